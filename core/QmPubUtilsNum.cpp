@@ -4,17 +4,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
 // Rounds the value written with `digits` significant digits at `decimals`
-// places, on the text, and reads the result back.
-double roundOnText(double value, int decimals, int digits)
+// places, on the text, and returns the rounded text ("0" when nothing is left).
+template<typename Float>
+QByteArray roundedText(Float value, int decimals, int digits)
 {
-    if (!std::isfinite(value) || value == 0.0)
-        return value;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(value));
+    char buf[80];
+    if constexpr (std::is_same_v<Float, long double>)
+        std::snprintf(buf, sizeof buf, "%.*Le", digits - 1, std::fabs(value));
+    else
+        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(std::fabs(value)));
     // buf is "d.ddd...e[+-]xx": collect the mantissa digits and the exponent.
     QByteArray mant;
     const char *p = buf;
@@ -22,52 +25,67 @@ double roundOnText(double value, int decimals, int digits)
         if (*p >= '0' && *p <= '9')
             mant += *p;
     const int exp10 = std::atoi(p + 1);
+    const QByteArray sign = value < 0 ? "-" : "";
     const long long keep = static_cast<long long>(exp10) + 1 + decimals;
     if (keep >= mant.size())
-        return std::strtod(buf, nullptr) * (value < 0 ? -1 : 1);
+        return sign + buf;
     if (keep < 0)
-        return 0.0;
-    const bool up = mant[keep] >= '5';
+        return "0";
     QByteArray kept = mant.left(keep);
     int shift = 0;
-    if (up) {
+    if (mant[keep] >= '5') {
         qsizetype i = kept.size() - 1;
         while (i >= 0 && kept[i] == '9') {
             kept[i] = '0';
             --i;
         }
-        if (i >= 0)
+        if (i >= 0) {
             kept[i] = static_cast<char>(kept[i] + 1);
-        else {
+        } else {
             kept.prepend('1');
             shift = 1;
         }
     }
     if (kept.isEmpty())
-        return 0.0;
-    // kept holds the digits from 10^exp10 downwards (one more on a carry).
-    const QByteArray text = "0." + kept + "e" + QByteArray::number(exp10 + 1 + shift);
-    const double r = std::strtod(text.constData(), nullptr);
-    return value < 0 ? -r : r;
+        return "0";
+    // kept holds the digits from 10^exp10 downwards (one more after a carry).
+    return sign + "0." + kept + "e" + QByteArray::number(exp10 + 1 + shift);
+}
+
+template<typename Float>
+Float roundDec(Float value, int decimals, int digits)
+{
+    if (!std::isfinite(value) || value == 0)
+        return value;
+    const QByteArray text = roundedText(value, decimals, digits);
+    Float r;
+    if constexpr (std::is_same_v<Float, long double>)
+        r = std::strtold(text.constData(), nullptr);
+    else if constexpr (std::is_same_v<Float, float>)
+        r = std::strtof(text.constData(), nullptr);
+    else
+        r = std::strtod(text.constData(), nullptr);
+    // No negative zero: -0.001 rounds to a plain 0.
+    return r == 0 ? Float(0) : r;
 }
 
 } // namespace
 
 double RoundDec(double value, int decimals)
 {
-    return roundOnText(value, decimals, 15) + 0.0;
+    return roundDec(value, decimals, 15);
 }
 
 long double RoundDec(long double value, int decimals)
 {
-    return static_cast<long double>(roundOnText(static_cast<double>(value), decimals, 15)) + 0.0L;
+    return roundDec(value, decimals, 15);
 }
 
 float RoundDec(float value, int decimals)
 {
     // A float holds about 7 digits; reading it with 15 would bring its binary
     // noise back (1.15f is 1.14999997...).
-    return static_cast<float>(roundOnText(static_cast<double>(value), decimals, 7)) + 0.0f;
+    return roundDec(value, decimals, 7);
 }
 
 QString FloatToStr(double value)

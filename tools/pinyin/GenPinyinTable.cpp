@@ -45,6 +45,8 @@ QString toneless(const QString &reading)
 {
     QString s = reading.normalized(QString::NormalizationForm_D);
     s.replace(QStringLiteral("u\u0308"), QStringLiteral("v"));
+    // "üe" is written "ue" (lue, nue); only a bare "ü" becomes "v" (lv, nv).
+    s.replace(QStringLiteral("ve"), QStringLiteral("ue"));
     QString out;
     for (QChar c : s)
         if (c >= u'a' && c <= u'z')
