@@ -33,10 +33,10 @@ QString DecideAppPath(const QString &programFile)
     const QFileInfo fi(programFile);
     QString path = QDir::cleanPath(fi.absolutePath()) + u'/';
     if (fi.fileName().compare(QStringLiteral("httpd.exe"), Qt::CaseInsensitive) == 0) {
-        QDir up(fi.absolutePath());
-        up.cdUp();
-        up.cdUp();
-        return QDir::cleanPath(up.absolutePath()) + QStringLiteral("/LarkSrv/");
+        QString up = QDir::cleanPath(fi.absolutePath() + QStringLiteral("/../.."));
+        if (!up.endsWith(u'/'))
+            up += u'/';
+        return up + QStringLiteral("LarkSrv/");
     }
     // A build tree keeps the program in a configuration folder; its data lives above it.
     path.remove(QStringLiteral("Win32/Debug/"));
