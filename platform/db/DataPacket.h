@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/db/Variant.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+namespace db {
+
+enum class FieldType : quint8 {
+    Unknown,
+    String,      // size = maximum characters
+    WideString,
+    Smallint,
+    Integer,
+    Largeint,
+    Boolean,
+    Float,
+    Currency,    // money columns: scale 4
+    BCD,         // numeric(p,s): precision and scale
+    FMTBcd,
+    Date,
+    Time,
+    DateTime,
+    Guid,        // size 38: "{xxxxxxxx-...}"
+    Memo,
+    WideMemo,
+    Blob,
+    AutoInc,     // identity column, read-only on the client
+};
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0;        // characters for texts, bytes for blobs
+    int precision = 0;   // numeric precision
+    int scale = 0;       // decimals of BCD/FMTBcd (4 for currency)
+    bool required = false;
+    bool readOnly = false;
+    bool autoIncrement = false;
+    bool inKey = false;  // part of the provider's key
+    QString originTable;
+    QString originColumn;
+
+    friend bool operator==(const FieldDef &, const FieldDef &) = default;
+};
+
+// The rows of a result set or a .cds file: field definitions, then one vector
+// of values per row in field order.
+struct DataPacket {
+    QList<FieldDef> fields;
+    std::vector<std::vector<Variant>> rows;
+
+    int fieldIndex(const QString &name) const;  // case-insensitive, -1 when absent
+};
+
+enum class UpdateStatus : quint8 { Unmodified, Modified, Inserted, Deleted };
+
+// One changed row of a delta. An inserted row has only new values, a deleted
+// row only old ones; a modified row has both, and `changed` says which fields
+// the client wrote, so that an unchanged field is told apart from one set to NULL.
+struct DeltaRecord {
+    UpdateStatus status = UpdateStatus::Unmodified;
+    std::vector<Variant> oldValues;
+    std::vector<Variant> newValues;
+    std::vector<bool> changed;
+};
+
+struct DataDelta {
+    QList<FieldDef> fields;
+    std::vector<DeltaRecord> records;
+};
+
+// A packet that cannot be read: truncated, corrupt or of an unknown version.
+class PacketError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QByteArray encodePacket(const DataPacket &packet);
+DataPacket decodePacket(QByteArrayView bytes);  // throws PacketError
+
+QByteArray encodeDelta(const DataDelta &delta);
+DataDelta decodeDelta(QByteArrayView bytes);  // throws PacketError
+
+}  // namespace db

@@ -1,0 +1,303 @@
+#include "platform/db/Variant.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace db {
+
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+
+bool parseNumber(const QString &s, double *out)
+{
+    bool ok = false;
+    const QString t = s.trimmed();
+    *out = QLocale::c().toDouble(t, &ok);
+    return ok;
+}
+
+}  // namespace
+
+double dateToDays(QDate d)
+{
+    return d.isValid() ? double(kEpoch.daysTo(d)) : 0.0;
+}
+
+double dateTimeToDays(const QDateTime &dt)
+{
+    if (!dt.isValid())
+        return 0.0;
+    const double days = double(kEpoch.daysTo(dt.date()));
+    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
+    // Before the epoch the fraction counts away from zero, as in the stored format.
+    return days >= 0 ? days + frac : days - frac;
+}
+
+QDateTime daysToDateTime(double days)
+{
+    const double whole = std::trunc(days);
+    double frac = std::fabs(days - whole);
+    qint64 ms = std::llround(frac * 86400000.0);
+    QDate d = kEpoch.addDays(qint64(whole));
+    if (ms >= 86400000) {
+        d = d.addDays(1);
+        ms -= 86400000;
+    }
+    return QDateTime(d, QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+QString formatNumber(double v)
+{
+    if (std::isnan(v) || std::isinf(v))
+        return QStringLiteral("0");
+    if (v == 0)
+        return QStringLiteral("0");
+    QString s = QString::number(v, 'g', 15);
+    if (s.contains(QLatin1Char('e'))) {
+        const double a = std::fabs(v);
+        if (a >= 1e-5 && a < 1e15) {
+            s = QString::number(v, 'f', 15);
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
+        }
+    }
+    return s;
+}
+
+Variant Variant::fromCurrency(double v)
+{
+    return Variant(Currency{std::llround(v * 10000.0)});
+}
+
+Variant Variant::fromDate(QDate d)
+{
+    if (!d.isValid())
+        return {};
+    return Variant(DateTime{dateToDays(d)});
+}
+
+Variant Variant::fromDateTime(const QDateTime &dt)
+{
+    if (!dt.isValid())
+        return {};
+    return Variant(DateTime{dateTimeToDays(dt)});
+}
+
+bool Variant::isNumeric() const
+{
+    switch (type()) {
+    case VarType::Int:
+    case VarType::Int64:
+    case VarType::Double:
+    case VarType::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double Variant::toDouble(bool *ok) const
+{
+    bool good = true;
+    double r = 0;
+    switch (type()) {
+    case VarType::Null: good = false; break;
+    case VarType::Bool: r = std::get<bool>(m_v) ? -1 : 0; break;
+    case VarType::Int: r = std::get<qint32>(m_v); break;
+    case VarType::Int64: r = double(std::get<qint64>(m_v)); break;
+    case VarType::Double: r = std::get<double>(m_v); break;
+    case VarType::Currency: r = double(std::get<Currency>(m_v).scaled) / 10000.0; break;
+    case VarType::DateTime: r = std::get<DateTime>(m_v).days; break;
+    case VarType::String: good = parseNumber(std::get<QString>(m_v), &r); if (!good) r = 0; break;
+    case VarType::Bytes: good = false; break;
+    }
+    if (ok)
+        *ok = good;
+    return r;
+}
+
+qint64 Variant::toInt64(bool *ok) const
+{
+    switch (type()) {
+    case VarType::Int:
+        if (ok) *ok = true;
+        return std::get<qint32>(m_v);
+    case VarType::Int64:
+        if (ok) *ok = true;
+        return std::get<qint64>(m_v);
+    case VarType::String: {
+        bool good = false;
+        const QString t = std::get<QString>(m_v).trimmed();
+        qint64 r = t.toLongLong(&good);
+        if (!good) {
+            double d = 0;
+            good = parseNumber(t, &d);
+            r = good ? std::llround(d) : 0;
+        }
+        if (ok) *ok = good;
+        return r;
+    }
+    default: {
+        bool good = false;
+        const double d = toDouble(&good);
+        if (ok) *ok = good;
+        // Banker's rounding is what a variant-to-integer conversion does.
+        return good ? qint64(std::nearbyint(d)) : 0;
+    }
+    }
+}
+
+int Variant::toInt(bool *ok) const
+{
+    return int(toInt64(ok));
+}
+
+bool Variant::toBool(bool *ok) const
+{
+    bool good = true;
+    bool r = false;
+    switch (type()) {
+    case VarType::Null: good = false; break;
+    case VarType::Bool: r = std::get<bool>(m_v); break;
+    case VarType::String: {
+        const QString t = std::get<QString>(m_v).trimmed();
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            r = true;
+        else if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            r = false;
+        else {
+            double d = 0;
+            good = parseNumber(t, &d);
+            r = good && d != 0;
+        }
+        break;
+    }
+    case VarType::Bytes: good = false; break;
+    default: r = toDouble() != 0; break;
+    }
+    if (ok)
+        *ok = good;
+    return r;
+}
+
+Currency Variant::toCurrency(bool *ok) const
+{
+    if (type() == VarType::Currency) {
+        if (ok) *ok = true;
+        return std::get<Currency>(m_v);
+    }
+    bool good = false;
+    const double d = toDouble(&good);
+    if (ok) *ok = good;
+    return Currency{good ? std::llround(d * 10000.0) : 0};
+}
+
+DateTime Variant::toDateTime(bool *ok) const
+{
+    if (type() == VarType::DateTime) {
+        if (ok) *ok = true;
+        return std::get<DateTime>(m_v);
+    }
+    if (type() == VarType::String) {
+        const QString t = std::get<QString>(m_v).trimmed();
+        for (const char *fmt : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd"}) {
+            const QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
+            if (dt.isValid()) {
+                if (ok) *ok = true;
+                return DateTime{dateTimeToDays(dt)};
+            }
+        }
+        if (ok) *ok = false;
+        return {};
+    }
+    bool good = false;
+    const double d = toDouble(&good);
+    if (ok) *ok = good;
+    return DateTime{d};
+}
+
+QDateTime Variant::toQDateTime() const
+{
+    bool ok = false;
+    const DateTime d = toDateTime(&ok);
+    return ok ? daysToDateTime(d.days) : QDateTime();
+}
+
+QDate Variant::toQDate() const
+{
+    return toQDateTime().date();
+}
+
+QString Variant::toString() const
+{
+    switch (type()) {
+    case VarType::Null: return {};
+    case VarType::Bool: return std::get<bool>(m_v) ? QStringLiteral("True") : QStringLiteral("False");
+    case VarType::Int: return QString::number(std::get<qint32>(m_v));
+    case VarType::Int64: return QString::number(std::get<qint64>(m_v));
+    case VarType::Double: return formatNumber(std::get<double>(m_v));
+    case VarType::Currency: return formatNumber(double(std::get<Currency>(m_v).scaled) / 10000.0);
+    case VarType::String: return std::get<QString>(m_v);
+    case VarType::DateTime: {
+        const QDateTime dt = daysToDateTime(std::get<DateTime>(m_v).days);
+        if (dt.time().msecsSinceStartOfDay() == 0)
+            return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case VarType::Bytes: return QString::fromUtf8(std::get<QByteArray>(m_v));
+    }
+    return {};
+}
+
+QByteArray Variant::toBytes() const
+{
+    if (type() == VarType::Bytes)
+        return std::get<QByteArray>(m_v);
+    return toString().toUtf8();
+}
+
+int Variant::compare(const Variant &a, const Variant &b, bool caseInsensitive)
+{
+    if (a.isNull() || b.isNull())
+        return int(!a.isNull()) - int(!b.isNull());
+    const VarType ta = a.type(), tb = b.type();
+    if (ta == VarType::String && tb == VarType::String) {
+        const int c = std::get<QString>(a.m_v).compare(std::get<QString>(b.m_v),
+                                                        caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    if (ta == VarType::Bytes || tb == VarType::Bytes) {
+        const QByteArray x = a.toBytes(), y = b.toBytes();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if ((ta == VarType::Int || ta == VarType::Int64) && (tb == VarType::Int || tb == VarType::Int64)) {
+        const qint64 x = a.toInt64(), y = b.toInt64();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (ta == VarType::Currency && tb == VarType::Currency) {
+        const qint64 x = std::get<Currency>(a.m_v).scaled, y = std::get<Currency>(b.m_v).scaled;
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    // A text against a number or a date compares by meaning when it reads as
+    // one, else as text.
+    if (ta == VarType::DateTime || tb == VarType::DateTime) {
+        bool oka = false, okb = false;
+        const double x = a.toDateTime(&oka).days, y = b.toDateTime(&okb).days;
+        if (oka && okb)
+            return x < y ? -1 : (x > y ? 1 : 0);
+    } else {
+        bool oka = false, okb = false;
+        const double x = a.toDouble(&oka), y = b.toDouble(&okb);
+        if (oka && okb)
+            return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const int c = a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+}  // namespace db
