@@ -5,6 +5,10 @@
 #include <QString>
 #include <QVariantList>
 
+namespace db {
+struct DataPacket;
+}
+
 // One row of the message table: a key and its text per language.
 struct TMessageRow
 {
@@ -52,6 +56,10 @@ private:
 extern TMessageTable MessageDataSet;
 extern TMessageList MessageList;
 extern QString MsgBoxDetailText;
+
+// Opens MessageDataSet on the rows of a packet (the cached file or the
+// server's "SELECT * FROM QmMessages"); false when it lacks the key columns.
+bool MessageTableFromPacket(const db::DataPacket &packet, QString *error = nullptr);
 
 // Reads the cached message table file into MessageDataSet; false (and the
 // table closed) when the file is missing, truncated or not a message table.

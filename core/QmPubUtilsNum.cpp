@@ -1,5 +1,7 @@
 #include "core/QmPubUtilsNum.h"
 
+#include "platform/db/Variant.h"
+
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
@@ -181,4 +183,16 @@ QString QtyToPieceText(const QString &unitNames, const QString &packFactors, int
         }
     }
     return mode == 0 ? FloatToStr(qty) : QString();
+}
+
+db::Variant VarNvl(const db::Variant &value, const db::Variant &defaultValue)
+{
+    if (!value.isNull())
+        return value;
+    return defaultValue;
+}
+
+QString VarToStrNvl(const db::Variant &value)
+{
+    return value.isNull() ? QString() : value.toString();
 }

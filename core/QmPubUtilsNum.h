@@ -18,3 +18,12 @@ bool IsFloatStr(const QString &s);
 double LastPackFactor(const QString &packText);
 QString QtyToPackText(const QString &unitNames, const QString &packFactors, int level, bool showUnits, double qty);
 QString QtyToPieceText(const QString &unitNames, const QString &packFactors, int mode, double qty);
+
+namespace db {
+class Variant;
+}
+
+// Value unless it is NULL, else Default unless that is NULL, else NULL
+// (which reads as '' and 0).
+db::Variant VarNvl(const db::Variant &value, const db::Variant &defaultValue);
+QString VarToStrNvl(const db::Variant &value);

@@ -1,5 +1,6 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsSys.h"
+#include "platform/db/Variant.h"
 #include "platform/io/ZStream.h"
 
 #include <gtest/gtest.h>
@@ -69,4 +70,16 @@ TEST(PubUtilsSys, StreamsAndFiles)
     EXPECT_FALSE(GetComputerNameStr().isEmpty());
     EXPECT_GT(GetDiskTotalSize(QStringLiteral("/"), 1024), 0);
     EXPECT_EQ(GetDiskTotalSize(QStringLiteral("/no/such/folder/here"), 1), 0);
+}
+
+TEST(VarNvl, NullRules)
+{
+    EXPECT_EQ(VarNvl(db::Variant(5), db::Variant(7)), db::Variant(5));
+    EXPECT_EQ(VarNvl(db::Variant(), db::Variant(7)), db::Variant(7));
+    const db::Variant none = VarNvl(db::Variant(), db::Variant());
+    EXPECT_TRUE(none.isNull());
+    EXPECT_EQ(none.toString(), QString());
+    EXPECT_EQ(none.toInt(), 0);
+    EXPECT_EQ(VarToStrNvl(db::Variant()), QString());
+    EXPECT_EQ(VarToStrNvl(db::Variant(2.5)), QStringLiteral("2.5"));
 }

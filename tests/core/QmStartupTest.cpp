@@ -3,6 +3,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmVCLUtils.h"
+#include "platform/db/DataPacket.h"
 #include "platform/io/IniFile.h"
 
 #include <QDir>
@@ -109,6 +110,50 @@ TEST_F(StartupTest, CorruptMessageCacheFallsBackToKeys)
     QmPubUtilsInitialize(programFile);
     EXPECT_FALSE(MessageDataSet.Active());
     EXPECT_EQ(GetLangText(QStringLiteral("Infomain_Exit")), QStringLiteral("Infomain_Exit"));
+}
+
+TEST_F(StartupTest, LoadsTheCachedMessageTable)
+{
+    db::DataPacket p;
+    for (const char *name : {"ObjID", "ObjC2052", "ObjC1033", "ObjC1036"}) {
+        db::FieldDef f;
+        f.name = QString::fromLatin1(name);
+        f.type = db::FieldType::WideString;
+        f.size = 200;
+        p.fields.append(f);
+    }
+    p.rows.push_back({db::Variant("Infomain_Exit"), db::Variant("确定退出%s吗?"), db::Variant("Quit %s?"), db::Variant()});
+    p.rows.push_back({db::Variant("#QmBtnSave"), db::Variant("保存"), db::Variant("Save"), db::Variant("Enregistrer")});
+    p.rows.push_back({db::Variant("QmBillData_Log_Qty"), db::Variant("数量:%s"), db::Variant(), db::Variant()});
+    const QByteArray bytes = db::encodePacket(p);
+    QDir(prog.path()).mkpath(QStringLiteral("bin/Resource"));
+    write(QStringLiteral("bin/Resource/QmMessages.cds"), bytes);
+
+    QmPubUtilsInitialize(programFile);
+    ASSERT_TRUE(MessageDataSet.Active());
+    SetLanguageID(2052);
+    EXPECT_EQ(GetLangTextFmt(QStringLiteral("Infomain_Exit"), {QStringLiteral("Lark")}), QStringLiteral("确定退出Lark吗?"));
+    EXPECT_EQ(MyMsg.Log_Qty, QStringLiteral("数量:%s"));
+    SetLanguageID(1036);
+    LoadMessageList();
+    EXPECT_EQ(MessageList.Value(QStringLiteral("#QmBtnSave")), QStringLiteral("Enregistrer"));
+    EXPECT_EQ(GetLangText(QStringLiteral("Infomain_Exit")), QStringLiteral("确定退出%s吗?"));
+    QmPubUtilsFinalize();
+
+    // A truncated cache and a packet of another table both leave keys shown.
+    write(QStringLiteral("bin/Resource/QmMessages.cds"), bytes.left(bytes.size() - 7));
+    QmPubUtilsInitialize(programFile);
+    EXPECT_FALSE(MessageDataSet.Active());
+    QmPubUtilsFinalize();
+    db::DataPacket other;
+    db::FieldDef code;
+    code.name = QStringLiteral("Code");
+    other.fields.append(code);
+    write(QStringLiteral("bin/Resource/QmMessages.cds"), db::encodePacket(other));
+    QString error;
+    EXPECT_FALSE(LoadMessageCache(prog.filePath(QStringLiteral("bin/Resource/QmMessages.cds")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("ObjID")));
+    EXPECT_FALSE(MessageDataSet.Active());
 }
 
 TEST(AppPath, BuildFoldersAndWebServerHost)
