@@ -82,7 +82,8 @@ QString EncryDefaultKey()
 
 void SetEncryDefaultKey(const QString &key)
 {
-    defaultKey() = key.isEmpty() ? BuiltInEncryKey : key;
+    const bool ascii = std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() > 32 && c.unicode() < 127; });
+    defaultKey() = (key.isEmpty() || !ascii) ? BuiltInEncryKey : key;
 }
 
 QString EncryStrWithSeed(const QString &text, const QString &key, int startValue)
@@ -94,7 +95,8 @@ QString EncryStrWithSeed(const QString &text, const QString &key, int startValue
     QString out;
     out.reserve(s.size() * 2 + 2);
     for (qsizetype i = 0; i < s.size(); ++i) {
-        c = ((c + s[i].unicode()) % 255) ^ k[i % l].unicode();
+        // Keys are ASCII; the mask keeps every step in one byte (two digits) whatever a caller passes.
+        c = ((c + s[i].unicode()) % 255) ^ (k[i % l].unicode() & 0xFF);
         out += QString::number(c, 16).toUpper().rightJustified(2, u'0');
     }
     out += QString::number(startValue & 0xFF, 16).toUpper().rightJustified(2, u'0');
@@ -125,7 +127,7 @@ QString DecryStr(const QString &text, const QString &key)
     QString collected;
     for (qsizetype at = 0, j = 0; at < text.size() - 2; at += 2, ++j) {
         const int c = hexAt(at);
-        const int d = c ^ k[j % l].unicode();
+        const int d = c ^ (k[j % l].unicode() & 0xFF);
         collected += QChar(static_cast<char16_t>(b < d ? d - b : d - b + 255));
         b = c;
     }

@@ -1,5 +1,6 @@
 #include "core/QmPubUtils.h"
 
+#include "core/QmEncryUtils.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsSys.h"
 #include "platform/io/IniFile.h"
@@ -146,6 +147,9 @@ void QmPubUtilsInitialize(const QString &programFile)
 
     MyLocale.AppPath = DecideAppPath(programFile);
     OpenLocalIni(QFileInfo(programFile).completeBaseName());
+    // The scrambler key is shared with the server; a site that changed it
+    // there sets the same one here.
+    SetEncryDefaultKey(LocalIni->readString(LocalSection, QStringLiteral("EncryKey")));
 
     const QString cache = MyLocale.AppPath + QStringLiteral("Resource/QmMessages.cds");
     if (QFileInfo::exists(cache)) {
@@ -162,6 +166,7 @@ void QmPubUtilsInitialize(const QString &programFile)
 
 void QmPubUtilsFinalize()
 {
+    SetEncryDefaultKey(QString());
     LocalIni.reset();
     MessageList.Clear();
     MessageDataSet.Close();

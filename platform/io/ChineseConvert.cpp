@@ -26,16 +26,17 @@ public:
     Converter &operator=(const Converter &) = delete;
     bool ok() const { return m_handle != reinterpret_cast<opencc_t>(-1); }
 
+    // Character by character, never by phrase: the result must not depend on
+    // the neighbouring characters, and each code point maps to exactly one.
     QString convert(const QString &text)
     {
-        const QList<uint> in = text.toUcs4();
-        QString whole = raw(text);
-        // Phrase rules may change the number of characters; then each
-        // character is mapped on its own and kept when it would not map to one.
-        if (whole.toUcs4().size() == in.size())
-            return whole;
         QString out;
-        for (uint cp : in) {
+        out.reserve(text.size());
+        for (uint cp : text.toUcs4()) {
+            if (cp < 0x80) {
+                out += QChar(static_cast<char16_t>(cp));
+                continue;
+            }
             const char32_t c = static_cast<char32_t>(cp);
             out += single(QString::fromUcs4(&c, 1));
         }

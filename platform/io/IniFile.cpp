@@ -1,7 +1,10 @@
 #include "platform/io/IniFile.h"
 
+#include "platform/io/Gbk.h"
+
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace io {
 
@@ -93,7 +96,12 @@ IniFile::Lines IniFile::load() const
         data.remove(0, kBom.size());
     }
     result.crlf = data.contains("\r\n");
-    QString text = QString::fromUtf8(data);
+    // Files written by older Windows installations are GBK; reading them as
+    // such keeps their texts when the next write stores the file as UTF-8.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(data);
+    if (utf8.hasError())
+        text = fromGbk(data);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     result.lines = text.split(u'\n');
     // A final line break leaves one empty piece that is not a line of the file.

@@ -66,6 +66,12 @@ TEST(EncryStr, MatchesItsFixedSeedOutputAndRoundTrips)
     SetEncryDefaultKey(QString());
     EXPECT_NE(DecryStr(withSetting), text);
 
+    SetEncryDefaultKey(QStringLiteral("中文键"));
+    EXPECT_EQ(EncryDefaultKey(), BuiltInEncryKey);
+    const QString wide = EncryStrWithSeed(text, QStringLiteral("键"), 3);
+    EXPECT_EQ(wide.size(), Base64EncodeW(text).size() * 2 + 2);
+    EXPECT_EQ(DecryStr(wide, QStringLiteral("键")), text);
+
     EXPECT_THROW(DecryStr(QStringLiteral("ZZ00")), ui::EConvertError);
     EXPECT_THROW(DecryStr(QStringLiteral("A")), ui::EConvertError);
 }

@@ -1,5 +1,6 @@
 #include "TestApp.h"
 
+#include "core/QmEncryUtils.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmVCLUtils.h"
@@ -82,7 +83,14 @@ TEST_F(StartupTest, ChoosesTheIniFile)
     QmPubUtilsInitialize(programFile);
     EXPECT_EQ(LocalIni->fileName(), prog.filePath(QStringLiteral("bin/lark.Ini")));
     EXPECT_EQ(LocalIni->readInteger(QStringLiteral("local"), QStringLiteral("BillRagAlign"), 2), 3);
+    EXPECT_EQ(EncryDefaultKey(), BuiltInEncryKey);
     QmPubUtilsFinalize();
+
+    write(QStringLiteral("bin/lark.Ini"), "[Local]\nEncryKey=Abcde\n");
+    QmPubUtilsInitialize(programFile);
+    EXPECT_EQ(EncryDefaultKey(), QStringLiteral("Abcde"));
+    QmPubUtilsFinalize();
+    EXPECT_EQ(EncryDefaultKey(), BuiltInEncryKey);
 
     // A program ini that cannot be written (here: a folder of that name) is passed over.
     QFile::remove(prog.filePath(QStringLiteral("bin/lark.Ini")));

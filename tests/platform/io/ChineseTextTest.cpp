@@ -34,8 +34,12 @@ TEST(ChineseConvert, MapsCharacterByCharacterKeepingLength)
         EXPECT_EQ(t, c.traditional);
         EXPECT_EQ(io::toSimplified(c.traditional), c.simplified);
     }
-    // Phrase rules that would change the length are not applied.
+    // Each character maps on its own, whatever its neighbours.
     const QString mixed = QStringLiteral("发票里面的面条");
-    EXPECT_EQ(io::toTraditional(mixed).size(), mixed.size());
+    const QString t = io::toTraditional(mixed);
+    EXPECT_EQ(t.size(), mixed.size());
+    for (qsizetype i = 0; i < mixed.size(); ++i)
+        EXPECT_EQ(t.mid(i, 1), io::toTraditional(mixed.mid(i, 1)));
+    EXPECT_EQ(io::toTraditional(QStringLiteral("𠀀a")).size(), 3);
     EXPECT_EQ(io::toTraditional(QString()), QString());
 }

@@ -86,6 +86,15 @@ TEST_F(IniFileTest, MissingFileGivesDefaultsAndIsCreatedOnFirstWrite)
     EXPECT_FALSE(ini.readBool(QStringLiteral("Local"), QStringLiteral("QmWarningHintAutoShow"), true));
 }
 
+TEST_F(IniFileTest, LegacyGbkFileKeepsItsTexts)
+{
+    writeAll(path(), "[Local]\r\nMainTitle=\xC9\xCF\xBA\xA3\xC9\xCC\xC3\xB3\r\n");
+    io::IniFile ini(path());
+    EXPECT_EQ(ini.readString(QStringLiteral("Local"), QStringLiteral("MainTitle")), QStringLiteral("上海商贸"));
+    ini.writeString(QStringLiteral("Local"), QStringLiteral("LastHostName"), QStringLiteral("srv"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Local"), QStringLiteral("MainTitle")), QStringLiteral("上海商贸"));
+}
+
 TEST_F(IniFileTest, NonNumberReadsAsDefault)
 {
     io::IniFile ini(path());
