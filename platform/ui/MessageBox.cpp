@@ -1,6 +1,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -60,6 +61,11 @@ int messageBox(const MessageBoxRequest &request)
 {
     if (const MessageBoxHandler &h = handlerSlot())
         return h(request);
+    // Without a GUI (a console tool using the same units) the text goes to the log.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qWarning().noquote() << request.caption << request.text;
+        return (request.flags & 0xF) == MB_OK ? IDOK : IDCANCEL;
+    }
 
     QWidget *parent = QApplication::activeWindow();
     QMessageBox box(iconOf(request.flags), request.caption, QString(request.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),

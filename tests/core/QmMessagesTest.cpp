@@ -8,6 +8,7 @@
 #include "platform/io/ChineseConvert.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -183,16 +184,33 @@ TEST_F(MessagesTest, NoticeWindowShowsTheTextThenAbortsSilently)
 {
     SetLanguageID(2052);
     QString seen;
-    QTimer::singleShot(0, [&seen] {
+    bool closedByPlus = false;
+    QTimer::singleShot(0, [&seen, &closedByPlus] {
         auto *w = qobject_cast<TQmMsg *>(QApplication::activeModalWidget());
         ASSERT_NE(w, nullptr);
         seen = w->QmLabelMsg->text();
         EXPECT_EQ(w->windowTitle(), QStringLiteral("提示"));
-        w->reject();
+        QTest::keyClick(w, '+');
+        closedByPlus = !w->isVisible();
+        if (!closedByPlus)
+            w->reject();
     });
     EXPECT_THROW(QmMsgAbortFmt(QStringLiteral("Infomain_Exit"), {QStringLiteral("Lark")}), ui::EAbort);
     EXPECT_EQ(seen, QStringLiteral("确定退出Lark吗?"));
+    EXPECT_TRUE(closedByPlus);
     EXPECT_TRUE(shown.isEmpty());
+
+    bool closedByKey = false;
+    QTimer::singleShot(0, [&closedByKey] {
+        QWidget *w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, Qt::Key_Escape);
+        closedByKey = !w->isVisible();
+        if (!closedByKey)
+            w->close();
+    });
+    EXPECT_THROW(QmMsgAbort(QStringLiteral("x")), ui::EAbort);
+    EXPECT_TRUE(closedByKey);
 }
 
 namespace {
