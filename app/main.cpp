@@ -1,6 +1,6 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
-#include "core/QmVCLUtils.h"
+#include "core/QmVCLFonts.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"

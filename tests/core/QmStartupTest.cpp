@@ -3,7 +3,7 @@
 #include "core/QmEncryUtils.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
-#include "core/QmVCLUtils.h"
+#include "core/QmVCLFonts.h"
 #include "platform/db/DataPacket.h"
 #include "platform/io/IniFile.h"
 

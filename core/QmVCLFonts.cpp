@@ -1,4 +1,4 @@
-#include "core/QmVCLUtils.h"
+#include "core/QmVCLFonts.h"
 
 #include "core/QmPubUtils.h"
 #include "platform/io/IniFile.h"

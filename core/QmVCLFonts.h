@@ -1,5 +1,8 @@
 #pragma once
 
+// Fonts and colours of the QmVCLUtils unit: the program font of each
+// language and the text form in which settings store a font.
+
 #include <QFont>
 #include <QString>
 
