@@ -29,7 +29,8 @@ class TQmMDITabs : public QTabBar
     Q_OBJECT
 
 public:
-    // Owner is the MDI main window: a window that holds a QMdiArea.
+    // Owner is the MDI main window: a window that holds a QMdiArea. The strip
+    // may be moved into a tool bar of that window afterwards.
     explicit TQmMDITabs(QWidget *owner);
     ~TQmMDITabs() override;
 

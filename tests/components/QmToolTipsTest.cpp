@@ -57,7 +57,7 @@ protected:
 
 TEST_F(ToolTipsFixture, ShowsWithoutTakingTheFocusAndClosesAfterItsTime)
 {
-    ShowToolTips("Login:ADMIN", "欢迎", 300);
+    ShowToolTips("Login:ADMIN", "欢迎", 600);
     ASSERT_NE(tips(), nullptr);
     TQmToolTips *w = tips();
     EXPECT_TRUE(w->isVisible());
@@ -88,13 +88,13 @@ TEST_F(ToolTipsFixture, ASecondNoticeKeepsTheWindowAndRestartsTheTimer)
     TQmToolTips *w = tips();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Timer1->interval(), 2000);  // the designed time when none is given
-    w->Timer1->setInterval(300);
-    QTest::qWait(200);
+    w->Timer1->setInterval(800);
+    QTest::qWait(500);
     ShowToolTips("second", "two");
     EXPECT_EQ(tips(), w);
     EXPECT_EQ(w->LabelTitle->text(), "second");
     EXPECT_EQ(w->LabelMemo->text(), "two");
-    QTest::qWait(200);  // 400 ms after the first: still there
+    QTest::qWait(500);  // 1000 ms after the first: still there
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(waitFor([&] { return !w->isVisible(); }, 2000));
     int windows = 0;
