@@ -15,7 +15,7 @@ bool g_themesEnabled = true;
 
 // The images cut from one glyph strip, shared by every button that shows the
 // same strip; they go when the last of those buttons lets go.
-struct CacheEntry
+struct QmGlyphCacheEntry
 {
     QPixmap images[4];
     bool made[4] = {false, false, false, false};
@@ -26,9 +26,9 @@ struct CacheEntry
 
 namespace {
 
-QHash<QPair<qint64, int>, CacheEntry *> &glyphCache()
+QHash<QPair<qint64, int>, QmGlyphCacheEntry *> &glyphCache()
 {
-    static QHash<QPair<qint64, int>, CacheEntry *> cache;
+    static QHash<QPair<qint64, int>, QmGlyphCacheEntry *> cache;
     return cache;
 }
 
@@ -125,16 +125,15 @@ QPixmap TQmBtnGlyph::GlyphImage(TButtonState state) const
 {
     if (m_glyph.isNull())
         return QPixmap();
-    auto *self = const_cast<TQmBtnGlyph *>(this);
     if (!m_entry) {
         const QPair<qint64, int> key(m_glyph.cacheKey(), m_numGlyphs);
-        CacheEntry *&entry = glyphCache()[key];
+        QmGlyphCacheEntry *&entry = glyphCache()[key];
         if (!entry) {
-            entry = new CacheEntry;
+            entry = new QmGlyphCacheEntry;
             entry->key = key;
         }
         ++entry->refs;
-        self->m_entry = entry;
+        m_entry = entry;
     }
     int index = state;
     const bool ownImage = index < m_numGlyphs;

@@ -64,5 +64,5 @@ private:
     QPixmap m_glyph;
     int m_numGlyphs = 1;
     QColor m_transparentColor;
-    struct CacheEntry *m_entry = nullptr;
+    mutable struct QmGlyphCacheEntry *m_entry = nullptr;
 };
