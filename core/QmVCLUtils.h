@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QFont;
+class QObject;
+class QPainter;
+class QTimer;
+class QWidget;
+struct QMetaObject;
+
+// Window-level routines shared by forms and components: finding an open form,
+// status texts, the notification window, one-line input, remembered sizes,
+// text measuring and starting external programs.
+
+using TNotifyEvent = std::function<void(QObject *Sender)>;
+
+// The application's main window (the MDI frame once it exists). Status texts
+// and the notification window hang on it; nullptr until the shell sets it.
+QWidget *ApplicationMainForm();
+void SetApplicationMainForm(QWidget *form);
+
+// A form is a window of its own or the content of an MDI child window.
+bool IsForm(const QWidget *widget);
+// The outermost form that holds Control (Control itself when it is a form).
+QWidget *GetParentForm(QWidget *control);
+
+// The first open form that is of FormClass or derives from it (nullptr: any
+// class) and whose objectName equals FormName without regard to case (empty:
+// any name). Forms are visited front to back: the active window first, each
+// window followed by its MDI children from the top of their stacking order.
+QWidget *FindOpenForm(const QMetaObject *formClass, const QString &formName = {});
+template<class T> T *FindOpenForm(const QString &formName = {})
+{
+    return static_cast<T *>(FindOpenForm(&T::staticMetaObject, formName));
+}
+
+// Writes Text into Control when it is a label or a panel (a widget with a
+// "Caption" property); without Control into panel 1 of the main window's
+// status bar "QmStatusBar". The target is repainted at once.
+void ShowStatusText(const QString &text, QWidget *control = nullptr);
+
+// The single notification window. Its class lives with the components, above
+// this library, so it hands its factory in at start-up (InstallQmToolTips).
+class TQmToolTipsHost
+{
+public:
+    virtual ~TQmToolTipsHost() = default;
+    virtual QWidget *Window() = 0;
+    virtual QTimer *Timer() = 0;
+    virtual void SetTips(const QString &title, const QString &text, TNotifyEvent linkEvent) = 0;
+    // The window's resize handler: region and layout after it was shown.
+    virtual void LayOut() = 0;
+};
+using TQmToolTipsFactory = std::function<TQmToolTipsHost *(QWidget *owner)>;
+void SetQmToolTipsFactory(TQmToolTipsFactory factory);
+// The window once ShowToolTips has created it; nullptr before.
+TQmToolTipsHost *QmToolTipsWindow();
+
+void ShowToolTips(const QString &title, const QString &text, int interval = 0, TNotifyEvent linkEvent = {});
+
+// The folder dialog; Options are kept for the callers and not used here.
+bool SelectDirectoryEx(const QString &caption, const QString &root, QString &directory, int options = 0,
+                       QWidget *parent = nullptr);
+
+// Average width of the letters A-Z and a-z and the line height in Font.
+QSize GetAveCharSize(const QFont &font);
+
+// Caption lookups ("#QmBtnOk", "#QmBtnCancel") go through this hook so that
+// the message table can serve them; unset, the built-in texts are used.
+using TLangTextHook = std::function<QString(const QString &key)>;
+void SetVCLUtilsLangText(TLangTextHook hook);
+
+bool InputQueryEx(const QString &caption, const QString &prompt, QString &value, int fontSize = 0,
+                  bool numbersOnly = false);
+QString InputBoxEx(const QString &caption, const QString &prompt, const QString &defaultValue,
+                   bool numbersOnly = false);
+
+// Where remembered sizes live: section "Form." + form name of the local ini
+// file. The default (also set by an empty store) keeps them in memory until
+// the ini file is wired in.
+struct TFormSizeStore
+{
+    std::function<QString(const QString &section, const QString &key)> Read;
+    std::function<void(const QString &section, const QString &key, const QString &value)> Write;
+};
+void SetFormSizeStore(TFormSizeStore store);
+
+QSize ReadFormSize(const QString &formName, const QString &key);
+QSize LoadFormSize(QWidget *control);
+void SaveFormSize(QWidget *control);
+
+// Width of Text in Font on Painter's device, or on the screen without one.
+int GetTextWidth(QPainter *painter, const QFont &font, const QString &text);
+
+// Starts Program with Arguments as they are: nothing passes through a shell,
+// so blanks, quotes and semicolons in a path stay part of it. With Wait the
+// call returns when the program has ended; the windows keep painting
+// meanwhile but take no user input. 0 when started, -1 when it cannot start.
+// ShowWindow has no counterpart here and is kept for the callers.
+int RunProcess(const QString &program, const QStringList &arguments = {}, int showWindow = 1, bool wait = false);
