@@ -1,10 +1,13 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmVCLFonts.h"
+#include "core/QmVCLUtils.h"
+#include "platform/io/IniFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QDebug>
 #include <QFile>
 
 namespace {
@@ -42,6 +45,26 @@ void InstallScriptedMessageBoxes()
     });
 }
 
+// The window utilities read captions from the "#" list and keep remembered
+// sizes in the local ini file.
+void ConnectWindowUtilities()
+{
+    SetVCLUtilsLangText([](const QString &key) { return MessageList.Value(key); });
+    SetFormSizeStore({[](const QString &section, const QString &key) {
+                          return LocalIni ? LocalIni->readString(section, key) : QString();
+                      },
+                      [](const QString &section, const QString &key, const QString &value) {
+                          if (!LocalIni)
+                              return;
+                          // A size that cannot be saved is not worth an error box on closing a form.
+                          try {
+                              LocalIni->writeString(section, key, value);
+                          } catch (const io::IniError &e) {
+                              qWarning() << e.what();
+                          }
+                      }});
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -53,6 +76,7 @@ int main(int argc, char *argv[])
     // Unit start-up, in the order the later units rely on.
     QmPubUtilsInitialize(QCoreApplication::applicationFilePath());
     SetDefaultFont();
+    ConnectWindowUtilities();
     app.setExceptionHandler([](const std::exception_ptr &error) {
         MsgBox(QStringLiteral("@") + ui::exceptionText(error), ui::MB_OK | ui::MB_ICONERROR);
     });
