@@ -1,0 +1,110 @@
+#include "platform/remote/RemoteClient.h"
+
+namespace remote {
+
+namespace {
+
+Request makeRequest(const QString &service, const char *operation, ParamList params)
+{
+    Request q;
+    q.service = service;
+    q.operation = QString::fromLatin1(operation);
+    q.params = std::move(params);
+    return q;
+}
+
+[[noreturn]] void noChannel()
+{
+    throw Error(ErrorKind::Connection, QStringLiteral("No connection available"));
+}
+
+} // namespace
+
+ParamList ProxyBase::invoke(const char *operation, ParamList params) const
+{
+    if (!m_channel)
+        noChannel();
+    return m_channel->call(makeRequest(m_service, operation, std::move(params)));
+}
+
+void AsyncProxyBase::invokeAsync(const char *operation, ParamList params)
+{
+    if (!channel())
+        noChannel();
+    m_pending = channel()->post(makeRequest(serviceName(), operation, std::move(params)));
+}
+
+ParamList AsyncProxyBase::retrieve(const char *operation)
+{
+    const QString op = QString::fromLatin1(operation);
+    if (!m_pending || m_pending->request.operation != op)
+        throw Error(ErrorKind::Protocol, QStringLiteral("Call to Retrieve_%1 does not match previous call to Invoke_%2.")
+                                             .arg(op, m_pending ? m_pending->request.operation : QString()));
+    if (!m_pending->isDone())
+        throw Error(ErrorKind::Protocol, QStringLiteral("Answer for %1 has not been received yet.").arg(op));
+    const Response answer = m_pending->response();
+    if (answer.error == ErrorKind::SessionNotFound && channel()->onLoginNeeded) {
+        Error error(answer.error, answer.errorText);
+        bool retry = false;
+        channel()->onLoginNeeded(*channel(), error, retry);
+        if (retry) {
+            Request again = m_pending->request;
+            return channel()->call(again);
+        }
+    }
+    return ClientChannel::unwrap(answer);
+}
+
+EventReceiver::EventReceiver(QObject *parent) : QObject(parent)
+{
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+}
+
+void EventReceiver::setActive(bool active)
+{
+    if (active)
+        m_timer.start();
+    else
+        m_timer.stop();
+}
+
+int EventReceiver::poll()
+{
+    // A tick that finds a call waiting skips: one call at a time per connection.
+    if (!m_channel || m_channel->isWaiting())
+        return 0;
+    Request q;
+    q.service = serviceName;
+    q.operation = QString::fromLatin1(kPollEventsOperation);
+    QList<Value> events;
+    try {
+        const ParamList answer = ClientChannel::unwrap(m_channel->exchange(q));
+        events = requireParam(answer, QStringLiteral("Result")).toArray().items;
+        m_warned = false;
+    } catch (const Error &e) {
+        // The next tick tries again; the user hears of a lost server from the next real call.
+        if (!m_warned)
+            qWarning("remote: event poll failed: %s", e.what());
+        m_warned = true;
+        return 0;
+    }
+    int delivered = 0;
+    for (const Value &event : events) {
+        try {
+            const StructData &s = event.toStruct();
+            const auto handler = m_handlers.constFind(s.typeName);
+            if (handler == m_handlers.cend())
+                continue;
+            const QString op = requireParam(s.fields, QStringLiteral("Operation")).toString();
+            const ParamList params = requireParam(s.fields, QStringLiteral("Params")).toStruct().fields;
+            (*handler)(op, params);
+            ++delivered;
+        } catch (const Error &e) {
+            qWarning("remote: event dropped: %s", e.what());
+        }
+    }
+    return delivered;
+}
+
+} // namespace remote
