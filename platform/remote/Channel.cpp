@@ -244,7 +244,9 @@ public:
     {
         m_socket = new QTcpSocket(this);
         connect(m_socket, &QTcpSocket::readyRead, this, &TcpWorker::onReadyRead);
-        connect(m_socket, &QTcpSocket::disconnected, this, &TcpWorker::onDisconnected);
+        // Qt may report the loss from inside a write; reconnecting there would
+        // pull the socket from under that write, so it waits for the event loop.
+        connect(m_socket, &QTcpSocket::disconnected, this, &TcpWorker::onDisconnected, Qt::QueuedConnection);
         m_timer = new QTimer(this);
         m_timer->setInterval(200);
         connect(m_timer, &QTimer::timeout, this, &TcpWorker::onTick);
@@ -347,6 +349,8 @@ private:
 
     void onDisconnected()
     {
+        if (m_socket->state() == QAbstractSocket::ConnectedState)
+            return;
         m_buffer.data.clear();
         if (m_pending.isEmpty())
             return;

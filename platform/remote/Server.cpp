@@ -207,7 +207,6 @@ Server::Server(QObject *parent) : QObject(parent), m_maxFrame(kDefaultMaxFrame)
     m_sweep = new QTimer(this);
     m_sweep->setInterval(1000);
     connect(m_sweep, &QTimer::timeout, this, &Server::sweep);
-    m_sweep->start();
 }
 
 Server::~Server()
@@ -233,6 +232,7 @@ void Server::registerJob(const QString &service, const QString &operation, JobHa
 
 bool Server::listenTcp(const QHostAddress &address, quint16 port)
 {
+    m_sweep->start();
     m_tcp = new QTcpServer(this);
     connect(m_tcp, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *s = m_tcp->nextPendingConnection())
@@ -247,6 +247,7 @@ bool Server::listenTcp(const QHostAddress &address, quint16 port)
 
 bool Server::listenHttp(const QHostAddress &address, quint16 port)
 {
+    m_sweep->start();
     m_http = new QTcpServer(this);
     connect(m_http, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *s = m_http->nextPendingConnection())
