@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 
 namespace remote {
@@ -101,6 +102,14 @@ QString clientText(const Response &r)
     }
 }
 
+// Request ids are unique in the process, not per channel: the server keys its
+// answer cache by client id and request id, and all channels share the client id.
+quint64 nextRequestId()
+{
+    static std::atomic<quint64> next{0};
+    return ++next;
+}
+
 } // namespace
 
 // --- ClientChannel -----------------------------------------------------------
@@ -177,7 +186,7 @@ ParamList ClientChannel::unwrap(const Response &response)
 
 PendingPtr ClientChannel::post(Request request)
 {
-    request.id = ++m_nextId;
+    request.id = nextRequestId();
     request.clientId = m_clientId;
     auto call = std::make_shared<PendingCall>(request, encodeRequest(request));
     transmit(call);
@@ -199,7 +208,7 @@ ParamList ClientChannel::call(Request request)
 {
     if (m_waiting)
         throw Error(ErrorKind::Protocol, QStringLiteral("A call is already waiting on channel %1").arg(objectName()));
-    request.id = ++m_nextId;
+    request.id = nextRequestId();
     request.clientId = m_clientId;
     QByteArray encoded = encodeRequest(request);
     bool loggedInAgain = false;
@@ -227,7 +236,7 @@ ParamList ClientChannel::call(Request request)
         // answer keeps its id, so the server's answer cache runs it once.
         const bool answered = answer.error != ErrorKind::Connection && answer.error != ErrorKind::Timeout;
         if (answered) {
-            request.id = ++m_nextId;
+            request.id = nextRequestId();
             encoded = encodeRequest(request);
         }
     }

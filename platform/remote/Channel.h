@@ -125,7 +125,6 @@ private:
     int m_probeFrequency = 60000;
     QUuid m_clientId;
     bool m_waiting = false;
-    quint64 m_nextId = 0;
 };
 
 class TcpWorker;

@@ -211,6 +211,12 @@ Server::Server(QObject *parent) : QObject(parent), m_maxFrame(kDefaultMaxFrame)
 
 Server::~Server()
 {
+    // Closing the listeners closes their connections, which report to this
+    // object: do it while its members are still alive, without callbacks.
+    onSessionDropped = nullptr;
+    delete m_tcp;
+    delete m_http;
+    m_tcp = m_http = nullptr;
     // Jobs still running post their answers to this object; wait for them.
     QThreadPool::globalInstance()->waitForDone();
 }
