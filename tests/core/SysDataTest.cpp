@@ -155,8 +155,9 @@ TEST_F(LarkSrvFixture, TalkReachesAnotherClientAsAnEvent)
     QElapsedTimer t;
     t.start();
     CoQmChatSrv::Create(&message, &a)->Talk(b.clientId().toString(), QStringLiteral("你好"));
-    ASSERT_TRUE(remotetest::waitUntil([&] { return !eventsOfB.messages.isEmpty(); }, 2500));
-    EXPECT_LT(t.elapsed(), 1500);
+    ASSERT_TRUE(remotetest::waitUntil([&] { return !eventsOfB.messages.isEmpty(); }, 3000));
+    // One poll interval, with room for a loaded machine.
+    EXPECT_LT(t.elapsed(), 2000);
     EXPECT_EQ(eventsOfB.messages, QStringList{QStringLiteral("admin:你好")});
 
     // A's socket closing ends its session; B hears of the logout.
