@@ -1,6 +1,6 @@
 #include "platform/remote/Channel.h"
 
-#include "platform/remote/Frame.h"
+#include "platform/remote/ChannelInternal.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,7 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <atomic>
@@ -32,9 +31,9 @@ bool PendingCall::isDone() const
     return m_done;
 }
 
-void PendingCall::wait()
+void PendingCall::wait(bool shortWait)
 {
-    {
+    if (shortWait) {
         // Most answers on a local network arrive within this, and waiting here
         // costs less than two trips through the event loops.
         std::unique_lock lock(m_mutex);
@@ -74,15 +73,6 @@ Response PendingCall::response() const
 }
 
 namespace {
-
-Response localFailure(quint64 id, ErrorKind kind, const QString &text)
-{
-    Response r;
-    r.id = id;
-    r.error = kind;
-    r.errorText = text;
-    return r;
-}
 
 // How the remote failures read on this side: the server's own errors carry the
 // library's prefix that the error translation strips again.
@@ -198,10 +188,18 @@ Response ClientChannel::exchange(Request request)
     if (m_waiting)
         throw Error(ErrorKind::Protocol, QStringLiteral("A call is already waiting on channel %1").arg(objectName()));
     PendingPtr pending = post(std::move(request));
-    m_waiting = true;
-    pending->wait();
-    m_waiting = false;
+    waitFor(pending);
     return pending->response();
+}
+
+void ClientChannel::waitFor(const PendingPtr &call)
+{
+    m_waiting = true;
+    // Most answers on a local network arrive within this.
+    const bool done = waitDirect(call, 3);
+    if (!done)
+        call->wait(true);
+    m_waiting = false;
 }
 
 ParamList ClientChannel::call(Request request)
@@ -215,9 +213,7 @@ ParamList ClientChannel::call(Request request)
     for (;;) {
         auto pending = std::make_shared<PendingCall>(request, encoded);
         transmit(pending);
-        m_waiting = true;
-        pending->wait();
-        m_waiting = false;
+        waitFor(pending);
         const Response answer = pending->response();
         if (answer.error == ErrorKind::None)
             return answer.params;
@@ -240,208 +236,6 @@ ParamList ClientChannel::call(Request request)
             encoded = encodeRequest(request);
         }
     }
-}
-
-// --- TCP ---------------------------------------------------------------------
-
-class TcpWorker : public QObject
-{
-public:
-    explicit TcpWorker(TcpChannel *channel) : m_channel(channel) {}
-
-    void start()
-    {
-        m_socket = new QTcpSocket(this);
-        connect(m_socket, &QTcpSocket::readyRead, this, &TcpWorker::onReadyRead);
-        // Qt may report the loss from inside a write; reconnecting there would
-        // pull the socket from under that write, so it waits for the event loop.
-        connect(m_socket, &QTcpSocket::disconnected, this, &TcpWorker::onDisconnected, Qt::QueuedConnection);
-        m_timer = new QTimer(this);
-        m_timer->setInterval(200);
-        connect(m_timer, &QTimer::timeout, this, &TcpWorker::onTick);
-        m_timer->start();
-    }
-
-    void send(const PendingPtr &call)
-    {
-        const quint64 id = call->request.id;
-        if (m_pending.contains(id))
-            m_pending.value(id).call->complete(localFailure(id, ErrorKind::Connection, QStringLiteral("Request superseded")));
-        m_pending.insert(id, {call, QDeadlineTimer(m_channel->requestTimeout()), false});
-        if (!ensureConnected()) {
-            m_pending.remove(id);
-            call->complete(localFailure(id, ErrorKind::Connection, m_lastConnectError));
-            return;
-        }
-        write(call->encoded);
-    }
-
-    void close()
-    {
-        m_socket->abort();
-        m_buffer.data.clear();
-        failAll(QStringLiteral("Connection Closed Gracefully."));
-    }
-
-private:
-    struct Entry
-    {
-        PendingPtr call;
-        QDeadlineTimer deadline;
-        bool resent;
-    };
-
-    bool ensureConnected()
-    {
-        if (m_socket->state() == QAbstractSocket::ConnectedState)
-            return true;
-        int current = 0;
-        const QList<Locator> locators = m_channel->snapshotLocators(&current);
-        if (locators.isEmpty()) {
-            m_lastConnectError = QStringLiteral("No connection available");
-            return false;
-        }
-        m_lastConnectError.clear();
-        for (int n = 0; n < locators.size(); ++n) {
-            const int i = (current + n) % int(locators.size());
-            const Locator &loc = locators[i];
-            if (!loc.enabled)
-                continue;
-            m_socket->abort();
-            m_buffer.data.clear();
-            m_socket->connectToHost(loc.host, quint16(loc.port));
-            if (m_socket->waitForConnected(m_channel->connectTimeout())) {
-                m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-                m_channel->setCurrentFromWorker(i);
-                m_lastActivity.start();
-                return true;
-            }
-            m_lastConnectError = QStringLiteral("Socket Error: %1 (%2:%3)").arg(m_socket->errorString(), loc.host).arg(loc.port);
-        }
-        if (m_lastConnectError.isEmpty())
-            m_lastConnectError = QStringLiteral("No connection available");
-        return false;
-    }
-
-    void write(const QByteArray &payload)
-    {
-        m_socket->write(makeFrame(payload));
-        m_socket->flush();
-        m_lastActivity.start();
-    }
-
-    void onReadyRead()
-    {
-        m_buffer.maxFrame = m_channel->maxPackageSize();
-        m_buffer.data += m_socket->readAll();
-        m_lastActivity.start();
-        try {
-            while (auto payload = m_buffer.next()) {
-                if (payload->isEmpty())
-                    continue;
-                Response answer = decodeResponse(*payload);
-                const auto it = m_pending.find(answer.id);
-                if (it == m_pending.end())
-                    continue;
-                const PendingPtr call = it->call;
-                m_pending.erase(it);
-                call->complete(std::move(answer));
-            }
-        } catch (const Error &e) {
-            qWarning("remote: closing connection: %s", e.what());
-            m_socket->abort();
-            m_buffer.data.clear();
-            failAll(QStringLiteral("Socket Error: %1").arg(e.message()));
-        }
-    }
-
-    void onDisconnected()
-    {
-        if (m_socket->state() == QAbstractSocket::ConnectedState)
-            return;
-        m_buffer.data.clear();
-        if (m_pending.isEmpty())
-            return;
-        // A request without its answer is sent once more on a new connection;
-        // the server's answer cache keeps it from running twice.
-        if (m_channel->autoReconnect() && ensureConnected()) {
-            QList<PendingPtr> again;
-            for (auto it = m_pending.begin(); it != m_pending.end();) {
-                if (it->resent) {
-                    it->call->complete(localFailure(it.key(), ErrorKind::Connection, QStringLiteral("Connection Closed Gracefully.")));
-                    it = m_pending.erase(it);
-                } else {
-                    it->resent = true;
-                    again.append(it->call);
-                    ++it;
-                }
-            }
-            for (const PendingPtr &call : again)
-                write(call->encoded);
-            return;
-        }
-        failAll(QStringLiteral("Connection Closed Gracefully."));
-    }
-
-    void onTick()
-    {
-        for (auto it = m_pending.begin(); it != m_pending.end();) {
-            if (it->deadline.hasExpired()) {
-                const Request &q = it->call->request;
-                it->call->complete(localFailure(it.key(), ErrorKind::Timeout,
-                                                QStringLiteral("Timeout waiting for the answer of %1.%2").arg(q.service, q.operation)));
-                it = m_pending.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        const int probe = m_channel->probeFrequency();
-        if (probe > 0 && m_socket->state() == QAbstractSocket::ConnectedState && m_lastActivity.isValid()
-            && m_lastActivity.elapsed() >= probe)
-            write(QByteArray());
-    }
-
-    void failAll(const QString &text)
-    {
-        const auto pending = std::exchange(m_pending, {});
-        for (auto it = pending.begin(); it != pending.end(); ++it)
-            it->call->complete(localFailure(it.key(), ErrorKind::Connection, text));
-    }
-
-    TcpChannel *m_channel;
-    QTcpSocket *m_socket = nullptr;
-    QTimer *m_timer = nullptr;
-    FrameBuffer m_buffer;
-    QHash<quint64, Entry> m_pending;
-    QString m_lastConnectError;
-    QElapsedTimer m_lastActivity;
-};
-
-TcpChannel::TcpChannel(const QString &name, QObject *parent)
-    : ClientChannel(name, parent), m_worker(new TcpWorker(this))
-{
-    m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.setObjectName(name);
-    m_thread.start();
-    QMetaObject::invokeMethod(m_worker, &TcpWorker::start, Qt::BlockingQueuedConnection);
-}
-
-TcpChannel::~TcpChannel()
-{
-    m_thread.quit();
-    m_thread.wait();
-}
-
-void TcpChannel::transmit(const PendingPtr &call)
-{
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, call] { w->send(call); }, Qt::QueuedConnection);
-}
-
-void TcpChannel::disconnectChannel()
-{
-    QMetaObject::invokeMethod(m_worker, &TcpWorker::close, Qt::BlockingQueuedConnection);
 }
 
 // --- HTTP --------------------------------------------------------------------

@@ -39,8 +39,9 @@ public:
 
     bool isDone() const;
     // Blocks the calling thread's caller, not its painting: a short wait on the
-    // condition, then a local event loop that excludes user input.
-    void wait();
+    // condition (unless the channel already waited), then a local event loop
+    // that excludes user input.
+    void wait(bool shortWait = true);
     void complete(Response response);
     Response response() const;
 
@@ -111,6 +112,9 @@ public:
 protected:
     // Hands the call to the worker thread; the worker completes it.
     virtual void transmit(const PendingPtr &call) = 0;
+    // A channel may wait the first milliseconds its own way; true when the call is done.
+    virtual bool waitDirect(const PendingPtr &, int) { return false; }
+    void waitFor(const PendingPtr &call);
     QList<Locator> snapshotLocators(int *current) const;
     void setCurrentFromWorker(int index);
 
@@ -140,11 +144,11 @@ public:
 
 protected:
     void transmit(const PendingPtr &call) override;
+    bool waitDirect(const PendingPtr &call, int ms) override;
 
 private:
     friend class TcpWorker;
-    QThread m_thread;
-    TcpWorker *m_worker;
+    std::unique_ptr<TcpWorker> m_worker;
 };
 
 class HttpWorker;

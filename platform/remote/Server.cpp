@@ -9,6 +9,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace remote {
 
 namespace {
@@ -35,6 +37,23 @@ QString parentOf(const QString &service)
 }
 
 } // namespace
+
+// Straight to the socket when nothing is queued before it: an answer then
+// leaves in the same turn of the event loop, without Qt's write buffer.
+static void sendFrame(QTcpSocket &socket, const QByteArray &frame)
+{
+    qsizetype sent = 0;
+    if (socket.bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(socket.socketDescriptor()), frame.constData(), size_t(frame.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent = n;
+    }
+    if (sent < frame.size()) {
+        socket.write(frame.constData() + sent, frame.size() - sent);
+        socket.flush();
+    }
+}
 
 // --- TCP connection ----------------------------------------------------------
 
@@ -67,10 +86,8 @@ private:
                 }
                 QPointer<QTcpSocket> socket = m_socket;
                 m_server.handle(*payload, m_peer, [socket](const QByteArray &answer) {
-                    if (socket && socket->state() == QAbstractSocket::ConnectedState) {
-                        socket->write(makeFrame(answer));
-                        socket->flush();
-                    }
+                    if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                        sendFrame(*socket, makeFrame(answer));
                 }, m_id);
             }
         } catch (const Error &e) {
@@ -330,10 +347,10 @@ Session &Server::sessionFor(const Request &request, const QString &peer)
         auto s = std::make_shared<Session>();
         s->clientId = request.clientId;
         s->peerAddress = peer;
-        s->created = QDateTime::currentDateTime();
+        s->created = QDateTime::currentDateTimeUtc();
         it = m_sessions.insert(request.clientId, s);
     }
-    (*it)->lastAccess = QDateTime::currentDateTime();
+    (*it)->lastAccess = QDateTime::currentDateTimeUtc();
     return **it;
 }
 
@@ -475,7 +492,7 @@ void Server::connectionClosed(quint64 connection)
 
 void Server::sweep()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<QUuid> idle;
     for (const auto &s : std::as_const(m_sessions))
         if (s->lastAccess.msecsTo(now) > m_sessionTimeout)
