@@ -84,6 +84,7 @@ public:
     bool waitDirect(const PendingPtr &call, int ms)
     {
         const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        m_callerReading = true;
         while (!call->isDone()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0)
@@ -103,7 +104,12 @@ public:
             if (fds[1].revents)
                 readSocket(fds[1].fd, false);
         }
-        return call->isDone();
+        m_callerReading = false;
+        if (call->isDone())
+            return true;
+        // The worker may be resting while the caller read; it takes over now.
+        wake();
+        return false;
     }
 
     void send(const PendingPtr &call)
@@ -245,14 +251,16 @@ private:
                 std::lock_guard lock(m_mutex);
                 fds[1].fd = m_fd;
             }
-
-            ::poll(fds, fds[1].fd >= 0 ? 2 : 1, 200);
+            // While a caller reads its own answer the worker leaves the socket
+            // alone for a moment instead of racing it for every answer.
+            const bool rest = m_callerReading;
+            ::poll(fds, fds[1].fd >= 0 && !rest ? 2 : 1, rest ? 5 : 200);
             if (fds[0].revents & POLLIN) {
                 char drain[64];
                 while (::read(m_wake[0], drain, sizeof drain) > 0) {
                 }
             }
-            if (fds[1].fd >= 0 && fds[1].revents)
+            if (fds[1].fd >= 0 && !rest && fds[1].revents)
                 readSocket(fds[1].fd, true);
             expireAndProbe();
         }
@@ -347,6 +355,8 @@ private:
                 it = m_pending.erase(it);
             }
         }
+        if (!m_queue.empty())
+            wake();
     }
 
     void expireAndProbe()
@@ -385,6 +395,7 @@ private:
     TcpChannel *m_channel;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_callerReading{false};
     int m_wake[2] = {-1, -1};
     std::mutex m_mutex;
     int m_fd = -1;

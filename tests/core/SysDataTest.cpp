@@ -312,3 +312,31 @@ TEST(SysData, BillNoPrefixesFollowTheLanguage)
         EXPECT_EQ(keys, c.keys) << c.lang;
     }
 }
+
+TEST_F(LarkSrvFixture, ReconnectsAndLogsInAgainAfterTheServerRestarts)
+{
+    auto first = std::make_unique<LarkSrvProcess>(QStringList{QStringLiteral("--dev-users"), usersFile()});
+    ASSERT_TRUE(first->ok());
+    const quint16 tcpPort = first->tcpPort, httpPort = first->httpPort;
+    QFile(first->dir.filePath(QStringLiteral("data/LarkData.db"))).open(QIODevice::WriteOnly);
+
+    TSysData data;
+    int logins = 0;
+    data.hooks.LoginArgs = [&] {
+        ++logins;
+        return adminLogin();
+    };
+    remote::ClientChannel *ch = data.ROSynaSuperTCPChannel;
+    ch->setTarget(QStringLiteral("127.0.0.1"), tcpPort);
+    LoginSrvProxy = CoQmLoginSrv::Create(&data.ROMessage, ch);
+    DBSrvProxy = CoQmDBSrv::Create(&data.ROMessage, ch);
+    EXPECT_GT(DBSrvProxy->GetServerTime(), 40000.0);
+    EXPECT_EQ(logins, 1);
+
+    first.reset();
+    LarkSrvProcess second({QStringLiteral("--dev-users"), usersFile()}, tcpPort, httpPort);
+    ASSERT_TRUE(second.ok());
+    QFile(second.dir.filePath(QStringLiteral("data/LarkData.db"))).open(QIODevice::WriteOnly);
+    EXPECT_GT(DBSrvProxy->GetServerTime(), 40000.0);
+    EXPECT_EQ(logins, 2);
+}

@@ -301,3 +301,22 @@ TEST_F(RemoteChannel, AsynchronousJobReportsProgressAndAnswersLater)
     EXPECT_EQ(proxy.Retrieve_DatabaseBackup(), QStringLiteral("x.bak"));
     EXPECT_EQ(progress, (QStringList{QStringLiteral("step 1"), QStringLiteral("step 2")}));
 }
+
+TEST_F(RemoteChannel, OneCallAtATimePerConnection)
+{
+    TcpChannel ch(QStringLiteral("tcp"));
+    ch.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
+    EventReceiver receiver;
+    receiver.setChannel(&ch);
+    int polled = -1;
+    QString nested;
+    // Timers fire while the caller waits; they must not start a second call.
+    QTimer::singleShot(200, [&] {
+        polled = receiver.poll();
+        nested = errorText([&] { ch.call(echo(QStringLiteral("nested"))); });
+    });
+    EXPECT_EQ(requireParam(ch.call(echo(QStringLiteral("slow"))), QStringLiteral("Result")).toString(), QStringLiteral("slow"));
+    EXPECT_EQ(polled, 0);
+    EXPECT_EQ(nested, QStringLiteral("A call is already waiting on channel tcp"));
+    EXPECT_EQ(executed.load(), 1);
+}

@@ -81,11 +81,11 @@ public:
 class LarkSrvProcess
 {
 public:
-    explicit LarkSrvProcess(QStringList extra = {})
+    explicit LarkSrvProcess(QStringList extra = {}, quint16 wantTcp = 0, quint16 wantHttp = 0)
     {
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QStringLiteral(LARKSRV_PATH), QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                                                               QStringLiteral("--http-port"), QStringLiteral("0"),
+        process.start(QStringLiteral(LARKSRV_PATH), QStringList{QStringLiteral("--port"), QString::number(wantTcp),
+                                                               QStringLiteral("--http-port"), QString::number(wantHttp),
                                                                QStringLiteral("--data"), dir.filePath(QStringLiteral("data"))}
                                                         + extra);
         if (!process.waitForStarted(10000))
