@@ -23,6 +23,17 @@ QUuid processClientId()
     return id;
 }
 
+QList<Locator> locatorsFromHostList(const QString &hostList, int port)
+{
+    QList<Locator> list;
+    for (const QString &part : hostList.split(QLatin1Char(';'))) {
+        const QString host = part.trimmed();
+        if (!host.isEmpty())
+            list.append(Locator{host, port, QStringLiteral("http://%1:%2/bin").arg(host).arg(port), true});
+    }
+    return list;
+}
+
 // --- PendingCall -------------------------------------------------------------
 
 bool PendingCall::isDone() const

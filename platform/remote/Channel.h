@@ -27,6 +27,10 @@ struct Locator
     bool enabled = true;
 };
 
+// One locator per host of a "a; b" list, trimmed, in list order, with the
+// HTTP target "http://host:port/bin".
+QList<Locator> locatorsFromHostList(const QString &hostList, int port);
+
 // A request on its way; completed from the channel's worker thread.
 class PendingCall
 {

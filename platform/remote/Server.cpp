@@ -18,6 +18,8 @@ namespace {
 // Events a client has not fetched are dropped oldest first beyond this.
 constexpr int kMaxQueuedEvents = 1000;
 constexpr int kMaxHttpHeader = 16384;
+// Answers kept per client for retries; a client retries its last call only.
+constexpr int kCachedAnswersPerClient = 16;
 
 QString entryKey(const QString &service, const QString &operation)
 {
@@ -374,6 +376,16 @@ void Server::handle(const QByteArray &payload, const QString &peer, const Reply 
     Cached &entry = m_cache[key];
     entry.age.start();
     entry.waiters.append(reply);
+    QList<QString> &order = m_cacheOrder[request.clientId];
+    order.append(key);
+    while (order.size() > kCachedAnswersPerClient) {
+        auto old = m_cache.find(order.first());
+        if (old != m_cache.end() && !old->done)
+            break;
+        if (old != m_cache.end())
+            m_cache.erase(old);
+        order.removeFirst();
+    }
     bool deferred = false;
     const Response response = execute(request, peer, &deferred, key);
     if (!deferred)
@@ -499,9 +511,18 @@ void Server::sweep()
             idle.append(s->clientId);
     for (const QUuid &client : idle)
         dropSession(client, QStringLiteral("idle"));
-    for (auto it = m_cache.begin(); it != m_cache.end();) {
-        if (it->done && it->age.elapsed() > m_cacheTime)
-            it = m_cache.erase(it);
+    for (auto it = m_cacheOrder.begin(); it != m_cacheOrder.end();) {
+        QList<QString> &order = *it;
+        while (!order.isEmpty()) {
+            auto c = m_cache.find(order.first());
+            if (c != m_cache.end() && (!c->done || c->age.elapsed() <= m_cacheTime))
+                break;
+            if (c != m_cache.end())
+                m_cache.erase(c);
+            order.removeFirst();
+        }
+        if (order.isEmpty())
+            it = m_cacheOrder.erase(it);
         else
             ++it;
     }

@@ -144,6 +144,8 @@ private:
     QSet<QString> m_beforeLogin;
     QHash<QUuid, std::shared_ptr<Session>> m_sessions;
     QHash<QString, Cached> m_cache;
+    // Each client's cached answers, oldest first.
+    QHash<QUuid, QList<QString>> m_cacheOrder;
     QHash<QUuid, QSet<quint64>> m_connectionsOf;
     QHash<quint64, QSet<QUuid>> m_clientsOn;
     QTcpServer *m_tcp = nullptr;

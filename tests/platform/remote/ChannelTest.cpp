@@ -320,3 +320,13 @@ TEST_F(RemoteChannel, OneCallAtATimePerConnection)
     EXPECT_EQ(nested, QStringLiteral("A call is already waiting on channel tcp"));
     EXPECT_EQ(executed.load(), 1);
 }
+
+TEST(RemoteLocators, HostListGivesTrimmedLocatorsInOrder)
+{
+    const QList<Locator> list = locatorsFromHostList(QStringLiteral("10.0.0.1; server2 ;"), 8035);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].host, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(list[1].host, QStringLiteral("server2"));
+    EXPECT_EQ(list[1].port, 8035);
+    EXPECT_EQ(list[1].targetUrl, QStringLiteral("http://server2:8035/bin"));
+}
