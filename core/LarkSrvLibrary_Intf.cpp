@@ -102,22 +102,24 @@ void invokeAppEvent(IAppEvent *handler, const QString &operation, const remote::
 
 void RegisterEventHandler(remote::EventReceiver &receiver, IAppEvent *handler)
 {
-    if (!handler) {
-        receiver.unregisterHandler(QStringLiteral("AppEvent"));
-        return;
-    }
-    receiver.registerHandler(QStringLiteral("AppEvent"), [handler](const QString &op, const remote::ParamList &params) {
+    receiver.registerHandler(QStringLiteral("AppEvent"), handler, [handler](const QString &op, const remote::ParamList &params) {
         invokeAppEvent(handler, op, params);
     });
 }
 
 void RegisterEventHandler(remote::EventReceiver &receiver, IAsyncEvent *handler)
 {
-    if (!handler) {
-        receiver.unregisterHandler(QStringLiteral("AsyncEvent"));
-        return;
-    }
-    receiver.registerHandler(QStringLiteral("AsyncEvent"), [handler](const QString &op, const remote::ParamList &params) {
+    receiver.registerHandler(QStringLiteral("AsyncEvent"), handler, [handler](const QString &op, const remote::ParamList &params) {
         invokeAsyncEvent(handler, op, params);
     });
+}
+
+void UnregisterEventHandler(remote::EventReceiver &receiver, IAppEvent *handler)
+{
+    receiver.unregisterHandler(QStringLiteral("AppEvent"), handler);
+}
+
+void UnregisterEventHandler(remote::EventReceiver &receiver, IAsyncEvent *handler)
+{
+    receiver.unregisterHandler(QStringLiteral("AsyncEvent"), handler);
 }

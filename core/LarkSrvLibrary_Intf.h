@@ -136,7 +136,9 @@ public:
     LARK_SRV_EVENTS_AppEvent(LARK_EVENT_DECL)
 };
 
-// The invokers: bind a handler object to the receiver under the event's name
-// ("AppEvent", "AsyncEvent"); a null handler removes the binding.
+// The invokers: every handler object registered with the receiver under the
+// event's name ("AppEvent", "AsyncEvent") gets the events of that name.
 void RegisterEventHandler(remote::EventReceiver &receiver, IAppEvent *handler);
 void RegisterEventHandler(remote::EventReceiver &receiver, IAsyncEvent *handler);
+void UnregisterEventHandler(remote::EventReceiver &receiver, IAppEvent *handler);
+void UnregisterEventHandler(remote::EventReceiver &receiver, IAsyncEvent *handler);

@@ -24,6 +24,8 @@ ParamList ProxyBase::invoke(const char *operation, ParamList params) const
 {
     if (!m_channel)
         noChannel();
+    if (m_message)
+        m_message->namespaces = QStringLiteral("LarkSrvLibrary;RODataSnap");
     return m_channel->call(makeRequest(m_service, operation, std::move(params)));
 }
 
@@ -31,6 +33,8 @@ void AsyncProxyBase::invokeAsync(const char *operation, ParamList params)
 {
     if (!channel())
         noChannel();
+    if (message())
+        message()->namespaces = QStringLiteral("LarkSrvLibrary;RODataSnap");
     m_pending = channel()->post(makeRequest(serviceName(), operation, std::move(params)));
 }
 
@@ -59,6 +63,27 @@ EventReceiver::EventReceiver(QObject *parent) : QObject(parent)
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+}
+
+void EventReceiver::registerHandler(const QString &event, const void *owner, Handler handler)
+{
+    QList<Registration> &list = m_handlers[event];
+    for (Registration &r : list)
+        if (r.owner == owner) {
+            r.handler = std::move(handler);
+            return;
+        }
+    list.append({owner, std::move(handler)});
+}
+
+void EventReceiver::unregisterHandler(const QString &event, const void *owner)
+{
+    auto it = m_handlers.find(event);
+    if (it == m_handlers.end())
+        return;
+    it->removeIf([owner](const Registration &r) { return r.owner == owner; });
+    if (it->isEmpty())
+        m_handlers.erase(it);
 }
 
 void EventReceiver::setActive(bool active)
@@ -93,12 +118,14 @@ int EventReceiver::poll()
     for (const Value &event : events) {
         try {
             const StructData &s = event.toStruct();
-            const auto handler = m_handlers.constFind(s.typeName);
-            if (handler == m_handlers.cend())
+            // A copy: a handler may unregister itself while it runs.
+            const QList<Registration> handlers = m_handlers.value(s.typeName);
+            if (handlers.isEmpty())
                 continue;
             const QString op = requireParam(s.fields, QStringLiteral("Operation")).toString();
             const ParamList params = requireParam(s.fields, QStringLiteral("Params")).toStruct().fields;
-            (*handler)(op, params);
+            for (const Registration &r : handlers)
+                r.handler(op, params);
             ++delivered;
         } catch (const Error &e) {
             qWarning("remote: event dropped: %s", e.what());

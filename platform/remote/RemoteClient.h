@@ -74,15 +74,23 @@ public:
 
     void setActive(bool active);
     bool isActive() const { return m_timer.isActive(); }
-    void registerHandler(const QString &event, Handler handler) { m_handlers.insert(event, std::move(handler)); }
-    void unregisterHandler(const QString &event) { m_handlers.remove(event); }
+    // Every handler registered for an event name gets each event of that name;
+    // `owner` tells the registrations apart.
+    void registerHandler(const QString &event, const void *owner, Handler handler);
+    void unregisterHandler(const QString &event, const void *owner);
+    bool hasHandlers() const { return !m_handlers.isEmpty(); }
     // One poll now; returns the number of events delivered.
     int poll();
 
 private:
     ClientChannel *m_channel = nullptr;
     QTimer m_timer;
-    QHash<QString, Handler> m_handlers;
+    struct Registration
+    {
+        const void *owner;
+        Handler handler;
+    };
+    QHash<QString, QList<Registration>> m_handlers;
     bool m_warned = false;
 };
 

@@ -136,19 +136,24 @@ TEST_F(LarkSrvFixture, ProxiesAndSilentReloginOverBothChannels)
 
 TEST_F(LarkSrvFixture, TalkReachesAnotherClientAsAnEvent)
 {
+    // The suite's server forgets sessions after a second, as fast as the receiver polls.
+    LarkSrvProcess own({QStringLiteral("--dev-users"), usersFile()});
+    ASSERT_TRUE(own.ok());
+    QFile(own.dir.filePath(QStringLiteral("data/LarkData.db"))).open(QIODevice::WriteOnly);
     remote::TcpChannel a(QStringLiteral("a")), b(QStringLiteral("b"));
     b.setClientId(QUuid::createUuid());
-    a.setTarget(QStringLiteral("127.0.0.1"), server->tcpPort);
-    b.setTarget(QStringLiteral("127.0.0.1"), server->tcpPort);
+    a.setTarget(QStringLiteral("127.0.0.1"), own.tcpPort);
+    b.setTarget(QStringLiteral("127.0.0.1"), own.tcpPort);
     remote::BinMessage message;
     const TLoginArgs l = adminLogin();
     for (remote::ClientChannel *ch : {static_cast<remote::ClientChannel *>(&a), static_cast<remote::ClientChannel *>(&b)})
         CoQmLoginSrv::Create(&message, ch)->Login(l.AccountDataBase, l.LoginUserID, l.LoginPassword, l.Company, l.VerName,
                                                   l.ComputerName, l.HostID);
-    AppEvents eventsOfB;
+    AppEvents eventsOfB, alsoB;
     remote::EventReceiver receiver;
     receiver.setChannel(&b);
     RegisterEventHandler(receiver, &eventsOfB);
+    RegisterEventHandler(receiver, &alsoB);
     receiver.setActive(true);
     receiver.poll();
 
@@ -159,10 +164,13 @@ TEST_F(LarkSrvFixture, TalkReachesAnotherClientAsAnEvent)
     // One poll interval, with room for a loaded machine.
     EXPECT_LT(t.elapsed(), 2000);
     EXPECT_EQ(eventsOfB.messages, QStringList{QStringLiteral("admin:你好")});
+    EXPECT_EQ(alsoB.messages, eventsOfB.messages);
+    UnregisterEventHandler(receiver, &alsoB);
 
     // A's socket closing ends its session; B hears of the logout.
     a.disconnectChannel();
     EXPECT_TRUE(remotetest::waitUntil([&] { return eventsOfB.logouts.contains(QStringLiteral("admin")); }, 3000));
+    EXPECT_TRUE(alsoB.logouts.isEmpty());
     EXPECT_TRUE(errorText([&] { CoQmChatSrv::Create(&message, &b)->Talk(QUuid::createUuid().toString(), QStringLiteral("x")); })
                     .startsWith(QStringLiteral("An exception was raised on the server: No connected session {")));
 }

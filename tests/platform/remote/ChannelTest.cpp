@@ -283,7 +283,7 @@ TEST_F(RemoteChannel, AsynchronousJobReportsProgressAndAnswersLater)
     EventReceiver receiver;
     receiver.setChannel(&ch);
     QStringList progress;
-    receiver.registerHandler(QStringLiteral("AsyncEvent"), [&](const QString &op, const ParamList &params) {
+    receiver.registerHandler(QStringLiteral("AsyncEvent"), &progress, [&](const QString &op, const ParamList &params) {
         EXPECT_EQ(op, QStringLiteral("ServerMessage"));
         progress.append(requireParam(params, QStringLiteral("vMsg")).toString());
     });
