@@ -91,6 +91,11 @@ double rawPingPong(int count, size_t requestSize, size_t answerSize)
 
 int main(int argc, char *argv[])
 {
+    // The server's session notices would land between the results.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+        if (type != QtInfoMsg && type != QtDebugMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     larksrv::Options options;

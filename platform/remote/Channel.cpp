@@ -185,11 +185,22 @@ ParamList ClientChannel::unwrap(const Response &response)
     throw Error(response.error, clientText(response), response.sqlCode);
 }
 
+QByteArray ClientChannel::encodeChecked(const Request &request) const
+{
+    QByteArray encoded = encodeRequest(request);
+    if (encoded.size() > m_maxPackageSize)
+        throw Error(ErrorKind::Protocol, QStringLiteral("Request %1.%2 of %3 bytes exceeds the limit of %4 bytes")
+                                             .arg(request.service, request.operation)
+                                             .arg(encoded.size())
+                                             .arg(m_maxPackageSize));
+    return encoded;
+}
+
 PendingPtr ClientChannel::post(Request request)
 {
     request.id = nextRequestId();
     request.clientId = m_clientId;
-    auto call = std::make_shared<PendingCall>(request, encodeRequest(request));
+    auto call = std::make_shared<PendingCall>(request, encodeChecked(request));
     transmit(call);
     return call;
 }
@@ -219,7 +230,7 @@ ParamList ClientChannel::call(Request request)
         throw Error(ErrorKind::Protocol, QStringLiteral("A call is already waiting on channel %1").arg(objectName()));
     request.id = nextRequestId();
     request.clientId = m_clientId;
-    QByteArray encoded = encodeRequest(request);
+    QByteArray encoded = encodeChecked(request);
     bool loggedInAgain = false;
     for (;;) {
         auto pending = std::make_shared<PendingCall>(request, encoded);

@@ -120,6 +120,7 @@ protected:
     virtual bool waitDirect(const PendingPtr &, int) { return false; }
     void waitFor(const PendingPtr &call);
     QList<Locator> snapshotLocators(int *current) const;
+    QByteArray encodeChecked(const Request &request) const;
     void setCurrentFromWorker(int index);
 
 private:

@@ -330,3 +330,15 @@ TEST(RemoteLocators, HostListGivesTrimmedLocatorsInOrder)
     EXPECT_EQ(list[1].port, 8035);
     EXPECT_EQ(list[1].targetUrl, QStringLiteral("http://server2:8035/bin"));
 }
+
+TEST_F(RemoteChannel, OversizedRequestsAreRefusedBeforeSending)
+{
+    TcpChannel ch(QStringLiteral("tcp"));
+    ch.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
+    ch.setMaxPackageSize(1000);
+    const QString text = errorText([&] { ch.call(echo(QString(1200, QLatin1Char('x')))); });
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Request QmLoginSrv.TestDelay of 1"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" bytes exceeds the limit of 1000 bytes"))) << text.toStdString();
+    EXPECT_EQ(executed.load(), 0);
+    EXPECT_EQ(requireParam(ch.call(echo(QStringLiteral("small"))), QStringLiteral("Result")).toString(), QStringLiteral("small"));
+}
