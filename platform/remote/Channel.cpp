@@ -209,7 +209,11 @@ Response ClientChannel::exchange(Request request)
 {
     if (m_waiting)
         throw Error(ErrorKind::Protocol, QStringLiteral("A call is already waiting on channel %1").arg(objectName()));
-    PendingPtr pending = post(std::move(request));
+    request.id = nextRequestId();
+    request.clientId = m_clientId;
+    auto pending = std::make_shared<PendingCall>(request, encodeChecked(request));
+    beginWait();
+    transmit(pending);
     waitFor(pending);
     return pending->response();
 }
@@ -234,6 +238,7 @@ ParamList ClientChannel::call(Request request)
     bool loggedInAgain = false;
     for (;;) {
         auto pending = std::make_shared<PendingCall>(request, encoded);
+        beginWait();
         transmit(pending);
         waitFor(pending);
         const Response answer = pending->response();

@@ -118,6 +118,8 @@ protected:
     virtual void transmit(const PendingPtr &call) = 0;
     // A channel may wait the first milliseconds its own way; true when the call is done.
     virtual bool waitDirect(const PendingPtr &, int) { return false; }
+    // Told before a call that the caller will wait for is sent.
+    virtual void beginWait() {}
     void waitFor(const PendingPtr &call);
     QList<Locator> snapshotLocators(int *current) const;
     QByteArray encodeChecked(const Request &request) const;
@@ -150,6 +152,7 @@ public:
 protected:
     void transmit(const PendingPtr &call) override;
     bool waitDirect(const PendingPtr &call, int ms) override;
+    void beginWait() override;
 
 private:
     friend class TcpWorker;

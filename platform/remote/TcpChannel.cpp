@@ -16,7 +16,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -62,7 +61,6 @@ public:
     {
         if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
             m_wake[0] = m_wake[1] = -1;
-        m_callerWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         m_thread = std::thread([this] { run(); });
     }
 
@@ -75,39 +73,31 @@ public:
         failAll(QStringLiteral("Connection Closed Gracefully."));
         ::close(m_wake[0]);
         ::close(m_wake[1]);
-        ::close(m_callerWake);
     }
 
+    // The caller is about to send and wait: the worker leaves the socket to it.
+    void beginWait() { m_callerReading = true; }
+
     // The caller's first milliseconds of waiting: it reads the socket itself,
-    // so a quick answer reaches it without a hand-over from the worker. The
-    // worker keeps reading too; whoever comes first completes the call.
+    // so a quick answer reaches it without a hand-over from the worker, which
+    // leaves the socket alone meanwhile.
     bool waitDirect(const PendingPtr &call, int ms)
     {
         const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
         m_callerReading = true;
-        while (!call->isDone()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0)
-                break;
-            pollfd fds[2] = {{m_callerWake, POLLIN, 0}, {-1, POLLIN, 0}};
+        while (!call->isDone() && Clock::now() < deadline) {
+            int fd;
             {
                 std::lock_guard lock(m_mutex);
-                fds[1].fd = m_fd;
+                fd = m_fd;
             }
-            if (fds[1].fd < 0)
+            if (fd < 0)
                 break;
-            ::poll(fds, 2, int(left));
-            if (fds[0].revents & POLLIN) {
-                eventfd_t v;
-                ::eventfd_read(m_callerWake, &v);
-            }
-            if (fds[1].revents)
-                readSocket(fds[1].fd, false);
+            readSocket(fd, false);
         }
         m_callerReading = false;
         if (call->isDone())
             return true;
-        // The worker may be resting while the caller read; it takes over now.
         wake();
         return false;
     }
@@ -240,8 +230,11 @@ private:
             ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
             ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
             ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
-            // Blocking writes from here on; reads only after poll says so.
+            // Blocking writes from here on; the worker reads only what poll
+            // announced, a waiting caller blocks at most this long per read.
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            const timeval readTimeout{0, 2000};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &readTimeout, sizeof readTimeout);
             result = fd;
         }
         ::freeaddrinfo(list);
@@ -266,7 +259,7 @@ private:
                 while (::read(m_wake[0], drain, sizeof drain) > 0) {
                 }
             }
-            if (fds[1].fd >= 0 && !rest && fds[1].revents)
+            if (fds[1].fd >= 0 && !rest && !m_callerReading && fds[1].revents)
                 readSocket(fds[1].fd, true);
             expireAndProbe();
         }
@@ -296,7 +289,8 @@ private:
                 writeFrame(call->encoded);
     }
 
-    // `worker`: read by the worker, so a caller reading the socket itself is told.
+    // The worker reads what poll announced; a waiting caller blocks in the
+    // read for at most the socket's receive time-out.
     void readSocket(int fd, bool worker)
     {
         std::lock_guard readLock(m_readMutex);
@@ -305,8 +299,8 @@ private:
             m_buffer.data.clear();
             m_readFd = fd;
         }
-        const ssize_t n = ::recv(fd, m_chunk.data(), size_t(m_chunk.size()), MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        const ssize_t n = ::recv(fd, m_chunk.data(), size_t(m_chunk.size()), worker ? MSG_DONTWAIT : 0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             return;
         if (n <= 0) {
             lostConnection(fd);
@@ -338,8 +332,6 @@ private:
         m_lastActivity = Clock::now();
         for (auto &[call, answer] : done)
             call->complete(std::move(answer));
-        if (worker && !done.isEmpty())
-            ::eventfd_write(m_callerWake, 1);
     }
 
     // A request without its answer is sent once more on a new connection;
@@ -412,7 +404,6 @@ private:
     FrameBuffer m_buffer;
     int m_readFd = -1;
     QByteArray m_chunk = QByteArray(64 * 1024, Qt::Uninitialized);
-    int m_callerWake = -1;
     Clock::time_point m_lastActivity = Clock::now();
 };
 
@@ -426,6 +417,11 @@ TcpChannel::~TcpChannel() = default;
 void TcpChannel::transmit(const PendingPtr &call)
 {
     m_worker->send(call);
+}
+
+void TcpChannel::beginWait()
+{
+    m_worker->beginWait();
 }
 
 bool TcpChannel::waitDirect(const PendingPtr &call, int ms)
