@@ -1,8 +1,8 @@
 #pragma once
 
-// Client side of "LarkSrvLibrary": the proxies, asynchronous proxies, their
-// factories and the two server-event interfaces, all expanded from the
-// interface table in platform/remote/LarkSrvLibrary.h.
+// Client side of "LarkSrvLibrary": the proxies, asynchronous proxies and their
+// factories, expanded from the interface table in platform/remote/LarkSrvLibrary.h.
+// The server events are in LarkSrvLibrary_Invk.h.
 
 #include "platform/remote/LarkSrvLibrary.h"
 #include "platform/remote/RemoteClient.h"
@@ -34,7 +34,6 @@ using remote::EnumParams;
 #define LARK_RETRIEVE_DECL_Binary(op) QByteArray Retrieve_##op();
 #define LARK_RETRIEVE_DECL_Variant(op) remote::Value Retrieve_##op();
 
-#define LARK_EVENT_DECL(ev, op, ...) virtual void op(LARK_FOR_EACH_COMMA(LARK_PROXY_ARG, __VA_ARGS__)) = 0;
 
 class TQmRemoteDataModule_Proxy : public remote::ProxyBase
 {
@@ -120,25 +119,3 @@ LARK_FACTORY(CoQmChatSrv, IQmChatSrv)
 LARK_FACTORY(CoQmDASrv, IQmDASrv)
 LARK_FACTORY(CoQmDASrv_Async, IQmDASrv_Async)
 #undef LARK_FACTORY
-
-// Server events, received through the event receiver.
-class IAsyncEvent
-{
-public:
-    virtual ~IAsyncEvent() = default;
-    LARK_SRV_EVENTS_AsyncEvent(LARK_EVENT_DECL)
-};
-
-class IAppEvent
-{
-public:
-    virtual ~IAppEvent() = default;
-    LARK_SRV_EVENTS_AppEvent(LARK_EVENT_DECL)
-};
-
-// The invokers: every handler object registered with the receiver under the
-// event's name ("AppEvent", "AsyncEvent") gets the events of that name.
-void RegisterEventHandler(remote::EventReceiver &receiver, IAppEvent *handler);
-void RegisterEventHandler(remote::EventReceiver &receiver, IAsyncEvent *handler);
-void UnregisterEventHandler(remote::EventReceiver &receiver, IAppEvent *handler);
-void UnregisterEventHandler(remote::EventReceiver &receiver, IAsyncEvent *handler);

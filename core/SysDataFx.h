@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LarkSrvLibrary_Intf.h"
+#include "core/LarkSrvLibrary_Invk.h"
 
 #include <QObject>
 #include <QStringList>
