@@ -208,6 +208,13 @@ void TSysData::ROSuperTCPChannelLoginNeeded(remote::ClientChannel &, remote::Err
     LoginSrvProxy->Login(a.AccountDataBase, a.LoginUserID, a.LoginPassword, a.Company, a.VerName, a.ComputerName, a.HostID);
 }
 
+void TSysData::ROSuperTCPChannelLoginNeeded()
+{
+    remote::Error none(remote::ErrorKind::SessionNotFound, QString());
+    bool retry = false;
+    ROSuperTCPChannelLoginNeeded(*ROSynaSuperTCPChannel, none, retry);
+}
+
 void TSysData::GetBillNoPrefixes(QStringList &Names, QStringList &Keys) const
 {
     GetBillNoPrefixes(hooks.BillIDRows(), hooks.LanguageID(), hooks.ToTraditional, Names, Keys);

@@ -17,6 +17,9 @@ public:
     QString ServerName = QStringLiteral("QmDBSrv");
 
     remote::ClientChannel *Channel() const { return m_channel; }
+    // The data service on this connection's message and channel, as the
+    // client datasets and the remote apply use it.
+    std::shared_ptr<IQmDBSrv> AppServer() const { return CoQmDBSrv::Create(Message, m_channel); }
     void SetChannel(remote::ClientChannel *channel) { m_channel = channel; }
     // Closes the socket; the next request connects again.
     void Disconnect();
@@ -85,6 +88,8 @@ public:
     void DataModuleCreate();
     void ROSuperTCPChannelException(remote::ClientChannel &sender, remote::Error &anException, bool &aRetry);
     void ROSuperTCPChannelLoginNeeded(remote::ClientChannel &sender, remote::Error &anException, bool &aRetry);
+    // The same login, called directly (main window, account-option editor).
+    void ROSuperTCPChannelLoginNeeded();
     void SQLSMSAfterOpen() {}
     // Appends the bill-number prefixes of the open `SqlBillID` rows.
     void GetBillNoPrefixes(QStringList &Names, QStringList &Keys) const;
