@@ -1,5 +1,7 @@
 #include "platform/remote/RemoteClient.h"
 
+#include <exception>
+
 namespace remote {
 
 namespace {
@@ -115,6 +117,9 @@ int EventReceiver::poll()
         return 0;
     }
     int delivered = 0;
+    // A handler that raises does not cost the events after it; the first
+    // error goes on to the caller once all are delivered.
+    std::exception_ptr firstError;
     for (const Value &event : events) {
         try {
             const StructData &s = event.toStruct();
@@ -124,13 +129,21 @@ int EventReceiver::poll()
                 continue;
             const QString op = requireParam(s.fields, QStringLiteral("Operation")).toString();
             const ParamList params = requireParam(s.fields, QStringLiteral("Params")).toStruct().fields;
-            for (const Registration &r : handlers)
-                r.handler(op, params);
+            for (const Registration &r : handlers) {
+                try {
+                    r.handler(op, params);
+                } catch (...) {
+                    if (!firstError)
+                        firstError = std::current_exception();
+                }
+            }
             ++delivered;
         } catch (const Error &e) {
             qWarning("remote: event dropped: %s", e.what());
         }
     }
+    if (firstError)
+        std::rethrow_exception(firstError);
     return delivered;
 }
 

@@ -461,6 +461,8 @@ Response Server::execute(const Request &request, const QString &peer, bool *defe
                     r = Response::failure(ctx->request.id, e);
                 } catch (const std::exception &e) {
                     r = Response::failure(ctx->request.id, Error(ErrorKind::Server, QString::fromUtf8(e.what())));
+                } catch (...) {
+                    r = Response::failure(ctx->request.id, Error(ErrorKind::Server, QStringLiteral("Unknown error")));
                 }
                 QMetaObject::invokeMethod(self.data(), [self, cacheKey, r] {
                     if (self)
@@ -486,6 +488,8 @@ Response Server::execute(const Request &request, const QString &peer, bool *defe
         return Response::failure(request.id, e);
     } catch (const std::exception &e) {
         return Response::failure(request.id, Error(ErrorKind::Server, QString::fromUtf8(e.what())));
+    } catch (...) {
+        return Response::failure(request.id, Error(ErrorKind::Server, QStringLiteral("Unknown error")));
     }
 }
 
