@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/remote/LarkSrvTypes.h"
 #include "platform/remote/Message.h"
 
 #include <QDateTime>
@@ -46,6 +47,8 @@ struct CallContext
 
     const Value &param(const QString &name) const { return requireParam(request.params, name); }
     QString string(const QString &name) const { return param(name).toString(); }
+    // A parameter in its C++ type: get<t::DeltaArrayType>("vDeltaArray").
+    template <class Tag> typename TypeMap<Tag>::Cpp get(const QString &name) const { return TypeMap<Tag>::from(param(name)); }
     void setResult(const Value &v) { setParam(answer, QStringLiteral("Result"), v); }
     void setOut(const QString &name, const Value &v) { setParam(answer, name, v); }
 };
@@ -78,6 +81,14 @@ public:
     explicit Server(QObject *parent = nullptr);
     ~Server() override;
 
+    // A handler is a plain function of the call: the session, the parameters
+    // (already checked against the interface table) and the answer, e.g.
+    //   server.registerHandler("QmDBSrv", "AS_GetRecords", [](CallContext &c) {
+    //       const QString sql = c.string("CommandText");
+    //       c.setOut("RecsOut", Value::integer(n));
+    //       c.setResult(Value::variant(Value::binary(packet)));
+    //   });
+    // It raises Error(Sql, text, code) or Error(Server, text) to fail the call.
     // A handler registered for a base service answers for every service
     // derived from it, unless the derived service has its own.
     void registerHandler(const QString &service, const QString &operation, Handler handler,
