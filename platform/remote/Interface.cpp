@@ -21,6 +21,19 @@ const QHash<QString, QString> &parents()
     return map;
 }
 
+// The same, by lower-case name, for callers that do not know the exact case.
+const QHash<QString, QString> &parentsByLowerName()
+{
+    static const QHash<QString, QString> map = [] {
+        QHash<QString, QString> h;
+        for (auto it = parents().cbegin(); it != parents().cend(); ++it)
+            if (it.value() != QLatin1String("None"))
+                h.insert(it.key().toLower(), it.value());
+        return h;
+    }();
+    return map;
+}
+
 bool matches(Type declared, const Value &v)
 {
     if (declared == Type::Variant)
@@ -46,6 +59,11 @@ bool isPublishedService(const QString &service)
 {
     // The provider interface is reached only through the data service.
     return parents().contains(service) && service != QLatin1String("AppServer");
+}
+
+QString parentService(const QString &service)
+{
+    return parentsByLowerName().value(service.toLower());
 }
 
 const OperationInfo *findOperation(const QString &service, const QString &operation)

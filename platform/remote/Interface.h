@@ -36,6 +36,8 @@ const std::vector<OperationInfo> &allOperations();
 const std::vector<EventInfo> &allEvents();
 
 bool isPublishedService(const QString &service);
+// The service a service derives from, as the table declares it; empty for none.
+QString parentService(const QString &service);
 // An operation of the service or of one it derives from; null when unknown.
 const OperationInfo *findOperation(const QString &service, const QString &operation);
 const EventInfo *findEvent(const QString &event, const QString &operation);

@@ -26,16 +26,15 @@ QString entryKey(const QString &service, const QString &operation)
     return service.toLower() + QLatin1Char('.') + operation.toLower();
 }
 
-QString parentOf(const QString &service)
+// A var parameter the handler left alone goes back as it came.
+void returnUntouchedVars(const OperationInfo &op, const Request &request, ParamList &answer)
 {
-    static const QHash<QString, QString> parents{
-        {QStringLiteral("qmdbsrv"), QStringLiteral("appserver")},
-        {QStringLiteral("qmloginsrv"), QStringLiteral("qmremotedatamodule")},
-        {QStringLiteral("qmchatsrv"), QStringLiteral("qmremotedatamodule")},
-        {QStringLiteral("qmdasrv"), QStringLiteral("qmremotedatamodule")},
-        {QStringLiteral("qmdmsrv"), QStringLiteral("qmremotedatamodule")},
-    };
-    return parents.value(service.toLower());
+    for (const ParamInfo &p : op.params) {
+        const QString name = QString::fromLatin1(p.name);
+        if (p.direction == Direction::Var && !findParam(answer, name))
+            if (const Value *v = findParam(request.params, name))
+                answer.append({name, *v});
+    }
 }
 
 } // namespace
@@ -334,7 +333,7 @@ void Server::broadcastEvent(const QString &event, const QString &operation, cons
 
 const Server::Entry *Server::findEntry(const QString &service, const QString &operation) const
 {
-    for (QString svc = service; !svc.isEmpty(); svc = parentOf(svc)) {
+    for (QString svc = service; !svc.isEmpty(); svc = parentService(svc)) {
         auto it = m_entries.find(entryKey(svc, operation));
         if (it != m_entries.end())
             return &*it;
@@ -455,6 +454,7 @@ Response Server::execute(const Request &request, const QString &peer, bool *defe
                 r.id = ctx->request.id;
                 try {
                     job(*ctx);
+                    returnUntouchedVars(info, ctx->request, ctx->answer);
                     checkResult(info, ctx->answer);
                     r.params = ctx->answer;
                 } catch (const Error &e) {
@@ -475,6 +475,7 @@ Response Server::execute(const Request &request, const QString &peer, bool *defe
 
         CallContext ctx{*this, session, request, {}};
         entry->handler(ctx);
+        returnUntouchedVars(*op, request, ctx.answer);
         try {
             checkResult(*op, ctx.answer);
         } catch (const Error &e) {

@@ -68,6 +68,11 @@ protected:
         s.registerHandler(QStringLiteral("QmDBSrv"), QStringLiteral("GetServerTime"), [](CallContext &c) {
             c.setResult(Value::dateTime(1.5));
         });
+        s.registerHandler(QStringLiteral("QmDBSrv"), QStringLiteral("QueryStruField"), [](CallContext &c) {
+            if (c.get<t::Integer>(QStringLiteral("vLangId")) == 1033)
+                c.setOut(QStringLiteral("vCommandText"), Value::string(QStringLiteral("changed")));
+            c.setResult(Value::binary("packet"));
+        }, Access::BeforeLogin);
         s.registerJob(QStringLiteral("QmDASrv"), QStringLiteral("DatabaseBackup"), [](JobContext &job) {
             for (int i = 1; i <= 2; ++i) {
                 QThread::msleep(150);
@@ -341,4 +346,20 @@ TEST_F(RemoteChannel, OversizedRequestsAreRefusedBeforeSending)
     EXPECT_TRUE(text.endsWith(QStringLiteral(" bytes exceeds the limit of 1000 bytes"))) << text.toStdString();
     EXPECT_EQ(executed.load(), 0);
     EXPECT_EQ(requireParam(ch.call(echo(QStringLiteral("small"))), QStringLiteral("Result")).toString(), QStringLiteral("small"));
+}
+
+TEST_F(RemoteChannel, VarParametersComeBack)
+{
+    TcpChannel ch(QStringLiteral("tcp"));
+    ch.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
+    for (const int lang : {2052, 1033}) {
+        const ParamList answer = ch.call(request(QStringLiteral("QmDBSrv"), QStringLiteral("QueryStruField"),
+                                                 {{QStringLiteral("vAlias"), Value::string(QStringLiteral("Hpdan"))},
+                                                  {QStringLiteral("vVerName"), Value::string(QStringLiteral("LARKERP"))},
+                                                  {QStringLiteral("vLangId"), Value::integer(lang)},
+                                                  {QStringLiteral("vCommandText"), Value::string(QStringLiteral("sent"))}}));
+        EXPECT_EQ(requireParam(answer, QStringLiteral("Result")).toBinary(), QByteArray("packet"));
+        EXPECT_EQ(requireParam(answer, QStringLiteral("vCommandText")).toString(),
+                  lang == 1033 ? QStringLiteral("changed") : QStringLiteral("sent"));
+    }
 }
