@@ -9,7 +9,15 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <QSocketNotifier>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace remote {
 
@@ -39,70 +47,138 @@ void returnUntouchedVars(const OperationInfo &op, const Request &request, ParamL
 
 } // namespace
 
-// Straight to the socket when nothing is queued before it: an answer then
-// leaves in the same turn of the event loop, without Qt's write buffer.
-static void sendFrame(QTcpSocket &socket, const QByteArray &frame)
-{
-    qsizetype sent = 0;
-    if (socket.bytesToWrite() == 0) {
-        const ssize_t n = ::send(int(socket.socketDescriptor()), frame.constData(), size_t(frame.size()),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0)
-            sent = n;
-    }
-    if (sent < frame.size()) {
-        socket.write(frame.constData() + sent, frame.size() - sent);
-        socket.flush();
-    }
-}
-
 // --- TCP connection ----------------------------------------------------------
 
+// One client's persistent socket, read and written directly on its descriptor:
+// an answer leaves in the same turn of the event loop that brought the request.
 class TcpConnection : public QObject
 {
 public:
-    TcpConnection(Server &server, QTcpSocket *socket, quint64 id)
-        : QObject(socket), m_server(server), m_socket(socket), m_id(id)
+    TcpConnection(Server &server, int fd, QObject *parent)
+        : QObject(parent), m_server(server), m_fd(fd), m_id(++server.m_nextConnection)
     {
         m_buffer.maxFrame = server.maxFrame();
-        m_peer = socket->peerAddress().toString();
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-        connect(socket, &QTcpSocket::readyRead, this, &TcpConnection::onReadyRead);
-        connect(socket, &QTcpSocket::disconnected, this, [this] {
-            m_server.connectionClosed(m_id);
-            m_socket->deleteLater();
-        });
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+        sockaddr_storage peer{};
+        socklen_t len = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) == 0)
+            m_peer = QHostAddress(reinterpret_cast<sockaddr *>(&peer)).toString();
+        m_read = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+        m_write = new QSocketNotifier(qintptr(fd), QSocketNotifier::Write, this);
+        m_write->setEnabled(false);
+        connect(m_read, &QSocketNotifier::activated, this, &TcpConnection::onReadable);
+        connect(m_write, &QSocketNotifier::activated, this, &TcpConnection::onWritable);
     }
 
+    ~TcpConnection() override { closeSocket(); }
+
 private:
-    void onReadyRead()
+    void closeSocket()
     {
-        m_buffer.data += m_socket->readAll();
+        if (m_fd < 0)
+            return;
+        m_read->setEnabled(false);
+        m_write->setEnabled(false);
+        ::close(m_fd);
+        m_fd = -1;
+        m_server.connectionClosed(m_id);
+    }
+
+    void finish()
+    {
+        closeSocket();
+        deleteLater();
+    }
+
+    void onReadable()
+    {
+        const ssize_t n = ::recv(m_fd, m_chunk.data(), size_t(m_chunk.size()), 0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (n <= 0) {
+            finish();
+            return;
+        }
+        m_buffer.data.append(m_chunk.constData(), n);
         try {
-            while (auto payload = m_buffer.next()) {
+            while (m_fd >= 0) {
+                auto payload = m_buffer.next();
+                if (!payload)
+                    break;
                 if (payload->isEmpty()) {
-                    m_socket->write(makeFrame({}));
+                    send(makeFrame({}));
                     continue;
                 }
-                QPointer<QTcpSocket> socket = m_socket;
-                m_server.handle(*payload, m_peer, [socket](const QByteArray &answer) {
-                    if (socket && socket->state() == QAbstractSocket::ConnectedState)
-                        sendFrame(*socket, makeFrame(answer));
+                QPointer<TcpConnection> self = this;
+                m_server.handle(*payload, m_peer, [self](const QByteArray &answer) {
+                    if (self)
+                        self->send(makeFrame(answer));
                 }, m_id);
             }
         } catch (const Error &e) {
             qWarning("larksrv: closing connection from %s: %s", qPrintable(m_peer), e.what());
             m_buffer.data.clear();
-            m_socket->abort();
+            finish();
         }
     }
 
+    void send(const QByteArray &frame)
+    {
+        if (m_fd < 0)
+            return;
+        if (m_out.isEmpty()) {
+            const ssize_t n = ::send(m_fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL);
+            if (n == frame.size())
+                return;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                finish();
+                return;
+            }
+            m_out = frame.mid(n > 0 ? n : 0);
+        } else {
+            m_out += frame;
+        }
+        m_write->setEnabled(true);
+    }
+
+    void onWritable()
+    {
+        const ssize_t n = ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            finish();
+            return;
+        }
+        if (n > 0)
+            m_out.remove(0, n);
+        if (m_out.isEmpty())
+            m_write->setEnabled(false);
+    }
+
     Server &m_server;
-    QTcpSocket *m_socket;
+    int m_fd;
     quint64 m_id;
     QString m_peer;
+    QSocketNotifier *m_read;
+    QSocketNotifier *m_write;
     FrameBuffer m_buffer;
+    QByteArray m_chunk = QByteArray(64 * 1024, Qt::Uninitialized);
+    QByteArray m_out;
+};
+
+// Hands the accepted descriptors to the connections above.
+class FrameListener : public QTcpServer
+{
+public:
+    FrameListener(Server &server, QObject *parent) : QTcpServer(parent), m_server(server) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { new TcpConnection(m_server, int(descriptor), this); }
+
+private:
+    Server &m_server;
 };
 
 // --- HTTP connection ---------------------------------------------------------
@@ -257,11 +333,7 @@ void Server::registerJob(const QString &service, const QString &operation, JobHa
 bool Server::listenTcp(const QHostAddress &address, quint16 port)
 {
     m_sweep->start();
-    m_tcp = new QTcpServer(this);
-    connect(m_tcp, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *s = m_tcp->nextPendingConnection())
-            new TcpConnection(*this, s, ++m_nextConnection);
-    });
+    m_tcp = new FrameListener(*this, this);
     if (!m_tcp->listen(address, port)) {
         m_listenError = m_tcp->errorString();
         return false;
