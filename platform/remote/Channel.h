@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QThread>
 
 #include <condition_variable>
 #include <functional>
@@ -175,7 +174,8 @@ protected:
 
 private:
     friend class HttpWorker;
-    QThread m_thread;
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
     HttpWorker *m_worker;
 };
 
