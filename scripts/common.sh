@@ -28,5 +28,14 @@ lark_build() {
     if [[ ! -f "$LARK_BUILD/build.ninja" ]]; then
         cmake -S "$LARK_ROOT" -B "$LARK_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
     fi
+    # Sources are globbed; when the set of files changes, Qt's moc step does not
+    # notice new Q_OBJECT headers by itself, so its caches are dropped.
+    local sources
+    sources=$(cd "$LARK_ROOT" && git ls-files -co --exclude-standard -- '*.h' '*.cpp' 2>/dev/null | sort | md5sum)
+    if [[ -f "$LARK_BUILD/.sources" && "$(cat "$LARK_BUILD/.sources")" != "$sources" ]]; then
+        find "$LARK_BUILD" -path '*_autogen*' \( -name timestamp -o -name ParseCache.txt \) -delete
+        cmake "$LARK_BUILD" >/dev/null
+    fi
+    echo "$sources" > "$LARK_BUILD/.sources"
     cmake --build "$LARK_BUILD" -j "$(nproc)"
 }

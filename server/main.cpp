@@ -1,3 +1,6 @@
+#include "server/LarkServer.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -6,10 +9,71 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("larksrv"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
-    const QStringList args = QCoreApplication::arguments();
-    if (args.contains(QStringLiteral("--version"))) {
-        QTextStream(stdout) << "larksrv " << QCoreApplication::applicationVersion() << '\n';
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Lark development application server"));
+    parser.addHelpOption();
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Print the version and exit."));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port (default 8035)."), QStringLiteral("port"), QStringLiteral("8035"));
+    const QCommandLineOption httpPort(QStringLiteral("http-port"), QStringLiteral("HTTP port (default 8029)."), QStringLiteral("port"), QStringLiteral("8029"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data folder."), QStringLiteral("dir"));
+    const QCommandLineOption bind(QStringLiteral("bind"), QStringLiteral("Listen address (default 127.0.0.1)."), QStringLiteral("addr"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption init(QStringLiteral("init"), QStringLiteral("Prepare a new data folder and exit."), QStringLiteral("dir"));
+    const QCommandLineOption timeout(QStringLiteral("session-timeout"), QStringLiteral("Idle seconds before a session ends (default 1800)."), QStringLiteral("seconds"), QStringLiteral("1800"));
+    const QCommandLineOption devUsers(QStringLiteral("dev-users"), QStringLiteral("Development logins: a file of \"user sha256-hex-password\" lines."), QStringLiteral("file"));
+    parser.addOptions({version, port, httpPort, data, bind, init, timeout, devUsers});
+    parser.process(app);
+
+    QTextStream out(stdout), err(stderr);
+    if (parser.isSet(version)) {
+        out << "larksrv " << QCoreApplication::applicationVersion() << '\n';
         return 0;
     }
+    if (parser.isSet(init)) {
+        QString error;
+        if (!larksrv::initDataFolder(parser.value(init), &error)) {
+            err << "larksrv: " << error << '\n';
+            return 1;
+        }
+        return 0;
+    }
+
+    larksrv::Options options;
+    bool ok = true;
+    const auto toPort = [&](const QCommandLineOption &o) {
+        bool good = false;
+        const uint v = parser.value(o).toUInt(&good);
+        if (!good || v > 65535) {
+            err << "larksrv: invalid port " << parser.value(o) << '\n';
+            ok = false;
+        }
+        return quint16(v);
+    };
+    options.tcpPort = toPort(port);
+    options.httpPort = toPort(httpPort);
+    if (!options.bind.setAddress(parser.value(bind))) {
+        err << "larksrv: invalid address " << parser.value(bind) << '\n';
+        ok = false;
+    }
+    const int seconds = parser.value(timeout).toInt();
+    if (seconds <= 0) {
+        err << "larksrv: invalid session timeout " << parser.value(timeout) << '\n';
+        ok = false;
+    }
+    if (!ok)
+        return 2;
+    options.sessionTimeoutMs = seconds * 1000;
+    options.dataDir = parser.isSet(data) ? parser.value(data) : QCoreApplication::applicationDirPath() + QStringLiteral("/Data");
+
+    larksrv::LarkServer server(options);
+    if (parser.isSet(devUsers))
+        server.setAuthenticator(larksrv::LarkServer::fileAuthenticator(parser.value(devUsers), server.dataDir()));
+    if (!server.start()) {
+        err << "larksrv: " << server.errorString() << '\n';
+        return 1;
+    }
+    out << "larksrv listening on " << options.bind.toString() << " tcp " << server.tcpPort() << " http "
+        << server.httpPort() << '\n';
+    out.flush();
     return QCoreApplication::exec();
 }

@@ -1,0 +1,153 @@
+// Sequential TestDelay round trips through the proxy, the TCP channel and the
+// server, against raw ping-pong messages of the same sizes over a plain
+// loopback socket pair in the same run.
+
+#include "core/LarkSrvLibrary_Intf.h"
+#include "platform/remote/Frame.h"
+#include "server/LarkServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr int kCalls = 10000;
+
+bool readAll(int fd, char *buf, size_t n)
+{
+    while (n > 0) {
+        const ssize_t r = ::read(fd, buf, n);
+        if (r <= 0)
+            return false;
+        buf += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const char *buf, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, buf, n);
+        if (w <= 0)
+            return false;
+        buf += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// Seconds for `count` ping-pongs of the given sizes over loopback TCP.
+double rawPingPong(int count, size_t requestSize, size_t answerSize)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    ::listen(listener, 1);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+
+    std::thread echo([&] {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        std::vector<char> in(requestSize), out(answerSize, 'a');
+        for (int i = 0; i < count; ++i)
+            if (!readAll(fd, in.data(), in.size()) || !writeAll(fd, out.data(), out.size()))
+                break;
+        ::close(fd);
+    });
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::vector<char> out(requestSize, 'q'), in(answerSize);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < count; ++i)
+        if (!writeAll(fd, out.data(), out.size()) || !readAll(fd, in.data(), in.size()))
+            break;
+    const double seconds = t.nsecsElapsed() / 1e9;
+    ::close(fd);
+    echo.join();
+    ::close(listener);
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The server's session notices would land between the results.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+        if (type != QtInfoMsg && type != QtDebugMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    larksrv::Options options;
+    options.tcpPort = 0;
+    options.httpPort = 0;
+    options.dataDir = dir.filePath(QStringLiteral("data"));
+
+    QThread serverThread;
+    QObject anchor;
+    anchor.moveToThread(&serverThread);
+    serverThread.start();
+    larksrv::LarkServer *server = nullptr;
+    QMetaObject::invokeMethod(&anchor, [&] {
+        server = new larksrv::LarkServer(options);
+        server->start();
+    }, Qt::BlockingQueuedConnection);
+
+    remote::TcpChannel channel(QStringLiteral("ROSynaSuperTCPChannel"));
+    channel.setTarget(QStringLiteral("127.0.0.1"), server->tcpPort());
+    remote::BinMessage message;
+    const auto proxy = CoQmLoginSrv::Create(&message, &channel);
+    const QString text = QStringLiteral("ping");
+    proxy->TestDelay(text);
+
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kCalls; ++i)
+        if (proxy->TestDelay(text) != text)
+            return 1;
+    const double rpcSeconds = t.nsecsElapsed() / 1e9;
+
+    // The same message sizes as one call's frames.
+    remote::Request q;
+    q.id = 1;
+    q.clientId = channel.clientId();
+    q.service = QStringLiteral("QmLoginSrv");
+    q.operation = QStringLiteral("TestDelay");
+    q.params = {{QStringLiteral("vMsg"), remote::Value::string(text)}};
+    remote::Response a;
+    a.id = 1;
+    a.params = {{QStringLiteral("Result"), remote::Value::string(text)}};
+    const size_t requestSize = size_t(remote::makeFrame(remote::encodeRequest(q)).size());
+    const size_t answerSize = size_t(remote::makeFrame(remote::encodeResponse(a)).size());
+    const double rawSeconds = rawPingPong(kCalls, requestSize, answerSize);
+
+    QMetaObject::invokeMethod(&anchor, [&] { delete server; }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+
+    std::printf("rpc: %d TestDelay calls, %.0f calls/s\n", kCalls, kCalls / rpcSeconds);
+    std::printf("raw: %d ping-pongs of %zu/%zu bytes, %.0f round trips/s\n", kCalls, requestSize, answerSize,
+                kCalls / rawSeconds);
+    std::printf("ratio: %.2f\n", rpcSeconds / rawSeconds);
+    return 0;
+}

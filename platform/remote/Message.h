@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/remote/RemoteValue.h"
+
+#include <QByteArray>
+#include <QUuid>
+
+namespace remote {
+
+// Bumped when a reader of the previous version could misread a message.
+inline constexpr int kMessageVersion = 1;
+inline constexpr auto kLibraryName = "LarkSrvLibrary";
+// The internal operation that the event receiver polls; answered on every service.
+inline constexpr auto kPollEventsOperation = "_PollEvents";
+
+struct Request
+{
+    quint64 id = 0;
+    QUuid clientId;
+    QString library = QString::fromLatin1(kLibraryName);
+    QString service;
+    QString operation;
+    ParamList params;
+};
+
+struct Response
+{
+    quint64 id = 0;
+    ErrorKind error = ErrorKind::None;
+    int sqlCode = 0;
+    QString errorText;
+    // "Result" and the var parameters on success.
+    ParamList params;
+
+    static Response failure(quint64 id, const Error &e)
+    {
+        Response r;
+        r.id = id;
+        r.error = e.kind();
+        r.sqlCode = e.sqlCode();
+        r.errorText = e.message();
+        return r;
+    }
+};
+
+// CBOR (RFC 8949). Decoding raises Error(Protocol) on anything malformed,
+// truncated, of another version, or of the wrong message kind.
+QByteArray encodeRequest(const Request &request);
+QByteArray encodeResponse(const Response &response);
+Request decodeRequest(const QByteArray &bytes);
+Response decodeResponse(const QByteArray &bytes);
+
+// Values alone, for tests and for the event queue.
+QByteArray encodeValue(const Value &value);
+Value decodeValue(const QByteArray &bytes);
+
+} // namespace remote

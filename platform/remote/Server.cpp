@@ -1,0 +1,346 @@
+#include "platform/remote/Server.h"
+
+#include "platform/remote/Frame.h"
+#include "platform/remote/Interface.h"
+#include "platform/remote/ServerConnections.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace remote {
+
+namespace {
+
+// Events a client has not fetched are dropped oldest first beyond this.
+constexpr int kMaxQueuedEvents = 1000;
+// Answers kept per client for retries; a client retries its last call only.
+constexpr int kCachedAnswersPerClient = 16;
+
+QString entryKey(const QString &service, const QString &operation)
+{
+    return service.toLower() + QLatin1Char('.') + operation.toLower();
+}
+
+// A var parameter the handler left alone goes back as it came.
+void returnUntouchedVars(const OperationInfo &op, const Request &request, ParamList &answer)
+{
+    for (const ParamInfo &p : op.params) {
+        const QString name = QString::fromLatin1(p.name);
+        if (p.direction == Direction::Var && !findParam(answer, name))
+            if (const Value *v = findParam(request.params, name))
+                answer.append({name, *v});
+    }
+}
+
+} // namespace
+
+// --- Server ------------------------------------------------------------------
+
+Server::Server(QObject *parent) : QObject(parent), m_maxFrame(kDefaultMaxFrame)
+{
+    m_sweep = new QTimer(this);
+    m_sweep->setInterval(1000);
+    connect(m_sweep, &QTimer::timeout, this, &Server::sweep);
+}
+
+Server::~Server()
+{
+    // Closing the listeners closes their connections, which report to this
+    // object: do it while its members are still alive, without callbacks.
+    onSessionDropped = nullptr;
+    delete m_tcp;
+    delete m_http;
+    m_tcp = m_http = nullptr;
+    // Jobs still running post their answers to this object; wait for them.
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+void Server::registerHandler(const QString &service, const QString &operation, Handler handler, Access access)
+{
+    m_entries.insert(entryKey(service, operation), Entry{std::move(handler), {}, access});
+}
+
+void Server::allowBeforeLogin(const QString &service, const QString &operation)
+{
+    m_beforeLogin.insert(entryKey(service, operation));
+}
+
+void Server::registerJob(const QString &service, const QString &operation, JobHandler job, Access access)
+{
+    m_entries.insert(entryKey(service, operation), Entry{{}, std::move(job), access});
+}
+
+bool Server::listenTcp(const QHostAddress &address, quint16 port)
+{
+    m_sweep->start();
+    m_tcp = makeFrameListener(*this, this);
+    if (!m_tcp->listen(address, port)) {
+        m_listenError = m_tcp->errorString();
+        return false;
+    }
+    return true;
+}
+
+bool Server::listenHttp(const QHostAddress &address, quint16 port)
+{
+    m_sweep->start();
+    m_http = makeHttpListener(*this, this);
+    if (!m_http->listen(address, port)) {
+        m_listenError = m_http->errorString();
+        return false;
+    }
+    return true;
+}
+
+quint16 Server::tcpPort() const { return m_tcp ? m_tcp->serverPort() : 0; }
+quint16 Server::httpPort() const { return m_http ? m_http->serverPort() : 0; }
+
+Session *Server::findSession(const QUuid &clientId)
+{
+    auto it = m_sessions.find(clientId);
+    return it == m_sessions.end() ? nullptr : it->get();
+}
+
+QList<Session *> Server::sessions()
+{
+    QList<Session *> list;
+    for (const auto &s : std::as_const(m_sessions))
+        list.append(s.get());
+    return list;
+}
+
+void Server::dropSession(const QUuid &clientId, const QString &reason)
+{
+    auto it = m_sessions.find(clientId);
+    if (it == m_sessions.end())
+        return;
+    const std::shared_ptr<Session> session = *it;
+    qInfo("larksrv: session %s ended (%s)", qPrintable(clientId.toString()), qPrintable(reason));
+    if (onSessionDropped)
+        onSessionDropped(*session);
+    m_sessions.remove(clientId);
+}
+
+void Server::postEvent(const QUuid &clientId, const QString &event, const QString &operation, const ParamList &params)
+{
+    Session *s = findSession(clientId);
+    if (!s)
+        return;
+    if (s->events.size() >= kMaxQueuedEvents)
+        s->events.removeFirst();
+    s->events.append(Value::structure(event, {{QStringLiteral("Operation"), Value::string(operation)},
+                                              {QStringLiteral("Params"), Value::structure(operation, params)}}));
+}
+
+void Server::broadcastEvent(const QString &event, const QString &operation, const ParamList &params, const QUuid &except)
+{
+    for (const auto &s : std::as_const(m_sessions))
+        if (s->clientId != except)
+            postEvent(s->clientId, event, operation, params);
+}
+
+const Server::Entry *Server::findEntry(const QString &service, const QString &operation) const
+{
+    for (QString svc = service; !svc.isEmpty(); svc = parentService(svc)) {
+        auto it = m_entries.find(entryKey(svc, operation));
+        if (it != m_entries.end())
+            return &*it;
+    }
+    return nullptr;
+}
+
+Session &Server::sessionFor(const Request &request, const QString &peer)
+{
+    auto it = m_sessions.find(request.clientId);
+    if (it == m_sessions.end()) {
+        auto s = std::make_shared<Session>();
+        s->clientId = request.clientId;
+        s->peerAddress = peer;
+        s->created = QDateTime::currentDateTimeUtc();
+        it = m_sessions.insert(request.clientId, s);
+    }
+    (*it)->lastAccess = QDateTime::currentDateTimeUtc();
+    return **it;
+}
+
+void Server::handle(const QByteArray &payload, const QString &peer, const Reply &reply, quint64 connection)
+{
+    const Request request = decodeRequest(payload);
+    if (connection) {
+        m_connectionsOf[request.clientId].insert(connection);
+        m_clientsOn[connection].insert(request.clientId);
+    }
+    const QString key = request.clientId.toString(QUuid::WithoutBraces) + QLatin1Char('/') + QString::number(request.id);
+    auto cached = m_cache.find(key);
+    if (cached != m_cache.end()) {
+        // The same request again (a retry after a lost answer): never run twice.
+        if (cached->done)
+            reply(cached->answer);
+        else
+            cached->waiters.append(reply);
+        return;
+    }
+    Cached &entry = m_cache[key];
+    entry.age.start();
+    entry.waiters.append(reply);
+    QList<QString> &order = m_cacheOrder[request.clientId];
+    order.append(key);
+    while (order.size() > kCachedAnswersPerClient) {
+        auto old = m_cache.find(order.first());
+        if (old != m_cache.end() && !old->done)
+            break;
+        if (old != m_cache.end())
+            m_cache.erase(old);
+        order.removeFirst();
+    }
+    bool deferred = false;
+    const Response response = execute(request, peer, &deferred, key);
+    if (!deferred)
+        finish(key, response);
+}
+
+void Server::finish(const QString &cacheKey, const Response &response)
+{
+    auto it = m_cache.find(cacheKey);
+    if (it == m_cache.end())
+        return;
+    it->answer = encodeResponse(response);
+    it->done = true;
+    it->age.start();
+    const QList<Reply> waiters = std::exchange(it->waiters, {});
+    const QByteArray answer = it->answer;
+    for (const Reply &r : waiters)
+        r(answer);
+}
+
+Response Server::execute(const Request &request, const QString &peer, bool *deferred, const QString &cacheKey)
+{
+    try {
+        if (request.library != QLatin1String(kLibraryName))
+            throw Error(ErrorKind::NotImplemented, QStringLiteral("Library \"%1\" is not served here").arg(request.library));
+        Session &session = sessionFor(request, peer);
+        if (request.operation == QLatin1String(kPollEventsOperation)) {
+            Response r;
+            r.id = request.id;
+            r.params.append({QStringLiteral("Result"), Value::array(QStringLiteral("Event"), std::exchange(session.events, {}))});
+            return r;
+        }
+        if (!isPublishedService(request.service))
+            throw Error(ErrorKind::NotImplemented, QStringLiteral("Service \"%1\" is not known").arg(request.service));
+        const OperationInfo *op = findOperation(request.service, request.operation);
+        if (!op)
+            throw Error(ErrorKind::NotImplemented,
+                        QStringLiteral("Operation \"%1.%2\" is not known").arg(request.service, request.operation));
+        const Entry *entry = findEntry(request.service, request.operation);
+        const bool open = entry ? entry->access == Access::BeforeLogin
+                                : m_beforeLogin.contains(entryKey(request.service, request.operation));
+        if (!open && !session.loggedIn)
+            throw Error(ErrorKind::SessionNotFound, QStringLiteral("Session not found"));
+        if (!entry)
+            throw Error(ErrorKind::NotImplemented,
+                        QStringLiteral("Operation \"%1.%2\" is not implemented").arg(request.service, request.operation));
+        checkParams(op->params, request.params, false);
+        ++m_executed;
+
+        if (entry->job) {
+            auto ctx = std::make_shared<JobContext>();
+            ctx->request = request;
+            ctx->session = session;
+            QPointer<Server> self = this;
+            const QUuid client = request.clientId;
+            ctx->progress = [self, client](const QString &text) {
+                QMetaObject::invokeMethod(self.data(), [self, client, text] {
+                    if (self)
+                        self->postEvent(client, QStringLiteral("AsyncEvent"), QStringLiteral("ServerMessage"),
+                                        {{QStringLiteral("vMsg"), Value::string(text)}});
+                }, Qt::QueuedConnection);
+            };
+            const JobHandler job = entry->job;
+            const OperationInfo info = *op;
+            QThreadPool::globalInstance()->start([self, ctx, job, info, cacheKey] {
+                Response r;
+                r.id = ctx->request.id;
+                try {
+                    job(*ctx);
+                    returnUntouchedVars(info, ctx->request, ctx->answer);
+                    checkResult(info, ctx->answer);
+                    r.params = ctx->answer;
+                } catch (const Error &e) {
+                    r = Response::failure(ctx->request.id, e);
+                } catch (const std::exception &e) {
+                    r = Response::failure(ctx->request.id, Error(ErrorKind::Server, QString::fromUtf8(e.what())));
+                } catch (...) {
+                    r = Response::failure(ctx->request.id, Error(ErrorKind::Server, QStringLiteral("Unknown error")));
+                }
+                QMetaObject::invokeMethod(self.data(), [self, cacheKey, r] {
+                    if (self)
+                        self->finish(cacheKey, r);
+                }, Qt::QueuedConnection);
+            });
+            *deferred = true;
+            return {};
+        }
+
+        CallContext ctx{*this, session, request, {}};
+        entry->handler(ctx);
+        returnUntouchedVars(*op, request, ctx.answer);
+        try {
+            checkResult(*op, ctx.answer);
+        } catch (const Error &e) {
+            throw Error(ErrorKind::Server, e.message());
+        }
+        Response r;
+        r.id = request.id;
+        r.params = std::move(ctx.answer);
+        return r;
+    } catch (const Error &e) {
+        return Response::failure(request.id, e);
+    } catch (const std::exception &e) {
+        return Response::failure(request.id, Error(ErrorKind::Server, QString::fromUtf8(e.what())));
+    } catch (...) {
+        return Response::failure(request.id, Error(ErrorKind::Server, QStringLiteral("Unknown error")));
+    }
+}
+
+void Server::connectionClosed(quint64 connection)
+{
+    const QSet<QUuid> clients = m_clientsOn.take(connection);
+    for (const QUuid &client : clients) {
+        QSet<quint64> &conns = m_connectionsOf[client];
+        conns.remove(connection);
+        if (conns.isEmpty()) {
+            m_connectionsOf.remove(client);
+            dropSession(client, QStringLiteral("connection closed"));
+        }
+    }
+}
+
+void Server::sweep()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<QUuid> idle;
+    for (const auto &s : std::as_const(m_sessions))
+        if (s->lastAccess.msecsTo(now) > m_sessionTimeout)
+            idle.append(s->clientId);
+    for (const QUuid &client : idle)
+        dropSession(client, QStringLiteral("idle"));
+    for (auto it = m_cacheOrder.begin(); it != m_cacheOrder.end();) {
+        QList<QString> &order = *it;
+        while (!order.isEmpty()) {
+            auto c = m_cache.find(order.first());
+            if (c != m_cache.end() && (!c->done || c->age.elapsed() <= m_cacheTime))
+                break;
+            if (c != m_cache.end())
+                m_cache.erase(c);
+            order.removeFirst();
+        }
+        if (order.isEmpty())
+            it = m_cacheOrder.erase(it);
+        else
+            ++it;
+    }
+}
+
+} // namespace remote

@@ -1,0 +1,189 @@
+#include "server/LarkServer.h"
+
+#include "platform/remote/LarkSrvTypes.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace larksrv {
+
+using remote::Access;
+using remote::CallContext;
+using remote::Error;
+using remote::ErrorKind;
+using remote::Value;
+
+namespace {
+
+const QString kLogin = QStringLiteral("QmLoginSrv");
+const QString kDB = QStringLiteral("QmDBSrv");
+const QString kChat = QStringLiteral("QmChatSrv");
+const QString kAppEvent = QStringLiteral("AppEvent");
+
+// Operations of the login screen and the account-set manager, which run
+// before a user has logged in; the handlers of later issues keep this access.
+const char *const kLoginScreenOps[][2] = {
+    {"QmLoginSrv", "AccountCreate"}, {"QmLoginSrv", "AccountCreateEx"}, {"QmLoginSrv", "DataBaseInit"},
+    {"QmLoginSrv", "LoginCheck"}, {"QmLoginSrv", "LoginEx"}, {"QmLoginSrv", "GetAccountInfo"},
+    {"QmLoginSrv", "GetAccountVer"}, {"QmLoginSrv", "GetUserinfo"}, {"QmLoginSrv", "GetDataBaseFileName"},
+    {"QmLoginSrv", "TestSQLConnection"}, {"QmDASrv", "AccountUpdate"}, {"QmDASrv", "AccountSync"},
+    {"QmDASrv", "DatabaseRestore"}, {"QmDASrv", "DatabaseBackup"}, {"QmDASrv", "DatabaseDrop"},
+    {"QmDASrv", "DatabaseDetach"}, {"QmDASrv", "DatabaseAttach"},
+};
+
+double now()
+{
+    return remote::toDays(QDateTime::currentDateTime());
+}
+
+} // namespace
+
+bool initDataFolder(const QString &dir, QString *error)
+{
+    if (QDir().mkpath(dir))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot create the data folder %1").arg(dir);
+    return false;
+}
+
+LarkServer::LarkServer(const Options &options) : m_options(options), m_dataDir(options.dataDir)
+{
+    m_rpc.setSessionTimeout(options.sessionTimeoutMs);
+    m_authenticator = [](const LoginInput &) {
+        throw Error(ErrorKind::Server, QStringLiteral("Login is not available on this server yet"));
+    };
+    registerHandlers();
+}
+
+bool LarkServer::start()
+{
+    if (!initDataFolder(m_dataDir.absolutePath(), &m_error))
+        return false;
+    if (!m_rpc.listenTcp(m_options.bind, m_options.tcpPort)) {
+        m_error = QStringLiteral("TCP port %1: %2").arg(m_options.tcpPort).arg(m_rpc.listenError());
+        return false;
+    }
+    if (!m_rpc.listenHttp(m_options.bind, m_options.httpPort)) {
+        m_error = QStringLiteral("HTTP port %1: %2").arg(m_options.httpPort).arg(m_rpc.listenError());
+        return false;
+    }
+    return true;
+}
+
+bool LarkServer::isValidAccountName(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_\\-]{0,63}$"));
+    return re.match(name).hasMatch();
+}
+
+Authenticator LarkServer::fileAuthenticator(const QString &usersFile, const QDir &dataDir)
+{
+    return [usersFile, dataDir](const LoginInput &in) {
+        if (!isValidAccountName(in.database) || !QFile::exists(dataDir.filePath(in.database + QStringLiteral(".db"))))
+            throw Error(ErrorKind::Server, QStringLiteral("Account set \"%1\" does not exist").arg(in.database));
+        QFile f(usersFile);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            throw Error(ErrorKind::Server, QStringLiteral("Cannot read the user file"));
+        const QByteArray hash = QCryptographicHash::hash(in.password.toUtf8(), QCryptographicHash::Sha256).toHex();
+        while (!f.atEnd()) {
+            const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
+            if (parts.size() == 2 && QString::fromUtf8(parts[0]).compare(in.userId, Qt::CaseInsensitive) == 0
+                && parts[1].toLower() == hash)
+                return;
+        }
+        throw Error(ErrorKind::Server, QStringLiteral("Wrong user or password"));
+    };
+}
+
+void LarkServer::announce(const QUuid &except, const QString &operation, const QString &userId)
+{
+    for (remote::Session *s : m_rpc.sessions())
+        if (s->loggedIn && s->clientId != except)
+            m_rpc.postEvent(s->clientId, kAppEvent, operation, {{QStringLiteral("vUserID"), Value::string(userId)}});
+}
+
+void LarkServer::registerHandlers()
+{
+    for (const auto &op : kLoginScreenOps)
+        m_rpc.allowBeforeLogin(QString::fromLatin1(op[0]), QString::fromLatin1(op[1]));
+
+    m_rpc.registerHandler(QStringLiteral("QmRemoteDataModule"), QStringLiteral("Hello"), [](CallContext &) {},
+                          Access::BeforeLogin);
+    const auto echo = [](CallContext &c) { c.setResult(Value::string(c.string(QStringLiteral("vMsg")))); };
+    m_rpc.registerHandler(kLogin, QStringLiteral("TestDelay"), echo, Access::BeforeLogin);
+    m_rpc.registerHandler(kDB, QStringLiteral("TestDelay"), echo);
+    // The long-job smoke test: runs on a pool thread and reports its steps as AsyncEvent messages.
+    m_rpc.registerJob(kLogin, QStringLiteral("TestDelay2"), [](remote::JobContext &job) {
+        const QString msg = job.param(QStringLiteral("vMsg")).toString();
+        for (int step = 1; step <= 3; ++step) {
+            QThread::msleep(20);
+            job.progress(QStringLiteral("%1 %2/3").arg(msg).arg(step));
+        }
+        job.setResult(Value::string(msg));
+    }, Access::BeforeLogin);
+    m_rpc.registerHandler(kLogin, QStringLiteral("TestSession"), [](CallContext &c) {
+        c.setResult(Value::variant(Value::string(c.session.clientId.toString())));
+    }, Access::BeforeLogin);
+    m_rpc.registerHandler(kLogin, QStringLiteral("GetDate"), [](CallContext &c) { c.setResult(Value::dateTime(now())); },
+                          Access::BeforeLogin);
+    m_rpc.registerHandler(kDB, QStringLiteral("GetServerTime"), [](CallContext &c) { c.setResult(Value::dateTime(now())); });
+    m_rpc.registerHandler(kLogin, QStringLiteral("GetServiceFileName"), [](CallContext &c) {
+        c.setResult(Value::string(QCoreApplication::applicationFilePath()));
+    }, Access::BeforeLogin);
+    m_rpc.registerHandler(kLogin, QStringLiteral("LoginInit"), [](CallContext &c) {
+        // The client runs on the server machine when it comes over loopback.
+        c.session.hostName = c.string(QStringLiteral("vHostName"));
+        c.setResult(Value::boolean(QHostAddress(c.session.peerAddress).isLoopback()));
+    }, Access::BeforeLogin);
+
+    m_rpc.registerHandler(kLogin, QStringLiteral("Login"), [this](CallContext &c) {
+        LoginInput in{c.string(QStringLiteral("vDatabase")), c.string(QStringLiteral("vUserId")),
+                      c.string(QStringLiteral("vPassWord")), c.string(QStringLiteral("vCompany")),
+                      c.string(QStringLiteral("vVerName")), c.string(QStringLiteral("vHostName")),
+                      c.string(QStringLiteral("vHostID"))};
+        m_authenticator(in);
+        const bool wasLoggedIn = c.session.loggedIn;
+        c.session.loggedIn = true;
+        c.session.accountSet = in.database;
+        c.session.userId = in.userId;
+        c.session.hostName = in.hostName;
+        c.session.data.insert(QStringLiteral("LoginTime"), QDateTime::currentDateTime());
+        if (!wasLoggedIn)
+            announce(c.session.clientId, QStringLiteral("UserLogin"), in.userId);
+        c.setResult(Value::string(in.userId));
+    }, Access::BeforeLogin);
+    m_rpc.registerHandler(kLogin, QStringLiteral("Logout"), [this](CallContext &c) {
+        announce(c.session.clientId, QStringLiteral("UserLogout"), c.session.userId);
+        c.session.loggedIn = false;
+        c.session.userId.clear();
+        c.session.accountSet.clear();
+    });
+    m_rpc.onSessionDropped = [this](remote::Session &s) {
+        if (s.loggedIn)
+            announce(s.clientId, QStringLiteral("UserLogout"), s.userId);
+    };
+
+    m_rpc.registerHandler(kChat, QStringLiteral("Talk"), [this](CallContext &c) {
+        const QString to = c.string(QStringLiteral("vUserTo")).trimmed();
+        const remote::ParamList params{{QStringLiteral("vUserFrom"), Value::string(c.session.userId)},
+                                       {QStringLiteral("vMsg"), c.param(QStringLiteral("vMsg"))},
+                                       {QStringLiteral("vIdenGuid"), Value::string(QUuid::createUuid().toString())}};
+        if (to.isEmpty()) {
+            for (remote::Session *s : m_rpc.sessions())
+                if (s->loggedIn)
+                    m_rpc.postEvent(s->clientId, kAppEvent, QStringLiteral("ServerMessage"), params);
+            return;
+        }
+        const QUuid target(to);
+        remote::Session *s = target.isNull() ? nullptr : m_rpc.findSession(target);
+        if (!s || !s->loggedIn)
+            throw Error(ErrorKind::Server, QStringLiteral("No connected session %1").arg(to));
+        m_rpc.postEvent(s->clientId, kAppEvent, QStringLiteral("ServerMessage"), params);
+    });
+}
+
+} // namespace larksrv

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/remote/Server.h"
+
+#include <QDir>
+
+#include <functional>
+
+namespace larksrv {
+
+struct LoginInput
+{
+    QString database;
+    QString userId;
+    QString password;
+    QString company;
+    QString verName;
+    QString hostName;
+    QString hostId;
+};
+
+// Decides a login; raises remote::Error with the text the user sees when refused.
+using Authenticator = std::function<void(const LoginInput &)>;
+
+struct Options
+{
+    QHostAddress bind = QHostAddress::LocalHost;
+    quint16 tcpPort = 8035;
+    // The port the server-connection dialog proposes for its HTTP channel.
+    quint16 httpPort = 8029;
+    QString dataDir;
+    int sessionTimeoutMs = 30 * 60 * 1000;
+};
+
+// The development application server: the protocol server with the
+// handlers of "LarkSrvLibrary" registered, over one data folder.
+class LarkServer
+{
+public:
+    explicit LarkServer(const Options &options);
+
+    // Opens the data folder and both listeners; false with errorString() when one fails.
+    bool start();
+    QString errorString() const { return m_error; }
+    remote::Server &rpc() { return m_rpc; }
+    quint16 tcpPort() const { return m_rpc.tcpPort(); }
+    quint16 httpPort() const { return m_rpc.httpPort(); }
+    const QDir &dataDir() const { return m_dataDir; }
+
+    // Until the account and user checks are built, every login is refused
+    // unless an authenticator is set.
+    void setAuthenticator(Authenticator authenticator) { m_authenticator = std::move(authenticator); }
+    // An authenticator over a file of "user sha256-hex-of-password" lines,
+    // for development and tests; the account set must exist in the data folder.
+    static Authenticator fileAuthenticator(const QString &usersFile, const QDir &dataDir);
+    // An account-set name may name a file in the data folder and nothing else.
+    static bool isValidAccountName(const QString &name);
+
+private:
+    void registerHandlers();
+    void announce(const QUuid &except, const QString &operation, const QString &userId);
+
+    Options m_options;
+    QDir m_dataDir;
+    remote::Server m_rpc;
+    Authenticator m_authenticator;
+    QString m_error;
+};
+
+// Prepares a new data folder (the catalogue comes with the account-set engine).
+bool initDataFolder(const QString &dir, QString *error);
+
+} // namespace larksrv

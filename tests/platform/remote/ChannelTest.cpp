@@ -1,0 +1,365 @@
+#include "platform/remote/Channel.h"
+#include "platform/remote/Frame.h"
+#include "platform/remote/RemoteClient.h"
+#include "platform/remote/RemoteTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <atomic>
+#include <memory>
+
+using namespace remote;
+using remotetest::ThreadServer;
+
+namespace {
+
+Request request(const QString &service, const QString &op, ParamList params = {})
+{
+    Request q;
+    q.service = service;
+    q.operation = op;
+    q.params = std::move(params);
+    return q;
+}
+
+Request echo(const QString &text)
+{
+    return request(QStringLiteral("QmLoginSrv"), QStringLiteral("TestDelay"), {{QStringLiteral("vMsg"), Value::string(text)}});
+}
+
+QString errorText(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Error &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// A port that nothing listens on.
+quint16 deadPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+class RemoteChannel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        remotetest::ensureApp();
+        Server &s = *srv.server;
+        s.registerHandler(QStringLiteral("QmLoginSrv"), QStringLiteral("TestDelay"), [this](CallContext &c) {
+            ++executed;
+            if (c.string(QStringLiteral("vMsg")) == QLatin1String("slow") && executed == 1)
+                QThread::msleep(700);
+            c.setResult(c.param(QStringLiteral("vMsg")));
+        }, Access::BeforeLogin);
+        s.registerHandler(QStringLiteral("QmLoginSrv"), QStringLiteral("Login"), [](CallContext &c) {
+            c.session.loggedIn = true;
+            c.setResult(Value::string(c.string(QStringLiteral("vUserId"))));
+        }, Access::BeforeLogin);
+        s.registerHandler(QStringLiteral("QmDBSrv"), QStringLiteral("GetServerTime"), [](CallContext &c) {
+            c.setResult(Value::dateTime(1.5));
+        });
+        s.registerHandler(QStringLiteral("QmDBSrv"), QStringLiteral("QueryStruField"), [](CallContext &c) {
+            if (c.get<t::Integer>(QStringLiteral("vLangId")) == 1033)
+                c.setOut(QStringLiteral("vCommandText"), Value::string(QStringLiteral("changed")));
+            c.setResult(Value::binary("packet"));
+        }, Access::BeforeLogin);
+        s.registerJob(QStringLiteral("QmDASrv"), QStringLiteral("DatabaseBackup"), [](JobContext &job) {
+            for (int i = 1; i <= 2; ++i) {
+                QThread::msleep(150);
+                job.progress(QStringLiteral("step %1").arg(i));
+            }
+            job.setResult(Value::string(job.param(QStringLiteral("vFileName")).toString()));
+        }, Access::BeforeLogin);
+        srv.start();
+    }
+
+    void login(ClientChannel &ch)
+    {
+        ch.call(request(QStringLiteral("QmLoginSrv"), QStringLiteral("Login"),
+                        {{QStringLiteral("vDatabase"), Value::string(QStringLiteral("LarkData"))},
+                         {QStringLiteral("vUserId"), Value::string(QStringLiteral("admin"))},
+                         {QStringLiteral("vPassWord"), Value::string({})},
+                         {QStringLiteral("vCompany"), Value::string({})},
+                         {QStringLiteral("vVerName"), Value::string(QStringLiteral("LARKERP"))},
+                         {QStringLiteral("vHostName"), Value::string(QStringLiteral("pc"))},
+                         {QStringLiteral("vHostID"), Value::string({})}}));
+    }
+
+    ThreadServer srv;
+    std::atomic<int> executed{0};
+};
+
+} // namespace
+
+TEST_F(RemoteChannel, CallsOverTcpAndHttp)
+{
+    TcpChannel tcp(QStringLiteral("tcp"));
+    tcp.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
+    HttpChannel http(QStringLiteral("http"));
+    http.setTarget(QStringLiteral("127.0.0.1"), srv.httpPort());
+    for (ClientChannel *ch : {static_cast<ClientChannel *>(&tcp), static_cast<ClientChannel *>(&http)}) {
+        for (const QString &text : {QStringLiteral("hello"), QString(QStringLiteral("大")).repeated(100000)}) {
+            const ParamList answer = ch->call(echo(text));
+            EXPECT_EQ(requireParam(answer, QStringLiteral("Result")).toString(), text) << ch->objectName().toStdString();
+        }
+        // Unknown service and operation, wrong parameter type, not yet implemented.
+        EXPECT_EQ(errorText([&] { ch->call(request(QStringLiteral("NoSuchSrv"), QStringLiteral("X"))); }),
+                  QStringLiteral("An exception was raised on the server: Service \"NoSuchSrv\" is not known"));
+        EXPECT_EQ(errorText([&] { ch->call(request(QStringLiteral("QmLoginSrv"), QStringLiteral("NoSuchOp"))); }),
+                  QStringLiteral("An exception was raised on the server: Operation \"QmLoginSrv.NoSuchOp\" is not known"));
+        EXPECT_EQ(errorText([&] { ch->call(request(QStringLiteral("QmLoginSrv"), QStringLiteral("TestDelay"),
+                                                   {{QStringLiteral("vMsg"), Value::integer(1)}})); }),
+                  QStringLiteral("An exception was raised on the server: Parameter \"vMsg\" is integer, string expected"));
+        // Before login the data service answers "session not found".
+        EXPECT_EQ(errorText([&] { ch->call(request(QStringLiteral("QmDBSrv"), QStringLiteral("GetServerTime"))); }),
+                  QStringLiteral("An exception was raised on the server: Session not found"));
+    }
+}
+
+TEST_F(RemoteChannel, FailsOverFromADeadHostToALiveOne)
+{
+    for (const bool useHttp : {false, true}) {
+        std::unique_ptr<ClientChannel> ch;
+        if (useHttp)
+            ch = std::make_unique<HttpChannel>(QStringLiteral("http"));
+        else
+            ch = std::make_unique<TcpChannel>(QStringLiteral("tcp"));
+        const quint16 live = useHttp ? srv.httpPort() : srv.tcpPort();
+        const quint16 dead = deadPort();
+        ch->setLocators({Locator{QStringLiteral("127.0.0.1"), dead, QStringLiteral("http://127.0.0.1:%1/bin").arg(dead)},
+                         Locator{QStringLiteral("127.0.0.1"), live, QStringLiteral("http://127.0.0.1:%1/bin").arg(live)}});
+        EXPECT_EQ(requireParam(ch->call(echo(QStringLiteral("x"))), QStringLiteral("Result")).toString(), QStringLiteral("x"));
+        EXPECT_EQ(ch->currentLocator(), 1);
+        EXPECT_EQ(ch->targetPort(), live);
+    }
+}
+
+TEST_F(RemoteChannel, ConnectionFailuresGiveTheKnownTexts)
+{
+    TcpChannel ch(QStringLiteral("tcp"));
+    ch.setTarget(QStringLiteral("127.0.0.1"), deadPort());
+    EXPECT_TRUE(errorText([&] { ch.call(echo(QStringLiteral("x"))); }).startsWith(QStringLiteral("Socket Error: ")));
+
+    TcpChannel none(QStringLiteral("none"));
+    EXPECT_EQ(errorText([&] { none.call(echo(QStringLiteral("x"))); }), QStringLiteral("No connection available"));
+
+    // A server that takes the request and goes away.
+    QTcpServer vanishing;
+    vanishing.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&vanishing, &QTcpServer::newConnection, [&] {
+        QTcpSocket *s = vanishing.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s] { s->close(); s->deleteLater(); });
+    });
+    ch.setTarget(QStringLiteral("127.0.0.1"), vanishing.serverPort());
+    EXPECT_EQ(errorText([&] { ch.call(echo(QStringLiteral("x"))); }), QStringLiteral("Connection Closed Gracefully."));
+
+    // A server that never answers.
+    QTcpServer silent;
+    silent.listen(QHostAddress::LocalHost, 0);
+    ch.setTarget(QStringLiteral("127.0.0.1"), silent.serverPort());
+    ch.setRequestTimeout(300);
+    EXPECT_EQ(errorText([&] { ch.call(echo(QStringLiteral("x"))); }),
+              QStringLiteral("Timeout waiting for the answer of QmLoginSrv.TestDelay"));
+}
+
+TEST_F(RemoteChannel, ARetriedRequestRunsOnce)
+{
+    TcpChannel ch(QStringLiteral("tcp"));
+    ch.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
+    ch.setRequestTimeout(250);
+    int retries = 0;
+    ch.onException = [&](ClientChannel &, Error &e, bool &retry) {
+        EXPECT_EQ(e.kind(), ErrorKind::Timeout);
+        ch.setRequestTimeout(5000);
+        retry = ++retries == 1;
+    };
+    EXPECT_EQ(requireParam(ch.call(echo(QStringLiteral("slow"))), QStringLiteral("Result")).toString(), QStringLiteral("slow"));
+    EXPECT_EQ(retries, 1);
+    EXPECT_EQ(executed.load(), 1);
+
+    // The same frame sent twice on a raw socket is answered twice and run once.
+    Request q = echo(QStringLiteral("raw"));
+    q.id = 77;
+    q.clientId = QUuid::createUuid();
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, srv.tcpPort());
+    ASSERT_TRUE(raw.waitForConnected(3000));
+    raw.write(makeFrame(encodeRequest(q)) + makeFrame(encodeRequest(q)));
+    FrameBuffer buf;
+    QList<Response> answers;
+    ASSERT_TRUE(remotetest::waitUntil([&] {
+        raw.waitForReadyRead(20);
+        buf.data += raw.readAll();
+        while (auto p = buf.next())
+            answers.append(decodeResponse(*p));
+        return answers.size() == 2;
+    }));
+    EXPECT_EQ(answers[0].id, 77u);
+    EXPECT_EQ(answers[1].params, answers[0].params);
+    EXPECT_EQ(executed.load(), 2);
+}
+
+TEST_F(RemoteChannel, MalformedFramesCloseOnlyTheirConnection)
+{
+    TcpChannel ch(QStringLiteral("tcp"));
+    ch.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
+    ch.call(echo(QStringLiteral("before")));
+    const QList<QByteArray> bad{makeFrame("not cbor at all"), QByteArray("\x7f\xff\xff\xff", 4) + "xx",
+                                makeFrame(encodeResponse(Response{}))};
+    for (const QByteArray &bytes : bad) {
+        QTcpSocket raw;
+        raw.connectToHost(QHostAddress::LocalHost, srv.tcpPort());
+        ASSERT_TRUE(raw.waitForConnected(3000));
+        raw.write(bytes);
+        raw.flush();
+        EXPECT_TRUE(remotetest::waitUntil([&] {
+            raw.waitForReadyRead(20);
+            return raw.state() == QAbstractSocket::UnconnectedState;
+        })) << bytes.toHex().toStdString();
+    }
+    // A bad HTTP request gets an error status, not a crash.
+    QTcpSocket http;
+    http.connectToHost(QHostAddress::LocalHost, srv.httpPort());
+    ASSERT_TRUE(http.waitForConnected(3000));
+    http.write("POST /bin HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello");
+    QByteArray reply;
+    EXPECT_TRUE(remotetest::waitUntil([&] {
+        http.waitForReadyRead(20);
+        reply += http.readAll();
+        return reply.contains("\r\n\r\n");
+    }));
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 400")) << reply.toStdString();
+    // The persistent connection of the well-behaved client still serves.
+    EXPECT_EQ(requireParam(ch.call(echo(QStringLiteral("after"))), QStringLiteral("Result")).toString(), QStringLiteral("after"));
+}
+
+TEST_F(RemoteChannel, LostSessionLogsInAgainSilently)
+{
+    TcpChannel ch(QStringLiteral("tcp"));
+    ch.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
+    int relogins = 0;
+    ch.onLoginNeeded = [&](ClientChannel &c, Error &, bool &retry) {
+        retry = true;
+        ++relogins;
+        login(static_cast<TcpChannel &>(c));
+    };
+    login(ch);
+    EXPECT_EQ(requireParam(ch.call(request(QStringLiteral("QmDBSrv"), QStringLiteral("GetServerTime"))), QStringLiteral("Result")).toDateTime(), 1.5);
+    EXPECT_EQ(relogins, 0);
+    srv.run([&](Server &s) { s.dropSession(ch.clientId(), QStringLiteral("test")); });
+    EXPECT_EQ(requireParam(ch.call(request(QStringLiteral("QmDBSrv"), QStringLiteral("GetServerTime"))), QStringLiteral("Result")).toDateTime(), 1.5);
+    EXPECT_EQ(relogins, 1);
+}
+
+namespace {
+
+class BackupProxy : public AsyncProxyBase
+{
+public:
+    using AsyncProxyBase::AsyncProxyBase;
+    void Invoke_DatabaseBackup(const QString &file)
+    {
+        invokeAsync("DatabaseBackup", {{QStringLiteral("vDBName"), Value::string(QStringLiteral("LarkData"))},
+                                       {QStringLiteral("vFileName"), Value::string(file)},
+                                       {QStringLiteral("vBackupSys"), Value::boolean(false)}});
+    }
+    QString Retrieve_DatabaseBackup() { return requireParam(retrieve("DatabaseBackup"), QStringLiteral("Result")).toString(); }
+    void Retrieve_DatabaseRestore() { retrieve("DatabaseRestore"); }
+};
+
+} // namespace
+
+TEST_F(RemoteChannel, AsynchronousJobReportsProgressAndAnswersLater)
+{
+    TcpChannel ch(QStringLiteral("tcp"));
+    ch.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
+    BinMessage message;
+    BackupProxy proxy(&message, &ch, QStringLiteral("QmDASrv"));
+    EventReceiver receiver;
+    receiver.setChannel(&ch);
+    QStringList progress;
+    receiver.registerHandler(QStringLiteral("AsyncEvent"), &progress, [&](const QString &op, const ParamList &params) {
+        EXPECT_EQ(op, QStringLiteral("ServerMessage"));
+        progress.append(requireParam(params, QStringLiteral("vMsg")).toString());
+    });
+    receiver.setInterval(50);
+    receiver.setActive(true);
+
+    proxy.Invoke_DatabaseBackup(QStringLiteral("x.bak"));
+    EXPECT_EQ(errorText([&] { proxy.Retrieve_DatabaseBackup(); }),
+              QStringLiteral("Answer for DatabaseBackup has not been received yet."));
+    EXPECT_EQ(errorText([&] { proxy.Retrieve_DatabaseRestore(); }),
+              QStringLiteral("Call to Retrieve_DatabaseRestore does not match previous call to Invoke_DatabaseBackup."));
+    // Other calls go on while the job runs.
+    EXPECT_EQ(requireParam(ch.call(echo(QStringLiteral("meanwhile"))), QStringLiteral("Result")).toString(), QStringLiteral("meanwhile"));
+    ASSERT_TRUE(remotetest::waitUntil([&] { return proxy.AnswerReceived() && progress.size() == 2; }));
+    EXPECT_EQ(proxy.Retrieve_DatabaseBackup(), QStringLiteral("x.bak"));
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("step 1"), QStringLiteral("step 2")}));
+}
+
+TEST_F(RemoteChannel, OneCallAtATimePerConnection)
+{
+    TcpChannel ch(QStringLiteral("tcp"));
+    ch.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
+    EventReceiver receiver;
+    receiver.setChannel(&ch);
+    int polled = -1;
+    QString nested;
+    // Timers fire while the caller waits; they must not start a second call.
+    QTimer::singleShot(200, [&] {
+        polled = receiver.poll();
+        nested = errorText([&] { ch.call(echo(QStringLiteral("nested"))); });
+    });
+    EXPECT_EQ(requireParam(ch.call(echo(QStringLiteral("slow"))), QStringLiteral("Result")).toString(), QStringLiteral("slow"));
+    EXPECT_EQ(polled, 0);
+    EXPECT_EQ(nested, QStringLiteral("A call is already waiting on channel tcp"));
+    EXPECT_EQ(executed.load(), 1);
+}
+
+TEST(RemoteLocators, HostListGivesTrimmedLocatorsInOrder)
+{
+    const QList<Locator> list = locatorsFromHostList(QStringLiteral("10.0.0.1; server2 ;"), 8035);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].host, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(list[1].host, QStringLiteral("server2"));
+    EXPECT_EQ(list[1].port, 8035);
+    EXPECT_EQ(list[1].targetUrl, QStringLiteral("http://server2:8035/bin"));
+}
+
+TEST_F(RemoteChannel, OversizedRequestsAreRefusedBeforeSending)
+{
+    TcpChannel ch(QStringLiteral("tcp"));
+    ch.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
+    ch.setMaxPackageSize(1000);
+    const QString text = errorText([&] { ch.call(echo(QString(1200, QLatin1Char('x')))); });
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Request QmLoginSrv.TestDelay of 1"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" bytes exceeds the limit of 1000 bytes"))) << text.toStdString();
+    EXPECT_EQ(executed.load(), 0);
+    EXPECT_EQ(requireParam(ch.call(echo(QStringLiteral("small"))), QStringLiteral("Result")).toString(), QStringLiteral("small"));
+}
+
+TEST_F(RemoteChannel, VarParametersComeBack)
+{
+    TcpChannel ch(QStringLiteral("tcp"));
+    ch.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
+    for (const int lang : {2052, 1033}) {
+        const ParamList answer = ch.call(request(QStringLiteral("QmDBSrv"), QStringLiteral("QueryStruField"),
+                                                 {{QStringLiteral("vAlias"), Value::string(QStringLiteral("Hpdan"))},
+                                                  {QStringLiteral("vVerName"), Value::string(QStringLiteral("LARKERP"))},
+                                                  {QStringLiteral("vLangId"), Value::integer(lang)},
+                                                  {QStringLiteral("vCommandText"), Value::string(QStringLiteral("sent"))}}));
+        EXPECT_EQ(requireParam(answer, QStringLiteral("Result")).toBinary(), QByteArray("packet"));
+        EXPECT_EQ(requireParam(answer, QStringLiteral("vCommandText")).toString(),
+                  lang == 1033 ? QStringLiteral("changed") : QStringLiteral("sent"));
+    }
+}

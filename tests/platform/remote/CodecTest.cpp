@@ -1,0 +1,196 @@
+#include "platform/remote/Frame.h"
+#include "platform/remote/Interface.h"
+#include "platform/remote/LarkSrvTypes.h"
+#include "platform/remote/Message.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace remote;
+
+namespace {
+
+DeltaToApply sampleDelta(int n)
+{
+    DeltaToApply d;
+    d.ProviderName = QStringLiteral("DSPDBSrv");
+    d.DataDelta = QByteArray("\x00\x01packet", 8).repeated(n);
+    d.DataName = QStringLiteral("SqlDetail");
+    d.DataAlias = QStringLiteral("BillXSMx");
+    d.CommandText = QStringLiteral("Select * From BillXSMx Where BillGuid=:BillGuid");
+    d.KeyField = QStringLiteral("IdenGuid,");
+    d.UpdateField = QStringLiteral("S_SL,J_JE,");
+    return d;
+}
+
+} // namespace
+
+TEST(RemoteCodec, EveryValueTypeRoundTrips)
+{
+    const QList<Value> cases{
+        Value::null(),
+        Value::boolean(true),
+        Value::boolean(false),
+        Value::integer(std::numeric_limits<std::int32_t>::min()),
+        Value::integer(42),
+        Value::int64(std::numeric_limits<std::int64_t>::max()),
+        Value::int64(-5),
+        Value::real(-1234.5678),
+        Value::real(0.1),
+        Value::currency(123456789),
+        Value::dateTime(45000.75),
+        Value::string(QString()),
+        Value::string(QStringLiteral("中文 text \"quoted\"")),
+        Value::binary(QByteArray()),
+        Value::binary(QByteArray(70000, '\xff')),
+        Value::enumeration(QStringLiteral("EnumParams"), QStringLiteral("NewValue")),
+        Value::variant(Value::integer(7)),
+        Value::variant(Value::null()),
+        Value::structure(QStringLiteral("S"), {{QStringLiteral("a"), Value::integer(1)},
+                                               {QStringLiteral("b"), Value::array(QStringLiteral("string"), {Value::string(QStringLiteral("x"))})}}),
+        Value::array(QStringLiteral("variant"), {}),
+        sampleDelta(3).toValue(),
+    };
+    for (const Value &v : cases) {
+        const Value back = decodeValue(encodeValue(v));
+        EXPECT_EQ(back, v) << typeName(v.type()).toStdString();
+        EXPECT_EQ(back.type(), v.type());
+    }
+    // Integer and 64-bit stay apart on the wire even with equal numbers.
+    EXPECT_EQ(decodeValue(encodeValue(Value::int64(5))).type(), Type::Int64);
+}
+
+TEST(RemoteCodec, RequestAndResponseRoundTrip)
+{
+    Request q;
+    q.id = 123456789012345ull;
+    q.clientId = QUuid::createUuid();
+    q.service = QStringLiteral("QmDBSrv");
+    q.operation = QStringLiteral("ApplyUpdates");
+    DeltaArray deltas;
+    deltas.Add(sampleDelta(1));
+    deltas.Add(sampleDelta(2));
+    q.params = {{QStringLiteral("vDeltaArray"), deltas.toValue()}, {QStringLiteral("vBillName"), Value::string(QStringLiteral("XS"))}};
+    const Request back = decodeRequest(encodeRequest(q));
+    EXPECT_EQ(back.id, q.id);
+    EXPECT_EQ(back.clientId, q.clientId);
+    EXPECT_EQ(back.library, QStringLiteral("LarkSrvLibrary"));
+    EXPECT_EQ(back.service, q.service);
+    EXPECT_EQ(back.operation, q.operation);
+    EXPECT_EQ(back.params, q.params);
+    EXPECT_EQ(DeltaArray::fromValue(requireParam(back.params, QStringLiteral("vdeltaarray"))), deltas);
+
+    Response ok;
+    ok.id = 9;
+    ok.params = {{QStringLiteral("Result"), Value::dateTime(46000.5)}, {QStringLiteral("vFileBinary"), Value::binary("abc")}};
+    const Response okBack = decodeResponse(encodeResponse(ok));
+    EXPECT_EQ(okBack.error, ErrorKind::None);
+    EXPECT_EQ(okBack.params, ok.params);
+
+    const Response fail = Response::failure(10, Error(ErrorKind::Sql, QStringLiteral("触发器消息"), 50000));
+    const Response failBack = decodeResponse(encodeResponse(fail));
+    EXPECT_EQ(failBack.id, 10u);
+    EXPECT_EQ(failBack.error, ErrorKind::Sql);
+    EXPECT_EQ(failBack.sqlCode, 50000);
+    EXPECT_EQ(failBack.errorText, QStringLiteral("触发器消息"));
+}
+
+TEST(RemoteCodec, StructFieldErrorsNameTheField)
+{
+    ParamList fields = sampleDelta(1).toValue().toStruct().fields;
+    ParamList missing = fields;
+    missing.removeIf([](const Param &p) { return p.name == QLatin1String("KeyField"); });
+    ParamList mistyped = fields;
+    setParam(mistyped, QStringLiteral("DataAlias"), Value::integer(3));
+    const struct { ParamList fields; QString text; } cases[] = {
+        {missing, QStringLiteral("Exception \"EProtocolError\" with message \"Field not found\" happens during reading field \"KeyField\".")},
+        {mistyped, QStringLiteral("Exception \"EProtocolError\" with message \"Expected string, got integer\" happens during reading field \"DataAlias\".")},
+    };
+    for (const auto &c : cases) {
+        try {
+            DeltaToApply::fromValue(Value::structure(QStringLiteral("DeltaToApply"), c.fields));
+            ADD_FAILURE() << "no error for " << c.text.toStdString();
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(), c.text);
+        }
+    }
+    // A null binary reads as an empty stream.
+    setParam(fields, QStringLiteral("DataDelta"), Value::null());
+    EXPECT_TRUE(DeltaToApply::fromValue(Value::structure(QStringLiteral("DeltaToApply"), fields)).DataDelta.isEmpty());
+}
+
+TEST(RemoteCodec, DeltaArrayBounds)
+{
+    DeltaArray a;
+    a.Add().DataName = QStringLiteral("one");
+    a.Add(sampleDelta(1));
+    EXPECT_EQ(a.Count(), 2);
+    EXPECT_EQ(a.Items(0).DataName, QStringLiteral("one"));
+    EXPECT_THROW(a.Items(2), Error);
+    EXPECT_THROW(a.Items(-1), Error);
+    a.Delete(0);
+    EXPECT_EQ(a.Items(0).DataName, QStringLiteral("SqlDetail"));
+    a.Clear();
+    EXPECT_EQ(a.Count(), 0);
+}
+
+TEST(RemoteCodec, MalformedInputIsAProtocolError)
+{
+    Request q;
+    q.id = 1;
+    q.clientId = QUuid::createUuid();
+    q.service = QStringLiteral("QmLoginSrv");
+    q.operation = QStringLiteral("TestDelay");
+    q.params = {{QStringLiteral("vMsg"), Value::string(QStringLiteral("hello"))}};
+    const QByteArray good = encodeRequest(q);
+    QByteArray badVersion = good;
+    badVersion[4] = 9; // the version number right after the key "v"
+    const QList<QByteArray> cases{
+        QByteArray(), good.left(good.size() - 3), QByteArray("\xff\xff\xff\xff", 4), good + QByteArray("\x01", 1),
+        badVersion, encodeResponse(Response{}), QByteArray(200, '\x9f'),
+    };
+    for (const QByteArray &bytes : cases) {
+        try {
+            decodeRequest(bytes);
+            ADD_FAILURE() << "accepted " << bytes.toHex().toStdString();
+        } catch (const Error &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Protocol);
+        }
+    }
+}
+
+TEST(RemoteCodec, FramesAreCappedAndSplit)
+{
+    FrameBuffer buf;
+    buf.maxFrame = 100;
+    buf.data = makeFrame("abc") + makeFrame({}) + makeFrame("de").left(3);
+    EXPECT_EQ(buf.next().value(), QByteArray("abc"));
+    EXPECT_EQ(buf.next().value(), QByteArray());
+    EXPECT_FALSE(buf.next().has_value());
+    buf.data = makeFrame(QByteArray(101, 'x'));
+    EXPECT_THROW(buf.next(), Error);
+}
+
+TEST(RemoteInterface, TableDeclaresTheOperations)
+{
+    const OperationInfo *op = findOperation(QStringLiteral("QmDBSrv"), QStringLiteral("GetBillNo"));
+    ASSERT_TRUE(op);
+    ASSERT_EQ(op->params.size(), 6u);
+    EXPECT_STREQ(op->params[2].name, "NDate");
+    EXPECT_EQ(op->params[2].wire, Type::DateTime);
+    EXPECT_EQ(op->params[5].wire, Type::Integer);
+    EXPECT_EQ(op->result, Type::String);
+    // Inherited operations resolve through the parent service.
+    EXPECT_TRUE(findOperation(QStringLiteral("QmChatSrv"), QStringLiteral("Hello")));
+    EXPECT_TRUE(findOperation(QStringLiteral("QmDBSrv"), QStringLiteral("AS_GetRecords")));
+    EXPECT_FALSE(findOperation(QStringLiteral("QmDBSrv"), QStringLiteral("Hello")));
+    EXPECT_FALSE(findOperation(QStringLiteral("AppServer"), QStringLiteral("AS_GetRecords")));
+    const OperationInfo *q = findOperation(QStringLiteral("QmDBSrv"), QStringLiteral("QueryStruField"));
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->params[3].direction, Direction::Var);
+    EXPECT_THROW(checkParams(q->params, {{QStringLiteral("vAlias"), Value::string({})}}, false), Error);
+    const EventInfo *e = findEvent(QStringLiteral("AppEvent"), QStringLiteral("ServerMessage"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->params.size(), 3u);
+}

@@ -1,0 +1,114 @@
+#include "platform/remote/Channel.h"
+#include "platform/remote/RemoteTestSupport.h"
+#include "platform/remote/LarkSrvTypes.h"
+#include "server/LarkServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace remote;
+
+namespace {
+
+// larksrv's handlers on a thread of this process, with an authenticator that
+// lets "admin" in.
+class LarkServerAccess : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        remotetest::ensureApp();
+        larksrv::Options options;
+        options.tcpPort = 0;
+        options.httpPort = 0;
+        options.dataDir = dir.filePath(QStringLiteral("data"));
+        anchor.moveToThread(&thread);
+        thread.start();
+        QMetaObject::invokeMethod(&anchor, [&] {
+            server = new larksrv::LarkServer(options);
+            server->setAuthenticator([](const larksrv::LoginInput &in) {
+                if (in.userId != QLatin1String("admin"))
+                    throw Error(ErrorKind::Server, QStringLiteral("Wrong user or password"));
+            });
+            ASSERT_TRUE(server->start());
+        }, Qt::BlockingQueuedConnection);
+        channel.setTarget(QStringLiteral("127.0.0.1"), server->tcpPort());
+    }
+
+    void TearDown() override
+    {
+        QMetaObject::invokeMethod(&anchor, [&] { delete server; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+
+    QString errorOf(const QString &service, const QString &operation, const ParamList &params = {})
+    {
+        Request q;
+        q.service = service;
+        q.operation = operation;
+        q.params = params;
+        try {
+            channel.call(q);
+        } catch (const Error &e) {
+            return QString(e.message()).remove(QStringLiteral("An exception was raised on the server: "));
+        }
+        return QString();
+    }
+
+    ParamList login(const QString &user)
+    {
+        ParamList p;
+        for (const char *name : {"vDatabase", "vUserId", "vPassWord", "vCompany", "vVerName", "vHostName", "vHostID"})
+            p.append({QString::fromLatin1(name), Value::string(QString::fromLatin1(name) == QLatin1String("vUserId") ? user : QString())});
+        return p;
+    }
+
+    QTemporaryDir dir;
+    QThread thread;
+    QObject anchor;
+    larksrv::LarkServer *server = nullptr;
+    TcpChannel channel{QStringLiteral("tcp")};
+};
+
+} // namespace
+
+TEST_F(LarkServerAccess, OnlyTheLoginScreenAnswersBeforeLogin)
+{
+    const QString lost = QStringLiteral("Session not found");
+    const struct { QString service, operation, before, after; } cases[] = {
+        {QStringLiteral("QmDBSrv"), QStringLiteral("GetServerTime"), lost, {}},
+        {QStringLiteral("QmDBSrv"), QStringLiteral("ApplyUpdates"), lost,
+         QStringLiteral("Operation \"QmDBSrv.ApplyUpdates\" is not implemented")},
+        {QStringLiteral("QmLoginSrv"), QStringLiteral("GetDate"), {}, {}},
+        {QStringLiteral("QmLoginSrv"), QStringLiteral("GetServiceFileName"), {}, {}},
+        {QStringLiteral("QmLoginSrv"), QStringLiteral("GetAccountInfo"),
+         QStringLiteral("Operation \"QmLoginSrv.GetAccountInfo\" is not implemented"),
+         QStringLiteral("Operation \"QmLoginSrv.GetAccountInfo\" is not implemented")},
+        {QStringLiteral("QmLoginSrv"), QStringLiteral("Logout"), lost, {}},
+        {QStringLiteral("QmDMSrv"), QStringLiteral("ServerState"), lost,
+         QStringLiteral("Operation \"QmDMSrv.ServerState\" is not implemented")},
+        {QStringLiteral("QmChatSrv"), QStringLiteral("Hello"), {}, {}},
+    };
+    const auto paramsOf = [](const QString &op) {
+        ParamList p;
+        if (op == QLatin1String("ApplyUpdates"))
+            p.append({QStringLiteral("vDeltaArray"), DeltaArray().toValue()});
+        if (op == QLatin1String("GetAccountInfo"))
+            p = {{QStringLiteral("vVerName"), Value::string({})}, {QStringLiteral("vCompany"), Value::string({})}};
+        return p;
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(errorOf(c.service, c.operation, paramsOf(c.operation)), c.before) << c.operation.toStdString();
+    EXPECT_EQ(errorOf(QStringLiteral("QmLoginSrv"), QStringLiteral("Login"), login(QStringLiteral("guest"))),
+              QStringLiteral("Wrong user or password"));
+    EXPECT_EQ(errorOf(QStringLiteral("QmLoginSrv"), QStringLiteral("Login"), login(QStringLiteral("admin"))), QString());
+    for (const auto &c : cases) {
+        if (c.operation == QLatin1String("Logout"))
+            continue;
+        EXPECT_EQ(errorOf(c.service, c.operation, paramsOf(c.operation)), c.after) << c.operation.toStdString();
+    }
+    EXPECT_EQ(errorOf(QStringLiteral("QmLoginSrv"), QStringLiteral("Logout")), QString());
+    EXPECT_EQ(errorOf(QStringLiteral("QmDBSrv"), QStringLiteral("GetServerTime")), lost);
+}
