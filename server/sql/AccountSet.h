@@ -1,0 +1,122 @@
+#pragma once
+
+#include "platform/db/DataPacket.h"
+#include "server/sql/SqlTranslator.h"
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sql {
+
+class ProcedureRegistry;
+
+// Who runs a call: the operation log and the procedures read it.
+struct SqlSession {
+    QString userId;
+    QString hostName;
+    QString clientId;
+};
+
+// One dataset's changes of an apply call, as the client fills its DeltaToApply.
+struct DeltaToApply {
+    QString providerName;
+    QString dataName;
+    QString dataAlias;
+    QString commandText;
+    QString keyField;     // "a,b," or "a;b;"
+    QString updateField;  // when not empty, the only columns an update writes
+    QString joinField;
+    db::DataDelta delta;
+};
+
+// The bill arguments of ApplyUpdatesEx.
+struct BillApply {
+    QString billName;
+    QString billGuid;
+    QString billNo;
+    QString itemBh;
+    QString ckbh;
+    QString billTitle;
+};
+
+// One account set: its SQLite file with the catalogue attached as AccMaster.
+// Every operation takes the account set's lock, so one AccountSet may serve
+// several sessions.
+class AccountSet {
+public:
+    // Throws SqlError when the account set does not exist or cannot be opened.
+    static std::unique_ptr<AccountSet> open(const QString &dataDir, const QString &name,
+                                            const ProcedureRegistry &procedures);
+    ~AccountSet();
+    AccountSet(const AccountSet &) = delete;
+    AccountSet &operator=(const AccountSet &) = delete;
+
+    const QString &name() const { return m_name; }
+
+    // AS_GetRecords: the first result set of the batch (an empty packet when
+    // there is none). maxRows < 0 reads all rows.
+    db::DataPacket getRecords(const QString &tsql, const std::vector<db::Variant> &params, int maxRows = -1,
+                              const SqlSession &session = {});
+    // AS_Execute: runs the batch in one transaction; returns the rows changed.
+    int execute(const QString &tsql, const std::vector<db::Variant> &params, const SqlSession &session = {});
+    // QueryMetaData: the fields of the first result set, without rows.
+    db::DataPacket queryMetaData(const QString &tsql);
+
+    // ApplyUpdates: every delta in one transaction, in array order.
+    void applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session = {});
+    // ApplyUpdatesEx: as applyUpdates, numbering a header whose BillNo is "NEW"
+    // and writing the operation log; returns the bill number saved.
+    QString applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillApply &bill, const SqlSession &session = {});
+
+    // GetBillNo: the next number of a bill kind (No_BillID) for its table.
+    QString nextBillNo(const QString &billName, const QString &billTable, double date, const QString &itemBh,
+                       const QString &ckbh, int taxType);
+
+    // For procedures written in C++: SQLite SQL as written, with bound values.
+    db::DataPacket selectNative(const QString &sqliteSql, const std::vector<db::Variant> &params = {});
+    int execNative(const QString &sqliteSql, const std::vector<db::Variant> &params = {});
+
+    const SchemaInfo &schema();
+    bool tableExists(const QString &table);
+    sqlite3 *handle() const { return m_db; }
+    std::recursive_mutex &mutex() { return m_mutex; }
+
+private:
+    struct RunResult {
+        std::optional<db::DataPacket> packet;
+        int changes = 0;
+    };
+    AccountSet(sqlite3 *db, QString name, const ProcedureRegistry &procedures);
+    RunResult runBatch(const QString &tsql, const std::vector<db::Variant> &params, bool wantRows, int maxRows,
+                       const SqlSession &session);
+    void applyDelta(DeltaToApply &d);
+    QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill);
+    void invalidateSchema() { m_schema.reset(); }
+
+    sqlite3 *m_db = nullptr;
+    QString m_name;
+    const ProcedureRegistry &m_procedures;
+    std::optional<SchemaInfo> m_schema;
+    std::recursive_mutex m_mutex;
+};
+
+// Reads every row of a prepared statement into a packet with faithful field
+// types; hints give the declared type of expression columns.
+db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxRows);
+
+// A SQLite failure as the client expects to read it.
+[[noreturn]] void throwSqlite(sqlite3 *db, const QString &context);
+
+// Creates the catalogue and the demo account set in dir when it has none yet.
+bool initDataFolder(const QString &dir, QString *error);
+// Creates one more account set from the schema and seed files.
+void createAccountSet(const QString &dir, const QString &name);
+
+}  // namespace sql
