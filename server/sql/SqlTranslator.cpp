@@ -793,7 +793,7 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
             continue;
         }
         if (i + 1 < nodes.size() && nodes[i + 1].group && !nodes[i + 1].caseBlock && nodes[i + 1].prefix.isEmpty()
-            && n.tok.kind == Tk::Ident && !isKeyword(n.tok)) {
+            && n.tok.kind == Tk::Ident && (!isKeyword(n.tok) || isWord(n.tok, "left") || isWord(n.tok, "right"))) {
             const bool tableContext = i > 0 && !nodes[i - 1].group
                 && (isWord(nodes[i - 1].tok, "into") || isWord(nodes[i - 1].tok, "table")
                     || isWord(nodes[i - 1].tok, "exists") || nodes[i - 1].tok.kind == Tk::Dot);
@@ -1139,9 +1139,10 @@ void rewriteUpdateFrom(std::vector<Node> &nodes, int pos)
             g.kids = std::move(kids);
             return g;
         };
+        const bool both = !onCondition.empty() && !whereCond.empty();
         if (!onCondition.empty())
             out.push_back(paren(std::move(onCondition)));
-        if (!onCondition.empty() && !whereCond.empty())
+        if (both)
             out.push_back(word(QStringLiteral("AND")));
         if (!whereCond.empty())
             out.push_back(paren(std::move(whereCond)));
