@@ -1292,7 +1292,9 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         rewriteUpdateFrom(nodes, pos);
     Context inner = cx;
     inner.hints = st.kind == Statement::Kind::Query ? &st.typeHints : nullptr;
-    processLevel(nodes, inner, true);
+    // Table definitions keep their declared types as written.
+    if (!(isWord(t[0], "create") && t.size() > 1 && isWord(t[1], "table")))
+        processLevel(nodes, inner, true);
     QString out;
     emitNodes(nodes, out, st.binds);
     st.sql = out.trimmed();

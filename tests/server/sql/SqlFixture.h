@@ -2,6 +2,7 @@
 
 #include "server/sql/AccountSet.h"
 #include "server/sql/Procedures.h"
+#include "server/sql/SqlError.h"
 
 #include <QTemporaryDir>
 
