@@ -34,18 +34,21 @@ CREATE TABLE UserInfo (
 
 CREATE TABLE UserPower (
     UserID nvarchar(20) NOT NULL,
-    Key_ nvarchar(50) NOT NULL,
-    PowerValue nvarchar(200) NOT NULL DEFAULT '',
-    IsView bit NOT NULL DEFAULT 0,
+    ModuleKey_ nvarchar(50) NOT NULL,
+    PowerID nvarchar(50) NOT NULL,
+    PowerReadOnlyMx nvarchar(1000) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),
-    PRIMARY KEY (UserID, Key_)
+    PRIMARY KEY (UserID, ModuleKey_, PowerID)
 );
 
 CREATE TABLE QmModule (
     Key_ nvarchar(50) NOT NULL PRIMARY KEY,
     Parent nvarchar(50) NOT NULL DEFAULT '',
     Text nvarchar(100) NOT NULL DEFAULT '',
+    Text1028 nvarchar(100) NOT NULL DEFAULT '',
+    Text1033 nvarchar(100) NOT NULL DEFAULT '',
+    Text1036 nvarchar(100) NOT NULL DEFAULT '',
     FormName nvarchar(100) NOT NULL DEFAULT '',
     RightType int NOT NULL DEFAULT 0,
     StopUse bit NOT NULL DEFAULT 0,
@@ -208,14 +211,15 @@ CREATE TABLE No_BillID (
 CREATE TABLE QmSysReport (
     RptType nvarchar(100) NOT NULL,
     RptName nvarchar(100) NOT NULL,
-    RptOrder int NOT NULL DEFAULT 0,
+    RptOrder nvarchar(200) NOT NULL DEFAULT '',
     RptDefa bit NOT NULL DEFAULT 0,
+    RptLangId int NOT NULL DEFAULT 0,
+    RptVerName nvarchar(50) NOT NULL DEFAULT '',
     RptBuildName nvarchar(20) NOT NULL DEFAULT '',
     RptBuildTime datetime,
     RptEditName nvarchar(20) NOT NULL DEFAULT '',
     RptEditTime datetime,
     RptMemo2 image,
-    VerName nvarchar(50) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );

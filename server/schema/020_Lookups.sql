@@ -157,6 +157,19 @@ CREATE TABLE Item_FkFs (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );
 
+-- Settlement and payment accounts.
+CREATE TABLE Item_Account (
+    ItemBh nvarchar(20) NOT NULL PRIMARY KEY,
+    ItemName nvarchar(50) NOT NULL DEFAULT '',
+    AccType int NOT NULL DEFAULT 0,
+    Merchant_No nvarchar(50) NOT NULL DEFAULT '',
+    Terminal_ID nvarchar(50) NOT NULL DEFAULT '',
+    Access_token nvarchar(500) NOT NULL DEFAULT '',
+    StopUse bit NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
 CREATE TABLE Item_bzdw (
     ItemName nvarchar(20) NOT NULL PRIMARY KEY,
     DefaId int NOT NULL DEFAULT 0,

@@ -20,3 +20,20 @@ CREATE TABLE SysDataBases (
     Name nvarchar(128) NOT NULL PRIMARY KEY,
     FileName nvarchar(260) NOT NULL
 );
+
+-- Report templates shared by every account set that does not keep its own.
+CREATE TABLE QmSysReport (
+    RptType nvarchar(100) NOT NULL,
+    RptName nvarchar(100) NOT NULL,
+    RptOrder nvarchar(200) NOT NULL DEFAULT '',
+    RptDefa bit NOT NULL DEFAULT 0,
+    RptLangId int NOT NULL DEFAULT 0,
+    RptVerName nvarchar(50) NOT NULL DEFAULT '',
+    RptBuildName nvarchar(20) NOT NULL DEFAULT '',
+    RptBuildTime datetime,
+    RptEditName nvarchar(20) NOT NULL DEFAULT '',
+    RptEditTime datetime,
+    RptMemo2 image,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);

@@ -305,13 +305,21 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
         for (const auto &f : procedures.functions())
             add(f.name, "FN");
     }
-    execRaw(db,
-            "CREATE TEMP VIEW SysObjects AS "
-            "SELECT name COLLATE NOCASE AS Name, "
-            "CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' WHEN 'trigger' THEN 'TR' ELSE 'K' END AS Type, "
-            "rowid AS ID, 1 AS Uid FROM main.sqlite_master WHERE name NOT LIKE 'sqlite%' "
-            "UNION ALL SELECT Name, Type, -rowid, 1 FROM lark_routines");
+    execRaw(db, "CREATE TEMP TABLE SysObjects (Name nvarchar(128) COLLATE NOCASE, Type nchar(2), ID int, Uid int)");
+    acc->refreshSysObjects();
     return acc;
+}
+
+// The system catalogue the client reads, rebuilt from SQLite's own after every
+// change of the schema.
+void AccountSet::refreshSysObjects()
+{
+    execRaw(m_db,
+            "DELETE FROM temp.SysObjects; "
+            "INSERT INTO temp.SysObjects SELECT name, "
+            "CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' WHEN 'trigger' THEN 'TR' ELSE 'K' END, "
+            "rowid, 1 FROM main.sqlite_master WHERE name NOT LIKE 'sqlite%' "
+            "UNION ALL SELECT Name, Type, -rowid, 1 FROM temp.lark_routines");
 }
 
 const SchemaInfo &AccountSet::schema()
@@ -431,8 +439,10 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 }
                 static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
                                                     QRegularExpression::CaseInsensitiveOption);
-                if (ddl.match(st.sql).hasMatch())
+                if (ddl.match(st.sql).hasMatch()) {
                     invalidateSchema();
+                    refreshSysObjects();
+                }
                 break;
             }
             case Statement::Kind::Exec: {

@@ -99,6 +99,7 @@ private:
     void applyDelta(DeltaToApply &d);
     QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill);
     void invalidateSchema() { m_schema.reset(); }
+    void refreshSysObjects();
 
     sqlite3 *m_db = nullptr;
     QString m_name;

@@ -637,8 +637,25 @@ QString typeHintOfItem(const std::vector<Node> &raw, const Context &cx)
              && (item.back().tok.kind == Tk::Ident || item.back().tok.kind == Tk::Quoted)
              && item[item.size() - 2].tok.kind != Tk::Dot && !isKeyword(item.back().tok))
         item.resize(item.size() - 1);
+    if (item.size() == 1 && item[0].caseBlock) {
+        // CASE takes the type of its first branch that has one.
+        const auto &k = item[0].kids;
+        for (size_t i = 0; i < k.size(); ++i) {
+            if (!isWord(k[i].tok, "then") && !isWord(k[i].tok, "else"))
+                continue;
+            size_t j = i + 1;
+            while (j < k.size() && !isWord(k[j].tok, "when") && !isWord(k[j].tok, "else"))
+                ++j;
+            const QString t = typeHintOfItem(std::vector<Node>(k.begin() + long(i) + 1, k.begin() + long(j)), cx);
+            if (!t.isEmpty())
+                return t;
+        }
+        return {};
+    }
     if (item.size() == 1 && !item[0].group) {
         const Token &t = item[0].tok;
+        if (t.kind == Tk::Ident || t.kind == Tk::Quoted)
+            return cx.schema.columnTypes.value(t.text.toLower());
         if (t.kind == Tk::Number)
             return t.text.contains(u'.') ? QStringLiteral("numeric(18,%1)").arg(t.text.size() - t.text.indexOf(u'.') - 1)
                                          : QStringLiteral("int");
