@@ -82,14 +82,18 @@ CREATE TABLE QmFormData (
     PRIMARY KEY (FormClass, ObjName)
 );
 
+-- The column catalogue of the account's tables, with captions.
 CREATE TABLE QmDBStruInfo (
-    TableName nvarchar(100) NOT NULL,
-    FieldName nvarchar(100) NOT NULL,
-    FieldType nvarchar(50) NOT NULL DEFAULT '',
-    Caption nvarchar(100) NOT NULL DEFAULT '',
+    DBName nvarchar(100) NOT NULL,
+    Col_Name nvarchar(100) NOT NULL,
+    Col_TypeName nvarchar(50) NOT NULL DEFAULT '',
+    Col_Caption nvarchar(100) NOT NULL DEFAULT '',
+    Col_Caption1028 nvarchar(100) NOT NULL DEFAULT '',
+    Col_Caption1033 nvarchar(100) NOT NULL DEFAULT '',
+    Col_Caption1036 nvarchar(100) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),
-    PRIMARY KEY (TableName, FieldName)
+    PRIMARY KEY (DBName, Col_Name)
 );
 
 CREATE TABLE QmDBSetInfo (
