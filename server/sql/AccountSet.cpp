@@ -476,8 +476,39 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
 db::DataPacket AccountSet::getRecords(const QString &tsql, const std::vector<db::Variant> &params, int maxRows,
                                       const SqlSession &session)
 {
+    std::lock_guard lock(m_mutex);
     RunResult r = runBatch(tsql, params, true, maxRows, session);
-    return r.packet ? std::move(*r.packet) : db::DataPacket{};
+    if (!r.packet)
+        return {};
+    markKeys(*r.packet);
+    return std::move(*r.packet);
+}
+
+// Fields that are primary-key columns of their origin table are the provider's
+// key, so that an apply finds its rows even when the client names no key.
+void AccountSet::markKeys(db::DataPacket &packet)
+{
+    for (db::FieldDef &f : packet.fields) {
+        if (f.originTable.isEmpty())
+            continue;
+        const QString table = f.originTable.toLower();
+        auto it = m_primaryKeys.find(table);
+        if (it == m_primaryKeys.end()) {
+            QSet<QString> keys;
+            for (const char *dbName : {"main", "AccMaster"}) {
+                Stmt st;
+                prepare(m_db, QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0"), st);
+                bindVariant(st.s, 1, db::Variant(f.originTable));
+                bindVariant(st.s, 2, db::Variant(QString::fromLatin1(dbName)));
+                while (sqlite3_step(st.s) == SQLITE_ROW)
+                    keys.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 0))).toLower());
+                if (!keys.isEmpty())
+                    break;
+            }
+            it = m_primaryKeys.insert(table, keys);
+        }
+        f.inKey = it->contains(f.originColumn.toLower());
+    }
 }
 
 int AccountSet::execute(const QString &tsql, const std::vector<db::Variant> &params, const SqlSession &session)

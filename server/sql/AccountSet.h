@@ -3,6 +3,8 @@
 #include "platform/db/DataPacket.h"
 #include "server/sql/SqlTranslator.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -98,13 +100,19 @@ private:
                        const SqlSession &session);
     void applyDelta(DeltaToApply &d);
     QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill);
-    void invalidateSchema() { m_schema.reset(); }
+    void invalidateSchema()
+    {
+        m_schema.reset();
+        m_primaryKeys.clear();
+    }
+    void markKeys(db::DataPacket &packet);
     void refreshSysObjects();
 
     sqlite3 *m_db = nullptr;
     QString m_name;
     const ProcedureRegistry &m_procedures;
     std::optional<SchemaInfo> m_schema;
+    QHash<QString, QSet<QString>> m_primaryKeys;
     std::recursive_mutex m_mutex;
 };
 

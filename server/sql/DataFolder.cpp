@@ -48,19 +48,23 @@ void exec(sqlite3 *db, const QString &sql)
     }
 }
 
-// Text columns compare without case, as under the server's collation; SQLite
-// keeps the declared type, so the packet still sees nvarchar(n).
+// Text columns compare without case, as under the server's collation, and
+// date columns compare '2024-01-31' equal to midnight of that day; SQLite keeps
+// the declared type, so the packet still sees nvarchar(n) and datetime.
 QString withCollation(const QString &createTable)
 {
-    static const QRegularExpression textType(
-        QStringLiteral("^\\s*\\S+\\s+(n?varchar|n?char|n?text|uniqueidentifier)\\b(\\s*\\(\\s*(\\d+|max)\\s*\\))?"),
+    static const QRegularExpression columnType(
+        QStringLiteral("^\\s*\\S+\\s+(n?varchar|n?char|n?text|uniqueidentifier|datetime|smalldatetime|date)\\b"
+                       "(\\s*\\(\\s*(\\d+|max)\\s*\\))?"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     QString out;
     qsizetype last = 0;
-    auto it = textType.globalMatch(createTable);
+    auto it = columnType.globalMatch(createTable);
     while (it.hasNext()) {
         const auto m = it.next();
-        out += createTable.mid(last, m.capturedEnd() - last) + QStringLiteral(" COLLATE NOCASE");
+        const bool date = m.captured(1).contains(QLatin1String("date"), Qt::CaseInsensitive);
+        out += createTable.mid(last, m.capturedEnd() - last)
+            + (date ? QStringLiteral(" COLLATE LARKDATE") : QStringLiteral(" COLLATE NOCASE"));
         last = m.capturedEnd();
     }
     return out + createTable.mid(last);
@@ -242,14 +246,16 @@ void createAccountSet(const QString &dir, const QString &name)
 
 bool initDataFolder(const QString &dir, QString *error)
 {
+    QDir d(dir);
+    const QString master = d.filePath(QStringLiteral("AccMaster.db"));
+    QStringList created;
     try {
-        QDir d(dir);
         if (!d.mkpath(QStringLiteral(".")))
             throw SqlError(QStringLiteral("Cannot create the data folder %1").arg(dir));
-        const QString master = d.filePath(QStringLiteral("AccMaster.db"));
         if (QFileInfo::exists(master))
             return true;
         buildDatabase(master, {kData + QStringLiteral("/schema/AccMaster.sql")}, kData + QStringLiteral("/seed/AccMaster"));
+        created << master;
         sqlite3 *db = nullptr;
         sqlite3_open_v2(QFile::encodeName(master).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt *st = nullptr;
@@ -259,10 +265,15 @@ bool initDataFolder(const QString &dir, QString *error)
             names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
         sqlite3_close_v2(db);
-        for (const QString &n : names)
+        for (const QString &n : names) {
             createAccountSet(dir, n);
+            created << d.filePath(n + QStringLiteral(".db"));
+        }
         return true;
     } catch (const std::exception &e) {
+        // A half-made folder would pass for a finished one on the next start.
+        for (const QString &f : created)
+            QFile::remove(f);
         if (error)
             *error = QString::fromUtf8(e.what());
         return false;

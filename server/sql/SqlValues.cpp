@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 namespace sql {
@@ -727,8 +728,42 @@ db::Variant columnVariant(sqlite3_stmt *stmt, int column)
     return valueVariant(sqlite3_column_value(stmt, column));
 }
 
+namespace {
+
+// A date text in its canonical 23 characters "yyyy-MM-dd HH:mm:ss.zzz": a
+// missing time is midnight, as SQL Server reads '2024-01-31'.
+int canonicalDate(const char *p, int n, char *out)
+{
+    static const char zero[] = "0000-00-00 00:00:00.000";
+    if (n < 10 || n > 23)
+        return 0;
+    std::memcpy(out, zero, 23);
+    std::memcpy(out, p, size_t(n));
+    if (n > 10 && out[10] == 'T')
+        out[10] = ' ';
+    if (out[4] == '/' && out[7] == '/')
+        out[4] = out[7] = '-';
+    return 23;
+}
+
+int compareDates(void *, int n1, const void *a, int n2, const void *b)
+{
+    char x[23], y[23];
+    const int lx = canonicalDate(static_cast<const char *>(a), n1, x);
+    const int ly = canonicalDate(static_cast<const char *>(b), n2, y);
+    const char *pa = lx ? x : static_cast<const char *>(a);
+    const char *pb = ly ? y : static_cast<const char *>(b);
+    const int la = lx ? lx : n1;
+    const int lb = ly ? ly : n2;
+    const int c = std::memcmp(pa, pb, size_t(std::min(la, lb)));
+    return c != 0 ? c : la - lb;
+}
+
+}  // namespace
+
 void registerTsqlFunctions(sqlite3 *db)
 {
+    sqlite3_create_collation_v2(db, "LARKDATE", SQLITE_UTF8, nullptr, compareDates, nullptr);
     for (const FunctionDef &f : kFunctions) {
         int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
         if (f.deterministic)

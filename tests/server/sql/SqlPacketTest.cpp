@@ -65,6 +65,9 @@ TEST_F(SqlFixture, IdentityColumnsAreAutoIncrementAndKeysAreCaseInsensitive)
     EXPECT_TRUE(iden.autoIncrement);
     EXPECT_EQ(field(p, "IdenGuid").type, db::FieldType::Guid);
     EXPECT_EQ(field(p, "OptionName").size, 200);
+    EXPECT_TRUE(field(p, "OptionName").inKey);
+    EXPECT_TRUE(field(p, "zdrbh").inKey);
+    EXPECT_FALSE(field(p, "OptionValue").inKey);
     EXPECT_EQ(p.rows[0][size_t(p.fieldIndex("OptionValue"))].toString(), QStringLiteral("2019-12-10"));
     EXPECT_TRUE(p.rows[0][size_t(p.fieldIndex("IdenGuid"))].toString().startsWith(u'{'));
 }

@@ -133,3 +133,17 @@ TEST_F(SqlFixture, ParametersAreBoundNeverSpliced)
     const QString hostile = QStringLiteral("x' OR '1'='1");
     EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM UserInfo WHERE UserID=:P1"), {hostile}).rows.empty());
 }
+
+// SQL Server reads '2024-01-31' as midnight of that day, in literals and in
+// parameters alike.
+TEST_F(SqlFixture, DateOnlyTextsCompareAsMidnight)
+{
+    account->execute(QStringLiteral("INSERT INTO QmBalance (NDate) VALUES (:P1), ('2024-02-01 08:00:00')"),
+                     {db::Variant::fromDate(QDate(2024, 1, 31))});
+    EXPECT_EQ(firstRow(rows(QStringLiteral("SELECT COUNT(*) FROM QmBalance WHERE NDate = '2024-01-31'"))), QStringLiteral("1"));
+    EXPECT_EQ(firstRow(rows(QStringLiteral("SELECT COUNT(*) FROM QmBalance WHERE NDate <= :P1"), {"2024-01-31"})),
+              QStringLiteral("1"));
+    EXPECT_EQ(firstRow(rows(QStringLiteral("SELECT COUNT(*) FROM QmBalance WHERE NDate BETWEEN '2024-01-31' AND '2024-02-01'"))),
+              QStringLiteral("1"));
+    EXPECT_EQ(firstRow(rows(QStringLiteral("SELECT dbo.GetAccountDateMax()"))), QStringLiteral("2024-02-01 08:00:00"));
+}
