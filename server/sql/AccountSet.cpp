@@ -364,6 +364,7 @@ const SchemaInfo &AccountSet::schema()
 
 bool AccountSet::tableExists(const QString &table)
 {
+    std::lock_guard lock(m_mutex);
     Stmt st;
     prepare(m_db, QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), st);
     bindVariant(st.s, 1, db::Variant(table));

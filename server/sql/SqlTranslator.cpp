@@ -691,10 +691,8 @@ QString typeHintOfItem(const std::vector<Node> &raw, const Context &cx)
             if (!args.empty() && !args[0].empty()) {
                 const Node &last = args[0].back();
                 if (!last.group && (last.tok.kind == Tk::Ident || last.tok.kind == Tk::Quoted)) {
-                    const QString t = cx.schema.columnTypes.value(last.tok.text.toLower());
-                    if (f == u"avg" && kindOfType(t) == ValueKind::Number && !t.contains(u'('))
-                        return QStringLiteral("float");
-                    return t;
+                    // As on SQL Server, AVG of an int column is an int.
+                    return cx.schema.columnTypes.value(last.tok.text.toLower());
                 }
             }
         }
@@ -828,6 +826,8 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
                 fail(QStringLiteral("@@%1").arg(n.tok.text), n.tok.pos);
             }
         }
+        if (n.tok.kind == Tk::Ident && n.tok.text.startsWith(u'#'))
+            fail(QStringLiteral("temporary table %1").arg(n.tok.text), n.tok.pos);
         if (n.tok.kind == Tk::Op && (n.tok.text == u"!<" || n.tok.text == u"!>"))
             n.tok.text = n.tok.text == u"!<" ? QStringLiteral(">=") : QStringLiteral("<=");
     }
@@ -1304,6 +1304,10 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     }
     Statement st;
     st.kind = isWord(t[0], "select") || (t[0].kind == Tk::LParen) ? Statement::Kind::Query : Statement::Kind::Command;
+    if (st.kind == Statement::Kind::Query)
+        for (const Node &n : nodes)
+            if (isWord(n.tok, "into") && !n.group)
+                fail(QStringLiteral("SELECT ... INTO"), n.tok.pos);
     st.position = pos;
     if (isWord(t[0], "update"))
         rewriteUpdateFrom(nodes, pos);

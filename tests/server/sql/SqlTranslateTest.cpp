@@ -107,6 +107,8 @@ TEST_F(SqlFixture, UntranslatableTextFailsWithConstructAndPosition)
         {"SELECT * FROM Other.dbo.UserInfo", "Other"},
         {"SELECT (1", "')'"},
         {"SELECT 'open", "string"},
+        {"SELECT * INTO Copy FROM UserInfo", "INTO"},
+        {"SELECT * FROM #tmp", "#tmp"},
     };
     for (const Bad &b : bad) {
         SCOPED_TRACE(b.tsql);
