@@ -1177,6 +1177,10 @@ QString emitSelect(std::vector<Node> nodes, std::vector<Bind> &binds)
 void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
 {
     const int pos = t.front().pos;
+    // Control flow belongs in procedures, which are written in C++ here.
+    for (const char *w : {"if", "while", "begin", "raiserror", "print", "return", "goto", "waitfor"})
+        if (isWord(t[0], w))
+            fail(t[0].text.toUpper(), pos);
     // Session settings have no counterpart: dates travel as yyyy-MM-dd anyway.
     if (isWord(t[0], "set") && t.size() >= 2 && t[1].kind == Tk::Ident) {
         Statement noop;

@@ -109,6 +109,7 @@ TEST_F(SqlFixture, UntranslatableTextFailsWithConstructAndPosition)
         {"SELECT 'open", "string"},
         {"SELECT * INTO Copy FROM UserInfo", "INTO"},
         {"SELECT * FROM #tmp", "#tmp"},
+        {"IF EXISTS (SELECT 1) SELECT 2", "IF"},
     };
     for (const Bad &b : bad) {
         SCOPED_TRACE(b.tsql);
