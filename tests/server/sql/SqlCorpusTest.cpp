@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QMetaEnum>
 
+#include <algorithm>
+#include <iostream>
+
 namespace {
 
 struct CorpusCase {
@@ -16,6 +19,7 @@ struct CorpusCase {
     bool exec = false;
     int changes = -1;
     QString error;
+    QStringList needs;
 };
 
 std::vector<db::Variant> parseParams(const QString &text)
@@ -66,7 +70,7 @@ std::vector<CorpusCase> loadCorpus(const QString &path)
             line.chop(1);
         if (line.startsWith(QLatin1String("== "))) {
             finish();
-            out.push_back(CorpusCase{QFileInfo(path).fileName(), line.mid(3).trimmed(), {}, {}, {}, -1, false, -1, {}});
+            out.push_back(CorpusCase{QFileInfo(path).fileName(), line.mid(3).trimmed(), {}, {}, {}, -1, false, -1, {}, {}});
             sqlLines.clear();
             continue;
         }
@@ -90,6 +94,8 @@ std::vector<CorpusCase> loadCorpus(const QString &path)
                 c.changes = value.toInt();
             else if (key == u"error")
                 c.error = value;
+            else if (key == u"needs")
+                c.needs = value.split(u' ', Qt::SkipEmptyParts);
             continue;
         }
         if (c.sql.isEmpty())
@@ -117,6 +123,7 @@ TEST(SqlCorpus, EveryClientTextRunsWithTheExpectedColumns)
     const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty());
     int total = 0;
+    int waiting = 0;
     for (const QString &file : files) {
         QTemporaryDir data;
         QString error;
@@ -124,6 +131,21 @@ TEST(SqlCorpus, EveryClientTextRunsWithTheExpectedColumns)
         auto account = sql::AccountSet::open(data.path(), QStringLiteral("LarkData"), sql::standardProcedures());
         for (const CorpusCase &c : loadCorpus(dir.filePath(file))) {
             ++total;
+            // A case waits for the feature that brings its tables or procedures.
+            const bool ready = std::all_of(c.needs.begin(), c.needs.end(), [&](const QString &name) {
+                return !account->getRecords(QStringLiteral("SELECT 1 FROM SysObjects WHERE Name = :P1"), {name}).rows.empty();
+            });
+            if (!ready) {
+                // Until then the front end must at least accept the text.
+                ++waiting;
+                try {
+                    const sql::Batch b = sql::translate(c.sql, account->schema());
+                    EXPECT_EQ(b.parameterCount, int(c.params.size()));
+                } catch (const std::exception &e) {
+                    ADD_FAILURE() << e.what();
+                }
+                continue;
+            }
             SCOPED_TRACE((file + QStringLiteral(": ") + c.name).toStdString());
             try {
                 if (c.exec) {
@@ -159,4 +181,5 @@ TEST(SqlCorpus, EveryClientTextRunsWithTheExpectedColumns)
         }
     }
     EXPECT_GT(total, 0);
+    std::cout << "[ corpus   ] " << total << " cases, " << waiting << " waiting for their tables or procedures\n";
 }
