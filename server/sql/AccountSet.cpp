@@ -548,7 +548,22 @@ int AccountSet::execNative(const QString &sqliteSql, const std::vector<db::Varia
     }
     if (rc != SQLITE_DONE)
         throwSqlite(m_db, QString());
-    return sqlite3_changes(m_db);
+    const int changes = sqlite3_changes(m_db);
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(sqliteSql).hasMatch()) {
+        invalidateSchema();
+        refreshSysObjects();
+    }
+    return changes;
+}
+
+void AccountSet::writeLog(const QString &desc, const QString &type, const QString &module, const QString &billNo,
+                          const QString &linkGuid, const QString &actionTask, const SqlSession &session)
+{
+    execNative(QStringLiteral("INSERT INTO QmSysLog (LogDesc, LogType, LogModule, BillNo, LinkGuid, ActionTask, "
+                              "UserID, HostName) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+               {desc, type, module, billNo, linkGuid, actionTask, session.userId, session.hostName});
 }
 
 }  // namespace sql

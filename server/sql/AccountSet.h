@@ -81,6 +81,10 @@ public:
     QString nextBillNo(const QString &billName, const QString &billTable, double date, const QString &itemBh,
                        const QString &ckbh, int taxType);
 
+    // Log and TaskLog: one row of the operation log (QmSysLog).
+    void writeLog(const QString &desc, const QString &type, const QString &module, const QString &billNo,
+                  const QString &linkGuid, const QString &actionTask, const SqlSession &session);
+
     // For procedures written in C++: SQLite SQL as written, with bound values.
     db::DataPacket selectNative(const QString &sqliteSql, const std::vector<db::Variant> &params = {});
     int execNative(const QString &sqliteSql, const std::vector<db::Variant> &params = {});

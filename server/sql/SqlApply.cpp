@@ -303,10 +303,8 @@ QString AccountSet::applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillA
     try {
         const QString number = numberBill(deltas, bill);
         applyUpdates(std::move(deltas), session);
-        execNative(QStringLiteral("INSERT INTO QmSysLog (LogDesc, LogType, LogModule, BillNo, LinkGuid, UserID, "
-                                  "HostName) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                   {bill.billTitle + u' ' + number, QStringLiteral("Save"), bill.billTitle, number, bill.billGuid,
-                    session.userId, session.hostName});
+        writeLog(bill.billTitle + u' ' + number, QStringLiteral("Save"), bill.billTitle, number, bill.billGuid,
+                 QString(), session);
         execNative(QStringLiteral("RELEASE lark_bill"));
         return number;
     } catch (...) {

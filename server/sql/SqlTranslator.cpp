@@ -365,6 +365,22 @@ Node wrap(std::vector<Node> term, ValueKind kind)
     return g;
 }
 
+// Texts computed by an expression compare without case, like the columns
+// they come from: SQLite would give them its binary collation.
+Node noCase(Node n)
+{
+    if (n.kind != ValueKind::Text)
+        return n;
+    Node g;
+    g.group = true;
+    g.kind = ValueKind::Text;
+    g.kindKnown = true;
+    g.kids.push_back(std::move(n));
+    g.kids.push_back(word(QStringLiteral("COLLATE")));
+    g.kids.push_back(word(QStringLiteral("NOCASE")));
+    return g;
+}
+
 bool isBoundary(const Node &n)
 {
     if (n.group)
@@ -432,7 +448,7 @@ void foldPlus(std::vector<Node> &nodes, const Context &cx)
             const QString &op = ops[t - 1];
             Node res;
             if (op == u"+" && (acc == ValueKind::Text || rk == ValueKind::Text)) {
-                res = wrap({std::move(accNode), synth(Tk::Op, QStringLiteral("||")), std::move(rhs)}, ValueKind::Text);
+                res = noCase(wrap({std::move(accNode), synth(Tk::Op, QStringLiteral("||")), std::move(rhs)}, ValueKind::Text));
             } else if (acc == ValueKind::Date && rk == ValueKind::Number) {
                 std::vector<Node> amount;
                 if (op == u"-")
@@ -522,7 +538,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         const QString type = typeText(k, as + 1, k.size());
         std::vector<Node> value(k.begin(), k.begin() + long(as));
         processLevel(value, cx, false);
-        replace(castCall(std::move(value), type, {}, at));
+        replace(noCase(castCall(std::move(value), type, {}, at)));
         return;
     }
     if (name == u"convert") {
@@ -536,7 +552,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             style = args[2];
             processLevel(style, cx, false);
         }
-        replace(castCall(std::move(args[1]), type, std::move(style), at));
+        replace(noCase(castCall(std::move(args[1]), type, std::move(style), at)));
         return;
     }
     if (name == u"datediff" || name == u"dateadd" || name == u"datepart" || name == u"datename") {
@@ -596,7 +612,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
                 return;
             }
             auto args = processedArgs(s.minArgs, s.maxArgs);
-            replace(joinArgs(QLatin1String(s.target), std::move(args), s.kind, at));
+            replace(noCase(joinArgs(QLatin1String(s.target), std::move(args), s.kind, at)));
             return;
         }
     }

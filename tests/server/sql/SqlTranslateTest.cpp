@@ -56,6 +56,7 @@ TEST_F(SqlFixture, TranslatedStatementsReturnWhatSqlServerWould)
         {"DECLARE @n int = 4, @m int SET @m = @n * 2 SELECT @m + 1", {}, "9"},
         {"SELECT UserID FROM dbo.UserInfo WHERE UserID = 'system' AND UserName LIKE '系统%'", {}, "SYSTEM"},
         {"SELECT MAX(ItemBh) FROM Item_HpSex", {}, "B2"},
+        {"SELECT COUNT(*) FROM CkType WHERE LEFT(Key_, 2) = 'ck' AND Key_ + '' = 'ck01' AND 'x' + Key_ IN ('XCK01')", {}, "1"},
         {"SELECT ItemBh FROM Item_HpSex ORDER BY ItemBh", {}, "a1"},
         {"SELECT t.n FROM (SELECT COUNT(*) AS n FROM Item_HpSex) t", {}, "3"},
         {"SELECT COUNT(*) FROM UserInfo u WHERE Exists (SELECT 1 FROM CkType c WHERE c.Key_ = 'CK01')", {}, "1"},
