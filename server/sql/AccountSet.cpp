@@ -2,6 +2,7 @@
 
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
+#include "server/sql/SqlFunctions.h"
 #include "server/sql/SqlValues.h"
 
 #include <QDir>

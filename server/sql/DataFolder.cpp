@@ -1,5 +1,6 @@
 #include "server/sql/AccountSet.h"
 #include "server/sql/SqlError.h"
+#include "server/sql/SqlFunctions.h"
 #include "server/sql/SqlValues.h"
 
 #include <QDir>

@@ -22,9 +22,4 @@ void bindVariant(sqlite3_stmt *stmt, int index, const db::Variant &v);
 db::Variant columnVariant(sqlite3_stmt *stmt, int column);
 db::Variant valueVariant(sqlite3_value *value);
 
-// The T-SQL functions the translator maps to (tsql_*), getdate() and newid()
-// for column defaults, and the collation LARKDATE of date columns, under which
-// '2024-01-31' equals '2024-01-31 00:00:00'.
-void registerTsqlFunctions(sqlite3 *db);
-
 }  // namespace sql

@@ -1,0 +1,12 @@
+#pragma once
+
+struct sqlite3;
+
+namespace sql {
+
+// The T-SQL functions the translator maps to (tsql_*), getdate() and newid()
+// for column defaults, and the collation LARKDATE of date columns, under which
+// '2024-01-31' equals '2024-01-31 00:00:00'.
+void registerTsqlFunctions(sqlite3 *db);
+
+}  // namespace sql
