@@ -92,6 +92,8 @@ TEST_F(SqlFixture, ExpressionColumnsAreTypedByCastOrRule)
     const db::DataPacket meta = account->queryMetaData(QStringLiteral("SELECT * FROM UserInfo WHERE UserID=:P1"));
     EXPECT_TRUE(meta.rows.empty());
     EXPECT_EQ(field(meta, "UserID").size, 20);
+    account->queryMetaData(QStringLiteral("DELETE FROM UserInfo SELECT * FROM UserInfo"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM UserInfo")).rows[0][0].toInt(), 1);
 }
 
 TEST_F(SqlFixture, ProceduresServeTheDictionaryAndOptions)
