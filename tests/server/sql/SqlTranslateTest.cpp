@@ -29,6 +29,9 @@ TEST_F(SqlFixture, TranslatedStatementsReturnWhatSqlServerWould)
     const Case cases[] = {
         {"SELECT TOP 1 Key_ FROM CkType Where CkType=0 ORDER BY IdenCol", {}, "CK01"},
         {"select top 2 ItemBh from Item_HpSex order by ItemBh desc", {}, "B2"},
+        {"SELECT DISTINCT TOP (:P1) ItemName FROM Item_HpSex WHERE ItemName LIKE N'%' + :P2 + '%' ORDER BY ItemName DESC",
+         {2, "y"}, "y"},
+        {"SELECT TOP 1 t.ItemBh FROM (SELECT TOP 2 ItemBh FROM Item_HpSex ORDER BY ItemBh) t ORDER BY t.ItemBh DESC", {}, "b1"},
         {"SELECT ISNULL(NULL, 'x'), ISNULL(5, 6)", {}, "x|5"},
         {"SELECT LEN('abc  '), LEN(N'中文')", {}, "3|2"},
         {"SELECT LEFT('abcdef', 2), RIGHT('abcdef', 2), SUBSTRING('abcdef', 2, 3)", {}, "ab|ef|bcd"},
