@@ -127,8 +127,12 @@ db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxR
 // A SQLite failure as the client expects to read it.
 [[noreturn]] void throwSqlite(sqlite3 *db, const QString &context);
 
-// Creates the catalogue and the demo account set in dir when it has none yet.
+// Creates the catalogue and the demo account set in dir when it has none yet;
+// an existing folder is upgraded (upgradeDataFolder).
 bool initDataFolder(const QString &dir, QString *error);
+// Creates the tables, views and triggers of the schema files that the account
+// sets of dir lack, with the seed rows of the new tables; throws SqlError.
+void upgradeDataFolder(const QString &dir);
 // Creates one more account set from the schema and seed files.
 void createAccountSet(const QString &dir, const QString &name);
 

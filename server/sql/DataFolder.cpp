@@ -71,23 +71,44 @@ QString withCollation(const QString &createTable)
     return out + createTable.mid(last);
 }
 
-// Runs a script statement by statement (triggers keep their inner ';').
-void runScript(sqlite3 *db, const QString &script)
+bool objectExists(sqlite3 *db, const QString &name)
 {
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE", -1, &st, nullptr);
+    bindVariant(st, 1, db::Variant(name));
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
+// Runs a script statement by statement (triggers keep their inner ';'). With
+// onlyMissing, objects that exist already are left alone; returns the tables
+// created.
+QStringList runScript(sqlite3 *db, const QString &script, bool onlyMissing = false)
+{
+    static const QRegularExpression createObject(
+        QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?(TABLE|VIEW|TRIGGER|INDEX)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?[\"\\[]?(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList created;
     QString current;
     for (const QString &line : script.split(u'\n')) {
         if (line.trimmed().startsWith(QLatin1String("--")) && current.trimmed().isEmpty())
             continue;
         current += line + u'\n';
         if (sqlite3_complete(current.toUtf8().constData())) {
-            static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+TABLE"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-            exec(db, create.match(current).hasMatch() ? withCollation(current) : current);
+            const auto m = createObject.match(current);
+            const bool table = m.hasMatch() && m.captured(1).compare(QLatin1String("table"), Qt::CaseInsensitive) == 0;
+            if (!(onlyMissing && m.hasMatch() && objectExists(db, m.captured(2)))) {
+                exec(db, table ? withCollation(current) : current);
+                if (table)
+                    created << m.captured(2);
+            }
             current.clear();
         }
     }
     if (!current.trimmed().isEmpty())
         throw SqlError(QStringLiteral("Unterminated statement in schema: %1").arg(current.left(200)));
+    return created;
 }
 
 // An identity column fills from the table's highest value, never reusing one
@@ -105,8 +126,8 @@ void addIdentityTriggers(sqlite3 *db)
                            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))));
     sqlite3_finalize(st);
     for (const auto &[table, column] : found) {
-        exec(db, QStringLiteral("CREATE UNIQUE INDEX \"%1_%2\" ON \"%1\" (\"%2\")").arg(table, column));
-        exec(db, QStringLiteral("CREATE TRIGGER \"%1_%2_identity\" AFTER INSERT ON \"%1\" WHEN new.\"%2\" IS NULL "
+        exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"%1_%2\" ON \"%1\" (\"%2\")").arg(table, column));
+        exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1_%2_identity\" AFTER INSERT ON \"%1\" WHEN new.\"%2\" IS NULL "
                                 "BEGIN UPDATE \"%1\" SET \"%2\" = (SELECT coalesce(max(\"%2\"), 0) + 1 FROM \"%1\") "
                                 "WHERE rowid = new.rowid; END")
                      .arg(table, column));
@@ -221,6 +242,33 @@ QStringList accountScripts()
     return out;
 }
 
+// Brings an existing database up to the scripts: objects it lacks are created
+// and the new tables get their seed rows. Tables it has are left as they are.
+void upgradeDatabase(const QString &path, const QStringList &scripts, const QString &seedDir)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw SqlError(QStringLiteral("Cannot open %1").arg(path));
+    }
+    try {
+        registerTsqlFunctions(db);
+        exec(db, QStringLiteral("BEGIN"));
+        QStringList created;
+        for (const QString &s : scripts)
+            created += runScript(db, readResource(s), true);
+        addIdentityTriggers(db);
+        for (const QString &f : resourceFiles(seedDir, QStringLiteral(".txt")))
+            if (created.contains(QFileInfo(f).completeBaseName(), Qt::CaseInsensitive))
+                loadSeedFile(db, f);
+        exec(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    sqlite3_close_v2(db);
+}
+
 }  // namespace
 
 void createAccountSet(const QString &dir, const QString &name)
@@ -245,6 +293,28 @@ void createAccountSet(const QString &dir, const QString &name)
         throw SqlError(QStringLiteral("Cannot register %1: %2").arg(name, msg));
 }
 
+void upgradeDataFolder(const QString &dir)
+{
+    QDir d(dir);
+    const QString master = d.filePath(QStringLiteral("AccMaster.db"));
+    upgradeDatabase(master, {kData + QStringLiteral("/schema/AccMaster.sql")}, kData + QStringLiteral("/seed/AccMaster"));
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(master).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT FileName FROM SysDataBases", -1, &st, nullptr);
+    QStringList files;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        files << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    for (const QString &f : files) {
+        // Only files of the data folder itself, whatever the catalogue says.
+        const QString name = QFileInfo(f).fileName();
+        if (QFileInfo::exists(d.filePath(name)))
+            upgradeDatabase(d.filePath(name), accountScripts(), kData + QStringLiteral("/seed/account"));
+    }
+}
+
 bool initDataFolder(const QString &dir, QString *error)
 {
     QDir d(dir);
@@ -253,8 +323,10 @@ bool initDataFolder(const QString &dir, QString *error)
     try {
         if (!d.mkpath(QStringLiteral(".")))
             throw SqlError(QStringLiteral("Cannot create the data folder %1").arg(dir));
-        if (QFileInfo::exists(master))
+        if (QFileInfo::exists(master)) {
+            upgradeDataFolder(dir);
             return true;
+        }
         buildDatabase(master, {kData + QStringLiteral("/schema/AccMaster.sql")}, kData + QStringLiteral("/seed/AccMaster"));
         created << master;
         sqlite3 *db = nullptr;

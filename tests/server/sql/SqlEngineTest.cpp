@@ -46,12 +46,19 @@ TEST_F(SqlFixture, DemoAccountSetPassesTheLoginChecks)
                                     "ObjectProperty(ID, 'ExecIsTriggerDisabled')=1")).rows.empty());
 }
 
-TEST_F(SqlFixture, InitLeavesAnExistingFolderAloneAndProviderChecksItsName)
+// An existing folder keeps its rows; what later schema files add (here: a table
+// and a view that are missing) is created, new tables with their seed rows.
+TEST_F(SqlFixture, InitUpgradesAnExistingFolderAndProviderChecksItsName)
 {
     account->execute(QStringLiteral("UPDATE UserInfo SET UserName = 'kept'"), {});
+    account->execNative(QStringLiteral("DROP VIEW vItem_ColorGroupMx"));
+    account->execNative(QStringLiteral("DROP TABLE Item_FkFs"));
     QString error;
-    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error));
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT UserName FROM UserInfo")).rows[0][0].toString(), QStringLiteral("kept"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM Item_FkFs")).rows.size(), 2u);
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM vItem_ColorGroupMx")).rows.size(), 0u);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM QmAccountOption")).rows[0][0].toInt(), 4);
     EXPECT_FALSE(QDir(dir.path()).entryList({QStringLiteral("*.new")}).size() > 0);
 
     sql::SqlProvider provider(*account);
