@@ -61,7 +61,7 @@ CREATE TABLE QmModule (
 );
 
 CREATE TABLE QmMessages (
-    ObjId nvarchar(100) NOT NULL PRIMARY KEY,
+    ObjID nvarchar(100) NOT NULL PRIMARY KEY,
     ObjC2052 nvarchar(1000) NOT NULL DEFAULT '',
     ObjC1028 nvarchar(1000) NOT NULL DEFAULT '',
     ObjC1033 nvarchar(1000) NOT NULL DEFAULT '',
@@ -73,7 +73,9 @@ CREATE TABLE QmMessages (
 CREATE TABLE QmFormData (
     FormClass nvarchar(100) NOT NULL,
     ObjName nvarchar(100) NOT NULL,
+    ObjClass nvarchar(100) NOT NULL DEFAULT '',
     ObjC2052 nvarchar(500) NOT NULL DEFAULT '',
+    ObjH2052 nvarchar(500) NOT NULL DEFAULT '',
     ObjC1028 nvarchar(500) NOT NULL DEFAULT '',
     ObjC1033 nvarchar(500) NOT NULL DEFAULT '',
     ObjC1036 nvarchar(500) NOT NULL DEFAULT '',
