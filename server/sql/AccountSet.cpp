@@ -55,15 +55,29 @@ void callScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         args.push_back(valueVariant(argv[i]));
     try {
         const db::Variant r = data->function(*data->account, args);
-        Stmt st;
-        // Reuse the binding rules: SELECT ? turns a Variant into a SQLite value.
-        sqlite3 *db = sqlite3_context_db_handle(ctx);
-        sqlite3_prepare_v2(db, "SELECT ?", -1, &st.s, nullptr);
-        bindVariant(st.s, 1, r);
-        if (sqlite3_step(st.s) == SQLITE_ROW)
-            sqlite3_result_value(ctx, sqlite3_column_value(st.s, 0));
-        else
-            sqlite3_result_null(ctx);
+        switch (r.type()) {
+        case db::VarType::Null: sqlite3_result_null(ctx); break;
+        case db::VarType::Bool: sqlite3_result_int(ctx, r.toBool() ? 1 : 0); break;
+        case db::VarType::Int:
+        case db::VarType::Int64: sqlite3_result_int64(ctx, r.toInt64()); break;
+        case db::VarType::Double: sqlite3_result_double(ctx, r.toDouble()); break;
+        case db::VarType::Currency: sqlite3_result_double(ctx, double(r.toCurrency().scaled) / 10000.0); break;
+        case db::VarType::DateTime: {
+            const QByteArray u = daysToDateText(r.toDateTime().days).toUtf8();
+            sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case db::VarType::String: {
+            const QByteArray u = r.stringPtr()->toUtf8();
+            sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case db::VarType::Bytes: {
+            const QByteArray b = r.toBytes();
+            sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
     } catch (const std::exception &e) {
         sqlite3_result_error(ctx, e.what(), -1);
     }

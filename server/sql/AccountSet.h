@@ -120,8 +120,13 @@ private:
     std::recursive_mutex m_mutex;
 };
 
-// Reads every row of a prepared statement into a packet with faithful field
-// types; hints give the declared type of expression columns.
+// Reads every row of a prepared statement into a packet. A column's field type
+// follows its declared type (through views and subqueries too); an expression
+// column takes the type its text gives (hints: CAST/CONVERT, typed functions
+// such as GETDATE() or COUNT(), MIN/MAX/SUM/ISNULL of a column, a literal);
+// failing that, its values decide: whole numbers Integer (Largeint beyond 32
+// bits), fractions Float, texts a WideString as wide as the longest, bytes a
+// Blob, only NULLs a WideString of size 1.
 db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxRows);
 
 // A SQLite failure as the client expects to read it.
