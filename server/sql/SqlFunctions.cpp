@@ -168,6 +168,36 @@ void fnPatIndex(sqlite3_context *ctx, int, sqlite3_value **a)
     sqlite3_result_int(ctx, m.hasMatch() ? int(m.capturedStart()) + 1 : 0);
 }
 
+// LIKE with T-SQL's pattern language, without case; the compiled pattern is
+// kept with the statement while the pattern stays the same.
+void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (auto *cached = static_cast<QRegularExpression *>(sqlite3_get_auxdata(ctx, 1)))
+        return sqlite3_result_int(ctx, cached->match(textOf(a[0])).hasMatch() ? 1 : 0);
+    QString pattern = textOf(a[1]);
+    if (argc > 2 && sqlite3_value_type(a[2]) != SQLITE_NULL) {
+        // An escaped character stands for itself: turn "!x" into "[x]".
+        const QString esc = textOf(a[2]);
+        if (esc.size() != 1)
+            return resultError(ctx, QStringLiteral("The ESCAPE of LIKE must be one character"));
+        QString out;
+        for (int i = 0; i < pattern.size(); ++i) {
+            if (pattern[i] == esc[0] && i + 1 < pattern.size())
+                out += u'[' + QString(pattern[++i]) + u']';
+            else
+                out += pattern[i];
+        }
+        pattern = out;
+    }
+    const QRegularExpression rx(QStringLiteral("^") + likeToRegex(pattern) + QStringLiteral("$"),
+                                QRegularExpression::CaseInsensitiveOption
+                                    | QRegularExpression::DotMatchesEverythingOption);
+    sqlite3_result_int(ctx, rx.match(textOf(a[0])).hasMatch() ? 1 : 0);
+    sqlite3_set_auxdata(ctx, 1, new QRegularExpression(rx), [](void *p) { delete static_cast<QRegularExpression *>(p); });
+}
+
 void fnIsNumeric(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     switch (sqlite3_value_type(a[0])) {
@@ -509,6 +539,8 @@ const FunctionDef kFunctions[] = {
     {"tsql_charindex", 2, fnCharIndex, true},
     {"tsql_charindex", 3, fnCharIndex, true},
     {"tsql_patindex", 2, fnPatIndex, true},
+    {"tsql_like", 2, fnLike, true},
+    {"tsql_like", 3, fnLike, true},
     {"tsql_isnumeric", 1, fnIsNumeric, true},
     {"tsql_getdate", 0, fnGetDate, false},
     {"getdate", 0, fnGetDate, false},

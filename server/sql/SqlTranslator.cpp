@@ -235,6 +235,49 @@ void foldPlus(std::vector<Node> &nodes, const Context &cx)
     nodes = std::move(out);
 }
 
+// T-SQL's LIKE knows character classes ("[0-9]", "[^a]"), SQLite's does not:
+// a pattern that has or may have one goes to tsql_like, so that "[" never
+// silently matches itself. A literal pattern without "[" stays a plain LIKE.
+void rewriteLike(std::vector<Node> &nodes)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].group || !isWord(nodes[i].tok, "like"))
+            continue;
+        size_t end = i + 1;
+        while (end < nodes.size() && !isBoundary(nodes[end]))
+            ++end;
+        if (end == i + 1)
+            fail(QStringLiteral("LIKE without a pattern"), nodes[i].tok.pos);
+        const bool plain = end == i + 2 && !nodes[i + 1].group && nodes[i + 1].tok.kind == Tk::String
+            && !nodes[i + 1].tok.text.contains(u'[');
+        if (plain)
+            continue;
+        const bool negated = i > 0 && isWord(nodes[i - 1].tok, "not") && !nodes[i - 1].group;
+        const size_t opStart = negated ? i - 1 : i;
+        size_t begin = opStart;
+        while (begin > 0 && !isBoundary(nodes[begin - 1]))
+            --begin;
+        if (begin == opStart)
+            fail(QStringLiteral("LIKE without a value"), nodes[i].tok.pos);
+        std::vector<std::vector<Node>> args;
+        args.emplace_back(nodes.begin() + long(begin), nodes.begin() + long(opStart));
+        args.emplace_back(nodes.begin() + long(i) + 1, nodes.begin() + long(end));
+        size_t last = end;
+        if (end + 1 < nodes.size() && isWord(nodes[end].tok, "escape")) {
+            last = end + 2;
+            args.emplace_back(nodes.begin() + long(end) + 1, nodes.begin() + long(last));
+        }
+        const Token at = nodes[i].tok;
+        std::vector<Node> replacement;
+        if (negated)
+            replacement.push_back(word(QStringLiteral("NOT")));
+        replacement.push_back(joinArgs(QStringLiteral("tsql_like"), std::move(args), ValueKind::Number, at));
+        nodes.erase(nodes.begin() + long(begin), nodes.begin() + long(last));
+        nodes.insert(nodes.begin() + long(begin), replacement.begin(), replacement.end());
+        i = begin;
+    }
+}
+
 // ---------------------------------------------------------------- functions
 
 QString typeHintOfItem(const std::vector<Node> &item, const Context &cx);
@@ -605,6 +648,7 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
             n.tok.text = n.tok.text == u"!<" ? QStringLiteral(">=") : QStringLiteral("<=");
     }
     foldPlus(nodes, cx);
+    rewriteLike(nodes);
 }
 
 // ---------------------------------------------------------------- emission

@@ -65,6 +65,8 @@ TEST_F(SqlFixture, TranslatedStatementsReturnWhatSqlServerWould)
         {"SELECT COUNT(*) FROM UserInfo u WHERE Exists (SELECT 1 FROM CkType c WHERE c.Key_ = 'CK01')", {}, "1"},
         {"SELECT ItemName FROM Item_HpSex GROUP BY ItemName HAVING Exists(SELECT 1 FROM CkType) AND ItemName = 'y'", {}, "y"},
         {"SELECT CASE WHEN 1 = 1 THEN 'a' ELSE 'b' END + 'c'", {}, "ac"},
+        {"SELECT COUNT(*) FROM Item_HpSex WHERE ItemBh LIKE '[ab][0-9]' AND ItemBh NOT LIKE :P1", {"%2"}, "2"},
+        {"SELECT COUNT(*) FROM CkType WHERE Key_ LIKE 'CK[%]' OR Key_ LIKE 'ck0!1' ESCAPE '!'", {}, "1"},
         {"SELECT GETDATE() - GETDATE() + 1, LEN(NEWID())", {}, "1|38"},
         {"SELECT 'it''s -- not a comment' /* a comment */ -- another\n", {}, "it's -- not a comment"},
     };
