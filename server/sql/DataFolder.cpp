@@ -49,7 +49,8 @@ void exec(sqlite3 *db, const QString &sql)
     }
 }
 
-// Text columns compare without case, as under the server's collation, and
+// Text columns compare without case and trailing blanks, as under the
+// server's collation, and
 // date columns compare '2024-01-31' equal to midnight of that day; SQLite keeps
 // the declared type, so the packet still sees nvarchar(n) and datetime.
 QString withCollation(const QString &createTable)
@@ -65,7 +66,7 @@ QString withCollation(const QString &createTable)
         const auto m = it.next();
         const bool date = m.captured(1).contains(QLatin1String("date"), Qt::CaseInsensitive);
         out += createTable.mid(last, m.capturedEnd() - last)
-            + (date ? QStringLiteral(" COLLATE LARKDATE") : QStringLiteral(" COLLATE NOCASE"));
+            + (date ? QStringLiteral(" COLLATE LARKDATE") : QStringLiteral(" COLLATE LARKTEXT"));
         last = m.capturedEnd();
     }
     return out + createTable.mid(last);
@@ -281,6 +282,7 @@ void createAccountSet(const QString &dir, const QString &name)
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(QDir(dir).filePath(QStringLiteral("AccMaster.db"))).constData(), &db,
                     SQLITE_OPEN_READWRITE, nullptr);
+    registerTsqlFunctions(db);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO SysDataBases (Name, FileName) VALUES (?, ?)", -1, &st, nullptr);
     bindVariant(st, 1, db::Variant(name));
@@ -300,6 +302,7 @@ void upgradeDataFolder(const QString &dir)
     upgradeDatabase(master, {kData + QStringLiteral("/schema/AccMaster.sql")}, kData + QStringLiteral("/seed/AccMaster"));
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(master).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    registerTsqlFunctions(db);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "SELECT FileName FROM SysDataBases", -1, &st, nullptr);
     QStringList files;
@@ -331,6 +334,7 @@ bool initDataFolder(const QString &dir, QString *error)
         created << master;
         sqlite3 *db = nullptr;
         sqlite3_open_v2(QFile::encodeName(master).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    registerTsqlFunctions(db);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, "SELECT DataName FROM AccountInfo ORDER BY IdenCol", -1, &st, nullptr);
         QStringList names;

@@ -603,10 +603,34 @@ int compareDates(void *, int n1, const void *a, int n2, const void *b)
 }
 
 
+// Texts as the server's collation compares them: without case (ASCII letters;
+// the rest by code point) and without trailing blanks.
+int compareTexts(void *, int n1, const void *a, int n2, const void *b)
+{
+    const auto *x = static_cast<const unsigned char *>(a);
+    const auto *y = static_cast<const unsigned char *>(b);
+    while (n1 > 0 && x[n1 - 1] == ' ')
+        --n1;
+    while (n2 > 0 && y[n2 - 1] == ' ')
+        --n2;
+    const int n = std::min(n1, n2);
+    for (int i = 0; i < n; ++i) {
+        int cx = x[i], cy = y[i];
+        if (cx >= 'A' && cx <= 'Z')
+            cx += 'a' - 'A';
+        if (cy >= 'A' && cy <= 'Z')
+            cy += 'a' - 'A';
+        if (cx != cy)
+            return cx - cy;
+    }
+    return n1 - n2;
+}
+
 }  // namespace
 
 void registerTsqlFunctions(sqlite3 *db)
 {
+    sqlite3_create_collation_v2(db, "LARKTEXT", SQLITE_UTF8, nullptr, compareTexts, nullptr);
     sqlite3_create_collation_v2(db, "LARKDATE", SQLITE_UTF8, nullptr, compareDates, nullptr);
     for (const FunctionDef &f : kFunctions) {
         int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;

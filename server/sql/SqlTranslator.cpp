@@ -134,7 +134,7 @@ Node noCase(Node n)
     g.kindKnown = true;
     g.kids.push_back(std::move(n));
     g.kids.push_back(word(QStringLiteral("COLLATE")));
-    g.kids.push_back(word(QStringLiteral("NOCASE")));
+    g.kids.push_back(word(QStringLiteral("LARKTEXT")));
     return g;
 }
 

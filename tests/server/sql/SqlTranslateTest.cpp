@@ -58,6 +58,7 @@ TEST_F(SqlFixture, TranslatedStatementsReturnWhatSqlServerWould)
         {"DECLARE @v nvarchar(20)\nSELECT @v = UserName FROM UserInfo WHERE UserID='SYSTEM'\nSELECT @v + '!'", {}, "系统管理员!"},
         {"DECLARE @n int = 4, @m int SET @m = @n * 2 SELECT @m + 1", {}, "9"},
         {"SELECT UserID FROM dbo.UserInfo WHERE UserID = 'system' AND UserName LIKE '系统%'", {}, "SYSTEM"},
+        {"SELECT COUNT(*) FROM UserInfo WHERE UserID = :P1 AND UserID IN ('x', 'System  ')", {"SYSTEM "}, "1"},
         {"SELECT MAX(ItemBh) FROM Item_HpSex", {}, "B2"},
         {"SELECT COUNT(*) FROM CkType WHERE LEFT(Key_, 2) = 'ck' AND Key_ + '' = 'ck01' AND 'x' + Key_ IN ('XCK01')", {}, "1"},
         {"SELECT ItemBh FROM Item_HpSex ORDER BY ItemBh", {}, "a1"},
