@@ -143,8 +143,9 @@ Statement execStatement(const std::vector<Token> &t)
         i += 2;
     }
     while (i < t.size()) {
+        // Procedures here take their arguments by position only.
         if (t[i].kind == Tk::Variable && i + 1 < t.size() && t[i + 1].kind == Tk::Op && t[i + 1].text == u"=")
-            i += 2;
+            fail(QStringLiteral("EXEC argument by name @%1").arg(t[i].text), t[i].pos);
         if (i >= t.size())
             fail(QStringLiteral("EXEC argument missing"), t.back().pos);
         ExecArg arg;
@@ -168,6 +169,8 @@ Statement execStatement(const std::vector<Token> &t)
             arg.bind.variable = val.text;
             break;
         case Tk::Ident:
+            if (isWord(val, "default"))
+                fail(QStringLiteral("EXEC argument DEFAULT"), val.pos);
             if (!isWord(val, "null"))
                 arg.literal = db::Variant(val.text);  // T-SQL takes a bare word as text
             break;

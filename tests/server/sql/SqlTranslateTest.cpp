@@ -117,6 +117,7 @@ TEST_F(SqlFixture, UntranslatableTextFailsWithConstructAndPosition)
         {"SELECT * INTO Copy FROM UserInfo", "INTO"},
         {"SELECT * FROM #tmp", "#tmp"},
         {"IF EXISTS (SELECT 1) SELECT 2", "IF"},
+        {"Exec GetStruField @DBName = 'a', 'b', 2052", "@dbname"},
     };
     for (const Bad &b : bad) {
         SCOPED_TRACE(b.tsql);
