@@ -314,6 +314,8 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **a)
         return sqlite3_result_null(ctx);
     const QString part = canonicalPart(textOf(a[0]));
     const double n = sqlite3_value_double(a[1]);
+    if (!(std::abs(n) < 1e9))
+        return resultError(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
     const qint64 whole = qint64(n);
     QDateTime r;
     if (part == u"year") r = d.addYears(int(whole));
@@ -347,7 +349,7 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    const int scale = sqlite3_value_int(a[1]);
+    const int scale = qBound(-20, sqlite3_value_int(a[1]), 20);
     const double v = sqlite3_value_double(a[0]);
     if (argc > 2 && sqlite3_value_int(a[2]) != 0) {
         const double p = std::pow(10.0, scale);
@@ -362,22 +364,25 @@ void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    const int length = argc > 1 ? sqlite3_value_int(a[1]) : 10;
-    const int decimals = argc > 2 ? sqlite3_value_int(a[2]) : 0;
+    const int length = argc > 1 ? qBound(1, sqlite3_value_int(a[1]), 8000) : 10;
+    const int decimals = argc > 2 ? qBound(0, sqlite3_value_int(a[2]), 16) : 0;
     const QString s = QString::number(roundTo(sqlite3_value_double(a[0]), decimals), 'f', decimals);
     resultText(ctx, s.size() > length ? QString(length, u'*') : s.rightJustified(length));
 }
 
 void fnSpace(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    resultText(ctx, QString(qMax(0, sqlite3_value_int(a[0])), u' '));
+    // Like SQL Server's non-max texts, results stop at 8000 characters.
+    resultText(ctx, QString(qBound(0, sqlite3_value_int(a[0]), 8000), u' '));
 }
 
 void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    resultText(ctx, textOf(a[0]).repeated(qMax(0, sqlite3_value_int(a[1]))));
+    const QString unit = textOf(a[0]);
+    const int times = unit.isEmpty() ? 0 : qBound(0, sqlite3_value_int(a[1]), int(8000 / unit.size()) + 1);
+    resultText(ctx, unit.repeated(times).left(8000));
 }
 
 void fnDataLength(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -514,6 +519,8 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
             return conversionError(base);
         if (t == SQLITE_INTEGER)
             return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]));
+        if (!(std::abs(v) < 9.2e18))
+            return resultError(ctx, QStringLiteral("Arithmetic overflow converting to data type %1.").arg(base));
         return sqlite3_result_int64(ctx, qint64(std::trunc(v)));
     }
     if (base == u"numeric" || base == u"decimal")

@@ -70,6 +70,7 @@ TEST_F(SqlFixture, TranslatedStatementsReturnWhatSqlServerWould)
         {"SELECT COUNT(*) FROM CkType WHERE Key_ LIKE 'CK[%]' OR Key_ LIKE 'ck0!1' ESCAPE '!'", {}, "1"},
         {"SELECT GETDATE() - GETDATE() + 1, LEN(NEWID())", {}, "1|38"},
         {"SELECT 'it''s -- not a comment' /* a comment */ -- another\n", {}, "it's -- not a comment"},
+        {"SELECT LEN(SPACE(100000) + 'x'), LEN(REPLICATE('ab', 100000)), STR(2.5, 5, 1)", {}, "8001|8000|  2.5"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tsql);
@@ -118,6 +119,8 @@ TEST_F(SqlFixture, UntranslatableTextFailsWithConstructAndPosition)
         {"SELECT * FROM #tmp", "#tmp"},
         {"IF EXISTS (SELECT 1) SELECT 2", "IF"},
         {"Exec GetStruField @DBName = 'a', 'b', 2052", "@dbname"},
+        {"SELECT DATEADD(year, 1e12, '2024-01-01')", "overflow"},
+        {"SELECT CAST('abc' AS int)", "Conversion failed"},
     };
     for (const Bad &b : bad) {
         SCOPED_TRACE(b.tsql);
