@@ -282,7 +282,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 prepare(m_db, st.sql, s);
                 bindAll(s, st.binds);
                 if (sqlite3_column_count(s.s) > 0 && wantRows && !result.packet) {
-                    result.packet = readPacket(s.s, st.typeHints, maxRows);
+                    result.packet = readPacket(s.s, st.typeHints, maxRows, where);
                 } else {
                     int rc;
                     while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {

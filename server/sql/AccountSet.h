@@ -127,7 +127,7 @@ private:
 // failing that, its values decide: whole numbers Integer (Largeint beyond 32
 // bits), fractions Float, texts a WideString as wide as the longest, bytes a
 // Blob, only NULLs a WideString of size 1.
-db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxRows);
+db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxRows, const QString &context = {});
 
 // A SQLite failure as the client expects to read it.
 [[noreturn]] void throwSqlite(sqlite3 *db, const QString &context);

@@ -76,7 +76,7 @@ db::Variant convertTo(const db::Variant &v, const db::FieldDef &f)
 
 }  // namespace
 
-db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxRows)
+db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxRows, const QString &context)
 {
     db::DataPacket p;
     const int n = sqlite3_column_count(stmt);
@@ -158,7 +158,7 @@ db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxR
     }
     if (maxRows < 0 || int(p.rows.size()) < maxRows) {
         if (rc != SQLITE_DONE)
-            throwSqlite(sqlite3_db_handle(stmt), QString());
+            throwSqlite(sqlite3_db_handle(stmt), context);
     }
     for (int i = 0; i < n; ++i) {
         if (!byValue[size_t(i)])
