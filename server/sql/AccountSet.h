@@ -136,7 +136,7 @@ db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxR
 // an existing folder is upgraded (upgradeDataFolder).
 bool initDataFolder(const QString &dir, QString *error);
 // Creates the tables, views and triggers of the schema files that the account
-// sets of dir lack, with the seed rows of the new tables; throws SqlError.
+// sets of dir lack, new tables with their initial rows; throws SqlError.
 void upgradeDataFolder(const QString &dir);
 // Creates one more account set from the schema and seed files.
 void createAccountSet(const QString &dir, const QString &name);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-// The seed tables as they are shipped inside the server: one header line of
+// The initial-data tables as shipped inside the server: one header line of
 // distinct column names, the same number of cells on every row, LF line ends.
 // (Whether the table and its columns exist is checked by loading them.)
 TEST(SqlSeedCheck, SeedFilesAreWellFormed)
