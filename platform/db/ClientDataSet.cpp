@@ -74,10 +74,10 @@ public:
         if (m_master)
             m_master->removeLink(this);
     }
-    void activeChanged(DataSet &) override { follow(); }
-    void dataSetChanged(DataSet &) override { follow(); }
-    void dataSetScrolled(DataSet &) override { follow(); }
-    void dataSetDestroyed(DataSet &) override { m_master = nullptr; }
+    void linkActiveChanged(DataSet &) override { follow(); }
+    void linkDataSetChanged(DataSet &) override { follow(); }
+    void linkScrolled(DataSet &) override { follow(); }
+    void linkDataSetDestroyed(DataSet &) override { m_master = nullptr; }
 
     DataSet *master() const { return m_master; }
     std::vector<QString> masterFields;

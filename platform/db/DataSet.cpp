@@ -21,7 +21,7 @@ DataSet::~DataSet()
 {
     const std::vector<DataLink *> links = std::move(m_links);
     for (DataLink *link : links)
-        link->dataSetDestroyed(*this);
+        link->linkDataSetDestroyed(*this);
 }
 
 void DataSet::checkActive() const
@@ -45,22 +45,22 @@ void DataSet::forLinks(Fn fn)
 
 void DataSet::notifyChanged()
 {
-    forLinks([this](DataLink *l) { l->dataSetChanged(*this); });
+    forLinks([this](DataLink *l) { l->linkDataSetChanged(*this); });
 }
 
 void DataSet::notifyScrolled()
 {
-    forLinks([this](DataLink *l) { l->dataSetScrolled(*this); });
+    forLinks([this](DataLink *l) { l->linkScrolled(*this); });
 }
 
 void DataSet::notifyRecordChanged(Field *f)
 {
-    forLinks([this, f](DataLink *l) { l->recordChanged(*this, f); });
+    forLinks([this, f](DataLink *l) { l->linkRecordChanged(*this, f); });
 }
 
 void DataSet::notifyState()
 {
-    forLinks([this](DataLink *l) { l->stateChanged(*this); });
+    forLinks([this](DataLink *l) { l->linkStateChanged(*this); });
 }
 
 void DataSet::EnableControls()
@@ -129,7 +129,7 @@ void DataSet::Open()
     m_bof = true;
     m_eof = viewSize() == 0;
     m_modified = false;
-    forLinks([this](DataLink *l) { l->activeChanged(*this); });
+    forLinks([this](DataLink *l) { l->linkActiveChanged(*this); });
     DoAfterOpen();
 }
 
@@ -146,7 +146,7 @@ void DataSet::Close()
     m_fields.clear();
     m_pos = 0;
     m_bof = m_eof = true;
-    forLinks([this](DataLink *l) { l->activeChanged(*this); });
+    forLinks([this](DataLink *l) { l->linkActiveChanged(*this); });
     DoAfterClose();
 }
 

@@ -34,16 +34,16 @@ class DataSet;
 
 // Something that follows a dataset: a data source, a master/detail link.
 // Notifications are held back while the dataset's controls are disabled;
-// enabling them again sends one dataSetChanged.
+// enabling them again sends one linkDataSetChanged.
 class DataLink {
 public:
     virtual ~DataLink() = default;
-    virtual void activeChanged(DataSet &) {}
-    virtual void dataSetChanged(DataSet &) {}
-    virtual void dataSetScrolled(DataSet &) {}
-    virtual void recordChanged(DataSet &, Field *) {}
-    virtual void stateChanged(DataSet &) {}
-    virtual void dataSetDestroyed(DataSet &) {}
+    virtual void linkActiveChanged(DataSet &) {}
+    virtual void linkDataSetChanged(DataSet &) {}
+    virtual void linkScrolled(DataSet &) {}
+    virtual void linkRecordChanged(DataSet &, Field *) {}
+    virtual void linkStateChanged(DataSet &) {}
+    virtual void linkDataSetDestroyed(DataSet &) {}
 };
 
 // A cursor over rows with the states browse, edit and insert, the field

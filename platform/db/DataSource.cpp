@@ -31,37 +31,37 @@ bool DataSource::edit()
     return m_dataSet->State() == DataSetState::Edit || m_dataSet->State() == DataSetState::Insert;
 }
 
-void DataSource::activeChanged(DataSet &)
+void DataSource::linkActiveChanged(DataSet &)
 {
     if (m_enabled)
         emit activeChanged();
 }
 
-void DataSource::dataSetChanged(DataSet &)
+void DataSource::linkDataSetChanged(DataSet &)
 {
     if (m_enabled)
         emit dataChanged();
 }
 
-void DataSource::dataSetScrolled(DataSet &)
+void DataSource::linkScrolled(DataSet &)
 {
     if (m_enabled)
         emit scrolled();
 }
 
-void DataSource::recordChanged(DataSet &, Field *field)
+void DataSource::linkRecordChanged(DataSet &, Field *field)
 {
     if (m_enabled)
         emit recordChanged(field);
 }
 
-void DataSource::stateChanged(DataSet &)
+void DataSource::linkStateChanged(DataSet &)
 {
     if (m_enabled)
         emit stateChanged();
 }
 
-void DataSource::dataSetDestroyed(DataSet &)
+void DataSource::linkDataSetDestroyed(DataSet &)
 {
     m_dataSet = nullptr;
 }

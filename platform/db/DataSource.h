@@ -32,12 +32,12 @@ signals:
     void stateChanged();
 
 private:
-    void activeChanged(DataSet &) override;
-    void dataSetChanged(DataSet &) override;
-    void dataSetScrolled(DataSet &) override;
-    void recordChanged(DataSet &, Field *field) override;
-    void stateChanged(DataSet &) override;
-    void dataSetDestroyed(DataSet &) override;
+    void linkActiveChanged(DataSet &) override;
+    void linkDataSetChanged(DataSet &) override;
+    void linkScrolled(DataSet &) override;
+    void linkRecordChanged(DataSet &, Field *field) override;
+    void linkStateChanged(DataSet &) override;
+    void linkDataSetDestroyed(DataSet &) override;
 
     DataSet *m_dataSet = nullptr;
     bool m_autoEdit = true;
