@@ -30,6 +30,7 @@ struct ClientDataSet::Store {
     struct Undo {
         int id;
         Row before;
+        bool valuesInOriginal;  // the values moved on into the row's original
     };
     std::vector<Undo> journal;
     int changed = 0;
@@ -55,14 +56,20 @@ struct ClientDataSet::Store {
 
     // Every change of a row goes through here, so that the change log, the
     // save points and every cursor's view and aggregates stay in step.
-    void update(int id, Row &&next, ClientDataSet *origin, int hint)
+    // A row's first change moves its values on into its original rather than
+    // copying them, which keeps an edit of every row of a large table linear.
+    void update(int id, Row &&next, ClientDataSet *origin, int hint, bool firstChange = false)
     {
-        Row before = std::exchange(rows[size_t(id)], std::move(next));
-        changed += int(rows[size_t(id)].logged()) - int(before.logged());
+        Row &slot = rows[size_t(id)];
+        Row before = std::exchange(slot, std::move(next));
+        if (firstChange)
+            slot.original = std::make_shared<const std::vector<Variant>>(std::move(before.values));
+        const std::vector<Variant> &oldValues = firstChange ? *slot.original : before.values;
+        changed += int(slot.logged()) - int(before.logged());
         const std::vector<ClientDataSet *> cs = cursors;
         for (ClientDataSet *c : cs)
-            c->rowChanged(id, before, c == origin, c == origin ? hint : -1);
-        journal.push_back({id, std::move(before)});
+            c->rowChanged(id, oldValues, before.visible(), c == origin, c == origin ? hint : -1);
+        journal.push_back({id, std::move(before), firstChange});
     }
 };
 
@@ -412,6 +419,7 @@ bool ClientDataSet::sameKey(const std::vector<Variant> &a, const std::vector<Var
 void ClientDataSet::insertSorted(int id)
 {
     const auto it = std::upper_bound(m_view.begin(), m_view.end(), id, [this](int x, int y) { return keyLess(x, y); });
+    m_postedPos = int(it - m_view.begin());
     m_view.insert(it, id);
 }
 
@@ -437,33 +445,37 @@ void ClientDataSet::refreshView(int keepRow)
     resync(keepRow);
 }
 
-void ClientDataSet::rowChanged(int id, const Row &before, bool own, int hint)
+void ClientDataSet::rowChanged(int id, const std::vector<Variant> &before, bool wasVisible, bool own, int hint)
 {
     if (!Active())
         return;
     const int keep = own ? -1 : currentRow();
     if (m_member.size() <= size_t(id))
         m_member.resize(m_store->rows.size(), 0);
-    const bool was = m_member[size_t(id)] != 0;
+    const bool was = wasVisible && m_member[size_t(id)] != 0;
     const bool now = passes(id);
     const Row &row = m_store->rows[size_t(id)];
+    if (own)
+        m_postedPos = -1;
     if (was && now) {
-        if (!m_sortKeys.empty() && !sameKey(before.values, row.values)) {
+        if (!m_sortKeys.empty() && !sameKey(before, row.values)) {
             m_view.erase(std::find(m_view.begin(), m_view.end(), id));
             insertSorted(id);
         }
-        aggregateRow(before.values, false);
+        aggregateRow(before, false);
         aggregateRow(row.values, true);
     } else if (was) {
         m_view.erase(std::find(m_view.begin(), m_view.end(), id));
-        aggregateRow(before.values, false);
+        aggregateRow(before, false);
     } else if (now) {
         if (!m_sortKeys.empty())
             insertSorted(id);
-        else if (hint >= 0 && size_t(hint) <= m_view.size())
+        else if (hint >= 0 && size_t(hint) <= m_view.size()) {
             m_view.insert(m_view.begin() + hint, id);
-        else if (m_store->natural.back() == id)
+            m_postedPos = hint;
+        } else if (m_store->natural.back() == id) {
             m_view.push_back(id);
+        }
         else {
             // A row placed among others by another cursor: find its place afresh.
             m_member[size_t(id)] = 1;
@@ -708,14 +720,14 @@ int ClientDataSet::internalPost(std::vector<Variant> &&values, int editRow, int 
         next.status = cur.status;
         next.seq = cur.seq;
         next.original = cur.original;
-        if (cur.status == db::UpdateStatus::Unmodified) {
-            next.original = std::make_shared<const std::vector<Variant>>(cur.values);
+        const bool first = cur.status == db::UpdateStatus::Unmodified;
+        if (first) {
             next.status = db::UpdateStatus::Modified;
             next.seq = ++s.seq;
         }
         next.values = std::move(values);
         id = editRow;
-        s.update(id, std::move(next), this, -1);
+        s.update(id, std::move(next), this, -1, first);
     } else {
         id = int(s.rows.size());
         Row dead;
@@ -736,8 +748,14 @@ int ClientDataSet::internalPost(std::vector<Variant> &&values, int editRow, int 
         next.seq = ++s.seq;
         s.update(id, std::move(next), this, hint);
     }
+    // Found without a search, so that posting row after row stays linear.
+    if (m_postedPos >= 0 && size_t(m_postedPos) < m_view.size() && m_view[size_t(m_postedPos)] == id)
+        return m_postedPos;
+    const int cur = currentPos();
+    if (size_t(cur) < m_view.size() && m_view[size_t(cur)] == id)
+        return cur;
     const int pos = positionOf(id);
-    return pos >= 0 ? pos : currentPos();
+    return pos >= 0 ? pos : cur;
 }
 
 void ClientDataSet::internalDelete(int pos)
@@ -746,15 +764,16 @@ void ClientDataSet::internalDelete(int pos)
     const int id = m_view[size_t(pos)];
     const Row &cur = s.rows[size_t(id)];
     Row next;
+    const bool first = cur.status == db::UpdateStatus::Unmodified;
     if (cur.status == db::UpdateStatus::Inserted) {
         next.alive = false;
     } else {
-        next.values = cur.values;
-        next.original = cur.original ? cur.original : std::make_shared<const std::vector<Variant>>(cur.values);
-        next.seq = cur.status == db::UpdateStatus::Unmodified ? ++s.seq : cur.seq;
+        // A deleted row keeps only its original: nothing reads its values.
+        next.original = cur.original;
+        next.seq = first ? ++s.seq : cur.seq;
         next.status = db::UpdateStatus::Deleted;
     }
-    s.update(id, std::move(next), this, -1);
+    s.update(id, std::move(next), this, -1, first);
 }
 
 Variant ClientDataSet::internalOldValue(int field) const
@@ -844,6 +863,8 @@ void ClientDataSet::restoreTo(size_t journalSize)
         Store::Undo u = std::move(s.journal.back());
         s.journal.pop_back();
         Row &r = s.rows[size_t(u.id)];
+        if (u.valuesInOriginal)
+            u.before.values = *r.original;
         s.changed += int(u.before.logged()) - int(r.logged());
         r = std::move(u.before);
     }

@@ -169,7 +169,7 @@ private:
     friend class Aggregate;
     friend struct Store;
 
-    void rowChanged(int id, const Row &before, bool own, int hint);
+    void rowChanged(int id, const std::vector<Variant> &before, bool wasVisible, bool own, int hint);
     void rebuildView();
     void refreshView(int keepRow);
     bool passes(int id) const;
@@ -194,6 +194,7 @@ private:
 
     std::vector<int> m_view;
     std::vector<char> m_member;  // by row id: the row is in m_view
+    int m_postedPos = -1;        // where the last own post put its row
 
     QString m_filter;
     bool m_filtered = false;

@@ -546,7 +546,8 @@ void DataSet::resync(int keepRow)
 {
     if (!Active())
         return;
-    const int p = keepRow >= 0 ? positionOf(keepRow) : -1;
+    const int n = viewSize();
+    const int p = keepRow < 0 ? -1 : (m_pos < n && rowAt(m_pos) == keepRow) ? m_pos : positionOf(keepRow);
     setCurrentPos(p >= 0 ? p : m_pos);
     notifyChanged();
 }
