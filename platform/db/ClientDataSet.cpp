@@ -302,6 +302,7 @@ void ClientDataSet::internalOpen()
     } else if (m_pendingStore) {
         store = std::move(m_pendingStore);
     } else if (m_provider) {
+        DoBeforeGetRecords();
         DataPacket p = m_provider->getRecords(CommandText, Params);
         store = std::make_shared<Store>();
         store->load(std::move(p.fields), std::move(p.rows));
@@ -1011,6 +1012,7 @@ void ClientDataSet::Refresh()
         throw DataSetError(QStringLiteral("%1: Missing data provider").arg(Name()));
     if (ChangeCount() > 0)
         throw DataSetError(QStringLiteral("%1: Must apply updates before refreshing data").arg(Name()));
+    DoBeforeGetRecords();
     DataPacket p = m_provider->getRecords(CommandText, Params);
     const int recNo = RecNo();
     if (p.fields != m_store->defs) {
@@ -1025,6 +1027,48 @@ void ClientDataSet::Refresh()
         c->refreshView(-1);
     setCurrentPos(recNo - 1);
     notifyChanged();
+}
+
+void ClientDataSet::RefreshRecord()
+{
+    checkActive();
+    CheckBrowseMode();
+    const int id = currentRow();
+    if (id < 0)
+        return;
+    if (!m_provider)
+        throw DataSetError(QStringLiteral("%1: Missing data provider").arg(Name()));
+    if (m_store->rows[size_t(id)].status != db::UpdateStatus::Unmodified)
+        throw DataSetError(QStringLiteral("%1: Must apply updates before refreshing data").arg(Name()));
+    QString command;
+    DoBeforeRowRequest(command);
+    if (command.trimmed().isEmpty())
+        throw DataSetError(QStringLiteral("%1: No command to read the row again").arg(Name()));
+    const DataPacket p = m_provider->getRecords(command, Params);
+    if (p.rows.empty())
+        throw DataSetError(QStringLiteral("%1: Record not found or changed by another user").arg(Name()));
+    Store &s = *m_store;
+    std::vector<Variant> values = s.rows[size_t(id)].values;
+    const std::vector<Variant> &fresh = p.rows.front();
+    for (qsizetype i = 0; i < p.fields.size() && size_t(i) < fresh.size(); ++i) {
+        const int f = fieldIndexOf(p.fields[i].name);
+        if (f >= 0)
+            values[size_t(f)] = fresh[size_t(i)];
+    }
+    // What the server holds now is the row's state as read: nothing to log.
+    std::vector<Variant> old = std::exchange(s.rows[size_t(id)].values, std::move(values));
+    const std::vector<ClientDataSet *> cs = s.cursors;
+    for (ClientDataSet *c : cs)
+        c->rowChanged(id, old, true, c == this, -1);
+    resync(id);
+}
+
+Param *ClientDataSet::FindParam(const QString &name)
+{
+    for (Param &p : Params)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
 }
 
 // ---- clones and masters --------------------------------------------------

@@ -94,8 +94,12 @@ public:
     DataProvider *provider() const { return m_provider.get(); }
     QString CommandText;
     std::vector<Param> Params;
+    Param *FindParam(const QString &name);  // case-insensitive
     // Fetches the rows again from the provider; refused while changes are pending.
     void Refresh();
+    // Reads the current row again through the provider, with the command that
+    // DoBeforeRowRequest gives; refused while the row has pending changes.
+    void RefreshRecord();
 
     db::UpdateStatus UpdateStatus() const;
     int ChangeCount() const;
@@ -144,6 +148,12 @@ public:
     void ClearMasterLink();
 
 protected:
+    // Before every fetch from the provider (open, refresh).
+    virtual void DoBeforeGetRecords() {}
+    // Gives the command that reads the current row again; left empty, the
+    // refresh is refused.
+    virtual void DoBeforeRowRequest(QString &commandText) { Q_UNUSED(commandText) }
+
     void internalOpen() override;
     void internalClose() override;
     const QList<FieldDef> &fieldDefs() const override;

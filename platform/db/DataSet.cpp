@@ -30,6 +30,13 @@ void DataSet::checkActive() const
         throw DataSetError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(m_name));
 }
 
+void DataSet::checkCanModify() const
+{
+    checkActive();
+    if (m_readOnly)
+        throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
+}
+
 template<class Fn>
 void DataSet::forLinks(Fn fn)
 {
@@ -418,7 +425,7 @@ void DataSet::CheckBrowseMode()
 
 void DataSet::beginInsert(bool append)
 {
-    checkActive();
+    checkCanModify();
     CheckBrowseMode();
     DoBeforeInsert();
     DoBeforeScroll();
@@ -456,6 +463,7 @@ void DataSet::Edit()
     checkActive();
     if (isEditing(m_state))
         return;
+    checkCanModify();
     if (viewSize() == 0) {
         Insert();
         return;
@@ -528,6 +536,7 @@ void DataSet::Delete()
     }
     if (viewSize() == 0)
         throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
+    checkCanModify();
     DoBeforeDelete();
     DoBeforeScroll();
     // A pending edit of the row goes with it.
@@ -548,7 +557,16 @@ void DataSet::resync(int keepRow)
         return;
     const int n = viewSize();
     const int p = keepRow < 0 ? -1 : (m_pos < n && rowAt(m_pos) == keepRow) ? m_pos : positionOf(keepRow);
-    setCurrentPos(p >= 0 ? p : m_pos);
+    if (p >= 0) {
+        // The same row stays current: a loop walking to Eof is not restarted.
+        m_pos = p;
+        if (n > 0 && !(m_eof && p == n - 1))
+            m_eof = false;
+        if (n > 0 && !(m_bof && p == 0))
+            m_bof = false;
+    } else {
+        setCurrentPos(m_pos);
+    }
     notifyChanged();
 }
 

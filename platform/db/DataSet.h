@@ -117,6 +117,9 @@ public:
     virtual void Delete();
     void CheckBrowseMode();  // posts a pending edit
     bool Modified() const { return m_modified; }
+    // A read-only dataset refuses edits, inserts and deletes.
+    bool ReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     // Nested: controls follow the dataset again only at the outermost enable.
     void DisableControls() { ++m_disableCount; }
@@ -179,6 +182,7 @@ protected:
     int currentPos() const { return m_pos; }
     void setCurrentPos(int pos);
     void checkActive() const;
+    void checkCanModify() const;
     void buildFields();
 
 private:
@@ -202,6 +206,7 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     bool m_modified = false;
+    bool m_readOnly = false;
     int m_disableCount = 0;
     bool m_changedWhileDisabled = false;
     std::vector<DataLink *> m_links;

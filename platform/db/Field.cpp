@@ -122,10 +122,12 @@ Variant Field::coerce(const Variant &v) const
         return Variant(d);
     }
     case FieldType::Currency: {
-        const Currency c = v.toCurrency(&ok);
-        if (!ok)
+        if (v.type() == VarType::Currency)
+            return v;
+        const double d = v.toDouble(&ok);
+        if (!ok || !std::isfinite(d) || std::fabs(d) > 9.2e14)
             throw refuse("currency");
-        return Variant(c);
+        return Variant(Currency{std::llround(roundToScale(d, 4) * 10000.0)});
     }
     case FieldType::BCD:
     case FieldType::FMTBcd: {

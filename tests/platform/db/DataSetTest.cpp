@@ -459,3 +459,92 @@ TEST(DataSet, InMemoryFromFieldDefinitionsAndProvider)
     EXPECT_THROW(remote.Refresh(), DataSetError) << "pending changes are not thrown away";
     EXPECT_EQ(remote.RecordCount(), 2);
 }
+
+namespace {
+
+// The shape the core's dataset takes: hooks overridden, base steps kept.
+class BillHeader : public ClientDataSet {
+public:
+    QStringList steps;
+
+protected:
+    void DoBeforeRowRequest(QString &command) override
+    {
+        command = QStringLiteral("SELECT * FROM BillXS WHERE IdenGuid=") + FieldByName(QStringLiteral("IdenGuid")).asString();
+    }
+    void DoAfterScroll() override
+    {
+        steps << QStringLiteral("scroll %1").arg(RecNo());
+        ClientDataSet::DoAfterScroll();
+    }
+    void DoBeforeGetRecords() override { steps << QStringLiteral("fetch"); }
+};
+
+struct Bills : DataProvider {
+    QStringList asked;
+    QString billNo = QStringLiteral("NEW");
+    DataPacket getRecords(const QString &sql, const std::vector<Param> &) override
+    {
+        asked << sql;
+        DataPacket p;
+        p.fields = {dbtest::fieldDef("IdenGuid", FieldType::Guid, 38), dbtest::fieldDef("BillNo", FieldType::String, 20),
+                    dbtest::fieldDef("J_JE", FieldType::Currency)};
+        if (sql.contains(QLatin1String("WHERE")))
+            p.rows = {{Variant("{B}"), Variant(billNo), Variant::fromCurrency(9)}};
+        else
+            p.rows = {{Variant("{A}"), Variant("XS-1"), Variant::fromCurrency(1)}, {Variant("{B}"), Variant("NEW"), Variant::fromCurrency(2)}};
+        return p;
+    }
+};
+
+}  // namespace
+
+TEST(DataSet, RowRequestReadsTheCurrentRowAgain)
+{
+    auto bills = std::make_shared<Bills>();
+    BillHeader h;
+    h.setProvider(bills);
+    h.CommandText = QStringLiteral("SELECT * FROM BillXS");
+    h.Open();
+    EXPECT_EQ(h.steps, QStringList({QStringLiteral("fetch"), QStringLiteral("scroll 1")}));
+    h.AddAggregate(QStringLiteral("je"), QStringLiteral("SUM(J_JE)"));
+    h.setAggregatesActive(true);
+    h.Next();
+    h.Edit();
+    h.FieldByName(QStringLiteral("J_JE")).setAsCurrency(5);
+    h.Post();
+    EXPECT_THROW(h.RefreshRecord(), DataSetError) << "pending changes";
+    h.MergeChangeLog();  // as after a successful apply
+    bills->billNo = QStringLiteral("XS-2");
+    h.RefreshRecord();
+    EXPECT_EQ(bills->asked.last(), QStringLiteral("SELECT * FROM BillXS WHERE IdenGuid={B}"));
+    EXPECT_EQ(h.FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("XS-2"));
+    EXPECT_EQ(h.RecNo(), 2);
+    EXPECT_EQ(h.ChangeCount(), 0) << "a re-read is not a change";
+    EXPECT_EQ(h.FindAggregate(QStringLiteral("je"))->value().toDouble(), 10);
+
+    h.setReadOnly(true);
+    EXPECT_THROW(h.Edit(), DataSetError);
+    EXPECT_THROW(h.Append(), DataSetError);
+    EXPECT_THROW(h.Delete(), DataSetError);
+    EXPECT_EQ(h.State(), DataSetState::Browse);
+}
+
+TEST(DataSet, WalkingACloneWhileTheSourcePosts)
+{
+    ClientDataSet lines;
+    lines.SetData(dbtest::goodsPacket());
+    ClientDataSet scl;
+    scl.CloneCursor(lines, true);
+    int visited = 0;
+    for (scl.First(); !scl.Eof(); scl.Next()) {
+        ++visited;
+        ASSERT_TRUE(lines.Locate(QStringLiteral("Hpbh"), scl.FieldByName(QStringLiteral("Hpbh")).value()));
+        lines.Edit();
+        lines.FieldByName(QStringLiteral("J_JE")).setAsCurrency(1.00005);
+        lines.Post();
+        ASSERT_LT(visited, 10) << "the clone's walk must end";
+    }
+    EXPECT_EQ(visited, 6);
+    EXPECT_EQ(lines.FieldByName(QStringLiteral("J_JE")).value(), Variant(Currency{10001})) << "half away from zero";
+}
