@@ -7,7 +7,7 @@ namespace db {
 struct FilterExpression::Node {
     enum Kind { And, Or, Not, Compare, Like, IsNull } kind = Compare;
     enum Op { Eq, Ne, Lt, Gt, Le, Ge } op = Eq;
-    std::unique_ptr<Node> left, right;  // And, Or, Not
+    std::vector<std::unique_ptr<Node>> items;  // And, Or: flat, so long chains stay shallow; Not: one
     struct Operand {
         int field = -1;  // -1: the literal
         Variant literal;
@@ -135,39 +135,48 @@ private:
 
     std::unique_ptr<Node> orExpr()
     {
-        auto left = andExpr();
+        auto first = andExpr();
+        if (!isWord("or"))
+            return first;
+        auto n = std::make_unique<Node>();
+        n->kind = Node::Or;
+        n->items.push_back(std::move(first));
         while (isWord("or")) {
             advance();
-            auto n = std::make_unique<Node>();
-            n->kind = Node::Or;
-            n->left = std::move(left);
-            n->right = andExpr();
-            left = std::move(n);
+            n->items.push_back(andExpr());
         }
-        return left;
+        return n;
     }
 
     std::unique_ptr<Node> andExpr()
     {
-        auto left = notExpr();
+        auto first = notExpr();
+        if (!isWord("and"))
+            return first;
+        auto n = std::make_unique<Node>();
+        n->kind = Node::And;
+        n->items.push_back(std::move(first));
         while (isWord("and")) {
             advance();
-            auto n = std::make_unique<Node>();
-            n->kind = Node::And;
-            n->left = std::move(left);
-            n->right = notExpr();
-            left = std::move(n);
+            n->items.push_back(notExpr());
         }
-        return left;
+        return n;
     }
 
     std::unique_ptr<Node> notExpr()
     {
+        // Nesting is bounded so that a hostile text cannot exhaust the stack.
+        if (++m_depth > 256)
+            fail(QStringLiteral("nested too deeply"));
+        struct Leave {
+            int &d;
+            ~Leave() { --d; }
+        } leave{m_depth};
         if (isWord("not")) {
             advance();
             auto n = std::make_unique<Node>();
             n->kind = Node::Not;
-            n->left = notExpr();
+            n->items.push_back(notExpr());
             return n;
         }
         if (m_tok.kind == Tok::LParen) {
@@ -292,6 +301,7 @@ private:
     FilterOptions m_options;
     std::vector<int> &m_fields;
     qsizetype m_p = 0;
+    int m_depth = 0;
     Token m_tok;
 };
 
@@ -304,9 +314,17 @@ bool evaluate(const FilterExpression::Node &n, const std::vector<Variant> &row, 
 {
     using Node = FilterExpression::Node;
     switch (n.kind) {
-    case Node::And: return evaluate(*n.left, row, ci) && evaluate(*n.right, row, ci);
-    case Node::Or: return evaluate(*n.left, row, ci) || evaluate(*n.right, row, ci);
-    case Node::Not: return !evaluate(*n.left, row, ci);
+    case Node::And:
+        for (const auto &i : n.items)
+            if (!evaluate(*i, row, ci))
+                return false;
+        return true;
+    case Node::Or:
+        for (const auto &i : n.items)
+            if (evaluate(*i, row, ci))
+                return true;
+        return false;
+    case Node::Not: return !evaluate(*n.items.front(), row, ci);
     case Node::IsNull: return operandValue(n.a, row).isNull() != n.negate;
     case Node::Like: {
         const Variant &a = operandValue(n.a, row);

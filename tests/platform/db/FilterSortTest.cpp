@@ -59,6 +59,19 @@ TEST(ClientDataSetFilter, ExpressionsSelectTheExpectedRows)
     }
 }
 
+TEST(ClientDataSetFilter, LongChainsOfConditions)
+{
+    ClientDataSet ds;
+    ds.SetData(dbtest::goodsPacket());
+    QStringList terms;
+    for (int i = 0; i < 20000; ++i)
+        terms << QStringLiteral("Hpbh = 'Z%1'").arg(i);
+    terms << QStringLiteral("Hpbh = 'H004'");
+    ds.setFilter(terms.join(QStringLiteral(" or ")));
+    ds.setFiltered(true);
+    EXPECT_EQ(column(ds), list("H004"));
+}
+
 TEST(ClientDataSetFilter, PartialCompareCanBeSwitchedOff)
 {
     ClientDataSet ds;
@@ -78,10 +91,13 @@ TEST(ClientDataSetFilter, BadFilterIsRefusedAndKeepsTheOldOne)
     ds.SetData(dbtest::goodsPacket());
     ds.setFilter(QStringLiteral("StopUse = true"));
     ds.setFiltered(true);
-    for (const char *bad : {"Hpbh =", "Nope = 1", "Hpbh = 'abc", "(Hpbh = 'a'", "Hpbh = 'a' and", "Hpbh # 1", "Hpbh 'a'"}) {
-        EXPECT_THROW(ds.setFilter(QString::fromUtf8(bad)), DataSetError) << bad;
+    const QString deep = QString(5000, QLatin1Char('(')) + QStringLiteral("Hpbh = 'a'") + QString(5000, QLatin1Char(')'));
+    const QString notNot = QStringLiteral("not ").repeated(5000) + QStringLiteral("Hpbh = 'a'");
+    for (const QString &bad : {QStringLiteral("Hpbh ="), QStringLiteral("Nope = 1"), QStringLiteral("Hpbh = 'abc"), QStringLiteral("(Hpbh = 'a'"),
+                               QStringLiteral("Hpbh = 'a' and"), QStringLiteral("Hpbh # 1"), QStringLiteral("Hpbh 'a'"), deep, notNot}) {
+        EXPECT_THROW(ds.setFilter(bad), DataSetError) << bad.left(40).toStdString();
         EXPECT_EQ(ds.Filter(), QStringLiteral("StopUse = true"));
-        EXPECT_EQ(column(ds), list("H002")) << bad;
+        EXPECT_EQ(column(ds), list("H002")) << bad.left(40).toStdString();
     }
 }
 
