@@ -51,7 +51,7 @@ void Aggregate::reset()
     m_extreme = Variant();
     m_dirty = false;
     m_field = -1;
-    if (!m_owner.Active())
+    if (!m_owner.m_store)
         return;
     m_field = m_owner.fieldIndexOf(m_fieldName);
     if (m_field < 0)
@@ -199,7 +199,7 @@ void ClientDataSet::setAggregatesActive(bool active)
 
 void ClientDataSet::recomputeAggregates()
 {
-    if (!Active() && !m_store)
+    if (!m_store)
         return;
     bool any = false;
     for (auto &a : m_aggregates) {

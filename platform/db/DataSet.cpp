@@ -117,6 +117,18 @@ void DataSet::DoOnNewRecord() { if (OnNewRecord) OnNewRecord(*this); }
 
 void DataSet::buildFields()
 {
+    // Reopening with the same columns keeps the field objects, with their
+    // events and settings, so that nobody holding one is left dangling.
+    const QList<FieldDef> &now = fieldDefs();
+    bool same = qsizetype(m_fields.size()) == now.size();
+    for (size_t i = 0; same && i < m_fields.size(); ++i)
+        same = m_fields[i]->m_def.name.compare(now[qsizetype(i)].name, Qt::CaseInsensitive) == 0
+               && m_fields[i]->m_def.type == now[qsizetype(i)].type;
+    if (same) {
+        for (size_t i = 0; i < m_fields.size(); ++i)
+            m_fields[i]->m_def = now[qsizetype(i)];
+        return;
+    }
     m_fields.clear();
     const QList<FieldDef> &defs = fieldDefs();
     m_fields.reserve(size_t(defs.size()));
@@ -144,13 +156,13 @@ void DataSet::Close()
 {
     if (!Active())
         return;
+    m_peekRow = -1;
     DoBeforeClose();
     // A pending edit is dropped, as closing always did.
     m_state = DataSetState::Inactive;
     m_buffer.clear();
     m_modified = false;
     internalClose();
-    m_fields.clear();
     m_pos = 0;
     m_bof = m_eof = true;
     forLinks([this](DataLink *l) { l->linkActiveChanged(*this); });
@@ -379,8 +391,24 @@ const Variant &DataSet::valueAt(const Bookmark &bm, int field) const
     return rowValue(bm.row, field);
 }
 
+Bookmark DataSet::BookmarkAt(int pos) const
+{
+    if (!Active() || pos < 0 || pos >= viewSize())
+        return {};
+    return {rowAt(pos)};
+}
+
+DataSet::RowPeek::RowPeek(DataSet &ds, const Bookmark &bm) : m_ds(ds), m_saved(ds.m_peekRow)
+{
+    if (!ds.Active() || bm.isNull() || !ds.rowExists(bm.row))
+        throw DataSetError(QStringLiteral("%1: Record not found").arg(ds.m_name));
+    ds.m_peekRow = bm.row;
+}
+
 const Variant &DataSet::fieldValue(int field) const
 {
+    if (m_peekRow >= 0 && !(m_state == DataSetState::Edit && m_peekRow == m_editRow))
+        return rowValue(m_peekRow, field);
     if (isEditing(m_state))
         return m_buffer[size_t(field)];
     if (!Active() || viewSize() == 0)
@@ -393,6 +421,8 @@ void DataSet::setFieldValue(Field &f, const Variant &v)
     checkActive();
     if (!isEditing(m_state))
         throw DataSetError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
+    if (m_peekRow >= 0 && !(m_state == DataSetState::Edit && m_peekRow == m_editRow))
+        throw DataSetError(QStringLiteral("%1: Cannot write a field of a row that is not being edited").arg(m_name));
     if (f.readOnly())
         throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.fieldName()));
     const size_t i = size_t(f.index());

@@ -108,6 +108,23 @@ public:
     }
     // A field's stored value in the row of a bookmark.
     const Variant &valueAt(const Bookmark &bm, int field) const;
+    // The row at a 0-based position of the view, without moving; null past the end.
+    Bookmark BookmarkAt(int pos) const;
+
+    // For its lifetime, fields read another row (its stored values, or the edit
+    // buffer when it is the row being edited) without moving the cursor or
+    // firing events: what a grid needs to paint its rows.
+    class RowPeek {
+    public:
+        RowPeek(DataSet &ds, const Bookmark &bm);
+        ~RowPeek() { m_ds.m_peekRow = m_saved; }
+        RowPeek(const RowPeek &) = delete;
+        RowPeek &operator=(const RowPeek &) = delete;
+
+    private:
+        DataSet &m_ds;
+        int m_saved;
+    };
 
     virtual void Append();
     virtual void Insert();
@@ -207,6 +224,7 @@ private:
     bool m_bof = true;
     bool m_modified = false;
     bool m_readOnly = false;
+    int m_peekRow = -1;
     int m_disableCount = 0;
     bool m_changedWhileDisabled = false;
     std::vector<DataLink *> m_links;

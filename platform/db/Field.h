@@ -96,6 +96,7 @@ public:
     FieldSetText OnSetText;
 
 private:
+    friend class DataSet;
     QString formatted(const QString &format) const;
 
     DataSet &m_dataSet;

@@ -216,6 +216,10 @@ TEST_F(ChangeLog, AggregatesFollowEditsDeletesAndFilters)
     EXPECT_DOUBLE_EQ(sum.value().toDouble(), 250.5);
     EXPECT_EQ(max.value().toDouble(), 10);
 
+    ds.Close();
+    ds.SetData(dbtest::goodsPacket());
+    EXPECT_DOUBLE_EQ(sum.value().toDouble(), 250.5) << "kept over a reopen";
+
     EXPECT_THROW(ds.AddAggregate(QStringLiteral("Bad"), QStringLiteral("SUM(J_JE")), DataSetError);
     EXPECT_THROW(ds.AddAggregate(QStringLiteral("Bad"), QStringLiteral("SUM(Nope)")), DataSetError);
     ds.DeleteAggregate(QStringLiteral("totalje"));

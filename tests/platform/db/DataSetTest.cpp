@@ -117,6 +117,24 @@ TEST(DataSet, NavigationBookmarksLocateAndLookup)
 
     ds.GotoBookmark(bm);
     EXPECT_EQ(ds.RecNo(), 3);
+    {
+        QStringList painted;
+        int scrolls = 0;
+        ds.AfterScroll = [&](DataSet &) { ++scrolls; };
+        Field &name = ds.FieldByName(QStringLiteral("Hpbh"));
+        ds.Edit();
+        name.setAsString(QStringLiteral("edited"));
+        for (int pos = 0; pos < ds.RecordCount(); ++pos) {
+            DataSet::RowPeek peek(ds, ds.BookmarkAt(pos));
+            painted << name.displayText();
+        }
+        EXPECT_EQ(painted, QString::fromUtf8("H001,H002,edited,H004,H010,X100").split(QLatin1Char(',')));
+        EXPECT_EQ(scrolls, 0);
+        EXPECT_EQ(name.asString(), QStringLiteral("edited"));
+        EXPECT_TRUE(ds.BookmarkAt(6).isNull());
+        ds.Cancel();
+        ds.AfterScroll = nullptr;
+    }
     ds.Delete();
     EXPECT_FALSE(ds.BookmarkValid(bm));
     EXPECT_THROW(ds.GotoBookmark(bm), DataSetError);
@@ -157,9 +175,17 @@ TEST(DataSet, StatesAndModified)
     EXPECT_THROW(ds.Post(), DataSetError);
     EXPECT_EQ(ds.State(), DataSetState::Insert);
     ds.Cancel();
+    Field *kept = &ds.FieldByName(QStringLiteral("Hpbh"));
     ds.Close();
     EXPECT_THROW(ds.Next(), DataSetError);
-    EXPECT_TRUE(ds.FindField(QStringLiteral("Hpbh")) == nullptr);
+    EXPECT_TRUE(kept->isNull()) << "a closed dataset has no current row";
+    ds.SetData(dbtest::goodsPacket());
+    EXPECT_EQ(&ds.FieldByName(QStringLiteral("Hpbh")), kept) << "the same columns keep their field objects";
+    EXPECT_TRUE(kept->required());
+    DataPacket other;
+    other.fields = {dbtest::fieldDef("Other", FieldType::Integer)};
+    ds.SetData(other);
+    EXPECT_EQ(ds.FindField(QStringLiteral("Hpbh")), nullptr);
 }
 
 TEST(DataSet, FieldEventsAreSlotsThatCanBeDetached)
