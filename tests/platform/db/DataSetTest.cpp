@@ -376,23 +376,7 @@ TEST(DataSet, MasterDetailByKeyAndByFetch)
 
 TEST(DataSet, PacketFileRoundTripWithEveryType)
 {
-    DataPacket p;
-    using dbtest::fieldDef;
-    p.fields = {fieldDef("S", FieldType::String, 20), fieldDef("W", FieldType::WideString, 40), fieldDef("I16", FieldType::Smallint),
-                fieldDef("I32", FieldType::Integer), fieldDef("I64", FieldType::Largeint), fieldDef("B", FieldType::Boolean),
-                fieldDef("F", FieldType::Float), fieldDef("C", FieldType::Currency), fieldDef("N", FieldType::BCD, 0, 18, 2),
-                fieldDef("FN", FieldType::FMTBcd, 0, 24, 6), fieldDef("D", FieldType::Date), fieldDef("T", FieldType::Time),
-                fieldDef("DT", FieldType::DateTime), fieldDef("G", FieldType::Guid, 38), fieldDef("M", FieldType::Memo),
-                fieldDef("WM", FieldType::WideMemo), fieldDef("BL", FieldType::Blob), fieldDef("ID", FieldType::AutoInc)};
-    p.fields[0].originTable = QStringLiteral("Hpdan");
-    p.fields[0].originColumn = QStringLiteral("Hpbh");
-    p.fields[0].required = true;
-    p.rows.push_back({Variant("H001"), Variant("红色衬衫"), Variant(-7), Variant(123456), Variant(qint64(1) << 40), Variant(true),
-                      Variant(0.1), Variant::fromCurrency(12.3456), Variant(9.99), Variant(1.234567), Variant::fromDate(QDate(1900, 1, 1)),
-                      Variant(DateTime{0.5}), Variant::fromDateTime(QDateTime(QDate(2026, 12, 14), QTime(7, 15))),
-                      Variant("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"), Variant(QStringLiteral("备注\n第二行")), Variant("wide"),
-                      Variant(QByteArray("\x00\xff\x10", 3)), Variant(1)});
-    p.rows.push_back(std::vector<Variant>(size_t(p.fields.size())));
+    const DataPacket p = dbtest::everyTypePacket();
     ClientDataSet ds;
     ds.SetData(p);
     ds.Append();
@@ -442,6 +426,30 @@ TEST(DataSet, PacketFileRoundTripWithEveryType)
     corrupt[5] = char(0xff);  // the field count
     EXPECT_THROW(back.LoadFromBytes(corrupt), PacketError);
     EXPECT_EQ(back.RecordCount(), 3);
+}
+
+TEST(DataSet, XmlPacketRoundTripAndBadInput)
+{
+    const DataPacket p = dbtest::everyTypePacket();
+    const QByteArray xml = encodePacketXml(p);
+    EXPECT_TRUE(xml.contains("<DATAPACKET"));
+    EXPECT_TRUE(xml.contains("红色衬衫"));
+    const DataPacket q = decodePacketXml(xml);
+    EXPECT_EQ(q.fields, p.fields);
+    ASSERT_EQ(q.rows.size(), p.rows.size());
+    for (size_t r = 0; r < p.rows.size(); ++r)
+        for (size_t c = 0; c < p.rows[r].size(); ++c)
+            EXPECT_EQ(q.rows[r][c], p.rows[r][c]) << "row " << r << " field " << p.fields[qsizetype(c)].name.toStdString();
+
+    for (const QByteArray &bad : {xml.left(xml.size() / 2), QByteArray("<html/>"), QByteArray(),
+                                  QByteArray(xml).replace("fieldtype=\"i2\"", "fieldtype=\"i9\""),
+                                  QByteArray(xml).replace("I32=\"123456\"", "I32=\"12x\""),
+                                  QByteArray(xml).replace("I32=\"123456\"", "Nope=\"1\"")}) {
+        EXPECT_THROW(decodePacketXml(bad), PacketError) << bad.left(60).toStdString();
+    }
+    DataPacket badName = p;
+    badName.fields[0].name = QStringLiteral("two words");
+    EXPECT_THROW(encodePacketXml(badName), PacketError);
 }
 
 TEST(DataSet, InMemoryFromFieldDefinitionsAndProvider)

@@ -47,6 +47,32 @@ inline db::DataPacket goodsPacket()
     return p;
 }
 
+// One row with a value of every field type (Chinese text, binary, dates,
+// extremes), and one row of NULLs.
+inline db::DataPacket everyTypePacket()
+{
+    using namespace db;
+    DataPacket p;
+    using dbtest::fieldDef;
+    p.fields = {fieldDef("S", FieldType::String, 20), fieldDef("W", FieldType::WideString, 40), fieldDef("I16", FieldType::Smallint),
+                fieldDef("I32", FieldType::Integer), fieldDef("I64", FieldType::Largeint), fieldDef("B", FieldType::Boolean),
+                fieldDef("F", FieldType::Float), fieldDef("C", FieldType::Currency), fieldDef("N", FieldType::BCD, 0, 18, 2),
+                fieldDef("FN", FieldType::FMTBcd, 0, 24, 6), fieldDef("D", FieldType::Date), fieldDef("T", FieldType::Time),
+                fieldDef("DT", FieldType::DateTime), fieldDef("G", FieldType::Guid, 38), fieldDef("M", FieldType::Memo),
+                fieldDef("WM", FieldType::WideMemo), fieldDef("BL", FieldType::Blob), fieldDef("ID", FieldType::AutoInc)};
+    p.fields[0].originTable = QStringLiteral("Hpdan");
+    p.fields[0].originColumn = QStringLiteral("Hpbh");
+    p.fields[0].required = p.fields[0].inKey = true;
+    p.fields[17].readOnly = p.fields[17].autoIncrement = true;
+    p.rows.push_back({Variant("H001"), Variant("红色衬衫"), Variant(-7), Variant(123456), Variant(qint64(1) << 40), Variant(true),
+                      Variant(0.1), Variant::fromCurrency(12.3456), Variant(9.99), Variant(1.234567), Variant::fromDate(QDate(1900, 1, 1)),
+                      Variant(DateTime{0.5}), Variant::fromDateTime(QDateTime(QDate(2026, 12, 14), QTime(7, 15))),
+                      Variant("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"), Variant(QStringLiteral("备注\n第二行")), Variant("wide"),
+                      Variant(QByteArray("\x00\xff\x10", 3)), Variant(1)});
+    p.rows.push_back(std::vector<Variant>(size_t(p.fields.size())));
+    return p;
+}
+
 // The values of one field down the current view, from the first row on.
 inline QStringList column(db::DataSet &ds, const char *field = "Hpbh")
 {
