@@ -2,6 +2,8 @@
 
 #include "platform/db/ClientDataSetStore.h"
 
+#include <QCollator>
+
 #include <algorithm>
 
 namespace db {
@@ -188,7 +190,7 @@ bool ClientDataSet::keyLess(int a, int b) const
         int c;
         const QString *sx = x.stringPtr(), *sy = y.stringPtr();
         if (sx && sy)
-            c = sx->compare(*sy, k.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            c = (k.caseInsensitive ? m_collatorCi : m_collator)->compare(*sx, *sy);
         else
             c = Variant::compare(x, y, k.caseInsensitive);
         if (c != 0)
@@ -314,6 +316,12 @@ void ClientDataSet::compileIndex()
         if (f < 0)
             throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(Name(), name));
         keys.push_back({f, def.descending || desc.contains(name, Qt::CaseInsensitive), def.caseInsensitive});
+    }
+    if (!m_collator) {
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        m_collator = std::make_unique<QCollator>(chinese);
+        m_collatorCi = std::make_unique<QCollator>(chinese);
+        m_collatorCi->setCaseSensitivity(Qt::CaseInsensitive);
     }
     m_sortKeys = std::move(keys);
 }

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QCollator;
+
 namespace db {
 
 struct Param {
@@ -215,6 +217,9 @@ private:
     QString m_indexName;
     QString m_indexFieldNames;
     std::vector<SortKey> m_sortKeys;
+    // Texts sort as the users' language orders them (pinyin for Chinese).
+    std::unique_ptr<QCollator> m_collator;
+    std::unique_ptr<QCollator> m_collatorCi;
 
     std::vector<std::unique_ptr<Aggregate>> m_aggregates;
     bool m_aggregatesActive = false;

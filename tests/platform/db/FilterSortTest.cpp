@@ -130,7 +130,7 @@ struct SortCase {
 TEST(ClientDataSetSort, IndexesOrderTheView)
 {
     const SortCase cases[] = {
-        {{QStringLiteral("ByCode"), QStringLiteral("Hpbh"), {}, false, false}, "H001,H002,H004,H010,X100,h003"},
+        {{QStringLiteral("ByCode"), QStringLiteral("Hpbh"), {}, false, false}, "H001,H002,h003,H004,H010,X100"},
         {{QStringLiteral("ByCodeCi"), QStringLiteral("Hpbh"), {}, true, false}, "H001,H002,h003,H004,H010,X100"},
         {{QStringLiteral("Mixed"), QStringLiteral("StopUse;S_SL"), QStringLiteral("s_sl"), true, false}, "X100,H001,H010,H004,h003,H002"},
         {{QStringLiteral("Stable"), QStringLiteral("StopUse"), {}, true, false}, "X100,H001,h003,H004,H010,H002"},
@@ -149,6 +149,19 @@ TEST(ClientDataSetSort, IndexesOrderTheView)
     EXPECT_EQ(column(ds, "Key_"), QStringList({QString(), QString(), QStringLiteral("%x"), QStringLiteral("A01"), QStringLiteral("A01001"), QStringLiteral("B02")}));
     EXPECT_THROW(ds.setIndexFieldNames(QStringLiteral("Nope")), DataSetError);
     EXPECT_EQ(ds.IndexFieldNames(), QStringLiteral("Key_;Hpbh"));
+}
+
+TEST(ClientDataSetSort, ChineseTextsSortByPinyin)
+{
+    ClientDataSet ds;
+    DataPacket p;
+    p.fields = {dbtest::fieldDef("ItemName", FieldType::WideString, 40)};
+    for (const char *n : {"张三", "李四", "王五", "阿明", "红色衬衫", "蓝色"})
+        p.rows.push_back({Variant(n)});
+    ds.SetData(p);
+    ds.AddIndex({QStringLiteral("ByName"), QStringLiteral("ItemName"), {}, true, false});
+    ds.setIndexName(QStringLiteral("ByName"));
+    EXPECT_EQ(column(ds, "ItemName"), QString::fromUtf8("阿明,红色衬衫,蓝色,李四,王五,张三").split(QLatin1Char(',')));
 }
 
 TEST(ClientDataSetSort, PostedRowsTakeTheirPlaceAndBookmarksSurvive)
