@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -170,22 +171,26 @@ struct Sink {
     }
 };
 
-double readDataSet(const QByteArray &bytes, Sink &sink)
+// The dataset's release is timed apart: a form keeps its rows while it shows them.
+double readDataSet(const QByteArray &bytes, Sink &sink, double *release)
 {
     QElapsedTimer t;
     t.start();
-    ClientDataSet ds;
-    ds.LoadFromBytes(bytes);
+    auto ds = std::make_unique<ClientDataSet>();
+    ds->LoadFromBytes(bytes);
     std::vector<Field *> fields;
-    for (int i = 0; i < ds.FieldCount(); ++i)
-        fields.push_back(&ds.fieldAt(i));
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        fields.push_back(&ds->fieldAt(i));
     Variant v;
-    for (ds.First(); !ds.Eof(); ds.Next())
+    for (ds->First(); !ds->Eof(); ds->Next())
         for (Field *f : fields) {
             v = f->value();
             sink.take(v);
         }
-    return double(t.nsecsElapsed()) / 1e6;
+    const double read = double(t.nsecsElapsed()) / 1e6;
+    ds.reset();
+    *release = double(t.nsecsElapsed()) / 1e6 - read;
+    return read;
 }
 
 double readSqlite(const QString &path, Sink &sink)
@@ -282,16 +287,19 @@ int main()
     }
 
     Sink a, b;
-    std::vector<double> ds, sq;
+    std::vector<double> ds, sq, rel;
     for (int run = 0; run < 5; ++run) {
-        ds.push_back(readDataSet(bytes, a));
+        double release = 0;
+        ds.push_back(readDataSet(bytes, a, &release));
+        rel.push_back(release);
         sq.push_back(readSqlite(dbPath, b));
     }
     std::sort(ds.begin(), ds.end());
     std::sort(sq.begin(), sq.end());
+    std::sort(rel.begin(), rel.end());
     if (a.n != b.n)
         std::printf("warning: the two reads saw different values (%llu / %llu)\n", (unsigned long long)a.n, (unsigned long long)b.n);
-    std::printf("dataset: decode + walk %.1f ms (median of 5)\n", ds[2]);
+    std::printf("dataset: decode + walk %.1f ms (median of 5; releasing the rows afterwards %.1f ms)\n", ds[2], rel[2]);
     std::printf("sqlite: step + copy %.1f ms (median of 5)\n", sq[2]);
 
     // Best of three: the first run at a size also pays for the pages it touches first.
