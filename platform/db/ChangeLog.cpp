@@ -175,9 +175,25 @@ DataPacket ClientDataSet::Data() const
     return p;
 }
 
+namespace {
+
+// Either form of a packet is read, as a file may hold either.
+DataPacket decodeAny(QByteArrayView bytes)
+{
+    QByteArrayView b = bytes;
+    if (b.startsWith("\xEF\xBB\xBF"))
+        b = b.sliced(3);
+    b = b.trimmed();
+    if (b.startsWith("<?xml") || b.startsWith("<DATAPACKET"))
+        return decodePacketXml(b);
+    return decodePacket(bytes);
+}
+
+}  // namespace
+
 void ClientDataSet::LoadFromBytes(QByteArrayView bytes)
 {
-    SetData(decodePacket(bytes));
+    SetData(decodeAny(bytes));
 }
 
 QByteArray ClientDataSet::SaveToBytes() const
@@ -194,7 +210,7 @@ void ClientDataSet::LoadFromFile(const QString &path)
     const QByteArray bytes = f.readAll();
     DataPacket p;
     try {
-        p = decodePacket(bytes);
+        p = decodeAny(bytes);
     } catch (const PacketError &e) {
         throw PacketError(QStringLiteral("File \"%1\": %2").arg(path, QString::fromUtf8(e.what())).toStdString());
     }
@@ -203,7 +219,8 @@ void ClientDataSet::LoadFromFile(const QString &path)
 
 void ClientDataSet::SaveToFile(const QString &path) const
 {
-    const QByteArray bytes = SaveToBytes();
+    checkActive();
+    const QByteArray bytes = path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? encodePacketXml(Data()) : SaveToBytes();
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw DataSetError(QStringLiteral("Cannot write file \"%1\": %2").arg(path, f.errorString()));

@@ -86,6 +86,7 @@ public:
     // The current rows in their natural order, without the change log.
     DataPacket Data() const;
     // Bad bytes or files throw PacketError/DataSetError and change nothing.
+    // Either form of packet is read; a file named *.xml is written in the XML form.
     void LoadFromBytes(QByteArrayView bytes);
     QByteArray SaveToBytes() const;
     void LoadFromFile(const QString &path);

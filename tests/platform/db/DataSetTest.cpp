@@ -447,6 +447,16 @@ TEST(DataSet, XmlPacketRoundTripAndBadInput)
                                   QByteArray(xml).replace("I32=\"123456\"", "Nope=\"1\"")}) {
         EXPECT_THROW(decodePacketXml(bad), PacketError) << bad.left(60).toStdString();
     }
+    QTemporaryDir dir;
+    ClientDataSet ds;
+    ds.SetData(p);
+    ds.SaveToFile(dir.filePath(QStringLiteral("Hpdan.xml")));
+    ClientDataSet back;
+    back.LoadFromFile(dir.filePath(QStringLiteral("Hpdan.xml")));
+    EXPECT_EQ(back.Data().rows, p.rows);
+    back.LoadFromBytes(QByteArray("\xEF\xBB\xBF  ") + xml);
+    EXPECT_EQ(back.RecordCount(), 2);
+
     DataPacket badName = p;
     badName.fields[0].name = QStringLiteral("two words");
     EXPECT_THROW(encodePacketXml(badName), PacketError);
