@@ -332,9 +332,13 @@ TEST(DataSet, MasterDetailByKeyAndByFetch)
     dp.rows = {{Variant("{A}"), Variant("a1")}, {Variant("{B}"), Variant("b1")}, {Variant("{A}"), Variant("a2")}, {Variant(), Variant("orphan")}};
     detail.SetData(dp);
     detail.SetMasterLink(master, QStringLiteral("IdenGuid"), QStringLiteral("BillGuid"));
+    Aggregate &lines = detail.AddAggregate(QStringLiteral("Lines"), QStringLiteral("COUNT(Hpbh)"));
+    detail.setAggregatesActive(true);
     EXPECT_EQ(column(detail), QStringList({QStringLiteral("a1"), QStringLiteral("a2")}));
+    EXPECT_EQ(lines.value().toInt(), 2);
     master.Next();
     EXPECT_EQ(column(detail), QStringList({QStringLiteral("b1")}));
+    EXPECT_EQ(lines.value().toInt(), 1) << "the totals follow the master";
     detail.Append();
     detail.FieldByName(QStringLiteral("BillGuid")).setAsString(QStringLiteral("{B}"));
     detail.FieldByName(QStringLiteral("Hpbh")).setAsString(QStringLiteral("b2"));
