@@ -69,7 +69,7 @@ void ClientDataSet::MergeChangeLog()
         r.original.reset();
         r.seq = 0;
     }
-    s.journal.clear();
+    s.clearJournal();
     s.changed = 0;
 }
 
@@ -125,15 +125,16 @@ bool ClientDataSet::RevertRecord()
 
 int ClientDataSet::SavePoint() const
 {
-    return m_store ? int(m_store->journal.size()) : 0;
+    return m_store ? int(m_store->journalBase + qint64(m_store->journal.size())) : 0;
 }
 
 void ClientDataSet::setSavePoint(int savePoint)
 {
     checkActive();
-    if (savePoint < 0 || size_t(savePoint) > m_store->journal.size())
+    const qint64 at = qint64(savePoint) - m_store->journalBase;
+    if (at < 0 || size_t(at) > m_store->journal.size())
         throw DataSetError(QStringLiteral("%1: Invalid save point %2").arg(Name()).arg(savePoint));
-    restoreTo(size_t(savePoint));
+    restoreTo(size_t(at));
 }
 
 // ---- data in and out -----------------------------------------------------
@@ -233,7 +234,7 @@ void ClientDataSet::EmptyDataSet()
     Store &s = *m_store;
     s.rows.clear();
     s.natural.clear();
-    s.journal.clear();
+    s.clearJournal();
     s.changed = 0;
     const std::vector<ClientDataSet *> cs = s.cursors;
     for (ClientDataSet *c : cs)

@@ -30,6 +30,15 @@ struct ClientDataSet::Store {
         bool valuesInOriginal;  // the values moved on into the row's original
     };
     std::vector<Undo> journal;
+    // Save points count on across merges, so that one taken before a merge
+    // cannot undo changes made after it.
+    qint64 journalBase = 0;
+
+    void clearJournal()
+    {
+        journalBase += qint64(journal.size()) + 1;
+        journal.clear();
+    }
     int changed = 0;
     quint64 seq = 0;
     std::vector<ClientDataSet *> cursors;
@@ -46,7 +55,7 @@ struct ClientDataSet::Store {
             rows[i].values.resize(width);
             natural[i] = int(i);
         }
-        journal.clear();
+        clearJournal();
         changed = 0;
         seq = 0;
     }

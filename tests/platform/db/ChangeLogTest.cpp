@@ -168,6 +168,10 @@ TEST_F(ChangeLog, SavePointRestoresHeaderAndLinesAsAtOpening)
     ASSERT_EQ(ds.Delta().records.size(), 1u);
     EXPECT_EQ(ds.Delta().records[0].oldValues[3], Variant::fromCurrency(100));
     EXPECT_THROW(ds.setSavePoint(linesPoint + 1), DataSetError);
+    ds.MergeChangeLog();
+    setJe("H002", 3);
+    EXPECT_THROW(ds.setSavePoint(linesPoint), DataSetError) << "a save point from before a merge";
+    EXPECT_EQ(ds.ChangeCount(), 1);
 }
 
 TEST_F(ChangeLog, AggregatesFollowEditsDeletesAndFilters)
