@@ -1,5 +1,6 @@
 #include "platform/db/DataPacket.h"
 
+#include <QHashFunctions>
 #include <QtEndian>
 
 #include <cstring>
@@ -71,6 +72,44 @@ public:
     }
 };
 
+// Result sets repeat texts down a column (the bill's key, units, warehouses,
+// names of goods, users): a repeated text shares one QString instead of
+// allocating its own, which keeps a large packet's decode and footprint small.
+// A column that turns out to be mostly distinct stops looking.
+class TextCache {
+public:
+    Variant text(const char *p, qsizetype n)
+    {
+        if (m_off)
+            return Variant(QString::fromUtf8(p, n));
+        const size_t h = qHashBits(p, size_t(n)) & (kSlots - 1);
+        Slot &s = m_slots[h];
+        ++m_lookups;
+        if (s.size == n && s.text.stringPtr() && std::memcmp(s.bytes, p, size_t(n)) == 0) {
+            ++m_hits;
+            return s.text;
+        }
+        if (m_lookups == 2048 && m_hits < 256)
+            m_off = true;
+        s.bytes = p;
+        s.size = n;
+        s.text = Variant(QString::fromUtf8(p, n));
+        return s.text;
+    }
+
+private:
+    static constexpr size_t kSlots = 256;
+    struct Slot {
+        const char *bytes = nullptr;
+        qsizetype size = -1;
+        Variant text;
+    };
+    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
+    qint64 m_lookups = 0;
+    qint64 m_hits = 0;
+    bool m_off = false;
+};
+
 class Reader {
 public:
     explicit Reader(QByteArrayView b) : m_p(b.data()), m_end(b.data() + b.size()) {}
@@ -113,6 +152,14 @@ public:
         m_p += n;
         return b;
     }
+    Variant cachedStr(TextCache &cache)
+    {
+        const quint32 n = u32();
+        need(qsizetype(n));
+        Variant v = cache.text(m_p, qsizetype(n));
+        m_p += n;
+        return v;
+    }
     QString str()
     {
         const quint32 n = u32();
@@ -121,9 +168,11 @@ public:
         m_p += n;
         return s;
     }
-    Variant value()
+    Variant value(TextCache *cache = nullptr)
     {
         const quint8 t = u8();
+        if (cache && t == quint8(VarType::String))
+            return cachedStr(*cache);
         switch (VarType(t)) {
         case VarType::Null: return {};
         case VarType::Bool: return Variant(u8() != 0);
@@ -180,12 +229,12 @@ private:
     const char *m_end;
 };
 
-std::vector<Variant> readRow(Reader &r, qsizetype width)
+std::vector<Variant> readRow(Reader &r, qsizetype width, std::vector<TextCache> *texts = nullptr)
 {
     std::vector<Variant> row;
     row.reserve(size_t(width));
     for (qsizetype i = 0; i < width; ++i)
-        row.push_back(r.value());
+        row.push_back(texts ? r.value(&(*texts)[size_t(i)]) : r.value());
     return row;
 }
 
@@ -222,8 +271,9 @@ DataPacket decodePacket(QByteArrayView bytes)
     if (!p.fields.isEmpty())
         r.need(qsizetype(rows));  // every row takes at least one byte per field
     p.rows.reserve(rows);
+    std::vector<TextCache> texts(size_t(p.fields.size()));
     for (quint32 i = 0; i < rows; ++i)
-        p.rows.push_back(readRow(r, p.fields.size()));
+        p.rows.push_back(readRow(r, p.fields.size(), &texts));
     if (!r.atEnd())
         throw PacketError("data packet has trailing bytes");
     return p;

@@ -87,4 +87,10 @@ DataPacket decodePacket(QByteArrayView bytes);  // throws PacketError
 QByteArray encodeDelta(const DataDelta &delta);
 DataDelta decodeDelta(QByteArrayView bytes);  // throws PacketError
 
+// The XML form of a data packet (DATAPACKET with METADATA/FIELDS and ROWDATA,
+// one ROW element per row, a NULL value as a missing attribute), used where
+// packets travel as files between account sets.
+QByteArray encodePacketXml(const DataPacket &packet);  // throws PacketError for a field name XML cannot carry
+DataPacket decodePacketXml(QByteArrayView bytes);      // throws PacketError
+
 }  // namespace db

@@ -271,6 +271,8 @@ int Variant::compare(const Variant &a, const Variant &b, bool caseInsensitive)
                                                         caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
+    if (ta == VarType::Bool && tb == VarType::Bool)
+        return int(std::get<bool>(a.m_v)) - int(std::get<bool>(b.m_v));
     if (ta == VarType::Bytes || tb == VarType::Bytes) {
         const QByteArray x = a.toBytes(), y = b.toBytes();
         return x < y ? -1 : (y < x ? 1 : 0);

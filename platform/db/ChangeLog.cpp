@@ -1,0 +1,311 @@
+#include "platform/db/ClientDataSet.h"
+
+#include "platform/db/ClientDataSetStore.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace db {
+
+// ---- change log ----------------------------------------------------------
+
+db::UpdateStatus ClientDataSet::UpdateStatus() const
+{
+    if (State() == DataSetState::Insert)
+        return db::UpdateStatus::Inserted;
+    const int id = currentRow();
+    return id < 0 ? db::UpdateStatus::Unmodified : m_store->rows[size_t(id)].status;
+}
+
+int ClientDataSet::ChangeCount() const
+{
+    return m_store ? m_store->changed : 0;
+}
+
+DataDelta ClientDataSet::Delta() const
+{
+    DataDelta d;
+    if (!m_store)
+        return d;
+    const Store &s = *m_store;
+    d.fields = s.defs;
+    std::vector<int> ids;
+    for (size_t i = 0; i < s.rows.size(); ++i)
+        if (s.rows[i].logged())
+            ids.push_back(int(i));
+    // In the order the rows were first changed, as the server must apply them.
+    std::sort(ids.begin(), ids.end(), [&](int a, int b) { return s.rows[size_t(a)].seq < s.rows[size_t(b)].seq; });
+    d.records.reserve(ids.size());
+    for (int id : ids) {
+        const Row &r = s.rows[size_t(id)];
+        DeltaRecord rec;
+        rec.status = r.status;
+        if (r.status != db::UpdateStatus::Inserted)
+            rec.oldValues = *r.original;
+        if (r.status != db::UpdateStatus::Deleted)
+            rec.newValues = r.values;
+        if (r.status == db::UpdateStatus::Modified) {
+            rec.changed.resize(r.values.size());
+            for (size_t i = 0; i < r.values.size(); ++i)
+                rec.changed[i] = !(r.values[i] == (*r.original)[i]);
+        }
+        d.records.push_back(std::move(rec));
+    }
+    return d;
+}
+
+void ClientDataSet::MergeChangeLog()
+{
+    if (!m_store)
+        return;
+    CheckBrowseMode();
+    Store &s = *m_store;
+    for (Row &r : s.rows) {
+        if (r.status == db::UpdateStatus::Deleted)
+            r.alive = false;
+        r.status = db::UpdateStatus::Unmodified;
+        r.original.reset();
+        r.seq = 0;
+    }
+    s.clearJournal();
+    s.changed = 0;
+}
+
+void ClientDataSet::restoreTo(size_t journalSize)
+{
+    Store &s = *m_store;
+    for (ClientDataSet *c : s.cursors)
+        if (c->State() == DataSetState::Edit || c->State() == DataSetState::Insert)
+            c->Cancel();
+    while (s.journal.size() > journalSize) {
+        Store::Undo u = std::move(s.journal.back());
+        s.journal.pop_back();
+        Row &r = s.rows[size_t(u.id)];
+        if (u.valuesInOriginal)
+            u.before.values = *r.original;
+        s.changed += int(u.before.logged()) - int(r.logged());
+        r = std::move(u.before);
+    }
+    const std::vector<ClientDataSet *> cs = s.cursors;
+    for (ClientDataSet *c : cs)
+        c->refreshView(c->currentRow());
+}
+
+void ClientDataSet::CancelUpdates()
+{
+    if (!m_store)
+        return;
+    restoreTo(0);
+}
+
+bool ClientDataSet::RevertRecord()
+{
+    checkActive();
+    if (State() == DataSetState::Insert || State() == DataSetState::Edit)
+        Cancel();
+    const int id = currentRow();
+    if (id < 0)
+        return false;
+    Store &s = *m_store;
+    const Row &cur = s.rows[size_t(id)];
+    if (cur.status == db::UpdateStatus::Unmodified)
+        return false;
+    Row next;
+    if (cur.status == db::UpdateStatus::Inserted)
+        next.alive = false;
+    else
+        next.values = *cur.original;
+    s.update(id, std::move(next), this, -1);
+    setCurrentPos(currentPos());
+    notifyChanged();
+    return true;
+}
+
+int ClientDataSet::SavePoint() const
+{
+    return m_store ? int(m_store->journalBase + qint64(m_store->journal.size())) : 0;
+}
+
+void ClientDataSet::setSavePoint(int savePoint)
+{
+    checkActive();
+    const qint64 at = qint64(savePoint) - m_store->journalBase;
+    if (at < 0 || size_t(at) > m_store->journal.size())
+        throw DataSetError(QStringLiteral("%1: Invalid save point %2").arg(Name()).arg(savePoint));
+    restoreTo(size_t(at));
+}
+
+// ---- data in and out -----------------------------------------------------
+
+void ClientDataSet::CreateDataSet()
+{
+    DataPacket p;
+    p.fields = FieldDefs;
+    SetData(std::move(p));
+}
+
+void ClientDataSet::SetData(const DataPacket &packet)
+{
+    SetData(DataPacket(packet));
+}
+
+void ClientDataSet::SetData(DataPacket &&packet)
+{
+    for (const auto &row : packet.rows)
+        if (row.size() > size_t(packet.fields.size()))
+            throw DataSetError(QStringLiteral("%1: A row has more values than the packet has fields").arg(Name()));
+    Close();
+    if (FieldDefs.isEmpty() || FieldDefs != packet.fields)
+        FieldDefs = packet.fields;
+    m_pendingPacket = std::move(packet);
+    Open();
+}
+
+DataPacket ClientDataSet::Data() const
+{
+    DataPacket p;
+    if (!m_store)
+        return p;
+    p.fields = m_store->defs;
+    p.rows.reserve(m_store->natural.size());
+    for (int id : m_store->natural)
+        if (m_store->rows[size_t(id)].visible())
+            p.rows.push_back(m_store->rows[size_t(id)].values);
+    return p;
+}
+
+namespace {
+
+// Either form of a packet is read, as a file may hold either.
+DataPacket decodeAny(QByteArrayView bytes)
+{
+    QByteArrayView b = bytes;
+    if (b.startsWith("\xEF\xBB\xBF"))
+        b = b.sliced(3);
+    b = b.trimmed();
+    if (b.startsWith("<?xml") || b.startsWith("<DATAPACKET"))
+        return decodePacketXml(b);
+    return decodePacket(bytes);
+}
+
+}  // namespace
+
+void ClientDataSet::LoadFromBytes(QByteArrayView bytes)
+{
+    SetData(decodeAny(bytes));
+}
+
+QByteArray ClientDataSet::SaveToBytes() const
+{
+    checkActive();
+    return encodePacket(Data());
+}
+
+void ClientDataSet::LoadFromFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DataSetError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    DataPacket p;
+    try {
+        p = decodeAny(bytes);
+    } catch (const PacketError &e) {
+        throw PacketError(QStringLiteral("File \"%1\": %2").arg(path, QString::fromUtf8(e.what())).toStdString());
+    }
+    SetData(std::move(p));
+}
+
+void ClientDataSet::SaveToFile(const QString &path) const
+{
+    checkActive();
+    const QByteArray bytes = path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? encodePacketXml(Data()) : SaveToBytes();
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw DataSetError(QStringLiteral("Cannot write file \"%1\": %2").arg(path, f.errorString()));
+}
+
+void ClientDataSet::EmptyDataSet()
+{
+    checkActive();
+    CheckBrowseMode();
+    Store &s = *m_store;
+    s.rows.clear();
+    s.natural.clear();
+    s.clearJournal();
+    s.changed = 0;
+    const std::vector<ClientDataSet *> cs = s.cursors;
+    for (ClientDataSet *c : cs)
+        c->refreshView(-1);
+}
+
+void ClientDataSet::Refresh()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (!m_provider)
+        throw DataSetError(QStringLiteral("%1: Missing data provider").arg(Name()));
+    if (ChangeCount() > 0)
+        throw DataSetError(QStringLiteral("%1: Must apply updates before refreshing data").arg(Name()));
+    DoBeforeGetRecords();
+    DataPacket p = m_provider->getRecords(CommandText, Params);
+    const int recNo = RecNo();
+    if (p.fields != m_store->defs) {
+        Close();
+        m_pendingPacket = std::move(p);
+        Open();
+        return;
+    }
+    m_store->load(std::move(p.fields), std::move(p.rows));
+    const std::vector<ClientDataSet *> cs = m_store->cursors;
+    for (ClientDataSet *c : cs)
+        c->refreshView(-1);
+    setCurrentPos(recNo - 1);
+    notifyChanged();
+}
+
+void ClientDataSet::RefreshRecord()
+{
+    checkActive();
+    CheckBrowseMode();
+    const int id = currentRow();
+    if (id < 0)
+        return;
+    if (!m_provider)
+        throw DataSetError(QStringLiteral("%1: Missing data provider").arg(Name()));
+    if (m_store->rows[size_t(id)].status != db::UpdateStatus::Unmodified)
+        throw DataSetError(QStringLiteral("%1: Must apply updates before refreshing data").arg(Name()));
+    QString command;
+    DoBeforeRowRequest(command);
+    if (command.trimmed().isEmpty())
+        throw DataSetError(QStringLiteral("%1: No command to read the row again").arg(Name()));
+    const DataPacket p = m_provider->getRecords(command, Params);
+    if (p.rows.empty())
+        throw DataSetError(QStringLiteral("%1: Record not found or changed by another user").arg(Name()));
+    Store &s = *m_store;
+    std::vector<Variant> values = s.rows[size_t(id)].values;
+    const std::vector<Variant> &fresh = p.rows.front();
+    for (qsizetype i = 0; i < p.fields.size() && size_t(i) < fresh.size(); ++i) {
+        const int f = fieldIndexOf(p.fields[i].name);
+        if (f >= 0)
+            values[size_t(f)] = fresh[size_t(i)];
+    }
+    // What the server holds now is the row's state as read: nothing to log.
+    std::vector<Variant> old = std::exchange(s.rows[size_t(id)].values, std::move(values));
+    const std::vector<ClientDataSet *> cs = s.cursors;
+    for (ClientDataSet *c : cs)
+        c->rowChanged(id, old, true, c == this, -1);
+    resync(id);
+}
+
+Param *ClientDataSet::FindParam(const QString &name)
+{
+    for (Param &p : Params)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+}  // namespace db

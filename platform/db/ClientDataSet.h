@@ -1,0 +1,236 @@
+#pragma once
+
+#include "platform/db/DataSet.h"
+#include "platform/db/FilterExpression.h"
+
+#include <optional>
+
+class QCollator;
+
+namespace db {
+
+struct Param {
+    QString name;
+    Variant value;
+};
+
+// Where a dataset's rows come from when it is opened with a command text:
+// the core binds this to the application server, tests to anything.
+class DataProvider {
+public:
+    virtual ~DataProvider() = default;
+    virtual DataPacket getRecords(const QString &commandText, const std::vector<Param> &params) = 0;
+};
+
+enum class AggregateKind : quint8 { Sum, Min, Max, Count, Avg };
+
+class ClientDataSet;
+
+// A named SUM/MIN/MAX/COUNT/AVG over one field of a cursor's current view,
+// kept up to date as rows are posted and deleted.
+class Aggregate {
+public:
+    const QString &name() const { return m_name; }
+    const QString &expression() const { return m_expression; }
+    bool active() const { return m_active; }
+    void setActive(bool active);
+    // NULL while switched off, and when the view has no non-NULL value.
+    Variant value() const;
+
+private:
+    friend class ClientDataSet;
+    Aggregate(ClientDataSet &owner, const QString &name, const QString &expression);
+    bool maintained() const;
+    void reset();
+    void add(const Variant &v);
+    void remove(const Variant &v);
+
+    ClientDataSet &m_owner;
+    QString m_name;
+    QString m_expression;
+    AggregateKind m_kind = AggregateKind::Sum;
+    QString m_fieldName;
+    int m_field = -1;
+    bool m_active = true;
+    // Sums of integer, currency and BCD fields are kept exact in units of the scale.
+    bool m_exact = false;
+    int m_scale = 0;
+    qint64 m_units = 0;
+    long double m_sum = 0;
+    qint64 m_count = 0;
+    mutable Variant m_extreme;
+    mutable bool m_dirty = true;
+};
+
+struct IndexDef {
+    QString name;
+    QString fields;        // ';'-separated
+    QString descFields;    // the fields that sort descending
+    bool caseInsensitive = false;
+    bool descending = false;  // every field descending
+};
+
+// An in-memory table with a change log. Clone cursors share the rows and the
+// log; each has its own filter, index, position and aggregates.
+class ClientDataSet : public DataSet {
+public:
+    ClientDataSet();
+    ~ClientDataSet() override;
+
+    // Structure for CreateDataSet.
+    QList<FieldDef> FieldDefs;
+    void CreateDataSet();
+    // Replaces the rows (and the change log) and opens the dataset.
+    void SetData(const DataPacket &packet);
+    void SetData(DataPacket &&packet);
+    // The current rows in their natural order, without the change log.
+    DataPacket Data() const;
+    // Bad bytes or files throw PacketError/DataSetError and change nothing.
+    // Either form of packet is read; a file named *.xml is written in the XML form.
+    void LoadFromBytes(QByteArrayView bytes);
+    QByteArray SaveToBytes() const;
+    void LoadFromFile(const QString &path);
+    void SaveToFile(const QString &path) const;
+    void EmptyDataSet();
+
+    void setProvider(std::shared_ptr<DataProvider> provider) { m_provider = std::move(provider); }
+    DataProvider *provider() const { return m_provider.get(); }
+    QString CommandText;
+    std::vector<Param> Params;
+    Param *FindParam(const QString &name);  // case-insensitive
+    // Fetches the rows again from the provider; refused while changes are pending.
+    void Refresh();
+    // Reads the current row again through the provider, with the command that
+    // DoBeforeRowRequest gives; refused while the row has pending changes.
+    void RefreshRecord();
+
+    db::UpdateStatus UpdateStatus() const;
+    int ChangeCount() const;
+    DataDelta Delta() const;
+    void MergeChangeLog();
+    void CancelUpdates();
+    bool RevertRecord();
+    // A save point marks the change log; restoring one undoes every change
+    // made after it, by any cursor of the rows.
+    int SavePoint() const;
+    void setSavePoint(int savePoint);
+
+    // Shares source's rows and change log. Without reset or keepSettings the
+    // clone takes over source's filter and index.
+    void CloneCursor(ClientDataSet &source, bool reset = false, bool keepSettings = false);
+
+    const QString &Filter() const { return m_filter; }
+    void setFilter(const QString &filter);
+    bool Filtered() const { return m_filtered; }
+    void setFiltered(bool filtered);
+    FilterOptions filterOptions() const { return m_filterOptions; }
+    void setFilterOptions(FilterOptions options);
+
+    void AddIndex(const IndexDef &def);
+    void DeleteIndex(const QString &name);
+    const std::vector<IndexDef> &IndexDefs() const { return m_indexDefs; }
+    const QString &IndexName() const { return m_indexName; }
+    void setIndexName(const QString &name);
+    const QString &IndexFieldNames() const { return m_indexFieldNames; }
+    void setIndexFieldNames(const QString &fields);
+
+    Aggregate &AddAggregate(const QString &name, const QString &expression, bool active = true);
+    Aggregate *FindAggregate(const QString &name) const;
+    void DeleteAggregate(const QString &name);
+    void ClearAggregates();
+    int AggregateCount() const { return int(m_aggregates.size()); }
+    Aggregate &aggregateAt(int i) const { return *m_aggregates.at(size_t(i)); }
+    bool AggregatesActive() const { return m_aggregatesActive; }
+    void setAggregatesActive(bool active);
+
+    // A detail that shows the rows whose detailFields equal the master's
+    // current masterFields, following the master as it scrolls.
+    void SetMasterLink(DataSet &master, const QString &masterFields, const QString &detailFields);
+    // A detail that is fetched again through the callback whenever the master scrolls.
+    void SetMasterFetch(DataSet &master, std::function<void(ClientDataSet &detail, DataSet &master)> fetch);
+    void ClearMasterLink();
+
+protected:
+    // Before every fetch from the provider (open, refresh).
+    virtual void DoBeforeGetRecords() {}
+    // Gives the command that reads the current row again; left empty, the
+    // refresh is refused.
+    virtual void DoBeforeRowRequest(QString &commandText) { Q_UNUSED(commandText) }
+
+    void internalOpen() override;
+    void internalClose() override;
+    const QList<FieldDef> &fieldDefs() const override;
+    int viewSize() const override { return int(m_view.size()); }
+    const Variant &viewValue(int pos, int field) const override;
+    int rowAt(int pos) const override { return m_view[size_t(pos)]; }
+    int positionOf(int row) const override;
+    const Variant &rowValue(int row, int field) const override;
+    bool rowExists(int row) const override;
+    int internalPost(std::vector<Variant> &&values, int editRow, int insertBefore) override;
+    void internalDelete(int pos) override;
+    Variant internalOldValue(int field) const override;
+
+private:
+    struct Row;
+    struct Store;
+    struct SortKey {
+        int field;
+        bool desc;
+        bool caseInsensitive;
+    };
+    class MasterLink;
+    friend class Aggregate;
+    friend struct Store;
+
+    void rowChanged(int id, const std::vector<Variant> &before, bool wasVisible, bool own, int hint);
+    void rebuildView();
+    void refreshView(int keepRow);
+    bool passes(int id) const;
+    bool keyLess(int a, int b) const;
+    bool sameKey(const std::vector<Variant> &a, const std::vector<Variant> &b) const;
+    void insertSorted(int id);
+    void compileFilter();
+    void compileIndex();
+    int fieldIndexOf(const QString &name) const;
+    void recomputeAggregates();
+    void aggregateRow(const std::vector<Variant> &values, bool add);
+    void applyMaster();
+    void followMaster();
+    void restoreTo(size_t journalSize);
+    int currentRow() const;
+    void adoptStore(std::shared_ptr<Store> store);
+
+    std::shared_ptr<Store> m_store;
+    std::shared_ptr<Store> m_pendingStore;
+    std::optional<DataPacket> m_pendingPacket;
+    std::shared_ptr<DataProvider> m_provider;
+
+    std::vector<int> m_view;
+    std::vector<char> m_member;  // by row id: the row is in m_view
+    int m_postedPos = -1;        // where the last own post put its row
+
+    QString m_filter;
+    bool m_filtered = false;
+    FilterOptions m_filterOptions;
+    std::unique_ptr<FilterExpression> m_filterExpr;
+
+    std::vector<IndexDef> m_indexDefs;
+    QString m_indexName;
+    QString m_indexFieldNames;
+    std::vector<SortKey> m_sortKeys;
+    // Texts sort as the users' language orders them (pinyin for Chinese).
+    std::unique_ptr<QCollator> m_collator;
+    std::unique_ptr<QCollator> m_collatorCi;
+
+    std::vector<std::unique_ptr<Aggregate>> m_aggregates;
+    bool m_aggregatesActive = false;
+
+    std::unique_ptr<MasterLink> m_masterLink;
+    QStringList m_detailFieldNames;
+    std::vector<int> m_rangeFields;
+    std::vector<Variant> m_rangeValues;
+    bool m_rangeActive = false;
+    bool m_rangeEmpty = false;
+};
+
+}  // namespace db

@@ -1,0 +1,603 @@
+#include "platform/db/DataSet.h"
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+const Variant kNull;
+
+bool isEditing(DataSetState s)
+{
+    return s == DataSetState::Edit || s == DataSetState::Insert;
+}
+
+}  // namespace
+
+DataSet::DataSet() = default;
+
+DataSet::~DataSet()
+{
+    const std::vector<DataLink *> links = std::move(m_links);
+    for (DataLink *link : links)
+        link->linkDataSetDestroyed(*this);
+}
+
+void DataSet::checkActive() const
+{
+    if (!Active())
+        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(m_name));
+}
+
+void DataSet::checkCanModify() const
+{
+    checkActive();
+    if (m_readOnly)
+        throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
+}
+
+template<class Fn>
+void DataSet::forLinks(Fn fn)
+{
+    if (m_disableCount > 0) {
+        m_changedWhileDisabled = true;
+        return;
+    }
+    const std::vector<DataLink *> links = m_links;
+    for (DataLink *link : links)
+        if (std::find(m_links.begin(), m_links.end(), link) != m_links.end())
+            fn(link);
+}
+
+void DataSet::notifyChanged()
+{
+    forLinks([this](DataLink *l) { l->linkDataSetChanged(*this); });
+}
+
+void DataSet::notifyScrolled()
+{
+    forLinks([this](DataLink *l) { l->linkScrolled(*this); });
+}
+
+void DataSet::notifyRecordChanged(Field *f)
+{
+    forLinks([this, f](DataLink *l) { l->linkRecordChanged(*this, f); });
+}
+
+void DataSet::notifyState()
+{
+    forLinks([this](DataLink *l) { l->linkStateChanged(*this); });
+}
+
+void DataSet::EnableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0 && m_changedWhileDisabled) {
+        m_changedWhileDisabled = false;
+        notifyChanged();
+    }
+}
+
+void DataSet::addLink(DataLink *link)
+{
+    if (std::find(m_links.begin(), m_links.end(), link) == m_links.end())
+        m_links.push_back(link);
+}
+
+void DataSet::removeLink(DataLink *link)
+{
+    m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end());
+}
+
+void DataSet::DoBeforeOpen() { if (BeforeOpen) BeforeOpen(*this); }
+void DataSet::DoAfterOpen()
+{
+    if (AfterOpen)
+        AfterOpen(*this);
+    if (!IsEmpty())
+        DoAfterScroll();
+}
+void DataSet::DoBeforeClose() { if (BeforeClose) BeforeClose(*this); }
+void DataSet::DoAfterClose() { if (AfterClose) AfterClose(*this); }
+void DataSet::DoBeforeInsert() { if (BeforeInsert) BeforeInsert(*this); }
+void DataSet::DoAfterInsert() { if (AfterInsert) AfterInsert(*this); }
+void DataSet::DoBeforeEdit() { if (BeforeEdit) BeforeEdit(*this); }
+void DataSet::DoAfterEdit() { if (AfterEdit) AfterEdit(*this); }
+void DataSet::DoBeforePost() { if (BeforePost) BeforePost(*this); }
+void DataSet::DoAfterPost() { if (AfterPost) AfterPost(*this); }
+void DataSet::DoBeforeCancel() { if (BeforeCancel) BeforeCancel(*this); }
+void DataSet::DoAfterCancel() { if (AfterCancel) AfterCancel(*this); }
+void DataSet::DoBeforeDelete() { if (BeforeDelete) BeforeDelete(*this); }
+void DataSet::DoAfterDelete() { if (AfterDelete) AfterDelete(*this); }
+void DataSet::DoBeforeScroll() { if (BeforeScroll) BeforeScroll(*this); }
+void DataSet::DoAfterScroll() { if (AfterScroll) AfterScroll(*this); }
+void DataSet::DoOnNewRecord() { if (OnNewRecord) OnNewRecord(*this); }
+
+void DataSet::buildFields()
+{
+    // Reopening with the same columns keeps the field objects, with their
+    // events and settings, so that nobody holding one is left dangling.
+    const QList<FieldDef> &now = fieldDefs();
+    bool same = qsizetype(m_fields.size()) == now.size();
+    for (size_t i = 0; same && i < m_fields.size(); ++i)
+        same = m_fields[i]->m_def.name.compare(now[qsizetype(i)].name, Qt::CaseInsensitive) == 0
+               && m_fields[i]->m_def.type == now[qsizetype(i)].type;
+    if (same) {
+        for (size_t i = 0; i < m_fields.size(); ++i)
+            m_fields[i]->m_def = now[qsizetype(i)];
+        return;
+    }
+    m_fields.clear();
+    const QList<FieldDef> &defs = fieldDefs();
+    m_fields.reserve(size_t(defs.size()));
+    for (qsizetype i = 0; i < defs.size(); ++i)
+        m_fields.push_back(std::make_unique<Field>(*this, int(i), defs[i]));
+}
+
+void DataSet::Open()
+{
+    if (Active())
+        return;
+    DoBeforeOpen();
+    internalOpen();
+    buildFields();
+    m_state = DataSetState::Browse;
+    m_pos = 0;
+    m_bof = true;
+    m_eof = viewSize() == 0;
+    m_modified = false;
+    forLinks([this](DataLink *l) { l->linkActiveChanged(*this); });
+    DoAfterOpen();
+}
+
+void DataSet::Close()
+{
+    if (!Active())
+        return;
+    m_peekRow = -1;
+    DoBeforeClose();
+    // A pending edit is dropped, as closing always did.
+    m_state = DataSetState::Inactive;
+    m_buffer.clear();
+    m_modified = false;
+    internalClose();
+    m_pos = 0;
+    m_bof = m_eof = true;
+    forLinks([this](DataLink *l) { l->linkActiveChanged(*this); });
+    DoAfterClose();
+}
+
+Field *DataSet::FindField(const QString &name) const
+{
+    const QString n = name.trimmed();
+    for (const auto &f : m_fields)
+        if (f->fieldName().compare(n, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field &DataSet::FieldByName(const QString &name) const
+{
+    if (Field *f = FindField(name))
+        return *f;
+    throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
+}
+
+std::vector<Field *> DataSet::GetFieldList(const QString &names) const
+{
+    std::vector<Field *> out;
+    for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!n.trimmed().isEmpty())
+            out.push_back(&FieldByName(n));
+    return out;
+}
+
+int DataSet::moveTo(int pos)
+{
+    const int n = viewSize();
+    m_bof = m_eof = false;
+    if (n == 0) {
+        m_pos = 0;
+        m_bof = m_eof = true;
+        return 0;
+    }
+    if (pos >= n) {
+        pos = n - 1;
+        m_eof = true;
+    }
+    if (pos < 0) {
+        pos = 0;
+        m_bof = true;
+    }
+    const int moved = pos - m_pos;
+    m_pos = pos;
+    return moved;
+}
+
+void DataSet::setCurrentPos(int pos)
+{
+    const int n = viewSize();
+    m_pos = n == 0 ? 0 : std::clamp(pos, 0, n - 1);
+    m_bof = m_eof = n == 0;
+}
+
+void DataSet::First()
+{
+    checkActive();
+    CheckBrowseMode();
+    DoBeforeScroll();
+    moveTo(0);
+    m_bof = true;
+    notifyScrolled();
+    DoAfterScroll();
+}
+
+void DataSet::Last()
+{
+    checkActive();
+    CheckBrowseMode();
+    DoBeforeScroll();
+    moveTo(viewSize() - 1);
+    m_eof = true;
+    notifyScrolled();
+    DoAfterScroll();
+}
+
+int DataSet::MoveBy(int distance)
+{
+    checkActive();
+    CheckBrowseMode();
+    DoBeforeScroll();
+    const int moved = moveTo(m_pos + distance);
+    if (distance == 0)
+        m_bof = m_eof = viewSize() == 0;
+    if (moved != 0)
+        notifyScrolled();
+    DoAfterScroll();
+    return moved;
+}
+
+void DataSet::Next()
+{
+    MoveBy(1);
+}
+
+void DataSet::Prior()
+{
+    MoveBy(-1);
+}
+
+int DataSet::RecNo() const
+{
+    if (!Active() || m_state == DataSetState::Insert)
+        return -1;
+    return viewSize() == 0 ? 0 : m_pos + 1;
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (recNo - 1 == m_pos || viewSize() == 0)
+        return;
+    DoBeforeScroll();
+    moveTo(recNo - 1);
+    m_bof = m_eof = false;
+    notifyScrolled();
+    DoAfterScroll();
+}
+
+Bookmark DataSet::GetBookmark() const
+{
+    if (!Active())
+        return {};
+    if (m_state == DataSetState::Insert)
+        return {};
+    if (m_state == DataSetState::Edit)
+        return {m_editRow};
+    return viewSize() == 0 ? Bookmark{} : Bookmark{rowAt(m_pos)};
+}
+
+bool DataSet::BookmarkValid(const Bookmark &bm) const
+{
+    return Active() && !bm.isNull() && rowExists(bm.row) && positionOf(bm.row) >= 0;
+}
+
+void DataSet::GotoBookmark(const Bookmark &bm)
+{
+    checkActive();
+    CheckBrowseMode();
+    const int pos = bm.isNull() ? -1 : positionOf(bm.row);
+    if (pos < 0)
+        throw DataSetError(QStringLiteral("%1: Record not found").arg(m_name));
+    DoBeforeScroll();
+    moveTo(pos);
+    notifyScrolled();
+    DoAfterScroll();
+}
+
+bool DataSet::matches(int row, const std::vector<Field *> &keys, const std::vector<Variant> &values, LocateOptions options) const
+{
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const Variant &a = rowValue(row, keys[k]->index());
+        const Variant &b = values[k];
+        if (a.isNull() || b.isNull()) {
+            if (a.isNull() != b.isNull())
+                return false;
+            continue;
+        }
+        const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (const QString *s = a.stringPtr()) {
+            const QString key = b.toString();
+            if (options.partialKey ? !s->startsWith(key, cs) : s->compare(key, cs) != 0)
+                return false;
+            continue;
+        }
+        if (Variant::compare(a, keys[k]->coerce(b), options.caseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+Bookmark DataSet::FindRecord(const QString &keyFields, const std::vector<Variant> &keyValues, LocateOptions options) const
+{
+    checkActive();
+    const std::vector<Field *> keys = GetFieldList(keyFields);
+    if (keys.empty() || keys.size() != keyValues.size())
+        throw DataSetError(QStringLiteral("%1: %2 key values given for the key fields '%3'")
+                               .arg(m_name).arg(keyValues.size()).arg(keyFields));
+    const int n = viewSize();
+    for (int pos = 0; pos < n; ++pos) {
+        const int row = rowAt(pos);
+        try {
+            if (matches(row, keys, keyValues, options))
+                return {row};
+        } catch (const DataSetError &) {
+            // A key that cannot be read as the field's type matches nothing.
+            return {};
+        }
+    }
+    return {};
+}
+
+bool DataSet::Locate(const QString &keyFields, const std::vector<Variant> &keyValues, LocateOptions options)
+{
+    checkActive();
+    CheckBrowseMode();
+    const Bookmark bm = FindRecord(keyFields, keyValues, options);
+    if (bm.isNull())
+        return false;
+    DoBeforeScroll();
+    moveTo(positionOf(bm.row));
+    notifyScrolled();
+    DoAfterScroll();
+    return true;
+}
+
+Variant DataSet::Lookup(const QString &keyFields, const std::vector<Variant> &keyValues, const QString &resultField)
+{
+    const Field &result = FieldByName(resultField);
+    const Bookmark bm = FindRecord(keyFields, keyValues);
+    return bm.isNull() ? Variant() : rowValue(bm.row, result.index());
+}
+
+const Variant &DataSet::valueAt(const Bookmark &bm, int field) const
+{
+    checkActive();
+    if (bm.isNull() || !rowExists(bm.row))
+        throw DataSetError(QStringLiteral("%1: Record not found").arg(m_name));
+    return rowValue(bm.row, field);
+}
+
+Bookmark DataSet::BookmarkAt(int pos) const
+{
+    if (!Active() || pos < 0 || pos >= viewSize())
+        return {};
+    return {rowAt(pos)};
+}
+
+DataSet::RowPeek::RowPeek(DataSet &ds, const Bookmark &bm) : m_ds(ds), m_saved(ds.m_peekRow)
+{
+    if (!ds.Active() || bm.isNull() || !ds.rowExists(bm.row))
+        throw DataSetError(QStringLiteral("%1: Record not found").arg(ds.m_name));
+    ds.m_peekRow = bm.row;
+}
+
+const Variant &DataSet::fieldValue(int field) const
+{
+    if (m_peekRow >= 0 && !(m_state == DataSetState::Edit && m_peekRow == m_editRow))
+        return rowValue(m_peekRow, field);
+    if (isEditing(m_state))
+        return m_buffer[size_t(field)];
+    if (!Active() || viewSize() == 0)
+        return kNull;
+    return viewValue(m_pos, field);
+}
+
+void DataSet::setFieldValue(Field &f, const Variant &v)
+{
+    checkActive();
+    if (!isEditing(m_state))
+        throw DataSetError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
+    if (m_peekRow >= 0 && !(m_state == DataSetState::Edit && m_peekRow == m_editRow))
+        throw DataSetError(QStringLiteral("%1: Cannot write a field of a row that is not being edited").arg(m_name));
+    if (f.readOnly())
+        throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.fieldName()));
+    const size_t i = size_t(f.index());
+    Variant old = std::exchange(m_buffer[i], f.coerce(v));
+    if (f.OnValidate) {
+        try {
+            f.OnValidate(f);
+        } catch (...) {
+            if (isEditing(m_state))
+                m_buffer[i] = std::move(old);
+            throw;
+        }
+    }
+    m_modified = true;
+    if (f.OnChange)
+        f.OnChange(f);
+    notifyRecordChanged(&f);
+}
+
+void DataSet::CheckBrowseMode()
+{
+    checkActive();
+    if (isEditing(m_state)) {
+        if (m_modified)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void DataSet::beginInsert(bool append)
+{
+    checkCanModify();
+    CheckBrowseMode();
+    DoBeforeInsert();
+    DoBeforeScroll();
+    m_buffer.assign(m_fields.size(), Variant());
+    m_editRow = -1;
+    m_insertPos = (append || viewSize() == 0) ? -1 : rowAt(m_pos);
+    m_state = DataSetState::Insert;
+    m_bof = m_eof = false;
+    try {
+        DoOnNewRecord();
+    } catch (...) {
+        m_state = DataSetState::Browse;
+        m_buffer.clear();
+        setCurrentPos(m_pos);
+        throw;
+    }
+    m_modified = false;
+    notifyState();
+    DoAfterInsert();
+    DoAfterScroll();
+}
+
+void DataSet::Append()
+{
+    beginInsert(true);
+}
+
+void DataSet::Insert()
+{
+    beginInsert(false);
+}
+
+void DataSet::Edit()
+{
+    checkActive();
+    if (isEditing(m_state))
+        return;
+    checkCanModify();
+    if (viewSize() == 0) {
+        Insert();
+        return;
+    }
+    DoBeforeEdit();
+    const int row = rowAt(m_pos);
+    m_buffer.resize(m_fields.size());
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        m_buffer[i] = rowValue(row, int(i));
+    m_editRow = row;
+    m_state = DataSetState::Edit;
+    m_modified = false;
+    notifyState();
+    DoAfterEdit();
+}
+
+void DataSet::Post()
+{
+    checkActive();
+    if (!isEditing(m_state))
+        return;
+    DoBeforePost();
+    if (!isEditing(m_state))
+        return;
+    for (const auto &f : m_fields)
+        if (f->required() && !f->readOnly() && !f->isAutoIncrement() && m_buffer[size_t(f->index())].isNull())
+            throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(f->fieldName()));
+    if (m_state == DataSetState::Insert || m_modified) {
+        const int pos = internalPost(std::move(m_buffer), m_state == DataSetState::Edit ? m_editRow : -1, m_insertPos);
+        m_state = DataSetState::Browse;
+        setCurrentPos(pos);
+    } else {
+        m_state = DataSetState::Browse;
+        setCurrentPos(m_pos);
+    }
+    m_buffer.clear();
+    m_modified = false;
+    m_bof = m_eof = viewSize() == 0;
+    notifyState();
+    notifyChanged();
+    DoAfterPost();
+}
+
+void DataSet::Cancel()
+{
+    checkActive();
+    if (!isEditing(m_state))
+        return;
+    const bool inserting = m_state == DataSetState::Insert;
+    DoBeforeCancel();
+    if (inserting)
+        DoBeforeScroll();
+    m_state = DataSetState::Browse;
+    m_buffer.clear();
+    m_modified = false;
+    setCurrentPos(m_pos);
+    notifyState();
+    notifyChanged();
+    DoAfterCancel();
+    if (inserting)
+        DoAfterScroll();
+}
+
+void DataSet::Delete()
+{
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (viewSize() == 0)
+        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
+    checkCanModify();
+    DoBeforeDelete();
+    DoBeforeScroll();
+    // A pending edit of the row goes with it.
+    m_state = DataSetState::Browse;
+    m_buffer.clear();
+    m_modified = false;
+    internalDelete(m_pos);
+    setCurrentPos(m_pos);
+    notifyState();
+    notifyChanged();
+    DoAfterDelete();
+    DoAfterScroll();
+}
+
+void DataSet::resync(int keepRow)
+{
+    if (!Active())
+        return;
+    const int n = viewSize();
+    const int p = keepRow < 0 ? -1 : (m_pos < n && rowAt(m_pos) == keepRow) ? m_pos : positionOf(keepRow);
+    if (p >= 0) {
+        // The same row stays current: a loop walking to Eof is not restarted.
+        m_pos = p;
+        if (n > 0 && !(m_eof && p == n - 1))
+            m_eof = false;
+        if (n > 0 && !(m_bof && p == 0))
+            m_bof = false;
+    } else {
+        setCurrentPos(m_pos);
+    }
+    notifyChanged();
+}
+
+}  // namespace db

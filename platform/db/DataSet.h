@@ -1,0 +1,245 @@
+#pragma once
+
+#include "platform/db/Field.h"
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace db {
+
+enum class DataSetState : quint8 { Inactive, Browse, Edit, Insert };
+
+// A row's identity, valid as long as the row exists (filters and indexes
+// do not change it).
+struct Bookmark {
+    int row = -1;
+    bool isNull() const { return row < 0; }
+    friend bool operator==(Bookmark, Bookmark) = default;
+};
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;  // a text key matches the start of the field
+};
+
+class DataSetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    explicit DataSetError(const QString &msg) : std::runtime_error(msg.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+class DataSet;
+
+// Something that follows a dataset: a data source, a master/detail link.
+// Notifications are held back while the dataset's controls are disabled;
+// enabling them again sends one linkDataSetChanged.
+class DataLink {
+public:
+    virtual ~DataLink() = default;
+    virtual void linkActiveChanged(DataSet &) {}
+    virtual void linkDataSetChanged(DataSet &) {}
+    virtual void linkScrolled(DataSet &) {}
+    virtual void linkRecordChanged(DataSet &, Field *) {}
+    virtual void linkStateChanged(DataSet &) {}
+    virtual void linkDataSetDestroyed(DataSet &) {}
+};
+
+// A cursor over rows with the states browse, edit and insert, the field
+// objects of its columns and the before/after events. The rows themselves
+// are kept by a derived class.
+class DataSet {
+public:
+    using Notify = std::function<void(DataSet &)>;
+
+    DataSet();
+    virtual ~DataSet();
+    DataSet(const DataSet &) = delete;
+    DataSet &operator=(const DataSet &) = delete;
+
+    const QString &Name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
+    qint64 Tag = 0;
+
+    void Open();
+    void Close();
+    bool Active() const { return m_state != DataSetState::Inactive; }
+    void setActive(bool active) { active ? Open() : Close(); }
+    DataSetState State() const { return m_state; }
+
+    int FieldCount() const { return int(m_fields.size()); }
+    Field &fieldAt(int i) const { return *m_fields.at(size_t(i)); }
+    Field *FindField(const QString &name) const;  // case-insensitive
+    Field &FieldByName(const QString &name) const;  // throws when absent
+    // The fields of a ';'-separated list, in list order.
+    std::vector<Field *> GetFieldList(const QString &names) const;
+
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    bool IsEmpty() const { return viewSize() == 0 && m_state != DataSetState::Insert; }
+    // 1-based position in the current view; -1 on a row being inserted.
+    int RecNo() const;
+    void setRecNo(int recNo);
+    int RecordCount() const { return Active() ? viewSize() : 0; }
+
+    Bookmark GetBookmark() const;
+    void GotoBookmark(const Bookmark &bm);
+    bool BookmarkValid(const Bookmark &bm) const;
+
+    // Moves to the first row of the view whose key fields match.
+    virtual bool Locate(const QString &keyFields, const std::vector<Variant> &keyValues, LocateOptions options = {});
+    bool Locate(const QString &keyFields, const Variant &keyValue, LocateOptions options = {})
+    {
+        return Locate(keyFields, std::vector<Variant>{keyValue}, options);
+    }
+    // The first matching row, without moving; a null bookmark when none.
+    Bookmark FindRecord(const QString &keyFields, const std::vector<Variant> &keyValues, LocateOptions options = {}) const;
+    // The value of one field of the first matching row, without moving; NULL when none.
+    virtual Variant Lookup(const QString &keyFields, const std::vector<Variant> &keyValues, const QString &resultField);
+    Variant Lookup(const QString &keyFields, const Variant &keyValue, const QString &resultField)
+    {
+        return Lookup(keyFields, std::vector<Variant>{keyValue}, resultField);
+    }
+    // A field's stored value in the row of a bookmark.
+    const Variant &valueAt(const Bookmark &bm, int field) const;
+    // The row at a 0-based position of the view, without moving; null past the end.
+    Bookmark BookmarkAt(int pos) const;
+
+    // For its lifetime, fields read another row (its stored values, or the edit
+    // buffer when it is the row being edited) without moving the cursor or
+    // firing events: what a grid needs to paint its rows.
+    class RowPeek {
+    public:
+        RowPeek(DataSet &ds, const Bookmark &bm);
+        ~RowPeek() { m_ds.m_peekRow = m_saved; }
+        RowPeek(const RowPeek &) = delete;
+        RowPeek &operator=(const RowPeek &) = delete;
+
+    private:
+        DataSet &m_ds;
+        int m_saved;
+    };
+
+    virtual void Append();
+    virtual void Insert();
+    virtual void Edit();
+    virtual void Post();
+    virtual void Cancel();
+    virtual void Delete();
+    void CheckBrowseMode();  // posts a pending edit
+    bool Modified() const { return m_modified; }
+    // A read-only dataset refuses edits, inserts and deletes.
+    bool ReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // Nested: controls follow the dataset again only at the outermost enable.
+    void DisableControls() { ++m_disableCount; }
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    void addLink(DataLink *link);
+    void removeLink(DataLink *link);
+
+    Notify BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    Notify BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    Notify BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    Notify BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    Notify OnNewRecord;
+
+protected:
+    // Each fires its slot; overrides call the base where the step belongs.
+    virtual void DoBeforeOpen();
+    virtual void DoAfterOpen();  // AfterOpen, then DoAfterScroll when not empty
+    virtual void DoBeforeClose();
+    virtual void DoAfterClose();
+    virtual void DoBeforeInsert();
+    virtual void DoAfterInsert();
+    virtual void DoBeforeEdit();
+    virtual void DoAfterEdit();
+    virtual void DoBeforePost();
+    virtual void DoAfterPost();
+    virtual void DoBeforeCancel();
+    virtual void DoAfterCancel();
+    virtual void DoBeforeDelete();
+    virtual void DoAfterDelete();
+    virtual void DoBeforeScroll();
+    virtual void DoAfterScroll();
+    virtual void DoOnNewRecord();
+
+    // Storage, kept by the derived class. Positions index the current view.
+    virtual void internalOpen() = 0;  // provides fieldDefs() and the view
+    virtual void internalClose() = 0;
+    virtual const QList<FieldDef> &fieldDefs() const = 0;
+    virtual int viewSize() const = 0;
+    virtual const Variant &viewValue(int pos, int field) const = 0;
+    virtual int rowAt(int pos) const = 0;
+    virtual int positionOf(int row) const = 0;  // -1 when not in the view
+    virtual const Variant &rowValue(int row, int field) const = 0;
+    virtual bool rowExists(int row) const = 0;
+    // Stores the edit buffer (a new row when inserting, before the row at
+    // insertPos, at the end for -1) and returns its position, or the position
+    // the cursor should take when the row left the view.
+    virtual int internalPost(std::vector<Variant> &&values, int editRow, int insertPos) = 0;
+    virtual void internalDelete(int pos) = 0;
+    virtual Variant internalOldValue(int field) const = 0;
+
+    // For derived classes: the row set changed under the cursor (a filter, an
+    // index, a clone's post): keep the current row when it is still there.
+    void resync(int keepRow);
+    void notifyChanged();
+    void notifyScrolled();
+    void notifyRecordChanged(Field *f);
+    void notifyState();
+    int currentPos() const { return m_pos; }
+    void setCurrentPos(int pos);
+    void checkActive() const;
+    void checkCanModify() const;
+    void buildFields();
+
+private:
+    friend class Field;
+    const Variant &fieldValue(int field) const;
+    void setFieldValue(Field &f, const Variant &v);
+    Variant fieldOldValue(int field) const { return internalOldValue(field); }
+    void beginInsert(bool append);
+    int moveTo(int pos);  // raw move, no events
+    bool matches(int row, const std::vector<Field *> &keys, const std::vector<Variant> &values, LocateOptions options) const;
+    template<class Fn>
+    void forLinks(Fn fn);
+
+    QString m_name;
+    DataSetState m_state = DataSetState::Inactive;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<Variant> m_buffer;
+    int m_pos = 0;
+    int m_editRow = -1;
+    int m_insertPos = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_modified = false;
+    bool m_readOnly = false;
+    int m_peekRow = -1;
+    int m_disableCount = 0;
+    bool m_changedWhileDisabled = false;
+    std::vector<DataLink *> m_links;
+};
+
+// Disables a dataset's controls for the guard's lifetime.
+class ControlsDisabler {
+public:
+    explicit ControlsDisabler(DataSet &ds) : m_ds(ds) { m_ds.DisableControls(); }
+    ~ControlsDisabler() { m_ds.EnableControls(); }
+    ControlsDisabler(const ControlsDisabler &) = delete;
+    ControlsDisabler &operator=(const ControlsDisabler &) = delete;
+
+private:
+    DataSet &m_ds;
+};
+
+}  // namespace db

@@ -1,0 +1,449 @@
+#include "platform/db/Field.h"
+
+#include "platform/db/DataSet.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace db {
+
+Field::Field(DataSet &dataSet, int index, const FieldDef &def)
+    : m_dataSet(dataSet), m_index(index), m_def(def), m_readOnly(def.readOnly), m_required(def.required)
+{
+}
+
+int Field::size() const
+{
+    if (m_def.type == FieldType::BCD || m_def.type == FieldType::FMTBcd)
+        return m_def.scale;
+    return m_def.size;
+}
+
+bool Field::isNumeric() const
+{
+    switch (m_def.type) {
+    case FieldType::Smallint:
+    case FieldType::Integer:
+    case FieldType::Largeint:
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+    case FieldType::FMTBcd:
+    case FieldType::AutoInc:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Field::isText() const
+{
+    switch (m_def.type) {
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::Guid:
+    case FieldType::Memo:
+    case FieldType::WideMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Field::isDateTime() const
+{
+    return m_def.type == FieldType::Date || m_def.type == FieldType::Time || m_def.type == FieldType::DateTime;
+}
+
+const Variant &Field::value() const
+{
+    return m_dataSet.fieldValue(m_index);
+}
+
+void Field::setValue(const Variant &v)
+{
+    m_dataSet.setFieldValue(*this, v);
+}
+
+Variant Field::oldValue() const
+{
+    return m_dataSet.fieldOldValue(m_index);
+}
+
+Variant Field::coerce(const Variant &v) const
+{
+    if (v.isNull())
+        return v;
+    bool ok = true;
+    auto refuse = [&](const char *what) {
+        return DataSetError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
+                                .arg(v.toString(), QLatin1String(what), m_def.name));
+    };
+    switch (m_def.type) {
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::Guid:
+    case FieldType::Memo:
+    case FieldType::WideMemo:
+        return v.isString() ? v : Variant(v.toString());
+    case FieldType::Smallint:
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+        if (v.type() == VarType::Int)
+            return v;
+        const qint64 i = v.toInt64(&ok);
+        if (!ok || i < INT32_MIN || i > INT32_MAX)
+            throw refuse("integer");
+        return Variant(int(i));
+    }
+    case FieldType::Largeint: {
+        if (v.type() == VarType::Int64)
+            return v;
+        const qint64 i = v.toInt64(&ok);
+        if (!ok)
+            throw refuse("integer");
+        return Variant(i);
+    }
+    case FieldType::Boolean: {
+        if (v.type() == VarType::Bool)
+            return v;
+        const bool b = v.toBool(&ok);
+        if (!ok)
+            throw refuse("boolean");
+        return Variant(b);
+    }
+    case FieldType::Float: {
+        if (v.type() == VarType::Double)
+            return v;
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            throw refuse("floating point");
+        return Variant(d);
+    }
+    case FieldType::Currency: {
+        if (v.type() == VarType::Currency)
+            return v;
+        const double d = v.toDouble(&ok);
+        if (!ok || !std::isfinite(d) || std::fabs(d) > 9.2e14)
+            throw refuse("currency");
+        return Variant(Currency{std::llround(roundToScale(d, 4) * 10000.0)});
+    }
+    case FieldType::BCD:
+    case FieldType::FMTBcd: {
+        const double d = v.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            throw refuse("BCD");
+        return Variant(m_def.precision > 0 || m_def.scale > 0 ? roundToScale(d, m_def.scale) : d);
+    }
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: {
+        const DateTime dt = v.toDateTime(&ok);
+        if (!ok)
+            throw refuse("date and time");
+        if (m_def.type == FieldType::Date)
+            return Variant(DateTime{std::trunc(dt.days)});
+        if (m_def.type == FieldType::Time)
+            return Variant(DateTime{std::fabs(dt.days - std::trunc(dt.days))});
+        return Variant(dt);
+    }
+    case FieldType::Blob:
+        return v.type() == VarType::Bytes ? v : Variant(v.toBytes());
+    case FieldType::Unknown:
+        break;
+    }
+    return v;
+}
+
+QString Field::asString() const
+{
+    const Variant &v = value();
+    if (v.isNull())
+        return {};
+    if (m_def.type == FieldType::Time)
+        return formatDateTime(QStringLiteral("hh:nn:ss"), v.toDateTime().days);
+    return v.toString();
+}
+
+void Field::setAsString(const QString &v)
+{
+    // An empty text clears a field that is not a text.
+    if (v.isEmpty() && !isText() && m_def.type != FieldType::Blob)
+        setValue(Variant());
+    else
+        setValue(Variant(v));
+}
+
+int Field::asInteger() const
+{
+    return value().toInt();
+}
+
+qint64 Field::asLargeInt() const
+{
+    return value().toInt64();
+}
+
+double Field::asFloat() const
+{
+    return value().toDouble();
+}
+
+bool Field::asBoolean() const
+{
+    return value().toBool();
+}
+
+double Field::asDateTime() const
+{
+    return value().toDateTime().days;
+}
+
+double Field::asCurrency() const
+{
+    return value().toDouble();
+}
+
+QString Field::formatted(const QString &format) const
+{
+    const Variant &v = value();
+    if (v.isNull())
+        return {};
+    if (!format.isEmpty()) {
+        if (isNumeric())
+            return formatFloat(format, v.toDouble());
+        if (isDateTime())
+            return formatDateTime(format, v.toDateTime().days);
+    }
+    return asString();
+}
+
+QString Field::displayText() const
+{
+    if (OnGetText) {
+        QString t;
+        OnGetText(const_cast<Field &>(*this), t, true);
+        return t;
+    }
+    return formatted(m_displayFormat);
+}
+
+QString Field::text() const
+{
+    if (OnGetText) {
+        QString t;
+        OnGetText(const_cast<Field &>(*this), t, false);
+        return t;
+    }
+    return formatted(m_editFormat);
+}
+
+void Field::setText(const QString &text)
+{
+    if (OnSetText)
+        OnSetText(*this, text);
+    else
+        setAsString(text);
+}
+
+double roundToScale(double v, int scale)
+{
+    if (!std::isfinite(v) || scale < 0 || scale > 15)
+        return v;
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (res.ec != std::errc())
+        return v;
+    std::string s(buf, res.ptr);
+    const bool neg = !s.empty() && s[0] == '-';
+    if (neg)
+        s.erase(0, 1);
+    const size_t dot = s.find('.');
+    if (dot == std::string::npos || s.size() - dot - 1 <= size_t(scale))
+        return v;
+    const bool up = s[dot + 1 + size_t(scale)] >= '5';
+    std::string digits = s.substr(0, dot) + s.substr(dot + 1, size_t(scale));
+    if (up) {
+        int i = int(digits.size()) - 1;
+        while (i >= 0 && digits[size_t(i)] == '9')
+            digits[size_t(i--)] = '0';
+        if (i < 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[size_t(i)];
+    }
+    std::string out = digits.substr(0, digits.size() - size_t(scale));
+    if (scale > 0)
+        out += '.' + digits.substr(digits.size() - size_t(scale));
+    double r = std::strtod(out.c_str(), nullptr);
+    return neg && r != 0 ? -r : r;
+}
+
+namespace {
+
+QStringList splitSections(const QString &format)
+{
+    QStringList out;
+    QString cur;
+    QChar quote;
+    for (QChar c : format) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            out << cur;
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    out << cur;
+    return out;
+}
+
+QString unquote(const QString &s)
+{
+    QString out;
+    QChar quote;
+    for (QChar c : s) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                out += c;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString formatSection(const QString &section, double a)
+{
+    auto isPlace = [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('#'); };
+    qsizetype first = -1, last = -1;
+    QChar quote;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            continue;
+        }
+        if (isPlace(c) || ((c == QLatin1Char('.') || c == QLatin1Char(',')) && first >= 0)) {
+            if (first < 0)
+                first = i;
+            last = i;
+        } else if (c == QLatin1Char('.') && i + 1 < section.size() && isPlace(section[i + 1]) && first < 0) {
+            first = last = i;
+        }
+    }
+    if (first < 0)
+        return unquote(section);
+    const QString prefix = unquote(section.left(first));
+    const QString suffix = unquote(section.mid(last + 1));
+    const QString body = section.mid(first, last - first + 1);
+    const qsizetype dot = body.indexOf(QLatin1Char('.'));
+    const QString intPart = dot < 0 ? body : body.left(dot);
+    const QString fracPart = dot < 0 ? QString() : body.mid(dot + 1);
+    const bool thousands = intPart.contains(QLatin1Char(','));
+    const int intMin = int(intPart.count(QLatin1Char('0')));
+    const int fracMin = int(fracPart.count(QLatin1Char('0')));
+    const int fracMax = int(fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#')));
+
+    QString digits = QString::number(roundToScale(a, fracMax), 'f', fracMax);
+    QString ip = digits, fp;
+    if (fracMax > 0) {
+        ip = digits.section(QLatin1Char('.'), 0, 0);
+        fp = digits.section(QLatin1Char('.'), 1);
+        while (fp.size() > fracMin && fp.endsWith(QLatin1Char('0')))
+            fp.chop(1);
+    }
+    if (ip == QLatin1String("0") && intMin == 0)
+        ip.clear();
+    while (ip.size() < intMin)
+        ip.prepend(QLatin1Char('0'));
+    if (thousands)
+        for (qsizetype i = ip.size() - 3; i > 0; i -= 3)
+            ip.insert(i, QLatin1Char(','));
+    QString out = prefix + ip;
+    if (!fp.isEmpty())
+        out += QLatin1Char('.') + fp;
+    return out + suffix;
+}
+
+}  // namespace
+
+QString formatFloat(const QString &format, double v)
+{
+    if (format.isEmpty())
+        return formatNumber(v);
+    const QStringList sections = splitSections(format);
+    if (v == 0 && sections.size() > 2 && !sections[2].isEmpty())
+        return formatSection(sections[2], 0);
+    if (v < 0 && sections.size() > 1 && !sections[1].isEmpty())
+        return formatSection(sections[1], -v);
+    const QString s = formatSection(sections[0], std::fabs(v));
+    if (v < 0) {
+        bool nonZero = false;
+        for (QChar c : s)
+            if (c.isDigit() && c != QLatin1Char('0'))
+                nonZero = true;
+        if (nonZero)
+            return QLatin1Char('-') + s;
+    }
+    return s;
+}
+
+QString formatDateTime(const QString &format, double days)
+{
+    const QDateTime dt = daysToDateTime(days);
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    QString out;
+    bool afterHour = false;
+    auto pad = [](int v, int w) { return QString::number(v).rightJustified(w, QLatin1Char('0')); };
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const qsizetype end = format.indexOf(c, i + 1);
+            out += format.mid(i + 1, (end < 0 ? format.size() : end) - i - 1);
+            i = end < 0 ? format.size() : end + 1;
+            continue;
+        }
+        const QChar lc = c.toLower();
+        qsizetype n = 1;
+        while (i + n < format.size() && format[i + n].toLower() == lc)
+            ++n;
+        switch (lc.unicode()) {
+        case 'y': out += n <= 2 ? pad(d.year() % 100, 2) : pad(d.year(), 4); break;
+        case 'm':
+            if (afterHour)
+                out += n >= 2 ? pad(t.minute(), 2) : QString::number(t.minute());
+            else
+                out += n >= 2 ? pad(d.month(), 2) : QString::number(d.month());
+            break;
+        case 'd': out += n >= 2 ? pad(d.day(), 2) : QString::number(d.day()); break;
+        case 'h': out += n >= 2 ? pad(t.hour(), 2) : QString::number(t.hour()); break;
+        case 'n': out += n >= 2 ? pad(t.minute(), 2) : QString::number(t.minute()); break;
+        case 's': out += n >= 2 ? pad(t.second(), 2) : QString::number(t.second()); break;
+        case 'z': out += pad(t.msec(), 3); break;
+        default: out += format.mid(i, n); break;
+        }
+        if (lc.isLetter())
+            afterHour = lc == QLatin1Char('h');
+        i += n;
+    }
+    return out;
+}
+
+}  // namespace db

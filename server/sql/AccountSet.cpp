@@ -1,0 +1,434 @@
+#include "server/sql/AccountSet.h"
+
+#include "server/sql/Procedures.h"
+#include "server/sql/SqlError.h"
+#include "server/sql/SqlFunctions.h"
+#include "server/sql/SqlValues.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace sql {
+
+namespace {
+
+struct Stmt {
+    sqlite3_stmt *s = nullptr;
+    Stmt() = default;
+    Stmt(const Stmt &) = delete;
+    ~Stmt() { sqlite3_finalize(s); }
+};
+
+void prepare(sqlite3 *db, const QString &sql, Stmt &st)
+{
+    const QByteArray u = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st.s, nullptr) != SQLITE_OK)
+        throwSqlite(db, QString());
+}
+
+void execRaw(sqlite3 *db, const char *sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err);
+        sqlite3_free(err);
+        throw SqlError(msg);
+    }
+}
+
+struct FunctionData {
+    AccountSet *account;
+    ScalarFunction function;
+};
+
+void callScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto *data = static_cast<FunctionData *>(sqlite3_user_data(ctx));
+    std::vector<db::Variant> args;
+    args.reserve(size_t(argc));
+    for (int i = 0; i < argc; ++i)
+        args.push_back(valueVariant(argv[i]));
+    try {
+        const db::Variant r = data->function(*data->account, args);
+        switch (r.type()) {
+        case db::VarType::Null: sqlite3_result_null(ctx); break;
+        case db::VarType::Bool: sqlite3_result_int(ctx, r.toBool() ? 1 : 0); break;
+        case db::VarType::Int:
+        case db::VarType::Int64: sqlite3_result_int64(ctx, r.toInt64()); break;
+        case db::VarType::Double: sqlite3_result_double(ctx, r.toDouble()); break;
+        case db::VarType::Currency: sqlite3_result_double(ctx, double(r.toCurrency().scaled) / 10000.0); break;
+        case db::VarType::DateTime: {
+            const QByteArray u = daysToDateText(r.toDateTime().days).toUtf8();
+            sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case db::VarType::String: {
+            const QByteArray u = r.stringPtr()->toUtf8();
+            sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case db::VarType::Bytes: {
+            const QByteArray b = r.toBytes();
+            sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+}  // namespace
+
+[[noreturn]] void throwSqlite(sqlite3 *db, const QString &context)
+{
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    const int code = sqlite3_extended_errcode(db);
+    if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
+        throw SqlError(QStringLiteral("Violation of PRIMARY KEY constraint. Cannot insert duplicate key (%1). "
+                                      "SQL Error Code: 2627")
+                           .arg(msg),
+                       SqlError::PrimaryKey);
+    if (code == SQLITE_CONSTRAINT_TRIGGER)
+        throw SqlError::userMessage(msg);
+    throw SqlError(context.isEmpty() ? msg : msg + u' ' + context);
+}
+
+AccountSet::AccountSet(sqlite3 *db, QString name, const ProcedureRegistry &procedures)
+    : m_db(db), m_name(std::move(name)), m_procedures(procedures)
+{
+}
+
+AccountSet::~AccountSet()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QString &name,
+                                             const ProcedureRegistry &procedures)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    if (!valid.match(name).hasMatch() || name.compare(QLatin1String("AccMaster"), Qt::CaseInsensitive) == 0)
+        throw SqlError(QStringLiteral("'%1' is no account set name").arg(name));
+    const QString path = QDir(dataDir).filePath(name + QStringLiteral(".db"));
+    const QString master = QDir(dataDir).filePath(QStringLiteral("AccMaster.db"));
+    if (!QFileInfo::exists(path) || !QFileInfo::exists(master))
+        throw SqlError(QStringLiteral("The account set '%1' does not exist").arg(name));
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        throw SqlError(QStringLiteral("Cannot open the account set '%1': %2").arg(name, msg));
+    }
+    std::unique_ptr<AccountSet> acc(new AccountSet(db, name, procedures));
+    sqlite3_busy_timeout(db, 10000);
+    execRaw(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA recursive_triggers=ON;");
+    {
+        Stmt st;
+        prepare(db, QStringLiteral("ATTACH DATABASE ? AS AccMaster"), st);
+        const QByteArray m = master.toUtf8();
+        sqlite3_bind_text(st.s, 1, m.constData(), int(m.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st.s) != SQLITE_DONE)
+            throwSqlite(db, QString());
+    }
+    registerTsqlFunctions(db);
+    for (const auto &f : procedures.functions()) {
+        const QByteArray n = f.name.toUtf8();
+        sqlite3_create_function_v2(db, n.constData(), f.argCount, SQLITE_UTF8,
+                                   new FunctionData{acc.get(), f.function}, callScalar, nullptr, nullptr,
+                                   [](void *p) { delete static_cast<FunctionData *>(p); });
+    }
+    // The system catalogue the client reads, over SQLite's own.
+    execRaw(db, "CREATE TEMP TABLE lark_routines (Name TEXT COLLATE NOCASE, Type TEXT)");
+    {
+        Stmt st;
+        prepare(db, QStringLiteral("INSERT INTO lark_routines VALUES (?, ?)"), st);
+        auto add = [&](const QString &n, const char *type) {
+            bindVariant(st.s, 1, db::Variant(n));
+            sqlite3_bind_text(st.s, 2, type, -1, SQLITE_STATIC);
+            sqlite3_step(st.s);
+            sqlite3_reset(st.s);
+        };
+        for (const QString &p : procedures.procedureNames())
+            add(p, "P");
+        for (const auto &f : procedures.functions())
+            add(f.name, "FN");
+    }
+    execRaw(db, "CREATE TEMP TABLE SysObjects (Name nvarchar(128) COLLATE NOCASE, Type nchar(2), ID int, Uid int)");
+    acc->refreshSysObjects();
+    return acc;
+}
+
+// The system catalogue the client reads, rebuilt from SQLite's own after every
+// change of the schema.
+void AccountSet::refreshSysObjects()
+{
+    execRaw(m_db,
+            "DELETE FROM temp.SysObjects; "
+            "INSERT INTO temp.SysObjects SELECT name, "
+            "CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' WHEN 'trigger' THEN 'TR' ELSE 'K' END, "
+            "rowid, 1 FROM main.sqlite_master WHERE name NOT LIKE 'sqlite%' "
+            "UNION ALL SELECT Name, Type, -rowid, 1 FROM temp.lark_routines");
+}
+
+const SchemaInfo &AccountSet::schema()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_schema)
+        return *m_schema;
+    SchemaInfo s;
+    s.accountName = m_name;
+    s.attachedDatabases.insert(QStringLiteral("accmaster"));
+    for (const auto &f : m_procedures.functions()) {
+        s.functions.insert(f.name.toLower());
+        s.functionTypes.insert(f.name.toLower(), f.resultType);
+    }
+    for (const char *dbName : {"main", "AccMaster"}) {
+        Stmt tables;
+        prepare(m_db,
+                QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type IN ('table','view')").arg(QLatin1String(dbName)),
+                tables);
+        QStringList names;
+        while (sqlite3_step(tables.s) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(tables.s, 0)));
+        for (const QString &t : names) {
+            Stmt cols;
+            prepare(m_db, QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"), cols);
+            bindVariant(cols.s, 1, db::Variant(t));
+            bindVariant(cols.s, 2, db::Variant(QString::fromLatin1(dbName)));
+            while (sqlite3_step(cols.s) == SQLITE_ROW) {
+                const QString col = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(cols.s, 0))).toLower();
+                const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(cols.s, 1)));
+                auto it = s.columnTypes.find(col);
+                if (it == s.columnTypes.end())
+                    s.columnTypes.insert(col, type);
+                else if (!it->isEmpty() && kindOfType(*it) != kindOfType(type))
+                    *it = QString();
+            }
+        }
+    }
+    m_schema = std::move(s);
+    return *m_schema;
+}
+
+bool AccountSet::tableExists(const QString &table)
+{
+    std::lock_guard lock(m_mutex);
+    Stmt st;
+    prepare(m_db, QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), st);
+    bindVariant(st.s, 1, db::Variant(table));
+    return sqlite3_step(st.s) == SQLITE_ROW;
+}
+
+AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vector<db::Variant> &params, bool wantRows,
+                                           int maxRows, const SqlSession &session)
+{
+    std::lock_guard lock(m_mutex);
+    const Batch batch = translate(tsql, schema());
+    if (batch.parameterCount != int(params.size()))
+        throw SqlError(QStringLiteral("The SQL text has %1 parameters but %2 values were given")
+                           .arg(batch.parameterCount)
+                           .arg(params.size()));
+    QHash<QString, db::Variant> variables;
+    auto valueOf = [&](const Bind &b) -> db::Variant {
+        if (b.param >= 0)
+            return params[size_t(b.param)];
+        const auto it = variables.constFind(b.variable);
+        if (it == variables.constEnd())
+            throw SqlError(QStringLiteral("Must declare the scalar variable \"@%1\"").arg(b.variable));
+        return *it;
+    };
+    auto bindAll = [&](Stmt &st, const std::vector<Bind> &binds) {
+        for (size_t i = 0; i < binds.size(); ++i)
+            bindVariant(st.s, int(i) + 1, valueOf(binds[i]));
+    };
+    const bool ownTransaction = sqlite3_get_autocommit(m_db) != 0;
+    if (ownTransaction)
+        execRaw(m_db, "BEGIN");
+    RunResult result;
+    try {
+        for (const Statement &st : batch.statements) {
+            const QString where = QStringLiteral("(statement at position %1)").arg(st.position);
+            switch (st.kind) {
+            case Statement::Kind::NoOp: break;
+            case Statement::Kind::Declare:
+                for (const QString &v : st.variables)
+                    variables.insert(v, db::Variant());
+                break;
+            case Statement::Kind::Assign: {
+                Stmt s;
+                prepare(m_db, st.sql, s);
+                bindAll(s, st.binds);
+                int rc;
+                while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+                    for (int i = 0; i < st.variables.size() && i < sqlite3_column_count(s.s); ++i) {
+                        if (!variables.contains(st.variables[i]))
+                            throw SqlError(QStringLiteral("Must declare the scalar variable \"@%1\"").arg(st.variables[i]));
+                        variables[st.variables[i]] = columnVariant(s.s, i);
+                    }
+                }
+                if (rc != SQLITE_DONE)
+                    throwSqlite(m_db, where);
+                break;
+            }
+            case Statement::Kind::Query:
+            case Statement::Kind::Command: {
+                Stmt s;
+                prepare(m_db, st.sql, s);
+                bindAll(s, st.binds);
+                if (sqlite3_column_count(s.s) > 0 && wantRows && !result.packet) {
+                    result.packet = readPacket(s.s, st.typeHints, maxRows, where);
+                } else {
+                    int rc;
+                    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+                    }
+                    if (rc != SQLITE_DONE)
+                        throwSqlite(m_db, where);
+                    if (sqlite3_column_count(s.s) == 0)
+                        result.changes += sqlite3_changes(m_db);
+                }
+                static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+                if (ddl.match(st.sql).hasMatch()) {
+                    invalidateSchema();
+                    refreshSysObjects();
+                }
+                break;
+            }
+            case Statement::Kind::Exec: {
+                const Procedure *proc = m_procedures.procedure(st.procedure);
+                if (!proc)
+                    throw SqlError(QStringLiteral("Could not find stored procedure '%1'").arg(st.procedure));
+                std::vector<db::Variant> args;
+                for (const ExecArg &a : st.args)
+                    args.push_back(a.isBind ? valueOf(a.bind) : a.literal);
+                ProcContext cx{*this, session};
+                std::optional<db::DataPacket> packet = (*proc)(cx, args);
+                if (packet && wantRows && !result.packet) {
+                    if (maxRows >= 0 && int(packet->rows.size()) > maxRows)
+                        packet->rows.resize(size_t(maxRows));
+                    result.packet = std::move(packet);
+                }
+                break;
+            }
+            }
+        }
+        if (ownTransaction)
+            execRaw(m_db, "COMMIT");
+    } catch (...) {
+        if (ownTransaction)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return result;
+}
+
+db::DataPacket AccountSet::getRecords(const QString &tsql, const std::vector<db::Variant> &params, int maxRows,
+                                      const SqlSession &session)
+{
+    std::lock_guard lock(m_mutex);
+    RunResult r = runBatch(tsql, params, true, maxRows, session);
+    if (!r.packet)
+        return {};
+    markKeys(*r.packet);
+    return std::move(*r.packet);
+}
+
+// Fields that are primary-key columns of their origin table are the provider's
+// key, so that an apply finds its rows even when the client names no key.
+void AccountSet::markKeys(db::DataPacket &packet)
+{
+    for (db::FieldDef &f : packet.fields) {
+        if (f.originTable.isEmpty())
+            continue;
+        const QString table = f.originTable.toLower();
+        auto it = m_primaryKeys.find(table);
+        if (it == m_primaryKeys.end()) {
+            QSet<QString> keys;
+            for (const char *dbName : {"main", "AccMaster"}) {
+                Stmt st;
+                prepare(m_db, QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0"), st);
+                bindVariant(st.s, 1, db::Variant(f.originTable));
+                bindVariant(st.s, 2, db::Variant(QString::fromLatin1(dbName)));
+                while (sqlite3_step(st.s) == SQLITE_ROW)
+                    keys.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 0))).toLower());
+                if (!keys.isEmpty())
+                    break;
+            }
+            it = m_primaryKeys.insert(table, keys);
+        }
+        f.inKey = it->contains(f.originColumn.toLower());
+    }
+}
+
+int AccountSet::execute(const QString &tsql, const std::vector<db::Variant> &params, const SqlSession &session)
+{
+    return runBatch(tsql, params, false, -1, session).changes;
+}
+
+db::DataPacket AccountSet::queryMetaData(const QString &tsql)
+{
+    std::lock_guard lock(m_mutex);
+    const Batch batch = translate(tsql, schema());
+    std::vector<db::Variant> nulls(size_t(batch.parameterCount));
+    // Describing a text must not run what it would change.
+    execRaw(m_db, "SAVEPOINT lark_meta");
+    try {
+        RunResult r = runBatch(tsql, nulls, true, 0, {});
+        execRaw(m_db, "ROLLBACK TO lark_meta; RELEASE lark_meta");
+        if (!r.packet)
+            return {};
+        markKeys(*r.packet);
+        return std::move(*r.packet);
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO lark_meta; RELEASE lark_meta", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+db::DataPacket AccountSet::selectNative(const QString &sqliteSql, const std::vector<db::Variant> &params)
+{
+    std::lock_guard lock(m_mutex);
+    Stmt s;
+    prepare(m_db, sqliteSql, s);
+    for (size_t i = 0; i < params.size(); ++i)
+        bindVariant(s.s, int(i) + 1, params[i]);
+    return readPacket(s.s, {}, -1);
+}
+
+int AccountSet::execNative(const QString &sqliteSql, const std::vector<db::Variant> &params)
+{
+    std::lock_guard lock(m_mutex);
+    Stmt s;
+    prepare(m_db, sqliteSql, s);
+    for (size_t i = 0; i < params.size(); ++i)
+        bindVariant(s.s, int(i) + 1, params[i]);
+    int rc;
+    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        throwSqlite(m_db, QString());
+    const int changes = sqlite3_changes(m_db);
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(sqliteSql).hasMatch()) {
+        invalidateSchema();
+        refreshSysObjects();
+    }
+    return changes;
+}
+
+void AccountSet::writeLog(const QString &desc, const QString &type, const QString &module, const QString &billNo,
+                          const QString &linkGuid, const QString &actionTask, const SqlSession &session)
+{
+    execNative(QStringLiteral("INSERT INTO QmSysLog (LogDesc, LogType, LogModule, BillNo, LinkGuid, ActionTask, "
+                              "UserID, HostName) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+               {desc, type, module, billNo, linkGuid, actionTask, session.userId, session.hostName});
+}
+
+}  // namespace sql

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "platform/db/DataPacket.h"
+#include "server/sql/SqlTranslator.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sql {
+
+class ProcedureRegistry;
+
+// Who runs a call: the operation log and the procedures read it.
+struct SqlSession {
+    QString userId;
+    QString hostName;
+    QString clientId;
+};
+
+// One dataset's changes of an apply call, as the client fills its DeltaToApply.
+struct DeltaToApply {
+    QString providerName;
+    QString dataName;
+    QString dataAlias;
+    QString commandText;
+    QString keyField;     // "a,b," or "a;b;"
+    QString updateField;  // when not empty, the only columns an update writes
+    QString joinField;
+    db::DataDelta delta;
+};
+
+// The bill arguments of ApplyUpdatesEx.
+struct BillApply {
+    QString billName;
+    QString billGuid;
+    QString billNo;
+    QString itemBh;
+    QString ckbh;
+    QString billTitle;
+};
+
+// One account set: its SQLite file with the catalogue attached as AccMaster.
+// Every operation takes the account set's lock, so one AccountSet may serve
+// several sessions.
+class AccountSet {
+public:
+    // Throws SqlError when the account set does not exist or cannot be opened.
+    static std::unique_ptr<AccountSet> open(const QString &dataDir, const QString &name,
+                                            const ProcedureRegistry &procedures);
+    ~AccountSet();
+    AccountSet(const AccountSet &) = delete;
+    AccountSet &operator=(const AccountSet &) = delete;
+
+    const QString &name() const { return m_name; }
+
+    // AS_GetRecords: the first result set of the batch (an empty packet when
+    // there is none). maxRows < 0 reads all rows.
+    db::DataPacket getRecords(const QString &tsql, const std::vector<db::Variant> &params, int maxRows = -1,
+                              const SqlSession &session = {});
+    // AS_Execute: runs the batch in one transaction; returns the rows changed.
+    int execute(const QString &tsql, const std::vector<db::Variant> &params, const SqlSession &session = {});
+    // QueryMetaData: the fields of the first result set, without rows.
+    db::DataPacket queryMetaData(const QString &tsql);
+
+    // ApplyUpdates: every delta in one transaction, in array order.
+    void applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session = {});
+    // ApplyUpdatesEx: as applyUpdates, numbering a header whose BillNo is "NEW"
+    // and writing the operation log; returns the bill number saved.
+    QString applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillApply &bill, const SqlSession &session = {});
+
+    // GetBillNo: the next number of a bill kind (No_BillID) for its table.
+    QString nextBillNo(const QString &billName, const QString &billTable, double date, const QString &itemBh,
+                       const QString &ckbh, int taxType);
+
+    // Log and TaskLog: one row of the operation log (QmSysLog).
+    void writeLog(const QString &desc, const QString &type, const QString &module, const QString &billNo,
+                  const QString &linkGuid, const QString &actionTask, const SqlSession &session);
+
+    // For procedures written in C++: SQLite SQL as written, with bound values.
+    db::DataPacket selectNative(const QString &sqliteSql, const std::vector<db::Variant> &params = {});
+    int execNative(const QString &sqliteSql, const std::vector<db::Variant> &params = {});
+
+    const SchemaInfo &schema();
+    bool tableExists(const QString &table);
+    sqlite3 *handle() const { return m_db; }
+    std::recursive_mutex &mutex() { return m_mutex; }
+
+private:
+    struct RunResult {
+        std::optional<db::DataPacket> packet;
+        int changes = 0;
+    };
+    AccountSet(sqlite3 *db, QString name, const ProcedureRegistry &procedures);
+    RunResult runBatch(const QString &tsql, const std::vector<db::Variant> &params, bool wantRows, int maxRows,
+                       const SqlSession &session);
+    void applyDelta(DeltaToApply &d);
+    QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill);
+    void invalidateSchema()
+    {
+        m_schema.reset();
+        m_primaryKeys.clear();
+    }
+    void markKeys(db::DataPacket &packet);
+    void refreshSysObjects();
+
+    sqlite3 *m_db = nullptr;
+    QString m_name;
+    const ProcedureRegistry &m_procedures;
+    std::optional<SchemaInfo> m_schema;
+    QHash<QString, QSet<QString>> m_primaryKeys;
+    std::recursive_mutex m_mutex;
+};
+
+// Reads every row of a prepared statement into a packet. A column's field type
+// follows its declared type (through views and subqueries too); an expression
+// column takes the type its text gives (hints: CAST/CONVERT, typed functions
+// such as GETDATE() or COUNT(), MIN/MAX/SUM/ISNULL of a column, a literal);
+// failing that, its values decide: whole numbers Integer (Largeint beyond 32
+// bits), fractions Float, texts a WideString as wide as the longest, bytes a
+// Blob, only NULLs a WideString of size 1.
+db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxRows, const QString &context = {});
+
+// A SQLite failure as the client expects to read it.
+[[noreturn]] void throwSqlite(sqlite3 *db, const QString &context);
+
+// Creates the catalogue and the demo account set in dir when it has none yet;
+// an existing folder is upgraded (upgradeDataFolder).
+bool initDataFolder(const QString &dir, QString *error);
+// Creates the tables, views and triggers of the schema files that the account
+// sets of dir lack, new tables with their initial rows; throws SqlError.
+void upgradeDataFolder(const QString &dir);
+// Creates one more account set from the schema and seed files.
+void createAccountSet(const QString &dir, const QString &name);
+
+}  // namespace sql

@@ -1,0 +1,126 @@
+#include "server/sql/Procedures.h"
+
+#include "server/sql/AccountSet.h"
+#include "server/sql/SqlError.h"
+
+namespace sql {
+
+void ProcedureRegistry::addProcedure(const QString &name, Procedure procedure)
+{
+    m_procedures.insert(name.toLower(), std::move(procedure));
+}
+
+void ProcedureRegistry::addFunction(const QString &name, int argCount, const QString &resultType,
+                                    ScalarFunction function)
+{
+    m_functions.insert(name.toLower(), Function{name, argCount, resultType, std::move(function)});
+}
+
+const Procedure *ProcedureRegistry::procedure(const QString &name) const
+{
+    const auto it = m_procedures.constFind(name.toLower());
+    return it == m_procedures.constEnd() ? nullptr : &*it;
+}
+
+QStringList ProcedureRegistry::procedureNames() const
+{
+    return m_procedures.keys();
+}
+
+namespace {
+
+QString arg(const std::vector<db::Variant> &args, size_t i)
+{
+    return i < args.size() ? args[i].toString() : QString();
+}
+
+void expectArgs(const std::vector<db::Variant> &args, size_t n, const char *name)
+{
+    if (args.size() != n)
+        throw SqlError(QStringLiteral("Procedure or function %1 expects %2 parameters, %3 were given")
+                           .arg(QLatin1String(name))
+                           .arg(n)
+                           .arg(args.size()));
+}
+
+// The caption column of a language: Chinese (2052) has the plain name.
+QString captionColumn(const QString &base, const db::Variant &lang)
+{
+    const int id = lang.toInt();
+    if (id == 1028 || id == 1033 || id == 1036)
+        return base + QString::number(id);
+    return base;
+}
+
+}  // namespace
+
+void registerFrameworkProcedures(ProcedureRegistry &registry)
+{
+    // The data dictionary's column rows of one data set, for this program version.
+    registry.addProcedure(QStringLiteral("GetStruField"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
+        expectArgs(a, 3, "GetStruField");
+        return std::optional<db::DataPacket>(cx.account.selectNative(
+            QStringLiteral(
+                "SELECT Col_ID, Col_Type, Col_Name, Col_TypeName, Col_TableName, Col_FieldName, Col_Caption, "
+                "Col_Caption1033, Col_Caption1036, Col_CaptionUser, Col_Fix, Col_VisibleInGrid, Col_VisibleInEdit, "
+                "Col_VisibleSys, Col_IsHideDup, Col_IsHideDupKeys, Col_CalcPack, Col_Readonly, Col_Width, "
+                "Col_CalcType, Col_PickList, Col_Picklist1033, Col_Picklist1036, Col_KeyList, Col_LinkField, "
+                "Col_MoveWay, IdenGuid FROM QmDBSetStru WHERE DBName = ? AND (VerName = '' OR VerName = ?) "
+                "ORDER BY Col_ID, IdenCol"),
+            {arg(a, 0), arg(a, 1)}));
+    });
+    // The query conditions of one data set, with the caption of the language.
+    registry.addProcedure(QStringLiteral("GetStruFilter"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
+        expectArgs(a, 3, "GetStruFilter");
+        const QString caption = captionColumn(QStringLiteral("Col_Caption"), a[2]);
+        return std::optional<db::DataPacket>(cx.account.selectNative(
+            QStringLiteral(
+                "SELECT DBNAME, Col_Index, Col_ProjectName, %1 AS Col_Caption, Col_Caption1033, Col_Caption1028, "
+                "Col_Field, Col_FieldType, Col_QryType, Col_Quick, Col_Level, Col_ISOR, Col_PickList, "
+                "Col_PickList1033, Col_PickList1028, Col_KeyList, Col_ControlType, Col_Text, Col_Value, "
+                "UserNotCanChang, UserNotCanChang2, Col_Visible, IdenCol, IdenGuid FROM QmDBSetQuery "
+                "WHERE DBName = ? AND Col_ProjectName = 'Default' AND Col_VisibleSys = 1 "
+                "AND (VerName = '' OR VerName = ?) ORDER BY Col_Index, Col_Field, IdenCol")
+                .arg(caption),
+            {arg(a, 0), arg(a, 1)}));
+    });
+    registry.addProcedure(QStringLiteral("SaveAccountOption"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
+        expectArgs(a, 3, "SaveAccountOption");
+        cx.account.execNative(QStringLiteral("INSERT INTO QmAccountOption (OptionName, OptionValue, zdrbh) "
+                                             "VALUES (?, ?, ?) ON CONFLICT (OptionName, zdrbh) "
+                                             "DO UPDATE SET OptionValue = excluded.OptionValue"),
+                              {arg(a, 0), a[1].isNull() ? db::Variant() : db::Variant(a[1].toString()), arg(a, 2)});
+        return std::optional<db::DataPacket>();
+    });
+    registry.addFunction(QStringLiteral("ObjectExists"), 2, QStringLiteral("bit"),
+                         [](AccountSet &acc, const std::vector<db::Variant> &a) {
+                             const db::DataPacket p = acc.selectNative(
+                                 QStringLiteral("SELECT 1 FROM SysObjects WHERE Name = ? AND (? = '' OR Type = ?)"),
+                                 {arg(a, 0), arg(a, 1).trimmed(), arg(a, 1).trimmed().toUpper()});
+                             return db::Variant(p.rows.empty() ? 0 : 1);
+                         });
+    // The account set's date range: the first and the last balance date, the
+    // empty date 1900-01-01 when nothing has been closed yet.
+    registry.addFunction(QStringLiteral("GetAccountDateMax"), 0, QStringLiteral("datetime"),
+                         [](AccountSet &acc, const std::vector<db::Variant> &) {
+                             return acc.selectNative(QStringLiteral(
+                                 "SELECT coalesce(max(NDate), '1900-01-01 00:00:00') FROM QmBalance")).rows[0][0];
+                         });
+    registry.addFunction(QStringLiteral("GetAccountDateMin"), 0, QStringLiteral("datetime"),
+                         [](AccountSet &acc, const std::vector<db::Variant> &) {
+                             return acc.selectNative(QStringLiteral(
+                                 "SELECT coalesce(min(NDate), '1900-01-01 00:00:00') FROM QmBalance")).rows[0][0];
+                         });
+}
+
+const ProcedureRegistry &standardProcedures()
+{
+    static const ProcedureRegistry registry = [] {
+        ProcedureRegistry r;
+        registerFrameworkProcedures(r);
+        return r;
+    }();
+    return registry;
+}
+
+}  // namespace sql

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "server/sql/AccountSet.h"
+#include "server/sql/Procedures.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+namespace sql {
+
+// The data folder of the server: the catalogue and the account sets it lists,
+// each opened once and shared by the sessions that use it.
+class SqlEngine {
+public:
+    explicit SqlEngine(QString dataDir, const ProcedureRegistry &procedures = standardProcedures());
+
+    const QString &dataDir() const { return m_dataDir; }
+
+    // Throws SqlError when the account set does not exist.
+    std::shared_ptr<AccountSet> account(const QString &name);
+
+    // GetAccountInfo: the catalogue's account sets (DataName, AcName,
+    // Acremark, UserCheck, BuildTime, SyncMyShop, ...).
+    db::DataPacket accountInfo();
+    // GetUserinfo: the users of an account set (UserID, UserName, IsStop),
+    // without their password hashes.
+    db::DataPacket userInfo(const QString &accountName);
+    // Login: whether the user exists, is not stopped and the password's hash
+    // equals the stored one.
+    bool checkLogin(const QString &accountName, const QString &userId, const QString &password);
+
+private:
+    QString m_dataDir;
+    const ProcedureRegistry &m_procedures;
+    std::mutex m_mutex;
+    QHash<QString, std::shared_ptr<AccountSet>> m_accounts;
+};
+
+// The stored form of a password: MD5 (upper-case hex) of the Base64 text of its
+// UTF-8 bytes, written in lines of 76 characters each ended by CR LF.
+QString passwordHash(const QString &password);
+
+// The provider operations of QmDBSrv (IAppServer) for the provider "DSPDBSrv".
+class SqlProvider {
+public:
+    static const QString &providerName();
+
+    explicit SqlProvider(AccountSet &account, SqlSession session = {})
+        : m_account(account), m_session(std::move(session)) {}
+
+    QStringList AS_GetProviderNames() const { return {providerName()}; }
+    // SQL text and parameters in, a data packet with field definitions out;
+    // maxRecords < 0 reads all rows, 0 only the fields.
+    db::DataPacket AS_GetRecords(const QString &provider, const QString &commandText,
+                                 const std::vector<db::Variant> &params, int maxRecords = -1);
+    // Commands and batches; returns the rows changed.
+    int AS_Execute(const QString &provider, const QString &commandText, const std::vector<db::Variant> &params);
+    // One row, by the SELECT the client sends.
+    db::DataPacket AS_RowRequest(const QString &provider, const QString &commandText,
+                                 const std::vector<db::Variant> &params);
+    // The provider has no custom data requests: the answer is NULL.
+    db::Variant AS_DataRequest(const QString &provider, const db::Variant &data);
+    // Parameters are positional and typed by their values: none to describe.
+    std::vector<db::Variant> AS_GetParams(const QString &provider) const;
+    // One dataset's delta, in its own transaction.
+    void AS_ApplyUpdates(const QString &provider, const DeltaToApply &delta);
+    db::DataPacket QueryMetaData(const QString &commandText);
+
+private:
+    void check(const QString &provider) const;
+
+    AccountSet &m_account;
+    SqlSession m_session;
+};
+
+}  // namespace sql

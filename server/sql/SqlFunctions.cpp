@@ -1,0 +1,650 @@
+#include "server/sql/SqlFunctions.h"
+
+#include "server/sql/SqlValues.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace sql {
+
+namespace {
+
+QString textOf(sqlite3_value *v)
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return t ? QString::fromUtf8(t, sqlite3_value_bytes(v)) : QString();
+}
+
+void resultText(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void resultError(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_error(ctx, u.constData(), int(u.size()));
+}
+
+bool valueDays(sqlite3_value *v, double *days)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_TEXT: return dateTextToDays(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v), days);
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        // A number as a datetime counts days from 1900-01-01, as on SQL Server.
+        *days = sqlite3_value_double(v) + 2;
+        return true;
+    default: return false;
+    }
+}
+
+QDateTime valueDateTime(sqlite3_value *v, bool *ok)
+{
+    double d = 0;
+    *ok = valueDays(v, &d);
+    return *ok ? db::daysToDateTime(d) : QDateTime();
+}
+
+double roundTo(double v, int scale)
+{
+    const double p = std::pow(10.0, scale);
+    // Half away from zero on the shortest decimal text of v, not on its binary value.
+    const QString text = QString::number(v, 'g', 15);
+    const double exact = text.toDouble();
+    const double r = std::round(exact * p) / p;
+    return r == 0 ? 0.0 : r;
+}
+
+bool parseNumber(const QString &s, double *out)
+{
+    bool ok = false;
+    const double v = s.trimmed().toDouble(&ok);
+    if (ok)
+        *out = v;
+    return ok;
+}
+
+QString canonicalPart(QString p)
+{
+    p = p.toLower();
+    static const QHash<QString, QString> alias = {
+        {"yy", "year"},     {"yyyy", "year"},     {"qq", "quarter"}, {"q", "quarter"}, {"mm", "month"},
+        {"m", "month"},     {"dd", "day"},        {"d", "day"},      {"wk", "week"},   {"ww", "week"},
+        {"hh", "hour"},     {"mi", "minute"},     {"n", "minute"},   {"ss", "second"}, {"s", "second"},
+        {"dy", "dayofyear"}, {"y", "dayofyear"},  {"dw", "weekday"}, {"ms", "millisecond"}};
+    return alias.value(p, p);
+}
+
+// ------------------------------------------------------------ functions
+
+void fnLeft(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textOf(a[0]).left(qMax(0, sqlite3_value_int(a[1]))));
+}
+
+void fnRight(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textOf(a[0]).right(qMax(0, sqlite3_value_int(a[1]))));
+}
+
+void fnLen(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    QString s = textOf(a[0]);
+    int n = int(s.size());
+    while (n > 0 && s[n - 1] == u' ')
+        --n;
+    sqlite3_result_int(ctx, n);
+}
+
+void fnCharIndex(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const int start = argc > 2 ? qMax(1, sqlite3_value_int(a[2])) : 1;
+    sqlite3_result_int(ctx, int(textOf(a[1]).indexOf(textOf(a[0]), start - 1, Qt::CaseInsensitive)) + 1);
+}
+
+QString likeToRegex(const QString &pattern)
+{
+    QString rx;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'%') {
+            rx += QStringLiteral(".*");
+        } else if (c == u'_') {
+            rx += u'.';
+        } else if (c == u'[') {
+            const int end = int(pattern.indexOf(u']', i + 1));
+            if (end < 0) {
+                rx += QStringLiteral("\\[");
+                continue;
+            }
+            QString set = pattern.mid(i + 1, end - i - 1);
+            if (set.startsWith(u'^'))
+                set = u'^' + QRegularExpression::escape(set.mid(1)).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+            else
+                set = QRegularExpression::escape(set).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+            rx += u'[' + set + u']';
+            i = end;
+        } else {
+            rx += QRegularExpression::escape(QString(c));
+        }
+    }
+    return rx;
+}
+
+void fnPatIndex(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    QString pattern = textOf(a[0]);
+    // PATINDEX('%x%', s): the leading % means "anywhere"; a missing one anchors.
+    const bool anchoredStart = !pattern.startsWith(u'%');
+    const bool anchoredEnd = !pattern.endsWith(u'%');
+    if (!anchoredStart)
+        pattern.remove(0, 1);
+    if (!anchoredEnd && !pattern.isEmpty())
+        pattern.chop(1);
+    QRegularExpression rx((anchoredStart ? QStringLiteral("^") : QString()) + likeToRegex(pattern)
+                              + (anchoredEnd ? QStringLiteral("$") : QString()),
+                          QRegularExpression::CaseInsensitiveOption);
+    const auto m = rx.match(textOf(a[1]));
+    sqlite3_result_int(ctx, m.hasMatch() ? int(m.capturedStart()) + 1 : 0);
+}
+
+// LIKE with T-SQL's pattern language, without case; the compiled pattern is
+// kept with the statement while the pattern stays the same.
+void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (auto *cached = static_cast<QRegularExpression *>(sqlite3_get_auxdata(ctx, 1)))
+        return sqlite3_result_int(ctx, cached->match(textOf(a[0])).hasMatch() ? 1 : 0);
+    QString pattern = textOf(a[1]);
+    if (argc > 2 && sqlite3_value_type(a[2]) != SQLITE_NULL) {
+        // An escaped character stands for itself: turn "!x" into "[x]".
+        const QString esc = textOf(a[2]);
+        if (esc.size() != 1)
+            return resultError(ctx, QStringLiteral("The ESCAPE of LIKE must be one character"));
+        QString out;
+        for (int i = 0; i < pattern.size(); ++i) {
+            if (pattern[i] == esc[0] && i + 1 < pattern.size())
+                out += u'[' + QString(pattern[++i]) + u']';
+            else
+                out += pattern[i];
+        }
+        pattern = out;
+    }
+    const QRegularExpression rx(QStringLiteral("^") + likeToRegex(pattern) + QStringLiteral("$"),
+                                QRegularExpression::CaseInsensitiveOption
+                                    | QRegularExpression::DotMatchesEverythingOption);
+    sqlite3_result_int(ctx, rx.match(textOf(a[0])).hasMatch() ? 1 : 0);
+    sqlite3_set_auxdata(ctx, 1, new QRegularExpression(rx), [](void *p) { delete static_cast<QRegularExpression *>(p); });
+}
+
+void fnIsNumeric(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    switch (sqlite3_value_type(a[0])) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: sqlite3_result_int(ctx, 1); return;
+    case SQLITE_TEXT: {
+        static const QRegularExpression rx(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
+        sqlite3_result_int(ctx, rx.match(textOf(a[0])).hasMatch() ? 1 : 0);
+        return;
+    }
+    default: sqlite3_result_int(ctx, 0);
+    }
+}
+
+void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+void fnNewId(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+}
+
+void fnReplace(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    for (int i = 0; i < 3; ++i)
+        if (sqlite3_value_type(a[i]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+    QString s = textOf(a[0]);
+    const QString from = textOf(a[1]);
+    if (from.isEmpty())
+        return resultText(ctx, s);
+    resultText(ctx, s.replace(from, textOf(a[2]), Qt::CaseInsensitive));
+}
+
+void fnDatePart(sqlite3_context *ctx, const QString &part, sqlite3_value *v)
+{
+    bool ok = false;
+    const QDateTime dt = valueDateTime(v, &ok);
+    if (!ok)
+        return sqlite3_result_null(ctx);
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    int r = 0;
+    if (part == u"year") r = d.year();
+    else if (part == u"quarter") r = (d.month() - 1) / 3 + 1;
+    else if (part == u"month") r = d.month();
+    else if (part == u"day") r = d.day();
+    else if (part == u"dayofyear") r = d.dayOfYear();
+    else if (part == u"weekday") r = d.dayOfWeek() % 7 + 1;
+    else if (part == u"week") r = (d.dayOfYear() + QDate(d.year(), 1, 1).dayOfWeek() % 7 - 1) / 7 + 1;
+    else if (part == u"hour") r = t.hour();
+    else if (part == u"minute") r = t.minute();
+    else if (part == u"second") r = t.second();
+    else if (part == u"millisecond") r = t.msec();
+    else return resultError(ctx, QStringLiteral("unknown date part '%1'").arg(part));
+    sqlite3_result_int(ctx, r);
+}
+
+void fnYear(sqlite3_context *ctx, int, sqlite3_value **a) { fnDatePart(ctx, QStringLiteral("year"), a[0]); }
+void fnMonth(sqlite3_context *ctx, int, sqlite3_value **a) { fnDatePart(ctx, QStringLiteral("month"), a[0]); }
+void fnDay(sqlite3_context *ctx, int, sqlite3_value **a) { fnDatePart(ctx, QStringLiteral("day"), a[0]); }
+void fnDatePartF(sqlite3_context *ctx, int, sqlite3_value **a) { fnDatePart(ctx, canonicalPart(textOf(a[0])), a[1]); }
+
+void fnDateName(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    bool ok = false;
+    const QDateTime dt = valueDateTime(a[1], &ok);
+    if (!ok)
+        return sqlite3_result_null(ctx);
+    const QString part = canonicalPart(textOf(a[0]));
+    if (part == u"month")
+        return resultText(ctx, QLocale(QLocale::English).monthName(dt.date().month()));
+    if (part == u"weekday")
+        return resultText(ctx, QLocale(QLocale::English).dayName(dt.date().dayOfWeek()));
+    fnDatePart(ctx, part, a[1]);
+}
+
+void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    bool ok1 = false, ok2 = false;
+    const QDateTime x = valueDateTime(a[1], &ok1);
+    const QDateTime y = valueDateTime(a[2], &ok2);
+    if (!ok1 || !ok2)
+        return sqlite3_result_null(ctx);
+    const QString part = canonicalPart(textOf(a[0]));
+    const QDate dx = x.date(), dy = y.date();
+    // DATEDIFF counts boundaries crossed, not elapsed whole units.
+    qint64 r = 0;
+    const qint64 daysX = dx.toJulianDay();
+    const qint64 daysY = dy.toJulianDay();
+    const qint64 secX = daysX * 86400 + x.time().msecsSinceStartOfDay() / 1000;
+    const qint64 secY = daysY * 86400 + y.time().msecsSinceStartOfDay() / 1000;
+    if (part == u"year") r = dy.year() - dx.year();
+    else if (part == u"quarter") r = (dy.year() - dx.year()) * 4 + (dy.month() - 1) / 3 - (dx.month() - 1) / 3;
+    else if (part == u"month") r = (dy.year() - dx.year()) * 12 + dy.month() - dx.month();
+    else if (part == u"day" || part == u"dayofyear") r = daysY - daysX;
+    else if (part == u"week") r = (daysY + 4) / 7 - (daysX + 4) / 7;
+    else if (part == u"hour") r = secY / 3600 - secX / 3600;
+    else if (part == u"minute") r = secY / 60 - secX / 60;
+    else if (part == u"second") r = secY - secX;
+    else return resultError(ctx, QStringLiteral("unknown date part '%1'").arg(part));
+    sqlite3_result_int64(ctx, r);
+}
+
+void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    bool ok = false;
+    if (sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const QDateTime d = valueDateTime(a[2], &ok);
+    if (!ok)
+        return sqlite3_result_null(ctx);
+    const QString part = canonicalPart(textOf(a[0]));
+    const double n = sqlite3_value_double(a[1]);
+    if (!(std::abs(n) < 1e9))
+        return resultError(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+    const qint64 whole = qint64(n);
+    QDateTime r;
+    if (part == u"year") r = d.addYears(int(whole));
+    else if (part == u"quarter") r = d.addMonths(int(whole) * 3);
+    else if (part == u"month") r = d.addMonths(int(whole));
+    else if (part == u"day" || part == u"dayofyear" || part == u"weekday")
+        return resultText(ctx, daysToDateText(db::dateTimeToDays(d) + n));
+    else if (part == u"week") r = d.addDays(whole * 7);
+    else if (part == u"hour") r = d.addSecs(whole * 3600);
+    else if (part == u"minute") r = d.addSecs(whole * 60);
+    else if (part == u"second") r = d.addSecs(whole);
+    else return resultError(ctx, QStringLiteral("unknown date part '%1'").arg(part));
+    resultText(ctx, daysToDateText(db::dateTimeToDays(r)));
+}
+
+void fnCeiling(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_double(ctx, std::ceil(sqlite3_value_double(a[0])));
+}
+
+void fnFloor(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_double(ctx, std::floor(sqlite3_value_double(a[0])));
+}
+
+void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const int scale = qBound(-20, sqlite3_value_int(a[1]), 20);
+    const double v = sqlite3_value_double(a[0]);
+    if (argc > 2 && sqlite3_value_int(a[2]) != 0) {
+        const double p = std::pow(10.0, scale);
+        return sqlite3_result_double(ctx, std::trunc(v * p) / p);
+    }
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && scale >= 0)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]));
+    sqlite3_result_double(ctx, roundTo(v, scale));
+}
+
+void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const int length = argc > 1 ? qBound(1, sqlite3_value_int(a[1]), 8000) : 10;
+    const int decimals = argc > 2 ? qBound(0, sqlite3_value_int(a[2]), 16) : 0;
+    const QString s = QString::number(roundTo(sqlite3_value_double(a[0]), decimals), 'f', decimals);
+    resultText(ctx, s.size() > length ? QString(length, u'*') : s.rightJustified(length));
+}
+
+void fnSpace(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    // Like SQL Server's non-max texts, results stop at 8000 characters.
+    resultText(ctx, QString(qBound(0, sqlite3_value_int(a[0]), 8000), u' '));
+}
+
+void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const QString unit = textOf(a[0]);
+    const int times = unit.isEmpty() ? 0 : qBound(0, sqlite3_value_int(a[1]), int(8000 / unit.size()) + 1);
+    resultText(ctx, unit.repeated(times).left(8000));
+}
+
+void fnDataLength(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(a[0]) == SQLITE_TEXT)
+        return sqlite3_result_int(ctx, int(textOf(a[0]).size()) * 2);
+    sqlite3_result_int(ctx, sqlite3_value_bytes(a[0]));
+}
+
+// Triggers here are never disabled; every other property is unknown (NULL).
+void fnObjectProperty(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const QString prop = textOf(a[1]);
+    if (prop.compare(QLatin1String("ExecIsTriggerDisabled"), Qt::CaseInsensitive) == 0)
+        return sqlite3_result_int(ctx, 0);
+    sqlite3_result_null(ctx);
+}
+
+void fnObjectId(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid FROM main.sqlite_master WHERE name = ? COLLATE NOCASE", -1, &st, nullptr);
+    sqlite3_bind_value(st, 1, a[0]);
+    if (sqlite3_step(st) == SQLITE_ROW)
+        sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0));
+    else
+        sqlite3_result_null(ctx);
+    sqlite3_finalize(st);
+}
+
+// `+` whose operand kinds were unknown when translated: numbers add, texts
+// join, a date moves by days; a text that is no number added to a number is
+// the conversion error SQL Server raises.
+void fnAdd(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const int ta = sqlite3_value_type(a[0]);
+    const int tb = sqlite3_value_type(a[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT;
+    const bool nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
+    if (na && nb) {
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER)
+            return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]) + sqlite3_value_int64(a[1]));
+        return sqlite3_result_double(ctx, sqlite3_value_double(a[0]) + sqlite3_value_double(a[1]));
+    }
+    if (!na && !nb)
+        return resultText(ctx, textOf(a[0]) + textOf(a[1]));
+    sqlite3_value *text = na ? a[1] : a[0];
+    sqlite3_value *num = na ? a[0] : a[1];
+    double days = 0;
+    if (dateTextToDays(reinterpret_cast<const char *>(sqlite3_value_text(text)), sqlite3_value_bytes(text), &days))
+        return resultText(ctx, daysToDateText(days + sqlite3_value_double(num)));
+    double v = 0;
+    if (!parseNumber(textOf(text), &v))
+        return resultError(ctx, QStringLiteral("Conversion failed when converting the nvarchar value '%1' to a number.")
+                                    .arg(textOf(text)));
+    sqlite3_result_double(ctx, v + sqlite3_value_double(num));
+}
+
+void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    const int t = sqlite3_value_type(a[0]);
+    if (t == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const QString type = textOf(a[1]).toLower().simplified();
+    static const QRegularExpression rx(QStringLiteral("^([a-z_ ]+?)\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\))?$"));
+    const auto m = rx.match(type);
+    if (!m.hasMatch())
+        return resultError(ctx, QStringLiteral("unknown type '%1' in CAST/CONVERT").arg(type));
+    const QString base = m.captured(1).trimmed();
+    const int size = m.captured(2) == u"max" ? 0 : m.captured(2).toInt();
+    const int scale = m.captured(3).toInt();
+    const int style = argc > 2 && sqlite3_value_type(a[2]) != SQLITE_NULL ? sqlite3_value_int(a[2]) : -1;
+    auto conversionError = [&](const QString &to) {
+        resultError(ctx, QStringLiteral("Conversion failed when converting the value '%1' to data type %2.")
+                             .arg(textOf(a[0]), to));
+    };
+    if (base.contains(QLatin1String("char")) || base.contains(QLatin1String("text"))) {
+        QString out;
+        double days = 0;
+        if (t == SQLITE_TEXT) {
+            out = textOf(a[0]);
+            const QByteArray raw(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0]));
+            if (style >= 0 && dateTextToDays(raw.constData(), int(raw.size()), &days)) {
+                const QDateTime dt = db::daysToDateTime(days);
+                switch (style) {
+                case 23: out = dt.toString(QStringLiteral("yyyy-MM-dd")); break;
+                case 20:
+                case 120: out = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); break;
+                case 8:
+                case 108: out = dt.toString(QStringLiteral("HH:mm:ss")); break;
+                case 112: out = dt.toString(QStringLiteral("yyyyMMdd")); break;
+                case 111: out = dt.toString(QStringLiteral("yyyy/MM/dd")); break;
+                case 121: out = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); break;
+                default: break;
+                }
+            }
+        } else if (t == SQLITE_INTEGER) {
+            out = QString::number(sqlite3_value_int64(a[0]));
+        } else if (t == SQLITE_FLOAT) {
+            out = db::formatNumber(sqlite3_value_double(a[0]));
+        } else {
+            out = QString::fromUtf8(static_cast<const char *>(sqlite3_value_blob(a[0])), sqlite3_value_bytes(a[0]));
+        }
+        if (size > 0 && out.size() > size)
+            out.truncate(size);
+        return resultText(ctx, out);
+    }
+    if (base == u"uniqueidentifier")
+        return resultText(ctx, textOf(a[0]));
+    if (base.contains(QLatin1String("date")) || base.contains(QLatin1String("time"))) {
+        double days = 0;
+        if (!valueDays(a[0], &days))
+            return conversionError(base);
+        if (base == u"date")
+            days = std::floor(days);
+        return resultText(ctx, daysToDateText(days));
+    }
+    double v = 0;
+    if (t == SQLITE_TEXT) {
+        if (!parseNumber(textOf(a[0]), &v))
+            return conversionError(base);
+    } else {
+        v = sqlite3_value_double(a[0]);
+    }
+    if (base == u"bit")
+        return sqlite3_result_int(ctx, v != 0 ? 1 : 0);
+    if (base.contains(QLatin1String("int"))) {
+        if (t == SQLITE_TEXT && textOf(a[0]).contains(u'.'))
+            return conversionError(base);
+        if (t == SQLITE_INTEGER)
+            return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]));
+        if (!(std::abs(v) < 9.2e18))
+            return resultError(ctx, QStringLiteral("Arithmetic overflow converting to data type %1.").arg(base));
+        return sqlite3_result_int64(ctx, qint64(std::trunc(v)));
+    }
+    if (base == u"numeric" || base == u"decimal")
+        return sqlite3_result_double(ctx, roundTo(v, scale));
+    if (base.contains(QLatin1String("money")))
+        return sqlite3_result_double(ctx, roundTo(v, 4));
+    if (base == u"float" || base == u"real" || base == u"double precision")
+        return sqlite3_result_double(ctx, v);
+    resultError(ctx, QStringLiteral("unknown type '%1' in CAST/CONVERT").arg(type));
+}
+
+struct FunctionDef {
+    const char *name;
+    int args;
+    void (*fn)(sqlite3_context *, int, sqlite3_value **);
+    bool deterministic;
+};
+
+const FunctionDef kFunctions[] = {
+    {"tsql_left", 2, fnLeft, true},
+    {"tsql_right", 2, fnRight, true},
+    {"tsql_len", 1, fnLen, true},
+    {"tsql_charindex", 2, fnCharIndex, true},
+    {"tsql_charindex", 3, fnCharIndex, true},
+    {"tsql_patindex", 2, fnPatIndex, true},
+    {"tsql_like", 2, fnLike, true},
+    {"tsql_like", 3, fnLike, true},
+    {"tsql_isnumeric", 1, fnIsNumeric, true},
+    {"tsql_getdate", 0, fnGetDate, false},
+    {"getdate", 0, fnGetDate, false},
+    {"tsql_newid", 0, fnNewId, false},
+    {"newid", 0, fnNewId, false},
+    {"tsql_replace", 3, fnReplace, true},
+    {"tsql_year", 1, fnYear, true},
+    {"tsql_month", 1, fnMonth, true},
+    {"tsql_day", 1, fnDay, true},
+    {"tsql_datepart", 2, fnDatePartF, true},
+    {"tsql_datename", 2, fnDateName, true},
+    {"tsql_datediff", 3, fnDateDiff, true},
+    {"tsql_dateadd", 3, fnDateAdd, true},
+    {"tsql_ceiling", 1, fnCeiling, true},
+    {"tsql_floor", 1, fnFloor, true},
+    {"tsql_round", 2, fnRound, true},
+    {"tsql_round", 3, fnRound, true},
+    {"tsql_str", 1, fnStr, true},
+    {"tsql_str", 2, fnStr, true},
+    {"tsql_str", 3, fnStr, true},
+    {"tsql_space", 1, fnSpace, true},
+    {"tsql_replicate", 2, fnReplicate, true},
+    {"tsql_datalength", 1, fnDataLength, true},
+    {"tsql_objectproperty", 2, fnObjectProperty, true},
+    {"tsql_object_id", 1, fnObjectId, false},
+    {"tsql_object_id", 2, fnObjectId, false},
+    {"tsql_add", 2, fnAdd, true},
+    {"tsql_cast", 2, fnCast, true},
+    {"tsql_cast", 3, fnCast, true},
+};
+
+
+// A date text in its canonical 23 characters "yyyy-MM-dd HH:mm:ss.zzz": a
+// missing time is midnight, as SQL Server reads '2024-01-31'.
+int canonicalDate(const char *p, int n, char *out)
+{
+    static const char zero[] = "0000-00-00 00:00:00.000";
+    if (n < 10 || n > 23)
+        return 0;
+    std::memcpy(out, zero, 23);
+    std::memcpy(out, p, size_t(n));
+    if (n > 10 && out[10] == 'T')
+        out[10] = ' ';
+    if (out[4] == '/' && out[7] == '/')
+        out[4] = out[7] = '-';
+    return 23;
+}
+
+int compareDates(void *, int n1, const void *a, int n2, const void *b)
+{
+    char x[23], y[23];
+    const int lx = canonicalDate(static_cast<const char *>(a), n1, x);
+    const int ly = canonicalDate(static_cast<const char *>(b), n2, y);
+    const char *pa = lx ? x : static_cast<const char *>(a);
+    const char *pb = ly ? y : static_cast<const char *>(b);
+    const int la = lx ? lx : n1;
+    const int lb = ly ? ly : n2;
+    const int c = std::memcmp(pa, pb, size_t(std::min(la, lb)));
+    return c != 0 ? c : la - lb;
+}
+
+
+// Texts as the server's collation compares them: without case (ASCII letters;
+// the rest by code point) and without trailing blanks.
+int compareTexts(void *, int n1, const void *a, int n2, const void *b)
+{
+    const auto *x = static_cast<const unsigned char *>(a);
+    const auto *y = static_cast<const unsigned char *>(b);
+    while (n1 > 0 && x[n1 - 1] == ' ')
+        --n1;
+    while (n2 > 0 && y[n2 - 1] == ' ')
+        --n2;
+    const int n = std::min(n1, n2);
+    for (int i = 0; i < n; ++i) {
+        int cx = x[i], cy = y[i];
+        if (cx >= 'A' && cx <= 'Z')
+            cx += 'a' - 'A';
+        if (cy >= 'A' && cy <= 'Z')
+            cy += 'a' - 'A';
+        if (cx != cy)
+            return cx - cy;
+    }
+    return n1 - n2;
+}
+
+}  // namespace
+
+void registerTsqlFunctions(sqlite3 *db)
+{
+    sqlite3_create_collation_v2(db, "LARKTEXT", SQLITE_UTF8, nullptr, compareTexts, nullptr);
+    sqlite3_create_collation_v2(db, "LARKDATE", SQLITE_UTF8, nullptr, compareDates, nullptr);
+    for (const FunctionDef &f : kFunctions) {
+        int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+        if (f.deterministic)
+            flags |= SQLITE_DETERMINISTIC;
+        sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
+    }
+}
+
+}  // namespace sql

@@ -1,0 +1,13 @@
+#pragma once
+
+struct sqlite3;
+
+namespace sql {
+
+// The T-SQL functions the translator maps to (tsql_*), getdate() and newid()
+// for column defaults, the collation LARKTEXT of text columns (no case, no
+// trailing blanks) and the collation LARKDATE of date columns, under which
+// '2024-01-31' equals '2024-01-31 00:00:00'.
+void registerTsqlFunctions(sqlite3 *db);
+
+}  // namespace sql

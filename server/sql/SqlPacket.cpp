@@ -1,0 +1,177 @@
+#include "server/sql/AccountSet.h"
+
+#include "server/sql/SqlError.h"
+#include "server/sql/SqlValues.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace sql {
+
+namespace {
+
+// How an expression column without a declared type is typed: by its values.
+// Whole numbers give Integer (Largeint beyond 32 bits), any fraction Float,
+// any text a String as wide as the longest value, bytes a Blob; a column of
+// NULLs only is a String of size 1.
+db::FieldDef fieldFromValues(const std::vector<std::vector<db::Variant>> &rows, int col)
+{
+    db::FieldDef f;
+    bool anyText = false, anyFloat = false, anyBig = false, anyInt = false, anyBytes = false;
+    int width = 1;
+    for (const auto &row : rows) {
+        const db::Variant &v = row[size_t(col)];
+        switch (v.type()) {
+        case db::VarType::String:
+            anyText = true;
+            width = qMax(width, int(v.stringPtr()->size()));
+            break;
+        case db::VarType::Double: anyFloat = true; break;
+        case db::VarType::Int64: anyBig = true; break;
+        case db::VarType::Int: anyInt = true; break;
+        case db::VarType::Bytes: anyBytes = true; break;
+        default: break;
+        }
+    }
+    if (anyBytes) {
+        f.type = db::FieldType::Blob;
+    } else if (anyText) {
+        f.type = db::FieldType::WideString;
+        f.size = width;
+    } else if (anyFloat) {
+        f.type = db::FieldType::Float;
+    } else if (anyBig) {
+        f.type = db::FieldType::Largeint;
+    } else if (anyInt) {
+        f.type = db::FieldType::Integer;
+    } else {
+        f.type = db::FieldType::WideString;
+        f.size = 1;
+    }
+    return f;
+}
+
+db::Variant convertTo(const db::Variant &v, const db::FieldDef &f)
+{
+    if (v.isNull())
+        return v;
+    switch (f.type) {
+    case db::FieldType::WideString:
+    case db::FieldType::String:
+    case db::FieldType::Guid:
+    case db::FieldType::Memo:
+    case db::FieldType::WideMemo:
+        return v.isString() ? v : db::Variant(v.toString());
+    case db::FieldType::Float:
+    case db::FieldType::BCD:
+    case db::FieldType::FMTBcd: return db::Variant(v.toDouble());
+    case db::FieldType::Largeint: return db::Variant(v.toInt64());
+    case db::FieldType::Integer:
+    case db::FieldType::Smallint:
+    case db::FieldType::AutoInc: return db::Variant(int(v.toInt64()));
+    default: return v;
+    }
+}
+
+}  // namespace
+
+db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxRows, const QString &context)
+{
+    db::DataPacket p;
+    const int n = sqlite3_column_count(stmt);
+    const int usableHints = hints.contains(QStringLiteral("*")) ? int(hints.indexOf(QStringLiteral("*"))) : int(hints.size());
+    std::vector<bool> byValue(size_t(n), false);
+    for (int i = 0; i < n; ++i) {
+        const char *decl = sqlite3_column_decltype(stmt, i);
+        QString type = decl ? QString::fromUtf8(decl) : QString();
+        if (type.isEmpty() && i < usableHints)
+            type = hints[i];
+        db::FieldDef f = type.isEmpty() ? db::FieldDef{} : fieldForDeclaredType(type);
+        if (type.isEmpty() || f.type == db::FieldType::Unknown)
+            byValue[size_t(i)] = true;
+        f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        if (const char *t = sqlite3_column_table_name(stmt, i))
+            f.originTable = QString::fromUtf8(t);
+        if (const char *c = sqlite3_column_origin_name(stmt, i))
+            f.originColumn = QString::fromUtf8(c);
+        p.fields.push_back(f);
+    }
+    std::vector<db::FieldType> types(static_cast<size_t>(n), db::FieldType::Unknown);
+    for (int i = 0; i < n; ++i)
+        types[size_t(i)] = byValue[size_t(i)] ? db::FieldType::Unknown : p.fields[i].type;
+    int rc;
+    while ((maxRows < 0 || int(p.rows.size()) < maxRows) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<db::Variant> row;
+        row.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const int st = sqlite3_column_type(stmt, i);
+            if (st == SQLITE_NULL) {
+                row.emplace_back();
+                continue;
+            }
+            switch (types[size_t(i)]) {
+            case db::FieldType::String:
+            case db::FieldType::WideString:
+            case db::FieldType::Guid:
+            case db::FieldType::Memo:
+            case db::FieldType::WideMemo: {
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                row.emplace_back(QString::fromUtf8(t, sqlite3_column_bytes(stmt, i)));
+                break;
+            }
+            case db::FieldType::Smallint:
+            case db::FieldType::Integer:
+            case db::FieldType::AutoInc: row.emplace_back(sqlite3_column_int(stmt, i)); break;
+            case db::FieldType::Largeint: row.emplace_back(qint64(sqlite3_column_int64(stmt, i))); break;
+            case db::FieldType::Boolean: row.emplace_back(sqlite3_column_int64(stmt, i) != 0); break;
+            case db::FieldType::Float:
+            case db::FieldType::BCD:
+            case db::FieldType::FMTBcd: row.emplace_back(sqlite3_column_double(stmt, i)); break;
+            case db::FieldType::Currency:
+                row.emplace_back(db::Currency{qint64(std::llround(sqlite3_column_double(stmt, i) * 10000.0))});
+                break;
+            case db::FieldType::Date:
+            case db::FieldType::Time:
+            case db::FieldType::DateTime: {
+                double days = 0;
+                if (st == SQLITE_TEXT) {
+                    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                    if (!dateTextToDays(t, sqlite3_column_bytes(stmt, i), &days))
+                        throw SqlError(QStringLiteral("Column %1 holds '%2', which is no date")
+                                           .arg(p.fields[i].name, QString::fromUtf8(t)));
+                } else {
+                    days = sqlite3_column_double(stmt, i);
+                }
+                row.emplace_back(db::DateTime{days});
+                break;
+            }
+            case db::FieldType::Blob: {
+                const auto *b = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+                row.emplace_back(QByteArray(b, sqlite3_column_bytes(stmt, i)));
+                break;
+            }
+            default: row.push_back(columnVariant(stmt, i)); break;
+            }
+        }
+        p.rows.push_back(std::move(row));
+    }
+    if (maxRows < 0 || int(p.rows.size()) < maxRows) {
+        if (rc != SQLITE_DONE)
+            throwSqlite(sqlite3_db_handle(stmt), context);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!byValue[size_t(i)])
+            continue;
+        db::FieldDef f = fieldFromValues(p.rows, i);
+        f.name = p.fields[i].name;
+        f.originTable = p.fields[i].originTable;
+        f.originColumn = p.fields[i].originColumn;
+        p.fields[i] = f;
+        for (auto &row : p.rows)
+            row[size_t(i)] = convertTo(row[size_t(i)], f);
+    }
+    return p;
+}
+
+}  // namespace sql

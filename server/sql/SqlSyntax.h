@@ -1,0 +1,56 @@
+#pragma once
+
+// The parts of the T-SQL front end shared by its files: tokens, the tree of
+// parentheses and CASE blocks, and the rewriting of one nesting level.
+
+#include "server/sql/SqlTranslator.h"
+
+#include <QSet>
+#include <QString>
+
+#include <vector>
+
+namespace sql::syntax {
+
+enum class Tk { Ident, Quoted, String, Number, Param, Variable, Global, Op, LParen, RParen, Comma, Semicolon, Dot };
+
+struct Token {
+    Tk kind = Tk::Op;
+    QString text;   // identifiers unquoted, strings without quotes and with '' undone
+    int pos = 0;    // 1-based
+    int param = -1; // Param: index in the batch
+    bool newline = false;  // a line break precedes it
+};
+
+// A node of the tree: a token, or a group (parentheses, a call, a CASE block).
+struct Node {
+    Token tok;
+    bool group = false;
+    bool caseBlock = false;
+    QString prefix;  // a call: function name before '('
+    std::vector<Node> kids;
+    ValueKind kind = ValueKind::Unknown;
+    bool kindKnown = false;
+};
+
+struct Context {
+    const SchemaInfo &schema;
+    QHash<QString, QString> variableTypes;  // declared in this batch
+    bool outermost = true;
+    QStringList *hints = nullptr;
+};
+
+[[noreturn]] void fail(const QString &what, int pos);
+std::vector<Token> tokenize(const QString &s, int *paramCount);
+bool isWord(const Token &t, const char *w);
+bool isKeyword(const Token &t);
+Node synth(Tk kind, const QString &text);
+Node word(const QString &text);
+std::vector<Node> buildTree(const std::vector<Token> &toks, size_t &i, bool inParen, bool inCase);
+
+// Rewrites one level (and the levels inside it) for SQLite.
+void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost);
+bool endsSelectList(const Node &n);
+void emitNodes(const std::vector<Node> &nodes, QString &out, std::vector<Bind> &binds);
+
+}  // namespace sql::syntax

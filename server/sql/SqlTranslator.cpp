@@ -1,0 +1,725 @@
+#include "server/sql/SqlSyntax.h"
+
+#include "server/sql/SqlError.h"
+
+namespace sql {
+
+namespace syntax {
+
+// ---------------------------------------------------------------- context
+
+ValueKind columnKind(const Context &cx, const QString &name)
+{
+    const auto it = cx.schema.columnTypes.constFind(name.toLower());
+    if (it == cx.schema.columnTypes.constEnd())
+        return ValueKind::Unknown;
+    return kindOfType(*it);
+}
+
+QString typeText(const std::vector<Node> &nodes, size_t from, size_t to)
+{
+    QString out;
+    for (size_t i = from; i < to; ++i) {
+        const Node &n = nodes[i];
+        if (n.group) {
+            QStringList parts;
+            QString cur;
+            for (const Node &k : n.kids) {
+                if (k.tok.kind == Tk::Comma) {
+                    parts << cur;
+                    cur.clear();
+                } else {
+                    cur += k.tok.text;
+                }
+            }
+            parts << cur;
+            out += u'(' + parts.join(u',') + u')';
+        } else {
+            if (!out.isEmpty())
+                out += u' ';
+            out += n.tok.text;
+        }
+    }
+    return out.trimmed();
+}
+
+// Splits a node list at top-level commas.
+std::vector<std::vector<Node>> splitArgs(const std::vector<Node> &kids)
+{
+    std::vector<std::vector<Node>> args(1);
+    for (const Node &k : kids) {
+        if (!k.group && k.tok.kind == Tk::Comma)
+            args.emplace_back();
+        else
+            args.back().push_back(k);
+    }
+    if (args.size() == 1 && args[0].empty())
+        args.clear();
+    return args;
+}
+
+Node joinArgs(const QString &prefix, std::vector<std::vector<Node>> args, ValueKind kind, const Token &at)
+{
+    Node call;
+    call.group = true;
+    call.prefix = prefix;
+    call.tok = at;
+    call.kind = kind;
+    call.kindKnown = kind != ValueKind::Unknown;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i)
+            call.kids.push_back(synth(Tk::Comma, QStringLiteral(",")));
+        for (Node &n : args[i])
+            call.kids.push_back(std::move(n));
+    }
+    return call;
+}
+
+std::vector<Node> stringArg(const QString &s) { return {synth(Tk::String, s)}; }
+
+// ---------------------------------------------------------------- value kinds
+
+ValueKind termKind(const std::vector<Node> &term, const Context &cx)
+{
+    if (term.empty())
+        return ValueKind::Unknown;
+    for (const Node &n : term)
+        if (!n.group && n.tok.kind == Tk::Op && (n.tok.text == u"*" || n.tok.text == u"/" || n.tok.text == u"%"))
+            return ValueKind::Number;
+    if (term.size() == 2 && !term[0].group && term[0].tok.kind == Tk::Op && term[0].tok.text == u"-")
+        return ValueKind::Number;
+    const Node &last = term.back();
+    if (term.size() == 1 || (term.size() >= 3 && term[term.size() - 2].tok.kind == Tk::Dot && !last.group)) {
+        if (last.group)
+            return last.kind;
+        switch (last.tok.kind) {
+        case Tk::String: return ValueKind::Text;
+        case Tk::Number: return ValueKind::Number;
+        case Tk::Variable: return kindOfType(cx.variableTypes.value(last.tok.text));
+        case Tk::Ident:
+        case Tk::Quoted: return columnKind(cx, last.tok.text);
+        default: return ValueKind::Unknown;
+        }
+    }
+    return ValueKind::Unknown;
+}
+
+Node wrap(std::vector<Node> term, ValueKind kind)
+{
+    if (term.size() == 1) {
+        Node n = std::move(term[0]);
+        if (n.group) {
+            n.kind = kind;
+            n.kindKnown = true;
+        }
+        return n;
+    }
+    Node g;
+    g.group = true;
+    g.kids = std::move(term);
+    g.kind = kind;
+    g.kindKnown = true;
+    return g;
+}
+
+// Texts computed by an expression compare without case, like the columns
+// they come from: SQLite would give them its binary collation.
+Node noCase(Node n)
+{
+    if (n.kind != ValueKind::Text)
+        return n;
+    Node g;
+    g.group = true;
+    g.kind = ValueKind::Text;
+    g.kindKnown = true;
+    g.kids.push_back(std::move(n));
+    g.kids.push_back(word(QStringLiteral("COLLATE")));
+    g.kids.push_back(word(QStringLiteral("LARKTEXT")));
+    return g;
+}
+
+bool isBoundary(const Node &n)
+{
+    if (n.group)
+        return false;
+    switch (n.tok.kind) {
+    case Tk::Comma:
+    case Tk::Semicolon: return true;
+    case Tk::Op: return n.tok.text != u"+" && n.tok.text != u"-" && n.tok.text != u"*" && n.tok.text != u"/"
+                     && n.tok.text != u"%" && n.tok.text != u"~";
+    case Tk::Ident: return isKeyword(n.tok) && !isWord(n.tok, "null");
+    default: return false;
+    }
+}
+
+// `+` in T-SQL adds numbers and joins texts; SQLite has `||` for the latter. The
+// operands' kinds decide where they are known; otherwise tsql_add decides on the
+// values at run time, so neither meaning is ever guessed.
+void foldPlus(std::vector<Node> &nodes, const Context &cx)
+{
+    std::vector<Node> out;
+    size_t i = 0;
+    while (i < nodes.size()) {
+        if (isBoundary(nodes[i])) {
+            out.push_back(std::move(nodes[i++]));
+            continue;
+        }
+        size_t j = i;
+        while (j < nodes.size() && !isBoundary(nodes[j]))
+            ++j;
+        // Terms of [i, j) separated by binary + and -.
+        std::vector<std::vector<Node>> terms(1);
+        std::vector<QString> ops;
+        bool hasPlus = false;
+        for (size_t k = i; k < j; ++k) {
+            Node &n = nodes[k];
+            const bool sign = !n.group && n.tok.kind == Tk::Op && (n.tok.text == u"+" || n.tok.text == u"-");
+            const bool unary = terms.back().empty()
+                || (!terms.back().back().group && terms.back().back().tok.kind == Tk::Op);
+            if (sign && !unary) {
+                ops.push_back(n.tok.text);
+                hasPlus = hasPlus || n.tok.text == u"+";
+                terms.emplace_back();
+            } else {
+                terms.back().push_back(std::move(n));
+            }
+        }
+        if (!hasPlus) {
+            for (size_t t = 0; t < terms.size(); ++t) {
+                if (t)
+                    out.push_back(synth(Tk::Op, ops[t - 1]));
+                for (Node &n : terms[t])
+                    out.push_back(std::move(n));
+            }
+            i = j;
+            continue;
+        }
+        for (const auto &t : terms)
+            if (t.empty())
+                fail(QStringLiteral("operand missing around '+'"), nodes[i].tok.pos);
+        ValueKind acc = termKind(terms[0], cx);
+        Node accNode = wrap(std::move(terms[0]), acc);
+        for (size_t t = 1; t < terms.size(); ++t) {
+            const ValueKind rk = termKind(terms[t], cx);
+            Node rhs = wrap(std::move(terms[t]), rk);
+            const QString &op = ops[t - 1];
+            Node res;
+            if (op == u"+" && (acc == ValueKind::Text || rk == ValueKind::Text)) {
+                res = noCase(wrap({std::move(accNode), synth(Tk::Op, QStringLiteral("||")), std::move(rhs)}, ValueKind::Text));
+            } else if (acc == ValueKind::Date && rk == ValueKind::Number) {
+                std::vector<Node> amount;
+                if (op == u"-")
+                    amount.push_back(synth(Tk::Op, QStringLiteral("-")));
+                amount.push_back(std::move(rhs));
+                std::vector<std::vector<Node>> args;
+                args.push_back(stringArg(QStringLiteral("day")));
+                args.push_back({wrap(std::move(amount), ValueKind::Number)});
+                args.push_back({std::move(accNode)});
+                res = joinArgs(QStringLiteral("tsql_dateadd"), std::move(args), ValueKind::Date, nodes[i].tok);
+            } else if (op == u"-" || (acc == ValueKind::Number && rk == ValueKind::Number)) {
+                const ValueKind k = acc == ValueKind::Number && rk == ValueKind::Number ? ValueKind::Number
+                                                                                        : ValueKind::Unknown;
+                res = wrap({std::move(accNode), synth(Tk::Op, op), std::move(rhs)}, k);
+            } else {
+                std::vector<std::vector<Node>> args;
+                args.push_back({std::move(accNode)});
+                args.push_back({std::move(rhs)});
+                res = joinArgs(QStringLiteral("tsql_add"), std::move(args), ValueKind::Unknown, nodes[i].tok);
+            }
+            acc = res.kind;
+            accNode = std::move(res);
+        }
+        out.push_back(std::move(accNode));
+        i = j;
+    }
+    nodes = std::move(out);
+}
+
+// T-SQL's LIKE knows character classes ("[0-9]", "[^a]"), SQLite's does not:
+// a pattern that has or may have one goes to tsql_like, so that "[" never
+// silently matches itself. A literal pattern without "[" stays a plain LIKE.
+void rewriteLike(std::vector<Node> &nodes)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].group || !isWord(nodes[i].tok, "like"))
+            continue;
+        size_t end = i + 1;
+        while (end < nodes.size() && !isBoundary(nodes[end]))
+            ++end;
+        if (end == i + 1)
+            fail(QStringLiteral("LIKE without a pattern"), nodes[i].tok.pos);
+        const bool plain = end == i + 2 && !nodes[i + 1].group && nodes[i + 1].tok.kind == Tk::String
+            && !nodes[i + 1].tok.text.contains(u'[');
+        if (plain)
+            continue;
+        const bool negated = i > 0 && isWord(nodes[i - 1].tok, "not") && !nodes[i - 1].group;
+        const size_t opStart = negated ? i - 1 : i;
+        size_t begin = opStart;
+        while (begin > 0 && !isBoundary(nodes[begin - 1]))
+            --begin;
+        if (begin == opStart)
+            fail(QStringLiteral("LIKE without a value"), nodes[i].tok.pos);
+        std::vector<std::vector<Node>> args;
+        args.emplace_back(nodes.begin() + long(begin), nodes.begin() + long(opStart));
+        args.emplace_back(nodes.begin() + long(i) + 1, nodes.begin() + long(end));
+        size_t last = end;
+        if (end + 1 < nodes.size() && isWord(nodes[end].tok, "escape")) {
+            last = end + 2;
+            args.emplace_back(nodes.begin() + long(end) + 1, nodes.begin() + long(last));
+        }
+        const Token at = nodes[i].tok;
+        std::vector<Node> replacement;
+        if (negated)
+            replacement.push_back(word(QStringLiteral("NOT")));
+        replacement.push_back(joinArgs(QStringLiteral("tsql_like"), std::move(args), ValueKind::Number, at));
+        nodes.erase(nodes.begin() + long(begin), nodes.begin() + long(last));
+        nodes.insert(nodes.begin() + long(begin), replacement.begin(), replacement.end());
+        i = begin;
+    }
+}
+
+// ---------------------------------------------------------------- functions
+
+QString typeHintOfItem(const std::vector<Node> &item, const Context &cx);
+
+// CAST(x AS type) and CONVERT(type, x [, style]) become tsql_cast(x, 'type', style).
+Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> style, const Token &at)
+{
+    std::vector<std::vector<Node>> args;
+    args.push_back(std::move(value));
+    args.push_back(stringArg(type));
+    if (!style.empty())
+        args.push_back(std::move(style));
+    Node call = joinArgs(QStringLiteral("tsql_cast"), std::move(args), kindOfType(type), at);
+    call.kindKnown = true;
+    return call;
+}
+
+const QSet<QString> &sqliteFunctions()
+{
+    static const QSet<QString> f = {
+        "abs", "avg", "count", "sum", "total", "min", "max", "coalesce", "ifnull", "nullif", "iif", "instr",
+        "length", "lower", "upper", "ltrim", "rtrim", "trim", "replace", "round", "substr", "substring",
+        "group_concat", "hex", "quote", "random", "typeof", "unicode", "char", "printf", "format", "date",
+        "time", "datetime", "julianday", "strftime", "like", "glob", "last_insert_rowid", "changes",
+        "total_changes", "sign", "zeroblob", "likely", "unlikely", "cast"};
+    return f;
+}
+
+void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
+{
+    // nodes[i] is the name, nodes[i + 1] its argument group (already processed
+    // for the simple functions; CAST/CONVERT look at raw tokens first).
+    const Token at = nodes[i].tok;
+    const QString name = at.text.toLower();
+    Node &group = nodes[i + 1];
+    auto replace = [&](Node call) {
+        nodes[i] = std::move(call);
+        nodes.erase(nodes.begin() + long(i) + 1);
+    };
+    auto processedArgs = [&](int minArgs, int maxArgs) {
+        auto args = splitArgs(group.kids);
+        if (int(args.size()) < minArgs || int(args.size()) > maxArgs)
+            fail(QStringLiteral("%1 with %2 arguments").arg(at.text.toUpper()).arg(args.size()), at.pos);
+        for (auto &a : args) {
+            processLevel(a, cx, false);
+        }
+        return args;
+    };
+    if (name == u"cast") {
+        // CAST(expr AS type)
+        auto &k = group.kids;
+        size_t as = k.size();
+        for (size_t j = 0; j < k.size(); ++j)
+            if (isWord(k[j].tok, "as") && !k[j].group)
+                as = j;
+        if (as == k.size() || as + 1 >= k.size())
+            fail(QStringLiteral("CAST without AS type"), at.pos);
+        const QString type = typeText(k, as + 1, k.size());
+        std::vector<Node> value(k.begin(), k.begin() + long(as));
+        processLevel(value, cx, false);
+        replace(noCase(castCall(std::move(value), type, {}, at)));
+        return;
+    }
+    if (name == u"convert") {
+        auto args = splitArgs(group.kids);
+        if (args.size() < 2 || args.size() > 3)
+            fail(QStringLiteral("CONVERT with %1 arguments").arg(args.size()), at.pos);
+        const QString type = typeText(args[0], 0, args[0].size());
+        processLevel(args[1], cx, false);
+        std::vector<Node> style;
+        if (args.size() == 3) {
+            style = args[2];
+            processLevel(style, cx, false);
+        }
+        replace(noCase(castCall(std::move(args[1]), type, std::move(style), at)));
+        return;
+    }
+    if (name == u"datediff" || name == u"dateadd" || name == u"datepart" || name == u"datename") {
+        auto args = splitArgs(group.kids);
+        const size_t want = name == u"datepart" || name == u"datename" ? 2 : 3;
+        if (args.size() != want || args[0].size() != 1 || args[0][0].tok.kind != Tk::Ident)
+            fail(QStringLiteral("%1 arguments").arg(at.text.toUpper()), at.pos);
+        args[0] = stringArg(args[0][0].tok.text.toLower());
+        for (size_t a = 1; a < args.size(); ++a)
+            processLevel(args[a], cx, false);
+        const ValueKind kind = name == u"dateadd" ? ValueKind::Date
+            : name == u"datename"                 ? ValueKind::Text
+                                                  : ValueKind::Number;
+        replace(joinArgs(QStringLiteral("tsql_") + name, std::move(args), kind, at));
+        return;
+    }
+    struct Simple { const char *tsql; const char *target; int minArgs; int maxArgs; ValueKind kind; };
+    static const Simple simple[] = {
+        {"isnull", "coalesce", 2, 2, ValueKind::Unknown},
+        {"left", "tsql_left", 2, 2, ValueKind::Text},
+        {"right", "tsql_right", 2, 2, ValueKind::Text},
+        {"substring", "substr", 3, 3, ValueKind::Text},
+        {"len", "tsql_len", 1, 1, ValueKind::Number},
+        {"charindex", "tsql_charindex", 2, 3, ValueKind::Number},
+        {"patindex", "tsql_patindex", 2, 2, ValueKind::Number},
+        {"isnumeric", "tsql_isnumeric", 1, 1, ValueKind::Number},
+        {"getdate", "tsql_getdate", 0, 0, ValueKind::Date},
+        {"newid", "tsql_newid", 0, 0, ValueKind::Text},
+        {"replace", "tsql_replace", 3, 3, ValueKind::Text},
+        {"upper", "upper", 1, 1, ValueKind::Text},
+        {"lower", "lower", 1, 1, ValueKind::Text},
+        {"ltrim", "ltrim", 1, 1, ValueKind::Text},
+        {"rtrim", "rtrim", 1, 1, ValueKind::Text},
+        {"count", "count", 0, 1, ValueKind::Number},
+        {"year", "tsql_year", 1, 1, ValueKind::Number},
+        {"month", "tsql_month", 1, 1, ValueKind::Number},
+        {"day", "tsql_day", 1, 1, ValueKind::Number},
+        {"ceiling", "tsql_ceiling", 1, 1, ValueKind::Number},
+        {"floor", "tsql_floor", 1, 1, ValueKind::Number},
+        {"round", "tsql_round", 2, 3, ValueKind::Number},
+        {"str", "tsql_str", 1, 3, ValueKind::Text},
+        {"space", "tsql_space", 1, 1, ValueKind::Text},
+        {"replicate", "tsql_replicate", 2, 2, ValueKind::Text},
+        {"datalength", "tsql_datalength", 1, 1, ValueKind::Number},
+        {"objectproperty", "tsql_objectproperty", 2, 2, ValueKind::Number},
+        {"object_id", "tsql_object_id", 1, 2, ValueKind::Number},
+    };
+    for (const Simple &s : simple) {
+        if (name == QLatin1String(s.tsql)) {
+            if (name == u"count" && group.kids.size() == 1 && group.kids[0].tok.text == u"*") {
+                nodes[i].tok.text = QStringLiteral("count");
+                group.kind = ValueKind::Number;
+                group.kindKnown = true;
+                group.prefix = QStringLiteral("count");
+                nodes[i] = std::move(group);
+                nodes.erase(nodes.begin() + long(i) + 1);
+                return;
+            }
+            auto args = processedArgs(s.minArgs, s.maxArgs);
+            replace(noCase(joinArgs(QLatin1String(s.target), std::move(args), s.kind, at)));
+            return;
+        }
+    }
+    if (!sqliteFunctions().contains(name) && !cx.schema.functions.contains(name))
+        fail(QStringLiteral("function %1").arg(at.text), at.pos);
+    auto args = splitArgs(group.kids);
+    for (auto &a : args)
+        processLevel(a, cx, false);
+    ValueKind kind = ValueKind::Unknown;
+    if (name == u"sum" || name == u"avg" || name == u"abs")
+        kind = ValueKind::Number;
+    else if ((name == u"min" || name == u"max" || name == u"coalesce") && !args.empty())
+        kind = termKind(args[0], cx);
+    replace(joinArgs(name, std::move(args), kind, at));
+}
+
+// ---------------------------------------------------------------- select lists
+
+bool endsSelectList(const Node &n)
+{
+    if (n.group || n.tok.kind != Tk::Ident)
+        return false;
+    static const char *const ends[] = {"from", "into", "where", "group", "order", "having", "union", "except",
+                                       "intersect"};
+    for (const char *e : ends)
+        if (isWord(n.tok, e))
+            return true;
+    return false;
+}
+
+QString typeHintOfItem(const std::vector<Node> &raw, const Context &cx)
+{
+    std::vector<Node> item = raw;
+    // Drop a trailing alias: "expr AS name" or "expr name".
+    if (item.size() >= 3 && isWord(item[item.size() - 2].tok, "as"))
+        item.resize(item.size() - 2);
+    else if (item.size() >= 2 && !item.back().group
+             && (item.back().tok.kind == Tk::Ident || item.back().tok.kind == Tk::Quoted)
+             && item[item.size() - 2].tok.kind != Tk::Dot && !isKeyword(item.back().tok))
+        item.resize(item.size() - 1);
+    if (item.size() == 1 && item[0].caseBlock) {
+        // CASE takes the type of its first branch that has one.
+        const auto &k = item[0].kids;
+        for (size_t i = 0; i < k.size(); ++i) {
+            if (!isWord(k[i].tok, "then") && !isWord(k[i].tok, "else"))
+                continue;
+            size_t j = i + 1;
+            while (j < k.size() && !isWord(k[j].tok, "when") && !isWord(k[j].tok, "else"))
+                ++j;
+            const QString t = typeHintOfItem(std::vector<Node>(k.begin() + long(i) + 1, k.begin() + long(j)), cx);
+            if (!t.isEmpty())
+                return t;
+        }
+        return {};
+    }
+    if (item.size() == 1 && !item[0].group) {
+        const Token &t = item[0].tok;
+        if (t.kind == Tk::Ident || t.kind == Tk::Quoted)
+            return cx.schema.columnTypes.value(t.text.toLower());
+        if (t.kind == Tk::Number)
+            return t.text.contains(u'.') ? QStringLiteral("numeric(18,%1)").arg(t.text.size() - t.text.indexOf(u'.') - 1)
+                                         : QStringLiteral("int");
+        if (t.kind == Tk::String)
+            return QStringLiteral("varchar(%1)").arg(qMax(1, int(t.text.size())));
+        return {};
+    }
+    if (item.size() == 2 && !item[0].group && item[1].group && !item[1].caseBlock && item[1].prefix.isEmpty()) {
+        const QString f = item[0].tok.text.toLower();
+        const auto &kids = item[1].kids;
+        if (f == u"cast") {
+            for (size_t j = 0; j < kids.size(); ++j)
+                if (isWord(kids[j].tok, "as") && !kids[j].group)
+                    return typeText(kids, j + 1, kids.size());
+        }
+        if (f == u"convert") {
+            const auto args = splitArgs(kids);
+            if (!args.empty())
+                return typeText(args[0], 0, args[0].size());
+        }
+        if (cx.schema.functionTypes.contains(f))
+            return cx.schema.functionTypes.value(f);
+        if (f == u"getdate" || f == u"dateadd")
+            return QStringLiteral("datetime");
+        if (f == u"newid")
+            return QStringLiteral("uniqueidentifier");
+        if (f == u"count" || f == u"len" || f == u"charindex" || f == u"patindex" || f == u"isnumeric"
+            || f == u"datediff" || f == u"datepart" || f == u"year" || f == u"month" || f == u"day")
+            return QStringLiteral("int");
+        if (f == u"min" || f == u"max" || f == u"sum" || f == u"isnull" || f == u"coalesce" || f == u"avg"
+            || f == u"abs") {
+            const auto args = splitArgs(kids);
+            if (!args.empty() && !args[0].empty()) {
+                const Node &last = args[0].back();
+                if (!last.group && (last.tok.kind == Tk::Ident || last.tok.kind == Tk::Quoted)) {
+                    // As on SQL Server, AVG of an int column is an int.
+                    return cx.schema.columnTypes.value(last.tok.text.toLower());
+                }
+            }
+        }
+    }
+    return {};
+}
+
+void rewriteSelectList(std::vector<Node> &nodes, size_t from, size_t to, Context &cx, bool collectHints)
+{
+    // Items between from and to, split at commas.
+    std::vector<std::pair<size_t, size_t>> items;
+    size_t start = from;
+    for (size_t i = from; i <= to; ++i) {
+        if (i == to || (!nodes[i].group && nodes[i].tok.kind == Tk::Comma)) {
+            items.emplace_back(start, i);
+            start = i + 1;
+        }
+    }
+    if (collectHints && cx.hints) {
+        for (auto [a, b] : items) {
+            std::vector<Node> item(nodes.begin() + long(a), nodes.begin() + long(b));
+            if (item.size() >= 2 && (item[0].tok.kind == Tk::Ident || item[0].tok.kind == Tk::Quoted)
+                && !item[0].group && item[1].tok.kind == Tk::Op && item[1].tok.text == u"=")
+                item.erase(item.begin(), item.begin() + 2);
+            if (item.size() == 1 && !item[0].group && item[0].tok.text == u"*") {
+                cx.hints->append(QStringLiteral("*"));
+                continue;
+            }
+            cx.hints->append(typeHintOfItem(item, cx));
+        }
+    }
+    // "name = expr" and "[name] = expr" name a column; they never compare.
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        auto [a, b] = *it;
+        if (b - a >= 3 && !nodes[a].group && (nodes[a].tok.kind == Tk::Ident || nodes[a].tok.kind == Tk::Quoted)
+            && !isKeyword(nodes[a].tok) && !nodes[a + 1].group && nodes[a + 1].tok.kind == Tk::Op
+            && nodes[a + 1].tok.text == u"=") {
+            Node alias = synth(Tk::Quoted, nodes[a].tok.text);
+            nodes.insert(nodes.begin() + long(b), {word(QStringLiteral("AS")), alias});
+            nodes.erase(nodes.begin() + long(a), nodes.begin() + long(a) + 2);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- one level
+
+void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
+{
+    // Table hints have no meaning here: WITH (NOLOCK) and (NOLOCK).
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].group && !nodes[i].caseBlock && nodes[i].kids.size() == 1
+            && (isWord(nodes[i].kids[0].tok, "nolock") || isWord(nodes[i].kids[0].tok, "readpast")
+                || isWord(nodes[i].kids[0].tok, "rowlock"))) {
+            nodes.erase(nodes.begin() + long(i));
+            if (i > 0 && isWord(nodes[i - 1].tok, "with") && !nodes[i - 1].group) {
+                nodes.erase(nodes.begin() + long(i) - 1);
+                --i;
+            }
+            --i;
+        }
+    }
+    // SELECT lists: aliases, hints, TOP.
+    bool firstSelect = true;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].group || !isWord(nodes[i].tok, "select"))
+            continue;
+        size_t j = i + 1;
+        if (j < nodes.size() && (isWord(nodes[j].tok, "distinct") || isWord(nodes[j].tok, "all")))
+            ++j;
+        if (j < nodes.size() && isWord(nodes[j].tok, "top") && !nodes[j].group) {
+            if (j + 1 >= nodes.size())
+                fail(QStringLiteral("TOP without a count"), nodes[j].tok.pos);
+            Node count = nodes[j + 1];
+            if (j + 2 < nodes.size() && (isWord(nodes[j + 2].tok, "percent") || isWord(nodes[j + 2].tok, "with")))
+                fail(QStringLiteral("TOP ... %1").arg(nodes[j + 2].tok.text.toUpper()), nodes[j + 2].tok.pos);
+            const int topPos = nodes[j].tok.pos;
+            nodes.erase(nodes.begin() + long(j), nodes.begin() + long(j) + 2);
+            size_t end = j;
+            while (end < nodes.size() && !isWord(nodes[end].tok, "union") && !isWord(nodes[end].tok, "except")
+                   && !isWord(nodes[end].tok, "intersect") && !(nodes[end].tok.kind == Tk::Semicolon))
+                ++end;
+            if (end < nodes.size() && nodes[end].tok.kind != Tk::Semicolon)
+                fail(QStringLiteral("TOP in a UNION member"), topPos);
+            if (count.group)
+                processLevel(count.kids, cx, false);
+            nodes.insert(nodes.begin() + long(end), {word(QStringLiteral("LIMIT")), count});
+        }
+        size_t end = j;
+        while (end < nodes.size() && !endsSelectList(nodes[end]))
+            ++end;
+        rewriteSelectList(nodes, j, end, cx, outermost && firstSelect);
+        firstSelect = false;
+    }
+    // T-SQL's INSERT t (...) and DELETE t WHERE leave out INTO and FROM.
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (isWord(nodes[i].tok, "insert") && !nodes[i].group && !isWord(nodes[i + 1].tok, "into"))
+            nodes.insert(nodes.begin() + long(i) + 1, word(QStringLiteral("INTO")));
+        if (isWord(nodes[i].tok, "delete") && !nodes[i].group && !isWord(nodes[i + 1].tok, "from"))
+            nodes.insert(nodes.begin() + long(i) + 1, word(QStringLiteral("FROM")));
+    }
+    // Calls and nested groups.
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Node &n = nodes[i];
+        if (n.group) {
+            if (n.prefix.isEmpty()) {
+                processLevel(n.kids, cx, false);
+                if (!n.caseBlock) {
+                    // A parenthesised single term keeps its kind for `+`.
+                    n.kind = termKind(n.kids, cx);
+                    n.kindKnown = true;
+                }
+            }
+            continue;
+        }
+        if (i + 1 < nodes.size() && nodes[i + 1].group && !nodes[i + 1].caseBlock && nodes[i + 1].prefix.isEmpty()
+            && n.tok.kind == Tk::Ident && (!isKeyword(n.tok) || isWord(n.tok, "left") || isWord(n.tok, "right"))) {
+            const bool tableContext = i > 0 && !nodes[i - 1].group
+                && (isWord(nodes[i - 1].tok, "into") || isWord(nodes[i - 1].tok, "table")
+                    || isWord(nodes[i - 1].tok, "exists") || nodes[i - 1].tok.kind == Tk::Dot);
+            if (!tableContext) {
+                rewriteCall(nodes, i, cx);
+                continue;
+            }
+            if (nodes[i - 1].tok.kind == Tk::Dot)
+                fail(QStringLiteral("qualified function %1").arg(n.tok.text), n.tok.pos);
+        }
+        if (n.tok.kind == Tk::Global) {
+            if (n.tok.text.compare(QLatin1String("version"), Qt::CaseInsensitive) == 0) {
+                n = synth(Tk::String, QStringLiteral("Lark development server on SQLite"));
+            } else {
+                fail(QStringLiteral("@@%1").arg(n.tok.text), n.tok.pos);
+            }
+        }
+        if (n.tok.kind == Tk::Ident && n.tok.text.startsWith(u'#'))
+            fail(QStringLiteral("temporary table %1").arg(n.tok.text), n.tok.pos);
+        if (n.tok.kind == Tk::Op && (n.tok.text == u"!<" || n.tok.text == u"!>"))
+            n.tok.text = n.tok.text == u"!<" ? QStringLiteral(">=") : QStringLiteral("<=");
+    }
+    foldPlus(nodes, cx);
+    rewriteLike(nodes);
+}
+
+// ---------------------------------------------------------------- emission
+
+void emitNodes(const std::vector<Node> &nodes, QString &out, std::vector<Bind> &binds)
+{
+    for (const Node &n : nodes) {
+        if (n.group) {
+            if (n.caseBlock) {
+                out += QStringLiteral(" CASE");
+                emitNodes(n.kids, out, binds);
+                out += QStringLiteral(" END");
+            } else {
+                out += u' ' + n.prefix + u'(';
+                emitNodes(n.kids, out, binds);
+                out += u')';
+            }
+            continue;
+        }
+        const Token &t = n.tok;
+        switch (t.kind) {
+        case Tk::String: {
+            QString s = t.text;
+            s.replace(u'\'', QStringLiteral("''"));
+            out += QStringLiteral(" '") + s + u'\'';
+            break;
+        }
+        case Tk::Quoted: {
+            QString s = t.text;
+            s.replace(u'"', QStringLiteral("\"\""));
+            out += QStringLiteral(" \"") + s + u'"';
+            break;
+        }
+        case Tk::Param:
+            out += QStringLiteral(" ?");
+            binds.push_back(Bind{t.param, {}});
+            break;
+        case Tk::Variable:
+            out += QStringLiteral(" ?");
+            binds.push_back(Bind{-1, t.text});
+            break;
+        case Tk::Dot: out += u'.'; break;
+        case Tk::Ident:
+        case Tk::Number:
+            if (out.endsWith(u'.'))
+                out += t.text;
+            else
+                out += u' ' + t.text;
+            break;
+        default: out += u' ' + t.text; break;
+        }
+    }
+}
+
+}  // namespace syntax
+
+ValueKind kindOfType(const QString &declaredType)
+{
+    const QString t = declaredType.toLower();
+    if (t.isEmpty())
+        return ValueKind::Unknown;
+    if (t.contains(QLatin1String("char")) || t.contains(QLatin1String("text"))
+        || t.contains(QLatin1String("uniqueidentifier")))
+        return ValueKind::Text;
+    if (t.contains(QLatin1String("date")) || t.contains(QLatin1String("time")))
+        return ValueKind::Date;
+    if (t.contains(QLatin1String("int")) || t.contains(QLatin1String("numeric")) || t.contains(QLatin1String("decimal"))
+        || t.contains(QLatin1String("money")) || t.contains(QLatin1String("float")) || t.contains(QLatin1String("real"))
+        || t.contains(QLatin1String("bit")))
+        return ValueKind::Number;
+    return ValueKind::Unknown;
+}
+
+}  // namespace sql

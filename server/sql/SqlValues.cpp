@@ -1,0 +1,205 @@
+#include "server/sql/SqlValues.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace sql {
+
+namespace {
+
+// Days from 1970-01-01 of a civil date (proleptic Gregorian).
+qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + qint64(doe) - 719468;
+}
+
+const qint64 kEpochOffset = daysFromCivil(1899, 12, 30);
+
+bool readInt(const char *&p, const char *end, int digits, int *out)
+{
+    int v = 0;
+    for (int i = 0; i < digits; ++i) {
+        if (p >= end || *p < '0' || *p > '9')
+            return false;
+        v = v * 10 + (*p++ - '0');
+    }
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+QString daysToDateText(double days)
+{
+    return db::daysToDateTime(days).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+bool dateTextToDays(const char *text, int length, double *days)
+{
+    if (!text || length < 8)
+        return false;
+    const char *p = text;
+    const char *end = text + length;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    if (!readInt(p, end, 4, &y))
+        return false;
+    const bool separated = p < end && (*p == '-' || *p == '/');
+    if (separated)
+        ++p;
+    if (!readInt(p, end, 2, &mo))
+        return false;
+    if (separated) {
+        if (p >= end || (*p != '-' && *p != '/'))
+            return false;
+        ++p;
+    }
+    if (!readInt(p, end, 2, &d))
+        return false;
+    if (p < end && (*p == ' ' || *p == 'T')) {
+        ++p;
+        if (!readInt(p, end, 2, &h) || p >= end || *p++ != ':' || !readInt(p, end, 2, &mi))
+            return false;
+        if (p < end && *p == ':') {
+            ++p;
+            if (!readInt(p, end, 2, &s))
+                return false;
+            if (p < end && *p == '.') {
+                ++p;
+                int digits = 0;
+                while (p < end && *p >= '0' && *p <= '9') {
+                    if (digits < 3) {
+                        ms = ms * 10 + (*p - '0');
+                        ++digits;
+                    }
+                    ++p;
+                }
+                while (digits > 0 && digits < 3) {
+                    ms *= 10;
+                    ++digits;
+                }
+            }
+        }
+    }
+    if (p != end || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
+        return false;
+    const qint64 dayNumber = daysFromCivil(y, unsigned(mo), unsigned(d)) - kEpochOffset;
+    *days = double(dayNumber) + (h * 3600000.0 + mi * 60000.0 + s * 1000.0 + ms) / 86400000.0;
+    return true;
+}
+
+db::FieldDef fieldForDeclaredType(const QString &declared)
+{
+    db::FieldDef f;
+    const QString decl = declared.toLower().simplified();
+    static const QRegularExpression args(QStringLiteral("\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
+    const auto m = args.match(decl);
+    const bool max = m.hasMatch() && m.captured(1) == u"max";
+    const int n = m.hasMatch() && !max ? m.captured(1).toInt() : 0;
+    const int s = m.hasMatch() ? m.captured(2).toInt() : 0;
+    QString base = decl.left(m.hasMatch() ? m.capturedStart() : decl.size()).trimmed();
+    if (decl.contains(QLatin1String("identity"))) {
+        f.type = db::FieldType::AutoInc;
+        f.autoIncrement = true;
+        f.readOnly = true;
+        return f;
+    }
+    if (base.startsWith(QLatin1String("nvarchar")) || base.startsWith(QLatin1String("nchar"))) {
+        f.type = max ? db::FieldType::WideMemo : db::FieldType::WideString;
+        f.size = max ? 0 : (n > 0 ? n : 1);
+    } else if (base.startsWith(QLatin1String("varchar")) || base.startsWith(QLatin1String("char"))) {
+        f.type = max ? db::FieldType::Memo : db::FieldType::String;
+        f.size = max ? 0 : (n > 0 ? n : 1);
+    } else if (base == u"ntext") {
+        f.type = db::FieldType::WideMemo;
+    } else if (base == u"text") {
+        f.type = db::FieldType::Memo;
+    } else if (base == u"uniqueidentifier") {
+        f.type = db::FieldType::Guid;
+        f.size = 38;
+    } else if (base == u"bigint") {
+        f.type = db::FieldType::Largeint;
+    } else if (base == u"smallint" || base == u"tinyint") {
+        f.type = db::FieldType::Smallint;
+    } else if (base == u"int" || base == u"integer") {
+        f.type = db::FieldType::Integer;
+    } else if (base == u"bit") {
+        f.type = db::FieldType::Boolean;
+    } else if (base == u"money" || base == u"smallmoney") {
+        f.type = db::FieldType::Currency;
+        f.precision = 19;
+        f.scale = 4;
+    } else if (base == u"numeric" || base == u"decimal") {
+        f.type = db::FieldType::BCD;
+        f.precision = n > 0 ? n : 18;
+        f.scale = s;
+    } else if (base == u"float" || base == u"real" || base == u"double") {
+        f.type = db::FieldType::Float;
+    } else if (base.contains(QLatin1String("date")) || base.contains(QLatin1String("time"))) {
+        f.type = db::FieldType::DateTime;
+    } else if (base == u"image" || base.contains(QLatin1String("binary")) || base == u"blob") {
+        f.type = db::FieldType::Blob;
+    } else {
+        f.type = db::FieldType::Unknown;
+    }
+    return f;
+}
+
+void bindVariant(sqlite3_stmt *stmt, int i, const db::Variant &v)
+{
+    switch (v.type()) {
+    case db::VarType::Null: sqlite3_bind_null(stmt, i); break;
+    case db::VarType::Bool: sqlite3_bind_int(stmt, i, v.toBool() ? 1 : 0); break;
+    case db::VarType::Int:
+    case db::VarType::Int64: sqlite3_bind_int64(stmt, i, v.toInt64()); break;
+    case db::VarType::Double: sqlite3_bind_double(stmt, i, v.toDouble()); break;
+    case db::VarType::Currency: sqlite3_bind_double(stmt, i, double(v.toCurrency().scaled) / 10000.0); break;
+    case db::VarType::DateTime: {
+        const QByteArray u = daysToDateText(v.toDateTime().days).toUtf8();
+        sqlite3_bind_text(stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case db::VarType::String: {
+        const QString *s = v.stringPtr();
+        sqlite3_bind_text16(stmt, i, s->utf16(), int(s->size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
+    case db::VarType::Bytes: {
+        const QByteArray b = v.toBytes();
+        sqlite3_bind_blob(stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+db::Variant valueVariant(sqlite3_value *value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_value_int64(value);
+        if (v >= INT32_MIN && v <= INT32_MAX)
+            return db::Variant(int(v));
+        return db::Variant(v);
+    }
+    case SQLITE_FLOAT: return db::Variant(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return db::Variant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                             sqlite3_value_bytes(value)));
+    case SQLITE_BLOB:
+        return db::Variant(QByteArray(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value)));
+    default: return {};
+    }
+}
+
+db::Variant columnVariant(sqlite3_stmt *stmt, int column)
+{
+    return valueVariant(sqlite3_column_value(stmt, column));
+}
+
+}  // namespace sql

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include "DbFixture.h"
+
+using namespace db;
+using dbtest::column;
+
+namespace {
+
+class ChangeLog : public ::testing::Test {
+protected:
+    void SetUp() override { ds.SetData(dbtest::goodsPacket()); }
+
+    Field &f(const char *name) { return ds.FieldByName(QString::fromUtf8(name)); }
+    void go(const char *hpbh) { ASSERT_TRUE(ds.Locate(QStringLiteral("Hpbh"), Variant(hpbh))) << hpbh; }
+    void setJe(const char *hpbh, double je)
+    {
+        go(hpbh);
+        ds.Edit();
+        f("J_JE").setAsCurrency(je);
+        ds.Post();
+    }
+    void append(const char *hpbh, double je, bool stopUse = false)
+    {
+        ds.Append();
+        f("Hpbh").setAsString(QString::fromUtf8(hpbh));
+        f("J_JE").setAsCurrency(je);
+        f("StopUse").setAsBoolean(stopUse);
+        ds.Post();
+    }
+
+    ClientDataSet ds;
+};
+
+QString code(const std::vector<Variant> &values)
+{
+    return values.empty() ? QString() : values[0].toString();
+}
+
+}  // namespace
+
+TEST_F(ChangeLog, DeltaHoldsEveryChangedRowOnceAgainstItsOriginal)
+{
+    setJe("H001", 1);
+    setJe("H001", 2);  // a second edit keeps the first original
+    go("H002");
+    ds.Delete();
+    append("N1", 9);
+    append("N2", 8);
+    ds.Delete();  // inserted then deleted: leaves nothing
+    setJe("h003", 5);
+    ds.Delete();  // edited then deleted: deleted against the server's values
+    setJe("H004", 31);
+    ds.setFilter(QStringLiteral("Hpbh = 'zzz'"));
+    ds.setFiltered(true);  // hidden rows still go to the server
+
+    EXPECT_EQ(ds.ChangeCount(), 5);
+    const DataDelta d = ds.Delta();
+    EXPECT_EQ(d.fields, dbtest::goodsPacket().fields);
+    ASSERT_EQ(d.records.size(), 5u);
+    const DeltaRecord &h001 = d.records[0];
+    EXPECT_EQ(h001.status, UpdateStatus::Modified);
+    EXPECT_EQ(h001.oldValues[3], Variant::fromCurrency(100));
+    EXPECT_EQ(h001.newValues[3], Variant::fromCurrency(2));
+    std::vector<bool> onlyJe(8, false);
+    onlyJe[3] = true;
+    EXPECT_EQ(h001.changed, onlyJe);
+    EXPECT_EQ(d.records[1].status, UpdateStatus::Deleted);
+    EXPECT_EQ(code(d.records[1].oldValues), QStringLiteral("H002"));
+    EXPECT_TRUE(d.records[1].newValues.empty());
+    EXPECT_EQ(d.records[2].status, UpdateStatus::Inserted);
+    EXPECT_EQ(code(d.records[2].newValues), QStringLiteral("N1"));
+    EXPECT_TRUE(d.records[2].oldValues.empty());
+    EXPECT_EQ(d.records[3].status, UpdateStatus::Deleted);
+    EXPECT_EQ(d.records[3].oldValues[3], Variant::fromCurrency(0)) << "the original, not the edit";
+    EXPECT_EQ(d.records[4].status, UpdateStatus::Modified);
+    EXPECT_EQ(code(d.records[4].oldValues), QStringLiteral("H004"));
+    // The delta survives its own codec.
+    EXPECT_EQ(decodeDelta(encodeDelta(d)).records.size(), 5u);
+}
+
+TEST_F(ChangeLog, StatusOldValuesMergeAndCancel)
+{
+    setJe("H001", 1);
+    EXPECT_EQ(ds.UpdateStatus(), UpdateStatus::Modified);
+    EXPECT_EQ(f("J_JE").oldValue(), Variant::fromCurrency(100));
+    EXPECT_EQ(f("J_JE").value(), Variant::fromCurrency(1));
+    append("N1", 9);
+    EXPECT_EQ(ds.UpdateStatus(), UpdateStatus::Inserted);
+    EXPECT_TRUE(f("J_JE").oldValue().isNull());
+    go("H002");
+    EXPECT_EQ(ds.UpdateStatus(), UpdateStatus::Unmodified);
+    EXPECT_EQ(f("J_JE").oldValue(), f("J_JE").value());
+    ds.Delete();
+    EXPECT_EQ(ds.RecordCount(), 6);
+
+    ds.CancelUpdates();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(column(ds), QString::fromUtf8("H001,H002,h003,H004,H010,X100").split(QLatin1Char(',')));
+    go("H001");
+    EXPECT_EQ(f("J_JE").asCurrency(), 100);
+
+    setJe("H001", 1);
+    append("N1", 9);
+    go("H002");
+    ds.Delete();
+    ds.MergeChangeLog();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_TRUE(ds.Delta().records.empty());
+    go("H001");
+    EXPECT_EQ(ds.UpdateStatus(), UpdateStatus::Unmodified);
+    EXPECT_EQ(f("J_JE").oldValue(), Variant::fromCurrency(1)) << "merged values are the new originals";
+    ds.CancelUpdates();
+    EXPECT_EQ(column(ds), QString::fromUtf8("H001,h003,H004,H010,X100,N1").split(QLatin1Char(',')));
+}
+
+TEST_F(ChangeLog, RevertRecordUndoesOneRow)
+{
+    setJe("H001", 1);
+    setJe("H004", 2);
+    go("H001");
+    EXPECT_TRUE(ds.RevertRecord());
+    EXPECT_EQ(f("J_JE").asCurrency(), 100);
+    EXPECT_EQ(ds.UpdateStatus(), UpdateStatus::Unmodified);
+    EXPECT_FALSE(ds.RevertRecord());
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    append("N1", 3);
+    EXPECT_TRUE(ds.RevertRecord());
+    EXPECT_EQ(ds.RecordCount(), 6);
+    EXPECT_EQ(ds.ChangeCount(), 1);
+}
+
+TEST_F(ChangeLog, SavePointRestoresHeaderAndLinesAsAtOpening)
+{
+    ClientDataSet header;
+    DataPacket hp;
+    hp.fields = {dbtest::fieldDef("BillNo", FieldType::String, 20), dbtest::fieldDef("J_Gat", FieldType::Currency)};
+    hp.rows = {{Variant("NEW"), Variant::fromCurrency(0)}};
+    header.SetData(hp);
+    header.Edit();
+    header.FieldByName(QStringLiteral("J_Gat")).setAsCurrency(10);
+    header.Post();
+    setJe("H001", 1);
+
+    // The window opens: both are marked.
+    const int headerPoint = header.SavePoint();
+    const int linesPoint = ds.SavePoint();
+    header.Edit();
+    header.FieldByName(QStringLiteral("J_Gat")).setAsCurrency(99);
+    header.Post();
+    setJe("H001", 7);
+    setJe("H002", 8);
+    append("Pay8", 50);
+    go("H004");
+    ds.Delete();
+    header.Edit();
+    header.FieldByName(QStringLiteral("BillNo")).setAsString(QStringLiteral("X"));  // left pending
+
+    // Cancelled: everything done in the window is undone, nothing before it.
+    header.setSavePoint(headerPoint);
+    ds.setSavePoint(linesPoint);
+    EXPECT_EQ(header.State(), DataSetState::Browse);
+    EXPECT_EQ(header.FieldByName(QStringLiteral("J_Gat")).asCurrency(), 10);
+    EXPECT_EQ(header.FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+    EXPECT_EQ(header.ChangeCount(), 1);
+    EXPECT_EQ(column(ds, "J_JE"), QString::fromUtf8("1,50.5,0,30,70,").split(QLatin1Char(',')));
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    ASSERT_EQ(ds.Delta().records.size(), 1u);
+    EXPECT_EQ(ds.Delta().records[0].oldValues[3], Variant::fromCurrency(100));
+    EXPECT_THROW(ds.setSavePoint(linesPoint + 1), DataSetError);
+    ds.MergeChangeLog();
+    setJe("H002", 3);
+    EXPECT_THROW(ds.setSavePoint(linesPoint), DataSetError) << "a save point from before a merge";
+    EXPECT_EQ(ds.ChangeCount(), 1);
+}
+
+TEST_F(ChangeLog, AggregatesFollowEditsDeletesAndFilters)
+{
+    Aggregate &sum = ds.AddAggregate(QStringLiteral("TotalJE"), QStringLiteral("SUM(J_JE)"));
+    Aggregate &max = ds.AddAggregate(QStringLiteral("MaxSL"), QStringLiteral("Max(S_SL)"));
+    Aggregate &min = ds.AddAggregate(QStringLiteral("MinSL"), QStringLiteral("Min(S_SL)"));
+    EXPECT_TRUE(sum.value().isNull()) << "off until switched on";
+    ds.setAggregatesActive(true);
+    EXPECT_DOUBLE_EQ(sum.value().toDouble(), 250.5);
+    EXPECT_EQ(max.value().toDouble(), 10);
+    EXPECT_EQ(min.value().toDouble(), 0);
+
+    setJe("H001", 1);
+    EXPECT_DOUBLE_EQ(sum.value().toDouble(), 151.5);
+    go("H001");
+    ds.Edit();
+    f("S_SL").setAsFloat(20);
+    ds.Post();
+    EXPECT_EQ(max.value().toDouble(), 20);
+    ds.Delete();
+    EXPECT_EQ(max.value().toDouble(), 7) << "losing the maximum looks again";
+    EXPECT_DOUBLE_EQ(sum.value().toDouble(), 150.5);
+
+    ds.setFilter(QStringLiteral("StopUse = false"));
+    ds.setFiltered(true);
+    EXPECT_DOUBLE_EQ(sum.value().toDouble(), 100);
+    append("N1", 5);
+    append("N2", 1000, true);  // filtered out
+    EXPECT_DOUBLE_EQ(sum.value().toDouble(), 105);
+    ds.setFilter(QStringLiteral("Hpbh = 'none'"));
+    EXPECT_TRUE(sum.value().isNull());
+    EXPECT_TRUE(max.value().isNull());
+    ds.setFiltered(false);
+
+    max.setActive(false);
+    EXPECT_TRUE(max.value().isNull());
+    EXPECT_DOUBLE_EQ(sum.value().toDouble(), 1155.5);
+    ds.setAggregatesActive(false);
+    EXPECT_TRUE(sum.value().isNull());
+    ds.setAggregatesActive(true);
+    EXPECT_DOUBLE_EQ(sum.value().toDouble(), 1155.5);
+    max.setActive(true);
+    EXPECT_EQ(max.value().toDouble(), 7);
+    ds.CancelUpdates();
+    EXPECT_DOUBLE_EQ(sum.value().toDouble(), 250.5);
+    EXPECT_EQ(max.value().toDouble(), 10);
+
+    ds.Close();
+    ds.SetData(dbtest::goodsPacket());
+    EXPECT_DOUBLE_EQ(sum.value().toDouble(), 250.5) << "kept over a reopen";
+
+    EXPECT_THROW(ds.AddAggregate(QStringLiteral("Bad"), QStringLiteral("SUM(J_JE")), DataSetError);
+    EXPECT_THROW(ds.AddAggregate(QStringLiteral("Bad"), QStringLiteral("SUM(Nope)")), DataSetError);
+    ds.DeleteAggregate(QStringLiteral("totalje"));
+    EXPECT_EQ(ds.FindAggregate(QStringLiteral("TotalJE")), nullptr);
+}
+
+TEST_F(ChangeLog, ExactSumsOfMoney)
+{
+    ClientDataSet m;
+    DataPacket p;
+    p.fields = {dbtest::fieldDef("J_JE", FieldType::Currency), dbtest::fieldDef("S_SL", FieldType::BCD, 0, 18, 2)};
+    for (int i = 0; i < 10; ++i)
+        p.rows.push_back({Variant::fromCurrency(0.1), Variant(0.1)});
+    m.SetData(p);
+    Aggregate &je = m.AddAggregate(QStringLiteral("je"), QStringLiteral("sum(J_JE)"));
+    Aggregate &sl = m.AddAggregate(QStringLiteral("sl"), QStringLiteral("SUM( S_SL )"));
+    m.setAggregatesActive(true);
+    EXPECT_EQ(je.value().toDouble(), 1.0);
+    EXPECT_EQ(sl.value().toDouble(), 1.0);
+}
+
+TEST(ClientDataSetClone, ClonesShareRowsAndLogButNotCursors)
+{
+    ClientDataSet lines;
+    lines.SetData(dbtest::goodsPacket());
+    ClientDataSet scl;
+    scl.CloneCursor(lines, true);
+    scl.setFilter(QStringLiteral("StopUse = false"));
+    scl.setFiltered(true);
+    scl.AddAggregate(QStringLiteral("je"), QStringLiteral("SUM(J_JE)"));
+    scl.setAggregatesActive(true);
+    EXPECT_EQ(scl.RecordCount(), 4);
+    EXPECT_DOUBLE_EQ(scl.FindAggregate(QStringLiteral("je"))->value().toDouble(), 200);
+
+    lines.Last();
+    scl.First();
+    EXPECT_EQ(lines.RecNo(), 6) << "each cursor keeps its position";
+    lines.Append();
+    lines.FieldByName(QStringLiteral("Hpbh")).setAsString(QStringLiteral("N1"));
+    lines.FieldByName(QStringLiteral("StopUse")).setAsBoolean(false);
+    lines.FieldByName(QStringLiteral("J_JE")).setAsCurrency(5);
+    lines.Post();
+    EXPECT_EQ(scl.RecordCount(), 5) << "the clone sees the post";
+    EXPECT_DOUBLE_EQ(scl.FindAggregate(QStringLiteral("je"))->value().toDouble(), 205);
+    EXPECT_EQ(scl.FieldByName(QStringLiteral("Hpbh")).asString(), QStringLiteral("H001"));
+
+    ASSERT_TRUE(scl.Locate(QStringLiteral("Hpbh"), Variant("h003")));
+    scl.Edit();
+    scl.FieldByName(QStringLiteral("J_JE")).setAsCurrency(1);
+    scl.Post();
+    scl.Delete();
+    EXPECT_EQ(lines.RecordCount(), 6);
+    EXPECT_EQ(lines.ChangeCount(), scl.ChangeCount());
+    EXPECT_EQ(lines.ChangeCount(), 2);
+    EXPECT_FALSE(lines.Locate(QStringLiteral("Hpbh"), Variant("h003")));
+    EXPECT_EQ(lines.Delta().records.size(), 2u);
+
+    ClientDataSet copy;
+    copy.CloneCursor(scl);  // takes over the clone's filter
+    EXPECT_EQ(copy.RecordCount(), scl.RecordCount());
+    lines.CancelUpdates();
+    EXPECT_EQ(scl.RecordCount(), 4);
+    EXPECT_EQ(copy.RecordCount(), 4);
+    EXPECT_DOUBLE_EQ(scl.FindAggregate(QStringLiteral("je"))->value().toDouble(), 200);
+    lines.Close();
+    EXPECT_EQ(scl.RecordCount(), 4) << "the rows live while a cursor uses them";
+}
