@@ -120,6 +120,25 @@ TEST_F(StartupTest, CorruptMessageCacheFallsBackToKeys)
     EXPECT_EQ(GetLangText(QStringLiteral("Infomain_Exit")), QStringLiteral("Infomain_Exit"));
 }
 
+TEST_F(StartupTest, ReadsTheXmlFormOfTheCacheToo)
+{
+    db::DataPacket p;
+    for (const char *name : {"ObjID", "ObjC2052"}) {
+        db::FieldDef f;
+        f.name = QString::fromLatin1(name);
+        f.type = db::FieldType::WideString;
+        f.size = 200;
+        p.fields.append(f);
+    }
+    p.rows.push_back({db::Variant("SysLogin_Title"), db::Variant("登录")});
+    QDir(prog.path()).mkpath(QStringLiteral("bin/Resource"));
+    write(QStringLiteral("bin/Resource/QmMessages.cds"), db::encodePacketXml(p));
+    QmPubUtilsInitialize(programFile);
+    ASSERT_TRUE(MessageDataSet.Active());
+    SetLanguageID(1033);
+    EXPECT_EQ(GetLangText(QStringLiteral("SysLogin_Title")), QStringLiteral("登录"));
+}
+
 TEST_F(StartupTest, LoadsTheCachedMessageTable)
 {
     db::DataPacket p;
