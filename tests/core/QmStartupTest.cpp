@@ -3,6 +3,7 @@
 #include "core/QmEncryUtils.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "core/QmPubUtilsSys.h"
 #include "core/QmVCLFonts.h"
 #include "platform/db/DataPacket.h"
 #include "platform/io/IniFile.h"
@@ -91,6 +92,15 @@ TEST_F(StartupTest, ChoosesTheIniFile)
     EXPECT_EQ(EncryDefaultKey(), QStringLiteral("Abcde"));
     QmPubUtilsFinalize();
     EXPECT_EQ(EncryDefaultKey(), BuiltInEncryKey);
+
+    // A read-only program ini is passed over (root may write anyway, so only when that holds).
+    QFile::setPermissions(prog.filePath(QStringLiteral("bin/lark.Ini")), QFileDevice::ReadOwner);
+    if (!IsFileWritable(prog.filePath(QStringLiteral("bin/lark.Ini")))) {
+        QmPubUtilsInitialize(programFile);
+        EXPECT_EQ(LocalIni->fileName(), prog.filePath(QStringLiteral("bin/LarkLocal.Ini")));
+        QmPubUtilsFinalize();
+    }
+    QFile::setPermissions(prog.filePath(QStringLiteral("bin/lark.Ini")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // A program ini that cannot be written (here: a folder of that name) is passed over.
     QFile::remove(prog.filePath(QStringLiteral("bin/lark.Ini")));
