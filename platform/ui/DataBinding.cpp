@@ -70,21 +70,30 @@ bool FieldLink::writeValue()
     db::Field *f = field();
     if (!f || f->readOnly() || !m_source->enabled())
         return false;
+    // Going into edit mode shows the row again: take the user's value first.
+    QString text;
+    bool checked = false;
+    if (auto *edit = qobject_cast<QLineEdit *>(m_widget))
+        text = edit->text();
+    else if (auto *check = qobject_cast<QCheckBox *>(m_widget))
+        checked = check->isChecked();
+    else if (auto *combo = qobject_cast<QComboBox *>(m_widget))
+        text = combo->currentText();
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(m_widget))
+        text = memo->toPlainText();
+    else
+        return false;
     db::DataSet &ds = f->dataSet();
     if (ds.State() != db::DataSetState::Edit && ds.State() != db::DataSetState::Insert) {
         if (ds.IsEmpty() || !m_source->edit())
             return false;
     }
-    if (auto *edit = qobject_cast<QLineEdit *>(m_widget))
-        f->setText(edit->text());
-    else if (auto *check = qobject_cast<QCheckBox *>(m_widget))
-        f->setAsBoolean(check->isChecked());
-    else if (auto *combo = qobject_cast<QComboBox *>(m_widget))
-        f->setText(combo->currentText());
-    else if (auto *memo = qobject_cast<QPlainTextEdit *>(m_widget))
-        f->setAsString(memo->toPlainText());
+    if (qobject_cast<QCheckBox *>(m_widget))
+        f->setAsBoolean(checked);
+    else if (qobject_cast<QPlainTextEdit *>(m_widget))
+        f->setAsString(text);
     else
-        return false;
+        f->setText(text);
     return true;
 }
 
