@@ -112,6 +112,9 @@ std::vector<sql::DeltaToApply> deltasOf(const CallContext &c)
         const remote::DeltaToApply &d = array.Items(i);
         if (!d.ProviderName.isEmpty() && d.ProviderName.compare(sql::SqlProvider::providerName(), Qt::CaseInsensitive) != 0)
             throw Error(ErrorKind::Sql, QStringLiteral("Provider not found: %1").arg(d.ProviderName));
+        // A dataset whose delta stream was never written has nothing to apply.
+        if (d.DataDelta.isEmpty())
+            continue;
         out.push_back(toSql(d));
     }
     return out;
