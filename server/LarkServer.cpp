@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <malloc.h>
+
 namespace larksrv {
 
 using remote::Access;
@@ -42,6 +44,13 @@ double now()
 }
 
 } // namespace
+
+void keepFreedMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+}
 
 bool initDataFolder(const QString &dir, QString *error)
 {

@@ -1,6 +1,10 @@
 // AS_GetRecords of 100,000 rows x 20 columns through larksrv over loopback TCP
 // into a decoded client packet, against reading the same rows with the SQLite
 // C API in the same process; and the apply of a 1,000-line bill in one call.
+//
+// The process keeps the memory it frees for the next request, as a client and
+// a server that run for hours do; "--cold" leaves the C library's defaults,
+// under which every request faults its buffers in afresh from the system.
 #include "platform/db/DataPacket.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/LarkSrvTypes.h"
@@ -16,6 +20,8 @@
 #include <QThread>
 
 #include <sqlite3.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -161,6 +167,9 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s\n", qPrintable(msg));
     });
     QCoreApplication app(argc, argv);
+    const bool cold = app.arguments().contains(QStringLiteral("--cold"));
+    if (!cold)
+        larksrv::keepFreedMemory();
     QTextStream out(stdout);
     QTemporaryDir dir;
     const QString dataDir = dir.filePath(QStringLiteral("data"));
@@ -251,7 +260,8 @@ int main(int argc, char *argv[])
     serverThread.quit();
     serverThread.wait();
 
-    out << "rows: " << kRows << " x 20 columns, median of " << kRuns << " runs, larksrv over loopback TCP\n";
+    out << "rows: " << kRows << " x 20 columns, median of " << kRuns << " runs, larksrv over loopback TCP"
+        << (cold ? ", freed memory returned to the system" : "") << '\n';
     out << "sqlite C API read: " << median(rawMs) << " ms\n";
     out << "AS_GetRecords call (" << bytes << " bytes packet): " << median(callMs) << " ms\n";
     out << "AS_GetRecords + decodePacket: " << median(totalMs) << " ms\n";
