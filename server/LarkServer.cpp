@@ -47,6 +47,9 @@ double now()
 
 void keepFreedMemory()
 {
+    // One arena: the arenas of other threads give their free memory back
+    // whatever the trim threshold says.
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     mallopt(M_TOP_PAD, 64 * 1024 * 1024);
