@@ -127,6 +127,9 @@ QString ServerFileNameFor(const QString &folder, const QString &name)
     const bool dotsOnly = !base.isEmpty() && base.count(u'.') == base.size();
     if (base.isEmpty() || dotsOnly)
         fail(QStringLiteral("服务器名称无效: %1").arg(name), QStringLiteral("Not a valid server name: %1").arg(name));
+    // A hidden file would drop out of the server list.
+    for (qsizetype i = 0; i < base.size() && base[i] == u'.'; ++i)
+        base[i] = u'_';
     return QDir(folder).filePath(base + ServerFileExt);
 }
 

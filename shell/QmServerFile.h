@@ -40,8 +40,8 @@ QStringList LoadServerFile(const QString &fileName);
 void SaveServerFile(const QString &fileName, const QStringList &lines);
 
 // The file for a server name typed by the user (an account code or a host
-// text): the part before the first ";", trimmed, with path separators and
-// control characters made harmless, inside Folder. An empty or dot-only name
+// text): the part before the first ";", trimmed, with path separators,
+// control characters and leading dots made harmless, inside Folder. An empty or dot-only name
 // raises ui::Exception.
 QString ServerFileNameFor(const QString &folder, const QString &name);
 

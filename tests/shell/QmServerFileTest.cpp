@@ -114,7 +114,8 @@ TEST(QmServerFile, NamesFromUserTextStayInTheFolder)
     } rows[] = {
         {"10.0.0.1;10.0.0.2", "/srv/lark/10.0.0.1.cfg"},
         {"  acme  ", "/srv/lark/acme.cfg"},
-        {"../../etc/passwd", "/srv/lark/.._.._etc_passwd.cfg"},
+        {"../../etc/passwd", "/srv/lark/___.._etc_passwd.cfg"},
+        {".hidden", "/srv/lark/_hidden.cfg"},
         {"a\\b", "/srv/lark/a_b.cfg"},
     };
     for (const auto &r : rows)
