@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplashScreen>
 #include <QTimer>
@@ -35,6 +36,10 @@ void ShowSplash()
     splash->setAttribute(Qt::WA_DeleteOnClose);
     splash->show();
     QTimer::singleShot(1500, splash, &QWidget::close);
+    SysLoginHooks.CloseSplash = [guard = QPointer<QSplashScreen>(splash)] {
+        if (guard)
+            guard->close();
+    };
 }
 
 // The data module's needs from the session and the message table.
@@ -51,7 +56,7 @@ void ConnectDataModule(TSysData &data)
     data.hooks.ToTraditional = [](const QString &s) { return ToTraditional(s); };
     data.hooks.LoginArgs = [] {
         return TLoginArgs{MyLocale.AccountDataBase, MyLocale.LoginUserID, MyLocale.LoginPassword, MyLocale.Company,
-                          VerName, MyLocale.ComputerName, QString()};
+                          VerName, MyLocale.ComputerName, LoginHostID()};
     };
 }
 

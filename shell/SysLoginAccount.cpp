@@ -34,9 +34,10 @@ QString appPath()
     return MyLocale.AppPath.isEmpty() ? QCoreApplication::applicationDirPath() : MyLocale.AppPath;
 }
 
-// What identifies this computer to the server beside its name: a hash of the
-// machine id, so nothing of the machine is sent in clear.
-QString hostIdentity()
+} // namespace
+
+// A hash of the machine id, so nothing of the machine is sent in clear.
+QString LoginHostID()
 {
     return QString::fromLatin1(
         QCryptographicHash::hash(QSysInfo::machineUniqueId() + QSysInfo::machineHostName().toUtf8(),
@@ -44,6 +45,8 @@ QString hostIdentity()
             .toHex()
             .toUpper());
 }
+
+namespace {
 
 // The account set's version: a text without "-" is a date serial (2 when it
 // is not a number), else a date in the program's format.
@@ -193,7 +196,7 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
             MyLocale.ComputerName += QStringLiteral(".Guest");
         try {
             LoginSrvProxy->Login(account, userText, password, MyLocale.Company, VerName, MyLocale.ComputerName,
-                                 hostIdentity());
+                                 LoginHostID());
             LoginOptionStr(QStringLiteral("SysVersion"));
         } catch (...) {
             ++LoginErrorCount;

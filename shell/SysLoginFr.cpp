@@ -422,6 +422,8 @@ void TSysLogin::QmBtnConnectClick(QObject *)
         IsServer = LoginSrvProxy->LoginInit(GetComputerNameStr(), double(QDate(1899, 12, 30).daysTo(ProgramVersionDate)));
         LoadAccountList(QString());
     } catch (...) {
+        if (SysLoginHooks.CloseSplash)
+            SysLoginHooks.CloseSplash();
         raise();
         activateWindow();
         throw;

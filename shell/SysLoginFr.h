@@ -42,8 +42,13 @@ struct TSysLoginHooks
     std::function<void(QObject *sender)> OpenManager;
     // The application's main window, when one exists (a change of user).
     std::function<QWidget *()> MainWindow;
+    // Closes the splash window when it is still open (a failed connection).
+    std::function<void()> CloseSplash;
 };
 extern TSysLoginHooks SysLoginHooks;
+
+// What identifies this computer to the server beside its name (vHostID).
+QString LoginHostID();
 
 // The login wizard: server page, account page, server initialisation page.
 class TSysLogin : public TQmForm

@@ -424,3 +424,45 @@ TEST_F(SysLoginTest, SettingsDialogNamesAndRewritesServerFiles)
     EXPECT_FALSE(QFileInfo::exists(prog->filePath(QStringLiteral("copy.cfg"))));
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Syslogin_ServerDelete1")});
 }
+
+TEST_F(SysLoginTest, AccountSetPreselectionAndHiddenSet)
+{
+    connect();
+    login(QStringLiteral("SYSTEM"), QString());
+    ASSERT_EQ(form->result(), QDialog::Accepted);
+    const auto catalogue = [this](const QString &sql) { exec(QStringLiteral("UPDATE AccMaster.dbo.AccountInfo ") + sql); };
+    // Catalogue rows without a database of their own.
+    exec(QStringLiteral("DELETE FROM AccMaster.dbo.AccountInfo WHERE DataName IN ('Other1','Other2','Hidden1')"));
+    for (const char *row : {"'Other1', N'一', '', 0", "'Other2', N'二', 'x', 0", "'Hidden1', N'隐', N'停用', 0"})
+        exec(QStringLiteral("INSERT INTO AccMaster.dbo.AccountInfo SELECT %1, '', '', '', '', GETDATE(), 0, NULL, NEWID()")
+                 .arg(QString::fromUtf8(row)));
+    // The users of a set whose database is missing cannot be listed; the
+    // choice stays and the wizard goes on.
+    const auto load = [this](const QString &preferred) {
+        try {
+            form->LoadAccountList(preferred);
+        } catch (const std::exception &) {
+        }
+        return form->DBLookupAccount->currentData().toString();
+    };
+    catalogue(QStringLiteral("SET UserCheck = 1 WHERE DataName = 'Other1'"));
+    EXPECT_EQ(load(QString()), QStringLiteral("LarkData"));
+    EXPECT_EQ(load(QStringLiteral("Other1")), QStringLiteral("Other1"));
+    EXPECT_EQ(form->DBLookupAccount->findData(QStringLiteral("Hidden1")), -1);
+    form->HideAccName = QStringLiteral("Hidden1");
+    EXPECT_EQ(load(QStringLiteral("Hidden1")), QStringLiteral("Hidden1"));
+    form->HideAccName.clear();
+
+    // Without the demo set: the default one, then the only one, else none.
+    catalogue(QStringLiteral("SET Acremark = N'x' WHERE DataName = 'LarkData'"));
+    catalogue(QStringLiteral("SET Acremark = '' WHERE DataName = 'Other2'"));
+    EXPECT_EQ(load(QString()), QStringLiteral("Other1"));
+    catalogue(QStringLiteral("SET UserCheck = 0 WHERE DataName = 'Other1'"));
+    EXPECT_EQ(load(QString()), QString());
+    catalogue(QStringLiteral("SET Acremark = N'x' WHERE DataName = 'Other2'"));
+    EXPECT_EQ(load(QString()), QStringLiteral("Other1"));
+
+    catalogue(QStringLiteral("SET Acremark = '' WHERE DataName = 'LarkData'"));
+    exec(QStringLiteral("DELETE FROM AccMaster.dbo.AccountInfo WHERE DataName IN ('Other1','Other2','Hidden1')"));
+    EXPECT_EQ(load(QString()), QStringLiteral("LarkData"));
+}
