@@ -110,12 +110,31 @@ QStringList LoadServerFile(const QString &fileName)
     }
 }
 
-void SaveServerFile(const QString &fileName, const QStringList &lines)
+namespace {
+
+void writeAtomically(const QString &fileName, const QByteArray &bytes)
 {
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(ZlibDeflate(EncodeServerText(lines))) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0 || !f.commit())
         fail(QStringLiteral("无法写入文件 %1: %2").arg(fileName, f.errorString()),
              QStringLiteral("Cannot write %1: %2").arg(fileName, f.errorString()));
+}
+
+} // namespace
+
+void SaveServerFile(const QString &fileName, const QStringList &lines)
+{
+    writeAtomically(fileName, ZlibDeflate(EncodeServerText(lines)));
+}
+
+void CopyServerFile(const QString &source, const QString &target)
+{
+    LoadServerFile(source);
+    QFile f(source);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("无法读取文件 %1: %2").arg(source, f.errorString()),
+             QStringLiteral("Cannot read %1: %2").arg(source, f.errorString()));
+    writeAtomically(target, f.readAll());
 }
 
 QString ServerFileNameFor(const QString &folder, const QString &name)

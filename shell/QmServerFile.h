@@ -39,6 +39,10 @@ QStringList LoadServerFile(const QString &fileName);
 // the old one, so a failed write leaves the old file as it was.
 void SaveServerFile(const QString &fileName, const QStringList &lines);
 
+// Copies a server file as it is, after checking that it reads; the target
+// is replaced in one step.
+void CopyServerFile(const QString &source, const QString &target);
+
 // The file for a server name typed by the user (an account code or a host
 // text): the part before the first ";", trimmed, with path separators,
 // control characters and leading dots made harmless, inside Folder. An empty or dot-only name

@@ -207,9 +207,6 @@ void TSysLogin::SetupUi()
         DBComboBoxLanguage->addItem(QString::fromUtf8(l.item), l.key);
     ImageBtnQQHelp = button(TabSheet1, "ImageBtnQQHelp", QStringLiteral("QQ"));
     ImageBtnQQHelp->setToolTip(QStringLiteral("用QQ与技术支持人员交谈"));
-    g1->addWidget(LabelLanguage, 2, 0);
-    g1->addWidget(DBComboBoxLanguage, 2, 1);
-    g1->addWidget(ImageBtnQQHelp, 2, 2);
 
     TimerAsync = new QTimer(this);
     TimerAsync->setObjectName(QStringLiteral("TimerAsync"));
@@ -337,10 +334,35 @@ void TSysLogin::ShowPage(QWidget *page)
         TabSheetServerInitShow(page);
 }
 
-void TSysLogin::TabSheet1Show(QObject *) {}
+namespace {
+
+// The language box, its label and the help button sit under the server box
+// or the password box of the page shown.
+void placeLanguageRow(QWidget *page, int row, QLabel *label, QComboBox *box, QPushButton *help)
+{
+    auto *grid = qobject_cast<QGridLayout *>(page->layout());
+    if (!grid)
+        return;
+    for (QWidget *w : {static_cast<QWidget *>(label), static_cast<QWidget *>(box), static_cast<QWidget *>(help)}) {
+        const bool visible = !w->isHidden();
+        w->setParent(page);
+        w->setVisible(visible);
+    }
+    grid->addWidget(label, row, 0);
+    grid->addWidget(box, row, 1);
+    grid->addWidget(help, row, 2);
+}
+
+} // namespace
+
+void TSysLogin::TabSheet1Show(QObject *)
+{
+    placeLanguageRow(TabSheet1, 2, LabelLanguage, DBComboBoxLanguage, ImageBtnQQHelp);
+}
 
 void TSysLogin::TabSheet2Show(QObject *)
 {
+    placeLanguageRow(TabSheet2, 3, LabelLanguage, DBComboBoxLanguage, ImageBtnQQHelp);
     MyLocale.LoginUserID.clear();
 }
 
@@ -472,8 +494,13 @@ void TSysLogin::NItemAddClick(QObject *Sender)
     if (edit && text.isEmpty())
         return;
     QString file = SelectedServerFile();
-    if (file.isEmpty() && !text.isEmpty())
-        file = ServerFileNameFor(appPath(), text);
+    if (file.isEmpty() && !text.isEmpty()) {
+        try {
+            file = ServerFileNameFor(appPath(), text);
+        } catch (const ui::Exception &) {
+            // A text that names no file is a new server.
+        }
+    }
     if (!QFileInfo::exists(file))
         file.clear();
 
@@ -534,7 +561,7 @@ void TSysLogin::NItemExportClick(QObject *)
     if (!target.endsWith(ServerFileExt, Qt::CaseInsensitive))
         target += ServerFileExt;
     if (QFileInfo(target).absoluteFilePath() != QFileInfo(file).absoluteFilePath())
-        SaveServerFile(target, LoadServerFile(file));
+        CopyServerFile(file, target);
     LoadServerList();
 }
 
@@ -547,10 +574,9 @@ void TSysLogin::NItemImportClick(QObject *)
     if (!source.endsWith(ServerFileExt, Qt::CaseInsensitive) || !QFileInfo::exists(source))
         return;
     const QString target = QDir(appPath()).filePath(QFileInfo(source).fileName());
-    // The copy goes through the reader, so a damaged file is refused before
-    // it replaces one of the list.
+    // A damaged file is refused before it replaces one of the list.
     if (QFileInfo(source).absoluteFilePath() != QFileInfo(target).absoluteFilePath())
-        SaveServerFile(target, LoadServerFile(source));
+        CopyServerFile(source, target);
     LoadServerList();
 }
 

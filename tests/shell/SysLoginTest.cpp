@@ -412,7 +412,9 @@ TEST_F(SysLoginTest, SettingsDialogNamesAndRewritesServerFiles)
     form->DBLookupServer->setCurrentIndex(form->DBLookupServer->findText(QStringLiteral("10.0.0.1")));
     form->AskExportFile = [&](const QString &) { return other.filePath(QStringLiteral("copy")); };
     form->NItemExportClick(form->NItemExport);
-    EXPECT_EQ(LoadServerFile(other.filePath(QStringLiteral("copy.cfg"))), LoadServerFile(byHost));
+    QFile exported(other.filePath(QStringLiteral("copy.cfg"))), original(byHost);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll(), original.readAll());
     form->AskImportFile = [&] { return other.filePath(QStringLiteral("copy.cfg")); };
     form->NItemImportClick(form->NItemImport);
     EXPECT_TRUE(QFileInfo::exists(prog->filePath(QStringLiteral("copy.cfg"))));
@@ -465,4 +467,48 @@ TEST_F(SysLoginTest, AccountSetPreselectionAndHiddenSet)
     catalogue(QStringLiteral("SET Acremark = '' WHERE DataName = 'LarkData'"));
     exec(QStringLiteral("DELETE FROM AccMaster.dbo.AccountInfo WHERE DataName IN ('Other1','Other2','Hidden1')"));
     EXPECT_EQ(load(QString()), QStringLiteral("LarkData"));
+}
+
+TEST_F(SysLoginTest, DroppedConnectionDuringLoginKeepsTheWizard)
+{
+    // A server of its own, stopped between the account page and the login.
+    QTemporaryDir data;
+    QProcess init;
+    init.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--init"), data.path()});
+    ASSERT_TRUE(init.waitForFinished(60000));
+    QProcess srv;
+    srv.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--data"), data.path(), QStringLiteral("--port"),
+                                             QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0")});
+    ASSERT_TRUE(srv.waitForStarted(10000));
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains('\n') && t.elapsed() < 20000) {
+        srv.waitForReadyRead(200);
+        out += srv.readAllStandardOutput();
+    }
+    const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
+    ASSERT_TRUE(m.hasMatch());
+    SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"), m.captured(1), QString()});
+    int dataModuleTerminate = 0;
+    const auto previous = sysData->hooks.Terminate;
+    sysData->hooks.Terminate = [&] { ++dataModuleTerminate; };
+    connect();
+    srv.kill();
+    srv.waitForFinished(5000);
+
+    EXPECT_ANY_THROW(login(QStringLiteral("SYSTEM"), QString()));
+    EXPECT_EQ(form->LoginErrorCount, 1);
+    EXPECT_NE(form->result(), QDialog::Accepted);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
+    EXPECT_EQ(LocalIni->readString(QStringLiteral("Local"), QStringLiteral("LarkData.LoginUser")), QString());
+    sysData->hooks.Terminate = previous;
+
+    // Back to the suite's server: the same wizard logs in.
+    SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"),
+                                QString::number(port), QString()});
+    form->QmBtnLinkClick(form->QmBtnLink);
+    connect();
+    login(QStringLiteral("SYSTEM"), QString());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
 }
