@@ -92,16 +92,20 @@ TEST(QmServerFile, MissingFileIsEmptyAndDamagedFilesAreErrors)
 
 TEST(QmServerFile, FailedWriteKeepsTheOldFile)
 {
+    // A name at the length limit leaves no room for the temporary file beside
+    // it, so the write fails whatever the rights of the user.
     QTemporaryDir dir;
-    const QString name = dir.filePath(QStringLiteral("s.cfg"));
-    SaveServerFile(name, {QStringLiteral("a"), QStringLiteral("ROSynaSuperTCPChannel"), QStringLiteral("1"), QString()});
+    const QString name = dir.filePath(QString(251, u'n') + ServerFileExt);
+    const QStringList old{QStringLiteral("a"), QStringLiteral("ROSynaSuperTCPChannel"), QStringLiteral("1"), QString()};
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(zlibOf(EncodeServerText(old)));
+    }
     const QByteArray before = readAll(name);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    if (QFile(dir.filePath(QStringLiteral("probe"))).open(QIODevice::WriteOnly))
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
     EXPECT_THROW(SaveServerFile(name, {QStringLiteral("b")}), ui::Exception);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(readAll(name), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST(QmServerFile, NamesFromUserTextStayInTheFolder)
