@@ -86,7 +86,7 @@ void SetEncryDefaultKey(const QString &key)
     defaultKey() = (key.isEmpty() || !ascii) ? BuiltInEncryKey : key;
 }
 
-QString EncryStrWithSeed(const QString &text, const QString &key, int startValue)
+QString EncryStrWithStart(const QString &text, const QString &key, int startValue)
 {
     const QString s = Base64EncodeW(text);
     const QString k = keyOrDefault(key);
@@ -105,7 +105,7 @@ QString EncryStrWithSeed(const QString &text, const QString &key, int startValue
 
 QString EncryStr(const QString &text, const QString &key)
 {
-    return EncryStrWithSeed(text, key, static_cast<int>(QRandomGenerator::global()->bounded(256)));
+    return EncryStrWithStart(text, key, static_cast<int>(QRandomGenerator::global()->bounded(256)));
 }
 
 QString DecryStr(const QString &text, const QString &key)

@@ -26,4 +26,4 @@ inline const QString BuiltInEncryKey = QStringLiteral("LarkQ");
 QString CheckCode8(const QString &text);
 
 // The scrambler with its start value given, so its output can be checked.
-QString EncryStrWithSeed(const QString &text, const QString &key, int startValue);
+QString EncryStrWithStart(const QString &text, const QString &key, int startValue);

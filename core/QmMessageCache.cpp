@@ -1,8 +1,6 @@
 #include "core/QmMessages.h"
 
-#include "platform/db/DataPacket.h"
-
-#include <QFile>
+#include "platform/db/ClientDataSet.h"
 
 bool MessageTableFromPacket(const db::DataPacket &packet, QString *error)
 {
@@ -30,21 +28,18 @@ bool MessageTableFromPacket(const db::DataPacket &packet, QString *error)
 bool LoadMessageCache(const QString &fileName, QString *error)
 {
     MessageDataSet.Close();
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(fileName, f.errorString());
-        return false;
-    }
     try {
+        // Either packet form (binary or XML) is a valid cache file.
+        db::ClientDataSet file;
+        file.LoadFromFile(fileName);
         QString why;
-        if (MessageTableFromPacket(db::decodePacket(f.readAll()), &why))
+        if (MessageTableFromPacket(file.Data(), &why))
             return true;
         if (error)
             *error = QStringLiteral("%1: %2").arg(fileName, why);
-    } catch (const db::PacketError &e) {
+    } catch (const std::exception &e) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(fileName, QString::fromUtf8(e.what()));
+            *error = QString::fromUtf8(e.what());
     }
     return false;
 }

@@ -41,19 +41,19 @@ TEST(Base64W, Utf16LittleEndianWithLineBreaks)
     EXPECT_EQ(Base64DecodeW(b64), longText);
 }
 
-TEST(EncryStr, MatchesItsFixedSeedOutputAndRoundTrips)
+TEST(EncryStr, MatchesItsFixedStartOutputAndRoundTrips)
 {
     EXPECT_EQ(EncryDefaultKey(), QStringLiteral("LarkQ"));
-    EXPECT_EQ(EncryStrWithSeed(QStringLiteral("abc"), QString(), 0x5A), QStringLiteral("FF300002121503365A"));
-    EXPECT_EQ(EncryStrWithSeed(QStringLiteral("Image/图片.jpg"), QStringLiteral("LarkQ"), 0),
+    EXPECT_EQ(EncryStrWithStart(QStringLiteral("abc"), QString(), 0x5A), QStringLiteral("FF300002121503365A"));
+    EXPECT_EQ(EncryStrWithStart(QStringLiteral("Image/图片.jpg"), QStringLiteral("LarkQ"), 0),
               QStringLiteral("1F1121FE1114380B0ED45BA695B3BAB78781B0A941CB72D86B9E818AA0B656F600"));
-    EXPECT_EQ(EncryStrWithSeed(QString(), QString(), 7), QStringLiteral("07"));
+    EXPECT_EQ(EncryStrWithStart(QString(), QString(), 7), QStringLiteral("07"));
     EXPECT_EQ(DecryStr(QStringLiteral("07")), QString());
     EXPECT_EQ(DecryStr(QString()), QString());
 
     const QString text = QStringLiteral("QmFiles/{6F9619FF-8B86-D011-B42D-00C04FC964FF}/合同.pdf");
-    for (int seed : {0, 1, 128, 254, 255})
-        EXPECT_EQ(DecryStr(EncryStrWithSeed(text, QString(), seed)), text) << seed;
+    for (int start : {0, 1, 128, 254, 255})
+        EXPECT_EQ(DecryStr(EncryStrWithStart(text, QString(), start)), text) << start;
     const QString a = EncryStr(text, QStringLiteral("M1234"));
     EXPECT_EQ(a.size(), Base64EncodeW(text).size() * 2 + 2);
     EXPECT_EQ(DecryStr(a.toLower(), QStringLiteral("M1234")), text);
@@ -61,14 +61,14 @@ TEST(EncryStr, MatchesItsFixedSeedOutputAndRoundTrips)
 
     // The key is a setting; a changed one stops the built-in one from reading the text.
     SetEncryDefaultKey(QStringLiteral("Other"));
-    const QString withSetting = EncryStrWithSeed(text, QString(), 9);
+    const QString withSetting = EncryStrWithStart(text, QString(), 9);
     EXPECT_EQ(DecryStr(withSetting), text);
     SetEncryDefaultKey(QString());
     EXPECT_NE(DecryStr(withSetting), text);
 
     SetEncryDefaultKey(QStringLiteral("中文键"));
     EXPECT_EQ(EncryDefaultKey(), BuiltInEncryKey);
-    const QString wide = EncryStrWithSeed(text, QStringLiteral("键"), 3);
+    const QString wide = EncryStrWithStart(text, QStringLiteral("键"), 3);
     EXPECT_EQ(wide.size(), Base64EncodeW(text).size() * 2 + 2);
     EXPECT_EQ(DecryStr(wide, QStringLiteral("键")), text);
 

@@ -3,6 +3,7 @@
 #include "core/QmEncryUtils.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "core/QmPubUtilsSys.h"
 #include "core/QmVCLFonts.h"
 #include "platform/db/DataPacket.h"
 #include "platform/io/IniFile.h"
@@ -92,6 +93,15 @@ TEST_F(StartupTest, ChoosesTheIniFile)
     QmPubUtilsFinalize();
     EXPECT_EQ(EncryDefaultKey(), BuiltInEncryKey);
 
+    // A read-only program ini is passed over (root may write anyway, so only when that holds).
+    QFile::setPermissions(prog.filePath(QStringLiteral("bin/lark.Ini")), QFileDevice::ReadOwner);
+    if (!IsFileWritable(prog.filePath(QStringLiteral("bin/lark.Ini")))) {
+        QmPubUtilsInitialize(programFile);
+        EXPECT_EQ(LocalIni->fileName(), prog.filePath(QStringLiteral("bin/LarkLocal.Ini")));
+        QmPubUtilsFinalize();
+    }
+    QFile::setPermissions(prog.filePath(QStringLiteral("bin/lark.Ini")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
     // A program ini that cannot be written (here: a folder of that name) is passed over.
     QFile::remove(prog.filePath(QStringLiteral("bin/lark.Ini")));
     QDir(prog.path()).mkpath(QStringLiteral("bin/lark.Ini"));
@@ -118,6 +128,25 @@ TEST_F(StartupTest, CorruptMessageCacheFallsBackToKeys)
     QmPubUtilsInitialize(programFile);
     EXPECT_FALSE(MessageDataSet.Active());
     EXPECT_EQ(GetLangText(QStringLiteral("Infomain_Exit")), QStringLiteral("Infomain_Exit"));
+}
+
+TEST_F(StartupTest, ReadsTheXmlFormOfTheCacheToo)
+{
+    db::DataPacket p;
+    for (const char *name : {"ObjID", "ObjC2052"}) {
+        db::FieldDef f;
+        f.name = QString::fromLatin1(name);
+        f.type = db::FieldType::WideString;
+        f.size = 200;
+        p.fields.append(f);
+    }
+    p.rows.push_back({db::Variant("SysLogin_Title"), db::Variant("登录")});
+    QDir(prog.path()).mkpath(QStringLiteral("bin/Resource"));
+    write(QStringLiteral("bin/Resource/QmMessages.cds"), db::encodePacketXml(p));
+    QmPubUtilsInitialize(programFile);
+    ASSERT_TRUE(MessageDataSet.Active());
+    SetLanguageID(1033);
+    EXPECT_EQ(GetLangText(QStringLiteral("SysLogin_Title")), QStringLiteral("登录"));
 }
 
 TEST_F(StartupTest, LoadsTheCachedMessageTable)
