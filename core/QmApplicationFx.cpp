@@ -111,6 +111,11 @@ void SetQmAppDataAccess(TQmAppDataAccess access)
     g_access = std::move(access);
 }
 
+const TQmAppDataAccess &QmAppDataAccess()
+{
+    return g_access;
+}
+
 TQmApplication::TQmApplication() = default;
 
 TQmForm *TQmApplication::OpenForm(const QString &FFormClass, const QString &SFormName, int FPowerType, bool FAutoShow)
