@@ -504,6 +504,31 @@ TEST_F(TranslationTest, CaptionRowsHashRowsAndFallbacks)
     delete form;
 }
 
+TEST_F(TranslationTest, CaptionRowsFromTheServerWhenConnected)
+{
+    QStringList asked;
+    SetFormDataSource({[] { return true; }, [&asked](const QString &formClass) {
+                           asked.append(formClass);
+                           db::DataPacket p;
+                           p.fields = {field(QStringLiteral("FormClass")), field(QStringLiteral("ObjName")),
+                                       field(QStringLiteral("ObjC2052")), field(QStringLiteral("ObjC1033"))};
+                           p.rows.push_back({db::Variant(formClass), db::Variant(QStringLiteral("LabelName")),
+                                             db::Variant(QStringLiteral("客户")), db::Variant(QStringLiteral("Customer"))});
+                           return p;
+                       }});
+    SetLanguageID(1033);
+    TQmForm *form = CreateForm(new TTestBill);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("TTestBill")});
+    EXPECT_EQ(ui::FindChildByName<QLabel>(form, QStringLiteral("labelname"))->text(), QStringLiteral("Customer"));
+    delete form;
+
+    // The console user works without the server: the cached file, missing here.
+    MyLocale.LoginUserID = QStringLiteral("Console");
+    EXPECT_THROW(CreateForm(new TTestBill), std::exception);
+    EXPECT_EQ(asked.size(), 1);
+    SetFormDataSource({});
+}
+
 TEST_F(TranslationTest, MissingCaptionFileFailsTheCreation)
 {
     SetLanguageID(1033);
