@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kLines = 1000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 const char *kCreate =
     "CREATE TABLE BenchRows (Hpbh nvarchar(20), Hpmc nvarchar(100), Ggxh nvarchar(50), Unit nvarchar(10), "
@@ -235,6 +235,8 @@ int main(int argc, char *argv[])
         const QByteArray packet = remote::requireParam(answer, QStringLiteral("Result")).inner().toBinary();
         const db::DataPacket p = db::decodePacket(packet);
         totalMs.push_back(msSince(t));
+        out << "run " << run + 1 << ": sqlite " << rawMs.back() << " ms, call " << callMs.back() << " ms, decoded "
+            << totalMs.back() << " ms\n";
         bytes = packet.size();
         rows = p.rows.size();
     }
