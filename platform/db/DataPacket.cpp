@@ -4,6 +4,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
+#include <cmath>
 #include <cstring>
 
 namespace db {
@@ -18,7 +20,59 @@ constexpr quint8 kVersion = 1;
 // result sets repeat units, warehouses, names and keys down their columns.
 constexpr quint8 kPacketVersion = 2;
 constexpr quint8 kTagTextRef = 9;
+// Numbers in fewer bytes, each read back to the very same double or integer:
+// a decimal (scale byte, zigzag varint mantissa: mantissa / 10^scale), a
+// currency or an integer as a zigzag varint, a date-time as whole seconds.
+constexpr quint8 kTagDecimal = 10;
+constexpr quint8 kTagCurrencyVarint = 11;
+constexpr quint8 kTagIntVarint = 12;
+constexpr quint8 kTagSeconds = 13;
+constexpr double kPow10[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+constexpr int kMaxDecimalScale = 4;
 constexpr size_t kTextSlots = 256;
+
+int writeVarint64(char *out, quint64 v)
+{
+    int k = 0;
+    while (v >= 0x80) {
+        out[k++] = char(quint8(v) | 0x80);
+        v >>= 7;
+    }
+    out[k++] = char(v);
+    return k;
+}
+
+quint64 zigzag(qint64 v)
+{
+    return (quint64(v) << 1) ^ quint64(v >> 63);
+}
+
+qint64 unzigzag(quint64 v)
+{
+    return qint64(v >> 1) ^ -qint64(v & 1);
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The mantissa and scale that give back exactly `v`, when there are any.
+bool asDecimal(double v, qint64 *mantissa, int *scale)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= 1e15)
+        return false;
+    for (int k = 0; k <= kMaxDecimalScale; ++k) {
+        const double scaled = v * kPow10[k];
+        const qint64 m = qint64(std::llround(scaled));
+        if (sameBits(double(m) / kPow10[k], v)) {
+            *mantissa = m;
+            *scale = k;
+            return true;
+        }
+    }
+    return false;
+}
 
 // The slot a text takes in its column's table of recent texts. Both ends
 // compute it from the UTF-8 bytes, so it must not depend on the machine.
@@ -261,8 +315,38 @@ public:
                 throw PacketError("data packet refers to a text it has not sent");
             return slot;
         }
+        switch (t) {
+        case kTagDecimal: {
+            const quint8 k = u8();
+            if (k > kMaxDecimalScale)
+                throw PacketError("data packet holds a number of unknown scale");
+            return Variant(double(unzigzag(varint64())) / kPow10[k]);
+        }
+        case kTagCurrencyVarint: return Variant(Currency{unzigzag(varint64())});
+        case kTagIntVarint: {
+            const qint64 v = unzigzag(varint64());
+            if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+                throw PacketError("data packet holds an integer out of range");
+            return Variant(int(v));
+        }
+        case kTagSeconds: return Variant(DateTime{double(unzigzag(varint64())) / 86400.0});
+        default: break;
+        }
         --m_p;
         return value();
+    }
+    quint64 varint64()
+    {
+        quint64 v = 0;
+        for (int shift = 0; shift < 70; shift += 7) {
+            const quint8 b = u8();
+            if (shift == 63 && (b & 0x7E))
+                throw PacketError("data packet holds a number out of range");
+            v |= quint64(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+        throw PacketError("data packet holds a number out of range");
     }
     QString str()
     {
@@ -440,9 +524,8 @@ void PacketWriter::boolean(bool v)
 
 void PacketWriter::int32(qint32 v)
 {
-    tag(quint8(VarType::Int));
-    qToLittleEndian(quint32(v), reserve(4));
-    m_used += 4;
+    tag(kTagIntVarint);
+    m_used += writeVarint64(reserve(10), zigzag(v));
 }
 
 void PacketWriter::int64(qint64 v)
@@ -454,6 +537,15 @@ void PacketWriter::int64(qint64 v)
 
 void PacketWriter::real(double v)
 {
+    qint64 mantissa;
+    int scale;
+    if (asDecimal(v, &mantissa, &scale)) {
+        tag(kTagDecimal);
+        char *o = reserve(11);
+        o[0] = char(scale);
+        m_used += 1 + writeVarint64(o + 1, zigzag(mantissa));
+        return;
+    }
     tag(quint8(VarType::Double));
     quint64 bits;
     std::memcpy(&bits, &v, 8);
@@ -463,13 +555,20 @@ void PacketWriter::real(double v)
 
 void PacketWriter::currency(qint64 scaled)
 {
-    tag(quint8(VarType::Currency));
-    qToLittleEndian(scaled, reserve(8));
-    m_used += 8;
+    tag(kTagCurrencyVarint);
+    m_used += writeVarint64(reserve(10), zigzag(scaled));
 }
 
 void PacketWriter::dateTime(double days)
 {
+    if (std::isfinite(days) && std::fabs(days) < 1e9) {
+        const qint64 seconds = qint64(std::llround(days * 86400.0));
+        if (sameBits(double(seconds) / 86400.0, days)) {
+            tag(kTagSeconds);
+            m_used += writeVarint64(reserve(10), zigzag(seconds));
+            return;
+        }
+    }
     tag(quint8(VarType::DateTime));
     quint64 bits;
     std::memcpy(&bits, &days, 8);

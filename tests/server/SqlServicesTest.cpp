@@ -512,3 +512,56 @@ TEST_F(SqlServices, NumbersLogsAndOptions)
                                {{QStringLiteral("vOptionName"), Value::string(QStringLiteral("TestOption"))}});
     EXPECT_EQ(requireParam(opt, QStringLiteral("Result")).toString(), QStringLiteral("42"));
 }
+
+TEST_F(SqlServices, OtherProviderAndDictionaryOperations)
+{
+    login();
+    const Value provider = Value::string(QStringLiteral("DSPDBSrv"));
+    const ParamList names = call(QStringLiteral("QmDBSrv"), QStringLiteral("AS_GetProviderNames"));
+    const QList<Value> items = requireParam(names, QStringLiteral("Result")).inner().toArray().items;
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].toString(), QStringLiteral("DSPDBSrv"));
+    EXPECT_TRUE(requireParam(call(QStringLiteral("QmDBSrv"), QStringLiteral("AS_GetParams"), {{QStringLiteral("ProviderName"), provider}}),
+                             QStringLiteral("Result")).inner().toArray().items.isEmpty());
+    EXPECT_TRUE(requireParam(call(QStringLiteral("QmDBSrv"), QStringLiteral("AS_DataRequest"), {{QStringLiteral("ProviderName"), provider}}),
+                             QStringLiteral("Result")).inner().isNull());
+
+    // One row by its SELECT and parameters.
+    const db::DataPacket row = packetOf(call(QStringLiteral("QmDBSrv"), QStringLiteral("AS_RowRequest"),
+        {{QStringLiteral("ProviderName"), provider},
+         {QStringLiteral("Row"), Value::variant(Value::array(QStringLiteral("Variant"),
+              {Value::string(QStringLiteral("SELECT UserID, UserName FROM UserInfo WHERE UserID = :P1")),
+               Value::string(QStringLiteral("SYSTEM"))}))}}));
+    ASSERT_EQ(row.rows.size(), 1u);
+    EXPECT_EQ(row.rows[0][0].toString(), QStringLiteral("SYSTEM"));
+
+    // One dataset's delta; the table comes from the command text.
+    db::DataDelta d;
+    d.fields = {column("BillGuid", db::FieldType::Guid, "TestBillMx"), column("Hpbh", db::FieldType::WideString, "TestBillMx"),
+                column("S_Sl", db::FieldType::BCD, "TestBillMx"), column("IdenGuid", db::FieldType::Guid, "TestBillMx")};
+    const QString line = QStringLiteral("{B0000000-0000-0000-0000-0000000000E1}");
+    d.records = {inserted({QStringLiteral("{B0000000-0000-0000-0000-0000000000E0}"), QStringLiteral("HP77"), 7.0, line})};
+    const ParamList applied = call(QStringLiteral("QmDBSrv"), QStringLiteral("AS_ApplyUpdates"),
+        {{QStringLiteral("ProviderName"), provider},
+         {QStringLiteral("Delta"), Value::variant(Value::binary(db::encodeDelta(d)))},
+         {QStringLiteral("OwnerData"), Value::variant(Value::string(QStringLiteral("SELECT * FROM TestBillMx")))}});
+    EXPECT_EQ(requireParam(applied, QStringLiteral("ErrorCount")).toInt(), 0);
+    EXPECT_EQ(select(QStringLiteral("SELECT Hpbh FROM TestBillMx WHERE IdenGuid = :P1"), {Value::variant(Value::string(line))})
+                  .rows.size(), 1u);
+
+    call(QStringLiteral("QmDBSrv"), QStringLiteral("TaskLog"),
+         {{QStringLiteral("vLogDesc"), Value::string(QStringLiteral("job"))},
+          {QStringLiteral("vLinkGuid"), Value::string(line)},
+          {QStringLiteral("vActionTask"), Value::string(QStringLiteral("Task1"))}});
+    const db::DataPacket log = select(QStringLiteral("SELECT ActionTask, UserID FROM QmSysLog WHERE LinkGuid = :P1"),
+                                      {Value::variant(Value::string(line))});
+    ASSERT_EQ(log.rows.size(), 1u);
+    EXPECT_EQ(log.rows[0][0].toString(), QStringLiteral("Task1"));
+
+    for (const char *op : {"QueryStruField", "QueryStruFilter"}) {
+        const db::DataPacket dict = packetOf(call(QStringLiteral("QmDBSrv"), QString::fromLatin1(op),
+                                                  {{QStringLiteral("vAlias"), Value::string(QStringLiteral("NoSuchSet"))},
+                                                   {QStringLiteral("vLangId"), Value::integer(2052)}}));
+        EXPECT_GE(dict.fieldIndex(QStringLiteral("Col_Caption")), 0) << op;
+    }
+}

@@ -4,6 +4,9 @@
 
 #include <QtEndian>
 
+#include <cstring>
+#include <limits>
+
 using namespace db;
 
 namespace {
@@ -115,4 +118,37 @@ TEST(PacketWriter, FirstVersionStillReadsAndBadReferencesAreRefused)
     EXPECT_THROW(decodePacket(bytes + QByteArray("\x09\x05", 2)), PacketError);  // a text never sent
     EXPECT_THROW(decodePacket(bytes + QByteArray("\x06\xff\xff\xff\xff\x7f", 6)), PacketError);  // length overflow
     EXPECT_THROW(decodePacket(bytes + QByteArray("\x06\x05" "ab", 4)), PacketError);  // truncated text
+}
+
+TEST(PacketWriter, NumbersReadBackBitForBit)
+{
+    FieldDef num = textField("N");
+    num.type = FieldType::Float;
+    DataPacket p;
+    p.fields = {num};
+    const double doubles[] = {0.0, -0.0, 0.1, 1.0 / 3, -12.5, 123456.7891, 0.00005, 1e15, 9007199254740993.0, -1e300,
+                              std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min()};
+    for (double d : doubles)
+        p.rows.push_back({Variant(d)});
+    p.rows.push_back({Variant(std::numeric_limits<double>::quiet_NaN())});
+    for (qint64 c : {qint64(0), qint64(-1), std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()})
+        p.rows.push_back({Variant(Currency{c})});
+    for (int i : {0, -1, 127, 128, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+        p.rows.push_back({Variant(i)});
+    const double dates[] = {kEmptyDate, 45418.424444444444, 45418.0 + 1.0 / 86400 / 1000, -693593.5, 2958465.999988426};
+    for (double d : dates)
+        p.rows.push_back({Variant(DateTime{d})});
+    const DataPacket q = decodePacket(encodePacket(p));
+    ASSERT_EQ(q.rows.size(), p.rows.size());
+    for (size_t r = 0; r < p.rows.size(); ++r) {
+        const Variant &a = p.rows[r][0], &b = q.rows[r][0];
+        ASSERT_EQ(a.type(), b.type()) << "row " << r;
+        if (a.type() == VarType::Double || a.type() == VarType::DateTime) {
+            const double x = a.type() == VarType::Double ? a.toDouble() : a.toDateTime().days;
+            const double y = b.type() == VarType::Double ? b.toDouble() : b.toDateTime().days;
+            EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << "row " << r << ": " << x << " read as " << y;
+        } else {
+            EXPECT_EQ(a, b) << "row " << r;
+        }
+    }
 }
