@@ -133,7 +133,7 @@ void TSysLogin::LoadAccountList(const QString &preferred)
 void TSysLogin::DBLookupAccountChange(QObject *)
 {
     const QString dataName = DBLookupAccount->currentData().toString();
-    if (!m_accountEvents || dataName.isEmpty() || !LoginSrvProxy)
+    if (dataName.isEmpty() || !LoginSrvProxy)
         return;
     SqlUserInfo = DecodeLoginPacket(LoginSrvProxy->GetUserinfo(dataName));
     const bool hasStop = PacketHasField(SqlUserInfo, QStringLiteral("IsStop"));

@@ -159,7 +159,6 @@ private:
     void FormKeyUp(int key, Qt::KeyboardModifiers shift);
     void SetServerBoxValue(const QString &linkFileName);
     bool m_guestLogin = false;
-    bool m_accountEvents = true;
 };
 
 extern TSysLogin *SysLogin;

@@ -14,6 +14,7 @@
 #include "shell/SysLoginFr.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -285,10 +286,27 @@ TEST_F(SysLoginTest, RestrictionsAndOrganisationAreCopied)
     exec(QStringLiteral("INSERT INTO UserInfo (UserID, UserName, PassWord, J_FkLos, RgCkbh1, RgCkbh2, RgViewAllInven, "
                         "RgAreaType_Kh, RgLbtype_Gys, RgTaxType, RgDiscountMin) VALUES ('U1', N'店员', "
                         "'D41D8CD98F00B204E9800998ECF8427E', 0.5, 'CK02;CK01', 'CK02;CK01', 0, 'A1', 'G1', 2, 80)"));
+    exec(QStringLiteral("DELETE FROM QmMessages WHERE ObjID='ItemTypeCk_Type'"));
+    exec(QStringLiteral("INSERT INTO QmMessages (ObjID, ObjC2052) VALUES ('ItemTypeCk_Type', N'仓库;门店;分部')"));
+    // A change of user: the main window's caption names the organisation.
+    QWidget mainWindow;
+    SysLoginHooks.MainWindow = [&mainWindow] { return &mainWindow; };
+    QApplication::setApplicationDisplayName(QStringLiteral("Lark"));
     form->LoadAccountList(QStringLiteral("LarkData"));
     form->setResult(0);
     login(QStringLiteral("U1"), QString());
     ASSERT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Lark [门店:]"));
+    LoginRgTexts = {};
+    exec(QStringLiteral("UPDATE UserInfo SET RgCkbh1='CK02' WHERE UserID='U1'"));
+    form->setResult(0);
+    login(QStringLiteral("U1"), QString());
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Lark [门店:一店]"));
+    EXPECT_EQ(LoginRgTexts.RgCkbh2, QStringLiteral("CK02;CK01"));
+    exec(QStringLiteral("UPDATE UserInfo SET RgCkbh1='CK02;CK01' WHERE UserID='U1'"));
+    form->setResult(0);
+    login(QStringLiteral("U1"), QString());
+    SysLoginHooks.MainWindow = nullptr;
     const TQmApplication &app = *QmApplication;
     EXPECT_EQ(LoginRgTexts.RgCkbh1, QStringLiteral("CK02;CK01"));
     EXPECT_EQ(LoginRgTexts.RgCkbh2, QString());
