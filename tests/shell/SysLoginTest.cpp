@@ -508,9 +508,17 @@ TEST_F(SysLoginTest, DroppedConnectionDuringLoginKeepsTheWizard)
     const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
     ASSERT_TRUE(m.hasMatch());
     SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"), m.captured(1), QString()});
+    // The data module offers to connect again once a server is chosen; the
+    // answer No ends the program as it does everywhere else.
     int dataModuleTerminate = 0;
-    const auto previous = sysData->hooks.Terminate;
+    QStringList questions;
+    const TSysData::Hooks previous = sysData->hooks;
     sysData->hooks.Terminate = [&] { ++dataModuleTerminate; };
+    sysData->hooks.HostName = [] { return MyLocale.HostName; };
+    sysData->hooks.AskRetry = [&](const QString &text) {
+        questions << text;
+        return false;
+    };
     connect();
     srv.kill();
     srv.waitForFinished(5000);
@@ -520,7 +528,10 @@ TEST_F(SysLoginTest, DroppedConnectionDuringLoginKeepsTheWizard)
     EXPECT_NE(form->result(), QDialog::Accepted);
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
     EXPECT_EQ(LocalIni->readString(QStringLiteral("Local"), QStringLiteral("LarkData.LoginUser")), QString());
-    sysData->hooks.Terminate = previous;
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("SysData_ConnecFail01"))) << questions[0].toStdString();
+    EXPECT_EQ(dataModuleTerminate, 1);
+    sysData->hooks = previous;
 
     // Back to the suite's server: the same wizard logs in.
     SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"),
