@@ -541,3 +541,26 @@ TEST_F(SysLoginTest, DroppedConnectionDuringLoginKeepsTheWizard)
     login(QStringLiteral("SYSTEM"), QString());
     EXPECT_EQ(form->result(), QDialog::Accepted);
 }
+
+TEST_F(SysLoginTest, HiddenKeys)
+{
+    // Ctrl+F1 on the server page: the "Win" server of the program folder,
+    // connected at once and never remembered.
+    SaveServerFile(prog->filePath(QStringLiteral("Win.inc")),
+                   {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"), QString::number(port), QString()});
+    form->LoadServerList();
+    form->DBCheckBoxQmSaveLastServer->setChecked(true);
+    QTest::keyRelease(form, Qt::Key_F1, Qt::ControlModifier);
+    EXPECT_EQ(form->DBLookupServer->currentText(), QStringLiteral("Win"));
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
+    EXPECT_EQ(LocalIni->readString(QStringLiteral("Local"), QStringLiteral("LastHostName"), QStringLiteral("x")), QString());
+    // F1 alone does nothing; F9 shows the manager button on the server machine.
+    form->QmBtnLinkClick(form->QmBtnLink);
+    QTest::keyRelease(form, Qt::Key_F1);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
+    ASSERT_TRUE(form->IsServer);
+    ASSERT_NE(form->QmBtnManager, nullptr);
+    EXPECT_TRUE(form->QmBtnManager->isHidden());
+    QTest::keyRelease(form, Qt::Key_F9);
+    EXPECT_FALSE(form->QmBtnManager->isHidden());
+}
