@@ -41,7 +41,7 @@ QStringList DecodeServerText(const QByteArray &text)
 {
     const QString s = text.startsWith(kUtf8Bom) ? QString::fromUtf8(text.mid(3)) : io::fromGbk(text);
     QStringList lines = s.split(u'\n');
-    // The last line ends with its line break, which leaves one empty piece.
+    // The last line ends with its line break, which leaves an empty string at the end.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (QString &l : lines)
