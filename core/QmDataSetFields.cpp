@@ -171,7 +171,7 @@ Variant TDataSetQm::Lookup(const QString &KeyFields, const std::vector<Variant> 
     const db::Bookmark bm = Active() ? FindRecord(KeyFields, KeyValues, options) : db::Bookmark{};
     if (!bm.isNull() && !ResultFields.contains(QLatin1Char(';'))) {
         RowPeek peek(*this, bm);
-        result = FieldByName(ResultFields).value();
+        result = GetFieldValue(ResultFields);
     }
     if (result.isNull() && !ResultFields.contains(QLatin1Char(';')))
         if (const db::Field *f = FindField(ResultFields)) {

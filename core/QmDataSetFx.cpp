@@ -130,12 +130,12 @@ void TDataSetQm::requeryChildren()
 void TDataSetQm::QmRequeryDataSet(bool)
 {
     TDataSetQm *root = GetMasterData();
-    if (!Active() || (!Params.empty() && root->Tag == kRequeryTag)) {
-        if (Active())
-            RefreshEx(true);
-        else
-            Open();
-    }
+    // A detail whose changes are still pending keeps its rows: fetching
+    // again would throw them away, so it is only filtered.
+    if (!Active())
+        Open();
+    else if (!Params.empty() && root->Tag == kRequeryTag && ChangeCount() == 0)
+        RefreshEx(true);
     if (m_parent == root && !sameText(m_parentKeyField, m_masterKeyField))
         return;
     if (!m_parentKeyField.isEmpty()) {
