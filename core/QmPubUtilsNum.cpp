@@ -1,0 +1,198 @@
+#include "core/QmPubUtilsNum.h"
+
+#include "platform/db/Variant.h"
+
+#include <QStringList>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+
+namespace {
+
+// Rounds the value written with `digits` significant digits at `decimals`
+// places, on the text, and returns the rounded text ("0" when nothing is left).
+template<typename Float>
+QByteArray roundedText(Float value, int decimals, int digits)
+{
+    char buf[80];
+    if constexpr (std::is_same_v<Float, long double>)
+        std::snprintf(buf, sizeof buf, "%.*Le", digits - 1, std::fabs(value));
+    else
+        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(std::fabs(value)));
+    // buf is "d.ddd...e[+-]xx": collect the mantissa digits and the exponent.
+    QByteArray mant;
+    const char *p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            mant += *p;
+    const int exp10 = std::atoi(p + 1);
+    const QByteArray sign = value < 0 ? "-" : "";
+    const long long keep = static_cast<long long>(exp10) + 1 + decimals;
+    if (keep >= mant.size())
+        return sign + buf;
+    if (keep < 0)
+        return "0";
+    QByteArray kept = mant.left(keep);
+    int shift = 0;
+    if (mant[keep] >= '5') {
+        qsizetype i = kept.size() - 1;
+        while (i >= 0 && kept[i] == '9') {
+            kept[i] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            kept[i] = static_cast<char>(kept[i] + 1);
+        } else {
+            kept.prepend('1');
+            shift = 1;
+        }
+    }
+    if (kept.isEmpty())
+        return "0";
+    // kept holds the digits from 10^exp10 downwards (one more after a carry).
+    return sign + "0." + kept + "e" + QByteArray::number(exp10 + 1 + shift);
+}
+
+template<typename Float>
+Float roundDec(Float value, int decimals, int digits)
+{
+    if (!std::isfinite(value) || value == 0)
+        return value;
+    const QByteArray text = roundedText(value, decimals, digits);
+    Float r;
+    if constexpr (std::is_same_v<Float, long double>)
+        r = std::strtold(text.constData(), nullptr);
+    else if constexpr (std::is_same_v<Float, float>)
+        r = std::strtof(text.constData(), nullptr);
+    else
+        r = std::strtod(text.constData(), nullptr);
+    // No negative zero: -0.001 rounds to a plain 0.
+    return r == 0 ? Float(0) : r;
+}
+
+} // namespace
+
+double RoundDec(double value, int decimals)
+{
+    return roundDec(value, decimals, 15);
+}
+
+long double RoundDec(long double value, int decimals)
+{
+    return roundDec(value, decimals, 15);
+}
+
+float RoundDec(float value, int decimals)
+{
+    // A float holds about 7 digits; reading it with 15 would bring its binary
+    // noise back (1.15f is 1.14999997...).
+    return roundDec(value, decimals, 7);
+}
+
+QString FloatToStr(double value)
+{
+    if (value == 0.0)
+        return QStringLiteral("0");
+    return QString::number(value, 'g', 15);
+}
+
+QString FormatFloatHashes(double value, int decimals)
+{
+    QString s = QString::number(RoundDec(value, decimals), 'f', decimals);
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    if (s.startsWith(QStringLiteral("0.")))
+        s.remove(0, 1);
+    else if (s.startsWith(QStringLiteral("-0.")))
+        s.remove(1, 1);
+    if (s == QStringLiteral("0") || s == QStringLiteral("-0"))
+        return {};
+    return s;
+}
+
+bool IsFloatStr(const QString &s)
+{
+    bool ok = false;
+    s.trimmed().toDouble(&ok);
+    return ok && !s.trimmed().isEmpty();
+}
+
+double LastPackFactor(const QString &packText)
+{
+    const qsizetype star = packText.lastIndexOf(u'*');
+    bool ok = false;
+    const double v = packText.mid(star + 1).trimmed().toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+QString QtyToPackText(const QString &unitNames, const QString &packFactors, int level, bool showUnits, double qty)
+{
+    QString result;
+    if (packFactors.isEmpty() || unitNames.isEmpty()) {
+        if (level == 0 || level == 1)
+            result = FloatToStr(qty);
+        return result;
+    }
+    const QStringList f = packFactors.split(u'*');
+    const QStringList u = unitNames.split(u'*');
+    const int n = static_cast<int>(f.size());
+    if (level > 0 && n > 1 && n < level)
+        level = n;
+    auto factor = [&](int i) {
+        bool ok = false;
+        const double v = f[i].trimmed().toDouble(&ok);
+        return (!ok || v == 0.0) ? 1.0 : v;
+    };
+    for (int r = 0; r < n; ++r) {
+        double m = 1.0;
+        for (int k = r + 1; k < n; ++k)
+            m *= factor(k);
+        double p = qty / m;
+        if (r < n - 1)
+            p = std::trunc(p);
+        QString piece;
+        if (p != 0.0)
+            piece = FloatToStr(p) + (showUnits ? u.value(r) : QString());
+        if (level == 0)
+            result += piece;
+        else if (n - r == level) {
+            result = piece;
+            break;
+        }
+        qty = RoundDec(qty - p * m, 10);
+    }
+    return result;
+}
+
+QString QtyToPieceText(const QString &unitNames, const QString &packFactors, int mode, double qty)
+{
+    if (!packFactors.isEmpty() && !unitNames.isEmpty() && qty != 0.0 && mode != 1) {
+        const qsizetype star = packFactors.lastIndexOf(u'*');
+        bool ok = false;
+        const double f = packFactors.mid(star + 1).trimmed().toDouble(&ok);
+        if (ok) {
+            QString result = FormatFloatHashes(RoundDec(qty * f, 1), 2);
+            if (mode == 0)
+                result += u'/' + FloatToStr(qty);
+            return result;
+        }
+    }
+    return mode == 0 ? FloatToStr(qty) : QString();
+}
+
+db::Variant VarNvl(const db::Variant &value, const db::Variant &defaultValue)
+{
+    if (!value.isNull())
+        return value;
+    return defaultValue;
+}
+
+QString VarToStrNvl(const db::Variant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}

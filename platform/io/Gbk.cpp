@@ -1,0 +1,75 @@
+#include "platform/io/Gbk.h"
+
+#include <QList>
+#include <cerrno>
+#include <iconv.h>
+
+namespace io {
+
+namespace {
+
+class Iconv
+{
+public:
+    Iconv(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
+    ~Iconv()
+    {
+        if (ok())
+            iconv_close(m_cd);
+    }
+    Iconv(const Iconv &) = delete;
+    Iconv &operator=(const Iconv &) = delete;
+    bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts the whole input; on an invalid sequence the replacement is
+    // written and `skip(input)` input bytes are stepped over.
+    template<typename Skip>
+    QByteArray run(const QByteArray &input, const QByteArray &replacement, Skip skip)
+    {
+        QByteArray out;
+        if (!ok())
+            return out;
+        char *in = const_cast<char *>(input.constData());
+        size_t inLeft = static_cast<size_t>(input.size());
+        char buf[4096];
+        while (inLeft > 0) {
+            char *o = buf;
+            size_t oLeft = sizeof buf;
+            const size_t rc = iconv(m_cd, &in, &inLeft, &o, &oLeft);
+            out.append(buf, static_cast<qsizetype>(o - buf));
+            if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+                out.append(replacement);
+                const size_t n = std::min(inLeft, skip(in, inLeft));
+                in += n;
+                inLeft -= n;
+                iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+        return out;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+} // namespace
+
+QByteArray toGbk(const QString &text)
+{
+    Iconv cd("GBK", "UTF-32LE");
+    const QList<uint> ucs4 = text.toUcs4();
+    const QByteArray utf32(reinterpret_cast<const char *>(ucs4.constData()), ucs4.size() * 4);
+    return cd.run(utf32, QByteArrayLiteral("?"), [](const char *, size_t) { return size_t(4); });
+}
+
+QString fromGbk(const QByteArray &bytes)
+{
+    Iconv cd("UTF-8", "GBK");
+    // A lead byte with a bad trail byte drops only the lead byte, so an ASCII
+    // character after it survives.
+    const QByteArray utf8 =
+        cd.run(bytes, QByteArrayLiteral("\xEF\xBF\xBD"), [](const char *, size_t) { return size_t(1); });
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace io

@@ -1,0 +1,171 @@
+// Builds the GBK pinyin reading table from the Unihan readings (kMandarin,
+// first reading, tones removed, "ü" written "v") and the override list.
+//
+//   gen_pinyin_table <Unihan_Readings.txt[.bz2]> <overrides.txt> <output.inc>
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <bzlib.h>
+#include <cstdio>
+#include <iconv.h>
+
+namespace {
+
+QByteArray readMaybeBz2(const char *path)
+{
+    QFile f(QString::fromLocal8Bit(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray raw = f.readAll();
+    if (!raw.startsWith("BZh"))
+        return raw;
+    QByteArray out;
+    bz_stream bz{};
+    if (BZ2_bzDecompressInit(&bz, 0, 0) != BZ_OK)
+        return {};
+    bz.next_in = const_cast<char *>(raw.constData());
+    bz.avail_in = static_cast<unsigned>(raw.size());
+    char buf[1 << 16];
+    int rc = BZ_OK;
+    while (rc == BZ_OK) {
+        bz.next_out = buf;
+        bz.avail_out = sizeof buf;
+        rc = BZ2_bzDecompress(&bz);
+        out.append(buf, static_cast<qsizetype>(sizeof buf - bz.avail_out));
+    }
+    BZ2_bzDecompressEnd(&bz);
+    return rc == BZ_STREAM_END ? out : QByteArray();
+}
+
+QString toneless(const QString &reading)
+{
+    QString s = reading.normalized(QString::NormalizationForm_D);
+    s.replace(QStringLiteral("u\u0308"), QStringLiteral("v"));
+    // "üe" is written "ue" (lue, nue); only a bare "ü" becomes "v" (lv, nv).
+    s.replace(QStringLiteral("ve"), QStringLiteral("ue"));
+    QString out;
+    for (QChar c : s)
+        if (c >= u'a' && c <= u'z')
+            out += c;
+    return out;
+}
+
+uint gbkToUnicode(iconv_t cd, unsigned char x, unsigned char y)
+{
+    char in[2] = {static_cast<char>(x), static_cast<char>(y)};
+    char *pin = in;
+    size_t inLeft = 2;
+    unsigned char out[8];
+    char *pout = reinterpret_cast<char *>(out);
+    size_t outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &pin, &inLeft, &pout, &outLeft) == static_cast<size_t>(-1) || sizeof out - outLeft != 4)
+        return 0;
+    return out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint>(out[3]) << 24);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <Unihan_Readings> <overrides> <output>\n", argv[0]);
+        return 2;
+    }
+    const QByteArray unihan = readMaybeBz2(argv[1]);
+    if (unihan.isEmpty()) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 1;
+    }
+    QHash<uint, QString> reading;
+    for (const QByteArray &line : unihan.split('\n')) {
+        if (!line.startsWith("U+"))
+            continue;
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() < 3 || f[1] != "kMandarin")
+            continue;
+        const uint cp = f[0].mid(2).toUInt(nullptr, 16);
+        const QString first = QString::fromUtf8(f[2]).split(u' ', Qt::SkipEmptyParts).value(0);
+        const QString syl = toneless(first);
+        if (!syl.isEmpty() && syl.size() <= 6)
+            reading.insert(cp, syl);
+    }
+
+    QFile ov(QString::fromLocal8Bit(argv[2]));
+    if (!ov.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[2]);
+        return 1;
+    }
+    for (const QString &line : QString::fromUtf8(ov.readAll()).split(u'\n')) {
+        const QString t = line.trimmed();
+        if (t.isEmpty() || t.startsWith(u'#'))
+            continue;
+        const QStringList parts = t.split(u' ', Qt::SkipEmptyParts);
+        if (parts.size() != 2) {
+            std::fprintf(stderr, "bad override line: %s\n", qPrintable(t));
+            return 1;
+        }
+        const uint cp = parts[0].toUcs4().value(0);
+        reading.insert(cp, parts[1] == QStringLiteral("-") ? QString() : parts[1]);
+    }
+
+    iconv_t cd = iconv_open("UTF-32LE", "GBK");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        std::fprintf(stderr, "iconv has no GBK\n");
+        return 1;
+    }
+    // Cells by (lead, trail); syllables numbered in alphabetical order from 1.
+    QMap<QString, int> syllables;
+    QList<QString> cells(126 * 191);
+    int filled = 0;
+    for (int x = 0x81; x <= 0xFE; ++x) {
+        if ((x >= 0xA1 && x <= 0xA9) || x == 0xFE)
+            continue;
+        for (int y = 0x40; y <= 0xFE; ++y) {
+            if (y == 0x7F)
+                continue;
+            const uint cp = gbkToUnicode(cd, static_cast<unsigned char>(x), static_cast<unsigned char>(y));
+            const QString syl = cp ? reading.value(cp) : QString();
+            if (syl.isEmpty())
+                continue;
+            cells[(x - 0x81) * 191 + (y - 0x40)] = syl;
+            syllables.insert(syl, 0);
+            ++filled;
+        }
+    }
+    iconv_close(cd);
+    int no = 0;
+    for (auto it = syllables.begin(); it != syllables.end(); ++it)
+        it.value() = ++no;
+
+    QByteArray out;
+    out += "// Generated by tools/pinyin/GenPinyinTable.cpp from the Unihan readings; do not edit.\n";
+    out += "// " + QByteArray::number(filled) + " characters, " + QByteArray::number(no) + " syllables.\n";
+    out += "static const char *const kPinyinSyllables[] = {\"\"";
+    for (auto it = syllables.cbegin(); it != syllables.cend(); ++it)
+        out += ", \"" + it.key().toLatin1() + "\"";
+    out += "};\n";
+    out += "static const unsigned short kPinyinReading[126][191] = {\n";
+    for (int r = 0; r < 126; ++r) {
+        out += "{";
+        for (int c = 0; c < 191; ++c) {
+            const QString &syl = cells[r * 191 + c];
+            out += QByteArray::number(syl.isEmpty() ? 0 : syllables.value(syl));
+            if (c < 190)
+                out += ',';
+        }
+        out += "},\n";
+    }
+    out += "};\n";
+
+    QFile f(QString::fromLocal8Bit(argv[3]));
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size()) {
+        std::fprintf(stderr, "cannot write %s\n", argv[3]);
+        return 1;
+    }
+    return 0;
+}
