@@ -1,5 +1,7 @@
 #include "core/SysDataFx.h"
 
+#include "core/QmDataSetFx.h"
+
 #include <QCoreApplication>
 
 TSysData *SysData = nullptr;
@@ -101,6 +103,16 @@ TSysData::TSysData(QObject *parent) : QObject(parent)
 TSysData::~TSysData()
 {
     ROEventReceiver->setActive(false);
+    if (DefaultRemoteServer == &RODataSnapConnection) {
+        DefaultRemoteServer = nullptr;
+        for (TDataSetQm *ds : SQLDataSets)
+            if (ds && ds->RemoteServer == &RODataSnapConnection) {
+                ds->Close();
+                ds->RemoteServer = nullptr;
+                ds->ProviderName.clear();
+            }
+        SQLStruField->RemoteServer = nullptr;
+    }
     if (SysData == this) {
         SysData = nullptr;
         LoginSrvProxy.reset();
@@ -133,6 +145,10 @@ void TSysData::BindChannelHandlers(remote::ClientChannel *channel)
 void TSysData::DataModuleCreate()
 {
     RODataSnapConnection.ServerName = QStringLiteral("QmDBSrv");
+    DefaultRemoteServer = &RODataSnapConnection;
+    DefaultProviderName = QStringLiteral("DSPDBSrv");
+    SQLStruField->RemoteServer = DefaultRemoteServer;
+    SQLStruField->ProviderName = DefaultProviderName;
     if (hooks.BindDataLayer)
         hooks.BindDataLayer(*this);
 }
