@@ -1,6 +1,7 @@
 #include "core/QmDataSetFx.h"
 
-#include "core/QmDataSetSupport.h"
+#include "core/QmPubUtilsNum.h"
+#include "core/QmPubUtilsText.h"
 #include "core/QmSQLParser.h"
 
 using db::FieldType;
@@ -148,12 +149,14 @@ double TDataSetQm::RoundField(const QString &SFieldName, double Value) const
 {
     const db::Field &f = FieldByName(SFieldName);
     const bool bcd = f.dataType() == FieldType::BCD || f.dataType() == FieldType::FMTBcd;
-    return db::roundToScale(Value, bcd ? f.size() : 0);
+    return RoundDec(Value, bcd ? f.size() : 0);
 }
 
 long double TDataSetQm::RoundField(const QString &SFieldName, long double Value) const
 {
-    return RoundField(SFieldName, double(Value));
+    const db::Field &f = FieldByName(SFieldName);
+    const bool bcd = f.dataType() == FieldType::BCD || f.dataType() == FieldType::FMTBcd;
+    return RoundDec(Value, bcd ? f.size() : 0);
 }
 
 bool TDataSetQm::Locate(const QString &KeyFields, const std::vector<Variant> &KeyValues, db::LocateOptions Options)
@@ -281,7 +284,7 @@ void TDataSetQm::DoBeforeGetRecords()
             if (!f->isNull() && !root->IsEmpty())
                 p.value = f->value();
             else if (sameText(p.name, QStringLiteral("IdenGuid")))
-                p.value = qmdata::NewGuid();  // finds nothing: the detail of no header is empty
+                p.value = NewGuid();  // finds nothing: the detail of no header is empty
             else if (f->dataType() == FieldType::Guid)
                 p.value = Variant();
             else
@@ -298,9 +301,9 @@ void TDataSetQm::DoBeforeRowRequest(QString &commandText)
         return;
     TQmSQLParser parser(CommandText);
     const QString table = parser.FromTableName;
-    QString condition = table + QStringLiteral(".IdenGuid=") + qmdata::SQLQuote(IdenGuid);
+    QString condition = table + QStringLiteral(".IdenGuid=") + SQLQuote(IdenGuid);
     if (Active())
         if (const db::Field *bill = FindField(QStringLiteral("BillName")))
-            condition += QStringLiteral(" and ") + table + QStringLiteral(".BillName=") + qmdata::SQLQuote(bill->asString());
+            condition += QStringLiteral(" and ") + table + QStringLiteral(".BillName=") + SQLQuote(bill->asString());
     commandText = parser.SQLSelect() + QStringLiteral("\r\n WHERE ") + condition;
 }

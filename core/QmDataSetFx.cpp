@@ -2,6 +2,8 @@
 
 #include "core/QmDataSetRemote.h"
 #include "core/QmDataSetSupport.h"
+#include "core/QmPubUtilsNum.h"
+#include "core/QmPubUtilsText.h"
 #include "core/QmSQLParser.h"
 
 #include <cmath>
@@ -143,7 +145,7 @@ void TDataSetQm::QmRequeryDataSet(bool)
         if (m_parent) {
             const db::Field *f = m_parent->FindField(QStringLiteral("IdenGuid"));
             if (f && !f->isNull())
-                value = qmdata::SQLQuote(f->asString());
+                value = SQLQuote(f->asString());
         }
         setFilter(m_parentKeyField + QLatin1Char('=') + value);
     }
@@ -347,7 +349,7 @@ void TDataSetQm::FillNullFields()
         case FieldType::DateTime: v = db::DateTime{db::kEmptyDate}; break;
         case FieldType::Guid:
             if (sameText(f.fieldName(), QStringLiteral("IdenGuid")))
-                v = qmdata::NewGuid();
+                v = NewGuid();
             break;
         default: break;
         }

@@ -2,6 +2,7 @@
 
 #include "core/QmDataSetRemote.h"
 #include "core/QmDataSetSupport.h"
+#include "core/QmPubUtilsData.h"
 #include "core/SysDataFx.h"
 
 using db::Variant;
@@ -59,16 +60,6 @@ TRODataSnapConnection &serverOf(const TDataSetQm &ds)
     if (!ds.RemoteServer)
         throw db::DataSetError(QStringLiteral("%1: Missing remote server").arg(ds.Name()));
     return *ds.RemoteServer;
-}
-
-void varToParams(const TVarArray &values, std::vector<db::Param> &params)
-{
-    if (values.size() > params.size())
-        throw db::DataSetError(QStringLiteral("Parameter count mismatch: %1 values for %2 parameters")
-                                   .arg(values.size())
-                                   .arg(params.size()));
-    for (size_t i = 0; i < values.size(); ++i)
-        params[i].value = values[i];
 }
 
 db::DataPacket fetch(TRODataSnapConnection &server, const QString &provider, const QString &commandText,
@@ -165,7 +156,7 @@ int TDataSetQm::SQLGet(const QString &SCommandText, const TVarArray &FParams, co
     bindDefaults(*this);
     SetCommandText(QString());
     SetCommandText(FFormat.empty() ? SCommandText : qmdata::Format(SCommandText, FFormat));
-    varToParams(FParams, Params);
+    VarToParams(FParams, Params);
     Open();
     return RecordCount();
 }
@@ -184,7 +175,7 @@ int OpenSQL(const QString &SQL, const TVarArray &Params, const TVarArray &Format
         cds->CommandText = FormatArgs.empty() ? SQL : qmdata::Format(SQL, FormatArgs);
         for (const QString &name : qmdata::ParamMarkers(cds->CommandText))
             cds->Params.push_back(db::Param{name, Variant()});
-        varToParams(Params, cds->Params);
+        VarToParams(Params, cds->Params);
         cds->Open();
         return cds->RecordCount();
     }
@@ -215,7 +206,7 @@ void ExecSQL(const QString &SQL, const TVarArray &Params, const TVarArray &Forma
     bindDefaults(*DataSet);
     DataSet->SetCommandText(QString());
     DataSet->SetCommandText(FormatArgs.empty() ? SQL : qmdata::Format(SQL, FormatArgs));
-    varToParams(Params, DataSet->Params);
+    VarToParams(Params, DataSet->Params);
     remote::Value packed = qmdata::packParams(DataSet->Params, qsizetype(DataSet->Params.size()));
     remote::Value ownerData;
     serverOf(*DataSet).AppServer()->AS_Execute(DataSet->ProviderName, DataSet->CommandText, packed, ownerData);

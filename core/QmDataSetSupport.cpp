@@ -2,21 +2,7 @@
 
 #include "platform/db/DataSet.h"
 
-#include <QUuid>
-
 namespace qmdata {
-
-QString NewGuid()
-{
-    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-}
-
-QString SQLQuote(const QString &s)
-{
-    QString t = s;
-    t.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
 
 QStringList ParamMarkers(const QString &sql)
 {

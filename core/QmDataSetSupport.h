@@ -1,7 +1,8 @@
 #pragma once
 
-// Small routines the client dataset needs until the shared public utilities
-// offer them; kept private to the data layer so they can be swapped in one place.
+// The SQL-text routines of the data layer: parameter markers, and the Format
+// of SQL texts, which unlike the message Format refuses a bad specifier
+// rather than sending a half-formatted statement to the server.
 
 #include "platform/db/Variant.h"
 
@@ -11,10 +12,6 @@
 
 namespace qmdata {
 
-// A new GUID in braces, upper case: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
-QString NewGuid();
-// A text as an SQL literal: quotes doubled, enclosed in single quotes.
-QString SQLQuote(const QString &s);
 // The ":name" parameter markers of an SQL text in order of appearance; string
 // literals, quoted names and "::" are skipped.
 QStringList ParamMarkers(const QString &sql);

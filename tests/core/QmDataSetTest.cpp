@@ -476,7 +476,6 @@ TEST(QmDataSetSupport, ParamMarkersAndFormat)
               QStringLiteral("select * from T where n=5 and x=1.00 and y like '10%'"));
     EXPECT_THROW(qmdata::Format(QStringLiteral("%s %s"), {QStringLiteral("a")}), db::DataSetError);
     EXPECT_THROW(qmdata::Format(QStringLiteral("%d"), {QStringLiteral("a")}), db::DataSetError);
-    EXPECT_EQ(qmdata::SQLQuote(QStringLiteral("O'Neil")), QStringLiteral("'O''Neil'"));
 }
 
 TEST(QmDataSet, ParentRegistrationAndCloneStructure)
