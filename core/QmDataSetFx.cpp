@@ -238,7 +238,7 @@ void TDataSetQm::DoAfterScroll()
     updateCurrentGuids();
     if (!m_afterOpening) {
         if (QmAutoRefreshRecord && !ReadOnly() && isTopLevel() && State() != db::DataSetState::Insert
-            && UpdateStatus() != db::UpdateStatus::Inserted && !Eof())
+            && UpdateStatus() == db::UpdateStatus::Unmodified && !Eof())
             RefreshRecord();
         if (QmAutoRefreshChild && !DataSetChild.isEmpty())
             requeryChildren();
