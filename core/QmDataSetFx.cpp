@@ -158,6 +158,12 @@ void TDataSetQm::QmRequeryDataSet(bool)
 
 void TDataSetQm::DoBeforeOpen()
 {
+    // A form's dataset that will fetch rows and has no provider yet is served
+    // by the data layer's server, as the translation pass would bind it.
+    if (ProviderName.isEmpty() && !CommandText.trimmed().isEmpty() && DefaultRemoteServer) {
+        RemoteServer = DefaultRemoteServer;
+        ProviderName = DefaultProviderName;
+    }
     DoBeforeGetRecords();
     ClientDataSet::DoBeforeOpen();
 }
