@@ -23,12 +23,13 @@ void QmApplyUpdates(const std::vector<TDataSetQm *> &ClientDataSets, const QStri
                     const QString &vBillGuid, const QString &vBillNo, const QString &vItemBh, const QString &vCkbh,
                     const QString &vFormCaption)
 {
-    TRODataSnapConnection *server = ClientDataSets.empty() ? nullptr : ClientDataSets.front()->RemoteServer;
+    if (ClientDataSets.empty())
+        return;
+    TRODataSnapConnection *server = ClientDataSets.front()->RemoteServer;
     // Only the remote route exists: datasets served by a local provider have
     // no caller in this system.
     if (!server)
-        throw db::DataSetError(QStringLiteral("%1: Missing data provider")
-                                   .arg(ClientDataSets.empty() ? QString() : ClientDataSets.front()->Name()));
+        throw db::DataSetError(QStringLiteral("%1: Missing data provider").arg(ClientDataSets.front()->Name()));
     const std::shared_ptr<IQmDBSrv> proxy = CoQmDBSrv::Create(server->Message, server->Channel());
     DeltaArray deltas;
     for (TDataSetQm *ds : ClientDataSets) {

@@ -82,13 +82,11 @@ void TDataSetQm::setSort(const QString &sort)
                 descFields << name;
         }
     }
-    const bool wasActive = AggregatesActive();
     AggregatesActiveEx(false);
     struct Restore {
         TDataSetQm &ds;
-        bool active;
-        ~Restore() { ds.AggregatesActiveEx(active || ds.AggregateCount() > 0); }
-    } restore{*this, wasActive};
+        ~Restore() { ds.AggregatesActiveEx(true); }
+    } restore{*this};
     const bool defined = std::any_of(IndexDefs().begin(), IndexDefs().end(),
                                      [](const db::IndexDef &d) { return sameText(d.name, kIndexCustom); });
     if (Active() && defined && !IndexName().isEmpty())

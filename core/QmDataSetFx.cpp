@@ -158,6 +158,12 @@ void TDataSetQm::QmRequeryDataSet(bool)
 
 void TDataSetQm::DoBeforeOpen()
 {
+    // A form's dataset that will fetch rows and has no provider yet is served
+    // by the data layer's server, as the translation pass would bind it.
+    if (ProviderName.isEmpty() && !CommandText.trimmed().isEmpty() && DefaultRemoteServer) {
+        RemoteServer = DefaultRemoteServer;
+        ProviderName = DefaultProviderName;
+    }
     DoBeforeGetRecords();
     ClientDataSet::DoBeforeOpen();
 }
@@ -238,7 +244,7 @@ void TDataSetQm::DoAfterScroll()
     updateCurrentGuids();
     if (!m_afterOpening) {
         if (QmAutoRefreshRecord && !ReadOnly() && isTopLevel() && State() != db::DataSetState::Insert
-            && UpdateStatus() != db::UpdateStatus::Inserted && !Eof())
+            && UpdateStatus() == db::UpdateStatus::Unmodified && !Eof())
             RefreshRecord();
         if (QmAutoRefreshChild && !DataSetChild.isEmpty())
             requeryChildren();

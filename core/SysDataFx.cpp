@@ -103,6 +103,10 @@ TSysData::TSysData(QObject *parent) : QObject(parent)
 TSysData::~TSysData()
 {
     ROEventReceiver->setActive(false);
+    if (GlobalSQLHP && GlobalSQLHP->parent() == this)
+        GlobalSQLHP = nullptr;
+    if (GlobalSqlSelect && GlobalSqlSelect->parent() == this)
+        GlobalSqlSelect = nullptr;
     if (DefaultRemoteServer == &RODataSnapConnection) {
         DefaultRemoteServer = nullptr;
         for (TDataSetQm *ds : SQLDataSets)
@@ -119,6 +123,14 @@ TSysData::~TSysData()
         DBSrvProxy.reset();
         ChatSrvProxy.reset();
     }
+}
+
+TDataSetQm *TSysData::DataSetByName(const QString &name) const
+{
+    for (QObject *o : children())
+        if (auto *ds = dynamic_cast<TDataSetQm *>(o); ds && ds->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return ds;
+    return nullptr;
 }
 
 remote::ClientChannel *TSysData::ChannelByName(const QString &name) const
@@ -149,6 +161,25 @@ void TSysData::DataModuleCreate()
     DefaultProviderName = QStringLiteral("DSPDBSrv");
     SQLStruField->RemoteServer = DefaultRemoteServer;
     SQLStruField->ProviderName = DefaultProviderName;
+    if (findChild<TDataSetQm *>(QStringLiteral("SqlSelect"), Qt::FindDirectChildrenOnly))
+        return;
+    for (const TSysDataSetDef &def : SysDataSetDefs) {
+        auto *ds = new TDataSetQm(this, QString::fromUtf8(def.name));
+        ds->RemoteServer = &RODataSnapConnection;
+        ds->ProviderName = DefaultProviderName;
+        if (def.commandText)
+            ds->SetCommandText(QString::fromUtf8(def.commandText));
+        if (def.alias)
+            ds->setQmAlias(QString::fromUtf8(def.alias));
+        ds->QmAutoApplyUpdates = def.autoApplyUpdates;
+        if (def.dataSource) {
+            auto *source = new TDataSourceQm(this);
+            source->setObjectName(QString::fromUtf8(def.dataSource));
+            source->setDataSet(ds);
+        }
+    }
+    GlobalSQLHP = DataSetByName(QStringLiteral("SQLHP"));
+    GlobalSqlSelect = DataSetByName(QStringLiteral("SqlSelect"));
     if (hooks.BindDataLayer)
         hooks.BindDataLayer(*this);
 }

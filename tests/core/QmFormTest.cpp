@@ -19,6 +19,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -503,6 +504,31 @@ TEST_F(TranslationTest, CaptionRowsHashRowsAndFallbacks)
     delete form;
 }
 
+TEST_F(TranslationTest, CaptionRowsFromTheServerWhenConnected)
+{
+    QStringList asked;
+    SetFormDataSource({[] { return true; }, [&asked](const QString &formClass) {
+                           asked.append(formClass);
+                           db::DataPacket p;
+                           p.fields = {field(QStringLiteral("FormClass")), field(QStringLiteral("ObjName")),
+                                       field(QStringLiteral("ObjC2052")), field(QStringLiteral("ObjC1033"))};
+                           p.rows.push_back({db::Variant(formClass), db::Variant(QStringLiteral("LabelName")),
+                                             db::Variant(QStringLiteral("客户")), db::Variant(QStringLiteral("Customer"))});
+                           return p;
+                       }});
+    SetLanguageID(1033);
+    TQmForm *form = CreateForm(new TTestBill);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("TTestBill")});
+    EXPECT_EQ(ui::FindChildByName<QLabel>(form, QStringLiteral("labelname"))->text(), QStringLiteral("Customer"));
+    delete form;
+
+    // The console user works without the server: the cached file, missing here.
+    MyLocale.LoginUserID = QStringLiteral("Console");
+    EXPECT_THROW(CreateForm(new TTestBill), std::exception);
+    EXPECT_EQ(asked.size(), 1);
+    SetFormDataSource({});
+}
+
 TEST_F(TranslationTest, MissingCaptionFileFailsTheCreation)
 {
     SetLanguageID(1033);
@@ -611,6 +637,48 @@ TEST_F(QmFormTest, ExceptionTextsForTheUser)
     EXPECT_EQ(shown.first().text.trimmed(), QStringLiteral("单据已审核"));
     EXPECT_TRUE(shown.first().detail.contains(QLatin1String("An exception was raised on the server")));
     EXPECT_TRUE(shown.first().flags & ui::MB_ICONERROR);
+}
+
+TEST_F(QmFormTest, NoExceptionEscapesTheEventLoop)
+{
+    QList<ui::MessageBoxRequest> shown;
+    auto previous = ui::setMessageBoxHandler([&shown](const ui::MessageBoxRequest &r) {
+        shown.append(r);
+        return ui::IDOK;
+    });
+    QTimer::singleShot(0, [] {
+        throw remote::Error(remote::ErrorKind::Server, QStringLiteral("An exception was raised on the server: 库存不足"));
+    });
+    QTimer::singleShot(0, [] { throw ui::EAbort(); });
+    QTest::qWait(30);
+    ui::setMessageBoxHandler(previous);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().text.trimmed(), QStringLiteral("库存不足"));
+}
+
+TEST_F(QmFormTest, MenuItemsJoinNumbered)
+{
+    QWidget owner;
+    QMenu from, to(&owner);
+    int fired = 0;
+    QAction *print = from.addAction(QStringLiteral("打印"));
+    QObject::connect(print, &QAction::triggered, [&fired] { ++fired; });
+    from.addSeparator();
+    QAction *hidden = from.addAction(QStringLiteral("导出"));
+    hidden->setVisible(false);
+    from.addSeparator();
+    to.addAction(QStringLiteral("原有"));
+
+    TQmApplication::QmMenuJoinPopupItem(&from, &to);
+    const QList<QAction *> items = to.actions();
+    ASSERT_EQ(items.size(), 4);  // the trailing separator goes
+    EXPECT_EQ(items.at(1)->text(), QStringLiteral("&1.打印"));
+    EXPECT_EQ(items.at(1)->objectName(), QStringLiteral("USER0"));
+    EXPECT_TRUE(items.at(2)->isSeparator());
+    EXPECT_EQ(items.at(3)->text(), QStringLiteral("&2.导出"));
+    EXPECT_FALSE(items.at(3)->isVisible());
+    items.at(1)->trigger();
+    EXPECT_EQ(fired, 1);
 }
 
 }  // namespace
