@@ -19,6 +19,8 @@ Holder *holder = nullptr;
 
 TDataSetQm *SysDataSet(const QString &name)
 {
+    if (SysData)
+        return SysData->DataSetByName(name);
     if (!holder)
         holder = new Holder;
     const QString key = name.toLower();
