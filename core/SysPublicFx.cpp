@@ -2,6 +2,7 @@
 
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
+#include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
@@ -384,6 +385,11 @@ void TSysPublic::FormCreate(QObject *Sender)
     TQmForm::FormCreate(Sender);
 }
 
+void TSysPublic::AppSettingChange(const QString &)
+{
+    InitFormatSettings();
+}
+
 // ---- server events ------------------------------------------------------------
 
 void TSysPublic::ServerMessage(const QString &vUserFrom, const QString &vMsg, const QString &)
@@ -737,6 +743,17 @@ TSysPublic *CreateSysPublic(QWidget *owner)
     if (!SysPublic)
         SysPublic = CreateForm(new TSysPublic(owner));
     return SysPublic;
+}
+
+void SysPublicInitialize()
+{
+    InstallQmApplyUpdates();
+}
+
+void SysPublicFinalize()
+{
+    delete SysPublic;
+    SysPublic = nullptr;
 }
 
 void InstallQmAppDataAccess()

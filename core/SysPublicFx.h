@@ -124,6 +124,9 @@ public:
     // The module caption in the session language.
     static QString ModuleText(const db::ClientDataSet &module);
     void SqlQmModuleAfterOpen();
+    // The application's setting-change handler: the program's own date and
+    // number formats again.
+    void AppSettingChange(const QString &Section);
 
     void FormCreate(QObject *Sender) override;
 
@@ -139,6 +142,11 @@ extern TSysPublic *SysPublic;
 // Creates the one instance (owner: the application's main widget or none)
 // and returns it; a second call returns the first.
 TSysPublic *CreateSysPublic(QWidget *owner = nullptr);
+
+// Unit start: installs the apply callback, so datasets apply before
+// SysPublic exists. Unit end: frees the instance.
+void SysPublicInitialize();
+void SysPublicFinalize();
 
 // Binds the application object's data access (scratch datasets, SQL, server
 // clock, log) to the data layer.

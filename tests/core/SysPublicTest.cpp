@@ -11,6 +11,7 @@
 #include "core/SysChangOpDateFr.h"
 #include "core/SysDataFx.h"
 #include "core/SysDataSets.h"
+#include "core/QmVCLUtils.h"
 #include "core/SysPublicFx.h"
 #include "platform/ui/MessageBox.h"
 
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -266,7 +268,8 @@ TEST_F(SysPublicFixture, CompanionsFollowTheAliasAndOptionsSaveAtOnce)
     users.setQmAlias(QStringLiteral("UserInfo"));
     EXPECT_EQ(GetDBSetSQL(&users), QStringLiteral("SELECT UserID, UserName FROM UserInfo"));
     WriteSysLog(QStringLiteral("选项已保存"), QStringLiteral("Option"), QStringLiteral("AccountOption"));
-    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT COUNT(*) AS N FROM QmSysLog WHERE LogDesc=:P1 AND UserID='SYSTEM'"),
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT COUNT(*) AS N FROM QmSysLog WHERE LogDesc=:P1 AND UserID='SYSTEM' "
+                                         "AND HostName='TESTPC' AND LogType='Option' AND LogTime IS NOT NULL"),
                           {db::Variant(QStringLiteral("选项已保存"))}, QStringLiteral("N"))
                   .toInt(),
               1);
@@ -312,4 +315,51 @@ TEST_F(SysPublicFixture, WorkingDateMovesAtMostThirtyTwoDays)
         }
     }
     AccountDateMax = EmptyDate();
+}
+
+namespace {
+
+class RecordingTips : public TQmToolTipsHost
+{
+public:
+    QWidget *Window() override { return &window; }
+    QTimer *Timer() override { return &timer; }
+    void SetTips(const QString &title, const QString &text, TNotifyEvent) override { shown << title + u'|' + text; }
+    void LayOut() override {}
+    QWidget window;
+    QTimer timer;
+    QStringList shown;
+};
+
+} // namespace
+
+TEST(SysPublic, ServerEventsShowTheMessageAndTheLoginNotice)
+{
+    ensureTestApp();
+    TSysPublic *pub = CreateForm(new TSysPublic);
+    QList<ui::MessageBoxRequest> boxes;
+    const auto previous = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest &r) {
+        boxes << r;
+        return ui::IDOK;
+    });
+    pub->ServerMessage(QStringLiteral("ADMIN"), QStringLiteral("请保存单据"), QStringLiteral("{guid}"));
+    ui::setMessageBoxHandler(previous);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text.trimmed(), QStringLiteral("From:ADMIN\r\n\r\n请保存单据"));
+    EXPECT_EQ(boxes[0].flags & 0xF0, ui::MB_ICONERROR);
+
+    auto *tips = new RecordingTips;
+    SetQmToolTipsFactory([tips](QWidget *) { return tips; });
+    pub->UserLogin(QStringLiteral("U01"));
+    pub->UserLogout(QStringLiteral("U01"));
+    EXPECT_EQ(tips->shown, QStringList{QStringLiteral("Login:U01|")});
+    EXPECT_EQ(tips->timer.interval(), 4000);
+
+    // The shared components other windows find by name.
+    for (const char *name : {"EditCut1", "WindowClose1", "DBComboBoxXSType", "SqlSelectUnit", "SqlQmModule"})
+        EXPECT_TRUE(pub->findChild<QObject *>(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(pub->SqlSelectUnit->QmAlias(), QStringLiteral("PosHpunitSelect"));
+    EXPECT_EQ(pub->EditCopy1->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+    EXPECT_EQ(pub->SaveDialog1Filter.count(u'|'), 9);
+    delete pub;
 }
