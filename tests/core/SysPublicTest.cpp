@@ -363,3 +363,60 @@ TEST(SysPublic, ServerEventsShowTheMessageAndTheLoginNotice)
     EXPECT_EQ(pub->SaveDialog1Filter.count(u'|'), 9);
     delete pub;
 }
+
+namespace {
+
+class Rows : public db::DataProvider
+{
+public:
+    explicit Rows(db::DataPacket p) : packet(std::move(p)) {}
+    db::DataPacket getRecords(const QString &, const std::vector<db::Param> &) override { return packet; }
+    db::DataPacket packet;
+};
+
+db::FieldDef field(const char *name, db::FieldType type, int size = 0)
+{
+    db::FieldDef d;
+    d.name = QString::fromLatin1(name);
+    d.type = type;
+    d.size = size;
+    return d;
+}
+
+} // namespace
+
+TEST(SysPublic, AuditingMarksEveryRowAndPutsFiltersBack)
+{
+    ensureTestApp();
+    TSysPublic *pub = CreateForm(new TSysPublic);
+    QObject form;
+    auto make = [&](const char *name, int rows) {
+        db::DataPacket p{{field("IdenGuid", db::FieldType::String, 38), field("Hpbh", db::FieldType::String, 20),
+                          field("ISOK", db::FieldType::Boolean)},
+                         {}};
+        for (int i = 0; i < rows; ++i)
+            p.rows.push_back({db::Variant(QStringLiteral("{G%1}").arg(i)), db::Variant(QStringLiteral("H%1").arg(i)),
+                              db::Variant(false)});
+        auto *ds = new TDataSetQm(&form, QString::fromLatin1(name));
+        ds->setProvider(std::make_shared<Rows>(p));
+        ds->Open();
+        return ds;
+    };
+    TDataSetQm *master = make("SqlMaster", 1);
+    TDataSetQm *detail = make("SqlDetail", 3);
+    TDataSetQm *rag = make("SqlRag", 4);
+    rag->FilterEnable(QStringLiteral("Hpbh='H1'"));
+    detail->Locate(QStringLiteral("IdenGuid"), db::Variant(QStringLiteral("{G2}")));
+
+    pub->QmBillAuditing(master, detail, {master, detail, rag});
+    EXPECT_EQ(master->State(), db::DataSetState::Edit) << "the caller saves the header";
+    EXPECT_TRUE(master->GetFieldValue(QStringLiteral("ISOK")).toBool());
+    EXPECT_EQ(detail->GetFieldValue(QStringLiteral("IdenGuid")).toString(), QStringLiteral("{G2}"));
+    EXPECT_TRUE(rag->Filtered());
+    EXPECT_EQ(rag->Filter(), QStringLiteral("Hpbh='H1'"));
+    rag->FilterDisable();
+    for (TDataSetQm *ds : {detail, rag})
+        for (ds->First(); !ds->Eof(); ds->Next())
+            EXPECT_TRUE(ds->GetFieldValue(QStringLiteral("ISOK")).toBool()) << ds->Name().toStdString();
+    delete pub;
+}
