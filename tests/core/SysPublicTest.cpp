@@ -223,6 +223,15 @@ TEST_F(SysPublicFixture, BillNumbersOpenTheirDocumentWindows)
     EXPECT_TRUE(PendingBillNo.isEmpty());
 
     xsForm->Free();
+
+    // One list class serves every simple list under its own name.
+    grant(QStringLiteral("M-Item_Color-"));
+    TQmForm *colours = pub->QmItemByName(QStringLiteral("Item_Color"), 6);
+    ASSERT_TRUE(colours);
+    EXPECT_EQ(colours->ClassName(), QStringLiteral("TQmItemData"));
+    EXPECT_EQ(colours->Name(), QStringLiteral("Item_Color"));
+    EXPECT_EQ(pub->QmItemByName(QStringLiteral("item_color"), 6), colours) << "an open list is brought forward";
+    colours->Free();
 }
 
 TEST_F(SysPublicFixture, CompanionsFollowTheAliasAndOptionsSaveAtOnce)
