@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <malloc.h>
+
 namespace larksrv {
 
 using remote::Access;
@@ -42,6 +44,16 @@ double now()
 }
 
 } // namespace
+
+void keepFreedMemory()
+{
+    // One arena: the arenas of other threads give their free memory back
+    // whatever the trim threshold says.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+}
 
 bool initDataFolder(const QString &dir, QString *error)
 {

@@ -83,6 +83,11 @@ private:
     QString m_error;
 };
 
+// Keeps freed memory in the process instead of handing it back to the system:
+// large result sets are built and freed request after request, and faulting
+// their pages in anew costs more than building them.
+void keepFreedMemory();
+
 // Creates the catalogue and the demo account set in a new data folder, or adds
 // what newer schema files define to an existing one.
 bool initDataFolder(const QString &dir, QString *error);

@@ -159,13 +159,14 @@ void LarkServer::registerSqlHandlers()
     // --- The provider "DSPDBSrv" ---------------------------------------------
     reg(kDB, "AS_GetRecords", [provider](CallContext &c) {
         auto [account, session] = provider(c);
-        sql::SqlProvider p(*account, session);
-        const int count = c.param(QStringLiteral("Count")).toInt();
-        const db::DataPacket packet = p.AS_GetRecords(c.string(QStringLiteral("ProviderName")),
-                                                      c.string(QStringLiteral("CommandText")),
-                                                      paramsOf(c.param(QStringLiteral("Params"))), count);
-        c.setOut(QStringLiteral("RecsOut"), Value::integer(int(packet.rows.size())));
-        c.setResult(Value::variant(packetValue(packet)));
+        int rows = 0;
+        const QByteArray packet = sql::SqlProvider(*account, session)
+                                      .AS_GetRecordsEncoded(c.string(QStringLiteral("ProviderName")),
+                                                            c.string(QStringLiteral("CommandText")),
+                                                            paramsOf(c.param(QStringLiteral("Params"))),
+                                                            c.param(QStringLiteral("Count")).toInt(), &rows);
+        c.setOut(QStringLiteral("RecsOut"), Value::integer(rows));
+        c.setResult(Value::variant(Value::binary(packet)));
     });
     reg(kDB, "AS_Execute", [provider](CallContext &c) {
         auto [account, session] = provider(c);

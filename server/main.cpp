@@ -66,6 +66,7 @@ int main(int argc, char *argv[])
     options.sessionTimeoutMs = seconds * 1000;
     options.dataDir = parser.isSet(data) ? parser.value(data) : QCoreApplication::applicationDirPath() + QStringLiteral("/Data");
 
+    larksrv::keepFreedMemory();
     larksrv::LarkServer server(options);
     if (parser.isSet(devUsers))
         server.setAuthenticator(larksrv::LarkServer::fileAuthenticator(parser.value(devUsers), server.dataDir()));

@@ -1,10 +1,14 @@
-// AS_GetRecords of 100,000 rows x 20 columns through larksrv over loopback TCP
-// into a decoded client packet, against reading the same rows with the SQLite
-// C API in the same process; and the apply of a 1,000-line bill in one call.
+// AS_GetRecords of 100,000 rows x 20 columns from the larksrv program over
+// loopback TCP into a decoded client packet, against reading the same rows with
+// the SQLite C API in this process; and the apply of a 1,000-line bill in one call.
+//
+// This process, like larksrv, keeps the memory it frees for the next request,
+// as programs that run for hours do; "--cold" leaves the C library's defaults
+// here, under which every answer is faulted in afresh from the system.
 #include "platform/db/DataPacket.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/LarkSrvTypes.h"
-#include "server/LarkServer.h"
+#include "server/LarkServer.h"  // keepFreedMemory
 #include "server/sql/AccountSet.h"
 #include "server/sql/Procedures.h"
 
@@ -13,9 +17,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +33,7 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kLines = 1000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 const char *kCreate =
     "CREATE TABLE BenchRows (Hpbh nvarchar(20), Hpmc nvarchar(100), Ggxh nvarchar(50), Unit nvarchar(10), "
@@ -161,6 +168,9 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s\n", qPrintable(msg));
     });
     QCoreApplication app(argc, argv);
+    const bool cold = app.arguments().contains(QStringLiteral("--cold"));
+    if (!cold)
+        larksrv::keepFreedMemory();
     QTextStream out(stdout);
     QTemporaryDir dir;
     const QString dataDir = dir.filePath(QStringLiteral("data"));
@@ -171,27 +181,25 @@ int main(int argc, char *argv[])
     }
     fillAccount(dataDir);
 
-    larksrv::Options options;
-    options.tcpPort = 0;
-    options.httpPort = 0;
-    options.dataDir = dataDir;
-    QThread serverThread;
-    QObject anchor;
-    anchor.moveToThread(&serverThread);
-    serverThread.start();
-    larksrv::LarkServer *server = nullptr;
-    bool started = false;
-    QMetaObject::invokeMethod(&anchor, [&] {
-        server = new larksrv::LarkServer(options);
-        started = server->start();
-    }, Qt::BlockingQueuedConnection);
-    if (!started) {
-        out << "server failed: " << server->errorString() << '\n';
+    // The real server program on a free loopback port, over the same files.
+    QProcess server;
+    server.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--data"), dataDir, QStringLiteral("--port"),
+                                               QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0")});
+    QByteArray banner;
+    QElapsedTimer wait;
+    wait.start();
+    while (server.waitForStarted(10000) && !banner.contains('\n') && wait.elapsed() < 30000) {
+        server.waitForReadyRead(200);
+        banner += server.readAllStandardOutput();
+    }
+    const auto port = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(banner));
+    if (!port.hasMatch()) {
+        out << "larksrv did not start: " << server.readAllStandardError() << '\n';
         return 1;
     }
 
     remote::TcpChannel channel(QStringLiteral("ROSynaSuperTCPChannel"));
-    channel.setTarget(QStringLiteral("127.0.0.1"), server->tcpPort());
+    channel.setTarget(QStringLiteral("127.0.0.1"), port.captured(1).toInt());
     channel.setMaxPackageSize(qint64(1) << 30);
     channel.call(request("QmLoginSrv", "Login",
                          {{QStringLiteral("vDatabase"), Value::string(QStringLiteral("LarkData"))},
@@ -226,6 +234,8 @@ int main(int argc, char *argv[])
         const QByteArray packet = remote::requireParam(answer, QStringLiteral("Result")).inner().toBinary();
         const db::DataPacket p = db::decodePacket(packet);
         totalMs.push_back(msSince(t));
+        out << "run " << run + 1 << ": sqlite " << rawMs.back() << " ms, call " << callMs.back() << " ms, decoded "
+            << totalMs.back() << " ms\n";
         bytes = packet.size();
         rows = p.rows.size();
     }
@@ -247,11 +257,12 @@ int main(int argc, char *argv[])
                           {QStringLiteral("vBillTitle"), Value::string(QStringLiteral("Bench"))}}));
     const double applyMs = msSince(t);
 
-    QMetaObject::invokeMethod(&anchor, [&] { delete server; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
+    server.terminate();
+    if (!server.waitForFinished(5000))
+        server.kill();
 
-    out << "rows: " << kRows << " x 20 columns, median of " << kRuns << " runs, larksrv over loopback TCP\n";
+    out << "rows: " << kRows << " x 20 columns, median of " << kRuns << " runs, larksrv over loopback TCP"
+        << (cold ? ", client memory returned to the system" : "") << '\n';
     out << "sqlite C API read: " << median(rawMs) << " ms\n";
     out << "AS_GetRecords call (" << bytes << " bytes packet): " << median(callMs) << " ms\n";
     out << "AS_GetRecords + decodePacket: " << median(totalMs) << " ms\n";
