@@ -4,6 +4,7 @@
 #include "core/QmVCLFonts.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
+#include "core/SysPublicFx.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
@@ -150,6 +151,8 @@ int main(int argc, char *argv[])
     });
 
     QmApplicationInitialize();
+    SysPublicInitialize();
+    InstallQmAppDataAccess();
 
     int rc = 0;
     {
@@ -165,6 +168,8 @@ int main(int argc, char *argv[])
             CreateMainWindow();
             rc = QApplication::exec();
         }
+        // The shared services go before the data module and its connection.
+        SysPublicFinalize();
     }
 
     QmApplicationFinalize();

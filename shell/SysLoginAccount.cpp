@@ -10,6 +10,7 @@
 #include "core/QmPubUtilsSys.h"
 #include "core/QmPubUtilsText.h"
 #include "core/SysDataFx.h"
+#include "core/SysPublicFx.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
@@ -197,7 +198,7 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
         try {
             LoginSrvProxy->Login(account, userText, password, MyLocale.Company, VerName, MyLocale.ComputerName,
                                  LoginHostID());
-            LoginOptionStr(QStringLiteral("SysVersion"));
+            ReloadAccountOptions();
         } catch (...) {
             ++LoginErrorCount;
             DBEditKey->setFocus();
@@ -286,8 +287,8 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
         const auto optBool = [&](const char *name, bool def) { return has(name) ? boolOf(col(name)) : def; };
         const auto optInt = [&](const char *name, int def) { return has(name) ? col(name).toInt() : def; };
         app.RgJ_fkLos = required("J_FkLos").toDouble();
-        LoginRgTexts.RgCkbh1 = required("RgCkbh1").toString();
-        LoginRgTexts.RgCkbh2 = required("RgCkbh2").toString();
+        app.RgCkbh1 = required("RgCkbh1").toString();
+        app.RgCkbh2 = required("RgCkbh2").toString();
         app.RgViewAllInven = optBool("RgViewAllInven", true);
         app.RgViewAllXSOrder = optBool("RgViewAllXSOrder", true);
         app.RgViewAllKhdan = optBool("RgViewAllKhdan", false);
@@ -315,10 +316,8 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
         app.RgHpCalcType = has("RgHpCalcType") ? col("RgHpCalcType").toInt() - 1 : -1;
         app.RgLbtype_HpEdit = has("RgHpCalcType") && has("RgLbtype_HpEdit") ? col("RgLbtype_HpEdit").toString().trimmed()
                                                                             : QString();
-        if (LoginRgTexts.RgCkbh1 == LoginRgTexts.RgCkbh2)
-            LoginRgTexts.RgCkbh2.clear();
-        app.RgCkbh1 = LoginRgTexts.RgCkbh1.toInt();
-        app.RgCkbh2 = LoginRgTexts.RgCkbh2.toInt();
+        if (app.RgCkbh1 == app.RgCkbh2)
+            app.RgCkbh2.clear();
     }
     if (has("RgDiscountMin"))
         app.RgDiscountMin = col("RgDiscountMin").toInt();
@@ -326,8 +325,8 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
     // 16-17. The organisation of the user's first warehouse.
     app.RgCkType = 0;
     app.RgCkParentType = 0;
-    if (!LoginRgTexts.RgCkbh1.isEmpty()) {
-        const QString first = LoginRgTexts.RgCkbh1.section(u';', 0, 0);
+    if (!app.RgCkbh1.isEmpty()) {
+        const QString first = app.RgCkbh1.section(u';', 0, 0);
         const db::DataPacket ck = LoginOpenSQL(QStringLiteral("Select * From CkType Where Key_=:P1"), {first});
         if (!ck.rows.empty()) {
             app.RgCkType = PacketValue(ck, 0, QStringLiteral("Cktype")).toInt();
@@ -344,15 +343,16 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
 
     // 18-19. The shared lists and the account options.
     MyLocale.LoginDate = QDate::currentDate().startOfDay();
-    if (SysLoginHooks.OpenDefaultData)
-        SysLoginHooks.OpenDefaultData();
+    CreateSysPublic();
+    SysPublic->QmOpenDefaultData();
+    SysPublic->QmGetItemDefaultOption();
 
     // 20. A change of user shows the new organisation in the main caption.
     if (QWidget *main = SysLoginHooks.MainWindow ? SysLoginHooks.MainWindow() : nullptr) {
         const QString title = QApplication::applicationDisplayName();
         if (app.SysAccountType == 1)
             main->setWindowTitle(title + GetLangText(QStringLiteral("DeAccountype1")));
-        if (app.SysAccountType == 5 || !LoginRgTexts.RgCkbh1.isEmpty()) {
+        if (app.SysAccountType == 5 || !app.RgCkbh1.isEmpty()) {
             const QString column = MyLocale.LangID == 1028   ? QStringLiteral("ObjC1028")
                                    : MyLocale.LangID == 1033 ? QStringLiteral("ObjC1033")
                                                              : QStringLiteral("ObjC2052");
@@ -365,7 +365,7 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
                 const int pos = codes.indexOf(QString::number(app.RgCkType));
                 const QString typeName = pos >= 0 && pos < captions.size() ? captions[pos] : QString::number(app.RgCkType);
                 const db::DataPacket ck = LoginOpenSQL(QStringLiteral("Select text From Cktype where Key_=:P1"),
-                                                       {LoginRgTexts.RgCkbh1});
+                                                       {app.RgCkbh1});
                 main->setWindowTitle(title + QStringLiteral(" [") + typeName + u':'
                                      + (ck.rows.empty() ? QString() : PacketValue(ck, 0, QStringLiteral("Text")).toString())
                                      + u']');

@@ -1,6 +1,9 @@
 #include "shell/SysLoginData.h"
 
+#include "core/QmAccountOption.h"
+#include "core/QmDataSetFx.h"
 #include "core/SysDataFx.h"
+#include "core/SysDataSets.h"
 #include "platform/ui/Exceptions.h"
 
 namespace {
@@ -79,16 +82,23 @@ void LoginExecSQL(const QString &sql, const QVariantList &params)
     dataService().AS_Execute(kProvider, sql, p, owner);
 }
 
+void ReloadAccountOptions()
+{
+    TDataSetQm *options = SysDataSet(QStringLiteral("SqlAccountOption"));
+    if (!options)
+        throw ui::Exception(QStringLiteral("The account options cannot be read"));
+    options->Close();
+    options->Open();
+}
+
 QString LoginOptionStr(const QString &name)
 {
-    return dataService().GetOptionValue(name, QString());
+    return GetOptionStr(name);
 }
 
 int LoginOptionInt(const QString &name, int defaultValue)
 {
-    bool ok = false;
-    const int v = LoginOptionStr(name).trimmed().toInt(&ok);
-    return ok ? v : defaultValue;
+    return GetOptionInt(name, QString(), defaultValue);
 }
 
 bool PacketHasField(const db::DataPacket &packet, const QString &name)

@@ -12,6 +12,8 @@
 // The rows of Sql, parameters bound to :P1, :P2 ... in order.
 db::DataPacket LoginOpenSQL(const QString &sql, const QVariantList &params = {});
 void LoginExecSQL(const QString &sql, const QVariantList &params = {});
+// Opens the data module's account options again, for the account set just logged in to.
+void ReloadAccountOptions();
 // An account-wide option of the logged-in account set ("" when unset).
 QString LoginOptionStr(const QString &name);
 int LoginOptionInt(const QString &name, int defaultValue);

@@ -19,12 +19,10 @@ class QTimer;
 // The date of this program's version: account sets are checked against it.
 inline const QDate ProgramVersionDate{2019, 12, 10};
 
-// The texts of the restrictions that the application object keeps as numbers
-// (warehouse keys are texts such as "CK01").
+// The parent organisation's key of the user's first warehouse, a text such
+// as "O_" or "CK01" (the application object keeps it as a number).
 struct TLoginRgTexts
 {
-    QString RgCkbh1;
-    QString RgCkbh2;
     QString RgCkParent;
 };
 extern TLoginRgTexts LoginRgTexts;
@@ -35,9 +33,6 @@ struct TSysLoginHooks
 {
     // Ends the program (the third wrong password, the exit buttons).
     std::function<void()> Terminate;
-    // Loads the shared lists, the user's rights and the account options
-    // (the shared services form's QmOpenDefaultData and QmGetItemDefaultOption).
-    std::function<void()> OpenDefaultData;
     // The account-set manager page (server machine only).
     std::function<void(QObject *sender)> OpenManager;
     // The application's main window, when one exists (a change of user).

@@ -2,7 +2,9 @@
 // by --init, the wizard driven offscreen.
 
 #include "core/QmApplicationFx.h"
+#include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "core/SysPublicFx.h"
 #include "core/SysDataFx.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/Application.h"
@@ -49,6 +51,14 @@ bool waitUntil(const std::function<bool()> &condition, int ms = 10000)
     return condition();
 }
 
+// True when Text is the message of Key, whether or not the message table is
+// loaded (after a first login it comes from the server).
+bool isMessage(const QString &text, const char *key)
+{
+    const QString pattern = GetLangText(QString::fromLatin1(key)).trimmed();
+    return text.trimmed().startsWith(pattern.section(QStringLiteral("%"), 0, 0));
+}
+
 } // namespace
 
 class SysLoginTest : public ::testing::Test
@@ -78,11 +88,15 @@ protected:
         ASSERT_TRUE(m.hasMatch()) << out.toStdString();
         port = m.captured(1).toInt();
         QmApplicationInitialize();
+        SysPublicInitialize();
+        InstallQmAppDataAccess();
         sysData = new TSysData;
     }
 
     static void TearDownTestSuite()
     {
+        SysPublicFinalize();
+        SetQmAppDataAccess({});
         delete sysData;
         sysData = nullptr;
         if (server) {
@@ -199,7 +213,8 @@ TEST_F(SysLoginTest, ThirdWrongPasswordEndsTheProgram)
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_THROW(login(QStringLiteral("SYSTEM"), QStringLiteral("wrong3")), ui::EAbort);
     EXPECT_EQ(form->LoginErrorCount, 3);
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("SysLogin_ValidPassword2")});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(isMessage(boxes[0], "SysLogin_ValidPassword2")) << boxes[0].toStdString();
     EXPECT_EQ(terminated, 1);
     EXPECT_NE(form->result(), QDialog::Accepted);
     // The password is never kept on disk.
@@ -261,11 +276,12 @@ TEST_F(SysLoginTest, AccountVersionAndUpgradeState)
                 login(QStringLiteral("SYSTEM"), QString());
                 ADD_FAILURE() << r.option;
             } catch (const ui::Exception &e) {
-                EXPECT_EQ(e.message(), QString::fromLatin1(r.message)) << r.option;
+                EXPECT_TRUE(isMessage(e.message(), r.message)) << r.option << e.message().toStdString();
             }
         } else {
             login(QStringLiteral("SYSTEM"), QString());
-            EXPECT_EQ(boxes, QStringList{QString::fromLatin1(r.message)}) << r.option;
+            ASSERT_EQ(boxes.size(), 1) << r.option;
+            EXPECT_TRUE(isMessage(boxes[0], r.message)) << r.option << boxes[0].toStdString();
         }
         EXPECT_NE(form->result(), QDialog::Accepted) << r.option;
     }
@@ -297,19 +313,19 @@ TEST_F(SysLoginTest, RestrictionsAndOrganisationAreCopied)
     login(QStringLiteral("U1"), QString());
     ASSERT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Lark [门店:]"));
-    LoginRgTexts = {};
+    QmApplication->RgCkbh1.clear();
     exec(QStringLiteral("UPDATE UserInfo SET RgCkbh1='CK02' WHERE UserID='U1'"));
     form->setResult(0);
     login(QStringLiteral("U1"), QString());
     EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Lark [门店:一店]"));
-    EXPECT_EQ(LoginRgTexts.RgCkbh2, QStringLiteral("CK02;CK01"));
+    EXPECT_EQ(QmApplication->RgCkbh2, QStringLiteral("CK02;CK01"));
     exec(QStringLiteral("UPDATE UserInfo SET RgCkbh1='CK02;CK01' WHERE UserID='U1'"));
     form->setResult(0);
     login(QStringLiteral("U1"), QString());
     SysLoginHooks.MainWindow = nullptr;
     const TQmApplication &app = *QmApplication;
-    EXPECT_EQ(LoginRgTexts.RgCkbh1, QStringLiteral("CK02;CK01"));
-    EXPECT_EQ(LoginRgTexts.RgCkbh2, QString());
+    EXPECT_EQ(QmApplication->RgCkbh1, QStringLiteral("CK02;CK01"));
+    EXPECT_EQ(QmApplication->RgCkbh2, QString());
     EXPECT_DOUBLE_EQ(app.RgJ_fkLos, 0.5);
     EXPECT_FALSE(app.RgViewAllInven);
     EXPECT_EQ(app.RgAreaType_Kh, QStringLiteral("A1"));
@@ -442,7 +458,8 @@ TEST_F(SysLoginTest, SettingsDialogNamesAndRewritesServerFiles)
     form->DBLookupServer->setCurrentIndex(form->DBLookupServer->findText(QStringLiteral("copy")));
     form->NItemDeleClick(form->NItemDele);
     EXPECT_FALSE(QFileInfo::exists(prog->filePath(QStringLiteral("copy.cfg"))));
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("Syslogin_ServerDelete1")});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(isMessage(boxes[0], "Syslogin_ServerDelete1")) << boxes[0].toStdString();
 }
 
 TEST_F(SysLoginTest, AccountSetPreselectionAndHiddenSet)
