@@ -1,5 +1,6 @@
 #include "shell/SysLoginFr.h"
 
+#include "core/QmApplicationFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsSys.h"
@@ -256,6 +257,14 @@ void TSysLogin::FormCreate(QObject *Sender)
     TQmForm::FormCreate(Sender);
     if (MyLocale.CorpQQ.isEmpty())
         ImageBtnQQHelp->hide();
+    // A change of user may follow a window that took the handler over.
+    if (ui::Application *app = ui::Application::instance())
+        app->setExceptionHandler([](const std::exception_ptr &error) {
+            if (QmApplication)
+                QmApplication->ApplicationEventsException(error);
+            else
+                ui::showExceptionBox(error);
+        });
     VerName = QStringLiteral("LARKERP");
     RptVerName = QStringLiteral("LARKERP");
     QString ver = GetLangText(QStringLiteral("AppVer_") + VerName);
