@@ -198,7 +198,7 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
         try {
             LoginSrvProxy->Login(account, userText, password, MyLocale.Company, VerName, MyLocale.ComputerName,
                                  LoginHostID());
-            ReloadAccountOptions();
+            ReloadSysDataSet(QStringLiteral("SqlAccountOption"));
         } catch (...) {
             ++LoginErrorCount;
             DBEditKey->setFocus();
@@ -323,6 +323,7 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
         app.RgDiscountMin = col("RgDiscountMin").toInt();
 
     // 16-17. The organisation of the user's first warehouse.
+    ReloadSysDataSet(QStringLiteral("SqlCkType"));
     app.RgCkType = 0;
     app.RgCkParentType = 0;
     if (!app.RgCkbh1.isEmpty()) {

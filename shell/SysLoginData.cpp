@@ -82,13 +82,13 @@ void LoginExecSQL(const QString &sql, const QVariantList &params)
     dataService().AS_Execute(kProvider, sql, p, owner);
 }
 
-void ReloadAccountOptions()
+void ReloadSysDataSet(const QString &name)
 {
-    TDataSetQm *options = SysDataSet(QStringLiteral("SqlAccountOption"));
-    if (!options)
-        throw ui::Exception(QStringLiteral("The account options cannot be read"));
-    options->Close();
-    options->Open();
+    TDataSetQm *ds = SysDataSet(name);
+    if (!ds)
+        throw ui::Exception(QStringLiteral("The shared dataset %1 does not exist").arg(name));
+    ds->Close();
+    ds->Open();
 }
 
 QString LoginOptionStr(const QString &name)

@@ -12,8 +12,9 @@
 // The rows of Sql, parameters bound to :P1, :P2 ... in order.
 db::DataPacket LoginOpenSQL(const QString &sql, const QVariantList &params = {});
 void LoginExecSQL(const QString &sql, const QVariantList &params = {});
-// Opens the data module's account options again, for the account set just logged in to.
-void ReloadAccountOptions();
+// Opens a shared dataset of the data module again (SqlAccountOption,
+// SqlCkType), for the account set just logged in to.
+void ReloadSysDataSet(const QString &name);
 // An account-wide option of the logged-in account set ("" when unset).
 QString LoginOptionStr(const QString &name);
 int LoginOptionInt(const QString &name, int defaultValue);
