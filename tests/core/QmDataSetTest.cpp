@@ -1,3 +1,4 @@
+#include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmDataSetSupport.h"
 #include "core/SysDataFx.h"
@@ -523,4 +524,38 @@ TEST(QmDataSet, CloneStructureAndStampUserTime)
     EXPECT_EQ(copy.FieldByName(QStringLiteral("TimeInsert")).asDateTime(), 46000.5);
     EXPECT_EQ(copy.FieldByName(QStringLiteral("TimeUpdate")).asDateTime(), 46001.0);
     DataSetLoginUserID = [] { return QString(); };
+}
+
+TEST(QmApplyUpdates, OneDatasetsEntryOfTheDeltaArray)
+{
+    TDataSetQm ds(nullptr, QStringLiteral("SqlDetail"));
+    ds.ProviderName = QStringLiteral("DSPDBSrv");
+    ds.setQmAlias(QStringLiteral("BillXSMx"));
+    ds.CommandText = QStringLiteral("select * from BillXSMx where BillGuid=:IdenGuid");
+    ds.FieldDefs = {def("IdenGuid", FieldType::Guid, 38), def("SL", FieldType::Float)};
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("SL")).setAsFloat(2);
+    ds.Post();
+
+    remote::DeltaToApply d = QmDeltaToApply(ds);
+    EXPECT_EQ(d.ProviderName, QStringLiteral("DSPDBSrv"));
+    EXPECT_EQ(d.DataName, QStringLiteral("SqlDetail"));
+    EXPECT_EQ(d.DataAlias, QStringLiteral("BillXSMx"));
+    EXPECT_EQ(d.CommandText, ds.CommandText);
+    EXPECT_EQ(d.KeyField, QStringLiteral("idenguid,"));
+    EXPECT_EQ(d.UpdateField, QString());
+    EXPECT_EQ(d.JoinField, QString());
+    EXPECT_EQ(db::decodeDelta(d.DataDelta).records.size(), 1u);
+
+    ds.inKeyFields = QStringLiteral("BillGuid");
+    ds.inUpdateField = QStringLiteral("SL");
+    d = QmDeltaToApply(ds);
+    EXPECT_EQ(d.KeyField, QStringLiteral("idenguid,BillGuid,"));
+    EXPECT_EQ(d.UpdateField, QStringLiteral("SL,"));
+
+    // Without a server nothing is sent and nothing is merged.
+    EXPECT_THROW(QmApplyUpdates({&ds}), db::DataSetError);
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    EXPECT_NO_THROW(QmApplyUpdates({}));
 }
