@@ -428,6 +428,26 @@ TEST_F(QmDataSetServer, SqlHelpersAndNullReads)
     EXPECT_EQ(flag, db::Variant(false));
     EXPECT_TRUE(date.isNull());
 
+    // NULL written through SetFieldValue reaches the table as the write table gives it.
+    TDataSetQm row(nullptr, QStringLiteral("SqlRow"));
+    OpenSQL(QStringLiteral("select * from QmTestBill where BillNo='100%'"), &row);
+    row.Edit();
+    for (const char *f : {"Remark", "Qty", "Done", "NDate"})
+        row.SetFieldValue(QString::fromLatin1(f), db::Variant());
+    row.ApplyUpdatesEx();
+    TDataSetQm back(nullptr, QStringLiteral("SqlBack"));
+    OpenSQL(QStringLiteral("select * from QmTestBill where BillNo='100%'"), &back);
+    const struct {
+        const char *field;
+        db::Variant stored;
+    } written[] = {{"Remark", QString()}, {"Qty", 0.0}, {"Done", false}, {"NDate", db::DateTime{db::kEmptyDate}}};
+    for (const auto &w : written) {
+        SCOPED_TRACE(w.field);
+        const db::Field &f = back.FieldByName(QString::fromLatin1(w.field));
+        ASSERT_FALSE(f.isNull());
+        EXPECT_EQ(db::Variant::compare(f.value(), w.stored), 0) << f.value().toString().toStdString();
+    }
+
     EXPECT_NEAR(QmServerTime(), db::dateTimeToDays(QDateTime::currentDateTime()), 1.0 / 24);
     EXPECT_FALSE(errorOf([] { OpenSQL(QStringLiteral("select * from NoSuchTable")); }).isEmpty());
     EXPECT_FALSE(SQLDataSets[0]->Active()) << "a failing OpenSQL leaves the dataset closed";

@@ -138,12 +138,21 @@ protected:
 
 TEST_F(TreeFixture, OpenBuildsTheTreeAndFiresAfterScrollOnce)
 {
-    int scrolls = 0, opensEx = 0;
+    int scrolls = 0, opensEx = 0, fieldInits = 0;
+    header->setQmAlias(QStringLiteral("BillHead"));
+    DataSetFieldInitEvent = [&](TDataSetQm &ds) {
+        ++fieldInits;
+        EXPECT_EQ(opensEx, 0) << "field set-up runs before AfterOpenEx";
+        EXPECT_EQ(&ds, header);
+    };
     header->AfterScroll = [&](db::DataSet &) { ++scrolls; };
     header->AfterOpenEx = [&](TDataSetQm &) { ++opensEx; };
     header->Open();
     EXPECT_EQ(scrolls, 1);
     EXPECT_EQ(opensEx, 1);
+    EXPECT_EQ(fieldInits, 1) << "only datasets with an alias";
+    DataSetFieldInitEvent = nullptr;
+    EXPECT_EQ(header->CommandSQL(), header->CommandText) << "an aliased dataset keeps its base SELECT";
     ASSERT_EQ(header->DataSetTree.size(), 3u);
     EXPECT_EQ(header->DataSetTree[0], header);
     EXPECT_EQ(header->DataSetTree[1], lines);
