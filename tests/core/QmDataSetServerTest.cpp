@@ -452,3 +452,19 @@ TEST_F(QmDataSetServer, SqlHelpersAndNullReads)
     EXPECT_FALSE(errorOf([] { OpenSQL(QStringLiteral("select * from NoSuchTable")); }).isEmpty());
     EXPECT_FALSE(SQLDataSets[0]->Active()) << "a failing OpenSQL leaves the dataset closed";
 }
+
+TEST_F(QmDataSetServer, ABillSaveCarriesItsIdentityInOneCall)
+{
+    const QString billGuid = seedBill(QStringLiteral("X-0001"));
+    Form form(billGuid);
+    form.lines->Edit();
+    form.lines->FieldByName(QStringLiteral("SL")).setAsFloat(8);
+    const int before = channel->requests;
+    QmApplyUpdates(form.all(), QStringLiteral("BillXS"), billGuid, QStringLiteral("X-0001"), QStringLiteral("K01"),
+                   QStringLiteral("C01"), QStringLiteral("销售单"));
+    EXPECT_EQ(channel->requests, before + 1);
+    EXPECT_EQ(form.lines->ChangeCount(), 0);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("select LogModule from QmSysLog where LinkGuid=:P1"), {billGuid}, QString()).toString(),
+              QStringLiteral("销售单"))
+        << "the bill variant of the call, with the caption as its title";
+}
