@@ -468,3 +468,19 @@ TEST_F(QmDataSetServer, ABillSaveCarriesItsIdentityInOneCall)
               QStringLiteral("销售单"))
         << "the bill variant of the call, with the caption as its title";
 }
+
+TEST_F(QmDataSetServer, AutoRefreshRecordReadsTheRowAgainOnScroll)
+{
+    ExecSQL(QStringLiteral("insert into QmTestBill (IdenGuid, BillNo, Remark) values (:P1, 'R-1', 'old')"), {NewGuidText()});
+    ExecSQL(QStringLiteral("insert into QmTestBill (IdenGuid, BillNo, Remark) values (:P1, 'R-2', 'old')"), {NewGuidText()});
+    TDataSetQm list(nullptr, QStringLiteral("SqlList"));
+    list.QmAutoRefreshRecord = true;
+    OpenSQL(QStringLiteral("select * from QmTestBill where BillNo like 'R-%' order by BillNo"), &list);
+    ExecSQL(QStringLiteral("update QmTestBill set Remark='new' where BillNo like 'R-%'"));
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Remark")).asString(), QStringLiteral("old")) << "opening reads no row twice";
+    list.Next();
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Remark")).asString(), QStringLiteral("new"));
+    EXPECT_EQ(list.ChangeCount(), 0);
+    list.Prior();
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Remark")).asString(), QStringLiteral("new"));
+}
