@@ -4,6 +4,7 @@
 #include "platform/db/DataSource.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
@@ -50,7 +51,9 @@ public:
     // Published properties.
     TDataSetQmNotify AfterOpenEx;
     const QString &QmAlias() const { return m_alias; }
-    void setQmAlias(const QString &alias) { m_alias = alias; }
+    // A new alias closes the field-row companion, so its next read opens the
+    // rows of the new alias.
+    void setQmAlias(const QString &alias);
     const QString &QmMasterKeyField() const { return m_masterKeyField; }
     void setQmMasterKeyField(const QString &v) { m_masterKeyField = v; }
     const QString &QmParentKeyField() const { return m_parentKeyField; }
@@ -131,6 +134,21 @@ public:
     // Fills the NULL fields of the row being edited or inserted.
     void FillNullFields();
 
+    // ---- data-dictionary companions (QmDataSetStru.cpp) ----
+    // Field rows and condition rows of this dataset's alias, opened on first
+    // read. Writing one replaces it: an owned companion is freed, a shared or
+    // foreign one only dropped.
+    TDataSetQm *StruField();
+    void setStruField(TDataSetQm *companion);
+    TDataSetQm *StruFilter();
+    void setStruFilter(TDataSetQm *companion);
+    // The companions as they are, without creating or opening them.
+    TDataSetQm *StruFieldIfAny() const { return m_struField; }
+    TDataSetQm *StruFilterIfAny() const { return m_struFilter; }
+    QString GetStruFieldCaption(const QString &SFieldName);
+    void UpdateStruFilter(const QString &SFieldName, QString SText, QString SValue, const QString &SQryType,
+                          bool ISOR, qint8 FLevel);
+
 protected:
     void DoBeforeOpen() override;
     void DoAfterOpen() override;
@@ -173,6 +191,8 @@ private:
     bool m_deleteDisabledControls = false;
     std::vector<std::pair<TDataSetQm *, int>> m_deleteSavePoints;
     int m_idenCol = 2146483647;
+    QPointer<TDataSetQm> m_struField;
+    QPointer<TDataSetQm> m_struFilter;
 };
 
 // The data source of forms; no behaviour of its own.
@@ -214,3 +234,11 @@ void CloneStructure(TDataSetQm *Source, TDataSetQm *Dest);
 void StampUserTime(db::DataSet *DataSet, double Time);
 // The server's clock through the default remote server.
 double QmServerTime();
+
+// ---- data-dictionary companions ---------------------------------------------
+
+void OpenStruField(TDataSetQm *Companion, const QString &Alias);
+void OpenStruFilter(TDataSetQm *Companion, const QString &Alias);
+QString BuildStruFieldSQL(const QString &Alias);
+// Visible 0 or 1 selects on Col_Visible; any larger value reads every row.
+QString BuildStruFilterSQL(const QString &Alias, quint16 Visible);
