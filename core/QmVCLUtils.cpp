@@ -170,6 +170,11 @@ QWidget *GetParentForm(QWidget *control)
     return nullptr;
 }
 
+QList<QWidget *> ScreenForms()
+{
+    return openForms();
+}
+
 QWidget *FindOpenForm(const QMetaObject *formClass, const QString &formName)
 {
     for (QWidget *form : openForms()) {

@@ -29,6 +29,9 @@ bool IsForm(const QWidget *widget);
 // The outermost form that holds Control (Control itself when it is a form).
 QWidget *GetParentForm(QWidget *control);
 
+// The open forms in the order FindOpenForm visits them.
+QList<QWidget *> ScreenForms();
+
 // The first open form that is of FormClass or derives from it (nullptr: any
 // class) and whose objectName equals FormName without regard to case (empty:
 // any name). Forms are visited front to back: the active window first, each

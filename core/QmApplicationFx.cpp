@@ -1,0 +1,411 @@
+#include "core/QmApplicationFx.h"
+
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "core/QmVCLUtils.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/remote/RemoteValue.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/FormUtils.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+TQmApplication *QmApplication = nullptr;
+TQmPower *QmPower = nullptr;
+QString PendingBillNo;
+
+namespace {
+
+TQmAppDataAccess g_access;
+
+const QString kServerErrorPrefix = QStringLiteral("An exception was raised on the server:");
+
+db::ClientDataSet &sqlDataSet(int index)
+{
+    if (!g_access.SQLDataSet)
+        throw ui::Exception(QStringLiteral("The shared datasets are not available"));
+    return g_access.SQLDataSet(index);
+}
+
+int openSQL(db::ClientDataSet &ds, const QString &sql, const QVariantList &params)
+{
+    if (!g_access.OpenSQL)
+        throw ui::Exception(QStringLiteral("No connection available"));
+    return g_access.OpenSQL(ds, sql, params);
+}
+
+QString fieldText(const db::ClientDataSet &ds, const QString &name)
+{
+    const db::Field *f = ds.FindField(name);
+    return f && !ds.IsEmpty() ? f->asString() : QString();
+}
+
+// Redrawing of the MDI area stays off while a child is shown or created and
+// comes back on every path.
+class MdiRedrawSuspend
+{
+public:
+    explicit MdiRedrawSuspend(QMdiArea *area) : m_area(area)
+    {
+        if (m_area)
+            m_area->setUpdatesEnabled(false);
+    }
+    ~MdiRedrawSuspend()
+    {
+        if (m_area) {
+            m_area->setUpdatesEnabled(true);
+            m_area->update();
+        }
+    }
+
+private:
+    QMdiArea *m_area;
+};
+
+QMdiArea *mdiArea()
+{
+    QWidget *main = ApplicationMainForm();
+    return main ? main->findChild<QMdiArea *>() : nullptr;
+}
+
+void bringToFront(TQmForm *form)
+{
+    if (QMdiSubWindow *sub = form->MdiSubWindow()) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        else
+            sub->show();
+        form->show();
+        if (QMdiArea *area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        sub->raise();
+    } else {
+        if (form->isMinimized())
+            form->showNormal();
+        else
+            form->show();
+        form->raise();
+        form->activateWindow();
+    }
+    form->setFocus();
+}
+
+std::function<bool(QObject *billEvent, const QString &billNo)> g_billGoto;
+
+}  // namespace
+
+void SetBillGotoHook(std::function<bool(QObject *billEvent, const QString &billNo)> hook)
+{
+    g_billGoto = std::move(hook);
+}
+
+void SetQmAppDataAccess(TQmAppDataAccess access)
+{
+    g_access = std::move(access);
+}
+
+TQmApplication::TQmApplication() = default;
+
+TQmForm *TQmApplication::OpenForm(const QString &FFormClass, const QString &SFormName, int FPowerType, bool FAutoShow)
+{
+    const TFormClass *cls = FindFormClass(FFormClass);
+    if (!cls) {
+        PendingFormCaption.clear();
+        throw ui::Exception(LangStr(QStringLiteral("窗口类 %1 不存在。"), QStringLiteral("The window class %1 does not exist."))
+                                .arg(FFormClass));
+    }
+    return OpenForm(*cls, SFormName, FPowerType, FAutoShow);
+}
+
+TQmForm *TQmApplication::OpenForm(const TFormClass &FFormClass, const QString &SFormName, int FPowerType,
+                                  bool FAutoShow)
+{
+    QString formName = SFormName.trimmed();
+    if (formName.isEmpty())
+        formName = FFormClass.ClassName.mid(1, 99);
+
+    if (TQmForm *form = GetForm(nullptr, formName)) {
+        if (!FormIsOf(form, FFormClass)) {
+            PendingFormCaption.clear();
+            RaiseMsgFmt(QStringLiteral("Infomain_Single"), {form->Caption()});
+        }
+        if (!FAutoShow)
+            return form;
+        {
+            MdiRedrawSuspend suspend(mdiArea());
+            bringToFront(form);
+        }
+        if (!PendingBillNo.isEmpty() && g_billGoto)
+            if (QObject *billEvent = ui::FindChildByName(form, QStringLiteral("BillEvent"));
+                billEvent && g_billGoto(billEvent, PendingBillNo))
+                PendingBillNo.clear();
+        return form;
+    }
+
+    if (FPowerType != 0) {
+        const QString powerName = FPowerType == 12 ? QStringLiteral("SysUserManger") : formName;
+        if (!CheckUserPower(powerName, QStringLiteral("acOpen"), false, MyLocale.LoginUserID)) {
+            PendingFormCaption.clear();
+            RaiseMsg(QStringLiteral("QmApp_Hint0") + (FPowerType == 12 ? QLatin1Char('2') : QLatin1Char('1')));
+        }
+        // Design windows share the right of the user manager but keep the
+        // caption of their own module.
+        if (PendingFormCaption.isEmpty()
+            && FFormClass.ClassName.compare(QLatin1Char('T') + formName, Qt::CaseInsensitive) != 0) {
+            const QString column = MyLocale.Chinese ? QString() : QStringLiteral("Text") + QString::number(MyLocale.LangID);
+            db::ClientDataSet &ds = sqlDataSet(1);
+            openSQL(ds,
+                    QStringLiteral("SELECT Text ") + (column.isEmpty() ? QString() : QLatin1Char(',') + column)
+                        + QStringLiteral(" FROM QmModule Where Key_ like :P1"),
+                    {CheckUserPowerPattern(formName)});
+            if (!ds.IsEmpty()) {
+                ds.First();
+                const QString text = fieldText(ds, QStringLiteral("Text"));
+                const QString translated = column.isEmpty() ? QString() : fieldText(ds, column);
+                if (!translated.isEmpty())
+                    PendingFormCaption = translated;
+                else
+                    PendingFormCaption = MyLocale.ChineseTrad ? ToTraditional(text) : text;
+            }
+        }
+    }
+
+    PendingFormName = formName;
+    TQmForm *form = nullptr;
+    {
+        MdiRedrawSuspend suspend(mdiArea());
+        form = CreateFormOfClass(FFormClass, ApplicationMainForm());
+        if (QMdiSubWindow *sub = form->MdiSubWindow()) {
+            form->show();
+            sub->showMaximized();
+            if (QMdiArea *area = sub->mdiArea())
+                area->setActiveSubWindow(sub);
+        } else if (form->IsMDIChild()) {
+            // Without the main window's MDI area the child is a window of its own.
+            form->show();
+        }
+    }
+
+    if (FPowerType != 0 && g_access.WriteSysLog)
+        g_access.WriteSysLog(GetLangTextFmt(QStringLiteral("QmApp_Log_OpenForm"), {form->Caption()}),
+                             QStringLiteral("OpenForm"), form->Caption());
+
+    const bool plainWindow = !form->IsMDIChild() && form->FormStyle != fsStayOnTop && form->FormStyle != fsMDIForm;
+    if (plainWindow && FAutoShow) {
+        try {
+            form->ShowModal();
+        } catch (...) {
+            delete form;
+            throw;
+        }
+        delete form;
+        return nullptr;
+    }
+    return form;
+}
+
+TQmForm *TQmApplication::GetForm(const TFormClass *FFormClass, const QString &SFormName) const
+{
+    for (QWidget *w : ScreenForms()) {
+        auto *form = qobject_cast<TQmForm *>(w);
+        if (!form || form->Destroying())
+            continue;
+        if (FFormClass && !FormIsOf(form, *FFormClass))
+            continue;
+        if (!SFormName.isEmpty()) {
+            if (form->objectName().compare(SFormName, Qt::CaseInsensitive) == 0)
+                return form;
+        } else if (FFormClass
+                   && FFormClass->ClassName.compare(QLatin1Char('T') + form->objectName(), Qt::CaseInsensitive) == 0) {
+            return form;
+        }
+    }
+    return nullptr;
+}
+
+QString CheckUserPowerPattern(const QString &PowerName)
+{
+    QString literal;
+    for (const QChar c : PowerName) {
+        if (c == u'_' || c == u'%' || c == u'[')
+            literal += u'[' + QString(c) + u']';
+        else
+            literal += c;
+    }
+    return QLatin1Char('%') + literal + QLatin1Char('-');
+}
+
+QString CheckUserPowerSQL(const QString &PowerType, const QString &AccountVersion, const QString &AccountDataBase,
+                          bool isOnline)
+{
+    static const QString kV20180710 = QStringLiteral("2018-07-10");
+    static const QString kV20170410 = QStringLiteral("2017-04-10");
+    QString select = QStringLiteral("SELECT ");
+    QString where = QStringLiteral("UserID=:P1 and PatIndex(:P2, ModuleKey_)>0");
+    if (PowerType.isEmpty()) {
+        if (AccountVersion < kV20180710)
+            select += QStringLiteral("Substring(PowerID,3,100) as ");
+        select += QStringLiteral("PowerID,");
+    } else if (AccountVersion > kV20180710) {
+        where += QStringLiteral(" and ") + QStringLiteral("PowerID=") + SQLQuote(PowerType);
+    } else {
+        where += QStringLiteral(" and ") + QStringLiteral("PowerID like ") + SQLQuote(QLatin1Char('%') + PowerType);
+    }
+    if (AccountVersion > kV20170410)
+        select += QStringLiteral("UserPower.PowerReadOnlyMx,");
+    // A database name is an identifier, never a way out of the brackets.
+    QString database = AccountDataBase;
+    database.replace(QLatin1Char(']'), QLatin1String("]]"));
+    QString sql = select + QStringLiteral("UserPower.IsChecked FROM [") + database
+                  + QStringLiteral("].dbo.UserPower UserPower") + QStringLiteral("\r\n") + QStringLiteral(" WHERE ")
+                  + where;
+    if (!isOnline)
+        sql.replace(QStringLiteral("SubString"), QStringLiteral("mid"), Qt::CaseInsensitive);
+    return sql;
+}
+
+bool TQmApplication::CheckUserPower(const QString &PowerName, const QString &PowerType, bool AutoShowErr,
+                                    const QString &SUserID)
+{
+    const QString sql = CheckUserPowerSQL(PowerType, MyLocale.AccountVersion, MyLocale.AccountDataBase, MyLocale.isOnline);
+    db::ClientDataSet &ds = sqlDataSet(1);
+    openSQL(ds, sql, {SUserID.isEmpty() ? MyLocale.LoginUserID : SUserID, CheckUserPowerPattern(PowerName)});
+    bool result = false;
+    if (!ds.IsEmpty()) {
+        ds.First();
+        if (const db::Field *f = ds.FindField(QStringLiteral("IsChecked")))
+            result = f->asBoolean();
+    }
+    if (!result && AutoShowErr)
+        MsgBox(QStringLiteral("你没有权限使用此功能，请与系统管理员联系！"), ui::MB_ICONERROR);
+    return result;
+}
+
+QDateTime TQmApplication::GetServerTime(bool vIsTime)
+{
+    QDateTime now = MyLocale.isOnline && g_access.ServerDate ? g_access.ServerDate() : QDateTime::currentDateTime();
+    if (!vIsTime)
+        now.setTime(QTime(0, 0));
+    return now;
+}
+
+void TQmApplication::GetScaleOption()
+{
+    db::ClientDataSet &ds = sqlDataSet(0);
+    const int count = openSQL(ds,
+                              QStringLiteral("SELECT IsUseBalance, BalanceLeft2, BalanceBarcodeLength, BalanceFType FROM "
+                                             "POSPC WHERE PSNAME =:P1"),
+                              {QStringLiteral("ALLMACHINESET")});
+    if (count != 1)
+        return;
+    ds.First();
+    PiScaleUse = ds.FieldByName(QStringLiteral("IsUseBalance")).asBoolean();
+    PiScaleBarType = ds.FieldByName(QStringLiteral("BalanceFType")).asInteger();
+    PiScaleLeft2 = ds.FieldByName(QStringLiteral("BalanceLeft2")).asString();
+    PiScaleBarLen = ds.FieldByName(QStringLiteral("BalanceBarcodeLength")).asInteger();
+}
+
+void TQmApplication::QmMenuJoinPopupItem(QMenu *FromPopup, QMenu *ToPopup)
+{
+    if (!FromPopup || !ToPopup)
+        return;
+    int n = 0;
+    const QList<QAction *> items = FromPopup->actions();
+    for (int i = 0; i < items.size(); ++i) {
+        QAction *source = items.at(i);
+        auto *item = new QAction(ToPopup->parent() ? ToPopup->parent() : ToPopup);
+        item->setObjectName(QStringLiteral("USER") + QString::number(i));
+        item->setVisible(source->isVisible());
+        item->setCheckable(source->isCheckable());
+        item->setChecked(source->isChecked());
+        if (source->isSeparator() || source->text() == QLatin1String("-")) {
+            item->setSeparator(true);
+        } else {
+            item->setText(QLatin1Char('&') + QString::number(++n) + QLatin1Char('.') + source->text());
+            QObject::connect(item, &QAction::triggered, source, &QAction::trigger);
+        }
+        ToPopup->addAction(item);
+    }
+    const QList<QAction *> joined = ToPopup->actions();
+    if (!joined.isEmpty() && joined.last()->isSeparator()) {
+        QAction *last = joined.last();
+        ToPopup->removeAction(last);
+        delete last;
+    }
+}
+
+QString ApplicationExceptionText(const std::exception_ptr &error, QString *detail)
+{
+    QString className = QStringLiteral("Exception");
+    QString message;
+    bool outOfRange = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const remote::Error &e) {
+        className = e.className();
+        message = e.message();
+    } catch (const db::DataSetError &e) {
+        className = QStringLiteral("EDatabaseError");
+        message = e.message();
+        outOfRange = message.contains(QLatin1String("valid BCD value"));
+    } catch (const ui::Exception &e) {
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    if (detail)
+        *detail = className + QStringLiteral("\r\n") + message;
+
+    QString text = message;
+    if (text.startsWith(kServerErrorPrefix, Qt::CaseInsensitive))
+        text = text.mid(kServerErrorPrefix.size() + 1);
+    if (outOfRange)
+        text = GetLangText(QStringLiteral("QmApp_NUM_OUT_OF_RANGE")) + QStringLiteral("\r\n");
+    return text;
+}
+
+void TQmApplication::ApplicationEventsException(const std::exception_ptr &error)
+{
+    QString detail;
+    const QString text = ApplicationExceptionText(error, &detail);
+    if (MsgBoxDetailText.isEmpty())
+        MsgBoxDetailText = detail;
+    MsgBox(text, ui::MB_ICONERROR);
+}
+
+void TQmApplication::ApplicationEventsSettingChange()
+{
+    InitFormatSettings();
+}
+
+void TQmApplication::ApplicationEventsActivate()
+{
+    if (ApplicationMainForm())
+        return;
+    if (QWidget *active = QApplication::activeWindow())
+        active->raise();
+}
+
+void QmApplicationInitialize()
+{
+    if (!QmApplication)
+        QmApplication = new TQmApplication;
+    if (!QmPower)
+        QmPower = new TQmPower;
+}
+
+void QmApplicationFinalize()
+{
+    delete QmApplication;
+    QmApplication = nullptr;
+    delete QmPower;
+    QmPower = nullptr;
+}

@@ -1,0 +1,89 @@
+#include "core/QmFormClasses.h"
+
+#include "platform/ui/FormUtils.h"
+
+#include <QLabel>
+#include <QMap>
+#include <QVBoxLayout>
+
+namespace {
+
+QMap<QString, TFormClass> &registry()
+{
+    static QMap<QString, TFormClass> classes;
+    return classes;
+}
+
+}  // namespace
+
+void RegisterFormClass(TFormClass formClass)
+{
+    const QString key = formClass.ClassName.toUpper();
+    registry().insert(key, std::move(formClass));
+}
+
+void RegisterPlaceholderFormClass(const QString &className, TFormStyle style, const QStringList &ancestors)
+{
+    RegisterFormClass({className, nullptr, [className, style, ancestors](QWidget *owner) -> TQmForm * {
+                           return new TQmPlaceholderForm(owner, className, style, ancestors);
+                       }});
+}
+
+const TFormClass *FindFormClass(const QString &className)
+{
+    const auto it = registry().constFind(className.toUpper());
+    return it == registry().constEnd() ? nullptr : &it.value();
+}
+
+QStringList RegisteredFormClasses()
+{
+    QStringList names;
+    for (const TFormClass &c : registry())
+        names.append(c.ClassName);
+    return names;
+}
+
+void UnregisterFormClass(const QString &className)
+{
+    registry().remove(className.toUpper());
+}
+
+bool FormIsOf(const QObject *form, const TFormClass &formClass)
+{
+    if (!form)
+        return false;
+    if (formClass.Meta && form->metaObject()->inherits(formClass.Meta))
+        return true;
+    return ui::InheritsFromName(form, formClass.ClassName);
+}
+
+TQmForm *CreateFormOfClass(const TFormClass &formClass, QWidget *owner)
+{
+    return CreateForm(formClass.Construct(owner));
+}
+
+TQmPlaceholderForm::TQmPlaceholderForm(QWidget *owner, const QString &className, TFormStyle style,
+                                       const QStringList &ancestors)
+    : TQmForm(owner)
+{
+    setProperty("qmClassName", className);
+    setProperty("qmAncestors", ancestors);
+    FormStyle = style;
+    setWindowTitle(className);
+}
+
+void TQmPlaceholderForm::SetupUi()
+{
+    auto *label = new QLabel(this);
+    label->setObjectName(QStringLiteral("LabelPlaceholder"));
+    label->setAlignment(Qt::AlignCenter);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+}
+
+void TQmPlaceholderForm::FormCreate(QObject *Sender)
+{
+    TQmForm::FormCreate(Sender);
+    if (auto *label = findChild<QLabel *>(QStringLiteral("LabelPlaceholder")))
+        label->setText(ClassName() + QStringLiteral("\n") + Name());
+}

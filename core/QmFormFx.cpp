@@ -1,0 +1,534 @@
+#include "core/QmFormFx.h"
+
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "core/QmVCLUtils.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/ui/FormUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+QString PendingFormName;
+QString PendingFormCaption;
+
+namespace {
+
+TMDITabsLink g_tabs;
+TDataSetBinder g_binder;
+TFormDataSource g_formData;
+TQmBtnFactory g_btnFactory;
+std::unique_ptr<db::ClientDataSet> g_formDataCache;
+bool g_formDataCacheLoaded = false;
+
+QMdiArea *mainMdiArea()
+{
+    QWidget *main = ApplicationMainForm();
+    return main ? main->findChild<QMdiArea *>() : nullptr;
+}
+
+// The caption texts of one form class in one language, by component name.
+struct TCaptionRows
+{
+    bool loaded = false;
+    QHash<QString, QString> captions;
+    QString formCaption;
+    QString formCaption2052;
+};
+
+QString rowText(const db::DataSet &ds, const db::Bookmark &bm, int field)
+{
+    if (field < 0)
+        return {};
+    const db::Variant &v = ds.valueAt(bm, field);
+    return v.isNull() ? QString() : v.toString();
+}
+
+// A language without a caption column of its own (3076, 4100) reads the
+// simplified one rather than failing on a missing field.
+TCaptionRows captionRows(const db::ClientDataSet &ds, const QString &formClass, int langId)
+{
+    TCaptionRows r;
+    r.loaded = true;
+    if (!ds.Active())
+        return r;
+    auto indexOf = [&ds](const QString &name) {
+        const db::Field *f = ds.FindField(name);
+        return f ? f->index() : -1;
+    };
+    const int classField = indexOf(QStringLiteral("FormClass"));
+    const int nameField = indexOf(QStringLiteral("ObjName"));
+    const int simpField = indexOf(QStringLiteral("ObjC2052"));
+    int langField = indexOf(QStringLiteral("ObjC") + QString::number(langId));
+    if (langField < 0)
+        langField = simpField;
+    if (classField < 0 || nameField < 0)
+        return r;
+    for (int pos = 0; pos < ds.RecordCount(); ++pos) {
+        const db::Bookmark bm = ds.BookmarkAt(pos);
+        if (rowText(ds, bm, classField).compare(formClass, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString name = rowText(ds, bm, nameField).toUpper();
+        if (r.captions.contains(name))
+            continue;
+        r.captions.insert(name, rowText(ds, bm, langField));
+        if (name == QLatin1String("CAPTION")) {
+            r.formCaption = rowText(ds, bm, langField);
+            r.formCaption2052 = rowText(ds, bm, simpField);
+        }
+    }
+    return r;
+}
+
+bool isVisualComponent(const QObject *c)
+{
+    return c->isWidgetType() || qobject_cast<const QAction *>(c) || qobject_cast<const QMenu *>(c);
+}
+
+// A component's own font follows the form's family and is never smaller.
+void alignFont(QWidget *w, const QFont &formFont)
+{
+    if (!w->testAttribute(Qt::WA_SetFont))
+        return;
+    QFont f = w->font();
+    const double size = f.pointSizeF();
+    if (size > 0 && size < 14)
+        f.setFamily(formFont.family());
+    if (size > 0 && formFont.pointSizeF() > 0 && size < formFont.pointSizeF())
+        f.setPointSizeF(formFont.pointSizeF());
+    w->setFont(f);
+}
+
+bool visualStyleActive()
+{
+    const QStyle *style = QApplication::style();
+    return style && style->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) != 0;
+}
+
+// The per-class touches of the pass: grid edits, labels and buttons.
+void adjustComponent(QObject *c)
+{
+    auto *w = qobject_cast<QWidget *>(c);
+    if (!w)
+        return;
+    if (ui::InheritsFromName(c, QStringLiteral("TCustomDBEditEh"))) {
+        const QVariant readOnly = c->property("ReadOnly");
+        if (readOnly.isValid())
+            w->setFocusPolicy(readOnly.toBool() ? Qt::NoFocus : Qt::StrongFocus);
+        if (w->parentWidget() && ui::ClassNameOf(w->parentWidget()).compare(QLatin1String("TQMPanelBill"), Qt::CaseInsensitive) == 0)
+            c->setProperty("BorderStyleEx", QStringLiteral("bsLine"));
+    }
+    if (ui::InheritsFromName(c, QStringLiteral("TQmLabel")))
+        QMetaObject::invokeMethod(c, "AdjustFocusControl", Qt::DirectConnection);
+    if (ui::ClassNameOf(c) == QLatin1String("TQmBtn")) {
+        if (w->height() < 27)
+            w->resize(w->width(), 27);
+        else if (w->height() == 30 && visualStyleActive())
+            w->resize(w->width(), 32);
+    }
+}
+
+}  // namespace
+
+void SetMDITabsLink(TMDITabsLink link)
+{
+    g_tabs = std::move(link);
+}
+
+const TMDITabsLink &MDITabsLink()
+{
+    return g_tabs;
+}
+
+void SetFormDataSetBinder(TDataSetBinder binder)
+{
+    g_binder = std::move(binder);
+}
+
+void SetFormDataSource(TFormDataSource source)
+{
+    g_formData = std::move(source);
+}
+
+db::ClientDataSet &FormDataCache()
+{
+    if (!g_formDataCache)
+        g_formDataCache = std::make_unique<db::ClientDataSet>();
+    if (!g_formDataCacheLoaded) {
+        g_formDataCacheLoaded = true;
+        // A missing file is the caller's error: it reaches the code that creates the form.
+        g_formDataCache->LoadFromFile(MyLocale.AppPath + QStringLiteral("Resource/QmFormData.cds"));
+    }
+    return *g_formDataCache;
+}
+
+void ResetFormDataCache()
+{
+    g_formDataCache.reset();
+    g_formDataCacheLoaded = false;
+}
+
+bool HasParentNamed(const QWidget *control, const QString &parentName)
+{
+    for (const QWidget *p = control ? control->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (p->objectName().compare(parentName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void SetQmBtnFactory(TQmBtnFactory factory)
+{
+    g_btnFactory = std::move(factory);
+}
+
+QPushButton *NewQmBtn(QWidget *parent, const QString &name, const QString &caption, int modalResult)
+{
+    QPushButton *button = g_btnFactory ? g_btnFactory(parent, modalResult) : nullptr;
+    if (!button) {
+        button = new QPushButton(parent);
+        if (modalResult != 0)
+            QObject::connect(button, &QPushButton::clicked, button, [button, modalResult] {
+                if (auto *dialog = qobject_cast<QDialog *>(button->window()))
+                    dialog->done(modalResult);
+            });
+    }
+    button->setObjectName(name);
+    ui::SetCaption(button, caption);
+    return button;
+}
+
+// ---- TQmForm ----
+
+TQmForm::TQmForm(QWidget *owner) : QDialog(owner), QmEvent(new TQmFormEvent(this))
+{
+    QmEvent->setObjectName(QStringLiteral("QmEvent"));
+    resize(587, 334);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSize(9);
+    setFont(f);
+}
+
+TQmForm::~TQmForm()
+{
+    m_inDestructor = true;
+    fireDestroy();
+}
+
+QString TQmForm::ClassName() const
+{
+    return ui::ClassNameOf(this);
+}
+
+bool TQmForm::InheritsFrom(const QString &className) const
+{
+    return ui::InheritsFromName(this, className);
+}
+
+QMdiSubWindow *TQmForm::MdiSubWindow() const
+{
+    return qobject_cast<QMdiSubWindow *>(parentWidget());
+}
+
+void TQmForm::SetCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+void TQmForm::SetModalResult(int result)
+{
+    if (isVisible() && result != 0)
+        done(result);
+    else
+        setResult(result);
+}
+
+int TQmForm::ShowModal()
+{
+    setResult(0);
+    return exec();
+}
+
+void TQmForm::done(int result)
+{
+    QDialog::done(result);
+}
+
+// Escape and the window's close box end a modal run with Cancel, as the
+// buttons do, not with QDialog's 0.
+void TQmForm::reject()
+{
+    done(ui::mrCancel);
+}
+
+void TQmForm::Initialize()
+{
+    if (m_created)
+        return;
+    m_created = true;
+    if (IsMDIChild() && !MdiSubWindow())
+        if (QMdiArea *area = mainMdiArea()) {
+            QMdiSubWindow *sub = area->addSubWindow(this);
+            // Hidden until the opener shows it maximized.
+            sub->hide();
+            connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
+                if (w && w == MdiSubWindow())
+                    FormActivate(this);
+            });
+        }
+    switch (BorderStyle) {
+    case bsDialog:
+    case bsSingle:
+    case bsToolWindow:
+        setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+        break;
+    default:
+        break;
+    }
+    if (FormStyle == fsStayOnTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    SetupUi();
+    DoCreate();
+}
+
+void TQmForm::DoCreate()
+{
+    struct ClearPending
+    {
+        ~ClearPending()
+        {
+            PendingFormName.clear();
+            PendingFormCaption.clear();
+        }
+    } clearPending;
+
+    if (!PendingFormName.isEmpty()) {
+        setObjectName(PendingFormName);
+        PendingFormName.clear();
+    }
+
+    QWidget *main = ApplicationMainForm();
+    if (main && main != this) {
+        if (BorderStyle == bsDialog && Position == poDefaultPosOnly)
+            move(main->geometry().center() - rect().center());
+        else if (IsMDIChild()) {
+            QMdiArea *area = mainMdiArea();
+            const int clientHeight = area ? area->viewport()->height() : main->height();
+            if (height() + 100 < clientHeight)
+                resize(width(), height() + 100);
+        }
+    }
+
+    if (font().pointSizeF() > 0 && font().pointSizeF() < 12)
+        setFont(QFont());
+    FormLangID = 2052;
+    try {
+        SetControlFont(this);
+    } catch (...) {
+        FormLangID = quint16(MyLocale.LangID);
+        throw;
+    }
+    FormLangID = quint16(MyLocale.LangID);
+
+    if (!PendingFormCaption.isEmpty())
+        SetCaption(PendingFormCaption);
+
+    FormCreate(this);
+
+    if (IsMDIChild() && g_tabs)
+        g_tabs.MDIChildCreated(this);
+}
+
+void TQmForm::SetControlFont(QWidget *Sender)
+{
+    if (!Sender)
+        return;
+    const int lang = MyLocale.LangID;
+    const QString className = ui::ClassNameOf(Sender);
+    std::unique_ptr<db::ClientDataSet> fetched;
+    TCaptionRows rows;
+
+    // The form's own caption.
+    if (!(lang == 2052 && FormLangID == 2052)) {
+        if (lang == 1028 && FormLangID == 2052) {
+            Sender->setWindowTitle(ToTraditional(Sender->windowTitle()));
+        } else if (lang == 2052 && FormLangID == 1028) {
+            Sender->setWindowTitle(ToSimplified(Sender->windowTitle()));
+        } else {
+            const bool fromServer = MyLocale.LoginUserID.compare(QLatin1String("console"), Qt::CaseInsensitive) != 0
+                                    && g_formData.Connected && g_formData.Open && g_formData.Connected();
+            if (fromServer) {
+                fetched = std::make_unique<db::ClientDataSet>();
+                g_formData.Open(*fetched, className);
+                rows = captionRows(*fetched, className, lang);
+            } else {
+                rows = captionRows(FormDataCache(), className, lang);
+            }
+            if (Sender->objectName().compare(QLatin1String("InfoMain"), Qt::CaseInsensitive) != 0
+                && rows.captions.contains(QStringLiteral("CAPTION")))
+                Sender->setWindowTitle(rows.formCaption.isEmpty() ? rows.formCaption2052 : rows.formCaption);
+        }
+    }
+
+    const QFont formFont = font();
+    const bool translate = lang != 2052 || FormLangID != 2052;
+    const QList<QObject *> components = Sender->findChildren<QObject *>();
+    for (QObject *c : components) {
+        const QString name = c->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+            continue;
+        if (g_binder && g_binder(c))
+            continue;
+        if (!isVisualComponent(c))
+            continue;
+        if (auto *w = qobject_cast<QWidget *>(c))
+            alignFont(w, formFont);
+        if (translate && ui::HasCaption(c) && !(c->isWidgetType() && static_cast<QWidget *>(c)->isWindow())) {
+            QString text;
+            if (lang == 1028 && FormLangID == 2052)
+                text = ToTraditional(ui::Caption(c));
+            else if (MyLocale.ChineseSimp && FormLangID == 1028)
+                text = ToSimplified(ui::Caption(c));
+            else if (const QString listed = MessageList.Value(QLatin1Char('#') + name); !listed.isEmpty())
+                text = listed;
+            else
+                text = rows.captions.value(name.toUpper());
+            if (!text.isEmpty())
+                ui::SetCaption(c, text);
+        }
+        adjustComponent(c);
+    }
+
+    FormLangID = quint16(lang);
+    if (QmEvent->QmSetFormFaceAfter)
+        QmEvent->QmSetFormFaceAfter(this);
+}
+
+void TQmForm::FormCreate(QObject *)
+{
+    if (IsMDIChild() || BorderStyle != bsSizeable)
+        return;
+    const QSize saved = LoadFormSize(this);
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->size() : QSize(1024, 768);
+    if (saved.width() > 100 && saved.width() < screenSize.width() + 12)
+        resize(saved.width(), height());
+    else if (width() > screenSize.width())
+        resize(screenSize.width(), height());
+    if (saved.height() >= 1 && saved.height() < screenSize.height())
+        resize(width(), saved.height());
+    else if (height() > screenSize.height())
+        resize(width(), screenSize.height());
+}
+
+void TQmForm::FormShow(QObject *) {}
+
+void TQmForm::FormActivate(QObject *)
+{
+    if (!IsMDIChild() || !g_tabs.MDIChildActivated)
+        return;
+    QMdiSubWindow *sub = MdiSubWindow();
+    if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub)
+        g_tabs.MDIChildActivated();
+}
+
+void TQmForm::FormClose(QObject *, TCloseAction &Action)
+{
+    if (!IsMDIChild())
+        return;
+    Action = objectName().compare(QLatin1String("SYSPATH"), Qt::CaseInsensitive) == 0 ? caMinimize : caFree;
+}
+
+void TQmForm::FormDestroy(QObject *)
+{
+    if (IsMDIChild() && g_tabs.MDIChildDestroyed)
+        g_tabs.MDIChildDestroyed(this);
+}
+
+void TQmForm::fireDestroy()
+{
+    if (m_destroyFired || !m_created)
+        return;
+    m_destroyFired = true;
+    // Inside the destructor only the base handler is left to run.
+    if (m_inDestructor)
+        TQmForm::FormDestroy(this);
+    else
+        FormDestroy(this);
+}
+
+void TQmForm::Free()
+{
+    fireDestroy();
+    if (QMdiSubWindow *sub = MdiSubWindow())
+        sub->deleteLater();
+    else
+        deleteLater();
+}
+
+void TQmForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (isWindow()) {
+        const QWidget *main = ApplicationMainForm();
+        const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if ((Position == poMainFormCenter || Position == poOwnerFormCenter) && main && main != this)
+            move(main->geometry().center() - rect().center());
+        else if ((Position == poScreenCenter || Position == poDesktopCenter) && screen)
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    FormShow(this);
+}
+
+void TQmForm::closeEvent(QCloseEvent *event)
+{
+    TCloseAction action = IsMDIChild() ? caMinimize : caHide;
+    FormClose(this, action);
+    switch (action) {
+    case caNone:
+        event->ignore();
+        return;
+    case caMinimize:
+        event->ignore();
+        if (QMdiSubWindow *sub = MdiSubWindow())
+            sub->showMinimized();
+        else
+            showMinimized();
+        return;
+    case caHide:
+        QDialog::closeEvent(event);
+        return;
+    case caFree:
+        QDialog::closeEvent(event);
+        if (event->isAccepted())
+            Free();
+        return;
+    }
+}
+
+// Escape ends a dialog, never an MDI child.
+void TQmForm::keyPressEvent(QKeyEvent *event)
+{
+    if (IsMDIChild() && MdiSubWindow() && event->key() == Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TQmForm::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow())
+        FormActivate(this);
+}

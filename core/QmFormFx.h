@@ -1,0 +1,171 @@
+#pragma once
+
+#include "core/QmFormEvent.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QMdiSubWindow;
+
+namespace db {
+class ClientDataSet;
+}
+
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+// The base of every window of the program. Forms are built in two phases:
+// the constructor only sets the design properties (style, border, size,
+// caption); CreateForm then builds the controls (SetupUi), binds them,
+// translates the captions and fires FormCreate, so that virtual handlers of
+// the derived form run on a complete object. An MDI child is the widget of
+// a QMdiSubWindow; every other form is a window of its own.
+class TQmForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TQmForm(QWidget *owner = nullptr);
+    ~TQmForm() override;
+
+    // Design properties, set by the derived constructor.
+    TFormStyle FormStyle = fsNormal;
+    TFormBorderStyle BorderStyle = bsSizeable;
+    TPosition Position = poDefaultPosOnly;
+
+    TQmFormEvent *QmEvent;
+    // The language the captions are in now.
+    quint16 FormLangID = 2052;
+
+    QString Name() const { return objectName(); }
+    // The class the form is (a stand-in form reports the class it stands for).
+    QString ClassName() const;
+    bool InheritsFrom(const QString &className) const;
+    bool IsMDIChild() const { return FormStyle == fsMDIChild; }
+    // The MDI window that holds the form, nullptr for a window of its own.
+    QMdiSubWindow *MdiSubWindow() const;
+
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString &caption);
+
+    int ModalResult() const { return result(); }
+    // Ends a modal run with Result (closing the form); before the run it is
+    // only remembered.
+    void SetModalResult(int result);
+    int ShowModal();
+
+    // The translation pass over Sender (normally the form itself).
+    virtual void SetControlFont(QWidget *Sender);
+
+    // Handlers every form inherits; a derived form calls them first.
+    virtual void FormCreate(QObject *Sender);
+    virtual void FormShow(QObject *Sender);
+    virtual void FormActivate(QObject *Sender);
+    virtual void FormClose(QObject *Sender, TCloseAction &Action);
+    virtual void FormDestroy(QObject *Sender);
+
+    // Frees the form the way closing does: FormDestroy first, then the
+    // window (its MDI window with it).
+    void Free();
+    // True once the form is being freed: it no longer counts as open.
+    bool Destroying() const { return m_destroyFired; }
+
+    // Second phase of the creation; CreateForm calls it once.
+    void Initialize();
+
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    // Builds the controls with their component names.
+    virtual void SetupUi() {}
+    // Name, placement, font, translation, caption, FormCreate, tab.
+    virtual void DoCreate();
+
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    friend class TQmFormActivation;
+    void fireDestroy();
+    bool m_destroyFired = false;
+    bool m_created = false;
+    bool m_inDestructor = false;
+};
+
+// The name and caption that an opener gives the next form it creates.
+extern QString PendingFormName;
+extern QString PendingFormCaption;
+
+// Builds Form in its second phase; a form whose creation fails is freed and
+// the error passes on to the caller.
+template<class T> T *CreateForm(T *form)
+{
+    try {
+        form->Initialize();
+    } catch (...) {
+        delete form;
+        throw;
+    }
+    return form;
+}
+
+// The main window's tab strip lives with the components; the shell hands its
+// three entry points in once the strip exists (and clears them with it).
+struct TMDITabsLink
+{
+    std::function<void(QWidget *form)> MDIChildCreated;
+    std::function<void(QWidget *form)> MDIChildDestroyed;
+    std::function<void()> MDIChildActivated;
+    explicit operator bool() const { return bool(MDIChildCreated); }
+};
+void SetMDITabsLink(TMDITabsLink link);
+const TMDITabsLink &MDITabsLink();
+
+// Binds a closed client dataset of a form to the server provider; true when
+// Component was such a dataset (bound or left as it was). The client
+// dataset class installs it; unset, no component counts as a dataset.
+using TDataSetBinder = std::function<bool(QObject *component)>;
+void SetFormDataSetBinder(TDataSetBinder binder);
+
+// Where the translation pass reads the caption rows of a form class: the
+// server when it is connected (Connected and Open set), else the cached file.
+struct TFormDataSource
+{
+    std::function<bool()> Connected;
+    // Opens DataSet on "SELECT * From QmFormData Where FormClass=:P1".
+    std::function<void(db::ClientDataSet &dataSet, const QString &formClass)> Open;
+};
+void SetFormDataSource(TFormDataSource source);
+
+// The caption table read from "Resource/QmFormData.cds" when the server is
+// not used; loaded once, on first use.
+db::ClientDataSet &FormDataCache();
+// Forgets the loaded cache (a new resource export, tests).
+void ResetFormDataCache();
+
+// True when a parent, grandparent... of Control (not Control itself) is named
+// ParentName, without regard to case.
+bool HasParentNamed(const QWidget *control, const QString &parentName);
+
+// The button factory of the base dialogs: the components hand in their push
+// button, which ends a modal run with ModalResult when clicked (0: none);
+// unset, a plain QPushButton that does the same serves.
+using TQmBtnFactory = std::function<class QPushButton *(QWidget *parent, int modalResult)>;
+void SetQmBtnFactory(TQmBtnFactory factory);
+class QPushButton *NewQmBtn(QWidget *parent, const QString &name, const QString &caption, int modalResult);

@@ -1,0 +1,62 @@
+#include "core/QmPopupFormFx.h"
+
+#include "platform/ui/FormUtils.h"
+#include "platform/ui/Popup.h"
+
+#include <QEvent>
+#include <QRegion>
+
+TQmPopupForm::TQmPopupForm(QWidget *owner) : TQmForm(owner)
+{
+    FormStyle = fsStayOnTop;
+    BorderStyle = bsNone;
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    resize(273, 204);
+}
+
+bool TQmPopupForm::Execute(QWidget *Host, int)
+{
+    HostControl = Host;
+    setResult(ui::mrCancel);
+    ui::ExecutePopup(this, Host);
+    return result() == ui::mrOk;
+}
+
+void TQmPopupForm::FormCreate(QObject *Sender)
+{
+    TQmForm::FormCreate(Sender);
+    FormResize(this);
+}
+
+void TQmPopupForm::FormShow(QObject *Sender)
+{
+    FormResize(this);
+    TQmForm::FormShow(Sender);
+}
+
+void TQmPopupForm::FormActivate(QObject *Sender)
+{
+    TQmForm::FormActivate(Sender);
+    FormResize(this);
+}
+
+// The one-pixel frame is cut off.
+void TQmPopupForm::FormResize(QObject *)
+{
+    if (width() > 2 && height() > 2)
+        setMask(QRegion(1, 1, width() - 2, height() - 2));
+}
+
+void TQmPopupForm::resizeEvent(QResizeEvent *event)
+{
+    TQmForm::resizeEvent(event);
+    FormResize(this);
+}
+
+// Clicking elsewhere closes the pop-up.
+void TQmPopupForm::changeEvent(QEvent *event)
+{
+    TQmForm::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
+        hide();
+}

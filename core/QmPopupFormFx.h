@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/QmFormFx.h"
+
+// The caption-less drop-down window, shown under a host control by Execute
+// and closed when it loses the activation.
+class TQmPopupForm : public TQmForm
+{
+    Q_OBJECT
+public:
+    explicit TQmPopupForm(QWidget *owner = nullptr);
+
+    // The control the pop-up was last opened under (for descendants).
+    QPointer<QWidget> HostControl;
+
+    // Shows the pop-up under Host and waits until it is hidden; true when it
+    // was closed with OK. PopStyle has no effect.
+    bool Execute(QWidget *Host, int PopStyle = 0);
+
+    void FormCreate(QObject *Sender) override;
+    void FormShow(QObject *Sender) override;
+    void FormActivate(QObject *Sender) override;
+    virtual void FormResize(QObject *Sender);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+};
