@@ -1,0 +1,880 @@
+#include "shell/InfoMainFr.h"
+
+#include "components/QmMDITabs.h"
+#include "components/QmStatusBar.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmFormClasses.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "core/QmVCLUtils.h"
+#include "platform/io/IniFile.h"
+#include "platform/ui/FormUtils.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/InfoMainCommands.h"
+#include "shell/SysAboutBoxFr.h"
+#include "shell/SysPathfr.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// The edit actions forwarded to the active MDI child: the component each
+// clicks and the component whose enabled state enables it.
+struct TForwardedAction
+{
+    const char *Name;
+    const char *Caption;
+    const char *Shortcut;
+    const char *Click;      // in a bill window
+    const char *ClickOther; // in another child; empty: bill windows only
+    const char *EnabledBill;
+    const char *EnabledOther;
+    bool EditPageOnly;
+};
+
+const TForwardedAction kForwarded[] = {
+    {"NRowAddAction", "明细新增", "F2", "QmBtnAddNew", "QmBtnAddNew", "QmBtnDelete", "QmBtnAddNew", true},
+    {"NRowDeleteAction", "明细删除", "F4", "QmBtnDelete", "QmBtnDelete", "QmBtnDelete", "QmBtnDelete", true},
+    {"NSaveAction", "编辑保存", "F8", "QmBtnSave", "QmBtnSave", "QmBtnSave", "QmBtnSave", true},
+    {"NCancelAction", "刷新/取消", "F6", "QmBtnCancel", "QmBtnRefresh", "QmBtnCancel", "QmBtnRefresh", true},
+    {"NPrintAction", "打印", "F9", "QmBtnPrint", "QmBtnPrint", "QmBtnPrint", "QmBtnPrint", false},
+    {"NBillTabSwitchAction", "单据/浏览(&V)", "F10", "QmBtnTabSwitch", "", "QmBtnTabSwitch", "", false},
+    {"NBillNewAction", "单据新增", "F5", "QmBtnNewBill", "", "QmBtnNewBill", "", true},
+};
+
+// The report groups in the order of the report menu's sub-menus, then the
+// two groups placed directly in the report menu, then the POS group.
+const char *const kReportGroups[] = {
+    "005NReport-000MQuoteRpt-",   "005NReport-025MBillXsOrderRpt-", "005NReport-026MBillXsRpt-",
+    "005NReport-028MBillDPRpt-",  "005NReport-055MReinforce-",      "005NReport-000MBillCGRpt-",
+    "005NReport-031NInven-",      "005NReport-035MAcc1Rpt-",        "005NReport-036MAcc2Rpt-",
+    "005NReport-037MAcc5Rpt-",    "005NReport-050MCustomerRpt-",    "005NReport-051MHrRpt-",
+    "005NReport-048MMachRpt-",    "005NReport-065MAnalysisRpt-",
+};
+const QString kGroupUser = QStringLiteral("005NReport-078MUser-");
+const QString kGroupOther = QStringLiteral("005NReport-076MOTHER-");
+const QString kGroupPos = QStringLiteral("010NPOS-");
+
+// Design items only a developer sees.
+const char *const kDesignItems[] = {"NSYSDBStru", "NSYSDataSetStru", "NQmMessages", "NQmModule", "NQmSysResExp"};
+
+// What stays of the stock and finance menus for a branch account set.
+const char *const kBranchKeepItems[] = {"NBillDisCard", "NPDBillCon", "NBillPdBill", "NBillXs", "NBillXsTh",
+                                        "NBillJHPrint", "NItem_KhdanQc", "N107", "N108", "NBillXsAdj"};
+
+QString text(const QVariantMap &row, const QString &column)
+{
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+            return it.value().toString();
+    return {};
+}
+
+// "M" + the second-last "-"-separated part of a module key without its
+// first four characters: the name of the report item of that module.
+QString reportItemName(const QString &key)
+{
+    const QStringList parts = key.split(u'-');
+    return parts.size() < 2 ? QString() : QStringLiteral("M") + parts.at(parts.size() - 2).mid(4);
+}
+
+// The module text in the session's language.
+QString moduleText(const QVariantMap &row)
+{
+    QString shown;
+    if (!MyLocale.Chinese)
+        shown = text(row, QStringLiteral("Text") + QString::number(MyLocale.LangID));
+    if (shown.isEmpty())
+        shown = MyLocale.ChineseTrad ? ToTraditional(text(row, QStringLiteral("Text"))) : text(row, QStringLiteral("Text"));
+    return shown;
+}
+
+bool optionOn(const QString &name)
+{
+    const auto &option = InfoMainServices().AccountOption;
+    const QString v = option ? option(name).trimmed() : QString();
+    return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+QList<QVariantMap> openRows(const QString &sql)
+{
+    const auto &open = InfoMainServices().OpenRows;
+    return open ? open(sql) : QList<QVariantMap>();
+}
+
+bool isBillWindow(const TQmForm *form)
+{
+    return form && form->InheritsFrom(QStringLiteral("TQmBillData"));
+}
+
+bool onEditPage(const TQmForm *form)
+{
+    auto *pages = ui::FindChildByName<QTabWidget>(form, QStringLiteral("PageControl1"));
+    return !pages || pages->currentIndex() == 0;
+}
+
+bool componentEnabled(const QObject *component)
+{
+    if (auto *w = qobject_cast<const QWidget *>(component))
+        return w->isEnabled();
+    if (auto *a = qobject_cast<const QAction *>(component))
+        return a->isEnabled();
+    return false;
+}
+
+void clickComponent(QObject *component)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(component))
+        b->click();
+    else if (auto *a = qobject_cast<QAction *>(component))
+        a->trigger();
+}
+
+const TForwardedAction *forwardedAction(const QString &name)
+{
+    for (const TForwardedAction &f : kForwarded)
+        if (name == QLatin1String(f.Name))
+            return &f;
+    return nullptr;
+}
+
+} // namespace
+
+TInfoMainServices &InfoMainServices()
+{
+    static TInfoMainServices services;
+    return services;
+}
+
+TInfoMain::TInfoMain(QWidget *owner)
+    : TQmForm(owner)
+{
+    FormStyle = fsMDIForm;
+    BorderStyle = bsSizeable;
+    setObjectName(QStringLiteral("InfoMain"));
+    resize(1024, 720);
+}
+
+TInfoMain::~TInfoMain()
+{
+    SetMDITabsLink({});
+    if (ApplicationMainForm() == this)
+        SetApplicationMainForm(nullptr);
+}
+
+QAction *TInfoMain::Item(const QString &name) const
+{
+    return ui::FindChildByName<QAction>(this, name);
+}
+
+QMenu *TInfoMain::Menu(const QString &name) const
+{
+    return ui::FindChildByName<QMenu>(this, name);
+}
+
+TQmForm *TInfoMain::ActiveChild() const
+{
+    QMdiSubWindow *sub = MdiArea ? MdiArea->currentSubWindow() : nullptr;
+    return sub ? qobject_cast<TQmForm *>(sub->widget()) : nullptr;
+}
+
+void TInfoMain::SetupUi()
+{
+    setWindowFlags(Qt::Window);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    layout->setMenuBar(MainMenu1);
+
+    auto *bars = new QWidget(this);
+    bars->setObjectName(QStringLiteral("CoolBar"));
+    auto *barsLayout = new QHBoxLayout(bars);
+    barsLayout->setContentsMargins(0, 0, 0, 0);
+    ToolBarStd = new QToolBar(bars);
+    ToolBarStd->setObjectName(QStringLiteral("ToolBarStd"));
+    ToolBarStd->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBarTabs = new QToolBar(bars);
+    ToolBarTabs->setObjectName(QStringLiteral("ToolBarTabs"));
+    barsLayout->addWidget(ToolBarStd);
+    barsLayout->addWidget(ToolBarTabs, 1);
+    layout->addWidget(bars);
+
+    // The MDI area exists before the tab strip, which looks it up.
+    MdiArea = new QMdiArea(this);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    layout->addWidget(MdiArea, 1);
+    SetApplicationMainForm(this);
+    QmMDITabs = new TQmMDITabs(this);
+    QmMDITabs->setObjectName(QStringLiteral("QmMDITabs"));
+    ToolBarTabs->addWidget(QmMDITabs);
+
+    QmStatusBar = new TQmStatusBar(this);
+    QmStatusBar->setObjectName(QStringLiteral("QmStatusBar"));
+    QmStatusBar->AddPanel(QStringLiteral(" 提示"), 35, Qt::AlignRight | Qt::AlignVCenter);
+    QmStatusBar->AddPanel(QString(), 260);
+    QmStatusBar->AddPanel(QString(), 300);
+    QmStatusBar->AddPanel(QString(), 160);
+    layout->addWidget(QmStatusBar);
+
+    buildActions();
+    buildMenus();
+
+    auto tool = [this](const char *name, const char *caption) {
+        auto *b = new QToolButton(ToolBarStd);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromUtf8(caption));
+        ToolBarStd->addWidget(b);
+        return b;
+    };
+    ToolButtonFunc = tool("ToolButtonFunc", "常用功能");
+    ToolButtonFunc->setMenu(PopupMenuFunc);
+    ToolButtonFunc->setPopupMode(QToolButton::InstantPopup);
+    ToolBtnRpt = tool("ToolBtnRpt", "常用报表");
+    PopupMenuRpt = new QMenu(this);
+    PopupMenuRpt->setObjectName(QStringLiteral("PopupMenuRpt"));
+    connect(PopupMenuRpt, &QMenu::aboutToShow, this, &TInfoMain::PopupMenuRptPopup);
+    ToolBtnRpt->setMenu(PopupMenuRpt);
+    ToolBtnRpt->setPopupMode(QToolButton::InstantPopup);
+    ToolButtonWarn = tool("ToolButtonWarn", "数据报警");
+    connect(ToolButtonWarn, &QToolButton::clicked, this, [] {
+        if (InfoMainServices().ShowDataWarnings)
+            InfoMainServices().ShowDataWarnings();
+    });
+    ToolButtonBill = tool("ToolButtonBill", "单据中心");
+    connect(ToolButtonBill, &QToolButton::clicked, this, [] { OpenMainCommand(*FindMainCommand(QStringLiteral("ToolButtonBill"))); });
+
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setInterval(250);
+    connect(m_updateTimer, &QTimer::timeout, this, &TInfoMain::NRowAddActionUpdate);
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, &TInfoMain::NRowAddActionUpdate);
+}
+
+void TInfoMain::buildActions()
+{
+    for (const TForwardedAction &f : kForwarded) {
+        auto *a = new QAction(QString::fromUtf8(f.Caption), this);
+        a->setObjectName(QString::fromLatin1(f.Name));
+        a->setShortcut(QKeySequence(QString::fromLatin1(f.Shortcut)));
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, a] { ForwardedActionExecute(a); });
+        addAction(a);
+    }
+}
+
+QAction *TInfoMain::addItem(QMenu *menu, const QString &name, const QString &caption)
+{
+    auto *a = new QAction(caption, menu);
+    a->setObjectName(name);
+    menu->addAction(a);
+    return a;
+}
+
+void TInfoMain::buildMenus()
+{
+    PopupMenuFunc = new QMenu(this);
+    PopupMenuFunc->setObjectName(QStringLiteral("PopupMenuFunc"));
+    for (const TMainMenu &m : MainMenus()) {
+        const QString parent = QString::fromLatin1(m.Parent);
+        QMenu *menu = parent.isEmpty() ? MainMenu1->addMenu(QString::fromUtf8(m.Caption))
+                                       : Menu(parent)->addMenu(QString::fromUtf8(m.Caption));
+        menu->setObjectName(QString::fromLatin1(m.Name));
+        if (QLatin1String(m.Name) == QLatin1String("NMenuEdit"))
+            for (const TForwardedAction &f : kForwarded)
+                menu->addAction(Item(QString::fromLatin1(f.Name)));
+    }
+    for (const TMainCommand &c : MainCommands()) {
+        const QString menuName = QString::fromLatin1(c.Menu);
+        if (menuName == QLatin1String("ToolBarStd"))
+            continue;
+        QMenu *menu = menuName == QLatin1String("PopupMenuFunc") ? PopupMenuFunc : Menu(menuName);
+        QAction *a = addItem(menu, QString::fromLatin1(c.Item), QString::fromUtf8(c.Caption));
+        if (*c.Shortcut)
+            a->setShortcut(QKeySequence(QString::fromLatin1(c.Shortcut)));
+        if (QLatin1String(c.Item).startsWith(QLatin1String("NLang")))
+            connect(a, &QAction::triggered, this, [this, a] { NLang2052Click(a); });
+        else
+            connect(a, &QAction::triggered, this, [this, a] { MenuItemClick(a); });
+    }
+    // The window menu lists the open windows after its own items.
+    QMenu *window = Menu(QStringLiteral("NWindow"));
+    connect(window, &QMenu::aboutToShow, this, [this, window] {
+        for (QAction *a : window->actions())
+            if (a->property("windowItem").toBool())
+                delete a;
+        for (QMdiSubWindow *sub : MdiArea->subWindowList()) {
+            QAction *a = window->addAction(sub->windowTitle());
+            a->setProperty("windowItem", true);
+            connect(a, &QAction::triggered, MdiArea, [this, sub] { MdiArea->setActiveSubWindow(sub); });
+        }
+    });
+    for (QMenu *menu : findChildren<QMenu *>())
+        connect(menu, &QMenu::aboutToShow, this, &TInfoMain::NRowAddActionUpdate);
+}
+
+void TInfoMain::pruneDesignedItems()
+{
+    const QString user = MyLocale.LoginUserID;
+    const bool developer = user.compare(QLatin1String("SYSDEV"), Qt::CaseInsensitive) == 0
+                           || (user.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0
+                               && QFileInfo::exists(QDir(MyLocale.AppPath).filePath(QStringLiteral("LarkDEV.inc"))));
+    for (const char *name : kDesignItems)
+        if (QAction *a = Item(QString::fromLatin1(name)))
+            a->setVisible(developer);
+    if (QLocale::system().language() != QLocale::Chinese || QLocale::system().territory() != QLocale::China)
+        if (QAction *a = Item(QStringLiteral("NChangList")))
+            a->setVisible(false);
+    if (QAction *a = Item(QStringLiteral("NItem_Car")))
+        a->setVisible(false);
+}
+
+void TInfoMain::FormCreate(QObject *Sender)
+{
+    // 1. The background picture of the MDI area.
+    const QString background = QDir(MyLocale.AppPath).filePath(QStringLiteral("Image/main.bmp"));
+    if (QFileInfo::exists(background))
+        MdiArea->setBackground(QBrush(QPixmap(background)));
+    // 2-3. Hints into status panel 1; the tab strip becomes the global one.
+    MDITabs = QmMDITabs;
+    SetMDITabsLink({[this](QWidget *form) { QmMDITabs->MDIChildCreated(form); },
+                    [this](QWidget *form) {
+                        if (QmMDITabs)
+                            QmMDITabs->MDIChildDestroyed(form);
+                    },
+                    [this] { QmMDITabs->MDIChildActivated(); }});
+    // 4-5, 8. Items hidden or shown once, at creation.
+    pruneDesignedItems();
+    // 9. Translation.
+    TQmForm::FormCreate(Sender);
+    // 11. The warehouse item's caption when it lists several kinds.
+    if (QAction *a = Item(QStringLiteral("NCktype")); a && a->text().contains(u'/')) {
+        const QString caption = GetLangText(QStringLiteral("Infomain_Cktype1"));
+        if (caption != QLatin1String("Infomain_Cktype1"))
+            a->setText(caption);
+    }
+    if (MyLocale.LangID == 1028)
+        if (QAction *a = Item(QStringLiteral("NItem_KhdanWarr")))
+            a->setText(ToTraditional(a->text()));
+}
+
+void TInfoMain::showEvent(QShowEvent *event)
+{
+    TQmForm::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow(this);
+}
+
+void TInfoMain::FormShow(QObject *Sender)
+{
+    TQmForm::FormShow(Sender);
+    // 1. Server events of the shared services.
+    if (InfoMainServices().RegisterServerEvents)
+        InfoMainServices().RegisterServerEvents();
+    // 2. The navigation desktop and the menus built from data.
+    if (!SysPath) {
+        PendingFormName = QStringLiteral("SysPath");
+        SysPath = CreateForm(new TSysPath(this));
+        QmMainMenuBuild();
+        if (QMdiSubWindow *sub = SysPath->MdiSubWindow()) {
+            sub->showMaximized();
+            MdiArea->setActiveSubWindow(sub);
+        }
+    }
+    // 4. A guest session is announced.
+    if (MyLocale.ComputerName.endsWith(QLatin1String(".Guest")))
+        ShowToolTips(QString(), QmStatusBar->PanelText(3), 4000);
+    // 5. The data-warning list, unless the machine turned it off.
+    const QString autoShow =
+        LocalIni ? LocalIni->readString(QStringLiteral("Local"), QStringLiteral("QmWarningHintAutoShow"), QStringLiteral("1"))
+                 : QStringLiteral("1");
+    if (autoShow == QLatin1String("1") && InfoMainServices().ShowDataWarnings)
+        InfoMainServices().ShowDataWarnings();
+    m_updateTimer->start();
+}
+
+void TInfoMain::QmMainMenuBuild()
+{
+    if (m_menusBuilt || !SysPath)
+        return;
+    m_menusBuilt = true;
+    buildToolsMenu();
+    buildReportMenus();
+    applyOrganisationRestriction();
+}
+
+void TInfoMain::buildToolsMenu()
+{
+    const QList<QVariantMap> tools = openRows(QStringLiteral("Select * From QmTools"));
+    if (tools.isEmpty())
+        return;
+    if (!Item(QStringLiteral("NTools_spea"))) {
+        QAction *sep = PopupMenuFunc->addSeparator();
+        sep->setObjectName(QStringLiteral("NTools_spea"));
+    }
+    for (const QVariantMap &row : tools) {
+        bool ok = false;
+        const qlonglong id = text(row, QStringLiteral("IdenCol")).toLongLong(&ok);
+        const QString name = QStringLiteral("NTools_") + QString::number(id);
+        if (!ok || Item(name))
+            continue;
+        QAction *a = addItem(PopupMenuFunc, name, text(row, QStringLiteral("ProgramName")));
+        connect(a, &QAction::triggered, this, [id] {
+            const QList<QVariantMap> rows =
+                openRows(QStringLiteral("Select * FROM QmTools Where IdenCol=") + QString::number(id));
+            if (rows.size() != 1)
+                return;
+            // The program itself is started, never a command line built from the row.
+            const QString program = text(rows.first(), QStringLiteral("ProgramFile"));
+            QString folder = text(rows.first(), QStringLiteral("WorkingDir"));
+            if (folder.isEmpty())
+                folder = QFileInfo(program).absolutePath();
+            QProcess::startDetached(program, {}, folder);
+        });
+    }
+}
+
+void TInfoMain::buildReportMenus()
+{
+    QMenu *report = Menu(QStringLiteral("NReport"));
+    QMenu *pos = Menu(QStringLiteral("NMenuPos"));
+    QStringList groups;
+    for (const char *g : kReportGroups)
+        groups << QString::fromLatin1(g);
+    groups << kGroupUser << kGroupOther;
+    if (pos)
+        groups << kGroupPos;
+
+    const bool hide = optionOn(QStringLiteral("DeHideModule"));
+    QString sql = QStringLiteral("SELECT a.Key_,a.Parent, a.Text, a.StopUse,a.IsStaple,a.IsNaviRptShow,a.verName,a.IdenGuid FROM QmModule a");
+    if (!MyLocale.Chinese)
+        sql.replace(QStringLiteral("a.Text,"), QStringLiteral("a.Text,Text") + QString::number(MyLocale.LangID) + u',');
+    sql += QStringLiteral("\r\n");
+    if (hide)
+        sql += QStringLiteral("LEFT JOIN UserPower b ON b.UserID=%1 and b.PowerID='acOpen' and a.Key_= b.ModuleKey_")
+                   .arg(SQLQuote(MyLocale.LoginUserID))
+               + QStringLiteral("\r\n");
+    sql += QStringLiteral(" WHERE (abs(a.StopUse) =0)  and A.Key_ not Like '%QyRYFDNote%'");
+    if (hide)
+        sql += QStringLiteral(" and IsNull(b.IsChecked,1)=1");
+    QStringList conditions;
+    for (const QString &g : groups)
+        conditions << (g == kGroupPos ? QStringLiteral("(Parent=%1 and Key_ like %2  or Key_=%1) ").arg(SQLQuote(g), SQLQuote(QStringLiteral("%mqy%")))
+                                      : QStringLiteral("(Parent=%1 or Key_=%1)").arg(SQLQuote(g)));
+    sql += QStringLiteral(" and (") + conditions.join(QStringLiteral("\r\n or ")) + QStringLiteral(") ORDER BY Parent,Key_");
+    QList<QVariantMap> rows = openRows(sql);
+    std::stable_sort(rows.begin(), rows.end(), [](const QVariantMap &a, const QVariantMap &b) {
+        const QString pa = text(a, QStringLiteral("Parent")), pb = text(b, QStringLiteral("Parent"));
+        return pa != pb ? pa < pb : text(a, QStringLiteral("Key_")) < text(b, QStringLiteral("Key_"));
+    });
+
+    // A sub-menu per group of the report menu whose group row exists.
+    QHash<QString, QMenu *> subMenus;
+    QHash<QString, QString> groupTexts;
+    for (const QVariantMap &row : rows)
+        groupTexts.insert(text(row, QStringLiteral("Key_")), moduleText(row));
+    for (const char *g : kReportGroups) {
+        const QString key = QString::fromLatin1(g);
+        if (!groupTexts.contains(key))
+            continue;
+        QMenu *sub = report->addMenu(groupTexts.value(key));
+        sub->setObjectName(key.section(u'-', 1, 1));
+        subMenus.insert(key, sub);
+    }
+
+    const bool pad = rows.size() >= 10;
+    QString lastParent;
+    int groupCount = 0;
+    int directCount = 0;
+    for (const QVariantMap &row : rows) {
+        const QString parent = text(row, QStringLiteral("Parent"));
+        if (!groups.contains(parent))
+            continue;
+        if (parent != lastParent) {
+            if (lastParent == kGroupOther && parent == kGroupUser)
+                report->addSeparator();
+            groupCount = 0;
+        }
+        lastParent = parent;
+        const QString name = reportItemName(text(row, QStringLiteral("Key_")));
+        if (name.size() < 2)
+            continue;
+        QAction *item = Item(name);
+        const bool direct = parent == kGroupUser || parent == kGroupOther;
+        if (!item) {
+            QMenu *target = direct ? report : parent == kGroupPos ? pos : subMenus.value(parent);
+            if (!target)
+                continue;
+            item = addItem(target, name, QString());
+            connect(item, &QAction::triggered, this, [this, item] { ReportItemClick(item); });
+        }
+        const int number = direct ? ++directCount : ++groupCount;
+        QString caption = moduleText(row);
+        if (caption.isEmpty())
+            caption = text(row, QStringLiteral("Text"));
+        caption = caption.mid(caption.indexOf(u'.') + 1);
+        if (caption != QLatin1String("-")) {
+            const QString prefix = QStringLiteral("&") + QString::number(number) + u'.';
+            caption = (pad ? QStringLiteral("   ").append(prefix).right(4) : prefix) + caption;
+        } else {
+            item->setSeparator(true);
+        }
+        item->setText(caption);
+    }
+
+    // The desktop's report box: the favourites, then each group with a row.
+    if (SysPath) {
+        SysPath->SetModuleRows(rows);
+        QComboBox *box = SysPath->DBComboBoxReport;
+        const QSignalBlocker block(box);
+        box->clear();
+        box->addItem(GetLangText(QStringLiteral("InfoMain_ReportFav")), QString());
+        int position = 0;
+        for (const QString &g : groups) {
+            if (groupTexts.contains(g))
+                box->addItem(QString::number(position + 2) + u'.' + groupTexts.value(g), g);
+            ++position;
+        }
+        SysPath->DBComboBoxReportChange();
+    }
+}
+
+void TInfoMain::applyOrganisationRestriction()
+{
+    if (QmApplication->SysBaseCkbh.isEmpty() || QmApplication->SysAccountType <= 1)
+        return;
+    for (const char *menu : {"NMenuJXC", "NMenuFinance"})
+        if (QMenu *m = Menu(QString::fromLatin1(menu)))
+            for (QAction *a : m->actions())
+                a->setVisible(false);
+    for (const char *name : kBranchKeepItems)
+        if (QAction *a = Item(QString::fromLatin1(name)))
+            a->setVisible(true);
+    for (const char *name : {"NMenuWage", "NMenuProduce", "MBillCGRpt", "MQuoteRpt", "MAcc2Rpt", "MAcc5Rpt", "MMachRpt"})
+        if (QMenu *m = Menu(QString::fromLatin1(name)))
+            m->menuAction()->setVisible(false);
+    for (const char *name : {"NPopBillXS", "NPopBillJH"})
+        if (QAction *a = Item(QString::fromLatin1(name)))
+            a->setVisible(false);
+}
+
+void TInfoMain::PopupMenuRptPopup()
+{
+    if (!PopupMenuRpt->isEmpty())
+        return;
+    const QList<QVariantMap> rows = openRows(QStringLiteral("SELECT * FROM QmModule Where IsNaviRptShow =1"));
+    QString lastParent;
+    int recNo = 0;
+    for (const QVariantMap &row : rows) {
+        ++recNo;
+        const QString parent = text(row, QStringLiteral("Parent"));
+        if (recNo > 1 && parent != lastParent)
+            PopupMenuRpt->addSeparator()->setObjectName(QStringLiteral("QSepa") + QString::number(recNo));
+        lastParent = parent;
+        QAction *a = addItem(PopupMenuRpt, QStringLiteral("Q") + reportItemName(text(row, QStringLiteral("Key_"))).mid(1),
+                             moduleText(row));
+        connect(a, &QAction::triggered, this, [this, a] { ReportItemClick(a); });
+    }
+}
+
+void TInfoMain::ReportItemClick(QAction *item)
+{
+    if (item->isSeparator() || item->text() == QLatin1String("-"))
+        return;
+    MainOpeners().QmQueryByName(item->objectName().mid(1), 6);
+}
+
+void TInfoMain::SetControlFont(QWidget *Sender)
+{
+    TQmForm::SetControlFont(Sender);
+    if (Sender != this || !QmStatusBar)
+        return;
+    // 1-2. Title and caption.
+    const QString appTitle = InfoMainServices().AccountOption ? InfoMainServices().AccountOption(QStringLiteral("AppTitle")) : QString();
+    QString version;
+    if (!appTitle.isEmpty()) {
+        MyLocale.AppTitle = appTitle;
+        QApplication::setApplicationDisplayName(appTitle);
+    } else {
+        version = GetLangText(QStringLiteral("AppVer_") + VerName);
+        QApplication::setApplicationDisplayName(MyLocale.AppTitle + u' ' + version);
+    }
+    const QString date = QLocale().toString(MyLocale.LoginDate.date(), QLocale::ShortFormat);
+    setWindowTitle(MyLocale.AppTitle + u' ' + version + u' ' + u'['
+                   + GetLangTextFmt(QStringLiteral("InfoMain_Status03"), {date}) + u']');
+    // 3-4. Account set, server and user.
+    QmStatusBar->setPanelText(2, GetLangTextFmt(QStringLiteral("InfoMain_Status02"),
+                                                {MyLocale.AccountName + u'[' + MyLocale.AccountDataBase + u']'})
+                                     + MyLocale.HostAlias);
+    QString user = GetLangTextFmt(QStringLiteral("InfoMain_Status01"), {MyLocale.LoginUserName + u'[' + MyLocale.LoginUserID + u']'});
+    if (MyLocale.ComputerName.endsWith(QLatin1String(".Guest")))
+        user += GetLangText(QStringLiteral("InfoMain_Status05"));
+    QmStatusBar->setPanelText(3, user);
+}
+
+void TInfoMain::NRowAddActionUpdate()
+{
+    TQmForm *child = ActiveChild();
+    const bool bill = isBillWindow(child);
+    const bool editPage = !bill || onEditPage(child);
+    for (const TForwardedAction &f : kForwarded) {
+        QAction *a = Item(QString::fromLatin1(f.Name));
+        const char *by = bill ? f.EnabledBill : f.EnabledOther;
+        bool on = child && *by;
+        if (on) {
+            QObject *component = ui::FindChildByName(child, QString::fromLatin1(by));
+            on = component && componentEnabled(component) && (!f.EditPageOnly || editPage);
+        }
+        a->setEnabled(on);
+    }
+}
+
+void TInfoMain::ForwardedActionExecute(QAction *action)
+{
+    const TForwardedAction *f = forwardedAction(action->objectName());
+    TQmForm *child = ActiveChild();
+    if (!f || !child)
+        return;
+    const bool bill = isBillWindow(child);
+    const char *name = bill ? f->Click : f->ClickOther;
+    if (!*name)
+        return;
+    // The save key saves only from the line grid, where Enter does not.
+    if (QLatin1String(f->Name) == QLatin1String("NSaveAction")) {
+        QWidget *focus = child->focusWidget();
+        if (!focus || !ui::InheritsFromName(focus, QStringLiteral("TDBGridQm")))
+            return;
+    }
+    if (QObject *component = ui::FindChildByName(child, QString::fromLatin1(name)))
+        clickComponent(component);
+}
+
+void TInfoMain::NLang2052Click(QAction *item)
+{
+    const int lang = item->objectName().right(4).toInt();
+    MyLocale.LangID = lang;
+    SetLanguageID(lang);
+    LoadMessageList();
+    if (InfoMainServices().ReloadOptions)
+        InfoMainServices().ReloadOptions();
+    SetControlFont(this);
+    for (QWidget *w : ScreenForms())
+        if (auto *form = qobject_cast<TQmForm *>(w); form && form != this && !form->Destroying())
+            form->SetControlFont(form);
+}
+
+void TInfoMain::NQmChangeUserClick()
+{
+    // 1. Only with the navigation desktop alone.
+    if (QmMDITabs->count() > 1) {
+        QString list = QStringLiteral("#13#13");
+        for (int i = 0; i < QmMDITabs->count(); ++i)
+            if (QmMDITabs->TabForm(i) != SysPath.data())
+                list += QmMDITabs->tabText(i) + QStringLiteral("#13");
+        RaiseMsgFmt(QStringLiteral("Infomain_Single"), {list});
+    }
+    // 2-3. Nothing of the old user's data stays cached.
+    if (InfoMainServices().CloseSharedDataSets)
+        InfoMainServices().CloseSharedDataSets();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (ui::InheritsFromName(w, QStringLiteral("TSelectForm")) || ui::InheritsFromName(w, QStringLiteral("TPopSelectItemType")))
+            w->deleteLater();
+    // 4. The login; anything but OK ends the program.
+    const auto &login = InfoMainServices().ChangeUserLogin;
+    if (!login || !login(this)) {
+        QTimer::singleShot(0, qApp, &QApplication::quit);
+        return;
+    }
+    // 5. The new user's texts, desktop and events.
+    SetControlFont(this);
+    if (SysPath)
+        SysPath->InitImageBtn();
+    if (QmApplication->RgCkType > 0)
+        delete Item(QStringLiteral("NQmChangeUser"));
+    if (InfoMainServices().RegisterServerEvents)
+        InfoMainServices().RegisterServerEvents();
+}
+
+void TInfoMain::MenuItemClick(QAction *item)
+{
+    const TMainCommand *command = FindMainCommand(item->objectName());
+    if (!command)
+        return;
+    switch (command->Kind) {
+    case TOpenerKind::Click:
+        if (QAction *target = Item(QString::fromLatin1(command->Target)))
+            target->trigger();
+        return;
+    case TOpenerKind::Special:
+        runSpecial(QString::fromLatin1(command->Item));
+        return;
+    case TOpenerKind::Nothing:
+        return;
+    default:
+        break;
+    }
+    // The department list replaces a window of another class under its name.
+    if (QLatin1String(command->Item) == QLatin1String("NItemDept"))
+        if (TQmForm *other = QmApplication->GetForm(nullptr, QString::fromLatin1(command->FormName));
+            other && !other->InheritsFrom(QString::fromLatin1(command->Target)))
+            other->Free();
+    OpenMainCommand(*command);
+}
+
+void TInfoMain::openDocument(const QString &fileName)
+{
+    const QString path = QDir(MyLocale.AppPath).filePath(fileName);
+    if (QFileInfo::exists(path))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TInfoMain::runSpecial(const QString &name)
+{
+    if (name == QLatin1String("NQmChangeUser")) {
+        NQmChangeUserClick();
+    } else if (name == QLatin1String("Exit1") || name == QLatin1String("NCloseAppMain")) {
+        close();
+    } else if (name == QLatin1String("NCascade")) {
+        MdiArea->cascadeSubWindows();
+    } else if (name == QLatin1String("NTile")) {
+        MdiArea->tileSubWindows();
+    } else if (name == QLatin1String("NCloseWindow")) {
+        if (TQmForm *child = ActiveChild(); child && child != SysPath.data())
+            child->close();
+    } else if (name == QLatin1String("NShowDesktop")) {
+        // The desktop shows when the program's window steps aside.
+        showMinimized();
+    } else if (name == QLatin1String("NAbout") || (name == QLatin1String("NQQHelp") && QFileInfo::exists(QDir(MyLocale.AppPath).filePath(QStringLiteral("LarkOem.ini"))))) {
+        TSysAboutBox::Execute(this);
+    } else if (name == QLatin1String("NQQHelp")) {
+        if (MyLocale.Chinese)
+            MsgBox(QStringLiteral("@") + GetLangTextFmt(QStringLiteral("QQHelp1"), {MyLocale.AppTitle}) + QStringLiteral("\n\n")
+                       + GetLangText(QStringLiteral("QQHelp2")) + u'\n' + GetLangText(QStringLiteral("QQHelp3")) + QStringLiteral("\n\n")
+                       + GetLangText(QStringLiteral("QQHelp4")) + QStringLiteral("\n\n") + GetLangText(QStringLiteral("QQHelp5")) + u'\n'
+                       + GetLangText(QStringLiteral("QQHelp6")) + QStringLiteral("\n\n") + GetLangText(QStringLiteral("QQHelp7")) + u'\n',
+                   ui::MB_OK | ui::MB_ICONINFORMATION);
+        QUrl url(QStringLiteral("tencent://message/"));
+        url.setQuery(QStringLiteral("uin=%1&Site=%2&Menu=yes").arg(MyLocale.CorpQQ, MyLocale.CorpHttp));
+        QDesktopServices::openUrl(url);
+    } else if (name == QLatin1String("NContents")) {
+        openDocument(QStringLiteral("LarkHelp.chm"));
+        openDocument(QStringLiteral("UserManual.doc"));
+    } else if (name == QLatin1String("NChangList")) {
+        openDocument(QStringLiteral("Changes.txt"));
+    } else if (name == QLatin1String("NWebSite") || name == QLatin1String("NBBS") || name == QLatin1String("NIPSite")) {
+        if (!MyLocale.CorpHttp.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromUserInput(MyLocale.CorpHttp));
+    } else if (name == QLatin1String("NCalc")) {
+        for (const char *calc : {"gnome-calculator", "kcalc", "galculator", "xcalc"})
+            if (QProcess::startDetached(QString::fromLatin1(calc)))
+                break;
+    } else if (name == QLatin1String("NFontSet")) {
+        bool ok = false;
+        const QFont font = QFontDialog::getFont(&ok, this->font(), this);
+        if (ok) {
+            setFont(font);
+            QApplication::setFont(font);
+            if (LocalIni)
+                LocalIni->writeString(QStringLiteral("Local"), QStringLiteral("DefaultFont") + QString::number(MyLocale.LangID),
+                                      font.toString());
+        }
+    } else if (name == QLatin1String("NRefreshCache")) {
+        ShowStatusText(QStringLiteral("Refresh Cache Data,Please wait..."));
+        if (InfoMainServices().ReloadOptions)
+            InfoMainServices().ReloadOptions();
+        if (InfoMainServices().ReLogin)
+            InfoMainServices().ReLogin();
+        ShowStatusText(GetLangText(QStringLiteral("InfoMain_RefreshCache")));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (ui::InheritsFromName(w, QStringLiteral("TSelectItem")) || ui::InheritsFromName(w, QStringLiteral("TQmQueryModal")))
+                w->deleteLater();
+    } else if (name == QLatin1String("NItem_Hpdan")) {
+        // Goods need a default unit; without one the unit list opens instead.
+        const auto &open = InfoMainServices().OpenRows;
+        if (!open || !open(QStringLiteral("Select IdenCol From Item_bzdw Where DefaId=1")).isEmpty()) {
+            MainOpeners().OpenForm(QStringLiteral("TItem_Hpdan"), QString(), 6);
+        } else {
+            MsgBox(QStringLiteral("InfoMain2"), ui::MB_OK | ui::MB_ICONINFORMATION);
+            MainOpeners().QmItemByName(QStringLiteral("ITEM_BZDW"), 12);
+        }
+    } else if (name == QLatin1String("NItem_TelAngel")) {
+        if (TQmForm *form = QmApplication->GetForm(FindFormClass(QStringLiteral("TItem_TelAngel")), QString()))
+            form->show();
+        else
+            MainOpeners().OpenForm(QStringLiteral("TItem_TelAngel"), QString(), 0);
+    } else if (name == QLatin1String("NChangOpDate")) {
+        MainOpeners().OpenForm(QStringLiteral("TSysChangOpDate"), QString(), 0);
+    } else if (name == QLatin1String("NSysChangePassword")) {
+        if (!QmApplication->CheckUserPower(QStringLiteral("SysChangePassword"), QStringLiteral("acOpen")))
+            RaiseMsg(QStringLiteral("#QmApp_Hint01"));
+        MainOpeners().OpenForm(QStringLiteral("TSysChangePassword"), QString(), 0);
+    } else {
+        // Commands whose windows belong to other parts of the program open
+        // their placeholders until those are built.
+        const TMainCommand *command = FindMainCommand(name);
+        ShowStatusText(command ? QString::fromUtf8(command->Caption) : name);
+    }
+}
+
+void TInfoMain::FormClose(QObject *Sender, TCloseAction &Action)
+{
+    TQmForm::FormClose(Sender, Action);
+    Action = caFree;
+}
+
+bool TInfoMain::FormCloseQuery()
+{
+    if (!optionOn(QStringLiteral("CloseAppAsk")))
+        return true;
+    return MsgBoxFmt(QStringLiteral("Infomain_Exit"), {MyLocale.AppTitle}, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+}
+
+void TInfoMain::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    m_updateTimer->stop();
+    TQmForm::closeEvent(event);
+}
+
+void TInfoMain::FormDestroy(QObject *Sender)
+{
+    if (!MyLocale.LoginUserID.isEmpty() && InfoMainServices().WriteSysLog)
+        InfoMainServices().WriteSysLog(GetLangText(QStringLiteral("InfoMain_Shudown")), QStringLiteral("Logout"), QString());
+    TQmForm::FormDestroy(Sender);
+}
+
+TInfoMain *CreateInfoMain()
+{
+    RegisterMainCommandPlaceholders();
+    auto *main = CreateForm(new TInfoMain(nullptr));
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->showMaximized();
+    return main;
+}
