@@ -302,6 +302,7 @@ void TInfoMain::buildMenus()
         QMenu *menu = parent.isEmpty() ? MainMenu1->addMenu(QString::fromUtf8(m.Caption))
                                        : Menu(parent)->addMenu(QString::fromUtf8(m.Caption));
         menu->setObjectName(QString::fromLatin1(m.Name));
+        menu->setProperty("designCaption", menu->title());
         if (QLatin1String(m.Name) == QLatin1String("NMenuEdit"))
             for (const TForwardedAction &f : kForwarded)
                 menu->addAction(Item(QString::fromLatin1(f.Name)));
@@ -613,6 +614,19 @@ void TInfoMain::SetControlFont(QWidget *Sender)
     TQmForm::SetControlFont(Sender);
     if (Sender != this || !QmStatusBar)
         return;
+    // Menus are pop-up windows, which the translation pass leaves alone.
+    for (QMenu *menu : findChildren<QMenu *>()) {
+        const QString design = menu->property("designCaption").toString();
+        if (menu->objectName().isEmpty() || design.isEmpty())
+            continue;
+        QString title = design;
+        if (MyLocale.LangID == 1028)
+            title = ToTraditional(design);
+        else if (MyLocale.LangID != 2052)
+            if (const QString listed = MessageList.Value(u'#' + menu->objectName()); !listed.isEmpty())
+                title = listed;
+        menu->setTitle(title);
+    }
     // 1-2. Title and caption.
     const QString appTitle = InfoMainServices().AccountOption ? InfoMainServices().AccountOption(QStringLiteral("AppTitle")) : QString();
     QString version;
@@ -693,8 +707,8 @@ void TInfoMain::NQmChangeUserClick()
     if (QmMDITabs->count() > 1) {
         QString list = QStringLiteral("#13#13");
         for (int i = 0; i < QmMDITabs->count(); ++i)
-            if (QmMDITabs->TabForm(i) != SysPath.data())
-                list += QmMDITabs->tabText(i) + QStringLiteral("#13");
+            if (QWidget *form = QmMDITabs->TabForm(i); form && form != SysPath.data())
+                list += form->windowTitle() + QStringLiteral("#13");
         RaiseMsgFmt(QStringLiteral("Infomain_Single"), {list});
     }
     // 2-3. Nothing of the old user's data stays cached.
