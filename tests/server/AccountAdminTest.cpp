@@ -179,3 +179,23 @@ TEST_F(AccountAdmin, TheServerChecksTheRightAndTheAccountSet)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("escape.dat"))));
     EXPECT_TRUE(QFile::exists(QDir(larksrv::backupFolder(dir.filePath(QStringLiteral("data")))).filePath(QStringLiteral("escape.dat"))));
 }
+
+// The report groups, favourites and message texts the main window reads.
+TEST_F(AccountAdmin, TheMainWindowsRowsAreSeeded)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &db), SQLITE_OK);
+    sql::registerTsqlFunctions(db);
+    auto count = [db](const char *sql) {
+        sqlite3_stmt *st = nullptr;
+        int n = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    };
+    EXPECT_GE(count("SELECT count(*) FROM QmModule WHERE Parent='005NReport-'"), 4);
+    EXPECT_GE(count("SELECT count(*) FROM QmModule WHERE IsNaviRptShow<>0"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM QmMessages WHERE ObjID IN ('Infomain_Single','Infomain_Exit','InfoMain_ReportFav')"), 3);
+    sqlite3_close(db);
+}
