@@ -6,6 +6,7 @@
 #include "core/QmVCLUtils.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/remote/RemoteValue.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
@@ -108,6 +109,11 @@ void SetBillGotoHook(std::function<bool(QObject *billEvent, const QString &billN
 void SetQmAppDataAccess(TQmAppDataAccess access)
 {
     g_access = std::move(access);
+}
+
+const TQmAppDataAccess &QmAppDataAccess()
+{
+    return g_access;
 }
 
 TQmApplication::TQmApplication() = default;
@@ -400,6 +406,20 @@ void QmApplicationInitialize()
         QmApplication = new TQmApplication;
     if (!QmPower)
         QmPower = new TQmPower;
+    static bool hooked = false;
+    if (ui::Application *app = ui::Application::instance(); app && !hooked) {
+        hooked = true;
+        app->setExceptionHandler([](const std::exception_ptr &error) {
+            if (QmApplication)
+                QmApplication->ApplicationEventsException(error);
+            else
+                ui::showExceptionBox(error);
+        });
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive && QmApplication)
+                QmApplication->ApplicationEventsActivate();
+        });
+    }
 }
 
 void QmApplicationFinalize()

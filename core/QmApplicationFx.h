@@ -238,6 +238,7 @@ struct TQmAppDataAccess
     std::function<void(const QString &description, const QString &logType, const QString &module)> WriteSysLog;
 };
 void SetQmAppDataAccess(TQmAppDataAccess access);
+const TQmAppDataAccess &QmAppDataAccess();
 
 // How OpenForm hands a pending bill number to a document window's event
 // component "BillEvent" (the document framework installs it); true when the

@@ -367,7 +367,7 @@ void TQmForm::SetControlFont(QWidget *Sender)
                                     && g_formData.Connected && g_formData.Open && g_formData.Connected();
             if (fromServer) {
                 fetched = std::make_unique<db::ClientDataSet>();
-                g_formData.Open(*fetched, className);
+                fetched->SetData(g_formData.Open(className));
                 rows = captionRows(*fetched, className, lang);
             } else {
                 rows = captionRows(FormDataCache(), className, lang);

@@ -12,6 +12,7 @@ class QMdiSubWindow;
 
 namespace db {
 class ClientDataSet;
+struct DataPacket;
 }
 
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
@@ -148,8 +149,8 @@ void SetFormDataSetBinder(TDataSetBinder binder);
 struct TFormDataSource
 {
     std::function<bool()> Connected;
-    // Opens DataSet on "SELECT * From QmFormData Where FormClass=:P1".
-    std::function<void(db::ClientDataSet &dataSet, const QString &formClass)> Open;
+    // The rows of "SELECT * From QmFormData Where FormClass=:P1".
+    std::function<db::DataPacket(const QString &formClass)> Open;
 };
 void SetFormDataSource(TFormDataSource source);
 

@@ -1,0 +1,686 @@
+#include "TestApp.h"
+
+#include "core/QmApplicationFx.h"
+#include "core/QmDialogFormFx.h"
+#include "core/QmFormClasses.h"
+#include "core/QmMessages.h"
+#include "core/QmPopupFormFx.h"
+#include "core/QmPubUtils.h"
+#include "core/QmVCLUtils.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/io/ChineseConvert.h"
+#include "platform/remote/RemoteValue.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/FormUtils.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+// A document-like MDI child with a few named components.
+class TTestBill : public TQmForm
+{
+    Q_OBJECT
+public:
+    explicit TTestBill(QWidget *owner = nullptr) : TQmForm(owner)
+    {
+        FormStyle = fsMDIChild;
+        setWindowTitle(QStringLiteral("销售单"));
+    }
+    QString nameInCreate;
+    int creates = 0;
+    QLabel *LabelName = nullptr;
+    QPushButton *QmBtnSave = nullptr;
+    QLabel *LabelMemo = nullptr;
+
+    void FormCreate(QObject *Sender) override
+    {
+        TQmForm::FormCreate(Sender);
+        nameInCreate = Name();
+        ++creates;
+    }
+
+protected:
+    void SetupUi() override
+    {
+        LabelName = new QLabel(QStringLiteral("客户名称"), this);
+        LabelName->setObjectName(QStringLiteral("LabelName"));
+        QmBtnSave = new QPushButton(QStringLiteral("&S保存"), this);
+        QmBtnSave->setObjectName(QStringLiteral("QmBtnSave"));
+        LabelMemo = new QLabel(QStringLiteral("备注"), this);
+        LabelMemo->setObjectName(QStringLiteral("LabelMemo"));
+    }
+};
+
+class TTestOther : public TQmForm
+{
+    Q_OBJECT
+public:
+    explicit TTestOther(QWidget *owner = nullptr) : TQmForm(owner) { FormStyle = fsMDIChild; }
+};
+
+class TTestDialog : public TQmDialogForm
+{
+    Q_OBJECT
+public:
+    using TQmDialogForm::TQmDialogForm;
+};
+
+namespace {
+
+db::FieldDef field(const QString &name, db::FieldType type = db::FieldType::String, int size = 50)
+{
+    db::FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
+// Stands in for the server: answers the rights and module statements from
+// tables kept here and records what was asked.
+struct FakeServer
+{
+    // Module pattern (":P2") -> IsChecked, for the logged-in user.
+    QMap<QString, bool> rights;
+    QMap<QString, QString> moduleText;
+    QStringList sqls;
+    QList<QVariantList> params;
+    QStringList logs;
+    db::ClientDataSet sets[9];
+
+    db::DataPacket answer(const QString &sql, const QVariantList &p)
+    {
+        db::DataPacket packet;
+        if (sql.contains(QLatin1String("UserPower"))) {
+            packet.fields = {field(QStringLiteral("PowerReadOnlyMx")), field(QStringLiteral("IsChecked"), db::FieldType::Boolean, 0)};
+            if (rights.contains(p.value(1).toString()))
+                packet.rows.push_back({db::Variant(QString()), db::Variant(rights.value(p.value(1).toString()))});
+        } else if (sql.contains(QLatin1String("QmModule"))) {
+            packet.fields = {field(QStringLiteral("Text"))};
+            if (moduleText.contains(p.value(0).toString()))
+                packet.rows.push_back({db::Variant(moduleText.value(p.value(0).toString()))});
+        }
+        return packet;
+    }
+
+    void install()
+    {
+        SetQmAppDataAccess({[this](int i) -> db::ClientDataSet & { return sets[i]; },
+                            [this](db::ClientDataSet &ds, const QString &sql, const QVariantList &p) {
+                                sqls.append(sql);
+                                params.append(p);
+                                ds.Close();
+                                ds.SetData(answer(sql, p));
+                                return ds.RecordCount();
+                            },
+                            [] { return QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)); },
+                            [this](const QString &d, const QString &type, const QString &module) {
+                                logs.append(type + QLatin1Char('|') + module + QLatin1Char('|') + d);
+                            }});
+    }
+};
+
+class QmFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ensureTestApp();
+        QmApplicationInitialize();
+        SetLanguageID(2052);
+        MyLocale.LoginUserID = QStringLiteral("admin");
+        MyLocale.AccountVersion = QStringLiteral("2019-01-01");
+        MyLocale.AccountDataBase = QStringLiteral("LarkData");
+        MyLocale.isOnline = true;
+        main = new QMainWindow;
+        area = new QMdiArea(main);
+        main->setCentralWidget(area);
+        main->resize(1000, 700);
+        main->show();
+        SetApplicationMainForm(main);
+        SetMDITabsLink({[this](QWidget *f) { tabs.append(f); }, [this](QWidget *f) { tabs.removeAll(f); }, [] {}});
+        server.install();
+        RegisterFormClass<TTestBill>();
+        RegisterFormClass<TTestOther>();
+        RegisterFormClass<TTestDialog>();
+    }
+
+    void TearDown() override
+    {
+        delete main;
+        SetApplicationMainForm(nullptr);
+        SetMDITabsLink({});
+        SetQmAppDataAccess({});
+        MessageDataSet.Close();
+        MessageList.Clear();
+        SetLanguageID(2052);
+        PendingFormName.clear();
+        PendingFormCaption.clear();
+    }
+
+    void openMessages()
+    {
+        MessageDataSet.Open({{QStringLiteral("Infomain_Single"), QStringLiteral("窗口[%s]已经打开！"), {}, {}},
+                             {QStringLiteral("QmApp_Hint01"), QStringLiteral("你没有打开此窗口的权限！"), {}, {}},
+                             {QStringLiteral("QmApp_Hint02"), QStringLiteral("你没有设计权限！"), {}, {}}});
+    }
+
+    QMainWindow *main = nullptr;
+    QMdiArea *area = nullptr;
+    QList<QWidget *> tabs;
+    FakeServer server;
+};
+
+QString raisedText(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const ui::Exception &e) {
+        return e.message();
+    }
+    return QStringLiteral("<nothing raised>");
+}
+
+TEST_F(QmFormTest, OpenFormNamesCaptionsAndReusesTheWindow)
+{
+    server.rights.insert(QStringLiteral("%BillXSTH-"), true);
+    server.moduleText.insert(QStringLiteral("%BillXSTH-"), QStringLiteral("销售退货单"));
+
+    auto *form = QmApplication->OpenForm<TTestBill>(QStringLiteral(" BillXSTH "));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->nameInCreate, QStringLiteral("BillXSTH"));
+    EXPECT_EQ(form->Caption(), QStringLiteral("销售退货单"));
+    ASSERT_NE(form->MdiSubWindow(), nullptr);
+    EXPECT_TRUE(form->MdiSubWindow()->isMaximized());
+    EXPECT_EQ(area->activeSubWindow(), form->MdiSubWindow());
+    EXPECT_EQ(tabs, QList<QWidget *>{form});
+    ASSERT_EQ(server.logs.size(), 1);
+    EXPECT_TRUE(server.logs.first().startsWith(QStringLiteral("OpenForm|销售退货单|")));
+    EXPECT_TRUE(PendingFormName.isEmpty());
+    EXPECT_TRUE(PendingFormCaption.isEmpty());
+    // The right was asked for the logged-in user and the form's own module.
+    EXPECT_EQ(server.params.first(), (QVariantList{QStringLiteral("admin"), QStringLiteral("%BillXSTH-")}));
+
+    auto *other = QmApplication->OpenForm<TTestOther>(QStringLiteral("QyStock"), 0);
+    EXPECT_EQ(area->activeSubWindow(), other->MdiSubWindow());
+
+    // The second call finds the open window by name, without case, and brings it forward.
+    const qsizetype asked = server.sqls.size();
+    EXPECT_EQ(QmApplication->OpenForm(QStringLiteral("ttestbill"), QStringLiteral("billxsth")), form);
+    EXPECT_EQ(form->creates, 1);
+    EXPECT_EQ(server.sqls.size(), asked);
+    EXPECT_EQ(area->activeSubWindow(), form->MdiSubWindow());
+    EXPECT_EQ(area->subWindowList().size(), 2);
+
+    // GetForm without a name finds the form whose name is the class without "T".
+    auto *plain = QmApplication->OpenForm<TTestBill>(QString(), 0);
+    EXPECT_EQ(plain->Name(), QStringLiteral("TestBill"));
+    EXPECT_EQ(QmApplication->GetForm(FindFormClass(QStringLiteral("TTestBill")), QString()), plain);
+}
+
+TEST_F(QmFormTest, AnotherClassUnderTheSameNameIsRefused)
+{
+    openMessages();
+    auto *form = QmApplication->OpenForm<TTestBill>(QStringLiteral("BillXS"), 0);
+    ASSERT_NE(form, nullptr);
+    PendingFormCaption = QStringLiteral("left by a caller");
+    EXPECT_EQ(raisedText([] { QmApplication->OpenForm<TTestOther>(QStringLiteral("BILLXS"), 0); }),
+              QStringLiteral("窗口[销售单]已经打开！"));
+    EXPECT_TRUE(PendingFormCaption.isEmpty());
+    EXPECT_EQ(area->subWindowList().size(), 1);
+
+    EXPECT_FALSE(raisedText([] { QmApplication->OpenForm(QStringLiteral("TNoSuchForm"), QStringLiteral("X"), 0); })
+                     .isEmpty());
+    EXPECT_EQ(area->subWindowList().size(), 1);
+}
+
+TEST_F(QmFormTest, OpenRightPerRightType)
+{
+    openMessages();
+    server.rights.insert(QStringLiteral("%BillJH-"), false);
+    server.rights.insert(QStringLiteral("%SysUserManger-"), false);
+    server.rights.insert(QStringLiteral("%Item[_]Hpdan-"), true);
+
+    struct Case
+    {
+        QString name;
+        int type;
+        QString error;  // empty: opens
+    };
+    const Case cases[] = {
+        {QStringLiteral("BillJH"), 6, QStringLiteral("你没有打开此窗口的权限！")},
+        {QStringLiteral("BillXS"), 6, QStringLiteral("你没有打开此窗口的权限！")},  // no row: no right
+        {QStringLiteral("SysModule"), 12, QStringLiteral("你没有设计权限！")},
+        {QStringLiteral("Item_Hpdan"), 6, QString()},
+        {QStringLiteral("BillJH"), 0, QString()},  // type 0 checks nothing
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " type " + std::to_string(c.type));
+        const qsizetype asked = server.sqls.size();
+        if (c.error.isEmpty()) {
+            TQmForm *form = QmApplication->OpenForm<TTestBill>(c.name, c.type);
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->Name(), c.name);
+            if (c.type == 0) {
+                EXPECT_EQ(server.sqls.size(), asked);
+                EXPECT_EQ(form->Caption(), QStringLiteral("销售单"));
+            }
+            form->Free();
+        } else {
+            EXPECT_EQ(raisedText([&] { QmApplication->OpenForm<TTestBill>(c.name, c.type); }), c.error);
+            EXPECT_EQ(QmApplication->GetForm(nullptr, c.name), nullptr);
+        }
+    }
+    // Type 12 asks for the user manager's right.
+    EXPECT_TRUE(std::any_of(server.params.cbegin(), server.params.cend(),
+                            [](const QVariantList &p) { return p.value(1) == QStringLiteral("%SysUserManger-"); }));
+    EXPECT_TRUE(server.logs.size() == 1 && server.logs.first().startsWith(QStringLiteral("OpenForm|")));
+}
+
+TEST_F(QmFormTest, RightsStatementPerAccountVersion)
+{
+    struct Case
+    {
+        QString powerType, version;
+        bool online;
+        QString sql;
+    };
+    const QString from = QStringLiteral("UserPower.IsChecked FROM [LarkData].dbo.UserPower UserPower\r\n WHERE "
+                                        "UserID=:P1 and PatIndex(:P2, ModuleKey_)>0");
+    const Case cases[] = {
+        {QStringLiteral("acOpen"), QStringLiteral("2019-03-01"), true,
+         QStringLiteral("SELECT UserPower.PowerReadOnlyMx,") + from + QStringLiteral(" and PowerID='acOpen'")},
+        {QStringLiteral("acOpen"), QStringLiteral("2018-07-10"), true,
+         QStringLiteral("SELECT UserPower.PowerReadOnlyMx,") + from + QStringLiteral(" and PowerID like '%acOpen'")},
+        {QStringLiteral("acOpen"), QStringLiteral("2016-01-01"), true,
+         QStringLiteral("SELECT ") + from + QStringLiteral(" and PowerID like '%acOpen'")},
+        {QString(), QStringLiteral("2017-05-01"), true,
+         QStringLiteral("SELECT Substring(PowerID,3,100) as PowerID,UserPower.PowerReadOnlyMx,") + from},
+        {QString(), QStringLiteral("2017-05-01"), false,
+         QStringLiteral("SELECT mid(PowerID,3,100) as PowerID,UserPower.PowerReadOnlyMx,") + from},
+        {QString(), QStringLiteral("2020-01-01"), true, QStringLiteral("SELECT PowerID,UserPower.PowerReadOnlyMx,") + from},
+        {QStringLiteral("a'b"), QStringLiteral("2020-01-01"), true,
+         QStringLiteral("SELECT UserPower.PowerReadOnlyMx,") + from + QStringLiteral(" and PowerID='a''b'")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.powerType + QLatin1Char('/') + c.version).toStdString());
+        EXPECT_EQ(CheckUserPowerSQL(c.powerType, c.version, QStringLiteral("LarkData"), c.online), c.sql);
+    }
+    EXPECT_TRUE(CheckUserPowerSQL(QString(), QString(), QStringLiteral("a]b"), true).contains(QLatin1String("[a]]b]")));
+
+    EXPECT_EQ(CheckUserPowerPattern(QStringLiteral("BillXS")), QStringLiteral("%BillXS-"));
+    EXPECT_EQ(CheckUserPowerPattern(QStringLiteral("Item_Hpdan")), QStringLiteral("%Item[_]Hpdan-"));
+    EXPECT_EQ(CheckUserPowerPattern(QStringLiteral("a%b[c")), QStringLiteral("%a[%]b[[]c-"));
+}
+
+TEST_F(QmFormTest, CheckUserPowerDecisionAndMessage)
+{
+    server.rights.insert(QStringLiteral("%BillXS-"), true);
+    server.rights.insert(QStringLiteral("%BillJH-"), false);
+    QStringList shown;
+    auto previous = ui::setMessageBoxHandler([&shown](const ui::MessageBoxRequest &r) {
+        shown.append(r.text.trimmed());
+        return ui::IDOK;
+    });
+    EXPECT_TRUE(QmApplication->CheckUserPower(QStringLiteral("BillXS"), QStringLiteral("acOpen"), true));
+    EXPECT_FALSE(QmApplication->CheckUserPower(QStringLiteral("BillJH"), QStringLiteral("acOpen"), false));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(QmApplication->CheckUserPower(QStringLiteral("NoRow"), QStringLiteral("acOpen"), true, QStringLiteral("u2")));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("你没有权限使用此功能，请与系统管理员联系！")});
+    EXPECT_EQ(server.params.last().value(0), QStringLiteral("u2"));
+    ui::setMessageBoxHandler(previous);
+
+    EXPECT_EQ(QmApplication->GetServerTime(true), QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)));
+    EXPECT_EQ(QmApplication->GetServerTime(false), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+}
+
+TEST_F(QmFormTest, DialogsRunModallyAndAreFreed)
+{
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TQmDialogForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Name(), QStringLiteral("PickOne"));
+        EXPECT_EQ(dialog->QmBtnOk->text(), QStringLiteral("&O确定"));
+        EXPECT_EQ(dialog->QmBtnCancel->text(), QStringLiteral("&C取消"));
+        dialog->QmBtnOk->click();
+    });
+    EXPECT_EQ(QmApplication->OpenForm<TTestDialog>(QStringLiteral("PickOne"), 0), nullptr);
+    EXPECT_EQ(QmApplication->GetForm(nullptr, QStringLiteral("PickOne")), nullptr);
+
+    auto *kept = QmApplication->OpenForm<TTestDialog>(QStringLiteral("PickTwo"), 0, false);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->isVisible());
+    QTimer::singleShot(0, kept, [kept] { kept->reject(); });
+    EXPECT_EQ(kept->ShowModal(), ui::mrCancel);
+    delete kept;
+}
+
+TEST_F(QmFormTest, PlaceholderStandsInForAClass)
+{
+    RegisterPlaceholderFormClass(QStringLiteral("TBillXS"), fsMDIChild, {QStringLiteral("TQmBillStock")});
+    TQmForm *form = QmApplication->OpenForm(QStringLiteral("TBillXS"), QStringLiteral("BillXSTH"), 0);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ClassName(), QStringLiteral("TBillXS"));
+    EXPECT_TRUE(form->InheritsFrom(QStringLiteral("TQmBillStock")));
+    auto *label = ui::FindChildByName<QLabel>(form, QStringLiteral("LabelPlaceholder"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().contains(QLatin1String("TBillXS")));
+    EXPECT_TRUE(label->text().contains(QLatin1String("BillXSTH")));
+    // Another stand-in class under the same name is another class.
+    RegisterPlaceholderFormClass(QStringLiteral("TBillJH"));
+    EXPECT_EQ(raisedText([] { QmApplication->OpenForm(QStringLiteral("TBillJH"), QStringLiteral("BillXSTH"), 0); }),
+              QStringLiteral("Infomain_Single"));
+    UnregisterFormClass(QStringLiteral("TBillXS"));
+    UnregisterFormClass(QStringLiteral("TBillJH"));
+}
+
+TEST_F(QmFormTest, ClosingMdiChildrenFreesThemExceptTheDesktop)
+{
+    auto *bill = QmApplication->OpenForm<TTestBill>(QStringLiteral("BillXS"), 0);
+    auto *desktop = QmApplication->OpenForm<TTestOther>(QStringLiteral("SysPath"), 0);
+    ASSERT_EQ(tabs.size(), 2);
+    QPointer<TQmForm> billGuard(bill);
+    bill->MdiSubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(billGuard.isNull());
+    EXPECT_EQ(tabs, QList<QWidget *>{desktop});
+    EXPECT_EQ(area->subWindowList().size(), 1);
+
+    desktop->MdiSubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    EXPECT_TRUE(desktop->MdiSubWindow()->isMinimized());
+    EXPECT_EQ(tabs.size(), 1);
+}
+
+class TranslationTest : public QmFormTest
+{
+protected:
+    void SetUp() override
+    {
+        QmFormTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("Resource"));
+        savedAppPath = MyLocale.AppPath;
+        MyLocale.AppPath = dir.path() + QLatin1Char('/');
+        ResetFormDataCache();
+    }
+    void TearDown() override
+    {
+        MyLocale.AppPath = savedAppPath;
+        ResetFormDataCache();
+        QmFormTest::TearDown();
+    }
+
+    void writeCaptionTable()
+    {
+        db::ClientDataSet ds;
+        ds.FieldDefs = {field(QStringLiteral("FormClass")), field(QStringLiteral("ObjName")), field(QStringLiteral("ObjClass")),
+                        field(QStringLiteral("ObjC2052")), field(QStringLiteral("ObjH2052")), field(QStringLiteral("ObjC1028")),
+                        field(QStringLiteral("ObjC1033")), field(QStringLiteral("ObjC1036"))};
+        ds.CreateDataSet();
+        const QStringList rows[] = {
+            {"TTestBill", "Caption", "TTestBill", "销售单据", "", "", "", "Facture"},
+            {"TTestBill", "LabelName", "TLabel", "客户", "", "", "Customer", "Client"},
+            {"TTestBill", "QmBtnSave", "TQmBtn", "&S保存", "", "", "&Save", ""},
+            {"TOtherForm", "LabelMemo", "TLabel", "备注", "", "", "Other form's memo", ""},
+        };
+        for (const QStringList &row : rows) {
+            ds.Append();
+            for (int i = 0; i < row.size(); ++i)
+                ds.fieldAt(i).setAsString(row.at(i));
+            ds.Post();
+        }
+        ds.SaveToFile(dir.path() + QStringLiteral("/Resource/QmFormData.cds"));
+    }
+
+    QTemporaryDir dir;
+    QString savedAppPath;
+};
+
+TEST_F(TranslationTest, SwitchingToTraditionalAndBackMapsCaptions)
+{
+    if (!io::chineseConversionAvailable())
+        GTEST_SKIP() << "no character mapping on this machine";
+    // No caption table exists: mapping between the two Chinese forms needs none.
+    auto *form = CreateForm(new TTestBill);
+    EXPECT_EQ(form->LabelName->text(), QStringLiteral("客户名称"));
+    EXPECT_EQ(form->FormLangID, 2052);
+
+    SetLanguageID(1028);
+    form->SetControlFont(form);
+    EXPECT_EQ(form->FormLangID, 1028);
+    EXPECT_EQ(form->LabelName->text(), QStringLiteral("客戶名稱"));
+    EXPECT_EQ(form->QmBtnSave->text(), QStringLiteral("&S保存"));
+    EXPECT_EQ(form->Caption(), QStringLiteral("銷售單"));
+
+    SetLanguageID(2052);
+    form->SetControlFont(form);
+    EXPECT_EQ(form->LabelName->text(), QStringLiteral("客户名称"));
+    EXPECT_EQ(form->Caption(), QStringLiteral("销售单"));
+    EXPECT_EQ(form->FormLangID, 2052);
+    delete form;
+}
+
+TEST_F(TranslationTest, CaptionRowsHashRowsAndFallbacks)
+{
+    writeCaptionTable();
+    MessageList.SetValue(QStringLiteral("#QmBtnSave"), QStringLiteral("&Save it"));
+    int faceAfter = 0;
+    SetLanguageID(1033);
+    auto *form = new TTestBill;
+    form->QmEvent->QmSetFormFaceAfter = [&faceAfter](QObject *) { ++faceAfter; };
+    CreateForm(form);
+    EXPECT_EQ(faceAfter, 1);
+    EXPECT_EQ(form->LabelName->text(), QStringLiteral("Customer"));
+    // A "#" row overrides the form's own row.
+    EXPECT_EQ(form->QmBtnSave->text(), QStringLiteral("&Save it"));
+    // No row for this class: the design text stays (another class's row does not count).
+    EXPECT_EQ(form->LabelMemo->text(), QStringLiteral("备注"));
+    // No English caption: the simplified one.
+    EXPECT_EQ(form->Caption(), QStringLiteral("销售单据"));
+
+    SetLanguageID(1036);
+    form->SetControlFont(form);
+    EXPECT_EQ(form->LabelName->text(), QStringLiteral("Client"));
+    EXPECT_EQ(form->Caption(), QStringLiteral("Facture"));
+
+    // A language without a caption column of its own reads the simplified one.
+    SetLanguageID(3076);
+    form->SetControlFont(form);
+    EXPECT_EQ(form->LabelName->text(), QStringLiteral("客户"));
+    EXPECT_EQ(form->FormLangID, 3076);
+    delete form;
+}
+
+TEST_F(TranslationTest, CaptionRowsFromTheServerWhenConnected)
+{
+    QStringList asked;
+    SetFormDataSource({[] { return true; }, [&asked](const QString &formClass) {
+                           asked.append(formClass);
+                           db::DataPacket p;
+                           p.fields = {field(QStringLiteral("FormClass")), field(QStringLiteral("ObjName")),
+                                       field(QStringLiteral("ObjC2052")), field(QStringLiteral("ObjC1033"))};
+                           p.rows.push_back({db::Variant(formClass), db::Variant(QStringLiteral("LabelName")),
+                                             db::Variant(QStringLiteral("客户")), db::Variant(QStringLiteral("Customer"))});
+                           return p;
+                       }});
+    SetLanguageID(1033);
+    TQmForm *form = CreateForm(new TTestBill);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("TTestBill")});
+    EXPECT_EQ(ui::FindChildByName<QLabel>(form, QStringLiteral("labelname"))->text(), QStringLiteral("Customer"));
+    delete form;
+
+    // The console user works without the server: the cached file, missing here.
+    MyLocale.LoginUserID = QStringLiteral("Console");
+    EXPECT_THROW(CreateForm(new TTestBill), std::exception);
+    EXPECT_EQ(asked.size(), 1);
+    SetFormDataSource({});
+}
+
+TEST_F(TranslationTest, MissingCaptionFileFailsTheCreation)
+{
+    SetLanguageID(1033);
+    EXPECT_THROW(CreateForm(new TTestBill), std::exception);
+    EXPECT_TRUE(PendingFormName.isEmpty());
+}
+
+TEST_F(TranslationTest, DataSetsBindAndButtonsGrow)
+{
+    // The client dataset class installs the binder; here a stand-in dataset.
+    SetFormDataSetBinder([](QObject *c) {
+        if (!c->property("isDataSet").toBool())
+            return false;
+        if (!c->property("Active").toBool() && c->property("ProviderName").toString().isEmpty())
+            c->setProperty("ProviderName", QStringLiteral("DSPDBSrv"));
+        return true;
+    });
+    auto *form = new TTestBill;
+    auto makeSet = [form](const char *name, const QString &provider, bool active) {
+        auto *ds = new QObject(form);
+        ds->setObjectName(QString::fromLatin1(name));
+        ds->setProperty("isDataSet", true);
+        ds->setProperty("ProviderName", provider);
+        ds->setProperty("Active", active);
+        return ds;
+    };
+    QObject *closed = makeSet("SqlMaster", QString(), false);
+    QObject *other = makeSet("SqlOther", QStringLiteral("DSPOther"), false);
+    QObject *open = makeSet("SqlOpen", QString(), true);
+    auto makeBtn = [form](const char *name, int height) {
+        auto *b = new QPushButton(form);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setProperty("qmClassName", QStringLiteral("TQmBtn"));
+        b->resize(75, height);
+        return b;
+    };
+    QPushButton *low = makeBtn("QmBtnLow", 24);
+    QPushButton *thirty = makeBtn("QmBtn30", 30);
+    auto *plain = new QPushButton(form);
+    plain->setObjectName(QStringLiteral("Plain"));
+    plain->resize(75, 24);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    CreateForm(form);
+    SetFormDataSetBinder({});
+
+    EXPECT_EQ(closed->property("ProviderName").toString(), QStringLiteral("DSPDBSrv"));
+    EXPECT_EQ(other->property("ProviderName").toString(), QStringLiteral("DSPOther"));
+    EXPECT_EQ(open->property("ProviderName").toString(), QString());
+    EXPECT_EQ(low->height(), 27);
+    EXPECT_EQ(thirty->height(), 32);
+    EXPECT_EQ(plain->height(), 24);
+    delete form;
+}
+
+TEST_F(QmFormTest, SizeableWindowsGetTheirSavedSize)
+{
+    auto make = [] {
+        auto *f = new TQmForm;
+        return f;
+    };
+    PendingFormName = QStringLiteral("SizedForm");
+    TQmForm *first = CreateForm(make());
+    first->resize(640, 480);
+    SaveFormSize(first);
+    delete first;
+
+    PendingFormName = QStringLiteral("SizedForm");
+    TQmForm *second = CreateForm(make());
+    EXPECT_EQ(second->size(), QSize(640, 480));
+    delete second;
+}
+
+TEST_F(QmFormTest, PopupFormReturnsItsModalResult)
+{
+    auto *host = new QPushButton(main);
+    host->setGeometry(20, 20, 100, 24);
+    auto *popup = CreateForm(new TQmPopupForm(main));
+    QTimer::singleShot(20, popup, [popup] { popup->SetModalResult(ui::mrOk); });
+    EXPECT_TRUE(popup->Execute(host));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(popup->HostControl, host);
+    QTimer::singleShot(20, popup, [popup] { popup->hide(); });
+    EXPECT_FALSE(popup->Execute(host));
+    delete popup;
+}
+
+TEST_F(QmFormTest, ExceptionTextsForTheUser)
+{
+    QString detail;
+    const auto server = std::make_exception_ptr(
+        remote::Error(remote::ErrorKind::Server, QStringLiteral("An exception was raised on the server: 单据已审核")));
+    EXPECT_EQ(ApplicationExceptionText(server, &detail), QStringLiteral("单据已审核"));
+    EXPECT_TRUE(detail.endsWith(QStringLiteral("An exception was raised on the server: 单据已审核")));
+
+    const auto bcd = std::make_exception_ptr(db::DataSetError(QStringLiteral("'1e30' is not a valid BCD value for field 'S_Sl'")));
+    EXPECT_EQ(ApplicationExceptionText(bcd), QStringLiteral("QmApp_NUM_OUT_OF_RANGE\r\n"));
+
+    QList<ui::MessageBoxRequest> shown;
+    auto previous = ui::setMessageBoxHandler([&shown](const ui::MessageBoxRequest &r) {
+        shown.append(r);
+        return ui::IDOK;
+    });
+    QmApplication->ApplicationEventsException(server);
+    ui::setMessageBoxHandler(previous);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().text.trimmed(), QStringLiteral("单据已审核"));
+    EXPECT_TRUE(shown.first().detail.contains(QLatin1String("An exception was raised on the server")));
+    EXPECT_TRUE(shown.first().flags & ui::MB_ICONERROR);
+}
+
+TEST_F(QmFormTest, NoExceptionEscapesTheEventLoop)
+{
+    QList<ui::MessageBoxRequest> shown;
+    auto previous = ui::setMessageBoxHandler([&shown](const ui::MessageBoxRequest &r) {
+        shown.append(r);
+        return ui::IDOK;
+    });
+    QTimer::singleShot(0, [] {
+        throw remote::Error(remote::ErrorKind::Server, QStringLiteral("An exception was raised on the server: 库存不足"));
+    });
+    QTimer::singleShot(0, [] { throw ui::EAbort(); });
+    QTest::qWait(30);
+    ui::setMessageBoxHandler(previous);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().text.trimmed(), QStringLiteral("库存不足"));
+}
+
+TEST_F(QmFormTest, MenuItemsJoinNumbered)
+{
+    QWidget owner;
+    QMenu from, to(&owner);
+    int fired = 0;
+    QAction *print = from.addAction(QStringLiteral("打印"));
+    QObject::connect(print, &QAction::triggered, [&fired] { ++fired; });
+    from.addSeparator();
+    QAction *hidden = from.addAction(QStringLiteral("导出"));
+    hidden->setVisible(false);
+    from.addSeparator();
+    to.addAction(QStringLiteral("原有"));
+
+    TQmApplication::QmMenuJoinPopupItem(&from, &to);
+    const QList<QAction *> items = to.actions();
+    ASSERT_EQ(items.size(), 4);  // the trailing separator goes
+    EXPECT_EQ(items.at(1)->text(), QStringLiteral("&1.打印"));
+    EXPECT_EQ(items.at(1)->objectName(), QStringLiteral("USER0"));
+    EXPECT_TRUE(items.at(2)->isSeparator());
+    EXPECT_EQ(items.at(3)->text(), QStringLiteral("&2.导出"));
+    EXPECT_FALSE(items.at(3)->isVisible());
+    items.at(1)->trigger();
+    EXPECT_EQ(fired, 1);
+}
+
+}  // namespace
+
+#include "QmFormTest.moc"
