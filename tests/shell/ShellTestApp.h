@@ -8,6 +8,7 @@
 #include "shell/InfoMainFr.h"
 
 #include "core/QmFormFx.h"
+#include "platform/db/DataPacket.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -66,7 +67,7 @@ public:
                              {QStringLiteral("#NMenuSystem"), QStringLiteral("系统(&F)"), QStringLiteral("&System"), QString()}});
         LoadMessageList();
         // Captions come from the message table's "#" rows here, not from a caption table.
-        SetFormDataSource({[] { return true; }, [](db::ClientDataSet &, const QString &) {}});
+        SetFormDataSource({[] { return true; }, [](const QString &) { return db::DataPacket(); }});
         previousBoxes = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
             boxes << r.text.trimmed();
             return answer;
