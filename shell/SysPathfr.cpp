@@ -95,6 +95,8 @@ void TSysPath::SetupUi()
         auto *button = new TImageBtn(QmPanelLeft);
         button->setObjectName(QStringLiteral("ImgBtn") + QString::fromLatin1(p.Name));
         button->SetCaption(QString::fromUtf8(p.Caption));
+        // Page buttons keep their height when the selected one turns bold.
+        button->setFixedHeight(30);
         left->addWidget(button);
         auto *page = new QWidget(PageControl1);
         page->setObjectName(QStringLiteral("TabSheet") + QString::fromLatin1(p.Name));
