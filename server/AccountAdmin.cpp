@@ -1,6 +1,7 @@
 #include "server/AccountAdmin.h"
 
 #include "server/LarkServer.h"
+#include "server/sql/AccountSet.h"
 #include "server/sql/SqlFunctions.h"
 
 #include <QDateTime>
@@ -180,6 +181,43 @@ void registerAccountAdmin(LarkServer &server)
         const QString source = backupPath(dataDir, job.param(QStringLiteral("vFileName")).toString());
         job.progress(QFileInfo(source).fileName());
         job.setResult(Value::string(restoreAccountFile(source, live)));
+    });
+
+    // The upgrade brings the account set's tables, views and triggers to the
+    // server's schema; a backup first when asked, the indexes rebuilt after.
+    server.rpc().registerJob(kDA, QStringLiteral("AccountUpdate"), [dataDir](JobContext &job) {
+        const QString name = job.param(QStringLiteral("vDBName")).toString();
+        const QString live = checkedAccount(dataDir, job.session, name);
+        if (job.param(QStringLiteral("vBackUp")).toBool()) {
+            const QString target = QDir(backupFolder(dataDir.path()))
+                                       .filePath(name + QStringLiteral("-before-upgrade-")
+                                                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
+                                                 + QStringLiteral(".db"));
+            job.progress(QStringLiteral("Backup %1").arg(QFileInfo(target).fileName()));
+            if (const QString error = backupAccountFile(live, target); !error.isEmpty())
+                throw Error(ErrorKind::Server, error);
+        }
+        job.progress(QStringLiteral("Upgrade %1").arg(name));
+        try {
+            sql::upgradeDataFolder(dataDir.path());
+        } catch (const Error &) {
+            throw;
+        } catch (const std::exception &e) {
+            throw Error(ErrorKind::Server, QString::fromUtf8(e.what()));
+        }
+        if (job.param(QStringLiteral("vReIndex")).toBool()) {
+            job.progress(QStringLiteral("Reindex %1").arg(name));
+            Connection c;
+            if (const QString error = c.open(live, SQLITE_OPEN_READWRITE); !error.isEmpty())
+                throw Error(ErrorKind::Server, error);
+            char *message = nullptr;
+            if (sqlite3_exec(c.db, "REINDEX; ANALYZE;", nullptr, nullptr, &message) != SQLITE_OK) {
+                const QString error = QString::fromUtf8(message);
+                sqlite3_free(message);
+                throw Error(ErrorKind::Server, error);
+            }
+        }
+        job.setResult(Value::boolean(true));
     });
 
     // A dropped account set is kept in the backup folder rather than deleted.

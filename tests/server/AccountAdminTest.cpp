@@ -199,3 +199,36 @@ TEST_F(AccountAdmin, TheMainWindowsRowsAreSeeded)
     EXPECT_EQ(count("SELECT count(*) FROM QmMessages WHERE ObjID IN ('Infomain_Single','Infomain_Exit','InfoMain_ReportFav')"), 3);
     sqlite3_close(db);
 }
+
+TEST_F(AccountAdmin, UpgradeAndDropAskForTheRightToo)
+{
+    TcpChannel channel{QStringLiteral("tcp")};
+    login(channel, QStringLiteral("SYSTEM"));
+    Request update;
+    update.service = QStringLiteral("QmDASrv");
+    update.operation = QStringLiteral("AccountUpdate");
+    update.params = {{QStringLiteral("vDBName"), Value::string(QStringLiteral("LarkData"))},
+                     {QStringLiteral("vVerName"), Value::string(QString())},
+                     {QStringLiteral("vBackUp"), Value::boolean(true)},
+                     {QStringLiteral("vReIndex"), Value::boolean(true)}};
+    const ParamList answer = channel.call(update);
+    EXPECT_TRUE(findParam(answer, QStringLiteral("Result"))->toBool());
+    EXPECT_EQ(QDir(larksrv::backupFolder(dir.filePath(QStringLiteral("data"))))
+                  .entryList({QStringLiteral("LarkData-before-upgrade-*")}).size(), 1);
+
+    Request drop;
+    drop.service = QStringLiteral("QmDASrv");
+    drop.operation = QStringLiteral("DatabaseDrop");
+    drop.params = {{QStringLiteral("vDBName"), Value::string(QStringLiteral("LarkData"))}};
+    login(channel, QStringLiteral("clerk"));
+    EXPECT_THROW(channel.call(drop), Error);
+    EXPECT_THROW(channel.call(update), Error);
+    EXPECT_TRUE(QFile::exists(live));
+
+    // Dropped, the account set's data stays in the backup folder.
+    login(channel, QStringLiteral("SYSTEM"));
+    channel.call(drop);
+    EXPECT_FALSE(QFile::exists(live));
+    EXPECT_EQ(QDir(larksrv::backupFolder(dir.filePath(QStringLiteral("data"))))
+                  .entryList({QStringLiteral("LarkData-dropped-*")}).size(), 1);
+}
