@@ -1,6 +1,8 @@
 #include "shell/InfoMainFr.h"
 
+#include "components/HintEx.h"
 #include "components/QmMDITabs.h"
+#include "components/QmToolTipsFr.h"
 #include "components/QmStatusBar.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmFormClasses.h"
@@ -16,6 +18,8 @@
 #include "shell/SysPathfr.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -835,6 +839,10 @@ void TInfoMain::runSpecial(const QString &name)
             MsgBox(QStringLiteral("InfoMain2"), ui::MB_OK | ui::MB_ICONINFORMATION);
             MainOpeners().QmItemByName(QStringLiteral("ITEM_BZDW"), 12);
         }
+    } else if (name == QLatin1String("NNaviFocus")) {
+        NNaviFocusClick();
+    } else if (name == QLatin1String("NNaviBarcode")) {
+        NNaviBarcodeClick();
     } else if (name == QLatin1String("NItem_TelAngel")) {
         if (TQmForm *form = QmApplication->GetForm(FindFormClass(QStringLiteral("TItem_TelAngel")), QString()))
             form->show();
@@ -858,6 +866,68 @@ void TInfoMain::FormClose(QObject *Sender, TCloseAction &Action)
 {
     TQmForm::FormClose(Sender, Action);
     Action = caFree;
+}
+
+void TInfoMain::NNaviFocusClick()
+{
+    TQmForm *child = ActiveChild();
+    if (!child)
+        return;
+    QWidget *focus = child->focusWidget();
+    const bool fromLines = focus && focus->objectName().compare(QLatin1String("DBGridQm1"), Qt::CaseInsensitive) == 0;
+    auto *target = ui::FindChildByName<QAbstractItemView>(child, fromLines ? QStringLiteral("DBGridCross") : QStringLiteral("DBGridQm1"));
+    if (!target || !target->model() || target->model()->rowCount() == 0) {
+        // A grid that has focus takes the key that ends its own editing.
+        if (auto *grid = qobject_cast<QAbstractItemView *>(focus)) {
+            QKeyEvent pause(QEvent::KeyPress, Qt::Key_Pause, Qt::NoModifier);
+            QApplication::sendEvent(grid, &pause);
+        }
+        return;
+    }
+    target->setVisible(true);
+    target->setFocus();
+    if (fromLines) {
+        int column = -1;
+        for (const QString &field : {QStringLiteral("S_Qty"), QStringLiteral("C_Col01")}) {
+            for (int c = 0; c < target->model()->columnCount() && column < 0; ++c)
+                if (target->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString().compare(field, Qt::CaseInsensitive) == 0
+                    || target->model()->headerData(c, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive) == 0)
+                    column = c;
+            if (column >= 0)
+                break;
+        }
+        const int row = target->currentIndex().isValid() ? target->currentIndex().row() : 0;
+        const QModelIndex index = target->model()->index(row, column < 0 ? 0 : column);
+        target->setCurrentIndex(index);
+        target->edit(index);
+        ShowStatusText(GetLangText(QStringLiteral("InfoMain_FocusCorss")));
+    }
+}
+
+void TInfoMain::NNaviBarcodeClick()
+{
+    QWidget *active = QApplication::activeWindow() == this ? ActiveChild() : QApplication::activeWindow();
+    if (!active)
+        active = ActiveChild();
+    auto *form = qobject_cast<TQmForm *>(active);
+    if (!form)
+        return;
+    auto focusIfAble = [](QWidget *w) {
+        if (w && w->isVisible() && w->isEnabled()) {
+            w->setFocus();
+            return true;
+        }
+        return false;
+    };
+    if (form->InheritsFrom(QStringLiteral("TQmBillStock"))) {
+        auto *pages = ui::FindChildByName<QTabWidget>(form, QStringLiteral("PageControl1"));
+        if (pages && pages->currentIndex() == 1)
+            focusIfAble(ui::FindChildByName<QWidget>(form, QStringLiteral("DBEditQryBillNo")));
+        // The entry bar takes the focus only where it can (not on the browse page).
+        focusIfAble(ui::FindChildByName<QWidget>(form, QStringLiteral("EditBar")));
+        return;
+    }
+    focusIfAble(ui::FindChildByName<QWidget>(form, QStringLiteral("DBEditSearch")));
 }
 
 bool TInfoMain::FormCloseQuery()
@@ -886,6 +956,9 @@ void TInfoMain::FormDestroy(QObject *Sender)
 
 TInfoMain *CreateInfoMain()
 {
+    // Both install once; a second call keeps the first window.
+    InstallIconHintX();
+    InstallQmToolTips();
     RegisterMainCommandPlaceholders();
     auto *main = CreateForm(new TInfoMain(nullptr));
     main->setAttribute(Qt::WA_DeleteOnClose);

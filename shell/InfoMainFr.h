@@ -89,6 +89,8 @@ public:
     void PopupMenuRptPopup();
     void NLang2052Click(QAction *item);
     void NQmChangeUserClick();
+    void NNaviFocusClick();
+    void NNaviBarcodeClick();
     // Every menu item's handler: the command of the item's name.
     void MenuItemClick(QAction *item);
     void ReportItemClick(QAction *item);
