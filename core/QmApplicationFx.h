@@ -124,8 +124,8 @@ public:
     int PiScaleBarType = 0;
     int PiScaleBarLen = 0;
     QString PiScaleLeft2;
-    int RgCkbh1 = 0;
-    int RgCkbh2 = 0;
+    QString RgCkbh1;
+    QString RgCkbh2;
     int RgCkType = 0;
     int RgCkBillNoType = 0;
     int RgCkParent = 0;

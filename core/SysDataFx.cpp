@@ -1,5 +1,7 @@
 #include "core/SysDataFx.h"
 
+#include "core/QmDataSetFx.h"
+
 #include <QCoreApplication>
 
 TSysData *SysData = nullptr;
@@ -101,12 +103,34 @@ TSysData::TSysData(QObject *parent) : QObject(parent)
 TSysData::~TSysData()
 {
     ROEventReceiver->setActive(false);
+    if (GlobalSQLHP && GlobalSQLHP->parent() == this)
+        GlobalSQLHP = nullptr;
+    if (GlobalSqlSelect && GlobalSqlSelect->parent() == this)
+        GlobalSqlSelect = nullptr;
+    if (DefaultRemoteServer == &RODataSnapConnection) {
+        DefaultRemoteServer = nullptr;
+        for (TDataSetQm *ds : SQLDataSets)
+            if (ds && ds->RemoteServer == &RODataSnapConnection) {
+                ds->Close();
+                ds->RemoteServer = nullptr;
+                ds->ProviderName.clear();
+            }
+        SQLStruField->RemoteServer = nullptr;
+    }
     if (SysData == this) {
         SysData = nullptr;
         LoginSrvProxy.reset();
         DBSrvProxy.reset();
         ChatSrvProxy.reset();
     }
+}
+
+TDataSetQm *TSysData::DataSetByName(const QString &name) const
+{
+    for (QObject *o : children())
+        if (auto *ds = dynamic_cast<TDataSetQm *>(o); ds && ds->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return ds;
+    return nullptr;
 }
 
 remote::ClientChannel *TSysData::ChannelByName(const QString &name) const
@@ -133,6 +157,29 @@ void TSysData::BindChannelHandlers(remote::ClientChannel *channel)
 void TSysData::DataModuleCreate()
 {
     RODataSnapConnection.ServerName = QStringLiteral("QmDBSrv");
+    DefaultRemoteServer = &RODataSnapConnection;
+    DefaultProviderName = QStringLiteral("DSPDBSrv");
+    SQLStruField->RemoteServer = DefaultRemoteServer;
+    SQLStruField->ProviderName = DefaultProviderName;
+    if (findChild<TDataSetQm *>(QStringLiteral("SqlSelect"), Qt::FindDirectChildrenOnly))
+        return;
+    for (const TSysDataSetDef &def : SysDataSetDefs) {
+        auto *ds = new TDataSetQm(this, QString::fromUtf8(def.name));
+        ds->RemoteServer = &RODataSnapConnection;
+        ds->ProviderName = DefaultProviderName;
+        if (def.commandText)
+            ds->SetCommandText(QString::fromUtf8(def.commandText));
+        if (def.alias)
+            ds->setQmAlias(QString::fromUtf8(def.alias));
+        ds->QmAutoApplyUpdates = def.autoApplyUpdates;
+        if (def.dataSource) {
+            auto *source = new TDataSourceQm(this);
+            source->setObjectName(QString::fromUtf8(def.dataSource));
+            source->setDataSet(ds);
+        }
+    }
+    GlobalSQLHP = DataSetByName(QStringLiteral("SQLHP"));
+    GlobalSqlSelect = DataSetByName(QStringLiteral("SqlSelect"));
     if (hooks.BindDataLayer)
         hooks.BindDataLayer(*this);
 }

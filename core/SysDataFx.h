@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class TDataSetQm;
+
 // The DataSnap-style connection: the data service over the chosen channel.
 class TRODataSnapConnection
 {
@@ -80,6 +82,8 @@ public:
     remote::BinMessage ROEventMessage;
     remote::EventReceiver *ROEventReceiver;
 
+    // The shared lookup dataset of that name (SqlSelect, SQLHP, SqlBillID ...), or null.
+    TDataSetQm *DataSetByName(const QString &name) const;
     // The channel component of that name (the second line of a server file), or null.
     remote::ClientChannel *ChannelByName(const QString &name) const;
     // Binds the error translation and the re-login to a channel (done at connect time).

@@ -3,12 +3,16 @@
 #include "server/AccountAdmin.h"
 
 #include "platform/remote/LarkSrvTypes.h"
+#include "server/sql/SqlEngine.h"
+#include "server/sql/SqlError.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <malloc.h>
 
 namespace larksrv {
 
@@ -43,28 +47,38 @@ double now()
 
 } // namespace
 
+void keepFreedMemory()
+{
+    // One arena: the arenas of other threads give their free memory back
+    // whatever the trim threshold says.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+}
+
 bool initDataFolder(const QString &dir, QString *error)
 {
-    if (QDir().mkpath(dir))
-        return true;
-    if (error)
-        *error = QStringLiteral("Cannot create the data folder %1").arg(dir);
-    return false;
+    return sql::initDataFolder(dir, error);
 }
 
 LarkServer::LarkServer(const Options &options) : m_options(options), m_dataDir(options.dataDir)
 {
     m_rpc.setSessionTimeout(options.sessionTimeoutMs);
-    m_authenticator = [](const LoginInput &) {
-        throw Error(ErrorKind::Server, QStringLiteral("Login is not available on this server yet"));
-    };
+    m_authenticator = [this](const LoginInput &in) { checkLogin(in); };
     registerHandlers();
+    registerSqlHandlers();
 }
+
+LarkServer::~LarkServer() = default;
 
 bool LarkServer::start()
 {
-    if (!initDataFolder(m_dataDir.absolutePath(), &m_error))
+    if (!initDataFolder(m_dataDir.absolutePath(), &m_error)) {
+        m_error = QStringLiteral("Data folder %1: %2").arg(m_dataDir.absolutePath(), m_error);
         return false;
+    }
+    m_engine = std::make_unique<sql::SqlEngine>(m_dataDir.absolutePath());
     if (!m_rpc.listenTcp(m_options.bind, m_options.tcpPort)) {
         m_error = QStringLiteral("TCP port %1: %2").arg(m_options.tcpPort).arg(m_rpc.listenError());
         return false;
@@ -74,6 +88,27 @@ bool LarkServer::start()
         return false;
     }
     return true;
+}
+
+sql::SqlEngine &LarkServer::engine()
+{
+    if (!m_engine)
+        throw Error(ErrorKind::Server, QStringLiteral("The server has no data folder open"));
+    return *m_engine;
+}
+
+void LarkServer::checkLogin(const LoginInput &in)
+{
+    if (!isValidAccountName(in.database))
+        throw Error(ErrorKind::Server, QStringLiteral("Account set \"%1\" does not exist").arg(in.database));
+    bool ok = false;
+    try {
+        ok = engine().checkLogin(in.database, in.userId, in.password);
+    } catch (const sql::SqlError &e) {
+        throw Error(ErrorKind::Server, e.message());
+    }
+    if (!ok)
+        throw Error(ErrorKind::Server, QStringLiteral("Wrong user or password"));
 }
 
 bool LarkServer::isValidAccountName(const QString &name)
@@ -148,6 +183,12 @@ void LarkServer::registerHandlers()
                       c.string(QStringLiteral("vVerName")), c.string(QStringLiteral("vHostName")),
                       c.string(QStringLiteral("vHostID"))};
         m_authenticator(in);
+        // Whoever let the user in, the session works on this account set from now on.
+        try {
+            engine().account(in.database);
+        } catch (const sql::SqlError &e) {
+            throw Error(ErrorKind::Server, e.message());
+        }
         const bool wasLoggedIn = c.session.loggedIn;
         c.session.loggedIn = true;
         c.session.accountSet = in.database;

@@ -5,6 +5,12 @@
 #include <QDir>
 
 #include <functional>
+#include <memory>
+
+namespace sql {
+class SqlEngine;
+class AccountSet;
+}
 
 namespace larksrv {
 
@@ -38,6 +44,7 @@ class LarkServer
 {
 public:
     explicit LarkServer(const Options &options);
+    ~LarkServer();
 
     // Opens the data folder and both listeners; false with errorString() when one fails.
     bool start();
@@ -47,8 +54,11 @@ public:
     quint16 httpPort() const { return m_rpc.httpPort(); }
     const QDir &dataDir() const { return m_dataDir; }
 
-    // Until the account and user checks are built, every login is refused
-    // unless an authenticator is set.
+    // The account sets of the data folder; valid once start() has succeeded.
+    sql::SqlEngine &engine();
+
+    // Logins are checked against the users of the account set unless another
+    // authenticator is set.
     void setAuthenticator(Authenticator authenticator) { m_authenticator = std::move(authenticator); }
     // An authenticator over a file of "user sha256-hex-of-password" lines,
     // for development and tests; the account set must exist in the data folder.
@@ -58,16 +68,28 @@ public:
 
 private:
     void registerHandlers();
+    // The data service's and the login service's operations over the SQL engine.
+    void registerSqlHandlers();
+    // The account set the session logged in to.
+    std::shared_ptr<sql::AccountSet> accountOf(const remote::Session &session);
+    void checkLogin(const LoginInput &in);
     void announce(const QUuid &except, const QString &operation, const QString &userId);
 
     Options m_options;
     QDir m_dataDir;
     remote::Server m_rpc;
     Authenticator m_authenticator;
+    std::unique_ptr<sql::SqlEngine> m_engine;
     QString m_error;
 };
 
-// Prepares a new data folder (the catalogue comes with the account-set engine).
+// Keeps freed memory in the process instead of handing it back to the system:
+// large result sets are built and freed request after request, and faulting
+// their pages in anew costs more than building them.
+void keepFreedMemory();
+
+// Creates the catalogue and the demo account set in a new data folder, or adds
+// what newer schema files define to an existing one.
 bool initDataFolder(const QString &dir, QString *error);
 
 } // namespace larksrv

@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption httpPort(QStringLiteral("http-port"), QStringLiteral("HTTP port (default 8029)."), QStringLiteral("port"), QStringLiteral("8029"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data folder."), QStringLiteral("dir"));
     const QCommandLineOption bind(QStringLiteral("bind"), QStringLiteral("Listen address (default 127.0.0.1)."), QStringLiteral("addr"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption init(QStringLiteral("init"), QStringLiteral("Prepare a new data folder and exit."), QStringLiteral("dir"));
+    const QCommandLineOption init(QStringLiteral("init"), QStringLiteral("Prepare (or upgrade) a data folder and exit."), QStringLiteral("dir"));
     const QCommandLineOption timeout(QStringLiteral("session-timeout"), QStringLiteral("Idle seconds before a session ends (default 1800)."), QStringLiteral("seconds"), QStringLiteral("1800"));
     const QCommandLineOption devUsers(QStringLiteral("dev-users"), QStringLiteral("Development logins: a file of \"user sha256-hex-password\" lines."), QStringLiteral("file"));
     parser.addOptions({version, port, httpPort, data, bind, init, timeout, devUsers});
@@ -32,9 +32,10 @@ int main(int argc, char *argv[])
     if (parser.isSet(init)) {
         QString error;
         if (!larksrv::initDataFolder(parser.value(init), &error)) {
-            err << "larksrv: " << error << '\n';
+            err << "larksrv: cannot prepare the data folder " << parser.value(init) << ": " << error << '\n';
             return 1;
         }
+        out << "larksrv: data folder " << parser.value(init) << " is ready\n";
         return 0;
     }
 
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
     options.sessionTimeoutMs = seconds * 1000;
     options.dataDir = parser.isSet(data) ? parser.value(data) : QCoreApplication::applicationDirPath() + QStringLiteral("/Data");
 
+    larksrv::keepFreedMemory();
     larksrv::LarkServer server(options);
     if (parser.isSet(devUsers))
         server.setAuthenticator(larksrv::LarkServer::fileAuthenticator(parser.value(devUsers), server.dataDir()));

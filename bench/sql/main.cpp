@@ -1,23 +1,39 @@
-// AS_GetRecords of 100,000 rows x 20 columns into a client packet, against
-// reading the same rows with the SQLite C API in the same process; and the apply
-// of a 1,000-line bill. Measured in-process (the transport is not included).
+// AS_GetRecords of 100,000 rows x 20 columns from the larksrv program over
+// loopback TCP into a decoded client packet, against reading the same rows with
+// the SQLite C API in this process; and the apply of a 1,000-line bill in one call.
+//
+// This process, like larksrv, keeps the memory it frees for the next request,
+// as programs that run for hours do; "--cold" leaves the C library's defaults
+// here, under which every answer is faulted in afresh from the system.
 #include "platform/db/DataPacket.h"
+#include "platform/remote/Channel.h"
+#include "platform/remote/LarkSrvTypes.h"
+#include "server/LarkServer.h"  // keepFreedMemory
 #include "server/sql/AccountSet.h"
 #include "server/sql/Procedures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <cstdio>
+
+using remote::Value;
 
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRuns = 3;
+constexpr int kLines = 1000;
+constexpr int kRuns = 7;
 
 const char *kCreate =
     "CREATE TABLE BenchRows (Hpbh nvarchar(20), Hpmc nvarchar(100), Ggxh nvarchar(50), Unit nvarchar(10), "
@@ -29,6 +45,11 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+double msSince(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 // The baseline: every value of every row read through the C API.
@@ -54,23 +75,13 @@ double readRaw(sqlite3 *db)
     }
     sqlite3_finalize(st);
     if (sink == 42)
-        QTextStream(stdout) << "";
-    return double(t.nsecsElapsed()) / 1e6;
+        std::printf(" ");
+    return msSince(t);
 }
 
-}  // namespace
-
-int main(int argc, char *argv[])
+void fillAccount(const QString &dataDir)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTemporaryDir dir;
-    QString error;
-    if (!sql::initDataFolder(dir.path(), &error)) {
-        out << "init failed: " << error << '\n';
-        return 1;
-    }
-    auto account = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures());
+    auto account = sql::AccountSet::open(dataDir, QStringLiteral("LarkData"), sql::standardProcedures());
     account->execNative(QString::fromLatin1(kCreate));
     account->execNative(QStringLiteral("BEGIN"));
     for (int i = 0; i < kRows; ++i) {
@@ -81,72 +92,181 @@ int main(int argc, char *argv[])
              i * 6.25, i, QStringLiteral("{%1-0000-0000-0000-000000000000}").arg(i, 8, 10, QLatin1Char('0'))});
     }
     account->execNative(QStringLiteral("COMMIT"));
-
-    std::vector<double> raw, packet, encoded;
-    qint64 bytes = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        raw.push_back(readRaw(account->handle()));
-        QElapsedTimer t;
-        t.start();
-        db::DataPacket p = account->getRecords(QStringLiteral("SELECT * FROM BenchRows"), {});
-        packet.push_back(double(t.nsecsElapsed()) / 1e6);
-        const QByteArray b = db::encodePacket(p);
-        encoded.push_back(double(t.nsecsElapsed()) / 1e6);
-        bytes = b.size();
-    }
-    out << "rows: " << kRows << " x 20 columns, median of " << kRuns << " runs, in-process\n";
-    out << "sqlite C API read: " << median(raw) << " ms\n";
-    out << "getRecords (packet in memory): " << median(packet) << " ms\n";
-    out << "getRecords + encodePacket (" << bytes << " bytes): " << median(encoded) << " ms\n";
-
-    // A 1,000-line bill: header and lines in one ApplyUpdatesEx.
     account->execNative(QStringLiteral(
         "CREATE TABLE BenchBill (BillNo nvarchar(30), NDate datetime, Ckbh nvarchar(20), IdenGuid uniqueidentifier PRIMARY KEY)"));
     account->execNative(QStringLiteral(
         "CREATE TABLE BenchBillMx (BillGuid uniqueidentifier, Hpbh nvarchar(20), s_sl numeric(18,4), "
         "s_dj numeric(18,4), s_je money, IdenGuid uniqueidentifier PRIMARY KEY)"));
-    auto field = [](const char *name, db::FieldType type, const char *table) {
-        db::FieldDef f;
-        f.name = QString::fromLatin1(name);
-        f.type = type;
-        f.originTable = QString::fromLatin1(table);
-        f.originColumn = f.name;
-        return f;
-    };
-    sql::DeltaToApply header, lines;
-    header.dataAlias = QStringLiteral("BenchBill");
-    header.keyField = QStringLiteral("IdenGuid,");
-    header.delta.fields = {field("BillNo", db::FieldType::WideString, "BenchBill"),
-                           field("NDate", db::FieldType::DateTime, "BenchBill"),
-                           field("Ckbh", db::FieldType::WideString, "BenchBill"),
-                           field("IdenGuid", db::FieldType::Guid, "BenchBill")};
+}
+
+db::FieldDef field(const char *name, db::FieldType type, const char *table)
+{
+    db::FieldDef f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    f.originTable = QString::fromLatin1(table);
+    f.originColumn = f.name;
+    return f;
+}
+
+remote::DeltaArray billDeltas()
+{
     const QString guid = QStringLiteral("{BENCH000-0000-0000-0000-000000000000}");
+    db::DataDelta header, lines;
+    header.fields = {field("BillNo", db::FieldType::WideString, "BenchBill"),
+                     field("NDate", db::FieldType::DateTime, "BenchBill"),
+                     field("Ckbh", db::FieldType::WideString, "BenchBill"),
+                     field("IdenGuid", db::FieldType::Guid, "BenchBill")};
     db::DeltaRecord h;
     h.status = db::UpdateStatus::Inserted;
     h.newValues = {QStringLiteral("NEW"), db::Variant::fromDate(QDate(2024, 5, 6)), QStringLiteral("CK01"), guid};
     h.changed.assign(4, true);
-    header.delta.records.push_back(h);
-    lines.dataAlias = QStringLiteral("BenchBillMx");
-    lines.keyField = QStringLiteral("IdenGuid,");
-    lines.delta.fields = {field("BillGuid", db::FieldType::Guid, "BenchBillMx"),
-                          field("Hpbh", db::FieldType::WideString, "BenchBillMx"),
-                          field("s_sl", db::FieldType::BCD, "BenchBillMx"),
-                          field("s_dj", db::FieldType::BCD, "BenchBillMx"),
-                          field("s_je", db::FieldType::Currency, "BenchBillMx"),
-                          field("IdenGuid", db::FieldType::Guid, "BenchBillMx")};
-    for (int i = 0; i < 1000; ++i) {
+    header.records.push_back(h);
+    lines.fields = {field("BillGuid", db::FieldType::Guid, "BenchBillMx"),
+                    field("Hpbh", db::FieldType::WideString, "BenchBillMx"),
+                    field("s_sl", db::FieldType::BCD, "BenchBillMx"),
+                    field("s_dj", db::FieldType::BCD, "BenchBillMx"),
+                    field("s_je", db::FieldType::Currency, "BenchBillMx"),
+                    field("IdenGuid", db::FieldType::Guid, "BenchBillMx")};
+    for (int i = 0; i < kLines; ++i) {
         db::DeltaRecord r;
         r.status = db::UpdateStatus::Inserted;
         r.newValues = {guid, QStringLiteral("HP%1").arg(i), 2.0, 12.5, db::Variant::fromCurrency(25.0),
                        QStringLiteral("{%1-1111-0000-0000-000000000000}").arg(i, 8, 10, QLatin1Char('0'))};
         r.changed.assign(6, true);
-        lines.delta.records.push_back(r);
+        lines.records.push_back(r);
     }
+    remote::DeltaArray array;
+    remote::DeltaToApply &hd = array.Add();
+    hd.ProviderName = QStringLiteral("DSPDBSrv");
+    hd.DataAlias = QStringLiteral("BenchBill");
+    hd.KeyField = QStringLiteral("IdenGuid,");
+    hd.DataDelta = db::encodeDelta(header);
+    remote::DeltaToApply &ld = array.Add();
+    ld.ProviderName = QStringLiteral("DSPDBSrv");
+    ld.DataAlias = QStringLiteral("BenchBillMx");
+    ld.KeyField = QStringLiteral("IdenGuid,");
+    ld.DataDelta = db::encodeDelta(lines);
+    return array;
+}
+
+remote::Request request(const char *service, const char *operation, remote::ParamList params)
+{
+    remote::Request q;
+    q.service = QString::fromLatin1(service);
+    q.operation = QString::fromLatin1(operation);
+    q.params = std::move(params);
+    return q;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+        if (type != QtInfoMsg && type != QtDebugMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    QCoreApplication app(argc, argv);
+    const bool cold = app.arguments().contains(QStringLiteral("--cold"));
+    if (!cold)
+        larksrv::keepFreedMemory();
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    const QString dataDir = dir.filePath(QStringLiteral("data"));
+    QString error;
+    if (!sql::initDataFolder(dataDir, &error)) {
+        out << "init failed: " << error << '\n';
+        return 1;
+    }
+    fillAccount(dataDir);
+
+    // The real server program on a free loopback port, over the same files.
+    QProcess server;
+    server.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--data"), dataDir, QStringLiteral("--port"),
+                                               QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0")});
+    QByteArray banner;
+    QElapsedTimer wait;
+    wait.start();
+    while (server.waitForStarted(10000) && !banner.contains('\n') && wait.elapsed() < 30000) {
+        server.waitForReadyRead(200);
+        banner += server.readAllStandardOutput();
+    }
+    const auto port = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(banner));
+    if (!port.hasMatch()) {
+        out << "larksrv did not start: " << server.readAllStandardError() << '\n';
+        return 1;
+    }
+
+    remote::TcpChannel channel(QStringLiteral("ROSynaSuperTCPChannel"));
+    channel.setTarget(QStringLiteral("127.0.0.1"), port.captured(1).toInt());
+    channel.setMaxPackageSize(qint64(1) << 30);
+    channel.call(request("QmLoginSrv", "Login",
+                         {{QStringLiteral("vDatabase"), Value::string(QStringLiteral("LarkData"))},
+                          {QStringLiteral("vUserId"), Value::string(QStringLiteral("SYSTEM"))},
+                          {QStringLiteral("vPassWord"), Value::string({})},
+                          {QStringLiteral("vCompany"), Value::string({})},
+                          {QStringLiteral("vVerName"), Value::string({})},
+                          {QStringLiteral("vHostName"), Value::string(QStringLiteral("bench"))},
+                          {QStringLiteral("vHostID"), Value::string({})}}));
+    const remote::Request getRecords =
+        request("QmDBSrv", "AS_GetRecords",
+                {{QStringLiteral("ProviderName"), Value::string(QStringLiteral("DSPDBSrv"))},
+                 {QStringLiteral("Count"), Value::integer(-1)},
+                 {QStringLiteral("Options"), Value::integer(0)},
+                 {QStringLiteral("CommandText"), Value::string(QStringLiteral("SELECT * FROM BenchRows"))},
+                 {QStringLiteral("Params"), Value::variant(Value::null())},
+                 {QStringLiteral("OwnerData"), Value::variant(Value::null())}});
+
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(dataDir + QStringLiteral("/LarkData.db")).constData(), &raw,
+                    SQLITE_OPEN_READONLY, nullptr);
+
+    std::vector<double> rawMs, callMs, totalMs;
+    qint64 bytes = 0;
+    size_t rows = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        rawMs.push_back(readRaw(raw));
+        QElapsedTimer t;
+        t.start();
+        const remote::ParamList answer = channel.call(getRecords);
+        callMs.push_back(msSince(t));
+        const QByteArray packet = remote::requireParam(answer, QStringLiteral("Result")).inner().toBinary();
+        const db::DataPacket p = db::decodePacket(packet);
+        totalMs.push_back(msSince(t));
+        out << "run " << run + 1 << ": sqlite " << rawMs.back() << " ms, call " << callMs.back() << " ms, decoded "
+            << totalMs.back() << " ms\n";
+        bytes = packet.size();
+        rows = p.rows.size();
+    }
+    sqlite3_close_v2(raw);
+    if (rows != size_t(kRows)) {
+        out << "wrong row count " << rows << '\n';
+        return 1;
+    }
+
     QElapsedTimer t;
     t.start();
-    const QString no = account->applyUpdatesEx({header, lines}, {"BenchBill", guid, "NEW", "", "CK01", "Bench"});
-    out << "apply of a 1,000-line bill (" << no << "): " << double(t.nsecsElapsed()) / 1e6 << " ms\n";
-    out << "engine only (packet in memory) ratio: " << median(packet) / median(raw) << '\n';
-    out << "ratio: " << median(encoded) / median(raw) << '\n';
+    channel.call(request("QmDBSrv", "ApplyUpdatesEx",
+                         {{QStringLiteral("vDeltaArray"), billDeltas().toValue()},
+                          {QStringLiteral("vBillName"), Value::string(QStringLiteral("BenchBill"))},
+                          {QStringLiteral("vBillGuid"), Value::string(QStringLiteral("{BENCH000-0000-0000-0000-000000000000}"))},
+                          {QStringLiteral("vBillNo"), Value::string(QStringLiteral("NEW"))},
+                          {QStringLiteral("vItemBh"), Value::string({})},
+                          {QStringLiteral("vCkbh"), Value::string(QStringLiteral("CK01"))},
+                          {QStringLiteral("vBillTitle"), Value::string(QStringLiteral("Bench"))}}));
+    const double applyMs = msSince(t);
+
+    server.terminate();
+    if (!server.waitForFinished(5000))
+        server.kill();
+
+    out << "rows: " << kRows << " x 20 columns, median of " << kRuns << " runs, larksrv over loopback TCP"
+        << (cold ? ", client memory returned to the system" : "") << '\n';
+    out << "sqlite C API read: " << median(rawMs) << " ms\n";
+    out << "AS_GetRecords call (" << bytes << " bytes packet): " << median(callMs) << " ms\n";
+    out << "AS_GetRecords + decodePacket: " << median(totalMs) << " ms\n";
+    out << "ApplyUpdatesEx of a " << kLines << "-line bill (one round trip): " << applyMs << " ms\n";
+    out << "ratio: " << median(totalMs) / median(rawMs) << '\n';
     return 0;
 }

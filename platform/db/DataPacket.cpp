@@ -3,6 +3,9 @@
 #include <QHashFunctions>
 #include <QtEndian>
 
+#include <algorithm>
+#include <limits>
+#include <cmath>
 #include <cstring>
 
 namespace db {
@@ -12,6 +15,127 @@ namespace {
 constexpr char kPacketMagic[4] = {'L', 'K', 'D', 'P'};
 constexpr char kDeltaMagic[4] = {'L', 'K', 'D', 'D'};
 constexpr quint8 kVersion = 1;
+// Packets of version 2 write a text's length as a varint and may send a text
+// that its column sent before as a reference to it (kTagTextRef, slot byte):
+// result sets repeat units, warehouses, names and keys down their columns.
+constexpr quint8 kPacketVersion = 2;
+constexpr quint8 kTagTextRef = 9;
+// Numbers in fewer bytes, each read back to the very same double or integer:
+// a decimal (scale byte, zigzag varint mantissa: mantissa / 10^scale), a
+// currency or an integer as a zigzag varint, a date-time as whole seconds.
+constexpr quint8 kTagDecimal = 10;
+constexpr quint8 kTagCurrencyVarint = 11;
+constexpr quint8 kTagIntVarint = 12;
+constexpr quint8 kTagSeconds = 13;
+constexpr double kPow10[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+constexpr int kMaxDecimalScale = 4;
+constexpr size_t kTextSlots = 256;
+
+int writeVarint64(char *out, quint64 v)
+{
+    int k = 0;
+    while (v >= 0x80) {
+        out[k++] = char(quint8(v) | 0x80);
+        v >>= 7;
+    }
+    out[k++] = char(v);
+    return k;
+}
+
+quint64 zigzag(qint64 v)
+{
+    return (quint64(v) << 1) ^ quint64(v >> 63);
+}
+
+qint64 unzigzag(quint64 v)
+{
+    return qint64(v >> 1) ^ -qint64(v & 1);
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The mantissa and scale that give back exactly `v`, when there are any.
+bool asDecimal(double v, qint64 *mantissa, int *scale)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= 1e15)
+        return false;
+    for (int k = 0; k <= kMaxDecimalScale; ++k) {
+        const double scaled = v * kPow10[k];
+        const qint64 m = qint64(std::llround(scaled));
+        if (sameBits(double(m) / kPow10[k], v)) {
+            *mantissa = m;
+            *scale = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The slot a text takes in its column's table of recent texts. Both ends
+// compute it from the UTF-8 bytes, so it must not depend on the machine.
+quint8 textSlot(const char *p, qsizetype n)
+{
+    quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(n);
+    while (n >= 8) {
+        h = (h ^ qFromLittleEndian<quint64>(p)) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+        p += 8;
+        n -= 8;
+    }
+    quint64 tail = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        tail |= quint64(quint8(p[i])) << (8 * i);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return quint8(h >> 56);
+}
+
+int writeVarint(char *out, quint32 v)
+{
+    int k = 0;
+    while (v >= 0x80) {
+        out[k++] = char(quint8(v) | 0x80);
+        v >>= 7;
+    }
+    out[k++] = char(v);
+    return k;
+}
+
+// UTF-16 to UTF-8 straight into the output; a lone surrogate becomes U+FFFD.
+qsizetype toUtf8(const QString &s, char *out)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+    const char16_t *end = p + s.size();
+    char *d = out;
+    while (p < end) {
+        char32_t c = *p++;
+        if (c < 0x80) {
+            *d++ = char(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *d++ = char(0xC0 | (c >> 6));
+            *d++ = char(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            c = QChar::surrogateToUcs4(char16_t(c), *p++);
+            *d++ = char(0xF0 | (c >> 18));
+            *d++ = char(0x80 | ((c >> 12) & 0x3F));
+            *d++ = char(0x80 | ((c >> 6) & 0x3F));
+            *d++ = char(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (QChar::isSurrogate(c))
+            c = 0xFFFD;
+        *d++ = char(0xE0 | (c >> 12));
+        *d++ = char(0x80 | ((c >> 6) & 0x3F));
+        *d++ = char(0x80 | (c & 0x3F));
+    }
+    return d - out;
+}
 
 class Writer {
 public:
@@ -160,6 +284,70 @@ public:
         m_p += n;
         return v;
     }
+    quint32 varint()
+    {
+        quint32 v = 0;
+        for (int shift = 0; shift < 35; shift += 7) {
+            const quint8 b = u8();
+            if (shift == 28 && (b & 0xF0))
+                throw PacketError("data packet holds a length out of range");
+            v |= quint32(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+        throw PacketError("data packet holds a length out of range");
+    }
+    // A value of a version 2 packet; `recent` are the column's recent texts.
+    Variant valueV2(Variant *recent)
+    {
+        const quint8 t = u8();
+        if (t == quint8(VarType::String)) {
+            const quint32 n = varint();
+            need(qsizetype(n));
+            Variant &slot = recent[textSlot(m_p, qsizetype(n))];
+            slot = Variant(QString::fromUtf8(m_p, qsizetype(n)));
+            m_p += n;
+            return slot;
+        }
+        if (t == kTagTextRef) {
+            const Variant &slot = recent[u8()];
+            if (!slot.isString())
+                throw PacketError("data packet refers to a text it has not sent");
+            return slot;
+        }
+        switch (t) {
+        case kTagDecimal: {
+            const quint8 k = u8();
+            if (k > kMaxDecimalScale)
+                throw PacketError("data packet holds a number of unknown scale");
+            return Variant(double(unzigzag(varint64())) / kPow10[k]);
+        }
+        case kTagCurrencyVarint: return Variant(Currency{unzigzag(varint64())});
+        case kTagIntVarint: {
+            const qint64 v = unzigzag(varint64());
+            if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+                throw PacketError("data packet holds an integer out of range");
+            return Variant(int(v));
+        }
+        case kTagSeconds: return Variant(DateTime{double(unzigzag(varint64())) / 86400.0});
+        default: break;
+        }
+        --m_p;
+        return value();
+    }
+    quint64 varint64()
+    {
+        quint64 v = 0;
+        for (int shift = 0; shift < 70; shift += 7) {
+            const quint8 b = u8();
+            if (shift == 63 && (b & 0x7E))
+                throw PacketError("data packet holds a number out of range");
+            v |= quint64(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+        throw PacketError("data packet holds a number out of range");
+    }
     QString str()
     {
         const quint32 n = u32();
@@ -213,14 +401,16 @@ public:
         }
         return fs;
     }
-    void header(const char (&magic)[4])
+    quint8 header(const char (&magic)[4], quint8 newest = kVersion)
     {
         need(5);
         if (std::memcmp(m_p, magic, 4) != 0)
             throw PacketError("not a data packet");
         m_p += 4;
-        if (u8() != kVersion)
+        const quint8 version = u8();
+        if (version < kVersion || version > newest)
             throw PacketError("data packet of an unknown version");
+        return version;
     }
     bool atEnd() const { return m_p == m_end; }
 
@@ -250,33 +440,235 @@ int DataPacket::fieldIndex(const QString &name) const
 
 QByteArray encodePacket(const DataPacket &packet)
 {
-    Writer w;
-    w.out.append(kPacketMagic, 4);
-    w.u8(kVersion);
-    w.fields(packet.fields);
-    w.u32(quint32(packet.rows.size()));
-    for (const auto &row : packet.rows)
-        for (qsizetype i = 0; i < packet.fields.size(); ++i)
-            w.value(size_t(i) < row.size() ? row[size_t(i)] : Variant());
-    return w.out;
+    const qsizetype width = packet.fields.size();
+    PacketWriter w(packet.fields, qsizetype(packet.rows.size()) * width * 8);
+    for (const auto &row : packet.rows) {
+        const qsizetype n = std::min(width, qsizetype(row.size()));
+        for (qsizetype i = 0; i < n; ++i)
+            w.value(row[size_t(i)]);
+        w.endRow();
+    }
+    return w.finish();
 }
 
 DataPacket decodePacket(QByteArrayView bytes)
 {
     Reader r(bytes);
-    r.header(kPacketMagic);
+    const quint8 version = r.header(kPacketMagic, kPacketVersion);
     DataPacket p;
     p.fields = r.fields();
+    const qsizetype width = p.fields.size();
     const quint32 rows = r.u32();
-    if (!p.fields.isEmpty())
+    if (width)
         r.need(qsizetype(rows));  // every row takes at least one byte per field
     p.rows.reserve(rows);
-    std::vector<TextCache> texts(size_t(p.fields.size()));
-    for (quint32 i = 0; i < rows; ++i)
-        p.rows.push_back(readRow(r, p.fields.size(), &texts));
+    if (version == kVersion) {
+        std::vector<TextCache> texts(static_cast<size_t>(width));
+        for (quint32 i = 0; i < rows; ++i)
+            p.rows.push_back(readRow(r, width, &texts));
+    } else {
+        std::vector<Variant> recent(static_cast<size_t>(width) * kTextSlots);
+        for (quint32 i = 0; i < rows; ++i) {
+            std::vector<Variant> &row = p.rows.emplace_back();
+            row.reserve(size_t(width));
+            for (qsizetype c = 0; c < width; ++c)
+                row.push_back(r.valueV2(&recent[size_t(c) * kTextSlots]));
+        }
+    }
     if (!r.atEnd())
         throw PacketError("data packet has trailing bytes");
     return p;
+}
+
+PacketWriter::PacketWriter(const QList<FieldDef> &fields, qsizetype expectedBytes)
+{
+    Writer w;
+    w.out.append(kPacketMagic, 4);
+    w.u8(kPacketVersion);
+    w.fields(fields);
+    m_rowCountAt = w.out.size();
+    w.u32(0);
+    m_buf = std::move(w.out);
+    m_used = m_buf.size();
+    m_buf.resize(m_used + std::max(expectedBytes, qsizetype(256)));
+    m_width = fields.size();
+    m_slots.resize(size_t(m_width) * kTextSlots);
+}
+
+PacketWriter::~PacketWriter() = default;
+
+char *PacketWriter::reserve(qsizetype n)
+{
+    if (m_buf.size() - m_used < n)
+        m_buf.resize(std::max(m_buf.size() * 2, m_used + n));
+    return m_buf.data() + m_used;
+}
+
+void PacketWriter::tag(quint8 t)
+{
+    if (m_col >= m_width)
+        throw PacketError("row has more values than the packet has fields");
+    *reserve(1) = char(t);
+    ++m_used;
+    ++m_col;
+}
+
+void PacketWriter::null() { tag(quint8(VarType::Null)); }
+
+void PacketWriter::boolean(bool v)
+{
+    tag(quint8(VarType::Bool));
+    *reserve(1) = v ? 1 : 0;
+    ++m_used;
+}
+
+void PacketWriter::int32(qint32 v)
+{
+    tag(kTagIntVarint);
+    m_used += writeVarint64(reserve(10), zigzag(v));
+}
+
+void PacketWriter::int64(qint64 v)
+{
+    tag(quint8(VarType::Int64));
+    qToLittleEndian(v, reserve(8));
+    m_used += 8;
+}
+
+void PacketWriter::real(double v)
+{
+    qint64 mantissa;
+    int scale;
+    if (asDecimal(v, &mantissa, &scale)) {
+        tag(kTagDecimal);
+        char *o = reserve(11);
+        o[0] = char(scale);
+        m_used += 1 + writeVarint64(o + 1, zigzag(mantissa));
+        return;
+    }
+    tag(quint8(VarType::Double));
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    qToLittleEndian(bits, reserve(8));
+    m_used += 8;
+}
+
+void PacketWriter::currency(qint64 scaled)
+{
+    tag(kTagCurrencyVarint);
+    m_used += writeVarint64(reserve(10), zigzag(scaled));
+}
+
+void PacketWriter::dateTime(double days)
+{
+    if (std::isfinite(days) && std::fabs(days) < 1e9) {
+        const qint64 seconds = qint64(std::llround(days * 86400.0));
+        if (sameBits(double(seconds) / 86400.0, days)) {
+            tag(kTagSeconds);
+            m_used += writeVarint64(reserve(10), zigzag(seconds));
+            return;
+        }
+    }
+    tag(quint8(VarType::DateTime));
+    quint64 bits;
+    std::memcpy(&bits, &days, 8);
+    qToLittleEndian(bits, reserve(8));
+    m_used += 8;
+}
+
+void PacketWriter::text(const char *utf8, qsizetype size)
+{
+    if (m_col >= m_width)
+        throw PacketError("row has more values than the packet has fields");
+    const quint8 h = textSlot(utf8, size);
+    Slot &s = m_slots[size_t(m_col) * kTextSlots + h];
+    ++m_col;
+    if (s.offset >= 0 && s.size == size && std::memcmp(m_buf.constData() + s.offset, utf8, size_t(size)) == 0) {
+        char *o = reserve(2);
+        o[0] = char(kTagTextRef);
+        o[1] = char(h);
+        m_used += 2;
+        return;
+    }
+    char *o = reserve(6 + size);
+    o[0] = char(VarType::String);
+    const int k = writeVarint(o + 1, quint32(size));
+    std::memcpy(o + 1 + k, utf8, size_t(size));
+    s.offset = m_used + 1 + k;
+    s.size = size;
+    m_used += 1 + k + size;
+}
+
+void PacketWriter::text(const QString &v)
+{
+    if (m_col >= m_width)
+        throw PacketError("row has more values than the packet has fields");
+    // Converted behind the widest length prefix, then moved up to the real one.
+    char *o = reserve(6 + 3 * v.size());
+    char *bytes = o + 6;
+    const qsizetype size = toUtf8(v, bytes);
+    const quint8 h = textSlot(bytes, size);
+    Slot &s = m_slots[size_t(m_col) * kTextSlots + h];
+    ++m_col;
+    if (s.offset >= 0 && s.size == size && std::memcmp(m_buf.constData() + s.offset, bytes, size_t(size)) == 0) {
+        o[0] = char(kTagTextRef);
+        o[1] = char(h);
+        m_used += 2;
+        return;
+    }
+    o[0] = char(VarType::String);
+    const int k = writeVarint(o + 1, quint32(size));
+    if (k != 5)
+        std::memmove(o + 1 + k, bytes, size_t(size));
+    s.offset = m_used + 1 + k;
+    s.size = size;
+    m_used += 1 + k + size;
+}
+
+void PacketWriter::bytes(const char *data, qsizetype size)
+{
+    tag(quint8(VarType::Bytes));
+    char *o = reserve(4 + size);
+    qToLittleEndian(quint32(size), o);
+    std::memcpy(o + 4, data, size_t(size));
+    m_used += 4 + size;
+}
+
+void PacketWriter::value(const Variant &v)
+{
+    switch (v.type()) {
+    case VarType::Null: null(); break;
+    case VarType::Bool: boolean(v.toBool()); break;
+    case VarType::Int: int32(v.toInt()); break;
+    case VarType::Int64: int64(v.toInt64()); break;
+    case VarType::Double: real(v.toDouble()); break;
+    case VarType::Currency: currency(v.toCurrency().scaled); break;
+    case VarType::DateTime: dateTime(v.toDateTime().days); break;
+    case VarType::String: text(*v.stringPtr()); break;
+    case VarType::Bytes: {
+        const QByteArray b = v.toBytes();
+        bytes(b.constData(), b.size());
+        break;
+    }
+    }
+}
+
+void PacketWriter::endRow()
+{
+    while (m_col < m_width)
+        null();
+    m_col = 0;
+    ++m_rows;
+}
+
+QByteArray PacketWriter::finish()
+{
+    if (m_col != 0)
+        endRow();
+    qToLittleEndian(m_rows, m_buf.data() + m_rowCountAt);
+    m_buf.resize(m_used);
+    m_buf.squeeze();
+    return std::move(m_buf);
 }
 
 QByteArray encodeDelta(const DataDelta &delta)

@@ -84,6 +84,51 @@ public:
 QByteArray encodePacket(const DataPacket &packet);
 DataPacket decodePacket(QByteArrayView bytes);  // throws PacketError
 
+// Writes the encoded form of a packet value by value, without building the
+// packet in memory first: the server streams its result sets through it. Each
+// row gives one value per field, in field order, then endRow().
+class PacketWriter {
+public:
+    explicit PacketWriter(const QList<FieldDef> &fields, qsizetype expectedBytes = 0);
+    ~PacketWriter();
+    PacketWriter(const PacketWriter &) = delete;
+    PacketWriter &operator=(const PacketWriter &) = delete;
+
+    void null();
+    void boolean(bool v);
+    void int32(qint32 v);
+    void int64(qint64 v);
+    void real(double v);
+    void currency(qint64 scaled);
+    void dateTime(double days);
+    void text(const char *utf8, qsizetype size);
+    void text(const QString &v);
+    void bytes(const char *data, qsizetype size);
+    void value(const Variant &v);
+    void endRow();
+
+    quint32 rowCount() const { return m_rows; }
+    // The encoded packet; the writer is spent afterwards.
+    QByteArray finish();
+
+private:
+    struct Slot {
+        qsizetype offset = -1;
+        qsizetype size = 0;
+    };
+    char *reserve(qsizetype n);
+    void tag(quint8 t);
+    void rawText(const char *utf8, qsizetype size, char *lengthAt);
+
+    QByteArray m_buf;
+    qsizetype m_used = 0;
+    qsizetype m_rowCountAt = 0;
+    qsizetype m_width = 0;
+    qsizetype m_col = 0;
+    quint32 m_rows = 0;
+    std::vector<Slot> m_slots;
+};
+
 QByteArray encodeDelta(const DataDelta &delta);
 DataDelta decodeDelta(QByteArrayView bytes);  // throws PacketError
 

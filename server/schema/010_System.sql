@@ -37,6 +37,7 @@ CREATE TABLE UserPower (
     ModuleKey_ nvarchar(50) NOT NULL,
     PowerID nvarchar(50) NOT NULL,
     PowerReadOnlyMx nvarchar(1000) NOT NULL DEFAULT '',
+    IsChecked bit NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),
     PRIMARY KEY (UserID, ModuleKey_, PowerID)

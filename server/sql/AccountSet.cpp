@@ -225,7 +225,7 @@ bool AccountSet::tableExists(const QString &table)
     return sqlite3_step(st.s) == SQLITE_ROW;
 }
 
-AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vector<db::Variant> &params, bool wantRows,
+AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vector<db::Variant> &params, Rows wantRows,
                                            int maxRows, const SqlSession &session)
 {
     std::lock_guard lock(m_mutex);
@@ -281,8 +281,13 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 Stmt s;
                 prepare(m_db, st.sql, s);
                 bindAll(s, st.binds);
-                if (sqlite3_column_count(s.s) > 0 && wantRows && !result.packet) {
-                    result.packet = readPacket(s.s, st.typeHints, maxRows, where);
+                if (sqlite3_column_count(s.s) > 0 && wantRows != Rows::None && !result.packet && !result.encoded) {
+                    if (wantRows == Rows::Encoded)
+                        result.encoded = readPacketEncoded(s.s, st.typeHints, maxRows, where,
+                                                           [this](QList<db::FieldDef> &f) { markKeys(f); },
+                                                           &result.encodedRows);
+                    else
+                        result.packet = readPacket(s.s, st.typeHints, maxRows, where);
                 } else {
                     int rc;
                     while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
@@ -309,10 +314,16 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                     args.push_back(a.isBind ? valueOf(a.bind) : a.literal);
                 ProcContext cx{*this, session};
                 std::optional<db::DataPacket> packet = (*proc)(cx, args);
-                if (packet && wantRows && !result.packet) {
+                if (packet && wantRows != Rows::None && !result.packet && !result.encoded) {
                     if (maxRows >= 0 && int(packet->rows.size()) > maxRows)
                         packet->rows.resize(size_t(maxRows));
-                    result.packet = std::move(packet);
+                    if (wantRows == Rows::Encoded) {
+                        markKeys(packet->fields);
+                        result.encoded = db::encodePacket(*packet);
+                        result.encodedRows = int(packet->rows.size());
+                    } else {
+                        result.packet = std::move(packet);
+                    }
                 }
                 break;
             }
@@ -332,18 +343,28 @@ db::DataPacket AccountSet::getRecords(const QString &tsql, const std::vector<db:
                                       const SqlSession &session)
 {
     std::lock_guard lock(m_mutex);
-    RunResult r = runBatch(tsql, params, true, maxRows, session);
+    RunResult r = runBatch(tsql, params, Rows::Packet, maxRows, session);
     if (!r.packet)
         return {};
-    markKeys(*r.packet);
+    markKeys(r.packet->fields);
     return std::move(*r.packet);
+}
+
+QByteArray AccountSet::getRecordsEncoded(const QString &tsql, const std::vector<db::Variant> &params, int maxRows,
+                                         const SqlSession &session, int *rows)
+{
+    std::lock_guard lock(m_mutex);
+    RunResult r = runBatch(tsql, params, Rows::Encoded, maxRows, session);
+    if (rows)
+        *rows = r.encoded ? r.encodedRows : 0;
+    return r.encoded ? std::move(*r.encoded) : db::encodePacket({});
 }
 
 // Fields that are primary-key columns of their origin table are the provider's
 // key, so that an apply finds its rows even when the client names no key.
-void AccountSet::markKeys(db::DataPacket &packet)
+void AccountSet::markKeys(QList<db::FieldDef> &fields)
 {
-    for (db::FieldDef &f : packet.fields) {
+    for (db::FieldDef &f : fields) {
         if (f.originTable.isEmpty())
             continue;
         const QString table = f.originTable.toLower();
@@ -368,7 +389,7 @@ void AccountSet::markKeys(db::DataPacket &packet)
 
 int AccountSet::execute(const QString &tsql, const std::vector<db::Variant> &params, const SqlSession &session)
 {
-    return runBatch(tsql, params, false, -1, session).changes;
+    return runBatch(tsql, params, Rows::None, -1, session).changes;
 }
 
 db::DataPacket AccountSet::queryMetaData(const QString &tsql)
@@ -379,11 +400,11 @@ db::DataPacket AccountSet::queryMetaData(const QString &tsql)
     // Describing a text must not run what it would change.
     execRaw(m_db, "SAVEPOINT lark_meta");
     try {
-        RunResult r = runBatch(tsql, nulls, true, 0, {});
+        RunResult r = runBatch(tsql, nulls, Rows::Packet, 0, {});
         execRaw(m_db, "ROLLBACK TO lark_meta; RELEASE lark_meta");
         if (!r.packet)
             return {};
-        markKeys(*r.packet);
+        markKeys(r.packet->fields);
         return std::move(*r.packet);
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK TO lark_meta; RELEASE lark_meta", nullptr, nullptr, nullptr);

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -66,6 +67,11 @@ public:
     // there is none). maxRows < 0 reads all rows.
     db::DataPacket getRecords(const QString &tsql, const std::vector<db::Variant> &params, int maxRows = -1,
                               const SqlSession &session = {});
+    // getRecords as it travels: the packet encoded (db::encodePacket) straight
+    // from the statement, without the rows in memory; `rows` (may be null) gets
+    // their count.
+    QByteArray getRecordsEncoded(const QString &tsql, const std::vector<db::Variant> &params, int maxRows,
+                                 const SqlSession &session, int *rows);
     // AS_Execute: runs the batch in one transaction; returns the rows changed.
     int execute(const QString &tsql, const std::vector<db::Variant> &params, const SqlSession &session = {});
     // QueryMetaData: the fields of the first result set, without rows.
@@ -97,10 +103,13 @@ public:
 private:
     struct RunResult {
         std::optional<db::DataPacket> packet;
+        std::optional<QByteArray> encoded;
+        int encodedRows = 0;
         int changes = 0;
     };
+    enum class Rows { None, Packet, Encoded };
     AccountSet(sqlite3 *db, QString name, const ProcedureRegistry &procedures);
-    RunResult runBatch(const QString &tsql, const std::vector<db::Variant> &params, bool wantRows, int maxRows,
+    RunResult runBatch(const QString &tsql, const std::vector<db::Variant> &params, Rows wantRows, int maxRows,
                        const SqlSession &session);
     void applyDelta(DeltaToApply &d);
     QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill);
@@ -109,7 +118,7 @@ private:
         m_schema.reset();
         m_primaryKeys.clear();
     }
-    void markKeys(db::DataPacket &packet);
+    void markKeys(QList<db::FieldDef> &fields);
     void refreshSysObjects();
 
     sqlite3 *m_db = nullptr;
@@ -128,6 +137,10 @@ private:
 // bits), fractions Float, texts a WideString as wide as the longest, bytes a
 // Blob, only NULLs a WideString of size 1.
 db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxRows, const QString &context = {});
+// readPacket written straight into the encoded packet; `prepareFields` may
+// amend the field definitions before they are written.
+QByteArray readPacketEncoded(sqlite3_stmt *stmt, const QStringList &hints, int maxRows, const QString &context,
+                             const std::function<void(QList<db::FieldDef> &)> &prepareFields, int *rowCount);
 
 // A SQLite failure as the client expects to read it.
 [[noreturn]] void throwSqlite(sqlite3 *db, const QString &context);

@@ -52,24 +52,35 @@ QString captionColumn(const QString &base, const db::Variant &lang)
     return base;
 }
 
+// Simplified or traditional Chinese: the primary language 4.
+bool isChinese(const db::Variant &lang)
+{
+    return (lang.toInt() & 0x3ff) == 4;
+}
+
 }  // namespace
 
 void registerFrameworkProcedures(ProcedureRegistry &registry)
 {
-    // The data dictionary's column rows of one data set, for this program version.
+    // The data dictionary's column rows of one data set, for this program
+    // version: the columns of the client's own SELECT, the captions and pick
+    // lists of other languages only when the language is not Chinese.
     registry.addProcedure(QStringLiteral("GetStruField"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
         expectArgs(a, 3, "GetStruField");
+        const bool chinese = isChinese(a[2]);
         return std::optional<db::DataPacket>(cx.account.selectNative(
-            QStringLiteral(
-                "SELECT Col_ID, Col_Type, Col_Name, Col_TypeName, Col_TableName, Col_FieldName, Col_Caption, "
-                "Col_Caption1033, Col_Caption1036, Col_CaptionUser, Col_Fix, Col_VisibleInGrid, Col_VisibleInEdit, "
-                "Col_VisibleSys, Col_IsHideDup, Col_IsHideDupKeys, Col_CalcPack, Col_Readonly, Col_Width, "
-                "Col_CalcType, Col_PickList, Col_Picklist1033, Col_Picklist1036, Col_KeyList, Col_LinkField, "
-                "Col_MoveWay, IdenGuid FROM QmDBSetStru WHERE DBName = ? AND (VerName = '' OR VerName = ?) "
-                "ORDER BY Col_ID, IdenCol"),
+            QStringLiteral("SELECT Col_ID, Col_Type, Col_Name, Col_TypeName, Col_TableName, Col_FieldName, Col_Caption, ") +
+                (chinese ? QString() : QStringLiteral("Col_Caption1033, Col_Caption1036, ")) +
+                QStringLiteral("Col_CaptionUser, Col_Fix, Col_VisibleInGrid, Col_VisibleInEdit, "
+                               "Col_VisibleSys, Col_IsHideDup, Col_IsHideDupKeys, Col_CalcPack, Col_Readonly, Col_Width, "
+                               "Col_CalcType, Col_PickList, ") +
+                (chinese ? QString() : QStringLiteral("Col_Picklist1033, Col_Picklist1036, ")) +
+                QStringLiteral("Col_KeyList, Col_LinkField, Col_MoveWay, IdenGuid FROM QmDBSetStru "
+                               "WHERE DBName = ? AND (VerName = '' OR VerName = ?) ORDER BY Col_ID, IdenCol"),
             {arg(a, 0), arg(a, 1)}));
     });
-    // The query conditions of one data set, with the caption of the language.
+    // The visible query conditions of one data set, with the caption of the
+    // language.
     registry.addProcedure(QStringLiteral("GetStruFilter"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
         expectArgs(a, 3, "GetStruFilter");
         const QString caption = captionColumn(QStringLiteral("Col_Caption"), a[2]);
@@ -78,8 +89,8 @@ void registerFrameworkProcedures(ProcedureRegistry &registry)
                 "SELECT DBNAME, Col_Index, Col_ProjectName, %1 AS Col_Caption, Col_Caption1033, Col_Caption1028, "
                 "Col_Field, Col_FieldType, Col_QryType, Col_Quick, Col_Level, Col_ISOR, Col_PickList, "
                 "Col_PickList1033, Col_PickList1028, Col_KeyList, Col_ControlType, Col_Text, Col_Value, "
-                "UserNotCanChang, UserNotCanChang2, Col_Visible, IdenCol, IdenGuid FROM QmDBSetQuery "
-                "WHERE DBName = ? AND Col_ProjectName = 'Default' AND Col_VisibleSys = 1 "
+                "UserNotCanChang, UserNotCanChang2, IdenCol, IdenGuid FROM QmDBSetQuery "
+                "WHERE DBName = ? AND Col_ProjectName = 'Default' AND Col_VisibleSys = 1 AND Col_Visible = 1 "
                 "AND (VerName = '' OR VerName = ?) ORDER BY Col_Index, Col_Field, IdenCol")
                 .arg(caption),
             {arg(a, 0), arg(a, 1)}));

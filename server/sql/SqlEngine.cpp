@@ -97,6 +97,13 @@ db::DataPacket SqlProvider::AS_GetRecords(const QString &provider, const QString
     return m_account.getRecords(commandText, params, maxRecords, m_session);
 }
 
+QByteArray SqlProvider::AS_GetRecordsEncoded(const QString &provider, const QString &commandText,
+                                             const std::vector<db::Variant> &params, int maxRecords, int *rows)
+{
+    check(provider);
+    return m_account.getRecordsEncoded(commandText, params, maxRecords, m_session, rows);
+}
+
 int SqlProvider::AS_Execute(const QString &provider, const QString &commandText, const std::vector<db::Variant> &params)
 {
     check(provider);

@@ -56,6 +56,9 @@ public:
     // maxRecords < 0 reads all rows, 0 only the fields.
     db::DataPacket AS_GetRecords(const QString &provider, const QString &commandText,
                                  const std::vector<db::Variant> &params, int maxRecords = -1);
+    // AS_GetRecords as it travels (AccountSet::getRecordsEncoded).
+    QByteArray AS_GetRecordsEncoded(const QString &provider, const QString &commandText,
+                                    const std::vector<db::Variant> &params, int maxRecords, int *rows);
     // Commands and batches; returns the rows changed.
     int AS_Execute(const QString &provider, const QString &commandText, const std::vector<db::Variant> &params);
     // One row, by the SELECT the client sends.

@@ -74,29 +74,59 @@ db::Variant convertTo(const db::Variant &v, const db::FieldDef &f)
     }
 }
 
-}  // namespace
+struct Columns {
+    QList<db::FieldDef> fields;
+    // Columns without a usable declared type: their values decide.
+    std::vector<bool> byValue;
+    bool anyByValue = false;
+};
 
-db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxRows, const QString &context)
+Columns describeColumns(sqlite3_stmt *stmt, const QStringList &hints)
 {
-    db::DataPacket p;
+    Columns c;
     const int n = sqlite3_column_count(stmt);
     const int usableHints = hints.contains(QStringLiteral("*")) ? int(hints.indexOf(QStringLiteral("*"))) : int(hints.size());
-    std::vector<bool> byValue(size_t(n), false);
+    c.byValue.assign(size_t(n), false);
     for (int i = 0; i < n; ++i) {
         const char *decl = sqlite3_column_decltype(stmt, i);
         QString type = decl ? QString::fromUtf8(decl) : QString();
         if (type.isEmpty() && i < usableHints)
             type = hints[i];
         db::FieldDef f = type.isEmpty() ? db::FieldDef{} : fieldForDeclaredType(type);
-        if (type.isEmpty() || f.type == db::FieldType::Unknown)
-            byValue[size_t(i)] = true;
+        if (type.isEmpty() || f.type == db::FieldType::Unknown) {
+            c.byValue[size_t(i)] = true;
+            c.anyByValue = true;
+        }
         f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
         if (const char *t = sqlite3_column_table_name(stmt, i))
             f.originTable = QString::fromUtf8(t);
-        if (const char *c = sqlite3_column_origin_name(stmt, i))
-            f.originColumn = QString::fromUtf8(c);
-        p.fields.push_back(f);
+        if (const char *col = sqlite3_column_origin_name(stmt, i))
+            f.originColumn = QString::fromUtf8(col);
+        c.fields.push_back(f);
     }
+    return c;
+}
+
+double dateColumn(sqlite3_stmt *stmt, int i, int storage, const QString &field)
+{
+    if (storage != SQLITE_TEXT)
+        return sqlite3_column_double(stmt, i);
+    double days = 0;
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+    if (!dateTextToDays(t, sqlite3_column_bytes(stmt, i), &days))
+        throw SqlError(QStringLiteral("Column %1 holds '%2', which is no date").arg(field, QString::fromUtf8(t)));
+    return days;
+}
+
+}  // namespace
+
+db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxRows, const QString &context)
+{
+    Columns described = describeColumns(stmt, hints);
+    db::DataPacket p;
+    p.fields = std::move(described.fields);
+    const std::vector<bool> &byValue = described.byValue;
+    const int n = sqlite3_column_count(stmt);
     std::vector<db::FieldType> types(static_cast<size_t>(n), db::FieldType::Unknown);
     for (int i = 0; i < n; ++i)
         types[size_t(i)] = byValue[size_t(i)] ? db::FieldType::Unknown : p.fields[i].type;
@@ -133,19 +163,9 @@ db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxR
                 break;
             case db::FieldType::Date:
             case db::FieldType::Time:
-            case db::FieldType::DateTime: {
-                double days = 0;
-                if (st == SQLITE_TEXT) {
-                    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                    if (!dateTextToDays(t, sqlite3_column_bytes(stmt, i), &days))
-                        throw SqlError(QStringLiteral("Column %1 holds '%2', which is no date")
-                                           .arg(p.fields[i].name, QString::fromUtf8(t)));
-                } else {
-                    days = sqlite3_column_double(stmt, i);
-                }
-                row.emplace_back(db::DateTime{days});
+            case db::FieldType::DateTime:
+                row.emplace_back(db::DateTime{dateColumn(stmt, i, st, p.fields[i].name)});
                 break;
-            }
             case db::FieldType::Blob: {
                 const auto *b = static_cast<const char *>(sqlite3_column_blob(stmt, i));
                 row.emplace_back(QByteArray(b, sqlite3_column_bytes(stmt, i)));
@@ -172,6 +192,71 @@ db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxR
             row[size_t(i)] = convertTo(row[size_t(i)], f);
     }
     return p;
+}
+
+QByteArray readPacketEncoded(sqlite3_stmt *stmt, const QStringList &hints, int maxRows, const QString &context,
+                             const std::function<void(QList<db::FieldDef> &)> &prepareFields, int *rowCount)
+{
+    Columns c = describeColumns(stmt, hints);
+    if (c.anyByValue) {
+        // The types come from the values: every row must be read first.
+        db::DataPacket p = readPacket(stmt, hints, maxRows, context);
+        prepareFields(p.fields);
+        *rowCount = int(p.rows.size());
+        return db::encodePacket(p);
+    }
+    prepareFields(c.fields);
+    const int n = int(c.fields.size());
+    std::vector<db::FieldType> types(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        types[size_t(i)] = c.fields[i].type;
+    db::PacketWriter w(c.fields, 64 * 1024);
+    int rc = SQLITE_DONE;
+    while ((maxRows < 0 || int(w.rowCount()) < maxRows) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            const int st = sqlite3_column_type(stmt, i);
+            if (st == SQLITE_NULL) {
+                w.null();
+                continue;
+            }
+            switch (types[size_t(i)]) {
+            case db::FieldType::String:
+            case db::FieldType::WideString:
+            case db::FieldType::Guid:
+            case db::FieldType::Memo:
+            case db::FieldType::WideMemo: {
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                w.text(t, sqlite3_column_bytes(stmt, i));
+                break;
+            }
+            case db::FieldType::Smallint:
+            case db::FieldType::Integer:
+            case db::FieldType::AutoInc: w.int32(sqlite3_column_int(stmt, i)); break;
+            case db::FieldType::Largeint: w.int64(sqlite3_column_int64(stmt, i)); break;
+            case db::FieldType::Boolean: w.boolean(sqlite3_column_int64(stmt, i) != 0); break;
+            case db::FieldType::Float:
+            case db::FieldType::BCD:
+            case db::FieldType::FMTBcd: w.real(sqlite3_column_double(stmt, i)); break;
+            case db::FieldType::Currency:
+                w.currency(qint64(std::llround(sqlite3_column_double(stmt, i) * 10000.0)));
+                break;
+            case db::FieldType::Date:
+            case db::FieldType::Time:
+            case db::FieldType::DateTime: w.dateTime(dateColumn(stmt, i, st, c.fields[i].name)); break;
+            case db::FieldType::Blob: {
+                const auto *b = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+                w.bytes(b, sqlite3_column_bytes(stmt, i));
+                break;
+            }
+            default: w.value(columnVariant(stmt, i)); break;
+            }
+        }
+        w.endRow();
+    }
+    if ((maxRows < 0 || int(w.rowCount()) < maxRows) && rc != SQLITE_DONE)
+        throwSqlite(sqlite3_db_handle(stmt), context);
+    *rowCount = int(w.rowCount());
+    return w.finish();
 }
 
 }  // namespace sql

@@ -97,6 +97,7 @@ struct FakeServer
     QStringList sqls;
     QList<QVariantList> params;
     QStringList logs;
+    int scaleRows = 1;
     db::ClientDataSet sets[9];
 
     db::DataPacket answer(const QString &sql, const QVariantList &p)
@@ -106,6 +107,12 @@ struct FakeServer
             packet.fields = {field(QStringLiteral("PowerReadOnlyMx")), field(QStringLiteral("IsChecked"), db::FieldType::Boolean, 0)};
             if (rights.contains(p.value(1).toString()))
                 packet.rows.push_back({db::Variant(QString()), db::Variant(rights.value(p.value(1).toString()))});
+        } else if (sql.contains(QLatin1String("POSPC"))) {
+            packet.fields = {field(QStringLiteral("IsUseBalance"), db::FieldType::Boolean, 0), field(QStringLiteral("BalanceLeft2")),
+                             field(QStringLiteral("BalanceBarcodeLength"), db::FieldType::Integer, 0),
+                             field(QStringLiteral("BalanceFType"), db::FieldType::Integer, 0)};
+            for (int i = 0; i < scaleRows; ++i)
+                packet.rows.push_back({db::Variant(true), db::Variant(QStringLiteral("28")), db::Variant(13), db::Variant(2)});
         } else if (sql.contains(QLatin1String("QmModule"))) {
             packet.fields = {field(QStringLiteral("Text"))};
             if (moduleText.contains(p.value(0).toString()))
@@ -343,6 +350,23 @@ TEST_F(QmFormTest, CheckUserPowerDecisionAndMessage)
 
     EXPECT_EQ(QmApplication->GetServerTime(true), QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)));
     EXPECT_EQ(QmApplication->GetServerTime(false), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+}
+
+TEST_F(QmFormTest, ScaleOptionsOnlyFromOneMachineRow)
+{
+    QmApplication->PiScaleUse = false;
+    QmApplication->PiScaleLeft2.clear();
+    server.scaleRows = 2;
+    QmApplication->GetScaleOption();
+    EXPECT_FALSE(QmApplication->PiScaleUse);
+    EXPECT_EQ(server.params.last(), QVariantList{QStringLiteral("ALLMACHINESET")});
+
+    server.scaleRows = 1;
+    QmApplication->GetScaleOption();
+    EXPECT_TRUE(QmApplication->PiScaleUse);
+    EXPECT_EQ(QmApplication->PiScaleLeft2, QStringLiteral("28"));
+    EXPECT_EQ(QmApplication->PiScaleBarLen, 13);
+    EXPECT_EQ(QmApplication->PiScaleBarType, 2);
 }
 
 TEST_F(QmFormTest, DialogsRunModallyAndAreFreed)

@@ -128,8 +128,7 @@ TEST_F(LarkSrvFixture, ProxiesAndSilentReloginOverBothChannels)
 
         DeltaArray deltas;
         deltas.Add().ProviderName = QStringLiteral("DSPDBSrv");
-        EXPECT_EQ(errorText([&] { DBSrvProxy->ApplyUpdates(deltas); }),
-                  QStringLiteral("Operation \"QmDBSrv.ApplyUpdates\" is not implemented"));
+        EXPECT_EQ(errorText([&] { DBSrvProxy->ApplyUpdates(deltas); }), QStringLiteral("<no error>"));
         LoginSrvProxy->Logout();
     }
 }

@@ -61,7 +61,9 @@ protected:
     {
         ParamList p;
         for (const char *name : {"vDatabase", "vUserId", "vPassWord", "vCompany", "vVerName", "vHostName", "vHostID"})
-            p.append({QString::fromLatin1(name), Value::string(QString::fromLatin1(name) == QLatin1String("vUserId") ? user : QString())});
+            p.append({QString::fromLatin1(name), Value::string(QString::fromLatin1(name) == QLatin1String("vUserId") ? user
+                                                            : QString::fromLatin1(name) == QLatin1String("vDatabase") ? QStringLiteral("LarkData")
+                                                                                                                     : QString())});
         return p;
     }
 
@@ -79,13 +81,13 @@ TEST_F(LarkServerAccess, OnlyTheLoginScreenAnswersBeforeLogin)
     const QString lost = QStringLiteral("Session not found");
     const struct { QString service, operation, before, after; } cases[] = {
         {QStringLiteral("QmDBSrv"), QStringLiteral("GetServerTime"), lost, {}},
-        {QStringLiteral("QmDBSrv"), QStringLiteral("ApplyUpdates"), lost,
-         QStringLiteral("Operation \"QmDBSrv.ApplyUpdates\" is not implemented")},
+        {QStringLiteral("QmDBSrv"), QStringLiteral("ApplyUpdates"), lost, {}},
         {QStringLiteral("QmLoginSrv"), QStringLiteral("GetDate"), {}, {}},
         {QStringLiteral("QmLoginSrv"), QStringLiteral("GetServiceFileName"), {}, {}},
-        {QStringLiteral("QmLoginSrv"), QStringLiteral("GetAccountInfo"),
-         QStringLiteral("Operation \"QmLoginSrv.GetAccountInfo\" is not implemented"),
-         QStringLiteral("Operation \"QmLoginSrv.GetAccountInfo\" is not implemented")},
+        {QStringLiteral("QmLoginSrv"), QStringLiteral("GetAccountInfo"), {}, {}},
+        {QStringLiteral("QmLoginSrv"), QStringLiteral("GetAccountVer"),
+         QStringLiteral("Operation \"QmLoginSrv.GetAccountVer\" is not implemented"),
+         QStringLiteral("Operation \"QmLoginSrv.GetAccountVer\" is not implemented")},
         {QStringLiteral("QmLoginSrv"), QStringLiteral("Logout"), lost, {}},
         {QStringLiteral("QmDMSrv"), QStringLiteral("ServerState"), lost,
          QStringLiteral("Operation \"QmDMSrv.ServerState\" is not implemented")},
@@ -95,6 +97,8 @@ TEST_F(LarkServerAccess, OnlyTheLoginScreenAnswersBeforeLogin)
         ParamList p;
         if (op == QLatin1String("ApplyUpdates"))
             p.append({QStringLiteral("vDeltaArray"), DeltaArray().toValue()});
+        if (op == QLatin1String("GetAccountVer"))
+            p = {{QStringLiteral("vDBName"), Value::string({})}};
         if (op == QLatin1String("GetAccountInfo"))
             p = {{QStringLiteral("vVerName"), Value::string({})}, {QStringLiteral("vCompany"), Value::string({})}};
         return p;

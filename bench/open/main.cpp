@@ -1,0 +1,167 @@
+// Opening a 100,000-row query through TDataSetQm end to end (proxy, TCP on
+// loopback, the real larksrv, packet decode, the dataset's open sequence)
+// against the server's own read of the same rows from SQLite into a packet,
+// in the same run and on the same data folder. Then one 1,000-line bill
+// applied in one round trip.
+
+#include "core/QmApplyUpdatesFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/SysDataFx.h"
+#include "server/sql/AccountSet.h"
+#include "server/sql/SqlEngine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kLines = 1000;
+constexpr int kRuns = 3;
+
+const char *kQuery = "select * from BenchRows";
+
+// Counts the requests that leave the client.
+class CountingChannel : public remote::TcpChannel
+{
+public:
+    using TcpChannel::TcpChannel;
+    int requests = 0;
+
+protected:
+    void transmit(const remote::PendingPtr &call) override
+    {
+        ++requests;
+        TcpChannel::transmit(call);
+    }
+};
+
+bool prepare(const QString &data)
+{
+    QString error;
+    if (!sql::initDataFolder(data, &error)) {
+        std::fprintf(stderr, "init: %s\n", qPrintable(error));
+        return false;
+    }
+    sql::SqlEngine engine(data);
+    auto account = engine.account(QStringLiteral("LarkData"));
+    account->execNative(QStringLiteral(
+        "CREATE TABLE BenchRows (IdenGuid nvarchar(38) PRIMARY KEY, Hpbh nvarchar(20), Hpname nvarchar(50), "
+        "SL numeric(18,2), Price money, NDate datetime, Memo nvarchar(100))"));
+    account->execNative(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO BenchRows SELECT printf('{%08X-0000-0000-0000-000000000000}', i), 'HP' || i, "
+        "'商品' || i, i * 0.25, i * 1.5, '2024-01-31 00:00:00', 'row ' || i FROM n").arg(kRows));
+    account->execNative(QStringLiteral(
+        "CREATE TABLE BenchBill (IdenGuid nvarchar(38) PRIMARY KEY, BillNo nvarchar(20), Remark nvarchar(50))"));
+    account->execNative(QStringLiteral(
+        "CREATE TABLE BenchBillMx (IdenGuid nvarchar(38) PRIMARY KEY, BillGuid nvarchar(38), Hpbh nvarchar(20), "
+        "SL numeric(18,2), Price money, IdenCol integer)"));
+    return true;
+}
+
+// The server's own read: the same SELECT from the same SQLite file into a packet.
+double serverRead(const QString &data)
+{
+    sql::SqlEngine engine(data);
+    auto account = engine.account(QStringLiteral("LarkData"));
+    double best = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        const db::DataPacket p = account->getRecords(QString::fromLatin1(kQuery), {});
+        best = std::min(best, double(t.nsecsElapsed()) / 1e9);
+        if (p.rows.size() != size_t(kRows))
+            std::fprintf(stderr, "server read %zu rows\n", p.rows.size());
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    if (!prepare(data))
+        return 1;
+
+    QProcess server;
+    server.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--http-port"),
+                                               QStringLiteral("0"), QStringLiteral("--data"), data});
+    QByteArray out;
+    while (!out.contains('\n') && server.waitForReadyRead(10000))
+        out += server.readAllStandardOutput();
+    const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
+    if (!m.hasMatch()) {
+        std::fprintf(stderr, "larksrv did not start: %s\n", server.readAllStandardError().constData());
+        return 1;
+    }
+
+    TSysData sysData;
+    CountingChannel channel(QStringLiteral("BenchChannel"));
+    channel.setTarget(QStringLiteral("127.0.0.1"), m.captured(1).toInt());
+    sysData.BindChannelHandlers(&channel);
+    sysData.RODataSnapConnection.SetChannel(&channel);
+    LoginSrvProxy = CoQmLoginSrv::Create(&sysData.ROMessage, &channel);
+    InstallQmApplyUpdates();
+    int status = 0;
+    try {
+        LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
+                             QStringLiteral("LARKERP"), QStringLiteral("bench"), QString());
+
+        const double baseline = serverRead(data);
+        double best = 1e9;
+        for (int run = 0; run < kRuns; ++run) {
+            TDataSetQm rows(nullptr, QStringLiteral("SqlBench"));
+            QElapsedTimer t;
+            t.start();
+            const int n = OpenSQL(QString::fromLatin1(kQuery), &rows);
+            best = std::min(best, double(t.nsecsElapsed()) / 1e9);
+            if (n != kRows)
+                std::fprintf(stderr, "opened %d rows\n", n);
+        }
+        std::printf("server SQLite read of %d rows: %.1f ms\n", kRows, baseline * 1000);
+        std::printf("TDataSetQm open of %d rows:     %.1f ms\n", kRows, best * 1000);
+
+        QObject form;
+        auto *bill = new TDataSetQm(&form, QStringLiteral("SqlMaster"));
+        auto *lines = new TDataSetQm(&form, QStringLiteral("SqlDetail"));
+        lines->setQmParentDataSet(bill);
+        lines->setQmMasterKeyField(QStringLiteral("BillGuid"));
+        lines->setQmParentKeyField(QStringLiteral("BillGuid"));
+        lines->SQLGet(QStringLiteral("select * from BenchBillMx where BillGuid=:IdenGuid"));
+        bill->SQLGet(QStringLiteral("select * from BenchBill where 1=0"));
+        bill->Append();
+        bill->FieldByName(QStringLiteral("BillNo")).setAsString(QStringLiteral("B0001"));
+        bill->Post();
+        for (int i = 0; i < kLines; ++i) {
+            lines->Append();
+            lines->FieldByName(QStringLiteral("Hpbh")).setAsString(QStringLiteral("HP%1").arg(i));
+            lines->FieldByName(QStringLiteral("SL")).setAsFloat(i + 0.5);
+            lines->FieldByName(QStringLiteral("Price")).setAsCurrency(2.25);
+            lines->Post();
+        }
+        const int before = channel.requests;
+        QElapsedTimer t;
+        t.start();
+        bill->ApplyUpdatesEx();
+        const double apply = double(t.nsecsElapsed()) / 1e9;
+        std::printf("apply of a bill with %d lines: %.1f ms in %d request(s)\n", kLines, apply * 1000,
+                    channel.requests - before);
+        std::printf("ratio: %.2f\n", best / baseline);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench failed: %s\n", e.what());
+        status = 1;
+    }
+    LoginSrvProxy.reset();
+    server.kill();
+    server.waitForFinished(5000);
+    return status;
+}

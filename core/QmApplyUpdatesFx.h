@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/QmDataSetFx.h"
+#include "platform/remote/LarkSrvTypes.h"
+
+// Applies the changes of several datasets in one call of the data service:
+// ApplyUpdates, or ApplyUpdatesEx when a bill key is given. Every change log
+// is merged after the server accepted the call; on any error nothing is
+// merged and the changes stay pending.
+void QmApplyUpdates(const std::vector<TDataSetQm *> &ClientDataSets, const QString &vBillName = {},
+                    const QString &vBillGuid = {}, const QString &vBillNo = {}, const QString &vItemBh = {},
+                    const QString &vCkbh = {}, const QString &vFormCaption = {});
+
+// The data layer's apply callback: QmApplyUpdates with the same arguments.
+void QmApplyUpdatesRemoteServerEvent(const std::vector<TDataSetQm *> &ClientDataSets, const QString &vBillName,
+                                     const QString &vBillGuid, const QString &vBillNo, const QString &vItemBh,
+                                     const QString &vCkbh, const QString &vFormCaption);
+
+// Installs the callback as ApplyUpdatesRemoteEvent; start-up calls it once.
+void InstallQmApplyUpdates();
+
+// What one dataset contributes to the DeltaArray (exposed for its tests).
+remote::DeltaToApply QmDeltaToApply(TDataSetQm &DataSet);

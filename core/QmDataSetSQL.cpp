@@ -1,0 +1,280 @@
+#include "core/QmDataSetFx.h"
+
+#include "core/QmDataSetRemote.h"
+#include "core/QmDataSetSupport.h"
+#include "core/QmPubUtilsData.h"
+#include "core/SysDataFx.h"
+
+using db::Variant;
+
+// ---- globals ----------------------------------------------------------------
+
+TRODataSnapConnection *DefaultRemoteServer = nullptr;
+QString DefaultProviderName;
+TDataSetQm *SQLStruField = nullptr;
+TDataSetQm *SQLStruFilter = nullptr;
+std::array<TDataSetQm *, 9> SQLDataSets{};
+TDataSetQm *GlobalSQLHP = nullptr;
+TDataSetQm *GlobalSqlSelect = nullptr;
+TDataSetQmNotify DataSetFieldInitEvent;
+TApplyUpdatesRemoteEvent ApplyUpdatesRemoteEvent;
+std::function<QString()> DataSetLoginUserID = [] { return QString(); };
+
+namespace {
+
+// The shared datasets live from program start to program end, without owner.
+struct SharedDataSets {
+    SharedDataSets()
+    {
+        SQLStruField = new TDataSetQm(nullptr, QStringLiteral("SQLStruField"));
+        SQLStruFilter = new TDataSetQm(nullptr, QStringLiteral("SQLStruFilter"));
+        for (TDataSetQm *&ds : SQLDataSets)
+            ds = new TDataSetQm;
+    }
+    ~SharedDataSets()
+    {
+        for (TDataSetQm *&ds : SQLDataSets)
+            delete std::exchange(ds, nullptr);
+        for (TDataSetQm **ds : {&SQLStruField, &SQLStruFilter}) {
+            (*ds)->Close();
+            delete std::exchange(*ds, nullptr);
+        }
+        DefaultProviderName.clear();
+    }
+} sharedDataSets;
+
+// Variants of the getRecords options: the field definitions always travel.
+constexpr int kMetaData = 1;
+
+void bindDefaults(TDataSetQm &ds)
+{
+    if (!ds.ProviderName.isEmpty())
+        return;
+    if (!ds.RemoteServer)
+        ds.RemoteServer = DefaultRemoteServer;
+    ds.ProviderName = DefaultProviderName;
+}
+
+TRODataSnapConnection &serverOf(const TDataSetQm &ds)
+{
+    if (!ds.RemoteServer)
+        throw db::DataSetError(QStringLiteral("%1: Missing remote server").arg(ds.Name()));
+    return *ds.RemoteServer;
+}
+
+db::DataPacket fetch(TRODataSnapConnection &server, const QString &provider, const QString &commandText,
+                     const std::vector<db::Param> &params)
+{
+    int recsOut = 0;
+    remote::Value packed = qmdata::packParams(params, qmdata::markerCount(commandText, qsizetype(params.size())));
+    remote::Value ownerData;
+    const remote::Value r =
+        server.AppServer()->AS_GetRecords(provider, -1, recsOut, kMetaData, commandText, packed, ownerData);
+    return db::decodePacket(r.toBinary());
+}
+
+// A plain client dataset bound to the data layer's server by OpenSQL.
+class FixedProvider : public db::DataProvider
+{
+public:
+    FixedProvider(TRODataSnapConnection *server, QString provider) : m_server(server), m_provider(std::move(provider)) {}
+    db::DataPacket getRecords(const QString &commandText, const std::vector<db::Param> &params) override
+    {
+        if (!m_server)
+            throw db::DataSetError(QStringLiteral("Missing remote server"));
+        return fetch(*m_server, m_provider, commandText, params);
+    }
+
+private:
+    TRODataSnapConnection *m_server;
+    QString m_provider;
+};
+
+} // namespace
+
+// ---- the wire ---------------------------------------------------------------
+
+namespace qmdata {
+
+remote::Value toRemote(const Variant &v)
+{
+    switch (v.type()) {
+    case db::VarType::Null: return remote::Value::null();
+    case db::VarType::Bool: return remote::Value::boolean(v.toBool());
+    case db::VarType::Int: return remote::Value::integer(v.toInt());
+    case db::VarType::Int64: return remote::Value::int64(v.toInt64());
+    case db::VarType::Double: return remote::Value::real(v.toDouble());
+    case db::VarType::Currency: return remote::Value::currency(v.toCurrency().scaled);
+    case db::VarType::String: return remote::Value::string(v.toString());
+    case db::VarType::DateTime: return remote::Value::dateTime(v.toDateTime().days);
+    case db::VarType::Bytes: return remote::Value::binary(v.toBytes());
+    }
+    return {};
+}
+
+Variant fromRemote(const remote::Value &v)
+{
+    switch (v.type()) {
+    case remote::Type::Boolean: return v.toBool();
+    case remote::Type::Integer: return int(v.toInt());
+    case remote::Type::Int64: return qint64(v.toInt64());
+    case remote::Type::Double: return v.toDouble();
+    case remote::Type::Currency: return db::Currency{v.toCurrency()};
+    case remote::Type::DateTime: return db::DateTime{v.toDateTime()};
+    case remote::Type::String: return v.toString();
+    case remote::Type::Binary: return v.toBinary();
+    case remote::Type::Variant: return fromRemote(v.inner());
+    default: return {};
+    }
+}
+
+remote::Value packParams(const std::vector<db::Param> &params, qsizetype count)
+{
+    QList<remote::Value> items;
+    for (qsizetype i = 0; i < count && size_t(i) < params.size(); ++i)
+        items << remote::Value::variant(toRemote(params[size_t(i)].value));
+    return remote::Value::array(QStringLiteral("Variant"), items);
+}
+
+qsizetype markerCount(const QString &commandText, qsizetype available)
+{
+    return std::min(available, ParamMarkers(commandText).size());
+}
+
+} // namespace qmdata
+
+db::DataPacket TQmRemoteProvider::getRecords(const QString &commandText, const std::vector<db::Param> &params)
+{
+    return fetch(serverOf(m_dataSet), m_dataSet.ProviderName, commandText, params);
+}
+
+// ---- SQLGet and the helpers ---------------------------------------------------
+
+int TDataSetQm::SQLGet(const QString &SCommandText, const TVarArray &FParams, const TVarArray &FFormat)
+{
+    Close();
+    bindDefaults(*this);
+    SetCommandText(QString());
+    SetCommandText(FFormat.empty() ? SCommandText : qmdata::Format(SCommandText, FFormat));
+    VarToParams(FParams, Params);
+    Open();
+    return RecordCount();
+}
+
+int OpenSQL(const QString &SQL, const TVarArray &Params, const TVarArray &FormatArgs, db::DataSet *DataSet)
+{
+    if (!DataSet)
+        DataSet = SQLDataSets[0];
+    if (auto *qm = dynamic_cast<TDataSetQm *>(DataSet))
+        return qm->SQLGet(SQL, Params, FormatArgs);
+    if (auto *cds = dynamic_cast<db::ClientDataSet *>(DataSet)) {
+        cds->Close();
+        if (!cds->provider())
+            cds->setProvider(std::make_shared<FixedProvider>(DefaultRemoteServer, DefaultProviderName));
+        cds->Params.clear();
+        cds->CommandText = FormatArgs.empty() ? SQL : qmdata::Format(SQL, FormatArgs);
+        for (const QString &name : qmdata::ParamMarkers(cds->CommandText))
+            cds->Params.push_back(db::Param{name, Variant()});
+        VarToParams(Params, cds->Params);
+        cds->Open();
+        return cds->RecordCount();
+    }
+    DataSet->Close();
+    DataSet->Open();
+    return DataSet->RecordCount();
+}
+
+int OpenSQL(const QString &SQL, const TVarArray &Params, db::DataSet *DataSet)
+{
+    return OpenSQL(SQL, Params, {}, DataSet);
+}
+
+int OpenSQL(const QString &SQL, db::DataSet *DataSet)
+{
+    return OpenSQL(SQL, {}, {}, DataSet);
+}
+
+int OpenSQLFmt(const QString &SQL, const TVarArray &FormatArgs, db::DataSet *DataSet)
+{
+    return OpenSQL(SQL, {}, FormatArgs, DataSet);
+}
+
+void ExecSQL(const QString &SQL, const TVarArray &Params, const TVarArray &FormatArgs, TDataSetQm *DataSet)
+{
+    if (!DataSet)
+        DataSet = SQLDataSets[4];
+    bindDefaults(*DataSet);
+    DataSet->SetCommandText(QString());
+    DataSet->SetCommandText(FormatArgs.empty() ? SQL : qmdata::Format(SQL, FormatArgs));
+    VarToParams(Params, DataSet->Params);
+    remote::Value packed = qmdata::packParams(DataSet->Params, qsizetype(DataSet->Params.size()));
+    remote::Value ownerData;
+    serverOf(*DataSet).AppServer()->AS_Execute(DataSet->ProviderName, DataSet->CommandText, packed, ownerData);
+}
+
+void ExecSQL(const QString &SQL, const TVarArray &Params)
+{
+    ExecSQL(SQL, Params, {}, nullptr);
+}
+
+void ExecSQL(const QString &SQL)
+{
+    ExecSQL(SQL, {}, {}, nullptr);
+}
+
+Variant GetSQLValue(const QString &SQL, const TVarArray &Params, const TVarArray &FormatArgs, const QString &FieldName)
+{
+    TDataSetQm *ds = SQLDataSets[8];
+    if (OpenSQL(SQL, Params, FormatArgs, ds) == 0)
+        return QString();
+    if (ds->FieldCount() == 0)
+        return QString();
+    return ds->GetFieldValue(FieldName.isEmpty() ? ds->fieldAt(0).fieldName() : FieldName);
+}
+
+Variant GetSQLValue(const QString &SQL, const TVarArray &Params, const QString &FieldName)
+{
+    return GetSQLValue(SQL, Params, {}, FieldName);
+}
+
+Variant GetSQLValue(const QString &SQL, const QString &FieldName)
+{
+    return GetSQLValue(SQL, {}, {}, FieldName);
+}
+
+void CloneStructure(TDataSetQm *Source, TDataSetQm *Dest)
+{
+    Dest->Close();
+    Dest->FieldDefs.clear();
+    if (Source->Active() || Source->FieldCount() > 0)
+        for (int i = 0; i < Source->FieldCount(); ++i)
+            Dest->FieldDefs.append(Source->fieldAt(i).def());
+    else
+        Dest->FieldDefs = Source->FieldDefs;
+    Dest->CreateDataSet();
+}
+
+void StampUserTime(db::DataSet *DataSet, double Time)
+{
+    auto *cds = dynamic_cast<db::ClientDataSet *>(DataSet);
+    const bool inserted = DataSet->State() == db::DataSetState::Insert
+                          || (cds && cds->UpdateStatus() == db::UpdateStatus::Inserted);
+    const QString kind = inserted ? QStringLiteral("Insert") : QStringLiteral("Update");
+    if (DataSet->State() != db::DataSetState::Edit && DataSet->State() != db::DataSetState::Insert)
+        DataSet->Edit();
+    if (db::Field *user = DataSet->FindField(QStringLiteral("User") + kind))
+        user->setAsString(DataSetLoginUserID());
+    if (db::Field *time = DataSet->FindField(QStringLiteral("Time") + kind)) {
+        time->setAsDateTime(Time);
+        if (inserted)
+            if (db::Field *update = DataSet->FindField(QStringLiteral("TimeUpdate")))
+                update->setAsDateTime(Time);
+    }
+}
+
+double QmServerTime()
+{
+    if (!DefaultRemoteServer)
+        throw db::DataSetError(QStringLiteral("Missing remote server"));
+    return DefaultRemoteServer->AppServer()->GetServerTime();
+}

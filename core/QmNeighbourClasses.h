@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The windows of the other subsystems that the framework opens by class
+// name. Each name not yet registered by its own subsystem is registered as a
+// placeholder window that reports the class and its ancestors, so OpenForm,
+// QmBillNo2Class, QmItemByName and QmQueryByName find every class they name.
+// Called from main after the real classes are registered; calling it again
+// changes nothing.
+void RegisterNeighbourFormClasses();
+
+// The class names it covers, by kind (exposed for tests and for the
+// subsystems that replace them).
+QStringList NeighbourBillClasses();
+QStringList NeighbourMdiClasses();
+QStringList NeighbourDialogClasses();

@@ -1,0 +1,310 @@
+// The operations of the data service (QmDBSrv with its provider "DSPDBSrv")
+// and of the login screen that the SQL engine answers.
+//
+// Provider parameters travel as a Variant holding an array of values, one per
+// ":Pn" marker in order (NULL or an empty array for none); an item may also be a
+// struct with a "Value" field. Data packets travel as binary (db::encodePacket)
+// inside the Variant results, deltas as binary (db::encodeDelta).
+
+#include "server/LarkServer.h"
+
+#include "platform/db/DataPacket.h"
+#include "server/sql/SqlEngine.h"
+#include "server/sql/SqlError.h"
+
+namespace larksrv {
+
+using remote::Access;
+using remote::CallContext;
+using remote::Error;
+using remote::ErrorKind;
+using remote::Type;
+using remote::Value;
+
+namespace {
+
+const QString kLogin = QStringLiteral("QmLoginSrv");
+const QString kDB = QStringLiteral("QmDBSrv");
+
+db::Variant toDb(const Value &v)
+{
+    const Value &x = v.inner();
+    switch (x.type()) {
+    case Type::Null: return {};
+    case Type::Boolean: return db::Variant(x.toBool());
+    case Type::Integer: return db::Variant(int(x.toInt()));
+    case Type::Int64: return db::Variant(qint64(x.toInt64()));
+    case Type::Double: return db::Variant(x.toDouble());
+    case Type::Currency: return db::Variant(db::Currency{x.toCurrency()});
+    case Type::DateTime: return db::Variant(db::DateTime{x.toDateTime()});
+    case Type::String: return db::Variant(x.toString());
+    case Type::Binary: return db::Variant(x.toBinary());
+    case Type::Enum: return db::Variant(x.toEnum().name);
+    case Type::Struct: {
+        if (const Value *inner = remote::findParam(x.toStruct().fields, QStringLiteral("Value")))
+            return toDb(*inner);
+        break;
+    }
+    default: break;
+    }
+    throw Error(ErrorKind::Server, QStringLiteral("A parameter of type %1 cannot be bound").arg(remote::typeName(x.type())));
+}
+
+Value fromDb(const db::Variant &v)
+{
+    switch (v.type()) {
+    case db::VarType::Null: return Value::null();
+    case db::VarType::Bool: return Value::boolean(v.toBool());
+    case db::VarType::Int: return Value::integer(v.toInt());
+    case db::VarType::Int64: return Value::int64(v.toInt64());
+    case db::VarType::Double: return Value::real(v.toDouble());
+    case db::VarType::Currency: return Value::currency(v.toCurrency().scaled);
+    case db::VarType::DateTime: return Value::dateTime(v.toDateTime().days);
+    case db::VarType::String: return Value::string(*v.stringPtr());
+    case db::VarType::Bytes: return Value::binary(v.toBytes());
+    }
+    return Value::null();
+}
+
+std::vector<db::Variant> paramsOf(const Value &v)
+{
+    const Value &x = v.inner();
+    std::vector<db::Variant> out;
+    if (x.isNull())
+        return out;
+    if (x.type() != Type::Array)
+        throw Error(ErrorKind::Server, QStringLiteral("Parameters must be an array of values, not %1").arg(remote::typeName(x.type())));
+    for (const Value &item : x.toArray().items)
+        out.push_back(toDb(item));
+    return out;
+}
+
+Value packetValue(const db::DataPacket &p)
+{
+    return Value::binary(db::encodePacket(p));
+}
+
+sql::DeltaToApply toSql(const remote::DeltaToApply &d)
+{
+    sql::DeltaToApply out;
+    out.providerName = d.ProviderName;
+    out.dataName = d.DataName;
+    out.dataAlias = d.DataAlias;
+    out.commandText = d.CommandText;
+    out.keyField = d.KeyField;
+    out.updateField = d.UpdateField;
+    out.joinField = d.JoinField;
+    try {
+        out.delta = db::decodeDelta(d.DataDelta);
+    } catch (const db::PacketError &e) {
+        throw Error(ErrorKind::Server, QStringLiteral("The changes of %1 cannot be read: %2")
+                                           .arg(d.DataName, QString::fromUtf8(e.what())));
+    }
+    return out;
+}
+
+std::vector<sql::DeltaToApply> deltasOf(const CallContext &c)
+{
+    const remote::DeltaArray array = c.get<remote::t::DeltaArrayType>(QStringLiteral("vDeltaArray"));
+    std::vector<sql::DeltaToApply> out;
+    out.reserve(size_t(array.Count()));
+    for (int i = 0; i < array.Count(); ++i) {
+        const remote::DeltaToApply &d = array.Items(i);
+        if (!d.ProviderName.isEmpty() && d.ProviderName.compare(sql::SqlProvider::providerName(), Qt::CaseInsensitive) != 0)
+            throw Error(ErrorKind::Sql, QStringLiteral("Provider not found: %1").arg(d.ProviderName));
+        // A dataset whose delta stream was never written has nothing to apply.
+        if (d.DataDelta.isEmpty())
+            continue;
+        out.push_back(toSql(d));
+    }
+    return out;
+}
+
+sql::SqlSession sqlSession(const remote::Session &s)
+{
+    return {s.userId, s.hostName, s.clientId.toString()};
+}
+
+// A handler whose SQL errors reach the client with the text it parses.
+remote::Handler sqlHandler(std::function<void(CallContext &)> body)
+{
+    return [body = std::move(body)](CallContext &c) {
+        try {
+            body(c);
+        } catch (const sql::SqlError &e) {
+            throw Error(ErrorKind::Sql, e.message(), int(e.code()));
+        }
+    };
+}
+
+} // namespace
+
+std::shared_ptr<sql::AccountSet> LarkServer::accountOf(const remote::Session &session)
+{
+    if (session.accountSet.isEmpty())
+        throw Error(ErrorKind::Server, QStringLiteral("No account set is open in this session"));
+    return engine().account(session.accountSet);
+}
+
+void LarkServer::registerSqlHandlers()
+{
+    const auto provider = [this](CallContext &c) {
+        return std::make_pair(accountOf(c.session), sqlSession(c.session));
+    };
+    const auto reg = [this](const QString &service, const char *operation, std::function<void(CallContext &)> body,
+                            Access access = Access::AfterLogin) {
+        m_rpc.registerHandler(service, QString::fromLatin1(operation), sqlHandler(std::move(body)), access);
+    };
+
+    // --- The provider "DSPDBSrv" ---------------------------------------------
+    reg(kDB, "AS_GetRecords", [provider](CallContext &c) {
+        auto [account, session] = provider(c);
+        int rows = 0;
+        const QByteArray packet = sql::SqlProvider(*account, session)
+                                      .AS_GetRecordsEncoded(c.string(QStringLiteral("ProviderName")),
+                                                            c.string(QStringLiteral("CommandText")),
+                                                            paramsOf(c.param(QStringLiteral("Params"))),
+                                                            c.param(QStringLiteral("Count")).toInt(), &rows);
+        c.setOut(QStringLiteral("RecsOut"), Value::integer(rows));
+        c.setResult(Value::variant(Value::binary(packet)));
+    });
+    reg(kDB, "AS_Execute", [provider](CallContext &c) {
+        auto [account, session] = provider(c);
+        sql::SqlProvider(*account, session)
+            .AS_Execute(c.string(QStringLiteral("ProviderName")), c.string(QStringLiteral("CommandText")),
+                        paramsOf(c.param(QStringLiteral("Params"))));
+    });
+    // The row to fetch comes as the SELECT text, or as an array of the text
+    // followed by its parameters.
+    reg(kDB, "AS_RowRequest", [provider](CallContext &c) {
+        auto [account, session] = provider(c);
+        const Value &row = c.param(QStringLiteral("Row")).inner();
+        QString text;
+        std::vector<db::Variant> params;
+        if (row.type() == Type::String) {
+            text = row.toString();
+        } else if (row.type() == Type::Array && !row.toArray().items.isEmpty()) {
+            const QList<Value> &items = row.toArray().items;
+            text = items.first().inner().toString();
+            for (qsizetype i = 1; i < items.size(); ++i)
+                params.push_back(toDb(items[i]));
+        } else {
+            throw Error(ErrorKind::Server, QStringLiteral("AS_RowRequest expects the SELECT text of the row"));
+        }
+        const db::DataPacket packet =
+            sql::SqlProvider(*account, session).AS_RowRequest(c.string(QStringLiteral("ProviderName")), text, params);
+        c.setResult(Value::variant(packetValue(packet)));
+    });
+    reg(kDB, "AS_DataRequest", [provider](CallContext &c) {
+        auto [account, session] = provider(c);
+        const db::Variant answer = sql::SqlProvider(*account, session)
+                                       .AS_DataRequest(c.string(QStringLiteral("ProviderName")),
+                                                       toDb(c.param(QStringLiteral("Data"))));
+        c.setResult(Value::variant(fromDb(answer)));
+    });
+    reg(kDB, "AS_GetProviderNames", [provider](CallContext &c) {
+        auto [account, session] = provider(c);
+        QList<Value> names;
+        for (const QString &n : sql::SqlProvider(*account, session).AS_GetProviderNames())
+            names.append(Value::string(n));
+        c.setResult(Value::variant(Value::array(QStringLiteral("String"), names)));
+    });
+    reg(kDB, "AS_GetParams", [provider](CallContext &c) {
+        auto [account, session] = provider(c);
+        QList<Value> params;
+        for (const db::Variant &v : sql::SqlProvider(*account, session).AS_GetParams(c.string(QStringLiteral("ProviderName"))))
+            params.append(Value::variant(fromDb(v)));
+        c.setResult(Value::variant(Value::array(QStringLiteral("Variant"), params)));
+    });
+    // One dataset's delta; the table comes from the command text in OwnerData
+    // when given, else from the fields' origin.
+    reg(kDB, "AS_ApplyUpdates", [provider](CallContext &c) {
+        auto [account, session] = provider(c);
+        remote::DeltaToApply d;
+        d.ProviderName = c.string(QStringLiteral("ProviderName"));
+        const Value &delta = c.param(QStringLiteral("Delta")).inner();
+        if (delta.type() != Type::Binary)
+            throw Error(ErrorKind::Server, QStringLiteral("AS_ApplyUpdates expects the delta as binary"));
+        d.DataDelta = delta.toBinary();
+        const Value &owner = c.param(QStringLiteral("OwnerData")).inner();
+        if (owner.type() == Type::String)
+            d.CommandText = owner.toString();
+        sql::DeltaToApply sd = toSql(d);
+        if (sd.commandText.isEmpty())
+            for (const db::FieldDef &f : sd.delta.fields)
+                if (!f.originTable.isEmpty()) {
+                    sd.dataAlias = f.originTable.section(u'.', -1);
+                    break;
+                }
+        sql::SqlProvider(*account, session).AS_ApplyUpdates(d.ProviderName, sd);
+        c.setOut(QStringLiteral("ErrorCount"), Value::integer(0));
+        c.setResult(Value::variant(Value::null()));
+    });
+
+    // --- The data service ----------------------------------------------------
+    reg(kDB, "QueryMetaData", [this](CallContext &c) {
+        c.setResult(packetValue(accountOf(c.session)->queryMetaData(c.string(QStringLiteral("vCommandText")))));
+    });
+    reg(kDB, "ApplyUpdates", [this](CallContext &c) {
+        accountOf(c.session)->applyUpdates(deltasOf(c), sqlSession(c.session));
+    });
+    // The bill's header comes first: a "NEW" number is replaced by the next one
+    // of its kind, and the save is logged under the bill's title.
+    reg(kDB, "ApplyUpdatesEx", [this](CallContext &c) {
+        sql::BillApply bill{c.string(QStringLiteral("vBillName")), c.string(QStringLiteral("vBillGuid")),
+                            c.string(QStringLiteral("vBillNo")),   c.string(QStringLiteral("vItemBh")),
+                            c.string(QStringLiteral("vCkbh")),     c.string(QStringLiteral("vBillTitle"))};
+        accountOf(c.session)->applyUpdatesEx(deltasOf(c), bill, sqlSession(c.session));
+    });
+    reg(kDB, "GetBillNo", [this](CallContext &c) {
+        c.setResult(Value::string(accountOf(c.session)->nextBillNo(
+            c.string(QStringLiteral("BillName")), c.string(QStringLiteral("BillTable")),
+            c.get<remote::t::DateTime>(QStringLiteral("NDate")), c.string(QStringLiteral("ItemBh")),
+            c.string(QStringLiteral("Ckbh")), c.get<remote::t::Integer>(QStringLiteral("TaxType")))));
+    });
+    reg(kDB, "Log", [this](CallContext &c) {
+        accountOf(c.session)->writeLog(c.string(QStringLiteral("vLogDesc")), c.string(QStringLiteral("vLogType")),
+                                       c.string(QStringLiteral("vLogModule")), c.string(QStringLiteral("vBillNo")),
+                                       c.string(QStringLiteral("vLinkGuid")), QString(), sqlSession(c.session));
+    });
+    reg(kDB, "TaskLog", [this](CallContext &c) {
+        accountOf(c.session)->writeLog(c.string(QStringLiteral("vLogDesc")), c.string(QStringLiteral("vLogType")),
+                                       c.string(QStringLiteral("vLogModule")), c.string(QStringLiteral("vBillNo")),
+                                       c.string(QStringLiteral("vLinkGuid")), c.string(QStringLiteral("vActionTask")),
+                                       sqlSession(c.session));
+    });
+    reg(kDB, "GetOptionValue", [this](CallContext &c) {
+        const db::DataPacket p = accountOf(c.session)->selectNative(
+            QStringLiteral("SELECT OptionValue FROM QmAccountOption WHERE OptionName = ? AND zdrbh = ?"),
+            {c.string(QStringLiteral("vOptionName")), c.string(QStringLiteral("vUserID"))});
+        c.setResult(Value::string(p.rows.empty() ? QString() : p.rows[0][0].toString()));
+    });
+    // The data dictionary's columns and query conditions of a data set.
+    reg(kDB, "QueryStruField", [this](CallContext &c) {
+        c.setResult(packetValue(accountOf(c.session)->getRecords(
+            QStringLiteral("Execute GetStruField :P1, :P2, :P3"),
+            {c.string(QStringLiteral("vAlias")), c.string(QStringLiteral("vVerName")),
+             c.get<remote::t::Integer>(QStringLiteral("vLangId"))},
+            -1, sqlSession(c.session))));
+    });
+    reg(kDB, "QueryStruFilter", [this](CallContext &c) {
+        c.setResult(packetValue(accountOf(c.session)->getRecords(
+            QStringLiteral("Execute GetStruFilter :P1, :P2, :P3"),
+            {c.string(QStringLiteral("vAlias")), c.string(QStringLiteral("vVerName")),
+             c.get<remote::t::Integer>(QStringLiteral("vLangId"))},
+            -1, sqlSession(c.session))));
+    });
+
+    // --- The login screen ----------------------------------------------------
+    reg(kLogin, "GetAccountInfo", [this](CallContext &c) { c.setResult(packetValue(engine().accountInfo())); },
+        Access::BeforeLogin);
+    // Before login this names the users only: no password hashes, no rights.
+    reg(kLogin, "GetUserinfo", [this](CallContext &c) {
+        const QString name = c.string(QStringLiteral("vDBName"));
+        if (!isValidAccountName(name))
+            throw Error(ErrorKind::Server, QStringLiteral("Account set \"%1\" does not exist").arg(name));
+        c.setResult(packetValue(engine().userInfo(name)));
+    }, Access::BeforeLogin);
+}
+
+} // namespace larksrv

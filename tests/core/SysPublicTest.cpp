@@ -1,0 +1,431 @@
+// The shared services against the real larksrv: a data folder made by
+// --init, a login as SYSTEM, then the session loaders, the bill-number map,
+// the dictionary companions, the options written back and the log.
+#include "TestApp.h"
+
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmNeighbourClasses.h"
+#include "core/QmPubUtils.h"
+#include "core/SysChangOpDateFr.h"
+#include "core/SysDataFx.h"
+#include "core/SysDataSets.h"
+#include "core/QmVCLUtils.h"
+#include "core/SysPublicFx.h"
+#include "platform/ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+class SysPublicFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ensureTestApp();
+        dir = new QTemporaryDir;
+        const QString data = dir->filePath(QStringLiteral("data"));
+        QProcess init;
+        init.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--init"), data});
+        ASSERT_TRUE(init.waitForFinished(60000));
+        ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+        server = new QProcess;
+        server->start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--data"), data, QStringLiteral("--port"),
+                                                     QStringLiteral("0"), QStringLiteral("--http-port"),
+                                                     QStringLiteral("0")});
+        ASSERT_TRUE(server->waitForStarted(10000));
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains('\n') && t.elapsed() < 20000) {
+            server->waitForReadyRead(200);
+            out += server->readAllStandardOutput();
+        }
+        const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
+        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+        port = quint16(m.captured(1).toUInt());
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (server) {
+            server->kill();
+            server->waitForFinished(5000);
+        }
+        delete server;
+        server = nullptr;
+        delete dir;
+        dir = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(port, 0);
+        QmApplicationInitialize();
+        *QmApplication = TQmApplication();
+        *QmPower = TQmPower();
+        sysData = new TSysData;
+        remote::ClientChannel *ch = sysData->ROSuperTCPChannel;
+        ch->setTarget(QStringLiteral("127.0.0.1"), port);
+        sysData->BindChannelHandlers(ch);
+        sysData->RODataSnapConnection.SetChannel(ch);
+        sysData->hooks.LoginArgs = [] {
+            return TLoginArgs{QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
+                              QStringLiteral("LARKERP"), QStringLiteral("TESTPC"), QString()};
+        };
+        LoginSrvProxy = CoQmLoginSrv::Create(&sysData->ROMessage, ch);
+        DBSrvProxy = CoQmDBSrv::Create(&sysData->ROMessage, ch);
+        LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
+                             QStringLiteral("LARKERP"), QStringLiteral("TESTPC"), QString());
+        MyLocale.AccountDataBase = QStringLiteral("LarkData");
+        MyLocale.LoginUserID = QStringLiteral("SYSTEM");
+        MyLocale.AccountVersion = QStringLiteral("2019-12-10");
+        MyLocale.isOnline = true;
+        MyLocale.LoginDate = QDateTime(QDate(2026, 12, 14), QTime(9, 30));
+        VerName = QStringLiteral("LARKERP");
+        InstallQmAppDataAccess();
+        RegisterNeighbourFormClasses();
+        previousBox = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
+            boxes << r.text.trimmed();
+            return ui::IDOK;
+        });
+    }
+
+    void TearDown() override
+    {
+        ui::setMessageBoxHandler(previousBox);
+        delete SysPublic;
+        FreeSysDataSets();
+        for (TDataSetQm *ds : SQLDataSets)
+            ds->Close();
+        SetQmAppDataAccess({});
+        delete sysData;
+        sysData = nullptr;
+        MyLocale.AccountDataBase.clear();
+        MyLocale.LoginUserID.clear();
+    }
+
+    static void grant(const QString &moduleKey)
+    {
+        ExecSQL(QStringLiteral("INSERT INTO UserPower (UserID, ModuleKey_, PowerID, IsChecked) VALUES "
+                               "('SYSTEM', :P1, 'acOpen', 1)"),
+                {db::Variant(moduleKey)});
+    }
+
+    static QTemporaryDir *dir;
+    static QProcess *server;
+    static quint16 port;
+    TSysData *sysData = nullptr;
+    ui::MessageBoxHandler previousBox;
+    QStringList boxes;
+};
+
+QTemporaryDir *SysPublicFixture::dir = nullptr;
+QProcess *SysPublicFixture::server = nullptr;
+quint16 SysPublicFixture::port = 0;
+
+} // namespace
+
+TEST_F(SysPublicFixture, LoadersFillTheSessionFromTheSeededAccountSet)
+{
+    TSysPublic *pub = CreateSysPublic();
+    EXPECT_EQ(CreateSysPublic(), pub);
+    EXPECT_EQ(pub->objectName(), QStringLiteral("SysPublic"));
+    pub->QmOpenDefaultData();
+    pub->QmGetItemDefaultOption();
+
+    EXPECT_EQ(MyLocale.AppTitle, QStringLiteral("演示帐套"));
+    EXPECT_EQ(MyLocale.AccountCorpName, QStringLiteral("演示公司"));
+    EXPECT_TRUE(pub->DeCloseAppAsk);
+    const TQmApplication &app = *QmApplication;
+    EXPECT_DOUBLE_EQ(app.QmDeTaxRate, 13.0);
+    EXPECT_EQ(app.QmDeTaxRateType, QStringLiteral("增值税"));
+    EXPECT_TRUE(app.QmRepeatedEnable);
+    EXPECT_EQ(app.QmDeXsFkfs, QStringLiteral("现金"));
+    EXPECT_EQ(app.PiBillNDateMax, 30);
+    EXPECT_EQ(app.PiQmBrowBillOfDays, 6) << "seven days back means six before today";
+    EXPECT_EQ(app.PiUseSerialLen, 12);
+    EXPECT_DOUBLE_EQ(app.PiUseSerialRate, 1.0);
+    EXPECT_FALSE(app.PiQmBillImageLive) << "an option without a row takes its default";
+    EXPECT_EQ(app.QmDeCkbh, QStringLiteral("CK01"));
+    EXPECT_FALSE(app.PiUseBarcodeExt);
+    EXPECT_EQ(AccountDateMin, EmptyDate());
+    EXPECT_EQ(AccountDateMax, EmptyDate());
+    EXPECT_EQ(MyLocale.LoginDate, QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
+
+    // The lookup lists carry their empty choice; the type box ends with one.
+    TDataSetQm *users = SysDataSet(QStringLiteral("SqlUserInfo"));
+    EXPECT_TRUE(users->Locate(QStringLiteral("UserID"), db::Variant(QString())));
+    EXPECT_TRUE(users->Locate(QStringLiteral("UserID"), db::Variant(QStringLiteral("SYSTEM"))));
+    ASSERT_GT(pub->DBComboBoxXSType->count(), 1);
+    EXPECT_EQ(pub->DBComboBoxXSType->itemText(pub->DBComboBoxXSType->count() - 1), QString());
+    EXPECT_EQ(pub->XSTypeKeyItems.size(), pub->DBComboBoxXSType->count());
+
+    // A closing date moves the working date forward to it.
+    ExecSQL(QStringLiteral("INSERT INTO QmBalance (NDate) VALUES ('2026-12-31')"));
+    pub->QmGetItemDefaultOption();
+    EXPECT_EQ(AccountDateMax.date(), QDate(2026, 12, 31));
+    EXPECT_EQ(MyLocale.LoginDate.date(), QDate(2026, 12, 31));
+    ExecSQL(QStringLiteral("DELETE FROM QmBalance"));
+}
+
+TEST_F(SysPublicFixture, RestrictedUserGetsHisFirstWarehouse)
+{
+    TSysPublic *pub = CreateSysPublic();
+    QmApplication->RgCkbh1 = QStringLiteral("W01;W02");
+    pub->QmOpenDefaultData();
+    pub->QmGetItemDefaultOption();
+    EXPECT_EQ(QmApplication->QmDeCkbh, QStringLiteral("CK01")) << "an unknown first warehouse gives the default";
+
+    ExecSQL(QStringLiteral("INSERT INTO CkType (Key_, Text) VALUES ('W01', 'W01')"));
+    pub->QmGetItemDefaultOption();
+    EXPECT_EQ(QmApplication->QmDeCkbh, QStringLiteral("W01"));
+    ExecSQL(QStringLiteral("DELETE FROM CkType WHERE Key_='W01'"));
+
+    QmApplication->RgCkbh1 = QStringLiteral(";W02");
+    EXPECT_ANY_THROW(pub->QmGetItemDefaultOption());
+}
+
+TEST_F(SysPublicFixture, BillNumbersOpenTheirDocumentWindows)
+{
+    TSysPublic *pub = CreateSysPublic();
+    grant(QStringLiteral("M-BillXS-"));
+    grant(QStringLiteral("M-BillPOSPS-"));
+    SysDataSet(QStringLiteral("SqlBillID"))->Open();
+
+    EXPECT_EQ(pub->QmBillNo2Class(QString()), nullptr);
+    EXPECT_EQ(pub->QmBillNo2Class(QStringLiteral("ZZ20261214001")), nullptr);
+
+    const TFormClass *xs = pub->QmBillNo2Class(QStringLiteral("xs20261214001"));
+    ASSERT_TRUE(xs);
+    EXPECT_EQ(xs->ClassName, QStringLiteral("TBillXS"));
+    TQmForm *xsForm = QmApplication->GetForm(xs, QStringLiteral("BillXS"));
+    ASSERT_TRUE(xsForm) << "opened under its class's own name";
+    EXPECT_TRUE(xsForm->InheritsFrom(QStringLiteral("TQmBillData")));
+
+    const TFormClass *pos = pub->QmBillNo2Class(QStringLiteral("PS20261214001"));
+    ASSERT_TRUE(pos);
+    EXPECT_EQ(pos->ClassName, QStringLiteral("TBillPosBill"));
+    EXPECT_TRUE(QmApplication->GetForm(pos, QStringLiteral("BillPOSPS")));
+
+    // A bill kind without a window in this program.
+    PendingBillNo.clear();
+    EXPECT_EQ(pub->QmBillNo2Class(QStringLiteral("GZ20261214001")), nullptr);
+    EXPECT_TRUE(PendingBillNo.isEmpty());
+
+    xsForm->Free();
+
+    // One list class serves every simple list under its own name.
+    grant(QStringLiteral("M-Item_Color-"));
+    TQmForm *colours = pub->QmItemByName(QStringLiteral("Item_Color"), 6);
+    ASSERT_TRUE(colours);
+    EXPECT_EQ(colours->ClassName(), QStringLiteral("TQmItemData"));
+    EXPECT_EQ(colours->Name(), QStringLiteral("Item_Color"));
+    EXPECT_EQ(pub->QmItemByName(QStringLiteral("item_color"), 6), colours) << "an open list is brought forward";
+    colours->Free();
+}
+
+TEST_F(SysPublicFixture, CompanionsFollowTheAliasAndOptionsSaveAtOnce)
+{
+    QObject form;
+    TDataSetQm ds(&form, QStringLiteral("SqlItem"));
+    ds.setQmAlias(QStringLiteral("CkType"));
+    TDataSetQm *stru = ds.StruField();
+    ASSERT_TRUE(stru->Active());
+    EXPECT_EQ(stru->RecordCount(), 5);
+    EXPECT_EQ(ds.StruField(), stru) << "open companions are reused";
+    EXPECT_EQ(ds.GetStruFieldCaption(QStringLiteral("text")), QStringLiteral("名称"));
+    EXPECT_EQ(ds.StruFilter()->RecordCount(), 2);
+
+    ds.setQmAlias(QStringLiteral("Item_Color"));
+    EXPECT_FALSE(stru->Active()) << "a new alias closes the field rows";
+    EXPECT_EQ(ds.StruField()->RecordCount(), 2);
+    EXPECT_EQ(ds.GetStruFieldCaption(QStringLiteral("ColorName")), QStringLiteral("颜色"));
+
+    // An alias without dictionary rows: an empty companion, captions from the data.
+    ds.setQmAlias(QStringLiteral("NoSuchSet"));
+    EXPECT_TRUE(ds.StruField()->IsEmpty());
+    EXPECT_EQ(ds.GetStruFieldCaption(QStringLiteral("Anything")), QString());
+
+    // Options: saved on the server, visible in the cache at once.
+    TDataSetQm *cache = SysDataSet(QStringLiteral("SqlAccountOption"));
+    cache->Open();
+    SetOption(QStringLiteral("BillXS.DBGridQm1.FrozenCols"), QStringLiteral("2"), QStringLiteral("SYSTEM"));
+    EXPECT_EQ(GetOptionInt(QStringLiteral("BillXS.DBGridQm1.FrozenCols"), QStringLiteral("SYSTEM"), 0), 2);
+    EXPECT_EQ(GetOptionInt(QStringLiteral("BillXS.DBGridQm1.FrozenCols"), {}, -1), -1);
+    SetOption(QStringLiteral("CloseAppAsk"), QStringLiteral("0"));
+    EXPECT_FALSE(GetOptionBool(QStringLiteral("CloseAppAsk"), {}, true));
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT OptionValue FROM QmAccountOption WHERE OptionName=:P1 AND zdrbh=:P2"),
+                          {db::Variant(QStringLiteral("BillXS.DBGridQm1.FrozenCols")),
+                           db::Variant(QStringLiteral("SYSTEM"))},
+                          QString())
+                  .toString(),
+              QStringLiteral("2"));
+    SetOption(QStringLiteral("CloseAppAsk"), QStringLiteral("1"));
+
+    // The query set's SQL and the operation log.
+    TDataSetQm users(&form, QStringLiteral("SqlUsers"));
+    users.setQmAlias(QStringLiteral("UserInfo"));
+    EXPECT_EQ(GetDBSetSQL(&users), QStringLiteral("SELECT UserID, UserName FROM UserInfo"));
+    WriteSysLog(QStringLiteral("选项已保存"), QStringLiteral("Option"), QStringLiteral("AccountOption"));
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT COUNT(*) AS N FROM QmSysLog WHERE LogDesc=:P1 AND UserID='SYSTEM' "
+                                         "AND HostName='TESTPC' AND LogType='Option' AND LogTime IS NOT NULL"),
+                          {db::Variant(QStringLiteral("选项已保存"))}, QStringLiteral("N"))
+                  .toInt(),
+              1);
+}
+
+TEST_F(SysPublicFixture, QueryNamesResolveThroughTheQuerySets)
+{
+    grant(QStringLiteral("M-UserInfo-"));
+    PendingFormCaption.clear();
+    EXPECT_EQ(QmQueryByName(QStringLiteral("NoSuchQuery")), nullptr);
+    TQmForm *q = QmQueryByName(QStringLiteral("UserInfo"));
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->ClassName(), QStringLiteral("TQmQuery"));
+    EXPECT_EQ(q->Caption(), QStringLiteral("操作员"));
+    q->Free();
+}
+
+TEST_F(SysPublicFixture, WorkingDateMovesAtMostThirtyTwoDays)
+{
+    AccountDateMax = QDateTime(QDate(2026, 12, 10), QTime(0, 0));
+    const QDateTime start(QDate(2026, 12, 14), QTime(9, 30));
+    const struct
+    {
+        QDate wanted;
+        bool accepted;
+        QDate result;
+    } cases[] = {
+        {QDate(2027, 1, 15), true, QDate(2027, 1, 15)},   // 32 days ahead
+        {QDate(2027, 1, 16), false, QDate(2026, 12, 14)}, // 33 days ahead
+        {QDate(2026, 12, 1), true, QDate(2026, 12, 10)},  // before the closing date
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.wanted.toString(Qt::ISODate).toStdString());
+        MyLocale.LoginDate = start;
+        boxes.clear();
+        EXPECT_EQ(TSysChangOpDate::ApplyWorkDate(QDateTime(c.wanted, QTime(15, 0))), c.accepted);
+        EXPECT_EQ(MyLocale.LoginDate.date(), c.result);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0], c.accepted ? QStringLiteral("设置工作日期完成,以后默认以此做为单据日期")
+                                       : QStringLiteral("调整日期的间隔不能太大,如果确实需要,请您校准电脑的系统时间!"));
+        if (c.accepted && c.result == c.wanted) {
+            EXPECT_EQ(MyLocale.LoginDate.time(), QTime(0, 0));
+        }
+    }
+    AccountDateMax = EmptyDate();
+}
+
+namespace {
+
+class RecordingTips : public TQmToolTipsHost
+{
+public:
+    QWidget *Window() override { return &window; }
+    QTimer *Timer() override { return &timer; }
+    void SetTips(const QString &title, const QString &text, TNotifyEvent) override { shown << title + u'|' + text; }
+    void LayOut() override {}
+    QWidget window;
+    QTimer timer;
+    QStringList shown;
+};
+
+} // namespace
+
+TEST(SysPublic, ServerEventsShowTheMessageAndTheLoginNotice)
+{
+    ensureTestApp();
+    TSysPublic *pub = CreateForm(new TSysPublic);
+    QList<ui::MessageBoxRequest> boxes;
+    const auto previous = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest &r) {
+        boxes << r;
+        return ui::IDOK;
+    });
+    pub->ServerMessage(QStringLiteral("ADMIN"), QStringLiteral("请保存单据"), QStringLiteral("{guid}"));
+    ui::setMessageBoxHandler(previous);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text.trimmed(), QStringLiteral("From:ADMIN\r\n\r\n请保存单据"));
+    EXPECT_EQ(boxes[0].flags & 0xF0, ui::MB_ICONERROR);
+
+    auto *tips = new RecordingTips;
+    SetQmToolTipsFactory([tips](QWidget *) { return tips; });
+    pub->UserLogin(QStringLiteral("U01"));
+    pub->UserLogout(QStringLiteral("U01"));
+    EXPECT_EQ(tips->shown, QStringList{QStringLiteral("Login:U01|")});
+    EXPECT_EQ(tips->timer.interval(), 4000);
+
+    // The shared components other windows find by name.
+    for (const char *name : {"EditCut1", "WindowClose1", "DBComboBoxXSType", "SqlSelectUnit", "SqlQmModule"})
+        EXPECT_TRUE(pub->findChild<QObject *>(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(pub->SqlSelectUnit->QmAlias(), QStringLiteral("PosHpunitSelect"));
+    EXPECT_EQ(pub->EditCopy1->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+    EXPECT_EQ(pub->SaveDialog1Filter.count(u'|'), 9);
+    delete pub;
+}
+
+namespace {
+
+class Rows : public db::DataProvider
+{
+public:
+    explicit Rows(db::DataPacket p) : packet(std::move(p)) {}
+    db::DataPacket getRecords(const QString &, const std::vector<db::Param> &) override { return packet; }
+    db::DataPacket packet;
+};
+
+db::FieldDef field(const char *name, db::FieldType type, int size = 0)
+{
+    db::FieldDef d;
+    d.name = QString::fromLatin1(name);
+    d.type = type;
+    d.size = size;
+    return d;
+}
+
+} // namespace
+
+TEST(SysPublic, AuditingMarksEveryRowAndPutsFiltersBack)
+{
+    ensureTestApp();
+    TSysPublic *pub = CreateForm(new TSysPublic);
+    QObject form;
+    auto make = [&](const char *name, int rows) {
+        db::DataPacket p{{field("IdenGuid", db::FieldType::String, 38), field("Hpbh", db::FieldType::String, 20),
+                          field("ISOK", db::FieldType::Boolean)},
+                         {}};
+        for (int i = 0; i < rows; ++i)
+            p.rows.push_back({db::Variant(QStringLiteral("{G%1}").arg(i)), db::Variant(QStringLiteral("H%1").arg(i)),
+                              db::Variant(false)});
+        auto *ds = new TDataSetQm(&form, QString::fromLatin1(name));
+        ds->setProvider(std::make_shared<Rows>(p));
+        ds->Open();
+        return ds;
+    };
+    TDataSetQm *master = make("SqlMaster", 1);
+    TDataSetQm *detail = make("SqlDetail", 3);
+    TDataSetQm *rag = make("SqlRag", 4);
+    rag->FilterEnable(QStringLiteral("Hpbh='H1'"));
+    detail->Locate(QStringLiteral("IdenGuid"), db::Variant(QStringLiteral("{G2}")));
+
+    pub->QmBillAuditing(master, detail, {master, detail, rag});
+    EXPECT_EQ(master->State(), db::DataSetState::Edit) << "the caller saves the header";
+    EXPECT_TRUE(master->GetFieldValue(QStringLiteral("ISOK")).toBool());
+    EXPECT_EQ(detail->GetFieldValue(QStringLiteral("IdenGuid")).toString(), QStringLiteral("{G2}"));
+    EXPECT_TRUE(rag->Filtered());
+    EXPECT_EQ(rag->Filter(), QStringLiteral("Hpbh='H1'"));
+    rag->FilterDisable();
+    for (TDataSetQm *ds : {detail, rag})
+        for (ds->First(); !ds->Eof(); ds->Next())
+            EXPECT_TRUE(ds->GetFieldValue(QStringLiteral("ISOK")).toBool()) << ds->Name().toStdString();
+    delete pub;
+}
