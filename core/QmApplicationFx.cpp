@@ -207,10 +207,10 @@ TQmForm *TQmApplication::OpenForm(const TFormClass &FFormClass, const QString &S
         try {
             form->ShowModal();
         } catch (...) {
-            delete form;
+            form->Free();
             throw;
         }
-        delete form;
+        form->Free();
         return nullptr;
     }
     return form;
