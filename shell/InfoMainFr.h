@@ -43,6 +43,9 @@ struct TInfoMainServices
     std::function<void()> ReLogin;
 };
 TInfoMainServices &InfoMainServices();
+// Binds the services and the list and query openers to the data layer and
+// the shared services form; called once at start-up, after both exist.
+void InstallInfoMainServices();
 
 // The program's MDI main window: menus from the command table, the report
 // menus from the module table, the tool bar with the MDI tab strip, the
