@@ -14,6 +14,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QFile>
 
 namespace {
 
@@ -252,4 +254,29 @@ TEST_F(MainWindow, StatusTextsAndTheDesktopsButtons)
         }
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front(), "TItem_Hpdan");
+}
+
+TEST_F(MainWindow, DesignItemsOnlyForTheDeveloper)
+{
+    QTemporaryDir appDir;
+    const QString savedPath = MyLocale.AppPath;
+    MyLocale.AppPath = appDir.path();
+    auto designVisible = [&](const QString &user) {
+        delete main.data();
+        MyLocale.LoginUserID = user;
+        main = CreateInfoMain();
+        const bool visible = main->Item("NSYSDBStru")->isVisible();
+        EXPECT_EQ(main->Item("NQmSysResExp")->isVisible(), visible);
+        return visible;
+    };
+    EXPECT_TRUE(designVisible("sysdev"));
+    EXPECT_FALSE(designVisible("system"));
+    EXPECT_FALSE(designVisible("clerk"));
+    QFile marker(appDir.filePath("LarkDEV.inc"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    EXPECT_TRUE(designVisible("system"));
+    EXPECT_FALSE(designVisible("clerk"));
+    MyLocale.AppPath = savedPath;
+    MyLocale.LoginUserID = "SYSTEM";
 }
