@@ -149,3 +149,20 @@ TEST_F(MainCommandTable, ReportItemsAreBuiltFromTheModuleRows)
     main->PopupMenuRptPopup();
     EXPECT_EQ(click("QQyXSMX"), (Opened{"query", "QyXSMX", "", 6}));
 }
+
+TEST_F(MainCommandTable, TenModulesOrMorePadTheNumbers)
+{
+    delete main.data();
+    QList<QVariantMap> modules{{{"Key_", "005NReport-026MBillXsRpt-"}, {"Parent", "005NReport-"}, {"Text", "销售报表"}}};
+    for (int i = 1; i <= 10; ++i)
+        modules << QVariantMap{{"Key_", QString("005NReport-026MBillXsRpt-%1MQyXS%1-").arg(100 + i)},
+                               {"Parent", "005NReport-026MBillXsRpt-"},
+                               {"Text", QString("%1.报表%1").arg(i)}};
+    InfoMainServices().OpenRows = [&](const QString &sql) {
+        return sql.contains("FROM QmModule a") ? modules : QList<QVariantMap>{};
+    };
+    main = CreateInfoMain();
+    ASSERT_NE(main->Item("MQyXS101"), nullptr);
+    EXPECT_EQ(main->Item("MQyXS101")->text(), " &1.报表1");
+    EXPECT_EQ(main->Item("MQyXS110")->text(), "&10.报表10");
+}
