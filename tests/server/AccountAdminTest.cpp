@@ -181,7 +181,7 @@ TEST_F(AccountAdmin, TheServerChecksTheRightAndTheAccountSet)
 }
 
 // The report groups, favourites and message texts the main window reads.
-TEST_F(AccountAdmin, TheMainWindowsRowsAreSeeded)
+TEST_F(AccountAdmin, ANewAccountSetHasTheMainWindowsRows)
 {
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &db), SQLITE_OK);
