@@ -1,5 +1,7 @@
 #include "server/LarkServer.h"
 
+#include "server/AccountAdmin.h"
+
 #include "platform/remote/LarkSrvTypes.h"
 #include "server/sql/SqlEngine.h"
 #include "server/sql/SqlError.h"
@@ -225,6 +227,8 @@ void LarkServer::registerHandlers()
             throw Error(ErrorKind::Server, QStringLiteral("No connected session %1").arg(to));
         m_rpc.postEvent(s->clientId, kAppEvent, QStringLiteral("ServerMessage"), params);
     });
+
+    registerAccountAdmin(*this);
 }
 
 } // namespace larksrv

@@ -188,8 +188,9 @@ TEST_F(LarkSrvFixture, AsynchronousProxiesAndJobEventsOverBothChannels)
         EXPECT_EQ(errorText([&] { async->Retrieve_DatabaseRestore(); }),
                   QStringLiteral("Call to Retrieve_DatabaseRestore does not match previous call to Invoke_DatabaseBackup."));
         ASSERT_TRUE(remotetest::waitUntil([&] { return async->AnswerReceived(); }));
-        EXPECT_EQ(errorText([&] { async->Retrieve_DatabaseBackup(); }),
-                  QStringLiteral("An exception was raised on the server: Operation \"QmDASrv.DatabaseBackup\" is not implemented"));
+        // A job's failure comes back with its retrieve call.
+        EXPECT_TRUE(errorText([&] { async->Retrieve_DatabaseBackup(); })
+                        .startsWith(QStringLiteral("An exception was raised on the server: ")));
 
         TQmRemoteDataModule_AsyncProxy hello(&message, ch, QStringLiteral("QmLoginSrv"));
         hello.Invoke_Hello();

@@ -1,0 +1,258 @@
+#include "server/AccountAdmin.h"
+
+#include "server/LarkServer.h"
+#include "server/sql/AccountSet.h"
+#include "server/sql/SqlFunctions.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace larksrv {
+
+using remote::Access;
+using remote::CallContext;
+using remote::Error;
+using remote::ErrorKind;
+using remote::JobContext;
+using remote::Value;
+
+namespace {
+
+const QString kDA = QStringLiteral("QmDASrv");
+
+// A SQLite connection closed on every path.
+struct Connection
+{
+    sqlite3 *db = nullptr;
+    ~Connection() { sqlite3_close_v2(db); }
+    QString open(const QString &path, int flags)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK)
+            return QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_busy_timeout(db, 10000);
+        // The account set's columns carry the engine's collations.
+        sql::registerTsqlFunctions(db);
+        return {};
+    }
+};
+
+QString copyDatabase(sqlite3 *from, sqlite3 *to)
+{
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        return QString::fromUtf8(sqlite3_errmsg(to));
+    // Small steps let the sessions that write meanwhile get their turn; a
+    // write by another connection restarts the copy, so it is never torn.
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_backup_step(backup, 256)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        sqlite3_sleep(5);
+    sqlite3_backup_finish(backup);
+    return rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+bool hasUserTable(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='UserInfo' COLLATE NOCASE", -1,
+                           &st, nullptr) != SQLITE_OK)
+        return false;
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
+QString accountFile(const QDir &dataDir, const QString &name)
+{
+    return dataDir.filePath(name + QStringLiteral(".db"));
+}
+
+// The manager right: an administrator, or "acOpen" of the user manager.
+bool hasManagerRight(const QString &file, const QString &userId)
+{
+    Connection c;
+    if (const QString error = c.open(file, SQLITE_OPEN_READONLY); !error.isEmpty())
+        throw Error(ErrorKind::Server, error);
+    static const char *const kSql =
+        "SELECT 1 FROM UserInfo WHERE UserID=?1 COLLATE NOCASE AND IsAdmin<>0 AND IsStop=0 "
+        "UNION ALL SELECT 1 FROM UserPower WHERE UserID=?1 COLLATE NOCASE AND PowerID='acOpen' "
+        "AND ModuleKey_ LIKE '%SysUserManger-'";
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(c.db, kSql, -1, &st, nullptr) != SQLITE_OK)
+        throw Error(ErrorKind::Server, QString::fromUtf8(sqlite3_errmsg(c.db)));
+    const QByteArray user = userId.toUtf8();
+    sqlite3_bind_text(st, 1, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
+// The account set a call may administer: a valid, existing one, the one the
+// session is logged in to, whose user holds the manager right.
+QString checkedAccount(const QDir &dataDir, const remote::Session &session, const QString &name)
+{
+    if (!LarkServer::isValidAccountName(name) || !QFileInfo::exists(accountFile(dataDir, name)))
+        throw Error(ErrorKind::Server, QStringLiteral("Account set %1 does not exist").arg(name));
+    if (session.accountSet.compare(name, Qt::CaseInsensitive) != 0)
+        throw Error(ErrorKind::Server, QStringLiteral("Log in to account set %1 to administer it").arg(name));
+    if (!hasManagerRight(accountFile(dataDir, name), session.userId))
+        throw Error(ErrorKind::Server, QStringLiteral("No right to administer account set %1").arg(name));
+    return accountFile(dataDir, name);
+}
+
+// Only the name part of a client's path is used, so no file outside the
+// backup folder is ever read or written.
+QString backupPath(const QDir &dataDir, const QString &clientPath)
+{
+    QString name = clientPath;
+    name.replace(u'\\', u'/');
+    name = QFileInfo(name).fileName().trimmed();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        throw Error(ErrorKind::Server, QStringLiteral("No backup file name given"));
+    return QDir(backupFolder(dataDir.path())).filePath(name);
+}
+
+} // namespace
+
+QString backupFolder(const QString &dataDir)
+{
+    return QDir(dataDir).filePath(QStringLiteral("Backup"));
+}
+
+QString backupAccountFile(const QString &source, const QString &target)
+{
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        return QStringLiteral("Cannot create the folder of %1").arg(target);
+    // Written beside the target first, so a failed copy never spoils an older backup.
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    QString error;
+    {
+        Connection from;
+        Connection to;
+        error = from.open(source, SQLITE_OPEN_READONLY);
+        if (error.isEmpty())
+            error = to.open(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (error.isEmpty())
+            error = copyDatabase(from.db, to.db);
+    }
+    if (error.isEmpty()) {
+        QFile::remove(target);
+        if (!QFile::rename(partial, target))
+            error = QStringLiteral("Cannot write %1").arg(target);
+    }
+    QFile::remove(partial);
+    return error;
+}
+
+QString restoreAccountFile(const QString &backup, const QString &live)
+{
+    if (!QFileInfo::exists(backup))
+        return QStringLiteral("Backup file %1 not found").arg(QFileInfo(backup).fileName());
+    Connection from;
+    QString error = from.open(backup, SQLITE_OPEN_READONLY);
+    if (!error.isEmpty())
+        return error;
+    if (!hasUserTable(from.db))
+        return QStringLiteral("%1 is not an account-set backup").arg(QFileInfo(backup).fileName());
+    Connection to;
+    error = to.open(live, SQLITE_OPEN_READWRITE);
+    if (error.isEmpty())
+        error = copyDatabase(from.db, to.db);
+    return error;
+}
+
+void registerAccountAdmin(LarkServer &server)
+{
+    const QDir dataDir = server.dataDir();
+
+    server.rpc().registerJob(kDA, QStringLiteral("DatabaseBackup"), [dataDir](JobContext &job) {
+        const QString live = checkedAccount(dataDir, job.session, job.param(QStringLiteral("vDBName")).toString());
+        const QString target = backupPath(dataDir, job.param(QStringLiteral("vFileName")).toString());
+        job.progress(QFileInfo(target).fileName());
+        job.setResult(Value::string(backupAccountFile(live, target)));
+    });
+
+    server.rpc().registerJob(kDA, QStringLiteral("DatabaseRestore"), [dataDir](JobContext &job) {
+        const QString live = checkedAccount(dataDir, job.session, job.param(QStringLiteral("vDBName")).toString());
+        const QString source = backupPath(dataDir, job.param(QStringLiteral("vFileName")).toString());
+        job.progress(QFileInfo(source).fileName());
+        job.setResult(Value::string(restoreAccountFile(source, live)));
+    });
+
+    // The upgrade brings the account set's tables, views and triggers to the
+    // server's schema; a backup first when asked, the indexes rebuilt after.
+    server.rpc().registerJob(kDA, QStringLiteral("AccountUpdate"), [dataDir](JobContext &job) {
+        const QString name = job.param(QStringLiteral("vDBName")).toString();
+        const QString live = checkedAccount(dataDir, job.session, name);
+        if (job.param(QStringLiteral("vBackUp")).toBool()) {
+            const QString target = QDir(backupFolder(dataDir.path()))
+                                       .filePath(name + QStringLiteral("-before-upgrade-")
+                                                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
+                                                 + QStringLiteral(".db"));
+            job.progress(QStringLiteral("Backup %1").arg(QFileInfo(target).fileName()));
+            if (const QString error = backupAccountFile(live, target); !error.isEmpty())
+                throw Error(ErrorKind::Server, error);
+        }
+        job.progress(QStringLiteral("Upgrade %1").arg(name));
+        try {
+            sql::upgradeDataFolder(dataDir.path());
+        } catch (const Error &) {
+            throw;
+        } catch (const std::exception &e) {
+            throw Error(ErrorKind::Server, QString::fromUtf8(e.what()));
+        }
+        if (job.param(QStringLiteral("vReIndex")).toBool()) {
+            job.progress(QStringLiteral("Reindex %1").arg(name));
+            Connection c;
+            if (const QString error = c.open(live, SQLITE_OPEN_READWRITE); !error.isEmpty())
+                throw Error(ErrorKind::Server, error);
+            char *message = nullptr;
+            if (sqlite3_exec(c.db, "REINDEX; ANALYZE;", nullptr, nullptr, &message) != SQLITE_OK) {
+                const QString error = QString::fromUtf8(message);
+                sqlite3_free(message);
+                throw Error(ErrorKind::Server, error);
+            }
+        }
+        job.setResult(Value::boolean(true));
+    });
+
+    // A dropped account set is kept in the backup folder rather than deleted.
+    LarkServer *srv = &server;
+    server.rpc().registerHandler(kDA, QStringLiteral("DatabaseDrop"), [dataDir, srv](CallContext &c) {
+        const QString name = c.string(QStringLiteral("vDBName"));
+        const QString live = checkedAccount(dataDir, c.session, name);
+        for (remote::Session *s : srv->rpc().sessions())
+            if (s != &c.session && s->loggedIn && s->accountSet.compare(name, Qt::CaseInsensitive) == 0)
+                throw Error(ErrorKind::Server, QStringLiteral("Account set %1 is in use").arg(name));
+        const QString kept = QDir(backupFolder(dataDir.path()))
+                                 .filePath(name + QStringLiteral("-dropped-")
+                                           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
+                                           + QStringLiteral(".db"));
+        const QString error = backupAccountFile(live, kept);
+        if (!error.isEmpty())
+            throw Error(ErrorKind::Server, error);
+        Connection master;
+        const QString openError = master.open(dataDir.filePath(QStringLiteral("AccMaster.db")), SQLITE_OPEN_READWRITE);
+        if (!openError.isEmpty())
+            throw Error(ErrorKind::Server, openError);
+        const QByteArray n = name.toUtf8();
+        for (const char *sql : {"DELETE FROM AccountInfo WHERE DataName=?1 COLLATE NOCASE",
+                                "DELETE FROM SysDataBases WHERE Name=?1 COLLATE NOCASE"}) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(master.db, sql, -1, &st, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+                sqlite3_step(st);
+            }
+            sqlite3_finalize(st);
+        }
+        c.session.loggedIn = false;
+        c.session.accountSet.clear();
+        QFile::remove(live);
+    });
+}
+
+} // namespace larksrv

@@ -1,0 +1,112 @@
+#include "shell/InfoMainCommands.h"
+
+#include "core/QmApplicationFx.h"
+#include "core/QmFormClasses.h"
+
+#include <QSet>
+
+namespace {
+
+const std::vector<TMainMenu> kMenus = {
+    {"NMenuSystem", "系统(&F)", ""},
+    {"NMenuLanguage", "Language", "NMenuSystem"},
+    {"NMenuEdit", "编辑(&M)", ""},
+    {"NMenuBase", "基本资料(&I)", ""},
+    {"NMenuHp", "货品相关", "NMenuBase"},
+    {"NMenuJXC", "进销存(&J)", ""},
+    {"NMenuFinance", "财务(&U)", ""},
+    {"NMenuWage", "工资管理", ""},
+    {"NMenuProduce", "生产管理", ""},
+    {"NMenuProduceBase", "生产基础资料", "NMenuProduce"},
+    {"NMenuPos", "POS管理", ""},
+    {"NMenuPosBase", "相关资料", "NMenuPos"},
+    {"NReport", "报表(&R)", ""},
+    {"NWindow", "窗口(&W)", ""},
+    {"NMenuHelp", "帮助(&H)", ""},
+};
+
+// Menu, item, caption, opener, target, form name, right type[, shortcut].
+const std::vector<TMainCommand> kCommands = {
+#include "shell/InfoMainCommands.inc"
+};
+
+// Windows a command shows modally; they are plain windows, not MDI children.
+const char *const kModalClasses[] = {"TQmToolsCfg", "TDistriSend", "TItem_MsgSend", "TSysSetWageItem",
+                                     "TSysChangOpDate", "TSysCustomNaviRpt"};
+
+void defaultOpenForm(const QString &formClass, const QString &formName, int rightType)
+{
+    QmApplication->OpenForm(formClass, formName, rightType);
+}
+
+TMainOpeners defaultOpeners()
+{
+    return {defaultOpenForm,
+            [](const QString &listName, int rightType) { defaultOpenForm(QStringLiteral("TQmItemData"), listName, rightType); },
+            [](const QString &dataSetName, int rightType) { defaultOpenForm(QStringLiteral("TQmQuery"), dataSetName, rightType); }};
+}
+
+} // namespace
+
+const std::vector<TMainMenu> &MainMenus()
+{
+    return kMenus;
+}
+
+const std::vector<TMainCommand> &MainCommands()
+{
+    return kCommands;
+}
+
+const TMainCommand *FindMainCommand(const QString &item)
+{
+    for (const TMainCommand &c : kCommands)
+        if (item.compare(QLatin1String(c.Item), Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+TMainOpeners &MainOpeners()
+{
+    static TMainOpeners openers = defaultOpeners();
+    return openers;
+}
+
+void ResetMainOpeners()
+{
+    MainOpeners() = defaultOpeners();
+}
+
+bool OpenMainCommand(const TMainCommand &command)
+{
+    const QString target = QString::fromUtf8(command.Target);
+    switch (command.Kind) {
+    case TOpenerKind::Form:
+        MainOpeners().OpenForm(target, QString::fromUtf8(command.FormName), command.RightType);
+        return true;
+    case TOpenerKind::Item:
+        MainOpeners().QmItemByName(target, command.RightType);
+        return true;
+    case TOpenerKind::Query:
+        MainOpeners().QmQueryByName(target, command.RightType);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RegisterMainCommandPlaceholders()
+{
+    QSet<QString> modal;
+    for (const char *c : kModalClasses)
+        modal.insert(QString::fromLatin1(c));
+    auto ensure = [&](const QString &cls) {
+        if (!cls.isEmpty() && !FindFormClass(cls))
+            RegisterPlaceholderFormClass(cls, modal.contains(cls) ? fsNormal : fsMDIChild);
+    };
+    for (const TMainCommand &c : kCommands)
+        if (c.Kind == TOpenerKind::Form)
+            ensure(QString::fromUtf8(c.Target));
+    for (const char *cls : {"TQmItemData", "TQmQuery", "TItem_TelAngel", "TSysAboutBox"})
+        ensure(QString::fromLatin1(cls));
+}

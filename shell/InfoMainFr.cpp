@@ -1,0 +1,722 @@
+#include "shell/InfoMainFr.h"
+
+#include "components/HintEx.h"
+#include "components/QmMDITabs.h"
+#include "components/QmToolTipsFr.h"
+#include "components/QmStatusBar.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmFormClasses.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "core/QmVCLUtils.h"
+#include "platform/io/IniFile.h"
+#include "platform/ui/FormUtils.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/InfoMainCommands.h"
+#include "shell/InfoMainRows.h"
+#include "shell/SysAboutBoxFr.h"
+#include "shell/SysPathfr.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// The edit actions forwarded to the active MDI child: the component each
+// clicks and the component whose enabled state enables it.
+struct TForwardedAction
+{
+    const char *Name;
+    const char *Caption;
+    const char *Shortcut;
+    const char *Click;      // in a bill window
+    const char *ClickOther; // in another child; empty: bill windows only
+    const char *EnabledBill;
+    const char *EnabledOther;
+    bool EditPageOnly;
+};
+
+const TForwardedAction kForwarded[] = {
+    {"NRowAddAction", "明细新增", "F2", "QmBtnAddNew", "QmBtnAddNew", "QmBtnDelete", "QmBtnAddNew", true},
+    {"NRowDeleteAction", "明细删除", "F4", "QmBtnDelete", "QmBtnDelete", "QmBtnDelete", "QmBtnDelete", true},
+    {"NSaveAction", "编辑保存", "F8", "QmBtnSave", "QmBtnSave", "QmBtnSave", "QmBtnSave", true},
+    {"NCancelAction", "刷新/取消", "F6", "QmBtnCancel", "QmBtnRefresh", "QmBtnCancel", "QmBtnRefresh", true},
+    {"NPrintAction", "打印", "F9", "QmBtnPrint", "QmBtnPrint", "QmBtnPrint", "QmBtnPrint", false},
+    {"NBillTabSwitchAction", "单据/浏览(&V)", "F10", "QmBtnTabSwitch", "", "QmBtnTabSwitch", "", false},
+    {"NBillNewAction", "单据新增", "F5", "QmBtnNewBill", "", "QmBtnNewBill", "", true},
+};
+
+// Design items only a developer sees.
+const char *const kDesignItems[] = {"NSYSDBStru", "NSYSDataSetStru", "NQmMessages", "NQmModule", "NQmSysResExp"};
+
+bool isBillWindow(const TQmForm *form)
+{
+    return form && form->InheritsFrom(QStringLiteral("TQmBillData"));
+}
+
+bool onEditPage(const TQmForm *form)
+{
+    auto *pages = ui::FindChildByName<QTabWidget>(form, QStringLiteral("PageControl1"));
+    return !pages || pages->currentIndex() == 0;
+}
+
+bool componentEnabled(const QObject *component)
+{
+    if (auto *w = qobject_cast<const QWidget *>(component))
+        return w->isEnabled();
+    if (auto *a = qobject_cast<const QAction *>(component))
+        return a->isEnabled();
+    return false;
+}
+
+void clickComponent(QObject *component)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(component))
+        b->click();
+    else if (auto *a = qobject_cast<QAction *>(component))
+        a->trigger();
+}
+
+const TForwardedAction *forwardedAction(const QString &name)
+{
+    for (const TForwardedAction &f : kForwarded)
+        if (name == QLatin1String(f.Name))
+            return &f;
+    return nullptr;
+}
+
+} // namespace
+
+using namespace infomain;
+
+TInfoMainServices &InfoMainServices()
+{
+    static TInfoMainServices services;
+    return services;
+}
+
+TInfoMain::TInfoMain(QWidget *owner)
+    : TQmForm(owner)
+{
+    FormStyle = fsMDIForm;
+    BorderStyle = bsSizeable;
+    setObjectName(QStringLiteral("InfoMain"));
+    resize(1024, 720);
+}
+
+TInfoMain::~TInfoMain()
+{
+    SetMDITabsLink({});
+    if (ApplicationMainForm() == this)
+        SetApplicationMainForm(nullptr);
+}
+
+QAction *TInfoMain::Item(const QString &name) const
+{
+    return ui::FindChildByName<QAction>(this, name);
+}
+
+QMenu *TInfoMain::Menu(const QString &name) const
+{
+    return ui::FindChildByName<QMenu>(this, name);
+}
+
+TQmForm *TInfoMain::ActiveChild() const
+{
+    QMdiSubWindow *sub = MdiArea ? MdiArea->currentSubWindow() : nullptr;
+    return sub ? qobject_cast<TQmForm *>(sub->widget()) : nullptr;
+}
+
+void TInfoMain::SetupUi()
+{
+    setWindowFlags(Qt::Window);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    layout->setMenuBar(MainMenu1);
+
+    auto *bars = new QWidget(this);
+    bars->setObjectName(QStringLiteral("CoolBar"));
+    auto *barsLayout = new QHBoxLayout(bars);
+    barsLayout->setContentsMargins(0, 0, 0, 0);
+    ToolBarStd = new QToolBar(bars);
+    ToolBarStd->setObjectName(QStringLiteral("ToolBarStd"));
+    ToolBarStd->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBarTabs = new QToolBar(bars);
+    ToolBarTabs->setObjectName(QStringLiteral("ToolBarTabs"));
+    barsLayout->addWidget(ToolBarStd);
+    barsLayout->addWidget(ToolBarTabs, 1);
+    layout->addWidget(bars);
+
+    // The MDI area exists before the tab strip, which looks it up.
+    MdiArea = new QMdiArea(this);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    layout->addWidget(MdiArea, 1);
+    SetApplicationMainForm(this);
+    QmMDITabs = new TQmMDITabs(this);
+    QmMDITabs->setObjectName(QStringLiteral("QmMDITabs"));
+    ToolBarTabs->addWidget(QmMDITabs);
+
+    QmStatusBar = new TQmStatusBar(this);
+    QmStatusBar->setObjectName(QStringLiteral("QmStatusBar"));
+    QmStatusBar->AddPanel(QStringLiteral(" 提示"), 35, Qt::AlignRight | Qt::AlignVCenter);
+    QmStatusBar->AddPanel(QString(), 260);
+    QmStatusBar->AddPanel(QString(), 300);
+    QmStatusBar->AddPanel(QString(), 160);
+    layout->addWidget(QmStatusBar);
+
+    buildActions();
+    buildMenus();
+
+    auto tool = [this](const char *name, const char *caption) {
+        auto *b = new QToolButton(ToolBarStd);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromUtf8(caption));
+        ToolBarStd->addWidget(b);
+        return b;
+    };
+    ToolButtonFunc = tool("ToolButtonFunc", "常用功能");
+    ToolButtonFunc->setMenu(PopupMenuFunc);
+    ToolButtonFunc->setPopupMode(QToolButton::InstantPopup);
+    ToolBtnRpt = tool("ToolBtnRpt", "常用报表");
+    PopupMenuRpt = new QMenu(this);
+    PopupMenuRpt->setObjectName(QStringLiteral("PopupMenuRpt"));
+    connect(PopupMenuRpt, &QMenu::aboutToShow, this, &TInfoMain::PopupMenuRptPopup);
+    ToolBtnRpt->setMenu(PopupMenuRpt);
+    ToolBtnRpt->setPopupMode(QToolButton::InstantPopup);
+    ToolButtonWarn = tool("ToolButtonWarn", "数据报警");
+    connect(ToolButtonWarn, &QToolButton::clicked, this, [] {
+        if (InfoMainServices().ShowDataWarnings)
+            InfoMainServices().ShowDataWarnings();
+    });
+    ToolButtonBill = tool("ToolButtonBill", "单据中心");
+    connect(ToolButtonBill, &QToolButton::clicked, this, [] { OpenMainCommand(*FindMainCommand(QStringLiteral("ToolButtonBill"))); });
+
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setInterval(250);
+    connect(m_updateTimer, &QTimer::timeout, this, &TInfoMain::NRowAddActionUpdate);
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, &TInfoMain::NRowAddActionUpdate);
+}
+
+void TInfoMain::buildActions()
+{
+    for (const TForwardedAction &f : kForwarded) {
+        auto *a = new QAction(QString::fromUtf8(f.Caption), this);
+        a->setObjectName(QString::fromLatin1(f.Name));
+        a->setShortcut(QKeySequence(QString::fromLatin1(f.Shortcut)));
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, a] { ForwardedActionExecute(a); });
+        addAction(a);
+    }
+}
+
+QAction *TInfoMain::addItem(QMenu *menu, const QString &name, const QString &caption)
+{
+    auto *a = new QAction(caption, menu);
+    a->setObjectName(name);
+    menu->addAction(a);
+    return a;
+}
+
+void TInfoMain::buildMenus()
+{
+    PopupMenuFunc = new QMenu(this);
+    PopupMenuFunc->setObjectName(QStringLiteral("PopupMenuFunc"));
+    for (const TMainMenu &m : MainMenus()) {
+        const QString parent = QString::fromLatin1(m.Parent);
+        QMenu *menu = parent.isEmpty() ? MainMenu1->addMenu(QString::fromUtf8(m.Caption))
+                                       : Menu(parent)->addMenu(QString::fromUtf8(m.Caption));
+        menu->setObjectName(QString::fromLatin1(m.Name));
+        menu->setProperty("designCaption", menu->title());
+        if (QLatin1String(m.Name) == QLatin1String("NMenuEdit"))
+            for (const TForwardedAction &f : kForwarded)
+                menu->addAction(Item(QString::fromLatin1(f.Name)));
+    }
+    for (const TMainCommand &c : MainCommands()) {
+        const QString menuName = QString::fromLatin1(c.Menu);
+        if (menuName == QLatin1String("ToolBarStd"))
+            continue;
+        QMenu *menu = menuName == QLatin1String("PopupMenuFunc") ? PopupMenuFunc : Menu(menuName);
+        QAction *a = addItem(menu, QString::fromLatin1(c.Item), QString::fromUtf8(c.Caption));
+        if (*c.Shortcut)
+            a->setShortcut(QKeySequence(QString::fromLatin1(c.Shortcut)));
+        if (QLatin1String(c.Item).startsWith(QLatin1String("NLang")))
+            connect(a, &QAction::triggered, this, [this, a] { NLang2052Click(a); });
+        else
+            connect(a, &QAction::triggered, this, [this, a] { MenuItemClick(a); });
+    }
+    // The window menu lists the open windows after its own items.
+    QMenu *window = Menu(QStringLiteral("NWindow"));
+    connect(window, &QMenu::aboutToShow, this, [this, window] {
+        for (QAction *a : window->actions())
+            if (a->property("windowItem").toBool())
+                delete a;
+        for (QMdiSubWindow *sub : MdiArea->subWindowList()) {
+            QAction *a = window->addAction(sub->windowTitle());
+            a->setProperty("windowItem", true);
+            connect(a, &QAction::triggered, MdiArea, [this, sub] { MdiArea->setActiveSubWindow(sub); });
+        }
+    });
+    for (QMenu *menu : findChildren<QMenu *>())
+        connect(menu, &QMenu::aboutToShow, this, &TInfoMain::NRowAddActionUpdate);
+}
+
+void TInfoMain::pruneDesignedItems()
+{
+    const QString user = MyLocale.LoginUserID;
+    const bool developer = user.compare(QLatin1String("SYSDEV"), Qt::CaseInsensitive) == 0
+                           || (user.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0
+                               && QFileInfo::exists(QDir(MyLocale.AppPath).filePath(QStringLiteral("LarkDEV.inc"))));
+    for (const char *name : kDesignItems)
+        if (QAction *a = Item(QString::fromLatin1(name)))
+            a->setVisible(developer);
+    if (QLocale::system().language() != QLocale::Chinese || QLocale::system().territory() != QLocale::China)
+        if (QAction *a = Item(QStringLiteral("NChangList")))
+            a->setVisible(false);
+    if (QAction *a = Item(QStringLiteral("NItem_Car")))
+        a->setVisible(false);
+}
+
+void TInfoMain::FormCreate(QObject *Sender)
+{
+    // 1. The background picture of the MDI area.
+    const QString background = QDir(MyLocale.AppPath).filePath(QStringLiteral("Image/main.bmp"));
+    if (QFileInfo::exists(background))
+        MdiArea->setBackground(QBrush(QPixmap(background)));
+    // 2-3. Hints into status panel 1; the tab strip becomes the global one.
+    MDITabs = QmMDITabs;
+    SetMDITabsLink({[this](QWidget *form) { QmMDITabs->MDIChildCreated(form); },
+                    [this](QWidget *form) {
+                        if (QmMDITabs)
+                            QmMDITabs->MDIChildDestroyed(form);
+                    },
+                    [this] { QmMDITabs->MDIChildActivated(); }});
+    // 4-5, 8. Items hidden or shown once, at creation.
+    pruneDesignedItems();
+    // 9. Translation.
+    TQmForm::FormCreate(Sender);
+    // 11. The warehouse item's caption when it lists several kinds.
+    if (QAction *a = Item(QStringLiteral("NCktype")); a && a->text().contains(u'/')) {
+        const QString caption = GetLangText(QStringLiteral("Infomain_Cktype1"));
+        if (caption != QLatin1String("Infomain_Cktype1"))
+            a->setText(caption);
+    }
+    if (MyLocale.LangID == 1028)
+        if (QAction *a = Item(QStringLiteral("NItem_KhdanWarr")))
+            a->setText(ToTraditional(a->text()));
+}
+
+void TInfoMain::showEvent(QShowEvent *event)
+{
+    TQmForm::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow(this);
+}
+
+void TInfoMain::FormShow(QObject *Sender)
+{
+    TQmForm::FormShow(Sender);
+    // 1. Server events of the shared services.
+    if (InfoMainServices().RegisterServerEvents)
+        InfoMainServices().RegisterServerEvents();
+    // 2. The navigation desktop and the menus built from data.
+    if (!SysPath) {
+        PendingFormName = QStringLiteral("SysPath");
+        SysPath = CreateForm(new TSysPath(this));
+        QmMainMenuBuild();
+        if (QMdiSubWindow *sub = SysPath->MdiSubWindow()) {
+            sub->showMaximized();
+            MdiArea->setActiveSubWindow(sub);
+        }
+    }
+    // 4. A guest session is announced.
+    if (MyLocale.ComputerName.endsWith(QLatin1String(".Guest")))
+        ShowToolTips(QString(), QmStatusBar->PanelText(3), 4000);
+    // 5. The data-warning list, unless the machine turned it off.
+    const QString autoShow =
+        LocalIni ? LocalIni->readString(QStringLiteral("Local"), QStringLiteral("QmWarningHintAutoShow"), QStringLiteral("1"))
+                 : QStringLiteral("1");
+    if (autoShow == QLatin1String("1") && InfoMainServices().ShowDataWarnings)
+        InfoMainServices().ShowDataWarnings();
+    m_updateTimer->start();
+}
+
+void TInfoMain::SetControlFont(QWidget *Sender)
+{
+    TQmForm::SetControlFont(Sender);
+    if (Sender != this || !QmStatusBar)
+        return;
+    // Menus are pop-up windows, which the translation pass leaves alone.
+    for (QMenu *menu : findChildren<QMenu *>()) {
+        const QString design = menu->property("designCaption").toString();
+        if (menu->objectName().isEmpty() || design.isEmpty())
+            continue;
+        QString title = design;
+        if (MyLocale.LangID == 1028)
+            title = ToTraditional(design);
+        else if (MyLocale.LangID != 2052)
+            if (const QString listed = MessageList.Value(u'#' + menu->objectName()); !listed.isEmpty())
+                title = listed;
+        menu->setTitle(title);
+    }
+    // 1-2. Title and caption.
+    const QString appTitle = InfoMainServices().AccountOption ? InfoMainServices().AccountOption(QStringLiteral("AppTitle")) : QString();
+    QString version;
+    if (!appTitle.isEmpty()) {
+        MyLocale.AppTitle = appTitle;
+        QApplication::setApplicationDisplayName(appTitle);
+    } else {
+        version = GetLangText(QStringLiteral("AppVer_") + VerName);
+        QApplication::setApplicationDisplayName(MyLocale.AppTitle + u' ' + version);
+    }
+    const QString date = QLocale().toString(MyLocale.LoginDate.date(), QLocale::ShortFormat);
+    setWindowTitle(MyLocale.AppTitle + u' ' + version + u' ' + u'['
+                   + GetLangTextFmt(QStringLiteral("InfoMain_Status03"), {date}) + u']');
+    // 3-4. Account set, server and user.
+    QmStatusBar->setPanelText(2, GetLangTextFmt(QStringLiteral("InfoMain_Status02"),
+                                                {MyLocale.AccountName + u'[' + MyLocale.AccountDataBase + u']'})
+                                     + MyLocale.HostAlias);
+    QString user = GetLangTextFmt(QStringLiteral("InfoMain_Status01"), {MyLocale.LoginUserName + u'[' + MyLocale.LoginUserID + u']'});
+    if (MyLocale.ComputerName.endsWith(QLatin1String(".Guest")))
+        user += GetLangText(QStringLiteral("InfoMain_Status05"));
+    QmStatusBar->setPanelText(3, user);
+}
+
+void TInfoMain::NRowAddActionUpdate()
+{
+    TQmForm *child = ActiveChild();
+    const bool bill = isBillWindow(child);
+    const bool editPage = !bill || onEditPage(child);
+    for (const TForwardedAction &f : kForwarded) {
+        QAction *a = Item(QString::fromLatin1(f.Name));
+        const char *by = bill ? f.EnabledBill : f.EnabledOther;
+        bool on = child && *by;
+        if (on) {
+            QObject *component = ui::FindChildByName(child, QString::fromLatin1(by));
+            on = component && componentEnabled(component) && (!f.EditPageOnly || editPage);
+        }
+        a->setEnabled(on);
+    }
+}
+
+void TInfoMain::ForwardedActionExecute(QAction *action)
+{
+    const TForwardedAction *f = forwardedAction(action->objectName());
+    TQmForm *child = ActiveChild();
+    if (!f || !child)
+        return;
+    const bool bill = isBillWindow(child);
+    const char *name = bill ? f->Click : f->ClickOther;
+    if (!*name)
+        return;
+    // The save key saves only from the line grid, where Enter does not.
+    if (QLatin1String(f->Name) == QLatin1String("NSaveAction")) {
+        QWidget *focus = child->focusWidget();
+        if (!focus || !ui::InheritsFromName(focus, QStringLiteral("TDBGridQm")))
+            return;
+    }
+    if (QObject *component = ui::FindChildByName(child, QString::fromLatin1(name)))
+        clickComponent(component);
+}
+
+void TInfoMain::NLang2052Click(QAction *item)
+{
+    const int lang = item->objectName().right(4).toInt();
+    MyLocale.LangID = lang;
+    SetLanguageID(lang);
+    LoadMessageList();
+    if (InfoMainServices().ReloadOptions)
+        InfoMainServices().ReloadOptions();
+    SetControlFont(this);
+    for (QWidget *w : ScreenForms())
+        if (auto *form = qobject_cast<TQmForm *>(w); form && form != this && !form->Destroying())
+            form->SetControlFont(form);
+}
+
+void TInfoMain::NQmChangeUserClick()
+{
+    // 1. Only with the navigation desktop alone.
+    if (QmMDITabs->count() > 1) {
+        QString list = QStringLiteral("#13#13");
+        for (int i = 0; i < QmMDITabs->count(); ++i)
+            if (QWidget *form = QmMDITabs->TabForm(i); form && form != SysPath.data())
+                list += form->windowTitle() + QStringLiteral("#13");
+        RaiseMsgFmt(QStringLiteral("Infomain_Single"), {list});
+    }
+    // 2-3. Nothing of the old user's data stays cached.
+    if (InfoMainServices().CloseSharedDataSets)
+        InfoMainServices().CloseSharedDataSets();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (ui::InheritsFromName(w, QStringLiteral("TSelectForm")) || ui::InheritsFromName(w, QStringLiteral("TPopSelectItemType")))
+            w->deleteLater();
+    // 4. The login; anything but OK ends the program.
+    const auto &login = InfoMainServices().ChangeUserLogin;
+    if (!login || !login(this)) {
+        QTimer::singleShot(0, qApp, &QApplication::quit);
+        return;
+    }
+    // 5. The new user's texts, desktop and events.
+    SetControlFont(this);
+    if (SysPath)
+        SysPath->InitImageBtn();
+    if (QmApplication->RgCkType > 0)
+        delete Item(QStringLiteral("NQmChangeUser"));
+    if (InfoMainServices().RegisterServerEvents)
+        InfoMainServices().RegisterServerEvents();
+}
+
+void TInfoMain::MenuItemClick(QAction *item)
+{
+    const TMainCommand *command = FindMainCommand(item->objectName());
+    if (!command)
+        return;
+    switch (command->Kind) {
+    case TOpenerKind::Click:
+        if (QAction *target = Item(QString::fromLatin1(command->Target)))
+            target->trigger();
+        return;
+    case TOpenerKind::Special:
+        runSpecial(QString::fromLatin1(command->Item));
+        return;
+    case TOpenerKind::Nothing:
+        return;
+    default:
+        break;
+    }
+    // The department list replaces a window of another class under its name.
+    if (QLatin1String(command->Item) == QLatin1String("NItemDept"))
+        if (TQmForm *other = QmApplication->GetForm(nullptr, QString::fromLatin1(command->FormName));
+            other && !other->InheritsFrom(QString::fromLatin1(command->Target)))
+            other->Free();
+    OpenMainCommand(*command);
+}
+
+void TInfoMain::openDocument(const QString &fileName)
+{
+    const QString path = QDir(MyLocale.AppPath).filePath(fileName);
+    if (QFileInfo::exists(path))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TInfoMain::runSpecial(const QString &name)
+{
+    if (name == QLatin1String("NQmChangeUser")) {
+        NQmChangeUserClick();
+    } else if (name == QLatin1String("Exit1") || name == QLatin1String("NCloseAppMain")) {
+        close();
+    } else if (name == QLatin1String("NCascade")) {
+        MdiArea->cascadeSubWindows();
+    } else if (name == QLatin1String("NTile")) {
+        MdiArea->tileSubWindows();
+    } else if (name == QLatin1String("NCloseWindow")) {
+        if (TQmForm *child = ActiveChild(); child && child != SysPath.data())
+            child->close();
+    } else if (name == QLatin1String("NShowDesktop")) {
+        // The desktop shows when the program's window steps aside.
+        showMinimized();
+    } else if (name == QLatin1String("NAbout") || (name == QLatin1String("NQQHelp") && QFileInfo::exists(QDir(MyLocale.AppPath).filePath(QStringLiteral("LarkOem.ini"))))) {
+        TSysAboutBox::Execute(this);
+    } else if (name == QLatin1String("NQQHelp")) {
+        if (MyLocale.Chinese)
+            MsgBox(QStringLiteral("@") + GetLangTextFmt(QStringLiteral("QQHelp1"), {MyLocale.AppTitle}) + QStringLiteral("\n\n")
+                       + GetLangText(QStringLiteral("QQHelp2")) + u'\n' + GetLangText(QStringLiteral("QQHelp3")) + QStringLiteral("\n\n")
+                       + GetLangText(QStringLiteral("QQHelp4")) + QStringLiteral("\n\n") + GetLangText(QStringLiteral("QQHelp5")) + u'\n'
+                       + GetLangText(QStringLiteral("QQHelp6")) + QStringLiteral("\n\n") + GetLangText(QStringLiteral("QQHelp7")) + u'\n',
+                   ui::MB_OK | ui::MB_ICONINFORMATION);
+        QUrl url(QStringLiteral("tencent://message/"));
+        url.setQuery(QStringLiteral("uin=%1&Site=%2&Menu=yes").arg(MyLocale.CorpQQ, MyLocale.CorpHttp));
+        QDesktopServices::openUrl(url);
+    } else if (name == QLatin1String("NContents")) {
+        openDocument(QStringLiteral("LarkHelp.chm"));
+        openDocument(QStringLiteral("UserManual.doc"));
+    } else if (name == QLatin1String("NChangList")) {
+        openDocument(QStringLiteral("Changes.txt"));
+    } else if (name == QLatin1String("NWebSite") || name == QLatin1String("NBBS") || name == QLatin1String("NIPSite")) {
+        if (!MyLocale.CorpHttp.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromUserInput(MyLocale.CorpHttp));
+    } else if (name == QLatin1String("NCalc")) {
+        for (const char *calc : {"gnome-calculator", "kcalc", "galculator", "xcalc"})
+            if (QProcess::startDetached(QString::fromLatin1(calc)))
+                break;
+    } else if (name == QLatin1String("NFontSet")) {
+        bool ok = false;
+        const QFont font = QFontDialog::getFont(&ok, this->font(), this);
+        if (ok) {
+            setFont(font);
+            QApplication::setFont(font);
+            if (LocalIni)
+                LocalIni->writeString(QStringLiteral("Local"), QStringLiteral("DefaultFont") + QString::number(MyLocale.LangID),
+                                      font.toString());
+        }
+    } else if (name == QLatin1String("NRefreshCache")) {
+        ShowStatusText(QStringLiteral("Refresh Cache Data,Please wait..."));
+        if (InfoMainServices().ReloadOptions)
+            InfoMainServices().ReloadOptions();
+        if (InfoMainServices().ReLogin)
+            InfoMainServices().ReLogin();
+        ShowStatusText(GetLangText(QStringLiteral("InfoMain_RefreshCache")));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (ui::InheritsFromName(w, QStringLiteral("TSelectItem")) || ui::InheritsFromName(w, QStringLiteral("TQmQueryModal")))
+                w->deleteLater();
+    } else if (name == QLatin1String("NItem_Hpdan")) {
+        // Goods need a default unit; without one the unit list opens instead.
+        const auto &open = InfoMainServices().OpenRows;
+        if (!open || !open(QStringLiteral("Select IdenCol From Item_bzdw Where DefaId=1")).isEmpty()) {
+            MainOpeners().OpenForm(QStringLiteral("TItem_Hpdan"), QString(), 6);
+        } else {
+            MsgBox(QStringLiteral("InfoMain2"), ui::MB_OK | ui::MB_ICONINFORMATION);
+            MainOpeners().QmItemByName(QStringLiteral("ITEM_BZDW"), 12);
+        }
+    } else if (name == QLatin1String("NNaviFocus")) {
+        NNaviFocusClick();
+    } else if (name == QLatin1String("NNaviBarcode")) {
+        NNaviBarcodeClick();
+    } else if (name == QLatin1String("NItem_TelAngel")) {
+        if (TQmForm *form = QmApplication->GetForm(FindFormClass(QStringLiteral("TItem_TelAngel")), QString()))
+            form->show();
+        else
+            MainOpeners().OpenForm(QStringLiteral("TItem_TelAngel"), QString(), 0);
+    } else if (name == QLatin1String("NChangOpDate")) {
+        MainOpeners().OpenForm(QStringLiteral("TSysChangOpDate"), QString(), 0);
+    } else if (name == QLatin1String("NSysChangePassword")) {
+        if (!QmApplication->CheckUserPower(QStringLiteral("SysChangePassword"), QStringLiteral("acOpen")))
+            RaiseMsg(QStringLiteral("#QmApp_Hint01"));
+        MainOpeners().OpenForm(QStringLiteral("TSysChangePassword"), QString(), 0);
+    } else {
+        // Commands whose windows belong to other parts of the program open
+        // their placeholders until those are built.
+        const TMainCommand *command = FindMainCommand(name);
+        ShowStatusText(command ? QString::fromUtf8(command->Caption) : name);
+    }
+}
+
+void TInfoMain::FormClose(QObject *Sender, TCloseAction &Action)
+{
+    TQmForm::FormClose(Sender, Action);
+    Action = caFree;
+}
+
+void TInfoMain::NNaviFocusClick()
+{
+    TQmForm *child = ActiveChild();
+    if (!child)
+        return;
+    QWidget *focus = child->focusWidget();
+    const bool fromLines = focus && focus->objectName().compare(QLatin1String("DBGridQm1"), Qt::CaseInsensitive) == 0;
+    auto *target = ui::FindChildByName<QAbstractItemView>(child, fromLines ? QStringLiteral("DBGridCross") : QStringLiteral("DBGridQm1"));
+    if (!target || !target->model() || target->model()->rowCount() == 0) {
+        // A grid that has focus takes the key that ends its own editing.
+        if (auto *grid = qobject_cast<QAbstractItemView *>(focus)) {
+            QKeyEvent pause(QEvent::KeyPress, Qt::Key_Pause, Qt::NoModifier);
+            QApplication::sendEvent(grid, &pause);
+        }
+        return;
+    }
+    target->setVisible(true);
+    target->setFocus();
+    if (fromLines) {
+        int column = -1;
+        for (const QString &field : {QStringLiteral("S_Qty"), QStringLiteral("C_Col01")}) {
+            for (int c = 0; c < target->model()->columnCount() && column < 0; ++c)
+                if (target->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString().compare(field, Qt::CaseInsensitive) == 0
+                    || target->model()->headerData(c, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive) == 0)
+                    column = c;
+            if (column >= 0)
+                break;
+        }
+        const int row = target->currentIndex().isValid() ? target->currentIndex().row() : 0;
+        const QModelIndex index = target->model()->index(row, column < 0 ? 0 : column);
+        target->setCurrentIndex(index);
+        target->edit(index);
+        ShowStatusText(GetLangText(QStringLiteral("InfoMain_FocusCorss")));
+    }
+}
+
+void TInfoMain::NNaviBarcodeClick()
+{
+    QWidget *active = QApplication::activeWindow() == this ? ActiveChild() : QApplication::activeWindow();
+    if (!active)
+        active = ActiveChild();
+    auto *form = qobject_cast<TQmForm *>(active);
+    if (!form)
+        return;
+    auto focusIfAble = [](QWidget *w) {
+        if (w && w->isVisible() && w->isEnabled()) {
+            w->setFocus();
+            return true;
+        }
+        return false;
+    };
+    if (form->InheritsFrom(QStringLiteral("TQmBillStock"))) {
+        auto *pages = ui::FindChildByName<QTabWidget>(form, QStringLiteral("PageControl1"));
+        if (pages && pages->currentIndex() == 1)
+            focusIfAble(ui::FindChildByName<QWidget>(form, QStringLiteral("DBEditQryBillNo")));
+        // The entry bar takes the focus only where it can (not on the browse page).
+        focusIfAble(ui::FindChildByName<QWidget>(form, QStringLiteral("EditBar")));
+        return;
+    }
+    focusIfAble(ui::FindChildByName<QWidget>(form, QStringLiteral("DBEditSearch")));
+}
+
+bool TInfoMain::FormCloseQuery()
+{
+    if (!optionOn(QStringLiteral("CloseAppAsk")))
+        return true;
+    return MsgBoxFmt(QStringLiteral("Infomain_Exit"), {MyLocale.AppTitle}, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+}
+
+void TInfoMain::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    m_updateTimer->stop();
+    TQmForm::closeEvent(event);
+}
+
+void TInfoMain::FormDestroy(QObject *Sender)
+{
+    if (!MyLocale.LoginUserID.isEmpty() && InfoMainServices().WriteSysLog)
+        InfoMainServices().WriteSysLog(GetLangText(QStringLiteral("InfoMain_Shudown")), QStringLiteral("Logout"), QString());
+    TQmForm::FormDestroy(Sender);
+}
+
+TInfoMain *CreateInfoMain()
+{
+    // Both install once; a second call keeps the first window.
+    InstallIconHintX();
+    InstallQmToolTips();
+    RegisterMainCommandPlaceholders();
+    auto *main = CreateForm(new TInfoMain(nullptr));
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->showMaximized();
+    return main;
+}

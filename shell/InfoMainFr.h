@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/QmFormFx.h"
+
+#include <QList>
+#include <QPointer>
+#include <QVariantMap>
+#include <functional>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class QMenuBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TQmMDITabs;
+class TQmStatusBar;
+class TSysPath;
+
+// What the main window needs of the data layer, the shared services and the
+// login wizard. Each is bound once at start-up by the unit that provides it;
+// an unset entry is skipped (no rows, no option, no log), except the login
+// of a change of user, without which the change is cancelled.
+struct TInfoMainServices
+{
+    // The rows of a SELECT, each a map from column name to value.
+    std::function<QList<QVariantMap>(const QString &sql)> OpenRows;
+    // An account option as text ("" when not set).
+    std::function<QString(const QString &name)> AccountOption;
+    std::function<void(const QString &description, const QString &logType, const QString &module)> WriteSysLog;
+    // Runs the login form modally, centred on the main window; true on OK.
+    std::function<bool(QWidget *mainWindow)> ChangeUserLogin;
+    // Binds the server events of the shared services to the session's channel.
+    std::function<void()> RegisterServerEvents;
+    // Reloads the rights flags and option fields of the session.
+    std::function<void()> ReloadOptions;
+    // Closes the datasets of the shared services and of the data module.
+    std::function<void()> CloseSharedDataSets;
+    // The data-warning list of the shared services (its own rights check).
+    std::function<void()> ShowDataWarnings;
+    // Refreshes the session on the server as after a lost session.
+    std::function<void()> ReLogin;
+};
+TInfoMainServices &InfoMainServices();
+// Binds the services and the list and query openers to the data layer and
+// the shared services form; called once at start-up, after both exist.
+void InstallInfoMainServices();
+
+// The program's MDI main window: menus from the command table, the report
+// menus from the module table, the tool bar with the MDI tab strip, the
+// status bar and the edit actions forwarded to the active child.
+class TInfoMain : public TQmForm
+{
+    Q_OBJECT
+public:
+    explicit TInfoMain(QWidget *owner = nullptr);
+    ~TInfoMain() override;
+
+    QMenuBar *MainMenu1 = nullptr;
+    QToolBar *ToolBarStd = nullptr;
+    QToolButton *ToolButtonFunc = nullptr;
+    QToolButton *ToolBtnRpt = nullptr;
+    QToolButton *ToolButtonWarn = nullptr;
+    QToolButton *ToolButtonBill = nullptr;
+    QMenu *PopupMenuFunc = nullptr;
+    QMenu *PopupMenuRpt = nullptr;
+    QToolBar *ToolBarTabs = nullptr;
+    TQmMDITabs *QmMDITabs = nullptr;
+    QMdiArea *MdiArea = nullptr;
+    TQmStatusBar *QmStatusBar = nullptr;
+    QPointer<TSysPath> SysPath;
+
+    // A designed or built menu item by name, without regard to case.
+    QAction *Item(const QString &name) const;
+    QMenu *Menu(const QString &name) const;
+    // The form in the active MDI window, nullptr when none.
+    TQmForm *ActiveChild() const;
+
+    void QmMainMenuBuild();
+    void SetControlFont(QWidget *Sender) override;
+
+    void FormCreate(QObject *Sender) override;
+    void FormShow(QObject *Sender) override;
+    void FormClose(QObject *Sender, TCloseAction &Action) override;
+    void FormDestroy(QObject *Sender) override;
+    bool FormCloseQuery();
+
+    // The update handler of the seven forwarded actions.
+    void NRowAddActionUpdate();
+    void ForwardedActionExecute(QAction *action);
+    void PopupMenuRptPopup();
+    void NLang2052Click(QAction *item);
+    void NQmChangeUserClick();
+    void NNaviFocusClick();
+    void NNaviBarcodeClick();
+    // Every menu item's handler: the command of the item's name.
+    void MenuItemClick(QAction *item);
+    void ReportItemClick(QAction *item);
+
+protected:
+    void SetupUi() override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildActions();
+    void runSpecial(const QString &name);
+    void pruneDesignedItems();
+    void applyOrganisationRestriction();
+    void buildToolsMenu();
+    void buildReportMenus();
+    void openDocument(const QString &fileName);
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
+
+    QTimer *m_updateTimer = nullptr;
+    bool m_shown = false;
+    bool m_menusBuilt = false;
+};
+
+// Creates and shows the main window after a successful login (its first
+// show builds the menus and opens the navigation desktop).
+TInfoMain *CreateInfoMain();

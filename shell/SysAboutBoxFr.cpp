@@ -1,0 +1,159 @@
+#include "shell/SysAboutBoxFr.h"
+#include "shell/SysLoginFr.h"
+
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsDate.h"
+#include "core/QmPubUtilsText.h"
+#include "shell/InfoMainFr.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+QString untilColon(const QString &caption)
+{
+    const int colon = caption.indexOf(u':');
+    return colon < 0 ? caption : caption.left(colon + 1);
+}
+
+// A file time as text, the time left out at midnight.
+QString fileTimeText(const QDateTime &time)
+{
+    return DateTimeToStrStd(time);
+}
+
+QString firstValue(const QVariantMap &row)
+{
+    return row.isEmpty() ? QString() : row.cbegin().value().toString();
+}
+
+// A picture that closes its window when clicked.
+class TSplashImage : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { window()->close(); }
+};
+
+} // namespace
+
+TSysAboutBox::TSysAboutBox(QWidget *owner)
+    : TQmForm(owner)
+{
+    BorderStyle = bsDialog;
+    setObjectName(QStringLiteral("SysAboutBox"));
+    setWindowTitle(QStringLiteral("关于"));
+}
+
+void TSysAboutBox::SetupUi()
+{
+    auto *grid = new QGridLayout(this);
+    auto label = [this](const char *name, const QString &caption) {
+        auto *l = new QLabel(caption, this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    ImageLogo = label("ImageLogo", QString());
+    LabelVer = label("LabelVer", QStringLiteral("软件版本:"));
+    LabelVerDate = label("LabelVerDate", QStringLiteral("编译日期:"));
+    LabelHttp = label("LabelHttp", QString());
+    LabelMail = label("LabelMail", QString());
+    QmLabelTel = label("QmLabelTel", QStringLiteral("Tel:"));
+    QmLabelFax = label("QmLabelFax", QStringLiteral("Fax:"));
+    LabelAddr = label("LabelAddr", QStringLiteral("公司地址:"));
+    MemoSupport = new QPlainTextEdit(this);
+    MemoSupport->setObjectName(QStringLiteral("MemoSupport"));
+    MemoSupport->setReadOnly(true);
+    QmBtnExit = new QPushButton(QStringLiteral("&X返回"), this);
+    QmBtnExit->setObjectName(QStringLiteral("QmBtnExit"));
+    connect(QmBtnExit, &QPushButton::clicked, this, [this] { SetModalResult(QDialog::Rejected); });
+    grid->addWidget(ImageLogo, 0, 0, 1, 2);
+    int row = 1;
+    for (QLabel *l : {LabelVer, LabelVerDate, LabelHttp, LabelMail, QmLabelTel, QmLabelFax, LabelAddr})
+        grid->addWidget(l, row++, 0, 1, 2);
+    grid->addWidget(MemoSupport, row++, 0, 1, 2);
+    grid->addWidget(QmBtnExit, row, 1, Qt::AlignRight);
+    for (QLabel *link : {LabelHttp, LabelMail}) {
+        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        link->setOpenExternalLinks(false);
+    }
+    connect(LabelHttp, &QLabel::linkActivated, this, [](const QString &url) { QDesktopServices::openUrl(QUrl::fromUserInput(url)); });
+    connect(LabelMail, &QLabel::linkActivated, this, [](const QString &mail) { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + mail)); });
+}
+
+void TSysAboutBox::FormCreate(QObject *Sender)
+{
+    TQmForm::FormCreate(Sender);
+    const QString logo = QDir(MyLocale.AppPath).filePath(QStringLiteral("image/QmTitle.jpg"));
+    if (QFileInfo::exists(logo))
+        ImageLogo->setPixmap(QPixmap(logo));
+
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    LabelVer->setText(untilColon(LabelVer->text()) + u' ' + QApplication::applicationDisplayName());
+    LabelVerDate->setText(untilColon(LabelVerDate->text()) + QLocale().toString(ProgramVersionDate, QLocale::ShortFormat)
+                          + u'/' + fileTimeText(program.lastModified()));
+    if (!MyLocale.CorpHttp.isEmpty())
+        LabelHttp->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(MyLocale.CorpHttp.toHtmlEscaped()));
+    if (!MyLocale.CorpMail.isEmpty())
+        LabelMail->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(MyLocale.CorpMail.toHtmlEscaped()));
+    QmLabelTel->setText(untilColon(QmLabelTel->text()) + MyLocale.CorpTel);
+    QmLabelFax->setText(untilColon(QmLabelFax->text()) + MyLocale.CorpFax);
+
+    QStringList lines{QStringLiteral("文件位置:") + program.absoluteFilePath(),
+                      QStringLiteral("修改时间:") + fileTimeText(program.lastModified())};
+    if (const auto &open = InfoMainServices().OpenRows) {
+        const QList<QVariantMap> files = open(QStringLiteral("Select FileName from Master.dbo.sysdatabases Where Name=")
+                                              + SQLQuote(MyLocale.AccountDataBase));
+        if (files.size() == 1)
+            lines << QStringLiteral("帐套数据主文件:") + firstValue(files.first());
+        const QList<QVariantMap> version = open(QStringLiteral("SELECT @@VERSION AS VERTXT"));
+        if (!version.isEmpty())
+            lines << firstValue(version.first());
+    }
+    MemoSupport->setPlainText(lines.join(u'\n'));
+}
+
+void TSysAboutBox::Execute(QWidget *owner)
+{
+    auto *box = CreateForm(new TSysAboutBox(owner));
+    box->ShowModal();
+    delete box;
+}
+
+QWidget *ShowSysWelcome()
+{
+    const QPixmap picture(QDir(MyLocale.AppPath).filePath(QStringLiteral("image/QmSplash.jpg")));
+    if (picture.isNull())
+        return nullptr;
+    auto *splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    splash->setObjectName(QStringLiteral("SysWelcome"));
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    auto *image = new TSplashImage(splash);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setPixmap(picture);
+    splash->resize(picture.size());
+    image->resize(picture.size());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        splash->move(screen->geometry().center() - splash->rect().center());
+    auto *timer = new QTimer(splash);
+    timer->setObjectName(QStringLiteral("Timer1"));
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, splash, &QWidget::close);
+    timer->start(1500);
+    splash->show();
+    return splash;
+}

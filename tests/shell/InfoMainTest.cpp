@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include "ShellTestApp.h"
+#include "components/QmMDITabs.h"
+#include "components/QmStatusBar.h"
+#include "core/QmFormClasses.h"
+#include "shell/SysPathfr.h"
+#include "components/ImageBtn.h"
+#include "platform/ui/FormUtils.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QFile>
+
+namespace {
+
+// A child window with the buttons the main window's edit actions click.
+class TTestChild : public TQmForm
+{
+public:
+    explicit TTestChild(QWidget *owner, bool bill)
+        : TQmForm(owner), m_bill(bill)
+    {
+        FormStyle = fsMDIChild;
+        if (bill)
+            setProperty("qmAncestors", QStringList{"TQmBillData"});
+    }
+
+    QStringList clicked;
+    QTabWidget *pages = nullptr;
+
+protected:
+    void SetupUi() override
+    {
+        pages = new QTabWidget(this);
+        pages->setObjectName("PageControl1");
+        pages->addTab(new QWidget, "edit");
+        pages->addTab(new QWidget, "browse");
+        for (const char *name : {"QmBtnAddNew", "QmBtnDelete", "QmBtnSave", "QmBtnCancel", "QmBtnRefresh", "QmBtnPrint",
+                                 "QmBtnTabSwitch", "QmBtnNewBill"}) {
+            auto *b = new QPushButton(QString::fromLatin1(name), this);
+            b->setObjectName(QString::fromLatin1(name));
+            connect(b, &QPushButton::clicked, this, [this, name] { clicked << QString::fromLatin1(name); });
+        }
+    }
+
+private:
+    bool m_bill;
+};
+
+class MainWindow : public ::testing::Test, public MainWindowFixture
+{
+protected:
+    void SetUp() override { RegisterPlaceholderFormClass("TTestWindow"); }
+
+    TTestChild *openChild(const QString &name, bool bill)
+    {
+        PendingFormName = name;
+        auto *child = CreateForm(new TTestChild(main, bill));
+        child->setWindowTitle(name);
+        child->show();
+        child->MdiSubWindow()->showMaximized();
+        main->MdiArea->setActiveSubWindow(child->MdiSubWindow());
+        QTest::qWait(10);
+        return child;
+    }
+
+    QStringList tabTexts() const
+    {
+        QStringList out;
+        for (int i = 0; i < main->QmMDITabs->count(); ++i)
+            out << main->QmMDITabs->tabText(i);
+        return out;
+    }
+
+    QString activeName() const
+    {
+        TQmForm *f = main->ActiveChild();
+        return f ? f->objectName() : QString();
+    }
+
+    void trigger(const char *action)
+    {
+        main->NRowAddActionUpdate();
+        main->Item(QString::fromLatin1(action))->trigger();
+    }
+
+    bool enabled(const char *action)
+    {
+        main->NRowAddActionUpdate();
+        return main->Item(QString::fromLatin1(action))->isEnabled();
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindow, TheTabsFollowTheWindows)
+{
+    ASSERT_TRUE(main->SysPath);
+    EXPECT_EQ(tabTexts(), QStringList{"  导航  "});
+    EXPECT_EQ(MDITabs.data(), main->QmMDITabs);
+
+    // Opened through the form opener, a placeholder window gets its tab.
+    TQmForm *a = QmApplication->OpenForm("TTestWindow", "WindowA", 0);
+    TQmForm *b = QmApplication->OpenForm("TTestWindow", "WindowB", 0);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(main->QmMDITabs->count(), 3);
+    EXPECT_EQ(activeName(), "WindowB");
+    EXPECT_EQ(main->QmMDITabs->TabForm(main->QmMDITabs->currentIndex()), b);
+
+    // Activating a window selects its tab; opening it again brings it forward.
+    QmApplication->OpenForm("TTestWindow", "WindowA", 0);
+    EXPECT_TRUE(waitFor([&] { return main->QmMDITabs->TabForm(main->QmMDITabs->currentIndex()) == a; }));
+    EXPECT_EQ(main->QmMDITabs->count(), 3);
+
+    // Reordering keeps each tab with its window.
+    main->QmMDITabs->moveTab(2, 1);
+    EXPECT_EQ(main->QmMDITabs->TabForm(1), b);
+    main->QmMDITabs->setCurrentIndex(1);
+    EXPECT_TRUE(waitFor([&] { return activeName() == "WindowB"; }));
+
+    // Closing a window takes its tab away.
+    QPointer<TQmForm> gone(b);
+    b->close();
+    EXPECT_TRUE(waitFor([&] { return gone.isNull() && main->QmMDITabs->count() == 2; }));
+    EXPECT_EQ(main->QmMDITabs->IndexOfForm(a), 1);
+
+    // The desktop refuses to close.
+    main->SysPath->close();
+    QTest::qWait(10);
+    EXPECT_TRUE(main->SysPath);
+    EXPECT_EQ(main->QmMDITabs->IndexOfForm(main->SysPath), 0);
+}
+
+TEST_F(MainWindow, EditActionsClickTheActiveChildsButtons)
+{
+    TTestChild *list = openChild("TestList", false);
+    trigger("NRowAddAction");
+    trigger("NRowDeleteAction");
+    trigger("NCancelAction");
+    trigger("NPrintAction");
+    EXPECT_EQ(list->clicked, (QStringList{"QmBtnAddNew", "QmBtnDelete", "QmBtnRefresh", "QmBtnPrint"}));
+    // Bill-only actions do nothing in another window.
+    EXPECT_FALSE(enabled("NBillNewAction"));
+    EXPECT_FALSE(enabled("NBillTabSwitchAction"));
+    // Save acts only from the line grid.
+    list->clicked.clear();
+    trigger("NSaveAction");
+    EXPECT_TRUE(list->clicked.isEmpty());
+
+    TTestChild *bill = openChild("TestBill", true);
+    trigger("NCancelAction");
+    trigger("NBillNewAction");
+    trigger("NBillTabSwitchAction");
+    EXPECT_EQ(bill->clicked, (QStringList{"QmBtnCancel", "QmBtnNewBill", "QmBtnTabSwitch"}));
+    EXPECT_TRUE(list->clicked.isEmpty());
+
+    // Disabled buttons and the browse page disable the actions.
+    ui::FindChildByName<QPushButton>(bill, "QmBtnDelete")->setEnabled(false);
+    EXPECT_FALSE(enabled("NRowDeleteAction"));
+    EXPECT_FALSE(enabled("NRowAddAction"));  // a bill's add follows its delete button
+    EXPECT_TRUE(enabled("NPrintAction"));
+    bill->pages->setCurrentIndex(1);
+    EXPECT_FALSE(enabled("NBillNewAction"));
+    EXPECT_TRUE(enabled("NBillTabSwitchAction"));
+
+    // A child without the component: disabled, and nothing happens.
+    delete ui::FindChildByName<QPushButton>(bill, "QmBtnPrint");
+    EXPECT_FALSE(enabled("NPrintAction"));
+    main->Item("NPrintAction")->trigger();
+}
+
+TEST_F(MainWindow, TheLanguageSwitchRetranslatesTheMenusWithoutTheIni)
+{
+    QAction *item = main->Item("NAccountOption");
+    ASSERT_EQ(item->text(), "帐套选项");
+    main->Item("NLang1033")->trigger();
+    EXPECT_EQ(MyLocale.LangID, 1033);
+    EXPECT_EQ(item->text(), "Account options");
+    EXPECT_EQ(main->Menu("NMenuSystem")->title(), "&System");
+    main->Item("NLang2052")->trigger();
+    EXPECT_EQ(item->text(), "帐套选项");
+    EXPECT_EQ(main->Menu("NMenuSystem")->title(), "系统(&F)");
+}
+
+TEST_F(MainWindow, ChangeOfUserOnlyWithTheDesktopAlone)
+{
+    int logins = 0;
+    int registrations = 0;
+    InfoMainServices().ChangeUserLogin = [&](QWidget *) { return ++logins, true; };
+    InfoMainServices().RegisterServerEvents = [&] { ++registrations; };
+
+    TQmForm *other = QmApplication->OpenForm("TTestWindow", "StillOpen", 0);
+    other->SetCaption("销售出货单");
+    try {
+        main->Item("NQmChangeUser")->trigger();
+        FAIL() << "the change of user went ahead";
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_TRUE(text.contains("请先关闭其它窗口")) << e.what();
+        EXPECT_TRUE(text.contains("销售出货单")) << e.what();
+        EXPECT_FALSE(text.contains("导航")) << e.what();
+    }
+    EXPECT_EQ(logins, 0);
+
+    QPointer<TQmForm> gone(other);
+    other->close();
+    ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
+    main->Item("NQmChangeUser")->trigger();
+    EXPECT_EQ(logins, 1);
+    // The server events are bound again for the new login.
+    EXPECT_EQ(registrations, 1);
+}
+
+TEST_F(MainWindow, TheCloseQuestionAndTheLogoutEntry)
+{
+    QStringList log;
+    bool ask = true;
+    InfoMainServices().AccountOption = [&](const QString &name) { return name == "CloseAppAsk" && ask ? "1" : ""; };
+    InfoMainServices().WriteSysLog = [&](const QString &, const QString &type, const QString &) { log << type; };
+
+    answer = ui::IDNO;
+    main->close();
+    QTest::qWait(10);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(boxes, QStringList{"退出Lark吗?"});
+    EXPECT_TRUE(log.isEmpty());
+
+    ask = false;
+    boxes.clear();
+    main->close();
+    EXPECT_TRUE(waitFor([&] { return main.isNull(); }));
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(log, QStringList{"Logout"});
+}
+
+TEST_F(MainWindow, StatusTextsAndTheDesktopsButtons)
+{
+    EXPECT_TRUE(main->QmStatusBar->PanelText(3).contains("SYSTEM"));
+    EXPECT_TRUE(main->QmStatusBar->PanelText(2).contains("LarkData"));
+    // A desktop button triggers its menu command, matched without case.
+    std::vector<QString> opened;
+    MainOpeners().OpenForm = [&](const QString &c, const QString &, int) { opened.push_back(c); };
+    for (TImageBtn *b : main->SysPath->findChildren<TImageBtn *>())
+        if (b->QmAlias == "NITEM_HPDAN") {
+            main->SysPath->ImageBtnClick(b);
+            break;
+        }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front(), "TItem_Hpdan");
+}
+
+TEST_F(MainWindow, DesignItemsOnlyForTheDeveloper)
+{
+    QTemporaryDir appDir;
+    const QString savedPath = MyLocale.AppPath;
+    MyLocale.AppPath = appDir.path();
+    auto designVisible = [&](const QString &user) {
+        delete main.data();
+        MyLocale.LoginUserID = user;
+        main = CreateInfoMain();
+        const bool visible = main->Item("NSYSDBStru")->isVisible();
+        EXPECT_EQ(main->Item("NQmSysResExp")->isVisible(), visible);
+        return visible;
+    };
+    EXPECT_TRUE(designVisible("sysdev"));
+    EXPECT_FALSE(designVisible("system"));
+    EXPECT_FALSE(designVisible("clerk"));
+    QFile marker(appDir.filePath("LarkDEV.inc"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    EXPECT_TRUE(designVisible("system"));
+    EXPECT_FALSE(designVisible("clerk"));
+    MyLocale.AppPath = savedPath;
+    MyLocale.LoginUserID = "SYSTEM";
+}
