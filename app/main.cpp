@@ -1,26 +1,95 @@
+#include "core/QmApplicationFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmVCLFonts.h"
 #include "core/QmVCLUtils.h"
+#include "core/SysDataFx.h"
+#include "core/SysPublicFx.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/SysLoginFr.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplashScreen>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
-// Stands in for the login wizard until it exists: it tells the user and
-// ends the program as a cancelled login does.
+// The splash picture shown while the login window comes up; it closes
+// itself after 1.5 s or a click.
+void ShowSplash()
+{
+    const QString file = QDir(MyLocale.AppPath).filePath(QStringLiteral("image/QmSplash.jpg"));
+    const QPixmap picture(file);
+    if (picture.isNull())
+        return;
+    auto *splash = new QSplashScreen(picture);
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+    QTimer::singleShot(1500, splash, &QWidget::close);
+    SysLoginHooks.CloseSplash = [guard = QPointer<QSplashScreen>(splash)] {
+        if (guard)
+            guard->close();
+    };
+}
+
+// The data module's needs from the session and the message table.
+void ConnectDataModule(TSysData &data)
+{
+    data.hooks.GetLangText = [](const QString &key) { return GetLangText(key); };
+    data.hooks.AskRetry = [](const QString &text) {
+        return MsgBox(QStringLiteral("@") + text, ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
+    };
+    data.hooks.SetMsgBoxDetailText = [](const QString &detail) { MsgBoxDetailText = detail; };
+    data.hooks.HostName = [] { return MyLocale.HostName; };
+    data.hooks.LoginUserID = [] { return MyLocale.LoginUserID; };
+    data.hooks.LanguageID = [] { return MyLocale.LangID; };
+    data.hooks.ToTraditional = [](const QString &s) { return ToTraditional(s); };
+    data.hooks.LoginArgs = [] {
+        return TLoginArgs{MyLocale.AccountDataBase, MyLocale.LoginUserID, MyLocale.LoginPassword, MyLocale.Company,
+                          VerName, MyLocale.ComputerName, LoginHostID()};
+    };
+}
+
+// Runs the login wizard modally; true when it ended with OK.
 bool ExecuteLogin()
 {
-    MsgBox(QStringLiteral("@")
-               + LangStr(QStringLiteral("登录窗口尚未完成，程序将退出。"),
-                         QStringLiteral("The login window is not available yet; the program will close.")),
-           ui::MB_OK | ui::MB_ICONINFORMATION);
-    return false;
+    SysLoginHooks.Terminate = [] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    };
+    // The start-up login form is freed after its modal run, whatever its result.
+    const std::unique_ptr<TSysLogin> login(CreateForm(new TSysLogin));
+    SysLogin = login.get();
+    // A scripted run may ask the login to be cancelled as soon as it shows.
+    if (qEnvironmentVariable("LARK_LOGIN_SCRIPT") == QStringLiteral("cancel"))
+        QTimer::singleShot(0, login.get(), [form = login.get()] { form->QmBtnClose1->click(); });
+    ShowSplash();
+    return login->ShowModal() == QDialog::Accepted;
+}
+
+// Until the main window of the shell exists, a plain MDI window carries the session.
+QMainWindow *CreateMainWindow()
+{
+    auto *main = new QMainWindow;
+    main->setObjectName(QStringLiteral("InfoMain"));
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    auto *area = new QMdiArea(main);
+    area->setViewMode(QMdiArea::TabbedView);
+    main->setCentralWidget(area);
+    main->setWindowTitle(QApplication::applicationDisplayName());
+    main->resize(1024, 700);
+    main->show();
+    return main;
 }
 
 // Scripted runs (end-to-end tests) name a file in LARK_MSGBOX_LOG: message
@@ -81,16 +150,29 @@ int main(int argc, char *argv[])
         MsgBox(QStringLiteral("@") + ui::exceptionText(error), ui::MB_OK | ui::MB_ICONERROR);
     });
 
-    int rc = 0;
-    bool loggedIn = false;
-    try {
-        loggedIn = ExecuteLogin();
-    } catch (...) {
-        app.handleException(std::current_exception());
-    }
-    if (loggedIn)
-        rc = QApplication::exec();
+    QmApplicationInitialize();
+    SysPublicInitialize();
+    InstallQmAppDataAccess();
 
+    int rc = 0;
+    {
+        TSysData data;
+        ConnectDataModule(data);
+        bool loggedIn = false;
+        try {
+            loggedIn = ExecuteLogin();
+        } catch (...) {
+            app.handleException(std::current_exception());
+        }
+        if (loggedIn) {
+            CreateMainWindow();
+            rc = QApplication::exec();
+        }
+        // The shared services go before the data module and its connection.
+        SysPublicFinalize();
+    }
+
+    QmApplicationFinalize();
     QmPubUtilsFinalize();
     return rc;
 }

@@ -2,11 +2,7 @@
 
 #include "core/QmDataSetRemote.h"
 #include "core/QmDataSetSupport.h"
-#include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
-#include "core/QmSQLParser.h"
-
-#include <cmath>
 
 using db::FieldType;
 using db::Variant;

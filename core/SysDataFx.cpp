@@ -3,6 +3,7 @@
 #include "core/QmDataSetFx.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 TSysData *SysData = nullptr;
 std::shared_ptr<IQmLoginSrv> LoginSrvProxy;
@@ -68,6 +69,14 @@ bool containsCode2(const QString &text)
             return true;
     }
     return false;
+}
+
+// The channel puts "SQL Error Code: n " ahead of every SQL error of the server;
+// the optimistic-check text is recognised with or without it.
+QString withoutSqlCode(const QString &text)
+{
+    static const QRegularExpression code(QStringLiteral("^SQL Error Code: \\d+ "));
+    return QString(text).remove(code);
 }
 
 } // namespace
@@ -207,7 +216,8 @@ TServerErrorText TSysData::TranslateServerError(const QString &message, const QS
             text.chop(1);
     } else if (text.contains(QStringLiteral("PRIMARY KEY")) || text.contains(QStringLiteral("SQL Error Code: 2627"))) {
         text = langText(QStringLiteral("SysData_PrimaryKey"));
-    } else if (text.compare(QStringLiteral("Record not found or changed by another user"), Qt::CaseInsensitive) == 0) {
+    } else if (withoutSqlCode(text).compare(QStringLiteral("Record not found or changed by another user"),
+                                            Qt::CaseInsensitive) == 0) {
         text = langText(QStringLiteral("DBConsts.SRecordChanged"));
     }
 

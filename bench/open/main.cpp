@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kLines = 1000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 7;
 
 const char *kQuery = "select * from BenchRows";
 
@@ -58,28 +58,11 @@ bool prepare(const QString &data)
         "INSERT INTO BenchRows SELECT printf('{%08X-0000-0000-0000-000000000000}', i), 'HP' || i, "
         "'商品' || i, i * 0.25, i * 1.5, '2024-01-31 00:00:00', 'row ' || i FROM n").arg(kRows));
     account->execNative(QStringLiteral(
-        "CREATE TABLE BenchBill (IdenGuid nvarchar(38) PRIMARY KEY, BillNo nvarchar(20), Remark nvarchar(50))"));
+        "CREATE TABLE BenchBill (IdenGuid uniqueidentifier PRIMARY KEY, BillNo nvarchar(20), Remark nvarchar(50))"));
     account->execNative(QStringLiteral(
-        "CREATE TABLE BenchBillMx (IdenGuid nvarchar(38) PRIMARY KEY, BillGuid nvarchar(38), Hpbh nvarchar(20), "
+        "CREATE TABLE BenchBillMx (IdenGuid uniqueidentifier PRIMARY KEY, BillGuid uniqueidentifier, Hpbh nvarchar(20), "
         "SL numeric(18,2), Price money, IdenCol integer)"));
     return true;
-}
-
-// The server's own read: the same SELECT from the same SQLite file into a packet.
-double serverRead(const QString &data)
-{
-    sql::SqlEngine engine(data);
-    auto account = engine.account(QStringLiteral("LarkData"));
-    double best = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer t;
-        t.start();
-        const db::DataPacket p = account->getRecords(QString::fromLatin1(kQuery), {});
-        best = std::min(best, double(t.nsecsElapsed()) / 1e9);
-        if (p.rows.size() != size_t(kRows))
-            std::fprintf(stderr, "server read %zu rows\n", p.rows.size());
-    }
-    return best;
 }
 
 } // namespace
@@ -116,12 +99,24 @@ int main(int argc, char *argv[])
         LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
                              QStringLiteral("LARKERP"), QStringLiteral("bench"), QString());
 
-        const double baseline = serverRead(data);
-        double best = 1e9;
+        // The two measurements alternate, so that a busy machine weighs on both alike.
+        // The engine of the baseline is closed again before the client reads,
+        // so that the two never hold the file at the same time.
+        double baseline = 1e9, best = 1e9;
         for (int run = 0; run < kRuns; ++run) {
-            TDataSetQm rows(nullptr, QStringLiteral("SqlBench"));
             QElapsedTimer t;
-            t.start();
+            {
+                sql::SqlEngine engine(data);
+                auto account = engine.account(QStringLiteral("LarkData"));
+                t.start();
+                const db::DataPacket p = account->getRecords(QString::fromLatin1(kQuery), {});
+                baseline = std::min(baseline, double(t.nsecsElapsed()) / 1e9);
+                if (p.rows.size() != size_t(kRows))
+                    std::fprintf(stderr, "server read %zu rows\n", p.rows.size());
+            }
+
+            TDataSetQm rows(nullptr, QStringLiteral("SqlBench"));
+            t.restart();
             const int n = OpenSQL(QString::fromLatin1(kQuery), &rows);
             best = std::min(best, double(t.nsecsElapsed()) / 1e9);
             if (n != kRows)

@@ -1,3 +1,4 @@
+#include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmDataSetSupport.h"
 #include "core/SysDataFx.h"
@@ -137,12 +138,21 @@ protected:
 
 TEST_F(TreeFixture, OpenBuildsTheTreeAndFiresAfterScrollOnce)
 {
-    int scrolls = 0, opensEx = 0;
+    int scrolls = 0, opensEx = 0, fieldInits = 0;
+    header->setQmAlias(QStringLiteral("BillHead"));
+    DataSetFieldInitEvent = [&](TDataSetQm &ds) {
+        ++fieldInits;
+        EXPECT_EQ(opensEx, 0) << "field set-up runs before AfterOpenEx";
+        EXPECT_EQ(&ds, header);
+    };
     header->AfterScroll = [&](db::DataSet &) { ++scrolls; };
     header->AfterOpenEx = [&](TDataSetQm &) { ++opensEx; };
     header->Open();
     EXPECT_EQ(scrolls, 1);
     EXPECT_EQ(opensEx, 1);
+    EXPECT_EQ(fieldInits, 1) << "only datasets with an alias";
+    DataSetFieldInitEvent = nullptr;
+    EXPECT_EQ(header->CommandSQL(), header->CommandText) << "an aliased dataset keeps its base SELECT";
     ASSERT_EQ(header->DataSetTree.size(), 3u);
     EXPECT_EQ(header->DataSetTree[0], header);
     EXPECT_EQ(header->DataSetTree[1], lines);
@@ -523,4 +533,38 @@ TEST(QmDataSet, CloneStructureAndStampUserTime)
     EXPECT_EQ(copy.FieldByName(QStringLiteral("TimeInsert")).asDateTime(), 46000.5);
     EXPECT_EQ(copy.FieldByName(QStringLiteral("TimeUpdate")).asDateTime(), 46001.0);
     DataSetLoginUserID = [] { return QString(); };
+}
+
+TEST(QmApplyUpdates, OneDatasetsEntryOfTheDeltaArray)
+{
+    TDataSetQm ds(nullptr, QStringLiteral("SqlDetail"));
+    ds.ProviderName = QStringLiteral("DSPDBSrv");
+    ds.setQmAlias(QStringLiteral("BillXSMx"));
+    ds.CommandText = QStringLiteral("select * from BillXSMx where BillGuid=:IdenGuid");
+    ds.FieldDefs = {def("IdenGuid", FieldType::Guid, 38), def("SL", FieldType::Float)};
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("SL")).setAsFloat(2);
+    ds.Post();
+
+    remote::DeltaToApply d = QmDeltaToApply(ds);
+    EXPECT_EQ(d.ProviderName, QStringLiteral("DSPDBSrv"));
+    EXPECT_EQ(d.DataName, QStringLiteral("SqlDetail"));
+    EXPECT_EQ(d.DataAlias, QStringLiteral("BillXSMx"));
+    EXPECT_EQ(d.CommandText, ds.CommandText);
+    EXPECT_EQ(d.KeyField, QStringLiteral("idenguid,"));
+    EXPECT_EQ(d.UpdateField, QString());
+    EXPECT_EQ(d.JoinField, QString());
+    EXPECT_EQ(db::decodeDelta(d.DataDelta).records.size(), 1u);
+
+    ds.inKeyFields = QStringLiteral("BillGuid");
+    ds.inUpdateField = QStringLiteral("SL");
+    d = QmDeltaToApply(ds);
+    EXPECT_EQ(d.KeyField, QStringLiteral("idenguid,BillGuid,"));
+    EXPECT_EQ(d.UpdateField, QStringLiteral("SL,"));
+
+    // Without a server nothing is sent and nothing is merged.
+    EXPECT_THROW(QmApplyUpdates({&ds}), db::DataSetError);
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    EXPECT_NO_THROW(QmApplyUpdates({}));
 }

@@ -240,35 +240,24 @@ TEST(Fonts, TextFormRoundTrips)
     FontFromStr(QStringLiteral("\""), partial, true);
 }
 
-TEST(Program, StartsToTheLoginAndShowsABoxInTheChosenLanguage)
+TEST(Program, StartsToTheLoginAndEndsWhenItIsCancelled)
 {
     const QString exe = QStringLiteral(LARK_BINARY_DIR "/app/lark");
     if (!QFileInfo::exists(exe))
         GTEST_SKIP() << "lark not built";
     QTemporaryDir dir;
-    struct Case
-    {
-        const char *language;
-        const char *text;
-    };
-    const Case cases[] = {
-        {"en_US", "The login window is not available yet; the program will close."},
-        {"zh_CN", "登录窗口尚未完成，程序将退出。"},
-        {"ja_JP", "登录窗口尚未完成，程序将退出。"},
-    };
-    for (const Case &c : cases) {
-        const QString log = dir.filePath(QString::fromLatin1(c.language));
+    for (const char *language : {"en_US", "zh_CN", "ja_JP"}) {
+        const QString log = dir.filePath(QString::fromLatin1(language));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(c.language));
+        env.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(language));
         env.insert(QStringLiteral("LARK_MSGBOX_LOG"), log);
+        env.insert(QStringLiteral("LARK_LOGIN_SCRIPT"), QStringLiteral("cancel"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.start(exe, {});
-        ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 0);
-        QFile f(log);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.language;
-        EXPECT_EQ(QString::fromUtf8(f.readAll()).trimmed(), QString::fromUtf8(c.text)) << c.language;
+        ASSERT_TRUE(p.waitForFinished(30000)) << language;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << language;
+        EXPECT_EQ(p.exitCode(), 0) << language;
     }
 }

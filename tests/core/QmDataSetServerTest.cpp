@@ -1,0 +1,486 @@
+// The client dataset against the real larksrv on loopback: a fresh data
+// folder made with --init, the demo account set, user SYSTEM.
+
+#include "core/QmApplyUpdatesFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/SysDataFx.h"
+#include "platform/remote/RemoteTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QUuid>
+
+namespace {
+
+// Counts the requests that leave the client for the server.
+class CountingChannel : public remote::TcpChannel
+{
+public:
+    using TcpChannel::TcpChannel;
+    int requests = 0;
+
+protected:
+    void transmit(const remote::PendingPtr &call) override
+    {
+        ++requests;
+        TcpChannel::transmit(call);
+    }
+};
+
+class Server
+{
+public:
+    Server()
+    {
+        data = dir.filePath(QStringLiteral("data"));
+        if (QProcess::execute(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--init"), data}) != 0)
+            return;
+        process.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--port"), QStringLiteral("0"),
+                                                    QStringLiteral("--http-port"), QStringLiteral("0"),
+                                                    QStringLiteral("--data"), data});
+        QByteArray out;
+        while (!out.contains('\n') && process.waitForReadyRead(10000))
+            out += process.readAllStandardOutput();
+        const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
+        if (m.hasMatch())
+            port = quint16(m.captured(1).toUInt());
+    }
+    ~Server()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    QTemporaryDir dir;
+    QString data;
+    QProcess process;
+    quint16 port = 0;
+};
+
+QString errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const remote::Error &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("<no error>");
+}
+
+// What a dataset holds: its rows and its pending changes.
+struct Snapshot {
+    QByteArray rows;
+    QByteArray delta;
+    int changes = 0;
+    friend bool operator==(const Snapshot &, const Snapshot &) = default;
+};
+
+Snapshot snapshot(TDataSetQm *ds)
+{
+    return {db::encodePacket(ds->Data()), db::encodeDelta(ds->Delta()), ds->ChangeCount()};
+}
+
+class QmDataSetServer : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        remotetest::ensureApp();
+        server = new Server;
+        ASSERT_NE(server->port, 0) << server->process.readAllStandardError().toStdString();
+        sysData = new TSysData;
+        channel = new CountingChannel(QStringLiteral("TestChannel"));
+        channel->setTarget(QStringLiteral("127.0.0.1"), server->port);
+        channel->setRequestTimeout(20000);
+        sysData->hooks.Terminate = [] {};
+        sysData->hooks.LoginArgs = [] {
+            return TLoginArgs{QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
+                              QStringLiteral("LARKERP"), QStringLiteral("test-pc"), QString()};
+        };
+        sysData->BindChannelHandlers(channel);
+        sysData->RODataSnapConnection.SetChannel(channel);
+        LoginSrvProxy = CoQmLoginSrv::Create(&sysData->ROMessage, channel);
+        LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
+                             QStringLiteral("LARKERP"), QStringLiteral("test-pc"), QString());
+        InstallQmApplyUpdates();
+        ExecSQL(QStringLiteral("CREATE TABLE QmTestBill (IdenCol int IDENTITY(1,1), IdenGuid uniqueidentifier NOT NULL PRIMARY KEY, "
+                               "BillNo nvarchar(20), NDate datetime, Remark nvarchar(50), Qty numeric(18,2), Done bit)"));
+        ExecSQL(QStringLiteral("CREATE TABLE QmTestBillMx (IdenCol int IDENTITY(1,1), IdenGuid uniqueidentifier NOT NULL PRIMARY KEY, "
+                               "BillGuid uniqueidentifier, Hpbh nvarchar(20), SL numeric(18,2), Price money)"));
+        ExecSQL(QStringLiteral("CREATE TABLE QmTestBillRag (IdenCol int IDENTITY(1,1), IdenGuid uniqueidentifier NOT NULL PRIMARY KEY, "
+                               "BillGuid uniqueidentifier, MxGuid uniqueidentifier, ColorBh nvarchar(10), SL numeric(18,2))"));
+    }
+    static void TearDownTestSuite()
+    {
+        ApplyUpdatesRemoteEvent = nullptr;
+        delete sysData;
+        sysData = nullptr;
+        delete channel;
+        channel = nullptr;
+        delete server;
+        server = nullptr;
+    }
+
+    // One bill with two lines; the first line has two colour rows, the second one.
+    static QString seedBill(const QString &billNo)
+    {
+        const QString bill = NewGuidText(), mx1 = NewGuidText(), mx2 = NewGuidText();
+        ExecSQL(QStringLiteral("insert into QmTestBill (IdenGuid, BillNo, NDate, Remark) values (:P1, :P2, '2024-01-31', 'seeded')"),
+                {bill, billNo});
+        ExecSQL(QStringLiteral("insert into QmTestBillMx (IdenGuid, BillGuid, Hpbh, SL, Price) values (:P1, :P2, 'A', 1, 2.5)"),
+                {mx1, bill});
+        ExecSQL(QStringLiteral("insert into QmTestBillMx (IdenGuid, BillGuid, Hpbh, SL, Price) values (:P1, :P2, 'B', 2, 3)"),
+                {mx2, bill});
+        for (const auto &[mx, color] : {std::pair{mx1, "R"}, std::pair{mx1, "G"}, std::pair{mx2, "R"}})
+            ExecSQL(QStringLiteral("insert into QmTestBillRag (IdenGuid, BillGuid, MxGuid, ColorBh, SL) values (:P1, :P2, :P3, :P4, 1)"),
+                    {NewGuidText(), bill, mx, QString::fromLatin1(color)});
+        return bill;
+    }
+    static QString NewGuidText() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+
+    // A bill form's three datasets, opened on one bill.
+    struct Form {
+        QObject owner;
+        TDataSetQm *header, *lines, *rag;
+        explicit Form(const QString &billGuid)
+        {
+            header = new TDataSetQm(&owner, QStringLiteral("SqlMaster"));
+            lines = new TDataSetQm(&owner, QStringLiteral("SqlDetail"));
+            rag = new TDataSetQm(&owner, QStringLiteral("SqlRag"));
+            lines->setQmParentDataSet(header);
+            lines->setQmMasterKeyField(QStringLiteral("BillGuid"));
+            lines->setQmParentKeyField(QStringLiteral("BillGuid"));
+            rag->setQmParentDataSet(lines);
+            rag->setQmMasterKeyField(QStringLiteral("BillGuid"));
+            rag->setQmParentKeyField(QStringLiteral("MxGuid"));
+            lines->SetCommandText(QStringLiteral("select * from QmTestBillMx where BillGuid=:IdenGuid"));
+            rag->SetCommandText(QStringLiteral("select * from QmTestBillRag where BillGuid=:IdenGuid"));
+            header->SQLGet(QStringLiteral("select * from QmTestBill where IdenGuid=:P1"), {billGuid});
+        }
+        std::vector<TDataSetQm *> all() const { return {header, lines, rag}; }
+    };
+
+    // The rows of a table for a bill, in a stable order, as the server has them.
+    static QStringList serverRows(const QString &table, const QString &billGuid, const QString &columns)
+    {
+        TDataSetQm ds;
+        OpenSQL(QStringLiteral("select %1 from %2 where %3=:P1 order by %1")
+                    .arg(columns, table, table == QLatin1String("QmTestBill") ? QStringLiteral("IdenGuid") : QStringLiteral("BillGuid")),
+                {billGuid}, &ds);
+        return rowsOf(&ds, columns);
+    }
+    static QStringList rowsOf(TDataSetQm *ds, const QString &columns)
+    {
+        const bool filtered = ds->Filtered();
+        ds->setFiltered(false);
+        QStringList out;
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            QStringList cells;
+            for (const QString &c : columns.split(QLatin1Char(',')))
+                cells << ds->FieldByName(c.trimmed()).asString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        ds->setFiltered(filtered);
+        out.sort();
+        return out;
+    }
+
+    static Server *server;
+    static TSysData *sysData;
+    static CountingChannel *channel;
+};
+
+Server *QmDataSetServer::server = nullptr;
+TSysData *QmDataSetServer::sysData = nullptr;
+CountingChannel *QmDataSetServer::channel = nullptr;
+
+const QString kMxColumns = QStringLiteral("IdenGuid,Hpbh,SL,Price");
+const QString kRagColumns = QStringLiteral("IdenGuid,MxGuid,ColorBh,SL");
+
+} // namespace
+
+TEST_F(QmDataSetServer, TreeEditsGoInOneCallAndReadBackEqual)
+{
+    const QString billGuid = seedBill(QStringLiteral("T-0001"));
+    Form form(billGuid);
+    ASSERT_EQ(form.lines->RecordCount(), 2);
+    EXPECT_EQ(form.header->DataSetTree, form.all());
+
+    form.header->Edit();
+    form.header->FieldByName(QStringLiteral("Remark")).setAsString(QStringLiteral("edited"));
+    form.lines->First();
+    form.lines->Edit();
+    form.lines->FieldByName(QStringLiteral("SL")).setAsFloat(form.lines->RoundField(QStringLiteral("SL"), 4.125));
+    form.lines->Post();
+    form.rag->First();
+    form.rag->Edit();
+    form.rag->FieldByName(QStringLiteral("ColorBh")).setAsString(QStringLiteral("Y"));
+    form.rag->Post();
+    form.lines->Append();
+    form.lines->FieldByName(QStringLiteral("Hpbh")).setAsString(QStringLiteral("C"));
+    form.lines->FieldByName(QStringLiteral("SL")).setAsFloat(7);
+    form.lines->Post();
+    EXPECT_GT(form.lines->FieldByName(QStringLiteral("IdenCol")).asLargeInt(), 2146483647);
+    for (const char *color : {"W", "K"}) {
+        form.rag->Append();
+        form.rag->FieldByName(QStringLiteral("ColorBh")).setAsString(QString::fromLatin1(color));
+        form.rag->FieldByName(QStringLiteral("SL")).setAsFloat(3.5);
+        form.rag->Post();
+    }
+    ASSERT_TRUE(form.lines->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("b"))));
+    form.lines->Delete();  // with its colour row
+
+    const int before = channel->requests;
+    form.header->ApplyUpdatesEx();
+    EXPECT_EQ(channel->requests, before + 1) << "header, lines and colour rows in one request";
+    for (TDataSetQm *ds : form.all())
+        EXPECT_EQ(ds->ChangeCount(), 0) << ds->Name().toStdString();
+
+    EXPECT_EQ(serverRows(QStringLiteral("QmTestBill"), billGuid, QStringLiteral("BillNo,Remark")),
+              QStringList{QStringLiteral("T-0001|edited")});
+    EXPECT_EQ(serverRows(QStringLiteral("QmTestBillMx"), billGuid, kMxColumns), rowsOf(form.lines, kMxColumns));
+    EXPECT_EQ(serverRows(QStringLiteral("QmTestBillRag"), billGuid, kRagColumns), rowsOf(form.rag, kRagColumns));
+    EXPECT_EQ(serverRows(QStringLiteral("QmTestBillMx"), billGuid, QStringLiteral("Hpbh,SL")),
+              (QStringList{QStringLiteral("A|4.13"), QStringLiteral("C|7")}));
+    EXPECT_EQ(serverRows(QStringLiteral("QmTestBillRag"), billGuid, QStringLiteral("ColorBh")).size(), 4);
+    // The temporary identities stayed on the client: the server numbered the rows itself.
+    EXPECT_LT(GetSQLValue(QStringLiteral("select max(IdenCol) from QmTestBillMx")).toInt64(), 1000);
+
+    // A second form reads what the first one saved.
+    Form again(billGuid);
+    EXPECT_EQ(rowsOf(again.lines, kMxColumns), rowsOf(form.lines, kMxColumns));
+    EXPECT_EQ(rowsOf(again.rag, kRagColumns), rowsOf(form.rag, kRagColumns));
+}
+
+TEST_F(QmDataSetServer, DetailsFollowTheMasterAndAfterScrollFiresOnceOnOpen)
+{
+    const QString first = seedBill(QStringLiteral("F-1"));
+    const QString second = seedBill(QStringLiteral("F-2"));
+    QObject owner;
+    auto *header = new TDataSetQm(&owner, QStringLiteral("SqlMaster"));
+    auto *lines = new TDataSetQm(&owner, QStringLiteral("SqlDetail"));
+    lines->setQmParentDataSet(header);
+    lines->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    lines->setQmParentKeyField(QStringLiteral("BillGuid"));
+    lines->SetCommandText(QStringLiteral("select * from QmTestBillMx where BillGuid=:IdenGuid"));
+    int scrolls = 0;
+    header->AfterScroll = [&](db::DataSet &) { ++scrolls; };
+    header->SQLGet(QStringLiteral("select * from QmTestBill where BillNo like 'F-%' order by BillNo"));
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_EQ(lines->ProviderName, QStringLiteral("DSPDBSrv")) << "bound to the provider when it first opened";
+    auto billsOfLines = [&] {
+        QStringList out;
+        for (lines->First(); !lines->Eof(); lines->Next())
+            out << lines->FieldByName(QStringLiteral("BillGuid")).asString();
+        return out;
+    };
+    EXPECT_EQ(billsOfLines(), (QStringList{first, first}));
+    header->Next();
+    EXPECT_EQ(scrolls, 2);
+    EXPECT_EQ(billsOfLines(), (QStringList{second, second}));
+    header->Prior();
+    EXPECT_EQ(billsOfLines(), (QStringList{first, first}));
+}
+
+TEST_F(QmDataSetServer, FailedApplyLeavesEverythingPendingUntilTheCauseIsGone)
+{
+    const QString other = seedBill(QStringLiteral("T-0002"));
+    const QString billGuid = seedBill(QStringLiteral("T-0003"));
+    const QString takenGuid = GetSQLValue(QStringLiteral("select IdenGuid from QmTestBillMx where BillGuid=:P1 and Hpbh='B'"), {other},
+                                          QString()).toString();
+    // A row deleted on the server behind the client's back fails the optimistic check.
+    {
+        Form stale(other);
+        ASSERT_TRUE(stale.lines->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("A"))));
+        ExecSQL(QStringLiteral("delete from QmTestBillMx where IdenGuid=:P1"),
+                {stale.lines->FieldByName(QStringLiteral("IdenGuid")).asString()});
+        stale.lines->Edit();
+        stale.lines->FieldByName(QStringLiteral("SL")).setAsFloat(99);
+        stale.lines->Post();
+        const Snapshot pending = snapshot(stale.lines);
+        const QString staleMessage = errorOf([&] { stale.header->ApplyUpdatesEx(); });
+        EXPECT_EQ(staleMessage, QStringLiteral("DBConsts.SRecordChanged")) << staleMessage.toStdString();
+        EXPECT_TRUE(snapshot(stale.lines) == pending);
+        EXPECT_EQ(stale.lines->ChangeCount(), 1);
+    }
+
+    Form form(billGuid);
+    form.header->Edit();
+    form.header->FieldByName(QStringLiteral("Remark")).setAsString(QStringLiteral("not yet"));
+    form.header->Post();
+    form.lines->Append();
+    form.lines->FieldByName(QStringLiteral("IdenGuid")).setAsString(takenGuid);  // a key violation
+    form.lines->FieldByName(QStringLiteral("Hpbh")).setAsString(QStringLiteral("DUP"));
+    form.lines->Post();
+    form.rag->Append();
+    form.rag->FieldByName(QStringLiteral("ColorBh")).setAsString(QStringLiteral("Z"));
+    form.rag->Post();
+
+    std::vector<Snapshot> before;
+    for (TDataSetQm *ds : form.all())
+        before.push_back(snapshot(ds));
+    const QString message = errorOf([&] { form.header->ApplyUpdatesEx(); });
+    EXPECT_EQ(message, QStringLiteral("SysData_PrimaryKey")) << "the translated server text";
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_TRUE(snapshot(form.all()[i]) == before[i]) << form.all()[i]->Name().toStdString();
+    EXPECT_EQ(serverRows(QStringLiteral("QmTestBill"), billGuid, QStringLiteral("Remark")), QStringList{QStringLiteral("seeded")});
+    EXPECT_EQ(serverRows(QStringLiteral("QmTestBillRag"), billGuid, QStringLiteral("ColorBh")).size(), 3);
+
+    // Fixed: the duplicate key gets its own value, and the same changes go through.
+    ASSERT_TRUE(form.lines->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("DUP"))));
+    const QString oldMx = form.lines->FieldByName(QStringLiteral("IdenGuid")).asString();
+    form.lines->Edit();
+    form.lines->FieldByName(QStringLiteral("IdenGuid")).setAsString(NewGuidText());
+    form.lines->Post();
+    form.rag->setFiltered(false);
+    for (form.rag->First(); !form.rag->Eof(); form.rag->Next())
+        if (form.rag->FieldByName(QStringLiteral("MxGuid")).asString() == oldMx) {
+            form.rag->Edit();
+            form.rag->FieldByName(QStringLiteral("MxGuid")).setAsString(form.lines->FieldByName(QStringLiteral("IdenGuid")).asString());
+            form.rag->Post();
+        }
+    const int requests = channel->requests;
+    form.header->ApplyUpdatesEx();
+    EXPECT_EQ(channel->requests, requests + 1);
+    EXPECT_EQ(serverRows(QStringLiteral("QmTestBill"), billGuid, QStringLiteral("Remark")), QStringList{QStringLiteral("not yet")});
+    EXPECT_EQ(serverRows(QStringLiteral("QmTestBillRag"), billGuid, QStringLiteral("ColorBh")).size(), 4);
+}
+
+TEST_F(QmDataSetServer, AServerThatIsGoneFailsTheApplyAndLosesNothing)
+{
+    const QString billGuid = seedBill(QStringLiteral("T-0004"));
+    Form form(billGuid);
+    form.lines->Edit();
+    form.lines->FieldByName(QStringLiteral("SL")).setAsFloat(5);
+    form.lines->Post();
+    const Snapshot before = snapshot(form.lines);
+
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const quint16 deadPort = closed.serverPort();
+    closed.close();
+    channel->setTarget(QStringLiteral("127.0.0.1"), deadPort);
+    channel->disconnectChannel();
+    const QString message = errorOf([&] { form.header->ApplyUpdatesEx(); });
+    channel->setTarget(QStringLiteral("127.0.0.1"), server->port);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("SysData_ConnecFail01"))) << message.toStdString();
+    EXPECT_TRUE(snapshot(form.lines) == before);
+
+    form.header->ApplyUpdatesEx();
+    EXPECT_EQ(form.lines->ChangeCount(), 0);
+    EXPECT_EQ(serverRows(QStringLiteral("QmTestBillMx"), billGuid, QStringLiteral("Hpbh,SL")),
+              (QStringList{QStringLiteral("A|5"), QStringLiteral("B|2")}));
+}
+
+TEST_F(QmDataSetServer, AutoApplyListRestoresARowWhoseDeleteFailed)
+{
+    ExecSQL(QStringLiteral("insert into QmTestBill (IdenGuid, BillNo) values (:P1, 'L-1')"), {NewGuidText()});
+    ExecSQL(QStringLiteral("insert into QmTestBill (IdenGuid, BillNo) values (:P1, 'L-2')"), {NewGuidText()});
+    TDataSetQm list(nullptr, QStringLiteral("SqlList"));
+    list.QmAutoApplyUpdates = true;
+    OpenSQL(QStringLiteral("select * from QmTestBill where BillNo like 'L-%' order by BillNo"), &list);
+    ASSERT_EQ(list.RecordCount(), 2);
+    list.Edit();
+    list.FieldByName(QStringLiteral("Remark")).setAsString(QStringLiteral("by scroll"));
+    list.Next();
+    EXPECT_EQ(list.ChangeCount(), 0) << "leaving the row applied it";
+    EXPECT_EQ(GetSQLValue(QStringLiteral("select Remark from QmTestBill where BillNo='L-1'")).toString(),
+              QStringLiteral("by scroll"));
+
+    ExecSQL(QStringLiteral("delete from QmTestBill where BillNo='L-2'"));
+    EXPECT_FALSE(errorOf([&] { list.Delete(); }).isEmpty());
+    EXPECT_EQ(list.RecordCount(), 2) << "the row comes back";
+    EXPECT_EQ(list.FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("L-2"));
+    EXPECT_EQ(list.ChangeCount(), 0);
+    EXPECT_FALSE(list.inDeleteing);
+}
+
+TEST_F(QmDataSetServer, SqlHelpersAndNullReads)
+{
+    ExecSQL(QStringLiteral("insert into QmTestBill (IdenGuid, BillNo) values (:P1, '100%')"), {NewGuidText()});
+    EXPECT_EQ(GetSQLValue(QStringLiteral("select BillNo from QmTestBill where BillNo='100%'")).toString(),
+              QStringLiteral("100%"))
+        << "without format arguments % stays as written";
+    const int all = GetSQLValue(QStringLiteral("select count(*) from QmTestBill")).toInt();
+    EXPECT_EQ(OpenSQL(QStringLiteral("select * from QmTestBill")), all);
+    EXPECT_EQ(SQLDataSets[0]->RecordCount(), all);
+    EXPECT_EQ(OpenSQLFmt(QStringLiteral("select * from %s where BillNo=:P1"), {QStringLiteral("QmTestBill")}), 0)
+        << "an unset parameter finds nothing";
+    EXPECT_EQ(OpenSQL(QStringLiteral("select * from %s where BillNo=:P1"), {QStringLiteral("100%")}, {QStringLiteral("QmTestBill")},
+                      nullptr),
+              1);
+
+    const db::Variant none = GetSQLValue(QStringLiteral("select BillNo from QmTestBill where 1=0"));
+    EXPECT_EQ(none, db::Variant(QString())) << "no row gives '', not NULL";
+    EXPECT_EQ(SQLDataSets[0]->RecordCount(), 1) << "GetSQLValue leaves OpenSQL's result alone";
+
+    // NULL columns read through GetSQLValue by type.
+    const db::Variant text = GetSQLValue(QStringLiteral("select Remark from QmTestBill where BillNo='100%'"));
+    const db::Variant number = GetSQLValue(QStringLiteral("select Qty from QmTestBill where BillNo='100%'"));
+    const db::Variant flag = GetSQLValue(QStringLiteral("select Done from QmTestBill where BillNo='100%'"));
+    const db::Variant date = GetSQLValue(QStringLiteral("select NDate from QmTestBill where BillNo='100%'"));
+    EXPECT_EQ(text, db::Variant(QString()));
+    EXPECT_EQ(number.toDouble(), 0);
+    EXPECT_FALSE(number.isNull());
+    EXPECT_EQ(flag, db::Variant(false));
+    EXPECT_TRUE(date.isNull());
+
+    // NULL written through SetFieldValue reaches the table as the write table gives it.
+    TDataSetQm row(nullptr, QStringLiteral("SqlRow"));
+    OpenSQL(QStringLiteral("select * from QmTestBill where BillNo='100%'"), &row);
+    row.Edit();
+    for (const char *f : {"Remark", "Qty", "Done", "NDate"})
+        row.SetFieldValue(QString::fromLatin1(f), db::Variant());
+    row.ApplyUpdatesEx();
+    TDataSetQm back(nullptr, QStringLiteral("SqlBack"));
+    OpenSQL(QStringLiteral("select * from QmTestBill where BillNo='100%'"), &back);
+    const struct {
+        const char *field;
+        db::Variant stored;
+    } written[] = {{"Remark", QString()}, {"Qty", 0.0}, {"Done", false}, {"NDate", db::DateTime{db::kEmptyDate}}};
+    for (const auto &w : written) {
+        SCOPED_TRACE(w.field);
+        const db::Field &f = back.FieldByName(QString::fromLatin1(w.field));
+        ASSERT_FALSE(f.isNull());
+        EXPECT_EQ(db::Variant::compare(f.value(), w.stored), 0) << f.value().toString().toStdString();
+    }
+
+    EXPECT_NEAR(QmServerTime(), db::dateTimeToDays(QDateTime::currentDateTime()), 1.0 / 24);
+    EXPECT_FALSE(errorOf([] { OpenSQL(QStringLiteral("select * from NoSuchTable")); }).isEmpty());
+    EXPECT_FALSE(SQLDataSets[0]->Active()) << "a failing OpenSQL leaves the dataset closed";
+}
+
+TEST_F(QmDataSetServer, ABillSaveCarriesItsIdentityInOneCall)
+{
+    const QString billGuid = seedBill(QStringLiteral("X-0001"));
+    Form form(billGuid);
+    form.lines->Edit();
+    form.lines->FieldByName(QStringLiteral("SL")).setAsFloat(8);
+    const int before = channel->requests;
+    QmApplyUpdates(form.all(), QStringLiteral("BillXS"), billGuid, QStringLiteral("X-0001"), QStringLiteral("K01"),
+                   QStringLiteral("C01"), QStringLiteral("销售单"));
+    EXPECT_EQ(channel->requests, before + 1);
+    EXPECT_EQ(form.lines->ChangeCount(), 0);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("select LogModule from QmSysLog where LinkGuid=:P1"), {billGuid}, QString()).toString(),
+              QStringLiteral("销售单"))
+        << "the bill variant of the call, with the caption as its title";
+}
+
+TEST_F(QmDataSetServer, AutoRefreshRecordReadsTheRowAgainOnScroll)
+{
+    ExecSQL(QStringLiteral("insert into QmTestBill (IdenGuid, BillNo, Remark) values (:P1, 'R-1', 'old')"), {NewGuidText()});
+    ExecSQL(QStringLiteral("insert into QmTestBill (IdenGuid, BillNo, Remark) values (:P1, 'R-2', 'old')"), {NewGuidText()});
+    TDataSetQm list(nullptr, QStringLiteral("SqlList"));
+    list.QmAutoRefreshRecord = true;
+    OpenSQL(QStringLiteral("select * from QmTestBill where BillNo like 'R-%' order by BillNo"), &list);
+    ExecSQL(QStringLiteral("update QmTestBill set Remark='new' where BillNo like 'R-%'"));
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Remark")).asString(), QStringLiteral("old")) << "opening reads no row twice";
+    list.Next();
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Remark")).asString(), QStringLiteral("new"));
+    EXPECT_EQ(list.ChangeCount(), 0);
+    list.Prior();
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Remark")).asString(), QStringLiteral("new"));
+}
