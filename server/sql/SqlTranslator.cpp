@@ -625,15 +625,22 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
         }
         if (i + 1 < nodes.size() && nodes[i + 1].group && !nodes[i + 1].caseBlock && nodes[i + 1].prefix.isEmpty()
             && n.tok.kind == Tk::Ident && (!isKeyword(n.tok) || isWord(n.tok, "left") || isWord(n.tok, "right"))) {
-            const bool tableContext = i > 0 && !nodes[i - 1].group
-                && (isWord(nodes[i - 1].tok, "into") || isWord(nodes[i - 1].tok, "table")
-                    || isWord(nodes[i - 1].tok, "exists") || nodes[i - 1].tok.kind == Tk::Dot);
+            // A qualified name (AccMaster.AccountInfo) is a table when the
+            // word before its first part is; otherwise it is a call.
+            size_t head = i;
+            while (head >= 2 && !nodes[head - 1].group && nodes[head - 1].tok.kind == Tk::Dot
+                   && !nodes[head - 2].group
+                   && (nodes[head - 2].tok.kind == Tk::Ident || nodes[head - 2].tok.kind == Tk::Quoted))
+                head -= 2;
+            const bool tableContext = head > 0 && !nodes[head - 1].group
+                && (isWord(nodes[head - 1].tok, "into") || isWord(nodes[head - 1].tok, "table")
+                    || isWord(nodes[head - 1].tok, "exists"));
             if (!tableContext) {
+                if (i > 0 && !nodes[i - 1].group && nodes[i - 1].tok.kind == Tk::Dot)
+                    fail(QStringLiteral("qualified function %1").arg(n.tok.text), n.tok.pos);
                 rewriteCall(nodes, i, cx);
                 continue;
             }
-            if (nodes[i - 1].tok.kind == Tk::Dot)
-                fail(QStringLiteral("qualified function %1").arg(n.tok.text), n.tok.pos);
         }
         if (n.tok.kind == Tk::Global) {
             if (n.tok.text.compare(QLatin1String("version"), Qt::CaseInsensitive) == 0) {

@@ -53,6 +53,12 @@ TEST_F(SqlFixture, TranslatedStatementsReturnWhatSqlServerWould)
         {"Select FileName from Master.dbo.sysdatabases Where Name=:P1", {"LarkData"}, "LarkData.db"},
         {"Update AccMaster.dbo.AccountInfo Set AcName=:P1 where dataname =:P2 SELECT AcName FROM AccMaster..AccountInfo",
          {"Demo", "larkdata"}, "Demo"},
+        {"INSERT INTO AccMaster.dbo.AccountInfo (DataName, AcName) VALUES (:P1, :P2) "
+         "INSERT AccMaster..AccountInfo (DataName, AcName) VALUES ('Second', 'b') "
+         "SELECT COUNT(*) FROM AccMaster.dbo.AccountInfo WHERE DataName IN (:P1, 'second')",
+         {"Third", "c", "Third"}, "2"},
+        {"DELETE AccMaster.dbo.AccountInfo WHERE DataName IN ('Third', 'Second') "
+         "SELECT COUNT(*) FROM AccMaster.dbo.AccountInfo WHERE DataName = 'Third'", {}, "0"},
         {"SELECT Name  From SysObjects Where Type = 'TR' and ObjectProperty(ID, 'ExecIsTriggerDisabled')=1", {}, "<no rows>"},
         {"SET DATEFORMAT ymd\nSET NOCOUNT ON; SELECT 1", {}, "1"},
         {"DECLARE @v nvarchar(20)\nSELECT @v = UserName FROM UserInfo WHERE UserID='SYSTEM'\nSELECT @v + '!'", {}, "系统管理员!"},
@@ -113,6 +119,7 @@ TEST_F(SqlFixture, UntranslatableTextFailsWithConstructAndPosition)
         {"SELECT TOP 10 PERCENT * FROM UserInfo", "PERCENT"},
         {"SELECT @@ROWCOUNT", "@@ROWCOUNT"},
         {"SELECT * FROM Other.dbo.UserInfo", "Other"},
+        {"SELECT AccMaster.dbo.Nothing(1)", "Nothing"},
         {"SELECT (1", "')'"},
         {"SELECT 'open", "string"},
         {"SELECT * INTO Copy FROM UserInfo", "INTO"},
