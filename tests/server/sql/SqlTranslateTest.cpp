@@ -168,3 +168,40 @@ TEST_F(SqlFixture, DateOnlyTextsCompareAsMidnight)
               QStringLiteral("1"));
     EXPECT_EQ(firstRow(rows(QStringLiteral("SELECT dbo.GetAccountDateMax()"))), QStringLiteral("2024-02-01 08:00:00"));
 }
+
+// The login refuses an account set with a switched-off trigger; switching it
+// off must really stop it, and survive reopening and upgrading the folder.
+TEST_F(SqlFixture, DisabledTriggersAreListedAndDoNotRun)
+{
+    const QString loginCheck = QStringLiteral(
+        "SELECT Name  From SysObjects Where Type = 'TR' and ObjectProperty(ID, 'ExecIsTriggerDisabled')=1");
+    account->execNative(QStringLiteral("CREATE TRIGGER Item_HpSex_mark AFTER INSERT ON Item_HpSex BEGIN "
+                                       "UPDATE Item_HpSex SET ItemName = 'marked' WHERE ItemBh = new.ItemBh; END"));
+    account->execute(QStringLiteral("DISABLE TRIGGER dbo.Item_HpSex_mark ON dbo.Item_HpSex"), {});
+    account->execute(QStringLiteral("INSERT INTO Item_HpSex (ItemBh, ItemName) VALUES ('t1', 'plain')"), {});
+    EXPECT_EQ(rows(QStringLiteral("SELECT ItemName FROM Item_HpSex WHERE ItemBh = 't1'")).rows[0][0].toString(),
+              QStringLiteral("plain"));
+    db::DataPacket p = rows(loginCheck);
+    ASSERT_EQ(p.rows.size(), 1u);
+    EXPECT_EQ(p.rows[0][0].toString(), QStringLiteral("Item_HpSex_mark"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM SysObjects WHERE Name LIKE 'lark%'")).rows[0][0].toInt(), 0);
+
+    account.reset();
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    account = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures());
+    EXPECT_EQ(rows(loginCheck).rows.size(), 1u);
+
+    account->execute(QStringLiteral("ENABLE TRIGGER Item_HpSex_mark ON Item_HpSex"), {});
+    EXPECT_TRUE(rows(loginCheck).rows.empty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM SysObjects WHERE Name = 'Item_HpSex_mark'")).rows[0][0].toInt(), 1);
+    account->execute(QStringLiteral("INSERT INTO Item_HpSex (ItemBh, ItemName) VALUES ('t2', 'plain')"), {});
+    EXPECT_EQ(rows(QStringLiteral("SELECT ItemName FROM Item_HpSex WHERE ItemBh = 't2'")).rows[0][0].toString(),
+              QStringLiteral("marked"));
+
+    for (const char *bad : {"DISABLE TRIGGER Nothing ON Item_HpSex", "DISABLE TRIGGER Item_HpSex_mark ON CkType",
+                            "ENABLE TRIGGER Item_HpSex_mark"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(account->execute(QString::fromUtf8(bad), {}), sql::SqlError);
+    }
+}
