@@ -327,6 +327,27 @@ TEST_F(SqlServices, LoginScreenAndTheLoginCheck)
     }
     EXPECT_EQ(failure(QStringLiteral("QmDBSrv"), QStringLiteral("GetServerTime")).kind(), ErrorKind::SessionNotFound);
 
+    // The initialisation page prepares the server's own data folder; the
+    // client's folder is no path on the server.
+    {
+        auto acc = sql::AccountSet::open(dir->filePath(QStringLiteral("data")), QStringLiteral("LarkData"),
+                                         sql::standardProcedures());
+        acc->execNative(QStringLiteral("DROP TABLE QmSysLog"));
+    }
+    const QString clientFolder = dir->filePath(QStringLiteral("client/"));
+    EXPECT_EQ(requireParam(call(QStringLiteral("QmLoginSrv"), QStringLiteral("DataBaseInit"),
+                                {{QStringLiteral("vPath"), Value::string(clientFolder)}}),
+                           QStringLiteral("Result"))
+                  .toString(),
+              QString());
+    EXPECT_FALSE(QFileInfo::exists(clientFolder));
+    {
+        auto acc = sql::AccountSet::open(dir->filePath(QStringLiteral("data")), QStringLiteral("LarkData"),
+                                         sql::standardProcedures());
+        EXPECT_EQ(acc->selectNative(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'QmSysLog'"))
+                      .rows[0][0].toInt(), 1);
+    }
+
     login();
     EXPECT_EQ(select(QStringLiteral("SELECT UserID FROM UserInfo WHERE UserID = :P1"),
                      {Value::variant(Value::string(QStringLiteral("SYSTEM")))}).rows.size(), 1u);
