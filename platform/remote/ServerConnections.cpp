@@ -114,13 +114,38 @@ private:
     {
         if (m_fd < 0)
             return;
-        QByteArray header(4, Qt::Uninitialized);
-        frameHeader(payload.size(), header.data());
-        m_out.push_back(std::move(header));
-        if (!payload.isEmpty())
+        char header[4];
+        frameHeader(payload.size(), header);
+        qsizetype sent = 0;
+        if (m_out.empty()) {
+            iovec parts[2] = {{header, sizeof header}, {const_cast<char *>(payload.constData()), size_t(payload.size())}};
+            msghdr msg{};
+            msg.msg_iov = parts;
+            msg.msg_iovlen = payload.isEmpty() ? 1 : 2;
+            ssize_t n;
+            do {
+                n = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL);
+            } while (n < 0 && errno == EINTR);
+            if (n == qsizetype(sizeof header) + payload.size())
+                return;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                finish();
+                return;
+            }
+            sent = n > 0 ? qsizetype(n) : 0;
+        }
+        if (sent < qsizetype(sizeof header)) {
+            m_out.emplace_back(header + sent, qsizetype(sizeof header) - sent);
+            sent = 0;
+        } else {
+            sent -= qsizetype(sizeof header);
+        }
+        if (!payload.isEmpty()) {
+            if (m_out.size() == 0)
+                m_outOffset = sent;
             m_out.push_back(payload);
-        if (m_out.size() == (payload.isEmpty() ? 1u : 2u))
-            flush();
+        }
+        m_write->setEnabled(true);
     }
 
     void flush()
