@@ -98,6 +98,10 @@ void FrameBuffer::commit(qsizetype n)
 
 std::optional<QByteArrayView> FrameBuffer::nextView()
 {
+    // Everything read is handled: a large buffer goes back at once rather
+    // than at the connection's next read.
+    if (m_consumed > 0 && m_consumed >= data.size())
+        compact();
     const qint64 length = announced();
     if (length < 0 || data.size() - m_consumed < qsizetype(4 + length))
         return std::nullopt;
