@@ -456,7 +456,8 @@ int textSizeOf(const std::vector<Node> &expr, const Context &cx)
 
 // Text functions and concatenation get a declared length from their
 // arguments, so that the client's fields are as wide as the values can be:
-// SUBSTRING/LEFT/RIGHT the literal count (else the source's length),
+// SUBSTRING/LEFT/RIGHT the literal count or the source's length, whichever is
+// smaller,
 // REPLACE/UPPER/LOWER/LTRIM/RTRIM the source's length, a + b the sum of the
 // parts' lengths. Without a known length the values decide.
 QString textFunctionHint(const QString &f, const std::vector<Node> &kids, const Context &cx)
@@ -470,10 +471,12 @@ QString textFunctionHint(const QString &f, const std::vector<Node> &kids, const 
         if (args.size() <= countArg)
             return {};
         const auto &count = args[countArg];
-        if (count.size() == 1 && !count[0].group && count[0].tok.kind == Tk::Number)
-            size = count[0].tok.text.toInt();
-        if (size <= 0)
-            size = textSizeOf(args[0], cx);
+        size = textSizeOf(args[0], cx);
+        if (count.size() == 1 && !count[0].group && count[0].tok.kind == Tk::Number) {
+            const int n = count[0].tok.text.toInt();
+            if (n > 0 && (size <= 0 || n < size))
+                size = n;
+        }
     } else if (f == u"replace" || f == u"upper" || f == u"lower" || f == u"ltrim" || f == u"rtrim") {
         size = textSizeOf(args[0], cx);
     }

@@ -410,7 +410,7 @@ TEST_F(SqlServices, RecordsCarryTheDeclaredFieldTypes)
 
     // Text expressions are as wide as their values can be, also without rows.
     const struct { const char *expr; int size; } widths[] = {
-        {"Substring(BillNo, 3, 4)", 4},  {"SUBSTRING(Ckbh, 2, m.Qty)", 20}, {"Left(Ckbh, 2)", 2},
+        {"Substring(BillNo, 3, 4)", 4},  {"SUBSTRING(Ckbh, 2, m.Qty)", 20}, {"Left(Ckbh, 2)", 2}, {"Substring(Ckbh,3,100)", 20}, {"LEFT('abcdefgh', 5)", 5},
         {"RIGHT(t.Ckbh, Qty)", 20},      {"Replace(t.Ckbh, 'T', 'X')", 20},  {"UPPER(Ckbh)", 20},
         {"LTrim(RTrim(Ckbh))", 20},      {"Ckbh + '/' + Ckbh", 41},        {"CAST(IsOk AS nvarchar(7))", 7},
         {"CONVERT(nvarchar(12), NDate, 23)", 12},
