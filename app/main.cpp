@@ -87,7 +87,7 @@ void RunLoginScript(TSysLogin *form)
                                   server.section(u':', 1, 1), QString()});
             int i = form->DBLookupServer->findData(file);
             if (i < 0) {
-                form->DBLookupServer->addItem(QStringLiteral("LarkScript"), file);
+                form->DBLookupServer->addItem(server.section(u':', 0, 0), file);
                 i = form->DBLookupServer->count() - 1;
             }
             form->DBLookupServer->setCurrentIndex(i);
