@@ -13,6 +13,7 @@
 #include "shell/InfoMainFr.h"
 #include "shell/QmServerFile.h"
 #include "shell/SysLoginFr.h"
+#include "shell/SysLoginManager.h"
 
 #include <QDebug>
 #include <QDir>
@@ -104,6 +105,10 @@ void RunLoginScript(TSysLogin *form)
 // Runs the login wizard modally; true when it ended with OK.
 bool ExecuteLogin()
 {
+    SysLoginHooks.OpenManager = [](QObject *sender) {
+        if (SysLogin)
+            AccountManagerOf(SysLogin)->QmBtnManagerClick(sender);
+    };
     SysLoginHooks.Terminate = [] {
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     };
