@@ -1,4 +1,5 @@
 #include "core/QmApplicationFx.h"
+#include "core/QmFormDataLink.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmVCLFonts.h"
@@ -203,6 +204,7 @@ int main(int argc, char *argv[])
     QmApplicationInitialize();
     SysPublicInitialize();
     InstallQmAppDataAccess();
+    QmFormDataLinkInitialize();
 
     int rc = 0;
     {

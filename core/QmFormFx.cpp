@@ -257,11 +257,6 @@ int TQmForm::ShowModal()
     return exec();
 }
 
-void TQmForm::done(int result)
-{
-    QDialog::done(result);
-}
-
 // Escape and the window's close box end a modal run with Cancel, as the
 // buttons do, not with QDialog's 0.
 void TQmForm::reject()

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
-#include <memory>
 
 class QMdiSubWindow;
 
@@ -87,7 +86,6 @@ public:
     // Second phase of the creation; CreateForm calls it once.
     void Initialize();
 
-    void done(int result) override;
     void reject() override;
 
 protected:
@@ -102,7 +100,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    friend class TQmFormActivation;
     void fireDestroy();
     bool m_destroyFired = false;
     bool m_created = false;

@@ -12,6 +12,8 @@
 #include "server/sql/SqlEngine.h"
 #include "server/sql/SqlError.h"
 
+#include <QHostAddress>
+
 namespace larksrv {
 
 using remote::Access;
@@ -304,6 +306,18 @@ void LarkServer::registerSqlHandlers()
         if (!isValidAccountName(name))
             throw Error(ErrorKind::Server, QStringLiteral("Account set \"%1\" does not exist").arg(name));
         c.setResult(packetValue(engine().userInfo(name)));
+    }, Access::BeforeLogin);
+    // The login page's server initialisation: this server keeps its databases
+    // in its own data folder, so that folder is prepared (created, or brought
+    // up to the current schema); the client's folder names nothing here. Only
+    // the server machine itself may ask. The answer is the message, empty for
+    // success.
+    reg(kLogin, "DataBaseInit", [this](CallContext &c) {
+        if (!QHostAddress(c.session.peerAddress).isLoopback())
+            throw Error(ErrorKind::Server,
+                        QStringLiteral("The server's data folder can only be initialised on the server machine"));
+        QString error;
+        c.setResult(Value::string(initDataFolder(m_dataDir.absolutePath(), &error) ? QString() : error));
     }, Access::BeforeLogin);
 }
 

@@ -6,6 +6,14 @@
 
 namespace remote {
 
+namespace {
+
+// A buffer that held a frame this large is given back once the frame is read,
+// so an idle connection does not keep the memory of its largest answer.
+constexpr qsizetype kKeptCapacity = 1024 * 1024;
+
+} // namespace
+
 QByteArray makeFrame(const QByteArray &payload)
 {
     QByteArray frame(4 + payload.size(), Qt::Uninitialized);
@@ -14,18 +22,92 @@ QByteArray makeFrame(const QByteArray &payload)
     return frame;
 }
 
-std::optional<QByteArray> FrameBuffer::next()
+void frameHeader(qsizetype payloadSize, char out[4])
 {
-    if (data.size() < 4)
-        return std::nullopt;
-    const quint32 length = qFromBigEndian<quint32>(data.constData());
+    qToBigEndian<quint32>(quint32(payloadSize), out);
+}
+
+void FrameBuffer::compact()
+{
+    if (m_consumed == 0)
+        return;
+    if (m_consumed >= data.size()) {
+        if (data.capacity() > kKeptCapacity)
+            data = QByteArray();
+        else
+            data.resize(0);
+    } else {
+        data.remove(0, m_consumed);
+    }
+    m_consumed = 0;
+}
+
+// The payload length of the frame at the front, -1 while its prefix is incomplete.
+qint64 FrameBuffer::announced() const
+{
+    if (data.size() - m_consumed < 4)
+        return -1;
+    const quint32 length = qFromBigEndian<quint32>(data.constData() + m_consumed);
     if (qint64(length) > maxFrame)
         throw Error(ErrorKind::Protocol, QStringLiteral("Frame of %1 bytes exceeds the limit of %2").arg(length).arg(maxFrame));
-    if (data.size() < qsizetype(4 + length))
+    return length;
+}
+
+std::optional<QByteArray> FrameBuffer::next()
+{
+    compact();
+    const qint64 length = announced();
+    if (length < 0 || data.size() < qsizetype(4 + length))
         return std::nullopt;
+    if (data.size() == qsizetype(4 + length)) {
+        // The usual case: the buffer holds exactly one frame.
+        QByteArray payload = std::move(data);
+        data = QByteArray();
+        payload.remove(0, 4);
+        return payload;
+    }
     QByteArray payload = data.mid(4, qsizetype(length));
     data.remove(0, qsizetype(4 + length));
     return payload;
+}
+
+char *FrameBuffer::room(qsizetype *size, qsizetype chunk)
+{
+    compact();
+    const qint64 length = announced();
+    qsizetype want = chunk;
+    if (length >= 0) {
+        const qsizetype missing = qsizetype(4 + length) - data.size();
+        want = qMax(missing, want);
+        if (data.capacity() < data.size() + want)
+            data.reserve(data.size() + want);
+    }
+    m_roomAt = data.size();
+    data.resize(m_roomAt + want);
+    *size = want;
+    return data.data() + m_roomAt;
+}
+
+void FrameBuffer::commit(qsizetype n)
+{
+    if (m_roomAt < 0)
+        return;
+    data.resize(m_roomAt + qMax<qsizetype>(n, 0));
+    m_roomAt = -1;
+}
+
+std::optional<QByteArrayView> FrameBuffer::nextView()
+{
+    // Everything read is handled: a large buffer goes back at once rather
+    // than at the connection's next read.
+    if (m_consumed > 0 && m_consumed >= data.size())
+        compact();
+    const qint64 length = announced();
+    if (length < 0 || data.size() - m_consumed < qsizetype(4 + length))
+        return std::nullopt;
+    const QByteArrayView view(data.constData() + m_consumed + 4, qsizetype(length));
+    m_consumed += qsizetype(4 + length);
+    return view;
 }
 
 } // namespace remote

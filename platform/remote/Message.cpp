@@ -336,11 +336,41 @@ void checkHeader(int version, int kind, int expectedKind)
         malformed(QStringLiteral("unexpected message kind %1").arg(kind));
 }
 
+// A little above the encoded size: a large message is then written into one
+// buffer instead of being copied each time the buffer grows.
+qsizetype encodedSizeHint(const Value &v);
+
+qsizetype encodedSizeHint(const ParamList &params)
+{
+    qsizetype n = 128;
+    for (const Param &p : params)
+        n += p.name.size() + 8 + encodedSizeHint(p.value);
+    return n;
+}
+
+qsizetype encodedSizeHint(const Value &v)
+{
+    switch (v.type()) {
+    case Type::Binary: return v.toBinary().size() + 16;
+    case Type::String: return v.toString().size() * 3 + 16;
+    case Type::Variant: return encodedSizeHint(v.inner()) + 16;
+    case Type::Array: {
+        qsizetype n = 32;
+        for (const Value &item : v.toArray().items)
+            n += encodedSizeHint(item);
+        return n;
+    }
+    case Type::Struct: return v.toStruct().typeName.size() + encodedSizeHint(v.toStruct().fields);
+    default: return 32;
+    }
+}
+
 } // namespace
 
 QByteArray encodeRequest(const Request &q)
 {
     QByteArray out;
+    out.reserve(encodedSizeHint(q.params) + q.service.size() + q.operation.size() + q.library.size());
     QCborStreamWriter w(&out);
     w.startMap(8);
     w.append(QLatin1String("v"));
@@ -366,6 +396,7 @@ QByteArray encodeRequest(const Request &q)
 QByteArray encodeResponse(const Response &a)
 {
     QByteArray out;
+    out.reserve(encodedSizeHint(a.params) + a.errorText.size() * 3);
     QCborStreamWriter w(&out);
     const bool failed = a.error != ErrorKind::None;
     w.startMap(failed ? 6 : 4);

@@ -17,6 +17,7 @@ namespace {
 constexpr int kMaxQueuedEvents = 1000;
 // Answers kept per client for retries; a client retries its last call only.
 constexpr int kCachedAnswersPerClient = 16;
+constexpr qsizetype kLargeAnswer = 1024 * 1024;
 
 QString entryKey(const QString &service, const QString &operation)
 {
@@ -186,6 +187,18 @@ void Server::handle(const QByteArray &payload, const QString &peer, const Reply 
     entry.age.start();
     entry.waiters.append(reply);
     QList<QString> &order = m_cacheOrder[request.clientId];
+    // An answer above kLargeAnswer is kept only until the client's next
+    // request: the client retries a lost answer before it asks anything new,
+    // and sixteen large answers per client would hold hundreds of megabytes.
+    for (qsizetype i = 0; i < order.size();) {
+        auto old = m_cache.find(order[i]);
+        if (old != m_cache.end() && old->done && old->answer.size() > kLargeAnswer) {
+            m_cache.erase(old);
+            order.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
     order.append(key);
     while (order.size() > kCachedAnswersPerClient) {
         auto old = m_cache.find(order.first());

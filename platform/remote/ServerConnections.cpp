@@ -8,11 +8,13 @@
 #include <QTcpSocket>
 
 #include <cerrno>
+#include <deque>
 
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace remote {
@@ -69,28 +71,35 @@ private:
 
     void onReadable()
     {
-        const ssize_t n = ::recv(m_fd, m_chunk.data(), size_t(m_chunk.size()), 0);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-            return;
-        if (n <= 0) {
-            finish();
-            return;
-        }
-        m_buffer.data.append(m_chunk.constData(), n);
         try {
+            // A request's body is read straight into its place and decoded
+            // from there.
+            qsizetype room = 0;
+            char *at = m_buffer.room(&room);
+            const ssize_t n = ::recv(m_fd, at, size_t(room), 0);
+            const int err = errno;
+            m_buffer.commit(n > 0 ? qsizetype(n) : 0);
+            if (n < 0 && (err == EAGAIN || err == EWOULDBLOCK || err == EINTR))
+                return;
+            if (n <= 0) {
+                finish();
+                return;
+            }
             while (m_fd >= 0) {
-                auto payload = m_buffer.next();
+                auto payload = m_buffer.nextView();
                 if (!payload)
                     break;
                 if (payload->isEmpty()) {
-                    send(makeFrame({}));
+                    send({});
                     continue;
                 }
                 QPointer<TcpConnection> self = this;
-                m_server.handle(*payload, m_peer, [self](const QByteArray &answer) {
-                    if (self)
-                        self->send(makeFrame(answer));
-                }, m_id);
+                m_server.handle(QByteArray::fromRawData(payload->data(), payload->size()), m_peer,
+                                [self](const QByteArray &answer) {
+                                    if (self)
+                                        self->send(answer);
+                                },
+                                m_id);
             }
         } catch (const Error &e) {
             qWarning("larksrv: closing connection from %s: %s", qPrintable(m_peer), e.what());
@@ -99,37 +108,83 @@ private:
         }
     }
 
-    void send(const QByteArray &frame)
+    // Sends the payload as one frame: the prefix and the payload leave side by
+    // side, and what the socket does not take waits, shared, not copied.
+    void send(const QByteArray &payload)
     {
         if (m_fd < 0)
             return;
-        if (m_out.isEmpty()) {
-            const ssize_t n = ::send(m_fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL);
-            if (n == frame.size())
+        char header[4];
+        frameHeader(payload.size(), header);
+        qsizetype sent = 0;
+        if (m_out.empty()) {
+            iovec parts[2] = {{header, sizeof header}, {const_cast<char *>(payload.constData()), size_t(payload.size())}};
+            msghdr msg{};
+            msg.msg_iov = parts;
+            msg.msg_iovlen = payload.isEmpty() ? 1 : 2;
+            ssize_t n;
+            do {
+                n = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL);
+            } while (n < 0 && errno == EINTR);
+            if (n == qsizetype(sizeof header) + payload.size())
                 return;
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
                 finish();
                 return;
             }
-            m_out = frame.mid(n > 0 ? n : 0);
+            sent = n > 0 ? qsizetype(n) : 0;
+        }
+        if (sent < qsizetype(sizeof header)) {
+            m_out.emplace_back(header + sent, qsizetype(sizeof header) - sent);
+            sent = 0;
         } else {
-            m_out += frame;
+            sent -= qsizetype(sizeof header);
+        }
+        if (!payload.isEmpty()) {
+            if (m_out.size() == 0)
+                m_outOffset = sent;
+            m_out.push_back(payload);
         }
         m_write->setEnabled(true);
     }
 
-    void onWritable()
+    void flush()
     {
-        const ssize_t n = ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL);
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            finish();
-            return;
+        while (!m_out.empty()) {
+            iovec parts[16];
+            int count = 0;
+            for (auto it = m_out.begin(); it != m_out.end() && count < 16; ++it, ++count) {
+                const qsizetype skip = count == 0 ? m_outOffset : 0;
+                parts[count] = {const_cast<char *>(it->constData()) + skip, size_t(it->size() - skip)};
+            }
+            msghdr msg{};
+            msg.msg_iov = parts;
+            msg.msg_iovlen = size_t(count);
+            ssize_t n = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    break;
+                finish();
+                return;
+            }
+            while (n > 0 && !m_out.empty()) {
+                const qsizetype left = m_out.front().size() - m_outOffset;
+                if (n < left) {
+                    m_outOffset += qsizetype(n);
+                    n = 0;
+                } else {
+                    n -= ssize_t(left);
+                    m_out.pop_front();
+                    m_outOffset = 0;
+                }
+            }
         }
-        if (n > 0)
-            m_out.remove(0, n);
-        if (m_out.isEmpty())
-            m_write->setEnabled(false);
+        m_write->setEnabled(!m_out.empty());
     }
+
+    void onWritable() { flush(); }
 
     Server &m_server;
     int m_fd;
@@ -138,8 +193,9 @@ private:
     QSocketNotifier *m_read;
     QSocketNotifier *m_write;
     FrameBuffer m_buffer;
-    QByteArray m_chunk = QByteArray(64 * 1024, Qt::Uninitialized);
-    QByteArray m_out;
+    // Frames waiting for the socket; the first is sent from m_outOffset on.
+    std::deque<QByteArray> m_out;
+    qsizetype m_outOffset = 0;
 };
 
 // Hands the accepted descriptors to the connections above.

@@ -17,6 +17,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace remote {
@@ -29,17 +30,29 @@ using Clock = std::chrono::steady_clock;
 // the worker so that the caller's window keeps painting while they travel.
 constexpr qsizetype kDirectWriteLimit = 256 * 1024;
 
-bool writeAll(int fd, const char *data, size_t size)
+// A frame's prefix and its payload go out together, without joining them.
+bool writeAll(int fd, const char *head, size_t headSize, const char *body, size_t bodySize)
 {
-    while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    iovec parts[2] = {{const_cast<char *>(head), headSize}, {const_cast<char *>(body), bodySize}};
+    int first = 0;
+    while (first < 2) {
+        msghdr msg{};
+        msg.msg_iov = parts + first;
+        msg.msg_iovlen = size_t(2 - first);
+        ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        data += n;
-        size -= size_t(n);
+        while (first < 2 && size_t(n) >= parts[first].iov_len) {
+            n -= ssize_t(parts[first].iov_len);
+            ++first;
+        }
+        if (first < 2) {
+            parts[first].iov_base = static_cast<char *>(parts[first].iov_base) + n;
+            parts[first].iov_len -= size_t(n);
+        }
     }
     return true;
 }
@@ -146,8 +159,9 @@ private:
     // Under m_mutex.
     void writeFrame(const QByteArray &payload)
     {
-        const QByteArray frame = makeFrame(payload);
-        if (!writeAll(m_fd, frame.constData(), size_t(frame.size())))
+        char header[4];
+        frameHeader(payload.size(), header);
+        if (!writeAll(m_fd, header, sizeof header, payload.constData(), size_t(payload.size())))
             ::shutdown(m_fd, SHUT_RDWR);
         m_lastActivity = Clock::now();
     }
@@ -299,21 +313,26 @@ private:
             m_buffer.data.clear();
             m_readFd = fd;
         }
-        const ssize_t n = ::recv(fd, m_chunk.data(), size_t(m_chunk.size()), worker ? MSG_DONTWAIT : 0);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-            return;
-        if (n <= 0) {
-            lostConnection(fd);
-            return;
-        }
         m_buffer.maxFrame = m_channel->maxPackageSize();
-        m_buffer.data.append(m_chunk.constData(), n);
         QList<std::pair<PendingPtr, Response>> done;
         try {
-            while (auto payload = m_buffer.next()) {
+            // The answer's body is read straight into its place and decoded
+            // from there.
+            qsizetype room = 0;
+            char *at = m_buffer.room(&room);
+            const ssize_t n = ::recv(fd, at, size_t(room), worker ? MSG_DONTWAIT : 0);
+            const int err = errno;
+            m_buffer.commit(n > 0 ? qsizetype(n) : 0);
+            if (n < 0 && (err == EAGAIN || err == EWOULDBLOCK || err == EINTR))
+                return;
+            if (n <= 0) {
+                lostConnection(fd);
+                return;
+            }
+            while (auto payload = m_buffer.nextView()) {
                 if (payload->isEmpty())
                     continue;
-                Response answer = decodeResponse(*payload);
+                Response answer = decodeResponse(QByteArray::fromRawData(payload->data(), payload->size()));
                 std::lock_guard lock(m_mutex);
                 if (auto it = m_pending.find(answer.id); it != m_pending.end()) {
                     done.append({it->call, std::move(answer)});
@@ -403,7 +422,6 @@ private:
     std::mutex m_readMutex;
     FrameBuffer m_buffer;
     int m_readFd = -1;
-    QByteArray m_chunk = QByteArray(64 * 1024, Qt::Uninitialized);
     Clock::time_point m_lastActivity = Clock::now();
 };
 

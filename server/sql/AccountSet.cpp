@@ -136,6 +136,9 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
         if (sqlite3_step(st.s) != SQLITE_DONE)
             throwSqlite(db, QString());
     }
+    // DISABLE TRIGGER keeps the trigger's text here while the trigger is dropped.
+    execRaw(db, "CREATE TABLE IF NOT EXISTS main.lark_disabled_triggers "
+                "(Name TEXT PRIMARY KEY COLLATE NOCASE, TableName TEXT NOT NULL, Sql TEXT NOT NULL)");
     registerTsqlFunctions(db);
     for (const auto &f : procedures.functions()) {
         const QByteArray n = f.name.toUtf8();
@@ -154,8 +157,10 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
             sqlite3_step(st.s);
             sqlite3_reset(st.s);
         };
+        // The server's own helpers (lark_...) are no objects of the account set.
         for (const QString &p : procedures.procedureNames())
-            add(p, "P");
+            if (!p.startsWith(QLatin1String("lark_")))
+                add(p, "P");
         for (const auto &f : procedures.functions())
             add(f.name, "FN");
     }
@@ -172,8 +177,9 @@ void AccountSet::refreshSysObjects()
             "DELETE FROM temp.SysObjects; "
             "INSERT INTO temp.SysObjects SELECT name, "
             "CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' WHEN 'trigger' THEN 'TR' ELSE 'K' END, "
-            "rowid, 1 FROM main.sqlite_master WHERE name NOT LIKE 'sqlite%' "
-            "UNION ALL SELECT Name, Type, -rowid, 1 FROM temp.lark_routines");
+            "rowid, 1 FROM main.sqlite_master WHERE name NOT LIKE 'sqlite%' AND name NOT LIKE 'lark\\_%' ESCAPE '\\' "
+            "UNION ALL SELECT Name, Type, -rowid, 1 FROM temp.lark_routines "
+            "UNION ALL SELECT Name, 'TR', -1000000 - rowid, 1 FROM main.lark_disabled_triggers");
 }
 
 const SchemaInfo &AccountSet::schema()

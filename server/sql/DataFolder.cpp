@@ -74,8 +74,18 @@ QString withCollation(const QString &createTable)
 
 bool objectExists(sqlite3 *db, const QString &name)
 {
+    // A trigger switched off by DISABLE TRIGGER is set aside, not missing: an
+    // upgrade must not bring it back.
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE", -1, &st, nullptr);
+    if (sqlite3_prepare_v2(db,
+                           "SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE "
+                           "UNION ALL SELECT 1 FROM lark_disabled_triggers WHERE Name = ?1",
+                           -1, &st, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(st);
+        st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE", -1, &st, nullptr);
+    }
     bindVariant(st, 1, db::Variant(name));
     const bool found = sqlite3_step(st) == SQLITE_ROW;
     sqlite3_finalize(st);

@@ -103,6 +103,40 @@ void registerFrameworkProcedures(ProcedureRegistry &registry)
                               {arg(a, 0), a[1].isNull() ? db::Variant() : db::Variant(a[1].toString()), arg(a, 2)});
         return std::optional<db::DataPacket>();
     });
+    // DISABLE TRIGGER / ENABLE TRIGGER: SQLite has no switch for a trigger, so
+    // a disabled one is dropped and its text kept until it is enabled again.
+    registry.addProcedure(QStringLiteral("lark_SetTriggerEnabled"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
+        expectArgs(a, 3, "lark_SetTriggerEnabled");
+        const QString name = arg(a, 0), table = arg(a, 1);
+        const bool enable = a[2].toInt() != 0;
+        const db::DataPacket live = cx.account.selectNative(
+            QStringLiteral("SELECT sql, tbl_name FROM main.sqlite_master WHERE type = 'trigger' AND name = ? COLLATE NOCASE"),
+            {name});
+        const db::DataPacket kept = cx.account.selectNative(
+            QStringLiteral("SELECT Sql, TableName FROM main.lark_disabled_triggers WHERE Name = ?"), {name});
+        const db::DataPacket &found = live.rows.empty() ? kept : live;
+        if (found.rows.empty() || found.rows[0][1].toString().compare(table, Qt::CaseInsensitive) != 0)
+            throw SqlError(QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not have "
+                                          "permissions.").arg(name));
+        cx.account.execNative(QStringLiteral("SAVEPOINT lark_trigger_state"), {});
+        try {
+            if (!enable && !live.rows.empty()) {
+                cx.account.execNative(QStringLiteral("INSERT INTO main.lark_disabled_triggers (Name, TableName, Sql) "
+                                                     "VALUES (?, ?, ?)"),
+                                      {name, live.rows[0][1], live.rows[0][0]});
+                cx.account.execNative(QStringLiteral("DROP TRIGGER main.\"%1\"").arg(QString(name).replace(u'"', QStringLiteral("\"\""))), {});
+            } else if (enable && live.rows.empty()) {
+                cx.account.execNative(QStringLiteral("DELETE FROM main.lark_disabled_triggers WHERE Name = ?"), {name});
+                cx.account.execNative(kept.rows[0][0].toString(), {});
+            }
+            cx.account.execNative(QStringLiteral("RELEASE lark_trigger_state"), {});
+        } catch (...) {
+            cx.account.execNative(QStringLiteral("ROLLBACK TO lark_trigger_state"), {});
+            cx.account.execNative(QStringLiteral("RELEASE lark_trigger_state"), {});
+            throw;
+        }
+        return std::optional<db::DataPacket>();
+    });
     registry.addFunction(QStringLiteral("ObjectExists"), 2, QStringLiteral("bit"),
                          [](AccountSet &acc, const std::vector<db::Variant> &a) {
                              const db::DataPacket p = acc.selectNative(

@@ -394,13 +394,28 @@ void fnDataLength(sqlite3_context *ctx, int, sqlite3_value **a)
     sqlite3_result_int(ctx, sqlite3_value_bytes(a[0]));
 }
 
-// Triggers here are never disabled; every other property is unknown (NULL).
+// A trigger is disabled while DISABLE TRIGGER keeps it aside (SysObjects lists
+// it with its ID there); every other property is unknown (NULL).
 void fnObjectProperty(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     const QString prop = textOf(a[1]);
-    if (prop.compare(QLatin1String("ExecIsTriggerDisabled"), Qt::CaseInsensitive) == 0)
-        return sqlite3_result_int(ctx, 0);
-    sqlite3_result_null(ctx);
+    if (prop.compare(QLatin1String("ExecIsTriggerDisabled"), Qt::CaseInsensitive) != 0)
+        return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const sqlite3_int64 id = sqlite3_value_int64(a[0]);
+    int disabled = 0;
+    if (id <= -1000000) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx),
+                               "SELECT 1 FROM main.lark_disabled_triggers WHERE rowid = ?", -1, &st, nullptr)
+            == SQLITE_OK) {
+            sqlite3_bind_int64(st, 1, -id - 1000000);
+            disabled = sqlite3_step(st) == SQLITE_ROW ? 1 : 0;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_result_int(ctx, disabled);
 }
 
 void fnObjectId(sqlite3_context *ctx, int, sqlite3_value **a)

@@ -53,7 +53,7 @@ void mapQualifiedNames(std::vector<Token> &t, const SchemaInfo &schema)
 bool startsStatement(const Token &t)
 {
     static const char *const starts[] = {"select", "insert", "update", "delete", "declare", "set", "exec",
-                                         "execute", "create", "drop", "alter"};
+                                         "execute", "create", "drop", "alter", "disable", "enable"};
     for (const char *s : starts)
         if (isWord(t, s))
             return true;
@@ -311,6 +311,38 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         Statement noop;
         noop.position = pos;
         batch.statements.push_back(std::move(noop));
+        return;
+    }
+    if ((isWord(t[0], "disable") || isWord(t[0], "enable")) && t.size() >= 2 && isWord(t[1], "trigger")) {
+        // DISABLE|ENABLE TRIGGER name ON table
+        auto lastName = [&](size_t &i) {
+            QString name;
+            while (i < t.size() && (t[i].kind == Tk::Ident || t[i].kind == Tk::Quoted)) {
+                name = t[i++].text;
+                if (i >= t.size() || t[i].kind != Tk::Dot)
+                    break;
+                ++i;
+            }
+            return name;
+        };
+        size_t i = 2;
+        const QString trigger = lastName(i);
+        if (trigger.isEmpty() || i >= t.size() || !isWord(t[i], "on"))
+            fail(QStringLiteral("%1 TRIGGER without name ON table").arg(t[0].text.toUpper()), pos);
+        ++i;
+        const QString table = lastName(i);
+        if (table.isEmpty() || i != t.size())
+            fail(QStringLiteral("%1 TRIGGER without name ON table").arg(t[0].text.toUpper()), pos);
+        Statement st;
+        st.kind = Statement::Kind::Exec;
+        st.position = pos;
+        st.procedure = QStringLiteral("lark_SetTriggerEnabled");
+        for (const db::Variant &v : {db::Variant(trigger), db::Variant(table), db::Variant(isWord(t[0], "enable") ? 1 : 0)}) {
+            ExecArg a;
+            a.literal = v;
+            st.args.push_back(std::move(a));
+        }
+        batch.statements.push_back(std::move(st));
         return;
     }
     if (isWord(t[0], "exec") || isWord(t[0], "execute")) {

@@ -2,6 +2,8 @@
 
 #include "server/sql/SqlError.h"
 
+#include <QRegularExpression>
+
 namespace sql {
 
 namespace syntax {
@@ -443,6 +445,44 @@ bool endsSelectList(const Node &n)
     return false;
 }
 
+// The declared length of a text expression; 0 when it has none.
+int textSizeOf(const std::vector<Node> &expr, const Context &cx)
+{
+    static const QRegularExpression sized(QStringLiteral("char\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto m = sized.match(typeHintOfItem(expr, cx));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// Text functions and concatenation get a declared length from their
+// arguments, so that the client's fields are as wide as the values can be:
+// SUBSTRING/LEFT/RIGHT the literal count or the source's length, whichever is
+// smaller,
+// REPLACE/UPPER/LOWER/LTRIM/RTRIM the source's length, a + b the sum of the
+// parts' lengths. Without a known length the values decide.
+QString textFunctionHint(const QString &f, const std::vector<Node> &kids, const Context &cx)
+{
+    const auto args = splitArgs(kids);
+    if (args.empty())
+        return {};
+    int size = 0;
+    if (f == u"substring" || f == u"left" || f == u"right") {
+        const size_t countArg = f == u"substring" ? 2 : 1;
+        if (args.size() <= countArg)
+            return {};
+        const auto &count = args[countArg];
+        size = textSizeOf(args[0], cx);
+        if (count.size() == 1 && !count[0].group && count[0].tok.kind == Tk::Number) {
+            const int n = count[0].tok.text.toInt();
+            if (n > 0 && (size <= 0 || n < size))
+                size = n;
+        }
+    } else if (f == u"replace" || f == u"upper" || f == u"lower" || f == u"ltrim" || f == u"rtrim") {
+        size = textSizeOf(args[0], cx);
+    }
+    return size > 0 ? QStringLiteral("nvarchar(%1)").arg(size) : QString();
+}
+
 QString typeHintOfItem(const std::vector<Node> &raw, const Context &cx)
 {
     std::vector<Node> item = raw;
@@ -453,6 +493,28 @@ QString typeHintOfItem(const std::vector<Node> &raw, const Context &cx)
              && (item.back().tok.kind == Tk::Ident || item.back().tok.kind == Tk::Quoted)
              && item[item.size() - 2].tok.kind != Tk::Dot && !isKeyword(item.back().tok))
         item.resize(item.size() - 1);
+    {
+        std::vector<std::vector<Node>> parts(1);
+        for (const Node &n : item) {
+            if (!n.group && n.tok.kind == Tk::Op && n.tok.text == u"+")
+                parts.emplace_back();
+            else
+                parts.back().push_back(n);
+        }
+        if (parts.size() > 1) {
+            int sum = 0;
+            for (const auto &part : parts) {
+                const int n = part.empty() ? 0 : textSizeOf(part, cx);
+                if (n <= 0)
+                    return {};
+                sum += n;
+            }
+            return QStringLiteral("nvarchar(%1)").arg(sum);
+        }
+    }
+    if (item.size() == 3 && !item[0].group && item[1].tok.kind == Tk::Dot && !item[2].group
+        && (item[2].tok.kind == Tk::Ident || item[2].tok.kind == Tk::Quoted))
+        return cx.schema.columnTypes.value(item[2].tok.text.toLower());
     if (item.size() == 1 && item[0].caseBlock) {
         // CASE takes the type of its first branch that has one.
         const auto &k = item[0].kids;
@@ -494,6 +556,8 @@ QString typeHintOfItem(const std::vector<Node> &raw, const Context &cx)
         }
         if (cx.schema.functionTypes.contains(f))
             return cx.schema.functionTypes.value(f);
+        if (const QString t = textFunctionHint(f, kids, cx); !t.isEmpty())
+            return t;
         if (f == u"getdate" || f == u"dateadd")
             return QStringLiteral("datetime");
         if (f == u"newid")
@@ -625,15 +689,22 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
         }
         if (i + 1 < nodes.size() && nodes[i + 1].group && !nodes[i + 1].caseBlock && nodes[i + 1].prefix.isEmpty()
             && n.tok.kind == Tk::Ident && (!isKeyword(n.tok) || isWord(n.tok, "left") || isWord(n.tok, "right"))) {
-            const bool tableContext = i > 0 && !nodes[i - 1].group
-                && (isWord(nodes[i - 1].tok, "into") || isWord(nodes[i - 1].tok, "table")
-                    || isWord(nodes[i - 1].tok, "exists") || nodes[i - 1].tok.kind == Tk::Dot);
+            // A qualified name (AccMaster.AccountInfo) is a table when the
+            // word before its first part is; otherwise it is a call.
+            size_t head = i;
+            while (head >= 2 && !nodes[head - 1].group && nodes[head - 1].tok.kind == Tk::Dot
+                   && !nodes[head - 2].group
+                   && (nodes[head - 2].tok.kind == Tk::Ident || nodes[head - 2].tok.kind == Tk::Quoted))
+                head -= 2;
+            const bool tableContext = head > 0 && !nodes[head - 1].group
+                && (isWord(nodes[head - 1].tok, "into") || isWord(nodes[head - 1].tok, "table")
+                    || isWord(nodes[head - 1].tok, "exists"));
             if (!tableContext) {
+                if (i > 0 && !nodes[i - 1].group && nodes[i - 1].tok.kind == Tk::Dot)
+                    fail(QStringLiteral("qualified function %1").arg(n.tok.text), n.tok.pos);
                 rewriteCall(nodes, i, cx);
                 continue;
             }
-            if (nodes[i - 1].tok.kind == Tk::Dot)
-                fail(QStringLiteral("qualified function %1").arg(n.tok.text), n.tok.pos);
         }
         if (n.tok.kind == Tk::Global) {
             if (n.tok.text.compare(QLatin1String("version"), Qt::CaseInsensitive) == 0) {

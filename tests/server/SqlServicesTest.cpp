@@ -327,6 +327,27 @@ TEST_F(SqlServices, LoginScreenAndTheLoginCheck)
     }
     EXPECT_EQ(failure(QStringLiteral("QmDBSrv"), QStringLiteral("GetServerTime")).kind(), ErrorKind::SessionNotFound);
 
+    // The initialisation page prepares the server's own data folder; the
+    // client's folder is no path on the server.
+    {
+        auto acc = sql::AccountSet::open(dir->filePath(QStringLiteral("data")), QStringLiteral("LarkData"),
+                                         sql::standardProcedures());
+        acc->execNative(QStringLiteral("DROP TABLE QmSysLog"));
+    }
+    const QString clientFolder = dir->filePath(QStringLiteral("client/"));
+    EXPECT_EQ(requireParam(call(QStringLiteral("QmLoginSrv"), QStringLiteral("DataBaseInit"),
+                                {{QStringLiteral("vPath"), Value::string(clientFolder)}}),
+                           QStringLiteral("Result"))
+                  .toString(),
+              QString());
+    EXPECT_FALSE(QFileInfo::exists(clientFolder));
+    {
+        auto acc = sql::AccountSet::open(dir->filePath(QStringLiteral("data")), QStringLiteral("LarkData"),
+                                         sql::standardProcedures());
+        EXPECT_EQ(acc->selectNative(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'QmSysLog'"))
+                      .rows[0][0].toInt(), 1);
+    }
+
     login();
     EXPECT_EQ(select(QStringLiteral("SELECT UserID FROM UserInfo WHERE UserID = :P1"),
                      {Value::variant(Value::string(QStringLiteral("SYSTEM")))}).rows.size(), 1u);
@@ -386,6 +407,25 @@ TEST_F(SqlServices, RecordsCarryTheDeclaredFieldTypes)
     EXPECT_EQ(meta.fields[0].type, db::FieldType::BCD);
     EXPECT_EQ(meta.fields[0].scale, 2);
     EXPECT_EQ(meta.fields[1].type, db::FieldType::Integer);
+
+    // Text expressions are as wide as their values can be, also without rows.
+    const struct { const char *expr; int size; } widths[] = {
+        {"Substring(BillNo, 3, 4)", 4},  {"SUBSTRING(Ckbh, 2, m.Qty)", 20}, {"Left(Ckbh, 2)", 2}, {"Substring(Ckbh,3,100)", 20}, {"LEFT('abcdefgh', 5)", 5},
+        {"RIGHT(t.Ckbh, Qty)", 20},      {"Replace(t.Ckbh, 'T', 'X')", 20},  {"UPPER(Ckbh)", 20},
+        {"LTrim(RTrim(Ckbh))", 20},      {"Ckbh + '/' + Ckbh", 41},        {"CAST(IsOk AS nvarchar(7))", 7},
+        {"CONVERT(nvarchar(12), NDate, 23)", 12},
+    };
+    for (const auto &w : widths) {
+        SCOPED_TRACE(w.expr);
+        for (int count : {0, -1}) {
+            const db::DataPacket f = select(
+                QStringLiteral("SELECT %1 AS PowerID FROM TestBill t, TestBillMx m WHERE 1 = 0").arg(QLatin1String(w.expr)),
+                {}, count);
+            ASSERT_EQ(f.fields.size(), 1);
+            EXPECT_EQ(f.fields[0].type, db::FieldType::WideString);
+            EXPECT_EQ(f.fields[0].size, w.size);
+        }
+    }
 
     const Error bad = failure(QStringLiteral("QmDBSrv"), QStringLiteral("AS_GetRecords"),
                               {{QStringLiteral("ProviderName"), Value::string(QStringLiteral("DSPDBSrv"))},

@@ -209,6 +209,49 @@ TEST_F(RemoteChannel, ARetriedRequestRunsOnce)
     EXPECT_EQ(executed.load(), 2);
 }
 
+// A large answer is kept for a retry only until the client's next request.
+TEST_F(RemoteChannel, LargeAnswersLeaveTheCacheAtTheNextRequest)
+{
+    std::atomic<int> big{0};
+    srv.run([&](Server &s) {
+        s.registerHandler(QStringLiteral("QmDBSrv"), QStringLiteral("QueryStruFilter"), [&](CallContext &c) {
+            ++big;
+            c.setResult(Value::binary(QByteArray(3 * 1024 * 1024, 'p')));
+        }, Access::BeforeLogin);
+    });
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, srv.tcpPort());
+    ASSERT_TRUE(raw.waitForConnected(3000));
+    const QUuid client = QUuid::createUuid();
+    auto framed = [&](Request q, quint64 id) {
+        q.id = id;
+        q.clientId = client;
+        return makeFrame(encodeRequest(q));
+    };
+    const Request large = request(QStringLiteral("QmDBSrv"), QStringLiteral("QueryStruFilter"),
+                                  {{QStringLiteral("vAlias"), Value::string({})},
+                                   {QStringLiteral("vVerName"), Value::string({})},
+                                   {QStringLiteral("vLangId"), Value::integer(0)}});
+    FrameBuffer buf;
+    QList<Response> answers;
+    auto send = [&](const QByteArray &frames, int expected) {
+        raw.write(frames);
+        return remotetest::waitUntil([&] {
+            raw.waitForReadyRead(20);
+            buf.data += raw.readAll();
+            while (auto p = buf.next())
+                answers.append(decodeResponse(*p));
+            return answers.size() == expected;
+        });
+    };
+    ASSERT_TRUE(send(framed(large, 1) + framed(large, 1) + framed(echo(QStringLiteral("a")), 2), 3));
+    EXPECT_EQ(big.load(), 1);
+    EXPECT_EQ(requireParam(answers[1].params, QStringLiteral("Result")).toBinary().size(), 3 * 1024 * 1024);
+    ASSERT_TRUE(send(framed(large, 1) + framed(echo(QStringLiteral("a")), 2), 5));
+    EXPECT_EQ(big.load(), 2);
+    EXPECT_EQ(executed.load(), 1);
+}
+
 TEST_F(RemoteChannel, MalformedFramesCloseOnlyTheirConnection)
 {
     TcpChannel ch(QStringLiteral("tcp"));

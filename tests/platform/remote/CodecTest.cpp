@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using namespace remote;
@@ -170,6 +171,41 @@ TEST(RemoteCodec, FramesAreCappedAndSplit)
     EXPECT_FALSE(buf.next().has_value());
     buf.data = makeFrame(QByteArray(101, 'x'));
     EXPECT_THROW(buf.next(), Error);
+}
+
+// Reads of any size, as a socket hands them out, give back the frames whole;
+// a frame whose length has arrived gets room for all of its body at once.
+TEST(RemoteCodec, FramesReadInPlaceInAnyPieces)
+{
+    const QByteArray big(300000, 'b');
+    const QByteArray stream = makeFrame("abc") + makeFrame({}) + makeFrame(big) + makeFrame("z");
+    for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(70000), stream.size()}) {
+        SCOPED_TRACE(piece);
+        FrameBuffer buf;
+        QList<QByteArray> got;
+        qsizetype pos = 0;
+        bool sawWholeBody = false;
+        while (pos < stream.size()) {
+            qsizetype room = 0;
+            char *at = buf.room(&room, 16);
+            sawWholeBody = sawWholeBody || room >= big.size() - 100;
+            const qsizetype n = std::min({room, piece, stream.size() - pos});
+            memcpy(at, stream.constData() + pos, size_t(n));
+            buf.commit(n);
+            pos += n;
+            while (auto view = buf.nextView())
+                got.append(view->toByteArray());
+        }
+        EXPECT_EQ(got, (QList<QByteArray>{"abc", {}, big, "z"}));
+        EXPECT_TRUE(sawWholeBody || piece == stream.size());
+    }
+    FrameBuffer capped;
+    capped.maxFrame = 100;
+    qsizetype room = 0;
+    memcpy(capped.room(&room), makeFrame(QByteArray(101, 'x')).constData(), 4);
+    capped.commit(4);
+    EXPECT_THROW(capped.nextView(), Error);
+    EXPECT_THROW(capped.room(&room), Error);
 }
 
 TEST(RemoteInterface, TableDeclaresTheOperations)

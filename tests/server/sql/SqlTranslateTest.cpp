@@ -53,6 +53,12 @@ TEST_F(SqlFixture, TranslatedStatementsReturnWhatSqlServerWould)
         {"Select FileName from Master.dbo.sysdatabases Where Name=:P1", {"LarkData"}, "LarkData.db"},
         {"Update AccMaster.dbo.AccountInfo Set AcName=:P1 where dataname =:P2 SELECT AcName FROM AccMaster..AccountInfo",
          {"Demo", "larkdata"}, "Demo"},
+        {"INSERT INTO AccMaster.dbo.AccountInfo (DataName, AcName) VALUES (:P1, :P2) "
+         "INSERT AccMaster..AccountInfo (DataName, AcName) VALUES ('Second', 'b') "
+         "SELECT COUNT(*) FROM AccMaster.dbo.AccountInfo WHERE DataName IN (:P1, 'second')",
+         {"Third", "c", "Third"}, "2"},
+        {"DELETE AccMaster.dbo.AccountInfo WHERE DataName IN ('Third', 'Second') "
+         "SELECT COUNT(*) FROM AccMaster.dbo.AccountInfo WHERE DataName = 'Third'", {}, "0"},
         {"SELECT Name  From SysObjects Where Type = 'TR' and ObjectProperty(ID, 'ExecIsTriggerDisabled')=1", {}, "<no rows>"},
         {"SET DATEFORMAT ymd\nSET NOCOUNT ON; SELECT 1", {}, "1"},
         {"DECLARE @v nvarchar(20)\nSELECT @v = UserName FROM UserInfo WHERE UserID='SYSTEM'\nSELECT @v + '!'", {}, "系统管理员!"},
@@ -113,6 +119,7 @@ TEST_F(SqlFixture, UntranslatableTextFailsWithConstructAndPosition)
         {"SELECT TOP 10 PERCENT * FROM UserInfo", "PERCENT"},
         {"SELECT @@ROWCOUNT", "@@ROWCOUNT"},
         {"SELECT * FROM Other.dbo.UserInfo", "Other"},
+        {"SELECT AccMaster.dbo.Nothing(1)", "Nothing"},
         {"SELECT (1", "')'"},
         {"SELECT 'open", "string"},
         {"SELECT * INTO Copy FROM UserInfo", "INTO"},
@@ -160,4 +167,41 @@ TEST_F(SqlFixture, DateOnlyTextsCompareAsMidnight)
     EXPECT_EQ(firstRow(rows(QStringLiteral("SELECT COUNT(*) FROM QmBalance WHERE NDate BETWEEN '2024-01-31' AND '2024-02-01'"))),
               QStringLiteral("1"));
     EXPECT_EQ(firstRow(rows(QStringLiteral("SELECT dbo.GetAccountDateMax()"))), QStringLiteral("2024-02-01 08:00:00"));
+}
+
+// The login refuses an account set with a switched-off trigger; switching it
+// off must really stop it, and survive reopening and upgrading the folder.
+TEST_F(SqlFixture, DisabledTriggersAreListedAndDoNotRun)
+{
+    const QString loginCheck = QStringLiteral(
+        "SELECT Name  From SysObjects Where Type = 'TR' and ObjectProperty(ID, 'ExecIsTriggerDisabled')=1");
+    account->execNative(QStringLiteral("CREATE TRIGGER Item_HpSex_mark AFTER INSERT ON Item_HpSex BEGIN "
+                                       "UPDATE Item_HpSex SET ItemName = 'marked' WHERE ItemBh = new.ItemBh; END"));
+    account->execute(QStringLiteral("DISABLE TRIGGER dbo.Item_HpSex_mark ON dbo.Item_HpSex"), {});
+    account->execute(QStringLiteral("INSERT INTO Item_HpSex (ItemBh, ItemName) VALUES ('t1', 'plain')"), {});
+    EXPECT_EQ(rows(QStringLiteral("SELECT ItemName FROM Item_HpSex WHERE ItemBh = 't1'")).rows[0][0].toString(),
+              QStringLiteral("plain"));
+    db::DataPacket p = rows(loginCheck);
+    ASSERT_EQ(p.rows.size(), 1u);
+    EXPECT_EQ(p.rows[0][0].toString(), QStringLiteral("Item_HpSex_mark"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM SysObjects WHERE Name LIKE 'lark%'")).rows[0][0].toInt(), 0);
+
+    account.reset();
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    account = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures());
+    EXPECT_EQ(rows(loginCheck).rows.size(), 1u);
+
+    account->execute(QStringLiteral("ENABLE TRIGGER Item_HpSex_mark ON Item_HpSex"), {});
+    EXPECT_TRUE(rows(loginCheck).rows.empty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM SysObjects WHERE Name = 'Item_HpSex_mark'")).rows[0][0].toInt(), 1);
+    account->execute(QStringLiteral("INSERT INTO Item_HpSex (ItemBh, ItemName) VALUES ('t2', 'plain')"), {});
+    EXPECT_EQ(rows(QStringLiteral("SELECT ItemName FROM Item_HpSex WHERE ItemBh = 't2'")).rows[0][0].toString(),
+              QStringLiteral("marked"));
+
+    for (const char *bad : {"DISABLE TRIGGER Nothing ON Item_HpSex", "DISABLE TRIGGER Item_HpSex_mark ON CkType",
+                            "ENABLE TRIGGER Item_HpSex_mark"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(account->execute(QString::fromUtf8(bad), {}), sql::SqlError);
+    }
 }
