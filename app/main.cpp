@@ -1,3 +1,4 @@
+#include "components/QmBtn.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmFormDataLink.h"
 #include "core/QmMessages.h"
@@ -205,6 +206,7 @@ int main(int argc, char *argv[])
     SysPublicInitialize();
     InstallQmAppDataAccess();
     QmFormDataLinkInitialize();
+    InstallQmBtnFactory();
 
     int rc = 0;
     {
