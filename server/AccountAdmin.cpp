@@ -117,6 +117,18 @@ QString backupPath(const QDir &dataDir, const QString &clientPath)
 
 } // namespace
 
+bool hasManagerRight(const QDir &dataDir, const QString &accountSet, const QString &userId)
+{
+    if (!LarkServer::isValidAccountName(accountSet) || !QFileInfo::exists(accountFile(dataDir, accountSet)))
+        return false;
+    try {
+        return hasManagerRight(accountFile(dataDir, accountSet), userId);
+    } catch (const Error &) {
+        // An account set without the rights tables grants nobody the right.
+        return false;
+    }
+}
+
 QString backupFolder(const QString &dataDir)
 {
     return QDir(dataDir).filePath(QStringLiteral("Backup"));

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QDir;
+
 namespace larksrv {
 
 class LarkServer;
@@ -14,6 +16,10 @@ class LarkServer;
 // failure otherwise. Their files live in the "Backup" folder of the data
 // folder: only the file name the client sends is used.
 void registerAccountAdmin(LarkServer &server);
+
+// Whether the user is an administrator, or holds "acOpen" of the user
+// manager, in that account set.
+bool hasManagerRight(const QDir &dataDir, const QString &accountSet, const QString &userId);
 
 // The backup folder of a data folder.
 QString backupFolder(const QString &dataDir);

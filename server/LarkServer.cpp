@@ -195,6 +195,7 @@ void LarkServer::registerHandlers()
         c.session.userId = in.userId;
         c.session.hostName = in.hostName;
         c.session.data.insert(QStringLiteral("LoginTime"), QDateTime::currentDateTime());
+        c.session.data.insert(QStringLiteral("CatalogueWrite"), hasManagerRight(m_dataDir, in.database, in.userId));
         if (!wasLoggedIn)
             announce(c.session.clientId, QStringLiteral("UserLogin"), in.userId);
         c.setResult(Value::string(in.userId));

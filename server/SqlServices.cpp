@@ -124,7 +124,7 @@ std::vector<sql::DeltaToApply> deltasOf(const CallContext &c)
 
 sql::SqlSession sqlSession(const remote::Session &s)
 {
-    return {s.userId, s.hostName, s.clientId.toString()};
+    return {s.userId, s.hostName, s.clientId.toString(), s.data.value(QStringLiteral("CatalogueWrite")).toBool()};
 }
 
 // A handler whose SQL errors reach the client with the text it parses.

@@ -109,6 +109,37 @@ AccountSet::~AccountSet()
     sqlite3_close_v2(m_db);
 }
 
+// Refuses, while a session without the manager right runs SQL, every
+// statement that would change the shared catalogue. Statements are compiled
+// per call, so the decision cannot outlive the session it was made for.
+int catalogueAuthorizer(void *user, int action, const char *arg1, const char *, const char *dbName, const char *)
+{
+    const auto *acc = static_cast<const AccountSet *>(user);
+    if (acc->m_catalogueWritable)
+        return SQLITE_OK;
+    const char *target = action == SQLITE_ALTER_TABLE ? arg1 : dbName;
+    if (!target || sqlite3_stricmp(target, "AccMaster") != 0)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+        return SQLITE_DENY;
+    default:
+        return SQLITE_OK;
+    }
+}
+
+
 std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QString &name,
                                              const ProcedureRegistry &procedures)
 {
@@ -140,6 +171,7 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
     execRaw(db, "CREATE TABLE IF NOT EXISTS main.lark_disabled_triggers "
                 "(Name TEXT PRIMARY KEY COLLATE NOCASE, TableName TEXT NOT NULL, Sql TEXT NOT NULL)");
     registerTsqlFunctions(db);
+    sqlite3_set_authorizer(db, catalogueAuthorizer, acc.get());
     for (const auto &f : procedures.functions()) {
         const QByteArray n = f.name.toUtf8();
         sqlite3_create_function_v2(db, n.constData(), f.argCount, SQLITE_UTF8,
@@ -235,6 +267,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                                            int maxRows, const SqlSession &session)
 {
     std::lock_guard lock(m_mutex);
+    CatalogueAccess access(*this, session);
     const Batch batch = translate(tsql, schema());
     if (batch.parameterCount != int(params.size()))
         throw SqlError(QStringLiteral("The SQL text has %1 parameters but %2 values were given")
@@ -360,6 +393,7 @@ QByteArray AccountSet::getRecordsEncoded(const QString &tsql, const std::vector<
                                          const SqlSession &session, int *rows)
 {
     std::lock_guard lock(m_mutex);
+    CatalogueAccess access(*this, session);
     RunResult r = runBatch(tsql, params, Rows::Encoded, maxRows, session);
     if (rows)
         *rows = r.encoded ? r.encodedRows : 0;

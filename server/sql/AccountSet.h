@@ -25,6 +25,9 @@ struct SqlSession {
     QString userId;
     QString hostName;
     QString clientId;
+    // The catalogue (AccMaster: the account-set list) is shared by every
+    // account set; only a manager's session may change it through SQL.
+    bool catalogueWritable = true;
 };
 
 // One dataset's changes of an apply call, as the client fills its DeltaToApply.
@@ -127,6 +130,9 @@ private:
     std::optional<SchemaInfo> m_schema;
     QHash<QString, QSet<QString>> m_primaryKeys;
     std::recursive_mutex m_mutex;
+    bool m_catalogueWritable = true;
+    friend class CatalogueAccess;
+    friend int catalogueAuthorizer(void *, int, const char *, const char *, const char *, const char *);
 };
 
 // Reads every row of a prepared statement into a packet. A column's field type
@@ -153,5 +159,22 @@ bool initDataFolder(const QString &dir, QString *error);
 void upgradeDataFolder(const QString &dir);
 // Creates one more account set from the schema and seed files.
 void createAccountSet(const QString &dir, const QString &name);
+
+// Narrows the catalogue right of an account set to the session's for the
+// duration of one call.
+class CatalogueAccess {
+public:
+    CatalogueAccess(AccountSet &acc, const SqlSession &session) : m_acc(acc), m_before(acc.m_catalogueWritable)
+    {
+        m_acc.m_catalogueWritable = m_before && session.catalogueWritable;
+    }
+    ~CatalogueAccess() { m_acc.m_catalogueWritable = m_before; }
+    CatalogueAccess(const CatalogueAccess &) = delete;
+    CatalogueAccess &operator=(const CatalogueAccess &) = delete;
+
+private:
+    AccountSet &m_acc;
+    bool m_before;
+};
 
 }  // namespace sql

@@ -229,9 +229,10 @@ void AccountSet::applyDelta(DeltaToApply &d)
     }
 }
 
-void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &)
+void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session)
 {
     std::lock_guard lock(m_mutex);
+    CatalogueAccess access(*this, session);
     char *err = nullptr;
     if (sqlite3_exec(m_db, "SAVEPOINT lark_apply", nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err);
