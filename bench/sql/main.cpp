@@ -11,14 +11,12 @@
 #include "server/LarkServer.h"  // keepFreedMemory
 #include "server/sql/AccountSet.h"
 #include "server/sql/Procedures.h"
+#include "support/LarkServerProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTextStream>
-#include <QProcess>
-#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -172,8 +170,8 @@ int main(int argc, char *argv[])
     if (!cold)
         larksrv::keepFreedMemory();
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    const QString dataDir = dir.filePath(QStringLiteral("data"));
+    larktest::LarkServerProcess server;
+    const QString dataDir = server.dataDir();
     QString error;
     if (!sql::initDataFolder(dataDir, &error)) {
         out << "init failed: " << error << '\n';
@@ -182,24 +180,14 @@ int main(int argc, char *argv[])
     fillAccount(dataDir);
 
     // The real server program on a free loopback port, over the same files.
-    QProcess server;
-    server.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--data"), dataDir, QStringLiteral("--port"),
-                                               QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0")});
-    QByteArray banner;
-    QElapsedTimer wait;
-    wait.start();
-    while (server.waitForStarted(10000) && !banner.contains('\n') && wait.elapsed() < 30000) {
-        server.waitForReadyRead(200);
-        banner += server.readAllStandardOutput();
-    }
-    const auto port = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(banner));
-    if (!port.hasMatch()) {
-        out << "larksrv did not start: " << server.readAllStandardError() << '\n';
+    const QString startError = server.start();
+    if (!startError.isEmpty()) {
+        out << startError << '\n';
         return 1;
     }
 
     remote::TcpChannel channel(QStringLiteral("ROSynaSuperTCPChannel"));
-    channel.setTarget(QStringLiteral("127.0.0.1"), port.captured(1).toInt());
+    channel.setTarget(QStringLiteral("127.0.0.1"), server.tcpPort());
     channel.setMaxPackageSize(qint64(1) << 30);
     channel.call(request("QmLoginSrv", "Login",
                          {{QStringLiteral("vDatabase"), Value::string(QStringLiteral("LarkData"))},
@@ -257,9 +245,7 @@ int main(int argc, char *argv[])
                           {QStringLiteral("vBillTitle"), Value::string(QStringLiteral("Bench"))}}));
     const double applyMs = msSince(t);
 
-    server.terminate();
-    if (!server.waitForFinished(5000))
-        server.kill();
+    server.stop();
 
     out << "rows: " << kRows << " x 20 columns, median of " << kRuns << " runs, larksrv over loopback TCP"
         << (cold ? ", client memory returned to the system" : "") << '\n';

@@ -8,6 +8,7 @@
 #include "platform/remote/RemoteTestSupport.h"
 #include "server/sql/AccountSet.h"
 #include "server/sql/Procedures.h"
+#include "support/LarkServerProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -78,10 +79,10 @@ protected:
     static void SetUpTestSuite()
     {
         remotetest::ensureApp();
-        dir = new QTemporaryDir;
-        const QString data = dir->filePath(QStringLiteral("data"));
-        const auto [code, err] = runLarksrv({QStringLiteral("--init"), data});
-        ASSERT_EQ(code, 0) << err.toStdString();
+        server = new larktest::LarkServerProcess;
+        const QString data = server->dataDir();
+        const QString initError = server->init();
+        ASSERT_TRUE(initError.isEmpty()) << initError.toStdString();
         {
             auto acc = sql::AccountSet::open(data, QStringLiteral("LarkData"), sql::standardProcedures());
             acc->execNative(QStringLiteral(
@@ -97,32 +98,15 @@ protected:
                 "INSERT INTO No_BillID (BillName, BillNaID, BillTable, BillNoLeft2, DateMode, BillNoLen) "
                 "VALUES ('BillTest', 99, 'TestBill', 'TB', 'yyyyMMdd', '0001')"));
         }
-        server = new QProcess;
-        server->start(srvPath(), {QStringLiteral("--data"), data, QStringLiteral("--port"), QStringLiteral("0"),
-                                  QStringLiteral("--http-port"), QStringLiteral("0")});
-        ASSERT_TRUE(server->waitForStarted(10000));
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains('\n') && t.elapsed() < 20000) {
-            server->waitForReadyRead(200);
-            out += server->readAllStandardOutput();
-        }
-        const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
-        ASSERT_TRUE(m.hasMatch()) << out.toStdString() << server->readAllStandardError().toStdString();
-        port = quint16(m.captured(1).toUInt());
+        const QString startError = server->start();
+        ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
+        port = server->tcpPort();
     }
 
     static void TearDownTestSuite()
     {
-        if (server) {
-            server->kill();
-            server->waitForFinished(5000);
-        }
         delete server;
         server = nullptr;
-        delete dir;
-        dir = nullptr;
     }
 
     void SetUp() override
@@ -252,8 +236,7 @@ protected:
         return Error(ErrorKind::None, QStringLiteral("no error"));
     }
 
-    static inline QTemporaryDir *dir = nullptr;
-    static inline QProcess *server = nullptr;
+    static inline larktest::LarkServerProcess *server = nullptr;
     static inline quint16 port = 0;
     TcpChannel channel{QStringLiteral("tcp")};
 };
