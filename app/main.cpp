@@ -1,3 +1,4 @@
+#include "components/QmBtn.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmFormDataLink.h"
 #include "core/QmMessages.h"
@@ -10,13 +11,17 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
+#include "core/LarkSrvLibrary_Invk.h"
+#include "shell/InfoMainFr.h"
+#include "shell/QmServerFile.h"
 #include "shell/SysLoginFr.h"
+#include "shell/SysLoginManager.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QMainWindow>
-#include <QMdiArea>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplashScreen>
@@ -62,35 +67,81 @@ void ConnectDataModule(TSysData &data)
     };
 }
 
+// Scripted runs (end-to-end tests): LARK_LOGIN_SCRIPT "cancel" cancels the
+// login as soon as it shows; "login:USER:PASSWORD" connects to the server
+// named by LARK_LOGIN_SERVER ("host:port", TCP) and logs in to the preselected
+// account set.
+// The password comes from the environment of the run, never from a file.
+void RunLoginScript(TSysLogin *form)
+{
+    const QString script = qEnvironmentVariable("LARK_LOGIN_SCRIPT");
+    if (script == QStringLiteral("cancel")) {
+        QTimer::singleShot(0, form, [form] { form->QmBtnClose1->click(); });
+        return;
+    }
+    if (!script.startsWith(QLatin1String("login:")))
+        return;
+    const QStringList parts = script.mid(6).split(u':');
+    QTimer::singleShot(0, form, [form, user = parts.value(0), password = parts.value(1)] {
+        try {
+            const QString server = qEnvironmentVariable("LARK_LOGIN_SERVER");
+            const QString file = QDir(MyLocale.TempPath).filePath(QStringLiteral("LarkScript.cfg"));
+            SaveServerFile(file, {server.section(u':', 0, 0), QStringLiteral("ROSynaSuperTCPChannel"),
+                                  server.section(u':', 1, 1), QString()});
+            int i = form->DBLookupServer->findData(file);
+            if (i < 0) {
+                form->DBLookupServer->addItem(server.section(u':', 0, 0), file);
+                i = form->DBLookupServer->count() - 1;
+            }
+            form->DBLookupServer->setCurrentIndex(i);
+            form->QmBtnConnectClick(form->QmBtnConnect);
+            form->DBLookupUserID->setEditText(user);
+            form->DBEditKey->setText(password);
+            form->QmBtnLoginClick(form->QmBtnLogin);
+        } catch (...) {
+            ui::Application::instance()->handleException(std::current_exception());
+        }
+    });
+}
+
 // Runs the login wizard modally; true when it ended with OK.
 bool ExecuteLogin()
 {
+    SysLoginHooks.OpenManager = [](QObject *sender) {
+        if (SysLogin)
+            AccountManagerOf(SysLogin)->QmBtnManagerClick(sender);
+    };
     SysLoginHooks.Terminate = [] {
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     };
     // The start-up login form is freed after its modal run, whatever its result.
     const std::unique_ptr<TSysLogin> login(CreateForm(new TSysLogin));
     SysLogin = login.get();
-    // A scripted run may ask the login to be cancelled as soon as it shows.
-    if (qEnvironmentVariable("LARK_LOGIN_SCRIPT") == QStringLiteral("cancel"))
-        QTimer::singleShot(0, login.get(), [form = login.get()] { form->QmBtnClose1->click(); });
+    RunLoginScript(login.get());
     ShowSplash();
-    return login->ShowModal() == QDialog::Accepted;
+    const bool ok = login->ShowModal() == QDialog::Accepted;
+    SysLogin = nullptr;
+    return ok;
 }
 
-// Until the main window of the shell exists, a plain MDI window carries the session.
-QMainWindow *CreateMainWindow()
+// The main window's change of user and server events. A change of user's
+// login form stays until the program ends (it is the session's SysLogin).
+void ConnectMainWindow(std::unique_ptr<TSysLogin> &changeLogin)
 {
-    auto *main = new QMainWindow;
-    main->setObjectName(QStringLiteral("InfoMain"));
-    main->setAttribute(Qt::WA_DeleteOnClose);
-    auto *area = new QMdiArea(main);
-    area->setViewMode(QMdiArea::TabbedView);
-    main->setCentralWidget(area);
-    main->setWindowTitle(QApplication::applicationDisplayName());
-    main->resize(1024, 700);
-    main->show();
-    return main;
+    InstallInfoMainServices();
+    InfoMainServices().ChangeUserLogin = [&changeLogin](QWidget *mainWindow) {
+        changeLogin.reset(CreateForm(new TSysLogin));
+        SysLogin = changeLogin.get();
+        changeLogin->move(mainWindow->geometry().center() - changeLogin->rect().center());
+        return changeLogin->ShowModal() == QDialog::Accepted;
+    };
+    InfoMainServices().RegisterServerEvents = [] {
+        if (!SysData || !SysPublic || SysData->ROEventReceiver->isActive())
+            return;
+        SysData->ROEventReceiver->setChannel(SysData->RODataSnapConnection.Channel());
+        RegisterEventHandler(*SysData->ROEventReceiver, static_cast<IAppEvent *>(SysPublic));
+        SysData->ROEventReceiver->setActive(true);
+    };
 }
 
 // Scripted runs (end-to-end tests) name a file in LARK_MSGBOX_LOG: message
@@ -155,6 +206,7 @@ int main(int argc, char *argv[])
     SysPublicInitialize();
     InstallQmAppDataAccess();
     QmFormDataLinkInitialize();
+    InstallQmBtnFactory();
 
     int rc = 0;
     {
@@ -166,10 +218,24 @@ int main(int argc, char *argv[])
         } catch (...) {
             app.handleException(std::current_exception());
         }
+        std::unique_ptr<TSysLogin> changeLogin;
         if (loggedIn) {
-            CreateMainWindow();
+            ConnectMainWindow(changeLogin);
+            QPointer<TInfoMain> main = CreateInfoMain();
+            QObject::connect(main, &QObject::destroyed, &app, &QCoreApplication::quit);
+            SysLoginHooks.MainWindow = [main]() -> QWidget * { return main.data(); };
+            // A scripted run closes the window once its desktop is up.
+            if (qEnvironmentVariable("LARK_MAIN_SCRIPT") == QStringLiteral("close"))
+                QTimer::singleShot(1000, main, [main] { main->close(); });
             rc = QApplication::exec();
+            // A terminate request (a cancelled change of user) leaves the window
+            // open: it goes first, while the connection still exists.
+            delete main.data();
         }
+        if (SysData)
+            SysData->ROEventReceiver->setActive(false);
+        changeLogin.reset();
+        SysLogin = nullptr;
         // The shared services go before the data module and its connection.
         SysPublicFinalize();
     }

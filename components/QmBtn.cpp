@@ -1,5 +1,7 @@
 #include "components/QmBtn.h"
 
+#include "core/QmFormFx.h"
+
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -382,4 +384,13 @@ void TQmSpButton::paintEvent(QPaintEvent *)
     }
     m_glyph.Draw(p, paintRect, offset, text(), m_layout, m_margin, m_spacing, state, palette(), false,
                  layoutDirection() == Qt::RightToLeft);
+}
+
+void InstallQmBtnFactory()
+{
+    SetQmBtnFactory([](QWidget *parent, int modalResult) -> QPushButton * {
+        auto *button = new TQmBtn(parent);
+        button->ModalResult = modalResult;
+        return button;
+    });
 }

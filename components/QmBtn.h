@@ -147,3 +147,7 @@ private:
     bool m_allowAllUp = false;
     bool m_down = false;
 };
+
+// Makes the buttons that base forms create for themselves (the dialog's OK and
+// Cancel) TQmBtns, so every form has the same look and modal-result handling.
+void InstallQmBtnFactory();

@@ -222,6 +222,14 @@ void registerAccountAdmin(LarkServer &server)
 
     // A dropped account set is kept in the backup folder rather than deleted.
     LarkServer *srv = &server;
+    // Where an account set's file lives on this server, for the manager on
+    // the server machine (its backup folder is next to it); "" when unknown.
+    server.rpc().registerHandler(QStringLiteral("QmLoginSrv"), QStringLiteral("GetDataBaseFileName"), [dataDir](CallContext &c) {
+        const QString name = c.string(QStringLiteral("vDBName"));
+        const QString file = LarkServer::isValidAccountName(name) ? accountFile(dataDir, name) : QString();
+        c.setResult(Value::string(QFileInfo::exists(file) ? QFileInfo(file).absoluteFilePath() : QString()));
+    });
+
     server.rpc().registerHandler(kDA, QStringLiteral("DatabaseDrop"), [dataDir, srv](CallContext &c) {
         const QString name = c.string(QStringLiteral("vDBName"));
         const QString live = checkedAccount(dataDir, c.session, name);

@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMdiArea>
+#include <QScreen>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -407,6 +408,28 @@ void TInfoMain::SetControlFont(QWidget *Sender)
     if (MyLocale.ComputerName.endsWith(QLatin1String(".Guest")))
         user += GetLangText(QStringLiteral("InfoMain_Status05"));
     QmStatusBar->setPanelText(3, user);
+    // The designed widths are those of a narrower font: a text never gets cut.
+    for (int i : {2, 3}) {
+        TStatusPanel *panel = QmStatusBar->Panel(i);
+        panel->SetWidth(std::max(i == 2 ? 300 : 160, panel->fontMetrics().horizontalAdvance(panel->text()) + 12));
+    }
+    layoutStatusBar();
+}
+
+void TInfoMain::layoutStatusBar()
+{
+    // Panel 1 takes what the other panels leave, less 50.
+    int others = 0;
+    for (int i = 0; i < QmStatusBar->PanelCount(); ++i)
+        if (i != 1)
+            others += QmStatusBar->Panel(i)->width();
+    QmStatusBar->Panel(1)->SetWidth(std::max(260, width() - others - 50));
+}
+
+void TInfoMain::resizeEvent(QResizeEvent *event)
+{
+    TQmForm::resizeEvent(event);
+    layoutStatusBar();
 }
 
 void TInfoMain::NRowAddActionUpdate()
@@ -717,6 +740,10 @@ TInfoMain *CreateInfoMain()
     RegisterMainCommandPlaceholders();
     auto *main = CreateForm(new TInfoMain(nullptr));
     main->setAttribute(Qt::WA_DeleteOnClose);
+    // Without a window manager a maximize request does nothing: the window
+    // then covers the screen's free area by its own geometry.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        main->setGeometry(screen->availableGeometry());
     main->showMaximized();
     return main;
 }

@@ -102,9 +102,11 @@ protected:
     void SetupUi() override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildMenus();
+    void layoutStatusBar();
     void buildActions();
     void runSpecial(const QString &name);
     void pruneDesignedItems();

@@ -1,4 +1,5 @@
 #include "shell/SysLoginFr.h"
+#include "shell/SysLoginManager.h"
 
 #include "core/QmApplicationFx.h"
 #include "core/QmMessages.h"
@@ -245,6 +246,7 @@ void TSysLogin::SetupUi()
             if (SysLoginHooks.OpenManager)
                 SysLoginHooks.OpenManager(QmBtnManager);
         });
+    connect(QmBtnBackup, &QPushButton::clicked, this, [this] { AccountManagerOf(this)->QmBtnBackupClick(); });
 
     DBLookupServer->lineEdit()->installEventFilter(this);
     DBCheckBoxQmSaveLastServer->installEventFilter(this);

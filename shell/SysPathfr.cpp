@@ -116,6 +116,11 @@ void TSysPath::SetupUi()
         const int at = placed[QString::fromLatin1(b.Page)]++;
         static_cast<QGridLayout *>(page->layout())->addWidget(button, at / 4, at % 4);
     }
+    // The command buttons stay together at the top of their page.
+    for (int i = 0; i < PageControl1->count(); ++i) {
+        auto *grid = static_cast<QGridLayout *>(PageControl1->widget(i)->layout());
+        grid->setRowStretch(grid->rowCount(), 1);
+    }
     QmPanelRight = new QWidget(this);
     QmPanelRight->setObjectName(QStringLiteral("QmPanelRight"));
     QmPanelRight->setFixedWidth(280);

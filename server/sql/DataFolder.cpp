@@ -1,4 +1,5 @@
 #include "server/sql/AccountSet.h"
+#include "platform/io/TabText.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
 #include "server/sql/SqlValues.h"
@@ -145,67 +146,33 @@ void addIdentityTriggers(sqlite3 *db)
     }
 }
 
-QString unescape(const QString &field, bool *isNull)
-{
-    *isNull = field == QLatin1String("\\N");
-    if (*isNull || !field.contains(u'\\'))
-        return field;
-    QString out;
-    for (int i = 0; i < field.size(); ++i) {
-        if (field[i] == u'\\' && i + 1 < field.size()) {
-            const QChar c = field[++i];
-            out += c == u't' ? QChar(u'\t') : c == u'n' ? QChar(u'\n') : c == u'r' ? QChar(u'\r') : c;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
-}
-
 void loadSeedFile(sqlite3 *db, const QString &path)
 {
     const QString table = QFileInfo(path).completeBaseName();
-    const QStringList lines = readResource(path).split(u'\n');
-    QStringList columns;
+    db::DataPacket seed;
+    try {
+        seed = io::readTabText(readResource(path));
+    } catch (const io::TabTextError &e) {
+        throw SqlError(QStringLiteral("%1 %2").arg(path, QString::fromStdString(e.what())));
+    }
+    if (seed.fields.isEmpty())
+        return;
+    QStringList quoted, marks;
+    for (const db::FieldDef &f : seed.fields) {
+        quoted << u'"' + f.name + u'"';
+        marks << QStringLiteral("?");
+    }
+    const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, quoted.join(u','), marks.join(u','));
     sqlite3_stmt *st = nullptr;
-    int lineNo = 0;
-    for (QString line : lines) {
-        ++lineNo;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        const QStringList cells = line.split(u'\t');
-        if (columns.isEmpty()) {
-            columns = cells;
-            QStringList quoted, marks;
-            for (const QString &c : columns) {
-                quoted << u'"' + c + u'"';
-                marks << QStringLiteral("?");
-            }
-            const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                    .arg(table, quoted.join(u','), marks.join(u','));
-            if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-                throw SqlError(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
-            continue;
-        }
-        if (cells.size() != columns.size()) {
-            sqlite3_finalize(st);
-            throw SqlError(QStringLiteral("%1 line %2: %3 values for %4 columns")
-                               .arg(path)
-                               .arg(lineNo)
-                               .arg(cells.size())
-                               .arg(columns.size()));
-        }
-        for (int i = 0; i < cells.size(); ++i) {
-            bool isNull = false;
-            const QString v = unescape(cells[i], &isNull);
-            bindVariant(st, i + 1, isNull ? db::Variant() : db::Variant(v));
-        }
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw SqlError(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
+    for (size_t r = 0; r < seed.rows.size(); ++r) {
+        for (size_t i = 0; i < seed.rows[r].size(); ++i)
+            bindVariant(st, int(i) + 1, seed.rows[r][i]);
         if (sqlite3_step(st) != SQLITE_DONE) {
             const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_finalize(st);
-            throw SqlError(QStringLiteral("%1 line %2: %3").arg(path).arg(lineNo).arg(msg));
+            throw SqlError(QStringLiteral("%1 row %2: %3").arg(path).arg(r + 1).arg(msg));
         }
         sqlite3_reset(st);
     }

@@ -9,6 +9,7 @@
 #include "TestApp.h"
 #include "components/ImageBtn.h"
 #include "components/QmBtn.h"
+#include "core/QmFormFx.h"
 
 TEST(QmBtn, CaptionTextDropsTheAccelerator)
 {
@@ -287,4 +288,17 @@ TEST(ImageBtn, HotTrackTurnsBlueAndUnderlinedThenTakesTheParentFont)
     btn->HotTrack = false;
     sendEnter(btn);
     EXPECT_FALSE(btn->font().underline());
+}
+
+TEST(QmBtnFactory, DialogButtonsAreQmBtnsThatCloseWithTheirResult)
+{
+    ensureApp();
+    InstallQmBtnFactory();
+    QDialog dialog;
+    QPushButton *ok = NewQmBtn(&dialog, QStringLiteral("QmBtnOk"), QStringLiteral("&O确定"), QDialog::Accepted);
+    ASSERT_NE(qobject_cast<TQmBtn *>(ok), nullptr);
+    EXPECT_EQ(ok->objectName(), QStringLiteral("QmBtnOk"));
+    QTimer::singleShot(0, ok, [ok] { ok->click(); });
+    EXPECT_EQ(dialog.exec(), int(QDialog::Accepted));
+    SetQmBtnFactory({});
 }

@@ -1,0 +1,217 @@
+#include "core/QmApplicationFx.h"
+#include "core/QmPubUtils.h"
+#include "core/SysDataFx.h"
+#include "core/SysPublicFx.h"
+#include "platform/io/IniFile.h"
+#include "platform/ui/MessageBox.h"
+#include "server/sql/AccountSet.h"
+#include "shell/QmServerFile.h"
+#include "shell/SysLoginData.h"
+#include "shell/SysLoginFr.h"
+#include "shell/SysLoginManager.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The real larksrv over a data folder with the demo set and a second set
+// "Shop2"; a login form connected to it and logged in to Shop2 as SYSTEM.
+class AccountManager : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_shell";
+            static char *argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+        data = dir.filePath(QStringLiteral("data"));
+        QString error;
+        ASSERT_TRUE(sql::initDataFolder(data, &error)) << error.toStdString();
+        sql::createAccountSet(data, QStringLiteral("Shop2"));
+        server.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--data"), data, QStringLiteral("--port"), QStringLiteral("0"),
+                                                    QStringLiteral("--http-port"), QStringLiteral("0")});
+        ASSERT_TRUE(server.waitForStarted(10000));
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains('\n') && t.elapsed() < 20000) {
+            server.waitForReadyRead(200);
+            out += server.readAllStandardOutput();
+        }
+        const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
+        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+
+        QmApplicationInitialize();
+        SysPublicInitialize();
+        InstallQmAppDataAccess();
+        sysData = std::make_unique<TSysData>();
+        MyLocale.AppPath = dir.filePath(QStringLiteral("prog")) + u'/';
+        QDir().mkpath(MyLocale.AppPath);
+        MyLocale.TempPath = MyLocale.AppPath + QStringLiteral("Temp/");
+        LocalIni = std::make_unique<io::IniFile>(MyLocale.AppPath + QStringLiteral("lark.Ini"));
+        previousBox = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
+            boxes.append(r.text.trimmed());
+            return (r.flags & 0xF) == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
+        });
+        SysLoginHooks = {};
+        const QString serverFile = MyLocale.AppPath + QStringLiteral("local.cfg");
+        SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"), m.captured(1), QString()});
+        form = CreateForm(new TSysLogin);
+        form->LoadServerList();
+        form->DBLookupServer->setCurrentIndex(form->DBLookupServer->findData(QFileInfo(serverFile).absoluteFilePath()));
+        form->QmBtnConnectClick(form->QmBtnConnect);
+        ASSERT_TRUE(form->IsServer);
+        // The second set enters the catalogue through a session of the demo set.
+        form->DBLookupAccount->setCurrentIndex(form->DBLookupAccount->findData(QStringLiteral("LarkData")));
+        form->DBLookupUserID->setEditText(QStringLiteral("SYSTEM"));
+        form->DBEditKey->clear();
+        form->QmBtnLoginClick(form->QmBtnLogin);
+        LoginExecSQL(QStringLiteral("INSERT INTO AccMaster.dbo.AccountInfo SELECT 'Shop2', N'分店', '', 0, '', '', '', '', "
+                                    "GETDATE(), 0, NULL, NEWID()"));
+        form->LoadAccountList(QString());
+        form->DBLookupAccount->setCurrentIndex(form->DBLookupAccount->findData(QStringLiteral("Shop2")));
+        ASSERT_EQ(form->DBLookupAccount->currentData().toString(), QStringLiteral("Shop2"));
+        form->DBLookupUserID->setEditText(QStringLiteral("SYSTEM"));
+        form->DBEditKey->clear();
+        manager = AccountManagerOf(form);
+        manager->Job->TimerAsync->setInterval(50);
+    }
+
+    void TearDown() override
+    {
+        delete form;
+        SysPublicFinalize();
+        SetQmAppDataAccess({});
+        sysData.reset();
+        ui::setMessageBoxHandler(previousBox);
+        LocalIni.reset();
+        server.kill();
+        server.waitForFinished(5000);
+    }
+
+    QString accountColumn(const QString &dataName, const QString &column)
+    {
+        form->LoadAccountList(dataName);
+        const int row = form->AccountRow(dataName);
+        return row < 0 ? QString() : PacketValue(form->SQLAccount, size_t(row), column).toString();
+    }
+
+    void runJob()
+    {
+        for (QElapsedTimer t; !t.isValid() || (manager->Job->Running() && t.elapsed() < 15000);) {
+            if (!t.isValid())
+                t.start();
+            QTest::qWait(20);
+        }
+        ASSERT_FALSE(manager->Job->Running());
+    }
+
+    QTemporaryDir dir;
+    QString data;
+    QProcess server;
+    std::unique_ptr<TSysData> sysData;
+    TSysLogin *form = nullptr;
+    TSysAccountManager *manager = nullptr;
+    QStringList boxes;
+    ui::MessageBoxHandler previousBox;
+};
+
+} // namespace
+
+TEST_F(AccountManager, BackupThenRestoreThroughThePages)
+{
+    const auto option = [] {
+        const db::DataPacket p = LoginOpenSQL(
+            QStringLiteral("SELECT OptionValue FROM QmAccountOption WHERE OptionName='DeLastBackupDataPath' AND zdrbh=''"));
+        return p.rows.empty() ? QString() : PacketValue(p, 0, QStringLiteral("OptionValue")).toString();
+    };
+    form->QmBtnBackup->click();
+    ASSERT_EQ(form->PageControl1->currentWidget(), manager->TabSheetBackup);
+    EXPECT_EQ(MyLocale.AccountDataBase, QStringLiteral("Shop2"));
+    EXPECT_TRUE(manager->RadioButtonBackup->isChecked());
+    EXPECT_TRUE(manager->DBEditFileName->text().endsWith(QLatin1String(".dat"))) << manager->DBEditFileName->text().toStdString();
+    EXPECT_TRUE(manager->DBEditFileName->text().contains(QLatin1String("(Shop2)")));
+
+    manager->DBEditFileName->setText(QStringLiteral("/backups/shop2.dat"));
+    manager->QmBtnBackupStra->click();
+    EXPECT_FALSE(manager->QmBtnBackupStra->isEnabled());
+    runJob();
+    EXPECT_TRUE(manager->QmBtnBackupStra->isEnabled());
+    EXPECT_TRUE(QFile::exists(QDir(data).filePath(QStringLiteral("Backup/shop2.dat"))));
+    EXPECT_EQ(option(), QStringLiteral("/backups"));
+
+    // A change made after the backup is gone after the restore.
+    LoginExecSQL(QStringLiteral("UPDATE QmAccountOption SET OptionValue='/elsewhere' WHERE OptionName='DeLastBackupDataPath' AND zdrbh=''"));
+    manager->RadioButtonRestore->click();
+    EXPECT_TRUE(manager->DBEditFileName->text().isEmpty());
+    EXPECT_FALSE(manager->DBCheckBoxQmBackupSys->isVisibleTo(manager->TabSheetBackup));
+    manager->DBEditFileName->setText(QStringLiteral("shop2.dat"));
+    boxes.clear();
+    manager->QmBtnBackupStra->click();
+    runJob();
+    ASSERT_EQ(boxes.size(), 2) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(option(), QStringLiteral("/backups"));
+
+    // A missing backup file is reported and leaves the page usable.
+    manager->DBEditFileName->setText(QStringLiteral("none.dat"));
+    boxes.clear();
+    manager->QmBtnBackupStra->click();
+    runJob();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes.last().contains(QLatin1String("none.dat"))) << boxes.last().toStdString();
+    EXPECT_TRUE(manager->QmBtnBackupStra->isEnabled());
+
+    // The demo set is never restored.
+    form->DBLookupAccount->setCurrentIndex(form->DBLookupAccount->findData(QStringLiteral("LarkData")));
+    form->QmBtnBackup->click();
+    manager->RadioButtonRestore->click();
+    manager->DBEditFileName->setText(QStringLiteral("shop2.dat"));
+    boxes.clear();
+    manager->QmBtnBackupStra->click();
+    EXPECT_FALSE(manager->Job->Running());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(AccountManager, RenameAndSetDefault)
+{
+    manager->QmBtnManagerClick(form->QmBtnManager);
+    ASSERT_EQ(form->PageControl1->currentWidget(), manager->TabSheetAccount);
+    EXPECT_TRUE(manager->QmBtnEditAccName->isVisibleTo(manager->TabSheetAccount));
+
+    QString answer = QStringLiteral("二号店");
+    manager->AskAccountName = [&](const QString &current) {
+        EXPECT_FALSE(current.isEmpty());
+        return answer;
+    };
+    manager->QmBtnEditAccNameClick();
+    EXPECT_EQ(accountColumn(QStringLiteral("Shop2"), QStringLiteral("AcName")), QStringLiteral("二号店"));
+    EXPECT_EQ(form->DBLookupAccount->currentData().toString(), QStringLiteral("Shop2"));
+    // An empty answer keeps the name.
+    answer.clear();
+    manager->QmBtnEditAccNameClick();
+    EXPECT_EQ(accountColumn(QStringLiteral("Shop2"), QStringLiteral("AcName")), QStringLiteral("二号店"));
+
+    ASSERT_EQ(accountColumn(QStringLiteral("LarkData"), QStringLiteral("UserCheck")), QStringLiteral("1"));
+    form->DBLookupAccount->setCurrentIndex(form->DBLookupAccount->findData(QStringLiteral("Shop2")));
+    manager->QmBtnAccDefaultClick();
+    EXPECT_EQ(accountColumn(QStringLiteral("Shop2"), QStringLiteral("UserCheck")), QStringLiteral("1"));
+    EXPECT_EQ(accountColumn(QStringLiteral("LarkData"), QStringLiteral("UserCheck")), QStringLiteral("0"));
+}
