@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace larktest {
@@ -35,12 +36,14 @@ public:
         return {};
     }
 
-    // Starts the server on the data folder; empty on success.
-    QString start()
+    // Starts the server on the data folder, with any further options;
+    // empty on success.
+    QString start(const QStringList &moreArgs = {})
     {
         m_process.start(QStringLiteral(LARKSRV_PATH),
-                        {QStringLiteral("--data"), m_data, QStringLiteral("--port"), QStringLiteral("0"),
-                         QStringLiteral("--http-port"), QStringLiteral("0")});
+                        QStringList{QStringLiteral("--data"), m_data, QStringLiteral("--port"), QStringLiteral("0"),
+                                    QStringLiteral("--http-port"), QStringLiteral("0")}
+                            + moreArgs);
         if (!m_process.waitForStarted(10000))
             return QStringLiteral("larksrv did not start: ") + m_process.errorString();
         QByteArray out;
@@ -81,6 +84,8 @@ public:
     quint16 tcpPort() const { return m_tcpPort; }
     quint16 httpPort() const { return m_httpPort; }
     const QString &dataDir() const { return m_data; }
+    // A file beside the data folder, gone with it.
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
     QProcess &process() { return m_process; }
 
 private:
