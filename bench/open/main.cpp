@@ -9,6 +9,7 @@
 #include "core/SysDataFx.h"
 #include "server/sql/AccountSet.h"
 #include "server/sql/SqlEngine.h"
+#include "support/CountingChannel.h"
 #include "support/LarkServerProcess.h"
 
 #include <QCoreApplication>
@@ -24,20 +25,7 @@ constexpr int kRuns = 7;
 
 const char *kQuery = "select * from BenchRows";
 
-// Counts the requests that leave the client.
-class CountingChannel : public remote::TcpChannel
-{
-public:
-    using TcpChannel::TcpChannel;
-    int requests = 0;
-
-protected:
-    void transmit(const remote::PendingPtr &call) override
-    {
-        ++requests;
-        TcpChannel::transmit(call);
-    }
-};
+using larktest::CountingChannel;
 
 bool prepare(const QString &data)
 {

@@ -11,6 +11,7 @@
 #include "server/LarkServer.h"  // keepFreedMemory
 #include "server/sql/AccountSet.h"
 #include "server/sql/Procedures.h"
+#include "support/DeltaRecords.h"
 #include "support/LarkServerProcess.h"
 
 #include <QCoreApplication>
@@ -97,35 +98,25 @@ void fillAccount(const QString &dataDir)
         "s_dj numeric(18,4), s_je money, IdenGuid uniqueidentifier PRIMARY KEY)"));
 }
 
-db::FieldDef field(const char *name, db::FieldType type, const char *table)
-{
-    db::FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.originTable = QString::fromLatin1(table);
-    f.originColumn = f.name;
-    return f;
-}
-
 remote::DeltaArray billDeltas()
 {
     const QString guid = QStringLiteral("{BENCH000-0000-0000-0000-000000000000}");
     db::DataDelta header, lines;
-    header.fields = {field("BillNo", db::FieldType::WideString, "BenchBill"),
-                     field("NDate", db::FieldType::DateTime, "BenchBill"),
-                     field("Ckbh", db::FieldType::WideString, "BenchBill"),
-                     field("IdenGuid", db::FieldType::Guid, "BenchBill")};
+    header.fields = {larktest::column("BillNo", db::FieldType::WideString, "BenchBill"),
+                     larktest::column("NDate", db::FieldType::DateTime, "BenchBill"),
+                     larktest::column("Ckbh", db::FieldType::WideString, "BenchBill"),
+                     larktest::column("IdenGuid", db::FieldType::Guid, "BenchBill")};
     db::DeltaRecord h;
     h.status = db::UpdateStatus::Inserted;
     h.newValues = {QStringLiteral("NEW"), db::Variant::fromDate(QDate(2024, 5, 6)), QStringLiteral("CK01"), guid};
     h.changed.assign(4, true);
     header.records.push_back(h);
-    lines.fields = {field("BillGuid", db::FieldType::Guid, "BenchBillMx"),
-                    field("Hpbh", db::FieldType::WideString, "BenchBillMx"),
-                    field("s_sl", db::FieldType::BCD, "BenchBillMx"),
-                    field("s_dj", db::FieldType::BCD, "BenchBillMx"),
-                    field("s_je", db::FieldType::Currency, "BenchBillMx"),
-                    field("IdenGuid", db::FieldType::Guid, "BenchBillMx")};
+    lines.fields = {larktest::column("BillGuid", db::FieldType::Guid, "BenchBillMx"),
+                    larktest::column("Hpbh", db::FieldType::WideString, "BenchBillMx"),
+                    larktest::column("s_sl", db::FieldType::BCD, "BenchBillMx"),
+                    larktest::column("s_dj", db::FieldType::BCD, "BenchBillMx"),
+                    larktest::column("s_je", db::FieldType::Currency, "BenchBillMx"),
+                    larktest::column("IdenGuid", db::FieldType::Guid, "BenchBillMx")};
     for (int i = 0; i < kLines; ++i) {
         db::DeltaRecord r;
         r.status = db::UpdateStatus::Inserted;

@@ -5,6 +5,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/SysDataFx.h"
 #include "platform/remote/RemoteTestSupport.h"
+#include "support/CountingChannel.h"
 #include "support/LarkServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +15,7 @@
 
 namespace {
 
-// Counts the requests that leave the client for the server.
-class CountingChannel : public remote::TcpChannel
-{
-public:
-    using TcpChannel::TcpChannel;
-    int requests = 0;
-
-protected:
-    void transmit(const remote::PendingPtr &call) override
-    {
-        ++requests;
-        TcpChannel::transmit(call);
-    }
-};
+using larktest::CountingChannel;
 
 QString errorOf(const std::function<void()> &f)
 {

@@ -8,6 +8,7 @@
 #include "platform/remote/RemoteTestSupport.h"
 #include "server/sql/AccountSet.h"
 #include "server/sql/Procedures.h"
+#include "support/DeltaRecords.h"
 #include "support/LarkServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -33,43 +34,10 @@ std::pair<int, QString> runLarksrv(const QStringList &args)
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
 }
 
-db::FieldDef column(const char *name, db::FieldType type, const char *table)
-{
-    db::FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.originTable = QString::fromLatin1(table);
-    f.originColumn = f.name;
-    return f;
-}
-
-db::DeltaRecord inserted(std::vector<db::Variant> values)
-{
-    db::DeltaRecord r;
-    r.status = db::UpdateStatus::Inserted;
-    r.changed.assign(values.size(), true);
-    r.newValues = std::move(values);
-    return r;
-}
-
-db::DeltaRecord modified(std::vector<db::Variant> oldValues, std::vector<db::Variant> newValues)
-{
-    db::DeltaRecord r;
-    r.status = db::UpdateStatus::Modified;
-    for (size_t i = 0; i < oldValues.size(); ++i)
-        r.changed.push_back(!(oldValues[i] == newValues[i]));
-    r.oldValues = std::move(oldValues);
-    r.newValues = std::move(newValues);
-    return r;
-}
-
-db::DeltaRecord deleted(std::vector<db::Variant> oldValues)
-{
-    db::DeltaRecord r;
-    r.status = db::UpdateStatus::Deleted;
-    r.oldValues = std::move(oldValues);
-    return r;
-}
+using larktest::column;
+using larktest::deleted;
+using larktest::inserted;
+using larktest::modified;
 
 // One larksrv for the suite, started on a data folder made by --init, with a
 // bill table pair and a line rule added the way an upgrade would add them.
@@ -313,11 +281,11 @@ TEST_F(SqlServices, LoginScreenAndTheLoginCheck)
     // The initialisation page prepares the server's own data folder; the
     // client's folder is no path on the server.
     {
-        auto acc = sql::AccountSet::open(dir->filePath(QStringLiteral("data")), QStringLiteral("LarkData"),
+        auto acc = sql::AccountSet::open(server->dataDir(), QStringLiteral("LarkData"),
                                          sql::standardProcedures());
         acc->execNative(QStringLiteral("DROP TABLE QmSysLog"));
     }
-    const QString clientFolder = dir->filePath(QStringLiteral("client/"));
+    const QString clientFolder = server->filePath(QStringLiteral("client/"));
     EXPECT_EQ(requireParam(call(QStringLiteral("QmLoginSrv"), QStringLiteral("DataBaseInit"),
                                 {{QStringLiteral("vPath"), Value::string(clientFolder)}}),
                            QStringLiteral("Result"))
@@ -325,7 +293,7 @@ TEST_F(SqlServices, LoginScreenAndTheLoginCheck)
               QString());
     EXPECT_FALSE(QFileInfo::exists(clientFolder));
     {
-        auto acc = sql::AccountSet::open(dir->filePath(QStringLiteral("data")), QStringLiteral("LarkData"),
+        auto acc = sql::AccountSet::open(server->dataDir(), QStringLiteral("LarkData"),
                                          sql::standardProcedures());
         EXPECT_EQ(acc->selectNative(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'QmSysLog'"))
                       .rows[0][0].toInt(), 1);
