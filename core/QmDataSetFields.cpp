@@ -1,4 +1,5 @@
 #include "core/QmDataSetFx.h"
+#include "core/QmDataSetSupport.h"
 
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
@@ -203,19 +204,7 @@ Variant TDataSetQm::GetFieldValue(const QString &FieldName) const
     const Variant &v = f.value();
     if (!v.isNull())
         return v;
-    switch (f.dataType()) {
-    case FieldType::String:
-    case FieldType::WideString: return QString();
-    case FieldType::Smallint:
-    case FieldType::Integer:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
-    case FieldType::Largeint:
-    case FieldType::FMTBcd: return 0;
-    case FieldType::Boolean: return false;
-    default: return {};
-    }
+    return qmdata::ZeroOfType(f.dataType());
 }
 
 void TDataSetQm::SetFieldValue(const QString &FieldName, const Variant &Value)
@@ -236,18 +225,10 @@ void TDataSetQm::SetFieldValue(const QString &FieldName, const Variant &Value)
         if (!(f.fieldName().contains(QLatin1String("Guid"), Qt::CaseInsensitive) && f.size() == 38))
             v = QString();
         break;
-    case FieldType::Smallint:
-    case FieldType::Integer:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
-    case FieldType::Largeint:
-    case FieldType::FMTBcd: v = 0; break;
-    case FieldType::Boolean: v = false; break;
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::DateTime: v = db::DateTime{db::kEmptyDate}; break;
-    default: break;
+    default: v = qmdata::ZeroOfType(f.dataType()); break;
     }
     f.setValue(v);
 }

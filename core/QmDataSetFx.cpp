@@ -338,22 +338,12 @@ void TDataSetQm::FillNullFields()
             continue;
         Variant v;
         switch (f.dataType()) {
-        case FieldType::String:
-        case FieldType::WideString: v = QString(); break;
-        case FieldType::Smallint:
-        case FieldType::Integer:
-        case FieldType::Float:
-        case FieldType::Currency:
-        case FieldType::BCD:
-        case FieldType::Largeint:
-        case FieldType::FMTBcd: v = 0; break;
-        case FieldType::Boolean: v = false; break;
         case FieldType::DateTime: v = db::DateTime{db::kEmptyDate}; break;
         case FieldType::Guid:
             if (sameText(f.fieldName(), QStringLiteral("IdenGuid")))
                 v = NewGuid();
             break;
-        default: break;
+        default: v = qmdata::ZeroOfType(f.dataType()); break;
         }
         if (v.isNull())
             continue;

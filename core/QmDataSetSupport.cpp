@@ -4,6 +4,23 @@
 
 namespace qmdata {
 
+db::Variant ZeroOfType(db::FieldType type)
+{
+    switch (type) {
+    case db::FieldType::String:
+    case db::FieldType::WideString: return QString();
+    case db::FieldType::Smallint:
+    case db::FieldType::Integer:
+    case db::FieldType::Float:
+    case db::FieldType::Currency:
+    case db::FieldType::BCD:
+    case db::FieldType::Largeint:
+    case db::FieldType::FMTBcd: return 0;
+    case db::FieldType::Boolean: return false;
+    default: return {};
+    }
+}
+
 QStringList ParamMarkers(const QString &sql)
 {
     QStringList out;

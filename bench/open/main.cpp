@@ -9,12 +9,11 @@
 #include "core/SysDataFx.h"
 #include "server/sql/AccountSet.h"
 #include "server/sql/SqlEngine.h"
+#include "support/CountingChannel.h"
+#include "support/LarkServerProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -26,20 +25,7 @@ constexpr int kRuns = 7;
 
 const char *kQuery = "select * from BenchRows";
 
-// Counts the requests that leave the client.
-class CountingChannel : public remote::TcpChannel
-{
-public:
-    using TcpChannel::TcpChannel;
-    int requests = 0;
-
-protected:
-    void transmit(const remote::PendingPtr &call) override
-    {
-        ++requests;
-        TcpChannel::transmit(call);
-    }
-};
+using larktest::CountingChannel;
 
 bool prepare(const QString &data)
 {
@@ -70,26 +56,19 @@ bool prepare(const QString &data)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString data = dir.filePath(QStringLiteral("data"));
+    larktest::LarkServerProcess server;
+    const QString data = server.dataDir();
     if (!prepare(data))
         return 1;
-
-    QProcess server;
-    server.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--http-port"),
-                                               QStringLiteral("0"), QStringLiteral("--data"), data});
-    QByteArray out;
-    while (!out.contains('\n') && server.waitForReadyRead(10000))
-        out += server.readAllStandardOutput();
-    const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
-    if (!m.hasMatch()) {
-        std::fprintf(stderr, "larksrv did not start: %s\n", server.readAllStandardError().constData());
+    const QString startError = server.start();
+    if (!startError.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(startError));
         return 1;
     }
 
     TSysData sysData;
     CountingChannel channel(QStringLiteral("BenchChannel"));
-    channel.setTarget(QStringLiteral("127.0.0.1"), m.captured(1).toInt());
+    channel.setTarget(QStringLiteral("127.0.0.1"), server.tcpPort());
     sysData.BindChannelHandlers(&channel);
     sysData.RODataSnapConnection.SetChannel(&channel);
     LoginSrvProxy = CoQmLoginSrv::Create(&sysData.ROMessage, &channel);
@@ -156,7 +135,5 @@ int main(int argc, char *argv[])
         status = 1;
     }
     LoginSrvProxy.reset();
-    server.kill();
-    server.waitForFinished(5000);
     return status;
 }

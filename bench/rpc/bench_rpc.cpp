@@ -4,12 +4,11 @@
 
 #include "core/LarkSrvLibrary_Intf.h"
 #include "platform/remote/Frame.h"
-#include "server/LarkServer.h"
+#include "support/LarkServerThread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -98,23 +97,11 @@ int main(int argc, char *argv[])
     });
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    larksrv::Options options;
-    options.tcpPort = 0;
-    options.httpPort = 0;
-    options.dataDir = dir.filePath(QStringLiteral("data"));
-
-    QThread serverThread;
-    QObject anchor;
-    anchor.moveToThread(&serverThread);
-    serverThread.start();
-    larksrv::LarkServer *server = nullptr;
-    QMetaObject::invokeMethod(&anchor, [&] {
-        server = new larksrv::LarkServer(options);
-        server->start();
-    }, Qt::BlockingQueuedConnection);
+    larktest::LarkServerThread server;
+    server.start(dir.filePath(QStringLiteral("data")));
 
     remote::TcpChannel channel(QStringLiteral("ROSynaSuperTCPChannel"));
-    channel.setTarget(QStringLiteral("127.0.0.1"), server->tcpPort());
+    channel.setTarget(QStringLiteral("127.0.0.1"), server.tcpPort());
     remote::BinMessage message;
     const auto proxy = CoQmLoginSrv::Create(&message, &channel);
     const QString text = QStringLiteral("ping");
@@ -141,9 +128,7 @@ int main(int argc, char *argv[])
     const size_t answerSize = size_t(remote::makeFrame(remote::encodeResponse(a)).size());
     const double rawSeconds = rawPingPong(kCalls, requestSize, answerSize);
 
-    QMetaObject::invokeMethod(&anchor, [&] { delete server; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
+    server.stop();
 
     std::printf("rpc: %d TestDelay calls, %.0f calls/s\n", kCalls, kCalls / rpcSeconds);
     std::printf("raw: %d ping-pongs of %zu/%zu bytes, %.0f round trips/s\n", kCalls, requestSize, answerSize,

@@ -11,14 +11,13 @@
 #include "server/LarkServer.h"  // keepFreedMemory
 #include "server/sql/AccountSet.h"
 #include "server/sql/Procedures.h"
+#include "support/DeltaRecords.h"
+#include "support/LarkServerProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTextStream>
-#include <QProcess>
-#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -99,35 +98,25 @@ void fillAccount(const QString &dataDir)
         "s_dj numeric(18,4), s_je money, IdenGuid uniqueidentifier PRIMARY KEY)"));
 }
 
-db::FieldDef field(const char *name, db::FieldType type, const char *table)
-{
-    db::FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.originTable = QString::fromLatin1(table);
-    f.originColumn = f.name;
-    return f;
-}
-
 remote::DeltaArray billDeltas()
 {
     const QString guid = QStringLiteral("{BENCH000-0000-0000-0000-000000000000}");
     db::DataDelta header, lines;
-    header.fields = {field("BillNo", db::FieldType::WideString, "BenchBill"),
-                     field("NDate", db::FieldType::DateTime, "BenchBill"),
-                     field("Ckbh", db::FieldType::WideString, "BenchBill"),
-                     field("IdenGuid", db::FieldType::Guid, "BenchBill")};
+    header.fields = {larktest::column("BillNo", db::FieldType::WideString, "BenchBill"),
+                     larktest::column("NDate", db::FieldType::DateTime, "BenchBill"),
+                     larktest::column("Ckbh", db::FieldType::WideString, "BenchBill"),
+                     larktest::column("IdenGuid", db::FieldType::Guid, "BenchBill")};
     db::DeltaRecord h;
     h.status = db::UpdateStatus::Inserted;
     h.newValues = {QStringLiteral("NEW"), db::Variant::fromDate(QDate(2024, 5, 6)), QStringLiteral("CK01"), guid};
     h.changed.assign(4, true);
     header.records.push_back(h);
-    lines.fields = {field("BillGuid", db::FieldType::Guid, "BenchBillMx"),
-                    field("Hpbh", db::FieldType::WideString, "BenchBillMx"),
-                    field("s_sl", db::FieldType::BCD, "BenchBillMx"),
-                    field("s_dj", db::FieldType::BCD, "BenchBillMx"),
-                    field("s_je", db::FieldType::Currency, "BenchBillMx"),
-                    field("IdenGuid", db::FieldType::Guid, "BenchBillMx")};
+    lines.fields = {larktest::column("BillGuid", db::FieldType::Guid, "BenchBillMx"),
+                    larktest::column("Hpbh", db::FieldType::WideString, "BenchBillMx"),
+                    larktest::column("s_sl", db::FieldType::BCD, "BenchBillMx"),
+                    larktest::column("s_dj", db::FieldType::BCD, "BenchBillMx"),
+                    larktest::column("s_je", db::FieldType::Currency, "BenchBillMx"),
+                    larktest::column("IdenGuid", db::FieldType::Guid, "BenchBillMx")};
     for (int i = 0; i < kLines; ++i) {
         db::DeltaRecord r;
         r.status = db::UpdateStatus::Inserted;
@@ -172,8 +161,8 @@ int main(int argc, char *argv[])
     if (!cold)
         larksrv::keepFreedMemory();
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    const QString dataDir = dir.filePath(QStringLiteral("data"));
+    larktest::LarkServerProcess server;
+    const QString dataDir = server.dataDir();
     QString error;
     if (!sql::initDataFolder(dataDir, &error)) {
         out << "init failed: " << error << '\n';
@@ -182,24 +171,14 @@ int main(int argc, char *argv[])
     fillAccount(dataDir);
 
     // The real server program on a free loopback port, over the same files.
-    QProcess server;
-    server.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--data"), dataDir, QStringLiteral("--port"),
-                                               QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0")});
-    QByteArray banner;
-    QElapsedTimer wait;
-    wait.start();
-    while (server.waitForStarted(10000) && !banner.contains('\n') && wait.elapsed() < 30000) {
-        server.waitForReadyRead(200);
-        banner += server.readAllStandardOutput();
-    }
-    const auto port = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(banner));
-    if (!port.hasMatch()) {
-        out << "larksrv did not start: " << server.readAllStandardError() << '\n';
+    const QString startError = server.start();
+    if (!startError.isEmpty()) {
+        out << startError << '\n';
         return 1;
     }
 
     remote::TcpChannel channel(QStringLiteral("ROSynaSuperTCPChannel"));
-    channel.setTarget(QStringLiteral("127.0.0.1"), port.captured(1).toInt());
+    channel.setTarget(QStringLiteral("127.0.0.1"), server.tcpPort());
     channel.setMaxPackageSize(qint64(1) << 30);
     channel.call(request("QmLoginSrv", "Login",
                          {{QStringLiteral("vDatabase"), Value::string(QStringLiteral("LarkData"))},
@@ -257,9 +236,7 @@ int main(int argc, char *argv[])
                           {QStringLiteral("vBillTitle"), Value::string(QStringLiteral("Bench"))}}));
     const double applyMs = msSince(t);
 
-    server.terminate();
-    if (!server.waitForFinished(5000))
-        server.kill();
+    server.stop();
 
     out << "rows: " << kRows << " x 20 columns, median of " << kRuns << " runs, larksrv over loopback TCP"
         << (cold ? ", client memory returned to the system" : "") << '\n';

@@ -396,29 +396,22 @@ void ClientDataSet::DeleteIndex(const QString &name)
 
 void ClientDataSet::setIndexName(const QString &name)
 {
-    if (Active())
-        CheckBrowseMode();
-    const QString oldName = std::exchange(m_indexName, name);
-    const QString oldFields = std::exchange(m_indexFieldNames, QString());
-    if (!Active())
-        return;
-    try {
-        compileIndex();
-    } catch (...) {
-        m_indexName = oldName;
-        m_indexFieldNames = oldFields;
-        compileIndex();
-        throw;
-    }
-    refreshView(currentRow());
+    setIndex(name, QString());
 }
 
 void ClientDataSet::setIndexFieldNames(const QString &fields)
 {
+    setIndex(QString(), fields.trimmed());
+}
+
+// A named index and a field list exclude each other; an order that does not
+// compile leaves the previous one in place.
+void ClientDataSet::setIndex(const QString &name, const QString &fields)
+{
     if (Active())
         CheckBrowseMode();
-    const QString oldName = std::exchange(m_indexName, QString());
-    const QString oldFields = std::exchange(m_indexFieldNames, fields.trimmed());
+    const QString oldName = std::exchange(m_indexName, name);
+    const QString oldFields = std::exchange(m_indexFieldNames, fields);
     if (!Active())
         return;
     try {

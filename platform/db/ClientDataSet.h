@@ -190,6 +190,7 @@ private:
     bool sameKey(const std::vector<Variant> &a, const std::vector<Variant> &b) const;
     void insertSorted(int id);
     void compileFilter();
+    void setIndex(const QString &name, const QString &fields);
     void compileIndex();
     int fieldIndexOf(const QString &name) const;
     void recomputeAggregates();

@@ -5,58 +5,17 @@
 #include "core/QmDataSetFx.h"
 #include "core/SysDataFx.h"
 #include "platform/remote/RemoteTestSupport.h"
+#include "support/CountingChannel.h"
+#include "support/LarkServerProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTcpServer>
 #include <QUuid>
 
 namespace {
 
-// Counts the requests that leave the client for the server.
-class CountingChannel : public remote::TcpChannel
-{
-public:
-    using TcpChannel::TcpChannel;
-    int requests = 0;
-
-protected:
-    void transmit(const remote::PendingPtr &call) override
-    {
-        ++requests;
-        TcpChannel::transmit(call);
-    }
-};
-
-class Server
-{
-public:
-    Server()
-    {
-        data = dir.filePath(QStringLiteral("data"));
-        if (QProcess::execute(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--init"), data}) != 0)
-            return;
-        process.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--port"), QStringLiteral("0"),
-                                                    QStringLiteral("--http-port"), QStringLiteral("0"),
-                                                    QStringLiteral("--data"), data});
-        QByteArray out;
-        while (!out.contains('\n') && process.waitForReadyRead(10000))
-            out += process.readAllStandardOutput();
-        const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
-        if (m.hasMatch())
-            port = quint16(m.captured(1).toUInt());
-    }
-    ~Server()
-    {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    QTemporaryDir dir;
-    QString data;
-    QProcess process;
-    quint16 port = 0;
-};
+using larktest::CountingChannel;
 
 QString errorOf(const std::function<void()> &f)
 {
@@ -89,11 +48,12 @@ protected:
     static void SetUpTestSuite()
     {
         remotetest::ensureApp();
-        server = new Server;
-        ASSERT_NE(server->port, 0) << server->process.readAllStandardError().toStdString();
+        server = new larktest::LarkServerProcess;
+        const QString error = server->initAndStart();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         sysData = new TSysData;
         channel = new CountingChannel(QStringLiteral("TestChannel"));
-        channel->setTarget(QStringLiteral("127.0.0.1"), server->port);
+        channel->setTarget(QStringLiteral("127.0.0.1"), server->tcpPort());
         channel->setRequestTimeout(20000);
         sysData->hooks.Terminate = [] {};
         sysData->hooks.LoginArgs = [] {
@@ -188,12 +148,12 @@ protected:
         return out;
     }
 
-    static Server *server;
+    static larktest::LarkServerProcess *server;
     static TSysData *sysData;
     static CountingChannel *channel;
 };
 
-Server *QmDataSetServer::server = nullptr;
+larktest::LarkServerProcess *QmDataSetServer::server = nullptr;
 TSysData *QmDataSetServer::sysData = nullptr;
 CountingChannel *QmDataSetServer::channel = nullptr;
 
@@ -365,7 +325,7 @@ TEST_F(QmDataSetServer, AServerThatIsGoneFailsTheApplyAndLosesNothing)
     channel->setTarget(QStringLiteral("127.0.0.1"), deadPort);
     channel->disconnectChannel();
     const QString message = errorOf([&] { form.header->ApplyUpdatesEx(); });
-    channel->setTarget(QStringLiteral("127.0.0.1"), server->port);
+    channel->setTarget(QStringLiteral("127.0.0.1"), server->tcpPort());
     EXPECT_TRUE(message.startsWith(QStringLiteral("SysData_ConnecFail01"))) << message.toStdString();
     EXPECT_TRUE(snapshot(form.lines) == before);
 

@@ -13,12 +13,9 @@
 #include "core/SysDataFx.h"
 
 #include "core/QmFormFx.h"
+#include "support/LarkServerProcess.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -95,12 +92,10 @@ protected:
     {
         ensureTestApp();
         QmApplicationInitialize();
-        dir = new QTemporaryDir;
-        const QString data = dir->filePath(QStringLiteral("data"));
-        QProcess init;
-        init.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--init"), data});
-        ASSERT_TRUE(init.waitForFinished(60000));
-        ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+        server = new larktest::LarkServerProcess;
+        const QString data = server->dataDir();
+        const QString initError = server->init();
+        ASSERT_TRUE(initError.isEmpty()) << initError.toStdString();
 
         // Users of both account generations: the older one stores rights
         // with a two-character prefix in PowerID.
@@ -123,32 +118,15 @@ protected:
             "('TServerForm', 'Caption', 'TServerForm', '服务器窗口', 'Server window', '{00000000-0000-0000-0000-000000000012}')");
         ASSERT_TRUE(execNative(file, statements, &error)) << error.toStdString();
 
-        server = new QProcess;
-        server->start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--data"), data, QStringLiteral("--port"),
-                                                      QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0")});
-        ASSERT_TRUE(server->waitForStarted(10000));
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains('\n') && t.elapsed() < 20000) {
-            server->waitForReadyRead(200);
-            out += server->readAllStandardOutput();
-        }
-        const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
-        ASSERT_TRUE(m.hasMatch()) << server->readAllStandardError().toStdString();
-        port = quint16(m.captured(1).toUInt());
+        const QString startError = server->start();
+        ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
+        port = server->tcpPort();
     }
 
     static void TearDownTestSuite()
     {
-        if (server) {
-            server->kill();
-            server->waitForFinished(5000);
-        }
         delete server;
         server = nullptr;
-        delete dir;
-        dir = nullptr;
     }
 
     static bool hasColumn(const QString &file, const QString &table, const QString &column)
@@ -198,13 +176,11 @@ protected:
 
     std::unique_ptr<TSysData> data;
     remote::ClientChannel *channel = nullptr;
-    static QTemporaryDir *dir;
-    static QProcess *server;
+    static larktest::LarkServerProcess *server;
     static quint16 port;
 };
 
-QTemporaryDir *RightsOnServer::dir = nullptr;
-QProcess *RightsOnServer::server = nullptr;
+larktest::LarkServerProcess *RightsOnServer::server = nullptr;
 quint16 RightsOnServer::port = 0;
 
 TEST_F(RightsOnServer, OpenRightPerUserVersionAndModule)

@@ -14,14 +14,11 @@
 #include "core/QmVCLUtils.h"
 #include "core/SysPublicFx.h"
 #include "platform/ui/MessageBox.h"
+#include "support/LarkServerProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -32,39 +29,16 @@ protected:
     static void SetUpTestSuite()
     {
         ensureTestApp();
-        dir = new QTemporaryDir;
-        const QString data = dir->filePath(QStringLiteral("data"));
-        QProcess init;
-        init.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--init"), data});
-        ASSERT_TRUE(init.waitForFinished(60000));
-        ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
-        server = new QProcess;
-        server->start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--data"), data, QStringLiteral("--port"),
-                                                     QStringLiteral("0"), QStringLiteral("--http-port"),
-                                                     QStringLiteral("0")});
-        ASSERT_TRUE(server->waitForStarted(10000));
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains('\n') && t.elapsed() < 20000) {
-            server->waitForReadyRead(200);
-            out += server->readAllStandardOutput();
-        }
-        const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
-        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
-        port = quint16(m.captured(1).toUInt());
+        server = new larktest::LarkServerProcess;
+        const QString error = server->initAndStart();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        port = server->tcpPort();
     }
 
     static void TearDownTestSuite()
     {
-        if (server) {
-            server->kill();
-            server->waitForFinished(5000);
-        }
         delete server;
         server = nullptr;
-        delete dir;
-        dir = nullptr;
     }
 
     void SetUp() override
@@ -121,16 +95,14 @@ protected:
                 {db::Variant(moduleKey)});
     }
 
-    static QTemporaryDir *dir;
-    static QProcess *server;
+    static larktest::LarkServerProcess *server;
     static quint16 port;
     TSysData *sysData = nullptr;
     ui::MessageBoxHandler previousBox;
     QStringList boxes;
 };
 
-QTemporaryDir *SysPublicFixture::dir = nullptr;
-QProcess *SysPublicFixture::server = nullptr;
+larktest::LarkServerProcess *SysPublicFixture::server = nullptr;
 quint16 SysPublicFixture::port = 0;
 
 } // namespace

@@ -4,13 +4,13 @@
 #include "server/LarkServer.h"
 #include "server/sql/AccountSet.h"
 #include "server/sql/SqlFunctions.h"
+#include "support/LarkServerThread.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <sqlite3.h>
 
@@ -31,28 +31,12 @@ protected:
     void SetUp() override
     {
         remotetest::ensureApp();
-        larksrv::Options options;
-        options.tcpPort = 0;
-        options.httpPort = 0;
-        options.dataDir = dir.filePath(QStringLiteral("data"));
+        const QString data = dir.filePath(QStringLiteral("data"));
         QString error;
-        ASSERT_TRUE(sql::initDataFolder(options.dataDir, &error)) << error.toStdString();
-        anchor.moveToThread(&thread);
-        thread.start();
-        QMetaObject::invokeMethod(&anchor, [&] {
-            server = new larksrv::LarkServer(options);
-            server->setAuthenticator([](const larksrv::LoginInput &) {});
-            ASSERT_TRUE(server->start());
-        }, Qt::BlockingQueuedConnection);
-        live = QDir(options.dataDir).filePath(QStringLiteral("LarkData.db"));
+        ASSERT_TRUE(sql::initDataFolder(data, &error)) << error.toStdString();
+        ASSERT_TRUE(server.start(data, [](const larksrv::LoginInput &) {}));
+        live = QDir(data).filePath(QStringLiteral("LarkData.db"));
         exec("INSERT INTO UserInfo(UserID, UserName, IsAdmin, TimeInsert, IdenGuid) VALUES('clerk', 'Clerk', 0, getdate(), newid())");
-    }
-
-    void TearDown() override
-    {
-        QMetaObject::invokeMethod(&anchor, [&] { delete server; }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
     }
 
     void exec(const char *sql)
@@ -84,7 +68,7 @@ protected:
 
     void login(TcpChannel &channel, const QString &user)
     {
-        channel.setTarget(QStringLiteral("127.0.0.1"), server->tcpPort());
+        channel.setTarget(QStringLiteral("127.0.0.1"), server.tcpPort());
         Request q;
         q.service = QStringLiteral("QmLoginSrv");
         q.operation = QStringLiteral("Login");
@@ -118,9 +102,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QThread thread;
-    QObject anchor;
-    larksrv::LarkServer *server = nullptr;
+    larktest::LarkServerThread server;
     QString live;
 };
 

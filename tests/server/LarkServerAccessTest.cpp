@@ -1,7 +1,7 @@
 #include "platform/remote/Channel.h"
 #include "platform/remote/RemoteTestSupport.h"
 #include "platform/remote/LarkSrvTypes.h"
-#include "server/LarkServer.h"
+#include "support/LarkServerThread.h"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +19,11 @@ protected:
     void SetUp() override
     {
         remotetest::ensureApp();
-        larksrv::Options options;
-        options.tcpPort = 0;
-        options.httpPort = 0;
-        options.dataDir = dir.filePath(QStringLiteral("data"));
-        anchor.moveToThread(&thread);
-        thread.start();
-        QMetaObject::invokeMethod(&anchor, [&] {
-            server = new larksrv::LarkServer(options);
-            server->setAuthenticator([](const larksrv::LoginInput &in) {
-                if (in.userId != QLatin1String("admin"))
-                    throw Error(ErrorKind::Server, QStringLiteral("Wrong user or password"));
-            });
-            ASSERT_TRUE(server->start());
-        }, Qt::BlockingQueuedConnection);
-        channel.setTarget(QStringLiteral("127.0.0.1"), server->tcpPort());
-    }
-
-    void TearDown() override
-    {
-        QMetaObject::invokeMethod(&anchor, [&] { delete server; }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
+        ASSERT_TRUE(server.start(dir.filePath(QStringLiteral("data")), [](const larksrv::LoginInput &in) {
+            if (in.userId != QLatin1String("admin"))
+                throw Error(ErrorKind::Server, QStringLiteral("Wrong user or password"));
+        }));
+        channel.setTarget(QStringLiteral("127.0.0.1"), server.tcpPort());
     }
 
     QString errorOf(const QString &service, const QString &operation, const ParamList &params = {})
@@ -68,9 +51,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QThread thread;
-    QObject anchor;
-    larksrv::LarkServer *server = nullptr;
+    larktest::LarkServerThread server;
     TcpChannel channel{QStringLiteral("tcp")};
 };
 

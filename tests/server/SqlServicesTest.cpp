@@ -8,6 +8,8 @@
 #include "platform/remote/RemoteTestSupport.h"
 #include "server/sql/AccountSet.h"
 #include "server/sql/Procedures.h"
+#include "support/DeltaRecords.h"
+#include "support/LarkServerProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -32,43 +34,10 @@ std::pair<int, QString> runLarksrv(const QStringList &args)
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
 }
 
-db::FieldDef column(const char *name, db::FieldType type, const char *table)
-{
-    db::FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.originTable = QString::fromLatin1(table);
-    f.originColumn = f.name;
-    return f;
-}
-
-db::DeltaRecord inserted(std::vector<db::Variant> values)
-{
-    db::DeltaRecord r;
-    r.status = db::UpdateStatus::Inserted;
-    r.changed.assign(values.size(), true);
-    r.newValues = std::move(values);
-    return r;
-}
-
-db::DeltaRecord modified(std::vector<db::Variant> oldValues, std::vector<db::Variant> newValues)
-{
-    db::DeltaRecord r;
-    r.status = db::UpdateStatus::Modified;
-    for (size_t i = 0; i < oldValues.size(); ++i)
-        r.changed.push_back(!(oldValues[i] == newValues[i]));
-    r.oldValues = std::move(oldValues);
-    r.newValues = std::move(newValues);
-    return r;
-}
-
-db::DeltaRecord deleted(std::vector<db::Variant> oldValues)
-{
-    db::DeltaRecord r;
-    r.status = db::UpdateStatus::Deleted;
-    r.oldValues = std::move(oldValues);
-    return r;
-}
+using larktest::column;
+using larktest::deleted;
+using larktest::inserted;
+using larktest::modified;
 
 // One larksrv for the suite, started on a data folder made by --init, with a
 // bill table pair and a line rule added the way an upgrade would add them.
@@ -78,10 +47,10 @@ protected:
     static void SetUpTestSuite()
     {
         remotetest::ensureApp();
-        dir = new QTemporaryDir;
-        const QString data = dir->filePath(QStringLiteral("data"));
-        const auto [code, err] = runLarksrv({QStringLiteral("--init"), data});
-        ASSERT_EQ(code, 0) << err.toStdString();
+        server = new larktest::LarkServerProcess;
+        const QString data = server->dataDir();
+        const QString initError = server->init();
+        ASSERT_TRUE(initError.isEmpty()) << initError.toStdString();
         {
             auto acc = sql::AccountSet::open(data, QStringLiteral("LarkData"), sql::standardProcedures());
             acc->execNative(QStringLiteral(
@@ -97,32 +66,15 @@ protected:
                 "INSERT INTO No_BillID (BillName, BillNaID, BillTable, BillNoLeft2, DateMode, BillNoLen) "
                 "VALUES ('BillTest', 99, 'TestBill', 'TB', 'yyyyMMdd', '0001')"));
         }
-        server = new QProcess;
-        server->start(srvPath(), {QStringLiteral("--data"), data, QStringLiteral("--port"), QStringLiteral("0"),
-                                  QStringLiteral("--http-port"), QStringLiteral("0")});
-        ASSERT_TRUE(server->waitForStarted(10000));
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains('\n') && t.elapsed() < 20000) {
-            server->waitForReadyRead(200);
-            out += server->readAllStandardOutput();
-        }
-        const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
-        ASSERT_TRUE(m.hasMatch()) << out.toStdString() << server->readAllStandardError().toStdString();
-        port = quint16(m.captured(1).toUInt());
+        const QString startError = server->start();
+        ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
+        port = server->tcpPort();
     }
 
     static void TearDownTestSuite()
     {
-        if (server) {
-            server->kill();
-            server->waitForFinished(5000);
-        }
         delete server;
         server = nullptr;
-        delete dir;
-        dir = nullptr;
     }
 
     void SetUp() override
@@ -252,8 +204,7 @@ protected:
         return Error(ErrorKind::None, QStringLiteral("no error"));
     }
 
-    static inline QTemporaryDir *dir = nullptr;
-    static inline QProcess *server = nullptr;
+    static inline larktest::LarkServerProcess *server = nullptr;
     static inline quint16 port = 0;
     TcpChannel channel{QStringLiteral("tcp")};
 };
@@ -330,11 +281,11 @@ TEST_F(SqlServices, LoginScreenAndTheLoginCheck)
     // The initialisation page prepares the server's own data folder; the
     // client's folder is no path on the server.
     {
-        auto acc = sql::AccountSet::open(dir->filePath(QStringLiteral("data")), QStringLiteral("LarkData"),
+        auto acc = sql::AccountSet::open(server->dataDir(), QStringLiteral("LarkData"),
                                          sql::standardProcedures());
         acc->execNative(QStringLiteral("DROP TABLE QmSysLog"));
     }
-    const QString clientFolder = dir->filePath(QStringLiteral("client/"));
+    const QString clientFolder = server->filePath(QStringLiteral("client/"));
     EXPECT_EQ(requireParam(call(QStringLiteral("QmLoginSrv"), QStringLiteral("DataBaseInit"),
                                 {{QStringLiteral("vPath"), Value::string(clientFolder)}}),
                            QStringLiteral("Result"))
@@ -342,7 +293,7 @@ TEST_F(SqlServices, LoginScreenAndTheLoginCheck)
               QString());
     EXPECT_FALSE(QFileInfo::exists(clientFolder));
     {
-        auto acc = sql::AccountSet::open(dir->filePath(QStringLiteral("data")), QStringLiteral("LarkData"),
+        auto acc = sql::AccountSet::open(server->dataDir(), QStringLiteral("LarkData"),
                                          sql::standardProcedures());
         EXPECT_EQ(acc->selectNative(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'QmSysLog'"))
                       .rows[0][0].toInt(), 1);

@@ -1,12 +1,12 @@
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include "support/LarkServerProcess.h"
 
 namespace {
 
@@ -38,24 +38,10 @@ TEST(Program, LogsInToTheMainWindowAndLogsOutOnClose)
     if (!QFileInfo::exists(exe))
         GTEST_SKIP() << "lark not built";
     QTemporaryDir dir;
-    const QString data = dir.filePath(QStringLiteral("data"));
-    QProcess init;
-    init.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--init"), data});
-    ASSERT_TRUE(init.waitForFinished(60000));
-    ASSERT_EQ(init.exitCode(), 0);
-    QProcess server;
-    server.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--data"), data, QStringLiteral("--port"), QStringLiteral("0"),
-                                                QStringLiteral("--http-port"), QStringLiteral("0")});
-    ASSERT_TRUE(server.waitForStarted(10000));
-    QByteArray out;
-    QElapsedTimer t;
-    t.start();
-    while (!out.contains('\n') && t.elapsed() < 20000) {
-        server.waitForReadyRead(200);
-        out += server.readAllStandardOutput();
-    }
-    const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
-    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    larktest::LarkServerProcess server;
+    const QString error = server.initAndStart();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString data = server.dataDir();
     const QString dbFile = QDir(data).filePath(QStringLiteral("LarkData.db"));
     const int logoutsBefore = LogRows(dbFile, "Logout");
 
@@ -66,7 +52,7 @@ TEST(Program, LogsInToTheMainWindowAndLogsOutOnClose)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LARK_MSGBOX_LOG"), boxes);
     env.insert(QStringLiteral("LARK_LOGIN_SCRIPT"), QStringLiteral("login:SYSTEM:"));
-    env.insert(QStringLiteral("LARK_LOGIN_SERVER"), QStringLiteral("127.0.0.1:") + m.captured(1));
+    env.insert(QStringLiteral("LARK_LOGIN_SERVER"), QStringLiteral("127.0.0.1:") + QString::number(server.tcpPort()));
     env.insert(QStringLiteral("LARK_MAIN_SCRIPT"), QStringLiteral("close"));
     QProcess lark;
     lark.setProcessEnvironment(env);
@@ -83,6 +69,5 @@ TEST(Program, LogsInToTheMainWindowAndLogsOutOnClose)
     EXPECT_EQ(shown.trimmed().count(u'\n'), 0) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("退出"))) << shown.toStdString();
     EXPECT_EQ(LogRows(dbFile, "Logout"), logoutsBefore + 1);
-    server.terminate();
-    server.waitForFinished(5000);
+    server.stop();
 }

@@ -6,13 +6,11 @@
 #include "platform/remote/RemoteTestSupport.h"
 #include "server/sql/AccountSet.h"
 #include "shell/SysAccountJob.h"
+#include "support/LarkServerProcess.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace remote;
@@ -27,31 +25,23 @@ protected:
     void SetUp() override
     {
         remotetest::ensureApp();
-        const QString data = dir.filePath("data");
+        const QString data = server.dataDir();
         QString error;
         ASSERT_TRUE(sql::initDataFolder(data, &error)) << error.toStdString();
-        QFile users(dir.filePath("users.txt"));
+        QFile users(server.filePath("users.txt"));
         ASSERT_TRUE(users.open(QIODevice::WriteOnly));
         for (const char *user : {"SYSTEM", "clerk"})
             users.write(QByteArray(user) + ' ' + QCryptographicHash::hash("pw", QCryptographicHash::Sha256).toHex() + '\n');
         users.close();
-        server.start(LARKSRV_PATH, {"--port", "0", "--http-port", "0", "--data", data, "--dev-users", users.fileName()});
-        ASSERT_TRUE(server.waitForStarted(10000));
-        QByteArray out;
-        for (int i = 0; i < 50 && !out.contains('\n'); ++i) {
-            server.waitForReadyRead(200);
-            out += server.readAllStandardOutput();
-        }
-        const auto m = QRegularExpression("tcp (\\d+)").match(QString::fromUtf8(out));
-        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
-        channel.setTarget("127.0.0.1", quint16(m.captured(1).toUInt()));
+        const QString startError = server.start({"--dev-users", users.fileName()});
+        ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
+        channel.setTarget("127.0.0.1", server.tcpPort());
         receiver.setInterval(20);
     }
 
     void TearDown() override
     {
-        server.kill();
-        server.waitForFinished(5000);
+        server.stop();
     }
 
     void login(const QString &user)
@@ -95,8 +85,7 @@ protected:
         return outcome;
     }
 
-    QTemporaryDir dir;
-    QProcess server;
+    larktest::LarkServerProcess server;
     TcpChannel channel{"tcp"};
     BinMessage message;
     EventReceiver receiver;
@@ -111,7 +100,7 @@ TEST_F(AccountJob, BackupAndRestoreRunAsPolledJobs)
     EXPECT_TRUE(backup.done);
     EXPECT_TRUE(backup.ok) << backup.error.toStdString();
     EXPECT_TRUE(backup.progress.contains("demo(LarkData).dat")) << backup.progress.join('|').toStdString();
-    EXPECT_TRUE(QFile::exists(dir.filePath("data/Backup/demo(LarkData).dat")));
+    EXPECT_TRUE(QFile::exists(server.filePath("data/Backup/demo(LarkData).dat")));
 
     Outcome restore = run([](TSysAccountJob &job) { job.StartRestore("LarkData", "demo(LarkData).dat"); });
     EXPECT_TRUE(restore.ok) << restore.error.toStdString();

@@ -9,6 +9,7 @@
 #include "shell/SysLoginData.h"
 #include "shell/SysLoginFr.h"
 #include "shell/SysLoginManager.h"
+#include "support/LarkServerProcess.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,10 +18,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,22 +41,12 @@ protected:
             static char *argv[] = {name, nullptr};
             new QApplication(argc, argv);
         }
-        data = dir.filePath(QStringLiteral("data"));
+        data = server.dataDir();
         QString error;
         ASSERT_TRUE(sql::initDataFolder(data, &error)) << error.toStdString();
         sql::createAccountSet(data, QStringLiteral("Shop2"));
-        server.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--data"), data, QStringLiteral("--port"), QStringLiteral("0"),
-                                                    QStringLiteral("--http-port"), QStringLiteral("0")});
-        ASSERT_TRUE(server.waitForStarted(10000));
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains('\n') && t.elapsed() < 20000) {
-            server.waitForReadyRead(200);
-            out += server.readAllStandardOutput();
-        }
-        const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
-        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+        const QString startError = server.start();
+        ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
 
         QmApplicationInitialize();
         SysPublicInitialize();
@@ -73,7 +62,7 @@ protected:
         });
         SysLoginHooks = {};
         const QString serverFile = MyLocale.AppPath + QStringLiteral("local.cfg");
-        SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"), m.captured(1), QString()});
+        SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"), QString::number(server.tcpPort()), QString()});
         form = CreateForm(new TSysLogin);
         form->LoadServerList();
         form->DBLookupServer->setCurrentIndex(form->DBLookupServer->findData(QFileInfo(serverFile).absoluteFilePath()));
@@ -103,8 +92,7 @@ protected:
         sysData.reset();
         ui::setMessageBoxHandler(previousBox);
         LocalIni.reset();
-        server.kill();
-        server.waitForFinished(5000);
+        server.stop();
     }
 
     QString accountColumn(const QString &dataName, const QString &column)
@@ -125,8 +113,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    larktest::LarkServerProcess server;
     QString data;
-    QProcess server;
     std::unique_ptr<TSysData> sysData;
     TSysLogin *form = nullptr;
     TSysAccountManager *manager = nullptr;

@@ -14,6 +14,7 @@
 #include "shell/QmServerFile.h"
 #include "shell/SysLoginData.h"
 #include "shell/SysLoginFr.h"
+#include "support/LarkServerProcess.h"
 
 #include <QCheckBox>
 #include <QApplication>
@@ -22,9 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -67,26 +66,10 @@ protected:
     static void SetUpTestSuite()
     {
         testApp();
-        dir = new QTemporaryDir;
-        const QString data = dir->filePath(QStringLiteral("data"));
-        QProcess init;
-        init.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--init"), data});
-        ASSERT_TRUE(init.waitForFinished(60000));
-        ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
-        server = new QProcess;
-        server->start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--data"), data, QStringLiteral("--port"),
-                                                     QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0")});
-        ASSERT_TRUE(server->waitForStarted(10000));
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains('\n') && t.elapsed() < 20000) {
-            server->waitForReadyRead(200);
-            out += server->readAllStandardOutput();
-        }
-        const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
-        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
-        port = m.captured(1).toInt();
+        server = new larktest::LarkServerProcess;
+        const QString error = server->initAndStart();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        port = server->tcpPort();
         QmApplicationInitialize();
         SysPublicInitialize();
         InstallQmAppDataAccess();
@@ -99,14 +82,8 @@ protected:
         SetQmAppDataAccess({});
         delete sysData;
         sysData = nullptr;
-        if (server) {
-            server->kill();
-            server->waitForFinished(5000);
-        }
         delete server;
         server = nullptr;
-        delete dir;
-        dir = nullptr;
     }
 
     void SetUp() override
@@ -164,8 +141,7 @@ protected:
         exec(QStringLiteral("UPDATE QmAccountOption SET OptionValue='%1' WHERE OptionName='%2' AND zdrbh=''").arg(value, name));
     }
 
-    static inline QTemporaryDir *dir = nullptr;
-    static inline QProcess *server = nullptr;
+    static inline larktest::LarkServerProcess *server = nullptr;
     static inline int port = 0;
     static inline TSysData *sysData = nullptr;
     std::unique_ptr<QTemporaryDir> prog;
@@ -507,24 +483,11 @@ TEST_F(SysLoginTest, AccountSetPreselectionAndHiddenSet)
 TEST_F(SysLoginTest, DroppedConnectionDuringLoginKeepsTheWizard)
 {
     // A server of its own, stopped between the account page and the login.
-    QTemporaryDir data;
-    QProcess init;
-    init.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--init"), data.path()});
-    ASSERT_TRUE(init.waitForFinished(60000));
-    QProcess srv;
-    srv.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--data"), data.path(), QStringLiteral("--port"),
-                                             QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0")});
-    ASSERT_TRUE(srv.waitForStarted(10000));
-    QByteArray out;
-    QElapsedTimer t;
-    t.start();
-    while (!out.contains('\n') && t.elapsed() < 20000) {
-        srv.waitForReadyRead(200);
-        out += srv.readAllStandardOutput();
-    }
-    const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
-    ASSERT_TRUE(m.hasMatch());
-    SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"), m.captured(1), QString()});
+    larktest::LarkServerProcess srv;
+    const QString error = srv.initAndStart();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"),
+                                QString::number(srv.tcpPort()), QString()});
     // The data module offers to connect again once a server is chosen; the
     // answer No ends the program as it does everywhere else.
     int dataModuleTerminate = 0;
@@ -537,8 +500,7 @@ TEST_F(SysLoginTest, DroppedConnectionDuringLoginKeepsTheWizard)
         return false;
     };
     connect();
-    srv.kill();
-    srv.waitForFinished(5000);
+    srv.stop();
 
     EXPECT_ANY_THROW(login(QStringLiteral("SYSTEM"), QString()));
     EXPECT_EQ(form->LoginErrorCount, 1);

@@ -1,47 +1,14 @@
 #include "SqlFixture.h"
+#include "support/DeltaRecords.h"
 
 #include <sqlite3.h>
 
 namespace {
 
-db::FieldDef column(const char *name, db::FieldType type, const char *table, bool autoInc = false)
-{
-    db::FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.originTable = QString::fromLatin1(table);
-    f.originColumn = f.name;
-    f.autoIncrement = autoInc;
-    return f;
-}
-
-db::DeltaRecord inserted(std::vector<db::Variant> values)
-{
-    db::DeltaRecord r;
-    r.status = db::UpdateStatus::Inserted;
-    r.changed.assign(values.size(), true);
-    r.newValues = std::move(values);
-    return r;
-}
-
-db::DeltaRecord modified(std::vector<db::Variant> oldValues, std::vector<db::Variant> newValues)
-{
-    db::DeltaRecord r;
-    r.status = db::UpdateStatus::Modified;
-    for (size_t i = 0; i < oldValues.size(); ++i)
-        r.changed.push_back(!(oldValues[i] == newValues[i]));
-    r.oldValues = std::move(oldValues);
-    r.newValues = std::move(newValues);
-    return r;
-}
-
-db::DeltaRecord deleted(std::vector<db::Variant> oldValues)
-{
-    db::DeltaRecord r;
-    r.status = db::UpdateStatus::Deleted;
-    r.oldValues = std::move(oldValues);
-    return r;
-}
+using larktest::column;
+using larktest::deleted;
+using larktest::inserted;
+using larktest::modified;
 
 // A bill of the shape documents save: header, lines pointing to it by BillGuid,
 // a line rule raised by a trigger.

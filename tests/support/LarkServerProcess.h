@@ -1,0 +1,99 @@
+#pragma once
+// A larksrv of a test's own: a data folder made by --init in a temporary
+// folder, the server on free ports read back from its banner, killed when
+// the object goes. Needs LARKSRV_PATH; returns errors as text so that both
+// tests and benches can use it.
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace larktest {
+
+class LarkServerProcess
+{
+public:
+    LarkServerProcess() : m_data(m_dir.filePath(QStringLiteral("data"))) {}
+    ~LarkServerProcess() { stop(); }
+    LarkServerProcess(const LarkServerProcess &) = delete;
+    LarkServerProcess &operator=(const LarkServerProcess &) = delete;
+
+    // Makes the data folder; empty on success, else what went wrong.
+    QString init()
+    {
+        QProcess p;
+        p.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--init"), m_data});
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished(5000);
+            return QStringLiteral("larksrv --init did not finish");
+        }
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return QStringLiteral("larksrv --init failed: ") + QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+
+    // Starts the server on the data folder, with any further options;
+    // empty on success.
+    QString start(const QStringList &moreArgs = {})
+    {
+        m_process.start(QStringLiteral(LARKSRV_PATH),
+                        QStringList{QStringLiteral("--data"), m_data, QStringLiteral("--port"), QStringLiteral("0"),
+                                    QStringLiteral("--http-port"), QStringLiteral("0")}
+                            + moreArgs);
+        if (!m_process.waitForStarted(10000))
+            return QStringLiteral("larksrv did not start: ") + m_process.errorString();
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains('\n') && t.elapsed() < 20000 && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(200);
+            out += m_process.readAllStandardOutput();
+        }
+        const QString banner = QString::fromUtf8(out);
+        const auto tcp = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(banner);
+        if (!tcp.hasMatch())
+            return QStringLiteral("no port in the larksrv banner: ") + banner
+                   + QString::fromUtf8(m_process.readAllStandardError());
+        m_tcpPort = quint16(tcp.captured(1).toUInt());
+        const auto http = QRegularExpression(QStringLiteral("http (\\d+)")).match(banner);
+        if (http.hasMatch())
+            m_httpPort = quint16(http.captured(1).toUInt());
+        return {};
+    }
+
+    QString initAndStart()
+    {
+        const QString error = init();
+        return error.isEmpty() ? start() : error;
+    }
+
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+        m_tcpPort = 0;
+        m_httpPort = 0;
+    }
+
+    quint16 tcpPort() const { return m_tcpPort; }
+    quint16 httpPort() const { return m_httpPort; }
+    const QString &dataDir() const { return m_data; }
+    // A file beside the data folder, gone with it.
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    QProcess &process() { return m_process; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_data;
+    QProcess m_process;
+    quint16 m_tcpPort = 0;
+    quint16 m_httpPort = 0;
+};
+
+} // namespace larktest
