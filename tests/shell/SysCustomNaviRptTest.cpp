@@ -205,5 +205,5 @@ TEST_F(SysCustomNaviRptFixture, ReportGroupFilterAndTheFlagReachesTheServerWhenT
         }
     dialog->close();
     EXPECT_FALSE(serverFlag(key));
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(boxes, QStringList());
 }
