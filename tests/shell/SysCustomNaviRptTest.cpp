@@ -3,6 +3,7 @@
 #include "ShellTestApp.h"
 
 #include "core/QmDataSetFx.h"
+#include "core/QmFormClasses.h"
 #include "core/QmFormDataLink.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
@@ -11,6 +12,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/grid/DataSetModel.h"
 #include "shell/SysCustomNaviRptFr.h"
+#include "shell/SysPathfr.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -206,4 +209,41 @@ TEST_F(SysCustomNaviRptFixture, ReportGroupFilterAndTheFlagReachesTheServerWhenT
     dialog->close();
     EXPECT_FALSE(serverFlag(key));
     EXPECT_EQ(boxes, QStringList());
+}
+
+TEST_F(SysCustomNaviRptFixture, TheMainCommandOpensTheDialogModally)
+{
+    RegisterFormClass<TSysCustomNaviRpt>();
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+        if (auto *dialog = qobject_cast<TSysCustomNaviRpt *>(QApplication::activeModalWidget())) {
+            seen = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    // The open right is the opener's business (its own tests); without a
+    // right type the class lookup and the modal path are what is left.
+    EXPECT_EQ(QmApplication->OpenForm(QStringLiteral("TSysCustomNaviRpt"), QString(), 0), nullptr);
+    EXPECT_EQ(seen, QStringLiteral("常用报表设置"));
+    EXPECT_TRUE(SysPublic->SqlQmModule->Active());
+}
+
+TEST_F(SysCustomNaviRptFixture, ReportGroupsComeFromTheDesktop)
+{
+    QWidget main;
+    TSysPath *desktop = CreateForm(new TSysPath(&main));
+    desktop->DBComboBoxReport->clear();
+    desktop->DBComboBoxReport->addItem(QStringLiteral("常用报表"), QString());
+    desktop->DBComboBoxReport->addItem(QStringLiteral("2.库存报表"), QStringLiteral("005NReport-031NInven-"));
+    SetApplicationMainForm(&main);
+    std::unique_ptr<TSysCustomNaviRpt> dialog(CreateForm(new TSysCustomNaviRpt));
+    SetApplicationMainForm(nullptr);
+    QComboBox *box = dialog->DBComboBoxReport;
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(1), QStringLiteral("2.库存报表"));
+    EXPECT_EQ(box->itemData(1).toString(), QStringLiteral("005NReport-031NInven-"));
+    EXPECT_EQ(box->currentIndex(), 0);
+    box->setCurrentIndex(1);
+    EXPECT_EQ(SysPublic->SqlQmModule->Filter(),
+              QStringLiteral("Key_ ='005NReport-031NInven-*' and Parent <>'005NReport-'"));
 }
