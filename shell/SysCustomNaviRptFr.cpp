@@ -88,6 +88,14 @@ void TSysCustomNaviRpt::FormCreate(QObject *Sender)
                     GridModel->moveTo(current.row());
             });
 
+    // An apply or a new filter rebuilds the rows: the grid keeps its place
+    // on the dataset's current row.
+    connect(GridModel, &QAbstractItemModel::modelReset, DBGridQM1, [this] {
+        TDataSetQm *ds = moduleDataSet();
+        if (ds && ds->Active() && !ds->IsEmpty() && ds->RecNo() > 0)
+            DBGridQM1->setCurrentIndex(GridModel->index(ds->RecNo() - 1, 0));
+    });
+
     copyReportGroups();
     connect(DBComboBoxReport, &QComboBox::currentIndexChanged, this, [this] { DBComboBoxReportChange(); });
     DBComboBoxReportChange();

@@ -192,6 +192,8 @@ TEST_F(SysCustomNaviRptFixture, ReportGroupFilterAndTheFlagReachesTheServerWhenT
     EXPECT_EQ(model->data(model->index(row, flag), Qt::CheckStateRole).toInt(), Qt::Checked);
     dialog->DBGridQM1->setCurrentIndex(model->index(row == 0 ? 1 : 0, 0));
     EXPECT_TRUE(serverFlag(key)) << "leaving the row applied the flag";
+    EXPECT_EQ(dialog->DBGridQM1->currentIndex().row(), row == 0 ? 1 : 0) << "the grid stays where it went";
+    EXPECT_EQ(module->RecNo(), (row == 0 ? 1 : 0) + 1);
 
     // The favourites now include it.
     dialog->DBComboBoxReport->setCurrentIndex(0);
