@@ -16,6 +16,7 @@
 #include "shell/InfoMainCommands.h"
 #include "shell/InfoMainRows.h"
 #include "shell/SysAboutBoxFr.h"
+#include "shell/SysCustomNaviRptFr.h"
 #include "shell/SysPathfr.h"
 
 #include <QAbstractButton>
@@ -737,6 +738,7 @@ TInfoMain *CreateInfoMain()
     // Both install once; a second call keeps the first window.
     InstallIconHintX();
     InstallQmToolTips();
+    RegisterFormClass<TSysCustomNaviRpt>();
     RegisterMainCommandPlaceholders();
     auto *main = CreateForm(new TInfoMain(nullptr));
     main->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,0 +1,172 @@
+#include "shell/SysCustomNaviRptFr.h"
+
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmVCLUtils.h"
+#include "core/SysPublicFx.h"
+#include "platform/grid/DataSetModel.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/SysPathfr.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTableView>
+
+#include <exception>
+
+namespace {
+
+const QString kModuleAlias = QStringLiteral("QmModule");
+const QString kModuleSQL = QStringLiteral(
+    "SELECT a.Key_, a.Parent, a.Text, a.StopUse, a.IsStaple, a.IsNaviRptShow, a.verName, a.IdenGuid FROM QmModule a");
+
+} // namespace
+
+TSysCustomNaviRpt::TSysCustomNaviRpt(QWidget *owner)
+    : TQmDialogForm(owner)
+{
+    setObjectName(QStringLiteral("SysCustomNaviRpt"));
+    setWindowTitle(QStringLiteral("常用报表设置"));
+    resize(460, 420);
+}
+
+void TSysCustomNaviRpt::SetupUi()
+{
+    TQmDialogForm::SetupUi();
+    LabelReport = new QLabel(QStringLiteral("报表类型"), this);
+    LabelReport->setObjectName(QStringLiteral("LabelReport"));
+    LabelReport->setGeometry(8, 12, 64, 22);
+    DBComboBoxReport = new QComboBox(this);
+    DBComboBoxReport->setObjectName(QStringLiteral("DBComboBoxReport"));
+    DBComboBoxReport->setMaxVisibleItems(14);
+    DBComboBoxReport->setGeometry(76, 10, 220, 24);
+    DBGridQM1 = new QTableView(this);
+    DBGridQM1->setObjectName(QStringLiteral("DBGridQM1"));
+    DBGridQM1->setGeometry(8, 42, width() - 16, height() - 42 - 46);
+    DBGridQM1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridQM1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Only the favourite flag is the operator's to change: a tick, no editor.
+    DBGridQM1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridQM1->horizontalHeader()->setStretchLastSection(true);
+    DatQmModule = new TDataSourceQm(this);
+    DatQmModule->setObjectName(QStringLiteral("DatQmModule"));
+    GridModel = new grid::DataSetModel(this);
+    DBGridQM1->setModel(GridModel);
+}
+
+TDataSetQm *TSysCustomNaviRpt::moduleDataSet() const
+{
+    return SysPublic ? SysPublic->SqlQmModule : nullptr;
+}
+
+void TSysCustomNaviRpt::FormCreate(QObject *Sender)
+{
+    TQmDialogForm::FormCreate(Sender);
+    TDataSetQm *module = moduleDataSet();
+    if (module) {
+        if (module->QmAlias().isEmpty())
+            module->setQmAlias(kModuleAlias);
+        if (!module->Active()) {
+            if (module->CommandText.isEmpty())
+                module->SetCommandText(kModuleSQL);
+            module->Open();
+        }
+        DatQmModule->setDataSet(module);
+    }
+    buildColumns();
+    GridModel->setDataSource(DatQmModule);
+    connect(GridModel, &grid::DataSetModel::editFailed, this, [this](const QString &message) {
+        ui::messageBox({message, windowTitle(), ui::MB_OK | ui::MB_ICONERROR, {}});
+    });
+    // Leaving a row in the grid leaves it in the dataset: that is when a
+    // changed flag goes to the server.
+    connect(DBGridQM1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    GridModel->moveTo(current.row());
+            });
+
+    // An apply or a new filter rebuilds the rows: the grid keeps its place
+    // on the dataset's current row.
+    connect(GridModel, &QAbstractItemModel::modelReset, DBGridQM1, [this] {
+        TDataSetQm *ds = moduleDataSet();
+        if (ds && ds->Active() && !ds->IsEmpty() && ds->RecNo() > 0)
+            DBGridQM1->setCurrentIndex(GridModel->index(ds->RecNo() - 1, 0));
+    });
+
+    copyReportGroups();
+    connect(DBComboBoxReport, &QComboBox::currentIndexChanged, this, [this] { DBComboBoxReportChange(); });
+    DBComboBoxReportChange();
+    DBGridQM1->setFocus();
+}
+
+void TSysCustomNaviRpt::copyReportGroups()
+{
+    DBComboBoxReport->clear();
+    QWidget *main = ApplicationMainForm();
+    TSysPath *desktop = main ? main->findChild<TSysPath *>() : nullptr;
+    if (desktop && desktop->DBComboBoxReport) {
+        const QComboBox *from = desktop->DBComboBoxReport;
+        for (int i = 0; i < from->count(); ++i)
+            DBComboBoxReport->addItem(from->itemText(i), from->itemData(i).toString());
+    }
+    // The favourites are always the first choice, even without a desktop.
+    if (DBComboBoxReport->count() == 0 || !DBComboBoxReport->itemData(0).toString().isEmpty())
+        DBComboBoxReport->insertItem(0, GetLangText(QStringLiteral("InfoMain_ReportFav")), QString());
+    DBComboBoxReport->setCurrentIndex(0);
+}
+
+void TSysCustomNaviRpt::buildColumns()
+{
+    const QStringList fields{QStringLiteral("Text"), QStringLiteral("Key_"), QStringLiteral("IsNaviRptShow")};
+    QStringList captions;
+    TDataSetQm *module = moduleDataSet();
+    TDataSetQm *stru = module ? module->StruField() : nullptr;
+    const bool fromDictionary = stru && stru->Active() && !stru->IsEmpty();
+    for (const QString &name : fields)
+        captions << (fromDictionary ? module->GetStruFieldCaption(name) : QString());
+    for (int i = 0; i < captions.size(); ++i)
+        if (captions.at(i).isEmpty())
+            captions[i] = fields.at(i);
+    GridModel->setColumns(fields, captions);
+    DBGridQM1->setColumnWidth(0, 200);
+    DBGridQM1->setColumnWidth(1, 120);
+}
+
+QString TSysCustomNaviRpt::ReportFilter(const QString &key)
+{
+    if (key.isEmpty())
+        return QStringLiteral("IsNaviRptShow =true");
+    QString quoted = key;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return QStringLiteral("Key_ ='%1*' and Parent <>'005NReport-'").arg(quoted);
+}
+
+void TSysCustomNaviRpt::DBComboBoxReportChange()
+{
+    TDataSetQm *module = moduleDataSet();
+    if (!module || !module->Active())
+        return;
+    try {
+        module->FilterEnable(ReportFilter(DBComboBoxReport->currentData().toString()));
+    } catch (const std::exception &e) {
+        ui::messageBox({QString::fromUtf8(e.what()), windowTitle(), ui::MB_OK | ui::MB_ICONERROR, {}});
+    }
+}
+
+void TSysCustomNaviRpt::FormClose(QObject *Sender, TCloseAction &Action)
+{
+    // The row still current was not left: its change goes now, not never.
+    if (TDataSetQm *module = moduleDataSet(); module && module->Active()) {
+        try {
+            module->CheckBrowseMode();
+            if (module->ModifiEx())
+                module->ApplyUpdatesEx();
+        } catch (const std::exception &e) {
+            ui::messageBox({QString::fromUtf8(e.what()), windowTitle(), ui::MB_OK | ui::MB_ICONERROR, {}});
+        }
+    }
+    TQmDialogForm::FormClose(Sender, Action);
+}
