@@ -14,6 +14,7 @@
 #include "core/QmVCLUtils.h"
 #include "core/SysPublicFx.h"
 #include "platform/ui/MessageBox.h"
+#include "support/ClientSession.h"
 #include "support/LarkServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -47,26 +48,14 @@ protected:
         QmApplicationInitialize();
         *QmApplication = TQmApplication();
         *QmPower = TQmPower();
-        sysData = new TSysData;
-        remote::ClientChannel *ch = sysData->ROSuperTCPChannel;
-        ch->setTarget(QStringLiteral("127.0.0.1"), port);
-        sysData->BindChannelHandlers(ch);
-        sysData->RODataSnapConnection.SetChannel(ch);
+        sysData = larktest::LoginAsSystem(port);
         sysData->hooks.LoginArgs = [] {
             return TLoginArgs{QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
                               QStringLiteral("LARKERP"), QStringLiteral("TESTPC"), QString()};
         };
-        LoginSrvProxy = CoQmLoginSrv::Create(&sysData->ROMessage, ch);
-        DBSrvProxy = CoQmDBSrv::Create(&sysData->ROMessage, ch);
-        LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
-                             QStringLiteral("LARKERP"), QStringLiteral("TESTPC"), QString());
-        MyLocale.AccountDataBase = QStringLiteral("LarkData");
-        MyLocale.LoginUserID = QStringLiteral("SYSTEM");
         MyLocale.AccountVersion = QStringLiteral("2019-12-10");
-        MyLocale.isOnline = true;
         MyLocale.LoginDate = QDateTime(QDate(2026, 12, 14), QTime(9, 30));
         VerName = QStringLiteral("LARKERP");
-        InstallQmAppDataAccess();
         RegisterNeighbourFormClasses();
         previousBox = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
             boxes << r.text.trimmed();
@@ -77,15 +66,7 @@ protected:
     void TearDown() override
     {
         ui::setMessageBoxHandler(previousBox);
-        delete SysPublic;
-        FreeSysDataSets();
-        for (TDataSetQm *ds : SQLDataSets)
-            ds->Close();
-        SetQmAppDataAccess({});
-        delete sysData;
-        sysData = nullptr;
-        MyLocale.AccountDataBase.clear();
-        MyLocale.LoginUserID.clear();
+        larktest::CloseClientSession(sysData);
     }
 
     static void grant(const QString &moduleKey)

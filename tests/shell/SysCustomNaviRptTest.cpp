@@ -13,15 +13,13 @@
 #include "platform/grid/DataSetModel.h"
 #include "shell/SysCustomNaviRptFr.h"
 #include "shell/SysPathfr.h"
+#include "support/ClientSession.h"
+#include "support/LarkServerProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -32,57 +30,22 @@ protected:
     static void SetUpTestSuite()
     {
         ensureShellApp();
-        dir = new QTemporaryDir;
-        const QString data = dir->filePath(QStringLiteral("data"));
-        QProcess init;
-        init.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--init"), data});
-        ASSERT_TRUE(init.waitForFinished(60000));
-        ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
-        server = new QProcess;
-        server->start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--data"), data, QStringLiteral("--port"),
-                                                     QStringLiteral("0"), QStringLiteral("--http-port"),
-                                                     QStringLiteral("0")});
-        ASSERT_TRUE(server->waitForStarted(10000));
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains('\n') && t.elapsed() < 20000) {
-            server->waitForReadyRead(200);
-            out += server->readAllStandardOutput();
-        }
-        const auto m = QRegularExpression(QStringLiteral("tcp (\\d+)")).match(QString::fromUtf8(out));
-        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
-        port = quint16(m.captured(1).toUInt());
+        server = new larktest::LarkServerProcess;
+        const QString error = server->initAndStart();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        port = server->tcpPort();
     }
 
     static void TearDownTestSuite()
     {
-        if (server) {
-            server->kill();
-            server->waitForFinished(5000);
-        }
         delete server;
         server = nullptr;
-        delete dir;
-        dir = nullptr;
     }
 
     void SetUp() override
     {
         ASSERT_NE(port, 0);
-        sysData = new TSysData;
-        remote::ClientChannel *ch = sysData->ROSuperTCPChannel;
-        ch->setTarget(QStringLiteral("127.0.0.1"), port);
-        sysData->BindChannelHandlers(ch);
-        sysData->RODataSnapConnection.SetChannel(ch);
-        LoginSrvProxy = CoQmLoginSrv::Create(&sysData->ROMessage, ch);
-        DBSrvProxy = CoQmDBSrv::Create(&sysData->ROMessage, ch);
-        LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
-                             QStringLiteral("LARKERP"), QStringLiteral("TESTPC"), QString());
-        MyLocale.AccountDataBase = QStringLiteral("LarkData");
-        MyLocale.LoginUserID = QStringLiteral("SYSTEM");
-        MyLocale.isOnline = true;
-        InstallQmAppDataAccess();
+        sysData = larktest::LoginAsSystem(port);
         SysPublicInitialize();
         previousBox = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
             boxes << r.text.trimmed();
@@ -94,15 +57,7 @@ protected:
     void TearDown() override
     {
         ui::setMessageBoxHandler(previousBox);
-        delete SysPublic;
-        FreeSysDataSets();
-        for (TDataSetQm *ds : SQLDataSets)
-            ds->Close();
-        SetQmAppDataAccess({});
-        delete sysData;
-        sysData = nullptr;
-        MyLocale.AccountDataBase.clear();
-        MyLocale.LoginUserID.clear();
+        larktest::CloseClientSession(sysData);
     }
 
     static bool serverFlag(const QString &key)
@@ -112,16 +67,14 @@ protected:
             .toBool();
     }
 
-    static QTemporaryDir *dir;
-    static QProcess *server;
+    static larktest::LarkServerProcess *server;
     static quint16 port;
     TSysData *sysData = nullptr;
     ui::MessageBoxHandler previousBox;
     QStringList boxes;
 };
 
-QTemporaryDir *SysCustomNaviRptFixture::dir = nullptr;
-QProcess *SysCustomNaviRptFixture::server = nullptr;
+larktest::LarkServerProcess *SysCustomNaviRptFixture::server = nullptr;
 quint16 SysCustomNaviRptFixture::port = 0;
 
 int columnOf(const grid::DataSetModel &model, const QString &field)

@@ -1,0 +1,48 @@
+#pragma once
+
+// A client logged in to a larksrv as SYSTEM on "LarkData", the way the login
+// leaves the data layer: channel, proxies, session record and data access.
+// Header-only, for the test executables that link core.
+
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmPubUtils.h"
+#include "core/SysDataFx.h"
+#include "core/SysDataSets.h"
+#include "core/SysPublicFx.h"
+
+namespace larktest {
+
+inline TSysData *LoginAsSystem(quint16 port)
+{
+    auto *sysData = new TSysData;
+    remote::ClientChannel *ch = sysData->ROSuperTCPChannel;
+    ch->setTarget(QStringLiteral("127.0.0.1"), port);
+    sysData->BindChannelHandlers(ch);
+    sysData->RODataSnapConnection.SetChannel(ch);
+    LoginSrvProxy = CoQmLoginSrv::Create(&sysData->ROMessage, ch);
+    DBSrvProxy = CoQmDBSrv::Create(&sysData->ROMessage, ch);
+    LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
+                         QStringLiteral("LARKERP"), QStringLiteral("TESTPC"), QString());
+    MyLocale.AccountDataBase = QStringLiteral("LarkData");
+    MyLocale.LoginUserID = QStringLiteral("SYSTEM");
+    MyLocale.isOnline = true;
+    InstallQmAppDataAccess();
+    return sysData;
+}
+
+// Undoes LoginAsSystem and whatever the shared services opened on top of it.
+inline void CloseClientSession(TSysData *&sysData)
+{
+    delete SysPublic;
+    FreeSysDataSets();
+    for (TDataSetQm *ds : SQLDataSets)
+        ds->Close();
+    SetQmAppDataAccess({});
+    delete sysData;
+    sysData = nullptr;
+    MyLocale.AccountDataBase.clear();
+    MyLocale.LoginUserID.clear();
+}
+
+}  // namespace larktest
