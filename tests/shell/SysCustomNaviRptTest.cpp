@@ -157,12 +157,11 @@ TEST_F(SysCustomNaviRptFixture, TheMainCommandOpensTheDialogModally)
 {
     RegisterFormClass<TSysCustomNaviRpt>();
     QString seen;
-    // Polled: the opener's own server calls run the event loop before the
-    // dialog is up.
+    // The opener reads from the server in a local event loop before the dialog
+    // is modal, so a one-shot timer can fire too early and leave the dialog open.
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&seen, &poll] {
+    QObject::connect(&poll, &QTimer::timeout, [&seen] {
         if (auto *dialog = qobject_cast<TSysCustomNaviRpt *>(QApplication::activeModalWidget())) {
-            poll.stop();
             seen = dialog->windowTitle();
             dialog->reject();
         }
