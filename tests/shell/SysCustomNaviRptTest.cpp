@@ -170,12 +170,16 @@ TEST_F(SysCustomNaviRptFixture, TheMainCommandOpensTheDialogModally)
 {
     RegisterFormClass<TSysCustomNaviRpt>();
     QString seen;
-    QTimer::singleShot(0, [&seen] {
+    // The opener reads from the server in a local event loop before the dialog
+    // is modal, so a one-shot timer can fire too early and leave the dialog open.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&seen] {
         if (auto *dialog = qobject_cast<TSysCustomNaviRpt *>(QApplication::activeModalWidget())) {
             seen = dialog->windowTitle();
             dialog->reject();
         }
     });
+    poll.start(10);
     // The open right is the opener's business (its own tests); without a
     // right type the class lookup and the modal path are what is left.
     EXPECT_EQ(QmApplication->OpenForm(QStringLiteral("TSysCustomNaviRpt"), QString(), 0), nullptr);
