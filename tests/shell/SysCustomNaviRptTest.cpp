@@ -14,7 +14,7 @@
 #include "shell/SysCustomNaviRptFr.h"
 #include "shell/SysPathfr.h"
 #include "support/ClientSession.h"
-#include "support/LarkServerProcess.h"
+#include "support/ServerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +24,13 @@
 
 namespace {
 
-class SysCustomNaviRptFixture : public ::testing::Test
+class SysCustomNaviRptFixture : public larktest::ServerSuite
 {
 protected:
     static void SetUpTestSuite()
     {
         ensureShellApp();
-        server = new larktest::LarkServerProcess;
-        const QString error = server->initAndStart();
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        port = server->tcpPort();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
+        startSuiteServer();
     }
 
     void SetUp() override
@@ -67,15 +58,11 @@ protected:
             .toBool();
     }
 
-    static larktest::LarkServerProcess *server;
-    static quint16 port;
     TSysData *sysData = nullptr;
     ui::MessageBoxHandler previousBox;
     QStringList boxes;
 };
 
-larktest::LarkServerProcess *SysCustomNaviRptFixture::server = nullptr;
-quint16 SysCustomNaviRptFixture::port = 0;
 
 int columnOf(const grid::DataSetModel &model, const QString &field)
 {
