@@ -241,7 +241,7 @@ void DataGrid::syncCurrent()
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    if (m_syncing) {
+    if (m_syncing || m_model->following()) {
         QTableView::currentChanged(current, previous);
         if (m_footer)
             m_footer->invalidate();

@@ -27,6 +27,11 @@ public:
         setText(field.text());
         setModified(false);
     }
+    void displayNothing() override
+    {
+        setText(QString());
+        setModified(false);
+    }
     void commit(db::Field &field) override { field.setText(text()); }
     bool modified() const override { return isModified(); }
     void setModified(bool m) override { QLineEdit::setModified(m); }
@@ -38,22 +43,9 @@ public:
     void display(const db::Field &field) override
     {
         TextEditor::display(field);
-        // A stored 0 shows as nothing until the user types.
-        if (text() == QLatin1String("0"))
-            setText(QString());
+        setText(numberDisplayText(field));
     }
-    void commit(db::Field &field) override
-    {
-        const QString t = text().trimmed();
-        if (t.isEmpty()) {
-            field.setText(QString());
-            return;
-        }
-        if (const std::optional<double> v = evaluateNumber(t, decimalSeparator()))
-            field.setAsFloat(*v);
-        else
-            field.setText(t);  // the field's own message for what it cannot read
-    }
+    void commit(db::Field &field) override { commitNumberText(field, text()); }
 };
 
 class DateEditor : public TextEditor {
@@ -62,31 +54,8 @@ public:
     {
         setOwnValidChars(CharSet::of(u"0123456789-: "));
     }
-    void commit(db::Field &field) override
-    {
-        // Nothing typed is no date (NULL), not the empty date 1900-01-01.
-        const QString t = text().trimmed();
-        if (t.isEmpty())
-            field.clear();
-        else
-            field.setText(t);
-    }
-    void dropDown() override
-    {
-        auto *calendar = new QCalendarWidget(this);
-        calendar->setWindowFlags(Qt::Popup);
-        calendar->setAttribute(Qt::WA_DeleteOnClose);
-        const QDate shown = QDate::fromString(text().left(10), QStringLiteral("yyyy-MM-dd"));
-        if (shown.isValid())
-            calendar->setSelectedDate(shown);
-        QObject::connect(calendar, &QCalendarWidget::clicked, this, [this, calendar](const QDate &d) {
-            setText(d.toString(QStringLiteral("yyyy-MM-dd")));
-            setModified(true);
-            calendar->close();
-        });
-        calendar->move(mapToGlobal(QPoint(0, height())));
-        calendar->show();
-    }
+    void commit(db::Field &field) override { commitDateText(field, text()); }
+    void dropDown() override { showCalendarPopup(this); }
 };
 
 class CheckEditor : public QCheckBox, public FieldEditor {
@@ -99,6 +68,11 @@ public:
     void display(const db::Field &field) override
     {
         setChecked(field.asBoolean());
+        m_modified = false;
+    }
+    void displayNothing() override
+    {
+        setChecked(false);
         m_modified = false;
     }
     void commit(db::Field &field) override { field.setAsBoolean(isChecked()); }
@@ -130,6 +104,13 @@ public:
         setCurrentIndex(i);
         if (isEditable())
             setEditText(field.text());
+        m_showing = false;
+        m_modified = false;
+    }
+    void displayNothing() override
+    {
+        m_showing = true;
+        setCurrentIndex(-1);
         m_showing = false;
         m_modified = false;
     }
@@ -177,6 +158,52 @@ std::map<EditorKind, EditorFactory> &factories()
 }
 
 }  // namespace
+
+void commitNumberText(db::Field &field, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        field.setText(QString());
+        return;
+    }
+    if (const std::optional<double> v = evaluateNumber(t, decimalSeparator()))
+        field.setAsFloat(*v);
+    else
+        field.setText(t);  // the field's own message for what it cannot read
+}
+
+void commitDateText(db::Field &field, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        field.clear();
+    else
+        field.setText(t);
+}
+
+QString numberDisplayText(const db::Field &field)
+{
+    const QString t = field.text();
+    return t == QLatin1String("0") ? QString() : t;
+}
+
+void showCalendarPopup(QLineEdit *edit)
+{
+    auto *calendar = new QCalendarWidget(edit);
+    calendar->setObjectName(QStringLiteral("CalendarPopup"));
+    calendar->setWindowFlags(Qt::Popup);
+    calendar->setAttribute(Qt::WA_DeleteOnClose);
+    const QDate shown = QDate::fromString(edit->text().left(10), QStringLiteral("yyyy-MM-dd"));
+    if (shown.isValid())
+        calendar->setSelectedDate(shown);
+    QObject::connect(calendar, &QCalendarWidget::clicked, edit, [edit, calendar](const QDate &d) {
+        edit->setText(d.toString(QStringLiteral("yyyy-MM-dd")));
+        edit->setModified(true);
+        calendar->close();
+    });
+    calendar->move(edit->mapToGlobal(QPoint(0, edit->height())));
+    calendar->show();
+}
 
 EditorKind editorKindOf(const db::Field &field, const GridColumn *column)
 {

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QLineEdit;
+
 namespace db {
 class Field;
 }
@@ -22,6 +24,8 @@ public:
     virtual QWidget *widget() = 0;
     // Shows the value of the field's current (or peeked) row; not modified after.
     virtual void display(const db::Field &field) = 0;
+    // Shows no value: no field, or no row.
+    virtual void displayNothing() = 0;
     // Writes the user's value into the field of a row in edit; throws what
     // the field throws for a value it refuses, leaving the typing as it is.
     virtual void commit(db::Field &field) = 0;
@@ -34,6 +38,16 @@ public:
 enum class EditorKind : quint8 { Text, Number, Date, Check, List };
 
 // The kind a field gets in a column (the column may be null: a form panel).
+// The writers that the number and date editors share with the edit controls:
+// arithmetic is evaluated, an empty text is NULL (not the empty date).
+void commitNumberText(db::Field &field, const QString &text);
+void commitDateText(db::Field &field, const QString &text);
+// The text a number editor shows: a stored 0 shows as nothing.
+QString numberDisplayText(const db::Field &field);
+// Drops a calendar under a line edit; a picked day replaces its text and
+// marks it modified.
+void showCalendarPopup(QLineEdit *edit);
+
 EditorKind editorKindOf(const db::Field &field, const GridColumn *column);
 
 using EditorFactory = std::function<FieldEditor *(QWidget *parent, const db::Field &field, const GridColumn *column)>;

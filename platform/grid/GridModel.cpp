@@ -37,6 +37,12 @@ QVariant toQVariant(const db::Variant &v)
 
 }  // namespace
 
+struct GridModel::Following {
+    explicit Following(GridModel &m) : model(m) { ++model.m_following; }
+    ~Following() { --model.m_following; }
+    GridModel &model;
+};
+
 GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 db::DataSet *GridModel::dataSet() const
@@ -104,6 +110,7 @@ void GridModel::defaultColumns()
 
 void GridModel::resetAll()
 {
+    const Following following(*this);
     beginResetModel();
     db::DataSet *ds = dataSet();
     if (m_autoColumns)
@@ -452,6 +459,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 void GridModel::syncNewRow()
 {
+    const Following following(*this);
     db::DataSet *ds = dataSet();
     const bool inserting = ds && ds->State() == db::DataSetState::Insert;
     if (inserting && m_newRow < 0) {
@@ -471,6 +479,7 @@ void GridModel::syncNewRow()
 
 void GridModel::onRowInserted(int pos, bool ownInsert)
 {
+    const Following following(*this);
     if (m_rebuilding)
         return;
     if (ownInsert && m_newRow >= 0) {
@@ -497,6 +506,7 @@ void GridModel::onRowInserted(int pos, bool ownInsert)
 
 void GridModel::onRowRemoved(int pos)
 {
+    const Following following(*this);
     if (m_rebuilding)
         return;
     const int row = modelRowOfPos(pos);
@@ -513,6 +523,7 @@ void GridModel::onRowRemoved(int pos)
 
 void GridModel::onAboutToRebuild()
 {
+    const Following following(*this);
     // The view's rows are still the old ones: what the views hold on to is
     // noted by row identity now and found again once the rows are rebuilt.
     m_rebuilding = true;
@@ -524,6 +535,7 @@ void GridModel::onAboutToRebuild()
 
 void GridModel::onRebuilt()
 {
+    const Following following(*this);
     db::DataSet *ds = dataSet();
     if (!m_rebuilding || !ds) {
         resetAll();
@@ -547,6 +559,7 @@ void GridModel::onRebuilt()
 
 void GridModel::onChanged()
 {
+    const Following following(*this);
     if (m_rebuilding)
         return;
     db::DataSet *ds = dataSet();

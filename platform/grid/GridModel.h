@@ -68,6 +68,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // True while the model passes on a change of the dataset: a view must not
+    // move the dataset in answer, for the dataset is in the middle of it.
+    bool following() const { return m_following > 0; }
+
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
@@ -83,6 +87,7 @@ signals:
 
 private:
     struct Peek;
+    struct Following;
     void attach();
     void resetAll();
     void syncNewRow();
@@ -111,6 +116,7 @@ private:
     std::unordered_set<int> m_markSet;
     std::vector<std::pair<QPersistentModelIndex, db::Bookmark>> m_layoutSaved;
     bool m_rebuilding = false;
+    int m_following = 0;
 };
 
 }  // namespace grid
