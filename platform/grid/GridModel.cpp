@@ -240,7 +240,13 @@ bool GridModel::moveTo(int row)
         // Leaving a row posts it, which may move rows: the target is found
         // again by its identity.
         ds->CheckBrowseMode();
-        if (!(ds->GetBookmark() == target))
+        if (ds->GetBookmark() == target)
+            return true;
+        // Where nothing moved, the position is the cheap way there.
+        const int pos = posOfModelRow(row);
+        if (ds->BookmarkAt(pos) == target)
+            ds->setRecNo(pos + 1);
+        else
             ds->GotoBookmark(target);
     } catch (const std::exception &e) {
         emit editFailed(QString::fromUtf8(e.what()));
