@@ -471,3 +471,23 @@ TEST_F(QmDataSetServer, AHeaderDeleteTakesItsOwnLinesAlong)
     EXPECT_TRUE(serverRows(QStringLiteral("QmTestBillRag"), second, kRagColumns).isEmpty());
     EXPECT_EQ(serverRows(QStringLiteral("QmTestBillMx"), first, kMxColumns).size(), 2);
 }
+
+// Two users on the same bill: the second save is refused with the system's
+// message, and the second user's changes wait, unchanged, to be applied.
+TEST_F(QmDataSetServer, TheSecondUserOfARowIsRefusedAndKeepsHisChanges)
+{
+    const QString billGuid = seedBill(QStringLiteral("U-1"));
+    Form mine(billGuid), theirs(billGuid);
+    theirs.header->Edit();
+    theirs.header->FieldByName(QStringLiteral("Remark")).setAsString(QStringLiteral("theirs"));
+    theirs.header->Post();
+    theirs.header->ApplyUpdatesEx();
+
+    mine.header->Edit();
+    mine.header->FieldByName(QStringLiteral("Remark")).setAsString(QStringLiteral("mine"));
+    mine.header->Post();
+    const Snapshot pending = snapshot(mine.header);
+    EXPECT_EQ(errorOf([&] { mine.header->ApplyUpdatesEx(); }), QStringLiteral("DBConsts.SRecordChanged"));
+    EXPECT_TRUE(snapshot(mine.header) == pending);
+    EXPECT_EQ(serverRows(QStringLiteral("QmTestBill"), billGuid, QStringLiteral("Remark")), QStringList{QStringLiteral("theirs")});
+}
