@@ -157,6 +157,10 @@ bool initDataFolder(const QString &dir, QString *error);
 // Creates the tables, views and triggers of the schema files that the account
 // sets of dir lack, new tables with their initial rows; throws SqlError.
 void upgradeDataFolder(const QString &dir);
+// Gives every table of the database with date columns the triggers that keep
+// their values in the stored form (SqlValues.h); with normaliseRows, values
+// already there are brought to it too.
+void addDateTriggers(sqlite3 *db, bool normaliseRows);
 // Creates one more account set from the schema and seed files.
 void createAccountSet(const QString &dir, const QString &name);
 

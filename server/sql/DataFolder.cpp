@@ -8,6 +8,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QHash>
+#include <QMap>
 
 #include <sqlite3.h>
 
@@ -146,6 +148,79 @@ void addIdentityTriggers(sqlite3 *db)
     }
 }
 
+QString quotedName(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+}  // namespace
+
+// Every writer of a date column (a parameter, a literal, CAST, a default, a
+// trigger, a procedure) leaves the value in the stored form: what arrives in
+// another form is rewritten by the table's own triggers right after the write.
+// The triggers do nothing for values that are stored right already.
+void addDateTriggers(sqlite3 *db, bool normaliseRows)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT m.name, c.name FROM main.sqlite_master m, pragma_table_info(m.name) c "
+                           "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                           "AND m.sql NOT LIKE '%WITHOUT ROWID%' "
+                           "AND (c.type LIKE '%date%' OR c.type LIKE '%time%') ORDER BY m.name, c.cid",
+                           -1, &st, nullptr)
+        != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        throw SqlError(msg);
+    }
+    QMap<QString, QStringList> tables;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tables[QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))]
+            << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    // The triggers there are, by name, with their text: one made for other
+    // columns (the table gained one) is made again.
+    QHash<QString, QString> existing;
+    sqlite3_prepare_v2(db,
+                       "SELECT lower(name), sql FROM main.sqlite_master WHERE type = 'trigger' "
+                       "AND name LIKE 'lark\\_date\\_%' ESCAPE '\\'",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        existing.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))),
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))));
+    sqlite3_finalize(st);
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+        const QString table = quotedName(it.key());
+        QStringList when, rowWhen, set, names;
+        for (const QString &c : it.value()) {
+            const QString col = quotedName(c);
+            // As texts: under the column's own collation the forms compare equal.
+            when << QStringLiteral("new.%1 IS NOT lark_datetime(new.%1) COLLATE BINARY").arg(col);
+            rowWhen << QStringLiteral("%1 IS NOT lark_datetime(%1) COLLATE BINARY").arg(col);
+            set << QStringLiteral("%1 = lark_datetime(%1)").arg(col);
+            names << col;
+        }
+        const QString body = QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = new.rowid; END")
+                                 .arg(when.join(QStringLiteral(" OR ")), table, set.join(u','));
+        const QString insert = QStringLiteral("lark_date_%1_ins").arg(it.key());
+        const QString update = QStringLiteral("lark_date_%1_upd").arg(it.key());
+        const QString insertSql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(quotedName(insert), table) + body;
+        const QString updateSql = QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3")
+                                      .arg(quotedName(update), names.join(u','), table)
+            + body;
+        for (const auto &[name, sql] : {std::pair{insert, insertSql}, std::pair{update, updateSql}}) {
+            if (existing.value(name.toLower()) == sql)
+                continue;
+            exec(db, QStringLiteral("DROP TRIGGER IF EXISTS main.%1").arg(quotedName(name)));
+            exec(db, sql);
+        }
+        if (normaliseRows)
+            exec(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, set.join(u','), rowWhen.join(QStringLiteral(" OR "))));
+    }
+}
+
+namespace {
+
 void loadSeedFile(sqlite3 *db, const QString &path)
 {
     const QString table = QFileInfo(path).completeBaseName();
@@ -197,6 +272,7 @@ void buildDatabase(const QString &target, const QStringList &scripts, const QStr
         for (const QString &s : scripts)
             runScript(db, readResource(s));
         addIdentityTriggers(db);
+        addDateTriggers(db, false);
         for (const QString &f : resourceFiles(seedDir, QStringLiteral(".txt")))
             loadSeedFile(db, f);
         exec(db, QStringLiteral("COMMIT"));
@@ -236,6 +312,7 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
         for (const QString &s : scripts)
             created += runScript(db, readResource(s), true);
         addIdentityTriggers(db);
+        addDateTriggers(db, true);
         for (const QString &f : resourceFiles(seedDir, QStringLiteral(".txt")))
             if (created.contains(QFileInfo(f).completeBaseName(), Qt::CaseInsensitive))
                 loadSeedFile(db, f);
