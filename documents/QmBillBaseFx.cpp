@@ -238,7 +238,7 @@ void TQmBillBase::SqlMasterAfterOpen(db::DataSet &)
 
 void TQmBillBase::SqlMasterBeforePost(db::DataSet &DataSet)
 {
-    StampUserTime(&DataSet, QmServerTime());
+    StampUserTime(&DataSet, db::dateTimeToDays(QmApplication ? QmApplication->GetServerTime() : QDateTime::currentDateTime()));
 }
 
 void TQmBillBase::SqlMasterNewRecord(db::DataSet &)
