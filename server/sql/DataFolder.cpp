@@ -21,6 +21,13 @@ namespace {
 
 const QString kData = QStringLiteral(":/larksrv");
 
+// Where the schema files and seed tables come from: the ones built into the
+// server, or another set (the tests build folders of earlier versions).
+struct Sources {
+    QString schema = kData + QStringLiteral("/schema");
+    QString seed = kData + QStringLiteral("/seed");
+};
+
 QString readResource(const QString &path)
 {
     QFile f(path);
@@ -95,6 +102,110 @@ bool objectExists(sqlite3 *db, const QString &name)
     return found;
 }
 
+QString quotedName(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// The items of a CREATE TABLE between its outer parentheses.
+QStringList tableItems(const QString &createTable)
+{
+    QStringList items;
+    const qsizetype open = createTable.indexOf(u'(');
+    if (open < 0)
+        return items;
+    int depth = 0;
+    bool quote = false;
+    QString cur;
+    for (qsizetype i = open + 1; i < createTable.size(); ++i) {
+        const QChar c = createTable[i];
+        if (c == u'\'')
+            quote = !quote;
+        if (!quote) {
+            if (c == u'(') {
+                ++depth;
+            } else if (c == u')') {
+                if (depth == 0) {
+                    items << cur;
+                    return items;
+                }
+                --depth;
+            } else if (c == u',' && depth == 0) {
+                items << cur;
+                cur.clear();
+                continue;
+            }
+        }
+        cur += c;
+    }
+    return items;
+}
+
+// An existing table gains the columns its CREATE TABLE names that it lacks.
+// SQLite adds a column only with a constant default: an expression default
+// (newid(), getdate()) is written into the rows there are, a NOT NULL column
+// without a default gets the empty value of its type, an identity numbers
+// the rows in their order.
+void addMissingColumns(sqlite3 *db, const QString &table, const QString &createTable)
+{
+    QSet<QString> have;
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT lower(name) FROM pragma_table_info(?)", -1, &st, nullptr);
+        bindVariant(st, 1, db::Variant(table));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            have.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+        sqlite3_finalize(st);
+    }
+    static const QRegularExpression constraint(QStringLiteral("^\\s*(constraint|primary|unique|check|foreign)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression name(QStringLiteral("^\\s*[\"\\[]?(\\w+)[\"\\]]?"));
+    static const QRegularExpression keyWords(QStringLiteral("\\b(primary\\s+key|unique)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression notNull(QStringLiteral("\\bnot\\s+null\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression defaultExpr(QStringLiteral("\\bdefault\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression anyDefault(QStringLiteral("\\bdefault\\b"), QRegularExpression::CaseInsensitiveOption);
+    for (QString item : tableItems(createTable)) {
+        const auto n = name.match(item);
+        if (constraint.match(item).hasMatch() || !n.hasMatch() || have.contains(n.captured(1).toLower()))
+            continue;
+        const QString column = quotedName(n.captured(1));
+        item = withCollation(item.trimmed()).remove(keyWords);
+        // An expression default: taken out of the definition, written afterwards.
+        QString fill;
+        const auto d = defaultExpr.match(item);
+        if (d.hasMatch()) {
+            int depth = 0;
+            qsizetype end = d.capturedEnd() - 1;
+            for (; end < item.size(); ++end) {
+                if (item[end] == u'(')
+                    ++depth;
+                else if (item[end] == u')' && --depth == 0)
+                    break;
+            }
+            fill = item.mid(d.capturedEnd(), end - d.capturedEnd());
+            bool constant = false;
+            fill.toDouble(&constant);
+            constant = constant || (fill.trimmed().startsWith(u'\'') && fill.trimmed().endsWith(u'\''));
+            if (constant)
+                fill.clear();
+            else
+                item.remove(d.capturedStart(), end + 1 - d.capturedStart());
+        }
+        if (notNull.match(item).hasMatch() && !anyDefault.match(item).hasMatch()) {
+            const ValueKind kind = kindOfType(item.mid(n.capturedLength()).trimmed());
+            item += kind == ValueKind::Text ? QStringLiteral(" DEFAULT ''")
+                  : kind == ValueKind::Date ? QStringLiteral(" DEFAULT '1900-01-01 00:00:00'")
+                                            : QStringLiteral(" DEFAULT 0");
+        }
+        exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quotedName(table), item));
+        if (!fill.isEmpty())
+            exec(db, QStringLiteral("UPDATE %1 SET %2 = %3").arg(quotedName(table), column, fill));
+        else if (item.contains(QLatin1String("identity"), Qt::CaseInsensitive))
+            exec(db, QStringLiteral("UPDATE %1 SET %2 = rowid").arg(quotedName(table), column));
+    }
+}
+
 // Runs a script statement by statement (triggers keep their inner ';'). With
 // onlyMissing, objects that exist already are left alone; returns the tables
 // created.
@@ -112,10 +223,17 @@ QStringList runScript(sqlite3 *db, const QString &script, bool onlyMissing = fal
         if (sqlite3_complete(current.toUtf8().constData())) {
             const auto m = createObject.match(current);
             const bool table = m.hasMatch() && m.captured(1).compare(QLatin1String("table"), Qt::CaseInsensitive) == 0;
+            const bool view = m.hasMatch() && m.captured(1).compare(QLatin1String("view"), Qt::CaseInsensitive) == 0;
             if (!(onlyMissing && m.hasMatch() && objectExists(db, m.captured(2)))) {
                 exec(db, table ? withCollation(current) : current);
                 if (table)
                     created << m.captured(2);
+            } else if (table) {
+                addMissingColumns(db, m.captured(2), current);
+            } else if (view) {
+                // A view may read columns it did not read before.
+                exec(db, QStringLiteral("DROP VIEW %1").arg(quotedName(m.captured(2))));
+                exec(db, current);
             }
             current.clear();
         }
@@ -146,11 +264,6 @@ void addIdentityTriggers(sqlite3 *db)
                                 "WHERE rowid = new.rowid; END")
                      .arg(table, column));
     }
-}
-
-QString quotedName(const QString &name)
-{
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 }  // namespace
@@ -287,10 +400,10 @@ void buildDatabase(const QString &target, const QStringList &scripts, const QStr
         throw SqlError(QStringLiteral("Cannot create %1").arg(target));
 }
 
-QStringList accountScripts()
+QStringList accountScripts(const Sources &src)
 {
     QStringList out;
-    for (const QString &s : resourceFiles(kData + QStringLiteral("/schema"), QStringLiteral(".sql")))
+    for (const QString &s : resourceFiles(src.schema, QStringLiteral(".sql")))
         if (!s.endsWith(QLatin1String("/AccMaster.sql")))
             out << s;
     return out;
@@ -324,15 +437,13 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
     sqlite3_close_v2(db);
 }
 
-}  // namespace
-
-void createAccountSet(const QString &dir, const QString &name)
+void createAccountSetFrom(const QString &dir, const QString &name, const Sources &src)
 {
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
     if (!valid.match(name).hasMatch() || name.compare(QLatin1String("AccMaster"), Qt::CaseInsensitive) == 0)
         throw SqlError(QStringLiteral("'%1' is no account set name").arg(name));
     const QString file = name + QStringLiteral(".db");
-    buildDatabase(QDir(dir).filePath(file), accountScripts(), kData + QStringLiteral("/seed/account"));
+    buildDatabase(QDir(dir).filePath(file), accountScripts(src), src.seed + QStringLiteral("/account"));
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(QDir(dir).filePath(QStringLiteral("AccMaster.db"))).constData(), &db,
                     SQLITE_OPEN_READWRITE, nullptr);
@@ -349,11 +460,11 @@ void createAccountSet(const QString &dir, const QString &name)
         throw SqlError(QStringLiteral("Cannot register %1: %2").arg(name, msg));
 }
 
-void upgradeDataFolder(const QString &dir)
+void upgradeDataFolderFrom(const QString &dir, const Sources &src)
 {
     QDir d(dir);
     const QString master = d.filePath(QStringLiteral("AccMaster.db"));
-    upgradeDatabase(master, {kData + QStringLiteral("/schema/AccMaster.sql")}, kData + QStringLiteral("/seed/AccMaster"));
+    upgradeDatabase(master, {src.schema + QStringLiteral("/AccMaster.sql")}, src.seed + QStringLiteral("/AccMaster"));
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(master).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     registerTsqlFunctions(db);
@@ -368,11 +479,11 @@ void upgradeDataFolder(const QString &dir)
         // Only files of the data folder itself, whatever the catalogue says.
         const QString name = QFileInfo(f).fileName();
         if (QFileInfo::exists(d.filePath(name)))
-            upgradeDatabase(d.filePath(name), accountScripts(), kData + QStringLiteral("/seed/account"));
+            upgradeDatabase(d.filePath(name), accountScripts(src), src.seed + QStringLiteral("/account"));
     }
 }
 
-bool initDataFolder(const QString &dir, QString *error)
+bool initDataFolderFrom(const QString &dir, const Sources &src, QString *error)
 {
     QDir d(dir);
     const QString master = d.filePath(QStringLiteral("AccMaster.db"));
@@ -381,14 +492,14 @@ bool initDataFolder(const QString &dir, QString *error)
         if (!d.mkpath(QStringLiteral(".")))
             throw SqlError(QStringLiteral("Cannot create the data folder %1").arg(dir));
         if (QFileInfo::exists(master)) {
-            upgradeDataFolder(dir);
+            upgradeDataFolderFrom(dir, src);
             return true;
         }
-        buildDatabase(master, {kData + QStringLiteral("/schema/AccMaster.sql")}, kData + QStringLiteral("/seed/AccMaster"));
+        buildDatabase(master, {src.schema + QStringLiteral("/AccMaster.sql")}, src.seed + QStringLiteral("/AccMaster"));
         created << master;
         sqlite3 *db = nullptr;
         sqlite3_open_v2(QFile::encodeName(master).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    registerTsqlFunctions(db);
+        registerTsqlFunctions(db);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, "SELECT DataName FROM AccountInfo ORDER BY IdenCol", -1, &st, nullptr);
         QStringList names;
@@ -397,7 +508,7 @@ bool initDataFolder(const QString &dir, QString *error)
         sqlite3_finalize(st);
         sqlite3_close_v2(db);
         for (const QString &n : names) {
-            createAccountSet(dir, n);
+            createAccountSetFrom(dir, n, src);
             created << d.filePath(n + QStringLiteral(".db"));
         }
         return true;
@@ -409,6 +520,28 @@ bool initDataFolder(const QString &dir, QString *error)
             *error = QString::fromUtf8(e.what());
         return false;
     }
+}
+
+}  // namespace
+
+void createAccountSet(const QString &dir, const QString &name)
+{
+    createAccountSetFrom(dir, name, {});
+}
+
+void upgradeDataFolder(const QString &dir)
+{
+    upgradeDataFolderFrom(dir, {});
+}
+
+bool initDataFolder(const QString &dir, QString *error)
+{
+    return initDataFolderFrom(dir, {}, error);
+}
+
+bool initDataFolderFrom(const QString &dir, const QString &schemaDir, const QString &seedDir, QString *error)
+{
+    return initDataFolderFrom(dir, Sources{schemaDir, seedDir}, error);
 }
 
 }  // namespace sql
