@@ -57,6 +57,10 @@ TQmBillBase::TQmBillBase(QWidget *owner)
     SqlDetail->setQmParentDataSet(SqlMaster);
     m_engine->Clone = SclDetail;
     m_engine->Sil = SqlSil;
+    m_engine->CurrentGoods = makeDataSet(this, "SQLHPBill");
+    m_engine->SharedData1 = makeDataSet(this, "SQLBillShared1");
+    m_engine->SharedData2 = makeDataSet(this, "SQLBillShared2");
+    m_engine->StockData = makeDataSet(this, "SQLBillInven");
     bindDataSetEvents();
 }
 
@@ -129,8 +133,10 @@ void TQmBillBase::FormCreate(QObject *Sender)
         E.Options.PIBillJEType = GetOptionInt(QStringLiteral("BillJHJEType"));
         E.Options.PIBillJELosType = GetOptionInt(QStringLiteral("BillJHLosType"));
     }
-    // 5.
+    // 5. the article rows that prices read are the session's current goods
     BillEvent->QmCalcInvenCur = false;
+    if (GlobalSQLHP)
+        E.CurrentGoods = GlobalSQLHP;
     // 6.
     TQmForm::FormCreate(Sender);
     // 7. the bill kind

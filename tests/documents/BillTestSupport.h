@@ -5,6 +5,7 @@
 // drives it: every field change goes through the lines' change handler.
 
 #include "core/QmDataSetFx.h"
+#include "documents/QmBillBaseFx.h"
 #include "documents/QmBillEngine.h"
 #include "platform/ui/MessageBox.h"
 
@@ -232,6 +233,19 @@ struct BoxAnswers
         });
     }
     ~BoxAnswers() { ui::setMessageBoxHandler(previous); }
+};
+
+// A derived bill that counts the line handler, as derived bills extend it.
+class TCountingBill : public TQmBillBase
+{
+public:
+    using TQmBillBase::TQmBillBase;
+    std::map<QString, int> changes;
+    void SqlDetailFieldChange(db::Field &Sender) override
+    {
+        ++changes[Sender.fieldName()];
+        TQmBillBase::SqlDetailFieldChange(Sender);
+    }
 };
 
 }  // namespace billtest

@@ -6,26 +6,12 @@
 
 #include "core/QmApplicationFx.h"
 #include "core/SysDataSets.h"
-#include "documents/QmBillBaseFx.h"
 
 #include <gtest/gtest.h>
 
 using namespace billtest;
 
 namespace {
-
-// A derived bill that counts the line handler, as derived bills extend it.
-class TCountingBill : public TQmBillBase
-{
-public:
-    using TQmBillBase::TQmBillBase;
-    std::map<QString, int> changes;
-    void SqlDetailFieldChange(db::Field &Sender) override
-    {
-        ++changes[Sender.fieldName()];
-        TQmBillBase::SqlDetailFieldChange(Sender);
-    }
-};
 
 class BillBase : public ::testing::Test
 {
