@@ -38,8 +38,10 @@ void fillBill(TestBill &bill)
     bill.detail.Post();
 }
 
-// Every line takes the header's rate, the way the bill's tax-rate edit hands it on.
-double changeRateThroughEngine(TestBill &bill, double rate)
+// The header takes the rate, every line is edited by perLine and posted with
+// the controls off, then the totals once; the time of all of it.
+template<class PerLine>
+double timedRateChange(TestBill &bill, double rate, PerLine perLine)
 {
     QElapsedTimer t;
     t.start();
@@ -48,14 +50,22 @@ double changeRateThroughEngine(TestBill &bill, double rate)
     bill.master.Post();
     {
         db::ControlsDisabler disabled(bill.detail);
-        for (bill.detail.First(); !bill.detail.Eof(); bill.detail.Next()) {
+        size_t i = 0;
+        for (bill.detail.First(); !bill.detail.Eof(); bill.detail.Next(), ++i) {
             bill.detail.Edit();
-            bill.detail.FieldByName(QStringLiteral("TaxRate")).setValue(rate);
+            perLine(i);
             bill.detail.Post();
         }
     }
     bill.engine.MasterSum();
     return double(t.nsecsElapsed());
+}
+
+// Every line takes the header's rate, the way the bill's tax-rate edit hands it on.
+double changeRateThroughEngine(TestBill &bill, double rate)
+{
+    db::Field &lineRate = bill.detail.FieldByName(QStringLiteral("TaxRate"));
+    return timedRateChange(bill, rate, [&](size_t) { lineRate.setValue(rate); });
 }
 
 std::vector<std::vector<db::Variant>> snapshot(TestBill &bill)
@@ -74,28 +84,15 @@ std::vector<std::vector<db::Variant>> snapshot(TestBill &bill)
 double writeDirectly(TestBill &bill, const std::vector<std::vector<db::Variant>> &rows, double rate)
 {
     std::vector<db::Field *> fields;
-    for (const char *f : kWritten)
-        fields.push_back(&bill.detail.FieldByName(QLatin1String(f)));
     std::vector<std::unique_ptr<db::FieldEventSuspend>> off;
-    for (db::Field *f : fields)
-        off.push_back(std::make_unique<db::FieldEventSuspend>(*f));
-    QElapsedTimer t;
-    t.start();
-    bill.master.Edit();
-    bill.master.FieldByName(QStringLiteral("TaxRate")).setValue(rate);
-    bill.master.Post();
-    {
-        db::ControlsDisabler disabled(bill.detail);
-        size_t i = 0;
-        for (bill.detail.First(); !bill.detail.Eof(); bill.detail.Next(), ++i) {
-            bill.detail.Edit();
-            for (size_t k = 0; k < fields.size(); ++k)
-                fields[k]->setValue(rows[i][k]);
-            bill.detail.Post();
-        }
+    for (const char *f : kWritten) {
+        fields.push_back(&bill.detail.FieldByName(QLatin1String(f)));
+        off.push_back(std::make_unique<db::FieldEventSuspend>(*fields.back()));
     }
-    bill.engine.MasterSum();
-    return double(t.nsecsElapsed());
+    return timedRateChange(bill, rate, [&](size_t i) {
+        for (size_t k = 0; k < fields.size(); ++k)
+            fields[k]->setValue(rows[i][k]);
+    });
 }
 
 double median(std::vector<double> v)

@@ -5,6 +5,7 @@
 #include "BillTestSupport.h"
 
 #include "core/QmApplicationFx.h"
+#include "core/QmPubUtils.h"
 #include "core/SysDataSets.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,15 @@ protected:
         if (!QmApplication)
             QmApplication = new TQmApplication;
         saved = *QmApplication;
+        // No server: the clock is the machine's.
+        wasOnline = std::exchange(MyLocale.isOnline, false);
         form = CreateForm(new TCountingBill);
     }
     void TearDown() override
     {
         delete form;
         *QmApplication = saved;
+        MyLocale.isOnline = wasOnline;
     }
 
     void openBill(const QList<db::FieldDef> &header = headerFields(), const QList<db::FieldDef> &lines = lineFields())
@@ -41,6 +45,7 @@ protected:
     }
 
     TQmApplication saved;
+    bool wasOnline = true;
     TCountingBill *form = nullptr;
 };
 
