@@ -735,11 +735,6 @@ void TInfoMain::FormDestroy(QObject *Sender)
 
 TInfoMain *CreateInfoMain()
 {
-    // Both install once; a second call keeps the first window.
-    InstallIconHintX();
-    InstallQmToolTips();
-    RegisterFormClass<TSysCustomNaviRpt>();
-    RegisterMainCommandPlaceholders();
     auto *main = CreateForm(new TInfoMain(nullptr));
     main->setAttribute(Qt::WA_DeleteOnClose);
     // Without a window manager a maximize request does nothing: the window
