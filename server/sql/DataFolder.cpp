@@ -1,5 +1,6 @@
 #include "server/sql/AccountSet.h"
 #include "platform/io/TabText.h"
+#include "server/sql/BillPosting.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
 #include "server/sql/SqlValues.h"
@@ -179,6 +180,13 @@ void loadSeedFile(sqlite3 *db, const QString &path)
     sqlite3_finalize(st);
 }
 
+// Bills among the seed rows are posted like saved ones.
+void postSeededBills(sqlite3 *db)
+{
+    if (objectExists(db, QStringLiteral("lark_touched_bills")))
+        postTouchedBills(db, QString());
+}
+
 // Builds one database file from scripts and seed files, in a temporary file
 // renamed into place at the end, so that a failure leaves no half-made file.
 void buildDatabase(const QString &target, const QStringList &scripts, const QString &seedDir)
@@ -199,6 +207,7 @@ void buildDatabase(const QString &target, const QStringList &scripts, const QStr
         addIdentityTriggers(db);
         for (const QString &f : resourceFiles(seedDir, QStringLiteral(".txt")))
             loadSeedFile(db, f);
+        postSeededBills(db);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_close_v2(db);
@@ -239,6 +248,7 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
         for (const QString &f : resourceFiles(seedDir, QStringLiteral(".txt")))
             if (created.contains(QFileInfo(f).completeBaseName(), Qt::CaseInsensitive))
                 loadSeedFile(db, f);
+        postSeededBills(db);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_close_v2(db);
