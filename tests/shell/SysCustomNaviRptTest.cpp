@@ -10,11 +10,12 @@
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
 #include "platform/db/DataSource.h"
-#include "platform/grid/DataSetModel.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridModel.h"
 #include "shell/SysCustomNaviRptFr.h"
 #include "shell/SysPathfr.h"
 #include "support/ClientSession.h"
-#include "support/LarkServerProcess.h"
+#include "support/ServerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +25,13 @@
 
 namespace {
 
-class SysCustomNaviRptFixture : public ::testing::Test
+class SysCustomNaviRptFixture : public larktest::ServerSuite
 {
 protected:
     static void SetUpTestSuite()
     {
         ensureShellApp();
-        server = new larktest::LarkServerProcess;
-        const QString error = server->initAndStart();
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        port = server->tcpPort();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
+        startSuiteServer();
     }
 
     void SetUp() override
@@ -67,19 +59,15 @@ protected:
             .toBool();
     }
 
-    static larktest::LarkServerProcess *server;
-    static quint16 port;
     TSysData *sysData = nullptr;
     ui::MessageBoxHandler previousBox;
     QStringList boxes;
 };
 
-larktest::LarkServerProcess *SysCustomNaviRptFixture::server = nullptr;
-quint16 SysCustomNaviRptFixture::port = 0;
 
-int columnOf(const grid::DataSetModel &model, const QString &field)
+int columnOf(const grid::GridModel &model, const QString &field)
 {
-    return int(model.columns().indexOf(field));
+    return model.columnOfField(field);
 }
 
 } // namespace
@@ -95,7 +83,7 @@ TEST_F(SysCustomNaviRptFixture, OpensTheModulesAndShowsTheFavourites)
     EXPECT_EQ(dialog->DBComboBoxReport->currentData().toString(), QString());
 
     // The favourites only: every row shown carries the flag, and the server agrees on the count.
-    grid::DataSetModel *model = dialog->GridModel;
+    grid::GridModel *model = dialog->GridModel;
     const int flag = columnOf(*model, QStringLiteral("IsNaviRptShow"));
     ASSERT_GE(flag, 0);
     const int favourites =
@@ -122,7 +110,7 @@ TEST_F(SysCustomNaviRptFixture, ReportGroupFilterAndTheFlagReachesTheServerWhenT
     // A report group: its modules without the group rows themselves.
     dialog->DBComboBoxReport->addItem(QStringLiteral("reports"), QStringLiteral("005NReport-"));
     dialog->DBComboBoxReport->setCurrentIndex(dialog->DBComboBoxReport->count() - 1);
-    grid::DataSetModel *model = dialog->GridModel;
+    grid::GridModel *model = dialog->GridModel;
     ASSERT_GE(model->rowCount(), 2);
     const int keyCol = columnOf(*model, QStringLiteral("Key_"));
     const int flag = columnOf(*model, QStringLiteral("IsNaviRptShow"));
@@ -170,12 +158,16 @@ TEST_F(SysCustomNaviRptFixture, TheMainCommandOpensTheDialogModally)
 {
     RegisterFormClass<TSysCustomNaviRpt>();
     QString seen;
-    QTimer::singleShot(0, [&seen] {
+    // The opener reads from the server in a local event loop before the dialog
+    // is modal, so a one-shot timer can fire too early and leave the dialog open.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&seen] {
         if (auto *dialog = qobject_cast<TSysCustomNaviRpt *>(QApplication::activeModalWidget())) {
             seen = dialog->windowTitle();
             dialog->reject();
         }
     });
+    poll.start(10);
     // The open right is the opener's business (its own tests); without a
     // right type the class lookup and the modal path are what is left.
     EXPECT_EQ(QmApplication->OpenForm(QStringLiteral("TSysCustomNaviRpt"), QString(), 0), nullptr);
