@@ -224,11 +224,60 @@ private:
     void postLedger(const Family &f, const Row &h, const std::vector<Row> &lines);
     void postSettlement(const Family &f, const Row &h, const std::vector<Row> &lines);
     int billOkLevel(const Family &f);
+    std::optional<Row> goodsRow(const QString &hpbh);
+    bool warehouseExists(const QString &ckbh);
+    QString lineColumns(const Family &f);
 
     Db m_db;
     PostingOptions m_options;
     QHash<QString, int> m_levels;
+    QHash<QString, std::optional<Row>> m_goods;
+    QHash<QString, bool> m_warehouses;
+    QHash<QString, QString> m_lineColumns;
 };
+
+std::optional<Row> Poster::goodsRow(const QString &hpbh)
+{
+    auto it = m_goods.find(hpbh);
+    if (it == m_goods.end())
+        it = m_goods.insert(hpbh, m_db.row(QStringLiteral("SELECT IsNotCalcStock, HpCalcTypeBase, BarcodeType, IsSil "
+                                                          "FROM Hpdan WHERE Hpbh = ?"),
+                                           {text(hpbh)}));
+    return *it;
+}
+
+bool Poster::warehouseExists(const QString &ckbh)
+{
+    auto it = m_warehouses.find(ckbh);
+    if (it == m_warehouses.end())
+        it = m_warehouses.insert(ckbh, m_db.row(QStringLiteral("SELECT 1 FROM CkType WHERE Key_ = ?"), {text(ckbh)})
+                                           .has_value());
+    return *it;
+}
+
+// The line columns posting reads, of those the family's lines have.
+QString Poster::lineColumns(const Family &f)
+{
+    const QString table = QLatin1String(f.header) + QStringLiteral("Mx");
+    auto it = m_lineColumns.find(table);
+    if (it == m_lineColumns.end()) {
+        QStringList wanted = {QStringLiteral("Hpbh"), QStringLiteral("Ckbh"), QStringLiteral("Ckbhto"), QStringLiteral("S_SL"),
+                              QStringLiteral("S_SLUnit"), QStringLiteral("Scpc"), QStringLiteral("Scpc2"),
+                              QStringLiteral("SCDate"), QStringLiteral("BZDate"), QStringLiteral("J_JE"),
+                              QStringLiteral("J_JEZK"), QStringLiteral("J_JEHS"), QStringLiteral("J_SE"),
+                              QStringLiteral("D_COST_PRICE"), QStringLiteral("IdenGuid"), QStringLiteral("JHGuid"),
+                              QStringLiteral("LinkXSBillGuid"), QStringLiteral("J_FKJE"), QStringLiteral("J_FkLos"),
+                              QStringLiteral("JHNOID"), QStringLiteral("JHNO"), QStringLiteral("NoType")};
+        for (const Link &k : f.links)
+            wanted << QLatin1String(k.column);
+        QStringList present;
+        for (const Row &c : m_db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {text(table)}))
+            if (wanted.contains(c.text("name"), Qt::CaseInsensitive))
+                present << u'"' + c.text("name") + u'"';
+        it = m_lineColumns.insert(table, present.join(QStringLiteral(", ")));
+    }
+    return *it;
+}
 
 void Poster::journal(const QString &bill, const char *kind, const QString &target, const QString &ckbh,
                      const QString &hpbh, const QString &scpc, const QString &scpc2, const QString &color,
@@ -438,9 +487,7 @@ void Poster::postStock(const Family &f, const Row &h, const std::vector<Row> &li
         const QString hpbh = l.text("Hpbh");
         if (hpbh.isEmpty())
             continue;
-        const auto goods = m_db.row(QStringLiteral("SELECT IsNotCalcStock, HpCalcTypeBase, BarcodeType, IsSil FROM Hpdan "
-                                                   "WHERE Hpbh = ?"),
-                                    {text(hpbh)});
+        const std::optional<Row> goods = goodsRow(hpbh);
         if (!goods)
             throw SqlError::userMessage(lineError(lineNo, QStringLiteral("货品%1不存在").arg(hpbh)));
         const QString ckbh = l.text("Ckbh").isEmpty() ? headerCk : l.text("Ckbh");
@@ -452,7 +499,7 @@ void Poster::postStock(const Family &f, const Row &h, const std::vector<Row> &li
         if (f.stock == Stock::Transfer && ckbhTo.isEmpty())
             throw SqlError::userMessage(lineError(lineNo, QStringLiteral("没有指定调入仓库")));
         for (const QString &ck : {ckbh, ckbhTo})
-            if (!ck.isEmpty() && !m_db.row(QStringLiteral("SELECT 1 FROM CkType WHERE Key_ = ?"), {text(ck)}))
+            if (!ck.isEmpty() && !warehouseExists(ck))
                 throw SqlError::userMessage(lineError(lineNo, QStringLiteral("仓库%1不存在").arg(ck)));
         if (goods->integer("IsNotCalcStock") != 0 || goods->integer("HpCalcTypeBase") == 3)
             continue;
@@ -654,7 +701,8 @@ void Poster::post(const Family &f, const QString &billGuid)
     if (!h || !isPosted(f, *h))
         return;
     const std::vector<Row> lines =
-        m_db.rows(QStringLiteral("SELECT * FROM %1Mx WHERE BillGuid = ? ORDER BY IdenCol").arg(QLatin1String(f.header)),
+        m_db.rows(QStringLiteral("SELECT %1 FROM %2Mx WHERE BillGuid = ? ORDER BY IdenCol")
+                      .arg(lineColumns(f), QLatin1String(f.header)),
                   {text(billGuid)});
     if (f.stock != Stock::None)
         postStock(f, *h, lines);
