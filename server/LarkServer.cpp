@@ -143,6 +143,21 @@ void LarkServer::announce(const QUuid &except, const QString &operation, const Q
             m_rpc.postEvent(s->clientId, kAppEvent, operation, {{QStringLiteral("vUserID"), Value::string(userId)}});
 }
 
+// Stock held by the bills a client was editing ends with its session, so a
+// client that crashed or lost its line leaves nothing held.
+void LarkServer::releaseHeldStock(const remote::Session &s)
+{
+    if (!s.loggedIn || s.accountSet.isEmpty() || !m_engine)
+        return;
+    try {
+        m_engine->account(s.accountSet)->execute(QStringLiteral("DELETE FROM InventoryCur WHERE ClientID = :P1\n"
+                                                                "DELETE FROM InventoryCurRag WHERE ClientID = :P2"),
+                                                 {s.clientId.toString(), s.clientId.toString()});
+    } catch (const std::exception &e) {
+        qWarning("larksrv: held stock of %s not released: %s", qPrintable(s.clientId.toString()), e.what());
+    }
+}
+
 void LarkServer::registerHandlers()
 {
     for (const auto &op : kLoginScreenOps)
@@ -201,12 +216,14 @@ void LarkServer::registerHandlers()
         c.setResult(Value::string(in.userId));
     }, Access::BeforeLogin);
     m_rpc.registerHandler(kLogin, QStringLiteral("Logout"), [this](CallContext &c) {
+        releaseHeldStock(c.session);
         announce(c.session.clientId, QStringLiteral("UserLogout"), c.session.userId);
         c.session.loggedIn = false;
         c.session.userId.clear();
         c.session.accountSet.clear();
     });
     m_rpc.onSessionDropped = [this](remote::Session &s) {
+        releaseHeldStock(s);
         if (s.loggedIn)
             announce(s.clientId, QStringLiteral("UserLogout"), s.userId);
     };

@@ -74,6 +74,7 @@ private:
     std::shared_ptr<sql::AccountSet> accountOf(const remote::Session &session);
     void checkLogin(const LoginInput &in);
     void announce(const QUuid &except, const QString &operation, const QString &userId);
+    void releaseHeldStock(const remote::Session &s);
 
     Options m_options;
     QDir m_dataDir;

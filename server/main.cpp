@@ -1,4 +1,6 @@
 #include "server/LarkServer.h"
+#include "server/sql/DemoVolume.h"
+#include "server/sql/SqlError.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -21,7 +23,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption init(QStringLiteral("init"), QStringLiteral("Prepare (or upgrade) a data folder and exit."), QStringLiteral("dir"));
     const QCommandLineOption timeout(QStringLiteral("session-timeout"), QStringLiteral("Idle seconds before a session ends (default 1800)."), QStringLiteral("seconds"), QStringLiteral("1800"));
     const QCommandLineOption devUsers(QStringLiteral("dev-users"), QStringLiteral("Development logins: a file of \"user sha256-hex-password\" lines."), QStringLiteral("file"));
-    parser.addOptions({version, port, httpPort, data, bind, init, timeout, devUsers});
+    const QCommandLineOption demoVolume(QStringLiteral("demo-volume"), QStringLiteral("With --init: add N goods and N bills of ten lines to the demo account set."), QStringLiteral("N"));
+    parser.addOptions({version, port, httpPort, data, bind, init, timeout, devUsers, demoVolume});
     parser.process(app);
 
     QTextStream out(stdout), err(stderr);
@@ -34,6 +37,20 @@ int main(int argc, char *argv[])
         if (!larksrv::initDataFolder(parser.value(init), &error)) {
             err << "larksrv: cannot prepare the data folder " << parser.value(init) << ": " << error << '\n';
             return 1;
+        }
+        if (parser.isSet(demoVolume)) {
+            bool good = false;
+            const int n = parser.value(demoVolume).toInt(&good);
+            if (!good || n <= 0) {
+                err << "larksrv: invalid demo volume " << parser.value(demoVolume) << '\n';
+                return 2;
+            }
+            try {
+                sql::addDemoVolume(parser.value(init), QStringLiteral("LarkData"), n);
+            } catch (const sql::SqlError &e) {
+                err << "larksrv: cannot add the demo volume: " << e.message() << '\n';
+                return 1;
+            }
         }
         out << "larksrv: data folder " << parser.value(init) << " is ready\n";
         return 0;

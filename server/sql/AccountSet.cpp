@@ -289,6 +289,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
     const bool ownTransaction = sqlite3_get_autocommit(m_db) != 0;
     if (ownTransaction)
         execRaw(m_db, "BEGIN");
+    const int changesBefore = sqlite3_total_changes(m_db);
     RunResult result;
     try {
         for (const Statement &st : batch.statements) {
@@ -369,6 +370,8 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
             }
             }
         }
+        if (ownTransaction && sqlite3_total_changes(m_db) != changesBefore)
+            runCommitHooks(session);
         if (ownTransaction)
             execRaw(m_db, "COMMIT");
     } catch (...) {

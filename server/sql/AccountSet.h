@@ -98,6 +98,9 @@ public:
     db::DataPacket selectNative(const QString &sqliteSql, const std::vector<db::Variant> &params = {});
     int execNative(const QString &sqliteSql, const std::vector<db::Variant> &params = {});
 
+    // The commit hooks of the procedures (posting), inside the open transaction.
+    void runCommitHooks(const SqlSession &session);
+
     const SchemaInfo &schema();
     bool tableExists(const QString &table);
     sqlite3 *handle() const { return m_db; }

@@ -1,5 +1,6 @@
 #include "server/sql/AccountSet.h"
 #include "platform/io/TabText.h"
+#include "server/sql/BillPosting.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
 #include "server/sql/SqlValues.h"
@@ -367,6 +368,28 @@ void loadSeedFile(sqlite3 *db, const QString &path)
     sqlite3_finalize(st);
 }
 
+// Bills among the seed rows are posted like saved ones. An older folder that
+// gains the bill tables may lack what the demo bills name (its warehouses
+// were made before): those bills stay unposted rather than stop the upgrade.
+void postSeededBills(sqlite3 *db, bool upgrading)
+{
+    if (!objectExists(db, QStringLiteral("lark_touched_bills")))
+        return;
+    if (!upgrading) {
+        postTouchedBills(db, QString());
+        return;
+    }
+    exec(db, QStringLiteral("SAVEPOINT lark_seed_posting"));
+    try {
+        postTouchedBills(db, QString());
+    } catch (const std::exception &e) {
+        qWarning("larksrv: the initial bills of the new tables are not posted: %s", e.what());
+        exec(db, QStringLiteral("ROLLBACK TO lark_seed_posting"));
+        exec(db, QStringLiteral("DELETE FROM lark_touched_bills"));
+    }
+    exec(db, QStringLiteral("RELEASE lark_seed_posting"));
+}
+
 // Builds one database file from scripts and seed files, in a temporary file
 // renamed into place at the end, so that a failure leaves no half-made file.
 void buildDatabase(const QString &target, const QStringList &scripts, const QString &seedDir)
@@ -388,6 +411,7 @@ void buildDatabase(const QString &target, const QStringList &scripts, const QStr
         addDateTriggers(db, false);
         for (const QString &f : resourceFiles(seedDir, QStringLiteral(".txt")))
             loadSeedFile(db, f);
+        postSeededBills(db, false);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_close_v2(db);
@@ -429,6 +453,7 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
         for (const QString &f : resourceFiles(seedDir, QStringLiteral(".txt")))
             if (created.contains(QFileInfo(f).completeBaseName(), Qt::CaseInsensitive))
                 loadSeedFile(db, f);
+        postSeededBills(db, true);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_close_v2(db);

@@ -158,11 +158,19 @@ void registerFrameworkProcedures(ProcedureRegistry &registry)
                          });
 }
 
+void AccountSet::runCommitHooks(const SqlSession &session)
+{
+    ProcContext cx{*this, session};
+    for (const CommitHook &hook : m_procedures.commitHooks())
+        hook(cx);
+}
+
 const ProcedureRegistry &standardProcedures()
 {
     static const ProcedureRegistry registry = [] {
         ProcedureRegistry r;
         registerFrameworkProcedures(r);
+        registerStockProcedures(r);
         return r;
     }();
     return registry;

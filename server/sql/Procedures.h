@@ -22,6 +22,9 @@ struct ProcContext {
 // A stored procedure: "Exec Name args" with the arguments in order; it may
 // answer a result set.
 using Procedure = std::function<std::optional<db::DataPacket>(ProcContext &, const std::vector<db::Variant> &)>;
+// Runs at the end of every transaction that changed rows (an apply, a batch),
+// before it commits; an exception rolls the whole transaction back.
+using CommitHook = std::function<void(ProcContext &)>;
 // A scalar function: "dbo.Name(args)" inside any statement.
 using ScalarFunction = std::function<db::Variant(AccountSet &, const std::vector<db::Variant> &)>;
 
@@ -41,13 +44,18 @@ public:
     };
     const QHash<QString, Function> &functions() const { return m_functions; }
     QStringList procedureNames() const;
+    void addCommitHook(CommitHook hook) { m_commitHooks.push_back(std::move(hook)); }
+    const std::vector<CommitHook> &commitHooks() const { return m_commitHooks; }
 
 private:
     QHash<QString, Procedure> m_procedures;
     QHash<QString, Function> m_functions;
+    std::vector<CommitHook> m_commitHooks;
 };
 
 void registerFrameworkProcedures(ProcedureRegistry &registry);
+// Stock, held stock and bill procedures, and the posting of bills.
+void registerStockProcedures(ProcedureRegistry &registry);
 
 // The registry every account set uses.
 const ProcedureRegistry &standardProcedures();

@@ -323,6 +323,7 @@ void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession
     try {
         for (DeltaToApply &d : deltas)
             applyDelta(d);
+        runCommitHooks(session);
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK TO lark_apply; RELEASE lark_apply", nullptr, nullptr, nullptr);
         throw;

@@ -47,7 +47,7 @@ TEST_F(SqlFixture, TranslatedStatementsReturnWhatSqlServerWould)
         {"SELECT N'中文' + 'x', 'a'+'b', 1+2, 'a' + 'b' + 'c'", {}, "中文x|ab|3|abc"},
         {"SELECT :P1 + :P2, :P3 + :P4", {1, 2, "a", "b"}, "3|ab"},
         {"SELECT UserID + '/' + UserName FROM UserInfo", {}, "SYSTEM/系统管理员"},
-        {"SELECT s_sl=SUM(CkType), [a.b] = 1 FROM CkType", {}, "0|1"},
+        {"SELECT s_sl=SUM(CkType), [a.b] = 1 FROM CkType", {}, "31|1"},
         {"SELECT dbo.GetAccountDateMax(), dbo.GetAccountDateMin()", {}, "1900-01-01|1900-01-01"},
         {"SELECT  dbo.ObjectExists('UserInfo', 'U'), dbo.ObjectExists('Nothing', 'U')", {}, "True|False"},
         {"Select FileName from Master.dbo.sysdatabases Where Name=:P1", {"LarkData"}, "LarkData.db"},
@@ -104,7 +104,7 @@ TEST_F(SqlFixture, UpdateFromJoinAndInsertSelect)
         QStringLiteral("UPDATE d SET d.Text = c.Text FROM Item_Dept d INNER JOIN CkType c ON c.Key_ = d.Key_ "
                        "WHERE c.CkType = :P1"),
         {0});
-    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(changed, 2);
     EXPECT_EQ(firstRow(rows(QStringLiteral("SELECT Text FROM Item_Dept WHERE Key_='CK01'"))), QStringLiteral("总仓"));
 }
 

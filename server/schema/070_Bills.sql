@@ -1,0 +1,2998 @@
+-- The bill families: header A, lines A+"Mx" (BillGuid = header IdenGuid),
+-- colour/size rows A+"Rag" and serial rows A+"Sil" (BillMxGuid = line
+-- IdenGuid). Written by tools/billschema/gen_bills.py; change it there.
+-- The *_touch_* triggers note the bills an apply changes, so that the
+-- posting at the end of the apply can post them again.
+
+-- 销售出货单: header
+CREATE TABLE XS (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Lxr nvarchar(50) NOT NULL DEFAULT '',
+    Tel nvarchar(50) NOT NULL DEFAULT '',
+    Fax nvarchar(50) NOT NULL DEFAULT '',
+    SJ nvarchar(50) NOT NULL DEFAULT '',
+    Address nvarchar(200) NOT NULL DEFAULT '',
+    TaxType int NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    S_SLSUM numeric(18,4) NOT NULL DEFAULT 0,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JECostSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee01SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee02SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_RebaSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_CalcLos numeric(18,2) NOT NULL DEFAULT 0,
+    Fkfs nvarchar(50) NOT NULL DEFAULT '',
+    AccName nvarchar(50) NOT NULL DEFAULT '',
+    NoteCode nvarchar(50) NOT NULL DEFAULT '',
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    FkDay datetime,
+    J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEWF numeric(18,2) NOT NULL DEFAULT 0,
+    J_JELosSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JETH numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkJEPay numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvance numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvanceDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkSubDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkLos numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkVIP numeric(18,2) NOT NULL DEFAULT 0,
+    SaleType nvarchar(20) NOT NULL DEFAULT '',
+    TransportType nvarchar(50) NOT NULL DEFAULT '',
+    TransportItembh nvarchar(30) NOT NULL DEFAULT '',
+    addrBh nvarchar(20) NOT NULL DEFAULT '',
+    BZ_XS nvarchar(200) NOT NULL DEFAULT '',
+    j_duesum numeric(18,2) NOT NULL DEFAULT 0,
+    BillState int NOT NULL DEFAULT 0,
+    Shipped bit NOT NULL DEFAULT 0,
+    ShipTime datetime,
+    Shipper nvarchar(20) NOT NULL DEFAULT '',
+    DeliverMan nvarchar(20) NOT NULL DEFAULT '',
+    DeliverTime datetime,
+    PriceTypeXS int NOT NULL DEFAULT 0,
+    IsDepute int NOT NULL DEFAULT 0,
+    BillHpType nvarchar(50) NOT NULL DEFAULT '',
+    LastSaleBillNo nvarchar(30) NOT NULL DEFAULT '',
+    VIPType nvarchar(20) NOT NULL DEFAULT '',
+    JFAdd numeric(18,2) NOT NULL DEFAULT 0,
+    S_DepuFinSUM numeric(18,4) NOT NULL DEFAULT 0,
+    S_DepuUnfSUM numeric(18,4) NOT NULL DEFAULT 0,
+    ExpNo nvarchar(50) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XS_BillNo ON XS (BillNo);
+
+CREATE INDEX XS_NDate ON XS (NDate);
+
+CREATE TRIGGER XS_touch_insert AFTER INSERT ON XS
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', new.IdenGuid);
+END;
+
+CREATE TRIGGER XS_touch_update AFTER UPDATE ON XS
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', new.IdenGuid);
+END;
+
+CREATE TRIGGER XS_touch_delete AFTER DELETE ON XS
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', old.IdenGuid);
+END;
+
+CREATE TABLE XSMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    S_SLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJ numeric(18,4) NOT NULL DEFAULT 0,
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    D_DJZK numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJTax numeric(18,4) NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKE numeric(18,2) NOT NULL DEFAULT 0,
+    J_SE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHS numeric(18,2) NOT NULL DEFAULT 0,
+    D_COST_PRICE numeric(18,4) NOT NULL DEFAULT 0,
+    J_JECost numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEML numeric(18,2) NOT NULL DEFAULT 0,
+    Scpc nvarchar(50) NOT NULL DEFAULT '',
+    Scpc2 nvarchar(50) NOT NULL DEFAULT '',
+    SCDate datetime,
+    BZDate datetime,
+    BarcodeType int NOT NULL DEFAULT 9,
+    Gifts bit NOT NULL DEFAULT 0,
+    S_CheckQty numeric(18,4) NOT NULL DEFAULT 0,
+    S_CheckDif numeric(18,4) NOT NULL DEFAULT 0,
+    JHOrderID nvarchar(38) NOT NULL DEFAULT '',
+    JHOrderNo nvarchar(30) NOT NULL DEFAULT '',
+    JHOrderUseno nvarchar(30) NOT NULL DEFAULT '',
+    LinkPickGuid nvarchar(38) NOT NULL DEFAULT '',
+    LinkPickNo nvarchar(30) NOT NULL DEFAULT '',
+    LinkXSBillGuid nvarchar(38) NOT NULL DEFAULT '',
+    LinkXSBillNo nvarchar(30) NOT NULL DEFAULT '',
+    S_THSL numeric(18,4) NOT NULL DEFAULT 0,
+    S_DepuFin numeric(18,4) NOT NULL DEFAULT 0,
+    S_DepuUnf numeric(18,4) NOT NULL DEFAULT 0,
+    J_DepuFin numeric(18,2) NOT NULL DEFAULT 0,
+    J_DepuUnf numeric(18,2) NOT NULL DEFAULT 0,
+    D_Reba numeric(18,4) NOT NULL DEFAULT 0,
+    J_Reba numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee01 numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee02 numeric(18,2) NOT NULL DEFAULT 0,
+    BZ_XSMX nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSMx_BillGuid ON XSMx (BillGuid);
+
+CREATE TRIGGER XSMx_touch_insert AFTER INSERT ON XSMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', new.BillGuid);
+END;
+
+CREATE TRIGGER XSMx_touch_update AFTER UPDATE ON XSMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', old.BillGuid);
+END;
+
+CREATE TRIGGER XSMx_touch_delete AFTER DELETE ON XSMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', old.BillGuid);
+END;
+
+CREATE TABLE XSRag (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSRag_Line ON XSRag (BillMxGuid);
+
+CREATE INDEX XSRag_Bill ON XSRag (BillGuid);
+
+CREATE TRIGGER XSRag_touch_insert AFTER INSERT ON XSRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', new.BillGuid);
+END;
+
+CREATE TRIGGER XSRag_touch_update AFTER UPDATE ON XSRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', old.BillGuid);
+END;
+
+CREATE TRIGGER XSRag_touch_delete AFTER DELETE ON XSRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', old.BillGuid);
+END;
+
+CREATE TABLE XSSil (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    Barcode1 nvarchar(50) NOT NULL DEFAULT '',
+    Barcode2 nvarchar(50) NOT NULL DEFAULT '',
+    Barcode3 nvarchar(50) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    BZ_Sil nvarchar(100) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSSil_Line ON XSSil (BillMxGuid);
+
+CREATE INDEX XSSil_Bill ON XSSil (BillGuid);
+
+CREATE TRIGGER XSSil_touch_insert AFTER INSERT ON XSSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', new.BillGuid);
+END;
+
+CREATE TRIGGER XSSil_touch_update AFTER UPDATE ON XSSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', old.BillGuid);
+END;
+
+CREATE TRIGGER XSSil_touch_delete AFTER DELETE ON XSSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', old.BillGuid);
+END;
+
+-- 销售退货单: header
+CREATE TABLE XSTH (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Lxr nvarchar(50) NOT NULL DEFAULT '',
+    Tel nvarchar(50) NOT NULL DEFAULT '',
+    Fax nvarchar(50) NOT NULL DEFAULT '',
+    SJ nvarchar(50) NOT NULL DEFAULT '',
+    Address nvarchar(200) NOT NULL DEFAULT '',
+    TaxType int NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    S_SLSUM numeric(18,4) NOT NULL DEFAULT 0,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JECostSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee01SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee02SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_RebaSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_CalcLos numeric(18,2) NOT NULL DEFAULT 0,
+    Fkfs nvarchar(50) NOT NULL DEFAULT '',
+    AccName nvarchar(50) NOT NULL DEFAULT '',
+    NoteCode nvarchar(50) NOT NULL DEFAULT '',
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    FkDay datetime,
+    J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEWF numeric(18,2) NOT NULL DEFAULT 0,
+    J_JELosSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JETH numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkJEPay numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvance numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvanceDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkSubDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkLos numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkVIP numeric(18,2) NOT NULL DEFAULT 0,
+    SaleType nvarchar(20) NOT NULL DEFAULT '',
+    TransportType nvarchar(50) NOT NULL DEFAULT '',
+    TransportItembh nvarchar(30) NOT NULL DEFAULT '',
+    addrBh nvarchar(20) NOT NULL DEFAULT '',
+    BZ_XSth nvarchar(200) NOT NULL DEFAULT '',
+    j_duesum numeric(18,2) NOT NULL DEFAULT 0,
+    NoType int NOT NULL DEFAULT 0,
+    NDateInv datetime,
+    IsWaster bit NOT NULL DEFAULT 0,
+    LastSaleBillNo nvarchar(30) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSTH_BillNo ON XSTH (BillNo);
+
+CREATE INDEX XSTH_NDate ON XSTH (NDate);
+
+CREATE TRIGGER XSTH_touch_insert AFTER INSERT ON XSTH
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSTH_touch_update AFTER UPDATE ON XSTH
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSTH_touch_delete AFTER DELETE ON XSTH
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', old.IdenGuid);
+END;
+
+CREATE TABLE XSTHMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    S_SLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJ numeric(18,4) NOT NULL DEFAULT 0,
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    D_DJZK numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJTax numeric(18,4) NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKE numeric(18,2) NOT NULL DEFAULT 0,
+    J_SE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHS numeric(18,2) NOT NULL DEFAULT 0,
+    D_COST_PRICE numeric(18,4) NOT NULL DEFAULT 0,
+    J_JECost numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEML numeric(18,2) NOT NULL DEFAULT 0,
+    Scpc nvarchar(50) NOT NULL DEFAULT '',
+    Scpc2 nvarchar(50) NOT NULL DEFAULT '',
+    SCDate datetime,
+    BZDate datetime,
+    BarcodeType int NOT NULL DEFAULT 9,
+    Gifts bit NOT NULL DEFAULT 0,
+    JHGuid nvarchar(38) NOT NULL DEFAULT '',
+    JHNO nvarchar(30) NOT NULL DEFAULT '',
+    JHUseNo nvarchar(30) NOT NULL DEFAULT '',
+    NoType int NOT NULL DEFAULT 0,
+    BZ_XSTHMX nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSTHMx_BillGuid ON XSTHMx (BillGuid);
+
+CREATE TRIGGER XSTHMx_touch_insert AFTER INSERT ON XSTHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', new.BillGuid);
+END;
+
+CREATE TRIGGER XSTHMx_touch_update AFTER UPDATE ON XSTHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', old.BillGuid);
+END;
+
+CREATE TRIGGER XSTHMx_touch_delete AFTER DELETE ON XSTHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', old.BillGuid);
+END;
+
+CREATE TABLE XSTHRag (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSTHRag_Line ON XSTHRag (BillMxGuid);
+
+CREATE INDEX XSTHRag_Bill ON XSTHRag (BillGuid);
+
+CREATE TRIGGER XSTHRag_touch_insert AFTER INSERT ON XSTHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', new.BillGuid);
+END;
+
+CREATE TRIGGER XSTHRag_touch_update AFTER UPDATE ON XSTHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', old.BillGuid);
+END;
+
+CREATE TRIGGER XSTHRag_touch_delete AFTER DELETE ON XSTHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', old.BillGuid);
+END;
+
+CREATE TABLE XSTHSil (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    Barcode1 nvarchar(50) NOT NULL DEFAULT '',
+    Barcode2 nvarchar(50) NOT NULL DEFAULT '',
+    Barcode3 nvarchar(50) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    BZ_Sil nvarchar(100) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSTHSil_Line ON XSTHSil (BillMxGuid);
+
+CREATE INDEX XSTHSil_Bill ON XSTHSil (BillGuid);
+
+CREATE TRIGGER XSTHSil_touch_insert AFTER INSERT ON XSTHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', new.BillGuid);
+END;
+
+CREATE TRIGGER XSTHSil_touch_update AFTER UPDATE ON XSTHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', old.BillGuid);
+END;
+
+CREATE TRIGGER XSTHSil_touch_delete AFTER DELETE ON XSTHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', old.BillGuid);
+END;
+
+-- 销售订单: header
+CREATE TABLE XSOrder (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Lxr nvarchar(50) NOT NULL DEFAULT '',
+    Tel nvarchar(50) NOT NULL DEFAULT '',
+    Fax nvarchar(50) NOT NULL DEFAULT '',
+    SJ nvarchar(50) NOT NULL DEFAULT '',
+    Address nvarchar(200) NOT NULL DEFAULT '',
+    TaxType int NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    S_SLSUM numeric(18,4) NOT NULL DEFAULT 0,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JECostSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee01SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee02SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_RebaSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_CalcLos numeric(18,2) NOT NULL DEFAULT 0,
+    Fkfs nvarchar(50) NOT NULL DEFAULT '',
+    AccName nvarchar(50) NOT NULL DEFAULT '',
+    NoteCode nvarchar(50) NOT NULL DEFAULT '',
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    FkDay datetime,
+    J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEWF numeric(18,2) NOT NULL DEFAULT 0,
+    J_JELosSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JETH numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkJEPay numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvance numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvanceDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkSubDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkLos numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkVIP numeric(18,2) NOT NULL DEFAULT 0,
+    SaleType nvarchar(20) NOT NULL DEFAULT '',
+    TransportType nvarchar(50) NOT NULL DEFAULT '',
+    TransportItembh nvarchar(30) NOT NULL DEFAULT '',
+    addrBh nvarchar(20) NOT NULL DEFAULT '',
+    runcancel bit NOT NULL DEFAULT 0,
+    RunEnd bit NOT NULL DEFAULT 0,
+    EndDate datetime,
+    BZ_xsorder nvarchar(200) NOT NULL DEFAULT '',
+    BZ_XSOrder02 nvarchar(200) NOT NULL DEFAULT '',
+    BZ_XSOrder03 nvarchar(200) NOT NULL DEFAULT '',
+    j_duesum numeric(18,2) NOT NULL DEFAULT 0,
+    PriceTypeXS int NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSOrder_BillNo ON XSOrder (BillNo);
+
+CREATE INDEX XSOrder_NDate ON XSOrder (NDate);
+
+CREATE TRIGGER XSOrder_touch_insert AFTER INSERT ON XSOrder
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSOrder', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSOrder_touch_update AFTER UPDATE ON XSOrder
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSOrder', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSOrder_touch_delete AFTER DELETE ON XSOrder
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSOrder', old.IdenGuid);
+END;
+
+CREATE TABLE XSOrderMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    S_SLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJ numeric(18,4) NOT NULL DEFAULT 0,
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    D_DJZK numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJTax numeric(18,4) NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKE numeric(18,2) NOT NULL DEFAULT 0,
+    J_SE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHS numeric(18,2) NOT NULL DEFAULT 0,
+    D_COST_PRICE numeric(18,4) NOT NULL DEFAULT 0,
+    J_JECost numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEML numeric(18,2) NOT NULL DEFAULT 0,
+    Scpc nvarchar(50) NOT NULL DEFAULT '',
+    Scpc2 nvarchar(50) NOT NULL DEFAULT '',
+    SCDate datetime,
+    BZDate datetime,
+    BarcodeType int NOT NULL DEFAULT 9,
+    Gifts bit NOT NULL DEFAULT 0,
+    S_JHSL numeric(18,4) NOT NULL DEFAULT 0,
+    S_JHSLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_JHNotSL numeric(18,4) NOT NULL DEFAULT 0,
+    S_JHNotSLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    MxRunEnd bit NOT NULL DEFAULT 0,
+    MxRunCancel bit NOT NULL DEFAULT 0,
+    Enddate datetime,
+    StopZK bit NOT NULL DEFAULT 0,
+    D_SJDN numeric(18,4) NOT NULL DEFAULT 0,
+    S_MachPlanned numeric(18,4) NOT NULL DEFAULT 0,
+    S_MachPlanNot numeric(18,4) NOT NULL DEFAULT 0,
+    JHID nvarchar(38) NOT NULL DEFAULT '',
+    JHNO nvarchar(30) NOT NULL DEFAULT '',
+    BZ_XSOrderMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSOrderMx_BillGuid ON XSOrderMx (BillGuid);
+
+CREATE TRIGGER XSOrderMx_touch_insert AFTER INSERT ON XSOrderMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSOrder', new.BillGuid);
+END;
+
+CREATE TRIGGER XSOrderMx_touch_update AFTER UPDATE ON XSOrderMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSOrder', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSOrder', old.BillGuid);
+END;
+
+CREATE TRIGGER XSOrderMx_touch_delete AFTER DELETE ON XSOrderMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSOrder', old.BillGuid);
+END;
+
+CREATE TABLE XSOrderRag (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSOrderRag_Line ON XSOrderRag (BillMxGuid);
+
+CREATE INDEX XSOrderRag_Bill ON XSOrderRag (BillGuid);
+
+CREATE TRIGGER XSOrderRag_touch_insert AFTER INSERT ON XSOrderRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSOrder', new.BillGuid);
+END;
+
+CREATE TRIGGER XSOrderRag_touch_update AFTER UPDATE ON XSOrderRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSOrder', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSOrder', old.BillGuid);
+END;
+
+CREATE TRIGGER XSOrderRag_touch_delete AFTER DELETE ON XSOrderRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSOrder', old.BillGuid);
+END;
+
+-- 销售报价单: header
+CREATE TABLE XSQuote (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Lxr nvarchar(50) NOT NULL DEFAULT '',
+    Tel nvarchar(50) NOT NULL DEFAULT '',
+    Fax nvarchar(50) NOT NULL DEFAULT '',
+    SJ nvarchar(50) NOT NULL DEFAULT '',
+    Address nvarchar(200) NOT NULL DEFAULT '',
+    TaxType int NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    S_SLSUM numeric(18,4) NOT NULL DEFAULT 0,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JECostSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee01SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee02SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_RebaSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_CalcLos numeric(18,2) NOT NULL DEFAULT 0,
+    runcancel bit NOT NULL DEFAULT 0,
+    RunEnd bit NOT NULL DEFAULT 0,
+    EndDate datetime,
+    Fkfs nvarchar(50) NOT NULL DEFAULT '',
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    NoteCode nvarchar(50) NOT NULL DEFAULT '',
+    j_duesum numeric(18,2) NOT NULL DEFAULT 0,
+    SaleType nvarchar(20) NOT NULL DEFAULT '',
+    BZ_XsQuote nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSQuote_BillNo ON XSQuote (BillNo);
+
+CREATE INDEX XSQuote_NDate ON XSQuote (NDate);
+
+CREATE TRIGGER XSQuote_touch_insert AFTER INSERT ON XSQuote
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSQuote', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSQuote_touch_update AFTER UPDATE ON XSQuote
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSQuote', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSQuote_touch_delete AFTER DELETE ON XSQuote
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSQuote', old.IdenGuid);
+END;
+
+CREATE TABLE XSQuoteMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    S_SLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJ numeric(18,4) NOT NULL DEFAULT 0,
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    D_DJZK numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJTax numeric(18,4) NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKE numeric(18,2) NOT NULL DEFAULT 0,
+    J_SE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHS numeric(18,2) NOT NULL DEFAULT 0,
+    D_COST_PRICE numeric(18,4) NOT NULL DEFAULT 0,
+    J_JECost numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEML numeric(18,2) NOT NULL DEFAULT 0,
+    Scpc nvarchar(50) NOT NULL DEFAULT '',
+    Scpc2 nvarchar(50) NOT NULL DEFAULT '',
+    SCDate datetime,
+    BZDate datetime,
+    BarcodeType int NOT NULL DEFAULT 9,
+    Gifts bit NOT NULL DEFAULT 0,
+    S_OrderSL numeric(18,4) NOT NULL DEFAULT 0,
+    S_OrderSLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_UnFinSl numeric(18,4) NOT NULL DEFAULT 0,
+    S_UnFinSlUnit numeric(18,4) NOT NULL DEFAULT 0,
+    MxRunCancel bit NOT NULL DEFAULT 0,
+    MxRunEnd bit NOT NULL DEFAULT 0,
+    StopZK bit NOT NULL DEFAULT 0,
+    D_SJDN numeric(18,4) NOT NULL DEFAULT 0,
+    Cost_Price numeric(18,4) NOT NULL DEFAULT 0,
+    BZ_XSQuoteMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSQuoteMx_BillGuid ON XSQuoteMx (BillGuid);
+
+CREATE TRIGGER XSQuoteMx_touch_insert AFTER INSERT ON XSQuoteMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSQuote', new.BillGuid);
+END;
+
+CREATE TRIGGER XSQuoteMx_touch_update AFTER UPDATE ON XSQuoteMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSQuote', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSQuote', old.BillGuid);
+END;
+
+CREATE TRIGGER XSQuoteMx_touch_delete AFTER DELETE ON XSQuoteMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSQuote', old.BillGuid);
+END;
+
+CREATE TABLE XSQuoteRag (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSQuoteRag_Line ON XSQuoteRag (BillMxGuid);
+
+CREATE INDEX XSQuoteRag_Bill ON XSQuoteRag (BillGuid);
+
+CREATE TRIGGER XSQuoteRag_touch_insert AFTER INSERT ON XSQuoteRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSQuote', new.BillGuid);
+END;
+
+CREATE TRIGGER XSQuoteRag_touch_update AFTER UPDATE ON XSQuoteRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSQuote', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSQuote', old.BillGuid);
+END;
+
+CREATE TRIGGER XSQuoteRag_touch_delete AFTER DELETE ON XSQuoteRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSQuote', old.BillGuid);
+END;
+
+-- 采购询价单: header
+CREATE TABLE JhQuote (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Lxr nvarchar(50) NOT NULL DEFAULT '',
+    Tel nvarchar(50) NOT NULL DEFAULT '',
+    Fax nvarchar(50) NOT NULL DEFAULT '',
+    SJ nvarchar(50) NOT NULL DEFAULT '',
+    Address nvarchar(200) NOT NULL DEFAULT '',
+    TaxType int NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    S_SLSUM numeric(18,4) NOT NULL DEFAULT 0,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JECostSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee01SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee02SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_RebaSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_CalcLos numeric(18,2) NOT NULL DEFAULT 0,
+    runcancel bit NOT NULL DEFAULT 0,
+    RunEnd bit NOT NULL DEFAULT 0,
+    EndDate datetime,
+    Fkfs nvarchar(50) NOT NULL DEFAULT '',
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    NoteCode nvarchar(50) NOT NULL DEFAULT '',
+    j_duesum numeric(18,2) NOT NULL DEFAULT 0,
+    PriceTypeJH int NOT NULL DEFAULT 21,
+    BZ_jhQuote nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JhQuote_BillNo ON JhQuote (BillNo);
+
+CREATE INDEX JhQuote_NDate ON JhQuote (NDate);
+
+CREATE TRIGGER JhQuote_touch_insert AFTER INSERT ON JhQuote
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JhQuote', new.IdenGuid);
+END;
+
+CREATE TRIGGER JhQuote_touch_update AFTER UPDATE ON JhQuote
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JhQuote', new.IdenGuid);
+END;
+
+CREATE TRIGGER JhQuote_touch_delete AFTER DELETE ON JhQuote
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JhQuote', old.IdenGuid);
+END;
+
+CREATE TABLE JhQuoteMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    S_SLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJ numeric(18,4) NOT NULL DEFAULT 0,
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    D_DJZK numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJTax numeric(18,4) NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKE numeric(18,2) NOT NULL DEFAULT 0,
+    J_SE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHS numeric(18,2) NOT NULL DEFAULT 0,
+    D_COST_PRICE numeric(18,4) NOT NULL DEFAULT 0,
+    J_JECost numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEML numeric(18,2) NOT NULL DEFAULT 0,
+    Scpc nvarchar(50) NOT NULL DEFAULT '',
+    Scpc2 nvarchar(50) NOT NULL DEFAULT '',
+    SCDate datetime,
+    BZDate datetime,
+    BarcodeType int NOT NULL DEFAULT 9,
+    Gifts bit NOT NULL DEFAULT 0,
+    S_OrderSL numeric(18,4) NOT NULL DEFAULT 0,
+    S_OrderSLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_UnFinSl numeric(18,4) NOT NULL DEFAULT 0,
+    S_UnFinSlUnit numeric(18,4) NOT NULL DEFAULT 0,
+    MxRunCancel bit NOT NULL DEFAULT 0,
+    MxRunEnd bit NOT NULL DEFAULT 0,
+    StopZK bit NOT NULL DEFAULT 0,
+    Cost_Price numeric(18,4) NOT NULL DEFAULT 0,
+    BZ_JhQuoteMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JhQuoteMx_BillGuid ON JhQuoteMx (BillGuid);
+
+CREATE TRIGGER JhQuoteMx_touch_insert AFTER INSERT ON JhQuoteMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JhQuote', new.BillGuid);
+END;
+
+CREATE TRIGGER JhQuoteMx_touch_update AFTER UPDATE ON JhQuoteMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JhQuote', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JhQuote', old.BillGuid);
+END;
+
+CREATE TRIGGER JhQuoteMx_touch_delete AFTER DELETE ON JhQuoteMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JhQuote', old.BillGuid);
+END;
+
+CREATE TABLE JhQuoteRag (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JhQuoteRag_Line ON JhQuoteRag (BillMxGuid);
+
+CREATE INDEX JhQuoteRag_Bill ON JhQuoteRag (BillGuid);
+
+CREATE TRIGGER JhQuoteRag_touch_insert AFTER INSERT ON JhQuoteRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JhQuote', new.BillGuid);
+END;
+
+CREATE TRIGGER JhQuoteRag_touch_update AFTER UPDATE ON JhQuoteRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JhQuote', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JhQuote', old.BillGuid);
+END;
+
+CREATE TRIGGER JhQuoteRag_touch_delete AFTER DELETE ON JhQuoteRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JhQuote', old.BillGuid);
+END;
+
+-- 销售备货单: header
+CREATE TABLE XSPick (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Lxr nvarchar(50) NOT NULL DEFAULT '',
+    Tel nvarchar(50) NOT NULL DEFAULT '',
+    Fax nvarchar(50) NOT NULL DEFAULT '',
+    SJ nvarchar(50) NOT NULL DEFAULT '',
+    Address nvarchar(200) NOT NULL DEFAULT '',
+    TaxType int NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    S_SLSUM numeric(18,4) NOT NULL DEFAULT 0,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JECostSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee01SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee02SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_RebaSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_CalcLos numeric(18,2) NOT NULL DEFAULT 0,
+    SaleType nvarchar(20) NOT NULL DEFAULT '',
+    TransportType nvarchar(50) NOT NULL DEFAULT '',
+    TransportItembh nvarchar(30) NOT NULL DEFAULT '',
+    addrBh nvarchar(20) NOT NULL DEFAULT '',
+    runcancel bit NOT NULL DEFAULT 0,
+    RunEnd bit NOT NULL DEFAULT 0,
+    EndDate datetime,
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    NoteCode nvarchar(50) NOT NULL DEFAULT '',
+    j_duesum numeric(18,2) NOT NULL DEFAULT 0,
+    BZ_XSPick nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSPick_BillNo ON XSPick (BillNo);
+
+CREATE INDEX XSPick_NDate ON XSPick (NDate);
+
+CREATE TRIGGER XSPick_touch_insert AFTER INSERT ON XSPick
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSPick', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSPick_touch_update AFTER UPDATE ON XSPick
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSPick', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSPick_touch_delete AFTER DELETE ON XSPick
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSPick', old.IdenGuid);
+END;
+
+CREATE TABLE XSPickMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    S_SLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJ numeric(18,4) NOT NULL DEFAULT 0,
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    D_DJZK numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJTax numeric(18,4) NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKE numeric(18,2) NOT NULL DEFAULT 0,
+    J_SE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHS numeric(18,2) NOT NULL DEFAULT 0,
+    D_COST_PRICE numeric(18,4) NOT NULL DEFAULT 0,
+    J_JECost numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEML numeric(18,2) NOT NULL DEFAULT 0,
+    Scpc nvarchar(50) NOT NULL DEFAULT '',
+    Scpc2 nvarchar(50) NOT NULL DEFAULT '',
+    SCDate datetime,
+    BZDate datetime,
+    BarcodeType int NOT NULL DEFAULT 9,
+    Gifts bit NOT NULL DEFAULT 0,
+    S_JHSL numeric(18,4) NOT NULL DEFAULT 0,
+    S_JHSLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_JHNotSL numeric(18,4) NOT NULL DEFAULT 0,
+    S_JHNotSLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    MxRunEnd bit NOT NULL DEFAULT 0,
+    MxRunCancel bit NOT NULL DEFAULT 0,
+    Enddate datetime,
+    StopZK bit NOT NULL DEFAULT 0,
+    D_SJDN numeric(18,4) NOT NULL DEFAULT 0,
+    S_SLEx numeric(18,4) NOT NULL DEFAULT 0,
+    S_SLText nvarchar(50) NOT NULL DEFAULT '',
+    HpLen numeric(18,4) NOT NULL DEFAULT 0,
+    HpWidth numeric(18,4) NOT NULL DEFAULT 0,
+    HpHeight numeric(18,4) NOT NULL DEFAULT 0,
+    HpDensity numeric(18,4) NOT NULL DEFAULT 0,
+    HpArea numeric(18,4) NOT NULL DEFAULT 0,
+    HpVolume numeric(18,4) NOT NULL DEFAULT 0,
+    HpWeight numeric(18,4) NOT NULL DEFAULT 0,
+    R_SLArea numeric(18,4) NOT NULL DEFAULT 0,
+    R_SLVolume numeric(18,4) NOT NULL DEFAULT 0,
+    R_SLWeight numeric(18,4) NOT NULL DEFAULT 0,
+    LinkOrderGuid nvarchar(38) NOT NULL DEFAULT '',
+    LinkOrderNo nvarchar(30) NOT NULL DEFAULT '',
+    LinkOrderUseno nvarchar(30) NOT NULL DEFAULT '',
+    KhOrderBillNO nvarchar(50) NOT NULL DEFAULT '',
+    S_OrderSL numeric(18,4) NOT NULL DEFAULT 0,
+    LinkFileName nvarchar(260) NOT NULL DEFAULT '',
+    BZ_XSPickMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSPickMx_BillGuid ON XSPickMx (BillGuid);
+
+CREATE TRIGGER XSPickMx_touch_insert AFTER INSERT ON XSPickMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSPick', new.BillGuid);
+END;
+
+CREATE TRIGGER XSPickMx_touch_update AFTER UPDATE ON XSPickMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSPick', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSPick', old.BillGuid);
+END;
+
+CREATE TRIGGER XSPickMx_touch_delete AFTER DELETE ON XSPickMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSPick', old.BillGuid);
+END;
+
+CREATE TABLE XSPickRag (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSPickRag_Line ON XSPickRag (BillMxGuid);
+
+CREATE INDEX XSPickRag_Bill ON XSPickRag (BillGuid);
+
+CREATE TRIGGER XSPickRag_touch_insert AFTER INSERT ON XSPickRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSPick', new.BillGuid);
+END;
+
+CREATE TRIGGER XSPickRag_touch_update AFTER UPDATE ON XSPickRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSPick', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSPick', old.BillGuid);
+END;
+
+CREATE TRIGGER XSPickRag_touch_delete AFTER DELETE ON XSPickRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSPick', old.BillGuid);
+END;
+
+-- 采购订单: header
+CREATE TABLE JHOrder (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Lxr nvarchar(50) NOT NULL DEFAULT '',
+    Tel nvarchar(50) NOT NULL DEFAULT '',
+    Fax nvarchar(50) NOT NULL DEFAULT '',
+    SJ nvarchar(50) NOT NULL DEFAULT '',
+    Address nvarchar(200) NOT NULL DEFAULT '',
+    TaxType int NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    S_SLSUM numeric(18,4) NOT NULL DEFAULT 0,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JECostSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee01SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee02SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_RebaSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_CalcLos numeric(18,2) NOT NULL DEFAULT 0,
+    Fkfs nvarchar(50) NOT NULL DEFAULT '',
+    AccName nvarchar(50) NOT NULL DEFAULT '',
+    NoteCode nvarchar(50) NOT NULL DEFAULT '',
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    FkDay datetime,
+    J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEWF numeric(18,2) NOT NULL DEFAULT 0,
+    J_JELosSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JETH numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkJEPay numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvance numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvanceDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkSubDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkLos numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkVIP numeric(18,2) NOT NULL DEFAULT 0,
+    runcancel bit NOT NULL DEFAULT 0,
+    RunEnd bit NOT NULL DEFAULT 0,
+    EndDate datetime,
+    JhType nvarchar(20) NOT NULL DEFAULT '',
+    BZ_jhorder nvarchar(200) NOT NULL DEFAULT '',
+    BZ_JHOrder02 nvarchar(200) NOT NULL DEFAULT '',
+    BZ_JHOrder03 nvarchar(200) NOT NULL DEFAULT '',
+    LinkXSOrderNo nvarchar(30) NOT NULL DEFAULT '',
+    LinkXSOrderUseNo nvarchar(30) NOT NULL DEFAULT '',
+    KhItembh nvarchar(30) NOT NULL DEFAULT '',
+    KhItemmc nvarchar(100) NOT NULL DEFAULT '',
+    PriceTypeJH int NOT NULL DEFAULT 21,
+    j_duesum numeric(18,2) NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHOrder_BillNo ON JHOrder (BillNo);
+
+CREATE INDEX JHOrder_NDate ON JHOrder (NDate);
+
+CREATE TRIGGER JHOrder_touch_insert AFTER INSERT ON JHOrder
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHOrder', new.IdenGuid);
+END;
+
+CREATE TRIGGER JHOrder_touch_update AFTER UPDATE ON JHOrder
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHOrder', new.IdenGuid);
+END;
+
+CREATE TRIGGER JHOrder_touch_delete AFTER DELETE ON JHOrder
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHOrder', old.IdenGuid);
+END;
+
+CREATE TABLE JHOrderMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    S_SLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJ numeric(18,4) NOT NULL DEFAULT 0,
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    D_DJZK numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJTax numeric(18,4) NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKE numeric(18,2) NOT NULL DEFAULT 0,
+    J_SE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHS numeric(18,2) NOT NULL DEFAULT 0,
+    D_COST_PRICE numeric(18,4) NOT NULL DEFAULT 0,
+    J_JECost numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEML numeric(18,2) NOT NULL DEFAULT 0,
+    Scpc nvarchar(50) NOT NULL DEFAULT '',
+    Scpc2 nvarchar(50) NOT NULL DEFAULT '',
+    SCDate datetime,
+    BZDate datetime,
+    BarcodeType int NOT NULL DEFAULT 9,
+    Gifts bit NOT NULL DEFAULT 0,
+    S_JHSL numeric(18,4) NOT NULL DEFAULT 0,
+    S_JHSLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_JHNotSL numeric(18,4) NOT NULL DEFAULT 0,
+    S_JHNotSLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    MxRunEnd bit NOT NULL DEFAULT 0,
+    MxRunCancel bit NOT NULL DEFAULT 0,
+    Enddate datetime,
+    StopZK bit NOT NULL DEFAULT 0,
+    D_SJDN numeric(18,4) NOT NULL DEFAULT 0,
+    JHNO nvarchar(30) NOT NULL DEFAULT '',
+    LinkXSOrderID nvarchar(38) NOT NULL DEFAULT '',
+    BZ_JHOrderMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHOrderMx_BillGuid ON JHOrderMx (BillGuid);
+
+CREATE TRIGGER JHOrderMx_touch_insert AFTER INSERT ON JHOrderMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHOrder', new.BillGuid);
+END;
+
+CREATE TRIGGER JHOrderMx_touch_update AFTER UPDATE ON JHOrderMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHOrder', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHOrder', old.BillGuid);
+END;
+
+CREATE TRIGGER JHOrderMx_touch_delete AFTER DELETE ON JHOrderMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHOrder', old.BillGuid);
+END;
+
+CREATE TABLE JHOrderRag (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHOrderRag_Line ON JHOrderRag (BillMxGuid);
+
+CREATE INDEX JHOrderRag_Bill ON JHOrderRag (BillGuid);
+
+CREATE TRIGGER JHOrderRag_touch_insert AFTER INSERT ON JHOrderRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHOrder', new.BillGuid);
+END;
+
+CREATE TRIGGER JHOrderRag_touch_update AFTER UPDATE ON JHOrderRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHOrder', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHOrder', old.BillGuid);
+END;
+
+CREATE TRIGGER JHOrderRag_touch_delete AFTER DELETE ON JHOrderRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHOrder', old.BillGuid);
+END;
+
+-- 采购入库单: header
+CREATE TABLE JH (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Lxr nvarchar(50) NOT NULL DEFAULT '',
+    Tel nvarchar(50) NOT NULL DEFAULT '',
+    Fax nvarchar(50) NOT NULL DEFAULT '',
+    SJ nvarchar(50) NOT NULL DEFAULT '',
+    Address nvarchar(200) NOT NULL DEFAULT '',
+    TaxType int NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    S_SLSUM numeric(18,4) NOT NULL DEFAULT 0,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JECostSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee01SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee02SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_RebaSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_CalcLos numeric(18,2) NOT NULL DEFAULT 0,
+    Fkfs nvarchar(50) NOT NULL DEFAULT '',
+    AccName nvarchar(50) NOT NULL DEFAULT '',
+    NoteCode nvarchar(50) NOT NULL DEFAULT '',
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    FkDay datetime,
+    J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEWF numeric(18,2) NOT NULL DEFAULT 0,
+    J_JELosSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JETH numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkJEPay numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvance numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvanceDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkSubDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkLos numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkVIP numeric(18,2) NOT NULL DEFAULT 0,
+    JhType nvarchar(20) NOT NULL DEFAULT '',
+    BZ_jh nvarchar(200) NOT NULL DEFAULT '',
+    PriceTypeJH int NOT NULL DEFAULT 21,
+    PriceTrace int NOT NULL DEFAULT 0,
+    CheckOutType int NOT NULL DEFAULT 0,
+    CheckOutDay int NOT NULL DEFAULT 0,
+    CheckOutDate datetime,
+    BillHpType nvarchar(50) NOT NULL DEFAULT '',
+    j_duesum numeric(18,2) NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JH_BillNo ON JH (BillNo);
+
+CREATE INDEX JH_NDate ON JH (NDate);
+
+CREATE TRIGGER JH_touch_insert AFTER INSERT ON JH
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', new.IdenGuid);
+END;
+
+CREATE TRIGGER JH_touch_update AFTER UPDATE ON JH
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', new.IdenGuid);
+END;
+
+CREATE TRIGGER JH_touch_delete AFTER DELETE ON JH
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', old.IdenGuid);
+END;
+
+CREATE TABLE JHMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    S_SLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJ numeric(18,4) NOT NULL DEFAULT 0,
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    D_DJZK numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJTax numeric(18,4) NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKE numeric(18,2) NOT NULL DEFAULT 0,
+    J_SE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHS numeric(18,2) NOT NULL DEFAULT 0,
+    D_COST_PRICE numeric(18,4) NOT NULL DEFAULT 0,
+    J_JECost numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEML numeric(18,2) NOT NULL DEFAULT 0,
+    Scpc nvarchar(50) NOT NULL DEFAULT '',
+    Scpc2 nvarchar(50) NOT NULL DEFAULT '',
+    SCDate datetime,
+    BZDate datetime,
+    BarcodeType int NOT NULL DEFAULT 9,
+    Gifts bit NOT NULL DEFAULT 0,
+    JHOrderID nvarchar(38) NOT NULL DEFAULT '',
+    JHOrderNo nvarchar(30) NOT NULL DEFAULT '',
+    JHOrderUseno nvarchar(30) NOT NULL DEFAULT '',
+    S_THSL numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJLast numeric(18,4) NOT NULL DEFAULT 0,
+    BZ_JHMX nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHMx_BillGuid ON JHMx (BillGuid);
+
+CREATE TRIGGER JHMx_touch_insert AFTER INSERT ON JHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', new.BillGuid);
+END;
+
+CREATE TRIGGER JHMx_touch_update AFTER UPDATE ON JHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', old.BillGuid);
+END;
+
+CREATE TRIGGER JHMx_touch_delete AFTER DELETE ON JHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', old.BillGuid);
+END;
+
+CREATE TABLE JHRag (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHRag_Line ON JHRag (BillMxGuid);
+
+CREATE INDEX JHRag_Bill ON JHRag (BillGuid);
+
+CREATE TRIGGER JHRag_touch_insert AFTER INSERT ON JHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', new.BillGuid);
+END;
+
+CREATE TRIGGER JHRag_touch_update AFTER UPDATE ON JHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', old.BillGuid);
+END;
+
+CREATE TRIGGER JHRag_touch_delete AFTER DELETE ON JHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', old.BillGuid);
+END;
+
+CREATE TABLE JHSil (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    Barcode1 nvarchar(50) NOT NULL DEFAULT '',
+    Barcode2 nvarchar(50) NOT NULL DEFAULT '',
+    Barcode3 nvarchar(50) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    BZ_Sil nvarchar(100) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHSil_Line ON JHSil (BillMxGuid);
+
+CREATE INDEX JHSil_Bill ON JHSil (BillGuid);
+
+CREATE TRIGGER JHSil_touch_insert AFTER INSERT ON JHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', new.BillGuid);
+END;
+
+CREATE TRIGGER JHSil_touch_update AFTER UPDATE ON JHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', old.BillGuid);
+END;
+
+CREATE TRIGGER JHSil_touch_delete AFTER DELETE ON JHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', old.BillGuid);
+END;
+
+-- 采购退货单: header
+CREATE TABLE JHTH (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Lxr nvarchar(50) NOT NULL DEFAULT '',
+    Tel nvarchar(50) NOT NULL DEFAULT '',
+    Fax nvarchar(50) NOT NULL DEFAULT '',
+    SJ nvarchar(50) NOT NULL DEFAULT '',
+    Address nvarchar(200) NOT NULL DEFAULT '',
+    TaxType int NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    S_SLSUM numeric(18,4) NOT NULL DEFAULT 0,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JECostSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee01SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee02SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_RebaSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_CalcLos numeric(18,2) NOT NULL DEFAULT 0,
+    Fkfs nvarchar(50) NOT NULL DEFAULT '',
+    AccName nvarchar(50) NOT NULL DEFAULT '',
+    NoteCode nvarchar(50) NOT NULL DEFAULT '',
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    FkDay datetime,
+    J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEWF numeric(18,2) NOT NULL DEFAULT 0,
+    J_JELosSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JETH numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkJEPay numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvance numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvanceDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkSubDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkLos numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkVIP numeric(18,2) NOT NULL DEFAULT 0,
+    NoType int NOT NULL DEFAULT 0,
+    TransportType nvarchar(50) NOT NULL DEFAULT '',
+    TransportItembh nvarchar(30) NOT NULL DEFAULT '',
+    BZ_jhth nvarchar(200) NOT NULL DEFAULT '',
+    j_duesum numeric(18,2) NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHTH_BillNo ON JHTH (BillNo);
+
+CREATE INDEX JHTH_NDate ON JHTH (NDate);
+
+CREATE TRIGGER JHTH_touch_insert AFTER INSERT ON JHTH
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', new.IdenGuid);
+END;
+
+CREATE TRIGGER JHTH_touch_update AFTER UPDATE ON JHTH
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', new.IdenGuid);
+END;
+
+CREATE TRIGGER JHTH_touch_delete AFTER DELETE ON JHTH
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', old.IdenGuid);
+END;
+
+CREATE TABLE JHTHMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    S_SLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJ numeric(18,4) NOT NULL DEFAULT 0,
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    D_DJZK numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJTax numeric(18,4) NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKE numeric(18,2) NOT NULL DEFAULT 0,
+    J_SE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHS numeric(18,2) NOT NULL DEFAULT 0,
+    D_COST_PRICE numeric(18,4) NOT NULL DEFAULT 0,
+    J_JECost numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEML numeric(18,2) NOT NULL DEFAULT 0,
+    Scpc nvarchar(50) NOT NULL DEFAULT '',
+    Scpc2 nvarchar(50) NOT NULL DEFAULT '',
+    SCDate datetime,
+    BZDate datetime,
+    BarcodeType int NOT NULL DEFAULT 9,
+    Gifts bit NOT NULL DEFAULT 0,
+    LinkGuid nvarchar(38) NOT NULL DEFAULT '',
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
+    LinkUseNo nvarchar(30) NOT NULL DEFAULT '',
+    NoType int NOT NULL DEFAULT 0,
+    BZ_JHTHMX nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHTHMx_BillGuid ON JHTHMx (BillGuid);
+
+CREATE TRIGGER JHTHMx_touch_insert AFTER INSERT ON JHTHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', new.BillGuid);
+END;
+
+CREATE TRIGGER JHTHMx_touch_update AFTER UPDATE ON JHTHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', old.BillGuid);
+END;
+
+CREATE TRIGGER JHTHMx_touch_delete AFTER DELETE ON JHTHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', old.BillGuid);
+END;
+
+CREATE TABLE JHTHRag (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHTHRag_Line ON JHTHRag (BillMxGuid);
+
+CREATE INDEX JHTHRag_Bill ON JHTHRag (BillGuid);
+
+CREATE TRIGGER JHTHRag_touch_insert AFTER INSERT ON JHTHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', new.BillGuid);
+END;
+
+CREATE TRIGGER JHTHRag_touch_update AFTER UPDATE ON JHTHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', old.BillGuid);
+END;
+
+CREATE TRIGGER JHTHRag_touch_delete AFTER DELETE ON JHTHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', old.BillGuid);
+END;
+
+CREATE TABLE JHTHSil (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    Barcode1 nvarchar(50) NOT NULL DEFAULT '',
+    Barcode2 nvarchar(50) NOT NULL DEFAULT '',
+    Barcode3 nvarchar(50) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    BZ_Sil nvarchar(100) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHTHSil_Line ON JHTHSil (BillMxGuid);
+
+CREATE INDEX JHTHSil_Bill ON JHTHSil (BillGuid);
+
+CREATE TRIGGER JHTHSil_touch_insert AFTER INSERT ON JHTHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', new.BillGuid);
+END;
+
+CREATE TRIGGER JHTHSil_touch_update AFTER UPDATE ON JHTHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', old.BillGuid);
+END;
+
+CREATE TRIGGER JHTHSil_touch_delete AFTER DELETE ON JHTHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', old.BillGuid);
+END;
+
+-- 仓库调拨单: header
+CREATE TABLE ZC (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    TaxType int NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    S_SLSUM numeric(18,4) NOT NULL DEFAULT 0,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JECostSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee01SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee02SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_RebaSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_CalcLos numeric(18,2) NOT NULL DEFAULT 0,
+    Ckbhto nvarchar(20) NOT NULL DEFAULT '',
+    IsReceive bit NOT NULL DEFAULT 0,
+    zk numeric(18,2) NOT NULL DEFAULT 0,
+    BZ_ZC nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX ZC_BillNo ON ZC (BillNo);
+
+CREATE INDEX ZC_NDate ON ZC (NDate);
+
+CREATE TRIGGER ZC_touch_insert AFTER INSERT ON ZC
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', new.IdenGuid);
+END;
+
+CREATE TRIGGER ZC_touch_update AFTER UPDATE ON ZC
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', new.IdenGuid);
+END;
+
+CREATE TRIGGER ZC_touch_delete AFTER DELETE ON ZC
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', old.IdenGuid);
+END;
+
+CREATE TABLE ZCMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    S_SLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJ numeric(18,4) NOT NULL DEFAULT 0,
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    D_DJZK numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJTax numeric(18,4) NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKE numeric(18,2) NOT NULL DEFAULT 0,
+    J_SE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHS numeric(18,2) NOT NULL DEFAULT 0,
+    D_COST_PRICE numeric(18,4) NOT NULL DEFAULT 0,
+    J_JECost numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEML numeric(18,2) NOT NULL DEFAULT 0,
+    Scpc nvarchar(50) NOT NULL DEFAULT '',
+    Scpc2 nvarchar(50) NOT NULL DEFAULT '',
+    SCDate datetime,
+    BZDate datetime,
+    BarcodeType int NOT NULL DEFAULT 9,
+    Gifts bit NOT NULL DEFAULT 0,
+    Ckbhto nvarchar(20) NOT NULL DEFAULT '',
+    IsReceive bit NOT NULL DEFAULT 0,
+    S_SLEx numeric(18,4) NOT NULL DEFAULT 0,
+    S_SLText nvarchar(50) NOT NULL DEFAULT '',
+    BZ_ZCMX nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX ZCMx_BillGuid ON ZCMx (BillGuid);
+
+CREATE TRIGGER ZCMx_touch_insert AFTER INSERT ON ZCMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', new.BillGuid);
+END;
+
+CREATE TRIGGER ZCMx_touch_update AFTER UPDATE ON ZCMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', old.BillGuid);
+END;
+
+CREATE TRIGGER ZCMx_touch_delete AFTER DELETE ON ZCMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', old.BillGuid);
+END;
+
+CREATE TABLE ZCRag (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX ZCRag_Line ON ZCRag (BillMxGuid);
+
+CREATE INDEX ZCRag_Bill ON ZCRag (BillGuid);
+
+CREATE TRIGGER ZCRag_touch_insert AFTER INSERT ON ZCRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', new.BillGuid);
+END;
+
+CREATE TRIGGER ZCRag_touch_update AFTER UPDATE ON ZCRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', old.BillGuid);
+END;
+
+CREATE TRIGGER ZCRag_touch_delete AFTER DELETE ON ZCRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', old.BillGuid);
+END;
+
+CREATE TABLE ZCSil (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    Barcode1 nvarchar(50) NOT NULL DEFAULT '',
+    Barcode2 nvarchar(50) NOT NULL DEFAULT '',
+    Barcode3 nvarchar(50) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    BZ_Sil nvarchar(100) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX ZCSil_Line ON ZCSil (BillMxGuid);
+
+CREATE INDEX ZCSil_Bill ON ZCSil (BillGuid);
+
+CREATE TRIGGER ZCSil_touch_insert AFTER INSERT ON ZCSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', new.BillGuid);
+END;
+
+CREATE TRIGGER ZCSil_touch_update AFTER UPDATE ON ZCSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', old.BillGuid);
+END;
+
+CREATE TRIGGER ZCSil_touch_delete AFTER DELETE ON ZCSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', old.BillGuid);
+END;
+
+-- 销售收款单: header
+CREATE TABLE XSSK (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Fkfs nvarchar(50) NOT NULL DEFAULT '',
+    AccName nvarchar(50) NOT NULL DEFAULT '',
+    NoteCode nvarchar(50) NOT NULL DEFAULT '',
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    FkDay datetime,
+    J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEWF numeric(18,2) NOT NULL DEFAULT 0,
+    J_JELosSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JETH numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkJEPay numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvance numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvanceDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkSubDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkLos numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkVIP numeric(18,2) NOT NULL DEFAULT 0,
+    NoType int NOT NULL DEFAULT 0,
+    J_Advance numeric(18,2) NOT NULL DEFAULT 0,
+    J_Sub numeric(18,2) NOT NULL DEFAULT 0,
+    J_DueSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkJEPaySum numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkLosSum numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkJEPaySum2 numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkJESUM numeric(18,2) NOT NULL DEFAULT 0,
+    BillHPType nvarchar(50) NOT NULL DEFAULT '',
+    BZ_XSSK nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSSK_BillNo ON XSSK (BillNo);
+
+CREATE INDEX XSSK_NDate ON XSSK (NDate);
+
+CREATE TRIGGER XSSK_touch_insert AFTER INSERT ON XSSK
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSSK', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSSK_touch_update AFTER UPDATE ON XSSK
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSSK', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSSK_touch_delete AFTER DELETE ON XSSK
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSSK', old.IdenGuid);
+END;
+
+CREATE TABLE XSSKMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    JHNO nvarchar(30) NOT NULL DEFAULT '',
+    JHNOID nvarchar(38) NOT NULL DEFAULT '',
+    LinkNDate datetime,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JETH numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvanceDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_JELosSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEWF numeric(18,2) NOT NULL DEFAULT 0,
+    J_FKJE numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkLos numeric(18,2) NOT NULL DEFAULT 0,
+    NoType int NOT NULL DEFAULT 0,
+    BZ_XSSKMX nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSSKMx_BillGuid ON XSSKMx (BillGuid);
+
+CREATE TRIGGER XSSKMx_touch_insert AFTER INSERT ON XSSKMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSSK', new.BillGuid);
+END;
+
+CREATE TRIGGER XSSKMx_touch_update AFTER UPDATE ON XSSKMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSSK', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSSK', old.BillGuid);
+END;
+
+CREATE TRIGGER XSSKMx_touch_delete AFTER DELETE ON XSSKMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSSK', old.BillGuid);
+END;
+
+-- 采购付款单: header
+CREATE TABLE JHFK (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Fkfs nvarchar(50) NOT NULL DEFAULT '',
+    AccName nvarchar(50) NOT NULL DEFAULT '',
+    NoteCode nvarchar(50) NOT NULL DEFAULT '',
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    FkDay datetime,
+    J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEWF numeric(18,2) NOT NULL DEFAULT 0,
+    J_JELosSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JETH numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkJEPay numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvance numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvanceDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkSubDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkLos numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkVIP numeric(18,2) NOT NULL DEFAULT 0,
+    NoType int NOT NULL DEFAULT 0,
+    J_Advance numeric(18,2) NOT NULL DEFAULT 0,
+    J_DueSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkJEPaySum numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkLosSum numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkJEPaySum2 numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkJESUM numeric(18,2) NOT NULL DEFAULT 0,
+    BillHPType nvarchar(50) NOT NULL DEFAULT '',
+    BZ_JHFK nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHFK_BillNo ON JHFK (BillNo);
+
+CREATE INDEX JHFK_NDate ON JHFK (NDate);
+
+CREATE TRIGGER JHFK_touch_insert AFTER INSERT ON JHFK
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHFK', new.IdenGuid);
+END;
+
+CREATE TRIGGER JHFK_touch_update AFTER UPDATE ON JHFK
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHFK', new.IdenGuid);
+END;
+
+CREATE TRIGGER JHFK_touch_delete AFTER DELETE ON JHFK
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHFK', old.IdenGuid);
+END;
+
+CREATE TABLE JHFKMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    JHNO nvarchar(30) NOT NULL DEFAULT '',
+    JHNOID nvarchar(38) NOT NULL DEFAULT '',
+    LinkNDate datetime,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JETH numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvanceDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_JELosSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEWF numeric(18,2) NOT NULL DEFAULT 0,
+    J_FKJE numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkLos numeric(18,2) NOT NULL DEFAULT 0,
+    NoType int NOT NULL DEFAULT 0,
+    BZ_JHFKMX nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHFKMx_BillGuid ON JHFKMx (BillGuid);
+
+CREATE TRIGGER JHFKMx_touch_insert AFTER INSERT ON JHFKMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHFK', new.BillGuid);
+END;
+
+CREATE TRIGGER JHFKMx_touch_update AFTER UPDATE ON JHFKMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHFK', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHFK', old.BillGuid);
+END;
+
+CREATE TRIGGER JHFKMx_touch_delete AFTER DELETE ON JHFKMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHFK', old.BillGuid);
+END;
+
+-- 其它收入单: header
+CREATE TABLE EarnOther (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    Fkfs nvarchar(50) NOT NULL DEFAULT '',
+    AccName nvarchar(50) NOT NULL DEFAULT '',
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    bz_EarnOther nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX EarnOther_BillNo ON EarnOther (BillNo);
+
+CREATE INDEX EarnOther_NDate ON EarnOther (NDate);
+
+CREATE TRIGGER EarnOther_touch_insert AFTER INSERT ON EarnOther
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('EarnOther', new.IdenGuid);
+END;
+
+CREATE TRIGGER EarnOther_touch_update AFTER UPDATE ON EarnOther
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('EarnOther', new.IdenGuid);
+END;
+
+CREATE TRIGGER EarnOther_touch_delete AFTER DELETE ON EarnOther
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('EarnOther', old.IdenGuid);
+END;
+
+CREATE TABLE EarnOtherMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemName nvarchar(50) NOT NULL DEFAULT '',
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    BZ_EarnOtherMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX EarnOtherMx_BillGuid ON EarnOtherMx (BillGuid);
+
+CREATE TRIGGER EarnOtherMx_touch_insert AFTER INSERT ON EarnOtherMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('EarnOther', new.BillGuid);
+END;
+
+CREATE TRIGGER EarnOtherMx_touch_update AFTER UPDATE ON EarnOtherMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('EarnOther', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('EarnOther', old.BillGuid);
+END;
+
+CREATE TRIGGER EarnOtherMx_touch_delete AFTER DELETE ON EarnOtherMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('EarnOther', old.BillGuid);
+END;
+
+-- 其它支出单: header
+CREATE TABLE PayOther (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    Fkfs nvarchar(50) NOT NULL DEFAULT '',
+    AccName nvarchar(50) NOT NULL DEFAULT '',
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    bz_PayOther nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX PayOther_BillNo ON PayOther (BillNo);
+
+CREATE INDEX PayOther_NDate ON PayOther (NDate);
+
+CREATE TRIGGER PayOther_touch_insert AFTER INSERT ON PayOther
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PayOther', new.IdenGuid);
+END;
+
+CREATE TRIGGER PayOther_touch_update AFTER UPDATE ON PayOther
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PayOther', new.IdenGuid);
+END;
+
+CREATE TRIGGER PayOther_touch_delete AFTER DELETE ON PayOther
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PayOther', old.IdenGuid);
+END;
+
+CREATE TABLE PayOtherMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemName nvarchar(50) NOT NULL DEFAULT '',
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    BZ_PayOtherMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX PayOtherMx_BillGuid ON PayOtherMx (BillGuid);
+
+CREATE TRIGGER PayOtherMx_touch_insert AFTER INSERT ON PayOtherMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PayOther', new.BillGuid);
+END;
+
+CREATE TRIGGER PayOtherMx_touch_update AFTER UPDATE ON PayOtherMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PayOther', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PayOther', old.BillGuid);
+END;
+
+CREATE TRIGGER PayOtherMx_touch_delete AFTER DELETE ON PayOtherMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PayOther', old.BillGuid);
+END;
+
+-- 资金转帐单: header
+CREATE TABLE MoveMoney (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    AccName nvarchar(50) NOT NULL DEFAULT '',
+    accnameto nvarchar(50) NOT NULL DEFAULT '',
+    j_jefk numeric(18,2) NOT NULL DEFAULT 0,
+    notecode nvarchar(50) NOT NULL DEFAULT '',
+    BZ_MoveMoney nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX MoveMoney_BillNo ON MoveMoney (BillNo);
+
+CREATE INDEX MoveMoney_NDate ON MoveMoney (NDate);
+
+CREATE TRIGGER MoveMoney_touch_insert AFTER INSERT ON MoveMoney
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('MoveMoney', new.IdenGuid);
+END;
+
+CREATE TRIGGER MoveMoney_touch_update AFTER UPDATE ON MoveMoney
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('MoveMoney', new.IdenGuid);
+END;
+
+CREATE TRIGGER MoveMoney_touch_delete AFTER DELETE ON MoveMoney
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('MoveMoney', old.IdenGuid);
+END;
+
+-- 内部借款单: header
+CREATE TABLE AcBorrowPay (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    Fkfs nvarchar(50) NOT NULL DEFAULT '',
+    AccName nvarchar(50) NOT NULL DEFAULT '',
+    j_jefk numeric(18,2) NOT NULL DEFAULT 0,
+    notecode nvarchar(50) NOT NULL DEFAULT '',
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    bz_AcBorrowPay nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX AcBorrowPay_BillNo ON AcBorrowPay (BillNo);
+
+CREATE INDEX AcBorrowPay_NDate ON AcBorrowPay (NDate);
+
+CREATE TRIGGER AcBorrowPay_touch_insert AFTER INSERT ON AcBorrowPay
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('AcBorrowPay', new.IdenGuid);
+END;
+
+CREATE TRIGGER AcBorrowPay_touch_update AFTER UPDATE ON AcBorrowPay
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('AcBorrowPay', new.IdenGuid);
+END;
+
+CREATE TRIGGER AcBorrowPay_touch_delete AFTER DELETE ON AcBorrowPay
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('AcBorrowPay', old.IdenGuid);
+END;
+
+CREATE TABLE AcBorrowPayMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemName nvarchar(50) NOT NULL DEFAULT '',
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    BZ_AcBorrowPayMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX AcBorrowPayMx_BillGuid ON AcBorrowPayMx (BillGuid);
+
+CREATE TRIGGER AcBorrowPayMx_touch_insert AFTER INSERT ON AcBorrowPayMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('AcBorrowPay', new.BillGuid);
+END;
+
+CREATE TRIGGER AcBorrowPayMx_touch_update AFTER UPDATE ON AcBorrowPayMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('AcBorrowPay', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('AcBorrowPay', old.BillGuid);
+END;
+
+CREATE TRIGGER AcBorrowPayMx_touch_delete AFTER DELETE ON AcBorrowPayMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('AcBorrowPay', old.BillGuid);
+END;
+
+-- 应收调帐单: header
+CREATE TABLE XSAdj (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JELosSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEWF numeric(18,2) NOT NULL DEFAULT 0,
+    j_duesum numeric(18,2) NOT NULL DEFAULT 0,
+    bz_XSADJ nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSAdj_BillNo ON XSAdj (BillNo);
+
+CREATE INDEX XSAdj_NDate ON XSAdj (NDate);
+
+CREATE TRIGGER XSAdj_touch_insert AFTER INSERT ON XSAdj
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSAdj', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSAdj_touch_update AFTER UPDATE ON XSAdj
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSAdj', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSAdj_touch_delete AFTER DELETE ON XSAdj
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSAdj', old.IdenGuid);
+END;
+
+CREATE TABLE XSAdjMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemName nvarchar(50) NOT NULL DEFAULT '',
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    BZ_XSAdjMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSAdjMx_BillGuid ON XSAdjMx (BillGuid);
+
+CREATE TRIGGER XSAdjMx_touch_insert AFTER INSERT ON XSAdjMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSAdj', new.BillGuid);
+END;
+
+CREATE TRIGGER XSAdjMx_touch_update AFTER UPDATE ON XSAdjMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSAdj', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSAdj', old.BillGuid);
+END;
+
+CREATE TRIGGER XSAdjMx_touch_delete AFTER DELETE ON XSAdjMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSAdj', old.BillGuid);
+END;
+
+-- 应付调帐单: header
+CREATE TABLE JHAdj (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JELosSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEWF numeric(18,2) NOT NULL DEFAULT 0,
+    j_duesum numeric(18,2) NOT NULL DEFAULT 0,
+    bz_jhadj nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHAdj_BillNo ON JHAdj (BillNo);
+
+CREATE INDEX JHAdj_NDate ON JHAdj (NDate);
+
+CREATE TRIGGER JHAdj_touch_insert AFTER INSERT ON JHAdj
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHAdj', new.IdenGuid);
+END;
+
+CREATE TRIGGER JHAdj_touch_update AFTER UPDATE ON JHAdj
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHAdj', new.IdenGuid);
+END;
+
+CREATE TRIGGER JHAdj_touch_delete AFTER DELETE ON JHAdj
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHAdj', old.IdenGuid);
+END;
+
+CREATE TABLE JHAdjMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemName nvarchar(50) NOT NULL DEFAULT '',
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    BZ_JHAdjMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHAdjMx_BillGuid ON JHAdjMx (BillGuid);
+
+CREATE TRIGGER JHAdjMx_touch_insert AFTER INSERT ON JHAdjMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHAdj', new.BillGuid);
+END;
+
+CREATE TRIGGER JHAdjMx_touch_update AFTER UPDATE ON JHAdjMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHAdj', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHAdj', old.BillGuid);
+END;
+
+CREATE TRIGGER JHAdjMx_touch_delete AFTER DELETE ON JHAdjMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHAdj', old.BillGuid);
+END;
+
+-- 客户往来帐: header
+CREATE TABLE WasteBook (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    j_je1Sum numeric(18,2) NOT NULL DEFAULT 0,
+    j_je2Sum numeric(18,2) NOT NULL DEFAULT 0,
+    j_je3Sum numeric(18,2) NOT NULL DEFAULT 0,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    BZ_WasteBook nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX WasteBook_BillNo ON WasteBook (BillNo);
+
+CREATE INDEX WasteBook_NDate ON WasteBook (NDate);
+
+CREATE TRIGGER WasteBook_touch_insert AFTER INSERT ON WasteBook
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBook', new.IdenGuid);
+END;
+
+CREATE TRIGGER WasteBook_touch_update AFTER UPDATE ON WasteBook
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBook', new.IdenGuid);
+END;
+
+CREATE TRIGGER WasteBook_touch_delete AFTER DELETE ON WasteBook
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBook', old.IdenGuid);
+END;
+
+CREATE TABLE WasteBookMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    J_JE1 numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE2 numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE3 numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    EndDate datetime,
+    S_jHSL numeric(18,4) NOT NULL DEFAULT 0,
+    LinkPic nvarchar(260) NOT NULL DEFAULT '',
+    BZ_WasteBookMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX WasteBookMx_BillGuid ON WasteBookMx (BillGuid);
+
+CREATE TRIGGER WasteBookMx_touch_insert AFTER INSERT ON WasteBookMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBook', new.BillGuid);
+END;
+
+CREATE TRIGGER WasteBookMx_touch_update AFTER UPDATE ON WasteBookMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBook', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBook', old.BillGuid);
+END;
+
+CREATE TRIGGER WasteBookMx_touch_delete AFTER DELETE ON WasteBookMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBook', old.BillGuid);
+END;
+
+-- 供应商往来帐: header
+CREATE TABLE WasteBookGys (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    j_je1Sum numeric(18,2) NOT NULL DEFAULT 0,
+    j_je2Sum numeric(18,2) NOT NULL DEFAULT 0,
+    j_je3Sum numeric(18,2) NOT NULL DEFAULT 0,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    BZ_WasteBookGys nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX WasteBookGys_BillNo ON WasteBookGys (BillNo);
+
+CREATE INDEX WasteBookGys_NDate ON WasteBookGys (NDate);
+
+CREATE TRIGGER WasteBookGys_touch_insert AFTER INSERT ON WasteBookGys
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBookGys', new.IdenGuid);
+END;
+
+CREATE TRIGGER WasteBookGys_touch_update AFTER UPDATE ON WasteBookGys
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBookGys', new.IdenGuid);
+END;
+
+CREATE TRIGGER WasteBookGys_touch_delete AFTER DELETE ON WasteBookGys
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBookGys', old.IdenGuid);
+END;
+
+CREATE TABLE WasteBookGysMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    J_JE1 numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE2 numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE3 numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    EndDate datetime,
+    S_jHSL numeric(18,4) NOT NULL DEFAULT 0,
+    BZ_WasteBookGysMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX WasteBookGysMx_BillGuid ON WasteBookGysMx (BillGuid);
+
+CREATE TRIGGER WasteBookGysMx_touch_insert AFTER INSERT ON WasteBookGysMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBookGys', new.BillGuid);
+END;
+
+CREATE TRIGGER WasteBookGysMx_touch_update AFTER UPDATE ON WasteBookGysMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBookGys', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBookGys', old.BillGuid);
+END;
+
+CREATE TRIGGER WasteBookGysMx_touch_delete AFTER DELETE ON WasteBookGysMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBookGys', old.BillGuid);
+END;

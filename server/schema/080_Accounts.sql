@@ -1,0 +1,136 @@
+-- Open items of receivables (Khysmx) and payables (Gysyfmx): one row per
+-- posted bill that changes what a partner owes, and per opening item.
+-- BillType: 0 opening, 1 sale or purchase, 2 return, 3 adjustment,
+-- 4 receipt or payment in advance. NoType: 0 receivable or payable, 1 advance,
+-- 5 deposit. J_JEWF = J_JEHSSUM - J_JEFK - J_JELosSUM stays open.
+CREATE TABLE Khysmx (
+    BillType int NOT NULL DEFAULT 1,
+    NoType int NOT NULL DEFAULT 0,
+    BillTable nvarchar(50) NOT NULL DEFAULT '',
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL,
+    EndDate datetime,
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    BillHpType nvarchar(50) NOT NULL DEFAULT '',
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JETH numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvanceDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_JELosSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEWF numeric(18,2) NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    BZ_Khysmx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL PRIMARY KEY
+);
+CREATE INDEX Khysmx_ItemBh ON Khysmx (ItemBh, NDate);
+
+CREATE TABLE Gysyfmx (
+    BillType int NOT NULL DEFAULT 1,
+    NoType int NOT NULL DEFAULT 0,
+    BillTable nvarchar(50) NOT NULL DEFAULT '',
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL,
+    EndDate datetime,
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    BillHpType nvarchar(50) NOT NULL DEFAULT '',
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JETH numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvanceDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_JELosSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEWF numeric(18,2) NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    BZ_GysYfMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL PRIMARY KEY
+);
+CREATE INDEX Gysyfmx_ItemBh ON Gysyfmx (ItemBh, NDate);
+
+-- An opening item is an open item of its own (BillType 0).
+CREATE TRIGGER khdanQc_item AFTER INSERT ON khdanQc
+BEGIN
+    INSERT INTO Khysmx (BillType, NoType, BillTable, BillNo, NDate, ItemBh, J_JESUM, J_JEHSSUM, J_JEFK, J_JEWF, IdenGuid)
+    SELECT 0, new.NType, 'khdanQc', '期初', new.NDate, k.ItemBh, new.J_JE, new.J_JE, new.J_JEFK, new.J_JE - new.J_JEFK,
+           new.IdenGuid
+    FROM Khdan k WHERE k.IdenGuid = new.GysIdenGuid;
+END;
+
+CREATE TRIGGER khdanQc_change AFTER UPDATE OF NType, NDate, J_JE ON khdanQc
+BEGIN
+    UPDATE Khysmx SET NoType = new.NType, NDate = new.NDate, J_JESUM = new.J_JE, J_JEHSSUM = new.J_JE,
+        J_JEWF = round(new.J_JE - J_JEFK - J_JELosSUM, 2)
+    WHERE IdenGuid = old.IdenGuid;
+END;
+
+CREATE TRIGGER khdanQc_gone BEFORE DELETE ON khdanQc
+BEGIN
+    SELECT RAISE(ABORT, '期初款项已经结算，不能删除')
+    WHERE EXISTS (SELECT 1 FROM Khysmx WHERE IdenGuid = old.IdenGuid AND J_JEFK - old.J_JEFK <> 0);
+    DELETE FROM Khysmx WHERE IdenGuid = old.IdenGuid;
+END;
+
+CREATE TRIGGER GysdanQc_item AFTER INSERT ON GysdanQc
+BEGIN
+    INSERT INTO Gysyfmx (BillType, NoType, BillTable, BillNo, NDate, ItemBh, J_JESUM, J_JEHSSUM, J_JEFK, J_JEWF, IdenGuid)
+    SELECT 0, new.NType, 'GysdanQc', '期初', new.NDate, g.ItemBh, new.J_JE, new.J_JE, new.J_JEFK, new.J_JE - new.J_JEFK,
+           new.IdenGuid
+    FROM Gysdan g WHERE g.IdenGuid = new.GysIdenGuid;
+END;
+
+CREATE TRIGGER GysdanQc_change AFTER UPDATE OF NType, NDate, J_JE ON GysdanQc
+BEGIN
+    UPDATE Gysyfmx SET NoType = new.NType, NDate = new.NDate, J_JESUM = new.J_JE, J_JEHSSUM = new.J_JE,
+        J_JEWF = round(new.J_JE - J_JEFK - J_JELosSUM, 2)
+    WHERE IdenGuid = old.IdenGuid;
+END;
+
+CREATE TRIGGER GysdanQc_gone BEFORE DELETE ON GysdanQc
+BEGIN
+    SELECT RAISE(ABORT, '期初款项已经结算，不能删除')
+    WHERE EXISTS (SELECT 1 FROM Gysyfmx WHERE IdenGuid = old.IdenGuid AND J_JEFK - old.J_JEFK <> 0);
+    DELETE FROM Gysyfmx WHERE IdenGuid = old.IdenGuid;
+END;
+
+-- Partners with their category and balances: opening balance, what they owe
+-- (J_DUE, J_DueSUM), advances and deposits not yet offset.
+CREATE VIEW KhdanEx AS
+SELECT k.*, t.Text AS LbType_KhText, r.Rymc AS Deywbhmc,
+       coalesce((SELECT sum(J_JEWF) FROM Khysmx y WHERE y.ItemBh = k.ItemBh AND y.BillType = 0 AND y.NoType = 0), 0)
+           AS J_Qcyfje,
+       coalesce((SELECT sum(J_JEWF) FROM Khysmx y WHERE y.ItemBh = k.ItemBh AND y.NoType = 0), 0) AS J_DUE,
+       coalesce((SELECT sum(J_JEWF) FROM Khysmx y WHERE y.ItemBh = k.ItemBh AND y.NoType = 0), 0) AS J_DueSUM,
+       coalesce((SELECT sum(J_JEWF) FROM Khysmx y WHERE y.ItemBh = k.ItemBh AND y.NoType = 1), 0) AS J_Advance,
+       coalesce((SELECT sum(J_JEWF) FROM Khysmx y WHERE y.ItemBh = k.ItemBh AND y.NoType = 5), 0) AS J_Sub,
+       t.PriceWarnLowest, t.PriceWarnCost
+FROM Khdan k
+LEFT JOIN KhType t ON t.Key_ = k.LbType_Kh
+LEFT JOIN RydanMx r ON r.Rybh = k.Deywbh;
+
+CREATE VIEW GysdanEx AS
+SELECT g.*, t.Text AS LbType_GysText, r.Rymc AS Deywbhmc,
+       coalesce((SELECT sum(J_JEWF) FROM Gysyfmx y WHERE y.ItemBh = g.ItemBh AND y.BillType = 0 AND y.NoType = 0), 0)
+           AS J_QCYFJE,
+       coalesce((SELECT sum(J_JEWF) FROM Gysyfmx y WHERE y.ItemBh = g.ItemBh AND y.NoType = 0), 0) AS J_DUE,
+       coalesce((SELECT sum(J_JEWF) FROM Gysyfmx y WHERE y.ItemBh = g.ItemBh AND y.NoType = 0), 0) AS J_DueSUM,
+       coalesce((SELECT sum(J_JEWF) FROM Gysyfmx y WHERE y.ItemBh = g.ItemBh AND y.NoType = 1), 0) AS J_Advance
+FROM Gysdan g
+LEFT JOIN GysType t ON t.Key_ = g.LbType_Gys
+LEFT JOIN RydanMx r ON r.Rybh = g.Deywbh;
+
+-- Members with their card type's rules.
+CREATE VIEW KHVIPEx AS
+SELECT k.*, c.DiscountType, c.DisCount, c.IsUseJf, c.JfJeWhen, c.JfAddStep
+FROM Khdan k
+LEFT JOIN KhVipCardType c ON c.Itembh = k.VIPType
+WHERE k.ItemType = 8;

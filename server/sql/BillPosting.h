@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+namespace sql {
+
+struct SqlSession;
+
+// The posting rules: what a bill does to stock, to the quantities of the
+// lines it executes and to the open items of its partner while it is posted.
+// Every change of a bill's rows (the *_touch_* triggers note the bill) is
+// followed, in the same transaction, by un-posting what the bill posted
+// before (as lark_posting recorded it) and posting it again from its current
+// rows when its state posts. Rules and states: server/schema/README.md.
+struct PostingOptions {
+    // Stock may go below zero (account option "AllowMinusStock", or the
+    // session's user is an administrator or has the right "QmMinusStock").
+    bool allowNegativeStock = true;
+};
+
+// Posts every bill noted in lark_touched_bills for the user of the session
+// (empty: the server itself); throws SqlError (a business message naming the
+// line) and leaves the rollback to the caller.
+void postTouchedBills(sqlite3 *db, const QString &userId);
+
+// The options for the user of a session, read from the account set.
+PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId);
+
+}  // namespace sql

@@ -1,0 +1,140 @@
+// Volume for benchmarks and load tests: N more goods with opening stock and
+// N bills of ten lines each (purchase receipts and sales deliveries in turn),
+// posted like saved bills, in one transaction.
+#include "server/sql/DemoVolume.h"
+
+#include "server/sql/AccountSet.h"
+#include "server/sql/BillPosting.h"
+#include "server/sql/SqlError.h"
+#include "server/sql/SqlFunctions.h"
+#include "server/sql/SqlValues.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace sql {
+
+namespace {
+
+class VolumeStatement {
+public:
+    VolumeStatement(sqlite3 *db, const char *sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_s, nullptr) != SQLITE_OK)
+            throwSqlite(db, QString::fromUtf8(sql).left(80));
+    }
+    ~VolumeStatement() { sqlite3_finalize(m_s); }
+    VolumeStatement(const VolumeStatement &) = delete;
+    VolumeStatement &operator=(const VolumeStatement &) = delete;
+
+    void run(const std::vector<db::Variant> &values)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            bindVariant(m_s, int(i) + 1, values[i]);
+        const int rc = sqlite3_step(m_s);
+        sqlite3_reset(m_s);
+        if (rc != SQLITE_DONE)
+            throwSqlite(m_db, QString());
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_s = nullptr;
+};
+
+QString newGuid()
+{
+    return QUuid::createUuid().toString().toUpper();
+}
+
+void exec(sqlite3 *db, const char *sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throwSqlite(db, QString::fromUtf8(sql));
+}
+
+}  // namespace
+
+void addDemoVolume(const QString &dataDir, const QString &accountName, int goods)
+{
+    if (goods <= 0)
+        throw SqlError(QStringLiteral("The demo volume must be a positive number"));
+    sqlite3 *db = nullptr;
+    const QString path = QDir(dataDir).filePath(accountName + QStringLiteral(".db"));
+    if (!QFile::exists(path)
+        || sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw SqlError(QStringLiteral("Cannot open %1").arg(path));
+    }
+    registerTsqlFunctions(db);
+    try {
+        exec(db, "BEGIN");
+        VolumeStatement hp(db, "INSERT INTO Hpdan (Hpbh, Hpmc, py, LbType_Hp, HpUnit, UnitBarcode, D_JH, Cost_Price, D_SJ0, "
+                         "D_SJ1, IdenGuid) VALUES (?, ?, ?, '008-', '个', ?, ?, ?, ?, ?, ?)");
+        VolumeStatement unit(db, "INSERT INTO HpdanUnit (HPIdenGuid, UnitName, UnitRate, UnitBasic, UnitBarcode, D_JH, D_SJ0, "
+                           "D_SJ1, IdenGuid) VALUES (?, '个', 1, 1, ?, ?, ?, ?, ?)");
+        VolumeStatement qc(db, "INSERT INTO InventoryQc (Ckbh, Hpbh, HpUnitName, S_KCQC, D_DJ, J_JE) "
+                         "VALUES ('CK01', ?, '个', 1000, ?, ?)");
+        std::vector<QString> codes;
+        for (int i = 1; i <= goods; ++i) {
+            const QString code = QStringLiteral("V%1").arg(i, 6, 10, QLatin1Char('0'));
+            const double buy = 1 + (i % 97) * 0.5, sale = buy * 1.3;
+            const QString guid = newGuid();
+            // 12 digits of the volume's own number range, then the check digit.
+            QString body = QStringLiteral("29%1").arg(i, 10, 10, QLatin1Char('0'));
+            int sum = 0;
+            for (int d = 0; d < 12; ++d)
+                sum += body[d].digitValue() * (d % 2 ? 3 : 1);
+            body += QString::number((10 - sum % 10) % 10);
+            hp.run({code, QStringLiteral("批量货品%1").arg(i), code, body, buy, buy, sale, sale, guid});
+            unit.run({guid, body, buy, sale, sale, newGuid()});
+            qc.run({code, buy, buy * 1000});
+            codes.push_back(code);
+        }
+        VolumeStatement xs(db, "INSERT INTO XS (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
+                         "J_JEHSSUM, IdenGuid) VALUES (?, ?, 'SYSTEM', '系统管理员', 'CK01', ?, 1, ?, ?, ?, ?, ?)");
+        VolumeStatement jh(db, "INSERT INTO JH (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
+                         "J_JEHSSUM, IdenGuid) VALUES (?, ?, 'SYSTEM', '系统管理员', 'CK01', ?, 1, ?, ?, ?, ?, ?)");
+        VolumeStatement xsLine(db, "INSERT INTO XSMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, D_DJZK, "
+                             "D_DJTax, J_JE, J_JEZK, J_JEHS, IdenGuid) VALUES (?, ?, '个', 1, 'CK01', ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        VolumeStatement jhLine(db, "INSERT INTO JHMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, D_DJZK, "
+                             "D_DJTax, J_JE, J_JEZK, J_JEHS, IdenGuid) VALUES (?, ?, '个', 1, 'CK01', ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QDate first(2026, 1, 1);
+        for (int b = 0; b < goods; ++b) {
+            const bool sale = b % 2 == 1;
+            const QString guid = newGuid();
+            const QDate day = first.addDays(b % 330);
+            const QString no = QStringLiteral("%1V%2%3").arg(sale ? QStringLiteral("XS") : QStringLiteral("JH"),
+                                                           day.toString(QStringLiteral("yyyyMMdd")))
+                                   .arg(b + 1, 6, 10, QLatin1Char('0'));
+            double qtySum = 0, amountSum = 0;
+            for (int l = 0; l < 10; ++l) {
+                const QString &code = codes[size_t((b * 10 + l) % goods)];
+                const double qty = 1 + (b + l) % 5;
+                const double price = 2 + ((b * 10 + l) % 97) * 0.5;
+                const double amount = qty * price;
+                (sale ? xsLine : jhLine).run({guid, code, qty, qty, price, price, price, amount, amount, amount, newGuid()});
+                qtySum += qty;
+                amountSum += amount;
+            }
+            (sale ? xs : jh).run({no, day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")),
+                                  sale ? QStringLiteral("K00%1").arg(1 + b % 9) : QStringLiteral("G00%1").arg(1 + b % 9),
+                                  qtySum, amountSum, amountSum, amountSum, guid});
+        }
+        postTouchedBills(db, QString());
+        exec(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        throw;
+    }
+    sqlite3_close_v2(db);
+}
+
+}  // namespace sql

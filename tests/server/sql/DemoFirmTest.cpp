@@ -1,0 +1,120 @@
+// The demo firm of a new account set: well-formed goods (every barcode an
+// EAN-13 with its check digit, every goods record with its base unit), the
+// partners and organisation the windows open on, and stock that is exactly
+// the opening stock plus what the seeded bills posted.
+#include "SqlFixture.h"
+
+namespace {
+
+bool validEan13(const QString &code)
+{
+    if (code.size() != 13)
+        return false;
+    int sum = 0;
+    for (int i = 0; i < 13; ++i) {
+        if (!code[i].isDigit())
+            return false;
+        const int d = code[i].digitValue();
+        sum += i == 12 ? 0 : d * (i % 2 ? 3 : 1);
+    }
+    return (10 - sum % 10) % 10 == code[12].digitValue();
+}
+
+int count(sql::AccountSet &acc, const char *sql)
+{
+    return acc.getRecords(QString::fromUtf8(sql), {}).rows[0][0].toInt();
+}
+
+}  // namespace
+
+TEST(DemoFirmBarcodes, CheckDigitRule)
+{
+    EXPECT_TRUE(validEan13(QStringLiteral("6901234567892")));
+    EXPECT_FALSE(validEan13(QStringLiteral("6901234567893")));
+    EXPECT_FALSE(validEan13(QStringLiteral("690123456789")));
+}
+
+TEST_F(SqlFixture, DemoFirmBarcodesAreEan13WithTheirCheckDigit)
+{
+    const db::DataPacket codes = rows(QStringLiteral(
+        "SELECT Hpbh, UnitBarcode FROM Hpdan UNION ALL SELECT '', UnitBarcode FROM HpdanUnit "
+        "UNION ALL SELECT Hpbh, Barcode FROM HpdanBarcode"));
+    ASSERT_GT(codes.rows.size(), 300u);
+    for (const auto &r : codes.rows)
+        EXPECT_TRUE(validEan13(r[1].toString())) << r[0].toString().toStdString() << " " << r[1].toString().toStdString();
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM (SELECT Barcode FROM HpdanBarcode GROUP BY Barcode HAVING COUNT(*) > 1) d"), 0);
+}
+
+TEST_F(SqlFixture, DemoFirmGoodsHaveTheirBaseUnit)
+{
+    EXPECT_GE(count(*account, "SELECT COUNT(*) FROM Hpdan"), 140);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Hpdan WHERE HpUnit = ''"), 0);
+    // The base unit's row mirrors the goods record: rate 1, its name, barcode and price.
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Hpdan h WHERE NOT EXISTS (SELECT 1 FROM HpdanUnit u "
+                              "WHERE u.HPIdenGuid = h.IdenGuid AND u.UnitName = h.HpUnit AND u.UnitRate = 1 "
+                              "AND u.UnitBasic = 1 AND u.UnitBarcode = h.UnitBarcode AND u.D_SJ0 = h.D_SJ0)"),
+              0);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM HpdanEx"), count(*account, "SELECT COUNT(*) FROM HpdanUnit"));
+    // Every kind of goods the documents handle is there.
+    for (const char *kind : {"SELECT COUNT(*) FROM Hpdan WHERE BarcodeType < 9 AND ColorGroup <> '' AND SizeGroup <> ''",
+                             "SELECT COUNT(*) FROM Hpdan WHERE IsSil = 1", "SELECT COUNT(*) FROM Hpdan WHERE IsScpc = 1",
+                             "SELECT COUNT(*) FROM Hpdan WHERE HpCalcTypeBase = 3",
+                             "SELECT COUNT(*) FROM HpdanUnit WHERE UnitRate > 1"})
+        EXPECT_GT(count(*account, kind), 0) << kind;
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM HPModule m WHERE NOT EXISTS (SELECT 1 FROM Hpdan h WHERE h.Hpbh = m.Hpbh)"), 0);
+}
+
+TEST_F(SqlFixture, DemoFirmPartnersAndOrganisation)
+{
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Khdan WHERE ItemType IN (5, 6, 8)"), 30);
+    EXPECT_GT(count(*account, "SELECT COUNT(*) FROM KHVIPEx WHERE VIPType <> ''"), 0);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Gysdan"), 15);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM CkType WHERE CkType < 20"), 3);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM CkType WHERE CkType = 20"), 1);
+    EXPECT_GT(count(*account, "SELECT COUNT(*) FROM RydanMx"), 5);
+    EXPECT_GT(count(*account, "SELECT COUNT(*) FROM Item_Dept"), 3);
+    EXPECT_GT(count(*account, "SELECT COUNT(*) FROM Item_Account WHERE AccType < 10"), 1);
+    EXPECT_GT(count(*account, "SELECT COUNT(*) FROM Price_Kh"), 0);
+    EXPECT_GT(count(*account, "SELECT COUNT(*) FROM Price_Gys"), 0);
+    // Partners owe what their open items say.
+    EXPECT_DOUBLE_EQ(rows(QStringLiteral("SELECT J_DueSUM FROM KhdanEx WHERE ItemBh = 'K001'")).rows[0][0].toDouble(),
+                     rows(QStringLiteral("SELECT sum(J_JEWF) FROM Khysmx WHERE ItemBh = 'K001' AND NoType = 0")).rows[0][0].toDouble());
+}
+
+TEST_F(SqlFixture, DemoFirmHasBillsOfEveryKindNumberedByTheirKind)
+{
+    const db::DataPacket kinds = rows(QStringLiteral("SELECT BillName, BillTable, BillNoLeft2 FROM No_BillID "
+                                                     "WHERE BillTable IN (SELECT name FROM SysObjects WHERE Type = 'U')"));
+    ASSERT_GE(kinds.rows.size(), 20u);
+    for (const auto &k : kinds.rows) {
+        const QString table = k[1].toString();
+        SCOPED_TRACE(table.toStdString());
+        if (table == QLatin1String("AcBorrowPay") || table.startsWith(QLatin1String("WasteBook")))
+            continue;  // sheets the firm has not used yet
+        const db::DataPacket bills = rows(QStringLiteral("SELECT BillNo FROM %1").arg(table));
+        ASSERT_FALSE(bills.rows.empty());
+        for (const auto &b : bills.rows)
+            EXPECT_TRUE(b[0].toString().startsWith(k[2].toString())) << b[0].toString().toStdString();
+    }
+}
+
+TEST_F(SqlFixture, DemoFirmStockIsOpeningStockPlusPostedBills)
+{
+    EXPECT_EQ(count(*account,
+                    "SELECT COUNT(*) FROM Inventory i WHERE abs(i.S_KCSL - coalesce((SELECT sum(S_KCQC) FROM InventoryQc q "
+                    "WHERE q.Ckbh = i.Ckbh AND q.Hpbh = i.Hpbh AND q.Scpc = i.Scpc AND q.Scpc2 = i.Scpc2), 0) "
+                    "- coalesce((SELECT sum(Qty) FROM lark_posting p WHERE p.Kind = 'I' AND p.Ckbh = i.Ckbh "
+                    "AND p.Hpbh = i.Hpbh AND p.Scpc = i.Scpc AND p.Scpc2 = i.Scpc2), 0)) > 0.00001"),
+              0);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Inventory WHERE S_KCSL < 0"), 0);
+    // The colour/size goods' stock per colour and size adds up to their stock.
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Hpdan h WHERE h.BarcodeType < 9 AND "
+                              "(SELECT sum(S_KCSL) FROM Inventory i WHERE i.Hpbh = h.Hpbh) <> "
+                              "(SELECT sum(S_KCSL) FROM InventoryRag r WHERE r.Hpbh = h.Hpbh)"),
+              0);
+    // Serial goods: the serial numbers in stock are the stock.
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Hpdan h WHERE h.IsSil = 1 AND "
+                              "(SELECT sum(S_KCSL) FROM Inventory i WHERE i.Hpbh = h.Hpbh) <> "
+                              "(SELECT COUNT(*) FROM InvenSil s WHERE s.Hpbh = h.Hpbh AND s.InvState = 0)"),
+              0);
+}

@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""Writes server/schema/070_Bills.sql: the tables of every bill family (header
+A, lines A+"Mx", colour/size rows A+"Rag", serial rows A+"Sil") and the
+triggers that note which bills an apply touched. Run it after changing the
+families below; the output is committed."""
+import os
+
+Q = 'numeric(18,4)'      # quantities, in the line unit or the base unit
+P = 'numeric(18,4)'      # prices
+M = 'numeric(18,2)'      # amounts
+R = 'numeric(18,2)'      # rates and discounts in percent
+def col(name, typ, default=None):
+    return (name, typ, default)
+
+def txt(name, n=20):
+    return col(name, 'nvarchar(%d)' % n, "''")
+
+def num(name, typ=M):
+    return col(name, typ, '0')
+
+def bit(name, d=0):
+    return col(name, 'bit', str(d))
+
+def date(name, default=None):
+    return col(name, 'datetime', default)
+
+def guid(name):
+    return col(name, 'uniqueidentifier', None)
+
+# Every header.
+HEADER = [
+    txt('BillNo', 30), date('NDate', '(getdate())'), txt('UseNo', 30), col('BillNaID', 'smallint', '0'),
+    txt('zdrbh'), txt('zdrmc', 50), txt('Ywbh'), txt('DeptBh', 50), txt('Ckbh'), bit('ISOK'),
+    bit('IsAuditing'), txt('AssessorBh'), date('AuditingTime', "'1900-01-01'"), txt('AssessorBh2'),
+    date('AuditingTime2', "'1900-01-01'"), txt('UserVoid'), date('TimeVoid'), col('PrintCount', 'int', '0'),
+    txt('UserInsert'), date('TimeInsert', '(getdate())'), txt('UserUpdate'), date('TimeUpdate', '(getdate())'),
+]
+PARTNER = [txt('ItemBh', 30), txt('Lxr', 50), txt('Tel', 50), txt('Fax', 50), txt('SJ', 50), txt('Address', 200)]
+TAX = [col('TaxType', 'int', '0'), num('TaxRate', R)]
+STOCK_TOTALS = [num('S_SLSUM', Q), num('J_JESUM'), num('J_JEZKSUM'), num('J_JEZKESUM'), num('J_SESUM'),
+                num('J_JEHSSUM'), num('J_JECostSUM'), num('J_JEFee01SUM'), num('J_JEFee02SUM'), num('J_RebaSUM'),
+                num('J_CalcLos')]
+SETTLE = [txt('Fkfs', 50), txt('AccName', 50), txt('NoteCode', 50), num('ZK', R), date('FkDay'),
+          num('J_JEFK'), num('J_JEWF'), num('J_JELosSUM'), num('J_JETH'), num('J_FkJEPay'), num('J_FkAdvance'),
+          num('J_FkAdvanceDec'), num('J_FkSubDec'), num('J_FkLos'), num('J_FkVIP')]
+ORDER_HEAD = [bit('runcancel'), bit('RunEnd'), date('EndDate')]
+SHIP = [col('SaleType', 'nvarchar(20)', "''"), txt('TransportType', 50), txt('TransportItembh', 30), txt('addrBh', 20)]
+
+# Every line.
+LINE = [guid('BillGuid'), txt('Hpbh', 30), txt('HpUnitName'), num('HpUnitRate', Q), txt('Ckbh'), txt('ItemBh', 30),
+        date('NDate'), bit('ISOK'), guid('RootGuid'), guid('LastGuid'), txt('Ywbh'), date('TimeUpdate', '(getdate())')]
+QTY = [num('S_SLUnit', Q), num('S_SL', Q)]
+PRICED = [num('D_DJ', P), num('ZK', R), num('D_DJZK', P), num('D_DJTax', P), num('TaxRate', R), num('J_JE'),
+          num('J_JEZK'), num('J_JEZKE'), num('J_SE'), num('J_JEHS')]
+COST = [num('D_COST_PRICE', P), num('J_JECost'), num('J_JEML')]
+BATCH = [txt('Scpc', 50), txt('Scpc2', 50), date('SCDate'), date('BZDate')]
+GOODS = [col('BarcodeType', 'int', '9'), bit('Gifts')]
+ORDER_LINE = [num('S_JHSL', Q), num('S_JHSLUnit', Q), num('S_JHNotSL', Q), num('S_JHNotSLUnit', Q), bit('MxRunEnd'),
+              bit('MxRunCancel'), date('Enddate'), bit('StopZK'), num('D_SJDN', P)]
+MEASURE = [num('S_SLEx', Q), txt('S_SLText', 50), num('HpLen', Q), num('HpWidth', Q), num('HpHeight', Q),
+           num('HpDensity', Q), num('HpArea', Q), num('HpVolume', Q), num('HpWeight', Q), num('R_SLArea', Q),
+           num('R_SLVolume', Q), num('R_SLWeight', Q)]
+CHECK = [num('S_CheckQty', Q), num('S_CheckDif', Q)]
+
+RAG = [guid('BillGuid'), guid('BillMxGuid'), txt('Hpbh', 30), txt('Ckbh'), txt('ColorBh'), txt('SizeBh'),
+       num('S_SL', Q), bit('ISOK'), guid('LinkGuid')]
+SIL = [guid('BillGuid'), guid('BillMxGuid'), txt('Hpbh', 30), txt('Ckbh'), txt('Barcode1', 50),
+       txt('Barcode2', 50), txt('Barcode3', 50), num('S_SL', Q), txt('ColorBh'), txt('SizeBh'), bit('ISOK'),
+       guid('LinkGuid'), txt('BZ_Sil', 100)]
+
+STOCK_LINE = LINE + QTY + PRICED + COST + BATCH + GOODS
+
+
+def family(alias, title, header, lines=None, rag=False, sil=False):
+    return dict(alias=alias, title=title, header=header, lines=lines, rag=rag, sil=sil)
+
+
+FAMILIES = [
+    family('XS', '销售出货单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + SHIP + [
+        txt('BZ_XS', 200), num('j_duesum'), col('BillState', 'int', '0'), bit('Shipped'), date('ShipTime'),
+        txt('Shipper'), txt('DeliverMan'), date('DeliverTime'), col('PriceTypeXS', 'int', '0'), col('IsDepute', 'int', '0'),
+        txt('BillHpType', 50), txt('LastSaleBillNo', 30), txt('VIPType'), num('JFAdd'), num('S_DepuFinSUM', Q),
+        num('S_DepuUnfSUM', Q), txt('ExpNo', 50)],
+        STOCK_LINE + CHECK + [
+        txt('JHOrderID', 38), txt('JHOrderNo', 30), txt('JHOrderUseno', 30), txt('LinkPickGuid', 38),
+        txt('LinkPickNo', 30), txt('LinkXSBillGuid', 38), txt('LinkXSBillNo', 30), num('S_THSL', Q),
+        num('S_DepuFin', Q), num('S_DepuUnf', Q), num('J_DepuFin'), num('J_DepuUnf'), num('D_Reba', P), num('J_Reba'),
+        num('J_JEFee01'), num('J_JEFee02'), txt('BZ_XSMX', 200)], rag=True, sil=True),
+    family('XSTH', '销售退货单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + SHIP + [
+        txt('BZ_XSth', 200), num('j_duesum'), col('NoType', 'int', '0'), date('NDateInv'), bit('IsWaster'),
+        txt('LastSaleBillNo', 30)],
+        STOCK_LINE + [txt('JHGuid', 38), txt('JHNO', 30), txt('JHUseNo', 30), col('NoType', 'int', '0'),
+                      txt('BZ_XSTHMX', 200)], rag=True, sil=True),
+    family('XSOrder', '销售订单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + SHIP + ORDER_HEAD + [
+        txt('BZ_xsorder', 200), txt('BZ_XSOrder02', 200), txt('BZ_XSOrder03', 200), num('j_duesum'),
+        col('PriceTypeXS', 'int', '0')],
+        STOCK_LINE + ORDER_LINE + [num('S_MachPlanned', Q), num('S_MachPlanNot', Q), txt('JHID', 38),
+                                   txt('JHNO', 30), txt('BZ_XSOrderMx', 200)], rag=True),
+    family('XSQuote', '销售报价单', HEADER + PARTNER + TAX + STOCK_TOTALS + ORDER_HEAD + [
+        txt('Fkfs', 50), num('ZK', R), txt('NoteCode', 50), num('j_duesum'), col('SaleType', 'nvarchar(20)', "''"),
+        txt('BZ_XsQuote', 200)],
+        STOCK_LINE + [num('S_OrderSL', Q), num('S_OrderSLUnit', Q), num('S_UnFinSl', Q), num('S_UnFinSlUnit', Q),
+                      bit('MxRunCancel'), bit('MxRunEnd'), bit('StopZK'), num('D_SJDN', P), num('Cost_Price', P),
+                      txt('BZ_XSQuoteMx', 200)], rag=True),
+    family('JhQuote', '采购询价单', HEADER + PARTNER + TAX + STOCK_TOTALS + ORDER_HEAD + [
+        txt('Fkfs', 50), num('ZK', R), txt('NoteCode', 50), num('j_duesum'), col('PriceTypeJH', 'int', '21'),
+        txt('BZ_jhQuote', 200)],
+        STOCK_LINE + [num('S_OrderSL', Q), num('S_OrderSLUnit', Q), num('S_UnFinSl', Q), num('S_UnFinSlUnit', Q),
+                      bit('MxRunCancel'), bit('MxRunEnd'), bit('StopZK'), num('Cost_Price', P),
+                      txt('BZ_JhQuoteMx', 200)], rag=True),
+    family('XSPick', '销售备货单', HEADER + PARTNER + TAX + STOCK_TOTALS + SHIP + ORDER_HEAD + [
+        num('ZK', R), txt('NoteCode', 50), num('j_duesum'), txt('BZ_XSPick', 200)],
+        STOCK_LINE + ORDER_LINE + MEASURE + [txt('LinkOrderGuid', 38), txt('LinkOrderNo', 30),
+                                             txt('LinkOrderUseno', 30), txt('KhOrderBillNO', 50),
+                                             num('S_OrderSL', Q), txt('LinkFileName', 260),
+                                             txt('BZ_XSPickMx', 200)], rag=True),
+    family('JHOrder', '采购订单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + ORDER_HEAD + [
+        txt('JhType', 20), txt('BZ_jhorder', 200), txt('BZ_JHOrder02', 200), txt('BZ_JHOrder03', 200),
+        txt('LinkXSOrderNo', 30), txt('LinkXSOrderUseNo', 30), txt('KhItembh', 30), txt('KhItemmc', 100),
+        col('PriceTypeJH', 'int', '21'), num('j_duesum')],
+        STOCK_LINE + ORDER_LINE + [txt('JHNO', 30), txt('LinkXSOrderID', 38), txt('BZ_JHOrderMx', 200)], rag=True),
+    family('JH', '采购入库单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + [
+        txt('JhType', 20), txt('BZ_jh', 200), col('PriceTypeJH', 'int', '21'), col('PriceTrace', 'int', '0'),
+        col('CheckOutType', 'int', '0'), col('CheckOutDay', 'int', '0'), date('CheckOutDate'), txt('BillHpType', 50),
+        num('j_duesum')],
+        STOCK_LINE + [txt('JHOrderID', 38), txt('JHOrderNo', 30), txt('JHOrderUseno', 30), num('S_THSL', Q),
+                      num('D_DJLast', P), txt('BZ_JHMX', 200)], rag=True, sil=True),
+    family('JHTH', '采购退货单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + [
+        col('NoType', 'int', '0'), txt('TransportType', 50), txt('TransportItembh', 30), txt('BZ_jhth', 200),
+        num('j_duesum')],
+        STOCK_LINE + [txt('LinkGuid', 38), txt('LinkBillNo', 30), txt('LinkUseNo', 30), col('NoType', 'int', '0'),
+                      txt('BZ_JHTHMX', 200)], rag=True, sil=True),
+    family('ZC', '仓库调拨单', HEADER + TAX + STOCK_TOTALS + [
+        txt('Ckbhto'), bit('IsReceive'), num('zk', R), txt('BZ_ZC', 200)],
+        STOCK_LINE + [txt('Ckbhto'), bit('IsReceive'), num('S_SLEx', Q), txt('S_SLText', 50),
+                      txt('BZ_ZCMX', 200)], rag=True, sil=True),
+    family('XSSK', '销售收款单', HEADER + [txt('ItemBh', 30)] + SETTLE + [
+        col('NoType', 'int', '0'), num('J_Advance'), num('J_Sub'), num('J_DueSUM'), num('J_FkJEPaySum'),
+        num('J_FkLosSum'), num('J_FkJEPaySum2'), num('J_FkJESUM'), txt('BillHPType', 50), txt('BZ_XSSK', 200)],
+        LINE + [txt('JHNO', 30), txt('JHNOID', 38), date('LinkNDate'), num('J_JESUM'), num('J_SESUM'),
+                num('J_JEHSSUM'), num('J_JEFK'), num('J_JETH'), num('J_FkAdvanceDec'), num('J_JELosSUM'),
+                num('J_JEWF'), num('J_FKJE'), num('J_FkLos'), col('NoType', 'int', '0'), txt('BZ_XSSKMX', 200)]),
+    family('JHFK', '采购付款单', HEADER + [txt('ItemBh', 30)] + SETTLE + [
+        col('NoType', 'int', '0'), num('J_Advance'), num('J_DueSUM'), num('J_FkJEPaySum'), num('J_FkLosSum'),
+        num('J_FkJEPaySum2'), num('J_FkJESUM'), txt('BillHPType', 50), txt('BZ_JHFK', 200)],
+        LINE + [txt('JHNO', 30), txt('JHNOID', 38), date('LinkNDate'), num('J_JESUM'), num('J_SESUM'),
+                num('J_JEHSSUM'), num('J_JEFK'), num('J_JETH'), num('J_FkAdvanceDec'), num('J_JELosSUM'),
+                num('J_JEWF'), num('J_FKJE'), num('J_FkLos'), col('NoType', 'int', '0'), txt('BZ_JHFKMX', 200)]),
+    family('EarnOther', '其它收入单', HEADER + [txt('Fkfs', 50), txt('AccName', 50), num('J_JESUM'),
+                                           txt('bz_EarnOther', 200)],
+           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_EarnOtherMx', 200)]),
+    family('PayOther', '其它支出单', HEADER + [txt('Fkfs', 50), txt('AccName', 50), num('J_JESUM'),
+                                          txt('bz_PayOther', 200)],
+           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_PayOtherMx', 200)]),
+    family('MoveMoney', '资金转帐单', HEADER + [txt('AccName', 50), txt('accnameto', 50), num('j_jefk'),
+                                           txt('notecode', 50), txt('BZ_MoveMoney', 200)]),
+    family('AcBorrowPay', '内部借款单', HEADER + [txt('Fkfs', 50), txt('AccName', 50), num('j_jefk'),
+                                            txt('notecode', 50), num('J_JESUM'), txt('bz_AcBorrowPay', 200)],
+           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_AcBorrowPayMx', 200)]),
+    family('XSAdj', '应收调帐单', HEADER + [txt('ItemBh', 30), num('J_JESUM'), num('J_JEFK'), num('J_JELosSUM'),
+                                           num('J_JEWF'), num('j_duesum'), txt('bz_XSADJ', 200)],
+           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_XSAdjMx', 200)]),
+    family('JHAdj', '应付调帐单', HEADER + [txt('ItemBh', 30), num('J_JESUM'), num('J_JEFK'), num('J_JELosSUM'),
+                                           num('J_JEWF'), num('j_duesum'), txt('bz_jhadj', 200)],
+           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_JHAdjMx', 200)]),
+    family('WasteBook', '客户往来帐', HEADER + [txt('ItemBh', 30), num('j_je1Sum'), num('j_je2Sum'),
+                                           num('j_je3Sum'), num('J_JESUM'), txt('BZ_WasteBook', 200)],
+           LINE + [num('J_JE1'), num('J_JE2'), num('J_JE3'), num('J_JE'), num('S_SL', Q), date('EndDate'),
+                   num('S_jHSL', Q), txt('LinkPic', 260), txt('BZ_WasteBookMx', 200)]),
+    family('WasteBookGys', '供应商往来帐', HEADER + [txt('ItemBh', 30), num('j_je1Sum'), num('j_je2Sum'),
+                                               num('j_je3Sum'), num('J_JESUM'), txt('BZ_WasteBookGys', 200)],
+           LINE + [num('J_JE1'), num('J_JE2'), num('J_JE3'), num('J_JE'), num('S_SL', Q), date('EndDate'),
+                   num('S_jHSL', Q), txt('BZ_WasteBookGysMx', 200)]),
+]
+
+def table(name, cols, comment=None):
+    seen, out = set(), []
+    for c in cols:
+        if c[0].lower() in seen:
+            continue
+        seen.add(c[0].lower())
+        out.append(c)
+    lines = []
+    for n, t, d in out:
+        if d is None:
+            lines.append('    %s %s' % (n, t))
+        else:
+            lines.append('    %s %s NOT NULL DEFAULT %s' % (n, t, d))
+    lines.append('    IdenCol int IDENTITY(1,1)')
+    lines.append('    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY')
+    s = ''
+    if comment:
+        s += '-- %s\n' % comment
+    return s + 'CREATE TABLE %s (\n%s\n);\n' % (name, ',\n'.join(lines))
+
+
+def touched(table_name, header_alias, key):
+    out = []
+    for ev, ref in (('INSERT', 'new'), ('UPDATE', 'new'), ('DELETE', 'old')):
+        out.append('CREATE TRIGGER %s_touch_%s AFTER %s ON %s\nBEGIN\n'
+                   '    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES (\'%s\', %s.%s);\nEND;\n'
+                   % (table_name, ev.lower(), ev, table_name, header_alias, ref, key))
+    # An update that moves a row to another bill touches the old one too.
+    if key == 'BillGuid':
+        out[1] = ('CREATE TRIGGER %s_touch_update AFTER UPDATE ON %s\nBEGIN\n'
+                  '    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES (\'%s\', new.BillGuid);\n'
+                  '    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES (\'%s\', old.BillGuid);\n'
+                  'END;\n' % (table_name, table_name, header_alias, header_alias))
+    return out
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    target = os.path.join(here, '..', '..', 'server', 'schema', '070_Bills.sql')
+    parts = ['-- The bill families: header A, lines A+"Mx" (BillGuid = header IdenGuid),\n'
+             '-- colour/size rows A+"Rag" and serial rows A+"Sil" (BillMxGuid = line\n'
+             '-- IdenGuid). Written by tools/billschema/gen_bills.py; change it there.\n'
+             '-- The *_touch_* triggers note the bills an apply changes, so that the\n'
+             '-- posting at the end of the apply can post them again.\n']
+    for f in FAMILIES:
+        a = f['alias']
+        parts.append(table(a, f['header'], '%s: header' % f['title']))
+        parts.append('CREATE INDEX %s_BillNo ON %s (BillNo);\n' % (a, a))
+        parts.append('CREATE INDEX %s_NDate ON %s (NDate);\n' % (a, a))
+        parts += touched(a, a, 'IdenGuid')
+        if f['lines']:
+            parts.append(table(a + 'Mx', f['lines']))
+            parts.append('CREATE INDEX %sMx_BillGuid ON %sMx (BillGuid);\n' % (a, a))
+            parts += touched(a + 'Mx', a, 'BillGuid')
+        if f['rag']:
+            parts.append(table(a + 'Rag', RAG))
+            parts.append('CREATE INDEX %sRag_Line ON %sRag (BillMxGuid);\n' % (a, a))
+            parts.append('CREATE INDEX %sRag_Bill ON %sRag (BillGuid);\n' % (a, a))
+            parts += touched(a + 'Rag', a, 'BillGuid')
+        if f['sil']:
+            parts.append(table(a + 'Sil', SIL))
+            parts.append('CREATE INDEX %sSil_Line ON %sSil (BillMxGuid);\n' % (a, a))
+            parts.append('CREATE INDEX %sSil_Bill ON %sSil (BillGuid);\n' % (a, a))
+            parts += touched(a + 'Sil', a, 'BillGuid')
+    with open(target, 'w', encoding='utf-8') as out:
+        out.write('\n'.join(parts))
+
+
+if __name__ == '__main__':
+    main()

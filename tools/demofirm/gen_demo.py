@@ -1,0 +1,787 @@
+#!/usr/bin/env python3
+"""Writes the demo firm of the account set "LarkData" into server/seed/account:
+a small trading firm in Hangzhou (goods, partners, staff, warehouses,
+accounts, opening stock, agreed prices and a few bills of every kind). The
+rows are deterministic (fixed random seed, name-based GUIDs); run it after
+changing the lists below and commit its output."""
+import bz2
+import os
+import random
+import uuid
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SEED = os.path.join(HERE, '..', '..', 'server', 'seed', 'account')
+NS = uuid.UUID('6f1c2a52-93a4-4c1e-8f7e-5b1d0c2e7a10')
+rnd = random.Random(20261214)
+
+
+def gid(*parts):
+    return '{' + str(uuid.uuid5(NS, '/'.join(str(p) for p in parts))).upper() + '}'
+
+
+def ean13(body12):
+    digits = [int(c) for c in body12]
+    s = sum(d * (3 if i % 2 else 1) for i, d in enumerate(digits))
+    return body12 + str((10 - s % 10) % 10)
+
+
+# Pinyin initials from the Unihan readings, for the search codes (py).
+def load_pinyin():
+    table = {}
+    path = '/usr/share/unicode/Unihan_Readings.txt.bz2'
+    if not os.path.exists(path):
+        return table
+    with bz2.open(path, 'rt', encoding='utf-8') as f:
+        for line in f:
+            if '\tkMandarin\t' not in line:
+                continue
+            code, _, reading = line.rstrip('\n').split('\t')
+            table[chr(int(code[2:], 16))] = reading.split()[0][0].upper()
+    return table
+
+
+PY = load_pinyin()
+
+
+def py(text):
+    out = ''
+    for ch in text:
+        if ch in PY:
+            out += PY[ch]
+        elif ch.isascii() and ch.isalnum():
+            out += ch.upper()
+    return out[:20]
+
+
+def esc(v):
+    if v is None:
+        return '\\N'
+    if isinstance(v, bool):
+        return '1' if v else '0'
+    if isinstance(v, float):
+        s = ('%.4f' % v).rstrip('0').rstrip('.')
+        return s if s not in ('', '-0') else '0'
+    return str(v).replace('\\', '\\\\').replace('\t', '\\t').replace('\n', '\\n')
+
+
+def write(table, comment, columns, rows):
+    with open(os.path.join(SEED, table + '.txt'), 'w', encoding='utf-8', newline='\n') as f:
+        for c in comment.strip().split('\n'):
+            f.write('# ' + c + '\n')
+        f.write('\t'.join(columns) + '\n')
+        for r in rows:
+            f.write('\t'.join(esc(r.get(c)) for c in columns) + '\n')
+
+
+def r2(x):
+    return float('%.2f' % (x + (1e-9 if x >= 0 else -1e-9)))
+
+
+# --- organisation ---------------------------------------------------------
+WAREHOUSES = [
+    dict(Key_='CK01', Text='总仓', Parent='O_', CkType=0, DefaID=1, DefaPOSID=0, BillNoType='Z'),
+    dict(Key_='CK02', Text='原料仓', Parent='O_', CkType=0, DefaID=0, DefaPOSID=0, BillNoType='Y'),
+    dict(Key_='CK03', Text='西湖门市部', Parent='O_', CkType=11, DefaID=0, DefaPOSID=1, BillNoType='M'),
+    dict(Key_='FG01', Text='宁波分公司', Parent='O_', CkType=20, DefaID=0, DefaPOSID=0, BillNoType='N'),
+]
+DEPTS = [('001-', '总经办'), ('002-', '销售部'), ('003-', '采购部'), ('004-', '仓储部'), ('005-', '财务部'),
+         ('002-001-', '批发组'), ('002-002-', '门店组')]
+STAFF = [('Y001', '王建国', '001-', 0), ('Y002', '李晓红', '002-001-', 1), ('Y003', '张伟', '002-001-', 1),
+         ('Y004', '刘芳', '002-002-', 1), ('Y005', '陈磊', '003-', 0), ('Y006', '杨静', '004-', 0),
+         ('Y007', '赵敏', '005-', 0), ('Y008', '孙浩', '002-002-', 1)]
+ACCOUNTS = [('01', '现金', 0), ('02', '工商银行基本户', 1), ('03', '建设银行一般户', 1), ('04', '微信收款', 8),
+            ('05', '支付宝收款', 9), ('11', '结算优惠', 11), ('21', '预收款冲减', 21), ('23', '储值卡', 23)]
+COLORS = [('01', '黑色'), ('02', '白色'), ('03', '红色'), ('04', '藏青'), ('05', '灰色')]
+SIZES = [('S', 'S', 1), ('M', 'M', 2), ('L', 'L', 3), ('XL', 'XL', 4), ('XXL', 'XXL', 5),
+         ('36', '36码', 11), ('37', '37码', 12), ('38', '38码', 13), ('39', '39码', 14), ('40', '40码', 15),
+         ('41', '41码', 16), ('42', '42码', 17)]
+COLOR_GROUPS = [('C01', '基本色', ['01', '02', '05']), ('C02', '全色', ['01', '02', '03', '04', '05'])]
+SIZE_GROUPS = [('S01', '服装码', ['S', 'M', 'L', 'XL', 'XXL']), ('S02', '鞋码', ['38', '39', '40', '41', '42'])]
+
+# --- goods ----------------------------------------------------------------
+CATEGORIES = [('001-', 'O_', '食品饮料'), ('001-001-', '001-', '饮料'), ('001-002-', '001-', '休闲零食'),
+              ('001-003-', '001-', '粮油调味'), ('002-', 'O_', '日用百货'), ('002-001-', '002-', '洗护用品'),
+              ('002-002-', '002-', '厨房用品'), ('003-', 'O_', '服装鞋帽'), ('004-', 'O_', '数码电器'),
+              ('005-', 'O_', '礼盒套装'), ('006-', 'O_', '保健食品'), ('007-', 'O_', '五金工具'),
+              ('008-', 'O_', '办公文具')]
+
+# (category, name, base unit, spec, pack unit, pack rate, buy price of the base unit)
+PLAIN = [
+    ('001-001-', '农夫山泉饮用天然水550ml', '瓶', '550ml', '箱', 24, 1.2),
+    ('001-001-', '康师傅冰红茶500ml', '瓶', '500ml', '箱', 15, 2.1),
+    ('001-001-', '可口可乐330ml', '听', '330ml', '箱', 24, 1.9),
+    ('001-001-', '百事可乐500ml', '瓶', '500ml', '箱', 24, 2.2),
+    ('001-001-', '王老吉凉茶310ml', '罐', '310ml', '箱', 24, 2.8),
+    ('001-001-', '加多宝凉茶310ml', '罐', '310ml', '箱', 24, 2.7),
+    ('001-001-', '统一鲜橙多450ml', '瓶', '450ml', '箱', 15, 2.3),
+    ('001-001-', '伊利纯牛奶250ml', '盒', '250ml', '箱', 24, 2.4),
+    ('001-001-', '蒙牛特仑苏250ml', '盒', '250ml', '箱', 12, 4.6),
+    ('001-001-', '旺仔牛奶245ml', '罐', '245ml', '箱', 24, 3.1),
+    ('001-001-', '红牛维生素功能饮料250ml', '罐', '250ml', '箱', 24, 4.2),
+    ('001-001-', '雪碧330ml', '听', '330ml', '箱', 24, 1.9),
+    ('001-001-', '脉动维生素饮料600ml', '瓶', '600ml', '箱', 15, 3.0),
+    ('001-001-', '怡宝纯净水555ml', '瓶', '555ml', '箱', 24, 1.1),
+    ('001-001-', '青岛啤酒经典500ml', '听', '500ml', '箱', 12, 3.8),
+    ('001-001-', '雪花啤酒勇闯天涯500ml', '听', '500ml', '箱', 12, 3.2),
+    ('001-002-', '乐事原味薯片70g', '袋', '70g', '箱', 22, 4.5),
+    ('001-002-', '奥利奥夹心饼干97g', '盒', '97g', '箱', 24, 4.8),
+    ('001-002-', '德芙丝滑牛奶巧克力43g', '条', '43g', '盒', 12, 5.2),
+    ('001-002-', '三只松鼠每日坚果25g', '包', '25g', '箱', 30, 3.6),
+    ('001-002-', '旺旺雪饼84g', '袋', '84g', '箱', 24, 3.3),
+    ('001-002-', '良品铺子猪肉脯100g', '袋', '100g', '箱', 40, 12.5),
+    ('001-002-', '卫龙大面筋106g', '袋', '106g', '箱', 40, 2.6),
+    ('001-002-', '好丽友派6枚装', '盒', '6枚', '箱', 16, 7.9),
+    ('001-002-', '康师傅红烧牛肉面', '袋', '105g', '箱', 24, 2.3),
+    ('001-002-', '统一老坛酸菜牛肉面', '袋', '121g', '箱', 24, 2.4),
+    ('001-002-', '达利园法式软面包', '袋', '200g', '箱', 20, 6.2),
+    ('001-002-', '上好佳鲜虾片40g', '袋', '40g', '箱', 40, 1.8),
+    ('001-003-', '金龙鱼大豆油5L', '桶', '5L', '箱', 4, 52.0),
+    ('001-003-', '福临门花生油5L', '桶', '5L', '箱', 4, 88.0),
+    ('001-003-', '五常大米10kg', '袋', '10kg', None, 0, 56.0),
+    ('001-003-', '海天金标生抽500ml', '瓶', '500ml', '箱', 12, 6.8),
+    ('001-003-', '海天老抽王500ml', '瓶', '500ml', '箱', 12, 7.2),
+    ('001-003-', '李锦记蚝油510g', '瓶', '510g', '箱', 12, 9.5),
+    ('001-003-', '太太乐鸡精200g', '袋', '200g', '箱', 40, 8.2),
+    ('001-003-', '中盐精制食用盐400g', '袋', '400g', '箱', 50, 1.5),
+    ('001-003-', '恒顺香醋500ml', '瓶', '500ml', '箱', 12, 5.6),
+    ('001-003-', '老干妈风味豆豉280g', '瓶', '280g', '箱', 24, 8.9),
+    ('001-003-', '鲁花自然鲜酱油1L', '瓶', '1L', '箱', 12, 12.6),
+    ('001-003-', '想念挂面1kg', '袋', '1kg', '箱', 10, 7.5),
+    ('002-001-', '海飞丝去屑洗发露400ml', '瓶', '400ml', '箱', 12, 32.0),
+    ('002-001-', '飘柔家庭护理洗发露750ml', '瓶', '750ml', '箱', 12, 29.0),
+    ('002-001-', '舒肤佳香皂纯白115g', '块', '115g', '箱', 72, 3.9),
+    ('002-001-', '高露洁冰爽牙膏180g', '支', '180g', '箱', 48, 8.6),
+    ('002-001-', '佳洁士防蛀牙膏140g', '支', '140g', '箱', 48, 7.8),
+    ('002-001-', '蓝月亮洗衣液3kg', '瓶', '3kg', '箱', 4, 39.0),
+    ('002-001-', '立白洗洁精1.5kg', '瓶', '1.5kg', '箱', 8, 11.5),
+    ('002-001-', '维达超韧抽纸3层130抽', '包', '130抽', '提', 6, 3.2),
+    ('002-001-', '清风原木纯品卷纸10卷', '提', '10卷', '箱', 6, 18.0),
+    ('002-001-', '心相印湿巾80片', '包', '80片', '箱', 24, 8.5),
+    ('002-001-', '六神花露水195ml', '瓶', '195ml', '箱', 30, 9.8),
+    ('002-001-', '大宝SOD蜜200ml', '瓶', '200ml', '箱', 24, 13.5),
+    ('002-002-', '苏泊尔不粘炒锅30cm', '个', '30cm', '箱', 6, 118.0),
+    ('002-002-', '双立人不锈钢刀具五件套', '套', '五件套', None, 0, 268.0),
+    ('002-002-', '乐扣乐扣保鲜盒1L', '个', '1L', '箱', 24, 22.0),
+    ('002-002-', '美的电饭煲4L', '台', '4L', None, 0, 199.0),
+    ('002-002-', '九阳豆浆机1.2L', '台', '1.2L', None, 0, 239.0),
+    ('002-002-', '妙洁一次性保鲜袋中号', '卷', '中号', '箱', 50, 6.5),
+    ('002-002-', '天堂晴雨伞三折', '把', '三折', '箱', 40, 28.0),
+    ('002-002-', '茶花塑料收纳箱60L', '个', '60L', None, 0, 45.0),
+    ('006-', '汤臣倍健维生素C片100片', '瓶', '100片', '箱', 24, 42.0),
+    ('006-', '同仁堂枸杞子250g', '袋', '250g', '箱', 40, 26.0),
+    ('006-', '东阿阿胶阿胶块250g', '盒', '250g', '箱', 20, 480.0),
+    ('007-', '得力钢卷尺5米', '把', '5m', '盒', 12, 9.5),
+    ('007-', '史丹利十字螺丝刀6x150', '把', '6x150', '盒', 12, 12.0),
+    ('007-', '世达活动扳手10寸', '把', '10寸', '盒', 10, 38.0),
+    ('007-', '公牛插线板五孔3米', '个', '3m', '箱', 20, 39.0),
+    ('007-', '飞利浦LED灯泡9W', '只', '9W', '箱', 50, 11.0),
+    ('007-', '3M防护口罩10只装', '包', '10只', '箱', 40, 25.0),
+    ('007-', '远东电线BV2.5平方100米', '卷', '100m', None, 0, 198.0),
+    ('008-', '晨光中性笔0.5mm黑', '支', '0.5mm', '盒', 12, 1.1),
+    ('008-', '得力订书机12号', '个', '12号', '盒', 12, 11.0),
+    ('008-', '齐心A4复印纸70g', '包', '500张', '箱', 5, 19.5),
+    ('008-', '得力长尾夹32mm', '盒', '12只', '箱', 100, 4.2),
+    ('008-', '晨光修正带5m', '个', '5m', '盒', 12, 2.8),
+    ('008-', '得力计算器12位', '个', '12位', '箱', 40, 24.0),
+    ('008-', '齐心文件夹A4双夹', '个', 'A4', '箱', 48, 6.3),
+    ('008-', '三菱铅笔2B', '支', '2B', '盒', 12, 1.6),
+    ('008-', '晨光笔记本B5', '本', 'B5', '箱', 60, 5.5),
+    ('008-', '得力白板笔蓝色', '支', '蓝色', '盒', 10, 1.9),
+]
+# Batch goods with a shelf life: (category, name, unit, spec, pack, rate, price, days)
+BATCH = [
+    ('006-', '汤臣倍健蛋白粉450g', '罐', '450g', '箱', 6, 168.0, 730),
+    ('006-', '善存多维元素片60片', '瓶', '60片', '箱', 24, 76.0, 730),
+    ('001-001-', '光明鲜牛奶950ml', '瓶', '950ml', '箱', 12, 11.0, 7),
+    ('001-002-', '桃李醇熟面包', '袋', '150g', '箱', 20, 4.2, 5),
+    ('001-001-', '安慕希酸奶205g', '盒', '205g', '箱', 12, 4.5, 150),
+    ('006-', '云南白药创可贴100片', '盒', '100片', '箱', 50, 19.0, 1095),
+    ('006-', '999感冒灵颗粒9袋', '盒', '9袋', '箱', 60, 11.5, 730),
+    ('001-003-', '金龙鱼面粉5kg', '袋', '5kg', None, 0, 22.0, 365),
+]
+# Colour/size goods: (name, unit, price, colour group, size group)
+RAG = [
+    ('纯棉圆领T恤', '件', 29.0, 'C02', 'S01'),
+    ('休闲牛仔裤', '条', 79.0, 'C01', 'S01'),
+    ('连帽卫衣', '件', 69.0, 'C02', 'S01'),
+    ('运动短裤', '条', 35.0, 'C01', 'S01'),
+    ('商务衬衫长袖', '件', 89.0, 'C01', 'S01'),
+    ('轻薄羽绒服', '件', 199.0, 'C02', 'S01'),
+    ('跑步鞋', '双', 159.0, 'C01', 'S02'),
+    ('帆布鞋', '双', 49.0, 'C02', 'S02'),
+    ('商务皮鞋', '双', 239.0, 'C01', 'S02'),
+    ('棉袜五双装', '包', 15.0, 'C01', 'S01'),
+]
+# Serial goods: (name, unit, price)
+SERIAL = [
+    ('小米手机14 12+256G', '台', 3299.0), ('华为MatePad 11平板', '台', 1899.0), ('联想小新笔记本16寸', '台', 4299.0),
+    ('美的变频空调1.5匹', '台', 2199.0), ('海尔冰箱双开门500L', '台', 2899.0), ('索尼降噪耳机WH-1000XM5', '副', 1899.0),
+    ('佳能单反相机EOS 200D', '台', 3599.0), ('小米电视65寸', '台', 2699.0), ('戴森吹风机HD08', '台', 2199.0),
+    ('格力电暖器', '台', 399.0),
+]
+# Packages: (name, unit, members [(index into PLAIN, qty)])
+PACKAGES = [
+    ('中秋饮料礼盒', '盒', [(0, 6), (4, 6), (9, 6)]),
+    ('厨房调味套装', '套', [(31, 1), (32, 1), (33, 1), (36, 1)]),
+    ('洗护家庭装', '套', [(40, 1), (42, 2), (43, 2)]),
+    ('零食大礼包', '包', [(16, 2), (17, 2), (19, 5), (20, 2)]),
+    ('办公文具套装', '套', [(70, 10), (71, 1), (77, 10), (76, 2)]),
+    ('春节年货礼盒', '盒', [(28, 1), (30, 1), (38, 2)]),
+]
+
+
+# More everyday goods, added after the special kinds so that their codes stay.
+EXTRA = [
+    ('001-001-', '娃哈哈AD钙奶220g', '瓶', '220g', '提', 4, 1.6),
+    ('001-001-', '农夫果园混合果汁500ml', '瓶', '500ml', '箱', 15, 3.4),
+    ('001-001-', '东方树叶茉莉花茶500ml', '瓶', '500ml', '箱', 15, 3.5),
+    ('001-001-', '元气森林苏打气泡水480ml', '瓶', '480ml', '箱', 15, 3.9),
+    ('001-001-', '六个核桃240ml', '罐', '240ml', '箱', 20, 3.3),
+    ('001-001-', '雀巢咖啡1+2原味15条', '盒', '15条', '箱', 12, 19.5),
+    ('001-001-', '立顿红茶包100包', '盒', '100包', '箱', 12, 32.0),
+    ('001-002-', '洽洽香瓜子260g', '袋', '260g', '箱', 20, 8.6),
+    ('001-002-', '徐福记酥心糖500g', '袋', '500g', '箱', 20, 18.0),
+    ('001-002-', '大白兔奶糖227g', '袋', '227g', '箱', 30, 11.2),
+    ('001-002-', '炫迈无糖口香糖', '盒', '50g', '箱', 48, 8.9),
+    ('001-002-', '白象大骨面五连包', '提', '5袋', '箱', 6, 9.8),
+    ('001-002-', '知味观猫耳朵200g', '袋', '200g', '箱', 30, 9.0),
+    ('001-003-', '丸庄黑豆酱油', '瓶', '500ml', '箱', 12, 9.9),
+    ('001-003-', '王守义十三香40g', '盒', '40g', '箱', 100, 2.6),
+    ('001-003-', '太太乐鸡精454g', '袋', '454g', '箱', 20, 16.0),
+    ('001-003-', '西湖龙井明前茶250g', '罐', '250g', '箱', 12, 320.0),
+    ('002-001-', '云南白药牙膏120g', '支', '120g', '箱', 48, 19.0),
+    ('002-001-', '奥妙洗衣粉2kg', '袋', '2kg', '箱', 6, 21.0),
+    ('002-001-', '威露士消毒液1L', '瓶', '1L', '箱', 12, 23.0),
+    ('002-001-', '护舒宝卫生巾日用10片', '包', '10片', '箱', 48, 9.5),
+    ('002-001-', '强生婴儿润肤露200ml', '瓶', '200ml', '箱', 24, 22.0),
+    ('002-002-', '富光保温杯500ml', '个', '500ml', '箱', 24, 48.0),
+    ('002-002-', '双枪竹筷子10双', '包', '10双', '箱', 50, 8.5),
+    ('002-002-', '美丽雅垃圾袋中号', '卷', '中号', '箱', 60, 3.9),
+    ('002-002-', '爱仕达蒸锅28cm', '个', '28cm', None, 0, 139.0),
+    ('007-', '公牛转换插头', '个', '二转三', '盒', 20, 9.0),
+    ('007-', '南孚5号电池4粒', '板', '4粒', '盒', 10, 7.2),
+    ('007-', '得力美工刀大号', '把', '大号', '盒', 12, 3.8),
+    ('007-', '东成电钻10mm', '台', '10mm', None, 0, 168.0),
+    ('007-', '3M透明胶带48mm', '卷', '48mm', '箱', 72, 4.5),
+    ('008-', '得力便利贴76x76', '本', '100张', '盒', 12, 2.9),
+    ('008-', '晨光荧光笔6色', '套', '6色', '盒', 12, 9.9),
+    ('008-', '齐心档案盒A4', '个', 'A4', '箱', 60, 5.2),
+    ('008-', '得力打印机墨粉盒', '个', '通用', '箱', 10, 88.0),
+    ('008-', '齐心装订机', '台', '手动', None, 0, 265.0),
+    ('008-', '晨光水彩笔24色', '盒', '24色', '箱', 40, 16.0),
+]
+
+
+def build_goods():
+    goods, units, barcodes, modules = [], [], [], []
+    serial_no = [0]
+
+    def code(n):
+        return 'HP%03d' % n
+
+    def barcode():
+        serial_no[0] += 1
+        return ean13('6923456' + '%05d' % serial_no[0])
+
+    def add(cat, name, unit, spec, pack, rate, buy, **extra):
+        n = len(goods) + 1
+        hp = code(n)
+        hguid = gid('Hpdan', hp)
+        sale = r2(buy * 1.35 + 0.4)
+        base_bar = barcode()
+        g = dict(Hpbh=hp, Hpmc=name, py=py(name), LbType_Hp=cat, HpUnit=unit, UnitBarcode=base_bar, Ggxh=spec,
+                 UnitPack='', BarcodeType=9, D_JH=buy, Cost_Price=buy, D_SJ0=sale, D_SJ1=r2(sale * 0.95),
+                 D_SJ2=r2(sale * 0.9), D_SJ3=r2(sale * 0.85), D_SJ4=r2(buy * 1.1), D_SJ5=r2(buy * 1.05),
+                 D_SJMember=r2(sale * 0.92), D_CXDJ=r2(sale * 0.88), D_SJDN=r2(buy * 1.05), D_SJUP=r2(sale * 1.2),
+                 KCXX=0, KCSX=0, GysMaster='', HpCalcTypeBase=0, StopUse=0, IsGift=0, IsSil=0, IsScpc=0, BzDays=0,
+                 ColorGroup='', SizeGroup='', HpBrandName='', HpYear='', BZ_Hpdan='', IdenGuid=hguid, AssessorBh='SYSTEM', TimeInsert='2026-01-05 09:00:00')
+        g.update(extra)
+        goods.append(g)
+        price_cols = ['D_JH', 'D_SJ0', 'D_SJ1', 'D_SJ2', 'D_SJ3', 'D_SJ4', 'D_SJ5', 'D_SJMember', 'D_CXDJ', 'D_SJDN',
+                      'D_SJUP']
+        u = dict(HPIdenGuid=hguid, UnitName=unit, UnitRate=1, UnitBasic=1, UnitStaple=0, UnitBarcode=base_bar,
+                 IdenGuid=gid('HpdanUnit', hp, unit))
+        u.update({c: g[c] for c in price_cols})
+        units.append(u)
+        barcodes.append(dict(HPIdenGuid=hguid, Hpbh=hp, Hpmc=name, HpUnitName=unit, Ggxh=spec, Barcode=base_bar,
+                             IdenGuid=u['IdenGuid']))
+        if pack:
+            g['UnitPack'] = pack + '*' + unit
+            g['Ggxh'] = '1*%d' % rate
+            pb = barcode()
+            pu = dict(HPIdenGuid=hguid, UnitName=pack, UnitRate=rate, UnitBasic=0, UnitStaple=1, UnitBarcode=pb,
+                      IdenGuid=gid('HpdanUnit', hp, pack))
+            pu.update({c: r2(g[c] * rate * 0.98) for c in price_cols})
+            units.append(pu)
+            barcodes.append(dict(HPIdenGuid=hguid, Hpbh=hp, Hpmc=name, HpUnitName=pack, Ggxh=g['Ggxh'], Barcode=pb,
+                                 IdenGuid=pu['IdenGuid']))
+        return g
+
+    for cat, name, unit, spec, pack, rate, buy in PLAIN:
+        add(cat, name, unit, spec, pack, rate, buy)
+    for cat, name, unit, spec, pack, rate, buy, days in BATCH:
+        add(cat, name, unit, spec, pack, rate, buy, IsScpc=1, BzDays=days)
+    color_groups = {c[0]: c[2] for c in COLOR_GROUPS}
+    size_groups = {s[0]: s[2] for s in SIZE_GROUPS}
+    colors = dict(COLORS)
+    sizes = {s[0]: s[1] for s in SIZES}
+    for name, unit, buy, cg, sg in RAG:
+        g = add('003-', name, unit, '', None, 0, buy, BarcodeType=1, ColorGroup=cg, SizeGroup=sg, HpBrandName='西子',
+                HpYear='2026')
+        for c in color_groups[cg]:
+            for s in size_groups[sg]:
+                barcodes.append(dict(HPIdenGuid=g['IdenGuid'], Hpbh=g['Hpbh'], Hpmc=name, HpUnitName=unit, Ggxh='',
+                                     Barcode=barcode(), ColorBh=c, ColorName=colors[c], SizeBh=s, SizeName=sizes[s],
+                                     IdenGuid=gid('HpdanBarcode', g['Hpbh'], c, s)))
+    for name, unit, buy in SERIAL:
+        add('004-', name, unit, '', None, 0, buy, IsSil=1)
+    for name, unit, members in PACKAGES:
+        mem = [(goods[i], q) for i, q in members]
+        buy = r2(sum(m['D_JH'] * q for m, q in mem))
+        g = add('005-', name, unit, '', None, 0, buy, HpCalcTypeBase=3)
+        total = sum(m['D_SJ0'] * q for m, q in mem)
+        for m, q in mem:
+            modules.append(dict(ParentGuid=g['IdenGuid'], Hpbh=m['Hpbh'], HpUnitName=m['HpUnit'], HpUnitRate=1,
+                                S_Module=q, D_JH=m['D_JH'], D_SJ0=m['D_SJ0'], J_JH=r2(m['D_JH'] * q),
+                                J_SJ0=r2(m['D_SJ0'] * q), HpModuRate=r2(m['D_SJ0'] * q / total * 100),
+                                IdenGuid=gid('HPModule', g['Hpbh'], m['Hpbh'])))
+    for cat, name, unit, spec, pack, rate, buy in EXTRA:
+        add(cat, name, unit, spec, pack, rate, buy)
+    # Some goods without stock keeping and a few stopped ones, as firms have.
+    goods[-1]['BZ_Hpdan'] = '节日促销款'
+    goods[56]['StopUse'] = 9
+    goods[57]['IsGift'] = 1
+    for g in goods[:20]:
+        g['KCXX'] = 48
+        g['KCSX'] = 2000
+    return goods, units, barcodes, modules
+
+
+GOODS, UNITS, BARCODES, MODULES = build_goods()
+BY_CODE = {g['Hpbh']: g for g in GOODS}
+
+# --- partners ---------------------------------------------------------------
+KH_TYPES = [('001-', 'O_', '批发客户'), ('002-', 'O_', '零售客户'), ('003-', 'O_', '会员'), ('001-001-', '001-', '超市'),
+            ('001-002-', '001-', '便利店'), ('001-003-', '001-', '企事业单位')]
+CUSTOMERS = [
+    ('K001', '杭州联华超市有限公司', '001-001-', '周经理', '0571-87012345', '杭州市拱墅区莫干山路100号'),
+    ('K002', '浙江物美超市西湖店', '001-001-', '钱主管', '0571-86523311', '杭州市西湖区文三路259号'),
+    ('K003', '世纪联华滨江店', '001-001-', '孙店长', '0571-87789900', '杭州市滨江区江南大道588号'),
+    ('K004', '好又多便利店(城西店)', '001-002-', '吴老板', '13805712345', '杭州市西湖区古墩路12号'),
+    ('K005', '十足便利店文一路店', '001-002-', '郑店长', '13906541122', '杭州市西湖区文一路77号'),
+    ('K006', '快客便利店', '001-002-', '王女士', '13757123456', '杭州市上城区解放路23号'),
+    ('K007', '杭州市第一人民医院后勤处', '001-003-', '冯科长', '0571-56005600', '杭州市上城区浣纱路261号'),
+    ('K008', '浙江大学玉泉校区后勤', '001-003-', '陈老师', '0571-87951111', '杭州市西湖区浙大路38号'),
+    ('K009', '阿里巴巴园区行政部', '001-003-', '褚经理', '0571-85022088', '杭州市余杭区文一西路969号'),
+    ('K010', '萧山农贸批发部', '001-', '卫老板', '13588776655', '杭州市萧山区市心路301号'),
+    ('K011', '余杭百货批发中心', '001-', '蒋总', '13656789012', '杭州市余杭区临平大道88号'),
+    ('K012', '绍兴华联商厦', '001-001-', '沈经理', '0575-85123456', '绍兴市越城区解放北路1号'),
+    ('K013', '嘉兴乐购超市', '001-001-', '韩主管', '0573-82076543', '嘉兴市南湖区中山东路66号'),
+    ('K014', '湖州百大便利', '001-002-', '杨店长', '13967231234', '湖州市吴兴区人民路45号'),
+    ('K015', '宁波三江购物', '001-001-', '朱经理', '0574-87334567', '宁波市海曙区中山西路138号'),
+    ('K016', '义乌小商品城商户李氏', '001-', '李先生', '13735791234', '义乌市福田路105号'),
+    ('K017', '温州家乐福', '001-001-', '秦主管', '0577-88012345', '温州市鹿城区车站大道2号'),
+    ('K018', '金华万达便利', '001-002-', '许店长', '13857912345', '金华市婺城区李渔路1066号'),
+    ('K019', '杭州电子科技大学食堂', '001-003-', '何师傅', '0571-86915000', '杭州市钱塘区白杨街道2号大街'),
+    ('K020', '西湖区机关事务管理中心', '001-003-', '吕科长', '0571-87976000', '杭州市西湖区保俶路98号'),
+    ('K021', '临安山核桃土特产店', '002-', '施老板', '13505718888', '杭州市临安区钱王街36号'),
+    ('K022', '散客零售', '002-', '', '', ''),
+]
+MEMBERS = [('V0001', '张小雨', '金卡', '13800001111', '女'), ('V0002', '李明', '银卡', '13800002222', '男'),
+           ('V0003', '王丽', '普通卡', '13800003333', '女'), ('V0004', '赵强', '金卡', '13800004444', '男'),
+           ('V0005', '刘洋', '普通卡', '13800005555', '男'), ('V0006', '陈佳', '银卡', '13800006666', '女'),
+           ('V0007', '周婷', '普通卡', '13800007777', '女'), ('V0008', '吴昊', '银卡', '13800008888', '男')]
+CARD_TYPES = [('普通卡', 0, 98, 0), ('银卡', 0, 95, 0), ('金卡', 1, 90, 1)]
+GYS_TYPES = [('001-', 'O_', '食品供应商'), ('002-', 'O_', '日化供应商'), ('003-', 'O_', '服装鞋帽厂家'),
+             ('004-', 'O_', '电器数码代理'), ('005-', 'O_', '其它供应商')]
+SUPPLIERS = [
+    ('G001', '杭州娃哈哈食品销售有限公司', '001-', '郑经理', '0571-86032866', '杭州市上城区清泰街160号'),
+    ('G002', '康师傅饮品浙江分公司', '001-', '黄主管', '0571-88765432', '杭州市钱塘区12号大街'),
+    ('G003', '浙江伊利乳业经销部', '001-', '林经理', '0571-85432198', '杭州市拱墅区湖墅南路'),
+    ('G004', '益海嘉里粮油杭州经销处', '001-', '高经理', '0571-89012345', '杭州市余杭区星桥街道'),
+    ('G005', '宝洁日化华东代理', '002-', '罗经理', '021-62341234', '上海市静安区南京西路1266号'),
+    ('G006', '纳爱斯日化浙江经销', '002-', '梁主管', '0573-84123456', '嘉兴市秀洲区洪兴西路'),
+    ('G007', '杭州西子服饰厂', '003-', '宋厂长', '0571-86543210', '杭州市临平区乔司街道'),
+    ('G008', '温州鹿城鞋业有限公司', '003-', '唐经理', '0577-86789012', '温州市鹿城区双屿鞋都'),
+    ('G009', '浙江数码通讯器材有限公司', '004-', '韩经理', '0571-87239876', '杭州市滨江区长河路'),
+    ('G010', '苏宁电器批发杭州公司', '004-', '冯经理', '0571-85178888', '杭州市上城区延安路'),
+    ('G011', '得力文具浙江总代理', '005-', '董经理', '0574-63112233', '宁波市宁海县得力工业园'),
+    ('G012', '杭州五金机电市场张记', '005-', '张老板', '13957112345', '杭州市上城区机场路'),
+    ('G013', '汤臣倍健浙江经销商', '001-', '萧经理', '0571-86601234', '杭州市西湖区天目山路'),
+    ('G014', '苏泊尔厨具杭州销售公司', '002-', '曹经理', '0571-86987654', '杭州市滨江区江晖路'),
+    ('G015', '杭州顺达物流有限公司', '005-', '邓调度', '0571-86112211', '杭州市萧山区萧山经济开发区'),
+]
+SUPPLIER_OF_CAT = {'001': 'G001', '002': 'G005', '003': 'G007', '004': 'G009', '005': 'G001', '006': 'G013',
+                   '007': 'G012', '008': 'G011'}
+for g in GOODS:
+    g['GysMaster'] = SUPPLIER_OF_CAT[g['LbType_Hp'][:3]]
+
+
+# --- bills ----------------------------------------------------------------
+class Bills:
+    def __init__(self):
+        self.tables = {}
+
+    def rows(self, table):
+        return self.tables.setdefault(table, [])
+
+
+BILLS = Bills()
+NUMBERS = {}
+
+
+def bill_no(prefix, date):
+    day = date[:10].replace('-', '')
+    NUMBERS[(prefix, day)] = NUMBERS.get((prefix, day), 0) + 1
+    return '%s%s%04d' % (prefix, day, NUMBERS[(prefix, day)])
+
+
+def unit_of(g, unit):
+    for u in UNITS:
+        if u['HPIdenGuid'] == g['IdenGuid'] and u['UnitName'] == unit:
+            return u
+    raise KeyError(unit)
+
+
+def stock_bill(alias, prefix, date, header, lines, price_col='D_SJ0', posted=True, audited=False, who='Y002'):
+    """lines: (Hpbh, unit, qty in unit, extra line fields, colour/size rows [(c, s, qty)], serials [..])"""
+    guid = gid(alias, prefix, date, len(BILLS.rows(alias)))
+    no = bill_no(prefix, date)
+    h = dict(BillNo=no, NDate=date, zdrbh='SYSTEM', zdrmc='系统管理员', Ywbh=who, Ckbh='CK01', ISOK=int(posted),
+             IsAuditing=int(audited), AssessorBh='SYSTEM' if audited else '',
+             AuditingTime=date if audited else '1900-01-01', TaxType=0, TaxRate=0, IdenGuid=guid, UserInsert='SYSTEM',
+             TimeInsert=date, TimeUpdate=date)
+    h.update(header)
+    tot = dict(S_SLSUM=0.0, J_JESUM=0.0, J_JEZKSUM=0.0, J_JEHSSUM=0.0)
+    for i, (hp, unit, qty, extra, rag, sil) in enumerate(lines):
+        g = BY_CODE[hp]
+        u = unit_of(g, unit)
+        price = extra.pop('price', u[price_col])
+        amount = r2(price * qty)
+        line_guid = gid(alias, guid, i)
+        line = dict(BillGuid=guid, Hpbh=hp, HpUnitName=unit, HpUnitRate=u['UnitRate'], Ckbh=h['Ckbh'],
+                    ItemBh=h.get('ItemBh', ''), NDate=date, ISOK=h['ISOK'], S_SLUnit=qty, S_SL=qty * u['UnitRate'],
+                    D_DJ=price, D_DJZK=price, D_DJTax=price, J_JE=amount, J_JEZK=amount, J_JEHS=amount,
+                    D_COST_PRICE=g['Cost_Price'] * u['UnitRate'], J_JECost=r2(g['Cost_Price'] * qty * u['UnitRate']),
+                    BarcodeType=g['BarcodeType'], IdenGuid=line_guid, TimeUpdate=date)
+        line['J_JEML'] = r2(amount - line['J_JECost'])
+        line.update(extra)
+        BILLS.rows(alias + 'Mx').append(line)
+        for c, s, q in rag:
+            BILLS.rows(alias + 'Rag').append(dict(BillGuid=guid, BillMxGuid=line_guid, Hpbh=hp, Ckbh=line['Ckbh'],
+                                                  ColorBh=c, SizeBh=s, S_SL=q, ISOK=h['ISOK'],
+                                                  IdenGuid=gid(alias, 'Rag', line_guid, c, s)))
+        for b in sil:
+            BILLS.rows(alias + 'Sil').append(dict(BillGuid=guid, BillMxGuid=line_guid, Hpbh=hp, Ckbh=line['Ckbh'],
+                                                  Barcode1=b, S_SL=1, ISOK=h['ISOK'],
+                                                  IdenGuid=gid(alias, 'Sil', line_guid, b)))
+        tot['S_SLSUM'] += line['S_SL']
+        tot['J_JESUM'] += amount
+        tot['J_JEZKSUM'] += amount
+        tot['J_JEHSSUM'] += amount
+    h.update({k: r2(v) for k, v in tot.items()})
+    BILLS.rows(alias).append(h)
+    return h
+
+
+def money_bill(alias, prefix, date, header, lines=()):
+    guid = gid(alias, prefix, date, len(BILLS.rows(alias)))
+    h = dict(BillNo=bill_no(prefix, date), NDate=date, zdrbh='SYSTEM', zdrmc='系统管理员', Ywbh='Y007', Ckbh='CK01',
+             ISOK=1, IdenGuid=guid, UserInsert='SYSTEM', TimeInsert=date, TimeUpdate=date)
+    h.update(header)
+    for i, extra in enumerate(lines):
+        line = dict(BillGuid=guid, NDate=date, ISOK=1, IdenGuid=gid(alias, guid, i))
+        line.update(extra)
+        BILLS.rows(alias + 'Mx').append(line)
+    BILLS.rows(alias).append(h)
+    return h
+
+
+def build_bills():
+    # Purchases first: an order, its receipt, a return.
+    jo = stock_bill('JHOrder', 'CD', '2026-11-02 10:00:00', dict(ItemBh='G001', PriceTypeJH=21, EndDate='2026-11-20'),
+                    [('HP001', '箱', 50, {}, [], []), ('HP005', '箱', 30, {}, [], []), ('HP010', '箱', 20, {}, [], [])],
+                    price_col='D_JH', who='Y005')
+    order_lines = [l for l in BILLS.rows('JHOrderMx') if l['BillGuid'] == jo['IdenGuid']]
+    for l in order_lines:
+        l['S_JHNotSL'] = l['S_SL']
+        l['S_JHNotSLUnit'] = l['S_SLUnit']
+    jh = stock_bill('JH', 'JH', '2026-11-05 09:30:00', dict(ItemBh='G001', PriceTypeJH=21),
+                    [(l['Hpbh'], l['HpUnitName'], l['S_SLUnit'] - (10 if i == 0 else 0),
+                      dict(JHOrderID=l['IdenGuid'], JHOrderNo=jo['BillNo']), [], [])
+                     for i, l in enumerate(order_lines)], price_col='D_JH', who='Y005')
+    stock_bill('JH', 'JH', '2026-11-08 14:00:00', dict(ItemBh='G007', BZ_jh='秋冬款到货'),
+               [('HP089', '件', 30, {}, [('01', 'M', 10), ('02', 'L', 10), ('05', 'XL', 10)], []),
+                ('HP095', '双', 10, {}, [('01', '40', 5), ('01', '41', 5)], [])], price_col='D_JH', who='Y005')
+    stock_bill('JH', 'JH', '2026-11-09 15:00:00', dict(ItemBh='G009'),
+               [('HP099', '台', 3, {}, [], ['SN869001230045', 'SN869001230046', 'SN869001230047'])],
+               price_col='D_JH', who='Y005')
+    stock_bill('JH', 'JH', '2026-12-10 11:00:00', dict(ItemBh='G013'),
+               [('HP081', '罐', 12, dict(Scpc='B20261201', SCDate='2026-12-01', BZDate='2028-12-01'), [], [])],
+               price_col='D_JH', posted=False, who='Y005')
+    jl = [l for l in BILLS.rows('JHMx') if l['BillGuid'] == jh['IdenGuid']]
+    stock_bill('JHTH', 'JT', '2026-11-12 10:00:00', dict(ItemBh='G001', NoType=2, BZ_jhth='包装破损退货'),
+               [(jl[1]['Hpbh'], '箱', 2, dict(LinkGuid=jl[1]['IdenGuid'], LinkBillNo=jh['BillNo'], NoType=2), [], [])],
+               price_col='D_JH', who='Y005')
+    # Sales: quotation, order, picking, delivery, return.
+    stock_bill('XSQuote', 'BJ', '2026-11-15 09:00:00', dict(ItemBh='K001', EndDate='2026-12-15', BZ_XsQuote='年货报价'),
+               [('HP001', '箱', 100, {}, [], []), ('HP029', '桶', 40, {}, [], []), ('HP041', '瓶', 60, {}, [], [])])
+    stock_bill('JhQuote', 'XJ', '2026-11-15 10:00:00', dict(ItemBh='G004', EndDate='2026-11-30'),
+               [('HP029', '箱', 20, {}, [], []), ('HP030', '箱', 20, {}, [], [])], price_col='D_JH', who='Y005')
+    so = stock_bill('XSOrder', 'XD', '2026-11-18 10:30:00', dict(ItemBh='K001', EndDate='2026-12-05', SaleType='02'),
+                    [('HP001', '箱', 20, {}, [], []), ('HP002', '箱', 10, {}, [], []), ('HP017', '箱', 5, {}, [], [])],
+                    price_col='D_SJ1')
+    sol = [l for l in BILLS.rows('XSOrderMx') if l['BillGuid'] == so['IdenGuid']]
+    for l in sol:
+        l['S_JHNotSL'] = l['S_SL']
+        l['S_JHNotSLUnit'] = l['S_SLUnit']
+    stock_bill('XSOrder', 'XD', '2026-12-08 16:00:00', dict(ItemBh='K012', EndDate='2026-12-20', SaleType='02'),
+               [('HP041', '箱', 5, {}, [], []), ('HP043', '箱', 3, {}, [], [])], price_col='D_SJ1', who='Y003')
+    for l in [l for l in BILLS.rows('XSOrderMx') if l['BillGuid'] != so['IdenGuid']]:
+        l['S_JHNotSL'] = l['S_SL']
+        l['S_JHNotSLUnit'] = l['S_SLUnit']
+    stock_bill('XSPick', 'BH', '2026-11-19 09:00:00', dict(ItemBh='K001', EndDate='2026-11-22'),
+               [(sol[2]['Hpbh'], '箱', 5, dict(LinkOrderGuid=sol[2]['IdenGuid'], LinkOrderNo=so['BillNo'],
+                                              S_JHNotSL=5 * sol[2]['HpUnitRate'], S_JHNotSLUnit=5), [], [])],
+               price_col='D_SJ1')
+    xs = stock_bill('XS', 'XS', '2026-11-20 11:00:00',
+                    dict(ItemBh='K001', SaleType='02', Fkfs='银行卡', AccName='工商银行基本户', BillState=3,
+                         IsAuditing=1, AssessorBh='SYSTEM', AuditingTime='2026-11-20 17:00:00'),
+                    [(l['Hpbh'], l['HpUnitName'], l['S_SLUnit'] - (5 if i == 0 else 0),
+                      dict(JHOrderID=l['IdenGuid'], JHOrderNo=so['BillNo']), [], []) for i, l in enumerate(sol[:2])],
+                    price_col='D_SJ1')
+    stock_bill('XS', 'XS', '2026-11-25 15:20:00', dict(ItemBh='V0001', SaleType='01', Ckbh='CK01'),
+               [('HP089', '件', 2, {}, [('01', 'M', 1), ('05', 'XL', 1)], []),
+                ('HP099', '台', 1, {}, [], ['SN869001230045'])])
+    cash = stock_bill('XS', 'XS', '2026-12-01 10:10:00', dict(ItemBh='K004', SaleType='01', Fkfs='现金', AccName='现金'),
+                      [('HP017', '袋', 12, {}, [], []), ('HP018', '盒', 6, {}, [], []), ('HP025', '袋', 24, {}, [], [])],
+                      who='Y004')
+    cash['J_FkJEPay'] = cash['J_JEHSSUM']
+    cash['J_JEFK'] = cash['J_JEHSSUM']
+    stock_bill('XS', 'XS', '2026-12-12 09:40:00', dict(ItemBh='K009', SaleType='02', BZ_XS='行政部办公用品'),
+               [('HP071', '盒', 5, {}, [], []), ('HP073', '箱', 2, {}, [], [])], price_col='D_SJ2', posted=False, who='Y003')
+    xl = [l for l in BILLS.rows('XSMx') if l['BillGuid'] == xs['IdenGuid']]
+    stock_bill('XSTH', 'XT', '2026-11-26 10:00:00', dict(ItemBh='K001', NoType=2, BZ_XSth='临期退货'),
+               [(xl[1]['Hpbh'], '箱', 1, dict(JHGuid=xl[1]['IdenGuid'], JHNO=xs['BillNo'], NoType=2), [], [])],
+               price_col='D_SJ1')
+    # A transfer to the shop.
+    stock_bill('ZC', 'DB', '2026-11-28 08:30:00', dict(Ckbh='CK01', Ckbhto='CK03', BZ_ZC='门市补货'),
+               [('HP001', '箱', 5, dict(Ckbhto='CK03'), [], []), ('HP017', '箱', 2, dict(Ckbhto='CK03'), [], []),
+                ('HP041', '瓶', 12, dict(Ckbhto='CK03'), [], [])], price_col='D_JH', who='Y006')
+    # Money: a receipt against the delivery, a payment against the receipt,
+    # other income and expense, a transfer between accounts, adjustments.
+    money_bill('XSSK', 'SK', '2026-11-30 16:00:00',
+               dict(ItemBh='K001', Fkfs='银行卡', AccName='工商银行基本户', NoType=0, J_FkJEPay=1000, J_FkJEPaySum=1000,
+                    J_FkJEPaySum2=1000, J_FkJESUM=1000, BZ_XSSK='11月货款'),
+               [dict(JHNO=xs['BillNo'], JHNOID=xs['IdenGuid'], LinkNDate=xs['NDate'], J_JEHSSUM=xs['J_JEHSSUM'],
+                     J_FKJE=1000, NoType=0, ItemBh='K001')])
+    money_bill('JHFK', 'FK', '2026-11-30 16:30:00',
+               dict(ItemBh='G001', Fkfs='银行卡', AccName='工商银行基本户', NoType=0, J_FkJEPay=500, J_FkJEPaySum=500,
+                    J_FkJEPaySum2=500, J_FkJESUM=500, BZ_JHFK='预付部分货款'),
+               [dict(JHNO=jh['BillNo'], JHNOID=jh['IdenGuid'], LinkNDate=jh['NDate'], J_JEHSSUM=jh['J_JEHSSUM'],
+                     J_FKJE=500, NoType=0, ItemBh='G001')])
+    money_bill('EarnOther', 'QT', '2026-12-02 10:00:00', dict(Fkfs='现金', AccName='现金', J_JESUM=300,
+                                                              bz_EarnOther='纸箱废品回收'),
+               [dict(ItemName='废品收入', J_JE=300)])
+    money_bill('PayOther', 'ZC', '2026-12-03 10:00:00', dict(Fkfs='银行卡', AccName='工商银行基本户', J_JESUM=4600,
+                                                             bz_PayOther='12月房租水电'),
+               [dict(ItemName='房租', J_JE=4000), dict(ItemName='水电费', J_JE=600)])
+    money_bill('MoveMoney', 'ZH', '2026-12-04 09:00:00', dict(AccName='现金', accnameto='工商银行基本户', j_jefk=2000,
+                                                              BZ_MoveMoney='现金存行'))
+    money_bill('XSAdj', 'YS', '2026-12-05 11:00:00', dict(ItemBh='K010', J_JESUM=-50, J_JEWF=-50, bz_XSADJ='尾差调整'),
+               [dict(ItemName='尾差', J_JE=-50, ItemBh='K010')])
+    money_bill('JHAdj', 'YF', '2026-12-05 11:30:00', dict(ItemBh='G012', J_JESUM=120, J_JEWF=120, bz_jhadj='运费补差'),
+               [dict(ItemName='运费', J_JE=120, ItemBh='G012')])
+
+
+build_bills()
+
+NULLABLE = {'EndDate', 'Enddate', 'SCDate', 'BZDate', 'FkDay', 'TimeVoid', 'ShipTime', 'DeliverTime',
+            'LinkNDate', 'RootGuid', 'LastGuid', 'LinkGuid'}
+
+BILL_KINDS = [
+    # BillName, BillNaID, table, prefix, Chinese, English, French
+    ('BillJH', 1, 'JH', 'JH', '采购入库单', 'Purchase receipt', 'Réception d\'achat'),
+    ('BillJHTH', 2, 'JHTH', 'JT', '采购退货单', 'Purchase return', 'Retour d\'achat'),
+    ('BillXS', 3, 'XS', 'XS', '销售出货单', 'Sales delivery', 'Livraison'),
+    ('BillXSTH', 4, 'XSTH', 'XT', '销售退货单', 'Sales return', 'Retour de vente'),
+    ('BillEarnOther', 5, 'EarnOther', 'QT', '其它收入单', 'Other income', 'Autres recettes'),
+    ('BillPOSPS', 6, 'POSPS', 'PS', 'POS小票', 'POS receipt', 'Ticket de caisse'),
+    ('BillPsPromotion', 7, 'PsPromotion', 'CX', '会员时段促销单', 'Member promotion', 'Promotion membres'),
+    ('BillPeWage', 8, 'PeWage', 'GZ', '工资单', 'Wage sheet', 'Fiche de paie'),
+    ('BillXSOrder', 9, 'XSOrder', 'XD', '销售订单', 'Sales order', 'Commande client'),
+    ('BillXsQuote', 10, 'XSQuote', 'BJ', '销售报价单', 'Sales quotation', 'Devis'),
+    ('BillJHQuote', 11, 'JhQuote', 'XJ', '采购询价单', 'Purchase inquiry', 'Demande de prix'),
+    ('BillXSPick', 12, 'XSPick', 'BH', '销售备货单', 'Picking list', 'Préparation'),
+    ('BillJHOrder', 13, 'JHOrder', 'CD', '采购订单', 'Purchase order', 'Commande fournisseur'),
+    ('BillZC', 14, 'ZC', 'DB', '仓库调拨单', 'Warehouse transfer', 'Transfert'),
+    ('BillXsPay', 15, 'XSSK', 'SK', '销售收款单', 'Customer receipt', 'Encaissement'),
+    ('BillJHPay', 16, 'JHFK', 'FK', '采购付款单', 'Supplier payment', 'Paiement fournisseur'),
+    ('BillPayOther', 17, 'PayOther', 'ZC', '其它支出单', 'Other expense', 'Autres dépenses'),
+    ('BillMoveMoney', 18, 'MoveMoney', 'ZH', '资金转帐单', 'Money transfer', 'Virement'),
+    ('BillAcBorrowPay', 19, 'AcBorrowPay', 'JK', '内部借款单', 'Internal loan', 'Prêt interne'),
+    ('BillXSAdj', 20, 'XSAdj', 'YS', '应收调帐单', 'Receivable adjustment', 'Ajustement client'),
+    ('BillJHAdj', 21, 'JHAdj', 'YF', '应付调帐单', 'Payable adjustment', 'Ajustement fournisseur'),
+    ('BillWasteBook', 22, 'WasteBook', 'WL', '客户往来帐', 'Customer running account', 'Compte client'),
+    ('BillWasteBookGys', 23, 'WasteBookGys', 'WG', '供应商往来帐', 'Supplier running account', 'Compte fournisseur'),
+]
+
+
+def main():
+    write('No_BillID', 'Bill kinds: the number prefix (BillNoLeft2) and the header table of every document form.',
+          ['BillName', 'BillNaID', 'BillTable', 'BillNoLeft2', 'BZTXT', 'BZTXT1033', 'BZTXT1036'],
+          [dict(BillName=k[0], BillNaID=k[1], BillTable=k[2], BillNoLeft2=k[3], BZTXT=k[4], BZTXT1033=k[5],
+                BZTXT1036=k[6]) for k in BILL_KINDS])
+    write('CkType', 'Organisation units: three warehouses of the head office and the Ningbo branch.',
+          ['Key_', 'Text', 'Parent', 'CkType', 'DefaID', 'DefaPOSID', 'BillNoType'], WAREHOUSES)
+    write('Item_Dept', 'Departments (tree keys: each level\'s code followed by "-").', ['Key_', 'Text', 'Parent'],
+          [dict(Key_=k, Text=t, Parent=(k[:-4] if k.count('-') > 1 else 'O_')) for k, t in DEPTS])
+    write('RydanMx', 'Staff; IsSales marks salespeople.', ['Rybh', 'Rymc', 'Dept', 'IsSales'],
+          [dict(Rybh=a, Rymc=b, Dept=c, IsSales=d) for a, b, c, d in STAFF])
+    write('Item_Account', 'Settlement accounts; AccType below 10 are money accounts.', ['ItemBh', 'ItemName', 'AccType'],
+          [dict(ItemBh=a, ItemName=b, AccType=c) for a, b, c in ACCOUNTS])
+    write('Item_Color', 'Colours.', ['ColorBh', 'ColorName'], [dict(ColorBh=a, ColorName=b) for a, b in COLORS])
+    write('Item_Size', 'Sizes.', ['SizeBh', 'SizeName', 'SizeOrder'],
+          [dict(SizeBh=a, SizeName=b, SizeOrder=c) for a, b, c in SIZES])
+    write('Item_ColorGroup', 'Colour groups of colour/size goods.', ['GroupBh', 'GroupName'],
+          [dict(GroupBh=a, GroupName=b) for a, b, _ in COLOR_GROUPS])
+    write('Item_ColorGroupMx', 'Colours of each group.', ['GroupBh', 'ColorBh', 'ColorOrder'],
+          [dict(GroupBh=g, ColorBh=c, ColorOrder=i + 1) for g, _, cs in COLOR_GROUPS for i, c in enumerate(cs)])
+    write('Item_SizeGroup', 'Size groups of colour/size goods.', ['GroupBh', 'GroupName'],
+          [dict(GroupBh=a, GroupName=b) for a, b, _ in SIZE_GROUPS])
+    write('Item_SizeGroupMx', 'Sizes of each group.', ['GroupBh', 'SizeBh', 'SizeOrder'],
+          [dict(GroupBh=g, SizeBh=s, SizeOrder=i + 1) for g, _, ss in SIZE_GROUPS for i, s in enumerate(ss)])
+    write('HpType', 'Goods categories.', ['Key_', 'Parent', 'Text'],
+          [dict(Key_=a, Parent=b, Text=c) for a, b, c in CATEGORIES])
+    goods_cols = ['Hpbh', 'Hpmc', 'py', 'LbType_Hp', 'HpCalcTypeBase', 'HpUnit', 'UnitBarcode', 'UnitPack', 'Ggxh',
+                  'BarcodeType', 'ColorGroup', 'SizeGroup', 'StopUse', 'IsGift', 'IsSil', 'IsScpc', 'BzDays',
+                  'GysMaster', 'HpBrandName', 'HpYear', 'KCXX', 'KCSX', 'D_JH', 'Cost_Price', 'D_SJ0', 'D_SJ1', 'D_SJ2',
+                  'D_SJ3', 'D_SJ4', 'D_SJ5', 'D_SJMember', 'D_CXDJ', 'D_SJDN', 'D_SJUP', 'AssessorBh', 'BZ_Hpdan',
+                  'TimeInsert', 'IdenGuid']
+    write('Hpdan', 'Goods of the demo firm: ordinary, batch (IsScpc), colour/size (BarcodeType 1), serial (IsSil)\n'
+          'and package goods (HpCalcTypeBase 3). Barcodes are EAN-13 with their check digit.',
+          goods_cols, [dict({'HpCalcTypeBase': 0, 'StopUse': 0, 'IsGift': 0, 'IsSil': 0, 'IsScpc': 0, 'BzDays': 0,
+                             'ColorGroup': '', 'SizeGroup': '', 'HpBrandName': '', 'HpYear': '', 'BZ_Hpdan': ''}, **g)
+                       for g in GOODS])
+    write('HpdanUnit', 'Units of the goods: the base unit (rate 1) and the common packing unit.',
+          ['HPIdenGuid', 'UnitName', 'UnitRate', 'UnitBasic', 'UnitStaple', 'UnitBarcode', 'D_JH', 'D_SJ0', 'D_SJ1',
+           'D_SJ2', 'D_SJ3', 'D_SJ4', 'D_SJ5', 'D_SJMember', 'D_CXDJ', 'D_SJDN', 'D_SJUP', 'IdenGuid'], UNITS)
+    write('HpdanBarcode', 'Barcodes: each unit\'s own and one per colour and size of colour/size goods.',
+          ['HPIdenGuid', 'Hpbh', 'Hpmc', 'HpUnitName', 'Ggxh', 'Barcode', 'ColorBh', 'ColorName', 'SizeBh', 'SizeName',
+           'IdenGuid'], [dict({'ColorBh': '', 'ColorName': '', 'SizeBh': '', 'SizeName': ''}, **b) for b in BARCODES])
+    write('HPModule', 'Members of the package goods.',
+          ['ParentGuid', 'Hpbh', 'HpUnitName', 'HpUnitRate', 'S_Module', 'D_JH', 'D_SJ0', 'J_JH', 'J_SJ0', 'HpModuRate',
+           'IdenGuid'], MODULES)
+    # Opening stock: every goods kept in stock in the main warehouse, some in
+    # the shop; batch goods in two batches, serial goods with their numbers.
+    qc, sils = [], []
+    for i, g in enumerate(GOODS):
+        if g['HpCalcTypeBase'] == 3:
+            continue
+        rate = 24 if g['UnitPack'] else 1
+        qty = float(rnd.choice([5, 8, 10, 20]) * rate) if not g['IsSil'] else 5.0
+        if g['BarcodeType'] < 9:
+            qty = 60.0
+        if g['IsScpc']:
+            for b, made in (('B20260601', '2026-06-01'), ('B20261001', '2026-10-01')):
+                qc.append(dict(Ckbh='CK01', Hpbh=g['Hpbh'], HpUnitName=g['HpUnit'], Scpc=b, SCDate=made,
+                               BzDays=g['BzDays'], S_KCQC=qty / 2, D_DJ=g['Cost_Price'],
+                               J_JE=r2(qty / 2 * g['Cost_Price']), IdenGuid=gid('InventoryQc', g['Hpbh'], b)))
+            continue
+        qc.append(dict(Ckbh='CK01', Hpbh=g['Hpbh'], HpUnitName=g['HpUnit'], Scpc='', S_KCQC=qty, D_DJ=g['Cost_Price'],
+                       J_JE=r2(qty * g['Cost_Price']), IdenGuid=gid('InventoryQc', g['Hpbh'])))
+        if i % 4 == 0 and not g['IsSil'] and g['BarcodeType'] == 9:
+            q2 = float(rate * 2)
+            qc.append(dict(Ckbh='CK03', Hpbh=g['Hpbh'], HpUnitName=g['HpUnit'], Scpc='', S_KCQC=q2,
+                           D_DJ=g['Cost_Price'], J_JE=r2(q2 * g['Cost_Price']), IdenGuid=gid('InventoryQc3', g['Hpbh'])))
+        if g['IsSil']:
+            for n in range(5):
+                sils.append(dict(Ckbh='CK01', Hpbh=g['Hpbh'], Barcode1='SN%s%04d' % (g['Hpbh'][2:], n + 1), S_SL=1,
+                                 InvState=0, IdenGuid=gid('InvenSil', g['Hpbh'], n)))
+    write('InventoryQc', 'Opening stock (base units) at cost.',
+          ['Ckbh', 'Hpbh', 'HpUnitName', 'Scpc', 'SCDate', 'BzDays', 'S_KCQC', 'D_DJ', 'J_JE', 'IdenGuid'],
+          [dict({'SCDate': None, 'BzDays': 0}, **r) for r in qc])
+    rag = []
+    for g in GOODS:
+        if g['BarcodeType'] < 9:
+            cells = [(b['ColorBh'], b['SizeBh']) for b in BARCODES if b['Hpbh'] == g['Hpbh'] and b.get('ColorBh')]
+            per = 60 // len(cells)
+            left = 60 - per * len(cells)
+            for j, (c, s) in enumerate(cells):
+                rag.append(dict(Ckbh='CK01', Hpbh=g['Hpbh'], ColorBh=c, SizeBh=s, S_KCSL=per + (left if j == 0 else 0)))
+    write('InventoryRag', 'Opening stock of the colour/size goods per colour and size.',
+          ['Ckbh', 'Hpbh', 'ColorBh', 'SizeBh', 'S_KCSL'], rag)
+    write('InvenSil', 'Serial numbers in stock.', ['Ckbh', 'Hpbh', 'Barcode1', 'S_SL', 'InvState', 'IdenGuid'], sils)
+    write('HpPrice', 'Stock limits of the shop.', ['Ckbh', 'Hpbh', 'HpUnitName', 'CKSX', 'CKXX'],
+          [dict(Ckbh='CK03', Hpbh=g['Hpbh'], HpUnitName=g['HpUnit'], CKSX=200, CKXX=24) for g in GOODS[:12]])
+    write('KhType', 'Customer categories.', ['Key_', 'Parent', 'Text'],
+          [dict(Key_=a, Parent=b, Text=c) for a, b, c in KH_TYPES])
+    write('KhVipCardType', 'Member card types.', ['Itembh', 'DiscountType', 'DisCount', 'IsUseJf', 'JfJeWhen',
+                                                 'JfAddStep', 'DefaID'],
+          [dict(Itembh=a, DiscountType=b, DisCount=c, IsUseJf=1, JfJeWhen=10, JfAddStep=1, DefaID=int(a == '普通卡'))
+           for a, b, c, _ in CARD_TYPES])
+    kh = []
+    for i, (code, name, cat, lxr, tel, addr) in enumerate(CUSTOMERS):
+        kh.append(dict(ItemBh=code, Itemmc=name, py=py(name), ItemType=5 if cat.startswith('001') else 6,
+                       LbType_Kh=cat, Lxr=lxr, Tel=tel, Address=addr, Deywbh=STAFF[1 + i % 3][0],
+                       PriceTypeXS=1 if cat.startswith('001') else 0, J_XYED=50000 if cat.startswith('001') else 0,
+                       CheckOutDay=30 if cat.startswith('001') else 0, IdenGuid=gid('Khdan', code)))
+    for code, name, card, sj, sex in MEMBERS:
+        kh.append(dict(ItemBh=code, Itemmc=name, py=py(name), ItemType=8, LbType_Kh='003-', SJ=sj, Gender=sex,
+                       VIPType=card, KhVipCardType=card, VIPBegin='2026-01-01', VIPEnd='2028-12-31',
+                       VIPOut='2026-01-01', Ckbh='CK03', PriceTypeXS=11, J_VIPQC=550 if card == '金卡' else 210,
+                       J_VIPJE=550 if card == '金卡' else 210, JFQC=100, JFSum=100, IdenGuid=gid('Khdan', code)))
+    kh.append(dict(ItemBh='Pos8866', Itemmc='零售散客', py='LSSK', ItemType=11, LbType_Kh='002-', PriceTypeXS=0,
+                   IdenGuid=gid('Khdan', 'Pos8866')))
+    write('Khdan', 'Customers (ItemType 5 wholesale, 6 retail), members (8, code = card number) and the\n'
+          'walk-in customer of the point of sale.',
+          ['ItemBh', 'Itemmc', 'py', 'ItemType', 'LbType_Kh', 'Lxr', 'Tel', 'SJ', 'Address', 'Gender', 'Deywbh',
+           'PriceTypeXS', 'J_XYED', 'CheckOutDay', 'J_VIPQC', 'J_VIPJE', 'JFQC', 'JFSum', 'VIPType', 'KhVipCardType', 'VIPBegin', 'VIPEnd', 'VIPOut', 'Ckbh',
+           'IdenGuid'], [dict({'Lxr': '', 'Tel': '', 'SJ': '', 'Address': '', 'Gender': '', 'Deywbh': '',
+                               'J_XYED': 0, 'CheckOutDay': 0, 'J_VIPQC': 0, 'J_VIPJE': 0, 'JFQC': 0, 'JFSum': 0,
+                               'VIPType': '', 'KhVipCardType': '',
+                               'VIPBegin': '1900-01-01', 'VIPEnd': '1900-01-01', 'VIPOut': '1900-01-01', 'Ckbh': ''},
+                              **k) for k in kh])
+    write('KHVIPSaveGift', 'Top-up gifts.', ['J_JE', 'J_Gift'], [dict(J_JE=200, J_Gift=10), dict(J_JE=500, J_Gift=50),
+                                                                    dict(J_JE=1000, J_Gift=120)])
+    write('GysType', 'Supplier categories.', ['Key_', 'Parent', 'Text'],
+          [dict(Key_=a, Parent=b, Text=c) for a, b, c in GYS_TYPES])
+    write('Gysdan', 'Suppliers.', ['ItemBh', 'Itemmc', 'py', 'LbType_Gys', 'Lxr', 'Tel', 'Address', 'Deywbh',
+                                   'CheckOutDay', 'IdenGuid'],
+          [dict(ItemBh=a, Itemmc=b, py=py(b), LbType_Gys=c, Lxr=d, Tel=e, Address=f, Deywbh='Y005', CheckOutDay=30,
+                IdenGuid=gid('Gysdan', a)) for a, b, c, d, e, f in SUPPLIERS])
+    pk = []
+    for code in ('K001', 'K002', 'K012'):
+        for j, g in enumerate(GOODS[:12]):
+            pk.append(dict(ItemBh=code, Hpbh=g['Hpbh'], HpUnitName=g['HpUnit'], D_SJ=r2(g['D_SJ1'] * 0.97),
+                           HpbhKh='%s-%03d' % (code, j + 1), BarcodeKh='' if j else '2000000000015',
+                           NDate='2026-11-01', IdenGuid=gid('Price_Kh', code, g['Hpbh'])))
+    write('Price_Kh', 'Agreed sale prices, with the customers\' own article codes.',
+          ['ItemBh', 'Hpbh', 'HpUnitName', 'D_SJ', 'HpbhKh', 'BarcodeKh', 'NDate', 'IdenGuid'], pk)
+    write('Price_Gys', 'Agreed purchase prices.', ['ItemBh', 'Hpbh', 'HpUnitName', 'D_SJ', 'NDate', 'IdenGuid'],
+          [dict(ItemBh=g['GysMaster'], Hpbh=g['Hpbh'], HpUnitName=g['HpUnit'], D_SJ=r2(g['D_JH'] * 0.98),
+                NDate='2026-11-01', IdenGuid=gid('Price_Gys', g['Hpbh'])) for g in GOODS[:40]])
+    write('khdanQc', 'Opening receivables and an advance.', ['GysIdenGuid', 'NDate', 'NType', 'J_JE', 'J_JEHS',
+                                                             'J_JEWF', 'IdenGuid'],
+          [dict(GysIdenGuid=gid('Khdan', c), NDate='2026-01-01', NType=t, J_JE=v, J_JEHS=v, J_JEWF=v,
+                IdenGuid=gid('khdanQc', c, t)) for c, t, v in (('K001', 0, 12800.0), ('K010', 0, 3560.5),
+                                                               ('K012', 0, 8650.0), ('K007', 1, 2000.0))])
+    write('GysdanQc', 'Opening payables.', ['GysIdenGuid', 'NDate', 'NType', 'J_JE', 'J_JEHS', 'J_JEWF', 'IdenGuid'],
+          [dict(GysIdenGuid=gid('Gysdan', c), NDate='2026-01-01', NType=0, J_JE=v, J_JEHS=v, J_JEWF=v,
+                IdenGuid=gid('GysdanQc', c)) for c, v in (('G001', 15600.0), ('G005', 9800.0), ('G009', 21000.0))])
+    for table, rows in BILLS.tables.items():
+        cols = []
+        for r in rows:
+            for c in r:
+                if c not in cols:
+                    cols.append(c)
+        fill = {}
+        for c in cols:
+            sample = next((r[c] for r in rows if c in r), None)
+            fill[c] = None if c in NULLABLE else ('' if isinstance(sample, str) else 0)
+        write(table, 'Saved bills of the demo firm (posted when ISOK is set).', cols,
+              [dict(fill, **r) for r in rows])
+
+
+if __name__ == '__main__':
+    main()
