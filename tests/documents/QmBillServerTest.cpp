@@ -5,6 +5,7 @@
 #include "BillTestSupport.h"
 
 #include "core/QmApplicationFx.h"
+#include "core/QmApplyUpdatesFx.h"
 #include "core/QmPubUtilsNum.h"
 #include "support/ClientSession.h"
 #include "support/ServerSuite.h"
@@ -30,9 +31,14 @@ protected:
         QmApplicationInitialize();
         *QmApplication = TQmApplication();
         sysData = larktest::LoginAsSystem(port);
+        InstallQmApplyUpdates();
     }
 
-    void TearDown() override { larktest::CloseClientSession(sysData); }
+    void TearDown() override
+    {
+        ApplyUpdatesRemoteEvent = nullptr;
+        larktest::CloseClientSession(sysData);
+    }
 
     TSysData *sysData = nullptr;
 };
