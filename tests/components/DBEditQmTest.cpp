@@ -1,4 +1,5 @@
 #include "TestApp.h"
+#include "platform/db/DbFixture.h"
 #include "components/DBComboBoxQm.h"
 #include "components/DBEditQm.h"
 #include "platform/db/ClientDataSet.h"
@@ -12,18 +13,7 @@
 
 namespace {
 
-db::FieldDef def(const char *name, db::FieldType type, int size = 0)
-{
-    db::FieldDef f;
-    f.name = QString::fromUtf8(name);
-    f.type = type;
-    f.size = size;
-    return f;
-}
-
-struct AppFirst {
-    AppFirst() { ensureApp(); }
-};
+using dbtest::fieldDef;
 
 struct EditForm : ::testing::Test, AppFirst {
     QWidget form;
@@ -35,9 +25,9 @@ struct EditForm : ::testing::Test, AppFirst {
     void SetUp() override
     {
         db::DataPacket p;
-        p.fields = {def("Code", db::FieldType::String, 10), def("Qty", db::FieldType::Integer),
-                    def("Price", db::FieldType::Float), def("BillDate", db::FieldType::DateTime),
-                    def("Done", db::FieldType::Boolean), def("Kh", db::FieldType::String, 10)};
+        p.fields = {fieldDef("Code", db::FieldType::String, 10), fieldDef("Qty", db::FieldType::Integer),
+                    fieldDef("Price", db::FieldType::Float), fieldDef("BillDate", db::FieldType::DateTime),
+                    fieldDef("Done", db::FieldType::Boolean), fieldDef("Kh", db::FieldType::String, 10)};
         p.rows.push_back({db::Variant(QStringLiteral("A1")), db::Variant(0), db::Variant(0.0), db::Variant(),
                           db::Variant(false), db::Variant(QStringLiteral("K9"))});
         ds.SetData(p);
@@ -171,7 +161,7 @@ TEST_F(EditForm, ALookupComboShowsAKeyItsListLacksInASpecialRow)
 {
     db::ClientDataSet partners;
     db::DataPacket p;
-    p.fields = {def("Khbh", db::FieldType::String, 10), def("KhName", db::FieldType::String, 20)};
+    p.fields = {fieldDef("Khbh", db::FieldType::String, 10), fieldDef("KhName", db::FieldType::String, 20)};
     p.rows = {{db::Variant(QStringLiteral("K1")), db::Variant(QStringLiteral("一号"))},
               {db::Variant(QStringLiteral("K2")), db::Variant(QStringLiteral("二号"))}};
     partners.SetData(p);
@@ -202,7 +192,7 @@ TEST_F(EditForm, TabbingIntoALookupComboOpensItsListClickingDoesNot)
 {
     db::ClientDataSet partners;
     db::DataPacket p;
-    p.fields = {def("Khbh", db::FieldType::String, 10)};
+    p.fields = {fieldDef("Khbh", db::FieldType::String, 10)};
     p.rows = {{db::Variant(QStringLiteral("K1"))}};
     partners.SetData(p);
     db::DataSource list;
