@@ -2,6 +2,7 @@
 #include "platform/db/DbFixture.h"
 #include "components/DBComboBoxQm.h"
 #include "components/DBEditQm.h"
+#include "core/QmDataSetFx.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -208,4 +209,37 @@ TEST_F(EditForm, TabbingIntoALookupComboOpensItsListClickingDoesNot)
     before->setFocus();
     QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(10, combo->height() / 2));
     EXPECT_FALSE(combo->view()->isVisible()) << "a click into the text leaves it closed";
+}
+
+TEST_F(EditForm, ComboBoxesTakeTheirItemsFromListsAndDataSets)
+{
+    auto *combo = make<TDBComboBoxQm>("DBComboBoxKind", "Code");
+    SetComboPickList(combo, QStringLiteral("甲;乙"), QStringLiteral("A1;B2"));
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->KeyItems, (QStringList{QStringLiteral("A1"), QStringLiteral("B2")}));
+    SetComboPickList(combo, QString(), QString());
+    EXPECT_EQ(combo->count(), 2) << "empty texts leave the lists";
+    EXPECT_EQ(combo->maxVisibleItems(), 16);
+    SetComboPickList(combo, QStringLiteral("1;2;3;4;5;6;7;8"), QString());
+    EXPECT_EQ(combo->maxVisibleItems(), 14);
+
+    SetComboPickList(combo, QStringLiteral("甲;乙"), QStringLiteral("A1;B2"));
+    combo->display(ds.FieldByName(QStringLiteral("Code")));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("甲")) << "the stored key shows its text";
+    ds.Edit();
+    combo->setCurrentIndex(1);
+    EXPECT_TRUE(combo->Changing());
+    EXPECT_EQ(combo->Value(), QStringLiteral("B2"));
+
+    TDataSetQm kinds(nullptr, QStringLiteral("Kinds"));
+    db::DataPacket p;
+    p.fields = {fieldDef("Name", db::FieldType::String, 10), fieldDef("Id", db::FieldType::String, 10)};
+    p.rows = {{db::Variant(QStringLiteral("x")), db::Variant(QStringLiteral("1"))},
+              {db::Variant(QStringLiteral("y")), db::Variant(QStringLiteral("2"))}};
+    kinds.SetData(p);
+    combo->LoadItemsFromDataSet(&kinds, QStringLiteral("Name"), QStringLiteral("Id"));
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("y"));
+    EXPECT_EQ(combo->KeyItems, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(kinds.RecNo(), 1) << "loading leaves the list's cursor";
 }

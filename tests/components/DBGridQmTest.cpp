@@ -367,3 +367,50 @@ TEST(DBGridQmColumns, ANewGridHasOneInvisibleColumn)
     EXPECT_TRUE(grid.multiTitle());
     EXPECT_EQ(grid.FindColumnByField(QString()), nullptr);
 }
+
+TEST_F(GridForm, ColumnsAreFoundHiddenAndMadeReadOnlyByFieldName)
+{
+    grid::GridColumn twin;
+    twin.fieldName = QStringLiteral("hpname");
+    twin.tag = 7;
+    std::vector<grid::GridColumn> cols = grid->gridModel()->columns();
+    cols.push_back(twin);
+    grid->setColumns(cols);
+    ASSERT_NE(grid->FindColumnByField(QStringLiteral("HPNAME")), nullptr);
+    EXPECT_EQ(grid->FindColumnByField(QStringLiteral("HPNAME"))->tag, 7) << "the last of several";
+    EXPECT_EQ(grid->FindColumnByField(QStringLiteral("Nothing")), nullptr);
+
+    grid->ColumnReadOnly(QStringLiteral("S_Qty;Amount;Nothing"), true);
+    EXPECT_TRUE(grid->column(2).readOnly);
+    EXPECT_TRUE(grid->column(4).readOnly);
+    EXPECT_FALSE(grid->gridModel()->flags(grid->gridModel()->index(0, 2)) & Qt::ItemIsEditable);
+    grid->ColumnVisible(QStringLiteral("Amount"), false);
+    EXPECT_FALSE(grid->columnVisible(4));
+
+    // The first column moves behind the fully visible ones before it hides.
+    const int shown = grid->fullyVisibleColumnCount();
+    grid->HideColumn(QStringLiteral("Hpbh"));
+    const int at = grid->columnOfField(QStringLiteral("Hpbh"));
+    EXPECT_EQ(at, shown - 1);
+    EXPECT_FALSE(grid->columnVisible(at));
+    EXPECT_EQ(grid->column(0).fieldName, QStringLiteral("HpName"));
+
+    grid->column(1).title = QStringLiteral("数量|本币|合计");
+    grid->columnChanged(1);
+    EXPECT_EQ(grid->GetTitleRowCount(), 3);
+    EXPECT_GT(grid->GetVisibleColumnsWidth(), 0);
+}
+
+TEST_F(GridForm, PendingTypingIsWrittenBeforeTheFormChecksForChanges)
+{
+    at(1, 1);
+    grid->showEditor();
+    auto *edit = qobject_cast<QLineEdit *>(grid->inplaceEditor());
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("typed"));
+    UpdateActiveControlData(&form);
+    EXPECT_EQ(lines->FieldByName(QStringLiteral("HpName")).asString(), QStringLiteral("typed"));
+    EXPECT_TRUE(lines->Modified());
+}
