@@ -160,11 +160,9 @@ void InstallScriptedMessageBoxes()
     });
 }
 
-// The window utilities read captions from the "#" list and keep remembered
-// sizes in the local ini file.
+// Remembered window sizes live in the local ini file.
 void ConnectWindowUtilities()
 {
-    SetVCLUtilsLangText([](const QString &key) { return MessageList.Value(key); });
     SetFormSizeStore({[](const QString &section, const QString &key) {
                           return LocalIni ? LocalIni->readString(section, key) : QString();
                       },

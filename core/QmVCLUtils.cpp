@@ -1,5 +1,7 @@
 #include "core/QmVCLUtils.h"
 
+#include "core/QmMessages.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -28,7 +30,6 @@ TQmToolTipsFactory g_toolTipsFactory;
 QPointer<QWidget> g_toolTipsWidget;
 TQmToolTipsHost *g_toolTips = nullptr;
 
-TLangTextHook g_langText;
 
 QHash<QString, QString> &memorySizes()
 {
@@ -108,12 +109,8 @@ QWidget *findOwnComponent(QWidget *form, const QString &name)
 
 QString langText(const QString &key, const char *fallback)
 {
-    if (g_langText) {
-        const QString text = g_langText(key);
-        if (!text.isEmpty())
-            return text;
-    }
-    return QString::fromUtf8(fallback);
+    const QString text = MessageList.Value(key);
+    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
 }
 
 // The number in the text, 0 when it is none.
@@ -268,11 +265,6 @@ QSize GetAveCharSize(const QFont &font)
     for (char c = 'a'; c <= 'z'; ++c)
         letters += QLatin1Char(c);
     return QSize(metrics.horizontalAdvance(letters) / 52, metrics.height());
-}
-
-void SetVCLUtilsLangText(TLangTextHook hook)
-{
-    g_langText = std::move(hook);
 }
 
 bool InputQueryEx(const QString &caption, const QString &prompt, QString &value, int fontSize, bool numbersOnly)

@@ -73,10 +73,8 @@ bool SelectDirectoryEx(const QString &caption, const QString &root, QString &dir
 // Average width of the letters A-Z and a-z and the line height in Font.
 QSize GetAveCharSize(const QFont &font);
 
-// Caption lookups ("#QmBtnOk", "#QmBtnCancel") go through this hook so that
-// the message table can serve them; unset, the built-in texts are used.
-using TLangTextHook = std::function<QString(const QString &key)>;
-void SetVCLUtilsLangText(TLangTextHook hook);
+// Captions of the input boxes ("#QmBtnOk", "#QmBtnCancel") come from the
+// message table's "#" list; without a row the built-in texts are used.
 
 bool InputQueryEx(const QString &caption, const QString &prompt, QString &value, int fontSize = 0,
                   bool numbersOnly = false);

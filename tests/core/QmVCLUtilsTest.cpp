@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "core/QmMessages.h"
 #include "core/QmVCLUtils.h"
 
 namespace {
@@ -283,7 +284,7 @@ TEST(QmVCLUtils, InputQueryExConfirmsOrKeepsTheValue)
     answerDialog("typed", "QmBtnCancel");
     EXPECT_EQ(InputBoxEx("Caption", "Prompt", "default"), "default");
 
-    SetVCLUtilsLangText([](const QString &key) { return key == "#QmBtnOk" ? QString("OK!") : QString(); });
+    MessageList.SetValue("#QmBtnOk", "OK!");
     QTimer::singleShot(0, [] {
         QWidget *dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
@@ -294,7 +295,7 @@ TEST(QmVCLUtils, InputQueryExConfirmsOrKeepsTheValue)
     });
     QString start = "start";
     EXPECT_FALSE(InputQueryEx("Caption", "Prompt", start, 9));
-    SetVCLUtilsLangText({});
+    MessageList.Clear();
 }
 
 TEST(QmVCLUtils, GetTextWidthMeasuresInTheFont)
