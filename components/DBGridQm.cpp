@@ -135,6 +135,14 @@ QWidget *TDBGridQm::form() const
     return window();
 }
 
+void TDBGridQm::updateGeometries()
+{
+    // A multi-select grid keeps a narrow indicator for its marks.
+    if (multiSelect() && indicator())
+        verticalHeader()->setFixedWidth(16);
+    grid::DataGrid::updateGeometries();
+}
+
 // ---- columns ------------------------------------------------------------------
 
 grid::GridColumn *TDBGridQm::FindColumnByField(const QString &SFieldname)

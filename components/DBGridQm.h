@@ -77,6 +77,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *object, QEvent *event) override;
+    void updateGeometries() override;
 
 private:
     bool isPickerKey(const QKeyEvent *event) const;

@@ -4,7 +4,7 @@
 #include "core/QmMessages.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysPublicFx.h"
-#include "platform/grid/DataGrid.h"
+#include "components/DBGridQm.h"
 #include "platform/grid/GridModel.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
@@ -40,7 +40,7 @@ void TSysCustomNaviRpt::SetupUi()
     DBComboBoxReport = ui::CreateNamed<QComboBox>(this, "DBComboBoxReport");
     DBComboBoxReport->setMaxVisibleItems(14);
     DBComboBoxReport->setGeometry(76, 10, 220, 24);
-    DBGridQM1 = ui::CreateNamed<grid::DataGrid>(this, "DBGridQM1");
+    DBGridQM1 = ui::CreateNamed<TDBGridQm>(this, "DBGridQM1");
     DBGridQM1->setGeometry(8, 42, width() - 16, height() - 42 - 46);
     DBGridQM1->setRowSelect(true);
     DBGridQM1->setAllowAppend(false);

@@ -6,9 +6,9 @@ class QComboBox;
 class QLabel;
 class TDataSetQm;
 class TDataSourceQm;
+class TDBGridQm;
 
 namespace grid {
-class DataGrid;
 class GridModel;
 }
 
@@ -22,7 +22,7 @@ public:
 
     QLabel *LabelReport = nullptr;
     QComboBox *DBComboBoxReport = nullptr;
-    grid::DataGrid *DBGridQM1 = nullptr;
+    TDBGridQm *DBGridQM1 = nullptr;
     TDataSourceQm *DatQmModule = nullptr;
     grid::GridModel *GridModel = nullptr;
 

@@ -748,6 +748,12 @@ void DataGrid::dropDownList()
 void DataGrid::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
+    // With multi-select, Ctrl+click marks or unmarks a row (the marks keep their order).
+    if (m_multiSelect && index.isValid() && event->button() == Qt::LeftButton
+        && (event->modifiers() & Qt::ControlModifier) && !m_model->isNewRow(index.row())) {
+        const db::Bookmark bm = m_model->bookmarkAt(index.row());
+        m_model->setMarked(bm, !m_model->isMarked(bm));
+    }
     if (event->button() == Qt::LeftButton && index.isValid() && index == currentIndex()) {
         const std::vector<QRect> rects = buttonRects(index);
         const GridColumn &col = m_model->column(index.column());

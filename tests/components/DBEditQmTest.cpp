@@ -1,6 +1,8 @@
 #include "TestApp.h"
+#include "platform/db/DbFixture.h"
 #include "components/DBComboBoxQm.h"
 #include "components/DBEditQm.h"
+#include "core/QmDataSetFx.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -12,18 +14,7 @@
 
 namespace {
 
-db::FieldDef def(const char *name, db::FieldType type, int size = 0)
-{
-    db::FieldDef f;
-    f.name = QString::fromUtf8(name);
-    f.type = type;
-    f.size = size;
-    return f;
-}
-
-struct AppFirst {
-    AppFirst() { ensureApp(); }
-};
+using dbtest::fieldDef;
 
 struct EditForm : ::testing::Test, AppFirst {
     QWidget form;
@@ -35,9 +26,9 @@ struct EditForm : ::testing::Test, AppFirst {
     void SetUp() override
     {
         db::DataPacket p;
-        p.fields = {def("Code", db::FieldType::String, 10), def("Qty", db::FieldType::Integer),
-                    def("Price", db::FieldType::Float), def("BillDate", db::FieldType::DateTime),
-                    def("Done", db::FieldType::Boolean), def("Kh", db::FieldType::String, 10)};
+        p.fields = {fieldDef("Code", db::FieldType::String, 10), fieldDef("Qty", db::FieldType::Integer),
+                    fieldDef("Price", db::FieldType::Float), fieldDef("BillDate", db::FieldType::DateTime),
+                    fieldDef("Done", db::FieldType::Boolean), fieldDef("Kh", db::FieldType::String, 10)};
         p.rows.push_back({db::Variant(QStringLiteral("A1")), db::Variant(0), db::Variant(0.0), db::Variant(),
                           db::Variant(false), db::Variant(QStringLiteral("K9"))});
         ds.SetData(p);
@@ -171,7 +162,7 @@ TEST_F(EditForm, ALookupComboShowsAKeyItsListLacksInASpecialRow)
 {
     db::ClientDataSet partners;
     db::DataPacket p;
-    p.fields = {def("Khbh", db::FieldType::String, 10), def("KhName", db::FieldType::String, 20)};
+    p.fields = {fieldDef("Khbh", db::FieldType::String, 10), fieldDef("KhName", db::FieldType::String, 20)};
     p.rows = {{db::Variant(QStringLiteral("K1")), db::Variant(QStringLiteral("一号"))},
               {db::Variant(QStringLiteral("K2")), db::Variant(QStringLiteral("二号"))}};
     partners.SetData(p);
@@ -202,7 +193,7 @@ TEST_F(EditForm, TabbingIntoALookupComboOpensItsListClickingDoesNot)
 {
     db::ClientDataSet partners;
     db::DataPacket p;
-    p.fields = {def("Khbh", db::FieldType::String, 10)};
+    p.fields = {fieldDef("Khbh", db::FieldType::String, 10)};
     p.rows = {{db::Variant(QStringLiteral("K1"))}};
     partners.SetData(p);
     db::DataSource list;
@@ -218,4 +209,37 @@ TEST_F(EditForm, TabbingIntoALookupComboOpensItsListClickingDoesNot)
     before->setFocus();
     QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(10, combo->height() / 2));
     EXPECT_FALSE(combo->view()->isVisible()) << "a click into the text leaves it closed";
+}
+
+TEST_F(EditForm, ComboBoxesTakeTheirItemsFromListsAndDataSets)
+{
+    auto *combo = make<TDBComboBoxQm>("DBComboBoxKind", "Code");
+    SetComboPickList(combo, QStringLiteral("甲;乙"), QStringLiteral("A1;B2"));
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->KeyItems, (QStringList{QStringLiteral("A1"), QStringLiteral("B2")}));
+    SetComboPickList(combo, QString(), QString());
+    EXPECT_EQ(combo->count(), 2) << "empty texts leave the lists";
+    EXPECT_EQ(combo->maxVisibleItems(), 16);
+    SetComboPickList(combo, QStringLiteral("1;2;3;4;5;6;7;8"), QString());
+    EXPECT_EQ(combo->maxVisibleItems(), 14);
+
+    SetComboPickList(combo, QStringLiteral("甲;乙"), QStringLiteral("A1;B2"));
+    combo->display(ds.FieldByName(QStringLiteral("Code")));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("甲")) << "the stored key shows its text";
+    ds.Edit();
+    combo->setCurrentIndex(1);
+    EXPECT_TRUE(combo->Changing());
+    EXPECT_EQ(combo->Value(), QStringLiteral("B2"));
+
+    TDataSetQm kinds(nullptr, QStringLiteral("Kinds"));
+    db::DataPacket p;
+    p.fields = {fieldDef("Name", db::FieldType::String, 10), fieldDef("Id", db::FieldType::String, 10)};
+    p.rows = {{db::Variant(QStringLiteral("x")), db::Variant(QStringLiteral("1"))},
+              {db::Variant(QStringLiteral("y")), db::Variant(QStringLiteral("2"))}};
+    kinds.SetData(p);
+    combo->LoadItemsFromDataSet(&kinds, QStringLiteral("Name"), QStringLiteral("Id"));
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("y"));
+    EXPECT_EQ(combo->KeyItems, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(kinds.RecNo(), 1) << "loading leaves the list's cursor";
 }

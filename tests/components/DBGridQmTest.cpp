@@ -1,4 +1,5 @@
 #include "TestApp.h"
+#include "platform/db/DbFixture.h"
 #include "components/DBEditQm.h"
 #include "components/DBGridQm.h"
 #include "components/QmBtn.h"
@@ -19,18 +20,7 @@
 
 namespace {
 
-db::FieldDef def(const char *name, db::FieldType type, int size = 0)
-{
-    db::FieldDef f;
-    f.name = QString::fromUtf8(name);
-    f.type = type;
-    f.size = size;
-    return f;
-}
-
-struct AppFirst {
-    AppFirst() { ensureApp(); }
-};
+using dbtest::fieldDef;
 
 // A form with a grid over four lines whose dictionary rows give each field
 // its move way, and a control named "Er".
@@ -47,9 +37,9 @@ struct GridForm : ::testing::Test, AppFirst {
         form.setObjectName(QStringLiteral("BillForm"));
         lines = new TDataSetQm(&form, QStringLiteral("SqlDetail"));
         db::DataPacket p;
-        p.fields = {def("Hpbh", db::FieldType::String, 20), def("HpName", db::FieldType::String, 40),
-                    def("S_Qty", db::FieldType::Float), def("BZ_Note", db::FieldType::String, 20),
-                    def("Amount", db::FieldType::Float), def("IdenCol", db::FieldType::Integer)};
+        p.fields = {fieldDef("Hpbh", db::FieldType::String, 20), fieldDef("HpName", db::FieldType::String, 40),
+                    fieldDef("S_Qty", db::FieldType::Float), fieldDef("BZ_Note", db::FieldType::String, 20),
+                    fieldDef("Amount", db::FieldType::Float), fieldDef("IdenCol", db::FieldType::Integer)};
         const char *codes[] = {"B", "A", "C", "A"};
         for (int i = 0; i < 4; ++i)
             p.rows.push_back({db::Variant(QString::fromUtf8(codes[i])), db::Variant(QStringLiteral("name%1").arg(i)),
@@ -58,7 +48,7 @@ struct GridForm : ::testing::Test, AppFirst {
         lines->SetData(p);
         stru = new TDataSetQm(&form, QStringLiteral("StruField"));
         db::DataPacket s;
-        s.fields = {def("Col_Name", db::FieldType::String, 40), def("Col_MoveWay", db::FieldType::String, 60)};
+        s.fields = {fieldDef("Col_Name", db::FieldType::String, 40), fieldDef("Col_MoveWay", db::FieldType::String, 60)};
         for (const char *f : {"Hpbh", "HpName", "S_Qty", "BZ_Note", "Amount"})
             s.rows.push_back({db::Variant(QString::fromUtf8(f)), db::Variant(QString())});
         stru->SetData(s);
@@ -376,4 +366,51 @@ TEST(DBGridQmColumns, ANewGridHasOneInvisibleColumn)
     EXPECT_FALSE(grid.columnVisible(0));
     EXPECT_TRUE(grid.multiTitle());
     EXPECT_EQ(grid.FindColumnByField(QString()), nullptr);
+}
+
+TEST_F(GridForm, ColumnsAreFoundHiddenAndMadeReadOnlyByFieldName)
+{
+    grid::GridColumn twin;
+    twin.fieldName = QStringLiteral("hpname");
+    twin.tag = 7;
+    std::vector<grid::GridColumn> cols = grid->gridModel()->columns();
+    cols.push_back(twin);
+    grid->setColumns(cols);
+    ASSERT_NE(grid->FindColumnByField(QStringLiteral("HPNAME")), nullptr);
+    EXPECT_EQ(grid->FindColumnByField(QStringLiteral("HPNAME"))->tag, 7) << "the last of several";
+    EXPECT_EQ(grid->FindColumnByField(QStringLiteral("Nothing")), nullptr);
+
+    grid->ColumnReadOnly(QStringLiteral("S_Qty;Amount;Nothing"), true);
+    EXPECT_TRUE(grid->column(2).readOnly);
+    EXPECT_TRUE(grid->column(4).readOnly);
+    EXPECT_FALSE(grid->gridModel()->flags(grid->gridModel()->index(0, 2)) & Qt::ItemIsEditable);
+    grid->ColumnVisible(QStringLiteral("Amount"), false);
+    EXPECT_FALSE(grid->columnVisible(4));
+
+    // The first column moves behind the fully visible ones before it hides.
+    const int shown = grid->fullyVisibleColumnCount();
+    grid->HideColumn(QStringLiteral("Hpbh"));
+    const int at = grid->columnOfField(QStringLiteral("Hpbh"));
+    EXPECT_EQ(at, shown - 1);
+    EXPECT_FALSE(grid->columnVisible(at));
+    EXPECT_EQ(grid->column(0).fieldName, QStringLiteral("HpName"));
+
+    grid->column(1).title = QStringLiteral("数量|本币|合计");
+    grid->columnChanged(1);
+    EXPECT_EQ(grid->GetTitleRowCount(), 3);
+    EXPECT_GT(grid->GetVisibleColumnsWidth(), 0);
+}
+
+TEST_F(GridForm, PendingTypingIsWrittenBeforeTheFormChecksForChanges)
+{
+    at(1, 1);
+    grid->showEditor();
+    auto *edit = qobject_cast<QLineEdit *>(grid->inplaceEditor());
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("typed"));
+    UpdateActiveControlData(&form);
+    EXPECT_EQ(lines->FieldByName(QStringLiteral("HpName")).asString(), QStringLiteral("typed"));
+    EXPECT_TRUE(lines->Modified());
 }

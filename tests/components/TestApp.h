@@ -34,3 +34,8 @@ template<class F> bool waitFor(F done, int ms = 3000)
         QTest::qWait(10);
     return done();
 }
+
+// A base for fixtures whose widget members need the application first.
+struct AppFirst {
+    AppFirst() { ensureApp(); }
+};

@@ -171,6 +171,26 @@ TEST_F(GridWindow, TitlesFooterFrozenColumnsAndFilterRow)
     EXPECT_FALSE(ds.Filtered());
 }
 
+TEST_F(GridWindow, CtrlClicksMarkRowsInTheirOrder)
+{
+    grid->setMultiSelect(true);
+    const auto click = [this](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          QPoint(20, grid->rowViewportPosition(row) + 3));
+    };
+    click(4);
+    click(1);
+    click(6);
+    click(4);
+    const std::vector<db::Bookmark> marks = grid->marks();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(ds.valueAt(marks[0], 0).toInt(), 2);
+    EXPECT_EQ(ds.valueAt(marks[1], 0).toInt(), 7);
+    ds.setRecNo(2);
+    ds.Delete();
+    EXPECT_EQ(grid->marks().size(), 1u) << "a deleted row is no longer marked";
+}
+
 TEST_F(GridWindow, FindMovesToTheNextMatchOrStays)
 {
     ds.setRecNo(1);
