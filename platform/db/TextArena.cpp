@@ -14,13 +14,18 @@ using Chars = QTypedArrayData<char16_t>;
 
 // Blocks of this many characters; a longer text gets a block of its own.
 constexpr qsizetype kBlockChars = 32 * 1024;
+// Each block starts with a pointer to its arena.
+constexpr qsizetype kHeaderChars = sizeof(void *) / sizeof(char16_t);
 constexpr qsizetype kOwnBlockChars = kBlockChars / 4;
 constexpr size_t kBoxesPerBlock = 2048;
 
-// Well-formed UTF-8 into UTF-16; -1 at the first byte that is not, so that
-// the caller hands such a text to QString::fromUtf8 and its replacements.
+// Well-formed UTF-8 into UTF-16; -1 at the first byte that is not (or at a
+// leading byte-order mark), so that the caller hands such a text to
+// QString::fromUtf8 and its own rules.
 qsizetype utf8ToUtf16(const uchar *p, qsizetype n, char16_t *out)
 {
+    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        return -1;  // Qt drops a leading byte-order mark
     const uchar *end = p + n;
     char16_t *o = out;
     while (p < end) {
@@ -66,7 +71,8 @@ namespace detail {
 // The character blocks are Qt's own string data, so a QString copied out of
 // a variant shares its block like any other QString: the arena holds one
 // reference to each block, and the strings it made hold none of their own
-// (they are never destroyed one by one).
+// (they are never destroyed one by one). A variant finds the arena from its
+// string's block (arenaOwner).
 struct ArenaBlocks : Shared {
     ArenaBlocks() : Shared(ArenaTexts) {}
     ~ArenaBlocks()
@@ -74,35 +80,37 @@ struct ArenaBlocks : Shared {
         for (Chars *d : chars)
             if (!d->deref())
                 Chars::deallocate(d);
-        for (TextBox *b : boxes)
+        for (QString *b : boxes)
             ::operator delete(b);
     }
 
-    TextBox *newBox()
+    QString *newBox()
     {
         if (boxAt == boxEnd) {
-            boxAt = static_cast<TextBox *>(::operator new(kBoxesPerBlock * sizeof(TextBox)));
+            boxAt = static_cast<QString *>(::operator new(kBoxesPerBlock * sizeof(QString)));
             boxes.push_back(boxAt);
             boxEnd = boxAt + kBoxesPerBlock;
         }
         return boxAt++;
     }
 
+    char16_t *newBlock(qsizetype n, Chars **block)
+    {
+        auto [d, p] = Chars::allocate(kHeaderChars + n);
+        *reinterpret_cast<Shared **>(p) = this;
+        chars.push_back(d);
+        *block = d;
+        return p + kHeaderChars;
+    }
+
     // Room for n characters in a block.
     char16_t *room(qsizetype n, Chars **block)
     {
-        if (n > kOwnBlockChars) {
-            auto [d, p] = Chars::allocate(n);
-            chars.push_back(d);
-            *block = d;
-            return p;
-        }
+        if (n > kOwnBlockChars)
+            return newBlock(n, block);
         if (charEnd - charAt < n) {
-            auto [d, p] = Chars::allocate(kBlockChars);
-            chars.push_back(d);
-            current = d;
-            charAt = p;
-            charEnd = p + kBlockChars;
+            charAt = newBlock(kBlockChars, &current);
+            charEnd = charAt + kBlockChars;
         }
         *block = current;
         char16_t *at = charAt;
@@ -111,12 +119,12 @@ struct ArenaBlocks : Shared {
     }
 
     std::vector<Chars *> chars;
-    std::vector<TextBox *> boxes;
+    std::vector<QString *> boxes;
     Chars *current = nullptr;
     char16_t *charAt = nullptr;
     char16_t *charEnd = nullptr;
-    TextBox *boxAt = nullptr;
-    TextBox *boxEnd = nullptr;
+    QString *boxAt = nullptr;
+    QString *boxEnd = nullptr;
 };
 
 void destroyArena(Shared *arena)
@@ -137,26 +145,21 @@ TextArena::~TextArena()
 Variant TextArena::text(const char *utf8, qsizetype size)
 {
     detail::ArenaBlocks &b = *m_blocks;
-    detail::TextBox *box = b.newBox();
-    if (size == 0) {
-        new (&box->text) QString(QString::fromUtf8(utf8, 0));
-    } else {
-        // UTF-16 never takes more units than UTF-8 takes bytes; one more for
-        // the terminating zero that QString's data carries.
-        Chars *block = nullptr;
-        char16_t *at = b.room(size + 1, &block);
-        qsizetype length = utf8ToUtf16(reinterpret_cast<const uchar *>(utf8), size, at);
-        if (length < 0) {
-            const QString s = QString::fromUtf8(utf8, size);
-            length = s.size();
-            std::memcpy(at, s.utf16(), size_t(length) * sizeof(char16_t));
-        }
-        at[length] = 0;
-        if (block == b.current && length + 1 < size + 1)
-            b.charAt = at + length + 1;  // give back what the text did not use
-        new (&box->text) QString(QString::DataPointer(block, at, length));
+    QString *box = b.newBox();
+    // UTF-16 never takes more units than UTF-8 takes bytes; one more for
+    // the terminating zero that QString's data carries.
+    Chars *block = nullptr;
+    char16_t *at = b.room(size + 1, &block);
+    qsizetype length = utf8ToUtf16(reinterpret_cast<const uchar *>(utf8), size, at);
+    if (length < 0) {
+        const QString s = QString::fromUtf8(utf8, size);
+        length = s.size();
+        std::memcpy(at, s.utf16(), size_t(length) * sizeof(char16_t));
     }
-    box->owner = &b;
+    at[length] = 0;
+    if (block == b.current)
+        b.charAt = at + length + 1;  // give back what the text did not use
+    new (box) QString(QString::DataPointer(block, at, length));
     b.count.ref();
     return Variant(box);
 }

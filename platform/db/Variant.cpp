@@ -73,34 +73,23 @@ QString formatNumber(double v)
 
 namespace detail {
 
-namespace {
-
-struct OwnText : Shared {
-    OwnText() : Shared(Shared::OwnText) {}
-    TextBox box;
-};
-
-}  // namespace
-
 void destroyArena(Shared *arena);
 
-void destroy(Shared *owner)
+void destroy(const Variant &v)
 {
-    switch (owner->kind) {
-    case Shared::OwnText: delete static_cast<OwnText *>(owner); break;
-    case Shared::Bytes: delete static_cast<BytesBox *>(owner); break;
-    case Shared::ArenaTexts: destroyArena(owner); break;
-    }
+    if (v.m_type == VarType::Bytes)
+        delete v.m_u.box;
+    else if (v.m_arena)
+        destroyArena(arenaOwner(v.m_u.text));
+    else
+        delete reinterpret_cast<const OwnText *>(v.m_u.text);
 }
 
 }  // namespace detail
 
-static const detail::TextBox *ownText(QString &&v)
+static const QString *ownText(QString &&v)
 {
-    auto *t = new detail::OwnText;
-    t->box.text = std::move(v);
-    t->box.owner = t;
-    return &t->box;
+    return &(new detail::OwnText{std::move(v)})->text;
 }
 
 Variant::Variant(const QString &v) : m_type(VarType::String)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QArrayData>
 #include <QAtomicInt>
 #include <QString>
 
@@ -26,6 +27,8 @@ struct DateTime {
     friend bool operator==(DateTime, DateTime) = default;
 };
 
+class Variant;
+
 namespace detail {
 // The owner of texts and bytes that variants share: a count of the variants
 // (and other holders) and what to free when it drops to zero.
@@ -35,19 +38,26 @@ struct Shared {
     Kind kind;
     explicit Shared(Kind k) : kind(k) {}
 };
-// A text as variants hold it: the string and the owner that keeps it alive
-// (the text itself, or the block of texts it was decoded into).
-struct TextBox {
+// A text a variant made for itself; the string comes first, so that a
+// pointer to it is a pointer to the whole.
+struct OwnText {
     QString text;
-    Shared *owner;
+    Shared shared{Shared::OwnText};
 };
 struct BytesBox : Shared {
     BytesBox() : Shared(Bytes) {}
     QByteArray bytes;
 };
 struct ArenaBlocks;
-// Frees an owner whose count dropped to zero.
-void destroy(Shared *owner);
+// A text of a TextArena lives in a block of Qt's string data whose first
+// word names the arena.
+inline Shared *arenaOwner(const QString *text) noexcept
+{
+    using Chars = QTypedArrayData<char16_t>;
+    return *reinterpret_cast<Shared *const *>(Chars::dataStart(text->data_ptr().d, alignof(Chars::AlignmentDummy)));
+}
+// Frees what a variant held when the count of its owner dropped to zero.
+void destroy(const Variant &v);
 }  // namespace detail
 
 // The value of one field or parameter. Null is a value of its own, distinct from
@@ -70,8 +80,8 @@ public:
     Variant(const char *utf8);
     Variant(const QByteArray &v);
 
-    Variant(const Variant &o) noexcept : m_u(o.m_u), m_type(o.m_type) { retain(); }
-    Variant(Variant &&o) noexcept : m_u(o.m_u), m_type(o.m_type) { o.m_type = VarType::Null; }
+    Variant(const Variant &o) noexcept : m_u(o.m_u), m_type(o.m_type), m_arena(o.m_arena) { retain(); }
+    Variant(Variant &&o) noexcept : m_u(o.m_u), m_type(o.m_type), m_arena(o.m_arena) { o.m_type = VarType::Null; }
     Variant &operator=(const Variant &o) noexcept
     {
         Variant copy(o);
@@ -87,12 +97,13 @@ public:
     ~Variant()
     {
         if ((m_type == VarType::String || m_type == VarType::Bytes) && !owner()->count.deref())
-            detail::destroy(owner());
+            detail::destroy(*this);
     }
     void swap(Variant &o) noexcept
     {
         std::swap(m_u, o.m_u);
         std::swap(m_type, o.m_type);
+        std::swap(m_arena, o.m_arena);
     }
 
     static Variant null() { return {}; }
@@ -121,7 +132,7 @@ public:
     QString toString() const;
     QByteArray toBytes() const;
 
-    const QString *stringPtr() const { return m_type == VarType::String ? &m_u.text->text : nullptr; }
+    const QString *stringPtr() const { return m_type == VarType::String ? m_u.text : nullptr; }
 
     // Exact equality of type and value (NULL equals NULL).
     friend bool operator==(const Variant &a, const Variant &b);
@@ -132,10 +143,17 @@ public:
 
 private:
     friend class TextArena;
-    explicit Variant(const detail::TextBox *text) noexcept : m_type(VarType::String) { m_u.text = text; }
-    const QString &str() const { return m_u.text->text; }
+    friend void detail::destroy(const Variant &v);
+    // A text of a TextArena.
+    explicit Variant(const QString *text) noexcept : m_type(VarType::String), m_arena(true) { m_u.text = text; }
+    const QString &str() const { return *m_u.text; }
     const QByteArray &bytes() const { return m_u.box->bytes; }
-    detail::Shared *owner() const { return m_type == VarType::String ? m_u.text->owner : m_u.box; }
+    detail::Shared *owner() const
+    {
+        if (m_type == VarType::Bytes)
+            return m_u.box;
+        return m_arena ? detail::arenaOwner(m_u.text) : &reinterpret_cast<detail::OwnText *>(const_cast<QString *>(m_u.text))->shared;
+    }
     void retain() const noexcept
     {
         if (m_type == VarType::String || m_type == VarType::Bytes)
@@ -147,11 +165,12 @@ private:
         qint32 i;
         qint64 l;
         double d;
-        const detail::TextBox *text;
+        const QString *text;
         detail::BytesBox *box;
     };
     Payload m_u;
     VarType m_type = VarType::Null;
+    bool m_arena = false;  // a text of a TextArena
 };
 
 // The texts of one result set, decoded into a few large blocks instead of an
