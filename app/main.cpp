@@ -1,4 +1,6 @@
+#include "components/HintEx.h"
 #include "components/QmBtn.h"
+#include "components/QmToolTipsFr.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmFormDataLink.h"
 #include "core/QmMessages.h"
@@ -14,6 +16,7 @@
 #include "core/LarkSrvLibrary_Invk.h"
 #include "shell/InfoMainFr.h"
 #include "shell/QmServerFile.h"
+#include "shell/ShellForms.h"
 #include "shell/SysLoginFr.h"
 #include "shell/SysLoginManager.h"
 
@@ -49,18 +52,9 @@ void ShowSplash()
     };
 }
 
-// The data module's needs from the session and the message table.
+// The silent re-login of the data module logs in as the login wizard did.
 void ConnectDataModule(TSysData &data)
 {
-    data.hooks.GetLangText = [](const QString &key) { return GetLangText(key); };
-    data.hooks.AskRetry = [](const QString &text) {
-        return MsgBox(QStringLiteral("@") + text, ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
-    };
-    data.hooks.SetMsgBoxDetailText = [](const QString &detail) { MsgBoxDetailText = detail; };
-    data.hooks.HostName = [] { return MyLocale.HostName; };
-    data.hooks.LoginUserID = [] { return MyLocale.LoginUserID; };
-    data.hooks.LanguageID = [] { return MyLocale.LangID; };
-    data.hooks.ToTraditional = [](const QString &s) { return ToTraditional(s); };
     data.hooks.LoginArgs = [] {
         return TLoginArgs{MyLocale.AccountDataBase, MyLocale.LoginUserID, MyLocale.LoginPassword, MyLocale.Company,
                           VerName, MyLocale.ComputerName, LoginHostID()};
@@ -204,9 +198,13 @@ int main(int argc, char *argv[])
 
     QmApplicationInitialize();
     SysPublicInitialize();
-    InstallQmAppDataAccess();
     QmFormDataLinkInitialize();
+    // The components the base forms create through factories.
     InstallQmBtnFactory();
+    InstallIconHintX();
+    InstallQmToolTips();
+    // Form classes by name, library by library.
+    RegisterShellForms();
 
     int rc = 0;
     {

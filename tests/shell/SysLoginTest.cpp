@@ -3,6 +3,7 @@
 
 #include "core/QmApplicationFx.h"
 #include "core/QmMessages.h"
+#include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
 #include "core/SysPublicFx.h"
 #include "core/SysDataFx.h"
@@ -70,14 +71,12 @@ protected:
         startSuiteServer();
         QmApplicationInitialize();
         SysPublicInitialize();
-        InstallQmAppDataAccess();
         sysData = new TSysData;
     }
 
     static void TearDownTestSuite()
     {
         SysPublicFinalize();
-        SetQmAppDataAccess({});
         delete sysData;
         sysData = nullptr;
         stopSuiteServer();
@@ -130,7 +129,7 @@ protected:
     // Account options and rows changed through the data service of a SYSTEM session.
     void exec(const QString &sql)
     {
-        LoginExecSQL(sql);
+        ExecSQL(sql);
     }
 
     void setOption(const QString &name, const QString &value)
@@ -489,11 +488,13 @@ TEST_F(SysLoginTest, DroppedConnectionDuringLoginKeepsTheWizard)
     QStringList questions;
     const TSysData::Hooks previous = sysData->hooks;
     sysData->hooks.Terminate = [&] { ++dataModuleTerminate; };
-    sysData->hooks.HostName = [] { return MyLocale.HostName; };
-    sysData->hooks.AskRetry = [&](const QString &text) {
-        questions << text;
-        return false;
-    };
+    // The data module's question to connect again is answered No.
+    const ui::MessageBoxHandler fixtureBox = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest &r) {
+        if ((r.flags & 0xF) != ui::MB_YESNO)
+            return fixtureBox(r);
+        questions << r.text.trimmed();
+        return int(ui::IDNO);
+    });
     connect();
     srv.stop();
 
@@ -506,6 +507,7 @@ TEST_F(SysLoginTest, DroppedConnectionDuringLoginKeepsTheWizard)
     EXPECT_TRUE(questions[0].startsWith(QStringLiteral("SysData_ConnecFail01"))) << questions[0].toStdString();
     EXPECT_EQ(dataModuleTerminate, 1);
     sysData->hooks = previous;
+    ui::setMessageBoxHandler(fixtureBox);
 
     // Back to the suite's server: the same wizard logs in.
     SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"),
