@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -105,27 +106,33 @@ struct Client {
     ~Client() { LoginSrvProxy.reset(); }
 };
 
-// The child: one open in this fresh process, reported as
-// "<milliseconds> <resident bytes the open dataset added>".
+qint64 heapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+// The child: one open in this fresh process, reported as "<milliseconds>
+// <resident bytes the open added> <heap bytes the open dataset holds>".
 int firstOpen(int port)
 {
     Client client(port);
     TDataSetQm rows(nullptr, QStringLiteral("SqlBench"));
-    const qint64 before = residentBytes();
+    const qint64 before = residentBytes(), heapBefore = heapBytes();
     QElapsedTimer t;
     t.start();
     const int n = OpenSQL(QString::fromLatin1(kQuery), &rows);
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    const qint64 after = residentBytes();
+    const qint64 after = residentBytes(), heapAfter = heapBytes();
     if (n != kRows) {
         std::fprintf(stderr, "opened %d rows\n", n);
         return 1;
     }
-    std::printf("%.3f %lld\n", ms, static_cast<long long>(after - before));
+    std::printf("%.3f %lld %lld\n", ms, static_cast<long long>(after - before), static_cast<long long>(heapAfter - heapBefore));
     return 0;
 }
 
-bool runFresh(int port, double *ms, double *bytesPerRow)
+bool runFresh(int port, double *ms, double *bytesPerRow, double *heapPerRow)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-open"), QString::number(port)});
@@ -134,10 +141,11 @@ bool runFresh(int port, double *ms, double *bytesPerRow)
         return false;
     }
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-    if (parts.size() != 2)
+    if (parts.size() != 3)
         return false;
     *ms = parts[0].toDouble();
     *bytesPerRow = parts[1].toDouble() / kRows;
+    *heapPerRow = parts[2].toDouble() / kRows;
     return true;
 }
 
@@ -214,14 +222,15 @@ int main(int argc, char *argv[])
         };
 
         // Fresh processes and baselines alternate, so that a busy machine weighs on both alike.
-        std::vector<double> fresh, memory;
+        std::vector<double> fresh, memory, heap;
         for (int run = 0; run < kFreshRuns; ++run) {
             serverRead();
-            double ms = 0, perRow = 0;
-            if (!runFresh(server.tcpPort(), &ms, &perRow))
+            double ms = 0, perRow = 0, heapPerRow = 0;
+            if (!runFresh(server.tcpPort(), &ms, &perRow, &heapPerRow))
                 return 1;
             fresh.push_back(ms);
             memory.push_back(perRow);
+            heap.push_back(heapPerRow);
         }
 
         Client client(server.tcpPort());
@@ -244,7 +253,8 @@ int main(int argc, char *argv[])
         print("server read path (SQLite to encoded packet):", base);
         print("TDataSetQm first open in a fresh process:", first);
         print("TDataSetQm open, warm process:", again);
-        print("client memory of the open dataset:", stats(memory), "bytes/row");
+        print("client memory of the open dataset, resident:", stats(memory), "bytes/row");
+        print("  of which the heap still holds:", stats(heap), "bytes/row");
         std::printf("apply of a bill with %d lines: %.1f ms in %d request(s)\n", kLines, apply, requests);
         std::printf("ratio: %.2f\n", first.median / base.median);
     } catch (const std::exception &e) {

@@ -295,7 +295,7 @@ void ClientDataSet::RefreshRecord()
     // What the server holds now is the row as read, for the change log too:
     // undoing earlier changes of the row (a cancel, a save point) comes back
     // to these values, not to the ones read before.
-    const auto asRead = std::make_shared<const std::vector<Variant>>(values);
+    const OriginalValues asRead{std::vector<Variant>(values)};
     for (Store::Undo &u : s.journal) {
         if (u.id != id)
             continue;

@@ -4,17 +4,56 @@
 
 #include "platform/db/ClientDataSet.h"
 
+#include <utility>
+
 namespace db {
+
+// A row's values as last read from the server, shared by the row and its
+// undo entries. A pointer wide, so that the rows of a large table stay small;
+// the rows of one store are used by one thread at a time.
+class OriginalValues {
+public:
+    OriginalValues() = default;
+    explicit OriginalValues(std::vector<Variant> &&values) : m_box(new Box{1, std::move(values)}) {}
+    OriginalValues(const OriginalValues &o) : m_box(o.m_box)
+    {
+        if (m_box)
+            ++m_box->refs;
+    }
+    OriginalValues(OriginalValues &&o) noexcept : m_box(std::exchange(o.m_box, nullptr)) {}
+    OriginalValues &operator=(OriginalValues o) noexcept
+    {
+        std::swap(m_box, o.m_box);
+        return *this;
+    }
+    ~OriginalValues() { reset(); }
+
+    void reset()
+    {
+        if (m_box && --m_box->refs == 0)
+            delete m_box;
+        m_box = nullptr;
+    }
+    explicit operator bool() const { return m_box != nullptr; }
+    const std::vector<Variant> &operator*() const { return m_box->values; }
+
+private:
+    struct Box {
+        int refs;
+        std::vector<Variant> values;
+    };
+    Box *m_box = nullptr;
+};
 
 struct ClientDataSet::Row {
     std::vector<Variant> values;
     // The row as last read from the server, kept from its first change on.
-    std::shared_ptr<const std::vector<Variant>> original;
+    OriginalValues original;
+    quint32 seq = 0;  // order of the row's first change since the last merge
     db::UpdateStatus status = db::UpdateStatus::Unmodified;
     // False for a row inserted and then deleted (or undone): it never reached
     // the server, so it leaves no trace.
     bool alive = true;
-    quint64 seq = 0;  // order of the row's first change since the last merge
 
     bool visible() const { return alive && status != db::UpdateStatus::Deleted; }
     bool logged() const { return alive && status != db::UpdateStatus::Unmodified; }
@@ -40,7 +79,7 @@ struct ClientDataSet::Store {
         journal.clear();
     }
     int changed = 0;
-    quint64 seq = 0;
+    quint32 seq = 0;
     std::vector<ClientDataSet *> cursors;
 
     void load(QList<FieldDef> &&fields, std::vector<std::vector<Variant>> &&data)
@@ -69,7 +108,7 @@ struct ClientDataSet::Store {
         Row &slot = rows[size_t(id)];
         Row before = std::exchange(slot, std::move(next));
         if (firstChange)
-            slot.original = std::make_shared<const std::vector<Variant>>(std::move(before.values));
+            slot.original = OriginalValues(std::move(before.values));
         const std::vector<Variant> &oldValues = firstChange ? *slot.original : before.values;
         changed += int(slot.logged()) - int(before.logged());
         const std::vector<ClientDataSet *> cs = cursors;

@@ -204,10 +204,11 @@ public:
 // A column that turns out to be mostly distinct stops looking.
 class TextCache {
 public:
+    explicit TextCache(TextArena *arena = nullptr) : m_arena(arena) {}
     Variant text(const char *p, qsizetype n)
     {
         if (m_off)
-            return Variant(QString::fromUtf8(p, n));
+            return make(p, n);
         const size_t h = qHashBits(p, size_t(n)) & (kSlots - 1);
         Slot &s = m_slots[h];
         ++m_lookups;
@@ -219,11 +220,13 @@ public:
             m_off = true;
         s.bytes = p;
         s.size = n;
-        s.text = Variant(QString::fromUtf8(p, n));
+        s.text = make(p, n);
         return s.text;
     }
 
 private:
+    Variant make(const char *p, qsizetype n) { return m_arena ? m_arena->text(p, n) : Variant(QString::fromUtf8(p, n)); }
+    TextArena *m_arena;
     static constexpr size_t kSlots = 256;
     struct Slot {
         const char *bytes = nullptr;
@@ -300,14 +303,14 @@ public:
         throw PacketError("data packet holds a length out of range");
     }
     // A value of a version 2 packet; `recent` are the column's recent texts.
-    Variant valueV2(Variant *recent)
+    Variant valueV2(Variant *recent, TextArena &arena)
     {
         const quint8 t = u8();
         if (t == quint8(VarType::String)) {
             const quint32 n = varint();
             need(qsizetype(n));
             Variant &slot = recent[textSlot(m_p, qsizetype(n))];
-            slot = Variant(QString::fromUtf8(m_p, qsizetype(n)));
+            slot = arena.text(m_p, qsizetype(n));
             m_p += n;
             return slot;
         }
@@ -467,8 +470,9 @@ DataPacket decodePacket(QByteArrayView bytes)
         throw PacketError("data packet holds rows without fields");
     r.need(qsizetype(rows) * width);
     p.rows.reserve(rows);
+    TextArena arena;
     if (version == kVersion) {
-        std::vector<TextCache> texts(static_cast<size_t>(width));
+        std::vector<TextCache> texts(static_cast<size_t>(width), TextCache(&arena));
         for (quint32 i = 0; i < rows; ++i)
             p.rows.push_back(readRow(r, width, &texts));
     } else {
@@ -477,7 +481,7 @@ DataPacket decodePacket(QByteArrayView bytes)
             std::vector<Variant> &row = p.rows.emplace_back();
             row.reserve(size_t(width));
             for (qsizetype c = 0; c < width; ++c)
-                row.push_back(r.valueV2(&recent[size_t(c) * kTextSlots]));
+                row.push_back(r.valueV2(&recent[size_t(c) * kTextSlots], arena));
         }
     }
     if (!r.atEnd())

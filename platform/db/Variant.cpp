@@ -69,6 +69,68 @@ QString formatNumber(double v)
     return s;
 }
 
+// ---- shared texts and bytes ----------------------------------------------
+
+namespace detail {
+
+void destroyArena(Shared *arena);
+
+void destroy(const Variant &v)
+{
+    if (v.m_type == VarType::Bytes)
+        delete v.m_u.box;
+    else if (v.m_arena)
+        destroyArena(arenaOwner(v.m_u.text));
+    else
+        delete reinterpret_cast<const OwnText *>(v.m_u.text);
+}
+
+}  // namespace detail
+
+static const QString *ownText(QString &&v)
+{
+    return &(new detail::OwnText{std::move(v)})->text;
+}
+
+Variant::Variant(const QString &v) : m_type(VarType::String)
+{
+    m_u.text = ownText(QString(v));
+}
+
+Variant::Variant(QString &&v) : m_type(VarType::String)
+{
+    m_u.text = ownText(std::move(v));
+}
+
+Variant::Variant(const char *utf8) : m_type(VarType::String)
+{
+    m_u.text = ownText(QString::fromUtf8(utf8));
+}
+
+Variant::Variant(const QByteArray &v) : m_type(VarType::Bytes)
+{
+    m_u.box = new detail::BytesBox;
+    m_u.box->bytes = v;
+}
+
+bool operator==(const Variant &a, const Variant &b)
+{
+    if (a.m_type != b.m_type)
+        return false;
+    switch (a.m_type) {
+    case VarType::Null: return true;
+    case VarType::Bool: return a.m_u.b == b.m_u.b;
+    case VarType::Int: return a.m_u.i == b.m_u.i;
+    case VarType::Int64:
+    case VarType::Currency: return a.m_u.l == b.m_u.l;
+    case VarType::Double:
+    case VarType::DateTime: return a.m_u.d == b.m_u.d;
+    case VarType::String: return a.m_u.text == b.m_u.text || a.str() == b.str();
+    case VarType::Bytes: return a.m_u.box == b.m_u.box || a.bytes() == b.bytes();
+    }
+    return false;
+}
+
 Variant Variant::fromCurrency(double v)
 {
     return Variant(Currency{std::llround(v * 10000.0)});
@@ -107,13 +169,13 @@ double Variant::toDouble(bool *ok) const
     double r = 0;
     switch (type()) {
     case VarType::Null: good = false; break;
-    case VarType::Bool: r = std::get<bool>(m_v) ? -1 : 0; break;
-    case VarType::Int: r = std::get<qint32>(m_v); break;
-    case VarType::Int64: r = double(std::get<qint64>(m_v)); break;
-    case VarType::Double: r = std::get<double>(m_v); break;
-    case VarType::Currency: r = double(std::get<Currency>(m_v).scaled) / 10000.0; break;
-    case VarType::DateTime: r = std::get<DateTime>(m_v).days; break;
-    case VarType::String: good = parseNumber(std::get<QString>(m_v), &r); if (!good) r = 0; break;
+    case VarType::Bool: r = m_u.b ? -1 : 0; break;
+    case VarType::Int: r = m_u.i; break;
+    case VarType::Int64: r = double(m_u.l); break;
+    case VarType::Double: r = m_u.d; break;
+    case VarType::Currency: r = double(m_u.l) / 10000.0; break;
+    case VarType::DateTime: r = m_u.d; break;
+    case VarType::String: good = parseNumber(str(), &r); if (!good) r = 0; break;
     case VarType::Bytes: good = false; break;
     }
     if (ok)
@@ -126,13 +188,13 @@ qint64 Variant::toInt64(bool *ok) const
     switch (type()) {
     case VarType::Int:
         if (ok) *ok = true;
-        return std::get<qint32>(m_v);
+        return m_u.i;
     case VarType::Int64:
         if (ok) *ok = true;
-        return std::get<qint64>(m_v);
+        return m_u.l;
     case VarType::String: {
         bool good = false;
-        const QString t = std::get<QString>(m_v).trimmed();
+        const QString t = str().trimmed();
         qint64 r = t.toLongLong(&good);
         if (!good) {
             double d = 0;
@@ -163,9 +225,9 @@ bool Variant::toBool(bool *ok) const
     bool r = false;
     switch (type()) {
     case VarType::Null: good = false; break;
-    case VarType::Bool: r = std::get<bool>(m_v); break;
+    case VarType::Bool: r = m_u.b; break;
     case VarType::String: {
-        const QString t = std::get<QString>(m_v).trimmed();
+        const QString t = str().trimmed();
         if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             r = true;
         else if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -189,7 +251,7 @@ Currency Variant::toCurrency(bool *ok) const
 {
     if (type() == VarType::Currency) {
         if (ok) *ok = true;
-        return std::get<Currency>(m_v);
+        return Currency{m_u.l};
     }
     bool good = false;
     const double d = toDouble(&good);
@@ -201,10 +263,10 @@ DateTime Variant::toDateTime(bool *ok) const
 {
     if (type() == VarType::DateTime) {
         if (ok) *ok = true;
-        return std::get<DateTime>(m_v);
+        return DateTime{m_u.d};
     }
     if (type() == VarType::String) {
-        const QString t = std::get<QString>(m_v).trimmed();
+        const QString t = str().trimmed();
         for (const char *fmt : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd"}) {
             const QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
             if (dt.isValid()) {
@@ -237,19 +299,19 @@ QString Variant::toString() const
 {
     switch (type()) {
     case VarType::Null: return {};
-    case VarType::Bool: return std::get<bool>(m_v) ? QStringLiteral("True") : QStringLiteral("False");
-    case VarType::Int: return QString::number(std::get<qint32>(m_v));
-    case VarType::Int64: return QString::number(std::get<qint64>(m_v));
-    case VarType::Double: return formatNumber(std::get<double>(m_v));
-    case VarType::Currency: return formatNumber(double(std::get<Currency>(m_v).scaled) / 10000.0);
-    case VarType::String: return std::get<QString>(m_v);
+    case VarType::Bool: return m_u.b ? QStringLiteral("True") : QStringLiteral("False");
+    case VarType::Int: return QString::number(m_u.i);
+    case VarType::Int64: return QString::number(m_u.l);
+    case VarType::Double: return formatNumber(m_u.d);
+    case VarType::Currency: return formatNumber(double(m_u.l) / 10000.0);
+    case VarType::String: return str();
     case VarType::DateTime: {
-        const QDateTime dt = daysToDateTime(std::get<DateTime>(m_v).days);
+        const QDateTime dt = daysToDateTime(m_u.d);
         if (dt.time().msecsSinceStartOfDay() == 0)
             return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
         return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
-    case VarType::Bytes: return QString::fromUtf8(std::get<QByteArray>(m_v));
+    case VarType::Bytes: return QString::fromUtf8(bytes());
     }
     return {};
 }
@@ -257,7 +319,7 @@ QString Variant::toString() const
 QByteArray Variant::toBytes() const
 {
     if (type() == VarType::Bytes)
-        return std::get<QByteArray>(m_v);
+        return bytes();
     return toString().toUtf8();
 }
 
@@ -267,12 +329,12 @@ int Variant::compare(const Variant &a, const Variant &b, bool caseInsensitive)
         return int(!a.isNull()) - int(!b.isNull());
     const VarType ta = a.type(), tb = b.type();
     if (ta == VarType::String && tb == VarType::String) {
-        const int c = std::get<QString>(a.m_v).compare(std::get<QString>(b.m_v),
+        const int c = a.str().compare(b.str(),
                                                         caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     if (ta == VarType::Bool && tb == VarType::Bool)
-        return int(std::get<bool>(a.m_v)) - int(std::get<bool>(b.m_v));
+        return int(a.m_u.b) - int(b.m_u.b);
     if (ta == VarType::Bytes || tb == VarType::Bytes) {
         const QByteArray x = a.toBytes(), y = b.toBytes();
         return x < y ? -1 : (y < x ? 1 : 0);
@@ -282,7 +344,7 @@ int Variant::compare(const Variant &a, const Variant &b, bool caseInsensitive)
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     if (ta == VarType::Currency && tb == VarType::Currency) {
-        const qint64 x = std::get<Currency>(a.m_v).scaled, y = std::get<Currency>(b.m_v).scaled;
+        const qint64 x = a.m_u.l, y = b.m_u.l;
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     // A text against a number or a date compares by meaning when it reads as

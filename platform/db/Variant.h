@@ -3,10 +3,11 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QArrayData>
+#include <QAtomicInt>
 #include <QString>
 
-#include <compare>
-#include <variant>
+#include <utility>
 
 namespace db {
 
@@ -26,29 +27,92 @@ struct DateTime {
     friend bool operator==(DateTime, DateTime) = default;
 };
 
+class Variant;
+
+namespace detail {
+// The owner of texts and bytes that variants share: a count of the variants
+// (and other holders) and what to free when it drops to zero.
+struct Shared {
+    enum Kind : quint8 { OwnText, ArenaTexts, Bytes };
+    QAtomicInt count{1};
+    Kind kind;
+    explicit Shared(Kind k) : kind(k) {}
+};
+// A text a variant made for itself; the string comes first, so that a
+// pointer to it is a pointer to the whole.
+struct OwnText {
+    QString text;
+    Shared shared{Shared::OwnText};
+};
+struct BytesBox : Shared {
+    BytesBox() : Shared(Bytes) {}
+    QByteArray bytes;
+};
+struct ArenaBlocks;
+// A text of a TextArena lives in a block of Qt's string data whose first
+// word names the arena.
+inline Shared *arenaOwner(const QString *text) noexcept
+{
+    using Chars = QTypedArrayData<char16_t>;
+    return *reinterpret_cast<Shared *const *>(Chars::dataStart(text->data_ptr().d, alignof(Chars::AlignmentDummy)));
+}
+// Frees what a variant held when the count of its owner dropped to zero.
+void destroy(const Variant &v);
+}  // namespace detail
+
 // The value of one field or parameter. Null is a value of its own, distinct from
 // '' and 0: NULL-safe readers decide what it stands for, never the Variant.
+//
+// Sixteen bytes: a type and one word. Texts and bytes live outside, shared
+// by every copy; a large result set keeps its texts in a few blocks
+// (TextArena) rather than an allocation each.
 class Variant {
 public:
-    Variant() = default;
-    Variant(bool v) : m_v(v) {}
-    Variant(int v) : m_v(qint32(v)) {}
-    Variant(qint64 v) : m_v(v) {}
-    Variant(double v) : m_v(v) {}
-    Variant(Currency v) : m_v(v) {}
-    Variant(DateTime v) : m_v(v) {}
-    Variant(const QString &v) : m_v(v) {}
-    Variant(QString &&v) : m_v(std::move(v)) {}
-    Variant(const char *utf8) : m_v(QString::fromUtf8(utf8)) {}
-    Variant(const QByteArray &v) : m_v(v) {}
+    Variant() noexcept { m_u.l = 0; }
+    Variant(bool v) : m_type(VarType::Bool) { m_u.l = 0; m_u.b = v; }
+    Variant(int v) : m_type(VarType::Int) { m_u.l = 0; m_u.i = qint32(v); }
+    Variant(qint64 v) : m_type(VarType::Int64) { m_u.l = v; }
+    Variant(double v) : m_type(VarType::Double) { m_u.d = v; }
+    Variant(Currency v) : m_type(VarType::Currency) { m_u.l = v.scaled; }
+    Variant(DateTime v) : m_type(VarType::DateTime) { m_u.d = v.days; }
+    Variant(const QString &v);
+    Variant(QString &&v);
+    Variant(const char *utf8);
+    Variant(const QByteArray &v);
+
+    Variant(const Variant &o) noexcept : m_u(o.m_u), m_type(o.m_type), m_arena(o.m_arena) { retain(); }
+    Variant(Variant &&o) noexcept : m_u(o.m_u), m_type(o.m_type), m_arena(o.m_arena) { o.m_type = VarType::Null; }
+    Variant &operator=(const Variant &o) noexcept
+    {
+        Variant copy(o);
+        swap(copy);
+        return *this;
+    }
+    Variant &operator=(Variant &&o) noexcept
+    {
+        Variant moved(std::move(o));
+        swap(moved);
+        return *this;
+    }
+    ~Variant()
+    {
+        if ((m_type == VarType::String || m_type == VarType::Bytes) && !owner()->count.deref())
+            detail::destroy(*this);
+    }
+    void swap(Variant &o) noexcept
+    {
+        std::swap(m_u, o.m_u);
+        std::swap(m_type, o.m_type);
+        std::swap(m_arena, o.m_arena);
+    }
 
     static Variant null() { return {}; }
     static Variant fromCurrency(double v);
     static Variant fromDate(QDate d);
     static Variant fromDateTime(const QDateTime &dt);
 
-    VarType type() const { return static_cast<VarType>(m_v.index()); }
-    bool isNull() const { return m_v.index() == 0; }
+    VarType type() const { return m_type; }
+    bool isNull() const { return m_type == VarType::Null; }
     bool isNumeric() const;
     bool isString() const { return type() == VarType::String; }
 
@@ -68,17 +132,63 @@ public:
     QString toString() const;
     QByteArray toBytes() const;
 
-    const QString *stringPtr() const { return std::get_if<QString>(&m_v); }
+    const QString *stringPtr() const { return m_type == VarType::String ? m_u.text : nullptr; }
 
     // Exact equality of type and value (NULL equals NULL).
-    friend bool operator==(const Variant &a, const Variant &b) { return a.m_v == b.m_v; }
+    friend bool operator==(const Variant &a, const Variant &b);
 
     // Ordering for sorting and comparisons: NULL sorts first; numbers compare
     // as numbers across types; texts compare case-insensitively when asked.
     static int compare(const Variant &a, const Variant &b, bool caseInsensitive = false);
 
 private:
-    std::variant<std::monostate, bool, qint32, qint64, double, Currency, QString, DateTime, QByteArray> m_v;
+    friend class TextArena;
+    friend void detail::destroy(const Variant &v);
+    // A text of a TextArena.
+    explicit Variant(const QString *text) noexcept : m_type(VarType::String), m_arena(true) { m_u.text = text; }
+    const QString &str() const { return *m_u.text; }
+    const QByteArray &bytes() const { return m_u.box->bytes; }
+    detail::Shared *owner() const
+    {
+        if (m_type == VarType::Bytes)
+            return m_u.box;
+        return m_arena ? detail::arenaOwner(m_u.text) : &reinterpret_cast<detail::OwnText *>(const_cast<QString *>(m_u.text))->shared;
+    }
+    void retain() const noexcept
+    {
+        if (m_type == VarType::String || m_type == VarType::Bytes)
+            owner()->count.ref();
+    }
+
+    union Payload {
+        bool b;
+        qint32 i;
+        qint64 l;
+        double d;
+        const QString *text;
+        detail::BytesBox *box;
+    };
+    Payload m_u;
+    VarType m_type = VarType::Null;
+    bool m_arena = false;  // a text of a TextArena
+};
+
+// The texts of one result set, decoded into a few large blocks instead of an
+// allocation each: a list of 100,000 rows is then a few hundred allocations,
+// not hundreds of thousands. The blocks live as long as any variant (or any
+// copy of a QString) taken from them.
+class TextArena {
+public:
+    TextArena();
+    ~TextArena();
+    TextArena(const TextArena &) = delete;
+    TextArena &operator=(const TextArena &) = delete;
+
+    // The same string QString::fromUtf8 makes of these bytes.
+    Variant text(const char *utf8, qsizetype size);
+
+private:
+    detail::ArenaBlocks *m_blocks;
 };
 
 // Day-number conversions shared by everything that stores dates as doubles.

@@ -96,6 +96,15 @@ void FrameBuffer::commit(qsizetype n)
     m_roomAt = -1;
 }
 
+QByteArray FrameBuffer::payload(QByteArrayView view)
+{
+    QByteArray::DataPointer &whole = data.data_ptr();
+    if (!whole.d)
+        return QByteArray(view.data(), view.size());
+    whole.d->ref();
+    return QByteArray(QByteArray::DataPointer(whole.d, const_cast<char *>(view.data()), view.size()));
+}
+
 std::optional<QByteArrayView> FrameBuffer::nextView()
 {
     // Everything read is handled: a large buffer goes back at once rather

@@ -34,6 +34,9 @@ struct FrameBuffer
     // next() without copying: the payload is a view into data, valid until the
     // next call of any member.
     std::optional<QByteArrayView> nextView();
+    // A view of nextView() as a QByteArray that shares the buffer rather than
+    // copying it; the buffer then leaves this object when its next read needs room.
+    QByteArray payload(QByteArrayView view);
 
 private:
     void compact();

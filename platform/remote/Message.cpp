@@ -116,10 +116,14 @@ void writeValue(QCborStreamWriter &w, const Value &v)
     w.endArray();
 }
 
+// Byte strings at least this long are taken out of the message in place
+// rather than copied: a result set's packet is most of its answer.
+constexpr qsizetype kSliceBytes = 64 * 1024;
+
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &bytes) : r(bytes), size(bytes.size()) {}
+    explicit Reader(const QByteArray &bytes) : r(bytes), size(bytes.size()), source(bytes) {}
 
     void expectEnd()
     {
@@ -227,6 +231,8 @@ public:
         check();
         if (!r.isByteArray())
             malformed(QStringLiteral("byte string expected"));
+        if (QByteArray slice; sliceBytes(&slice))
+            return slice;
         QByteArray out;
         auto chunk = r.readByteArray();
         while (chunk.status == QCborStreamReader::Ok) {
@@ -236,6 +242,32 @@ public:
         if (chunk.status == QCborStreamReader::Error)
             malformed(r.lastError().toString());
         return out;
+    }
+
+    // A long byte string of a message held in Qt's own buffer becomes a
+    // QByteArray that shares that buffer: no copy, and the buffer lives on
+    // as long as the bytes do.
+    bool sliceBytes(QByteArray *out)
+    {
+        QByteArray::DataPointer &whole = const_cast<QByteArray &>(source).data_ptr();
+        if (!whole.d || !r.isLengthKnown() || qsizetype(r.length()) < kSliceBytes)
+            return false;
+        const qint64 at = r.currentOffset();
+        if (at < 0 || at >= size)
+            return false;
+        static constexpr int kHeaderBytes[] = {2, 3, 5, 9};
+        const int info = quint8(source.at(at)) & 0x1F;
+        if (info < 24 || info > 27)
+            return false;
+        const qint64 start = at + kHeaderBytes[info - 24];
+        const qint64 length = qint64(r.length());
+        if (start + length > size)
+            return false;
+        if (!r.next())
+            malformed(r.lastError().toString());
+        whole.d->ref();
+        *out = QByteArray(QByteArray::DataPointer(whole.d, whole.ptr + start, length));
+        return true;
     }
 
     void skip()
@@ -339,6 +371,7 @@ public:
 
     QCborStreamReader r;
     qint64 size;
+    const QByteArray &source;
     qint64 built = 0;
 };
 

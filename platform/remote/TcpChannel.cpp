@@ -332,7 +332,7 @@ private:
             while (auto payload = m_buffer.nextView()) {
                 if (payload->isEmpty())
                     continue;
-                Response answer = decodeResponse(QByteArray::fromRawData(payload->data(), payload->size()));
+                Response answer = decodeResponse(m_buffer.payload(*payload));
                 std::lock_guard lock(m_mutex);
                 if (auto it = m_pending.find(answer.id); it != m_pending.end()) {
                     done.append({it->call, std::move(answer)});

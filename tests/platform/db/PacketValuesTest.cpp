@@ -155,3 +155,33 @@ TEST(PacketValues, CountsAreBoundedByTheBytesLeft)
     // An empty packet still reads.
     EXPECT_TRUE(decodePacket(encodePacket({})).rows.empty());
 }
+
+TEST(PacketValues, TextsReadAsQtReadsTheirBytes)
+{
+    // Well-formed and broken UTF-8 as a server may store it: each text reads
+    // back as QString::fromUtf8 reads the same bytes.
+    const QList<QByteArray> cases = {
+        QByteArray(""), QByteArray("plain"), QByteArray("\xEF\xBB\xBF" "bom"), QByteArray("\xC3\xA9t\xC3\xA9"),
+        QByteArray("\xE8\xB4\xA7\xE5\x93\x81"), QByteArray("\xF0\xA0\x80\x80!"), QByteArray("\xEF\xBF\xBF\xEF\xBF\xBE"),
+        QByteArray("\xC0\xAF"), QByteArray("\xE0\x80\xAF"), QByteArray("\xED\xA0\x80"), QByteArray("\xF4\x90\x80\x80"),
+        QByteArray("\xF8\x88\x80\x80\x80"), QByteArray("ab\xE8\xB4"), QByteArray("\x80x"), QByteArray("\xFF"),
+        QByteArray("a\0b", 3),
+    };
+    FieldDef f;
+    f.name = QStringLiteral("T");
+    PacketWriter w({f});
+    for (const QByteArray &c : cases) {
+        w.text(c.constData(), c.size());
+        w.endRow();
+    }
+    const DataPacket p = decodePacket(w.finish());
+    ASSERT_EQ(p.rows.size(), size_t(cases.size()));
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const QString expected = QString::fromUtf8(cases[i]);
+        const QString *read = p.rows[size_t(i)][0].stringPtr();
+        ASSERT_TRUE(read) << "case " << i;
+        EXPECT_EQ(*read, expected) << "case " << i;
+        EXPECT_EQ(read->isNull(), expected.isNull()) << "case " << i;
+        EXPECT_EQ(read->utf16()[read->size()], 0) << "case " << i;
+    }
+}
