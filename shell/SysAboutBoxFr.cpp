@@ -5,6 +5,7 @@
 #include "core/QmPubUtilsDate.h"
 #include "core/QmPubUtilsText.h"
 #include "shell/InfoMainFr.h"
+#include "platform/ui/FormUtils.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -80,7 +81,8 @@ void TSysAboutBox::SetupUi()
     MemoSupport->setReadOnly(true);
     QmBtnExit = new QPushButton(QStringLiteral("&X返回"), this);
     QmBtnExit->setObjectName(QStringLiteral("QmBtnExit"));
-    connect(QmBtnExit, &QPushButton::clicked, this, [this] { SetModalResult(QDialog::Rejected); });
+    // Cancel, not QDialog's 0, which a modal run takes for "no result yet".
+    connect(QmBtnExit, &QPushButton::clicked, this, [this] { SetModalResult(ui::mrCancel); });
     grid->addWidget(ImageLogo, 0, 0, 1, 2);
     int row = 1;
     for (QLabel *l : {LabelVer, LabelVerDate, LabelHttp, LabelMail, QmLabelTel, QmLabelFax, LabelAddr})
@@ -104,7 +106,7 @@ void TSysAboutBox::FormCreate(QObject *Sender)
 
     const QFileInfo program(QCoreApplication::applicationFilePath());
     LabelVer->setText(untilColon(LabelVer->text()) + u' ' + QApplication::applicationDisplayName());
-    LabelVerDate->setText(untilColon(LabelVerDate->text()) + QLocale().toString(ProgramVersionDate, QLocale::ShortFormat)
+    LabelVerDate->setText(untilColon(LabelVerDate->text()) + DateToStrStd(ProgramVersionDate)
                           + u'/' + fileTimeText(program.lastModified()));
     if (!MyLocale.CorpHttp.isEmpty())
         LabelHttp->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(MyLocale.CorpHttp.toHtmlEscaped()));
