@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QLocale>
 #include <QWidget>
 
@@ -132,10 +133,7 @@ int MsgBoxFmt(const QString &msg, const QVariantList &args, unsigned flags)
             }
     }
 
-    struct ClearDetail
-    {
-        ~ClearDetail() { MsgBoxDetailText.clear(); }
-    } clearDetail;
+    const auto clearDetail = qScopeGuard([] { MsgBoxDetailText.clear(); });
     return ui::messageBox({text + QStringLiteral("    "), QApplication::applicationDisplayName(), flags, MsgBoxDetailText});
 }
 

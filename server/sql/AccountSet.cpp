@@ -339,6 +339,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
                                                     QRegularExpression::CaseInsensitiveOption);
                 if (ddl.match(st.sql).hasMatch()) {
+                    addDateTriggers(m_db, false);
                     invalidateSchema();
                     refreshSysObjects();
                 }
@@ -478,6 +479,7 @@ int AccountSet::execNative(const QString &sqliteSql, const std::vector<db::Varia
     static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (ddl.match(sqliteSql).hasMatch()) {
+        addDateTriggers(m_db, false);
         invalidateSchema();
         refreshSysObjects();
     }
