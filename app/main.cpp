@@ -173,13 +173,22 @@ void InstallScriptedMessageBoxes()
 // Scripted runs (end-to-end tests): LARK_MAIN_SCRIPT lists steps separated
 // by ";", run one after the other once the desktop is up: "close", "user"
 // (a change of user, logged in as LARK_LOGIN_SCRIPT says), "lang:1028" (a
-// language item), "item:NAME" (clicks a main-window item; a modal window it
-// opens is closed again). Errors are shown as the program shows them.
+// language item), "item:NAME" (clicks a main-window item or button). A modal
+// window a step opens is closed again; errors are shown as the program shows
+// them. A step waits while a server call is waiting (a poll of the events):
+// a user's click would wait too.
 void RunMainScript(QPointer<TInfoMain> main, QStringList steps, int delay = 1000)
 {
     if (steps.isEmpty())
         return;
     QTimer::singleShot(delay, main, [main, steps]() mutable {
+        if (!main)
+            return;
+        if (const remote::ClientChannel *channel = SysData ? SysData->RODataSnapConnection.Channel() : nullptr;
+            channel && channel->isWaiting()) {
+            RunMainScript(main, steps, 50);
+            return;
+        }
         const QString step = steps.takeFirst().trimmed();
         if (step == QLatin1String("close")) {
             main->close();
@@ -192,11 +201,14 @@ void RunMainScript(QPointer<TInfoMain> main, QStringList steps, int delay = 1000
             item = QStringLiteral("NLang") + step.mid(5);
         else if (step.startsWith(QLatin1String("item:")))
             item = step.mid(5);
-        if (item != QLatin1String("NQmChangeUser"))
-            QTimer::singleShot(300, main, [] {
-                if (QWidget *modal = QApplication::activeModalWidget())
+        QTimer closer;
+        if (item != QLatin1String("NQmChangeUser")) {
+            QObject::connect(&closer, &QTimer::timeout, [] {
+                if (QWidget *modal = QApplication::activeModalWidget(); modal && !modal->inherits("TSysLogin"))
                     modal->close();
             });
+            closer.start(200);
+        }
         try {
             if (QAction *action = main->Item(item))
                 action->trigger();
