@@ -262,7 +262,6 @@ int main(int argc, char *argv[])
 
     QmApplicationInitialize();
     SysPublicInitialize();
-    InstallQmAppDataAccess();
     QmFormDataLinkInitialize();
     InstallQmBtnFactory();
 

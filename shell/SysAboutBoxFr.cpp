@@ -6,6 +6,7 @@
 #include "core/QmPubUtilsText.h"
 #include "shell/InfoMainFr.h"
 #include "platform/ui/FormUtils.h"
+#include "shell/InfoMainRows.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -117,15 +118,13 @@ void TSysAboutBox::FormCreate(QObject *Sender)
 
     QStringList lines{QStringLiteral("文件位置:") + program.absoluteFilePath(),
                       QStringLiteral("修改时间:") + fileTimeText(program.lastModified())};
-    if (const auto &open = InfoMainServices().OpenRows) {
-        const QList<QVariantMap> files = open(QStringLiteral("Select FileName from Master.dbo.sysdatabases Where Name=")
-                                              + SQLQuote(MyLocale.AccountDataBase));
-        if (files.size() == 1)
-            lines << QStringLiteral("帐套数据主文件:") + firstValue(files.first());
-        const QList<QVariantMap> version = open(QStringLiteral("SELECT @@VERSION AS VERTXT"));
-        if (!version.isEmpty())
-            lines << firstValue(version.first());
-    }
+    const QList<QVariantMap> files = infomain::openRows(QStringLiteral("Select FileName from Master.dbo.sysdatabases Where Name=")
+                                                        + SQLQuote(MyLocale.AccountDataBase));
+    if (files.size() == 1)
+        lines << QStringLiteral("帐套数据主文件:") + firstValue(files.first());
+    const QList<QVariantMap> version = infomain::openRows(QStringLiteral("SELECT @@VERSION AS VERTXT"));
+    if (!version.isEmpty())
+        lines << firstValue(version.first());
     MemoSupport->setPlainText(lines.join(u'\n'));
 }
 
