@@ -2,6 +2,7 @@
 #include "shell/SysLoginFr.h"
 
 #include "core/QmPubUtils.h"
+#include "platform/ui/FormBuilder.h"
 #include "core/QmPubUtilsDate.h"
 #include "core/QmPubUtilsText.h"
 #include "shell/InfoMainFr.h"
@@ -63,33 +64,20 @@ TSysAboutBox::TSysAboutBox(QWidget *owner)
 
 void TSysAboutBox::SetupUi()
 {
-    auto *grid = new QGridLayout(this);
-    auto label = [this](const char *name, const QString &caption) {
-        auto *l = new QLabel(caption, this);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    ImageLogo = label("ImageLogo", QString());
-    LabelVer = label("LabelVer", QStringLiteral("软件版本:"));
-    LabelVerDate = label("LabelVerDate", QStringLiteral("编译日期:"));
-    LabelHttp = label("LabelHttp", QString());
-    LabelMail = label("LabelMail", QString());
-    QmLabelTel = label("QmLabelTel", QStringLiteral("Tel:"));
-    QmLabelFax = label("QmLabelFax", QStringLiteral("Fax:"));
-    LabelAddr = label("LabelAddr", QStringLiteral("公司地址:"));
-    MemoSupport = new QPlainTextEdit(this);
-    MemoSupport->setObjectName(QStringLiteral("MemoSupport"));
+    ui::GridBuilder b(this);
+    ImageLogo = b.add<QLabel>("ImageLogo", {0, 0, 1, 2});
+    LabelVer = b.add<QLabel>("LabelVer", QStringLiteral("软件版本:"), {1, 0, 1, 2});
+    LabelVerDate = b.add<QLabel>("LabelVerDate", QStringLiteral("编译日期:"), {2, 0, 1, 2});
+    LabelHttp = b.add<QLabel>("LabelHttp", {3, 0, 1, 2});
+    LabelMail = b.add<QLabel>("LabelMail", {4, 0, 1, 2});
+    QmLabelTel = b.add<QLabel>("QmLabelTel", QStringLiteral("Tel:"), {5, 0, 1, 2});
+    QmLabelFax = b.add<QLabel>("QmLabelFax", QStringLiteral("Fax:"), {6, 0, 1, 2});
+    LabelAddr = b.add<QLabel>("LabelAddr", QStringLiteral("公司地址:"), {7, 0, 1, 2});
+    MemoSupport = b.add<QPlainTextEdit>("MemoSupport", {8, 0, 1, 2});
     MemoSupport->setReadOnly(true);
-    QmBtnExit = new QPushButton(QStringLiteral("&X返回"), this);
-    QmBtnExit->setObjectName(QStringLiteral("QmBtnExit"));
+    QmBtnExit = b.add<QPushButton>("QmBtnExit", QStringLiteral("&X返回"), {9, 1, 1, 1, Qt::AlignRight});
     // Cancel, not QDialog's 0, which a modal run takes for "no result yet".
     connect(QmBtnExit, &QPushButton::clicked, this, [this] { SetModalResult(ui::mrCancel); });
-    grid->addWidget(ImageLogo, 0, 0, 1, 2);
-    int row = 1;
-    for (QLabel *l : {LabelVer, LabelVerDate, LabelHttp, LabelMail, QmLabelTel, QmLabelFax, LabelAddr})
-        grid->addWidget(l, row++, 0, 1, 2);
-    grid->addWidget(MemoSupport, row++, 0, 1, 2);
-    grid->addWidget(QmBtnExit, row, 1, Qt::AlignRight);
     for (QLabel *link : {LabelHttp, LabelMail}) {
         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
         link->setOpenExternalLinks(false);
