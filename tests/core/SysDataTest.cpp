@@ -1,4 +1,7 @@
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
 #include "core/SysDataFx.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/remote/RemoteTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -247,11 +250,18 @@ TEST(SysData, ConnectionFailureAsksAndNoEndsTheProgram)
     QString asked, detail;
     bool terminated = false;
     bool answer = false;
-    data.hooks.GetLangText = lang;
-    data.hooks.HostName = [] { return QStringLiteral("127.0.0.1"); };
-    data.hooks.AskRetry = [&](const QString &text) { asked = text; return answer; };
+    // The messages of the translation, as "<key>".
+    QList<TMessageRow> rows;
+    for (const char *key : {"SysData_ConnecFail01", "SysData_ConnecFail02", "SysData_PrimaryKey"})
+        rows.append({QString::fromLatin1(key), lang(QString::fromLatin1(key)), QString(), QString()});
+    MessageDataSet.Open(rows);
+    MyLocale.HostName = QStringLiteral("127.0.0.1");
+    const ui::MessageBoxHandler previous = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest &r) {
+        asked = r.text.trimmed();
+        detail = r.detail;
+        return answer ? ui::IDYES : ui::IDNO;
+    });
     data.hooks.Terminate = [&] { terminated = true; };
-    data.hooks.SetMsgBoxDetailText = [&](const QString &d) { detail = d; };
 
     remote::Error timeout(remote::ErrorKind::Timeout, QStringLiteral("Timeout waiting for the answer of QmDBSrv.Log"));
     bool retry = true;
@@ -271,7 +281,7 @@ TEST(SysData, ConnectionFailureAsksAndNoEndsTheProgram)
 
     // Before anyone logged in, "#50100" passes without a question.
     asked.clear();
-    data.hooks.HostName = [] { return QString(); };
+    MyLocale.HostName.clear();
     remote::Error lost(remote::ErrorKind::Server, QStringLiteral("An exception was raised on the server: #50100"));
     data.ROSuperTCPChannelException(*data.ROSynaSuperTCPChannel, lost, retry);
     EXPECT_FALSE(retry);
@@ -279,11 +289,14 @@ TEST(SysData, ConnectionFailureAsksAndNoEndsTheProgram)
     EXPECT_EQ(lost.message(), QStringLiteral("#50100"));
 
     // An error passed on without a question leaves no detail for a later box.
-    detail.clear();
+    MsgBoxDetailText.clear();
     remote::Error refused(remote::ErrorKind::Server, QStringLiteral("Wrong user or password"));
     data.ROSuperTCPChannelException(*data.ROSynaSuperTCPChannel, refused, retry);
-    EXPECT_TRUE(detail.isEmpty()) << detail.toStdString();
-    EXPECT_EQ(refused.message(), QStringLiteral("<SysLogin_ValidPassword>"));
+    EXPECT_TRUE(MsgBoxDetailText.isEmpty()) << MsgBoxDetailText.toStdString();
+    EXPECT_EQ(refused.message(), QStringLiteral("SysLogin_ValidPassword"));
+    ui::setMessageBoxHandler(previous);
+    MessageDataSet.Close();
+    MsgBoxDetailText.clear();
 }
 
 TEST(SysData, ChannelsAndSharedDataSets)

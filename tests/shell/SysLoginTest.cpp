@@ -201,7 +201,6 @@ TEST_F(SysLoginTest, ThirdWrongPasswordEndsTheProgram)
 TEST_F(SysLoginTest, ThirdWrongPasswordEndsTheModalRun)
 {
     ASSERT_TRUE(LoadMessageCache(QStringLiteral(LARK_BINARY_DIR "/app/Resource/QmMessages.cds")));
-    sysData->hooks.GetLangText = [](const QString &key) { return GetLangText(key); };
     QStringList errors;
     bool stillOpen = false;
     QTimer::singleShot(0, form, [&] {
@@ -223,7 +222,6 @@ TEST_F(SysLoginTest, ThirdWrongPasswordEndsTheModalRun)
     EXPECT_FALSE(stillOpen);
     EXPECT_NE(result, QDialog::Accepted);
     EXPECT_EQ(terminated, 1);
-    sysData->hooks.GetLangText = [](const QString &key) { return key; };
     ASSERT_GE(errors.size(), 2);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("密码"))) << errors[0].toStdString();
 }
@@ -522,11 +520,13 @@ TEST_F(SysLoginTest, DroppedConnectionDuringLoginKeepsTheWizard)
     QStringList questions;
     const TSysData::Hooks previous = sysData->hooks;
     sysData->hooks.Terminate = [&] { ++dataModuleTerminate; };
-    sysData->hooks.HostName = [] { return MyLocale.HostName; };
-    sysData->hooks.AskRetry = [&](const QString &text) {
-        questions << text;
-        return false;
-    };
+    // The data module's question to connect again is answered No.
+    const ui::MessageBoxHandler fixtureBox = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest &r) {
+        if ((r.flags & 0xF) != ui::MB_YESNO)
+            return fixtureBox(r);
+        questions << r.text.trimmed();
+        return int(ui::IDNO);
+    });
     connect();
     srv.stop();
 
@@ -539,6 +539,7 @@ TEST_F(SysLoginTest, DroppedConnectionDuringLoginKeepsTheWizard)
     EXPECT_TRUE(questions[0].startsWith(QStringLiteral("SysData_ConnecFail01"))) << questions[0].toStdString();
     EXPECT_EQ(dataModuleTerminate, 1);
     sysData->hooks = previous;
+    ui::setMessageBoxHandler(fixtureBox);
 
     // Back to the suite's server: the same wizard logs in.
     SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"),
