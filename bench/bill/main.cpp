@@ -1,0 +1,139 @@
+// A 1,000-line bill whose header tax rate changes, so that every line takes
+// the new rate and recomputes through the line calculation, against the same
+// values written straight into the lines, in the same run. Then the time of
+// one cell edit on that bill (the line recomputed and the header totals
+// updated from the aggregates).
+
+#include "documents/BillTestSupport.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kLines = 1000;
+constexpr int kRuns = 9;
+
+using billtest::TestBill;
+
+// The fields the calculation writes when the tax rate changes.
+const char *const kWritten[] = {"TaxRate", "D_DJZK", "D_DJTax", "J_JE", "J_JEZK", "J_JEZKE",
+                                "J_SE",    "J_JEHS", "J_JECost", "J_JEML"};
+
+void fillBill(TestBill &bill)
+{
+    bill.header(2, 13);
+    for (int i = 0; i < kLines; ++i) {
+        bill.line({{"Hpbh", QStringLiteral("HP%1").arg(i)},
+                   {"D_DJ", 1.25 + i % 97},
+                   {"ZK", 90.0 + i % 10},
+                   {"TaxRate", 13.0},
+                   {"D_COST_PRICE", 0.8 + i % 53},
+                   {"HpUnitRate", double(1 + i % 12)},
+                   {"J_JEFee01", i % 3 * 0.5}});
+        bill.type("S_SLUnit", double(1 + i % 17));
+    }
+    bill.detail.Post();
+}
+
+// The header takes the rate, every line is edited by perLine and posted with
+// the controls off, then the totals once; the time of all of it.
+template<class PerLine>
+double timedRateChange(TestBill &bill, double rate, PerLine perLine)
+{
+    QElapsedTimer t;
+    t.start();
+    bill.master.Edit();
+    bill.master.FieldByName(QStringLiteral("TaxRate")).setValue(rate);
+    bill.master.Post();
+    {
+        db::ControlsDisabler disabled(bill.detail);
+        size_t i = 0;
+        for (bill.detail.First(); !bill.detail.Eof(); bill.detail.Next(), ++i) {
+            bill.detail.Edit();
+            perLine(i);
+            bill.detail.Post();
+        }
+    }
+    bill.engine.MasterSum();
+    return double(t.nsecsElapsed());
+}
+
+// Every line takes the header's rate, the way the bill's tax-rate edit hands it on.
+double changeRateThroughEngine(TestBill &bill, double rate)
+{
+    db::Field &lineRate = bill.detail.FieldByName(QStringLiteral("TaxRate"));
+    return timedRateChange(bill, rate, [&](size_t) { lineRate.setValue(rate); });
+}
+
+std::vector<std::vector<db::Variant>> snapshot(TestBill &bill)
+{
+    std::vector<std::vector<db::Variant>> rows;
+    for (bill.detail.First(); !bill.detail.Eof(); bill.detail.Next()) {
+        std::vector<db::Variant> row;
+        for (const char *f : kWritten)
+            row.push_back(bill.detail.FieldByName(QLatin1String(f)).value());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The same values written without the calculation.
+double writeDirectly(TestBill &bill, const std::vector<std::vector<db::Variant>> &rows, double rate)
+{
+    std::vector<db::Field *> fields;
+    std::vector<std::unique_ptr<db::FieldEventSuspend>> off;
+    for (const char *f : kWritten) {
+        fields.push_back(&bill.detail.FieldByName(QLatin1String(f)));
+        off.push_back(std::make_unique<db::FieldEventSuspend>(*fields.back()));
+    }
+    return timedRateChange(bill, rate, [&](size_t i) {
+        for (size_t k = 0; k < fields.size(); ++k)
+            fields[k]->setValue(rows[i][k]);
+    });
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TestBill bill;
+    fillBill(bill);
+
+    std::vector<double> engine, direct;
+    for (int run = 0; run < kRuns; ++run) {
+        const double rate = run % 2 ? 13 : 9;
+        engine.push_back(changeRateThroughEngine(bill, rate));
+        const auto rows = snapshot(bill);
+        // Back to the other rate so the direct writes change the same values.
+        changeRateThroughEngine(bill, run % 2 ? 9 : 13);
+        direct.push_back(writeDirectly(bill, rows, rate));
+    }
+    const double e = median(engine), d = median(direct);
+    std::printf("lines: %d\n", kLines);
+    std::printf("tax rate through the engine: %.3f ms\n", e / 1e6);
+    std::printf("same values written directly: %.3f ms\n", d / 1e6);
+
+    // One cell edit: the line recalculates and the header totals follow.
+    constexpr int kEdits = 500;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kEdits; ++i) {
+        bill.detail.setRecNo(1 + (i * 7) % kLines);
+        bill.detail.Edit();
+        bill.detail.FieldByName(QStringLiteral("S_SLUnit")).setValue(double(1 + i % 9));
+        bill.detail.Post();
+    }
+    std::printf("single-cell edit on a %d-line bill: %.1f us\n", kLines, double(t.nsecsElapsed()) / kEdits / 1e3);
+    std::printf("ratio: %.2f\n", e / d);
+    return 0;
+}

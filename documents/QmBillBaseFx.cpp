@@ -1,0 +1,515 @@
+#include "documents/QmBillBaseFx.h"
+
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmModulePower.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "core/SysDataSets.h"
+
+#include <cmath>
+
+namespace {
+
+TDataSetQm *makeDataSet(QObject *owner, const char *name)
+{
+    return new TDataSetQm(owner, QString::fromLatin1(name));
+}
+
+void appendKeep(TDataSetQm &ds, const QString &names)
+{
+    if (!ds.inKeepField.isEmpty() && !ds.inKeepField.endsWith(u';'))
+        ds.inKeepField += u';';
+    ds.inKeepField += names;
+}
+
+bool isEditing(const db::DataSet &ds)
+{
+    return ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
+}
+
+}  // namespace
+
+TQmBillBase::TQmBillBase(QWidget *owner)
+    : TQmForm(owner),
+      SqlMaster(makeDataSet(this, "SqlMaster")),
+      SqlDetail(makeDataSet(this, "SqlDetail")),
+      SqlRag(makeDataSet(this, "SqlRag")),
+      SqlSil(makeDataSet(this, "SqlSil")),
+      SQLInv(makeDataSet(this, "SQLInv")),
+      SclDetail(makeDataSet(this, "SclDetail")),
+      BillEvent(new TQmBillEvent(this)),
+      FPower(new TQmModulePower(this)),
+      m_engine(std::make_unique<TQmBillEngine>(*SqlMaster, *SqlDetail))
+{
+    DataSourceQm1 = std::make_unique<TDataSourceQm>();
+    DataSourceQm1->setDataSet(SqlMaster);
+    DataSourceQm2 = std::make_unique<TDataSourceQm>();
+    DataSourceQm2->setDataSet(SqlDetail);
+    DataSourceQm3 = std::make_unique<TDataSourceQm>();
+    DataSourceRag = std::make_unique<TDataSourceQm>();
+    DataSourceRag->setDataSet(SqlRag);
+    DataSourceSil = std::make_unique<TDataSourceQm>();
+    DataSourceSil->setDataSet(SqlSil);
+    DataSourceInv = std::make_unique<TDataSourceQm>();
+    DataSourceInv->setDataSet(SQLInv);
+    SqlDetail->setQmParentDataSet(SqlMaster);
+    m_engine->Clone = SclDetail;
+    m_engine->Sil = SqlSil;
+    m_engine->CurrentGoods = makeDataSet(this, "SQLHPBill");
+    m_engine->SharedData1 = makeDataSet(this, "SQLBillShared1");
+    m_engine->SharedData2 = makeDataSet(this, "SQLBillShared2");
+    m_engine->StockData = makeDataSet(this, "SQLBillInven");
+    bindDataSetEvents();
+}
+
+TQmBillBase::~TQmBillBase() = default;
+
+// The datasets call the virtual handlers, so a derived form's override runs
+// wherever the framework fires the event.
+void TQmBillBase::bindDataSetEvents()
+{
+    SqlMaster->AfterOpen = [this](db::DataSet &ds) { SqlMasterAfterOpen(ds); };
+    SqlMaster->BeforePost = [this](db::DataSet &ds) { SqlMasterBeforePost(ds); };
+    SqlMaster->OnNewRecord = [this](db::DataSet &ds) { SqlMasterNewRecord(ds); };
+    SqlMaster->OnFieldChange = [this](db::Field &f) { SqlMasterFieldChange(f); };
+    SqlDetail->AfterOpen = [this](db::DataSet &ds) { SqlDetailAfterOpen(ds); };
+    SqlDetail->AfterOpenEx = [this](TDataSetQm &ds) { SqlDetailAfterOpenEx(ds); };
+    SqlDetail->BeforeClose = [this](db::DataSet &ds) { SqlDetailBeforeClose(ds); };
+    SqlDetail->AfterPost = [this](db::DataSet &ds) { SqlDetailAfterPost(ds); };
+    SqlDetail->BeforeDelete = [this](db::DataSet &ds) { SqlDetailBeforeDelete(ds); };
+    SqlDetail->BeforeScroll = [this](db::DataSet &ds) { SqlDetailBeforeScroll(ds); };
+    SqlDetail->OnNewRecord = [this](db::DataSet &ds) { SqlDetailNewRecord(ds); };
+    SqlDetail->OnFieldChange = [this](db::Field &f) { SqlDetailFieldChange(f); };
+    SqlDetail->OnFieldValidate = [this](db::Field &f) { SqlDetailFieldValidate(f); };
+    BillEvent->OnBillMasterSum = [this](QObject *sender) { BillEventBillMasterSum(sender); };
+    BillEvent->OnBillGetPrice = [this](QObject *sender) { BillEventBillGetPrice(sender); };
+    BillEvent->OnBillGoto = [this](const QString &billNo) { BillEventBillGoto(billNo); };
+
+    TQmBillEngine::Hooks &h = m_engine->hooks;
+    h.GetPrice = [this] { TQmBillEvent::Fire(BillEvent->OnBillGetPrice, SqlDetail); };
+    h.MasterSum = [this] { TQmBillEvent::Fire(BillEvent->OnBillMasterSum, nullptr); };
+    h.LineGridFocused = [this] {
+        const QWidget *focus = focusWidget();
+        return isActiveWindow() && focus && focus->objectName() == QStringLiteral("DBGridQm1");
+    };
+}
+
+void TQmBillBase::QmBillLoadPower() {}
+
+void TQmBillBase::QmBillDeleLine()
+{
+    if (SqlDetail->Active() && !SqlDetail->IsEmpty())
+        SqlDetail->Delete();
+}
+
+void TQmBillBase::QmBillDeleAll()
+{
+    if (!SqlDetail->Active())
+        return;
+    db::ControlsDisabler disabled(*SqlDetail);
+    SqlDetail->First();
+    while (!SqlDetail->IsEmpty())
+        SqlDetail->Delete();
+}
+
+void TQmBillBase::FormCreate(QObject *Sender)
+{
+    TQmBillEngine &E = *m_engine;
+    // 1.-2.
+    E.Features.FCalcSil = E.Features.FCalcQtyMustPositive = E.Features.FCalcStockOfCheckQty = false;
+    FReturnType = 0;
+    if (QmApplication && QmApplication->PiQmBillMultiHpbhWarn == 2)
+        BillEvent->QmAllowmultiHpbh = false;
+    // 4. cutting rules of sales and purchase bills
+    E.Options = QmApplication ? BillOptions::FromApplication(*QmApplication) : BillOptions();
+    const QString alias = SqlMaster->QmAlias();
+    if (alias.startsWith(QLatin1String("XS"), Qt::CaseInsensitive)
+        || alias.compare(QLatin1String("POSPS"), Qt::CaseInsensitive) == 0) {
+        E.Options.PIBillJEType = GetOptionInt(QStringLiteral("BillXSJEType"));
+        E.Options.PIBillJELosType = GetOptionInt(QStringLiteral("BillXSLosType"));
+    } else if (alias.startsWith(QLatin1String("JH"), Qt::CaseInsensitive)) {
+        E.Options.PIBillJEType = GetOptionInt(QStringLiteral("BillJHJEType"));
+        E.Options.PIBillJELosType = GetOptionInt(QStringLiteral("BillJHLosType"));
+    }
+    // 5. the article rows that prices read are the session's current goods
+    BillEvent->QmCalcInvenCur = false;
+    if (GlobalSQLHP)
+        E.CurrentGoods = GlobalSQLHP;
+    // 6.
+    TQmForm::FormCreate(Sender);
+    // 7. the bill kind
+    if (TDataSetQm *kinds = SysDataSet(QStringLiteral("SqlBillID")); kinds && kinds->Active()) {
+        const db::Variant id = kinds->Lookup(QStringLiteral("BillName"), db::Variant(Name()), QStringLiteral("BillNaID"));
+        if (!id.isNull())
+            BillNaID = qint16(id.toInt());
+    }
+    // 8.
+    SLastHpbh.clear();
+    SLastColorbh.clear();
+    SLastSizeBh.clear();
+    E.Features.FCalcIsOk = false;
+    PiBillIsOkLevel = 0;
+    E.Features.FCalcCostPrice = false;
+    // 9. header SQL
+    appendKeep(*SqlMaster, QStringLiteral("TaxType;TaxRate;TEL;SJ;Address;Fax;Lxr;j_jehssum"));
+    if (!alias.isEmpty()) {
+        SqlMaster->setCommandSQL(GetDBSetSQL(SqlMaster));
+        SqlMaster->SetCommandText(SqlMaster->CommandSQL());
+        SqlMaster->setSort(GetDataSetSortOption(SqlMaster));
+        // 10.
+        if (TDataSetQm *rows = SqlMaster->StruField(); rows && rows->Active())
+            E.Features.FCalcVoid = rows->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("UserVoid")));
+    }
+    // 11. line fields the select list always keeps
+    appendKeep(*SqlDetail, QStringLiteral("CkType;HpUnit;HpLossRate;IsScpc;TaxRate;D_DJTax;J_SE;J_JEHS;IsNotCalcStock"));
+    if (QmApplication && QmApplication->PiUseBzDate)
+        appendKeep(*SqlDetail, QStringLiteral("BzDays"));
+    if (QmApplication && QmApplication->PiUseUnitPack)
+        appendKeep(*SqlDetail, QStringLiteral("HpUnitRate;UnitRate;UnitPack;ggxh;"));
+    else if (QmApplication && QmApplication->PiDeBarcodeQtyByGgxh)
+        appendKeep(*SqlDetail, QStringLiteral("ggxh;"));
+    // 12. line SQL
+    QString T = SqlDetail->QmAlias();
+    if (T.compare(QLatin1String("POSPSMX"), Qt::CaseInsensitive) == 0)
+        T = QStringLiteral("PSMX");
+    E.LineAlias = SqlDetail->QmAlias();
+    if (!T.isEmpty()) {
+        QString sql = GetDBSetSQL(SqlDetail);
+        if (!sql.isEmpty()) {
+            sql += QStringLiteral("\r\n") + QStringLiteral(" WHERE ") + T + u'.' + QStringLiteral("BillGuid") + QStringLiteral("=:")
+                   + QStringLiteral("IdenGuid");
+            sql += QStringLiteral("\r\n") + QStringLiteral(" ORDER ") + QStringLiteral(" By ") + T + QStringLiteral(".IdenCol");
+        }
+        SqlDetail->setCommandSQL(sql);
+        SqlDetail->SetCommandText(sql);
+    }
+    // 13. lines keep their entry order among equal sort keys
+    QString sort = QmApplication && QmApplication->QmBillDetailAutoSort ? GetDataSetSortOption(SqlDetail) : QString();
+    sort = sort.isEmpty() ? QStringLiteral("IdenCol") : sort + QStringLiteral(",IdenCol");
+    SqlDetail->setSort(sort);
+    // 14.-15.
+    QmBillLoadPower();
+    if (QmApplication)
+        QmApplication->PiBillRagAlign = 4;
+}
+
+void TQmBillBase::SqlMasterAfterOpen(db::DataSet &)
+{
+    TQmBillEngine &E = *m_engine;
+    // 1.
+    for (const char *name : {"NDate", "ItemBh", "Ywbh", "Ckbh", "Ckbhto", "TaxType", "AssessorBh", "AssessorBh2"})
+        SqlMaster->SetFieldDefaultEvent(QLatin1String(name), false);
+    // 2.
+    E.Features.FromMaster(*SqlMaster);
+    // 3. confirmation level and rounding of the bill kind
+    if (E.Features.FCalcIsOk && QmApplication) {
+        TDataSetQm *kind = SQLDataSets[1];
+        if (kind
+            && OpenSQL(QStringLiteral("SELECT BillNaID,BillOkLevel,JeLosType FROM NO_BillID Where BillNaID=:P1 and NoState=0 and BillNoCkbh=:P2"),
+                       TVarArray{int(BillNaID), QmApplication->SysBaseCkbh}, kind)
+                   == 1) {
+            PiBillIsOkLevel = kind->GetFieldValue(QStringLiteral("BillOkLevel")).toInt();
+            if (SqlMaster->FindField(QStringLiteral("J_CalcLos")))
+                E.Options.PiBillJeSUMLosType = kind->GetFieldValue(QStringLiteral("JeLosType")).toInt();
+        }
+    }
+    // 4. the key of an update
+    auto has = [this](const char *name) { return SqlMaster->FindField(QLatin1String(name)) != nullptr; };
+    QString keys = QStringLiteral("BillNo,IdenGuid,");
+    if (has("TimeUpdate"))
+        keys += QStringLiteral("TimeUpdate,");
+    if (has("IsAuditing")) {
+        keys += QStringLiteral("IsAuditing,");
+        if (has("AssessorBh"))
+            keys += QStringLiteral("AssessorBh,");
+        if (has("AssessorBh2"))
+            keys += QStringLiteral("AssessorBh2,");
+    }
+    if (E.Features.FCalcIsOk)
+        keys += QStringLiteral("ISOK,");
+    if (E.Features.FCalcVoid)
+        keys += QStringLiteral("UserVoid,");
+    SqlMaster->inKeyFields = keys;
+    // 5. the price-type choice of a form that has one
+    if (!E.PriceType.Exists && findChild<QObject *>(QStringLiteral("DBComboBoxPriceType"))) {
+        E.PriceType.Setup(SqlMaster->QmAlias(), QmApplication && QmApplication->PrViewCostPrice);
+        if (has("PriceTrace")) {
+            E.PriceType.DataField = QStringLiteral("PriceTrace");
+            appendKeep(*SqlMaster, QStringLiteral("PriceTrace"));
+        }
+    }
+}
+
+void TQmBillBase::SqlMasterBeforePost(db::DataSet &DataSet)
+{
+    StampUserTime(&DataSet, db::dateTimeToDays(QmApplication ? QmApplication->GetServerTime() : QDateTime::currentDateTime()));
+}
+
+void TQmBillBase::SqlMasterNewRecord(db::DataSet &)
+{
+    const BillFeatures &F = m_engine->Features;
+    auto set = [this](const char *name, const db::Variant &v) {
+        if (db::Field *f = SqlMaster->FindField(QLatin1String(name)))
+            f->setValue(v);
+    };
+    set("BillNaID", int(BillNaID));
+    set("zdrbh", MyLocale.LoginUserID);
+    set("zdrmc", MyLocale.LoginUserName);
+    set("BillNo", QStringLiteral("NEW"));
+    if (QmApplication) {
+        set("NDate", db::Variant::fromDateTime(QmApplication->GetServerTime()));
+        set("Ckbh", QmApplication->QmDeCkbh);
+    }
+    if (PiBillIsOkLevel == 0 && F.FCalcIsOk)
+        set("ISOK", true);
+    if (db::Field *taxType = SqlMaster->FindField(QStringLiteral("TaxType")); taxType && QmApplication) {
+        const QString type = QmApplication->QmDeTaxRateType.isEmpty() ? QStringLiteral("0") : QmApplication->QmDeTaxRateType;
+        taxType->setAsString(type);
+        if (type.toInt() > 1)
+            set("TaxRate", QmApplication->QmDeTaxRate);
+    }
+    const TBillPriceType &P = m_engine->PriceType;
+    if (P.Exists && !P.DataField.isEmpty() && !P.KeyItems.isEmpty()) {
+        if (db::Field *f = SqlMaster->FindField(P.DataField))
+            f->setAsString(P.KeyItems.first());
+        if (P.KeyItems.first() == QStringLiteral("101"))
+            set("PriceTypeJH", 21);
+    }
+}
+
+void TQmBillBase::SqlMasterFieldChange(db::Field &Sender)
+{
+    const QString &name = Sender.fieldName();
+    auto is = [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    const db::UpdateStatus status = SqlMaster->UpdateStatus();
+    const bool saved = SqlMaster->State() != db::DataSetState::Insert
+                       && (status == db::UpdateStatus::Unmodified || status == db::UpdateStatus::Modified);
+    TDataSetQm *kinds = SysDataSet(QStringLiteral("SqlBillID"));
+    if (saved && kinds && kinds->Active() && kinds->Locate(QStringLiteral("BillName"), db::Variant(Name()))) {
+        // 1. a saved bill moved to another day or another numbering key is numbered again
+        auto kindSet = [kinds](const char *column) {
+            const db::Field *f = kinds->FindField(QLatin1String(column));
+            return f && !f->isNull() && !f->asString().isEmpty() && f->asString() != QStringLiteral("0");
+        };
+        const bool changed = !(Sender.value() == Sender.oldValue());
+        bool renumber = false;
+        if (is("NDate"))
+            renumber = std::floor(Sender.asDateTime()) != std::floor(Sender.oldValue().toDouble()) && kindSet("DateMode");
+        else if (changed && is("ItemBh"))
+            renumber = kindSet("BillNoItembh");
+        else if (changed && is("Ckbh"))
+            renumber = kindSet("BillNoLinkCkbh");
+        else if (changed && is("TaxType"))
+            renumber = kindSet("BillNoTaxType");
+        if (renumber) {
+            if (!isEditing(*SqlMaster))
+                SqlMaster->Edit();
+            SqlMaster->FieldByName(QStringLiteral("BillNo")).setValue(QStringLiteral("NEW"));
+        }
+        // 2. lines follow the bill's new date
+        if (is("NDate") && SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("TimeUpdate"))) {
+            const QString current = SqlDetail->IsEmpty() ? QString() : SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+            const QString filter = SqlDetail->Filter();
+            const bool filtered = SqlDetail->Filtered();
+            db::ControlsDisabler disabled(*SqlDetail);
+            SqlDetail->setFiltered(false);
+            const double now = QmServerTime();
+            for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+                SqlDetail->Edit();
+                SqlDetail->FieldByName(QStringLiteral("TimeUpdate")).setValue(db::DateTime{now});
+                SqlDetail->Post();
+            }
+            SqlDetail->setFilter(filter);
+            SqlDetail->setFiltered(filtered);
+            if (!current.isEmpty())
+                SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(current));
+        }
+    }
+    // 3. names follow their codes
+    auto fill = [this](const char *target, const char *listName, const char *key, const char *column, const db::Variant &code) {
+        db::Field *f = SqlMaster->FindField(QLatin1String(target));
+        TDataSetQm *list = SysDataSet(QLatin1String(listName));
+        if (!f || !list || !list->Active())
+            return;
+        f->setValue(list->Lookup(QLatin1String(key), code, QLatin1String(column)));
+    };
+    if (is("Ckbh")) {
+        fill("Ckmc", "SqlCkType", "Key_", "Text", Sender.value());
+    } else if (is("Ckbhto")) {
+        fill("ckmcto", "SqlCkType", "Key_", "Text", Sender.value());
+    } else if (is("Ywbh")) {
+        fill("Ywmc", "SqlSales", "Rybh", "Ywmc", Sender.value());
+        fill("RyDept", "SqlSales", "Rybh", "RyDept", Sender.value());
+        fill("RyDeptText", "SqlSales", "Rybh", "RyDeptText", Sender.value());
+    } else if (is("AssessorBh") || is("AssessorBh2")) {
+        db::Field *target = SqlMaster->FindField(is("AssessorBh") ? QStringLiteral("AssessorMc") : QStringLiteral("AssessorMc2"));
+        if (target) {
+            const QString user = Sender.asString();
+            if (user == MyLocale.LoginUserID)
+                target->setValue(MyLocale.LoginUserName);
+            else
+                target->setValue(GetSQLValue(QStringLiteral("Select UserName From UserInfo Where UserID=:P1"), TVarArray{user},
+                                             QStringLiteral("UserName")));
+        }
+    }
+}
+
+void TQmBillBase::SqlDetailAfterOpen(db::DataSet &)
+{
+    TQmBillEngine &E = *m_engine;
+    // 2. the features of the line columns
+    E.Features.FromDetail(*SqlDetail, E.Options);
+    FCalcScpcType = 0;
+    if (E.Features.FCalcScpc)
+        if (TDataSetQm *kinds = SysDataSet(QStringLiteral("SqlBillID")); kinds && kinds->Active() && kinds->FindField(QStringLiteral("BillScpc")))
+            FCalcScpcType = kinds->Lookup(QStringLiteral("BillName"), db::Variant(Name()), QStringLiteral("BillScpc")).toInt();
+    SqlDetail->CalcUnitPack = E.Features.FCalcQty && SqlDetail->FindField(QStringLiteral("UnitPack"))
+                              && SqlDetail->FindField(QStringLiteral("Ggxh"));
+    // 4. the fields that run the line calculation
+    E.BindLineEvents();
+    if (db::Field *unit = SqlDetail->FindField(QStringLiteral("HpUnitName")))
+        unit->OnSetText = [this](db::Field &f, const QString &text) { SqlDetailHpUnitNameSetText(f, text); };
+    if (SqlDetail->FindField(QStringLiteral("Ggxh")))
+        if (db::Field *f = SqlDetail->FindField(QStringLiteral("D_DJGgxh")))
+            f->OnGetText = [this](db::Field &field, QString &text, bool display) { SqlDetailFieldGetText(field, text, display); };
+    // 3. the clone counts what the lines count
+    E.OpenClone();
+}
+
+void TQmBillBase::SqlDetailAfterOpenEx(TDataSetQm &)
+{
+    m_engine->OpenClone();
+}
+
+void TQmBillBase::SqlDetailAfterPost(db::DataSet &DataSet)
+{
+    if (!DataSet.ControlsDisabled())
+        TQmBillEvent::Fire(BillEvent->OnBillMasterSum, SqlDetail);
+}
+
+void TQmBillBase::SqlDetailBeforeClose(db::DataSet &)
+{
+    SclDetail->Close();
+}
+
+void TQmBillBase::SqlDetailBeforeDelete(db::DataSet &) {}
+
+void TQmBillBase::SqlDetailBeforeScroll(db::DataSet &)
+{
+    if (SqlSil->Active() && isEditing(*SqlSil))
+        SqlSil->Post();
+}
+
+void TQmBillBase::SqlDetailNewRecord(db::DataSet &)
+{
+    const BillFeatures &F = m_engine->Features;
+    auto header = [this](const char *name) { return SqlMaster->FindField(QLatin1String(name)); };
+    auto line = [this](const char *name) { return SqlDetail->FindField(QLatin1String(name)); };
+    if (header("ItemBh") && line("ItemBh"))
+        line("ItemBh")->setValue(header("ItemBh")->value());
+    if (header("TaxRate") && line("TaxRate")) {
+        ChangeHandlersOff off{line("TaxRate")};
+        line("TaxRate")->setValue(header("TaxRate")->value());
+    }
+    if (F.FCalcIsOk && header("ISOK") && line("ISOK"))
+        line("ISOK")->setValue(header("ISOK")->value());
+    if (line("BillGuid") && header("IdenGuid"))
+        line("BillGuid")->setValue(header("IdenGuid")->value());
+    if (!SCurrentRootGuid.isEmpty() && line("RootGuid")) {
+        line("RootGuid")->setValue(SCurrentRootGuid);
+        if (!SCurrentLastGuid.isEmpty() && line("LastGuid"))
+            line("LastGuid")->setValue(SCurrentLastGuid);
+        if (line("IdenCol"))
+            line("IdenCol")->setValue(FCurrentLastIden);
+    }
+    if (header("NDate") && line("NDate"))
+        line("NDate")->setValue(header("NDate")->value());
+    // The warehouse: the header's, or the last line's where lines choose their own.
+    if (header("Ckbh") && line("Ckbh")) {
+        QString code = header("Ckbh")->asString();
+        if (QmApplication && QmApplication->PiQmBillMxCkbhLast && QmApplication->PIQmBillMxUseMultiCk
+            && !SqlDetail->QmAlias().isEmpty()) {
+            TDataSetQm *rows = SqlDetail->StruField();
+            const bool visible = rows && rows->Active() && rows->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("Ckbh")))
+                                 && rows->GetFieldValue(QStringLiteral("Col_VisibleInGrid")).toBool();
+            if (visible && SclDetail->Active() && !SclDetail->IsEmpty()) {
+                SclDetail->Last();
+                const QString last = SclDetail->GetFieldValue(QStringLiteral("Ckbh")).toString();
+                if (!last.isEmpty())
+                    code = last;
+            }
+        }
+        TDataSetQm *ck = SysDataSet(QStringLiteral("SqlCkType"));
+        if (ck && ck->Active() && ck->Locate(QStringLiteral("Key_"), db::Variant(code))) {
+            ChangeHandlersOff off{line("Ckbh")};
+            db::SlotSuspend<db::FieldNotify> validate(line("Ckbh")->OnValidate);
+            line("Ckbh")->setValue(ck->FieldByName(QStringLiteral("Key_")).value());
+            if (line("Ckmc"))
+                line("Ckmc")->setValue(ck->FieldByName(QStringLiteral("Text")).value());
+            if (line("CkType"))
+                line("CkType")->setValue(ck->FieldByName(QStringLiteral("CkType")).value());
+        }
+    }
+}
+
+void TQmBillBase::SqlDetailHpUnitNameSetText(db::Field &, const QString &) {}
+
+void TQmBillBase::SqlDetailFieldChange(db::Field &Sender)
+{
+    m_engine->DetailFieldChange(Sender);
+}
+
+void TQmBillBase::SqlDetailFieldValidate(db::Field &Sender)
+{
+    m_engine->DetailFieldValidate(Sender);
+}
+
+void TQmBillBase::SqlDetailFieldGetText(db::Field &Sender, QString &Text, bool DisplayText)
+{
+    m_engine->DetailFieldGetText(Sender, Text, DisplayText);
+}
+
+void TQmBillBase::BillEventBillGoto(const QString &) {}
+
+void TQmBillBase::BillEventBillMasterSum(QObject *)
+{
+    m_engine->MasterSum();
+}
+
+void TQmBillBase::BillEventBillGetPrice(QObject *)
+{
+    m_engine->GetPrice();
+}
+
+bool TQmBillBase::QmBillCheckChang()
+{
+    if (!SqlMaster->Active() || SqlMaster->IsEmpty())
+        return false;
+    SqlMaster->PostAll(SqlMaster);
+    const db::UpdateStatus status = SqlMaster->UpdateStatus();
+    return status == db::UpdateStatus::Modified
+           || (status == db::UpdateStatus::Inserted && SqlMaster->State() != db::DataSetState::Insert)
+           || (SqlDetail->Active() && SqlDetail->ChangeCount() > 0) || SqlMaster->ModifiEx();
+}
+
+void TQmBillBase::QmBillQtyCalc(TDataSetQm &DataSet, const QString &vFieldName)
+{
+    m_engine->QtyCalc(DataSet, vFieldName);
+}
+
+void TQmBillBase::QmBillQtyInit(TDataSetQm &DataSet)
+{
+    m_engine->QtyInit(DataSet);
+}
+
+void TQmBillBase::QmBillDeleZero()
+{
+    m_engine->DeleZero();
+}
+
+void TQmBillBase::QmBillSetPrice()
+{
+    m_engine->SetPrice();
+}

@@ -1,0 +1,511 @@
+#include "documents/QmBillEngine.h"
+
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtilsNum.h"
+#include "core/QmVCLUtils.h"
+#include "core/SysDataSets.h"
+#include "platform/ui/MessageBox.h"
+
+#include <cmath>
+
+using bill::flag;
+using bill::num;
+using bill::put;
+using bill::roundTo;
+using bill::str;
+
+namespace {
+
+bool isEditing(const db::DataSet &ds)
+{
+    return ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
+}
+
+bool oneOf(const db::Field *f, std::initializer_list<const db::Field *> fields)
+{
+    for (const db::Field *g : fields)
+        if (g && f == g)
+            return true;
+    return false;
+}
+
+// Cutting of a discounted price or amount by the bill kind's loss type.
+double cutByLosType(double v, int losType, double guard)
+{
+    switch (losType) {
+    case 1: return RoundDec(v, 0);
+    case 2: return RoundDec(v, 1);
+    case 3: return std::trunc(v + guard);
+    default: return v;
+    }
+}
+
+}  // namespace
+
+void bill::copyLinkedFields(db::DataSet &target, const QString &fieldList, const db::DataSet &link)
+{
+    const QStringList items = fieldList.split(u';', Qt::SkipEmptyParts);
+    for (int i = 0; i < target.FieldCount(); ++i) {
+        db::Field &f = target.fieldAt(i);
+        if (f.originTable().isEmpty())
+            continue;
+        QString table = f.originTable();
+        if (table.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive))
+            table = table.mid(4);
+        table = table.section(u'.', 0, 0);
+        if (!items.contains(f.fieldName(), Qt::CaseInsensitive)
+            && !items.contains(table + QLatin1String(".*"), Qt::CaseInsensitive))
+            continue;
+        const db::Field *source = link.FindField(f.fieldName());
+        if (!source && !f.originColumn().isEmpty())
+            source = link.FindField(f.originColumn());
+        if (source && !f.readOnly())
+            f.setValue(source->value());
+    }
+}
+
+double bill::roundTo(const db::Field *f, double v)
+{
+    const bool bcd = f && (f->dataType() == db::FieldType::BCD || f->dataType() == db::FieldType::FMTBcd);
+    return RoundDec(v, bcd ? f->size() : 0);
+}
+
+// The line calculation. Its order is what every derived bill builds on: the
+// early branches, then the general steps in their numbered order. A step that
+// writes takes the change handler off what it writes, so one user change runs
+// the chain once; the writes that must run the chain again say so.
+void TQmBillEngine::DetailFieldChange(db::Field &F)
+{
+    const BillLineFields &L = m_line;
+    const BillFeatures &B = Features;
+    const BillOptions &O = Options;
+
+    // ---- early branches ----
+    if (&F == L.Gifts) {
+        if (!isEditing(Detail))
+            Detail.Edit();
+        const bool gift = F.asBoolean();
+        if (gift && num(L.J_JEZK) != 0) {
+            L.J_JEZK->setValue(db::Variant(0.0));  // handler on: the chain runs for J_JEZK
+        } else if (num(L.D_DJ) == 0 && CurrentGoods) {
+            if (OpenSQL(QStringLiteral("Execute ") + QStringLiteral("GetHpdanUnit '',:P2,:P3"),
+                        TVarArray{str(L.Hpbh), str(L.HpUnitName)}, CurrentGoods) > 0
+                && hooks.GetPrice)
+                hooks.GetPrice();
+        }
+        if (hooks.LineGridFocused && hooks.LineGridFocused())
+            ShowToolTips((gift ? QString() : QStringLiteral("取消")) + QStringLiteral("赠送:") + str(L.Hpmc),
+                         QString(), 4000);
+    } else if (&F == L.SCDate) {
+        if (L.BzDays && L.BZDate && num(L.BzDays) > 0)
+            L.BZDate->setValue(db::Variant(db::DateTime{F.asDateTime() + num(L.BzDays)}));
+        return;
+    } else if (&F == L.Ckbh) {
+        warehouseChanged();
+        return;
+    } else if (oneOf(&F, {L.HpLen, L.HpWidth, L.HpHeight, L.HpDensity})) {
+        // Area and weight are written with their handlers on, so that the
+        // measure steps follow them.
+        double area = num(L.HpLen) * num(L.HpWidth);
+        const QString unit = str(L.HpUnitName);
+        if (unit == QStringLiteral("㎡"))
+            area *= 0.000001;
+        else if (unit == QStringLiteral("C㎡"))
+            area *= 0.0001;
+        put(L.HpArea, area);
+        if (L.HpDensity)
+            put(L.HpWeight, roundTo(L.HpWeight, num(L.HpLen) * (num(L.HpWidth) * 0.001) * (num(L.HpHeight) * 0.001)
+                                                    * num(L.HpDensity)));
+        return;
+    }
+
+    // ---- general branch ----
+    const QString &name = F.fieldName();
+    const bool isQty = oneOf(&F, {L.S_SLUnit, L.S_SL});
+
+    // 1. unit conversion
+    qtyCalc(Detail, L.Rate, L.S_SLUnit, L.S_SL, &F);
+
+    // 2. an amount needs a quantity first
+    if (name.startsWith(QLatin1String("J_JE"), Qt::CaseInsensitive) && F.asFloat() != 0 && L.S_SLUnit
+        && num(L.S_SLUnit) == 0) {
+        {
+            ChangeHandlersOff off{&F};
+            F.setValue(db::Variant(0.0));
+        }
+        RaiseMsgFmt(QStringLiteral("QmApp_InputFirst"), {L.S_SLUnit->displayLabel()});
+    }
+
+    // 3. pieces stay as typed once the quantity is typed on a line with pieces
+    if (isQty && L.S_PRate && num(L.S_Pie) != 0)
+        L.S_PRate->OnChange = {};
+
+    // 4. modules
+    if (B.FCalcModule && (isQty || oneOf(&F, {L.HpModule, L.R_SLModule}))) {
+        ChangeHandlersOff off{L.HpModule, L.R_SLModule};
+        if (&F == L.R_SLModule) {
+            if (num(L.S_SLUnit) != 0 && num(L.R_SLModule) != 0)
+                put(L.HpModule, roundTo(L.R_SLModule, num(L.R_SLModule) / num(L.S_SLUnit)));
+        } else {
+            put(L.R_SLModule, roundTo(L.R_SLModule, num(L.HpModule) * num(L.S_SLUnit)));
+        }
+    }
+
+    // 5.-7. measures; with PiBillUnitExQty the quantity then follows them
+    const bool followMeasures = O.PiBillUnitExQty > 0;
+    if (B.FCalcArea && (followMeasures || oneOf(&F, {L.HpArea, L.R_SLArea, L.S_SLEx, L.S_Pie}))) {
+        measureStep(F, O.PiBillAreaType, L.HpArea, L.R_SLArea);
+        if (followMeasures && !isQty)
+            secondUnitStep();
+    }
+    if (B.FCalcVolume && (isQty || oneOf(&F, {L.HpVolume, L.R_SLVolume, L.S_SLEx, L.S_Pie}))) {
+        measureStep(F, O.PIBillVolumeType, L.HpVolume, L.R_SLVolume);
+        if (followMeasures && !isQty)
+            secondUnitStep();
+    }
+    if (B.FCalcWeight && (isQty || oneOf(&F, {L.HpWeight, L.R_SLWeight, L.S_SLEx, L.S_Pie}))) {
+        measureStep(F, O.PiBillWeightType, L.HpWeight, L.R_SLWeight);
+        if (followMeasures && !isQty)
+            secondUnitStep();
+    }
+
+    // 8. rebate
+    if (L.J_Reba && (&F == L.D_Reba || name.startsWith(QLatin1String("S_SL"), Qt::CaseInsensitive))) {
+        ChangeHandlersOff off{L.J_Reba};
+        put(L.J_Reba, num(L.S_SLUnit) * num(L.D_Reba));
+    }
+
+    // 9. counted quantity
+    if (B.FCheckQty && (isQty || oneOf(&F, {L.HpUnitName, L.Rate, L.S_CheckQty}))) {
+        ChangeHandlersOff off{L.S_CheckDif, L.S_Stock};
+        put(L.S_CheckDif, CheckDifference(num(L.S_SL), num(L.S_CheckQty)));
+        if (L.S_Stock)
+            put(L.S_Stock, B.FCalcStockOfCheckQty && num(L.S_CheckQty) > 0 ? num(L.S_CheckQty) : num(L.S_SL));
+    }
+
+    // 10. held stock
+    if (hooks.UpdateKcCur)
+        hooks.UpdateKcCur(name);
+
+    // 11. second-unit pricing
+    const bool U = B.FCalcUnitEx && O.PiUseUnitExCalc;
+
+    // 12. a typed amount or discounted price gives the price back
+    if (&F == L.J_JE) {
+        const double divisor = U && num(L.S_SLEx) != 0 ? num(L.S_SLEx) : num(L.S_SLUnit);
+        if (divisor != 0) {
+            ChangeHandlersOff off{L.D_DJ};
+            put(L.D_DJ, roundTo(L.D_DJ, std::fabs(num(L.J_JE) / divisor)));
+        }
+    } else if (&F == L.J_JEZK) {
+        ChangeHandlersOff off{L.D_DJ, L.ZK};
+        if (num(L.D_DJ) == 0 && num(L.S_SLUnit) != 0)
+            put(L.D_DJ, num(L.J_JEZK) / num(L.S_SLUnit));
+        put(L.ZK, num(L.J_JE) > 0 ? roundTo(L.ZK, std::fabs(num(L.J_JEZK)) / std::fabs(num(L.J_JE)) * 100) : 0.0);
+    } else if (&F == L.D_DJZK) {
+        ChangeHandlersOff off{L.D_DJ, L.ZK};
+        if (num(L.D_DJ) == 0)
+            put(L.D_DJ, num(L.D_DJZK));
+        put(L.ZK, num(L.D_DJ) > 0 ? roundTo(L.ZK, std::fabs(num(L.D_DJZK)) / std::fabs(num(L.D_DJ)) * 100) : 0.0);
+    }
+
+    // 13. tax type and discount rate
+    const int T = TaxType();
+    const double R = B.FCalcZk && num(L.ZK) > 0 ? num(L.ZK) / 100 : 1;
+    const double taxFactor = 1 + num(L.TaxRate) / 100;
+    const bool taxOrZk = oneOf(&F, {L.TaxRate, L.ZK});
+
+    // 14. net price from the tax-inclusive price
+    if (L.D_DJ && L.D_DJTax && (&F == L.D_DJTax || (taxOrZk && T == 3))) {
+        ChangeHandlersOff off{L.D_DJ};
+        if (T == 0 || T == 1)
+            put(L.D_DJ, num(L.D_DJTax) / R);
+        else if (T == 2 || T == 3)
+            put(L.D_DJ, roundTo(L.D_DJTax, num(L.D_DJTax) / taxFactor / R));
+    }
+
+    // 15. discounted price
+    if (B.FCalcZk && L.D_DJZK && &F != L.D_DJZK) {
+        double v = num(L.D_DJ) * R;
+        if (O.PIBillJEType == 2)
+            v = cutByLosType(v, O.PIBillJELosType, 0);
+        ChangeHandlersOff off{L.D_DJZK};
+        put(L.D_DJZK, roundTo(L.D_DJZK, v));
+    }
+
+    // 16. tax-inclusive price; a typed discounted price moves it too, or a
+    // tax-inclusive bill would go on charging the old price
+    if (B.FCalcTax && L.D_DJTax
+        && (oneOf(&F, {L.D_DJ, L.J_JE, L.J_JEZK, L.D_DJZK}) || (taxOrZk && T != 3))) {
+        const double base = B.FCalcZk && L.D_DJZK ? num(L.D_DJZK) : num(L.D_DJ);
+        ChangeHandlersOff off{L.D_DJTax};
+        if (T == 0 || T == 1)
+            put(L.D_DJTax, base);
+        else if (T == 2 || T == 3)
+            put(L.D_DJTax, roundTo(L.D_DJTax, base * taxFactor));
+    }
+
+    // 17. amount
+    if (B.FCalcAmt && &F != L.J_JE) {
+        double A;
+        if (U && num(L.S_SLEx) != 0) {
+            A = num(L.S_SLEx) * num(L.D_DJ);
+        } else {
+            double P = 0;
+            if (O.PiQmBillJeByUnit && Detail.CalcUnitPack && !str(L.UnitPack).isEmpty())
+                P = LastPackFactor(str(L.Ggxh));
+            A = P > 1 ? (num(L.S_SLUnit) / P) * RoundDec(num(L.D_DJ) * P, 2) : num(L.S_SLUnit) * num(L.D_DJ);
+        }
+        ChangeHandlersOff off{L.J_JE};
+        put(L.J_JE, roundTo(L.J_JE, A));
+    }
+
+    // 18.-19. discounted amount; the base of the tax
+    const bool giftLine = B.FCalcGift && flag(L.Gifts);
+    double base = B.FCalcZk || B.FCalcTax ? num(L.J_JE) : 0;
+    if (B.FCalcZk) {
+        if (&F != L.J_JEZK) {
+            double V = 0;
+            if (O.PIBillJEType == 0)
+                V = num(L.J_JE) * R;
+            else if (O.PIBillJEType == 1 || O.PIBillJEType == 2)
+                V = num(L.S_SLUnit) * num(L.D_DJZK);
+            // The guard keeps 12.9999999999999 from being cut to 12.
+            V = giftLine ? 0 : cutByLosType(V, O.PIBillJELosType, 0.000000000001);
+            ChangeHandlersOff off{L.J_JEZK};
+            put(L.J_JEZK, roundTo(L.J_JEZK, V));
+        }
+        {
+            ChangeHandlersOff off{L.J_JEZKE};
+            put(L.J_JEZKE, num(L.J_JE) - num(L.J_JEZK));
+        }
+        base = num(L.J_JEZK);
+    }
+    if (LineAlias.compare(QLatin1String("POSPSMX"), Qt::CaseInsensitive) == 0) {
+        const double S = num(L.J_ShopDis) + num(L.J_ShopDis2) + num(L.J_ShopDis3);
+        base = std::fabs(base) < S ? 0 : base - S;
+    }
+
+    // 20. tax; package members keep theirs (their package root carries the amounts)
+    if (B.FCalcTax && !(B.FCalcRoot && bill::isPackageMember(L))) {
+        double G = num(L.J_JEFee01) + num(L.J_JEFee02);
+        if (L.J_Reba && !giftLine)
+            G -= num(L.J_Reba);
+        ChangeHandlersOff off{L.J_JEHS, L.J_SE};
+        if (T == 3) {
+            // A gift charges nothing, whatever its tax-inclusive price.
+            const double charged = giftLine ? 0 : num(L.D_DJTax) * num(L.S_SLUnit);
+            put(L.J_JEHS, roundTo(L.J_JEHS, charged));
+            put(L.J_JEHS, roundTo(L.J_JEHS, num(L.J_JEHS) + G));
+        }
+        const double rate = num(L.TaxRate);
+        if (T == 0 || T == 1)
+            put(L.J_SE, 0);
+        else if (T == 2)
+            put(L.J_SE, roundTo(L.J_SE, base * rate / 100));
+        else if (T == 3)
+            put(L.J_SE, roundTo(L.J_SE, num(L.J_JEHS) / (1 + rate / 100) * rate / 100));
+        if (T != 3)
+            put(L.J_JEHS, base + num(L.J_SE) + G);
+    }
+
+    // 21. cost and margin
+    if (B.FCalcCostPrice && L.J_JECost) {
+        const double C = (B.FCalcStockOfCheckQty ? num(L.S_Stock) : num(L.S_SL)) * num(L.D_COST_PRICE);
+        ChangeHandlersOff off{L.J_JECost, L.J_JEML};
+        if (num(L.J_JECost) != C)
+            put(L.J_JECost, roundTo(L.J_JECost, C));
+        if (L.J_JEML) {
+            const double sales = L.J_JEZK ? num(L.J_JEZK) : num(L.J_JE);
+            put(L.J_JEML, giftLine ? -num(L.J_JECost) : sales - num(L.J_JECost));
+        }
+    }
+
+    // 22. stock shortage while typing
+    if (B.FCalcKcWar && !Detail.ControlsDisabled())
+        stockWarning(F);
+
+    // 23. packages
+    if (B.FCalcRoot && Detail.State() != db::DataSetState::Insert && L.RootGuid) {
+        if (!bill::isPackageMember(L)) {
+            if (num(L.HpCalcTypeBase) == 3 && isQty && hooks.HpModuleQty) {
+                hooks.HpModuleQty(str(L.IdenGuid), num(L.S_SLUnit));
+                return;
+            }
+        } else if (!Detail.ControlsDisabled() && hooks.HpModuleCost
+                   && (name.startsWith(QLatin1String("S_"), Qt::CaseInsensitive)
+                       || name.startsWith(QLatin1String("D_"), Qt::CaseInsensitive)
+                       || name.startsWith(QLatin1String("J_"), Qt::CaseInsensitive))) {
+            hooks.HpModuleCost(str(L.RootGuid));
+        }
+    }
+}
+
+void TQmBillEngine::warehouseChanged()
+{
+    const BillLineFields &L = m_line;
+    const QString code = str(L.Ckbh);
+    if (TDataSetQm *ck = SysDataSet(QStringLiteral("SqlCkType")); ck && ck->Active()
+        && ck->Locate(QStringLiteral("Key_"), db::Variant(code))) {
+        if (L.CkType)
+            L.CkType->setValue(ck->FieldByName(QStringLiteral("CkType")).value());
+        if (L.Ckmc)
+            L.Ckmc->setValue(ck->FieldByName(QStringLiteral("Text")).value());
+    }
+    if (Features.FCalcSil && Sil && Sil->Active() && Sil->QmParentDataSet() == &Detail) {
+        db::ControlsDisabler disabled(*Sil);
+        for (Sil->First(); !Sil->Eof(); Sil->Next()) {
+            Sil->Edit();
+            Sil->SetFieldValue(QStringLiteral("Ckbh"), code);
+            Sil->Post();
+        }
+    }
+    if (str(L.Hpbh).isEmpty() || !StockData)
+        return;
+    if (OpenSQL(QStringLiteral("Execute ") + QStringLiteral("GetHpdanInven :P1, :P2"), TVarArray{code, str(L.Hpbh)},
+                StockData)
+        == 0)
+        return;
+    bill::copyLinkedFields(Detail, QStringLiteral("Inventory.*;vInvenMx.*;CkType.*"), *StockData);
+    // Goods without a stock cost yet take the article's cost in the ordinary
+    // warehouse kinds.
+    auto cost = [&] {
+        double c = StockData->GetFieldValue(QStringLiteral("Cost_Price")).toDouble();
+        const int kind = int(num(L.CkType));
+        if (c == 0 && (kind == 0 || kind == 11 || kind == 20) && StockData->FindField(QStringLiteral("HpCost_Price")))
+            c = StockData->GetFieldValue(QStringLiteral("HpCost_Price")).toDouble();
+        return c;
+    };
+    if (L.Cost_Price || (Features.FCalcCostPrice && L.D_COST_PRICE)) {
+        const double c = StockData->FindField(QStringLiteral("Cost_Price")) ? cost() : 0.0;
+        if (L.Cost_Price)
+            put(L.Cost_Price, c);
+        if (Features.FCalcCostPrice)
+            put(L.D_COST_PRICE, c);
+    }
+    if (hooks.UpdateKcCur)
+        hooks.UpdateKcCur(L.Ckbh->fieldName());
+}
+
+void TQmBillEngine::stockWarning(db::Field &F)
+{
+    const BillLineFields &L = m_line;
+    if (!(&F == L.Hpbh || &F == L.S_SLUnit) || !L.S_SLUnit || num(L.BarcodeType) != 9 || num(L.S_SLUnit) <= 0
+        || flag(L.IsNotCalcStock))
+        return;
+    const double old = Detail.State() == db::DataSetState::Insert || !L.S_SL ? 0 : L.S_SL->oldValue().toDouble();
+    if (Features.FCalcScpc && flag(L.IsScpc) && str(L.Scpc).isEmpty())
+        return;
+    if (str(L.Hpbh).isEmpty() || &F != L.S_SLUnit || !SharedData1)
+        return;
+    OpenSQL(QStringLiteral("Execute ") + QStringLiteral("GetInvenScpc :P1,:P2, :P3"),
+            TVarArray{str(L.Ckbh), str(L.Hpbh), str(L.Scpc).trimmed()}, SharedData1);
+    const double stock = SharedData1->FindField(QStringLiteral("S_KCSL"))
+                             ? SharedData1->GetFieldValue(QStringLiteral("S_KCSL")).toDouble()
+                             : 0.0;
+    if (num(L.S_SL) > stock + old && !Options.PiQmAllowMinusStock) {
+        QString text = GetLangTextFmt(QStringLiteral("BillPsReinforce5"), {str(L.Ckbh), str(L.Hpbh)});
+        if (!str(L.Scpc).isEmpty())
+            text += GetLangTextFmt(QStringLiteral("BillPsReinforce6"), {str(L.Scpc)});
+        text += GetLangTextFmt(QStringLiteral("BillPsReinforce7"), {FloatToStr(stock)});
+        MsgBox(text, ui::MB_ICONERROR);
+    }
+}
+
+void TQmBillEngine::measureStep(db::Field &F, int typeOption, db::Field *perUnit, db::Field *total)
+{
+    const BillLineFields &L = m_line;
+    db::Field *Q = nullptr;
+    switch (typeOption) {
+    case 11: Q = L.S_SL; break;
+    case 12: Q = L.S_SLUnit; break;
+    case 15: Q = Features.FCalcUnitEx ? L.S_SLEx : nullptr; break;
+    case 16: Q = Features.FCalcPie ? L.S_Pie : nullptr; break;
+    default: break;
+    }
+    if (!Q || !perUnit || !total)
+        return;
+    ChangeHandlersOff off{perUnit, total, L.S_SLUnit, L.S_SL, Q};
+    // The two quantities change together (the unit conversion ran first), so a
+    // typed quantity in either unit moves a total that follows the other.
+    const bool isQ = &F == Q || (oneOf(&F, {L.S_SLUnit, L.S_SL}) && oneOf(Q, {L.S_SLUnit, L.S_SL}));
+    if (&F == perUnit || isQ) {
+        put(total, roundTo(total, num(perUnit) * num(Q)));
+    } else if (&F == total) {
+        if (num(Q) != 0) {
+            put(perUnit, num(total) / num(Q));
+        } else if (num(perUnit) > 0) {
+            put(Q, num(total) / num(perUnit));
+            if (Q == L.S_SLUnit || Q == L.S_SL)
+                qtyCalc(Detail, L.Rate, L.S_SLUnit, L.S_SL, Q);
+        }
+    }
+}
+
+void TQmBillEngine::secondUnitStep()
+{
+    const BillLineFields &L = m_line;
+    const BillOptions &O = Options;
+    const QString unit = str(L.HpUnitName);
+    auto unitIn = [&](std::initializer_list<const char *> units) {
+        for (const char *u : units)
+            if (unit == QString::fromUtf8(u))
+                return true;
+        return false;
+    };
+    double X = 0;
+    if (unit == QStringLiteral("米") && L.HpLen)
+        X = num(L.HpLen) > 0 ? num(L.S_SLEx) * num(L.HpLen) * 10 : 0;
+    else if (Features.FCalcWeight && unitIn({"Kg", "公斤", "斤", "吨"}))
+        X = num(L.R_SLWeight);
+    else if (Features.FCalcArea && O.PiBillUnitExQty == 1 && O.PiBillAreaType > 14
+             && unitIn({"㎡", "C㎡", "平方米", "平方英尺"}))
+        X = num(L.R_SLArea);
+    else if (Features.FCalcVolume && O.PiBillUnitExQty == 2 && O.PIBillVolumeType > 14)
+        X = num(L.R_SLVolume);
+    else if (Features.FCalcWeight && O.PiBillUnitExQty == 3 && O.PiBillWeightType > 14)
+        X = num(L.R_SLWeight);
+    ChangeHandlersOff off{L.S_SLUnit, L.S_SL};
+    if (X != 0) {
+        put(L.S_SL, X);
+        qtyCalc(Detail, L.Rate, L.S_SLUnit, L.S_SL, L.S_SL);
+    } else {
+        put(L.S_SLUnit, Features.FCalcUnitEx ? num(L.S_SLEx) : 0.0);
+        qtyCalc(Detail, L.Rate, L.S_SLUnit, L.S_SL, L.S_SLUnit);
+    }
+}
+
+void TQmBillEngine::DetailFieldValidate(db::Field &F)
+{
+    if (Detail.ControlsDisabled())
+        return;
+    const BillLineFields &L = m_line;
+    if (&F == L.Ckbh) {
+        TDataSetQm *ck = SysDataSet(QStringLiteral("SqlCkType"));
+        if (!ck || !ck->Active() || !ck->Locate(QStringLiteral("Key_"), db::Variant(F.asString())))
+            RaiseMsgFmt(QStringLiteral("DataValid_Ckbh"), {F.asString()});
+    } else if (&F == L.Gifts && F.asBoolean() && Options.PIBillGiftRange == 0) {
+        const QString hpbh = str(L.Hpbh);
+        if (OpenSQL(QStringLiteral("SELECT Hpbh FROM Hpdan Where Hpbh=:P1 and IsGift=1"), TVarArray{hpbh},
+                    SharedData1)
+            == 0) {
+            {
+                ChangeHandlersOff off{&F};
+                db::SlotSuspend<db::FieldNotify> validate(F.OnValidate);
+                F.setValue(db::Variant(false));
+            }
+            RaiseMsgFmt(QStringLiteral("%s不允许赠送!"), {hpbh});
+        }
+    }
+}
+
+void TQmBillEngine::DetailFieldGetText(db::Field &F, QString &Text, bool DisplayText)
+{
+    Q_UNUSED(F)
+    Q_UNUSED(DisplayText)
+    Text.clear();
+    const double P = LastPackFactor(str(m_line.Ggxh));
+    if (P > 0)
+        Text = FloatToStr(roundTo(m_line.S_SLUnit, num(m_line.D_DJ) / P));
+}
