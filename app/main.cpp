@@ -12,6 +12,7 @@
 #include "platform/io/IniFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
+#include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
 #include "core/LarkSrvLibrary_Invk.h"
 #include "shell/InfoMainFr.h"
@@ -23,6 +24,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -127,6 +130,7 @@ void ConnectMainWindow(std::unique_ptr<TSysLogin> &changeLogin)
         changeLogin.reset(CreateForm(new TSysLogin));
         SysLogin = changeLogin.get();
         changeLogin->move(mainWindow->geometry().center() - changeLogin->rect().center());
+        RunLoginScript(changeLogin.get());
         return changeLogin->ShowModal() == QDialog::Accepted;
     };
     InfoMainServices().RegisterServerEvents = [] {
@@ -157,6 +161,60 @@ void InstallScriptedMessageBoxes()
         case ui::MB_ABORTRETRYIGNORE: return ui::IDABORT;
         default: return ui::IDOK;
         }
+    });
+}
+
+// Scripted runs (end-to-end tests): LARK_MAIN_SCRIPT lists steps separated
+// by ";", run one after the other once the desktop is up: "close", "user"
+// (a change of user, logged in as LARK_LOGIN_SCRIPT says), "lang:1028" (a
+// language item), "item:NAME" (clicks a main-window item or button). A modal
+// window a step opens is closed again; errors are shown as the program shows
+// them. A step waits while a server call is waiting (a poll of the events):
+// a user's click would wait too.
+void RunMainScript(QPointer<TInfoMain> main, QStringList steps, int delay = 1000)
+{
+    if (steps.isEmpty())
+        return;
+    QTimer::singleShot(delay, main, [main, steps]() mutable {
+        if (!main)
+            return;
+        if (const remote::ClientChannel *channel = SysData ? SysData->RODataSnapConnection.Channel() : nullptr;
+            channel && channel->isWaiting()) {
+            RunMainScript(main, steps, 50);
+            return;
+        }
+        const QString step = steps.takeFirst().trimmed();
+        if (step == QLatin1String("close")) {
+            main->close();
+            return;
+        }
+        QString item = step;
+        if (step == QLatin1String("user"))
+            item = QStringLiteral("NQmChangeUser");
+        else if (step.startsWith(QLatin1String("lang:")))
+            item = QStringLiteral("NLang") + step.mid(5);
+        else if (step.startsWith(QLatin1String("item:")))
+            item = step.mid(5);
+        QTimer closer;
+        if (item != QLatin1String("NQmChangeUser")) {
+            QObject::connect(&closer, &QTimer::timeout, [] {
+                if (QWidget *modal = QApplication::activeModalWidget(); modal && !modal->inherits("TSysLogin"))
+                    modal->close();
+            });
+            closer.start(200);
+        }
+        try {
+            if (QAction *action = main->Item(item))
+                action->trigger();
+            else if (auto *button = ui::FindChildByName<QAbstractButton>(main, item))
+                button->click();
+            else
+                MsgBox(QStringLiteral("@no item ") + item, ui::MB_OK);
+        } catch (...) {
+            ui::Application::instance()->handleException(std::current_exception());
+        }
+        if (main)
+            RunMainScript(main, steps, 100);
     });
 }
 
@@ -220,9 +278,7 @@ int main(int argc, char *argv[])
             QPointer<TInfoMain> main = CreateInfoMain();
             QObject::connect(main, &QObject::destroyed, &app, &QCoreApplication::quit);
             SysLoginHooks.MainWindow = [main]() -> QWidget * { return main.data(); };
-            // A scripted run closes the window once its desktop is up.
-            if (qEnvironmentVariable("LARK_MAIN_SCRIPT") == QStringLiteral("close"))
-                QTimer::singleShot(1000, main, [main] { main->close(); });
+            RunMainScript(main, qEnvironmentVariable("LARK_MAIN_SCRIPT").split(u';', Qt::SkipEmptyParts));
             rc = QApplication::exec();
             // A terminate request (a cancelled change of user) leaves the window
             // open: it goes first, while the connection still exists.

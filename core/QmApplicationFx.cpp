@@ -93,7 +93,8 @@ TQmForm *TQmApplication::OpenForm(const TFormClass &FFormClass, const QString &S
     if (TQmForm *form = GetForm(nullptr, formName)) {
         if (!FormIsOf(form, FFormClass)) {
             PendingFormCaption.clear();
-            RaiseMsgFmt(QStringLiteral("Infomain_Single"), {form->Caption()});
+            // Another window holds the name: the opener's own text, not the change of user's.
+            RaiseMsgFmt(QStringLiteral("QmApp_FormOpen"), {form->Caption()});
         }
         if (!FAutoShow)
             return form;
@@ -112,7 +113,9 @@ TQmForm *TQmApplication::OpenForm(const TFormClass &FFormClass, const QString &S
         const QString powerName = FPowerType == 12 ? QStringLiteral("SysUserManger") : formName;
         if (!CheckUserPower(powerName, QStringLiteral("acOpen"), false, MyLocale.LoginUserID)) {
             PendingFormCaption.clear();
-            RaiseMsg(QStringLiteral("QmApp_Hint0") + (FPowerType == 12 ? QLatin1Char('2') : QLatin1Char('1')));
+            if (FPowerType == 12)
+                RaiseMsg(QStringLiteral("QmApp_Hint02"));
+            RaiseMsg(QStringLiteral("QmApp_Hint01"));
         }
         // Design windows share the right of the user manager but keep the
         // caption of their own module.

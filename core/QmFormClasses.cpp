@@ -1,5 +1,8 @@
 #include "core/QmFormClasses.h"
 
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+
 #include "platform/ui/FormUtils.h"
 
 #include <QLabel>
@@ -77,6 +80,7 @@ void TQmPlaceholderForm::SetupUi()
     auto *label = new QLabel(this);
     label->setObjectName(QStringLiteral("LabelPlaceholder"));
     label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);
 }
@@ -84,6 +88,28 @@ void TQmPlaceholderForm::SetupUi()
 void TQmPlaceholderForm::FormCreate(QObject *Sender)
 {
     TQmForm::FormCreate(Sender);
-    if (auto *label = findChild<QLabel *>(QStringLiteral("LabelPlaceholder")))
-        label->setText(ClassName() + QStringLiteral("\n") + Name());
+    // Opened without a caption of its own, the window is named by its form name.
+    if (Caption() == ClassName())
+        SetCaption(Name());
+    showNotBuilt();
+}
+
+void TQmPlaceholderForm::SetControlFont(QWidget *Sender)
+{
+    TQmForm::SetControlFont(Sender);
+    showNotBuilt();
+}
+
+void TQmPlaceholderForm::showNotBuilt()
+{
+    auto *label = findChild<QLabel *>(QStringLiteral("LabelPlaceholder"));
+    if (!label)
+        return;
+    // The user reads what the window is and that it is missing; the class and
+    // form name are there for whoever builds it.
+    QString notBuilt = GetLangText(QStringLiteral("QmApp_NotBuilt"));
+    if (notBuilt == QLatin1String("QmApp_NotBuilt"))
+        notBuilt = LangStr(QStringLiteral("此窗口尚未完成。"), QStringLiteral("This window is not built yet."));
+    label->setText(QStringLiteral("<h2>%1</h2><p>%2</p>").arg(Caption().toHtmlEscaped(), notBuilt.toHtmlEscaped()));
+    label->setToolTip(ClassName() + u' ' + Name());
 }

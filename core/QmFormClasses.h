@@ -49,7 +49,11 @@ class TQmPlaceholderForm : public TQmForm
 public:
     TQmPlaceholderForm(QWidget *owner, const QString &className, TFormStyle style, const QStringList &ancestors);
     void FormCreate(QObject *Sender) override;
+    void SetControlFont(QWidget *Sender) override;
 
 protected:
     void SetupUi() override;
+
+private:
+    void showNotBuilt();
 };

@@ -25,6 +25,31 @@ QString PendingFormCaption;
 
 namespace {
 
+// A caption's text in simplified Chinese, the language every translation
+// starts from. It is remembered at the first translation and whenever the
+// program has put a text of its own since, so that a switch from English back
+// to Chinese (or on to traditional) never leaves an earlier language behind.
+QString captionSource(QObject *c, const char *sourceKey, const char *setKey, const QString &current, int textLang)
+{
+    const QVariant source = c->property(sourceKey);
+    if (source.isValid() && c->property(setKey).toString() == current)
+        return source.toString();
+    const QString text = textLang == TraditionalLangID ? ToSimplified(current) : current;
+    c->setProperty(sourceKey, text);
+    return text;
+}
+
+// The caption in Lang: the traditional mapping of the source, or the
+// translated row (Translated, empty when none) and else the source.
+QString captionIn(int lang, const QString &source, const QString &translated)
+{
+    if (lang == TraditionalLangID)
+        return ToTraditional(source);
+    if (lang == 2052 || translated.isEmpty())
+        return source;
+    return translated;
+}
+
 TMDITabsLink g_tabs;
 TDataSetBinder g_binder;
 TQmBtnFactory g_btnFactory;
@@ -349,11 +374,9 @@ void TQmForm::SetControlFont(QWidget *Sender)
 
     // The form's own caption.
     if (!(lang == 2052 && FormLangID == 2052)) {
-        if (lang == 1028 && FormLangID == 2052) {
-            Sender->setWindowTitle(ToTraditional(Sender->windowTitle()));
-        } else if (lang == 2052 && FormLangID == 1028) {
-            Sender->setWindowTitle(ToSimplified(Sender->windowTitle()));
-        } else {
+        const QString title = captionSource(Sender, "qmTitleSource", "qmTitleSet", Sender->windowTitle(), FormLangID);
+        QString translated;
+        if (lang != TraditionalLangID && lang != 2052) {
             const bool fromServer = MyLocale.LoginUserID.compare(QLatin1String("console"), Qt::CaseInsensitive) != 0
                                     && SysData && SysData->RODataSnapConnection.Channel() && DefaultRemoteServer;
             if (fromServer) {
@@ -365,8 +388,12 @@ void TQmForm::SetControlFont(QWidget *Sender)
             }
             if (Sender->objectName().compare(QLatin1String("InfoMain"), Qt::CaseInsensitive) != 0
                 && rows.captions.contains(QStringLiteral("CAPTION")))
-                Sender->setWindowTitle(rows.formCaption.isEmpty() ? rows.formCaption2052 : rows.formCaption);
+                translated = rows.formCaption.isEmpty() ? rows.formCaption2052 : rows.formCaption;
         }
+        const QString text = captionIn(lang, title, translated);
+        if (!text.isEmpty())
+            Sender->setWindowTitle(text);
+        Sender->setProperty("qmTitleSet", Sender->windowTitle());
     }
 
     const QFont formFont = font();
@@ -383,17 +410,14 @@ void TQmForm::SetControlFont(QWidget *Sender)
         if (auto *w = qobject_cast<QWidget *>(c))
             alignFont(w, formFont);
         if (translate && ui::HasCaption(c) && !(c->isWidgetType() && static_cast<QWidget *>(c)->isWindow())) {
-            QString text;
-            if (lang == 1028 && FormLangID == 2052)
-                text = ToTraditional(ui::Caption(c));
-            else if (MyLocale.ChineseSimp && FormLangID == 1028)
-                text = ToSimplified(ui::Caption(c));
-            else if (const QString listed = MessageList.Value(QLatin1Char('#') + name); !listed.isEmpty())
-                text = listed;
-            else
-                text = rows.captions.value(name.toUpper());
+            const QString source = captionSource(c, "qmCaptionSource", "qmCaptionSet", ui::Caption(c), FormLangID);
+            QString translated = MessageList.Value(QLatin1Char('#') + name);
+            if (translated.isEmpty())
+                translated = rows.captions.value(name.toUpper());
+            const QString text = captionIn(lang, source, translated);
             if (!text.isEmpty())
                 ui::SetCaption(c, text);
+            c->setProperty("qmCaptionSet", ui::Caption(c));
         }
         adjustComponent(c);
     }

@@ -8,6 +8,7 @@ bool MessageTableFromPacket(const db::DataPacket &packet, QString *error)
     const int c2052 = packet.fieldIndex(QStringLiteral("ObjC2052"));
     const int c1033 = packet.fieldIndex(QStringLiteral("ObjC1033"));
     const int c1036 = packet.fieldIndex(QStringLiteral("ObjC1036"));
+    const int c1028 = packet.fieldIndex(QStringLiteral("ObjC1028"));
     if (id < 0 || c2052 < 0) {
         MessageDataSet.Close();
         if (error)
@@ -20,7 +21,7 @@ bool MessageTableFromPacket(const db::DataPacket &packet, QString *error)
     QList<TMessageRow> rows;
     rows.reserve(static_cast<qsizetype>(packet.rows.size()));
     for (const auto &row : packet.rows)
-        rows.append({text(row, id), text(row, c2052), text(row, c1033), text(row, c1036)});
+        rows.append({text(row, id), text(row, c2052), text(row, c1033), text(row, c1036), text(row, c1028)});
     MessageDataSet.Open(std::move(rows), c1033 >= 0, c1036 >= 0);
     return true;
 }

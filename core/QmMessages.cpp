@@ -66,6 +66,13 @@ const QString &textOf(const TMessageRow &row, int langId)
     }
 }
 
+// A simplified-Chinese text in traditional characters: the row's own
+// traditional text when it has one, else the mapping.
+QString traditionalOf(const TMessageRow *row, const QString &simplified)
+{
+    return row && !row->ObjC1028.isEmpty() ? row->ObjC1028 : ToTraditional(simplified);
+}
+
 // Literal "@text" or a lookup; the key itself when the lookup gives nothing.
 QString messageText(const QString &msg)
 {
@@ -90,11 +97,16 @@ QString GetLangText(const QString &key)
         && !key.startsWith(QStringLiteral("TRI_"), Qt::CaseInsensitive))
         lookup = key.mid(1, 80);
 
-    if (const TMessageRow *row = MessageDataSet.Find(lookup)) {
+    const TMessageRow *row = MessageDataSet.Find(lookup);
+    if (row) {
         result = textOf(*row, lang);
         if (result.isEmpty())
             result = row->ObjC2052;
     }
+    // Traditional Chinese shows every message in traditional characters, not
+    // only the captions: title, status bar, questions and errors alike.
+    if (MyLocale.LangID == TraditionalLangID)
+        result = traditionalOf(row, result);
     result.replace(QStringLiteral("#13"), QStringLiteral("\r\n"), Qt::CaseInsensitive);
     return result;
 }
@@ -239,7 +251,7 @@ void LoadMessageList()
             continue;
         QString text = textOf(row, column);
         if (lang == TraditionalLangID)
-            text = ToTraditional(text);
+            text = traditionalOf(&row, text);
         MessageList.SetValue(row.ObjID, text);
     }
 }

@@ -16,6 +16,8 @@ struct TMessageRow
     QString ObjC2052;
     QString ObjC1033;
     QString ObjC1036;
+    // Traditional Chinese; empty: the mapping of ObjC2052.
+    QString ObjC1028;
 };
 
 // The message table in memory. It is either closed (no table: every key is

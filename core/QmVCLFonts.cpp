@@ -114,6 +114,20 @@ QString FontToStr(const TFontInfo &font, bool withColor)
     return s;
 }
 
+TFontInfo FontInfoOf(const QFont &font, int charset, TColor color)
+{
+    TFontInfo info;
+    info.Name = font.family();
+    info.Charset = charset;
+    info.Size = font.pointSize() > 0 ? font.pointSize() : 10;
+    info.Bold = font.bold();
+    info.Italic = font.italic();
+    info.Underline = font.underline();
+    info.StrikeOut = font.strikeOut();
+    info.Color = color;
+    return info;
+}
+
 void FontFromStr(const QString &text, TFontInfo &font, bool withColor)
 {
     const qsizetype c1 = text.indexOf(u',');

@@ -36,6 +36,10 @@ struct TFontInfo
     QFont ToQFont() const;
 };
 
+// The settings' view of a Qt font: Charset and Color are the font's own,
+// which a Qt font does not carry.
+TFontInfo FontInfoOf(const QFont &font, int charset, TColor color = clWindowText);
+
 QString FontToStr(const TFontInfo &font, bool withColor);
 // Sets Font from a FontToStr text; a malformed text leaves it partly set.
 void FontFromStr(const QString &text, TFontInfo &font, bool withColor);

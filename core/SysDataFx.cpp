@@ -221,6 +221,8 @@ TServerErrorText TSysData::TranslateServerError(const QString &message, const QS
     } else if (withoutSqlCode(text).compare(QStringLiteral("Record not found or changed by another user"),
                                             Qt::CaseInsensitive) == 0) {
         text = langText(QStringLiteral("DBConsts.SRecordChanged"));
+    } else if (text.compare(QStringLiteral("Wrong user or password"), Qt::CaseInsensitive) == 0) {
+        text = langText(QStringLiteral("SysLogin_ValidPassword"));
     }
 
     const bool hasHost = !hostName.isEmpty();
@@ -243,12 +245,15 @@ TServerErrorText TSysData::TranslateServerError(const QString &message, const QS
 void TSysData::ROSuperTCPChannelException(remote::ClientChannel &, remote::Error &anException, bool &aRetry)
 {
     aRetry = false;
-    MsgBoxDetailText = anException.className() + kCrLf + anException.message();
+    const QString detail = anException.className() + kCrLf + anException.message();
     const TServerErrorText t =
         TranslateServerError(anException.message(), MyLocale.HostName, MyLocale.LoginUserID, GetLangText);
     anException.setMessage(t.text);
+    // The detail goes with the question asked here; an error passed on
+    // carries its own, and one that is caught must not lend it to the next box.
     if (!t.offerRetry)
         return;
+    MsgBoxDetailText = detail;
     if (MsgBox(QStringLiteral("@") + t.text + kCrLf + kCrLf + GetLangText(QStringLiteral("SysData_ConnecFail02")),
                ui::MB_YESNO | ui::MB_ICONERROR)
         == ui::IDYES) {

@@ -3,6 +3,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmFormClasses.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -32,7 +33,19 @@ const std::vector<TMainCommand> kCommands = {
 
 // Windows a command shows modally; they are plain windows, not MDI children.
 const char *const kModalClasses[] = {"TQmToolsCfg", "TDistriSend", "TItem_MsgSend", "TSysSetWageItem",
-                                     "TSysChangOpDate", "TSysCustomNaviRpt"};
+                                     "TSysChangOpDate", "TSysCustomNaviRpt", "TSysChangePassword",
+                                     "TItem_KhVipCardsOut"};
+
+// The class a command's window is of, empty for commands without one.
+QString windowClassOf(const TMainCommand &command)
+{
+    switch (command.Kind) {
+    case TOpenerKind::Form: return QString::fromLatin1(command.Target);
+    case TOpenerKind::Item: return QStringLiteral("TQmItemData");
+    case TOpenerKind::Query: return QStringLiteral("TQmQuery");
+    default: return QString();
+    }
+}
 
 void defaultOpenForm(const QString &formClass, const QString &formName, int rightType)
 {
@@ -77,6 +90,32 @@ void ResetMainOpeners()
     MainOpeners() = defaultOpeners();
 }
 
+TPlaceholderCaption::TPlaceholderCaption(const QString &formClass, const QString &caption)
+{
+    const TFormClass *cls = FindFormClass(formClass);
+    if (!cls || cls->Meta || !PendingFormCaption.isEmpty())
+        return;
+    // "&1.销售明细表" and "货品资料(&G)" show as "销售明细表" and "货品资料".
+    QString text = caption;
+    text.remove(QRegularExpression(QStringLiteral(R"(\(&\w\)|^\s*&?\d+\.)")));
+    text.remove(u'&');
+    PendingFormCaption = text.trimmed();
+    m_set = true;
+}
+
+TPlaceholderCaption::~TPlaceholderCaption()
+{
+    // A window already open takes no caption: nothing is left for the next one.
+    if (m_set)
+        PendingFormCaption.clear();
+}
+
+bool OpenMainCommand(const TMainCommand &command, const QString &caption)
+{
+    const TPlaceholderCaption placeholder(windowClassOf(command), caption);
+    return OpenMainCommand(command);
+}
+
 bool OpenMainCommand(const TMainCommand &command)
 {
     const QString target = QString::fromUtf8(command.Target);
@@ -107,6 +146,7 @@ void RegisterMainCommandPlaceholders()
     for (const TMainCommand &c : kCommands)
         if (c.Kind == TOpenerKind::Form)
             ensure(QString::fromUtf8(c.Target));
-    for (const char *cls : {"TQmItemData", "TQmQuery", "TItem_TelAngel", "TSysAboutBox"})
+    for (const char *cls : {"TQmItemData", "TQmQuery", "TItem_TelAngel", "TSysAboutBox", "TSysChangOpDate",
+                            "TSysChangePassword", "TQmImageView", "TItem_KhVipCardsOut"})
         ensure(QString::fromLatin1(cls));
 }

@@ -60,6 +60,22 @@ void ResetMainOpeners();
 
 // Runs a Form, Item or Query command; false for the other kinds.
 bool OpenMainCommand(const TMainCommand &command);
+// The same, a window not built yet showing Caption (a menu text).
+bool OpenMainCommand(const TMainCommand &command, const QString &caption);
+
+// While it lives, a window of FormClass that is not built yet takes Caption
+// (without its hot key and numbering) as its caption.
+class TPlaceholderCaption
+{
+public:
+    TPlaceholderCaption(const QString &formClass, const QString &caption);
+    ~TPlaceholderCaption();
+    TPlaceholderCaption(const TPlaceholderCaption &) = delete;
+    TPlaceholderCaption &operator=(const TPlaceholderCaption &) = delete;
+
+private:
+    bool m_set = false;
+};
 
 // Registers a placeholder for every class that a command or the main window
 // names and that is not registered yet, so that each command opens a window.

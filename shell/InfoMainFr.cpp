@@ -9,7 +9,9 @@
 #include "core/QmFormClasses.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "core/QmPubUtilsDate.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmVCLFonts.h"
 #include "core/QmVCLUtils.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/FormBuilder.h"
@@ -207,7 +209,8 @@ void TInfoMain::SetupUi()
             InfoMainServices().ShowDataWarnings();
     });
     ToolButtonBill = tool("ToolButtonBill", "单据中心");
-    connect(ToolButtonBill, &QToolButton::clicked, this, [] { OpenMainCommand(*FindMainCommand(QStringLiteral("ToolButtonBill"))); });
+    connect(ToolButtonBill, &QToolButton::clicked, this,
+            [this] { OpenMainCommand(*FindMainCommand(QStringLiteral("ToolButtonBill")), ToolButtonBill->text()); });
 
     m_updateTimer = new QTimer(this);
     m_updateTimer->setInterval(250);
@@ -389,7 +392,7 @@ void TInfoMain::SetControlFont(QWidget *Sender)
         version = GetLangText(QStringLiteral("AppVer_") + VerName);
         QApplication::setApplicationDisplayName(MyLocale.AppTitle + u' ' + version);
     }
-    const QString date = QLocale().toString(MyLocale.LoginDate.date(), QLocale::ShortFormat);
+    const QString date = DateToStrStd(MyLocale.LoginDate.date());
     setWindowTitle(MyLocale.AppTitle + u' ' + version + u' ' + u'['
                    + GetLangTextFmt(QStringLiteral("InfoMain_Status03"), {date}) + u']');
     // 3-4. Account set, server and user.
@@ -479,10 +482,10 @@ void TInfoMain::NQmChangeUserClick()
 {
     // 1. Only with the navigation desktop alone.
     if (QmMDITabs->count() > 1) {
-        QString list = QStringLiteral("#13#13");
+        QString list = QStringLiteral("\r\n\r\n");
         for (int i = 0; i < QmMDITabs->count(); ++i)
             if (QWidget *form = QmMDITabs->TabForm(i); form && form != SysPath.data())
-                list += form->windowTitle() + QStringLiteral("#13");
+                list += form->windowTitle() + QStringLiteral("\r\n");
         RaiseMsgFmt(QStringLiteral("Infomain_Single"), {list});
     }
     // 2-3. Nothing of the old user's data stays cached.
@@ -530,7 +533,7 @@ void TInfoMain::MenuItemClick(QAction *item)
         if (TQmForm *other = QmApplication->GetForm(nullptr, QString::fromLatin1(command->FormName));
             other && !other->InheritsFrom(QString::fromLatin1(command->Target)))
             other->Free();
-    OpenMainCommand(*command);
+    OpenMainCommand(*command, item->text());
 }
 
 void TInfoMain::openDocument(const QString &fileName)
@@ -542,6 +545,10 @@ void TInfoMain::openDocument(const QString &fileName)
 
 void TInfoMain::runSpecial(const QString &name)
 {
+    const auto captionOf = [this](const QString &item) {
+        const QAction *a = Item(item);
+        return a ? a->text() : QString();
+    };
     if (name == QLatin1String("NQmChangeUser")) {
         NQmChangeUserClick();
     } else if (name == QLatin1String("Exit1") || name == QLatin1String("NCloseAppMain")) {
@@ -583,13 +590,8 @@ void TInfoMain::runSpecial(const QString &name)
     } else if (name == QLatin1String("NFontSet")) {
         bool ok = false;
         const QFont font = QFontDialog::getFont(&ok, this->font(), this);
-        if (ok) {
-            setFont(font);
-            QApplication::setFont(font);
-            if (LocalIni)
-                LocalIni->writeString(QStringLiteral("Local"), QStringLiteral("DefaultFont") + QString::number(MyLocale.LangID),
-                                      font.toString());
-        }
+        if (ok)
+            ApplyFont(font);
     } else if (name == QLatin1String("NRefreshCache")) {
         ShowStatusText(QStringLiteral("Refresh Cache Data,Please wait..."));
         if (InfoMainServices().ReloadOptions)
@@ -603,6 +605,7 @@ void TInfoMain::runSpecial(const QString &name)
     } else if (name == QLatin1String("NItem_Hpdan")) {
         // Goods need a default unit; without one the unit list opens instead.
         if (!DefaultRemoteServer || !openRows(QStringLiteral("Select IdenCol From Item_bzdw Where DefaId=1")).isEmpty()) {
+            const TPlaceholderCaption placeholder(QStringLiteral("TItem_Hpdan"), captionOf(name));
             MainOpeners().OpenForm(QStringLiteral("TItem_Hpdan"), QString(), 6);
         } else {
             MsgBox(QStringLiteral("InfoMain2"), ui::MB_OK | ui::MB_ICONINFORMATION);
@@ -613,22 +616,53 @@ void TInfoMain::runSpecial(const QString &name)
     } else if (name == QLatin1String("NNaviBarcode")) {
         NNaviBarcodeClick();
     } else if (name == QLatin1String("NItem_TelAngel")) {
-        if (TQmForm *form = QmApplication->GetForm(FindFormClass(QStringLiteral("TItem_TelAngel")), QString()))
+        if (TQmForm *form = QmApplication->GetForm(FindFormClass(QStringLiteral("TItem_TelAngel")), QString())) {
             form->show();
-        else
+        } else {
+            const TPlaceholderCaption placeholder(QStringLiteral("TItem_TelAngel"), captionOf(name));
             MainOpeners().OpenForm(QStringLiteral("TItem_TelAngel"), QString(), 0);
+        }
     } else if (name == QLatin1String("NChangOpDate")) {
+        const TPlaceholderCaption placeholder(QStringLiteral("TSysChangOpDate"), captionOf(name));
         MainOpeners().OpenForm(QStringLiteral("TSysChangOpDate"), QString(), 0);
     } else if (name == QLatin1String("NSysChangePassword")) {
         if (!QmApplication->CheckUserPower(QStringLiteral("SysChangePassword"), QStringLiteral("acOpen")))
             RaiseMsg(QStringLiteral("#QmApp_Hint01"));
+        const TPlaceholderCaption placeholder(QStringLiteral("TSysChangePassword"), captionOf(name));
         MainOpeners().OpenForm(QStringLiteral("TSysChangePassword"), QString(), 0);
+    } else if (name == QLatin1String("NQmSysResExp")) {
+        if (InfoMainServices().ExportResources)
+            ShowStatusText(InfoMainServices().ExportResources());
+    } else if (name == QLatin1String("NViewPicture")) {
+        const TPlaceholderCaption placeholder(QStringLiteral("TQmImageView"), captionOf(name));
+        MainOpeners().OpenForm(QStringLiteral("TQmImageView"), QString(), 0);
+    } else if (name == QLatin1String("NHpInventory")) {
+        const TPlaceholderCaption placeholder(QStringLiteral("TQmQuery"), captionOf(name));
+        MainOpeners().QmQueryByName(QStringLiteral("vInventoryMx"), 6);
+    } else if (name == QLatin1String("NITEM_KhVipCardsOut") || name == QLatin1String("NITEM_KHVIPRefill")
+               || name == QLatin1String("NKHVipJFAdd")) {
+        // The member-card window serves the three modes.
+        const TPlaceholderCaption placeholder(QStringLiteral("TItem_KhVipCardsOut"), captionOf(name));
+        MainOpeners().OpenForm(QStringLiteral("TItem_KhVipCardsOut"), QString(), 6);
     } else {
         // Commands whose windows belong to other parts of the program open
         // their placeholders until those are built.
         const TMainCommand *command = FindMainCommand(name);
         ShowStatusText(command ? QString::fromUtf8(command->Caption) : name);
     }
+}
+
+void TInfoMain::ApplyFont(const QFont &font)
+{
+    // The ini keeps the settings' font text (with charset and colour), which
+    // the next start reads back; Qt's own font text would be lost there.
+    const TFontInfo info = FontInfoOf(font, MyLocale.LangID == 2052 ? 134 : DefaultFont.Charset, DefaultFont.Color);
+    DefaultFont = info;
+    setFont(font);
+    QApplication::setFont(font);
+    if (LocalIni)
+        LocalIni->writeString(QStringLiteral("Local"), QStringLiteral("DefaultFont") + QString::number(MyLocale.LangID),
+                              FontToStr(info, true));
 }
 
 void TInfoMain::FormClose(QObject *Sender, TCloseAction &Action)

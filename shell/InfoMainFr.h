@@ -37,6 +37,9 @@ struct TInfoMainServices
     std::function<void()> ShowDataWarnings;
     // Refreshes the session on the server as after a lost session.
     std::function<void()> ReLogin;
+    // Writes the message and caption tables of the account set into the
+    // program folder's cached files; returns the folder.
+    std::function<QString()> ExportResources;
 };
 TInfoMainServices &InfoMainServices();
 // Binds the services and the list and query openers to the data layer and
@@ -90,6 +93,8 @@ public:
     void NQmChangeUserClick();
     void NNaviFocusClick();
     void NNaviBarcodeClick();
+    // The font chosen by "字体...": the window's, the program's and the ini's.
+    void ApplyFont(const QFont &font);
     // Every menu item's handler: the command of the item's name.
     void MenuItemClick(QAction *item);
     void ReportItemClick(QAction *item);

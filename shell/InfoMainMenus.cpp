@@ -229,6 +229,7 @@ void TInfoMain::ReportItemClick(QAction *item)
 {
     if (item->isSeparator() || item->text() == QLatin1String("-"))
         return;
+    const TPlaceholderCaption placeholder(QStringLiteral("TQmQuery"), item->text());
     MainOpeners().QmQueryByName(item->objectName().mid(1), 6);
 }
 

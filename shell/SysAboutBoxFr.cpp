@@ -6,6 +6,7 @@
 #include "core/QmPubUtilsDate.h"
 #include "core/QmPubUtilsText.h"
 #include "shell/InfoMainFr.h"
+#include "platform/ui/FormUtils.h"
 #include "shell/InfoMainRows.h"
 
 #include <QApplication>
@@ -75,7 +76,8 @@ void TSysAboutBox::SetupUi()
     MemoSupport = b.add<QPlainTextEdit>("MemoSupport", {8, 0, 1, 2});
     MemoSupport->setReadOnly(true);
     QmBtnExit = b.add<QPushButton>("QmBtnExit", QStringLiteral("&X返回"), {9, 1, 1, 1, Qt::AlignRight});
-    connect(QmBtnExit, &QPushButton::clicked, this, [this] { SetModalResult(QDialog::Rejected); });
+    // Cancel, not QDialog's 0, which a modal run takes for "no result yet".
+    connect(QmBtnExit, &QPushButton::clicked, this, [this] { SetModalResult(ui::mrCancel); });
     for (QLabel *link : {LabelHttp, LabelMail}) {
         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
         link->setOpenExternalLinks(false);
@@ -93,7 +95,7 @@ void TSysAboutBox::FormCreate(QObject *Sender)
 
     const QFileInfo program(QCoreApplication::applicationFilePath());
     LabelVer->setText(untilColon(LabelVer->text()) + u' ' + QApplication::applicationDisplayName());
-    LabelVerDate->setText(untilColon(LabelVerDate->text()) + QLocale().toString(ProgramVersionDate, QLocale::ShortFormat)
+    LabelVerDate->setText(untilColon(LabelVerDate->text()) + DateToStrStd(ProgramVersionDate)
                           + u'/' + fileTimeText(program.lastModified()));
     if (!MyLocale.CorpHttp.isEmpty())
         LabelHttp->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(MyLocale.CorpHttp.toHtmlEscaped()));

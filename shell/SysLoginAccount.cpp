@@ -87,6 +87,13 @@ int TSysLogin::AccountRow(const QString &dataName) const
     return -1;
 }
 
+QString TSysLogin::AccountDisplayText() const
+{
+    const int row = AccountRow(DBLookupAccount->currentData().toString());
+    return row < 0 ? DBLookupAccount->currentText()
+                   : PacketValue(SQLAccount, size_t(row), QStringLiteral("AcName")).toString();
+}
+
 void TSysLogin::LoadAccountList(const QString &preferred)
 {
     const QSignalBlocker block(DBLookupAccount);
@@ -210,6 +217,8 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
             if (LoginErrorCount < 3)
                 throw;
             MsgBox(QStringLiteral("SysLogin_ValidPassword2"), ui::MB_OK | ui::MB_ICONERROR);
+            // The program ends here: the wizard takes no further try.
+            close();
             if (SysLoginHooks.Terminate)
                 SysLoginHooks.Terminate();
             throw ui::EAbort();

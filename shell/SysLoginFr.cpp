@@ -198,6 +198,8 @@ void TSysLogin::SetupUi()
         });
     connect(QmBtnBackup, &QPushButton::clicked, this, [this] { AccountManagerOf(this)->QmBtnBackupClick(); });
 
+    // The combo box takes the keys of its edit: Enter is caught on both.
+    DBLookupServer->installEventFilter(this);
     DBLookupServer->lineEdit()->installEventFilter(this);
     DBCheckBoxQmSaveLastServer->installEventFilter(this);
     DBEditKey->installEventFilter(this);
@@ -314,16 +316,33 @@ void placeLanguageRow(QWidget *page, int row, QLabel *label, QComboBox *box, QPu
     grid->addWidget(help, row, 2);
 }
 
+// Tab follows the page from top to bottom, left to right.
+void chainTabs(std::initializer_list<QWidget *> widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *w : widgets) {
+        if (!w)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 } // namespace
 
 void TSysLogin::TabSheet1Show(QObject *)
 {
     placeLanguageRow(TabSheet1, 2, LabelLanguage, DBComboBoxLanguage, ImageBtnQQHelp);
+    chainTabs({DBLookupServer, DBCheckBoxQmSaveLastServer, DBComboBoxLanguage, ImageBtnQQHelp, QmBtnAdvance,
+               QmBtnConnect, QmBtnClose1});
 }
 
 void TSysLogin::TabSheet2Show(QObject *)
 {
     placeLanguageRow(TabSheet2, 3, LabelLanguage, DBComboBoxLanguage, ImageBtnQQHelp);
+    chainTabs({DBLookupAccount, QmBtnManager, DBLookupUserID, DBEditKey, DBComboBoxLanguage, ImageBtnQQHelp,
+               QmBtnBackup, QmBtnLink, QmBtnLogin, QmBtnClose2});
     MyLocale.LoginUserID.clear();
 }
 
@@ -627,7 +646,7 @@ bool TSysLogin::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (enter && (watched == DBLookupServer->lineEdit() || watched == DBCheckBoxQmSaveLastServer)) {
+        if (enter && (watched == DBLookupServer || watched == DBLookupServer->lineEdit() || watched == DBCheckBoxQmSaveLastServer)) {
             QmBtnConnect->setFocus();
             return true;
         }

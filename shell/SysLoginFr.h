@@ -137,6 +137,8 @@ public:
     virtual void QmBtnClose2Click(QObject *Sender);
     // The account row of the box's value, -1 when none.
     int AccountRow(const QString &dataName) const;
+    // The chosen account set as the user knows it: its name, not its database.
+    QString AccountDisplayText() const;
 
     // Where the export and import dialogs of the server list get their file
     // names; tests answer them without a dialog.

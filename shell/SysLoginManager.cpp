@@ -189,7 +189,7 @@ void TSysAccountManager::QmBtnAccDelClick()
         RaiseMsg(QStringLiteral("Syslogin_DeleteAcc1"));
     if (!UserIsManager())
         RaiseMsg(QStringLiteral("DeNotPower"));
-    if (MsgBoxFmt(QStringLiteral("Syslogin_DeleteAcc2"), {Form->DBLookupAccount->currentText()},
+    if (MsgBoxFmt(QStringLiteral("Syslogin_DeleteAcc2"), {Form->AccountDisplayText()},
                   ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) == ui::IDNO)
         return;
     // The server checks the right again and removes the set and its file.
@@ -254,7 +254,7 @@ void TSysAccountManager::QmBtnBackupClick()
         return;
     Form->QmBtnLoginClick(Form->QmBtnBackup);
     Form->ShowPage(TabSheetBackup);
-    Label2->setText(GetLangTextFmt(QStringLiteral("SysLogin_Backup1"), {Form->DBLookupAccount->currentText()}));
+    Label2->setText(GetLangTextFmt(QStringLiteral("SysLogin_Backup1"), {Form->AccountDisplayText()}));
     RadioButtonBackup->setChecked(true);
     RadioButtonBackupClick();
 }
@@ -273,11 +273,17 @@ void TSysAccountManager::RadioButtonBackupClick()
     }
     QmLabelFileName->setText(GetLangText(QStringLiteral("Syslogin_Backup5")));
     QmBtnBackupStra->setStyleSheet(QString());
-    QString folder = GetOptionStr(QStringLiteral("DeLastBackupDataPath"));
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QFileInfo(LoginSrvProxy->GetDataBaseFileName(QStringLiteral("AccMaster"))).path();
-    DBEditFileName->setText(ProposedBackupFileName(folder, Form->DBLookupAccount->currentText(), MyLocale.AccountDataBase,
+    // The server writes every backup into the "Backup" folder of its data
+    // folder, whatever folder is asked for: that is the folder proposed.
+    const QString folder = ServerBackupFolder();
+    DBEditFileName->setText(ProposedBackupFileName(folder, Form->AccountDisplayText(), MyLocale.AccountDataBase,
                                                    QDate::currentDate()));
+}
+
+QString TSysAccountManager::ServerBackupFolder() const
+{
+    const QString master = LoginSrvProxy ? LoginSrvProxy->GetDataBaseFileName(QStringLiteral("AccMaster")) : QString();
+    return master.isEmpty() ? QString() : QDir(QFileInfo(master).path()).filePath(QStringLiteral("Backup"));
 }
 
 void TSysAccountManager::DBEditQm1EditButtons0Click()
@@ -296,14 +302,15 @@ void TSysAccountManager::QmBtnBackupStraClick()
     if (Job->Running())
         return;
     const QString file = DBEditFileName->text().trimmed();
-    const QString display = Form->DBLookupAccount->currentText();
+    const QString display = Form->AccountDisplayText();
     if (RadioButtonBackup->isChecked()) {
         if (MsgBoxFmt(QStringLiteral("SysLogin_BackupAsk"), {display, file},
                       ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES)
             return;
         SetOption(QStringLiteral("DeLastBackupDataPath"), QFileInfo(file).path());
         SetManagerControlsEnabled(false);
-        m_jobFile = file;
+        // Reported where the server put it.
+        m_jobFile = QDir(ServerBackupFolder()).filePath(QFileInfo(QString(file).replace(u'\\', u'/')).fileName());
         Job->StartBackup(MyLocale.AccountDataBase, file, DBCheckBoxQmBackupSys->isChecked());
         return;
     }
@@ -332,7 +339,7 @@ void TSysAccountManager::jobFinished(TSysAccountJob::TKind kind, bool ok, const 
         MsgBoxFmt(QStringLiteral("SysLogin_BackupOk"), {m_jobFile}, ui::MB_OK | ui::MB_ICONINFORMATION);
         break;
     case TSysAccountJob::jkRestore:
-        MsgBoxFmt(QStringLiteral("QmLoginSrv_Init04"), {Form->DBLookupAccount->currentText()},
+        MsgBoxFmt(QStringLiteral("QmLoginSrv_Init04"), {Form->AccountDisplayText()},
                   ui::MB_OK | ui::MB_ICONINFORMATION);
         break;
     case TSysAccountJob::jkNone: break;

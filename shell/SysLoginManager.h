@@ -65,6 +65,8 @@ public:
     void QmBtnBackupClick();
     void RadioButtonBackupClick();
     void DBEditQm1EditButtons0Click();
+    // The server's own folder for backups ("Backup" in its data folder).
+    QString ServerBackupFolder() const;
     void QmBtnBackupStraClick();
     void QmBtnExit1Click();
     void SetManagerControlsEnabled(bool enabled);

@@ -175,7 +175,7 @@ protected:
 
     void openMessages()
     {
-        MessageDataSet.Open({{QStringLiteral("Infomain_Single"), QStringLiteral("窗口[%s]已经打开！"), {}, {}},
+        MessageDataSet.Open({{QStringLiteral("QmApp_FormOpen"), QStringLiteral("窗口[%s]已经打开！"), {}, {}},
                              {QStringLiteral("QmApp_Hint01"), QStringLiteral("你没有打开此窗口的权限！"), {}, {}},
                              {QStringLiteral("QmApp_Hint02"), QStringLiteral("你没有设计权限！"), {}, {}}});
     }
@@ -396,12 +396,21 @@ TEST_F(QmFormTest, PlaceholderStandsInForAClass)
     EXPECT_TRUE(form->InheritsFrom(QStringLiteral("TQmBillStock")));
     auto *label = ui::FindChildByName<QLabel>(form, QStringLiteral("LabelPlaceholder"));
     ASSERT_NE(label, nullptr);
-    EXPECT_TRUE(label->text().contains(QLatin1String("TBillXS")));
+    // Without a caption of its own the window is named by its form name; it
+    // says it is not built yet, and names its class only for the developer.
+    EXPECT_EQ(form->Caption(), QStringLiteral("BillXSTH"));
     EXPECT_TRUE(label->text().contains(QLatin1String("BillXSTH")));
+    EXPECT_FALSE(label->text().contains(QLatin1String("TBillXS")));
+    EXPECT_TRUE(label->toolTip().contains(QLatin1String("TBillXS")));
+    // With a caption (the command's) it shows that.
+    PendingFormCaption = QStringLiteral("销售退货单");
+    TQmForm *other = QmApplication->OpenForm(QStringLiteral("TBillXS"), QStringLiteral("BillXSTH2"), 0);
+    EXPECT_EQ(other->Caption(), QStringLiteral("销售退货单"));
+    EXPECT_TRUE(ui::FindChildByName<QLabel>(other, QStringLiteral("LabelPlaceholder"))->text().contains(QStringLiteral("销售退货单")));
     // Another stand-in class under the same name is another class.
     RegisterPlaceholderFormClass(QStringLiteral("TBillJH"));
     EXPECT_EQ(raisedText([] { QmApplication->OpenForm(QStringLiteral("TBillJH"), QStringLiteral("BillXSTH"), 0); }),
-              QStringLiteral("Infomain_Single"));
+              QStringLiteral("QmApp_FormOpen"));
     UnregisterFormClass(QStringLiteral("TBillXS"));
     UnregisterFormClass(QStringLiteral("TBillJH"));
 }

@@ -152,9 +152,17 @@ TEST_F(MessagesTest, LanguagesAndTheCaptionList)
     if (io::chineseConversionAvailable()) {
         EXPECT_EQ(MessageList.Value(QStringLiteral("#qmbtnsave")), QStringLiteral("保存單據"));
     }
-    // Message boxes show the simplified text unmapped in 1028.
-    MsgBox(QStringLiteral("BillXS"));
-    EXPECT_EQ(shown.last().text, QStringLiteral("销售单    "));
+    // Messages follow the language too: the row's own traditional text, or
+    // the mapping of the simplified one; a Chinese text used as key as well.
+    if (io::chineseConversionAvailable()) {
+        MsgBox(QStringLiteral("BillXS"));
+        EXPECT_EQ(shown.last().text, QStringLiteral("銷售單    "));
+        EXPECT_EQ(GetLangText(QStringLiteral("没有这个键")), QStringLiteral("沒有這個鍵"));
+    }
+    const QList<TMessageRow> rows = MessageDataSet.Rows();
+    MessageDataSet.Open({{QStringLiteral("Own"), QStringLiteral("帐套"), QString(), QString(), QStringLiteral("帳套(自)")}});
+    EXPECT_EQ(GetLangText(QStringLiteral("Own")), QStringLiteral("帳套(自)"));
+    MessageDataSet.Open(rows);
 
     SetLanguageID(1033);
     LoadMessageList();

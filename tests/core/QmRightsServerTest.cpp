@@ -94,8 +94,9 @@ protected:
         ensureTestApp();
         QmApplicationInitialize();
         startSuiteServer([](const QString &data) {
-            // Users of both account generations: the older one stores rights
-            // with a two-character prefix in PowerID.
+            // Users of both account generations (the demo's own users hold
+            // rights of their own): the older one stores rights with a
+            // two-character prefix in PowerID.
             QString error;
             const QString file = data + QStringLiteral("/LarkData.db");
             QStringList statements;
@@ -103,10 +104,10 @@ protected:
                 statements << QStringLiteral("ALTER TABLE UserPower ADD COLUMN IsChecked bit NOT NULL DEFAULT 0");
             statements << QStringLiteral(
                 "INSERT INTO UserPower (UserID, ModuleKey_, PowerID, IsChecked, IdenGuid) VALUES "
-                "('SYSTEM', '001001BillXS-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000001}'),"
-                "('SYSTEM', '001002BillXSTH-', 'acOpen', 0, '{00000000-0000-0000-0000-000000000002}'),"
-                "('SYSTEM', '002001ItemXHpdan-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000003}'),"
-                "('SYSTEM', '009001SysUserManger-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000004}'),"
+                "('TESTER', '001001BillXS-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000001}'),"
+                "('TESTER', '001002BillXSTH-', 'acOpen', 0, '{00000000-0000-0000-0000-000000000002}'),"
+                "('TESTER', '002001ItemXHpdan-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000003}'),"
+                "('TESTER', '009001SysUserManger-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000004}'),"
                 "('OLDUSER', '001001BillXS-', '01acOpen', 1, '{00000000-0000-0000-0000-000000000005}'),"
                 "('OLDUSER', '002002Item_Hpdan-', '01acOpen', 1, '{00000000-0000-0000-0000-000000000006}')");
             statements << QStringLiteral(
@@ -160,12 +161,12 @@ TEST_F(RightsOnServer, OpenRightPerUserVersionAndModule)
         bool expected;
     };
     const Case cases[] = {
-        {"2019-03-01", "SYSTEM", "BillXS", true},
-        {"2019-03-01", "SYSTEM", "BillXSTH", false},  // an unchecked row
-        {"2019-03-01", "SYSTEM", "BillJH", false},    // no row
-        {"2019-03-01", "SYSTEM", "SysUserManger", true},
+        {"2019-03-01", "TESTER", "BillXS", true},
+        {"2019-03-01", "TESTER", "BillXSTH", false},  // an unchecked row
+        {"2019-03-01", "TESTER", "BillJH", false},    // no row
+        {"2019-03-01", "TESTER", "SysUserManger", true},
         // "_" is a letter of the name: another module's right does not count.
-        {"2019-03-01", "SYSTEM", "Item_Hpdan", false},
+        {"2019-03-01", "TESTER", "Item_Hpdan", false},
         {"2016-05-01", "OLDUSER", "BillXS", true},
         {"2016-05-01", "OLDUSER", "Item_Hpdan", true},
         {"2016-05-01", "OLDUSER", "BillXSTH", false},

@@ -115,7 +115,7 @@ TEST_F(LarkSrvFixture, ProxiesAndSilentReloginOverBothChannels)
         EXPECT_EQ(LoginSrvProxy->TestSession().toString(), data.ROMessage.GetClientID().toString());
         EXPECT_EQ(errorText([&] { LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("admin"), QStringLiteral("wrong"),
                                                        {}, {}, {}, {}); }),
-                  QStringLiteral("Wrong user or password"));
+                  QStringLiteral("SysLogin_ValidPassword"));  // the message key; no table is loaded here
         EXPECT_EQ(errorText([&] { LoginSrvProxy->Login(QStringLiteral("../etc"), QStringLiteral("admin"), QStringLiteral("secret"),
                                                        {}, {}, {}, {}); }),
                   QStringLiteral("Account set \"../etc\" does not exist"));
@@ -287,6 +287,13 @@ TEST(SysData, ConnectionFailureAsksAndNoEndsTheProgram)
     EXPECT_FALSE(retry);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(lost.message(), QStringLiteral("#50100"));
+
+    // An error passed on without a question leaves no detail for a later box.
+    MsgBoxDetailText.clear();
+    remote::Error refused(remote::ErrorKind::Server, QStringLiteral("Wrong user or password"));
+    data.ROSuperTCPChannelException(*data.ROSynaSuperTCPChannel, refused, retry);
+    EXPECT_TRUE(MsgBoxDetailText.isEmpty()) << MsgBoxDetailText.toStdString();
+    EXPECT_EQ(refused.message(), QStringLiteral("SysLogin_ValidPassword"));
     ui::setMessageBoxHandler(previous);
     MessageDataSet.Close();
     MsgBoxDetailText.clear();

@@ -207,6 +207,9 @@ TEST_F(MainWindow, ChangeOfUserOnlyWithTheDesktopAlone)
         EXPECT_TRUE(text.contains("请先关闭其它窗口")) << e.what();
         EXPECT_TRUE(text.contains("销售出货单")) << e.what();
         EXPECT_FALSE(text.contains("导航")) << e.what();
+        // The list is on lines of its own.
+        EXPECT_TRUE(text.contains("\r\n销售出货单\r\n")) << e.what();
+        EXPECT_FALSE(text.contains("#13")) << e.what();
     }
     EXPECT_EQ(logins, 0);
 

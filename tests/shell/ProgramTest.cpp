@@ -2,10 +2,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "shell/InfoMainCommands.h"
 #include "support/LarkServerProcess.h"
 
 namespace {
@@ -28,46 +30,157 @@ int LogRows(const QString &dbFile, const char *logType)
     return count;
 }
 
-} // namespace
-
-// The whole program against the real server: scripted login as SYSTEM to
-// LarkData, the main window with its desktop, a clean close that logs out.
-TEST(Program, LogsInToTheMainWindowAndLogsOutOnClose)
+// One run of the whole program against a server: a scripted login as SYSTEM
+// to LarkData, the main-window steps of Script, the boxes it showed.
+struct ProgramRun
 {
-    const QString exe = QStringLiteral(LARK_BINARY_DIR "/app/lark");
-    if (!QFileInfo::exists(exe))
-        GTEST_SKIP() << "lark not built";
-    QTemporaryDir dir;
-    larktest::LarkServerProcess server;
-    const QString error = server.initAndStart();
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const QString data = server.dataDir();
-    const QString dbFile = QDir(data).filePath(QStringLiteral("LarkData.db"));
-    const int logoutsBefore = LogRows(dbFile, "Logout");
+    bool finished = false;
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    QStringList boxes;
+};
 
+ProgramRun RunLark(quint16 port, const QString &script, const QString &login = QStringLiteral("login:SYSTEM:"))
+{
+    ProgramRun run;
+    QTemporaryDir dir;
     const QString boxes = dir.filePath(QStringLiteral("boxes.log"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral(".config")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LARK_MSGBOX_LOG"), boxes);
-    env.insert(QStringLiteral("LARK_LOGIN_SCRIPT"), QStringLiteral("login:SYSTEM:"));
-    env.insert(QStringLiteral("LARK_LOGIN_SERVER"), QStringLiteral("127.0.0.1:") + QString::number(server.tcpPort()));
-    env.insert(QStringLiteral("LARK_MAIN_SCRIPT"), QStringLiteral("close"));
+    env.insert(QStringLiteral("LARK_LOGIN_SCRIPT"), login);
+    env.insert(QStringLiteral("LARK_LOGIN_SERVER"), QStringLiteral("127.0.0.1:") + QString::number(port));
+    env.insert(QStringLiteral("LARK_MAIN_SCRIPT"), script);
     QProcess lark;
     lark.setProcessEnvironment(env);
-    lark.start(exe, {});
-    const bool finished = lark.waitForFinished(60000);
-    if (!finished)
+    lark.start(QStringLiteral(LARK_BINARY_DIR "/app/lark"), {});
+    run.finished = lark.waitForFinished(120000);
+    if (!run.finished)
         lark.kill();
+    run.exitCode = lark.exitCode();
+    run.status = lark.exitStatus();
     QFile log(boxes);
-    const QString shown = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    ASSERT_TRUE(finished) << shown.toStdString();
-    EXPECT_EQ(lark.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(lark.exitCode(), 0);
+    if (log.open(QIODevice::ReadOnly))
+        run.boxes = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return run;
+}
+
+} // namespace
+
+// The whole program against the real server: scripted login as SYSTEM to
+// LarkData, the main window with its desktop, a clean close that logs out.
+TEST(Program, LogsInToTheMainWindowAndLogsOutOnClose)
+{
+    if (!QFileInfo::exists(QStringLiteral(LARK_BINARY_DIR "/app/lark")))
+        GTEST_SKIP() << "lark not built";
+    larktest::LarkServerProcess server;
+    const QString error = server.initAndStart();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString dbFile = QDir(server.dataDir()).filePath(QStringLiteral("LarkData.db"));
+    const int logoutsBefore = LogRows(dbFile, "Logout");
+
+    const ProgramRun run = RunLark(server.tcpPort(), QStringLiteral("close"));
+    const std::string shown = run.boxes.join(u'\n').toStdString();
+    ASSERT_TRUE(run.finished) << shown;
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0);
     // The only box is the quit question of the demo set's options.
-    EXPECT_EQ(shown.trimmed().count(u'\n'), 0) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("退出"))) << shown.toStdString();
+    ASSERT_EQ(run.boxes.size(), 1) << shown;
+    EXPECT_TRUE(run.boxes.first().contains(QStringLiteral("退出"))) << shown;
     EXPECT_EQ(LogRows(dbFile, "Logout"), logoutsBefore + 1);
+    server.stop();
+}
+
+// Changing the user again and again, and the languages one after the other,
+// keep the program running; it still ends cleanly.
+TEST(Program, ChangesTheUserThreeTimesAndTheLanguages)
+{
+    if (!QFileInfo::exists(QStringLiteral(LARK_BINARY_DIR "/app/lark")))
+        GTEST_SKIP() << "lark not built";
+    larktest::LarkServerProcess server;
+    ASSERT_TRUE(server.initAndStart().isEmpty());
+    const ProgramRun run =
+        RunLark(server.tcpPort(), QStringLiteral("user;user;user;lang:1028;lang:1033;lang:2052;close"));
+    const std::string shown = run.boxes.join(u'\n').toStdString();
+    ASSERT_TRUE(run.finished) << shown;
+    EXPECT_EQ(run.status, QProcess::NormalExit) << shown;
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.boxes.size(), 1) << shown;
+    EXPECT_TRUE(run.boxes.first().contains(QStringLiteral("退出"))) << shown;
+    server.stop();
+}
+
+namespace {
+
+// Boxes that show a key instead of its text, or a class that does not exist.
+QStringList BareKeys(const QStringList &boxes)
+{
+    static const QRegularExpression key(QStringLiteral(R"re(^\s*#?[A-Za-z][A-Za-z0-9_.]*\s*$)re"));
+    QStringList bare;
+    for (const QString &box : boxes)
+        if (key.match(box).hasMatch() || box.contains(QStringLiteral("不存在")))
+            bare << box;
+    return bare;
+}
+
+// Every command of the menus that opens a window, as steps of the main script.
+QString EveryCommand()
+{
+    static const char *const specials[] = {"NItem_Hpdan", "NChangOpDate", "NSysChangePassword", "NViewPicture",
+                                           "NHpInventory", "NITEM_KhVipCardsOut", "NITEM_KHVIPRefill", "NKHVipJFAdd",
+                                           "NAbout", "NItem_TelAngel"};
+    QStringList steps;
+    for (const TMainCommand &c : MainCommands()) {
+        const bool opens = c.Kind == TOpenerKind::Form || c.Kind == TOpenerKind::Item || c.Kind == TOpenerKind::Query
+                           || c.Kind == TOpenerKind::Click;
+        bool special = false;
+        for (const char *s : specials)
+            special = special || QLatin1String(s) == QLatin1String(c.Item);
+        if (opens || special)
+            steps << QStringLiteral("item:") + QString::fromLatin1(c.Item);
+    }
+    // Report items of the demo's module table, built at the first show.
+    steps << QStringLiteral("item:MQyXSMX") << QStringLiteral("item:MVInventoryMx") << QStringLiteral("item:MQyBillCenter");
+    return steps.join(u';');
+}
+
+} // namespace
+
+// The manager of the demo account set opens every command: no refusal, no
+// bare key, no missing window class.
+TEST(Program, TheManagerOpensEveryCommand)
+{
+    if (!QFileInfo::exists(QStringLiteral(LARK_BINARY_DIR "/app/lark")))
+        GTEST_SKIP() << "lark not built";
+    larktest::LarkServerProcess server;
+    ASSERT_TRUE(server.initAndStart().isEmpty());
+    const ProgramRun run = RunLark(server.tcpPort(), EveryCommand() + QStringLiteral(";close"));
+    const std::string shown = run.boxes.join(u'\n').toStdString();
+    ASSERT_TRUE(run.finished) << shown;
+    EXPECT_EQ(run.exitCode, 0) << shown;
+    EXPECT_TRUE(BareKeys(run.boxes).isEmpty()) << shown;
+    for (const QString &box : run.boxes)
+        EXPECT_FALSE(box.contains(QStringLiteral("权限"))) << box.toStdString();
+    server.stop();
+}
+
+// The demo's clerk sells but may not touch the account set's options.
+TEST(Program, TheClerkHoldsOnlyHisRights)
+{
+    if (!QFileInfo::exists(QStringLiteral(LARK_BINARY_DIR "/app/lark")))
+        GTEST_SKIP() << "lark not built";
+    larktest::LarkServerProcess server;
+    ASSERT_TRUE(server.initAndStart().isEmpty());
+    const ProgramRun run = RunLark(server.tcpPort(), QStringLiteral("item:NBillXs;item:NAccountOption;item:NBillJH;close"),
+                                   QStringLiteral("login:0001:"));
+    const std::string shown = run.boxes.join(u'\n').toStdString();
+    ASSERT_TRUE(run.finished) << shown;
+    EXPECT_TRUE(BareKeys(run.boxes).isEmpty()) << shown;
+    // Two refusals (options, purchase), then the quit question.
+    ASSERT_EQ(run.boxes.size(), 3) << shown;
+    EXPECT_TRUE(run.boxes[0].contains(QStringLiteral("权限"))) << shown;
+    EXPECT_TRUE(run.boxes[1].contains(QStringLiteral("权限"))) << shown;
     server.stop();
 }

@@ -135,7 +135,12 @@ TEST_F(AccountManager, BackupThenRestoreThroughThePages)
     EXPECT_EQ(MyLocale.AccountDataBase, QStringLiteral("Shop2"));
     EXPECT_TRUE(manager->RadioButtonBackup->isChecked());
     EXPECT_TRUE(manager->DBEditFileName->text().endsWith(QLatin1String(".dat"))) << manager->DBEditFileName->text().toStdString();
-    EXPECT_TRUE(manager->DBEditFileName->text().contains(QLatin1String("(Shop2)")));
+    // The file is proposed where the server keeps backups, named by the
+    // account set's name and its database.
+    const QString proposed = manager->DBEditFileName->text();
+    EXPECT_TRUE(QFileInfo(proposed).fileName().startsWith(QStringLiteral("分店(Shop2)"))) << proposed.toStdString();
+    EXPECT_EQ(QDir::cleanPath(QFileInfo(proposed).absolutePath()),
+              QDir::cleanPath(QFileInfo(QDir(data).filePath(QStringLiteral("Backup"))).absoluteFilePath()));
 
     manager->DBEditFileName->setText(QStringLiteral("/backups/shop2.dat"));
     manager->QmBtnBackupStra->click();
@@ -144,6 +149,9 @@ TEST_F(AccountManager, BackupThenRestoreThroughThePages)
     EXPECT_TRUE(manager->QmBtnBackupStra->isEnabled());
     EXPECT_TRUE(QFile::exists(QDir(data).filePath(QStringLiteral("Backup/shop2.dat"))));
     EXPECT_EQ(option(), QStringLiteral("/backups"));
+    // The success names the file the server wrote.
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("Backup/shop2.dat"))) << boxes.last().toStdString();
 
     // A change made after the backup is gone after the restore.
     ExecSQL(QStringLiteral("UPDATE QmAccountOption SET OptionValue='/elsewhere' WHERE OptionName='DeLastBackupDataPath' AND zdrbh=''"));

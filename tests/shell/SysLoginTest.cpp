@@ -30,6 +30,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -187,11 +188,42 @@ TEST_F(SysLoginTest, ThirdWrongPasswordEndsTheProgram)
     EXPECT_TRUE(isMessage(boxes[0], "SysLogin_ValidPassword2")) << boxes[0].toStdString();
     EXPECT_EQ(terminated, 1);
     EXPECT_NE(form->result(), QDialog::Accepted);
+    EXPECT_FALSE(form->isVisible());
     // The password is never kept on disk.
     QFile ini(LocalIni->fileName());
     if (ini.open(QIODevice::ReadOnly)) {
         EXPECT_FALSE(ini.readAll().contains("wrong"));
     }
+}
+
+// In the modal run the program has: a wrong password is told in the
+// session's language, and the third one ends the run at once.
+TEST_F(SysLoginTest, ThirdWrongPasswordEndsTheModalRun)
+{
+    ASSERT_TRUE(LoadMessageCache(QStringLiteral(LARK_BINARY_DIR "/app/Resource/QmMessages.cds")));
+    QStringList errors;
+    bool stillOpen = false;
+    QTimer::singleShot(0, form, [&] {
+        connect();
+        for (const char *password : {"wrong1", "wrong2", "wrong3"}) {
+            try {
+                login(QStringLiteral("SYSTEM"), QString::fromLatin1(password));
+            } catch (const std::exception &e) {
+                errors << QString::fromUtf8(e.what());
+            }
+        }
+        // Only a window that stayed open is still there to be closed.
+        QTimer::singleShot(500, form, [&] {
+            stillOpen = form->isVisible();
+            form->done(QDialog::Accepted);
+        });
+    });
+    const int result = form->ShowModal();
+    EXPECT_FALSE(stillOpen);
+    EXPECT_NE(result, QDialog::Accepted);
+    EXPECT_EQ(terminated, 1);
+    ASSERT_GE(errors.size(), 2);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("密码"))) << errors[0].toStdString();
 }
 
 TEST_F(SysLoginTest, UnknownUserAndMissingAccountSet)
@@ -539,4 +571,34 @@ TEST_F(SysLoginTest, HiddenKeys)
     EXPECT_TRUE(form->QmBtnManager->isHidden());
     QTest::keyRelease(form, Qt::Key_F9);
     EXPECT_FALSE(form->QmBtnManager->isHidden());
+}
+
+// Enter in the server box moves on to the connect button and never reaches
+// the exit button; Tab walks the server page as it is laid out.
+TEST_F(SysLoginTest, EnterInTheServerBoxAndTheTabOrder)
+{
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->DBLookupServer->setFocus();
+    QTest::keyClick(form->DBLookupServer, Qt::Key_Return);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(terminated, 0);
+    EXPECT_EQ(QApplication::focusWidget(), form->QmBtnConnect);
+
+    QStringList order;
+    QWidget *w = form->DBLookupServer;
+    for (int i = 0; i < 7 && w; ++i, w = w->nextInFocusChain()) {
+        while (w && (!w->isVisibleTo(form) || !(w->focusPolicy() & Qt::TabFocus) || w->objectName().isEmpty()))
+            w = w->nextInFocusChain();
+        if (w)
+            order << w->objectName();
+    }
+    const QStringList expected{QStringLiteral("DBLookupServer"), QStringLiteral("DBCheckBoxQmSaveLastServer"),
+                               QStringLiteral("DBComboBoxLanguage")};
+    EXPECT_EQ(order.mid(0, 3), expected) << order.join(u' ').toStdString();
+    const qsizetype connect = order.indexOf(QStringLiteral("QmBtnConnect"));
+    EXPECT_GT(connect, order.indexOf(QStringLiteral("QmBtnAdvance")));
+    EXPECT_EQ(order.indexOf(QStringLiteral("QmBtnClose1")), connect + 1) << order.join(u' ').toStdString();
+    form->hide();
 }

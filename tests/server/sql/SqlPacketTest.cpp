@@ -92,8 +92,10 @@ TEST_F(SqlFixture, ExpressionColumnsAreTypedByCastOrRule)
     const db::DataPacket meta = account->queryMetaData(QStringLiteral("SELECT * FROM UserInfo WHERE UserID=:P1"));
     EXPECT_TRUE(meta.rows.empty());
     EXPECT_EQ(field(meta, "UserID").size, 20);
+    const int users = rows(QStringLiteral("SELECT COUNT(*) FROM UserInfo")).rows[0][0].toInt();
+    ASSERT_GT(users, 0);
     account->queryMetaData(QStringLiteral("DELETE FROM UserInfo SELECT * FROM UserInfo"));
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM UserInfo")).rows[0][0].toInt(), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM UserInfo")).rows[0][0].toInt(), users);
 }
 
 TEST_F(SqlFixture, ProceduresServeTheDictionaryAndOptions)

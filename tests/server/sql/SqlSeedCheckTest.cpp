@@ -1,5 +1,8 @@
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -44,4 +47,62 @@ TEST(SqlSeedCheck, SeedFilesAreWellFormed)
         EXPECT_GT(width, 0) << "no header line";
     }
     EXPECT_GT(files, 0);
+}
+
+// Every message key the client's code asks for has a row with a Chinese and
+// an English text, so no user ever meets a bare key. Keys are the literal
+// first arguments of the message functions; "@" literals, Chinese texts used
+// as their own key and key prefixes (ending in "_") are not keys.
+TEST(SqlSeedCheck, EveryMessageKeyOfTheCodeHasItsTexts)
+{
+    QFile seed(QStringLiteral(":/larksrv/seed/account/QmMessages.txt"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    QHash<QString, QStringList> rows;
+    QStringList header;
+    for (const QString &line : QString::fromUtf8(seed.readAll()).split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList cells = line.split(u'\t');
+        if (header.isEmpty())
+            header = cells;
+        else
+            rows.insert(cells.value(0), cells);
+    }
+    const qsizetype zh = header.indexOf(QStringLiteral("ObjC2052"));
+    const qsizetype en = header.indexOf(QStringLiteral("ObjC1033"));
+    ASSERT_GE(zh, 0);
+    ASSERT_GE(en, 0);
+
+    static const QRegularExpression call(
+        QStringLiteral(R"re(\b(?:GetLangText|GetLangTextFmt|MsgBox|MsgBoxFmt|RaiseMsg|RaiseMsgFmt|QmMsgAbort|QmMsgAbortFmt)\(\s*QStringLiteral\("([^"]*)"\))re"
+                       R"re(|\blangText\(QStringLiteral\("([^"]*)"\)\))re"));
+    static const QRegularExpression keyShape(QStringLiteral(R"re(^[A-Za-z][A-Za-z0-9_.]*$)re"));
+    QStringList missing;
+    int keys = 0;
+    for (const char *folder : {"core", "components", "documents", "shell", "masterdata", "trade", "production",
+                               "queries", "retail", "admin", "app"}) {
+        QDirIterator it(QStringLiteral(LARK_SOURCE_DIR "/") + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.inc")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+            const QString code = QString::fromUtf8(f.readAll());
+            for (auto m = call.globalMatch(code); m.hasNext();) {
+                const auto match = m.next();
+                QString key = match.captured(1).isNull() ? match.captured(2) : match.captured(1);
+                if (key.startsWith(u'#'))
+                    key = key.mid(1);
+                if (!keyShape.match(key).hasMatch() || key.endsWith(u'_'))
+                    continue;
+                ++keys;
+                const QStringList row = rows.value(key);
+                if (row.value(zh).isEmpty() || row.value(en).isEmpty())
+                    missing << key + QStringLiteral(" (") + QFileInfo(path).fileName() + u')';
+            }
+        }
+    }
+    EXPECT_GT(keys, 20);
+    missing.removeDuplicates();
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
 }

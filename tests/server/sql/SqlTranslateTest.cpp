@@ -69,7 +69,7 @@ TEST_F(SqlFixture, TranslatedStatementsReturnWhatSqlServerWould)
         {"SELECT COUNT(*) FROM CkType WHERE LEFT(Key_, 2) = 'ck' AND Key_ + '' = 'ck01' AND 'x' + Key_ IN ('XCK01')", {}, "1"},
         {"SELECT ItemBh FROM Item_HpSex ORDER BY ItemBh", {}, "a1"},
         {"SELECT t.n FROM (SELECT COUNT(*) AS n FROM Item_HpSex) t", {}, "3"},
-        {"SELECT COUNT(*) FROM UserInfo u WHERE Exists (SELECT 1 FROM CkType c WHERE c.Key_ = 'CK01')", {}, "1"},
+        {"SELECT COUNT(*) FROM UserInfo u WHERE u.UserID = 'SYSTEM' AND Exists (SELECT 1 FROM CkType c WHERE c.Key_ = 'CK01')", {}, "1"},
         {"SELECT ItemName FROM Item_HpSex GROUP BY ItemName HAVING Exists(SELECT 1 FROM CkType) AND ItemName = 'y'", {}, "y"},
         {"SELECT CASE WHEN 1 = 1 THEN 'a' ELSE 'b' END + 'c'", {}, "ac"},
         {"SELECT COUNT(*) FROM Item_HpSex WHERE ItemBh LIKE '[ab][0-9]' AND ItemBh NOT LIKE :P1", {"%2"}, "2"},
