@@ -34,6 +34,8 @@ struct FrameBuffer
     // next() without copying: the payload is a view into data, valid until the
     // next call of any member.
     std::optional<QByteArrayView> nextView();
+    // Whether bytes of a frame not yet complete are waiting.
+    bool partial() const { return data.size() > m_consumed; }
 
 private:
     void compact();

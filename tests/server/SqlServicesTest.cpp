@@ -286,6 +286,9 @@ TEST_F(SqlServices, LoginScreenAndTheLoginCheck)
         acc->execNative(QStringLiteral("DROP TABLE QmSysLog"));
     }
     const QString clientFolder = server->filePath(QStringLiteral("client/"));
+    // It is the manager's: not before login, not for a user without the right.
+    EXPECT_EQ(failure(QStringLiteral("QmLoginSrv"), QStringLiteral("DataBaseInit")).kind(), ErrorKind::SessionNotFound);
+    login();
     EXPECT_EQ(requireParam(call(QStringLiteral("QmLoginSrv"), QStringLiteral("DataBaseInit"),
                                 {{QStringLiteral("vPath"), Value::string(clientFolder)}}),
                            QStringLiteral("Result"))
