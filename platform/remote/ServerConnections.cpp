@@ -30,8 +30,9 @@ constexpr int kMaxHttpHeader = 16384;
 class IdleWatch
 {
 public:
-    IdleWatch(Server &server, QObject *owner, std::function<bool()> partial, std::function<void(const char *)> close)
-        : m_server(server), m_partial(std::move(partial)), m_close(std::move(close))
+    IdleWatch(Server &server, QObject *owner, std::function<bool()> loggedIn, std::function<bool()> partial,
+              std::function<void(const char *)> close)
+        : m_server(server), m_loggedIn(std::move(loggedIn)), m_partial(std::move(partial)), m_close(std::move(close))
     {
         m_sinceRequest.start();
         m_sinceBytes.start();
@@ -47,7 +48,6 @@ public:
         m_sinceRequest.start();
         m_sinceBytes.start();
     }
-    void setLoggedIn(bool on) { m_loggedIn = on; }
     void stop() { m_timer->stop(); }
 
 private:
@@ -58,17 +58,17 @@ private:
             return;
         if (m_partial() && m_sinceBytes.elapsed() > limit)
             m_close("part of a frame and nothing more");
-        else if (!m_loggedIn && m_sinceRequest.elapsed() > limit)
+        else if (m_sinceRequest.elapsed() > limit && !m_loggedIn())
             m_close("no complete request before login");
     }
 
     Server &m_server;
+    std::function<bool()> m_loggedIn;
     std::function<bool()> m_partial;
     std::function<void(const char *)> m_close;
     QTimer *m_timer;
     QElapsedTimer m_sinceRequest;
     QElapsedTimer m_sinceBytes;
-    bool m_loggedIn = false;
 };
 
 } // namespace
@@ -97,7 +97,8 @@ public:
         m_write->setEnabled(false);
         connect(m_read, &QSocketNotifier::activated, this, &TcpConnection::onReadable);
         connect(m_write, &QSocketNotifier::activated, this, &TcpConnection::onWritable);
-        m_watch = std::make_unique<IdleWatch>(server, this, [this] { return m_buffer.partial(); },
+        m_watch = std::make_unique<IdleWatch>(server, this, [this] { return m_server.connectionLoggedIn(m_id); },
+                                              [this] { return m_buffer.partial(); },
                                               [this](const char *why) {
                                                   qWarning("larksrv: closing connection from %s: %s",
                                                            qPrintable(m_peer), why);
@@ -132,9 +133,7 @@ private:
         try {
             // A request's body is read straight into its place and decoded
             // from there. Before login only small frames are taken.
-            const bool loggedIn = m_server.connectionLoggedIn(m_id);
-            m_watch->setLoggedIn(loggedIn);
-            m_buffer.maxFrame = loggedIn ? m_server.maxFrame() : m_server.maxAnonymousFrame();
+            m_buffer.maxFrame = m_server.connectionLoggedIn(m_id) ? m_server.maxFrame() : m_server.maxAnonymousFrame();
             qsizetype room = 0;
             char *at = m_buffer.room(&room);
             const ssize_t n = ::recv(m_fd, at, size_t(room), 0);
@@ -297,7 +296,8 @@ public:
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::process);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        m_watch = std::make_unique<IdleWatch>(server, this, [this] { return !m_data.isEmpty() && !m_busy; },
+        m_watch = std::make_unique<IdleWatch>(server, this, [this] { return m_loggedIn; },
+                                              [this] { return !m_data.isEmpty() && !m_busy; },
                                               [this](const char *why) {
                                                   qWarning("larksrv: closing HTTP connection from %s: %s",
                                                            qPrintable(m_peer), why);
@@ -384,7 +384,6 @@ private:
                     if (!self || self->m_closed)
                         return;
                     self->m_loggedIn = self->m_server.clientLoggedIn(*client);
-                    self->m_watch->setLoggedIn(self->m_loggedIn);
                     QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/cbor\r\nContent-Length: "
                                       + QByteArray::number(answer.size());
                     head += keepAlive ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n";
@@ -399,10 +398,8 @@ private:
                     QMetaObject::invokeMethod(self.data(), &HttpConnection::process, Qt::QueuedConnection);
                 });
                 // An answer given at once came before the client was known.
-                if (self && !self->m_closed) {
+                if (self && !self->m_closed)
                     m_loggedIn = m_server.clientLoggedIn(*client);
-                    m_watch->setLoggedIn(m_loggedIn);
-                }
             } catch (const Error &e) {
                 m_busy = false;
                 fail(400, "Bad Request", e.message());
