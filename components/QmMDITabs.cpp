@@ -1,5 +1,7 @@
 #include "components/QmMDITabs.h"
 
+#include "platform/ui/FormUtils.h"
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -13,33 +15,6 @@ QMdiSubWindow *subWindowOf(QWidget *form)
 {
     return form ? qobject_cast<QMdiSubWindow *>(form->parentWidget()) : nullptr;
 }
-
-// Holds the MDI area's painting while windows change places, and repaints it
-// whole afterwards, also when a step in between throws.
-class PaintingSuspended
-{
-public:
-    explicit PaintingSuspended(QMdiArea *area)
-        : m_area(area)
-    {
-        if (m_area)
-            m_area->setUpdatesEnabled(false);
-    }
-    ~PaintingSuspended()
-    {
-        if (!m_area)
-            return;
-        m_area->setUpdatesEnabled(true);
-        m_area->update();
-        for (QMdiSubWindow *sub : m_area->subWindowList())
-            sub->update();
-    }
-    PaintingSuspended(const PaintingSuspended &) = delete;
-    PaintingSuspended &operator=(const PaintingSuspended &) = delete;
-
-private:
-    QPointer<QMdiArea> m_area;
-};
 
 }  // namespace
 
@@ -164,7 +139,7 @@ void TQmMDITabs::bringForward(QWidget *form)
 {
     if (!form)
         return;
-    PaintingSuspended suspended(m_area);
+    const ui::PaintingSuspended suspended(m_area);
     if (QMdiSubWindow *sub = subWindowOf(form)) {
         if (sub->isMinimized())
             sub->showNormal();

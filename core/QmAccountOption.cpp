@@ -52,7 +52,7 @@ bool toBool(const QString &text, bool Default)
 {
     if (text.isEmpty())
         return Default;
-    return text == QLatin1String("1") || text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    return IsTrueText(text);
 }
 
 } // namespace qmoption

@@ -47,28 +47,6 @@ QString fieldText(const db::ClientDataSet &ds, const QString &name)
     return f && !ds.IsEmpty() ? f->asString() : QString();
 }
 
-// Redrawing of the MDI area stays off while a child is shown or created and
-// comes back on every path.
-class MdiRedrawSuspend
-{
-public:
-    explicit MdiRedrawSuspend(QMdiArea *area) : m_area(area)
-    {
-        if (m_area)
-            m_area->setUpdatesEnabled(false);
-    }
-    ~MdiRedrawSuspend()
-    {
-        if (m_area) {
-            m_area->setUpdatesEnabled(true);
-            m_area->update();
-        }
-    }
-
-private:
-    QMdiArea *m_area;
-};
-
 QMdiArea *mdiArea()
 {
     QWidget *main = ApplicationMainForm();
@@ -144,7 +122,7 @@ TQmForm *TQmApplication::OpenForm(const TFormClass &FFormClass, const QString &S
         if (!FAutoShow)
             return form;
         {
-            MdiRedrawSuspend suspend(mdiArea());
+            const ui::PaintingSuspended suspend(mdiArea());
             bringToFront(form);
         }
         if (!PendingBillNo.isEmpty() && g_billGoto)
@@ -185,7 +163,7 @@ TQmForm *TQmApplication::OpenForm(const TFormClass &FFormClass, const QString &S
     PendingFormName = formName;
     TQmForm *form = nullptr;
     {
-        MdiRedrawSuspend suspend(mdiArea());
+        const ui::PaintingSuspended suspend(mdiArea());
         form = CreateFormOfClass(FFormClass, ApplicationMainForm());
         if (QMdiSubWindow *sub = form->MdiSubWindow()) {
             form->show();

@@ -5,17 +5,14 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmSQLParser.h"
 
+#include <QScopeGuard>
+
 using db::FieldType;
 using db::Variant;
 
 namespace {
 
 const QString kIndexCustom = QStringLiteral("IndexCustom");
-
-bool sameText(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 } // namespace
 
@@ -84,12 +81,9 @@ void TDataSetQm::setSort(const QString &sort)
         }
     }
     AggregatesActiveEx(false);
-    struct Restore {
-        TDataSetQm &ds;
-        ~Restore() { ds.AggregatesActiveEx(true); }
-    } restore{*this};
+    const auto restore = qScopeGuard([this] { AggregatesActiveEx(true); });
     const bool defined = std::any_of(IndexDefs().begin(), IndexDefs().end(),
-                                     [](const db::IndexDef &d) { return sameText(d.name, kIndexCustom); });
+                                     [](const db::IndexDef &d) { return SameText(d.name, kIndexCustom); });
     if (Active() && defined && !IndexName().isEmpty())
         DeleteIndex(kIndexCustom);
     if (fields.isEmpty()) {
@@ -97,7 +91,7 @@ void TDataSetQm::setSort(const QString &sort)
         return;
     }
     if (std::any_of(IndexDefs().begin(), IndexDefs().end(),
-                    [](const db::IndexDef &d) { return sameText(d.name, kIndexCustom); }))
+                    [](const db::IndexDef &d) { return SameText(d.name, kIndexCustom); }))
         DeleteIndex(kIndexCustom);
     db::IndexDef def;
     def.name = kIndexCustom;
@@ -262,7 +256,7 @@ void TDataSetQm::DoBeforeGetRecords()
                 continue;
             if (!f->isNull() && !root->IsEmpty())
                 p.value = f->value();
-            else if (sameText(p.name, QStringLiteral("IdenGuid")))
+            else if (SameText(p.name, QStringLiteral("IdenGuid")))
                 p.value = NewGuid();  // finds nothing: the detail of no header is empty
             else if (f->dataType() == FieldType::Guid)
                 p.value = Variant();

@@ -4,6 +4,9 @@
 #include "core/QmDataSetSupport.h"
 #include "core/QmPubUtilsText.h"
 
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+
 using db::FieldType;
 using db::Variant;
 
@@ -12,11 +15,6 @@ namespace {
 const QString kNot = QStringLiteral(" not ");
 const QString kIndexCustom = QStringLiteral("IndexCustom");
 constexpr qint64 kRequeryTag = 1000;
-
-bool sameText(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 QString fieldText(const db::DataSet &ds, const char *name)
 {
@@ -80,7 +78,7 @@ TDataSetQm *TDataSetQm::FindChildDataSet(const QString &name) const
     if (!owner)
         return nullptr;
     for (QObject *o : owner->children())
-        if (auto *ds = dynamic_cast<TDataSetQm *>(o); ds && sameText(ds->Name(), name))
+        if (auto *ds = dynamic_cast<TDataSetQm *>(o); ds && SameText(ds->Name(), name))
             return ds;
     return nullptr;
 }
@@ -134,7 +132,7 @@ void TDataSetQm::QmRequeryDataSet(bool)
         Open();
     else if (!Params.empty() && root->Tag == kRequeryTag && ChangeCount() == 0)
         RefreshEx(true);
-    if (m_parent == root && !sameText(m_parentKeyField, m_masterKeyField))
+    if (m_parent == root && !SameText(m_parentKeyField, m_masterKeyField))
         return;
     if (!m_parentKeyField.isEmpty()) {
         QString value = QStringLiteral(" null ");
@@ -185,37 +183,24 @@ void TDataSetQm::DoAfterOpen()
     GetDataSetTree();
 
     m_afterOpening = true;
-    struct Done {
-        TDataSetQm &ds;
-        ~Done() { ds.m_afterOpening = false; }
-    } done{*this};
-    Notify handler = std::exchange(AfterScroll, Notify());
-    struct Reattach {
-        Notify &slot;
-        Notify &handler;
-        bool done = false;
-        ~Reattach()
-        {
-            if (!done)
-                slot = std::move(handler);
+    const auto opened = qScopeGuard([this] { m_afterOpening = false; });
+    {
+        // The platform's own after-scroll runs with the handler detached: the
+        // current-row fields are set, and AfterScroll fires once, below.
+        const db::SlotSuspend<Notify> detached(AfterScroll);
+        if (DataSetFieldInitEvent && !m_alias.isEmpty() && !SameText(Name(), QStringLiteral("StruField"))
+            && !SameText(Name(), QStringLiteral("StruFilter")))
+            DataSetFieldInitEvent(*this);
+        if (AfterOpenEx)
+            AfterOpenEx(*this);
+        if (!m_sort.isEmpty() && IndexName().isEmpty()) {
+            setSort(m_sort);
+            First();
         }
-    } reattach{AfterScroll, handler};
-    if (DataSetFieldInitEvent && !m_alias.isEmpty() && !sameText(Name(), QStringLiteral("StruField"))
-        && !sameText(Name(), QStringLiteral("StruFilter")))
-        DataSetFieldInitEvent(*this);
-    if (AfterOpenEx)
-        AfterOpenEx(*this);
-    if (!m_sort.isEmpty() && IndexName().isEmpty()) {
-        setSort(m_sort);
-        First();
+        if (QmAutoRefreshChild && !DataSetChild.isEmpty())
+            requeryChildren();
+        ClientDataSet::DoAfterOpen();
     }
-    if (QmAutoRefreshChild && !DataSetChild.isEmpty())
-        requeryChildren();
-    // The platform's own after-scroll runs with the handler detached: the
-    // current-row fields are set, and AfterScroll fires once, below.
-    ClientDataSet::DoAfterOpen();
-    AfterScroll = std::move(handler);
-    reattach.done = true;
     if (!IsEmpty())
         DoAfterScroll();
 }
@@ -260,16 +245,8 @@ void TDataSetQm::DoBeforeScroll()
 void TDataSetQm::RefreshEx(bool goFirst)
 {
     const bool savedChild = QmAutoRefreshChild;
-    const bool savedRecord = QmAutoRefreshRecord;
-    struct Restore {
-        TDataSetQm &ds;
-        bool child, record;
-        ~Restore()
-        {
-            ds.QmAutoRefreshChild = child;
-            ds.QmAutoRefreshRecord = record;
-        }
-    } restore{*this, savedChild, savedRecord};
+    const QScopedValueRollback<bool> restoreChild(QmAutoRefreshChild);
+    const QScopedValueRollback<bool> restoreRecord(QmAutoRefreshRecord);
     if (goFirst)
         QmAutoRefreshChild = false;
     Refresh();
@@ -286,7 +263,7 @@ void TDataSetQm::DoBeforeClose()
     for (int i = AggregateCount() - 1; i >= 0; --i)
         DeleteAggregate(aggregateAt(i).name());
     const bool defined = std::any_of(IndexDefs().begin(), IndexDefs().end(),
-                                     [](const db::IndexDef &d) { return sameText(d.name, kIndexCustom); });
+                                     [](const db::IndexDef &d) { return SameText(d.name, kIndexCustom); });
     if (defined && Active())
         DeleteIndex(kIndexCustom);
 }
@@ -318,7 +295,7 @@ void TDataSetQm::FillNullFields()
         db::Field &f = fieldAt(i);
         if (!f.isNull())
             continue;
-        if (sameText(f.fieldName(), QStringLiteral("IdenCol"))) {
+        if (SameText(f.fieldName(), QStringLiteral("IdenCol"))) {
             // The server numbers identity columns itself and never writes
             // this value; it only orders unsaved rows after the saved ones.
             if (f.readOnly() && !f.isAutoIncrement())
@@ -340,7 +317,7 @@ void TDataSetQm::FillNullFields()
         switch (f.dataType()) {
         case FieldType::DateTime: v = db::DateTime{db::kEmptyDate}; break;
         case FieldType::Guid:
-            if (sameText(f.fieldName(), QStringLiteral("IdenGuid")))
+            if (SameText(f.fieldName(), QStringLiteral("IdenGuid")))
                 v = NewGuid();
             break;
         default: v = qmdata::ZeroOfType(f.dataType()); break;
@@ -395,7 +372,7 @@ void TDataSetQm::internalDelete(int pos)
             db::Field &key = child->FieldByName(keyField);
             child->First();
             while (!child->Eof()) {
-                if (sameText(key.asString(), parentGuid))
+                if (SameText(key.asString(), parentGuid))
                     child->Delete();
                 else
                     child->Next();

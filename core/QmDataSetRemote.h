@@ -19,9 +19,7 @@ private:
 
 namespace qmdata {
 
-// Values and parameter lists as they travel in a message's variants.
-remote::Value toRemote(const db::Variant &v);
-db::Variant fromRemote(const remote::Value &v);
+// The first count parameter values as a provider call's parameter array.
 remote::Value packParams(const std::vector<db::Param> &params, qsizetype count);
 // The parameters that the markers of a command text take, in order; a row
 // request built from the SELECT part may have fewer markers than the dataset.

@@ -4,6 +4,7 @@
 #include "core/QmDataSetSupport.h"
 #include "core/QmPubUtilsData.h"
 #include "core/SysDataFx.h"
+#include "platform/remote/DbValue.h"
 
 using db::Variant;
 
@@ -96,44 +97,12 @@ private:
 
 namespace qmdata {
 
-remote::Value toRemote(const Variant &v)
-{
-    switch (v.type()) {
-    case db::VarType::Null: return remote::Value::null();
-    case db::VarType::Bool: return remote::Value::boolean(v.toBool());
-    case db::VarType::Int: return remote::Value::integer(v.toInt());
-    case db::VarType::Int64: return remote::Value::int64(v.toInt64());
-    case db::VarType::Double: return remote::Value::real(v.toDouble());
-    case db::VarType::Currency: return remote::Value::currency(v.toCurrency().scaled);
-    case db::VarType::String: return remote::Value::string(v.toString());
-    case db::VarType::DateTime: return remote::Value::dateTime(v.toDateTime().days);
-    case db::VarType::Bytes: return remote::Value::binary(v.toBytes());
-    }
-    return {};
-}
-
-Variant fromRemote(const remote::Value &v)
-{
-    switch (v.type()) {
-    case remote::Type::Boolean: return v.toBool();
-    case remote::Type::Integer: return int(v.toInt());
-    case remote::Type::Int64: return qint64(v.toInt64());
-    case remote::Type::Double: return v.toDouble();
-    case remote::Type::Currency: return db::Currency{v.toCurrency()};
-    case remote::Type::DateTime: return db::DateTime{v.toDateTime()};
-    case remote::Type::String: return v.toString();
-    case remote::Type::Binary: return v.toBinary();
-    case remote::Type::Variant: return fromRemote(v.inner());
-    default: return {};
-    }
-}
-
 remote::Value packParams(const std::vector<db::Param> &params, qsizetype count)
 {
-    QList<remote::Value> items;
+    std::vector<Variant> values;
     for (qsizetype i = 0; i < count && size_t(i) < params.size(); ++i)
-        items << remote::Value::variant(toRemote(params[size_t(i)].value));
-    return remote::Value::array(QStringLiteral("Variant"), items);
+        values.push_back(params[size_t(i)].value);
+    return remote::toWireParams(values);
 }
 
 qsizetype markerCount(const QString &commandText, qsizetype available)

@@ -6,6 +6,8 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
@@ -212,10 +214,7 @@ void TDataSetQm::UpdateStruFilter(const QString &SFieldName, QString SText, QStr
                              SQLQuote(QStringLiteral("%.") + SFieldName.trimmed()));
         target->First();
     }
-    struct FilterOff {
-        TDataSetQm *ds;
-        ~FilterOff() { ds->FilterDisable(); }
-    } filterOff{target};
+    const auto filterOff = qScopeGuard([target] { target->FilterDisable(); });
     if (target->IsEmpty())
         return;
 

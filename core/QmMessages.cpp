@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QLocale>
 #include <QWidget>
 
@@ -120,10 +121,7 @@ int MsgBoxFmt(const QString &msg, const QVariantList &args, unsigned flags)
             }
     }
 
-    struct ClearDetail
-    {
-        ~ClearDetail() { MsgBoxDetailText.clear(); }
-    } clearDetail;
+    const auto clearDetail = qScopeGuard([] { MsgBoxDetailText.clear(); });
     return ui::messageBox({text + QStringLiteral("    "), QApplication::applicationDisplayName(), flags, MsgBoxDetailText});
 }
 

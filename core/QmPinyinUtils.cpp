@@ -72,7 +72,8 @@ QString GetPinyinCode(const QByteArray &gbkText, int flags, int maxLen)
             else if (y >= 0xC1 && y <= 0xD8)
                 result += QString::fromLatin1(kGreek[y - 0xC1]).toUpper();
         } else {
-            const unsigned short no = (y <= 0xFE) ? kPinyinReading[x - 0x81][y - 0x40] : 0;
+            // The table covers lead bytes 0x81 to 0xFE and trail bytes 0x40 to 0xFE.
+            const unsigned short no = (x <= 0xFE && y <= 0xFE) ? kPinyinReading[x - 0x81][y - 0x40] : 0;
             if (no == 0) {
                 if (mark)
                     result += u'?';

@@ -5,18 +5,6 @@
 
 namespace {
 
-class ControlsGuard
-{
-public:
-    explicit ControlsGuard(db::DataSet &ds) : m_ds(ds) { m_ds.DisableControls(); }
-    ~ControlsGuard() { m_ds.EnableControls(); }
-    ControlsGuard(const ControlsGuard &) = delete;
-    ControlsGuard &operator=(const ControlsGuard &) = delete;
-
-private:
-    db::DataSet &m_ds;
-};
-
 bool inList(const QString &list, const QString &name)
 {
     for (const QString &item : list.split(u';'))
@@ -87,7 +75,7 @@ void copyValues(const CopyPlan &plan, db::DataSet &dest)
 QString JoinFieldValues(db::Field &field, const QString &sep)
 {
     db::DataSet &ds = field.dataSet();
-    ControlsGuard guard(ds);
+    db::ControlsDisabler guard(ds);
     QStringList texts;
     ds.First();
     while (!ds.Eof()) {
@@ -101,7 +89,7 @@ QString JoinFieldValues(db::Field &field, const QString &sep)
 void DataSetToStrings(db::DataSet &dataSet, QStringList *strings1, const QString &fieldName1, QStringList *strings2,
                       const QString &fieldName2)
 {
-    ControlsGuard guard(dataSet);
+    db::ControlsDisabler guard(dataSet);
     db::Field *f1 = strings1 ? &dataSet.FieldByName(fieldName1) : nullptr;
     db::Field *f2 = (strings2 && !fieldName2.isEmpty()) ? &dataSet.FieldByName(fieldName2) : nullptr;
     dataSet.First();
@@ -128,8 +116,8 @@ void CopyDataSetRecord(db::DataSet &source, db::DataSet &dest, const QString &ke
     if (source.IsEmpty())
         return;
     const CopyPlan plan = planCopy(source, dest, exceptFields, newOnlyFields);
-    ControlsGuard sourceGuard(source);
-    ControlsGuard destGuard(dest);
+    db::ControlsDisabler sourceGuard(source);
+    db::ControlsDisabler destGuard(dest);
     positionDest(source, dest, keyField);
     copyValues(plan, dest);
     dest.Post();
@@ -144,8 +132,8 @@ void CopyDataSetRecords(db::DataSet &source, db::DataSet &dest, const QString &k
         return;
     const CopyPlan plan = planCopy(source, dest, exceptFields, newOnlyFields);
     db::SlotSuspend<db::DataSet::Notify> noAfterPost(dest.AfterPost);
-    ControlsGuard sourceGuard(source);
-    ControlsGuard destGuard(dest);
+    db::ControlsDisabler sourceGuard(source);
+    db::ControlsDisabler destGuard(dest);
     struct First
     {
         db::DataSet &ds;

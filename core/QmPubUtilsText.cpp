@@ -48,6 +48,16 @@ int PosNth(const QString &subStr, const QString &s, int n)
     }
 }
 
+bool SameText(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool IsTrueText(const QString &s)
+{
+    return s == QLatin1String("1") || SameText(s, QStringLiteral("true"));
+}
+
 bool IsEmptyStr(const QString &s)
 {
     return s.isEmpty();

@@ -8,6 +8,10 @@ class QObject;
 // Texts and ";"-lists. Comparisons ignore case unless a function says otherwise.
 
 bool InheritsFromName(const QObject *object, const QString &className);
+bool SameText(const QString &a, const QString &b);
+// "1" or "true" in any case: how switches are stored as text (options, flags
+// of module rows).
+bool IsTrueText(const QString &s);
 QString NewGuid();
 int CountOccurrences(const QString &subStr, const QString &text);
 int PosNth(const QString &subStr, const QString &s, int n);

@@ -10,6 +10,8 @@
 #include "core/SysDataFx.h"
 #include "core/SysPublicSupport.h"
 
+#include <QScopeGuard>
+
 using namespace syspublic;
 
 namespace {
@@ -354,23 +356,17 @@ void TSysPublic::QmBillAuditing(TDataSetQm *SQLMaster, TDataSetQm *SQLDetail,
                                                          : QString();
     SQLDetail->DisableControls();
     // Every path puts the lifted filters back and finds the line again.
-    struct Restore
-    {
-        TDataSetQm *detail;
-        const QString &guid;
-        db::ClientDataSet *lifted = nullptr;
-        QString filter;
-        ~Restore()
-        {
-            if (lifted) {
-                lifted->setFilter(filter);
-                lifted->setFiltered(true);
-            }
-            if (!guid.isEmpty())
-                detail->Locate(QStringLiteral("IdenGuid"), db::Variant(guid));
-            detail->EnableControls();
+    db::ClientDataSet *lifted = nullptr;
+    QString liftedFilter;
+    const auto restore = qScopeGuard([&] {
+        if (lifted) {
+            lifted->setFilter(liftedFilter);
+            lifted->setFiltered(true);
         }
-    } restore{SQLDetail, detailGuid, nullptr, QString()};
+        if (!detailGuid.isEmpty())
+            SQLDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(detailGuid));
+        SQLDetail->EnableControls();
+    });
     for (db::ClientDataSet *ds : DataSets) {
         if (ds == SQLMaster || !ds->FindField(QStringLiteral("ISOK")))
             continue;
@@ -378,8 +374,8 @@ void TSysPublic::QmBillAuditing(TDataSetQm *SQLMaster, TDataSetQm *SQLDetail,
         ds->setFiltered(false);
         ds->setFilter(QString());
         if (!filter.isEmpty()) {
-            restore.lifted = ds;
-            restore.filter = filter;
+            lifted = ds;
+            liftedFilter = filter;
         }
         for (ds->First(); !ds->Eof(); ds->Next()) {
             if (ds->FieldByName(QStringLiteral("ISOK")).asBoolean())
@@ -392,7 +388,7 @@ void TSysPublic::QmBillAuditing(TDataSetQm *SQLMaster, TDataSetQm *SQLDetail,
         if (!filter.isEmpty()) {
             ds->setFilter(filter);
             ds->setFiltered(true);
-            restore.lifted = nullptr;
+            lifted = nullptr;
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "server/LarkServer.h"
 
 #include "platform/db/DataPacket.h"
+#include "platform/remote/DbValue.h"
 #include "server/sql/SqlEngine.h"
 #include "server/sql/SqlError.h"
 
@@ -27,59 +28,6 @@ namespace {
 
 const QString kLogin = QStringLiteral("QmLoginSrv");
 const QString kDB = QStringLiteral("QmDBSrv");
-
-db::Variant toDb(const Value &v)
-{
-    const Value &x = v.inner();
-    switch (x.type()) {
-    case Type::Null: return {};
-    case Type::Boolean: return db::Variant(x.toBool());
-    case Type::Integer: return db::Variant(int(x.toInt()));
-    case Type::Int64: return db::Variant(qint64(x.toInt64()));
-    case Type::Double: return db::Variant(x.toDouble());
-    case Type::Currency: return db::Variant(db::Currency{x.toCurrency()});
-    case Type::DateTime: return db::Variant(db::DateTime{x.toDateTime()});
-    case Type::String: return db::Variant(x.toString());
-    case Type::Binary: return db::Variant(x.toBinary());
-    case Type::Enum: return db::Variant(x.toEnum().name);
-    case Type::Struct: {
-        if (const Value *inner = remote::findParam(x.toStruct().fields, QStringLiteral("Value")))
-            return toDb(*inner);
-        break;
-    }
-    default: break;
-    }
-    throw Error(ErrorKind::Server, QStringLiteral("A parameter of type %1 cannot be bound").arg(remote::typeName(x.type())));
-}
-
-Value fromDb(const db::Variant &v)
-{
-    switch (v.type()) {
-    case db::VarType::Null: return Value::null();
-    case db::VarType::Bool: return Value::boolean(v.toBool());
-    case db::VarType::Int: return Value::integer(v.toInt());
-    case db::VarType::Int64: return Value::int64(v.toInt64());
-    case db::VarType::Double: return Value::real(v.toDouble());
-    case db::VarType::Currency: return Value::currency(v.toCurrency().scaled);
-    case db::VarType::DateTime: return Value::dateTime(v.toDateTime().days);
-    case db::VarType::String: return Value::string(*v.stringPtr());
-    case db::VarType::Bytes: return Value::binary(v.toBytes());
-    }
-    return Value::null();
-}
-
-std::vector<db::Variant> paramsOf(const Value &v)
-{
-    const Value &x = v.inner();
-    std::vector<db::Variant> out;
-    if (x.isNull())
-        return out;
-    if (x.type() != Type::Array)
-        throw Error(ErrorKind::Server, QStringLiteral("Parameters must be an array of values, not %1").arg(remote::typeName(x.type())));
-    for (const Value &item : x.toArray().items)
-        out.push_back(toDb(item));
-    return out;
-}
 
 Value packetValue(const db::DataPacket &p)
 {
@@ -168,7 +116,7 @@ void LarkServer::registerSqlHandlers()
         const QByteArray packet = sql::SqlProvider(*account, session)
                                       .AS_GetRecordsEncoded(c.string(QStringLiteral("ProviderName")),
                                                             c.string(QStringLiteral("CommandText")),
-                                                            paramsOf(c.param(QStringLiteral("Params"))),
+                                                            remote::fromWireParams(c.param(QStringLiteral("Params"))),
                                                             c.param(QStringLiteral("Count")).toInt(), &rows);
         c.setOut(QStringLiteral("RecsOut"), Value::integer(rows));
         c.setResult(Value::variant(Value::binary(packet)));
@@ -177,7 +125,7 @@ void LarkServer::registerSqlHandlers()
         auto [account, session] = provider(c);
         sql::SqlProvider(*account, session)
             .AS_Execute(c.string(QStringLiteral("ProviderName")), c.string(QStringLiteral("CommandText")),
-                        paramsOf(c.param(QStringLiteral("Params"))));
+                        remote::fromWireParams(c.param(QStringLiteral("Params"))));
     });
     // The row to fetch comes as the SELECT text, or as an array of the text
     // followed by its parameters.
@@ -192,7 +140,7 @@ void LarkServer::registerSqlHandlers()
             const QList<Value> &items = row.toArray().items;
             text = items.first().inner().toString();
             for (qsizetype i = 1; i < items.size(); ++i)
-                params.push_back(toDb(items[i]));
+                params.push_back(remote::fromWire(items[i]));
         } else {
             throw Error(ErrorKind::Server, QStringLiteral("AS_RowRequest expects the SELECT text of the row"));
         }
@@ -204,8 +152,8 @@ void LarkServer::registerSqlHandlers()
         auto [account, session] = provider(c);
         const db::Variant answer = sql::SqlProvider(*account, session)
                                        .AS_DataRequest(c.string(QStringLiteral("ProviderName")),
-                                                       toDb(c.param(QStringLiteral("Data"))));
-        c.setResult(Value::variant(fromDb(answer)));
+                                                       remote::fromWire(c.param(QStringLiteral("Data"))));
+        c.setResult(Value::variant(remote::toWire(answer)));
     });
     reg(kDB, "AS_GetProviderNames", [provider](CallContext &c) {
         auto [account, session] = provider(c);
@@ -218,7 +166,7 @@ void LarkServer::registerSqlHandlers()
         auto [account, session] = provider(c);
         QList<Value> params;
         for (const db::Variant &v : sql::SqlProvider(*account, session).AS_GetParams(c.string(QStringLiteral("ProviderName"))))
-            params.append(Value::variant(fromDb(v)));
+            params.append(Value::variant(remote::toWire(v)));
         c.setResult(Value::variant(Value::array(QStringLiteral("Variant"), params)));
     });
     // One dataset's delta; the table comes from the command text in OwnerData

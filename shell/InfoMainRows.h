@@ -4,6 +4,7 @@
 
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
 #include "shell/InfoMainFr.h"
 
 #include <QStringList>
@@ -41,8 +42,7 @@ inline QString moduleText(const QVariantMap &row)
 inline bool optionOn(const QString &name)
 {
     const auto &option = InfoMainServices().AccountOption;
-    const QString v = option ? option(name).trimmed() : QString();
-    return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return option && IsTrueText(option(name).trimmed());
 }
 
 inline QList<QVariantMap> openRows(const QString &sql)

@@ -16,6 +16,7 @@
 #include "shell/QmServerFile.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -690,11 +691,7 @@ bool TSysLogin::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
         // A right click logs in as a guest of this computer.
         m_guestLogin = true;
-        struct Reset
-        {
-            bool &flag;
-            ~Reset() { flag = false; }
-        } reset{m_guestLogin};
+        const auto reset = qScopeGuard([this] { m_guestLogin = false; });
         try {
             QmBtnLoginClick(QmBtnLogin);
         } catch (...) {

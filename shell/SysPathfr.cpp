@@ -3,6 +3,7 @@
 #include "components/ImageBtn.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
 #include "platform/ui/FormUtils.h"
 
@@ -64,11 +65,6 @@ QString text(const QVariantMap &row, const QString &column)
         if (it.key().compare(column, Qt::CaseInsensitive) == 0)
             return it.value().toString();
     return {};
-}
-
-bool truthy(const QString &v)
-{
-    return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -244,7 +240,7 @@ void TSysPath::DBComboBoxReportChange()
     m_shown.clear();
     DBGridRpt->clear();
     for (const QVariantMap &row : m_rows) {
-        const bool in = key.isEmpty() ? truthy(text(row, QStringLiteral("IsNaviRptShow")))
+        const bool in = key.isEmpty() ? IsTrueText(text(row, QStringLiteral("IsNaviRptShow")))
                                       : text(row, QStringLiteral("Key_")).startsWith(key)
                                             && text(row, QStringLiteral("Parent")) != QLatin1String("005NReport-");
         if (!in)

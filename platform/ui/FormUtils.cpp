@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMetaProperty>
 #include <QStackedWidget>
@@ -202,6 +204,23 @@ bool SetCaption(QObject *object, const QString &caption)
 void RegisterCaptionAdapter(CaptionAdapter adapter)
 {
     adapters().push_back(std::move(adapter));
+}
+
+PaintingSuspended::PaintingSuspended(QWidget *widget) : m_widget(widget)
+{
+    if (m_widget)
+        m_widget->setUpdatesEnabled(false);
+}
+
+PaintingSuspended::~PaintingSuspended()
+{
+    if (!m_widget)
+        return;
+    m_widget->setUpdatesEnabled(true);
+    m_widget->update();
+    if (auto *area = qobject_cast<QMdiArea *>(m_widget))
+        for (QMdiSubWindow *sub : area->subWindowList())
+            sub->update();
 }
 
 }  // namespace ui

@@ -62,4 +62,18 @@ struct CaptionAdapter
 };
 void RegisterCaptionAdapter(CaptionAdapter adapter);
 
+// Holds a widget's painting (an MDI area while windows change places) and
+// repaints it whole afterwards, with its sub-windows, on every path out.
+class PaintingSuspended
+{
+public:
+    explicit PaintingSuspended(QWidget *widget);
+    ~PaintingSuspended();
+    PaintingSuspended(const PaintingSuspended &) = delete;
+    PaintingSuspended &operator=(const PaintingSuspended &) = delete;
+
+private:
+    QWidget *m_widget;
+};
+
 }  // namespace ui

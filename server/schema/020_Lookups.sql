@@ -178,13 +178,13 @@ CREATE TABLE Item_bzdw (
 );
 
 CREATE VIEW vItem_ColorGroupMx AS
-SELECT m.GroupBh, g.GroupName, m.ColorBh, c.ColorName, m.ColorOrder, m.IdenCol, m.IdenGuid
+SELECT m.GroupBh, g.GroupName AS ColorGroupName, m.ColorBh, c.ColorName, m.ColorOrder, m.IdenCol, m.IdenGuid
 FROM Item_ColorGroupMx m
 JOIN Item_ColorGroup g ON g.GroupBh = m.GroupBh
 JOIN Item_Color c ON c.ColorBh = m.ColorBh;
 
 CREATE VIEW vItem_SizeGroupMx AS
-SELECT m.GroupBh, g.GroupName, m.SizeBh, s.SizeName, m.SizeOrder, m.IdenCol, m.IdenGuid
+SELECT m.GroupBh, g.GroupName AS SizeGroupName, m.SizeBh, s.SizeName, m.SizeOrder, m.IdenCol, m.IdenGuid
 FROM Item_SizeGroupMx m
 JOIN Item_SizeGroup g ON g.GroupBh = m.GroupBh
 JOIN Item_Size s ON s.SizeBh = m.SizeBh;

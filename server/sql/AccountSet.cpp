@@ -348,6 +348,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
                                                     QRegularExpression::CaseInsensitiveOption);
                 if (ddl.match(st.sql).hasMatch()) {
+                    addDateTriggers(m_db, false);
                     invalidateSchema();
                     refreshSysObjects();
                 }
@@ -489,6 +490,7 @@ int AccountSet::execNative(const QString &sqliteSql, const std::vector<db::Varia
     static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (ddl.match(sqliteSql).hasMatch()) {
+        addDateTriggers(m_db, false);
         invalidateSchema();
         refreshSysObjects();
     }

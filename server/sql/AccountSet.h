@@ -182,9 +182,17 @@ QByteArray readPacketEncoded(sqlite3_stmt *stmt, const QStringList &hints, int m
 // Creates the catalogue and the demo account set in dir when it has none yet;
 // an existing folder is upgraded (upgradeDataFolder).
 bool initDataFolder(const QString &dir, QString *error);
-// Creates the tables, views and triggers of the schema files that the account
-// sets of dir lack, new tables with their initial rows; throws SqlError.
+// initDataFolder from other schema files and seed tables (folders laid out as
+// server/schema and server/seed).
+bool initDataFolderFrom(const QString &dir, const QString &schemaDir, const QString &seedDir, QString *error);
+// Brings the account sets of dir up to the schema files: missing tables (with
+// their initial rows), columns, indexes and triggers are added and the views
+// are made again; throws SqlError.
 void upgradeDataFolder(const QString &dir);
+// Gives every table of the database with date columns the triggers that keep
+// their values in the stored form (SqlValues.h); with normaliseRows, values
+// already there are brought to it too.
+void addDateTriggers(sqlite3 *db, bool normaliseRows);
 // Creates one more account set from the schema and seed files.
 void createAccountSet(const QString &dir, const QString &name);
 

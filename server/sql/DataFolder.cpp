@@ -8,6 +8,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QHash>
+#include <QMap>
 
 #include <sqlite3.h>
 
@@ -18,6 +20,13 @@ namespace sql {
 namespace {
 
 const QString kData = QStringLiteral(":/larksrv");
+
+// Where the schema files and seed tables come from: the ones built into the
+// server, or another set (the tests build folders of earlier versions).
+struct Sources {
+    QString schema = kData + QStringLiteral("/schema");
+    QString seed = kData + QStringLiteral("/seed");
+};
 
 QString readResource(const QString &path)
 {
@@ -93,6 +102,110 @@ bool objectExists(sqlite3 *db, const QString &name)
     return found;
 }
 
+QString quotedName(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// The items of a CREATE TABLE between its outer parentheses.
+QStringList tableItems(const QString &createTable)
+{
+    QStringList items;
+    const qsizetype open = createTable.indexOf(u'(');
+    if (open < 0)
+        return items;
+    int depth = 0;
+    bool quote = false;
+    QString cur;
+    for (qsizetype i = open + 1; i < createTable.size(); ++i) {
+        const QChar c = createTable[i];
+        if (c == u'\'')
+            quote = !quote;
+        if (!quote) {
+            if (c == u'(') {
+                ++depth;
+            } else if (c == u')') {
+                if (depth == 0) {
+                    items << cur;
+                    return items;
+                }
+                --depth;
+            } else if (c == u',' && depth == 0) {
+                items << cur;
+                cur.clear();
+                continue;
+            }
+        }
+        cur += c;
+    }
+    return items;
+}
+
+// An existing table gains the columns its CREATE TABLE names that it lacks.
+// SQLite adds a column only with a constant default: an expression default
+// (newid(), getdate()) is written into the rows there are, a NOT NULL column
+// without a default gets the empty value of its type, an identity numbers
+// the rows in their order.
+void addMissingColumns(sqlite3 *db, const QString &table, const QString &createTable)
+{
+    QSet<QString> have;
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT lower(name) FROM pragma_table_info(?)", -1, &st, nullptr);
+        bindVariant(st, 1, db::Variant(table));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            have.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+        sqlite3_finalize(st);
+    }
+    static const QRegularExpression constraint(QStringLiteral("^\\s*(constraint|primary|unique|check|foreign)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression name(QStringLiteral("^\\s*[\"\\[]?(\\w+)[\"\\]]?"));
+    static const QRegularExpression keyWords(QStringLiteral("\\b(primary\\s+key|unique)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression notNull(QStringLiteral("\\bnot\\s+null\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression defaultExpr(QStringLiteral("\\bdefault\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression anyDefault(QStringLiteral("\\bdefault\\b"), QRegularExpression::CaseInsensitiveOption);
+    for (QString item : tableItems(createTable)) {
+        const auto n = name.match(item);
+        if (constraint.match(item).hasMatch() || !n.hasMatch() || have.contains(n.captured(1).toLower()))
+            continue;
+        const QString column = quotedName(n.captured(1));
+        item = withCollation(item.trimmed()).remove(keyWords);
+        // An expression default: taken out of the definition, written afterwards.
+        QString fill;
+        const auto d = defaultExpr.match(item);
+        if (d.hasMatch()) {
+            int depth = 0;
+            qsizetype end = d.capturedEnd() - 1;
+            for (; end < item.size(); ++end) {
+                if (item[end] == u'(')
+                    ++depth;
+                else if (item[end] == u')' && --depth == 0)
+                    break;
+            }
+            fill = item.mid(d.capturedEnd(), end - d.capturedEnd());
+            bool constant = false;
+            fill.toDouble(&constant);
+            constant = constant || (fill.trimmed().startsWith(u'\'') && fill.trimmed().endsWith(u'\''));
+            if (constant)
+                fill.clear();
+            else
+                item.remove(d.capturedStart(), end + 1 - d.capturedStart());
+        }
+        if (notNull.match(item).hasMatch() && !anyDefault.match(item).hasMatch()) {
+            const ValueKind kind = kindOfType(item.mid(n.capturedLength()).trimmed());
+            item += kind == ValueKind::Text ? QStringLiteral(" DEFAULT ''")
+                  : kind == ValueKind::Date ? QStringLiteral(" DEFAULT '1900-01-01 00:00:00'")
+                                            : QStringLiteral(" DEFAULT 0");
+        }
+        exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quotedName(table), item));
+        if (!fill.isEmpty())
+            exec(db, QStringLiteral("UPDATE %1 SET %2 = %3").arg(quotedName(table), column, fill));
+        else if (item.contains(QLatin1String("identity"), Qt::CaseInsensitive))
+            exec(db, QStringLiteral("UPDATE %1 SET %2 = rowid").arg(quotedName(table), column));
+    }
+}
+
 // Runs a script statement by statement (triggers keep their inner ';'). With
 // onlyMissing, objects that exist already are left alone; returns the tables
 // created.
@@ -110,10 +223,17 @@ QStringList runScript(sqlite3 *db, const QString &script, bool onlyMissing = fal
         if (sqlite3_complete(current.toUtf8().constData())) {
             const auto m = createObject.match(current);
             const bool table = m.hasMatch() && m.captured(1).compare(QLatin1String("table"), Qt::CaseInsensitive) == 0;
+            const bool view = m.hasMatch() && m.captured(1).compare(QLatin1String("view"), Qt::CaseInsensitive) == 0;
             if (!(onlyMissing && m.hasMatch() && objectExists(db, m.captured(2)))) {
                 exec(db, table ? withCollation(current) : current);
                 if (table)
                     created << m.captured(2);
+            } else if (table) {
+                addMissingColumns(db, m.captured(2), current);
+            } else if (view) {
+                // A view may read columns it did not read before.
+                exec(db, QStringLiteral("DROP VIEW %1").arg(quotedName(m.captured(2))));
+                exec(db, current);
             }
             current.clear();
         }
@@ -145,6 +265,74 @@ void addIdentityTriggers(sqlite3 *db)
                      .arg(table, column));
     }
 }
+
+}  // namespace
+
+// Every writer of a date column (a parameter, a literal, CAST, a default, a
+// trigger, a procedure) leaves the value in the stored form: what arrives in
+// another form is rewritten by the table's own triggers right after the write.
+// The triggers do nothing for values that are stored right already.
+void addDateTriggers(sqlite3 *db, bool normaliseRows)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT m.name, c.name FROM main.sqlite_master m, pragma_table_info(m.name) c "
+                           "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                           "AND m.sql NOT LIKE '%WITHOUT ROWID%' "
+                           "AND (c.type LIKE '%date%' OR c.type LIKE '%time%') ORDER BY m.name, c.cid",
+                           -1, &st, nullptr)
+        != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        throw SqlError(msg);
+    }
+    QMap<QString, QStringList> tables;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tables[QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))]
+            << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    // The triggers there are, by name, with their text: one made for other
+    // columns (the table gained one) is made again.
+    QHash<QString, QString> existing;
+    sqlite3_prepare_v2(db,
+                       "SELECT lower(name), sql FROM main.sqlite_master WHERE type = 'trigger' "
+                       "AND name LIKE 'lark\\_date\\_%' ESCAPE '\\'",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        existing.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))),
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))));
+    sqlite3_finalize(st);
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+        const QString table = quotedName(it.key());
+        QStringList when, rowWhen, set, names;
+        for (const QString &c : it.value()) {
+            const QString col = quotedName(c);
+            // As texts: under the column's own collation the forms compare equal.
+            when << QStringLiteral("new.%1 IS NOT lark_datetime(new.%1) COLLATE BINARY").arg(col);
+            rowWhen << QStringLiteral("%1 IS NOT lark_datetime(%1) COLLATE BINARY").arg(col);
+            set << QStringLiteral("%1 = lark_datetime(%1)").arg(col);
+            names << col;
+        }
+        const QString body = QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = new.rowid; END")
+                                 .arg(when.join(QStringLiteral(" OR ")), table, set.join(u','));
+        const QString insert = QStringLiteral("lark_date_%1_ins").arg(it.key());
+        const QString update = QStringLiteral("lark_date_%1_upd").arg(it.key());
+        const QString insertSql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(quotedName(insert), table) + body;
+        const QString updateSql = QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3")
+                                      .arg(quotedName(update), names.join(u','), table)
+            + body;
+        for (const auto &[name, sql] : {std::pair{insert, insertSql}, std::pair{update, updateSql}}) {
+            if (existing.value(name.toLower()) == sql)
+                continue;
+            exec(db, QStringLiteral("DROP TRIGGER IF EXISTS main.%1").arg(quotedName(name)));
+            exec(db, sql);
+        }
+        if (normaliseRows)
+            exec(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, set.join(u','), rowWhen.join(QStringLiteral(" OR "))));
+    }
+}
+
+namespace {
 
 void loadSeedFile(sqlite3 *db, const QString &path)
 {
@@ -197,6 +385,7 @@ void buildDatabase(const QString &target, const QStringList &scripts, const QStr
         for (const QString &s : scripts)
             runScript(db, readResource(s));
         addIdentityTriggers(db);
+        addDateTriggers(db, false);
         for (const QString &f : resourceFiles(seedDir, QStringLiteral(".txt")))
             loadSeedFile(db, f);
         exec(db, QStringLiteral("COMMIT"));
@@ -211,10 +400,10 @@ void buildDatabase(const QString &target, const QStringList &scripts, const QStr
         throw SqlError(QStringLiteral("Cannot create %1").arg(target));
 }
 
-QStringList accountScripts()
+QStringList accountScripts(const Sources &src)
 {
     QStringList out;
-    for (const QString &s : resourceFiles(kData + QStringLiteral("/schema"), QStringLiteral(".sql")))
+    for (const QString &s : resourceFiles(src.schema, QStringLiteral(".sql")))
         if (!s.endsWith(QLatin1String("/AccMaster.sql")))
             out << s;
     return out;
@@ -236,6 +425,7 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
         for (const QString &s : scripts)
             created += runScript(db, readResource(s), true);
         addIdentityTriggers(db);
+        addDateTriggers(db, true);
         for (const QString &f : resourceFiles(seedDir, QStringLiteral(".txt")))
             if (created.contains(QFileInfo(f).completeBaseName(), Qt::CaseInsensitive))
                 loadSeedFile(db, f);
@@ -247,15 +437,13 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
     sqlite3_close_v2(db);
 }
 
-}  // namespace
-
-void createAccountSet(const QString &dir, const QString &name)
+void createAccountSetFrom(const QString &dir, const QString &name, const Sources &src)
 {
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
     if (!valid.match(name).hasMatch() || name.compare(QLatin1String("AccMaster"), Qt::CaseInsensitive) == 0)
         throw SqlError(QStringLiteral("'%1' is no account set name").arg(name));
     const QString file = name + QStringLiteral(".db");
-    buildDatabase(QDir(dir).filePath(file), accountScripts(), kData + QStringLiteral("/seed/account"));
+    buildDatabase(QDir(dir).filePath(file), accountScripts(src), src.seed + QStringLiteral("/account"));
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(QDir(dir).filePath(QStringLiteral("AccMaster.db"))).constData(), &db,
                     SQLITE_OPEN_READWRITE, nullptr);
@@ -272,11 +460,11 @@ void createAccountSet(const QString &dir, const QString &name)
         throw SqlError(QStringLiteral("Cannot register %1: %2").arg(name, msg));
 }
 
-void upgradeDataFolder(const QString &dir)
+void upgradeDataFolderFrom(const QString &dir, const Sources &src)
 {
     QDir d(dir);
     const QString master = d.filePath(QStringLiteral("AccMaster.db"));
-    upgradeDatabase(master, {kData + QStringLiteral("/schema/AccMaster.sql")}, kData + QStringLiteral("/seed/AccMaster"));
+    upgradeDatabase(master, {src.schema + QStringLiteral("/AccMaster.sql")}, src.seed + QStringLiteral("/AccMaster"));
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(master).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     registerTsqlFunctions(db);
@@ -291,11 +479,11 @@ void upgradeDataFolder(const QString &dir)
         // Only files of the data folder itself, whatever the catalogue says.
         const QString name = QFileInfo(f).fileName();
         if (QFileInfo::exists(d.filePath(name)))
-            upgradeDatabase(d.filePath(name), accountScripts(), kData + QStringLiteral("/seed/account"));
+            upgradeDatabase(d.filePath(name), accountScripts(src), src.seed + QStringLiteral("/account"));
     }
 }
 
-bool initDataFolder(const QString &dir, QString *error)
+bool initDataFolderFrom(const QString &dir, const Sources &src, QString *error)
 {
     QDir d(dir);
     const QString master = d.filePath(QStringLiteral("AccMaster.db"));
@@ -304,14 +492,14 @@ bool initDataFolder(const QString &dir, QString *error)
         if (!d.mkpath(QStringLiteral(".")))
             throw SqlError(QStringLiteral("Cannot create the data folder %1").arg(dir));
         if (QFileInfo::exists(master)) {
-            upgradeDataFolder(dir);
+            upgradeDataFolderFrom(dir, src);
             return true;
         }
-        buildDatabase(master, {kData + QStringLiteral("/schema/AccMaster.sql")}, kData + QStringLiteral("/seed/AccMaster"));
+        buildDatabase(master, {src.schema + QStringLiteral("/AccMaster.sql")}, src.seed + QStringLiteral("/AccMaster"));
         created << master;
         sqlite3 *db = nullptr;
         sqlite3_open_v2(QFile::encodeName(master).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    registerTsqlFunctions(db);
+        registerTsqlFunctions(db);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, "SELECT DataName FROM AccountInfo ORDER BY IdenCol", -1, &st, nullptr);
         QStringList names;
@@ -320,7 +508,7 @@ bool initDataFolder(const QString &dir, QString *error)
         sqlite3_finalize(st);
         sqlite3_close_v2(db);
         for (const QString &n : names) {
-            createAccountSet(dir, n);
+            createAccountSetFrom(dir, n, src);
             created << d.filePath(n + QStringLiteral(".db"));
         }
         return true;
@@ -332,6 +520,28 @@ bool initDataFolder(const QString &dir, QString *error)
             *error = QString::fromUtf8(e.what());
         return false;
     }
+}
+
+}  // namespace
+
+void createAccountSet(const QString &dir, const QString &name)
+{
+    createAccountSetFrom(dir, name, {});
+}
+
+void upgradeDataFolder(const QString &dir)
+{
+    upgradeDataFolderFrom(dir, {});
+}
+
+bool initDataFolder(const QString &dir, QString *error)
+{
+    return initDataFolderFrom(dir, {}, error);
+}
+
+bool initDataFolderFrom(const QString &dir, const QString &schemaDir, const QString &seedDir, QString *error)
+{
+    return initDataFolderFrom(dir, Sources{schemaDir, seedDir}, error);
 }
 
 }  // namespace sql

@@ -30,13 +30,25 @@ QString quoted(const QString &name)
     return u'"' + n + u'"';
 }
 
-// The first table after FROM of the dataset's SQL text, without brackets,
-// owner or database prefix.
+// The first table after the FROM of the dataset's own statement (not one of a
+// subquery), without brackets, owner or database prefix.
 QString firstTableOf(const QString &commandText)
 {
     QString text = commandText;
     static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
     text.replace(literal, QStringLiteral("''"));
+    // What stands inside parentheses is blanked, so that only the outer
+    // statement's FROM is found.
+    int depth = 0;
+    for (QChar &c : text) {
+        if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            depth = qMax(0, depth - 1);
+        } else if (depth > 0) {
+            c = u' ';
+        }
+    }
     static const QRegularExpression from(QStringLiteral("\\bfrom\\s+([\\[\\]\"\\w.#]+)"),
                                          QRegularExpression::CaseInsensitiveOption);
     const auto m = from.match(text);
@@ -57,37 +69,99 @@ QStringList splitNames(const QString &list)
     return out;
 }
 
-void run(sqlite3 *db, Stmt &st, const QString &sql, const std::vector<db::Variant> &values)
+void prepare(sqlite3 *db, Stmt &st, const QString &sql, const std::vector<db::Variant> &values)
 {
     const QByteArray u = sql.toUtf8();
     if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st.s, nullptr) != SQLITE_OK)
         throwSqlite(db, QString());
     for (size_t i = 0; i < values.size(); ++i)
         bindVariant(st.s, int(i) + 1, values[i]);
+}
+
+void run(sqlite3 *db, Stmt &st, const QString &sql, const std::vector<db::Variant> &values)
+{
+    prepare(db, st, sql, values);
     if (sqlite3_step(st.s) != SQLITE_DONE)
         throwSqlite(db, QString());
 }
 
 const QString kRecordChanged = QStringLiteral("Record not found or changed by another user");
 
+bool isDateField(const db::FieldDef &f)
+{
+    return f.type == db::FieldType::DateTime || f.type == db::FieldType::Date || f.type == db::FieldType::Time;
+}
+
+// The condition that a column still holds the value the client read: dates
+// by the instant they stand for, money to the four decimals it travels with.
+QString sameAs(const QString &column, const db::FieldDef &f, const db::Variant &old, std::vector<db::Variant> &values,
+               bool key = false)
+{
+    if (old.isNull())
+        return column + QStringLiteral(" IS NULL");
+    values.push_back(old);
+    if (isDateField(f))
+        return QStringLiteral("lark_datetime(%1) = lark_datetime(?)").arg(column);
+    if (key)  // as written, so that the key's index finds the row
+        return column + QStringLiteral(" = ?");
+    switch (f.type) {
+    case db::FieldType::Currency: return QStringLiteral("abs(%1 - ?) < 0.00005").arg(column);
+    // Numbers as the packet read them: whatever the column holds, as a number.
+    case db::FieldType::Smallint:
+    case db::FieldType::Integer:
+    case db::FieldType::Largeint:
+    case db::FieldType::AutoInc:
+    case db::FieldType::Boolean:
+    case db::FieldType::Float:
+    case db::FieldType::BCD:
+    case db::FieldType::FMTBcd: return QStringLiteral("(%1 + 0) = ?").arg(column);
+    default: return column + QStringLiteral(" = ?");
+    }
+}
+
 }  // namespace
 
+// One dataset's changes. Updates find their row by its key and by the old
+// values of the columns they change, deletes by the key and every column as
+// it was read: a row another user changed meanwhile is refused, never
+// overwritten.
 void AccountSet::applyDelta(DeltaToApply &d)
 {
+    const auto &fields = d.delta.fields;
+    const QStringList keyNames = splitNames(d.keyField);
+    auto fieldIndex = [&](const QString &name) {
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    // The table: the alias when it names one, else the one the statement reads
+    // from, else the one the key field comes from.
     QString table;
     if (!d.dataAlias.isEmpty() && tableExists(d.dataAlias))
         table = d.dataAlias;
-    else
-        table = firstTableOf(d.commandText);
-    if (table.isEmpty() || !tableExists(table))
+    if (table.isEmpty()) {
+        const QString from = firstTableOf(d.commandText);
+        if (!from.isEmpty() && tableExists(from))
+            table = from;
+    }
+    if (table.isEmpty()) {
+        for (const QString &k : keyNames) {
+            const int i = fieldIndex(k);
+            const QString origin = i >= 0 ? fields[i].originTable.section(u'.', -1) : QString();
+            if (!origin.isEmpty() && tableExists(origin)) {
+                table = origin;
+                break;
+            }
+        }
+    }
+    if (table.isEmpty())
         throw SqlError(QStringLiteral("No table to apply the changes of %1 to").arg(d.dataName));
     // The table's columns, with their stored spelling.
     QHash<QString, Column> columns;
     {
         Stmt st;
-        const QByteArray sql = "SELECT name, type FROM pragma_table_info(?)";
-        sqlite3_prepare_v2(m_db, sql.constData(), -1, &st.s, nullptr);
-        bindVariant(st.s, 1, db::Variant(table));
+        prepare(m_db, st, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {db::Variant(table)});
         while (sqlite3_step(st.s) == SQLITE_ROW) {
             Column c;
             c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 0)));
@@ -96,7 +170,6 @@ void AccountSet::applyDelta(DeltaToApply &d)
             columns.insert(c.name.toLower(), c);
         }
     }
-    const auto &fields = d.delta.fields;
     bool anyOrigin = false;
     for (const auto &f : fields)
         anyOrigin = anyOrigin || !f.originTable.isEmpty();
@@ -125,11 +198,8 @@ void AccountSet::applyDelta(DeltaToApply &d)
     };
     // Key fields: named ones and those the packet marks.
     std::vector<int> keys;
-    for (const QString &k : splitNames(d.keyField)) {
-        int idx = -1;
-        for (int i = 0; i < fields.size(); ++i)
-            if (fields[i].name.compare(k, Qt::CaseInsensitive) == 0)
-                idx = i;
+    for (const QString &k : keyNames) {
+        const int idx = fieldIndex(k);
         if (idx < 0 || target[size_t(idx)].isEmpty())
             throw SqlError(QStringLiteral("Key field %1 is not a column of %2").arg(k, table));
         keys.push_back(idx);
@@ -148,22 +218,24 @@ void AccountSet::applyDelta(DeltaToApply &d)
             return size_t(i) < r.newValues.size() && size_t(i) < r.oldValues.size()
                 && !(r.newValues[size_t(i)] == r.oldValues[size_t(i)]);
         };
-        auto whereKeys = [&](QString &sql, std::vector<db::Variant> &values) {
+        auto oldAt = [&](int i) {
+            return size_t(i) < r.oldValues.size() ? r.oldValues[size_t(i)]
+                                                  : (size_t(i) < r.newValues.size() ? r.newValues[size_t(i)] : db::Variant());
+        };
+        // The row's key, and the other columns (of the table, as the packet's
+        // origins tell) whose old values must still be there.
+        auto whereRow = [&](QString &sql, std::vector<db::Variant> &values, const std::vector<int> &checked) {
             if (keys.empty())
                 throw SqlError(QStringLiteral("No key fields to find the rows of %1").arg(table));
             QStringList conds;
-            for (int k : keys) {
-                const db::Variant old = size_t(k) < r.oldValues.size() ? r.oldValues[size_t(k)]
-                                                                       : r.newValues[size_t(k)];
-                if (old.isNull()) {
-                    conds << quoted(target[size_t(k)]) + QStringLiteral(" IS NULL");
-                } else {
-                    conds << quoted(target[size_t(k)]) + QStringLiteral(" = ?");
-                    values.push_back(old);
-                }
-            }
+            for (int k : keys)
+                conds << sameAs(quoted(target[size_t(k)]), fields[k], oldAt(k), values, true);
+            for (int i : checked)
+                if (std::find(keys.begin(), keys.end(), i) == keys.end() && size_t(i) < r.oldValues.size())
+                    conds << sameAs(quoted(target[size_t(i)]), fields[i], r.oldValues[size_t(i)], values);
             sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
         };
+        auto checkable = [&](int i) { return !target[size_t(i)].isEmpty() && !fields[i].originTable.isEmpty(); };
         Stmt st;
         switch (r.status) {
         case db::UpdateStatus::Inserted: {
@@ -176,17 +248,20 @@ void AccountSet::applyDelta(DeltaToApply &d)
                 marks << QStringLiteral("?");
                 values.push_back(r.newValues[size_t(i)]);
             }
+            // A row none of whose values reaches the table would be saved as
+            // the table's defaults alone: the user's row would be lost.
             if (cols.isEmpty())
-                run(m_db, st, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table)), {});
-            else
-                run(m_db, st, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(quoted(table), cols.join(u','), marks.join(u',')),
-                    values);
+                throw SqlError(QStringLiteral("No value of the new row of %1 belongs to a column of %2")
+                                   .arg(d.dataName, table));
+            run(m_db, st, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(quoted(table), cols.join(u','), marks.join(u',')),
+                values);
             break;
         }
         case db::UpdateStatus::Modified: {
             QStringList sets;
             std::vector<db::Variant> values;
+            std::vector<int> written;
             for (int i = 0; i < fields.size(); ++i) {
                 if (!isWritable(i) || !changedAt(i) || size_t(i) >= r.newValues.size())
                     continue;
@@ -194,22 +269,24 @@ void AccountSet::applyDelta(DeltaToApply &d)
                     continue;
                 sets << quoted(target[size_t(i)]) + QStringLiteral(" = ?");
                 values.push_back(r.newValues[size_t(i)]);
+                if (checkable(i))
+                    written.push_back(i);
             }
             QString sql;
             if (sets.isEmpty()) {
-                // Nothing to write, but the row must still be there unchanged.
+                // Nothing to write, but the row must still be there.
                 sql = QStringLiteral("SELECT 1 FROM %1").arg(quoted(table));
-                whereKeys(sql, values);
-                const QByteArray u = sql.toUtf8();
-                sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &st.s, nullptr);
-                for (size_t i = 0; i < values.size(); ++i)
-                    bindVariant(st.s, int(i) + 1, values[i]);
-                if (sqlite3_step(st.s) != SQLITE_ROW)
+                whereRow(sql, values, {});
+                prepare(m_db, st, sql, values);
+                const int rc = sqlite3_step(st.s);
+                if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                    throwSqlite(m_db, QString());
+                if (rc != SQLITE_ROW)
                     throw SqlError(kRecordChanged);
                 break;
             }
             sql = QStringLiteral("UPDATE %1 SET %2").arg(quoted(table), sets.join(u','));
-            whereKeys(sql, values);
+            whereRow(sql, values, written);
             run(m_db, st, sql, values);
             if (sqlite3_changes(m_db) == 0)
                 throw SqlError(kRecordChanged);
@@ -218,7 +295,11 @@ void AccountSet::applyDelta(DeltaToApply &d)
         case db::UpdateStatus::Deleted: {
             QString sql = QStringLiteral("DELETE FROM %1").arg(quoted(table));
             std::vector<db::Variant> values;
-            whereKeys(sql, values);
+            std::vector<int> read;
+            for (int i = 0; i < fields.size(); ++i)
+                if (checkable(i))
+                    read.push_back(i);
+            whereRow(sql, values, read);
             run(m_db, st, sql, values);
             if (sqlite3_changes(m_db) == 0)
                 throw SqlError(kRecordChanged);
@@ -359,13 +440,15 @@ QString AccountSet::nextBillNo(const QString &billName, const QString &billTable
                  .replace(QStringLiteral("%"), QStringLiteral("\\%"))
                  .replace(QStringLiteral("_"), QStringLiteral("\\_"))
              + u'%'});
+    // Past the last number of its width the serial grows by a digit (9999 is
+    // followed by 10000), so the numbers after it are counted too.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     qint64 highest = 0;
     for (const auto &row : used.rows) {
         const QString tail = row[0].toString().mid(prefix.size());
-        bool ok = false;
-        const qint64 n = tail.toLongLong(&ok);
-        if (ok && tail.size() == width)
-            highest = qMax(highest, n);
+        if (tail.size() < width || tail.size() > 18 || !digits.match(tail).hasMatch())
+            continue;
+        highest = qMax(highest, tail.toLongLong());
     }
     return prefix + QString::number(highest + 1).rightJustified(width, u'0');
 }

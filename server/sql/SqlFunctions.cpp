@@ -217,6 +217,18 @@ void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **)
     resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
+// The stored form of a date column's value; what is no date text stays as it is.
+void fnStoredDate(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_TEXT) {
+        const QString text = canonicalDateText(reinterpret_cast<const char *>(sqlite3_value_text(a[0])),
+                                               sqlite3_value_bytes(a[0]));
+        if (!text.isEmpty())
+            return resultText(ctx, text);
+    }
+    sqlite3_result_value(ctx, a[0]);
+}
+
 void fnNewId(sqlite3_context *ctx, int, sqlite3_value **)
 {
     resultText(ctx, QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
@@ -567,6 +579,7 @@ const FunctionDef kFunctions[] = {
     {"tsql_getdate", 0, fnGetDate, false},
     {"getdate", 0, fnGetDate, false},
     {"tsql_newid", 0, fnNewId, false},
+    {"lark_datetime", 1, fnStoredDate, true},
     {"newid", 0, fnNewId, false},
     {"tsql_replace", 3, fnReplace, true},
     {"tsql_year", 1, fnYear, true},
@@ -595,35 +608,21 @@ const FunctionDef kFunctions[] = {
 };
 
 
-// A date text in its canonical 23 characters "yyyy-MM-dd HH:mm:ss.zzz": a
-// missing time is midnight, as SQL Server reads '2024-01-31'.
-int canonicalDate(const char *p, int n, char *out)
-{
-    static const char zero[] = "0000-00-00 00:00:00.000";
-    if (n < 10 || n > 23)
-        return 0;
-    std::memcpy(out, zero, 23);
-    std::memcpy(out, p, size_t(n));
-    if (n > 10 && out[10] == 'T')
-        out[10] = ' ';
-    if (out[4] == '/' && out[7] == '/')
-        out[4] = out[7] = '-';
-    return 23;
-}
-
+// Dates compare by the instant they stand for, whatever their text:
+// '2024-01-31' is midnight of that day. Texts that are no dates sort after
+// every date, among themselves as bytes.
 int compareDates(void *, int n1, const void *a, int n2, const void *b)
 {
-    char x[23], y[23];
-    const int lx = canonicalDate(static_cast<const char *>(a), n1, x);
-    const int ly = canonicalDate(static_cast<const char *>(b), n2, y);
-    const char *pa = lx ? x : static_cast<const char *>(a);
-    const char *pb = ly ? y : static_cast<const char *>(b);
-    const int la = lx ? lx : n1;
-    const int lb = ly ? ly : n2;
-    const int c = std::memcmp(pa, pb, size_t(std::min(la, lb)));
-    return c != 0 ? c : la - lb;
+    qint64 x = 0, y = 0;
+    const bool dx = dateTextToMs(static_cast<const char *>(a), n1, &x);
+    const bool dy = dateTextToMs(static_cast<const char *>(b), n2, &y);
+    if (dx && dy)
+        return x < y ? -1 : (x > y ? 1 : 0);
+    if (dx != dy)
+        return dx ? -1 : 1;
+    const int c = std::memcmp(a, b, size_t(std::min(n1, n2)));
+    return c != 0 ? c : n1 - n2;
 }
-
 
 // Texts as the server's collation compares them: without case (ASCII letters;
 // the rest by code point) and without trailing blanks.

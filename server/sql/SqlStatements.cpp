@@ -54,7 +54,7 @@ void mapQualifiedNames(std::vector<Token> &t, const SchemaInfo &schema)
 bool startsStatement(const Token &t)
 {
     static const char *const starts[] = {"select", "insert", "update", "delete", "declare", "set", "exec",
-                                         "execute", "create", "drop", "alter", "disable", "enable"};
+                                         "execute", "create", "drop", "alter", "disable", "enable", "truncate"};
     for (const char *s : starts)
         if (isWord(t, s))
             return true;
@@ -98,6 +98,8 @@ std::vector<std::vector<Token>> splitStatements(const std::vector<Token> &toks)
                     split = false;
             } else if (isWord(first, "create")) {
                 split = false;
+            } else if (isWord(first, "alter") && (isWord(t, "disable") || isWord(t, "enable"))) {
+                split = false;  // ALTER TABLE t DISABLE|ENABLE TRIGGER name
             }
             if (split)
                 flush();
@@ -161,6 +163,8 @@ Statement execStatement(const std::vector<Token> &t)
         switch (val.kind) {
         case Tk::String:
         case Tk::Number: arg.literal = literalValue(val, negative); break;
+        case Tk::Quoted: arg.literal = db::Variant(val.text); break;  // "text" stands for the text, as 'text'
+
         case Tk::Param:
             arg.isBind = true;
             arg.bind.param = val.param;
@@ -327,18 +331,30 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         batch.statements.push_back(std::move(noop));
         return;
     }
+    // DISABLE|ENABLE TRIGGER name ON table, ALTER TABLE table DISABLE|ENABLE TRIGGER name
+    auto lastName = [&](size_t &i) {
+        QString name;
+        while (i < t.size() && (t[i].kind == Tk::Ident || t[i].kind == Tk::Quoted)) {
+            name = t[i++].text;
+            if (i >= t.size() || t[i].kind != Tk::Dot)
+                break;
+            ++i;
+        }
+        return name;
+    };
+    auto switchTrigger = [&](const QString &trigger, const QString &table, bool enable) {
+        Statement st;
+        st.kind = Statement::Kind::Exec;
+        st.position = pos;
+        st.procedure = QStringLiteral("lark_SetTriggerEnabled");
+        for (const db::Variant &v : {db::Variant(trigger), db::Variant(table), db::Variant(enable ? 1 : 0)}) {
+            ExecArg a;
+            a.literal = v;
+            st.args.push_back(std::move(a));
+        }
+        batch.statements.push_back(std::move(st));
+    };
     if ((isWord(t[0], "disable") || isWord(t[0], "enable")) && t.size() >= 2 && isWord(t[1], "trigger")) {
-        // DISABLE|ENABLE TRIGGER name ON table
-        auto lastName = [&](size_t &i) {
-            QString name;
-            while (i < t.size() && (t[i].kind == Tk::Ident || t[i].kind == Tk::Quoted)) {
-                name = t[i++].text;
-                if (i >= t.size() || t[i].kind != Tk::Dot)
-                    break;
-                ++i;
-            }
-            return name;
-        };
         size_t i = 2;
         const QString trigger = lastName(i);
         if (trigger.isEmpty() || i >= t.size() || !isWord(t[i], "on"))
@@ -347,17 +363,42 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         const QString table = lastName(i);
         if (table.isEmpty() || i != t.size())
             fail(QStringLiteral("%1 TRIGGER without name ON table").arg(t[0].text.toUpper()), pos);
-        Statement st;
-        st.kind = Statement::Kind::Exec;
-        st.position = pos;
-        st.procedure = QStringLiteral("lark_SetTriggerEnabled");
-        for (const db::Variant &v : {db::Variant(trigger), db::Variant(table), db::Variant(isWord(t[0], "enable") ? 1 : 0)}) {
-            ExecArg a;
-            a.literal = v;
-            st.args.push_back(std::move(a));
-        }
-        batch.statements.push_back(std::move(st));
+        switchTrigger(trigger, table, isWord(t[0], "enable"));
         return;
+    }
+    if (isWord(t[0], "alter") && t.size() >= 2 && isWord(t[1], "table")) {
+        size_t i = 2;
+        const QString table = lastName(i);
+        if (!table.isEmpty() && i + 1 < t.size() && (isWord(t[i], "disable") || isWord(t[i], "enable"))
+            && isWord(t[i + 1], "trigger")) {
+            const bool enable = isWord(t[i], "enable");
+            i += 2;
+            const QString trigger = lastName(i);
+            if (trigger.isEmpty() || i != t.size() || trigger.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
+                fail(QStringLiteral("ALTER TABLE %1 %2 TRIGGER without a trigger name").arg(table, enable ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE")), pos);
+            switchTrigger(trigger, table, enable);
+            return;
+        }
+    }
+    // TRUNCATE TABLE t empties the table; the identities start again from 1
+    // as the table's identity trigger counts from the highest one left.
+    if (isWord(t[0], "truncate")) {
+        size_t i = 1;
+        if (i < t.size() && isWord(t[i], "table"))
+            ++i;
+        const size_t nameStart = i;
+        const QString table = lastName(i);
+        if (table.isEmpty() || i != t.size())
+            fail(QStringLiteral("TRUNCATE TABLE without a table"), pos);
+        std::vector<Token> del;
+        Token d = t[0];
+        d.kind = Tk::Ident;
+        d.text = QStringLiteral("DELETE");
+        del.push_back(d);
+        d.text = QStringLiteral("FROM");
+        del.push_back(d);
+        del.insert(del.end(), t.begin() + long(nameStart), t.end());
+        t = std::move(del);
     }
     if (isWord(t[0], "exec") || isWord(t[0], "execute")) {
         batch.statements.push_back(execStatement(t));

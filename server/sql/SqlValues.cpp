@@ -38,16 +38,18 @@ bool readInt(const char *&p, const char *end, int digits, int *out)
 
 QString daysToDateText(double days)
 {
-    return db::daysToDateTime(days).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime dt = db::daysToDateTime(days);
+    return dt.toString(dt.time().msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                             : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-bool dateTextToDays(const char *text, int length, double *days)
+bool dateTextToMs(const char *text, int length, qint64 *ms)
 {
     if (!text || length < 8)
         return false;
     const char *p = text;
     const char *end = text + length;
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, milli = 0;
     if (!readInt(p, end, 4, &y))
         return false;
     const bool separated = p < end && (*p == '-' || *p == '/');
@@ -75,13 +77,13 @@ bool dateTextToDays(const char *text, int length, double *days)
                 int digits = 0;
                 while (p < end && *p >= '0' && *p <= '9') {
                     if (digits < 3) {
-                        ms = ms * 10 + (*p - '0');
+                        milli = milli * 10 + (*p - '0');
                         ++digits;
                     }
                     ++p;
                 }
                 while (digits > 0 && digits < 3) {
-                    ms *= 10;
+                    milli *= 10;
                     ++digits;
                 }
             }
@@ -90,8 +92,33 @@ bool dateTextToDays(const char *text, int length, double *days)
     if (p != end || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
         return false;
     const qint64 dayNumber = daysFromCivil(y, unsigned(mo), unsigned(d)) - kEpochOffset;
-    *days = double(dayNumber) + (h * 3600000.0 + mi * 60000.0 + s * 1000.0 + ms) / 86400000.0;
+    *ms = dayNumber * 86400000 + h * 3600000LL + mi * 60000LL + s * 1000LL + milli;
     return true;
+}
+
+bool dateTextToDays(const char *text, int length, double *days)
+{
+    qint64 ms = 0;
+    if (!dateTextToMs(text, length, &ms))
+        return false;
+    // Before 1899-12-30 the day counts down while the time of day still counts
+    // up: 1899-12-29 06:00 is -1.25.
+    const qint64 day = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
+    const double frac = double(ms - day * 86400000) / 86400000.0;
+    *days = day >= 0 ? double(day) + frac : double(day) - frac;
+    return true;
+}
+
+QString canonicalDateText(const char *text, int length)
+{
+    qint64 ms = 0;
+    if (!dateTextToMs(text, length, &ms))
+        return {};
+    const qint64 day = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
+    const int time = int(ms - day * 86400000);
+    const QDateTime dt(QDate(1899, 12, 30).addDays(day), QTime::fromMSecsSinceStartOfDay(time));
+    return dt.toString(time % 1000 != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                        : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 db::FieldDef fieldForDeclaredType(const QString &declared)

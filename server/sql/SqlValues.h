@@ -10,10 +10,17 @@ struct sqlite3_value;
 
 namespace sql {
 
-// Dates live in the database as text "yyyy-MM-dd HH:mm:ss", so that date
-// literals in SQL texts compare and sort as they do on SQL Server.
+// Dates live in the database as text "yyyy-MM-dd HH:mm:ss", with ".zzz"
+// when the milliseconds are not zero: one text per instant, so that stored
+// dates compare, sort and group as texts, and date literals in SQL texts
+// compare as they do on SQL Server. Whatever writes a date column, the
+// column's triggers bring the value to this form (addDateTriggers).
 QString daysToDateText(double days);
 bool dateTextToDays(const char *text, int length, double *days);
+// Milliseconds from 1899-12-30 00:00 of a date text, as dateTextToDays reads it.
+bool dateTextToMs(const char *text, int length, qint64 *ms);
+// The stored form of a date text; empty when the text is no date.
+QString canonicalDateText(const char *text, int length);
 
 // The field a declared column type stands for; `decl` as the table declares it.
 db::FieldDef fieldForDeclaredType(const QString &decl);

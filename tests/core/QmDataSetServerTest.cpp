@@ -6,7 +6,7 @@
 #include "core/SysDataFx.h"
 #include "platform/remote/RemoteTestSupport.h"
 #include "support/CountingChannel.h"
-#include "support/LarkServerProcess.h"
+#include "support/ServerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -42,18 +42,17 @@ Snapshot snapshot(TDataSetQm *ds)
     return {db::encodePacket(ds->Data()), db::encodeDelta(ds->Delta()), ds->ChangeCount()};
 }
 
-class QmDataSetServer : public ::testing::Test
+class QmDataSetServer : public larktest::ServerSuite
 {
 protected:
     static void SetUpTestSuite()
     {
         remotetest::ensureApp();
-        server = new larktest::LarkServerProcess;
-        const QString error = server->initAndStart();
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        startSuiteServer();
+        ASSERT_NE(port, 0);
         sysData = new TSysData;
         channel = new CountingChannel(QStringLiteral("TestChannel"));
-        channel->setTarget(QStringLiteral("127.0.0.1"), server->tcpPort());
+        channel->setTarget(QStringLiteral("127.0.0.1"), port);
         channel->setRequestTimeout(20000);
         sysData->hooks.Terminate = [] {};
         sysData->hooks.LoginArgs = [] {
@@ -80,8 +79,7 @@ protected:
         sysData = nullptr;
         delete channel;
         channel = nullptr;
-        delete server;
-        server = nullptr;
+        stopSuiteServer();
     }
 
     // One bill with two lines; the first line has two colour rows, the second one.
@@ -148,12 +146,10 @@ protected:
         return out;
     }
 
-    static larktest::LarkServerProcess *server;
     static TSysData *sysData;
     static CountingChannel *channel;
 };
 
-larktest::LarkServerProcess *QmDataSetServer::server = nullptr;
 TSysData *QmDataSetServer::sysData = nullptr;
 CountingChannel *QmDataSetServer::channel = nullptr;
 

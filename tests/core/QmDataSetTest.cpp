@@ -278,7 +278,8 @@ TEST(QmDataSet, NullReadsWritesAndLookupsFollowTheirTables)
         {"L", zero, zero, zero},             {"F", zero, zero, zero},
         {"C", zero, zero, Null},             {"N", zero, zero, zero},
         {"B", no, no, no},                   {"D", Null, emptyDate, Null},
-        {"T", Null, db::DateTime{0.0}, Null},  // a time field keeps the time of 1900-01-01        {"DT", Null, emptyDate, Null},
+        {"T", Null, db::DateTime{0.0}, Null},  // a time field keeps the time of 1900-01-01
+        {"DT", Null, emptyDate, Null},
         {"G", Null, Null, Null},             {"M", Null, Null, Null},
     };
     auto same = [](const Variant &a, const Variant &b) { return a.isNull() == b.isNull() && Variant::compare(a, b) == 0; };

@@ -109,6 +109,8 @@ TEST(Pinyin, InitialsAndSyllables)
         {QStringLiteral("θα"), 0, "THA"},
         {QStringLiteral("①⑵Ⅻ"), 0, "1212"},
         {QStringLiteral("中国"), -1, ""},
+        {QStringLiteral("厦门曾辗"), 2, "XMZZ"},
+        {QStringLiteral("厦门曾"), 1, "XIAMENZENG"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(GetPinyinCode(io::toGbk(c.text), c.flags, 100), QString::fromUtf8(c.expected)) << c.text.toStdString();
@@ -117,4 +119,7 @@ TEST(Pinyin, InitialsAndSyllables)
     EXPECT_EQ(GetPinyinShortOf(QString(120, QChar(0x4E2D))).size(), 100);
     // A lone lead byte at the end is not a character.
     EXPECT_EQ(GetPinyinShort(QByteArray("A\xD6")), QStringLiteral("A"));
+    // No lead byte reads outside the table, whatever follows it.
+    for (int trail = 0x40; trail <= 0xFF; ++trail)
+        EXPECT_EQ(GetPinyinShort(QByteArray("\xFF") + char(trail) + "A"), QStringLiteral("?A")) << trail;
 }

@@ -13,7 +13,7 @@
 #include "core/SysDataFx.h"
 
 #include "core/QmFormFx.h"
-#include "support/LarkServerProcess.h"
+#include "support/ServerSuite.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -85,48 +85,35 @@ bool execNative(const QString &file, const QStringList &statements, QString *err
     return true;
 }
 
-class RightsOnServer : public ::testing::Test
+class RightsOnServer : public larktest::ServerSuite
 {
 protected:
     static void SetUpTestSuite()
     {
         ensureTestApp();
         QmApplicationInitialize();
-        server = new larktest::LarkServerProcess;
-        const QString data = server->dataDir();
-        const QString initError = server->init();
-        ASSERT_TRUE(initError.isEmpty()) << initError.toStdString();
-
-        // Users of both account generations: the older one stores rights
-        // with a two-character prefix in PowerID.
-        QString error;
-        const QString file = data + QStringLiteral("/LarkData.db");
-        QStringList statements;
-        if (!hasColumn(file, QStringLiteral("UserPower"), QStringLiteral("IsChecked")))
-            statements << QStringLiteral("ALTER TABLE UserPower ADD COLUMN IsChecked bit NOT NULL DEFAULT 0");
-        statements << QStringLiteral(
-            "INSERT INTO UserPower (UserID, ModuleKey_, PowerID, IsChecked, IdenGuid) VALUES "
-            "('SYSTEM', '001001BillXS-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000001}'),"
-            "('SYSTEM', '001002BillXSTH-', 'acOpen', 0, '{00000000-0000-0000-0000-000000000002}'),"
-            "('SYSTEM', '002001ItemXHpdan-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000003}'),"
-            "('SYSTEM', '009001SysUserManger-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000004}'),"
-            "('OLDUSER', '001001BillXS-', '01acOpen', 1, '{00000000-0000-0000-0000-000000000005}'),"
-            "('OLDUSER', '002002Item_Hpdan-', '01acOpen', 1, '{00000000-0000-0000-0000-000000000006}')");
-        statements << QStringLiteral(
-            "INSERT INTO QmFormData (FormClass, ObjName, ObjClass, ObjC2052, ObjC1033, IdenGuid) VALUES "
-            "('TServerForm', 'LabelName', 'TLabel', '名称', 'Name', '{00000000-0000-0000-0000-000000000011}'),"
-            "('TServerForm', 'Caption', 'TServerForm', '服务器窗口', 'Server window', '{00000000-0000-0000-0000-000000000012}')");
-        ASSERT_TRUE(execNative(file, statements, &error)) << error.toStdString();
-
-        const QString startError = server->start();
-        ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
-        port = server->tcpPort();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
+        startSuiteServer([](const QString &data) {
+            // Users of both account generations: the older one stores rights
+            // with a two-character prefix in PowerID.
+            QString error;
+            const QString file = data + QStringLiteral("/LarkData.db");
+            QStringList statements;
+            if (!hasColumn(file, QStringLiteral("UserPower"), QStringLiteral("IsChecked")))
+                statements << QStringLiteral("ALTER TABLE UserPower ADD COLUMN IsChecked bit NOT NULL DEFAULT 0");
+            statements << QStringLiteral(
+                "INSERT INTO UserPower (UserID, ModuleKey_, PowerID, IsChecked, IdenGuid) VALUES "
+                "('SYSTEM', '001001BillXS-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000001}'),"
+                "('SYSTEM', '001002BillXSTH-', 'acOpen', 0, '{00000000-0000-0000-0000-000000000002}'),"
+                "('SYSTEM', '002001ItemXHpdan-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000003}'),"
+                "('SYSTEM', '009001SysUserManger-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000004}'),"
+                "('OLDUSER', '001001BillXS-', '01acOpen', 1, '{00000000-0000-0000-0000-000000000005}'),"
+                "('OLDUSER', '002002Item_Hpdan-', '01acOpen', 1, '{00000000-0000-0000-0000-000000000006}')");
+            statements << QStringLiteral(
+                "INSERT INTO QmFormData (FormClass, ObjName, ObjClass, ObjC2052, ObjC1033, IdenGuid) VALUES "
+                "('TServerForm', 'LabelName', 'TLabel', '名称', 'Name', '{00000000-0000-0000-0000-000000000011}'),"
+                "('TServerForm', 'Caption', 'TServerForm', '服务器窗口', 'Server window', '{00000000-0000-0000-0000-000000000012}')");
+            ASSERT_TRUE(execNative(file, statements, &error)) << error.toStdString();
+        });
     }
 
     static bool hasColumn(const QString &file, const QString &table, const QString &column)
@@ -176,12 +163,8 @@ protected:
 
     std::unique_ptr<TSysData> data;
     remote::ClientChannel *channel = nullptr;
-    static larktest::LarkServerProcess *server;
-    static quint16 port;
 };
 
-larktest::LarkServerProcess *RightsOnServer::server = nullptr;
-quint16 RightsOnServer::port = 0;
 
 TEST_F(RightsOnServer, OpenRightPerUserVersionAndModule)
 {

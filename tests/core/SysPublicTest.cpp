@@ -15,7 +15,7 @@
 #include "core/SysPublicFx.h"
 #include "platform/ui/MessageBox.h"
 #include "support/ClientSession.h"
-#include "support/LarkServerProcess.h"
+#include "support/ServerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +24,13 @@
 
 namespace {
 
-class SysPublicFixture : public ::testing::Test
+class SysPublicFixture : public larktest::ServerSuite
 {
 protected:
     static void SetUpTestSuite()
     {
         ensureTestApp();
-        server = new larktest::LarkServerProcess;
-        const QString error = server->initAndStart();
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        port = server->tcpPort();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
+        startSuiteServer();
     }
 
     void SetUp() override
@@ -76,15 +67,10 @@ protected:
                 {db::Variant(moduleKey)});
     }
 
-    static larktest::LarkServerProcess *server;
-    static quint16 port;
     TSysData *sysData = nullptr;
     ui::MessageBoxHandler previousBox;
     QStringList boxes;
 };
-
-larktest::LarkServerProcess *SysPublicFixture::server = nullptr;
-quint16 SysPublicFixture::port = 0;
 
 } // namespace
 

@@ -9,8 +9,8 @@
 #include "server/sql/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "support/DeltaRecords.h"
-#include "support/LarkServerProcess.h"
 #include "support/ServerCalls.h"
+#include "support/ServerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +42,13 @@ using larktest::modified;
 
 // One larksrv for the suite, started on a data folder made by --init, with a
 // bill table pair and a line rule added the way an upgrade would add them.
-class SqlServices : public ::testing::Test
+class SqlServices : public larktest::ServerSuite
 {
 protected:
     static void SetUpTestSuite()
     {
         remotetest::ensureApp();
-        server = new larktest::LarkServerProcess;
-        const QString data = server->dataDir();
-        const QString initError = server->init();
-        ASSERT_TRUE(initError.isEmpty()) << initError.toStdString();
-        {
+        startSuiteServer([](const QString &data) {
             auto acc = sql::AccountSet::open(data, QStringLiteral("LarkData"), sql::standardProcedures());
             acc->execNative(QStringLiteral(
                 "CREATE TABLE TestBill (BillNo nvarchar(30) COLLATE NOCASE, NDate datetime, Ckbh nvarchar(20), "
@@ -66,16 +62,7 @@ protected:
             acc->execNative(QStringLiteral(
                 "INSERT INTO No_BillID (BillName, BillNaID, BillTable, BillNoLeft2, DateMode, BillNoLen) "
                 "VALUES ('BillTest', 99, 'TestBill', 'TB', 'yyyyMMdd', '0001')"));
-        }
-        const QString startError = server->start();
-        ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
-        port = server->tcpPort();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
+        });
     }
 
     void SetUp() override
@@ -174,8 +161,6 @@ protected:
         return Error(ErrorKind::None, QStringLiteral("no error"));
     }
 
-    static inline larktest::LarkServerProcess *server = nullptr;
-    static inline quint16 port = 0;
     TcpChannel channel{QStringLiteral("tcp")};
 };
 

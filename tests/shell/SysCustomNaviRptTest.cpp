@@ -14,7 +14,7 @@
 #include "shell/SysCustomNaviRptFr.h"
 #include "shell/SysPathfr.h"
 #include "support/ClientSession.h"
-#include "support/LarkServerProcess.h"
+#include "support/ServerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +24,13 @@
 
 namespace {
 
-class SysCustomNaviRptFixture : public ::testing::Test
+class SysCustomNaviRptFixture : public larktest::ServerSuite
 {
 protected:
     static void SetUpTestSuite()
     {
         ensureShellApp();
-        server = new larktest::LarkServerProcess;
-        const QString error = server->initAndStart();
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        port = server->tcpPort();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
+        startSuiteServer();
     }
 
     void SetUp() override
@@ -67,15 +58,11 @@ protected:
             .toBool();
     }
 
-    static larktest::LarkServerProcess *server;
-    static quint16 port;
     TSysData *sysData = nullptr;
     ui::MessageBoxHandler previousBox;
     QStringList boxes;
 };
 
-larktest::LarkServerProcess *SysCustomNaviRptFixture::server = nullptr;
-quint16 SysCustomNaviRptFixture::port = 0;
 
 int columnOf(const grid::DataSetModel &model, const QString &field)
 {
@@ -170,12 +157,16 @@ TEST_F(SysCustomNaviRptFixture, TheMainCommandOpensTheDialogModally)
 {
     RegisterFormClass<TSysCustomNaviRpt>();
     QString seen;
-    QTimer::singleShot(0, [&seen] {
+    // The opener reads from the server in a local event loop before the dialog
+    // is modal, so a one-shot timer can fire too early and leave the dialog open.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&seen] {
         if (auto *dialog = qobject_cast<TSysCustomNaviRpt *>(QApplication::activeModalWidget())) {
             seen = dialog->windowTitle();
             dialog->reject();
         }
     });
+    poll.start(10);
     // The open right is the opener's business (its own tests); without a
     // right type the class lookup and the modal path are what is left.
     EXPECT_EQ(QmApplication->OpenForm(QStringLiteral("TSysCustomNaviRpt"), QString(), 0), nullptr);

@@ -15,6 +15,7 @@
 #include "shell/SysLoginData.h"
 #include "shell/SysLoginFr.h"
 #include "support/LarkServerProcess.h"
+#include "support/ServerSuite.h"
 
 #include <QCheckBox>
 #include <QApplication>
@@ -60,16 +61,13 @@ bool isMessage(const QString &text, const char *key)
 
 } // namespace
 
-class SysLoginTest : public ::testing::Test
+class SysLoginTest : public larktest::ServerSuite
 {
 protected:
     static void SetUpTestSuite()
     {
         testApp();
-        server = new larktest::LarkServerProcess;
-        const QString error = server->initAndStart();
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        port = server->tcpPort();
+        startSuiteServer();
         QmApplicationInitialize();
         SysPublicInitialize();
         InstallQmAppDataAccess();
@@ -82,8 +80,7 @@ protected:
         SetQmAppDataAccess({});
         delete sysData;
         sysData = nullptr;
-        delete server;
-        server = nullptr;
+        stopSuiteServer();
     }
 
     void SetUp() override
@@ -141,8 +138,6 @@ protected:
         exec(QStringLiteral("UPDATE QmAccountOption SET OptionValue='%1' WHERE OptionName='%2' AND zdrbh=''").arg(value, name));
     }
 
-    static inline larktest::LarkServerProcess *server = nullptr;
-    static inline int port = 0;
     static inline TSysData *sysData = nullptr;
     std::unique_ptr<QTemporaryDir> prog;
     QString serverFile;

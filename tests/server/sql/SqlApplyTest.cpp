@@ -143,3 +143,139 @@ TEST_F(SqlApplyTest, UpdateFieldRestrictsTheColumnsWritten)
     EXPECT_EQ(p.rows[0][0].toString(), QStringLiteral("c"));
     EXPECT_EQ(p.rows[0][1].toString(), QStringLiteral("s"));
 }
+
+// Whatever writes a date column, the table holds one text per instant, with
+// its milliseconds, and dates before 1899-12-30 keep their time of day.
+TEST_F(SqlApplyTest, DatesAreStoredInOneFormWhateverWritesThem)
+{
+    account->execNative(QStringLiteral("CREATE TABLE TestDates (K int PRIMARY KEY, D datetime DEFAULT '2031-05-06')"));
+    account->execNative(QStringLiteral("CREATE TRIGGER TestDates_copy AFTER INSERT ON TestDates WHEN new.K = 8 BEGIN "
+                                       "INSERT INTO TestDates (K, D) VALUES (9, '2031-05-08'); END"));
+    const struct {
+        int key;
+        const char *tsql;
+        std::vector<db::Variant> params;
+        const char *stored;
+    } cases[] = {
+        {1, "INSERT INTO TestDates (K, D) VALUES (1, '2031-05-06')", {}, "2031-05-06 00:00:00"},
+        {2, "INSERT INTO TestDates (K, D) VALUES (2, '2031/05/06 10:00')", {}, "2031-05-06 10:00:00"},
+        {3, "INSERT INTO TestDates (K, D) VALUES (3, CAST('20310506' AS datetime))", {}, "2031-05-06 00:00:00"},
+        {4, "INSERT INTO TestDates (K, D) VALUES (4, :P1)", {QStringLiteral("2031-05-06T08:30:00.5")}, "2031-05-06 08:30:00.500"},
+        {5, "INSERT INTO TestDates (K) VALUES (5)", {}, "2031-05-06 00:00:00"},
+        {6, "INSERT INTO TestDates (K, D) VALUES (6, :P1)", {db::Variant::fromDateTime(QDateTime(QDate(1800, 6, 15), QTime(8, 30)))},
+         "1800-06-15 08:30:00"},
+        {7, "INSERT INTO TestDates (K, D) VALUES (7, '2030-01-01'); UPDATE TestDates SET D = '2031-05-07 23:59:59.997' WHERE K = 7",
+         {}, "2031-05-07 23:59:59.997"},
+        {8, "INSERT INTO TestDates (K, D) VALUES (8, GETDATE())", {}, nullptr},
+        {9, "", {}, "2031-05-08 00:00:00"},  // written by the trigger of row 8
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        if (*c.tsql)
+            account->execute(QString::fromUtf8(c.tsql), c.params);
+        const db::DataPacket p = account->selectNative(QStringLiteral("SELECT CAST(D AS TEXT) FROM TestDates WHERE K = ?"), {c.key});
+        ASSERT_EQ(p.rows.size(), 1u);
+        if (c.stored)
+            EXPECT_EQ(p.rows[0][0].toString(), QString::fromUtf8(c.stored));
+        else
+            EXPECT_TRUE(QDateTime::fromString(p.rows[0][0].toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid())
+                << p.rows[0][0].toString().toStdString();
+    }
+    // Read back through a packet: milliseconds and old dates come back as written.
+    for (const QDateTime &dt : {QDateTime(QDate(2031, 5, 6), QTime(10, 11, 12, 345)), QDateTime(QDate(1800, 6, 15), QTime(8, 30)),
+                                QDateTime(QDate(1899, 12, 29), QTime(6, 0))}) {
+        account->execute(QStringLiteral("UPDATE TestDates SET D = :P1 WHERE K = 1"), {db::Variant::fromDateTime(dt)});
+        EXPECT_EQ(rows(QStringLiteral("SELECT D FROM TestDates WHERE K = 1")).rows[0][0].toQDateTime(), dt);
+    }
+    // A system table's date column finds rows written either way by the day's literal.
+    account->execute(QStringLiteral("INSERT INTO QmBalance (NDate) VALUES ('2031-05-06')"), {});
+    account->execute(QStringLiteral("INSERT INTO QmBalance (NDate) VALUES (:P1)"), {db::Variant::fromDate(QDate(2031, 5, 6))});
+    for (const char *where : {"NDate = '2031-05-06'", "NDate <= '2031-05-06'", "NDate BETWEEN '2031-05-06' AND '2031-05-06'",
+                              "NDate >= '2031/05/06 00:00:00.000'"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QmBalance WHERE %1").arg(QLatin1String(where)).toUtf8().constData()), 2)
+            << where;
+    EXPECT_EQ(rows(QStringLiteral("SELECT NDate, COUNT(*) FROM QmBalance GROUP BY NDate")).rows.size(), 1u);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT CONVERT(varchar(30), NDate)) FROM QmBalance"), 1);
+}
+
+// A row written by a literal is found again by its date key, whatever form the
+// literal had.
+TEST_F(SqlApplyTest, DateKeysAreComparedByValue)
+{
+    account->execute(QStringLiteral("INSERT INTO TestBill (BillNo, NDate, Remark, IdenGuid) VALUES ('B1', '2024-05-06 10:00', 'r', :P1)"),
+                     {guid});
+    header.keyField = QStringLiteral("IdenGuid,NDate,");
+    const db::Variant date = db::Variant::fromDateTime(QDateTime(QDate(2024, 5, 6), QTime(10, 0)));
+    header.delta.records = {modified({"B1", date, "", "r", 1, guid, ""}, {"B1", date, "", "saved", 1, guid, ""})};
+    account->applyUpdates({header});
+    EXPECT_EQ(rows(QStringLiteral("SELECT Remark FROM TestBill")).rows[0][0].toString(), QStringLiteral("saved"));
+}
+
+// The table of a dataset is its statement's own (not a subquery's), or the key
+// field's; a new row none of whose values has a column is refused, not saved
+// as a row of defaults.
+TEST_F(SqlApplyTest, TheTargetTableAndRowsWithoutColumns)
+{
+    header.dataAlias = QStringLiteral("SqlMaster");
+    header.commandText = QStringLiteral("SELECT (SELECT MAX(Hpbh) FROM TestBillMx x WHERE x.BillGuid = b.IdenGuid) AS LastHp, b.* "
+                                        "FROM TestBill b WHERE IdenGuid = :P1");
+    header.delta.records = {inserted({"B1", db::Variant(), "CK01", "r", db::Variant(), guid, db::Variant()})};
+    account->applyUpdates({header});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TestBill"), 1);
+
+    header.commandText = QStringLiteral("EXEC GetSomething :P1");  // no FROM: the key field's table
+    header.delta.records = {inserted({"B2", db::Variant(), "CK01", "r", db::Variant(), "{G2}", db::Variant()})};
+    account->applyUpdates({header});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TestBill"), 2);
+
+    header.delta.records = {inserted({db::Variant(), db::Variant(), db::Variant(), db::Variant(), db::Variant(), db::Variant(),
+                                      "only the joined table's"})};
+    EXPECT_THROW(account->applyUpdates({header}), sql::SqlError);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TestBill"), 2);
+}
+
+// Two users read the same row: the second one's change or delete is refused
+// instead of undoing the first one's.
+TEST_F(SqlApplyTest, NoLostUpdates)
+{
+    account->execNative(QStringLiteral("INSERT INTO TestBill (BillNo, Ckbh, Remark, IdenGuid) VALUES ('B1', 'c', 'r', ?)"), {guid});
+    const std::vector<db::Variant> read = {"B1", db::Variant(), "c", "r", 1, guid, ""};
+    auto with = [&](int field, const db::Variant &v) {
+        std::vector<db::Variant> row = read;
+        row[size_t(field)] = v;
+        return row;
+    };
+    header.delta.records = {modified(read, with(3, "first"))};
+    account->applyUpdates({header});
+    header.delta.records = {modified(read, with(3, "second"))};
+    try {
+        account->applyUpdates({header});
+        FAIL() << "no error";
+    } catch (const sql::SqlError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Record not found or changed by another user"));
+    }
+    // A change of another column does not touch the first user's.
+    header.delta.records = {modified(read, with(2, "d"))};
+    account->applyUpdates({header});
+    header.delta.records = {deleted(read)};
+    EXPECT_THROW(account->applyUpdates({header}), sql::SqlError);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Ckbh, Remark FROM TestBill")).rows[0][1].toString(), QStringLiteral("first"));
+    header.delta.records = {deleted({"B1", db::Variant(), "d", "first", 1, guid, ""})};
+    account->applyUpdates({header});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TestBill"), 0);
+}
+
+// Past 9999 the serial grows by a digit and keeps counting.
+TEST_F(SqlApplyTest, BillNumbersNeverRepeatPastTheSerialWidth)
+{
+    account->execNative(QStringLiteral("INSERT INTO TestBill (BillNo, IdenGuid) VALUES ('TB202405069998', '{OLD}')"));
+    const db::Variant date = db::Variant::fromDate(QDate(2024, 5, 6));
+    QStringList numbers;
+    for (int i = 0; i < 3; ++i) {
+        const QString g = QStringLiteral("{N%1}").arg(i);
+        header.delta.records = {inserted({"NEW", date, "CK01", "r", db::Variant(), g, db::Variant()})};
+        numbers << account->applyUpdatesEx({header}, {"BillTest", g, "NEW", "", "CK01", "测试单"});
+    }
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("TB202405069999"), QStringLiteral("TB2024050610000"),
+                                    QStringLiteral("TB2024050610001")}));
+}

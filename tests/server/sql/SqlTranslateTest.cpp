@@ -215,3 +215,30 @@ TEST_F(SqlFixture, CreateIndexOnAColumn)
     }
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM SysObjects WHERE Name IN ('i', 'u', 'j')")).rows[0][0].toInt(), 3);
 }
+
+// Statements the system runs that SQLite has no form of.
+TEST_F(SqlFixture, TruncateAlterTableTriggersAndQuotedExecArguments)
+{
+    account->execNative(QStringLiteral("CREATE TRIGGER Item_HpSex_mark AFTER INSERT ON Item_HpSex BEGIN "
+                                       "UPDATE Item_HpSex SET ItemName = 'marked' WHERE ItemBh = new.ItemBh; END"));
+    auto nameOf = [&](const char *bh) {
+        return rows(QStringLiteral("SELECT ItemName FROM Item_HpSex WHERE ItemBh = :P1"), {QString::fromLatin1(bh)}).rows[0][0].toString();
+    };
+    account->execute(QStringLiteral("ALTER TABLE dbo.Item_HpSex DISABLE TRIGGER Item_HpSex_mark\n"
+                                    "INSERT INTO Item_HpSex (ItemBh, ItemName) VALUES ('t1', 'plain')"), {});
+    EXPECT_EQ(nameOf("t1"), QStringLiteral("plain"));
+    account->execute(QStringLiteral("ALTER TABLE [Item_HpSex] ENABLE TRIGGER [Item_HpSex_mark];"
+                                    "INSERT INTO Item_HpSex (ItemBh, ItemName) VALUES ('t2', 'plain')"), {});
+    EXPECT_EQ(nameOf("t2"), QStringLiteral("marked"));
+    EXPECT_THROW(account->execute(QStringLiteral("ALTER TABLE Item_HpSex DISABLE TRIGGER Nothing"), {}), sql::SqlError);
+
+    account->execute(QStringLiteral("TRUNCATE TABLE dbo.Item_HpSex"), {});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Item_HpSex")).rows[0][0].toInt(), 0);
+    account->execute(QStringLiteral("INSERT INTO Item_HpSex (ItemBh, ItemName) VALUES ('t3', 'x')"), {});
+    EXPECT_EQ(rows(QStringLiteral("SELECT IdenCol FROM Item_HpSex")).rows[0][0].toInt(), 1);
+
+    account->execute(QStringLiteral("EXEC SaveAccountOption \"QuotedOption\", \"a value\", 'SYSTEM'"), {});
+    EXPECT_EQ(rows(QStringLiteral("SELECT OptionValue FROM QmAccountOption WHERE OptionName = 'QuotedOption' AND zdrbh = 'SYSTEM'"))
+                  .rows[0][0].toString(),
+              QStringLiteral("a value"));
+}

@@ -1,0 +1,113 @@
+// A data folder made by the previous version of the schema files
+// (previous-schema/, as they stood before the upgrade learnt to add columns)
+// is brought up to the current ones: it ends with every table column and
+// every view column a new folder has, and keeps its rows.
+#include "server/sql/AccountSet.h"
+#include "server/sql/Procedures.h"
+#include "server/sql/SqlError.h"
+
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using Shape = std::map<QString, QStringList>;  // table or view -> its columns, in order
+
+Shape shapeOf(sql::AccountSet &acc)
+{
+    Shape out;
+    const db::DataPacket objects =
+        acc.selectNative(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                                        "AND name NOT LIKE 'sqlite%' AND name NOT LIKE 'lark%'"));
+    for (const auto &row : objects.rows) {
+        const QString name = row[0].toString();
+        const db::DataPacket cols =
+            acc.selectNative(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"), {name});
+        QStringList names;
+        for (const auto &c : cols.rows)
+            names << c[0].toString();
+        out[name.toLower()] = names;
+    }
+    return out;
+}
+
+std::unique_ptr<sql::AccountSet> open(const QString &dir)
+{
+    return sql::AccountSet::open(dir, QStringLiteral("LarkData"), sql::standardProcedures());
+}
+
+}  // namespace
+
+TEST(SqlUpgrade, AFolderOfThePreviousSchemaGainsColumnsAndViews)
+{
+    const QString previous = QStringLiteral(LARK_SOURCE_DIR "/tests/server/sql/previous-schema");
+    QTemporaryDir fresh, old;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(fresh.path(), &error)) << error.toStdString();
+    ASSERT_TRUE(sql::initDataFolderFrom(old.path(), previous + QStringLiteral("/schema"), previous + QStringLiteral("/seed"),
+                                        &error))
+        << error.toStdString();
+    {
+        auto acc = open(old.path());
+        // That version kept dates as they came (its own SQL, below the
+        // account set's, which would give them their triggers again).
+        auto raw = [&](const QString &sql) { ASSERT_EQ(sqlite3_exec(acc->handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sql.toStdString(); };
+        for (const auto &t : acc->selectNative(QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'lark_date_%'")).rows)
+            raw(QStringLiteral("DROP TRIGGER \"%1\"").arg(t[0].toString()));
+        acc->execNative(QStringLiteral("INSERT INTO Item_Color (ColorBh, ColorName) VALUES ('R', '红'), ('G', '绿')"));
+        acc->execNative(QStringLiteral("INSERT INTO QmBalance (NDate, Remark) VALUES ('2024-01-31', 'kept')"));
+        acc->execNative(QStringLiteral("INSERT INTO QmSysLog (LogDesc) VALUES ('old')"));
+        // Columns of each kind an earlier version may lack: an expression
+        // default, a constant default under NOT NULL, a date.
+        raw(QStringLiteral("ALTER TABLE Item_Color DROP COLUMN IdenGuid"));
+        raw(QStringLiteral("ALTER TABLE QmBalance DROP COLUMN UserID"));
+        raw(QStringLiteral("ALTER TABLE QmSysLog DROP COLUMN LogTime"));
+    }
+    ASSERT_TRUE(sql::initDataFolder(old.path(), &error)) << error.toStdString();
+
+    auto expected = open(fresh.path());
+    auto upgraded = open(old.path());
+    const Shape want = shapeOf(*expected);
+    const Shape have = shapeOf(*upgraded);
+    const db::DataPacket views = expected->selectNative(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'view'"));
+    QStringList viewNames;
+    for (const auto &v : views.rows)
+        viewNames << v[0].toString();
+    for (const auto &[name, columns] : want) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(have.count(name));
+        if (viewNames.contains(name)) {
+            EXPECT_EQ(have.at(name), columns);
+            EXPECT_NO_THROW(upgraded->getRecords(QStringLiteral("SELECT * FROM %1").arg(name), {}));
+        } else {
+            for (const QString &c : columns)
+                EXPECT_TRUE(have.at(name).contains(c)) << c.toStdString();
+        }
+    }
+    EXPECT_NO_THROW(upgraded->getRecords(QStringLiteral("SELECT ColorGroupName, ColorBh FROM vItem_ColorGroupMx"), {}));
+
+    // The rows are kept and the new columns filled as their defaults say.
+    const db::DataPacket colors = upgraded->getRecords(QStringLiteral("SELECT COUNT(DISTINCT IdenGuid), COUNT(*) FROM Item_Color"), {});
+    EXPECT_EQ(colors.rows[0][0].toInt(), 2);
+    EXPECT_EQ(colors.rows[0][1].toInt(), 2);
+    const db::DataPacket balance = upgraded->getRecords(QStringLiteral("SELECT Remark, UserID FROM QmBalance WHERE NDate = '2024-01-31'"), {});
+    ASSERT_EQ(balance.rows.size(), 1u);
+    EXPECT_EQ(balance.rows[0][0].toString(), QStringLiteral("kept"));
+    EXPECT_EQ(balance.rows[0][1].toString(), QString());
+    const db::DataPacket log = upgraded->getRecords(QStringLiteral("SELECT LogTime FROM QmSysLog WHERE LogDesc = 'old'"), {});
+    ASSERT_EQ(log.rows.size(), 1u);
+    EXPECT_FALSE(log.rows[0][0].isNull());
+    // New rows are written as before.
+    upgraded->execute(QStringLiteral("INSERT INTO Item_Color (ColorBh, ColorName) VALUES ('B', '蓝')"), {});
+    EXPECT_FALSE(upgraded->getRecords(QStringLiteral("SELECT IdenGuid FROM Item_Color WHERE ColorBh = 'B'"), {}).rows[0][0].isNull());
+
+    // Upgrading again changes nothing.
+    upgraded.reset();
+    ASSERT_TRUE(sql::initDataFolder(old.path(), &error)) << error.toStdString();
+    EXPECT_EQ(shapeOf(*open(old.path())), have);
+}

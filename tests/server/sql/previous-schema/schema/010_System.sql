@@ -1,0 +1,284 @@
+-- Framework tables of an account set: users, rights, modules, messages,
+-- captions, the data dictionary, options, numbering, reports, files, log.
+CREATE TABLE QmAccountinfo (
+    CorpName nvarchar(100) NOT NULL DEFAULT '',
+    MainTitle nvarchar(100) NOT NULL DEFAULT '',
+    CorpAddress nvarchar(200) NOT NULL DEFAULT '',
+    CorpTel nvarchar(50) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE TABLE UserInfo (
+    UserID nvarchar(20) NOT NULL PRIMARY KEY,
+    UserName nvarchar(50) NOT NULL DEFAULT '',
+    PassWord nvarchar(50) NOT NULL DEFAULT '',
+    IsStop bit NOT NULL DEFAULT 0,
+    IsAdmin bit NOT NULL DEFAULT 0,
+    J_FkLos float NOT NULL DEFAULT 0,
+    RgCkbh1 nvarchar(200) NOT NULL DEFAULT '',
+    RgCkbh2 nvarchar(200) NOT NULL DEFAULT '',
+    RgViewAllInven bit NOT NULL DEFAULT 1,
+    RgViewAllXSOrder bit NOT NULL DEFAULT 1,
+    RgViewAllKhdan bit NOT NULL DEFAULT 1,
+    RgAreaType_Kh nvarchar(200) NOT NULL DEFAULT '',
+    RgAreaType_Gys nvarchar(200) NOT NULL DEFAULT '',
+    RgLbtype_Kh nvarchar(200) NOT NULL DEFAULT '',
+    RgLbtype_Gys nvarchar(200) NOT NULL DEFAULT '',
+    RgTaxType int NOT NULL DEFAULT 0,
+    RgDiscountMin int NOT NULL DEFAULT 0,
+    TimeInsert datetime DEFAULT (getdate()),
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE UserPower (
+    UserID nvarchar(20) NOT NULL,
+    ModuleKey_ nvarchar(50) NOT NULL,
+    PowerID nvarchar(50) NOT NULL,
+    PowerReadOnlyMx nvarchar(1000) NOT NULL DEFAULT '',
+    IsChecked bit NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),
+    PRIMARY KEY (UserID, ModuleKey_, PowerID)
+);
+
+CREATE TABLE QmModule (
+    Key_ nvarchar(50) NOT NULL PRIMARY KEY,
+    Parent nvarchar(50) NOT NULL DEFAULT '',
+    Text nvarchar(100) NOT NULL DEFAULT '',
+    Text1028 nvarchar(100) NOT NULL DEFAULT '',
+    Text1033 nvarchar(100) NOT NULL DEFAULT '',
+    Text1036 nvarchar(100) NOT NULL DEFAULT '',
+    FormName nvarchar(100) NOT NULL DEFAULT '',
+    RightType int NOT NULL DEFAULT 0,
+    StopUse bit NOT NULL DEFAULT 0,
+    IsStaple bit NOT NULL DEFAULT 0,
+    IsNaviRptShow bit NOT NULL DEFAULT 0,
+    OrderNo int NOT NULL DEFAULT 0,
+    verName nvarchar(50) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE QmMessages (
+    ObjID nvarchar(100) NOT NULL PRIMARY KEY,
+    ObjC2052 nvarchar(1000) NOT NULL DEFAULT '',
+    ObjC1028 nvarchar(1000) NOT NULL DEFAULT '',
+    ObjC1033 nvarchar(1000) NOT NULL DEFAULT '',
+    ObjC1036 nvarchar(1000) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE QmFormData (
+    FormClass nvarchar(100) NOT NULL,
+    ObjName nvarchar(100) NOT NULL,
+    ObjClass nvarchar(100) NOT NULL DEFAULT '',
+    ObjC2052 nvarchar(500) NOT NULL DEFAULT '',
+    ObjH2052 nvarchar(500) NOT NULL DEFAULT '',
+    ObjC1028 nvarchar(500) NOT NULL DEFAULT '',
+    ObjC1033 nvarchar(500) NOT NULL DEFAULT '',
+    ObjC1036 nvarchar(500) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),
+    PRIMARY KEY (FormClass, ObjName)
+);
+
+-- The column catalogue of the account's tables, with captions.
+CREATE TABLE QmDBStruInfo (
+    DBName nvarchar(100) NOT NULL,
+    Col_Name nvarchar(100) NOT NULL,
+    Col_TypeName nvarchar(50) NOT NULL DEFAULT '',
+    Col_Caption nvarchar(100) NOT NULL DEFAULT '',
+    Col_Caption1028 nvarchar(100) NOT NULL DEFAULT '',
+    Col_Caption1033 nvarchar(100) NOT NULL DEFAULT '',
+    Col_Caption1036 nvarchar(100) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),
+    PRIMARY KEY (DBName, Col_Name)
+);
+
+CREATE TABLE QmDBSetInfo (
+    DbName nvarchar(100) NOT NULL PRIMARY KEY,
+    DBCaption nvarchar(100) NOT NULL DEFAULT '',
+    DBCaption1028 nvarchar(100) NOT NULL DEFAULT '',
+    DBCaption1033 nvarchar(100) NOT NULL DEFAULT '',
+    DBCaption1036 nvarchar(100) NOT NULL DEFAULT '',
+    DBSQL ntext,
+    VerName nvarchar(50) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE QmDBSetStru (
+    DBName nvarchar(100) NOT NULL,
+    Col_ID int NOT NULL DEFAULT 0,
+    Col_Type nvarchar(20) NOT NULL DEFAULT '',
+    Col_Name nvarchar(100) NOT NULL,
+    Col_TypeName nvarchar(50) NOT NULL DEFAULT '',
+    Col_TableName nvarchar(100) NOT NULL DEFAULT '',
+    Col_FieldName nvarchar(100) NOT NULL DEFAULT '',
+    Col_Caption nvarchar(100) NOT NULL DEFAULT '',
+    Col_Caption1028 nvarchar(100) NOT NULL DEFAULT '',
+    Col_Caption1033 nvarchar(100) NOT NULL DEFAULT '',
+    Col_Caption1036 nvarchar(100) NOT NULL DEFAULT '',
+    Col_CaptionUser nvarchar(100) NOT NULL DEFAULT '',
+    Col_Fix bit NOT NULL DEFAULT 0,
+    Col_VisibleInGrid bit NOT NULL DEFAULT 1,
+    Col_VisibleInEdit bit NOT NULL DEFAULT 1,
+    Col_VisibleSys bit NOT NULL DEFAULT 1,
+    Col_IsHideDup bit NOT NULL DEFAULT 0,
+    Col_IsHideDupKeys nvarchar(200) NOT NULL DEFAULT '',
+    Col_CalcPack bit NOT NULL DEFAULT 0,
+    Col_Readonly bit NOT NULL DEFAULT 0,
+    Col_Width int NOT NULL DEFAULT 80,
+    Col_CalcType nvarchar(20) NOT NULL DEFAULT '',
+    Col_PickList nvarchar(1000) NOT NULL DEFAULT '',
+    Col_Picklist1028 nvarchar(1000) NOT NULL DEFAULT '',
+    Col_Picklist1033 nvarchar(1000) NOT NULL DEFAULT '',
+    Col_Picklist1036 nvarchar(1000) NOT NULL DEFAULT '',
+    Col_KeyList nvarchar(1000) NOT NULL DEFAULT '',
+    Col_LinkField nvarchar(200) NOT NULL DEFAULT '',
+    Col_MoveWay int NOT NULL DEFAULT 0,
+    VerName nvarchar(50) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),
+    PRIMARY KEY (DBName, Col_Name)
+);
+
+CREATE TABLE QmDBSetQuery (
+    DBNAME nvarchar(100) NOT NULL,
+    Col_Index int NOT NULL DEFAULT 0,
+    Col_ProjectName nvarchar(50) NOT NULL DEFAULT 'Default',
+    Col_Caption nvarchar(100) NOT NULL DEFAULT '',
+    Col_Caption1028 nvarchar(100) NOT NULL DEFAULT '',
+    Col_Caption1033 nvarchar(100) NOT NULL DEFAULT '',
+    Col_Caption1036 nvarchar(100) NOT NULL DEFAULT '',
+    Col_CaptionUser nvarchar(100) NOT NULL DEFAULT '',
+    Col_Field nvarchar(100) NOT NULL,
+    Col_FieldType nvarchar(50) NOT NULL DEFAULT '',
+    Col_QryType nvarchar(20) NOT NULL DEFAULT '',
+    Col_Quick bit NOT NULL DEFAULT 0,
+    Col_Level smallint NOT NULL DEFAULT 0,
+    Col_ISOR bit NOT NULL DEFAULT 0,
+    Col_PickList nvarchar(1000) NOT NULL DEFAULT '',
+    Col_PickList1028 nvarchar(1000) NOT NULL DEFAULT '',
+    Col_PickList1033 nvarchar(1000) NOT NULL DEFAULT '',
+    Col_PickList1036 nvarchar(1000) NOT NULL DEFAULT '',
+    Col_KeyList nvarchar(1000) NOT NULL DEFAULT '',
+    Col_ControlType nvarchar(50) NOT NULL DEFAULT '',
+    Col_VisibleSys bit NOT NULL DEFAULT 1,
+    Col_Visible bit NOT NULL DEFAULT 1,
+    Col_Text nvarchar(200) NOT NULL DEFAULT '',
+    Col_Value nvarchar(200) NOT NULL DEFAULT '',
+    UserNotCanChang bit NOT NULL DEFAULT 0,
+    UserNotCanChang2 bit NOT NULL DEFAULT 0,
+    VerName nvarchar(50) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE TABLE QmAccountOption (
+    OptionName nvarchar(200) NOT NULL,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    OptionValue nvarchar(4000),
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),
+    PRIMARY KEY (OptionName, zdrbh)
+);
+
+CREATE TABLE No_BillID (
+    BillName nvarchar(100) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL,
+    BillTable nvarchar(100) NOT NULL DEFAULT '',
+    BZTXT nvarchar(100) NOT NULL DEFAULT '',
+    BZTXT1028 nvarchar(100) NOT NULL DEFAULT '',
+    BZTXT1033 nvarchar(100) NOT NULL DEFAULT '',
+    BZTXT1036 nvarchar(100) NOT NULL DEFAULT '',
+    BillOkLevel int NOT NULL DEFAULT 0,
+    JeLosType int NOT NULL DEFAULT 0,
+    NoState int NOT NULL DEFAULT 0,
+    BillNoCkbh nvarchar(20) NOT NULL DEFAULT '',
+    BillNoLeft2 nvarchar(10) NOT NULL DEFAULT '',
+    BillNoLinkCkbh bit NOT NULL DEFAULT 0,
+    BillNoItembh bit NOT NULL DEFAULT 0,
+    BillNoTaxType bit NOT NULL DEFAULT 0,
+    DateMode nvarchar(20) NOT NULL DEFAULT 'yyyyMMdd',
+    DateSepa nvarchar(5) NOT NULL DEFAULT '',
+    BillNoSepa nvarchar(5) NOT NULL DEFAULT '',
+    BillNoLen nvarchar(10) NOT NULL DEFAULT '0001',
+    BillNoSample nvarchar(50) NOT NULL DEFAULT '',
+    BillScpc bit NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),
+    PRIMARY KEY (BillNaID, BillNoCkbh)
+);
+
+CREATE TABLE QmSysReport (
+    RptType nvarchar(100) NOT NULL,
+    RptName nvarchar(100) NOT NULL,
+    RptOrder nvarchar(200) NOT NULL DEFAULT '',
+    RptDefa bit NOT NULL DEFAULT 0,
+    RptLangId int NOT NULL DEFAULT 0,
+    RptVerName nvarchar(50) NOT NULL DEFAULT '',
+    RptBuildName nvarchar(20) NOT NULL DEFAULT '',
+    RptBuildTime datetime,
+    RptEditName nvarchar(20) NOT NULL DEFAULT '',
+    RptEditTime datetime,
+    RptMemo2 image,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE TABLE QmFiles (
+    LinkModule nvarchar(100) NOT NULL DEFAULT '',
+    LinkGuid uniqueidentifier NOT NULL,
+    FileIndex int NOT NULL DEFAULT 0,
+    FileName nvarchar(260) NOT NULL DEFAULT '',
+    FilePath nvarchar(260) NOT NULL DEFAULT '',
+    TimeInsert datetime DEFAULT (getdate()),
+    UserID nvarchar(20) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+-- The operation log written by the log service and by bill saves.
+CREATE TABLE QmSysLog (
+    LogTime datetime NOT NULL DEFAULT (getdate()),
+    LogDesc nvarchar(1000) NOT NULL DEFAULT '',
+    LogType nvarchar(50) NOT NULL DEFAULT '',
+    LogModule nvarchar(100) NOT NULL DEFAULT '',
+    BillNo nvarchar(50) NOT NULL DEFAULT '',
+    LinkGuid nvarchar(38) NOT NULL DEFAULT '',
+    ActionTask nvarchar(100) NOT NULL DEFAULT '',
+    UserID nvarchar(20) NOT NULL DEFAULT '',
+    HostName nvarchar(100) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE TABLE QmBalance (
+    NDate datetime NOT NULL,
+    Remark nvarchar(200) NOT NULL DEFAULT '',
+    UserID nvarchar(20) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE TABLE QmTools (
+    ToolName nvarchar(100) NOT NULL DEFAULT '',
+    ToolPath nvarchar(260) NOT NULL DEFAULT '',
+    ToolParams nvarchar(260) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE TABLE QmWarnSet (
+    DBType nvarchar(50) NOT NULL DEFAULT '',
+    WarnName nvarchar(100) NOT NULL DEFAULT '',
+    WarnSQL ntext,
+    StopUse bit NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);

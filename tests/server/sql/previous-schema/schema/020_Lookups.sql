@@ -1,0 +1,190 @@
+-- The shared lookup lists every session loads at login.
+CREATE TABLE Item_HpBrand (
+    ItemBh nvarchar(20) NOT NULL PRIMARY KEY,
+    ItemName nvarchar(100) NOT NULL DEFAULT '',
+    StopUse bit NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE Item_Memo (
+    ItemBh nvarchar(20) NOT NULL PRIMARY KEY,
+    ItemName nvarchar(200) NOT NULL DEFAULT '',
+    MemoType nvarchar(50) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE PosBillPages (
+    PageName nvarchar(50) NOT NULL PRIMARY KEY,
+    PageWidth int NOT NULL DEFAULT 0,
+    PageHeight int NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE CkType (
+    Key_ nvarchar(20) NOT NULL PRIMARY KEY,
+    Text nvarchar(100) NOT NULL DEFAULT '',
+    Parent nvarchar(20) NOT NULL DEFAULT 'O_',
+    CkType int NOT NULL DEFAULT 0,
+    BillNoType nvarchar(10) NOT NULL DEFAULT '',
+    DefaID int NOT NULL DEFAULT 0,
+    DefaPOSID int NOT NULL DEFAULT 0,
+    DefaSPay nvarchar(50) NOT NULL DEFAULT '',
+    StopUse bit NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE RydanMx (
+    Rybh nvarchar(20) NOT NULL PRIMARY KEY,
+    Rymc nvarchar(50) NOT NULL DEFAULT '',
+    Dept nvarchar(20) NOT NULL DEFAULT '',
+    IsSales int NOT NULL DEFAULT 0,
+    StopUse bit NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE Item_Size (
+    SizeBh nvarchar(20) NOT NULL PRIMARY KEY,
+    SizeName nvarchar(50) NOT NULL DEFAULT '',
+    SizeOrder int NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE Item_HpSex (
+    ItemBh nvarchar(20) NOT NULL PRIMARY KEY,
+    ItemName nvarchar(50) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE Item_HpRange (
+    ItemBh nvarchar(20) NOT NULL PRIMARY KEY,
+    ItemName nvarchar(50) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE Item_XSType (
+    ItemBh nvarchar(20) NOT NULL PRIMARY KEY,
+    ItemName nvarchar(50) NOT NULL DEFAULT '',
+    StopUse bit NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE PosPC (
+    PsName nvarchar(50) NOT NULL PRIMARY KEY,
+    IsUseBalance bit NOT NULL DEFAULT 0,
+    BalanceLeft2 nvarchar(10) NOT NULL DEFAULT '',
+    BalanceBarcodeLength int NOT NULL DEFAULT 0,
+    BalanceFType int NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE Item_TelType (
+    Itembh nvarchar(50) NOT NULL PRIMARY KEY,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE QmSMSTmp (
+    FormName nvarchar(100) NOT NULL DEFAULT '',
+    ActionType nvarchar(50) NOT NULL DEFAULT '',
+    MsgText nvarchar(500) NOT NULL DEFAULT '',
+    ActionMobile nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE TABLE Item_Color (
+    ColorBh nvarchar(20) NOT NULL PRIMARY KEY,
+    ColorName nvarchar(50) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE Item_ColorGroup (
+    GroupBh nvarchar(20) NOT NULL PRIMARY KEY,
+    GroupName nvarchar(50) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE Item_ColorGroupMx (
+    GroupBh nvarchar(20) NOT NULL,
+    ColorBh nvarchar(20) NOT NULL,
+    ColorOrder int NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),
+    PRIMARY KEY (GroupBh, ColorBh)
+);
+
+CREATE TABLE Item_SizeGroup (
+    GroupBh nvarchar(20) NOT NULL PRIMARY KEY,
+    GroupName nvarchar(50) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE Item_SizeGroupMx (
+    GroupBh nvarchar(20) NOT NULL,
+    SizeBh nvarchar(20) NOT NULL,
+    SizeOrder int NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),
+    PRIMARY KEY (GroupBh, SizeBh)
+);
+
+CREATE TABLE Item_Dept (
+    Key_ nvarchar(20) NOT NULL PRIMARY KEY,
+    Text nvarchar(100) NOT NULL DEFAULT '',
+    Parent nvarchar(20) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE Item_FkFs (
+    ItemBh nvarchar(20) NOT NULL PRIMARY KEY,
+    ItemName nvarchar(50) NOT NULL DEFAULT '',
+    StopUse bit NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+-- Settlement and payment accounts.
+CREATE TABLE Item_Account (
+    ItemBh nvarchar(20) NOT NULL PRIMARY KEY,
+    ItemName nvarchar(50) NOT NULL DEFAULT '',
+    AccType int NOT NULL DEFAULT 0,
+    Merchant_No nvarchar(50) NOT NULL DEFAULT '',
+    Terminal_ID nvarchar(50) NOT NULL DEFAULT '',
+    Access_token nvarchar(500) NOT NULL DEFAULT '',
+    StopUse bit NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE Item_bzdw (
+    ItemName nvarchar(20) NOT NULL PRIMARY KEY,
+    DefaId int NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE VIEW vItem_ColorGroupMx AS
+SELECT m.GroupBh, g.GroupName, m.ColorBh, c.ColorName, m.ColorOrder, m.IdenCol, m.IdenGuid
+FROM Item_ColorGroupMx m
+JOIN Item_ColorGroup g ON g.GroupBh = m.GroupBh
+JOIN Item_Color c ON c.ColorBh = m.ColorBh;
+
+CREATE VIEW vItem_SizeGroupMx AS
+SELECT m.GroupBh, g.GroupName, m.SizeBh, s.SizeName, m.SizeOrder, m.IdenCol, m.IdenGuid
+FROM Item_SizeGroupMx m
+JOIN Item_SizeGroup g ON g.GroupBh = m.GroupBh
+JOIN Item_Size s ON s.SizeBh = m.SizeBh;

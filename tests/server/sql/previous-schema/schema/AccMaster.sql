@@ -1,0 +1,39 @@
+-- The catalogue of account sets, attached to every account set as AccMaster.
+CREATE TABLE AccountInfo (
+    DataName nvarchar(50) NOT NULL PRIMARY KEY,
+    AcName nvarchar(100) NOT NULL DEFAULT '',
+    Acremark nvarchar(200) NOT NULL DEFAULT '',
+    UserCheck int NOT NULL DEFAULT 0,
+    AcServer nvarchar(100) NOT NULL DEFAULT '',
+    VerName nvarchar(50) NOT NULL DEFAULT '',
+    Company nvarchar(100) NOT NULL DEFAULT '',
+    CompanyID nvarchar(50) NOT NULL DEFAULT '',
+    BuildTime datetime DEFAULT (getdate()),
+    SyncMyShop bit NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+-- What the client reads as Master.dbo.SysDataBases: one row per database file
+-- of the data folder, the file name relative to that folder.
+CREATE TABLE SysDataBases (
+    Name nvarchar(128) NOT NULL PRIMARY KEY,
+    FileName nvarchar(260) NOT NULL
+);
+
+-- Report templates shared by every account set that does not keep its own.
+CREATE TABLE QmSysReport (
+    RptType nvarchar(100) NOT NULL,
+    RptName nvarchar(100) NOT NULL,
+    RptOrder nvarchar(200) NOT NULL DEFAULT '',
+    RptDefa bit NOT NULL DEFAULT 0,
+    RptLangId int NOT NULL DEFAULT 0,
+    RptVerName nvarchar(50) NOT NULL DEFAULT '',
+    RptBuildName nvarchar(20) NOT NULL DEFAULT '',
+    RptBuildTime datetime,
+    RptEditName nvarchar(20) NOT NULL DEFAULT '',
+    RptEditTime datetime,
+    RptMemo2 image,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);

@@ -1,0 +1,45 @@
+#pragma once
+// The larksrv that a test suite shares: started before its first test on a
+// fresh data folder (which the suite may change first) and stopped after its
+// last. A suite derives from it and calls startSuiteServer from its own
+// SetUpTestSuite when it needs more than the server.
+
+#include "support/LarkServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace larktest {
+
+class ServerSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { startSuiteServer(); }
+    static void TearDownTestSuite() { stopSuiteServer(); }
+
+    // `prepare` runs on the data folder between --init and the start.
+    static void startSuiteServer(const std::function<void(const QString &dataDir)> &prepare = {})
+    {
+        server = std::make_unique<LarkServerProcess>();
+        const QString initError = server->init();
+        ASSERT_TRUE(initError.isEmpty()) << initError.toStdString();
+        if (prepare)
+            prepare(server->dataDir());
+        const QString error = server->start();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        port = server->tcpPort();
+    }
+
+    static void stopSuiteServer()
+    {
+        server.reset();
+        port = 0;
+    }
+
+    static inline std::unique_ptr<LarkServerProcess> server;
+    static inline quint16 port = 0;
+};
+
+} // namespace larktest
