@@ -4,15 +4,14 @@
 #include "core/QmMessages.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysPublicFx.h"
-#include "platform/grid/DataSetModel.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridModel.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/SysPathfr.h"
 
 #include <QComboBox>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
-#include <QTableView>
 
 #include <exception>
 
@@ -42,18 +41,17 @@ void TSysCustomNaviRpt::SetupUi()
     DBComboBoxReport->setObjectName(QStringLiteral("DBComboBoxReport"));
     DBComboBoxReport->setMaxVisibleItems(14);
     DBComboBoxReport->setGeometry(76, 10, 220, 24);
-    DBGridQM1 = new QTableView(this);
+    DBGridQM1 = new grid::DataGrid(this);
     DBGridQM1->setObjectName(QStringLiteral("DBGridQM1"));
     DBGridQM1->setGeometry(8, 42, width() - 16, height() - 42 - 46);
-    DBGridQM1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridQM1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridQM1->setRowSelect(true);
+    DBGridQM1->setAllowAppend(false);
     // Only the favourite flag is the operator's to change: a tick, no editor.
     DBGridQM1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridQM1->horizontalHeader()->setStretchLastSection(true);
     DatQmModule = new TDataSourceQm(this);
     DatQmModule->setObjectName(QStringLiteral("DatQmModule"));
-    GridModel = new grid::DataSetModel(this);
-    DBGridQM1->setModel(GridModel);
+    GridModel = DBGridQM1->gridModel();
 }
 
 TDataSetQm *TSysCustomNaviRpt::moduleDataSet() const
@@ -76,24 +74,11 @@ void TSysCustomNaviRpt::FormCreate(QObject *Sender)
         DatQmModule->setDataSet(module);
     }
     buildColumns();
-    GridModel->setDataSource(DatQmModule);
-    connect(GridModel, &grid::DataSetModel::editFailed, this, [this](const QString &message) {
+    // The grid follows the dataset's current row, and leaving a row in the
+    // grid leaves it in the dataset: that is when a changed flag goes to the server.
+    DBGridQM1->setDataSource(DatQmModule);
+    connect(DBGridQM1, &grid::DataGrid::editFailed, this, [this](const QString &message) {
         ui::messageBox({message, windowTitle(), ui::MB_OK | ui::MB_ICONERROR, {}});
-    });
-    // Leaving a row in the grid leaves it in the dataset: that is when a
-    // changed flag goes to the server.
-    connect(DBGridQM1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid())
-                    GridModel->moveTo(current.row());
-            });
-
-    // An apply or a new filter rebuilds the rows: the grid keeps its place
-    // on the dataset's current row.
-    connect(GridModel, &QAbstractItemModel::modelReset, DBGridQM1, [this] {
-        TDataSetQm *ds = moduleDataSet();
-        if (ds && ds->Active() && !ds->IsEmpty() && ds->RecNo() > 0)
-            DBGridQM1->setCurrentIndex(GridModel->index(ds->RecNo() - 1, 0));
     });
 
     copyReportGroups();
@@ -130,9 +115,17 @@ void TSysCustomNaviRpt::buildColumns()
     for (int i = 0; i < captions.size(); ++i)
         if (captions.at(i).isEmpty())
             captions[i] = fields.at(i);
-    GridModel->setColumns(fields, captions);
-    DBGridQM1->setColumnWidth(0, 200);
-    DBGridQM1->setColumnWidth(1, 120);
+    const int widths[] = {200, 120, 60};
+    std::vector<grid::GridColumn> columns;
+    for (int i = 0; i < fields.size(); ++i) {
+        grid::GridColumn column;
+        column.fieldName = fields.at(i);
+        column.title = captions.at(i);
+        column.width = widths[i];
+        columns.push_back(std::move(column));
+    }
+    DBGridQM1->setColumns(std::move(columns));
+    DBGridQM1->horizontalHeader()->setStretchLastSection(true);
 }
 
 QString TSysCustomNaviRpt::ReportFilter(const QString &key)

@@ -4,12 +4,12 @@
 
 class QComboBox;
 class QLabel;
-class QTableView;
 class TDataSetQm;
 class TDataSourceQm;
 
 namespace grid {
-class DataSetModel;
+class DataGrid;
+class GridModel;
 }
 
 // Chooses the favourite reports of the navigation desktop: the shared module
@@ -22,9 +22,9 @@ public:
 
     QLabel *LabelReport = nullptr;
     QComboBox *DBComboBoxReport = nullptr;
-    QTableView *DBGridQM1 = nullptr;
+    grid::DataGrid *DBGridQM1 = nullptr;
     TDataSourceQm *DatQmModule = nullptr;
-    grid::DataSetModel *GridModel = nullptr;
+    grid::GridModel *GridModel = nullptr;
 
     void FormCreate(QObject *Sender) override;
     void FormClose(QObject *Sender, TCloseAction &Action) override;

@@ -1,6 +1,9 @@
-// Reading a result set: a data packet decoded into a ClientDataSet and walked
-// field by field, against the same rows stepped out of an SQLite file with the
-// C API into the same Variant. Also: filtering with a live SUM stays linear.
+// Reading a result set: a data packet decoded into a ClientDataSet, walked
+// field by field and released, against the same rows stepped out of an SQLite
+// file with the C API into the same Variant. Twice: with the repeated texts of
+// real result sets (units, warehouses, users), which the packet sends once, and
+// with every text distinct, which the baseline reads no slower. The ratio is
+// the distinct case's. Also: filtering with a live SUM stays linear.
 
 #include "platform/db/ClientDataSet.h"
 
@@ -62,7 +65,7 @@ const Column kColumns[] = {
 };
 constexpr int kWidth = int(std::size(kColumns));
 
-DataPacket makePacket(int rows)
+DataPacket makePacket(int rows, bool distinct)
 {
     static const char *names[] = {"红色衬衫", "牛仔裤 蓝色", "Cotton T-shirt", "运动鞋（白）", "羊毛围巾", "Leather belt"};
     static const char *users[] = {"张三", "李四", "admin", "王五"};
@@ -85,13 +88,15 @@ DataPacket makePacket(int rows)
         r.reserve(kWidth);
         const double qty = (i % 97) + 0.25 * (i % 4);
         const double price = 10 + (i % 1000) * 0.0125;
+        // Distinct texts carry the row number.
+        const QString tail = distinct ? QString::number(i) : QString();
         r.emplace_back(QUuid::createUuid().toString().toUpper());
-        r.emplace_back(bill);
+        r.emplace_back(distinct ? QUuid::createUuid().toString().toUpper() : bill);
         r.emplace_back(QStringLiteral("HP%1").arg(i, 6, 10, QLatin1Char('0')));
-        r.emplace_back(QString::fromUtf8(names[i % 6]) + QString::number(i % 50));
-        r.emplace_back(QStringLiteral("%1×%2cm").arg(i % 40).arg(i % 7));
-        r.emplace_back(QString::fromUtf8(i % 2 ? "件" : "双"));
-        r.emplace_back(QStringLiteral("CK%1").arg(i % 5));
+        r.emplace_back(QString::fromUtf8(names[i % 6]) + QString::number(i % 50) + tail);
+        r.emplace_back(QStringLiteral("%1×%2cm").arg(i % 40).arg(i % 7) + tail);
+        r.emplace_back(QString::fromUtf8(i % 2 ? "件" : "双") + tail);
+        r.emplace_back(QStringLiteral("CK%1").arg(i % 5) + tail);
         r.emplace_back(qty);
         r.emplace_back(roundToScale(price, 4));
         r.emplace_back(roundToScale(qty * price, 2));
@@ -103,8 +108,8 @@ DataPacket makePacket(int rows)
         r.emplace_back(i % 3 == 0);
         r.emplace_back(i % 5 == 0 ? Variant() : Variant(QString::fromUtf8("备注：第%1行，请按时发货").arg(i)));
         r.emplace_back(i % 7 == 0 ? Variant() : Variant(0.5 + (i % 10) / 100.0));
-        r.emplace_back(i % 11 == 0 ? Variant() : Variant(QStringLiteral("001%1").arg(i % 300, 3, 10, QLatin1Char('0'))));
-        r.emplace_back(QString::fromUtf8(users[i % 4]));
+        r.emplace_back(i % 11 == 0 ? Variant() : Variant(QStringLiteral("001%1").arg(i % 300, 3, 10, QLatin1Char('0')) + tail));
+        r.emplace_back(QString::fromUtf8(users[i % 4]) + tail);
         p.rows.push_back(std::move(r));
     }
     return p;
@@ -171,7 +176,8 @@ struct Sink {
     }
 };
 
-// The dataset's release is timed apart: a form keeps its rows while it shows them.
+// The rows are released within the time, as the baseline's are: a form that
+// closes pays for it.
 double readDataSet(const QByteArray &bytes, Sink &sink, double *release)
 {
     QElapsedTimer t;
@@ -189,8 +195,9 @@ double readDataSet(const QByteArray &bytes, Sink &sink, double *release)
         }
     const double read = double(t.nsecsElapsed()) / 1e6;
     ds.reset();
-    *release = double(t.nsecsElapsed()) / 1e6 - read;
-    return read;
+    const double total = double(t.nsecsElapsed()) / 1e6;
+    *release = total - read;
+    return total;
 }
 
 double readSqlite(const QString &path, Sink &sink)
@@ -262,20 +269,25 @@ double filterAndSum(const QByteArray &bytes, int rows, double *sum)
 
 }  // namespace
 
-int main()
-{
-    // The client holds the bytes it received, never a second decoded copy.
-    QTemporaryDir dir;
-    const QString dbPath = QDir(dir.path()).filePath(QStringLiteral("bench.db"));
-    QByteArray bytes;
-    {
-        const DataPacket packet = makePacket(kRows);
-        bytes = encodePacket(packet);
-        writeSqlite(dbPath, packet);
-    }
-    std::printf("rows: %d x %d columns, packet %.1f MB, sqlite file %.1f MB\n", kRows, kWidth, bytes.size() / 1048576.0,
-                QFile(dbPath).size() / 1048576.0);
+struct Stats {
+    double min, median, max;
+};
 
+Stats stats(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+void print(const char *what, const Stats &s)
+{
+    std::printf("  %-36s min %7.1f  median %7.1f  max %7.1f ms\n", what, s.min, s.median, s.max);
+}
+
+// One data set: the packet against the SQLite file; the ratio of the medians.
+double compare(const char *title, bool distinct, const QString &dbPath, const QByteArray &bytes)
+{
+    std::printf("%s: packet %.1f MB, sqlite file %.1f MB\n", title, bytes.size() / 1048576.0, QFile(dbPath).size() / 1048576.0);
     // Resident growth of the rows held by one dataset, from a trimmed heap.
     {
         malloc_trim(0);
@@ -283,9 +295,8 @@ int main()
         ClientDataSet held;
         held.LoadFromBytes(bytes);
         const qint64 after = residentBytes();
-        std::printf("resident memory growth: %.1f MB per 100,000 rows\n", double(after - before) / 1048576.0 * 100000.0 / kRows);
+        std::printf("  resident memory of the open dataset: %.0f bytes/row\n", double(after - before) / kRows);
     }
-
     Sink a, b;
     std::vector<double> ds, sq, rel;
     for (int run = 0; run < 5; ++run) {
@@ -294,22 +305,45 @@ int main()
         rel.push_back(release);
         sq.push_back(readSqlite(dbPath, b));
     }
-    std::sort(ds.begin(), ds.end());
-    std::sort(sq.begin(), sq.end());
-    std::sort(rel.begin(), rel.end());
     if (a.n != b.n)
         std::printf("warning: the two reads saw different values (%llu / %llu)\n", (unsigned long long)a.n, (unsigned long long)b.n);
-    std::printf("dataset: decode + walk %.1f ms (median of 5; releasing the rows afterwards %.1f ms)\n", ds[2], rel[2]);
-    std::printf("sqlite: step + copy %.1f ms (median of 5)\n", sq[2]);
+    const Stats d = stats(ds), q = stats(sq);
+    print("dataset: decode + walk + release", d);
+    print("  of which the release", stats(rel));
+    print("sqlite: step + copy", q);
+    std::printf("  %s texts: %.2f\n", distinct ? "distinct" : "repeated", d.median / q.median);
+    return d.median / q.median;
+}
+
+int main()
+{
+    // The client holds the bytes it received, never a second decoded copy.
+    QTemporaryDir dir;
+    std::printf("rows: %d x %d columns\n", kRows, kWidth);
+    QByteArray repeated, distinct;
+    const QString repeatedPath = QDir(dir.path()).filePath(QStringLiteral("repeated.db"));
+    const QString distinctPath = QDir(dir.path()).filePath(QStringLiteral("distinct.db"));
+    {
+        const DataPacket packet = makePacket(kRows, false);
+        repeated = encodePacket(packet);
+        writeSqlite(repeatedPath, packet);
+    }
+    {
+        const DataPacket packet = makePacket(kRows, true);
+        distinct = encodePacket(packet);
+        writeSqlite(distinctPath, packet);
+    }
+    compare("repeated texts", false, repeatedPath, repeated);
+    const double ratio = compare("distinct texts", true, distinctPath, distinct);
 
     // Best of three: the first run at a size also pays for the pages it touches first.
     double sum10 = 0, sum100 = 0;
     double t10 = 1e9, t100 = 1e9;
     for (int run = 0; run < 3; ++run) {
-        t10 = std::min(t10, filterAndSum(bytes, 10000, &sum10));
-        t100 = std::min(t100, filterAndSum(bytes, 100000, &sum100));
+        t10 = std::min(t10, filterAndSum(repeated, 10000, &sum10));
+        t100 = std::min(t100, filterAndSum(repeated, 100000, &sum100));
     }
     std::printf("filter + SUM, edit and post every visible row: 10,000 rows %.1f ms, 100,000 rows %.1f ms (x%.1f)\n", t10, t100, t100 / t10);
-    std::printf("ratio: %.2f\n", ds[2] / sq[2]);
+    std::printf("ratio: %.2f\n", ratio);
     return 0;
 }

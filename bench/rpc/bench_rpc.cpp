@@ -1,6 +1,6 @@
 // Sequential TestDelay round trips through the proxy, the TCP channel and the
 // server, against raw ping-pong messages of the same sizes over a plain
-// loopback socket pair in the same run.
+// loopback socket pair in the same run; five rounds of each, alternating.
 
 #include "core/LarkSrvLibrary_Intf.h"
 #include "platform/remote/Frame.h"
@@ -16,12 +16,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
 namespace {
 
-constexpr int kCalls = 10000;
+constexpr int kCalls = 5000;
+constexpr int kRounds = 5;
 
 bool readAll(int fd, char *buf, size_t n)
 {
@@ -107,13 +109,6 @@ int main(int argc, char *argv[])
     const QString text = QStringLiteral("ping");
     proxy->TestDelay(text);
 
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < kCalls; ++i)
-        if (proxy->TestDelay(text) != text)
-            return 1;
-    const double rpcSeconds = t.nsecsElapsed() / 1e9;
-
     // The same message sizes as one call's frames.
     remote::Request q;
     q.id = 1;
@@ -126,13 +121,29 @@ int main(int argc, char *argv[])
     a.params = {{QStringLiteral("Result"), remote::Value::string(text)}};
     const size_t requestSize = size_t(remote::makeFrame(remote::encodeRequest(q)).size());
     const size_t answerSize = size_t(remote::makeFrame(remote::encodeResponse(a)).size());
-    const double rawSeconds = rawPingPong(kCalls, requestSize, answerSize);
 
+    std::vector<double> rpc, raw, ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < kCalls; ++i)
+            if (proxy->TestDelay(text) != text)
+                return 1;
+        rpc.push_back(t.nsecsElapsed() / 1e3 / kCalls);
+        raw.push_back(rawPingPong(kCalls, requestSize, answerSize) * 1e6 / kCalls);
+        ratios.push_back(rpc.back() / raw.back());
+    }
     server.stop();
 
-    std::printf("rpc: %d TestDelay calls, %.0f calls/s\n", kCalls, kCalls / rpcSeconds);
-    std::printf("raw: %d ping-pongs of %zu/%zu bytes, %.0f round trips/s\n", kCalls, requestSize, answerSize,
-                kCalls / rawSeconds);
-    std::printf("ratio: %.2f\n", rpcSeconds / rawSeconds);
+    auto sorted = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const std::vector<double> r = sorted(rpc), w = sorted(raw), k = sorted(ratios);
+    std::printf("%d rounds of %d calls; request/answer frames of %zu/%zu bytes\n", kRounds, kCalls, requestSize, answerSize);
+    std::printf("rpc TestDelay:  min %6.1f  median %6.1f  max %6.1f us per call\n", r.front(), r[r.size() / 2], r.back());
+    std::printf("raw ping-pong:  min %6.1f  median %6.1f  max %6.1f us per round trip\n", w.front(), w[w.size() / 2], w.back());
+    std::printf("round ratios:   min %6.2f  median %6.2f  max %6.2f\n", k.front(), k[k.size() / 2], k.back());
+    std::printf("ratio: %.2f\n", r[r.size() / 2] / w[w.size() / 2]);
     return 0;
 }

@@ -1,14 +1,11 @@
 // AS_GetRecords of 100,000 rows x 20 columns from the larksrv program over
 // loopback TCP into a decoded client packet, against reading the same rows with
 // the SQLite C API in this process; and the apply of a 1,000-line bill in one call.
-//
-// This process, like larksrv, keeps the memory it frees for the next request,
-// as programs that run for hours do; "--cold" leaves the C library's defaults
-// here, under which every answer is faulted in afresh from the system.
+// This process is the client: it runs with the client program's memory
+// settings (the C library's own), not the server's.
 #include "platform/db/DataPacket.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/LarkSrvTypes.h"
-#include "server/LarkServer.h"  // keepFreedMemory
 #include "server/sql/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "support/DeltaRecords.h"
@@ -40,10 +37,19 @@ const char *kCreate =
     "NDate datetime, IsOk bit, Qty int, Pack smallint, Weight float, Remark nvarchar(200), Batch nvarchar(30), "
     "Color nvarchar(20), Size nvarchar(20), IdenGuid uniqueidentifier)";
 
-double median(std::vector<double> v)
+struct Stats {
+    double min, median, max;
+};
+
+Stats stats(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+QString line(const Stats &s)
+{
+    return QStringLiteral("min %1  median %2  max %3 ms").arg(s.min, 0, 'f', 1).arg(s.median, 0, 'f', 1).arg(s.max, 0, 'f', 1);
 }
 
 double msSince(const QElapsedTimer &t)
@@ -157,9 +163,6 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s\n", qPrintable(msg));
     });
     QCoreApplication app(argc, argv);
-    const bool cold = app.arguments().contains(QStringLiteral("--cold"));
-    if (!cold)
-        larksrv::keepFreedMemory();
     QTextStream out(stdout);
     larktest::LarkServerProcess server;
     const QString dataDir = server.dataDir();
@@ -238,12 +241,12 @@ int main(int argc, char *argv[])
 
     server.stop();
 
-    out << "rows: " << kRows << " x 20 columns, median of " << kRuns << " runs, larksrv over loopback TCP"
-        << (cold ? ", client memory returned to the system" : "") << '\n';
-    out << "sqlite C API read: " << median(rawMs) << " ms\n";
-    out << "AS_GetRecords call (" << bytes << " bytes packet): " << median(callMs) << " ms\n";
-    out << "AS_GetRecords + decodePacket: " << median(totalMs) << " ms\n";
+    const Stats rawStats = stats(rawMs), totalStats = stats(totalMs);
+    out << "rows: " << kRows << " x 20 columns, " << kRuns << " runs, larksrv over loopback TCP\n";
+    out << "sqlite C API read:            " << line(rawStats) << '\n';
+    out << "AS_GetRecords call:           " << line(stats(callMs)) << " (" << bytes << " bytes packet)\n";
+    out << "AS_GetRecords + decodePacket: " << line(totalStats) << '\n';
     out << "ApplyUpdatesEx of a " << kLines << "-line bill (one round trip): " << applyMs << " ms\n";
-    out << "ratio: " << median(totalMs) / median(rawMs) << '\n';
+    out << "ratio: " << QString::number(totalStats.median / rawStats.median, 'f', 2) << '\n';
     return 0;
 }

@@ -216,6 +216,9 @@ void ClientDataSet::insertSorted(int id)
 
 void ClientDataSet::rebuildView()
 {
+    const bool following = Active();
+    if (following)
+        notifyViewAboutToBeRebuilt();
     const Store &s = *m_store;
     m_view.clear();
     m_view.reserve(s.natural.size());
@@ -228,6 +231,8 @@ void ClientDataSet::rebuildView()
     if (!m_sortKeys.empty())
         std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) { return keyLess(a, b); });
     recomputeAggregates();
+    if (following)
+        notifyViewRebuilt();
 }
 
 void ClientDataSet::refreshView(int keepRow)
@@ -248,24 +253,36 @@ void ClientDataSet::rowChanged(int id, const std::vector<Variant> &before, bool 
     const Row &row = m_store->rows[size_t(id)];
     if (own)
         m_postedPos = -1;
+    int removedAt = -1;
+    int insertedAt = -1;
+    const auto eraseFromView = [this, id] {
+        const auto it = std::find(m_view.begin(), m_view.end(), id);
+        const int at = int(it - m_view.begin());
+        m_view.erase(it);
+        return at;
+    };
     if (was && now) {
         if (!m_sortKeys.empty() && !sameKey(before, row.values)) {
-            m_view.erase(std::find(m_view.begin(), m_view.end(), id));
+            removedAt = eraseFromView();
             insertSorted(id);
+            insertedAt = m_postedPos;
         }
         aggregateRow(before, false);
         aggregateRow(row.values, true);
     } else if (was) {
-        m_view.erase(std::find(m_view.begin(), m_view.end(), id));
+        removedAt = eraseFromView();
         aggregateRow(before, false);
     } else if (now) {
-        if (!m_sortKeys.empty())
+        if (!m_sortKeys.empty()) {
             insertSorted(id);
-        else if (hint >= 0 && size_t(hint) <= m_view.size()) {
+            insertedAt = m_postedPos;
+        } else if (hint >= 0 && size_t(hint) <= m_view.size()) {
             m_view.insert(m_view.begin() + hint, id);
             m_postedPos = hint;
+            insertedAt = hint;
         } else if (m_store->natural.back() == id) {
             m_view.push_back(id);
+            insertedAt = int(m_view.size()) - 1;
         }
         else {
             // A row placed among others by another cursor: find its place afresh.
@@ -276,6 +293,10 @@ void ClientDataSet::rowChanged(int id, const std::vector<Variant> &before, bool 
         aggregateRow(row.values, true);
     }
     m_member[size_t(id)] = now;
+    if (removedAt >= 0)
+        notifyRowRemoved(removedAt);
+    if (insertedAt >= 0)
+        notifyRowInserted(insertedAt, own && State() == DataSetState::Insert);
     if (!own && (was || now))
         resync(keep);
 }

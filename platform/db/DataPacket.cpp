@@ -30,6 +30,8 @@ constexpr quint8 kTagSeconds = 13;
 constexpr double kPow10[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
 constexpr int kMaxDecimalScale = 4;
 constexpr size_t kTextSlots = 256;
+// A field's name, type, sizes, flags and origin take at least this many bytes.
+constexpr qsizetype kMinFieldBytes = 26;
 
 int writeVarint64(char *out, quint64 v)
 {
@@ -377,7 +379,7 @@ public:
     QList<FieldDef> fields()
     {
         const quint32 n = u32();
-        need(qsizetype(n));  // every field takes at least one byte
+        need(qsizetype(n) * kMinFieldBytes);
         QList<FieldDef> fs;
         fs.reserve(qsizetype(n));
         for (quint32 i = 0; i < n; ++i) {
@@ -459,8 +461,11 @@ DataPacket decodePacket(QByteArrayView bytes)
     p.fields = r.fields();
     const qsizetype width = p.fields.size();
     const quint32 rows = r.u32();
-    if (width)
-        r.need(qsizetype(rows));  // every row takes at least one byte per field
+    // Counts are bounded by the bytes that carry them: every value takes at
+    // least one byte, and rows without fields would take none.
+    if (width == 0 && rows > 0)
+        throw PacketError("data packet holds rows without fields");
+    r.need(qsizetype(rows) * width);
     p.rows.reserve(rows);
     if (version == kVersion) {
         std::vector<TextCache> texts(static_cast<size_t>(width));

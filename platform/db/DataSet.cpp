@@ -70,6 +70,39 @@ void DataSet::notifyState()
     forLinks([this](DataLink *l) { l->linkStateChanged(*this); });
 }
 
+void DataSet::notifyRowInserted(int pos, bool ownInsert)
+{
+    if (m_disableCount > 0)
+        ++m_viewEpoch;
+    forLinks([this, pos, ownInsert](DataLink *l) { l->linkRowInserted(*this, pos, ownInsert); });
+}
+
+void DataSet::notifyRowRemoved(int pos)
+{
+    if (m_disableCount > 0)
+        ++m_viewEpoch;
+    forLinks([this, pos](DataLink *l) { l->linkRowRemoved(*this, pos); });
+}
+
+void DataSet::notifyViewAboutToBeRebuilt()
+{
+    forLinks([this](DataLink *l) { l->linkViewAboutToBeRebuilt(*this); });
+}
+
+void DataSet::notifyViewRebuilt()
+{
+    ++m_viewEpoch;
+    forLinks([this](DataLink *l) { l->linkViewRebuilt(*this); });
+}
+
+int DataSet::InsertPosition() const
+{
+    if (m_state != DataSetState::Insert)
+        return -1;
+    const int pos = m_insertPos < 0 ? -1 : positionOf(m_insertPos);
+    return pos < 0 ? viewSize() : pos;
+}
+
 void DataSet::EnableControls()
 {
     if (m_disableCount == 0)

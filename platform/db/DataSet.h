@@ -44,6 +44,14 @@ public:
     virtual void linkRecordChanged(DataSet &, Field *) {}
     virtual void linkStateChanged(DataSet &) {}
     virtual void linkDataSetDestroyed(DataSet &) {}
+    // Row-level changes of the view, so that an item model can follow it
+    // without starting over: a row came into the view at a position (ownInsert:
+    // the row this cursor was inserting, now posted), or left it. A view built
+    // anew (filter, index, master scroll) is bracketed by the two rebuild calls.
+    virtual void linkRowInserted(DataSet &, int /*pos*/, bool /*ownInsert*/) {}
+    virtual void linkRowRemoved(DataSet &, int /*pos*/) {}
+    virtual void linkViewAboutToBeRebuilt(DataSet &) {}
+    virtual void linkViewRebuilt(DataSet &) {}
 };
 
 // A cursor over rows with the states browse, edit and insert, the field
@@ -110,6 +118,8 @@ public:
     const Variant &valueAt(const Bookmark &bm, int field) const;
     // The row at a 0-based position of the view, without moving; null past the end.
     Bookmark BookmarkAt(int pos) const;
+    // The 0-based position of a row in the view; -1 when it is not there.
+    int PositionOf(const Bookmark &bm) const { return Active() && !bm.isNull() ? positionOf(bm.row) : -1; }
 
     // For its lifetime, fields read another row (its stored values, or the edit
     // buffer when it is the row being edited) without moving the cursor or
@@ -142,6 +152,13 @@ public:
     void DisableControls() { ++m_disableCount; }
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    // Counts the views built anew and the row-level notifications held back
+    // while controls were disabled: a follower that saw a different count
+    // must start over.
+    quint64 ViewEpoch() const { return m_viewEpoch; }
+    // The view position where the row being inserted stands; -1 when none.
+    int InsertPosition() const;
 
     void addLink(DataLink *link);
     void removeLink(DataLink *link);
@@ -196,6 +213,10 @@ protected:
     void notifyScrolled();
     void notifyRecordChanged(Field *f);
     void notifyState();
+    void notifyRowInserted(int pos, bool ownInsert);
+    void notifyRowRemoved(int pos);
+    void notifyViewAboutToBeRebuilt();
+    void notifyViewRebuilt();
     int currentPos() const { return m_pos; }
     void setCurrentPos(int pos);
     void checkActive() const;
@@ -227,6 +248,7 @@ private:
     int m_peekRow = -1;
     int m_disableCount = 0;
     bool m_changedWhileDisabled = false;
+    quint64 m_viewEpoch = 0;
     std::vector<DataLink *> m_links;
 };
 

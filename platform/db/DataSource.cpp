@@ -61,6 +61,30 @@ void DataSource::linkStateChanged(DataSet &)
         emit stateChanged();
 }
 
+void DataSource::linkRowInserted(DataSet &, int pos, bool ownInsert)
+{
+    if (m_enabled)
+        emit rowInserted(pos, ownInsert);
+}
+
+void DataSource::linkRowRemoved(DataSet &, int pos)
+{
+    if (m_enabled)
+        emit rowRemoved(pos);
+}
+
+void DataSource::linkViewAboutToBeRebuilt(DataSet &)
+{
+    if (m_enabled)
+        emit viewAboutToBeRebuilt();
+}
+
+void DataSource::linkViewRebuilt(DataSet &)
+{
+    if (m_enabled)
+        emit viewRebuilt();
+}
+
 void DataSource::linkDataSetDestroyed(DataSet &)
 {
     m_dataSet = nullptr;

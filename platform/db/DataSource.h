@@ -30,6 +30,10 @@ signals:
     void scrolled();
     void recordChanged(db::Field *field);
     void stateChanged();
+    void rowInserted(int pos, bool ownInsert);
+    void rowRemoved(int pos);
+    void viewAboutToBeRebuilt();
+    void viewRebuilt();
 
 private:
     void linkActiveChanged(DataSet &) override;
@@ -38,6 +42,10 @@ private:
     void linkRecordChanged(DataSet &, Field *field) override;
     void linkStateChanged(DataSet &) override;
     void linkDataSetDestroyed(DataSet &) override;
+    void linkRowInserted(DataSet &, int pos, bool ownInsert) override;
+    void linkRowRemoved(DataSet &, int pos) override;
+    void linkViewAboutToBeRebuilt(DataSet &) override;
+    void linkViewRebuilt(DataSet &) override;
 
     DataSet *m_dataSet = nullptr;
     bool m_autoEdit = true;

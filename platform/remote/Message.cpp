@@ -14,6 +14,11 @@ constexpr int kRequestKind = 1;
 constexpr int kResponseKind = 2;
 // Nesting deeper than this is refused rather than risking the reader's stack.
 constexpr int kMaxDepth = 32;
+// The values one message may hold. A value takes two bytes on the wire but
+// tens in memory, so without a bound a modest frame of empty values would
+// cost its reader many times its size. Packets and deltas travel as one
+// binary value each, so real messages stay far below this.
+constexpr qint64 kMaxValues = 262144;
 
 [[noreturn]] void malformed(const QString &what)
 {
@@ -240,11 +245,18 @@ public:
             malformed(QStringLiteral("cannot skip item"));
     }
 
+    void countValue()
+    {
+        if (++built > kMaxValues)
+            malformed(QStringLiteral("more than %1 values").arg(kMaxValues));
+    }
+
     ParamList readParams(int depth)
     {
         ParamList params;
         enterArray();
         while (more()) {
+            countValue();
             enterArray(2);
             Param p;
             p.name = readString();
@@ -260,6 +272,7 @@ public:
     {
         if (depth > kMaxDepth)
             malformed(QStringLiteral("nesting too deep"));
+        countValue();
         enterArray();
         if (!more())
             malformed(QStringLiteral("value without type"));
@@ -326,6 +339,7 @@ public:
 
     QCborStreamReader r;
     qint64 size;
+    qint64 built = 0;
 };
 
 void checkHeader(int version, int kind, int expectedKind)

@@ -10,7 +10,8 @@
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
 #include "platform/db/DataSource.h"
-#include "platform/grid/DataSetModel.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridModel.h"
 #include "shell/SysCustomNaviRptFr.h"
 #include "shell/SysPathfr.h"
 #include "support/ClientSession.h"
@@ -64,9 +65,9 @@ protected:
 };
 
 
-int columnOf(const grid::DataSetModel &model, const QString &field)
+int columnOf(const grid::GridModel &model, const QString &field)
 {
-    return int(model.columns().indexOf(field));
+    return model.columnOfField(field);
 }
 
 } // namespace
@@ -82,7 +83,7 @@ TEST_F(SysCustomNaviRptFixture, OpensTheModulesAndShowsTheFavourites)
     EXPECT_EQ(dialog->DBComboBoxReport->currentData().toString(), QString());
 
     // The favourites only: every row shown carries the flag, and the server agrees on the count.
-    grid::DataSetModel *model = dialog->GridModel;
+    grid::GridModel *model = dialog->GridModel;
     const int flag = columnOf(*model, QStringLiteral("IsNaviRptShow"));
     ASSERT_GE(flag, 0);
     const int favourites =
@@ -109,7 +110,7 @@ TEST_F(SysCustomNaviRptFixture, ReportGroupFilterAndTheFlagReachesTheServerWhenT
     // A report group: its modules without the group rows themselves.
     dialog->DBComboBoxReport->addItem(QStringLiteral("reports"), QStringLiteral("005NReport-"));
     dialog->DBComboBoxReport->setCurrentIndex(dialog->DBComboBoxReport->count() - 1);
-    grid::DataSetModel *model = dialog->GridModel;
+    grid::GridModel *model = dialog->GridModel;
     ASSERT_GE(model->rowCount(), 2);
     const int keyCol = columnOf(*model, QStringLiteral("Key_"));
     const int flag = columnOf(*model, QStringLiteral("IsNaviRptShow"));

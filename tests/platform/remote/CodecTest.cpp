@@ -230,3 +230,26 @@ TEST(RemoteInterface, TableDeclaresTheOperations)
     ASSERT_TRUE(e);
     EXPECT_EQ(e->params.size(), 3u);
 }
+
+TEST(RemoteCodec, TheValuesOfAMessageAreBounded)
+{
+    // An array of empty values costs two bytes each on the wire.
+    auto arrayOf = [](int n) {
+        QByteArray b;
+        b.append(char(0x83));  // [type, element type, items]
+        b.append(char(0x0A));  // Array
+        b.append(char(0x60));  // ""
+        b.append(char(0x9A));  // array of a 4-byte count
+        b.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+        for (int i = 0; i < n; ++i)
+            b.append(char(0x81)).append(char(0x00));
+        return b;
+    };
+    EXPECT_EQ(decodeValue(arrayOf(100000)).toArray().items.size(), 100000);
+    try {
+        decodeValue(arrayOf(300000));
+        ADD_FAILURE() << "accepted 300,000 values";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Protocol);
+    }
+}

@@ -1,0 +1,818 @@
+#include "platform/grid/DataGrid.h"
+
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/grid/FieldEditor.h"
+#include "platform/grid/GridDelegate.h"
+#include "platform/grid/GridHeader.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridStrips.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+namespace grid {
+
+namespace {
+
+bool isEditing(const db::DataSet &ds)
+{
+    return ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
+}
+
+QString quoted(QString text)
+{
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+}  // namespace
+
+DataGrid::DataGrid(QWidget *parent)
+    : QTableView(parent), m_model(new GridModel(this)), m_header(new GridHeader(this)), m_delegate(new GridDelegate(this))
+{
+    setHorizontalHeader(m_header);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed | SelectedClicked);
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_footer = new GridFooter(this);
+    m_footer->hide();
+    connect(m_model, &GridModel::currentMoved, this, &DataGrid::syncCurrent);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnGeometry();
+        syncCurrent();
+    });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &DataGrid::syncCurrent);
+    connect(m_model, &GridModel::editFailed, this, &DataGrid::showEditFailure);
+    connect(m_header, &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (logical >= 0 && logical < columnCountEx())
+            m_model->column(logical).width = size;
+        layoutStrips();
+        updateFrozenView();
+    });
+}
+
+DataGrid::~DataGrid() = default;
+
+db::DataSource *DataGrid::dataSource() const
+{
+    return m_model->dataSource();
+}
+
+void DataGrid::setDataSource(db::DataSource *source)
+{
+    m_model->setDataSource(source);
+}
+
+db::DataSet *DataGrid::dataSet() const
+{
+    return m_model->dataSet();
+}
+
+// ---- columns ----------------------------------------------------------------
+
+void DataGrid::setColumns(std::vector<GridColumn> columns)
+{
+    hideEditor();
+    m_sortMarkers.clear();
+    m_model->setColumns(std::move(columns));
+    applyColumnGeometry();
+}
+
+int DataGrid::columnCountEx() const
+{
+    return m_model->columnCount();
+}
+
+GridColumn &DataGrid::column(int c)
+{
+    return m_model->column(c);
+}
+
+const GridColumn &DataGrid::column(int c) const
+{
+    return m_model->column(c);
+}
+
+void DataGrid::applyColumnGeometry()
+{
+    for (int c = 0; c < columnCountEx(); ++c) {
+        const GridColumn &col = m_model->column(c);
+        setColumnHidden(c, !col.visible);
+        if (col.width > 0 && columnWidth(c) != col.width)
+            setColumnWidth(c, col.width);
+    }
+    m_header->updateGeometry();
+    updateGeometries();
+    updateFrozenView();
+    if (m_footer)
+        if (m_footer)
+            m_footer->invalidate();
+    if (m_filterRow)
+        m_filterRow->rebuild();
+}
+
+void DataGrid::columnChanged(int c)
+{
+    if (c < 0 || c >= columnCountEx())
+        return;
+    const GridColumn &col = m_model->column(c);
+    setColumnHidden(c, !col.visible);
+    if (col.width > 0)
+        setColumnWidth(c, col.width);
+    m_model->columnChanged(c);
+    m_header->updateGeometry();
+    updateGeometries();
+    if (m_footer)
+        m_footer->invalidate();
+}
+
+int DataGrid::columnOfField(const QString &fieldName) const
+{
+    return m_model->columnOfField(fieldName);
+}
+
+void DataGrid::setColumnVisible(int c, bool visible)
+{
+    if (c < 0 || c >= columnCountEx())
+        return;
+    m_model->column(c).visible = visible;
+    setColumnHidden(c, !visible);
+    updateFrozenView();
+    layoutStrips();
+}
+
+int DataGrid::fullyVisibleColumnCount() const
+{
+    int n = 0;
+    const int width = viewport()->width();
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int logical = m_header->logicalIndex(v);
+        if (isColumnHidden(logical))
+            continue;
+        const int x = columnViewportPosition(logical);
+        if (x >= 0 && x + columnWidth(logical) <= width)
+            ++n;
+    }
+    return n;
+}
+
+int DataGrid::visibleRowCount() const
+{
+    const int h = rowHeight();
+    return h > 0 ? viewport()->height() / h : 0;
+}
+
+// ---- the current cell ---------------------------------------------------------
+
+int DataGrid::selectedColumn() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
+
+void DataGrid::setSelectedColumn(int c)
+{
+    if (c < 0 || c >= columnCountEx())
+        return;
+    int row = m_model->currentRow();
+    if (row < 0)
+        row = currentIndex().row();
+    if (row < 0)
+        return;
+    setCurrentIndex(m_model->index(row, c));
+}
+
+db::Field *DataGrid::selectedField() const
+{
+    return m_model->fieldAt(selectedColumn());
+}
+
+void DataGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    m_model->setReadOnly(readOnly);
+    if (readOnly)
+        hideEditor();
+}
+
+bool DataGrid::gotoRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return false;
+    const int c = std::max(0, selectedColumn());
+    setCurrentIndex(m_model->index(row, c));
+    return m_model->currentRow() == row;
+}
+
+void DataGrid::syncCurrent()
+{
+    if (m_syncing)
+        return;
+    const int row = m_model->currentRow();
+    const QModelIndex cur = currentIndex();
+    if (row < 0 || (cur.isValid() && cur.row() == row))
+        return;
+    int c = cur.isValid() ? cur.column() : -1;
+    if (c < 0)
+        for (int i = 0; i < columnCountEx() && c < 0; ++i)
+            if (!isColumnHidden(i))
+                c = i;
+    if (c < 0)
+        return;
+    m_syncing = true;
+    const QItemSelectionModel::SelectionFlags flags = rowSelect()
+        ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+        : QItemSelectionModel::ClearAndSelect;
+    selectionModel()->setCurrentIndex(m_model->index(row, c), flags);
+    m_syncing = false;
+    viewport()->update();
+    verticalHeader()->viewport()->update();
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (m_syncing || m_model->following()) {
+        QTableView::currentChanged(current, previous);
+        if (m_footer)
+            m_footer->invalidate();
+        return;
+    }
+    // A typed value goes into its field before the cell is left; a refusal keeps
+    // the cell and the typing.
+    if (m_editor && !writeEditor()) {
+        m_syncing = true;
+        selectionModel()->setCurrentIndex(previous, QItemSelectionModel::NoUpdate);
+        m_syncing = false;
+        return;
+    }
+    QTableView::currentChanged(current, previous);
+    if (current.isValid() && current.row() != previous.row() && !m_model->moveTo(current.row())) {
+        m_syncing = true;
+        const int row = m_model->currentRow();
+        selectionModel()->setCurrentIndex(row >= 0 ? m_model->index(row, current.column()) : previous,
+                                          QItemSelectionModel::ClearAndSelect);
+        m_syncing = false;
+    }
+    if (current.column() != previous.column())
+        emit columnEntered(current.column());
+    if (m_footer)
+        m_footer->invalidate();
+    verticalHeader()->viewport()->update();
+}
+
+// ---- titles, footer, frozen columns, indicator --------------------------------
+
+bool DataGrid::multiTitle() const
+{
+    return m_header->multiTitle();
+}
+
+void DataGrid::setMultiTitle(bool on)
+{
+    m_header->setMultiTitle(on);
+    updateGeometries();
+}
+
+int DataGrid::titleRowCount() const
+{
+    return m_header->levelCount();
+}
+
+int DataGrid::titleHeight() const
+{
+    return m_header->isHidden() ? 0 : m_header->sizeHint().height();
+}
+
+void DataGrid::setFooterRowCount(int rows)
+{
+    m_footerRows = std::max(0, rows);
+    m_footer->setVisible(m_footerRows > 0);
+    updateGeometries();
+}
+
+QString DataGrid::footerText(int c) const
+{
+    return m_footer->text(c);
+}
+
+void DataGrid::setFrozenColumns(int count)
+{
+    m_frozen = std::clamp(count, 0, 8);
+    updateFrozenView();
+}
+
+bool DataGrid::indicator() const
+{
+    return !verticalHeader()->isHidden();
+}
+
+void DataGrid::setIndicator(bool on)
+{
+    verticalHeader()->setVisible(on);
+}
+
+int DataGrid::indicatorWidth() const
+{
+    return indicator() ? verticalHeader()->width() : 0;
+}
+
+void DataGrid::setRowHeight(int height)
+{
+    verticalHeader()->setMinimumSectionSize(std::min(height, verticalHeader()->minimumSectionSize()));
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+int DataGrid::rowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+void DataGrid::updateFrozenView()
+{
+    if (m_frozen <= 0) {
+        delete m_frozenView;
+        m_frozenView = nullptr;
+        return;
+    }
+    if (!m_frozenView) {
+        // The frozen columns are a second view over the same rows, laid over
+        // the left edge and scrolled vertically with the grid.
+        m_frozenView = new QTableView(this);
+        m_frozenView->setObjectName(QStringLiteral("FrozenColumns"));
+        m_frozenView->setModel(m_model);
+        m_frozenView->setSelectionModel(selectionModel());
+        m_frozenView->setItemDelegate(m_delegate);
+        m_frozenView->setFocusPolicy(Qt::NoFocus);
+        m_frozenView->verticalHeader()->hide();
+        auto *header = new GridHeader(this);
+        m_frozenView->setHorizontalHeader(header);
+        header->setMultiTitle(m_header->multiTitle());
+        header->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozenView->verticalHeader()->setDefaultSectionSize(rowHeight());
+        m_frozenView->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozenView->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(m_frozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(m_header, &QHeaderView::sectionClicked, header, [header] { header->viewport()->update(); });
+        m_frozenView->show();
+    }
+    int width = 0;
+    int shown = 0;
+    for (int c = 0; c < columnCountEx(); ++c) {
+        const bool frozen = !isColumnHidden(c) && shown < m_frozen;
+        if (frozen) {
+            ++shown;
+            m_frozenView->setColumnWidth(c, columnWidth(c));
+            width += columnWidth(c);
+        }
+        m_frozenView->setColumnHidden(c, !frozen);
+    }
+    static_cast<GridHeader *>(m_frozenView->horizontalHeader())->setMultiTitle(m_header->multiTitle());
+    m_frozenView->horizontalHeader()->setFixedHeight(m_header->height());
+    m_frozenView->setGeometry(frameWidth() + indicatorWidth(), frameWidth(), width,
+                              m_header->height() + viewport()->height());
+    m_frozenView->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+// ---- sort markers ---------------------------------------------------------------
+
+void DataGrid::setSortMarkers(std::vector<SortMarker> markers)
+{
+    m_sortMarkers = std::move(markers);
+    m_header->viewport()->update();
+    if (m_frozenView)
+        m_frozenView->horizontalHeader()->viewport()->update();
+}
+
+void DataGrid::titleClicked(int c)
+{
+    if (onTitleClick)
+        onTitleClick(*this, c);
+    if (!autoSortMarking || c < 0 || c >= columnCountEx())
+        return;
+    std::vector<SortMarker> markers = m_sortMarkers;
+    const auto it = std::find_if(markers.begin(), markers.end(), [c](const SortMarker &m) { return m.column == c; });
+    const bool adding = multiSortMarking && (QApplication::keyboardModifiers() & Qt::ControlModifier);
+    if (adding) {
+        // Ascending, descending, then off again.
+        if (it == markers.end())
+            markers.push_back({c, false});
+        else if (!it->descending)
+            it->descending = true;
+        else
+            markers.erase(it);
+    } else if (it != markers.end() && markers.size() == 1) {
+        it->descending = !it->descending;
+    } else {
+        markers = {{c, false}};
+    }
+    setSortMarkers(std::move(markers));
+    if (onSortMarkingChanged)
+        onSortMarkingChanged(*this);
+}
+
+// ---- filter row ------------------------------------------------------------------
+
+void DataGrid::setFilterRowVisible(bool on)
+{
+    if (on && !m_filterRow)
+        m_filterRow = new GridFilterRow(this);
+    m_filterRowVisible = on;
+    if (m_filterRow) {
+        m_filterRow->setVisible(on);
+        m_filterRow->rebuild();
+    }
+    updateGeometries();
+}
+
+QString DataGrid::filterText(int c) const
+{
+    return m_filterRow ? m_filterRow->text(c) : QString();
+}
+
+void DataGrid::setFilterText(int c, const QString &text)
+{
+    if (!m_filterRow)
+        setFilterRowVisible(true);
+    m_filterRow->setText(c, text);
+}
+
+QString DataGrid::filterExpression() const
+{
+    QStringList conditions;
+    static const char *const operators[] = {">=", "<=", "<>", ">", "<", "="};
+    for (int c = 0; c < columnCountEx(); ++c) {
+        const QString text = filterText(c).trimmed();
+        db::Field *field = m_model->fieldAt(c);
+        if (text.isEmpty() || !field)
+            continue;
+        const QString name = field->fieldName();
+        QString op;
+        for (const char *o : operators)
+            if (text.startsWith(QLatin1String(o))) {
+                op = QLatin1String(o);
+                break;
+            }
+        const QString value = text.mid(op.size()).trimmed();
+        const bool number = field->isNumeric() || field->dataType() == db::FieldType::Boolean;
+        if (op.isEmpty() && !number)
+            conditions << QStringLiteral("%1 LIKE %2").arg(name, quoted(QLatin1Char('%') + value + QLatin1Char('%')));
+        else
+            conditions << QStringLiteral("%1 %2 %3").arg(name, op.isEmpty() ? QStringLiteral("=") : op,
+                                                         number ? value : quoted(value));
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+void DataGrid::applyFilter()
+{
+    if (onApplyFilter) {
+        onApplyFilter(*this);
+        return;
+    }
+    if (auto *cds = dynamic_cast<db::ClientDataSet *>(dataSet())) {
+        const QString expr = filterExpression();
+        cds->setFilter(expr);
+        cds->setFiltered(!expr.isEmpty());
+    }
+}
+
+// ---- find, marks, colours ------------------------------------------------------------
+
+bool DataGrid::findText(int c, const QString &text, const FindOptions &options)
+{
+    db::Field *field = m_model->fieldAt(c);
+    db::DataSet *ds = dataSet();
+    const int rows = m_model->rowCount();
+    if (!field || !ds || rows == 0 || text.isEmpty())
+        return false;
+    const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const int step = options.forward ? 1 : -1;
+    int row = options.fromCurrent ? m_model->currentRow() + step : (options.forward ? 0 : rows - 1);
+    const GridColumn &col = m_model->column(c);
+    for (; row >= 0 && row < rows; row += step) {
+        const db::Bookmark bm = m_model->bookmarkAt(row);
+        if (bm.isNull())
+            continue;
+        QString cell;
+        {
+            const db::DataSet::RowPeek peek(*ds, bm);
+            cell = m_model->cellText(col, *field);
+        }
+        if (options.matchAnywhere ? cell.contains(text, cs) : cell.startsWith(text, cs)) {
+            gotoRow(row);
+            return m_model->currentRow() == row;
+        }
+    }
+    return false;
+}
+
+QString DataGrid::hideDuplicateKeyField() const
+{
+    return m_model->hideDuplicateKeyField();
+}
+
+void DataGrid::setHideDuplicateKeyField(const QString &field)
+{
+    m_model->setHideDuplicateKeyField(field);
+}
+
+std::vector<db::Bookmark> DataGrid::marks() const
+{
+    std::vector<db::Bookmark> out;
+    db::DataSet *ds = dataSet();
+    for (const db::Bookmark &bm : m_model->marks())
+        if (ds && ds->BookmarkValid(bm))
+            out.push_back(bm);
+    return out;
+}
+
+void DataGrid::setMarked(int row, bool marked)
+{
+    m_model->setMarked(m_model->bookmarkAt(row), marked);
+}
+
+CellParams DataGrid::cellParams(const QModelIndex &index) const
+{
+    CellParams p;
+    p.font = font();
+    p.fontColor = palette().color(QPalette::Text);
+    if (!onGetCellParams || !index.isValid())
+        return p;
+    db::Field *field = m_model->fieldAt(index.column());
+    db::DataSet *ds = dataSet();
+    const db::Bookmark bm = m_model->bookmarkAt(index.row());
+    if (!ds || !field) {
+        onGetCellParams(const_cast<DataGrid &>(*this), index.column(), nullptr, p);
+        return p;
+    }
+    if (m_model->isNewRow(index.row())) {
+        onGetCellParams(const_cast<DataGrid &>(*this), index.column(), field, p);
+        return p;
+    }
+    if (bm.isNull())
+        return p;
+    const db::DataSet::RowPeek peek(*ds, bm);
+    onGetCellParams(const_cast<DataGrid &>(*this), index.column(), field, p);
+    return p;
+}
+
+// ---- the in-place editor ----------------------------------------------------------------
+
+bool DataGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (!index.isValid() || m_readOnly || !(m_model->flags(index) & Qt::ItemIsEditable))
+        return QTableView::edit(index, trigger, event);
+    if (m_editor && m_editorIndex == index)
+        return QTableView::edit(index, trigger, event);
+    if (trigger != NoEditTriggers && trigger != CurrentChanged && onUpdateEdit) {
+        bool update = true;
+        onUpdateEdit(*this, index.column(), update);
+        if (!update)
+            return false;
+    }
+    if (trigger != NoEditTriggers && trigger != CurrentChanged && index.row() != m_model->currentRow()
+        && !m_model->moveTo(index.row()))
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+void DataGrid::showEditor()
+{
+    const QModelIndex index = currentIndex();
+    if (index.isValid() && !m_editor)
+        edit(index, EditKeyPressed, nullptr);
+}
+
+void DataGrid::onEditorCreated(QWidget *editor, const QModelIndex &index)
+{
+    m_editor = editor;
+    m_editorIndex = index;
+}
+
+void DataGrid::onEditorDestroyed(QWidget *editor)
+{
+    if (m_editor == editor) {
+        m_editor = nullptr;
+        m_editorIndex = QPersistentModelIndex();
+    }
+}
+
+bool DataGrid::editorModified() const
+{
+    FieldEditor *fe = m_editor ? fieldEditorOf(m_editor) : nullptr;
+    return fe && fe->modified();
+}
+
+QString DataGrid::editorText() const
+{
+    if (auto *line = qobject_cast<QLineEdit *>(m_editor.data()))
+        return line->text();
+    if (auto *combo = qobject_cast<QComboBox *>(m_editor.data()))
+        return combo->currentText();
+    return {};
+}
+
+bool DataGrid::writeEditor()
+{
+    FieldEditor *fe = m_editor ? fieldEditorOf(m_editor) : nullptr;
+    if (!fe || !fe->modified() || !m_editorIndex.isValid())
+        return true;
+    db::Field *field = m_model->fieldAt(m_editorIndex.column());
+    if (!field)
+        return true;
+    db::DataSet &ds = field->dataSet();
+    try {
+        if (!m_model->moveTo(m_editorIndex.row())) {
+            m_commitFailed = true;
+            return false;
+        }
+        if (!isEditing(ds))
+            ds.Edit();
+        fe->commit(*field);
+    } catch (const std::exception &e) {
+        m_commitFailed = true;
+        showEditFailure(QString::fromUtf8(e.what()));
+        return false;
+    }
+    fe->setModified(false);
+    m_commitFailed = false;
+    return true;
+}
+
+void DataGrid::hideEditor()
+{
+    if (QWidget *editor = m_editor) {
+        FieldEditor *fe = fieldEditorOf(editor);
+        if (fe)
+            fe->setModified(false);
+        m_commitFailed = false;
+        QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
+void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (m_commitFailed && editor == m_editor) {
+        // The field refused the value: the cell stays in edit with the typing.
+        m_commitFailed = false;
+        editor->setFocus();
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+void DataGrid::showEditFailure(const QString &message)
+{
+    static bool showing = false;
+    if (showing)
+        return;
+    showing = true;
+    emit editFailed(message);
+    if (receivers(SIGNAL(editFailed(QString))) == 0)
+        ui::messageBox({message, window()->windowTitle(), ui::MB_OK | ui::MB_ICONERROR, {}});
+    showing = false;
+}
+
+// ---- edit buttons --------------------------------------------------------------------------
+
+bool DataGrid::showsButtons(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.column() >= columnCountEx())
+        return false;
+    const GridColumn &col = m_model->column(index.column());
+    const bool any = col.effectiveButtonStyle() != ButtonStyle::None || !col.editButtons.empty();
+    if (!any || m_readOnly)
+        return false;
+    return col.alwaysShowEditButton || index == currentIndex();
+}
+
+std::vector<QRect> DataGrid::buttonRects(const QModelIndex &index) const
+{
+    std::vector<QRect> out;
+    if (!showsButtons(index))
+        return out;
+    const GridColumn &col = m_model->column(index.column());
+    QRect cell = visualRect(index);
+    int right = cell.right() + 1;
+    const auto add = [&](int width) {
+        const int w = width > 0 ? width : 16;
+        out.emplace_back(right - w, cell.top(), w, cell.height());
+        right -= w;
+    };
+    if (col.effectiveButtonStyle() != ButtonStyle::None)
+        add(0);
+    for (const EditButton &b : col.editButtons)
+        if (b.visible)
+            add(b.width);
+    return out;
+}
+
+void DataGrid::clickEditButton(int c, int button)
+{
+    if (c < 0 || c >= columnCountEx())
+        return;
+    GridColumn &col = m_model->column(c);
+    if (button >= 0 && size_t(button) < col.editButtons.size()) {
+        EditButton &b = col.editButtons[size_t(button)];
+        if (b.onClick)
+            b.onClick(col, b);
+        return;
+    }
+    if (col.onButtonClick)
+        col.onButtonClick(col);
+    else if (col.hasList())
+        dropDownList();
+}
+
+void DataGrid::dropDownList()
+{
+    showEditor();
+    if (FieldEditor *fe = m_editor ? fieldEditorOf(m_editor) : nullptr)
+        fe->dropDown();
+}
+
+void DataGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && index == currentIndex()) {
+        const std::vector<QRect> rects = buttonRects(index);
+        const GridColumn &col = m_model->column(index.column());
+        const bool own = col.effectiveButtonStyle() != ButtonStyle::None;
+        for (size_t i = 0; i < rects.size(); ++i)
+            if (rects[i].contains(event->position().toPoint())) {
+                if (own && i == 0)
+                    clickEditButton(index.column(), -1);
+                else
+                    clickEditButton(index.column(), int(i) - (own ? 1 : 0));
+                event->accept();
+                return;
+            }
+    }
+    QTableView::mousePressEvent(event);
+}
+
+// ---- geometry ------------------------------------------------------------------------------
+
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    const int filterHeight = filterRowVisible() ? m_filterRow->sizeHint().height() : 0;
+    const int footerHeight = m_footerRows > 0 ? m_footer->sizeHint().height() * m_footerRows : 0;
+    const int left = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
+    const int top = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
+    if (filterHeight > 0 || footerHeight > 0)
+        setViewportMargins(left, top + filterHeight, 0, footerHeight);
+    layoutStrips();
+}
+
+void DataGrid::layoutStrips()
+{
+    const QRect vg = viewport()->geometry();
+    if (filterRowVisible()) {
+        const int h = m_filterRow->sizeHint().height();
+        m_filterRow->setGeometry(vg.left(), vg.top() - h, vg.width(), h);
+        m_filterRow->place();
+    }
+    if (m_footerRows > 0) {
+        const int h = m_footer->sizeHint().height() * m_footerRows;
+        m_footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), h);
+        if (m_footer)
+            m_footer->update();
+    }
+    if (m_frozenView)
+        m_frozenView->setGeometry(frameWidth() + indicatorWidth(), frameWidth(), m_frozenView->width(),
+                                  m_header->height() + viewport()->height());
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0) {
+        if (m_footer)
+            m_footer->update();
+        if (filterRowVisible())
+            m_filterRow->place();
+    }
+}
+
+void DataGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    layoutStrips();
+}
+
+}  // namespace grid

@@ -1,0 +1,76 @@
+#include "platform/grid/FieldBinding.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/grid/FieldEditor.h"
+
+#include <QWidget>
+
+namespace grid {
+
+FieldBinding::FieldBinding(QWidget *editorWidget, FieldEditor *editor)
+    : QObject(editorWidget), m_widget(editorWidget), m_editor(editor)
+{
+}
+
+void FieldBinding::setDataSource(db::DataSource *source)
+{
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (m_source) {
+        for (auto signal : {&db::DataSource::activeChanged, &db::DataSource::dataChanged, &db::DataSource::scrolled,
+                            &db::DataSource::stateChanged})
+            connect(m_source, signal, this, &FieldBinding::showValue);
+        connect(m_source, &db::DataSource::recordChanged, this, [this](db::Field *changed) {
+            if (!changed || changed->fieldName().compare(m_fieldName, Qt::CaseInsensitive) == 0)
+                showValue();
+        });
+    }
+    showValue();
+}
+
+void FieldBinding::setFieldName(const QString &name)
+{
+    m_fieldName = name;
+    showValue();
+}
+
+db::Field *FieldBinding::field() const
+{
+    db::DataSet *ds = m_source ? m_source->dataSet() : nullptr;
+    return ds && ds->Active() ? ds->FindField(m_fieldName) : nullptr;
+}
+
+bool FieldBinding::editing() const
+{
+    db::Field *f = field();
+    return f && (f->dataSet().State() == db::DataSetState::Edit || f->dataSet().State() == db::DataSetState::Insert);
+}
+
+void FieldBinding::showValue()
+{
+    // What the user is typing stays until it is written or abandoned.
+    if (m_editor->modified() && m_widget->hasFocus())
+        return;
+    db::Field *f = field();
+    if (f && !f->dataSet().IsEmpty()) {
+        m_editor->display(*f);
+        return;
+    }
+    m_editor->displayNothing();
+}
+
+bool FieldBinding::updateData()
+{
+    db::Field *f = field();
+    if (!f || !m_editor->modified() || f->readOnly())
+        return false;
+    if (!editing() && (!m_source->edit()))
+        return false;
+    m_editor->commit(*f);
+    m_editor->setModified(false);
+    return true;
+}
+
+}  // namespace grid

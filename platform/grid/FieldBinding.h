@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace db {
+class DataSource;
+class Field;
+}  // namespace db
+
+namespace grid {
+
+class FieldEditor;
+
+// Binds one field editor of a form to a field of a data source: the editor
+// shows the current row whenever the dataset moves or changes (unless the
+// user is typing in it), and updateData writes its value back, putting the
+// dataset into edit first. A form panel binds its editors the same way.
+class FieldBinding : public QObject {
+    Q_OBJECT
+public:
+    FieldBinding(QWidget *editorWidget, FieldEditor *editor);
+
+    db::DataSource *dataSource() const { return m_source; }
+    void setDataSource(db::DataSource *source);
+    const QString &fieldName() const { return m_fieldName; }
+    void setFieldName(const QString &name);
+    db::Field *field() const;
+    // The dataset is open and in edit or insert.
+    bool editing() const;
+
+    void showValue();
+    // Writes a modified editor into the field; false when nothing was written.
+    // A value the field refuses throws, leaving the editor's text as it is.
+    bool updateData();
+
+private:
+    QWidget *m_widget;
+    FieldEditor *m_editor;
+    QPointer<db::DataSource> m_source;
+    QString m_fieldName;
+};
+
+}  // namespace grid

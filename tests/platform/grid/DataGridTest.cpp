@@ -1,0 +1,212 @@
+#include "GridTestSupport.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridHeader.h"
+#include "platform/grid/GridModel.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+grid::GridColumn col(const char *field, const char *title = "", int width = 80)
+{
+    grid::GridColumn c;
+    c.fieldName = QString::fromUtf8(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    return c;
+}
+
+struct GridWindow : ::testing::Test, gridtest::AppFirst {
+    ClientDataSet ds;
+    DataSource source;
+    QWidget window;
+    grid::DataGrid *grid = nullptr;
+    QLineEdit *elsewhere = nullptr;
+    QStringList failures;
+
+    void SetUp() override
+    {
+        gridtest::ensureApp();
+        ds.SetData(gridtest::numberedPacket(200));
+        source.setDataSet(&ds);
+        grid = new grid::DataGrid(&window);
+        grid->setObjectName(QStringLiteral("DBGridQm1"));
+        grid->setGeometry(0, 0, 400, 300);
+        elsewhere = new QLineEdit(&window);
+        elsewhere->setObjectName(QStringLiteral("Elsewhere"));
+        elsewhere->setGeometry(0, 310, 100, 24);
+        grid->setColumns({col("Id"), col("Code"), col("Amount"), col("Grp")});
+        grid->setDataSource(&source);
+        QObject::connect(grid, &grid::DataGrid::editFailed, [this](const QString &m) { failures << m; });
+        window.resize(420, 340);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        grid->setFocus();
+    }
+
+    void typeInto(int row, int column, const QString &text)
+    {
+        grid->setCurrentIndex(grid->gridModel()->index(row, column));
+        grid->showEditor();
+        auto *edit = qobject_cast<QLineEdit *>(grid->inplaceEditor());
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+};
+
+}  // namespace
+
+TEST_F(GridWindow, TheGridFollowsTheDataSetAndTheDataSetTheGrid)
+{
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    ds.setRecNo(50);
+    EXPECT_EQ(grid->currentIndex().row(), 49);
+    grid->setCurrentIndex(grid->gridModel()->index(120, 1));
+    EXPECT_EQ(ds.RecNo(), 121);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(ds.RecNo(), 122);
+    EXPECT_EQ(grid->selectedField()->fieldName(), QStringLiteral("Code"));
+}
+
+TEST_F(GridWindow, ATypedValueSurvivesAScrollAndAFocusChange)
+{
+    typeInto(3, 1, QStringLiteral("TYPED"));
+    ASSERT_TRUE(grid->editorModified());
+
+    // Scrolling away and back leaves the typing in place.
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    grid->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    ASSERT_NE(grid->inplaceEditor(), nullptr);
+    EXPECT_EQ(grid->editorText(), QStringLiteral("TYPED"));
+
+    // Another control takes the focus: the value is in the field, the row in edit.
+    elsewhere->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(ds.State(), DataSetState::Edit);
+    EXPECT_EQ(ds.RecNo(), 4);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Code")).asString(), QStringLiteral("TYPED"));
+
+    // Leaving the row posts it.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->gridModel()->index(10, 1));
+    EXPECT_EQ(ds.State(), DataSetState::Browse);
+    ds.setRecNo(4);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Code")).asString(), QStringLiteral("TYPED"));
+}
+
+TEST_F(GridWindow, ARefusedValueKeepsTheCellInEditWithTheTyping)
+{
+    typeInto(5, 0, QStringLiteral("12+"));
+    grid->setCurrentIndex(grid->gridModel()->index(8, 0));
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(grid->currentIndex().row(), 5) << "the row is not left";
+    ASSERT_NE(grid->inplaceEditor(), nullptr);
+    EXPECT_EQ(grid->editorText(), QStringLiteral("12+"));
+
+    // Arithmetic that reads is written as its result.
+    auto *edit = qobject_cast<QLineEdit *>(grid->inplaceEditor());
+    QTest::keyClick(edit, Qt::Key_3);
+    ASSERT_TRUE(grid->writeEditor());
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Id")).asInteger(), 15);
+}
+
+TEST_F(GridWindow, TitlesFooterFrozenColumnsAndFilterRow)
+{
+    std::vector<grid::GridColumn> cols{col("Id", "编号"), col("Code", "货品|代码"), col("Amount", "货品|金额"),
+                                       col("Grp", "组")};
+    cols[0].footerKind = grid::FooterKind::RecordNo;
+    cols[1].footerKind = grid::FooterKind::Value;
+    cols[1].footerValue = QStringLiteral("合计");
+    cols[2].footerKind = grid::FooterKind::Sum;
+    cols[3].footerKind = grid::FooterKind::Count;
+    grid->setColumns(cols);
+    grid->setMultiTitle(true);
+    EXPECT_EQ(grid->titleRowCount(), 2);
+    EXPECT_EQ(grid->titleHeight(), 2 * grid->gridHeader()->levelHeight());
+    grid->setMultiTitle(false);
+    EXPECT_EQ(grid->titleRowCount(), 1);
+
+    grid->setFooterRowCount(1);
+    ds.setRecNo(7);
+    EXPECT_EQ(grid->footerText(0), QStringLiteral("7/200"));
+    EXPECT_EQ(grid->footerText(1), QStringLiteral("合计"));
+    // 1..200 with every third negative.
+    double sum = 0;
+    for (int i = 1; i <= 200; ++i)
+        sum += i % 3 == 0 ? -i : i;
+    EXPECT_EQ(grid->footerText(2).toDouble(), sum);
+    EXPECT_EQ(grid->footerText(3), QStringLiteral("200"));
+    ds.setRecNo(1);
+    ds.Delete();
+    EXPECT_EQ(grid->footerText(3), QStringLiteral("199"));
+
+    grid->setFrozenColumns(12);
+    EXPECT_EQ(grid->frozenColumns(), 8);
+    grid->setFrozenColumns(1);
+    auto *frozen = grid->findChild<QTableView *>(QStringLiteral("FrozenColumns"));
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_FALSE(frozen->isColumnHidden(0));
+    EXPECT_TRUE(frozen->isColumnHidden(1));
+
+    grid->setFilterText(1, QStringLiteral("C001"));
+    grid->setFilterText(2, QStringLiteral(">150"));
+    EXPECT_EQ(grid->filterExpression(), QStringLiteral("Code LIKE '%C001%' AND Amount > 150"));
+    grid->applyFilter();
+    EXPECT_TRUE(ds.Filtered());
+    EXPECT_EQ(ds.RecordCount(), 33) << "151..199 without the negative multiples of three";
+    EXPECT_EQ(grid->gridModel()->rowCount(), 33);
+    grid->setFilterText(1, QString());
+    grid->setFilterText(2, QString());
+    grid->applyFilter();
+    EXPECT_FALSE(ds.Filtered());
+}
+
+TEST_F(GridWindow, FindMovesToTheNextMatchOrStays)
+{
+    ds.setRecNo(1);
+    EXPECT_TRUE(grid->findText(1, QStringLiteral("0150")));
+    EXPECT_EQ(ds.RecNo(), 150);
+    EXPECT_FALSE(grid->findText(1, QStringLiteral("0099")));
+    EXPECT_EQ(ds.RecNo(), 150) << "searching on from the current row only";
+    EXPECT_TRUE(grid->findText(1, QStringLiteral("c00099"), {false}));
+    EXPECT_EQ(ds.RecNo(), 99);
+    EXPECT_FALSE(grid->findText(1, QStringLiteral("NOTHERE"), {true, false}));
+}
+
+TEST_F(GridWindow, EditButtonsCallTheirSlotsAndCellColoursComeFromTheSlot)
+{
+    std::vector<grid::GridColumn> cols{col("Id"), col("Code")};
+    int clicks = 0;
+    grid::EditButton button;
+    button.onClick = [&clicks](grid::GridColumn &c, grid::EditButton &) {
+        EXPECT_EQ(c.fieldName, QStringLiteral("Code"));
+        ++clicks;
+    };
+    cols[1].editButtons.push_back(button);
+    cols[1].buttonStyle = grid::ButtonStyle::None;
+    grid->setColumns(cols);
+    grid->setCurrentIndex(grid->gridModel()->index(2, 1));
+    const std::vector<QRect> rects = grid->buttonRects(grid->currentIndex());
+    ASSERT_EQ(rects.size(), 1u);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rects[0].center());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(grid->buttonRects(grid->gridModel()->index(3, 1)).empty()) << "only on the current cell";
+
+    grid->onGetCellParams = [](grid::DataGrid &, int column, db::Field *field, grid::CellParams &p) {
+        if (column == 0 && field && field->asInteger() % 2 == 0)
+            p.background = Qt::yellow;
+    };
+    EXPECT_EQ(grid->cellParams(grid->gridModel()->index(1, 0)).background, QColor(Qt::yellow));
+    EXPECT_FALSE(grid->cellParams(grid->gridModel()->index(0, 0)).background.isValid());
+    EXPECT_EQ(ds.RecNo(), 3) << "colours are read without moving";
+}
