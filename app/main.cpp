@@ -204,7 +204,6 @@ int main(int argc, char *argv[])
 
     QmApplicationInitialize();
     SysPublicInitialize();
-    InstallQmAppDataAccess();
     QmFormDataLinkInitialize();
     InstallQmBtnFactory();
 

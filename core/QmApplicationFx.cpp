@@ -1,5 +1,7 @@
 #include "core/QmApplicationFx.h"
 
+#include "core/QmAccountOption.h"
+#include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
@@ -23,23 +25,7 @@ QString PendingBillNo;
 
 namespace {
 
-TQmAppDataAccess g_access;
-
 const QString kServerErrorPrefix = QStringLiteral("An exception was raised on the server:");
-
-db::ClientDataSet &sqlDataSet(int index)
-{
-    if (!g_access.SQLDataSet)
-        throw ui::Exception(QStringLiteral("The shared datasets are not available"));
-    return g_access.SQLDataSet(index);
-}
-
-int openSQL(db::ClientDataSet &ds, const QString &sql, const QVariantList &params)
-{
-    if (!g_access.OpenSQL)
-        throw ui::Exception(QStringLiteral("No connection available"));
-    return g_access.OpenSQL(ds, sql, params);
-}
 
 QString fieldText(const db::ClientDataSet &ds, const QString &name)
 {
@@ -82,16 +68,6 @@ std::function<bool(QObject *billEvent, const QString &billNo)> g_billGoto;
 void SetBillGotoHook(std::function<bool(QObject *billEvent, const QString &billNo)> hook)
 {
     g_billGoto = std::move(hook);
-}
-
-void SetQmAppDataAccess(TQmAppDataAccess access)
-{
-    g_access = std::move(access);
-}
-
-const TQmAppDataAccess &QmAppDataAccess()
-{
-    return g_access;
 }
 
 TQmApplication::TQmApplication() = default;
@@ -143,11 +119,10 @@ TQmForm *TQmApplication::OpenForm(const TFormClass &FFormClass, const QString &S
         if (PendingFormCaption.isEmpty()
             && FFormClass.ClassName.compare(QLatin1Char('T') + formName, Qt::CaseInsensitive) != 0) {
             const QString column = MyLocale.Chinese ? QString() : QStringLiteral("Text") + QString::number(MyLocale.LangID);
-            db::ClientDataSet &ds = sqlDataSet(1);
-            openSQL(ds,
-                    QStringLiteral("SELECT Text ") + (column.isEmpty() ? QString() : QLatin1Char(',') + column)
+            db::ClientDataSet &ds = *SQLDataSets[1];
+            OpenSQL(QStringLiteral("SELECT Text ") + (column.isEmpty() ? QString() : QLatin1Char(',') + column)
                         + QStringLiteral(" FROM QmModule Where Key_ like :P1"),
-                    {CheckUserPowerPattern(formName)});
+                    {CheckUserPowerPattern(formName)}, &ds);
             if (!ds.IsEmpty()) {
                 ds.First();
                 const QString text = fieldText(ds, QStringLiteral("Text"));
@@ -176,9 +151,9 @@ TQmForm *TQmApplication::OpenForm(const TFormClass &FFormClass, const QString &S
         }
     }
 
-    if (FPowerType != 0 && g_access.WriteSysLog)
-        g_access.WriteSysLog(GetLangTextFmt(QStringLiteral("QmApp_Log_OpenForm"), {form->Caption()}),
-                             QStringLiteral("OpenForm"), form->Caption());
+    if (FPowerType != 0)
+        WriteSysLog(GetLangTextFmt(QStringLiteral("QmApp_Log_OpenForm"), {form->Caption()}), QStringLiteral("OpenForm"),
+                    form->Caption());
 
     const bool plainWindow = !form->IsMDIChild() && form->FormStyle != fsStayOnTop && form->FormStyle != fsMDIForm;
     if (plainWindow && FAutoShow) {
@@ -258,8 +233,8 @@ bool TQmApplication::CheckUserPower(const QString &PowerName, const QString &Pow
                                     const QString &SUserID)
 {
     const QString sql = CheckUserPowerSQL(PowerType, MyLocale.AccountVersion, MyLocale.AccountDataBase, MyLocale.isOnline);
-    db::ClientDataSet &ds = sqlDataSet(1);
-    openSQL(ds, sql, {SUserID.isEmpty() ? MyLocale.LoginUserID : SUserID, CheckUserPowerPattern(PowerName)});
+    db::ClientDataSet &ds = *SQLDataSets[1];
+    OpenSQL(sql, {SUserID.isEmpty() ? MyLocale.LoginUserID : SUserID, CheckUserPowerPattern(PowerName)}, &ds);
     bool result = false;
     if (!ds.IsEmpty()) {
         ds.First();
@@ -273,7 +248,7 @@ bool TQmApplication::CheckUserPower(const QString &PowerName, const QString &Pow
 
 QDateTime TQmApplication::GetServerTime(bool vIsTime)
 {
-    QDateTime now = MyLocale.isOnline && g_access.ServerDate ? g_access.ServerDate() : QDateTime::currentDateTime();
+    QDateTime now = MyLocale.isOnline ? db::Variant(db::DateTime{QmServerTime()}).toQDateTime() : QDateTime::currentDateTime();
     if (!vIsTime)
         now.setTime(QTime(0, 0));
     return now;
@@ -281,11 +256,10 @@ QDateTime TQmApplication::GetServerTime(bool vIsTime)
 
 void TQmApplication::GetScaleOption()
 {
-    db::ClientDataSet &ds = sqlDataSet(0);
-    const int count = openSQL(ds,
-                              QStringLiteral("SELECT IsUseBalance, BalanceLeft2, BalanceBarcodeLength, BalanceFType FROM "
+    db::ClientDataSet &ds = *SQLDataSets[0];
+    const int count = OpenSQL(QStringLiteral("SELECT IsUseBalance, BalanceLeft2, BalanceBarcodeLength, BalanceFType FROM "
                                              "POSPC WHERE PSNAME =:P1"),
-                              {QStringLiteral("ALLMACHINESET")});
+                              {QStringLiteral("ALLMACHINESET")}, &ds);
     if (count != 1)
         return;
     ds.First();

@@ -225,21 +225,6 @@ QString CheckUserPowerPattern(const QString &PowerName);
 // the server-error prefix goes, numeric overflows become one known text.
 QString ApplicationExceptionText(const std::exception_ptr &error, QString *detail = nullptr);
 
-// Where the application object runs its SQL and asks the server: the data
-// layer binds these at start-up; unset, the calls fail with a clear error.
-struct TQmAppDataAccess
-{
-    // The shared scratch dataset of that index.
-    std::function<db::ClientDataSet &(int index)> SQLDataSet;
-    // Opens DataSet on Sql with positional parameters :P1, :P2...; the
-    // record count.
-    std::function<int(db::ClientDataSet &dataSet, const QString &sql, const QVariantList &params)> OpenSQL;
-    std::function<QDateTime()> ServerDate;
-    std::function<void(const QString &description, const QString &logType, const QString &module)> WriteSysLog;
-};
-void SetQmAppDataAccess(TQmAppDataAccess access);
-const TQmAppDataAccess &QmAppDataAccess();
-
 // How OpenForm hands a pending bill number to a document window's event
 // component "BillEvent" (the document framework installs it); true when the
 // window took the number.

@@ -1,6 +1,6 @@
 #include "core/QmDialogPageFx.h"
 
-#include "platform/ui/FormUtils.h"
+#include "platform/ui/FormBuilder.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -14,8 +14,7 @@ TQmDialogPage::TQmDialogPage(QWidget *owner) : TQmForm(owner)
 
 void TQmDialogPage::SetupUi()
 {
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = ui::CreateNamed<QTabWidget>(this, "PageControl1");
     QmBtnOk = NewQmBtn(this, QStringLiteral("QmBtnOk"), QStringLiteral("&O确定"), ui::mrOk);
     QmBtnOk->resize(96, 30);
     QmBtnOk->setDefault(true);

@@ -30,13 +30,6 @@ bool bindDataSet(QObject *component)
 void QmFormDataLinkInitialize()
 {
     SetFormDataSetBinder(bindDataSet);
-    SetFormDataSource({[] { return SysData && SysData->RODataSnapConnection.Channel() && DefaultRemoteServer; },
-                       [](const QString &formClass) {
-                           TDataSetQm rows;
-                           OpenSQL(QStringLiteral("SELECT * From QmFormData Where FormClass=:P1"),
-                                   TVarArray{db::Variant(formClass)}, &rows);
-                           return rows.Data();
-                       }});
     SetServerFileGet([](const QString &name, const QDateTime &age, QByteArray &content) {
         if (!DBSrvProxy)
             throw ui::Exception(QStringLiteral("No connection available"));

@@ -1,8 +1,10 @@
 #include "core/QmFormFx.h"
 
+#include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmVCLUtils.h"
+#include "core/SysDataFx.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/FormUtils.h"
 
@@ -25,7 +27,6 @@ namespace {
 
 TMDITabsLink g_tabs;
 TDataSetBinder g_binder;
-TFormDataSource g_formData;
 TQmBtnFactory g_btnFactory;
 std::unique_ptr<db::ClientDataSet> g_formDataCache;
 bool g_formDataCacheLoaded = false;
@@ -152,11 +153,6 @@ const TMDITabsLink &MDITabsLink()
 void SetFormDataSetBinder(TDataSetBinder binder)
 {
     g_binder = std::move(binder);
-}
-
-void SetFormDataSource(TFormDataSource source)
-{
-    g_formData = std::move(source);
 }
 
 db::ClientDataSet &FormDataCache()
@@ -359,10 +355,10 @@ void TQmForm::SetControlFont(QWidget *Sender)
             Sender->setWindowTitle(ToSimplified(Sender->windowTitle()));
         } else {
             const bool fromServer = MyLocale.LoginUserID.compare(QLatin1String("console"), Qt::CaseInsensitive) != 0
-                                    && g_formData.Connected && g_formData.Open && g_formData.Connected();
+                                    && SysData && SysData->RODataSnapConnection.Channel() && DefaultRemoteServer;
             if (fromServer) {
-                fetched = std::make_unique<db::ClientDataSet>();
-                fetched->SetData(g_formData.Open(className));
+                fetched = std::make_unique<TDataSetQm>();
+                OpenSQL(QStringLiteral("SELECT * From QmFormData Where FormClass=:P1"), {className}, fetched.get());
                 rows = captionRows(*fetched, className, lang);
             } else {
                 rows = captionRows(FormDataCache(), className, lang);

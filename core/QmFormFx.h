@@ -141,18 +141,9 @@ const TMDITabsLink &MDITabsLink();
 using TDataSetBinder = std::function<bool(QObject *component)>;
 void SetFormDataSetBinder(TDataSetBinder binder);
 
-// Where the translation pass reads the caption rows of a form class: the
-// server when it is connected (Connected and Open set), else the cached file.
-struct TFormDataSource
-{
-    std::function<bool()> Connected;
-    // The rows of "SELECT * From QmFormData Where FormClass=:P1".
-    std::function<db::DataPacket(const QString &formClass)> Open;
-};
-void SetFormDataSource(TFormDataSource source);
-
-// The caption table read from "Resource/QmFormData.cds" when the server is
-// not used; loaded once, on first use.
+// The translation pass reads the caption rows of a form class from the
+// server while the data module is connected, else from the caption table
+// "Resource/QmFormData.cds", loaded once, on first use.
 db::ClientDataSet &FormDataCache();
 // Forgets the loaded cache (a new resource export, tests).
 void ResetFormDataCache();

@@ -1,6 +1,7 @@
 #include "core/QmServerFileCache.h"
 
 #include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
 #include "core/QmEncryUtils.h"
 #include "core/QmPubUtils.h"
 #include "platform/db/ClientDataSet.h"
@@ -34,13 +35,10 @@ QString localPathOf(const QString &relativePath)
     return path;
 }
 
-std::optional<QByteArray> fileOfRow(const QString &sql, const QVariantList &params, const QString &defaultFolder)
+std::optional<QByteArray> fileOfRow(const QString &sql, const TVarArray &params, const QString &defaultFolder)
 {
-    TQmAppDataAccess access = QmAppDataAccess();
-    if (!access.SQLDataSet || !access.OpenSQL)
-        return std::nullopt;
-    db::ClientDataSet &ds = access.SQLDataSet(4);
-    if (access.OpenSQL(ds, sql, params) != 1)
+    TDataSetQm &ds = *SQLDataSets[4];
+    if (OpenSQL(sql, params, &ds) != 1)
         return std::nullopt;
     ds.First();
     QString folder = ds.FieldByName(QStringLiteral("FilePath")).asString();

@@ -2,6 +2,7 @@
 
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QDateTimeEdit>
@@ -23,8 +24,7 @@ TSysChangOpDate::TSysChangOpDate(QWidget *owner) : TQmForm(owner)
 void TSysChangOpDate::SetupUi()
 {
     auto *layout = new QVBoxLayout(this);
-    DBDateTimeEditEh1 = new QDateTimeEdit(this);
-    DBDateTimeEditEh1->setObjectName(QStringLiteral("DBDateTimeEditEh1"));
+    DBDateTimeEditEh1 = ui::CreateNamed<QDateTimeEdit>(this, "DBDateTimeEditEh1");
     DBDateTimeEditEh1->setCalendarPopup(true);
     DBDateTimeEditEh1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DBDateTimeEditEh1->setDateTime(MyLocale.LoginDate.isValid() ? MyLocale.LoginDate : QDateTime::currentDateTime());

@@ -341,31 +341,6 @@ void SysPublicFinalize()
     SysPublic = nullptr;
 }
 
-void InstallQmAppDataAccess()
-{
-    TQmAppDataAccess access;
-    access.SQLDataSet = [](int index) -> db::ClientDataSet & { return *SQLDataSets.at(size_t(index)); };
-    access.OpenSQL = [](db::ClientDataSet &ds, const QString &sql, const QVariantList &params) {
-        TVarArray values;
-        for (const QVariant &v : params) {
-            switch (v.typeId()) {
-            case QMetaType::UnknownType: values.push_back(db::Variant()); break;
-            case QMetaType::Bool: values.push_back(db::Variant(v.toBool())); break;
-            case QMetaType::Int: values.push_back(db::Variant(v.toInt())); break;
-            case QMetaType::LongLong: values.push_back(db::Variant(qint64(v.toLongLong()))); break;
-            case QMetaType::Double: values.push_back(db::Variant(v.toDouble())); break;
-            default: values.push_back(db::Variant(v.toString())); break;
-            }
-        }
-        return OpenSQL(sql, values, &ds);
-    };
-    access.ServerDate = [] { return db::Variant(db::DateTime{QmServerTime()}).toQDateTime(); };
-    access.WriteSysLog = [](const QString &description, const QString &logType, const QString &module) {
-        WriteSysLog(description, logType, module);
-    };
-    SetQmAppDataAccess(std::move(access));
-}
-
 TQmForm *QmQueryByName(const QString &DBName, QObject *QueryExp, int PowerType, const QString &WhereEx,
                        const QString &SearchText)
 {

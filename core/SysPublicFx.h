@@ -148,10 +148,6 @@ TSysPublic *CreateSysPublic(QWidget *owner = nullptr);
 void SysPublicInitialize();
 void SysPublicFinalize();
 
-// Binds the application object's data access (scratch datasets, SQL, server
-// clock, log) to the data layer.
-void InstallQmAppDataAccess();
-
 // Opens the query window registered under DBName in QmDBSetInfo, with the
 // query set's caption; nullptr when the name is unknown.
 TQmForm *QmQueryByName(const QString &DBName, QObject *QueryExp = nullptr, int PowerType = 6,

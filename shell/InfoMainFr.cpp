@@ -4,6 +4,7 @@
 #include "components/QmMDITabs.h"
 #include "components/QmToolTipsFr.h"
 #include "components/QmStatusBar.h"
+#include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmFormClasses.h"
 #include "core/QmMessages.h"
@@ -389,7 +390,7 @@ void TInfoMain::SetControlFont(QWidget *Sender)
         menu->setTitle(title);
     }
     // 1-2. Title and caption.
-    const QString appTitle = InfoMainServices().AccountOption ? InfoMainServices().AccountOption(QStringLiteral("AppTitle")) : QString();
+    const QString appTitle = GetOptionStr(QStringLiteral("AppTitle"));
     QString version;
     if (!appTitle.isEmpty()) {
         MyLocale.AppTitle = appTitle;
@@ -611,8 +612,7 @@ void TInfoMain::runSpecial(const QString &name)
                 w->deleteLater();
     } else if (name == QLatin1String("NItem_Hpdan")) {
         // Goods need a default unit; without one the unit list opens instead.
-        const auto &open = InfoMainServices().OpenRows;
-        if (!open || !open(QStringLiteral("Select IdenCol From Item_bzdw Where DefaId=1")).isEmpty()) {
+        if (!DefaultRemoteServer || !openRows(QStringLiteral("Select IdenCol From Item_bzdw Where DefaId=1")).isEmpty()) {
             MainOpeners().OpenForm(QStringLiteral("TItem_Hpdan"), QString(), 6);
         } else {
             MsgBox(QStringLiteral("InfoMain2"), ui::MB_OK | ui::MB_ICONINFORMATION);

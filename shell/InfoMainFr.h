@@ -24,10 +24,6 @@ class TSysPath;
 // of a change of user, without which the change is cancelled.
 struct TInfoMainServices
 {
-    // The rows of a SELECT, each a map from column name to value.
-    std::function<QList<QVariantMap>(const QString &sql)> OpenRows;
-    // An account option as text ("" when not set).
-    std::function<QString(const QString &name)> AccountOption;
     std::function<void(const QString &description, const QString &logType, const QString &module)> WriteSysLog;
     // Runs the login form modally, centred on the main window; true on OK.
     std::function<bool(QWidget *mainWindow)> ChangeUserLogin;

@@ -2,9 +2,12 @@
 
 // Reading module and option rows for the main window's menus.
 
+#include "core/QmAccountOption.h"
+#include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "platform/db/Field.h"
 #include "shell/InfoMainFr.h"
 
 #include <QStringList>
@@ -41,14 +44,24 @@ inline QString moduleText(const QVariantMap &row)
 
 inline bool optionOn(const QString &name)
 {
-    const auto &option = InfoMainServices().AccountOption;
-    return option && IsTrueText(option(name).trimmed());
+    return IsTrueText(GetOptionStr(name).trimmed());
 }
 
+// The rows of a SELECT as column-to-text maps; none without a server.
 inline QList<QVariantMap> openRows(const QString &sql)
 {
-    const auto &open = InfoMainServices().OpenRows;
-    return open ? open(sql) : QList<QVariantMap>();
+    QList<QVariantMap> rows;
+    if (!DefaultRemoteServer)
+        return rows;
+    TDataSetQm ds;
+    OpenSQL(sql, &ds);
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        QVariantMap row;
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            row.insert(ds.fieldAt(i).fieldName(), ds.fieldAt(i).asString());
+        rows << row;
+    }
+    return rows;
 }
 
 } // namespace infomain

@@ -15,19 +15,6 @@
 void InstallInfoMainServices()
 {
     TInfoMainServices &s = InfoMainServices();
-    s.OpenRows = [](const QString &sql) {
-        TDataSetQm ds;
-        OpenSQL(sql, &ds);
-        QList<QVariantMap> rows;
-        for (ds.First(); !ds.Eof(); ds.Next()) {
-            QVariantMap row;
-            for (int i = 0; i < ds.FieldCount(); ++i)
-                row.insert(ds.fieldAt(i).fieldName(), ds.fieldAt(i).asString());
-            rows << row;
-        }
-        return rows;
-    };
-    s.AccountOption = [](const QString &name) { return GetOptionStr(name); };
     s.WriteSysLog = [](const QString &description, const QString &logType, const QString &module) {
         WriteSysLog(description, logType, module);
     };

@@ -1,11 +1,11 @@
 #include "shell/QmClientSetFr.h"
 
 #include "core/QmPubUtils.h"
+#include "platform/ui/FormBuilder.h"
 #include "shell/QmServerFile.h"
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,39 +24,22 @@ TQmClientSet::TQmClientSet(QWidget *owner) : TQmDialogForm(owner)
 void TQmClientSet::SetupUi()
 {
     TQmDialogForm::SetupUi();
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    auto *panel = ui::CreateNamed<QWidget>(this, "Panel1");
     panel->setGeometry(10, 10, 400, 190);
-    auto *form = new QFormLayout(panel);
-
-    DBComboBoxHostName = new QComboBox(panel);
-    DBComboBoxHostName->setObjectName(QStringLiteral("DBComboBoxHostName"));
+    ui::GridBuilder b(panel);
+    DBComboBoxHostName = b.labelled<QComboBox>(QStringLiteral("服务器地址:"), "DBComboBoxHostName", {0, 0});
     DBComboBoxHostName->setEditable(true);
     DBComboBoxHostName->addItems({QStringLiteral("127.0.0.1"), QStringLiteral("IDC云服务器")});
     DBComboBoxHostName->setCurrentIndex(-1);
-    form->addRow(QStringLiteral("服务器地址:"), DBComboBoxHostName);
-
-    DBComboBoxChannel = new QComboBox(panel);
-    DBComboBoxChannel->setObjectName(QStringLiteral("DBComboBoxChannel"));
+    DBComboBoxChannel = b.labelled<QComboBox>(QStringLiteral("连接协议:"), "DBComboBoxChannel", {1, 0});
     for (const TServerChannel &c : ServerChannels)
         DBComboBoxChannel->addItem(QString::fromUtf8(c.item), QString::fromLatin1(c.key));
-    form->addRow(QStringLiteral("连接协议:"), DBComboBoxChannel);
-
-    DBNUmberEditPort = new QSpinBox(panel);
-    DBNUmberEditPort->setObjectName(QStringLiteral("DBNUmberEditPort"));
+    DBNUmberEditPort = b.labelled<QSpinBox>(QStringLiteral("端口:"), "DBNUmberEditPort", {2, 0});
     DBNUmberEditPort->setRange(0, 65535);
-    form->addRow(QStringLiteral("端口:"), DBNUmberEditPort);
-
-    DBEditQmCode = new QLineEdit(panel);
-    DBEditQmCode->setObjectName(QStringLiteral("DBEditQmCode"));
-    form->addRow(QStringLiteral("IDC帐号:"), DBEditQmCode);
-
-    auto *hint = new QLabel(QStringLiteral("服务器地址可以填入多个,用分号;隔开,\n当有地址访问失败时,会自动寻找可用的地址."), panel);
-    hint->setObjectName(QStringLiteral("QmLabel1"));
-    form->addRow(hint);
-    auto *info = new QLabel(QStringLiteral("推荐使用IDC云服务器托管服务,随时随地访问您的数据."), panel);
-    info->setObjectName(QStringLiteral("QmLabelInfo"));
-    form->addRow(info);
+    DBEditQmCode = b.labelled<QLineEdit>(QStringLiteral("IDC帐号:"), "DBEditQmCode", {3, 0});
+    b.add<QLabel>("QmLabel1", QStringLiteral("服务器地址可以填入多个,用分号;隔开,\n当有地址访问失败时,会自动寻找可用的地址."),
+                  {4, 0, 1, 2});
+    b.add<QLabel>("QmLabelInfo", QStringLiteral("推荐使用IDC云服务器托管服务,随时随地访问您的数据."), {5, 0, 1, 2});
 
     connect(DBComboBoxChannel, QOverload<int>::of(&QComboBox::activated), this,
             [this] { DBComboBoxChannelCloseUp(DBComboBoxChannel); });

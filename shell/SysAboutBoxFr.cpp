@@ -2,9 +2,11 @@
 #include "shell/SysLoginFr.h"
 
 #include "core/QmPubUtils.h"
+#include "platform/ui/FormBuilder.h"
 #include "core/QmPubUtilsDate.h"
 #include "core/QmPubUtilsText.h"
 #include "shell/InfoMainFr.h"
+#include "shell/InfoMainRows.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -61,32 +63,19 @@ TSysAboutBox::TSysAboutBox(QWidget *owner)
 
 void TSysAboutBox::SetupUi()
 {
-    auto *grid = new QGridLayout(this);
-    auto label = [this](const char *name, const QString &caption) {
-        auto *l = new QLabel(caption, this);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    ImageLogo = label("ImageLogo", QString());
-    LabelVer = label("LabelVer", QStringLiteral("软件版本:"));
-    LabelVerDate = label("LabelVerDate", QStringLiteral("编译日期:"));
-    LabelHttp = label("LabelHttp", QString());
-    LabelMail = label("LabelMail", QString());
-    QmLabelTel = label("QmLabelTel", QStringLiteral("Tel:"));
-    QmLabelFax = label("QmLabelFax", QStringLiteral("Fax:"));
-    LabelAddr = label("LabelAddr", QStringLiteral("公司地址:"));
-    MemoSupport = new QPlainTextEdit(this);
-    MemoSupport->setObjectName(QStringLiteral("MemoSupport"));
+    ui::GridBuilder b(this);
+    ImageLogo = b.add<QLabel>("ImageLogo", {0, 0, 1, 2});
+    LabelVer = b.add<QLabel>("LabelVer", QStringLiteral("软件版本:"), {1, 0, 1, 2});
+    LabelVerDate = b.add<QLabel>("LabelVerDate", QStringLiteral("编译日期:"), {2, 0, 1, 2});
+    LabelHttp = b.add<QLabel>("LabelHttp", {3, 0, 1, 2});
+    LabelMail = b.add<QLabel>("LabelMail", {4, 0, 1, 2});
+    QmLabelTel = b.add<QLabel>("QmLabelTel", QStringLiteral("Tel:"), {5, 0, 1, 2});
+    QmLabelFax = b.add<QLabel>("QmLabelFax", QStringLiteral("Fax:"), {6, 0, 1, 2});
+    LabelAddr = b.add<QLabel>("LabelAddr", QStringLiteral("公司地址:"), {7, 0, 1, 2});
+    MemoSupport = b.add<QPlainTextEdit>("MemoSupport", {8, 0, 1, 2});
     MemoSupport->setReadOnly(true);
-    QmBtnExit = new QPushButton(QStringLiteral("&X返回"), this);
-    QmBtnExit->setObjectName(QStringLiteral("QmBtnExit"));
+    QmBtnExit = b.add<QPushButton>("QmBtnExit", QStringLiteral("&X返回"), {9, 1, 1, 1, Qt::AlignRight});
     connect(QmBtnExit, &QPushButton::clicked, this, [this] { SetModalResult(QDialog::Rejected); });
-    grid->addWidget(ImageLogo, 0, 0, 1, 2);
-    int row = 1;
-    for (QLabel *l : {LabelVer, LabelVerDate, LabelHttp, LabelMail, QmLabelTel, QmLabelFax, LabelAddr})
-        grid->addWidget(l, row++, 0, 1, 2);
-    grid->addWidget(MemoSupport, row++, 0, 1, 2);
-    grid->addWidget(QmBtnExit, row, 1, Qt::AlignRight);
     for (QLabel *link : {LabelHttp, LabelMail}) {
         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
         link->setOpenExternalLinks(false);
@@ -115,15 +104,13 @@ void TSysAboutBox::FormCreate(QObject *Sender)
 
     QStringList lines{QStringLiteral("文件位置:") + program.absoluteFilePath(),
                       QStringLiteral("修改时间:") + fileTimeText(program.lastModified())};
-    if (const auto &open = InfoMainServices().OpenRows) {
-        const QList<QVariantMap> files = open(QStringLiteral("Select FileName from Master.dbo.sysdatabases Where Name=")
-                                              + SQLQuote(MyLocale.AccountDataBase));
-        if (files.size() == 1)
-            lines << QStringLiteral("帐套数据主文件:") + firstValue(files.first());
-        const QList<QVariantMap> version = open(QStringLiteral("SELECT @@VERSION AS VERTXT"));
-        if (!version.isEmpty())
-            lines << firstValue(version.first());
-    }
+    const QList<QVariantMap> files = infomain::openRows(QStringLiteral("Select FileName from Master.dbo.sysdatabases Where Name=")
+                                                        + SQLQuote(MyLocale.AccountDataBase));
+    if (files.size() == 1)
+        lines << QStringLiteral("帐套数据主文件:") + firstValue(files.first());
+    const QList<QVariantMap> version = infomain::openRows(QStringLiteral("SELECT @@VERSION AS VERTXT"));
+    if (!version.isEmpty())
+        lines << firstValue(version.first());
     MemoSupport->setPlainText(lines.join(u'\n'));
 }
 

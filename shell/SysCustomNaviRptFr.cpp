@@ -6,6 +6,7 @@
 #include "core/SysPublicFx.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/SysPathfr.h"
 
@@ -34,15 +35,12 @@ TSysCustomNaviRpt::TSysCustomNaviRpt(QWidget *owner)
 void TSysCustomNaviRpt::SetupUi()
 {
     TQmDialogForm::SetupUi();
-    LabelReport = new QLabel(QStringLiteral("报表类型"), this);
-    LabelReport->setObjectName(QStringLiteral("LabelReport"));
+    LabelReport = ui::CreateNamed<QLabel>(this, "LabelReport", QStringLiteral("报表类型"));
     LabelReport->setGeometry(8, 12, 64, 22);
-    DBComboBoxReport = new QComboBox(this);
-    DBComboBoxReport->setObjectName(QStringLiteral("DBComboBoxReport"));
+    DBComboBoxReport = ui::CreateNamed<QComboBox>(this, "DBComboBoxReport");
     DBComboBoxReport->setMaxVisibleItems(14);
     DBComboBoxReport->setGeometry(76, 10, 220, 24);
-    DBGridQM1 = new grid::DataGrid(this);
-    DBGridQM1->setObjectName(QStringLiteral("DBGridQM1"));
+    DBGridQM1 = ui::CreateNamed<grid::DataGrid>(this, "DBGridQM1");
     DBGridQM1->setGeometry(8, 42, width() - 16, height() - 42 - 46);
     DBGridQM1->setRowSelect(true);
     DBGridQM1->setAllowAppend(false);

@@ -3,7 +3,9 @@
 
 #include "shell/SysLoginFr.h"
 
+#include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsDate.h"
@@ -67,9 +69,12 @@ QDate accountVersionOf(const QString &option)
 
 bool boolOf(const QVariant &v)
 {
-    if (v.typeId() == QMetaType::QString)
-        return v.toString().trimmed() == QStringLiteral("1") || v.toString().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
-    return v.toBool();
+    return v.typeId() == QMetaType::QString ? IsTrueText(v.toString().trimmed()) : v.toBool();
+}
+
+bool boolOf(const db::Variant &v)
+{
+    return v.type() == db::VarType::String ? IsTrueText(v.toString().trimmed()) : v.toBool();
 }
 
 } // namespace
@@ -209,7 +214,7 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
                 SysLoginHooks.Terminate();
             throw ui::EAbort();
         }
-        LoginExecSQL(QStringLiteral("SET DATEFORMAT ymd"));
+        ExecSQL(QStringLiteral("SET DATEFORMAT ymd"));
     }
 
     // 4.
@@ -218,13 +223,13 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
                                 && boolOf(PacketValue(SQLAccount, size_t(accRow), QStringLiteral("SyncMyShop")));
 
     // 5. The user row.
-    const db::DataPacket user = LoginOpenSQL(QStringLiteral("SELECT * FROM UserInfo Where UserID=:P1"), {userText});
-    if (user.rows.size() != 1) {
+    TDataSetQm user;
+    if (OpenSQL(QStringLiteral("SELECT * FROM UserInfo Where UserID=:P1"), {userText}, &user) != 1) {
         DBLookupUserID->setFocus();
         RaiseMsg(QStringLiteral("#Syslogin_ValidUser"));
     }
-    const auto col = [&user](const char *name) { return PacketValue(user, 0, QString::fromLatin1(name)); };
-    const auto has = [&user](const char *name) { return PacketHasField(user, QString::fromLatin1(name)); };
+    const auto col = [&user](const char *name) { return user.GetFieldValue(QString::fromLatin1(name)); };
+    const auto has = [&user](const char *name) { return user.FindField(QString::fromLatin1(name)) != nullptr; };
 
     // 6-9. The session record.
     MyLocale.AccountDataBase = account;
@@ -232,8 +237,8 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
     MyLocale.LoginUserName = col("UserName").toString();
     MyLocale.LoginPassword = password;
     MyLocale.AccountName = accRow >= 0 ? PacketValue(SQLAccount, size_t(accRow), QStringLiteral("AcName")).toString() : QString();
-    QmApplication->SysBaseCkbh = TrimAll(LoginOptionStr(QStringLiteral("SysBaseCkbh")));
-    QDate accountVersion = accountVersionOf(LoginOptionStr(QStringLiteral("SysVersion")));
+    QmApplication->SysBaseCkbh = TrimAll(GetOptionStr(QStringLiteral("SysBaseCkbh")));
+    QDate accountVersion = accountVersionOf(GetOptionStr(QStringLiteral("SysVersion")));
     MyLocale.AccountVersion = DateToStrStd(accountVersion);
 
     // 10. A partial login only authenticates the operator.
@@ -258,18 +263,17 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
                 SysLoginHooks.OpenManager(QmBtnLogin);
             return;
         }
-        accountVersion = accountVersionOf(LoginOptionStr(QStringLiteral("SysVersion")));
+        accountVersion = accountVersionOf(GetOptionStr(QStringLiteral("SysVersion")));
         MyLocale.AccountVersion = DateToStrStd(accountVersion);
-        if (LoginOptionInt(QStringLiteral("QmDatabaseUpdateState"), 0) != 0) {
+        if (GetOptionInt(QStringLiteral("QmDatabaseUpdateState")) != 0) {
             if (IsServer && SysLoginHooks.OpenManager)
                 SysLoginHooks.OpenManager(QmBtnLogin);
             MsgBox(QStringLiteral("SysLogin04"), ui::MB_OK | ui::MB_ICONINFORMATION);
             return;
         }
-        const db::DataPacket triggers = LoginOpenSQL(
-            QStringLiteral("SELECT ")
-            + QStringLiteral("Name  From SysObjects Where Type = 'TR' and ObjectProperty(ID, 'ExecIsTriggerDisabled')=1"));
-        if (!triggers.rows.empty())
+        if (OpenSQL(QStringLiteral("SELECT ")
+                    + QStringLiteral("Name  From SysObjects Where Type = 'TR' and ObjectProperty(ID, 'ExecIsTriggerDisabled')=1"))
+            > 0)
             throw ui::Exception(QStringLiteral("业务逻辑异常，请先检查升级帐套，如果不能解决问题，请与软件供应商联系！"));
     }
 
@@ -305,7 +309,7 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
         app.RgViewBillDays = optInt("RgViewBillDays", 0);
         app.RgBillPrintQty = optInt("RgBillPrintQty", 0);
         app.RgViewBillAuditing = has("RgViewBillAuditing")
-                                     ? (col("RgViewBillAuditing").typeId() == QMetaType::Bool
+                                     ? (col("RgViewBillAuditing").type() == db::VarType::Bool
                                             ? int(col("RgViewBillAuditing").toBool())
                                             : col("RgViewBillAuditing").toInt())
                                      : 0;
@@ -328,17 +332,16 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
     app.RgCkParentType = 0;
     if (!app.RgCkbh1.isEmpty()) {
         const QString first = app.RgCkbh1.section(u';', 0, 0);
-        const db::DataPacket ck = LoginOpenSQL(QStringLiteral("Select * From CkType Where Key_=:P1"), {first});
-        if (!ck.rows.empty()) {
-            app.RgCkType = PacketValue(ck, 0, QStringLiteral("Cktype")).toInt();
-            app.RgCkBillNoType = PacketValue(ck, 0, QStringLiteral("BillNoType")).toInt();
-            LoginRgTexts.RgCkParent = PacketValue(ck, 0, QStringLiteral("Parent")).toString();
+        TDataSetQm ck;
+        if (OpenSQL(QStringLiteral("Select * From CkType Where Key_=:P1"), {first}, &ck) > 0) {
+            app.RgCkType = ck.GetFieldValue(QStringLiteral("Cktype")).toInt();
+            app.RgCkBillNoType = ck.GetFieldValue(QStringLiteral("BillNoType")).toInt();
+            LoginRgTexts.RgCkParent = ck.GetFieldValue(QStringLiteral("Parent")).toString();
             app.RgCkParent = LoginRgTexts.RgCkParent.toInt();
-            if (LoginRgTexts.RgCkParent != QStringLiteral("O_")) {
-                const db::DataPacket parent =
-                    LoginOpenSQL(QStringLiteral("SELECT CkType FROM CkType Where Key_=:P1"), {LoginRgTexts.RgCkParent});
-                app.RgCkParentType = parent.rows.empty() ? 0 : PacketValue(parent, 0, QStringLiteral("CkType")).toInt();
-            }
+            if (LoginRgTexts.RgCkParent != QStringLiteral("O_"))
+                app.RgCkParentType = GetSQLValue(QStringLiteral("SELECT CkType FROM CkType Where Key_=:P1"),
+                                                 {LoginRgTexts.RgCkParent}, QStringLiteral("CkType"))
+                                         .toInt();
         }
     }
 
@@ -357,19 +360,18 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
             const QString column = MyLocale.LangID == 1028   ? QStringLiteral("ObjC1028")
                                    : MyLocale.LangID == 1033 ? QStringLiteral("ObjC1033")
                                                              : QStringLiteral("ObjC2052");
-            const db::DataPacket names = LoginOpenSQL(QStringLiteral("Select ") + column
-                                                      + QStringLiteral(" as ObjCaption  From QmMessages  Where ObjId=:P1"),
-                                                      {QStringLiteral("ItemTypeCk_Type")});
-            if (names.rows.size() == 1) {
-                const QStringList captions = PacketValue(names, 0, QStringLiteral("ObjCaption")).toString().split(u';');
+            TDataSetQm names;
+            if (OpenSQL(QStringLiteral("Select ") + column + QStringLiteral(" as ObjCaption  From QmMessages  Where ObjId=:P1"),
+                        {QStringLiteral("ItemTypeCk_Type")}, &names)
+                == 1) {
+                const QStringList captions = names.GetFieldValue(QStringLiteral("ObjCaption")).toString().split(u';');
                 const QStringList codes = QStringLiteral("0;11;13;20;21;22;30;31;32").split(u';');
                 const int pos = codes.indexOf(QString::number(app.RgCkType));
                 const QString typeName = pos >= 0 && pos < captions.size() ? captions[pos] : QString::number(app.RgCkType);
-                const db::DataPacket ck = LoginOpenSQL(QStringLiteral("Select text From Cktype where Key_=:P1"),
-                                                       {app.RgCkbh1});
-                main->setWindowTitle(title + QStringLiteral(" [") + typeName + u':'
-                                     + (ck.rows.empty() ? QString() : PacketValue(ck, 0, QStringLiteral("Text")).toString())
-                                     + u']');
+                const QString ckText = GetSQLValue(QStringLiteral("Select text From Cktype where Key_=:P1"),
+                                                   {app.RgCkbh1}, QStringLiteral("Text"))
+                                           .toString();
+                main->setWindowTitle(title + QStringLiteral(" [") + typeName + u':' + ckText + u']');
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "core/LarkSrvLibrary_Intf.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmVCLUtils.h"
@@ -57,10 +58,10 @@ bool UserIsManager()
 {
     if (QmApplication->CheckUserPower(QStringLiteral("SysUserManger"), QStringLiteral("acOpen")))
         return true;
-    const db::DataPacket user = LoginOpenSQL(QStringLiteral("SELECT IsAdmin, IsStop FROM UserInfo WHERE UserID=:P1"),
-                                             {MyLocale.LoginUserID});
-    return !user.rows.empty() && PacketValue(user, 0, QStringLiteral("IsAdmin")).toInt() != 0
-           && PacketValue(user, 0, QStringLiteral("IsStop")).toInt() == 0;
+    TDataSetQm user;
+    return OpenSQL(QStringLiteral("SELECT IsAdmin, IsStop FROM UserInfo WHERE UserID=:P1"), {MyLocale.LoginUserID}, &user) > 0
+           && user.GetFieldValue(QStringLiteral("IsAdmin")).toInt() != 0
+           && user.GetFieldValue(QStringLiteral("IsStop")).toInt() == 0;
 }
 
 } // namespace
@@ -252,7 +253,7 @@ void TSysAccountManager::QmBtnEditAccNameClick()
     const QString answer = AskAccountName ? AskAccountName(current)
                                           : InputBoxEx(QStringLiteral("修改帐套名称"), QString(), current);
     if (!answer.isEmpty() && answer != current) {
-        LoginExecSQL(QStringLiteral("Update AccMaster.dbo.AccountInfo Set AcName=:P1 where dataname =:P2"), {answer, dataName});
+        ExecSQL(QStringLiteral("Update AccMaster.dbo.AccountInfo Set AcName=:P1 where dataname =:P2"), {answer, dataName});
         showHint(answer);
     }
     Form->LoadAccountList(dataName);
@@ -260,10 +261,10 @@ void TSysAccountManager::QmBtnEditAccNameClick()
 
 void TSysAccountManager::QmBtnAccDefaultClick()
 {
-    LoginExecSQL(QStringLiteral("Update AccMaster.dbo.AccountInfo Set UserCheck =0 Where UserCheck<>0 and AcServer=:P1"),
-                 {MyLocale.Company});
-    LoginExecSQL(QStringLiteral("Update AccMaster.dbo.AccountInfo Set UserCheck =1  Where DataName=:P1"),
-                 {accountValue("DataName")});
+    ExecSQL(QStringLiteral("Update AccMaster.dbo.AccountInfo Set UserCheck =0 Where UserCheck<>0 and AcServer=:P1"),
+            {MyLocale.Company});
+    ExecSQL(QStringLiteral("Update AccMaster.dbo.AccountInfo Set UserCheck =1  Where DataName=:P1"),
+            {accountValue("DataName")});
 }
 
 void TSysAccountManager::QmBtnAccUpdateClick()

@@ -5,7 +5,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
-#include "platform/ui/FormUtils.h"
+#include "platform/ui/FormBuilder.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -81,12 +81,10 @@ void TSysPath::SetupUi()
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QmPanelLeft = new QWidget(this);
-    QmPanelLeft->setObjectName(QStringLiteral("QmPanelLeft"));
+    QmPanelLeft = ui::CreateNamed<QWidget>(this, "QmPanelLeft");
     QmPanelLeft->setFixedWidth(130);
     auto *left = new QVBoxLayout(QmPanelLeft);
-    PageControl1 = new QStackedWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = ui::CreateNamed<QStackedWidget>(this, "PageControl1");
     for (const TPage &p : kPages) {
         auto *button = new TImageBtn(QmPanelLeft);
         button->setObjectName(QStringLiteral("ImgBtn") + QString::fromLatin1(p.Name));
@@ -117,15 +115,12 @@ void TSysPath::SetupUi()
         auto *grid = static_cast<QGridLayout *>(PageControl1->widget(i)->layout());
         grid->setRowStretch(grid->rowCount(), 1);
     }
-    QmPanelRight = new QWidget(this);
-    QmPanelRight->setObjectName(QStringLiteral("QmPanelRight"));
+    QmPanelRight = ui::CreateNamed<QWidget>(this, "QmPanelRight");
     QmPanelRight->setFixedWidth(280);
     auto *right = new QVBoxLayout(QmPanelRight);
-    DBComboBoxReport = new QComboBox(QmPanelRight);
-    DBComboBoxReport->setObjectName(QStringLiteral("DBComboBoxReport"));
+    DBComboBoxReport = ui::CreateNamed<QComboBox>(QmPanelRight, "DBComboBoxReport");
     DBComboBoxReport->setMaxVisibleItems(14);
-    DBGridRpt = new QListWidget(QmPanelRight);
-    DBGridRpt->setObjectName(QStringLiteral("DBGridRpt"));
+    DBGridRpt = ui::CreateNamed<QListWidget>(QmPanelRight, "DBGridRpt");
     right->addWidget(DBComboBoxReport);
     right->addWidget(DBGridRpt, 1);
     layout->addWidget(QmPanelLeft);

@@ -13,6 +13,7 @@
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
+#include "support/FakeDataService.h"
 
 #include <QDir>
 #include <QLabel>
@@ -96,9 +97,8 @@ struct FakeServer
     QMap<QString, QString> moduleText;
     QStringList sqls;
     QList<QVariantList> params;
-    QStringList logs;
     int scaleRows = 1;
-    db::ClientDataSet sets[9];
+    std::unique_ptr<larktest::FakeDataService> service;
 
     db::DataPacket answer(const QString &sql, const QVariantList &p)
     {
@@ -123,18 +123,15 @@ struct FakeServer
 
     void install()
     {
-        SetQmAppDataAccess({[this](int i) -> db::ClientDataSet & { return sets[i]; },
-                            [this](db::ClientDataSet &ds, const QString &sql, const QVariantList &p) {
-                                sqls.append(sql);
-                                params.append(p);
-                                ds.Close();
-                                ds.SetData(answer(sql, p));
-                                return ds.RecordCount();
-                            },
-                            [] { return QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)); },
-                            [this](const QString &d, const QString &type, const QString &module) {
-                                logs.append(type + QLatin1Char('|') + module + QLatin1Char('|') + d);
-                            }});
+        service = std::make_unique<larktest::FakeDataService>([this](const QString &sql, const std::vector<db::Variant> &values) {
+            QVariantList p;
+            for (const db::Variant &v : values)
+                p.append(v.toString());
+            sqls.append(sql);
+            params.append(p);
+            return answer(sql, p);
+        });
+        service->serverTime = db::dateTimeToDays(QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)));
     }
 };
 
@@ -168,7 +165,7 @@ protected:
         delete main;
         SetApplicationMainForm(nullptr);
         SetMDITabsLink({});
-        SetQmAppDataAccess({});
+        server.service.reset();
         MessageDataSet.Close();
         MessageList.Clear();
         SetLanguageID(2052);
@@ -212,8 +209,8 @@ TEST_F(QmFormTest, OpenFormNamesCaptionsAndReusesTheWindow)
     EXPECT_TRUE(form->MdiSubWindow()->isMaximized());
     EXPECT_EQ(area->activeSubWindow(), form->MdiSubWindow());
     EXPECT_EQ(tabs, QList<QWidget *>{form});
-    ASSERT_EQ(server.logs.size(), 1);
-    EXPECT_TRUE(server.logs.first().startsWith(QStringLiteral("OpenForm|销售退货单|")));
+    ASSERT_EQ(server.service->logs.size(), 1);
+    EXPECT_TRUE(server.service->logs.first().startsWith(QStringLiteral("OpenForm|销售退货单|")));
     EXPECT_TRUE(PendingFormName.isEmpty());
     EXPECT_TRUE(PendingFormCaption.isEmpty());
     // The right was asked for the logged-in user and the form's own module.
@@ -292,7 +289,7 @@ TEST_F(QmFormTest, OpenRightPerRightType)
     // Type 12 asks for the user manager's right.
     EXPECT_TRUE(std::any_of(server.params.cbegin(), server.params.cend(),
                             [](const QVariantList &p) { return p.value(1) == QStringLiteral("%SysUserManger-"); }));
-    EXPECT_TRUE(server.logs.size() == 1 && server.logs.first().startsWith(QStringLiteral("OpenForm|")));
+    EXPECT_TRUE(server.service->logs.size() == 1 && server.service->logs.first().startsWith(QStringLiteral("OpenForm|")));
 }
 
 TEST_F(QmFormTest, RightsStatementPerAccountVersion)
@@ -434,6 +431,8 @@ protected:
     void SetUp() override
     {
         QmFormTest::SetUp();
+        // Captions come from the file unless a test connects a server.
+        server.service.reset();
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("Resource"));
         savedAppPath = MyLocale.AppPath;
@@ -531,7 +530,8 @@ TEST_F(TranslationTest, CaptionRowsHashRowsAndFallbacks)
 TEST_F(TranslationTest, CaptionRowsFromTheServerWhenConnected)
 {
     QStringList asked;
-    SetFormDataSource({[] { return true; }, [&asked](const QString &formClass) {
+    larktest::FakeDataService connected([&asked](const QString &, const std::vector<db::Variant> &params) {
+                           const QString formClass = params.at(0).toString();
                            asked.append(formClass);
                            db::DataPacket p;
                            p.fields = {field(QStringLiteral("FormClass")), field(QStringLiteral("ObjName")),
@@ -539,7 +539,7 @@ TEST_F(TranslationTest, CaptionRowsFromTheServerWhenConnected)
                            p.rows.push_back({db::Variant(formClass), db::Variant(QStringLiteral("LabelName")),
                                              db::Variant(QStringLiteral("客户")), db::Variant(QStringLiteral("Customer"))});
                            return p;
-                       }});
+                       });
     SetLanguageID(1033);
     TQmForm *form = CreateForm(new TTestBill);
     EXPECT_EQ(asked, QStringList{QStringLiteral("TTestBill")});
@@ -550,7 +550,6 @@ TEST_F(TranslationTest, CaptionRowsFromTheServerWhenConnected)
     MyLocale.LoginUserID = QStringLiteral("Console");
     EXPECT_THROW(CreateForm(new TTestBill), std::exception);
     EXPECT_EQ(asked.size(), 1);
-    SetFormDataSource({});
 }
 
 TEST_F(TranslationTest, MissingCaptionFileFailsTheCreation)

@@ -145,8 +145,7 @@ protected:
         DBSrvProxy = CoQmDBSrv::Create(&data->ROMessage, channel);
         LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
                              QStringLiteral("LARKERP"), QStringLiteral("test-pc"), QString());
-        InstallQmAppDataAccess();
-        QmFormDataLinkInitialize();
+            QmFormDataLinkInitialize();
         MyLocale.AccountDataBase = QStringLiteral("LarkData");
         MyLocale.LoginUserID = QStringLiteral("SYSTEM");
         MyLocale.isOnline = true;
@@ -158,8 +157,7 @@ protected:
         LoginSrvProxy.reset();
         DBSrvProxy.reset();
         data.reset();
-        SetQmAppDataAccess({});
-    }
+        }
 
     std::unique_ptr<TSysData> data;
     remote::ClientChannel *channel = nullptr;

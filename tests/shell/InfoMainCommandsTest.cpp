@@ -109,10 +109,10 @@ TEST_F(MainCommandTable, GoodsWithoutADefaultUnitOpenTheUnitList)
 {
     QStringList queries;
     bool hasDefault = false;
-    InfoMainServices().OpenRows = [&](const QString &sql) {
+    answerRows([&](const QString &sql) {
         queries << sql;
         return hasDefault ? QList<QVariantMap>{{{"IdenCol", 1}}} : QList<QVariantMap>{};
-    };
+    });
     EXPECT_EQ(click("NItem_Hpdan"), (Opened{"item", "ITEM_BZDW", "", 12}));
     EXPECT_EQ(boxes, QStringList{"InfoMain2"});
     EXPECT_EQ(queries, QStringList{"Select IdenCol From Item_bzdw Where DefaId=1"});
@@ -133,9 +133,9 @@ TEST_F(MainCommandTable, ReportItemsAreBuiltFromTheModuleRows)
     module("005NReport-026MBillXsRpt-024MQyXSHZ-", "005NReport-026MBillXsRpt-", "销售汇总表");
     module("005NReport-076MOTHER-", "005NReport-", "其它报表");
     module("005NReport-076MOTHER-001MQyOther-", "005NReport-076MOTHER-", "其它");
-    InfoMainServices().OpenRows = [&](const QString &sql) {
+    answerRows([&](const QString &sql) {
         return sql.contains("FROM QmModule a") || sql.contains("IsNaviRptShow =1") ? modules : QList<QVariantMap>{};
-    };
+    });
     main = CreateInfoMain();
     QTest::qWait(20);
 
@@ -158,9 +158,9 @@ TEST_F(MainCommandTable, TenModulesOrMorePadTheNumbers)
         modules << QVariantMap{{"Key_", QString("005NReport-026MBillXsRpt-%1MQyXS%1-").arg(100 + i)},
                                {"Parent", "005NReport-026MBillXsRpt-"},
                                {"Text", QString("%1.报表%1").arg(i)}};
-    InfoMainServices().OpenRows = [&](const QString &sql) {
+    answerRows([&](const QString &sql) {
         return sql.contains("FROM QmModule a") ? modules : QList<QVariantMap>{};
-    };
+    });
     main = CreateInfoMain();
     ASSERT_NE(main->Item("MQyXS101"), nullptr);
     EXPECT_EQ(main->Item("MQyXS101")->text(), " &1.报表1");

@@ -4,6 +4,8 @@
 #include "components/QmMDITabs.h"
 #include "components/QmStatusBar.h"
 #include "core/QmFormClasses.h"
+#include "core/QmDataSetFx.h"
+#include "core/SysDataSets.h"
 #include "shell/SysPathfr.h"
 #include "components/ImageBtn.h"
 #include "platform/ui/FormUtils.h"
@@ -221,7 +223,13 @@ TEST_F(MainWindow, TheCloseQuestionAndTheLogoutEntry)
 {
     QStringList log;
     bool ask = true;
-    InfoMainServices().AccountOption = [&](const QString &name) { return name == "CloseAppAsk" && ask ? "1" : ""; };
+    answerRows([&](const QString &sql) {
+        return sql.contains("QmAccountOption")
+                   ? QList<QVariantMap>{{{"OptionName", "CloseAppAsk"}, {"OptionValue", ask ? "1" : ""}, {"zdrbh", ""}}}
+                   : QList<QVariantMap>{};
+    });
+    TDataSetQm *options = SysDataSet("SqlAccountOption");
+    options->Open();
     InfoMainServices().WriteSysLog = [&](const QString &, const QString &type, const QString &) { log << type; };
 
     answer = ui::IDNO;
@@ -233,6 +241,8 @@ TEST_F(MainWindow, TheCloseQuestionAndTheLogoutEntry)
     EXPECT_TRUE(log.isEmpty());
 
     ask = false;
+    options->Close();
+    options->Open();
     boxes.clear();
     main->close();
     EXPECT_TRUE(waitFor([&] { return main.isNull(); }));

@@ -9,6 +9,7 @@
 
 #include "core/QmFormFx.h"
 #include "platform/db/DataPacket.h"
+#include "support/FakeDataService.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -66,8 +67,13 @@ public:
                              {QStringLiteral("#NAccountOption"), QStringLiteral("帐套选项"), QStringLiteral("Account options"), QString()},
                              {QStringLiteral("#NMenuSystem"), QStringLiteral("系统(&F)"), QStringLiteral("&System"), QString()}});
         LoadMessageList();
-        // Captions come from the message table's "#" rows here, not from a caption table.
-        SetFormDataSource({[] { return true; }, [](const QString &) { return db::DataPacket(); }});
+        // An account set whose goods have their default unit, and no other
+        // rows unless a test says otherwise: captions come from the message
+        // table's "#" rows here, not from a caption table.
+        data = std::make_unique<larktest::FakeDataService>();
+        answerRows([](const QString &sql) {
+            return sql.contains("Item_bzdw") ? QList<QVariantMap>{{{"IdenCol", 1}}} : QList<QVariantMap>{};
+        });
         previousBoxes = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
             boxes << r.text.trimmed();
             return answer;
@@ -91,6 +97,30 @@ public:
         MessageList.Clear();
     }
 
+    // The server's answer to a SELECT: rows of column names and texts.
+    void answerRows(std::function<QList<QVariantMap>(const QString &sql)> rows)
+    {
+        data->rows = [rows = std::move(rows)](const QString &sql, const std::vector<db::Variant> &) {
+            db::DataPacket packet;
+            const QList<QVariantMap> maps = rows(sql);
+            for (const QString &name : maps.isEmpty() ? QStringList() : maps.first().keys()) {
+                db::FieldDef f;
+                f.name = name;
+                f.type = db::FieldType::String;
+                f.size = 255;
+                packet.fields.push_back(f);
+            }
+            for (const QVariantMap &map : maps) {
+                std::vector<db::Variant> row;
+                for (const db::FieldDef &f : packet.fields)
+                    row.emplace_back(map.value(f.name).toString());
+                packet.rows.push_back(std::move(row));
+            }
+            return packet;
+        };
+    }
+
+    std::unique_ptr<larktest::FakeDataService> data;
     QPointer<TInfoMain> main;
     QStringList boxes;
     int answer = ui::IDYES;

@@ -1,4 +1,5 @@
 #include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
 #include "core/SysDataFx.h"
 #include "core/SysPublicFx.h"
@@ -50,7 +51,6 @@ protected:
 
         QmApplicationInitialize();
         SysPublicInitialize();
-        InstallQmAppDataAccess();
         sysData = std::make_unique<TSysData>();
         MyLocale.AppPath = dir.filePath(QStringLiteral("prog")) + u'/';
         QDir().mkpath(MyLocale.AppPath);
@@ -73,8 +73,8 @@ protected:
         form->DBLookupUserID->setEditText(QStringLiteral("SYSTEM"));
         form->DBEditKey->clear();
         form->QmBtnLoginClick(form->QmBtnLogin);
-        LoginExecSQL(QStringLiteral("INSERT INTO AccMaster.dbo.AccountInfo SELECT 'Shop2', N'分店', '', 0, '', '', '', '', "
-                                    "GETDATE(), 0, NULL, NEWID()"));
+        ExecSQL(QStringLiteral("INSERT INTO AccMaster.dbo.AccountInfo SELECT 'Shop2', N'分店', '', 0, '', '', '', '', "
+                               "GETDATE(), 0, NULL, NEWID()"));
         form->LoadAccountList(QString());
         form->DBLookupAccount->setCurrentIndex(form->DBLookupAccount->findData(QStringLiteral("Shop2")));
         ASSERT_EQ(form->DBLookupAccount->currentData().toString(), QStringLiteral("Shop2"));
@@ -88,7 +88,6 @@ protected:
     {
         delete form;
         SysPublicFinalize();
-        SetQmAppDataAccess({});
         sysData.reset();
         ui::setMessageBoxHandler(previousBox);
         LocalIni.reset();
@@ -127,9 +126,9 @@ protected:
 TEST_F(AccountManager, BackupThenRestoreThroughThePages)
 {
     const auto option = [] {
-        const db::DataPacket p = LoginOpenSQL(
-            QStringLiteral("SELECT OptionValue FROM QmAccountOption WHERE OptionName='DeLastBackupDataPath' AND zdrbh=''"));
-        return p.rows.empty() ? QString() : PacketValue(p, 0, QStringLiteral("OptionValue")).toString();
+        return GetSQLValue(
+                   QStringLiteral("SELECT OptionValue FROM QmAccountOption WHERE OptionName='DeLastBackupDataPath' AND zdrbh=''"))
+            .toString();
     };
     form->QmBtnBackup->click();
     ASSERT_EQ(form->PageControl1->currentWidget(), manager->TabSheetBackup);
@@ -147,7 +146,7 @@ TEST_F(AccountManager, BackupThenRestoreThroughThePages)
     EXPECT_EQ(option(), QStringLiteral("/backups"));
 
     // A change made after the backup is gone after the restore.
-    LoginExecSQL(QStringLiteral("UPDATE QmAccountOption SET OptionValue='/elsewhere' WHERE OptionName='DeLastBackupDataPath' AND zdrbh=''"));
+    ExecSQL(QStringLiteral("UPDATE QmAccountOption SET OptionValue='/elsewhere' WHERE OptionName='DeLastBackupDataPath' AND zdrbh=''"));
     manager->RadioButtonRestore->click();
     EXPECT_TRUE(manager->DBEditFileName->text().isEmpty());
     EXPECT_FALSE(manager->DBCheckBoxQmBackupSys->isVisibleTo(manager->TabSheetBackup));

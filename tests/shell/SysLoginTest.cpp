@@ -3,6 +3,7 @@
 
 #include "core/QmApplicationFx.h"
 #include "core/QmMessages.h"
+#include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
 #include "core/SysPublicFx.h"
 #include "core/SysDataFx.h"
@@ -70,14 +71,12 @@ protected:
         startSuiteServer();
         QmApplicationInitialize();
         SysPublicInitialize();
-        InstallQmAppDataAccess();
         sysData = new TSysData;
     }
 
     static void TearDownTestSuite()
     {
         SysPublicFinalize();
-        SetQmAppDataAccess({});
         delete sysData;
         sysData = nullptr;
         stopSuiteServer();
@@ -130,7 +129,7 @@ protected:
     // Account options and rows changed through the data service of a SYSTEM session.
     void exec(const QString &sql)
     {
-        LoginExecSQL(sql);
+        ExecSQL(sql);
     }
 
     void setOption(const QString &name, const QString &value)

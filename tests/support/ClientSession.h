@@ -27,7 +27,6 @@ inline TSysData *LoginAsSystem(quint16 port)
     MyLocale.AccountDataBase = QStringLiteral("LarkData");
     MyLocale.LoginUserID = QStringLiteral("SYSTEM");
     MyLocale.isOnline = true;
-    InstallQmAppDataAccess();
     return sysData;
 }
 
@@ -38,7 +37,6 @@ inline void CloseClientSession(TSysData *&sysData)
     FreeSysDataSets();
     for (TDataSetQm *ds : SQLDataSets)
         ds->Close();
-    SetQmAppDataAccess({});
     delete sysData;
     sysData = nullptr;
     MyLocale.AccountDataBase.clear();

@@ -1,0 +1,56 @@
+# Fails when a source file includes a header of a library that its own
+# library may not use: a library uses only those to its left in
+#   platform, core, components, documents, {shell masterdata trade production
+#   queries retail admin}, app
+# and the server uses the platform alone.
+# Run as: cmake -DSOURCE_DIR=<repo> -P CheckLayers.cmake
+
+# The level of each client library; a library may include lower levels only.
+set(level_platform 0)
+set(level_core 1)
+set(level_components 2)
+set(level_documents 3)
+foreach(f shell masterdata trade production queries retail admin)
+  set(level_${f} 4)
+endforeach()
+set(level_app 5)
+set(folders platform core components documents shell masterdata trade production queries retail admin app server)
+
+set(violations "")
+foreach(folder IN LISTS folders)
+  file(GLOB_RECURSE files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.inc)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z_]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z_]+)/.*" "\\1" target "${line}")
+      if(NOT DEFINED level_${target} AND NOT target STREQUAL "server")
+        continue()
+      endif()
+      if(target STREQUAL folder)
+        continue()
+      endif()
+      if(folder STREQUAL "server")
+        set(ok FALSE)
+        if(target STREQUAL "platform")
+          set(ok TRUE)
+        endif()
+      elseif(target STREQUAL "server")
+        set(ok FALSE)
+      elseif(level_${target} LESS level_${folder})
+        set(ok TRUE)
+      else()
+        set(ok FALSE)
+      endif()
+      if(NOT ok)
+        file(RELATIVE_PATH rel ${SOURCE_DIR} ${file})
+        string(STRIP "${line}" line)
+        string(APPEND violations "  ${rel}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(violations)
+  message(FATAL_ERROR "Headers included against the layer order:\n${violations}")
+endif()
+message(STATUS "Every include follows the layer order")
