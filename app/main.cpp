@@ -49,18 +49,9 @@ void ShowSplash()
     };
 }
 
-// The data module's needs from the session and the message table.
+// The silent re-login of the data module logs in as the login wizard did.
 void ConnectDataModule(TSysData &data)
 {
-    data.hooks.GetLangText = [](const QString &key) { return GetLangText(key); };
-    data.hooks.AskRetry = [](const QString &text) {
-        return MsgBox(QStringLiteral("@") + text, ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
-    };
-    data.hooks.SetMsgBoxDetailText = [](const QString &detail) { MsgBoxDetailText = detail; };
-    data.hooks.HostName = [] { return MyLocale.HostName; };
-    data.hooks.LoginUserID = [] { return MyLocale.LoginUserID; };
-    data.hooks.LanguageID = [] { return MyLocale.LangID; };
-    data.hooks.ToTraditional = [](const QString &s) { return ToTraditional(s); };
     data.hooks.LoginArgs = [] {
         return TLoginArgs{MyLocale.AccountDataBase, MyLocale.LoginUserID, MyLocale.LoginPassword, MyLocale.Company,
                           VerName, MyLocale.ComputerName, LoginHostID()};

@@ -1,6 +1,10 @@
 #include "core/SysDataFx.h"
 
 #include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "platform/db/Field.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -189,8 +193,6 @@ void TSysData::DataModuleCreate()
     }
     GlobalSQLHP = DataSetByName(QStringLiteral("SQLHP"));
     GlobalSqlSelect = DataSetByName(QStringLiteral("SqlSelect"));
-    if (hooks.BindDataLayer)
-        hooks.BindDataLayer(*this);
 }
 
 TServerErrorText TSysData::TranslateServerError(const QString &message, const QString &hostName,
@@ -241,13 +243,15 @@ TServerErrorText TSysData::TranslateServerError(const QString &message, const QS
 void TSysData::ROSuperTCPChannelException(remote::ClientChannel &, remote::Error &anException, bool &aRetry)
 {
     aRetry = false;
-    hooks.SetMsgBoxDetailText(anException.className() + kCrLf + anException.message());
-    const TServerErrorText t = TranslateServerError(anException.message(), hooks.HostName(), hooks.LoginUserID(),
-                                                    hooks.GetLangText);
+    MsgBoxDetailText = anException.className() + kCrLf + anException.message();
+    const TServerErrorText t =
+        TranslateServerError(anException.message(), MyLocale.HostName, MyLocale.LoginUserID, GetLangText);
     anException.setMessage(t.text);
     if (!t.offerRetry)
         return;
-    if (hooks.AskRetry(t.text + kCrLf + kCrLf + hooks.GetLangText(QStringLiteral("SysData_ConnecFail02")))) {
+    if (MsgBox(QStringLiteral("@") + t.text + kCrLf + kCrLf + GetLangText(QStringLiteral("SysData_ConnecFail02")),
+               ui::MB_YESNO | ui::MB_ICONERROR)
+        == ui::IDYES) {
         aRetry = true;
         return;
     }
@@ -274,7 +278,19 @@ void TSysData::ROSuperTCPChannelLoginNeeded()
 
 void TSysData::GetBillNoPrefixes(QStringList &Names, QStringList &Keys) const
 {
-    GetBillNoPrefixes(hooks.BillIDRows(), hooks.LanguageID(), hooks.ToTraditional, Names, Keys);
+    QList<QVariantMap> rows;
+    if (const TDataSetQm *ids = DataSetByName(QStringLiteral("SqlBillID")); ids && ids->Active()) {
+        auto *cursor = const_cast<TDataSetQm *>(ids);
+        const db::Bookmark at = cursor->GetBookmark();
+        for (cursor->First(); !cursor->Eof(); cursor->Next()) {
+            QVariantMap row;
+            for (int i = 0; i < cursor->FieldCount(); ++i)
+                row.insert(cursor->fieldAt(i).fieldName(), cursor->fieldAt(i).asString());
+            rows << row;
+        }
+        cursor->GotoBookmark(at);
+    }
+    GetBillNoPrefixes(rows, MyLocale.LangID, ToTraditional, Names, Keys);
 }
 
 void TSysData::GetBillNoPrefixes(const QList<QVariantMap> &billIdRows, int languageId,

@@ -106,23 +106,13 @@ public:
                                                  const QString &loginUserId,
                                                  const std::function<QString(const QString &)> &langText);
 
-    // What the data module needs from the layers above it; the defaults keep
-    // it usable before those are wired.
+    // What the data module needs from the program above it: how the program
+    // ends when the user gives up a lost connection (quit by default), and
+    // the arguments of the silent re-login (the login wizard's session).
     struct Hooks
     {
-        std::function<QString(const QString &key)> GetLangText = [](const QString &key) { return key; };
-        // The Yes/No question with the error icon; true for Yes.
-        std::function<bool(const QString &text)> AskRetry = [](const QString &) { return false; };
         std::function<void()> Terminate;
-        std::function<void(const QString &detail)> SetMsgBoxDetailText = [](const QString &) {};
-        std::function<QString()> HostName = [] { return QString(); };
-        std::function<QString()> LoginUserID = [] { return QString(); };
         std::function<TLoginArgs()> LoginArgs = [] { return TLoginArgs{}; };
-        std::function<int()> LanguageID = [] { return 2052; };
-        std::function<QString(const QString &)> ToTraditional = [](const QString &s) { return s; };
-        std::function<QList<QVariantMap>()> BillIDRows = [] { return QList<QVariantMap>{}; };
-        // Binds the data layer's default remote server and provider once it exists.
-        std::function<void(TSysData &)> BindDataLayer;
     } hooks;
 };
 

@@ -405,7 +405,7 @@ void DataGrid::titleClicked(int c)
         return;
     std::vector<SortMarker> markers = m_sortMarkers;
     const auto it = std::find_if(markers.begin(), markers.end(), [c](const SortMarker &m) { return m.column == c; });
-    const bool adding = multiSortMarking && (QApplication::keyboardModifiers() & Qt::ControlModifier);
+    const bool adding = multiSortMarking && (m_header->clickModifiers() & Qt::ControlModifier);
     if (adding) {
         // Ascending, descending, then off again.
         if (it == markers.end())

@@ -50,8 +50,9 @@ bool FieldBinding::editing() const
 
 void FieldBinding::showValue()
 {
-    // What the user is typing stays until it is written or abandoned.
-    if (m_editor->modified() && m_widget->hasFocus())
+    // What the user is typing stays until it is written or abandoned; going
+    // into edit mode to write it must not show the row over it.
+    if (m_updating || (m_editor->modified() && m_widget->hasFocus()))
         return;
     db::Field *f = field();
     if (f && !f->dataSet().IsEmpty()) {
@@ -66,10 +67,18 @@ bool FieldBinding::updateData()
     db::Field *f = field();
     if (!f || !m_editor->modified() || f->readOnly())
         return false;
-    if (!editing() && (!m_source->edit()))
-        return false;
-    m_editor->commit(*f);
-    m_editor->setModified(false);
+    {
+        m_updating = true;
+        struct Done {
+            bool &flag;
+            ~Done() { flag = false; }
+        } done{m_updating};
+        if (!editing() && !m_source->edit())
+            return false;
+        m_editor->commit(*f);
+        m_editor->setModified(false);
+    }
+    showValue();
     return true;
 }
 

@@ -40,6 +40,7 @@ private:
     FieldEditor *m_editor;
     QPointer<db::DataSource> m_source;
     QString m_fieldName;
+    bool m_updating = false;
 };
 
 }  // namespace grid

@@ -2,6 +2,7 @@
 
 #include "platform/grid/DataGrid.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
 
@@ -25,6 +26,12 @@ QStringList GridHeader::levelsOf(int logicalIndex) const
 {
     const QString title = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
     return m_multiTitle ? title.split(QLatin1Char('|')) : QStringList{title};
+}
+
+void GridHeader::mousePressEvent(QMouseEvent *event)
+{
+    m_clickModifiers = event->modifiers();
+    QHeaderView::mousePressEvent(event);
 }
 
 int GridHeader::levelCount() const

@@ -20,8 +20,11 @@ public:
     int levelCount() const;
     int levelHeight() const;
     QSize sizeHint() const override;
+    // The keys held at the last click on a title (Ctrl adds a sort marker).
+    Qt::KeyboardModifiers clickModifiers() const { return m_clickModifiers; }
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
 
 private:
@@ -31,6 +34,7 @@ private:
 
     DataGrid *m_grid;
     bool m_multiTitle = false;
+    Qt::KeyboardModifiers m_clickModifiers;
 };
 
 }  // namespace grid

@@ -1,4 +1,7 @@
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
 #include "core/SysDataFx.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/remote/RemoteTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -268,11 +271,18 @@ TEST(SysData, ConnectionFailureAsksAndNoEndsTheProgram)
     QString asked, detail;
     bool terminated = false;
     bool answer = false;
-    data.hooks.GetLangText = lang;
-    data.hooks.HostName = [] { return QStringLiteral("127.0.0.1"); };
-    data.hooks.AskRetry = [&](const QString &text) { asked = text; return answer; };
+    // The messages of the translation, as "<key>".
+    QList<TMessageRow> rows;
+    for (const char *key : {"SysData_ConnecFail01", "SysData_ConnecFail02", "SysData_PrimaryKey"})
+        rows.append({QString::fromLatin1(key), lang(QString::fromLatin1(key)), QString(), QString()});
+    MessageDataSet.Open(rows);
+    MyLocale.HostName = QStringLiteral("127.0.0.1");
+    const ui::MessageBoxHandler previous = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest &r) {
+        asked = r.text.trimmed();
+        detail = r.detail;
+        return answer ? ui::IDYES : ui::IDNO;
+    });
     data.hooks.Terminate = [&] { terminated = true; };
-    data.hooks.SetMsgBoxDetailText = [&](const QString &d) { detail = d; };
 
     remote::Error timeout(remote::ErrorKind::Timeout, QStringLiteral("Timeout waiting for the answer of QmDBSrv.Log"));
     bool retry = true;
@@ -292,12 +302,15 @@ TEST(SysData, ConnectionFailureAsksAndNoEndsTheProgram)
 
     // Before anyone logged in, "#50100" passes without a question.
     asked.clear();
-    data.hooks.HostName = [] { return QString(); };
+    MyLocale.HostName.clear();
     remote::Error lost(remote::ErrorKind::Server, QStringLiteral("An exception was raised on the server: #50100"));
     data.ROSuperTCPChannelException(*data.ROSynaSuperTCPChannel, lost, retry);
     EXPECT_FALSE(retry);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(lost.message(), QStringLiteral("#50100"));
+    ui::setMessageBoxHandler(previous);
+    MessageDataSet.Close();
+    MsgBoxDetailText.clear();
 }
 
 TEST(SysData, ChannelsAndSharedDataSets)

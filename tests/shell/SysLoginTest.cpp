@@ -492,11 +492,13 @@ TEST_F(SysLoginTest, DroppedConnectionDuringLoginKeepsTheWizard)
     QStringList questions;
     const TSysData::Hooks previous = sysData->hooks;
     sysData->hooks.Terminate = [&] { ++dataModuleTerminate; };
-    sysData->hooks.HostName = [] { return MyLocale.HostName; };
-    sysData->hooks.AskRetry = [&](const QString &text) {
-        questions << text;
-        return false;
-    };
+    // The data module's question to connect again is answered No.
+    const ui::MessageBoxHandler fixtureBox = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest &r) {
+        if ((r.flags & 0xF) != ui::MB_YESNO)
+            return fixtureBox(r);
+        questions << r.text.trimmed();
+        return int(ui::IDNO);
+    });
     connect();
     srv.stop();
 
@@ -509,6 +511,7 @@ TEST_F(SysLoginTest, DroppedConnectionDuringLoginKeepsTheWizard)
     EXPECT_TRUE(questions[0].startsWith(QStringLiteral("SysData_ConnecFail01"))) << questions[0].toStdString();
     EXPECT_EQ(dataModuleTerminate, 1);
     sysData->hooks = previous;
+    ui::setMessageBoxHandler(fixtureBox);
 
     // Back to the suite's server: the same wizard logs in.
     SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"),
