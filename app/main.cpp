@@ -1,4 +1,6 @@
+#include "components/HintEx.h"
 #include "components/QmBtn.h"
+#include "components/QmToolTipsFr.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmFormDataLink.h"
 #include "core/QmMessages.h"
@@ -14,6 +16,7 @@
 #include "core/LarkSrvLibrary_Invk.h"
 #include "shell/InfoMainFr.h"
 #include "shell/QmServerFile.h"
+#include "shell/ShellForms.h"
 #include "shell/SysLoginFr.h"
 #include "shell/SysLoginManager.h"
 
@@ -196,7 +199,12 @@ int main(int argc, char *argv[])
     QmApplicationInitialize();
     SysPublicInitialize();
     QmFormDataLinkInitialize();
+    // The components the base forms create through factories.
     InstallQmBtnFactory();
+    InstallIconHintX();
+    InstallQmToolTips();
+    // Form classes by name, library by library.
+    RegisterShellForms();
 
     int rc = 0;
     {

@@ -12,7 +12,7 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
 #include "platform/io/IniFile.h"
-#include "platform/ui/FormUtils.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/InfoMainCommands.h"
 #include "shell/InfoMainRows.h"
@@ -158,34 +158,27 @@ void TInfoMain::SetupUi()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1 = ui::CreateNamed<QMenuBar>(this, "MainMenu1");
     layout->setMenuBar(MainMenu1);
 
-    auto *bars = new QWidget(this);
-    bars->setObjectName(QStringLiteral("CoolBar"));
+    auto *bars = ui::CreateNamed<QWidget>(this, "CoolBar");
     auto *barsLayout = new QHBoxLayout(bars);
     barsLayout->setContentsMargins(0, 0, 0, 0);
-    ToolBarStd = new QToolBar(bars);
-    ToolBarStd->setObjectName(QStringLiteral("ToolBarStd"));
+    ToolBarStd = ui::CreateNamed<QToolBar>(bars, "ToolBarStd");
     ToolBarStd->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBarTabs = new QToolBar(bars);
-    ToolBarTabs->setObjectName(QStringLiteral("ToolBarTabs"));
+    ToolBarTabs = ui::CreateNamed<QToolBar>(bars, "ToolBarTabs");
     barsLayout->addWidget(ToolBarStd);
     barsLayout->addWidget(ToolBarTabs, 1);
     layout->addWidget(bars);
 
     // The MDI area exists before the tab strip, which looks it up.
-    MdiArea = new QMdiArea(this);
-    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    MdiArea = ui::CreateNamed<QMdiArea>(this, "MdiArea");
     layout->addWidget(MdiArea, 1);
     SetApplicationMainForm(this);
-    QmMDITabs = new TQmMDITabs(this);
-    QmMDITabs->setObjectName(QStringLiteral("QmMDITabs"));
+    QmMDITabs = ui::CreateNamed<TQmMDITabs>(this, "QmMDITabs");
     ToolBarTabs->addWidget(QmMDITabs);
 
-    QmStatusBar = new TQmStatusBar(this);
-    QmStatusBar->setObjectName(QStringLiteral("QmStatusBar"));
+    QmStatusBar = ui::CreateNamed<TQmStatusBar>(this, "QmStatusBar");
     QmStatusBar->AddPanel(QStringLiteral(" 提示"), 35, Qt::AlignRight | Qt::AlignVCenter);
     QmStatusBar->AddPanel(QString(), 260);
     QmStatusBar->AddPanel(QString(), 300);
@@ -196,9 +189,7 @@ void TInfoMain::SetupUi()
     buildMenus();
 
     auto tool = [this](const char *name, const char *caption) {
-        auto *b = new QToolButton(ToolBarStd);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromUtf8(caption));
+        auto *b = ui::CreateNamed<QToolButton>(ToolBarStd, name, QString::fromUtf8(caption));
         ToolBarStd->addWidget(b);
         return b;
     };
@@ -206,8 +197,7 @@ void TInfoMain::SetupUi()
     ToolButtonFunc->setMenu(PopupMenuFunc);
     ToolButtonFunc->setPopupMode(QToolButton::InstantPopup);
     ToolBtnRpt = tool("ToolBtnRpt", "常用报表");
-    PopupMenuRpt = new QMenu(this);
-    PopupMenuRpt->setObjectName(QStringLiteral("PopupMenuRpt"));
+    PopupMenuRpt = ui::CreateNamed<QMenu>(this, "PopupMenuRpt");
     connect(PopupMenuRpt, &QMenu::aboutToShow, this, &TInfoMain::PopupMenuRptPopup);
     ToolBtnRpt->setMenu(PopupMenuRpt);
     ToolBtnRpt->setPopupMode(QToolButton::InstantPopup);
@@ -735,11 +725,6 @@ void TInfoMain::FormDestroy(QObject *Sender)
 
 TInfoMain *CreateInfoMain()
 {
-    // Both install once; a second call keeps the first window.
-    InstallIconHintX();
-    InstallQmToolTips();
-    RegisterFormClass<TSysCustomNaviRpt>();
-    RegisterMainCommandPlaceholders();
     auto *main = CreateForm(new TInfoMain(nullptr));
     main->setAttribute(Qt::WA_DeleteOnClose);
     // Without a window manager a maximize request does nothing: the window

@@ -11,6 +11,7 @@
 #include "platform/remote/Channel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/QmClientSetFr.h"
 #include "shell/QmServerFile.h"
@@ -65,13 +66,6 @@ void iniWrite(const QString &key, const QString &value)
         LocalIni->writeString(kLocal, key, value);
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 QString appPath()
 {
     return MyLocale.AppPath.isEmpty() ? QCoreApplication::applicationDirPath() : MyLocale.AppPath;
@@ -100,31 +94,20 @@ TSysLogin::~TSysLogin()
 
 void TSysLogin::SetupUi()
 {
-    auto *outer = new QGridLayout(this);
-    ImageTitle = new QLabel(this);
-    ImageTitle->setObjectName(QStringLiteral("ImageTitle"));
-    outer->addWidget(ImageTitle, 0, 0);
-    PageControl1 = new QStackedWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    outer->addWidget(PageControl1, 1, 0);
+    ui::GridBuilder outer(this);
+    ImageTitle = outer.add<QLabel>("ImageTitle", {0, 0});
+    PageControl1 = outer.add<QStackedWidget>("PageControl1", {1, 0});
 
     // Server page
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    TabSheet1->setWindowTitle(QStringLiteral("登陆应用服务器"));
-    auto *g1 = new QGridLayout(TabSheet1);
-    DBLookupServer = new QComboBox(TabSheet1);
-    DBLookupServer->setObjectName(QStringLiteral("DBLookupServer"));
+    TabSheet1 = ui::AddPage(PageControl1, "TabSheet1", QStringLiteral("登陆应用服务器"));
+    ui::GridBuilder g1(TabSheet1);
+    DBLookupServer = g1.labelled<QComboBox>(QStringLiteral("服务器:"), "DBLookupServer", {0, 0, 1, 2});
     DBLookupServer->setEditable(true);
     DBLookupServer->setInsertPolicy(QComboBox::NoInsert);
-    g1->addWidget(new QLabel(QStringLiteral("服务器:"), TabSheet1), 0, 0);
-    g1->addWidget(DBLookupServer, 0, 1, 1, 2);
-    DBCheckBoxQmSaveLastServer = new QCheckBox(QStringLiteral("记住服务器,下次自动登陆"), TabSheet1);
-    DBCheckBoxQmSaveLastServer->setObjectName(QStringLiteral("DBCheckBoxQmSaveLastServer"));
-    g1->addWidget(DBCheckBoxQmSaveLastServer, 1, 1, 1, 2);
-    QmBtnAdvance = button(TabSheet1, "QmBtnAdvance", QStringLiteral("&A服务器设置"));
-    PopupMenu1 = new QMenu(QmBtnAdvance);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    DBCheckBoxQmSaveLastServer =
+        g1.add<QCheckBox>("DBCheckBoxQmSaveLastServer", QStringLiteral("记住服务器,下次自动登陆"), {1, 1, 1, 2});
+    QmBtnAdvance = g1.add<QPushButton>("QmBtnAdvance", QStringLiteral("&A服务器设置"), {3, 0});
+    PopupMenu1 = ui::CreateNamed<QMenu>(QmBtnAdvance, "PopupMenu1");
     const auto item = [this](const char *name, const QString &caption) {
         QAction *a = PopupMenu1->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
@@ -137,78 +120,44 @@ void TSysLogin::SetupUi()
     PopupMenu1->addSeparator();
     NItemDele = item("NItemDele", QStringLiteral("删除"));
     QmBtnAdvance->setMenu(PopupMenu1);
-    QmBtnConnect = button(TabSheet1, "QmBtnConnect", QStringLiteral("&N下一步(进入服务器)"));
-    QmBtnClose1 = button(TabSheet1, "QmBtnClose1", QStringLiteral("&X退出系统"));
-    g1->addWidget(QmBtnAdvance, 3, 0);
-    g1->addWidget(QmBtnConnect, 3, 1);
-    g1->addWidget(QmBtnClose1, 3, 2);
-    PageControl1->addWidget(TabSheet1);
+    QmBtnConnect = g1.add<QPushButton>("QmBtnConnect", QStringLiteral("&N下一步(进入服务器)"), {3, 1});
+    QmBtnClose1 = g1.add<QPushButton>("QmBtnClose1", QStringLiteral("&X退出系统"), {3, 2});
 
     // Account page
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    TabSheet2->setWindowTitle(QStringLiteral("帐套信息"));
-    auto *g2 = new QGridLayout(TabSheet2);
-    DBLookupAccount = new QComboBox(TabSheet2);
-    DBLookupAccount->setObjectName(QStringLiteral("DBLookupAccount"));
+    TabSheet2 = ui::AddPage(PageControl1, "TabSheet2", QStringLiteral("帐套信息"));
+    ui::GridBuilder g2(TabSheet2);
+    DBLookupAccount = g2.labelled<QComboBox>(QStringLiteral("帐套:"), "DBLookupAccount", {0, 0, 1, 2});
     DBLookupAccount->setMaxVisibleItems(8);
-    DBLookupUserID = new QComboBox(TabSheet2);
-    DBLookupUserID->setObjectName(QStringLiteral("DBLookupUserID"));
+    QmBtnManager = g2.add<QPushButton>("QmBtnManager", QStringLiteral("&M帐套管理"), {0, 3});
+    QmBtnManager->setVisible(false);
+    DBLookupUserID = g2.labelled<QComboBox>(QStringLiteral("用户:"), "DBLookupUserID", {1, 0, 1, 2});
     DBLookupUserID->setEditable(true);
     DBLookupUserID->setInsertPolicy(QComboBox::NoInsert);
     DBLookupUserID->setMaxVisibleItems(8);
-    DBEditKey = new QLineEdit(TabSheet2);
-    DBEditKey->setObjectName(QStringLiteral("DBEditKey"));
+    DBEditKey = g2.labelled<QLineEdit>(QStringLiteral("密码:"), "DBEditKey", {2, 0, 1, 2});
     DBEditKey->setEchoMode(QLineEdit::Password);
-    QmBtnManager = button(TabSheet2, "QmBtnManager", QStringLiteral("&M帐套管理"));
-    QmBtnManager->setVisible(false);
-    QmBtnBackup = button(TabSheet2, "QmBtnBackup", QStringLiteral("&U备份/恢复"));
+    g2.add<QLabel>("QmLabelKeyHint", QStringLiteral("*默认密码为空"), {2, 3});
+    QmBtnBackup = g2.add<QPushButton>("QmBtnBackup", QStringLiteral("&U备份/恢复"), {4, 0});
     QmBtnBackup->setVisible(false);
-    g2->addWidget(new QLabel(QStringLiteral("帐套:"), TabSheet2), 0, 0);
-    g2->addWidget(DBLookupAccount, 0, 1, 1, 2);
-    g2->addWidget(QmBtnManager, 0, 3);
-    g2->addWidget(new QLabel(QStringLiteral("用户:"), TabSheet2), 1, 0);
-    g2->addWidget(DBLookupUserID, 1, 1, 1, 2);
-    g2->addWidget(new QLabel(QStringLiteral("密码:"), TabSheet2), 2, 0);
-    g2->addWidget(DBEditKey, 2, 1, 1, 2);
-    auto *hint = new QLabel(QStringLiteral("*默认密码为空"), TabSheet2);
-    hint->setObjectName(QStringLiteral("QmLabelKeyHint"));
-    g2->addWidget(hint, 2, 3);
-    QmBtnLink = button(TabSheet2, "QmBtnLink", QStringLiteral("&B上一步"));
-    QmBtnLogin = button(TabSheet2, "QmBtnLogin", QStringLiteral("&N下一步(进入帐套)"));
-    QmBtnClose2 = button(TabSheet2, "QmBtnClose2", QStringLiteral("&X退出系统"));
-    g2->addWidget(QmBtnBackup, 4, 0);
-    g2->addWidget(QmBtnLink, 4, 1);
-    g2->addWidget(QmBtnLogin, 4, 2);
-    g2->addWidget(QmBtnClose2, 4, 3);
-    PageControl1->addWidget(TabSheet2);
+    QmBtnLink = g2.add<QPushButton>("QmBtnLink", QStringLiteral("&B上一步"), {4, 1});
+    QmBtnLogin = g2.add<QPushButton>("QmBtnLogin", QStringLiteral("&N下一步(进入帐套)"), {4, 2});
+    QmBtnClose2 = g2.add<QPushButton>("QmBtnClose2", QStringLiteral("&X退出系统"), {4, 3});
 
     // Initialisation page
-    TabSheetServerInit = new QWidget;
-    TabSheetServerInit->setObjectName(QStringLiteral("TabSheetServerInit"));
-    TabSheetServerInit->setWindowTitle(QStringLiteral("初始化"));
-    auto *g3 = new QGridLayout(TabSheetServerInit);
-    g3->addWidget(new QLabel(QStringLiteral("欢迎您使用我们的软件,服务器需要初始化！"), TabSheetServerInit), 0, 0, 1, 3);
-    g3->addWidget(new QLabel(QStringLiteral("数据库存放位置:"), TabSheetServerInit), 1, 0);
-    DBEditDataPath = new QComboBox(TabSheetServerInit);
-    DBEditDataPath->setObjectName(QStringLiteral("DBEditDataPath"));
-    g3->addWidget(DBEditDataPath, 1, 1, 1, 2);
-    QmBtnSearch = button(TabSheetServerInit, "QmBtnSearch", QStringLiteral("搜索以前的位置"));
-    QmBtnInitServer = button(TabSheetServerInit, "QmBtnInitServer", QStringLiteral("初始化服务器"));
-    QmBtn6 = button(TabSheetServerInit, "QmBtn6", QStringLiteral("取消"));
-    g3->addWidget(QmBtnSearch, 2, 0);
-    g3->addWidget(QmBtnInitServer, 2, 1);
-    g3->addWidget(QmBtn6, 2, 2);
-    PageControl1->addWidget(TabSheetServerInit);
+    TabSheetServerInit = ui::AddPage(PageControl1, "TabSheetServerInit", QStringLiteral("初始化"));
+    ui::GridBuilder g3(TabSheetServerInit);
+    g3.label(QStringLiteral("欢迎您使用我们的软件,服务器需要初始化！"), {0, 0, 1, 3});
+    DBEditDataPath = g3.labelled<QComboBox>(QStringLiteral("数据库存放位置:"), "DBEditDataPath", {1, 0, 1, 2});
+    QmBtnSearch = g3.add<QPushButton>("QmBtnSearch", QStringLiteral("搜索以前的位置"), {2, 0});
+    QmBtnInitServer = g3.add<QPushButton>("QmBtnInitServer", QStringLiteral("初始化服务器"), {2, 1});
+    QmBtn6 = g3.add<QPushButton>("QmBtn6", QStringLiteral("取消"), {2, 2});
 
     // Language box and help button move between the two first pages.
-    LabelLanguage = new QLabel(QStringLiteral("语言:"), TabSheet1);
-    LabelLanguage->setObjectName(QStringLiteral("LabelLanguage"));
-    DBComboBoxLanguage = new QComboBox(TabSheet1);
-    DBComboBoxLanguage->setObjectName(QStringLiteral("DBComboBoxLanguage"));
+    LabelLanguage = ui::CreateNamed<QLabel>(TabSheet1, "LabelLanguage", QStringLiteral("语言:"));
+    DBComboBoxLanguage = ui::CreateNamed<QComboBox>(TabSheet1, "DBComboBoxLanguage");
     for (const LanguageItem &l : kLanguages)
         DBComboBoxLanguage->addItem(QString::fromUtf8(l.item), l.key);
-    ImageBtnQQHelp = button(TabSheet1, "ImageBtnQQHelp", QStringLiteral("QQ"));
+    ImageBtnQQHelp = ui::CreateNamed<QPushButton>(TabSheet1, "ImageBtnQQHelp", QStringLiteral("QQ"));
     ImageBtnQQHelp->setToolTip(QStringLiteral("用QQ与技术支持人员交谈"));
 
     TimerAsync = new QTimer(this);

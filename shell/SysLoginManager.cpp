@@ -10,6 +10,7 @@
 #include "core/SysDataFx.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/SysLoginData.h"
 #include "shell/SysLoginFr.h"
@@ -30,13 +31,6 @@
 #include <QTimer>
 
 namespace {
-
-QPushButton *button(QWidget *page, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, page);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 
 // A handler's error goes to the application's exception handler.
 void guarded(const std::function<void()> &handler)
@@ -90,42 +84,23 @@ TSysAccountManager::TSysAccountManager(TSysLogin *form)
 
 void TSysAccountManager::buildAccountPage()
 {
-    TabSheetAccount = new QWidget(Form->PageControl1);
-    TabSheetAccount->setObjectName(QStringLiteral("TabSheetAccount"));
-    TabSheetAccount->setWindowTitle(QStringLiteral("帐套管理"));
-    auto *g = new QGridLayout(TabSheetAccount);
-    QmLabelHint1 = new QLabel(TabSheetAccount);
-    QmLabelHint1->setObjectName(QStringLiteral("QmLabelHint1"));
+    TabSheetAccount = ui::AddPage(Form->PageControl1, "TabSheetAccount", QStringLiteral("帐套管理"));
+    ui::GridBuilder g(TabSheetAccount);
+    QmLabelHint1 = g.add<QLabel>("QmLabelHint1", {0, 0, 1, 3});
     QmLabelHint1->setWordWrap(true);
-    QmBtnAccCreate = button(TabSheetAccount, "QmBtnAccCreate", QStringLiteral("创建新帐套"));
-    QmBtnAccDel = button(TabSheetAccount, "QmBtnAccDel", QStringLiteral("删除帐套"));
-    QmBtnEditAccName = button(TabSheetAccount, "QmBtnEditAccName", QStringLiteral("修改帐套名称"));
-    QmBtnAccUpdate = button(TabSheetAccount, "QmBtnAccUpdate", QStringLiteral("开始升级帐套"));
-    QmBtnAccDefault = button(TabSheetAccount, "QmBtnAccDefault", QStringLiteral("设为默认帐套"));
-    QmBtnGoTable2 = button(TabSheetAccount, "QmBtnGoTable2", QStringLiteral("&X返回"));
-    DBCheckBoxReIndex = new QCheckBox(QStringLiteral("升级时优化索引"), TabSheetAccount);
-    DBCheckBoxReIndex->setObjectName(QStringLiteral("DBCheckBoxReIndex"));
-    DBCheckBoxBackup = new QCheckBox(QStringLiteral("升级前备份数据"), TabSheetAccount);
-    DBCheckBoxBackup->setObjectName(QStringLiteral("DBCheckBoxBackup"));
-    QmLabelAccUpdate = new QLabel(QStringLiteral("开始帐套升级,初始化..."), TabSheetAccount);
-    QmLabelAccUpdate->setObjectName(QStringLiteral("QmLabelAccUpdate"));
+    QmBtnAccCreate = g.add<QPushButton>("QmBtnAccCreate", QStringLiteral("创建新帐套"), {1, 0});
+    QmBtnAccDel = g.add<QPushButton>("QmBtnAccDel", QStringLiteral("删除帐套"), {2, 0});
+    QmBtnEditAccName = g.add<QPushButton>("QmBtnEditAccName", QStringLiteral("修改帐套名称"), {2, 1});
+    QmBtnAccDefault = g.add<QPushButton>("QmBtnAccDefault", QStringLiteral("设为默认帐套"), {2, 2});
+    DBCheckBoxBackup = g.add<QCheckBox>("DBCheckBoxBackup", QStringLiteral("升级前备份数据"), {3, 0});
+    DBCheckBoxReIndex = g.add<QCheckBox>("DBCheckBoxReIndex", QStringLiteral("升级时优化索引"), {3, 1});
+    QmBtnAccUpdate = g.add<QPushButton>("QmBtnAccUpdate", QStringLiteral("开始升级帐套"), {3, 2});
+    QmLabelAccUpdate = g.add<QLabel>("QmLabelAccUpdate", QStringLiteral("开始帐套升级,初始化..."), {4, 0, 1, 3});
     QmLabelAccUpdate->setVisible(false);
-    ProgressBarAccUpdate = new QProgressBar(TabSheetAccount);
-    ProgressBarAccUpdate->setObjectName(QStringLiteral("ProgressBarAccUpdate"));
+    ProgressBarAccUpdate = g.add<QProgressBar>("ProgressBarAccUpdate", {5, 0, 1, 3});
     ProgressBarAccUpdate->setRange(0, 100);
     ProgressBarAccUpdate->setVisible(false);
-    g->addWidget(QmLabelHint1, 0, 0, 1, 3);
-    g->addWidget(QmBtnAccCreate, 1, 0);
-    g->addWidget(QmBtnAccDel, 2, 0);
-    g->addWidget(QmBtnEditAccName, 2, 1);
-    g->addWidget(QmBtnAccDefault, 2, 2);
-    g->addWidget(DBCheckBoxBackup, 3, 0);
-    g->addWidget(DBCheckBoxReIndex, 3, 1);
-    g->addWidget(QmBtnAccUpdate, 3, 2);
-    g->addWidget(QmLabelAccUpdate, 4, 0, 1, 3);
-    g->addWidget(ProgressBarAccUpdate, 5, 0, 1, 3);
-    g->addWidget(QmBtnGoTable2, 6, 2);
-    Form->PageControl1->addWidget(TabSheetAccount);
+    QmBtnGoTable2 = g.add<QPushButton>("QmBtnGoTable2", QStringLiteral("&X返回"), {6, 2});
 
     auto bind = [this](QPushButton *b, void (TSysAccountManager::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
@@ -140,39 +115,20 @@ void TSysAccountManager::buildAccountPage()
 
 void TSysAccountManager::buildBackupPage()
 {
-    TabSheetBackup = new QWidget(Form->PageControl1);
-    TabSheetBackup->setObjectName(QStringLiteral("TabSheetBackup"));
-    TabSheetBackup->setWindowTitle(QStringLiteral("备份\\恢复"));
-    auto *g = new QGridLayout(TabSheetBackup);
-    Label2 = new QLabel(TabSheetBackup);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    QmLabelFileName = new QLabel(TabSheetBackup);
-    QmLabelFileName->setObjectName(QStringLiteral("QmLabelFileName"));
-    DBEditFileName = new QLineEdit(TabSheetBackup);
-    DBEditFileName->setObjectName(QStringLiteral("DBEditFileName"));
-    DBEditFileNameButton = button(TabSheetBackup, "DBEditFileNameButton", QStringLiteral("..."));
-    RadioButtonBackup = new QRadioButton(QStringLiteral("备份数据"), TabSheetBackup);
-    RadioButtonBackup->setObjectName(QStringLiteral("RadioButtonBackup"));
-    RadioButtonRestore = new QRadioButton(QStringLiteral("恢复数据"), TabSheetBackup);
-    RadioButtonRestore->setObjectName(QStringLiteral("RadioButtonRestore"));
-    DBCheckBoxQmBackupSys = new QCheckBox(QStringLiteral("备份系统数据库(报表格式,附件及图片)"), TabSheetBackup);
-    DBCheckBoxQmBackupSys->setObjectName(QStringLiteral("DBCheckBoxQmBackupSys"));
-    QmBtnBackupStra = button(TabSheetBackup, "QmBtnBackupStra", QString());
-    QmBtnExit1 = button(TabSheetBackup, "QmBtnExit1", QStringLiteral("返回"));
-    LabelWarning = new QLabel(TabSheetBackup);
-    LabelWarning->setObjectName(QStringLiteral("LabelWarning"));
+    TabSheetBackup = ui::AddPage(Form->PageControl1, "TabSheetBackup", QStringLiteral("备份\\恢复"));
+    ui::GridBuilder g(TabSheetBackup);
+    Label2 = g.add<QLabel>("Label2", {0, 0, 1, 3});
+    RadioButtonBackup = g.add<QRadioButton>("RadioButtonBackup", QStringLiteral("备份数据"), {1, 0});
+    RadioButtonRestore = g.add<QRadioButton>("RadioButtonRestore", QStringLiteral("恢复数据"), {1, 1});
+    QmLabelFileName = g.add<QLabel>("QmLabelFileName", {2, 0, 1, 3});
+    DBEditFileName = g.add<QLineEdit>("DBEditFileName", {3, 0, 1, 2});
+    DBEditFileNameButton = g.add<QPushButton>("DBEditFileNameButton", QStringLiteral("..."), {3, 2});
+    DBCheckBoxQmBackupSys =
+        g.add<QCheckBox>("DBCheckBoxQmBackupSys", QStringLiteral("备份系统数据库(报表格式,附件及图片)"), {4, 0, 1, 3});
+    LabelWarning = g.add<QLabel>("LabelWarning", {5, 0, 1, 3});
     LabelWarning->setWordWrap(true);
-    g->addWidget(Label2, 0, 0, 1, 3);
-    g->addWidget(RadioButtonBackup, 1, 0);
-    g->addWidget(RadioButtonRestore, 1, 1);
-    g->addWidget(QmLabelFileName, 2, 0, 1, 3);
-    g->addWidget(DBEditFileName, 3, 0, 1, 2);
-    g->addWidget(DBEditFileNameButton, 3, 2);
-    g->addWidget(DBCheckBoxQmBackupSys, 4, 0, 1, 3);
-    g->addWidget(LabelWarning, 5, 0, 1, 3);
-    g->addWidget(QmBtnBackupStra, 6, 1);
-    g->addWidget(QmBtnExit1, 6, 2);
-    Form->PageControl1->addWidget(TabSheetBackup);
+    QmBtnBackupStra = g.add<QPushButton>("QmBtnBackupStra", {6, 1});
+    QmBtnExit1 = g.add<QPushButton>("QmBtnExit1", QStringLiteral("返回"), {6, 2});
     SetManagerControlsEnabled(true);
 
     connect(RadioButtonBackup, &QRadioButton::clicked, this, [this] { RadioButtonBackupClick(); });

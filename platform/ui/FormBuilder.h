@@ -8,6 +8,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QString>
 #include <QWidget>
 
@@ -23,6 +24,15 @@ template<class T> T *CreateNamed(QWidget *parent, const char *name, const QStrin
     if (!caption.isNull())
         SetCaption(w, caption);
     return w;
+}
+
+// A titled page of a wizard's stack, named, added at the end.
+inline QWidget *AddPage(QStackedWidget *stack, const char *name, const QString &title)
+{
+    auto *page = CreateNamed<QWidget>(stack, name);
+    page->setWindowTitle(title);
+    stack->addWidget(page);
+    return page;
 }
 
 // Where a widget goes in a grid; spans default to one cell.

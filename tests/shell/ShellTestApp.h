@@ -6,6 +6,9 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/InfoMainCommands.h"
 #include "shell/InfoMainFr.h"
+#include "shell/ShellForms.h"
+#include "components/HintEx.h"
+#include "components/QmToolTipsFr.h"
 
 #include "core/QmFormFx.h"
 #include "platform/db/DataPacket.h"
@@ -80,6 +83,10 @@ public:
         });
         InfoMainServices() = {};
         ResetMainOpeners();
+        // As main installs them at start.
+        InstallIconHintX();
+        InstallQmToolTips();
+        RegisterShellForms();
         main = CreateInfoMain();
         main->show();
         QTest::qWait(20);

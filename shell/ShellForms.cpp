@@ -1,0 +1,11 @@
+#include "shell/ShellForms.h"
+
+#include "core/QmFormClasses.h"
+#include "shell/InfoMainCommands.h"
+#include "shell/SysCustomNaviRptFr.h"
+
+void RegisterShellForms()
+{
+    RegisterFormClass<TSysCustomNaviRpt>();
+    RegisterMainCommandPlaceholders();
+}
