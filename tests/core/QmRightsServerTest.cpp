@@ -13,6 +13,7 @@
 #include "core/SysDataFx.h"
 
 #include "core/QmFormFx.h"
+#include "support/ClientSession.h"
 #include "support/ServerSuite.h"
 
 #include <QLabel>
@@ -136,33 +137,18 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(port, 0);
-        data = std::make_unique<TSysData>();
-        channel = data->ROSynaSuperTCPChannel;
-        channel->setTarget(QStringLiteral("127.0.0.1"), port);
-        data->BindChannelHandlers(channel);
-        data->RODataSnapConnection.SetChannel(channel);
-        LoginSrvProxy = CoQmLoginSrv::Create(&data->ROMessage, channel);
-        DBSrvProxy = CoQmDBSrv::Create(&data->ROMessage, channel);
-        LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
-                             QStringLiteral("LARKERP"), QStringLiteral("test-pc"), QString());
-            QmFormDataLinkInitialize();
-        MyLocale.AccountDataBase = QStringLiteral("LarkData");
-        MyLocale.LoginUserID = QStringLiteral("SYSTEM");
-        MyLocale.isOnline = true;
+        data = larktest::LoginAsSystem(port);
+        QmFormDataLinkInitialize();
     }
 
     void TearDown() override
     {
         LoginSrvProxy->Logout();
-        LoginSrvProxy.reset();
-        DBSrvProxy.reset();
-        data.reset();
-        }
+        larktest::CloseClientSession(data);
+    }
 
-    std::unique_ptr<TSysData> data;
-    remote::ClientChannel *channel = nullptr;
+    TSysData *data = nullptr;
 };
-
 
 TEST_F(RightsOnServer, OpenRightPerUserVersionAndModule)
 {
