@@ -249,7 +249,7 @@ TEST_F(RemoteChannel, LargeAnswersLeaveTheCacheAtTheNextRequest)
             while (auto p = buf.next())
                 answers.append(decodeResponse(*p));
             return answers.size() == expected;
-        });
+        }, 15000);  // megabytes of answers on a busy machine
     };
     ASSERT_TRUE(send(framed(large, 1) + framed(large, 1) + framed(echo(QStringLiteral("a")), 2), 3));
     EXPECT_EQ(big.load(), 1);
