@@ -2,6 +2,7 @@
 
 #include "core/QmDataSetRemote.h"
 #include "core/QmDataSetSupport.h"
+#include "core/QmMessages.h"
 #include "core/QmPubUtilsText.h"
 
 #include <QScopeGuard>
@@ -351,6 +352,33 @@ void TDataSetQm::restoreSavePoints(const std::vector<std::pair<TDataSetQm *, int
     }
 }
 
+// A detail below this dataset that was fetched for another header (it kept
+// its rows because changes were pending) holds none of this row's lines: the
+// cascade would delete nothing and leave them on the server. Such a detail is
+// fetched again for the current header first; with its changes still pending
+// the delete is refused.
+void TDataSetQm::fetchDetailsOfCurrentRow()
+{
+    TDataSetQm *root = GetMasterData();
+    const QString rootGuid = fieldText(*root, "IdenGuid");
+    std::vector<TDataSetQm *> stale;
+    for (TDataSetQm *ds : DataSetTree) {
+        if (ds == this || !ds->Active())
+            continue;
+        TDataSetQm *up = ds->m_parent;
+        while (up && up != this)
+            up = up->m_parent;
+        const db::Param *p = ds->FindParam(QStringLiteral("IdenGuid"));
+        if (up && p && !SameText(p->value.toString(), rootGuid))
+            stale.push_back(ds);
+    }
+    for (TDataSetQm *ds : stale)
+        if (ds->ChangeCount() > 0)
+            throw db::DataSetError(GetLangTextFmt(QStringLiteral("QmDataSet_DeleteDetailPending"), {ds->Name()}));
+    for (TDataSetQm *ds : stale)
+        ds->RefreshEx(false);
+}
+
 void TDataSetQm::internalDelete(int pos)
 {
     // Pending edits of the tree are posted first (moving a detail's cursor
@@ -359,6 +387,7 @@ void TDataSetQm::internalDelete(int pos)
     for (TDataSetQm *ds : DataSetTree)
         if (ds != this && ds->Active())
             ds->CheckBrowseMode();
+    fetchDetailsOfCurrentRow();
     const auto points = treeSavePoints();
     try {
         for (const QString &name : QStringList(DataSetChild)) {

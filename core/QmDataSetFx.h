@@ -179,6 +179,7 @@ private:
     // without losing the other changes that were waiting to be applied.
     std::vector<std::pair<TDataSetQm *, int>> treeSavePoints();
     static void restoreSavePoints(const std::vector<std::pair<TDataSetQm *, int>> &points);
+    void fetchDetailsOfCurrentRow();
 
     QString m_alias;
     QString m_sort;

@@ -292,7 +292,18 @@ void ClientDataSet::RefreshRecord()
         if (f >= 0)
             values[size_t(f)] = fresh[size_t(i)];
     }
-    // What the server holds now is the row's state as read: nothing to log.
+    // What the server holds now is the row as read, for the change log too:
+    // undoing earlier changes of the row (a cancel, a save point) comes back
+    // to these values, not to the ones read before.
+    const auto asRead = std::make_shared<const std::vector<Variant>>(values);
+    for (Store::Undo &u : s.journal) {
+        if (u.id != id)
+            continue;
+        if (u.before.original)
+            u.before.original = asRead;
+        else if (!u.valuesInOriginal && u.before.status == db::UpdateStatus::Unmodified)
+            u.before.values = values;
+    }
     std::vector<Variant> old = std::exchange(s.rows[size_t(id)].values, std::move(values));
     const std::vector<ClientDataSet *> cs = s.cursors;
     for (ClientDataSet *c : cs)

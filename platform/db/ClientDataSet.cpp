@@ -452,6 +452,17 @@ int ClientDataSet::internalPost(std::vector<Variant> &&values, int editRow, int 
 {
     Store &s = *m_store;
     values.resize(size_t(s.defs.size()));
+    if (!DisableStringTrim)
+        for (size_t i = 0; i < values.size(); ++i) {
+            const FieldType t = s.defs[qsizetype(i)].type;
+            const QString *text = values[i].stringPtr();
+            if ((t == FieldType::String || t == FieldType::WideString) && text && text->endsWith(u' ')) {
+                qsizetype n = text->size();
+                while (n > 0 && text->at(n - 1) == u' ')
+                    --n;
+                values[i] = Variant(text->left(n));
+            }
+        }
     int id;
     if (editRow >= 0) {
         if (size_t(editRow) >= s.rows.size() || !s.rows[size_t(editRow)].visible())

@@ -97,6 +97,9 @@ public:
     DataProvider *provider() const { return m_provider.get(); }
     QString CommandText;
     std::vector<Param> Params;
+    // Unless set, texts of string fields lose their trailing blanks when a row
+    // is posted, so that "A01 " is saved and found as "A01".
+    bool DisableStringTrim = false;
     Param *FindParam(const QString &name);  // case-insensitive
     // Fetches the rows again from the provider; refused while changes are pending.
     void Refresh();

@@ -1,4 +1,5 @@
 #include "server/sql/SqlSyntax.h"
+#include "server/sql/SqlValues.h"
 
 #include "server/sql/SqlError.h"
 
@@ -619,6 +620,61 @@ void rewriteSelectList(std::vector<Node> &nodes, size_t from, size_t to, Context
 
 // ---------------------------------------------------------------- one level
 
+// A date literal compared with a date (a date column or variable, a function
+// of date kind) stands for the date, as SQL Server converts it: it is written
+// in the stored form, so that the comparison holds whatever the collation of
+// the other side ('2031-05-06' is midnight of that day).
+void readDateLiterals(std::vector<Node> &nodes, const Context &cx)
+{
+    auto isDate = [&](size_t end) {
+        const Node &n = nodes[end];
+        if (n.group)
+            return n.kindKnown && n.kind == ValueKind::Date;
+        if (n.tok.kind == Tk::Ident || n.tok.kind == Tk::Quoted)
+            return !isKeyword(n.tok) && columnKind(cx, n.tok.text) == ValueKind::Date;
+        if (n.tok.kind == Tk::Variable)
+            return kindOfType(cx.variableTypes.value(n.tok.text)) == ValueKind::Date;
+        return false;
+    };
+    auto isDateFrom = [&](size_t start) {
+        size_t j = start;
+        while (j + 2 < nodes.size() && !nodes[j].group && !nodes[j + 1].group && nodes[j + 1].tok.kind == Tk::Dot)
+            j += 2;
+        return j < nodes.size() && isDate(j);
+    };
+    auto asDate = [](Node &n) {
+        if (n.group || n.tok.kind != Tk::String)
+            return;
+        const QByteArray u = n.tok.text.toUtf8();
+        const QString stored = canonicalDateText(u.constData(), int(u.size()));
+        if (!stored.isEmpty())
+            n.tok.text = stored;
+    };
+    static const QStringList comparisons = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="),
+                                            QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="),
+                                            QStringLiteral(">=")};
+    for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        const Node &n = nodes[i];
+        if (n.group)
+            continue;
+        if (n.tok.kind == Tk::Op && comparisons.contains(n.tok.text)) {
+            if (isDate(i - 1))
+                asDate(nodes[i + 1]);
+            else if (isDateFrom(i + 1))
+                asDate(nodes[i - 1]);
+        } else if (isWord(n.tok, "between")) {
+            size_t left = i - 1;
+            if (left > 0 && !nodes[left].group && isWord(nodes[left].tok, "not"))
+                --left;
+            if (!isDate(left))
+                continue;
+            asDate(nodes[i + 1]);
+            if (i + 3 < nodes.size() && !nodes[i + 2].group && isWord(nodes[i + 2].tok, "and"))
+                asDate(nodes[i + 3]);
+        }
+    }
+}
+
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
     // Table hints have no meaning here: WITH (NOLOCK) and (NOLOCK).
@@ -720,6 +776,7 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
     }
     foldPlus(nodes, cx);
     rewriteLike(nodes);
+    readDateLiterals(nodes, cx);
 }
 
 // ---------------------------------------------------------------- emission

@@ -3,6 +3,7 @@
 
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
 #include "core/SysDataFx.h"
 #include "platform/remote/RemoteTestSupport.h"
 #include "support/CountingChannel.h"
@@ -439,4 +440,54 @@ TEST_F(QmDataSetServer, AutoRefreshRecordReadsTheRowAgainOnScroll)
     EXPECT_EQ(list.ChangeCount(), 0);
     list.Prior();
     EXPECT_EQ(list.FieldByName(QStringLiteral("Remark")).asString(), QStringLiteral("new"));
+}
+
+// A header deleted while its lines dataset still holds another header's rows
+// (kept for their pending changes) never leaves its own lines on the server.
+TEST_F(QmDataSetServer, AHeaderDeleteTakesItsOwnLinesAlong)
+{
+    const QString first = seedBill(QStringLiteral("D-1"));
+    const QString second = seedBill(QStringLiteral("D-2"));
+    Form form(first);
+    form.header->SQLGet(QStringLiteral("select * from QmTestBill where BillNo like 'D-%' order by BillNo"));
+    ASSERT_EQ(form.header->RecordCount(), 2);
+    ASSERT_EQ(form.lines->RecordCount(), 2);
+    form.lines->Edit();
+    form.lines->FieldByName(QStringLiteral("SL")).setAsFloat(7);
+    form.lines->Post();
+    form.header->Next();  // the lines keep the first bill's rows: their change is pending
+    ASSERT_EQ(form.header->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("D-2"));
+
+    const QString refused = errorOf([&] { form.header->Delete(); });
+    EXPECT_EQ(refused, GetLangTextFmt(QStringLiteral("QmDataSet_DeleteDetailPending"), {QStringLiteral("SqlDetail")}));
+    EXPECT_EQ(form.header->RecordCount(), 2);
+    EXPECT_EQ(form.lines->ChangeCount(), 1) << "the pending change is kept";
+
+    form.lines->CancelUpdates();  // nothing pending: the lines are fetched for the bill deleted
+    form.header->Delete();
+    form.header->ApplyUpdatesEx();
+    EXPECT_TRUE(serverRows(QStringLiteral("QmTestBill"), second, QStringLiteral("BillNo")).isEmpty());
+    EXPECT_TRUE(serverRows(QStringLiteral("QmTestBillMx"), second, kMxColumns).isEmpty());
+    EXPECT_TRUE(serverRows(QStringLiteral("QmTestBillRag"), second, kRagColumns).isEmpty());
+    EXPECT_EQ(serverRows(QStringLiteral("QmTestBillMx"), first, kMxColumns).size(), 2);
+}
+
+// Two users on the same bill: the second save is refused with the system's
+// message, and the second user's changes wait, unchanged, to be applied.
+TEST_F(QmDataSetServer, TheSecondUserOfARowIsRefusedAndKeepsHisChanges)
+{
+    const QString billGuid = seedBill(QStringLiteral("U-1"));
+    Form mine(billGuid), theirs(billGuid);
+    theirs.header->Edit();
+    theirs.header->FieldByName(QStringLiteral("Remark")).setAsString(QStringLiteral("theirs"));
+    theirs.header->Post();
+    theirs.header->ApplyUpdatesEx();
+
+    mine.header->Edit();
+    mine.header->FieldByName(QStringLiteral("Remark")).setAsString(QStringLiteral("mine"));
+    mine.header->Post();
+    const Snapshot pending = snapshot(mine.header);
+    EXPECT_EQ(errorOf([&] { mine.header->ApplyUpdatesEx(); }), QStringLiteral("DBConsts.SRecordChanged"));
+    EXPECT_TRUE(snapshot(mine.header) == pending);
+    EXPECT_EQ(serverRows(QStringLiteral("QmTestBill"), billGuid, QStringLiteral("Remark")), QStringList{QStringLiteral("theirs")});
 }

@@ -291,3 +291,17 @@ TEST(ClientDataSetClone, ClonesShareRowsAndLogButNotCursors)
     lines.Close();
     EXPECT_EQ(scl.RecordCount(), 4) << "the rows live while a cursor uses them";
 }
+
+// Texts lose their trailing blanks when posted, unless the dataset says not to.
+TEST_F(ChangeLog, PostedTextsLoseTrailingBlanks)
+{
+    append("A01  ", 1);
+    EXPECT_EQ(f("Hpbh").asString(), QStringLiteral("A01"));
+    EXPECT_TRUE(ds.Locate(QStringLiteral("Hpbh"), Variant("A01")));
+    EXPECT_EQ(code(ds.Delta().records.back().newValues), QStringLiteral("A01"));
+    append(" B  C ", 1);
+    EXPECT_EQ(f("Hpbh").asString(), QStringLiteral(" B  C"));
+    ds.DisableStringTrim = true;
+    append("D ", 1);
+    EXPECT_EQ(f("Hpbh").asString(), QStringLiteral("D "));
+}

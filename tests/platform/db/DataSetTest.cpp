@@ -571,6 +571,17 @@ TEST(DataSet, RowRequestReadsTheCurrentRowAgain)
     EXPECT_EQ(h.ChangeCount(), 0) << "a re-read is not a change";
     EXPECT_EQ(h.FindAggregate(QStringLiteral("je"))->value().toDouble(), 10);
 
+    // Changed, reverted, read again: undoing the change log keeps what was read last.
+    h.Edit();
+    h.FieldByName(QStringLiteral("BillNo")).setAsString(QStringLiteral("mine"));
+    h.Post();
+    ASSERT_TRUE(h.RevertRecord());
+    bills->billNo = QStringLiteral("XS-3");
+    h.RefreshRecord();
+    h.CancelUpdates();
+    EXPECT_EQ(h.FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("XS-3"));
+    EXPECT_EQ(h.ChangeCount(), 0);
+
     h.setReadOnly(true);
     EXPECT_THROW(h.Edit(), DataSetError);
     EXPECT_THROW(h.Append(), DataSetError);

@@ -181,6 +181,16 @@ TEST_F(SqlApplyTest, DatesAreStoredInOneFormWhateverWritesThem)
             EXPECT_TRUE(QDateTime::fromString(p.rows[0][0].toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid())
                 << p.rows[0][0].toString().toStdString();
     }
+    // A literal compared with a date is the date it stands for, whatever the
+    // column's collation (this table has none).
+    for (const auto &[where, found] : {std::pair{"D = '2031-05-06'", 3}, std::pair{"'2031/05/06' = D", 3},
+                                       std::pair{"D BETWEEN '2031-05-06' AND '2031-05-06 23:59'", 5},
+                                       std::pair{"D NOT BETWEEN '2031-05-06' AND '2031-05-06 23:59'", 4},
+                                       std::pair{"TestDates.D < '2031-05-06 10:00'", 6},
+                                       std::pair{"DATEADD(day, 1, D) = '2031-05-07'", 3}})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TestDates WHERE %1").arg(QLatin1String(where)).toUtf8().constData()),
+                  found)
+            << where;
     // Read back through a packet: milliseconds and old dates come back as written.
     for (const QDateTime &dt : {QDateTime(QDate(2031, 5, 6), QTime(10, 11, 12, 345)), QDateTime(QDate(1800, 6, 15), QTime(8, 30)),
                                 QDateTime(QDate(1899, 12, 29), QTime(6, 0))}) {
