@@ -1,6 +1,65 @@
 #include "core/QmApplyUpdatesFx.h"
 
+#include "core/QmDataSetRemote.h"
 #include "core/SysDataFx.h"
+
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace {
+
+// Whether the changes insert the row of the bill: a new bill, not an edit.
+bool insertsBill(const db::DataDelta &delta, const QString &billGuid)
+{
+    for (int f = 0; f < delta.fields.size(); ++f) {
+        if (delta.fields[f].name.compare(QLatin1String("IdenGuid"), Qt::CaseInsensitive) != 0)
+            continue;
+        for (const db::DeltaRecord &r : delta.records)
+            if (r.status == db::UpdateStatus::Inserted && size_t(f) < r.newValues.size()
+                && QUuid(r.newValues[size_t(f)].toString()) == QUuid(billGuid))
+                return true;
+    }
+    return false;
+}
+
+// The table a header's row is saved to: the one its fields come from.
+QString headerTable(const db::DataDelta &delta, const QString &alias)
+{
+    for (const db::FieldDef &f : delta.fields)
+        if (!f.originTable.isEmpty())
+            return f.originTable.section(u'.', -1);
+    return alias;
+}
+
+// After a save of a new bill failed: its number when the server holds the
+// bill all the same -- the connection broke after the commit, before the
+// answer came -- and nothing when it does not (or cannot be asked).
+std::optional<QString> savedBillNo(IQmDBSrv &proxy, const QString &table, const QString &billGuid)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plainName.match(table).hasMatch())
+        return std::nullopt;
+    try {
+        int recsOut = 0;
+        remote::Value params = qmdata::packParams({db::Param{QString(), db::Variant(billGuid)}}, 1);
+        remote::Value ownerData;
+        const remote::Value r = proxy.AS_GetRecords(QStringLiteral("DSPDBSrv"), -1, recsOut, 0,
+                                                    QStringLiteral("SELECT * FROM %1 WHERE IdenGuid = :P1").arg(table),
+                                                    params, ownerData);
+        const db::DataPacket p = db::decodePacket(r.toBinary());
+        if (p.rows.empty())
+            return std::nullopt;
+        for (int f = 0; f < p.fields.size(); ++f)
+            if (p.fields[f].name.compare(QLatin1String("BillNo"), Qt::CaseInsensitive) == 0)
+                return p.rows[0][size_t(f)].toString();
+        return QString();
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 remote::DeltaToApply QmDeltaToApply(TDataSetQm &DataSet)
 {
@@ -46,10 +105,37 @@ void QmApplyUpdates(const std::vector<TDataSetQm *> &ClientDataSets, const QStri
                                        .arg(ds->Name(), ClientDataSets.front()->Name()));
         deltas.Add(QmDeltaToApply(*ds));
     }
-    if (vBillGuid.isEmpty())
+    if (vBillGuid.isEmpty()) {
         proxy->ApplyUpdates(deltas);
-    else
-        proxy->ApplyUpdatesEx(deltas, vBillName, vBillGuid, vBillNo, vItemBh, vCkbh, vFormCaption);
+    } else {
+        TDataSetQm *header = nullptr;
+        db::DataDelta headerDelta;
+        for (TDataSetQm *ds : ClientDataSets)
+            if (ds->Active() && ds->ChangeCount() > 0) {
+                header = ds;
+                headerDelta = ds->Delta();
+                break;
+            }
+        try {
+            proxy->ApplyUpdatesEx(deltas, vBillName, vBillGuid, vBillNo, vItemBh, vCkbh, vFormCaption);
+        } catch (const std::exception &) {
+            // A new bill the server committed before the connection broke is
+            // saved: its retry on the restarted server can only fail on the
+            // bill's own keys. Ask before reporting a failure.
+            if (!header || !insertsBill(headerDelta, vBillGuid))
+                throw;
+            const std::optional<QString> number =
+                savedBillNo(*proxy, headerTable(headerDelta, header->QmAlias()), vBillGuid);
+            if (!number)
+                throw;
+            if (!number->isEmpty() && header->FindField(QStringLiteral("BillNo"))
+                && header->Locate(QStringLiteral("IdenGuid"), std::vector<db::Variant>{db::Variant(vBillGuid)})) {
+                header->Edit();
+                header->FieldByName(QStringLiteral("BillNo")).setAsString(*number);
+                header->Post();
+            }
+        }
+    }
     for (TDataSetQm *ds : ClientDataSets)
         if (ds->Active())
             ds->MergeChangeLog();

@@ -65,6 +65,9 @@ bool initDataFolder(const QString &dir, QString *error)
 LarkServer::LarkServer(const Options &options) : m_options(options), m_dataDir(options.dataDir)
 {
     m_rpc.setSessionTimeout(options.sessionTimeoutMs);
+    m_rpc.setMaxConnections(options.maxConnections);
+    m_rpc.setIdleTimeout(options.idleTimeoutMs);
+    sql::setStatementTimeLimit(options.statementTimeLimitMs);
     m_authenticator = [this](const LoginInput &in) { checkLogin(in); };
     registerHandlers();
     registerSqlHandlers();
@@ -166,8 +169,9 @@ void LarkServer::registerHandlers()
     m_rpc.registerHandler(QStringLiteral("QmRemoteDataModule"), QStringLiteral("Hello"), [](CallContext &) {},
                           Access::BeforeLogin);
     const auto echo = [](CallContext &c) { c.setResult(Value::string(c.string(QStringLiteral("vMsg")))); };
-    m_rpc.registerHandler(kLogin, QStringLiteral("TestDelay"), echo, Access::BeforeLogin);
-    m_rpc.registerHandler(kDB, QStringLiteral("TestDelay"), echo);
+    // The test operations and the server's own paths are for a manager.
+    m_rpc.registerHandler(kLogin, QStringLiteral("TestDelay"), echo, Access::Manager);
+    m_rpc.registerHandler(kDB, QStringLiteral("TestDelay"), echo, Access::Manager);
     // The long-job smoke test: runs on a pool thread and reports its steps as AsyncEvent messages.
     m_rpc.registerJob(kLogin, QStringLiteral("TestDelay2"), [](remote::JobContext &job) {
         const QString msg = job.param(QStringLiteral("vMsg")).toString();
@@ -176,7 +180,7 @@ void LarkServer::registerHandlers()
             job.progress(QStringLiteral("%1 %2/3").arg(msg).arg(step));
         }
         job.setResult(Value::string(msg));
-    }, Access::BeforeLogin);
+    }, Access::Manager);
     m_rpc.registerHandler(kLogin, QStringLiteral("TestSession"), [](CallContext &c) {
         c.setResult(Value::variant(Value::string(c.session.clientId.toString())));
     }, Access::BeforeLogin);
@@ -185,7 +189,7 @@ void LarkServer::registerHandlers()
     m_rpc.registerHandler(kDB, QStringLiteral("GetServerTime"), [](CallContext &c) { c.setResult(Value::dateTime(now())); });
     m_rpc.registerHandler(kLogin, QStringLiteral("GetServiceFileName"), [](CallContext &c) {
         c.setResult(Value::string(QCoreApplication::applicationFilePath()));
-    }, Access::BeforeLogin);
+    }, Access::Manager);
     m_rpc.registerHandler(kLogin, QStringLiteral("LoginInit"), [](CallContext &c) {
         // The client runs on the server machine when it comes over loopback.
         c.session.hostName = c.string(QStringLiteral("vHostName"));
@@ -210,7 +214,7 @@ void LarkServer::registerHandlers()
         c.session.userId = in.userId;
         c.session.hostName = in.hostName;
         c.session.data.insert(QStringLiteral("LoginTime"), QDateTime::currentDateTime());
-        c.session.data.insert(QStringLiteral("CatalogueWrite"), hasManagerRight(m_dataDir, in.database, in.userId));
+        c.session.manager = hasManagerRight(m_dataDir, in.database, in.userId);
         if (!wasLoggedIn)
             announce(c.session.clientId, QStringLiteral("UserLogin"), in.userId);
         c.setResult(Value::string(in.userId));
@@ -219,6 +223,7 @@ void LarkServer::registerHandlers()
         releaseHeldStock(c.session);
         announce(c.session.clientId, QStringLiteral("UserLogout"), c.session.userId);
         c.session.loggedIn = false;
+        c.session.manager = false;
         c.session.userId.clear();
         c.session.accountSet.clear();
     });

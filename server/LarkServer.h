@@ -36,6 +36,13 @@ struct Options
     quint16 httpPort = 8029;
     QString dataDir;
     int sessionTimeoutMs = 30 * 60 * 1000;
+    // Connections beyond this are refused.
+    int maxConnections = 256;
+    // A connection with no logged-in client that sends no complete request,
+    // or one stopped inside a frame, is closed after this.
+    int idleTimeoutMs = 120 * 1000;
+    // A call's statements are stopped after this (0: never).
+    int statementTimeLimitMs = 5 * 60 * 1000;
 };
 
 // The development application server: the protocol server with the

@@ -72,7 +72,7 @@ std::vector<sql::DeltaToApply> deltasOf(const CallContext &c)
 
 sql::SqlSession sqlSession(const remote::Session &s)
 {
-    return {s.userId, s.hostName, s.clientId.toString(), s.data.value(QStringLiteral("CatalogueWrite")).toBool()};
+    return {s.userId, s.hostName, s.clientId.toString(), s.manager};
 }
 
 // A handler whose SQL errors reach the client with the text it parses.
@@ -101,9 +101,12 @@ void LarkServer::registerSqlHandlers()
     const auto provider = [this](CallContext &c) {
         return std::make_pair(accountOf(c.session), sqlSession(c.session));
     };
+    // A logged-in session's SQL runs on a worker, beside the other sessions'
+    // calls; the login screen's few calls stay on the server's thread.
     const auto reg = [this](const QString &service, const char *operation, std::function<void(CallContext &)> body,
                             Access access = Access::AfterLogin) {
-        m_rpc.registerHandler(service, QString::fromLatin1(operation), sqlHandler(std::move(body)), access);
+        m_rpc.registerHandler(service, QString::fromLatin1(operation), sqlHandler(std::move(body)), access,
+                              access == Access::AfterLogin ? remote::Runs::OnWorker : remote::Runs::OnServerThread);
     };
 
     // --- The provider "DSPDBSrv" ---------------------------------------------
@@ -186,6 +189,7 @@ void LarkServer::registerSqlHandlers()
                     sd.dataAlias = f.originTable.section(u'.', -1);
                     break;
                 }
+        std::lock_guard writing(account->writeLock());
         sql::SqlProvider(*account, session).AS_ApplyUpdates(d.ProviderName, sd);
         c.setOut(QStringLiteral("ErrorCount"), Value::integer(0));
         c.setResult(Value::variant(Value::null()));
@@ -195,8 +199,12 @@ void LarkServer::registerSqlHandlers()
     reg(kDB, "QueryMetaData", [this](CallContext &c) {
         c.setResult(packetValue(accountOf(c.session)->queryMetaData(c.string(QStringLiteral("vCommandText")))));
     });
+    // A save's reads and writes run under the account set's write lock, so
+    // that no other save commits between them.
     reg(kDB, "ApplyUpdates", [this](CallContext &c) {
-        accountOf(c.session)->applyUpdates(deltasOf(c), sqlSession(c.session));
+        const auto account = accountOf(c.session);
+        std::lock_guard writing(account->writeLock());
+        account->applyUpdates(deltasOf(c), sqlSession(c.session));
     });
     // The bill's header comes first: a "NEW" number is replaced by the next one
     // of its kind, and the save is logged under the bill's title.
@@ -204,7 +212,9 @@ void LarkServer::registerSqlHandlers()
         sql::BillApply bill{c.string(QStringLiteral("vBillName")), c.string(QStringLiteral("vBillGuid")),
                             c.string(QStringLiteral("vBillNo")),   c.string(QStringLiteral("vItemBh")),
                             c.string(QStringLiteral("vCkbh")),     c.string(QStringLiteral("vBillTitle"))};
-        accountOf(c.session)->applyUpdatesEx(deltasOf(c), bill, sqlSession(c.session));
+        const auto account = accountOf(c.session);
+        std::lock_guard writing(account->writeLock());
+        account->applyUpdatesEx(deltasOf(c), bill, sqlSession(c.session));
     });
     reg(kDB, "GetBillNo", [this](CallContext &c) {
         c.setResult(Value::string(accountOf(c.session)->nextBillNo(
@@ -266,7 +276,7 @@ void LarkServer::registerSqlHandlers()
                         QStringLiteral("The server's data folder can only be initialised on the server machine"));
         QString error;
         c.setResult(Value::string(initDataFolder(m_dataDir.absolutePath(), &error) ? QString() : error));
-    }, Access::BeforeLogin);
+    }, Access::Manager);
 }
 
 } // namespace larksrv

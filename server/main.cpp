@@ -1,3 +1,4 @@
+#include "server/DataCheck.h"
 #include "server/LarkServer.h"
 #include "server/sql/DemoVolume.h"
 #include "server/sql/SqlError.h"
@@ -24,7 +25,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption timeout(QStringLiteral("session-timeout"), QStringLiteral("Idle seconds before a session ends (default 1800)."), QStringLiteral("seconds"), QStringLiteral("1800"));
     const QCommandLineOption devUsers(QStringLiteral("dev-users"), QStringLiteral("Development logins: a file of \"user sha256-hex-password\" lines."), QStringLiteral("file"));
     const QCommandLineOption demoVolume(QStringLiteral("demo-volume"), QStringLiteral("With --init: add N goods and N bills of ten lines to the demo account set."), QStringLiteral("N"));
-    parser.addOptions({version, port, httpPort, data, bind, init, timeout, devUsers, demoVolume});
+    const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("Check the catalogue and every account set of a data folder and exit."), QStringLiteral("dir"));
+    const QCommandLineOption maxConnections(QStringLiteral("max-connections"), QStringLiteral("Connections served at once (default 256)."), QStringLiteral("count"), QStringLiteral("256"));
+    const QCommandLineOption idleTimeout(QStringLiteral("idle-timeout"), QStringLiteral("Seconds before a connection that has not logged in and sends nothing, or stops inside a request, is closed (default 120)."), QStringLiteral("seconds"), QStringLiteral("120"));
+    const QCommandLineOption statementTimeout(QStringLiteral("statement-timeout"), QStringLiteral("Seconds a call's SQL may run before it is stopped, 0 for no limit (default 300)."), QStringLiteral("seconds"), QStringLiteral("300"));
+    parser.addOptions({version, port, httpPort, data, bind, init, timeout, devUsers, check, maxConnections, idleTimeout,
+                       statementTimeout, demoVolume});
     parser.process(app);
 
     QTextStream out(stdout), err(stderr);
@@ -56,6 +62,18 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    if (parser.isSet(check)) {
+        const int bad = larksrv::checkDataFolder(parser.value(check), out);
+        if (bad < 0) {
+            err << "larksrv: no databases in " << parser.value(check) << '\n';
+            return 2;
+        }
+        out << "larksrv: " << (bad == 0 ? QStringLiteral("every database is sound")
+                                        : QStringLiteral("%1 database(s) with problems").arg(bad))
+            << '\n';
+        return bad == 0 ? 0 : 1;
+    }
+
     larksrv::Options options;
     bool ok = true;
     const auto toPort = [&](const QCommandLineOption &o) {
@@ -78,6 +96,18 @@ int main(int argc, char *argv[])
         err << "larksrv: invalid session timeout " << parser.value(timeout) << '\n';
         ok = false;
     }
+    const auto toCount = [&](const QCommandLineOption &o, int minimum) {
+        bool good = false;
+        const double v = parser.value(o).toDouble(&good);
+        if (!good || v < minimum || v > 1e6) {
+            err << "larksrv: invalid --" << o.names().first() << ' ' << parser.value(o) << '\n';
+            ok = false;
+        }
+        return v;
+    };
+    options.maxConnections = int(toCount(maxConnections, 1));
+    options.idleTimeoutMs = int(toCount(idleTimeout, 0) * 1000);
+    options.statementTimeLimitMs = int(toCount(statementTimeout, 0) * 1000);
     if (!ok)
         return 2;
     options.sessionTimeoutMs = seconds * 1000;

@@ -37,6 +37,8 @@ struct FrameBuffer
     // A view of nextView() as a QByteArray that shares the buffer rather than
     // copying it; the buffer then leaves this object when its next read needs room.
     QByteArray payload(QByteArrayView view);
+    // Whether bytes of a frame not yet complete are waiting.
+    bool partial() const { return data.size() > m_consumed; }
 
 private:
     void compact();

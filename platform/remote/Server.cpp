@@ -35,12 +35,44 @@ void returnUntouchedVars(const OperationInfo &op, const Request &request, ParamL
     }
 }
 
+// A request names only parameters its operation sends.
+void checkDeclared(const OperationInfo &op, const ParamList &values)
+{
+    for (const auto &[name, value] : values) {
+        Q_UNUSED(value);
+        const auto it = std::find_if(op.params.begin(), op.params.end(), [&name](const ParamInfo &p) {
+            return p.direction != Direction::Out && name == QLatin1String(p.name);
+        });
+        if (it == op.params.end())
+            throw Error(ErrorKind::Protocol, QStringLiteral("Parameter \"%1\" is not a parameter of %2.%3")
+                                                 .arg(name, QLatin1String(op.service), QLatin1String(op.name)));
+    }
+}
+
 } // namespace
+
+const QList<Type> CallContext::kStringTypes{Type::String};
+
+const Value &declaredParam(const OperationInfo &op, const Request &request, const QString &name,
+                           const QList<Type> *wanted)
+{
+    const auto it = std::find_if(op.params.begin(), op.params.end(), [&name](const ParamInfo &p) {
+        return p.direction != Direction::Out && name == QLatin1String(p.name);
+    });
+    if (it == op.params.end())
+        throw Error(ErrorKind::Server, QStringLiteral("%1.%2 declares no parameter \"%3\"")
+                                           .arg(QLatin1String(op.service), QLatin1String(op.name), name));
+    if (wanted && !wanted->contains(it->wire))
+        throw Error(ErrorKind::Server, QStringLiteral("Parameter \"%1\" of %2 is declared %3")
+                                           .arg(name, QLatin1String(op.name), typeName(it->wire)));
+    return requireParam(request.params, name);
+}
 
 // --- Server ------------------------------------------------------------------
 
 Server::Server(QObject *parent) : QObject(parent), m_maxFrame(kDefaultMaxFrame)
 {
+    m_workers.setMaxThreadCount(32);
     m_sweep = new QTimer(this);
     m_sweep->setInterval(1000);
     connect(m_sweep, &QTimer::timeout, this, &Server::sweep);
@@ -54,22 +86,38 @@ Server::~Server()
     delete m_tcp;
     delete m_http;
     m_tcp = m_http = nullptr;
-    // Jobs still running post their answers to this object; wait for them.
+    // Jobs and workers still running post their answers to this object; wait for them.
+    m_workers.waitForDone();
     QThreadPool::globalInstance()->waitForDone();
 }
 
-void Server::registerHandler(const QString &service, const QString &operation, Handler handler, Access access)
+namespace {
+
+void requireDeclared(const QString &service, const QString &operation)
 {
-    m_entries.insert(entryKey(service, operation), Entry{std::move(handler), {}, access});
+    if (!findOperation(service, operation))
+        throw std::invalid_argument(QStringLiteral("The interface declares no operation %1.%2")
+                                        .arg(service, operation).toStdString());
+}
+
+} // namespace
+
+void Server::registerHandler(const QString &service, const QString &operation, Handler handler, Access access,
+                             Runs runs)
+{
+    requireDeclared(service, operation);
+    m_entries.insert(entryKey(service, operation), Entry{std::move(handler), {}, access, runs});
 }
 
 void Server::allowBeforeLogin(const QString &service, const QString &operation)
 {
+    requireDeclared(service, operation);
     m_beforeLogin.insert(entryKey(service, operation));
 }
 
 void Server::registerJob(const QString &service, const QString &operation, JobHandler job, Access access)
 {
+    requireDeclared(service, operation);
     m_entries.insert(entryKey(service, operation), Entry{{}, std::move(job), access});
 }
 
@@ -166,7 +214,7 @@ Session &Server::sessionFor(const Request &request, const QString &peer)
     return **it;
 }
 
-void Server::handle(const QByteArray &payload, const QString &peer, const Reply &reply, quint64 connection)
+QUuid Server::handle(const QByteArray &payload, const QString &peer, const Reply &reply, quint64 connection)
 {
     const Request request = decodeRequest(payload);
     if (connection) {
@@ -181,7 +229,7 @@ void Server::handle(const QByteArray &payload, const QString &peer, const Reply 
             reply(cached->answer);
         else
             cached->waiters.append(reply);
-        return;
+        return request.clientId;
     }
     Cached &entry = m_cache[key];
     entry.age.start();
@@ -208,27 +256,89 @@ void Server::handle(const QByteArray &payload, const QString &peer, const Reply 
             m_cache.erase(old);
         order.removeFirst();
     }
-    bool deferred = false;
-    const Response response = execute(request, peer, &deferred, key);
-    if (!deferred)
-        finish(key, response);
+    // Events are fetched beside a running call; everything else of a client
+    // waits for the call before it.
+    if (request.operation != QLatin1String(kPollEventsOperation) && m_running.contains(request.clientId)) {
+        m_waiting[request.clientId].push_back({request, peer, key});
+        return request.clientId;
+    }
+    start(request, peer, key);
+    return request.clientId;
+}
+
+void Server::start(const Request &request, const QString &peer, const QString &cacheKey)
+{
+    Outcome outcome = Outcome::Answered;
+    const Response response = execute(request, peer, &outcome, cacheKey);
+    if (outcome == Outcome::Running) {
+        m_running.insert(request.clientId);
+        return;
+    }
+    if (outcome == Outcome::Answered)
+        finish(cacheKey, response);
+    startNext(request.clientId);
+}
+
+void Server::startNext(const QUuid &clientId)
+{
+    m_running.remove(clientId);
+    auto it = m_waiting.find(clientId);
+    if (it == m_waiting.end())
+        return;
+    if (it->empty()) {
+        m_waiting.erase(it);
+        return;
+    }
+    const Queued next = std::move(it->front());
+    it->pop_front();
+    if (it->empty())
+        m_waiting.erase(it);
+    start(next.request, next.peer, next.cacheKey);
 }
 
 void Server::finish(const QString &cacheKey, const Response &response)
 {
+    finishEncoded(cacheKey, encodeResponse(response));
+}
+
+void Server::finishEncoded(const QString &cacheKey, const QByteArray &answer)
+{
     auto it = m_cache.find(cacheKey);
     if (it == m_cache.end())
         return;
-    it->answer = encodeResponse(response);
+    it->answer = answer;
     it->done = true;
     it->age.start();
     const QList<Reply> waiters = std::exchange(it->waiters, {});
-    const QByteArray answer = it->answer;
     for (const Reply &r : waiters)
         r(answer);
 }
 
-Response Server::execute(const Request &request, const QString &peer, bool *deferred, const QString &cacheKey)
+Response Server::runHandler(const Entry &entry, const OperationInfo &op, Session &session, const Request &request)
+{
+    try {
+        CallContext ctx{*this, session, request, op, {}};
+        entry.handler(ctx);
+        returnUntouchedVars(op, request, ctx.answer);
+        try {
+            checkResult(op, ctx.answer);
+        } catch (const Error &e) {
+            throw Error(ErrorKind::Server, e.message());
+        }
+        Response r;
+        r.id = request.id;
+        r.params = std::move(ctx.answer);
+        return r;
+    } catch (const Error &e) {
+        return Response::failure(request.id, e);
+    } catch (const std::exception &e) {
+        return Response::failure(request.id, Error(ErrorKind::Server, QString::fromUtf8(e.what())));
+    } catch (...) {
+        return Response::failure(request.id, Error(ErrorKind::Server, QStringLiteral("Unknown error")));
+    }
+}
+
+Response Server::execute(const Request &request, const QString &peer, Outcome *outcome, const QString &cacheKey)
 {
     try {
         if (request.library != QLatin1String(kLibraryName))
@@ -254,6 +364,10 @@ Response Server::execute(const Request &request, const QString &peer, bool *defe
         if (!entry)
             throw Error(ErrorKind::NotImplemented,
                         QStringLiteral("Operation \"%1.%2\" is not implemented").arg(request.service, request.operation));
+        if (entry->access == Access::Manager && !session.manager)
+            throw Error(ErrorKind::Server, QStringLiteral("Operation \"%1.%2\" needs a logged-in manager")
+                                               .arg(request.service, request.operation));
+        checkDeclared(*op, request.params);
         checkParams(op->params, request.params, false);
         ++m_executed;
 
@@ -261,6 +375,7 @@ Response Server::execute(const Request &request, const QString &peer, bool *defe
             auto ctx = std::make_shared<JobContext>();
             ctx->request = request;
             ctx->session = session;
+            ctx->op = op;
             QPointer<Server> self = this;
             const QUuid client = request.clientId;
             ctx->progress = [self, client](const QString &text) {
@@ -292,22 +407,26 @@ Response Server::execute(const Request &request, const QString &peer, bool *defe
                         self->finish(cacheKey, r);
                 }, Qt::QueuedConnection);
             });
-            *deferred = true;
+            *outcome = Outcome::Detached;
             return {};
         }
 
-        CallContext ctx{*this, session, request, {}};
-        entry->handler(ctx);
-        returnUntouchedVars(*op, request, ctx.answer);
-        try {
-            checkResult(*op, ctx.answer);
-        } catch (const Error &e) {
-            throw Error(ErrorKind::Server, e.message());
+        if (entry->runs == Runs::OnWorker) {
+            // The session stays alive for the worker even if it ends meanwhile.
+            const std::shared_ptr<Session> held = m_sessions.value(request.clientId);
+            const Entry work = *entry;
+            const QUuid client = request.clientId;
+            m_workers.start([this, held, work, op, request, cacheKey, client] {
+                const QByteArray answer = encodeResponse(runHandler(work, *op, *held, request));
+                QMetaObject::invokeMethod(this, [this, answer, cacheKey, client] {
+                    finishEncoded(cacheKey, answer);
+                    startNext(client);
+                }, Qt::QueuedConnection);
+            });
+            *outcome = Outcome::Running;
+            return {};
         }
-        Response r;
-        r.id = request.id;
-        r.params = std::move(ctx.answer);
-        return r;
+        return runHandler(*entry, *op, session, request);
     } catch (const Error &e) {
         return Response::failure(request.id, e);
     } catch (const std::exception &e) {
@@ -315,6 +434,31 @@ Response Server::execute(const Request &request, const QString &peer, bool *defe
     } catch (...) {
         return Response::failure(request.id, Error(ErrorKind::Server, QStringLiteral("Unknown error")));
     }
+}
+
+bool Server::clientLoggedIn(const QUuid &clientId) const
+{
+    const auto it = m_sessions.constFind(clientId);
+    return it != m_sessions.constEnd() && (*it)->loggedIn;
+}
+
+bool Server::connectionLoggedIn(quint64 connection) const
+{
+    const auto it = m_clientsOn.constFind(connection);
+    if (it == m_clientsOn.constEnd())
+        return false;
+    for (const QUuid &client : *it)
+        if (clientLoggedIn(client))
+            return true;
+    return false;
+}
+
+bool Server::admitConnection()
+{
+    if (m_openConnections >= m_maxConnections)
+        return false;
+    ++m_openConnections;
+    return true;
 }
 
 void Server::connectionClosed(quint64 connection)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/remote/Interface.h"
 #include "platform/remote/LarkSrvTypes.h"
 #include "platform/remote/Message.h"
 
@@ -9,8 +10,10 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
 #include <QVariantMap>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -27,6 +30,8 @@ struct Session
     QDateTime created;
     QDateTime lastAccess;
     bool loggedIn = false;
+    // The user holds the manager right of the account set.
+    bool manager = false;
     QString accountSet;
     QString userId;
     QString hostName;
@@ -37,20 +42,35 @@ struct Session
 
 class Server;
 
+// The value of a parameter the operation declares as sent (In or Var), when
+// declared of one of `wanted` (any type when null); Error(Server) otherwise.
+const Value &declaredParam(const OperationInfo &op, const Request &request, const QString &name,
+                           const QList<Type> *wanted);
+
+// A handler reads its parameters as the interface table declares them: a
+// name the operation does not declare, or a type other than the declared
+// one, is a fault of the handler (Error(Server)).
 struct CallContext
 {
     Server &server;
     Session &session;
     const Request &request;
+    const OperationInfo &op;
     // "Result" and var parameters go here.
     ParamList answer;
 
-    const Value &param(const QString &name) const { return requireParam(request.params, name); }
-    QString string(const QString &name) const { return param(name).toString(); }
+    const Value &param(const QString &name) const { return declaredParam(op, request, name, nullptr); }
+    QString string(const QString &name) const { return declaredParam(op, request, name, &kStringTypes).toString(); }
     // A parameter in its C++ type: get<t::DeltaArrayType>("vDeltaArray").
-    template <class Tag> typename TypeMap<Tag>::Cpp get(const QString &name) const { return TypeMap<Tag>::from(param(name)); }
+    template <class Tag> typename TypeMap<Tag>::Cpp get(const QString &name) const
+    {
+        const QList<Type> wanted{TypeMap<Tag>::wire};
+        return TypeMap<Tag>::from(declaredParam(op, request, name, &wanted));
+    }
     void setResult(const Value &v) { setParam(answer, QStringLiteral("Result"), v); }
     void setOut(const QString &name, const Value &v) { setParam(answer, name, v); }
+
+    static const QList<Type> kStringTypes;
 };
 
 // A long job runs on a pool thread; it sees a copy of its request and of the
@@ -59,18 +79,26 @@ struct JobContext
 {
     Request request;
     Session session;
+    const OperationInfo *op = nullptr;
     ParamList answer;
     std::function<void(const QString &)> progress;
 
-    const Value &param(const QString &name) const { return requireParam(request.params, name); }
+    const Value &param(const QString &name) const { return declaredParam(*op, request, name, nullptr); }
     void setResult(const Value &v) { setParam(answer, QStringLiteral("Result"), v); }
 };
 
 using Handler = std::function<void(CallContext &)>;
 using JobHandler = std::function<void(JobContext &)>;
 
-// Before login only the operations of the login screen answer.
-enum class Access { BeforeLogin, AfterLogin };
+// Before login only the operations of the login screen answer; some answer a
+// logged-in manager only.
+enum class Access { BeforeLogin, AfterLogin, Manager };
+
+// Where a handler runs: on the server's thread, which owns the sessions and
+// the sockets, or on a worker, beside the calls of other sessions. A worker's
+// handler touches its own session and no other server state. A session's
+// calls run one after another wherever they run.
+enum class Runs { OnServerThread, OnWorker };
 
 // The dispatcher of requests: sessions, access rule, parameter checks against
 // the interface table, registered handlers, the answer cache and the event
@@ -91,8 +119,10 @@ public:
     // It raises Error(Sql, text, code) or Error(Server, text) to fail the call.
     // A handler registered for a base service answers for every service
     // derived from it, unless the derived service has its own.
+    // Registering an operation the interface table does not declare raises
+    // std::invalid_argument: the server fails at start, not at the first call.
     void registerHandler(const QString &service, const QString &operation, Handler handler,
-                         Access access = Access::AfterLogin);
+                         Access access = Access::AfterLogin, Runs runs = Runs::OnServerThread);
     void registerJob(const QString &service, const QString &operation, JobHandler job,
                      Access access = Access::AfterLogin);
     // Operations of the login screen that have no handler yet: before login
@@ -109,6 +139,20 @@ public:
     void setAnswerCacheTime(int ms) { m_cacheTime = ms; }
     void setMaxFrame(qint64 bytes) { m_maxFrame = bytes; }
     qint64 maxFrame() const { return m_maxFrame; }
+    // Until one of its clients has logged in a connection may send frames of
+    // this size only.
+    void setMaxAnonymousFrame(qint64 bytes) { m_maxAnonymousFrame = bytes; }
+    qint64 maxAnonymousFrame() const { return m_maxAnonymousFrame; }
+    // Connections beyond this number are closed as they come.
+    void setMaxConnections(int count) { m_maxConnections = count; }
+    int maxConnections() const { return m_maxConnections; }
+    int openConnections() const { return m_openConnections; }
+    // A connection without a logged-in client that sends no complete request
+    // for this long, and one that stops in the middle of a frame for this
+    // long, is closed.
+    void setIdleTimeout(int ms) { m_idleTimeout = ms; }
+    int idleTimeout() const { return m_idleTimeout; }
+    void setWorkerThreads(int count) { m_workers.setMaxThreadCount(count); }
 
     Session *findSession(const QUuid &clientId);
     QList<Session *> sessions();
@@ -124,9 +168,16 @@ public:
     using Reply = std::function<void(const QByteArray &)>;
     // Handles one encoded request; `reply` gets the encoded answer (maybe later).
     // Raises Error(Protocol) for an undecodable request: the caller closes the connection.
-    void handle(const QByteArray &payload, const QString &peer, const Reply &reply, quint64 connection = 0);
+    // Returns the client that sent the request.
+    QUuid handle(const QByteArray &payload, const QString &peer, const Reply &reply, quint64 connection = 0);
     // The TCP listener tells which clients a connection carried when it closes.
     void connectionClosed(quint64 connection);
+    // Whether a client of the connection (or the client) is logged in.
+    bool connectionLoggedIn(quint64 connection) const;
+    bool clientLoggedIn(const QUuid &clientId) const;
+    // The listeners count their connections here: false when the cap is reached.
+    bool admitConnection();
+    void releaseConnection() { --m_openConnections; }
 
     int executedCount() const { return m_executed; }
 
@@ -136,6 +187,7 @@ private:
         Handler handler;
         JobHandler job;
         Access access;
+        Runs runs = Runs::OnServerThread;
     };
     struct Cached
     {
@@ -145,9 +197,23 @@ private:
         QElapsedTimer age;
     };
 
+    struct Queued
+    {
+        Request request;
+        QString peer;
+        QString cacheKey;
+    };
+    // What became of a call: answered, answered later with the session's
+    // next call waiting for it, or answered later without holding the session.
+    enum class Outcome { Answered, Running, Detached };
+
     const Entry *findEntry(const QString &service, const QString &operation) const;
-    Response execute(const Request &request, const QString &peer, bool *deferred, const QString &cacheKey);
+    void start(const Request &request, const QString &peer, const QString &cacheKey);
+    void startNext(const QUuid &clientId);
+    Response execute(const Request &request, const QString &peer, Outcome *outcome, const QString &cacheKey);
+    Response runHandler(const Entry &entry, const OperationInfo &op, Session &session, const Request &request);
     void finish(const QString &cacheKey, const Response &response);
+    void finishEncoded(const QString &cacheKey, const QByteArray &answer);
     void sweep();
     Session &sessionFor(const Request &request, const QString &peer);
 
@@ -159,6 +225,10 @@ private:
     QHash<QUuid, QList<QString>> m_cacheOrder;
     QHash<QUuid, QSet<quint64>> m_connectionsOf;
     QHash<quint64, QSet<QUuid>> m_clientsOn;
+    // Calls of a client waiting for its running one.
+    QHash<QUuid, std::deque<Queued>> m_waiting;
+    QSet<QUuid> m_running;
+    QThreadPool m_workers;
     QTcpServer *m_tcp = nullptr;
     QTcpServer *m_http = nullptr;
     QTimer *m_sweep = nullptr;
@@ -166,6 +236,10 @@ private:
     int m_sessionTimeout = 30 * 60 * 1000;
     int m_cacheTime = 5 * 60 * 1000;
     qint64 m_maxFrame;
+    qint64 m_maxAnonymousFrame = 16 * 1024;
+    int m_maxConnections = 256;
+    int m_openConnections = 0;
+    int m_idleTimeout = 120 * 1000;
     int m_executed = 0;
     quint64 m_nextConnection = 0;
 

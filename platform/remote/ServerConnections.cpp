@@ -2,10 +2,12 @@
 
 #include "platform/remote/Frame.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <cerrno>
 #include <deque>
@@ -21,6 +23,54 @@ namespace remote {
 
 namespace {
 constexpr int kMaxHttpHeader = 16384;
+
+// Closes a connection that holds the server's memory without using it: one
+// whose clients have not logged in and that sends no complete request within
+// the idle time-out, or one that stops in the middle of a frame that long.
+class IdleWatch
+{
+public:
+    IdleWatch(Server &server, QObject *owner, std::function<bool()> loggedIn, std::function<bool()> partial,
+              std::function<void(const char *)> close)
+        : m_server(server), m_loggedIn(std::move(loggedIn)), m_partial(std::move(partial)), m_close(std::move(close))
+    {
+        m_sinceRequest.start();
+        m_sinceBytes.start();
+        m_timer = new QTimer(owner);
+        m_timer->setInterval(qBound(10, server.idleTimeout() / 4, 1000));
+        QObject::connect(m_timer, &QTimer::timeout, owner, [this] { check(); });
+        m_timer->start();
+    }
+
+    void bytes() { m_sinceBytes.start(); }
+    void request()
+    {
+        m_sinceRequest.start();
+        m_sinceBytes.start();
+    }
+    void stop() { m_timer->stop(); }
+
+private:
+    void check()
+    {
+        const qint64 limit = m_server.idleTimeout();
+        if (limit <= 0)
+            return;
+        if (m_partial() && m_sinceBytes.elapsed() > limit)
+            m_close("part of a frame and nothing more");
+        else if (m_sinceRequest.elapsed() > limit && !m_loggedIn())
+            m_close("no complete request before login");
+    }
+
+    Server &m_server;
+    std::function<bool()> m_loggedIn;
+    std::function<bool()> m_partial;
+    std::function<void(const char *)> m_close;
+    QTimer *m_timer;
+    QElapsedTimer m_sinceRequest;
+    QElapsedTimer m_sinceBytes;
+};
+
 } // namespace
 
 // --- TCP connection ----------------------------------------------------------
@@ -47,6 +97,13 @@ public:
         m_write->setEnabled(false);
         connect(m_read, &QSocketNotifier::activated, this, &TcpConnection::onReadable);
         connect(m_write, &QSocketNotifier::activated, this, &TcpConnection::onWritable);
+        m_watch = std::make_unique<IdleWatch>(server, this, [this] { return m_server.connectionLoggedIn(m_id); },
+                                              [this] { return m_buffer.partial(); },
+                                              [this](const char *why) {
+                                                  qWarning("larksrv: closing connection from %s: %s",
+                                                           qPrintable(m_peer), why);
+                                                  finish();
+                                              });
     }
 
     ~TcpConnection() override { closeSocket(); }
@@ -58,8 +115,10 @@ private:
             return;
         m_read->setEnabled(false);
         m_write->setEnabled(false);
+        m_watch->stop();
         ::close(m_fd);
         m_fd = -1;
+        m_server.releaseConnection();
         m_server.connectionClosed(m_id);
     }
 
@@ -73,7 +132,8 @@ private:
     {
         try {
             // A request's body is read straight into its place and decoded
-            // from there.
+            // from there. Before login only small frames are taken.
+            m_buffer.maxFrame = m_server.connectionLoggedIn(m_id) ? m_server.maxFrame() : m_server.maxAnonymousFrame();
             qsizetype room = 0;
             char *at = m_buffer.room(&room);
             const ssize_t n = ::recv(m_fd, at, size_t(room), 0);
@@ -85,10 +145,12 @@ private:
                 finish();
                 return;
             }
+            m_watch->bytes();
             while (m_fd >= 0) {
                 auto payload = m_buffer.nextView();
                 if (!payload)
                     break;
+                m_watch->request();
                 if (payload->isEmpty()) {
                     send({});
                     continue;
@@ -193,6 +255,7 @@ private:
     QSocketNotifier *m_read;
     QSocketNotifier *m_write;
     FrameBuffer m_buffer;
+    std::unique_ptr<IdleWatch> m_watch;
     // Frames waiting for the socket; the first is sent from m_outOffset on.
     std::deque<QByteArray> m_out;
     qsizetype m_outOffset = 0;
@@ -205,7 +268,15 @@ public:
     FrameListener(Server &server, QObject *parent) : QTcpServer(parent), m_server(server) {}
 
 protected:
-    void incomingConnection(qintptr descriptor) override { new TcpConnection(m_server, int(descriptor), this); }
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (!m_server.admitConnection()) {
+            qWarning("larksrv: %d connections open, refusing another", m_server.openConnections());
+            ::close(int(descriptor));
+            return;
+        }
+        new TcpConnection(m_server, int(descriptor), this);
+    }
 
 private:
     Server &m_server;
@@ -225,7 +296,19 @@ public:
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::process);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        m_watch = std::make_unique<IdleWatch>(server, this, [this] { return m_loggedIn; },
+                                              [this] { return !m_data.isEmpty() && !m_busy; },
+                                              [this](const char *why) {
+                                                  qWarning("larksrv: closing HTTP connection from %s: %s",
+                                                           qPrintable(m_peer), why);
+                                                  m_watch->stop();
+                                                  m_closed = true;
+                                                  m_socket->abort();
+                                                  m_socket->deleteLater();
+                                              });
     }
+
+    ~HttpConnection() override { m_server.releaseConnection(); }
 
 private:
     void fail(int status, const char *reason, const QString &why)
@@ -239,7 +322,10 @@ private:
 
     void process()
     {
-        m_data += m_socket->readAll();
+        const QByteArray more = m_socket->readAll();
+        if (!more.isEmpty())
+            m_watch->bytes();
+        m_data += more;
         while (!m_busy && !m_closed) {
             const qsizetype end = m_data.indexOf("\r\n\r\n");
             if (end < 0) {
@@ -281,7 +367,7 @@ private:
                 fail(411, "Length Required", QStringLiteral("no usable Content-Length"));
                 return;
             }
-            if (length > m_server.maxFrame()) {
+            if (length > (m_loggedIn ? m_server.maxFrame() : m_server.maxAnonymousFrame())) {
                 fail(413, "Payload Too Large", QStringLiteral("body of %1 bytes").arg(length));
                 return;
             }
@@ -290,11 +376,14 @@ private:
             const QByteArray body = m_data.mid(end + 4, qsizetype(length));
             m_data.remove(0, end + 4 + qsizetype(length));
             m_busy = true;
+            m_watch->request();
             QPointer<HttpConnection> self = this;
             try {
-                m_server.handle(body, m_peer, [self, keepAlive](const QByteArray &answer) {
+                auto client = std::make_shared<QUuid>();
+                *client = m_server.handle(body, m_peer, [self, keepAlive, client](const QByteArray &answer) {
                     if (!self || self->m_closed)
                         return;
+                    self->m_loggedIn = self->m_server.clientLoggedIn(*client);
                     QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/cbor\r\nContent-Length: "
                                       + QByteArray::number(answer.size());
                     head += keepAlive ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n";
@@ -308,6 +397,9 @@ private:
                     }
                     QMetaObject::invokeMethod(self.data(), &HttpConnection::process, Qt::QueuedConnection);
                 });
+                // An answer given at once came before the client was known.
+                if (self && !self->m_closed)
+                    m_loggedIn = m_server.clientLoggedIn(*client);
             } catch (const Error &e) {
                 m_busy = false;
                 fail(400, "Bad Request", e.message());
@@ -322,6 +414,8 @@ private:
     QByteArray m_data;
     bool m_busy = false;
     bool m_closed = false;
+    bool m_loggedIn = false;
+    std::unique_ptr<IdleWatch> m_watch;
 };
 
 QTcpServer *makeFrameListener(Server &server, QObject *parent)
@@ -333,8 +427,15 @@ QTcpServer *makeHttpListener(Server &server, QObject *parent)
 {
     auto *listener = new QTcpServer(parent);
     QObject::connect(listener, &QTcpServer::newConnection, listener, [&server, listener] {
-        while (QTcpSocket *s = listener->nextPendingConnection())
+        while (QTcpSocket *s = listener->nextPendingConnection()) {
+            if (!server.admitConnection()) {
+                qWarning("larksrv: %d connections open, refusing another", server.openConnections());
+                s->abort();
+                delete s;
+                continue;
+            }
             new HttpConnection(server, s);
+        }
     });
     return listener;
 }

@@ -83,6 +83,26 @@ void callScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
 }
 
+// Sets a flag for a scope and puts the old value back.
+struct FlagScope {
+    bool &flag;
+    bool before;
+    FlagScope(bool &f, bool value) : flag(f), before(f) { flag = value; }
+    ~FlagScope() { flag = before; }
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+};
+
+// Whether a batch only reads: its statements are queries and assignments,
+// no commands and no procedures.
+bool isReadOnly(const Batch &batch)
+{
+    for (const Statement &st : batch.statements)
+        if (st.kind == Statement::Kind::Command || st.kind == Statement::Kind::Exec)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 [[noreturn]] void throwSqlite(sqlite3 *db, const QString &context)
@@ -96,6 +116,13 @@ void callScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                        SqlError::PrimaryKey);
     if (code == SQLITE_CONSTRAINT_TRIGGER)
         throw SqlError::userMessage(msg);
+    if (code == SQLITE_INTERRUPT && statementTimeLimit() > 0)
+        throw SqlError(QStringLiteral("The statement was stopped: it ran longer than the server's limit of %1 seconds")
+                           .arg(statementTimeLimit() / 1000.0));
+    if (code == SQLITE_AUTH) {
+        const QString why = takeRefusal();
+        throw SqlError(why.isEmpty() ? msg : QStringLiteral("Not authorized: %1").arg(why));
+    }
     throw SqlError(context.isEmpty() ? msg : msg + u' ' + context);
 }
 
@@ -109,39 +136,9 @@ AccountSet::~AccountSet()
     sqlite3_close_v2(m_db);
 }
 
-// Refuses, while a session without the manager right runs SQL, every
-// statement that would change the shared catalogue. Statements are compiled
-// per call, so the decision cannot outlive the session it was made for.
-int catalogueAuthorizer(void *user, int action, const char *arg1, const char *, const char *dbName, const char *)
-{
-    const auto *acc = static_cast<const AccountSet *>(user);
-    if (acc->m_catalogueWritable)
-        return SQLITE_OK;
-    const char *target = action == SQLITE_ALTER_TABLE ? arg1 : dbName;
-    if (!target || sqlite3_stricmp(target, "AccMaster") != 0)
-        return SQLITE_OK;
-    switch (action) {
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-    case SQLITE_CREATE_TABLE:
-    case SQLITE_DROP_TABLE:
-    case SQLITE_CREATE_INDEX:
-    case SQLITE_DROP_INDEX:
-    case SQLITE_CREATE_TRIGGER:
-    case SQLITE_DROP_TRIGGER:
-    case SQLITE_CREATE_VIEW:
-    case SQLITE_DROP_VIEW:
-    case SQLITE_ALTER_TABLE:
-        return SQLITE_DENY;
-    default:
-        return SQLITE_OK;
-    }
-}
-
-
 std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QString &name,
-                                             const ProcedureRegistry &procedures)
+                                             const ProcedureRegistry &procedures,
+                                             std::shared_ptr<std::recursive_mutex> writeLock, bool pooled)
 {
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
     if (!valid.match(name).hasMatch() || name.compare(QLatin1String("AccMaster"), Qt::CaseInsensitive) == 0)
@@ -151,12 +148,14 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
     if (!QFileInfo::exists(path) || !QFileInfo::exists(master))
         throw SqlError(QStringLiteral("The account set '%1' does not exist").arg(name));
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    const int flags = SQLITE_OPEN_READWRITE | (pooled ? SQLITE_OPEN_NOMUTEX : 0);
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close_v2(db);
         throw SqlError(QStringLiteral("Cannot open the account set '%1': %2").arg(name, msg));
     }
     std::unique_ptr<AccountSet> acc(new AccountSet(db, name, procedures));
+    acc->m_writeLock = writeLock ? std::move(writeLock) : std::make_shared<std::recursive_mutex>();
     sqlite3_busy_timeout(db, 10000);
     execRaw(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA recursive_triggers=ON;");
     {
@@ -171,7 +170,7 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
     execRaw(db, "CREATE TABLE IF NOT EXISTS main.lark_disabled_triggers "
                 "(Name TEXT PRIMARY KEY COLLATE NOCASE, TableName TEXT NOT NULL, Sql TEXT NOT NULL)");
     registerTsqlFunctions(db);
-    sqlite3_set_authorizer(db, catalogueAuthorizer, acc.get());
+    installGuards(*acc);
     for (const auto &f : procedures.functions()) {
         const QByteArray n = f.name.toUtf8();
         sqlite3_create_function_v2(db, n.constData(), f.argCount, SQLITE_UTF8,
@@ -286,6 +285,12 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
         for (size_t i = 0; i < binds.size(); ++i)
             bindVariant(st.s, int(i) + 1, valueOf(binds[i]));
     };
+    // Reads run side by side on the connections of the account set; a batch
+    // that may write waits for the others' writes before its transaction.
+    std::unique_lock<std::recursive_mutex> writing(*m_writeLock, std::defer_lock);
+    if (!isReadOnly(batch))
+        writing.lock();
+    FlagScope client(m_clientSql, true);
     const bool ownTransaction = sqlite3_get_autocommit(m_db) != 0;
     if (ownTransaction)
         execRaw(m_db, "BEGIN");
@@ -318,6 +323,10 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
             }
             case Statement::Kind::Query:
             case Statement::Kind::Command: {
+                static const QRegularExpression vacuum(QStringLiteral("^\\s*vacuum\\b"),
+                                                       QRegularExpression::CaseInsensitiveOption);
+                if (vacuum.match(st.sql).hasMatch())
+                    throw SqlError(QStringLiteral("Not authorized: VACUUM is not allowed %1").arg(where));
                 Stmt s;
                 prepare(m_db, st.sql, s);
                 bindAll(s, st.binds);
@@ -354,6 +363,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 for (const ExecArg &a : st.args)
                     args.push_back(a.isBind ? valueOf(a.bind) : a.literal);
                 ProcContext cx{*this, session};
+                FlagScope server(m_clientSql, false);
                 std::optional<db::DataPacket> packet = (*proc)(cx, args);
                 if (packet && wantRows != Rows::None && !result.packet && !result.encoded) {
                     if (maxRows >= 0 && int(packet->rows.size()) > maxRows)
@@ -468,6 +478,7 @@ db::DataPacket AccountSet::selectNative(const QString &sqliteSql, const std::vec
 
 int AccountSet::execNative(const QString &sqliteSql, const std::vector<db::Variant> &params)
 {
+    std::lock_guard writing(*m_writeLock);
     std::lock_guard lock(m_mutex);
     Stmt s;
     prepare(m_db, sqliteSql, s);

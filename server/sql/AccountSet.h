@@ -52,14 +52,21 @@ struct BillApply {
     QString billTitle;
 };
 
-// One account set: its SQLite file with the catalogue attached as AccMaster.
-// Every operation takes the account set's lock, so one AccountSet may serve
-// several sessions.
+// One connection to an account set: its SQLite file with the catalogue
+// attached as AccMaster. Every operation takes the connection's lock, so one
+// AccountSet may serve several sessions; the server keeps several per account
+// set (SqlEngine) so that reads run side by side, and they share one write
+// lock so that writes run one at a time.
 class AccountSet {
 public:
     // Throws SqlError when the account set does not exist or cannot be opened.
+    // Connections of one account set share `writeLock`; a connection of the
+    // server's pool, used by one thread at a time, opens without SQLite's own
+    // per-call mutex (`pooled`).
     static std::unique_ptr<AccountSet> open(const QString &dataDir, const QString &name,
-                                            const ProcedureRegistry &procedures);
+                                            const ProcedureRegistry &procedures,
+                                            std::shared_ptr<std::recursive_mutex> writeLock = {},
+                                            bool pooled = false);
     ~AccountSet();
     AccountSet(const AccountSet &) = delete;
     AccountSet &operator=(const AccountSet &) = delete;
@@ -105,6 +112,17 @@ public:
     bool tableExists(const QString &table);
     sqlite3 *handle() const { return m_db; }
     std::recursive_mutex &mutex() { return m_mutex; }
+    // Held around every write transaction of the account set.
+    std::recursive_mutex &writeLock() { return *m_writeLock; }
+
+    // A call of the server begins on this connection: the schema others
+    // changed meanwhile is read again, and its statements are stopped once
+    // they run longer than `timeLimitMs` (0: no limit) in all.
+    void beginCall(int timeLimitMs);
+    void endCall() { m_deadline = 0; }
+    qint64 deadline() const { return m_deadline; }
+    const QString &sessionUser() const { return m_sessionUser; }
+    bool mayManage() const { return m_catalogueWritable; }
 
 private:
     struct RunResult {
@@ -133,9 +151,19 @@ private:
     std::optional<SchemaInfo> m_schema;
     QHash<QString, QSet<QString>> m_primaryKeys;
     std::recursive_mutex m_mutex;
+    std::shared_ptr<std::recursive_mutex> m_writeLock;
+    // The session's manager right: it may change the catalogue and the users
+    // and rights; m_sessionUser may change his own password without it.
     bool m_catalogueWritable = true;
+    QString m_sessionUser;
+    // While the client's own SQL text is compiled: no attaching, pragma
+    // changes, triggers or writes to the server's own tables.
+    bool m_clientSql = false;
+    qint64 m_deadline = 0;
+    qint64 m_schemaVersion = -1;
     friend class CatalogueAccess;
-    friend int catalogueAuthorizer(void *, int, const char *, const char *, const char *, const char *);
+    friend void installGuards(AccountSet &);
+    friend int statementAuthorizer(void *, int, const char *, const char *, const char *, const char *);
 };
 
 // Reads every row of a prepared statement into a packet. A column's field type
@@ -175,17 +203,36 @@ void createAccountSet(const QString &dir, const QString &name);
 // duration of one call.
 class CatalogueAccess {
 public:
-    CatalogueAccess(AccountSet &acc, const SqlSession &session) : m_acc(acc), m_before(acc.m_catalogueWritable)
+    CatalogueAccess(AccountSet &acc, const SqlSession &session)
+        : m_acc(acc), m_before(acc.m_catalogueWritable), m_user(acc.m_sessionUser)
     {
         m_acc.m_catalogueWritable = m_before && session.catalogueWritable;
+        if (!session.userId.isEmpty())
+            m_acc.m_sessionUser = session.userId;
     }
-    ~CatalogueAccess() { m_acc.m_catalogueWritable = m_before; }
+    ~CatalogueAccess()
+    {
+        m_acc.m_catalogueWritable = m_before;
+        m_acc.m_sessionUser = m_user;
+    }
     CatalogueAccess(const CatalogueAccess &) = delete;
     CatalogueAccess &operator=(const CatalogueAccess &) = delete;
 
 private:
     AccountSet &m_acc;
     bool m_before;
+    QString m_user;
 };
+
+// The authorizer, the time limit and the users' own-password rule of a
+// connection, installed once the server's own databases are attached.
+void installGuards(AccountSet &acc);
+// Why the authorizer refused this thread's last statement (then forgotten).
+QString takeRefusal();
+
+// The time limit of a call's statements in milliseconds (0: none); the
+// server's setting, read by every call's beginCall.
+void setStatementTimeLimit(int ms);
+int statementTimeLimit();
 
 }  // namespace sql

@@ -12,40 +12,81 @@ SqlEngine::SqlEngine(QString dataDir, const ProcedureRegistry &procedures)
 {
 }
 
+namespace {
+// Connections kept open per account set between calls.
+constexpr size_t kIdleConnections = 16;
+}  // namespace
+
+struct SqlEngine::Pool {
+    QString name;
+    std::shared_ptr<std::recursive_mutex> writeLock = std::make_shared<std::recursive_mutex>();
+    std::mutex mutex;
+    std::vector<std::unique_ptr<AccountSet>> idle;
+};
+
 std::shared_ptr<AccountSet> SqlEngine::account(const QString &name)
 {
-    std::lock_guard lock(m_mutex);
     const QString key = name.toLower();
-    auto it = m_accounts.find(key);
-    if (it != m_accounts.end())
-        return *it;
-    std::shared_ptr<AccountSet> acc = AccountSet::open(m_dataDir, name, m_procedures);
-    m_accounts.insert(key, acc);
-    return acc;
+    std::shared_ptr<Pool> pool;
+    {
+        std::lock_guard lock(m_mutex);
+        pool = m_pools.value(key);
+    }
+    std::unique_ptr<AccountSet> acc;
+    if (pool) {
+        std::lock_guard lock(pool->mutex);
+        if (!pool->idle.empty()) {
+            acc = std::move(pool->idle.back());
+            pool->idle.pop_back();
+        }
+    } else {
+        auto fresh = std::make_shared<Pool>();
+        fresh->name = name;
+        std::lock_guard lock(m_mutex);
+        pool = m_pools.value(key);
+        if (!pool)
+            pool = fresh;
+    }
+    if (!acc)
+        acc = AccountSet::open(m_dataDir, pool->name, m_procedures, pool->writeLock, true);
+    {
+        // Listed once a connection opened: a name that opens nothing is no account set.
+        std::lock_guard lock(m_mutex);
+        if (!m_pools.contains(key))
+            m_pools.insert(key, pool);
+    }
+    acc->beginCall(statementTimeLimit());
+    return std::shared_ptr<AccountSet>(acc.release(), [pool](AccountSet *a) {
+        a->endCall();
+        std::unique_ptr<AccountSet> back(a);
+        std::lock_guard lock(pool->mutex);
+        if (pool->idle.size() < kIdleConnections)
+            pool->idle.push_back(std::move(back));
+    });
 }
 
 db::DataPacket SqlEngine::accountInfo()
 {
     // Every account set has the catalogue attached; any open one reads it.
-    std::shared_ptr<AccountSet> any;
+    QString any;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_accounts.isEmpty())
-            any = *m_accounts.begin();
+        if (!m_pools.isEmpty())
+            any = (*m_pools.begin())->name;
     }
-    if (!any) {
+    if (any.isEmpty()) {
         QDir dir(m_dataDir);
         for (const QString &f : dir.entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
             const QString n = f.chopped(3);
             if (n.compare(QLatin1String("AccMaster"), Qt::CaseInsensitive) != 0) {
-                any = account(n);
+                any = n;
                 break;
             }
         }
     }
-    if (!any)
+    if (any.isEmpty())
         throw SqlError(QStringLiteral("The data folder has no account set"));
-    return any->selectNative(QStringLiteral(
+    return account(any)->selectNative(QStringLiteral(
         "SELECT DataName, AcName, Acremark, UserCheck, AcServer, VerName, Company, BuildTime, SyncMyShop "
         "FROM AccMaster.AccountInfo ORDER BY IdenCol"));
 }
@@ -53,13 +94,13 @@ db::DataPacket SqlEngine::accountInfo()
 db::DataPacket SqlEngine::userInfo(const QString &accountName)
 {
     return account(accountName)->selectNative(
-        QStringLiteral("SELECT UserID, UserName, IsStop FROM UserInfo ORDER BY UserID"));
+        QStringLiteral("SELECT UserID, UserName, IsStop FROM main.UserInfo ORDER BY UserID"));
 }
 
 bool SqlEngine::checkLogin(const QString &accountName, const QString &userId, const QString &password)
 {
     const db::DataPacket p = account(accountName)->selectNative(
-        QStringLiteral("SELECT PassWord, IsStop FROM UserInfo WHERE UserID = ?"), {userId});
+        QStringLiteral("SELECT PassWord, IsStop FROM main.UserInfo WHERE UserID = ?"), {userId});
     if (p.rows.size() != 1 || p.rows[0][1].toBool())
         return false;
     return p.rows[0][0].toString().compare(passwordHash(password), Qt::CaseInsensitive) == 0;

@@ -11,15 +11,19 @@
 
 namespace sql {
 
-// The data folder of the server: the catalogue and the account sets it lists,
-// each opened once and shared by the sessions that use it.
+// The data folder of the server: the catalogue and the account sets it lists.
+// Each account set has a pool of connections; a call borrows one for its
+// duration, so that calls of different sessions read side by side.
 class SqlEngine {
 public:
     explicit SqlEngine(QString dataDir, const ProcedureRegistry &procedures = standardProcedures());
 
     const QString &dataDir() const { return m_dataDir; }
 
-    // Throws SqlError when the account set does not exist.
+    // A connection of the account set for one call, back in the pool when the
+    // last copy goes; use it on one thread at a time. Its statements stop at
+    // the time limit (statementTimeLimit) counted from here. Throws SqlError
+    // when the account set does not exist.
     std::shared_ptr<AccountSet> account(const QString &name);
 
     // GetAccountInfo: the catalogue's account sets (DataName, AcName,
@@ -33,10 +37,12 @@ public:
     bool checkLogin(const QString &accountName, const QString &userId, const QString &password);
 
 private:
+    struct Pool;
+
     QString m_dataDir;
     const ProcedureRegistry &m_procedures;
     std::mutex m_mutex;
-    QHash<QString, std::shared_ptr<AccountSet>> m_accounts;
+    QHash<QString, std::shared_ptr<Pool>> m_pools;
 };
 
 // The stored form of a password: MD5 (upper-case hex) of the Base64 text of its

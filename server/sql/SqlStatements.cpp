@@ -2,6 +2,7 @@
 
 #include "server/sql/SqlError.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace sql {
@@ -303,6 +304,19 @@ QString emitSelect(std::vector<Node> nodes, std::vector<Bind> &binds)
     return out;
 }
 
+bool createsIndex(const std::vector<Token> &t)
+{
+    if (t.empty() || !isWord(t[0], "create"))
+        return false;
+    for (size_t i = 1; i < t.size(); ++i) {
+        if (isWord(t[i], "index"))
+            return true;
+        if (!isWord(t[i], "unique") && !isWord(t[i], "clustered") && !isWord(t[i], "nonclustered"))
+            return false;
+    }
+    return false;
+}
+
 void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
 {
     const int pos = t.front().pos;
@@ -471,6 +485,13 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         batch.statements.push_back(std::move(as));
         return;
     }
+    // CREATE [UNIQUE] [NON]CLUSTERED INDEX name ON table (columns): SQLite
+    // knows no clustering, and "table (" names no function.
+    const bool indexDefinition = createsIndex(t);
+    if (indexDefinition)
+        t.erase(std::remove_if(t.begin(), t.end(),
+                               [](const Token &x) { return isWord(x, "clustered") || isWord(x, "nonclustered"); }),
+                t.end());
     size_t k = 0;
     std::vector<Node> nodes = buildTree(t, k, false, false);
     if (isWord(t[0], "select") && t.size() >= 3 && t[1].kind == Tk::Variable && t[2].kind == Tk::Op
@@ -516,7 +537,7 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     Context inner = cx;
     inner.hints = st.kind == Statement::Kind::Query ? &st.typeHints : nullptr;
     // Table definitions keep their declared types as written.
-    if (!(isWord(t[0], "create") && t.size() > 1 && isWord(t[1], "table")))
+    if (!(isWord(t[0], "create") && t.size() > 1 && isWord(t[1], "table")) && !indexDefinition)
         processLevel(nodes, inner, true);
     QString out;
     emitNodes(nodes, out, st.binds);

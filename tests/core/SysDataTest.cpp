@@ -109,7 +109,6 @@ TEST_F(LarkSrvFixture, ProxiesAndSilentReloginOverBothChannels)
         logins = 0;
 
         LoginSrvProxy->Hello();
-        EXPECT_EQ(LoginSrvProxy->TestDelay(QStringLiteral("回声")), QStringLiteral("回声"));
         EXPECT_TRUE(LoginSrvProxy->LoginInit(QStringLiteral("test-pc"), 46000.0));
         EXPECT_NEAR(LoginSrvProxy->GetDate(), remote::toDays(QDateTime::currentDateTime()), 1.0 / 24);
         EXPECT_EQ(LoginSrvProxy->TestSession().toString(), data.ROMessage.GetClientID().toString());
@@ -127,7 +126,9 @@ TEST_F(LarkSrvFixture, ProxiesAndSilentReloginOverBothChannels)
         QThread::msleep(2300);
         EXPECT_GT(DBSrvProxy->GetServerTime(), 40000.0);
         EXPECT_EQ(logins, 2);
-        EXPECT_EQ(DBSrvProxy->TestDelay(QStringLiteral("x")), QStringLiteral("x"));
+        // The test operations answer a manager only.
+        EXPECT_EQ(errorText([&] { DBSrvProxy->TestDelay(QStringLiteral("x")); }),
+                  QStringLiteral("Operation \"QmDBSrv.TestDelay\" needs a logged-in manager"));
 
         DeltaArray deltas;
         deltas.Add().ProviderName = QStringLiteral("DSPDBSrv");
@@ -177,7 +178,7 @@ TEST_F(LarkSrvFixture, TalkReachesAnotherClientAsAnEvent)
                     .startsWith(QStringLiteral("An exception was raised on the server: No connected session {")));
 }
 
-TEST_F(LarkSrvFixture, AsynchronousProxiesAndJobEventsOverBothChannels)
+TEST_F(LarkSrvFixture, AsynchronousProxiesOverBothChannels)
 {
     remote::TcpChannel tcp(QStringLiteral("tcp"));
     tcp.setTarget(QStringLiteral("127.0.0.1"), server->tcpPort);
@@ -199,12 +200,32 @@ TEST_F(LarkSrvFixture, AsynchronousProxiesAndJobEventsOverBothChannels)
         hello.Invoke_Hello();
         EXPECT_TRUE(remotetest::waitUntil([&] { return hello.AnswerReceived(); }));
 
+    }
+}
+
+TEST_F(LarkSrvFixture, AJobReportsItsStepsAsEvents)
+{
+    // The job test operation answers a logged-in manager: SYSTEM of the demo account set.
+    LarkSrvProcess own;
+    ASSERT_TRUE(own.ok());
+    remote::TcpChannel tcp(QStringLiteral("tcp"));
+    tcp.setTarget(QStringLiteral("127.0.0.1"), own.tcpPort);
+    remote::HttpChannel http(QStringLiteral("http"));
+    http.setTarget(QStringLiteral("127.0.0.1"), own.httpPort);
+    http.setClientId(QUuid::createUuid());
+    remote::BinMessage message;
+    for (remote::ClientChannel *ch : {static_cast<remote::ClientChannel *>(&tcp), static_cast<remote::ClientChannel *>(&http)}) {
+        SCOPED_TRACE(ch->objectName().toStdString());
+        const auto login = CoQmLoginSrv::Create(&message, ch);
+        EXPECT_TRUE(errorText([&] { login->TestDelay2(QStringLiteral("job")); }).endsWith(QStringLiteral("Session not found")));
+        login->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(), QStringLiteral("LARKERP"),
+                     QStringLiteral("test-pc"), QString());
         // A long job on the server reports its steps as AsyncEvent messages.
         AsyncEvents events;
         remote::EventReceiver receiver;
         receiver.setChannel(ch);
         RegisterEventHandler(receiver, &events);
-        EXPECT_EQ(CoQmLoginSrv::Create(&message, ch)->TestDelay2(QStringLiteral("job")), QStringLiteral("job"));
+        EXPECT_EQ(login->TestDelay2(QStringLiteral("job")), QStringLiteral("job"));
         EXPECT_TRUE(remotetest::waitUntil([&] { receiver.poll(); return events.messages.size() == 3; }));
         EXPECT_EQ(events.messages.value(2), QStringLiteral("job 3/3"));
     }

@@ -64,7 +64,9 @@ TEST_F(LarkServerAccess, OnlyTheLoginScreenAnswersBeforeLogin)
         {QStringLiteral("QmDBSrv"), QStringLiteral("GetServerTime"), lost, {}},
         {QStringLiteral("QmDBSrv"), QStringLiteral("ApplyUpdates"), lost, {}},
         {QStringLiteral("QmLoginSrv"), QStringLiteral("GetDate"), {}, {}},
-        {QStringLiteral("QmLoginSrv"), QStringLiteral("GetServiceFileName"), {}, {}},
+        // The server's own paths are a manager's; "admin" here holds no right.
+        {QStringLiteral("QmLoginSrv"), QStringLiteral("GetServiceFileName"), lost,
+         QStringLiteral("Operation \"QmLoginSrv.GetServiceFileName\" needs a logged-in manager")},
         {QStringLiteral("QmLoginSrv"), QStringLiteral("GetAccountInfo"), {}, {}},
         {QStringLiteral("QmLoginSrv"), QStringLiteral("GetAccountVer"),
          QStringLiteral("Operation \"QmLoginSrv.GetAccountVer\" is not implemented"),

@@ -9,6 +9,7 @@
 #include "server/sql/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "support/DeltaRecords.h"
+#include "support/ServerCalls.h"
 #include "support/ServerSuite.h"
 
 #include <gtest/gtest.h>
@@ -74,48 +75,17 @@ protected:
     // Calls an operation; parameters not given go with empty values of their type.
     ParamList call(const QString &service, const QString &operation, const ParamList &given = {})
     {
-        const OperationInfo *op = findOperation(service, operation);
-        EXPECT_TRUE(op) << operation.toStdString();
-        Request q;
-        q.service = service;
-        q.operation = operation;
-        q.params = given;
-        for (const ParamInfo &p : op->params) {
-            const QString name = QString::fromLatin1(p.name);
-            if (p.direction == Direction::Out || findParam(q.params, name))
-                continue;
-            Value v;
-            switch (p.wire) {
-            case Type::String: v = Value::string({}); break;
-            case Type::Integer: v = Value::integer(0); break;
-            case Type::Boolean: v = Value::boolean(false); break;
-            case Type::DateTime: v = Value::dateTime(0); break;
-            case Type::Binary: v = Value::binary({}); break;
-            case Type::Array: v = DeltaArray().toValue(); break;
-            default: v = Value::variant(Value::null()); break;
-            }
-            q.params.append({name, v});
-        }
-        return channel.call(q);
+        return larktest::callWithDefaults(channel, service, operation, given);
     }
 
     Error failure(const QString &service, const QString &operation, const ParamList &given = {})
     {
-        try {
-            call(service, operation, given);
-        } catch (const Error &e) {
-            return e;
-        }
-        return Error(ErrorKind::None, QStringLiteral("no error"));
+        return larktest::failureOf(channel, service, operation, given);
     }
 
     void login(const QString &user = QStringLiteral("SYSTEM"), const QString &password = {})
     {
-        call(QStringLiteral("QmLoginSrv"), QStringLiteral("Login"),
-             {{QStringLiteral("vDatabase"), Value::string(QStringLiteral("LarkData"))},
-              {QStringLiteral("vUserId"), Value::string(user)},
-              {QStringLiteral("vPassWord"), Value::string(password)},
-              {QStringLiteral("vHostName"), Value::string(QStringLiteral("TESTPC"))}});
+        call(QStringLiteral("QmLoginSrv"), QStringLiteral("Login"), larktest::loginParams(user, password));
     }
 
     db::DataPacket select(const QString &sql, const QList<Value> &params = {}, int count = -1, int *recsOut = nullptr)
@@ -271,6 +241,9 @@ TEST_F(SqlServices, LoginScreenAndTheLoginCheck)
         acc->execNative(QStringLiteral("DROP TABLE QmSysLog"));
     }
     const QString clientFolder = server->filePath(QStringLiteral("client/"));
+    // It is the manager's: not before login, not for a user without the right.
+    EXPECT_EQ(failure(QStringLiteral("QmLoginSrv"), QStringLiteral("DataBaseInit")).kind(), ErrorKind::SessionNotFound);
+    login();
     EXPECT_EQ(requireParam(call(QStringLiteral("QmLoginSrv"), QStringLiteral("DataBaseInit"),
                                 {{QStringLiteral("vPath"), Value::string(clientFolder)}}),
                            QStringLiteral("Result"))

@@ -316,11 +316,15 @@ TEST_F(SysLoginTest, RestrictionsAndOrganisationAreCopied)
     ASSERT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Lark [门店:]"));
     QmApplication->RgCkbh1.clear();
+    // Only a manager changes a user's rights.
+    login(QStringLiteral("SYSTEM"), QString());
     exec(QStringLiteral("UPDATE UserInfo SET RgCkbh1='CK02' WHERE UserID='U1'"));
     form->setResult(0);
     login(QStringLiteral("U1"), QString());
     EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Lark [门店:一店]"));
     EXPECT_EQ(QmApplication->RgCkbh2, QStringLiteral("CK02;CK01"));
+    form->setResult(0);
+    login(QStringLiteral("SYSTEM"), QString());
     exec(QStringLiteral("UPDATE UserInfo SET RgCkbh1='CK02;CK01' WHERE UserID='U1'"));
     form->setResult(0);
     login(QStringLiteral("U1"), QString());

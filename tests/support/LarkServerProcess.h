@@ -17,6 +17,8 @@ class LarkServerProcess
 {
 public:
     LarkServerProcess() : m_data(m_dir.filePath(QStringLiteral("data"))) {}
+    // A second server over another one's data folder.
+    explicit LarkServerProcess(const QString &dataDir) : m_data(dataDir) {}
     ~LarkServerProcess() { stop(); }
     LarkServerProcess(const LarkServerProcess &) = delete;
     LarkServerProcess &operator=(const LarkServerProcess &) = delete;

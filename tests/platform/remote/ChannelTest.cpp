@@ -107,11 +107,10 @@ TEST_F(RemoteChannel, CallsOverTcpAndHttp)
     tcp.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
     HttpChannel http(QStringLiteral("http"));
     http.setTarget(QStringLiteral("127.0.0.1"), srv.httpPort());
+    http.setClientId(QUuid::createUuid());
     for (ClientChannel *ch : {static_cast<ClientChannel *>(&tcp), static_cast<ClientChannel *>(&http)}) {
-        for (const QString &text : {QStringLiteral("hello"), QString(QStringLiteral("大")).repeated(100000)}) {
-            const ParamList answer = ch->call(echo(text));
-            EXPECT_EQ(requireParam(answer, QStringLiteral("Result")).toString(), text) << ch->objectName().toStdString();
-        }
+        EXPECT_EQ(requireParam(ch->call(echo(QStringLiteral("hello"))), QStringLiteral("Result")).toString(),
+                  QStringLiteral("hello"));
         // Unknown service and operation, wrong parameter type, not yet implemented.
         EXPECT_EQ(errorText([&] { ch->call(request(QStringLiteral("NoSuchSrv"), QStringLiteral("X"))); }),
                   QStringLiteral("An exception was raised on the server: Service \"NoSuchSrv\" is not known"));
@@ -123,6 +122,14 @@ TEST_F(RemoteChannel, CallsOverTcpAndHttp)
         // Before login the data service answers "session not found".
         EXPECT_EQ(errorText([&] { ch->call(request(QStringLiteral("QmDBSrv"), QStringLiteral("GetServerTime"))); }),
                   QStringLiteral("An exception was raised on the server: Session not found"));
+        // Large requests once logged in.
+        ParamList login;
+        for (const char *name : {"vDatabase", "vUserId", "vPassWord", "vCompany", "vVerName", "vHostName", "vHostID"})
+            login.append({QString::fromLatin1(name), Value::string(QStringLiteral("x"))});
+        ch->call(request(QStringLiteral("QmLoginSrv"), QStringLiteral("Login"), login));
+        const QString large = QString(QStringLiteral("大")).repeated(100000);
+        EXPECT_EQ(requireParam(ch->call(echo(large)), QStringLiteral("Result")).toString(), large)
+            << ch->objectName().toStdString();
     }
 }
 
@@ -242,7 +249,7 @@ TEST_F(RemoteChannel, LargeAnswersLeaveTheCacheAtTheNextRequest)
             while (auto p = buf.next())
                 answers.append(decodeResponse(*p));
             return answers.size() == expected;
-        });
+        }, 15000);  // megabytes of answers on a busy machine
     };
     ASSERT_TRUE(send(framed(large, 1) + framed(large, 1) + framed(echo(QStringLiteral("a")), 2), 3));
     EXPECT_EQ(big.load(), 1);

@@ -206,6 +206,16 @@ TEST_F(SqlFixture, DisabledTriggersAreListedAndDoNotRun)
     }
 }
 
+TEST_F(SqlFixture, CreateIndexOnAColumn)
+{
+    for (const char *tsql : {"CREATE INDEX i ON Item_HpSex (ItemName)", "CREATE UNIQUE INDEX u ON Item_HpSex (ItemBh, ItemName)",
+                             "create nonclustered index [j] on [Item_HpSex] ([ItemName] DESC)"}) {
+        SCOPED_TRACE(tsql);
+        EXPECT_NO_THROW(account->execute(QString::fromUtf8(tsql), {}));
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM SysObjects WHERE Name IN ('i', 'u', 'j')")).rows[0][0].toInt(), 3);
+}
+
 // Statements the system runs that SQLite has no form of.
 TEST_F(SqlFixture, TruncateAlterTableTriggersAndQuotedExecArguments)
 {

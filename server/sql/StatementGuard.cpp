@@ -1,0 +1,249 @@
+// What a session's SQL may do on a connection of an account set: the
+// authorizer, the statement time limit and the own-password rule.
+#include "server/sql/AccountSet.h"
+
+#include "server/sql/SqlError.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+
+namespace sql {
+
+namespace {
+
+std::atomic<int> g_timeLimitMs{5 * 60 * 1000};
+
+// Why the authorizer refused the last statement of this thread; a connection
+// serves one thread at a time, so its error and this text belong together.
+thread_local QString t_refusal;
+
+int refuse(const char *why)
+{
+    t_refusal = QString::fromUtf8(why);
+    return SQLITE_DENY;
+}
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool named(const char *name, const char *wanted)
+{
+    return name && sqlite3_stricmp(name, wanted) == 0;
+}
+
+// The users and their rights: only a manager writes them.
+bool isRightsTable(const char *table)
+{
+    return named(table, "UserInfo") || named(table, "UserPower");
+}
+
+bool isPasswordColumn(const char *column)
+{
+    return named(column, "PassWord") || named(column, "UserPassword");
+}
+
+// The pragmas a session's SQL may use: those that describe tables and
+// indexes, and a few read without a value. Any other would change the
+// connection, which later serves other sessions, or reach past the account set.
+bool isReadingPragma(const char *pragma, const char *value)
+{
+    static const char *const describing[] = {"table_info", "table_xinfo", "index_list", "index_info",
+                                             "index_xinfo", "foreign_key_list"};
+    static const char *const reading[] = {"schema_version", "user_version", "data_version", "encoding",
+                                          "page_size", "page_count", "collation_list", "function_list"};
+    for (const char *p : describing)
+        if (named(pragma, p))
+            return true;
+    if (value)
+        return false;
+    for (const char *p : reading)
+        if (named(pragma, p))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void setStatementTimeLimit(int ms)
+{
+    g_timeLimitMs = qMax(0, ms);
+}
+
+int statementTimeLimit()
+{
+    return g_timeLimitMs;
+}
+
+QString takeRefusal()
+{
+    return std::exchange(t_refusal, QString());
+}
+
+// Statements are compiled per call, so a decision made for one session's
+// rights cannot outlive the call it was made for.
+int statementAuthorizer(void *user, int action, const char *arg1, const char *arg2, const char *dbName, const char *)
+{
+    const auto *acc = static_cast<const AccountSet *>(user);
+    switch (action) {
+    // The server attached what an account set needs; a session's SQL reaches
+    // no other file.
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        return refuse("Attaching or detaching a database is not allowed");
+    case SQLITE_FUNCTION:
+        if (named(arg2, "load_extension"))
+            return refuse("Loading an extension is not allowed");
+        break;
+    case SQLITE_PRAGMA:
+        if (acc->m_clientSql && !isReadingPragma(arg1, arg2))
+            return refuse("This pragma is not allowed");
+        break;
+    default: break;
+    }
+
+    if (acc->m_clientSql) {
+        switch (action) {
+        // A temporary object would stay on the connection for whichever
+        // session uses it next, and could shadow the server's tables.
+        case SQLITE_CREATE_TEMP_TABLE:
+        case SQLITE_CREATE_TEMP_VIEW:
+        case SQLITE_CREATE_TEMP_TRIGGER:
+        case SQLITE_CREATE_TEMP_INDEX:
+            return refuse("Temporary objects are not allowed");
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+        case SQLITE_DROP_TABLE:
+            if (arg1 && sqlite3_strnicmp(arg1, "lark_", 5) == 0)
+                return refuse("The server's own tables cannot be changed");
+            break;
+        // A trigger runs later with the rights of whoever fires it.
+        case SQLITE_CREATE_TRIGGER:
+            if (!acc->m_catalogueWritable)
+                return refuse("Creating a trigger needs the manager right");
+            break;
+        default: break;
+        }
+    }
+
+    if (acc->m_catalogueWritable)
+        return SQLITE_OK;
+
+    // Users and rights.
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_DELETE:
+    case SQLITE_DROP_TABLE:
+        if (isRightsTable(arg1))
+            return refuse("Changing users or rights needs the manager right");
+        break;
+    case SQLITE_UPDATE:
+        // A user's own password is checked row by row (lark_own_password).
+        if (isRightsTable(arg1) && !(named(arg1, "UserInfo") && isPasswordColumn(arg2)))
+            return refuse("Changing users or rights needs the manager right");
+        break;
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_DROP_TRIGGER:
+        if (isRightsTable(arg2))
+            return refuse("Changing users or rights needs the manager right");
+        break;
+    default: break;
+    }
+
+    // The catalogue (AccMaster: the account-set list) is shared by every account set.
+    const char *target = action == SQLITE_ALTER_TABLE ? arg1 : dbName;
+    if (!named(target, "AccMaster"))
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+        return refuse("Changing the account-set catalogue needs the manager right");
+    default:
+        return SQLITE_OK;
+    }
+}
+
+namespace {
+
+int progressCheck(void *user)
+{
+    const auto *acc = static_cast<const AccountSet *>(user);
+    const qint64 deadline = acc->deadline();
+    return deadline != 0 && nowMs() > deadline ? 1 : 0;
+}
+
+void sessionUser(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const auto *acc = static_cast<const AccountSet *>(sqlite3_user_data(ctx));
+    const QByteArray u = acc->sessionUser().toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void mayManage(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const auto *acc = static_cast<const AccountSet *>(sqlite3_user_data(ctx));
+    sqlite3_result_int(ctx, acc->mayManage() ? 1 : 0);
+}
+
+}  // namespace
+
+void installGuards(AccountSet &acc)
+{
+    sqlite3 *db = acc.m_db;
+    sqlite3_create_function_v2(db, "lark_session_user", 0, SQLITE_UTF8, &acc, sessionUser, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "lark_may_manage", 0, SQLITE_UTF8, &acc, mayManage, nullptr, nullptr, nullptr);
+    // Without the manager right a user changes his own password only.
+    sqlite3_stmt *st = nullptr;
+    bool hasUsers = false;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'UserInfo' COLLATE NOCASE",
+                           -1, &st, nullptr) == SQLITE_OK)
+        hasUsers = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    if (hasUsers)
+        sqlite3_exec(db,
+                     "CREATE TEMP TRIGGER lark_own_password BEFORE UPDATE ON main.UserInfo "
+                     "WHEN NOT lark_may_manage() AND old.UserID <> lark_session_user() COLLATE NOCASE BEGIN "
+                     "SELECT RAISE(ABORT, 'Only a manager may change the password of another user'); END",
+                     nullptr, nullptr, nullptr);
+    sqlite3_set_authorizer(db, statementAuthorizer, &acc);
+    sqlite3_progress_handler(db, 10000, progressCheck, &acc);
+}
+
+void AccountSet::beginCall(int timeLimitMs)
+{
+    std::lock_guard lock(m_mutex);
+    m_deadline = timeLimitMs > 0 ? nowMs() + timeLimitMs : 0;
+    // Another connection may have changed the schema since this one last ran.
+    qint64 version = 0;
+    for (const char *pragma : {"PRAGMA main.schema_version", "PRAGMA AccMaster.schema_version"}) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, pragma, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = version * 1000003 + sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    if (version != m_schemaVersion) {
+        if (m_schemaVersion != -1) {
+            invalidateSchema();
+            refreshSysObjects();
+        }
+        m_schemaVersion = version;
+    }
+}
+
+}  // namespace sql
