@@ -368,7 +368,7 @@ void loadSeedFile(sqlite3 *db, const QString &path)
     sqlite3_finalize(st);
 }
 
-// Bills among the seed rows are posted like saved ones. An older folder that
+// Bills among the initial rows are posted like saved ones. An older folder that
 // gains the bill tables may lack what the demo bills name (its warehouses
 // were made before): those bills stay unposted rather than stop the upgrade.
 void postSeededBills(sqlite3 *db, bool upgrading)

@@ -105,7 +105,7 @@ CATEGORIES = [('001-', 'O_', '食品饮料'), ('001-001-', '001-', '饮料'), ('
               ('005-', 'O_', '礼盒套装'), ('006-', 'O_', '保健食品'), ('007-', 'O_', '五金工具'),
               ('008-', 'O_', '办公文具')]
 
-# (category, name, base unit, spec, pack unit, pack rate, buy price of the base unit)
+# (category, name, base unit, ggxh, pack unit, pack rate, buy price of the base unit)
 PLAIN = [
     ('001-001-', '农夫山泉饮用天然水550ml', '瓶', '550ml', '箱', 24, 1.2),
     ('001-001-', '康师傅冰红茶500ml', '瓶', '500ml', '箱', 15, 2.1),
@@ -188,7 +188,7 @@ PLAIN = [
     ('008-', '晨光笔记本B5', '本', 'B5', '箱', 60, 5.5),
     ('008-', '得力白板笔蓝色', '支', '蓝色', '盒', 10, 1.9),
 ]
-# Batch goods with a shelf life: (category, name, unit, spec, pack, rate, price, days)
+# Batch goods with a shelf life: (category, name, unit, ggxh, pack, rate, price, days)
 BATCH = [
     ('006-', '汤臣倍健蛋白粉450g', '罐', '450g', '箱', 6, 168.0, 730),
     ('006-', '善存多维元素片60片', '瓶', '60片', '箱', 24, 76.0, 730),
@@ -283,13 +283,13 @@ def build_goods():
         serial_no[0] += 1
         return ean13('6923456' + '%05d' % serial_no[0])
 
-    def add(cat, name, unit, spec, pack, rate, buy, **extra):
+    def add(cat, name, unit, ggxh, pack, rate, buy, **extra):
         n = len(goods) + 1
         hp = code(n)
         hguid = gid('Hpdan', hp)
         sale = r2(buy * 1.35 + 0.4)
         base_bar = barcode()
-        g = dict(Hpbh=hp, Hpmc=name, py=py(name), LbType_Hp=cat, HpUnit=unit, UnitBarcode=base_bar, Ggxh=spec,
+        g = dict(Hpbh=hp, Hpmc=name, py=py(name), LbType_Hp=cat, HpUnit=unit, UnitBarcode=base_bar, Ggxh=ggxh,
                  UnitPack='', BarcodeType=9, D_JH=buy, Cost_Price=buy, D_SJ0=sale, D_SJ1=r2(sale * 0.95),
                  D_SJ2=r2(sale * 0.9), D_SJ3=r2(sale * 0.85), D_SJ4=r2(buy * 1.1), D_SJ5=r2(buy * 1.05),
                  D_SJMember=r2(sale * 0.92), D_CXDJ=r2(sale * 0.88), D_SJDN=r2(buy * 1.05), D_SJUP=r2(sale * 1.2),
@@ -303,7 +303,7 @@ def build_goods():
                  IdenGuid=gid('HpdanUnit', hp, unit))
         u.update({c: g[c] for c in price_cols})
         units.append(u)
-        barcodes.append(dict(HPIdenGuid=hguid, Hpbh=hp, Hpmc=name, HpUnitName=unit, Ggxh=spec, Barcode=base_bar,
+        barcodes.append(dict(HPIdenGuid=hguid, Hpbh=hp, Hpmc=name, HpUnitName=unit, Ggxh=ggxh, Barcode=base_bar,
                              IdenGuid=u['IdenGuid']))
         if pack:
             g['UnitPack'] = pack + '*' + unit
@@ -317,10 +317,10 @@ def build_goods():
                                  IdenGuid=pu['IdenGuid']))
         return g
 
-    for cat, name, unit, spec, pack, rate, buy in PLAIN:
-        add(cat, name, unit, spec, pack, rate, buy)
-    for cat, name, unit, spec, pack, rate, buy, days in BATCH:
-        add(cat, name, unit, spec, pack, rate, buy, IsScpc=1, BzDays=days)
+    for cat, name, unit, ggxh, pack, rate, buy in PLAIN:
+        add(cat, name, unit, ggxh, pack, rate, buy)
+    for cat, name, unit, ggxh, pack, rate, buy, days in BATCH:
+        add(cat, name, unit, ggxh, pack, rate, buy, IsScpc=1, BzDays=days)
     color_groups = {c[0]: c[2] for c in COLOR_GROUPS}
     size_groups = {s[0]: s[2] for s in SIZE_GROUPS}
     colors = dict(COLORS)
@@ -345,8 +345,8 @@ def build_goods():
                                 S_Module=q, D_JH=m['D_JH'], D_SJ0=m['D_SJ0'], J_JH=r2(m['D_JH'] * q),
                                 J_SJ0=r2(m['D_SJ0'] * q), HpModuRate=r2(m['D_SJ0'] * q / total * 100),
                                 IdenGuid=gid('HPModule', g['Hpbh'], m['Hpbh'])))
-    for cat, name, unit, spec, pack, rate, buy in EXTRA:
-        add(cat, name, unit, spec, pack, rate, buy)
+    for cat, name, unit, ggxh, pack, rate, buy in EXTRA:
+        add(cat, name, unit, ggxh, pack, rate, buy)
     # Some goods without stock keeping and a few stopped ones, as firms have.
     goods[-1]['BZ_Hpdan'] = '节日促销款'
     goods[56]['StopUse'] = 9
