@@ -30,30 +30,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSplashScreen>
 #include <QTimer>
 
 #include <memory>
 
 namespace {
-
-// The splash picture shown while the login window comes up; it closes
-// itself after 1.5 s or a click.
-void ShowSplash()
-{
-    const QString file = QDir(MyLocale.AppPath).filePath(QStringLiteral("image/QmSplash.jpg"));
-    const QPixmap picture(file);
-    if (picture.isNull())
-        return;
-    auto *splash = new QSplashScreen(picture);
-    splash->setAttribute(Qt::WA_DeleteOnClose);
-    splash->show();
-    QTimer::singleShot(1500, splash, &QWidget::close);
-    SysLoginHooks.CloseSplash = [guard = QPointer<QSplashScreen>(splash)] {
-        if (guard)
-            guard->close();
-    };
-}
 
 // The silent re-login of the data module logs in as the login wizard did.
 void ConnectDataModule(TSysData &data)
@@ -115,7 +96,6 @@ bool ExecuteLogin()
     const std::unique_ptr<TSysLogin> login(CreateForm(new TSysLogin));
     SysLogin = login.get();
     RunLoginScript(login.get());
-    ShowSplash();
     const bool ok = login->ShowModal() == QDialog::Accepted;
     SysLogin = nullptr;
     return ok;

@@ -488,6 +488,10 @@ void TInfoMain::NLang2052Click(QAction *item)
     for (QWidget *w : ScreenForms())
         if (auto *form = qobject_cast<TQmForm *>(w); form && form != this && !form->Destroying())
             form->SetControlFont(form);
+    // The tabs carry the windows' captions, now in the new language.
+    for (int i = 0; i < QmMDITabs->count(); ++i)
+        if (const QWidget *form = QmMDITabs->TabForm(i); form && !form->windowTitle().isEmpty())
+            QmMDITabs->setTabText(i, form->windowTitle());
 }
 
 void TInfoMain::NQmChangeUserClick()
