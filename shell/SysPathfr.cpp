@@ -94,13 +94,7 @@ QPixmap arrowPicture()
     return pixmap;
 }
 
-QString text(const QVariantMap &row, const QString &column)
-{
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
-            return it.value().toString();
-    return {};
-}
+using infomain::text;
 
 } // namespace
 
