@@ -2,6 +2,7 @@
 #include "components/QmBtn.h"
 #include "components/QmToolTipsFr.h"
 #include "core/QmApplicationFx.h"
+#include "core/QmDataLayer.h"
 #include "core/QmFormDataLink.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <memory>
@@ -244,32 +246,34 @@ int main(int argc, char *argv[])
 
     int rc = 0;
     {
-        TSysData data;
-        ConnectDataModule(data);
+        // What the session builds goes in the reverse order of these lines:
+        // the main window, the change-of-user login, the server events and
+        // shared services, then the data module inside the data layer.
+        TQmDataLayer dataLayer;
+        ConnectDataModule(dataLayer.DataModule());
+        const auto sharedServices = qScopeGuard([] {
+            if (SysData)
+                SysData->ROEventReceiver->setActive(false);
+            SysPublicFinalize();
+        });
+        std::unique_ptr<TSysLogin> changeLogin;
         bool loggedIn = false;
         try {
             loggedIn = ExecuteLogin();
         } catch (...) {
             app.handleException(std::current_exception());
         }
-        std::unique_ptr<TSysLogin> changeLogin;
         if (loggedIn) {
             ConnectMainWindow(changeLogin);
             QPointer<TInfoMain> main = CreateInfoMain();
+            // A terminate request (a cancelled change of user) leaves the
+            // window open: it goes first, while the connection still exists.
+            const auto mainWindow = qScopeGuard([&main] { delete main.data(); });
             QObject::connect(main, &QObject::destroyed, &app, &QCoreApplication::quit);
             SysLoginHooks.MainWindow = [main]() -> QWidget * { return main.data(); };
             RunMainScript(main, qEnvironmentVariable("LARK_MAIN_SCRIPT").split(u';', Qt::SkipEmptyParts));
             rc = QApplication::exec();
-            // A terminate request (a cancelled change of user) leaves the window
-            // open: it goes first, while the connection still exists.
-            delete main.data();
         }
-        if (SysData)
-            SysData->ROEventReceiver->setActive(false);
-        changeLogin.reset();
-        SysLogin = nullptr;
-        // The shared services go before the data module and its connection.
-        SysPublicFinalize();
     }
 
     QmApplicationFinalize();
