@@ -11,7 +11,6 @@
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
 #include "core/SysPublicFx.h"
-#include "platform/io/IniFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormUtils.h"
@@ -23,7 +22,6 @@
 #include "shell/SysLoginFr.h"
 #include "shell/SysLoginManager.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QAbstractButton>
@@ -201,24 +199,6 @@ void RunMainScript(QPointer<TInfoMain> main, QStringList steps, int delay = 1000
     });
 }
 
-// Remembered window sizes live in the local ini file.
-void ConnectWindowUtilities()
-{
-    SetFormSizeStore({[](const QString &section, const QString &key) {
-                          return LocalIni ? LocalIni->readString(section, key) : QString();
-                      },
-                      [](const QString &section, const QString &key, const QString &value) {
-                          if (!LocalIni)
-                              return;
-                          // A size that cannot be saved is not worth an error box on closing a form.
-                          try {
-                              LocalIni->writeString(section, key, value);
-                          } catch (const io::IniError &e) {
-                              qWarning() << e.what();
-                          }
-                      }});
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -230,7 +210,6 @@ int main(int argc, char *argv[])
     // Unit start-up, in the order the later units rely on.
     QmPubUtilsInitialize(QCoreApplication::applicationFilePath());
     SetDefaultFont();
-    ConnectWindowUtilities();
     app.setExceptionHandler([](const std::exception_ptr &error) {
         MsgBox(QStringLiteral("@") + ui::exceptionText(error), ui::MB_OK | ui::MB_ICONERROR);
     });

@@ -1,8 +1,11 @@
 #include "core/QmVCLUtils.h"
 
 #include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "platform/io/IniFile.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -37,14 +40,26 @@ QHash<QString, QString> &memorySizes()
     return values;
 }
 
-// Ini sections and keys are compared without regard to case.
+// The local ini file once it is open, memory before (ini sections and keys
+// are compared without regard to case either way).
 TFormSizeStore memoryStore()
 {
     return {[](const QString &section, const QString &key) {
+                if (LocalIni)
+                    return LocalIni->readString(section, key);
                 return memorySizes().value(section.toUpper() + QLatin1Char('\n') + key.toUpper());
             },
             [](const QString &section, const QString &key, const QString &value) {
-                memorySizes().insert(section.toUpper() + QLatin1Char('\n') + key.toUpper(), value);
+                if (!LocalIni) {
+                    memorySizes().insert(section.toUpper() + QLatin1Char('\n') + key.toUpper(), value);
+                    return;
+                }
+                // A size that cannot be saved is not worth an error box on closing a form.
+                try {
+                    LocalIni->writeString(section, key, value);
+                } catch (const io::IniError &e) {
+                    qWarning() << e.what();
+                }
             }};
 }
 

@@ -82,8 +82,8 @@ QString InputBoxEx(const QString &caption, const QString &prompt, const QString 
                    bool numbersOnly = false);
 
 // Where remembered sizes live: section "Form." + form name of the local ini
-// file. The default (also set by an empty store) keeps them in memory until
-// the ini file is wired in.
+// file. The default (also set by an empty store) is that file, or memory
+// while it is not open; tests put a store of their own.
 struct TFormSizeStore
 {
     std::function<QString(const QString &section, const QString &key)> Read;
