@@ -4,10 +4,12 @@
 #include "TestApp.h"
 #include "components/DBGridEx.h"
 #include "components/DBGridQm.h"
+#include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
+#include "core/SysDataSets.h"
 #include "core/QmPubUtilsText.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -146,4 +148,40 @@ TEST_F(GridExServer, ASavedLayoutSurvivesANewClient)
                                          "Col_Name='Hpmc'"))
                   .toInt(),
               1);
+}
+
+TEST_F(GridExServer, FrozenColumnsAndSortMarkersComeBack)
+{
+    SysDataSet(QStringLiteral("SqlAccountOption"))->Open();
+    SetOption(QStringLiteral("Item_Hpdan.DBGridQm1.FrozenCols"), QStringLiteral("2"));
+    {
+        ListWindow w;
+        EXPECT_EQ(w.grid->frozenColumns(), 2);
+
+        // The index's fields get their markers; the sort can be taken off again.
+        db::IndexDef def;
+        def.name = QStringLiteral("ByName");
+        def.fields = QStringLiteral("Hpmc;Hpbh");
+        def.descFields = QStringLiteral("Hpbh");
+        w.rows->AddIndex(def);
+        w.rows->setIndexName(QStringLiteral("ByName"));
+        GridEx().InitGridSortMark(w.grid);
+        const int hpmc = w.grid->columnOfField(QStringLiteral("Hpmc"));
+        const int hpbh = w.grid->columnOfField(QStringLiteral("Hpbh"));
+        EXPECT_EQ(w.grid->sortMarkers(), (std::vector<grid::SortMarker>{{hpmc, false}, {hpbh, true}}));
+        QApplication::setActiveWindow(&w.form);
+        w.grid->setFocus();
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == w.grid; }));
+        EXPECT_TRUE(GridEx().CleaGridSortMarkUpdate(nullptr));
+        w.rows->setSort(QStringLiteral("Hpmc"));
+        GridEx().CleaGridSortMarkExecute(nullptr);
+        EXPECT_TRUE(w.grid->sortMarkers().empty());
+        EXPECT_EQ(w.rows->Sort(), QString());
+        EXPECT_FALSE(GridEx().CleaGridSortMarkUpdate(nullptr));
+    }
+    // A count that does not fit the grid is not taken.
+    SetOption(QStringLiteral("Item_Hpdan.DBGridQm1.FrozenCols"), QStringLiteral("19"));
+    ListWindow wide;
+    EXPECT_EQ(wide.grid->frozenColumns(), 0);
+    SetOption(QStringLiteral("Item_Hpdan.DBGridQm1.FrozenCols"), QStringLiteral("0"));
 }
