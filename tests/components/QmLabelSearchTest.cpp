@@ -1,19 +1,10 @@
 // The field label and the quick-search label: the label's control beside it,
 // the LIKE conditions as texts, and searches of the demo goods through the
 // real larksrv, by WHERE rewriting and through a query expression.
-#include "TestApp.h"
+#include "ListWindowSession.h"
 #include "components/DBEditQm.h"
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
 #include "components/QmLabelSearch.h"
-#include "core/QmApplicationFx.h"
-#include "core/QmApplyUpdatesFx.h"
-#include "core/QmDataSetFx.h"
-#include "core/QmPubUtilsText.h"
 #include "core/QmQueryExp.h"
-#include "platform/db/DataSource.h"
-#include "support/ClientSession.h"
-#include "support/ServerSuite.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -96,25 +87,13 @@ TEST(QuickSearch, WordsBecomeLikeConditionsOverTheSearchedColumns)
 
 namespace {
 
-// A list window with its search label, edit and grid over one alias.
-struct SearchWindow {
-    QWidget form;
-    TDataSetQm *rows;
-    db::DataSource source;
-    TDBGridQm *grid;
+// A list window with its search label and edit.
+struct SearchWindow : ListWindow {
     TDBEditQm *edit;
     TQmLabelSearch *label;
 
-    explicit SearchWindow(const QString &alias)
+    explicit SearchWindow(const QString &alias) : ListWindow(alias)
     {
-        form.setObjectName(QStringLiteral("SearchForm"));
-        rows = new TDataSetQm(&form, QStringLiteral("SqlItem"));
-        rows->setQmAlias(alias);
-        source.setDataSet(rows);
-        grid = new TDBGridQm(&form);
-        grid->setObjectName(QStringLiteral("DBGridQm1"));
-        grid->setGeometry(0, 40, 800, 300);
-        grid->setDataSource(&source);
         edit = new TDBEditQm(&form);
         edit->setObjectName(QStringLiteral("DBEditQry"));
         edit->resize(200, 24);
@@ -125,12 +104,6 @@ struct SearchWindow {
         label->DataSource = &source;
         label->FocusDBGrid = grid;
         label->setFocusControl(edit);
-        form.resize(820, 360);
-        form.show();
-        const QString sql =
-            GetSQLValue(QStringLiteral("Select DBSQL From QmDBSetInfo Where DbName=") + SQLQuote(alias)).toString();
-        rows->setCommandSQL(sql);
-        rows->SetCommandText(sql);
     }
     void search(const QString &text)
     {
@@ -147,27 +120,14 @@ struct SearchWindow {
     }
 };
 
-class QuickSearchServer : public larktest::ServerSuite
+class QuickSearchServer : public ListWindowSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureApp();
-        startSuiteServer();
-        QmApplicationInitialize();
-        InstallGridEx();
-        InstallQmApplyUpdates();
-        sysData = larktest::LoginAsSystem(port);
-    }
     static void TearDownTestSuite()
     {
-        larktest::CloseClientSession(sysData);
-        DataSetFieldInitEvent = nullptr;
-        ApplyUpdatesRemoteEvent = nullptr;
         QueryExpSQLGen = nullptr;
-        stopSuiteServer();
+        ListWindowSuite::TearDownTestSuite();
     }
-    static inline TSysData *sysData = nullptr;
 };
 
 }  // namespace

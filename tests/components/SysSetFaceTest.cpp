@@ -1,21 +1,12 @@
 // The column settings dialog over the goods list's dictionary rows on the
 // real larksrv: search, developer columns, Cancel and OK.
-#include "TestApp.h"
+#include "ListWindowSession.h"
 #include "components/DBEditQm.h"
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
 #include "components/QmBtn.h"
 #include "components/SysSetFaceFr.h"
-#include "core/QmApplicationFx.h"
-#include "core/QmApplyUpdatesFx.h"
-#include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
-#include "core/QmPubUtilsText.h"
-#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/ui/FormUtils.h"
-#include "support/ClientSession.h"
-#include "support/ServerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -49,55 +40,13 @@ TEST(SysSetFaceRules, HeightAndMoveWays)
 
 namespace {
 
-const QString kAlias = QStringLiteral("HpdanItemEdit");
-
-struct GoodsList {
-    QWidget form;
-    TDataSetQm *rows;
-    db::DataSource source;
-    TDBGridQm *grid;
-
-    GoodsList()
-    {
-        form.setObjectName(QStringLiteral("Item_Hpdan"));
-        rows = new TDataSetQm(&form, QStringLiteral("SqlList"));
-        rows->setQmAlias(kAlias);
-        source.setDataSet(rows);
-        grid = new TDBGridQm(&form);
-        grid->setObjectName(QStringLiteral("DBGridQm2"));
-        grid->setGeometry(0, 0, 900, 300);
-        grid->setDataSource(&source);
-        form.resize(920, 320);
-        form.show();
-        const QString sql =
-            GetSQLValue(QStringLiteral("Select DBSQL From QmDBSetInfo Where DbName=") + SQLQuote(kAlias)).toString();
-        rows->setCommandSQL(sql);
-        rows->SetCommandText(sql);
-        rows->Open();
-        GridEx().InitGridColumns(grid);
-    }
+struct GoodsList : ListWindow {
+    GoodsList() : ListWindow(QStringLiteral("HpdanItemEdit")) { openWithColumns(); }
 };
 
-class SysSetFaceServer : public larktest::ServerSuite
+class SysSetFaceServer : public ListWindowSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureApp();
-        startSuiteServer();
-        QmApplicationInitialize();
-        InstallGridEx();
-        InstallQmApplyUpdates();
-        sysData = larktest::LoginAsSystem(port);
-    }
-    static void TearDownTestSuite()
-    {
-        larktest::CloseClientSession(sysData);
-        DataSetFieldInitEvent = nullptr;
-        ApplyUpdatesRemoteEvent = nullptr;
-        stopSuiteServer();
-    }
-    void SetUp() override { QmApplication->PrViewCostPrice = true; }
     void TearDown() override { MyLocale.LoginUserID = QStringLiteral("SYSTEM"); }
 
     TSysSetFace *open(GoodsList &list)
@@ -115,8 +64,6 @@ protected:
             out << stru->FieldByName(QStringLiteral("Col_Name")).asString();
         return out;
     }
-
-    static inline TSysData *sysData = nullptr;
 };
 
 }  // namespace

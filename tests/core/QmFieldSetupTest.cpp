@@ -7,6 +7,7 @@
 #include "core/QmFieldSetup.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "platform/db/DbFixture.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Exceptions.h"
 
@@ -23,14 +24,7 @@ namespace {
 
 FieldDef def(const char *name, FieldType type, int size = 0, int scale = 0)
 {
-    FieldDef d;
-    d.name = QString::fromUtf8(name);
-    d.type = type;
-    d.size = size;
-    d.scale = scale;
-    if (type == FieldType::BCD)
-        d.precision = 18;
-    return d;
+    return dbtest::fieldDef(name, type, size, type == FieldType::BCD ? 18 : 0, scale);
 }
 
 // A dictionary companion with the columns the set-up reads.
