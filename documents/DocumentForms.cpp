@@ -1,0 +1,24 @@
+#include "documents/DocumentForms.h"
+
+#include "core/QmApplicationFx.h"
+#include "core/QmFormClasses.h"
+#include "documents/BillStockPlainFr.h"
+
+#include <QCoreApplication>
+
+void RegisterDocumentForms()
+{
+    RegisterFormClass<TBillStockPlain>();
+    // The purchase receipt command opens the plain stock bill until the
+    // purchase receipt has its own form.
+    RegisterFormClass({QStringLiteral("TBillJH"), &TBillStockPlain::staticMetaObject,
+                       [](QWidget *owner) -> TQmForm * { return new TBillStockPlain(owner); }});
+    // The window opened by a bill number of this kind.
+    SetBillGotoHook([](QObject *billEvent, const QString &billNo) {
+        auto *event = qobject_cast<TQmBillEvent *>(billEvent);
+        if (!event || !event->OnBillGoto)
+            return false;
+        event->OnBillGoto(billNo);
+        return true;
+    });
+}

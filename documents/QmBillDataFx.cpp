@@ -1,0 +1,736 @@
+#include "documents/QmBillDataFx.h"
+
+#include "components/DBComboBoxQm.h"
+#include "components/DBEditQm.h"
+#include "components/DBGridQm.h"
+#include "components/PageControlQm.h"
+#include "components/QmBtn.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmModulePower.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "core/QmVCLUtils.h"
+#include "core/SysDataSets.h"
+#include "core/SysPublicFx.h"
+#include "platform/ui/FormBuilder.h"
+#include "platform/remote/Channel.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScopedValueRollback>
+#include <QMenu>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QFrame *panel(QWidget *parent, const char *name)
+{
+    auto *f = ui::CreateNamed<QFrame>(parent, name);
+    f->setFrameShape(QFrame::NoFrame);
+    return f;
+}
+
+// A caption panel: the field's caption at the left, the editor beside it.
+template<class T> T *fieldPanel(QWidget *parent, QHBoxLayout *row, const char *panelName, const QString &caption,
+                                const char *editName, QFrame **panelOut)
+{
+    QFrame *p = panel(parent, panelName);
+    auto *h = new QHBoxLayout(p);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    auto *text = new QLabel(caption, p);
+    h->addWidget(text);
+    T *edit = ui::CreateNamed<T>(p, editName);
+    h->addWidget(edit, 1);
+    row->addWidget(p);
+    *panelOut = p;
+    return edit;
+}
+
+TQmBtn *button(QWidget *parent, QHBoxLayout *row, const char *name, const QString &caption)
+{
+    auto *b = ui::CreateNamed<TQmBtn>(parent, name, caption);
+    row->addWidget(b);
+    return b;
+}
+
+// The page switch's caption from the form captions of the language, with
+// the design text where the language has none.
+QString switchCaption(bool browse)
+{
+    const QString name = browse ? QStringLiteral("#QmBtnBillBrow") : QStringLiteral("#QmBtnBillEdit");
+    const QString text = MessageList.Value(name);
+    if (!text.isEmpty())
+        return text;
+    return browse ? LangStr(QStringLiteral("&V单据浏览"), QStringLiteral("&V Browse")) : LangStr(QStringLiteral("&V单据编辑"), QStringLiteral("&V Edit"));
+}
+
+}  // namespace
+
+QString BillAskText(const QString &caption, const QString &billNo)
+{
+    return GetLangTextFmt(QStringLiteral("QmBillData_Ask_BillChang"), {caption, billNo + QStringLiteral(",\r\n")});
+}
+
+TQmBillData::TQmBillData(QWidget *owner) : TQmBillBase(owner)
+{
+    FormStyle = fsMDIChild;
+    resize(1000, 640);
+}
+
+TQmBillData::~TQmBillData() = default;
+
+void TQmBillData::SetupUi()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(2, 2, 2, 2);
+    root->setSpacing(2);
+
+    // The title bar.
+    QmPanel6 = panel(this, "QmPanel6");
+    QmPanel6->setMinimumHeight(34);
+    auto *top = new QHBoxLayout(QmPanel6);
+    top->setContentsMargins(4, 2, 4, 2);
+    LabelTitle1 = ui::CreateNamed<QLabel>(QmPanel6, "LabelTitle1");
+    QFont titleFont = LabelTitle1->font();
+    titleFont.setPointSize(titleFont.pointSize() + 4);
+    titleFont.setBold(true);
+    LabelTitle1->setFont(titleFont);
+    top->addWidget(LabelTitle1);
+    top->addSpacing(4);
+    QmLabelState = ui::CreateNamed<QLabel>(QmPanel6, "QmLabelState");
+    QFont stateFont = QmLabelState->font();
+    stateFont.setBold(true);
+    QmLabelState->setFont(stateFont);
+    top->addWidget(QmLabelState);
+    top->addStretch(1);
+    QmBtnAuditing = button(QmPanel6, top, "QmBtnAuditing", QStringLiteral("&T审核"));
+    QmBtnOperation = button(QmPanel6, top, "QmBtnOperation", QStringLiteral("  &O操作"));
+    QmBtnTabSwitch = button(QmPanel6, top, "QmBtnTabSwitch", QStringLiteral("&V单据浏览"));
+    QmBtnPrint = button(QmPanel6, top, "QmBtnPrint", QStringLiteral("&P打印"));
+    QmBtnPrior = button(QmPanel6, top, "QmBtnPrior", QStringLiteral("&B前单"));
+    QmBtnNext = button(QmPanel6, top, "QmBtnNext", QStringLiteral("&E后单"));
+    root->addWidget(QmPanel6);
+
+    PageControl1 = ui::CreateNamed<TPageControlQm>(this, "PageControl1");
+    TabSheet1 = ui::CreateNamed<QWidget>(PageControl1, "TabSheet1");
+    TabSheet2 = ui::CreateNamed<QWidget>(PageControl1, "TabSheet2");
+    PageControl1->addTab(TabSheet1, QStringLiteral("TabSheet1"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("TabSheet2"));
+    root->addWidget(PageControl1, 1);
+
+    // ---- the edit page ----
+    auto *edit = new QVBoxLayout(TabSheet1);
+    edit->setContentsMargins(0, 0, 0, 0);
+    edit->setSpacing(2);
+    QmPanel13 = panel(TabSheet1, "QmPanel13");
+    QmPanel13->setMinimumHeight(60);
+    auto *header = new QVBoxLayout(QmPanel13);
+    header->setContentsMargins(4, 2, 4, 2);
+    header->setSpacing(3);
+    // Row 1 is the derived bill's (partner, warehouse, tax); row 2 the window's own.
+    auto *row1 = new QHBoxLayout;
+    row1->setObjectName(QStringLiteral("HeaderRow1"));
+    header->addLayout(row1);
+    auto *row2 = new QHBoxLayout;
+    row2->setObjectName(QStringLiteral("HeaderRow2"));
+    header->addLayout(row2);
+    QmLabelYwbh = ui::CreateNamed<QLabel>(QmPanel13, "QmLabelYwbh", QStringLiteral("经手人&Y"));
+    row2->addWidget(QmLabelYwbh);
+    DBEditYwbh = ui::CreateNamed<TDBEditQm>(QmPanel13, "DBEditYwbh");
+    DBEditYwbh->setMaximumWidth(120);
+    row2->addWidget(DBEditYwbh);
+    QmLabelDept = ui::CreateNamed<QLabel>(QmPanel13, "QmLabelDept", QStringLiteral("部门"));
+    row2->addWidget(QmLabelDept);
+    DBEditDept = ui::CreateNamed<TDBEditQm>(QmPanel13, "DBEditDept");
+    DBEditDept->setMaximumWidth(120);
+    row2->addWidget(DBEditDept);
+    QmLabelDept->hide();
+    DBEditDept->hide();
+    QmLabelBz = ui::CreateNamed<QLabel>(QmPanel13, "QmLabelBz", QStringLiteral("备注&M"));
+    row2->addWidget(QmLabelBz);
+    DBEditQmBz = ui::CreateNamed<TDBComboBoxQm>(QmPanel13, "DBEditQmBz");
+    DBEditQmBz->setEditable(true);
+    DBEditQmBz->setMaxVisibleItems(14);
+    row2->addWidget(DBEditQmBz, 1);
+    DBDateTimeEditNDate =
+        fieldPanel<TDBDateTimeEditQm>(QmPanel13, row2, "QmPanelNDate", QStringLiteral("开单日期"), "DBDateTimeEditNDate",
+                                      &QmPanelNDate);
+    DBEditQmUseNo = fieldPanel<TDBEditQm>(QmPanel13, row2, "QmPanelUseNo", QStringLiteral("自定单号"), "DBEditQmUseNo",
+                                          &QmPanelUseNo);
+    DBEditQmBillNo = fieldPanel<TDBEditQm>(QmPanel13, row2, "QmPanelBillNo", QStringLiteral("系统单号"),
+                                           "DBEditQmBillNo", &QmPanelBillNo);
+    DBEditQmBillNo->setReadOnly(true);
+    edit->addWidget(QmPanel13);
+
+    QmPanelBillEdit = panel(TabSheet1, "QmPanelBillEdit");
+    auto *lines = new QVBoxLayout(QmPanelBillEdit);
+    lines->setContentsMargins(0, 0, 0, 0);
+    DBGridQm1 = ui::CreateNamed<TDBGridQm>(QmPanelBillEdit, "DBGridQm1");
+    DBGridQm1->setFooterRowCount(1);
+    lines->addWidget(DBGridQm1, 1);
+    edit->addWidget(QmPanelBillEdit, 1);
+
+    QmPanelBillEx = panel(TabSheet1, "QmPanelBillEx");
+    auto *ex = new QHBoxLayout(QmPanelBillEx);
+    ex->setContentsMargins(4, 0, 4, 0);
+    auto strip = [&](const char *labelName, const QString &caption, const char *editName, QLabel *&label, TDBEditQm *&e) {
+        label = ui::CreateNamed<QLabel>(QmPanelBillEx, labelName, caption);
+        ex->addWidget(label);
+        e = ui::CreateNamed<TDBEditQm>(QmPanelBillEx, editName);
+        e->setReadOnly(true);
+        e->setMaximumWidth(120);
+        ex->addWidget(e);
+    };
+    strip("QmLabelZdrmc", QStringLiteral("制单人"), "DBEditQmZdrmc", QmLabelZdrmc, DBEditQmZdrmc);
+    strip("QmLabelAssessorBh", QStringLiteral("审核人"), "DBEditQmAssessorBh", QmLabelAssessorBh, DBEditQmAssessorBh);
+    strip("QmLabelAssessorBh2", QStringLiteral("复审人"), "DBEditQmAssessorBh2", QmLabelAssessorBh2, DBEditQmAssessorBh2);
+    ex->addStretch(1);
+    edit->addWidget(QmPanelBillEx);
+
+    QmPanel11 = panel(TabSheet1, "QmPanel11");
+    auto *bottom = new QHBoxLayout(QmPanel11);
+    bottom->setContentsMargins(4, 1, 4, 1);
+    QmBtnDelete = button(QmPanel11, bottom, "QmBtnDelete", QStringLiteral("&D删除行"));
+    QmBtnAddNew = button(QmPanel11, bottom, "QmBtnAddNew", QStringLiteral("&A新增明细"));
+    QmBtnAddNew->hide();
+    bottom->addStretch(1);
+    QmBtnNewBill = button(QmPanel11, bottom, "QmBtnNewBill", QStringLiteral("&N新单"));
+    QmBtnSave = button(QmPanel11, bottom, "QmBtnSave", QStringLiteral("&S保存"));
+    QmBtnCancel = button(QmPanel11, bottom, "QmBtnCancel", QStringLiteral("&C取消"));
+    QmBtnExit = button(QmPanel11, bottom, "QmBtnExit", QStringLiteral("&X返回"));
+    edit->addWidget(QmPanel11);
+
+    // ---- the browse page ----
+    auto *browse = new QVBoxLayout(TabSheet2);
+    browse->setContentsMargins(0, 0, 0, 0);
+    browse->setSpacing(2);
+    QmPanel7 = panel(TabSheet2, "QmPanel7");
+    auto *filters = new QVBoxLayout(QmPanel7);
+    filters->setContentsMargins(4, 2, 4, 2);
+    auto *filterRow1 = new QHBoxLayout;
+    filterRow1->setObjectName(QStringLiteral("BrowseRow1"));
+    auto *filterRow2 = new QHBoxLayout;
+    filterRow2->setObjectName(QStringLiteral("BrowseRow2"));
+    filters->addLayout(filterRow1);
+    filters->addLayout(filterRow2);
+    QmLabelSearch = ui::CreateNamed<QLabel>(QmPanel7, "QmLabelSearch", QStringLiteral("&F3快捷查找"));
+    filterRow1->addWidget(QmLabelSearch);
+    DBEditQryBillNo = ui::CreateNamed<TDBEditQm>(QmPanel7, "DBEditQryBillNo");
+    DBEditQryBillNo->setMaximumWidth(160);
+    filterRow1->addWidget(DBEditQryBillNo);
+    QmSPBtnDate = ui::CreateNamed<TQmSpButton>(QmPanel7, "QmSPBtnDate", QStringLiteral("开单日期&D"));
+    filterRow1->addWidget(QmSPBtnDate);
+    DBDateTimeEditBegin = ui::CreateNamed<TDBDateTimeEditQm>(QmPanel7, "DBDateTimeEditBegin");
+    DBDATETimeEditEnd = ui::CreateNamed<TDBDateTimeEditQm>(QmPanel7, "DBDATETimeEditEnd");
+    filterRow1->addWidget(DBDateTimeEditBegin);
+    filterRow1->addWidget(new QLabel(QStringLiteral("-"), QmPanel7));
+    filterRow1->addWidget(DBDATETimeEditEnd);
+    QmLabelAuditing = ui::CreateNamed<QLabel>(QmPanel7, "QmLabelAuditing", QStringLiteral("单据状态"));
+    filterRow1->addWidget(QmLabelAuditing);
+    DBComboBoxAuditing = ui::CreateNamed<TDBComboBoxQm>(QmPanel7, "DBComboBoxAuditing");
+    SetComboPickList(DBComboBoxAuditing, QStringLiteral("<全部>;未审核单据;未复审单据;已审核单据;已作废单据"),
+                     QStringLiteral("-1;0;2;1;5"));
+    DBComboBoxAuditing->setCurrentIndex(0);
+    filterRow1->addWidget(DBComboBoxAuditing);
+    QmLabelQryZdrbh = ui::CreateNamed<QLabel>(QmPanel7, "QmLabelQryZdrbh", QStringLiteral("制单人"));
+    filterRow1->addWidget(QmLabelQryZdrbh);
+    DBLookupComboboxQryZdrbh = ui::CreateNamed<TDBLookupComboboxQm>(QmPanel7, "DBLookupComboboxQryZdrbh");
+    DBLookupComboboxQryZdrbh->setMaxVisibleItems(14);
+    DBLookupComboboxQryZdrbh->setMinimumWidth(100);
+    filterRow1->addWidget(DBLookupComboboxQryZdrbh);
+    filterRow1->addStretch(1);
+    QmBtnSearch = button(QmPanel7, filterRow1, "QmBtnSearch", QStringLiteral("&S查找"));
+    QmBtnAdvSearch = button(QmPanel7, filterRow1, "QmBtnAdvSearch", QStringLiteral("..."));
+    QmBtnAdvSearch->setMaximumWidth(30);
+    QmBtnAuditAll = button(QmPanel7, filterRow1, "QmBtnAuditAll", QStringLiteral("全部审核"));
+    QmBtnAuditAll->hide();
+    browse->addWidget(QmPanel7);
+    DBGridQm2 = ui::CreateNamed<TDBGridQm>(TabSheet2, "DBGridQm2");
+    DBGridQm2->setReadOnly(true);
+    DBGridQm2->setRowSelect(true);
+    DBGridQm2->setAllowAppend(false);
+    DBGridQm2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    browse->addWidget(DBGridQm2, 1);
+
+    PopupOperation = new QMenu(this);
+    PopupOperation->setObjectName(QStringLiteral("PopupOperation"));
+    struct Item
+    {
+        const char *name;
+        const char *caption;
+    };
+    static const Item items[] = {
+        {"NItemDelete", "删除明细"},         {"NItemDeleteAll", "删除明细全部"},  {"NItemDeleteZero", "删除数量为零的明细"},
+        {"NBillCopy", "复制单据"},           {"NBillDraft", "取消入帐"},          {"NBillVoid", "作废单据"},
+        {"NBillCalcSl", "计算体积"},         {"NBillImport", "导入单据..."},      {"NBillImport2", "导入单据（从默认文件）"},
+        {"NBillImport3", "导入盘点机"},      {"NBillImportSil", "导入序列号"},    {"NBillImportBat", "批量导入单据"},
+        {"NBillExport", "导出单据"},         {"NBillListExp", "单据列表导出"},    {"NBillAuditAll", "审核全部单据"},
+        {"NBillAudit2All", "复核全部单据"},  {"NBillAuditRe", "反审单据"},
+    };
+    for (const Item &i : items) {
+        QAction *a = PopupOperation->addAction(QString::fromUtf8(i.caption));
+        a->setObjectName(QString::fromLatin1(i.name));
+    }
+    QmBtnOperation->SetQmPopupMenu(PopupOperation);
+
+    DataSourceUsers = std::make_unique<TDataSourceQm>();
+    DBGridQm1->setDataSource(DataSourceQm2.get());
+    DBGridQm2->setDataSource(DataSourceQm1.get());
+    auto bindEdit = [this](auto *e, const char *field) {
+        e->setDataSource(DataSourceQm1.get());
+        e->setDataField(QLatin1String(field));
+    };
+    bindEdit(DBEditYwbh, "ywbh");
+    bindEdit(DBEditDept, "DeptBh");
+    bindEdit(DBEditQmBz, "BZ_" );
+    bindEdit(DBDateTimeEditNDate, "NDate");
+    bindEdit(DBEditQmUseNo, "UseNo");
+    bindEdit(DBEditQmBillNo, "BillNo");
+    bindEdit(DBEditQmZdrmc, "zdrmc");
+    bindEdit(DBEditQmAssessorBh, "AssessorBh");
+    bindEdit(DBEditQmAssessorBh2, "AssessorBh2");
+    bindEvents();
+}
+
+void TQmBillData::bindEvents()
+{
+    auto click = [this](TQmBtn *b, void (TQmBillData::*handler)(QObject *)) {
+        b->OnClick = [this, handler](QObject *sender) { (this->*handler)(sender); };
+    };
+    click(QmBtnTabSwitch, &TQmBillData::QmBtnTabSwitchClick);
+    click(QmBtnNewBill, &TQmBillData::QmBtnNewBillClick);
+    click(QmBtnCancel, &TQmBillData::QmBtnCancelClick);
+    click(QmBtnExit, &TQmBillData::QmBtnExitClick);
+    click(QmBtnPrior, &TQmBillData::QmBtnPriorClick);
+    click(QmBtnNext, &TQmBillData::QmBtnNextClick);
+    click(QmBtnSave, &TQmBillData::QmBtnSaveClick);
+    click(QmBtnAuditing, &TQmBillData::QmBtnAuditingClick);
+    click(QmBtnPrint, &TQmBillData::QmBtnPrintClick);
+    click(QmBtnOperation, &TQmBillData::QmBtnOperationClick);
+    click(QmBtnSearch, &TQmBillData::QmBtnSearchClick);
+    click(QmBtnAdvSearch, &TQmBillData::QmBtnAdvSearchClick);
+    click(QmBtnAddNew, &TQmBillData::QmBtnAddNewClick);
+    click(QmBtnDelete, &TQmBillData::QmBtnDeleteClick);
+    QmSPBtnDate->OnClick = [this](QObject *sender) { QmSPBtnDateExecute(sender); };
+    QmBtnOperation->installEventFilter(this);
+    QmPanelNDate->installEventFilter(this);
+    QmLabelYwbh->installEventFilter(this);
+    QmLabelBz->installEventFilter(this);
+    QmPanel13->installEventFilter(this);
+    DBGridQm2->OnDblClick = [this](QObject *sender) { DBGridQm2DblClick(sender); };
+    DBGridQm1->OnDblClick = [this](QObject *sender) { DBGridQm1DblClick(sender); };
+    DBGridQm2->OnGetCellParams = [this](TDBGridQm &, int c, db::Field *f, grid::CellParams &p) {
+        DBGridQm2GetCellParams(c, f, p);
+    };
+    DBGridQm1->OnGetCellParams = [this](TDBGridQm &, int c, db::Field *f, grid::CellParams &p) {
+        DBGridQm1GetCellParams(c, f, p);
+    };
+    DBGridQm1->OnQmSetColumnEvent = [this](QObject *sender) { DBGridQm1QmSetColumnEvent(sender); };
+    DBGridQm2->OnQmSetColumnEvent = [this](QObject *sender) { DBGridQm2QmSetColumnEvent(sender); };
+    DBDateTimeEditNDate->OnButtonDown = [this](QObject *sender, bool) { DBDateTimeEditNDateButtonDown(sender); };
+    DBEditQryBillNo->OnButtonClick = [this](QObject *sender) { QmBrowseExecute(sender); };
+    QmEvent->OnUpdateState = [this](QObject *sender) { QmEventUpdateState(sender); };
+    QmEvent->OnCheckReadOnly = [this](QObject *sender, bool &ro) { QmEventCheckReadOnly(sender, ro); };
+    SqlMaster->AfterScroll = [this](db::DataSet &ds) { SqlMasterAfterScroll(ds); };
+    SqlDetail->AfterScroll = [this](db::DataSet &ds) { SqlDetailAfterScroll(ds); };
+    BillEvent->OnBillSaveAfter = [this](QObject *sender) { BillEventBillSaveAfter(sender); };
+}
+
+bool TQmBillData::eventFilter(QObject *watched, QEvent *event)
+{
+    try {
+        if (watched == QmBtnOperation && event->type() == QEvent::Enter && QmBtnOperation->isEnabled()) {
+            // Mouse entry opens the menu as a click would.
+            QmBtnOperationClick(QmBtnOperation);
+        } else if (watched == QmPanelNDate && event->type() == QEvent::MouseButtonDblClick) {
+            QmPanelNDateDblClick(QmPanelNDate);
+        } else if (watched == QmLabelYwbh && event->type() == QEvent::MouseButtonRelease) {
+            QmLabelYwbhClick(QmLabelYwbh);
+        } else if (watched == QmLabelBz && event->type() == QEvent::MouseButtonRelease) {
+            QmLabelBzClick(QmLabelBz);
+        } else if (watched == QmPanel13 && event->type() == QEvent::Resize) {
+            QmPanel13Resize(QmPanel13);
+        }
+    } catch (...) {
+        if (QmApplication)
+            QmApplication->ApplicationEventsException(std::current_exception());
+        return true;
+    }
+    return TQmBillBase::eventFilter(watched, event);
+}
+
+// ---- creation ----------------------------------------------------------
+
+void TQmBillData::FormCreate(QObject *Sender)
+{
+    // 1.
+    PiQmBillCheckBarcode = false;
+    // 2. the remark phrases of the bills
+    if (!MyLocale.UseMemo1 && DBEditQmBz->isVisibleTo(this)) {
+        if (TDataSetQm *memo = SysDataSet(QStringLiteral("SqlMemo")); memo && memo->Active()) {
+            memo->setFilter(QStringLiteral("ObjectName='' and IsMx=0"));
+            memo->setFiltered(true);
+            for (memo->First(); !memo->Eof(); memo->Next())
+                DBEditQmBz->addItem(memo->GetFieldValue(QStringLiteral("MemoText")).toString());
+            memo->setFiltered(false);
+        }
+    }
+    // 3.
+    TQmBillBase::FormCreate(Sender);
+    // 4. layout
+    LabelTitle1->setText(Caption());
+    if (MyLocale.LangID == 1033)
+        LabelTitle1->setFont(QFont(font().family(), LabelTitle1->font().pointSize(), QFont::Bold));
+    // 5.
+    Features().FCalcIsOk = false;
+    PiBillIsOkLevel = 0;
+    // 6.
+    const bool repeated = QmApplication && QmApplication->QmRepeatedEnable;
+    QmLabelAssessorBh2->setVisible(repeated);
+    DBEditQmAssessorBh2->setVisible(repeated);
+    // 7.
+    PageControl1->tabBar()->hide();
+    PageControl1->setCurrentWidget(TabSheet2);
+    // 8.
+    const QString dateFormat = BillNDateTime ? QStringLiteral("yyyy-MM-dd HH:mm") : QStringLiteral("yyyy-MM-dd");
+    for (TDBDateTimeEditQm *e : {DBDateTimeEditNDate, DBDateTimeEditBegin, DBDATETimeEditEnd})
+        e->setProperty("DisplayFormat", dateFormat);
+    if (BillNDateTime) {
+        DBDateTimeEditNDate->setMinimumWidth(DBDateTimeEditNDate->minimumWidth() + 50);
+        DBDateTimeEditBegin->setMinimumWidth(146);
+        DBDATETimeEditEnd->setMinimumWidth(146);
+    }
+    // 9. the default browse range
+    if (DBDateTimeEditBegin->text().trimmed().isEmpty()) {
+        const QDate today = MyLocale.LoginDate.isValid() ? MyLocale.LoginDate.date() : QDate::currentDate();
+        const int days = QmApplication ? QmApplication->PiQmBrowBillOfDays : 0;
+        DBDateTimeEditBegin->setText(today.addDays(days > 0 ? 1 - days : 0).toString(Qt::ISODate));
+        DBDATETimeEditEnd->setText(today.toString(Qt::ISODate));
+    }
+    // 10. lines are deleted through the delete button only
+    DBGridQm1->setProperty("AllowDelete", false);
+    // 13.-14. the users of the maker filter
+    if (TDataSetQm *users = SysDataSet(QStringLiteral("SqlUserInfo")); users && users->Active()) {
+        DataSourceUsers->setDataSet(users);
+        DBLookupComboboxQryZdrbh->KeyField = QStringLiteral("USERID");
+        DBLookupComboboxQryZdrbh->ListField = QStringLiteral("UserName");
+        DBLookupComboboxQryZdrbh->setListSource(DataSourceUsers.get());
+        DBLookupComboboxQryZdrbh->loadList();
+    }
+    if (!PendingBillNo.isEmpty()) {
+        const QString number = PendingBillNo;
+        PendingBillNo.clear();
+        DBEditQryBillNo->setText(number);
+        QmBrowseExecute(QmLabelSearch);
+        if (!SqlMaster->Active() || SqlMaster->IsEmpty()) {
+            ShowStatusText(GetLangText(QStringLiteral("QmBillData03")) + number);
+        } else {
+            SetEditPage(true);
+            QmEvent->UpdateState(nullptr);
+        }
+        return;
+    }
+    {
+        // The default range is loaded without reading lines for every row.
+        const QScopedValueRollback<bool> noLines(SqlMaster->QmAutoRefreshChild, false);
+        QmBtnSearch->click();
+    }
+    if (FPower->acNew) {
+        SetEditPage(true);
+        AppendNewBill(nullptr);
+        QmBtnTabSwitch->SetCaption(switchCaption(true));
+    } else {
+        if (SqlMaster->Active())
+            SqlMaster->First();
+        QmBtnTabSwitch->SetCaption(switchCaption(false));
+        QmEvent->UpdateState(nullptr);
+    }
+}
+
+void TQmBillData::FormCloseQuery(QObject *, bool &CanClose)
+{
+    CanClose = QmAskSave(nullptr) != ui::IDCANCEL;
+}
+
+void TQmBillData::closeEvent(QCloseEvent *event)
+{
+    // A save in flight finishes first: its result decides what leaving means.
+    if (FSaving) {
+        event->ignore();
+        return;
+    }
+    bool canClose = true;
+    try {
+        FormCloseQuery(this, canClose);
+    } catch (...) {
+        canClose = false;
+        if (QmApplication)
+            QmApplication->ApplicationEventsException(std::current_exception());
+    }
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    TQmBillBase::closeEvent(event);
+}
+
+// ---- the question and the pages -------------------------------------------
+
+bool TQmBillData::EditPageActive() const
+{
+    return PageControl1->currentWidget() == TabSheet1;
+}
+
+bool TQmBillData::HeaderIsNewRow() const
+{
+    return SqlMaster->Active() && !SqlMaster->IsEmpty()
+           && (SqlMaster->State() == db::DataSetState::Insert || SqlMaster->UpdateStatus() == db::UpdateStatus::Inserted);
+}
+
+int TQmBillData::QmAskSave(QObject *Sender)
+{
+    if (!SqlMaster->Active() || !SqlDetail->Active() || !EditPageActive())
+        return 0;
+    PostActiveEditor();
+    // A new bill nothing was typed into is left without a question.
+    if (SqlMaster->State() == db::DataSetState::Insert && !SqlMaster->Modified() && SqlDetail->ChangeCount() == 0
+        && !SqlMaster->ModifiEx())
+        return 0;
+    if (!QmBillCheckChang())
+        return 0;
+    const int answer = MsgBox(BillAskText(Caption(), SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString()),
+                              ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON3);
+    if (answer == ui::IDYES)
+        QmBtnSaveClick(QmBtnSave);
+    else if (answer == ui::IDNO)
+        QmBtnCancelClick(Sender == QmBtnPrint ? static_cast<QObject *>(QmBtnPrint) : QmBtnTabSwitch);
+    return answer;
+}
+
+void TQmBillData::SetEditPage(bool editPage)
+{
+    PageControl1->setCurrentWidget(editPage ? TabSheet1 : TabSheet2);
+}
+
+void TQmBillData::AppendNewBill(QObject *Sender)
+{
+    SqlMaster->Append();
+    QmEvent->UpdateState(QmBtnNewBill);
+    TQmBillEvent::Fire(BillEvent->OnBillNewAfter, Sender);
+}
+
+void TQmBillData::FocusFirstEditor()
+{
+    if (QWidget *w = findChild<QWidget *>(QStringLiteral("DBEditItembh")); w && w->isVisible() && w->isEnabled())
+        w->setFocus();
+    else
+        DBGridQm1->setFocus();
+}
+
+void TQmBillData::PostActiveEditor()
+{
+    if (DBGridQm1->editorMode())
+        DBGridQm1->writeEditor();
+    UpdateActiveControlData(this);
+}
+
+void TQmBillData::QmBtnTabSwitchClick(QObject *)
+{
+    if (!EditPageActive()) {
+        const bool empty = !SqlMaster->Active() || SqlMaster->IsEmpty();
+        if (empty && !FPower->acNew)
+            RaiseMsg(QStringLiteral("QmBillData_NotHaveNewBill"));
+        SetEditPage(true);
+        SqlMaster->QmAutoRefreshChild = true;
+        {
+            const QScopedValueRollback<bool> refresh(SqlMaster->QmAutoRefreshRecord, true);
+            if (empty) {
+                SqlMaster->Append();
+            } else {
+                // Re-reads the current bill and its lines.
+                SqlMaster->RefreshRecord();
+                SqlDetail->QmRequeryDataSet(true);
+                SqlMasterAfterScroll(*SqlMaster);
+            }
+        }
+        QmEvent->UpdateState(QmBtnTabSwitch);
+        if (HeaderIsNewRow())
+            TQmBillEvent::Fire(BillEvent->OnBillNewAfter, nullptr);
+        QmBtnTabSwitch->SetCaption(switchCaption(true));
+        FocusFirstEditor();
+        return;
+    }
+    if (QmAskSave(QmBtnTabSwitch) == ui::IDCANCEL)
+        return;
+    if (HeaderIsNewRow()) {
+        SqlMaster->Cancel();
+        if (SqlMaster->UpdateStatus() == db::UpdateStatus::Inserted)
+            SqlMaster->Delete();
+    }
+    SetEditPage(false);
+    SqlMaster->QmAutoApplyUpdates = false;
+    SqlMaster->QmAutoRefreshRecord = false;
+    SqlMaster->QmAutoRefreshChild = false;
+    const QString browse = switchCaption(true);
+    QmLabelState->setStyleSheet(QStringLiteral("color: %1").arg(billcolor::Green.name()));
+    QmLabelState->setText(QStringLiteral("[") + browse.mid(2, 20) + QStringLiteral("]"));
+    if (QWidget *ex = findChild<QWidget *>(QStringLiteral("QmLabelStateEx")))
+        ex->hide();
+    QmBtnTabSwitch->SetCaption(switchCaption(false));
+}
+
+void TQmBillData::DBGridQm2DblClick(QObject *)
+{
+    QmBtnTabSwitch->setFocus();
+    QmBtnTabSwitch->click();
+}
+
+void TQmBillData::QmBtnNewBillClick(QObject *Sender)
+{
+    if (HeaderIsNewRow() && SqlMaster->State() == db::DataSetState::Insert)
+        return;
+    if (HeaderIsNewRow() && !QmBillCheckChang())
+        return;
+    if (QmAskSave(Sender) == ui::IDCANCEL)
+        return;
+    if (!EditPageActive())
+        SetEditPage(true);
+    SqlMaster->QmAutoRefreshChild = true;
+    AppendNewBill(Sender);
+    FocusFirstEditor();
+    if (Sender != QmBtnNewBill)
+        ShowToolTips(QString(), GetLangText(QStringLiteral("QmBillData_Hint03")), 4000);
+}
+
+void TQmBillData::QmBtnCancelClick(QObject *Sender)
+{
+    // 1. the stock this client holds for open bills of this kind
+    if (BillEvent->QmCalcInvenCur) {
+        const QString client = QStringLiteral("{%1}").arg(remote::processClientId().toString(QUuid::WithoutBraces).toUpper());
+        ExecSQL(QStringLiteral("Delete From InventoryCur where ClientID=:P1 and BillType=:P2\r\nDelete From InventoryCurRag "
+                               "Where ClientID=:P3 and BillType=:P4"),
+                {client, SqlMaster->QmAlias(), client, SqlMaster->QmAlias()});
+    }
+    // 2.
+    if (DBGridQm1->editorMode())
+        DBGridQm1->hideEditor();
+    const bool isNew = HeaderIsNewRow();
+    SqlMaster->CancelUpdatesEx(false);
+    if (!isNew && SqlMaster->Active() && !SqlMaster->IsEmpty()) {
+        const QScopedValueRollback<bool> refresh(SqlMaster->QmAutoRefreshRecord, true);
+        SqlMaster->RefreshRecord();
+        SqlDetail->QmRequeryDataSet(true);
+    }
+    if (SqlDetail->Active())
+        Engine().OpenClone();
+    // 3.
+    QmEvent->UpdateState(QmBtnCancel);
+    if (Sender == QmBtnCancel)
+        ShowToolTips(QString(), GetLangText(QStringLiteral("QmBillData_Hint02")), 4000);
+}
+
+void TQmBillData::QmBtnExitClick(QObject *)
+{
+    close();
+}
+
+void TQmBillData::MoveAndReread(const std::function<void()> &move)
+{
+    const QScopedValueRollback<bool> refresh(SqlMaster->QmAutoRefreshRecord, EditPageActive());
+    move();
+}
+
+void TQmBillData::QmBtnPriorClick(QObject *)
+{
+    if (!SqlMaster->Active())
+        return;
+    int count = SqlMaster->RecordCount();
+    const bool newRow = HeaderIsNewRow();
+    if (newRow && SqlMaster->State() != db::DataSetState::Insert)
+        --count;
+    if ((SqlMaster->Bof() && !newRow) || count <= 0)
+        return;
+    if (!newRow && SqlMaster->RecNo() <= 1)
+        return;
+    if (QmAskSave(QmBtnPrior) == ui::IDCANCEL)
+        return;
+    MoveAndReread([this] {
+        if (HeaderIsNewRow()) {
+            // Dropping the new bill returns to the one that was current before.
+            SqlMaster->Cancel();
+            if (SqlMaster->UpdateStatus() == db::UpdateStatus::Inserted)
+                SqlMaster->Delete();
+            SqlMaster->Last();
+        } else {
+            SqlMaster->Prior();
+        }
+    });
+    if (EditPageActive())
+        QmEvent->UpdateState(QmBtnTabSwitch);
+}
+
+void TQmBillData::QmBtnNextClick(QObject *)
+{
+    if (!SqlMaster->Active() || SqlMaster->Eof() || SqlMaster->RecordCount() < 2 || HeaderIsNewRow())
+        return;
+    if (SqlMaster->RecNo() >= SqlMaster->RecordCount())
+        return;
+    if (QmAskSave(QmBtnNext) == ui::IDCANCEL)
+        return;
+    MoveAndReread([this] { SqlMaster->Next(); });
+    if (EditPageActive())
+        QmEvent->UpdateState(QmBtnTabSwitch);
+}
+
+void TQmBillData::BillEventBillGoto(const QString &vBillNo)
+{
+    TQmBillBase::BillEventBillGoto(vBillNo);
+    if (vBillNo.isEmpty() || QmAskSave(nullptr) == ui::IDCANCEL)
+        return;
+    if (HeaderIsNewRow()) {
+        SqlMaster->Cancel();
+        if (SqlMaster->UpdateStatus() == db::UpdateStatus::Inserted)
+            SqlMaster->Delete();
+    }
+    if (!SqlMaster->Active()
+        || !SqlMaster->Locate(QStringLiteral("BillNo"), db::Variant(vBillNo), db::LocateOptions{true, false})) {
+        DBEditQryBillNo->setText(vBillNo);
+        QmBrowseExecute(QmLabelSearch);
+    }
+    if (SqlMaster->Active() && !SqlMaster->IsEmpty()) {
+        if (SqlDetail->Active())
+            SqlDetail->First();
+        QmEvent->UpdateState(nullptr);
+    }
+}
+
+void TQmBillData::QmBtnAuditingClick(QObject *)
+{
+    // The audit levels are a window of their own; until it is built the
+    // button changes nothing.
+    ShowStatusText(QmBtnAuditing->CaptionText());
+}
+
+void TQmBillData::QmBtnPrintClick(QObject *Sender)
+{
+    if (QmAskSave(Sender) == ui::IDCANCEL)
+        return;
+    ShowToolTips(QmBtnPrint->CaptionText(), LangStr(QStringLiteral("打印尚未提供"), QStringLiteral("Printing is not available yet")), 4000);
+}
+
+void TQmBillData::QmBillDeleAll()
+{
+    TQmBillBase::QmBillDeleAll();
+    TQmBillEvent::Fire(BillEvent->OnBillMasterSum, nullptr);
+    QmEvent->UpdateState(nullptr);
+}

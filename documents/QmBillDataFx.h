@@ -1,0 +1,208 @@
+#pragma once
+
+#include "documents/QmBillBaseFx.h"
+#include "documents/QmBillState.h"
+
+#include <QPointer>
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QWidget;
+class TDBComboBoxQm;
+class TDBDateTimeEditQm;
+class TDBEditQm;
+class TDBGridQm;
+class TDBLookupComboboxQm;
+class TQmBtn;
+class TQmSpButton;
+class TPageControlQm;
+
+namespace grid {
+struct GridColumn;
+struct CellParams;
+}
+
+// The bill window: one bill on the edit page, the bills of a date range on
+// the browse page, over the same header dataset. It owns the life of a bill
+// on the client -- new, save, cancel, moving between bills and the question
+// before leaving a changed one -- and the state label and buttons. Every
+// document form derives from it through TQmBillStock and overrides the
+// handlers below by name, calling the inherited one first.
+//
+// One class over several files, one per concern: QmBillDataFx.cpp (widgets,
+// creation, pages and moves), QmBillDataState.cpp (state, buttons,
+// read-only, operations menu), QmBillDataSave.cpp, QmBillDataBrowse.cpp,
+// QmBillDataLines.cpp (line grid) and QmBillDataHeader.cpp (header editors).
+class TQmBillData : public TQmBillBase
+{
+    Q_OBJECT
+public:
+    explicit TQmBillData(QWidget *owner = nullptr);
+    ~TQmBillData() override;
+
+    // Days of the recent-sales column of the lines; 0 when it is off.
+    int FLatelySale = 0;
+    // Audit requires the barcode quantity check (set by derived forms).
+    bool PiQmBillCheckBarcode = false;
+
+    // ---- components, by their names ----
+    QFrame *QmPanel6 = nullptr;
+    QLabel *LabelTitle1 = nullptr;
+    QLabel *QmLabelState = nullptr;
+    TQmBtn *QmBtnAuditing = nullptr;
+    TQmBtn *QmBtnOperation = nullptr;
+    TQmBtn *QmBtnTabSwitch = nullptr;
+    TQmBtn *QmBtnPrint = nullptr;
+    TQmBtn *QmBtnPrior = nullptr;
+    TQmBtn *QmBtnNext = nullptr;
+    TPageControlQm *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QWidget *TabSheet2 = nullptr;
+    QFrame *QmPanel13 = nullptr;
+    QLabel *QmLabelYwbh = nullptr;
+    TDBEditQm *DBEditYwbh = nullptr;
+    QLabel *QmLabelDept = nullptr;
+    TDBEditQm *DBEditDept = nullptr;
+    QLabel *QmLabelBz = nullptr;
+    TDBComboBoxQm *DBEditQmBz = nullptr;
+    QFrame *QmPanelNDate = nullptr;
+    TDBDateTimeEditQm *DBDateTimeEditNDate = nullptr;
+    QFrame *QmPanelUseNo = nullptr;
+    TDBEditQm *DBEditQmUseNo = nullptr;
+    QFrame *QmPanelBillNo = nullptr;
+    TDBEditQm *DBEditQmBillNo = nullptr;
+    QFrame *QmPanelBillEdit = nullptr;
+    TDBGridQm *DBGridQm1 = nullptr;
+    QFrame *QmPanelBillEx = nullptr;
+    QLabel *QmLabelZdrmc = nullptr;
+    TDBEditQm *DBEditQmZdrmc = nullptr;
+    QLabel *QmLabelAssessorBh = nullptr;
+    TDBEditQm *DBEditQmAssessorBh = nullptr;
+    QLabel *QmLabelAssessorBh2 = nullptr;
+    TDBEditQm *DBEditQmAssessorBh2 = nullptr;
+    QFrame *QmPanel11 = nullptr;
+    TQmBtn *QmBtnDelete = nullptr;
+    TQmBtn *QmBtnAddNew = nullptr;
+    TQmBtn *QmBtnNewBill = nullptr;
+    TQmBtn *QmBtnSave = nullptr;
+    TQmBtn *QmBtnCancel = nullptr;
+    TQmBtn *QmBtnExit = nullptr;
+    QFrame *QmPanel7 = nullptr;
+    QLabel *QmLabelSearch = nullptr;
+    TDBEditQm *DBEditQryBillNo = nullptr;
+    TQmSpButton *QmSPBtnDate = nullptr;
+    TDBDateTimeEditQm *DBDateTimeEditBegin = nullptr;
+    TDBDateTimeEditQm *DBDATETimeEditEnd = nullptr;
+    QLabel *QmLabelAuditing = nullptr;
+    TDBComboBoxQm *DBComboBoxAuditing = nullptr;
+    QLabel *QmLabelQryZdrbh = nullptr;
+    TDBLookupComboboxQm *DBLookupComboboxQryZdrbh = nullptr;
+    TQmBtn *QmBtnSearch = nullptr;
+    TQmBtn *QmBtnAdvSearch = nullptr;
+    TQmBtn *QmBtnAuditAll = nullptr;
+    TDBGridQm *DBGridQm2 = nullptr;
+    // The operations menu of the bill windows (shared in spirit: one per window here).
+    QMenu *PopupOperation = nullptr;
+    std::unique_ptr<TDataSourceQm> DataSourceUsers;
+
+    // ---- public operations ----
+    // The gate of every move away from the current bill: 0 nothing to ask,
+    // else the answer (6 Yes, 7 No, 2 Cancel; callers stop on 2).
+    int QmAskSave(QObject *Sender);
+    bool EditPageActive() const;
+    bool HeaderIsNewRow() const;
+    // The state the label and the audit button show for the current header.
+    BillStateView StateView() const;
+
+    // ---- published handlers ----
+    void FormCreate(QObject *Sender) override;
+    virtual void FormCloseQuery(QObject *Sender, bool &CanClose);
+    virtual void QmBtnTabSwitchClick(QObject *Sender);
+    virtual void DBGridQm2DblClick(QObject *Sender);
+    virtual void QmBtnNewBillClick(QObject *Sender);
+    virtual void QmBtnCancelClick(QObject *Sender);
+    virtual void QmBtnExitClick(QObject *Sender);
+    virtual void QmBtnPriorClick(QObject *Sender);
+    virtual void QmBtnNextClick(QObject *Sender);
+    void BillEventBillGoto(const QString &vBillNo) override;
+    virtual void QmEventUpdateState(QObject *Sender);
+    virtual void QmEventCheckReadOnly(QObject *Sender, bool &ReadOnly);
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    virtual void SqlMasterAfterScroll(db::DataSet &DataSet);
+    virtual void QmBtnOperationClick(QObject *Sender);
+    virtual void QmBtnSaveClick(QObject *Sender);
+    virtual void BillEventBillSaveAfter(QObject *Sender);
+    virtual void QmBtnAuditingClick(QObject *Sender);
+    virtual void QmBtnPrintClick(QObject *Sender);
+    // browse page
+    virtual void QmBtnSearchClick(QObject *Sender);
+    virtual void QmBtnAdvSearchClick(QObject *Sender);
+    virtual void QmSPBtnDateExecute(QObject *Sender);
+    virtual void QmQueryExpGetWhereEx(QObject *Sender, QString &Result);
+    virtual void DBGridQm2GetCellParams(int Column, db::Field *Field, grid::CellParams &Params);
+    virtual void DBGridQm2QmSetColumnEvent(QObject *Sender);
+    // line grid
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
+    virtual void SqlDetailAfterScroll(db::DataSet &DataSet);
+    virtual void DBGridQm1QmSetColumnEvent(QObject *Sender);
+    virtual void QmSelectBoxDetailSetTextAfter(QObject *Sender);
+    virtual void DBGridQm1GetCellParams(int Column, db::Field *Field, grid::CellParams &Params);
+    virtual void DBGridQm1DblClick(QObject *Sender);
+    virtual void DBGridQm1ContextPopup(QObject *Sender, bool &Handled);
+    virtual void QmBtnAddNewClick(QObject *Sender);
+    virtual void QmBtnDeleteClick(QObject *Sender);
+    virtual void QmBillCalcLatelySale();
+    // header editors
+    virtual void QmSelectBoxYwbhGetWhereEx(QObject *Sender, QString &Result);
+    virtual void QmSelectBoxYwbhSetTextAfter(QObject *Sender);
+    virtual void QmLabelYwbhClick(QObject *Sender);
+    virtual void QmSelectBoxDeptSetTextAfter(QObject *Sender);
+    virtual void QmSelectBoxDetailCkbhGetWhereEx(QObject *Sender, QString &Result);
+    virtual void QmSelectBoxMasterGetWhereEx(QObject *Sender, QString &Result);
+    virtual void QmLabelBzClick(QObject *Sender);
+    virtual void DBDateTimeEditNDateButtonDown(QObject *Sender);
+    virtual void QmPanelNDateDblClick(QObject *Sender);
+    virtual void QmPanel13Resize(QObject *Sender);
+
+    void QmBillDeleAll() override;
+
+    // Re-reads the header list from the browse conditions (the search button's run).
+    void QmBrowseExecute(QObject *Sender);
+
+protected:
+    void SetupUi() override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The panel where derived bills put their header editors.
+    QFrame *HeaderPanel() const { return QmPanel13; }
+    // The applied the state display of the update state and the after-scroll.
+    void ShowState();
+    void SetEditPage(bool edit);
+    // Moves along the list with the header re-reading the bill it lands on.
+    void MoveAndReread(const std::function<void()> &move);
+    // The columns of a grid over a dataset from its dictionary rows.
+    void InitGridColumns(TDBGridQm *grid, TDataSetQm *dataSet);
+    // Appends a new header and announces it (new bill, page switch).
+    void AppendNewBill(QObject *Sender);
+    // Writes the pending typing of the focused editor into its field.
+    void PostActiveEditor();
+    void FocusFirstEditor();
+    // The line grid's column for a field, nullptr when it has none.
+    grid::GridColumn *LineColumn(const QString &field) const;
+    void SetLineColumnReadOnly(const QString &field, bool readOnly);
+    void SetLineColumnVisible(const QString &field, bool visible);
+    void PickLineWarehouse();
+    void PickLineBatch();
+    void PickLineUnit();
+
+    bool FSaving = false;
+
+private:
+    void bindEvents();
+    void layoutHeader();
+    QString FBrowseWhereEx;
+};
+
+// A bill number cut to the text the window shows in its question.
+QString BillAskText(const QString &caption, const QString &billNo);

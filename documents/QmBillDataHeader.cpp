@@ -1,0 +1,132 @@
+// The header editors common to all bills: staff and department, remark,
+// bill date with its date-and-time toggle, and the panel's layout.
+
+#include "documents/QmBillDataFx.h"
+
+#include "components/DBComboBoxQm.h"
+#include "components/DBEditQm.h"
+#include "components/DBGridQm.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "core/SysDataSets.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QGuiApplication>
+#include <QScreen>
+
+void TQmBillData::QmSelectBoxYwbhGetWhereEx(QObject *, QString &Result)
+{
+    Result = QStringLiteral(" IsSales=1 and StopUse=0");
+    if (db::Field *dept = SqlMaster->FindField(QStringLiteral("DeptBh")); dept && !dept->asString().isEmpty())
+        Result = QStringLiteral("RyDept=") + SQLQuote(dept->asString());
+}
+
+void TQmBillData::QmSelectBoxYwbhSetTextAfter(QObject *Sender)
+{
+    // The department follows the staff member chosen.
+    db::Field *dept = SqlMaster->FindField(QStringLiteral("DeptBh"));
+    TDataSetQm *staff = SysDataSet(QStringLiteral("SqlSales"));
+    db::Field *ywbh = SqlMaster->FindField(QStringLiteral("Ywbh"));
+    if (dept && ywbh && staff && staff->Active()) {
+        const db::Variant chosen = staff->Lookup(QStringLiteral("Rybh"), ywbh->value(), QStringLiteral("RyDept"));
+        if (!chosen.isNull() && chosen.toString() != dept->asString()) {
+            if (SqlMaster->State() == db::DataSetState::Browse)
+                SqlMaster->Edit();
+            dept->setValue(chosen);
+        }
+    }
+    if (Sender)
+        QmLabelYwbhClick(QmLabelYwbh);
+}
+
+void TQmBillData::QmLabelYwbhClick(QObject *)
+{
+    db::Field *ywbh = SqlMaster->FindField(QStringLiteral("Ywbh"));
+    if (DBEditYwbh->isReadOnly() || !ywbh || ywbh->isNull() || !SqlDetail->Active() || !SqlDetail->FindField(QStringLiteral("Ywbh")))
+        return;
+    if (SqlDetail->State() != db::DataSetState::Browse)
+        SqlDetail->Post();
+    const QString current = SqlDetail->IsEmpty() ? QString() : SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    {
+        db::ControlsDisabler quiet(*SqlDetail);
+        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
+            if (SqlDetail->FieldByName(QStringLiteral("Ywbh")).asString() != ywbh->asString()) {
+                SqlDetail->Edit();
+                SqlDetail->FieldByName(QStringLiteral("Ywbh")).setValue(ywbh->value());
+                SqlDetail->Post();
+            }
+    }
+    if (!current.isEmpty())
+        SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(current));
+}
+
+void TQmBillData::QmSelectBoxDeptSetTextAfter(QObject *)
+{
+    db::Field *name = SqlMaster->FindField(QStringLiteral("DeptName"));
+    db::Field *code = SqlMaster->FindField(QStringLiteral("DeptBh"));
+    TDataSetQm *depts = SysDataSet(QStringLiteral("SQLDept"));
+    if (!name || !code || !depts || !depts->Active())
+        return;
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    name->setValue(depts->Lookup(QStringLiteral("Key_"), code->value(), QStringLiteral("Text")));
+}
+
+void TQmBillData::QmSelectBoxDetailCkbhGetWhereEx(QObject *Sender, QString &Result)
+{
+    // Warehouses below the bill's warehouse, else within the user's branch.
+    auto like = [](const QString &prefix) {
+        QStringList parts;
+        for (const QString &p : prefix.split(u';', Qt::SkipEmptyParts))
+            parts << QStringLiteral("CkType.Key_ Like ") + SQLQuote(p + u'%');
+        return parts.size() > 1 ? u'(' + parts.join(QStringLiteral(" or ")) + u')' : parts.join(QString());
+    };
+    if (Sender == DBGridQm1 || Sender == nullptr)
+        Result = like(SqlMaster->FindField(QStringLiteral("Ckbh")) ? SqlMaster->FieldByName(QStringLiteral("Ckbh")).asString() : QString());
+    else if (QmApplication && !QmApplication->RgCkbh1.isEmpty())
+        Result = like(QmApplication->RgCkbh1);
+    else
+        Result.clear();
+}
+
+void TQmBillData::QmSelectBoxMasterGetWhereEx(QObject *, QString &)
+{
+    // The base's condition only.
+}
+
+void TQmBillData::QmLabelBzClick(QObject *)
+{
+    if (DBEditQmBz->isEnabled() && DBEditQmBz->isVisible())
+        DBEditQmBz->setFocus();
+}
+
+void TQmBillData::DBDateTimeEditNDateButtonDown(QObject *)
+{
+    // The shared calendar pop-up is a component of its own; the edit's own
+    // calendar serves until it exists, starting on the closing date when empty.
+    if (DBDateTimeEditNDate->isReadOnly() || !DBDateTimeEditNDate->isEnabled())
+        return;
+    if (DBDateTimeEditNDate->text().trimmed().isEmpty())
+        DBDateTimeEditNDate->setText(AccountDateMax.date().toString(Qt::ISODate));
+    DBDateTimeEditNDate->dropDown();
+}
+
+void TQmBillData::QmPanelNDateDblClick(QObject *)
+{
+    const bool withTime = DBDateTimeEditNDate->property("DisplayFormat").toString().contains(QLatin1String("HH"));
+    DBDateTimeEditNDate->setProperty("DisplayFormat", withTime ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm"));
+    QmPanelNDate->setMinimumWidth(std::max(0, QmPanelNDate->minimumWidth() + (withTime ? -52 : 52)));
+    if (SqlMaster->Active())
+        DBDateTimeEditNDate->display(SqlMaster->FieldByName(QStringLiteral("NDate")));
+}
+
+void TQmBillData::QmPanel13Resize(QObject *)
+{
+    // On wide screens the remark stretches to the date; else to the system number.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const bool wide = screen && screen->geometry().width() > 1920;
+    DBEditQmBz->setMaximumWidth(wide ? QWIDGETSIZE_MAX : std::max(120, QmPanel13->width() / 3));
+}

@@ -1,0 +1,475 @@
+// The line grid of the edit page: its columns and which may be edited, the
+// per-line read-only rules, the column buttons, colours, double-click
+// actions, attached files, the recent-sales column, and adding and
+// deleting lines.
+
+#include "documents/QmBillDataFx.h"
+
+#include "components/DBEditQm.h"
+#include "components/DBGridQm.h"
+#include "components/QmBtn.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmModulePower.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "core/QmVCLUtils.h"
+#include "core/SysPublicFx.h"
+#include "platform/grid/GridModel.h"
+#include "platform/io/IniFile.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+bool listNames(const QString &list, const QString &field)
+{
+    for (const QString &item : list.split(u';', Qt::SkipEmptyParts))
+        if (item.trimmed().compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Files that run a program are never started from a bill line.
+bool isRunnable(const QFileInfo &file)
+{
+    static const QStringList suffixes = {QStringLiteral("exe"), QStringLiteral("bat"), QStringLiteral("cmd"),
+                                         QStringLiteral("com"), QStringLiteral("sh"),  QStringLiteral("msi"),
+                                         QStringLiteral("desktop"), QStringLiteral("scr"), QStringLiteral("vbs"),
+                                         QStringLiteral("ps1"), QStringLiteral("jar"), QStringLiteral("appimage")};
+    if (file.isExecutable() || suffixes.contains(file.suffix(), Qt::CaseInsensitive))
+        return true;
+    const QString mime = QMimeDatabase().mimeTypeForFile(file).name();
+    return mime.contains(QLatin1String("executable")) || mime == QLatin1String("application/x-sharedlib")
+           || mime == QLatin1String("application/x-shellscript");
+}
+
+QString latelySaleSection(const QString &formName)
+{
+    return QStringLiteral("Form.") + formName;
+}
+
+}  // namespace
+
+bool BillLinkFileMayOpen(const QString &path);
+bool BillLinkFileMayOpen(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.isFile() && !isRunnable(info);
+}
+
+grid::GridColumn *TQmBillData::LineColumn(const QString &field) const
+{
+    return DBGridQm1->FindColumnByField(field);
+}
+
+void TQmBillData::SetLineColumnReadOnly(const QString &field, bool readOnly)
+{
+    DBGridQm1->ColumnReadOnly(field, readOnly);
+}
+
+void TQmBillData::SetLineColumnVisible(const QString &field, bool visible)
+{
+    DBGridQm1->ColumnVisible(field, visible);
+}
+
+// The columns of a dataset's dictionary rows in their order: caption,
+// width, visibility, read-only, lists and SUM footers.
+void TQmBillData::InitGridColumns(TDBGridQm *grid, TDataSetQm *dataSet)
+{
+    std::vector<grid::GridColumn> columns;
+    TDataSetQm *rows = dataSet->QmAlias().isEmpty() ? nullptr : dataSet->StruField();
+    if (rows && rows->Active() && !rows->IsEmpty()) {
+        const QString captionColumn = MyLocale.Chinese ? QStringLiteral("Col_Caption")
+                                                       : QStringLiteral("Col_Caption") + QString::number(MyLocale.LangID);
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            const QString name = rows->GetFieldValue(QStringLiteral("Col_Name")).toString();
+            if (!dataSet->FindField(name))
+                continue;
+            grid::GridColumn c;
+            c.fieldName = name;
+            c.title = rows->FindField(captionColumn) ? rows->GetFieldValue(captionColumn).toString() : QString();
+            if (c.title.isEmpty())
+                c.title = rows->GetFieldValue(QStringLiteral("Col_Caption")).toString();
+            if (MyLocale.ChineseTrad)
+                c.title = ToTraditional(c.title);
+            c.width = std::max(40, rows->GetFieldValue(QStringLiteral("Col_Width")).toInt());
+            c.visible = rows->GetFieldValue(QStringLiteral("Col_VisibleInGrid")).toBool();
+            c.readOnly = rows->GetFieldValue(QStringLiteral("Col_Readonly")).toBool();
+            const QString picks = rows->GetFieldValue(QStringLiteral("Col_PickList")).toString();
+            if (!picks.isEmpty()) {
+                c.pickList = picks.split(u';');
+                c.keyList = rows->GetFieldValue(QStringLiteral("Col_KeyList")).toString().split(u';');
+            }
+            if (rows->GetFieldValue(QStringLiteral("Col_CalcType")).toString().compare(QLatin1String("SUM"), Qt::CaseInsensitive) == 0)
+                c.footerKind = grid::FooterKind::Sum;
+            columns.push_back(c);
+        }
+    }
+    if (columns.empty())
+        for (int i = 0; i < dataSet->FieldCount(); ++i) {
+            grid::GridColumn c;
+            c.fieldName = dataSet->fieldAt(i).fieldName();
+            c.title = c.fieldName;
+            columns.push_back(c);
+        }
+    if (!columns.empty() && grid == DBGridQm1) {
+        columns.front().footerKind = grid::FooterKind::RecordNo;
+    }
+    grid->setColumns(std::move(columns));
+    if (grid->OnQmSetColumnEvent)
+        grid->OnQmSetColumnEvent(grid);
+}
+
+void TQmBillData::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    // 1.
+    TQmBillBase::SqlDetailAfterOpen(DataSet);
+    // 3. columns from the dictionary; the column set-up follows
+    InitGridColumns(DBGridQm1, SqlDetail);
+    // 4.
+    if (!QmDeltailPickField.isEmpty() || SqlDetail->FindField(QStringLiteral("Hpbh")))
+        for (int c = 0; c < DBGridQm1->columnCountEx(); ++c)
+            if (DBGridQm1->columnVisible(c)) {
+                DBGridQm1->setSelectedColumn(c);
+                break;
+            }
+}
+
+void TQmBillData::DBGridQm1QmSetColumnEvent(QObject *)
+{
+    TDBGridQm *G = DBGridQm1;
+    const TQmApplication *app = QmApplication;
+    // 1.
+    G->setIndicator(app && app->PiQmBillShowRowNo);
+    G->autoSortMarking = false;
+    // 2. the line's warehouse
+    if (grid::GridColumn *ck = LineColumn(QStringLiteral("Ckbh"))) {
+        if (!(app && app->PiQmBillMxCkbhChild)) {
+            ck->buttonStyle = grid::ButtonStyle::DropDown;
+            ck->onButtonClick = [this](grid::GridColumn &) { PickLineWarehouse(); };
+        }
+        const QString form = Name();
+        if (form.compare(QLatin1String("BillHpListStru"), Qt::CaseInsensitive) != 0
+            && form.compare(QLatin1String("BillHpWorkLine"), Qt::CaseInsensitive) != 0) {
+            if (app && app->PIQmBillMxUseMultiCk)
+                ck->readOnly = InheritsFrom(QStringLiteral("TBillPSRequisition")) || InheritsFrom(QStringLiteral("TBillPSReinforce"))
+                               || InheritsFrom(QStringLiteral("TBillPSReinforceTh"));
+            else
+                ck->readOnly = true;
+        }
+        G->columnChanged(G->columnOfField(QStringLiteral("Ckbh")));
+    }
+    // 3. batches, units and prices
+    for (const char *name : {"Scpc", "Scpc2"})
+        if (grid::GridColumn *c = LineColumn(QLatin1String(name))) {
+            c->buttonStyle = grid::ButtonStyle::DropDown;
+            c->onButtonClick = [this](grid::GridColumn &) { PickLineBatch(); };
+            G->columnChanged(G->columnOfField(QLatin1String(name)));
+        }
+    if (grid::GridColumn *c = LineColumn(QStringLiteral("HpUnitName"))) {
+        c->buttonStyle = grid::ButtonStyle::DropDown;
+        c->onButtonClick = [this](grid::GridColumn &) { PickLineUnit(); };
+        G->columnChanged(G->columnOfField(QStringLiteral("HpUnitName")));
+    }
+    const bool priceLocked = (app && app->PrQmIsLimitEditPrice) || !FPower->acPriceEdit;
+    if (grid::GridColumn *c = LineColumn(QStringLiteral("D_DJ"))) {
+        if (c->editButtons.empty()) {
+            grid::EditButton b;
+            b.onClick = [this](grid::GridColumn &, grid::EditButton &) { PickLineUnit(); };
+            c->editButtons.push_back(b);
+        }
+        if (priceLocked)
+            c->readOnly = true;
+        G->columnChanged(G->columnOfField(QStringLiteral("D_DJ")));
+    }
+    // 4. the user's read-only line fields
+    for (const QString &f : FPower->acReadOnlyMx.split(u';', Qt::SkipEmptyParts))
+        SetLineColumnReadOnly(f.trimmed(), true);
+    // 5.
+    if (priceLocked)
+        for (const char *f : {"D_DJTax", "J_JE", "J_JEHS"})
+            SetLineColumnReadOnly(QLatin1String(f), true);
+    if (app && app->PrQmIsLimitEditZk)
+        SetLineColumnReadOnly(QStringLiteral("ZK"), true);
+    if (FPower->acPriceHide)
+        for (const char *f : {"D_DJ", "D_DJTax", "D_DJZK", "J_JE", "J_JEZK", "J_JEZKE", "J_JEHS"})
+            SetLineColumnVisible(QLatin1String(f), false);
+    // 6. the remark phrases
+    const QString remark = QStringLiteral("BZ_") + SqlDetail->QmAlias();
+    if (grid::GridColumn *c = LineColumn(remark)) {
+        if (c->editButtons.empty()) {
+            grid::EditButton b;
+            b.onClick = [this](grid::GridColumn &, grid::EditButton &) {
+                if (DBGridQm1->editorMode())
+                    DBGridQm1->hideEditor();
+                DBGridQm1->showEditor();
+            };
+            c->editButtons.push_back(b);
+        }
+        G->columnChanged(G->columnOfField(remark));
+    }
+    // 7. the recent-sales column
+    FLatelySale = 0;
+    if (grid::GridColumn *c = LineColumn(QStringLiteral("S_LatelySale")); c && c->visible) {
+        int days = 30;
+        if (LocalIni) {
+            bool ok = false;
+            const int v = LocalIni->readString(latelySaleSection(Name()), QStringLiteral("LatelySaleDays"), QStringLiteral("30")).toInt(&ok);
+            days = ok ? v : 30;
+        }
+        FLatelySale = days;
+        c->title = LangStr(QString::number(days) + QStringLiteral("天销售"), QStringLiteral("Sales %1 Days").arg(days));
+        if (MyLocale.ChineseTrad)
+            c->title = ToTraditional(c->title);
+        G->columnChanged(G->columnOfField(QStringLiteral("S_LatelySale")));
+    }
+}
+
+void TQmBillData::SqlDetailAfterScroll(db::DataSet &DataSet)
+{
+    TDataSetQm *D = SqlDetail;
+    if (D->Active() && !D->IsEmpty() && D->State() == db::DataSetState::Browse) {
+        // 1.
+        bool ro;
+        if (Features().FCalcSil && SqlSil->Active() && D->FindField(QStringLiteral("ISSil")))
+            ro = D->FieldByName(QStringLiteral("ISSil")).asBoolean();
+        else
+            ro = listNames(FPower->acReadOnlyMx, QStringLiteral("S_SLUnit")) || listNames(FPower->acReadOnlyMx, QStringLiteral("S_SL"));
+        // 2.
+        if (QmDeltailPickField.compare(QLatin1String("Hpbh"), Qt::CaseInsensitive) == 0 || QmDeltailPickField.isEmpty()) {
+            const bool unitListed = listNames(FPower->acReadOnlyMx, QStringLiteral("HpUnitName"));
+            const bool multiUnit = QmApplication && QmApplication->PiMultiUnit;
+            SetLineColumnReadOnly(QStringLiteral("HpUnitName"), ro || !multiUnit || unitListed);
+            const bool rateEdit = QmApplication && QmApplication->PiQmBillHpUnitRateEdit;
+            const QString unit = D->FindField(QStringLiteral("HpUnitName")) ? D->FieldByName(QStringLiteral("HpUnitName")).asString() : QString();
+            const QString base = D->FindField(QStringLiteral("HpUnit")) ? D->FieldByName(QStringLiteral("HpUnit")).asString() : QString();
+            SetLineColumnReadOnly(QStringLiteral("HpUnitRate"),
+                                  ro || !rateEdit || unit.compare(base, Qt::CaseInsensitive) == 0 || unitListed);
+        }
+        // 3.
+        if (Features().FCalcQty) {
+            SetLineColumnReadOnly(QStringLiteral("S_SLUnit"), ro);
+            SetLineColumnReadOnly(QStringLiteral("S_SL"), ro);
+        }
+        // 4.
+        DBGridQm1->viewport()->update();
+    }
+    (void)DataSet;
+}
+
+void TQmBillData::QmSelectBoxDetailSetTextAfter(QObject *)
+{
+    TDataSetQm *D = SqlDetail;
+    // The automatic batch number from the bill date.
+    const QString format = QmApplication ? QmApplication->PiUseScpcDateFormat : QString();
+    const QString alias = SqlMaster->QmAlias();
+    if (FCalcScpcType == 2 && !format.isEmpty() && alias.compare(QLatin1String("XS"), Qt::CaseInsensitive) != 0
+        && alias.compare(QLatin1String("DrawHp"), Qt::CaseInsensitive) != 0)
+        if (db::Field *is = D->FindField(QStringLiteral("IsScpc")); is && is->asBoolean())
+            if (db::Field *scpc = D->FindField(QStringLiteral("Scpc")); scpc && scpc->asString().trimmed().isEmpty()) {
+                if (D->State() == db::DataSetState::Browse)
+                    D->Edit();
+                scpc->setValue(SqlMaster->FieldByName(QStringLiteral("NDate")).value().toQDateTime().toString(format));
+            }
+    if (FLatelySale > 0)
+        QmBillCalcLatelySale();
+}
+
+void TQmBillData::QmBillCalcLatelySale()
+{
+    TDataSetQm *D = SqlDetail;
+    db::Field *target = D->FindField(QStringLiteral("S_LatelySale"));
+    if (!target || D->IsEmpty())
+        return;
+    const QDate from = SqlMaster->FieldByName(QStringLiteral("NDate")).value().toQDateTime().date().addDays(-FLatelySale);
+    const db::Variant sum = GetSQLValue(
+        QStringLiteral("SELECT SUM(S_SL) as S_SL FROM XS INNER JOIN XSMX ON XS.IdenGuid=XSMX.BillGuid\r\nWhere XS.NDate>=:P0 and "
+                       "XS.BillNaID not in (2021,2022,2026,2027) and XSMX.Ckbh=:P1 and XSMX.Hpbh=:P2 and XSMX.ISOK=1"),
+        {from.toString(Qt::ISODate), D->GetFieldValue(QStringLiteral("Ckbh")), D->GetFieldValue(QStringLiteral("Hpbh"))},
+        QStringLiteral("S_SL"));
+    double rate = D->FindField(QStringLiteral("HpUnitRate")) ? D->FieldByName(QStringLiteral("HpUnitRate")).asFloat() : 1;
+    if (rate == 0)
+        rate = 1;
+    if (D->State() == db::DataSetState::Browse)
+        D->Edit();
+    target->setValue((sum.isNull() ? 0.0 : sum.toDouble()) / rate);
+}
+
+void TQmBillData::DBGridQm1GetCellParams(int Column, db::Field *, grid::CellParams &Params)
+{
+    if (Column < 0 || Column >= DBGridQm1->columnCountEx())
+        return;
+    const QString F = DBGridQm1->column(Column).fieldName;
+    db::DataSet &D = *SqlDetail;
+    auto is = [&F](const char *n) { return F.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    // 1.
+    if (is("S_KCSL"))
+        Params.font.setBold(true);
+    // 2. the package being edited and its members
+    if (Features().FCalcRoot && D.FindField(QStringLiteral("IdenGuid"))) {
+        if (!SCurrentLastGuid.isEmpty() && (is("Hpbh") || is("UnitBarcode") || is("Hpmc"))) {
+            const QString last = D.FindField(QStringLiteral("LastGuid")) ? D.FieldByName(QStringLiteral("LastGuid")).asString() : QString();
+            const bool package = D.FindField(QStringLiteral("HpCalcTypeBase")) && D.FieldByName(QStringLiteral("HpCalcTypeBase")).asInteger() == 3;
+            if (last == SCurrentLastGuid || (D.FieldByName(QStringLiteral("IdenGuid")).asString() == SCurrentLastGuid && package))
+                Params.background = QColor(0xA6, 0xCB, 0xF0);  // 15780518
+        }
+        if (db::Field *root = D.FindField(QStringLiteral("RootGuid"))) {
+            const bool package = D.FindField(QStringLiteral("HpCalcTypeBase")) && D.FieldByName(QStringLiteral("HpCalcTypeBase")).asInteger() == 3;
+            if (root->asString().isEmpty()) {
+                if (package)
+                    Params.font.setBold(true);
+            } else {
+                Params.font.setItalic(true);
+            }
+        }
+    }
+    // 3. long since the last sale
+    if (is("LatelySale") || is("LastSaleEx")) {
+        db::Field *f = D.FindField(F);
+        const double last = f && !f->isNull() ? f->asFloat() : 2;
+        const double days = std::floor(db::dateTimeToDays(QDateTime::currentDateTime()) - last);
+        if (days > 60)
+            Params.background = QColor(255, 0, 0);
+        else if (days > 30)
+            Params.background = QColor(255, 0, 255);
+    }
+}
+
+void TQmBillData::DBGridQm1DblClick(QObject *)
+{
+    const int col = DBGridQm1->selectedColumn();
+    if (col < 0 || !SqlDetail->Active() || SqlDetail->IsEmpty())
+        return;
+    const QString F = DBGridQm1->column(col).fieldName;
+    db::Field *field = SqlDetail->FindField(F);
+    auto is = [&F](const char *n) { return F.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    if (is("LinkFileName") && field) {
+        const QString path = field->asString().trimmed();
+        if (BillLinkFileMayOpen(path))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+        else if (QFileInfo::exists(path))
+            MsgBox(LangStr(QStringLiteral("不能打开可执行文件：") + path, QStringLiteral("Programs are not opened from a bill: ") + path),
+                   ui::MB_ICONWARNING);
+    } else if (F.startsWith(QLatin1String("BZ_"), Qt::CaseInsensitive)) {
+        DBGridQm1->showEditor();
+    } else if (is("S_LatelySale")) {
+        QString value = QString::number(FLatelySale);
+        if (!InputQueryEx(QStringLiteral("N天以内销售数量"), QStringLiteral("N天以内销售数量"), value))
+            return;
+        bool ok = false;
+        FLatelySale = value.trimmed().toInt(&ok);
+        if (!ok)
+            FLatelySale = 0;
+        if (LocalIni)
+            LocalIni->writeString(latelySaleSection(Name()), QStringLiteral("LatelySaleDays"), QString::number(FLatelySale));
+        if (grid::GridColumn *c = LineColumn(QStringLiteral("S_LatelySale"))) {
+            c->title = LangStr(QString::number(FLatelySale) + QStringLiteral("天销售"), QStringLiteral("Sales %1 Days").arg(FLatelySale));
+            DBGridQm1->columnChanged(col);
+        }
+        const QString current = SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+        {
+            db::ControlsDisabler quiet(*SqlDetail);
+            for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+                QmBillCalcLatelySale();
+                if (SqlDetail->State() != db::DataSetState::Browse)
+                    SqlDetail->Post();
+            }
+        }
+        SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(current));
+    }
+    // Any bill number opens its bill.
+    if (field && !field->isNull() && !field->asString().isEmpty()
+        && (is("JHOrderNo") || is("LinkBillNo") || is("JHNO") || is("BillNo") || is("LinkOrderNo") || is("LinkProjectNo")
+            || F.contains(QLatin1String("BillNo"), Qt::CaseInsensitive))
+        && SysPublic)
+        SysPublic->QmBillNo2Class(field->asString());
+}
+
+void TQmBillData::DBGridQm1ContextPopup(QObject *, bool &Handled)
+{
+    const int col = DBGridQm1->selectedColumn();
+    if (col < 0 || DBGridQm1->column(col).fieldName.compare(QLatin1String("LinkFileName"), Qt::CaseInsensitive) != 0)
+        return;
+    Handled = true;
+    const QStringList files = QFileDialog::getOpenFileNames(this);
+    if (files.isEmpty() || !SqlDetail->Active() || SqlDetail->IsEmpty())
+        return;
+    // One file per line from the current one down, stopping at the last line.
+    for (int i = 0; i < files.size(); ++i) {
+        if (i > 0) {
+            SqlDetail->Next();
+            if (SqlDetail->Eof())
+                break;
+        }
+        SqlDetail->Edit();
+        SqlDetail->FieldByName(QStringLiteral("LinkFileName")).setValue(files.at(i));
+        SqlDetail->Post();
+    }
+    DBGridQm1->viewport()->update();
+}
+
+void TQmBillData::QmBtnAddNewClick(QObject *)
+{
+    if (DBGridQm1->readOnly() || !QmBtnSave->isEnabled() || !SqlDetail->Active())
+        return;
+    if (!QmDeltailPickField.isEmpty() && SqlDetail->FindField(QmDeltailPickField)
+        && SqlDetail->Locate(QmDeltailPickField, db::Variant(QString()))) {
+        SqlDetail->Edit();
+    } else {
+        SqlDetail->Append();
+    }
+    DBGridQm1->setFocus();
+    for (int c = 0; c < DBGridQm1->columnCountEx(); ++c)
+        if (DBGridQm1->columnVisible(c)) {
+            DBGridQm1->setSelectedColumn(c);
+            break;
+        }
+    DBGridQm1->showEditor();
+}
+
+void TQmBillData::QmBtnDeleteClick(QObject *)
+{
+    if (DBGridQm1->readOnly() || !QmBtnDelete->isEnabled() || !SqlDetail->Active() || SqlDetail->IsEmpty())
+        return;
+    if (MsgBox(QStringLiteral("QmBillData_Ask_Delete"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+        return;
+    if (DBGridQm1->editorMode())
+        DBGridQm1->hideEditor();
+    QmBillDeleLine();
+    TQmBillEvent::Fire(BillEvent->OnBillMasterSum, nullptr);
+}
+
+// The pickers of the column buttons. The category, batch and unit pop-ups
+// are shared components of their own; until they exist the buttons open the
+// cell for typing.
+void TQmBillData::PickLineWarehouse()
+{
+    if (!DBGridQm1->readOnly())
+        DBGridQm1->showEditor();
+}
+
+void TQmBillData::PickLineBatch()
+{
+    if (DBGridQm1->readOnly() || !SqlDetail->FindField(QStringLiteral("Ckbh")))
+        return;
+    if (SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString().isEmpty())
+        return;
+    DBGridQm1->showEditor();
+}
+
+void TQmBillData::PickLineUnit()
+{
+    if (DBGridQm1->readOnly() || SqlDetail->IsEmpty() || SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString().isEmpty())
+        return;
+    DBGridQm1->showEditor();
+}

@@ -1,0 +1,218 @@
+// Saving a bill: the window's header checks, the two save events, and the
+// apply of the whole bill in one call with the refresh that follows it.
+
+#include "documents/QmBillDataFx.h"
+
+#include "components/DBEditQm.h"
+#include "components/DBGridQm.h"
+#include "components/QmBtn.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmModulePower.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "core/QmVCLUtils.h"
+#include "core/SysDataSets.h"
+#include "core/SysPublicFx.h"
+#include "platform/remote/Channel.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QScopeGuard>
+
+#include <cmath>
+
+namespace {
+
+db::Field *headerField(TDataSetQm *master, const char *name)
+{
+    return master->FindField(QLatin1String(name));
+}
+
+QString dateText(double days)
+{
+    return db::Variant(db::DateTime{days}).toQDateTime().date().toString(MyLocale.FormatSettings.ShortDateFormat);
+}
+
+// Whether a warehouse lies in the user's branch: the branch is a ';'-list of
+// warehouse-tree prefixes, and only a branch of warehouse kind 0 lets bills in.
+bool inUserBranch(const QString &branches, const QString &ckbh, const QString &ckbhTo, bool hasCkbhTo)
+{
+    TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType"));
+    for (const QString &branch : branches.split(u';', Qt::SkipEmptyParts)) {
+        int kind = 0;
+        if (tree && tree->Active()) {
+            const db::Variant v = tree->Lookup(QStringLiteral("Key_"), db::Variant(branch), QStringLiteral("CkType"));
+            kind = v.isNull() ? 0 : v.toInt();
+        }
+        if (kind != 0)
+            continue;
+        if (ckbh.left(branch.size()).compare(branch, Qt::CaseInsensitive) == 0)
+            return true;
+        if (hasCkbhTo && ckbhTo.left(branch.size()).compare(branch, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void TQmBillData::QmBtnSaveClick(QObject *Sender)
+{
+    PostActiveEditor();
+    // 1.
+    QmBillCheckChang();
+    TDataSetQm *M = SqlMaster;
+    // 2.
+    if (QmApplication && QmApplication->PiUseYwbhNeed)
+        if (db::Field *f = headerField(M, "Ywbh"); f && f->asString().trimmed().isEmpty())
+            RaiseMsg(QStringLiteral("经手人不能为空!"));
+    // 3.
+    const QString form = Name();
+    if (form.compare(QLatin1String("BillDrawHp"), Qt::CaseInsensitive) != 0
+        && form.compare(QLatin1String("BillDrawReHp"), Qt::CaseInsensitive) != 0) {
+        auto *partner = findChild<TDBEditQm *>(QStringLiteral("DBEditItembh"));
+        if (partner && partner->isVisibleTo(this) && partner->DataField().compare(QLatin1String("ItemBh"), Qt::CaseInsensitive) == 0
+            && form.compare(QLatin1String("BillPDMachStock"), Qt::CaseInsensitive) != 0)
+            if (db::Field *f = headerField(M, "ItemBh"); f && f->asString().trimmed().isEmpty())
+                RaiseMsg(QStringLiteral("QmBillData_ValidItembh"));
+    }
+    // 4. the user's branch; several branches are a list, any one of them lets the bill in
+    if (QmApplication && !QmApplication->RgCkbh1.isEmpty())
+        if (db::Field *ck = headerField(M, "Ckbh")) {
+            db::Field *to = headerField(M, "Ckbhto");
+            if (!inUserBranch(QmApplication->RgCkbh1, ck->asString(), to ? to->asString() : QString(), to))
+                RaiseMsg(QStringLiteral("QmBillData_ValidZdrbh1"));
+        }
+    // 5.
+    if (db::Field *no = headerField(M, "BillNo"); no && no->asString().trimmed().isEmpty())
+        RaiseMsg(QStringLiteral("QmBillData_ValidBillNo"));
+    // 6.
+    const bool newRow = HeaderIsNewRow();
+    if (newRow && !FPower->acNew)
+        RaiseMsg(QStringLiteral("QmBillData_ValidPower"));
+    db::Field *nDate = headerField(M, "NDate");
+    const double billDate = nDate && !nDate->isNull() ? nDate->asFloat() : 2;
+    // 7.
+    if (nDate && std::floor(billDate) == 2)
+        RaiseMsg(QStringLiteral("QmBillData_ValidDate1"));
+    // 8. not before the closing date
+    const double closing = std::floor(db::dateTimeToDays(AccountDateMax));
+    const QString alias = M->QmAlias();
+    const bool closingApplies = alias.compare(QLatin1String("HPListStru"), Qt::CaseInsensitive) != 0
+                                && alias.compare(QLatin1String("PsPromotion"), Qt::CaseInsensitive) != 0;
+    if (nDate && closingApplies && std::floor(billDate) < closing)
+        RaiseMsgFmt(QStringLiteral("QmBillData_ValidDate3"), {dateText(closing)});
+    // 9.
+    const double oldDate = nDate && !nDate->oldValue().isNull() ? nDate->oldValue().toDouble() : billDate;
+    if (!newRow) {
+        if (nDate && closingApplies && std::floor(oldDate) < closing)
+            RaiseMsgFmt(QStringLiteral("QmBillData_ValidDate3"), {dateText(closing)});
+        if (db::Field *maker = headerField(M, "zdrbh")) {
+            const QString makerCode = maker->oldValue().isNull() ? maker->asString() : maker->oldValue().toString();
+            if (makerCode.compare(MyLocale.LoginUserID, Qt::CaseInsensitive) == 0) {
+                if (!FPower->acBillEditSelf)
+                    RaiseMsg(QStringLiteral("QmBillData_ValidPowerSelf"));
+            } else if (!FPower->acBillEditOther) {
+                RaiseMsgFmt(QStringLiteral("QmBillData_ValidPowerOther"), {makerCode});
+            }
+        }
+    }
+    // 10. the date window around the server's day
+    if (nDate && QmApplication && (newRow || std::floor(billDate) != std::floor(oldDate))
+        && (QmApplication->PiBillNDateMin > 0 || QmApplication->PiBillNDateMax > 0)) {
+        const double server = db::dateTimeToDays(QmApplication->GetServerTime());
+        const BillDateWindowError e =
+            BillDateWindowCheck(server, billDate, QmApplication->PiBillNDateMin, QmApplication->PiBillNDateMax);
+        if (!e.key.isEmpty())
+            RaiseMsgFmt(e.key, {dateText(e.date1), dateText(e.date2)});
+    }
+    // 11. far from the working date
+    if (nDate && MyLocale.LoginDate.isValid() && !form.startsWith(QLatin1String("BillWasteBook"), Qt::CaseInsensitive)) {
+        const double working = std::floor(db::dateTimeToDays(MyLocale.LoginDate));
+        if (std::fabs(std::floor(billDate) - working) > 7
+            && MsgBox(QStringLiteral("QmBillData_ValidDate2"), ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
+                   != ui::IDYES)
+            return;
+    }
+    // 12.
+    db::Field *no = headerField(M, "BillNo");
+    const bool isNew = no && no->asString().compare(QLatin1String("NEW"), Qt::CaseInsensitive) == 0;
+    // 13.-14.
+    TQmBillEvent::Fire(BillEvent->OnBillSaveBefore, Sender);
+    TQmBillEvent::Fire(BillEvent->OnBillSaveAfter, Sender);
+    // 15.
+    QmBillSaveRefresh = false;
+    // 16.
+    if (QmApplication && QmApplication->QmAfterBillSaveAutoAdd && isNew && Sender == QmBtnSave)
+        QmBtnNewBill->click();
+}
+
+void TQmBillData::BillEventBillSaveAfter(QObject *)
+{
+    // 1.
+    QElapsedTimer T0;
+    T0.start();
+    FSaving = true;
+    const auto saving = qScopeGuard([this] { FSaving = false; });
+    // 2.
+    if (SqlMaster->State() == db::DataSetState::Edit || SqlMaster->State() == db::DataSetState::Insert)
+        SqlMaster->Post();
+    // 3. the whole bill in one call; a failure keeps every change
+    SqlMaster->PostAll(SqlMaster);
+    std::vector<TDataSetQm *> changed;
+    for (TDataSetQm *ds : SqlMaster->DataSetTree)
+        if (ds->Active() && ds->ChangeCount() > 0)
+            changed.push_back(ds);
+    if (!changed.empty() && ApplyUpdatesRemoteEvent) {
+        auto text = [this](const char *name) {
+            const db::Field *f = SqlMaster->FindField(QLatin1String(name));
+            return f ? f->asString() : QString();
+        };
+        ApplyUpdatesRemoteEvent(changed, Name(), text("IdenGuid"), text("BillNo"), text("ItemBh"), text("Ckbh"), Caption());
+    }
+    // 4.
+    const QString line = SqlDetail->Active() && !SqlDetail->IsEmpty() ? SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString()
+                                                                       : QString();
+    auto locateLine = [this, &line] {
+        if (!line.isEmpty() && SqlDetail->Active())
+            SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(line));
+    };
+    // 5. the server's number and stamps
+    try {
+        SqlMaster->RefreshRecord();
+        if (QmBillSaveRefresh)
+            SqlDetail->Refresh();
+    } catch (...) {
+        QmBillSaveRefresh = false;
+        locateLine();
+        throw;
+    }
+    QmBillSaveRefresh = false;
+    // 6.
+    locateLine();
+    // 7.
+    const QString billNo = SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString();
+    QWidget *bar = findChild<QWidget *>(QStringLiteral("EditBar"));
+    if (!(bar && bar->hasFocus())) {
+        const QString seconds = QString::number(T0.elapsed() / 1000.0, 'f', 3);
+        const QString text = GetLangTextFmt(QStringLiteral("QmBillData_SaveOk2"), {billNo + QStringLiteral("\r\n"), seconds});
+        ShowToolTips(GetLangTextFmt(QStringLiteral("QmApp_SaveOk"), {billNo}), text, 4000);
+        ShowStatusText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    }
+    // 8.
+    if (BillEvent->QmCalcInvenCur) {
+        const QString client = SQLQuote(QStringLiteral("{%1}").arg(remote::processClientId().toString(QUuid::WithoutBraces).toUpper()));
+        const QString kind = SQLQuote(SqlMaster->QmAlias());
+        ExecSQL(QStringLiteral("Delete From InventoryCur Where ClientID=") + client + QStringLiteral(" and ")
+                + QStringLiteral(" BillType=") + kind + QStringLiteral("\r\n") + QStringLiteral("Delete From InventoryCurRag where  ClientID=")
+                + client + QStringLiteral(" and ") + QStringLiteral(" BillType=") + kind);
+    }
+    // 9.
+    QmEvent->UpdateState(QmBtnSave);
+    // 10. the SMS notices of a saved bill go through the retail client once it is configured
+    if (!QmSMSClient || QmSMSClient->UserName.isEmpty())
+        qInfo("waSave: the SMS notifier is not configured");
+}

@@ -1,0 +1,240 @@
+// The bill window's state: the label and the audit button, which buttons
+// act, read-only propagation over the edit page, and the operations menu.
+
+#include "documents/QmBillDataFx.h"
+
+#include "components/DBComboBoxQm.h"
+#include "components/DBEditQm.h"
+#include "components/DBGridQm.h"
+#include "components/QmBtn.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmModulePower.h"
+#include "core/QmPubUtils.h"
+#include "core/SysPublicFx.h"
+
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+QString oldText(const db::DataSet &ds, const char *name)
+{
+    const db::Field *f = ds.FindField(QLatin1String(name));
+    if (!f)
+        return {};
+    const db::Variant v = f->oldValue();
+    return v.isNull() ? f->asString() : v.toString();
+}
+
+bool oldFlag(const db::DataSet &ds, const char *name)
+{
+    const db::Field *f = ds.FindField(QLatin1String(name));
+    if (!f)
+        return false;
+    const db::Variant v = f->oldValue();
+    return v.isNull() ? f->asBoolean() : v.toBool();
+}
+
+// The text of a date-time field for the auditor's hint; '' for NULL and the empty date.
+QString auditTimeHint(const db::DataSet &ds, const char *name)
+{
+    const db::Field *f = ds.FindField(QLatin1String(name));
+    if (!f || f->isNull() || f->asFloat() == 2)
+        return {};
+    return f->displayLabel() + QStringLiteral(":") + f->displayText();
+}
+
+}  // namespace
+
+BillStateView TQmBillData::StateView() const
+{
+    BillStateInput in;
+    const bool open = SqlMaster->Active() && !SqlMaster->IsEmpty();
+    in.isNew = HeaderIsNewRow();
+    in.hasAssessor = open && SqlMaster->FindField(QStringLiteral("AssessorBh"));
+    if (in.hasAssessor) {
+        in.assessor1 = oldText(*SqlMaster, "AssessorBh");
+        in.assessor2 = oldText(*SqlMaster, "AssessorBh2");
+    }
+    const BillFeatures &F = const_cast<TQmBillData *>(this)->Features();
+    in.fCalcVoid = F.FCalcVoid;
+    if (open && F.FCalcVoid)
+        in.userVoid = oldText(*SqlMaster, "UserVoid");
+    in.fCalcIsOk = F.FCalcIsOk;
+    if (open && F.FCalcIsOk)
+        in.isOk = oldFlag(*SqlMaster, "ISOK");
+    in.isOkLevel = PiBillIsOkLevel;
+    in.repeatedEnable = QmApplication && QmApplication->QmRepeatedEnable;
+    in.acAuditing = FPower->acAuditing;
+    in.acAuditing2 = FPower->acAuditing2;
+    return BillStateOf(in);
+}
+
+void TQmBillData::ShowState()
+{
+    const BillStateView v = StateView();
+    // 1. the audit button
+    if (QmBtnAuditing->isVisibleTo(this)) {
+        QString caption = GetLangText(v.auditCaptionKey);
+        if (const qsizetype cut = caption.indexOf(u'('); cut >= 0)
+            caption.truncate(cut);
+        QmBtnAuditing->SetCaption(caption);
+        QmBtnAuditing->setProperty("Tag", v.auditTag);
+        QmBtnAuditing->setEnabled(v.auditEnabled);
+    }
+    // 2. the label, on the edit page only
+    if (EditPageActive()) {
+        QmLabelState->setText(v.labelKey.isEmpty() ? QString() : GetLangText(v.labelKey));
+        QmLabelState->setStyleSheet(QStringLiteral("color: %1").arg(v.labelColor.name()));
+        QmLabelState->setProperty("StateKey", v.labelKey);
+    }
+    // 3. when the bill was audited
+    if (SqlMaster->Active() && !SqlMaster->IsEmpty()) {
+        DBEditQmAssessorBh->setToolTip(auditTimeHint(*SqlMaster, "AuditingTime"));
+        DBEditQmAssessorBh2->setToolTip(auditTimeHint(*SqlMaster, "AuditingTime2"));
+    }
+}
+
+void TQmBillData::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillBase::SqlMasterAfterOpen(DataSet);
+    if (DBGridQm2->columnCountEx() <= 1)
+        InitGridColumns(DBGridQm2, SqlMaster);
+    if (!SqlMaster->FindField(QStringLiteral("IsAuditing"))) {
+        QmBtnAuditing->setEnabled(false);
+        QmBtnAuditing->hide();
+        QmBtnAuditAll->setEnabled(false);
+        QmBtnAuditAll->hide();
+    }
+    if (SqlMaster->FindField(QStringLiteral("AssessorMc"))) {
+        DBEditQmAssessorBh->setDataField(QStringLiteral("AssessorMc"));
+        DBEditQmAssessorBh2->setDataField(QStringLiteral("AssessorMc2"));
+    }
+    // The remark column is named after the bill's table.
+    const QString remark = QStringLiteral("BZ_") + SqlMaster->QmAlias();
+    if (SqlMaster->FindField(remark))
+        DBEditQmBz->setDataField(remark);
+    else
+        DBEditQmBz->setDataField(QString());
+}
+
+void TQmBillData::SqlMasterAfterScroll(db::DataSet &DataSet)
+{
+    if (!DataSet.ControlsDisabled())
+        ShowState();
+}
+
+void TQmBillData::QmEventCheckReadOnly(QObject *, bool &ReadOnly)
+{
+    // The bill's own state: an audited or void bill is not changed here.
+    if (!SqlMaster->Active() || SqlMaster->IsEmpty() || HeaderIsNewRow())
+        return;
+    if (!oldText(*SqlMaster, "AssessorBh").isEmpty())
+        ReadOnly = true;
+    if (Features().FCalcVoid && !oldText(*SqlMaster, "UserVoid").isEmpty())
+        ReadOnly = true;
+}
+
+void TQmBillData::QmEventUpdateState(QObject *)
+{
+    ShowState();
+    QmBtnNewBill->setEnabled(FPower->acNew);
+    QmBtnPrint->setEnabled(FPower->acPrint);
+    bool readOnly = false;
+    if (QmEvent->OnCheckReadOnly)
+        QmEvent->OnCheckReadOnly(QmEvent, readOnly);
+    QmEvent->QmReadOnly = readOnly;
+    QmBtnAddNew->setEnabled(!readOnly);
+    QmBtnDelete->setEnabled(!readOnly);
+    QmBtnSave->setEnabled(!readOnly);
+    // Every data control of the edit page follows, unless it is read-only by design.
+    for (QWidget *w : TabSheet1->findChildren<QWidget *>()) {
+        if (auto *g = qobject_cast<TDBGridQm *>(w)) {
+            g->setReadOnly(readOnly || g->ReadOnlyDe());
+        } else if (auto *e = dynamic_cast<TDBEditQm *>(w)) {
+            if (e != DBEditQmBillNo && e != DBEditQmZdrmc && e != DBEditQmAssessorBh && e != DBEditQmAssessorBh2)
+                e->setReadOnly(readOnly || e->ReadOnlyDe());
+        } else if (auto *n = dynamic_cast<TDBNumberEditQm *>(w)) {
+            n->setReadOnly(readOnly || n->ReadOnlyDe());
+        } else if (auto *c = dynamic_cast<TDBComboBoxQm *>(w)) {
+            c->setEnabled(!(readOnly || c->ReadOnlyDe()));
+        } else if (auto *l = dynamic_cast<TDBLookupComboboxQm *>(w)) {
+            l->ReadOnly = readOnly || l->ReadOnlyDe();
+        } else if (auto *k = dynamic_cast<TDBCheckBoxQm *>(w)) {
+            k->ReadOnly = readOnly || k->ReadOnlyDe();
+        }
+    }
+    const bool dateEditable = !readOnly && QmApplication && QmApplication->PrBillNDateEdit;
+    DBDateTimeEditNDate->setReadOnly(!dateEditable || DBDateTimeEditNDate->ReadOnlyDe());
+    DBComboBoxAuditing->setEnabled(true);
+    if (QmApplication && QmApplication->PrQmIsLimitEditPrice && EditPageActive())
+        SetLineColumnReadOnly(QStringLiteral("D_DJ"), true);
+}
+
+void TQmBillData::QmBtnOperationClick(QObject *)
+{
+    const bool edit = EditPageActive();
+    const BillFeatures &F = Features();
+    const bool open = SqlMaster->Active() && !SqlMaster->IsEmpty();
+    auto value = [&](const char *name) {
+        const db::Field *f = open ? SqlMaster->FindField(QLatin1String(name)) : nullptr;
+        return f ? f->value() : db::Variant();
+    };
+    const bool saved = open && value("BillNo").toString().compare(QLatin1String("NEW"), Qt::CaseInsensitive) != 0;
+    const bool savedNotAudited = saved && !value("IsAuditing").toBool();
+    const bool isOk = value("ISOK").toBool();
+    const QString voidBy = value("UserVoid").toString();
+    auto item = [this](const char *name) { return PopupOperation->findChild<QAction *>(QLatin1String(name)); };
+    auto set = [&](const char *name, bool visible, bool enabled) {
+        if (QAction *a = item(name)) {
+            a->setVisible(visible);
+            a->setEnabled(enabled);
+        }
+    };
+    const bool canSave = QmBtnSave->isEnabled();
+    set("NItemDelete", edit, canSave);
+    set("NItemDeleteAll", edit, canSave);
+    set("NItemDeleteZero", edit, canSave);
+    const bool noCopy = InheritsFrom(QStringLiteral("TBillCgPay")) || InheritsFrom(QStringLiteral("TBillXsPay"))
+                        || InheritsFrom(QStringLiteral("TBillPdBill"));
+    set("NBillCopy", edit && !noCopy, QmBtnNewBill->isEnabled());
+    set("NBillDraft", edit && F.FCalcIsOk && FPower->acBillDraft,
+        savedNotAudited && (isOk || (F.FCalcVoid && !voidBy.isEmpty())));
+    set("NBillVoid", edit && F.FCalcVoid && FPower->acVoid, savedNotAudited && F.FCalcIsOk && isOk && voidBy.isEmpty());
+    set("NBillCalcSl", edit, true);
+    for (const char *n : {"NBillImport", "NBillImport2", "NBillImport3", "NBillImportSil"})
+        set(n, edit, canSave);
+    set("NBillImportBat", !edit, true);
+    set("NBillExport", edit, true);
+    set("NBillListExp", !edit, QmApplication && QmApplication->PrQmIsAllowExportExcel);
+    set("NBillAuditAll", !edit, true);
+    set("NBillAudit2All", !edit, true);
+    set("NBillAuditRe", item("NBillAuditRe") && item("NBillAuditRe")->isVisible(),
+        FPower->acAuditingRe && !value("AssessorBh").toString().isEmpty());
+    if (QAction *del = item("NItemDelete")) {
+        del->disconnect();
+        connect(del, &QAction::triggered, this, [this] { QmBtnDelete->click(); });
+    }
+    if (QAction *all = item("NItemDeleteAll")) {
+        all->disconnect();
+        connect(all, &QAction::triggered, this, [this] { QmBillDeleAll(); });
+    }
+    if (QAction *zero = item("NItemDeleteZero")) {
+        zero->disconnect();
+        connect(zero, &QAction::triggered, this, [this] {
+            QmBillDeleZero();
+            TQmBillEvent::Fire(BillEvent->OnBillMasterSum, nullptr);
+        });
+    }
+    // The form's own operations join the menu on the edit page.
+    for (QAction *a : PopupOperation->actions())
+        if (a->objectName().startsWith(QLatin1String("USER"), Qt::CaseInsensitive)) {
+            PopupOperation->removeAction(a);
+            a->deleteLater();
+        }
+    if (edit)
+        if (auto *own = findChild<QMenu *>(QStringLiteral("PopupMenuBillOperation")))
+            TQmApplication::QmMenuJoinPopupItem(own, PopupOperation);
+}

@@ -1,0 +1,391 @@
+#include "documents/QmBillStockFr.h"
+
+#include "components/DBComboBoxQm.h"
+#include "components/DBEditQm.h"
+#include "components/DBGridQm.h"
+#include "components/QmBtn.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "core/SysDataSets.h"
+#include "platform/ui/FormBuilder.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QScopedValueRollback>
+
+TQmBillStock::TQmBillStock(QWidget *owner) : TQmBillData(owner) {}
+
+TQmBillStock::~TQmBillStock() = default;
+
+void TQmBillStock::SetupUi()
+{
+    TQmBillData::SetupUi();
+    auto *row1 = QmPanel13->findChild<QHBoxLayout *>(QStringLiteral("HeaderRow1"));
+    QmLabelItembh = ui::CreateNamed<QLabel>(QmPanel13, "QmLabelItembh", QStringLiteral("供应商&G"));
+    row1->addWidget(QmLabelItembh);
+    DBEditItembh = ui::CreateNamed<TDBEditQm>(QmPanel13, "DBEditItembh");
+    DBEditItembh->setMaximumWidth(120);
+    DBEditItembh->addEditButton(TEditButtonStyle::ebsEllipsisEh);
+    row1->addWidget(DBEditItembh);
+    DBEditItemmc = ui::CreateNamed<TDBEditQm>(QmPanel13, "DBEditItemmc");
+    DBEditItemmc->setReadOnly(true);
+    DBEditItemmc->setReadOnlyDe(true);
+    row1->addWidget(DBEditItemmc, 2);
+    QmLabelCkmc = ui::CreateNamed<QLabel>(QmPanel13, "QmLabelCkmc", QStringLiteral("采购仓库&R"));
+    row1->addWidget(QmLabelCkmc);
+    DBEditCkbh = ui::CreateNamed<TDBEditQm>(QmPanel13, "DBEditCkbh");
+    DBEditCkbh->setMaximumWidth(160);
+    // The warehouse is chosen from its tree; typed text never reaches the field.
+    DBEditCkbh->setReadOnly(true);
+    DBEditCkbh->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditCkbhEditButtons0Click(s); });
+    row1->addWidget(DBEditCkbh, 1);
+    QmLabelTaxRate = ui::CreateNamed<QLabel>(QmPanel13, "QmLabelTaxRate", QStringLiteral("税率"));
+    row1->addWidget(QmLabelTaxRate);
+    DBEditTaxRate = ui::CreateNamed<TDBEditQm>(QmPanel13, "DBEditTaxRate");
+    row1->addWidget(DBEditTaxRate);
+    DBComboBoxTaxType = ui::CreateNamed<TDBComboBoxQm>(QmPanel13, "DBComboBoxTaxType");
+    SetComboPickList(DBComboBoxTaxType, QStringLiteral("1.收据;2.普通发票;3.价外计税;4.价内计税"), QStringLiteral("0;1;2;3"));
+    DBComboBoxTaxType->setFocusPolicy(Qt::ClickFocus);
+    row1->addWidget(DBComboBoxTaxType);
+    row1->addStretch(1);
+
+    auto *browse = QmPanel7->findChild<QHBoxLayout *>(QStringLiteral("BrowseRow2"));
+    QmLabelQryItemBh = ui::CreateNamed<QLabel>(QmPanel7, "QmLabelQryItemBh", QStringLiteral("往来单位"));
+    browse->addWidget(QmLabelQryItemBh);
+    DBEditQmQryItemBh = ui::CreateNamed<TDBEditQm>(QmPanel7, "DBEditQmQryItemBh");
+    DBEditQmQryItemBh->setMaximumWidth(160);
+    browse->addWidget(DBEditQmQryItemBh);
+    QmLabelQryCkbh = ui::CreateNamed<QLabel>(QmPanel7, "QmLabelQryCkbh", QStringLiteral("仓库"));
+    browse->addWidget(QmLabelQryCkbh);
+    DBEditQmQryCkbh = ui::CreateNamed<TDBEditQm>(QmPanel7, "DBEditQmQryCkbh");
+    DBEditQmQryCkbh->setMaximumWidth(180);
+    DBEditQmQryCkbh->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditQmQryCkbhEditButtons0Click(s); });
+    browse->addWidget(DBEditQmQryCkbh);
+    browse->addStretch(1);
+
+    DBEditItembh->setDataSource(DataSourceQm1.get());
+    DBEditItembh->setDataField(QStringLiteral("ItemBh"));
+    DBEditItemmc->setDataSource(DataSourceQm1.get());
+    DBEditItemmc->setDataField(QStringLiteral("itemmc"));
+    DBEditCkbh->setDataSource(DataSourceQm1.get());
+    DBEditCkbh->setDataField(QStringLiteral("CKMC"));
+    connect(DBComboBoxTaxType, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        try {
+            DBComboBoxTaxTypeChange(DBComboBoxTaxType);
+        } catch (...) {
+            if (QmApplication)
+                QmApplication->ApplicationEventsException(std::current_exception());
+        }
+    });
+    connect(DBEditTaxRate, &QLineEdit::editingFinished, this, [this] {
+        if (!DBEditTaxRate->isModified())
+            return;
+        try {
+            DBEditTaxRateUpdateData(DBEditTaxRate);
+        } catch (...) {
+            if (QmApplication)
+                QmApplication->ApplicationEventsException(std::current_exception());
+        }
+    });
+}
+
+void TQmBillStock::FormCreate(QObject *Sender)
+{
+    TQmBillData::FormCreate(Sender);
+    // The combo is as wide as its button; its list is wider.
+    DBComboBoxTaxType->view()->setMinimumWidth(100);
+    DBComboBoxTaxType->setMaximumWidth(DBComboBoxTaxType->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 + 16);
+    DBEditTaxRate->setMaximumWidth(100);
+}
+
+void TQmBillStock::FormShow(QObject *Sender)
+{
+    TQmBillData::FormShow(Sender);
+    // 1.
+    if (Features().FCalcTax && QmApplication && QmApplication->QmDeTaxRateCustom) {
+        DBComboBoxTaxType->setDataSource(DataSourceQm1.get());
+        DBComboBoxTaxType->setDataField(QStringLiteral("TaxType"));
+        DBEditTaxRate->setDataSource(DataSourceQm1.get());
+        DBEditTaxRate->setDataField(QStringLiteral("TaxRate"));
+        DBComboBoxTaxType->show();
+        QmLabelTaxRate->show();
+    } else {
+        DBComboBoxTaxType->hide();
+        QmLabelTaxRate->hide();
+    }
+    // 3.
+    if (SqlMaster->FindField(QStringLiteral("ItemBh"))) {
+        if (DBEditItembh->isVisible() && EditPageActive())
+            DBEditItembh->setFocus();
+    } else {
+        QmLabelQryItemBh->setEnabled(false);
+    }
+}
+
+QString TQmBillStock::TaxRateText(const db::Field &field) const
+{
+    if (field.isNull())
+        return {};
+    const QString plain = field.displayText();
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || SqlMaster->ControlsDisabled() || !EditPageActive())
+        return plain;
+    if (focus == DBEditTaxRate || (focus == DBGridQm1 && DBGridQm1->selectedField() && DBGridQm1->selectedField()->fieldName().compare(QLatin1String("TaxRate"), Qt::CaseInsensitive) == 0))
+        return plain;
+    QString type = DBComboBoxTaxType->currentText();
+    type = type.mid(type.indexOf(u'.') + 1);
+    return type + u' ' + plain;
+}
+
+void TQmBillStock::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillData::SqlMasterAfterOpen(DataSet);
+    if (db::Field *rate = SqlMaster->FindField(QStringLiteral("TaxRate")))
+        rate->OnGetText = [this](db::Field &f, QString &text, bool) { text = TaxRateText(f); };
+}
+
+void TQmBillStock::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    TQmBillData::DBGridQm1QmSetColumnEvent(Sender);
+    // 1.
+    if (LineColumn(QStringLiteral("J_JE")) && LineColumn(QStringLiteral("J_JEHS")))
+        SetLineColumnReadOnly(QStringLiteral("J_JEHS"), true);
+    // 2. the tax columns follow the tax type
+    if (!Features().FCalcTax || !SqlMaster->Active() || SqlMaster->IsEmpty())
+        return;
+    switch (TaxColumnsOf(SqlMaster->GetFieldValue(QStringLiteral("TaxType")).toInt())) {
+    case TaxColumns::Hide: {
+        const bool fees = LineColumn(QStringLiteral("J_JEFee01")) || LineColumn(QStringLiteral("J_JEFee02"));
+        for (const char *f : {"TaxRate", "J_SE", "D_DJTax"})
+            SetLineColumnVisible(QLatin1String(f), false);
+        if (!fees)
+            SetLineColumnVisible(QStringLiteral("J_JEHS"), false);
+        QmLabelTaxRate->setEnabled(false);
+        break;
+    }
+    case TaxColumns::Show:
+        for (const char *f : {"TaxRate", "J_SE", "D_DJTax", "J_JEHS"})
+            SetLineColumnVisible(QLatin1String(f), true);
+        QmLabelTaxRate->setEnabled(true);
+        break;
+    case TaxColumns::Keep:
+        break;
+    }
+}
+
+void TQmBillStock::QmEventUpdateState(QObject *Sender)
+{
+    TQmBillData::QmEventUpdateState(Sender);
+    DBEditCkbh->setReadOnly(true);
+    DBEditItemmc->setReadOnly(true);
+}
+
+void TQmBillStock::ChooseTaxType(int taxType)
+{
+    const int index = DBComboBoxTaxType->KeyItems.indexOf(QString::number(taxType));
+    if (index >= 0)
+        DBComboBoxTaxType->setCurrentIndex(index);
+    DBComboBoxTaxTypeChange(DBComboBoxTaxType);
+}
+
+void TQmBillStock::DBComboBoxTaxTypeChange(QObject *)
+{
+    if (m_taxTypeChanging || SqlMaster->ControlsDisabled() || !SqlMaster->Active() || SqlMaster->IsEmpty())
+        return;
+    const QScopedValueRollback<bool> changing(m_taxTypeChanging, true);
+    // 1.
+    const int type = DBComboBoxTaxType->Value().toInt();
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    SqlMaster->FieldByName(QStringLiteral("TaxType")).setValue(type);
+    // 2.
+    const double rate = (type == 2 || type == 3) && QmApplication ? QmApplication->QmDeTaxRate : 0;
+    if (db::Field *f = SqlMaster->FindField(QStringLiteral("TaxRate")))
+        f->setValue(rate);
+    // 3. every line recalculates with the new rate
+    if (SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("TaxRate"))) {
+        if (SqlDetail->State() != db::DataSetState::Browse)
+            SqlDetail->Post();
+        const QString current = SqlDetail->IsEmpty() ? QString() : SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+        {
+            db::ControlsDisabler quiet(*SqlDetail);
+            for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+                SqlDetail->Edit();
+                SqlDetail->FieldByName(QStringLiteral("TaxRate")).setValue(SqlMaster->FieldByName(QStringLiteral("TaxRate")).value());
+                SqlDetail->Post();
+            }
+        }
+        if (!current.isEmpty())
+            SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(current));
+        // 4.
+        TQmBillEvent::Fire(BillEvent->OnBillMasterSum, nullptr);
+    }
+    if (SqlDetail->Active())
+        DBGridQm1QmSetColumnEvent(DBGridQm1);
+}
+
+void TQmBillStock::DBEditTaxRateUpdateData(QObject *)
+{
+    if (!SqlDetail->Active() || !SqlDetail->FindField(QStringLiteral("TaxRate")))
+        return;
+    if (SqlDetail->State() != db::DataSetState::Browse)
+        SqlDetail->Post();
+    const double rate = DBEditTaxRate->text().trimmed().toDouble();
+    {
+        db::ControlsDisabler quiet(*SqlDetail);
+        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+            SqlDetail->Edit();
+            SqlDetail->FieldByName(QStringLiteral("TaxRate")).setValue(rate);
+            SqlDetail->Post();
+        }
+        SqlDetail->First();
+    }
+    TQmBillEvent::Fire(BillEvent->OnBillMasterSum, nullptr);
+}
+
+QString TQmBillStock::pickWarehouse(const QString &alias, const QString &current)
+{
+    Q_UNUSED(alias);
+    TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType"));
+    if (!tree)
+        return {};
+    if (!tree->Active())
+        tree->Open();
+    QStringList items;
+    int selected = 0;
+    for (tree->First(); !tree->Eof(); tree->Next()) {
+        const QString key = tree->GetFieldValue(QStringLiteral("Key_")).toString();
+        if (key == current)
+            selected = int(items.size());
+        items << key + QStringLiteral(" | ") + tree->GetFieldValue(QStringLiteral("Text")).toString();
+    }
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(this, QmLabelCkmc->text().remove(u'&'), QString(), items, selected, false, &ok);
+    return ok ? chosen.section(QStringLiteral(" | "), 0, 0) : QString();
+}
+
+void TQmBillStock::DBEditCkbhEditButtons0Click(QObject *)
+{
+    if (QmEvent->QmReadOnly || DBGridQm1->readOnly() || DBEditQmBz->ReadOnlyDe() || !QmBtnSave->isEnabled())
+        return;
+    if (!SqlMaster->Active() || SqlMaster->IsEmpty())
+        return;
+    SetHeaderWarehouse(pickWarehouse(WarehouseTreeAliasOf(Name()), SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString()));
+}
+
+void TQmBillStock::SetHeaderWarehouse(const QString &key)
+{
+    if (key.isEmpty())
+        return;
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    SqlMaster->FieldByName(QStringLiteral("Ckbh")).setValue(key);
+    SqlMaster->Post();
+    const QString ckbh = SqlMaster->FieldByName(QStringLiteral("Ckbh")).asString();
+    if (SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("Ckbh")) && DBGridQm1->isVisibleTo(this)) {
+        if (SqlDetail->State() != db::DataSetState::Browse)
+            SqlDetail->Post();
+        db::ControlsDisabler quiet(*SqlDetail);
+        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+            SqlDetail->Edit();
+            SqlDetail->FieldByName(QStringLiteral("Ckbh")).setValue(ckbh);
+            SqlDetail->Post();
+        }
+    }
+    if (SqlSil->Active() && SqlSil->FindField(QStringLiteral("Ckbh"))) {
+        const bool filtered = SqlSil->Filtered();
+        SqlSil->setFiltered(false);
+        for (SqlSil->First(); !SqlSil->Eof(); SqlSil->Next()) {
+            SqlSil->Edit();
+            SqlSil->FieldByName(QStringLiteral("Ckbh")).setValue(ckbh);
+            SqlSil->Post();
+        }
+        SqlSil->setFiltered(filtered);
+    }
+}
+
+void TQmBillStock::DBEditQmQryCkbhEditButtons0Click(QObject *)
+{
+    const QString form = Name();
+    const int kind = QmApplication ? QmApplication->RgCkType : 0;
+    QString alias;
+    if (form.compare(QLatin1String("BillPosPromotion"), Qt::CaseInsensitive) == 0)
+        alias = QStringLiteral("CKTYPE");
+    else if (form.compare(QLatin1String("BillPsRequisition"), Qt::CaseInsensitive) == 0)
+        alias = kind != 0 ? QStringLiteral("CKTYPE5") : QStringLiteral("CKTYPE1");
+    else
+        alias = kind != 11 ? QStringLiteral("CKTYPE5") : QStringLiteral("CKTYPE1");
+    const QString key = pickWarehouse(alias, DBEditQmQryCkbh->text().section(u'|', 0, 0));
+    if (key.isEmpty())
+        return;
+    TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType"));
+    const QString name = tree ? tree->Lookup(QStringLiteral("Key_"), db::Variant(key), QStringLiteral("Text")).toString() : QString();
+    DBEditQmQryCkbh->setText(key + u'|' + name);
+}
+
+void TQmBillStock::QmQueryExpGetWhereEx(QObject *Sender, QString &Result)
+{
+    TQmBillData::QmQueryExpGetWhereEx(Sender, Result);
+    const QString alias = SqlMaster->QmAlias();
+    QString W;
+    // 1.
+    if (Sender == QmBtnSearch || DBEditQryBillNo->text().trimmed().isEmpty()) {
+        const QString partner = DBEditQmQryItemBh->text().trimmed();
+        if (!partner.isEmpty() && SqlMaster->FindField(QStringLiteral("ItemBh")) != nullptr) {
+            const QString c = alias + QStringLiteral(".ItemBh=") + SQLQuote(partner);
+            Result = Result.isEmpty() ? c : Result + QStringLiteral(" and ") + c;
+        }
+        W = DBEditQmQryCkbh->text().section(u'|', 0, 0).trimmed();
+    }
+    // 2. the user's branch
+    const QString branch = QmApplication ? QmApplication->RgCkbh1 : QString();
+    if (!branch.isEmpty() && Name().compare(QLatin1String("BillXSPay"), Qt::CaseInsensitive) != 0) {
+        if (alias.startsWith(QLatin1String("XS"), Qt::CaseInsensitive))
+            SqlMaster->UpdateStruFilter(QStringLiteral("ItemBh"), branch, QString(), QStringLiteral("LikeLeft"), true, 10);
+        bool within = false;
+        for (const QString &b : branch.split(u';', Qt::SkipEmptyParts))
+            within = within || W.startsWith(b, Qt::CaseInsensitive);
+        if (!within)
+            W = branch;
+    }
+    // 3.
+    if (!W.isEmpty()) {
+        TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType"));
+        if (tree && tree->Active() && tree->Locate(QStringLiteral("Key_"), db::Variant(W)))
+            SqlMaster->UpdateStruFilter(QStringLiteral("Ckbh"), tree->GetFieldValue(QStringLiteral("Text")).toString(), W,
+                                        QStringLiteral("LikeLeft"), true, 10);
+        else
+            SqlMaster->UpdateStruFilter(QStringLiteral("Ckbh"), W, QString(), QStringLiteral("LikeLeft"), true, 10);
+        if (TDataSetQm *rows = SqlMaster->StruField(); rows && rows->Active()
+            && rows->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("Ckbhto"))))
+            SqlMaster->UpdateStruFilter(QStringLiteral("Ckbhto"),
+                                        tree && tree->Active() ? tree->GetFieldValue(QStringLiteral("Text")).toString() : W, W,
+                                        QStringLiteral("="), true, 10);
+    }
+}
+
+void TQmBillStock::QmSelectBoxMasterGetWhereEx(QObject *Sender, QString &Result)
+{
+    TQmBillData::QmSelectBoxMasterGetWhereEx(Sender, Result);
+    const QString source = Engine().MasterSourceDb;
+    if (source.compare(QLatin1String("KhdanEx"), Qt::CaseInsensitive) != 0)
+        return;
+    QString own;
+    // A form one level below this class is a plain document; deeper ones are
+    // the requisitions built on the sales order.
+    const QMetaObject *parent = metaObject()->superClass();
+    const bool direct = parent && QLatin1String(parent->className()) == QLatin1String("TQmBillStock");
+    if (direct) {
+        if (!(QmApplication && QmApplication->PIBillXSUseVIP))
+            own = source + QStringLiteral(".ItemType<>8");
+    } else if (QmApplication && QmApplication->RgCkType == 0) {
+        own = source + QStringLiteral(".ItemType in (11, 13, 20, 30) ");
+    }
+    if (own.isEmpty())
+        return;
+    Result = Result.isEmpty() ? own : Result + QStringLiteral(" and ") + own;
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+// The bill window against a real larksrv with the demo firm: a logged-in
+// session with the account's message table, and the plain stock bill over
+// the purchase receipts opened as the program opens it.
+
+#include "BillTestSupport.h"
+
+#include "components/DBComboBoxQm.h"
+#include "components/DBEditQm.h"
+#include "components/DBGridQm.h"
+#include "components/PageControlQm.h"
+#include "components/QmBtn.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmApplyUpdatesFx.h"
+#include "core/QmMessages.h"
+#include "core/QmModulePower.h"
+#include "core/QmPubUtils.h"
+#include "core/SysDataSets.h"
+#include "documents/BillStockPlainFr.h"
+#include "platform/db/DataPacket.h"
+#include "support/ClientSession.h"
+#include "support/ServerSuite.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace billtest {
+
+class BillWindow : public larktest::ServerSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ensureApp();
+        startSuiteServer();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(port, 0);
+        QmApplicationInitialize();
+        *QmApplication = TQmApplication();
+        sysData = larktest::LoginAsSystem(port);
+        InstallQmApplyUpdates();
+        MyLocale.LoginUserName = QStringLiteral("系统管理员");
+        MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+        MyLocale.LangID = 2052;
+        QmApplication->QmDeCkbh = QStringLiteral("CK01");
+        TDataSetQm messages;
+        OpenSQL(QStringLiteral("SELECT * FROM QmMessages"), &messages);
+        QList<TMessageRow> rows;
+        for (messages.First(); !messages.Eof(); messages.Next())
+            rows.append({messages.GetFieldValue(QStringLiteral("ObjID")).toString(),
+                         messages.GetFieldValue(QStringLiteral("ObjC2052")).toString(),
+                         messages.GetFieldValue(QStringLiteral("ObjC1033")).toString(),
+                         messages.GetFieldValue(QStringLiteral("ObjC1036")).toString(), QString()});
+        MessageDataSet.Open(rows);
+        for (const char *name : {"SqlCkType", "SqlSales", "SqlBillID"})
+            if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
+                ds->Open();
+    }
+
+    void TearDown() override
+    {
+        delete form;
+        form = nullptr;
+        ApplyUpdatesRemoteEvent = nullptr;
+        MessageDataSet.Close();
+        larktest::CloseClientSession(sysData);
+    }
+
+    TBillStockPlain *open()
+    {
+        form = CreateForm(new TBillStockPlain);
+        form->show();
+        return form;
+    }
+
+    template<class T> T *child(const char *name) const
+    {
+        T *w = form->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    // What the user types into a header editor and leaves.
+    void typeInto(const char *editName, const QString &text)
+    {
+        auto *edit = child<TDBEditQm>(editName);
+        edit->setText(text);
+        edit->setModified(true);
+        edit->UpdateData();
+    }
+
+    // A line as the user enters it: the goods code (or a scanned barcode),
+    // then the quantity.
+    void addLine(const QString &code, double qty)
+    {
+        TDataSetQm *D = form->SqlDetail;
+        D->Append();
+        D->FieldByName(QStringLiteral("Hpbh")).setValue(code);
+        D->FieldByName(QStringLiteral("S_SLUnit")).setValue(qty);
+        D->Post();
+    }
+
+    QString header(const char *field) const { return form->SqlMaster->FieldByName(QLatin1String(field)).asString(); }
+
+    TSysData *sysData = nullptr;
+    TBillStockPlain *form = nullptr;
+};
+
+}  // namespace billtest

@@ -1,0 +1,101 @@
+// The bill window over the demo firm's purchase receipts on a real larksrv:
+// a new bill with a supplier and three lines saved under the server's
+// number, found again on the browse page, and the question before leaving
+// a changed bill.
+
+#include "BillWindowSupport.h"
+
+using namespace billtest;
+
+namespace {
+
+TEST_F(BillWindow, NewBillWithThreeLinesSavesWithTheServersNumberAndIsFoundOnTheBrowsePage)
+{
+    BoxAnswers boxes(ui::IDYES);
+    open();
+    // Opened with the right to make bills: the edit page with a new bill.
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
+    EXPECT_EQ(header("BillNo"), QStringLiteral("NEW"));
+    EXPECT_EQ(form->QmLabelState->property("StateKey").toString(), QStringLiteral("QmBillData_StateNewBill"));
+
+    typeInto("DBEditItembh", QStringLiteral("G001"));
+    EXPECT_EQ(header("ItemBh"), QStringLiteral("G001"));
+    EXPECT_EQ(header("Itemmc"), QStringLiteral("杭州娃哈哈食品销售有限公司"));
+    addLine(QStringLiteral("HP001"), 10);
+    addLine(QStringLiteral("HP002"), 5);
+    // A scanned barcode of the second goods' case.
+    addLine(QStringLiteral("6923456000049"), 2);
+    ASSERT_EQ(form->SqlDetail->RecordCount(), 3);
+    form->SqlDetail->Last();
+    EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("HpUnitName")).asString(), QStringLiteral("箱"));
+    EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SL")).asFloat(), 30);
+    EXPECT_DOUBLE_EQ(form->SqlMaster->FieldByName(QStringLiteral("S_SLSUM")).asFloat(), 45);
+
+    form->QmBtnSave->click();
+    const QString number = header("BillNo");
+    EXPECT_TRUE(number.startsWith(QStringLiteral("JH"))) << number.toStdString();
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) AS N FROM JHMx WHERE BillGuid=:P1"), {form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).value()},
+                          QStringLiteral("N"))
+                  .toInt(),
+              3);
+    EXPECT_FALSE(form->QmBillCheckChang());
+    EXPECT_TRUE(form->QmLabelState->text().isEmpty() || form->QmLabelState->property("StateKey").toString() != QStringLiteral("QmBillData_StateNewBill"));
+
+    // The browse page lists it; the quick search finds it by number whatever the range.
+    form->QmBtnTabSwitch->click();
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
+    form->QmBtnSearch->click();
+    EXPECT_TRUE(form->SqlMaster->Locate(QStringLiteral("BillNo"), db::Variant(number)));
+    form->DBDateTimeEditBegin->setText(QStringLiteral("2000-01-01"));
+    form->DBDATETimeEditEnd->setText(QStringLiteral("2000-01-02"));
+    form->QmBtnSearch->click();
+    EXPECT_TRUE(form->SqlMaster->IsEmpty());
+    form->DBEditQryBillNo->setText(number);
+    form->QmBrowseExecute(form->QmLabelSearch);
+    ASSERT_EQ(form->SqlMaster->RecordCount(), 1);
+    // Double-click opens it on the edit page with its lines.
+    form->DBGridQm2DblClick(form->DBGridQm2);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
+    EXPECT_EQ(header("BillNo"), number);
+    EXPECT_EQ(form->SqlDetail->RecordCount(), 3);
+}
+
+TEST_F(BillWindow, LeavingAChangedBillAsksAndCancelKeepsEverythingTyped)
+{
+    BoxAnswers boxes(ui::IDCANCEL);
+    open();
+    form->QmBtnTabSwitch->click();
+    form->DBDateTimeEditBegin->setText(QStringLiteral("2026-01-01"));
+    form->DBDATETimeEditEnd->setText(QStringLiteral("2026-12-31"));
+    form->QmBtnSearch->click();
+    ASSERT_GE(form->SqlMaster->RecordCount(), 2);
+    form->SqlMaster->First();
+    form->QmBtnTabSwitch->click();
+    const QString first = header("BillNo");
+    form->QmBtnNext->click();
+    const QString second = header("BillNo");
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+
+    addLine(QStringLiteral("HP003"), 4);
+    const int lines = form->SqlDetail->RecordCount();
+    for (TQmBtn *move : {form->QmBtnPrior, form->QmBtnNext, form->QmBtnTabSwitch, form->QmBtnNewBill}) {
+        boxes.texts.clear();
+        move->click();
+        ASSERT_EQ(boxes.texts.size(), 1) << move->objectName().toStdString();
+        EXPECT_TRUE(boxes.texts.first().contains(second));
+        EXPECT_EQ(header("BillNo"), second);
+        EXPECT_EQ(form->SqlDetail->RecordCount(), lines);
+        EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
+    }
+    // No drops the change and moves on.
+    boxes.answer = ui::IDNO;
+    form->QmBtnPrior->click();
+    EXPECT_EQ(header("BillNo"), first);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) AS N FROM JHMx m JOIN JH h ON h.IdenGuid=m.BillGuid WHERE h.BillNo=:P1"),
+                          {second}, QStringLiteral("N"))
+                  .toInt(),
+              lines - 1);
+}
+
+}  // namespace
