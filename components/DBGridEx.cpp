@@ -2,6 +2,7 @@
 
 #include "components/DBEditQm.h"
 #include "components/DBGridQm.h"
+#include "components/PopupCheckList.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -73,6 +74,29 @@ private:
     TDBGridQm *m_grid;
     int m_saved;
 };
+
+// The remark phrases offered for a column: the bill's own and those kept
+// under the column's key or its alias; false without the phrase table.
+bool memoPhrases(TDBGridQm *grid, const QString &fieldName, QStringList &phrases)
+{
+    TDataSetQm *memo = SysData ? SysData->DataSetByName(QStringLiteral("SqlMemo")) : nullptr;
+    if (!memo || !memo->Active() || !memo->FindField(QStringLiteral("MemoText")))
+        return false;
+    TDataSetQm *ds = gridDataSet(grid);
+    QWidget *form = GetParentForm(grid);
+    const QString key =
+        GridExFormName(grid) + QLatin1Char('.') + (ds ? ds->objectName() : QString()) + QLatin1Char('.') + fieldName;
+    const QString filter = TDBGridEx::MemoFilter(form && InheritsFromName(form, QStringLiteral("TQmBillBase")),
+                                                 memo->FindField(QStringLiteral("ObjectName")) != nullptr, key,
+                                                 ds ? ds->QmAlias() : QString(), fieldName);
+    phrases.clear();
+    memo->FilterEnable(filter);
+    const auto unfilter = qScopeGuard([memo] { memo->FilterDisable(); });
+    const int text = memo->FieldByName(QStringLiteral("MemoText")).index();
+    for (int pos = 0; pos < memo->RecordCount(); ++pos)
+        phrases << memo->valueAt(memo->BookmarkAt(pos), text).toString();
+    return true;
+}
 
 TFieldEditState fieldEditState(const db::Field &field, TFieldEditTest test)
 {
@@ -184,7 +208,10 @@ void TDBGridEx::InitGridColumns(TDBGridQm *Sender)
     context.rights = GridRightsOf(QmApplication ? *QmApplication : defaults, QmPower, context.alias);
     context.chineseTrad = MyLocale.ChineseTrad;
     context.dateWidth = dateColumnWidth(Sender);
-    std::vector<grid::GridColumn> columns = Sender->gridModel()->columns();
+    // The dataset's own columns, shown while none were given, are no columns of the grid.
+    std::vector<grid::GridColumn> columns;
+    if (!Sender->gridModel()->autoColumns())
+        columns = Sender->gridModel()->columns();
     const bool gridWasEmpty = columns.empty();
     const bool placeholder = columns.size() == 1 && columns.front().fieldName.isEmpty();
     if (placeholder)
@@ -253,7 +280,7 @@ void TDBGridEx::InitGridColumns(TDBGridQm *Sender)
         const QString name = Sender->column(c).fieldName;
         if ((name.left(3).compare(QLatin1String("BZ_"), Qt::CaseInsensitive) == 0 ||
              name.left(3).compare(QLatin1String("UF_"), Qt::CaseInsensitive) == 0) &&
-            Sender->column(c).pickList.isEmpty() && Sender->column(c).editButtons.empty())
+            Sender->column(c).pickList.isEmpty())
             InitGridColumnMemoList(Sender, c);
     }
     if (Sender->OnQmSetColumnEvent)
@@ -279,31 +306,45 @@ void TDBGridEx::InitGridColumnMemoList(TDBGridQm *Grid, int Column)
         return;
     grid::GridColumn &col = Grid->column(Column);
     TDataSetQm *ds = gridDataSet(Grid);
-    QWidget *form = GetParentForm(Grid);
     const QString key = GridExFormName(Grid) + QLatin1Char('.') + (ds ? ds->objectName() : QString()) +
                         QLatin1Char('.') + col.fieldName;
     if (GetOptionBool(key + QStringLiteral(".MultiSelect"), QString(), false)) {
+        if (!col.editButtons.empty())
+            return;
         col.pickList.clear();
         grid::EditButton button;
         button.style = grid::ButtonStyle::Ellipsis;
+        QPointer<TDBGridQm> owner(Grid);
+        button.onClick = [owner](grid::GridColumn &, grid::EditButton &) {
+            if (owner)
+                GridEx().MemoMultiSelect(owner);
+        };
         col.editButtons.push_back(button);
         Grid->columnChanged(Column);
         return;
     }
-    TDataSetQm *memo = SysData ? SysData->DataSetByName(QStringLiteral("SqlMemo")) : nullptr;
-    if (!memo || !memo->Active() || !memo->FindField(QStringLiteral("MemoText")))
+    if (!memoPhrases(Grid, col.fieldName, col.pickList))
         return;
-    const QString filter =
-        MemoFilter(form && InheritsFromName(form, QStringLiteral("TQmBillBase")),
-                   memo->FindField(QStringLiteral("ObjectName")) != nullptr, key, ds ? ds->QmAlias() : QString(),
-                   col.fieldName);
-    col.pickList.clear();
-    memo->FilterEnable(filter);
-    const auto unfilter = qScopeGuard([memo] { memo->FilterDisable(); });
-    const int text = memo->FieldByName(QStringLiteral("MemoText")).index();
-    for (int pos = 0; pos < memo->RecordCount(); ++pos)
-        col.pickList << memo->valueAt(memo->BookmarkAt(pos), text).toString();
     Grid->columnChanged(Column);
+}
+
+void TDBGridEx::MemoMultiSelect(TDBGridQm *Grid)
+{
+    db::Field *field = Grid->selectedField();
+    if (!field)
+        return;
+    QStringList items;
+    if (!memoPhrases(Grid, field->fieldName(), items))
+        return;
+    QWidget *host = Grid->inplaceEditor() ? Grid->inplaceEditor() : static_cast<QWidget *>(Grid);
+    QStringList checked;
+    if (!PopupCheckListExecute(host, items, Grid->CurrentCellText(), checked))
+        return;
+    db::DataSet &ds = field->dataSet();
+    if (ds.State() != db::DataSetState::Edit && ds.State() != db::DataSetState::Insert)
+        ds.Edit();
+    Grid->hideEditor();
+    field->setAsString(checked.join(QLatin1Char(';')));
 }
 
 void TDBGridEx::InitGridSortMark(TDBGridQm *Sender)

@@ -69,6 +69,9 @@ public:
     bool CleaGridSortMarkUpdate(QObject *Sender);
     void SaveGridFace(QWidget *Sender);
     void SetGridFrozenCols(TDBGridQm *Sender);
+    // The click of a multi-select remark column's button: the phrases as a
+    // check list, the checked ones joined with ";" into the field.
+    void MemoMultiSelect(TDBGridQm *Grid);
 
     // The memo filter of a column: the bill's own phrases and those named
     // after the column's key (form.dataset.field) or alias.field.

@@ -174,8 +174,10 @@ void GridExApplyRow(grid::GridColumn &column, const TStruFieldRow &row, const TG
             picks = ToTraditional(picks);
         column.pickList = picks.split(QLatin1Char(';'));
         column.alignment = Qt::AlignLeft;
-        if (!row.KeyList.isEmpty())
+        if (!row.KeyList.isEmpty()) {
             column.keyList = row.KeyList.split(QLatin1Char(';'));
+            column.keepValueNotInList = true;
+        }
         column.dropDownRows = 12;
     }
     if (SameText(row.CalcType, QStringLiteral("SUM"))) {

@@ -4,6 +4,7 @@
 #include "components/DBGridQm.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmQueryExp.h"
 #include "core/QmSQLParser.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -13,10 +14,6 @@
 #include <QKeyEvent>
 #include <QScopeGuard>
 
-#if __has_include("core/QmQueryExp.h")
-#include "core/QmQueryExp.h"
-#define LARK_HAS_QUERY_EXP 1
-#endif
 
 namespace {
 
@@ -46,6 +43,20 @@ QString searchedTable(const QString &table, const QString &upperText)
     if (SameText(table, QStringLiteral("Gysdan")))
         return namesWord(upperText, QStringLiteral("GysdanEx")) ? QStringLiteral("GysdanEx") : QString();
     return {};
+}
+
+// The operator a quick search uses on the current condition row: its own
+// quick operator, or, where the dictionary keeps only a quick-search flag,
+// the row's operator; '' for a row the quick search leaves alone.
+QString quickOperator(const TDataSetQm &conditions)
+{
+    const db::Field *quick = conditions.FindField(QStringLiteral("Col_Quick"));
+    if (!quick || quick->isNull())
+        return {};
+    if (quick->dataType() == db::FieldType::Boolean || IsTrueText(quick->asString()) ||
+        quick->asString() == QLatin1String("0") || SameText(quick->asString(), QStringLiteral("False")))
+        return quick->asBoolean() ? conditions.GetFieldValue(QStringLiteral("Col_QryType")).toString() : QString();
+    return quick->asString();
 }
 
 }  // namespace
@@ -327,9 +338,7 @@ void TQmLabelSearch::executeByQuery(QObject *Sender)
         QString field = conditions->GetFieldValue(QStringLiteral("Col_Field")).toString();
         if (const qsizetype dot = field.indexOf(QLatin1Char('.')); dot >= 0)
             field = field.mid(dot + 1);
-        const QString quick = conditions->FindField(QStringLiteral("Col_Quick"))
-                                  ? conditions->GetFieldValue(QStringLiteral("Col_Quick")).toString()
-                                  : QString();
+        const QString quick = quickOperator(*conditions);
         if ((chosen.isEmpty() || SameText(field, chosen)) && !quick.isEmpty()) {
             conditions->Edit();
             conditions->SetFieldValue(QStringLiteral("Col_QryType"), db::Variant(quick));
@@ -346,7 +355,5 @@ void TQmLabelSearch::executeByQuery(QObject *Sender)
     }
     if (OnGetWhereEx)
         OnGetWhereEx(Sender);
-#ifdef LARK_HAS_QUERY_EXP
     DataQueryExp->DoExecute(Sender);
-#endif
 }

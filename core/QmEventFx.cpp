@@ -58,6 +58,26 @@ bool containsAny(const QString &text, std::initializer_list<const char *> parts)
     return false;
 }
 
+// A number shown per pack: plain while its cell is edited or without an
+// active control, else in the row's pack units when it has them.
+void packedText(db::Field &field, QString &text, bool displayText, TFieldEditTest test, const QString &factorsField,
+                const std::function<QString(const QString &, const QString &, double)> &inPacks)
+{
+    if (field.isNull()) {
+        text.clear();
+        return;
+    }
+    const TFieldEditState state = editState(field, test);
+    if (state == TFieldEditState::Plain) {
+        text = FieldPlainText(field, displayText);
+        return;
+    }
+    text = formattedValue(field, field.displayFormat());
+    QString units, factors;
+    if (state == TFieldEditState::Showing && packOfRow(field.dataSet(), factorsField, units, factors))
+        text = inPacks(units, factors, field.asFloat());
+}
+
 }  // namespace
 
 QString FieldPlainText(db::Field &field, bool displayText)
@@ -77,36 +97,18 @@ void TQmEvent::GetTextDate(db::Field &Sender, QString &Text, bool DisplayText)
 
 void TQmEvent::GetTextPackSlField(db::Field &Sender, QString &Text, bool DisplayText)
 {
-    if (Sender.isNull()) {
-        Text.clear();
-        return;
-    }
-    const TFieldEditState state = editState(Sender, TFieldEditTest::PackQty);
-    if (state == TFieldEditState::Plain) {
-        Text = FieldPlainText(Sender, DisplayText);
-        return;
-    }
-    Text = formattedValue(Sender, Sender.displayFormat());
-    QString units, factors;
-    if (state == TFieldEditState::Showing && packOfRow(Sender.dataSet(), QStringLiteral("Ggxh"), units, factors))
-        Text = QtyToPackText(units, factors, 0, true, Sender.asFloat());
+    packedText(Sender, Text, DisplayText, TFieldEditTest::PackQty, QStringLiteral("Ggxh"),
+               [](const QString &units, const QString &factors, double v) {
+                   return QtyToPackText(units, factors, 0, true, v);
+               });
 }
 
 void TQmEvent::GetTextUnitPriceField(db::Field &Sender, QString &Text, bool DisplayText)
 {
-    if (Sender.isNull()) {
-        Text.clear();
-        return;
-    }
-    const TFieldEditState state = editState(Sender, TFieldEditTest::PriceOrKey);
-    if (state == TFieldEditState::Plain) {
-        Text = FieldPlainText(Sender, DisplayText);
-        return;
-    }
-    Text = formattedValue(Sender, Sender.displayFormat());
-    QString units, factors;
-    if (state == TFieldEditState::Showing && packOfRow(Sender.dataSet(), QStringLiteral("ggxh"), units, factors))
-        Text = QtyToPieceText(units, factors, 0, Sender.asFloat());
+    packedText(Sender, Text, DisplayText, TFieldEditTest::PriceOrKey, QStringLiteral("ggxh"),
+               [](const QString &units, const QString &factors, double v) {
+                   return QtyToPieceText(units, factors, 0, v);
+               });
 }
 
 void TQmEvent::GetTextJ_JEMLField(db::Field &Sender, QString &Text, bool)

@@ -1,5 +1,6 @@
 // Copying a linked record into a row, and one value onto every row.
 #include "core/QmDataSetFx.h"
+#include "core/QmDataSetSupport.h"
 #include "core/QmFieldSetup.h"
 #include "core/QmPubUtilsText.h"
 #include "platform/db/Field.h"
@@ -28,32 +29,13 @@ QString originColumn(const QString &origin)
     return (dot >= 0 ? o.mid(dot + 1) : o).left(30);
 }
 
+// A linked record that is missing leaves empty values, dates the empty date.
 void emptyByType(db::Field &f)
 {
-    switch (f.dataType()) {
-    case db::FieldType::String:
-    case db::FieldType::WideString:
-        f.setAsString(QString());
-        break;
-    case db::FieldType::Smallint:
-    case db::FieldType::Integer:
-    case db::FieldType::Float:
-    case db::FieldType::Currency:
-    case db::FieldType::BCD:
-    case db::FieldType::Largeint:
-    case db::FieldType::FMTBcd:
-        f.setAsFloat(0);
-        break;
-    case db::FieldType::Boolean:
-        f.setAsBoolean(false);
-        break;
-    case db::FieldType::Date:
-    case db::FieldType::DateTime:
-        f.setAsDateTime(2.0);  // 1900-01-01, the empty date
-        break;
-    default:
-        break;
-    }
+    if (f.dataType() == db::FieldType::Date || f.dataType() == db::FieldType::DateTime)
+        f.setAsDateTime(2.0);  // 1900-01-01
+    else if (const db::Variant zero = qmdata::ZeroOfType(f.dataType()); !zero.isNull())
+        f.setValue(zero);
 }
 
 // The key column of a master table that the second FieldLinkValue reads.

@@ -7,6 +7,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmQueryExp.h"
 #include "platform/db/Field.h"
 
 #include <QFileInfo>
@@ -266,6 +267,7 @@ void QmFieldSetupInitialize()
     if (!QmApplication->Event)
         QmApplication->Event = new TQmEvent;
     DataSetFieldInitEvent = [](TDataSetQm &ds) { DataSetFieldInit(ds); };
+    QueryExpSQLGen = [](TDataSetQm *ds, TDataSetQm *stru, bool macros) { return DataSetSQLGen(*ds, stru, macros); };
 }
 
 void DataSetFieldInit(TDataSetQm &DataSet)

@@ -6,8 +6,13 @@
 // open that counts is the first one of a fresh process: each is run in a child
 // process of its own, which also reports the memory its open dataset holds.
 // Then warm opens in this process, and one 1,000-line bill applied in one
-// round trip.
+// round trip. A list as the windows open it: a 60-column alias of 100,000
+// rows opened with the field set-up from its dictionary rows and its grid
+// columns built, against the server's read of the same rows.
 
+#include "components/DBGridEx.h"
+#include "components/DBGridQm.h"
+#include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/SysDataFx.h"
@@ -16,7 +21,8 @@
 #include "support/CountingChannel.h"
 #include "support/LarkServerProcess.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include "platform/db/DataSource.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -34,6 +40,32 @@ constexpr int kRuns = 7;
 constexpr int kFreshRuns = 5;
 
 const char *kQuery = "select * from BenchRows";
+constexpr int kWideColumns = 60;
+const char *kWideQuery = "select * from BenchWide";
+const char *kWideAlias = "BenchWide";
+
+// Column i of the wide table: its name, declared type and the value of row
+// i. As in a real list, the second half are optional columns left empty
+// (remarks, user fields); filled, 60 columns of 100,000 rows would pass the
+// channel's 20 MB package limit.
+struct WideColumn {
+    QString name, type, value;
+};
+WideColumn wideColumn(int i)
+{
+    const QString n = QString::number(i).rightJustified(2, QLatin1Char('0'));
+    if (i >= kWideColumns / 2)
+        return {(i % 2 ? QStringLiteral("UF_") : QStringLiteral("BZ_")) + n, QStringLiteral("nvarchar(50)"),
+                QStringLiteral("NULL")};
+    switch (i % 6) {
+    case 0: return {QStringLiteral("T") + n, QStringLiteral("nvarchar(30)"), QStringLiteral("printf('T%d', i)")};
+    case 1: return {QStringLiteral("S_SL") + n, QStringLiteral("numeric(18,4)"), QStringLiteral("i * 0.5")};
+    case 2: return {QStringLiteral("D_DJ") + n, QStringLiteral("numeric(18,4)"), QStringLiteral("12.5")};
+    case 3: return {QStringLiteral("J_JE") + n, QStringLiteral("numeric(18,2)"), QStringLiteral("i * 6.25")};
+    case 4: return {QStringLiteral("ND") + n, QStringLiteral("datetime"), QStringLiteral("'2024-05-06 10:11:12'")};
+    default: return {QStringLiteral("N") + n, QStringLiteral("int"), QStringLiteral("i")};
+    }
+}
 
 using larktest::CountingChannel;
 
@@ -71,6 +103,23 @@ bool prepare(const QString &data)
         "INSERT INTO BenchRows SELECT printf('HP%06d', i), '商品名称 ' || i, 'M-10*20', '个', 'CK01', i * 0.5, 12.5, "
         "i * 6.25, 1.25, 13, '2024-05-06 10:11:12', 1, i, 12, 0.75, '备注文字', 'B2024', '红', 'XL', "
         "printf('{%08d-0000-0000-0000-000000000000}', i) FROM n").arg(kRows - 1));
+    QStringList defs, values;
+    for (int i = 0; i < kWideColumns; ++i) {
+        const WideColumn c = wideColumn(i);
+        defs << c.name + QLatin1Char(' ') + c.type;
+        values << c.value;
+        const QString calc = c.name.startsWith(QLatin1String("J_JE")) ? QStringLiteral("SUM") : QString();
+        account->execNative(QStringLiteral("INSERT INTO QmDBSetStru (DBName, Col_ID, Col_Name, Col_Caption, Col_Caption1033, "
+                                           "Col_Caption1036, Col_Width, Col_CalcType) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"),
+                            {db::Variant(QString::fromLatin1(kWideAlias)), db::Variant(i + 1), db::Variant(c.name),
+                             db::Variant(QStringLiteral("列") + c.name), db::Variant(c.name), db::Variant(c.name),
+                             db::Variant(calc)});
+    }
+    account->execNative(QStringLiteral("CREATE TABLE BenchWide (") + defs.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    account->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                       "INSERT INTO BenchWide SELECT %2 FROM n")
+                            .arg(kRows - 1)
+                            .arg(values.join(QStringLiteral(", "))));
     account->execNative(QStringLiteral(
         "CREATE TABLE BenchBill (IdenGuid uniqueidentifier PRIMARY KEY, BillNo nvarchar(20), Remark nvarchar(50))"));
     account->execNative(QStringLiteral(
@@ -177,11 +226,32 @@ double applyBill(const CountingChannel &channel, int *requests)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// A list window's open: the rows with the field set-up, then the grid's
+// columns from the dictionary.
+double wideOpen(TDBGridQm &grid)
+{
+    TDataSetQm rows(nullptr, QStringLiteral("SqlWide"));
+    rows.setQmAlias(QString::fromLatin1(kWideAlias));
+    db::DataSource source;
+    source.setDataSet(&rows);
+    QElapsedTimer t;
+    t.start();
+    const int n = OpenSQL(QString::fromLatin1(kWideQuery), &rows);
+    grid.setDataSource(&source);
+    GridEx().InitGridColumns(&grid);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (n != kRows || grid.columnCountEx() != kWideColumns || !rows.FindAggregate(QStringLiteral("J_JE09")))
+        std::fprintf(stderr, "wide open: %d rows, %d columns\n", n, grid.columnCountEx());
+    grid.setDataSource(nullptr);
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--first-open")) {
         try {
@@ -248,6 +318,24 @@ int main(int argc, char *argv[])
         int requests = 0;
         const double apply = applyBill(client.channel, &requests);
 
+        // The list window's open, field set-up and columns included.
+        QmApplicationInitialize();
+        InstallGridEx();
+        TDBGridQm grid;
+        grid.resize(1000, 600);
+        std::vector<double> wideBase, wide;
+        for (int run = 0; run < kRuns; ++run) {
+            sql::SqlEngine engine(data);
+            auto account = engine.account(QStringLiteral("LarkData"));
+            int rows = 0;
+            QElapsedTimer t;
+            t.start();
+            account->getRecordsEncoded(QString::fromLatin1(kWideQuery), {}, -1, {}, &rows);
+            wideBase.push_back(double(t.nsecsElapsed()) / 1e6);
+            wide.push_back(wideOpen(grid));
+        }
+        DataSetFieldInitEvent = nullptr;
+
         const Stats base = stats(baseline), first = stats(fresh), again = stats(warm);
         std::printf("rows: %d x 20 columns, packet %.1f MB\n", kRows, packetBytes / 1048576.0);
         print("server read path (SQLite to encoded packet):", base);
@@ -256,7 +344,14 @@ int main(int argc, char *argv[])
         print("client memory of the open dataset, resident:", stats(memory), "bytes/row");
         print("  of which the heap still holds:", stats(heap), "bytes/row");
         std::printf("apply of a bill with %d lines: %.1f ms in %d request(s)\n", kLines, apply, requests);
-        std::printf("ratio: %.2f\n", first.median / base.median);
+        const Stats wideServer = stats(wideBase), wideList = stats(wide);
+        print("server read path, 60 columns:", wideServer);
+        print("list open with field set-up and columns:", wideList);
+        const double plainRatio = first.median / base.median, listRatio = wideList.median / wideServer.median;
+        std::printf("ratio of the first open: %.2f\n", plainRatio);
+        std::printf("ratio of the list open with field set-up: %.2f\n", listRatio);
+        // Both must stay within the goal: the worse one is the bench's.
+        std::printf("ratio: %.2f\n", std::max(plainRatio, listRatio));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench failed: %s\n", e.what());
         status = 1;

@@ -60,6 +60,9 @@ struct GridColumn {
     QStringList pickList;
     QStringList keyList;
     int dropDownRows = 7;
+    // A typed text that is none of the pick list's leaves the field as it was
+    // (else the text itself is written).
+    bool keepValueNotInList = false;
     bool lookup = false;  // a lookup field: its list comes from another dataset
 
     ButtonStyle buttonStyle = ButtonStyle::Auto;

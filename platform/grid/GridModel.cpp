@@ -409,7 +409,10 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
             field->setAsBoolean(role == Qt::CheckStateRole ? value.toInt() == Qt::Checked : value.toBool());
         } else if (column.kind() == ColumnKind::KeyPickList) {
             const qsizetype i = column.pickList.indexOf(value.toString());
-            field->setText(i >= 0 && i < column.keyList.size() ? column.keyList.at(i) : value.toString());
+            if (i >= 0 && i < column.keyList.size())
+                field->setText(column.keyList.at(i));
+            else if (!column.keepValueNotInList)
+                field->setText(value.toString());
         } else {
             field->setText(value.toString());
         }

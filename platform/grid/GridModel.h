@@ -31,6 +31,8 @@ public:
     // Columns are copied in; an empty list shows every field of the dataset.
     void setColumns(std::vector<GridColumn> columns);
     const std::vector<GridColumn> &columns() const { return m_columns; }
+    // The columns are the dataset's own, made because none were given.
+    bool autoColumns() const { return m_autoColumns; }
     GridColumn &column(int c) { return m_columns.at(size_t(c)); }
     const GridColumn &column(int c) const { return m_columns.at(size_t(c)); }
     // After changing a column in place: its header and cells repaint.

@@ -1,92 +1,28 @@
 // The goods list of the demo account set through the real larksrv: columns,
 // rights and footers from its dictionary rows, and a saved layout that a
 // client started afresh finds again.
-#include "TestApp.h"
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
-#include "core/QmApplicationFx.h"
-#include "core/QmApplyUpdatesFx.h"
-#include "core/QmDataSetFx.h"
-#include "core/QmPubUtils.h"
-#include "core/QmPubUtilsText.h"
-#include "platform/db/DataSource.h"
+#include "ListWindowSession.h"
+#include "core/QmAccountOption.h"
+#include "core/SysDataSets.h"
 #include "platform/db/Field.h"
-#include "support/ClientSession.h"
-#include "support/ServerSuite.h"
 
-#include <QHeaderView>
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString kAlias = QStringLiteral("HpdanItemEdit");
 
-// One list window: the goods rows of the alias in a grid set up from the dictionary.
-struct ListWindow {
-    QWidget form;
-    TDataSetQm *rows;
-    db::DataSource source;
-    TDBGridQm *grid;
-
-    ListWindow()
-    {
-        form.setObjectName(QStringLiteral("Item_Hpdan"));
-        rows = new TDataSetQm(&form, QStringLiteral("SqlList"));
-        rows->setQmAlias(kAlias);
-        source.setDataSet(rows);
-        grid = new TDBGridQm(&form);
-        grid->setObjectName(QStringLiteral("DBGridQm1"));
-        grid->setGeometry(0, 0, 1200, 400);
-        grid->setDataSource(&source);
-        grid->setFooterRowCount(1);
-        form.setFixedSize(1220, 420);
-        form.show();
-        const QString sql =
-            GetSQLValue(QStringLiteral("Select DBSQL From QmDBSetInfo Where DbName=") + SQLQuote(kAlias)).toString();
-        rows->SQLGet(sql);
-        GridEx().InitGridColumns(grid);
-    }
-    QStringList visibleColumns() const
-    {
-        QStringList out;
-        for (int v = 0; v < grid->columnCountEx(); ++v) {
-            const int c = grid->horizontalHeader()->logicalIndex(v);
-            if (grid->columnVisible(c))
-                out << grid->column(c).fieldName;
-        }
-        return out;
-    }
+struct GoodsList : ListWindow {
+    GoodsList() : ListWindow(kAlias) { openWithColumns(); }
 };
 
-class GridExServer : public larktest::ServerSuite
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        ensureApp();
-        startSuiteServer();
-        QmApplicationInitialize();
-        InstallGridEx();
-        InstallQmApplyUpdates();
-        sysData = larktest::LoginAsSystem(port);
-    }
-    static void TearDownTestSuite()
-    {
-        larktest::CloseClientSession(sysData);
-        DataSetFieldInitEvent = nullptr;
-        ApplyUpdatesRemoteEvent = nullptr;
-        stopSuiteServer();
-    }
-    void SetUp() override { QmApplication->PrViewCostPrice = true; }
-
-    static inline TSysData *sysData = nullptr;
-};
+using GridExServer = ListWindowSuite;
 
 }  // namespace
 
 TEST_F(GridExServer, TheGoodsListShowsItsDictionaryColumnsAndFooters)
 {
-    ListWindow w;
+    GoodsList w;
     ASSERT_GT(w.rows->RecordCount(), 10);
     EXPECT_EQ(w.visibleColumns(),
               QStringList({"Hpbh", "Hpmc", "py", "Ggxh", "HpUnit", "UnitBarcode", "LbType_HpText", "HpBrandName",
@@ -112,7 +48,7 @@ TEST_F(GridExServer, TheGoodsListShowsItsDictionaryColumnsAndFooters)
     // A user who may not see costs.
     QmApplication->PrViewCostPrice = false;
     QmApplication->PrHideSupplier = true;
-    ListWindow restricted;
+    GoodsList restricted;
     const QStringList shown = restricted.visibleColumns();
     EXPECT_FALSE(shown.contains(QStringLiteral("Cost_Price")));
     EXPECT_FALSE(shown.contains(QStringLiteral("D_JH")));
@@ -124,7 +60,7 @@ TEST_F(GridExServer, TheGoodsListShowsItsDictionaryColumnsAndFooters)
 TEST_F(GridExServer, ASavedLayoutSurvivesANewClient)
 {
     {
-        ListWindow w;
+        GoodsList w;
         QHeaderView *header = w.grid->horizontalHeader();
         const int hpmc = w.grid->columnOfField(QStringLiteral("Hpmc"));
         const int hpbh = w.grid->columnOfField(QStringLiteral("Hpbh"));
@@ -138,7 +74,7 @@ TEST_F(GridExServer, ASavedLayoutSurvivesANewClient)
     larktest::CloseClientSession(sysData);
     sysData = larktest::LoginAsSystem(port);
 
-    ListWindow again;
+    GoodsList again;
     EXPECT_EQ(again.visibleColumns().mid(0, 3), QStringList({"Hpmc", "Hpbh", "py"}));
     EXPECT_EQ(again.grid->column(again.grid->columnOfField(QStringLiteral("Hpmc"))).width, 222);
     // The dictionary holds the new order.
@@ -146,4 +82,40 @@ TEST_F(GridExServer, ASavedLayoutSurvivesANewClient)
                                          "Col_Name='Hpmc'"))
                   .toInt(),
               1);
+}
+
+TEST_F(GridExServer, FrozenColumnsAndSortMarkersComeBack)
+{
+    SysDataSet(QStringLiteral("SqlAccountOption"))->Open();
+    SetOption(QStringLiteral("Item_Hpdan.DBGridQm1.FrozenCols"), QStringLiteral("2"));
+    {
+        GoodsList w;
+        EXPECT_EQ(w.grid->frozenColumns(), 2);
+
+        // The index's fields get their markers; the sort can be taken off again.
+        db::IndexDef def;
+        def.name = QStringLiteral("ByName");
+        def.fields = QStringLiteral("Hpmc;Hpbh");
+        def.descFields = QStringLiteral("Hpbh");
+        w.rows->AddIndex(def);
+        w.rows->setIndexName(QStringLiteral("ByName"));
+        GridEx().InitGridSortMark(w.grid);
+        const int hpmc = w.grid->columnOfField(QStringLiteral("Hpmc"));
+        const int hpbh = w.grid->columnOfField(QStringLiteral("Hpbh"));
+        EXPECT_EQ(w.grid->sortMarkers(), (std::vector<grid::SortMarker>{{hpmc, false}, {hpbh, true}}));
+        QApplication::setActiveWindow(&w.form);
+        w.grid->setFocus();
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == w.grid; }));
+        EXPECT_TRUE(GridEx().CleaGridSortMarkUpdate(nullptr));
+        w.rows->setSort(QStringLiteral("Hpmc"));
+        GridEx().CleaGridSortMarkExecute(nullptr);
+        EXPECT_TRUE(w.grid->sortMarkers().empty());
+        EXPECT_EQ(w.rows->Sort(), QString());
+        EXPECT_FALSE(GridEx().CleaGridSortMarkUpdate(nullptr));
+    }
+    // A count that does not fit the grid is not taken.
+    SetOption(QStringLiteral("Item_Hpdan.DBGridQm1.FrozenCols"), QStringLiteral("19"));
+    GoodsList wide;
+    EXPECT_EQ(wide.grid->frozenColumns(), 0);
+    SetOption(QStringLiteral("Item_Hpdan.DBGridQm1.FrozenCols"), QStringLiteral("0"));
 }

@@ -6,11 +6,15 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
+#include "core/SysDataFx.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DbFixture.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridModel.h"
 
+#include <QDialog>
+#include <QListWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using dbtest::fieldDef;
@@ -309,4 +313,67 @@ TEST_F(GridExForm, AnEmptyGridSkipsHiddenRowsAndKeepsFormColumnsInFront)
     grid->setColumns(placeholder);
     GridEx().InitGridColumns(grid);
     EXPECT_EQ(titles(*grid, false), QStringList({"Hpbh", "S_SL"}));
+}
+
+namespace {
+
+void setRows(TDataSetQm *ds, QList<db::FieldDef> fields, std::vector<std::vector<Variant>> rows)
+{
+    db::DataPacket p;
+    p.fields = std::move(fields);
+    p.rows = std::move(rows);
+    ds->SetData(p);
+}
+
+}  // namespace
+
+TEST_F(GridExForm, RemarkColumnsOfferTheirPhrasesOrAMultiSelectButton)
+{
+    TSysData data;
+    setRows(data.DataSetByName(QStringLiteral("SqlMemo")),
+            {fieldDef("MemoText", FieldType::WideString, 50), fieldDef("ObjectName", FieldType::WideString, 80),
+             fieldDef("ISMX", FieldType::Integer)},
+            {{Variant(QStringLiteral("易碎")), Variant(QStringLiteral("ItemList.SqlList.BZ_Hp")), Variant(0)},
+             {Variant(QStringLiteral("加急")), Variant(QStringLiteral("HpdanSelect.BZ_Hp")), Variant(0)},
+             {Variant(QStringLiteral("他人")), Variant(QStringLiteral("Other.SqlList.BZ_Hp")), Variant(1)}});
+    const QList<db::FieldDef> optionFields = {fieldDef("OptionName", FieldType::WideString, 100),
+                                              fieldDef("zdrbh", FieldType::WideString, 20),
+                                              fieldDef("OptionValue", FieldType::WideString, 100)};
+    TDataSetQm *options = data.DataSetByName(QStringLiteral("SqlAccountOption"));
+    setRows(options, optionFields, {});
+    db::DataPacket p = rows->Data();
+    p.fields << fieldDef("BZ_Hp", FieldType::WideString, 100);
+    for (auto &r : p.rows)
+        r.push_back(Variant(QString()));
+    rows->SetData(p);
+    setStru({{"Hpbh", "编号"}, {"BZ_Hp", "备注"}});
+
+    GridEx().InitGridColumns(grid);
+    int note = grid->columnOfField(QStringLiteral("BZ_Hp"));
+    ASSERT_GE(note, 0);
+    EXPECT_EQ(grid->column(note).pickList, QStringList({"易碎", "加急"}));
+    EXPECT_TRUE(grid->column(note).editButtons.empty());
+
+    // With the account option the column gets a button that checks phrases off a list.
+    setRows(options, optionFields,
+            {{Variant(QStringLiteral("ItemList.SqlList.BZ_Hp.MultiSelect")), Variant(QStringLiteral("")), Variant(QStringLiteral("1"))}});
+    grid->setColumns({});
+    GridEx().InitGridColumns(grid);
+    note = grid->columnOfField(QStringLiteral("BZ_Hp"));
+    ASSERT_EQ(grid->column(note).editButtons.size(), 1u);
+    EXPECT_TRUE(grid->column(note).pickList.isEmpty());
+    grid->setFocus();
+    rows->First();
+    grid->setSelectedColumn(note);
+    QTimer::singleShot(0, [] {
+        auto *popup = qobject_cast<QDialog *>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr);
+        auto *list = popup->findChild<QListWidget *>(QStringLiteral("CheckList"));
+        ASSERT_EQ(list->count(), 2);
+        list->item(1)->setCheckState(Qt::Checked);
+        list->item(0)->setCheckState(Qt::Checked);
+        popup->accept();
+    });
+    grid->clickEditButton(note);
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("BZ_Hp")).asString(), QStringLiteral("易碎;加急"));
 }

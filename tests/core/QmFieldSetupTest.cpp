@@ -6,11 +6,14 @@
 #include "core/QmEventFx.h"
 #include "core/QmFieldSetup.h"
 #include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "platform/db/DbFixture.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Exceptions.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 using db::FieldDef;
@@ -21,14 +24,7 @@ namespace {
 
 FieldDef def(const char *name, FieldType type, int size = 0, int scale = 0)
 {
-    FieldDef d;
-    d.name = QString::fromUtf8(name);
-    d.type = type;
-    d.size = size;
-    d.scale = scale;
-    if (type == FieldType::BCD)
-        d.precision = 18;
-    return d;
+    return dbtest::fieldDef(name, type, size, type == FieldType::BCD ? 18 : 0, scale);
 }
 
 // A dictionary companion with the columns the set-up reads.
@@ -461,4 +457,30 @@ TEST_F(FieldSetup, ReplacingAValueTouchesEveryRowAndKeepsThePlace)
         EXPECT_EQ(f("Ckbh").asString(), QStringLiteral("CK1"));
         EXPECT_NEAR(f("TimeUpdate").asDateTime(), 45000.0 + 1.0 / 86400, 1e-9);
     }
+}
+
+TEST(FieldMacros, EveryMacroOfTheDictionarySetsIsKnown)
+{
+    QFile file(QStringLiteral(LARK_SOURCE_DIR "/server/seed/account/QmDBSetInfo.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList unknown;
+    int sets = 0;
+    bool header = true;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (std::exchange(header, false))
+            continue;
+        ++sets;
+        const QString sql = line.section(QLatin1Char('\t'), 4);
+        int pos = 1;
+        while (pos <= sql.size()) {
+            const QString token = NextToken(sql, pos);
+            if (token.startsWith(QLatin1Char('&')) && FieldMacroExpand(token.mid(1), nullptr, {}).isEmpty())
+                unknown << line.section(QLatin1Char('\t'), 0, 0) + QLatin1Char(':') + token;
+        }
+    }
+    EXPECT_GT(sets, 10);
+    EXPECT_TRUE(unknown.isEmpty()) << qPrintable(unknown.join(QStringLiteral(", ")));
 }

@@ -282,6 +282,13 @@ TEST(GridModelCells, HideDuplicatesWithinAKeyAndPickLists)
     model.setColumns({sign});
     ASSERT_TRUE(model.setData(model.index(0, 0), QStringLiteral("二")));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("Id")).asInteger(), 2);
+    // A text of no pick item is written as typed, unless the column keeps the value.
+    ASSERT_TRUE(model.setData(model.index(0, 0), QStringLiteral("7")));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Id")).asInteger(), 7);
+    sign.keepValueNotInList = true;
+    model.setColumns({sign});
+    ASSERT_TRUE(model.setData(model.index(0, 0), QStringLiteral("9")));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Id")).asInteger(), 7);
 }
 
 TEST(GridModelCells, MarksAreRowIdentitiesInMarkOrder)

@@ -1,0 +1,83 @@
+#pragma once
+// A larksrv shared by a suite, logged in as SYSTEM with the field set-up,
+// grid columns and remote apply the program installs; and a list window over
+// one data set of its dictionary.
+
+#include "TestApp.h"
+#include "components/DBGridEx.h"
+#include "components/DBGridQm.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmApplyUpdatesFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmPubUtilsText.h"
+#include "platform/db/DataSource.h"
+#include "support/ClientSession.h"
+#include "support/ServerSuite.h"
+
+#include <QHeaderView>
+
+// The goods list's form and grid: the frozen-column option is named after them.
+struct ListWindow {
+    QWidget form;
+    TDataSetQm *rows;
+    db::DataSource source;
+    TDBGridQm *grid;
+
+    explicit ListWindow(const QString &alias)
+    {
+        form.setObjectName(QStringLiteral("Item_Hpdan"));
+        rows = new TDataSetQm(&form, QStringLiteral("SqlList"));
+        rows->setQmAlias(alias);
+        source.setDataSet(rows);
+        grid = new TDBGridQm(&form);
+        grid->setObjectName(QStringLiteral("DBGridQm1"));
+        grid->setGeometry(0, 40, 1200, 400);
+        grid->setDataSource(&source);
+        grid->setFooterRowCount(1);
+        form.setFixedSize(1220, 460);
+        form.show();
+        const QString sql =
+            GetSQLValue(QStringLiteral("Select DBSQL From QmDBSetInfo Where DbName=") + SQLQuote(alias)).toString();
+        rows->setCommandSQL(sql);
+        rows->SetCommandText(sql);
+    }
+    void openWithColumns()
+    {
+        rows->Open();
+        GridEx().InitGridColumns(grid);
+    }
+    QStringList visibleColumns() const
+    {
+        QStringList out;
+        for (int v = 0; v < grid->columnCountEx(); ++v) {
+            const int c = grid->horizontalHeader()->logicalIndex(v);
+            if (grid->columnVisible(c))
+                out << grid->column(c).fieldName;
+        }
+        return out;
+    }
+};
+
+class ListWindowSuite : public larktest::ServerSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ensureApp();
+        startSuiteServer();
+        QmApplicationInitialize();
+        InstallGridEx();
+        InstallQmApplyUpdates();
+        sysData = larktest::LoginAsSystem(port);
+    }
+    static void TearDownTestSuite()
+    {
+        larktest::CloseClientSession(sysData);
+        DataSetFieldInitEvent = nullptr;
+        ApplyUpdatesRemoteEvent = nullptr;
+        stopSuiteServer();
+    }
+    void SetUp() override { QmApplication->PrViewCostPrice = true; }
+
+    static inline TSysData *sysData = nullptr;
+};
