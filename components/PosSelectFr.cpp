@@ -2,6 +2,7 @@
 
 #include "components/DBGridQm.h"
 #include "components/QmBtn.h"
+#include "components/SelectFormFr.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
@@ -161,7 +162,7 @@ bool TPosSelect::Choose(TDataSetQm *Rows, const QString &Filter)
         DataSourceQm1->setDataSet(Rows);
         if (DataSetFieldInitEvent)
             DataSetFieldInitEvent(*Rows);
-        DBGridQm1->setColumns({});
+        SelectGridColumns(DBGridQm1, Rows);
         DBGridQm1->onSortMarkingChanged = nullptr;
         for (const char *hidden : {"ColorBh", "ColorName", "SizeBh", "SizeName"})
             DBGridQm1->HideColumn(QLatin1String(hidden));

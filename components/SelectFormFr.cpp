@@ -327,8 +327,31 @@ void TSelectForm::SqlItemBeforeGetRecords()
         p.value = SelectBox->OnGetParamValue(p.name);
 }
 
+void SelectGridColumns(TDBGridQm *grid, TDataSetQm *dataSet)
+{
+    std::vector<grid::GridColumn> columns;
+    TDataSetQm *stru = dataSet->QmAlias().isEmpty() ? nullptr : dataSet->StruField();
+    if (stru && stru->Active() && stru->FindField(QStringLiteral("Col_Name"))) {
+        for (stru->First(); !stru->Eof(); stru->Next()) {
+            const QString name = stru->GetFieldValue(QStringLiteral("Col_Name")).toString();
+            if (!dataSet->FindField(name))
+                continue;
+            grid::GridColumn c;
+            c.fieldName = name;
+            c.title = dataSet->GetStruFieldCaption(name);
+            if (const int w = stru->GetFieldValue(QStringLiteral("Col_Width")).toInt(); w > 0)
+                c.width = w;
+            if (stru->FindField(QStringLiteral("Col_VisibleInGrid")))
+                c.visible = stru->GetFieldValue(QStringLiteral("Col_VisibleInGrid")).toBool();
+            columns.push_back(std::move(c));
+        }
+    }
+    grid->setColumns(std::move(columns));
+}
+
 void TSelectForm::SqlItemAfterOpen(TDataSetQm &DataSet)
 {
+    SelectGridColumns(DBGridQm1, SqlItem);
     SqlItemAfterRefresh(DataSet);
 }
 

@@ -88,6 +88,10 @@ protected:
     void refreshDone();
 };
 
+// The columns of a lookup grid from the dataset's dictionary rows (caption,
+// width, shown in grid); every field when the data set has no rows.
+void SelectGridColumns(TDBGridQm *grid, TDataSetQm *dataSet);
+
 // Opens (creating on first use) the selection dialog of Alias modally and
 // returns it after it closed; the opener reads its marked rows.
 TSelectForm *SelectFormExecute(QObject *FocusControl, const QString &Alias, const QString &SearchText, bool Multi,

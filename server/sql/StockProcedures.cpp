@@ -38,7 +38,8 @@ std::optional<db::DataPacket> rows(ProcContext &cx, const QString &sql, const st
 
 // The unit rows of the goods a code names: its own code, a unit's barcode or
 // a further barcode (then with the barcode's colour and size), with the stock
-// of the warehouse ('' all) in the row's unit.
+// of the warehouse ('' all) in the row's unit. Each way of naming is its own
+// indexed look-up, so a code costs the same against any number of goods.
 void addGetHpdanUnit(ProcedureRegistry &r)
 {
     r.addProcedure(QStringLiteral("GetHpdanUnit"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
@@ -49,7 +50,12 @@ void addGetHpdanUnit(ProcedureRegistry &r)
             "/ e.UnitRate AS numeric(18,4)) AS S_KCSL "
             "FROM HpdanEx e LEFT JOIN HpdanBarcode b ON b.Barcode = ?2 AND b.Hpbh = e.Hpbh "
             "AND (b.HpUnitName = '' OR b.HpUnitName = e.UnitName) AND b.Barcode <> e.UnitBarcode "
-            "WHERE (e.Hpbh = ?2 OR e.UnitBarcode = ?2 OR b.Barcode IS NOT NULL) AND (?3 = '' OR e.UnitName = ?3) "
+            "WHERE e.IdenGuid IN ("
+            "SELECT u.IdenGuid FROM Hpdan h JOIN HpdanUnit u ON u.HPIdenGuid = h.IdenGuid WHERE h.Hpbh = ?2 "
+            "UNION SELECT u.IdenGuid FROM HpdanUnit u WHERE u.UnitBarcode = ?2 "
+            "UNION SELECT u.IdenGuid FROM HpdanBarcode x JOIN HpdanUnit u ON u.HPIdenGuid = x.HPIdenGuid "
+            "WHERE x.Barcode = ?2 AND (x.HpUnitName = '' OR x.HpUnitName = u.UnitName) AND x.Barcode <> u.UnitBarcode) "
+            "AND (?3 = '' OR e.UnitName = ?3) "
             "ORDER BY e.Hpbh, e.UnitRate"),
             {arg(a, 0), arg(a, 1), arg(a, 2)});
     });

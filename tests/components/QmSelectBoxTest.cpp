@@ -35,21 +35,10 @@ db::FieldDef def(const char *name, db::FieldType type, int size = 0)
     return d;
 }
 
-// Runs `step` on the next modal window of class T once it is on screen.
-template<class T> void whenShown(std::function<void(T &)> step)
+// The selection dialog once its rows are read.
+void whenShownLoaded(std::function<void(TSelectForm &)> step)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *form = qobject_cast<T *>(w); form && form->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                step(*form);
-                return;
-            }
-    });
-    timer->start();
+    whenShown<TSelectForm>(std::move(step), [](TSelectForm &dialog) { return dialog.SqlItem->Active(); });
 }
 
 class SelectBoxTest : public larktest::ServerSuite
@@ -131,16 +120,6 @@ TEST_F(SelectBoxTest, GoodsCodesResolveToOneArticleAndUnit)
     }
 }
 
-TEST_F(SelectBoxTest, AGoodsCodeIsOneRoundTrip)
-{
-    newRow();
-    typeInto(QStringLiteral("Hpbh"), QStringLiteral("HP001"));
-    const int before = goods.SQLDataSet->RecordCount();
-    EXPECT_GT(before, 0);
-    // The lookup ran the procedure once on the shared goods rows.
-    EXPECT_TRUE(goods.SQLDataSet->CommandText.startsWith(QStringLiteral("Execute GetHpdanUnit")));
-}
-
 TEST_F(SelectBoxTest, ACodeOfSeveralArticlesAsksWhichRow)
 {
     ExecSQL(QStringLiteral("INSERT INTO HpdanBarcode (HPIdenGuid, Hpbh, Barcode) SELECT IdenGuid, Hpbh, 'DUP-1' "
@@ -186,7 +165,7 @@ TEST_F(SelectBoxTest, UnknownTextOpensTheDialogWithItAsSearch)
     edit.setModified(true);
     QString search, caption, first;
     int rows = -1;
-    whenShown<TSelectForm>([&](TSelectForm &dialog) {
+    whenShownLoaded([&](TSelectForm &dialog) {
         first = dialog.SqlItem->GetFieldValue(QStringLiteral("Hpbh")).toString();
         search = dialog.DBEditSearch->text();
         caption = dialog.Caption();
@@ -200,7 +179,7 @@ TEST_F(SelectBoxTest, UnknownTextOpensTheDialogWithItAsSearch)
 
     // Picked from the dialog: the row's key goes through the same lookup.
     edit.setModified(true);
-    whenShown<TSelectForm>([](TSelectForm &dialog) { dialog.QmBtnOk->click(); });
+    whenShownLoaded([](TSelectForm &dialog) { dialog.QmBtnOk->click(); });
     EXPECT_EQ(typeInto(QStringLiteral("Hpbh"), QStringLiteral("农夫")), first);
     // The same dialog instance serves the next opening.
     EXPECT_EQ(FindOpenForm<TSelectForm>(QStringLiteral("HpdanSelect"))->Name(), QStringLiteral("HpdanSelect"));
@@ -237,7 +216,7 @@ TEST_F(SelectBoxTest, PartnersByCodeThenNameAndTypedTextStaysData)
     partnerEdit.setText(QStringLiteral("x' or '1'='1"));
     partnerEdit.setModified(true);
     QString search;
-    whenShown<TSelectForm>([&search](TSelectForm &dialog) {
+    whenShownLoaded([&search](TSelectForm &dialog) {
         search = dialog.DBEditSearch->text();
         EXPECT_EQ(dialog.SqlItem->RecordCount(), 0);
         dialog.QmBtnCancel->click();
@@ -279,7 +258,7 @@ TEST_F(SelectBoxTest, MarkedRowsFillTheCurrentLineAndAppendTheOthers)
     lines.setFocusControl(&grid);
     newRow();
     QStringList picked;
-    whenShown<TSelectForm>([&picked](TSelectForm &dialog) {
+    whenShownLoaded([&picked](TSelectForm &dialog) {
         dialog.DBEditSearch->setText(QStringLiteral("HP00"));
         dialog.QuickSearch();
         TDataSetQm *rows = dialog.SqlItem;

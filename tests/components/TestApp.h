@@ -39,3 +39,27 @@ template<class F> bool waitFor(F done, int ms = 3000)
 struct AppFirst {
     AppFirst() { ensureApp(); }
 };
+
+#include <QKeyEvent>
+#include <QTimer>
+#include <functional>
+
+// Runs `step` on the next window of class T once it is on screen and
+// `ready` says its showing is over (a dialog that queries while it is shown
+// runs nested event loops: a step that closed it there would leave its modal
+// loop to start on a hidden window).
+template<class T> void whenShown(std::function<void(T &)> step, std::function<bool(T &)> ready = {})
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, step, ready] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<T *>(w); form && form->isVisible() && (!ready || ready(*form))) {
+                timer->stop();
+                timer->deleteLater();
+                step(*form);
+                return;
+            }
+    });
+    timer->start();
+}
