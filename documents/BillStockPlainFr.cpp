@@ -11,6 +11,7 @@
 TBillStockPlain::TBillStockPlain(QWidget *owner) : TQmBillStock(owner)
 {
     setObjectName(QStringLiteral("BillJH"));
+    setWindowTitle(QStringLiteral("采购进货单"));
     SqlMaster->setQmAlias(QStringLiteral("JH"));
     SqlDetail->setQmAlias(QStringLiteral("JHMx"));
     SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));

@@ -377,7 +377,10 @@ void TQmBillData::FormCreate(QObject *Sender)
     PiQmBillCheckBarcode = false;
     // 2. the remark phrases of the bills
     if (!MyLocale.UseMemo1 && DBEditQmBz->isVisibleTo(this)) {
-        if (TDataSetQm *memo = SysDataSet(QStringLiteral("SqlMemo")); memo && memo->Active()) {
+        TDataSetQm *memo = SysDataSet(QStringLiteral("SqlMemo"));
+        // Account sets whose phrase table lacks the bill columns have no bill phrases.
+        if (memo && memo->Active() && memo->FindField(QStringLiteral("ObjectName")) && memo->FindField(QStringLiteral("IsMx"))
+            && memo->FindField(QStringLiteral("MemoText"))) {
             memo->setFilter(QStringLiteral("ObjectName='' and IsMx=0"));
             memo->setFiltered(true);
             for (memo->First(); !memo->Eof(); memo->Next())
@@ -436,6 +439,8 @@ void TQmBillData::FormCreate(QObject *Sender)
             ShowStatusText(GetLangText(QStringLiteral("QmBillData03")) + number);
         } else {
             SetEditPage(true);
+            SqlMaster->QmAutoRefreshChild = true;
+            RereadLines();
             QmEvent->UpdateState(nullptr);
         }
         return;
@@ -716,6 +721,8 @@ void TQmBillData::BillEventBillGoto(const QString &vBillNo)
         QmBrowseExecute(QmLabelSearch);
     }
     if (SqlMaster->Active() && !SqlMaster->IsEmpty()) {
+        if (EditPageActive())
+            RereadLines();
         if (SqlDetail->Active())
             SqlDetail->First();
         QmEvent->UpdateState(nullptr);
