@@ -1,5 +1,6 @@
 #include "core/QmEncryUtils.h"
 
+#include "platform/io/TextScrambler.h"
 #include "platform/ui/Exceptions.h"
 
 #include <QCryptographicHash>
@@ -54,25 +55,12 @@ QString PasswordHash(const QString &password)
 
 QString Base64EncodeW(const QString &text)
 {
-    QByteArray utf16le;
-    utf16le.reserve(text.size() * 2);
-    for (QChar c : text) {
-        utf16le += static_cast<char>(c.unicode() & 0xFF);
-        utf16le += static_cast<char>(c.unicode() >> 8);
-    }
-    return QString::fromLatin1(wrap76(utf16le.toBase64()));
+    return io::base64OfUtf16(text);
 }
 
 QString Base64DecodeW(const QString &text)
 {
-    QByteArray b64 = text.toLatin1();
-    b64.replace("\r", "").replace("\n", "");
-    const QByteArray bytes = QByteArray::fromBase64(b64);
-    QString out;
-    out.reserve(bytes.size() / 2);
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-        out += QChar(static_cast<char16_t>(static_cast<uchar>(bytes[i]) | (static_cast<uchar>(bytes[i + 1]) << 8)));
-    return out;
+    return io::utf16OfBase64(text);
 }
 
 QString EncryDefaultKey()
@@ -88,19 +76,7 @@ void SetEncryDefaultKey(const QString &key)
 
 QString EncryStrWithStart(const QString &text, const QString &key, int startValue)
 {
-    const QString s = Base64EncodeW(text);
-    const QString k = keyOrDefault(key);
-    const qsizetype l = k.size();
-    int c = startValue & 0xFF;
-    QString out;
-    out.reserve(s.size() * 2 + 2);
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        // Keys are ASCII; the mask keeps every step in one byte (two digits) whatever a caller passes.
-        c = ((c + s[i].unicode()) % 255) ^ (k[i % l].unicode() & 0xFF);
-        out += QString::number(c, 16).toUpper().rightJustified(2, u'0');
-    }
-    out += QString::number(startValue & 0xFF, 16).toUpper().rightJustified(2, u'0');
-    return out;
+    return io::scrambleText(text, keyOrDefault(key), startValue);
 }
 
 QString EncryStr(const QString &text, const QString &key)
@@ -110,28 +86,10 @@ QString EncryStr(const QString &text, const QString &key)
 
 QString DecryStr(const QString &text, const QString &key)
 {
-    if (text.isEmpty())
-        return {};
-    const QString k = keyOrDefault(key);
-    const qsizetype l = k.size();
-    auto hexAt = [&](qsizetype at) {
-        bool ok = false;
-        const int v = text.mid(at, 2).toInt(&ok, 16);
-        if (!ok || text.mid(at, 2).size() != 2)
-            throw ui::EConvertError(QStringLiteral("'%1' is not a valid scrambled text").arg(text));
-        return v;
-    };
-    if (text.size() < 2)
+    const std::optional<QString> plain = io::unscrambleText(text, keyOrDefault(key));
+    if (!plain)
         throw ui::EConvertError(QStringLiteral("'%1' is not a valid scrambled text").arg(text));
-    int b = hexAt(text.size() - 2);
-    QString collected;
-    for (qsizetype at = 0, j = 0; at < text.size() - 2; at += 2, ++j) {
-        const int c = hexAt(at);
-        const int d = c ^ (k[j % l].unicode() & 0xFF);
-        collected += QChar(static_cast<char16_t>(b < d ? d - b : d - b + 255));
-        b = c;
-    }
-    return Base64DecodeW(collected);
+    return *plain;
 }
 
 QString CheckCode8(const QString &text)

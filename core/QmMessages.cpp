@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QScopeGuard>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 TMessageTable MessageDataSet;
@@ -111,6 +113,24 @@ QString GetLangText(const QString &key)
     return result;
 }
 
+namespace {
+QString &applicationTitle()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+QString ApplicationTitle()
+{
+    return applicationTitle();
+}
+
+void SetApplicationTitle(const QString &title)
+{
+    applicationTitle() = title;
+}
+
 QString GetLangTextFmt(const QString &key, const QVariantList &args)
 {
     const QString text = GetLangText(key);
@@ -134,7 +154,7 @@ int MsgBoxFmt(const QString &msg, const QVariantList &args, unsigned flags)
     }
 
     const auto clearDetail = qScopeGuard([] { MsgBoxDetailText.clear(); });
-    return ui::messageBox({text + QStringLiteral("    "), QApplication::applicationDisplayName(), flags, MsgBoxDetailText});
+    return ui::messageBox({text + QStringLiteral("    "), ApplicationTitle(), flags, MsgBoxDetailText});
 }
 
 int MsgBox(const QString &msg, unsigned flags)
@@ -223,6 +243,38 @@ int GetUILanguage()
     return LanguageIdOfLocale(langs.isEmpty() ? QLocale::system().name() : langs.first());
 }
 
+namespace {
+
+// Qt's own texts (standard buttons, dialogs) in the session's language:
+// its translations of Chinese, none for English.
+void installQtTranslations(int langId)
+{
+    static QTranslator *installed = nullptr;
+    if (!QCoreApplication::instance())
+        return;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    const char *locale = langId == 2052 || langId == 4100   ? "zh_CN"
+                         : langId == 1028 || langId == 3076 ? "zh_TW"
+                         : langId == 1036                   ? "fr"
+                                                            : nullptr;
+    if (!locale)
+        return;
+    auto *translator = new QTranslator;
+    if (translator->load(QStringLiteral("qtbase_") + QLatin1String(locale),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        installed = translator;
+    } else {
+        delete translator;
+    }
+}
+
+} // namespace
+
 void SetLanguageID(int langId)
 {
     static const int supported[] = {1033, 1036, 1028, 2052, 3076, 4100};
@@ -237,6 +289,7 @@ void SetLanguageID(int langId)
     MyLocale.CorpName = LangStr(QStringLiteral("云雀软件"), QStringLiteral("Lark Software")) + QStringLiteral("V18");
     MyLocale.CorpTel = QStringLiteral("400-000-0000");
     MyLocale.CorpHttp = QStringLiteral("https://lark.example.org");
+    installQtTranslations(MyLocale.LangID);
 }
 
 void LoadMessageList()

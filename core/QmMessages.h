@@ -70,6 +70,11 @@ bool LoadMessageCache(const QString &fileName, QString *error = nullptr);
 QString GetLangText(const QString &key);
 QString GetLangTextFmt(const QString &key, const QVariantList &args);
 
+// The program's title: the caption of message boxes. Qt's display name is
+// left empty, or the platform would repeat it in every window's title.
+QString ApplicationTitle();
+void SetApplicationTitle(const QString &title);
+
 int MsgBoxFmt(const QString &msg, const QVariantList &args, unsigned flags);
 int MsgBox(const QString &msg, unsigned flags = 0);
 int MsgError(const QVariant &value);

@@ -64,7 +64,8 @@ std::optional<QByteArray> GetCachedServerFile(const QString &RelativePath)
     const QDateTime localAge = info.exists() ? info.lastModified().toUTC() : emptyAge();
 
     QByteArray content;
-    const QDateTime serverAge = g_fileGet(EncryStr(RelativePath, BuiltInEncryKey), localAge, content).toUTC();
+    // The shared key is a setting ([Local] EncryKey) that must match the server's.
+    const QDateTime serverAge = g_fileGet(EncryStr(RelativePath), localAge, content).toUTC();
     if (localAge > emptyAge() && serverAge == localAge && content.isEmpty()) {
         QFile f(localPath);
         if (f.open(QIODevice::ReadOnly))

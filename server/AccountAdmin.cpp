@@ -79,7 +79,7 @@ bool hasManagerRight(const QString &file, const QString &userId)
     static const char *const kSql =
         "SELECT 1 FROM UserInfo WHERE UserID=?1 COLLATE NOCASE AND IsAdmin<>0 AND IsStop=0 "
         "UNION ALL SELECT 1 FROM UserPower WHERE UserID=?1 COLLATE NOCASE AND PowerID='acOpen' "
-        "AND ModuleKey_ LIKE '%SysUserManger-'";
+        "AND ModuleKey_ LIKE '%SysUserManger-' AND IsChecked<>0";
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(c.db, kSql, -1, &st, nullptr) != SQLITE_OK)
         throw Error(ErrorKind::Server, QString::fromUtf8(sqlite3_errmsg(c.db)));

@@ -1,6 +1,7 @@
 #include "server/LarkServer.h"
 
 #include "server/AccountAdmin.h"
+#include "server/FileStore.h"
 
 #include "platform/remote/LarkSrvTypes.h"
 #include "server/sql/SqlEngine.h"
@@ -252,6 +253,7 @@ void LarkServer::registerHandlers()
     });
 
     registerAccountAdmin(*this);
+    registerFileStore(*this, m_options.scrambleKey);
 }
 
 } // namespace larksrv

@@ -43,6 +43,8 @@ struct Options
     int idleTimeoutMs = 120 * 1000;
     // A call's statements are stopped after this (0: never).
     int statementTimeLimitMs = 5 * 60 * 1000;
+    // The key of the file-name scrambler; the clients' "[Local] EncryKey".
+    QString scrambleKey = QStringLiteral("LarkQ");
 };
 
 // The development application server: the protocol server with the

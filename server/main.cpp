@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <algorithm>
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -24,13 +26,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption init(QStringLiteral("init"), QStringLiteral("Prepare (or upgrade) a data folder and exit."), QStringLiteral("dir"));
     const QCommandLineOption timeout(QStringLiteral("session-timeout"), QStringLiteral("Idle seconds before a session ends (default 1800)."), QStringLiteral("seconds"), QStringLiteral("1800"));
     const QCommandLineOption devUsers(QStringLiteral("dev-users"), QStringLiteral("Development logins: a file of \"user sha256-hex-password\" lines."), QStringLiteral("file"));
+    const QCommandLineOption encryKey(QStringLiteral("encry-key"), QStringLiteral("Key of the file-name scrambler (the clients' [Local] EncryKey; default LarkQ)."), QStringLiteral("key"), QStringLiteral("LarkQ"));
     const QCommandLineOption demoVolume(QStringLiteral("demo-volume"), QStringLiteral("With --init: add N goods and N bills of ten lines to the demo account set."), QStringLiteral("N"));
     const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("Check the catalogue and every account set of a data folder and exit."), QStringLiteral("dir"));
     const QCommandLineOption maxConnections(QStringLiteral("max-connections"), QStringLiteral("Connections served at once (default 256)."), QStringLiteral("count"), QStringLiteral("256"));
     const QCommandLineOption idleTimeout(QStringLiteral("idle-timeout"), QStringLiteral("Seconds before a connection that has not logged in and sends nothing, or stops inside a request, is closed (default 120)."), QStringLiteral("seconds"), QStringLiteral("120"));
     const QCommandLineOption statementTimeout(QStringLiteral("statement-timeout"), QStringLiteral("Seconds a call's SQL may run before it is stopped, 0 for no limit (default 300)."), QStringLiteral("seconds"), QStringLiteral("300"));
     parser.addOptions({version, port, httpPort, data, bind, init, timeout, devUsers, check, maxConnections, idleTimeout,
-                       statementTimeout, demoVolume});
+                       statementTimeout, demoVolume, encryKey});
     parser.process(app);
 
     QTextStream out(stdout), err(stderr);
@@ -111,6 +114,13 @@ int main(int argc, char *argv[])
     if (!ok)
         return 2;
     options.sessionTimeoutMs = seconds * 1000;
+    options.scrambleKey = parser.value(encryKey);
+    const bool asciiKey = std::all_of(options.scrambleKey.begin(), options.scrambleKey.end(),
+                                      [](QChar ch) { return ch.unicode() > 32 && ch.unicode() < 127; });
+    if (options.scrambleKey.isEmpty() || !asciiKey) {
+        err << "larksrv: the scrambler key must be printable ASCII\n";
+        return 2;
+    }
     options.dataDir = parser.isSet(data) ? parser.value(data) : QCoreApplication::applicationDirPath() + QStringLiteral("/Data");
 
     larksrv::keepFreedMemory();

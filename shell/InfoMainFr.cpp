@@ -18,10 +18,12 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/InfoMainCommands.h"
 #include "shell/InfoMainRows.h"
+#include "shell/LarkPictures.h"
 #include "shell/SysAboutBoxFr.h"
 #include "shell/SysCustomNaviRptFr.h"
 #include "shell/SysPathfr.h"
 
+#include <QLineEdit>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -34,6 +36,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMdiArea>
+#include <QStatusTipEvent>
 #include <QScreen>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -175,6 +178,11 @@ void TInfoMain::SetupUi()
 
     // The MDI area exists before the tab strip, which looks it up.
     MdiArea = ui::CreateNamed<QMdiArea>(this, "MdiArea");
+    // Windows larger than the area scroll inside it; without this the area
+    // would ask for the size of its windows and widen the main window.
+    MdiArea->setMinimumSize(200, 120);
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(MdiArea, 1);
     SetApplicationMainForm(this);
     QmMDITabs = ui::CreateNamed<TQmMDITabs>(this, "QmMDITabs");
@@ -259,6 +267,7 @@ void TInfoMain::buildMenus()
             continue;
         QMenu *menu = menuName == QLatin1String("PopupMenuFunc") ? PopupMenuFunc : Menu(menuName);
         QAction *a = addItem(menu, QString::fromLatin1(c.Item), QString::fromUtf8(c.Caption));
+        a->setStatusTip(QString(a->text()).remove(u'&').trimmed());
         if (*c.Shortcut)
             a->setShortcut(QKeySequence(QString::fromLatin1(c.Shortcut)));
         if (QLatin1String(c.Item).startsWith(QLatin1String("NLang")))
@@ -387,10 +396,10 @@ void TInfoMain::SetControlFont(QWidget *Sender)
     QString version;
     if (!appTitle.isEmpty()) {
         MyLocale.AppTitle = appTitle;
-        QApplication::setApplicationDisplayName(appTitle);
+        SetApplicationTitle(appTitle);
     } else {
         version = GetLangText(QStringLiteral("AppVer_") + VerName);
-        QApplication::setApplicationDisplayName(MyLocale.AppTitle + u' ' + version);
+        SetApplicationTitle(MyLocale.AppTitle + u' ' + version);
     }
     const QString date = DateToStrStd(MyLocale.LoginDate.date());
     setWindowTitle(MyLocale.AppTitle + u' ' + version + u' ' + u'['
@@ -454,10 +463,13 @@ void TInfoMain::ForwardedActionExecute(QAction *action)
     const char *name = bill ? f->Click : f->ClickOther;
     if (!*name)
         return;
-    // The save key saves only from the line grid, where Enter does not.
+    // The save key saves only from the line grid, where Enter does not; a
+    // cell being typed into is the grid's own editor, inside the grid.
     if (QLatin1String(f->Name) == QLatin1String("NSaveAction")) {
-        QWidget *focus = child->focusWidget();
-        if (!focus || !ui::InheritsFromName(focus, QStringLiteral("TDBGridQm")))
+        QWidget *w = child->focusWidget();
+        while (w && w != child && !ui::InheritsFromName(w, QStringLiteral("TDBGridQm")))
+            w = w->parentWidget();
+        if (!w || w == child)
             return;
     }
     if (QObject *component = ui::FindChildByName(child, QString::fromLatin1(name)))
@@ -554,9 +566,15 @@ void TInfoMain::runSpecial(const QString &name)
     } else if (name == QLatin1String("Exit1") || name == QLatin1String("NCloseAppMain")) {
         close();
     } else if (name == QLatin1String("NCascade")) {
-        MdiArea->cascadeSubWindows();
-    } else if (name == QLatin1String("NTile")) {
-        MdiArea->tileSubWindows();
+        ArrangeWindows(TWindowArrangement::Cascade);
+    } else if (name == QLatin1String("NTile") || name == QLatin1String("NTileHorizontal")) {
+        ArrangeWindows(TWindowArrangement::TileHorizontal);
+    } else if (name == QLatin1String("NTileVertical")) {
+        ArrangeWindows(TWindowArrangement::TileVertical);
+    } else if (name == QLatin1String("NArrange")) {
+        ArrangeWindows(TWindowArrangement::ArrangeIcons);
+    } else if (name.startsWith(QLatin1String("NEdit"))) {
+        EditFocused(name.mid(5));
     } else if (name == QLatin1String("NCloseWindow")) {
         if (TQmForm *child = ActiveChild(); child && child != SysPath.data())
             child->close();
@@ -650,6 +668,94 @@ void TInfoMain::runSpecial(const QString &name)
         const TMainCommand *command = FindMainCommand(name);
         ShowStatusText(command ? QString::fromUtf8(command->Caption) : name);
     }
+}
+
+void TInfoMain::ArrangeWindows(TWindowArrangement how)
+{
+    // Every arrangement stays inside the MDI area's visible part.
+    const QRect area = MdiArea->viewport()->rect();
+    QList<QMdiSubWindow *> normal;
+    QList<QMdiSubWindow *> minimized;
+    for (QMdiSubWindow *sub : MdiArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (!sub->isVisible())
+            continue;
+        (sub->isMinimized() ? minimized : normal) << sub;
+    }
+    if (how == TWindowArrangement::ArrangeIcons || how == TWindowArrangement::Cascade || !normal.isEmpty()) {
+        // Minimized windows line up along the bottom edge.
+        int x = area.left();
+        for (QMdiSubWindow *sub : minimized) {
+            const QSize size = sub->minimumSizeHint().boundedTo(QSize(160, 40)).expandedTo(QSize(120, 24));
+            if (x + size.width() > area.right())
+                x = area.left();
+            sub->setGeometry(QRect(QPoint(x, area.bottom() - size.height() + 1), size));
+            x += size.width();
+        }
+    }
+    if (how == TWindowArrangement::ArrangeIcons || normal.isEmpty())
+        return;
+    const int n = int(normal.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow *sub = normal.at(i);
+        if (sub->isMaximized())
+            sub->showNormal();
+        QRect r;
+        switch (how) {
+        case TWindowArrangement::TileVertical:
+            r = QRect(area.left() + area.width() * i / n, area.top(), area.width() / n, area.height());
+            break;
+        case TWindowArrangement::TileHorizontal:
+            r = QRect(area.left(), area.top() + area.height() * i / n, area.width(), area.height() / n);
+            break;
+        case TWindowArrangement::Cascade: {
+            const int step = 24;
+            const int steps = std::max(1, std::min(area.width(), area.height()) / 3 / step);
+            const int at = (i % steps) * step;
+            r = QRect(area.left() + at, area.top() + at, area.width() * 2 / 3, area.height() * 2 / 3);
+            break;
+        }
+        case TWindowArrangement::ArrangeIcons: break;
+        }
+        // A window never grows beyond its tile because of its minimum size.
+        sub->setMinimumSize(0, 0);
+        sub->setGeometry(r.intersected(area));
+        sub->raise();
+    }
+}
+
+void TInfoMain::EditFocused(const QString &what)
+{
+    // The standard edit commands act on the text box that has the focus.
+    QWidget *focus = QApplication::focusWidget();
+    if (auto *box = qobject_cast<QComboBox *>(focus); box && box->lineEdit())
+        focus = box->lineEdit();
+    static const QHash<QString, const char *> editSlots{{QStringLiteral("Undo"), "undo"},
+                                                   {QStringLiteral("Cut"), "cut"},
+                                                   {QStringLiteral("Copy"), "copy"},
+                                                   {QStringLiteral("Paste"), "paste"},
+                                                   {QStringLiteral("SelectAll"), "selectAll"}};
+    if (focus && editSlots.contains(what))
+        QMetaObject::invokeMethod(focus, editSlots.value(what));
+}
+
+bool TInfoMain::eventFilter(QObject *watched, QEvent *event)
+{
+    // The status bar's hint panel shows the hint of what the mouse is over.
+    if (event->type() == QEvent::Enter && watched->isWidgetType() && QmStatusBar) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (w->window() == this && !w->toolTip().isEmpty())
+            QmStatusBar->setPanelText(1, w->toolTip());
+    }
+    return TQmForm::eventFilter(watched, event);
+}
+
+bool TInfoMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip && QmStatusBar) {
+        QmStatusBar->setPanelText(1, static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return TQmForm::event(event);
 }
 
 void TInfoMain::ApplyFont(const QFont &font)
@@ -759,8 +865,11 @@ void TInfoMain::FormDestroy(QObject *Sender)
 
 TInfoMain *CreateInfoMain()
 {
+    // The program's own icon for the main window and every window it opens.
+    QApplication::setWindowIcon(LarkProgramIcon());
     auto *main = CreateForm(new TInfoMain(nullptr));
     main->setAttribute(Qt::WA_DeleteOnClose);
+    qApp->installEventFilter(main);
     // Without a window manager a maximize request does nothing: the window
     // then covers the screen's free area by its own geometry.
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -49,6 +49,8 @@ void InstallInfoMainServices();
 // The program's MDI main window: menus from the command table, the report
 // menus from the module table, the tool bar with the MDI tab strip, the
 // status bar and the edit actions forwarded to the active child.
+enum class TWindowArrangement { Cascade, TileHorizontal, TileVertical, ArrangeIcons };
+
 class TInfoMain : public TQmForm
 {
     Q_OBJECT
@@ -95,6 +97,10 @@ public:
     void NNaviBarcodeClick();
     // The font chosen by "字体...": the window's, the program's and the ini's.
     void ApplyFont(const QFont &font);
+    // The window menu's arrangements, inside the MDI area.
+    void ArrangeWindows(TWindowArrangement how);
+    // The edit menu's commands on the focused text box ("Undo", "Cut", ...).
+    void EditFocused(const QString &what);
     // Every menu item's handler: the command of the item's name.
     void MenuItemClick(QAction *item);
     void ReportItemClick(QAction *item);
@@ -104,6 +110,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void buildMenus();

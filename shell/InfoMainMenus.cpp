@@ -126,7 +126,8 @@ void TInfoMain::buildReportMenus()
         if (!groupTexts.contains(key))
             continue;
         QMenu *sub = report->addMenu(groupTexts.value(key));
-        sub->setObjectName(key.section(u'-', 1, 1));
+        // The sub-menu is named as the group without its order number ("MBillCGRpt").
+        sub->setObjectName(key.section(u'-', 1, 1).mid(3));
         subMenus.insert(key, sub);
     }
 

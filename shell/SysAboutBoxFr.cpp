@@ -94,7 +94,7 @@ void TSysAboutBox::FormCreate(QObject *Sender)
         ImageLogo->setPixmap(QPixmap(logo));
 
     const QFileInfo program(QCoreApplication::applicationFilePath());
-    LabelVer->setText(untilColon(LabelVer->text()) + u' ' + QApplication::applicationDisplayName());
+    LabelVer->setText(untilColon(LabelVer->text()) + u' ' + ApplicationTitle());
     LabelVerDate->setText(untilColon(LabelVerDate->text()) + DateToStrStd(ProgramVersionDate)
                           + u'/' + fileTimeText(program.lastModified()));
     if (!MyLocale.CorpHttp.isEmpty())

@@ -147,7 +147,20 @@ void TSysCustomNaviRpt::DBComboBoxReportChange()
     }
 }
 
+void TSysCustomNaviRpt::done(int result)
+{
+    // OK and Cancel end the modal run without a close: the pending row goes too.
+    applyPendingRow();
+    TQmDialogForm::done(result);
+}
+
 void TSysCustomNaviRpt::FormClose(QObject *Sender, TCloseAction &Action)
+{
+    applyPendingRow();
+    TQmDialogForm::FormClose(Sender, Action);
+}
+
+void TSysCustomNaviRpt::applyPendingRow()
 {
     // The row still current was not left: its change goes now, not never.
     if (TDataSetQm *module = moduleDataSet(); module && module->Active()) {
@@ -159,5 +172,4 @@ void TSysCustomNaviRpt::FormClose(QObject *Sender, TCloseAction &Action)
             ui::messageBox({QString::fromUtf8(e.what()), windowTitle(), ui::MB_OK | ui::MB_ICONERROR, {}});
         }
     }
-    TQmDialogForm::FormClose(Sender, Action);
 }

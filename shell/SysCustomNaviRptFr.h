@@ -28,6 +28,7 @@ public:
 
     void FormCreate(QObject *Sender) override;
     void FormClose(QObject *Sender, TCloseAction &Action) override;
+    void done(int result) override;
     void DBComboBoxReportChange();
 
     // The filter that shows a report group's modules (empty key: favourites).
@@ -40,4 +41,5 @@ private:
     TDataSetQm *moduleDataSet() const;
     void copyReportGroups();
     void buildColumns();
+    void applyPendingRow();
 };

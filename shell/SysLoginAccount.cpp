@@ -362,7 +362,7 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
 
     // 20. A change of user shows the new organisation in the main caption.
     if (QWidget *main = SysLoginHooks.MainWindow ? SysLoginHooks.MainWindow() : nullptr) {
-        const QString title = QApplication::applicationDisplayName();
+        const QString title = ApplicationTitle();
         if (app.SysAccountType == 1)
             main->setWindowTitle(title + GetLangText(QStringLiteral("DeAccountype1")));
         if (app.SysAccountType == 5 || !app.RgCkbh1.isEmpty()) {

@@ -224,7 +224,7 @@ void TSysLogin::FormCreate(QObject *Sender)
     QString ver = GetLangText(QStringLiteral("AppVer_") + VerName);
     if (ver.startsWith(QStringLiteral("AppVer")))
         ver.clear();
-    QApplication::setApplicationDisplayName(ver.isEmpty() ? MyLocale.AppTitle : MyLocale.AppTitle + QStringLiteral("  ") + ver);
+    SetApplicationTitle(ver.isEmpty() ? MyLocale.AppTitle : MyLocale.AppTitle + QStringLiteral("  ") + ver);
     const QString title = QDir(appPath()).filePath(QStringLiteral("Image/QmTitle.jpg"));
     if (QFileInfo::exists(title))
         ImageTitle->setPixmap(QPixmap(title));

@@ -2,14 +2,20 @@
 
 #include "components/ImageBtn.h"
 #include "core/QmApplicationFx.h"
+#include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
 #include "platform/ui/FormBuilder.h"
+#include "shell/InfoMainRows.h"
+#include "shell/LarkPictures.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -33,6 +39,7 @@ struct TCommandButton
     const char *Page;
     const char *Caption;
     const char *Alias;
+    int Panel = 0;  // the basic-data page's panel (1 to 3)
 };
 
 const TCommandButton kButtons[] = {
@@ -49,15 +56,40 @@ const TCommandButton kButtons[] = {
     {"PDMach", "领料单", "NBillDrawHp"}, {"PDMach", "委外加工单", "NBillCsMachining"},
     {"PDMach", "物料清单", "NBillHpListStru"}, {"PDMach", "生产计划单", "NBillCsMachProject"},
     {"PDMach", "生产任务单", "NBillPdMachining"},
-    {"Base", "供应商类别", "NGysType"}, {"Base", "供应商资料  ", "NItem_Gysdan"}, {"Base", "客户资料  ", "NItem_Khdan"},
-    {"Base", "客户类别", "NKhType"}, {"Base", "货品类别", "NHPType"}, {"Base", "货品资料  ", "NITEM_HPDAN"},
-    {"Base", "资料导入", "NSysImportData"}, {"Base", "人员资料  ", "NItem_Rydan"}, {"Base", "期初应付", "NItem_GysdanQc"},
-    {"Base", "期初应收", "NItem_KhdanQc"}, {"Base", "期初库存", "NVInventoryQc"}, {"Base", "优惠券", "NQmCoupon"},
-    {"Base", "设置仓库", "NCktype"}, {"Base", "货品名称", "NItem_Hpmc"}, {"Base", "区域资料  ", "NAreatype"},
-    {"Base", "品牌资料", "NItem_HpBrand"},
+    {"Base", "供应商类别", "NGysType", 1}, {"Base", "供应商资料  ", "NItem_Gysdan", 2}, {"Base", "客户资料  ", "NItem_Khdan", 2},
+    {"Base", "客户类别", "NKhType", 1}, {"Base", "货品类别", "NHPType", 1}, {"Base", "货品资料  ", "NITEM_HPDAN", 2},
+    {"Base", "资料导入", "NSysImportData", 2}, {"Base", "人员资料  ", "NItem_Rydan", 2}, {"Base", "期初应付", "NItem_GysdanQc", 3},
+    {"Base", "期初应收", "NItem_KhdanQc", 3}, {"Base", "期初库存", "NVInventoryQc", 3}, {"Base", "优惠券", "NQmCoupon", 3},
+    {"Base", "设置仓库", "NCktype", 1}, {"Base", "货品名称", "NItem_Hpmc", 1}, {"Base", "区域资料  ", "NAreatype", 1},
+    {"Base", "品牌资料", "NItem_HpBrand", 1},
     {"Set", "帐套选项", "NAccountOption"}, {"Set", "数据高级管理", "NDataAdv"}, {"Set", "权限管理", "NsysUserManger"},
     {"Set", "系统日志", "NITEM_SysLog"},
 };
+
+// Each page draws its glyphs in a colour of its own.
+QColor pageColor(const char *page)
+{
+    static const QHash<QString, QColor> colors{{QStringLiteral("Main"), QColor(0x1c, 0x5d, 0xa8)},
+                                               {QStringLiteral("Inv"), QColor(0x2e, 0x7d, 0x32)},
+                                               {QStringLiteral("PDMach"), QColor(0xb2, 0x5d, 0x12)},
+                                               {QStringLiteral("Base"), QColor(0x6a, 0x3d, 0x9a)},
+                                               {QStringLiteral("Set"), QColor(0x45, 0x5a, 0x64)}};
+    return colors.value(QString::fromLatin1(page), QColor(0x1c, 0x5d, 0xa8));
+}
+
+// The arrow between two panels of the basic-data page.
+QPixmap arrowPicture()
+{
+    QPixmap pixmap(48, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pageColor("Base"));
+    const QPointF shape[] = {{2, 11}, {30, 11}, {30, 2}, {46, 16}, {30, 30}, {30, 21}, {2, 21}};
+    p.drawPolygon(shape, 7);
+    return pixmap;
+}
 
 QString text(const QVariantMap &row, const QString &column)
 {
@@ -95,25 +127,40 @@ void TSysPath::SetupUi()
         auto *page = new QWidget(PageControl1);
         page->setObjectName(QStringLiteral("TabSheet") + QString::fromLatin1(p.Name));
         page->setWindowTitle(QString::fromUtf8(p.Caption));
-        new QGridLayout(page);
+        if (QLatin1String(p.Name) == QLatin1String("Base"))
+            new QHBoxLayout(page);
+        else
+            new QGridLayout(page);
         PageControl1->addWidget(page);
     }
     left->addStretch();
+    buildBasePanels();
     QHash<QString, int> placed;
     int n = 0;
     for (const TCommandButton &b : kButtons) {
-        auto *page = ui::FindChildByName<QWidget>(PageControl1, QStringLiteral("TabSheet") + QString::fromLatin1(b.Page));
-        auto *button = new TImageBtn(page);
+        // The basic-data page puts its buttons in its three panels, in the
+        // order of the work: categories, then the lists, then the opening balances.
+        QWidget *holder = b.Panel ? ui::FindChildByName<QWidget>(PageControl1, QStringLiteral("QmPanelBase") + QString::number(b.Panel))
+                                  : ui::FindChildByName<QWidget>(PageControl1, QStringLiteral("TabSheet") + QString::fromLatin1(b.Page));
+        auto *button = new TImageBtn(holder);
         button->setObjectName(QStringLiteral("ImageBtn") + QString::number(++n));
         button->SetCaption(QString::fromUtf8(b.Caption));
         button->QmAlias = QString::fromLatin1(b.Alias);
-        const int at = placed[QString::fromLatin1(b.Page)]++;
-        static_cast<QGridLayout *>(page->layout())->addWidget(button, at / 4, at % 4);
+        button->SetGlyph(DesktopGlyph(DesktopGlyphOf(button->QmAlias), pageColor(b.Page)));
+        button->SetLayout(blGlyphTop);
+        // A fixed size: buttons never overlap, whatever the window's size.
+        button->setFixedSize(104, 72);
+        const QString key = b.Panel ? QStringLiteral("Base") + QString::number(b.Panel) : QString::fromLatin1(b.Page);
+        const int at = placed[key]++;
+        const int columns = b.Panel ? 2 : 4;
+        static_cast<QGridLayout *>(holder->layout())->addWidget(button, at / columns, at % columns);
     }
-    // The command buttons stay together at the top of their page.
+    // The command buttons stay together at the top left of their page.
     for (int i = 0; i < PageControl1->count(); ++i) {
-        auto *grid = static_cast<QGridLayout *>(PageControl1->widget(i)->layout());
-        grid->setRowStretch(grid->rowCount(), 1);
+        if (auto *grid = qobject_cast<QGridLayout *>(PageControl1->widget(i)->layout())) {
+            grid->setRowStretch(grid->rowCount(), 1);
+            grid->setColumnStretch(grid->columnCount(), 1);
+        }
     }
     QmPanelRight = ui::CreateNamed<QWidget>(this, "QmPanelRight");
     QmPanelRight->setFixedWidth(280);
@@ -127,6 +174,70 @@ void TSysPath::SetupUi()
     layout->addWidget(PageControl1, 1);
     layout->addWidget(QmPanelRight);
     connect(DBGridRpt, &QListWidget::itemClicked, this, &TSysPath::DBGridRptCellClick);
+}
+
+void TSysPath::buildBasePanels()
+{
+    QWidget *page = ui::FindChildByName<QWidget>(PageControl1, QStringLiteral("TabSheetBase"));
+    auto *row = static_cast<QHBoxLayout *>(page->layout());
+    for (int i = 1; i <= 3; ++i) {
+        auto *panel = new QWidget(page);
+        panel->setObjectName(QStringLiteral("QmPanelBase") + QString::number(i));
+        auto *grid = new QGridLayout(panel);
+        grid->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(panel, 0, Qt::AlignTop);
+        if (i < 3) {
+            auto *arrow = new QLabel(page);
+            arrow->setObjectName(QStringLiteral("ImageArrow") + QString::number(i));
+            arrow->setPixmap(arrowPicture());
+            row->addWidget(arrow, 0, Qt::AlignTop);
+        }
+    }
+    row->addStretch(1);
+    TabSheetBaseResize();
+}
+
+void TSysPath::TabSheetBaseResize()
+{
+    QWidget *page = ui::FindChildByName<QWidget>(PageControl1, QStringLiteral("TabSheetBase"));
+    auto *row = page ? qobject_cast<QHBoxLayout *>(page->layout()) : nullptr;
+    if (!row)
+        return;
+    // Gaps of 24 pixels on a wide page, none on a narrow one; the arrows sit
+    // level with the middle of the buttons.
+    row->setSpacing(page->width() > 884 ? 24 : 4);
+    const int left = page->width() < 721 ? 4 : std::min(64, (page->width() - 720) / 2);
+    row->setContentsMargins(left, 8, 4, 4);
+    for (int i = 1; i <= 2; ++i)
+        if (auto *arrow = ui::FindChildByName<QWidget>(page, QStringLiteral("ImageArrow") + QString::number(i)))
+            arrow->setContentsMargins(0, 100, 0, 0);
+}
+
+void TSysPath::resizeEvent(QResizeEvent *event)
+{
+    TQmForm::resizeEvent(event);
+    TabSheetBaseResize();
+}
+
+void TSysPath::SetControlFont(QWidget *Sender)
+{
+    TQmForm::SetControlFont(Sender);
+    // The report panel's texts are the module table's, in the session's language.
+    if (!DBComboBoxReport)
+        return;
+    const QSignalBlocker block(DBComboBoxReport);
+    for (int i = 0; i < DBComboBoxReport->count(); ++i) {
+        const QString key = DBComboBoxReport->itemData(i).toString();
+        if (key.isEmpty()) {
+            DBComboBoxReport->setItemText(i, GetLangText(QStringLiteral("InfoMain_ReportFav")));
+            continue;
+        }
+        for (const QVariantMap &row : m_rows)
+            if (text(row, QStringLiteral("Key_")) == key)
+                DBComboBoxReport->setItemText(i, DBComboBoxReport->itemText(i).section(u'.', 0, 0) + u'.'
+                                                     + infomain::moduleText(row));
+    }
+    DBComboBoxReportChange();
 }
 
 void TSysPath::FormCreate(QObject *Sender)
@@ -241,8 +352,8 @@ void TSysPath::DBComboBoxReportChange()
         if (!in)
             continue;
         m_shown << row;
-        const QString caption = text(row, QStringLiteral("Text"));
-        DBGridRpt->addItem(caption == QLatin1String("-") ? QString() : caption);
+        const QString caption = infomain::moduleText(row);
+        DBGridRpt->addItem(text(row, QStringLiteral("Text")) == QLatin1String("-") ? QString() : caption);
     }
 }
 

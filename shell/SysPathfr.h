@@ -44,11 +44,16 @@ public:
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
     void FormClose(QObject *Sender, TCloseAction &Action) override;
+    void SetControlFont(QWidget *Sender) override;
+    // Places the basic-data page's three panels and their arrows.
+    void TabSheetBaseResize();
 
 protected:
     void SetupUi() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildBasePanels();
     QList<QVariantMap> m_rows;
     QList<QVariantMap> m_shown;
     bool m_changeAttached = false;

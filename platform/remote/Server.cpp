@@ -314,9 +314,23 @@ void Server::finishEncoded(const QString &cacheKey, const QByteArray &answer)
         r(answer);
 }
 
-Response Server::runHandler(const Entry &entry, const OperationInfo &op, Session &session, const Request &request)
+// The answer of a call, or its failure as the client reads it, whatever was thrown.
+template <class Body> Response answerOrFailure(quint64 id, Body &&body)
 {
     try {
+        return body();
+    } catch (const Error &e) {
+        return Response::failure(id, e);
+    } catch (const std::exception &e) {
+        return Response::failure(id, Error(ErrorKind::Server, QString::fromUtf8(e.what())));
+    } catch (...) {
+        return Response::failure(id, Error(ErrorKind::Server, QStringLiteral("Unknown error")));
+    }
+}
+
+Response Server::runHandler(const Entry &entry, const OperationInfo &op, Session &session, const Request &request)
+{
+    return answerOrFailure(request.id, [&] {
         CallContext ctx{*this, session, request, op, {}};
         entry.handler(ctx);
         returnUntouchedVars(op, request, ctx.answer);
@@ -329,18 +343,12 @@ Response Server::runHandler(const Entry &entry, const OperationInfo &op, Session
         r.id = request.id;
         r.params = std::move(ctx.answer);
         return r;
-    } catch (const Error &e) {
-        return Response::failure(request.id, e);
-    } catch (const std::exception &e) {
-        return Response::failure(request.id, Error(ErrorKind::Server, QString::fromUtf8(e.what())));
-    } catch (...) {
-        return Response::failure(request.id, Error(ErrorKind::Server, QStringLiteral("Unknown error")));
-    }
+    });
 }
 
 Response Server::execute(const Request &request, const QString &peer, Outcome *outcome, const QString &cacheKey)
 {
-    try {
+    return answerOrFailure(request.id, [&]() -> Response {
         if (request.library != QLatin1String(kLibraryName))
             throw Error(ErrorKind::NotImplemented, QStringLiteral("Library \"%1\" is not served here").arg(request.library));
         Session &session = sessionFor(request, peer);
@@ -427,13 +435,7 @@ Response Server::execute(const Request &request, const QString &peer, Outcome *o
             return {};
         }
         return runHandler(*entry, *op, session, request);
-    } catch (const Error &e) {
-        return Response::failure(request.id, e);
-    } catch (const std::exception &e) {
-        return Response::failure(request.id, Error(ErrorKind::Server, QString::fromUtf8(e.what())));
-    } catch (...) {
-        return Response::failure(request.id, Error(ErrorKind::Server, QStringLiteral("Unknown error")));
-    }
+    });
 }
 
 bool Server::clientLoggedIn(const QUuid &clientId) const

@@ -7,6 +7,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/io/ChineseConvert.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -261,4 +262,18 @@ TEST_F(MessagesTest, NoExceptionCrossesTheEventLoop)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].text, QStringLiteral("boom"));
     EXPECT_EQ(shown[0].flags & 0xF0, ui::MB_ICONERROR);
+}
+
+// Qt's own texts follow the session's language where Qt has a translation.
+TEST_F(MessagesTest, QtsOwnTextsFollowTheLanguage)
+{
+    SetLanguageID(2052);
+    const QString chinese = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    if (chinese == QLatin1String("Cancel"))
+        GTEST_SKIP() << "Qt's Chinese translations are not installed";
+    EXPECT_EQ(chinese, QStringLiteral("取消"));
+    SetLanguageID(1028);
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    SetLanguageID(1033);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }

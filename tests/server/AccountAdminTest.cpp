@@ -148,8 +148,12 @@ TEST_F(AccountAdmin, TheServerChecksTheRightAndTheAccountSet)
     EXPECT_TRUE(run(clerk, QStringLiteral("DatabaseBackup"), QStringLiteral("b.dat")).startsWith(QLatin1String("error: ")));
     EXPECT_EQ(userName("clerk"), QStringLiteral("after backup"));
 
+    // A right listed but not ticked is no right.
+    exec("INSERT INTO UserPower(UserID, ModuleKey_, PowerID, IsChecked, IdenGuid) VALUES('clerk', '010SysUserManger-', 'acOpen', 0, newid())");
+    EXPECT_TRUE(run(clerk, QStringLiteral("DatabaseBackup"), QStringLiteral("b.dat")).startsWith(QLatin1String("error: ")));
+
     // The right granted, the same call passes.
-    exec("INSERT INTO UserPower(UserID, ModuleKey_, PowerID, IdenGuid) VALUES('clerk', '010SysUserManger-', 'acOpen', newid())");
+    exec("UPDATE UserPower SET IsChecked=1 WHERE UserID='clerk'");
     EXPECT_EQ(run(clerk, QStringLiteral("DatabaseRestore"), QStringLiteral("a.dat")), QString());
     EXPECT_EQ(userName("clerk"), QStringLiteral("Clerk"));
 

@@ -166,3 +166,28 @@ TEST_F(MainCommandTable, TenModulesOrMorePadTheNumbers)
     EXPECT_EQ(main->Item("MQyXS101")->text(), " &1.报表1");
     EXPECT_EQ(main->Item("MQyXS110")->text(), "&10.报表10");
 }
+
+// A branch account set keeps its sales and stock reports but loses the
+// purchase reports' sub-menu, found by the menu's own name.
+TEST_F(MainCommandTable, BranchAccountSetsLoseThePurchaseReports)
+{
+    delete main.data();
+    const QList<QVariantMap> modules{
+        {{"Key_", "005NReport-026MBillXsRpt-"}, {"Parent", "005NReport-"}, {"Text", "销售报表"}},
+        {{"Key_", "005NReport-026MBillXsRpt-023MQyXSMX-"}, {"Parent", "005NReport-026MBillXsRpt-"}, {"Text", "销售明细表"}},
+        {{"Key_", "005NReport-000MBillCGRpt-"}, {"Parent", "005NReport-"}, {"Text", "进货报表"}},
+        {{"Key_", "005NReport-000MBillCGRpt-010MQyJHMX-"}, {"Parent", "005NReport-000MBillCGRpt-"}, {"Text", "进货明细表"}}};
+    answerRows([&](const QString &sql) {
+        return sql.contains("FROM QmModule a") ? modules : QList<QVariantMap>{};
+    });
+    QmApplication->SysBaseCkbh = QStringLiteral("CK01");
+    QmApplication->SysAccountType = 5;
+    main = CreateInfoMain();
+    QTest::qWait(20);
+    QmApplication->SysBaseCkbh.clear();
+    QmApplication->SysAccountType = 0;
+    ASSERT_NE(main->Menu("MBillCGRpt"), nullptr);
+    EXPECT_FALSE(main->Menu("MBillCGRpt")->menuAction()->isVisible());
+    ASSERT_NE(main->Menu("MBillXsRpt"), nullptr);
+    EXPECT_TRUE(main->Menu("MBillXsRpt")->menuAction()->isVisible());
+}

@@ -7,10 +7,17 @@
 #include "core/QmDataSetFx.h"
 #include "core/SysDataSets.h"
 #include "shell/SysPathfr.h"
+#include "shell/SysAboutBoxFr.h"
 #include "components/ImageBtn.h"
 #include "platform/ui/FormUtils.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QTimer>
+#include <QTableView>
+#include <QToolButton>
+#include <QStatusTipEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -292,4 +299,124 @@ TEST_F(MainWindow, DesignItemsOnlyForTheDeveloper)
     EXPECT_FALSE(designVisible("clerk"));
     MyLocale.AppPath = savedPath;
     MyLocale.LoginUserID = "SYSTEM";
+}
+
+// Tiling and cascading keep every window inside the MDI area and never widen
+// the main window; each arrangement has its own shape.
+TEST_F(MainWindow, ArrangementsStayInsideTheArea)
+{
+    main->resize(900, 600);
+    QTest::qWait(20);
+    for (const char *name : {"A1", "A2", "A3", "A4", "A5"})
+        openChild(QString::fromLatin1(name), false)->MdiSubWindow()->showNormal();
+    const int width = main->width();
+    const QRect area = main->MdiArea->viewport()->rect();
+    struct Case
+    {
+        const char *item;
+        bool sideBySide;  // tiles share the width (else the height)
+    };
+    for (const Case &c : {Case{"NTileVertical", true}, Case{"NTileHorizontal", false}, Case{"NTile", false},
+                          Case{"NCascade", false}}) {
+        SCOPED_TRACE(c.item);
+        main->Item(QString::fromLatin1(c.item))->trigger();
+        QTest::qWait(20);
+        EXPECT_EQ(main->width(), width);
+        for (QMdiSubWindow *sub : main->MdiArea->subWindowList()) {
+            if (!sub->isVisible() || sub->isMinimized())
+                continue;
+            EXPECT_TRUE(area.contains(sub->geometry())) << sub->windowTitle().toStdString();
+            if (QLatin1String(c.item) == QLatin1String("NTileVertical"))
+                EXPECT_EQ(sub->height(), area.height());
+            if (QLatin1String(c.item) == QLatin1String("NTileHorizontal"))
+                EXPECT_EQ(sub->width(), area.width());
+        }
+    }
+}
+
+// The edit menu's standard commands act on the focused text box.
+TEST_F(MainWindow, EditMenuCommandsActOnTheFocusedBox)
+{
+    auto *child = openChild("Editing", false);
+    auto *box = new QLineEdit(child);
+    box->setText("hello");
+    box->show();
+    box->setFocus();
+    QApplication::setActiveWindow(main);
+    box->selectAll();
+    main->EditFocused("Cut");
+    EXPECT_EQ(box->text(), QString());
+    main->EditFocused("Paste");
+    EXPECT_EQ(box->text(), "hello");
+    main->EditFocused("Undo");
+    EXPECT_EQ(box->text(), QString());
+    for (const char *item : {"NEditUndo", "NEditCut", "NEditCopy", "NEditPaste", "NEditSelectAll", "NTileVertical",
+                             "NTileHorizontal", "NArrange"})
+        EXPECT_NE(main->Item(QString::fromLatin1(item)), nullptr) << item;
+}
+
+// Hints go to the status bar's hint panel; the windows carry the program's icon.
+TEST_F(MainWindow, HintsInTheStatusBarAndTheProgramIcon)
+{
+    QStatusTipEvent tip(QStringLiteral("打开销售出货单"));
+    QApplication::sendEvent(main, &tip);
+    EXPECT_EQ(main->QmStatusBar->Panel(1)->text(), QStringLiteral("打开销售出货单"));
+    main->ToolButtonBill->setToolTip(QStringLiteral("单据中心的提示"));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(main->ToolButtonBill, &enter);
+    EXPECT_EQ(main->QmStatusBar->Panel(1)->text(), QStringLiteral("单据中心的提示"));
+    EXPECT_EQ(main->Item("NAccountOption")->statusTip(), QStringLiteral("帐套选项"));
+
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    auto *child = openChild("Iconed", false);
+    EXPECT_EQ(child->MdiSubWindow()->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    // The title is not repeated by the platform after the program's name.
+    EXPECT_TRUE(QApplication::applicationDisplayName().isEmpty() || QApplication::applicationDisplayName() == QStringLiteral("test_shell"));
+}
+
+// F8 saves while a cell of the line grid is being typed into, F9 prints from
+// any text box: the keys reach the main window's actions from inside a child.
+TEST_F(MainWindow, SaveAndPrintKeysFromTextBoxes)
+{
+    auto *child = openChild("Typing", true);
+    auto *grid = new QTableView(child);
+    grid->setProperty("qmAncestors", QStringList{"TDBGridQm"});
+    auto *cellEditor = new QLineEdit(grid->viewport());
+    auto *header = new QLineEdit(child);
+    grid->show();
+    cellEditor->show();
+    header->show();
+    QApplication::setActiveWindow(main);
+
+    header->setFocus();
+    main->NRowAddActionUpdate();
+    QTest::keyClick(header, Qt::Key_F9);
+    EXPECT_EQ(child->clicked, QStringList{"QmBtnPrint"});
+    QTest::keyClick(header, Qt::Key_F8);
+    EXPECT_EQ(child->clicked, QStringList{"QmBtnPrint"}) << "no save from a header box";
+
+    cellEditor->setFocus();
+    main->NRowAddActionUpdate();
+    QTest::keyClick(cellEditor, Qt::Key_F8);
+    EXPECT_EQ(child->clicked, (QStringList{"QmBtnPrint", "QmBtnSave"}));
+}
+
+// The about box's "&X返回" ends its modal run; its dates are the program's format.
+TEST_F(MainWindow, TheAboutBoxReturns)
+{
+    QString verDate;
+    bool closedByButton = false;
+    QTimer::singleShot(200, main, [&] {
+        auto *box = qobject_cast<TSysAboutBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        verDate = box->LabelVerDate->text();
+        box->QmBtnExit->click();
+        closedByButton = !box->isVisible();
+        if (box->isVisible())
+            box->reject();
+    });
+    TSysAboutBox::Execute(main);
+    EXPECT_TRUE(closedByButton);
+    EXPECT_TRUE(verDate.contains(QStringLiteral("2019-12-10"))) << verDate.toStdString();
 }

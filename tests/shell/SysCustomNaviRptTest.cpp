@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 
@@ -151,6 +152,21 @@ TEST_F(SysCustomNaviRptFixture, ReportGroupFilterAndTheFlagReachesTheServerWhenT
         }
     dialog->close();
     EXPECT_FALSE(serverFlag(key));
+    EXPECT_EQ(boxes, QStringList());
+
+    // Ticked on the row still current and confirmed with OK: it is kept too.
+    // No longer a favourite, the module shows under its group again.
+    dialog->DBComboBoxReport->setCurrentIndex(dialog->DBComboBoxReport->count() - 1);
+    int ticked = 0;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->data(model->index(r, keyCol)).toString() == key) {
+            dialog->DBGridQM1->setCurrentIndex(model->index(r, 0));
+            ASSERT_TRUE(model->setData(model->index(r, flag), Qt::Checked, Qt::CheckStateRole));
+            ++ticked;
+        }
+    ASSERT_EQ(ticked, 1);
+    dialog->QmBtnOk->click();
+    EXPECT_TRUE(serverFlag(key));
     EXPECT_EQ(boxes, QStringList());
 }
 

@@ -309,7 +309,7 @@ TEST_F(SysLoginTest, RestrictionsAndOrganisationAreCopied)
     // A change of user: the main window's caption names the organisation.
     QWidget mainWindow;
     SysLoginHooks.MainWindow = [&mainWindow] { return &mainWindow; };
-    QApplication::setApplicationDisplayName(QStringLiteral("Lark"));
+    SetApplicationTitle(QStringLiteral("Lark"));
     form->LoadAccountList(QStringLiteral("LarkData"));
     form->setResult(0);
     login(QStringLiteral("U1"), QString());
@@ -540,7 +540,7 @@ TEST_F(SysLoginTest, DroppedConnectionDuringLoginKeepsTheWizard)
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
     EXPECT_EQ(LocalIni->readString(QStringLiteral("Local"), QStringLiteral("LarkData.LoginUser")), QString());
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("SysData_ConnecFail01"))) << questions[0].toStdString();
+    EXPECT_TRUE(isMessage(questions[0], "SysData_ConnecFail01")) << questions[0].toStdString();
     EXPECT_EQ(dataModuleTerminate, 1);
     sysData->hooks = previous;
     ui::setMessageBoxHandler(fixtureBox);

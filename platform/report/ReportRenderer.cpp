@@ -1,0 +1,181 @@
+#include "platform/report/ReportRenderer.h"
+
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+QPageSize pageSizeOf(const LaidPage &page)
+{
+    return QPageSize(page.size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
+
+void paintText(QPainter &p, const Primitive &t)
+{
+    p.setFont(layoutFont(t.font));
+    p.setPen(t.color);
+    const QRectF r(mmToLayout(t.rect.left()), mmToLayout(t.rect.top()), mmToLayout(t.rect.width()), mmToLayout(t.rect.height()));
+    // Text keeps half a millimetre from the object's frame.
+    const double pad = std::min(mmToLayout(0.5), r.width() / 4);
+    const QRectF inner = r.adjusted(pad, 0, -pad, 0);
+    const int flags = t.alignment | (t.wordWrap ? Qt::TextWordWrap : 0);
+    if (t.angle == 0) {
+        p.save();
+        p.setClipRect(r.adjusted(-1, -1, 1, 1));
+        p.drawText(inner, flags, t.text);
+        p.restore();
+        return;
+    }
+    p.save();
+    p.translate(r.center());
+    p.rotate(-t.angle);
+    const QRectF around(-r.width() / 2, -r.height() / 2, r.width(), r.height());
+    const double big = std::max(r.width(), r.height());
+    p.drawText(QRectF(-big / 2, -big / 2, big, big).united(around), Qt::AlignCenter, t.text);
+    p.restore();
+}
+
+QRectF toLayout(const QRectF &mm)
+{
+    return QRectF(mmToLayout(mm.left()), mmToLayout(mm.top()), mmToLayout(mm.width()), mmToLayout(mm.height()));
+}
+
+}  // namespace
+
+void paintPage(QPainter &p, const LaidPage &page, double pxPerMm)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const double s = pxPerMm / mmToLayout(1.0);
+    p.scale(s, s);
+    for (const Primitive &it : page.items) {
+        switch (it.kind) {
+        case Primitive::Text:
+            paintText(p, it);
+            break;
+        case Primitive::Line:
+            p.setPen(QPen(it.color, mmToLayout(it.penWidth), Qt::SolidLine, Qt::FlatCap));
+            p.drawLine(QLineF(mmToLayout(it.line.x1()), mmToLayout(it.line.y1()), mmToLayout(it.line.x2()), mmToLayout(it.line.y2())));
+            break;
+        case Primitive::Rect:
+            p.setPen(QPen(it.color, mmToLayout(it.penWidth)));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(toLayout(it.rect));
+            break;
+        case Primitive::Image:
+            p.drawImage(toLayout(it.rect), it.image);
+            break;
+        case Primitive::Barcode: {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            for (const QRectF &bar : it.bars)
+                p.drawRect(toLayout(bar));
+            p.setBrush(Qt::NoBrush);
+            if (it.alignment && !it.bars.empty()) {
+                Primitive t = it;
+                t.rect = QRectF(it.rect.left(), it.rect.top() + it.rect.height() * 0.8, it.rect.width(), it.rect.height() * 0.2);
+                t.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+                paintText(p, t);
+            } else if (it.bars.empty()) {
+                Primitive t = it;
+                t.alignment = Qt::AlignCenter;
+                paintText(p, t);
+            }
+            break;
+        }
+        }
+    }
+    p.restore();
+}
+
+void exportPdf(const PreparedReport &report, const QString &fileName)
+{
+    QPdfWriter writer(fileName);
+    writer.setResolution(1200);
+    writer.setTitle(report.title);
+    writer.setCreator(QStringLiteral("Lark"));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (!report.pages.empty())
+        writer.setPageSize(pageSizeOf(report.pages.front()));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw ReportError(QStringLiteral("Cannot write the file %1").arg(fileName));
+    for (size_t i = 0; i < report.pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageSize(pageSizeOf(report.pages[i]));
+            writer.newPage();
+        }
+        paintPage(painter, report.pages[i], writer.resolution() / 25.4);
+    }
+    painter.end();
+}
+
+QStringList exportJpeg(const PreparedReport &report, const QString &fileName, int dpi)
+{
+    QStringList files;
+    const QFileInfo fi(fileName);
+    const QString base = fi.path() + u'/' + fi.completeBaseName();
+    const double pxPerMm = dpi / 25.4;
+    for (size_t i = 0; i < report.pages.size(); ++i) {
+        const LaidPage &page = report.pages[i];
+        QImage img(int(std::ceil(page.size.width() * pxPerMm)), int(std::ceil(page.size.height() * pxPerMm)), QImage::Format_RGB32);
+        img.setDotsPerMeterX(int(dpi / 0.0254));
+        img.setDotsPerMeterY(int(dpi / 0.0254));
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        paintPage(painter, page, pxPerMm);
+        painter.end();
+        const QString name = report.pages.size() == 1 ? base + QStringLiteral(".jpg") : QStringLiteral("%1_%2.jpg").arg(base).arg(i + 1);
+        if (!img.save(name, "JPEG", 90))
+            throw ReportError(QStringLiteral("Cannot write the file %1").arg(name));
+        files << name;
+    }
+    return files;
+}
+
+void printReport(const PreparedReport &report, QPrinter &printer, int fromPage, int toPage, int copies)
+{
+    if (report.pages.empty())
+        return;
+    const int first = fromPage > 0 ? fromPage : 1;
+    const int last = toPage > 0 ? std::min<int>(toPage, int(report.pages.size())) : int(report.pages.size());
+    printer.setCopyCount(copies);
+    printer.setCollateCopies(true);
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    printer.setPageSize(pageSizeOf(report.pages[size_t(first - 1)]));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ReportError(QStringLiteral("The printer %1 cannot print").arg(printer.printerName()));
+    for (int n = first; n <= last; ++n) {
+        const LaidPage &page = report.pages[size_t(n - 1)];
+        if (n > first) {
+            printer.setPageSize(pageSizeOf(page));
+            printer.newPage();
+        }
+        paintPage(painter, page, printer.resolution() / 25.4);
+    }
+    painter.end();
+}
+
+QStringList printerNames()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString defaultPrinterName()
+{
+    return QPrinterInfo::defaultPrinterName();
+}
+
+}  // namespace report

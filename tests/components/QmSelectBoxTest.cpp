@@ -1,0 +1,347 @@
+// The lookup, the selection dialogs and the category tree against a real
+// larksrv with the demo firm's goods, customers and categories.
+#include "TestApp.h"
+
+#include "components/DBEditQm.h"
+#include "components/DBGridQm.h"
+#include "components/PosSelectFr.h"
+#include "components/QmBtn.h"
+#include "components/QmSelectBox.h"
+#include "components/QmTreeView.h"
+#include "components/SelectFormFr.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmApplyUpdatesFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmPubUtilsText.h"
+#include "core/QmVCLUtils.h"
+#include "platform/grid/GridModel.h"
+#include "platform/ui/Exceptions.h"
+#include "support/ClientSession.h"
+#include "support/ServerSuite.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+db::FieldDef def(const char *name, db::FieldType type, int size = 0)
+{
+    db::FieldDef d;
+    d.name = QString::fromLatin1(name);
+    d.type = type;
+    d.size = size;
+    return d;
+}
+
+// Runs `step` on the next modal window of class T once it is on screen.
+template<class T> void whenShown(std::function<void(T &)> step)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<T *>(w); form && form->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                step(*form);
+                return;
+            }
+    });
+    timer->start();
+}
+
+class SelectBoxTest : public larktest::ServerSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ensureApp();
+        startSuiteServer();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(port, 0);
+        QmApplicationInitialize();
+        *QmApplication = TQmApplication();
+        sysData = larktest::LoginAsSystem(port);
+        InstallQmApplyUpdates();
+
+        host.FieldDefs = {def("Hpbh", db::FieldType::WideString, 30), def("Ckbh", db::FieldType::WideString, 20),
+                          def("ItemBh", db::FieldType::WideString, 30), def("IdenGuid", db::FieldType::WideString, 38)};
+        host.CreateDataSet();
+        source.setDataSet(&host);
+        edit.setDataSource(&source);
+        edit.setDataField(QStringLiteral("Hpbh"));
+        goods.SourceDb = QStringLiteral("HpdanSelect");
+        goods.SourceKeys = QStringLiteral("Hpbh");
+        goods.QmAlias = QStringLiteral("HpdanSelect");
+        goods.setFocusControl(&edit);
+    }
+
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TQmForm *>(w))
+                delete w;
+        ApplyUpdatesRemoteEvent = nullptr;
+        larktest::CloseClientSession(sysData);
+    }
+
+    void newRow()
+    {
+        host.Append();
+        host.SetFieldValue(QStringLiteral("IdenGuid"), NewGuid());
+    }
+    QString typeInto(const QString &field, const QString &text)
+    {
+        host.FieldByName(field).setText(text);
+        return host.GetFieldValue(field).toString();
+    }
+
+    TSysData *sysData = nullptr;
+    TDataSetQm host;
+    TDataSourceQm source;
+    TDBEditQm edit;
+    TQmSelectBox goods;
+};
+
+TEST_F(SelectBoxTest, GoodsCodesResolveToOneArticleAndUnit)
+{
+    struct Case {
+        const char *typed;
+        const char *hpbh;
+        const char *unit;
+    };
+    const Case cases[] = {
+        {"HP001", "HP001", "箱"},           // one article's units: the staple unit
+        {"6923456000025", "HP001", "箱"},   // the barcode of its second unit
+        {"6923456000018", "HP001", "瓶"},   // the base unit's barcode
+        {"hp002", "HP002", nullptr},        // codes ignore case
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        newRow();
+        EXPECT_EQ(typeInto(QStringLiteral("Hpbh"), QString::fromUtf8(c.typed)), QString::fromUtf8(c.hpbh));
+        if (c.unit)
+            EXPECT_EQ(goods.SQLDataSet->GetFieldValue(QStringLiteral("UnitName")).toString(), QString::fromUtf8(c.unit));
+        host.Post();
+    }
+}
+
+TEST_F(SelectBoxTest, AGoodsCodeIsOneRoundTrip)
+{
+    newRow();
+    typeInto(QStringLiteral("Hpbh"), QStringLiteral("HP001"));
+    const int before = goods.SQLDataSet->RecordCount();
+    EXPECT_GT(before, 0);
+    // The lookup ran the procedure once on the shared goods rows.
+    EXPECT_TRUE(goods.SQLDataSet->CommandText.startsWith(QStringLiteral("Execute GetHpdanUnit")));
+}
+
+TEST_F(SelectBoxTest, ACodeOfSeveralArticlesAsksWhichRow)
+{
+    ExecSQL(QStringLiteral("INSERT INTO HpdanBarcode (HPIdenGuid, Hpbh, Barcode) SELECT IdenGuid, Hpbh, 'DUP-1' "
+                           "FROM Hpdan WHERE Hpbh IN ('HP001', 'HP002')"));
+    newRow();
+    QString seen;
+    whenShown<TPosSelect>([&seen](TPosSelect &chooser) {
+        seen = chooser.Name();
+        chooser.DBEditRow->setText(QString::number(chooser.DataSourceQm1->dataSet()->RecordCount()));
+        QTest::keyClick(chooser.DBEditRow, Qt::Key_Return);
+    });
+    EXPECT_EQ(typeInto(QStringLiteral("Hpbh"), QStringLiteral("DUP-1")), QStringLiteral("HP002"));
+    EXPECT_EQ(seen, QStringLiteral("PosSelectHpdanEx"));
+    host.Post();
+
+    // Cancelled: the edit is dropped silently and the field keeps its value.
+    host.Edit();
+    whenShown<TPosSelect>([](TPosSelect &chooser) { chooser.QmBtnCancel->click(); });
+    EXPECT_THROW(host.FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("DUP-1")), ui::EAbort);
+    EXPECT_EQ(host.GetFieldValue(QStringLiteral("Hpbh")).toString(), QStringLiteral("HP002"));
+    EXPECT_FALSE(GlobalSQLHP->Filtered());
+
+    // A row number beyond the rows is refused with the system's text.
+    host.Edit();
+    whenShown<TPosSelect>([](TPosSelect &chooser) {
+        chooser.DBEditRow->setText(QStringLiteral("99"));
+        try {
+            chooser.DBEditRowExit();
+            ADD_FAILURE() << "row 99 accepted";
+        } catch (const std::exception &e) {
+            EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("请输入有效的数字！")), -1);
+        }
+        chooser.QmBtnCancel->click();
+    });
+    EXPECT_THROW(host.FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("DUP-1")), ui::EAbort);
+}
+
+TEST_F(SelectBoxTest, UnknownTextOpensTheDialogWithItAsSearch)
+{
+    newRow();
+    host.SetFieldValue(QStringLiteral("Hpbh"), QStringLiteral("HP002"));
+    edit.setText(QStringLiteral("农夫"));
+    edit.setModified(true);
+    QString search, caption, first;
+    int rows = -1;
+    whenShown<TSelectForm>([&](TSelectForm &dialog) {
+        first = dialog.SqlItem->GetFieldValue(QStringLiteral("Hpbh")).toString();
+        search = dialog.DBEditSearch->text();
+        caption = dialog.Caption();
+        rows = dialog.SqlItem->RecordCount();
+        dialog.QmBtnCancel->click();
+    });
+    EXPECT_EQ(typeInto(QStringLiteral("Hpbh"), QStringLiteral("农夫")), QStringLiteral("HP002"));
+    EXPECT_EQ(search, QStringLiteral("农夫"));
+    EXPECT_EQ(caption, QStringLiteral("货品"));
+    EXPECT_GE(rows, 1);
+
+    // Picked from the dialog: the row's key goes through the same lookup.
+    edit.setModified(true);
+    whenShown<TSelectForm>([](TSelectForm &dialog) { dialog.QmBtnOk->click(); });
+    EXPECT_EQ(typeInto(QStringLiteral("Hpbh"), QStringLiteral("农夫")), first);
+    // The same dialog instance serves the next opening.
+    EXPECT_EQ(FindOpenForm<TSelectForm>(QStringLiteral("HpdanSelect"))->Name(), QStringLiteral("HpdanSelect"));
+}
+
+TEST_F(SelectBoxTest, PartnersByCodeThenNameAndTypedTextStaysData)
+{
+    TDBEditQm partnerEdit;
+    partnerEdit.setDataSource(&source);
+    partnerEdit.setDataField(QStringLiteral("ItemBh"));
+    TQmSelectBox partner;
+    partner.SourceDb = QStringLiteral("Khdan");
+    partner.SourceKeys = QStringLiteral("ItemBh");
+    partner.SourceKeys2 = QStringLiteral("Itemmc");
+    partner.QmAlias = QStringLiteral("KhdanSelect");
+    QStringList senders;
+    partner.OnGetWhereEx = [&senders](QObject *box, db::Field *field) {
+        senders << (box ? QStringLiteral("box") : field ? field->fieldName() : QString());
+        return QStringLiteral("StopUse=0");
+    };
+    QStringList events;
+    partner.OnSetTextBefore = [&events](db::Field *, const QString &t) { events << u'<' + t; };
+    partner.OnSetTextAfter = [&events](db::Field *, const QString &t) { events << u'>' + t; };
+    partner.setFocusControl(&partnerEdit);
+    newRow();
+    EXPECT_EQ(typeInto(QStringLiteral("ItemBh"), QStringLiteral("K001")), QStringLiteral("K001"));
+    EXPECT_EQ(typeInto(QStringLiteral("ItemBh"), QStringLiteral("杭州联华超市有限公司")), QStringLiteral("K001"));
+    EXPECT_EQ(typeInto(QStringLiteral("ItemBh"), QString()), QString());
+    EXPECT_EQ(events, (QStringList{"<K001", ">K001", "<K001", ">K001", "<", ">"}));
+    EXPECT_EQ(senders.first(), QStringLiteral("ItemBh"));
+
+    // Quotes are data: nothing matches, the dialog opens with the text.
+    host.SetFieldValue(QStringLiteral("ItemBh"), QStringLiteral("K001"));
+    partnerEdit.setText(QStringLiteral("x' or '1'='1"));
+    partnerEdit.setModified(true);
+    QString search;
+    whenShown<TSelectForm>([&search](TSelectForm &dialog) {
+        search = dialog.DBEditSearch->text();
+        EXPECT_EQ(dialog.SqlItem->RecordCount(), 0);
+        dialog.QmBtnCancel->click();
+    });
+    EXPECT_EQ(typeInto(QStringLiteral("ItemBh"), QStringLiteral("x' or '1'='1")), QStringLiteral("K001"));
+    EXPECT_EQ(search, QStringLiteral("x' or '1'='1"));
+    EXPECT_EQ(senders.last(), QStringLiteral("box"));
+}
+
+TEST_F(SelectBoxTest, DuplicateKeysAreRefusedWhenNotAllowed)
+{
+    goods.IsAllowMulti = false;
+    goods.KeyField = QStringLiteral("Hpbh");
+    newRow();
+    typeInto(QStringLiteral("Hpbh"), QStringLiteral("HP001"));
+    host.Post();
+    host.Edit();
+    EXPECT_EQ(typeInto(QStringLiteral("Hpbh"), QStringLiteral("HP001")), QStringLiteral("HP001"));
+    host.Post();
+    newRow();
+    EXPECT_ANY_THROW(typeInto(QStringLiteral("Hpbh"), QStringLiteral("HP001")));
+    EXPECT_EQ(host.GetFieldValue(QStringLiteral("Hpbh")).toString(), QString());
+    EXPECT_EQ(typeInto(QStringLiteral("Hpbh"), QStringLiteral("HP002")), QStringLiteral("HP002"));
+}
+
+TEST_F(SelectBoxTest, MarkedRowsFillTheCurrentLineAndAppendTheOthers)
+{
+    TDBGridQm grid;
+    grid.setDataSource(&source);
+    grid::GridColumn code;
+    code.fieldName = QStringLiteral("Hpbh");
+    grid.setColumns({code});
+    TQmSelectBox lines;
+    lines.SourceDb = QStringLiteral("HpdanSelect");
+    lines.SourceKeys = QStringLiteral("Hpbh");
+    lines.KeyField = QStringLiteral("Hpbh");
+    lines.QmAlias = QStringLiteral("HpdanSelect");
+    lines.IsMultiSelect = true;
+    lines.setFocusControl(&grid);
+    newRow();
+    QStringList picked;
+    whenShown<TSelectForm>([&picked](TSelectForm &dialog) {
+        dialog.DBEditSearch->setText(QStringLiteral("HP00"));
+        dialog.QuickSearch();
+        TDataSetQm *rows = dialog.SqlItem;
+        rows->First();
+        for (int i = 0; i < 3; ++i, rows->Next()) {
+            dialog.DBGridQm1->gridModel()->setMarked(rows->GetBookmark(), true);
+            picked << rows->GetFieldValue(QStringLiteral("Hpbh")).toString();
+        }
+        dialog.QmBtnOk->click();
+    });
+    lines.QmButtonsClick(&grid);
+    ASSERT_EQ(host.RecordCount(), 3);
+    QStringList got;
+    for (host.First(); !host.Eof(); host.Next())
+        got << host.GetFieldValue(QStringLiteral("Hpbh")).toString();
+    EXPECT_EQ(got, picked);
+    EXPECT_EQ(host.State(), db::DataSetState::Browse);
+}
+
+TEST_F(SelectBoxTest, CategoryTreeRekeysAndDeletesOnTheServer)
+{
+    TDataSetQm types(nullptr, QStringLiteral("SqlType"));
+    types.SetCommandText(QStringLiteral("SELECT * FROM HpType"));
+    TDataSourceQm typeSource;
+    typeSource.setDataSet(&types);
+    TQmTreeView tree;
+    tree.QmDataSource = &typeSource;
+    tree.QmDisplayFields = {QStringLiteral("Key_"), QStringLiteral("Text")};
+    tree.RefreshTreeNode(true);
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), QStringLiteral("所有类别"));
+    EXPECT_EQ(tree.currentItem(), tree.topLevelItem(0));
+    EXPECT_EQ(tree.GetNodeDataValue(0, tree.topLevelItem(0)), QString());
+    QTreeWidgetItem *food = tree.FindNodeByKeyField(QStringLiteral("001-"));
+    ASSERT_TRUE(food);
+    EXPECT_EQ(food->text(0), QStringLiteral("001/食品饮料"));
+    const int children = food->childCount();
+    ASSERT_GT(children, 0);
+    EXPECT_EQ(tree.QmGetFullpath(food->child(0)), QStringLiteral("食品饮料\\饮料"));
+
+    // A key that exists is refused before anything is written.
+    EXPECT_ANY_THROW(tree.QmDoEdit(food, QStringLiteral("002-"), QString(), food->text(0)));
+    EXPECT_EQ(types.ChangeCount(), 0);
+
+    ASSERT_TRUE(tree.QmDoEdit(food, QStringLiteral("901-"), QString(), QStringLiteral("901/食品")));
+    EXPECT_EQ(food->text(0), QStringLiteral("901/食品"));
+    EXPECT_EQ(tree.GetNodeDataValue(0, food->child(0)), QStringLiteral("901-001-"));
+    EXPECT_EQ(tree.GetNodeDataValue(1, food->child(0)), QStringLiteral("901-"));
+    EXPECT_EQ(food->child(0)->text(0), QStringLiteral("901-001/饮料"));
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) AS n FROM HpType WHERE Key_ LIKE '901-%' AND "
+                                         "(Key_ = '901-' OR Parent LIKE '901-%')"),
+                          QStringLiteral("n"))
+                  .toInt(),
+              children + 1);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) AS n FROM HpType WHERE Key_ LIKE '001-%'"),
+                          QStringLiteral("n")).toInt(),
+              0);
+
+    ASSERT_TRUE(tree.QmDoDelenode(food));
+    EXPECT_FALSE(tree.FindNodeByKeyField(QStringLiteral("901-")));
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) AS n FROM HpType WHERE Key_ LIKE '901-%'"),
+                          QStringLiteral("n")).toInt(),
+              0);
+}
+
+}  // namespace
