@@ -12,6 +12,7 @@
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmQueryExp.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
@@ -283,6 +284,15 @@ void TQmBillData::SetupUi()
     }
     QmBtnOperation->SetQmPopupMenu(PopupOperation);
 
+    QmQueryExp = new TQmQueryExp(this);
+    QmQueryExp->setObjectName(QStringLiteral("QmQueryExp"));
+    QmQueryExp->DataSet = SqlMaster;
+    QmQueryExp->OnGetWhereEx = [this](QObject *) {
+        QString where;
+        QmQueryExpGetWhereEx(FQuerySender, where);
+        return where;
+    };
+
     DataSourceUsers = std::make_unique<TDataSourceQm>();
     DBGridQm1->setDataSource(DataSourceQm2.get());
     DBGridQm2->setDataSource(DataSourceQm1.get());
@@ -390,6 +400,8 @@ void TQmBillData::FormCreate(QObject *Sender)
     }
     // 3.
     TQmBillBase::FormCreate(Sender);
+    if (SqlMaster->Sort().isEmpty())
+        SqlMaster->setSort(QStringLiteral("NDate,BillNo"));
     // 4. layout
     LabelTitle1->setText(Caption());
     if (MyLocale.LangID == 1033)

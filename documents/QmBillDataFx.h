@@ -16,6 +16,7 @@ class TDBGridQm;
 class TDBLookupComboboxQm;
 class TQmBtn;
 class TQmSpButton;
+class TQmQueryExp;
 class TPageControlQm;
 
 namespace grid {
@@ -102,6 +103,8 @@ public:
     TQmBtn *QmBtnAdvSearch = nullptr;
     TQmBtn *QmBtnAuditAll = nullptr;
     TDBGridQm *DBGridQm2 = nullptr;
+    // The browse page's query over the header's condition rows.
+    TQmQueryExp *QmQueryExp = nullptr;
     // The operations menu of the bill windows (shared in spirit: one per window here).
     QMenu *PopupOperation = nullptr;
     std::unique_ptr<TDataSourceQm> DataSourceUsers;
@@ -203,7 +206,8 @@ protected:
 private:
     void bindEvents();
     void layoutHeader();
-    QString FBrowseWhereEx;
+    // The control that started the browse query (the search button or the quick-search label).
+    QObject *FQuerySender = nullptr;
 };
 
 // A bill number cut to the text the window shows in its question.
