@@ -115,5 +115,5 @@ void TBillStockPlain::SqlDetailFieldChange(db::Field &Sender)
         qty->setValue(1.0);
     if (db::Field *price = SqlDetail->FindField(QStringLiteral("D_DJ")))
         price->setValue(goods->FieldByName(QStringLiteral("D_JH")).value());
-    QmSelectBoxDetailSetTextAfter(nullptr);
+    QmSelectBoxDetailSetTextAfter(Sender, typed);
 }

@@ -69,8 +69,9 @@ void TQmBillData::QmSPBtnDateExecute(QObject *)
     QmBtnSearch->click();
 }
 
-void TQmBillData::QmQueryExpGetWhereEx(QObject *Sender, QString &Result)
+QString TQmBillData::QmQueryExpGetWhereEx(QObject *Sender)
 {
+    QString Result;
     TDataSetQm *M = SqlMaster;
     // 2. own bills only
     if ((QmApplication && QmApplication->RgViewOtherBill) || FPower->acBillViewOther)
@@ -78,7 +79,7 @@ void TQmBillData::QmQueryExpGetWhereEx(QObject *Sender, QString &Result)
     // 3. a quick search by number ignores date, state and maker
     const bool quick = Sender == QmLabelSearch && !DBEditQryBillNo->text().trimmed().isEmpty();
     if (Sender != QmBtnSearch && quick)
-        return;
+        return Result;
     // 4.
     double begin = dayOfText(DBDateTimeEditBegin->text());
     double end = dayOfText(DBDATETimeEditEnd->text());
@@ -113,6 +114,7 @@ void TQmBillData::QmQueryExpGetWhereEx(QObject *Sender, QString &Result)
     const QString maker = DBLookupComboboxQryZdrbh->KeyValue().toString();
     if (!maker.isEmpty())
         M->UpdateStruFilter(QStringLiteral("zdrbh"), maker, maker, QStringLiteral("="), false, 0);
+    return Result;
 }
 
 void TQmBillData::QmBrowseExecute(QObject *Sender)

@@ -287,11 +287,7 @@ void TQmBillData::SetupUi()
     QmQueryExp = new TQmQueryExp(this);
     QmQueryExp->setObjectName(QStringLiteral("QmQueryExp"));
     QmQueryExp->DataSet = SqlMaster;
-    QmQueryExp->OnGetWhereEx = [this](QObject *) {
-        QString where;
-        QmQueryExpGetWhereEx(FQuerySender, where);
-        return where;
-    };
+    QmQueryExp->OnGetWhereEx = [this](QObject *) { return QmQueryExpGetWhereEx(FQuerySender); };
 
     DataSourceUsers = std::make_unique<TDataSourceQm>();
     DBGridQm1->setDataSource(DataSourceQm2.get());
