@@ -11,6 +11,7 @@
 TBillStockPlain::TBillStockPlain(QWidget *owner) : TQmBillStock(owner)
 {
     setObjectName(QStringLiteral("BillJH"));
+    setWindowTitle(QStringLiteral("采购进货单"));
     SqlMaster->setQmAlias(QStringLiteral("JH"));
     SqlDetail->setQmAlias(QStringLiteral("JHMx"));
     SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
@@ -114,5 +115,5 @@ void TBillStockPlain::SqlDetailFieldChange(db::Field &Sender)
         qty->setValue(1.0);
     if (db::Field *price = SqlDetail->FindField(QStringLiteral("D_DJ")))
         price->setValue(goods->FieldByName(QStringLiteral("D_JH")).value());
-    QmSelectBoxDetailSetTextAfter(nullptr);
+    QmSelectBoxDetailSetTextAfter(Sender, typed);
 }

@@ -261,7 +261,10 @@ void TQmBillBase::SqlMasterNewRecord(db::DataSet &)
     if (PiBillIsOkLevel == 0 && F.FCalcIsOk)
         set("ISOK", true);
     if (db::Field *taxType = SqlMaster->FindField(QStringLiteral("TaxType")); taxType && QmApplication) {
-        const QString type = QmApplication->QmDeTaxRateType.isEmpty() ? QStringLiteral("0") : QmApplication->QmDeTaxRateType;
+        // The option holds a type key 0 to 3; any other text leaves the bill a receipt.
+        bool isKey = false;
+        const int key = QmApplication->QmDeTaxRateType.trimmed().toInt(&isKey);
+        const QString type = isKey && key >= 0 && key <= 3 ? QString::number(key) : QStringLiteral("0");
         taxType->setAsString(type);
         if (type.toInt() > 1)
             set("TaxRate", QmApplication->QmDeTaxRate);

@@ -13,6 +13,7 @@
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmQueryExp.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysPublicFx.h"
 #include "platform/grid/GridModel.h"
@@ -43,42 +44,6 @@ QString textOfDay(double days, bool withTime)
     return withTime ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : dt.date().toString(Qt::ISODate);
 }
 
-// One condition of a filled condition row, the query expression's way for
-// the operators the bill windows write: "=" and comparisons, the Like
-// family, and "begin=end" ranges of date rows.
-QString rowCondition(const QString &field, const QString &fieldType, const QString &qryType, const QString &value)
-{
-    const QString op = qryType.trimmed().isEmpty() ? QStringLiteral("=") : qryType.trimmed().toUpper();
-    if (fieldType.endsWith(QLatin1String("datetime"), Qt::CaseInsensitive) && value.contains(u'=')) {
-        const double begin = dayOfText(value.section(u'=', 0, 0));
-        const double end = dayOfText(value.section(u'=', 1));
-        QStringList parts;
-        if (begin > 0)
-            parts << field + QStringLiteral(">=") + SQLQuote(textOfDay(begin, true));
-        if (end > 0) {
-            // A plain end day counts whole.
-            const double stop = end == std::floor(end) ? end + 1 : end + 1.0 / 86400;
-            parts << field + QStringLiteral("<") + SQLQuote(textOfDay(stop, true));
-        }
-        return parts.join(QStringLiteral(" and "));
-    }
-    if (op.contains(QLatin1String("LIKE"))) {
-        QString v = value;
-        v.replace(QStringLiteral("%"), QStringLiteral("%%"));
-        const QString pattern = op == QLatin1String("LIKELEFT")    ? v + u'%'
-                                : op == QLatin1String("LIKERIGHT") ? u'%' + v
-                                                                   : u'%' + v + u'%';
-        return field + (op == QLatin1String("NOT LIKE") ? QStringLiteral(" not  like ") : QStringLiteral(" Like "))
-               + SQLQuote(pattern);
-    }
-    if (op.endsWith(u'\''))
-        return field + op;
-    const bool numeric = fieldType.endsWith(QLatin1String("int"), Qt::CaseInsensitive)
-                         || fieldType.compare(QLatin1String("bit"), Qt::CaseInsensitive) == 0
-                         || fieldType.startsWith(QLatin1String("numeric"), Qt::CaseInsensitive);
-    return field + op + (numeric ? QString::number(value.toDouble(), 'g', 15) : SQLQuote(value));
-}
-
 }  // namespace
 
 void TQmBillData::QmBtnSearchClick(QObject *Sender)
@@ -104,8 +69,9 @@ void TQmBillData::QmSPBtnDateExecute(QObject *)
     QmBtnSearch->click();
 }
 
-void TQmBillData::QmQueryExpGetWhereEx(QObject *Sender, QString &Result)
+QString TQmBillData::QmQueryExpGetWhereEx(QObject *Sender)
 {
+    QString Result;
     TDataSetQm *M = SqlMaster;
     // 2. own bills only
     if ((QmApplication && QmApplication->RgViewOtherBill) || FPower->acBillViewOther)
@@ -113,7 +79,7 @@ void TQmBillData::QmQueryExpGetWhereEx(QObject *Sender, QString &Result)
     // 3. a quick search by number ignores date, state and maker
     const bool quick = Sender == QmLabelSearch && !DBEditQryBillNo->text().trimmed().isEmpty();
     if (Sender != QmBtnSearch && quick)
-        return;
+        return Result;
     // 4.
     double begin = dayOfText(DBDateTimeEditBegin->text());
     double end = dayOfText(DBDATETimeEditEnd->text());
@@ -148,6 +114,7 @@ void TQmBillData::QmQueryExpGetWhereEx(QObject *Sender, QString &Result)
     const QString maker = DBLookupComboboxQryZdrbh->KeyValue().toString();
     if (!maker.isEmpty())
         M->UpdateStruFilter(QStringLiteral("zdrbh"), maker, maker, QStringLiteral("="), false, 0);
+    return Result;
 }
 
 void TQmBillData::QmBrowseExecute(QObject *Sender)
@@ -157,7 +124,8 @@ void TQmBillData::QmBrowseExecute(QObject *Sender)
         return;
     TDataSetQm *rows = M->StruFilter();
     if (rows && rows->Active()) {
-        // Every run starts from the offered conditions, empty.
+        // Every run starts from the offered conditions, empty: the window
+        // writes its own again from the filter bar.
         if (rows->State() == db::DataSetState::Edit)
             rows->Cancel();
         for (rows->First(); !rows->Eof(); rows->Next())
@@ -168,48 +136,22 @@ void TQmBillData::QmBrowseExecute(QObject *Sender)
                 rows->SetFieldValue(QStringLiteral("Col_Value"), QString());
                 rows->Post();
             }
+        // The quick search by number.
+        if (Sender == QmLabelSearch && !DBEditQryBillNo->text().trimmed().isEmpty())
+            M->UpdateStruFilter(QStringLiteral("BillNo"), DBEditQryBillNo->text().trimmed(), QString(), QStringLiteral("Like"),
+                                false, 0);
     }
-    QString where;
-    QmQueryExpGetWhereEx(Sender, where);
-    QStringList conditions;
-    if (!where.isEmpty())
-        conditions << where;
-    if (Sender == QmLabelSearch && !DBEditQryBillNo->text().trimmed().isEmpty())
-        conditions << M->QmAlias() + QStringLiteral(".BillNo Like ") + SQLQuote(u'%' + DBEditQryBillNo->text().trimmed() + u'%');
-    if (rows && rows->Active()) {
-        if (rows->State() == db::DataSetState::Edit)
-            rows->Post();
-        QStringList ors;
-        for (rows->First(); !rows->Eof(); rows->Next()) {
-            QString value = rows->GetFieldValue(QStringLiteral("Col_Value")).toString().trimmed();
-            if (value.isEmpty())
-                value = rows->GetFieldValue(QStringLiteral("Col_Text")).toString().trimmed();
-            const QString op = rows->GetFieldValue(QStringLiteral("Col_QryType")).toString();
-            if (value.isEmpty() && !op.endsWith(u'\''))
-                continue;
-            const QString c = rowCondition(rows->GetFieldValue(QStringLiteral("Col_Field")).toString(),
-                                           rows->GetFieldValue(QStringLiteral("Col_FieldType")).toString(), op, value);
-            if (c.isEmpty())
-                continue;
-            if (rows->FindField(QStringLiteral("Col_ISOR")) && rows->GetFieldValue(QStringLiteral("Col_ISOR")).toBool())
-                ors << u'(' + c + u')';
-            else
-                conditions << u'(' + c + u')';
-        }
-        if (!ors.isEmpty())
-            conditions << u'(' + ors.join(QStringLiteral(" or ")) + u')';
-        rows->First();
-    }
-    QString sql = M->CommandSQL();
-    if (!conditions.isEmpty())
-        sql += QStringLiteral("\r\nWHERE ") + conditions.join(QStringLiteral(" and "));
-    sql += QStringLiteral("\r\nORDER BY ") + M->QmAlias() + QStringLiteral(".NDate, ") + M->QmAlias() + QStringLiteral(".BillNo");
+    const QScopedValueRollback<QObject *> sender(FQuerySender, Sender);
     const bool children = M->QmAutoRefreshChild;
     M->QmAutoRefreshChild = EditPageActive();
-    if (M->Active())
-        M->Close();
-    M->SetCommandText(sql);
-    M->Open();
+    if (M->Active() && HeaderIsNewRow())
+        M->Cancel();
+    try {
+        QmQueryExp->DoExecute(Sender);
+    } catch (...) {
+        M->QmAutoRefreshChild = children;
+        throw;
+    }
     M->QmAutoRefreshChild = children;
     if (EditPageActive() && SqlDetail->Active())
         RereadLines();

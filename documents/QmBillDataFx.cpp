@@ -12,6 +12,7 @@
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmQueryExp.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
@@ -283,6 +284,11 @@ void TQmBillData::SetupUi()
     }
     QmBtnOperation->SetQmPopupMenu(PopupOperation);
 
+    QmQueryExp = new TQmQueryExp(this);
+    QmQueryExp->setObjectName(QStringLiteral("QmQueryExp"));
+    QmQueryExp->DataSet = SqlMaster;
+    QmQueryExp->OnGetWhereEx = [this](QObject *) { return QmQueryExpGetWhereEx(FQuerySender); };
+
     DataSourceUsers = std::make_unique<TDataSourceQm>();
     DBGridQm1->setDataSource(DataSourceQm2.get());
     DBGridQm2->setDataSource(DataSourceQm1.get());
@@ -377,7 +383,10 @@ void TQmBillData::FormCreate(QObject *Sender)
     PiQmBillCheckBarcode = false;
     // 2. the remark phrases of the bills
     if (!MyLocale.UseMemo1 && DBEditQmBz->isVisibleTo(this)) {
-        if (TDataSetQm *memo = SysDataSet(QStringLiteral("SqlMemo")); memo && memo->Active()) {
+        TDataSetQm *memo = SysDataSet(QStringLiteral("SqlMemo"));
+        // Account sets whose phrase table lacks the bill columns have no bill phrases.
+        if (memo && memo->Active() && memo->FindField(QStringLiteral("ObjectName")) && memo->FindField(QStringLiteral("IsMx"))
+            && memo->FindField(QStringLiteral("MemoText"))) {
             memo->setFilter(QStringLiteral("ObjectName='' and IsMx=0"));
             memo->setFiltered(true);
             for (memo->First(); !memo->Eof(); memo->Next())
@@ -387,6 +396,8 @@ void TQmBillData::FormCreate(QObject *Sender)
     }
     // 3.
     TQmBillBase::FormCreate(Sender);
+    if (SqlMaster->Sort().isEmpty())
+        SqlMaster->setSort(QStringLiteral("NDate,BillNo"));
     // 4. layout
     LabelTitle1->setText(Caption());
     if (MyLocale.LangID == 1033)
@@ -436,6 +447,8 @@ void TQmBillData::FormCreate(QObject *Sender)
             ShowStatusText(GetLangText(QStringLiteral("QmBillData03")) + number);
         } else {
             SetEditPage(true);
+            SqlMaster->QmAutoRefreshChild = true;
+            RereadLines();
             QmEvent->UpdateState(nullptr);
         }
         return;
@@ -716,6 +729,8 @@ void TQmBillData::BillEventBillGoto(const QString &vBillNo)
         QmBrowseExecute(QmLabelSearch);
     }
     if (SqlMaster->Active() && !SqlMaster->IsEmpty()) {
+        if (EditPageActive())
+            RereadLines();
         if (SqlDetail->Active())
             SqlDetail->First();
         QmEvent->UpdateState(nullptr);

@@ -16,6 +16,7 @@ class TDBGridQm;
 class TDBLookupComboboxQm;
 class TQmBtn;
 class TQmSpButton;
+class TQmQueryExp;
 class TPageControlQm;
 
 namespace grid {
@@ -102,6 +103,8 @@ public:
     TQmBtn *QmBtnAdvSearch = nullptr;
     TQmBtn *QmBtnAuditAll = nullptr;
     TDBGridQm *DBGridQm2 = nullptr;
+    // The browse page's query over the header's condition rows.
+    TQmQueryExp *QmQueryExp = nullptr;
     // The operations menu of the bill windows (shared in spirit: one per window here).
     QMenu *PopupOperation = nullptr;
     std::unique_ptr<TDataSourceQm> DataSourceUsers;
@@ -139,14 +142,15 @@ public:
     virtual void QmBtnSearchClick(QObject *Sender);
     virtual void QmBtnAdvSearchClick(QObject *Sender);
     virtual void QmSPBtnDateExecute(QObject *Sender);
-    virtual void QmQueryExpGetWhereEx(QObject *Sender, QString &Result);
+    // The browse conditions: condition rows written, the extra WHERE text returned.
+    virtual QString QmQueryExpGetWhereEx(QObject *Sender);
     virtual void DBGridQm2GetCellParams(int Column, db::Field *Field, grid::CellParams &Params);
     virtual void DBGridQm2QmSetColumnEvent(QObject *Sender);
     // line grid
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     virtual void SqlDetailAfterScroll(db::DataSet &DataSet);
     virtual void DBGridQm1QmSetColumnEvent(QObject *Sender);
-    virtual void QmSelectBoxDetailSetTextAfter(QObject *Sender);
+    virtual void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text);
     virtual void DBGridQm1GetCellParams(int Column, db::Field *Field, grid::CellParams &Params);
     virtual void DBGridQm1DblClick(QObject *Sender);
     virtual void DBGridQm1ContextPopup(QObject *Sender, bool &Handled);
@@ -154,12 +158,12 @@ public:
     virtual void QmBtnDeleteClick(QObject *Sender);
     virtual void QmBillCalcLatelySale();
     // header editors
-    virtual void QmSelectBoxYwbhGetWhereEx(QObject *Sender, QString &Result);
+    virtual QString QmSelectBoxYwbhGetWhereEx(QObject *Sender);
     virtual void QmSelectBoxYwbhSetTextAfter(QObject *Sender);
     virtual void QmLabelYwbhClick(QObject *Sender);
     virtual void QmSelectBoxDeptSetTextAfter(QObject *Sender);
-    virtual void QmSelectBoxDetailCkbhGetWhereEx(QObject *Sender, QString &Result);
-    virtual void QmSelectBoxMasterGetWhereEx(QObject *Sender, QString &Result);
+    virtual QString QmSelectBoxDetailCkbhGetWhereEx(QObject *Sender);
+    virtual QString QmSelectBoxMasterGetWhereEx(QObject *Sender);
     virtual void QmLabelBzClick(QObject *Sender);
     virtual void DBDateTimeEditNDateButtonDown(QObject *Sender);
     virtual void QmPanelNDateDblClick(QObject *Sender);
@@ -203,7 +207,8 @@ protected:
 private:
     void bindEvents();
     void layoutHeader();
-    QString FBrowseWhereEx;
+    // The control that started the browse query (the search button or the quick-search label).
+    QObject *FQuerySender = nullptr;
 };
 
 // A bill number cut to the text the window shows in its question.

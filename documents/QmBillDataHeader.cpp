@@ -17,11 +17,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-void TQmBillData::QmSelectBoxYwbhGetWhereEx(QObject *, QString &Result)
+QString TQmBillData::QmSelectBoxYwbhGetWhereEx(QObject *)
 {
-    Result = QStringLiteral(" IsSales=1 and StopUse=0");
     if (db::Field *dept = SqlMaster->FindField(QStringLiteral("DeptBh")); dept && !dept->asString().isEmpty())
-        Result = QStringLiteral("RyDept=") + SQLQuote(dept->asString());
+        return QStringLiteral("RyDept=") + SQLQuote(dept->asString());
+    return QStringLiteral(" IsSales=1 and StopUse=0");
 }
 
 void TQmBillData::QmSelectBoxYwbhSetTextAfter(QObject *Sender)
@@ -75,7 +75,7 @@ void TQmBillData::QmSelectBoxDeptSetTextAfter(QObject *)
     name->setValue(depts->Lookup(QStringLiteral("Key_"), code->value(), QStringLiteral("Text")));
 }
 
-void TQmBillData::QmSelectBoxDetailCkbhGetWhereEx(QObject *Sender, QString &Result)
+QString TQmBillData::QmSelectBoxDetailCkbhGetWhereEx(QObject *Sender)
 {
     // Warehouses below the bill's warehouse, else within the user's branch.
     auto like = [](const QString &prefix) {
@@ -85,16 +85,16 @@ void TQmBillData::QmSelectBoxDetailCkbhGetWhereEx(QObject *Sender, QString &Resu
         return parts.size() > 1 ? u'(' + parts.join(QStringLiteral(" or ")) + u')' : parts.join(QString());
     };
     if (Sender == DBGridQm1 || Sender == nullptr)
-        Result = like(SqlMaster->FindField(QStringLiteral("Ckbh")) ? SqlMaster->FieldByName(QStringLiteral("Ckbh")).asString() : QString());
-    else if (QmApplication && !QmApplication->RgCkbh1.isEmpty())
-        Result = like(QmApplication->RgCkbh1);
-    else
-        Result.clear();
+        return like(SqlMaster->FindField(QStringLiteral("Ckbh")) ? SqlMaster->FieldByName(QStringLiteral("Ckbh")).asString() : QString());
+    if (QmApplication && !QmApplication->RgCkbh1.isEmpty())
+        return like(QmApplication->RgCkbh1);
+    return {};
 }
 
-void TQmBillData::QmSelectBoxMasterGetWhereEx(QObject *, QString &)
+QString TQmBillData::QmSelectBoxMasterGetWhereEx(QObject *)
 {
     // The base's condition only.
+    return {};
 }
 
 void TQmBillData::QmLabelBzClick(QObject *)

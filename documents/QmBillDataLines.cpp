@@ -267,7 +267,7 @@ void TQmBillData::SqlDetailAfterScroll(db::DataSet &DataSet)
     (void)DataSet;
 }
 
-void TQmBillData::QmSelectBoxDetailSetTextAfter(QObject *)
+void TQmBillData::QmSelectBoxDetailSetTextAfter(db::Field &, const QString &)
 {
     TDataSetQm *D = SqlDetail;
     // The automatic batch number from the bill date.

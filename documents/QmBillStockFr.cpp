@@ -327,9 +327,9 @@ void TQmBillStock::DBEditQmQryCkbhEditButtons0Click(QObject *)
     DBEditQmQryCkbh->setText(key + u'|' + name);
 }
 
-void TQmBillStock::QmQueryExpGetWhereEx(QObject *Sender, QString &Result)
+QString TQmBillStock::QmQueryExpGetWhereEx(QObject *Sender)
 {
-    TQmBillData::QmQueryExpGetWhereEx(Sender, Result);
+    QString Result = TQmBillData::QmQueryExpGetWhereEx(Sender);
     const QString alias = SqlMaster->QmAlias();
     QString W;
     // 1.
@@ -366,14 +366,15 @@ void TQmBillStock::QmQueryExpGetWhereEx(QObject *Sender, QString &Result)
                                         tree && tree->Active() ? tree->GetFieldValue(QStringLiteral("Text")).toString() : W, W,
                                         QStringLiteral("="), true, 10);
     }
+    return Result;
 }
 
-void TQmBillStock::QmSelectBoxMasterGetWhereEx(QObject *Sender, QString &Result)
+QString TQmBillStock::QmSelectBoxMasterGetWhereEx(QObject *Sender)
 {
-    TQmBillData::QmSelectBoxMasterGetWhereEx(Sender, Result);
+    QString Result = TQmBillData::QmSelectBoxMasterGetWhereEx(Sender);
     const QString source = Engine().MasterSourceDb;
     if (source.compare(QLatin1String("KhdanEx"), Qt::CaseInsensitive) != 0)
-        return;
+        return Result;
     QString own;
     // A form one level below this class is a plain document; deeper ones are
     // the requisitions built on the sales order.
@@ -386,6 +387,6 @@ void TQmBillStock::QmSelectBoxMasterGetWhereEx(QObject *Sender, QString &Result)
         own = source + QStringLiteral(".ItemType in (11, 13, 20, 30) ");
     }
     if (own.isEmpty())
-        return;
-    Result = Result.isEmpty() ? own : Result + QStringLiteral(" and ") + own;
+        return Result;
+    return Result.isEmpty() ? own : Result + QStringLiteral(" and ") + own;
 }

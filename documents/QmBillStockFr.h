@@ -39,8 +39,8 @@ public:
     virtual void DBEditTaxRateUpdateData(QObject *Sender);
     virtual void DBEditCkbhEditButtons0Click(QObject *Sender);
     virtual void DBEditQmQryCkbhEditButtons0Click(QObject *Sender);
-    void QmQueryExpGetWhereEx(QObject *Sender, QString &Result) override;
-    void QmSelectBoxMasterGetWhereEx(QObject *Sender, QString &Result) override;
+    QString QmQueryExpGetWhereEx(QObject *Sender) override;
+    QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
 
     // The OK path of the warehouse tree: the header's warehouse, and every
     // line's and serial row's with it; an empty key changes nothing.

@@ -2,8 +2,11 @@
 // the new rate and recomputes through the line calculation, against the same
 // values written straight into the lines, in the same run. Then the time of
 // one cell edit on that bill (the line recomputed and the header totals
-// updated from the aggregates).
+// updated from the aggregates). Last, the bill window on a real server:
+// opening a saved 1,000-line bill and saving it after one change, its save
+// against the raw write of what it posts as the second ratio line.
 
+#include "BillWindowBench.h"
 #include "documents/BillTestSupport.h"
 
 #include <QElapsedTimer>
@@ -134,6 +137,15 @@ int main()
         bill.detail.Post();
     }
     std::printf("single-cell edit on a %d-line bill: %.1f us\n", kLines, double(t.nsecsElapsed()) / kEdits / 1e3);
+    const BillWindowTimes w = MeasureBillWindow();
+    if (!w.error.isEmpty()) {
+        std::printf("bill window: %s\n", qPrintable(w.error));
+        return 1;
+    }
+    std::printf("open a saved %d-line bill in the bill window: %.1f ms\n", w.lines, w.openMs);
+    std::printf("save it after one changed line: %.1f ms\n", w.saveMs);
+    std::printf("raw write of what the save posts: %.1f ms\n", w.baselineMs);
+    std::printf("ratio: %.2f\n", w.saveMs / w.baselineMs);
     std::printf("ratio: %.2f\n", e / d);
     return 0;
 }

@@ -303,3 +303,51 @@ TEST_F(BillWindowServerLost, ServerLostDuringSaveReportsAndLeavesTheBillEditable
 }
 
 }  // namespace
+
+namespace {
+
+// A form two levels below the stock bill, as the requisitions are.
+class TDeeperBill : public TBillStockPlain
+{
+    Q_OBJECT
+public:
+    using TBillStockPlain::TBillStockPlain;
+};
+
+TEST_F(BillWindow, LookupConditionsOfTheHeaderEditors)
+{
+    BoxAnswers boxes(ui::IDYES);
+    open();
+    // The partner lookup over customers leaves members out of a plain document.
+    form->Engine().MasterSourceDb = QStringLiteral("KhdanEx");
+    EXPECT_EQ(form->QmSelectBoxMasterGetWhereEx(nullptr), QStringLiteral("KhdanEx.ItemType<>8"));
+    QmApplication->PIBillXSUseVIP = true;
+    EXPECT_EQ(form->QmSelectBoxMasterGetWhereEx(nullptr), QString());
+    form->Engine().MasterSourceDb = QStringLiteral("GysdanEx");
+    EXPECT_EQ(form->QmSelectBoxMasterGetWhereEx(nullptr), QString());
+    std::unique_ptr<TDeeperBill> deeper(CreateForm(new TDeeperBill));
+    deeper->setObjectName(QStringLiteral("BillJH3"));
+    deeper->Engine().MasterSourceDb = QStringLiteral("KhdanEx");
+    EXPECT_EQ(deeper->QmSelectBoxMasterGetWhereEx(nullptr), QStringLiteral("KhdanEx.ItemType in (11, 13, 20, 30) "));
+    QmApplication->RgCkType = 11;
+    EXPECT_EQ(deeper->QmSelectBoxMasterGetWhereEx(nullptr), QString());
+
+    // Staff: sales staff in use, or the header department's staff.
+    EXPECT_EQ(form->QmSelectBoxYwbhGetWhereEx(nullptr), QStringLiteral(" IsSales=1 and StopUse=0"));
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("DeptBh")).setValue(QStringLiteral("001-"));
+    EXPECT_EQ(form->QmSelectBoxYwbhGetWhereEx(nullptr), QStringLiteral("RyDept='001-'"));
+    // A line's warehouse lies below the bill's; elsewhere within the user's branch.
+    EXPECT_EQ(form->QmSelectBoxDetailCkbhGetWhereEx(form->DBGridQm1), QStringLiteral("CkType.Key_ Like 'CK01%'"));
+    QmApplication->RgCkbh1 = QStringLiteral("FG01");
+    EXPECT_EQ(form->QmSelectBoxDetailCkbhGetWhereEx(form->DBEditCkbh), QStringLiteral("CkType.Key_ Like 'FG01%'"));
+    QmApplication->RgCkbh1.clear();
+    EXPECT_EQ(form->QmSelectBoxDetailCkbhGetWhereEx(form->DBEditCkbh), QString());
+    // Picking an empty warehouse key changes nothing.
+    form->SetHeaderWarehouse(QString());
+    EXPECT_EQ(header("Ckbh"), QStringLiteral("CK01"));
+}
+
+}  // namespace
+
+#include "QmBillDataRulesTest.moc"
