@@ -13,24 +13,7 @@ constexpr double kWidth = 190;  // A4 less the margins
 ReportObject memo(const QString &name, QRectF rect, const QString &text, int align = Qt::AlignLeft | Qt::AlignVCenter,
                   const QString &format = {}, quint8 frame = 0)
 {
-    ReportObject o;
-    o.name = name;
-    o.rect = rect;
-    o.text = text;
-    o.alignment = align;
-    o.displayFormat = format;
-    o.frame = frame;
-    return o;
-}
-
-Band band(BandKind kind, const QString &name, double height, const QString &dataSet = {})
-{
-    Band b;
-    b.kind = kind;
-    b.name = name;
-    b.height = height;
-    b.dataSet = dataSet;
-    return b;
+    return memoObject(name, rect, text, format, align, frame);
 }
 
 struct Column {
@@ -55,7 +38,7 @@ ReportTemplate goodsBill(const BillKind &k)
     ReportTemplate t;
     t.title = QString::fromUtf8(k.title);
     ReportPage p;
-    Band title = band(BandKind::Title, QStringLiteral("BandTitle"), 16);
+    Band title = makeBand(BandKind::Title, QStringLiteral("BandTitle"), 16);
     title.objects.push_back(memo(QStringLiteral("MemoCorp"), {0, 0, kWidth, 8}, QStringLiteral("[公司名称]"), Qt::AlignCenter));
     title.objects.back().font.pointSize = 14;
     title.objects.back().font.bold = true;
@@ -63,7 +46,7 @@ ReportTemplate goodsBill(const BillKind &k)
     title.objects.back().font.pointSize = 12;
     p.bands.push_back(title);
 
-    Band head = band(BandKind::MasterData, QStringLiteral("BandMaster"), 14, QStringLiteral("SqlMaster"));
+    Band head = makeBand(BandKind::MasterData, QStringLiteral("BandMaster"), 14, QStringLiteral("SqlMaster"));
     head.objects.push_back(memo(QStringLiteral("MemoBillNo"), {0, 0, 70, 7}, QStringLiteral("单号:[SqlMaster.\"BillNo\"]")));
     head.objects.push_back(memo(QStringLiteral("MemoNDate"), {70, 0, 60, 7}, QStringLiteral("日期:[FORMATDATETIME('yyyy-mm-dd',SqlMaster.\"NDate\")]")));
     head.objects.push_back(memo(QStringLiteral("MemoCk"), {130, 0, 60, 7}, QStringLiteral("仓库:[SqlMaster.\"Ckmc\"]")));
@@ -76,9 +59,9 @@ ReportTemplate goodsBill(const BillKind &k)
     const Column cols[] = {{"Hpbh", "商品编号", 28, false}, {"Hpmc", "商品名称", 52, false}, {"Ggxh", "规格型号", 30, false},
                            {"HpUnitName", "单位", 14, false}, {"S_SLUnit", "数量", 20, true}, {k.price, "单价", 22, true},
                            {k.amount, "金额", 24, true}};
-    Band titles = band(BandKind::DetailHeader, QStringLiteral("BandLineTitles"), 7);
+    Band titles = makeBand(BandKind::DetailHeader, QStringLiteral("BandLineTitles"), 7);
     titles.reprintOnNewPage = true;
-    Band lines = band(BandKind::DetailData, QStringLiteral("BandLines"), 7, QStringLiteral("SqlDetail"));
+    Band lines = makeBand(BandKind::DetailData, QStringLiteral("BandLines"), 7, QStringLiteral("SqlDetail"));
     lines.stretch = true;
     double x = 0;
     for (const Column &c : cols) {
@@ -96,7 +79,7 @@ ReportTemplate goodsBill(const BillKind &k)
     p.bands.push_back(titles);
     p.bands.push_back(lines);
 
-    Band totals = band(BandKind::DetailFooter, QStringLiteral("BandTotals"), 14);
+    Band totals = makeBand(BandKind::DetailFooter, QStringLiteral("BandTotals"), 14);
     const double qtyLeft = 28 + 52 + 30 + 14;
     totals.objects.push_back(memo(QStringLiteral("MemoTotalCaption"), {0, 0, qtyLeft, 7}, QStringLiteral("合计"), Qt::AlignCenter, {}, FrameAll));
     totals.objects.push_back(memo(QStringLiteral("MemoTotalQty"), {qtyLeft, 0, 20, 7}, QStringLiteral("[SUM(SqlDetail.\"S_SLUnit\")]"),
@@ -114,7 +97,7 @@ ReportTemplate goodsBill(const BillKind &k)
     totals.objects.push_back(capitals);
     p.bands.push_back(totals);
 
-    Band foot = band(BandKind::PageFooter, QStringLiteral("BandPageFooter"), 8);
+    Band foot = makeBand(BandKind::PageFooter, QStringLiteral("BandPageFooter"), 8);
     foot.objects.push_back(memo(QStringLiteral("MemoMaker"), {0, 0, 60, 8}, QStringLiteral("制单:[SqlMaster.\"zdrmc\"]")));
     foot.objects.push_back(memo(QStringLiteral("MemoPageAmount"), {60, 0, 70, 8},
                                 QStringLiteral("本页金额:[SUM(SqlDetail.\"%1\")]").arg(QString::fromUtf8(k.amount)), Qt::AlignLeft | Qt::AlignVCenter,
@@ -131,13 +114,13 @@ ReportTemplate list(const QString &title, const std::vector<Column> &cols)
     ReportTemplate t;
     t.title = title;
     ReportPage p;
-    Band head = band(BandKind::PageHeader, QStringLiteral("BandPageHeader"), 10);
+    Band head = makeBand(BandKind::PageHeader, QStringLiteral("BandPageHeader"), 10);
     head.objects.push_back(memo(QStringLiteral("MemoTitle"), {0, 0, kWidth, 10}, QStringLiteral("[公司名称] ") + title, Qt::AlignCenter));
     head.objects.back().font.pointSize = 12;
     p.bands.push_back(head);
-    Band titles = band(BandKind::DetailHeader, QStringLiteral("BandTitles"), 7);
+    Band titles = makeBand(BandKind::DetailHeader, QStringLiteral("BandTitles"), 7);
     titles.reprintOnNewPage = true;
-    Band rows = band(BandKind::DetailData, QStringLiteral("BandRows"), 6, QStringLiteral("SqlDetail"));
+    Band rows = makeBand(BandKind::DetailData, QStringLiteral("BandRows"), 6, QStringLiteral("SqlDetail"));
     double x = 0;
     for (const Column &c : cols) {
         const QString field = QString::fromUtf8(c.field);
@@ -149,10 +132,10 @@ ReportTemplate list(const QString &title, const std::vector<Column> &cols)
     }
     p.bands.push_back(titles);
     p.bands.push_back(rows);
-    Band sum = band(BandKind::Summary, QStringLiteral("BandSummary"), 7);
+    Band sum = makeBand(BandKind::Summary, QStringLiteral("BandSummary"), 7);
     sum.objects.push_back(memo(QStringLiteral("MemoCount"), {0, 0, 80, 7}, QStringLiteral("共 [COUNT()] 条")));
     p.bands.push_back(sum);
-    Band foot = band(BandKind::PageFooter, QStringLiteral("BandPageFooter"), 8);
+    Band foot = makeBand(BandKind::PageFooter, QStringLiteral("BandPageFooter"), 8);
     foot.objects.push_back(memo(QStringLiteral("MemoPrinted"), {0, 0, 100, 8}, QStringLiteral("[打印时间]")));
     foot.objects.push_back(memo(QStringLiteral("MemoPageNo"), {100, 0, 90, 8}, QStringLiteral("[页码]"), Qt::AlignRight | Qt::AlignVCenter));
     p.bands.push_back(foot);
