@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -279,6 +280,12 @@ void TSysPublicReport::QmReportSetPower(bool acEditRpt, bool acExportFile)
     NReportExcel2->setVisible(NReportExcel1->isVisible());
     NReportExcel2->setEnabled(NReportExcel1->isEnabled());
     RMReportQm1.PreviewSaveButtons = NReportExcel1->isVisible();
+}
+
+void TSysPublicReport::ShowPrintMenu(QWidget *button)
+{
+    QmPrintConPopup(button);
+    PMenuPrint->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
 }
 
 void TSysPublicReport::NReportClick(QAction *item)

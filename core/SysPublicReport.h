@@ -82,6 +82,9 @@ public:
     void QmPrintConPopup(QObject *Sender);
     void QmReportSetPower(bool acEditRpt, bool acExportFile);
     void NReportClick(QAction *item);
+    // A window's print button: the menu filled for the report's window and
+    // popped up under the button.
+    void ShowPrintMenu(QWidget *button);
     void NReportExcel1Click();
     void NReportExcel2Click();
 

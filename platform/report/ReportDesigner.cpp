@@ -35,6 +35,8 @@ public:
     {
         setFlag(ItemIsSelectable, true);
         setFlag(ItemIsMovable, object >= 0);
+        setData(0, band);
+        setData(1, object);
         setAcceptHoverEvents(true);
     }
 

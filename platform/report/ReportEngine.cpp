@@ -427,10 +427,11 @@ struct ReportEngine::Run final : ExprContext {
         for (const auto &[name, fn] : globalFunctions())
             if (name == n.name && fn(n.name, args, result))
                 return result;
+        // A NULL value formats as nothing, not as zero or the day 0.
         if (n.name == u"FORMATFLOAT")
-            return db::Variant(db::formatFloat(arg(0).toString(), arg(1).toDouble()));
+            return db::Variant(arg(1).isNull() ? QString() : db::formatFloat(arg(0).toString(), arg(1).toDouble()));
         if (n.name == u"FORMATDATETIME")
-            return db::Variant(db::formatDateTime(arg(0).toString(), arg(1).toDateTime().days));
+            return db::Variant(arg(1).isNull() ? QString() : db::formatDateTime(arg(0).toString(), arg(1).toDateTime().days));
         if (n.name == u"STR")
             return db::Variant(formatValue(arg(0), {}));
         if (n.name == u"TRIM")

@@ -227,6 +227,28 @@ ReportTemplate ReportTemplate::load(const QByteArray &bytes)
     return t;
 }
 
+ReportObject memoObject(const QString &name, const QRectF &rect, const QString &text, const QString &format, int alignment, quint8 frame)
+{
+    ReportObject o;
+    o.name = name;
+    o.rect = rect;
+    o.text = text;
+    o.displayFormat = format;
+    o.alignment = alignment;
+    o.frame = frame;
+    return o;
+}
+
+Band makeBand(BandKind kind, const QString &name, double height, const QString &dataSet)
+{
+    Band b;
+    b.kind = kind;
+    b.name = name;
+    b.height = height;
+    b.dataSet = dataSet;
+    return b;
+}
+
 Band *ReportTemplate::findBand(const QString &name)
 {
     for (ReportPage &p : pages)

@@ -140,4 +140,9 @@ struct ReportTemplate {
     void setVariable(const QString &category, const QString &name, const QString &expression);
 };
 
+// Builders for the code that writes templates (the demo generator, tests).
+ReportObject memoObject(const QString &name, const QRectF &rect, const QString &text, const QString &format = {},
+                        int alignment = 0x0001 | 0x0080, quint8 frame = 0);
+Band makeBand(BandKind kind, const QString &name, double height, const QString &dataSet = {});
+
 }  // namespace report

@@ -355,9 +355,29 @@ void loadSeedFile(sqlite3 *db, const QString &path)
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
         throw SqlError(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
+    // Binary columns (image, varbinary) are written "0x" and hex digits.
+    std::vector<bool> binary(size_t(seed.fields.size()), false);
+    {
+        sqlite3_stmt *info = nullptr;
+        const QByteArray q = QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table).toUtf8();
+        if (sqlite3_prepare_v2(db, q.constData(), -1, &info, nullptr) == SQLITE_OK)
+            while (sqlite3_step(info) == SQLITE_ROW) {
+                const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 0)));
+                const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 1))).toLower();
+                for (qsizetype i = 0; i < seed.fields.size(); ++i)
+                    if (seed.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                        binary[size_t(i)] = type.startsWith(QLatin1String("image")) || type.contains(QLatin1String("binary"));
+            }
+        sqlite3_finalize(info);
+    }
     for (size_t r = 0; r < seed.rows.size(); ++r) {
-        for (size_t i = 0; i < seed.rows[r].size(); ++i)
-            bindVariant(st, int(i) + 1, seed.rows[r][i]);
+        for (size_t i = 0; i < seed.rows[r].size(); ++i) {
+            const db::Variant &v = seed.rows[r][i];
+            if (i < binary.size() && binary[i] && v.isString() && v.toString().startsWith(QLatin1String("0x")))
+                bindVariant(st, int(i) + 1, db::Variant(QByteArray::fromHex(v.toString().mid(2).toLatin1())));
+            else
+                bindVariant(st, int(i) + 1, v);
+        }
         if (sqlite3_step(st) != SQLITE_DONE) {
             const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_finalize(st);

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -36,7 +38,7 @@ class TQmBillData : public QWidget
 {
     Q_OBJECT
 public:
-    TQmBillData() { setObjectName(QStringLiteral("BillXS")); }
+    TQmBillData() { setObjectName(QStringLiteral("BillTestRpt")); }
 };
 
 namespace {
@@ -139,7 +141,7 @@ protected:
         ui::setMessageBoxHandler(previousBox);
         rpt->RMDBMaster.dataSet = nullptr;
         rpt->RMDBDetail.dataSet = nullptr;
-        ExecSQL(QStringLiteral("DELETE FROM AccMaster.dbo.QmSysReport WHERE RptType='BillXS'"));
+        ExecSQL(QStringLiteral("DELETE FROM AccMaster.dbo.QmSysReport WHERE RptType='BillTestRpt'"));
         delete SysPublicReport;
         larktest::CloseClientSession(sysData);
     }
@@ -150,23 +152,27 @@ protected:
         QByteArray bytes = t.save();
         CompressStream(bytes);
         ExecSQL(QStringLiteral("INSERT INTO AccMaster.dbo.QmSysReport (RptType, RptName, RptDefa, RptLangId, RptVerName, RptEditTime, RptMemo2) "
-                               "VALUES ('BillXS', :P1, :P2, :P3, '', :P4, :P5)"),
+                               "VALUES ('BillTestRpt', :P1, :P2, :P3, '', :P4, :P5)"),
                 {db::Variant(name), db::Variant(defa), db::Variant(langId), db::Variant(editTime), db::Variant(bytes)});
     }
 
-    // Runs `check` on the modal window of that name once it shows, then closes it.
+    // Runs `check` on the modal window of that name once it shows, then closes
+    // it. The timer keeps looking: server calls before the window run event
+    // loops of their own, where a one-shot look would come too early.
     void whenShown(const char *name, std::function<void(QWidget *)> check)
     {
-        QTimer::singleShot(0, [name, check] {
+        auto *timer = new QTimer(&window);
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, name, check] {
             QWidget *w = QApplication::activeModalWidget();
-            for (int i = 0; i < 50 && (!w || w->objectName() != QLatin1String(name)); ++i) {
-                QApplication::processEvents();
-                w = QApplication::activeModalWidget();
-            }
-            ASSERT_TRUE(w && w->objectName() == QLatin1String(name));
+            if (!w || w->objectName() != QLatin1String(name))
+                return;
+            timer->stop();
+            timer->deleteLater();
             check(w);
             static_cast<QDialog *>(w)->accept();
         });
+        timer->start();
     }
 
     QTemporaryDir tempDir;
@@ -224,26 +230,26 @@ TEST_F(SysPublicReportFixture, CacheServesAnUnchangedTemplateWithoutItsBytes)
         db::Field &f = SysPublic->SqlRptDesi->FieldByName(QStringLiteral("RptMemo2"));
         return f.isNull() ? 0 : int(f.value().toBytes().size());
     };
-    const std::optional<QByteArray> first = rpt->QmReportGet(QStringLiteral("BillXS"), QString(), false, false);
+    const std::optional<QByteArray> first = rpt->QmReportGet(QStringLiteral("BillTestRpt"), QString(), false, false);
     ASSERT_TRUE(first);
     EXPECT_GT(memoBytes(), 100);
-    const QString cache = rpt->ReportCacheFile(QStringLiteral("BillXS"), QStringLiteral("出货单"));
+    const QString cache = rpt->ReportCacheFile(QStringLiteral("BillTestRpt"), QStringLiteral("出货单"));
     EXPECT_TRUE(cache.startsWith(MyLocale.TempPath + QStringLiteral("AccMaster/")));
     EXPECT_EQ(QFileInfo(cache).lastModified(), QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
 
-    const std::optional<QByteArray> second = rpt->QmReportGet(QStringLiteral("BillXS"), QString(), false, false);
+    const std::optional<QByteArray> second = rpt->QmReportGet(QStringLiteral("BillTestRpt"), QString(), false, false);
     ASSERT_TRUE(second);
     EXPECT_EQ(memoBytes(), 0) << "the server sends nothing for an unchanged template";
     EXPECT_EQ(*second, *first);
 
-    ExecSQL(QStringLiteral("UPDATE AccMaster.dbo.QmSysReport SET RptEditTime='2026-12-02 08:00:00' WHERE RptType='BillXS'"));
-    ASSERT_TRUE(rpt->QmReportGet(QStringLiteral("BillXS"), QStringLiteral("出货单"), false, false));
+    ExecSQL(QStringLiteral("UPDATE AccMaster.dbo.QmSysReport SET RptEditTime='2026-12-02 08:00:00' WHERE RptType='BillTestRpt'"));
+    ASSERT_TRUE(rpt->QmReportGet(QStringLiteral("BillTestRpt"), QStringLiteral("出货单"), false, false));
     EXPECT_GT(memoBytes(), 100) << "a newer template comes again";
 
     QFile::remove(cache);
-    ExecSQL(QStringLiteral("UPDATE AccMaster.dbo.QmSysReport SET RptMemo2=NULL WHERE RptType='BillXS'"));
-    EXPECT_FALSE(rpt->QmReportGet(QStringLiteral("BillXS"), QStringLiteral("出货单"), false, false));
-    EXPECT_FALSE(rpt->QmReportGet(QStringLiteral("BillXS"), QStringLiteral("没有"), false, false));
+    ExecSQL(QStringLiteral("UPDATE AccMaster.dbo.QmSysReport SET RptMemo2=NULL WHERE RptType='BillTestRpt'"));
+    EXPECT_FALSE(rpt->QmReportGet(QStringLiteral("BillTestRpt"), QStringLiteral("出货单"), false, false));
+    EXPECT_FALSE(rpt->QmReportGet(QStringLiteral("BillTestRpt"), QStringLiteral("没有"), false, false));
 }
 
 TEST_F(SysPublicReportFixture, PreviewMasksCostAndSupplierForAUserWithoutTheRights)
@@ -288,14 +294,55 @@ TEST_F(SysPublicReportFixture, DesignerSavesThroughTheRowWithItsStamps)
         EXPECT_TRUE(d->save(false));
     });
     rpt->QmReportExecute(5, QString());
-    const db::Variant editName = GetSQLValue(QStringLiteral("SELECT RptEditName FROM AccMaster.dbo.QmSysReport WHERE RptType='BillXS'"));
+    const db::Variant editName = GetSQLValue(QStringLiteral("SELECT RptEditName FROM AccMaster.dbo.QmSysReport WHERE RptType='BillTestRpt'"));
     EXPECT_EQ(editName.toString(), QStringLiteral("SYSTEM"));
-    const std::optional<QByteArray> back = rpt->QmReportGet(QStringLiteral("BillXS"), QStringLiteral("出货单"), false, false);
+    const std::optional<QByteArray> back = rpt->QmReportGet(QStringLiteral("BillTestRpt"), QStringLiteral("出货单"), false, false);
     ASSERT_TRUE(back);
     EXPECT_EQ(ReportTemplate::load(*back).pages.at(0).bands.at(0).objects.at(0).text, QStringLiteral("改过的标题"));
     EXPECT_EQ(ReportTemplate::load(*back).copyright, QStringLiteral("2019-12-10"));
-    const QDateTime stamped = GetSQLValue(QStringLiteral("SELECT RptEditTime FROM AccMaster.dbo.QmSysReport WHERE RptType='BillXS'")).toQDateTime();
-    EXPECT_EQ(QFileInfo(rpt->ReportCacheFile(QStringLiteral("BillXS"), QStringLiteral("出货单"))).lastModified(), stamped);
+    const QDateTime stamped = GetSQLValue(QStringLiteral("SELECT RptEditTime FROM AccMaster.dbo.QmSysReport WHERE RptType='BillTestRpt'")).toQDateTime();
+    EXPECT_EQ(QFileInfo(rpt->ReportCacheFile(QStringLiteral("BillTestRpt"), QStringLiteral("出货单"))).lastModified(), stamped);
+}
+
+TEST_F(SysPublicReportFixture, SeededSalesDeliveryNoteRendersToPdf)
+{
+    // The demo account set's own template, fetched from the catalogue.
+    auto *xs = new TDataSetQm(&window, QStringLiteral("SqlMasterXS"));
+    auto *xsMx = new TDataSetQm(&window, QStringLiteral("SqlDetailXS"));
+    db::DataPacket m;
+    m.fields = {def("BillNo", db::FieldType::String, 20), def("NDate", db::FieldType::DateTime), def("ItemBh", db::FieldType::String, 20),
+                def("Itemmc", db::FieldType::WideString, 60), def("Ckmc", db::FieldType::WideString, 40), def("Ywmc", db::FieldType::WideString, 20),
+                def("zdrmc", db::FieldType::WideString, 20)};
+    m.rows.push_back({db::Variant("XS202612140001"), db::Variant::fromDate(QDate(2026, 12, 14)), db::Variant("K001"), db::Variant("北京百货"),
+                      db::Variant("总仓"), db::Variant("王五"), db::Variant("系统管理员")});
+    xs->SetData(m);
+    db::DataPacket d;
+    d.fields = {def("Hpbh", db::FieldType::String, 20), def("Hpmc", db::FieldType::WideString, 60), def("Ggxh", db::FieldType::WideString, 40),
+                def("HpUnitName", db::FieldType::WideString, 10), def("S_SLUnit", db::FieldType::Float), def("D_DJZK", db::FieldType::Float),
+                def("J_JEZK", db::FieldType::Float)};
+    for (int i = 1; i <= 40; ++i)
+        d.rows.push_back({db::Variant(QStringLiteral("HP%1").arg(i, 3, 10, QLatin1Char('0'))), db::Variant(QStringLiteral("纯棉衬衫%1").arg(i)),
+                          db::Variant("1*12"), db::Variant("件"), db::Variant(double(i)), db::Variant(25.5), db::Variant(25.5 * i)});
+    xsMx->SetData(d);
+    window.setObjectName(QStringLiteral("BillXS"));
+    rpt->RMDBMaster.dataSet = xs;
+    rpt->RMDBDetail.dataSet = xsMx;
+    const QString pdf = tempDir.filePath(QStringLiteral("xs.pdf"));
+    int pages = 0;
+    whenShown("ReportPreview", [&](QWidget *w) {
+        pages = int(rpt->RMReportQm1.prepared().pages.size());
+        EXPECT_TRUE(static_cast<ReportPreview *>(w)->saveTo(pdf));
+    });
+    rpt->QmReportExecute(1, QString());
+    ASSERT_EQ(pages, 2);
+    QProcess proc;
+    proc.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(proc.waitForFinished(30000));
+    const QString text = QString::fromUtf8(proc.readAllStandardOutput());
+    for (const QString &s : {QStringLiteral("百灵贸易"), QStringLiteral("销售出货单"), QStringLiteral("XS202612140001"), QStringLiteral("北京百货"),
+                             QStringLiteral("纯棉衬衫40"), QStringLiteral("20,910.00"), QStringLiteral("贰万零玖佰壹拾元整"), QStringLiteral("第1页 共2页"),
+                             QStringLiteral("第2页 共2页")})
+        EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
 }
 
 }  // namespace

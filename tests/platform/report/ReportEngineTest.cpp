@@ -172,7 +172,8 @@ TEST_F(ReportEngineTest, VariablesFunctionsAndGroups)
     ReportPage p;
     p.bands.push_back(band(BandKind::PageHeader, QStringLiteral("Head"), 6));
     p.bands.back().objects.push_back(memo(QStringLiteral("Corp"), {0, 0, 100, 6}, QStringLiteral("[公司名称] [UserName]")));
-    p.bands.back().objects.push_back(memo(QStringLiteral("Fn"), {100, 0, 80, 6}, QStringLiteral("[TWICE(21)]/[IIF(1>2,'a','b')]/[COPY('ABCDE',2,3)]")));
+    p.bands.back().objects.push_back(memo(QStringLiteral("Fn"), {100, 0, 80, 6},
+                                          QStringLiteral("[TWICE(21)]/[IIF(1>2,'a','b')]/[COPY('ABCDE',2,3)]/[FORMATDATETIME('yyyy',NoSuchField)]")));
     Band g = band(BandKind::GroupHeader, QStringLiteral("GH"), 6);
     g.groupCondition = QStringLiteral("[COPY(SqlDetail.\"Hpbh\",1,3)]");
     g.objects.push_back(memo(QStringLiteral("Group"), {0, 0, 50, 6}, QStringLiteral("[COPY(SqlDetail.\"Hpbh\",1,3)]")));
@@ -200,7 +201,7 @@ TEST_F(ReportEngineTest, VariablesFunctionsAndGroups)
     const PreparedReport &r = e.prepare();
     ASSERT_EQ(r.pages.size(), 1u);
     EXPECT_EQ(r.pages[0].textsOf(QStringLiteral("Corp")), QStringList{QStringLiteral("百灵贸易 SYSTEM")});
-    EXPECT_EQ(r.pages[0].textsOf(QStringLiteral("Fn")), QStringList{QStringLiteral("42/b/BCD")});
+    EXPECT_EQ(r.pages[0].textsOf(QStringLiteral("Fn")), QStringList{QStringLiteral("42/b/BCD/")});
     EXPECT_EQ(r.pages[0].textsOf(QStringLiteral("Group")), (QStringList{QStringLiteral("H00"), QStringLiteral("H01"), QStringLiteral("H02")}));
     // H001..H009 sum 45, H010..H019 sum 145, H020..H025 sum 135.
     EXPECT_EQ(r.pages[0].textsOf(QStringLiteral("GroupQty")), (QStringList{QStringLiteral("45/9"), QStringLiteral("145/10"), QStringLiteral("135/6")}));

@@ -20,23 +20,12 @@ inline void ensureApp()
 inline report::ReportObject memo(const QString &name, QRectF rect, const QString &text, const QString &format = {},
                                  int align = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    report::ReportObject o;
-    o.name = name;
-    o.rect = rect;
-    o.text = text;
-    o.displayFormat = format;
-    o.alignment = align;
-    return o;
+    return report::memoObject(name, rect, text, format, align);
 }
-
+using report::makeBand;
 inline report::Band band(report::BandKind kind, const QString &name, double height, const QString &dataSet = {})
 {
-    report::Band b;
-    b.kind = kind;
-    b.name = name;
-    b.height = height;
-    b.dataSet = dataSet;
-    return b;
+    return makeBand(kind, name, height, dataSet);
 }
 
 // A bill header row and n lines of goods, quantity i and price 10 + i.

@@ -1,0 +1,38 @@
+#include "ReportTestSupport.h"
+
+#include "tools/report_templates/DemoTemplates.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DemoTemplates, SeedFileIsWhatTheGeneratorWrites)
+{
+    rpttest::ensureApp();
+    QFile f(QStringLiteral(LARK_SOURCE_DIR "/server/seed/AccMaster/QmSysReport.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()) == demotemplates::seedText(demotemplates::buildAll()))
+        << "run gen_report_templates server/seed/AccMaster/QmSysReport.txt after changing the demo templates";
+}
+
+TEST(DemoTemplates, EveryTemplateLaysOutOverItsWindowsData)
+{
+    rpttest::ensureApp();
+    for (const demotemplates::TemplateRow &row : demotemplates::buildAll()) {
+        rpttest::BillData data(30);
+        report::ReportEngine e;
+        data.link(e);
+        e.report = report::ReportTemplate::load(row.report.save());
+        const report::PreparedReport &r = e.prepare();
+        ASSERT_FALSE(r.pages.empty()) << row.type.toStdString();
+        int lines = 0;
+        for (const report::LaidPage &p : r.pages)
+            lines += int(p.textsOf(row.type.startsWith(u"Bill") ? QStringLiteral("LineHpbh") : QStringLiteral("RowHpbh")).size());
+        if (row.type != u"Item_Khdan")
+            EXPECT_EQ(lines, 30) << row.type.toStdString();
+    }
+}
+
+}  // namespace

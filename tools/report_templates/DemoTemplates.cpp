@@ -1,0 +1,181 @@
+#include "DemoTemplates.h"
+
+#include "platform/io/ZStream.h"
+
+namespace demotemplates {
+
+namespace {
+
+using namespace report;
+
+constexpr double kWidth = 190;  // A4 less the margins
+
+ReportObject memo(const QString &name, QRectF rect, const QString &text, int align = Qt::AlignLeft | Qt::AlignVCenter,
+                  const QString &format = {}, quint8 frame = 0)
+{
+    return memoObject(name, rect, text, format, align, frame);
+}
+
+struct Column {
+    const char *field;
+    const char *caption;
+    double width;
+    bool number;
+};
+
+struct BillKind {
+    const char *type;
+    const char *title;
+    const char *partnerCaption;  // empty: no partner on the bill
+    const char *price;
+    const char *amount;
+};
+
+// The goods bills: header, line titles on every page, lines, totals in
+// figures and capitals, the page's amount and the page number.
+ReportTemplate goodsBill(const BillKind &k)
+{
+    ReportTemplate t;
+    t.title = QString::fromUtf8(k.title);
+    ReportPage p;
+    Band title = makeBand(BandKind::Title, QStringLiteral("BandTitle"), 16);
+    title.objects.push_back(memo(QStringLiteral("MemoCorp"), {0, 0, kWidth, 8}, QStringLiteral("[公司名称]"), Qt::AlignCenter));
+    title.objects.back().font.pointSize = 14;
+    title.objects.back().font.bold = true;
+    title.objects.push_back(memo(QStringLiteral("MemoTitle"), {0, 8, kWidth, 8}, QString::fromUtf8(k.title), Qt::AlignCenter));
+    title.objects.back().font.pointSize = 12;
+    p.bands.push_back(title);
+
+    Band head = makeBand(BandKind::MasterData, QStringLiteral("BandMaster"), 14, QStringLiteral("SqlMaster"));
+    head.objects.push_back(memo(QStringLiteral("MemoBillNo"), {0, 0, 70, 7}, QStringLiteral("单号:[SqlMaster.\"BillNo\"]")));
+    head.objects.push_back(memo(QStringLiteral("MemoNDate"), {70, 0, 60, 7}, QStringLiteral("日期:[FORMATDATETIME('yyyy-mm-dd',SqlMaster.\"NDate\")]")));
+    head.objects.push_back(memo(QStringLiteral("MemoCk"), {130, 0, 60, 7}, QStringLiteral("仓库:[SqlMaster.\"Ckmc\"]")));
+    if (*k.partnerCaption)
+        head.objects.push_back(memo(QStringLiteral("MemoItem"), {0, 7, 130, 7},
+                                    QString::fromUtf8(k.partnerCaption) + QStringLiteral(":[SqlMaster.\"ItemBh\"] [SqlMaster.\"Itemmc\"]")));
+    head.objects.push_back(memo(QStringLiteral("MemoYw"), {130, 7, 60, 7}, QStringLiteral("业务员:[SqlMaster.\"Ywmc\"]")));
+    p.bands.push_back(head);
+
+    const Column cols[] = {{"Hpbh", "商品编号", 28, false}, {"Hpmc", "商品名称", 52, false}, {"Ggxh", "规格型号", 30, false},
+                           {"HpUnitName", "单位", 14, false}, {"S_SLUnit", "数量", 20, true}, {k.price, "单价", 22, true},
+                           {k.amount, "金额", 24, true}};
+    Band titles = makeBand(BandKind::DetailHeader, QStringLiteral("BandLineTitles"), 7);
+    titles.reprintOnNewPage = true;
+    Band lines = makeBand(BandKind::DetailData, QStringLiteral("BandLines"), 7, QStringLiteral("SqlDetail"));
+    lines.stretch = true;
+    double x = 0;
+    for (const Column &c : cols) {
+        const QString field = QString::fromUtf8(c.field);
+        titles.objects.push_back(memo(QStringLiteral("Title") + field, {x, 0, c.width, 7}, QString::fromUtf8(c.caption), Qt::AlignCenter, {}, FrameAll));
+        titles.objects.back().font.bold = true;
+        ReportObject cell = memo(QStringLiteral("Line") + field, {x, 0, c.width, 7}, QStringLiteral("[SqlDetail.\"%1\"]").arg(field),
+                                 c.number ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter),
+                                 c.number ? QStringLiteral("#,##0.00") : QString(), FrameAll);
+        cell.wordWrap = !c.number;
+        cell.stretch = true;
+        lines.objects.push_back(cell);
+        x += c.width;
+    }
+    p.bands.push_back(titles);
+    p.bands.push_back(lines);
+
+    Band totals = makeBand(BandKind::DetailFooter, QStringLiteral("BandTotals"), 14);
+    const double qtyLeft = 28 + 52 + 30 + 14;
+    totals.objects.push_back(memo(QStringLiteral("MemoTotalCaption"), {0, 0, qtyLeft, 7}, QStringLiteral("合计"), Qt::AlignCenter, {}, FrameAll));
+    totals.objects.push_back(memo(QStringLiteral("MemoTotalQty"), {qtyLeft, 0, 20, 7}, QStringLiteral("[SUM(SqlDetail.\"S_SLUnit\")]"),
+                                  Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("#,##0.00"), FrameAll));
+    totals.objects.push_back(memo(QStringLiteral("MemoTotalBlank"), {qtyLeft + 20, 0, 22, 7}, QString(), Qt::AlignCenter, {}, FrameAll));
+    totals.objects.push_back(memo(QStringLiteral("MemoTotalAmount"), {qtyLeft + 42, 0, 24, 7},
+                                  QStringLiteral("[SUM(SqlDetail.\"%1\")]").arg(QString::fromUtf8(k.amount)), Qt::AlignRight | Qt::AlignVCenter,
+                                  QStringLiteral("#,##0.00"), FrameAll));
+    totals.objects.push_back(memo(QStringLiteral("MemoCapitalsCaption"), {0, 7, 30, 7}, QStringLiteral("金额大写:")));
+    ReportObject capitals;
+    capitals.kind = ObjectKind::ChineseMoney;
+    capitals.name = QStringLiteral("MemoCapitals");
+    capitals.rect = {30, 7, 160, 7};
+    capitals.text = QStringLiteral("[SUM(SqlDetail.\"%1\")]").arg(QString::fromUtf8(k.amount));
+    totals.objects.push_back(capitals);
+    p.bands.push_back(totals);
+
+    Band foot = makeBand(BandKind::PageFooter, QStringLiteral("BandPageFooter"), 8);
+    foot.objects.push_back(memo(QStringLiteral("MemoMaker"), {0, 0, 60, 8}, QStringLiteral("制单:[SqlMaster.\"zdrmc\"]")));
+    foot.objects.push_back(memo(QStringLiteral("MemoPageAmount"), {60, 0, 70, 8},
+                                QStringLiteral("本页金额:[SUM(SqlDetail.\"%1\")]").arg(QString::fromUtf8(k.amount)), Qt::AlignLeft | Qt::AlignVCenter,
+                                QStringLiteral("#,##0.00")));
+    foot.objects.push_back(memo(QStringLiteral("MemoPageNo"), {130, 0, 60, 8}, QStringLiteral("[页码]"), Qt::AlignRight | Qt::AlignVCenter));
+    p.bands.push_back(foot);
+    t.pages.push_back(p);
+    return t;
+}
+
+// A list: its title, the column titles on every page, one line per row, the count.
+ReportTemplate list(const QString &title, const std::vector<Column> &cols)
+{
+    ReportTemplate t;
+    t.title = title;
+    ReportPage p;
+    Band head = makeBand(BandKind::PageHeader, QStringLiteral("BandPageHeader"), 10);
+    head.objects.push_back(memo(QStringLiteral("MemoTitle"), {0, 0, kWidth, 10}, QStringLiteral("[公司名称] ") + title, Qt::AlignCenter));
+    head.objects.back().font.pointSize = 12;
+    p.bands.push_back(head);
+    Band titles = makeBand(BandKind::DetailHeader, QStringLiteral("BandTitles"), 7);
+    titles.reprintOnNewPage = true;
+    Band rows = makeBand(BandKind::DetailData, QStringLiteral("BandRows"), 6, QStringLiteral("SqlDetail"));
+    double x = 0;
+    for (const Column &c : cols) {
+        const QString field = QString::fromUtf8(c.field);
+        titles.objects.push_back(memo(QStringLiteral("Title") + field, {x, 0, c.width, 7}, QString::fromUtf8(c.caption), Qt::AlignCenter, {}, FrameAll));
+        rows.objects.push_back(memo(QStringLiteral("Row") + field, {x, 0, c.width, 6}, QStringLiteral("[SqlDetail.\"%1\"]").arg(field),
+                                    c.number ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter),
+                                    c.number ? QStringLiteral("#,##0.00") : QString(), FrameAll));
+        x += c.width;
+    }
+    p.bands.push_back(titles);
+    p.bands.push_back(rows);
+    Band sum = makeBand(BandKind::Summary, QStringLiteral("BandSummary"), 7);
+    sum.objects.push_back(memo(QStringLiteral("MemoCount"), {0, 0, 80, 7}, QStringLiteral("共 [COUNT()] 条")));
+    p.bands.push_back(sum);
+    Band foot = makeBand(BandKind::PageFooter, QStringLiteral("BandPageFooter"), 8);
+    foot.objects.push_back(memo(QStringLiteral("MemoPrinted"), {0, 0, 100, 8}, QStringLiteral("[打印时间]")));
+    foot.objects.push_back(memo(QStringLiteral("MemoPageNo"), {100, 0, 90, 8}, QStringLiteral("[页码]"), Qt::AlignRight | Qt::AlignVCenter));
+    p.bands.push_back(foot);
+    t.pages.push_back(p);
+    return t;
+}
+
+}  // namespace
+
+std::vector<TemplateRow> buildAll()
+{
+    const BillKind bills[] = {
+        {"BillXS", "销售出货单", "客户", "D_DJZK", "J_JEZK"},     {"BillXSTH", "销售退货单", "客户", "D_DJZK", "J_JEZK"},
+        {"BillXSOrder", "销售订单", "客户", "D_DJZK", "J_JEZK"},  {"BillXsQuote", "销售报价单", "客户", "D_DJZK", "J_JEZK"},
+        {"BillXSPick", "销售备货单", "客户", "D_DJZK", "J_JEZK"}, {"BillJH", "采购入库单", "供应商", "D_DJ", "J_JE"},
+        {"BillJHTH", "采购退货单", "供应商", "D_DJ", "J_JE"},     {"BillJHOrder", "采购订单", "供应商", "D_DJ", "J_JE"},
+        {"BillJHQuote", "采购询价单", "供应商", "D_DJ", "J_JE"},  {"BillZC", "仓库调拨单", "", "D_DJ", "J_JE"},
+    };
+    std::vector<TemplateRow> rows;
+    for (const BillKind &k : bills)
+        rows.push_back({QString::fromUtf8(k.type), QString::fromUtf8(k.title), goodsBill(k)});
+    rows.push_back({QStringLiteral("Item_Hpdan"), QStringLiteral("商品资料"),
+                    list(QStringLiteral("商品资料"), {{"Hpbh", "商品编号", 30, false}, {"Hpmc", "商品名称", 60, false}, {"Ggxh", "规格型号", 40, false},
+                                                  {"HpUnit", "单位", 20, false}, {"D_SJ0", "零售价", 40, true}})});
+    rows.push_back({QStringLiteral("Item_Khdan"), QStringLiteral("客户资料"),
+                    list(QStringLiteral("客户资料"), {{"ItemBh", "客户编号", 30, false}, {"Itemmc", "客户名称", 70, false},
+                                                  {"ItemTel", "电话", 45, false}, {"ItemAddr", "地址", 45, false}})});
+    return rows;
+}
+
+QString seedText(const std::vector<TemplateRow> &rows)
+{
+    QString out = QStringLiteral(
+        "# Report templates of the demo: written by tools/report_templates (GenReportTemplates), not by hand.\n"
+        "# RptMemo2 is the template packed as the program packs streams, in hex after \"0x\".\n"
+        "RptType\tRptName\tRptOrder\tRptDefa\tRptLangId\tRptVerName\tRptBuildName\tRptBuildTime\tRptEditName\tRptEditTime\tRptMemo2\n");
+    for (const TemplateRow &r : rows)
+        out += QStringLiteral("%1\t%2\t\t1\t0\t\tSYSTEM\t2026-12-14 00:00:00\tSYSTEM\t2026-12-14 00:00:00\t0x%3\n")
+                   .arg(r.type, r.name, QString::fromLatin1(io::compressSized(r.report.save()).toHex().toUpper()));
+    return out;
+}
+
+}  // namespace demotemplates
