@@ -18,42 +18,6 @@ TBillStockPlain::TBillStockPlain(QWidget *owner) : TQmBillStock(owner)
     QmDeltailPickField = QStringLiteral("Hpbh");
 }
 
-// The form's rights from the user's rows of its module. The shared rights
-// loader of the bills replaces this when it arrives.
-void TBillStockPlain::QmBillLoadPower()
-{
-    TQmBillStock::QmBillLoadPower();
-    if (FPower->acNew || FPower->acEdit || !MyLocale.isOnline || MyLocale.LoginUserID.isEmpty())
-        return;
-    TDataSetQm rights;
-    OpenSQL(QStringLiteral("SELECT PowerID, IsChecked FROM UserPower WHERE UserID=:P1 and PatIndex(:P2, ModuleKey_)>0"),
-            {MyLocale.LoginUserID, CheckUserPowerPattern(Name())}, &rights);
-    for (rights.First(); !rights.Eof(); rights.Next()) {
-        const QString id = rights.GetFieldValue(QStringLiteral("PowerID")).toString();
-        const bool on = rights.GetFieldValue(QStringLiteral("IsChecked")).toBool();
-        auto is = [&id](const char *n) { return id.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-        if (is("acNew")) FPower->acNew = on;
-        else if (is("acEdit")) FPower->acEdit = on;
-        else if (is("acDel")) FPower->acDel = on;
-        else if (is("acPrint")) FPower->acPrint = on;
-        else if (is("acAuditing")) FPower->acAuditing = on;
-        else if (is("acAuditing2")) FPower->acAuditing2 = on;
-        else if (is("acReAuditing") || is("acAuditingRe")) FPower->acAuditingRe = on;
-        else if (is("acVoid")) FPower->acVoid = on;
-        else if (is("acBillDraft")) FPower->acBillDraft = on;
-        else if (is("acBillEditSelf")) FPower->acBillEditSelf = on;
-        else if (is("acBillEditOther")) FPower->acBillEditOther = on;
-        // A checked row restricts: the user browses only his own bills.
-        else if (is("acBillViewOther")) FPower->acBillViewOther = !on;
-        else if (is("acExportFile")) FPower->acExportFile = on;
-    }
-    // Editing his own bills goes with the right to make them where the rows do not say otherwise.
-    if (FPower->acNew && !FPower->acBillEditSelf)
-        FPower->acBillEditSelf = FPower->acEdit;
-    if (FPower->acNew && !FPower->acBillEditOther)
-        FPower->acBillEditOther = FPower->acEdit;
-}
-
 // The supplier's name follows its code, until the partner lookup copies the
 // supplier's fields.
 void TBillStockPlain::SqlMasterFieldChange(db::Field &Sender)

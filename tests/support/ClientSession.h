@@ -27,6 +27,13 @@ inline TSysData *LoginAsSystem(quint16 port)
     MyLocale.AccountDataBase = QStringLiteral("LarkData");
     MyLocale.LoginUserID = QStringLiteral("SYSTEM");
     MyLocale.isOnline = true;
+    // The account set's version decides how rights rows are read, as at login.
+    MyLocale.AccountVersion =
+        GetSQLValue(QStringLiteral("SELECT OptionValue FROM QmAccountOption WHERE OptionName='SysVersion'"), {},
+                    QString())
+            .toString()
+            .trimmed()
+            .left(10);
     return sysData;
 }
 
