@@ -1,3 +1,4 @@
+#include "components/DBGridEx.h"
 #include "components/HintEx.h"
 #include "components/QmBtn.h"
 #include "components/QmToolTipsFr.h"
@@ -214,6 +215,7 @@ int main(int argc, char *argv[])
     });
 
     QmApplicationInitialize();
+    InstallGridEx();
     SysPublicInitialize();
     QmFormDataLinkInitialize();
     // The components the base forms create through factories.
