@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/QmCoreHooks.h"
 #include "core/QmFormEvent.h"
 
 #include <QDialog>
@@ -123,21 +124,10 @@ template<class T> T *CreateForm(T *form)
     return form;
 }
 
-// The main window's tab strip lives with the components; the shell hands its
-// three entry points in once the strip exists (and clears them with it).
-struct TMDITabsLink
-{
-    std::function<void(QWidget *form)> MDIChildCreated;
-    std::function<void(QWidget *form)> MDIChildDestroyed;
-    std::function<void()> MDIChildActivated;
-    explicit operator bool() const { return bool(MDIChildCreated); }
-};
-void SetMDITabsLink(TMDITabsLink link);
-const TMDITabsLink &MDITabsLink();
-
 // Binds a closed client dataset of a form to the server provider; true when
-// Component was such a dataset (bound or left as it was). The client
-// dataset class installs it; unset, no component counts as a dataset.
+// Component was such a dataset (bound or left as it was). Unset (as in the
+// program, whose datasets take the default server when they open), no
+// component counts as a dataset.
 using TDataSetBinder = std::function<bool(QObject *component)>;
 void SetFormDataSetBinder(TDataSetBinder binder);
 
@@ -152,9 +142,5 @@ void ResetFormDataCache();
 // ParentName, without regard to case.
 bool HasParentNamed(const QWidget *control, const QString &parentName);
 
-// The button factory of the base dialogs: the components hand in their push
-// button, which ends a modal run with ModalResult when clicked (0: none);
-// unset, a plain QPushButton that does the same serves.
-using TQmBtnFactory = std::function<class QPushButton *(QWidget *parent, int modalResult)>;
-void SetQmBtnFactory(TQmBtnFactory factory);
+// A push button of the base dialogs, from the factory of the components.
 class QPushButton *NewQmBtn(QWidget *parent, const QString &name, const QString &caption, int modalResult);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/QmCoreHooks.h"
+
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -16,8 +18,6 @@ struct QMetaObject;
 // Window-level routines shared by forms and components: finding an open form,
 // status texts, the notification window, one-line input, remembered sizes,
 // text measuring and starting external programs.
-
-using TNotifyEvent = std::function<void(QObject *Sender)>;
 
 // The application's main window (the MDI frame once it exists). Status texts
 // and the notification window hang on it; nullptr until the shell sets it.
@@ -47,20 +47,6 @@ template<class T> T *FindOpenForm(const QString &formName = {})
 // status bar "QmStatusBar". The target is repainted at once.
 void ShowStatusText(const QString &text, QWidget *control = nullptr);
 
-// The single notification window. Its class lives with the components, above
-// this library, so it hands its factory in at start-up (InstallQmToolTips).
-class TQmToolTipsHost
-{
-public:
-    virtual ~TQmToolTipsHost() = default;
-    virtual QWidget *Window() = 0;
-    virtual QTimer *Timer() = 0;
-    virtual void SetTips(const QString &title, const QString &text, TNotifyEvent linkEvent) = 0;
-    // The window's resize handler: region and layout after it was shown.
-    virtual void LayOut() = 0;
-};
-using TQmToolTipsFactory = std::function<TQmToolTipsHost *(QWidget *owner)>;
-void SetQmToolTipsFactory(TQmToolTipsFactory factory);
 // The window once ShowToolTips has created it; nullptr before.
 TQmToolTipsHost *QmToolTipsWindow();
 
