@@ -76,6 +76,9 @@ BillOptions BillOptions::FromApplication(const TQmApplication &app)
     o.PiBillWeightType = app.PiBillWeightType;
     o.PiBillUnitExQty = app.PiBillUnitExQty;
     o.PiQmAllowMinusStock = app.PiQmAllowMinusStock;
+    o.PiQmMinusStock = app.PiQmMinusStock;
+    o.PiQmBillPriceZeroWarn = app.PiQmBillPriceZeroWarn;
+    o.PiQmBillAllowSameUseno = app.PiQmBillAllowSameUseno;
     o.PIBillGiftRange = app.PIBillGiftRange;
     o.PiKhdan_JHPriceRate = app.PiKhdan_JHPriceRate;
     o.PrViewCostPrice = app.PrViewCostPrice;

@@ -29,6 +29,11 @@ struct BillOptions
     int PiBillWeightType = 0;
     int PiBillUnitExQty = 0;
     bool PiQmAllowMinusStock = false;
+    // Negative stock may be saved; zero prices are asked about; one user
+    // number may stand on several bills.
+    bool PiQmMinusStock = false;
+    bool PiQmBillPriceZeroWarn = false;
+    bool PiQmBillAllowSameUseno = false;
     int PIBillGiftRange = 0;
     double PiKhdan_JHPriceRate = 0;
     bool PrViewCostPrice = false;

@@ -86,32 +86,26 @@ void TQmBillBase::bindDataSetEvents()
     BillEvent->OnBillMasterSum = [this](QObject *sender) { BillEventBillMasterSum(sender); };
     BillEvent->OnBillGetPrice = [this](QObject *sender) { BillEventBillGetPrice(sender); };
     BillEvent->OnBillGoto = [this](const QString &billNo) { BillEventBillGoto(billNo); };
+    BillEvent->OnBillSaveBefore = [this](QObject *sender) { BillEventBillSaveBefore(sender); };
+    BillEvent->OnBillCheckDetail = [this](QObject *sender) { BillEventBillCheckDetail(sender); };
+    SqlDetail->AfterScroll = [this](db::DataSet &ds) { SqlDetailAfterScroll(ds); };
+    SQLInv->AfterOpen = [this](db::DataSet &ds) { SQLInvAfterOpen(ds); };
+    QmEvent->OnCheckReadOnly = [this](QObject *sender, bool &readOnly) { QmEventCheckReadOnly(sender, readOnly); };
+    QmEvent->OnQmSaveFace = [this](QObject *sender) { QmEventQmSaveFace(sender); };
+    QmSelectBoxDetail.OnSetTextBefore = [this](db::Field &f, const QString &text) { QmSelectBoxDetailSetTextBefore(f, text); };
+    QmSelectBoxDetail.OnSetTextAfter = [this](db::Field &f, const QString &text) { QmSelectBoxDetailSetTextAfter(f, text); };
+    QmSelectBoxDetail.OnSetHpbh = [this](db::Field &f, const QString &hpbh, const QString &unit) {
+        QmSelectBoxDetailSetHpbh(f, hpbh, unit);
+    };
 
     TQmBillEngine::Hooks &h = m_engine->hooks;
     h.GetPrice = [this] { TQmBillEvent::Fire(BillEvent->OnBillGetPrice, SqlDetail); };
     h.MasterSum = [this] { TQmBillEvent::Fire(BillEvent->OnBillMasterSum, nullptr); };
+    h.UpdateKcCur = [this](const QString &fieldName) { QmUpdateKcCur(fieldName); };
     h.LineGridFocused = [this] {
         const QWidget *focus = focusWidget();
         return isActiveWindow() && focus && focus->objectName() == QStringLiteral("DBGridQm1");
     };
-}
-
-void TQmBillBase::QmBillLoadPower() {}
-
-void TQmBillBase::QmBillDeleLine()
-{
-    if (SqlDetail->Active() && !SqlDetail->IsEmpty())
-        SqlDetail->Delete();
-}
-
-void TQmBillBase::QmBillDeleAll()
-{
-    if (!SqlDetail->Active())
-        return;
-    db::ControlsDisabler disabled(*SqlDetail);
-    SqlDetail->First();
-    while (!SqlDetail->IsEmpty())
-        SqlDetail->Delete();
 }
 
 void TQmBillBase::FormCreate(QObject *Sender)
@@ -191,6 +185,8 @@ void TQmBillBase::FormCreate(QObject *Sender)
     SqlDetail->setSort(sort);
     // 14.-15.
     QmBillLoadPower();
+    NInvenStockCurrChecked = GetOptionBool(QStringLiteral("QmBillData.NInvenStockCurr.Checked"), MyLocale.LoginUserID, false);
+    NInvenColorCurrChecked = GetOptionBool(QStringLiteral("QmBillData.NInvenColorCurr.Checked"), MyLocale.LoginUserID, false);
     if (QmApplication)
         QmApplication->PiBillRagAlign = 4;
 }

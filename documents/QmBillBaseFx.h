@@ -10,6 +10,38 @@ class TDataSetQm;
 class TDataSourceQm;
 class TQmModulePower;
 
+// What the bill's handlers read of one of its lookups (the partner box on the
+// header, the article box on the lines) and the hooks the form fires through
+// it. The lookup component fills and follows it.
+struct TBillSelectBox
+{
+    QString SourceDb;
+    QString QmAlias;
+    QString KeyField;
+    // A duplicate article on another line is asked about.
+    bool IsMultiAsk = true;
+    // The rows of the last lookup (the partner's record after a pick).
+    TDataSetQm *SQLDataSet = nullptr;
+    std::function<void(db::Field &Sender, const QString &Text)> OnSetTextBefore;
+    std::function<void(db::Field &Sender, const QString &Text)> OnSetTextAfter;
+    std::function<void(db::Field &Sender, const QString &Hpbh, const QString &HpUnitName)> OnSetHpbh;
+    // The selection dialog of the field's grid column (typed code not found);
+    // unset where no dialog can be shown.
+    std::function<void(db::Field &Sender)> ButtonClick;
+    // The box's own resolution of text typed into another field than the
+    // article code (unset: the text is written as it stands).
+    std::function<void(db::Field &Sender, const QString &Text)> FSetText;
+};
+
+// The customer and supplier row restrictions of the user as SQL conditions
+// on a source table; the query expression installs them (unset: none).
+struct TBillRowPower
+{
+    std::function<QString(const QString &sourceDb)> Kh;
+    std::function<QString(const QString &sourceDb)> Gys;
+};
+extern TBillRowPower BillRowPower;
+
 // The base form of every business document: the datasets of one bill, the
 // event component through which derived bills hook in, the form's rights and
 // the price-type choice. The rules live in the engine; the published handlers
@@ -66,6 +98,60 @@ public:
     virtual void BillEventBillGetPrice(QObject *Sender);
 
     bool QmBillCheckChang();
+
+    // ---- save checks, held and scratch stock (QmBillCheck.cpp) ----
+    // Base handlers of BillEvent.OnBillSaveBefore and OnBillCheckDetail: the
+    // bill window fires them from its save button; an error or a silent
+    // abort (ui::EAbort) refuses the save and leaves every line in place,
+    // the offending line current.
+    virtual void BillEventBillSaveBefore(QObject *Sender);
+    virtual void BillEventBillCheckDetail(QObject *Sender);
+    // Held stock of the current line after a change of vFieldName (only with
+    // BillEvent->QmCalcInvenCur); the line calculation calls it.
+    void QmUpdateKcCur(const QString &vFieldName);
+    // Writes the current line's quantities into the session's scratch stock;
+    // vRag: walk its colour/size rows. The save checks and the bill window's
+    // audit call it for every line.
+    void QmBillUpdateKcTmp(bool vRag);
+    // The shortage check over the scratch rows (vAuditing from the audit);
+    // false when the operator did not confirm: the caller stops silently.
+    bool QmBillCheckKcWar(bool vAuditing);
+    // Sends header first, then every changed dataset of the tree, in one call.
+    void QmBillApplyUpdates(bool FUpdateTime = false, bool vCancelUpdates = false);
+    // Removes the held stock of this session and bill kind (after save or cancel).
+    void QmBillClearKcCur();
+    // The id that keys this session's held and scratch stock on the server.
+    static QString QmClientID();
+
+    // ---- rights, read-only rules and stock panel (QmBillPower.cpp) ----
+    // The form event component's OnCheckReadOnly; also sets QmEvent->QmReadOnly.
+    virtual void QmEventCheckReadOnly(QObject *Sender, bool &vReadOnly);
+    void RefreshBillInven();
+    virtual void SQLInvAfterOpen(db::DataSet &DataSet);
+    virtual void SqlDetailAfterScroll(db::DataSet &DataSet);
+    virtual void NInvenColorCurrClick(QObject *Sender);
+    virtual void NInvenStockCurrClick(QObject *Sender);
+    virtual void QmEventQmSaveFace(QObject *Sender);
+    // The two check marks of the stock panel's title menu (per-user options).
+    bool NInvenColorCurrChecked = false;
+    bool NInvenStockCurrChecked = false;
+
+    // ---- article, partner and bill-query events (QmBillArticle.cpp) ----
+    // What the handlers read of the two lookups (partner and line article).
+    TBillSelectBox QmSelectBoxMaster;
+    TBillSelectBox QmSelectBoxDetail;
+    virtual db::Variant QmSelectBoxDetailGetParamValue(const QString &vParam);
+    virtual QString QmSelectBoxDetailGetWhereEx(QObject *Sender);
+    virtual void QmSelectBoxDetailSetTextBefore(db::Field &Sender, const QString &Text);
+    virtual void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text);
+    virtual void QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text);
+    virtual void QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpbh, const QString &HpUnitName);
+    virtual QString QmSelectBoxMasterGetWhereEx(QObject *Sender);
+    virtual void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text);
+    virtual QString QmQueryExpGetWhereEx(QObject *Sender);
+    // The goods choice among several matching unit rows of GlobalSQLHP;
+    // true when a row was chosen (it is then current).
+    virtual bool QmBillChooseGoods();
     void QmBillQtyCalc(TDataSetQm &DataSet, const QString &vFieldName);
     void QmBillQtyInit(TDataSetQm &DataSet);
     void QmBillDeleZero();

@@ -118,6 +118,12 @@ public:
         std::function<void(const QString &fieldName)> UpdateKcCur;
         std::function<void(const QString &idenGuid, double qty)> HpModuleQty;
         std::function<void(const QString &rootGuid)> HpModuleCost;
+        // The package content window of a package article (false: cancelled)
+        // and the member lines it generates under a line.
+        std::function<bool(const QString &hpIdenGuid)> SelectHpModule;
+        std::function<void(const QString &rootGuid, const QString &lastGuid, const QString &hpIdenGuid)> HpModuleInit;
+        // The quantity panel shows the editors of the line's packing.
+        std::function<void()> QtyPanelRefresh;
         // The totals after lines were priced in one go (else MasterSum).
         std::function<void()> MasterSum;
         // True when the user works in the bill's line grid (tool tips then).
@@ -184,7 +190,8 @@ inline bool isPackageMember(const BillLineFields &L)
     return L.RootGuid && !L.RootGuid->asString().isEmpty();
 }
 // Copies a linked row into the line fields whose name, or origin table
-// followed by ".*", the ';'-list names (source column by name, else by origin).
+// followed by ".*", the ';'-list names (source column by name, else by origin;
+// a field named in the list is copied also without an origin table).
 void copyLinkedFields(db::DataSet &target, const QString &fieldList, const db::DataSet &link);
 // Writes a number; a write to an absent field is dropped.
 inline void put(db::Field *f, double v)

@@ -48,8 +48,12 @@ void bill::copyLinkedFields(db::DataSet &target, const QString &fieldList, const
     const QStringList items = fieldList.split(u';', Qt::SkipEmptyParts);
     for (int i = 0; i < target.FieldCount(); ++i) {
         db::Field &f = target.fieldAt(i);
-        if (f.originTable().isEmpty())
+        if (f.originTable().isEmpty()) {
+            if (items.contains(f.fieldName(), Qt::CaseInsensitive) && !f.readOnly())
+                if (const db::Field *source = link.FindField(f.fieldName()))
+                    f.setValue(source->value());
             continue;
+        }
         QString table = f.originTable();
         if (table.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive))
             table = table.mid(4);

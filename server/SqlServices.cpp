@@ -222,6 +222,12 @@ void LarkServer::registerSqlHandlers()
             c.get<remote::t::DateTime>(QStringLiteral("NDate")), c.string(QStringLiteral("ItemBh")),
             c.string(QStringLiteral("Ckbh")), c.get<remote::t::Integer>(QStringLiteral("TaxType")))));
     });
+    // The stock panel of a bill: the goods' stock per warehouse and batch.
+    reg(kDB, "GetBillInven", [this](CallContext &c) {
+        c.setResult(packetValue(accountOf(c.session)->getRecords(
+            QStringLiteral("Execute GetBillInven :P1, :P2"),
+            {c.string(QStringLiteral("Ckbh")), c.string(QStringLiteral("Hpbh"))}, -1, sqlSession(c.session))));
+    });
     reg(kDB, "Log", [this](CallContext &c) {
         accountOf(c.session)->writeLog(c.string(QStringLiteral("vLogDesc")), c.string(QStringLiteral("vLogType")),
                                        c.string(QStringLiteral("vLogModule")), c.string(QStringLiteral("vBillNo")),

@@ -5,6 +5,7 @@
 #include "BillTestSupport.h"
 
 #include "core/QmApplicationFx.h"
+#include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/SysDataSets.h"
 
@@ -150,6 +151,86 @@ TEST_F(BillBase, CheckChangSeesPendingLineChanges)
     form->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setValue(QStringLiteral("A1"));
     EXPECT_TRUE(form->QmBillCheckChang());
     EXPECT_EQ(form->SqlDetail->State(), db::DataSetState::Browse);
+}
+
+// A package line "{R}" with two member lines, and one line of its own.
+void packageLines(TCountingBill &form)
+{
+    form.SqlMaster->Append();
+    form.SqlMaster->FieldByName(QStringLiteral("IdenGuid")).setValue(QStringLiteral("{B1}"));
+    form.SqlMaster->Post();
+    struct L
+    {
+        const char *guid, *root, *hpbh;
+        int type;
+    };
+    for (const L &l : {L{"{R}", nullptr, "PKG", 3}, L{"{M1}", "{R}", "A", 0}, L{"{M2}", "{R}", "B", 0}, L{"{X}", nullptr, "C", 0}}) {
+        form.SqlDetail->Append();
+        db::FieldEventSuspend off(form.SqlDetail->FieldByName(QStringLiteral("Hpbh")));
+        form.SqlDetail->FieldByName(QStringLiteral("IdenGuid")).setValue(QString::fromLatin1(l.guid));
+        if (l.root)
+            form.SqlDetail->FieldByName(QStringLiteral("RootGuid")).setValue(QString::fromLatin1(l.root));
+        form.SqlDetail->FieldByName(QStringLiteral("Hpbh")).setValue(QString::fromLatin1(l.hpbh));
+        form.SqlDetail->FieldByName(QStringLiteral("HpCalcTypeBase")).setValue(l.type);
+        form.SqlDetail->Post();
+    }
+}
+
+QStringList lineGuids(TDataSetQm &lines)
+{
+    QStringList guids;
+    for (lines.First(); !lines.Eof(); lines.Next())
+        guids << lines.FieldByName(QStringLiteral("IdenGuid")).asString();
+    return guids;
+}
+
+TEST_F(BillBase, DeletingTheLastMemberOfAPackageDeletesItsRoot)
+{
+    openBill();
+    packageLines(*form);
+    QStringList recosted;
+    form->Engine().hooks.HpModuleCost = [&](const QString &root) { recosted << root; };
+    ASSERT_TRUE(form->SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(QStringLiteral("{M1}"))));
+    form->QmBillDeleLine();
+    EXPECT_EQ(lineGuids(*form->SqlDetail), (QStringList{"{R}", "{M2}", "{X}"}));
+    EXPECT_EQ(recosted, QStringList{"{R}"}) << "the package's cost is split again over what is left";
+    ASSERT_TRUE(form->SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(QStringLiteral("{M2}"))));
+    form->QmBillDeleLine();
+    EXPECT_EQ(lineGuids(*form->SqlDetail), QStringList{"{X}"});
+}
+
+TEST_F(BillBase, DeletingAPackageDeletesItsMembers)
+{
+    openBill();
+    packageLines(*form);
+    ASSERT_TRUE(form->SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(QStringLiteral("{R}"))));
+    form->QmBillDeleLine();
+    EXPECT_EQ(lineGuids(*form->SqlDetail), QStringList{"{X}"});
+}
+
+TEST_F(BillBase, DeleteAllReachesFilteredLinesAndAsksFirst)
+{
+    openBill();
+    packageLines(*form);
+    form->SqlDetail->setFilter(QStringLiteral("Hpbh='C'"));
+    form->SqlDetail->setFiltered(true);
+    {
+        BoxAnswers boxes(ui::IDNO);
+        form->QmBillDeleAll();
+        EXPECT_EQ(boxes.texts, QStringList{GetLangText(QStringLiteral("QmBillData_Ask_Deleteall"))});
+        EXPECT_EQ(form->SqlDetail->RecordCount(), 1);
+    }
+    {
+        BoxAnswers boxes(ui::IDOK);
+        form->BillEvent->QmAllowDelMx = false;
+        form->QmBillDeleAll();
+        EXPECT_EQ(boxes.texts, QStringList{GetLangText(QStringLiteral("QmBillData01"))});
+        form->BillEvent->QmAllowDelMx = true;
+    }
+    BoxAnswers boxes(ui::IDYES);
+    form->QmBillDeleAll();
+    form->SqlDetail->setFiltered(false);
+    EXPECT_TRUE(form->SqlDetail->IsEmpty()) << "the hidden lines went too";
 }
 
 }  // namespace

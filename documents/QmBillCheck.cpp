@@ -1,0 +1,525 @@
+// Saving a bill: the checks before the save, the stock that bills being
+// edited hold, the scratch stock of the shortage check, the save call and
+// the deletion of lines.
+#include "core/QmApplicationFx.h"
+#include "core/QmApplyUpdatesFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtilsText.h"
+#include "core/SysDataFx.h"
+#include "documents/QmBillBaseFx.h"
+#include "documents/QyStockWarnFr.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QScopeGuard>
+
+#include <optional>
+
+using bill::flag;
+using bill::num;
+using bill::str;
+
+namespace {
+
+bool sameText(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// The value a row had on the server: 0 for a row not yet saved.
+double storedNum(const db::DataSet &ds, const db::Field *f)
+{
+    if (!f || ds.State() == db::DataSetState::Insert)
+        return 0;
+    return f->oldValue().toDouble();
+}
+
+bool isNewOrChanged(const TDataSetQm &ds)
+{
+    if (ds.State() == db::DataSetState::Insert)
+        return true;
+    const db::UpdateStatus s = ds.UpdateStatus();
+    return s == db::UpdateStatus::Inserted || s == db::UpdateStatus::Modified;
+}
+
+void editRow(db::DataSet &ds)
+{
+    if (ds.State() == db::DataSetState::Browse)
+        ds.Edit();
+}
+
+// A null text parameter where the row has no link to an order.
+db::Variant linkOrNull(const db::DataSet &ds, const char *name)
+{
+    const db::Field *f = ds.FindField(QLatin1String(name));
+    return f ? db::Variant(f->asString()) : db::Variant();
+}
+
+// The controls of several datasets off for a walk, on again on every path;
+// a question in the middle shows the lines as they stand.
+class WalkControls
+{
+public:
+    explicit WalkControls(std::initializer_list<db::DataSet *> sets)
+    {
+        for (db::DataSet *ds : sets)
+            if (ds) {
+                ds->DisableControls();
+                m_sets.push_back(ds);
+            }
+    }
+    ~WalkControls()
+    {
+        for (auto it = m_sets.rbegin(); it != m_sets.rend(); ++it)
+            (*it)->EnableControls();
+    }
+    WalkControls(const WalkControls &) = delete;
+    WalkControls &operator=(const WalkControls &) = delete;
+
+private:
+    std::vector<db::DataSet *> m_sets;
+};
+
+// Asks with the lines' controls on, so the operator sees the line asked about.
+int askWithLinesShown(db::DataSet &lines, const QString &key, const QVariantList &args, unsigned flags)
+{
+    int disabled = 0;
+    while (lines.ControlsDisabled()) {
+        lines.EnableControls();
+        ++disabled;
+    }
+    const auto again = qScopeGuard([&] {
+        for (int i = 0; i < disabled; ++i)
+            lines.DisableControls();
+    });
+    return MsgBoxFmt(key, args, flags);
+}
+
+}  // namespace
+
+QString TQmBillBase::QmClientID()
+{
+    return SysData ? SysData->ROMessage.GetClientID().toString() : QString();
+}
+
+void TQmBillBase::QmUpdateKcCur(const QString &vFieldName)
+{
+    if (!BillEvent->QmCalcInvenCur || vFieldName.isEmpty() || !SqlDetail->Active())
+        return;
+    // A substring test on purpose: S_SL counts as well as S_SLUNIT.
+    if (!QStringLiteral("HPBH;CKBH;SCPC;SCPC2;S_SLUNIT;").contains(vFieldName.toUpper()))
+        return;
+    const db::Field *guid = SqlDetail->FindField(QStringLiteral("IdenGuid"));
+    const db::Field *sl = SqlDetail->FindField(QStringLiteral("S_SL"));
+    if (!guid || guid->asString().isEmpty() || !sl)
+        return;
+    const double delta = sl->asFloat() - storedNum(*SqlDetail, sl);
+    auto text = [this](const char *name) { return str(SqlDetail->FindField(QLatin1String(name))); };
+    ExecSQL(QStringLiteral("Execute ") + QStringLiteral("QmUpdateKcCur :ClientID,:QmAlias,:Ckbh,:Hpbh,:Scpc,:Scpc2,:Qty,:IdenGuid"),
+            TVarArray{QmClientID(), SqlMaster->QmAlias(), text("Ckbh"), text("Hpbh"), text("Scpc"), text("Scpc2"), delta,
+                      guid->asString()});
+}
+
+void TQmBillBase::QmBillClearKcCur()
+{
+    const QString client = QmClientID();
+    const QString kind = SqlMaster->QmAlias();
+    ExecSQL(QStringLiteral("Delete From InventoryCur where ClientID=:P1 and BillType=:P2\r\n")
+                + QStringLiteral("Delete From InventoryCurRag Where ClientID=:P3 and BillType=:P4"),
+            TVarArray{client, kind, client, kind});
+}
+
+void TQmBillBase::BillEventBillSaveBefore(QObject *)
+{
+    TQmBillEngine &E = *m_engine;
+    const BillFeatures &F = E.Features;
+    const BillOptions &O = E.Options;
+    const QString client = QmClientID();
+    // 1. the scratch rows of the last attempt go first
+    if (F.FCalcKcWar)
+        ExecSQL(QStringLiteral("Delete From InventoryTmp Where ClientId =:ClientID"), TVarArray{client});
+    // 2.
+    const bool linesHaveCkbh = SqlDetail->FindField(QStringLiteral("Ckbh")) != nullptr;
+    const bool walkRag = SqlRag->Active() && sameText(QmDeltailPickField, "Hpbh");
+    const double stamp = QmServerTime();
+    QmBillSaveRefresh = false;
+    // 3. the line walk
+    if (SqlDetail->Active()) {
+        const QString current = SqlDetail->IsEmpty() ? QString() : str(SqlDetail->FindField(QStringLiteral("IdenGuid")));
+        {
+            WalkControls off{SqlRag, findChild<TDataSetQm *>(QStringLiteral("SqlRagCross")), SqlDetail};
+            auto line = [this](const char *name) { return SqlDetail->FindField(QLatin1String(name)); };
+            const db::Field *pick = QmDeltailPickField.isEmpty() ? nullptr : SqlDetail->FindField(QmDeltailPickField);
+            const db::Field *headerIsOk = SqlMaster->FindField(QStringLiteral("ISOK"));
+            const QString alias = SqlMaster->QmAlias();
+            SqlDetail->First();
+            while (!SqlDetail->Eof()) {
+                // 3.1 lines to read again after the save
+                const db::Field *root = line("RootGuid");
+                if (F.FCalcRoot && root && !root->isNull())
+                    QmBillSaveRefresh = true;
+                else if (flag(line("IsScpc")) && F.FCalcScpc && FCalcScpcType == 2)
+                    QmBillSaveRefresh = true;
+                // 3.2 an empty pick line is dropped
+                if (pick && pick->asString().isEmpty()) {
+                    // Deleting the last line leaves the cursor on the line
+                    // before it, which was walked already.
+                    const bool last = SqlDetail->RecNo() >= SqlDetail->RecordCount();
+                    SqlDetail->Delete();
+                    if (last)
+                        break;
+                    continue;
+                }
+                // 3.3
+                if (linesHaveCkbh && str(line("Ckbh")).isEmpty())
+                    RaiseMsg(QStringLiteral("QmBillData04"));
+                // 3.4 lines follow the header's confirmation
+                if (F.FCalcIsOk && headerIsOk && line("ISOK") && line("ISOK")->asBoolean() != headerIsOk->asBoolean()) {
+                    editRow(*SqlDetail);
+                    line("ISOK")->setValue(headerIsOk->asBoolean());
+                    SqlDetail->Post();
+                }
+                // 3.5 the batch of batch-managed goods
+                const bool batchRequired =
+                    FCalcScpcType == 1 || (FCalcScpcType == 2 && !sameText(alias, "XS") && !sameText(alias, "DrawHp"));
+                if (batchRequired && flag(line("IsScpc")) && str(line("Scpc")).isEmpty()
+                    && (!F.FCalcIsOk || flag(line("ISOK"))))
+                    RaiseMsgFmt(QStringLiteral("QmApp_ValidEmpty"),
+                                {str(line("Hpbh")) + QLatin1Char(' ') + line("Scpc")->displayLabel()});
+                // 3.6 zero prices
+                if (F.FCalcAmt && O.PiQmBillPriceZeroWarn) {
+                    const db::Field *price = line("D_DJ");
+                    if (price && price->asFloat() != 0 && line("J_JEZK"))
+                        price = line("J_JEZK");
+                    if (price && price->asFloat() == 0 && !(root && !root->asString().isEmpty())) {
+                        const QVariantList args{str(line("Hpbh")), price->displayLabel()};
+                        if (F.FCalcGift) {
+                            if (!flag(line("Gifts")) && (!QmPower || QmPower->PIBillPriceValidaZero < 2))
+                                RaiseMsgFmt(QStringLiteral("QmBillData_ValidGiftPrice"), args);
+                        } else if (askWithLinesShown(*SqlDetail, QStringLiteral("QmBillData_ValidNumeric0"), args,
+                                                     ui::MB_YESNO | ui::MB_ICONQUESTION)
+                                   != ui::IDYES) {
+                            throw ui::EAbort();
+                        }
+                    }
+                }
+                // 3.7 changed lines carry the time of this save
+                if (db::Field *time = line("TimeUpdate"); time && isNewOrChanged(*SqlDetail)) {
+                    editRow(*SqlDetail);
+                    time->setValue(db::DateTime{stamp});
+                    SqlDetail->Post();
+                }
+                // 3.8-3.9
+                TQmBillEvent::Fire(BillEvent->OnBillCheckDetail, SqlDetail);
+                QmBillUpdateKcTmp(walkRag);
+                // 3.10
+                SqlDetail->Next();
+            }
+        }
+        if (!current.isEmpty())
+            SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(current));
+        if (F.FCalcKcWar && !QmBillCheckKcWar(false))
+            throw ui::EAbort();
+    }
+    // 4. the user's own number names one bill
+    const db::Field *useNo = SqlMaster->FindField(QStringLiteral("UseNo"));
+    if (!O.PiQmBillAllowSameUseno && useNo && !useNo->asString().isEmpty()) {
+        const bool isNew = SqlMaster->State() == db::DataSetState::Insert
+                           || SqlMaster->UpdateStatus() == db::UpdateStatus::Inserted;
+        if (isNew || useNo->asString() != useNo->oldValue().toString()) {
+            TDataSetQm &other = *SQLDataSets[0];
+            const int n = OpenSQL(QStringLiteral("SELECT Top 1 BillNo FROM ") + SqlMaster->QmAlias() + QStringLiteral(" WHERE ")
+                                      + QStringLiteral("UseNo=:P1 and IdenCol <>:P2"),
+                                  TVarArray{useNo->asString(), SqlMaster->GetFieldValue(QStringLiteral("IdenCol"))}, &other);
+            if (n > 0) {
+                other.First();
+                RaiseMsgFmt(QStringLiteral("QmBillData_ValidUserBillno"),
+                            {other.FieldByName(QStringLiteral("BillNo")).asString(), useNo->asString()});
+            }
+        }
+    }
+    // 5.
+    TQmBillEvent::Fire(BillEvent->OnBillMasterSum, nullptr);
+}
+
+void TQmBillBase::BillEventBillCheckDetail(QObject *Sender)
+{
+    if (!m_engine->Features.FCalcQty)
+        return;
+    TDataSetQm *lines = dynamic_cast<TDataSetQm *>(Sender);
+    if (!lines)
+        lines = SqlDetail;
+    const db::Field *slUnit = lines->FindField(QStringLiteral("S_SLUnit"));
+    const db::Field *sl = lines->FindField(QStringLiteral("S_SL"));
+    if (!slUnit || !sl)
+        return;
+    const QString P = QmDeltailPickField.isEmpty() ? QString() : str(lines->FindField(QmDeltailPickField));
+    const QString lineAlias = lines->QmAlias();
+    const int zeroQty = QmPower ? QmPower->PIBillQtyValidaZero : 0;
+    // 1.-2. stock counts may list goods with nothing counted
+    if (slUnit->asFloat() == 0 && !sameText(lineAlias, "PDBILLMX") && !sameText(lineAlias, "PDMachiningMx")
+        && !sameText(lineAlias, "PDAdjustPriceMx")) {
+        if (zeroQty == 0)
+            RaiseMsgFmt(QStringLiteral("QmBillData_ValidNumeric1"), {P, slUnit->displayLabel()});
+        if (zeroQty == 1
+            && askWithLinesShown(*lines, QStringLiteral("QmBillData_ValidNumeric0"), {P, slUnit->displayLabel()},
+                                 ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
+                   != ui::IDYES)
+            throw ui::EAbort();
+    } else if (m_engine->Features.FCalcQtyMustPositive && slUnit->asFloat() < 0) {
+        RaiseMsgFmt(QStringLiteral("QmBillData_ValidNumeric2"), {P, slUnit->displayLabel()});
+    }
+    // 3.
+    if (slUnit->asFloat() != 0 && sl->asFloat() == 0)
+        RaiseMsgFmt(QStringLiteral("QmBillData_ValidNumeric1"), {P, sl->displayLabel()});
+    // 4. the base quantity must be the line quantity in base units
+    if (sameText(QmDeltailPickField, "Hpbh")) {
+        const db::Field *rate = lines->FindField(QStringLiteral("HpUnitRate"));
+        if (!rate)
+            rate = lines->FindField(QStringLiteral("UnitRate"));
+        if (rate && rate->asFloat() > 0 && bill::roundTo(sl, slUnit->asFloat() * rate->asFloat()) != bill::roundTo(sl, sl->asFloat()))
+            RaiseMsgFmt(QStringLiteral("%s数量异常，请重新录入数量！"), {str(lines->FindField(QStringLiteral("Hpbh")))});
+    }
+}
+
+void TQmBillBase::QmBillUpdateKcTmp(bool vRag)
+{
+    const BillFeatures &F = m_engine->Features;
+    const BillOptions &O = m_engine->Options;
+    auto line = [this](const char *name) { return SqlDetail->FindField(QLatin1String(name)); };
+    // 1.
+    const db::Field *qty = F.FCalcStockOfCheckQty && line("S_Stock") ? line("S_Stock") : line("S_SL");
+    bool write = F.FCalcKcWar && !(O.PiQmAllowMinusStock && O.PiQmMinusStock);
+    if (FCalcScpcType == 2 && flag(line("IsScpc")) && str(line("Scpc")).trimmed().isEmpty())
+        write = false;
+    const QString client = QmClientID();
+    const bool hasOrderLink = line("JHOrderID") != nullptr;
+    const QString tmpSql = QStringLiteral("Execute QmUpdateKcTmp :P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9, :P10");
+    auto stored = [&F](const db::DataSet &ds, const db::Field *f) {
+        const db::Field *isOk = ds.FindField(QStringLiteral("ISOK"));
+        if (F.FCalcIsOk && isOk && !isOk->asBoolean())
+            return 0.0;
+        return storedNum(ds, f);
+    };
+    // 2. colour/size goods move by their rows
+    if (vRag && line("BarcodeType") && line("BarcodeType")->asInteger() < 9) {
+        double sum = 0;
+        {
+            db::ControlsDisabler off(*SqlRag);
+            for (SqlRag->First(); !SqlRag->Eof(); SqlRag->Next())
+                sum += num(SqlRag->FindField(QStringLiteral("S_SL")));
+        }
+        if (bill::roundTo(line("S_SL"), sum) != bill::roundTo(line("S_SL"), num(line("S_SL"))))
+            RaiseMsgFmt(QStringLiteral("%s款号数量和色码明细数量小计不一致,请重新录入色码明细数量后再保存！"), {str(line("Hpbh"))});
+        if (!write && !BillEvent->OnBillCheckRag)
+            return;
+        db::ControlsDisabler off(*SqlRag);
+        for (SqlRag->First(); !SqlRag->Eof(); SqlRag->Next()) {
+            if (write) {
+                const db::Field *sl = SqlRag->FindField(QStringLiteral("S_SL"));
+                const double now = num(sl), before = stored(*SqlRag, sl);
+                if (now != before) {
+                    auto rag = [this](const char *name) { return str(SqlRag->FindField(QLatin1String(name))); };
+                    ExecSQL(tmpSql, TVarArray{client, rag("Ckbh"), rag("Hpbh"), QString(), QString(), rag("ColorBh"),
+                                              rag("SizeBh"), now, before,
+                                              hasOrderLink ? linkOrNull(*SqlRag, "LinkGuid") : db::Variant()});
+                }
+            }
+            TQmBillEvent::Fire(BillEvent->OnBillCheckRag, nullptr);
+        }
+        return;
+    }
+    // 3.
+    if (!write)
+        return;
+    const double now = num(qty), before = stored(*SqlDetail, qty);
+    if (now == before)
+        return;
+    ExecSQL(tmpSql, TVarArray{client, str(line("Ckbh")), str(line("Hpbh")), str(line("Scpc")), str(line("Scpc2")), QString(),
+                              QString(), now, before, hasOrderLink ? linkOrNull(*SqlDetail, "JHOrderID") : db::Variant()});
+}
+
+bool TQmBillBase::QmBillCheckKcWar(bool vAuditing)
+{
+    const BillFeatures &F = m_engine->Features;
+    // 1.
+    TQyStockWarn *warn = TQyStockWarn::Instance();
+    warn->ShowSecondGrid(false);
+    // 2.
+    warn->SqlDataSet1->setFiltered(false);
+    warn->SqlDataSet1->setFilter(QString());
+    warn->SqlDataSet1->SQLGet(QStringLiteral("Execute ") + QStringLiteral("QmUpdateKcTmp2 :P1, :P2"),
+                              TVarArray{QmClientID(), SqlDetail->QmAlias()});
+    // 3.
+    if (warn->SqlDataSet1->IsEmpty())
+        return true;
+    // 4. negative stock, unless allowed, needs a supervisor
+    warn->SetFilterKey(TQyStockWarn::kNegativeKey);
+    bool okEnabled = true;
+    if (!m_engine->Options.PiQmMinusStock && !warn->SqlDataSet1->IsEmpty()) {
+        const db::Field *isOk = SqlMaster->FindField(QStringLiteral("ISOK"));
+        const bool unconfirmed = F.FCalcIsOk && isOk && !isOk->asBoolean();
+        okEnabled = !vAuditing && unconfirmed;
+    }
+    // 5.
+    warn->SetFilterKey(QString());
+    warn->PrepareOk(okEnabled);
+    // 6.
+    return warn->ShowModal() == QDialog::Accepted;
+}
+
+void TQmBillBase::QmBillApplyUpdates(bool, bool vCancelUpdates)
+{
+    // 1.
+    SqlMaster->GetDataSetTree();
+    SqlMaster->PostAll(SqlMaster);
+    // 2. the header first, then the rest of the tree from its last member
+    std::vector<TDataSetQm *> sets;
+    if (SqlMaster->Active() && SqlMaster->ChangeCount() > 0)
+        sets.push_back(SqlMaster);
+    const std::vector<TDataSetQm *> &tree = SqlMaster->DataSetTree;
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it)
+        if (*it != SqlMaster && (*it)->Active() && (*it)->ChangeCount() > 0)
+            sets.push_back(*it);
+    // 3.
+    if (sets.empty())
+        return;
+    // 4.
+    auto header = [this](const char *name) { return str(SqlMaster->FindField(QLatin1String(name))); };
+    try {
+        QmApplyUpdates(sets, Name(), header("IdenGuid"), header("BillNo"), header("ItemBh"), header("Ckbh"), Caption());
+    } catch (...) {
+        // 5.
+        if (vCancelUpdates)
+            SqlMaster->CancelUpdatesEx(false);
+        throw;
+    }
+}
+
+void TQmBillBase::QmBillDeleLine()
+{
+    if (!SqlDetail->Active() || SqlDetail->IsEmpty())
+        return;
+    auto line = [this](const char *name) { return SqlDetail->FindField(QLatin1String(name)); };
+    // The line's held stock goes with it.
+    auto releaseHeld = [this] {
+        if (BillEvent->QmCalcInvenCur)
+            if (const db::Field *guid = SqlDetail->FindField(QStringLiteral("IdenGuid")); guid && !guid->asString().isEmpty())
+                ExecSQL(QStringLiteral("Delete From InventoryCur where ClientID=:P1 and BillType=:P2 and BillMxGuid=:P3"),
+                        TVarArray{QmClientID(), SqlMaster->QmAlias(), guid->asString()});
+    };
+    // 1.
+    if (!m_engine->Features.FCalcRoot) {
+        releaseHeld();
+        SqlDetail->Delete();
+        return;
+    }
+    // 2.
+    const QString filter = SqlDetail->Filter();
+    const bool filtered = SqlDetail->Filtered();
+    QString next;
+    {
+        db::ControlsDisabler off(*SqlDetail);
+        const auto restore = qScopeGuard([&] {
+            SqlDetail->setFilter(filter);
+            SqlDetail->setFiltered(filtered);
+            if (!next.isEmpty())
+                SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(next));
+        });
+        QString root, parent;
+        const bool isPackage = num(line("HpCalcTypeBase")) == 3;
+        if (!isPackage) {
+            // 3.
+            root = str(line("RootGuid"));
+            parent = str(line("LastGuid"));
+            if (parent == root)
+                parent.clear();
+        } else if (str(line("RootGuid")).isEmpty()) {
+            // 4. a package at the top
+            root = str(line("IdenGuid"));
+        } else {
+            root = str(line("RootGuid"));
+            parent = str(line("IdenGuid"));
+        }
+        releaseHeld();
+        SqlDetail->Delete();
+        if (!SqlDetail->Eof())
+            next = str(line("IdenGuid"));
+        SqlDetail->setFiltered(false);
+        auto deleteWhere = [this](const std::function<bool()> &match) {
+            SqlDetail->First();
+            while (!SqlDetail->Eof()) {
+                if (match()) {
+                    if (BillEvent->QmCalcInvenCur)
+                        ExecSQL(QStringLiteral("Delete From InventoryCur where ClientID=:P1 and BillType=:P2 and BillMxGuid=:P3"),
+                                TVarArray{QmClientID(), SqlMaster->QmAlias(), SqlDetail->GetFieldValue(QStringLiteral("IdenGuid"))});
+                    SqlDetail->Delete();
+                } else {
+                    SqlDetail->Next();
+                }
+            }
+        };
+        auto count = [this](const char *field, const QString &value) {
+            int n = 0;
+            for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
+                if (str(SqlDetail->FindField(QLatin1String(field))) == value)
+                    ++n;
+            return n;
+        };
+        auto deleteGuid = [&](const QString &guid) {
+            if (SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(guid))) {
+                releaseHeld();
+                SqlDetail->Delete();
+            }
+        };
+        if (isPackage) {
+            SCurrentRootGuid.clear();
+            SCurrentLastGuid.clear();
+            if (parent.isEmpty())
+                deleteWhere([&] { return str(line("RootGuid")) == root; });
+            else
+                deleteWhere([&] { return str(line("RootGuid")) == root && str(line("LastGuid")) == parent; });
+        }
+        // 5. an emptied sub-package or package goes with its last member
+        if (!root.isEmpty()) {
+            if (!parent.isEmpty() && count("LastGuid", parent) == 0)
+                deleteGuid(parent);
+            if (count("RootGuid", root) == 0)
+                deleteGuid(root);
+            else if (m_engine->hooks.HpModuleCost)
+                m_engine->hooks.HpModuleCost(root);
+        }
+    }
+}
+
+void TQmBillBase::QmBillDeleAll()
+{
+    if (!SqlDetail->Active() || SqlDetail->IsEmpty())
+        return;
+    if (!BillEvent->QmAllowDelMx) {
+        MsgBox(QStringLiteral("QmBillData01"), ui::MB_ICONERROR);
+        return;
+    }
+    if (MsgBox(QStringLiteral("QmBillData_Ask_Deleteall"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+        return;
+    {
+        db::ControlsDisabler off(*SqlDetail);
+        const QString filter = SqlDetail->Filter();
+        const bool filtered = SqlDetail->Filtered();
+        SqlDetail->setFiltered(false);
+        SqlDetail->First();
+        while (!SqlDetail->IsEmpty())
+            SqlDetail->Delete();
+        SqlDetail->setFilter(filter);
+        SqlDetail->setFiltered(filtered);
+        SCurrentRootGuid.clear();
+        SCurrentLastGuid.clear();
+        SqlDetail->First();
+    }
+    // Every held line of the bill goes with its lines.
+    if (BillEvent->QmCalcInvenCur)
+        QmBillClearKcCur();
+    TQmBillEvent::Fire(BillEvent->OnBillMasterSum, SqlMaster);
+    QmEvent->UpdateState(this);
+}
