@@ -3,6 +3,7 @@
 #include "components/DBEditQm.h"
 #include "components/DBGridQm.h"
 #include "components/PopupCheckList.h"
+#include "components/SysSetFaceFr.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -13,11 +14,13 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
+#include "core/SysPublicFx.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridModel.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDebug>
 #include <QEvent>
@@ -132,6 +135,26 @@ TFieldEditState fieldEditState(const db::Field &field, TFieldEditTest test)
 
 }  // namespace
 
+void BindSharedGridCommands()
+{
+    // The shared-services form lives below the components; its grid commands
+    // are bound here, once per instance of it.
+    TSysPublic *pub = SysPublic;
+    if (!pub || pub->property("gridCommandsBound").toBool())
+        return;
+    pub->setProperty("gridCommandsBound", true);
+    if (pub->USESETGRIDFACE)
+        QObject::connect(pub->USESETGRIDFACE, &QAction::triggered, pub, [] { ShowSysSetFace(ActiveDBGrid()); });
+    if (pub->USESAVEGRIDFACE)
+        QObject::connect(pub->USESAVEGRIDFACE, &QAction::triggered, pub, [] { GridEx().SaveGridFace(nullptr); });
+    if (pub->CleaGridSsortMark) {
+        QObject::connect(pub->CleaGridSsortMark, &QAction::triggered, pub,
+                         [action = pub->CleaGridSsortMark] { GridEx().CleaGridSortMarkExecute(action); });
+        QObject::connect(qApp, &QApplication::focusChanged, pub->CleaGridSsortMark,
+                         [action = pub->CleaGridSsortMark] { GridEx().CleaGridSortMarkUpdate(action); });
+    }
+}
+
 void InstallGridEx()
 {
     QmFieldSetupInitialize();
@@ -194,6 +217,7 @@ void TDBGridEx::InitGridColumns(TDBGridQm *Sender)
     if (QWidget *pub = FindOpenForm(nullptr, QStringLiteral("SysPublic")))
         if (auto *menu = ui::FindChildByName<QMenu>(pub, QStringLiteral("PopupMenuGridRight")))
             Sender->PopupMenu = menu;
+    BindSharedGridCommands();
     TDataSetQm *ds = gridDataSet(Sender);
     TDataSetQm *stru = struOf(ds);
     if (!stru)

@@ -83,6 +83,9 @@ public:
 // text handlers; after QmApplicationInitialize.
 void InstallGridEx();
 TDBGridEx &GridEx();
+// Binds the grid commands of the shared-services form (column settings,
+// save the layout, take the sort off) when it exists; InitGridColumns does it.
+void BindSharedGridCommands();
 // The grid that has the focus (itself or its in-place editor), or null.
 TDBGridQm *ActiveDBGrid();
 // The form name the grid settings are kept under.

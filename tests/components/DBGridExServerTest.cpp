@@ -4,6 +4,7 @@
 #include "ListWindowSession.h"
 #include "core/QmAccountOption.h"
 #include "core/SysDataSets.h"
+#include "core/SysPublicFx.h"
 #include "platform/db/Field.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,7 @@ TEST_F(GridExServer, ASavedLayoutSurvivesANewClient)
 TEST_F(GridExServer, FrozenColumnsAndSortMarkersComeBack)
 {
     SysDataSet(QStringLiteral("SqlAccountOption"))->Open();
+    TSysPublic *pub = CreateSysPublic();
     SetOption(QStringLiteral("Item_Hpdan.DBGridQm1.FrozenCols"), QStringLiteral("2"));
     {
         GoodsList w;
@@ -108,7 +110,8 @@ TEST_F(GridExServer, FrozenColumnsAndSortMarkersComeBack)
         ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == w.grid; }));
         EXPECT_TRUE(GridEx().CleaGridSortMarkUpdate(nullptr));
         w.rows->setSort(QStringLiteral("Hpmc"));
-        GridEx().CleaGridSortMarkExecute(nullptr);
+        // The shared-services form's command, bound when the grid was set up.
+        pub->CleaGridSsortMark->trigger();
         EXPECT_TRUE(w.grid->sortMarkers().empty());
         EXPECT_EQ(w.rows->Sort(), QString());
         EXPECT_FALSE(GridEx().CleaGridSortMarkUpdate(nullptr));
