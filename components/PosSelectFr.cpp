@@ -2,7 +2,7 @@
 
 #include "components/DBGridQm.h"
 #include "components/QmBtn.h"
-#include "components/SelectFormFr.h"
+#include "components/DBGridEx.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
@@ -71,6 +71,7 @@ void TPosSelect::SetupUi()
     DataSourceQm1->setObjectName(QStringLiteral("DataSourceQm1"));
     DataSourceQm1->setDataSet(SqlSelect);
     DBGridQm1->setDataSource(DataSourceQm1);
+    SqlSelect->AfterOpenEx = [this](TDataSetQm &) { GridEx().InitGridColumns(DBGridQm1); };
 
     connect(QmBtnCancel, &QPushButton::clicked, this, [this] { SetModalResult(ui::mrCancel); });
     DBGridQm1->OnDblClick = [this](QObject *) { SetModalResult(ui::mrOk); };
@@ -88,6 +89,7 @@ void TPosSelect::fitWidth()
 void TPosSelect::FormShow(QObject *Sender)
 {
     TQmForm::FormShow(Sender);
+    GridEx().InitGridColumns(DBGridQm1);
     fitWidth();
     if (DBEditRow->isEnabled())
         DBEditRow->setFocus();
@@ -162,7 +164,7 @@ bool TPosSelect::Choose(TDataSetQm *Rows, const QString &Filter)
         DataSourceQm1->setDataSet(Rows);
         if (DataSetFieldInitEvent)
             DataSetFieldInitEvent(*Rows);
-        SelectGridColumns(DBGridQm1, Rows);
+        GridEx().InitGridColumns(DBGridQm1);
         DBGridQm1->onSortMarkingChanged = nullptr;
         for (const char *hidden : {"ColorBh", "ColorName", "SizeBh", "SizeName"})
             DBGridQm1->HideColumn(QLatin1String(hidden));

@@ -1,7 +1,9 @@
 #include "components/SelectFormFr.h"
 
 #include "components/DBEditQm.h"
+#include "components/DBGridEx.h"
 #include "components/DBGridQm.h"
+#include "components/QmLabelSearch.h"
 #include "components/QmBtn.h"
 #include "components/QmSelectBox.h"
 #include "components/QmTreeView.h"
@@ -9,6 +11,7 @@
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
@@ -102,11 +105,11 @@ void TSelectForm::SetupUi()
     QmPanelBottom->setObjectName(QStringLiteral("QmPanelBottom"));
     auto *bottom = new QHBoxLayout(QmPanelBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
-    QmLabelSearch = new QLabel(QStringLiteral("&F3快捷查找"), QmPanelBottom);
+    QmLabelSearch = new TQmLabelSearch(QmPanelBottom);
     QmLabelSearch->setObjectName(QStringLiteral("QmLabelSearch"));
+    QmLabelSearch->setText(QStringLiteral("&F3快捷查找"));
     DBEditSearch = new TDBEditQm(QmPanelBottom);
     DBEditSearch->setObjectName(QStringLiteral("DBEditSearch"));
-    QmLabelSearch->setBuddy(DBEditSearch);
     QmBtnAdd = button(QmPanelBottom, "QmBtnAdd", QStringLiteral("&N新增"));
     QmBtnAppend = button(QmPanelBottom, "QmBtnAppend", QStringLiteral("&A加入"));
     QmBtnOk = button(QmPanelBottom, "QmBtnOk", QStringLiteral("&O确定"));
@@ -143,8 +146,10 @@ void TSelectForm::SetupUi()
     connect(QmBtnAppend, &QPushButton::clicked, this, [this] { QmBtnAppendClick(QmBtnAppend); });
     DBGridQm1->OnDblClick = [this](QObject *s) { DBGridQm1DblClick(s); };
     DBGridQm1->installEventFilter(this);
-    DBEditSearch->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *) { QuickSearch(); });
-    DBEditSearch->installEventFilter(this);
+    QmLabelSearch->DataSource = DataSourceQm1;
+    QmLabelSearch->FocusDBGrid = DBGridQm1;
+    QmLabelSearch->setFocusControl(DBEditSearch);
+    QmLabelSearch->OnExecute = [this](QObject *) { QuickSearch(); };
     SqlItem->AfterOpenEx = [this](TDataSetQm &ds) { SqlItemAfterOpen(ds); };
     QmQueryExp->OnGetWhereEx = [this](QObject *s) { return QmQueryExpGetWhereEx(s); };
     QmQueryExp->AfterExecute = [this](QObject *) { refreshDone(); };
@@ -170,8 +175,7 @@ void TSelectForm::FormCreate(QObject *Sender)
     if (QmApplication && QmApplication->PiUseUnitPack)
         SqlItem->inKeepField = AddWithSep(SqlItem->inKeepField, QStringLiteral("UnitPack;ggxh;"), QStringLiteral(";"));
     SqlItem->setCommandSQL(GetDBSetSQL(SqlItem));
-    SqlItem->CommandText =
-        QueryExpSQLGen ? QueryExpSQLGen(SqlItem, SqlItem->StruField(), true) : SqlItem->CommandSQL();
+    SqlItem->SetCommandText(DataSetSQLGen(*SqlItem, SqlItem->StruField(), true));
 
     // Caption from the data set's row, in the session's language.
     const QString column = MyLocale.PriLangID == 4 ? QStringLiteral("DbCaption")
@@ -327,31 +331,9 @@ void TSelectForm::SqlItemBeforeGetRecords()
         p.value = SelectBox->OnGetParamValue(p.name);
 }
 
-void SelectGridColumns(TDBGridQm *grid, TDataSetQm *dataSet)
-{
-    std::vector<grid::GridColumn> columns;
-    TDataSetQm *stru = dataSet->QmAlias().isEmpty() ? nullptr : dataSet->StruField();
-    if (stru && stru->Active() && stru->FindField(QStringLiteral("Col_Name"))) {
-        for (stru->First(); !stru->Eof(); stru->Next()) {
-            const QString name = stru->GetFieldValue(QStringLiteral("Col_Name")).toString();
-            if (!dataSet->FindField(name))
-                continue;
-            grid::GridColumn c;
-            c.fieldName = name;
-            c.title = dataSet->GetStruFieldCaption(name);
-            if (const int w = stru->GetFieldValue(QStringLiteral("Col_Width")).toInt(); w > 0)
-                c.width = w;
-            if (stru->FindField(QStringLiteral("Col_VisibleInGrid")))
-                c.visible = stru->GetFieldValue(QStringLiteral("Col_VisibleInGrid")).toBool();
-            columns.push_back(std::move(c));
-        }
-    }
-    grid->setColumns(std::move(columns));
-}
-
 void TSelectForm::SqlItemAfterOpen(TDataSetQm &DataSet)
 {
-    SelectGridColumns(DBGridQm1, SqlItem);
+    GridEx().InitGridColumns(DBGridQm1);
     SqlItemAfterRefresh(DataSet);
 }
 
@@ -445,11 +427,6 @@ bool TSelectForm::eventFilter(QObject *watched, QEvent *event)
         }
         if (watched == DBGridQm1 && key->key() == Qt::Key_F3) {
             DBEditSearch->setFocus();
-            return true;
-        }
-        if (watched == DBEditSearch && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            QuickSearch();
-            DBEditSearch->setModified(false);
             return true;
         }
     }

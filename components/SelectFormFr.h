@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class TQmLabelSearch;
 class QSplitter;
 class QTreeWidgetItem;
 class TDataSetQm;
@@ -30,7 +31,7 @@ class TSelectForm : public TQmForm
 public:
     explicit TSelectForm(QWidget *owner = nullptr);
 
-    QLabel *QmLabelSearch = nullptr;
+    TQmLabelSearch *QmLabelSearch = nullptr;
     TDBEditQm *DBEditSearch = nullptr;
     TQmBtn *QmBtnAdd = nullptr;
     TQmBtn *QmBtnAppend = nullptr;
@@ -87,10 +88,6 @@ protected:
     // Every run of the quick search ends here (refresh or first open).
     void refreshDone();
 };
-
-// The columns of a lookup grid from the dataset's dictionary rows (caption,
-// width, shown in grid); every field when the data set has no rows.
-void SelectGridColumns(TDBGridQm *grid, TDataSetQm *dataSet);
 
 // Opens (creating on first use) the selection dialog of Alias modally and
 // returns it after it closed; the opener reads its marked rows.

@@ -1,5 +1,6 @@
 #include "components/SelectItemFr.h"
 
+#include "components/DBGridEx.h"
 #include "components/DBGridQm.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -59,6 +60,7 @@ void TSelectItem::SetupUi()
     DataSourceUnit->setObjectName(QStringLiteral("DataSourceUnit"));
     DataSourceUnit->setDataSet(SQLUnit);
     DBGridUnit->setDataSource(DataSourceUnit);
+    SQLUnit->AfterOpenEx = [this](TDataSetQm &) { GridEx().InitGridColumns(DBGridUnit); };
 
     connect(DBCheckBoxItembh1, &QCheckBox::clicked, this, [this] {
         DBCheckBoxItembh2->setChecked(false);

@@ -2,6 +2,7 @@
 
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsDate.h"
@@ -14,8 +15,6 @@
 #include <QScopeGuard>
 
 #include <cmath>
-
-std::function<QString(TDataSetQm *, TDataSetQm *, bool)> QueryExpSQLGen;
 
 namespace {
 
@@ -189,8 +188,7 @@ void TQmQueryExp::DoExecute(QObject *Sender)
         DataSet->setCommandSQL(ExpandSizeColumns(DataSet->CommandSQL(),
                                                  QmApplication ? int(QmApplication->QmSizeTitle.size()) : 0));
     if (DataSet->CommandText.isEmpty() || DataSet->CommandSQL().contains(QStringLiteral("--"))) {
-        const QString generated =
-            QueryExpSQLGen ? QueryExpSQLGen(DataSet, DataSet->StruField(), true) : DataSet->CommandSQL();
+        const QString generated = DataSetSQLGen(*DataSet, DataSet->StruField(), true);
         if (!generated.isEmpty())
             DataSet->CommandText = generated;
     }

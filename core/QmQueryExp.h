@@ -62,11 +62,6 @@ private:
     void addDescription(const QString &desc);
 };
 
-// The SQL generator of a dataset's command text from the data dictionary
-// (macros expanded); the field set-up installs it. Unset, the command text
-// is the dataset's CommandSQL as it stands.
-extern std::function<QString(TDataSetQm *DataSet, TDataSetQm *StruData, bool GenMacro)> QueryExpSQLGen;
-
 // The operator display names ("Like" -> "包含" ...), from the message
 // "QmQueryExp_QryType"; loaded on first use, reloaded after a language change.
 const QStringList &QueryTypeList();

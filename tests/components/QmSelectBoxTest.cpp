@@ -8,6 +8,7 @@
 #include "components/QmBtn.h"
 #include "components/QmSelectBox.h"
 #include "components/QmTreeView.h"
+#include "components/SelectDataFr.h"
 #include "components/SelectFormFr.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
@@ -19,6 +20,7 @@
 #include "support/ClientSession.h"
 #include "support/ServerSuite.h"
 
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -321,6 +323,44 @@ TEST_F(SelectBoxTest, CategoryTreeRekeysAndDeletesOnTheServer)
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) AS n FROM HpType WHERE Key_ LIKE '901-%'"),
                           QStringLiteral("n")).toInt(),
               0);
+}
+
+TEST_F(SelectBoxTest, BillLinesDialogMarksAWholeBill)
+{
+    MyLocale.LoginDate = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+    TSelectForm *form = SelectFormOf(QStringLiteral("ViewHistoryTest"), &SelectDataFormClass());
+    auto *dialog = qobject_cast<TSelectData *>(form);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->DBDATETimeEditBegin->date(), QDate(2026, 9, 1));
+    EXPECT_EQ(dialog->DBDATETimeEditEnd->date(), QDate(2027, 12, 14));
+    EXPECT_EQ(dialog->DateRangeText(), QStringLiteral("2026-09-01=2027-12-14"));
+    EXPECT_FALSE(dialog->QmBtnAdd->isVisibleTo(dialog));
+
+    // Lines of three bills; the cursor on the third line, the first of B.
+    TDataSetQm *lines = dialog->SqlItem;
+    lines->FieldDefs = {def("BillNo", db::FieldType::WideString, 20), def("IdenGuid", db::FieldType::WideString, 38)};
+    lines->CreateDataSet();
+    for (const char *no : {"A", "A", "B", "B", "C", "B"}) {
+        lines->Append();
+        lines->SetFieldValue(QStringLiteral("BillNo"), QString::fromLatin1(no));
+        lines->SetFieldValue(QStringLiteral("IdenGuid"), NewGuid());
+        lines->Post();
+    }
+    lines->setRecNo(4);
+    const QString current = lines->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    dialog->QmBtnSelectBillClick();
+    QStringList marked;
+    for (const db::Bookmark &bm : dialog->DBGridQm1->marks()) {
+        lines->GotoBookmark(bm);
+        marked << lines->GetFieldValue(QStringLiteral("BillNo")).toString();
+    }
+    EXPECT_EQ(marked, (QStringList{"B", "B", "B"}));
+    dialog->DBGridQm1->gridModel()->clearMarks();
+    lines->setRecNo(4);
+    dialog->QmBtnSelectBillClick();
+    EXPECT_EQ(lines->GetFieldValue(QStringLiteral("IdenGuid")).toString(), current);
+    dialog->QmBtnSelectAllClick();
+    EXPECT_EQ(dialog->DBGridQm1->marks().size(), 6u);
 }
 
 }  // namespace
