@@ -12,11 +12,5 @@ class TBillStockPlain : public TQmBillStock
 public:
     explicit TBillStockPlain(QWidget *owner = nullptr);
 
-    void QmBillLoadPower() override;
     void SqlMasterFieldChange(db::Field &Sender) override;
-    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
-    void SqlDetailFieldChange(db::Field &Sender) override;
-
-private:
-    bool m_resolving = false;
 };
