@@ -13,9 +13,4 @@ public:
     explicit TBillStockPlain(QWidget *owner = nullptr);
 
     void SqlMasterFieldChange(db::Field &Sender) override;
-    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
-    void SqlDetailFieldChange(db::Field &Sender) override;
-
-private:
-    bool m_resolving = false;
 };

@@ -71,7 +71,8 @@ void TQmBillData::QmSPBtnDateExecute(QObject *)
 
 QString TQmBillData::QmQueryExpGetWhereEx(QObject *Sender)
 {
-    QString Result;
+    // 1.
+    QString Result = TQmBillBase::QmQueryExpGetWhereEx(Sender);
     TDataSetQm *M = SqlMaster;
     // 2. own bills only
     if ((QmApplication && QmApplication->RgViewOtherBill) || FPower->acBillViewOther)

@@ -346,9 +346,7 @@ void TQmBillData::bindEvents()
     DBDateTimeEditNDate->OnButtonDown = [this](QObject *sender, bool) { DBDateTimeEditNDateButtonDown(sender); };
     DBEditQryBillNo->OnButtonClick = [this](QObject *sender) { QmBrowseExecute(sender); };
     QmEvent->OnUpdateState = [this](QObject *sender) { QmEventUpdateState(sender); };
-    QmEvent->OnCheckReadOnly = [this](QObject *sender, bool &ro) { QmEventCheckReadOnly(sender, ro); };
     SqlMaster->AfterScroll = [this](db::DataSet &ds) { SqlMasterAfterScroll(ds); };
-    SqlDetail->AfterScroll = [this](db::DataSet &ds) { SqlDetailAfterScroll(ds); };
     BillEvent->OnBillSaveAfter = [this](QObject *sender) { BillEventBillSaveAfter(sender); };
 }
 
@@ -636,12 +634,8 @@ void TQmBillData::QmBtnNewBillClick(QObject *Sender)
 void TQmBillData::QmBtnCancelClick(QObject *Sender)
 {
     // 1. the stock this client holds for open bills of this kind
-    if (BillEvent->QmCalcInvenCur) {
-        const QString client = QStringLiteral("{%1}").arg(remote::processClientId().toString(QUuid::WithoutBraces).toUpper());
-        ExecSQL(QStringLiteral("Delete From InventoryCur where ClientID=:P1 and BillType=:P2\r\nDelete From InventoryCurRag "
-                               "Where ClientID=:P3 and BillType=:P4"),
-                {client, SqlMaster->QmAlias(), client, SqlMaster->QmAlias()});
-    }
+    if (BillEvent->QmCalcInvenCur)
+        QmBillClearKcCur();
     // 2.
     if (DBGridQm1->editorMode())
         DBGridQm1->hideEditor();

@@ -130,7 +130,6 @@ public:
     virtual void QmBtnNextClick(QObject *Sender);
     void BillEventBillGoto(const QString &vBillNo) override;
     virtual void QmEventUpdateState(QObject *Sender);
-    virtual void QmEventCheckReadOnly(QObject *Sender, bool &ReadOnly);
     void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     virtual void SqlMasterAfterScroll(db::DataSet &DataSet);
     virtual void QmBtnOperationClick(QObject *Sender);
@@ -143,14 +142,14 @@ public:
     virtual void QmBtnAdvSearchClick(QObject *Sender);
     virtual void QmSPBtnDateExecute(QObject *Sender);
     // The browse conditions: condition rows written, the extra WHERE text returned.
-    virtual QString QmQueryExpGetWhereEx(QObject *Sender);
+    QString QmQueryExpGetWhereEx(QObject *Sender) override;
     virtual void DBGridQm2GetCellParams(int Column, db::Field *Field, grid::CellParams &Params);
     virtual void DBGridQm2QmSetColumnEvent(QObject *Sender);
     // line grid
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
-    virtual void SqlDetailAfterScroll(db::DataSet &DataSet);
+    void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     virtual void DBGridQm1QmSetColumnEvent(QObject *Sender);
-    virtual void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text);
+    void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text) override;
     virtual void DBGridQm1GetCellParams(int Column, db::Field *Field, grid::CellParams &Params);
     virtual void DBGridQm1DblClick(QObject *Sender);
     virtual void DBGridQm1ContextPopup(QObject *Sender, bool &Handled);
@@ -163,7 +162,7 @@ public:
     virtual void QmLabelYwbhClick(QObject *Sender);
     virtual void QmSelectBoxDeptSetTextAfter(QObject *Sender);
     virtual QString QmSelectBoxDetailCkbhGetWhereEx(QObject *Sender);
-    virtual QString QmSelectBoxMasterGetWhereEx(QObject *Sender);
+    QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
     virtual void QmLabelBzClick(QObject *Sender);
     virtual void DBDateTimeEditNDateButtonDown(QObject *Sender);
     virtual void QmPanelNDateDblClick(QObject *Sender);
@@ -185,8 +184,6 @@ protected:
     void SetEditPage(bool edit);
     // Moves along the list with the header re-reading the bill it lands on.
     void MoveAndReread(const std::function<void()> &move);
-    // The columns of a grid over a dataset from its dictionary rows.
-    void InitGridColumns(TDBGridQm *grid, TDataSetQm *dataSet);
     // Appends a new header and announces it (new bill, page switch).
     void AppendNewBill(QObject *Sender);
     // Writes the pending typing of the focused editor into its field.

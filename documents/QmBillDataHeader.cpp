@@ -91,10 +91,9 @@ QString TQmBillData::QmSelectBoxDetailCkbhGetWhereEx(QObject *Sender)
     return {};
 }
 
-QString TQmBillData::QmSelectBoxMasterGetWhereEx(QObject *)
+QString TQmBillData::QmSelectBoxMasterGetWhereEx(QObject *Sender)
 {
-    // The base's condition only.
-    return {};
+    return TQmBillBase::QmSelectBoxMasterGetWhereEx(Sender);
 }
 
 void TQmBillData::QmLabelBzClick(QObject *)

@@ -6,6 +6,7 @@
 #include "documents/QmBillDataFx.h"
 
 #include "components/DBEditQm.h"
+#include "components/DBGridEx.h"
 #include "components/DBGridQm.h"
 #include "components/QmBtn.h"
 #include "core/QmApplicationFx.h"
@@ -82,60 +83,16 @@ void TQmBillData::SetLineColumnVisible(const QString &field, bool visible)
     DBGridQm1->ColumnVisible(field, visible);
 }
 
-// The columns of a dataset's dictionary rows in their order: caption,
-// width, visibility, read-only, lists and SUM footers.
-void TQmBillData::InitGridColumns(TDBGridQm *grid, TDataSetQm *dataSet)
-{
-    std::vector<grid::GridColumn> columns;
-    TDataSetQm *rows = dataSet->QmAlias().isEmpty() ? nullptr : dataSet->StruField();
-    if (rows && rows->Active() && !rows->IsEmpty()) {
-        const QString captionColumn = MyLocale.Chinese ? QStringLiteral("Col_Caption")
-                                                       : QStringLiteral("Col_Caption") + QString::number(MyLocale.LangID);
-        for (rows->First(); !rows->Eof(); rows->Next()) {
-            const QString name = rows->GetFieldValue(QStringLiteral("Col_Name")).toString();
-            if (!dataSet->FindField(name))
-                continue;
-            grid::GridColumn c;
-            c.fieldName = name;
-            c.title = rows->FindField(captionColumn) ? rows->GetFieldValue(captionColumn).toString() : QString();
-            if (c.title.isEmpty())
-                c.title = rows->GetFieldValue(QStringLiteral("Col_Caption")).toString();
-            if (MyLocale.ChineseTrad)
-                c.title = ToTraditional(c.title);
-            c.width = std::max(40, rows->GetFieldValue(QStringLiteral("Col_Width")).toInt());
-            c.visible = rows->GetFieldValue(QStringLiteral("Col_VisibleInGrid")).toBool();
-            c.readOnly = rows->GetFieldValue(QStringLiteral("Col_Readonly")).toBool();
-            const QString picks = rows->GetFieldValue(QStringLiteral("Col_PickList")).toString();
-            if (!picks.isEmpty()) {
-                c.pickList = picks.split(u';');
-                c.keyList = rows->GetFieldValue(QStringLiteral("Col_KeyList")).toString().split(u';');
-            }
-            if (rows->GetFieldValue(QStringLiteral("Col_CalcType")).toString().compare(QLatin1String("SUM"), Qt::CaseInsensitive) == 0)
-                c.footerKind = grid::FooterKind::Sum;
-            columns.push_back(c);
-        }
-    }
-    if (columns.empty())
-        for (int i = 0; i < dataSet->FieldCount(); ++i) {
-            grid::GridColumn c;
-            c.fieldName = dataSet->fieldAt(i).fieldName();
-            c.title = c.fieldName;
-            columns.push_back(c);
-        }
-    if (!columns.empty() && grid == DBGridQm1) {
-        columns.front().footerKind = grid::FooterKind::RecordNo;
-    }
-    grid->setColumns(std::move(columns));
-    if (grid->OnQmSetColumnEvent)
-        grid->OnQmSetColumnEvent(grid);
-}
-
 void TQmBillData::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
     // 1.
     TQmBillBase::SqlDetailAfterOpen(DataSet);
     // 3. columns from the dictionary; the column set-up follows
-    InitGridColumns(DBGridQm1, SqlDetail);
+    GridEx().InitGridColumns(DBGridQm1);
+    // The line lookup resolves what is typed into the pick field.
+    if (!QmDeltailPickField.isEmpty())
+        if (db::Field *pick = SqlDetail->FindField(QmDeltailPickField))
+            pick->OnSetText = [this](db::Field &f, const QString &text) { QmSelectBoxDetailSetText(f, text); };
     // 4.
     if (!QmDeltailPickField.isEmpty() || SqlDetail->FindField(QStringLiteral("Hpbh")))
         for (int c = 0; c < DBGridQm1->columnCountEx(); ++c)
@@ -264,11 +221,12 @@ void TQmBillData::SqlDetailAfterScroll(db::DataSet &DataSet)
         // 4.
         DBGridQm1->viewport()->update();
     }
-    (void)DataSet;
+    TQmBillBase::SqlDetailAfterScroll(DataSet);
 }
 
-void TQmBillData::QmSelectBoxDetailSetTextAfter(db::Field &, const QString &)
+void TQmBillData::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text)
 {
+    TQmBillBase::QmSelectBoxDetailSetTextAfter(Sender, Text);
     TDataSetQm *D = SqlDetail;
     // The automatic batch number from the bill date.
     const QString format = QmApplication ? QmApplication->PiUseScpcDateFormat : QString();

@@ -15,7 +15,6 @@
 #include "core/QmVCLUtils.h"
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
-#include "platform/remote/Channel.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QElapsedTimer>
@@ -161,18 +160,7 @@ void TQmBillData::BillEventBillSaveAfter(QObject *)
     if (SqlMaster->State() == db::DataSetState::Edit || SqlMaster->State() == db::DataSetState::Insert)
         SqlMaster->Post();
     // 3. the whole bill in one call; a failure keeps every change
-    SqlMaster->PostAll(SqlMaster);
-    std::vector<TDataSetQm *> changed;
-    for (TDataSetQm *ds : SqlMaster->DataSetTree)
-        if (ds->Active() && ds->ChangeCount() > 0)
-            changed.push_back(ds);
-    if (!changed.empty() && ApplyUpdatesRemoteEvent) {
-        auto text = [this](const char *name) {
-            const db::Field *f = SqlMaster->FindField(QLatin1String(name));
-            return f ? f->asString() : QString();
-        };
-        ApplyUpdatesRemoteEvent(changed, Name(), text("IdenGuid"), text("BillNo"), text("ItemBh"), text("Ckbh"), Caption());
-    }
+    QmBillApplyUpdates(false, false);
     // 4.
     const QString line = SqlDetail->Active() && !SqlDetail->IsEmpty() ? SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString()
                                                                        : QString();
@@ -203,13 +191,8 @@ void TQmBillData::BillEventBillSaveAfter(QObject *)
         ShowStatusText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
     }
     // 8.
-    if (BillEvent->QmCalcInvenCur) {
-        const QString client = SQLQuote(QStringLiteral("{%1}").arg(remote::processClientId().toString(QUuid::WithoutBraces).toUpper()));
-        const QString kind = SQLQuote(SqlMaster->QmAlias());
-        ExecSQL(QStringLiteral("Delete From InventoryCur Where ClientID=") + client + QStringLiteral(" and ")
-                + QStringLiteral(" BillType=") + kind + QStringLiteral("\r\n") + QStringLiteral("Delete From InventoryCurRag where  ClientID=")
-                + client + QStringLiteral(" and ") + QStringLiteral(" BillType=") + kind);
-    }
+    if (BillEvent->QmCalcInvenCur)
+        QmBillClearKcCur();
     // 9.
     QmEvent->UpdateState(QmBtnSave);
     // 10. the SMS notices of a saved bill go through the retail client once it is configured

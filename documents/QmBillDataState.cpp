@@ -5,6 +5,7 @@
 
 #include "components/DBComboBoxQm.h"
 #include "components/DBEditQm.h"
+#include "components/DBGridEx.h"
 #include "components/DBGridQm.h"
 #include "components/QmBtn.h"
 #include "core/QmApplicationFx.h"
@@ -100,8 +101,7 @@ void TQmBillData::ShowState()
 void TQmBillData::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
     TQmBillBase::SqlMasterAfterOpen(DataSet);
-    if (DBGridQm2->columnCountEx() <= 1)
-        InitGridColumns(DBGridQm2, SqlMaster);
+    GridEx().InitGridColumns(DBGridQm2);
     if (!SqlMaster->FindField(QStringLiteral("IsAuditing"))) {
         QmBtnAuditing->setEnabled(false);
         QmBtnAuditing->hide();
@@ -124,17 +124,6 @@ void TQmBillData::SqlMasterAfterScroll(db::DataSet &DataSet)
 {
     if (!DataSet.ControlsDisabled())
         ShowState();
-}
-
-void TQmBillData::QmEventCheckReadOnly(QObject *, bool &ReadOnly)
-{
-    // The bill's own state: an audited or void bill is not changed here.
-    if (!SqlMaster->Active() || SqlMaster->IsEmpty() || HeaderIsNewRow())
-        return;
-    if (!oldText(*SqlMaster, "AssessorBh").isEmpty())
-        ReadOnly = true;
-    if (Features().FCalcVoid && !oldText(*SqlMaster, "UserVoid").isEmpty())
-        ReadOnly = true;
 }
 
 void TQmBillData::QmEventUpdateState(QObject *)

@@ -372,7 +372,7 @@ QString TQmBillStock::QmQueryExpGetWhereEx(QObject *Sender)
 QString TQmBillStock::QmSelectBoxMasterGetWhereEx(QObject *Sender)
 {
     QString Result = TQmBillData::QmSelectBoxMasterGetWhereEx(Sender);
-    const QString source = Engine().MasterSourceDb;
+    const QString source = QmSelectBoxMaster.SourceDb;
     if (source.compare(QLatin1String("KhdanEx"), Qt::CaseInsensitive) != 0)
         return Result;
     QString own;

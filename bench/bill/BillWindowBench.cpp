@@ -51,7 +51,7 @@ QString saveBigBill()
         list << codes.FieldByName(QStringLiteral("Hpbh")).asString();
     for (int i = 0; i < kLines; ++i) {
         form->SqlDetail->Append();
-        form->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setValue(list.at(i % list.size()));
+        form->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setText(list.at(i % list.size()));
         form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(double(1 + i % 7));
         form->SqlDetail->Post();
     }
@@ -120,6 +120,7 @@ BillWindowTimes MeasureBillWindow()
     TSysData *session = larktest::LoginAsSystem(server.tcpPort());
     InstallQmApplyUpdates();
     MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+    MyLocale.AccountVersion = QStringLiteral("2019-12-10");
     QmApplication->QmDeCkbh = QStringLiteral("CK01");
     for (const char *name : {"SqlCkType", "SqlSales", "SqlBillID"})
         if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())

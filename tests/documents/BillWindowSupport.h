@@ -48,6 +48,7 @@ protected:
         MyLocale.LoginUserName = QStringLiteral("系统管理员");
         MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
         MyLocale.LangID = 2052;
+        MyLocale.AccountVersion = QStringLiteral("2019-12-10");
         QmApplication->QmDeCkbh = QStringLiteral("CK01");
         TDataSetQm messages;
         OpenSQL(QStringLiteral("SELECT * FROM QmMessages"), &messages);
@@ -95,14 +96,14 @@ protected:
         edit->UpdateData();
     }
 
-    // A line as the user enters it: the goods code (or a scanned barcode),
-    // then the quantity.
-    void addLine(const QString &code, double qty)
+    // A line as the user enters it: the goods code, the quantity and the price.
+    void addLine(const QString &code, double qty, double price = 2.5)
     {
         TDataSetQm *D = form->SqlDetail;
         D->Append();
-        D->FieldByName(QStringLiteral("Hpbh")).setValue(code);
+        D->FieldByName(QStringLiteral("Hpbh")).setText(code);
         D->FieldByName(QStringLiteral("S_SLUnit")).setValue(qty);
+        D->FieldByName(QStringLiteral("D_DJ")).setValue(price);
         D->Post();
     }
 

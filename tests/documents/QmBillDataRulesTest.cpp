@@ -18,7 +18,7 @@ QString saveThreeLineBill(BillWindow &t, TBillStockPlain *form)
     form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).setValue(QStringLiteral("G002"));
     for (const char *code : {"HP001", "HP002", "HP003"}) {
         form->SqlDetail->Append();
-        form->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setValue(QString::fromLatin1(code));
+        form->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setText(QString::fromLatin1(code));
         form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(3.0);
         form->SqlDetail->Post();
     }
@@ -207,7 +207,7 @@ TEST_F(BillWindow, SecondUserSavingTheSameBillIsRefusedAndKeepsTheTypedLines)
     second->SqlMaster->Edit();
     second->SqlMaster->FieldByName(QStringLiteral("BZ_jh")).setValue(QStringLiteral("第二个用户"));
     second->SqlDetail->Append();
-    second->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setValue(QStringLiteral("HP005"));
+    second->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("HP005"));
     second->SqlDetail->Post();
     std::string error;
     try {
@@ -319,18 +319,19 @@ TEST_F(BillWindow, LookupConditionsOfTheHeaderEditors)
     BoxAnswers boxes(ui::IDYES);
     open();
     // The partner lookup over customers leaves members out of a plain document.
-    form->Engine().MasterSourceDb = QStringLiteral("KhdanEx");
-    EXPECT_EQ(form->QmSelectBoxMasterGetWhereEx(nullptr), QStringLiteral("KhdanEx.ItemType<>8"));
+    form->QmSelectBoxMaster.SourceDb = QStringLiteral("KhdanEx");
+    form->QmSelectBoxMaster.QmAlias = QStringLiteral("Khdan");
+    EXPECT_EQ(form->QmSelectBoxMasterGetWhereEx(nullptr), QStringLiteral("KhdanEx.StopUse=0 and KhdanEx.ItemType<>8"));
     QmApplication->PIBillXSUseVIP = true;
-    EXPECT_EQ(form->QmSelectBoxMasterGetWhereEx(nullptr), QString());
-    form->Engine().MasterSourceDb = QStringLiteral("GysdanEx");
-    EXPECT_EQ(form->QmSelectBoxMasterGetWhereEx(nullptr), QString());
+    EXPECT_EQ(form->QmSelectBoxMasterGetWhereEx(nullptr), QStringLiteral("KhdanEx.StopUse=0"));
     std::unique_ptr<TDeeperBill> deeper(CreateForm(new TDeeperBill));
     deeper->setObjectName(QStringLiteral("BillJH3"));
-    deeper->Engine().MasterSourceDb = QStringLiteral("KhdanEx");
-    EXPECT_EQ(deeper->QmSelectBoxMasterGetWhereEx(nullptr), QStringLiteral("KhdanEx.ItemType in (11, 13, 20, 30) "));
+    deeper->QmSelectBoxMaster.SourceDb = QStringLiteral("KhdanEx");
+    deeper->QmSelectBoxMaster.QmAlias = QStringLiteral("Khdan");
+    EXPECT_EQ(deeper->QmSelectBoxMasterGetWhereEx(nullptr),
+              QStringLiteral("KhdanEx.StopUse=0 and KhdanEx.ItemType in (11, 13, 20, 30) "));
     QmApplication->RgCkType = 11;
-    EXPECT_EQ(deeper->QmSelectBoxMasterGetWhereEx(nullptr), QString());
+    EXPECT_EQ(deeper->QmSelectBoxMasterGetWhereEx(nullptr), QStringLiteral("KhdanEx.StopUse=0"));
 
     // Staff: sales staff in use, or the header department's staff.
     EXPECT_EQ(form->QmSelectBoxYwbhGetWhereEx(nullptr), QStringLiteral(" IsSales=1 and StopUse=0"));

@@ -23,13 +23,18 @@ TEST_F(BillWindow, NewBillWithThreeLinesSavesWithTheServersNumberAndIsFoundOnThe
     EXPECT_EQ(header("Itemmc"), QStringLiteral("杭州娃哈哈食品销售有限公司"));
     addLine(QStringLiteral("HP001"), 10);
     addLine(QStringLiteral("HP002"), 5);
-    // A scanned barcode of the second goods' case.
-    addLine(QStringLiteral("6923456000049"), 2);
+    addLine(QStringLiteral("HP008"), 2);
     ASSERT_EQ(form->SqlDetail->RecordCount(), 3);
-    form->SqlDetail->Last();
-    EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("HpUnitName")).asString(), QStringLiteral("箱"));
-    EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SL")).asFloat(), 30);
-    EXPECT_DOUBLE_EQ(form->SqlMaster->FieldByName(QStringLiteral("S_SLSUM")).asFloat(), 45);
+    // Each line in its goods' unit: the base quantity follows the unit's rate.
+    double base = 0;
+    for (form->SqlDetail->First(); !form->SqlDetail->Eof(); form->SqlDetail->Next()) {
+        const db::DataSet &L = *form->SqlDetail;
+        EXPECT_FALSE(L.FieldByName(QStringLiteral("HpUnitName")).asString().isEmpty());
+        EXPECT_DOUBLE_EQ(L.FieldByName(QStringLiteral("S_SL")).asFloat(),
+                         L.FieldByName(QStringLiteral("S_SLUnit")).asFloat() * L.FieldByName(QStringLiteral("HpUnitRate")).asFloat());
+        base += L.FieldByName(QStringLiteral("S_SL")).asFloat();
+    }
+    EXPECT_DOUBLE_EQ(form->SqlMaster->FieldByName(QStringLiteral("S_SLSUM")).asFloat(), base);
 
     form->QmBtnSave->click();
     const QString number = header("BillNo");
