@@ -126,8 +126,9 @@ void TQmBillData::SqlMasterAfterScroll(db::DataSet &DataSet)
         ShowState();
 }
 
-void TQmBillData::QmEventCheckReadOnly(QObject *, bool &ReadOnly)
+void TQmBillData::QmEventCheckReadOnly(QObject *Sender, bool &ReadOnly)
 {
+    TQmBillBase::QmEventCheckReadOnly(Sender, ReadOnly);
     // The bill's own state: an audited or void bill is not changed here.
     if (!SqlMaster->Active() || SqlMaster->IsEmpty() || HeaderIsNewRow())
         return;
