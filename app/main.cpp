@@ -1,7 +1,9 @@
+#include "components/DBGridEx.h"
 #include "components/HintEx.h"
 #include "components/QmBtn.h"
 #include "components/QmToolTipsFr.h"
 #include "core/QmApplicationFx.h"
+#include "core/QmDataLayer.h"
 #include "core/QmFormDataLink.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
@@ -30,30 +32,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSplashScreen>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <memory>
 
 namespace {
-
-// The splash picture shown while the login window comes up; it closes
-// itself after 1.5 s or a click.
-void ShowSplash()
-{
-    const QString file = QDir(MyLocale.AppPath).filePath(QStringLiteral("image/QmSplash.jpg"));
-    const QPixmap picture(file);
-    if (picture.isNull())
-        return;
-    auto *splash = new QSplashScreen(picture);
-    splash->setAttribute(Qt::WA_DeleteOnClose);
-    splash->show();
-    QTimer::singleShot(1500, splash, &QWidget::close);
-    SysLoginHooks.CloseSplash = [guard = QPointer<QSplashScreen>(splash)] {
-        if (guard)
-            guard->close();
-    };
-}
 
 // The silent re-login of the data module logs in as the login wizard did.
 void ConnectDataModule(TSysData &data)
@@ -115,7 +99,6 @@ bool ExecuteLogin()
     const std::unique_ptr<TSysLogin> login(CreateForm(new TSysLogin));
     SysLogin = login.get();
     RunLoginScript(login.get());
-    ShowSplash();
     const bool ok = login->ShowModal() == QDialog::Accepted;
     SysLogin = nullptr;
     return ok;
@@ -253,6 +236,7 @@ int main(int argc, char *argv[])
     });
 
     QmApplicationInitialize();
+    InstallGridEx();
     SysPublicInitialize();
     QmFormDataLinkInitialize();
     // The components the base forms create through factories.
@@ -264,32 +248,34 @@ int main(int argc, char *argv[])
 
     int rc = 0;
     {
-        TSysData data;
-        ConnectDataModule(data);
+        // What the session builds goes in the reverse order of these lines:
+        // the main window, the change-of-user login, the server events and
+        // shared services, then the data module inside the data layer.
+        TQmDataLayer dataLayer;
+        ConnectDataModule(dataLayer.DataModule());
+        const auto sharedServices = qScopeGuard([] {
+            if (SysData)
+                SysData->ROEventReceiver->setActive(false);
+            SysPublicFinalize();
+        });
+        std::unique_ptr<TSysLogin> changeLogin;
         bool loggedIn = false;
         try {
             loggedIn = ExecuteLogin();
         } catch (...) {
             app.handleException(std::current_exception());
         }
-        std::unique_ptr<TSysLogin> changeLogin;
         if (loggedIn) {
             ConnectMainWindow(changeLogin);
             QPointer<TInfoMain> main = CreateInfoMain();
+            // A terminate request (a cancelled change of user) leaves the
+            // window open: it goes first, while the connection still exists.
+            const auto mainWindow = qScopeGuard([&main] { delete main.data(); });
             QObject::connect(main, &QObject::destroyed, &app, &QCoreApplication::quit);
             SysLoginHooks.MainWindow = [main]() -> QWidget * { return main.data(); };
             RunMainScript(main, qEnvironmentVariable("LARK_MAIN_SCRIPT").split(u';', Qt::SkipEmptyParts));
             rc = QApplication::exec();
-            // A terminate request (a cancelled change of user) leaves the window
-            // open: it goes first, while the connection still exists.
-            delete main.data();
         }
-        if (SysData)
-            SysData->ROEventReceiver->setActive(false);
-        changeLogin.reset();
-        SysLogin = nullptr;
-        // The shared services go before the data module and its connection.
-        SysPublicFinalize();
     }
 
     QmApplicationFinalize();

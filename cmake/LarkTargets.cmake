@@ -32,6 +32,10 @@ function(lark_tests label)
   endif()
   set(exe test_${label})
   add_executable(${exe} ${srcs})
+  # Client tests run inside the data layer the program makes at start.
+  if(NOT label MATCHES "^(platform|server)$")
+    target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/DataLayerEnvironment.cpp)
+  endif()
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Qt6::Test)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${exe} PRIVATE

@@ -115,10 +115,8 @@ QString GetDBSetSQL(const TDataSetQm *DataSet)
     if (!DataSet || DataSet->QmAlias().isEmpty())
         return {};
     auto ds = std::make_unique<TDataSetQm>();
-    if (SQLDataSets[0]) {
-        ds->ProviderName = SQLDataSets[0]->ProviderName;
-        ds->RemoteServer = SQLDataSets[0]->RemoteServer;
-    }
+    ds->ProviderName = DefaultProviderName;
+    ds->RemoteServer = DefaultRemoteServer;
     ds->SQLGet(QStringLiteral("Select DBSQL From QmDBSetInfo Where dbname= ") + SQLQuote(DataSet->QmAlias()));
     const QString sql = ds->IsEmpty() ? QString() : ds->GetFieldValue(QStringLiteral("DBSQL")).toString();
     ds->Close();

@@ -21,34 +21,27 @@ TDataSetQmNotify DataSetFieldInitEvent;
 TApplyUpdatesRemoteEvent ApplyUpdatesRemoteEvent;
 std::function<QString()> DataSetLoginUserID = [] { return QString(); };
 
-namespace {
+#include <algorithm>
 
-// The shared datasets live from program start to program end, without owner.
-struct SharedDataSets {
-    SharedDataSets()
-    {
-        SQLStruField = new TDataSetQm(nullptr, QStringLiteral("SQLStruField"));
-        SQLStruFilter = new TDataSetQm(nullptr, QStringLiteral("SQLStruFilter"));
-        for (TDataSetQm *&ds : SQLDataSets)
-            ds = new TDataSetQm;
-    }
-    ~SharedDataSets()
-    {
-        for (TDataSetQm *&ds : SQLDataSets)
-            delete std::exchange(ds, nullptr);
-        for (TDataSetQm **ds : {&SQLStruField, &SQLStruFilter}) {
-            (*ds)->Close();
-            delete std::exchange(*ds, nullptr);
-        }
-        DefaultProviderName.clear();
-    }
-} sharedDataSets;
+namespace {
 
 // Variants of the getRecords options: the field definitions always travel.
 constexpr int kMetaData = 1;
 
+bool isScratch(const TDataSetQm &ds)
+{
+    return &ds == SQLStruField || &ds == SQLStruFilter
+           || std::find(SQLDataSets.begin(), SQLDataSets.end(), &ds) != SQLDataSets.end();
+}
+
 void bindDefaults(TDataSetQm &ds)
 {
+    // A scratch dataset serves whichever server is the default now.
+    if (isScratch(ds)) {
+        ds.RemoteServer = DefaultRemoteServer;
+        ds.ProviderName = DefaultProviderName;
+        return;
+    }
     if (!ds.ProviderName.isEmpty())
         return;
     if (!ds.RemoteServer)

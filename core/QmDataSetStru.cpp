@@ -21,10 +21,8 @@ bool same(const QString &a, const QString &b)
 
 void bindLikeSQLStruField(TDataSetQm *companion)
 {
-    if (!SQLStruField)
-        return;
-    companion->ProviderName = SQLStruField->ProviderName;
-    companion->RemoteServer = SQLStruField->RemoteServer;
+    companion->ProviderName = DefaultProviderName;
+    companion->RemoteServer = DefaultRemoteServer;
 }
 
 // The caption or pick-list column of the session language: the plain name

@@ -378,7 +378,10 @@ void TQmForm::SetControlFont(QWidget *Sender)
         QString translated;
         if (lang != TraditionalLangID && lang != 2052) {
             const bool fromServer = MyLocale.LoginUserID.compare(QLatin1String("console"), Qt::CaseInsensitive) != 0
-                                    && SysData && SysData->RODataSnapConnection.Channel() && DefaultRemoteServer;
+                                    && SysData && SysData->RODataSnapConnection.Channel() && DefaultRemoteServer
+                                    // Connected to a server but not yet logged in to an
+                                    // account set, there is no caption table to ask.
+                                    && !MyLocale.AccountDataBase.isEmpty();
             if (fromServer) {
                 fetched = std::make_unique<TDataSetQm>();
                 OpenSQL(QStringLiteral("SELECT * From QmFormData Where FormClass=:P1"), {className}, fetched.get());

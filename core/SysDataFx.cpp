@@ -120,16 +120,8 @@ TSysData::~TSysData()
         GlobalSQLHP = nullptr;
     if (GlobalSqlSelect && GlobalSqlSelect->parent() == this)
         GlobalSqlSelect = nullptr;
-    if (DefaultRemoteServer == &RODataSnapConnection) {
+    if (DefaultRemoteServer == &RODataSnapConnection)
         DefaultRemoteServer = nullptr;
-        for (TDataSetQm *ds : SQLDataSets)
-            if (ds && ds->RemoteServer == &RODataSnapConnection) {
-                ds->Close();
-                ds->RemoteServer = nullptr;
-                ds->ProviderName.clear();
-            }
-        SQLStruField->RemoteServer = nullptr;
-    }
     if (SysData == this) {
         SysData = nullptr;
         LoginSrvProxy.reset();
@@ -172,8 +164,6 @@ void TSysData::DataModuleCreate()
     RODataSnapConnection.ServerName = QStringLiteral("QmDBSrv");
     DefaultRemoteServer = &RODataSnapConnection;
     DefaultProviderName = QStringLiteral("DSPDBSrv");
-    SQLStruField->RemoteServer = DefaultRemoteServer;
-    SQLStruField->ProviderName = DefaultProviderName;
     if (findChild<TDataSetQm *>(QStringLiteral("SqlSelect"), Qt::FindDirectChildrenOnly))
         return;
     for (const TSysDataSetDef &def : SysDataSetDefs) {

@@ -212,7 +212,7 @@ void TQmBillData::QmBrowseExecute(QObject *Sender)
     M->Open();
     M->QmAutoRefreshChild = children;
     if (EditPageActive() && SqlDetail->Active())
-        SqlDetail->QmRequeryDataSet(true);
+        RereadLines();
 }
 
 void TQmBillData::DBGridQm2GetCellParams(int, db::Field *, grid::CellParams &Params)

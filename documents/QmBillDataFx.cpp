@@ -537,6 +537,14 @@ void TQmBillData::FocusFirstEditor()
         DBGridQm1->setFocus();
 }
 
+void TQmBillData::RereadLines()
+{
+    if (!SqlDetail->Active())
+        SqlDetail->Open();
+    else if (SqlDetail->ChangeCount() == 0)
+        SqlDetail->RefreshEx(true);
+}
+
 void TQmBillData::PostActiveEditor()
 {
     if (DBGridQm1->editorMode())
@@ -559,7 +567,7 @@ void TQmBillData::QmBtnTabSwitchClick(QObject *)
             } else {
                 // Re-reads the current bill and its lines.
                 SqlMaster->RefreshRecord();
-                SqlDetail->QmRequeryDataSet(true);
+                RereadLines();
                 SqlMasterAfterScroll(*SqlMaster);
             }
         }
@@ -629,7 +637,7 @@ void TQmBillData::QmBtnCancelClick(QObject *Sender)
     if (!isNew && SqlMaster->Active() && !SqlMaster->IsEmpty()) {
         const QScopedValueRollback<bool> refresh(SqlMaster->QmAutoRefreshRecord, true);
         SqlMaster->RefreshRecord();
-        SqlDetail->QmRequeryDataSet(true);
+        RereadLines();
     }
     if (SqlDetail->Active())
         Engine().OpenClone();

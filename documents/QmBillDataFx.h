@@ -188,6 +188,8 @@ protected:
     // Writes the pending typing of the focused editor into its field.
     void PostActiveEditor();
     void FocusFirstEditor();
+    // Reads the lines of the current header again (unless they hold changes).
+    void RereadLines();
     // The line grid's column for a field, nullptr when it has none.
     grid::GridColumn *LineColumn(const QString &field) const;
     void SetLineColumnReadOnly(const QString &field, bool readOnly);

@@ -34,14 +34,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QMdiArea>
 #include <QStatusTipEvent>
 #include <QScreen>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -488,6 +486,10 @@ void TInfoMain::NLang2052Click(QAction *item)
     for (QWidget *w : ScreenForms())
         if (auto *form = qobject_cast<TQmForm *>(w); form && form != this && !form->Destroying())
             form->SetControlFont(form);
+    // The tabs carry the windows' captions, now in the new language.
+    for (int i = 0; i < QmMDITabs->count(); ++i)
+        if (const QWidget *form = QmMDITabs->TabForm(i); form && !form->windowTitle().isEmpty())
+            QmMDITabs->setTabText(i, form->windowTitle());
 }
 
 void TInfoMain::NQmChangeUserClick()
@@ -553,121 +555,6 @@ void TInfoMain::openDocument(const QString &fileName)
     const QString path = QDir(MyLocale.AppPath).filePath(fileName);
     if (QFileInfo::exists(path))
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-void TInfoMain::runSpecial(const QString &name)
-{
-    const auto captionOf = [this](const QString &item) {
-        const QAction *a = Item(item);
-        return a ? a->text() : QString();
-    };
-    if (name == QLatin1String("NQmChangeUser")) {
-        NQmChangeUserClick();
-    } else if (name == QLatin1String("Exit1") || name == QLatin1String("NCloseAppMain")) {
-        close();
-    } else if (name == QLatin1String("NCascade")) {
-        ArrangeWindows(TWindowArrangement::Cascade);
-    } else if (name == QLatin1String("NTile") || name == QLatin1String("NTileHorizontal")) {
-        ArrangeWindows(TWindowArrangement::TileHorizontal);
-    } else if (name == QLatin1String("NTileVertical")) {
-        ArrangeWindows(TWindowArrangement::TileVertical);
-    } else if (name == QLatin1String("NArrange")) {
-        ArrangeWindows(TWindowArrangement::ArrangeIcons);
-    } else if (name.startsWith(QLatin1String("NEdit"))) {
-        EditFocused(name.mid(5));
-    } else if (name == QLatin1String("NCloseWindow")) {
-        if (TQmForm *child = ActiveChild(); child && child != SysPath.data())
-            child->close();
-    } else if (name == QLatin1String("NShowDesktop")) {
-        // The desktop shows when the program's window steps aside.
-        showMinimized();
-    } else if (name == QLatin1String("NAbout") || (name == QLatin1String("NQQHelp") && QFileInfo::exists(QDir(MyLocale.AppPath).filePath(QStringLiteral("LarkOem.ini"))))) {
-        TSysAboutBox::Execute(this);
-    } else if (name == QLatin1String("NQQHelp")) {
-        if (MyLocale.Chinese)
-            MsgBox(QStringLiteral("@") + GetLangTextFmt(QStringLiteral("QQHelp1"), {MyLocale.AppTitle}) + QStringLiteral("\n\n")
-                       + GetLangText(QStringLiteral("QQHelp2")) + u'\n' + GetLangText(QStringLiteral("QQHelp3")) + QStringLiteral("\n\n")
-                       + GetLangText(QStringLiteral("QQHelp4")) + QStringLiteral("\n\n") + GetLangText(QStringLiteral("QQHelp5")) + u'\n'
-                       + GetLangText(QStringLiteral("QQHelp6")) + QStringLiteral("\n\n") + GetLangText(QStringLiteral("QQHelp7")) + u'\n',
-                   ui::MB_OK | ui::MB_ICONINFORMATION);
-        QUrl url(QStringLiteral("tencent://message/"));
-        url.setQuery(QStringLiteral("uin=%1&Site=%2&Menu=yes").arg(MyLocale.CorpQQ, MyLocale.CorpHttp));
-        QDesktopServices::openUrl(url);
-    } else if (name == QLatin1String("NContents")) {
-        openDocument(QStringLiteral("LarkHelp.chm"));
-        openDocument(QStringLiteral("UserManual.doc"));
-    } else if (name == QLatin1String("NChangList")) {
-        openDocument(QStringLiteral("Changes.txt"));
-    } else if (name == QLatin1String("NWebSite") || name == QLatin1String("NBBS") || name == QLatin1String("NIPSite")) {
-        if (!MyLocale.CorpHttp.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromUserInput(MyLocale.CorpHttp));
-    } else if (name == QLatin1String("NCalc")) {
-        for (const char *calc : {"gnome-calculator", "kcalc", "galculator", "xcalc"})
-            if (QProcess::startDetached(QString::fromLatin1(calc)))
-                break;
-    } else if (name == QLatin1String("NFontSet")) {
-        bool ok = false;
-        const QFont font = QFontDialog::getFont(&ok, this->font(), this);
-        if (ok)
-            ApplyFont(font);
-    } else if (name == QLatin1String("NRefreshCache")) {
-        ShowStatusText(QStringLiteral("Refresh Cache Data,Please wait..."));
-        if (InfoMainServices().ReloadOptions)
-            InfoMainServices().ReloadOptions();
-        if (InfoMainServices().ReLogin)
-            InfoMainServices().ReLogin();
-        ShowStatusText(GetLangText(QStringLiteral("InfoMain_RefreshCache")));
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (ui::InheritsFromName(w, QStringLiteral("TSelectItem")) || ui::InheritsFromName(w, QStringLiteral("TQmQueryModal")))
-                w->deleteLater();
-    } else if (name == QLatin1String("NItem_Hpdan")) {
-        // Goods need a default unit; without one the unit list opens instead.
-        if (!DefaultRemoteServer || !openRows(QStringLiteral("Select IdenCol From Item_bzdw Where DefaId=1")).isEmpty()) {
-            const TPlaceholderCaption placeholder(QStringLiteral("TItem_Hpdan"), captionOf(name));
-            MainOpeners().OpenForm(QStringLiteral("TItem_Hpdan"), QString(), 6);
-        } else {
-            MsgBox(QStringLiteral("InfoMain2"), ui::MB_OK | ui::MB_ICONINFORMATION);
-            MainOpeners().QmItemByName(QStringLiteral("ITEM_BZDW"), 12);
-        }
-    } else if (name == QLatin1String("NNaviFocus")) {
-        NNaviFocusClick();
-    } else if (name == QLatin1String("NNaviBarcode")) {
-        NNaviBarcodeClick();
-    } else if (name == QLatin1String("NItem_TelAngel")) {
-        if (TQmForm *form = QmApplication->GetForm(FindFormClass(QStringLiteral("TItem_TelAngel")), QString())) {
-            form->show();
-        } else {
-            const TPlaceholderCaption placeholder(QStringLiteral("TItem_TelAngel"), captionOf(name));
-            MainOpeners().OpenForm(QStringLiteral("TItem_TelAngel"), QString(), 0);
-        }
-    } else if (name == QLatin1String("NChangOpDate")) {
-        const TPlaceholderCaption placeholder(QStringLiteral("TSysChangOpDate"), captionOf(name));
-        MainOpeners().OpenForm(QStringLiteral("TSysChangOpDate"), QString(), 0);
-    } else if (name == QLatin1String("NSysChangePassword")) {
-        if (!QmApplication->CheckUserPower(QStringLiteral("SysChangePassword"), QStringLiteral("acOpen")))
-            RaiseMsg(QStringLiteral("#QmApp_Hint01"));
-        const TPlaceholderCaption placeholder(QStringLiteral("TSysChangePassword"), captionOf(name));
-        MainOpeners().OpenForm(QStringLiteral("TSysChangePassword"), QString(), 0);
-    } else if (name == QLatin1String("NQmSysResExp")) {
-        if (InfoMainServices().ExportResources)
-            ShowStatusText(InfoMainServices().ExportResources());
-    } else if (name == QLatin1String("NViewPicture")) {
-        const TPlaceholderCaption placeholder(QStringLiteral("TQmImageView"), captionOf(name));
-        MainOpeners().OpenForm(QStringLiteral("TQmImageView"), QString(), 0);
-    } else if (name == QLatin1String("NHpInventory")) {
-        const TPlaceholderCaption placeholder(QStringLiteral("TQmQuery"), captionOf(name));
-        MainOpeners().QmQueryByName(QStringLiteral("vInventoryMx"), 6);
-    } else if (name == QLatin1String("NITEM_KhVipCardsOut") || name == QLatin1String("NITEM_KHVIPRefill")
-               || name == QLatin1String("NKHVipJFAdd")) {
-        // The member-card window serves the three modes.
-        const TPlaceholderCaption placeholder(QStringLiteral("TItem_KhVipCardsOut"), captionOf(name));
-        MainOpeners().OpenForm(QStringLiteral("TItem_KhVipCardsOut"), QString(), 6);
-    } else {
-        // Commands whose windows belong to other parts of the program open
-        // their placeholders until those are built.
-        const TMainCommand *command = FindMainCommand(name);
-        ShowStatusText(command ? QString::fromUtf8(command->Caption) : name);
-    }
 }
 
 void TInfoMain::ArrangeWindows(TWindowArrangement how)

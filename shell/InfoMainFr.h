@@ -117,6 +117,9 @@ private:
     void buildMenus();
     void layoutStatusBar();
     void buildActions();
+    // The special commands of the command table, one handler per item name.
+    struct TSpecialCommand;
+    static const TSpecialCommand *findSpecial(const QString &name);
     void runSpecial(const QString &name);
     void pruneDesignedItems();
     void applyOrganisationRestriction();

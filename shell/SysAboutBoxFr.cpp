@@ -42,16 +42,6 @@ QString firstValue(const QVariantMap &row)
     return row.isEmpty() ? QString() : row.cbegin().value().toString();
 }
 
-// A picture that closes its window when clicked.
-class TSplashImage : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-protected:
-    void mousePressEvent(QMouseEvent *) override { window()->close(); }
-};
-
 } // namespace
 
 TSysAboutBox::TSysAboutBox(QWidget *owner)
@@ -121,28 +111,4 @@ void TSysAboutBox::Execute(QWidget *owner)
     auto *box = CreateForm(new TSysAboutBox(owner));
     box->ShowModal();
     delete box;
-}
-
-QWidget *ShowSysWelcome()
-{
-    const QPixmap picture(QDir(MyLocale.AppPath).filePath(QStringLiteral("image/QmSplash.jpg")));
-    if (picture.isNull())
-        return nullptr;
-    auto *splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    splash->setObjectName(QStringLiteral("SysWelcome"));
-    splash->setAttribute(Qt::WA_DeleteOnClose);
-    auto *image = new TSplashImage(splash);
-    image->setObjectName(QStringLiteral("Image1"));
-    image->setPixmap(picture);
-    splash->resize(picture.size());
-    image->resize(picture.size());
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        splash->move(screen->geometry().center() - splash->rect().center());
-    auto *timer = new QTimer(splash);
-    timer->setObjectName(QStringLiteral("Timer1"));
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, splash, &QWidget::close);
-    timer->start(1500);
-    splash->show();
-    return splash;
 }

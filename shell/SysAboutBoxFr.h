@@ -37,8 +37,3 @@ public:
 protected:
     void SetupUi() override;
 };
-
-// The splash window of the start: the picture "image/QmSplash.jpg" of the
-// program folder for 1.5 seconds, closed at once by a click. Without the
-// picture there is no splash; returns nullptr then.
-QWidget *ShowSysWelcome();

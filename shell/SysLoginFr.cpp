@@ -15,6 +15,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/QmClientSetFr.h"
 #include "shell/QmServerFile.h"
+#include "shell/SysWelcomeFr.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -247,6 +248,11 @@ void TSysLogin::FormCreate(QObject *Sender)
 void TSysLogin::FormShow(QObject *Sender)
 {
     TQmForm::FormShow(Sender);
+    // The splash comes up over the login at the program's start, once.
+    if (!m_welcomeShown && !ApplicationMainForm()) {
+        m_welcomeShown = true;
+        ShowSysWelcome();
+    }
     LoadServerList();
     const QString last = iniRead(kLastHostName);
     if (!last.isEmpty()) {
@@ -424,8 +430,8 @@ void TSysLogin::QmBtnConnectClick(QObject *)
         IsServer = LoginSrvProxy->LoginInit(GetComputerNameStr(), double(QDate(1899, 12, 30).daysTo(ProgramVersionDate)));
         LoadAccountList(QString());
     } catch (...) {
-        if (SysLoginHooks.CloseSplash)
-            SysLoginHooks.CloseSplash();
+        if (SysWelcome)
+            SysWelcome->close();
         raise();
         activateWindow();
         throw;

@@ -37,8 +37,6 @@ struct TSysLoginHooks
     std::function<void(QObject *sender)> OpenManager;
     // The application's main window, when one exists (a change of user).
     std::function<QWidget *()> MainWindow;
-    // Closes the splash window when it is still open (a failed connection).
-    std::function<void()> CloseSplash;
 };
 extern TSysLoginHooks SysLoginHooks;
 
@@ -156,6 +154,7 @@ private:
     void FormKeyUp(int key, Qt::KeyboardModifiers shift);
     void SetServerBoxValue(const QString &linkFileName);
     bool m_guestLogin = false;
+    bool m_welcomeShown = false;
 };
 
 extern TSysLogin *SysLogin;

@@ -15,11 +15,14 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -91,13 +94,7 @@ QPixmap arrowPicture()
     return pixmap;
 }
 
-QString text(const QVariantMap &row, const QString &column)
-{
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
-            return it.value().toString();
-    return {};
-}
+using infomain::text;
 
 } // namespace
 
@@ -170,8 +167,24 @@ void TSysPath::SetupUi()
     DBGridRpt = ui::CreateNamed<QListWidget>(QmPanelRight, "DBGridRpt");
     right->addWidget(DBComboBoxReport);
     right->addWidget(DBGridRpt, 1);
+    // A window smaller than its page scrolls the page: the buttons keep
+    // their size and place and never run into each other.
+    auto *pages = ui::CreateNamed<QScrollArea>(this, "ScrollBoxPages");
+    pages->setFrameShape(QFrame::NoFrame);
+    pages->setWidgetResizable(true);
+    pages->setWidget(PageControl1);
+    // The pages scroll by the size of the page shown, not of the largest one.
+    const auto fitToCurrent = [this] {
+        for (int i = 0; i < PageControl1->count(); ++i) {
+            const auto policy = i == PageControl1->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            PageControl1->widget(i)->setSizePolicy(policy, policy);
+        }
+        PageControl1->updateGeometry();
+    };
+    fitToCurrent();
+    connect(PageControl1, &QStackedWidget::currentChanged, this, fitToCurrent);
     layout->addWidget(QmPanelLeft);
-    layout->addWidget(PageControl1, 1);
+    layout->addWidget(pages, 1);
     layout->addWidget(QmPanelRight);
     connect(DBGridRpt, &QListWidget::itemClicked, this, &TSysPath::DBGridRptCellClick);
 }
@@ -203,11 +216,14 @@ void TSysPath::TabSheetBaseResize()
     auto *row = page ? qobject_cast<QHBoxLayout *>(page->layout()) : nullptr;
     if (!row)
         return;
-    // Gaps of 24 pixels on a wide page, none on a narrow one; the arrows sit
-    // level with the middle of the buttons.
+    // The panels stand halfway down the room the first one leaves (at most
+    // 72 pixels), centred across a wide page with gaps of 24 pixels; the
+    // arrows sit 100 pixels below their top.
     row->setSpacing(page->width() > 884 ? 24 : 4);
     const int left = page->width() < 721 ? 4 : std::min(64, (page->width() - 720) / 2);
-    row->setContentsMargins(left, 8, 4, 4);
+    const QWidget *first = ui::FindChildByName<QWidget>(page, QStringLiteral("QmPanelBase1"));
+    const int room = first ? page->height() - first->sizeHint().height() : 0;
+    row->setContentsMargins(left, room > 8 ? std::min(72, room / 2) : 4, 4, 4);
     for (int i = 1; i <= 2; ++i)
         if (auto *arrow = ui::FindChildByName<QWidget>(page, QStringLiteral("ImageArrow") + QString::number(i)))
             arrow->setContentsMargins(0, 100, 0, 0);
@@ -324,6 +340,9 @@ void TSysPath::ImgBtnMainClick(TImageBtn *button)
         const int index = DBComboBoxReport->findData(key);
         DBComboBoxReport->setCurrentIndex(index < 0 ? 0 : index);
     }
+    // The report panel stays with the pages it moved to: the basic-data and
+    // system pages show without it.
+    QmPanelRight->setVisible(name != QLatin1String("TabSheetSet") && name != QLatin1String("TabSheetBase"));
     PageControl1->setCurrentWidget(page);
 }
 

@@ -177,7 +177,9 @@ bool ClientDataSet::passes(int id) const
                 return false;
         }
     }
-    return !m_filterExpr || m_filterExpr->matches(r.values);
+    if (m_filterExpr && !m_filterExpr->matches(r.values))
+        return false;
+    return !m_filtered || !OnFilterRecord || OnFilterRecord(*this, r.values);
 }
 
 bool ClientDataSet::keyLess(int a, int b) const

@@ -126,6 +126,9 @@ public:
     void setFilter(const QString &filter);
     bool Filtered() const { return m_filtered; }
     void setFiltered(bool filtered);
+    // Asked for every row while the dataset is filtered, after the filter
+    // text; after changing what it accepts, switch filtering off and on.
+    std::function<bool(const ClientDataSet &, const std::vector<Variant> &rowValues)> OnFilterRecord;
     FilterOptions filterOptions() const { return m_filterOptions; }
     void setFilterOptions(FilterOptions options);
 

@@ -219,6 +219,15 @@ QString Field::formatted(const QString &format) const
     return asString();
 }
 
+QString Field::origin() const
+{
+    if (m_originSet)
+        return m_origin;
+    if (m_def.originTable.isEmpty())
+        return m_def.originColumn;
+    return m_def.originTable + QLatin1Char('.') + m_def.originColumn;
+}
+
 QString Field::displayText() const
 {
     if (OnGetText) {

@@ -37,6 +37,19 @@ public:
     bool isAutoIncrement() const { return m_def.autoIncrement || m_def.type == FieldType::AutoInc; }
     const QString &originTable() const { return m_def.originTable; }
     const QString &originColumn() const { return m_def.originColumn; }
+    // "table.column": the provider's origin until someone writes another.
+    QString origin() const;
+    void setOrigin(const QString &v)
+    {
+        m_origin = v;
+        m_originSet = true;
+    }
+    // The characters an editor of this field accepts; '' leaves it to the type.
+    const QString &validChars() const { return m_validChars; }
+    void setValidChars(const QString &v) { m_validChars = v; }
+    // The field of the same row whose text goes with this one (a code's name).
+    const QString &lookupResultField() const { return m_lookupResultField; }
+    void setLookupResultField(const QString &v) { m_lookupResultField = v; }
 
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool v) { m_readOnly = v; }
@@ -110,6 +123,10 @@ private:
     QString m_displayLabel;
     QString m_displayFormat;
     QString m_editFormat;
+    QString m_origin;
+    bool m_originSet = false;
+    QString m_validChars;
+    QString m_lookupResultField;
 };
 
 // Detaches an event slot for the guard's lifetime and puts it back on every

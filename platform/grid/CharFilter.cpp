@@ -46,6 +46,8 @@ QChar decimalSeparator()
 
 CharSet fieldValidChars(const db::Field &field)
 {
+    if (!field.validChars().isEmpty())
+        return CharSet::of(field.validChars());
     const db::FieldType t = field.dataType();
     if (isIntegerType(t))
         return CharSet::of(u"+-0123456789");

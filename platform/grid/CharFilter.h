@@ -30,7 +30,7 @@ private:
 };
 
 QChar decimalSeparator();
-// Signs and digits for integer fields; with the decimal separator and the
+// The field's own valid characters when it has them; else signs and digits for integer fields; with the decimal separator and the
 // exponent letters for floating-point ones; empty (anything) for the rest.
 CharSet fieldValidChars(const db::Field &field);
 // The digits, "()*+-/" and the decimal separator.

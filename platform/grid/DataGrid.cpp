@@ -85,7 +85,15 @@ void DataGrid::setColumns(std::vector<GridColumn> columns)
 {
     hideEditor();
     m_sortMarkers.clear();
+    // The header keeps the sizes of its old sections through the reset and
+    // reports them back; the new columns' own widths win.
+    std::vector<int> widths;
+    widths.reserve(columns.size());
+    for (const GridColumn &c : columns)
+        widths.push_back(c.width);
     m_model->setColumns(std::move(columns));
+    for (size_t c = 0; c < widths.size() && int(c) < columnCountEx(); ++c)
+        m_model->column(int(c)).width = widths[c];
     applyColumnGeometry();
 }
 
@@ -303,6 +311,11 @@ void DataGrid::setFooterRowCount(int rows)
 QString DataGrid::footerText(int c) const
 {
     return m_footer->text(c);
+}
+
+void DataGrid::invalidateFooter()
+{
+    m_footer->invalidate();
 }
 
 void DataGrid::setFrozenColumns(int count)

@@ -96,6 +96,10 @@ public:
     GridFooter *footer() const { return m_footer; }
     // The footer text of a column, as the footer shows it.
     QString footerText(int c) const;
+    // Asked for every footer cell with the text the column's footer kind
+    // gives; may replace it. The footer is worked out again when rows change.
+    std::function<void(DataGrid &, int column, QString &text)> onFooterText;
+    void invalidateFooter();
     int frozenColumns() const { return m_frozen; }
     void setFrozenColumns(int count);  // 0 to 8
     bool indicator() const;

@@ -71,6 +71,8 @@ struct GridColumn {
     QString footerValue;
     QString footerField;   // the field summed or shown; empty: this column's
     QString footerFormat;  // a number picture for aggregates
+    bool footerBold = false;
+    Qt::Alignment footerAlignment = {};  // empty: numbers right, everything else left
 
     // An empty cell where the text equals the row above (within a group of
     // the grid's hide-duplicates key field).

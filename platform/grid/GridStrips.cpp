@@ -47,7 +47,10 @@ QString GridFooter::text(int column) const
         m_cached.assign(size_t(n), 0);
     }
     if (!m_cached[size_t(column)]) {
-        m_cache[size_t(column)] = compute(column);
+        QString text = compute(column);
+        if (m_grid->onFooterText)
+            m_grid->onFooterText(*m_grid, column, text);
+        m_cache[size_t(column)] = text;
         m_cached[size_t(column)] = 1;
     }
     return m_cache[size_t(column)];
@@ -133,8 +136,14 @@ void GridFooter::paintEvent(QPaintEvent *)
         p.setPen(palette().color(QPalette::Mid));
         p.drawRect(cell.adjusted(0, 0, -1, -1));
         p.setPen(palette().color(QPalette::ButtonText));
+        const GridColumn &col = m_grid->column(c);
         const db::Field *f = m_grid->gridModel()->fieldAt(c);
-        const Qt::Alignment align = f && f->isNumeric() ? Qt::AlignRight : Qt::AlignLeft;
+        Qt::Alignment align = col.footerAlignment & Qt::AlignHorizontal_Mask;
+        if (!align)
+            align = f && f->isNumeric() ? Qt::AlignRight : Qt::AlignLeft;
+        QFont font = this->font();
+        font.setBold(col.footerBold);
+        p.setFont(font);
         p.drawText(cell.adjusted(3, 0, -3, 0), int(align | Qt::AlignVCenter), text(c));
     }
 }

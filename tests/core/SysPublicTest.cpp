@@ -6,7 +6,6 @@
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
-#include "core/QmNeighbourClasses.h"
 #include "core/QmPubUtils.h"
 #include "core/SysChangOpDateFr.h"
 #include "core/SysDataFx.h"
@@ -15,6 +14,7 @@
 #include "core/SysPublicFx.h"
 #include "platform/ui/MessageBox.h"
 #include "support/ClientSession.h"
+#include "support/NeighbourClasses.h"
 #include "support/ServerSuite.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ protected:
         MyLocale.AccountVersion = QStringLiteral("2019-12-10");
         MyLocale.LoginDate = QDateTime(QDate(2026, 12, 14), QTime(9, 30));
         VerName = QStringLiteral("LARKERP");
-        RegisterNeighbourFormClasses();
+        larktest::RegisterNeighbourFormClasses();
         previousBox = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
             boxes << r.text.trimmed();
             return ui::IDOK;

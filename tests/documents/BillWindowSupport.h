@@ -106,6 +106,20 @@ protected:
         D->Post();
     }
 
+    // Another user's change of a saved bill, applied as the program applies it.
+    static void changeBill(const QString &billNo, const Values &values)
+    {
+        TDataSetQm bill(nullptr, QStringLiteral("ChangedBill"));
+        bill.setQmAlias(QStringLiteral("JH"));
+        OpenSQL(QStringLiteral("SELECT * FROM JH WHERE BillNo=:P1"), {billNo}, &bill);
+        ASSERT_EQ(bill.RecordCount(), 1) << billNo.toStdString();
+        bill.Edit();
+        for (const auto &[name, value] : values)
+            bill.FieldByName(QLatin1String(name)).setValue(value);
+        bill.Post();
+        bill.ApplyUpdatesEx();
+    }
+
     QString header(const char *field) const { return form->SqlMaster->FieldByName(QLatin1String(field)).asString(); }
 
     TSysData *sysData = nullptr;

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QFile>
@@ -419,4 +420,70 @@ TEST_F(MainWindow, TheAboutBoxReturns)
     TSysAboutBox::Execute(main);
     EXPECT_TRUE(closedByButton);
     EXPECT_TRUE(verDate.contains(QStringLiteral("2019-12-10"))) << verDate.toStdString();
+}
+
+// Traditional Chinese reaches every visible text: the title, the status
+// panels, the desktop's tab and buttons; simplified brings each one back.
+TEST_F(MainWindow, TraditionalChineseReachesEveryVisibleText)
+{
+    ASSERT_TRUE(main->SysPath);
+    // Names are data and stay as entered: these have no traditional form.
+    MyLocale.AccountName = QStringLiteral("Demo");
+    MyLocale.LoginUserName = QStringLiteral("Admin");
+    main->SetControlFont(main);
+    const auto texts = [this] {
+        QStringList out{main->windowTitle()};
+        for (int i = 0; i < 4; ++i)
+            out << main->QmStatusBar->Panel(i)->text();
+        out << tabTexts() << main->SysPath->windowTitle();
+        for (auto *button : main->SysPath->findChildren<TImageBtn *>())
+            out << button->text();
+        return out;
+    };
+    const QStringList simplified = texts();
+    ASSERT_TRUE(simplified.join(u'|').contains(QStringLiteral("帐套:")));
+    main->Item("NLang1028")->trigger();
+    const QStringList traditional = texts();
+    ASSERT_EQ(traditional.size(), simplified.size());
+    for (int i = 0; i < simplified.size(); ++i)
+        EXPECT_EQ(traditional.at(i), ToTraditional(simplified.at(i))) << i;
+    EXPECT_TRUE(traditional.join(u'|').contains(QStringLiteral("導航")));
+    EXPECT_TRUE(traditional.join(u'|').contains(QStringLiteral("帳套:")));
+    main->Item("NLang1033")->trigger();
+    main->Item("NLang2052")->trigger();
+    EXPECT_EQ(texts(), simplified);
+}
+
+// A desktop smaller than its page scrolls the page: no two buttons overlap,
+// on any page, whether the window is small or tiled with others.
+TEST_F(MainWindow, TheDesktopsButtonsNeverOverlap)
+{
+    main->resize(1000, 700);
+    const auto overlapping = [this] {
+        QStringList out;
+        for (auto *page : main->SysPath->PageControl1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            main->SysPath->PageControl1->setCurrentWidget(page);
+            QTest::qWait(10);
+            QList<QRect> taken;
+            for (TImageBtn *b : page->findChildren<TImageBtn *>()) {
+                if (b->isHidden())
+                    continue;
+                const QRect r(b->mapTo(page, QPoint(0, 0)), b->size());
+                for (const QRect &other : taken)
+                    if (other.intersects(r))
+                        out << b->text();
+                taken << r;
+            }
+        }
+        return out;
+    };
+    main->SysPath->MdiSubWindow()->showNormal();
+    main->SysPath->MdiSubWindow()->resize(500, 350);
+    QTest::qWait(20);
+    EXPECT_EQ(overlapping(), QStringList());
+    openChild("A1", false)->MdiSubWindow()->showNormal();
+    main->Item("NTile")->trigger();
+    QTest::qWait(20);
+    EXPECT_EQ(overlapping(), QStringList());
+    EXPECT_EQ(main->width(), 1000);
 }

@@ -15,6 +15,7 @@
 #include "shell/QmServerFile.h"
 #include "shell/SysLoginData.h"
 #include "shell/SysLoginFr.h"
+#include "shell/SysWelcomeFr.h"
 #include "support/LarkServerProcess.h"
 #include "support/ServerSuite.h"
 
@@ -604,5 +605,59 @@ TEST_F(SysLoginTest, EnterInTheServerBoxAndTheTabOrder)
     const qsizetype connect = order.indexOf(QStringLiteral("QmBtnConnect"));
     EXPECT_GT(connect, order.indexOf(QStringLiteral("QmBtnAdvance")));
     EXPECT_EQ(order.indexOf(QStringLiteral("QmBtnClose1")), connect + 1) << order.join(u' ').toStdString();
+    form->hide();
+}
+
+// Before any connection the login speaks English from the caption table the
+// build generates, without a word about a missing file.
+TEST_F(SysLoginTest, EnglishFromTheGeneratedCaptionTable)
+{
+    ASSERT_TRUE(QDir().mkpath(prog->filePath(QStringLiteral("Resource"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LARK_BINARY_DIR "/app/Resource/QmFormData.cds"),
+                            prog->filePath(QStringLiteral("Resource/QmFormData.cds"))));
+    ResetFormDataCache();
+    const int english = form->DBComboBoxLanguage->findData(1033);
+    ASSERT_GE(english, 0);
+    form->DBComboBoxLanguage->setCurrentIndex(english);
+    form->DBComboBoxLanguageChange(form->DBComboBoxLanguage);
+    EXPECT_EQ(form->QmBtnConnect->text(), QStringLiteral("&Next (connect)"));
+    EXPECT_EQ(form->QmBtnClose1->text(), QStringLiteral("E&xit"));
+    EXPECT_EQ(boxes, QStringList());
+    // Connected to the server but not yet to an account set: the same table.
+    connect();
+    form->DBComboBoxLanguageChange(form->DBComboBoxLanguage);
+    EXPECT_EQ(form->QmBtnLogin->text(), QStringLiteral("&Next (log in)"));
+    EXPECT_EQ(boxes, QStringList());
+    form->DBComboBoxLanguage->setCurrentIndex(form->DBComboBoxLanguage->findData(2052));
+    form->DBComboBoxLanguageChange(form->DBComboBoxLanguage);
+    EXPECT_EQ(form->QmBtnConnect->text(), QStringLiteral("&N下一步(进入服务器)"));
+    ResetFormDataCache();
+}
+
+// The splash comes up with the login's first show, over it, only at the
+// program's start, and a failed connection closes it.
+TEST_F(SysLoginTest, TheSplashComesUpOverTheLogin)
+{
+    ASSERT_TRUE(QDir().mkpath(prog->filePath(QStringLiteral("image"))));
+    QPixmap picture(52, 39);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(prog->filePath(QStringLiteral("image/QmSplash.jpg"))));
+    form->show();
+    ASSERT_TRUE(SysWelcome);
+    EXPECT_TRUE(SysWelcome->isVisible());
+    EXPECT_TRUE(SysWelcome->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(SysWelcome->size(), QSize(52, 39));
+    TSysWelcome *first = SysWelcome;
+    form->hide();
+    form->show();
+    EXPECT_EQ(SysWelcome.data(), first) << "one splash per start";
+
+    // The server file names a port nobody listens on.
+    SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"),
+                                QStringLiteral("1"), QString()});
+    form->LoadServerList();
+    form->DBLookupServer->setCurrentIndex(form->DBLookupServer->findData(QFileInfo(serverFile).absoluteFilePath()));
+    EXPECT_ANY_THROW(form->QmBtnConnectClick(form->QmBtnConnect));
+    EXPECT_TRUE(waitUntil([] { return SysWelcome.isNull(); }, 2000));
     form->hide();
 }

@@ -230,3 +230,26 @@ TEST_F(GridWindow, EditButtonsCallTheirSlotsAndCellColoursComeFromTheSlot)
     EXPECT_FALSE(grid->cellParams(grid->gridModel()->index(0, 0)).background.isValid());
     EXPECT_EQ(ds.RecNo(), 3) << "colours are read without moving";
 }
+
+TEST_F(GridWindow, ColumnsGivenAfterTheDefaultOnesKeepTheirWidthsAndFooterTexts)
+{
+    grid->setColumns({});  // the dataset's own columns, at the header's default size
+    std::vector<grid::GridColumn> cols{col("Code"), col("Id"), col("Amount")};
+    cols[0].width = 160;
+    cols[1].width = 40;
+    cols[2].width = 70;
+    cols[2].footerKind = grid::FooterKind::Sum;
+    grid->setColumns(cols);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(grid->column(c).width, cols[size_t(c)].width) << c;
+        EXPECT_EQ(grid->columnWidth(c), cols[size_t(c)].width) << c;
+    }
+    grid->setFooterRowCount(1);
+    grid->onFooterText = [](grid::DataGrid &, int c, QString &text) {
+        if (c == 2)
+            text = QStringLiteral("Σ ") + text;
+    };
+    grid->invalidateFooter();
+    EXPECT_TRUE(grid->footerText(2).startsWith(QStringLiteral("Σ ")));
+    EXPECT_EQ(grid->footerText(0), QString());
+}

@@ -1,11 +1,20 @@
-#include "core/QmNeighbourClasses.h"
+#pragma once
+
+// The windows of the other subsystems that the framework opens by class name,
+// for tests that open them before their subsystems exist: each name not yet
+// registered becomes a placeholder window that reports the class and its
+// ancestors, so OpenForm, QmBillNo2Class, QmItemByName and QmQueryByName find
+// every class they name. Calling it again changes nothing.
 
 #include "core/QmFormClasses.h"
 
-namespace {
+#include <QString>
+#include <QStringList>
+
+namespace larktest {
 
 // Document windows: every one derives from the stock bill window.
-const char *const kBillClasses[] = {
+inline const char *const kBillClasses[] = {
     "TBillJH",          "TBillJHPay",       "TBillJHTH",         "TBillPayOther",   "TBillPDBill",
     "TBillDisCard",     "TBillEarnOther",   "TBillCsMachining",  "TBillCsMachProject", "TBillCsMachStock",
     "TBillJHQuote",     "TBillJHOrder",     "TBillHpListStru",   "TBillPDMachining", "TBillDrawHp",
@@ -16,12 +25,12 @@ const char *const kBillClasses[] = {
 };
 
 // Master lists: one class serves every simple list under its form name.
-const char *const kItemClasses[] = {
+inline const char *const kItemClasses[] = {
     "TItem_Gysdan", "TItem_Khdan", "TItem_Hpdan",
 };
 
 // Other MDI windows the main window opens by class.
-const char *const kMdiClasses[] = {
+inline const char *const kMdiClasses[] = {
     "TItem_GysPrice",  "TItem_KhPrice",    "TItem_KhTypeHP",    "TItem_PriceHp",   "TItemType",
     "TItemTypeCk",     "TItemTypeDept",    "TItemTypeHp",       "TItemTypeKh",     "TBillJHPrint",
     "TQyHpSerial",     "TItem_KhdanWarr",  "TItem_KhVipCardType", "TItem_Msg",     "Titem_PosPc",
@@ -32,13 +41,13 @@ const char *const kMdiClasses[] = {
 };
 
 // Windows that run modally or stand alone.
-const char *const kDialogClasses[] = {
+inline const char *const kDialogClasses[] = {
     "TQmQueryModal", "TQmQuerySet",   "TSysReportMan",    "TItem_TelAngel", "TItem_MsgSend", "TQmSMSSend",
     "TDistriSend",   "TQmToolsCfg",   "TSysAccountCreate", "TSysFilesMan",  "TQmBillImportVN",
     "TBillCheckout",
 };
 
-QStringList names(const auto &list)
+inline QStringList neighbourNames(const auto &list)
 {
     QStringList out;
     for (const char *n : list)
@@ -46,43 +55,28 @@ QStringList names(const auto &list)
     return out;
 }
 
-void placeholder(const QString &name, TFormStyle style, const QStringList &ancestors)
+inline void neighbourPlaceholder(const QString &name, TFormStyle style, const QStringList &ancestors)
 {
     if (!FindFormClass(name))
         RegisterPlaceholderFormClass(name, style, ancestors);
 }
 
-} // namespace
-
-QStringList NeighbourBillClasses()
+inline void RegisterNeighbourFormClasses()
 {
-    return names(kBillClasses);
+    neighbourPlaceholder(QStringLiteral("TQmBillData"), fsMDIChild, {QStringLiteral("TQmBillBase")});
+    neighbourPlaceholder(QStringLiteral("TQmBillStock"), fsMDIChild,
+                         {QStringLiteral("TQmBillData"), QStringLiteral("TQmBillBase")});
+    for (const QString &n : neighbourNames(kBillClasses))
+        neighbourPlaceholder(n, fsMDIChild,
+                             {QStringLiteral("TQmBillStock"), QStringLiteral("TQmBillData"), QStringLiteral("TQmBillBase")});
+    neighbourPlaceholder(QStringLiteral("TQmItemData"), fsMDIChild, {});
+    for (const QString &n : neighbourNames(kItemClasses))
+        neighbourPlaceholder(n, fsMDIChild, {QStringLiteral("TQmItemData")});
+    neighbourPlaceholder(QStringLiteral("TQmQuery"), fsMDIChild, {});
+    for (const QString &n : neighbourNames(kMdiClasses))
+        neighbourPlaceholder(n, fsMDIChild, {});
+    for (const QString &n : neighbourNames(kDialogClasses))
+        neighbourPlaceholder(n, fsNormal, {});
 }
 
-QStringList NeighbourMdiClasses()
-{
-    return names(kMdiClasses) + names(kItemClasses);
-}
-
-QStringList NeighbourDialogClasses()
-{
-    return names(kDialogClasses);
-}
-
-void RegisterNeighbourFormClasses()
-{
-    placeholder(QStringLiteral("TQmBillData"), fsMDIChild, {QStringLiteral("TQmBillBase")});
-    placeholder(QStringLiteral("TQmBillStock"), fsMDIChild,
-                {QStringLiteral("TQmBillData"), QStringLiteral("TQmBillBase")});
-    for (const QString &n : names(kBillClasses))
-        placeholder(n, fsMDIChild,
-                    {QStringLiteral("TQmBillStock"), QStringLiteral("TQmBillData"), QStringLiteral("TQmBillBase")});
-    placeholder(QStringLiteral("TQmItemData"), fsMDIChild, {});
-    for (const QString &n : names(kItemClasses))
-        placeholder(n, fsMDIChild, {QStringLiteral("TQmItemData")});
-    placeholder(QStringLiteral("TQmQuery"), fsMDIChild, {});
-    for (const QString &n : names(kMdiClasses))
-        placeholder(n, fsMDIChild, {});
-    for (const QString &n : names(kDialogClasses))
-        placeholder(n, fsNormal, {});
-}
+} // namespace larktest

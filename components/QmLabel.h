@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+
+// The caption label of a form field: it keeps the control it labels beside
+// itself (right of it, centred on its height), right-aligns its text against
+// it and passes its enabled and visible state on.
+class TQmLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TQmLabel(QWidget *parent = nullptr);
+
+    QWidget *FocusControl() const { return m_focusControl; }
+    virtual void setFocusControl(QWidget *control);
+    void AdjustFocusControl();
+
+    void setVisible(bool visible) override;
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_focusControl;
+};

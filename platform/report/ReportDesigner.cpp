@@ -1,0 +1,444 @@
+#include "platform/report/ReportDesigner.h"
+
+#include <QComboBox>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPen>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace report {
+
+namespace {
+
+constexpr double kPx = 96.0 / 25.4;  // canvas pixels per millimetre
+constexpr double kGap = 14;           // room above each band for its caption
+constexpr double kGrip = 6;           // the corner that sizes instead of moving
+
+// A band or an object on the canvas: moves with the mouse (objects), sizes
+// from its bottom-right corner (objects) or bottom edge (bands), and tells the
+// designer the new rectangle in millimetres when the mouse is released.
+class CanvasItem : public QGraphicsRectItem
+{
+public:
+    CanvasItem(ReportDesigner *d, int band, int object, const QRectF &r, QGraphicsItem *parent = nullptr)
+        : QGraphicsRectItem(r, parent), m_designer(d), m_band(band), m_object(object)
+    {
+        setFlag(ItemIsSelectable, true);
+        setFlag(ItemIsMovable, object >= 0);
+        setAcceptHoverEvents(true);
+    }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *e) override
+    {
+        m_designer->select(m_band, m_object);
+        const QRectF r = rect();
+        const QPointF p = e->pos();
+        m_sizing = m_object >= 0 ? (p.x() > r.right() - kGrip && p.y() > r.bottom() - kGrip) : p.y() > r.bottom() - kGrip;
+        QGraphicsRectItem::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *e) override
+    {
+        if (!m_sizing) {
+            QGraphicsRectItem::mouseMoveEvent(e);
+            return;
+        }
+        QRectF r = rect();
+        if (m_object >= 0)
+            r.setRight(std::max(r.left() + 2, e->pos().x()));
+        r.setBottom(std::max(r.top() + 2, e->pos().y()));
+        setRect(r);
+    }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *e) override
+    {
+        QGraphicsRectItem::mouseReleaseEvent(e);
+        const QRectF r = rect().translated(pos());
+        m_sizing = false;
+        m_designer->itemMoved(m_band, m_object, QRectF(r.x() / kPx, r.y() / kPx, r.width() / kPx, r.height() / kPx));
+    }
+
+private:
+    ReportDesigner *m_designer;
+    int m_band, m_object;
+    bool m_sizing = false;
+};
+
+QString alignText(int a)
+{
+    return QString::number(a);
+}
+
+}  // namespace
+
+ReportDesigner::ReportDesigner(ReportEngine &engine, const DesignerOptions &options, QWidget *parent)
+    : QDialog(parent), m_engine(engine), m_options(options)
+{
+    setObjectName(QStringLiteral("ReportDesigner"));
+    setWindowTitle(QStringLiteral("报表设计 - %1").arg(engine.report.title));
+    resize(1100, 760);
+    if (m_engine.report.pages.empty())
+        m_engine.report.pages.push_back(ReportPage{});
+
+    auto *bar = new QHBoxLayout;
+    auto button = [&](const char *name, const QString &text) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        bar->addWidget(b);
+        return b;
+    };
+    auto *bandKinds = new QComboBox(this);
+    bandKinds->setObjectName(QStringLiteral("ComboBandKind"));
+    for (int k = 0; k <= int(BandKind::Summary); ++k)
+        bandKinds->addItem(bandKindName(BandKind(k)), k);
+    bar->addWidget(bandKinds);
+    QToolButton *addBandBtn = button("BtnAddBand", QStringLiteral("加入区域"));
+    auto *objectKinds = new QComboBox(this);
+    objectKinds->setObjectName(QStringLiteral("ComboObjectKind"));
+    for (int k = 0; k <= int(ObjectKind::Barcode); ++k)
+        objectKinds->addItem(objectKindName(ObjectKind(k)), k);
+    bar->addWidget(objectKinds);
+    QToolButton *addObjBtn = button("BtnAddObject", QStringLiteral("加入对象"));
+    QToolButton *delBtn = button("BtnDelete", QStringLiteral("删除"));
+    QToolButton *saveBtn = button("BtnSave", QStringLiteral("保存"));
+    QToolButton *saveAsBtn = button("BtnSaveAs", QStringLiteral("另存为"));
+    bar->addStretch();
+    QToolButton *closeBtn = button("BtnClose", QStringLiteral("关闭"));
+
+    m_scene = new QGraphicsScene(this);
+    m_view = new QGraphicsView(m_scene, this);
+    m_view->setObjectName(QStringLiteral("DesignView"));
+    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_props = new QTableWidget(0, 2, this);
+    m_props->setObjectName(QStringLiteral("PropertyGrid"));
+    m_props->setHorizontalHeaderLabels({QStringLiteral("属性"), QStringLiteral("值")});
+    m_props->horizontalHeader()->setStretchLastSection(true);
+    m_props->verticalHeader()->hide();
+    m_fields = new QTreeWidget(this);
+    m_fields->setObjectName(QStringLiteral("FieldList"));
+    m_fields->setHeaderLabel(QStringLiteral("数据字段"));
+    auto *side = new QSplitter(Qt::Vertical, this);
+    side->addWidget(m_props);
+    side->addWidget(m_fields);
+    auto *split = new QSplitter(this);
+    split->addWidget(m_view);
+    split->addWidget(side);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(split, 1);
+
+    connect(addBandBtn, &QToolButton::clicked, this, [this, bandKinds] { addBand(BandKind(bandKinds->currentData().toInt())); });
+    connect(addObjBtn, &QToolButton::clicked, this, [this, objectKinds] { addObject(ObjectKind(objectKinds->currentData().toInt())); });
+    connect(delBtn, &QToolButton::clicked, this, [this] { deleteSelected(); });
+    connect(saveBtn, &QToolButton::clicked, this, [this] { save(false); });
+    connect(saveAsBtn, &QToolButton::clicked, this, [this] { save(true); });
+    connect(closeBtn, &QToolButton::clicked, this, &QDialog::accept);
+    connect(m_props, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *it) {
+        if (m_filling || it->column() != 1)
+            return;
+        setProperty(m_props->item(it->row(), 0)->text(), it->text());
+    });
+    connect(m_fields, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *it) {
+        if (it->parent())
+            addField(it->parent()->text(0), it->text(0));
+    });
+    fillFields();
+    rebuild();
+}
+
+ReportDesigner::~ReportDesigner() = default;
+
+ReportPage &ReportDesigner::page()
+{
+    return m_engine.report.pages.front();
+}
+
+void ReportDesigner::rebuild()
+{
+    m_scene->clear();
+    const ReportPage &p = page();
+    const double width = (p.size().width() - p.marginLeft - p.marginRight) * kPx;
+    double y = 0;
+    for (size_t b = 0; b < p.bands.size(); ++b) {
+        const Band &band = p.bands[b];
+        auto *caption = m_scene->addSimpleText(QStringLiteral("%1 %2%3").arg(bandKindName(band.kind), band.name,
+                                                                             band.dataSet.isEmpty() ? QString() : QStringLiteral(" [") + band.dataSet + u']'));
+        caption->setPos(0, y);
+        caption->setBrush(Qt::darkGray);
+        y += kGap;
+        auto *bandItem = new CanvasItem(this, int(b), -1, QRectF(0, 0, width, band.height * kPx));
+        bandItem->setPos(0, y);
+        bandItem->setPen(QPen(int(b) == m_band && m_object < 0 ? Qt::blue : Qt::gray, 1, Qt::DashLine));
+        m_scene->addItem(bandItem);
+        for (size_t o = 0; o < band.objects.size(); ++o) {
+            const ReportObject &obj = band.objects[o];
+            auto *item = new CanvasItem(this, int(b), int(o), QRectF(0, 0, obj.rect.width() * kPx, std::max(2.0, obj.rect.height() * kPx)), bandItem);
+            item->setPos(obj.rect.left() * kPx, obj.rect.top() * kPx);
+            item->setPen(QPen(int(b) == m_band && int(o) == m_object ? Qt::blue : Qt::black, 1));
+            auto *text = new QGraphicsSimpleTextItem(obj.kind == ObjectKind::Memo ? obj.text : objectKindName(obj.kind) + u' ' + obj.text, item);
+            text->setPos(2, 1);
+        }
+        y += band.height * kPx;
+    }
+    m_scene->setSceneRect(0, 0, width + 20, y + 40);
+    fillProperties();
+}
+
+void ReportDesigner::fillFields()
+{
+    m_fields->clear();
+    for (ReportDataLink *l : m_engine.links()) {
+        if (l->hiddenInDesigner)
+            continue;
+        auto *top = new QTreeWidgetItem(m_fields, {l->alias.isEmpty() ? l->name : l->alias});
+        if (l->dataSet && l->dataSet->Active())
+            for (int i = 0; i < l->dataSet->FieldCount(); ++i)
+                new QTreeWidgetItem(top, {l->dataSet->fieldAt(i).fieldName()});
+    }
+    m_fields->expandAll();
+}
+
+void ReportDesigner::fillProperties()
+{
+    m_filling = true;
+    m_props->setRowCount(0);
+    auto row = [this](const QString &name, const QString &value, bool editable = true) {
+        const int r = m_props->rowCount();
+        m_props->insertRow(r);
+        auto *n = new QTableWidgetItem(name);
+        n->setFlags(Qt::ItemIsEnabled);
+        auto *v = new QTableWidgetItem(value);
+        if (!editable)
+            v->setFlags(Qt::ItemIsEnabled);
+        m_props->setItem(r, 0, n);
+        m_props->setItem(r, 1, v);
+    };
+    if (m_band >= 0 && m_band < int(page().bands.size())) {
+        const Band &b = page().bands[size_t(m_band)];
+        if (m_object < 0) {
+            row(QStringLiteral("Name"), b.name);
+            row(QStringLiteral("Kind"), bandKindName(b.kind), false);
+            row(QStringLiteral("Height"), QString::number(b.height));
+            row(QStringLiteral("DataSet"), b.dataSet);
+            row(QStringLiteral("PrintIfSubsetEmpty"), QString::number(b.printIfSubsetEmpty));
+            row(QStringLiteral("Stretch"), QString::number(b.stretch));
+            row(QStringLiteral("ReprintOnNewPage"), QString::number(b.reprintOnNewPage));
+            row(QStringLiteral("NewPageAfter"), QString::number(b.newPageAfter));
+            row(QStringLiteral("GroupCondition"), b.groupCondition);
+        } else if (m_object < int(b.objects.size())) {
+            const ReportObject &o = b.objects[size_t(m_object)];
+            row(QStringLiteral("Name"), o.name);
+            row(QStringLiteral("Kind"), objectKindName(o.kind), false);
+            row(QStringLiteral("Left"), QString::number(o.rect.left()));
+            row(QStringLiteral("Top"), QString::number(o.rect.top()));
+            row(QStringLiteral("Width"), QString::number(o.rect.width()));
+            row(QStringLiteral("Height"), QString::number(o.rect.height()));
+            row(QStringLiteral("Text"), o.text);
+            row(QStringLiteral("FontName"), o.font.family);
+            row(QStringLiteral("FontSize"), QString::number(o.font.pointSize));
+            row(QStringLiteral("Bold"), QString::number(o.font.bold));
+            row(QStringLiteral("Italic"), QString::number(o.font.italic));
+            row(QStringLiteral("Alignment"), alignText(o.alignment));
+            row(QStringLiteral("WordWrap"), QString::number(o.wordWrap));
+            row(QStringLiteral("Stretch"), QString::number(o.stretch));
+            row(QStringLiteral("DisplayFormat"), o.displayFormat);
+            row(QStringLiteral("Frame"), QString::number(o.frame));
+            row(QStringLiteral("Angle"), QString::number(o.angle));
+            row(QStringLiteral("Barcode"), QString::number(int(o.barcode)));
+        }
+    }
+    m_filling = false;
+}
+
+void ReportDesigner::select(int band, int object)
+{
+    if (band == m_band && object == m_object)
+        return;
+    m_band = band;
+    m_object = object;
+    fillProperties();
+}
+
+void ReportDesigner::itemMoved(int band, int object, const QRectF &mm)
+{
+    m_band = band;
+    m_object = object;
+    if (object < 0)
+        setBandHeight(band, mm.height());
+    else
+        setSelectedRect(mm);
+}
+
+void ReportDesigner::setSelectedRect(const QRectF &mm)
+{
+    if (m_band < 0 || m_object < 0)
+        return;
+    Band &b = page().bands[size_t(m_band)];
+    QRectF r = mm;
+    r.moveLeft(std::max(0.0, r.left()));
+    r.moveTop(std::max(0.0, r.top()));
+    b.objects[size_t(m_object)].rect = QRectF(std::round(r.left() * 10) / 10, std::round(r.top() * 10) / 10,
+                                              std::round(r.width() * 10) / 10, std::round(r.height() * 10) / 10);
+    m_engine.modified = true;
+    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+void ReportDesigner::setBandHeight(int band, double mm)
+{
+    if (band < 0 || band >= int(page().bands.size()))
+        return;
+    page().bands[size_t(band)].height = std::max(1.0, std::round(mm * 10) / 10);
+    m_engine.modified = true;
+    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+void ReportDesigner::addBand(BandKind kind)
+{
+    Band b;
+    b.kind = kind;
+    b.name = QStringLiteral("%1%2").arg(bandKindName(kind)).arg(page().bands.size() + 1);
+    b.height = 8;
+    auto &bands = page().bands;
+    const int at = m_band >= 0 ? m_band + 1 : int(bands.size());
+    bands.insert(bands.begin() + at, b);
+    m_band = at;
+    m_object = -1;
+    m_engine.modified = true;
+    rebuild();
+}
+
+void ReportDesigner::addObject(ObjectKind kind)
+{
+    if (m_band < 0)
+        return;
+    Band &b = page().bands[size_t(m_band)];
+    ReportObject o;
+    o.kind = kind;
+    o.name = QStringLiteral("%1%2").arg(objectKindName(kind)).arg(b.objects.size() + 1);
+    o.rect = QRectF(0, 0, kind == ObjectKind::Line ? 40 : 30, kind == ObjectKind::Line ? 0 : std::min(6.0, b.height));
+    if (kind == ObjectKind::Memo)
+        o.text = o.name;
+    b.objects.push_back(o);
+    m_object = int(b.objects.size()) - 1;
+    m_engine.modified = true;
+    rebuild();
+}
+
+void ReportDesigner::addField(const QString &alias, const QString &field)
+{
+    if (m_band < 0)
+        return;
+    addObject(ObjectKind::Memo);
+    ReportObject &o = page().bands[size_t(m_band)].objects[size_t(m_object)];
+    o.text = QStringLiteral("[%1.\"%2\"]").arg(alias, field);
+    o.name = field;
+    rebuild();
+}
+
+void ReportDesigner::deleteSelected()
+{
+    if (m_band < 0)
+        return;
+    auto &bands = page().bands;
+    if (m_object >= 0)
+        bands[size_t(m_band)].objects.erase(bands[size_t(m_band)].objects.begin() + m_object);
+    else
+        bands.erase(bands.begin() + m_band);
+    m_object = -1;
+    if (m_band >= int(bands.size()))
+        m_band = int(bands.size()) - 1;
+    m_engine.modified = true;
+    rebuild();
+}
+
+void ReportDesigner::setProperty(const QString &name, const QString &value)
+{
+    if (m_band < 0)
+        return;
+    Band &b = page().bands[size_t(m_band)];
+    auto flag = [&](bool &f) { f = value.trimmed() == u"1" || value.trimmed().compare(u"true", Qt::CaseInsensitive) == 0; };
+    const QString n = name.toLower();
+    if (m_object < 0) {
+        if (n == u"name")
+            b.name = value;
+        else if (n == u"height")
+            b.height = std::max(1.0, value.toDouble());
+        else if (n == u"dataset")
+            b.dataSet = value.trimmed();
+        else if (n == u"printifsubsetempty")
+            flag(b.printIfSubsetEmpty);
+        else if (n == u"stretch")
+            flag(b.stretch);
+        else if (n == u"reprintonnewpage")
+            flag(b.reprintOnNewPage);
+        else if (n == u"newpageafter")
+            flag(b.newPageAfter);
+        else if (n == u"groupcondition")
+            b.groupCondition = value;
+    } else {
+        ReportObject &o = b.objects[size_t(m_object)];
+        if (n == u"name")
+            o.name = value;
+        else if (n == u"left")
+            o.rect.moveLeft(value.toDouble());
+        else if (n == u"top")
+            o.rect.moveTop(value.toDouble());
+        else if (n == u"width")
+            o.rect.setWidth(value.toDouble());
+        else if (n == u"height")
+            o.rect.setHeight(value.toDouble());
+        else if (n == u"text")
+            o.text = value;
+        else if (n == u"fontname")
+            o.font.family = value;
+        else if (n == u"fontsize")
+            o.font.pointSize = std::max(1.0, value.toDouble());
+        else if (n == u"bold")
+            flag(o.font.bold);
+        else if (n == u"italic")
+            flag(o.font.italic);
+        else if (n == u"alignment")
+            o.alignment = value.toInt();
+        else if (n == u"wordwrap")
+            flag(o.wordWrap);
+        else if (n == u"stretch")
+            flag(o.stretch);
+        else if (n == u"displayformat")
+            o.displayFormat = value;
+        else if (n == u"frame")
+            o.frame = quint8(value.toInt() & FrameAll);
+        else if (n == u"angle")
+            o.angle = value.toDouble();
+        else if (n == u"barcode")
+            o.barcode = BarcodeType(std::clamp(value.toInt(), 0, int(BarcodeType::QrCode)));
+    }
+    m_engine.modified = true;
+    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+bool ReportDesigner::save(bool saveAs)
+{
+    if (!m_options.onSave)
+        return false;
+    return m_options.onSave(m_engine, saveAs);
+}
+
+void showDesigner(ReportEngine &engine, const DesignerOptions &options, QWidget *parent)
+{
+    ReportDesigner designer(engine, options, parent);
+    designer.exec();
+}
+
+}  // namespace report

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/report/ReportEngine.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QGraphicsScene;
+class QGraphicsView;
+class QTableWidget;
+class QTreeWidget;
+
+namespace report {
+
+struct DesignerOptions {
+    // Saves the report; `saveAs` for "save as". Returns whether it was saved.
+    std::function<bool(ReportEngine &, bool saveAs)> onSave;
+};
+
+// The designer of a template: bands stacked down the page, objects placed and
+// sized with the mouse, a property grid for the selected band or object, and
+// the field list of the report's data links (hidden links left out).
+class ReportDesigner : public QDialog
+{
+    Q_OBJECT
+public:
+    ReportDesigner(ReportEngine &engine, const DesignerOptions &options, QWidget *parent = nullptr);
+    ~ReportDesigner() override;
+
+    // The selection: a band, or an object of it (object -1 for the band).
+    void select(int band, int object);
+    int selectedBand() const { return m_band; }
+    int selectedObject() const { return m_object; }
+    // Places a memo showing Alias."Field" in the selected band.
+    void addField(const QString &alias, const QString &field);
+    void addBand(BandKind kind);
+    void addObject(ObjectKind kind);
+    void deleteSelected();
+    // Moves/sizes the selected object (mm), as a mouse drag does.
+    void setSelectedRect(const QRectF &mm);
+    void setBandHeight(int band, double mm);
+    // Writes one property of the selection, as the property grid does.
+    void setProperty(const QString &name, const QString &value);
+    bool save(bool saveAs);
+
+    QTableWidget *propertyGrid() const { return m_props; }
+    QTreeWidget *fieldList() const { return m_fields; }
+
+    // The canvas' item for a band or object notifies through these.
+    void itemMoved(int band, int object, const QRectF &mm);
+
+private:
+    void rebuild();
+    void fillProperties();
+    void fillFields();
+    ReportPage &page();
+    ReportEngine &m_engine;
+    DesignerOptions m_options;
+    int m_band = -1;
+    int m_object = -1;
+    bool m_filling = false;
+    QGraphicsScene *m_scene = nullptr;
+    QGraphicsView *m_view = nullptr;
+    QTableWidget *m_props = nullptr;
+    QTreeWidget *m_fields = nullptr;
+};
+
+// Shows the designer modally.
+void showDesigner(ReportEngine &engine, const DesignerOptions &options, QWidget *parent = nullptr);
+
+}  // namespace report

@@ -1,0 +1,305 @@
+// The bill window's rules on the demo firm's purchase receipts: the tax type
+// flowing to the lines and their columns, the browse conditions, read-only
+// states, two users saving the same bill, and the save checks of the window.
+
+#include "BillWindowSupport.h"
+
+#include "components/PageControlQm.h"
+
+using namespace billtest;
+
+namespace {
+
+// A saved bill of three lines, current on the edit page; its number.
+QString saveThreeLineBill(BillWindow &t, TBillStockPlain *form)
+{
+    (void)t;
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).setValue(QStringLiteral("G002"));
+    for (const char *code : {"HP001", "HP002", "HP003"}) {
+        form->SqlDetail->Append();
+        form->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setValue(QString::fromLatin1(code));
+        form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(3.0);
+        form->SqlDetail->Post();
+    }
+    form->QmBtnSave->click();
+    return form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+}
+
+bool columnShown(TBillStockPlain *form, const char *field)
+{
+    const int c = form->DBGridQm1->columnOfField(QLatin1String(field));
+    return c >= 0 && form->DBGridQm1->columnVisible(c);
+}
+
+TEST_F(BillWindow, TaxTypeFlowsToEveryLineAndShowsOrHidesTheTaxColumns)
+{
+    BoxAnswers boxes(ui::IDYES);
+    QmApplication->QmDeTaxRate = 13;
+    open();
+    ASSERT_TRUE(form->Features().FCalcTax);
+    addLine(QStringLiteral("HP001"), 10);
+    addLine(QStringLiteral("HP004"), 2);
+
+    form->ChooseTaxType(2);
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("TaxRate")).asFloat(), 13);
+    double tax = 0;
+    for (form->SqlDetail->First(); !form->SqlDetail->Eof(); form->SqlDetail->Next()) {
+        EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("TaxRate")).asFloat(), 13);
+        EXPECT_GT(form->SqlDetail->FieldByName(QStringLiteral("J_SE")).asFloat(), 0);
+        tax += form->SqlDetail->FieldByName(QStringLiteral("J_SE")).asFloat();
+    }
+    EXPECT_NEAR(form->SqlMaster->FieldByName(QStringLiteral("J_SESUM")).asFloat(), tax, 1e-9);
+    for (const char *f : {"TaxRate", "J_SE", "D_DJTax", "J_JEHS"})
+        EXPECT_TRUE(columnShown(form, f)) << f;
+
+    form->ChooseTaxType(0);
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("TaxType")).asInteger(), 0);
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("TaxRate")).asFloat(), 0);
+    for (form->SqlDetail->First(); !form->SqlDetail->Eof(); form->SqlDetail->Next()) {
+        EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("TaxRate")).asFloat(), 0);
+        EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("J_SE")).asFloat(), 0);
+    }
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("J_SESUM")).asFloat(), 0);
+    for (const char *f : {"TaxRate", "J_SE", "D_DJTax", "J_JEHS"})
+        EXPECT_FALSE(columnShown(form, f)) << f;
+    EXPECT_FALSE(form->QmLabelTaxRate->isEnabled());
+}
+
+TEST_F(BillWindow, BrowsePageFiltersByEachCondition)
+{
+    BoxAnswers boxes(ui::IDYES);
+    open();
+    const QString mine = saveThreeLineBill(*this, form);
+    // A second bill of another maker, partner and warehouse, audited.
+    form->QmBtnNewBill->click();
+    form->SetHeaderWarehouse(QStringLiteral("CK02"));
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).setValue(QStringLiteral("G003"));
+    addLine(QStringLiteral("HP006"), 1);
+    form->QmBtnSave->click();
+    const QString other = header("BillNo");
+    ASSERT_NE(other, QStringLiteral("NEW"));
+    EXPECT_EQ(header("Ckbh"), QStringLiteral("CK02"));
+    changeBill(other, {{"zdrbh", QStringLiteral("0001")}, {"IsAuditing", true}, {"AssessorBh", QStringLiteral("SYSTEM")}});
+    form->QmBtnTabSwitch->click();
+    form->DBDateTimeEditBegin->setText(QStringLiteral("2026-01-01"));
+    form->DBDATETimeEditEnd->setText(QDate::currentDate().toString(Qt::ISODate));
+    auto listed = [this] {
+        form->QmBtnSearch->click();
+        QStringList numbers;
+        for (form->SqlMaster->First(); !form->SqlMaster->Eof(); form->SqlMaster->Next())
+            numbers << form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+        return numbers;
+    };
+    const QStringList all = listed();
+    ASSERT_TRUE(all.contains(mine));
+    ASSERT_TRUE(all.contains(other));
+
+    // The partner filter.
+    form->DBEditQmQryItemBh->setText(QStringLiteral("G002"));
+    EXPECT_EQ(listed(), QStringList{mine});
+    form->DBEditQmQryItemBh->clear();
+    // The warehouse filter, as the tree button leaves it.
+    form->DBEditQmQryCkbh->setText(QStringLiteral("CK02|原料仓"));
+    EXPECT_EQ(listed(), QStringList{other});
+    form->DBEditQmQryCkbh->clear();
+    // The audit state.
+    form->DBComboBoxAuditing->setCurrentIndex(form->DBComboBoxAuditing->KeyItems.indexOf(QStringLiteral("1")));
+    EXPECT_EQ(listed(), QStringList{other});
+    form->DBComboBoxAuditing->setCurrentIndex(form->DBComboBoxAuditing->KeyItems.indexOf(QStringLiteral("0")));
+    EXPECT_FALSE(listed().contains(other));
+    // Void bills only under their own state.
+    changeBill(mine, {{"UserVoid", QStringLiteral("SYSTEM")}});
+    EXPECT_FALSE(listed().contains(mine));
+    form->DBComboBoxAuditing->setCurrentIndex(form->DBComboBoxAuditing->KeyItems.indexOf(QStringLiteral("5")));
+    EXPECT_EQ(listed(), QStringList{mine});
+    form->DBComboBoxAuditing->setCurrentIndex(0);
+    // The maker.
+    const int maker = form->DBLookupComboboxQryZdrbh->findText(QStringLiteral("0001"), Qt::MatchContains);
+    if (maker >= 0) {
+        form->DBLookupComboboxQryZdrbh->setCurrentIndex(maker);
+        EXPECT_EQ(listed(), QStringList{other});
+        form->DBLookupComboboxQryZdrbh->setCurrentIndex(-1);
+    }
+    // Users who see only their own bills.
+    form->FPower->acBillViewOther = true;
+    EXPECT_FALSE(listed().contains(other));
+    form->FPower->acBillViewOther = false;
+    // The date range, and the age limit of the user.
+    form->DBDateTimeEditBegin->setText(QStringLiteral("2000-01-01"));
+    form->DBDATETimeEditEnd->setText(QStringLiteral("2000-01-31"));
+    EXPECT_TRUE(listed().isEmpty());
+    QmApplication->RgViewBillDays = 7;
+    form->DBDATETimeEditEnd->setText(QDate::currentDate().toString(Qt::ISODate));
+    const QStringList recent = listed();
+    EXPECT_TRUE(recent.contains(other));
+    EXPECT_EQ(form->DBDateTimeEditBegin->text(), QDate::currentDate().addDays(-7).toString(Qt::ISODate));
+    // Rows are drawn by state: audited green, void red.
+    grid::CellParams params;
+    ASSERT_TRUE(form->SqlMaster->Locate(QStringLiteral("BillNo"), db::Variant(other)));
+    form->DBGridQm2GetCellParams(0, nullptr, params);
+    EXPECT_EQ(params.fontColor, billcolor::Green);
+    form->DBComboBoxAuditing->setCurrentIndex(form->DBComboBoxAuditing->KeyItems.indexOf(QStringLiteral("5")));
+    ASSERT_EQ(listed(), QStringList{mine});
+    params = {};
+    form->DBGridQm2GetCellParams(0, nullptr, params);
+    EXPECT_EQ(params.fontColor, billcolor::Red);
+}
+
+TEST_F(BillWindow, ReadOnlyByStateAndRight)
+{
+    BoxAnswers boxes(ui::IDYES);
+    open();
+    const QString number = saveThreeLineBill(*this, form);
+    struct Case
+    {
+        const char *what;
+        bool audited;
+        const char *voidBy;
+        bool readOnly;
+    } cases[] = {
+        {"saved", false, "", false},
+        {"audited", true, "", true},
+        {"void", false, "SYSTEM", true},
+        {"audited and void", true, "SYSTEM", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        changeBill(number, {{"IsAuditing", c.audited},
+                            {"AssessorBh", c.audited ? QStringLiteral("SYSTEM") : QString()},
+                            {"UserVoid", QString::fromLatin1(c.voidBy)}});
+        form->QmBtnCancelClick(nullptr);
+        EXPECT_EQ(form->QmEvent->QmReadOnly, c.readOnly);
+        EXPECT_EQ(form->QmBtnSave->isEnabled(), !c.readOnly);
+        EXPECT_EQ(form->QmBtnDelete->isEnabled(), !c.readOnly);
+        EXPECT_EQ(form->DBGridQm1->readOnly(), c.readOnly);
+        EXPECT_EQ(form->DBEditItembh->isReadOnly(), c.readOnly);
+        EXPECT_TRUE(form->DBComboBoxAuditing->isEnabled());
+    }
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), number);
+    // Without the right to make bills the new-bill button is off and a new bill is refused.
+    form->FPower->acNew = false;
+    form->QmEvent->UpdateState(nullptr);
+    EXPECT_FALSE(form->QmBtnNewBill->isEnabled());
+}
+
+TEST_F(BillWindow, SecondUserSavingTheSameBillIsRefusedAndKeepsTheTypedLines)
+{
+    BoxAnswers boxes(ui::IDYES);
+    open();
+    const QString number = saveThreeLineBill(*this, form);
+    TBillStockPlain *first = form;
+    auto *second = CreateForm(new TBillStockPlain);
+    second->setObjectName(QStringLiteral("BillJH2"));
+    second->QmBtnTabSwitch->click();
+    second->DBEditQryBillNo->setText(number);
+    second->QmBrowseExecute(second->QmLabelSearch);
+    second->DBGridQm2DblClick(second->DBGridQm2);
+    ASSERT_EQ(second->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), number);
+
+    first->SqlDetail->First();
+    first->SqlDetail->Edit();
+    first->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(7.0);
+    first->SqlDetail->Post();
+    first->QmBtnSave->click();
+
+    second->SqlMaster->Edit();
+    second->SqlMaster->FieldByName(QStringLiteral("BZ_jh")).setValue(QStringLiteral("第二个用户"));
+    second->SqlDetail->Append();
+    second->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setValue(QStringLiteral("HP005"));
+    second->SqlDetail->Post();
+    std::string error;
+    try {
+        second->QmBtnSaveClick(second->QmBtnSave);
+    } catch (const std::exception &e) {
+        error = e.what();
+    }
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(second->SqlDetail->RecordCount(), 4);
+    EXPECT_EQ(second->SqlMaster->FieldByName(QStringLiteral("BZ_jh")).asString(), QStringLiteral("第二个用户"));
+    EXPECT_TRUE(second->QmBillCheckChang());
+    EXPECT_FALSE(second->QmEvent->QmReadOnly);
+    delete second;
+}
+
+TEST_F(BillWindow, SaveChecksOfTheWindowRefuseAndKeepTheBill)
+{
+    BoxAnswers boxes(ui::IDYES);
+    open();
+    auto refused = [this]() -> QString {
+        try {
+            form->QmBtnSaveClick(form->QmBtnSave);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    };
+    addLine(QStringLiteral("HP001"), 1);
+    // The supplier is required where the form shows it.
+    EXPECT_EQ(refused(), GetLangText(QStringLiteral("QmBillData_ValidItembh")));
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).setValue(QStringLiteral("G001"));
+    // The staff member when the account asks for one.
+    QmApplication->PiUseYwbhNeed = true;
+    EXPECT_EQ(refused(), QStringLiteral("经手人不能为空!"));
+    QmApplication->PiUseYwbhNeed = false;
+    // A bill date too far back for the date window; the message names the server's day.
+    QmApplication->PiBillNDateMin = 3;
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("NDate")).setValue(db::Variant::fromDateTime(QDateTime::currentDateTime().addDays(-3)));
+    EXPECT_TRUE(refused().contains(QDate::currentDate().addDays(-2).toString(Qt::ISODate)));
+    QmApplication->PiBillNDateMin = 0;
+    // Far from the working date: No leaves the bill unsaved, silently.
+    boxes.answer = ui::IDNO;
+    boxes.texts.clear();
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("NDate")).setValue(db::Variant::fromDateTime(QDateTime::currentDateTime().addDays(8)));
+    EXPECT_TRUE(refused().isEmpty());
+    EXPECT_EQ(boxes.texts, QStringList{GetLangText(QStringLiteral("QmBillData_ValidDate2"))});
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+    EXPECT_EQ(form->SqlDetail->RecordCount(), 1);
+    // A user restricted to another branch.
+    QmApplication->RgCkbh1 = QStringLiteral("FG01");
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("NDate")).setValue(db::Variant::fromDateTime(QDateTime::currentDateTime()));
+    EXPECT_EQ(refused(), GetLangText(QStringLiteral("QmBillData_ValidZdrbh1")));
+    QmApplication->RgCkbh1 = QStringLiteral("FG01;CK");
+    boxes.answer = ui::IDYES;
+    EXPECT_TRUE(refused().isEmpty());
+    EXPECT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+    QmApplication->RgCkbh1.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A suite of its own: its server goes away in the middle of the test.
+class BillWindowServerLost : public BillWindow
+{
+};
+
+TEST_F(BillWindowServerLost, ServerLostDuringSaveReportsAndLeavesTheBillEditableAndUnsaved)
+{
+    BoxAnswers boxes(ui::IDNO);
+    open();
+    typeInto("DBEditItembh", QStringLiteral("G001"));
+    addLine(QStringLiteral("HP001"), 2);
+    addLine(QStringLiteral("HP002"), 3);
+    server->stop();
+    std::string error;
+    try {
+        form->QmBtnSaveClick(form->QmBtnSave);
+    } catch (const std::exception &e) {
+        error = e.what();
+    }
+    // The system's own message of a lost connection.
+    EXPECT_TRUE(QString::fromStdString(error).contains(QStringLiteral("服务器"))) << error;
+    EXPECT_EQ(header("BillNo"), QStringLiteral("NEW"));
+    EXPECT_EQ(form->SqlDetail->RecordCount(), 2);
+    EXPECT_TRUE(form->QmBtnSave->isEnabled());
+    EXPECT_FALSE(form->QmEvent->QmReadOnly);
+}
+
+}  // namespace
