@@ -1,11 +1,14 @@
 // How an article reaches a bill line (typed, picked, scanned), the partner
 // lookup on the header and the condition of the bill browse query.
+#include "components/PosSelectFr.h"
+#include "components/QmSelectBox.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmQueryExp.h"
 #include "documents/QmBillBaseFx.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
@@ -14,8 +17,6 @@
 
 using bill::num;
 using bill::str;
-
-TBillRowPower BillRowPower;
 
 namespace {
 
@@ -60,7 +61,7 @@ db::Variant TQmBillBase::QmSelectBoxDetailGetParamValue(const QString &vParam)
 
 QString TQmBillBase::QmSelectBoxDetailGetWhereEx(QObject *)
 {
-    if (QmApplication && QmApplication->PiHpdanNeedAudit && startsWith(QmSelectBoxDetail.SourceDb, "Hpdan"))
+    if (QmApplication && QmApplication->PiHpdanNeedAudit && startsWith(QmSelectBoxDetail->SourceDb, "Hpdan"))
         return QStringLiteral("AssessorBh") + QStringLiteral(" <> ''");
     return {};
 }
@@ -113,8 +114,8 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
     if (QmApplication && QmApplication->PiHpdanNeedAudit && str(goods("AssessorBh")).isEmpty())
         RaiseMsgFmt(QStringLiteral("@%s货品需审核后才能使用!"), {code});
     // 6.
-    if (QmSelectBoxDetail.OnSetTextBefore)
-        QmSelectBoxDetail.OnSetTextBefore(Sender, code);
+    if (QmSelectBoxDetail->OnSetTextBefore)
+        QmSelectBoxDetail->OnSetTextBefore(&Sender, code);
     // 7. a package article only with its content chosen
     const bool package = num(goods("HpCalcTypeBase")) == 3;
     if (F.FCalcRoot && package && E.hooks.SelectHpModule && !E.hooks.SelectHpModule(str(goods("HpIdenGuid"))))
@@ -212,8 +213,8 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
     }
     // 13. price, the form's after-text and the panels that follow the line
     TQmBillEvent::Fire(BillEvent->OnBillGetPrice, SqlDetail);
-    if (onDetail && QmSelectBoxDetail.OnSetTextAfter)
-        QmSelectBoxDetail.OnSetTextAfter(Sender, Caption());
+    if (onDetail && QmSelectBoxDetail->OnSetTextAfter)
+        QmSelectBoxDetail->OnSetTextAfter(&Sender, Caption());
     if (lines.State() != db::DataSetState::Browse) {
         lines.Post();
         lines.Edit();
@@ -238,10 +239,7 @@ void TQmBillBase::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Tex
 {
     // 1.
     if (!sameText(Sender.fieldName(), "Hpbh")) {
-        if (QmSelectBoxDetail.FSetText)
-            QmSelectBoxDetail.FSetText(Sender, Text);
-        else
-            Sender.setAsString(Text);
+        QmSelectBoxDetail->FSetText(Sender, Text);
         return;
     }
     if (Text.isEmpty())
@@ -260,8 +258,8 @@ void TQmBillBase::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Tex
     int n = hp.SQLGet(unitSql, TVarArray{warehouse, code, QString()});
     // 3. the customer's own codes and barcodes
     if (n == 0 && QmApplication && (QmApplication->PIBillXSHpbhKh || QmApplication->PIBillXSBarcodeKh)
-        && startsWith(SqlMaster->QmAlias(), "XS") && sameText(QmSelectBoxMaster.KeyField, "ItemBh")
-        && startsWith(QmSelectBoxMaster.QmAlias, "Khdan")) {
+        && startsWith(SqlMaster->QmAlias(), "XS") && sameText(QmSelectBoxMaster->KeyField, "ItemBh")
+        && startsWith(QmSelectBoxMaster->QmAlias, "Khdan")) {
         TDataSetQm &kh = *E.SharedData1;
         const db::Variant customer = SqlMaster->GetFieldValue(QStringLiteral("ItemBh"));
         int found = 0;
@@ -311,8 +309,8 @@ void TQmBillBase::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Tex
     }
     // 5. nothing found: the selection dialog of the column
     if (n == 0) {
-        if (isActiveWindow() && QmSelectBoxDetail.ButtonClick) {
-            QmSelectBoxDetail.ButtonClick(Sender);
+        if (isActiveWindow() && QmSelectBoxDetail->FocusControl()) {
+            QmSelectBoxDetail->QmButtonsClick(QmSelectBoxDetail->FocusControl());
             if (!Sender.asString().isEmpty())
                 return;
             throw ui::EAbort();
@@ -323,7 +321,7 @@ void TQmBillBase::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Tex
     code = str(hp.FindField(QStringLiteral("Hpbh")));
     const QString unitName = str(hp.FindField(QStringLiteral("UnitName")));
     // 7. the same article and unit on another line
-    if (QmSelectBoxDetail.IsMultiAsk && sameText(QmDeltailPickField, "Hpbh") && SclDetail->Active()) {
+    if (QmSelectBoxDetail->IsMultiAsk && sameText(QmDeltailPickField, "Hpbh") && SclDetail->Active()) {
         const QString current = str(lines.FindField(QStringLiteral("IdenGuid")));
         const bool allLines = SqlDetail->RootGuid == QStringLiteral(" not ");
         const QString bill = str(SqlMaster->FindField(QStringLiteral("IdenGuid")));
@@ -359,30 +357,37 @@ void TQmBillBase::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Tex
         }
     }
     // 8.
-    if (QmSelectBoxDetail.OnSetHpbh)
-        QmSelectBoxDetail.OnSetHpbh(Sender, code, QString());
+    if (QmSelectBoxDetail->OnSetHpbh)
+        QmSelectBoxDetail->OnSetHpbh(Sender, code, QString());
     else
         QmSelectBoxDetailSetHpbh(Sender, code, QString());
 }
 
 bool TQmBillBase::QmBillChooseGoods()
 {
-    return false;
+    // Only units that may be used on this kind of bill are offered.
+    QString filter = QStringLiteral("StopUse<>9 and UnitStop=0");
+    const QString alias = SqlMaster->QmAlias();
+    if (startsWith(alias, "XS") || startsWith(alias, "POSPS"))
+        filter += QStringLiteral(" and StopUse<>6");
+    else if (startsWith(alias, "JH"))
+        filter += QStringLiteral(" and StopUse<>5");
+    if (m_engine->CurrentGoods != GlobalSQLHP || !GlobalSQLHP)
+        return false;
+    return PosSelectHpdanEx(filter);
 }
 
 QString TQmBillBase::QmSelectBoxMasterGetWhereEx(QObject *)
 {
-    const QString source = QmSelectBoxMaster.SourceDb;
+    const QString source = QmSelectBoxMaster->SourceDb;
     QString where;
     if (sameText(source, "GysdanEx") || sameText(source, "KhdanEx"))
         where = AddWithSep(where, source + u'.' + QStringLiteral("StopUse") + QStringLiteral("=0"), QStringLiteral(" and "));
-    if (startsWith(QmSelectBoxMaster.QmAlias, "Khdan")) {
-        if (BillRowPower.Kh)
-            where = AddWithSep(where, BillRowPower.Kh(source), QStringLiteral(" and "));
+    if (startsWith(QmSelectBoxMaster->QmAlias, "Khdan")) {
+        where = AddWithSep(where, GetKhRowPowerWhere(source), QStringLiteral(" and "));
     } else if (startsWith(source, "Gysdan")) {
         where = AddWithSep(where, source + u'.' + QStringLiteral("ItemType") + QStringLiteral("<>4"), QStringLiteral(" and "));
-        if (BillRowPower.Gys)
-            where = AddWithSep(where, BillRowPower.Gys(source), QStringLiteral(" and "));
+        where = AddWithSep(where, GetGysRowPowerWhere(source), QStringLiteral(" and "));
     }
     return where;
 }
@@ -391,13 +396,13 @@ void TQmBillBase::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString
 {
     if (!Sender)
         return;
-    TDataSetQm *row = QmSelectBoxMaster.SQLDataSet;
+    TDataSetQm *row = QmSelectBoxMaster->SQLDataSet;
     if (row && row->Active() && !row->IsEmpty()) {
-        if (sameText(QmSelectBoxMaster.KeyField, "Hpbh"))
+        if (sameText(QmSelectBoxMaster->KeyField, "Hpbh"))
             bill::copyLinkedFields(*SqlMaster, QString(), *row);
-        else if (startsWith(QmSelectBoxMaster.QmAlias, "Gysdan"))
+        else if (startsWith(QmSelectBoxMaster->QmAlias, "Gysdan"))
             bill::copyLinkedFields(*SqlMaster, QStringLiteral("Gysdan.*;GysdanEx.*"), *row);
-        else if (startsWith(QmSelectBoxMaster.QmAlias, "Khdan") || startsWith(QmSelectBoxMaster.QmAlias, "KHVIP"))
+        else if (startsWith(QmSelectBoxMaster->QmAlias, "Khdan") || startsWith(QmSelectBoxMaster->QmAlias, "KHVIP"))
             bill::copyLinkedFields(*SqlMaster, QStringLiteral("KhdanEx.*;KhVIPEx.*;Khdan.*;KhVIPCardType.*"), *row);
     }
     // The price type falls back to the first when no partner gives one.

@@ -1,5 +1,6 @@
 #include "documents/QmBillBaseFx.h"
 
+#include "components/QmSelectBox.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -61,6 +62,10 @@ TQmBillBase::TQmBillBase(QWidget *owner)
     m_engine->SharedData1 = makeDataSet(this, "SQLBillShared1");
     m_engine->SharedData2 = makeDataSet(this, "SQLBillShared2");
     m_engine->StockData = makeDataSet(this, "SQLBillInven");
+    QmSelectBoxMaster = new TQmSelectBox(this);
+    QmSelectBoxMaster->setObjectName(QStringLiteral("QmSelectBoxMaster"));
+    QmSelectBoxDetail = new TQmSelectBox(this);
+    QmSelectBoxDetail->setObjectName(QStringLiteral("QmSelectBoxDetail"));
     bindDataSetEvents();
 }
 
@@ -92,10 +97,21 @@ void TQmBillBase::bindDataSetEvents()
     SQLInv->AfterOpen = [this](db::DataSet &ds) { SQLInvAfterOpen(ds); };
     QmEvent->OnCheckReadOnly = [this](QObject *sender, bool &readOnly) { QmEventCheckReadOnly(sender, readOnly); };
     QmEvent->OnQmSaveFace = [this](QObject *sender) { QmEventQmSaveFace(sender); };
-    QmSelectBoxDetail.OnSetTextBefore = [this](db::Field &f, const QString &text) { QmSelectBoxDetailSetTextBefore(f, text); };
-    QmSelectBoxDetail.OnSetTextAfter = [this](db::Field &f, const QString &text) { QmSelectBoxDetailSetTextAfter(f, text); };
-    QmSelectBoxDetail.OnSetHpbh = [this](db::Field &f, const QString &hpbh, const QString &unit) {
+    QmSelectBoxMaster->OnGetWhereEx = [this](QObject *box, db::Field *) { return QmSelectBoxMasterGetWhereEx(box); };
+    QmSelectBoxMaster->OnSetTextAfter = [this](db::Field *f, const QString &text) { QmSelectBoxMasterSetTextAfter(f, text); };
+    QmSelectBoxDetail->OnGetWhereEx = [this](QObject *box, db::Field *) { return QmSelectBoxDetailGetWhereEx(box); };
+    QmSelectBoxDetail->OnGetParamValue = [this](const QString &param) { return QmSelectBoxDetailGetParamValue(param); };
+    QmSelectBoxDetail->OnSetHpbh = [this](db::Field &f, const QString &hpbh, const QString &unit) {
         QmSelectBoxDetailSetHpbh(f, hpbh, unit);
+    };
+    QmSelectBoxDetail->OnSetText = [this](db::Field &f, const QString &text) { QmSelectBoxDetailSetText(f, text); };
+    QmSelectBoxDetail->OnSetTextBefore = [this](db::Field *f, const QString &text) {
+        if (f)
+            QmSelectBoxDetailSetTextBefore(*f, text);
+    };
+    QmSelectBoxDetail->OnSetTextAfter = [this](db::Field *f, const QString &text) {
+        if (f)
+            QmSelectBoxDetailSetTextAfter(*f, text);
     };
 
     TQmBillEngine::Hooks &h = m_engine->hooks;

@@ -9,38 +9,8 @@
 class TDataSetQm;
 class TDataSourceQm;
 class TQmModulePower;
+class TQmSelectBox;
 
-// What the bill's handlers read of one of its lookups (the partner box on the
-// header, the article box on the lines) and the hooks the form fires through
-// it. The lookup component fills and follows it.
-struct TBillSelectBox
-{
-    QString SourceDb;
-    QString QmAlias;
-    QString KeyField;
-    // A duplicate article on another line is asked about.
-    bool IsMultiAsk = true;
-    // The rows of the last lookup (the partner's record after a pick).
-    TDataSetQm *SQLDataSet = nullptr;
-    std::function<void(db::Field &Sender, const QString &Text)> OnSetTextBefore;
-    std::function<void(db::Field &Sender, const QString &Text)> OnSetTextAfter;
-    std::function<void(db::Field &Sender, const QString &Hpbh, const QString &HpUnitName)> OnSetHpbh;
-    // The selection dialog of the field's grid column (typed code not found);
-    // unset where no dialog can be shown.
-    std::function<void(db::Field &Sender)> ButtonClick;
-    // The box's own resolution of text typed into another field than the
-    // article code (unset: the text is written as it stands).
-    std::function<void(db::Field &Sender, const QString &Text)> FSetText;
-};
-
-// The customer and supplier row restrictions of the user as SQL conditions
-// on a source table; the query expression installs them (unset: none).
-struct TBillRowPower
-{
-    std::function<QString(const QString &sourceDb)> Kh;
-    std::function<QString(const QString &sourceDb)> Gys;
-};
-extern TBillRowPower BillRowPower;
 
 // The base form of every business document: the datasets of one bill, the
 // event component through which derived bills hook in, the form's rights and
@@ -137,9 +107,10 @@ public:
     bool NInvenStockCurrChecked = false;
 
     // ---- article, partner and bill-query events (QmBillArticle.cpp) ----
-    // What the handlers read of the two lookups (partner and line article).
-    TBillSelectBox QmSelectBoxMaster;
-    TBillSelectBox QmSelectBoxDetail;
+    // The partner (or header article) lookup and the lines' article lookup;
+    // the form binds them to its editors and grid.
+    TQmSelectBox *QmSelectBoxMaster;
+    TQmSelectBox *QmSelectBoxDetail;
     virtual db::Variant QmSelectBoxDetailGetParamValue(const QString &vParam);
     virtual QString QmSelectBoxDetailGetWhereEx(QObject *Sender);
     virtual void QmSelectBoxDetailSetTextBefore(db::Field &Sender, const QString &Text);

@@ -100,7 +100,9 @@ int askWithLinesShown(db::DataSet &lines, const QString &key, const QVariantList
 
 QString TQmBillBase::QmClientID()
 {
-    return SysData ? SysData->ROMessage.GetClientID().toString() : QString();
+    // The braced upper-case form, as the channel's id is written everywhere.
+    return SysData ? QLatin1Char('{') + SysData->ROMessage.GetClientID().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('}')
+                   : QString();
 }
 
 void TQmBillBase::QmUpdateKcCur(const QString &vFieldName)

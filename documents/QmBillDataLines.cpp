@@ -194,6 +194,7 @@ void TQmBillData::DBGridQm1QmSetColumnEvent(QObject *)
 
 void TQmBillData::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
+    TQmBillBase::SqlDetailAfterScroll(DataSet);
     TDataSetQm *D = SqlDetail;
     if (D->Active() && !D->IsEmpty() && D->State() == db::DataSetState::Browse) {
         // 1.

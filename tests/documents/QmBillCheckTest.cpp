@@ -467,3 +467,48 @@ TEST_F(BillChecks, RightsComeFromTheUsersRows)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BillChecks, ColourSizeRowsMustAddUpToTheLine)
+{
+    form->SqlRag->setQmParentDataSet(form->SqlDetail);
+    form->SqlRag->setQmMasterKeyField(QStringLiteral("BillMxGuid"));
+    form->SqlRag->SetCommandText(QStringLiteral("select * from XSRag where BillMxGuid=:IdenGuid"));
+    form->SqlMaster->Cancel();
+    form->SqlMaster->SQLGet(QStringLiteral("select * from XS where 1=0"));
+    ASSERT_TRUE(form->SqlRag->Active());
+    form->SqlMaster->Append();
+    header("Ckbh", goods.ckbh);
+    header("ItemBh", customer);
+    header("ISOK", true);
+    form->Features().FCalcKcWar = true;
+    form->Engine().Options.PiQmMinusStock = true;
+    addLine(12);
+    form->SqlDetail->Edit();
+    line("BarcodeType").setValue(1);
+    form->SqlDetail->Post();
+    for (const auto &[colour, qty] : std::vector<std::pair<const char *, double>>{{"01", 5}, {"02", 6}}) {
+        form->SqlRag->Append();
+        form->SqlRag->FieldByName(QStringLiteral("Hpbh")).setValue(goods.hpbh);
+        form->SqlRag->FieldByName(QStringLiteral("Ckbh")).setValue(goods.ckbh);
+        form->SqlRag->FieldByName(QStringLiteral("ColorBh")).setValue(QString::fromLatin1(colour));
+        form->SqlRag->FieldByName(QStringLiteral("S_SL")).setValue(qty);
+        form->SqlRag->Post();
+    }
+    EXPECT_EQ(errorOf([this] { save(); }),
+              QStringLiteral("%1款号数量和色码明细数量小计不一致,请重新录入色码明细数量后再保存！").arg(goods.hpbh));
+    EXPECT_EQ(savedBills(), 0);
+    form->SqlRag->Edit();
+    form->SqlRag->FieldByName(QStringLiteral("S_SL")).setValue(7.0);
+    form->SqlRag->Post();
+    ModalScript script({{QStringLiteral("TQyStockWarn"), [](QWidget *w) { click(w, "QmBtnOk"); }}});
+    EXPECT_EQ(errorOf([this] { save(); }), QString());
+    EXPECT_EQ(savedBills(), 1);
+    EXPECT_EQ(OpenSQL(QStringLiteral("select * from InventoryTmp where ClientId=:P1 and ColorBh<>''"),
+                      TVarArray{TQmBillBase::QmClientID()}),
+              2)
+        << "the scratch stock is written per colour/size row";
+}
+
+}  // namespace

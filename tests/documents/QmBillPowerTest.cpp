@@ -3,6 +3,7 @@
 
 #include "BillTestSupport.h"
 
+#include "core/QmModulePower.h"
 #include "documents/QmBillPower.h"
 #include "documents/QyStockWarnFr.h"
 
@@ -137,6 +138,44 @@ TEST(StockWarning, CellColoursMarkBrokenLimits)
         tabs->setCurrentIndex(i);
         EXPECT_EQ(warn->SqlDataSet1->RecordCount(), shown[i]) << tabs->tabText(i).toStdString();
     }
+}
+
+TEST(BillRights, RowsSetTheFlagsWithTheirRenamesAndInvertedMeanings)
+{
+    ensureApp();
+    auto load = [](const std::vector<std::pair<const char *, const char *>> &rows, int rgCkType) {
+        db::ClientDataSet rights;
+        rights.FieldDefs = {text("PowerID", 30), text("PowerReadOnlyMx", 200), text("IsChecked", 1)};
+        rights.CreateDataSet();
+        for (const auto &[id, checked] : rows) {
+            rights.Append();
+            rights.FieldByName(QStringLiteral("PowerID")).setValue(QString::fromLatin1(id));
+            rights.FieldByName(QStringLiteral("IsChecked")).setValue(QString::fromLatin1(checked));
+            if (QByteArray(id) == "acReadOnlyMx")
+                rights.FieldByName(QStringLiteral("PowerReadOnlyMx")).setValue(QStringLiteral("D_DJ;ZK"));
+            rights.Post();
+        }
+        auto power = std::make_unique<TQmModulePower>();
+        BillPowerFromRows(*power, rights, rgCkType);
+        return power;
+    };
+    auto none = load({}, 0);
+    EXPECT_FALSE(none->acNew);
+    EXPECT_TRUE(none->acPriceEdit) << "price editing is taken away by a checked row only";
+    EXPECT_FALSE(none->acBillViewOther);
+
+    auto p = load({{"acNew", "1"}, {"acEdit", "0"}, {"acRptEdit", "1"}, {"acReAuditing", "1"}, {"acPriceEdit", "1"},
+                   {"acBillViewOther", "1"}, {"acReadOnlyMx", "1"}, {"acXsCash", "1"}},
+                  0);
+    EXPECT_TRUE(p->acNew);
+    EXPECT_FALSE(p->acEdit);
+    EXPECT_TRUE(p->acEditRpt);
+    EXPECT_TRUE(p->acAuditingRe);
+    EXPECT_FALSE(p->acPriceEdit);
+    EXPECT_TRUE(p->acBillViewOther);
+    EXPECT_EQ(p->acReadOnlyMx, QStringLiteral("D_DJ;ZK"));
+    EXPECT_TRUE(p->acXsCash);
+    EXPECT_FALSE(load({{"acRptEdit", "1"}}, 1)->acEditRpt) << "users kept to branches design no reports";
 }
 
 }  // namespace
