@@ -267,7 +267,6 @@ void QmFieldSetupInitialize()
     if (!QmApplication->Event)
         QmApplication->Event = new TQmEvent;
     DataSetFieldInitEvent = [](TDataSetQm &ds) { DataSetFieldInit(ds); };
-    QueryExpSQLGen = [](TDataSetQm *ds, TDataSetQm *stru, bool macros) { return DataSetSQLGen(*ds, stru, macros); };
 }
 
 void DataSetFieldInit(TDataSetQm &DataSet)

@@ -1,5 +1,7 @@
 #include "documents/BillStockPlainFr.h"
 
+#include "components/QmSelectBox.h"
+
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
@@ -14,9 +16,9 @@ TBillStockPlain::TBillStockPlain(QWidget *owner) : TQmBillStock(owner)
     SqlDetail->setQmAlias(QStringLiteral("JHMx"));
     SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
     QmDeltailPickField = QStringLiteral("Hpbh");
-    QmSelectBoxMaster.SourceDb = QStringLiteral("GysdanEx");
-    QmSelectBoxMaster.QmAlias = QStringLiteral("Gysdan");
-    QmSelectBoxMaster.KeyField = QStringLiteral("ItemBh");
+    QmSelectBoxMaster->SourceDb = QStringLiteral("GysdanEx");
+    QmSelectBoxMaster->QmAlias = QStringLiteral("Gysdan");
+    QmSelectBoxMaster->KeyField = QStringLiteral("ItemBh");
 }
 
 // The supplier's name follows its code, until the partner lookup copies the

@@ -1,5 +1,7 @@
 #include "documents/QmBillStockFr.h"
 
+#include "components/QmSelectBox.h"
+
 #include "components/DBComboBoxQm.h"
 #include "components/DBEditQm.h"
 #include "components/DBGridQm.h"
@@ -372,7 +374,7 @@ QString TQmBillStock::QmQueryExpGetWhereEx(QObject *Sender)
 QString TQmBillStock::QmSelectBoxMasterGetWhereEx(QObject *Sender)
 {
     QString Result = TQmBillData::QmSelectBoxMasterGetWhereEx(Sender);
-    const QString source = QmSelectBoxMaster.SourceDb;
+    const QString source = QmSelectBoxMaster->SourceDb;
     if (source.compare(QLatin1String("KhdanEx"), Qt::CaseInsensitive) != 0)
         return Result;
     QString own;

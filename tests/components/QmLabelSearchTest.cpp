@@ -120,15 +120,7 @@ struct SearchWindow : ListWindow {
     }
 };
 
-class QuickSearchServer : public ListWindowSuite
-{
-protected:
-    static void TearDownTestSuite()
-    {
-        QueryExpSQLGen = nullptr;
-        ListWindowSuite::TearDownTestSuite();
-    }
-};
+using QuickSearchServer = ListWindowSuite;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "BillWindowSupport.h"
 
 #include "components/PageControlQm.h"
+#include "components/QmSelectBox.h"
 
 using namespace billtest;
 
@@ -319,15 +320,15 @@ TEST_F(BillWindow, LookupConditionsOfTheHeaderEditors)
     BoxAnswers boxes(ui::IDYES);
     open();
     // The partner lookup over customers leaves members out of a plain document.
-    form->QmSelectBoxMaster.SourceDb = QStringLiteral("KhdanEx");
-    form->QmSelectBoxMaster.QmAlias = QStringLiteral("Khdan");
+    form->QmSelectBoxMaster->SourceDb = QStringLiteral("KhdanEx");
+    form->QmSelectBoxMaster->QmAlias = QStringLiteral("Khdan");
     EXPECT_EQ(form->QmSelectBoxMasterGetWhereEx(nullptr), QStringLiteral("KhdanEx.StopUse=0 and KhdanEx.ItemType<>8"));
     QmApplication->PIBillXSUseVIP = true;
     EXPECT_EQ(form->QmSelectBoxMasterGetWhereEx(nullptr), QStringLiteral("KhdanEx.StopUse=0"));
     std::unique_ptr<TDeeperBill> deeper(CreateForm(new TDeeperBill));
     deeper->setObjectName(QStringLiteral("BillJH3"));
-    deeper->QmSelectBoxMaster.SourceDb = QStringLiteral("KhdanEx");
-    deeper->QmSelectBoxMaster.QmAlias = QStringLiteral("Khdan");
+    deeper->QmSelectBoxMaster->SourceDb = QStringLiteral("KhdanEx");
+    deeper->QmSelectBoxMaster->QmAlias = QStringLiteral("Khdan");
     EXPECT_EQ(deeper->QmSelectBoxMasterGetWhereEx(nullptr),
               QStringLiteral("KhdanEx.StopUse=0 and KhdanEx.ItemType in (11, 13, 20, 30) "));
     QmApplication->RgCkType = 11;
