@@ -10,6 +10,7 @@
 
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
+#include "core/QmDataLayer.h"
 #include "core/QmPubUtils.h"
 #include "core/SysDataSets.h"
 #include "components/QmBtn.h"
@@ -42,10 +43,12 @@ double median(std::vector<double> v)
 QString saveBigBill()
 {
     std::unique_ptr<TBillStockPlain> form(CreateForm(new TBillStockPlain));
+    // The demo firm has about a hundred goods: each comes back on several lines.
+    form->BillEvent->QmAllowmultiHpbh = true;
     form->SqlMaster->Edit();
     form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).setValue(QStringLiteral("G001"));
     TDataSetQm codes;
-    OpenSQL(QStringLiteral("SELECT Hpbh FROM Hpdan WHERE HpCalcTypeBase<>3 and BarcodeType=9 and IsSil=0 and IsScpc=0 ORDER BY Hpbh"), &codes);
+    OpenSQL(QStringLiteral("SELECT Hpbh FROM Hpdan WHERE HpCalcTypeBase<>3 and BarcodeType=9 and IsSil=0 and IsScpc=0 and StopUse=0 ORDER BY Hpbh"), &codes);
     QStringList list;
     for (codes.First(); !codes.Eof(); codes.Next())
         list << codes.FieldByName(QStringLiteral("Hpbh")).asString();
@@ -115,6 +118,8 @@ BillWindowTimes MeasureBillWindow()
         r.error = error;
         return r;
     }
+    // The data layer the program runs in.
+    const auto layer = std::make_unique<TQmDataLayer>();
     ui::setMessageBoxHandler([](const ui::MessageBoxRequest &) { return ui::IDYES; });
     QmApplicationInitialize();
     TSysData *session = larktest::LoginAsSystem(server.tcpPort());
