@@ -215,8 +215,6 @@ extern TDataSetQm *GlobalSQLHP;
 extern TDataSetQm *GlobalSqlSelect;
 extern TDataSetQmNotify DataSetFieldInitEvent;
 extern TApplyUpdatesRemoteEvent ApplyUpdatesRemoteEvent;
-// The login user that StampUserTime writes; the session record installs it.
-extern std::function<QString()> DataSetLoginUserID;
 
 // ---- SQL helpers ------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "core/QmDataSetRemote.h"
 #include "core/QmDataSetSupport.h"
+#include "core/QmPubUtils.h"
 #include "core/QmPubUtilsData.h"
 #include "core/SysDataFx.h"
 #include "platform/remote/DbValue.h"
@@ -19,7 +20,6 @@ TDataSetQm *GlobalSQLHP = nullptr;
 TDataSetQm *GlobalSqlSelect = nullptr;
 TDataSetQmNotify DataSetFieldInitEvent;
 TApplyUpdatesRemoteEvent ApplyUpdatesRemoteEvent;
-std::function<QString()> DataSetLoginUserID = [] { return QString(); };
 
 #include <algorithm>
 
@@ -225,7 +225,7 @@ void StampUserTime(db::DataSet *DataSet, double Time)
     if (DataSet->State() != db::DataSetState::Edit && DataSet->State() != db::DataSetState::Insert)
         DataSet->Edit();
     if (db::Field *user = DataSet->FindField(QStringLiteral("User") + kind))
-        user->setAsString(DataSetLoginUserID());
+        user->setAsString(MyLocale.LoginUserID);
     if (db::Field *time = DataSet->FindField(QStringLiteral("Time") + kind)) {
         time->setAsDateTime(Time);
         if (inserted)

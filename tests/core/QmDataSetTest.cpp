@@ -1,6 +1,7 @@
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmDataSetSupport.h"
+#include "core/QmPubUtils.h"
 #include "core/SysDataFx.h"
 
 #include <gtest/gtest.h>
@@ -519,7 +520,8 @@ TEST(QmDataSet, CloneStructureAndStampUserTime)
                    << def("UserUpdate", FieldType::String, 20) << def("TimeUpdate", FieldType::DateTime);
     copy.Close();
     copy.CreateDataSet();
-    DataSetLoginUserID = [] { return QStringLiteral("SYSTEM"); };
+    // The stamps name the logged-in user.
+    const QString savedUser = std::exchange(MyLocale.LoginUserID, QStringLiteral("SYSTEM"));
     copy.Append();
     StampUserTime(&copy, 46000.5);
     EXPECT_EQ(copy.FieldByName(QStringLiteral("UserInsert")).asString(), QStringLiteral("SYSTEM"));
@@ -533,7 +535,7 @@ TEST(QmDataSet, CloneStructureAndStampUserTime)
     EXPECT_EQ(copy.FieldByName(QStringLiteral("UserUpdate")).asString(), QStringLiteral("SYSTEM"));
     EXPECT_EQ(copy.FieldByName(QStringLiteral("TimeInsert")).asDateTime(), 46000.5);
     EXPECT_EQ(copy.FieldByName(QStringLiteral("TimeUpdate")).asDateTime(), 46001.0);
-    DataSetLoginUserID = [] { return QString(); };
+    MyLocale.LoginUserID = savedUser;
 }
 
 TEST(QmApplyUpdates, OneDatasetsEntryOfTheDeltaArray)
