@@ -15,18 +15,6 @@ QString &defaultKey()
     return key;
 }
 
-QByteArray wrap76(const QByteArray &b64)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < b64.size(); i += 76) {
-        const QByteArray line = b64.mid(i, 76);
-        out += line;
-        if (line.size() == 76)
-            out += "\r\n";
-    }
-    return out;
-}
-
 QString keyOrDefault(const QString &key)
 {
     return key.isEmpty() ? EncryDefaultKey() : key;
@@ -50,7 +38,7 @@ QString MD5Hex(const QString &text, std::optional<QStringConverter::Encoding> en
 
 QString PasswordHash(const QString &password)
 {
-    return MD5Hex(QString::fromLatin1(wrap76(password.toUtf8().toBase64())));
+    return MD5Hex(QString::fromLatin1(io::wrap76(password.toUtf8().toBase64())));
 }
 
 QString Base64EncodeW(const QString &text)

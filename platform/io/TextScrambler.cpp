@@ -2,8 +2,6 @@
 
 namespace io {
 
-namespace {
-
 QByteArray wrap76(const QByteArray &b64)
 {
     QByteArray out;
@@ -15,8 +13,6 @@ QByteArray wrap76(const QByteArray &b64)
     }
     return out;
 }
-
-}  // namespace
 
 QString base64OfUtf16(const QString &text)
 {

@@ -11,6 +11,8 @@
 namespace io {
 
 // Base64 of the UTF-16LE code units, in lines of 76 characters.
+// Base64 broken into lines of 76 characters with CR LF, as MIME writes it.
+QByteArray wrap76(const QByteArray &b64);
 QString base64OfUtf16(const QString &text);
 QString utf16OfBase64(const QString &text);
 

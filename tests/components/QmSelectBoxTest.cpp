@@ -55,10 +55,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(port, 0);
-        QmApplicationInitialize();
-        *QmApplication = TQmApplication();
-        sysData = larktest::LoginAsSystem(port);
-        InstallQmApplyUpdates();
+        sysData = larktest::StartClientSession(port);
 
         host.FieldDefs = {def("Hpbh", db::FieldType::WideString, 30), def("Ckbh", db::FieldType::WideString, 20),
                           def("ItemBh", db::FieldType::WideString, 30), def("IdenGuid", db::FieldType::WideString, 38)};

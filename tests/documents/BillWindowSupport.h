@@ -41,10 +41,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(port, 0);
-        QmApplicationInitialize();
-        *QmApplication = TQmApplication();
-        sysData = larktest::LoginAsSystem(port);
-        InstallQmApplyUpdates();
+        sysData = larktest::StartClientSession(port);
         MyLocale.LoginUserName = QStringLiteral("系统管理员");
         MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
         MyLocale.LangID = 2052;

@@ -28,10 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(port, 0);
-        QmApplicationInitialize();
-        *QmApplication = TQmApplication();
-        sysData = larktest::LoginAsSystem(port);
-        InstallQmApplyUpdates();
+        sysData = larktest::StartClientSession(port);
     }
 
     void TearDown() override

@@ -5,6 +5,7 @@
 // Header-only, for the test executables that link core.
 
 #include "core/QmApplicationFx.h"
+#include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
 #include "core/SysDataFx.h"
@@ -34,6 +35,17 @@ inline TSysData *LoginAsSystem(quint16 port)
             .toString()
             .trimmed()
             .left(10);
+    return sysData;
+}
+
+// A fresh application object and a SYSTEM session whose saves go through the
+// one-call apply, as a document window finds them after the login.
+inline TSysData *StartClientSession(quint16 port)
+{
+    QmApplicationInitialize();
+    *QmApplication = TQmApplication();
+    TSysData *sysData = LoginAsSystem(port);
+    InstallQmApplyUpdates();
     return sysData;
 }
 
