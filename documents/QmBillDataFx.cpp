@@ -16,6 +16,7 @@
 #include "core/QmVCLUtils.h"
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
+#include "core/SysPublicReport.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/remote/Channel.h"
 #include "platform/ui/MessageBox.h"
@@ -88,7 +89,17 @@ TQmBillData::TQmBillData(QWidget *owner) : TQmBillBase(owner)
     resize(1000, 640);
 }
 
-TQmBillData::~TQmBillData() = default;
+TQmBillData::~TQmBillData()
+{
+    // The shared report keeps pointers to the last printed bill's data.
+    if (SysPublicReport) {
+        for (report::ReportDataLink *link : {&SysPublicReport->RMDBMaster, &SysPublicReport->RMDBDetail})
+            if (link->dataSet == SqlMaster || link->dataSet == SqlDetail)
+                link->dataSet = nullptr;
+        if (SysPublicReport->FDBGridEh == DBGridQm1)
+            SysPublicReport->FDBGridEh = nullptr;
+    }
+}
 
 void TQmBillData::SetupUi()
 {
@@ -740,9 +751,36 @@ void TQmBillData::QmBtnAuditingClick(QObject *)
 
 void TQmBillData::QmBtnPrintClick(QObject *Sender)
 {
-    if (QmAskSave(Sender) == ui::IDCANCEL)
+    if (!SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
-    ShowToolTips(QmBtnPrint->CaptionText(), LangStr(QStringLiteral("打印尚未提供"), QStringLiteral("Printing is not available yet")), 4000);
+    if (QmAskSave(Sender) == ui::IDCANCEL || HeaderIsNewRow())
+        return;
+    auto text = [this](const char *name) {
+        const db::Field *f = SqlMaster->FindField(QLatin1String(name));
+        return f ? f->asString().trimmed() : QString();
+    };
+    if (QmApplication->QmPrintAuditingLevel == 1 && text("AssessorBh").isEmpty())
+        RaiseMsg(QStringLiteral("QmBillData_Msg21"));
+    if (QmApplication->QmPrintAuditingLevel == 2 && text("AssessorBh2").isEmpty())
+        RaiseMsg(QStringLiteral("QmBillData_Msg22"));
+    if (const db::Field *count = SqlMaster->FindField(QStringLiteral("PrintCount"));
+        count && QmApplication->RgBillPrintQty > 0 && count->asInteger() >= QmApplication->RgBillPrintQty)
+        RaiseMsg(QStringLiteral("QmBillData_ValidPrintCount"));
+    TSysPublicReport *rpt = CreateSysPublicReport(SysPublic);
+    rpt->QmReportSetPower(FPower->acEditRpt, FPower->acExportFile);
+    rpt->FDBGridEh = DBGridQm1;
+    rpt->RMDBMaster.dataSet = SqlMaster;
+    rpt->RMDBDetail.dataSet = SqlDetail;
+    rpt->RMDBDetail.alias = SqlDetail->objectName();
+    if (Sender) {
+        rpt->ShowPrintMenu(QmBtnPrint);
+        return;
+    }
+    rpt->QmPrintConPopup(nullptr);
+    QAction *item = QmApplication->PiQmBillF9Print ? rpt->NReportPrint : rpt->NReportPreview;
+    rpt->NReportPrint->setStatusTip(QString());
+    rpt->NReportPreview->setStatusTip(QString());
+    rpt->NReportClick(item);
 }
 
 void TQmBillData::QmBillDeleAll()

@@ -6,6 +6,11 @@
 
 #include "components/PageControlQm.h"
 #include "components/QmSelectBox.h"
+#include "core/SysPublicReport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 using namespace billtest;
 
@@ -353,3 +358,38 @@ TEST_F(BillWindow, LookupConditionsOfTheHeaderEditors)
 }  // namespace
 
 #include "QmBillDataRulesTest.moc"
+
+TEST_F(BillWindow, PrintFromCodePreviewsTheSavedBillThroughItsTemplateAndKeepsTheAuditRule)
+{
+    BoxAnswers boxes(ui::IDYES);
+    open();
+    const QString number = saveThreeLineBill(*this, form);
+    // The print rule of the account set: an unaudited bill is refused.
+    QmApplication->QmPrintAuditingLevel = 1;
+    EXPECT_ANY_THROW(form->QmBtnPrintClick(nullptr));
+    QmApplication->QmPrintAuditingLevel = 0;
+
+    QString text;
+    auto *timer = new QTimer(form);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &text] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != QLatin1String("ReportPreview"))
+            return;
+        timer->stop();
+        for (const auto &page : SysPublicReport->RMReportQm1.prepared().pages)
+            text += page.plainText();
+        static_cast<QDialog *>(w)->accept();
+    });
+    timer->start();
+    form->QmBtnPrintClick(nullptr);
+    EXPECT_EQ(SysPublicReport->LastMode, 1);
+    EXPECT_EQ(SysPublicReport->ReportType(), QStringLiteral("BillJH"));
+    EXPECT_TRUE(text.contains(number)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("HP001")) || text.contains(header("Itemmc"))) << text.toStdString();
+    // The shared report lets go of the window's data when the window goes.
+    delete form;
+    form = nullptr;
+    EXPECT_EQ(SysPublicReport->RMDBMaster.dataSet, nullptr);
+    EXPECT_EQ(SysPublicReport->RMDBDetail.dataSet, nullptr);
+}
