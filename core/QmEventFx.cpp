@@ -162,8 +162,8 @@ void TQmEvent::SetTextNumericField(db::Field &Sender, const QString &Text)
     if (!t.isEmpty()) {
         // "/n": n base units, as a part of the largest pack.
         if (t.startsWith(QLatin1Char('/')) && ds && ds->FindField(QStringLiteral("Ggxh"))) {
-            const QString spec = ds->FieldByName(QStringLiteral("Ggxh")).asString();
-            const QString factor = spec.mid(spec.lastIndexOf(QLatin1Char('*')) + 1);
+            const QString packs = ds->FieldByName(QStringLiteral("Ggxh")).asString();
+            const QString factor = packs.mid(packs.lastIndexOf(QLatin1Char('*')) + 1);
             if (IsFloatStr(factor))
                 t = t.mid(1).trimmed() + QLatin1Char('/') + factor;
         }

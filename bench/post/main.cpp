@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "../RawPosting.h"
+
 using larktest::column;
 using larktest::inserted;
 using larktest::modified;
@@ -115,21 +117,7 @@ void handWritten(sqlite3 *db)
     const QByteArray bill = kBill.toUtf8();
     sqlite3_bind_text(header, 1, bill.constData(), -1, SQLITE_STATIC);
     sqlite3_step(header);
-    sqlite3_bind_text(lines, 1, bill.constData(), -1, SQLITE_STATIC);
-    double total = 0;
-    while (sqlite3_step(lines) == SQLITE_ROW) {
-        const QByteArray hp(reinterpret_cast<const char *>(sqlite3_column_text(lines, 0)));
-        const double qty = sqlite3_column_double(lines, 1);
-        total += sqlite3_column_double(lines, 2);
-        sqlite3_bind_text(cost, 1, hp.constData(), -1, SQLITE_TRANSIENT);
-        const double price = sqlite3_step(cost) == SQLITE_ROW ? sqlite3_column_double(cost, 0) : 0;
-        sqlite3_reset(cost);
-        sqlite3_bind_double(stock, 1, qty);
-        sqlite3_bind_double(stock, 2, qty * price);
-        sqlite3_bind_text(stock, 3, hp.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(stock);
-        sqlite3_reset(stock);
-    }
+    const double total = PostLinesRaw(lines, cost, stock, bill);
     sqlite3_bind_double(item, 1, total);
     sqlite3_bind_text(item, 2, bill.constData(), -1, SQLITE_STATIC);
     sqlite3_step(item);

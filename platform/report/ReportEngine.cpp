@@ -90,13 +90,13 @@ QString chineseMoney(double amount)
     return negative ? QStringLiteral("负") + out : out;
 }
 
-QFont layoutFont(const FontSpec &spec)
+QFont layoutFont(const FontStyle &style)
 {
-    QFont f(spec.family);
-    f.setPixelSize(std::max(1, int(std::lround(spec.pointSize * kLayoutDpi / 72.0))));
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+    QFont f(style.family);
+    f.setPixelSize(std::max(1, int(std::lround(style.pointSize * kLayoutDpi / 72.0))));
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    f.setUnderline(style.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }

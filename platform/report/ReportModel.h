@@ -57,13 +57,13 @@ enum FrameSide : quint8 { FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBott
 
 enum class BarcodeType : quint8 { Code128, Ean13, QrCode };
 
-struct FontSpec {
+struct FontStyle {
     QString family = QStringLiteral("WenQuanYi Micro Hei");
     double pointSize = 9;
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    friend bool operator==(const FontSpec &, const FontSpec &) = default;
+    friend bool operator==(const FontStyle &, const FontStyle &) = default;
 };
 
 struct ReportObject {
@@ -74,7 +74,7 @@ struct ReportObject {
     // money, barcode and picture: one expression (brackets optional); a
     // picture with an empty expression shows `picture`.
     QString text;
-    FontSpec font;
+    FontStyle font;
     QColor color = Qt::black;
     int alignment = 0x0001 | 0x0080;  // Qt::AlignLeft | Qt::AlignVCenter
     bool wordWrap = false;

@@ -15,7 +15,7 @@ struct Primitive {
     QRectF rect;                // Text, Rect, Image, Barcode
     QLineF line;                // Line
     QString text;               // Text; Barcode: the encoded data
-    FontSpec font;
+    FontStyle font;
     QColor color = Qt::black;
     int alignment = 0;
     bool wordWrap = false;
@@ -47,6 +47,6 @@ struct PreparedReport {
 constexpr double kLayoutDpi = 720.0;
 inline double mmToLayout(double mm) { return mm / 25.4 * kLayoutDpi; }
 inline double layoutToMm(double units) { return units / kLayoutDpi * 25.4; }
-QFont layoutFont(const FontSpec &spec);
+QFont layoutFont(const FontStyle &style);
 
 }  // namespace report

@@ -101,7 +101,6 @@ public:
         *QmApplication = TQmApplication();
         *QmPower = TQmPower();
         sysData = larktest::LoginAsSystem(port);
-        MyLocale.AccountVersion = QStringLiteral("2019-12-10");
         InstallQmApplyUpdates();
         // The lookup lists the lines check their warehouse against.
         CreateSysPublic()->QmOpenDefaultData();

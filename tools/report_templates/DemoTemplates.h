@@ -18,7 +18,7 @@ struct TemplateRow {
 };
 
 std::vector<TemplateRow> buildAll();
-// The seed file's text: a header comment, the column names, one row per
+// The data file's text: a header comment, the column names, one row per
 // template with the template packed as the program packs streams, in hex.
 QString seedText(const std::vector<TemplateRow> &rows);
 

@@ -1,5 +1,5 @@
-// Writes the demo report templates as the seed rows of the catalogue's
-// QmSysReport: GenReportTemplates <seed file>.
+// Writes the demo report templates as the data rows of the catalogue's
+// QmSysReport: GenReportTemplates <data file>.
 #include "DemoTemplates.h"
 
 #include <QFile>
