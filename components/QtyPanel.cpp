@@ -284,9 +284,14 @@ void TQtyPanel::UpdatePos()
     db::Field *selected = grid->selectedField();
     if (!selected || selected->fieldName().compare(m_dataField, Qt::CaseInsensitive) != 0)
         return;
-    const QRect cell = grid->visualRect(grid->currentIndex());
-    setGeometry(cell.translated(grid->viewport()->pos()));
-    FPanel->setGeometry(rect());
+    const QRect cell = grid->visualRect(grid->currentIndex()).translated(grid->viewport()->pos());
+    if (cell != geometry()) {
+        setGeometry(cell);
+        FPanel->setGeometry(rect());
+        // The levels are laid out from the right edge of the cell.
+        if (!FUnitPack.isEmpty())
+            UpdateEditUnit(FUnitGgxh.join(u'*'), FUnitPack.join(u'*'));
+    }
     if (!FUnitPack.isEmpty()) {
         if (!isVisible())
             show();
