@@ -1,5 +1,6 @@
 #include "documents/QmBillDataFx.h"
 
+#include "components/SysPublicMenus.h"
 #include "components/DBComboBoxQm.h"
 #include "components/DBEditQm.h"
 #include "components/DBGridQm.h"
@@ -293,6 +294,7 @@ void TQmBillData::SetupUi()
         QAction *a = PopupOperation->addAction(QString::fromUtf8(i.caption));
         a->setObjectName(QString::fromLatin1(i.name));
     }
+    BindOperationPlaceholders(PopupOperation);
     QmBtnOperation->SetQmPopupMenu(PopupOperation);
 
     QmQueryExp = new TQmQueryExp(this);

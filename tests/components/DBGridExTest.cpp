@@ -2,6 +2,7 @@
 // rows set up from local dictionary rows.
 #include "TestApp.h"
 #include "components/DBGridEx.h"
+#include "components/PopupCheckList.h"
 #include "components/DBGridQm.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -16,6 +17,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -379,14 +381,12 @@ TEST_F(GridExForm, RemarkColumnsOfferTheirPhrasesOrAMultiSelectButton)
     grid->setFocus();
     rows->First();
     grid->setSelectedColumn(note);
-    QTimer::singleShot(0, [] {
-        auto *popup = qobject_cast<QDialog *>(QApplication::activePopupWidget());
-        ASSERT_NE(popup, nullptr);
-        auto *list = popup->findChild<QListWidget *>(QStringLiteral("CheckList"));
+    whenShown<TQmPopupCheckList>([](TQmPopupCheckList &popup) {
+        auto *list = popup.findChild<QListWidget *>(QStringLiteral("CheckListBox"));
         ASSERT_EQ(list->count(), 2);
         list->item(1)->setCheckState(Qt::Checked);
         list->item(0)->setCheckState(Qt::Checked);
-        popup->accept();
+        popup.QmBtnOk->click();
     });
     grid->clickEditButton(note);
     EXPECT_EQ(rows->FieldByName(QStringLiteral("BZ_Hp")).asString(), QStringLiteral("易碎;加急"));
