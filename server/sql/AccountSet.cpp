@@ -382,8 +382,11 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
             }
             }
         }
-        if (ownTransaction && sqlite3_total_changes(m_db) != changesBefore)
+        if (ownTransaction && sqlite3_total_changes(m_db) != changesBefore) {
+            // Posting writes the server's own tables, which a session's SQL may not.
+            FlagScope server(m_clientSql, false);
             runCommitHooks(session);
+        }
         if (ownTransaction)
             execRaw(m_db, "COMMIT");
     } catch (...) {
