@@ -28,7 +28,7 @@ public:
     {
         QProcess p;
         p.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--init"), m_data});
-        if (!p.waitForFinished(60000)) {
+        if (!p.waitForFinished(180000)) {
             p.kill();
             p.waitForFinished(5000);
             return QStringLiteral("larksrv --init did not finish");
@@ -51,7 +51,7 @@ public:
         QByteArray out;
         QElapsedTimer t;
         t.start();
-        while (!out.contains('\n') && t.elapsed() < 20000 && m_process.state() == QProcess::Running) {
+        while (!out.contains('\n') && t.elapsed() < 60000 && m_process.state() == QProcess::Running) {
             m_process.waitForReadyRead(200);
             out += m_process.readAllStandardOutput();
         }

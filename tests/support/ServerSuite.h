@@ -22,13 +22,22 @@ protected:
     // `prepare` runs on the data folder between --init and the start.
     static void startSuiteServer(const std::function<void(const QString &dataDir)> &prepare = {})
     {
+        // Failures here are not fatal on purpose: a fatal one would make the
+        // suite's tests count as skipped, and a server that did not start
+        // must fail them (their SetUp finds no port).
         server = std::make_unique<LarkServerProcess>();
         const QString initError = server->init();
-        ASSERT_TRUE(initError.isEmpty()) << initError.toStdString();
+        if (!initError.isEmpty()) {
+            ADD_FAILURE() << initError.toStdString();
+            return;
+        }
         if (prepare)
             prepare(server->dataDir());
         const QString error = server->start();
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        if (!error.isEmpty()) {
+            ADD_FAILURE() << error.toStdString();
+            return;
+        }
         port = server->tcpPort();
     }
 
