@@ -6,6 +6,7 @@
 #include "components/DBGridQm.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmGridExport.h"
 #include "core/QmPubUtils.h"
 #include "core/SysDataFx.h"
 #include "platform/db/DataSource.h"
@@ -14,8 +15,10 @@
 #include "platform/grid/GridModel.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -299,6 +302,17 @@ TEST_F(GridExForm, ColumnsFollowTheDictionaryAndTheRights)
     GridEx().InitGridColumns(grid);
     EXPECT_EQ(titles(*grid), QStringList({"NDate", "StopUse", "Hpmc", "Hpbh"}));
     EXPECT_EQ(titles(*grid, false), QStringList({"NDate", "StopUse", "Hpmc", "Hpbh", "Cost_Price"}));
+
+    // What the rights hide on screen stays out of the user's exports too.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("goods.csv"));
+    ExportGridToFile(*grid, file, TGridExportType::Csv);
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(exported.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("编号")));
+    EXPECT_FALSE(text.contains(QStringLiteral("成本价")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Cost_Price")));
 }
 
 TEST_F(GridExForm, AnEmptyGridSkipsHiddenRowsAndKeepsFormColumnsInFront)
