@@ -278,6 +278,11 @@ void TDBPanelEdit::CreateFieldControl(db::Field *Field, TDBPanelEditControl *Con
     QWidget *page = ScrollBox->Page();
     const QString name = Field->fieldName();
     QWidget *editor = nullptr;
+    // An editor one line high and as wide as the field's text.
+    auto fieldSized = [this, Field](QWidget *e) {
+        e->resize(FieldWidth(e, Field), kEditHeight);
+        return e;
+    };
     switch (ControlType) {
     case pectEdit:
     case pectMemo: {
@@ -290,12 +295,7 @@ void TDBPanelEdit::CreateFieldControl(db::Field *Field, TDBPanelEditControl *Con
         editor = e;
         break;
     }
-    case pectBoolean: {
-        auto *c = newEditor<TDBCheckBoxQm>(page, FDataSource, name);
-        c->resize(FieldWidth(c, Field), kEditHeight);
-        editor = c;
-        break;
-    }
+    case pectBoolean: editor = fieldSized(newEditor<TDBCheckBoxQm>(page, FDataSource, name)); break;
     case pectImage: {
         auto *i = newEditor<TDBImage>(page, FDataSource, name);
         i->resize(100, kEditHeight);
@@ -314,18 +314,8 @@ void TDBPanelEdit::CreateFieldControl(db::Field *Field, TDBPanelEditControl *Con
         editor = l;
         break;
     }
-    case pectDate: {
-        auto *d = newEditor<TDBDateTimeEditQm>(page, FDataSource, name);
-        d->resize(FieldWidth(d, Field), kEditHeight);
-        editor = d;
-        break;
-    }
-    case pectComboBox: {
-        auto *c = newEditor<TDBComboBoxQm>(page, FDataSource, name);
-        c->resize(FieldWidth(c, Field), kEditHeight);
-        editor = c;
-        break;
-    }
+    case pectDate: editor = fieldSized(newEditor<TDBDateTimeEditQm>(page, FDataSource, name)); break;
+    case pectComboBox: editor = fieldSized(newEditor<TDBComboBoxQm>(page, FDataSource, name)); break;
     case pectAuto:
     case pectTime:
     case pectDateTime: return;  // no editor: the label stands alone

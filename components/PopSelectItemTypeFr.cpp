@@ -1,5 +1,6 @@
 #include "components/PopSelectItemTypeFr.h"
 
+#include "components/PopupPickers.h"
 #include "components/QmTreeView.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -238,20 +239,11 @@ void TPopSelectItemType::SetupUi()
     outer->addLayout(buttons);
 
     connect(QmTree, &QTreeWidget::currentItemChanged, this, [this] { QmTreeChange(); });
-    connect(QmTree, &QTreeWidget::itemDoubleClicked, this, [this] {
-        SetModalResult(ui::mrOk);
-        hide();
-    });
+    connect(QmTree, &QTreeWidget::itemDoubleClicked, this, [this] { ClosePopup(this, ui::mrOk); });
     connect(DBEditSearch, &QLineEdit::textChanged, this, [this] { DBEditSearchChange(); });
     connect(QmBtnRefresh, &QPushButton::clicked, this, [this] { QmBtnRefreshClick(); });
-    connect(QmBtnOk, &QPushButton::clicked, this, [this] {
-        SetModalResult(ui::mrOk);
-        hide();
-    });
-    connect(QmBtnClose, &QPushButton::clicked, this, [this] {
-        SetModalResult(ui::mrCancel);
-        hide();
-    });
+    connect(QmBtnOk, &QPushButton::clicked, this, [this] { ClosePopup(this, ui::mrOk); });
+    connect(QmBtnClose, &QPushButton::clicked, this, [this] { ClosePopup(this, ui::mrCancel); });
     connect(QmBtnAll, &QPushButton::clicked, this, [this] { QmBtnAllClick(); });
     QmTree->installEventFilter(this);
 }
@@ -323,8 +315,7 @@ void TPopSelectItemType::QmBtnAllClick()
 {
     DBEditKey_->clear();
     DBEditText->clear();
-    SetModalResult(ui::mrOk);
-    hide();
+    ClosePopup(this, ui::mrOk);
 }
 
 bool TPopSelectItemType::eventFilter(QObject *watched, QEvent *event)

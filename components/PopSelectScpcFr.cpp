@@ -1,5 +1,6 @@
 #include "components/PopSelectScpcFr.h"
 
+#include "components/PopupPickers.h"
 #include "components/DBEditQm.h"
 #include "components/DBGridEx.h"
 #include "components/DBGridQm.h"
@@ -91,23 +92,11 @@ void TPopSelectScpc::SetupUi()
     DBGridQM1->setDataSource(DataSourceScpc);
     outer->addWidget(DBGridQM1, 1);
     auto *buttons = new QHBoxLayout;
-    QmBtnOk = NewQmBtn(this, QStringLiteral("QmBtnOk"), QStringLiteral("&O确定"), 0);
-    QmBtnCancel = NewQmBtn(this, QStringLiteral("QmBtnCancel"), QStringLiteral("&C取消"), 0);
     buttons->addStretch(1);
-    buttons->addWidget(QmBtnOk);
-    buttons->addWidget(QmBtnCancel);
+    AddPopupButtons(this, buttons, QmBtnOk, QmBtnCancel, QStringLiteral("&O确定"), QStringLiteral("&C取消"));
     outer->addLayout(buttons);
     SqlScpc->AfterOpenEx = [this](TDataSetQm &) { GridEx().InitGridColumns(DBGridQM1); };
-    auto ok = [this] {
-        SetModalResult(ui::mrOk);
-        hide();
-    };
-    DBGridQM1->OnDblClick = [ok](QObject *) { ok(); };
-    connect(QmBtnOk, &QPushButton::clicked, this, ok);
-    connect(QmBtnCancel, &QPushButton::clicked, this, [this] {
-        SetModalResult(ui::mrCancel);
-        hide();
-    });
+    DBGridQM1->OnDblClick = [this](QObject *) { ClosePopup(this, ui::mrOk); };
     // Batches that open bills hold are red.
     DBGridQM1->OnGetCellParams = [this](TDBGridQm &, int, db::Field *, grid::CellParams &params) {
         if (db::Field *held = SqlScpc->FindField(QStringLiteral("s_kcslcur")); held && held->asFloat() > 0)

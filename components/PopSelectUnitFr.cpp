@@ -1,5 +1,6 @@
 #include "components/PopSelectUnitFr.h"
 
+#include "components/PopupPickers.h"
 #include "components/DBGridEx.h"
 #include "components/DBGridQm.h"
 #include "core/QmApplicationFx.h"
@@ -69,23 +70,11 @@ void TPopSelectUnit::SetupUi()
     outer->addWidget(DBGridQM1, 1);
     auto *bottom = new QHBoxLayout;
     QmLabelPrice = ui::CreateNamed<QLabel>(this, "QmLabelPrice", QStringLiteral("已经选定价格:"));
-    QmBtnOk = NewQmBtn(this, QStringLiteral("QmBtnOk"), QStringLiteral("&O确定"), 0);
-    QmBtnCancel = NewQmBtn(this, QStringLiteral("QmBtnCancel"), QStringLiteral("&C取消"), 0);
     bottom->addWidget(QmLabelPrice, 1);
-    bottom->addWidget(QmBtnOk);
-    bottom->addWidget(QmBtnCancel);
+    AddPopupButtons(this, bottom, QmBtnOk, QmBtnCancel, QStringLiteral("&O确定"), QStringLiteral("&C取消"));
     outer->addLayout(bottom);
-    auto ok = [this] {
-        SetModalResult(ui::mrOk);
-        hide();
-    };
-    DBGridQM1->OnDblClick = [ok](QObject *) { ok(); };
+    DBGridQM1->OnDblClick = [this](QObject *) { ClosePopup(this, ui::mrOk); };
     connect(DBGridQM1, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { DBGridQM1CellClick(index.column()); });
-    connect(QmBtnOk, &QPushButton::clicked, this, ok);
-    connect(QmBtnCancel, &QPushButton::clicked, this, [this] {
-        SetModalResult(ui::mrCancel);
-        hide();
-    });
 }
 
 void TPopSelectUnit::FormShow(QObject *Sender)

@@ -1,5 +1,6 @@
 #include "components/PopupCheckList.h"
 
+#include "components/PopupPickers.h"
 #include "core/QmVCLUtils.h"
 #include "platform/ui/FormBuilder.h"
 
@@ -24,20 +25,9 @@ void TQmPopupCheckList::SetupUi()
     CheckListBox->viewport()->installEventFilter(this);
     outer->addWidget(CheckListBox, 1);
     auto *buttons = new QHBoxLayout;
-    QmBtnOk = NewQmBtn(this, QStringLiteral("QmBtnOk"), QStringLiteral("确定"), 0);
-    QmBtnCancel = NewQmBtn(this, QStringLiteral("QmBtnCancel"), QStringLiteral("取消"), 0);
     buttons->addStretch(1);
-    buttons->addWidget(QmBtnOk);
-    buttons->addWidget(QmBtnCancel);
+    AddPopupButtons(this, buttons, QmBtnOk, QmBtnCancel, QStringLiteral("确定"), QStringLiteral("取消"));
     outer->addLayout(buttons);
-    connect(QmBtnOk, &QPushButton::clicked, this, [this] {
-        SetModalResult(ui::mrOk);
-        hide();
-    });
-    connect(QmBtnCancel, &QPushButton::clicked, this, [this] {
-        SetModalResult(ui::mrCancel);
-        hide();
-    });
 }
 
 // A click anywhere on an item toggles its mark.

@@ -7,7 +7,11 @@
 #include "components/QmPopupCalendarTimeFr.h"
 #include "components/QmPopupMemoFr.h"
 
+#include "platform/ui/FormUtils.h"
+
 #include <QApplication>
+#include <QBoxLayout>
+#include <QPushButton>
 #include <QPointer>
 
 void FreePopupPickers()
@@ -20,4 +24,21 @@ void FreePopupPickers()
             pickers << w;
     for (const QPointer<QWidget> &w : pickers)
         delete w.data();
+}
+
+void ClosePopup(TQmPopupForm *form, int result)
+{
+    form->SetModalResult(result);
+    form->hide();
+}
+
+void AddPopupButtons(TQmPopupForm *form, QBoxLayout *row, QPushButton *&ok, QPushButton *&cancel, const QString &okCaption,
+                     const QString &cancelCaption)
+{
+    ok = NewQmBtn(form, QStringLiteral("QmBtnOk"), okCaption, 0);
+    cancel = NewQmBtn(form, QStringLiteral("QmBtnCancel"), cancelCaption, 0);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    QObject::connect(ok, &QPushButton::clicked, form, [form] { ClosePopup(form, ui::mrOk); });
+    QObject::connect(cancel, &QPushButton::clicked, form, [form] { ClosePopup(form, ui::mrCancel); });
 }

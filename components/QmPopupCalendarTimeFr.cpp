@@ -1,5 +1,6 @@
 #include "components/QmPopupCalendarTimeFr.h"
 
+#include "components/PopupPickers.h"
 #include "core/QmPubUtils.h"
 #include "core/QmVCLUtils.h"
 #include "platform/ui/FormBuilder.h"
@@ -56,8 +57,7 @@ void TQmPopupCalendarTime::QmBtnOKClick()
 {
     if (AccountDateMax.isValid() && CalendarView->selectedDate() < AccountDateMax.date())
         return;
-    SetModalResult(ui::mrOk);
-    hide();
+    ClosePopup(this, ui::mrOk);
 }
 
 void TQmPopupCalendarTime::QmBtnTodayClick()
@@ -73,14 +73,20 @@ void TQmPopupCalendarTime::FormShow(QObject *Sender)
 {
     TQmPopupForm::FormShow(Sender);
     CalendarView->setFocus();
+    // Days 15, the month header 18, the days of the week 10, in the window's font.
     QFont days = font();
     days.setPointSize(15);
     CalendarView->setFont(days);
-    QTextCharFormat header;
-    QFont headerFont = font();
-    headerFont.setPointSize(10);
-    header.setFont(headerFont);
-    CalendarView->setHeaderTextFormat(header);
+    if (auto *bar = CalendarView->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"))) {
+        QFont header = font();
+        header.setPointSize(18);
+        bar->setFont(header);
+    }
+    QTextCharFormat weekDays;
+    QFont weekFont = font();
+    weekFont.setPointSize(10);
+    weekDays.setFont(weekFont);
+    CalendarView->setHeaderTextFormat(weekDays);
 }
 
 bool TQmPopupCalendarTime::eventFilter(QObject *watched, QEvent *event)

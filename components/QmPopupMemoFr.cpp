@@ -1,5 +1,6 @@
 #include "components/QmPopupMemoFr.h"
 
+#include "components/PopupPickers.h"
 #include "components/DBEditQm.h"
 #include "components/DBGridQm.h"
 #include "core/QmVCLUtils.h"
@@ -71,20 +72,9 @@ void TQmPopupMemo::SetupUi()
     Memo1->setFrameShape(QFrame::NoFrame);
     outer->addWidget(Memo1, 1);
     auto *buttons = new QHBoxLayout;
-    QmBtnOk = NewQmBtn(this, QStringLiteral("QmBtnOk"), QStringLiteral("确定"), 0);
-    QmBtnCancel = NewQmBtn(this, QStringLiteral("QmBtnCancel"), QStringLiteral("取消"), 0);
     buttons->addStretch(1);
-    buttons->addWidget(QmBtnOk);
-    buttons->addWidget(QmBtnCancel);
+    AddPopupButtons(this, buttons, QmBtnOk, QmBtnCancel, QStringLiteral("确定"), QStringLiteral("取消"));
     outer->addLayout(buttons);
-    connect(QmBtnOk, &QPushButton::clicked, this, [this] {
-        SetModalResult(ui::mrOk);
-        hide();
-    });
-    connect(QmBtnCancel, &QPushButton::clicked, this, [this] {
-        SetModalResult(ui::mrCancel);
-        hide();
-    });
 }
 
 TQmPopupMemo *PopupMemoForm()

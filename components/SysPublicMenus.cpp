@@ -17,6 +17,7 @@
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Exceptions.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
 
@@ -25,6 +26,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QScopeGuard>
 
 namespace {
@@ -589,8 +592,25 @@ QString StockTerminalReceive(const QString &programFolder)
         data = dir.filePath(QStringLiteral("RK.txt"));
     if (QFile::exists(data))
         QFile::remove(data);
-    if (RunProcess(receiver, {}, 1, true) != 0)
+    // The receiver talks to the terminal on its own; the clerk may give up waiting.
+    QProcess process;
+    process.setWorkingDirectory(programFolder);
+    process.start(receiver, QStringList());
+    if (!process.waitForStarted(5000))
         RaiseMsg(QStringLiteral("获取数据失败,"));
+    QProgressDialog wait(LangStr(QStringLiteral("正在从盘点机接收数据..."), QStringLiteral("Receiving from the stock-taking terminal...")),
+                         LangStr(QStringLiteral("取消"), QStringLiteral("Cancel")), 0, 0);
+    wait.setObjectName(QStringLiteral("StockTerminalWait"));
+    wait.setWindowModality(Qt::ApplicationModal);
+    wait.setMinimumDuration(500);
+    while (!process.waitForFinished(50)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (wait.wasCanceled()) {
+            process.kill();
+            process.waitForFinished(2000);
+            throw ui::EAbort();
+        }
+    }
     if (!QFile::exists(data))
         RaiseMsg(QStringLiteral("没有获取的数据!"));
     return data;

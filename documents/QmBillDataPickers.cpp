@@ -132,6 +132,13 @@ void TQmBillData::PickLineUnit()
             if (db::Field *rate = D->FindField(QStringLiteral("HpUnitRate")))
                 rate->setValue(unit->GetFieldValue(QStringLiteral("UnitRate")));
     }
+    // 2. The current goods rows become the unit list, on the chosen unit.
+    if (TDataSetQm *goods = Engine().CurrentGoods; goods && goods != unit && unit->Active()) {
+        const int row = unit->RecNo();
+        goods->SetData(unit->Data());
+        if (row > 0)
+            goods->setRecNo(row);
+    }
     // 3.
     if (picker->QmSelectPrice == 0) {
         TQmBillEvent::Fire(BillEvent->OnBillGetPrice, D);

@@ -3,6 +3,7 @@
 #include "components/PopSelectItemTypeFr.h"
 #include "components/PopSelectScpcFr.h"
 #include "components/PopSelectUnitFr.h"
+#include "components/PopupCheckList.h"
 #include "components/QmSPBtnDate.h"
 #include "components/QtyPanel.h"
 #include "components/SysPublicMenus.h"
@@ -11,6 +12,9 @@
 #include "core/SysPublicFx.h"
 
 #include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QListWidget>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -234,4 +238,54 @@ TEST(SharedMenus, PeriodItemsFillTheButtonsEditorsAgainstTheWorkingDate)
     // Clearing leaves the button set.
     EXPECT_EQ(PopupDateButton, &button);
     MyLocale.LoginDate = QDateTime();
+}
+
+TEST(PopupCheckList, TextsPhrasesComeFirstCheckedThenTheOthers)
+{
+    ensureApp();
+    PendingFormName = QStringLiteral("QmPopupCheckList");
+    TQmPopupCheckList *list = CreateForm(new TQmPopupCheckList(nullptr));
+    list->Fill({QStringLiteral("易碎"), QStringLiteral("加急"), QStringLiteral("防潮")}, QStringLiteral("防潮;自提"));
+    QStringList shown;
+    for (int i = 0; i < list->CheckListBox->count(); ++i)
+        shown << list->CheckListBox->item(i)->text() + (list->CheckListBox->item(i)->checkState() == Qt::Checked ? u'+' : u'-');
+    EXPECT_EQ(shown, QStringList({"防潮+", "自提+", "易碎-", "加急-"}));
+    EXPECT_EQ(list->Checked(), QStringList({"防潮", "自提"}));
+    EXPECT_EQ(list->CheckListBox->dragDropMode(), QAbstractItemView::InternalMove);
+    delete list;
+}
+
+TEST(SharedMenus, StockTerminalRunsItsReceiverAfterDroppingTheLeftoverFile)
+{
+    ensureApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    try {
+        StockTerminalReceive(dir.path());
+        FAIL() << "a missing receiver runs";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("盘点机组件不存在!"));
+    }
+    // A leftover data file goes before the receiver runs; the receiver writes a new one.
+    QFile leftover(dir.filePath(QStringLiteral("Database.txt")));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("old\n");
+    leftover.close();
+    const QString receiver = dir.filePath(QStringLiteral("casiodt900recv.exe"));
+    QFile script(receiver);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n[ -e Database.txt ] && exit 3\necho 'HP001,2' > Database.txt\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString data = StockTerminalReceive(dir.path());
+    EXPECT_EQ(data, dir.filePath(QStringLiteral("Database.txt")));
+    QFile got(data);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(got.readAll(), QByteArray("HP001,2\n"));
+    // A receiver that leaves nothing behind: no data.
+    got.remove();
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\nexit 0\n");
+    script.close();
+    EXPECT_THROW(StockTerminalReceive(dir.path()), std::exception);
 }

@@ -303,3 +303,27 @@ TEST_F(BillPickers, QuantityPanelSplitsTheLineIntoPacksAndWritesTheTypedSum)
 }
 
 }  // namespace billtest
+
+namespace billtest {
+
+TEST_F(BillPickers, UnitChosenWithoutAPriceBecomesTheCurrentGoodsRowForThePriceRules)
+{
+    selectCell("HpUnitName");
+    bool ran = false;
+    whenShown<TPopSelectUnit>(
+        [](TPopSelectUnit &p) {
+            ASSERT_TRUE(p.SQLUnit->Locate(QStringLiteral("UnitName"), db::Variant(QStringLiteral("瓶"))));
+            p.DBGridQM1CellClick(p.DBGridQM1->columnOfField(QStringLiteral("UnitName")));
+            EXPECT_DOUBLE_EQ(p.QmSelectPrice, 0);
+            p.QmBtnOk->click();
+        },
+        &ran);
+    pickerKey();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(line("HpUnitName"), QStringLiteral("瓶"));
+    EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("HpUnitRate")).asFloat(), 1);
+    ASSERT_NE(GlobalSQLHP, nullptr);
+    EXPECT_EQ(GlobalSQLHP->GetFieldValue(QStringLiteral("UnitName")).toString(), QStringLiteral("瓶"));
+}
+
+}  // namespace billtest
