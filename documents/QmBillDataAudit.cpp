@@ -258,7 +258,13 @@ void TQmBillData::QmBillAuditAll(QObject *Sender)
     for (SqlMaster->First(); !SqlMaster->Eof(); SqlMaster->Next()) {
         const QString guid = text(*SqlMaster, "IdenGuid");
         const QString billNo = text(*SqlMaster, "BillNo");
-        // A void bill is never audited: it is left as it is.
+        // The row as stored now: another user may have voided or audited it
+        // since the list was read. A void bill is never audited: it is left
+        // as it is.
+        {
+            const QScopedValueRollback<bool> refresh(SqlMaster->QmAutoRefreshRecord, true);
+            SqlMaster->RefreshRecord();
+        }
         if (Features().FCalcVoid && !text(*SqlMaster, "UserVoid").isEmpty())
             continue;
         if (!second) {

@@ -754,6 +754,18 @@ void TQmBillData::QmBtnPrintClick(QObject *Sender)
         return;
     if (QmAskSave(Sender) == ui::IDCANCEL || HeaderIsNewRow())
         return;
+    // The bill printed is the one stored: the browse page's row always, the
+    // edit page's when another user saved it since it was read.
+    if (!EditPageActive()) {
+        QmBtnCancelClick(Sender);
+    } else if (const db::Field *stamp = SqlMaster->FindField(QStringLiteral("TimeUpdate"))) {
+        TDataSetQm newer(nullptr, QStringLiteral("SqlPrintFresh"));
+        if (OpenSQL(QStringLiteral("SELECT 1 FROM ") + SqlMaster->QmAlias() + QStringLiteral(" WHERE ") + QStringLiteral("IdenGuid")
+                        + QStringLiteral("=:P1 and TimeUpdate<>:P2"),
+                    {SqlMaster->FieldByName(QStringLiteral("IdenGuid")).value(), stamp->value()}, &newer)
+            > 0)
+            QmBtnCancelClick(Sender);
+    }
     auto text = [this](const char *name) {
         const db::Field *f = SqlMaster->FindField(QLatin1String(name));
         return f ? f->asString().trimmed() : QString();

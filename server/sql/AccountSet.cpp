@@ -382,8 +382,11 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
             }
             }
         }
-        if (ownTransaction && sqlite3_total_changes(m_db) != changesBefore)
+        // The posting after a procedure's changes is the server's own work.
+        if (ownTransaction && sqlite3_total_changes(m_db) != changesBefore) {
+            FlagScope server(m_clientSql, false);
             runCommitHooks(session);
+        }
         if (ownTransaction)
             execRaw(m_db, "COMMIT");
     } catch (...) {
