@@ -93,12 +93,12 @@ TQmBillData::~TQmBillData()
 {
     // The shared report keeps pointers to the last printed bill's data.
     if (SysPublicReport) {
-        if (SysPublicReport->RMDBMaster.dataSet == SqlMaster) {
+        if (SysPublicReport->RMDBMaster.dataSet == SqlMaster || (FPrintBill && SysPublicReport->RMDBMaster.dataSet == FPrintBill)) {
             SysPublicReport->RMReportQm1.OnLoadReportAfter = nullptr;
             SysPublicReport->RMReportQm1.OnPrintReport = nullptr;
         }
         for (report::ReportDataLink *link : {&SysPublicReport->RMDBMaster, &SysPublicReport->RMDBDetail})
-            if (link->dataSet == SqlMaster || link->dataSet == SqlDetail)
+            if (link->dataSet == SqlMaster || link->dataSet == SqlDetail || (FPrintBill && link->dataSet == FPrintBill))
                 link->dataSet = nullptr;
         if (SysPublicReport->FDBGridEh == DBGridQm1)
             SysPublicReport->FDBGridEh = nullptr;
@@ -781,6 +781,14 @@ void TQmBillData::QmBtnPrintClick(QObject *Sender)
     rpt->QmReportSetPower(FPower->acEditRpt, FPower->acExportFile);
     rpt->FDBGridEh = DBGridQm1;
     rpt->RMDBMaster.dataSet = SqlMaster;
+    if (EditPageActive() && SqlMaster->FindField(QStringLiteral("IdenGuid"))) {
+        if (!FPrintBill)
+            FPrintBill = new TDataSetQm(this, QStringLiteral("SqlMasterPrint"));
+        FPrintBill->CloneCursor(*SqlMaster, false, false);
+        FPrintBill->setFilter(QStringLiteral("IdenGuid='%1'").arg(SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString()));
+        FPrintBill->setFiltered(true);
+        rpt->RMDBMaster.dataSet = FPrintBill;
+    }
     rpt->RMDBDetail.dataSet = SqlDetail;
     rpt->RMDBDetail.alias = SqlDetail->objectName();
     rpt->RMReportQm1.OnLoadReportAfter = [this](TRMReportQm &) {

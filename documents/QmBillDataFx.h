@@ -236,6 +236,9 @@ protected:
     void PickLineUnit();
 
     bool FSaving = false;
+    // The bill the report shows from the edit page: the current header row
+    // alone, so that a print gives this bill and not the whole list.
+    TDataSetQm *FPrintBill = nullptr;
 
     // Binds the menu's audit, void, draft and copy items for the page shown.
     void BindBillOperations(bool editPage);

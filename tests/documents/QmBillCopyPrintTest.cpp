@@ -105,6 +105,11 @@ TEST_F(BillWindow, CopyOfAnAuditedBillOfAnotherMakerIsACleanNewBill)
 TEST_F(BillWindow, EveryPrintCountsOnceAndTheLimitRefusesTheNext)
 {
     open();
+    savedReceipt(*this, form);
+    {
+        BoxAnswers yes(ui::IDYES);
+        form->QmBtnNewBill->click();
+    }
     const QString number = savedReceipt(*this, form);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
@@ -131,7 +136,13 @@ TEST_F(BillWindow, EveryPrintCountsOnceAndTheLimitRefusesTheNext)
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(20000));
-    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(number));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(number));
+    // The bill alone, not the other bills of the window's list.
+    TDataSetQm others;
+    OpenSQL(QStringLiteral("SELECT BillNo FROM JH WHERE BillNo<>:P1"), {number}, &others);
+    for (others.First(); !others.Eof(); others.Next())
+        EXPECT_FALSE(printed.contains(others.FieldByName(QStringLiteral("BillNo")).asString())) << others.FieldByName(QStringLiteral("BillNo")).asString().toStdString();
     {
         BoxAnswers yes(ui::IDYES);
         EXPECT_ANY_THROW(form->QmBtnPrintClick(nullptr));
