@@ -204,20 +204,25 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
     WriteSysLog(Caption() + QStringLiteral(":") + billNo + QmBillLogSummary(), logType, Caption(), billNo, guid);
 }
 
+bool TQmBillData::QmBillAuditStockCheck()
+{
+    if (!Features().FCalcKcWar || Engine().Options.PiQmAllowMinusStock || !SqlDetail->Active())
+        return true;
+    ExecSQL(QStringLiteral("DELETE FROM InventoryTmp Where ClientId=:P1"), {QmClientID()});
+    {
+        db::ControlsDisabler off(*SqlDetail);
+        const bool withRag = SqlRag->Active() && QmDeltailPickField.compare(QLatin1String("Hpbh"), Qt::CaseInsensitive) == 0;
+        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
+            QmBillUpdateKcTmp(withRag);
+    }
+    return QmBillCheckKcWar(true);
+}
+
 bool TQmBillData::QmBillPostStock()
 {
     // 1. the stock check over this client's scratch rows
-    if (Features().FCalcKcWar && !Engine().Options.PiQmAllowMinusStock && SqlDetail->Active()) {
-        ExecSQL(QStringLiteral("DELETE FROM InventoryTmp Where ClientId=:P1"), {QmClientID()});
-        {
-            db::ControlsDisabler off(*SqlDetail);
-            const bool withRag = SqlRag->Active() && QmDeltailPickField.compare(QLatin1String("Hpbh"), Qt::CaseInsensitive) == 0;
-            for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
-                QmBillUpdateKcTmp(withRag);
-        }
-        if (!QmBillCheckKcWar(true))
-            return false;
-    }
+    if (!QmBillAuditStockCheck())
+        return false;
     // 2. the posting flag on the header and every row of its tree
     SqlMaster->GetDataSetTree();
     std::vector<db::ClientDataSet *> sets(SqlMaster->DataSetTree.begin(), SqlMaster->DataSetTree.end());
@@ -245,7 +250,7 @@ void TQmBillData::QmBillAuditAll(QObject *Sender)
     for (auto it = tree.rbegin(); it != tree.rend(); ++it)
         if (*it != SqlMaster && !(*it)->QmAlias().isEmpty())
             tables << (*it)->QmAlias();
-    const bool checkStock = !second && Features().FCalcIsOk && Features().FCalcKcWar && !Engine().Options.PiQmAllowMinusStock;
+    const bool checkStock = !second && Features().FCalcIsOk;
     SqlMaster->DisableControls();
     // 3.
     const auto restore = qScopeGuard([&] {
@@ -275,13 +280,7 @@ void TQmBillData::QmBillAuditAll(QObject *Sender)
             if (checkStock && !flag(*SqlMaster, "ISOK")) {
                 const QScopedValueRollback<bool> lines(SqlMaster->QmAutoRefreshChild, true);
                 RereadLines();
-                ExecSQL(QStringLiteral("DELETE FROM InventoryTmp Where ClientId=:P1"), {QmClientID()});
-                {
-                    db::ControlsDisabler off(*SqlDetail);
-                    for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
-                        QmBillUpdateKcTmp(false);
-                }
-                if (!QmBillCheckKcWar(true))
+                if (!QmBillAuditStockCheck())
                     return;
             }
             DBSrvProxy->QmBillAuditing(guid, tables.join(u';'), Caption());

@@ -185,6 +185,9 @@ public:
     // The stock check before an audit posts the bill, then the posting flag
     // on every row; false when the operator stopped at the shortage window.
     bool QmBillPostStock();
+    // The shortage check an audit runs over the current bill's lines; false
+    // when the operator stopped at the shortage window.
+    bool QmBillAuditStockCheck();
     // The barcode quantity check of the lines; true when it was accepted.
     virtual bool QmCheckBarcode(bool NeedRefresh);
     // The check's dialog, shown modally over this bill; true when it ends

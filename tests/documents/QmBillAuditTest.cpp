@@ -155,6 +155,50 @@ TEST_F(BillAudit, TransitionsKeepStateStockAndLogTogether)
         // The window shows what the server holds.
         EXPECT_FALSE(form->QmBillCheckChang());
     }
+    // The void's log names the item, the bill and its totals.
+    const QString voidLog = GetSQLValue(QStringLiteral("SELECT LogDesc AS D FROM QmSysLog WHERE BillNo=:P1 AND LogType='BillVoid'"),
+                                        {billNo}, QStringLiteral("D"))
+                                .toString();
+    EXPECT_TRUE(voidLog.startsWith(QStringLiteral("作废单据:") + billNo + QStringLiteral(" 数量:"))) << voidLog.toStdString();
+    EXPECT_TRUE(voidLog.contains(QStringLiteral(" 金额:"))) << voidLog.toStdString();
+}
+
+TEST_F(BillAudit, DeleteAllActsOnlyOnAnEditableBillAndAsksOnce)
+{
+    open();
+    savedBill();
+    auto deleteAll = [&](int answer) {
+        BoxAnswers box(answer);
+        form->QmBillDeleAll();
+        return box.texts.size();
+    };
+    // Declined once: the lines stay and nothing is asked twice.
+    EXPECT_EQ(deleteAll(ui::IDNO), 1);
+    EXPECT_EQ(form->SqlDetail->RecordCount(), 1);
+    // An audited bill is read-only: nothing is asked, nothing deleted.
+    {
+        BoxAnswers yes(ui::IDYES);
+        form->QmBillAuditAction(form->QmBtnAuditing);
+    }
+    EXPECT_EQ(deleteAll(ui::IDYES), 0);
+    EXPECT_EQ(form->SqlDetail->RecordCount(), 1);
+    {
+        BoxAnswers yes(ui::IDYES);
+        form->QmBillAuditAction(menuItem("NBillAuditRe"));
+    }
+    // The browse page deletes nothing either.
+    {
+        BoxAnswers no(ui::IDNO);
+        form->QmBtnTabSwitch->click();
+    }
+    EXPECT_EQ(deleteAll(ui::IDYES), 0);
+    {
+        BoxAnswers no(ui::IDNO);
+        form->QmBtnTabSwitch->click();
+    }
+    EXPECT_EQ(deleteAll(ui::IDYES), 1);
+    EXPECT_EQ(form->SqlDetail->RecordCount(), 0);
+    EXPECT_DOUBLE_EQ(form->SqlMaster->FieldByName(QStringLiteral("S_SLSUM")).asFloat(), 0);
 }
 
 TEST_F(BillAudit, TheServerRefusesAVoidBillsAuditHoweverItArrives)
