@@ -1,5 +1,6 @@
 #include "documents/QmBillDataFx.h"
 
+#include "components/SysPublicMenus.h"
 #include "components/DBComboBoxQm.h"
 #include "components/DBEditQm.h"
 #include "components/DBGridQm.h"
@@ -297,6 +298,7 @@ void TQmBillData::SetupUi()
         QAction *a = PopupOperation->addAction(QString::fromUtf8(i.caption));
         a->setObjectName(QString::fromLatin1(i.name));
     }
+    BindOperationPlaceholders(PopupOperation);
     QmBtnOperation->SetQmPopupMenu(PopupOperation);
 
     QmQueryExp = new TQmQueryExp(this);
@@ -445,6 +447,13 @@ void TQmBillData::FormCreate(QObject *Sender)
     }
     // 10. lines are deleted through the delete button only
     DBGridQm1->setProperty("AllowDelete", false);
+    // The entry bar takes the new-line button's place where lines are picked by article.
+    if (QmApplication && QmApplication->PiUseFastBarcode && !SqlDetail->QmAlias().isEmpty())
+        if (TDataSetQm *rows = SqlDetail->StruField();
+            rows && rows->Active() && rows->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("Hpbh")))) {
+            QmBtnAddNew->hide();
+            QmBillEditBarInit(QmPanel11);
+        }
     // 13.-14. the users of the maker filter
     if (TDataSetQm *users = SysDataSet(QStringLiteral("SqlUserInfo")); users && users->Active()) {
         DataSourceUsers->setDataSet(users);

@@ -18,6 +18,7 @@ class TDBEditQm;
 class TDBGridQm;
 class TDBLookupComboboxQm;
 class TQmBtn;
+class TQtyPanel;
 class TQmSpButton;
 class TQmQueryExp;
 class TPageControlQm;
@@ -237,6 +238,16 @@ protected:
     void PickLineWarehouse();
     void PickLineBatch();
     void PickLineUnit();
+    // The pickers of the remark cell (the text, Ctrl: the phrase list), the
+    // header's remark and date, and the pack-unit quantity over the grid.
+    void PickLineMemo();
+    void PickLinePhrases();
+    void PickHeaderMemo();
+    void PickHeaderDate();
+    void CreateQtyPanel();
+    // The grid's cell editor, opened when it is not (the grid without one).
+    QWidget *LineCellEditor();
+    TQtyPanel *FQtyPanel = nullptr;
 
     bool FSaving = false;
     // The bill the report shows from the edit page: the current header row

@@ -382,8 +382,8 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
             }
             }
         }
-        // The posting after a procedure's changes is the server's own work.
         if (ownTransaction && sqlite3_total_changes(m_db) != changesBefore) {
+            // Posting writes the server's own tables, which a session's SQL may not.
             FlagScope server(m_clientSql, false);
             runCommitHooks(session);
         }
