@@ -204,20 +204,25 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
     WriteSysLog(Caption() + QStringLiteral(":") + billNo + QmBillLogSummary(), logType, Caption(), billNo, guid);
 }
 
+bool TQmBillData::QmBillAuditStockCheck()
+{
+    if (!Features().FCalcKcWar || Engine().Options.PiQmAllowMinusStock || !SqlDetail->Active())
+        return true;
+    ExecSQL(QStringLiteral("DELETE FROM InventoryTmp Where ClientId=:P1"), {QmClientID()});
+    {
+        db::ControlsDisabler off(*SqlDetail);
+        const bool withRag = SqlRag->Active() && QmDeltailPickField.compare(QLatin1String("Hpbh"), Qt::CaseInsensitive) == 0;
+        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
+            QmBillUpdateKcTmp(withRag);
+    }
+    return QmBillCheckKcWar(true);
+}
+
 bool TQmBillData::QmBillPostStock()
 {
     // 1. the stock check over this client's scratch rows
-    if (Features().FCalcKcWar && !Engine().Options.PiQmAllowMinusStock && SqlDetail->Active()) {
-        ExecSQL(QStringLiteral("DELETE FROM InventoryTmp Where ClientId=:P1"), {QmClientID()});
-        {
-            db::ControlsDisabler off(*SqlDetail);
-            const bool withRag = SqlRag->Active() && QmDeltailPickField.compare(QLatin1String("Hpbh"), Qt::CaseInsensitive) == 0;
-            for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
-                QmBillUpdateKcTmp(withRag);
-        }
-        if (!QmBillCheckKcWar(true))
-            return false;
-    }
+    if (!QmBillAuditStockCheck())
+        return false;
     // 2. the posting flag on the header and every row of its tree
     SqlMaster->GetDataSetTree();
     std::vector<db::ClientDataSet *> sets(SqlMaster->DataSetTree.begin(), SqlMaster->DataSetTree.end());
@@ -245,7 +250,7 @@ void TQmBillData::QmBillAuditAll(QObject *Sender)
     for (auto it = tree.rbegin(); it != tree.rend(); ++it)
         if (*it != SqlMaster && !(*it)->QmAlias().isEmpty())
             tables << (*it)->QmAlias();
-    const bool checkStock = !second && Features().FCalcIsOk && Features().FCalcKcWar && !Engine().Options.PiQmAllowMinusStock;
+    const bool checkStock = !second && Features().FCalcIsOk;
     SqlMaster->DisableControls();
     // 3.
     const auto restore = qScopeGuard([&] {
@@ -258,7 +263,13 @@ void TQmBillData::QmBillAuditAll(QObject *Sender)
     for (SqlMaster->First(); !SqlMaster->Eof(); SqlMaster->Next()) {
         const QString guid = text(*SqlMaster, "IdenGuid");
         const QString billNo = text(*SqlMaster, "BillNo");
-        // A void bill is never audited: it is left as it is.
+        // The row as stored now: another user may have voided or audited it
+        // since the list was read. A void bill is never audited: it is left
+        // as it is.
+        {
+            const QScopedValueRollback<bool> refresh(SqlMaster->QmAutoRefreshRecord, true);
+            SqlMaster->RefreshRecord();
+        }
         if (Features().FCalcVoid && !text(*SqlMaster, "UserVoid").isEmpty())
             continue;
         if (!second) {
@@ -269,13 +280,7 @@ void TQmBillData::QmBillAuditAll(QObject *Sender)
             if (checkStock && !flag(*SqlMaster, "ISOK")) {
                 const QScopedValueRollback<bool> lines(SqlMaster->QmAutoRefreshChild, true);
                 RereadLines();
-                ExecSQL(QStringLiteral("DELETE FROM InventoryTmp Where ClientId=:P1"), {QmClientID()});
-                {
-                    db::ControlsDisabler off(*SqlDetail);
-                    for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
-                        QmBillUpdateKcTmp(false);
-                }
-                if (!QmBillCheckKcWar(true))
+                if (!QmBillAuditStockCheck())
                     return;
             }
             DBSrvProxy->QmBillAuditing(guid, tables.join(u';'), Caption());

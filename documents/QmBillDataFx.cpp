@@ -94,12 +94,12 @@ TQmBillData::~TQmBillData()
 {
     // The shared report keeps pointers to the last printed bill's data.
     if (SysPublicReport) {
-        if (SysPublicReport->RMDBMaster.dataSet == SqlMaster) {
+        if (SysPublicReport->RMDBMaster.dataSet == SqlMaster || (FPrintBill && SysPublicReport->RMDBMaster.dataSet == FPrintBill)) {
             SysPublicReport->RMReportQm1.OnLoadReportAfter = nullptr;
             SysPublicReport->RMReportQm1.OnPrintReport = nullptr;
         }
         for (report::ReportDataLink *link : {&SysPublicReport->RMDBMaster, &SysPublicReport->RMDBDetail})
-            if (link->dataSet == SqlMaster || link->dataSet == SqlDetail)
+            if (link->dataSet == SqlMaster || link->dataSet == SqlDetail || (FPrintBill && link->dataSet == FPrintBill))
                 link->dataSet = nullptr;
         if (SysPublicReport->FDBGridEh == DBGridQm1)
             SysPublicReport->FDBGridEh = nullptr;
@@ -763,6 +763,18 @@ void TQmBillData::QmBtnPrintClick(QObject *Sender)
         return;
     if (QmAskSave(Sender) == ui::IDCANCEL || HeaderIsNewRow())
         return;
+    // The bill printed is the one stored: the browse page's row always, the
+    // edit page's when another user saved it since it was read.
+    if (!EditPageActive()) {
+        QmBtnCancelClick(Sender);
+    } else if (const db::Field *stamp = SqlMaster->FindField(QStringLiteral("TimeUpdate"))) {
+        TDataSetQm newer(nullptr, QStringLiteral("SqlPrintFresh"));
+        if (OpenSQL(QStringLiteral("SELECT 1 FROM ") + SqlMaster->QmAlias() + QStringLiteral(" WHERE ") + QStringLiteral("IdenGuid")
+                        + QStringLiteral("=:P1 and TimeUpdate<>:P2"),
+                    {SqlMaster->FieldByName(QStringLiteral("IdenGuid")).value(), stamp->value()}, &newer)
+            > 0)
+            QmBtnCancelClick(Sender);
+    }
     auto text = [this](const char *name) {
         const db::Field *f = SqlMaster->FindField(QLatin1String(name));
         return f ? f->asString().trimmed() : QString();
@@ -778,6 +790,14 @@ void TQmBillData::QmBtnPrintClick(QObject *Sender)
     rpt->QmReportSetPower(FPower->acEditRpt, FPower->acExportFile);
     rpt->FDBGridEh = DBGridQm1;
     rpt->RMDBMaster.dataSet = SqlMaster;
+    if (EditPageActive() && SqlMaster->FindField(QStringLiteral("IdenGuid"))) {
+        if (!FPrintBill)
+            FPrintBill = new TDataSetQm(this, QStringLiteral("SqlMasterPrint"));
+        FPrintBill->CloneCursor(*SqlMaster, false, false);
+        FPrintBill->setFilter(QStringLiteral("IdenGuid='%1'").arg(SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString()));
+        FPrintBill->setFiltered(true);
+        rpt->RMDBMaster.dataSet = FPrintBill;
+    }
     rpt->RMDBDetail.dataSet = SqlDetail;
     rpt->RMDBDetail.alias = SqlDetail->objectName();
     rpt->RMReportQm1.OnLoadReportAfter = [this](TRMReportQm &) {

@@ -186,6 +186,9 @@ public:
     // The stock check before an audit posts the bill, then the posting flag
     // on every row; false when the operator stopped at the shortage window.
     bool QmBillPostStock();
+    // The shortage check an audit runs over the current bill's lines; false
+    // when the operator stopped at the shortage window.
+    bool QmBillAuditStockCheck();
     // The barcode quantity check of the lines; true when it was accepted.
     virtual bool QmCheckBarcode(bool NeedRefresh);
     // The check's dialog, shown modally over this bill; true when it ends
@@ -247,6 +250,9 @@ protected:
     TQtyPanel *FQtyPanel = nullptr;
 
     bool FSaving = false;
+    // The bill the report shows from the edit page: the current header row
+    // alone, so that a print gives this bill and not the whole list.
+    TDataSetQm *FPrintBill = nullptr;
 
     // Binds the menu's audit, void, draft and copy items for the page shown.
     void BindBillOperations(bool editPage);

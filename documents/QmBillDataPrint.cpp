@@ -95,7 +95,7 @@ void TQmBillData::QmEventReportLoadAfter(QObject *)
             if (band.kind != report::BandKind::MasterData && band.kind != report::BandKind::DetailData)
                 continue;
             const report::ReportDataLink *link = engine.findLink(band.dataSet);
-            overHeader = overHeader || (link && link->dataSet == SqlMaster);
+            overHeader = overHeader || (link && (link->dataSet == SqlMaster || (FPrintBill && link->dataSet == FPrintBill)));
             overLines = overLines || (link && link->dataSet == SqlDetail);
         }
     if (overHeader && !overLines) {

@@ -140,19 +140,65 @@ TEST_F(BillAudit, TransitionsKeepStateStockAndLogTogether)
             case Act::Draft: form->QmBillVoidOrDraft(menuItem("NBillDraft")); break;
             }
         });
-        if (s.error)
+        if (s.error) {
             EXPECT_TRUE(error.contains(QString::fromUtf8(s.error))) << error.toStdString();
-        else
+        } else {
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
         EXPECT_EQ(storedFlag("IsAuditing"), s.audited);
         EXPECT_EQ(stored("AssessorBh2").isEmpty(), !s.second);
         EXPECT_EQ(stored("UserVoid").isEmpty(), !s.isVoid);
         EXPECT_DOUBLE_EQ(stock() - before, s.stockChange * billQty());
-        if (s.logType)
+        if (s.logType) {
             EXPECT_EQ(logs(QLatin1String(s.logType)), logBefore + 1);
+        }
         // The window shows what the server holds.
         EXPECT_FALSE(form->QmBillCheckChang());
     }
+    // The void's log names the item, the bill and its totals.
+    const QString voidLog = GetSQLValue(QStringLiteral("SELECT LogDesc AS D FROM QmSysLog WHERE BillNo=:P1 AND LogType='BillVoid'"),
+                                        {billNo}, QStringLiteral("D"))
+                                .toString();
+    EXPECT_TRUE(voidLog.startsWith(QStringLiteral("作废单据:") + billNo + QStringLiteral(" 数量:"))) << voidLog.toStdString();
+    EXPECT_TRUE(voidLog.contains(QStringLiteral(" 金额:"))) << voidLog.toStdString();
+}
+
+TEST_F(BillAudit, DeleteAllActsOnlyOnAnEditableBillAndAsksOnce)
+{
+    open();
+    savedBill();
+    auto deleteAll = [&](int answer) {
+        BoxAnswers box(answer);
+        form->QmBillDeleAll();
+        return box.texts.size();
+    };
+    // Declined once: the lines stay and nothing is asked twice.
+    EXPECT_EQ(deleteAll(ui::IDNO), 1);
+    EXPECT_EQ(form->SqlDetail->RecordCount(), 1);
+    // An audited bill is read-only: nothing is asked, nothing deleted.
+    {
+        BoxAnswers yes(ui::IDYES);
+        form->QmBillAuditAction(form->QmBtnAuditing);
+    }
+    EXPECT_EQ(deleteAll(ui::IDYES), 0);
+    EXPECT_EQ(form->SqlDetail->RecordCount(), 1);
+    {
+        BoxAnswers yes(ui::IDYES);
+        form->QmBillAuditAction(menuItem("NBillAuditRe"));
+    }
+    // The browse page deletes nothing either.
+    {
+        BoxAnswers no(ui::IDNO);
+        form->QmBtnTabSwitch->click();
+    }
+    EXPECT_EQ(deleteAll(ui::IDYES), 0);
+    {
+        BoxAnswers no(ui::IDNO);
+        form->QmBtnTabSwitch->click();
+    }
+    EXPECT_EQ(deleteAll(ui::IDYES), 1);
+    EXPECT_EQ(form->SqlDetail->RecordCount(), 0);
+    EXPECT_DOUBLE_EQ(form->SqlMaster->FieldByName(QStringLiteral("S_SLSUM")).asFloat(), 0);
 }
 
 TEST_F(BillAudit, TheServerRefusesAVoidBillsAuditHoweverItArrives)
@@ -222,6 +268,110 @@ TEST_F(BillAudit, ABillChangedByAnotherUserSinceItWasReadIsNotAudited)
     EXPECT_EQ(error, GetLangText(QStringLiteral("DBConsts.SRecordChanged")));
     EXPECT_FALSE(storedFlag("IsAuditing"));
     EXPECT_DOUBLE_EQ(stock(), before);
+}
+
+}  // namespace
+
+namespace {
+
+class BillAuditAll : public BillAudit
+{
+protected:
+    // The browse page over today's receipts, the given bill current.
+    void browseTo(const QString &billNo)
+    {
+        BoxAnswers no(ui::IDNO);
+        form->QmBtnTabSwitch->click();
+        ASSERT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
+        form->QmBtnSearch->click();
+        ASSERT_TRUE(form->SqlMaster->Locate(QStringLiteral("BillNo"), db::Variant(billNo)));
+    }
+
+    db::Variant billValue(const QString &billNo, const char *field) const
+    {
+        return GetSQLValue(QStringLiteral("SELECT %1 AS V FROM JH WHERE BillNo=:P1").arg(QLatin1String(field)), {billNo},
+                           QStringLiteral("V"));
+    }
+
+    int billLogs(const QString &billNo, const char *type) const
+    {
+        return GetSQLValue(QStringLiteral("SELECT count(*) AS N FROM QmSysLog WHERE BillNo=:P1 AND LogType=:P2"),
+                           {billNo, QString::fromLatin1(type)}, QStringLiteral("N"))
+            .toInt();
+    }
+
+    QString newSavedBill()
+    {
+        BoxAnswers yes(ui::IDYES);
+        form->QmBtnNewBill->click();
+        return savedBill();
+    }
+};
+
+TEST_F(BillAuditAll, AuditAllSkipsVoidAndAuditedBillsAndKeepsTheCurrentOne)
+{
+    open();
+    const QString plain = savedBill();
+    const double qty = billQty();
+    const QString voided = newSavedBill();
+    const QString audited = newSavedBill();
+    {
+        BoxAnswers yes(ui::IDYES);
+        form->QmBillAuditAction(form->QmBtnAuditing);
+    }
+    const double before = stock();
+    browseTo(voided);
+    // Another user voids one bill of the list after it was read.
+    changeBill(voided, {{"UserVoid", db::Variant(QStringLiteral("0001"))}, {"ISOK", db::Variant(false)}});
+    {
+        BoxAnswers yes(ui::IDYES);
+        form->QmBillAuditAll(menuItem("NBillAuditAll"));
+        EXPECT_EQ(yes.texts.size(), 1);  // the one question, no refusal on the way
+    }
+    EXPECT_TRUE(billValue(plain, "IsAuditing").toBool());
+    EXPECT_TRUE(billValue(plain, "ISOK").toBool());
+    EXPECT_FALSE(billValue(voided, "IsAuditing").toBool());
+    EXPECT_FALSE(billValue(voided, "UserVoid").toString().isEmpty());
+    EXPECT_EQ(billLogs(audited, "BillAudit1"), 1);
+    EXPECT_DOUBLE_EQ(stock(), before + qty);
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), voided);
+    // The list shows what the server did.
+    ASSERT_TRUE(form->SqlMaster->Locate(QStringLiteral("BillNo"), db::Variant(plain)));
+    EXPECT_TRUE(form->SqlMaster->FieldByName(QStringLiteral("IsAuditing")).asBoolean());
+}
+
+TEST_F(BillAuditAll, SecondAuditOfTheListNeedsTheSecondAuditRight)
+{
+    open();
+    const QString first = savedBill();
+    {
+        BoxAnswers yes(ui::IDYES);
+        form->QmBillAuditAction(form->QmBtnAuditing);
+    }
+    const QString second = newSavedBill();
+    {
+        BoxAnswers yes(ui::IDYES);
+        form->QmBillAuditAction(form->QmBtnAuditing);
+    }
+    browseTo(first);
+    form->FPower->acAuditing2 = false;
+    {
+        BoxAnswers yes(ui::IDYES);
+        const QString error = attempt([&] { form->QmBillAuditAll(menuItem("NBillAudit2All")); });
+        EXPECT_TRUE(error.contains(QStringLiteral("权限"))) << error.toStdString();
+        EXPECT_TRUE(yes.texts.isEmpty());  // refused before the question
+    }
+    for (const QString &bill : {first, second})
+        EXPECT_TRUE(billValue(bill, "AssessorBh2").toString().isEmpty());
+    form->FPower->acAuditing2 = true;
+    {
+        BoxAnswers yes(ui::IDYES);
+        form->QmBillAuditAll(menuItem("NBillAudit2All"));
+    }
+    for (const QString &bill : {first, second}) {
+        EXPECT_EQ(billValue(bill, "AssessorBh2").toString(), QStringLiteral("SYSTEM"));
+        EXPECT_EQ(billLogs(bill, "BillAudit2"), 1);
+    }
 }
 
 }  // namespace
