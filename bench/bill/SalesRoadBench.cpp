@@ -54,6 +54,8 @@ SalesRoadTimes MeasureSalesRoad(int Lines)
     for (const char *name : {"SqlCkType", "SqlSales", "SqlBillID", "SqlFkFs", "SqlAccountOption"})
         if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
             ds->Open();
+    // A customer without a credit limit: the authorisation box is not what is timed.
+    ExecSQL(QStringLiteral("UPDATE Khdan SET J_XYED = 0 WHERE ItemBh = 'K001'"));
     // The barcodes of ordinary goods in stock.
     TDataSetQm codes;
     OpenSQL(QStringLiteral("SELECT b.Barcode FROM HpdanBarcode b JOIN Hpdan h ON h.Hpbh=b.Hpbh WHERE h.HpCalcTypeBase<>3 and "

@@ -31,7 +31,7 @@ TEST_F(SalesServer, DeliverySoldToACustomerAndSettledInCashWithChange)
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
 
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("Fkfs")).asString(), QStringLiteral("现金"));
-    typeInto(form->DBEditItembh, QStringLiteral("K001"));
+    salestest::typeInto(form->DBEditItembh, QStringLiteral("K001"));
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString(), QStringLiteral("K001"));
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("Fkfs")).asString(), QStringLiteral("现金"));
     const QString ckbh = form->SqlMaster->FieldByName(QStringLiteral("Ckbh")).asString();
@@ -129,7 +129,7 @@ TEST_F(SalesServer, CancellingTheSettlementWindowSavesNothing)
     billtest::BoxAnswers boxes(ui::IDYES);
     TBillXS *form = openByCommand("NBillXs", "BillXS");
     ASSERT_NE(form, nullptr);
-    typeInto(form->DBEditItembh, QStringLiteral("K002"));
+    salestest::typeInto(form->DBEditItembh, QStringLiteral("K002"));
     enterLine(*form, QStringLiteral("HP004"), 1);
     const double before = value(QStringLiteral("SELECT count(*) AS V FROM XS"));
     onCheckout([](TBillCheckout &w) { w.QmBtnCancel->click(); });

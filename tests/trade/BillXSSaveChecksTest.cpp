@@ -33,7 +33,7 @@ void saveUnpaid(const char *customer, const QDate &due)
     billtest::BoxAnswers boxes(ui::IDYES);
     auto *form = qobject_cast<TBillXS *>(QmApplication->OpenForm(QStringLiteral("TBillXS"), QStringLiteral("BillXS"), 6));
     ASSERT_NE(form, nullptr);
-    typeInto(form->DBEditItembh, QLatin1String(customer));
+    salestest::typeInto(form->DBEditItembh, QLatin1String(customer));
     enterLine(*form, QStringLiteral("HP002"), 1);
     form->SqlMaster->Edit();
     form->SqlMaster->FieldByName(QStringLiteral("FkDay")).setValue(db::Variant::fromDateTime(QDateTime(due, QTime(0, 0))));
@@ -91,7 +91,7 @@ TEST_F(SaveChecks, EachCheckRefusesAsksOrLetsThroughInItsOrder)
         form->SqlMaster->Edit();
         form->SqlMaster->FieldByName(QStringLiteral("Fkfs")).setValue(QString());
         form->SqlMaster->FieldByName(QStringLiteral("SaleType")).setValue(QString());
-        typeInto(form->DBEditItembh, QLatin1String(r.customer));
+        salestest::typeInto(form->DBEditItembh, QLatin1String(r.customer));
         enterLine(*form, QLatin1String(r.goods), r.qty);
         if (r.price > 0) {
             form->SqlDetail->Edit();

@@ -5,7 +5,7 @@
 // through the main window's command as the user opens it, and the server's
 // figures read back after a save.
 
-#include "documents/BillTestSupport.h"
+#include "documents/BillWindowSupport.h"
 
 #include "components/DBEditQm.h"
 #include "components/QmBtn.h"
@@ -35,34 +35,16 @@
 
 namespace salestest {
 
-class SalesServer : public larktest::ServerSuite
+// The bill window's session (messages, shared lists) with every library's
+// forms registered as the program registers them.
+class SalesServer : public billtest::BillWindow
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        billtest::ensureApp();
-        startSuiteServer();
-    }
-
     void SetUp() override
     {
-        ASSERT_NE(port, 0);
-        sysData = larktest::StartClientSession(port);
+        billtest::BillWindow::SetUp();
         RegisterAllForms();
-        MyLocale.LoginUserName = QStringLiteral("系统管理员");
-        MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
-        MyLocale.LangID = 2052;
-        QmApplication->QmDeCkbh = QStringLiteral("CK01");
-        TDataSetQm messages;
-        OpenSQL(QStringLiteral("SELECT * FROM QmMessages"), &messages);
-        QList<TMessageRow> rows;
-        for (messages.First(); !messages.Eof(); messages.Next())
-            rows.append({messages.GetFieldValue(QStringLiteral("ObjID")).toString(),
-                         messages.GetFieldValue(QStringLiteral("ObjC2052")).toString(),
-                         messages.GetFieldValue(QStringLiteral("ObjC1033")).toString(),
-                         messages.GetFieldValue(QStringLiteral("ObjC1036")).toString(), QString()});
-        MessageDataSet.Open(rows);
-        for (const char *name : {"SqlCkType", "SqlSales", "SqlBillID", "SqlFkFs", "SqlAccountOption"})
+        for (const char *name : {"SqlFkFs", "SqlAccountOption"})
             if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
                 ds->Open();
     }
@@ -79,9 +61,7 @@ protected:
                 forms << f;
         for (const QPointer<TQmForm> &f : forms)
             delete f.data();
-        ApplyUpdatesRemoteEvent = nullptr;
-        MessageDataSet.Close();
-        larktest::CloseClientSession(sysData);
+        billtest::BillWindow::TearDown();
     }
 
     // The form a main-window command opens, found by its form name.
@@ -112,8 +92,6 @@ protected:
     {
         return GetSQLValue(sql, params, QStringLiteral("V")).toDouble();
     }
-
-    TSysData *sysData = nullptr;
 };
 
 // A line as typed into the goods code column (a code or a barcode) with its quantity.
