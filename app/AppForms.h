@@ -3,6 +3,7 @@
 #include "documents/DocumentForms.h"
 #include "shell/InfoMainCommands.h"
 #include "shell/ShellForms.h"
+#include "trade/TradeForms.h"
 
 // Form classes by name, library by library, as the program starts. The
 // commands whose window no library has built yet get a placeholder last, so
@@ -11,5 +12,6 @@ inline void RegisterAllForms()
 {
     RegisterShellForms();
     RegisterDocumentForms();
+    RegisterTradeForms();
     RegisterMainCommandPlaceholders();
 }

@@ -4,9 +4,11 @@
 // one cell edit on that bill (the line recomputed and the header totals
 // updated from the aggregates). Last, the bill window on a real server:
 // opening a saved 1,000-line bill and saving it after one change, its save
-// against the raw write of what it posts as the second ratio line.
+// against the raw write of what it posts as the second ratio line; and the
+// main road of a 200-line sales delivery, each step a user waits for timed.
 
 #include "BillWindowBench.h"
+#include "SalesRoadBench.h"
 #include "documents/BillTestSupport.h"
 
 #include <QElapsedTimer>
@@ -145,6 +147,15 @@ int main()
     std::printf("open a saved %d-line bill in the bill window: %.1f ms\n", w.lines, w.openMs);
     std::printf("save it after one changed line: %.1f ms\n", w.saveMs);
     std::printf("raw write of what the save posts: %.1f ms\n", w.baselineMs);
+    // The main road: a 200-line sales delivery as a user walks it.
+    const SalesRoadTimes s = MeasureSalesRoad(200);
+    if (!s.error.isEmpty()) {
+        std::printf("sales delivery road: %s\n", qPrintable(s.error));
+        return 1;
+    }
+    std::printf("sales delivery of %d lines: open %.1f ms, customer %.1f ms, slowest line %.1f ms (all lines %.1f ms), "
+                "settle in cash and save %.1f ms, whole road %.1f ms\n",
+                s.lines, s.openMs, s.customerMs, s.lineMaxMs, s.linesMs, s.settleMs, s.totalMs);
     std::printf("ratio: %.2f\n", w.saveMs / w.baselineMs);
     std::printf("ratio: %.2f\n", e / d);
     return 0;

@@ -152,6 +152,7 @@ CREATE TABLE Item_Dept (
 CREATE TABLE Item_FkFs (
     ItemBh nvarchar(20) NOT NULL PRIMARY KEY,
     ItemName nvarchar(50) NOT NULL DEFAULT '',
+    AccName nvarchar(50) NOT NULL DEFAULT '',
     StopUse bit NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
@@ -162,6 +163,7 @@ CREATE TABLE Item_Account (
     ItemBh nvarchar(20) NOT NULL PRIMARY KEY,
     ItemName nvarchar(50) NOT NULL DEFAULT '',
     AccType int NOT NULL DEFAULT 0,
+    Getback bit NOT NULL DEFAULT 0,
     Merchant_No nvarchar(50) NOT NULL DEFAULT '',
     Terminal_ID nvarchar(50) NOT NULL DEFAULT '',
     Access_token nvarchar(500) NOT NULL DEFAULT '',

@@ -112,6 +112,7 @@ SELECT k.*, t.Text AS LbType_KhText, r.Rymc AS Deywbhmc,
        coalesce((SELECT sum(J_JEWF) FROM Khysmx y WHERE y.ItemBh = k.ItemBh AND y.NoType = 0), 0) AS J_DueSUM,
        coalesce((SELECT sum(J_JEWF) FROM Khysmx y WHERE y.ItemBh = k.ItemBh AND y.NoType = 1), 0) AS J_Advance,
        coalesce((SELECT sum(J_JEWF) FROM Khysmx y WHERE y.ItemBh = k.ItemBh AND y.NoType = 5), 0) AS J_Sub,
+       k.J_XYED AS J_DueMax,
        t.PriceWarnLowest, t.PriceWarnCost
 FROM Khdan k
 LEFT JOIN KhType t ON t.Key_ = k.LbType_Kh

@@ -1,0 +1,120 @@
+// The sales delivery's road on a real larksrv, as a user walks it: the form
+// opened through its command's opener, a customer typed, every line scanned
+// by its barcode, settled in cash in the settlement window and saved with
+// its settlement in one apply. Each step a user waits for is timed.
+
+#include "SalesRoadBench.h"
+
+#include "app/AppForms.h"
+#include "components/DBEditQm.h"
+#include "components/QmBtn.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmApplyUpdatesFx.h"
+#include "core/QmDataLayer.h"
+#include "core/QmPubUtils.h"
+#include "core/SysDataSets.h"
+#include "platform/ui/MessageBox.h"
+#include "support/ClientSession.h"
+#include "support/LarkServerProcess.h"
+#include "trade/BillCheckoutFr.h"
+#include "trade/BillXSFr.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+
+SalesRoadTimes MeasureSalesRoad(int Lines)
+{
+    SalesRoadTimes r;
+    larktest::LarkServerProcess server;
+    if (const QString error = server.initAndStart(); !error.isEmpty()) {
+        r.error = error;
+        return r;
+    }
+    const auto layer = std::make_unique<TQmDataLayer>();
+    const auto previous = ui::setMessageBoxHandler([](const ui::MessageBoxRequest &) { return ui::IDYES; });
+    QmApplicationInitialize();
+    TSysData *session = larktest::LoginAsSystem(server.tcpPort());
+    InstallQmApplyUpdates();
+    RegisterAllForms();
+    MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+    QmApplication->QmDeCkbh = QStringLiteral("CK01");
+    for (const char *name : {"SqlCkType", "SqlSales", "SqlBillID", "SqlFkFs", "SqlAccountOption"})
+        if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
+            ds->Open();
+    // A customer without a credit limit: the authorisation box is not what is timed.
+    ExecSQL(QStringLiteral("UPDATE Khdan SET J_XYED = 0 WHERE ItemBh = 'K001'"));
+    // The barcodes of ordinary goods in stock.
+    TDataSetQm codes;
+    OpenSQL(QStringLiteral("SELECT b.Barcode FROM HpdanBarcode b JOIN Hpdan h ON h.Hpbh=b.Hpbh WHERE h.HpCalcTypeBase<>3 and "
+                           "h.BarcodeType=9 and h.IsSil=0 and h.IsScpc=0 and h.StopUse=0 and b.Barcode<>'' ORDER BY b.Barcode"),
+            &codes);
+    QStringList barcodes;
+    for (codes.First(); !codes.Eof(); codes.Next())
+        barcodes << codes.FieldByName(QStringLiteral("Barcode")).asString();
+
+    QElapsedTimer total, t;
+    total.start();
+    t.start();
+    auto *form = qobject_cast<TBillXS *>(QmApplication->OpenForm(QStringLiteral("TBillXS"), QString(), 6));
+    r.openMs = ms(t);
+    if (!form || barcodes.isEmpty()) {
+        r.error = QStringLiteral("the sales delivery did not open");
+    } else {
+        form->BillEvent->QmAllowmultiHpbh = true;
+        t.restart();
+        form->DBEditItembh->setText(QStringLiteral("K001"));
+        form->DBEditItembh->setModified(true);
+        form->DBEditItembh->UpdateData();
+        r.customerMs = ms(t);
+        QElapsedTimer all;
+        all.start();
+        for (int i = 0; i < Lines; ++i) {
+            t.restart();
+            form->SqlDetail->Append();
+            form->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setText(barcodes.at(i % barcodes.size()));
+            form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(1.0);
+            form->SqlDetail->Post();
+            r.lineMaxMs = std::max(r.lineMaxMs, ms(t));
+        }
+        r.linesMs = ms(all);
+        const double due = form->SqlMaster->FieldByName(QStringLiteral("J_JEWF")).asFloat();
+        QTimer::singleShot(0, qApp, [due] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->isVisible()) {
+                    if (c->SQLAcc->State() == db::DataSetState::Browse)
+                        c->SQLAcc->Edit();
+                    c->SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(double(qint64(due) + 1));
+                    c->QmBtnOK->click();
+                }
+        });
+        t.restart();
+        try {
+            form->QmBtnCash->click();
+        } catch (const std::exception &e) {
+            r.error = QString::fromUtf8(e.what());
+        }
+        r.settleMs = ms(t);
+        if (r.error.isEmpty() && form->QmBillCheckChang())
+            r.error = QStringLiteral("the delivery did not save");
+        r.lines = form->SqlDetail->RecordCount();
+        delete form;
+    }
+    r.totalMs = ms(total);
+    ui::setMessageBoxHandler(previous);
+    larktest::CloseClientSession(session);
+    server.stop();
+    return r;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+// The sales delivery against a real larksrv with the demo firm: a SYSTEM
+// session with the account's messages and shared lists, the form opened
+// through the main window's command as the user opens it, and the server's
+// figures read back after a save.
+
+#include "documents/BillWindowSupport.h"
+
+#include "components/DBEditQm.h"
+#include "components/QmBtn.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmApplyUpdatesFx.h"
+#include "core/QmFormClasses.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsNum.h"
+#include "platform/ui/Exceptions.h"
+#include "core/SysDataSets.h"
+#include "shell/InfoMainCommands.h"
+#include "app/AppForms.h"
+#include "support/ClientSession.h"
+#include "support/ServerSuite.h"
+#include "trade/BillCheckoutFr.h"
+#include "trade/BillXSFr.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace salestest {
+
+// The bill window's session (messages, shared lists) with every library's
+// forms registered as the program registers them.
+class SalesServer : public billtest::BillWindow
+{
+protected:
+    void SetUp() override
+    {
+        billtest::BillWindow::SetUp();
+        RegisterAllForms();
+        for (const char *name : {"SqlFkFs", "SqlAccountOption"})
+            if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
+                ds->Open();
+    }
+
+    void TearDown() override
+    {
+        // A bill takes its settlement window with it; the stock warning
+        // window lives as long as the session it read through.
+        QList<QPointer<TQmForm>> forms;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TQmForm *>(w); f && (f->InheritsFrom(QStringLiteral("TBillXS"))
+                                                           || f->InheritsFrom(QStringLiteral("TBillCheckout"))
+                                                           || f->InheritsFrom(QStringLiteral("TQyStockWarn"))))
+                forms << f;
+        for (const QPointer<TQmForm> &f : forms)
+            delete f.data();
+        billtest::BillWindow::TearDown();
+    }
+
+    // The form a main-window command opens, found by its form name.
+    TBillXS *openByCommand(const char *item, const char *formName)
+    {
+        const TMainCommand *command = FindMainCommand(QLatin1String(item));
+        EXPECT_NE(command, nullptr) << item;
+        if (!command)
+            return nullptr;
+        EXPECT_TRUE(OpenMainCommand(*command));
+        return qobject_cast<TBillXS *>(QmApplication->GetForm(nullptr, QLatin1String(formName)));
+    }
+
+    // While the settlement window is shown modally: act runs on it once it is up.
+    static void onCheckout(std::function<void(TBillCheckout &)> act)
+    {
+        QTimer::singleShot(0, qApp, [act = std::move(act)] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->isVisible()) {
+                    act(*c);
+                    return;
+                }
+            ADD_FAILURE() << "the settlement window did not open";
+        });
+    }
+
+    static double value(const QString &sql, const TVarArray &params = {})
+    {
+        return GetSQLValue(sql, params, QStringLiteral("V")).toDouble();
+    }
+};
+
+// A line as typed into the goods code column (a code or a barcode) with its quantity.
+inline void enterLine(TBillXS &form, const QString &codeOrBarcode, double qty)
+{
+    TDataSetQm *D = form.SqlDetail;
+    D->Append();
+    D->FieldByName(QStringLiteral("Hpbh")).setText(codeOrBarcode);
+    D->FieldByName(QStringLiteral("S_SLUnit")).setValue(qty);
+    D->Post();
+}
+
+inline void typeInto(TDBEditQm *edit, const QString &text)
+{
+    edit->setText(text);
+    edit->setModified(true);
+    edit->UpdateData();
+}
+
+}  // namespace salestest

@@ -1,0 +1,745 @@
+#include "trade/BillCheckoutFr.h"
+
+#include "components/DBComboBoxQm.h"
+#include "components/DBEditQm.h"
+#include "components/DBGridEx.h"
+#include "components/DBGridQm.h"
+#include "components/QmBtn.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsNum.h"
+#include "core/SysDataSets.h"
+#include "documents/QmBillStockFr.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/FormBuilder.h"
+#include "platform/ui/FormUtils.h"
+#include "platform/ui/MessageBox.h"
+#include "trade/CheckoutRules.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+double cents(double v)
+{
+    return RoundDec(v, 2);
+}
+
+double num(const db::DataSet *ds, const QString &name)
+{
+    const db::Field *f = ds ? ds->FindField(name) : nullptr;
+    return f ? f->asFloat() : 0;
+}
+
+double num(const db::DataSet *ds, const char *name)
+{
+    return num(ds, QLatin1String(name));
+}
+
+double storedNum(const db::DataSet *ds, const char *name)
+{
+    const db::Field *f = ds->FindField(QLatin1String(name));
+    return f ? f->oldValue().toDouble() : 0;
+}
+
+void editing(db::DataSet *ds)
+{
+    if (ds->State() == db::DataSetState::Browse)
+        ds->Edit();
+}
+
+QString money(double v)
+{
+    return QString::number(cents(v), 'f', 2);
+}
+
+}  // namespace
+
+TBillCheckout::TBillCheckout(QWidget *owner)
+    : TQmForm(owner),
+      SQLAccount(new TDataSetQm(this, QStringLiteral("SQLAccount"))),
+      SqlFkfs(new TDataSetQm(this, QStringLiteral("SqlFkfs"))),
+      SCLAcc(new TDataSetQm(this, QStringLiteral("SCLAcc")))
+{
+    setObjectName(QStringLiteral("BillCheckout"));
+    setWindowTitle(QStringLiteral("结算"));
+    FormStyle = fsNormal;
+    BorderStyle = bsDialog;
+    Position = poScreenCenter;
+    resize(560, 420);
+    DataSourceAcc = std::make_unique<TDataSourceQm>();
+    DataSourceMaster = std::make_unique<TDataSourceQm>();
+    DataSourceFkfs = std::make_unique<TDataSourceQm>();
+    DataSourceFkfs->setDataSet(SqlFkfs);
+}
+
+TBillCheckout::~TBillCheckout()
+{
+    unhook();
+}
+
+void TBillCheckout::SetupUi()
+{
+    auto *root = new QVBoxLayout(this);
+    PageControl1 = ui::CreateNamed<QStackedWidget>(this, "PageControl1");
+    root->addWidget(PageControl1);
+    TabSheetPay = ui::CreateNamed<QWidget>(PageControl1, "TabSheetPay");
+    TabSheetCfg = ui::CreateNamed<QWidget>(PageControl1, "TabSheetCfg");
+    TabSheetPanel = ui::CreateNamed<QWidget>(PageControl1, "TabSheetPanel");
+    PageControl1->addWidget(TabSheetPay);
+    PageControl1->addWidget(TabSheetCfg);
+    PageControl1->addWidget(TabSheetPanel);
+
+    // ---- settlement page ----
+    auto *pay = new QVBoxLayout(TabSheetPay);
+    auto *sums = new QGridLayout;
+    pay->addLayout(sums);
+    QFont big = font();
+    big.setFamily(QStringLiteral("Arial"));
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    auto amount = [&](int row, int col, const char *label, const QString &caption, QWidget *edit) {
+        auto *l = ui::CreateNamed<QLabel>(TabSheetPay, label, caption);
+        sums->addWidget(l, row, col * 2);
+        sums->addWidget(edit, row, col * 2 + 1);
+        edit->setFont(big);
+        return l;
+    };
+    auto plain = [&](const char *name) {
+        auto *e = ui::CreateNamed<QLineEdit>(TabSheetPay, name);
+        e->setReadOnly(true);
+        e->setAlignment(Qt::AlignRight);
+        return e;
+    };
+    DBEditJehs = plain("DBEditJehs");
+    amount(0, 0, "QmLabelJehs", QStringLiteral("金额"), DBEditJehs);
+    DBEditGat = plain("DBEditGat");
+    QmLabelGat = amount(0, 1, "QmLabelGat", QStringLiteral("已结"), DBEditGat);
+    DBEditGatback = plain("DBEditGatback");
+    QmLabelGatback = amount(1, 1, "QmLabelGatback", QStringLiteral("找零"), DBEditGatback);
+    DBEditJEWF = ui::CreateNamed<TDBEditQm>(TabSheetPay, "DBEditJEWF");
+    DBEditJEWF->setReadOnly(true);
+    DBEditJEWF->setReadOnlyDe(true);
+    amount(1, 0, "QmLabelJEWF", QStringLiteral("未结"), DBEditJEWF);
+    DBEditFkAdvance = ui::CreateNamed<TDBEditQm>(TabSheetPay, "DBEditFkAdvance");
+    DBEditFkAdvance->setReadOnly(true);
+    DBEditFkAdvance->setReadOnlyDe(true);
+    QmLabelFkAdvance = amount(2, 0, "QmLabelFkAdvance", QStringLiteral("预收"), DBEditFkAdvance);
+    DBEditAdvance = plain("DBEditAdvance");
+    QmLabelAdvance = amount(2, 1, "QmLabelAdvance", QStringLiteral("可用预收"), DBEditAdvance);
+    DBEditJF = plain("DBEditJF");
+    QmLabelJF = amount(3, 0, "QmLabelJF", QStringLiteral("可用积分:"), DBEditJF);
+    DBEditJFAdd = ui::CreateNamed<TDBEditQm>(TabSheetPay, "DBEditJFAdd");
+    DBEditJFAdd->setReadOnly(true);
+    DBEditJFAdd->setReadOnlyDe(true);
+    QmLabelJFAdd = amount(3, 1, "QmLabelJFAdd", QStringLiteral("本单积分:"), DBEditJFAdd);
+
+    auto *method = new QHBoxLayout;
+    method->addWidget(ui::CreateNamed<QLabel>(TabSheetPay, "QmLabelFkfs", QStringLiteral("结算方式")));
+    DBLookupBoxFkfs = ui::CreateNamed<TDBLookupComboboxQm>(TabSheetPay, "DBLookupBoxFkfs");
+    DBLookupBoxFkfs->KeyField = QStringLiteral("ItemName");
+    DBLookupBoxFkfs->ListField = QStringLiteral("ItemName");
+    DBLookupBoxFkfs->setMaxVisibleItems(10);
+    method->addWidget(DBLookupBoxFkfs, 1);
+    pay->addLayout(method);
+    DBGridAcc = ui::CreateNamed<TDBGridQm>(TabSheetPay, "DBGridAcc");
+    DBGridAcc->setFooterRowCount(1);
+    pay->addWidget(DBGridAcc, 1);
+
+    auto *buttons = new QHBoxLayout;
+    auto button = [&](QWidget *page, QHBoxLayout *row, const char *name, const QString &caption) {
+        auto *b = ui::CreateNamed<TQmBtn>(page, name, caption);
+        row->addWidget(b);
+        return b;
+    };
+    QmBtnVIPPay = button(TabSheetPay, buttons, "QmBtnVIPPay", QStringLiteral("F1储值卡付"));
+    QmBtnSPayForm = button(TabSheetPay, buttons, "QmBtnSPayForm", QStringLiteral("F9移动支付"));
+    QmBtnCoupon = button(TabSheetPay, buttons, "QmBtnCoupon", QStringLiteral("F7收优惠券"));
+    QmBtnVipJF5 = button(TabSheetPay, buttons, "QmBtnVipJF5", QStringLiteral("F8积分优惠"));
+    buttons->addStretch(1);
+    QmBtnCfg = button(TabSheetPay, buttons, "QmBtnCfg", QStringLiteral("&S设置"));
+    QmBtnOK = button(TabSheetPay, buttons, "QmBtnOK", QStringLiteral("&O保存结算"));
+    QmBtnPrint = button(TabSheetPay, buttons, "QmBtnPrint", QStringLiteral("&P保存打印"));
+    QmBtnCancel = button(TabSheetPay, buttons, "QmBtnCancel", QStringLiteral("&C取消"));
+    pay->addLayout(buttons);
+
+    // ---- settings page ----
+    auto *cfg = new QGridLayout(TabSheetCfg);
+    DBCheckBoxPosCash = ui::CreateNamed<QCheckBox>(TabSheetCfg, "DBCheckBoxPosCash", QStringLiteral("保存时显示此结算窗口"));
+    DBCheckBoxIsAuto = ui::CreateNamed<QCheckBox>(TabSheetCfg, "DBCheckBoxIsAuto", QStringLiteral("默认自动结算"));
+    DBCheckBoxUseAutoLosAsk = ui::CreateNamed<QCheckBox>(TabSheetCfg, "DBCheckBoxUseAutoLosAsk", QStringLiteral("尾款抹零时提示"));
+    cfg->addWidget(DBCheckBoxPosCash, 0, 0, 1, 2);
+    cfg->addWidget(DBCheckBoxIsAuto, 1, 0, 1, 2);
+    cfg->addWidget(DBCheckBoxUseAutoLosAsk, 2, 0, 1, 2);
+    auto number = [&](int row, const char *name, const QString &caption) {
+        cfg->addWidget(new QLabel(caption, TabSheetCfg), row, 0);
+        auto *e = ui::CreateNamed<QLineEdit>(TabSheetCfg, name);
+        e->setAlignment(Qt::AlignRight);
+        cfg->addWidget(e, row, 1);
+        return e;
+    };
+    DBNumEditAutoLosMoney = number(3, "DBNumEditAutoLosMoney", QStringLiteral("当尾款小于设置时自动抹零"));
+    DBNumEditAutoAdvancePay = number(4, "DBNumEditAutoAdvancePay", QStringLiteral("当尾款大于设置时自动预收"));
+    DBNumEditAutoAdvanceDec = number(5, "DBNumEditAutoAdvanceDec", QStringLiteral("预收款大于设置时自动冲减"));
+    auto *cfgButtons = new QHBoxLayout;
+    cfgButtons->addStretch(1);
+    QmBtnSaveCfg = button(TabSheetCfg, cfgButtons, "QmBtnSaveCfg", QStringLiteral("保存设置"));
+    QmBtnExit = button(TabSheetCfg, cfgButtons, "QmBtnExit", QStringLiteral("&X返回"));
+    cfg->addLayout(cfgButtons, 6, 0, 1, 2);
+    cfg->setRowStretch(7, 1);
+
+    QmBtnOK->OnClick = [this](QObject *s) { QmBtnOKClick(s); };
+    QmBtnPrint->OnClick = [this](QObject *s) { QmBtnOKClick(s); };
+    QmBtnCancel->OnClick = [this](QObject *) { SetModalResult(ui::mrCancel); };
+    QmBtnCfg->OnClick = [this](QObject *s) { QmBtnCfgClick(s); };
+    QmBtnSaveCfg->OnClick = [this](QObject *s) { QmBtnSaveCfgClick(s); };
+    QmBtnExit->OnClick = [this](QObject *) { PageControl1->setCurrentWidget(TabSheetPay); };
+    QmBtnSPayForm->OnClick = [this](QObject *s) { QmBtnSPayFormClick(s); };
+    QmBtnVIPPay->OnClick = [this](QObject *s) { QmBtnVIPPayClick(s); };
+    connect(DBLookupBoxFkfs, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        try {
+            DBLookupBoxFkfsChange(true);
+        } catch (...) {
+            if (QmApplication)
+                QmApplication->ApplicationEventsException(std::current_exception());
+        }
+    });
+    DBGridAcc->OnQmSetColumnEvent = [this](QObject *s) { DBGridAccQmSetColumnEvent(s); };
+}
+
+void TBillCheckout::FormCreate(QObject *Sender)
+{
+    PIVIPValidType = GetOptionInt(QStringLiteral("VIPValidType"));
+    PageControl1->setCurrentWidget(TabSheetPay);
+    if (TDataSetQm *shared = SysDataSet(QStringLiteral("SqlAccount")); shared && shared->Active())
+        SQLAccount->SetData(shared->Data());
+    else
+        SQLAccount->SQLGet(QStringLiteral("SELECT * FROM Item_Account Where StopUse=0"));
+    TQmForm::FormCreate(Sender);
+}
+
+bool TBillCheckout::headerHas(const char *name) const
+{
+    return SQLMaster && SQLMaster->FindField(QLatin1String(name));
+}
+
+bool TBillCheckout::isJH() const
+{
+    return SQLMaster && SQLMaster->QmAlias().startsWith(QLatin1String("JH"), Qt::CaseInsensitive);
+}
+
+bool TBillCheckout::isOrder() const
+{
+    return SQLMaster && SQLMaster->QmAlias().contains(QLatin1String("Order"), Qt::CaseInsensitive);
+}
+
+void TBillCheckout::Bind(TQmBillStock *bill)
+{
+    unhook();
+    BillForm = bill;
+    SQLMaster = bill->SqlMaster;
+    // The methods as the bill knows them, without a server trip.
+    if (auto *methods = bill->findChild<TDataSetQm *>(QStringLiteral("SqlFkfs")); methods && methods->Active())
+        SqlFkfs->SetData(methods->Data());
+    else
+        SqlFkfs->SQLGet(QStringLiteral("select * from item_fkfs"));
+    DataSourceMaster->setDataSet(SQLMaster);
+    DBLookupBoxFkfs->setListSource(DataSourceFkfs.get());
+    DBLookupBoxFkfs->loadList();
+    DBLookupBoxFkfs->setDataSource(DataSourceMaster.get());
+    DBLookupBoxFkfs->setDataField(QStringLiteral("fkfs"));
+    DBEditJEWF->setDataSource(DataSourceMaster.get());
+    DBEditJEWF->setDataField(QStringLiteral("J_JEWF"));
+    SQLAcc = bill->findChild<TDataSetQm *>(QStringLiteral("SQLAcc"));
+    if (!SQLAcc)
+        throw ui::Exception(QStringLiteral("%1 has no settlement lines").arg(bill->Name()));
+    SQLAcc->setQmAlias(QStringLiteral("BillAcc"));
+    DataSourceAcc->setDataSet(SQLAcc);
+    DBGridAcc->setDataSource(DataSourceAcc.get());
+    if (SQLAcc->Active())
+        GridEx().InitGridColumns(DBGridAcc);
+    DBGridAcc->verticalHeader()->setDefaultSectionSize(42);
+    const QString advanceCaptions = QStringLiteral("可用预收;可用储值;可用预付");
+    QmLabelAdvance->setText(advanceCaptions.section(u';', SQLMaster->QmAlias().startsWith(QLatin1String("XS"), Qt::CaseInsensitive) ? 0 : 2,
+                                                    SQLMaster->QmAlias().startsWith(QLatin1String("XS"), Qt::CaseInsensitive) ? 0 : 2));
+    SPayField = isJH() ? QStringLiteral("J_Acc") : QStringLiteral("J_Pay");
+    if (isOrder()) {
+        QmLabelGatback->hide();
+        DBEditGatback->hide();
+        QmLabelGat->setText(QmLabelFkAdvance->text());
+    }
+    QmBtnSPayForm->setVisible(SPayField != QLatin1String("J_Acc"));
+    QmBtnVIPPay->setVisible(headerHas("J_FkVIP"));
+    QmBtnVipJF5->setVisible(headerHas("J_JFDis9"));
+    QmBtnCoupon->setVisible(headerHas("J_Coupon1"));
+    const bool advanceShown = headerHas("J_FkAdvance");
+    QmLabelFkAdvance->setVisible(advanceShown);
+    DBEditFkAdvance->setVisible(advanceShown);
+    if (advanceShown) {
+        DBEditFkAdvance->setDataSource(DataSourceMaster.get());
+        DBEditFkAdvance->setDataField(QStringLiteral("J_FkAdvance"));
+    }
+    const bool points = headerHas("JFSUM");
+    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelJF, DBEditJF, QmLabelJFAdd, DBEditJFAdd})
+        w->setVisible(points);
+    if (points) {
+        DBEditJFAdd->setDataSource(DataSourceMaster.get());
+        DBEditJFAdd->setDataField(QStringLiteral("JFAdd"));
+    }
+}
+
+void TBillCheckout::Release(TQmBillStock *bill)
+{
+    if (BillForm != bill)
+        return;
+    unhook();
+    DBGridAcc->setDataSource(nullptr);
+    DBLookupBoxFkfs->setDataSource(nullptr);
+    DBEditJEWF->setDataSource(nullptr);
+    DBEditFkAdvance->setDataSource(nullptr);
+    DBEditJFAdd->setDataSource(nullptr);
+    DataSourceAcc->setDataSet(nullptr);
+    DataSourceMaster->setDataSet(nullptr);
+    SQLAcc = nullptr;
+    SQLMaster = nullptr;
+    BillForm = nullptr;
+}
+
+void TBillCheckout::loadOptions()
+{
+    const QString key = BillForm->Name();
+    const QString user = MyLocale.LoginUserID;
+    DBCheckBoxPosCash->setChecked(GetOptionBool(key + QStringLiteral("_ShowPosCheckOut"), user, false));
+    DBCheckBoxIsAuto->setChecked(GetOptionBool(key + QStringLiteral("_PosCheckOutIsAuto"), user, false));
+    DBCheckBoxUseAutoLosAsk->setChecked(GetOptionBool(key + QStringLiteral("_UseAutoLosAsk"), user, false));
+    DBNumEditAutoLosMoney->setText(FloatToStr(GetOptionFloat(key + QStringLiteral("_UseAutoLosMoney"), user, 0)));
+    DBNumEditAutoAdvancePay->setText(FloatToStr(GetOptionFloat(key + QStringLiteral("_UseAutoAdvancePay"), user, 100)));
+    DBNumEditAutoAdvanceDec->setText(FloatToStr(GetOptionFloat(key + QStringLiteral("_UseAutoAdvanceDec"), user, 0)));
+}
+
+void TBillCheckout::QmBtnSaveCfgClick(QObject *)
+{
+    const QString key = BillForm->Name();
+    const QString user = MyLocale.LoginUserID;
+    auto check = [](const QCheckBox *b) { return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
+    auto value = [](const QLineEdit *e) { return FloatToStr(e->text().trimmed().toDouble()); };
+    SetOption(key + QStringLiteral("_ShowPosCheckOut"), check(DBCheckBoxPosCash), user);
+    SetOption(key + QStringLiteral("_PosCheckOutIsAuto"), check(DBCheckBoxIsAuto), user);
+    SetOption(key + QStringLiteral("_UseAutoLosAsk"), check(DBCheckBoxUseAutoLosAsk), user);
+    SetOption(key + QStringLiteral("_UseAutoLosMoney"), value(DBNumEditAutoLosMoney), user);
+    SetOption(key + QStringLiteral("_UseAutoAdvancePay"), value(DBNumEditAutoAdvancePay), user);
+    SetOption(key + QStringLiteral("_UseAutoAdvanceDec"), value(DBNumEditAutoAdvanceDec), user);
+}
+
+void TBillCheckout::QmBtnCfgClick(QObject *)
+{
+    if (SQLAcc && SQLAcc->State() != db::DataSetState::Browse)
+        SQLAcc->Post();
+    PageControl1->setCurrentWidget(TabSheetCfg);
+}
+
+// F9 and "+" anywhere in the window start a mobile payment.
+void TBillCheckout::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_F9 || event->key() == Qt::Key_Plus) && QmBtnSPayForm->isVisible()) {
+        QmBtnSPayForm->click();
+        return;
+    }
+    TQmForm::keyPressEvent(event);
+}
+
+// The payment services of the retail issues are not configured here yet.
+void TBillCheckout::QmBtnSPayFormClick(QObject *)
+{
+    MsgBox(QStringLiteral("移动支付未配置"), ui::MB_ICONINFORMATION);
+}
+
+void TBillCheckout::QmBtnVIPPayClick(QObject *)
+{
+    MsgBox(QStringLiteral("储值卡支付未配置"), ui::MB_ICONINFORMATION);
+}
+
+void TBillCheckout::hook()
+{
+    if (m_hooked || !SQLAcc)
+        return;
+    SQLAcc->AfterScroll = [this](db::DataSet &ds) { SQLAccAfterScroll(ds); };
+    SQLAcc->AfterPost = [](db::DataSet &) {};
+    SQLAcc->AfterDelete = [this](db::DataSet &) { BuildAccountPickList(); };
+    SQLAcc->BeforeInsert = [this](db::DataSet &ds) { SQLAccBeforeInsert(ds); };
+    if (db::Field *acc = SQLAcc->FindField(QStringLiteral("AccName")))
+        acc->OnChange = [this](db::Field &f) { SQLAccAccNameChange(f); };
+    if (db::Field *gat = SQLAcc->FindField(QStringLiteral("J_Gat"))) {
+        gat->OnValidate = [this](db::Field &f) { SQLAccJ_GatValidate(f); };
+        gat->OnChange = [this](db::Field &f) { SQLAccJ_GatChange(f); };
+    }
+    m_hooked = true;
+}
+
+void TBillCheckout::unhook()
+{
+    if (!m_hooked || !SQLAcc)
+        return;
+    SQLAcc->AfterScroll = nullptr;
+    SQLAcc->AfterPost = nullptr;
+    SQLAcc->AfterDelete = nullptr;
+    SQLAcc->BeforeInsert = nullptr;
+    if (db::Field *acc = SQLAcc->FindField(QStringLiteral("AccName")))
+        acc->OnChange = nullptr;
+    if (db::Field *gat = SQLAcc->FindField(QStringLiteral("J_Gat"))) {
+        gat->OnValidate = nullptr;
+        gat->OnChange = nullptr;
+    }
+    m_hooked = false;
+}
+
+void TBillCheckout::FormShow(QObject *Sender)
+{
+    TQmForm::FormShow(Sender);
+    if (!SQLMaster || !SQLAcc)
+        return;
+    loadOptions();
+    TDataSetQm *M = SQLMaster;
+    // 1. the edit-days limit of the user
+    const double today = std::floor(QmServerTime());
+    try {
+        BillXSPayEditDays = GetSQLValue(QStringLiteral("SELECT BillXSPayEditDays FROM UserInfo Where UserID=:P1"),
+                                        {MyLocale.LoginUserID}, QStringLiteral("BillXSPayEditDays"))
+                                .toInt();
+    } catch (const std::exception &) {
+        BillXSPayEditDays = 0;  // an account set without the limit
+    }
+    const db::Field *nDate = M->FindField(QStringLiteral("NDate"));
+    const double billDay = nDate && !nDate->oldValue().isNull() ? std::floor(nDate->oldValue().toDouble()) : today;
+    DBGridAcc->setReadOnly(BillXSPayEditDays >= 1 && today - billDay >= BillXSPayEditDays);
+    // 2.
+    setResult(0);
+    m_masterSavePoint = M->SavePoint();
+    m_accSavePoint = SQLAcc->SavePoint();
+    PageControl1->setCurrentWidget(TabSheetPay);
+    SCLAcc->CloneCursor(*SQLAcc);
+    // 3.
+    hook();
+    // 4. a posted bill's stored values come back out of the balances
+    const bool posted = !headerHas("ISOK") || (M->UpdateStatus() != db::UpdateStatus::Inserted && M->FieldByName(QStringLiteral("ISOK")).oldValue().toBool());
+    // 5.
+    if (headerHas("JFSUM")) {
+        double points = num(M, "JFSUM");
+        if (posted)
+            points = points - storedNum(M, "JFAdd") + storedNum(M, "JFDec") + storedNum(M, "JFDec9");
+        DBEditJF->setText(FloatToStr(points));
+    }
+    // 6.
+    m_advance = 0;
+    {
+        TDataSetQm row(nullptr, QStringLiteral("Advance"));
+        // The partners' advances are kept by their views here.
+        const QString partnerTable = isJH() ? QStringLiteral("GysdanEx") : QStringLiteral("KhdanEx");
+        try {
+            OpenSQL(QStringLiteral("SELECT J_Advance FROM %1 Where Itembh=:P1").arg(partnerTable),
+                    {M->FieldByName(QStringLiteral("ItemBh")).asString()}, &row);
+            if (!row.IsEmpty())
+                m_advance = row.FieldByName(QStringLiteral("J_Advance")).asFloat();
+        } catch (const std::exception &) {
+            // A partner table without advances offers none.
+            m_advance = 0;
+        }
+        if (posted)
+            m_advance = cents(m_advance + storedNum(M, "J_FkAdvanceDec") - storedNum(M, "J_FkAdvance"));
+    }
+    DBEditAdvance->setText(m_advance == 0 ? QString() : QString::number(m_advance, 'f', 2));
+    // 7.
+    m_amountDue = checkout::AmountDue({num(M, "J_JEHSSUM"), posted, storedNum(M, "J_JEFK"), storedNum(M, "J_FkJEPay"),
+                                       DBEditFkAdvance->isVisibleTo(this), storedNum(M, "J_FkAdvance"), headerHas("J_FkLos"),
+                                       storedNum(M, "J_JELosSUM"), storedNum(M, "J_FkLos"), num(M, "J_JETH")});
+    DBEditJehs->setText(money(m_amountDue));
+    // 8.
+    SQLAcc->NumberValidChars = m_amountDue < 0;
+    // 9.
+    if (DBEditFkAdvance->isVisibleTo(this) && num(M, "J_JEWF") != 0 && num(M, "J_FkAdvance") != 0) {
+        editing(M);
+        M->FieldByName(QStringLiteral("J_FkAdvance")).setValue(0.0);
+        RefreshPaidDisplay(true);
+    }
+    // 10. the available advance is offered at once
+    const int advanceType = isJH() ? 31 : 21;
+    if (headerHas("J_FkAdvanceDec") && m_advance > 0 && num(M, "J_FkAdvance") == 0
+        && !SQLAcc->Locate(QStringLiteral("AccType"), db::Variant(advanceType))
+        && SQLAccount->Locate(QStringLiteral("AccType"), db::Variant(advanceType))) {
+        const double open = num(M, "J_JEWF");
+        appendLine(SQLAccount->FieldByName(QStringLiteral("ItemName")).asString());
+        SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(m_advance < open ? m_advance : open);
+    }
+    // 11.
+    if (SQLAcc->IsEmpty() || num(M, "J_JEWF") != 0)
+        DBLookupBoxFkfsChange(false);
+    // 12.
+    focusAmount();
+    RefreshPaidDisplay(false);
+    BuildAccountPickList();
+}
+
+void TBillCheckout::focusAmount()
+{
+    if (grid::GridColumn *c = DBGridAcc->FindColumnByField(QStringLiteral("J_Gat"))) {
+        for (int i = 0; i < DBGridAcc->columnCountEx(); ++i)
+            if (&DBGridAcc->column(i) == c)
+                DBGridAcc->setSelectedColumn(i);
+        DBGridAcc->setFocus();
+    }
+}
+
+void TBillCheckout::RefreshPaidDisplay(bool recalc)
+{
+    if (!SQLMaster)
+        return;
+    if (recalc && BillForm)
+        TQmBillEvent::Fire(BillForm->BillEvent->OnBillMasterSum, nullptr);
+    const double paid = DBEditFkAdvance->isVisibleTo(this) ? num(SQLMaster, "J_FkJEPay") - num(SQLMaster, "J_FkAdvance")
+                                                          : num(SQLMaster, "J_FkJEPay");
+    DBEditGat->setText(money(paid));
+    if (DBEditGatback->isVisibleTo(this)) {
+        double back = 0;
+        if (SCLAcc->Active())
+            for (SCLAcc->First(); !SCLAcc->Eof(); SCLAcc->Next())
+                back += num(SCLAcc, "J_Back");
+        DBEditGatback->setText(money(back));
+    }
+}
+
+void TBillCheckout::appendLine(const QString &accName)
+{
+    SQLAcc->Append();
+    SQLAcc->FieldByName(QStringLiteral("AccName")).setValue(accName);
+}
+
+void TBillCheckout::DBLookupBoxFkfsChange(bool userChange)
+{
+    Q_UNUSED(userChange);
+    if (!SQLMaster || !SQLAcc)
+        return;
+    editing(SQLMaster);
+    if (userChange)
+        SQLMaster->FieldByName(QStringLiteral("fkfs")).setValue(DBLookupBoxFkfs->KeyValue());
+    const QString method = SQLMaster->FieldByName(QStringLiteral("fkfs")).asString();
+    QString name;
+    if (SqlFkfs->Locate(QStringLiteral("ItemName"), db::Variant(method)) && SqlFkfs->FindField(QStringLiteral("AccName")))
+        name = SqlFkfs->FieldByName(QStringLiteral("AccName")).asString().trimmed();
+    const QString restricted = QmApplication ? QmApplication->RgAccName.trimmed() : QString();
+    if (!restricted.isEmpty() && !restricted.contains(name, Qt::CaseInsensitive))
+        name = restricted.section(u';', 0, 0).trimmed();
+    if (!name.isEmpty() && !SCLAcc->Locate(QStringLiteral("AccName"), db::Variant(name)))
+        appendLine(name);
+    focusAmount();
+}
+
+void TBillCheckout::BuildAccountPickList()
+{
+    grid::GridColumn *column = DBGridAcc->FindColumnByField(QStringLiteral("AccName"));
+    if (!column || !SQLMaster)
+        return;
+    QStringList used;
+    if (SCLAcc->Active())
+        for (SCLAcc->First(); !SCLAcc->Eof(); SCLAcc->Next())
+            used << SCLAcc->FieldByName(QStringLiteral("AccName")).asString();
+    const checkout::HeaderFeatures h{headerHas("J_FkLos"), headerHas("J_FkAdvanceDec"), headerHas("J_FkSubDec"), isJH()};
+    QStringList names;
+    for (SQLAccount->First(); !SQLAccount->Eof(); SQLAccount->Next()) {
+        const QString name = SQLAccount->FieldByName(QStringLiteral("ItemName")).asString();
+        if (checkout::OffersAccount(SQLAccount->FieldByName(QStringLiteral("AccType")).asInteger(), h) && !used.contains(name))
+            names << name;
+    }
+    SetColumnPickList(column, names.join(u';'), names.join(u';'));
+}
+
+void TBillCheckout::SQLAccAccNameChange(db::Field &Sender)
+{
+    if (!SQLAccount->Locate(QStringLiteral("ItemName"), db::Variant(Sender.asString())))
+        return;
+    const int type = SQLAccount->FieldByName(QStringLiteral("AccType")).asInteger();
+    if (db::Field *g = SQLAcc->FindField(QStringLiteral("AccGuid")))
+        g->setValue(SQLAccount->FieldByName(QStringLiteral("IdenGuid")).asString());
+    if (db::Field *t = SQLAcc->FindField(QStringLiteral("AccType")))
+        t->setValue(type);
+    if (DBCheckBoxIsAuto->isChecked() && checkout::IsPickMoneyAccount(type))
+        SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(num(SQLMaster, "J_JEWF"));
+}
+
+void TBillCheckout::SQLAccJ_GatValidate(db::Field &Sender)
+{
+    TDataSetQm *M = SQLMaster;
+    const QString account = SQLAcc->FieldByName(QStringLiteral("AccName")).asString();
+    bool getback = false;
+    if (SQLAccount->Locate(QStringLiteral("ItemName"), db::Variant(account)) && SQLAccount->FindField(QStringLiteral("Getback")))
+        getback = SQLAccount->FieldByName(QStringLiteral("Getback")).asBoolean();
+    checkout::AmountCheck in;
+    in.value = Sender.asFloat();
+    in.remaining = num(M, "J_JEWF") + num(SQLAcc, SPayField);
+    in.isOrder = isOrder();
+    in.accountGivesChange = getback;
+    in.autoAdvance = DBNumEditAutoAdvancePay->text().trimmed().toDouble();
+    in.accType = SQLAcc->FieldByName(QStringLiteral("AccType")).asInteger();
+    in.losLimit = QmApplication ? QmApplication->RgJ_fkLos : 0;
+    in.availableAdvance = m_advance;
+    in.currentAdvance = num(M, "J_FkAdvance");
+    in.advanceShown = DBEditFkAdvance->isVisibleTo(this);
+    const checkout::AmountResult r = checkout::CheckAmount(in);
+    switch (r.error) {
+    case checkout::AmountError::None:
+        break;
+    case checkout::AmountError::OverOpen:
+        RaiseMsgFmt(QStringLiteral("%s不能超过未收金额！"), {account});
+    case checkout::AmountError::LosLimit:
+        RaiseMsgFmt(QStringLiteral("优惠金额不能超过%s元"), {FloatToStr(in.losLimit)});
+    case checkout::AmountError::LosOverOpen:
+        RaiseMsg(QStringLiteral("BillXS15"));
+    case checkout::AmountError::AdvanceOver:
+        RaiseMsg(QStringLiteral("BillXS14"));
+    }
+    SQLAcc->FieldByName(QStringLiteral("J_Back")).setValue(r.back);
+    if (r.setAdvance) {
+        editing(M);
+        M->FieldByName(QStringLiteral("J_FkAdvance")).setValue(r.advance);
+    }
+}
+
+void TBillCheckout::SQLAccJ_GatChange(db::Field &)
+{
+    if (m_inChange || (SQLAcc->State() != db::DataSetState::Edit && SQLAcc->State() != db::DataSetState::Insert))
+        return;
+    m_inChange = true;
+    const auto done = qScopeGuard([this] { m_inChange = false; });
+    TDataSetQm *M = SQLMaster;
+    const int type = SQLAcc->FieldByName(QStringLiteral("AccType")).asInteger();
+    const double gat = num(SQLAcc, "J_Gat"), back = num(SQLAcc, "J_Back"), before = num(SQLAcc, SPayField);
+    // 1.
+    editing(M);
+    if (type < 10) {
+        db::Field &pay = M->FieldByName(QStringLiteral("J_FkJEPay"));
+        pay.setValue(M->RoundField(QStringLiteral("J_FkJEPay"), cents(pay.asFloat() - before + gat - back)));
+    }
+    // 2.
+    const double applied = cents(gat - back);
+    SQLAcc->FieldByName(SPayField).setValue(applied);
+    if (const char *mirror = checkout::MirrorField(type))
+        if (db::Field *f = M->FindField(QLatin1String(mirror)))
+            f->setValue(applied);
+    // 3.
+    SQLAcc->Post();
+    RefreshPaidDisplay(true);
+    // 4. a small remainder is written off on the discount account
+    const double open = num(M, "J_JEWF");
+    const double writeOff = DBNumEditAutoLosMoney->text().trimmed().toDouble();
+    if (open != 0 && open < writeOff && !SCLAcc->Locate(QStringLiteral("AccType"), db::Variant(11)) && headerHas("J_FkLos")
+        && SQLAccount->Locate(QStringLiteral("AccType"), db::Variant(11))) {
+        m_inChange = false;
+        appendLine(SQLAccount->FieldByName(QStringLiteral("ItemName")).asString());
+        SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(open);
+        focusAmount();
+        return;
+    }
+    // 5.
+    if (DBGridAcc->isEnabled() && open == 0)
+        QmBtnOK->setFocus();
+}
+
+void TBillCheckout::SQLAccBeforeInsert(db::DataSet &)
+{
+    double covered = 0;
+    for (SCLAcc->First(); !SCLAcc->Eof(); SCLAcc->Next())
+        covered += num(SCLAcc, SPayField);
+    if (std::fabs(cents(covered)) >= std::fabs(m_amountDue))
+        throw ui::EAbort();
+}
+
+void TBillCheckout::SQLAccAfterScroll(db::DataSet &)
+{
+    if (!SQLAcc || SQLAcc->IsEmpty())
+        return;
+    DBGridAcc->ColumnReadOnly(QStringLiteral("AccName"), num(SQLAcc, "J_Gat") != 0);
+    const QString account = SQLAcc->FieldByName(QStringLiteral("AccName")).asString();
+    DBGridAcc->ColumnReadOnly(QStringLiteral("J_Gat"),
+                              account.isEmpty() || checkout::AmountReadOnly(SQLAcc->FieldByName(QStringLiteral("AccType")).asInteger()));
+    BuildAccountPickList();
+}
+
+// The account column first, as wide as the grid leaves beside the amount.
+void TBillCheckout::DBGridAccQmSetColumnEvent(QObject *)
+{
+    grid::GridColumn *acc = DBGridAcc->FindColumnByField(QStringLiteral("AccName"));
+    grid::GridColumn *gat = DBGridAcc->FindColumnByField(QStringLiteral("J_Gat"));
+    if (acc && gat)
+        acc->width = qMax(80, DBGridAcc->viewport()->width() - gat->width - 2);
+}
+
+void TBillCheckout::QmBtnOKClick(QObject *Sender)
+{
+    // 1.
+    if (SQLAcc->State() != db::DataSetState::Browse)
+        SQLAcc->Post();
+    const QString current = SQLAcc->IsEmpty() ? QString() : SQLAcc->FieldByName(QStringLiteral("IdenGuid")).asString();
+    // 2. empty lines go; a mobile payment's stays, whatever its amount
+    {
+        const db::SlotSuspend<db::DataSet::Notify> quiet(SQLAcc->AfterDelete);
+        SQLAcc->First();
+        while (!SQLAcc->Eof()) {
+            const bool noAccount = SQLAcc->FieldByName(QStringLiteral("AccName")).asString().trimmed().isEmpty();
+            const bool zero = num(SQLAcc, "J_Gat") == 0 && SQLAcc->FieldByName(QStringLiteral("AccType")).asInteger() != 8;
+            if (noAccount || zero)
+                SQLAcc->Delete();
+            else
+                SQLAcc->Next();
+        }
+    }
+    // 3.
+    if (current.isEmpty() || !SQLAcc->Locate(QStringLiteral("IdenGuid"), db::Variant(current)))
+        SQLAcc->Locate(QStringLiteral("AccType"), db::Variant(0));
+    // 4. the bill and its settlement in one apply
+    TQmBillEvent::Fire(BillForm->BillEvent->OnBillSaveAfter, Sender);
+    // 5.
+    SetModalResult(Sender == QmBtnPrint ? ui::mrYes : ui::mrOk);
+}
+
+void TBillCheckout::FormClose(QObject *Sender, TCloseAction &Action)
+{
+    TQmForm::FormClose(Sender, Action);
+    const int result = ModalResult();
+    if (result != ui::mrOk && result != ui::mrYes && SQLAcc
+        && (SCLAcc->Locate(QStringLiteral("AccType"), db::Variant(8)) || SCLAcc->Locate(QStringLiteral("AccType"), db::Variant(9)))) {
+        Action = caNone;
+        MsgBox(QStringLiteral("已经移动支付，请保存结算！"), ui::MB_ICONWARNING);
+        return;
+    }
+    if (result != ui::mrOk && result != ui::mrYes && SQLMaster && SQLAcc) {
+        unhook();
+        SQLAcc->setSavePoint(m_accSavePoint);
+        SQLMaster->setSavePoint(m_masterSavePoint);
+    }
+    unhook();
+}
+
+TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm)
+{
+    auto *form = qobject_cast<TBillCheckout *>(
+        QmApplication->OpenForm(QStringLiteral("TBillCheckout"), BillForm->Name() + QStringLiteral("Checkout"), 0, false));
+    if (!form)
+        return nullptr;
+    if (form->BillForm != BillForm)
+        form->Bind(BillForm);
+    form->ShowModal();
+    return form;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "core/QmFormFx.h"
+
+#include <QPointer>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class TDataSetQm;
+class TDataSourceQm;
+class TDBEditQm;
+class TDBGridQm;
+class TDBLookupComboboxQm;
+class TQmBillStock;
+class TQmBtn;
+
+namespace db {
+class DataSet;
+class Field;
+}
+
+// The settlement window of a saved (or about to be saved) bill: it splits
+// the unsettled amount over settlement accounts, works out change and
+// over-payment, and saves the settlement together with the bill. The bill
+// form owns the data (its header and its settlement lines "SQLAcc"); the
+// window only edits them and hands the save back to the bill's save event,
+// so the bill and its settlement go to the server in one apply.
+class TBillCheckout : public TQmForm
+{
+    Q_OBJECT
+public:
+    explicit TBillCheckout(QWidget *owner = nullptr);
+    ~TBillCheckout() override;
+
+    QPointer<TQmBillStock> BillForm;
+    TDataSetQm *SQLMaster = nullptr;
+    TDataSetQm *SQLAcc = nullptr;
+    TDataSetQm *SQLAccount;
+    TDataSetQm *SqlFkfs;
+    TDataSetQm *SCLAcc;
+    std::unique_ptr<TDataSourceQm> DataSourceAcc, DataSourceMaster, DataSourceFkfs;
+    QString SPayField = QStringLiteral("J_Pay");
+    int BillXSPayEditDays = 0;
+    int PIVIPValidType = 0;
+
+    // ---- components ----
+    QStackedWidget *PageControl1 = nullptr;
+    QWidget *TabSheetPay = nullptr;
+    QWidget *TabSheetCfg = nullptr;
+    QWidget *TabSheetPanel = nullptr;
+    QLineEdit *DBEditJehs = nullptr;
+    QLabel *QmLabelGat = nullptr;
+    QLineEdit *DBEditGat = nullptr;
+    QLabel *QmLabelGatback = nullptr;
+    QLineEdit *DBEditGatback = nullptr;
+    TDBEditQm *DBEditJEWF = nullptr;
+    QLabel *QmLabelFkAdvance = nullptr;
+    TDBEditQm *DBEditFkAdvance = nullptr;
+    QLabel *QmLabelAdvance = nullptr;
+    QLineEdit *DBEditAdvance = nullptr;
+    QLabel *QmLabelJF = nullptr;
+    QLineEdit *DBEditJF = nullptr;
+    QLabel *QmLabelJFAdd = nullptr;
+    TDBEditQm *DBEditJFAdd = nullptr;
+    TDBLookupComboboxQm *DBLookupBoxFkfs = nullptr;
+    TDBGridQm *DBGridAcc = nullptr;
+    TQmBtn *QmBtnOK = nullptr;
+    TQmBtn *QmBtnPrint = nullptr;
+    TQmBtn *QmBtnCancel = nullptr;
+    TQmBtn *QmBtnCfg = nullptr;
+    TQmBtn *QmBtnVIPPay = nullptr;
+    TQmBtn *QmBtnSPayForm = nullptr;
+    TQmBtn *QmBtnCoupon = nullptr;
+    TQmBtn *QmBtnVipJF5 = nullptr;
+    QCheckBox *DBCheckBoxPosCash = nullptr;
+    QCheckBox *DBCheckBoxIsAuto = nullptr;
+    QCheckBox *DBCheckBoxUseAutoLosAsk = nullptr;
+    QLineEdit *DBNumEditAutoLosMoney = nullptr;
+    QLineEdit *DBNumEditAutoAdvancePay = nullptr;
+    QLineEdit *DBNumEditAutoAdvanceDec = nullptr;
+    TQmBtn *QmBtnSaveCfg = nullptr;
+    TQmBtn *QmBtnExit = nullptr;
+
+    // ---- published handlers ----
+    void FormCreate(QObject *Sender) override;
+    void FormShow(QObject *Sender) override;
+    void FormClose(QObject *Sender, TCloseAction &Action) override;
+    virtual void QmBtnOKClick(QObject *Sender);
+    virtual void QmBtnCfgClick(QObject *Sender);
+    virtual void QmBtnSaveCfgClick(QObject *Sender);
+    virtual void QmBtnSPayFormClick(QObject *Sender);
+    virtual void QmBtnVIPPayClick(QObject *Sender);
+    virtual void DBLookupBoxFkfsChange(bool userChange);
+    virtual void SQLAccAccNameChange(db::Field &Sender);
+    virtual void SQLAccJ_GatValidate(db::Field &Sender);
+    virtual void SQLAccJ_GatChange(db::Field &Sender);
+    virtual void SQLAccBeforeInsert(db::DataSet &DataSet);
+    virtual void SQLAccAfterScroll(db::DataSet &DataSet);
+    virtual void DBGridAccQmSetColumnEvent(QObject *Sender);
+
+    // Binds the window to a bill form (again when another instance asks).
+    void Bind(TQmBillStock *bill);
+    // The bill form is going away: the window lets go of its data.
+    void Release(TQmBillStock *bill);
+    void RefreshPaidDisplay(bool recalc);
+    void BuildAccountPickList();
+    double AmountDue() const { return m_amountDue; }
+    double AvailableAdvance() const { return m_advance; }
+
+protected:
+    void SetupUi() override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void hook();
+    void unhook();
+    void loadOptions();
+    void appendLine(const QString &accName);
+    bool headerHas(const char *name) const;
+    bool isJH() const;
+    bool isOrder() const;
+    void focusAmount();
+
+    double m_amountDue = 0;
+    double m_advance = 0;
+    int m_masterSavePoint = 0;
+    int m_accSavePoint = 0;
+    bool m_hooked = false;
+    bool m_inChange = false;
+};
+
+// Opens (or reuses) the settlement window of a bill form and shows it
+// modally; the caller reads its modal result.
+TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm);

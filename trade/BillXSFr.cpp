@@ -1,0 +1,752 @@
+// The sales delivery form: its datasets, header editors, variants and
+// defaults. The save checks and the settlement are in BillXSSave.cpp.
+
+#include "trade/BillXSFr.h"
+
+#include "components/DBComboBoxQm.h"
+#include "components/DBEditQm.h"
+#include "components/DBGridQm.h"
+#include "components/QmBtn.h"
+#include "components/QmSelectBox.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmModulePower.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "core/SysDataSets.h"
+#include "platform/ui/FormBuilder.h"
+#include "trade/BillCheckoutFr.h"
+#include "trade/BillXSRules.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScopeGuard>
+
+namespace {
+
+enum class EditorKind { Text, ReadOnlyText, Number, Date, Combo, Lookup };
+
+// One header editor of the edit page: its label, its editor and the field.
+struct HeaderEditor {
+    const char *label;
+    const char *caption;
+    const char *edit;
+    const char *field;
+    EditorKind kind;
+    int row;  // 1 or 2: the header row it joins
+};
+
+const HeaderEditor kHeaderEditors[] = {
+    {"QmLabelFkDay", "收款期限", "DBDateTimeEditFkDay", "fkDay", EditorKind::Date, 1},
+    {"QmLabelzk", "折扣%", "DBNUmberEditQmzk", "zk", EditorKind::Number, 1},
+    {"QmLabelNoteCode", "票号", "DBEditNoteCode", "NoteCode", EditorKind::Text, 1},
+    {"QmLabelSaleType", "出货类型", "DBComboBoxSaleType", "SaleType", EditorKind::Combo, 1},
+    {"QmLabelFkfs", "结算方式", "DBLookupComboboxFkfs", "Fkfs", EditorKind::Lookup, 1},
+    {"QmLabelTransportType", "运输方式", "DBComboBoxTransportType", "TransportType", EditorKind::Combo, 2},
+    {"QmLabelTransportItembh", "运输单位", "DBEditTransportItembh", "TransportItembh", EditorKind::Text, 2},
+    {"QmLabelAddress", "送货地址", "DBEditAddress", "Address", EditorKind::Text, 2},
+    {"QmLabelLxr", "联系人", "DBEditLxr", "lxr", EditorKind::Text, 2},
+    {"QmLabelTel", "电话", "DBEditTel", "tel", EditorKind::Text, 2},
+    {"QmLabelFax", "传真", "DBEditFax", "fax", EditorKind::Text, 2},
+    {"QmLabelSj", "手机", "DBEditSj", "sj", EditorKind::Text, 2},
+    {"QmLabelDuesum", "已欠款", "DBEditDuesum", "j_duesum", EditorKind::ReadOnlyText, 2},
+    {"QmLabelDeliverMan", "送货人", "DBEditDeliverMan", "DeliverMan", EditorKind::Text, 2},
+    {"QmLabelDeliverTime", "送货时间", "DBDateTimeEditDeliverTime", "DeliverTime", EditorKind::Date, 2},
+};
+
+// The footer: caption, edit, field; all read-only.
+struct FooterEditor {
+    const char *label;
+    const char *caption;
+    const char *edit;
+    const char *field;
+    bool bold;
+};
+
+const FooterEditor kFooterEditors[] = {
+    {"QmLabelJEHSSUM", "本单金额", "DBEditJEHSSUM", "J_JEHSSUM", true},
+    {"QmLabelJEFK", "已收款", "DBEditJEFK", "J_JEFK", false},
+    {"QmLabelJELosSUM", "优惠", "DBEditJELosSUM", "j_jeLOSSUM", false},
+    {"QmLabelJEWF", "未收款", "DBEditJEWF", "j_jeWF", true},
+    {"QmLabelFkAdvance", "预收金额", "DBEditFkAdvance", "J_FkAdvance", false},
+    {"QmLabelFkAdvanceDec", "冲减预收", "DBEditFkAdvanceDec", "J_FkAdvanceDec", false},
+};
+
+template<class T> T *child(QObject *form, const char *name)
+{
+    return form->findChild<T *>(QLatin1String(name));
+}
+
+}  // namespace
+
+TBillXS::TBillXS(QWidget *owner)
+    : TQmBillStock(owner),
+      SqlAccount(new TDataSetQm(this, QStringLiteral("SqlAccount"))),
+      SqlFkfs(new TDataSetQm(this, QStringLiteral("SqlFkfs"))),
+      SQLAcc(new TDataSetQm(this, QStringLiteral("SQLAcc"))),
+      SQLCXA(new TDataSetQm(this, QStringLiteral("SQLCXA"))),
+      SQLVIP(new TDataSetQm(this, QStringLiteral("SQLVIP")))
+{
+    setObjectName(QStringLiteral("BillXS"));
+    setWindowTitle(QStringLiteral("销售出货单"));
+    SqlMaster->setQmAlias(QStringLiteral("XS"));
+    SqlDetail->setQmAlias(QStringLiteral("XSMX"));
+    SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    QmDeltailPickField = QStringLiteral("Hpbh");
+    QmSelectBoxMaster->SourceDb = QStringLiteral("KhdanEx");
+    QmSelectBoxMaster->QmAlias = QStringLiteral("KhdanSelect");
+    QmSelectBoxMaster->KeyField = QStringLiteral("ItemBh");
+
+    SqlAccount->SetCommandText(QStringLiteral("Select * from Item_Account"));
+    SqlFkfs->SetCommandText(QStringLiteral("select * from item_fkfs"));
+    SQLAcc->SetCommandText(QStringLiteral("SELECT BillAcc.*, Item_Account.AccType FROM BillAcc INNER JOIN Item_Account ON "
+                                          "BillAcc.AccName=Item_Account.ItemName Where BillAcc.BillGuid=:IdenGuid"));
+    SQLAcc->setQmAlias(QStringLiteral("BillAcc"));
+    SQLAcc->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    SQLAcc->setQmParentDataSet(SqlMaster);
+    SQLAcc->AfterOpen = [this](db::DataSet &ds) { SQLAccAfterOpen(ds); };
+    SQLAcc->OnNewRecord = [this](db::DataSet &ds) { SQLAccNewRecord(ds); };
+    SQLCXA->SetCommandText(QStringLiteral("SELECT * FROM POSCXA"));
+    SQLVIP->SetCommandText(QStringLiteral("SELECT * FROM POSCXA"));
+    DataAccount = std::make_unique<TDataSourceQm>();
+    DataAccount->setDataSet(SqlAccount);
+    DataSourceFkfs = std::make_unique<TDataSourceQm>();
+    DataSourceFkfs->setDataSet(SqlFkfs);
+    DataSourceAcc = std::make_unique<TDataSourceQm>();
+    DataSourceAcc->setDataSet(SQLAcc);
+}
+
+TBillXS::~TBillXS()
+{
+    if (BillCheckout) {
+        BillCheckout->Release(this);
+        delete BillCheckout.data();
+    }
+}
+
+void TBillXS::SetupUi()
+{
+    TQmBillStock::SetupUi();
+    QmLabelItembh->setText(QStringLiteral("客户&G"));
+    QmLabelCkmc->setText(QStringLiteral("出货仓库&R"));
+    QmLabelQryItemBh->setText(QStringLiteral("客户"));
+
+    QHBoxLayout *rows[] = {QmPanel13->findChild<QHBoxLayout *>(QStringLiteral("HeaderRow1")),
+                           QmPanel13->findChild<QHBoxLayout *>(QStringLiteral("HeaderRow2"))};
+    for (QHBoxLayout *r : rows)
+        if (r && r->count() > 0 && r->itemAt(r->count() - 1)->spacerItem())
+            delete r->takeAt(r->count() - 1);
+    for (const HeaderEditor &h : kHeaderEditors) {
+        QHBoxLayout *row = rows[h.row - 1];
+        auto *label = ui::CreateNamed<QLabel>(QmPanel13, h.label, QString::fromUtf8(h.caption));
+        row->addWidget(label);
+        QWidget *editor = nullptr;
+        switch (h.kind) {
+        case EditorKind::Text:
+        case EditorKind::ReadOnlyText: {
+            auto *e = ui::CreateNamed<TDBEditQm>(QmPanel13, h.edit);
+            e->setDataSource(DataSourceQm1.get());
+            e->setDataField(QLatin1String(h.field));
+            if (h.kind == EditorKind::ReadOnlyText) {
+                e->setReadOnly(true);
+                e->setReadOnlyDe(true);
+            }
+            e->setMaximumWidth(120);
+            editor = e;
+            break;
+        }
+        case EditorKind::Number: {
+            auto *e = ui::CreateNamed<TDBNumberEditQm>(QmPanel13, h.edit);
+            e->setDataSource(DataSourceQm1.get());
+            e->setDataField(QLatin1String(h.field));
+            e->setMaximumWidth(60);
+            editor = e;
+            break;
+        }
+        case EditorKind::Date: {
+            auto *e = ui::CreateNamed<TDBDateTimeEditQm>(QmPanel13, h.edit);
+            e->setDataSource(DataSourceQm1.get());
+            e->setDataField(QLatin1String(h.field));
+            e->setMaximumWidth(110);
+            editor = e;
+            break;
+        }
+        case EditorKind::Combo: {
+            auto *e = ui::CreateNamed<TDBComboBoxQm>(QmPanel13, h.edit);
+            e->setDataSource(DataSourceQm1.get());
+            e->setDataField(QLatin1String(h.field));
+            e->setMaximumWidth(100);
+            editor = e;
+            break;
+        }
+        case EditorKind::Lookup: {
+            auto *e = ui::CreateNamed<TDBLookupComboboxQm>(QmPanel13, h.edit);
+            e->KeyField = QStringLiteral("ItemName");
+            e->ListField = QStringLiteral("ItemName");
+            e->setListSource(DataSourceFkfs.get());
+            e->setDataSource(DataSourceQm1.get());
+            e->setDataField(QLatin1String(h.field));
+            e->setMaximumWidth(110);
+            editor = e;
+            break;
+        }
+        }
+        row->addWidget(editor);
+    }
+    for (QHBoxLayout *r : rows)
+        r->addStretch(1);
+    DBEditLinkServiceBillNo = ui::CreateNamed<TDBEditQm>(QmPanel13, "DBEditLinkServiceBillNo");
+    DBEditLinkServiceBillNo->hide();
+
+    QmLabelFkDay = child<QLabel>(this, "QmLabelFkDay");
+    DBDateTimeEditFkDay = child<TDBDateTimeEditQm>(this, "DBDateTimeEditFkDay");
+    QmLabelzk = child<QLabel>(this, "QmLabelzk");
+    DBNUmberEditQmzk = child<TDBNumberEditQm>(this, "DBNUmberEditQmzk");
+    QmLabelNoteCode = child<QLabel>(this, "QmLabelNoteCode");
+    DBEditNoteCode = child<TDBEditQm>(this, "DBEditNoteCode");
+    QmLabelSaleType = child<QLabel>(this, "QmLabelSaleType");
+    DBComboBoxSaleType = child<TDBComboBoxQm>(this, "DBComboBoxSaleType");
+    QmLabelTransportType = child<QLabel>(this, "QmLabelTransportType");
+    DBComboBoxTransportType = child<TDBComboBoxQm>(this, "DBComboBoxTransportType");
+    QmLabelTransportItembh = child<QLabel>(this, "QmLabelTransportItembh");
+    DBEditTransportItembh = child<TDBEditQm>(this, "DBEditTransportItembh");
+    QmLabelAddress = child<QLabel>(this, "QmLabelAddress");
+    DBEditAddress = child<TDBEditQm>(this, "DBEditAddress");
+    QmLabelLxr = child<QLabel>(this, "QmLabelLxr");
+    DBEditLxr = child<TDBEditQm>(this, "DBEditLxr");
+    QmLabelTel = child<QLabel>(this, "QmLabelTel");
+    DBEditTel = child<TDBEditQm>(this, "DBEditTel");
+    QmLabelFax = child<QLabel>(this, "QmLabelFax");
+    DBEditFax = child<TDBEditQm>(this, "DBEditFax");
+    QmLabelSj = child<QLabel>(this, "QmLabelSj");
+    DBEditSj = child<TDBEditQm>(this, "DBEditSj");
+    QmLabelDuesum = child<QLabel>(this, "QmLabelDuesum");
+    DBEditDuesum = child<TDBEditQm>(this, "DBEditDuesum");
+    QmLabelDeliverMan = child<QLabel>(this, "QmLabelDeliverMan");
+    DBEditDeliverMan = child<TDBEditQm>(this, "DBEditDeliverMan");
+    QmLabelDeliverTime = child<QLabel>(this, "QmLabelDeliverTime");
+    DBDateTimeEditDeliverTime = child<TDBDateTimeEditQm>(this, "DBDateTimeEditDeliverTime");
+    QmLabelFkfs = child<QLabel>(this, "QmLabelFkfs");
+    DBLookupComboboxFkfs = child<TDBLookupComboboxQm>(this, "DBLookupComboboxFkfs");
+
+    // The footer beside the maker and auditors.
+    auto *ex = qobject_cast<QHBoxLayout *>(QmPanelBillEx->layout());
+    for (const FooterEditor &f : kFooterEditors) {
+        ex->insertWidget(ex->count() - 1, ui::CreateNamed<QLabel>(QmPanelBillEx, f.label, QString::fromUtf8(f.caption)));
+        auto *e = ui::CreateNamed<TDBEditQm>(QmPanelBillEx, f.edit);
+        e->setReadOnly(true);
+        e->setReadOnlyDe(true);
+        e->setMaximumWidth(100);
+        e->setDataSource(DataSourceQm1.get());
+        e->setDataField(QLatin1String(f.field));
+        if (f.bold) {
+            QFont font = e->font();
+            font.setBold(true);
+            e->setFont(font);
+        }
+        ex->insertWidget(ex->count() - 1, e);
+    }
+    DBEditJEHSSUM = child<TDBEditQm>(this, "DBEditJEHSSUM");
+    DBEditJEFK = child<TDBEditQm>(this, "DBEditJEFK");
+    DBEditJELosSUM = child<TDBEditQm>(this, "DBEditJELosSUM");
+    DBEditJEWF = child<TDBEditQm>(this, "DBEditJEWF");
+    DBEditFkAdvance = child<TDBEditQm>(this, "DBEditFkAdvance");
+    DBEditFkAdvanceDec = child<TDBEditQm>(this, "DBEditFkAdvanceDec");
+    // The price level new lines take (the framework's price-type choice).
+    ex->insertWidget(ex->count() - 1, ui::CreateNamed<QLabel>(QmPanelBillEx, "QmLabelPriceType", QStringLiteral("价格")));
+    auto *priceType = ui::CreateNamed<TDBComboBoxQm>(QmPanelBillEx, "DBComboBoxPriceType");
+    ex->insertWidget(ex->count() - 1, priceType);
+    connect(priceType, qOverload<int>(&QComboBox::activated), this, [this, priceType](int index) {
+        Engine().PriceType.Value = priceType->KeyItems.value(index);
+    });
+    ex->insertWidget(ex->count() - 1, ui::CreateNamed<QLabel>(QmPanelBillEx, "QmLabelBillState", QStringLiteral("状态")));
+    DBComboBoxBillState = ui::CreateNamed<TDBComboBoxQm>(QmPanelBillEx, "DBComboBoxBillState");
+    SetComboPickList(DBComboBoxBillState, QStringLiteral("0.未出货;3.准备配货;4.正在配货;5.配货完毕;6.已经发货"),
+                     QStringLiteral("0;3;4;5;6"));
+    DBComboBoxBillState->setDataSource(DataSourceQm1.get());
+    DBComboBoxBillState->setDataField(QStringLiteral("BillState"));
+    ex->insertWidget(ex->count() - 1, DBComboBoxBillState);
+    DBCheckBoxShipped = ui::CreateNamed<TDBCheckBoxQm>(QmPanelBillEx, "DBCheckBoxShipped", QStringLiteral("已出货"));
+    DBCheckBoxShipped->setDataSource(DataSourceQm1.get());
+    DBCheckBoxShipped->setDataField(QStringLiteral("Shipped"));
+    DBCheckBoxShipped->hide();
+    QmLabelStateEx = ui::CreateNamed<QLabel>(QmPanel6, "QmLabelStateEx", QStringLiteral("收款完毕"));
+    if (QmPanel6->layout())
+        QmPanel6->layout()->addWidget(QmLabelStateEx);
+    QmLabelStateEx->hide();
+
+    // The buttons of the edit page, left of the framework's.
+    auto *bottom = qobject_cast<QHBoxLayout *>(QmPanel11->layout());
+    int at = bottom->indexOf(QmBtnNewBill);
+    auto add = [&](const char *name, const QString &caption) {
+        auto *b = ui::CreateNamed<TQmBtn>(QmPanel11, name, caption);
+        bottom->insertWidget(at++, b);
+        return b;
+    };
+    QmBtnLinkOrder = add("QmBtnLinkOrder", QStringLiteral("关联订单"));
+    QmBtnLinkXSPick = add("QmBtnLinkXSPick", QStringLiteral("关联备货单"));
+    QmBtnLinkXSBill = add("QmBtnLinkXSBill", QStringLiteral("关联销售单"));
+    QmBtnLinkXSBill->hide();
+    QmBtnCash = add("QmBtnCash", QStringLiteral("收款"));
+    QmBtnCare = add("QmBtnCare", QStringLiteral("回访"));
+    QmBtnCheckPad = add("QmBtnCheckPad", QStringLiteral("盘点机.."));
+    QmBtnCheckPad->hide();
+    QmBtnImportInven = ui::CreateNamed<TQmBtn>(QmPanel13, "QmBtnImportInven", QStringLiteral(".."));
+    if (auto *row1 = rows[0]; row1 && row1->indexOf(DBEditCkbh) >= 0)
+        row1->insertWidget(row1->indexOf(DBEditCkbh) + 1, QmBtnImportInven);
+    QmBtnImportInven->setMaximumWidth(24);
+    QmBtnCash->OnClick = [this](QObject *sender) { QmBtnCashClick(sender); };
+    QmLabelzk->installEventFilter(this);
+    connect(DBNUmberEditQmzk, &QLineEdit::editingFinished, this, [this] {
+        if (!DBNUmberEditQmzk->isModified() || !SqlMaster->Active() || SqlMaster->IsEmpty())
+            return;
+        try {
+            if (DBNUmberEditQmzk->UpdateData())
+                DBNUmberEditQmzkUpdateData(DBNUmberEditQmzk);
+        } catch (...) {
+            if (QmApplication)
+                QmApplication->ApplicationEventsException(std::current_exception());
+        }
+    });
+
+    PopupMenuBillOperation = new QMenu(this);
+    PopupMenuBillOperation->setObjectName(QStringLiteral("PopupMenuBillOperation"));
+    auto item = [this](const char *name, const QString &caption) {
+        QAction *a = PopupMenuBillOperation->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    NBillShip = item("NBillShip", QStringLiteral("发货确认"));
+    NUseLastCkbh = item("NUseLastCkbh", QStringLiteral("新单默认上次仓库"));
+    NUseLastYwbh = item("NUseLastYwbh", QStringLiteral("新单默认上次经手人"));
+    NUseLastCkbh->setCheckable(true);
+    NUseLastYwbh->setCheckable(true);
+
+    // The browse page's own filters.
+    auto *browse = QmPanel7->findChild<QHBoxLayout *>(QStringLiteral("BrowseRow2"));
+    if (browse && browse->count() > 0 && browse->itemAt(browse->count() - 1)->spacerItem())
+        delete browse->takeAt(browse->count() - 1);
+    browse->addWidget(ui::CreateNamed<QLabel>(QmPanel7, "QmLabelQrySaleType", QStringLiteral("出货类型")));
+    DBComboBoxQrySaleType = ui::CreateNamed<TDBComboBoxQm>(QmPanel7, "DBComboBoxQrySaleType");
+    browse->addWidget(DBComboBoxQrySaleType);
+    browse->addWidget(ui::CreateNamed<QLabel>(QmPanel7, "QmLabelQryFkfs", QStringLiteral("结算方式")));
+    DBComboBoxQryFkfs = ui::CreateNamed<TDBComboBoxQm>(QmPanel7, "DBComboBoxQryFkfs");
+    browse->addWidget(DBComboBoxQryFkfs);
+    browse->addWidget(ui::CreateNamed<QLabel>(QmPanel7, "QmLabelQryNoteCode", QStringLiteral("票号")));
+    DBEditQryNoteCode = ui::CreateNamed<TDBEditQm>(QmPanel7, "DBEditQryNoteCode");
+    DBEditQryNoteCode->setMaximumWidth(100);
+    browse->addWidget(DBEditQryNoteCode);
+    browse->addWidget(ui::CreateNamed<QLabel>(QmPanel7, "QmLabelQryTaxType", QStringLiteral("计税方式")));
+    DBComboBoxQryTaxType = ui::CreateNamed<TDBComboBoxQm>(QmPanel7, "DBComboBoxQryTaxType");
+    SetComboPickList(DBComboBoxQryTaxType, QStringLiteral("0.所有类型;1.收据;2.普通发票;3.价外计税;4.价内计税"),
+                     QStringLiteral("0;1;2;3;4"));
+    browse->addWidget(DBComboBoxQryTaxType);
+    browse->addStretch(1);
+}
+
+void TBillXS::readOptions()
+{
+    m_deFkfs = GetOptionStr(QStringLiteral("DEXSCashFs"));
+    m_linkCkbh = GetOptionBool(QStringLiteral("BillXSLinkCkbh"));
+    m_fkDayLimit = GetOptionBool(QStringLiteral("BillXSFkDayLimit"));
+    m_serialNo = GetOptionBool(QStringLiteral("BillXSMXBillNoSerial"));
+    m_cashIsOk = GetOptionBool(QStringLiteral("BillCashISOk"));
+    m_useCare = GetOptionBool(QStringLiteral("QmBillXSUseCare"));
+    m_useBillState = GetOptionBool(QStringLiteral("BillXSUseBillState"));
+}
+
+QString TBillXS::DefaultFkfs() const
+{
+    const QString restricted = QmApplication ? QmApplication->RgAccName.trimmed() : QString();
+    if (restricted.isEmpty())
+        return m_deFkfs;
+    return restricted.section(u';', 0, 0).trimmed();
+}
+
+void TBillXS::FormCreate(QObject *Sender)
+{
+    // 1. the settlement methods without a server trip
+    if (TDataSetQm *shared = SysDataSet(QStringLiteral("SqlFkFs")); shared && shared->Active())
+        SqlFkfs->SetData(shared->Data());
+    else
+        SqlFkfs->Open();
+    // 2.
+    readOptions();
+    // 3.
+    SQLCXA->Open();
+    SQLCXA->setIndexFieldNames(QStringLiteral("ZK"));
+    if (!xs::IsDepay(Name()) && !xs::IsDepure(Name()))
+        Features().FCalcKcWar = true;
+    // 4.
+    for (const auto &[ds, keep] : {std::pair{SqlMaster, "ItemType;PriceWarnLowest;PriceWarnCost;JFSUM;VIPType;J_VIPJE"},
+                                   std::pair{SqlDetail, "D_JH;D_SJDN;Cost_Price;StopZK"}}) {
+        if (!ds->inKeepField.isEmpty() && !ds->inKeepField.endsWith(u';'))
+            ds->inKeepField += u';';
+        ds->inKeepField += QLatin1String(keep);
+    }
+    // 5. the default customer; an account set without the column has none
+    QString where = QStringLiteral("Itembh From KhdanEx Where StopUse=0 and  DefaId=1");
+    const QString extra = QmSelectBoxMasterGetWhereEx(QmSelectBoxMaster);
+    if (!extra.isEmpty())
+        where += QStringLiteral(" and (") + extra + u')';
+    try {
+        SItembhDefault = GetSQLValue(QStringLiteral("SELECT ") + where, {}, QStringLiteral("ItemBh")).toString();
+    } catch (const std::exception &) {
+        SItembhDefault.clear();
+    }
+    // 6.
+    TQmBillStock::FormCreate(Sender);
+    // 7.
+    applyVariant();
+    // 8.
+    DBComboBoxQryFkfs->clear();
+    DBComboBoxQryFkfs->KeyItems.clear();
+    for (SqlFkfs->First(); !SqlFkfs->Eof(); SqlFkfs->Next()) {
+        const QString name = SqlFkfs->GetFieldValue(QStringLiteral("ItemName")).toString();
+        DBComboBoxQryFkfs->addItem(name);
+        DBComboBoxQryFkfs->KeyItems << name;
+    }
+    DBComboBoxQryFkfs->addItem(QString());
+    DBComboBoxQryFkfs->KeyItems << QString();
+    if (!m_useBillState) {
+        SetComboPickList(DBComboBoxBillState, QStringLiteral("0.未出货;6.已经发货"), QStringLiteral("0;6"));
+        DBComboBoxBillState->setProperty("Tag", 1);
+    }
+    if (QmApplication && QmApplication->PrHideXSAmount)
+        for (const FooterEditor &f : kFooterEditors) {
+            child<TDBEditQm>(this, f.edit)->setDataField(QString());
+            child<QLabel>(this, f.label)->hide();
+        }
+    if (QmApplication && QmApplication->PrHideCustomer)
+        for (TDBEditQm *e : {DBEditAddress, DBEditTel, DBEditFax, DBEditLxr, DBEditSj})
+            e->setDataField(QString());
+}
+
+void TBillXS::applyVariant()
+{
+    const QString name = Name();
+    const bool linksSales = xs::LinksToSalesBill(name);
+    QmBtnLinkOrder->setVisible(!linksSales);
+    QmBtnLinkXSPick->setVisible(!linksSales);
+    QmBtnLinkXSBill->setVisible(linksSales);
+    if (xs::ShowsSettledState(name))
+        QmLabelStateEx->setText(QStringLiteral("结算完毕"));
+    const QStringList warehouse = QStringLiteral("出货仓库&R;退回仓库&R").split(u';');
+    QmLabelCkmc->setText(xs::IsDepure(name) ? warehouse[1] : warehouse[0]);
+}
+
+void TBillXS::FormShow(QObject *Sender)
+{
+    BillShowPosCheckOut = GetOptionBool(Name() + QStringLiteral("_ShowPosCheckOut"), MyLocale.LoginUserID);
+    m_dayQtyMax = GetOptionInt(QStringLiteral("QmBillXsDayQtyMax"));
+    m_priceWarn = GetOptionBool(QStringLiteral("QmBillXSPriceWarn"));
+    m_priceWarnCost = GetOptionBool(QStringLiteral("QmBillXSPriceWarnCost"));
+    PiQmBillCheckBarcode = GetOptionBool(QStringLiteral("QmBillCheckBarcode"));
+    m_linkOrderCheck = GetOptionInt(QStringLiteral("BillXSLinkXSOrderCheck"));
+    m_linkPickCheck = GetOptionInt(QStringLiteral("BillXSLinkXSPickCheck"));
+    m_lastCkbh = GetOptionStr(QStringLiteral("QmBillXsLastCkbh"), MyLocale.LoginUserID);
+    m_lastYwbh = GetOptionStr(QStringLiteral("QmBillXsLastYwbh"), MyLocale.LoginUserID);
+    m_needSaleType = GetOptionBool(QStringLiteral("BillXsNeedSaleType"));
+    m_needFkfs = GetOptionBool(QStringLiteral("BillXSNeedFkfs"));
+    m_useTransport = GetOptionBool(QStringLiteral("QmBillUseTransport"));
+    QmBillXSLowPrice = QmApplication
+                       && QmApplication->CheckUserPower(QStringLiteral("QmBillXSLowPrice"), QStringLiteral("acOpen"), false);
+    if (m_linkPickCheck == 1)
+        QmBtnLinkOrder->hide();
+    QmLabelzk->setVisible(QmApplication && QmApplication->PiBillXSDiscount);
+    DBEditLinkServiceBillNo->hide();
+    // The shared sale types, in the header's and the browse page's combos.
+    if (TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"))) {
+        try {
+            types->Close();
+            types->Open();
+            DBComboBoxSaleType->LoadItemsFromDataSet(types, QStringLiteral("ItemBh"), QStringLiteral("ItemBh"));
+            DBComboBoxQrySaleType->LoadItemsFromDataSet(types, QStringLiteral("ItemBh"), QStringLiteral("ItemBh"));
+        } catch (const std::exception &) {
+            // An account set without sale types leaves the combos empty.
+        }
+    }
+    if (GetOptionInt(QStringLiteral("DeAccountType")) > 1)
+        BillEvent->QmAllowDelMx = false;
+    TQmBillStock::FormShow(Sender);
+    BillEvent->QmCalcInvenCur = true;
+    NUseLastCkbh->setChecked(!m_lastCkbh.isEmpty());
+    NUseLastYwbh->setChecked(!m_lastYwbh.isEmpty());
+    if (QmApplication && QmApplication->PrQmIsLimitEditZk)
+        DBNUmberEditQmzk->setReadOnly(true);
+    QmBtnCheckPad->setVisible(GetOptionBool(QStringLiteral("QmUseCheckPad")));
+    if (!FPower->acXsCash || xs::IsDepute(Name()) || xs::IsDepure(Name()))
+        QmBtnCash->hide();
+    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelTransportType, DBComboBoxTransportType, QmLabelTransportItembh,
+                                                       DBEditTransportItembh})
+        w->setVisible(m_useTransport);
+    if (m_useTransport) {
+        try {
+            TDataSetQm kinds(nullptr, QStringLiteral("TransportTypes"));
+            OpenSQL(QStringLiteral("SELECT ") + QStringLiteral("Itembh from Item_TransportType"), {}, &kinds);
+            DBComboBoxTransportType->LoadItemsFromDataSet(&kinds, QStringLiteral("Itembh"), QStringLiteral("Itembh"));
+            DBComboBoxTransportType->addItem(QString());
+            DBComboBoxTransportType->KeyItems << QString();
+        } catch (const std::exception &) {
+            // No transport types: the combo stays empty.
+        }
+    }
+}
+
+void TBillXS::FormClose(QObject *Sender, TCloseAction &Action)
+{
+    TQmBillStock::FormClose(Sender, Action);
+    if (BillCheckout) {
+        BillCheckout->Release(this);
+        BillCheckout->Free();
+    }
+}
+
+void TBillXS::SqlMasterNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterNewRecord(DataSet);
+    auto set = [this](const char *name, const db::Variant &v) {
+        if (db::Field *f = SqlMaster->FindField(QLatin1String(name)))
+            f->setValue(v);
+    };
+    // 1. as if the user typed it, so the customer's fields follow
+    if (!SItembhDefault.isEmpty())
+        if (db::Field *f = SqlMaster->FindField(QStringLiteral("ItemBh")))
+            f->setText(SItembhDefault);
+    // 2.
+    if (TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType")); types && types->Active() && types->FindField(QStringLiteral("DefaID"))) {
+        const db::Variant def = types->Lookup(QStringLiteral("DefaID"), db::Variant(1), QStringLiteral("ItemBh"));
+        if (!def.isNull())
+            set("SaleType", def);
+    }
+    // 3.
+    set("BillState", 0);
+    if (MyLocale.LoginDate.isValid())
+        set("FkDay", db::Variant::fromDateTime(QDateTime(MyLocale.LoginDate.date(), QTime(0, 0))));
+    if (db::Field *nd = SqlMaster->FindField(QStringLiteral("NDate")))
+        set("DeliverTime", nd->value());
+    set("Fkfs", DefaultFkfs());
+    // 4.
+    if (!m_lastCkbh.isEmpty()) {
+        TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType"));
+        const QString prefix = QmApplication ? QmApplication->RgCkbh1 : QString();
+        if (tree && tree->Active() && tree->Locate(QStringLiteral("Key_"), db::Variant(m_lastCkbh))
+            && (prefix.isEmpty() || m_lastCkbh.startsWith(prefix, Qt::CaseInsensitive)))
+            set("Ckbh", m_lastCkbh);
+    }
+    // 5.
+    if (!m_lastYwbh.isEmpty())
+        if (TDataSetQm *staff = SysDataSet(QStringLiteral("SqlSales")); staff && staff->Active()
+                                                                        && staff->Locate(QStringLiteral("Rybh"), db::Variant(m_lastYwbh)))
+            set("Ywbh", m_lastYwbh);
+}
+
+void TBillXS::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    const bool priceTypeReady = Engine().PriceType.Exists;
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
+    if (!priceTypeReady && Engine().PriceType.Exists) {
+        TBillPriceType &P = Engine().PriceType;
+        auto *combo = child<TDBComboBoxQm>(this, "DBComboBoxPriceType");
+        combo->clear();
+        combo->addItems(P.Items);
+        combo->KeyItems = P.KeyItems;
+        if (P.DataField.isEmpty() && P.KeyItems.contains(QStringLiteral("0"))) {
+            P.Value = QStringLiteral("0");
+            combo->setCurrentIndex(int(P.KeyItems.indexOf(P.Value)));
+        }
+    }
+    Features().FCalcStockOfCheckQty = GetOptionBool(QStringLiteral("BillXSStockOfCheckQty"));
+    SqlMaster->SetFieldDefaultEvent(QStringLiteral("SaleType"), false);
+    for (const auto &[label, field] : {std::pair{QmLabelTel, "tel"}, std::pair{QmLabelFax, "fax"},
+                                       std::pair{QmLabelNoteCode, "NoteCode"}})
+        if (const db::Field *f = SqlMaster->FindField(QLatin1String(field)); f && !f->displayLabel().isEmpty()
+                                                                             && f->displayLabel() != f->fieldName())
+            label->setText(f->displayLabel());
+}
+
+// The customer's own fields follow its code, as the customer lookup copies them.
+void TBillXS::SqlMasterFieldChange(db::Field &Sender)
+{
+    TQmBillStock::SqlMasterFieldChange(Sender);
+    if (Sender.fieldName().compare(QLatin1String("ItemBh"), Qt::CaseInsensitive) != 0 || Sender.asString().trimmed().isEmpty())
+        return;
+    TDataSetQm customer(nullptr, QStringLiteral("Customer"));
+    OpenSQL(QStringLiteral("SELECT Itemmc, PriceTypeXS, Lxr, Tel, SJ, Address, J_DueSUM AS j_duesum, VIPType, ItemType, "
+                           "JFSum AS JFSUM, J_VIPJE, PriceWarnLowest, PriceWarnCost FROM KhdanEx WHERE ItemBh=:P1"),
+            {Sender.asString().trimmed()}, &customer);
+    if (customer.IsEmpty())
+        return;
+    for (int i = 0; i < customer.FieldCount(); ++i) {
+        const db::Field &f = customer.fieldAt(i);
+        if (db::Field *target = SqlMaster->FindField(f.fieldName()); target && !target->readOnly())
+            target->setValue(f.value());
+    }
+    followCustomerPriceLevel();
+}
+
+void TBillXS::followCustomerPriceLevel()
+{
+    TBillPriceType &P = Engine().PriceType;
+    const db::Field *level = SqlMaster->FindField(QStringLiteral("PriceTypeXS"));
+    if (!P.Exists || !P.DataField.isEmpty() || !level || !P.KeyItems.contains(level->asString()))
+        return;
+    P.Value = level->asString();
+    if (auto *combo = child<TDBComboBoxQm>(this, "DBComboBoxPriceType"))
+        combo->setCurrentIndex(int(P.KeyItems.indexOf(P.Value)));
+}
+
+void TBillXS::SqlDetailNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailNewRecord(DataSet);
+    if (xs::IsDepay(Name()))
+        if (db::Field *f = SqlDetail->FindField(QStringLiteral("IsDepute")))
+            f->setValue(true);
+    if (db::Field *f = SqlDetail->FindField(QStringLiteral("Ywbh")))
+        f->setValue(SqlMaster->GetFieldValue(QStringLiteral("Ywbh")));
+    // The header's discount without running the line's change rules for it.
+    if (db::Field *zk = SqlDetail->FindField(QStringLiteral("ZK")); zk && SqlMaster->FindField(QStringLiteral("ZK"))) {
+        const db::Variant headerZk = SqlMaster->GetFieldValue(QStringLiteral("ZK"));
+        if (headerZk.toDouble() != 0) {
+            const db::SlotSuspend<db::FieldNotify> quiet(SqlDetail->OnFieldChange);
+            zk->setValue(headerZk);
+        }
+    }
+}
+
+void TBillXS::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailAfterOpen(DataSet);
+    if (xs::IsDepure(Name()))
+        SqlDetail->NumberValidChars = true;
+}
+
+void TBillXS::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    TQmBillStock::DBGridQm1QmSetColumnEvent(Sender);
+    const bool depu = xs::IsDepute(Name()) || xs::IsDepure(Name());
+    for (const char *f : {"S_DepuFin", "S_DepuUnf", "J_DepuFin", "J_DepuUnf"})
+        if (LineColumn(QLatin1String(f)))
+            SetLineColumnVisible(QLatin1String(f), depu);
+    if (LineColumn(QStringLiteral("LinkXSBillNo")))
+        SetLineColumnVisible(QStringLiteral("LinkXSBillNo"), xs::IsDepay(Name()));
+    vHasXsmx2 = LineColumn(QStringLiteral("bz_xsmx2")) != nullptr;
+}
+
+void TBillXS::DBGridQm2QmSetColumnEvent(QObject *Sender)
+{
+    TQmBillStock::DBGridQm2QmSetColumnEvent(Sender);
+}
+
+void TBillXS::QmEventUpdateState(QObject *Sender)
+{
+    TQmBillStock::QmEventUpdateState(Sender);
+    if (!SqlMaster->Active() || SqlMaster->IsEmpty())
+        return;
+    // 2. the state label
+    bool done;
+    if (xs::IsDepute(Name()) || xs::IsDepure(Name())) {
+        double open = 0;
+        bool any = false;
+        if (SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("S_DepuUnf"))) {
+            for (const auto &row : SqlDetail->GetFieldValues(QStringLiteral("S_DepuUnf")))
+                open += row.toDouble();
+            any = !SqlDetail->IsEmpty();
+        }
+        done = any && open == 0;
+    } else {
+        done = SqlMaster->GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble() != 0
+               && SqlMaster->GetFieldValue(QStringLiteral("J_JEWF")).toDouble() == 0;
+    }
+    QmLabelStateEx->setVisible(done && EditPageActive());
+    // 3. a customer with received money or linked lines stays
+    const bool readOnly = QmEvent->QmReadOnly;
+    if (!readOnly) {
+        bool locked = SqlMaster->GetFieldValue(QStringLiteral("J_JEFK")).toDouble() != 0 && !HeaderIsNewRow();
+        if (!locked && SclDetail->Active())
+            for (SclDetail->First(); !SclDetail->Eof() && !locked; SclDetail->Next())
+                locked = !SclDetail->GetFieldValue(QStringLiteral("JHOrderNo")).toString().isEmpty()
+                         || SclDetail->GetFieldValue(QStringLiteral("S_THSL")).toDouble() != 0;
+        DBEditItembh->setReadOnly(locked);
+        DBEditItembh->setToolTip(locked ? GetLangText(QStringLiteral("QmBillData_MsgLinkData")) : QString());
+        DBEditCkbh->setReadOnly(true);
+    }
+    // 4.
+    QmBtnLinkOrder->setEnabled(!readOnly);
+}
+
+void TBillXS::QmEventCheckReadOnly(QObject *Sender, bool &vReadOnly)
+{
+    TQmBillStock::QmEventCheckReadOnly(Sender, vReadOnly);
+    if (!vReadOnly && QmApplication && QmApplication->RgEditPayBillXs && SqlMaster->Active() && !SqlMaster->IsEmpty()
+        && !HeaderIsNewRow() && SqlMaster->GetFieldValue(QStringLiteral("J_JEFK")).toDouble() != 0)
+        vReadOnly = true;
+}
+
+void TBillXS::QmBtnTabSwitchClick(QObject *Sender)
+{
+    TQmBillStock::QmBtnTabSwitchClick(Sender);
+    if (QmLabelStateEx->isVisible() && !EditPageActive())
+        QmLabelStateEx->hide();
+}
+
+QString TBillXS::QmQueryExpGetWhereEx(QObject *Sender)
+{
+    QString where = TQmBillStock::QmQueryExpGetWhereEx(Sender);
+    auto andWith = [&where](const QString &part) { where = where.isEmpty() ? part : where + QStringLiteral(" and ") + part; };
+    if (QmApplication && QmApplication->RgViewPayBillXs)
+        andWith(QStringLiteral("(XS.J_JEFK=0 OR XS.J_JEWF>0)"));
+    if (Sender != QmBtnSearch && !DBEditQryBillNo->text().trimmed().isEmpty())
+        return where;
+    if (!DBComboBoxQrySaleType->currentText().isEmpty())
+        andWith(QStringLiteral("XS.SaleType=") + SQLQuote(DBComboBoxQrySaleType->currentText()));
+    if (!DBComboBoxQryFkfs->currentText().isEmpty())
+        andWith(QStringLiteral("XS.Fkfs=") + SQLQuote(DBComboBoxQryFkfs->currentText()));
+    if (const int tax = DBComboBoxQryTaxType->Value().toInt(); tax > 0)
+        andWith(QStringLiteral("XS.TaxType=") + QString::number(tax - 1));
+    if (const QString note = DBEditQryNoteCode->text().trimmed(); !note.isEmpty()) {
+        const QString like = SQLQuote(u'%' + note + u'%');
+        andWith(QStringLiteral("(XS.NoteCode like %1 or XS.NoteCode like %1)").arg(like));
+    }
+    return where;
+}
+
+void TBillXS::SQLAccAfterOpen(db::DataSet &)
+{
+    if (SQLAcc->FindField(QStringLiteral("IdenCol")))
+        SQLAcc->setIndexFieldNames(QStringLiteral("IdenCol"));
+}
+
+void TBillXS::SQLAccNewRecord(db::DataSet &)
+{
+    if (db::Field *f = SQLAcc->FindField(QStringLiteral("PayType")))
+        f->setValue(0);
+    if (db::Field *ok = SqlMaster->FindField(QStringLiteral("ISOK")))
+        if (db::Field *f = SQLAcc->FindField(QStringLiteral("ISOK")))
+            f->setValue(ok->value());
+}
+
+bool TBillXS::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QmLabelzk && event->type() == QEvent::MouseButtonRelease) {
+        try {
+            QmLabelzkClick(QmLabelzk);
+        } catch (...) {
+            if (QmApplication)
+                QmApplication->ApplicationEventsException(std::current_exception());
+        }
+        return true;
+    }
+    return TQmBillStock::eventFilter(watched, event);
+}
+
+bool TBillXS::lineWasInserted() const
+{
+    return SqlDetail->UpdateStatus() == db::UpdateStatus::Inserted;
+}

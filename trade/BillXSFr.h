@@ -1,0 +1,159 @@
+#pragma once
+
+#include "documents/QmBillStockFr.h"
+
+#include <QPointer>
+
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QAction;
+class TBillCheckout;
+class TDBCheckBoxQm;
+class TDBDateTimeEditQm;
+class TDBLookupComboboxQm;
+class TDBNumberEditQm;
+
+// The sales delivery bill and its consignment variants, told apart by the
+// form name (BillXS, BillXSDepute, BillXSDepure, BillXSDepay, BillPSDepute,
+// BillPSDepure, BillPSDepay). It stands on the stock bill and adds the
+// customer's settlement: the save checks of the sale, the points a member
+// earns, and the settlement window that may open at save and is applied in
+// the same call as the bill.
+class TBillXS : public TQmBillStock
+{
+    Q_OBJECT
+public:
+    explicit TBillXS(QWidget *owner = nullptr);
+    ~TBillXS() override;
+
+    // ---- own datasets ----
+    TDataSetQm *SqlAccount;
+    TDataSetQm *SqlFkfs;
+    TDataSetQm *SQLAcc;
+    TDataSetQm *SQLCXA;
+    TDataSetQm *SQLVIP;
+    std::unique_ptr<TDataSourceQm> DataAccount, DataSourceFkfs, DataSourceAcc;
+
+    // ---- own components ----
+    QLabel *QmLabelFkDay = nullptr;
+    TDBDateTimeEditQm *DBDateTimeEditFkDay = nullptr;
+    QLabel *QmLabelzk = nullptr;
+    TDBNumberEditQm *DBNUmberEditQmzk = nullptr;
+    QLabel *QmLabelNoteCode = nullptr;
+    TDBEditQm *DBEditNoteCode = nullptr;
+    QLabel *QmLabelSaleType = nullptr;
+    TDBComboBoxQm *DBComboBoxSaleType = nullptr;
+    QLabel *QmLabelTransportType = nullptr;
+    TDBComboBoxQm *DBComboBoxTransportType = nullptr;
+    QLabel *QmLabelTransportItembh = nullptr;
+    TDBEditQm *DBEditTransportItembh = nullptr;
+    TDBEditQm *DBEditLinkServiceBillNo = nullptr;
+    QLabel *QmLabelAddress = nullptr;
+    TDBEditQm *DBEditAddress = nullptr;
+    QLabel *QmLabelLxr = nullptr;
+    TDBEditQm *DBEditLxr = nullptr;
+    QLabel *QmLabelTel = nullptr;
+    TDBEditQm *DBEditTel = nullptr;
+    QLabel *QmLabelFax = nullptr;
+    TDBEditQm *DBEditFax = nullptr;
+    QLabel *QmLabelSj = nullptr;
+    TDBEditQm *DBEditSj = nullptr;
+    QLabel *QmLabelDuesum = nullptr;
+    TDBEditQm *DBEditDuesum = nullptr;
+    QLabel *QmLabelDeliverMan = nullptr;
+    TDBEditQm *DBEditDeliverMan = nullptr;
+    QLabel *QmLabelDeliverTime = nullptr;
+    TDBDateTimeEditQm *DBDateTimeEditDeliverTime = nullptr;
+    QLabel *QmLabelFkfs = nullptr;
+    TDBLookupComboboxQm *DBLookupComboboxFkfs = nullptr;
+    // footer
+    TDBEditQm *DBEditJEHSSUM = nullptr;
+    TDBEditQm *DBEditJEFK = nullptr;
+    TDBEditQm *DBEditJELosSUM = nullptr;
+    TDBEditQm *DBEditJEWF = nullptr;
+    TDBEditQm *DBEditFkAdvance = nullptr;
+    TDBEditQm *DBEditFkAdvanceDec = nullptr;
+    TDBComboBoxQm *DBComboBoxBillState = nullptr;
+    TDBCheckBoxQm *DBCheckBoxShipped = nullptr;
+    QLabel *QmLabelStateEx = nullptr;
+    // buttons
+    TQmBtn *QmBtnLinkOrder = nullptr;
+    TQmBtn *QmBtnLinkXSPick = nullptr;
+    TQmBtn *QmBtnLinkXSBill = nullptr;
+    TQmBtn *QmBtnCash = nullptr;
+    TQmBtn *QmBtnCare = nullptr;
+    TQmBtn *QmBtnCheckPad = nullptr;
+    TQmBtn *QmBtnImportInven = nullptr;
+    QMenu *PopupMenuBillOperation = nullptr;
+    QAction *NBillShip = nullptr;
+    QAction *NUseLastCkbh = nullptr;
+    QAction *NUseLastYwbh = nullptr;
+    // browse page
+    TDBComboBoxQm *DBComboBoxQrySaleType = nullptr;
+    TDBComboBoxQm *DBComboBoxQryFkfs = nullptr;
+    TDBEditQm *DBEditQryNoteCode = nullptr;
+    TDBComboBoxQm *DBComboBoxQryTaxType = nullptr;
+
+    // ---- published handlers ----
+    void FormCreate(QObject *Sender) override;
+    void FormShow(QObject *Sender) override;
+    void FormClose(QObject *Sender, TCloseAction &Action) override;
+    void QmBtnSaveClick(QObject *Sender) override;
+    void BillEventBillCheckDetail(QObject *Sender) override;
+    void BillEventBillSaveBefore(QObject *Sender) override;
+    void BillEventBillSaveAfter(QObject *Sender) override;
+    void BillEventBillMasterSum(QObject *Sender) override;
+    virtual void QmBtnCashClick(QObject *Sender);
+    virtual void QmLabelzkClick(QObject *Sender);
+    virtual void DBNUmberEditQmzkUpdateData(QObject *Sender);
+    void SqlMasterNewRecord(db::DataSet &DataSet) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    void SqlMasterFieldChange(db::Field &Sender) override;
+    void SqlDetailNewRecord(db::DataSet &DataSet) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
+    void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
+    void DBGridQm2QmSetColumnEvent(QObject *Sender) override;
+    void QmEventUpdateState(QObject *Sender) override;
+    void QmEventCheckReadOnly(QObject *Sender, bool &vReadOnly) override;
+    void QmBtnTabSwitchClick(QObject *Sender) override;
+    QString QmQueryExpGetWhereEx(QObject *Sender) override;
+    virtual void SQLAccAfterOpen(db::DataSet &DataSet);
+    virtual void SQLAccNewRecord(db::DataSet &DataSet);
+
+    // The POS promotion's discount for the bill's quantity and amount.
+    double CalcPosPromotionDiscount();
+
+    // The settlement window once it was opened (freed when the form closes).
+    QPointer<TBillCheckout> BillCheckout;
+    bool BillShowPosCheckOut = false;
+    bool QmBillXSLowPrice = false;
+    QString SItembhDefault;
+
+protected:
+    void SetupUi() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void readOptions();
+    void applyVariant();
+    void applyZkToLines(bool ask);
+    QString DefaultFkfs() const;
+    bool lineWasInserted() const;
+    // The customer's price level, when the price-type choice has it.
+    void followCustomerPriceLevel();
+
+    // Options read at creation and show.
+    QString m_deFkfs;
+    bool m_linkCkbh = false, m_fkDayLimit = false, m_serialNo = false, m_cashIsOk = false, m_useCare = false;
+    bool m_useBillState = false, m_priceWarn = false, m_priceWarnCost = false, m_needSaleType = false;
+    bool m_needFkfs = false, m_useTransport = false;
+    int m_dayQtyMax = 0, m_linkOrderCheck = 0, m_linkPickCheck = 0;
+    QString m_lastCkbh, m_lastYwbh;
+
+    // Per save.
+    int vJFAmt = 0;
+    QString PiBillXSLinkXSOrderCheckHpbh, PiBillXSLinkXSPickCheckHpbh;
+    bool m_zkTyped = false;
+    bool vHasXsmx2 = false;
+};

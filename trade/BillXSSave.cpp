@@ -1,0 +1,405 @@
+// Saving a sales delivery: the form's checks around the framework's save,
+// the per-line link, price and points rules, the settlement window before
+// the apply, and what follows the apply; the header's received and open
+// amounts and the bill discount.
+
+#include "trade/BillXSFr.h"
+
+#include "components/DBEditQm.h"
+#include "components/DBGridQm.h"
+#include "components/QmBtn.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsNum.h"
+#include "core/SysCheckPassFr.h"
+#include "core/SysDataSets.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/FormUtils.h"
+#include "platform/ui/MessageBox.h"
+#include "trade/BillCheckoutFr.h"
+#include "trade/BillXSRules.h"
+
+#include <QDate>
+#include <QLabel>
+
+namespace {
+
+double num(const TDataSetQm *ds, const char *name)
+{
+    const db::Field *f = ds->FindField(QLatin1String(name));
+    return f ? f->asFloat() : 0;
+}
+
+QString text(const TDataSetQm *ds, const char *name)
+{
+    const db::Field *f = ds->FindField(QLatin1String(name));
+    return f ? f->asString().trimmed() : QString();
+}
+
+bool flag(const TDataSetQm *ds, const char *name)
+{
+    const db::Field *f = ds->FindField(QLatin1String(name));
+    return f && !f->isNull() && f->asBoolean();
+}
+
+// The stored value of a header field (its value before the edits of this session).
+db::Variant stored(const TDataSetQm *ds, const char *name)
+{
+    const db::Field *f = ds->FindField(QLatin1String(name));
+    return f ? f->oldValue() : db::Variant();
+}
+
+bool yes(const QString &question, const QVariantList &args)
+{
+    return MsgBoxFmt(question, args, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+}
+
+}  // namespace
+
+void TBillXS::QmBtnSaveClick(QObject *Sender)
+{
+    TDataSetQm *M = SqlMaster;
+    // 1.
+    if (m_needFkfs && text(M, "Fkfs").isEmpty())
+        RaiseMsgFmt(QStringLiteral("QmApp_ValidEmpty"), {QmLabelFkfs->text()});
+    // 2.
+    M->PostAll(M);
+    const QString customer = text(M, "ItemBh");
+    // 3.
+    if (m_fkDayLimit) {
+        TDataSetQm overdue(nullptr, QStringLiteral("Overdue"));
+        OpenSQL(QStringLiteral("SELECT SUM(J_JEWF) as J_JEWF, Count(*) as NCount FROM XS Where Itembh=:Itembh and J_JEWF >0 "
+                               "and FKDay <=GetDate()"),
+                {customer}, &overdue);
+        if (!overdue.IsEmpty() && overdue.FieldByName(QStringLiteral("J_JEWF")).asFloat() > 0)
+            RaiseMsgFmt(QStringLiteral("%s存在超期应收款, 不允许再开单！"), {customer});
+    }
+    // 4.
+    if (m_needSaleType && text(M, "SaleType").isEmpty())
+        RaiseMsgFmt(QStringLiteral("QmApp_ValidEmpty"), {QmLabelSaleType->text()});
+    // 5. the shop's promotion discount, unless the user typed one
+    if (!m_zkTyped && M->FindField(QStringLiteral("ZK"))) {
+        TDataSetQm *shops = SysDataSet(QStringLiteral("SqlCkType"));
+        if (shops && shops->Active() && shops->FindField(QStringLiteral("UsePosCXA"))
+            && shops->Locate(QStringLiteral("Key_"), db::Variant(text(M, "Ckbh")))
+            && shops->FieldByName(QStringLiteral("UsePosCXA")).asBoolean()) {
+            if (M->State() == db::DataSetState::Browse)
+                M->Edit();
+            M->FieldByName(QStringLiteral("ZK")).setValue(CalcPosPromotionDiscount());
+            applyZkToLines(false);
+            MsgBoxFmt(QStringLiteral("本单金额:%s, 本单折扣:%s, 折后金额:%s"),
+                      {FloatToStr(num(M, "j_jesum")), FloatToStr(num(M, "ZK")), FloatToStr(num(M, "j_jehssum"))},
+                      ui::MB_ICONINFORMATION);
+        }
+    }
+    m_zkTyped = false;
+    // 6. the day's quantity cap
+    if (m_dayQtyMax > 0) {
+        const QDate today = QDate::currentDate();
+        TDataSetQm sold(nullptr, QStringLiteral("SoldToday"));
+        OpenSQL(QStringLiteral("SELECT SUM(S_SLSUM) AS S_SLSUM From XS where NDate>=:P1 and NDate <:P2 and BillNo<>:P3"),
+                {db::Variant::fromDateTime(QDateTime(today, QTime(0, 0))),
+                 db::Variant::fromDateTime(QDateTime(today.addDays(1), QTime(0, 0))), text(M, "BillNo")},
+                &sold);
+        const double before = sold.IsEmpty() ? 0 : sold.FieldByName(QStringLiteral("S_SLSUM")).asFloat();
+        if (xs::DayCapExceeded(m_dayQtyMax, before, num(M, "s_slsum"))
+            && !SysCheckPassExecute(QStringLiteral("本单数量超出今天允许销售的总数量:") + QString::number(m_dayQtyMax),
+                                    QStringLiteral("sysUserManger"), QString(), QStringLiteral("1")))
+            return;
+    }
+    // 7. the customer's credit limit
+    {
+        TDataSetQm credit(nullptr, QStringLiteral("Credit"));
+        OpenSQL(QStringLiteral("SELECT Itemmc,J_QCYFJE,J_Advance,J_Due,J_DueSUM,J_DueMax FROM KhdanEx Where J_DueMax>0 and "
+                               "Itembh=:P1"),
+                {customer}, &credit);
+        if (credit.RecordCount() == 1) {
+            xs::CreditShareInput in;
+            const db::UpdateStatus status = M->UpdateStatus();
+            in.headerNew = status == db::UpdateStatus::Inserted;
+            in.headerChanged = status == db::UpdateStatus::Modified;
+            in.jewf = num(M, "J_JEWF");
+            in.storedJewf = stored(M, "J_JEWF").toDouble();
+            in.sameCustomer = stored(M, "ItemBh").toString().trimmed().compare(customer, Qt::CaseInsensitive) == 0;
+            const double share = xs::CreditShare(in);
+            auto c = [&credit](const char *n) { return credit.FieldByName(QLatin1String(n)).asFloat(); };
+            const xs::CreditRow row{credit.FieldByName(QStringLiteral("Itemmc")).asString(), c("J_QCYFJE"), c("J_Due"),
+                                    c("J_Advance"), c("J_DueSUM"), c("J_DueMax")};
+            if (xs::CreditAsks(row, share)
+                && !SysCheckPassExecute(xs::CreditText(row, share), Name(), QStringLiteral("acOverDueMax"), QStringLiteral("1")))
+                throw ui::EAbort();
+        }
+    }
+    // 8. returns inside the delivery
+    if (M->FindField(QStringLiteral("S_Resl")) && M->FindField(QStringLiteral("J_Reje"))) {
+        double qty = 0, amount = 0;
+        const QString current = text(SqlDetail, "IdenGuid");
+        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
+            if (text(SqlDetail, "RootGuid").isEmpty() && num(SqlDetail, "S_SLUnit") < 0) {
+                qty += num(SqlDetail, "S_SLUnit");
+                amount += num(SqlDetail, "j_jehs");
+            }
+        if (!current.isEmpty())
+            SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(current));
+        if (M->State() == db::DataSetState::Browse)
+            M->Edit();
+        M->FieldByName(QStringLiteral("S_Resl")).setValue(RoundDec(qty, 4));
+        M->FieldByName(QStringLiteral("J_Reje")).setValue(RoundDec(amount, 2));
+        M->Post();
+    }
+    // 9.
+    vJFAmt = 0;
+    PiBillXSLinkXSOrderCheckHpbh.clear();
+    PiBillXSLinkXSPickCheckHpbh.clear();
+    // 10.
+    TQmBillStock::QmBtnSaveClick(Sender);
+    // 11. the bill is saved; the warning only tells
+    if (FCalcScpcType == 2 && SqlDetail->Active())
+        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
+            if (flag(SqlDetail, "IsScpc") && text(SqlDetail, "Scpc").isEmpty()) {
+                const db::Field *batch = SqlDetail->FindField(QStringLiteral("Scpc"));
+                MsgBoxFmt(QStringLiteral("QmApp_ValidEmpty"),
+                          {text(SqlDetail, "Hpbh") + u' ' + (batch ? batch->displayLabel() : QString())}, ui::MB_ICONWARNING);
+                break;
+            }
+    // 12.
+    if (m_useCare && QmBtnCare->isVisible())
+        QmBtnCare->click();
+}
+
+void TBillXS::BillEventBillCheckDetail(QObject *Sender)
+{
+    TQmBillStock::BillEventBillCheckDetail(Sender);
+    TDataSetQm *D = SqlDetail;
+    const QString hpbh = text(D, "Hpbh");
+    // 1. links of the lines entered since the last save
+    if (lineWasInserted()) {
+        if (text(D, "LinkPickNo").isEmpty()) {
+            if (m_linkPickCheck == 1)
+                RaiseMsg(QStringLiteral("销售单只能关联备货单出货!"));
+            if (m_linkPickCheck == 3)
+                PiBillXSLinkXSPickCheckHpbh = PiBillXSLinkXSPickCheckHpbh.isEmpty() ? hpbh : PiBillXSLinkXSPickCheckHpbh + u',' + hpbh;
+            else if (m_linkPickCheck > 0 && !yes(QStringLiteral("%s没有关联备货单，是否继续？"), {hpbh}))
+                throw ui::EAbort();
+        }
+        if (text(D, "JHOrderNo").isEmpty()) {
+            if (m_linkOrderCheck == 1)
+                RaiseMsgFmt(QStringLiteral("BillXS_QmBtnSaveClick1"), {Caption()});
+            if (m_linkOrderCheck == 3)
+                PiBillXSLinkXSOrderCheckHpbh =
+                    PiBillXSLinkXSOrderCheckHpbh.isEmpty() ? hpbh : PiBillXSLinkXSOrderCheckHpbh + QStringLiteral(", ") + hpbh;
+            else if (m_linkOrderCheck > 0 && !yes(QStringLiteral("%s没有关联订单，是否继续？"), {hpbh}))
+                throw ui::EAbort();
+        }
+        const QString saleType = text(SqlMaster, "SaleType");
+        TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"));
+        if (!saleType.isEmpty() && types && types->Active() && types->FindField(QStringLiteral("MustLink"))
+            && types->Locate(QStringLiteral("ItemBh"), db::Variant(saleType))) {
+            const int must = types->FieldByName(QStringLiteral("MustLink")).asInteger();
+            const bool order = !text(D, "JHOrderNo").isEmpty(), pick = !text(D, "LinkPickNo").isEmpty();
+            if (must == 1 && !order && !pick)
+                RaiseMsgFmt(QStringLiteral("%s必须关联订单或备货!"), {saleType});
+            if (must == 2 && !order)
+                RaiseMsgFmt(QStringLiteral("%s必须关联销售订单!"), {saleType});
+            if (must == 3 && !pick)
+                RaiseMsgFmt(QStringLiteral("%s必须关联销售备货单!"), {saleType});
+        }
+    }
+    // 2. price limits; special and promotion prices are exempt
+    const bool exempt = D->FindField(QStringLiteral("IsSpecial")) && (flag(D, "IsSpecial") || flag(D, "IsPromote"));
+    const bool lowest = m_priceWarn && !flag(SqlMaster, "PriceWarnLowest");
+    const bool cost = m_priceWarnCost && !flag(SqlMaster, "PriceWarnCost");
+    const double price = num(D, "D_DJ");
+    if (!exempt && price > 0 && ((lowest && price < num(D, "D_SJDN")) || (cost && price < num(D, "D_COST_PRICE")))) {
+        const QString what = hpbh + QStringLiteral("  ") + text(D, "Hpmc") + u'\n' + QStringLiteral("低于成本价或最低销售价");
+        if (QmBillXSLowPrice) {
+            if (MsgBox(what + QStringLiteral(",是否继续？？"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+                throw ui::EAbort();
+        } else if (!SysCheckPassExecute(what + QStringLiteral(",您的权限不足！！"), QStringLiteral("QmBillXSLowPrice"), QString(),
+                                        QStringLiteral("1"))) {
+            throw ui::EAbort();
+        }
+    }
+    // 3. points
+    if (!text(SqlMaster, "VIPType").isEmpty() && !flag(D, "StopJF"))
+        vJFAmt = int(std::lround(vJFAmt + num(D, "J_JEHS")));
+    // 4.
+    if (xs::IsDepure(Name()) && num(D, "S_SL") > 0)
+        RaiseMsgFmt(QStringLiteral("%s数量只能是负数!"), {Caption()});
+}
+
+void TBillXS::BillEventBillSaveBefore(QObject *Sender)
+{
+    TQmBillStock::BillEventBillSaveBefore(Sender);
+    TDataSetQm *M = SqlMaster;
+    // 1.
+    if (!PiBillXSLinkXSPickCheckHpbh.isEmpty() && !yes(QStringLiteral("%s没有关联备货单，是否继续？"), {PiBillXSLinkXSPickCheckHpbh}))
+        throw ui::EAbort();
+    if (!PiBillXSLinkXSOrderCheckHpbh.isEmpty() && !yes(QStringLiteral("%s没有关联订单，是否继续？"), {PiBillXSLinkXSOrderCheckHpbh}))
+        throw ui::EAbort();
+    // 2. points earned
+    if (M->FindField(QStringLiteral("JFAdd"))) {
+        double points = 0;
+        const QString card = text(M, "VIPType");
+        if (vJFAmt > 0 && !card.isEmpty()) {
+            TDataSetQm rule(nullptr, QStringLiteral("CardRule"));
+            OpenSQL(QStringLiteral("SELECT ItemBh, IsUseJf, JfJeWhen, JfAddStep FROM KHVipCardType Where ItemBh=:P1 and IsUseJf=1 "),
+                    {card}, &rule);
+            if (rule.RecordCount() == 1)
+                points = xs::PointsEarned(vJFAmt, rule.FieldByName(QStringLiteral("JfJeWhen")).asFloat(),
+                                          rule.FieldByName(QStringLiteral("JfAddStep")).asFloat());
+        }
+        if (num(M, "JFAdd") != points) {
+            if (M->State() == db::DataSetState::Browse)
+                M->Edit();
+            M->FieldByName(QStringLiteral("JFAdd")).setValue(points);
+            M->Post();
+        }
+    }
+    // 3. the settlement window; its cancel cancels the save
+    if ((BillShowPosCheckOut && QmBtnCash && QmBtnCash->isVisibleTo(this)) || Sender == QmBtnCash) {
+        QmBtnCashClick(QmBtnSave);
+        if (BillCheckout && BillCheckout->ModalResult() == ui::mrCancel)
+            throw ui::EAbort();
+    }
+}
+
+void TBillXS::BillEventBillSaveAfter(QObject *Sender)
+{
+    // 1. the window applies the bill itself when it saves
+    if (auto *w = qobject_cast<QWidget *>(Sender); w && isAncestorOf(w) && BillCheckout && BillCheckout->isVisible())
+        return;
+    // 2.
+    TQmBillStock::BillEventBillSaveAfter(Sender);
+    // 3. line serials after the number is known
+    if (m_serialNo && SqlDetail->FindField(QStringLiteral("BZ_XSMX10"))) {
+        const QString billNo = text(SqlMaster, "BillNo");
+        {
+            db::ControlsDisabler quiet(*SqlDetail);
+            for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+                SqlDetail->Edit();
+                SqlDetail->FieldByName(QStringLiteral("BZ_XSMX10")).setValue(xs::LineSerialNo(billNo, SqlDetail->RecNo()));
+                SqlDetail->Post();
+            }
+        }
+        QmBillApplyUpdates(false, false);
+    }
+    // 4.
+    if (Sender == QmBtnSave && QmApplication && QmApplication->PiQmBillSaveAutoPrint
+        && SqlMaster->QmAlias().compare(QLatin1String("XS"), Qt::CaseInsensitive) == 0) {
+        if (QmApplication->PiQmBillSaveAutoPrintAsk
+            && MsgBox(QStringLiteral("是否立即打印？"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+            return;
+        QmBtnPrint->click();
+    }
+}
+
+void TBillXS::BillEventBillMasterSum(QObject *Sender)
+{
+    TQmBillStock::BillEventBillMasterSum(Sender);
+    TDataSetQm *M = SqlMaster;
+    if (!M->Active() || M->IsEmpty())
+        return;
+    auto write = [M](const char *name, double v) {
+        db::Field *f = M->FindField(QLatin1String(name));
+        if (!f || (!f->isNull() && f->asFloat() == v))
+            return;
+        if (M->State() == db::DataSetState::Browse)
+            M->Edit();
+        f->setValue(v);
+    };
+    // 1.
+    if (M->FindField(QStringLiteral("J_RebaSUM")) && SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("J_Reba"))) {
+        double sum = 0;
+        for (const db::Variant &v : SqlDetail->GetFieldValues(QStringLiteral("J_Reba")))
+            sum += v.toDouble();
+        write("J_RebaSUM", RoundDec(sum, 2));
+    }
+    // 2.-4.
+    xs::HeaderMoney m;
+    m.jehssum = num(M, "J_JEHSSUM");
+    m.jeth = num(M, "J_JETH");
+    m.fkJEPay = num(M, "J_FkJEPay");
+    m.fkAdvance = num(M, "J_FKAdvance");
+    m.fkLos = num(M, "J_FkLos");
+    m.fkAdvanceDec = num(M, "J_FkAdvanceDec");
+    m.hasVip = M->FindField(QStringLiteral("J_FKVip")) != nullptr;
+    m.fkVip = num(M, "J_FKVip");
+    m.isNew = HeaderIsNewRow();
+    m.oldJEFK = stored(M, "J_JEFK").toDouble();
+    m.oldFkJEPay = stored(M, "J_FkJEPay").toDouble();
+    m.oldFkAdvance = stored(M, "J_FKAdvance").toDouble();
+    m.oldLosSumNull = stored(M, "J_JELosSUM").isNull();
+    m.oldJELosSUM = stored(M, "J_JELosSUM").toDouble();
+    m.oldFkLos = stored(M, "J_FkLos").toDouble();
+    const xs::HeaderTotals t = xs::HeaderSettlement(m);
+    write("J_JEFK", t.jefk);
+    write("J_JELosSUM", M->RoundField(QStringLiteral("J_JELosSUM"), t.jeLosSum));
+    write("J_JEWF", t.jewf);
+}
+
+void TBillXS::QmBtnCashClick(QObject *Sender)
+{
+    // 1. an unsaved bill is saved first; that save opens the window
+    if (Sender == QmBtnCash && (HeaderIsNewRow() || QmBillCheckChang())) {
+        QmBtnSaveClick(QmBtnCash);
+        return;
+    }
+    // 2.
+    if (!QmBtnSave->isEnabled() && Sender == QmBtnCash)
+        return;
+    if (m_cashIsOk && !flag(SqlMaster, "ISOK"))
+        return;
+    // 3.
+    BillCheckout = ShowBillCheckout(this);
+    if (BillCheckout)
+        BillShowPosCheckOut = BillCheckout->DBCheckBoxPosCash->isChecked();
+    if (Sender == QmBtnCash)
+        QmEvent->UpdateState(QmBtnCash);
+}
+
+double TBillXS::CalcPosPromotionDiscount()
+{
+    std::vector<xs::PromotionTier> tiers;
+    if (SQLCXA->Active())
+        for (SQLCXA->First(); !SQLCXA->Eof(); SQLCXA->Next())
+            tiers.push_back({num(SQLCXA, "ZK"), num(SQLCXA, "Qty"), num(SQLCXA, "Amount")});
+    return xs::PromotionDiscount(std::move(tiers), num(SqlMaster, "s_slsum"), num(SqlMaster, "j_jesum"));
+}
+
+void TBillXS::applyZkToLines(bool ask)
+{
+    if (SqlDetail->State() != db::DataSetState::Browse)
+        SqlDetail->Post();
+    const QString zkText = DBNUmberEditQmzk->text().trimmed();
+    const double zk = zkText.isEmpty() ? num(SqlMaster, "ZK") : zkText.toDouble();
+    if (ask && LineColumn(QStringLiteral("ZK"))
+        && !yes(QStringLiteral("本单所有折扣为：%s，是否继续？"), {FloatToStr(zk)}))
+        return;
+    {
+        db::ControlsDisabler quiet(*SqlDetail);
+        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+            if (flag(SqlDetail, "StopZK"))
+                continue;
+            SqlDetail->Edit();
+            SqlDetail->FieldByName(QStringLiteral("ZK")).setValue(zk);
+            SqlDetail->Post();
+        }
+        SqlDetail->First();
+    }
+    TQmBillEvent::Fire(BillEvent->OnBillMasterSum, nullptr);
+}
+
+void TBillXS::QmLabelzkClick(QObject *Sender)
+{
+    applyZkToLines(Sender == QmLabelzk);
+}
+
+void TBillXS::DBNUmberEditQmzkUpdateData(QObject *)
+{
+    m_zkTyped = true;
+    applyZkToLines(false);
+}

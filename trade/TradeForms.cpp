@@ -1,0 +1,11 @@
+#include "trade/TradeForms.h"
+
+#include "core/QmFormClasses.h"
+#include "trade/BillCheckoutFr.h"
+#include "trade/BillXSFr.h"
+
+void RegisterTradeForms()
+{
+    RegisterFormClass<TBillXS>();
+    RegisterFormClass<TBillCheckout>();
+}
