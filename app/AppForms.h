@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/DocumentForms.h"
+#include "masterdata/MasterDataForms.h"
 #include "shell/InfoMainCommands.h"
 #include "shell/ShellForms.h"
 
@@ -11,5 +12,6 @@ inline void RegisterAllForms()
 {
     RegisterShellForms();
     RegisterDocumentForms();
+    RegisterMasterDataForms();
     RegisterMainCommandPlaceholders();
 }
