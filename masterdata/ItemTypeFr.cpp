@@ -4,6 +4,7 @@
 #include "components/DBGridEx.h"
 #include "components/DBGridQm.h"
 #include "components/QmBtn.h"
+#include "masterdata/MasterDataWidgets.h"
 #include "components/QmTreeView.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -22,21 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-bool same(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-TQmBtn *button(QWidget *parent, QBoxLayout *layout, const char *name, const QString &caption)
-{
-    auto *b = new TQmBtn(parent);
-    b->setObjectName(QLatin1String(name));
-    b->SetCaption(caption);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
 
 template<class T> T *named(QWidget *parent, const char *name)
 {
@@ -80,10 +66,10 @@ void TItemType::SetupUi()
     Label1->setFont(title);
     bar->addWidget(Label1);
     bar->addStretch(1);
-    QmBtn1 = button(this, bar, "QmBtn1", QStringLiteral("增加子类(&A)"));
-    QmBtn3 = button(this, bar, "QmBtn3", QStringLiteral(" 增加同级类(&N)"));
-    QmBtnDelete = button(this, bar, "QmBtnDelete", QStringLiteral("删除"));
-    QmBtnRefresh = button(this, bar, "QmBtnRefresh", QStringLiteral("&R刷新"));
+    QmBtn1 = AddBarButton(this, bar, "QmBtn1", QStringLiteral("增加子类(&A)"));
+    QmBtn3 = AddBarButton(this, bar, "QmBtn3", QStringLiteral(" 增加同级类(&N)"));
+    QmBtnDelete = AddBarButton(this, bar, "QmBtnDelete", QStringLiteral("删除"));
+    QmBtnRefresh = AddBarButton(this, bar, "QmBtnRefresh", QStringLiteral("&R刷新"));
     outer->addLayout(bar);
 
     PageControl1 = named<QTabWidget>(this, "PageControl1");
@@ -138,7 +124,7 @@ void TItemType::SetupUi()
     EditLayout->addRow(QString(), DBCheckBoxQmStopUse);
     auto *save = new QHBoxLayout;
     save->addStretch(1);
-    QmBtn2 = button(TabSheet2, save, "QmBtn2", QStringLiteral("保存(&S)"));
+    QmBtn2 = AddBarButton(TabSheet2, save, "QmBtn2", QStringLiteral("保存(&S)"));
     editPage->addLayout(save);
     editPage->addStretch(1);
 
@@ -201,7 +187,7 @@ void TItemType::FormCreate(QObject *Sender)
             b->hide();
         }
     // 2
-    const bool stores = same(Name(), QStringLiteral("CKTYPE"));
+    const bool stores = SameText(Name(), QStringLiteral("CKTYPE"));
     if (stores) {
         SQLType->setQmAlias(Name());
         SQLBrow->setQmAlias(Name());
@@ -215,7 +201,7 @@ void TItemType::FormCreate(QObject *Sender)
         PageControl1->setTabText(0, Caption());
     } else if (Name() == QLatin1String("AREATYPE")) {
         SetCaption(GetLangText(QStringLiteral("ItemType_AreaType")));
-    } else if (same(Name(), QStringLiteral("GYSTYPE"))) {
+    } else if (SameText(Name(), QStringLiteral("GYSTYPE"))) {
         SetCaption(GetLangText(QStringLiteral("ItemType_GysType")));
     } else if (Name() == QLatin1String("KHTYPE")) {
         SetCaption(GetLangText(QStringLiteral("ItemType_KhType")));

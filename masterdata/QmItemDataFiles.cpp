@@ -34,11 +34,6 @@
 
 namespace {
 
-bool same(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // "Product Files\2026\202612\": the folder of a file stored on that day.
 QString datedFolder(const QString &base, const QDateTime &day)
 {
@@ -73,7 +68,7 @@ void TQmItemData::QmSetItemDbPanelEdit(QWidget *panel)
     for (stru->First(); !stru->Eof(); stru->Next()) {
         const QString name = text(QStringLiteral("Col_Name"));
         // 1
-        if (same(name, QStringLiteral("SizeGroup")) || same(name, QStringLiteral("ColorGroup")))
+        if (SameText(name, QStringLiteral("SizeGroup")) || SameText(name, QStringLiteral("ColorGroup")))
             continue;
         if (!flag("Col_VisibleSys", true) || !flag("Col_VisibleInEdit", true) || !SqlItem->FindField(name)
             || ItemDataPanelControl(panel, name))
@@ -123,7 +118,7 @@ void TQmItemData::QmBtnPicImpClick(QObject *Sender)
         const QString fileName = QFileInfo(candidate).fileName();
         bool linked = false;
         for (existing->First(); !existing->Eof() && !linked; existing->Next())
-            linked = same(existing->FieldByName(QStringLiteral("FileName")).asString(), fileName);
+            linked = SameText(existing->FieldByName(QStringLiteral("FileName")).asString(), fileName);
         existing->Close();
         if (linked)
             continue;
@@ -168,7 +163,7 @@ void TQmItemData::SQLFilesBeforePost(TDataSetQm &)
 
 void TQmItemData::SQLFilesFieldChange(db::Field &Sender)
 {
-    if (same(Sender.fieldName(), QStringLiteral("FileType")))
+    if (SameText(Sender.fieldName(), QStringLiteral("FileType")))
         FieldLinkValue(Sender, QStringLiteral("QmFileType"), QStringLiteral("FileTypeName"));
 }
 
@@ -196,7 +191,7 @@ void TQmItemData::DBGridFilesDblClick(QObject *)
     db::Field *field = DBGridFiles ? DBGridFiles->selectedField() : nullptr;
     if (!field || !SQLFiles->Active())
         return;
-    if (same(field->fieldName(), QStringLiteral("FileName")) && !DBGridFiles->readOnly()) {
+    if (SameText(field->fieldName(), QStringLiteral("FileName")) && !DBGridFiles->readOnly()) {
         const QString chosen = QFileDialog::getOpenFileName(this);
         if (chosen.isEmpty())
             return;

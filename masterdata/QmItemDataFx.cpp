@@ -4,6 +4,7 @@
 #include "components/DBGridEx.h"
 #include "components/DBGridQm.h"
 #include "components/QmBtn.h"
+#include "masterdata/MasterDataWidgets.h"
 #include "components/QmImageViewFramFr.h"
 #include "components/QmLabel.h"
 #include "components/QmLabelSearch.h"
@@ -41,21 +42,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-bool same(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-TQmBtn *button(QWidget *parent, QBoxLayout *layout, const char *name, const QString &caption)
-{
-    auto *b = new TQmBtn(parent);
-    b->setObjectName(QLatin1String(name));
-    b->SetCaption(caption);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
 
 QWidget *page(QTabWidget *pages, const char *name, const QString &caption)
 {
@@ -113,14 +99,14 @@ void TQmItemData::SetupUi()
     top->addWidget(LabelTitle);
     top->addWidget(LabelTitle2);
     top->addStretch(1);
-    QmBtnAddNew = button(QmPanelTop, top, "QmBtnAddNew", QStringLiteral("&A保存新增"));
-    QmBtnCopy = button(QmPanelTop, top, "QmBtnCopy", QStringLiteral("&C复制"));
-    QmBtnDelete = button(QmPanelTop, top, "QmBtnDelete", QStringLiteral("&D删除"));
-    QmBtnPrint = button(QmPanelTop, top, "QmBtnPrint", QStringLiteral("&P打印"));
-    QmBtnSearch = button(QmPanelTop, top, "QmBtnSearch", QStringLiteral("&S查找"));
-    QmBtnRefresh = button(QmPanelTop, top, "QmBtnRefresh", QStringLiteral("&R刷新"));
-    QmBtnBrow = button(QmPanelTop, top, "QmBtnBrow", QStringLiteral("&B列表"));
-    QmBtnExit = button(QmPanelTop, top, "QmBtnExit", QStringLiteral("&X退出"));
+    QmBtnAddNew = AddBarButton(QmPanelTop, top, "QmBtnAddNew", QStringLiteral("&A保存新增"));
+    QmBtnCopy = AddBarButton(QmPanelTop, top, "QmBtnCopy", QStringLiteral("&C复制"));
+    QmBtnDelete = AddBarButton(QmPanelTop, top, "QmBtnDelete", QStringLiteral("&D删除"));
+    QmBtnPrint = AddBarButton(QmPanelTop, top, "QmBtnPrint", QStringLiteral("&P打印"));
+    QmBtnSearch = AddBarButton(QmPanelTop, top, "QmBtnSearch", QStringLiteral("&S查找"));
+    QmBtnRefresh = AddBarButton(QmPanelTop, top, "QmBtnRefresh", QStringLiteral("&R刷新"));
+    QmBtnBrow = AddBarButton(QmPanelTop, top, "QmBtnBrow", QStringLiteral("&B列表"));
+    QmBtnExit = AddBarButton(QmPanelTop, top, "QmBtnExit", QStringLiteral("&X退出"));
     DBCheckBoxEditState = new QCheckBox(QStringLiteral("&E开始编辑"), QmPanelTop);
     DBCheckBoxEditState->setObjectName(QStringLiteral("DBCheckBoxEditState"));
     top->addWidget(DBCheckBoxEditState);
@@ -440,7 +426,7 @@ void TQmItemData::FormShow(QObject *Sender)
     QmBtnSearch->setVisible(conditions && conditions->Active() && !conditions->IsEmpty());
     if (QmBtnSearch->isVisibleTo(this)
         && (!GetOptionBool(Name() + QStringLiteral(".QueryByDefault"), QString(), true)
-            || same(SqlItem->QmAlias(), QStringLiteral("QmSysLog"))))
+            || SameText(SqlItem->QmAlias(), QStringLiteral("QmSysLog"))))
         QmBtnSearch->click();
     // A list whose name the dictionary does not know shows no rows.
     if (!SqlItem->Active() && !SqlItem->CommandText.trimmed().isEmpty())
@@ -584,7 +570,7 @@ void TQmItemData::DBGridQm1QmSetColumnEvent(QObject *Sender)
         if (c < 0 || !DBGridQm1->column(c).editButtons.empty())
             continue;
         grid::EditButton b;
-        b.style = same(name, QStringLiteral("Ckbh")) ? grid::ButtonStyle::DropDown : grid::ButtonStyle::Ellipsis;
+        b.style = SameText(name, QStringLiteral("Ckbh")) ? grid::ButtonStyle::DropDown : grid::ButtonStyle::Ellipsis;
         b.onClick = [this](grid::GridColumn &column, grid::EditButton &) {
             DBGridQm1ColumnsLbTypeEditButtonClick(DBGridQm1, column.fieldName);
         };
@@ -596,7 +582,7 @@ void TQmItemData::DBGridQm1QmSetColumnEvent(QObject *Sender)
         DBGridQm1->columnChanged(c);
     }
     // 3 Brands from the shared list, except on the brand list itself.
-    if (!same(Name(), QStringLiteral("Item_HpBrand")) && !same(SqlItem->QmAlias(), QStringLiteral("Item_HpBrand"))) {
+    if (!SameText(Name(), QStringLiteral("Item_HpBrand")) && !SameText(SqlItem->QmAlias(), QStringLiteral("Item_HpBrand"))) {
         const QString brand = SqlItem->QmAlias().startsWith(QStringLiteral("Hpdan"), Qt::CaseInsensitive)
                                   ? QStringLiteral("HpBrandName")
                                   : QStringLiteral("BrandBh");
@@ -641,13 +627,13 @@ void TQmItemData::DBGridQm1ColumnsLbTypeEditButtonClick(QObject *Sender, const Q
     if (!field || field->readOnly())
         return;
     QString table;
-    if (same(FieldName, QStringLiteral("AreaTypeKey")))
+    if (SameText(FieldName, QStringLiteral("AreaTypeKey")))
         table = QStringLiteral("AREATYPE");
-    else if (same(FieldName, QStringLiteral("RYDEPT")) || same(FieldName, QStringLiteral("DEPTBH")))
+    else if (SameText(FieldName, QStringLiteral("RYDEPT")) || SameText(FieldName, QStringLiteral("DEPTBH")))
         table = QStringLiteral("ITEM_DEPT");
-    else if (same(FieldName, QStringLiteral("Ckbh")))
+    else if (SameText(FieldName, QStringLiteral("Ckbh")))
         table = QStringLiteral("ckType");
-    else if (same(FieldName, QStringLiteral("FileType")))
+    else if (SameText(FieldName, QStringLiteral("FileType")))
         table = QStringLiteral("QmFileType");
     else
         table = ItemDataItemTypeTable(SqlItem->QmAlias(), 1);
@@ -751,26 +737,26 @@ void TQmItemData::hookFieldEvents()
 void TQmItemData::SqlItemFieldChange(db::Field &Sender)
 {
     const QString name = Sender.fieldName();
-    if (!m_primary.Name.isEmpty() && same(name, m_primary.Name)) {
+    if (!m_primary.Name.isEmpty() && SameText(name, m_primary.Name)) {
         if (!Sender.isNull())
             if (db::Field *py = SqlItem->FindField(QStringLiteral("py")))
                 py->setAsString(GetPinyinShortOf(Sender.asString()));
         return;
     }
-    if (name.startsWith(QStringLiteral("LbType_"), Qt::CaseInsensitive) || same(name, QStringLiteral("AreaTypeKey"))) {
+    if (name.startsWith(QStringLiteral("LbType_"), Qt::CaseInsensitive) || SameText(name, QStringLiteral("AreaTypeKey"))) {
         const QString v = Sender.asString();
         if (!v.trimmed().isEmpty() && !v.endsWith(u'-')) {
             Sender.setAsString(v + u'-');
             return;
         }
     }
-    if (same(name, QStringLiteral("LbType_Kh")))
+    if (SameText(name, QStringLiteral("LbType_Kh")))
         FieldLinkValue(Sender, QStringLiteral("KhType"), QStringLiteral("LbType_KhText"));
-    else if (same(name, QStringLiteral("LbType_Gys")))
+    else if (SameText(name, QStringLiteral("LbType_Gys")))
         FieldLinkValue(Sender, QStringLiteral("GysType"), QStringLiteral("LbType_GysText"));
-    else if (same(name, QStringLiteral("AreaTypeKey")))
+    else if (SameText(name, QStringLiteral("AreaTypeKey")))
         FieldLinkValue(Sender, QStringLiteral("AreaType"), QStringLiteral("AreaTypeText"));
-    else if (same(name, QStringLiteral("Ckbh")) && SqlItem->FindField(QStringLiteral("Ckmc")))
+    else if (SameText(name, QStringLiteral("Ckbh")) && SqlItem->FindField(QStringLiteral("Ckmc")))
         if (TDataSetQm *stores = SysData ? SysData->DataSetByName(QStringLiteral("SqlCkType")) : nullptr)
             FieldLinkValue(*SqlItem, QStringLiteral("Ckbh"), QStringLiteral("Ckmc"), stores, QStringLiteral("Key_"));
 }
@@ -778,8 +764,8 @@ void TQmItemData::SqlItemFieldChange(db::Field &Sender)
 void TQmItemData::SqlItemFieldSetText(db::Field &Sender, const QString &Text)
 {
     const QString text = Text.trimmed();
-    const bool code = !m_primary.Code.isEmpty() && same(Sender.fieldName(), m_primary.Code);
-    const bool name = !code && CheckPrimaryFieldEx && !m_primary.Name.isEmpty() && same(Sender.fieldName(), m_primary.Name);
+    const bool code = !m_primary.Code.isEmpty() && SameText(Sender.fieldName(), m_primary.Code);
+    const bool name = !code && CheckPrimaryFieldEx && !m_primary.Name.isEmpty() && SameText(Sender.fieldName(), m_primary.Name);
     if (!text.isEmpty() && !SqlItem->ControlsDisabled() && (code || name)) {
         const QString guid = SqlItem->FindField(QStringLiteral("IdenGuid")) ? SqlItem->FieldByName(QStringLiteral("IdenGuid")).asString() : QString();
         db::DataSet *found = SQLDataSets[0];
@@ -806,7 +792,7 @@ void TQmItemData::SqlItemNewRecord(TDataSetQm &)
         if (db::Field *f = SqlItem->FindField(STypeFieldName))
             f->setAsString(STypeValue);
     // 2
-    if (same(Name(), QStringLiteral("Item_bzdw")) && SqlItem->RecordCount() == 0)
+    if (SameText(Name(), QStringLiteral("Item_bzdw")) && SqlItem->RecordCount() == 0)
         if (db::Field *f = SqlItem->FindField(QStringLiteral("DefaID")))
             f->setValue(db::Variant(1));
     // 3
@@ -1030,7 +1016,7 @@ void CopyCurrentRecord(TDataSetQm *DataSet, bool SkipReadOnly)
     TDataSetQm *stru = SkipReadOnly ? DataSet->StruField() : nullptr;
     auto skipped = [&](const db::Field &f) {
         const QString n = f.fieldName();
-        if (same(n, QStringLiteral("IdenGuid")) || same(n, QStringLiteral("IdenCol")) || same(n, QStringLiteral("IsSend")))
+        if (SameText(n, QStringLiteral("IdenGuid")) || SameText(n, QStringLiteral("IdenCol")) || SameText(n, QStringLiteral("IsSend")))
             return true;
         if (stru && locateStru(stru, n)) {
             const db::Field *ro = stru->FindField(QStringLiteral("Col_Readonly"));

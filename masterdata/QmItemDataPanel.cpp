@@ -17,11 +17,6 @@
 
 namespace {
 
-bool same(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // The field panel: caption and editor pairs in one column.
 class TItemPanel : public QScrollArea
 {
@@ -160,7 +155,7 @@ QWidget *ItemDataPanelControl(QWidget *panel, const QString &fieldName)
 {
     if (TItemPanel *p = panelOf(panel))
         for (auto &[name, editor] : p->editors)
-            if (same(name, fieldName))
+            if (SameText(name, fieldName))
                 return editor;
     return nullptr;
 }
@@ -277,7 +272,7 @@ QString ItemDataLbTypeTable(const QString &fieldName)
                                {"AreaTypeKey", "AreaType"}, {"RyDept", "ITEM_DEPT"}, {"DeptBh", "ITEM_DEPT"},
                                {"Ckbh", "ckType"},          {"FileType", "QmFileType"}};
     for (const Row &r : rows)
-        if (same(fieldName, QLatin1String(r.field)))
+        if (SameText(fieldName, QLatin1String(r.field)))
             return QLatin1String(r.table);
     return {};
 }

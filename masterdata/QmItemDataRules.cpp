@@ -6,11 +6,6 @@
 
 namespace {
 
-bool same(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 bool startsWith(const QString &s, const char *prefix)
 {
     return s.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
@@ -22,22 +17,22 @@ TItemPrimaryFields ItemPrimaryFields(const QString &alias, const QString &classN
 {
     if (startsWith(alias, "HpdanItemEdit"))
         return {QStringLiteral("Hpbh"), QStringLiteral("Hpmc")};
-    if (same(className, QStringLiteral("TItem_Khdan")) || same(className, QStringLiteral("TItem_Gysdan")))
+    if (SameText(className, QStringLiteral("TItem_Khdan")) || SameText(className, QStringLiteral("TItem_Gysdan")))
         return {QStringLiteral("ItemBh"), QStringLiteral("Itemmc")};
-    if (same(className, QStringLiteral("TItem_Rydan")))
+    if (SameText(className, QStringLiteral("TItem_Rydan")))
         return {QStringLiteral("Rybh"), QStringLiteral("rymc")};
-    if (same(alias, QStringLiteral("Item_Color")))
+    if (SameText(alias, QStringLiteral("Item_Color")))
         return {QStringLiteral("ColorBh"), QString()};
-    if (same(alias, QStringLiteral("Item_Size")))
+    if (SameText(alias, QStringLiteral("Item_Size")))
         return {QStringLiteral("SizeBh"), QString()};
     return {};
 }
 
 QString ItemDataAliasOf(const QString &className, const QString &formName)
 {
-    if (same(className, QLatin1Char('T') + formName))
+    if (SameText(className, QLatin1Char('T') + formName))
         return {};
-    if (same(formName, QStringLiteral("Item_Gysdan9")))
+    if (SameText(formName, QStringLiteral("Item_Gysdan9")))
         return QStringLiteral("Gysdan9");
     return formName;
 }
@@ -80,13 +75,13 @@ QString ItemMaxCodeSQL(const QString &codeField, const QString &table, const QSt
     QString scope;
     if (startsWith(alias, "Hpdan"))
         scope = QStringLiteral("HpCalcTypeBase=") + hpCalcTypeBase;
-    else if (same(alias, QStringLiteral("Gysdan9")))
+    else if (SameText(alias, QStringLiteral("Gysdan9")))
         scope = QStringLiteral("Gysdan.ItemType=4");
-    else if (same(alias, QStringLiteral("Gysdan")))
+    else if (SameText(alias, QStringLiteral("Gysdan")))
         scope = QStringLiteral("Gysdan.ItemType<4");
-    else if (same(alias, QStringLiteral("KhVIPEx")))
+    else if (SameText(alias, QStringLiteral("KhVIPEx")))
         scope = QStringLiteral("Khdan.ItemType=8");
-    else if (same(alias, QStringLiteral("Khdan")))
+    else if (SameText(alias, QStringLiteral("Khdan")))
         scope = QStringLiteral("Khdan.ItemType in (5,6) and Khdan.ItemBh<>'POS8866'");
     QString sql = QStringLiteral("SELECT Max(") + codeField + QStringLiteral(") FROM ") + table;
     if (!scope.isEmpty())

@@ -4,6 +4,7 @@
 #include "components/DBEditQm.h"
 #include "components/DBGridQm.h"
 #include "components/QmBtn.h"
+#include "masterdata/MasterDataWidgets.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "masterdata/QmItemDataFx.h"
@@ -21,16 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-TQmBtn *button(QWidget *parent, QBoxLayout *layout, const char *name, const QString &caption)
-{
-    auto *b = new TQmBtn(parent);
-    b->setObjectName(QLatin1String(name));
-    b->SetCaption(caption);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
 
 QFrame *bevel(QWidget *parent, const char *name)
 {
@@ -72,8 +63,8 @@ void TQmItemEdit::SetupUi()
     top->addWidget(LabelTitle);
     top->addWidget(LabelTitle2);
     top->addStretch(1);
-    QmBtnPrior = button(QMPanelTop, top, "QmBtnPrior", QStringLiteral("&B上条"));
-    QmBtnNext = button(QMPanelTop, top, "QmBtnNext", QStringLiteral("&N下条"));
+    QmBtnPrior = AddBarButton(QMPanelTop, top, "QmBtnPrior", QStringLiteral("&B上条"));
+    QmBtnNext = AddBarButton(QMPanelTop, top, "QmBtnNext", QStringLiteral("&N下条"));
     outer->addWidget(QMPanelTop);
     BevelTop = bevel(this, "BevelTop");
     outer->addWidget(BevelTop);
@@ -88,10 +79,10 @@ void TQmItemEdit::SetupUi()
     QMPanelBottom->setObjectName(QStringLiteral("QMPanelBottom"));
     auto *bottom = new QHBoxLayout(QMPanelBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
-    QmBtnAddnew = button(QMPanelBottom, bottom, "QmBtnAddnew", QStringLiteral("&N新增(F2)"));
+    QmBtnAddnew = AddBarButton(QMPanelBottom, bottom, "QmBtnAddnew", QStringLiteral("&N新增(F2)"));
     bottom->addStretch(1);
-    QmBtnOk = button(QMPanelBottom, bottom, "QmBtnOk", QStringLiteral("&O确定"));
-    QmBtnCancel = button(QMPanelBottom, bottom, "QmBtnCancel", QStringLiteral("&X返回"));
+    QmBtnOk = AddBarButton(QMPanelBottom, bottom, "QmBtnOk", QStringLiteral("&O确定"));
+    QmBtnCancel = AddBarButton(QMPanelBottom, bottom, "QmBtnCancel", QStringLiteral("&X返回"));
     outer->addWidget(QMPanelBottom);
 
     DataSourceItem = new TDataSourceQm(this);

@@ -57,15 +57,7 @@ protected:
         InstallGridEx();
         MyLocale.LangID = 2052;
         MyLocale.Chinese = true;
-        TDataSetQm messages;
-        OpenSQL(QStringLiteral("SELECT * FROM QmMessages"), &messages);
-        QList<TMessageRow> rows;
-        for (messages.First(); !messages.Eof(); messages.Next())
-            rows.append({messages.GetFieldValue(QStringLiteral("ObjID")).toString(),
-                         messages.GetFieldValue(QStringLiteral("ObjC2052")).toString(),
-                         messages.GetFieldValue(QStringLiteral("ObjC1033")).toString(),
-                         messages.GetFieldValue(QStringLiteral("ObjC1036")).toString(), QString()});
-        MessageDataSet.Open(rows);
+        larktest::OpenMessageTable();
         boxes.clear();
         answer = ui::IDYES;
         ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
