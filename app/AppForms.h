@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/DocumentForms.h"
+#include "masterdata/MasterDataForms.h"
 #include "shell/InfoMainCommands.h"
 #include "shell/ShellForms.h"
 #include "trade/TradeForms.h"
@@ -12,6 +13,7 @@ inline void RegisterAllForms()
 {
     RegisterShellForms();
     RegisterDocumentForms();
+    RegisterMasterDataForms();
     RegisterTradeForms();
     RegisterMainCommandPlaceholders();
 }

@@ -33,6 +33,16 @@ CREATE TABLE CkType (
     DefaPOSID int NOT NULL DEFAULT 0,
     DefaSPay nvarchar(50) NOT NULL DEFAULT '',
     StopUse bit NOT NULL DEFAULT 0,
+    TypeTxt nvarchar(100) NOT NULL DEFAULT '',
+    DefaPrice nvarchar(10) NOT NULL DEFAULT '0',
+    DefaZk numeric(18,2) NOT NULL DEFAULT 0,
+    CkCostType bit NOT NULL DEFAULT 0,
+    IsPriAccount bit NOT NULL DEFAULT 0,
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    ProfitRate numeric(18,4) NOT NULL DEFAULT 0,
+    ClientageType int NOT NULL DEFAULT 0,
+    CheckReceive bit NOT NULL DEFAULT 0,
+    IsSend bit NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );
@@ -145,6 +155,9 @@ CREATE TABLE Item_Dept (
     Key_ nvarchar(20) NOT NULL PRIMARY KEY,
     Text nvarchar(100) NOT NULL DEFAULT '',
     Parent nvarchar(20) NOT NULL DEFAULT '',
+    TypeTxt nvarchar(100) NOT NULL DEFAULT '',
+    StopUse bit NOT NULL DEFAULT 0,
+    DeptType int NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );

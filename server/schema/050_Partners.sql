@@ -119,7 +119,7 @@ CREATE TABLE Gysdan (
     PriceTrace int NOT NULL DEFAULT 0,
     CheckOutType int NOT NULL DEFAULT 0,
     CheckOutDay int NOT NULL DEFAULT 0,
-    CheckOutDate datetime,
+    CheckOutDate int NOT NULL DEFAULT 0,
     Deywbh nvarchar(20) NOT NULL DEFAULT '',
     Lxr nvarchar(50) NOT NULL DEFAULT '',
     SJ nvarchar(50) NOT NULL DEFAULT '',

@@ -1,4 +1,5 @@
 #include "server/sql/AccountSet.h"
+#include "server/sql/InUseChecks.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlValues.h"
 
@@ -293,6 +294,7 @@ void AccountSet::applyDelta(DeltaToApply &d)
             break;
         }
         case db::UpdateStatus::Deleted: {
+            RefuseDeleteInUse(m_db, table, [&](const QString &column) { return oldAt(fieldIndex(column)); });
             QString sql = QStringLiteral("DELETE FROM %1").arg(quoted(table));
             std::vector<db::Variant> values;
             std::vector<int> read;

@@ -53,15 +53,7 @@ protected:
         MyLocale.LangID = 2052;
         MyLocale.AccountVersion = QStringLiteral("2019-12-10");
         QmApplication->QmDeCkbh = QStringLiteral("CK01");
-        TDataSetQm messages;
-        OpenSQL(QStringLiteral("SELECT * FROM QmMessages"), &messages);
-        QList<TMessageRow> rows;
-        for (messages.First(); !messages.Eof(); messages.Next())
-            rows.append({messages.GetFieldValue(QStringLiteral("ObjID")).toString(),
-                         messages.GetFieldValue(QStringLiteral("ObjC2052")).toString(),
-                         messages.GetFieldValue(QStringLiteral("ObjC1033")).toString(),
-                         messages.GetFieldValue(QStringLiteral("ObjC1036")).toString(), QString()});
-        MessageDataSet.Open(rows);
+        larktest::OpenMessageTable();
         for (const char *name : {"SqlCkType", "SqlSales", "SqlBillID"})
             if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
                 ds->Open();

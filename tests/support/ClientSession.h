@@ -7,6 +7,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/SysDataFx.h"
 #include "core/SysDataSets.h"
@@ -49,6 +50,20 @@ inline TSysData *StartClientSession(quint16 port, remote::ClientChannel *channel
     TSysData *sysData = LoginAsSystem(port, channel);
     InstallQmApplyUpdates();
     return sysData;
+}
+
+// The account's message table, as the login loads it after connecting.
+inline void OpenMessageTable()
+{
+    TDataSetQm messages;
+    OpenSQL(QStringLiteral("SELECT * FROM QmMessages"), &messages);
+    QList<TMessageRow> rows;
+    for (messages.First(); !messages.Eof(); messages.Next())
+        rows.append({messages.GetFieldValue(QStringLiteral("ObjID")).toString(),
+                     messages.GetFieldValue(QStringLiteral("ObjC2052")).toString(),
+                     messages.GetFieldValue(QStringLiteral("ObjC1033")).toString(),
+                     messages.GetFieldValue(QStringLiteral("ObjC1036")).toString(), QString()});
+    MessageDataSet.Open(rows);
 }
 
 // Undoes LoginAsSystem and whatever the shared services opened on top of it.

@@ -1,0 +1,1038 @@
+#include "masterdata/QmItemDataFx.h"
+
+#include "components/DBEditQm.h"
+#include "components/DBGridEx.h"
+#include "components/DBGridQm.h"
+#include "components/QmBtn.h"
+#include "masterdata/MasterDataWidgets.h"
+#include "components/QmImageViewFramFr.h"
+#include "components/QmLabel.h"
+#include "components/QmLabelSearch.h"
+#include "components/SysPublicPictures.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
+#include "core/QmMessages.h"
+#include "core/QmModulePower.h"
+#include "core/QmPinyinUtils.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "core/QmQueryExp.h"
+#include "core/QmVCLUtils.h"
+#include "core/SysDataFx.h"
+#include "core/SysPublicFx.h"
+#include "core/SysPublicReport.h"
+#include "masterdata/QmItemDataPanel.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *page(QTabWidget *pages, const char *name, const QString &caption)
+{
+    auto *w = new QWidget(pages);
+    w->setObjectName(QLatin1String(name));
+    pages->addTab(w, caption);
+    return w;
+}
+
+// The dictionary row of a column, or nothing.
+bool locateStru(TDataSetQm *stru, const QString &name)
+{
+    if (!stru || !stru->Active() || !stru->FindField(QStringLiteral("Col_Name")))
+        return false;
+    db::LocateOptions nocase;
+    nocase.caseInsensitive = true;
+    return stru->Locate(QStringLiteral("Col_Name"), db::Variant(name), nocase);
+}
+
+QString struText(TDataSetQm *stru, const QString &column)
+{
+    const db::Field *f = stru->FindField(column);
+    return f ? f->asString().trimmed() : QString();
+}
+
+}  // namespace
+
+TQmItemData::TQmItemData(QWidget *owner) : TQmForm(owner)
+{
+    FormStyle = fsMDIChild;
+    resize(860, 560);
+}
+
+TQmItemData::~TQmItemData() = default;
+
+void TQmItemData::SetupUi()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);
+
+    QmPanelTop = new QWidget(this);
+    QmPanelTop->setObjectName(QStringLiteral("QmPanelTop"));
+    auto *top = new QHBoxLayout(QmPanelTop);
+    top->setContentsMargins(0, 0, 0, 0);
+    LabelTitle = new QLabel(QmPanelTop);
+    LabelTitle->setObjectName(QStringLiteral("LabelTitle"));
+    QFont title = LabelTitle->font();
+    title.setPointSizeF(title.pointSizeF() * 1.4);
+    title.setBold(true);
+    LabelTitle->setFont(title);
+    LabelTitle2 = new QLabel(QmPanelTop);
+    LabelTitle2->setObjectName(QStringLiteral("LabelTitle2"));
+    LabelTitle2->setAttribute(Qt::WA_TranslucentBackground);
+    LabelTitle2->hide();
+    top->addWidget(LabelTitle);
+    top->addWidget(LabelTitle2);
+    top->addStretch(1);
+    QmBtnAddNew = AddBarButton(QmPanelTop, top, "QmBtnAddNew", QStringLiteral("&A保存新增"));
+    QmBtnCopy = AddBarButton(QmPanelTop, top, "QmBtnCopy", QStringLiteral("&C复制"));
+    QmBtnDelete = AddBarButton(QmPanelTop, top, "QmBtnDelete", QStringLiteral("&D删除"));
+    QmBtnPrint = AddBarButton(QmPanelTop, top, "QmBtnPrint", QStringLiteral("&P打印"));
+    QmBtnSearch = AddBarButton(QmPanelTop, top, "QmBtnSearch", QStringLiteral("&S查找"));
+    QmBtnRefresh = AddBarButton(QmPanelTop, top, "QmBtnRefresh", QStringLiteral("&R刷新"));
+    QmBtnBrow = AddBarButton(QmPanelTop, top, "QmBtnBrow", QStringLiteral("&B列表"));
+    QmBtnExit = AddBarButton(QmPanelTop, top, "QmBtnExit", QStringLiteral("&X退出"));
+    DBCheckBoxEditState = new QCheckBox(QStringLiteral("&E开始编辑"), QmPanelTop);
+    DBCheckBoxEditState->setObjectName(QStringLiteral("DBCheckBoxEditState"));
+    top->addWidget(DBCheckBoxEditState);
+    outer->addWidget(QmPanelTop);
+
+    QmPanelSearch = new QWidget(this);
+    QmPanelSearch->setObjectName(QStringLiteral("QmPanelSearch"));
+    QmPanelSearchLayout = new QHBoxLayout(QmPanelSearch);
+    QmPanelSearchLayout->setContentsMargins(0, 0, 0, 0);
+    QmLabelType = new TQmLabel(QmPanelSearch);
+    QmLabelType->setObjectName(QStringLiteral("QmLabelType"));
+    QmLabelType->setText(QStringLiteral("类别/区域查找(&L)"));
+    DBEditLbType = new TDBEditQm(QmPanelSearch);
+    DBEditLbType->setObjectName(QStringLiteral("DBEditLbType"));
+    DBEditLbType->setReadOnly(true);
+    QmLabelSearch = new TQmLabelSearch(QmPanelSearch);
+    QmLabelSearch->setObjectName(QStringLiteral("QmLabelSearch"));
+    QmLabelSearch->setText(QStringLiteral("&F3快捷查找"));
+    DBEditSearch = new TDBEditQm(QmPanelSearch);
+    DBEditSearch->setObjectName(QStringLiteral("DBEditSearch"));
+    QmPanelSearchLayout->addWidget(QmLabelType);
+    QmPanelSearchLayout->addWidget(DBEditLbType);
+    QmPanelSearchLayout->addWidget(QmLabelSearch);
+    QmPanelSearchLayout->addWidget(DBEditSearch, 1);
+    outer->addWidget(QmPanelSearch);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    DBGridQm1 = new TDBGridQm(Splitter1);
+    DBGridQm1->setObjectName(QStringLiteral("DBGridQm1"));
+    DBGridQm1->setFooterRowCount(1);
+    Panel3 = new QWidget(Splitter1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto *panelLayout = new QVBoxLayout(Panel3);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = new QTabWidget(Panel3);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    panelLayout->addWidget(PageControl1);
+    TabSheet1 = page(PageControl1, "TabSheet1", QStringLiteral("明细(&5)"));
+    auto *detail = new QVBoxLayout(TabSheet1);
+    detail->setContentsMargins(0, 0, 0, 0);
+    DBPanelEdit1 = NewItemDataPanel(TabSheet1);
+    DBPanelEdit1->setObjectName(QStringLiteral("DBPanelEdit1"));
+    detail->addWidget(DBPanelEdit1);
+    TabSheetMemo = page(PageControl1, "TabSheetMemo", QStringLiteral("备注(&6)"));
+    auto *memo = new QVBoxLayout(TabSheetMemo);
+    memo->setContentsMargins(0, 0, 0, 0);
+    DBMemoText = NewItemDataMemo(TabSheetMemo);
+    DBMemoText->setObjectName(QStringLiteral("DBMemoText"));
+    memo->addWidget(DBMemoText);
+    TabSheetPicture = page(PageControl1, "TabSheetPicture", QStringLiteral("图片(&7)"));
+    auto *pictures = new QVBoxLayout(TabSheetPicture);
+    pictures->setContentsMargins(0, 0, 0, 0);
+    QmImageFram = new TQmImageViewFram(TabSheetPicture);
+    QmImageFram->setObjectName(QStringLiteral("QmImageFram"));
+    pictures->addWidget(QmImageFram);
+    QmBtnPicImp = new TQmBtn(QmImageFram);
+    QmBtnPicImp->setObjectName(QStringLiteral("QmBtnPicImp"));
+    QmBtnPicImp->SetCaption(QStringLiteral("批量导入"));
+    QmBtnPicImp->setAutoDefault(false);
+    TabSheetFiles = page(PageControl1, "TabSheetFiles", QStringLiteral("文件(&8)"));
+    auto *files = new QVBoxLayout(TabSheetFiles);
+    files->setContentsMargins(0, 0, 0, 0);
+    DBGridFiles = new TDBGridQm(TabSheetFiles);
+    DBGridFiles->setObjectName(QStringLiteral("DBGridFiles"));
+    files->addWidget(DBGridFiles);
+    Splitter1->setStretchFactor(0, 3);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({600, 260});
+    outer->addWidget(Splitter1, 1);
+
+    SqlItem = new TDataSetQm(this, QStringLiteral("SqlItem"));
+    SqlItem->ProviderName = QStringLiteral("DSPDBSrv");
+    SqlItem->QmAutoApplyUpdates = true;
+    DATITEM = new TDataSourceQm(this);
+    DATITEM->setObjectName(QStringLiteral("DATITEM"));
+    DATITEM->setDataSet(SqlItem);
+    FPower = new TQmModulePower(this);
+    FPower->setObjectName(QStringLiteral("FPower"));
+    QmQueryExp = new TQmQueryExp(this);
+    QmQueryExp->setObjectName(QStringLiteral("QmQueryExp"));
+    QmQueryExp->DataSet = SqlItem;
+    SQLFiles = new TDataSetQm(this, QStringLiteral("SQLFiles"));
+    SQLFiles->ProviderName = QStringLiteral("DSPDBSrv");
+    SQLFiles->setCommandSQL(QStringLiteral("SELECT * FROM QmFileEx Where LinkGuid=:IdenGuid"));
+    SQLFiles->setQmAlias(QStringLiteral("QmFileEx"));
+    SQLFiles->setQmMasterKeyField(QStringLiteral("LinkGuid"));
+    SQLFiles->setQmParentDataSet(SqlItem);
+    DataSourceFiles = new TDataSourceQm(this);
+    DataSourceFiles->setObjectName(QStringLiteral("DataSourceFiles"));
+    DataSourceFiles->setDataSet(SQLFiles);
+
+    DBGridQm1->setDataSource(DATITEM);
+    SetItemDataPanelSource(DBPanelEdit1, DATITEM);
+    DBGridFiles->setDataSource(DataSourceFiles);
+    BindItemDataMemo(DBMemoText, DATITEM);
+    QmLabelSearch->DataSource = DATITEM;
+    QmLabelSearch->FocusDBGrid = DBGridQm1;
+    QmLabelSearch->DataQueryExp = QmQueryExp;
+    QmLabelSearch->setFocusControl(DBEditSearch);
+
+    // Events by name.
+    connect(QmBtnAddNew, &QPushButton::clicked, this, [this] { QmBtnAddNewClick(QmBtnAddNew); });
+    connect(QmBtnCopy, &QPushButton::clicked, this, [this] { QmBtnCopyClick(QmBtnCopy); });
+    connect(QmBtnDelete, &QPushButton::clicked, this, [this] { QmBtnDeleteClick(QmBtnDelete); });
+    connect(QmBtnPrint, &QPushButton::clicked, this, [this] { QmBtnPrintClick(QmBtnPrint); });
+    connect(QmBtnSearch, &QPushButton::clicked, this, [this] { QmBtnSearchClick(QmBtnSearch); });
+    connect(QmBtnRefresh, &QPushButton::clicked, this, [this] { QmBtnRefreshClick(QmBtnRefresh); });
+    connect(QmBtnExit, &QPushButton::clicked, this, [this] { QmBtnExitClick(QmBtnExit); });
+    connect(QmBtnBrow, &QPushButton::clicked, this, [this] { QmBtnBrowClick(QmBtnBrow); });
+    connect(QmBtnPicImp, &QPushButton::clicked, this, [this] { QmBtnPicImpClick(QmBtnPicImp); });
+    connect(DBCheckBoxEditState, &QCheckBox::clicked, this, [this] { DBCheckBoxEditStateClick(DBCheckBoxEditState); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (TabSheetPicture && PageControl1->currentWidget() == TabSheetPicture)
+            TabSheetPictureShow(TabSheetPicture);
+    });
+    DBEditLbType->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditLbTypeEditButtons0Click(s, 0); });
+    DBEditLbType->addEditButton(TEditButtonStyle::ebsDropDownEh, [this](QObject *s) { DBEditLbTypeEditButtons0Click(s, 1); });
+    QmLabelType->installEventFilter(this);
+    DBGridQm1->installEventFilter(this);
+    DBGridQm1->OnQmSetColumnEvent = [this](QObject *s) { DBGridQm1QmSetColumnEvent(s); };
+    DBGridQm1->OnDblClick = [this](QObject *s) { DBGridQm1DblClick(s); };
+    DBGridFiles->OnQmSetColumnEvent = [this](QObject *s) { DBGridFilesQmSetColumnEvent(s); };
+    DBGridFiles->OnDblClick = [this](QObject *s) { DBGridFilesDblClick(s); };
+    QmLabelSearch->OnGetWhereEx = [this](QObject *) {
+        // The label runs the query expression next: that run is the quick search.
+        m_quickSearch = true;
+        if (!DBEditLbType->text().isEmpty() && !STypeFieldName.isEmpty())
+            SqlItem->UpdateStruFilter(STypeFieldName, DBEditLbType->text(), STypeValue, QStringLiteral("LikeLeft"),
+                                      false, 0);
+        return QString();
+    };
+    QmQueryExp->OnGetWhereEx = [this](QObject *s) { return QmQueryExpGetWhereEx(s); };
+    SqlItem->AfterOpenEx = [this](TDataSetQm &ds) { SqlItemAfterOpen(ds); };
+    SqlItem->OnNewRecord = [this](db::DataSet &) { SqlItemNewRecord(*SqlItem); };
+    SqlItem->BeforePost = [this](db::DataSet &) { SqlItemBeforePost(*SqlItem); };
+    SqlItem->AfterPost = [this](db::DataSet &) { SqlItemAfterPost(*SqlItem); };
+    SqlItem->BeforeScroll = [this](db::DataSet &) { SqlItemBeforeScroll(*SqlItem); };
+    SqlItem->AfterScroll = [this](db::DataSet &) { SqlItemAfterScroll(*SqlItem); };
+    SqlItem->OnFieldChange = [this](db::Field &f) { SqlItemFieldChange(f); };
+    SqlItem->OnFieldSetText = [this](db::Field &f, const QString &t) { SqlItemFieldSetText(f, t); };
+    SQLFiles->AfterOpenEx = [this](TDataSetQm &ds) { SQLFilesAfterOpen(ds); };
+    SQLFiles->OnNewRecord = [this](db::DataSet &) { SQLFilesNewRecord(*SQLFiles); };
+    SQLFiles->BeforePost = [this](db::DataSet &) { SQLFilesBeforePost(*SQLFiles); };
+    SQLFiles->OnFieldChange = [this](db::Field &f) { SQLFilesFieldChange(f); };
+    QmEvent->OnCheckReadOnly = [this](QObject *s, bool &ro) { QmEventCheckReadOnly(s, ro); };
+    QmEvent->OnUpdateState = [this](QObject *s) { QmEventUpdateState(s); };
+    QmEvent->OnQmSaveFace = [this](QObject *s) { QmEventQmSaveFace(s); };
+    SetItemDataPanelHook(DBPanelEdit1, [this](QWidget *panel) { QmSetItemDbPanelEdit(panel); });
+}
+
+QString TQmItemData::GetFileDirectory() const
+{
+    return ItemFileDirectory(SqlItem->QmAlias());
+}
+
+void TQmItemData::FormCreate(QObject *Sender)
+{
+    // 1
+    CheckPrimaryFieldEx = false;
+    SqlItem->inKeepField = AddWithSep(SqlItem->inKeepField, QStringLiteral("py"), QStringLiteral(";"));
+    // 2
+    if (SysData) {
+        SqlItem->RemoteServer = &SysData->RODataSnapConnection;
+        SQLFiles->RemoteServer = &SysData->RODataSnapConnection;
+    }
+    // 3 A list opened by name takes the name as alias; a class of its own keeps its design.
+    const QString alias = ItemDataAliasOf(ClassName(), Name());
+    m_aliasSet = !alias.isEmpty();
+    if (m_aliasSet)
+        SqlItem->setQmAlias(alias);
+    // 4
+    PageControl1->setCurrentIndex(0);
+    if (TabSheetPictureTag > 0) {
+        PageControl1->removeTab(PageControl1->indexOf(TabSheetFiles));
+        PageControl1->removeTab(PageControl1->indexOf(TabSheetPicture));
+        delete TabSheetFiles;
+        delete TabSheetPicture;
+        TabSheetFiles = nullptr;
+        TabSheetPicture = nullptr;
+        DBGridFiles = nullptr;
+        QmImageFram = nullptr;
+        QmBtnPicImp = nullptr;
+    }
+    // 5
+    if (DBEditLbType->EditButtons.size() >= 2) {
+        if (DBEditLbType->EditButtons[0].action)
+            DBEditLbType->EditButtons[0].action->setToolTip(GetLangText(QStringLiteral("TxItemData_SelectType")));
+        if (DBEditLbType->EditButtons[1].action)
+            DBEditLbType->EditButtons[1].action->setToolTip(GetLangText(QStringLiteral("TxItemData_SelectArea")));
+    }
+    // 6
+    QmItemEditIsModal = GetOptionStr(QStringLiteral("QmItemEditIsModal")) == QLatin1String("1");
+    QmItemEditInGrid = GetOptionStr(QStringLiteral("QmItemEditInGrid")) == QLatin1String("1");
+    if (QmItemEditInGrid && FItemEditClass)
+        DBGridQm1->setReadOnlyDe(true);
+    // 7
+    m_primary = ItemPrimaryFields(SqlItem->QmAlias(), ClassName());
+    SPrimaryTable.clear();
+    if (!m_primary.Code.isEmpty() && locateStru(SqlItem->StruField(), m_primary.Code))
+        SPrimaryTable = struText(SqlItem->StruField(), QStringLiteral("Col_TableName"));
+    PiQmItemEditAutobh = GetOptionStr(QStringLiteral("QmItemEditAutobh")) == QLatin1String("1");
+    // 8
+    loadRights();
+    // 9
+    SqlItem->setCommandSQL(GetDBSetSQL(SqlItem));
+    SqlItem->SetCommandText(DataSetSQLGen(*SqlItem, SqlItem->StruField(), true));
+    if (const QString sort = GetDataSetSortOption(SqlItem); !sort.isEmpty())
+        SqlItem->setSort(sort);
+    // 10
+    if (TabSheetFiles) {
+        SQLFiles->setCommandSQL(GetDBSetSQL(SQLFiles) + QStringLiteral(" WHERE ") + QStringLiteral("LinkGuid=:IdenGuid"));
+        SQLFiles->SetCommandText(DataSetSQLGen(*SQLFiles, SQLFiles->StruField(), true));
+    } else {
+        SQLFiles->setQmParentDataSet(nullptr);
+    }
+    // 11
+    TQmForm::FormCreate(Sender);
+    // 12
+    if (QmImageFram) {
+        QmImageFram->DataSet = SqlItem;
+        QmImageFram->PictureFileDirectory = GetFileDirectory();
+        if (QmImageFram->QmBtnPicAdd && QmImageFram->QmBtnPicAdd->parentWidget()) {
+            if (auto *bar = QmImageFram->QmBtnPicAdd->parentWidget()->layout())
+                bar->addWidget(QmBtnPicImp);
+        }
+        connect(QmImageFram->QmBtnPicAdd, &QPushButton::clicked, this, [this] { QmEvent->UpdateState(nullptr); });
+    }
+    // 13
+    QmPanelSearch->setFixedHeight(DBEditSearch->sizeHint().height() + 2);
+    // 14
+    if (m_aliasSet)
+        setCaptionFromDictionary();
+    // 15
+    LabelTitle->setText(Caption());
+    LabelTitle2->setText(Caption());
+    if (MyLocale.LangID == 1033) {
+        QFont f = LabelTitle->font();
+        f.setFamily(font().family());
+        LabelTitle->setFont(f);
+        LabelTitle2->setFont(f);
+    }
+    DBCheckBoxEditState->setChecked(false);
+}
+
+void TQmItemData::setCaptionFromDictionary()
+{
+    const bool chinese = MyLocale.Chinese;
+    const QString lang = QStringLiteral("DBCaption") + QString::number(MyLocale.LangID);
+    const QString select = chinese ? QStringLiteral("DBCaption") : QStringLiteral("DBCaption,") + lang;
+    db::DataSet *rows = SQLDataSets[0];
+    if (OpenSQL(QStringLiteral("Select ") + select + QStringLiteral(" From dbo.QmDBSetInfo  WHERE DBName=:DBName"),
+                {db::Variant(SqlItem->QmAlias())}) == 1) {
+        QString caption = rows->FieldByName(QStringLiteral("DBCaption")).asString();
+        if (!chinese) {
+            const QString own = rows->FindField(lang) ? rows->FieldByName(lang).asString() : QString();
+            if (!own.isEmpty())
+                caption = own;
+        }
+        if (MyLocale.ChineseTrad)
+            caption = ToTraditional(caption);
+        SetCaption(caption);
+    }
+    rows->Close();
+    // The tab strip reads the caption again.
+    SetCaption(Caption());
+}
+
+void TQmItemData::loadRights()
+{
+    QmApplication->CheckUserPower(Name(), QString(), false);
+    db::DataSet &rows = *SQLDataSets[1];
+    TQmModulePower &p = *FPower;
+    if (rows.IsEmpty()) {
+        p.acNew = p.acEdit = p.acDel = p.acPrint = p.acEditRpt = true;
+        p.acEditPicture = p.acEditMemo = true;
+        return;
+    }
+    p.acNew = p.acEdit = p.acDel = p.acPrint = p.acEditRpt = p.acEditPicture = p.acEditMemo = false;
+    p.acAuditing = p.acAuditingRe = false;
+    // A guest, or a user bound to a warehouse type on a list not meant for him, gets nothing.
+    if (MyLocale.ComputerName.endsWith(QStringLiteral(".Guest"), Qt::CaseInsensitive))
+        return;
+    if (QmApplication->RgCkType != 0 && !ItemListOpenToWarehouseUser(Name()))
+        return;
+    auto checked = [&rows](const char *power) {
+        db::LocateOptions nocase;
+        nocase.caseInsensitive = true;
+        if (!rows.Locate(QStringLiteral("PowerID"), db::Variant(QLatin1String(power)), nocase))
+            return false;
+        const db::Field *f = rows.FindField(QStringLiteral("IsChecked"));
+        // A bit column or the text '1', as the account set's version stores it.
+        return f && (f->asString().trimmed() == QLatin1String("1") || f->asBoolean());
+    };
+    p.acNew = checked("acNew");
+    p.acEdit = checked("acEdit");
+    p.acDel = checked("acDel");
+    p.acPrint = checked("acPrint");
+    p.acEditRpt = checked("acRptEdit");
+    p.acEditPicture = p.acEdit || checked("acEditPicture");
+    p.acEditMemo = p.acEdit || checked("acEditMemo");
+    p.acAuditingRe = checked("acReAuditing");
+    p.acAuditing = checked("acAuditing");
+}
+
+void TQmItemData::FormShow(QObject *Sender)
+{
+    TQmForm::FormShow(Sender);
+    const QSize saved = LoadFormSize(Panel3);
+    const bool bottom = Splitter1->orientation() == Qt::Vertical;
+    if (bottom && saved.height() > 0)
+        Splitter1->setSizes({qMax(100, height() - saved.height()), saved.height()});
+    else if (!bottom && saved.width() > 0 && QApplication::primaryScreen()
+             && saved.width() < QApplication::primaryScreen()->size().width() / 3)
+        Splitter1->setSizes({qMax(100, width() - saved.width()), saved.width()});
+    TDataSetQm *conditions = SqlItem->StruFilter();
+    QmBtnSearch->setVisible(conditions && conditions->Active() && !conditions->IsEmpty());
+    if (QmBtnSearch->isVisibleTo(this)
+        && (!GetOptionBool(Name() + QStringLiteral(".QueryByDefault"), QString(), true)
+            || SameText(SqlItem->QmAlias(), QStringLiteral("QmSysLog"))))
+        QmBtnSearch->click();
+    // A list whose name the dictionary does not know shows no rows.
+    if (!SqlItem->Active() && !SqlItem->CommandText.trimmed().isEmpty())
+        runQuickSearch();
+    QmEvent->UpdateState(nullptr);
+}
+
+void TQmItemData::runQuickSearch()
+{
+    m_quickSearch = true;
+    const auto reset = qScopeGuard([this] { m_quickSearch = false; });
+    QmQueryExp->DoExecute(QmLabelSearch);
+}
+
+void TQmItemData::FormDestroy(QObject *Sender)
+{
+    TQmForm::FormDestroy(Sender);
+    FItemEditClass = nullptr;
+    if (FItemEditForm)
+        delete FItemEditForm.data();
+}
+
+bool TQmItemData::FormCloseQuery(QObject *)
+{
+    if (!SqlItem->Active())
+        return true;
+    if (!SqlItem->ModifiEx())
+        return true;
+    switch (MsgBox(QStringLiteral("TxItemData_ASKSAVE"), ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON3)) {
+    case ui::IDYES:
+        SqlItem->CheckBrowseMode();
+        SqlItemBeforeScroll(*SqlItem);
+        SqlItem->ApplyUpdatesEx(false, false);
+        return true;
+    case ui::IDNO:
+        SqlItem->CancelUpdatesEx(true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TQmItemData::closeEvent(QCloseEvent *event)
+{
+    bool close = false;
+    try {
+        close = FormCloseQuery(this);
+    } catch (...) {
+        event->ignore();
+        throw;
+    }
+    if (!close) {
+        event->ignore();
+        return;
+    }
+    TQmForm::closeEvent(event);
+}
+
+bool TQmItemData::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QmLabelType && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        QmLabelTypeMouseDown(QmLabelType);
+        return true;
+    }
+    if (watched == DBGridQm1 && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_6 && (key->modifiers() & Qt::AltModifier) && TabSheet1->isVisibleTo(this)) {
+            PageControl1->setCurrentWidget(TabSheet1);
+            DBPanelEdit1->setFocus();
+            return true;
+        }
+    }
+    return TQmForm::eventFilter(watched, event);
+}
+
+// ---- the search bar -----------------------------------------------------------
+
+QString TQmItemData::QmQueryExpGetWhereEx(QObject *Sender)
+{
+    const bool quick = m_quickSearch || Sender == QmLabelSearch;
+    m_quickSearch = false;
+    if (!quick)
+        return {};
+    QString where;
+    // Lists whose conditions mark no quick field search their code, name and pinyin.
+    if (TDataSetQm *conditions = SqlItem->StruFilter(); conditions && !ItemDataHasQuickConditions(*conditions))
+        where = ItemDataFallbackQuickWhere(*SqlItem, m_primary, DBEditSearch->text());
+    TDataSetQm *stru = SqlItem->StruField();
+    if (!locateStru(stru, QStringLiteral("StopUse")))
+        return where;
+    const QString stop = ItemStopUseWhere(SqlItem->QmAlias(), struText(stru, QStringLiteral("Col_TableName")));
+    return where.isEmpty() ? stop : where + QStringLiteral(" and ") + stop;
+}
+
+void TQmItemData::DBEditLbTypeEditButtons0Click(QObject *, int Button)
+{
+    STypeFieldName = ItemDataLbTypeKey(SqlItem->QmAlias(), Button == 0 ? 1 : 2);
+    if (STypeFieldName.isEmpty()) {
+        for (const char *f : {"LbType_Kh", "LbType_Gys", "LbType_Hp"})
+            if (locateStru(SqlItem->StruField(), QLatin1String(f))) {
+                STypeFieldName = QLatin1String(f);
+                break;
+            }
+    }
+    QString key, text;
+    if (!ItemDataPickCategory(DBEditLbType, ItemDataLbTypeTable(STypeFieldName), STypeValue, key, text))
+        return;
+    DBEditLbType->setText(text);
+    STypeValue = key;
+    TDataSetQm *conditions = SqlItem->StruFilter();
+    conditions->CancelUpdates();
+    const auto restore = qScopeGuard([this, conditions] {
+        conditions->CancelUpdates();
+        if (DBGridQm1->isVisible() && DBGridQm1->isEnabled())
+            DBGridQm1->setFocus();
+    });
+    SqlItem->UpdateStruFilter(STypeFieldName, DBEditLbType->text(), STypeValue, QStringLiteral("LikeLeft"), false, 0);
+    QmLabelSearch->DoExecute(QmLabelSearch);
+}
+
+void TQmItemData::QmLabelTypeMouseDown(QObject *)
+{
+    DBEditLbType->clear();
+    STypeFieldName.clear();
+    STypeValue.clear();
+}
+
+// ---- the grid ------------------------------------------------------------------
+
+void TQmItemData::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    // 1
+    if (!FPower->acNew)
+        DBGridQm1->setAllowAppend(false);
+    // 2 Category columns pick from their trees (Alt+Down opens a column's button).
+    QStringList picked{ItemDataLbTypeKey(SqlItem->QmAlias(), 1), QStringLiteral("AreaTypeKey"), QStringLiteral("RyDept"),
+                       QStringLiteral("DeptBh"), QStringLiteral("Ckbh")};
+    for (const QString &name : picked) {
+        const int c = name.isEmpty() ? -1 : DBGridQm1->columnOfField(name);
+        if (c < 0 || !DBGridQm1->column(c).editButtons.empty())
+            continue;
+        grid::EditButton b;
+        b.style = SameText(name, QStringLiteral("Ckbh")) ? grid::ButtonStyle::DropDown : grid::ButtonStyle::Ellipsis;
+        b.onClick = [this](grid::GridColumn &column, grid::EditButton &) {
+            DBGridQm1ColumnsLbTypeEditButtonClick(DBGridQm1, column.fieldName);
+        };
+        DBGridQm1->column(c).editButtons.push_back(b);
+        DBGridQm1->columnChanged(c);
+    }
+    if (const int c = DBGridQm1->columnOfField(QStringLiteral("GroupEmpbh")); c >= 0 && DBGridQm1->column(c).editButtons.empty()) {
+        DBGridQm1->column(c).editButtons.push_back(grid::EditButton{});
+        DBGridQm1->columnChanged(c);
+    }
+    // 3 Brands from the shared list, except on the brand list itself.
+    if (!SameText(Name(), QStringLiteral("Item_HpBrand")) && !SameText(SqlItem->QmAlias(), QStringLiteral("Item_HpBrand"))) {
+        const QString brand = SqlItem->QmAlias().startsWith(QStringLiteral("Hpdan"), Qt::CaseInsensitive)
+                                  ? QStringLiteral("HpBrandName")
+                                  : QStringLiteral("BrandBh");
+        if (const int c = DBGridQm1->columnOfField(brand); c >= 0)
+            if (TDataSetQm *brands = SysData ? SysData->DataSetByName(QStringLiteral("SqlHpBrand")) : nullptr) {
+                QStringList values;
+                if (!brands->Active())
+                    brands->Open();
+                for (brands->First(); !brands->Eof(); brands->Next())
+                    values << brands->GetFieldValue(QStringLiteral("BrandBh")).toString();
+                DBGridQm1->column(c).pickList = values;
+                DBGridQm1->column(c).keyList = values;
+                DBGridQm1->columnChanged(c);
+            }
+    }
+    // 4 The mobile-payment accounts.
+    if (const int c = DBGridQm1->columnOfField(QStringLiteral("DefaSPay")); c >= 0)
+        if (TDataSetQm *accounts = SysData ? SysData->DataSetByName(QStringLiteral("SqlAccount")) : nullptr) {
+            if (!accounts->Active())
+                accounts->Open();
+            accounts->FilterEnable(QStringLiteral("AccType=8 or AccType=9"));
+            QStringList values;
+            for (accounts->First(); !accounts->Eof(); accounts->Next())
+                values << accounts->GetFieldValue(QStringLiteral("ItemName")).toString();
+            accounts->FilterDisable();
+            DBGridQm1->column(c).pickList = values;
+            DBGridQm1->column(c).keyList = values;
+            DBGridQm1->columnChanged(c);
+        }
+    // 5
+    if (!Sender || SqlItem->ControlsDisabled())
+        RefreshItemDataPanel(DBPanelEdit1, font());
+}
+
+void TQmItemData::DBGridQm1ColumnsLbTypeEditButtonClick(QObject *Sender, const QString &FieldName)
+{
+    Q_UNUSED(Sender);
+    const int c = DBGridQm1->columnOfField(FieldName);
+    if (DBGridQm1->readOnly() || (c >= 0 && DBGridQm1->column(c).readOnly))
+        return;
+    db::Field *field = SqlItem->FindField(FieldName);
+    if (!field || field->readOnly())
+        return;
+    QString table;
+    if (SameText(FieldName, QStringLiteral("AreaTypeKey")))
+        table = QStringLiteral("AREATYPE");
+    else if (SameText(FieldName, QStringLiteral("RYDEPT")) || SameText(FieldName, QStringLiteral("DEPTBH")))
+        table = QStringLiteral("ITEM_DEPT");
+    else if (SameText(FieldName, QStringLiteral("Ckbh")))
+        table = QStringLiteral("ckType");
+    else if (SameText(FieldName, QStringLiteral("FileType")))
+        table = QStringLiteral("QmFileType");
+    else
+        table = ItemDataItemTypeTable(SqlItem->QmAlias(), 1);
+    QString key, text;
+    if (!ItemDataPickCategory(DBGridQm1, table, field->asString(), key, text))
+        return;
+    if (SqlItem->State() == db::DataSetState::Browse)
+        SqlItem->Edit();
+    field->setAsString(key);
+}
+
+void TQmItemData::DBGridQm1DblClick(QObject *)
+{
+    if (SqlItem->IsEmpty() || DBGridQm1->currentIndex().column() < 0)
+        return;
+    const QString field = DBGridQm1->currentIndex().isValid()
+                              ? DBGridQm1->column(DBGridQm1->currentIndex().column()).fieldName
+                              : QString();
+    if ((QApplication::keyboardModifiers() & Qt::ControlModifier)
+        && (field.startsWith(QStringLiteral("BZ_"), Qt::CaseInsensitive) || field.startsWith(QStringLiteral("UF_"), Qt::CaseInsensitive))) {
+        if (ItemDataEditPhrases(DBGridQm1, field))
+            GridEx().InitGridColumnMemoList(DBGridQm1, DBGridQm1->currentIndex().column());
+        return;
+    }
+    if (!FItemEditForm && DBGridQm1->readOnly() && FItemEditClass)
+        openEditDialog();
+}
+
+void TQmItemData::openEditDialog()
+{
+    TQmForm *dialog = CreateFormOfClass(*FItemEditClass, this);
+    FItemEditForm = dialog;
+    const auto free = qScopeGuard([this, dialog] {
+        FItemEditForm = nullptr;
+        delete dialog;
+    });
+    dialog->ShowModal();
+}
+
+void TQmItemData::QmBtnBrowClick(QObject *)
+{
+    if (SqlItem->IsEmpty() || FItemEditForm || !FItemEditClass || DBGridQm1->currentIndex().column() < 0)
+        return;
+    openEditDialog();
+}
+
+// ---- the dataset ----------------------------------------------------------------
+
+void TQmItemData::SqlItemAfterOpen(TDataSetQm &)
+{
+    // 1
+    if (SqlItem->FindField(QStringLiteral("ItemBh")))
+        SqlItem->inKeyFields = AddWithSep(SqlItem->inKeyFields, QStringLiteral("ItemBh"), QStringLiteral(";"));
+    // 2
+    GridEx().InitGridColumns(DBGridQm1);
+    // 3, 4
+    PiQmItemEditGenPy = GetOptionBool(QStringLiteral("QmItemEditGenPy"));
+    hookFieldEvents();
+    // 5
+    TDataSetQm *stru = SqlItem->StruField();
+    bool typed = !ItemDataLbTypeKey(SqlItem->QmAlias(), 0).isEmpty();
+    if (stru && stru->Active() && stru->FindField(QStringLiteral("Col_Name")))
+        for (stru->First(); !stru->Eof() && !typed; stru->Next())
+            typed = stru->GetFieldValue(QStringLiteral("Col_Name")).toString().startsWith(QStringLiteral("LbType_"), Qt::CaseInsensitive);
+    QmLabelType->setVisible(typed);
+    DBEditLbType->setVisible(typed);
+    if (!SqlItem->FindField(QStringLiteral("AreaTypeKey"))) {
+        if (DBEditLbType->EditButtons.size() >= 2 && DBEditLbType->EditButtons[1].action)
+            DBEditLbType->EditButtons[1].action->setVisible(false);
+        QmLabelType->setText(GetLangText(QStringLiteral("TxItemData_type")));
+    }
+    // 6
+    QStringList names;
+    for (int i = 0; i < SqlItem->FieldCount(); ++i)
+        names << SqlItem->fieldAt(i).fieldName();
+    m_memoField = ItemMemoField(names);
+    SetItemDataMemoField(DBMemoText, m_memoField);
+    if (m_memoField.isEmpty() && TabSheetMemo)
+        PageControl1->setTabVisible(PageControl1->indexOf(TabSheetMemo), false);
+    // 7
+    RefreshItemDataPanel(DBPanelEdit1, font());
+}
+
+void TQmItemData::hookFieldEvents()
+{
+    if (!PiQmItemEditGenPy && !m_primary.Name.isEmpty())
+        if (db::Field *f = SqlItem->FindField(m_primary.Name)) {
+            f->OnChange = SqlItem->OnFieldChange;
+            f->OnSetText = SqlItem->OnFieldSetText;
+        }
+    if (!m_primary.Code.isEmpty())
+        if (db::Field *f = SqlItem->FindField(m_primary.Code)) {
+            f->OnChange = SqlItem->OnFieldChange;
+            f->OnSetText = SqlItem->OnFieldSetText;
+        }
+    for (const char *name : {"LbType_Gys", "LbType_Kh", "AreaTypeKey", "Ckbh"})
+        if (db::Field *f = SqlItem->FindField(QLatin1String(name)))
+            f->OnChange = SqlItem->OnFieldChange;
+}
+
+void TQmItemData::SqlItemFieldChange(db::Field &Sender)
+{
+    const QString name = Sender.fieldName();
+    if (!m_primary.Name.isEmpty() && SameText(name, m_primary.Name)) {
+        if (!Sender.isNull())
+            if (db::Field *py = SqlItem->FindField(QStringLiteral("py")))
+                py->setAsString(GetPinyinShortOf(Sender.asString()));
+        return;
+    }
+    if (name.startsWith(QStringLiteral("LbType_"), Qt::CaseInsensitive) || SameText(name, QStringLiteral("AreaTypeKey"))) {
+        const QString v = Sender.asString();
+        if (!v.trimmed().isEmpty() && !v.endsWith(u'-')) {
+            Sender.setAsString(v + u'-');
+            return;
+        }
+    }
+    if (SameText(name, QStringLiteral("LbType_Kh")))
+        FieldLinkValue(Sender, QStringLiteral("KhType"), QStringLiteral("LbType_KhText"));
+    else if (SameText(name, QStringLiteral("LbType_Gys")))
+        FieldLinkValue(Sender, QStringLiteral("GysType"), QStringLiteral("LbType_GysText"));
+    else if (SameText(name, QStringLiteral("AreaTypeKey")))
+        FieldLinkValue(Sender, QStringLiteral("AreaType"), QStringLiteral("AreaTypeText"));
+    else if (SameText(name, QStringLiteral("Ckbh")) && SqlItem->FindField(QStringLiteral("Ckmc")))
+        if (TDataSetQm *stores = SysData ? SysData->DataSetByName(QStringLiteral("SqlCkType")) : nullptr)
+            FieldLinkValue(*SqlItem, QStringLiteral("Ckbh"), QStringLiteral("Ckmc"), stores, QStringLiteral("Key_"));
+}
+
+void TQmItemData::SqlItemFieldSetText(db::Field &Sender, const QString &Text)
+{
+    const QString text = Text.trimmed();
+    const bool code = !m_primary.Code.isEmpty() && SameText(Sender.fieldName(), m_primary.Code);
+    const bool name = !code && CheckPrimaryFieldEx && !m_primary.Name.isEmpty() && SameText(Sender.fieldName(), m_primary.Name);
+    if (!text.isEmpty() && !SqlItem->ControlsDisabled() && (code || name)) {
+        const QString guid = SqlItem->FindField(QStringLiteral("IdenGuid")) ? SqlItem->FieldByName(QStringLiteral("IdenGuid")).asString() : QString();
+        db::DataSet *found = SQLDataSets[0];
+        const QString sql = ItemDuplicateSQL(m_primary, ItemDuplicateTable(SqlItem->QmAlias()), name, text, guid);
+        if (OpenSQL(sql, {}, found) > 0) {
+            found->First();
+            QString arg = found->FieldByName(m_primary.Code).asString();
+            if (!m_primary.Name.isEmpty())
+                arg += u' ' + found->FieldByName(m_primary.Name).asString();
+            found->Close();
+            if (code)
+                RaiseMsgFmt(QStringLiteral("TxItemData_Exist"), {arg});
+            MsgBoxFmt(QStringLiteral("TxItemData_Exist"), {arg}, ui::MB_ICONINFORMATION);
+        }
+        found->Close();
+    }
+    Sender.setAsString(text);
+}
+
+void TQmItemData::SqlItemNewRecord(TDataSetQm &)
+{
+    // 1
+    if (!STypeFieldName.isEmpty())
+        if (db::Field *f = SqlItem->FindField(STypeFieldName))
+            f->setAsString(STypeValue);
+    // 2
+    if (SameText(Name(), QStringLiteral("Item_bzdw")) && SqlItem->RecordCount() == 0)
+        if (db::Field *f = SqlItem->FindField(QStringLiteral("DefaID")))
+            f->setValue(db::Variant(1));
+    // 3
+    db::Field *codeField = m_primary.Code.isEmpty() ? nullptr : SqlItem->FindField(m_primary.Code);
+    if (PiQmItemEditAutobh || !codeField || !codeField->asString().isEmpty())
+        return;
+    // 4
+    QString table = SPrimaryTable;
+    if (table.isEmpty())
+        table = codeField->originTable().section(u'.', -1);
+    if (table.isEmpty())
+        table = ItemDuplicateTable(SqlItem->QmAlias());
+    const db::Field *kind = SqlItem->FindField(QStringLiteral("HpCalcTypeBase"));
+    QString sql = ItemMaxCodeSQL(m_primary.Code, table, SqlItem->QmAlias(), kind ? QString::number(kind->asInteger()) : QStringLiteral("0"));
+    QString maximum = GetSQLValue(sql).toString();
+    // 5
+    if (ItemMaxIsNumeric(maximum)) {
+        const db::Variant v = GetSQLValue(ItemNumericMaxSQL(sql, m_primary.Code));
+        maximum = v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 0);
+    }
+    // 6
+    const QString next = ItemNextCode(maximum);
+    if (next.isEmpty())
+        return;
+    // 7
+    if (SqlItem->State() == db::DataSetState::Browse)
+        SqlItem->Edit();
+    if (db::Field *guid = SqlItem->FindField(QStringLiteral("IdenGuid")); guid && guid->isNull())
+        guid->setAsString(NewGuid());
+    db::FieldNotify saved = codeField->OnChange;
+    codeField->OnChange = nullptr;
+    const auto restore = qScopeGuard([codeField, saved] { codeField->OnChange = saved; });
+    codeField->setAsString(next);
+}
+
+void TQmItemData::SqlItemBeforePost(TDataSetQm &)
+{
+    StampUserTime(SqlItem, QmServerTime());
+}
+
+void TQmItemData::SqlItemAfterPost(TDataSetQm &) {}
+
+void TQmItemData::SqlItemBeforeScroll(TDataSetQm &)
+{
+    if (SqlItem->inDeleteing || SqlItem->State() == db::DataSetState::Insert || !SqlItem->QmAutoApplyUpdates || FPower->acEdit)
+        return;
+    if (!SqlItem->ModifiEx())
+        return;
+    if (MsgBoxFmt(QStringLiteral("QmApp_AskContinue"), {QStringLiteral("保存数据")},
+                  ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES)
+        throw ui::EAbort();
+}
+
+void TQmItemData::SqlItemAfterScroll(TDataSetQm &)
+{
+    if (!FPower->acEdit)
+        QmEvent->UpdateState(nullptr);
+    loadPictures();
+}
+
+void TQmItemData::loadPictures()
+{
+    if (!QmImageFram || SqlItem->ControlsDisabled() || !SqlItem->Active())
+        return;
+    if (!TabSheetPicture->isVisible())
+        return;
+    const db::Field *guid = SqlItem->FindField(QStringLiteral("IdenGuid"));
+    if (!guid || guid->isNull())
+        return;
+    GetLinkImage(QmImageFram->ImagePanel, guid->asString(), GetFileDirectory());
+}
+
+void TQmItemData::TabSheetPictureShow(QObject *)
+{
+    loadPictures();
+}
+
+// ---- state and buttons ------------------------------------------------------------
+
+void TQmItemData::QmEventCheckReadOnly(QObject *, bool &vReadOnly)
+{
+    const bool inserting = SqlItem->State() == db::DataSetState::Insert;
+    vReadOnly = inserting ? !FPower->acNew : !FPower->acEdit;
+}
+
+void TQmItemData::QmEventUpdateState(QObject *)
+{
+    bool readOnly = false;
+    QmEventCheckReadOnly(this, readOnly);
+    const bool editing = DBCheckBoxEditState->isChecked();
+    // 1
+    SetItemDataMemoReadOnly(DBMemoText, (readOnly && !FPower->acEditMemo) || !editing);
+    // 2
+    if (QmImageFram) {
+        const bool pictures = editing && (!DBGridQm1->readOnly() || FPower->acEditPicture);
+        QmImageFram->QmBtnPicAdd->setEnabled(pictures);
+        QmImageFram->QmBtnPicIndex->setEnabled(pictures);
+        QmBtnPicImp->setEnabled(pictures);
+    }
+    // 3
+    QmBtnCopy->setEnabled(editing && FPower->acNew);
+    QmBtnAddNew->setEnabled(editing && FPower->acNew);
+    QmBtnPrint->setEnabled(FPower->acPrint);
+    // 4
+    const bool effective = readOnly || !editing;
+    if (QmEvent->QmReadOnly == effective && effective)
+        return;
+    QmEvent->QmReadOnly = effective;
+    SetItemDataPanelReadOnly(DBPanelEdit1, effective);
+    QmBtnDelete->setEnabled(FPower->acDel && !effective);
+    DBGridQm1->setReadOnly(effective || DBGridQm1->ReadOnlyDe());
+    if (DBGridFiles)
+        DBGridFiles->setReadOnly(DBGridQm1->readOnly());
+}
+
+void TQmItemData::DBCheckBoxEditStateClick(QObject *)
+{
+    QmEvent->UpdateState(nullptr);
+    if (SqlItem->Active())
+        SqlItemAfterScroll(*SqlItem);
+}
+
+void TQmItemData::QmEventQmSaveFace(QObject *)
+{
+    SaveFormSize(Panel3);
+}
+
+void TQmItemData::QmBtnAddNewClick(QObject *Sender)
+{
+    if (!QmBtnAddNew->isEnabled() || (QmItemEditIsModal && !Sender))
+        return;
+    SqlItem->Append();
+    if (!QmItemEditIsModal && !DBGridQm1->ReadOnlyDe()) {
+        for (int c = 0; c < DBGridQm1->columnCountEx(); ++c)
+            if (DBGridQm1->columnVisible(c)) {
+                DBGridQm1->setCurrentIndex(DBGridQm1->model()->index(DBGridQm1->currentIndex().row(), c));
+                break;
+            }
+        DBGridQm1->setFocus();
+    } else if (!FItemEditForm && FItemEditClass) {
+        openEditDialog();
+    }
+}
+
+void TQmItemData::QmBtnCopyClick(QObject *)
+{
+    {
+        db::ControlsDisabler quiet(*SqlItem);
+        CopyCurrentRecord(SqlItem, true);
+    }
+    if (SqlItem->State() == db::DataSetState::Browse)
+        SqlItem->Edit();
+}
+
+void TQmItemData::QmBtnDeleteClick(QObject *)
+{
+    if (!QmBtnDelete->isEnabled() || !QmBtnDelete->isVisibleTo(this) || !SqlItem->Active() || SqlItem->IsEmpty())
+        return;
+    if (const db::Field *sent = SqlItem->FindField(QStringLiteral("IsSend")); sent && sent->asBoolean())
+        RaiseMsg(QStringLiteral("#ValidSend1"));
+    if (MsgBox(QStringLiteral("QmBillData_Ask_Delete"), ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES)
+        return;
+    // A row added in this window still holds its temporary identity and not
+    // the server's defaults; a delete finds its row by every column as read.
+    SqlItem->CheckBrowseMode();
+    if (const db::Field *iden = SqlItem->FindField(QStringLiteral("IdenCol"));
+        iden && iden->asFloat() >= 2146483647.0 && SqlItem->UpdateStatus() == db::UpdateStatus::Unmodified)
+        SqlItem->RefreshRecord();
+    SqlItem->Delete();
+}
+
+void TQmItemData::QmBtnPrintClick(QObject *)
+{
+    if (!QmBtnPrint->isEnabled() || !FPower->acPrint)
+        return;
+    SqlItem->CheckBrowseMode();
+    TSysPublicReport *rpt = CreateSysPublicReport(SysPublic);
+    rpt->QmReportSetPower(FPower->acEditRpt, FPower->acExportFile);
+    rpt->RMDBMaster.dataSet = nullptr;
+    rpt->RMDBMaster.hiddenInDesigner = true;
+    rpt->RMDBDetail.dataSet = SqlItem;
+    rpt->RMDBDetail.alias = QStringLiteral("SqlItem");
+    rpt->RMDBBillAcc.dataSet = nullptr;
+    rpt->RMDBBillAcc.hiddenInDesigner = true;
+    rpt->RMReportQm1.OnLoadReportAfter = nullptr;
+    rpt->RMReportDocEvent = nullptr;
+    if (QmEvent->OnReportLoadAfter) {
+        auto loaded = QmEvent->OnReportLoadAfter;
+        rpt->RMReportQm1.OnLoadReportAfter = [this, loaded](TRMReportQm &) { loaded(this); };
+    }
+    rpt->FDBGridEh = DBGridQm1;
+    rpt->QmPrintConPopup(QmBtnPrint);
+}
+
+void TQmItemData::QmBtnSearchClick(QObject *)
+{
+    ItemDataQueryDialog(SqlItem, QmQueryExp);
+}
+
+void TQmItemData::QmBtnRefreshClick(QObject *)
+{
+    SqlItem->CancelUpdatesEx(true);
+    if (SqlItem->Active())
+        SqlItem->RefreshEx(true);
+    else
+        runQuickSearch();
+}
+
+void TQmItemData::QmBtnExitClick(QObject *)
+{
+    close();
+}
+
+// ---- copying a record -------------------------------------------------------------
+
+void CopyCurrentRecord(TDataSetQm *DataSet, bool SkipReadOnly)
+{
+    if (!DataSet || !DataSet->Active() || DataSet->IsEmpty())
+        return;
+    DataSet->CheckBrowseMode();
+    TDataSetQm *stru = SkipReadOnly ? DataSet->StruField() : nullptr;
+    auto skipped = [&](const db::Field &f) {
+        const QString n = f.fieldName();
+        if (SameText(n, QStringLiteral("IdenGuid")) || SameText(n, QStringLiteral("IdenCol")) || SameText(n, QStringLiteral("IsSend")))
+            return true;
+        if (stru && locateStru(stru, n)) {
+            const db::Field *ro = stru->FindField(QStringLiteral("Col_Readonly"));
+            return ro && ro->asBoolean();
+        }
+        return false;
+    };
+    std::vector<std::pair<QString, db::Variant>> values;
+    for (int i = 0; i < DataSet->FieldCount(); ++i) {
+        const db::Field &f = DataSet->fieldAt(i);
+        if (!f.readOnly() && !skipped(f))
+            values.emplace_back(f.fieldName(), f.value());
+    }
+    DataSet->Append();
+    if (db::Field *guid = DataSet->FindField(QStringLiteral("IdenGuid")); guid && guid->isNull())
+        guid->setAsString(NewGuid());
+    for (const auto &[name, value] : values)
+        DataSet->FieldByName(name).setValue(value);
+}
