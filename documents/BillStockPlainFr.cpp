@@ -15,6 +15,7 @@ TBillStockPlain::TBillStockPlain(QWidget *owner) : TQmBillStock(owner)
     SqlMaster->setQmAlias(QStringLiteral("JH"));
     SqlDetail->setQmAlias(QStringLiteral("JHMx"));
     SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    SqlRag->setQmAlias(QStringLiteral("JHRag"));
     QmDeltailPickField = QStringLiteral("Hpbh");
     QmSelectBoxMaster->SourceDb = QStringLiteral("GysdanEx");
     QmSelectBoxMaster->QmAlias = QStringLiteral("Gysdan");
