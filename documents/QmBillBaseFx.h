@@ -13,6 +13,9 @@ class TDBEditQm;
 class TQmModulePower;
 class TQmSelectBox;
 class TRagCross;
+class TDBGridQm;
+class TImageQm;
+class QFrame;
 
 
 // The base form of every business document: the datasets of one bill, the
@@ -145,6 +148,16 @@ public:
     void QmBillEditBarEnter();
     // A sound of the program's Resource folder; silent without a player.
     virtual void QmBillPlaySound(const QString &fileName);
+
+    // ---- side panel and article picture (QmBillSidePanel.cpp) ----
+    QFrame *QmPanelRag = nullptr;
+    TDBGridQm *DBGridInv = nullptr;
+    TImageQm *ImageLive = nullptr;
+    void QmBillRagPanelInit(QWidget *Parent);
+    void QmBillInvGridInit();
+    void QmBillImageLiveInit(QWidget *Parent);
+    virtual void QmPanelRagResize(QObject *Sender);
+    virtual void ImageLiveClick(QObject *Sender);
 
     // ---- colour/size rows (QmBillRag.cpp) ----
     virtual void SqlRagNewRecord(db::DataSet &DataSet);
