@@ -1,6 +1,13 @@
 #include "documents/BillStockPlainFr.h"
 
+#include "components/DBGridQm.h"
 #include "components/QmSelectBox.h"
+#include "core/SysPublicFx.h"
+#include "documents/RagCross.h"
+#include "platform/ui/FormBuilder.h"
+
+#include <QBoxLayout>
+#include <QFrame>
 
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -15,10 +22,63 @@ TBillStockPlain::TBillStockPlain(QWidget *owner) : TQmBillStock(owner)
     SqlMaster->setQmAlias(QStringLiteral("JH"));
     SqlDetail->setQmAlias(QStringLiteral("JHMx"));
     SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    SqlRag->setQmAlias(QStringLiteral("JHRag"));
     QmDeltailPickField = QStringLiteral("Hpbh");
     QmSelectBoxMaster->SourceDb = QStringLiteral("GysdanEx");
     QmSelectBoxMaster->QmAlias = QStringLiteral("Gysdan");
     QmSelectBoxMaster->KeyField = QStringLiteral("ItemBh");
+}
+
+TBillStockPlain::~TBillStockPlain() = default;
+
+void TBillStockPlain::SetupUi()
+{
+    TQmBillStock::SetupUi();
+    m_ragSource = std::make_unique<TDataSourceQm>();
+    m_ragSource->setDataSet(SqlRagCross);
+    DBGridRag = ui::CreateNamed<TDBGridQm>(QmPanelBillEdit, "DBGridRag");
+    DBGridRag->setDataSource(m_ragSource.get());
+    DBGridRag->setMinimumHeight(120);
+    DBGridRag->hide();
+    if (auto *lines = qobject_cast<QBoxLayout *>(QmPanelBillEdit->layout()))
+        lines->addWidget(DBGridRag);
+    SqlRagCross->DBGrid = DBGridRag;
+}
+
+// Goods kept in colours and sizes show their matrix under the lines.
+void TBillStockPlain::SqlDetailAfterScroll(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailAfterScroll(DataSet);
+    if (!DBGridRag || !SqlRag->Active() || !SqlDetail->Active() || SqlDetail->IsEmpty()
+        || SqlDetail->State() != db::DataSetState::Browse)
+        return;
+    const db::Field *kind = SqlDetail->FindField(QStringLiteral("BarcodeType"));
+    const bool matrix = kind && !kind->isNull() && kind->asInteger() != 9
+                        && !SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString().isEmpty();
+    DBGridRag->setVisible(matrix);
+    if (!matrix)
+        return;
+    const bool columns = DBGridRag->columnCountEx() > 0;
+    SqlRagCross->QmGenCross(false, false);
+    if (columns)
+        return;
+    std::vector<grid::GridColumn> cols;
+    for (int i = 0; i < SqlRagCross->FieldCount(); ++i) {
+        const db::Field &f = SqlRagCross->fieldAt(i);
+        const QString name = f.fieldName();
+        if (name != QStringLiteral("ColName") && !name.startsWith(QLatin1String("C_Col")) && name != QStringLiteral("S_ColSUM")
+            && name != QStringLiteral("S_Qty"))
+            continue;
+        grid::GridColumn c;
+        c.fieldName = name;
+        c.title = name == QStringLiteral("ColName") ? MyMsgRag.msg3 : name == QStringLiteral("S_Qty") ? QStringLiteral("快速录入") : name;
+        c.width = name.startsWith(QLatin1String("C_Col")) ? 56 : 80;
+        c.readOnly = name == QStringLiteral("ColName") || name == QStringLiteral("S_ColSUM");
+        cols.push_back(std::move(c));
+    }
+    DBGridRag->setColumns(std::move(cols));
+    // The titles of the size columns come with the matrix.
+    SqlRagCross->QmGenCross(false, false);
 }
 
 // The supplier's name follows its code, until the partner lookup copies the

@@ -2,6 +2,11 @@
 
 #include "documents/QmBillStockFr.h"
 
+#include <memory>
+
+class TDBGridQm;
+class TDataSourceQm;
+
 // A plain stock bill over the purchase receipts (header JH, lines JHMx):
 // the bill window as it stands, with no rules of its own, so that the
 // framework can be used from the main window before each command has its
@@ -12,5 +17,17 @@ class TBillStockPlain : public TQmBillStock
 public:
     explicit TBillStockPlain(QWidget *owner = nullptr);
 
+    ~TBillStockPlain() override;
+
+    // The colour/size matrix of the current line, under the lines.
+    TDBGridQm *DBGridRag = nullptr;
+
     void SqlMasterFieldChange(db::Field &Sender) override;
+    void SqlDetailAfterScroll(db::DataSet &DataSet) override;
+
+protected:
+    void SetupUi() override;
+
+private:
+    std::unique_ptr<TDataSourceQm> m_ragSource;
 };

@@ -129,6 +129,9 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
                            QStringLiteral("Hpdan.*;HpdanUnit.*;HpType.*;vInvenMx.*;Inventory.*;Gysdan.*;Price_kh.*;Price_Gys.*"),
                            hp);
     copy(lines, "HpUnitName", hp, "UnitName");
+    // The goods' barcode kind decides the colour/size matrix and the barcode
+    // check of the line, also where the line keeps a column of its own.
+    copy(lines, "BarcodeType", hp, "BarcodeType");
     if (F.FCalcUnitRate)
         copy(lines, "HpUnitRate", hp, "UnitRate");
     if (F.FCalcUnitEx)

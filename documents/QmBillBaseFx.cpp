@@ -8,6 +8,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/SysDataSets.h"
+#include "documents/RagCross.h"
 
 #include <cmath>
 
@@ -40,6 +41,7 @@ TQmBillBase::TQmBillBase(QWidget *owner)
       SqlSil(makeDataSet(this, "SqlSil")),
       SQLInv(makeDataSet(this, "SQLInv")),
       SclDetail(makeDataSet(this, "SclDetail")),
+      SqlRagCross(new TRagCross(this, QStringLiteral("SqlRagCross"))),
       BillEvent(new TQmBillEvent(this)),
       FPower(new TQmModulePower(this)),
       m_engine(std::make_unique<TQmBillEngine>(*SqlMaster, *SqlDetail))
@@ -66,6 +68,9 @@ TQmBillBase::TQmBillBase(QWidget *owner)
     QmSelectBoxMaster->setObjectName(QStringLiteral("QmSelectBoxMaster"));
     QmSelectBoxDetail = new TQmSelectBox(this);
     QmSelectBoxDetail->setObjectName(QStringLiteral("QmSelectBoxDetail"));
+    SqlRagCross->QmKeepZero = true;
+    SqlRagCross->SqlDetail = SqlDetail;
+    SqlRagCross->SqlRag = SqlRag;
     createEditBar();
     bindDataSetEvents();
 }
@@ -96,6 +101,10 @@ void TQmBillBase::bindDataSetEvents()
     BillEvent->OnBillCheckDetail = [this](QObject *sender) { BillEventBillCheckDetail(sender); };
     SqlDetail->AfterScroll = [this](db::DataSet &ds) { SqlDetailAfterScroll(ds); };
     SQLInv->AfterOpen = [this](db::DataSet &ds) { SQLInvAfterOpen(ds); };
+    SqlRag->OnNewRecord = [this](db::DataSet &ds) { SqlRagNewRecord(ds); };
+    SqlRag->AfterOpen = [this](db::DataSet &ds) { SqlRagAfterOpen(ds); };
+    SqlRag->AfterPost = [this](db::DataSet &ds) { SqlRagAfterPost(ds); };
+    SqlRagCross->AfterScroll = [this](db::DataSet &ds) { SqlRagCrossAfterScroll(ds); };
     QmEvent->OnCheckReadOnly = [this](QObject *sender, bool &readOnly) { QmEventCheckReadOnly(sender, readOnly); };
     QmEvent->OnQmSaveFace = [this](QObject *sender) { QmEventQmSaveFace(sender); };
     QmSelectBoxMaster->OnGetWhereEx = [this](QObject *box, db::Field *) { return QmSelectBoxMasterGetWhereEx(box); };
@@ -195,6 +204,13 @@ void TQmBillBase::FormCreate(QObject *Sender)
         }
         SqlDetail->setCommandSQL(sql);
         SqlDetail->SetCommandText(sql);
+    }
+    // The colour/size rows of the bill, under their lines.
+    if (!SqlRag->QmAlias().isEmpty() && SqlRag->CommandText.trimmed().isEmpty()) {
+        SqlRag->setQmMasterKeyField(QStringLiteral("BillGuid"));
+        SqlRag->setQmParentKeyField(QStringLiteral("BillMxGuid"));
+        SqlRag->setQmParentDataSet(SqlDetail);
+        SqlRag->SetCommandText(QStringLiteral("SELECT * FROM ") + SqlRag->QmAlias() + QStringLiteral(" WHERE BillGuid=:IdenGuid"));
     }
     // 13. lines keep their entry order among equal sort keys
     QString sort = QmApplication && QmApplication->QmBillDetailAutoSort ? GetDataSetSortOption(SqlDetail) : QString();

@@ -12,6 +12,10 @@ class TDataSourceQm;
 class TDBEditQm;
 class TQmModulePower;
 class TQmSelectBox;
+class TRagCross;
+class TDBGridQm;
+class TImageQm;
+class QFrame;
 
 
 // The base form of every business document: the datasets of one bill, the
@@ -31,6 +35,8 @@ public:
     TDataSetQm *SqlSil;
     TDataSetQm *SQLInv;
     TDataSetQm *SclDetail;
+    // The colour/size matrix of the current line over SqlRag.
+    TRagCross *SqlRagCross;
     std::unique_ptr<TDataSourceQm> DataSourceQm1, DataSourceQm2, DataSourceQm3, DataSourceRag, DataSourceSil,
         DataSourceInv;
     TQmBillEvent *BillEvent;
@@ -142,6 +148,23 @@ public:
     void QmBillEditBarEnter();
     // A sound of the program's Resource folder; silent without a player.
     virtual void QmBillPlaySound(const QString &fileName);
+
+    // ---- side panel and article picture (QmBillSidePanel.cpp) ----
+    QFrame *QmPanelRag = nullptr;
+    TDBGridQm *DBGridInv = nullptr;
+    TImageQm *ImageLive = nullptr;
+    void QmBillRagPanelInit(QWidget *Parent);
+    void QmBillInvGridInit();
+    void QmBillImageLiveInit(QWidget *Parent);
+    virtual void QmPanelRagResize(QObject *Sender);
+    virtual void ImageLiveClick(QObject *Sender);
+
+    // ---- colour/size rows (QmBillRag.cpp) ----
+    virtual void SqlRagNewRecord(db::DataSet &DataSet);
+    virtual void SqlRagAfterOpen(db::DataSet &DataSet);
+    virtual void SqlRagFieldChange(db::Field &Sender);
+    virtual void SqlRagAfterPost(db::DataSet &DataSet);
+    virtual void SqlRagCrossAfterScroll(db::DataSet &DataSet);
     void QmBillQtyInit(TDataSetQm &DataSet);
     void QmBillDeleZero();
     void QmBillSetPrice();

@@ -447,6 +447,8 @@ void TQmBillData::FormCreate(QObject *Sender)
     }
     // 10. lines are deleted through the delete button only
     DBGridQm1->setProperty("AllowDelete", false);
+    if (QmApplication && QmApplication->PiQmBillImageLive)
+        QmBillImageLiveInit(DBGridQm1);
     // The entry bar takes the new-line button's place where lines are picked by article.
     if (QmApplication && QmApplication->PiUseFastBarcode && !SqlDetail->QmAlias().isEmpty())
         if (TDataSetQm *rows = SqlDetail->StruField();

@@ -448,10 +448,10 @@ void TQmBillBase::QmBillEditBarEnter()
         qty = FCurrentQty != 0 ? FCurrentQty : 1;
         const QString baseUnit = str(hp.FindField(QStringLiteral("HpUnit")));
         if (weight < qty * unitRate)
-            QmMsgAbortFmt(QStringLiteral("@%s %s 扫描的重量不能低于%s%s"), {code, unit, FloatToStr(unitRate), baseUnit});
+            QmMsgAbortFmt(QStringLiteral("%s %s 扫描的重量不能低于%s%s"), {code, unit, FloatToStr(unitRate), baseUnit});
         const double limit = qty * unitRate * (1 + num(hp.FindField(QStringLiteral("HpLossRate"))));
         if (weight > limit)
-            QmMsgAbortFmt(QStringLiteral("@%s 货品不能超出数量%s!"), {code, FloatToStr(limit)});
+            QmMsgAbortFmt(QStringLiteral("%s 货品不能超出数量%s!"), {code, FloatToStr(limit)});
     } else if (serial.isEmpty() && app && app->PiDeBarcodeQtyByGgxh && hp.FindField(QStringLiteral("Ggxh"))) {
         qty = LastPackFactor(str(hp.FindField(QStringLiteral("Ggxh"))));
     }

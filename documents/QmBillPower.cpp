@@ -2,6 +2,7 @@
 // its lines.
 #include "documents/QmBillPower.h"
 
+#include "components/ImageQm.h"
 #include "core/LarkSrvLibrary_Intf.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
@@ -220,17 +221,17 @@ void TQmBillBase::SqlDetailAfterScroll(db::DataSet &)
         || QmDeltailPickField.compare(QLatin1String("Hpbh"), Qt::CaseInsensitive) != 0)
         return;
     RefreshBillInven();
-    if (auto *image = findChild<QLabel *>(QStringLiteral("ImageLive"))) {
-        image->clear();
+    if (TImageQm *image = ImageLive) {
+        image->clearPicture();
         const QString hpbh = bill::str(SqlDetail->FindField(QStringLiteral("Hpbh")));
         if (hpbh.isEmpty())
             return;
         const std::optional<QByteArray> stream = GetGoodsPictureStream(hpbh, 0);
         if (!stream || stream->isEmpty())
             return;
-        QPixmap picture;
+        QImage picture;
         if (picture.loadFromData(*stream, "JPEG"))
-            image->setPixmap(picture);
+            image->setPicture(picture);
     }
 }
 

@@ -1544,6 +1544,8 @@ CREATE TABLE JHMx (
     S_THSL numeric(18,4) NOT NULL DEFAULT 0,
     D_DJLast numeric(18,4) NOT NULL DEFAULT 0,
     BZ_JHMX nvarchar(200) NOT NULL DEFAULT '',
+    S_CheckQty numeric(18,4) NOT NULL DEFAULT 0,
+    S_CheckDif numeric(18,4) NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );

@@ -124,7 +124,7 @@ FAMILIES = [
         col('CheckOutType', 'int', '0'), col('CheckOutDay', 'int', '0'), date('CheckOutDate'), txt('BillHpType', 50),
         num('j_duesum')],
         STOCK_LINE + [txt('JHOrderID', 38), txt('JHOrderNo', 30), txt('JHOrderUseno', 30), num('S_THSL', Q),
-                      num('D_DJLast', P), txt('BZ_JHMX', 200)], rag=True, sil=True),
+                      num('D_DJLast', P), txt('BZ_JHMX', 200)] + CHECK, rag=True, sil=True),
     family('JHTH', '采购退货单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + [
         col('NoType', 'int', '0'), txt('TransportType', 50), txt('TransportItembh', 30), txt('BZ_jhth', 200),
         num('j_duesum')],

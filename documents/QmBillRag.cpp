@@ -1,0 +1,45 @@
+// The colour/size rows of a bill: what a new row takes from its line and
+// the names that follow its colour and size codes.
+#include "core/QmDataSetFx.h"
+#include "core/SysDataSets.h"
+#include "documents/QmBillBaseFx.h"
+
+void TQmBillBase::SqlRagNewRecord(db::DataSet &)
+{
+    if (SqlDetail->State() == db::DataSetState::Insert)
+        SqlDetail->Post();
+    if (m_engine->Features.FCalcIsOk)
+        if (db::Field *ok = SqlRag->FindField(QStringLiteral("ISOK")); ok && SqlMaster->FindField(QStringLiteral("ISOK")))
+            ok->setValue(SqlMaster->GetFieldValue(QStringLiteral("ISOK")));
+    for (const char *name : {"Hpbh", "Ckbh"})
+        if (db::Field *f = SqlRag->FindField(QLatin1String(name)); f && SqlDetail->FindField(QLatin1String(name)))
+            f->setValue(SqlDetail->GetFieldValue(QLatin1String(name)));
+}
+
+void TQmBillBase::SqlRagAfterOpen(db::DataSet &)
+{
+    for (const char *name : {"ColorBh", "SizeBh"})
+        if (db::Field *f = SqlRag->FindField(QLatin1String(name)))
+            f->OnChange = [this](db::Field &field) { SqlRagFieldChange(field); };
+}
+
+void TQmBillBase::SqlRagFieldChange(db::Field &Sender)
+{
+    const bool color = Sender.fieldName().compare(QLatin1String("ColorBh"), Qt::CaseInsensitive) == 0;
+    TDataSetQm *list = SysDataSet(color ? QStringLiteral("SqlColorGroupMx") : QStringLiteral("SqlSizeGroupMx"));
+    if (!list || !list->Active())
+        return;
+    const QString group = SqlDetail->FindField(color ? QStringLiteral("ColorGroup") : QStringLiteral("SizeGroup"))
+                              ? SqlDetail->GetFieldValue(color ? QStringLiteral("ColorGroup") : QStringLiteral("SizeGroup")).toString()
+                              : QString();
+    const QString groupField = color ? QStringLiteral("ColorGroupName") : QStringLiteral("SizeGroupName");
+    if (list->Locate(groupField + u';' + Sender.fieldName(), {db::Variant(group), Sender.value()}))
+        bill::copyLinkedFields(*SqlRag,
+                               color ? QStringLiteral("Item_ColorGroupMx.*;vItem_ColorGroupMx.*;HPColorGroupEx.*")
+                                     : QStringLiteral("Item_SizeGroupMx.*;vItem_SizeGroupMx.*;HPSizeGroupEx.*"),
+                               *list);
+}
+
+void TQmBillBase::SqlRagAfterPost(db::DataSet &) {}
+
+void TQmBillBase::SqlRagCrossAfterScroll(db::DataSet &) {}

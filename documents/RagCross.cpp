@@ -1,0 +1,461 @@
+#include "documents/RagCross.h"
+
+#include "components/DBComboBoxQm.h"
+#include "components/DBGridQm.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsNum.h"
+#include "core/QmPubUtilsText.h"
+#include "core/SysDataSets.h"
+#include "core/SysPublicFx.h"
+#include "core/SysPublicReport.h"
+#include "documents/QmBillBaseFx.h"
+#include "documents/QmBillEvent.h"
+
+#include <QScopeGuard>
+#include <QUuid>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kSizeColumns = 20;
+
+QString text(const db::DataSet &ds, const char *name)
+{
+    const db::Field *f = ds.FindField(QLatin1String(name));
+    return f ? f->asString() : QString();
+}
+
+double number(const db::Field *f)
+{
+    if (!f || f->isNull())
+        return 0;
+    bool ok = false;
+    const double v = f->asString().trimmed().toDouble(&ok);
+    return ok ? v : 0;
+}
+
+db::FieldDef def(const QString &name, db::FieldType type, int size = 0)
+{
+    db::FieldDef d;
+    d.name = name;
+    d.type = type;
+    d.size = size;
+    if (type == db::FieldType::BCD) {
+        d.precision = 13;
+        d.scale = 2;
+    }
+    return d;
+}
+
+// A group's members in their order: located by the group's name, or by its
+// code where the goods name the code.
+QList<int> groupRows(TDataSetQm &list, const QString &nameField, const QString &group)
+{
+    QList<int> rows;
+    if (!list.Active())
+        list.Open();
+    const db::Bookmark here = list.GetBookmark();
+    for (list.First(); !list.Eof(); list.Next())
+        if (text(list, nameField.toLatin1().constData()) == group || text(list, "GroupBh") == group)
+            rows << list.RecNo();
+    if (list.BookmarkValid(here))
+        list.GotoBookmark(here);
+    return rows;
+}
+
+void toRecord(TDataSetQm &list, int recNo)
+{
+    list.First();
+    list.MoveBy(recNo - 1);
+}
+
+}  // namespace
+
+TRagCross::TRagCross(QObject *owner, const QString &name) : TDataSetQm(owner, name)
+{
+    QmRagList = {QStringLiteral("S_SL")};
+}
+
+TRagCross::~TRagCross() = default;
+
+QString TRagCross::CellName(int block, int k)
+{
+    return QChar(char16_t(67 + block)) + QStringLiteral("_Col") + QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0'));
+}
+
+QString TRagCross::SumName(int block)
+{
+    return block == 0 ? QStringLiteral("S_ColSUM") : QChar(char16_t(67 + block)) + QStringLiteral("_ColSUM");
+}
+
+// The matrix keeps its rows in memory: its columns are those of the
+// dictionary layout, made here when no dictionary opened it.
+void TRagCross::ensureStructure()
+{
+    if (Active())
+        return;
+    using T = db::FieldType;
+    FieldDefs = {def(QStringLiteral("RowType"), T::Integer), def(QStringLiteral("BillMxGuid"), T::String, 100),
+                 def(QStringLiteral("BillGuid"), T::String, 100), def(QStringLiteral("ColID"), T::String, 10),
+                 def(QStringLiteral("ColId2"), T::String, 10), def(QStringLiteral("ColName"), T::String, 50),
+                 def(QStringLiteral("RowIndex"), T::Integer)};
+    for (int b = 0; b < QmRagList.size(); ++b) {
+        for (int k = 0; k < kSizeColumns; ++k)
+            FieldDefs.append(def(CellName(b, k), T::String, 20));
+        FieldDefs.append(def(SumName(b), T::BCD));
+    }
+    FieldDefs.append(def(QStringLiteral("S_Qty"), T::BCD));
+    CreateDataSet();
+}
+
+void TRagCross::DoAfterOpen()
+{
+    TDataSetQm::DoAfterOpen();
+    if (db::Field *qty = FindField(QStringLiteral("S_Qty"))) {
+        qty->setDisplayFormat(QStringLiteral("######"));
+        qty->OnChange = [this](db::Field &f) { ragQtyChange(f); };
+    }
+    for (int k = 0; k < kSizeColumns; ++k)
+        if (db::Field *cell = FindField(CellName(0, k))) {
+            cell->OnSetText = [this](db::Field &f, const QString &t) { ragCellSetText(f, t); };
+            cell->OnChange = [this](db::Field &f) { ragCellChange(f); };
+        }
+    if (db::Field *sum = FindField(SumName(0)))
+        sum->OnGetText = [this](db::Field &f, QString &t, bool) {
+            if (FieldByName(QStringLiteral("RowType")).asInteger() == 1)
+                t = MyMsgRag.msg1;
+            else
+                t = f.isNull() || f.asFloat() == 0 ? QString() : f.asString();
+        };
+}
+
+void TRagCross::DoOnNewRecord()
+{
+    TDataSetQm::DoOnNewRecord();
+    if (!SqlDetail || !SqlDetail->Active())
+        return;
+    FieldByName(QStringLiteral("BillMxGuid")).setValue(SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")));
+    if (SqlDetail->FindField(QStringLiteral("BillGuid")))
+        FieldByName(QStringLiteral("BillGuid")).setValue(SqlDetail->GetFieldValue(QStringLiteral("BillGuid")));
+}
+
+void TRagCross::DoAfterScroll()
+{
+    if (!IsReportPrinting && DBGrid && FindField(QStringLiteral("RowType")) && !DBGrid->ReadOnlyDe())
+        DBGrid->setReadOnly(FieldByName(QStringLiteral("RowType")).asInteger() != 2);
+    TDataSetQm::DoAfterScroll();
+}
+
+void TRagCross::QmGenCross(bool Rebuild, bool FShowSize)
+{
+    if (!SqlDetail || !SqlRag)
+        return;
+    ensureStructure();
+    // 1.
+    QString key = text(*SqlDetail, "IdenGuid");
+    if (key.isEmpty())
+        key = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    const QString baseFilter = QLatin1Char('(') + QStringLiteral("BillMxGuid=") + SQLQuote(key) + QLatin1Char(')');
+    DisableControls();
+    SqlRag->DisableControls();
+    setFilter(baseFilter);
+    setFiltered(true);
+    const auto finish = qScopeGuard([&] {
+        // 8. also after a failed build
+        QString filter = baseFilter;
+        if (!IsReportPrinting) {
+            filter += QStringLiteral(" and ") + QStringLiteral("RowType=2");
+        } else {
+            QString conds;
+            if (!RptRagPrintEmpty)
+                conds = AddWithSep(conds, QStringLiteral("(S_ColSUM<>0)"), QStringLiteral(" or "));
+            if (QmRagList.size() > 1 && parent() && parent()->objectName().compare(QLatin1String("QYXSORDERMX"), Qt::CaseInsensitive) == 0)
+                conds = AddWithSep(conds, QStringLiteral("(G_ColSUM<>0)"), QStringLiteral(" or "));
+            if ((RptRowPrintSize || FShowSize) && !conds.isEmpty())
+                conds = AddWithSep(conds, QStringLiteral("(RowType=1)"), QStringLiteral(" or "));
+            if (!conds.isEmpty())
+                filter += QStringLiteral(" and ") + QLatin1Char('(') + conds + QLatin1Char(')');
+        }
+        setFilter(filter);
+        SqlRag->EnableControls();
+        First();
+        EnableControls();
+    });
+    // 2.
+    const QString hpbh = text(*SqlDetail, "Hpbh");
+    if (IsReportPrinting && !IsEmpty())
+        return;
+    if (hpbh.isEmpty() || text(*SqlDetail, "BarcodeType") == QStringLiteral("9"))
+        return;
+    // 3. the line's groups, from the line or else from its goods
+    const int rowsBefore = RecordCount();
+    QString colorGroup = text(*SqlDetail, "ColorGroup");
+    QString sizeGroup = text(*SqlDetail, "SizeGroup");
+    if (!SqlDetail->FindField(QStringLiteral("ColorGroup")) || !SqlDetail->FindField(QStringLiteral("SizeGroup"))) {
+        TDataSetQm goods;
+        OpenSQL(QStringLiteral("SELECT ColorGroup, SizeGroup FROM Hpdan WHERE Hpbh=:P1"), TVarArray{hpbh}, &goods);
+        if (!goods.IsEmpty()) {
+            colorGroup = text(goods, "ColorGroup");
+            sizeGroup = text(goods, "SizeGroup");
+        }
+    }
+    m_sizeGroup = sizeGroup;
+    const db::Variant billGuid = SqlDetail->FindField(QStringLiteral("BillGuid")) ? SqlDetail->GetFieldValue(QStringLiteral("BillGuid"))
+                                                                                   : db::Variant(key);
+    auto appendRow = [&](int rowType) {
+        Append();
+        FieldByName(QStringLiteral("RowType")).setValue(rowType);
+        FieldByName(QStringLiteral("BillMxGuid")).setValue(key);
+        FieldByName(QStringLiteral("BillGuid")).setValue(billGuid);
+    };
+    // 4. the title row
+    if (!Locate(QStringLiteral("RowType;BillMxGuid"), {db::Variant(1), db::Variant(key)})) {
+        appendRow(1);
+        FieldByName(QStringLiteral("ColID")).setValue(MyMsgRag.msg2);
+        FieldByName(QStringLiteral("ColName")).setValue(sizeGroup);
+        FieldByName(SumName(0)).setValue(0.0);
+        Post();
+    }
+    // 5. a row per colour
+    if (!IsReportPrinting && QmDBComboBoxHpColor)
+        QmDBComboBoxHpColor->clear();
+    TDataSetQm *colors = SysDataSet(QStringLiteral("SqlColorGroupMx"));
+    if (rowsBefore == 0 && colors) {
+        for (int recNo : groupRows(*colors, QStringLiteral("ColorGroupName"), colorGroup)) {
+            toRecord(*colors, recNo);
+            const QString color = text(*colors, "ColorBh");
+            if (!Locate(QStringLiteral("RowType;BillMxGuid;ColID"), {db::Variant(2), db::Variant(key), db::Variant(color)})) {
+                appendRow(2);
+                FieldByName(QStringLiteral("ColID")).setValue(color);
+                FieldByName(QStringLiteral("ColId2")).setValue(text(*colors, "ColorBh2"));
+                FieldByName(QStringLiteral("ColName")).setValue(text(*colors, "ColorName"));
+                if (const db::Field *order = colors->FindField(QStringLiteral("ColID")))
+                    FieldByName(QStringLiteral("RowIndex")).setValue(order->value());
+                Post();
+            }
+            if (QmDBComboBoxHpColor)
+                QmDBComboBoxHpColor->addItem(text(*colors, "ColorName"));
+        }
+    } else if (QmDBComboBoxHpColor) {
+        for (First(); !Eof(); Next())
+            if (const QString name = text(*this, "ColName"); !name.isEmpty() && FieldByName(QStringLiteral("RowType")).asInteger() == 2)
+                QmDBComboBoxHpColor->addItem(name);
+    }
+    // 6. the size columns, titled on the title row
+    FCol.clear();
+    TDataSetQm *sizes = SysDataSet(QStringLiteral("SqlSizeGroupMx"));
+    const QList<int> sizeRows = sizes ? groupRows(*sizes, QStringLiteral("SizeGroupName"), sizeGroup) : QList<int>();
+    Locate(QStringLiteral("RowType;BillMxGuid"), {db::Variant(1), db::Variant(key)});
+    Edit();
+    for (int b = 0; b < QmRagList.size(); ++b) {
+        for (int k = 0; k < kSizeColumns; ++k) {
+            const QString cell = CellName(b, k);
+            QString title;
+            if (k < sizeRows.size()) {
+                toRecord(*sizes, sizeRows[k]);
+                title = text(*sizes, "SizeName");
+                if (BillRowSizeDesc && !text(*sizes, "BZ_Size").isEmpty())
+                    title += QStringLiteral("\r\n") + text(*sizes, "BZ_Size");
+                if (b == 0)
+                    FCol << text(*sizes, "SizeBh");
+            }
+            {
+                // The title row's texts are no quantities.
+                db::FieldEventSuspend quiet(FieldByName(cell));
+                FieldByName(cell).setValue(title);
+            }
+            if (!IsReportPrinting && DBGrid) {
+                const int c = DBGrid->columnOfField(cell);
+                if (c >= 0) {
+                    grid::GridColumn &col = DBGrid->column(c);
+                    col.visible = k < sizeRows.size();
+                    col.readOnly = b > 0;
+                    col.title = QmRagList.size() > 1 ? FieldByName(cell).displayLabel() + u'|' + title : title;
+                    DBGrid->columnChanged(c);
+                }
+            }
+        }
+        if (!IsReportPrinting && DBGrid)
+            if (const int c = DBGrid->columnOfField(SumName(b)); c >= 0) {
+                DBGrid->column(c).title = QmRagList.size() > 1 ? QmRagList[b] + u'|' + MyMsgRag.msg4 : MyMsgRag.msg4;
+                DBGrid->columnChanged(c);
+            }
+    }
+    Post();
+    // 7. the cells from the colour/size rows
+    if (rowsBefore == 0 || Rebuild) {
+        const bool filtered = SqlRag->Filtered();
+        for (SqlRag->First(); !SqlRag->Eof(); SqlRag->Next()) {
+            if (text(*SqlRag, "BillMxGuid") != key)
+                continue;
+            const int k = int(FCol.indexOf(text(*SqlRag, "SizeBh")));
+            if (k < 0 || !Locate(QStringLiteral("RowType;BillMxGuid;ColID"), {db::Variant(2), db::Variant(key), db::Variant(text(*SqlRag, "ColorBh"))}))
+                continue;
+            Edit();
+            for (int b = 0; b < QmRagList.size(); ++b) {
+                const double v = SqlRag->FindField(QmRagList[b]) ? SqlRag->FieldByName(QmRagList[b]).asFloat() : 0;
+                db::FieldEventSuspend quiet(FieldByName(CellName(b, k)));
+                FieldByName(CellName(b, k)).setValue(v == 0 ? db::Variant() : db::Variant(FloatToStr(v)));
+            }
+            Post();
+        }
+        Q_UNUSED(filtered);
+        calcRowSums();
+    }
+    // 9.
+    if (!IsReportPrinting) {
+        if (QmAfterGenCross)
+            QmAfterGenCross(*this);
+    }
+}
+
+void TRagCross::calcRowSums()
+{
+    for (First(); !Eof(); Next()) {
+        if (FieldByName(QStringLiteral("RowType")).asInteger() != 2)
+            continue;
+        Edit();
+        for (int b = 0; b < QmRagList.size(); ++b) {
+            double sum = 0;
+            for (int k = 0; k < kSizeColumns; ++k)
+                sum += number(FindField(CellName(b, k)));
+            FieldByName(SumName(b)).setValue(sum == 0 ? db::Variant() : db::Variant(sum));
+        }
+        Post();
+    }
+}
+
+void TRagCross::ragCellSetText(db::Field &Sender, const QString &Text)
+{
+    bool ok = false;
+    double v = Text.trimmed().toDouble(&ok);
+    if (!ok || v == 0) {
+        Sender.setValue(db::Variant());
+        return;
+    }
+    if (NumberValidChars && SqlDetail && !QmRagList.isEmpty())
+        if (const db::Field *qty = SqlDetail->FindField(QmRagList.first()))
+            v = qty->validChars().contains(QLatin1Char('-')) ? -std::fabs(v) : std::fabs(v);
+    Sender.setValue(FloatToStr(v));
+}
+
+void TRagCross::ragCellChange(db::Field &Sender)
+{
+    if (ControlsDisabled() || FieldByName(QStringLiteral("RowType")).asInteger() != 2 || !SqlDetail || !SqlRag)
+        return;
+    // 1.
+    const double value = number(&Sender);
+    const int k = Sender.fieldName().right(2).toInt() - 1;
+    if (k < 0 || k >= FCol.size())
+        return;
+    const QString size = FCol[k];
+    const QString color = text(*this, "ColID");
+    const QString qtyField = QmRagList.first();
+    const QString line = text(*SqlDetail, "IdenGuid");
+    const bool stockCount = SqlRag->QmAlias().compare(QLatin1String("PDBillRag"), Qt::CaseInsensitive) == 0;
+    // 2. the colour/size row of the cell
+    const bool wasFiltered = SqlRag->Filtered();
+    if (SqlRag->Locate(QStringLiteral("BillMxGuid;SizeBh;ColorBh"), {db::Variant(line), db::Variant(size), db::Variant(color)})) {
+        if (SqlRag->State() == db::DataSetState::Browse)
+            SqlRag->Edit();
+        SqlRag->FieldByName(qtyField).setValue(value);
+        const bool unsaved = SqlRag->State() == db::DataSetState::Insert || SqlRag->UpdateStatus() == db::UpdateStatus::Inserted;
+        QmCalcInvenCur();
+        SqlRag->Post();
+        if (value == 0 && (!QmKeepZero || unsaved) && !stockCount)
+            SqlRag->Delete();
+    } else if (value != 0 || stockCount) {
+        if (SqlDetail->State() != db::DataSetState::Browse)
+            SqlDetail->Post();
+        SqlRag->Append();
+        SqlRag->FieldByName(QStringLiteral("Hpbh")).setValue(SqlDetail->GetFieldValue(QStringLiteral("Hpbh")));
+        if (SqlDetail->FindField(QStringLiteral("Ckbh")) && SqlRag->FindField(QStringLiteral("Ckbh")))
+            SqlRag->FieldByName(QStringLiteral("Ckbh")).setValue(SqlDetail->GetFieldValue(QStringLiteral("Ckbh")));
+        SqlRag->FieldByName(QStringLiteral("BillMxGuid")).setValue(line);
+        SqlRag->FieldByName(QStringLiteral("BillGuid"))
+            .setValue(SqlDetail->FindField(QStringLiteral("BillGuid")) ? SqlDetail->GetFieldValue(QStringLiteral("BillGuid")) : db::Variant(line));
+        SqlRag->FieldByName(QStringLiteral("SizeBh")).setValue(size);
+        SqlRag->FieldByName(QStringLiteral("ColorBh")).setValue(color);
+        SqlRag->FieldByName(qtyField).setValue(value);
+        SqlRag->Post();
+        QmCalcInvenCur();
+    }
+    if (SqlRag->State() != db::DataSetState::Browse)
+        SqlRag->Post();
+    Q_UNUSED(wasFiltered);
+    // 3. the row sum
+    double sum = 0;
+    for (int c = 0; c < kSizeColumns; ++c)
+        sum += c == k ? value : number(FindField(CellName(0, c)));
+    if (db::Field *s = FindField(SumName(0))) {
+        db::FieldEventSuspend quiet(*s);
+        s->setValue(sum == 0 ? db::Variant() : db::Variant(sum));
+    }
+    // 4. the line's quantity is the total of its rows
+    double total = 0;
+    {
+        const db::Bookmark here = SqlRag->GetBookmark();
+        db::ControlsDisabler off(*SqlRag);
+        for (SqlRag->First(); !SqlRag->Eof(); SqlRag->Next())
+            if (text(*SqlRag, "BillMxGuid") == line)
+                total += SqlRag->FieldByName(qtyField).asFloat();
+        if (SqlRag->BookmarkValid(here))
+            SqlRag->GotoBookmark(here);
+    }
+    QString lineField = qtyField;
+    if (SqlRag->QmAlias().compare(QLatin1String("InventoryQcRag"), Qt::CaseInsensitive) == 0)
+        lineField = QStringLiteral("S_KCQC");
+    if (db::Field *f = SqlDetail->FindField(lineField); f && f->asFloat() != total) {
+        if (SqlDetail->State() == db::DataSetState::Browse)
+            SqlDetail->Edit();
+        f->setValue(total);
+        SqlDetail->Post();
+    }
+}
+
+void TRagCross::ragQtyChange(db::Field &Sender)
+{
+    if (!SqlRag)
+        return;
+    const double qty = Sender.asFloat();
+    TDataSetQm *sizes = SysDataSet(QStringLiteral("SqlSizeGroupMx"));
+    QList<int> rows = sizes ? groupRows(*sizes, QStringLiteral("SizeGroupName"), m_sizeGroup) : QList<int>();
+    if (State() == db::DataSetState::Browse)
+        Edit();
+    for (int k = 0; k < FCol.size(); ++k) {
+        double ratio = 1;
+        for (int recNo : rows) {
+            toRecord(*sizes, recNo);
+            if (text(*sizes, "SizeBh") == FCol[k]) {
+                const db::Field *r = sizes->FindField(QStringLiteral("S_Qty"));
+                if (r && r->asFloat() > 0)
+                    ratio = r->asFloat();
+                break;
+            }
+        }
+        FieldByName(QStringLiteral("C_COL") + QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0'))).setValue(FloatToStr(qty * ratio));
+    }
+    if (SqlRag->State() != db::DataSetState::Browse)
+        SqlRag->Post();
+}
+
+void TRagCross::QmCalcInvenCur()
+{
+    QObject *form = parent();
+    auto *event = form ? form->findChild<TQmBillEvent *>() : nullptr;
+    if (!event || !event->QmCalcInvenCur || !SqlDetail || !SqlDetail->FindField(QStringLiteral("Ckbh")) || !SqlRag)
+        return;
+    const db::Field &sl = SqlRag->FieldByName(QStringLiteral("S_SL"));
+    double old = sl.asFloat();
+    if (SqlRag->State() == db::DataSetState::Insert || SqlRag->UpdateStatus() == db::UpdateStatus::Inserted)
+        old = 0;
+    else if (SqlRag->State() == db::DataSetState::Edit || SqlRag->UpdateStatus() == db::UpdateStatus::Modified)
+        old = sl.oldValue().toDouble();
+    QString alias = SqlDetail->QmAlias();
+    alias.chop(2);
+    auto lit = [this](const char *name) { return SQLQuote(text(*SqlRag, name)); };
+    ExecSQL(QStringLiteral("Execute ") + QStringLiteral("QmUpdateKcCurRag ") + SQLQuote(TQmBillBase::QmClientID()) + u','
+            + SQLQuote(alias) + u',' + lit("BillMxGuid") + u',' + lit("Ckbh") + u',' + lit("Hpbh") + u',' + lit("ColorBh") + u','
+            + lit("SizeBh") + u',' + FloatToStr(sl.asFloat() - old) + u',' + lit("IdenGuid") + QStringLiteral(",0"));
+}

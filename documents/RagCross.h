@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/QmDataSetFx.h"
+
+#include <QStringList>
+#include <functional>
+
+class TDBComboBoxQm;
+class TDBGridQm;
+
+// The colour/size matrix of one bill line: a title row with the size names
+// of the line's size group and one row per colour of its colour group, the
+// cells holding the quantities of the line's colour/size rows. Typing a cell
+// writes the row back and the line's quantity becomes the rows' total.
+class TRagCross : public TDataSetQm
+{
+    Q_OBJECT
+public:
+    explicit TRagCross(QObject *owner = nullptr, const QString &name = QStringLiteral("SqlRagCross"));
+    ~TRagCross() override;
+
+    TDataSetQm *SqlDetail = nullptr;
+    TDataSetQm *SqlRag = nullptr;
+    TDBGridQm *DBGrid = nullptr;
+    TDBComboBoxQm *QmDBComboBoxHpColor = nullptr;
+    QString QmRagField;
+    std::function<void(const QString &vColorGroup, const QString &vSizeGroup)> QmRagEditGetColorSize;
+    // A row whose quantity becomes 0 stays, unless it was never saved.
+    bool QmKeepZero = false;
+    // Quantity fields of the colour/size rows shown as blocks; the first is the line's.
+    QStringList QmRagList;
+    std::function<void(TRagCross &)> QmAfterGenCross;
+
+    // Builds (or refreshes) the matrix of the current line and shows it.
+    void QmGenCross(bool Rebuild, bool FShowSize);
+    // Writes the held-stock change of the current colour/size row.
+    void QmCalcInvenCur();
+    // The size codes of the shown line's size group, in column order.
+    const QStringList &SizeColumns() const { return FCol; }
+
+    // The cell name of block i (0: "C") and size column k (0-based).
+    static QString CellName(int block, int k);
+    static QString SumName(int block);
+
+protected:
+    void DoAfterOpen() override;
+    void DoOnNewRecord() override;
+    void DoAfterScroll() override;
+
+private:
+    void ensureStructure();
+    void ragCellSetText(db::Field &Sender, const QString &Text);
+    void ragCellChange(db::Field &Sender);
+    void ragQtyChange(db::Field &Sender);
+    void calcRowSums();
+    QStringList FCol;
+    QString m_sizeGroup;
+};

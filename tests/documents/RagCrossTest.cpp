@@ -1,0 +1,133 @@
+// The colour/size matrix of a purchase receipt line on a real larksrv: the
+// demo T-shirt in five colours and five sizes, cells typed into colour/size
+// rows, the line's quantity following them, quick fill and held stock.
+
+#include "BillWindowSupport.h"
+
+#include "core/QmPubUtilsNum.h"
+#include "documents/RagCross.h"
+
+using namespace billtest;
+
+static void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << s.toStdString();
+}
+
+namespace {
+
+constexpr const char *kShirt = "6923456001701";  // HP089, colours C02, sizes S01
+
+class RagMatrix : public BillWindow
+{
+protected:
+    void SetUp() override
+    {
+        BillWindow::SetUp();
+        for (const char *name : {"SqlColorGroupMx", "SqlSizeGroupMx"})
+            if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
+                ds->Open();
+        open();
+        typeInto("DBEditItembh", QStringLiteral("G001"));
+        TDataSetQm *D = form->SqlDetail;
+        D->Append();
+        D->FieldByName(QStringLiteral("Hpbh")).setText(QString::fromLatin1(kShirt));
+        D->Post();
+        cross = form->SqlRagCross;
+        cross->QmGenCross(false, false);
+    }
+
+    // What the user types into the cell of a colour and a size column.
+    void type(const char *color, int sizeColumn, const QString &text)
+    {
+        ASSERT_TRUE(cross->Locate(QStringLiteral("ColID"), db::Variant(QString::fromLatin1(color))));
+        cross->Edit();
+        cross->FieldByName(TRagCross::CellName(0, sizeColumn)).setText(text);
+        cross->Post();
+    }
+
+    QString cell(const char *color, int sizeColumn) const
+    {
+        EXPECT_TRUE(cross->Locate(QStringLiteral("ColID"), db::Variant(QString::fromLatin1(color))));
+        return cross->FieldByName(TRagCross::CellName(0, sizeColumn)).asString();
+    }
+
+    // The colour/size rows of the line: "colour size quantity".
+    QStringList rows() const
+    {
+        QStringList out;
+        TDataSetQm *R = form->SqlRag;
+        for (R->First(); !R->Eof(); R->Next())
+            out << QStringLiteral("%1 %2 %3").arg(R->FieldByName(QStringLiteral("ColorBh")).asString(),
+                                                  R->FieldByName(QStringLiteral("SizeBh")).asString(),
+                                                  FloatToStr(R->FieldByName(QStringLiteral("S_SL")).asFloat()));
+        out.sort();
+        return out;
+    }
+
+    double lineQty() const { return form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(); }
+
+    TRagCross *cross = nullptr;
+};
+
+TEST_F(RagMatrix, ShowsAColourRowPerColourAndTheGroupsSizes)
+{
+    EXPECT_EQ(cross->RecordCount(), 5) << "the title row is filtered away";
+    EXPECT_EQ(cross->SizeColumns(), (QStringList{"S", "M", "L", "XL", "XXL"}));
+    cross->setFilter(QString(cross->Filter()).replace(QStringLiteral("RowType=2"), QStringLiteral("RowType=1")));
+    ASSERT_EQ(cross->RecordCount(), 1);
+    EXPECT_FALSE(cross->FieldByName(TRagCross::CellName(0, 0)).asString().isEmpty()) << "the size name titles the cell";
+    EXPECT_TRUE(cross->FieldByName(TRagCross::CellName(0, 5)).asString().isEmpty()) << "five sizes, the sixth cell is unused";
+}
+
+TEST_F(RagMatrix, ACellIsAColourSizeRowAndTheLineQuantityFollows)
+{
+    type("01", 0, QStringLiteral("3"));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("01 S 3")});
+    EXPECT_DOUBLE_EQ(lineQty(), 3);
+    type("02", 2, QStringLiteral("4"));
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("01 S 3"), QStringLiteral("02 L 4")}));
+    EXPECT_DOUBLE_EQ(lineQty(), 7);
+    EXPECT_DOUBLE_EQ(cross->FieldByName(QStringLiteral("S_ColSUM")).asFloat(), 4);
+    // 0 takes an unsaved row away again; a text that is no number empties the cell.
+    type("01", 0, QStringLiteral("0"));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("02 L 4")});
+    EXPECT_DOUBLE_EQ(lineQty(), 4);
+    type("02", 2, QStringLiteral("abc"));
+    EXPECT_EQ(cell("02", 2), QString());
+    EXPECT_EQ(rows(), QStringList{});
+    EXPECT_DOUBLE_EQ(lineQty(), 0);
+}
+
+TEST_F(RagMatrix, QuickFillWritesEverySizeAndTheBillSavesItsRows)
+{
+    BoxAnswers boxes(ui::IDYES);
+    ASSERT_TRUE(cross->Locate(QStringLiteral("ColID"), db::Variant(QStringLiteral("03"))));
+    cross->Edit();
+    cross->FieldByName(QStringLiteral("S_Qty")).setValue(2.0);
+    cross->Post();
+    EXPECT_EQ(rows().size(), 5);
+    EXPECT_DOUBLE_EQ(lineQty(), 10);
+    form->QmBtnSave->click();
+    ASSERT_NE(header("BillNo"), QStringLiteral("NEW"));
+    const db::Variant bill = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).value();
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT sum(S_SL) AS N FROM JHRag WHERE BillGuid=:P1"), {bill}, QStringLiteral("N")).toDouble(), 10.0);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT sum(S_SL) AS N FROM JHMx WHERE BillGuid=:P1"), {bill}, QStringLiteral("N")).toDouble(), 10.0);
+}
+
+TEST_F(RagMatrix, HeldStockFollowsEachCellOnTheServer)
+{
+    form->BillEvent->QmCalcInvenCur = true;
+    type("05", 1, QStringLiteral("6"));
+    const QString client = TQmBillBase::QmClientID();
+    auto held = [&client] {
+        return GetSQLValue(QStringLiteral("SELECT sum(S_KCSL) AS N FROM InventoryCurRag WHERE ClientID=:P1 AND Hpbh='HP089' AND ColorBh='05' AND SizeBh='M'"),
+                           {client}, QStringLiteral("N"))
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(held(), 6);
+    type("05", 1, QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(held(), 0);
+}
+
+}  // namespace
