@@ -841,7 +841,10 @@ PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId)
     const QString v = option ? option->text("OptionValue") : QString();
     const bool allowed = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     const auto admin = d.row(QStringLiteral("SELECT IsAdmin FROM UserInfo WHERE UserID = ?"), {db::Variant(userId)});
-    const auto right = d.row(QStringLiteral("SELECT 1 FROM UserPower WHERE UserID = ? AND ModuleKey_ = 'QmMinusStock' "
+    // Rights rows carry the module's place in the menu before its name
+    // ("009NOther-090MQmMinusStock-"), as the client's own check matches them.
+    const auto right = d.row(QStringLiteral("SELECT 1 FROM UserPower WHERE UserID = ? "
+                                            "AND ModuleKey_ LIKE '%QmMinusStock-' "
                                             "AND PowerID = 'acOpen' AND IsChecked = 1"),
                              {db::Variant(userId)});
     o.allowNegativeStock = allowed || (admin && admin->integer("IsAdmin") != 0) || right.has_value() || userId.isEmpty();
