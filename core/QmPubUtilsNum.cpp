@@ -59,6 +59,10 @@ Float roundDec(Float value, int decimals, int digits)
 {
     if (!std::isfinite(value) || value == 0)
         return value;
+    // A whole number of at most `digits` digits is its own rounding: the
+    // quantities and counts of a bill's lines skip the trip through text.
+    if (decimals >= 0 && value == std::trunc(value) && std::fabs(value) < Float(digits == 7 ? 1e7 : 1e15))
+        return value;
     const QByteArray text = roundedText(value, decimals, digits);
     Float r;
     if constexpr (std::is_same_v<Float, long double>)

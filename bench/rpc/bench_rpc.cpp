@@ -4,6 +4,7 @@
 
 #include "core/LarkSrvLibrary_Intf.h"
 #include "platform/remote/Frame.h"
+#include "server/sql/AccountSet.h"
 #include "support/LarkServerThread.h"
 
 #include <QCoreApplication>
@@ -99,13 +100,22 @@ int main(int argc, char *argv[])
     });
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QString error;
+    if (!sql::initDataFolder(data, &error)) {
+        std::fprintf(stderr, "cannot prepare the data folder: %s\n", qPrintable(error));
+        return 1;
+    }
     larktest::LarkServerThread server;
-    server.start(dir.filePath(QStringLiteral("data")));
+    server.start(data);
 
     remote::TcpChannel channel(QStringLiteral("ROSynaSuperTCPChannel"));
     channel.setTarget(QStringLiteral("127.0.0.1"), server.tcpPort());
     remote::BinMessage message;
     const auto proxy = CoQmLoginSrv::Create(&message, &channel);
+    // TestDelay answers a logged-in manager.
+    proxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(), QStringLiteral("LARKERP"),
+                 QStringLiteral("bench"), QString());
     const QString text = QStringLiteral("ping");
     proxy->TestDelay(text);
 

@@ -163,10 +163,15 @@ void DataSet::buildFields()
         return;
     }
     m_fields.clear();
+    m_fieldsByName.clear();
     const QList<FieldDef> &defs = fieldDefs();
     m_fields.reserve(size_t(defs.size()));
-    for (qsizetype i = 0; i < defs.size(); ++i)
+    for (qsizetype i = 0; i < defs.size(); ++i) {
         m_fields.push_back(std::make_unique<Field>(*this, int(i), defs[i]));
+        const QString key = defs[i].name.toCaseFolded();
+        if (!m_fieldsByName.contains(key))
+            m_fieldsByName.insert(key, m_fields.back().get());
+    }
 }
 
 void DataSet::Open()
@@ -204,11 +209,7 @@ void DataSet::Close()
 
 Field *DataSet::FindField(const QString &name) const
 {
-    const QString n = name.trimmed();
-    for (const auto &f : m_fields)
-        if (f->fieldName().compare(n, Qt::CaseInsensitive) == 0)
-            return f.get();
-    return nullptr;
+    return m_fieldsByName.value(name.trimmed().toCaseFolded());
 }
 
 Field &DataSet::FieldByName(const QString &name) const

@@ -2,6 +2,8 @@
 
 #include "platform/db/Field.h"
 
+#include <QHash>
+
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -237,6 +239,9 @@ private:
     QString m_name;
     DataSetState m_state = DataSetState::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
+    // The fields by their case-folded names (the first of equal names), for
+    // the lookups by name every scroll and every rule makes.
+    QHash<QString, Field *> m_fieldsByName;
     std::vector<Variant> m_buffer;
     int m_pos = 0;
     int m_editRow = -1;
