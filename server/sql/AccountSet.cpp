@@ -380,8 +380,12 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
             }
             }
         }
-        if (ownTransaction && sqlite3_total_changes(m_db) != changesBefore)
+        // The posting that follows a batch's changes is the server's own work,
+        // on its own tables.
+        if (ownTransaction && sqlite3_total_changes(m_db) != changesBefore) {
+            FlagScope server(m_clientSql, false);
             runCommitHooks(session);
+        }
         if (ownTransaction)
             execRaw(m_db, "COMMIT");
     } catch (...) {

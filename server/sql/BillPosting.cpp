@@ -1,5 +1,6 @@
 #include "server/sql/BillPosting.h"
 
+#include "server/sql/AccountPosting.h"
 #include "server/sql/AccountSet.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlValues.h"
@@ -63,6 +64,10 @@ const std::vector<Family> &families()
         {"JHFK", "BillJHPay", Stock::None, Ledger::Payable, 0, 4, false, false, Settle::Payment, {}},
         {"XSAdj", "BillXSAdj", Stock::None, Ledger::Receivable, 1, 3, false, false, Settle::None, {}},
         {"JHAdj", "BillJHAdj", Stock::None, Ledger::Payable, 1, 3, false, false, Settle::None, {}},
+        {"EarnOther", "BillEarnOther", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
+        {"PayOther", "BillPayOther", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
+        {"MoveMoney", "BillMoveMoney", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
+        {"AcBorrowPay", "BillAcBorrowPay", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
     };
     return f;
 }
@@ -200,7 +205,7 @@ QString lineError(int line, const QString &message)
 
 class Poster {
 public:
-    Poster(sqlite3 *db, const PostingOptions &options) : m_db(db), m_options(options) {}
+    Poster(sqlite3 *db, const PostingOptions &options) : m_db(db), m_options(options), m_accounts(db) {}
 
     void unpost(const QString &billGuid);
     void post(const Family &f, const QString &billGuid);
@@ -230,6 +235,7 @@ private:
 
     Db m_db;
     PostingOptions m_options;
+    AccountPosting m_accounts;
     QHash<QString, int> m_levels;
     QHash<QString, std::optional<Row>> m_goods;
     QHash<QString, bool> m_warehouses;
@@ -321,6 +327,7 @@ bool Poster::isPosted(const Family &f, const Row &h)
 
 void Poster::unpost(const QString &billGuid)
 {
+    m_accounts.unpost(billGuid);
     const std::vector<Row> done = m_db.rows(
         QStringLiteral("SELECT rowid AS r, * FROM lark_posting WHERE BillGuid = ? ORDER BY rowid DESC"), {text(billGuid)});
     for (const Row &p : done) {
@@ -700,6 +707,9 @@ void Poster::post(const Family &f, const QString &billGuid)
                             {text(billGuid)});
     if (!h || !isPosted(f, *h))
         return;
+    m_accounts.post(QLatin1String(f.header), billGuid);
+    if (f.stock == Stock::None && f.ledger == Ledger::None && f.links.empty())
+        return;  // a money bill moves nothing else
     const std::vector<Row> lines =
         m_db.rows(QStringLiteral("SELECT %1 FROM %2Mx WHERE BillGuid = ? ORDER BY IdenCol")
                       .arg(lineColumns(f), QLatin1String(f.header)),
@@ -722,7 +732,7 @@ PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId)
     const QString v = option ? option->text("OptionValue") : QString();
     const bool allowed = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     const auto admin = d.row(QStringLiteral("SELECT IsAdmin FROM UserInfo WHERE UserID = ?"), {db::Variant(userId)});
-    const auto right = d.row(QStringLiteral("SELECT 1 FROM UserPower WHERE UserID = ? AND ModuleKey_ = 'QmMinusStock' "
+    const auto right = d.row(QStringLiteral("SELECT 1 FROM UserPower WHERE UserID = ? AND ModuleKey_ LIKE '%QmMinusStock-' "
                                             "AND PowerID = 'acOpen' AND IsChecked = 1"),
                              {db::Variant(userId)});
     o.allowNegativeStock = allowed || (admin && admin->integer("IsAdmin") != 0) || right.has_value() || userId.isEmpty();

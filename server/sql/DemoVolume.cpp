@@ -74,6 +74,11 @@ void addDemoVolume(const QString &dataDir, const QString &accountName, int goods
     }
     registerTsqlFunctions(db);
     try {
+        // One long transaction over many pages: kept in memory, not synced
+        // page by page; a failure still rolls it back.
+        exec(db, "PRAGMA synchronous = OFF");
+        exec(db, "PRAGMA cache_size = -262144");
+        exec(db, "PRAGMA temp_store = MEMORY");
         exec(db, "BEGIN");
         VolumeStatement hp(db, "INSERT INTO Hpdan (Hpbh, Hpmc, py, LbType_Hp, HpUnit, UnitBarcode, D_JH, Cost_Price, D_SJ0, "
                          "D_SJ1, IdenGuid) VALUES (?, ?, ?, '008-', '个', ?, ?, ?, ?, ?, ?)");
