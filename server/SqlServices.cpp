@@ -229,36 +229,12 @@ void LarkServer::registerSqlHandlers()
             c.get<remote::t::DateTime>(QStringLiteral("NDate")), c.string(QStringLiteral("ItemBh")),
             c.string(QStringLiteral("Ckbh")), c.get<remote::t::Integer>(QStringLiteral("TaxType")))));
     });
-    // Operations that are the procedure of the same name, their parameters in
-    // order: a goods code's units, the stock panel of a bill (by batch, by
-    // colour and size) and the audit of one bill by the server.
-    struct ProcedureOperation {
-        const char *name;
-        std::vector<const char *> params;
-        bool returnsRows;
-    };
-    static const ProcedureOperation procedureOps[] = {
-        {"GetHpdanUnit", {"Ckbh", "Hpbh", "HpUnitName"}, true},
-        {"GetBillInven", {"Ckbh", "Hpbh"}, true},
-        {"GetBillInvenRag", {"Ckbh", "Hpbh", "ColorBh"}, true},
-        {"QmBillAuditing", {"vBillGuid", "vTableList", "vFormCaption"}, false},
-    };
-    for (const ProcedureOperation &op : procedureOps) {
-        reg(kDB, op.name, [this, &op](CallContext &c) {
-            QStringList markers;
-            std::vector<db::Variant> args;
-            for (const char *p : op.params) {
-                markers << QStringLiteral(":P%1").arg(markers.size() + 1);
-                args.emplace_back(c.string(QString::fromLatin1(p)));
-            }
-            const QString call = QStringLiteral("Execute %1 %2").arg(QLatin1String(op.name), markers.join(u','));
-            const auto account = accountOf(c.session);
-            if (op.returnsRows)
-                c.setResult(packetValue(account->getRecords(call, args, -1, sqlSession(c.session))));
-            else
-                account->execute(call, args, sqlSession(c.session));
-        });
-    }
+    // The stock panel of a bill: the goods' stock per warehouse and batch.
+    reg(kDB, "GetBillInven", [this](CallContext &c) {
+        c.setResult(packetValue(accountOf(c.session)->getRecords(
+            QStringLiteral("Execute GetBillInven :P1, :P2"),
+            {c.string(QStringLiteral("Ckbh")), c.string(QStringLiteral("Hpbh"))}, -1, sqlSession(c.session))));
+    });
     reg(kDB, "Log", [this](CallContext &c) {
         accountOf(c.session)->writeLog(c.string(QStringLiteral("vLogDesc")), c.string(QStringLiteral("vLogType")),
                                        c.string(QStringLiteral("vLogModule")), c.string(QStringLiteral("vBillNo")),
@@ -291,6 +267,30 @@ void LarkServer::registerSqlHandlers()
              c.get<remote::t::Integer>(QStringLiteral("vLangId"))},
             -1, sqlSession(c.session))));
     });
+
+    // Further reads that are the procedure of the same name, their parameters
+    // in order: a goods code's units and the stock panel by colour and size.
+    struct ProcedureRead {
+        const char *name;
+        std::vector<const char *> params;
+    };
+    static const ProcedureRead procedureReads[] = {
+        {"GetHpdanUnit", {"Ckbh", "Hpbh", "HpUnitName"}},
+        {"GetBillInvenRag", {"Ckbh", "Hpbh", "ColorBh"}},
+    };
+    for (const ProcedureRead &op : procedureReads) {
+        reg(kDB, op.name, [this, &op](CallContext &c) {
+            QStringList markers;
+            std::vector<db::Variant> args;
+            for (const char *p : op.params) {
+                markers << QStringLiteral(":P%1").arg(markers.size() + 1);
+                args.emplace_back(c.string(QString::fromLatin1(p)));
+            }
+            c.setResult(packetValue(accountOf(c.session)->getRecords(
+                QStringLiteral("Execute %1 %2").arg(QLatin1String(op.name), markers.join(u',')), args, -1,
+                sqlSession(c.session))));
+        });
+    }
 
     // --- The login screen ----------------------------------------------------
     reg(kLogin, "GetAccountInfo", [this](CallContext &c) { c.setResult(packetValue(engine().accountInfo())); },

@@ -712,8 +712,8 @@ TEST_F(PostingCases, NegativeStockFollowsOptionAndRights)
 
 // The procedures the client calls as operations of the data service answer
 // like "Execute Name": a goods code's units, the stock panel by colour and
-// size, and the server's audit of one bill, which posts it.
-TEST_F(PostingCases, ProcedureOperations)
+// size. The server's audit of one bill posts it.
+TEST_F(PostingCases, ProcedureOperationsAndTheServersAudit)
 {
     BillClient c(port);
     auto packet = [](const remote::ParamList &answer) {
@@ -733,10 +733,9 @@ TEST_F(PostingCases, ProcedureOperations)
     b.line(goods("TP01", 3, 15));
     c.save(b);
     EXPECT_EQ(c.number(QString::fromUtf8(kStock.sql)), 100);
-    c.call(QStringLiteral("QmDBSrv"), QStringLiteral("QmBillAuditing"),
-           {{QStringLiteral("vBillGuid"), remote::Value::string(b.guid)},
-            {QStringLiteral("vTableList"), remote::Value::string(QStringLiteral("XS;XSMx"))},
-            {QStringLiteral("vFormCaption"), remote::Value::string(QStringLiteral("销售出货单"))}});
+    // The browse page's audit through the server, as an SQL batch: the posting
+    // that follows is the server's own.
+    c.execute(QStringLiteral("Execute QmBillAuditing '%1', 'XS;XSMx', '销售出货单'").arg(b.guid));
     EXPECT_EQ(c.number(QString::fromUtf8(kStock.sql)), 97);
     EXPECT_NE(c.number(QStringLiteral("SELECT IsAuditing FROM XS WHERE IdenGuid = '%1'").arg(b.guid)), 0);
     b.audited = true;
