@@ -200,59 +200,37 @@ void AccountPosting::post(const QString &table, const QString &billGuid)
     }
     const QString what = QStringLiteral("单据%1").arg(billNo);
     switch (rule->source) {
-    case Source::Settlement:
+    case Source::Settlement: {
         // The settlement lines, when the bill has them, say which accounts
         // the money went to; the header's account takes it otherwise.
+        std::vector<std::pair<QString, double>> lines;
         if (hasBillAcc()) {
-            bool any = false;
             sqlite3_stmt *s = statement(QByteArray("SELECT AccName, ") + rule->settledColumn
                                         + " FROM BillAcc WHERE BillGuid = ? ORDER BY IdenCol");
             bindVariant(s, 1, db::Variant(billGuid));
-            std::vector<std::pair<QString, double>> lines;
-            {
-                Rows r(m_db, s);
-                while (r.next())
-                    lines.emplace_back(r.text(0), r.number(1));
-            }
-            for (const auto &[name, settled] : lines) {
-                any = true;
-                move(billGuid, name, rule->sign * settled, what);
-            }
-            if (any)
-                return;
+            Rows r(m_db, s);
+            while (r.next())
+                lines.emplace_back(r.text(0), r.number(1));
         }
-        move(billGuid, accName, rule->sign * amount, what);
+        for (const auto &[name, settled] : lines)
+            move(billGuid, name, rule->sign * settled, what);
+        if (lines.empty())
+            move(billGuid, accName, rule->sign * amount, what);
         return;
+    }
     case Source::Receipt:
     case Source::Loan:
         move(billGuid, accName, rule->sign * amount, what);
         return;
-    case Source::Refund: {
+    case Source::Refund:
         // A cash refund pays the whole return at once (less its discount).
-        if (noType != 0) {
-            move(billGuid, accName, rule->sign * amount, what);
-            return;
-        }
-        sqlite3_stmt *s = statement("SELECT coalesce(sum(J_JEHS), 0) FROM " + header + "Mx WHERE BillGuid = ?");
-        bindVariant(s, 1, db::Variant(billGuid));
-        Rows r(m_db, s);
-        r.next();
-        const double total = r.number(0);
-        move(billGuid, accName, rule->sign * (total - los), what);
+        if (noType == 0)
+            amount = lineTotal(header, "J_JEHS", billGuid) - los;
+        move(billGuid, accName, rule->sign * amount, what);
         return;
-    }
-    case Source::Lines: {
-        sqlite3_stmt *s = statement("SELECT coalesce(sum(J_JE), 0) FROM " + header + "Mx WHERE BillGuid = ?");
-        bindVariant(s, 1, db::Variant(billGuid));
-        double total = 0;
-        {
-            Rows r(m_db, s);
-            r.next();
-            total = r.number(0);
-        }
-        move(billGuid, accName, rule->sign * total, what);
+    case Source::Lines:
+        move(billGuid, accName, rule->sign * lineTotal(header, "J_JE", billGuid), what);
         return;
-    }
     case Source::Transfer:
         if (accTo.isEmpty() && std::fabs(amount) >= 0.005)
             throw SqlError::userMessage(QStringLiteral("%1没有指定转入帐户").arg(what));
@@ -260,6 +238,14 @@ void AccountPosting::post(const QString &table, const QString &billGuid)
         move(billGuid, accTo, amount, what);
         return;
     }
+}
+
+double AccountPosting::lineTotal(const QByteArray &header, const char *column, const QString &billGuid)
+{
+    sqlite3_stmt *s = statement("SELECT coalesce(sum(" + QByteArray(column) + "), 0) FROM " + header + "Mx WHERE BillGuid = ?");
+    bindVariant(s, 1, db::Variant(billGuid));
+    Rows r(m_db, s);
+    return r.next() ? r.number(0) : 0.0;
 }
 
 bool AccountPosting::hasBillAcc()

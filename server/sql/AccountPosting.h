@@ -31,6 +31,7 @@ public:
 private:
     sqlite3_stmt *statement(const QByteArray &sql);
     bool hasBillAcc();
+    double lineTotal(const QByteArray &header, const char *column, const QString &billGuid);
     void move(const QString &billGuid, const QString &accName, double amount, const QString &what);
 
     sqlite3 *m_db;

@@ -51,6 +51,13 @@ struct Bill {
         children.push_back({childTable, {}});
         return children.back().rows;
     }
+    // Gives the bill a fixed key (before its lines are added).
+    Bill &keyed(const QString &key)
+    {
+        guid = key;
+        header[0].second = key;
+        return *this;
+    }
     // Adds a line (with its key and the bill's key unless given).
     Bill &line(Values v, const QString &key = newGuid())
     {

@@ -4,88 +4,13 @@
 // stock, cost, open quantities, open items and account balances it moves, as
 // changes against the figures before the case. Every case ends with nothing
 // posted, and the figures must then be exactly as before.
-#include "BillClient.h"
-
-#include "platform/remote/RemoteTestSupport.h"
-#include "server/sql/AccountSet.h"
-#include "server/sql/Procedures.h"
-#include "support/ServerSuite.h"
+#include "PostingFirm.h"
 
 #include <functional>
 
-using larktest::Bill;
-using larktest::BillClient;
-using larktest::newBill;
-using larktest::Values;
+using namespace postingtest;
 
 namespace {
-
-// Fixed keys of the lines later bills link to.
-const QString kOrderLine = QStringLiteral("{0A000000-0000-0000-0000-000000000001}");
-const QString kQuoteLine = QStringLiteral("{0A000000-0000-0000-0000-000000000002}");
-const QString kSaleLine = QStringLiteral("{0A000000-0000-0000-0000-000000000003}");
-const QString kReceiptLine = QStringLiteral("{0A000000-0000-0000-0000-000000000004}");
-const QString kSaleBill = QStringLiteral("{0A000000-0000-0000-0000-0000000000B1}");
-const QString kReceiptBill = QStringLiteral("{0A000000-0000-0000-0000-0000000000B2}");
-
-// The figures a case watches.
-struct Probe {
-    const char *name;
-    const char *sql;
-};
-const Probe kStock{"stock TP01@CK01", "SELECT coalesce(sum(S_KCSL), 0) FROM Inventory WHERE Ckbh = 'CK01' AND Hpbh = 'TP01'"};
-const Probe kValue{"value TP01@CK01", "SELECT coalesce(sum(J_KCJE), 0) FROM Inventory WHERE Ckbh = 'CK01' AND Hpbh = 'TP01'"};
-const Probe kCost{"cost TP01@CK01", "SELECT Cost_Price FROM Inventory WHERE Ckbh = 'CK01' AND Hpbh = 'TP01' AND Scpc = ''"};
-const Probe kStock2{"stock TP01@CK02", "SELECT coalesce(sum(S_KCSL), 0) FROM Inventory WHERE Ckbh = 'CK02' AND Hpbh = 'TP01'"};
-const Probe kValue2{"value TP01@CK02", "SELECT coalesce(sum(J_KCJE), 0) FROM Inventory WHERE Ckbh = 'CK02' AND Hpbh = 'TP01'"};
-const Probe kRag{"black S of TR01@CK01",
-                 "SELECT coalesce(sum(S_KCSL), 0) FROM InventoryRag WHERE Ckbh = 'CK01' AND Hpbh = 'TR01' "
-                 "AND ColorBh = '01' AND SizeBh = 'S'"};
-const Probe kRag2{"black S of TR01@CK02",
-                  "SELECT coalesce(sum(S_KCSL), 0) FROM InventoryRag WHERE Ckbh = 'CK02' AND Hpbh = 'TR01' "
-                  "AND ColorBh = '01' AND SizeBh = 'S'"};
-const Probe kRagStock{"stock TR01@CK01", "SELECT coalesce(sum(S_KCSL), 0) FROM Inventory WHERE Ckbh = 'CK01' AND Hpbh = 'TR01'"};
-const Probe kSilA{"SN-A in CK01", "SELECT COUNT(*) FROM InvenSil WHERE Hpbh = 'TS01' AND Barcode1 = 'SN-A' AND Ckbh = 'CK01' AND InvState = 0"};
-const Probe kSilA2{"SN-A in CK02", "SELECT COUNT(*) FROM InvenSil WHERE Hpbh = 'TS01' AND Barcode1 = 'SN-A' AND Ckbh = 'CK02' AND InvState = 0"};
-const Probe kSilNew{"SN-N in CK01", "SELECT COUNT(*) FROM InvenSil WHERE Hpbh = 'TS01' AND Barcode1 = 'SN-N' AND Ckbh = 'CK01' AND InvState = 0"};
-const Probe kSilStock{"stock TS01@CK01", "SELECT coalesce(sum(S_KCSL), 0) FROM Inventory WHERE Ckbh = 'CK01' AND Hpbh = 'TS01'"};
-const Probe kDue{"TK01 owes", "SELECT coalesce(sum(J_JEWF), 0) FROM Khysmx WHERE ItemBh = 'TK01' AND NoType = 0"};
-const Probe kAdvance{"TK01 advance", "SELECT coalesce(sum(J_JEWF), 0) FROM Khysmx WHERE ItemBh = 'TK01' AND NoType = 1"};
-const Probe kOwed{"owed TG01", "SELECT coalesce(sum(J_JEWF), 0) FROM Gysyfmx WHERE ItemBh = 'TG01' AND NoType = 0"};
-const Probe kCash{"cash", "SELECT J_JESUM FROM Item_Account WHERE ItemName = '现金'"};
-const Probe kBank{"bank", "SELECT J_JESUM FROM Item_Account WHERE ItemName = '工商银行基本户'"};
-const Probe kOrderOpen{"order line open", "SELECT S_JHNotSL FROM XSOrderMx WHERE IdenGuid = '{0A000000-0000-0000-0000-000000000001}'"};
-const Probe kOrderDone{"order line executed", "SELECT S_JHSL FROM XSOrderMx WHERE IdenGuid = '{0A000000-0000-0000-0000-000000000001}'"};
-const Probe kJhOrderOpen{"purchase order line open",
-                         "SELECT S_JHNotSL FROM JHOrderMx WHERE IdenGuid = '{0A000000-0000-0000-0000-000000000001}'"};
-const Probe kQuoteOpen{"quotation line open", "SELECT S_UnFinSl FROM XSQuoteMx WHERE IdenGuid = '{0A000000-0000-0000-0000-000000000002}'"};
-const Probe kSaleReturned{"sale line returned", "SELECT S_THSL FROM XSMx WHERE IdenGuid = '{0A000000-0000-0000-0000-000000000003}'"};
-const Probe kConsignDone{"consignment line settled",
-                         "SELECT S_DepuFin FROM XSMx WHERE IdenGuid = '{0A000000-0000-0000-0000-000000000003}'"};
-const Probe kReceiptReturned{"receipt line returned",
-                             "SELECT S_THSL FROM JHMx WHERE IdenGuid = '{0A000000-0000-0000-0000-000000000004}'"};
-
-// A goods line in base units at a price (with tax, no discount).
-Values goods(const char *hpbh, double qty, double price, Values more = {})
-{
-    Values v{{"Hpbh", hpbh}, {"HpUnitName", "个"}, {"HpUnitRate", 1.0}, {"S_SLUnit", qty}, {"S_SL", qty},
-             {"D_DJ", price}, {"J_JE", qty * price}, {"J_JEZK", qty * price}, {"J_JEHS", qty * price}};
-    for (auto &m : more)
-        v.push_back(std::move(m));
-    return v;
-}
-
-Bill sale(Values header = {})
-{
-    header.insert(header.begin(), {{"Ckbh", "CK01"}, {"ItemBh", "TK01"}});
-    return newBill("BillXS", "XS", std::move(header));
-}
-
-Bill receipt(Values header = {})
-{
-    header.insert(header.begin(), {{"Ckbh", "CK01"}, {"ItemBh", "TG01"}});
-    return newBill("BillJH", "JH", std::move(header));
-}
 
 enum class Act { Save, Audit, Unaudit, Void, Delete };
 
@@ -114,18 +39,6 @@ const char *actName(Act a)
     case Act::Delete: return "delete";
     }
     return "";
-}
-
-std::vector<Bill> none()
-{
-    return {};
-}
-
-Bill salesOrder(double qty)
-{
-    Bill o = newBill("BillXSOrder", "XSOrder", {{"Ckbh", "CK01"}, {"ItemBh", "TK01"}});
-    o.line(goods("TP01", qty, 15), kOrderLine);
-    return o;
 }
 
 const std::vector<PostingCase> &postingCases()
@@ -163,6 +76,49 @@ const std::vector<PostingCase> &postingCases()
          },
          {kStock, kDue},
          {{Act::Save, {0, 0}}, {Act::Audit, {-2, 30}}, {Act::Unaudit, {-2, 30}}, {Act::Delete, {0, 0}}}},
+        {"delivery paid beyond its total keeps the rest as advance", "BillXS", 0, none,
+         [] {
+             Bill b = sale({{"AccName", "现金"}, {"J_FkJEPay", 60.0}, {"J_FkAdvance", 15.0}});
+             b.line(goods("TP01", 3, 15));
+             return b;
+         },
+         {kDue, kAdvance, kCash},
+         {{Act::Save, {0, 15, 60}}, {Act::Void, {0, 0, 0}}}},
+        {"delivery settled on several accounts", "BillXS", 0, none,
+         [] {
+             Bill b = sale({{"AccName", "现金"}, {"J_FkJEPay", 45.0}});
+             b.line(goods("TP01", 3, 15));
+             for (const auto &[account, paid] : {std::pair{"现金", 20.0}, std::pair{"工商银行基本户", 25.0},
+                                                 std::pair{"结算优惠", 5.0}})
+                 b.rowsOf(QStringLiteral("BillAcc"))
+                     .push_back({{"BillGuid", b.guid}, {"IdenGuid", larktest::newGuid()}, {"AccName", account},
+                                 {"J_Gat", paid}, {"J_Pay", paid}});
+             return b;
+         },
+         {kCash, kBank},
+         {{Act::Save, {20, 25}}, {Act::Audit, {20, 25}}, {Act::Unaudit, {20, 25}}, {Act::Void, {0, 0}}}},
+        {"deposit taken on a sales order", "BillXSOrder", 0, none,
+         [] {
+             Bill b = salesOrder(10);
+             b.rowsOf(QStringLiteral("BillAcc"))
+                 .push_back({{"BillGuid", b.guid}, {"IdenGuid", larktest::newGuid()}, {"AccName", "现金"},
+                             {"J_Gat", 100.0}, {"J_Pay", 100.0}});
+             return b;
+         },
+         {kStock, kCash},
+         {{Act::Save, {0, 100}}, {Act::Void, {0, 0}}}},
+        {"receipt paid from several accounts", "BillJH", 1, none,
+         [] {
+             Bill b = receipt();
+             b.line(goods("TP01", 10, 13));
+             for (const auto &[account, paid] : {std::pair{"现金", 30.0}, std::pair{"工商银行基本户", 100.0}})
+                 b.rowsOf(QStringLiteral("BillAcc"))
+                     .push_back({{"BillGuid", b.guid}, {"IdenGuid", larktest::newGuid()}, {"AccName", account},
+                                 {"J_Gat", paid}, {"J_Acc", paid}});
+             return b;
+         },
+         {kCash, kBank},
+         {{Act::Save, {0, 0}}, {Act::Audit, {-30, -100}}, {Act::Unaudit, {0, 0}}, {Act::Delete, {0, 0}}}},
         {"consignment delivery moves stock, owes nothing", "BillXS", 0, none,
          [] {
              Bill b = sale({{"IsDepute", 1}});
@@ -172,13 +128,7 @@ const std::vector<PostingCase> &postingCases()
          {kStock, kDue},
          {{Act::Save, {-5, 0}}, {Act::Void, {0, 0}}}},
         {"consignment settlement owes, moves no stock", "BillXS", 0,
-         [] {
-             Bill c = newBill("BillXS", "XS", {{"Ckbh", "CK01"}, {"ItemBh", "TK01"}, {"IsDepute", 1}});
-             c.guid = kSaleBill;
-             c.header[0].second = kSaleBill;
-             c.line(goods("TP01", 5, 15), kSaleLine);
-             return std::vector<Bill>{c};
-         },
+         [] { return std::vector<Bill>{linkedSale(5, {{"IsDepute", 1}})}; },
          [] {
              Bill b = sale();
              b.line(goods("TP01", 2, 15, {{"LinkXSBillGuid", kSaleLine}}));
@@ -211,13 +161,7 @@ const std::vector<PostingCase> &postingCases()
          {kSilStock, kSilA},
          {{Act::Save, {-1, -1}}, {Act::Delete, {0, 0}}}},
         {"sales return offset against the account", "BillXSTH", 0,
-         [] {
-             Bill s = sale();
-             s.guid = kSaleBill;
-             s.header[0].second = kSaleBill;
-             s.line(goods("TP01", 5, 15), kSaleLine);
-             return std::vector<Bill>{s};
-         },
+         [] { return std::vector<Bill>{linkedSale(5)}; },
          [] {
              Bill b = newBill("BillXSTH", "XSTH", {{"Ckbh", "CK01"}, {"ItemBh", "TK01"}, {"NoType", 2}});
              b.line(goods("TP01", 2, 15, {{"JHGuid", kSaleLine}, {"D_COST_PRICE", 10.0}}));
@@ -275,13 +219,7 @@ const std::vector<PostingCase> &postingCases()
          {kSilStock, kSilNew},
          {{Act::Save, {1, 1}}, {Act::Void, {0, 0}}}},
         {"purchase return of a receipt", "BillJHTH", 0,
-         [] {
-             Bill r = receipt();
-             r.guid = kReceiptBill;
-             r.header[0].second = kReceiptBill;
-             r.line(goods("TP01", 5, 10), kReceiptLine);
-             return std::vector<Bill>{r};
-         },
+         [] { return std::vector<Bill>{linkedReceipt(5)}; },
          [] {
              Bill b = newBill("BillJHTH", "JHTH", {{"Ckbh", "CK01"}, {"ItemBh", "TG01"}, {"NoType", 2}});
              b.line(goods("TP01", 2, 10, {{"LinkGuid", kReceiptLine}}));
@@ -324,13 +262,7 @@ const std::vector<PostingCase> &postingCases()
          {kStock, kQuoteOpen},
          {{Act::Save, {0, -4}}, {Act::Delete, {0, 0}}}},
         {"customer receipt settles a delivery", "BillXsPay", 0,
-         [] {
-             Bill s = sale();
-             s.guid = kSaleBill;
-             s.header[0].second = kSaleBill;
-             s.line(goods("TP01", 3, 15), kSaleLine);
-             return std::vector<Bill>{s};
-         },
+         [] { return std::vector<Bill>{linkedSale(3)}; },
          [] {
              Bill b = newBill("BillXsPay", "XSSK",
                               {{"ItemBh", "TK01"}, {"AccName", "工商银行基本户"}, {"NoType", 0}, {"J_FkJEPay", 40.0}});
@@ -347,13 +279,7 @@ const std::vector<PostingCase> &postingCases()
          {kAdvance, kCash},
          {{Act::Save, {0, 0}}, {Act::Audit, {100, 100}}, {Act::Unaudit, {0, 0}}, {Act::Delete, {0, 0}}}},
         {"supplier payment settles a receipt", "BillJHPay", 0,
-         [] {
-             Bill r = receipt();
-             r.guid = kReceiptBill;
-             r.header[0].second = kReceiptBill;
-             r.line(goods("TP01", 5, 10), kReceiptLine);
-             return std::vector<Bill>{r};
-         },
+         [] { return std::vector<Bill>{linkedReceipt(5)}; },
          [] {
              Bill b = newBill("BillJHPay", "JHFK",
                               {{"ItemBh", "TG01"}, {"AccName", "工商银行基本户"}, {"NoType", 0}, {"J_FkJEPay", 50.0}});
@@ -426,57 +352,7 @@ const std::vector<PostingCase> &postingCases()
     return cases;
 }
 
-// The suite's own goods, partners and stock, so that every figure is known:
-// TP01 plain (100 at 10.00 in CK01), TR01 by colour and size (black S and
-// white M, 10 each), TS01 with serial numbers SN-A and SN-B.
-void addTestFirm(const QString &dataDir)
-{
-    auto acc = sql::AccountSet::open(dataDir, QStringLiteral("LarkData"), sql::standardProcedures());
-    for (const char *sql : {
-             "INSERT INTO Hpdan (Hpbh, Hpmc, HpUnit, IdenGuid) VALUES ('TP01', '测试货品', '个', "
-             "'{0A000000-0000-0000-0000-0000000000D1}')",
-             "INSERT INTO HpdanUnit (HPIdenGuid, UnitName, UnitRate, UnitBasic) VALUES "
-             "('{0A000000-0000-0000-0000-0000000000D1}', '个', 1, 1)",
-             "INSERT INTO Hpdan (Hpbh, Hpmc, HpUnit, BarcodeType, ColorGroup, SizeGroup) VALUES ('TR01', '测试服装', '件', 0, '01', '01')",
-             "INSERT INTO Hpdan (Hpbh, Hpmc, HpUnit, IsSil) VALUES ('TS01', '测试手机', '台', 1)",
-             "INSERT INTO InventoryQc (Ckbh, Hpbh, S_KCQC, D_DJ, J_JE) VALUES ('CK01', 'TP01', 100, 10, 1000)",
-             "INSERT INTO InventoryQc (Ckbh, Hpbh, S_KCQC, D_DJ, J_JE) VALUES ('CK01', 'TR01', 20, 50, 1000)",
-             "INSERT INTO InventoryRag (Ckbh, Hpbh, ColorBh, SizeBh, S_KCSL) VALUES ('CK01', 'TR01', '01', 'S', 10)",
-             "INSERT INTO InventoryRag (Ckbh, Hpbh, ColorBh, SizeBh, S_KCSL) VALUES ('CK01', 'TR01', '02', 'M', 10)",
-             "INSERT INTO InventoryQc (Ckbh, Hpbh, S_KCQC, D_DJ, J_JE) VALUES ('CK01', 'TS01', 2, 300, 600)",
-             "INSERT INTO InvenSil (Ckbh, Hpbh, Barcode1) VALUES ('CK01', 'TS01', 'SN-A')",
-             "INSERT INTO InvenSil (Ckbh, Hpbh, Barcode1) VALUES ('CK01', 'TS01', 'SN-B')",
-             "INSERT INTO Khdan (ItemBh, Itemmc, ItemType, IdenGuid) VALUES ('TK01', '测试客户', 5, "
-             "'{0A000000-0000-0000-0000-0000000000C1}')",
-             "INSERT INTO Gysdan (ItemBh, Itemmc, IdenGuid) VALUES ('TG01', '测试供应商', "
-             "'{0A000000-0000-0000-0000-0000000000C2}')",
-         })
-        acc->execNative(QString::fromUtf8(sql));
-}
-
-class PostingCases : public larktest::ServerSuite {
-protected:
-    static void SetUpTestSuite()
-    {
-        remotetest::ensureApp();
-        startSuiteServer(addTestFirm);
-    }
-};
-
-std::vector<double> read(BillClient &c, const std::vector<Probe> &probes)
-{
-    std::vector<double> v;
-    for (const Probe &p : probes)
-        v.push_back(c.number(QString::fromUtf8(p.sql)));
-    return v;
-}
-
-void setLevel(BillClient &c, const char *billName, int level)
-{
-    if (*billName)
-        c.execute(QStringLiteral("UPDATE No_BillID SET BillOkLevel = %1 WHERE BillName = '%2'").arg(level).arg(
-            QLatin1String(billName)));
-}
+class PostingCases : public PostingSuite {};
 
 }  // namespace
 
@@ -522,225 +398,4 @@ TEST_F(PostingCases, EachFamilyThroughItsSteps)
                       0) << journal;
         setLevel(c, pc.billName, 0);
     }
-}
-
-namespace {
-
-// A bill the rules refuse: nothing of it is saved and nothing is posted.
-struct RefusedCase {
-    const char *name;
-    std::function<std::vector<Bill>()> linked;
-    // Makes the change that must fail on the client; returns the bill whose
-    // state must stay as it was.
-    std::function<Bill(BillClient &, std::vector<Bill> &)> attempt;
-    const char *message;
-};
-
-Bill trySave(BillClient &c, Bill b)
-{
-    c.save(b);
-    return b;
-}
-
-const std::vector<RefusedCase> &refusedCases()
-{
-    static const std::vector<RefusedCase> cases = {
-        {"unknown goods", none,
-         [](BillClient &c, std::vector<Bill> &) {
-             Bill b = sale();
-             b.line(goods("TP01", 1, 15));
-             b.line(goods("NOPE", 1, 15));
-             return trySave(c, b);
-         },
-         "第2行: 货品NOPE不存在"},
-        {"unknown warehouse", none,
-         [](BillClient &c, std::vector<Bill> &) {
-             Bill b = sale();
-             b.line(goods("TP01", 1, 15, {{"Ckbh", "CK99"}}));
-             return trySave(c, b);
-         },
-         "第1行: 仓库CK99不存在"},
-        {"transfer without a receiving warehouse", none,
-         [](BillClient &c, std::vector<Bill> &) {
-             Bill b = newBill("BillZC", "ZC", {{"Ckbh", "CK01"}});
-             b.line(goods("TP01", 1, 10));
-             return trySave(c, b);
-         },
-         "第1行: 没有指定调入仓库"},
-        {"serial number not in stock", none,
-         [](BillClient &c, std::vector<Bill> &) {
-             Bill b = sale();
-             b.line(goods("TS01", 1, 300)).sil("SN-Z");
-             return trySave(c, b);
-         },
-         "第1行: 序列号SN-Z不在仓库CK01的库存中"},
-        {"serial number already in stock", none,
-         [](BillClient &c, std::vector<Bill> &) {
-             Bill b = receipt();
-             b.line(goods("TS01", 1, 100)).sil("SN-B");
-             return trySave(c, b);
-         },
-         "第1行: 序列号SN-B已经在库存中"},
-        {"link to a line that does not exist", none,
-         [](BillClient &c, std::vector<Bill> &) {
-             Bill b = sale();
-             b.line(goods("TP01", 1, 15, {{"JHOrderID", kOrderLine}}));
-             return trySave(c, b);
-         },
-         "第1行: 关联的单据明细已经不存在"},
-        {"settling more than is open",
-         [] {
-             Bill s = sale();
-             s.guid = kSaleBill;
-             s.header[0].second = kSaleBill;
-             s.line(goods("TP01", 3, 15));
-             return std::vector<Bill>{s};
-         },
-         [](BillClient &c, std::vector<Bill> &) {
-             Bill b = newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"AccName", "现金"}, {"J_FkJEPay", 50.0}});
-             b.line({{"JHNOID", kSaleBill}, {"NoType", 0}, {"J_FKJE", 50.0}});
-             return trySave(c, b);
-         },
-         "的结算金额超过了未结金额"},
-        {"voiding a delivery a receipt has settled",
-         [] {
-             Bill s = sale();
-             s.guid = kSaleBill;
-             s.header[0].second = kSaleBill;
-             s.line(goods("TP01", 3, 15));
-             Bill k = newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"AccName", "现金"}, {"J_FkJEPay", 45.0}});
-             k.line({{"JHNOID", kSaleBill}, {"NoType", 0}, {"J_FKJE", 45.0}});
-             return std::vector<Bill>{s, k};
-         },
-         [](BillClient &c, std::vector<Bill> &linked) {
-             c.voidBill(linked[0]);
-             return linked[0];
-         },
-         "已经结算，请先删除或作废结算它的收付款单"},
-        {"offsetting more advance than there is", none,
-         [](BillClient &c, std::vector<Bill> &) {
-             return trySave(c, newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"NoType", 2}, {"J_FkAdvanceDec", 10.0}}));
-         },
-         "预收(付)款余额不足"},
-        {"an account that does not exist", none,
-         [](BillClient &c, std::vector<Bill> &) {
-             Bill b = newBill("BillEarnOther", "EarnOther", {{"AccName", "没有的帐户"}});
-             b.line({{"ItemName", "租金收入"}, {"J_JE", 100.0}});
-             return trySave(c, b);
-         },
-         "的结算帐户没有的帐户不存在"},
-        {"a transfer to no account", none,
-         [](BillClient &c, std::vector<Bill> &) {
-             return trySave(c, newBill("BillMoveMoney", "MoveMoney", {{"AccName", "现金"}, {"j_jefk", 500.0}}));
-         },
-         "没有指定转入帐户"},
-    };
-    return cases;
-}
-
-}  // namespace
-
-// A refused change rolls back the bill and its postings together: the
-// figures stay, a new bill is not there, a changed one keeps its state.
-TEST_F(PostingCases, RefusedChangesLeaveNothingBehind)
-{
-    BillClient c(port);
-    const std::vector<Probe> figures{kStock, kValue, kSilStock, kSilA, kDue, kAdvance, kCash, kBank};
-    for (const RefusedCase &rc : refusedCases()) {
-        SCOPED_TRACE(rc.name);
-        std::vector<Bill> linked = rc.linked ? rc.linked() : std::vector<Bill>{};
-        for (Bill &l : linked)
-            ASSERT_EQ(larktest::failureMessage([&] { c.save(l); }), QString());
-        const std::vector<double> before = read(c, figures);
-        const QString journalRows =
-            QStringLiteral("SELECT (SELECT COUNT(*) FROM lark_posting) + (SELECT COUNT(*) FROM lark_account_posting)");
-        const double journal = c.number(journalRows);
-        Bill tried;
-        const QString error = larktest::failureMessage([&] { tried = rc.attempt(c, linked); });
-        EXPECT_TRUE(error.contains(QString::fromUtf8(rc.message))) << error.toStdString();
-        EXPECT_EQ(read(c, figures), before);
-        EXPECT_EQ(c.number(journalRows), journal);
-        for (Bill &l : linked)
-            EXPECT_EQ(c.number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IdenGuid = '%2' AND UserVoid = ''")
-                                   .arg(l.table, l.guid)),
-                      1);
-        for (auto it = linked.rbegin(); it != linked.rend(); ++it)
-            ASSERT_EQ(larktest::failureMessage([&] { c.remove(*it); }), QString());
-    }
-    // A refused save leaves no header or line behind.
-    EXPECT_EQ(c.number(QStringLiteral("SELECT COUNT(*) FROM XSMx WHERE Hpbh IN ('NOPE', 'TP01', 'TS01')")), 0);
-    EXPECT_EQ(c.number(QStringLiteral("SELECT COUNT(*) FROM XS WHERE ItemBh = 'TK01'")), 0);
-    EXPECT_EQ(c.number(QStringLiteral("SELECT COUNT(*) FROM ZC WHERE Ckbhto = ''")), 0);
-}
-
-// Stock below zero: refused unless the account option allows it or the user
-// may approve it (administrator, or the right "QmMinusStock").
-TEST_F(PostingCases, NegativeStockFollowsOptionAndRights)
-{
-    BillClient admin(port);
-    BillClient clerk(port, QStringLiteral("0001"));
-    struct Row {
-        const char *setUp;
-        bool clerkMay;
-    };
-    const Row rows[] = {
-        {"UPDATE QmAccountOption SET OptionValue = '0' WHERE OptionName = 'AllowMinusStock'", false},
-        {"UPDATE UserPower SET IsChecked = 1 WHERE UserID = '0001' AND ModuleKey_ LIKE '%QmMinusStock-'", true},
-        {"UPDATE UserPower SET IsChecked = 0 WHERE UserID = '0001' AND ModuleKey_ LIKE '%QmMinusStock-'", false},
-        {"INSERT INTO QmAccountOption (OptionName, OptionValue, zdrbh) VALUES ('AllowMinusStock', '1', '')", true},
-    };
-    for (const Row &r : rows) {
-        SCOPED_TRACE(r.setUp);
-        admin.execute(QString::fromUtf8(r.setUp));
-        for (BillClient *who : {&clerk, &admin}) {
-            Bill b = sale();
-            b.line(goods("TP01", 1000, 15));
-            const QString error = larktest::failureMessage([&] { who->save(b); });
-            if (who == &admin || r.clerkMay) {
-                EXPECT_EQ(error, QString());
-                admin.remove(b);
-            } else {
-                // Once, as the client's error translation reads it.
-                EXPECT_EQ(error, QStringLiteral("An exception was raised on the server: SQL Error Code: 50000 "
-                                                "第1行: 货品TP01在仓库CK01的库存不足，现有100，需要1000"));
-            }
-        }
-    }
-    admin.execute(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName = 'AllowMinusStock'"));
-    EXPECT_EQ(admin.number(QString::fromUtf8(kStock.sql)), 100);
-}
-
-// The procedures the client calls as operations of the data service answer
-// like "Execute Name": a goods code's units, the stock panel by colour and
-// size. The server's audit of one bill posts it.
-TEST_F(PostingCases, ProcedureOperationsAndTheServersAudit)
-{
-    BillClient c(port);
-    auto packet = [](const remote::ParamList &answer) {
-        return db::decodePacket(remote::requireParam(answer, QStringLiteral("Result")).toBinary());
-    };
-    const db::DataPacket units = packet(c.call(QStringLiteral("QmDBSrv"), QStringLiteral("GetHpdanUnit"),
-                                               {{QStringLiteral("Hpbh"), remote::Value::string(QStringLiteral("TP01"))}}));
-    ASSERT_EQ(units.rows.size(), 1u);
-    EXPECT_EQ(units.rows[0][size_t(units.fieldIndex(QStringLiteral("S_KCSL")))].toDouble(), 100);
-    const db::DataPacket rag = packet(c.call(QStringLiteral("QmDBSrv"), QStringLiteral("GetBillInvenRag"),
-                                             {{QStringLiteral("Ckbh"), remote::Value::string(QStringLiteral("CK01"))},
-                                              {QStringLiteral("Hpbh"), remote::Value::string(QStringLiteral("TR01"))}}));
-    EXPECT_EQ(rag.rows.size(), 2u);
-
-    setLevel(c, "BillXS", 1);
-    Bill b = sale();
-    b.line(goods("TP01", 3, 15));
-    c.save(b);
-    EXPECT_EQ(c.number(QString::fromUtf8(kStock.sql)), 100);
-    // The browse page's audit through the server, as an SQL batch: the posting
-    // that follows is the server's own.
-    c.execute(QStringLiteral("Execute QmBillAuditing '%1', 'XS;XSMx', '销售出货单'").arg(b.guid));
-    EXPECT_EQ(c.number(QString::fromUtf8(kStock.sql)), 97);
-    EXPECT_NE(c.number(QStringLiteral("SELECT IsAuditing FROM XS WHERE IdenGuid = '%1'").arg(b.guid)), 0);
-    b.audited = true;
-    c.unaudit(b);
-    c.remove(b);
-    setLevel(c, "BillXS", 0);
-    EXPECT_EQ(c.number(QString::fromUtf8(kStock.sql)), 100);
 }
