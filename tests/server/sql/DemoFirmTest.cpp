@@ -4,6 +4,7 @@
 // the opening stock plus what the seeded bills posted.
 #include "SqlFixture.h"
 
+#include "server/sql/BillPosting.h"
 #include "server/sql/DemoVolume.h"
 
 namespace {
@@ -153,4 +154,17 @@ TEST_F(SqlFixture, DemoVolumeAddsPostedBillsOfTenLines)
         EXPECT_TRUE(validEan13(r[0].toString())) << r[0].toString().toStdString();
     // A volume of nothing is refused.
     EXPECT_THROW(sql::addDemoVolume(dir.path(), QStringLiteral("LarkData"), 0), sql::SqlError);
+}
+
+// The clerk may take stock below zero only while her rights row for it is
+// ticked; the rows are keyed by the module's menu path, not its bare name.
+TEST_F(SqlFixture, NegativeStockFollowsTheClerksRightsRow)
+{
+    account->execute(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName = 'AllowMinusStock'"), {});
+    EXPECT_FALSE(sql::postingOptionsFor(account->handle(), QStringLiteral("0001")).allowNegativeStock);
+    account->execute(QStringLiteral("UPDATE UserPower SET IsChecked = 1 WHERE UserID = '0001' "
+                                    "AND ModuleKey_ = '009NOther-090MQmMinusStock-' AND PowerID = 'acOpen'"),
+                     {});
+    EXPECT_TRUE(sql::postingOptionsFor(account->handle(), QStringLiteral("0001")).allowNegativeStock);
+    EXPECT_TRUE(sql::postingOptionsFor(account->handle(), QStringLiteral("SYSTEM")).allowNegativeStock);
 }
