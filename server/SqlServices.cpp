@@ -82,7 +82,14 @@ remote::Handler sqlHandler(std::function<void(CallContext &)> body)
         try {
             body(c);
         } catch (const sql::SqlError &e) {
-            throw Error(ErrorKind::Sql, e.message(), int(e.code()));
+            // The client's channel puts "SQL Error Code: <code>" ahead of the
+            // text itself; a business message that carries it already would
+            // reach the user with the code twice.
+            QString text = e.message();
+            const QString code = QStringLiteral("SQL Error Code: %1 ").arg(int(e.code()));
+            if (text.startsWith(code))
+                text.remove(0, code.size());
+            throw Error(ErrorKind::Sql, text, int(e.code()));
         }
     };
 }
@@ -270,6 +277,30 @@ void LarkServer::registerSqlHandlers()
              c.get<remote::t::Integer>(QStringLiteral("vLangId"))},
             -1, sqlSession(c.session))));
     });
+
+    // Further reads that are the procedure of the same name, their parameters
+    // in order: a goods code's units and the stock panel by colour and size.
+    struct ProcedureRead {
+        const char *name;
+        std::vector<const char *> params;
+    };
+    static const ProcedureRead procedureReads[] = {
+        {"GetHpdanUnit", {"Ckbh", "Hpbh", "HpUnitName"}},
+        {"GetBillInvenRag", {"Ckbh", "Hpbh", "ColorBh"}},
+    };
+    for (const ProcedureRead &op : procedureReads) {
+        reg(kDB, op.name, [this, &op](CallContext &c) {
+            QStringList markers;
+            std::vector<db::Variant> args;
+            for (const char *p : op.params) {
+                markers << QStringLiteral(":P%1").arg(markers.size() + 1);
+                args.emplace_back(c.string(QString::fromLatin1(p)));
+            }
+            c.setResult(packetValue(accountOf(c.session)->getRecords(
+                QStringLiteral("Execute %1 %2").arg(QLatin1String(op.name), markers.join(u',')), args, -1,
+                sqlSession(c.session))));
+        });
+    }
 
     // --- The login screen ----------------------------------------------------
     reg(kLogin, "GetAccountInfo", [this](CallContext &c) { c.setResult(packetValue(engine().accountInfo())); },

@@ -181,6 +181,11 @@ CREATE TABLE Item_Account (
     Terminal_ID nvarchar(50) NOT NULL DEFAULT '',
     Access_token nvarchar(500) NOT NULL DEFAULT '',
     StopUse bit NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    AccCreateTime datetime,
+    J_QCJE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );

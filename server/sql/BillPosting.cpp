@@ -1,5 +1,6 @@
 #include "server/sql/BillPosting.h"
 
+#include "server/sql/AccountPosting.h"
 #include "server/sql/AccountSet.h"
 #include "server/sql/PostingBooks.h"
 #include "server/sql/SqlError.h"
@@ -66,6 +67,10 @@ const std::vector<Family> &families()
         {"JHFK", "BillJHPay", Stock::None, Ledger::Payable, 0, 4, false, false, Settle::Payment, {}},
         {"XSAdj", "BillXSAdj", Stock::None, Ledger::Receivable, 1, 3, false, false, Settle::None, {}},
         {"JHAdj", "BillJHAdj", Stock::None, Ledger::Payable, 1, 3, false, false, Settle::None, {}},
+        {"EarnOther", "BillEarnOther", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
+        {"PayOther", "BillPayOther", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
+        {"MoveMoney", "BillMoveMoney", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
+        {"AcBorrowPay", "BillAcBorrowPay", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
     };
     return f;
 }
@@ -237,7 +242,7 @@ class Poster {
 public:
     Poster(sqlite3 *db, const PostingOptions &options, RepostMode mode)
         : m_db(db), m_options(options), m_mode(mode),
-          m_books(mode == RepostMode::Incremental ? makeMemoryBooks(db) : makeSqlBooks(db))
+          m_books(mode == RepostMode::Incremental ? makeMemoryBooks(db) : makeSqlBooks(db)), m_accounts(db)
     {
     }
 
@@ -264,6 +269,7 @@ private:
     void postLinks(const Family &f, const QString &bill, const std::vector<Row> &lines);
     void postLedger(const Family &f, const Row &h, const std::vector<Row> &lines);
     void postSettlement(const Family &f, const Row &h, const std::vector<Row> &lines);
+    void addAdvance(const Family &f, const Row &h, const QString &key, double amount, int noType);
     int billOkLevel(const Family &f);
     std::optional<Row> goodsRow(const QString &hpbh);
     bool warehouseExists(const QString &ckbh);
@@ -277,6 +283,7 @@ private:
     RepostMode m_mode;
     std::unique_ptr<PostingBooks> m_books;
     QHash<QString, Journal> m_journals;
+    AccountPosting m_accounts;
     QHash<QString, int> m_levels;
     QHash<QString, std::optional<Row>> m_goods;
     QHash<QString, bool> m_warehouses;
@@ -712,7 +719,11 @@ void Poster::postLedger(const Family &f, const Row &h, const std::vector<Row> &l
     amount = money(amount * f.itemSign);
     net = money(net * f.itemSign);
     tax = money(tax * f.itemSign);
-    double paid = money((h.number("J_FkJEPay") + h.number("J_FkAdvanceDec") + h.number("J_FkSubDec") + h.number("J_FkVIP"))
+    // What the settlement took beyond the bill stays with the partner as an
+    // advance: it is no payment of this bill.
+    const double advance = f.itemSign > 0 ? money(h.number("J_FkAdvance")) : 0;
+    double paid = money((h.number("J_FkJEPay") - advance + h.number("J_FkAdvanceDec") + h.number("J_FkSubDec")
+                         + h.number("J_FkVIP"))
                         * f.itemSign);
     if (isZero(paid) && !isZero(h.number("J_JEFK")))
         paid = money(h.number("J_JEFK") * f.itemSign);
@@ -733,6 +744,23 @@ void Poster::postLedger(const Family &f, const Row &h, const std::vector<Row> &l
                text(h.text("BillHpType")), db::Variant(net), db::Variant(tax), db::Variant(amount), db::Variant(paid),
                db::Variant(los), db::Variant(money(amount - paid - los)), text(h.text("zdrbh")), text(bill)});
     journal(bill, "A", table, QString(), QString(), QString(), QString(), QString(), QString(), bill, 0, paid, los, 0);
+    if (advance > 0)
+        addAdvance(f, h, QUuid::createUuidV5(QUuid(bill), QStringLiteral("advance")).toString().toUpper(), advance, 1);
+}
+
+// An advance (deposit for NoType 5) received or paid: an open item of its own,
+// keyed `key`, that later receipts and payments offset.
+void Poster::addAdvance(const Family &f, const Row &h, const QString &key, double amount, int noType)
+{
+    const QString table = QLatin1String(ledgerTable(f.ledger));
+    m_db.exec(QStringLiteral("INSERT INTO %1 (BillType, NoType, BillTable, BillNo, UseNo, NDate, ItemBh, Ywbh, "
+                             "J_JESUM, J_JEHSSUM, J_JEWF, zdrbh, IdenGuid) VALUES (4, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                  .arg(table),
+              {db::Variant(noType), text(QLatin1String(f.header)), h.value("BillNo"), text(h.text("UseNo")),
+               h.value("NDate"), text(h.text("ItemBh")), text(h.text("Ywbh")), db::Variant(amount), db::Variant(amount),
+               db::Variant(amount), text(h.text("zdrbh")), text(key)});
+    journal(h.text("IdenGuid"), "A", table, QString(), QString(), QString(), QString(), QString(), QString(), key, 0, 0, 0,
+            0);
 }
 
 void Poster::postSettlement(const Family &f, const Row &h, const std::vector<Row> &lines)
@@ -802,23 +830,20 @@ void Poster::postSettlement(const Family &f, const Row &h, const std::vector<Row
     }
     // Money received in advance becomes an open item of its own.
     const double advance = money(h.number("J_FkAdvance") + (advanceKind ? h.number("J_FkJEPay") : 0));
-    if (advance > 0) {
-        m_db.exec(QStringLiteral("INSERT INTO %1 (BillType, NoType, BillTable, BillNo, UseNo, NDate, ItemBh, Ywbh, "
-                                 "J_JESUM, J_JEHSSUM, J_JEWF, zdrbh, IdenGuid) VALUES (4, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(table),
-                  {db::Variant(noType == 5 ? 5 : 1), text(QLatin1String(f.header)), h.value("BillNo"),
-                   text(h.text("UseNo")), h.value("NDate"), text(partner), text(h.text("Ywbh")), db::Variant(advance),
-                   db::Variant(advance), db::Variant(advance), text(h.text("zdrbh")), text(bill)});
-        journal(bill, "A", table, QString(), QString(), QString(), QString(), QString(), QString(), bill, 0, 0, 0, 0);
-    }
+    if (advance > 0)
+        addAdvance(f, h, bill, advance, noType == 5 ? 5 : 1);
 }
 
 void Poster::post(const Family &f, const QString &billGuid)
 {
+    m_accounts.unpost(billGuid);
     const auto h = m_db.row(QStringLiteral("SELECT * FROM %1 WHERE IdenGuid = ?").arg(QLatin1String(f.header)),
                             {text(billGuid)});
     if (!h || !isPosted(f, *h))
         return;
+    m_accounts.post(QLatin1String(f.header), billGuid);
+    if (f.stock == Stock::None && f.ledger == Ledger::None && f.links.empty())
+        return;  // a money bill moves nothing else
     const std::vector<Row> lines =
         m_db.rows(QStringLiteral("SELECT %1 FROM %2Mx WHERE BillGuid = ? ORDER BY IdenCol")
                       .arg(lineColumns(f), QLatin1String(f.header)),

@@ -212,15 +212,26 @@ void fnIsNumeric(sqlite3_context *ctx, int, sqlite3_value **a)
     }
 }
 
+// The text of the current second, made once a second: a saved row asks for
+// it for each of its stamp columns.
 void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    thread_local qint64 second = -1;
+    thread_local QByteArray text;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (now != second) {
+        text = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        second = now;
+    }
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 // The stored form of a date column's value; what is no date text stays as it is.
 void fnStoredDate(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_TEXT) {
+        if (isStoredDateText(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0])))
+            return sqlite3_result_value(ctx, a[0]);
         const QString text = canonicalDateText(reinterpret_cast<const char *>(sqlite3_value_text(a[0])),
                                                sqlite3_value_bytes(a[0]));
         if (!text.isEmpty())

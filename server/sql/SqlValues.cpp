@@ -109,6 +109,23 @@ bool dateTextToDays(const char *text, int length, double *days)
     return true;
 }
 
+bool isStoredDateText(const char *t, int length)
+{
+    if (!t || length != 19 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
+        return false;
+    int part[6] = {};
+    const int starts[6] = {0, 5, 8, 11, 14, 17};
+    const int widths[6] = {4, 2, 2, 2, 2, 2};
+    for (int i = 0; i < 6; ++i)
+        for (int k = 0; k < widths[i]; ++k) {
+            const char c = t[starts[i] + k];
+            if (c < '0' || c > '9')
+                return false;
+            part[i] = part[i] * 10 + (c - '0');
+        }
+    return QDate::isValid(part[0], part[1], part[2]) && part[3] < 24 && part[4] < 60 && part[5] < 60;
+}
+
 QString canonicalDateText(const char *text, int length)
 {
     qint64 ms = 0;

@@ -21,6 +21,10 @@ bool dateTextToDays(const char *text, int length, double *days);
 bool dateTextToMs(const char *text, int length, qint64 *ms);
 // The stored form of a date text; empty when the text is no date.
 QString canonicalDateText(const char *text, int length);
+// True when the text is the stored form of a date without milliseconds
+// already ("yyyy-MM-dd HH:mm:ss" of a valid instant): most date values
+// written are, and need no conversion.
+bool isStoredDateText(const char *text, int length);
 
 // The field a declared column type stands for; `decl` as the table declares it.
 db::FieldDef fieldForDeclaredType(const QString &decl);

@@ -3,7 +3,9 @@
 // partners and organisation the windows open on, and stock that is exactly
 // the opening stock plus what the seeded bills posted.
 #include "SqlFixture.h"
+
 #include "server/sql/BillPosting.h"
+#include "server/sql/DemoVolume.h"
 
 namespace {
 
@@ -24,6 +26,15 @@ bool validEan13(const QString &code)
 int count(sql::AccountSet &acc, const char *sql)
 {
     return acc.getRecords(QString::fromUtf8(sql), {}).rows[0][0].toInt();
+}
+
+// Stock rows that are not their opening stock plus what the posted bills moved.
+int stockOffItsBooks(sql::AccountSet &acc)
+{
+    return count(acc, "SELECT COUNT(*) FROM Inventory i WHERE abs(i.S_KCSL - coalesce((SELECT sum(S_KCQC) FROM InventoryQc q "
+                 "WHERE q.Ckbh = i.Ckbh AND q.Hpbh = i.Hpbh AND q.Scpc = i.Scpc AND q.Scpc2 = i.Scpc2), 0) "
+                 "- coalesce((SELECT sum(Qty) FROM lark_posting p WHERE p.Kind = 'I' AND p.Ckbh = i.Ckbh "
+                 "AND p.Hpbh = i.Hpbh AND p.Scpc = i.Scpc AND p.Scpc2 = i.Scpc2), 0)) > 0.00001");
 }
 
 }  // namespace
@@ -101,12 +112,7 @@ TEST_F(SqlFixture, DemoFirmHasBillsOfEveryKindNumberedByTheirKind)
 
 TEST_F(SqlFixture, DemoFirmStockIsOpeningStockPlusPostedBills)
 {
-    EXPECT_EQ(count(*account,
-                    "SELECT COUNT(*) FROM Inventory i WHERE abs(i.S_KCSL - coalesce((SELECT sum(S_KCQC) FROM InventoryQc q "
-                    "WHERE q.Ckbh = i.Ckbh AND q.Hpbh = i.Hpbh AND q.Scpc = i.Scpc AND q.Scpc2 = i.Scpc2), 0) "
-                    "- coalesce((SELECT sum(Qty) FROM lark_posting p WHERE p.Kind = 'I' AND p.Ckbh = i.Ckbh "
-                    "AND p.Hpbh = i.Hpbh AND p.Scpc = i.Scpc AND p.Scpc2 = i.Scpc2), 0)) > 0.00001"),
-              0);
+    EXPECT_EQ(stockOffItsBooks(*account), 0);
     EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Inventory WHERE S_KCSL < 0"), 0);
     // The colour/size goods' stock per colour and size adds up to their stock.
     EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Hpdan h WHERE h.BarcodeType < 9 AND "
@@ -118,6 +124,36 @@ TEST_F(SqlFixture, DemoFirmStockIsOpeningStockPlusPostedBills)
                               "(SELECT sum(S_KCSL) FROM Inventory i WHERE i.Hpbh = h.Hpbh) <> "
                               "(SELECT COUNT(*) FROM InvenSil s WHERE s.Hpbh = h.Hpbh AND s.InvState = 0)"),
               0);
+}
+
+// The volume generator's goods and bills are as a saved bill would be: every
+// row has its identity value and key, every bill is posted, the stock is the
+// opening stock plus the postings, and the goods' barcodes are valid.
+TEST_F(SqlFixture, DemoVolumeAddsPostedBillsOfTenLines)
+{
+    const int before = count(*account, "SELECT COUNT(*) FROM XSMx") + count(*account, "SELECT COUNT(*) FROM JHMx");
+    sql::addDemoVolume(dir.path(), QStringLiteral("LarkData"), 300);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Hpdan WHERE Hpbh LIKE 'V%'"), 300);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM HpdanEx WHERE Hpbh LIKE 'V%'"), 300);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM XSMx") + count(*account, "SELECT COUNT(*) FROM JHMx"), before + 3000);
+    for (const char *table : {"Hpdan", "HpdanUnit", "XS", "JH", "XSMx", "JHMx", "InventoryQc"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(count(*account, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IdenCol IS NULL OR IdenGuid IS NULL")
+                                      .arg(QLatin1String(table)).toUtf8().constData()),
+                  0);
+    }
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM XS WHERE BillNo LIKE 'XSV%' AND IdenGuid NOT IN "
+                              "(SELECT BillGuid FROM lark_posting)"),
+              0);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM JH WHERE BillNo LIKE 'JHV%' AND IdenGuid NOT IN "
+                              "(SELECT BillGuid FROM lark_posting)"),
+              0);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM lark_touched_bills"), 0);
+    EXPECT_EQ(stockOffItsBooks(*account), 0);
+    for (const auto &r : rows(QStringLiteral("SELECT UnitBarcode FROM Hpdan WHERE Hpbh LIKE 'V%'")).rows)
+        EXPECT_TRUE(validEan13(r[0].toString())) << r[0].toString().toStdString();
+    // A volume of nothing is refused.
+    EXPECT_THROW(sql::addDemoVolume(dir.path(), QStringLiteral("LarkData"), 0), sql::SqlError);
 }
 
 // The clerk may take stock below zero only while her rights row for it is

@@ -1,0 +1,222 @@
+// What the posting rules refuse, against the real larksrv: a refused change
+// leaves nothing behind; stock below zero follows the option and the rights;
+// the procedures the client calls as operations, and the server's own audit.
+#include "PostingFirm.h"
+
+#include <functional>
+
+using namespace postingtest;
+
+namespace {
+
+// A bill the rules refuse: nothing of it is saved and nothing is posted.
+struct RefusedCase {
+    const char *name;
+    std::function<std::vector<Bill>()> linked;
+    // Makes the change that must fail on the client; returns the bill whose
+    // state must stay as it was.
+    std::function<Bill(BillClient &, std::vector<Bill> &)> attempt;
+    const char *message;
+};
+
+Bill trySave(BillClient &c, Bill b)
+{
+    c.save(b);
+    return b;
+}
+
+const std::vector<RefusedCase> &refusedCases()
+{
+    static const std::vector<RefusedCase> cases = {
+        {"unknown goods", none,
+         [](BillClient &c, std::vector<Bill> &) {
+             Bill b = sale();
+             b.line(goods("TP01", 1, 15));
+             b.line(goods("NOPE", 1, 15));
+             return trySave(c, b);
+         },
+         "第2行: 货品NOPE不存在"},
+        {"unknown warehouse", none,
+         [](BillClient &c, std::vector<Bill> &) {
+             Bill b = sale();
+             b.line(goods("TP01", 1, 15, {{"Ckbh", "CK99"}}));
+             return trySave(c, b);
+         },
+         "第1行: 仓库CK99不存在"},
+        {"transfer without a receiving warehouse", none,
+         [](BillClient &c, std::vector<Bill> &) {
+             Bill b = newBill("BillZC", "ZC", {{"Ckbh", "CK01"}});
+             b.line(goods("TP01", 1, 10));
+             return trySave(c, b);
+         },
+         "第1行: 没有指定调入仓库"},
+        {"serial number not in stock", none,
+         [](BillClient &c, std::vector<Bill> &) {
+             Bill b = sale();
+             b.line(goods("TS01", 1, 300)).sil("SN-Z");
+             return trySave(c, b);
+         },
+         "第1行: 序列号SN-Z不在仓库CK01的库存中"},
+        {"serial number already in stock", none,
+         [](BillClient &c, std::vector<Bill> &) {
+             Bill b = receipt();
+             b.line(goods("TS01", 1, 100)).sil("SN-B");
+             return trySave(c, b);
+         },
+         "第1行: 序列号SN-B已经在库存中"},
+        {"link to a line that does not exist", none,
+         [](BillClient &c, std::vector<Bill> &) {
+             Bill b = sale();
+             b.line(goods("TP01", 1, 15, {{"JHOrderID", kOrderLine}}));
+             return trySave(c, b);
+         },
+         "第1行: 关联的单据明细已经不存在"},
+        {"settling more than is open",
+         [] { return std::vector<Bill>{linkedSale(3)}; },
+         [](BillClient &c, std::vector<Bill> &) {
+             Bill b = newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"AccName", "现金"}, {"J_FkJEPay", 50.0}});
+             b.line({{"JHNOID", kSaleBill}, {"NoType", 0}, {"J_FKJE", 50.0}});
+             return trySave(c, b);
+         },
+         "的结算金额超过了未结金额"},
+        {"voiding a delivery a receipt has settled",
+         [] {
+             Bill s = linkedSale(3);
+             Bill k = newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"AccName", "现金"}, {"J_FkJEPay", 45.0}});
+             k.line({{"JHNOID", kSaleBill}, {"NoType", 0}, {"J_FKJE", 45.0}});
+             return std::vector<Bill>{s, k};
+         },
+         [](BillClient &c, std::vector<Bill> &linked) {
+             c.voidBill(linked[0]);
+             return linked[0];
+         },
+         "已经结算，请先删除或作废结算它的收付款单"},
+        {"offsetting more advance than there is", none,
+         [](BillClient &c, std::vector<Bill> &) {
+             return trySave(c, newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"NoType", 2}, {"J_FkAdvanceDec", 10.0}}));
+         },
+         "预收(付)款余额不足"},
+        {"an account that does not exist", none,
+         [](BillClient &c, std::vector<Bill> &) {
+             Bill b = newBill("BillEarnOther", "EarnOther", {{"AccName", "没有的帐户"}});
+             b.line({{"ItemName", "租金收入"}, {"J_JE", 100.0}});
+             return trySave(c, b);
+         },
+         "的结算帐户没有的帐户不存在"},
+        {"a transfer to no account", none,
+         [](BillClient &c, std::vector<Bill> &) {
+             return trySave(c, newBill("BillMoveMoney", "MoveMoney", {{"AccName", "现金"}, {"j_jefk", 500.0}}));
+         },
+         "没有指定转入帐户"},
+    };
+    return cases;
+}
+
+class PostingRefusals : public PostingSuite {};
+
+}  // namespace
+
+// A refused change rolls back the bill and its postings together: the
+// figures stay, a new bill is not there, a changed one keeps its state.
+TEST_F(PostingRefusals, RefusedChangesLeaveNothingBehind)
+{
+    BillClient c(port);
+    const std::vector<Probe> figures{kStock, kValue, kSilStock, kSilA, kDue, kAdvance, kCash, kBank};
+    for (const RefusedCase &rc : refusedCases()) {
+        SCOPED_TRACE(rc.name);
+        std::vector<Bill> linked = rc.linked ? rc.linked() : std::vector<Bill>{};
+        for (Bill &l : linked)
+            ASSERT_EQ(larktest::failureMessage([&] { c.save(l); }), QString());
+        const std::vector<double> before = read(c, figures);
+        const QString journalRows =
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM lark_posting) + (SELECT COUNT(*) FROM lark_account_posting)");
+        const double journal = c.number(journalRows);
+        Bill tried;
+        const QString error = larktest::failureMessage([&] { tried = rc.attempt(c, linked); });
+        EXPECT_TRUE(error.contains(QString::fromUtf8(rc.message))) << error.toStdString();
+        EXPECT_EQ(read(c, figures), before);
+        EXPECT_EQ(c.number(journalRows), journal);
+        for (Bill &l : linked)
+            EXPECT_EQ(c.number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IdenGuid = '%2' AND UserVoid = ''")
+                                   .arg(l.table, l.guid)),
+                      1);
+        for (auto it = linked.rbegin(); it != linked.rend(); ++it)
+            ASSERT_EQ(larktest::failureMessage([&] { c.remove(*it); }), QString());
+    }
+    // A refused save leaves no header or line behind.
+    EXPECT_EQ(c.number(QStringLiteral("SELECT COUNT(*) FROM XSMx WHERE Hpbh IN ('NOPE', 'TP01', 'TS01')")), 0);
+    EXPECT_EQ(c.number(QStringLiteral("SELECT COUNT(*) FROM XS WHERE ItemBh = 'TK01'")), 0);
+    EXPECT_EQ(c.number(QStringLiteral("SELECT COUNT(*) FROM ZC WHERE Ckbhto = ''")), 0);
+}
+
+// Stock below zero: refused unless the account option allows it or the user
+// may approve it (administrator, or the right "QmMinusStock").
+TEST_F(PostingRefusals, NegativeStockFollowsOptionAndRights)
+{
+    BillClient admin(port);
+    BillClient clerk(port, QStringLiteral("0001"));
+    struct Row {
+        const char *setUp;
+        bool clerkMay;
+    };
+    const Row rows[] = {
+        {"UPDATE QmAccountOption SET OptionValue = '0' WHERE OptionName = 'AllowMinusStock'", false},
+        {"UPDATE UserPower SET IsChecked = 1 WHERE UserID = '0001' AND ModuleKey_ LIKE '%QmMinusStock-'", true},
+        {"UPDATE UserPower SET IsChecked = 0 WHERE UserID = '0001' AND ModuleKey_ LIKE '%QmMinusStock-'", false},
+        {"INSERT INTO QmAccountOption (OptionName, OptionValue, zdrbh) VALUES ('AllowMinusStock', '1', '')", true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.setUp);
+        admin.execute(QString::fromUtf8(r.setUp));
+        for (BillClient *who : {&clerk, &admin}) {
+            Bill b = sale();
+            b.line(goods("TP01", 1000, 15));
+            const QString error = larktest::failureMessage([&] { who->save(b); });
+            if (who == &admin || r.clerkMay) {
+                EXPECT_EQ(error, QString());
+                admin.remove(b);
+            } else {
+                // Once, as the client's error translation reads it.
+                EXPECT_EQ(error, QStringLiteral("An exception was raised on the server: SQL Error Code: 50000 "
+                                                "第1行: 货品TP01在仓库CK01的库存不足，现有100，需要1000"));
+            }
+        }
+    }
+    admin.execute(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName = 'AllowMinusStock'"));
+    EXPECT_EQ(admin.number(QString::fromUtf8(kStock.sql)), 100);
+}
+
+// The procedures the client calls as operations of the data service answer
+// like "Execute Name": a goods code's units, the stock panel by colour and
+// size. The server's audit of one bill posts it.
+TEST_F(PostingRefusals, ProcedureOperationsAndTheServersAudit)
+{
+    BillClient c(port);
+    auto packet = [](const remote::ParamList &answer) {
+        return db::decodePacket(remote::requireParam(answer, QStringLiteral("Result")).toBinary());
+    };
+    const db::DataPacket units = packet(c.call(QStringLiteral("QmDBSrv"), QStringLiteral("GetHpdanUnit"),
+                                               {{QStringLiteral("Hpbh"), remote::Value::string(QStringLiteral("TP01"))}}));
+    ASSERT_EQ(units.rows.size(), 1u);
+    EXPECT_EQ(units.rows[0][size_t(units.fieldIndex(QStringLiteral("S_KCSL")))].toDouble(), 100);
+    const db::DataPacket rag = packet(c.call(QStringLiteral("QmDBSrv"), QStringLiteral("GetBillInvenRag"),
+                                             {{QStringLiteral("Ckbh"), remote::Value::string(QStringLiteral("CK01"))},
+                                              {QStringLiteral("Hpbh"), remote::Value::string(QStringLiteral("TR01"))}}));
+    EXPECT_EQ(rag.rows.size(), 2u);
+
+    setLevel(c, "BillXS", 1);
+    Bill b = sale();
+    b.line(goods("TP01", 3, 15));
+    c.save(b);
+    EXPECT_EQ(c.number(QString::fromUtf8(kStock.sql)), 100);
+    // The browse page's audit through the server, as an SQL batch: the posting
+    // that follows is the server's own.
+    c.execute(QStringLiteral("Execute QmBillAuditing '%1', 'XS;XSMx', '销售出货单'").arg(b.guid));
+    EXPECT_EQ(c.number(QString::fromUtf8(kStock.sql)), 97);
+    EXPECT_NE(c.number(QStringLiteral("SELECT IsAuditing FROM XS WHERE IdenGuid = '%1'").arg(b.guid)), 0);
+    b.audited = true;
+    c.unaudit(b);
+    c.remove(b);
+    setLevel(c, "BillXS", 0);
+    EXPECT_EQ(c.number(QString::fromUtf8(kStock.sql)), 100);
+}
