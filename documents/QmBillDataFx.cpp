@@ -6,6 +6,7 @@
 #include "components/DBGridQm.h"
 #include "components/PageControlQm.h"
 #include "components/QmBtn.h"
+#include "components/QmSPBtnDate.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -245,10 +246,12 @@ void TQmBillData::SetupUi()
     DBEditQryBillNo = ui::CreateNamed<TDBEditQm>(QmPanel7, "DBEditQryBillNo");
     DBEditQryBillNo->setMaximumWidth(160);
     filterRow1->addWidget(DBEditQryBillNo);
-    QmSPBtnDate = ui::CreateNamed<TQmSpButton>(QmPanel7, "QmSPBtnDate", QStringLiteral("开单日期&D"));
+    QmSPBtnDate = ui::CreateNamed<TQmSPBtnDate>(QmPanel7, "QmSPBtnDate", QStringLiteral("开单日期&D"));
     filterRow1->addWidget(QmSPBtnDate);
     DBDateTimeEditBegin = ui::CreateNamed<TDBDateTimeEditQm>(QmPanel7, "DBDateTimeEditBegin");
     DBDATETimeEditEnd = ui::CreateNamed<TDBDateTimeEditQm>(QmPanel7, "DBDATETimeEditEnd");
+    QmSPBtnDate->QmDateBegin = DBDateTimeEditBegin;
+    QmSPBtnDate->QmDateEnd = DBDATETimeEditEnd;
     filterRow1->addWidget(DBDateTimeEditBegin);
     filterRow1->addWidget(new QLabel(QStringLiteral("-"), QmPanel7));
     filterRow1->addWidget(DBDATETimeEditEnd);
@@ -344,7 +347,7 @@ void TQmBillData::bindEvents()
     click(QmBtnAdvSearch, &TQmBillData::QmBtnAdvSearchClick);
     click(QmBtnAddNew, &TQmBillData::QmBtnAddNewClick);
     click(QmBtnDelete, &TQmBillData::QmBtnDeleteClick);
-    QmSPBtnDate->OnClick = [this](QObject *sender) { QmSPBtnDateExecute(sender); };
+    QmSPBtnDate->OnExecute = [this](QObject *sender) { QmSPBtnDateExecute(sender); };
     QmEvent->OnReportLoadAfter = [this](QObject *sender) { QmEventReportLoadAfter(sender); };
     QmEvent->OnReportPrintEvent = [this](QObject *sender) { QmEventReportPrintEvent(sender); };
     QmBtnOperation->installEventFilter(this);

@@ -18,6 +18,7 @@ class TDBEditQm;
 class TDBGridQm;
 class TDBLookupComboboxQm;
 class TQmBtn;
+class TQmSPBtnDate;
 class TQtyPanel;
 class TQmSpButton;
 class TQmQueryExp;
@@ -99,7 +100,7 @@ public:
     QFrame *QmPanel7 = nullptr;
     QLabel *QmLabelSearch = nullptr;
     TDBEditQm *DBEditQryBillNo = nullptr;
-    TQmSpButton *QmSPBtnDate = nullptr;
+    TQmSPBtnDate *QmSPBtnDate = nullptr;
     TDBDateTimeEditQm *DBDateTimeEditBegin = nullptr;
     TDBDateTimeEditQm *DBDATETimeEditEnd = nullptr;
     QLabel *QmLabelAuditing = nullptr;

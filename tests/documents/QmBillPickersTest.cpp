@@ -13,10 +13,15 @@
 #include "components/QmPopupMemoFr.h"
 #include "components/QmTreeView.h"
 #include "components/QtyPanel.h"
+#include "components/QmSPBtnDate.h"
+#include "components/SysPublicMenus.h"
+#include "core/SysPublicFx.h"
 #include "core/QmAccountOption.h"
 #include "core/QmFormFx.h"
 
+#include <QAction>
 #include <QCalendarWidget>
+#include <QMenu>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -324,6 +329,28 @@ TEST_F(BillPickers, UnitChosenWithoutAPriceBecomesTheCurrentGoodsRowForThePriceR
     EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("HpUnitRate")).asFloat(), 1);
     ASSERT_NE(GlobalSQLHP, nullptr);
     EXPECT_EQ(GlobalSQLHP->GetFieldValue(QStringLiteral("UnitName")).toString(), QStringLiteral("瓶"));
+}
+
+}  // namespace billtest
+
+namespace billtest {
+
+TEST_F(BillPickers, BrowseDateButtonFillsItsRangeFromThePeriodMenuAndSearches)
+{
+    CreateSysPublic();
+    auto *button = child<TQmSPBtnDate>("QmSPBtnDate");
+    QMenu *menu = SharedMenu(QStringLiteral("PopupMenuSelectDate"));
+    ASSERT_NE(menu, nullptr);
+    MyLocale.LoginDate = QDateTime(QDate(2024, 5, 15), QTime(0, 0));
+    int searches = 0;
+    QObject::connect(child<QPushButton>("QmBtnSearch"), &QPushButton::clicked, [&searches] { ++searches; });
+    PopupDateButton = button;
+    menu->findChild<QAction *>(QStringLiteral("NItemDate8"))->trigger();
+    EXPECT_EQ(child<TDBDateTimeEditQm>("DBDateTimeEditBegin")->text().left(10), QStringLiteral("2024-04-01"));
+    EXPECT_EQ(child<TDBDateTimeEditQm>("DBDATETimeEditEnd")->text().left(10), QStringLiteral("2024-04-30"));
+    EXPECT_EQ(button->GetValue().left(11), QStringLiteral("2024-04-01="));
+    EXPECT_EQ(searches, 1);
+    MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
 }
 
 }  // namespace billtest
