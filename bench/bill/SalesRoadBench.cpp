@@ -58,8 +58,10 @@ SalesRoadTimes MeasureSalesRoad(int Lines)
     ExecSQL(QStringLiteral("UPDATE Khdan SET J_XYED = 0 WHERE ItemBh = 'K001'"));
     // The barcodes of ordinary goods in stock.
     TDataSetQm codes;
-    OpenSQL(QStringLiteral("SELECT b.Barcode FROM HpdanBarcode b JOIN Hpdan h ON h.Hpbh=b.Hpbh WHERE h.HpCalcTypeBase<>3 and "
-                           "h.BarcodeType=9 and h.IsSil=0 and h.IsScpc=0 and h.StopUse=0 and b.Barcode<>'' ORDER BY b.Barcode"),
+    OpenSQL(QStringLiteral("SELECT b.Barcode FROM HpdanBarcode b JOIN Hpdan h ON h.Hpbh=b.Hpbh JOIN HpdanUnit u ON u.HPIdenGuid=b.HPIdenGuid "
+                           "AND u.UnitName=b.HpUnitName WHERE h.HpCalcTypeBase<>3 and h.BarcodeType=9 and h.IsSil=0 and h.IsScpc=0 "
+                           "and h.StopUse=0 and b.Barcode<>'' and u.UnitRate=1 and (SELECT sum(S_KCSL) FROM Inventory i WHERE "
+                           "i.Ckbh='CK01' AND i.Hpbh=b.Hpbh) >= 20 ORDER BY b.Barcode"),
             &codes);
     QStringList barcodes;
     for (codes.First(); !codes.Eof(); codes.Next())
@@ -91,15 +93,22 @@ SalesRoadTimes MeasureSalesRoad(int Lines)
         }
         r.linesMs = ms(all);
         const double due = form->SqlMaster->FieldByName(QStringLiteral("J_JEWF")).asFloat();
-        QTimer::singleShot(0, qApp, [due] {
+        // The window is waited for: the save's server calls run local event loops before it opens.
+        auto *timer = new QTimer(qApp);
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, due] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->isVisible()) {
+                    timer->stop();
+                    timer->deleteLater();
                     if (c->SQLAcc->State() == db::DataSetState::Browse)
                         c->SQLAcc->Edit();
                     c->SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(double(qint64(due) + 1));
                     c->QmBtnOK->click();
+                    return;
                 }
         });
+        timer->start();
         t.restart();
         try {
             form->QmBtnCash->click();

@@ -1,8 +1,8 @@
 // The main road of the system on a real larksrv with the demo firm: the
 // sales delivery opened by its menu command, a customer and three scanned
 // barcodes, settled in cash with change in the settlement window, saved in
-// one apply with its settlement; then the server's stock, cost,
-// receivable and settlement rows. Also the consignment form names.
+// one apply with its settlement and audited; then the server's stock,
+// cost, receivable and settlement rows. Also the consignment form names.
 
 #include "SalesTestSupport.h"
 
@@ -22,7 +22,7 @@ struct Scan {
 
 const Scan kScans[] = {{"6923456000018", "HP001", 2}, {"6923456000032", "HP002", 3}, {"6923456000056", "HP003", 4}};
 
-TEST_F(SalesServer, DeliverySoldToACustomerAndSettledInCashWithChange)
+TEST_F(SalesServer, DeliverySoldToACustomerSettledInCashWithChangeAndAudited)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
     TBillXS *form = openByCommand("NBillXs", "BillXS");
@@ -42,8 +42,13 @@ TEST_F(SalesServer, DeliverySoldToACustomerAndSettledInCashWithChange)
         const QString hpbh = QLatin1String(s.hpbh);
         stockBefore[hpbh] = value(QStringLiteral("SELECT sum(S_KCSL) AS V FROM Inventory WHERE Ckbh=:P1 AND Hpbh=:P2"), {ckbh, hpbh});
         valueBefore[hpbh] = value(QStringLiteral("SELECT sum(J_KCJE) AS V FROM Inventory WHERE Ckbh=:P1 AND Hpbh=:P2"), {ckbh, hpbh});
-        enterLine(*form, QLatin1String(s.barcode), s.qty);
+        // Scanned into the entry bar, once per piece: a repeated scan adds to its line.
+        for (int piece = 0; piece < int(s.qty); ++piece) {
+            form->EditBar->setText(QLatin1String(s.barcode));
+            form->QmBillEditBarEnter();
+        }
         EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString(), hpbh) << s.barcode;
+        EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), s.qty) << s.barcode;
         EXPECT_GT(form->SqlDetail->FieldByName(QStringLiteral("D_DJ")).asFloat(), 0) << s.barcode;
     }
     ASSERT_EQ(form->SqlDetail->RecordCount(), 3);
@@ -122,6 +127,13 @@ TEST_F(SalesServer, DeliverySoldToACustomerAndSettledInCashWithChange)
                   valueBefore[hpbh])
             << s.hpbh;
     }
+
+    // Audited: the server keeps the auditor, and the stock stays where the save put it.
+    const double afterSave = value(QStringLiteral("SELECT sum(S_KCSL) AS V FROM Inventory WHERE Ckbh=:P1 AND Hpbh='HP001'"), {ckbh});
+    form->QmBtnAuditing->click();
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT AssessorBh FROM XS WHERE IdenGuid=:P1"), {guid}, QStringLiteral("AssessorBh")).toString(),
+              QStringLiteral("SYSTEM"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT sum(S_KCSL) AS V FROM Inventory WHERE Ckbh=:P1 AND Hpbh='HP001'"), {ckbh}), afterSave);
 }
 
 TEST_F(SalesServer, CancellingTheSettlementWindowSavesNothing)

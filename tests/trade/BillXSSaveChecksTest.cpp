@@ -100,14 +100,19 @@ TEST_F(SaveChecks, EachCheckRefusesAsksOrLetsThroughInItsOrder)
         }
         const double bills = value(QStringLiteral("SELECT count(*) AS V FROM XS"));
         bool boxOpened = false;
+        // The box is waited for: the checks' server calls run local event loops first.
+        QTimer boxWatch;
+        boxWatch.setInterval(10);
+        QObject::connect(&boxWatch, &QTimer::timeout, &boxWatch, [&boxOpened, &boxWatch] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<TSysCheckPass *>(w); box && box->isVisible()) {
+                    boxOpened = true;
+                    boxWatch.stop();
+                    box->reject();
+                }
+        });
         if (r.authorisation)
-            QTimer::singleShot(0, qApp, [&boxOpened] {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *box = qobject_cast<TSysCheckPass *>(w); box && box->isVisible()) {
-                        boxOpened = true;
-                        box->reject();
-                    }
-            });
+            boxWatch.start();
         QString error;
         try {
             form->QmBtnSaveClick(form->QmBtnSave);

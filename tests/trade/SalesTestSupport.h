@@ -75,17 +75,23 @@ protected:
         return qobject_cast<TBillXS *>(QmApplication->GetForm(nullptr, QLatin1String(formName)));
     }
 
-    // While the settlement window is shown modally: act runs on it once it is up.
+    // While the settlement window is shown modally: act runs on it once it is
+    // up (server calls before it run local event loops, so the window is
+    // waited for, not assumed).
     static void onCheckout(std::function<void(TBillCheckout &)> act)
     {
-        QTimer::singleShot(0, qApp, [act = std::move(act)] {
+        auto *timer = new QTimer(qApp);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, act = std::move(act)] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->isVisible()) {
+                    timer->stop();
+                    timer->deleteLater();
                     act(*c);
                     return;
                 }
-            ADD_FAILURE() << "the settlement window did not open";
         });
+        timer->start();
     }
 
     static double value(const QString &sql, const TVarArray &params = {})
