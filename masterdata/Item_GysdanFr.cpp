@@ -128,10 +128,8 @@ void TItem_Gysdan::DBGridQm1QmSetColumnEvent(QObject *Sender)
     }
     if (const int c = DBGridQm1->columnOfField(QStringLiteral("GysType")); c >= 0)
         DBGridQm1->setColumnVisible(c, false);
-    if (QWidget *type = ItemDataPanelControl(DBPanelEdit1, QStringLiteral("GysType"))) {
-        type->setProperty("qmReadOnly", true);
-        SetItemDataPanelReadOnly(DBPanelEdit1, QmEvent->QmReadOnly);
-    }
+    if (QWidget *type = ItemDataPanelControl(DBPanelEdit1, QStringLiteral("GysType")))
+        SetItemDataEditorReadOnly(type, true);
     if (QmApplication && !QmApplication->RgAreaType_Gys.isEmpty())
         DBGridQm1->ColumnReadOnly(QStringLiteral("AreaTypeKey"), true);
     if (QmApplication && !QmApplication->RgLbtype_Gys.isEmpty())

@@ -86,10 +86,8 @@ void TQmItemData::QmSetItemDbPanelEdit(QWidget *panel)
             editor = AddItemDataPanelEditor(panel, name, TItemPanelEditor::Auto);
         }
         // 5
-        if (editor) {
-            editor->setProperty("qmReadOnly", readOnly);
-            SetItemDataPanelReadOnly(panel, QmEvent->QmReadOnly);
-        }
+        if (editor)
+            SetItemDataEditorReadOnly(editor, readOnly);
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include "components/DBComboBoxQm.h"
 #include "components/DBEditQm.h"
+#include "components/DBGridQm.h"
+#include "components/DBPanelEdit.h"
+#include "components/Item_MemoFr.h"
+#include "components/PopSelectItemTypeFr.h"
 #include "components/QmLabelSearch.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsText.h"
@@ -9,61 +13,14 @@
 #include "platform/db/Field.h"
 #include "platform/grid/FieldBinding.h"
 
-#include <QFormLayout>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollArea>
 
 namespace {
 
-// The field panel: caption and editor pairs in one column.
-class TItemPanel : public QScrollArea
+TDBPanelEdit *panelOf(QWidget *w)
 {
-public:
-    explicit TItemPanel(QWidget *parent) : QScrollArea(parent)
-    {
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        rebuildPage();
-    }
-    void rebuildPage()
-    {
-        delete takeWidget();
-        auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("DBPanelEditPage"));
-        form = new QFormLayout(page);
-        form->setContentsMargins(4, 4, 4, 4);
-        setWidget(page);
-        editors.clear();
-    }
-    std::function<void(QWidget *)> hook;
-    QPointer<TDataSourceQm> source;
-    QFormLayout *form = nullptr;
-    std::vector<std::pair<QString, QPointer<QWidget>>> editors;
-    bool readOnly = false;
-};
-
-TItemPanel *panelOf(QWidget *w)
-{
-    return dynamic_cast<TItemPanel *>(w);
-}
-
-void setEditorReadOnly(QWidget *w, bool ro)
-{
-    if (auto *e = qobject_cast<TDBEditQm *>(w))
-        e->setReadOnlyDe(ro);
-    else if (auto *n = qobject_cast<TDBNumberEditQm *>(w))
-        n->setReadOnlyDe(ro);
-    else if (auto *d = qobject_cast<TDBDateTimeEditQm *>(w))
-        d->setReadOnlyDe(ro);
-    else if (auto *c = qobject_cast<TDBCheckBoxQm *>(w))
-        c->setReadOnlyDe(ro);
-    else if (auto *b = qobject_cast<TDBComboBoxQm *>(w)) {
-        b->setReadOnlyDe(ro);
-        b->setEnabled(!ro);
-    }
-    w->setFocusPolicy(ro ? Qt::NoFocus : Qt::StrongFocus);
+    return qobject_cast<TDBPanelEdit *>(w);
 }
 
 // The memo editor: shows its field and writes it back when the focus leaves.
@@ -111,117 +68,101 @@ protected:
 
 QWidget *NewItemDataPanel(QWidget *parent)
 {
-    return new TItemPanel(parent);
+    return new TDBPanelEdit(parent);
 }
 
 void SetItemDataPanelHook(QWidget *panel, std::function<void(QWidget *)> hook)
 {
-    if (TItemPanel *p = panelOf(panel))
-        p->hook = std::move(hook);
+    if (TDBPanelEdit *p = panelOf(panel))
+        p->HsCreateControl = [p, hook = std::move(hook)](QObject *) { hook(p); };
 }
 
 void SetItemDataPanelSource(QWidget *panel, TDataSourceQm *source)
 {
-    if (TItemPanel *p = panelOf(panel))
-        p->source = source;
+    if (TDBPanelEdit *p = panelOf(panel))
+        p->setDataSource(source);
 }
 
 void RefreshItemDataPanel(QWidget *panel, const QFont &font)
 {
-    TItemPanel *p = panelOf(panel);
+    TDBPanelEdit *p = panelOf(panel);
     if (!p)
         return;
-    p->setFont(font);
-    p->rebuildPage();
-    if (p->hook)
-        p->hook(p);
-    for (auto &[name, editor] : p->editors)
-        if (editor && p->readOnly)
-            setEditorReadOnly(editor, true);
+    p->setControlFont(font);
+    p->setLabelFont(font);
+    p->RefreshControls(true);
 }
 
 void SetItemDataPanelReadOnly(QWidget *panel, bool readOnly)
 {
-    TItemPanel *p = panelOf(panel);
-    if (!p)
-        return;
-    p->readOnly = readOnly;
-    for (auto &[name, editor] : p->editors)
-        if (editor)
-            setEditorReadOnly(editor, readOnly || editor->property("qmReadOnly").toBool());
+    if (TDBPanelEdit *p = panelOf(panel))
+        p->setReadOnly(readOnly);
+}
+
+void SetItemDataEditorReadOnly(QWidget *editor, bool readOnly)
+{
+    if (auto *e = qobject_cast<TDBEditQm *>(editor))
+        e->setReadOnlyDe(readOnly);
+    else if (auto *n = qobject_cast<TDBNumberEditQm *>(editor))
+        n->setReadOnlyDe(readOnly);
+    else if (auto *d = qobject_cast<TDBDateTimeEditQm *>(editor))
+        d->setReadOnlyDe(readOnly);
+    else if (auto *c = qobject_cast<TDBCheckBoxQm *>(editor))
+        c->setReadOnlyDe(readOnly);
+    else if (auto *l = qobject_cast<TDBLookupComboboxQm *>(editor))
+        l->setReadOnlyDe(readOnly);
+    else if (auto *b = qobject_cast<TDBComboBoxQm *>(editor)) {
+        b->setReadOnlyDe(readOnly);
+        if (readOnly)
+            b->setEnabled(false);
+    }
+    if (editor && readOnly)
+        editor->setFocusPolicy(Qt::NoFocus);
 }
 
 QWidget *ItemDataPanelControl(QWidget *panel, const QString &fieldName)
 {
-    if (TItemPanel *p = panelOf(panel))
-        for (auto &[name, editor] : p->editors)
-            if (SameText(name, fieldName))
-                return editor;
-    return nullptr;
+    TDBPanelEdit *p = panelOf(panel);
+    return p ? p->Controls.HsFindControlByField(fieldName) : nullptr;
 }
 
 QWidget *AddItemDataPanelEditor(QWidget *panel, const QString &fieldName, TItemPanelEditor kind, const QStringList &items,
                                 const QStringList &keys)
 {
-    TItemPanel *p = panelOf(panel);
-    if (!p || !p->source || !p->source->dataSet())
-        return nullptr;
-    const db::Field *field = p->source->dataSet()->FindField(fieldName);
+    TDBPanelEdit *p = panelOf(panel);
+    db::DataSet *ds = p && p->DataSource() ? p->DataSource()->dataSet() : nullptr;
+    const db::Field *field = ds ? ds->FindField(fieldName) : nullptr;
     if (!field)
         return nullptr;
-    QWidget *page = p->widget();
-    QWidget *editor = nullptr;
-    auto bind = [&](TDBEditControlQm *e) {
-        e->setDataSource(p->source);
-        e->setDataField(field->fieldName());
-    };
     if (kind == TItemPanelEditor::ComboBox) {
-        auto *c = new TDBComboBoxQm(page);
-        c->addItems(items);
-        c->KeyItems = keys;
-        bind(c);
-        editor = c;
-    } else {
-        using db::FieldType;
-        switch (field->dataType()) {
-        case FieldType::Boolean: {
-            auto *c = new TDBCheckBoxQm(page);
-            bind(c);
-            editor = c;
-            break;
+        TDBPanelEditControl *c = p->Controls.Add(field->fieldName(), pectComboBox);
+        auto *combo = c ? qobject_cast<TDBComboBoxQm *>(c->FDBControl.data()) : nullptr;
+        if (combo) {
+            combo->clear();
+            combo->addItems(items);
+            combo->KeyItems = keys;
         }
-        case FieldType::DateTime: {
-            auto *d = new TDBDateTimeEditQm(page);
-            bind(d);
-            editor = d;
-            break;
-        }
-        case FieldType::String:
-        case FieldType::WideString: {
-            auto *e = new TDBEditQm(page);
-            bind(e);
-            editor = e;
-            break;
-        }
-        case FieldType::AutoInc:
-        case FieldType::Smallint:
-        case FieldType::Integer:
-        case FieldType::Float:
-        case FieldType::BCD:
-        case FieldType::FMTBcd: {
-            auto *n = new TDBNumberEditQm(page);
-            bind(n);
-            editor = n;
-            break;
-        }
-        default:
-            return nullptr;
-        }
+        return combo;
     }
-    editor->setObjectName(QStringLiteral("DBPanelEdit_") + field->fieldName());
-    p->form->addRow(field->displayLabel(), editor);
-    p->editors.emplace_back(field->fieldName(), editor);
-    return editor;
+    // Editors for texts, numbers, flags and dates only.
+    using db::FieldType;
+    switch (field->dataType()) {
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::AutoInc:
+    case FieldType::Smallint:
+    case FieldType::Integer:
+    case FieldType::Float:
+    case FieldType::BCD:
+    case FieldType::FMTBcd:
+    case FieldType::Boolean:
+    case FieldType::DateTime:
+        break;
+    default:
+        return nullptr;
+    }
+    TDBPanelEditControl *c = p->Controls.Add(field->fieldName(), pectAuto);
+    return c ? c->FDBControl.data() : nullptr;
 }
 
 QPlainTextEdit *NewItemDataMemo(QWidget *parent)
@@ -249,47 +190,33 @@ void SetItemDataMemoReadOnly(QPlainTextEdit *memo, bool readOnly)
 
 QString ItemDataLbTypeKey(const QString &alias, int kind)
 {
-    struct Row {
-        const char *prefix, *category, *area;
-    };
-    static const Row rows[] = {{"Hpdan", "LbType_Hp", ""},
-                               {"Khdan", "LbType_Kh", "AreaTypeKey"},
-                               {"KhVIP", "LbType_Kh", "AreaTypeKey"},
-                               {"Gysdan", "LbType_Gys", "AreaTypeKey"},
-                               {"Rydan", "RyDept", ""}};
-    for (const Row &r : rows)
-        if (alias.startsWith(QLatin1String(r.prefix), Qt::CaseInsensitive))
-            return QLatin1String(kind == 2 ? r.area : r.category);
-    return {};
+    return GetLbTypeKey(alias, kind);
 }
 
 QString ItemDataLbTypeTable(const QString &fieldName)
 {
-    struct Row {
-        const char *field, *table;
-    };
-    static const Row rows[] = {{"LbType_Hp", "HPType"},   {"LbType_Kh", "KHType"},  {"LbType_Gys", "GysType"},
-                               {"AreaTypeKey", "AreaType"}, {"RyDept", "ITEM_DEPT"}, {"DeptBh", "ITEM_DEPT"},
-                               {"Ckbh", "ckType"},          {"FileType", "QmFileType"}};
-    for (const Row &r : rows)
-        if (SameText(fieldName, QLatin1String(r.field)))
-            return QLatin1String(r.table);
-    return {};
+    return GetLbTypeTable(fieldName);
 }
 
 QString ItemDataItemTypeTable(const QString &alias, int kind)
 {
-    return ItemDataLbTypeTable(ItemDataLbTypeKey(alias, kind));
+    return GetItemTypeTable(alias, kind);
 }
 
-bool ItemDataPickCategory(QWidget *, const QString &, const QString &, QString &, QString &)
+bool ItemDataPickCategory(QWidget *host, const QString &table, const QString &current, QString &key, QString &text)
 {
-    return false;
+    if (table.isEmpty() || !PopSelectItemTypeExecute(host, table, current))
+        return false;
+    key = PopSelectItemTypeGetKey(table);
+    text = PopSelectItemTypeGetText(table);
+    return true;
 }
 
-bool ItemDataEditPhrases(QWidget *, const QString &)
+bool ItemDataEditPhrases(QWidget *grid, const QString &fieldName)
 {
-    return false;
+    auto *g = qobject_cast<TDBGridQm *>(grid);
+    const int column = g ? g->columnOfField(fieldName) : -1;
+    return column >= 0 && ItemMemoExecute(g, column);
 }
 
 void ItemDataQueryDialog(TDataSetQm *, TQmQueryExp *queryExp)

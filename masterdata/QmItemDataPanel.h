@@ -22,6 +22,8 @@ void SetItemDataPanelHook(QWidget *panel, std::function<void(QWidget *panel)> ho
 void SetItemDataPanelSource(QWidget *panel, TDataSourceQm *source);
 void RefreshItemDataPanel(QWidget *panel, const QFont &font);
 void SetItemDataPanelReadOnly(QWidget *panel, bool readOnly);
+// An editor that stays read-only whatever the panel's state.
+void SetItemDataEditorReadOnly(QWidget *editor, bool readOnly);
 // The editor of a field, null when the panel has none.
 QWidget *ItemDataPanelControl(QWidget *panel, const QString &fieldName);
 enum class TItemPanelEditor { Auto, ComboBox };
