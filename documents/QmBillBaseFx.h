@@ -4,10 +4,16 @@
 #include "documents/QmBillEngine.h"
 #include "documents/QmBillEvent.h"
 
+#include <functional>
 #include <memory>
 
 class TDataSetQm;
 class TDataSourceQm;
+class TQmFileConnection;
+class TQmFileDataSet;
+namespace db {
+class ClientDataSet;
+}
 class TQmModulePower;
 class TQmSelectBox;
 
@@ -127,6 +133,19 @@ public:
     void QmBillQtyInit(TDataSetQm &DataSet);
     void QmBillDeleZero();
     void QmBillSetPrice();
+
+    // ---- direct print, export and import of lines (QmBillImport.cpp, QmBillExport.cpp) ----
+    void QmBillDirectPrint();
+    // The quantity and amount of the bill for the operation log.
+    QString QmBillLogText();
+    void QmBillExport();
+    // SourceData nullptr: the file SSourceFile is read, asked for when empty.
+    void QmBillImportADO(const QString &SSourceFile, db::ClientDataSet *SourceData = nullptr);
+    QString QmBillImportInit(TQmFileConnection &ADOConnection, TQmFileDataSet &ADODataSet, const QString &SSourceFile,
+                             bool ColNameHeader);
+    void QmBillImportSil(const QString &SSourceFile);
+    // The rows of the last import that made no line or more than one ("NRows<>1").
+    static std::function<void(db::ClientDataSet &errors, const QString &caption)> ShowImportErrors;
 
 protected:
     int PiBillJeSUMLosType() const { return m_engine->Options.PiBillJeSUMLosType; }

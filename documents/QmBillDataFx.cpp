@@ -293,6 +293,13 @@ void TQmBillData::SetupUi()
         QAction *a = PopupOperation->addAction(QString::fromUtf8(i.caption));
         a->setObjectName(QString::fromLatin1(i.name));
     }
+    // Lines in from a workbook or text file, out to a CSV file.
+    auto operation = [this](const char *name, std::function<void()> run) {
+        connect(PopupOperation->findChild<QAction *>(QLatin1String(name)), &QAction::triggered, this, std::move(run));
+    };
+    operation("NBillImport", [this] { QmBillImportADO(QString()); });
+    operation("NBillImportSil", [this] { QmBillImportSil(QString()); });
+    operation("NBillExport", [this] { QmBillExport(); });
     QmBtnOperation->SetQmPopupMenu(PopupOperation);
 
     QmQueryExp = new TQmQueryExp(this);
