@@ -1,3 +1,4 @@
+#include "app/AppForms.h"
 #include "components/DBGridEx.h"
 #include "components/HintEx.h"
 #include "components/QmBtn.h"
@@ -18,7 +19,6 @@
 #include "core/LarkSrvLibrary_Invk.h"
 #include "shell/InfoMainFr.h"
 #include "shell/QmServerFile.h"
-#include "shell/ShellForms.h"
 #include "shell/SysLoginFr.h"
 #include "shell/SysLoginManager.h"
 
@@ -222,8 +222,7 @@ int main(int argc, char *argv[])
     InstallQmBtnFactory();
     InstallIconHintX();
     InstallQmToolTips();
-    // Form classes by name, library by library.
-    RegisterShellForms();
+    RegisterAllForms();
 
     int rc = 0;
     {

@@ -2,6 +2,7 @@
 
 #include "components/DBEditQm.h"
 #include "components/DBGridQm.h"
+#include "components/SysPublicMenus.h"
 #include "components/PopupCheckList.h"
 #include "components/SysSetFaceFr.h"
 #include "core/QmAccountOption.h"
@@ -214,6 +215,7 @@ void TDBGridEx::InitGridColumns(TDBGridQm *Sender)
     if (!Sender)
         return;
     const QString formName = GridExFormName(Sender);
+    InstallSharedMenus();
     if (QWidget *pub = FindOpenForm(nullptr, QStringLiteral("SysPublic")))
         if (auto *menu = ui::FindChildByName<QMenu>(pub, QStringLiteral("PopupMenuGridRight")))
             Sender->PopupMenu = menu;

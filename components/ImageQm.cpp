@@ -1,5 +1,6 @@
 #include "components/ImageQm.h"
 
+#include "core/QmMessages.h"
 #include "platform/ui/Exceptions.h"
 
 #include <QBuffer>
@@ -28,6 +29,18 @@ void TImageQm::setPicture(const QImage &image)
     update();
 }
 
+void TImageQm::setQmTiled(bool tiled)
+{
+    QmTiled = tiled;
+    update();
+}
+
+void TImageQm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    update();
+}
+
 void TImageQm::LoadFromStream(const QByteArray &stream, const QString &vFileName)
 {
     const QString ext = vFileName.section(u'.', -1).toLower();
@@ -42,7 +55,8 @@ void TImageQm::LoadFromStream(const QByteArray &stream, const QString &vFileName
         throw ui::Exception(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
     QImage img;
     if (!format || !img.loadFromData(stream, format))
-        throw ui::Exception(QStringLiteral("TxItemData_PicInvalid"));
+        RaiseMsg(QStringLiteral("TxItemData_PicInvalid"));
+    FileName = vFileName;
     setPicture(img);
 }
 
@@ -53,6 +67,8 @@ void TImageQm::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (QmTiled) {
+        if (m_picture.width() <= 0 || m_picture.height() <= 0)
+            return;
         for (int y = 0; y < height(); y += m_picture.height())
             for (int x = 0; x < width(); x += m_picture.width())
                 p.drawImage(x, y, m_picture);

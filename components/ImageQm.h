@@ -18,6 +18,7 @@ public:
     // The key of the picture's file row (QmFiles.IdenGuid).
     QString HelpKeyword;
     bool QmTiled = false;
+    void setQmTiled(bool tiled);
     bool Stretch = true;
     bool Proportional = true;
     // When false the control takes its picture's natural size.
@@ -26,9 +27,10 @@ public:
     const QImage &picture() const { return m_picture; }
     void setPicture(const QImage &image);
     void clearPicture() { setPicture(QImage()); }
-    // Loads a picture by the extension of vFileName; raises ui::Exception
-    // "Unknown picture file extension (.%s)" for another extension and
-    // "TxItemData_PicInvalid" when the bytes are no picture of it.
+    // Loads a picture by the extension of vFileName (any case); raises
+    // "Unknown picture file extension (.%s)" for another extension and the
+    // message "TxItemData_PicInvalid" when the bytes are no picture of it,
+    // keeping the picture shown before.
     void LoadFromStream(const QByteArray &stream, const QString &vFileName);
     QSize pictureSize() const { return m_picture.size(); }
 
@@ -38,6 +40,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;

@@ -1,38 +1,95 @@
 #include "components/PopupCheckList.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
+#include "core/QmVCLUtils.h"
+#include "platform/ui/FormBuilder.h"
+
+#include <QHBoxLayout>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+TQmPopupCheckList::TQmPopupCheckList(QWidget *owner) : TQmPopupForm(owner)
+{
+    resize(220, 260);
+}
+
+void TQmPopupCheckList::SetupUi()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(3, 3, 3, 3);
+    CheckListBox = ui::CreateNamed<QListWidget>(this, "CheckListBox");
+    CheckListBox->setDragDropMode(QAbstractItemView::InternalMove);
+    CheckListBox->setDefaultDropAction(Qt::MoveAction);
+    CheckListBox->viewport()->installEventFilter(this);
+    outer->addWidget(CheckListBox, 1);
+    auto *buttons = new QHBoxLayout;
+    QmBtnOk = NewQmBtn(this, QStringLiteral("QmBtnOk"), QStringLiteral("确定"), 0);
+    QmBtnCancel = NewQmBtn(this, QStringLiteral("QmBtnCancel"), QStringLiteral("取消"), 0);
+    buttons->addStretch(1);
+    buttons->addWidget(QmBtnOk);
+    buttons->addWidget(QmBtnCancel);
+    outer->addLayout(buttons);
+    connect(QmBtnOk, &QPushButton::clicked, this, [this] {
+        SetModalResult(ui::mrOk);
+        hide();
+    });
+    connect(QmBtnCancel, &QPushButton::clicked, this, [this] {
+        SetModalResult(ui::mrCancel);
+        hide();
+    });
+}
+
+// A click anywhere on an item toggles its mark.
+bool TQmPopupCheckList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == CheckListBox->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (QListWidgetItem *item = CheckListBox->itemAt(me->position().toPoint());
+            item && me->button() == Qt::LeftButton && me->position().x() > 20) {
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            return true;
+        }
+    }
+    return TQmPopupForm::eventFilter(watched, event);
+}
+
+void TQmPopupCheckList::Fill(const QStringList &Items, const QString &Text)
+{
+    CheckListBox->clear();
+    QStringList present;
+    auto add = [this, &present](const QString &text, bool checked) {
+        auto *row = new QListWidgetItem(text, CheckListBox);
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
+        row->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        present << text;
+    };
+    for (const QString &t : Text.split(u';', Qt::SkipEmptyParts))
+        add(t, true);
+    for (const QString &item : Items)
+        if (!present.contains(item))
+            add(item, false);
+}
+
+QStringList TQmPopupCheckList::Checked() const
+{
+    QStringList out;
+    for (int i = 0; i < CheckListBox->count(); ++i)
+        if (CheckListBox->item(i)->checkState() == Qt::Checked)
+            out << CheckListBox->item(i)->text();
+    return out;
+}
 
 bool PopupCheckListExecute(QWidget *host, const QStringList &items, const QString &text, QStringList &checked)
 {
-    QDialog popup(host, Qt::Popup);
-    popup.setObjectName(QStringLiteral("PopupCheckList"));
-    auto *layout = new QVBoxLayout(&popup);
-    layout->setContentsMargins(1, 1, 1, 1);
-    auto *list = new QListWidget(&popup);
-    list->setObjectName(QStringLiteral("CheckList"));
-    const QStringList current = text.split(QLatin1Char(';'));
-    for (const QString &item : items) {
-        auto *row = new QListWidgetItem(item, list);
-        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-        row->setCheckState(current.contains(item) ? Qt::Checked : Qt::Unchecked);
+    auto *form = FindOpenForm<TQmPopupCheckList>();
+    if (!form) {
+        PendingFormName = QStringLiteral("QmPopupCheckList");
+        form = CreateForm(new TQmPopupCheckList(nullptr));
     }
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &popup);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &popup, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &popup, &QDialog::reject);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    if (host) {
-        popup.resize(std::max(host->width(), 160), 220);
-        popup.move(host->mapToGlobal(QPoint(0, host->height())));
-    }
-    if (popup.exec() != QDialog::Accepted)
+    form->Fill(items, text);
+    if (!form->Execute(host))
         return false;
-    checked.clear();
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->checkState() == Qt::Checked)
-            checked << list->item(i)->text();
+    checked = form->Checked();
     return true;
 }

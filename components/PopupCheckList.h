@@ -1,10 +1,33 @@
 #pragma once
 
+#include "core/QmPopupFormFx.h"
+
 #include <QStringList>
 
-class QWidget;
+class QListWidget;
+class QPushButton;
 
-// A list of check boxes dropped down under a host control: the items that
-// Text names (";"-separated) start checked. True with the checked items, in
-// list order, when the user confirms.
+// The check list of remark phrases dropped down under a cell; its items can
+// be dragged into another order. One window serves the run.
+class TQmPopupCheckList : public TQmPopupForm
+{
+    Q_OBJECT
+public:
+    explicit TQmPopupCheckList(QWidget *owner = nullptr);
+
+    QListWidget *CheckListBox = nullptr;
+    QPushButton *QmBtnOk = nullptr;
+    QPushButton *QmBtnCancel = nullptr;
+
+    // Text's phrases (";"-separated) checked first, then the other Items unchecked.
+    void Fill(const QStringList &Items, const QString &Text);
+    QStringList Checked() const;
+
+protected:
+    void SetupUi() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// Drops the check list under Host with Text's phrases checked and the other
+// Items after them; true with the checked items, in list order, on OK.
 bool PopupCheckListExecute(QWidget *host, const QStringList &items, const QString &text, QStringList &checked);

@@ -534,9 +534,15 @@ void TSysPublicReport::QmReportExecute(int Mode, const QString &RptName, int IPr
     RMReportQm1.prepare();
     if (Mode == 0) {
         QPrinter printer(QPrinter::HighResolution);
-        if (!RMReportQm1.report.printerName.isEmpty())
+        if (!RMReportQm1.PrintFileName.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(RMReportQm1.PrintFileName);
+        } else if (!RMReportQm1.report.printerName.isEmpty()) {
             printer.setPrinterName(RMReportQm1.report.printerName);
+        }
         report::printReport(RMReportQm1.prepared(), printer, 0, 0, 1);
+        if (RMReportQm1.OnPrintReport)
+            RMReportQm1.OnPrintReport(RMReportQm1);
         return;
     }
     report::PreviewOptions opts;
@@ -545,6 +551,10 @@ void TSysPublicReport::QmReportExecute(int Mode, const QString &RptName, int IPr
     opts.folder = RMReportQm1.PreviewFolder;
     opts.printDialog = RMReportQm1.ShowPrintDialog;
     opts.printerName = RMReportQm1.report.printerName;
+    opts.onPrinted = [this] {
+        if (RMReportQm1.OnPrintReport)
+            RMReportQm1.OnPrintReport(RMReportQm1);
+    };
     report::showPreview(RMReportQm1, opts, main);
 }
 

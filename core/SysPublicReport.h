@@ -25,6 +25,10 @@ public:
     QString FileName;
     std::function<void(TRMReportQm &)> OnLoadReportBefore;
     std::function<void(TRMReportQm &)> OnLoadReportAfter;
+    // After the report went to a printer (directly or from the preview).
+    std::function<void(TRMReportQm &)> OnPrintReport;
+    // When set, a direct print writes this PDF file instead of using a printer.
+    QString PrintFileName;
     bool ShowPrintDialog = false;
     bool PreviewSaveButtons = true;
     QString PreviewFolder;

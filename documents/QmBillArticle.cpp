@@ -257,32 +257,7 @@ void TQmBillBase::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Tex
     hp.setIndexFieldNames(QString());
     int n = hp.SQLGet(unitSql, TVarArray{warehouse, code, QString()});
     // 3. the customer's own codes and barcodes
-    if (n == 0 && QmApplication && (QmApplication->PIBillXSHpbhKh || QmApplication->PIBillXSBarcodeKh)
-        && startsWith(SqlMaster->QmAlias(), "XS") && sameText(QmSelectBoxMaster->KeyField, "ItemBh")
-        && startsWith(QmSelectBoxMaster->QmAlias, "Khdan")) {
-        TDataSetQm &kh = *E.SharedData1;
-        const db::Variant customer = SqlMaster->GetFieldValue(QStringLiteral("ItemBh"));
-        int found = 0;
-        if (QmApplication->PIBillXSHpbhKh)
-            found = kh.SQLGet(QStringLiteral("SELECT Hpbh,HpUnitName FROM Price_Kh Where ItemBh=:P1 and HpbhKh=:P2"),
-                              TVarArray{customer, code});
-        if (QmApplication->PIBillXSBarcodeKh && found == 0)
-            found = kh.SQLGet(QStringLiteral("SELECT Hpbh,HpUnitName FROM Price_Kh Where ItemBh=:P1 and BarcodeKh=:P2"),
-                              TVarArray{customer, code});
-        if (found == 1) {
-            kh.First();
-            n = hp.SQLGet(unitSql, TVarArray{warehouse, kh.GetFieldValue(QStringLiteral("Hpbh")),
-                                             kh.GetFieldValue(QStringLiteral("HpUnitName"))});
-        } else if (found > 1) {
-            // Codes from the data: each quoted, so a code with "'" stays one value.
-            QStringList codes;
-            for (kh.First(); !kh.Eof(); kh.Next())
-                codes << SQLQuote(kh.GetFieldValue(QStringLiteral("Hpbh")).toString());
-            n = hp.SQLGet(QStringLiteral("SELECT HpdanEx.*, HpdanEx.UnitBarcode as Barcode") + QStringLiteral("\r\n")
-                          + QStringLiteral("FROM HpdanEx Where  HpdanEx.HpWorkType<2 and HpCalcTypeBase<91 and HpdanEx.Hpbh in ")
-                          + QLatin1Char('(') + codes.join(QLatin1Char(',')) + QLatin1Char(')'));
-        }
-    }
+    n = QmBillLookupCustomerCode(code, warehouse, n);
     // 4. several unit rows: the preferred unit of one article, else a choice
     if (n > 1) {
         hp.setIndexFieldNames(QStringLiteral("Hpbh;UnitRate"));
@@ -361,6 +336,41 @@ void TQmBillBase::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Tex
         QmSelectBoxDetail->OnSetHpbh(Sender, code, QString());
     else
         QmSelectBoxDetailSetHpbh(Sender, code, QString());
+}
+
+int TQmBillBase::QmBillLookupCustomerCode(const QString &code, const QString &warehouse, int n)
+{
+    if (n != 0 || !QmApplication || !(QmApplication->PIBillXSHpbhKh || QmApplication->PIBillXSBarcodeKh)
+        || !startsWith(SqlMaster->QmAlias(), "XS") || !sameText(QmSelectBoxMaster->KeyField, "ItemBh")
+        || !startsWith(QmSelectBoxMaster->QmAlias, "Khdan"))
+        return n;
+    TQmBillEngine &E = *m_engine;
+    TDataSetQm &hp = *E.CurrentGoods;
+    TDataSetQm &kh = *E.SharedData1;
+    const db::Variant customer = SqlMaster->GetFieldValue(QStringLiteral("ItemBh"));
+    int found = 0;
+    if (QmApplication->PIBillXSHpbhKh)
+        found = kh.SQLGet(QStringLiteral("SELECT Hpbh,HpUnitName FROM Price_Kh Where ItemBh=:P1 and HpbhKh=:P2"),
+                          TVarArray{customer, code});
+    if (QmApplication->PIBillXSBarcodeKh && found == 0)
+        found = kh.SQLGet(QStringLiteral("SELECT Hpbh,HpUnitName FROM Price_Kh Where ItemBh=:P1 and BarcodeKh=:P2"),
+                          TVarArray{customer, code});
+    if (found == 1) {
+        kh.First();
+        return hp.SQLGet(QStringLiteral("Execute ") + QStringLiteral("GetHpdanUnit :P1, :P2, :P3"),
+                         TVarArray{warehouse, kh.GetFieldValue(QStringLiteral("Hpbh")),
+                                   kh.GetFieldValue(QStringLiteral("HpUnitName"))});
+    }
+    if (found > 1) {
+        // Codes from the data: each quoted, so a code with "'" stays one value.
+        QStringList codes;
+        for (kh.First(); !kh.Eof(); kh.Next())
+            codes << SQLQuote(kh.GetFieldValue(QStringLiteral("Hpbh")).toString());
+        return hp.SQLGet(QStringLiteral("SELECT HpdanEx.*, HpdanEx.UnitBarcode as Barcode") + QStringLiteral("\r\n")
+                         + QStringLiteral("FROM HpdanEx Where  HpdanEx.HpWorkType<2 and HpCalcTypeBase<91 and HpdanEx.Hpbh in ")
+                         + QLatin1Char('(') + codes.join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
+    return n;
 }
 
 bool TQmBillBase::QmBillChooseGoods()

@@ -66,6 +66,7 @@ TQmBillBase::TQmBillBase(QWidget *owner)
     QmSelectBoxMaster->setObjectName(QStringLiteral("QmSelectBoxMaster"));
     QmSelectBoxDetail = new TQmSelectBox(this);
     QmSelectBoxDetail->setObjectName(QStringLiteral("QmSelectBoxDetail"));
+    createEditBar();
     bindDataSetEvents();
 }
 

@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
 class TDataSetQm;
 class TDataSourceQm;
+class TDBEditQm;
 class TQmFileConnection;
 class TQmFileDataSet;
 namespace db {
@@ -130,6 +132,22 @@ public:
     // true when a row was chosen (it is then current).
     virtual bool QmBillChooseGoods();
     void QmBillQtyCalc(TDataSetQm &DataSet, const QString &vFieldName);
+    // ---- barcode entry bar (QmBillEditBar.cpp) ----
+    // One line, bound to no field, through which an operator types or scans
+    // what goes into the bill; hidden until the bill window places it.
+    TDBEditQm *EditBar;
+    // Key is a Qt key code, set to 0 when the bar swallowed it.
+    virtual void EditBarKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
+    // Key is the typed character ('\r' for Enter), set to 0 when swallowed.
+    virtual void EditBarKeyPress(QObject *Sender, QChar &Key);
+    // The short commands; Handled: the text was one and the entry stops.
+    virtual void EditBarButtonClick(QObject *Sender, bool &Handled);
+    void QmBillEditBarInit(QWidget *Panel);
+    // What Enter in the bar runs: a command or an article; errors leave the
+    // bar empty and the lines as they were before the scan's own line.
+    void QmBillEditBarEnter();
+    // A sound of the program's Resource folder; silent without a player.
+    virtual void QmBillPlaySound(const QString &fileName);
     void QmBillQtyInit(TDataSetQm &DataSet);
     void QmBillDeleZero();
     void QmBillSetPrice();
@@ -160,7 +178,13 @@ protected:
     QString QmDeltailPickField;
     QString SLastHpbh, SLastColorbh, SLastSizeBh;
 
+    // The customer's own article code or barcode on a sales bill, after the
+    // goods lookup found nothing: the unit rows of the articles it names are
+    // opened on the current goods (their count; n when it does not apply).
+    int QmBillLookupCustomerCode(const QString &code, const QString &warehouse, int n);
+
 private:
     void bindDataSetEvents();
+    void createEditBar();
     std::unique_ptr<TQmBillEngine> m_engine;
 };

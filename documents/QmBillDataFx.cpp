@@ -1,5 +1,6 @@
 #include "documents/QmBillDataFx.h"
 
+#include "components/SysPublicMenus.h"
 #include "components/DBComboBoxQm.h"
 #include "components/DBEditQm.h"
 #include "components/DBGridQm.h"
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScopedValueRollback>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -93,6 +95,10 @@ TQmBillData::~TQmBillData()
 {
     // The shared report keeps pointers to the last printed bill's data.
     if (SysPublicReport) {
+        if (SysPublicReport->RMDBMaster.dataSet == SqlMaster) {
+            SysPublicReport->RMReportQm1.OnLoadReportAfter = nullptr;
+            SysPublicReport->RMReportQm1.OnPrintReport = nullptr;
+        }
         for (report::ReportDataLink *link : {&SysPublicReport->RMDBMaster, &SysPublicReport->RMDBDetail})
             if (link->dataSet == SqlMaster || link->dataSet == SqlDetail)
                 link->dataSet = nullptr;
@@ -293,11 +299,15 @@ void TQmBillData::SetupUi()
         QAction *a = PopupOperation->addAction(QString::fromUtf8(i.caption));
         a->setObjectName(QString::fromLatin1(i.name));
     }
-    // Lines in from a workbook or text file, out to a CSV file.
+    BindOperationPlaceholders(PopupOperation);
+    // Lines in from a workbook, a text file or the stock-taking terminal, out to a CSV file.
     auto operation = [this](const char *name, std::function<void()> run) {
-        connect(PopupOperation->findChild<QAction *>(QLatin1String(name)), &QAction::triggered, this, std::move(run));
+        QAction *a = PopupOperation->findChild<QAction *>(QLatin1String(name));
+        a->setProperty("QmBound", true);
+        connect(a, &QAction::triggered, this, std::move(run));
     };
     operation("NBillImport", [this] { QmBillImportADO(QString()); });
+    operation("NBillImport3", [this] { QmBillImportADO(StockTerminalReceive(QCoreApplication::applicationDirPath())); });
     operation("NBillImportSil", [this] { QmBillImportSil(QString()); });
     operation("NBillExport", [this] { QmBillExport(); });
     QmBtnOperation->SetQmPopupMenu(PopupOperation);
@@ -346,6 +356,8 @@ void TQmBillData::bindEvents()
     click(QmBtnAddNew, &TQmBillData::QmBtnAddNewClick);
     click(QmBtnDelete, &TQmBillData::QmBtnDeleteClick);
     QmSPBtnDate->OnClick = [this](QObject *sender) { QmSPBtnDateExecute(sender); };
+    QmEvent->OnReportLoadAfter = [this](QObject *sender) { QmEventReportLoadAfter(sender); };
+    QmEvent->OnReportPrintEvent = [this](QObject *sender) { QmEventReportPrintEvent(sender); };
     QmBtnOperation->installEventFilter(this);
     QmPanelNDate->installEventFilter(this);
     QmLabelYwbh->installEventFilter(this);
@@ -446,6 +458,13 @@ void TQmBillData::FormCreate(QObject *Sender)
     }
     // 10. lines are deleted through the delete button only
     DBGridQm1->setProperty("AllowDelete", false);
+    // The entry bar takes the new-line button's place where lines are picked by article.
+    if (QmApplication && QmApplication->PiUseFastBarcode && !SqlDetail->QmAlias().isEmpty())
+        if (TDataSetQm *rows = SqlDetail->StruField();
+            rows && rows->Active() && rows->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("Hpbh")))) {
+            QmBtnAddNew->hide();
+            QmBillEditBarInit(QmPanel11);
+        }
     // 13.-14. the users of the maker filter
     if (TDataSetQm *users = SysDataSet(QStringLiteral("SqlUserInfo")); users && users->Active()) {
         DataSourceUsers->setDataSet(users);
@@ -749,13 +768,6 @@ void TQmBillData::BillEventBillGoto(const QString &vBillNo)
     }
 }
 
-void TQmBillData::QmBtnAuditingClick(QObject *)
-{
-    // The audit levels are a window of their own; until it is built the
-    // button changes nothing.
-    ShowStatusText(QmBtnAuditing->CaptionText());
-}
-
 void TQmBillData::QmBtnPrintClick(QObject *Sender)
 {
     if (!SqlMaster->Active() || SqlMaster->IsEmpty())
@@ -779,6 +791,14 @@ void TQmBillData::QmBtnPrintClick(QObject *Sender)
     rpt->RMDBMaster.dataSet = SqlMaster;
     rpt->RMDBDetail.dataSet = SqlDetail;
     rpt->RMDBDetail.alias = SqlDetail->objectName();
+    rpt->RMReportQm1.OnLoadReportAfter = [this](TRMReportQm &) {
+        if (QmEvent->OnReportLoadAfter)
+            QmEvent->OnReportLoadAfter(this);
+    };
+    rpt->RMReportQm1.OnPrintReport = [this](TRMReportQm &) {
+        if (QmEvent->OnReportPrintEvent)
+            QmEvent->OnReportPrintEvent(this);
+    };
     if (Sender) {
         rpt->ShowPrintMenu(QmBtnPrint);
         return;
@@ -788,11 +808,4 @@ void TQmBillData::QmBtnPrintClick(QObject *Sender)
     rpt->NReportPrint->setStatusTip(QString());
     rpt->NReportPreview->setStatusTip(QString());
     rpt->NReportClick(item);
-}
-
-void TQmBillData::QmBillDeleAll()
-{
-    TQmBillBase::QmBillDeleAll();
-    TQmBillEvent::Fire(BillEvent->OnBillMasterSum, nullptr);
-    QmEvent->UpdateState(nullptr);
 }

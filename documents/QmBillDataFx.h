@@ -5,8 +5,11 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class QFrame;
 class QLabel;
+class QAction;
 class QMenu;
 class QWidget;
 class TDBComboBoxQm;
@@ -15,10 +18,14 @@ class TDBEditQm;
 class TDBGridQm;
 class TDBLookupComboboxQm;
 class TQmBtn;
+class TQtyPanel;
 class TQmSpButton;
 class TQmQueryExp;
 class TPageControlQm;
 
+namespace report {
+struct ReportTemplate;
+}
 namespace grid {
 struct GridColumn;
 struct CellParams;
@@ -170,6 +177,36 @@ public:
 
     void QmBillDeleAll() override;
 
+    // ---- audit levels (QmBillDataAudit.cpp) ----
+    // Audit (mode 0), second audit (1) or un-audit (5, the menu's item) of the
+    // current bill, the mode taken from the starting control.
+    virtual void QmBillAuditAction(QObject *Sender);
+    // The browse page's audit or second audit of every bill of the list.
+    virtual void QmBillAuditAll(QObject *Sender);
+    // The stock check before an audit posts the bill, then the posting flag
+    // on every row; false when the operator stopped at the shortage window.
+    bool QmBillPostStock();
+    // The barcode quantity check of the lines; true when it was accepted.
+    virtual bool QmCheckBarcode(bool NeedRefresh);
+    // The check's dialog, shown modally over this bill; true when it ends
+    // with OK. Its unit sets it once; while it is unset the check answers
+    // false (not available) and an audit that requires it stops.
+    static std::function<bool(TQmBillData &Bill)> QmCheckBarcodeDialog;
+    // " Quantity: n Amount: m" of the header's totals for the operation log.
+    QString QmBillLogSummary(const char *qtyField = "S_SLSUM", const char *amountField = "J_JEHSSUM") const;
+
+    // ---- void and draft (QmBillDataVoid.cpp) ----
+    // The menu's void item voids, any other item takes the posting back.
+    virtual void QmBillVoidOrDraft(QAction *Item);
+    void QmBillVoidClick(QObject *Sender);
+
+    // ---- copy (QmBillDataCopy.cpp) ----
+    virtual void QmBillCopy(QObject *Sender);
+
+    // ---- printing (QmBillDataPrint.cpp) ----
+    virtual void QmEventReportLoadAfter(QObject *Sender);
+    virtual void QmEventReportPrintEvent(QObject *Sender);
+
     // Re-reads the header list from the browse conditions (the search button's run).
     void QmBrowseExecute(QObject *Sender);
 
@@ -198,8 +235,23 @@ protected:
     void PickLineWarehouse();
     void PickLineBatch();
     void PickLineUnit();
+    // The pickers of the remark cell (the text, Ctrl: the phrase list), the
+    // header's remark and date, and the pack-unit quantity over the grid.
+    void PickLineMemo();
+    void PickLinePhrases();
+    void PickHeaderMemo();
+    void PickHeaderDate();
+    void CreateQtyPanel();
+    // The grid's cell editor, opened when it is not (the grid without one).
+    QWidget *LineCellEditor();
+    TQtyPanel *FQtyPanel = nullptr;
 
     bool FSaving = false;
+
+    // Binds the menu's audit, void, draft and copy items for the page shown.
+    void BindBillOperations(bool editPage);
+    // Re-reads the current bill and its lines from the server.
+    void RereadBill();
 
 private:
     void bindEvents();
@@ -207,6 +259,11 @@ private:
     // The control that started the browse query (the search button or the quick-search label).
     QObject *FQuerySender = nullptr;
 };
+
+// Brings a bill template of before 2018-09-08 up to date (date, renamed
+// report functions, two-digit size columns) when the account set is of that
+// version or later; true when it changed the template.
+bool QmBillTemplateUpgrade(report::ReportTemplate &t, const QString &accountVersion);
 
 // A bill number cut to the text the window shows in its question.
 QString BillAskText(const QString &caption, const QString &billNo);

@@ -98,19 +98,12 @@ QString TQmBillData::QmSelectBoxMasterGetWhereEx(QObject *Sender)
 
 void TQmBillData::QmLabelBzClick(QObject *)
 {
-    if (DBEditQmBz->isEnabled() && DBEditQmBz->isVisible())
-        DBEditQmBz->setFocus();
+    PickHeaderMemo();
 }
 
 void TQmBillData::DBDateTimeEditNDateButtonDown(QObject *)
 {
-    // The shared calendar pop-up is a component of its own; the edit's own
-    // calendar serves until it exists, starting on the closing date when empty.
-    if (DBDateTimeEditNDate->isReadOnly() || !DBDateTimeEditNDate->isEnabled())
-        return;
-    if (DBDateTimeEditNDate->text().trimmed().isEmpty())
-        DBDateTimeEditNDate->setText(AccountDateMax.date().toString(Qt::ISODate));
-    DBDateTimeEditNDate->dropDown();
+    PickHeaderDate();
 }
 
 void TQmBillData::QmPanelNDateDblClick(QObject *)

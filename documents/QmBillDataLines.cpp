@@ -87,6 +87,8 @@ void TQmBillData::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
     // 1.
     TQmBillBase::SqlDetailAfterOpen(DataSet);
+    // 2.
+    CreateQtyPanel();
     // 3. columns from the dictionary; the column set-up follows
     GridEx().InitGridColumns(DBGridQm1);
     // The line lookup resolves what is typed into the pick field.
@@ -166,11 +168,7 @@ void TQmBillData::DBGridQm1QmSetColumnEvent(QObject *)
     if (grid::GridColumn *c = LineColumn(remark)) {
         if (c->editButtons.empty()) {
             grid::EditButton b;
-            b.onClick = [this](grid::GridColumn &, grid::EditButton &) {
-                if (DBGridQm1->editorMode())
-                    DBGridQm1->hideEditor();
-                DBGridQm1->showEditor();
-            };
+            b.onClick = [this](grid::GridColumn &, grid::EditButton &) { PickLineMemo(); };
             c->editButtons.push_back(b);
         }
         G->columnChanged(G->columnOfField(remark));
@@ -320,7 +318,10 @@ void TQmBillData::DBGridQm1DblClick(QObject *)
             MsgBox(LangStr(QStringLiteral("不能打开可执行文件：") + path, QStringLiteral("Programs are not opened from a bill: ") + path),
                    ui::MB_ICONWARNING);
     } else if (F.startsWith(QLatin1String("BZ_"), Qt::CaseInsensitive)) {
-        DBGridQm1->showEditor();
+        if (QApplication::keyboardModifiers() & Qt::ControlModifier)
+            PickLinePhrases();
+        else
+            PickLineMemo();
     } else if (is("S_LatelySale")) {
         QString value = QString::number(FLatelySale);
         if (!InputQueryEx(QStringLiteral("N天以内销售数量"), QStringLiteral("N天以内销售数量"), value))
@@ -406,29 +407,4 @@ void TQmBillData::QmBtnDeleteClick(QObject *)
         DBGridQm1->hideEditor();
     QmBillDeleLine();
     TQmBillEvent::Fire(BillEvent->OnBillMasterSum, nullptr);
-}
-
-// The pickers of the column buttons. The category, batch and unit pop-ups
-// are shared components of their own; until they exist the buttons open the
-// cell for typing.
-void TQmBillData::PickLineWarehouse()
-{
-    if (!DBGridQm1->readOnly())
-        DBGridQm1->showEditor();
-}
-
-void TQmBillData::PickLineBatch()
-{
-    if (DBGridQm1->readOnly() || !SqlDetail->FindField(QStringLiteral("Ckbh")))
-        return;
-    if (SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString().isEmpty())
-        return;
-    DBGridQm1->showEditor();
-}
-
-void TQmBillData::PickLineUnit()
-{
-    if (DBGridQm1->readOnly() || SqlDetail->IsEmpty() || SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString().isEmpty())
-        return;
-    DBGridQm1->showEditor();
 }

@@ -217,6 +217,7 @@ void TQmBillData::QmBtnOperationClick(QObject *)
             TQmBillEvent::Fire(BillEvent->OnBillMasterSum, nullptr);
         });
     }
+    BindBillOperations(edit);
     // The form's own operations join the menu on the edit page.
     for (QAction *a : PopupOperation->actions())
         if (a->objectName().startsWith(QLatin1String("USER"), Qt::CaseInsensitive)) {

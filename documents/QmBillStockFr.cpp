@@ -1,5 +1,6 @@
 #include "documents/QmBillStockFr.h"
 
+#include "components/PopSelectItemTypeFr.h"
 #include "components/QmSelectBox.h"
 
 #include "components/DBComboBoxQm.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QScopedValueRollback>
 
@@ -249,25 +249,11 @@ void TQmBillStock::DBEditTaxRateUpdateData(QObject *)
     TQmBillEvent::Fire(BillEvent->OnBillMasterSum, nullptr);
 }
 
-QString TQmBillStock::pickWarehouse(const QString &alias, const QString &current)
+QString TQmBillStock::pickWarehouse(QWidget *host, const QString &alias, const QString &current)
 {
-    Q_UNUSED(alias);
-    TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType"));
-    if (!tree)
+    if (!PopSelectItemTypeExecute(host, alias, current))
         return {};
-    if (!tree->Active())
-        tree->Open();
-    QStringList items;
-    int selected = 0;
-    for (tree->First(); !tree->Eof(); tree->Next()) {
-        const QString key = tree->GetFieldValue(QStringLiteral("Key_")).toString();
-        if (key == current)
-            selected = int(items.size());
-        items << key + QStringLiteral(" | ") + tree->GetFieldValue(QStringLiteral("Text")).toString();
-    }
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, QmLabelCkmc->text().remove(u'&'), QString(), items, selected, false, &ok);
-    return ok ? chosen.section(QStringLiteral(" | "), 0, 0) : QString();
+    return PopSelectItemTypeGetKey(alias);
 }
 
 void TQmBillStock::DBEditCkbhEditButtons0Click(QObject *)
@@ -276,7 +262,7 @@ void TQmBillStock::DBEditCkbhEditButtons0Click(QObject *)
         return;
     if (!SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
-    SetHeaderWarehouse(pickWarehouse(WarehouseTreeAliasOf(Name()), SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString()));
+    SetHeaderWarehouse(pickWarehouse(DBEditCkbh, WarehouseTreeAliasOf(Name()), SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString()));
 }
 
 void TQmBillStock::SetHeaderWarehouse(const QString &key)
@@ -321,7 +307,7 @@ void TQmBillStock::DBEditQmQryCkbhEditButtons0Click(QObject *)
         alias = kind != 0 ? QStringLiteral("CKTYPE5") : QStringLiteral("CKTYPE1");
     else
         alias = kind != 11 ? QStringLiteral("CKTYPE5") : QStringLiteral("CKTYPE1");
-    const QString key = pickWarehouse(alias, DBEditQmQryCkbh->text().section(u'|', 0, 0));
+    const QString key = pickWarehouse(DBEditQmQryCkbh, alias, DBEditQmQryCkbh->text().section(u'|', 0, 0));
     if (key.isEmpty())
         return;
     TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType"));

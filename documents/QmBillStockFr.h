@@ -56,6 +56,6 @@ protected:
 private:
     // The warehouse tree of a category alias as a pick list, until the
     // category pop-up exists; '' when cancelled.
-    QString pickWarehouse(const QString &alias, const QString &current);
+    QString pickWarehouse(QWidget *host, const QString &alias, const QString &current);
     bool m_taxTypeChanging = false;
 };

@@ -228,6 +228,16 @@ void LarkServer::registerSqlHandlers()
             QStringLiteral("Execute GetBillInven :P1, :P2"),
             {c.string(QStringLiteral("Ckbh")), c.string(QStringLiteral("Hpbh"))}, -1, sqlSession(c.session))));
     });
+    // The browse page's audit of one bill by the server (the procedure checks
+    // its state; the posting follows in the same transaction).
+    reg(kDB, "QmBillAuditing", [this](CallContext &c) {
+        const auto account = accountOf(c.session);
+        std::lock_guard writing(account->writeLock());
+        account->execute(QStringLiteral("Execute QmBillAuditing :P1, :P2, :P3"),
+                         {c.string(QStringLiteral("vBillGuid")), c.string(QStringLiteral("vTableList")),
+                          c.string(QStringLiteral("vFormCaption"))},
+                         sqlSession(c.session));
+    });
     reg(kDB, "Log", [this](CallContext &c) {
         accountOf(c.session)->writeLog(c.string(QStringLiteral("vLogDesc")), c.string(QStringLiteral("vLogType")),
                                        c.string(QStringLiteral("vLogModule")), c.string(QStringLiteral("vBillNo")),

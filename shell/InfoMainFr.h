@@ -136,5 +136,5 @@ private:
 // Creates and shows the main window after a successful login (its first
 // show builds the menus and opens the navigation desktop).
 // The hint and tool-tip windows and the shell's form classes are installed
-// by main before (RegisterShellForms).
+// by main before (RegisterAllForms).
 TInfoMain *CreateInfoMain();

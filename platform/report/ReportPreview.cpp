@@ -160,6 +160,8 @@ void ReportPreview::print()
     }
     try {
         printReport(m_engine.prepared(), printer, from, to, printer.copyCount());
+        if (m_options.onPrinted)
+            m_options.onPrinted();
     } catch (const ReportError &e) {
         QMessageBox::warning(this, windowTitle(), e.message());
     }

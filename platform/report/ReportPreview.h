@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QScrollArea;
@@ -17,6 +19,7 @@ struct PreviewOptions {
     QString folder;             // proposed folder of the save dialog
     bool printDialog = false;   // the print button asks for printer and pages
     QString printerName;        // empty: the default printer
+    std::function<void()> onPrinted;  // after the print button printed
 };
 
 // The modal preview of a prepared report: pages, zoom, print, save.

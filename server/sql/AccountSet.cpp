@@ -1,4 +1,5 @@
 #include "server/sql/AccountSet.h"
+#include "server/sql/BillStateChecks.h"
 
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
@@ -170,6 +171,7 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
     execRaw(db, "CREATE TABLE IF NOT EXISTS main.lark_disabled_triggers "
                 "(Name TEXT PRIMARY KEY COLLATE NOCASE, TableName TEXT NOT NULL, Sql TEXT NOT NULL)");
     registerTsqlFunctions(db);
+    installBillStateChecks(db);
     installGuards(*acc);
     for (const auto &f : procedures.functions()) {
         const QByteArray n = f.name.toUtf8();
@@ -380,8 +382,11 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
             }
             }
         }
-        if (ownTransaction && sqlite3_total_changes(m_db) != changesBefore)
+        if (ownTransaction && sqlite3_total_changes(m_db) != changesBefore) {
+            // Posting writes the server's own tables, which a session's SQL may not.
+            FlagScope server(m_clientSql, false);
             runCommitHooks(session);
+        }
         if (ownTransaction)
             execRaw(m_db, "COMMIT");
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "server/sql/BillPosting.h"
 
 #include "server/sql/AccountSet.h"
+#include "server/sql/PostingBooks.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlValues.h"
 
@@ -9,6 +10,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -75,24 +78,6 @@ const Family *familyOf(const QString &table)
     return nullptr;
 }
 
-// What the quantity executed on a line leaves open.
-QString openQuantitySql(const QString &table, const QString &quantity)
-{
-    if (quantity == QLatin1String("S_JHSL"))
-        return QStringLiteral("UPDATE %1 SET S_JHSLUnit = CASE WHEN HpUnitRate > 0 THEN round(S_JHSL / HpUnitRate, 4) "
-                              "ELSE S_JHSL END, S_JHNotSL = max(0, S_SL - S_JHSL) WHERE IdenGuid = ?1; "
-                              "UPDATE %1 SET S_JHNotSLUnit = max(0, S_SLUnit - S_JHSLUnit) WHERE IdenGuid = ?1")
-            .arg(table);
-    if (quantity == QLatin1String("S_OrderSL"))
-        return QStringLiteral("UPDATE %1 SET S_OrderSLUnit = CASE WHEN HpUnitRate > 0 THEN round(S_OrderSL / HpUnitRate, 4) "
-                              "ELSE S_OrderSL END, S_UnFinSl = max(0, S_SL - S_OrderSL) WHERE IdenGuid = ?1; "
-                              "UPDATE %1 SET S_UnFinSlUnit = max(0, S_SLUnit - S_OrderSLUnit) WHERE IdenGuid = ?1")
-            .arg(table);
-    if (quantity == QLatin1String("S_DepuFin"))
-        return QStringLiteral("UPDATE %1 SET S_DepuUnf = S_SL - S_DepuFin WHERE IdenGuid = ?1").arg(table);
-    return {};
-}
-
 double money(double v)
 {
     return std::round(v * 100.0 + (v >= 0 ? 1e-7 : -1e-7)) / 100.0;
@@ -103,11 +88,34 @@ bool isZero(double v)
     return std::fabs(v) < 0.00005;
 }
 
+// The columns of a result, looked up by name once per name: the walk over a
+// bill's lines asks for the same few names on every line.
+class Columns {
+public:
+    explicit Columns(QStringList lowerNames) : m_names(std::move(lowerNames)) {}
+    int index(const char *name) const
+    {
+        auto it = m_byName.constFind(name);
+        if (it == m_byName.cend())
+            it = m_byName.insert(name, int(m_names.indexOf(QString::fromLatin1(name).toLower())));
+        return *it;
+    }
+
+private:
+    QStringList m_names;
+    mutable QHash<const char *, int> m_byName;
+};
+
 // One row read by name.
 struct Row {
-    QHash<QString, db::Variant> values;
-    bool has(const char *name) const { return values.contains(QString::fromLatin1(name).toLower()); }
-    db::Variant value(const char *name) const { return values.value(QString::fromLatin1(name).toLower()); }
+    std::shared_ptr<const Columns> columns;
+    std::vector<db::Variant> values;
+    bool has(const char *name) const { return columns->index(name) >= 0; }
+    db::Variant value(const char *name) const
+    {
+        const int i = columns->index(name);
+        return i < 0 ? db::Variant() : values[size_t(i)];
+    }
     QString text(const char *name) const { return value(name).toString().trimmed(); }
     double number(const char *name) const { return value(name).toDouble(); }
     int integer(const char *name) const { return value(name).toInt(); }
@@ -148,11 +156,24 @@ public:
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             throwSqlite(m_db, sql.left(120));
     }
-    // Several statements separated by ';', with the same values.
-    void execAll(const QString &sql, const std::vector<db::Variant> &values)
+    // Steps a statement that returns no row, then resets it.
+    void step(sqlite3_stmt *s)
     {
-        for (const QString &part : sql.split(QStringLiteral("; ")))
-            exec(part, values);
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            throwSqlite(m_db, QString::fromUtf8(sqlite3_sql(s)).left(120));
+    }
+    // The next row of a statement; false (and reset) past the last.
+    bool next(sqlite3_stmt *s)
+    {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            return true;
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE)
+            throwSqlite(m_db, QString::fromUtf8(sqlite3_sql(s)).left(120));
+        return false;
     }
     std::vector<Row> rows(const QString &sql, const std::vector<db::Variant> &values = {})
     {
@@ -162,12 +183,13 @@ public:
         QStringList names;
         for (int i = 0; i < n; ++i)
             names << QString::fromUtf8(sqlite3_column_name(s, i)).toLower();
+        const auto columns = std::make_shared<const Columns>(std::move(names));
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            Row r;
-            r.values.reserve(n);
+            Row r{columns, {}};
+            r.values.reserve(size_t(n));
             for (int i = 0; i < n; ++i)
-                r.values.insert(names[i], columnVariant(s, i));
+                r.values.push_back(columnVariant(s, i));
             out.push_back(std::move(r));
         }
         sqlite3_reset(s);
@@ -198,12 +220,31 @@ QString lineError(int line, const QString &message)
     return QStringLiteral("第%1行: %2").arg(line).arg(message);
 }
 
+// One step of a bill's posting as lark_posting keeps it.
+struct Entry {
+    QString kind, target, ckbh, hpbh, scpc, scpc2, color, size, link;
+    double qty = 0, amount = 0, amount2 = 0;
+    int flag = 0;
+    bool operator==(const Entry &) const = default;
+};
+
+struct Journal {
+    std::vector<std::pair<qint64, Entry>> before;  // rowid, step, in the order taken
+    std::vector<Entry> now;
+};
+
 class Poster {
 public:
-    Poster(sqlite3 *db, const PostingOptions &options) : m_db(db), m_options(options) {}
+    Poster(sqlite3 *db, const PostingOptions &options, RepostMode mode)
+        : m_db(db), m_options(options), m_mode(mode),
+          m_books(mode == RepostMode::Incremental ? makeMemoryBooks(db) : makeSqlBooks(db))
+    {
+    }
 
     void unpost(const QString &billGuid);
     void post(const Family &f, const QString &billGuid);
+    // Writes the rows and the journal steps still held.
+    void finish();
 
 private:
     bool isPosted(const Family &f, const Row &header);
@@ -226,14 +267,22 @@ private:
     int billOkLevel(const Family &f);
     std::optional<Row> goodsRow(const QString &hpbh);
     bool warehouseExists(const QString &ckbh);
+    double goodsCost(const QString &hpbh);
     QString lineColumns(const Family &f);
+
+    void writeJournal(const QString &bill, const Journal &j);
 
     Db m_db;
     PostingOptions m_options;
+    RepostMode m_mode;
+    std::unique_ptr<PostingBooks> m_books;
+    QHash<QString, Journal> m_journals;
     QHash<QString, int> m_levels;
     QHash<QString, std::optional<Row>> m_goods;
     QHash<QString, bool> m_warehouses;
+    QHash<QString, double> m_goodsCost;
     QHash<QString, QString> m_lineColumns;
+    QHash<size_t, QString> m_insertSql;
 };
 
 std::optional<Row> Poster::goodsRow(const QString &hpbh)
@@ -243,6 +292,16 @@ std::optional<Row> Poster::goodsRow(const QString &hpbh)
         it = m_goods.insert(hpbh, m_db.row(QStringLiteral("SELECT IsNotCalcStock, HpCalcTypeBase, BarcodeType, IsSil "
                                                           "FROM Hpdan WHERE Hpbh = ?"),
                                            {text(hpbh)}));
+    return *it;
+}
+
+double Poster::goodsCost(const QString &hpbh)
+{
+    auto it = m_goodsCost.find(hpbh);
+    if (it == m_goodsCost.end()) {
+        const auto g = m_db.row(QStringLiteral("SELECT Cost_Price FROM Hpdan WHERE Hpbh = ?"), {text(hpbh)});
+        it = m_goodsCost.insert(hpbh, g ? g->number("Cost_Price") : 0);
+    }
     return *it;
 }
 
@@ -283,11 +342,80 @@ void Poster::journal(const QString &bill, const char *kind, const QString &targe
                      const QString &hpbh, const QString &scpc, const QString &scpc2, const QString &color,
                      const QString &size, const QString &link, double qty, double amount, double amount2, int flag)
 {
-    m_db.exec(QStringLiteral("INSERT INTO lark_posting (BillGuid, Kind, Target, Ckbh, Hpbh, Scpc, Scpc2, ColorBh, SizeBh, "
-                             "LinkGuid, Qty, Amount, Amount2, Flag) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-              {text(bill), text(QString::fromLatin1(kind)), text(target), text(ckbh), text(hpbh), text(scpc),
-               text(scpc2), text(color), text(size), text(link), db::Variant(qty), db::Variant(amount),
-               db::Variant(amount2), db::Variant(flag)});
+    m_journals[bill].now.push_back(
+        {QString::fromLatin1(kind), target, ckbh, hpbh, scpc, scpc2, color, size, link, qty, amount, amount2, flag});
+}
+
+namespace {
+
+const char *const kJournalColumns = "Kind, Target, Ckbh, Hpbh, Scpc, Scpc2, ColorBh, SizeBh, LinkGuid, Qty, Amount, Amount2, Flag";
+
+void bindEntry(sqlite3_stmt *s, int first, const Entry &e)
+{
+    int i = first;
+    for (const QString *t : {&e.kind, &e.target, &e.ckbh, &e.hpbh, &e.scpc, &e.scpc2, &e.color, &e.size, &e.link}) {
+        if (t->isEmpty())
+            sqlite3_bind_text(s, i++, "", 0, SQLITE_STATIC);
+        else
+            sqlite3_bind_text16(s, i++, t->utf16(), int(t->size() * 2), SQLITE_TRANSIENT);
+    }
+    sqlite3_bind_double(s, i++, e.qty);
+    sqlite3_bind_double(s, i++, e.amount);
+    sqlite3_bind_double(s, i++, e.amount2);
+    sqlite3_bind_int(s, i, e.flag);
+}
+
+}  // namespace
+
+// The steps go to lark_posting in the order they were taken. Re-posted, a
+// bill keeps its rows where its steps are the same and rewrites the others
+// in place, so that its rows read in rowid order are still its steps in
+// order, as if all had been written again.
+void Poster::writeJournal(const QString &bill, const Journal &j)
+{
+    static const QString update = QStringLiteral("UPDATE lark_posting SET (%1) = (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                                 "WHERE rowid = ?")
+                                      .arg(QLatin1String(kJournalColumns));
+    const size_t same = std::min(j.before.size(), j.now.size());
+    for (size_t i = 0; i < same; ++i) {
+        if (j.before[i].second == j.now[i])
+            continue;
+        sqlite3_stmt *s = m_db.prepare(update, {});
+        bindEntry(s, 1, j.now[i]);
+        sqlite3_bind_int64(s, 14, j.before[i].first);
+        m_db.step(s);
+    }
+    if (j.before.size() > same)
+        m_db.exec(QStringLiteral("DELETE FROM lark_posting WHERE BillGuid = ? AND rowid >= ?"),
+                  {text(bill), db::Variant(j.before[same].first)});
+    // New steps go in rows of many at a time, in their order.
+    constexpr size_t kRowsPerInsert = 32;
+    for (size_t i = same; i < j.now.size(); i += kRowsPerInsert) {
+        const size_t n = std::min(kRowsPerInsert, j.now.size() - i);
+        QString &sql = m_insertSql[n];
+        if (sql.isEmpty()) {
+            QStringList rows;
+            for (size_t k = 0; k < n; ++k)
+                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            sql = QStringLiteral("INSERT INTO lark_posting (BillGuid, %1) VALUES %2")
+                      .arg(QLatin1String(kJournalColumns), rows.join(QStringLiteral(", ")));
+        }
+        sqlite3_stmt *s = m_db.prepare(sql, {});
+        const QByteArray guid = bill.toUtf8();
+        for (size_t k = 0; k < n; ++k) {
+            sqlite3_bind_text(s, int(k) * 14 + 1, guid.constData(), int(guid.size()), SQLITE_TRANSIENT);
+            bindEntry(s, int(k) * 14 + 2, j.now[i + k]);
+        }
+        m_db.step(s);
+    }
+}
+
+void Poster::finish()
+{
+    m_books->flush();
+    for (auto it = m_journals.cbegin(); it != m_journals.cend(); ++it)
+        writeJournal(it.key(), *it);
+    m_journals.clear();
 }
 
 int Poster::billOkLevel(const Family &f)
@@ -321,97 +449,93 @@ bool Poster::isPosted(const Family &f, const Row &h)
 
 void Poster::unpost(const QString &billGuid)
 {
-    const std::vector<Row> done = m_db.rows(
-        QStringLiteral("SELECT rowid AS r, * FROM lark_posting WHERE BillGuid = ? ORDER BY rowid DESC"), {text(billGuid)});
-    for (const Row &p : done) {
-        const QString kind = p.text("Kind");
-        const double qty = p.number("Qty"), amount = p.number("Amount"), amount2 = p.number("Amount2");
+    Journal &journal = m_journals[billGuid];
+    if (journal.before.empty()) {
+        sqlite3_stmt *s = m_db.prepare(QStringLiteral("SELECT rowid, %1 FROM lark_posting WHERE BillGuid = ? ORDER BY rowid")
+                                           .arg(QLatin1String(kJournalColumns)),
+                                       {text(billGuid)});
+        auto textAt = [s](int i) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+        };
+        while (m_db.next(s))
+            journal.before.push_back({sqlite3_column_int64(s, 0),
+                                      {textAt(1), textAt(2), textAt(3), textAt(4), textAt(5), textAt(6), textAt(7), textAt(8),
+                                       textAt(9), sqlite3_column_double(s, 10), sqlite3_column_double(s, 11),
+                                       sqlite3_column_double(s, 12), sqlite3_column_int(s, 13)}});
+    }
+    for (auto step = journal.before.crbegin(); step != journal.before.crend(); ++step) {
+        const Entry &p = step->second;
+        const QString &kind = p.kind;
+        const double qty = p.qty, amount = p.amount, amount2 = p.amount2;
         if (kind == QLatin1String("I")) {
-            m_db.exec(QStringLiteral("UPDATE Inventory SET S_KCSL = S_KCSL - ?1, J_KCJE = round(J_KCJE - ?2, 2), Cost_Price = CASE "
-                                     "WHEN S_KCSL - ?1 > 0 THEN round((J_KCJE - ?2) / (S_KCSL - ?1), 4) ELSE Cost_Price END "
-                                     "WHERE Ckbh = ?3 AND Hpbh = ?4 AND Scpc = ?5 AND Scpc2 = ?6"),
-                      {db::Variant(qty), db::Variant(amount), p.value("Ckbh"), p.value("Hpbh"), p.value("Scpc"),
-                       p.value("Scpc2")});
+            m_books->undoStock({p.ckbh, p.hpbh, p.scpc, p.scpc2}, qty, amount);
         } else if (kind == QLatin1String("R")) {
-            m_db.exec(QStringLiteral("UPDATE InventoryRag SET S_KCSL = S_KCSL - ? WHERE Ckbh = ? AND Hpbh = ? AND ColorBh = ? "
-                                     "AND SizeBh = ?"),
-                      {db::Variant(qty), p.value("Ckbh"), p.value("Hpbh"), p.value("ColorBh"), p.value("SizeBh")});
+            m_books->undoRag({p.ckbh, p.hpbh, p.color, p.size}, qty);
         } else if (kind == QLatin1String("S")) {
-            const int flag = p.integer("Flag");
-            const db::Variant previous = p.text("Target").isEmpty() ? db::Variant() : p.value("Target");
+            const int flag = p.flag;
+            const db::Variant previous = p.target.isEmpty() ? db::Variant() : db::Variant(p.target);
             if (flag == 1)
                 m_db.exec(QStringLiteral("UPDATE InvenSil SET InvState = 0, LinkGuid = ? WHERE IdenGuid = ?"),
-                          {previous, p.value("LinkGuid")});
+                          {previous, text(p.link)});
             else if (flag == 2)
-                m_db.exec(QStringLiteral("DELETE FROM InvenSil WHERE IdenGuid = ?"), {p.value("LinkGuid")});
+                m_db.exec(QStringLiteral("DELETE FROM InvenSil WHERE IdenGuid = ?"), {text(p.link)});
             else if (flag == 3)
                 m_db.exec(QStringLiteral("UPDATE InvenSil SET InvState = 1, Ckbh = ?, LinkGuid = ? WHERE IdenGuid = ?"),
-                          {p.value("Ckbh"), previous, p.value("LinkGuid")});
+                          {text(p.ckbh), previous, text(p.link)});
             else if (flag == 4)
-                m_db.exec(QStringLiteral("UPDATE InvenSil SET Ckbh = ? WHERE IdenGuid = ?"),
-                          {p.value("Ckbh"), p.value("LinkGuid")});
+                m_db.exec(QStringLiteral("UPDATE InvenSil SET Ckbh = ? WHERE IdenGuid = ?"), {text(p.ckbh), text(p.link)});
         } else if (kind == QLatin1String("O")) {
-            const QString table = p.text("Target").section(u'.', 0, 0);
-            const QString column = p.text("Target").section(u'.', 1, 1);
-            m_db.exec(QStringLiteral("UPDATE %1 SET %2 = %2 - ? WHERE IdenGuid = ?").arg(table, column),
-                      {db::Variant(qty), p.value("LinkGuid")});
-            const QString open = openQuantitySql(table, column);
-            if (!open.isEmpty())
-                m_db.execAll(open, {p.value("LinkGuid")});
+            m_books->moveLink({p.target.section(u'.', 0, 0), p.target.section(u'.', 1, 1), p.link}, -qty);
         } else if (kind == QLatin1String("A")) {
-            const QString table = p.text("Target");
+            const QString &table = p.target;
             const auto item = m_db.row(QStringLiteral("SELECT BillNo, J_JEFK, J_JELosSUM FROM %1 WHERE IdenGuid = ?").arg(table),
-                                       {p.value("LinkGuid")});
+                                       {text(p.link)});
             if (item && (!isZero(item->number("J_JEFK") - amount) || !isZero(item->number("J_JELosSUM") - amount2)))
                 throw SqlError::userMessage(QStringLiteral("单据%1已经结算，请先删除或作废结算它的收付款单")
                                                 .arg(item->text("BillNo")));
-            m_db.exec(QStringLiteral("DELETE FROM %1 WHERE IdenGuid = ?").arg(table), {p.value("LinkGuid")});
+            m_db.exec(QStringLiteral("DELETE FROM %1 WHERE IdenGuid = ?").arg(table), {text(p.link)});
         } else if (kind == QLatin1String("K")) {
-            const QString table = p.text("Target");
+            const QString &table = p.target;
             if (table.compare(QLatin1String("Khysmx"), Qt::CaseInsensitive) == 0
                 || table.compare(QLatin1String("Gysyfmx"), Qt::CaseInsensitive) == 0)
                 m_db.exec(QStringLiteral("UPDATE %1 SET J_JEFK = round(J_JEFK - ?1, 2), J_JELosSUM = round(J_JELosSUM - ?2, 2), "
                                          "J_JEWF = round(J_JEHSSUM - (J_JEFK - ?1) - (J_JELosSUM - ?2), 2) WHERE IdenGuid = ?3")
                               .arg(table),
-                          {db::Variant(amount), db::Variant(amount2), p.value("LinkGuid")});
+                          {db::Variant(amount), db::Variant(amount2), text(p.link)});
             else
                 m_db.exec(QStringLiteral("UPDATE %1 SET J_JEFK = J_JEFK - ? WHERE IdenGuid = ?").arg(table),
-                          {db::Variant(amount), p.value("LinkGuid")});
+                          {db::Variant(amount), text(p.link)});
         }
     }
-    m_db.exec(QStringLiteral("DELETE FROM lark_posting WHERE BillGuid = ?"), {text(billGuid)});
+    // Written again whole: the journal starts empty.
+    if (m_mode == RepostMode::Full) {
+        m_db.exec(QStringLiteral("DELETE FROM lark_posting WHERE BillGuid = ?"), {text(billGuid)});
+        journal.before.clear();
+    }
 }
 
 double Poster::moveStock(const QString &bill, int line, const QString &ckbh, const QString &hpbh, const QString &scpc,
                          const QString &scpc2, double qty, std::optional<double> valueIn, const db::Variant &scDate,
                          const db::Variant &bzDate)
 {
-    const auto current = m_db.row(QStringLiteral("SELECT S_KCSL, J_KCJE, Cost_Price FROM Inventory WHERE Ckbh = ? AND "
-                                                 "Hpbh = ? AND Scpc = ? AND Scpc2 = ?"),
-                                  {text(ckbh), text(hpbh), text(scpc), text(scpc2)});
+    const StockKey key{ckbh, hpbh, scpc, scpc2};
+    const std::optional<StockRow> current = m_books->stock(key);
     double value;
     if (qty > 0 && valueIn) {
         value = money(*valueIn);
     } else {
-        double cost = current ? current->number("Cost_Price") : 0;
-        if (isZero(cost)) {
-            const auto g = m_db.row(QStringLiteral("SELECT Cost_Price FROM Hpdan WHERE Hpbh = ?"), {text(hpbh)});
-            cost = g ? g->number("Cost_Price") : 0;
-        }
+        double cost = current ? current->cost : 0;
+        if (isZero(cost))
+            cost = goodsCost(hpbh);
         // The last of the stock takes the rest of its value.
-        if (qty < 0 && current && isZero(current->number("S_KCSL") + qty))
-            value = -current->number("J_KCJE");
+        if (qty < 0 && current && isZero(current->qty + qty))
+            value = -current->value;
         else
             value = money(qty * cost);
     }
-    m_db.exec(QStringLiteral("INSERT INTO Inventory (Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, J_KCJE, Cost_Price) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, CASE WHEN ?7 <> 0 THEN abs(round(?8 / ?7, 4)) ELSE 0 END) "
-                             "ON CONFLICT (Ckbh, Hpbh, Scpc, Scpc2) DO UPDATE SET S_KCSL = S_KCSL + ?7, J_KCJE = round(J_KCJE + ?8, 2), "
-                             "Cost_Price = CASE WHEN S_KCSL + ?7 > 0 AND ?7 > 0 THEN round((J_KCJE + ?8) / (S_KCSL + ?7), 4) "
-                             "ELSE Cost_Price END, TimeUpdate = datetime('now', 'localtime')"),
-              {text(ckbh), text(hpbh), text(scpc), text(scpc2), scDate, bzDate, db::Variant(qty), db::Variant(value)});
+    m_books->moveStock(key, qty, value, scDate, bzDate);
     if (qty < 0 && !m_options.allowNegativeStock) {
-        const double before = current ? current->number("S_KCSL") : 0;
+        const double before = current ? current->qty : 0;
         if (before + qty < -0.00005)
             throw SqlError::userMessage(lineError(line, QStringLiteral("货品%1在仓库%2的库存不足，现有%3，需要%4")
                                                             .arg(hpbh, ckbh)
@@ -425,9 +549,7 @@ double Poster::moveStock(const QString &bill, int line, const QString &ckbh, con
 void Poster::moveRag(const QString &bill, const QString &ckbh, const QString &hpbh, const QString &color,
                      const QString &size, double qty)
 {
-    m_db.exec(QStringLiteral("INSERT INTO InventoryRag (Ckbh, Hpbh, ColorBh, SizeBh, S_KCSL) VALUES (?1, ?2, ?3, ?4, ?5) "
-                             "ON CONFLICT (Ckbh, Hpbh, ColorBh, SizeBh) DO UPDATE SET S_KCSL = S_KCSL + ?5"),
-              {text(ckbh), text(hpbh), text(color), text(size), db::Variant(qty)});
+    m_books->moveRag({ckbh, hpbh, color, size}, qty);
     journal(bill, "R", QString(), ckbh, hpbh, QString(), QString(), color, size, QString(), qty, 0, 0, 0);
 }
 
@@ -554,13 +676,10 @@ void Poster::postLinks(const Family &f, const QString &bill, const std::vector<R
             if (target.isEmpty() || isZero(qty))
                 continue;
             const QString table = QLatin1String(k.table);
-            if (!m_db.row(QStringLiteral("SELECT 1 FROM %1 WHERE IdenGuid = ?").arg(table), {text(target)}))
+            const LinkKey link{table, QLatin1String(k.quantity), target};
+            if (!m_books->linkExists(link))
                 throw SqlError::userMessage(lineError(lineNo, QStringLiteral("关联的单据明细已经不存在")));
-            m_db.exec(QStringLiteral("UPDATE %1 SET %2 = %2 + ? WHERE IdenGuid = ?").arg(table, QLatin1String(k.quantity)),
-                      {db::Variant(qty), text(target)});
-            const QString open = openQuantitySql(table, QLatin1String(k.quantity));
-            if (!open.isEmpty())
-                m_db.execAll(open, {text(target)});
+            m_books->moveLink(link, qty);
             journal(bill, "O", table + u'.' + QLatin1String(k.quantity), QString(), l.text("Hpbh"), QString(), QString(),
                     QString(), QString(), target, qty, 0, 0, 0);
         }
@@ -722,21 +841,38 @@ PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId)
     const QString v = option ? option->text("OptionValue") : QString();
     const bool allowed = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     const auto admin = d.row(QStringLiteral("SELECT IsAdmin FROM UserInfo WHERE UserID = ?"), {db::Variant(userId)});
-    const auto right = d.row(QStringLiteral("SELECT 1 FROM UserPower WHERE UserID = ? AND ModuleKey_ = 'QmMinusStock' "
+    // Rights rows carry the module's place in the menu before its name
+    // ("009NOther-090MQmMinusStock-"), as the client's own check matches them.
+    const auto right = d.row(QStringLiteral("SELECT 1 FROM UserPower WHERE UserID = ? "
+                                            "AND ModuleKey_ LIKE '%QmMinusStock-' "
                                             "AND PowerID = 'acOpen' AND IsChecked = 1"),
                              {db::Variant(userId)});
     o.allowNegativeStock = allowed || (admin && admin->integer("IsAdmin") != 0) || right.has_value() || userId.isEmpty();
     return o;
 }
 
+namespace {
+std::atomic<RepostMode> g_defaultMode{RepostMode::Incremental};
+}  // namespace
+
+void setDefaultRepostMode(RepostMode mode)
+{
+    g_defaultMode = mode;
+}
+
 void postTouchedBills(sqlite3 *db, const QString &userId)
+{
+    postTouchedBills(db, userId, g_defaultMode.load());
+}
+
+void postTouchedBills(sqlite3 *db, const QString &userId, RepostMode mode)
 {
     Db d(db);
     const std::vector<Row> touched = d.rows(QStringLiteral("SELECT BillTable, BillGuid FROM lark_touched_bills"));
     if (touched.empty())
         return;
     d.exec(QStringLiteral("DELETE FROM lark_touched_bills"));
-    Poster poster(db, postingOptionsFor(db, userId));
+    Poster poster(db, postingOptionsFor(db, userId), mode);
     std::vector<std::pair<const Family *, QString>> bills;
     for (const Row &t : touched) {
         const Family *f = familyOf(t.text("BillTable"));
@@ -746,6 +882,7 @@ void postTouchedBills(sqlite3 *db, const QString &userId)
     }
     for (const auto &[f, guid] : bills)
         poster.post(*f, guid);
+    poster.finish();
     // What posting itself changed on other bills' rows needs no posting.
     d.exec(QStringLiteral("DELETE FROM lark_touched_bills"));
 }

@@ -20,10 +20,21 @@ struct PostingOptions {
     bool allowNegativeStock = true;
 };
 
+// How a touched bill is posted again. Incremental: its steps are taken on
+// rows read once and held, and only the rows and journal steps that end up
+// different are written. Full: every step is written as it is taken, and the
+// journal is written again whole. Both leave the same rows; Full is the rules
+// at their plainest, kept to check Incremental against.
+enum class RepostMode { Incremental, Full };
+
 // Posts every bill noted in lark_touched_bills for the user of the session
 // (empty: the server itself); throws SqlError (a business message naming the
 // line) and leaves the rollback to the caller.
+void postTouchedBills(sqlite3 *db, const QString &userId, RepostMode mode);
+// The same in the process's mode: Incremental, unless a check of it has set
+// Full for its own process.
 void postTouchedBills(sqlite3 *db, const QString &userId);
+void setDefaultRepostMode(RepostMode mode);
 
 // The options for the user of a session, read from the account set.
 PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId);

@@ -85,13 +85,18 @@ Columns describeColumns(sqlite3_stmt *stmt, const QStringList &hints)
 {
     Columns c;
     const int n = sqlite3_column_count(stmt);
-    const int usableHints = hints.contains(QStringLiteral("*")) ? int(hints.indexOf(QStringLiteral("*"))) : int(hints.size());
+    const int star = int(hints.indexOf(QStringLiteral("*")));
+    const int usableHints = star >= 0 ? star : int(hints.size());
+    // With one star the items after it are the last columns.
+    const int tail = star >= 0 && hints.count(QStringLiteral("*")) == 1 ? int(hints.size()) - star - 1 : 0;
     c.byValue.assign(size_t(n), false);
     for (int i = 0; i < n; ++i) {
         const char *decl = sqlite3_column_decltype(stmt, i);
         QString type = decl ? QString::fromUtf8(decl) : QString();
         if (type.isEmpty() && i < usableHints)
             type = hints[i];
+        else if (type.isEmpty() && tail > 0 && i >= n - tail && i - (n - tail) + star + 1 < hints.size())
+            type = hints[i - (n - tail) + star + 1];
         db::FieldDef f = type.isEmpty() ? db::FieldDef{} : fieldForDeclaredType(type);
         if (type.isEmpty() || f.type == db::FieldType::Unknown) {
             c.byValue[size_t(i)] = true;

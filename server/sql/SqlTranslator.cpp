@@ -598,7 +598,10 @@ void rewriteSelectList(std::vector<Node> &nodes, size_t from, size_t to, Context
             if (item.size() >= 2 && (item[0].tok.kind == Tk::Ident || item[0].tok.kind == Tk::Quoted)
                 && !item[0].group && item[1].tok.kind == Tk::Op && item[1].tok.text == u"=")
                 item.erase(item.begin(), item.begin() + 2);
-            if (item.size() == 1 && !item[0].group && item[0].tok.text == u"*") {
+            // "*" and "table.*" stand for columns of their own types.
+            const bool star = !item.empty() && !item.back().group && item.back().tok.text == u"*"
+                              && (item.size() == 1 || (item.size() == 3 && !item[1].group && item[1].tok.kind == Tk::Dot));
+            if (star) {
                 cx.hints->append(QStringLiteral("*"));
                 continue;
             }

@@ -86,7 +86,7 @@ QString takeRefusal()
 
 // Statements are compiled per call, so a decision made for one session's
 // rights cannot outlive the call it was made for.
-int statementAuthorizer(void *user, int action, const char *arg1, const char *arg2, const char *dbName, const char *)
+int statementAuthorizer(void *user, int action, const char *arg1, const char *arg2, const char *dbName, const char *trigger)
 {
     const auto *acc = static_cast<const AccountSet *>(user);
     switch (action) {
@@ -119,6 +119,10 @@ int statementAuthorizer(void *user, int action, const char *arg1, const char *ar
         case SQLITE_UPDATE:
         case SQLITE_DELETE:
         case SQLITE_DROP_TABLE:
+            // A bill's rows changed by a session's SQL are posted again at
+            // its end: their triggers note the bill.
+            if (trigger && action == SQLITE_INSERT && arg1 && sqlite3_stricmp(arg1, "lark_touched_bills") == 0)
+                break;
             if (arg1 && sqlite3_strnicmp(arg1, "lark_", 5) == 0)
                 return refuse("The server's own tables cannot be changed");
             break;

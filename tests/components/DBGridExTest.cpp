@@ -2,9 +2,11 @@
 // rows set up from local dictionary rows.
 #include "TestApp.h"
 #include "components/DBGridEx.h"
+#include "components/PopupCheckList.h"
 #include "components/DBGridQm.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmGridExport.h"
 #include "core/QmPubUtils.h"
 #include "core/SysDataFx.h"
 #include "platform/db/DataSource.h"
@@ -13,7 +15,10 @@
 #include "platform/grid/GridModel.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -297,6 +302,17 @@ TEST_F(GridExForm, ColumnsFollowTheDictionaryAndTheRights)
     GridEx().InitGridColumns(grid);
     EXPECT_EQ(titles(*grid), QStringList({"NDate", "StopUse", "Hpmc", "Hpbh"}));
     EXPECT_EQ(titles(*grid, false), QStringList({"NDate", "StopUse", "Hpmc", "Hpbh", "Cost_Price"}));
+
+    // What the rights hide on screen stays out of the user's exports too.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("goods.csv"));
+    ExportGridToFile(*grid, file, TGridExportType::Csv);
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(exported.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("编号")));
+    EXPECT_FALSE(text.contains(QStringLiteral("成本价")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Cost_Price")));
 }
 
 TEST_F(GridExForm, AnEmptyGridSkipsHiddenRowsAndKeepsFormColumnsInFront)
@@ -365,14 +381,12 @@ TEST_F(GridExForm, RemarkColumnsOfferTheirPhrasesOrAMultiSelectButton)
     grid->setFocus();
     rows->First();
     grid->setSelectedColumn(note);
-    QTimer::singleShot(0, [] {
-        auto *popup = qobject_cast<QDialog *>(QApplication::activePopupWidget());
-        ASSERT_NE(popup, nullptr);
-        auto *list = popup->findChild<QListWidget *>(QStringLiteral("CheckList"));
+    whenShown<TQmPopupCheckList>([](TQmPopupCheckList &popup) {
+        auto *list = popup.findChild<QListWidget *>(QStringLiteral("CheckListBox"));
         ASSERT_EQ(list->count(), 2);
         list->item(1)->setCheckState(Qt::Checked);
         list->item(0)->setCheckState(Qt::Checked);
-        popup->accept();
+        popup.QmBtnOk->click();
     });
     grid->clickEditButton(note);
     EXPECT_EQ(rows->FieldByName(QStringLiteral("BZ_Hp")).asString(), QStringLiteral("易碎;加急"));

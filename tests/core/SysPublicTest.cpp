@@ -92,7 +92,7 @@ TEST_F(SysPublicFixture, LoadersFillTheSessionFromTheSeededAccountSet)
     EXPECT_EQ(app.QmDeXsFkfs, QStringLiteral("现金"));
     EXPECT_EQ(app.PiBillNDateMax, 30);
     EXPECT_EQ(app.PiQmBrowBillOfDays, 6) << "seven days back means six before today";
-    EXPECT_EQ(app.PiUseSerialLen, 12);
+    EXPECT_EQ(app.PiUseSerialLen, 0) << "the demo barcodes carry no serial number at their end";
     EXPECT_DOUBLE_EQ(app.PiUseSerialRate, 1.0);
     EXPECT_FALSE(app.PiQmBillImageLive) << "an option without a row takes its default";
     EXPECT_EQ(app.QmDeCkbh, QStringLiteral("CK01"));

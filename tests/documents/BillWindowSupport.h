@@ -20,10 +20,13 @@
 #include "documents/BillStockPlainFr.h"
 #include "platform/db/DataPacket.h"
 #include "support/ClientSession.h"
+#include "support/CountingChannel.h"
 #include "support/ServerSuite.h"
 
 #include <QLabel>
 #include <QTest>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +44,10 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(port, 0);
-        sysData = larktest::StartClientSession(port);
+        channel = std::make_unique<larktest::CountingChannel>(QStringLiteral("BillChannel"));
+        channel->setTarget(QStringLiteral("127.0.0.1"), port);
+        channel->setRequestTimeout(60000);
+        sysData = larktest::StartClientSession(port, channel.get());
         MyLocale.LoginUserName = QStringLiteral("系统管理员");
         MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
         MyLocale.LangID = 2052;
@@ -68,6 +74,7 @@ protected:
         ApplyUpdatesRemoteEvent = nullptr;
         MessageDataSet.Close();
         larktest::CloseClientSession(sysData);
+        channel.reset();
     }
 
     TBillStockPlain *open()
@@ -121,6 +128,8 @@ protected:
     QString header(const char *field) const { return form->SqlMaster->FieldByName(QLatin1String(field)).asString(); }
 
     TSysData *sysData = nullptr;
+    // Counts the requests an operation of the window takes.
+    std::unique_ptr<larktest::CountingChannel> channel;
     TBillStockPlain *form = nullptr;
 };
 

@@ -167,8 +167,9 @@ TEST_F(BillWindow, ReadOnlyByStateAndRight)
     } cases[] = {
         {"saved", false, "", false},
         {"audited", true, "", true},
-        {"void", false, "SYSTEM", true},
+        // The server audits no void bill: an audited bill voided later is the way to both.
         {"audited and void", true, "SYSTEM", true},
+        {"void", false, "SYSTEM", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

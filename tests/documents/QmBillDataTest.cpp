@@ -36,7 +36,11 @@ TEST_F(BillWindow, NewBillWithThreeLinesSavesWithTheServersNumberAndIsFoundOnThe
     }
     EXPECT_DOUBLE_EQ(form->SqlMaster->FieldByName(QStringLiteral("S_SLSUM")).asFloat(), base);
 
+    // Header and lines reach the server in one apply, whatever the checks read before it.
+    channel->operations.clear();
     form->QmBtnSave->click();
+    EXPECT_EQ(channel->operations.count(QStringLiteral("ApplyUpdatesEx")), 1) << channel->operations.join(u' ').toStdString();
+    EXPECT_EQ(channel->operations.count(QStringLiteral("ApplyUpdates")), 0);
     const QString number = header("BillNo");
     EXPECT_TRUE(number.startsWith(QStringLiteral("JH"))) << number.toStdString();
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) AS N FROM JHMx WHERE BillGuid=:P1"), {form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).value()},

@@ -6,6 +6,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/InfoMainCommands.h"
 #include "shell/InfoMainFr.h"
+#include "app/AppForms.h"
 #include "shell/ShellForms.h"
 #include "components/HintEx.h"
 #include "components/QmToolTipsFr.h"
@@ -86,7 +87,7 @@ public:
         // As main installs them at start.
         InstallIconHintX();
         InstallQmToolTips();
-        RegisterShellForms();
+        RegisterAllForms();
         main = CreateInfoMain();
         main->show();
         QTest::qWait(20);

@@ -14,10 +14,12 @@
 
 namespace larktest {
 
-inline TSysData *LoginAsSystem(quint16 port)
+// A channel of the caller's (one that counts requests, say) replaces the
+// data module's own; the caller deletes it after CloseClientSession.
+inline TSysData *LoginAsSystem(quint16 port, remote::ClientChannel *channel = nullptr)
 {
     auto *sysData = new TSysData;
-    remote::ClientChannel *ch = sysData->ROSuperTCPChannel;
+    remote::ClientChannel *ch = channel ? channel : sysData->ROSuperTCPChannel;
     ch->setTarget(QStringLiteral("127.0.0.1"), port);
     sysData->BindChannelHandlers(ch);
     sysData->RODataSnapConnection.SetChannel(ch);
@@ -40,11 +42,11 @@ inline TSysData *LoginAsSystem(quint16 port)
 
 // A fresh application object and a SYSTEM session whose saves go through the
 // one-call apply, as a document window finds them after the login.
-inline TSysData *StartClientSession(quint16 port)
+inline TSysData *StartClientSession(quint16 port, remote::ClientChannel *channel = nullptr)
 {
     QmApplicationInitialize();
     *QmApplication = TQmApplication();
-    TSysData *sysData = LoginAsSystem(port);
+    TSysData *sysData = LoginAsSystem(port, channel);
     InstallQmApplyUpdates();
     return sysData;
 }

@@ -4,6 +4,8 @@
 
 #include "platform/remote/Channel.h"
 
+#include <QStringList>
+
 namespace larktest {
 
 class CountingChannel : public remote::TcpChannel
@@ -11,11 +13,14 @@ class CountingChannel : public remote::TcpChannel
 public:
     using TcpChannel::TcpChannel;
     int requests = 0;
+    // The operations sent, in order ("ApplyUpdatesEx", "GetRecords", ...).
+    QStringList operations;
 
 protected:
     void transmit(const remote::PendingPtr &call) override
     {
         ++requests;
+        operations << call->request.operation;
         TcpChannel::transmit(call);
     }
 };

@@ -3,6 +3,7 @@
 // partners and organisation the windows open on, and stock that is exactly
 // the opening stock plus what the seeded bills posted.
 #include "SqlFixture.h"
+#include "server/sql/BillPosting.h"
 
 namespace {
 
@@ -117,4 +118,17 @@ TEST_F(SqlFixture, DemoFirmStockIsOpeningStockPlusPostedBills)
                               "(SELECT sum(S_KCSL) FROM Inventory i WHERE i.Hpbh = h.Hpbh) <> "
                               "(SELECT COUNT(*) FROM InvenSil s WHERE s.Hpbh = h.Hpbh AND s.InvState = 0)"),
               0);
+}
+
+// The clerk may take stock below zero only while her rights row for it is
+// ticked; the rows are keyed by the module's menu path, not its bare name.
+TEST_F(SqlFixture, NegativeStockFollowsTheClerksRightsRow)
+{
+    account->execute(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName = 'AllowMinusStock'"), {});
+    EXPECT_FALSE(sql::postingOptionsFor(account->handle(), QStringLiteral("0001")).allowNegativeStock);
+    account->execute(QStringLiteral("UPDATE UserPower SET IsChecked = 1 WHERE UserID = '0001' "
+                                    "AND ModuleKey_ = '009NOther-090MQmMinusStock-' AND PowerID = 'acOpen'"),
+                     {});
+    EXPECT_TRUE(sql::postingOptionsFor(account->handle(), QStringLiteral("0001")).allowNegativeStock);
+    EXPECT_TRUE(sql::postingOptionsFor(account->handle(), QStringLiteral("SYSTEM")).allowNegativeStock);
 }

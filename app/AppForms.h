@@ -1,0 +1,15 @@
+#pragma once
+
+#include "documents/DocumentForms.h"
+#include "shell/InfoMainCommands.h"
+#include "shell/ShellForms.h"
+
+// Form classes by name, library by library, as the program starts. The
+// commands whose window no library has built yet get a placeholder last, so
+// a library registered after them would never be reached.
+inline void RegisterAllForms()
+{
+    RegisterShellForms();
+    RegisterDocumentForms();
+    RegisterMainCommandPlaceholders();
+}

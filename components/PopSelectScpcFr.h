@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/QmPopupFormFx.h"
+
+class QPushButton;
+class TDataSetQm;
+class TDataSourceQm;
+class TDBGridQm;
+
+// The batch chooser ("选择批号") of an article in a warehouse: its batches
+// with stock, those held by open bills in red. One window serves the run.
+class TPopSelectScpc : public TQmPopupForm
+{
+    Q_OBJECT
+public:
+    explicit TPopSelectScpc(QWidget *owner = nullptr);
+
+    TDBGridQm *DBGridQM1 = nullptr;
+    TDataSetQm *SqlScpc = nullptr;
+    TDataSourceQm *DataSourceScpc = nullptr;
+    QPushButton *QmBtnOk = nullptr;
+    QPushButton *QmBtnCancel = nullptr;
+    bool UseScpcStockZero = false;
+    bool UseColorToScpc = false;
+    bool UseSizeToScpc2 = false;
+
+    void FormCreate(QObject *Sender) override;
+    void FormShow(QObject *Sender) override;
+
+protected:
+    void SetupUi() override;
+};
+
+// The batch query of a warehouse and article for the form named FormName.
+QString PopSelectScpcSQL(const QString &FormName, bool UseScpcStockZero);
+
+// Control is a grid (its selected field, its cell editor the anchor) or a
+// data-aware edit. True on OK; the chosen batch is SqlScpc's current row.
+bool PopSelectScpcExecute(QWidget *Control, const QString &Ckbh, const QString &Hpbh, const QString &Scpc,
+                          const QString &Scpc2);
+TPopSelectScpc *PopSelectScpcForm();

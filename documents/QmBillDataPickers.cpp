@@ -1,0 +1,217 @@
+// The pickers of the bill window: the line's warehouse, batch, unit and
+// price, remark and phrase list, the quantity in pack units, and the
+// header's remark and date.
+
+#include "documents/QmBillDataFx.h"
+
+#include "components/DBComboBoxQm.h"
+#include "components/DBEditQm.h"
+#include "components/DBGridEx.h"
+#include "components/DBGridQm.h"
+#include "components/Item_MemoFr.h"
+#include "components/PopSelectItemTypeFr.h"
+#include "components/PopSelectScpcFr.h"
+#include "components/PopSelectUnitFr.h"
+#include "components/QmPopupCalendarTimeFr.h"
+#include "components/QmPopupMemoFr.h"
+#include "components/QtyPanel.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
+#include "core/QmPubUtils.h"
+#include "documents/QmBillEvent.h"
+#include "platform/db/Field.h"
+
+#include <QApplication>
+
+namespace {
+
+bool sameText(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+void editRow(db::DataSet &ds)
+{
+    if (ds.State() != db::DataSetState::Edit && ds.State() != db::DataSetState::Insert)
+        ds.Edit();
+}
+
+}  // namespace
+
+QWidget *TQmBillData::LineCellEditor()
+{
+    if (!DBGridQm1->editorMode())
+        DBGridQm1->showEditor();
+    return DBGridQm1->inplaceEditor() ? DBGridQm1->inplaceEditor() : static_cast<QWidget *>(DBGridQm1);
+}
+
+void TQmBillData::PickLineWarehouse()
+{
+    db::Field *field = DBGridQm1->selectedField();
+    const int col = DBGridQm1->selectedColumn();
+    if (DBGridQm1->readOnly() || !field || col < 0 || DBGridQm1->column(col).readOnly)
+        return;
+    if (!PopSelectItemTypeExecute(LineCellEditor(), QStringLiteral("ckType"), field->asString()))
+        return;
+    DBGridQm1->hideEditor();
+    editRow(*SqlDetail);
+    field->setValue(PopSelectItemTypeGetKey(QStringLiteral("ckType")));
+}
+
+void TQmBillData::PickLineBatch()
+{
+    TDataSetQm *D = SqlDetail;
+    // 1.
+    const int scpcCol = DBGridQm1->columnOfField(QStringLiteral("Scpc"));
+    if (DBGridQm1->readOnly() || (scpcCol >= 0 && DBGridQm1->column(scpcCol).readOnly) || !D->FindField(QStringLiteral("Ckbh"))
+        || D->GetFieldValue(QStringLiteral("Hpbh")).toString().isEmpty())
+        return;
+    db::Field *selected = DBGridQm1->selectedField();
+    if (!selected)
+        return;
+    TPopSelectScpc *picker = PopSelectScpcForm();
+    // 2.
+    if (sameText(selected->fieldName(), "Scpc2")) {
+        if (picker->SqlScpc->Active() && !picker->SqlScpc->IsEmpty()) {
+            editRow(*D);
+            selected->setValue(picker->SqlScpc->GetFieldValue(QStringLiteral("Scpc2")));
+        }
+        return;
+    }
+    // 3.
+    auto text = [D](const char *f) { return D->GetFieldValue(QLatin1String(f)).toString(); };
+    if (!PopSelectScpcExecute(DBGridQm1, text("Ckbh"), text("Hpbh"), text("Scpc"), D->FindField(QStringLiteral("Scpc2")) ? text("Scpc2") : QString()))
+        return;
+    TDataSetQm *rows = picker->SqlScpc;
+    if (rows->IsEmpty())
+        return;
+    DBGridQm1->hideEditor();
+    editRow(*D);
+    const db::Variant scpc = rows->GetFieldValue(QStringLiteral("Scpc"));
+    if (D->FieldByName(QStringLiteral("Scpc")).asString() != scpc.toString())
+        D->FieldByName(QStringLiteral("Scpc")).setValue(scpc);
+    if (db::Field *scpc2 = D->FindField(QStringLiteral("Scpc2")); scpc2 && rows->FindField(QStringLiteral("Scpc2"))
+                                                                   && !rows->GetFieldValue(QStringLiteral("Scpc2")).toString().isEmpty())
+        scpc2->setValue(rows->GetFieldValue(QStringLiteral("Scpc2")));
+    if (db::Field *bz = D->FindField(QStringLiteral("BZDate"))) {
+        if (db::Field *sc = D->FindField(QStringLiteral("SCDate")); sc && rows->FindField(QStringLiteral("SCDate")))
+            sc->setValue(rows->FieldByName(QStringLiteral("SCDate")).value());
+        if (rows->FindField(QStringLiteral("BZDate")) && bz->value().toString() != rows->FieldByName(QStringLiteral("BZDate")).value().toString())
+            bz->setValue(rows->FieldByName(QStringLiteral("BZDate")).value());
+    }
+    // 4.
+    const QString alias = SqlMaster->QmAlias();
+    if (GetOptionBool(QStringLiteral("UseScpcSetQty1"), QString(), false) && (sameText(alias, "XS") || sameText(alias, "DrawHp"))) {
+        if (db::Field *sl = D->FindField(QStringLiteral("S_SL")))
+            sl->setValue(rows->GetFieldValue(QStringLiteral("S_KCSL")));
+        if (db::Field *pie = D->FindField(QStringLiteral("S_Pie")))
+            pie->setValue(rows->GetFieldValue(QStringLiteral("s_kcpie")));
+    }
+}
+
+void TQmBillData::PickLineUnit()
+{
+    TDataSetQm *D = SqlDetail;
+    if (DBGridQm1->readOnly() || D->IsEmpty() || D->GetFieldValue(QStringLiteral("Hpbh")).toString().isEmpty())
+        return;
+    const QString partner = SqlMaster->FindField(QStringLiteral("ItemBh")) ? SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString() : QString();
+    if (!PopSelectUnitExecute(LineCellEditor(), D->QmAlias(), D->GetFieldValue(QStringLiteral("Hpbh")).toString(), partner))
+        return;
+    TPopSelectUnit *picker = PopSelectUnitForm();
+    TDataSetQm *unit = picker->SQLUnit;
+    DBGridQm1->hideEditor();
+    // 1.
+    const int unitCol = DBGridQm1->columnOfField(QStringLiteral("HpUnitName"));
+    if (unitCol >= 0 && !DBGridQm1->column(unitCol).readOnly) {
+        editRow(*D);
+        FieldLinkValue(*D, QStringLiteral("Hpbh"), QString(), unit, QString());
+        D->FieldByName(QStringLiteral("HpUnitName")).setValue(unit->GetFieldValue(QStringLiteral("UnitName")));
+        if (Features().FCalcUnitRate)
+            if (db::Field *rate = D->FindField(QStringLiteral("HpUnitRate")))
+                rate->setValue(unit->GetFieldValue(QStringLiteral("UnitRate")));
+    }
+    // 3.
+    if (picker->QmSelectPrice == 0) {
+        TQmBillEvent::Fire(BillEvent->OnBillGetPrice, D);
+    } else if (D->GetFieldValue(QStringLiteral("HpUnitName")).toString() == picker->QmSelectUnitName) {
+        editRow(*D);
+        D->FieldByName(QStringLiteral("D_DJ")).setValue(picker->QmSelectPrice);
+    }
+    // 4.
+    if (D->State() != db::DataSetState::Browse)
+        D->Post();
+}
+
+void TQmBillData::PickLineMemo()
+{
+    if (DBGridQm1->editorMode())
+        DBGridQm1->hideEditor();
+    QWidget *editor = LineCellEditor();
+    PopupMemoExecute(editor);
+}
+
+void TQmBillData::PickLinePhrases()
+{
+    const int col = DBGridQm1->selectedColumn();
+    if (ItemMemoExecute(DBGridQm1, col))
+        GridEx().InitGridColumnMemoList(DBGridQm1, col);
+}
+
+void TQmBillData::PickHeaderMemo()
+{
+    if (!DBEditQmBz->isEnabled() || !DBEditQmBz->isVisible())
+        return;
+    DBEditQmBz->setFocus();
+    PopupMemoExecute(DBEditQmBz);
+}
+
+void TQmBillData::PickHeaderDate()
+{
+    TDBDateTimeEditQm *edit = DBDateTimeEditNDate;
+    if (edit->isReadOnly() || !edit->isEnabled() || !SqlMaster->Active())
+        return;
+    db::Field &date = SqlMaster->FieldByName(QStringLiteral("NDate"));
+    const QDateTime start = date.isNull() ? AccountDateMax : date.value().toQDateTime();
+    if (!PopupCalendarTimeExecute(edit, start))
+        return;
+    editRow(*SqlMaster);
+    date.setValue(db::Variant::fromDateTime(PopupCalendarTimeForm()->DateTime()));
+    edit->display(date);
+}
+
+void TQmBillData::CreateQtyPanel()
+{
+    if (FQtyPanel || !SqlDetail->CalcUnitPack)
+        return;
+    FQtyPanel = new TQtyPanel(DBGridQm1);
+    FQtyPanel->setGeometry(10, 30, 100, FQtyPanel->height());
+    FQtyPanel->setDataField(QStringLiteral("S_SLUnit"));
+    FQtyPanel->setDataSource(DBGridQm1->dataSource());
+    FQtyPanel->hide();
+    FQtyPanel->raise();
+    Engine().hooks.QtyPanelRefresh = [this] {
+        if (FQtyPanel)
+            FQtyPanel->UpdateEdit();
+    };
+    connect(DBGridQm1, &grid::DataGrid::columnEntered, FQtyPanel, [this](int column) {
+        const QString field = column >= 0 && column < DBGridQm1->columnCountEx() ? DBGridQm1->column(column).fieldName : QString();
+        if (sameText(field, "S_SLUnit") && !SqlDetail->GetFieldValue(QStringLiteral("UnitPack")).toString().isEmpty()) {
+            FQtyPanel->setReadOnly(DBGridQm1->readOnly() || DBGridQm1->column(column).readOnly);
+            FQtyPanel->UpdateEdit();
+        } else if (FQtyPanel->isVisible()) {
+            FQtyPanel->hide();
+            DBGridQm1->setFocus();
+        }
+    });
+    // The grid keeps its cell editor shut while the panel is typed in.
+    auto previous = DBGridQm1->OnUpdateEditEvent;
+    DBGridQm1->OnUpdateEditEvent = [this, previous](grid::GridColumn *column, bool &update) {
+        if (previous)
+            previous(column, update);
+        QWidget *focus = QApplication::focusWidget();
+        if (FQtyPanel && FQtyPanel->isVisible() && focus && FQtyPanel->isAncestorOf(focus))
+            update = false;
+    };
+}

@@ -1,0 +1,106 @@
+#include "server/sql/BillStateChecks.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+namespace sql {
+
+namespace {
+
+QString textColumn(sqlite3_stmt *st, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+}
+
+QString textArg(sqlite3_value *v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)));
+}
+
+// lark_bill_refuse(key, fallback, arg1, arg2): stops the statement with the
+// account's text of the message key (Chinese), its %s filled in order. The
+// text carries the mark of a business message, so the client shows it as
+// it stands.
+void fnBillRefuse(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const QString key = textArg(argv[0]);
+    QString text = textArg(argv[1]);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx), "SELECT ObjC2052 FROM main.QmMessages WHERE ObjID = ?", -1,
+                           &st, nullptr)
+        == SQLITE_OK) {
+        const QByteArray k = key.toUtf8();
+        sqlite3_bind_text(st, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW && !textColumn(st, 0).isEmpty())
+            text = textColumn(st, 0);
+    }
+    sqlite3_finalize(st);
+    for (int i = 2; i < argc; ++i) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"));
+        if (at < 0)
+            break;
+        text.replace(at, 2, textArg(argv[i]));
+    }
+    const QByteArray message = (QStringLiteral("SQL Error Code: 50000 ") + text).toUtf8();
+    sqlite3_result_error(ctx, message.constData(), int(message.size()));
+}
+
+QStringList columnsOf(sqlite3 *db, const QString &table)
+{
+    QStringList out;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT lower(name) FROM pragma_table_info(?)", -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray t = table.toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << textColumn(st, 0);
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+}  // namespace
+
+void installBillStateChecks(sqlite3 *db)
+{
+    sqlite3_create_function_v2(db, "lark_bill_refuse", -1, SQLITE_UTF8, nullptr, fnBillRefuse, nullptr, nullptr,
+                               nullptr);
+    QStringList tables;
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM main.sqlite_master WHERE type = 'table'", -1, &st, nullptr)
+            == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                tables << textColumn(st, 0);
+        sqlite3_finalize(st);
+    }
+    // A void bill is never audited: not by an audit that finds it void, nor
+    // by one that clears the void and audits at once, whether the change
+    // comes from a bill's save, a batch of SQL or a procedure. The triggers
+    // live with this connection only, so the account set's file keeps the
+    // triggers its schema gives it.
+    for (const QString &table : tables) {
+        const QStringList cols = columnsOf(db, table);
+        if (!cols.contains(QLatin1String("isauditing")) || !cols.contains(QLatin1String("uservoid"))
+            || !cols.contains(QLatin1String("billno")))
+            continue;
+        const QString t = QString(table).replace(u'"', QStringLiteral("\"\""));
+        const QString sql = QStringLiteral(
+            "CREATE TEMP TRIGGER IF NOT EXISTS \"lark_state_%1_update\" BEFORE UPDATE OF IsAuditing, UserVoid "
+            "ON main.\"%1\" "
+            "WHEN coalesce(NEW.IsAuditing, 0) <> 0 AND coalesce(OLD.IsAuditing, 0) = 0 "
+            "AND (coalesce(OLD.UserVoid, '') <> '' OR coalesce(NEW.UserVoid, '') <> '') "
+            "BEGIN SELECT lark_bill_refuse('QmBillData_AuditBill02', '单据%s已经作废(%s)，不能审核', NEW.BillNo, "
+            "coalesce(nullif(NEW.UserVoid, ''), OLD.UserVoid)); END; "
+            "CREATE TEMP TRIGGER IF NOT EXISTS \"lark_state_%1_insert\" BEFORE INSERT ON main.\"%1\" "
+            "WHEN coalesce(NEW.IsAuditing, 0) <> 0 AND coalesce(NEW.UserVoid, '') <> '' "
+            "BEGIN SELECT lark_bill_refuse('QmBillData_AuditBill02', '单据%s已经作废(%s)，不能审核', NEW.BillNo, NEW.UserVoid); END;")
+                                .arg(t);
+        const QByteArray u = sql.toUtf8();
+        sqlite3_exec(db, u.constData(), nullptr, nullptr, nullptr);
+    }
+}
+
+}  // namespace sql

@@ -1,0 +1,521 @@
+#include "server/sql/PostingBooks.h"
+
+#include "server/sql/AccountSet.h"
+#include "server/sql/SqlValues.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <vector>
+
+namespace sql {
+
+size_t qHash(const StockKey &k, size_t seed)
+{
+    return qHashMulti(seed, k.ckbh, k.hpbh, k.scpc, k.scpc2);
+}
+
+size_t qHash(const RagKey &k, size_t seed)
+{
+    return qHashMulti(seed, k.ckbh, k.hpbh, k.color, k.size);
+}
+
+size_t qHash(const LinkKey &k, size_t seed)
+{
+    return qHashMulti(seed, k.table, k.column, k.guid);
+}
+
+QString openQuantitySql(const QString &table, const QString &quantity)
+{
+    if (quantity == QLatin1String("S_JHSL"))
+        return QStringLiteral("UPDATE %1 SET S_JHSLUnit = CASE WHEN HpUnitRate > 0 THEN round(S_JHSL / HpUnitRate, 4) "
+                              "ELSE S_JHSL END, S_JHNotSL = max(0, S_SL - S_JHSL) WHERE IdenGuid = ?1; "
+                              "UPDATE %1 SET S_JHNotSLUnit = max(0, S_SLUnit - S_JHSLUnit) WHERE IdenGuid = ?1")
+            .arg(table);
+    if (quantity == QLatin1String("S_OrderSL"))
+        return QStringLiteral("UPDATE %1 SET S_OrderSLUnit = CASE WHEN HpUnitRate > 0 THEN round(S_OrderSL / HpUnitRate, 4) "
+                              "ELSE S_OrderSL END, S_UnFinSl = max(0, S_SL - S_OrderSL) WHERE IdenGuid = ?1; "
+                              "UPDATE %1 SET S_UnFinSlUnit = max(0, S_SLUnit - S_OrderSLUnit) WHERE IdenGuid = ?1")
+            .arg(table);
+    if (quantity == QLatin1String("S_DepuFin"))
+        return QStringLiteral("UPDATE %1 SET S_DepuUnf = S_SL - S_DepuFin WHERE IdenGuid = ?1").arg(table);
+    return {};
+}
+
+namespace {
+
+QString folded(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == u' ')
+        --n;
+    QString out = text.left(n);
+    for (QChar &c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return out;
+}
+
+StockKey folded(const StockKey &k)
+{
+    return {folded(k.ckbh), folded(k.hpbh), folded(k.scpc), folded(k.scpc2)};
+}
+
+RagKey folded(const RagKey &k)
+{
+    return {folded(k.ckbh), folded(k.hpbh), folded(k.color), folded(k.size)};
+}
+
+LinkKey folded(const LinkKey &k)
+{
+    return {k.table, k.column, folded(k.guid)};
+}
+
+void bindText(sqlite3_stmt *s, int i, const QString &text)
+{
+    sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+void bindKey(sqlite3_stmt *s, int first, const QString &a, const QString &b, const QString &c, const QString &d)
+{
+    bindText(s, first, a);
+    bindText(s, first + 1, b);
+    bindText(s, first + 2, c);
+    bindText(s, first + 3, d);
+}
+
+// Prepared statements kept while the books last.
+class Statements {
+public:
+    explicit Statements(sqlite3 *db) : m_db(db) {}
+    ~Statements()
+    {
+        for (sqlite3_stmt *s : std::as_const(m_cache))
+            sqlite3_finalize(s);
+    }
+    Statements(const Statements &) = delete;
+    Statements &operator=(const Statements &) = delete;
+
+    sqlite3_stmt *get(const QString &sql)
+    {
+        // The statements of every step are the same few: the last one asked
+        // for is found again without hashing its text.
+        if (m_last && m_lastText.constData() == sql.constData() && m_lastText.size() == sql.size()) {
+            sqlite3_reset(m_last);
+            sqlite3_clear_bindings(m_last);
+            return m_last;
+        }
+        sqlite3_stmt *s = find(sql);
+        m_last = s;
+        m_lastText = sql;
+        return s;
+    }
+
+private:
+    sqlite3_stmt *find(const QString &sql)
+    {
+        sqlite3_stmt *&s = m_cache[sql];
+        if (!s) {
+            const QByteArray u = sql.toUtf8();
+            if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &s, nullptr) != SQLITE_OK)
+                throwSqlite(m_db, sql.left(120));
+        } else {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+        return s;
+    }
+
+public:
+    // Steps a statement that returns no row.
+    void done(sqlite3_stmt *s)
+    {
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            throwSqlite(m_db, QString::fromUtf8(sqlite3_sql(s)).left(120));
+    }
+    // Steps a statement to its first row: false when there is none.
+    bool first(sqlite3_stmt *s)
+    {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            return true;
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE)
+            throwSqlite(m_db, QString::fromUtf8(sqlite3_sql(s)).left(120));
+        return false;
+    }
+    void execAll(const QString &sql, const QString &guid)
+    {
+        for (const QString &part : sql.split(QStringLiteral("; "))) {
+            sqlite3_stmt *s = get(part);
+            bindText(s, 1, guid);
+            done(s);
+        }
+    }
+
+private:
+    sqlite3 *m_db;
+    QHash<QString, sqlite3_stmt *> m_cache;
+    sqlite3_stmt *m_last = nullptr;
+    QString m_lastText;
+};
+
+const QString kStockRow = QStringLiteral("SELECT S_KCSL, J_KCJE, Cost_Price FROM Inventory WHERE Ckbh = ? AND Hpbh = ? AND "
+                                         "Scpc = ? AND Scpc2 = ?");
+
+std::optional<StockRow> readStock(Statements &st, const StockKey &k)
+{
+    sqlite3_stmt *s = st.get(kStockRow);
+    bindKey(s, 1, k.ckbh, k.hpbh, k.scpc, k.scpc2);
+    if (!st.first(s))
+        return std::nullopt;
+    const StockRow r{sqlite3_column_double(s, 0), sqlite3_column_double(s, 1), sqlite3_column_double(s, 2)};
+    sqlite3_reset(s);
+    return r;
+}
+
+class SqlBooks : public PostingBooks {
+public:
+    explicit SqlBooks(sqlite3 *db) : m_st(db) {}
+
+    std::optional<StockRow> stock(const StockKey &k) override { return readStock(m_st, k); }
+
+    void moveStock(const StockKey &k, double qty, double value, const db::Variant &scDate, const db::Variant &bzDate) override
+    {
+        sqlite3_stmt *s = m_st.get(QStringLiteral(
+            "INSERT INTO Inventory (Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, J_KCJE, Cost_Price) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, CASE WHEN ?7 <> 0 THEN abs(round(?8 / ?7, 4)) ELSE 0 END) "
+            "ON CONFLICT (Ckbh, Hpbh, Scpc, Scpc2) DO UPDATE SET S_KCSL = S_KCSL + ?7, J_KCJE = round(J_KCJE + ?8, 2), "
+            "Cost_Price = CASE WHEN S_KCSL + ?7 > 0 AND ?7 > 0 THEN round((J_KCJE + ?8) / (S_KCSL + ?7), 4) "
+            "ELSE Cost_Price END, TimeUpdate = datetime('now', 'localtime')"));
+        bindKey(s, 1, k.ckbh, k.hpbh, k.scpc, k.scpc2);
+        bindVariant(s, 5, scDate);
+        bindVariant(s, 6, bzDate);
+        sqlite3_bind_double(s, 7, qty);
+        sqlite3_bind_double(s, 8, value);
+        m_st.done(s);
+    }
+
+    void undoStock(const StockKey &k, double qty, double value) override
+    {
+        sqlite3_stmt *s = m_st.get(QStringLiteral(
+            "UPDATE Inventory SET S_KCSL = S_KCSL - ?1, J_KCJE = round(J_KCJE - ?2, 2), Cost_Price = CASE "
+            "WHEN S_KCSL - ?1 > 0 THEN round((J_KCJE - ?2) / (S_KCSL - ?1), 4) ELSE Cost_Price END "
+            "WHERE Ckbh = ?3 AND Hpbh = ?4 AND Scpc = ?5 AND Scpc2 = ?6"));
+        sqlite3_bind_double(s, 1, qty);
+        sqlite3_bind_double(s, 2, value);
+        bindKey(s, 3, k.ckbh, k.hpbh, k.scpc, k.scpc2);
+        m_st.done(s);
+    }
+
+    void moveRag(const RagKey &k, double qty) override
+    {
+        sqlite3_stmt *s = m_st.get(QStringLiteral(
+            "INSERT INTO InventoryRag (Ckbh, Hpbh, ColorBh, SizeBh, S_KCSL) VALUES (?1, ?2, ?3, ?4, ?5) "
+            "ON CONFLICT (Ckbh, Hpbh, ColorBh, SizeBh) DO UPDATE SET S_KCSL = S_KCSL + ?5"));
+        bindKey(s, 1, k.ckbh, k.hpbh, k.color, k.size);
+        sqlite3_bind_double(s, 5, qty);
+        m_st.done(s);
+    }
+
+    void undoRag(const RagKey &k, double qty) override
+    {
+        sqlite3_stmt *s = m_st.get(QStringLiteral(
+            "UPDATE InventoryRag SET S_KCSL = S_KCSL - ?5 WHERE Ckbh = ?1 AND Hpbh = ?2 AND ColorBh = ?3 AND SizeBh = ?4"));
+        bindKey(s, 1, k.ckbh, k.hpbh, k.color, k.size);
+        sqlite3_bind_double(s, 5, qty);
+        m_st.done(s);
+    }
+
+    bool linkExists(const LinkKey &k) override
+    {
+        sqlite3_stmt *s = m_st.get(QStringLiteral("SELECT 1 FROM %1 WHERE IdenGuid = ?").arg(k.table));
+        bindText(s, 1, k.guid);
+        const bool found = m_st.first(s);
+        sqlite3_reset(s);
+        return found;
+    }
+
+    void moveLink(const LinkKey &k, double qty) override
+    {
+        sqlite3_stmt *s = m_st.get(QStringLiteral("UPDATE %1 SET %2 = %2 + ? WHERE IdenGuid = ?").arg(k.table, k.column));
+        sqlite3_bind_double(s, 1, qty);
+        bindText(s, 2, k.guid);
+        m_st.done(s);
+        if (const QString open = openQuantitySql(k.table, k.column); !open.isEmpty())
+            m_st.execAll(open, k.guid);
+    }
+
+private:
+    Statements m_st;
+};
+
+class MemoryBooks : public PostingBooks {
+public:
+    explicit MemoryBooks(sqlite3 *db) : m_st(db) {}
+
+    std::optional<StockRow> stock(const StockKey &k) override
+    {
+        const Stock &s = stockState(k);
+        return s.exists ? std::optional<StockRow>(s.row) : std::nullopt;
+    }
+
+    void moveStock(const StockKey &k, double qty, double value, const db::Variant &scDate, const db::Variant &bzDate) override
+    {
+        Stock &s = stockState(k);
+        if (!s.exists) {
+            s.exists = s.inserted = true;
+            s.row = {qty, value, qty != 0 ? std::fabs(round(value / qty, 4)) : 0};
+            s.scDate = scDate;
+            s.bzDate = bzDate;
+            return;
+        }
+        const double q = s.row.qty + qty, v = s.row.value + value;
+        if (q > 0 && qty > 0)
+            s.row.cost = round(v / q, 4);
+        s.row.qty = q;
+        s.row.value = round(v, 2);
+        s.posted = true;
+    }
+
+    void undoStock(const StockKey &k, double qty, double value) override
+    {
+        Stock &s = stockState(k);
+        if (!s.exists)
+            return;
+        const double q = s.row.qty - qty, v = s.row.value - value;
+        if (q > 0)
+            s.row.cost = round(v / q, 4);
+        s.row.qty = q;
+        s.row.value = round(v, 2);
+    }
+
+    void moveRag(const RagKey &k, double qty) override
+    {
+        Rag &r = ragState(k);
+        if (!r.exists) {
+            r.exists = r.inserted = true;
+            r.qty = qty;
+        } else {
+            r.qty += qty;
+        }
+    }
+
+    void undoRag(const RagKey &k, double qty) override
+    {
+        Rag &r = ragState(k);
+        if (r.exists)
+            r.qty -= qty;
+    }
+
+    bool linkExists(const LinkKey &k) override { return linkState(k).exists; }
+
+    void moveLink(const LinkKey &k, double qty) override
+    {
+        Link &l = linkState(k);
+        if (!l.exists)
+            return;
+        l.touched = true;
+        if (!l.isNull)
+            l.value += qty;
+    }
+
+    // In the order the rows were first met, so that new rows take their
+    // identities in the order the statements would have given them.
+    void flush() override
+    {
+        for (const auto &[k, s] : m_stock.items)
+            writeStock(k, s);
+        for (const auto &[k, r] : m_rag.items)
+            writeRag(k, r);
+        for (const auto &[k, l] : m_links.items)
+            writeLink(k, l);
+        m_stock = {};
+        m_rag = {};
+        m_links = {};
+    }
+
+private:
+    struct Stock {
+        bool exists = false;
+        bool inserted = false;  // by this run
+        bool posted = false;    // moved by a post after it existed: the statement set TimeUpdate
+        StockRow row, before;
+        db::Variant scDate, bzDate;
+    };
+    struct Rag {
+        bool exists = false, inserted = false;
+        double qty = 0, before = 0;
+    };
+    struct Link {
+        bool exists = false, isNull = false, touched = false;
+        double value = 0;
+    };
+
+    // SQLite's round(), so that each step is what its statement would store.
+    double round(double v, int digits)
+    {
+        if (!m_round)
+            m_round = m_st.get(QStringLiteral("SELECT round(?1, ?2)"));
+        sqlite3_bind_double(m_round, 1, v);
+        sqlite3_bind_int(m_round, 2, digits);
+        m_st.first(m_round);
+        const double r = sqlite3_column_double(m_round, 0);
+        sqlite3_reset(m_round);
+        return r;
+    }
+
+    // Rows by key, in the order they were first met. Keys are the texts of
+    // columns under the server's collation: one row for texts that differ in
+    // ASCII case or trailing blanks only. A row is written back by the key
+    // that met it first.
+    template<class K, class V>
+    struct Held {
+        QHash<K, size_t> index;
+        std::vector<std::pair<K, V>> items;
+        V *find(const K &k)
+        {
+            const auto it = index.constFind(folded(k));
+            return it == index.cend() ? nullptr : &items[*it].second;
+        }
+        V &add(const K &k, V v)
+        {
+            index.insert(folded(k), items.size());
+            items.emplace_back(k, std::move(v));
+            return items.back().second;
+        }
+    };
+
+    Stock &stockState(const StockKey &k)
+    {
+        if (Stock *held = m_stock.find(k))
+            return *held;
+        Stock s;
+        if (const auto row = readStock(m_st, k)) {
+            s.exists = true;
+            s.row = s.before = *row;
+        }
+        return m_stock.add(k, std::move(s));
+    }
+
+    Rag &ragState(const RagKey &k)
+    {
+        Rag *held = m_rag.find(k);
+        if (!held) {
+            Rag r;
+            sqlite3_stmt *s = m_st.get(QStringLiteral(
+                "SELECT S_KCSL FROM InventoryRag WHERE Ckbh = ? AND Hpbh = ? AND ColorBh = ? AND SizeBh = ?"));
+            bindKey(s, 1, k.ckbh, k.hpbh, k.color, k.size);
+            if (m_st.first(s)) {
+                r.exists = true;
+                r.qty = r.before = sqlite3_column_double(s, 0);
+                sqlite3_reset(s);
+            }
+            held = &m_rag.add(k, r);
+        }
+        return *held;
+    }
+
+    Link &linkState(const LinkKey &k)
+    {
+        Link *held = m_links.find(k);
+        if (!held) {
+            Link l;
+            sqlite3_stmt *s = m_st.get(QStringLiteral("SELECT %2 FROM %1 WHERE IdenGuid = ?").arg(k.table, k.column));
+            bindText(s, 1, k.guid);
+            if (m_st.first(s)) {
+                l.exists = true;
+                l.isNull = sqlite3_column_type(s, 0) == SQLITE_NULL;
+                l.value = sqlite3_column_double(s, 0);
+                sqlite3_reset(s);
+            }
+            held = &m_links.add(k, l);
+        }
+        return *held;
+    }
+
+    void writeStock(const StockKey &k, const Stock &s)
+    {
+        sqlite3_stmt *st;
+        if (s.inserted) {
+            // A row the run made and moved again carries the time of that move.
+            st = m_st.get(s.posted ? QStringLiteral("INSERT INTO Inventory (Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, "
+                                                    "J_KCJE, Cost_Price, TimeUpdate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                                    "datetime('now', 'localtime'))")
+                                   : QStringLiteral("INSERT INTO Inventory (Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, "
+                                                    "J_KCJE, Cost_Price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            bindKey(st, 1, k.ckbh, k.hpbh, k.scpc, k.scpc2);
+            bindVariant(st, 5, s.scDate);
+            bindVariant(st, 6, s.bzDate);
+            sqlite3_bind_double(st, 7, s.row.qty);
+            sqlite3_bind_double(st, 8, s.row.value);
+            sqlite3_bind_double(st, 9, s.row.cost);
+        } else if (s.exists && (s.posted || s.row.qty != s.before.qty || s.row.value != s.before.value
+                                || s.row.cost != s.before.cost)) {
+            st = m_st.get(s.posted ? QStringLiteral("UPDATE Inventory SET S_KCSL = ?5, J_KCJE = ?6, Cost_Price = ?7, "
+                                                    "TimeUpdate = datetime('now', 'localtime') WHERE Ckbh = ?1 AND "
+                                                    "Hpbh = ?2 AND Scpc = ?3 AND Scpc2 = ?4")
+                                   : QStringLiteral("UPDATE Inventory SET S_KCSL = ?5, J_KCJE = ?6, Cost_Price = ?7 WHERE "
+                                                    "Ckbh = ?1 AND Hpbh = ?2 AND Scpc = ?3 AND Scpc2 = ?4"));
+            bindKey(st, 1, k.ckbh, k.hpbh, k.scpc, k.scpc2);
+            sqlite3_bind_double(st, 5, s.row.qty);
+            sqlite3_bind_double(st, 6, s.row.value);
+            sqlite3_bind_double(st, 7, s.row.cost);
+        } else {
+            return;
+        }
+        m_st.done(st);
+    }
+
+    void writeRag(const RagKey &k, const Rag &r)
+    {
+        sqlite3_stmt *st;
+        if (r.inserted)
+            st = m_st.get(QStringLiteral("INSERT INTO InventoryRag (Ckbh, Hpbh, ColorBh, SizeBh, S_KCSL) VALUES (?, ?, ?, ?, ?)"));
+        else if (r.exists && r.qty != r.before)
+            st = m_st.get(QStringLiteral(
+                "UPDATE InventoryRag SET S_KCSL = ?5 WHERE Ckbh = ?1 AND Hpbh = ?2 AND ColorBh = ?3 AND SizeBh = ?4"));
+        else
+            return;
+        bindKey(st, 1, k.ckbh, k.hpbh, k.color, k.size);
+        sqlite3_bind_double(st, 5, r.qty);
+        m_st.done(st);
+    }
+
+    void writeLink(const LinkKey &k, const Link &l)
+    {
+        if (!l.touched)
+            return;
+        sqlite3_stmt *s = m_st.get(QStringLiteral("UPDATE %1 SET %2 = ? WHERE IdenGuid = ?").arg(k.table, k.column));
+        if (l.isNull)
+            sqlite3_bind_null(s, 1);
+        else
+            sqlite3_bind_double(s, 1, l.value);
+        bindText(s, 2, k.guid);
+        m_st.done(s);
+        if (const QString open = openQuantitySql(k.table, k.column); !open.isEmpty())
+            m_st.execAll(open, k.guid);
+    }
+
+    Statements m_st;
+    sqlite3_stmt *m_round = nullptr;  // kept by m_st
+    Held<StockKey, Stock> m_stock;
+    Held<RagKey, Rag> m_rag;
+    Held<LinkKey, Link> m_links;
+};
+
+}  // namespace
+
+std::unique_ptr<PostingBooks> makeSqlBooks(sqlite3 *db)
+{
+    return std::make_unique<SqlBooks>(db);
+}
+
+std::unique_ptr<PostingBooks> makeMemoryBooks(sqlite3 *db)
+{
+    return std::make_unique<MemoryBooks>(db);
+}
+
+}  // namespace sql

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/db/DataPacket.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sql {
+
+// The rows posting moves by quantity: stock with its value and moving-average
+// cost, colour/size stock, and the executed quantities of linked lines. Every
+// step is one of the posting rules' statements; the books differ in when the
+// rows are written:
+// - SqlBooks writes each step as it comes, one statement each;
+// - MemoryBooks reads each row once, takes the steps with the same arithmetic
+//   as those statements (SQLite's own rounding), and writes each row once at
+//   the end: an un-post followed by a post that moves the rows back where
+//   they were writes nothing but the rows that really change.
+
+struct StockKey {
+    QString ckbh, hpbh, scpc, scpc2;
+    bool operator==(const StockKey &) const = default;
+};
+struct RagKey {
+    QString ckbh, hpbh, color, size;
+    bool operator==(const RagKey &) const = default;
+};
+// A line of an earlier bill and the quantity column this bill executes on it.
+struct LinkKey {
+    QString table, column, guid;
+    bool operator==(const LinkKey &) const = default;
+};
+size_t qHash(const StockKey &k, size_t seed = 0);
+size_t qHash(const RagKey &k, size_t seed = 0);
+size_t qHash(const LinkKey &k, size_t seed = 0);
+
+struct StockRow {
+    double qty = 0;    // S_KCSL
+    double value = 0;  // J_KCJE
+    double cost = 0;   // Cost_Price
+};
+
+// What the executed quantity leaves open on a linked line, given its table
+// and column; empty when the column keeps nothing else.
+QString openQuantitySql(const QString &table, const QString &quantity);
+
+class PostingBooks {
+public:
+    virtual ~PostingBooks() = default;
+    virtual std::optional<StockRow> stock(const StockKey &k) = 0;
+    // qty signed (+ in); value the money moved with it.
+    virtual void moveStock(const StockKey &k, double qty, double value, const db::Variant &scDate,
+                           const db::Variant &bzDate) = 0;
+    virtual void undoStock(const StockKey &k, double qty, double value) = 0;
+    virtual void moveRag(const RagKey &k, double qty) = 0;
+    virtual void undoRag(const RagKey &k, double qty) = 0;
+    virtual bool linkExists(const LinkKey &k) = 0;
+    // Adds qty (signed) to the linked line's column, if the line is there.
+    virtual void moveLink(const LinkKey &k, double qty) = 0;
+    // Writes what is still held.
+    virtual void flush() {}
+};
+
+std::unique_ptr<PostingBooks> makeSqlBooks(sqlite3 *db);
+std::unique_ptr<PostingBooks> makeMemoryBooks(sqlite3 *db);
+
+}  // namespace sql

@@ -1,0 +1,305 @@
+// Each picker of the purchase receipt opened the way the user opens it (its
+// key or button in a line cell or a header editor) against the real server,
+// and what is chosen in it written back to the bill.
+
+#include "BillWindowSupport.h"
+
+#include "components/Item_MemoFr.h"
+#include "components/PopupPickers.h"
+#include "components/PopSelectItemTypeFr.h"
+#include "components/PopSelectScpcFr.h"
+#include "components/PopSelectUnitFr.h"
+#include "components/QmPopupCalendarTimeFr.h"
+#include "components/QmPopupMemoFr.h"
+#include "components/QmTreeView.h"
+#include "components/QtyPanel.h"
+#include "core/QmAccountOption.h"
+#include "core/QmFormFx.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include <functional>
+
+namespace billtest {
+
+namespace {
+
+// Runs Step on the next shown window of class T (its modal or pop-up loop is running).
+template<class T> void whenShown(std::function<void(T &)> step, bool *ran = nullptr)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, step, ran] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<T *>(w); form && form->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                if (ran)
+                    *ran = true;
+                step(*form);
+                return;
+            }
+    });
+    timer->start();
+}
+
+}  // namespace
+
+class BillPickers : public BillWindow
+{
+protected:
+    void SetUp() override
+    {
+        BillWindow::SetUp();
+        QmApplication->PiMultiUnit = true;
+        QmApplication->PIQmBillMxUseMultiCk = true;
+        SysDataSet(QStringLiteral("SqlAccountOption"))->Open();
+        open();
+        QApplication::setActiveWindow(form);
+        addLine(QStringLiteral("HP001"), 50);
+        grid = child<TDBGridQm>("DBGridQm1");
+    }
+    void TearDown() override
+    {
+        QmApplication->PiMultiUnit = false;
+        QmApplication->PIQmBillMxUseMultiCk = false;
+        FreePopupPickers();
+        BillWindow::TearDown();
+    }
+    // The user puts the cursor on the line's cell of Field.
+    void selectCell(const char *field)
+    {
+        grid->setFocus();
+        form->SqlDetail->First();
+        const int col = grid->columnOfField(QLatin1String(field));
+        ASSERT_GE(col, 0) << field;
+        grid->setSelectedColumn(col);
+    }
+    void pickerKey() { QTest::keyClick(grid, Qt::Key_Down, Qt::AltModifier); }
+    void setLine(std::initializer_list<std::pair<const char *, db::Variant>> values)
+    {
+        TDataSetQm *D = form->SqlDetail;
+        D->First();
+        D->Edit();
+        for (const auto &[name, value] : values)
+            D->FieldByName(QLatin1String(name)).setValue(value);
+        D->Post();
+    }
+    QString line(const char *field) const { return form->SqlDetail->FieldByName(QLatin1String(field)).asString(); }
+
+    TDBGridQm *grid = nullptr;
+};
+
+TEST_F(BillPickers, UnitPickerWritesTheUnitItsRateAndTheClickedPrice)
+{
+    selectCell("HpUnitName");
+    bool ran = false;
+    whenShown<TPopSelectUnit>(
+        [](TPopSelectUnit &p) {
+            ASSERT_TRUE(p.SQLUnit->Locate(QStringLiteral("UnitName"), db::Variant(QStringLiteral("箱"))));
+            // A purchase user without the cost right sees no D_PRICE.
+            const int price = p.DBGridQM1->columnOfField(QStringLiteral("D_PRICE"));
+            EXPECT_TRUE(price < 0 || !p.DBGridQM1->columnVisible(price));
+            p.DBGridQM1CellClick(p.DBGridQM1->columnOfField(QStringLiteral("D_JH")));
+            EXPECT_EQ(p.QmSelectUnitName, QStringLiteral("箱"));
+            EXPECT_DOUBLE_EQ(p.QmSelectPrice, 28.22);
+            EXPECT_TRUE(p.QmLabelPrice->text().contains(QStringLiteral("箱")));
+            p.QmBtnOk->click();
+        },
+        &ran);
+    pickerKey();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(line("HpUnitName"), QStringLiteral("箱"));
+    EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("HpUnitRate")).asFloat(), 24);
+    EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("D_DJ")).asFloat(), 28.22);
+}
+
+TEST_F(BillPickers, BatchPickerListsTheStockedBatchesAndWritesTheChosenOne)
+{
+    ExecSQL(QStringLiteral("INSERT INTO Inventory (Ckbh,Hpbh,Scpc,S_KCSL) VALUES ('CK01','HP001','B1',10)"));
+    ExecSQL(QStringLiteral("INSERT INTO Inventory (Ckbh,Hpbh,Scpc,S_KCSL) VALUES ('CK01','HP001','B2',4)"));
+    ExecSQL(QStringLiteral("INSERT INTO Inventory (Ckbh,Hpbh,Scpc,S_KCSL) VALUES ('CK01','HP001','B0',0)"));
+    selectCell("Scpc");
+    bool ran = false;
+    whenShown<TPopSelectScpc>(
+        [](TPopSelectScpc &p) {
+            // Batches without stock are not offered.
+            EXPECT_FALSE(p.SqlScpc->Locate(QStringLiteral("Scpc"), db::Variant(QStringLiteral("B0"))));
+            EXPECT_TRUE(p.SqlScpc->Locate(QStringLiteral("Scpc"), db::Variant(QStringLiteral("B1"))));
+            ASSERT_TRUE(p.SqlScpc->Locate(QStringLiteral("Scpc"), db::Variant(QStringLiteral("B2"))));
+            p.QmBtnOk->click();
+        },
+        &ran);
+    pickerKey();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(line("Scpc"), QStringLiteral("B2"));
+}
+
+TEST_F(BillPickers, BatchPickerWithoutBatchesSaysSoAndOpensNothing)
+{
+    setLine({{"Ckbh", QStringLiteral("FG01")}});
+    selectCell("Scpc");
+    bool shown = false;
+    QTimer::singleShot(200, [&shown] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TPopSelectScpc *>(w); p && p->isVisible()) {
+                shown = true;
+                p->QmBtnCancel->click();
+            }
+    });
+    pickerKey();
+    QTest::qWait(300);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(line("Scpc"), QString());
+}
+
+TEST_F(BillPickers, WarehouseTreeOfTheLineAndOfTheHeaderWriteTheChosenKey)
+{
+    selectCell("Ckbh");
+    bool ran = false;
+    whenShown<TPopSelectItemType>(
+        [](TPopSelectItemType &p) {
+            EXPECT_EQ(p.objectName(), QStringLiteral("POckType"));
+            // Typing searches: the node whose key begins with it is selected.
+            QTest::keyClicks(p.QmTree, QStringLiteral("CK02"));
+            EXPECT_EQ(p.DBEditKey_->text(), QStringLiteral("CK02"));
+            EXPECT_EQ(p.DBEditText->text(), QStringLiteral("原料仓"));
+            p.QmBtnOk->click();
+        },
+        &ran);
+    pickerKey();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(line("Ckbh"), QStringLiteral("CK02"));
+
+    // The header's warehouse: its ellipsis button drops the tree of the form's warehouses.
+    auto *ck = child<TDBEditQm>("DBEditCkbh");
+    ran = false;
+    whenShown<TPopSelectItemType>(
+        [](TPopSelectItemType &p) {
+            EXPECT_EQ(p.objectName(), QStringLiteral("POCkType0"));
+            p.DBEditSearch->setText(QStringLiteral("西湖"));
+            EXPECT_EQ(p.DBEditKey_->text(), QStringLiteral("CK03"));
+            p.QmBtnOk->click();
+        },
+        &ran);
+    ck->EditButtons.front().OnClick(ck);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(header("Ckbh"), QStringLiteral("CK03"));
+    form->SqlDetail->First();
+    EXPECT_EQ(line("Ckbh"), QStringLiteral("CK03"));
+    // "&A全部" is OK with no key.
+    ran = false;
+    whenShown<TPopSelectItemType>([](TPopSelectItemType &p) { p.QmBtnAll->click(); }, &ran);
+    EXPECT_TRUE(PopSelectItemTypeExecute(ck, QStringLiteral("CkType0"), QStringLiteral("CK01")));
+    EXPECT_EQ(PopSelectItemTypeGetKey(QStringLiteral("CkType0")), QString());
+}
+
+TEST_F(BillPickers, HeadOfficeRootStandsAboveTheWarehousesOfCktype3)
+{
+    bool ran = false;
+    whenShown<TPopSelectItemType>(
+        [](TPopSelectItemType &p) {
+            ASSERT_GE(p.QmTree->topLevelItemCount(), 1);
+            EXPECT_EQ(TQmTreeView::NodeData(p.QmTree->topLevelItem(0)).Key, QString());
+            EXPECT_TRUE(p.QmTree->topLevelItem(0)->text(0).contains(QStringLiteral("总部(总公司)")));
+            p.QmBtnClose->click();
+        },
+        &ran);
+    EXPECT_FALSE(PopSelectItemTypeExecute(form, QStringLiteral("cktype3"), QString()));
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(BillPickers, RemarkCellIsEditedInTheMemoAndCtrlDoubleClickKeepsThePhraseSwitch)
+{
+    selectCell("BZ_JHMX");
+    const int col = grid->selectedColumn();
+    bool ran = false;
+    whenShown<TQmPopupMemo>(
+        [](TQmPopupMemo &p) {
+            p.Memo1->selectAll();
+            p.Memo1->insertPlainText(QStringLiteral("轻放\n勿压"));
+            p.QmBtnOk->click();
+        },
+        &ran);
+    grid->clickEditButton(col);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(line("BZ_JHMX"), QStringLiteral("轻放\n勿压"));
+
+    ran = false;
+    whenShown<TItem_Memo>(
+        [](TItem_Memo &d) {
+            EXPECT_EQ(d.SObjectName, QStringLiteral("BillJH.SqlDetail.BZ_JHMX"));
+            d.DBCheckBoxMultiSelect->setChecked(true);
+            d.QmBtnOk->click();
+        },
+        &ran);
+    const QRect cell = grid->visualRect(grid->currentIndex());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+    ASSERT_TRUE(ran);
+    SysDataSet(QStringLiteral("SqlAccountOption"))->Close();
+    SysDataSet(QStringLiteral("SqlAccountOption"))->Open();
+    EXPECT_TRUE(GetOptionBool(QStringLiteral("BillJH.SqlDetail.BZ_JHMX.MultiSelect"), QString(), false));
+}
+
+TEST_F(BillPickers, BillDateCalendarRefusesDaysBeforeTheClosingAndTodayTwiceConfirms)
+{
+    const QDateTime savedMax = AccountDateMax;
+    child<TDBDateTimeEditQm>("DBDateTimeEditNDate")->setReadOnly(false);
+    AccountDateMax = QDateTime(QDate::currentDate().addDays(-2), QTime(0, 0));
+    auto *date = child<TDBDateTimeEditQm>("DBDateTimeEditNDate");
+    bool ran = false;
+    whenShown<TQmPopupCalendarTime>(
+        [](TQmPopupCalendarTime &p) {
+            const QDate today = QDate::currentDate();
+            p.CalendarView->setSelectedDate(today.addDays(-5));
+            p.QmBtnOK->click();
+            EXPECT_TRUE(p.isVisible());  // before the closing date: stays open
+            p.QmBtnToday->click();
+            EXPECT_EQ(p.CalendarView->selectedDate(), today);
+            EXPECT_TRUE(p.isVisible());
+            p.DBTimeEdit->setTime(QTime(10, 30));
+            p.QmBtnToday->click();
+        },
+        &ran);
+    date->OnButtonDown(date, false);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("NDate")).value().toQDateTime(),
+              QDateTime(QDate::currentDate(), QTime(10, 30)));
+    AccountDateMax = savedMax;
+}
+
+TEST_F(BillPickers, QuantityPanelSplitsTheLineIntoPacksAndWritesTheTypedSum)
+{
+    auto *panel = form->findChild<TQtyPanel *>(QStringLiteral("FQtyPanel"));
+    ASSERT_NE(panel, nullptr);
+    // A line in boxes (rate 24) gets no panel; one in the base unit does.
+    selectCell("S_SLUnit");
+    EXPECT_FALSE(panel->isVisible());
+    selectCell("Hpbh");
+    setLine({{"HpUnitName", QStringLiteral("瓶")}, {"HpUnitRate", 1}, {"S_SLUnit", 50}});
+    selectCell("S_SLUnit");
+    ASSERT_TRUE(panel->isVisible());
+    // 50 bottles at 24 a box: 2 boxes and 2 bottles; the third level stays hidden.
+    EXPECT_EQ(panel->FEditUnit2->text(), QStringLiteral("2"));
+    EXPECT_EQ(panel->FEditUnit1->text(), QStringLiteral("2"));
+    EXPECT_EQ(panel->FLabelUnit2->text(), QStringLiteral("箱"));
+    EXPECT_FALSE(panel->FEditUnit3->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), panel->FEditUnit2);
+    panel->FEditUnit2->selectAll();
+    QTest::keyClicks(panel->FEditUnit2, QStringLiteral("1"));
+    QTest::keyClick(panel->FEditUnit2, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), panel->FEditUnit1);
+    panel->FEditUnit1->selectAll();
+    QTest::keyClicks(panel->FEditUnit1, QStringLiteral("3"));
+    QTest::keyClick(panel->FEditUnit1, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 27);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+}  // namespace billtest
