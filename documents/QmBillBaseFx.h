@@ -4,12 +4,18 @@
 #include "documents/QmBillEngine.h"
 #include "documents/QmBillEvent.h"
 
+#include <functional>
 #include <memory>
 
 class QWidget;
 class TDataSetQm;
 class TDataSourceQm;
 class TDBEditQm;
+class TQmFileConnection;
+class TQmFileDataSet;
+namespace db {
+class ClientDataSet;
+}
 class TQmModulePower;
 class TQmSelectBox;
 class TRagCross;
@@ -168,6 +174,19 @@ public:
     void QmBillQtyInit(TDataSetQm &DataSet);
     void QmBillDeleZero();
     void QmBillSetPrice();
+
+    // ---- direct print, export and import of lines (QmBillImport.cpp, QmBillExport.cpp) ----
+    void QmBillDirectPrint();
+    // The quantity and amount of the bill for the operation log.
+    QString QmBillLogText();
+    void QmBillExport();
+    // SourceData nullptr: the file SSourceFile is read, asked for when empty.
+    void QmBillImportADO(const QString &SSourceFile, db::ClientDataSet *SourceData = nullptr);
+    QString QmBillImportInit(TQmFileConnection &ADOConnection, TQmFileDataSet &ADODataSet, const QString &SSourceFile,
+                             bool ColNameHeader);
+    void QmBillImportSil(const QString &SSourceFile);
+    // The rows of the last import that made no line or more than one ("NRows<>1").
+    static std::function<void(db::ClientDataSet &errors, const QString &caption)> ShowImportErrors;
 
 protected:
     int PiBillJeSUMLosType() const { return m_engine->Options.PiBillJeSUMLosType; }

@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScopedValueRollback>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -302,6 +303,16 @@ void TQmBillData::SetupUi()
         a->setObjectName(QString::fromLatin1(i.name));
     }
     BindOperationPlaceholders(PopupOperation);
+    // Lines in from a workbook, a text file or the stock-taking terminal, out to a CSV file.
+    auto operation = [this](const char *name, std::function<void()> run) {
+        QAction *a = PopupOperation->findChild<QAction *>(QLatin1String(name));
+        a->setProperty("QmBound", true);
+        connect(a, &QAction::triggered, this, std::move(run));
+    };
+    operation("NBillImport", [this] { QmBillImportADO(QString()); });
+    operation("NBillImport3", [this] { QmBillImportADO(StockTerminalReceive(QCoreApplication::applicationDirPath())); });
+    operation("NBillImportSil", [this] { QmBillImportSil(QString()); });
+    operation("NBillExport", [this] { QmBillExport(); });
     QmBtnOperation->SetQmPopupMenu(PopupOperation);
 
     QmQueryExp = new TQmQueryExp(this);

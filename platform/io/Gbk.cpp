@@ -1,6 +1,7 @@
 #include "platform/io/Gbk.h"
 
 #include <QList>
+#include <QStringDecoder>
 #include <cerrno>
 #include <iconv.h>
 
@@ -70,6 +71,50 @@ QString fromGbk(const QByteArray &bytes)
     const QByteArray utf8 =
         cd.run(bytes, QByteArrayLiteral("\xEF\xBF\xBD"), [](const char *, size_t) { return size_t(1); });
     return QString::fromUtf8(utf8);
+}
+
+} // namespace io
+
+namespace io {
+
+QByteArray toGb18030(const QString &text)
+{
+    Iconv cd("GB18030", "UTF-8");
+    return cd.run(text.toUtf8(), QByteArrayLiteral("?"), [](const char *, size_t) { return size_t(1); });
+}
+
+QString decodeText(const QByteArray &bytes, bool *known)
+{
+    if (known)
+        *known = true;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    if (bytes.startsWith("\xFE\xFF")) {
+        QByteArray swapped = bytes.mid(2);
+        for (qsizetype i = 0; i + 1 < swapped.size(); i += 2)
+            std::swap(swapped[i], swapped[i + 1]);
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(swapped.constData()), swapped.size() / 2);
+    }
+    // A NUL byte never stands in text of either encoding.
+    if (!bytes.contains('\0')) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(bytes);
+        if (!utf8.hasError())
+            return text;
+        bool bad = false;
+        Iconv cd("UTF-8", "GB18030");
+        const QByteArray out = cd.run(bytes, QByteArray(), [&bad](const char *, size_t) {
+            bad = true;
+            return size_t(1);
+        });
+        if (!bad)
+            return QString::fromUtf8(out);
+    }
+    if (known)
+        *known = false;
+    return {};
 }
 
 } // namespace io

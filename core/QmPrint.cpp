@@ -1,0 +1,327 @@
+#include "core/QmPrint.h"
+
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsNum.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/io/Gbk.h"
+#include "platform/io/IniFile.h"
+#include "platform/io/RawPrinter.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QDir>
+#include <QFile>
+
+TQmPrint RawReceiptPrinter;
+
+namespace {
+
+const QString kEsc = QStringLiteral("\x1B");
+
+double num(const db::DataSet &ds, const char *name)
+{
+    const db::Field *f = ds.FindField(QString::fromLatin1(name));
+    return f ? f->asFloat() : 0.0;
+}
+
+QString money(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+bool isFloatField(const db::Field &f)
+{
+    switch (f.dataType()) {
+    case db::FieldType::Float:
+    case db::FieldType::Currency:
+    case db::FieldType::BCD:
+    case db::FieldType::FMTBcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool same(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+int AnsiLength(const QString &text)
+{
+    int n = 0;
+    for (QChar c : text)
+        n += c.unicode() < 0x80 ? 1 : 2;
+    return n;
+}
+
+TQmPrint::TQmPrint() = default;
+TQmPrint::~TQmPrint() = default;
+
+QString TQmPrint::option(const char *name) const
+{
+    if (!SqlPosOption || !SqlPosOption->Active())
+        return {};
+    const db::Field *f = SqlPosOption->FindField(QString::fromLatin1(name));
+    return f ? f->asString() : QString();
+}
+
+void TQmPrint::StartPrinter()
+{
+    if (m_job)
+        return;
+    QString target = Target;
+    if (target.isEmpty() && LocalIni)
+        target = LocalIni->readString(QStringLiteral("Local"), QStringLiteral("ReceiptPrinter"));
+    m_job = std::make_unique<io::RawPrintJob>(target, QStringLiteral("POS"));
+}
+
+void TQmPrint::EndPrinter()
+{
+    if (!m_job)
+        return;
+    std::unique_ptr<io::RawPrintJob> job = std::move(m_job);
+    job->finish();
+}
+
+void TQmPrint::ClosePrinter()
+{
+    m_job.reset();
+}
+
+bool TQmPrint::PrintStr(const QString &S)
+{
+    try {
+        const QByteArray line = io::toGb18030(S) + "\r\n";
+        if (m_job)
+            m_job->write(line);
+        QFile log(QDir(MyLocale.AppPath).filePath(QStringLiteral("PrnLog.Txt")));
+        if (!MyLocale.AppPath.isEmpty() && log.exists() && log.open(QIODevice::Append))
+            log.write(line);
+    } catch (...) {
+    }
+    return true;
+}
+
+void TQmPrint::QmDirectPrintPosBill(db::DataSet &DataSet, db::ClientDataSet &DataSetMx, db::DataSet *DataSetRag,
+                                    const QString &vItemmc, double JF, double vSaveJe, bool vKnife)
+{
+    Itemmc = vItemmc;
+    QString error;
+    try {
+        StartPrinter();
+        if (!IsPrintHeader)
+            QmDirectPrintHeader(DataSet);
+        PrintStr(FPageHeader3);
+        PrintStr(QString(FLineCharNum, u'-'));
+        const QString filter = DataSetMx.Filter();
+        const bool filtered = DataSetMx.Filtered();
+        struct Restore {
+            db::ClientDataSet &ds;
+            QString filter;
+            bool filtered;
+            ~Restore()
+            {
+                if (!filter.isEmpty()) {
+                    ds.setFilter(filter);
+                    ds.setFiltered(filtered);
+                }
+            }
+        } restore{DataSetMx, filter, filtered};
+        DataSetMx.setFiltered(false);
+        for (DataSetMx.First(); !DataSetMx.Eof(); DataSetMx.Next())
+            QmDirectPrintRow(DataSetMx, DataSetRag, true);
+        QmDirectPrintFooter(DataSet, JF, vSaveJe);
+        if (vKnife) {
+            PrintStr(kEsc + u'@');
+            PrintStr(QStringLiteral("\x1DV") + QChar(1));
+        }
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    try {
+        EndPrinter();
+    } catch (const std::exception &e) {
+        if (error.isEmpty())
+            error = QString::fromUtf8(e.what());
+    }
+    ClosePrinter();
+    IsPrintHeader = IsPrintHeader && error.isEmpty();
+    if (!error.isEmpty())
+        MsgBox(QStringLiteral("硬字库打印失败!") + u'\n' + error, ui::MB_ICONERROR);
+}
+
+void TQmPrint::QmDirectPrintHeader(db::DataSet &DataSet)
+{
+    IsPrintHeader = true;
+    FPrintBillNo = false;
+    PrintStr(kEsc + u'@');
+    QString title = option("BillTitle1");
+    if (!title.isEmpty()) {
+        if (title.size() < FLineCharNum)
+            title = QString((FLineCharNum - int(title.size())) / 2, u' ') + title;
+        const db::Field *zoom = SqlPosOption ? SqlPosOption->FindField(QStringLiteral("IsZoomTitle")) : nullptr;
+        if (zoom && zoom->asBoolean())
+            title = kEsc + QStringLiteral("!") + QChar(16) + title + QStringLiteral("\r\n") + kEsc + QStringLiteral("!") + QChar(0);
+        PrintStr(title);
+    }
+    for (const char *name : {"BillTitle2", "BillTitle3"})
+        if (const QString t = option(name); !t.isEmpty())
+            PrintStr(t);
+    for (const QString *band : {&FPageHeader1, &FPageHeader2})
+        if (!band->isEmpty())
+            PrintStr(QmDirectPrintExpString(*band, DataSet));
+}
+
+void TQmPrint::QmDirectPrintRow(db::DataSet &DataSetMx, db::DataSet *DataSetRag, bool)
+{
+    PrintStr(QmDirectPrintExpString(FDataBand1, DataSetMx));
+    for (const QString *band : {&FDataBand2, &FDataBand3})
+        if (!band->isEmpty())
+            PrintStr(QmDirectPrintExpString(*band, DataSetMx));
+    if (!DataSetRag || !DataSetRag->Active())
+        return;
+    for (DataSetRag->First(); !DataSetRag->Eof(); DataSetRag->Next()) {
+        const double qty = num(*DataSetRag, "S_SL");
+        if (qty == 0)
+            continue;
+        const QString q = QString(20, u' ') + FormatFloatHashes(qty, 2);
+        PrintStr(QStringLiteral("  颜色:") + DataSetRag->FieldByName(QStringLiteral("ColorName")).asString().trimmed()
+                 + QStringLiteral(" 尺码:") + DataSetRag->FieldByName(QStringLiteral("SizeName")).asString().trimmed()
+                 + q.right(5));
+    }
+}
+
+void TQmPrint::QmDirectPrintFooter(db::DataSet &DataSet, double JF, double vSaveJe)
+{
+    PrintStr(QString(FLineCharNum, u'-'));
+    for (const QString *band : {&FDataSum1, &FDataSum2, &FDataSum3})
+        if (!band->isEmpty())
+            PrintStr(QmDirectPrintExpString(*band, DataSet));
+    if (DataSet.FindField(QStringLiteral("JF"))) {
+        if (DataSet.FindField(QStringLiteral("JFDec9")) && num(DataSet, "JFDec9") != 0)
+            PrintStr(QStringLiteral("本单积分冲减:") + FloatToStr(num(DataSet, "JFDec9")) + QStringLiteral("  优惠:")
+                     + FloatToStr(num(DataSet, "J_JFDis9")));
+        QString line;
+        if (num(DataSet, "jF") != 0)
+            line = QStringLiteral("本单积分增加:") + FloatToStr(num(DataSet, "Jf"));
+        if (num(DataSet, "jFDec") != 0)
+            line += QStringLiteral("  减少:") + FloatToStr(num(DataSet, "JfDec"));
+        if (!line.isEmpty())
+            PrintStr(line);
+        if (JF != 0)
+            PrintStr(QStringLiteral("累积积分:") + FloatToStr(JF));
+    }
+    const std::pair<const char *, QString> payments[] = {{"J_Bank", QStringLiteral("银行卡支付:")},
+                                                         {"J_IDCard", QStringLiteral("一卡通支付:")},
+                                                         {"J_WXPay", QStringLiteral("微信支付:")},
+                                                         {"J_Card", QStringLiteral("会员卡支付:")}};
+    for (const auto &[field, label] : payments)
+        if (const double v = num(DataSet, field); v != 0)
+            PrintStr(label + money(v));
+    if (vSaveJe > -1)
+        PrintStr(QStringLiteral("会员卡余额:") + money(vSaveJe));
+    if (!FPrintBillNo)
+        PrintStr(QStringLiteral("NO:") + (DataSet.FindField(QStringLiteral("BillNo")) ? DataSet.FieldByName(QStringLiteral("BillNo")).asString() : QString()));
+    for (const char *name : {"BillFoot1", "BillFoot2", "BillFoot3", "BillFoot4"})
+        if (const QString t = option(name); !t.isEmpty())
+            PrintStr(t);
+    const int blank = SqlPosOption && SqlPosOption->Active() && SqlPosOption->FindField(QStringLiteral("PrintBlankBrow"))
+                          ? SqlPosOption->FieldByName(QStringLiteral("PrintBlankBrow")).asInteger()
+                          : 0;
+    for (int i = 0; i < blank; ++i)
+        PrintStr(QString());
+    IsPrintHeader = false;
+}
+
+QString TQmPrint::QmDirectPrintExpString(const QString &S, db::DataSet &DataSet)
+{
+    QString result;
+    auto isStop = [&](qsizetype i) { return i >= S.size() || S[i] == u' ' || S[i] == u'#' || S[i] == u'@'; };
+    auto value = [&](const QString &name, qsizetype after) -> QString {
+        if (same(name, "ID"))
+            return QString::number(DataSet.RecNo()) + u'>';
+        if (same(name, "UN"))
+            return DataSet.FindField(QStringLiteral("HPUNITNAME")) ? DataSet.FieldByName(QStringLiteral("HPUNITNAME")).asString() : QString();
+        if (same(name, "MACH")) {
+            const db::Field *f = DataSet.FindField(QStringLiteral("MachineID"));
+            return f ? f->asString().right(6) : QString();
+        }
+        if (same(name, "itemmc"))
+            return Itemmc;
+        db::Field *f = DataSet.FindField(name);
+        if (!f) {
+            if (same(name, "S_SLUN") || same(name, "S_HPUN")) {
+                f = DataSet.FindField(QStringLiteral("S_SLUnit"));
+                if (!f)
+                    f = DataSet.FindField(QStringLiteral("S_SLUnitSUM"));
+            } else if (same(name, "Barcode")) {
+                f = DataSet.FindField(QStringLiteral("UnitBarcode"));
+            } else if (name.startsWith(QStringLiteral("J_"), Qt::CaseInsensitive)) {
+                f = DataSet.FindField(name + QStringLiteral("SUM"));
+            }
+        }
+        if (!f)
+            return {};
+        if (!isFloatField(*f)) {
+            QString text = f->asString();
+            if (same(name, "BillNo")) {
+                text.remove(QStringLiteral("0000-"));
+                FPrintBillNo = true;
+            }
+            return text;
+        }
+        double v = f->asFloat();
+        if (same(name, "j_jehssum"))
+            v -= num(DataSet, "J_FkLos");
+        if (same(name, "J_FkLos") && v < 0)
+            v = 0;
+        QString text = name.startsWith(QStringLiteral("J_"), Qt::CaseInsensitive) ? money(v) : FormatFloatHashes(v, 2);
+        if (same(name, "S_HPUN")) {
+            const db::Field *u = DataSet.FindField(QStringLiteral("HpUnitName"));
+            if (u && !u->asString().isEmpty())
+                text += (u->asString().at(0).isDigit() ? QStringLiteral("/") : QString()) + u->asString();
+        }
+        if (same(name, "D_DJ")) {
+            const db::Field *special = DataSet.FindField(QStringLiteral("IsSpecial"));
+            if (num(DataSet, "ZK") > 0)
+                text += u'/' + DataSet.FieldByName(QStringLiteral("Zk")).asString();
+            else if (special && special->asBoolean())
+                text += QStringLiteral("特价");
+        }
+        if (same(name, "j_jezkesum"))
+            text = v == 0 ? QString() : QStringLiteral("折扣优惠:") + text;
+        if (same(name, "J_FkLos"))
+            text = v <= 0 ? QString() : QStringLiteral("整单优惠:") + text;
+        if (!result.endsWith(u':') && S.mid(after).trimmed().isEmpty() && !text.contains(u':')) {
+            const int pad = FLineCharNum - AnsiLength(result) - AnsiLength(text);
+            if (pad > 0)
+                text = QString(pad, u' ') + text;
+        }
+        return text;
+    };
+
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const QChar c = S[i];
+        if (c == u'@') {
+            qsizetype end = i + 1;
+            while (!isStop(end))
+                ++end;
+            result += value(S.mid(i + 1, end - i - 1), end);
+            i = end - 1;
+        } else if (c == u'#') {
+            const int column = AnsiLength(S.mid(1, i));
+            const QString trimmed = result.trimmed();
+            const int len = AnsiLength(trimmed);
+            if (len < column)
+                result = trimmed + QString(column - len, u' ');
+            else if (len > column)
+                result = result.left(column);
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,52 @@
+#include "platform/io/RawPrinter.h"
+
+#include <QFile>
+
+#include <cups/cups.h>
+
+namespace io {
+
+QString RawPrintJob::defaultPrinter()
+{
+    cups_dest_t *dests = nullptr;
+    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    QString name;
+    if (cups_dest_t *d = cupsGetDest(nullptr, nullptr, n, dests))
+        name = QString::fromUtf8(d->name);
+    cupsFreeDests(n, dests);
+    return name;
+}
+
+RawPrintJob::RawPrintJob(const QString &target, const QString &title) : m_target(target), m_title(title)
+{
+    if (m_target.startsWith(QStringLiteral("file:")))
+        return;
+    if (m_target.isEmpty())
+        m_target = defaultPrinter();
+    if (m_target.isEmpty())
+        throw RawPrintError(QStringLiteral("No printer is installed"));
+}
+
+void RawPrintJob::finish()
+{
+    if (m_target.startsWith(QStringLiteral("file:"))) {
+        QFile f(m_target.mid(5));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(m_data) != m_data.size())
+            throw RawPrintError(QStringLiteral("The printer file %1 cannot be written: %2").arg(f.fileName(), f.errorString()));
+        return;
+    }
+    const QByteArray printer = m_target.toUtf8();
+    const QByteArray title = m_title.toUtf8();
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printer.constData(), title.constData(), 0, nullptr);
+    if (job <= 0)
+        throw RawPrintError(QStringLiteral("The printer %1 refused the job: %2").arg(m_target, QString::fromUtf8(cupsLastErrorString())));
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE
+        || cupsWriteRequestData(CUPS_HTTP_DEFAULT, m_data.constData(), size_t(m_data.size())) != HTTP_STATUS_CONTINUE
+        || cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.constData()) != IPP_STATUS_OK) {
+        const QString error = QString::fromUtf8(cupsLastErrorString());
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
+        throw RawPrintError(QStringLiteral("The printer %1 refused the job: %2").arg(m_target, error));
+    }
+}
+
+} // namespace io

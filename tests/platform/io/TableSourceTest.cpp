@@ -1,0 +1,250 @@
+#include "platform/io/Gbk.h"
+#include "platform/io/TableSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Cells as the test reads them back: text, shortest numbers, dates as yyyy-MM-dd.
+QString cell(const db::DataPacket &p, size_t row, const char *column)
+{
+    const int c = p.fieldIndex(QString::fromUtf8(column));
+    if (c < 0)
+        return QStringLiteral("<no column>");
+    const db::Variant &v = p.rows.at(row).at(size_t(c));
+    if (v.isNull())
+        return QStringLiteral("<null>");
+    if (v.type() == db::VarType::DateTime)
+        return v.toQDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+    if (v.type() == db::VarType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    if (v.type() == db::VarType::Bool)
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return v.toString();
+}
+
+class TableSourceTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+    // A workbook of goods rows: code, name, quantity, date, flag, an empty cell.
+    QString goodsBook(const char *name, bool inlineStrings)
+    {
+        const QString file = path(name);
+        lxw_workbook_options options{};
+        options.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
+        lxw_workbook *wb = workbook_new_opt(file.toUtf8().constData(), &options);
+        lxw_worksheet *ws = workbook_add_worksheet(wb, "商品");
+        lxw_format *date = workbook_add_format(wb);
+        format_set_num_format(date, "yyyy-mm-dd");
+        const char *heads[] = {"Hpbh", "名称", "S_SLUnit", "日期", "赠品", "备注"};
+        for (int c = 0; c < 6; ++c)
+            worksheet_write_string(ws, 0, lxw_col_t(c), heads[c], nullptr);
+        worksheet_write_string(ws, 1, 0, "HP001", nullptr);
+        worksheet_write_string(ws, 1, 1, "农夫山泉", nullptr);
+        worksheet_write_number(ws, 1, 2, 12.5, nullptr);
+        lxw_datetime d{2026, 3, 15, 0, 0, 0};
+        worksheet_write_datetime(ws, 1, 3, &d, date);
+        worksheet_write_boolean(ws, 1, 4, 1, nullptr);
+        worksheet_write_string(ws, 2, 0, "6923456000032", nullptr);
+        worksheet_write_string(ws, 2, 1, "康师傅, \"冰红茶\"", nullptr);
+        worksheet_write_number(ws, 2, 2, 3, nullptr);
+        worksheet_write_boolean(ws, 2, 4, 0, nullptr);
+        worksheet_write_string(ws, 2, 5, "末列", nullptr);
+        workbook_add_worksheet(wb, "Sheet2");
+        EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
+        return file;
+    }
+};
+
+TEST_F(TableSourceTest, WorkbooksComeBackWithNamesTypesAndEmptyCells)
+{
+    for (bool inlineStrings : {false, true}) {
+        SCOPED_TRACE(inlineStrings ? "inline strings" : "shared strings");
+        const QString file = goodsBook(inlineStrings ? "inline.xlsx" : "shared.xlsx", inlineStrings);
+        auto source = io::openTableSource(file);
+        EXPECT_EQ(source->tableNames(), (QStringList{QStringLiteral("商品"), QStringLiteral("Sheet2")}));
+        const db::DataPacket p = source->readTable(QStringLiteral("商品$"));
+        ASSERT_EQ(p.rows.size(), 2u);
+        ASSERT_EQ(p.fields.size(), 6);
+        EXPECT_EQ(p.fields[2].type, db::FieldType::Float);
+        EXPECT_EQ(p.fields[3].type, db::FieldType::DateTime);
+        EXPECT_EQ(p.fields[4].type, db::FieldType::Boolean);
+        const QStringList expected[] = {
+            {"HP001", "农夫山泉", "12.5", "2026-03-15", "true", "<null>"},
+            {"6923456000032", "康师傅, \"冰红茶\"", "3", "<null>", "false", "末列"},
+        };
+        const char *cols[] = {"Hpbh", "名称", "S_SLUnit", "日期", "赠品", "备注"};
+        for (size_t r = 0; r < 2; ++r)
+            for (int c = 0; c < 6; ++c)
+                EXPECT_EQ(cell(p, r, cols[c]), expected[r][c]) << r << " " << cols[c];
+    }
+}
+
+TEST_F(TableSourceTest, HeaderlessSheetsNameTheirColumnsAndMixedColumnsFollowTheMode)
+{
+    const QString file = path("mixed.xlsx");
+    lxw_workbook *wb = workbook_new(file.toUtf8().constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    worksheet_write_number(ws, 0, 0, 6923456000018, nullptr);
+    worksheet_write_number(ws, 0, 1, 5, nullptr);
+    worksheet_write_string(ws, 1, 0, "HP002", nullptr);
+    worksheet_write_number(ws, 1, 1, 7, nullptr);
+    workbook_close(wb);
+
+    io::SourceOptions text;
+    text.header = false;
+    text.mode.mixedAsText = true;
+    db::DataPacket p = io::openTableSource(file, text)->readTable(QStringLiteral("Sheet1"));
+    ASSERT_EQ(p.rows.size(), 2u);
+    EXPECT_EQ(p.fields[0].name, QStringLiteral("F1"));
+    EXPECT_EQ(p.fields[0].type, db::FieldType::WideString);
+    EXPECT_EQ(cell(p, 0, "F1"), QStringLiteral("6923456000018"));
+    EXPECT_EQ(cell(p, 1, "F1"), QStringLiteral("HP002"));
+    EXPECT_EQ(p.fields[1].type, db::FieldType::Float);
+
+    // Without the text mode the first row decides and a text there reads NULL.
+    io::SourceOptions guess = text;
+    guess.mode = {1, false};
+    p = io::openTableSource(file, guess)->readTable(QStringLiteral("Sheet1"));
+    EXPECT_EQ(p.fields[0].type, db::FieldType::Float);
+    EXPECT_EQ(cell(p, 1, "F1"), QStringLiteral("<null>"));
+}
+
+TEST_F(TableSourceTest, TextInGbkAndUtf8ReadsTheSame)
+{
+    const QString text = QStringLiteral("Hpbh,名称,S_SLUnit\r\nHP001,\"农夫山泉, 550ml\",5\r\nHP002,冰红茶,2.5\r\n");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"utf8.csv", text.toUtf8()},
+        {"bom.csv", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"gbk.csv", io::toGb18030(text)},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        writeFile(path(f.name), f.bytes);
+        const db::DataPacket p = io::openTableSource(path(f.name))->readTable(QString::fromUtf8(f.name));
+        ASSERT_EQ(p.rows.size(), 2u);
+        EXPECT_EQ(cell(p, 0, "名称"), QStringLiteral("农夫山泉, 550ml"));
+        EXPECT_EQ(cell(p, 1, "名称"), QStringLiteral("冰红茶"));
+        EXPECT_EQ(p.fields[2].type, db::FieldType::Float);
+        EXPECT_EQ(cell(p, 1, "S_SLUnit"), QStringLiteral("2.5"));
+    }
+}
+
+TEST_F(TableSourceTest, SchemaIniDescribesFixedAndDelimitedFiles)
+{
+    writeFile(path("ck.txt"), QByteArray("6923456000018       3                   \r\nHP002               12\r\n"));
+    writeFile(path("Database.txt"), QByteArray("000001HP001          5    \r\n"));
+    writeFile(path("plain.txt"), QByteArray("Hpbh,S_SLUnit\r\n00123,5\r\n"));
+    writeFile(path("Schema.ini"), QByteArray("[ck.txt]\r\nFormat=FixedLength\r\nColNameHeader=False\r\nImportMixedTypes=Text\r\n"
+                                             "Col1=Hpbh Text Width 20\r\nCol2=S_SLUnit Text Width 20\r\n"
+                                             "[Database.txt]\r\nFormat=FixedLength\r\nColNameHeader=False\r\n"
+                                             "Col1=ID Text Width 6\r\nCol2=Hpbh Text Width 15\r\nCol3=S_SLUnit Text Width 5\r\n"
+                                             "[plain.txt]\r\nFormat=Delimited(,)\r\nColNameHeader=True\r\nImportMixedTypes=Text\r\n"));
+    db::DataPacket p = io::openTableSource(path("ck.txt"))->readTable(QStringLiteral("ck.txt"));
+    ASSERT_EQ(p.rows.size(), 2u);
+    EXPECT_EQ(cell(p, 0, "Hpbh"), QStringLiteral("6923456000018"));
+    EXPECT_EQ(cell(p, 0, "S_SLUnit"), QStringLiteral("3"));
+    EXPECT_EQ(cell(p, 1, "S_SLUnit"), QStringLiteral("12"));
+    p = io::openTableSource(path("Database.txt"))->readTable(QStringLiteral("Database.txt"));
+    ASSERT_EQ(p.rows.size(), 1u);
+    EXPECT_EQ(cell(p, 0, "ID"), QStringLiteral("000001"));
+    EXPECT_EQ(cell(p, 0, "Hpbh"), QStringLiteral("HP001"));
+    EXPECT_EQ(cell(p, 0, "S_SLUnit"), QStringLiteral("5"));
+    // Every column as text: a code keeps its leading zeros.
+    p = io::openTableSource(path("plain.txt"))->readTable(QStringLiteral("plain.txt"));
+    EXPECT_EQ(cell(p, 0, "Hpbh"), QStringLiteral("00123"));
+}
+
+TEST_F(TableSourceTest, TheSqlOfTheCallersRunsOnASheet)
+{
+    auto source = io::openTableSource(goodsBook("q.xlsx", false));
+    db::DataPacket p = io::queryTable(*source, QStringLiteral("SELECT * FROM [商品$]"));
+    EXPECT_EQ(p.rows.size(), 2u);
+    p = io::queryTable(*source, QStringLiteral("select Hpbh, S_SLUnit from [商品$] where Hpbh='hp001'"));
+    ASSERT_EQ(p.rows.size(), 1u);
+    EXPECT_EQ(p.fields.size(), 2);
+    EXPECT_EQ(cell(p, 0, "S_SLUnit"), QStringLiteral("12.5"));
+    p = io::queryTable(*source, QStringLiteral("SELECT * FROM [商品$] WHERE S_SLUnit=3"));
+    ASSERT_EQ(p.rows.size(), 1u);
+    EXPECT_EQ(io::queryTable(*source, QStringLiteral("SELECT * FROM [Sheet2$]")).rows.size(), 0u);
+    writeFile(path("g.csv"), "Hpbh,S_SLUnit\r\nHP001,1\r\nhp001,2\r\nHP002,3\r\n");
+    p = io::queryTable(*io::openTableSource(path("g.csv")), QStringLiteral("SELECT Hpbh FROM [g.csv] GROUP BY Hpbh"));
+    ASSERT_EQ(p.rows.size(), 2u);
+    EXPECT_EQ(cell(p, 1, "Hpbh"), QStringLiteral("HP002"));
+    EXPECT_THROW(io::queryTable(*source, QStringLiteral("DELETE FROM [商品$]")), io::TableError);
+    EXPECT_THROW(io::queryTable(*source, QStringLiteral("SELECT * FROM [nope]")), io::TableError);
+}
+
+TEST_F(TableSourceTest, BadFilesGiveAMessageThatSaysWhatIsWrong)
+{
+    writeFile(path("damaged.xlsx"), QByteArray("PK\x03\x04 this is not really a zip file"));
+    writeFile(path("locked.xlsx"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'));
+    writeFile(path("damaged.xls"), QByteArray(700, 'x'));
+    writeFile(path("damaged.mdb"), QByteArray(700, 'x'));
+    writeFile(path("utf16.txt"), QStringLiteral("Hpbh\r\nHP001\r\n").toUtf8().replace("H", QByteArray("H\0", 2)));
+    writeFile(path("binary.txt"), QByteArray("\x81\x20\xFF\xFE\x80", 5));
+    const struct {
+        const char *file;
+        const char *says;
+    } cases[] = {
+        {"damaged.xlsx", "not a workbook or is damaged"}, {"locked.xlsx", "protected by a password"},
+        {"damaged.xls", "not a workbook or is damaged"},  {"damaged.mdb", "not an Access database"},
+        {"utf16.txt", "unknown encoding"},                {"binary.txt", "unknown encoding"},
+        {"missing.xlsx", "does not exist"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            auto source = io::openTableSource(path(c.file));
+            source->readTable(source->tableNames().value(0));
+            ADD_FAILURE() << "no error";
+        } catch (const io::TableError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.says))) << e.message().toStdString();
+        }
+    }
+}
+
+TEST_F(TableSourceTest, ASheetWithoutHeaderRowIsRefusedAndALargeOneComesBackWhole)
+{
+    const QString blank = path("blankhead.xlsx");
+    lxw_workbook *wb = workbook_new(blank.toUtf8().constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    worksheet_write_string(ws, 1, 0, "HP001", nullptr);
+    workbook_close(wb);
+    EXPECT_THROW(io::openTableSource(blank)->readTable(QStringLiteral("Sheet1")), io::TableError);
+
+    const QString big = path("big.xlsx");
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    wb = workbook_new_opt(big.toUtf8().constData(), &options);
+    ws = workbook_add_worksheet(wb, nullptr);
+    worksheet_write_string(ws, 0, 0, "Hpbh", nullptr);
+    worksheet_write_string(ws, 0, 1, "S_SLUnit", nullptr);
+    for (lxw_row_t r = 1; r <= 100000; ++r) {
+        worksheet_write_string(ws, r, 0, QStringLiteral("HP%1").arg(r % 151 + 1, 3, 10, QLatin1Char('0')).toUtf8().constData(), nullptr);
+        worksheet_write_number(ws, r, 1, r, nullptr);
+    }
+    workbook_close(wb);
+    const db::DataPacket p = io::openTableSource(big)->readTable(QStringLiteral("Sheet1"));
+    ASSERT_EQ(p.rows.size(), 100000u);
+    EXPECT_EQ(cell(p, 99999, "S_SLUnit"), QStringLiteral("100000"));
+}
+
+}  // namespace
