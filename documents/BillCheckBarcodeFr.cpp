@@ -570,20 +570,9 @@ void TBillCheckBarcode::done(int r)
     TQmDialogForm::done(r);
 }
 
-TBillCheckBarcode *BillCheckBarcodeCreate(TQmBillData &bill, bool needRefresh)
+TBillCheckBarcode *BillCheckBarcodeCreate(TQmBillData &bill)
 {
     TDataSetQm *lines = bill.SqlDetail;
-    if (!lines->Active() || !lines->FindField(QStringLiteral("Hpbh")) || !lines->FindField(QStringLiteral("S_CheckQty")))
-        return nullptr;
-    if (bill.SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString() == QStringLiteral("NEW") || bill.QmBillCheckChang()) {
-        MsgBox(QStringLiteral("QmBillData15"), ui::MB_ICONERROR);
-        return nullptr;
-    }
-    if (needRefresh) {
-        bill.SqlMaster->RefreshRecord();
-        lines->Close();
-        lines->Open();
-    }
     auto *window = CreateForm(new TBillCheckBarcode(&bill));
     window->BillForm = &bill;
     window->SQLDetail = lines;
@@ -600,8 +589,8 @@ TBillCheckBarcode *BillCheckBarcodeCreate(TQmBillData &bill, bool needRefresh)
     return window;
 }
 
-bool BillCheckBarcodeExecute(TQmBillData &bill, bool needRefresh)
+bool BillCheckBarcodeExecute(TQmBillData &bill)
 {
-    std::unique_ptr<TBillCheckBarcode> window(BillCheckBarcodeCreate(bill, needRefresh));
-    return window && window->ShowModal() == ui::mrOk;
+    std::unique_ptr<TBillCheckBarcode> window(BillCheckBarcodeCreate(bill));
+    return window->ShowModal() == ui::mrOk;
 }
