@@ -13,6 +13,7 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsSys.h"
 #include "core/QmVCLUtils.h"
+#include "documents/EditKeyFilter.h"
 #include "documents/QmBillDataFx.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/Application.h"
@@ -70,42 +71,6 @@ QString cleanScan(QString code)
     return code;
 }
 
-// The scan edit's keys reach the window's handlers; no error may leave an
-// event filter.
-class CheckBarKeys : public QObject
-{
-public:
-    CheckBarKeys(TBillCheckBarcode *form, QObject *parent) : QObject(parent), m_form(form) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        try {
-            int code = key->key();
-            m_form->EditBarKeyDown(watched, code, key->modifiers());
-            if (code == 0)
-                return true;
-            if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-                return false;
-            QChar ch = QLatin1Char('\r');
-            m_form->EditBarKeyPress(watched, ch);
-        } catch (const ui::EAbort &) {
-        } catch (...) {
-            if (ui::Application *app = ui::Application::instance())
-                app->handleException(std::current_exception());
-            else
-                ui::showExceptionBox(std::current_exception());
-        }
-        return true;
-    }
-
-private:
-    TBillCheckBarcode *m_form;
-};
-
 }  // namespace
 
 QColor CheckBarcodeLineColour(double billedQty, double checkedQty)
@@ -158,7 +123,19 @@ void TBillCheckBarcode::SetupUi()
     big.setBold(true);
     EditBar->setFont(big);
     EditBar->setMinimumWidth(360);
-    EditBar->installEventFilter(new CheckBarKeys(this, EditBar));
+    EditBar->installEventFilter(new TEditKeyFilter(
+        [this](QObject *watched, QKeyEvent &key) {
+            int code = key.key();
+            EditBarKeyDown(watched, code, key.modifiers());
+            if (code == 0)
+                return true;
+            if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
+                return false;
+            QChar ch = QLatin1Char('\r');
+            EditBarKeyPress(watched, ch);
+            return true;
+        },
+        EditBar));
     top->addWidget(Label1);
     top->addWidget(EditBar);
     top->addStretch(1);
@@ -570,20 +547,9 @@ void TBillCheckBarcode::done(int r)
     TQmDialogForm::done(r);
 }
 
-TBillCheckBarcode *BillCheckBarcodeCreate(TQmBillData &bill, bool needRefresh)
+TBillCheckBarcode *BillCheckBarcodeCreate(TQmBillData &bill)
 {
     TDataSetQm *lines = bill.SqlDetail;
-    if (!lines->Active() || !lines->FindField(QStringLiteral("Hpbh")) || !lines->FindField(QStringLiteral("S_CheckQty")))
-        return nullptr;
-    if (bill.SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString() == QStringLiteral("NEW") || bill.QmBillCheckChang()) {
-        MsgBox(QStringLiteral("QmBillData15"), ui::MB_ICONERROR);
-        return nullptr;
-    }
-    if (needRefresh) {
-        bill.SqlMaster->RefreshRecord();
-        lines->Close();
-        lines->Open();
-    }
     auto *window = CreateForm(new TBillCheckBarcode(&bill));
     window->BillForm = &bill;
     window->SQLDetail = lines;
@@ -600,8 +566,8 @@ TBillCheckBarcode *BillCheckBarcodeCreate(TQmBillData &bill, bool needRefresh)
     return window;
 }
 
-bool BillCheckBarcodeExecute(TQmBillData &bill, bool needRefresh)
+bool BillCheckBarcodeExecute(TQmBillData &bill)
 {
-    std::unique_ptr<TBillCheckBarcode> window(BillCheckBarcodeCreate(bill, needRefresh));
-    return window && window->ShowModal() == ui::mrOk;
+    std::unique_ptr<TBillCheckBarcode> window(BillCheckBarcodeCreate(bill));
+    return window->ShowModal() == ui::mrOk;
 }

@@ -91,8 +91,9 @@ private:
     bool askContinue(const QString &caption);
 };
 
-// The bill window's check command: refuses a new or changed bill (nullptr),
-// else the window prepared over the bill's lines, owned by the bill window.
-TBillCheckBarcode *BillCheckBarcodeCreate(TQmBillData &bill, bool needRefresh);
+// The window over the lines of a bill that the bill window's check command
+// accepted (saved, unchanged, read again where asked), owned by the bill
+// window; the bill window shows it through BillCheckBarcodeExecute.
+TBillCheckBarcode *BillCheckBarcodeCreate(TQmBillData &bill);
 // Creates, shows and frees the window; true when the shipment was confirmed.
-bool BillCheckBarcodeExecute(TQmBillData &bill, bool needRefresh);
+bool BillCheckBarcodeExecute(TQmBillData &bill);

@@ -2,6 +2,7 @@
 
 #include "core/QmApplicationFx.h"
 #include "core/QmFormClasses.h"
+#include "documents/BillCheckBarcodeFr.h"
 #include "documents/BillStockPlainFr.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@ void RegisterDocumentForms()
     // purchase receipt has its own form.
     RegisterFormClass({QStringLiteral("TBillJH"), &TBillStockPlain::staticMetaObject,
                        [](QWidget *owner) -> TQmForm * { return new TBillStockPlain(owner); }});
+    TQmBillData::QmCheckBarcodeDialog = BillCheckBarcodeExecute;
     // The window opened by a bill number of this kind.
     SetBillGotoHook([](QObject *billEvent, const QString &billNo) {
         auto *event = qobject_cast<TQmBillEvent *>(billEvent);

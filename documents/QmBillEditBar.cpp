@@ -10,6 +10,7 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsSys.h"
 #include "core/QmVCLUtils.h"
+#include "documents/EditKeyFilter.h"
 #include "documents/QmBillBaseFx.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/Application.h"
@@ -50,48 +51,6 @@ QString trimControls(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-// The bar's keys reach the form's published handlers before the edit sees
-// them; no error may leave an event filter, so they go to the program's
-// handler (or its plain error box) from here.
-class EditBarKeys : public QObject
-{
-public:
-    EditBarKeys(TQmBillBase *form, QObject *parent) : QObject(parent), m_form(form) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        try {
-            int code = key->key();
-            m_form->EditBarKeyDown(watched, code, key->modifiers());
-            if (code == 0)
-                return true;
-            QChar ch;
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                ch = QLatin1Char('\r');
-            else if (!key->text().isEmpty())
-                ch = key->text().at(0);
-            if (ch.isNull())
-                return false;
-            m_form->EditBarKeyPress(watched, ch);
-            return ch.isNull();
-        } catch (const ui::EAbort &) {
-        } catch (...) {
-            if (ui::Application *app = ui::Application::instance())
-                app->handleException(std::current_exception());
-            else
-                ui::showExceptionBox(std::current_exception());
-        }
-        return true;
-    }
-
-private:
-    TQmBillBase *m_form;
-};
-
 }  // namespace
 
 void TQmBillBase::createEditBar()
@@ -99,7 +58,24 @@ void TQmBillBase::createEditBar()
     EditBar = new TDBEditQm(this);
     EditBar->setObjectName(QStringLiteral("EditBar"));
     EditBar->hide();
-    EditBar->installEventFilter(new EditBarKeys(this, EditBar));
+    // The bar's keys reach the published handlers before the edit sees them.
+    EditBar->installEventFilter(new TEditKeyFilter(
+        [this](QObject *watched, QKeyEvent &key) {
+            int code = key.key();
+            EditBarKeyDown(watched, code, key.modifiers());
+            if (code == 0)
+                return true;
+            QChar ch;
+            if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+                ch = QLatin1Char('\r');
+            else if (!key.text().isEmpty())
+                ch = key.text().at(0);
+            if (ch.isNull())
+                return false;
+            EditBarKeyPress(watched, ch);
+            return ch.isNull();
+        },
+        EditBar));
 }
 
 void TQmBillBase::QmBillPlaySound(const QString &fileName)

@@ -57,12 +57,19 @@ protected:
         ASSERT_EQ(form->SqlDetail->ChangeCount(), 0);
     }
 
+    // The window as the bill window's check command opens it, shown
+    // without its modal loop.
     TBillCheckBarcode *openCheck()
     {
-        // Read again, as the audit's check does: the lines carry the server's values.
-        window = BillCheckBarcodeCreate(*form, true);
-        if (window)
+        const auto previous = TQmBillData::QmCheckBarcodeDialog;
+        TQmBillData::QmCheckBarcodeDialog = [this](TQmBillData &bill) {
+            window = BillCheckBarcodeCreate(bill);
             window->show();
+            return true;
+        };
+        // Read again, as the audit's check does: the lines carry the server's values.
+        EXPECT_TRUE(form->QmCheckBarcode(true));
+        TQmBillData::QmCheckBarcodeDialog = previous;
         return window;
     }
 
@@ -111,8 +118,8 @@ TEST_F(BarcodeCheck, ANewOrChangedBillIsRefused)
     BoxAnswers boxes(ui::IDYES);
     open();
     addLine(QString::fromLatin1(kWater), 2);
-    EXPECT_EQ(BillCheckBarcodeCreate(*form, false), nullptr);
-    EXPECT_TRUE(boxes.texts.contains(QStringLiteral("新单或已经修改的单据不能核对条码，请先保存！"))) << boxes.texts.join(u'|').toStdString();
+    EXPECT_FALSE(form->QmCheckBarcode(false));
+    EXPECT_TRUE(boxes.texts.contains(QStringLiteral("单据是新单或者已经修改，请先保存！"))) << boxes.texts.join(u'|').toStdString();
 }
 
 TEST_F(BarcodeCheck, ScansCountOnTheLinesAndAReceiptMayGoOver)
