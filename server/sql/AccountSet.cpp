@@ -1,4 +1,5 @@
 #include "server/sql/AccountSet.h"
+#include "server/sql/StatementCache.h"
 #include "server/sql/BillStateChecks.h"
 
 #include "server/sql/Procedures.h"
@@ -134,7 +135,15 @@ AccountSet::AccountSet(sqlite3 *db, QString name, const ProcedureRegistry &proce
 
 AccountSet::~AccountSet()
 {
+    m_statements.reset();
     sqlite3_close_v2(m_db);
+}
+
+StatementCache &AccountSet::statements()
+{
+    if (!m_statements)
+        m_statements = std::make_unique<StatementCache>(m_db);
+    return *m_statements;
 }
 
 std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QString &name,

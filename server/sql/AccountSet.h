@@ -19,6 +19,7 @@ struct sqlite3_stmt;
 namespace sql {
 
 class ProcedureRegistry;
+class StatementCache;
 
 // Who runs a call: the operation log and the procedures read it.
 struct SqlSession {
@@ -111,6 +112,8 @@ public:
     const SchemaInfo &schema();
     bool tableExists(const QString &table);
     sqlite3 *handle() const { return m_db; }
+    // Statements the connection keeps from one call to the next (posting's).
+    StatementCache &statements();
     std::recursive_mutex &mutex() { return m_mutex; }
     // Held around every write transaction of the account set.
     std::recursive_mutex &writeLock() { return *m_writeLock; }
@@ -161,6 +164,7 @@ private:
     bool m_clientSql = false;
     qint64 m_deadline = 0;
     qint64 m_schemaVersion = -1;
+    std::unique_ptr<StatementCache> m_statements;
     friend class CatalogueAccess;
     friend void installGuards(AccountSet &);
     friend int statementAuthorizer(void *, int, const char *, const char *, const char *, const char *);

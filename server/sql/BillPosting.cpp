@@ -126,29 +126,18 @@ struct Row {
     int integer(const char *name) const { return value(name).toInt(); }
 };
 
-// Prepared statements of one posting run, kept while it lasts.
+// The statements of posting, prepared once per connection when the
+// connection keeps them, else once per run.
 class Db {
 public:
-    explicit Db(sqlite3 *db) : m_db(db) {}
-    ~Db()
-    {
-        for (sqlite3_stmt *s : std::as_const(m_cache))
-            sqlite3_finalize(s);
-    }
+    explicit Db(StatementCache &cache) : m_cache(cache), m_db(cache.db()) {}
+    ~Db() { m_cache.resetAll(); }
     Db(const Db &) = delete;
     Db &operator=(const Db &) = delete;
 
     sqlite3_stmt *prepare(const QString &sql, const std::vector<db::Variant> &values)
     {
-        sqlite3_stmt *&s = m_cache[sql];
-        if (!s) {
-            const QByteArray u = sql.toUtf8();
-            if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &s, nullptr) != SQLITE_OK)
-                throwSqlite(m_db, sql.left(120));
-        } else {
-            sqlite3_reset(s);
-            sqlite3_clear_bindings(s);
-        }
+        sqlite3_stmt *s = m_cache.get(sql);
         for (size_t i = 0; i < values.size(); ++i)
             bindVariant(s, int(i) + 1, values[i]);
         return s;
@@ -211,8 +200,8 @@ public:
     }
 
 private:
+    StatementCache &m_cache;
     sqlite3 *m_db;
-    QHash<QString, sqlite3_stmt *> m_cache;
 };
 
 db::Variant text(const QString &s)
@@ -240,9 +229,10 @@ struct Journal {
 
 class Poster {
 public:
-    Poster(sqlite3 *db, const PostingOptions &options, RepostMode mode)
-        : m_db(db), m_options(options), m_mode(mode),
-          m_books(mode == RepostMode::Incremental ? makeMemoryBooks(db) : makeSqlBooks(db)), m_accounts(db)
+    Poster(StatementCache &statements, const PostingOptions &options, RepostMode mode)
+        : m_db(statements), m_options(options), m_mode(mode),
+          m_books(mode == RepostMode::Incremental ? makeMemoryBooks(statements) : makeSqlBooks(statements)),
+          m_accounts(statements.db())
     {
     }
 
@@ -857,9 +847,10 @@ void Poster::post(const Family &f, const QString &billGuid)
 
 }  // namespace
 
-PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId)
+namespace {
+
+PostingOptions optionsFor(Db &d, const QString &userId)
 {
-    Db d(db);
     PostingOptions o;
     const auto option = d.row(QStringLiteral("SELECT OptionValue FROM QmAccountOption WHERE OptionName = 'AllowMinusStock' "
                                              "AND zdrbh = ''"));
@@ -876,6 +867,15 @@ PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId)
     return o;
 }
 
+}  // namespace
+
+PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId)
+{
+    StatementCache statements(db);
+    Db d(statements);
+    return optionsFor(d, userId);
+}
+
 namespace {
 std::atomic<RepostMode> g_defaultMode{RepostMode::Incremental};
 }  // namespace
@@ -887,17 +887,30 @@ void setDefaultRepostMode(RepostMode mode)
 
 void postTouchedBills(sqlite3 *db, const QString &userId)
 {
-    postTouchedBills(db, userId, g_defaultMode.load());
+    StatementCache statements(db);
+    postTouchedBills(statements, userId, g_defaultMode.load());
 }
 
 void postTouchedBills(sqlite3 *db, const QString &userId, RepostMode mode)
 {
-    Db d(db);
+    StatementCache statements(db);
+    postTouchedBills(statements, userId, mode);
+}
+
+void postTouchedBills(StatementCache &statements, const QString &userId)
+{
+    postTouchedBills(statements, userId, g_defaultMode.load());
+}
+
+void postTouchedBills(StatementCache &statements, const QString &userId, RepostMode mode)
+{
+    sqlite3 *db = statements.db();
+    Db d(statements);
     const std::vector<Row> touched = d.rows(QStringLiteral("SELECT BillTable, BillGuid FROM lark_touched_bills"));
     if (touched.empty())
         return;
     d.exec(QStringLiteral("DELETE FROM lark_touched_bills"));
-    Poster poster(db, postingOptionsFor(db, userId), mode);
+    Poster poster(statements, optionsFor(d, userId), mode);
     std::vector<std::pair<const Family *, QString>> bills;
     for (const Row &t : touched) {
         const Family *f = familyOf(t.text("BillTable"));

@@ -6,6 +6,8 @@ struct sqlite3;
 
 namespace sql {
 
+class StatementCache;
+
 struct SqlSession;
 
 // The posting rules: what a bill does to stock, to the quantities of the
@@ -34,6 +36,9 @@ void postTouchedBills(sqlite3 *db, const QString &userId, RepostMode mode);
 // The same in the process's mode: Incremental, unless a check of it has set
 // Full for its own process.
 void postTouchedBills(sqlite3 *db, const QString &userId);
+// The same with the statements a connection keeps from one change to the next.
+void postTouchedBills(StatementCache &statements, const QString &userId, RepostMode mode);
+void postTouchedBills(StatementCache &statements, const QString &userId);
 void setDefaultRepostMode(RepostMode mode);
 
 // The options for the user of a session, read from the account set.

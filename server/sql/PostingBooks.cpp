@@ -84,56 +84,19 @@ void bindKey(sqlite3_stmt *s, int first, const QString &a, const QString &b, con
     bindText(s, first + 3, d);
 }
 
-// Prepared statements kept while the books last.
+// The steps' statements, prepared once per connection.
 class Statements {
 public:
-    explicit Statements(sqlite3 *db) : m_db(db) {}
-    ~Statements()
-    {
-        for (sqlite3_stmt *s : std::as_const(m_cache))
-            sqlite3_finalize(s);
-    }
-    Statements(const Statements &) = delete;
-    Statements &operator=(const Statements &) = delete;
+    explicit Statements(StatementCache &cache) : m_cache(cache) {}
 
-    sqlite3_stmt *get(const QString &sql)
-    {
-        // The statements of every step are the same few: the last one asked
-        // for is found again without hashing its text.
-        if (m_last && m_lastText.constData() == sql.constData() && m_lastText.size() == sql.size()) {
-            sqlite3_reset(m_last);
-            sqlite3_clear_bindings(m_last);
-            return m_last;
-        }
-        sqlite3_stmt *s = find(sql);
-        m_last = s;
-        m_lastText = sql;
-        return s;
-    }
-
-private:
-    sqlite3_stmt *find(const QString &sql)
-    {
-        sqlite3_stmt *&s = m_cache[sql];
-        if (!s) {
-            const QByteArray u = sql.toUtf8();
-            if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &s, nullptr) != SQLITE_OK)
-                throwSqlite(m_db, sql.left(120));
-        } else {
-            sqlite3_reset(s);
-            sqlite3_clear_bindings(s);
-        }
-        return s;
-    }
-
-public:
+    sqlite3_stmt *get(const QString &sql) { return m_cache.get(sql); }
     // Steps a statement that returns no row.
     void done(sqlite3_stmt *s)
     {
         const int rc = sqlite3_step(s);
         sqlite3_reset(s);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            throwSqlite(m_db, QString::fromUtf8(sqlite3_sql(s)).left(120));
+            throwSqlite(m_cache.db(), QString::fromUtf8(sqlite3_sql(s)).left(120));
     }
     // Steps a statement to its first row: false when there is none.
     bool first(sqlite3_stmt *s)
@@ -143,7 +106,7 @@ public:
             return true;
         sqlite3_reset(s);
         if (rc != SQLITE_DONE)
-            throwSqlite(m_db, QString::fromUtf8(sqlite3_sql(s)).left(120));
+            throwSqlite(m_cache.db(), QString::fromUtf8(sqlite3_sql(s)).left(120));
         return false;
     }
     void execAll(const QString &sql, const QString &guid)
@@ -156,10 +119,7 @@ public:
     }
 
 private:
-    sqlite3 *m_db;
-    QHash<QString, sqlite3_stmt *> m_cache;
-    sqlite3_stmt *m_last = nullptr;
-    QString m_lastText;
+    StatementCache &m_cache;
 };
 
 const QString kStockRow = QStringLiteral("SELECT S_KCSL, J_KCJE, Cost_Price FROM Inventory WHERE Ckbh = ? AND Hpbh = ? AND "
@@ -178,7 +138,7 @@ std::optional<StockRow> readStock(Statements &st, const StockKey &k)
 
 class SqlBooks : public PostingBooks {
 public:
-    explicit SqlBooks(sqlite3 *db) : m_st(db) {}
+    explicit SqlBooks(StatementCache &cache) : m_st(cache) {}
 
     std::optional<StockRow> stock(const StockKey &k) override { return readStock(m_st, k); }
 
@@ -254,7 +214,7 @@ private:
 
 class MemoryBooks : public PostingBooks {
 public:
-    explicit MemoryBooks(sqlite3 *db) : m_st(db) {}
+    explicit MemoryBooks(StatementCache &cache) : m_st(cache) {}
 
     std::optional<StockRow> stock(const StockKey &k) override
     {
@@ -508,14 +468,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PostingBooks> makeSqlBooks(sqlite3 *db)
+std::unique_ptr<PostingBooks> makeSqlBooks(StatementCache &cache)
 {
-    return std::make_unique<SqlBooks>(db);
+    return std::make_unique<SqlBooks>(cache);
 }
 
-std::unique_ptr<PostingBooks> makeMemoryBooks(sqlite3 *db)
+std::unique_ptr<PostingBooks> makeMemoryBooks(StatementCache &cache)
 {
-    return std::make_unique<MemoryBooks>(db);
+    return std::make_unique<MemoryBooks>(cache);
 }
 
 }  // namespace sql

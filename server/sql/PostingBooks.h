@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/DataPacket.h"
+#include "server/sql/StatementCache.h"
 
 #include <QHash>
 #include <QString>
@@ -67,7 +68,7 @@ public:
     virtual void flush() {}
 };
 
-std::unique_ptr<PostingBooks> makeSqlBooks(sqlite3 *db);
-std::unique_ptr<PostingBooks> makeMemoryBooks(sqlite3 *db);
+std::unique_ptr<PostingBooks> makeSqlBooks(StatementCache &cache);
+std::unique_ptr<PostingBooks> makeMemoryBooks(StatementCache &cache);
 
 }  // namespace sql

@@ -314,7 +314,7 @@ void registerStockProcedures(ProcedureRegistry &registry)
     addAuditing(registry);
     registry.addCommitHook([](ProcContext &cx) {
         if (cx.account.tableExists(QStringLiteral("lark_touched_bills")))
-            postTouchedBills(cx.account.handle(), cx.session.userId);
+            postTouchedBills(cx.account.statements(), cx.session.userId);
     });
 }
 

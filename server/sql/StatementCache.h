@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sql {
+
+// Prepared statements of one connection, kept by their text: posting runs the
+// same few dozen at the end of every change, and preparing them against the
+// account set's wide schema costs more than running them.
+class StatementCache {
+public:
+    explicit StatementCache(sqlite3 *db) : m_db(db) {}
+    ~StatementCache();
+    StatementCache(const StatementCache &) = delete;
+    StatementCache &operator=(const StatementCache &) = delete;
+
+    // The statement of the text, reset and without bindings; throws SqlError
+    // when it does not compile.
+    sqlite3_stmt *get(const QString &sql);
+    // Resets every statement, so that none keeps a read open past the work.
+    void resetAll();
+    sqlite3 *db() const { return m_db; }
+
+private:
+    sqlite3 *m_db;
+    QHash<QString, sqlite3_stmt *> m_cache;
+    // The last one asked for is found again without hashing its text.
+    sqlite3_stmt *m_last = nullptr;
+    QString m_lastText;
+};
+
+}  // namespace sql
