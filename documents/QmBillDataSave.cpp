@@ -159,6 +159,16 @@ void TQmBillData::BillEventBillSaveAfter(QObject *)
     // 2.
     if (SqlMaster->State() == db::DataSetState::Edit || SqlMaster->State() == db::DataSetState::Insert)
         SqlMaster->Post();
+    // New lines get their keys on the server: read the lines back after the
+    // save, or the next change of one of them is refused as another user's.
+    if (SqlDetail->Active() && SqlDetail->ChangeCount() > 0) {
+        const db::DataDelta delta = SqlDetail->Delta();
+        for (const db::DeltaRecord &r : delta.records)
+            if (r.status == db::UpdateStatus::Inserted) {
+                QmBillSaveRefresh = true;
+                break;
+            }
+    }
     // 3. the whole bill in one call; a failure keeps every change
     QmBillApplyUpdates(false, false);
     // 4.

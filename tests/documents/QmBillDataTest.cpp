@@ -48,6 +48,21 @@ TEST_F(BillWindow, NewBillWithThreeLinesSavesWithTheServersNumberAndIsFoundOnThe
                   .toInt(),
               3);
     EXPECT_FALSE(form->QmBillCheckChang());
+
+    // The lines just saved carry the server's keys: changed and deleted at once, they save again.
+    form->SqlDetail->First();
+    form->SqlDetail->Edit();
+    form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(12);
+    form->SqlDetail->Post();
+    form->SqlDetail->Last();
+    form->SqlDetail->Delete();
+    form->QmBtnSave->click();
+    EXPECT_EQ(header("BillNo"), number);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) AS N FROM JHMx WHERE BillGuid=:P1"), {form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).value()},
+                          QStringLiteral("N"))
+                  .toInt(),
+              2);
+    EXPECT_FALSE(form->QmBillCheckChang());
     EXPECT_TRUE(form->QmLabelState->text().isEmpty() || form->QmLabelState->property("StateKey").toString() != QStringLiteral("QmBillData_StateNewBill"));
 
     // The browse page lists it; the quick search finds it by number whatever the range.
@@ -66,7 +81,7 @@ TEST_F(BillWindow, NewBillWithThreeLinesSavesWithTheServersNumberAndIsFoundOnThe
     form->DBGridQm2DblClick(form->DBGridQm2);
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
     EXPECT_EQ(header("BillNo"), number);
-    EXPECT_EQ(form->SqlDetail->RecordCount(), 3);
+    EXPECT_EQ(form->SqlDetail->RecordCount(), 2);
 }
 
 TEST_F(BillWindow, LeavingAChangedBillAsksAndCancelKeepsEverythingTyped)
