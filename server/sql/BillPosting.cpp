@@ -904,7 +904,6 @@ void postTouchedBills(StatementCache &statements, const QString &userId)
 
 void postTouchedBills(StatementCache &statements, const QString &userId, RepostMode mode)
 {
-    sqlite3 *db = statements.db();
     Db d(statements);
     const std::vector<Row> touched = d.rows(QStringLiteral("SELECT BillTable, BillGuid FROM lark_touched_bills"));
     if (touched.empty())
