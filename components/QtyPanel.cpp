@@ -14,7 +14,7 @@
 
 namespace {
 
-// The product of the specification numbers at positions From .. Levels - 1;
+// The product of the pack sizes in Ggxh ("1*10*12") at positions From .. Levels - 1;
 // a missing or unreadable number counts as 1.
 double packFactor(const QStringList &ggxh, int from, int levels)
 {
@@ -148,7 +148,7 @@ void TQtyPanel::UpdateEdit()
     if (isUpdateValue || !m_source || !m_source->dataSet())
         return;
     db::DataSet &ds = *m_source->dataSet();
-    QString spec;
+    QString packSizes;
     QString names;
     if (ds.Active()) {
         db::Field *rate = ds.FindField(QStringLiteral("HpUnitRate"));
@@ -156,12 +156,12 @@ void TQtyPanel::UpdateEdit()
             rate = ds.FindField(QStringLiteral("UnitRate"));
         if (!rate || rate->asFloat() == 1) {
             if (db::Field *g = ds.FindField(QStringLiteral("Ggxh")))
-                spec = g->isNull() ? QString() : g->asString();
+                packSizes = g->isNull() ? QString() : g->asString();
             if (db::Field *u = ds.FindField(QStringLiteral("UnitPack")))
                 names = u->isNull() ? QString() : u->asString();
         }
     }
-    UpdateEditUnit(spec, names);
+    UpdateEditUnit(packSizes, names);
     UpdatePos();
     if (isVisible())
         EditUnitSetFocus();

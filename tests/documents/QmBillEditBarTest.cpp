@@ -242,7 +242,7 @@ TEST_F(ScanBar, SitsInTheToolPanelAndTakesKeysAndEnter)
     EXPECT_EQ(lines(), QStringList{QStringLiteral("HP001 瓶 1 1")});
 }
 
-TEST_F(ScanBar, QuantityFromThePackCountOfTheSpecification)
+TEST_F(ScanBar, QuantityFromThePackSizesOfTheGoods)
 {
     BarOptions o;
     o.qtyByGgxh = true;
