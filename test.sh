@@ -6,4 +6,4 @@ lark_install_packages
 lark_build
 export QT_QPA_PLATFORM=offscreen
 cd "$LARK_BUILD"
-ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+ctest --output-on-failure --timeout 600 -j "${LARK_JOBS:-$(nproc)}" "$@"

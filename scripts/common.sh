@@ -37,5 +37,5 @@ lark_build() {
         cmake "$LARK_BUILD" >/dev/null
     fi
     echo "$sources" > "$LARK_BUILD/.sources"
-    cmake --build "$LARK_BUILD" -j "$(nproc)"
+    cmake --build "$LARK_BUILD" -j "${LARK_JOBS:-$(nproc)}"
 }
