@@ -105,7 +105,7 @@ TSysData::TSysData(QObject *parent) : QObject(parent)
     ROEventReceiver->serviceName = QStringLiteral("QmLoginSrv");
     ROEventReceiver->setInterval(1000);
 
-    hooks.Terminate = ui::Terminate;
+    hooks.Terminate = ui::terminate;
     if (!SysData)
         SysData = this;
     DataModuleCreate();

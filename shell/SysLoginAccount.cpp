@@ -180,7 +180,7 @@ void TSysLogin::QmBtnLinkClick(QObject *)
 void TSysLogin::QmBtnClose2Click(QObject *)
 {
     close();
-    ui::Terminate();
+    ui::terminate();
 }
 
 void TSysLogin::QmBtnLoginClick(QObject *Sender)
@@ -221,7 +221,7 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
             MsgBox(QStringLiteral("SysLogin_ValidPassword2"), ui::MB_OK | ui::MB_ICONERROR);
             // The program ends here: the wizard takes no further try.
             close();
-            ui::Terminate();
+            ui::terminate();
             throw ui::EAbort();
         }
         ExecSQL(QStringLiteral("SET DATEFORMAT ymd"));

@@ -464,7 +464,7 @@ void TSysLogin::QmBtnConnectClick(QObject *)
 void TSysLogin::QmBtnClose1Click(QObject *)
 {
     close();
-    ui::Terminate();
+    ui::terminate();
 }
 
 void TSysLogin::NItemAddClick(QObject *Sender)

@@ -31,19 +31,19 @@ namespace {
 bool g_terminated = false;
 }
 
-void Terminate()
+void terminate()
 {
     g_terminated = true;
     if (QCoreApplication *app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-bool Terminated()
+bool terminated()
 {
     return g_terminated;
 }
 
-void ClearTerminated()
+void clearTerminated()
 {
     g_terminated = false;
 }

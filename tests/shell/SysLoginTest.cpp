@@ -93,7 +93,7 @@ protected:
         MyLocale.TempPath = prog->filePath(QStringLiteral("Temp")) + u'/';
         LocalIni = std::make_unique<io::IniFile>(prog->filePath(QStringLiteral("lark.Ini")));
         boxes.clear();
-        ui::ClearTerminated();
+        ui::clearTerminated();
         previousBox = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
             boxes.append(r.text.trimmed());
             return (r.flags & 0xF) == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
@@ -179,13 +179,13 @@ TEST_F(SysLoginTest, ThirdWrongPasswordEndsTheProgram)
     connect();
     EXPECT_ANY_THROW(login(QStringLiteral("SYSTEM"), QStringLiteral("wrong1")));
     EXPECT_ANY_THROW(login(QStringLiteral("SYSTEM"), QStringLiteral("wrong2")));
-    EXPECT_FALSE(ui::Terminated());
+    EXPECT_FALSE(ui::terminated());
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_THROW(login(QStringLiteral("SYSTEM"), QStringLiteral("wrong3")), ui::EAbort);
     EXPECT_EQ(form->LoginErrorCount, 3);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(isMessage(boxes[0], "SysLogin_ValidPassword2")) << boxes[0].toStdString();
-    EXPECT_TRUE(ui::Terminated());
+    EXPECT_TRUE(ui::terminated());
     EXPECT_NE(form->result(), QDialog::Accepted);
     EXPECT_FALSE(form->isVisible());
     // The password is never kept on disk.
@@ -220,7 +220,7 @@ TEST_F(SysLoginTest, ThirdWrongPasswordEndsTheModalRun)
     const int result = form->ShowModal();
     EXPECT_FALSE(stillOpen);
     EXPECT_NE(result, QDialog::Accepted);
-    EXPECT_TRUE(ui::Terminated());
+    EXPECT_TRUE(ui::terminated());
     ASSERT_GE(errors.size(), 2);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("密码"))) << errors[0].toStdString();
 }
@@ -586,7 +586,7 @@ TEST_F(SysLoginTest, EnterInTheServerBoxAndTheTabOrder)
     form->DBLookupServer->setFocus();
     QTest::keyClick(form->DBLookupServer, Qt::Key_Return);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(ui::Terminated());
+    EXPECT_FALSE(ui::terminated());
     EXPECT_EQ(QApplication::focusWidget(), form->QmBtnConnect);
 
     QStringList order;
