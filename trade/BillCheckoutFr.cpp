@@ -409,6 +409,7 @@ void TBillCheckout::unhook()
 
 void TBillCheckout::FormShow(QObject *Sender)
 {
+    m_ready = false;
     TQmForm::FormShow(Sender);
     if (!SQLMaster || !SQLAcc)
         return;
@@ -491,6 +492,7 @@ void TBillCheckout::FormShow(QObject *Sender)
     focusAmount();
     RefreshPaidDisplay(false);
     BuildAccountPickList();
+    m_ready = true;
 }
 
 void TBillCheckout::focusAmount()
@@ -724,6 +726,7 @@ void TBillCheckout::FormClose(QObject *Sender, TCloseAction &Action)
         MsgBox(QStringLiteral("已经移动支付，请保存结算！"), ui::MB_ICONWARNING);
         return;
     }
+    m_ready = false;
     if (result != ui::mrOk && result != ui::mrYes && SQLMaster && SQLAcc) {
         unhook();
         SQLAcc->setSavePoint(m_accSavePoint);

@@ -108,6 +108,9 @@ public:
     void RefreshPaidDisplay(bool recalc);
     void BuildAccountPickList();
     double AmountDue() const { return m_amountDue; }
+    // Shown and its showing done: the server calls of the showing run local
+    // event loops while the window is already on screen.
+    bool Ready() const { return m_ready && isVisible(); }
     double AvailableAdvance() const { return m_advance; }
 
 protected:
@@ -130,6 +133,7 @@ private:
     int m_accSavePoint = 0;
     bool m_hooked = false;
     bool m_inChange = false;
+    bool m_ready = false;
 };
 
 // Opens (or reuses) the settlement window of a bill form and shows it

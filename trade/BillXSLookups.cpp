@@ -150,7 +150,8 @@ void TBillXS::DBEditNoteCodeEditButtons0Click(QObject *Sender)
     TSelectForm *dialog = FindOpenForm<TSelectForm>(QStringLiteral("RydanSelect"));
     const bool shown = dialog && dialog->isVisible();
     if (!shown) {
-        dialog = SelectFormExecute(edit, QStringLiteral("RydanSelect"), QString(), true, QStringLiteral("IsSales=1"));
+        // Without a focus control its OK hands the marked rows back here.
+        dialog = SelectFormExecute(nullptr, QStringLiteral("RydanSelect"), QString(), true, QStringLiteral("IsSales=1"));
         if (!dialog || dialog->ModalResult() != ui::mrOk)
             return;
     }

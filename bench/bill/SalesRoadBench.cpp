@@ -70,7 +70,7 @@ bool walkRoad(const QStringList &barcodes, int Lines, SalesRoadTimes &r)
     timer->setInterval(1);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, due] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->isVisible()) {
+            if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->Ready()) {
                 timer->stop();
                 timer->deleteLater();
                 if (c->SQLAcc->State() == db::DataSetState::Browse)

@@ -8,6 +8,7 @@
 #include "components/DBGridQm.h"
 #include "components/SelectFormFr.h"
 #include "components/TestApp.h"
+#include "platform/grid/GridModel.h"
 #include "core/QmAccountOption.h"
 #include "core/QmPrint.h"
 #include "core/SysPublicReport.h"
@@ -169,6 +170,82 @@ TEST_F(SalesServer, ANewBillTakesTheDefaultCustomer)
     form->QmBtnNewBill->click();
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString(), QStringLiteral("K022"));
     delete form;
+}
+
+// With the option the two note numbers name staff picked in the staff
+// dialog: the names of the marked salesmen, joined by ";".
+TEST_F(SalesServer, NoteNumbersNameTheStaffMarkedInTheirDialog)
+{
+    SetOption(QStringLiteral("QmBillXSNoteCodeSelectYwbh"), QStringLiteral("1"));
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillXS *form = openDelivery();
+    SetOption(QStringLiteral("QmBillXSNoteCodeSelectYwbh"), QString());
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(form->DBEditNoteCode2->EditButtons.empty());
+    QStringList offered;
+    whenShown<TSelectForm>(
+        [&offered](TSelectForm &dialog) {
+            TDataSetQm *rows = dialog.SqlItem;
+            for (rows->First(); !rows->Eof(); rows->Next()) {
+                offered << rows->GetFieldValue(QStringLiteral("Rymc")).toString();
+                if (rows->GetFieldValue(QStringLiteral("Rybh")).toString() != QLatin1String("Y003"))
+                    dialog.DBGridQm1->gridModel()->setMarked(rows->GetBookmark(), true);
+            }
+            dialog.QmBtnOk->click();
+        },
+        [](TSelectForm &dialog) { return dialog.SqlItem->Active(); });
+    form->DBEditNoteCode2->EditButtons[0].OnClick(form->DBEditNoteCode2);
+    offered.sort();
+    // Salesmen only: Y002, Y003, Y004 and Y008.
+    EXPECT_EQ(offered, (QStringList{"刘芳", "孙浩", "张伟", "李晓红"}));
+    QStringList named = form->SqlMaster->FieldByName(QStringLiteral("NoteCode2")).asString().split(u';');
+    named.sort();
+    EXPECT_EQ(named, (QStringList{"刘芳", "孙浩", "李晓红"}));
+    delete form;
+}
+
+// The colour/size rows of a delivery are saved to and read back from the
+// delivery's own table, with the dictionary's columns.
+TEST_F(SalesServer, ColourSizeRowsOfADeliveryComeBackWithTheBill)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillXS *form = openDelivery();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->SqlRag->Active());
+    salestest::typeInto(form->DBEditItembh, QStringLiteral("K001"));
+    enterLine(*form, QStringLiteral("HP089"), 3);
+    for (const auto &[size, qty] : std::vector<std::pair<const char *, double>>{{"S", 2}, {"M", 1}}) {
+        form->SqlRag->Append();
+        form->SqlRag->FieldByName(QStringLiteral("Hpbh")).setValue(QStringLiteral("HP089"));
+        form->SqlRag->FieldByName(QStringLiteral("Ckbh")).setValue(form->SqlDetail->FieldByName(QStringLiteral("Ckbh")).value());
+        form->SqlRag->FieldByName(QStringLiteral("ColorBh")).setValue(QStringLiteral("01"));
+        form->SqlRag->FieldByName(QStringLiteral("SizeBh")).setValue(QString::fromLatin1(size));
+        form->SqlRag->FieldByName(QStringLiteral("S_SL")).setValue(qty);
+        form->SqlRag->Post();
+    }
+    form->QmBtnSave->click();
+    const QString billNo = form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+    ASSERT_NE(billNo, QStringLiteral("NEW"));
+    const QString guid = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+    EXPECT_EQ(value(QStringLiteral("SELECT sum(S_SL) AS V FROM XSRag WHERE BillGuid=:P1"), {guid}), 3);
+    delete form;
+
+    TBillXS *again = openDelivery();
+    ASSERT_NE(again, nullptr);
+    again->BillEventBillGoto(billNo);
+    ASSERT_EQ(again->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), billNo);
+    ASSERT_TRUE(again->SqlRag->Active());
+    EXPECT_EQ(again->SqlRag->QmAlias(), QStringLiteral("XSRag"));
+    QStringList sizes;
+    for (again->SqlRag->First(); !again->SqlRag->Eof(); again->SqlRag->Next())
+        sizes << again->SqlRag->FieldByName(QStringLiteral("SizeBh")).asString();
+    sizes.sort();
+    EXPECT_EQ(sizes, (QStringList{"M", "S"}));
+    TDataSetQm *columns = again->SqlRag->StruField();
+    ASSERT_NE(columns, nullptr);
+    EXPECT_TRUE(columns->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("SizeBh"))));
+    EXPECT_EQ(columns->GetFieldValue(QStringLiteral("Col_Caption")).toString(), QStringLiteral("尺码编号"));
+    delete again;
 }
 
 // With the option to print at save the bill goes straight to the printer

@@ -52,12 +52,14 @@ protected:
     void TearDown() override
     {
         // A bill takes its settlement window with it; the stock warning
-        // window lives as long as the session it read through.
+        // window and the selection dialogs live as long as the session they
+        // read through.
         QList<QPointer<TQmForm>> forms;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *f = qobject_cast<TQmForm *>(w); f && (f->InheritsFrom(QStringLiteral("TBillXS"))
                                                            || f->InheritsFrom(QStringLiteral("TBillCheckout"))
-                                                           || f->InheritsFrom(QStringLiteral("TQyStockWarn"))))
+                                                           || f->InheritsFrom(QStringLiteral("TQyStockWarn"))
+                                                           || f->InheritsFrom(QStringLiteral("TSelectForm"))))
                 forms << f;
         for (const QPointer<TQmForm> &f : forms)
             delete f.data();
@@ -84,7 +86,7 @@ protected:
         timer->setInterval(10);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, act = std::move(act)] {
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->isVisible()) {
+                if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->Ready()) {
                     timer->stop();
                     timer->deleteLater();
                     act(*c);
