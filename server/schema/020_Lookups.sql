@@ -229,3 +229,17 @@ SELECT m.GroupBh, g.GroupName AS SizeGroupName, m.SizeBh, s.SizeName, m.SizeOrde
 FROM Item_SizeGroupMx m
 JOIN Item_SizeGroup g ON g.GroupBh = m.GroupBh
 JOIN Item_Size s ON s.SizeBh = m.SizeBh;
+
+-- Storage places of goods and the names offered when goods are named.
+CREATE TABLE Item_CkStation (
+    ItemBh nvarchar(50) NOT NULL PRIMARY KEY,
+    ItemName nvarchar(50) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE Item_Hpmc (
+    ItemBh nvarchar(100) NOT NULL PRIMARY KEY,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
