@@ -4,6 +4,7 @@
 #include "components/DBGridEx.h"
 #include "components/DBGridQm.h"
 #include "components/QmLabelSearch.h"
+#include "components/QmMDITabs.h"
 #include "components/QmBtn.h"
 #include "components/QmSelectBox.h"
 #include "components/QmTreeView.h"
@@ -151,6 +152,7 @@ void TSelectForm::SetupUi()
     QmLabelSearch->setFocusControl(DBEditSearch);
     QmLabelSearch->OnExecute = [this](QObject *) { QuickSearch(); };
     SqlItem->AfterOpenEx = [this](TDataSetQm &ds) { SqlItemAfterOpen(ds); };
+    SqlItem->BeforeGetRecords = [this](TDataSetQm &) { SqlItemBeforeGetRecords(); };
     QmQueryExp->OnGetWhereEx = [this](QObject *s) { return QmQueryExpGetWhereEx(s); };
     QmQueryExp->AfterExecute = [this](QObject *) { refreshDone(); };
     connect(QmTreeType, &QTreeWidget::currentItemChanged, this, [this] { QmTreeTypeChange(); });
@@ -391,8 +393,11 @@ void TSelectForm::QmBtnAddClick(QObject *)
     const TFormClass *cls = MasterListClass(Name());
     if (!cls || !QmApplication)
         return;
-    QmApplication->OpenForm(*cls, QString(), 6, true);
+    TQmForm *list = QmApplication->OpenForm(*cls, QString(), 6, true);
     SetModalResult(mrClose);
+    // The list opened behind a modal dialog: its tab comes forward with it.
+    if (list && MDITabs)
+        MDITabs->RefreshCaption(list, QString());
 }
 
 void TSelectForm::DBGridQm1DblClick(QObject *)

@@ -104,7 +104,9 @@ QString TSelectItem::QmQueryExpGetWhereEx(QObject *Sender)
         if (gys || kh)
             where = AddWithSep(where, priceTable + QStringLiteral(".Itembh=") + SQLQuote(SItembh), QStringLiteral(" and "));
     } else if (DBCheckBoxItembh2->isChecked() && (gys || kh)) {
-        where = AddWithSep(where, priceTable + QStringLiteral(".Itembh=null"), QStringLiteral(" and "));
+        // "=null" matches nothing with standard NULL comparison: goods without a
+        // price row of the partner are those whose joined key is NULL.
+        where = AddWithSep(where, priceTable + QStringLiteral(".Itembh is null"), QStringLiteral(" and "));
     }
     if (DBCheckBoxGysMaster->isChecked()) {
         SItembh = partner();

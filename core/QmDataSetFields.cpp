@@ -264,6 +264,8 @@ void TDataSetQm::DoBeforeGetRecords()
                 p.value = QString();
         }
     }
+    if (BeforeGetRecords)
+        BeforeGetRecords(*this);
     ClientDataSet::DoBeforeGetRecords();
 }
 

@@ -50,6 +50,8 @@ public:
 
     // Published properties.
     TDataSetQmNotify AfterOpenEx;
+    // Before each fetch of rows, once the master's values are in the parameters.
+    TDataSetQmNotify BeforeGetRecords;
     const QString &QmAlias() const { return m_alias; }
     // A new alias closes the field-row companion, so its next read opens the
     // rows of the new alias.

@@ -7,13 +7,14 @@
 #include "masterdata/ItemTypeHpFr.h"
 #include "masterdata/ItemTypeKhFr.h"
 #include "masterdata/Item_GysdanFr.h"
+#include "masterdata/Item_HpdanFr.h"
 #include "masterdata/QmItemDataFx.h"
 #include "masterdata/QmItemEditFx.h"
 
 namespace {
 
 const char *const kClasses[] = {"TQmItemData", "TQmItemEdit", "TItemType",  "TItemTypeCk",
-                                "TItemTypeHp", "TItemTypeKh", "TItemTypeDept", "TItem_Gysdan"};
+                                "TItemTypeHp", "TItemTypeKh", "TItemTypeDept", "TItem_Gysdan", "TItem_Hpdan"};
 
 }  // namespace
 
@@ -27,6 +28,7 @@ void RegisterMasterDataForms()
     RegisterFormClass<TItemTypeKh>();
     RegisterFormClass<TItemTypeDept>();
     RegisterFormClass<TItem_Gysdan>();
+    RegisterFormClass<TItem_Hpdan>();
 }
 
 void UnregisterMasterDataForms()

@@ -71,7 +71,7 @@ void TQmItemData::QmSetItemDbPanelEdit(QWidget *panel)
         if (SameText(name, QStringLiteral("SizeGroup")) || SameText(name, QStringLiteral("ColorGroup")))
             continue;
         if (!flag("Col_VisibleSys", true) || !flag("Col_VisibleInEdit", true) || !SqlItem->FindField(name)
-            || ItemDataPanelControl(panel, name))
+            || ItemDataPanelControl(panel, name) || HiddenPanelFields.contains(name, Qt::CaseInsensitive))
             continue;
         // 2
         const bool readOnly = flag("Col_Readonly", false) || !FPower->acEdit;

@@ -19,6 +19,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmQueryExp.h"
+#include "core/QmSQLParser.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
 #include "core/SysPublicFx.h"
@@ -42,14 +43,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QWidget *page(QTabWidget *pages, const char *name, const QString &caption)
-{
-    auto *w = new QWidget(pages);
-    w->setObjectName(QLatin1String(name));
-    pages->addTab(w, caption);
-    return w;
-}
 
 // The dictionary row of a column, or nothing.
 bool locateStru(TDataSetQm *stru, const QString &name)
@@ -145,19 +138,19 @@ void TQmItemData::SetupUi()
     PageControl1 = new QTabWidget(Panel3);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     panelLayout->addWidget(PageControl1);
-    TabSheet1 = page(PageControl1, "TabSheet1", QStringLiteral("明细(&5)"));
+    TabSheet1 = AddTabPage(PageControl1, "TabSheet1", QStringLiteral("明细(&5)"));
     auto *detail = new QVBoxLayout(TabSheet1);
     detail->setContentsMargins(0, 0, 0, 0);
     DBPanelEdit1 = NewItemDataPanel(TabSheet1);
     DBPanelEdit1->setObjectName(QStringLiteral("DBPanelEdit1"));
     detail->addWidget(DBPanelEdit1);
-    TabSheetMemo = page(PageControl1, "TabSheetMemo", QStringLiteral("备注(&6)"));
+    TabSheetMemo = AddTabPage(PageControl1, "TabSheetMemo", QStringLiteral("备注(&6)"));
     auto *memo = new QVBoxLayout(TabSheetMemo);
     memo->setContentsMargins(0, 0, 0, 0);
     DBMemoText = NewItemDataMemo(TabSheetMemo);
     DBMemoText->setObjectName(QStringLiteral("DBMemoText"));
     memo->addWidget(DBMemoText);
-    TabSheetPicture = page(PageControl1, "TabSheetPicture", QStringLiteral("图片(&7)"));
+    TabSheetPicture = AddTabPage(PageControl1, "TabSheetPicture", QStringLiteral("图片(&7)"));
     auto *pictures = new QVBoxLayout(TabSheetPicture);
     pictures->setContentsMargins(0, 0, 0, 0);
     QmImageFram = new TQmImageViewFram(TabSheetPicture);
@@ -167,7 +160,7 @@ void TQmItemData::SetupUi()
     QmBtnPicImp->setObjectName(QStringLiteral("QmBtnPicImp"));
     QmBtnPicImp->SetCaption(QStringLiteral("批量导入"));
     QmBtnPicImp->setAutoDefault(false);
-    TabSheetFiles = page(PageControl1, "TabSheetFiles", QStringLiteral("文件(&8)"));
+    TabSheetFiles = AddTabPage(PageControl1, "TabSheetFiles", QStringLiteral("文件(&8)"));
     auto *files = new QVBoxLayout(TabSheetFiles);
     files->setContentsMargins(0, 0, 0, 0);
     DBGridFiles = new TDBGridQm(TabSheetFiles);
@@ -518,7 +511,14 @@ QString TQmItemData::QmQueryExpGetWhereEx(QObject *Sender)
     TDataSetQm *stru = SqlItem->StruField();
     if (!locateStru(stru, QStringLiteral("StopUse")))
         return where;
-    const QString stop = ItemStopUseWhere(SqlItem->QmAlias(), struText(stru, QStringLiteral("Col_TableName")));
+    // A data set that joins another table with such a column needs the table.
+    QString stopTable = struText(stru, QStringLiteral("Col_TableName"));
+    if (stopTable.isEmpty() && SqlItem->CommandText.contains(QStringLiteral(" JOIN "), Qt::CaseInsensitive)) {
+        TQmSQLParser parser(SqlItem->CommandText);
+        parser.SQLParser();
+        stopTable = parser.FromTableName;
+    }
+    const QString stop = ItemStopUseWhere(SqlItem->QmAlias(), stopTable);
     return where.isEmpty() ? stop : where + QStringLiteral(" and ") + stop;
 }
 
@@ -797,7 +797,7 @@ void TQmItemData::SqlItemNewRecord(TDataSetQm &)
             f->setValue(db::Variant(1));
     // 3
     db::Field *codeField = m_primary.Code.isEmpty() ? nullptr : SqlItem->FindField(m_primary.Code);
-    if (PiQmItemEditAutobh || !codeField || !codeField->asString().isEmpty())
+    if (PiQmItemEditAutobh || SkipAutoCode || !codeField || !codeField->asString().isEmpty())
         return;
     // 4
     QString table = SPrimaryTable;

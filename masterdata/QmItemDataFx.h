@@ -93,6 +93,10 @@ public:
     // The picture and files pages stay only with a Tag of 0 (the lists that
     // show pictures set it before FormCreate).
     int TabSheetPictureTag = 1;
+    // Fields whose editors the field panel leaves out (a descendant's rights).
+    QStringList HiddenPanelFields;
+    // Set by a descendant whose new rows get their code another way.
+    bool SkipAutoCode = false;
 
     QString GetFileDirectory() const;
     void QmSetItemDbPanelEdit(QWidget *panel);

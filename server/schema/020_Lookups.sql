@@ -252,3 +252,17 @@ CREATE TABLE Item_TransportType (
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );
+
+-- Storage places of goods and the names offered when goods are named.
+CREATE TABLE Item_CkStation (
+    ItemBh nvarchar(50) NOT NULL PRIMARY KEY,
+    ItemName nvarchar(50) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+CREATE TABLE Item_Hpmc (
+    ItemBh nvarchar(100) NOT NULL PRIMARY KEY,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);

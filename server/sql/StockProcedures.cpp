@@ -81,6 +81,16 @@ void addStockQueries(ProcedureRegistry &r)
             "LEFT JOIN CkType c ON c.Key_ = ?1 WHERE h.Hpbh = ?2 GROUP BY h.Hpbh"),
             {arg(a, 0), arg(a, 1)});
     });
+    // The goods list's price pop-up: the supplier, date and price of the
+    // latest posted purchase receipt line of the goods; no row when none.
+    r.addProcedure(QStringLiteral("QmGetLastlyJhdj"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
+        expectArgs(a, 1, 1, "QmGetLastlyJhdj");
+        return rows(cx, QStringLiteral(
+            "SELECT j.ItemBh, g.Itemmc, j.NDate AS Ndate, m.D_DJ AS d_dj FROM JHMx m "
+            "JOIN JH j ON j.IdenGuid = m.BillGuid LEFT JOIN Gysdan g ON g.ItemBh = j.ItemBh "
+            "WHERE m.Hpbh = ?1 AND j.ISOK = 1 AND j.UserVoid = '' ORDER BY j.NDate DESC, j.IdenCol DESC LIMIT 1"),
+            {arg(a, 0)});
+    });
     // Stock of one batch; S_KCSLCur is what open bills of all clients hold.
     r.addProcedure(QStringLiteral("GetInvenScpc"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
         expectArgs(a, 3, 3, "GetInvenScpc");

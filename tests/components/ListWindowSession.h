@@ -12,6 +12,7 @@
 #include "core/QmPubUtilsText.h"
 #include "platform/db/DataSource.h"
 #include "support/ClientSession.h"
+#include "support/GridColumns.h"
 #include "support/ServerSuite.h"
 
 #include <QHeaderView>
@@ -46,16 +47,7 @@ struct ListWindow {
         rows->Open();
         GridEx().InitGridColumns(grid);
     }
-    QStringList visibleColumns() const
-    {
-        QStringList out;
-        for (int v = 0; v < grid->columnCountEx(); ++v) {
-            const int c = grid->horizontalHeader()->logicalIndex(v);
-            if (grid->columnVisible(c))
-                out << grid->column(c).fieldName;
-        }
-        return out;
-    }
+    QStringList visibleColumns() const { return larktest::VisibleGridColumns(*grid); }
 };
 
 class ListWindowSuite : public larktest::ServerSuite

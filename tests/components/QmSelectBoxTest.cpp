@@ -10,6 +10,7 @@
 #include "components/QmTreeView.h"
 #include "components/SelectDataFr.h"
 #include "components/SelectFormFr.h"
+#include "components/SelectItemFr.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
@@ -20,6 +21,7 @@
 #include "support/ClientSession.h"
 #include "support/ServerSuite.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTimer>
@@ -358,6 +360,68 @@ TEST_F(SelectBoxTest, BillLinesDialogMarksAWholeBill)
     EXPECT_EQ(lines->GetFieldValue(QStringLiteral("IdenGuid")).toString(), current);
     dialog->QmBtnSelectAllClick();
     EXPECT_EQ(dialog->DBGridQm1->marks().size(), 6u);
+}
+
+// The goods dialog of a customer's or a supplier's bill: the partner comes as
+// the data set's parameter through the lookup, and the partner and stock
+// boxes narrow the rows on the server and in the dialog.
+TEST_F(SelectBoxTest, GoodsDialogFiltersByPartnerAndStock)
+{
+    struct Case {
+        const char *alias, *partner, *box;
+        QString expected;  // the same rows, counted another way
+    };
+    const QString basic = QStringLiteral("FROM HpdanEx e WHERE e.UnitBasic = 1 AND e.StopUse <> 9");
+    auto priced = [&](const char *table, const char *partner, bool with) {
+        return QStringLiteral("SELECT count(*) ") + basic + (with ? QStringLiteral(" AND ") : QStringLiteral(" AND NOT "))
+               + QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.Hpbh = e.Hpbh AND p.HpUnitName = e.HpUnit AND p.ItemBh = '%2')")
+                     .arg(QLatin1String(table), QLatin1String(partner));
+    };
+    const Case cases[] = {
+        {"HpdanKh", "K001", "DBCheckBoxItembh1", priced("Price_Kh", "K001", true)},
+        {"HpdanKh", "K001", "DBCheckBoxItembh2", priced("Price_Kh", "K001", false)},
+        {"HpdanGys", "G001", "DBCheckBoxItembh1", priced("Price_Gys", "G001", true)},
+        {"HpdanGys", "G005", "DBCheckBoxGysMaster", QStringLiteral("SELECT count(*) ") + basic + QStringLiteral(" AND e.GysMaster = 'G005'")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.alias) + " " + c.box);
+        const int expected = GetSQLValue(c.expected).toInt();
+        ASSERT_GT(expected, 0);
+        TQmSelectBox box;
+        box.OnGetParamValue = [&c](const QString &name) {
+            return name.compare(QStringLiteral("ItemBh"), Qt::CaseInsensitive) == 0 ? db::Variant(QLatin1String(c.partner))
+                                                                                     : db::Variant();
+        };
+        int all = 0, filtered = 0, inStock = 0, stocked = 0;
+        QString partner;
+        bool gysBoxShown = false;
+        whenShownLoaded([&](TSelectForm &form) {
+            auto &dialog = dynamic_cast<TSelectItem &>(form);
+            gysBoxShown = dialog.DBCheckBoxGysMaster->isVisibleTo(&dialog);
+            all = dialog.SqlItem->RecordCount();
+            dialog.findChild<QCheckBox *>(QLatin1String(c.box))->click();
+            filtered = dialog.SqlItem->RecordCount();
+            partner = dialog.SItembh;
+            dialog.DBCheckBoxInven->click();
+            inStock = dialog.SqlItem->RecordCount();
+            for (dialog.SqlItem->First(); !dialog.SqlItem->Eof(); dialog.SqlItem->Next())
+                stocked += dialog.SqlItem->FieldByName(QStringLiteral("S_KCSL")).asFloat() > 0;
+            // Unticked, the boxes leave every row again.
+            dialog.DBCheckBoxInven->click();
+            dialog.findChild<QCheckBox *>(QLatin1String(c.box))->click();
+            EXPECT_EQ(dialog.SqlItem->RecordCount(), all);
+            dialog.QmBtnCancel->click();
+        });
+        SelectFormExecute(nullptr, QLatin1String(c.alias), QString(), false, QString(), {}, {}, &SelectItemFormClass(), &box);
+        EXPECT_EQ(gysBoxShown, QLatin1String(c.alias) == QLatin1String("HpdanGys"));
+        EXPECT_EQ(filtered, expected);
+        EXPECT_LT(filtered, all);
+        if (QLatin1String(c.box) != QLatin1String("DBCheckBoxItembh2"))
+            EXPECT_EQ(partner, QLatin1String(c.partner));
+        EXPECT_GT(inStock, 0);
+        EXPECT_LE(inStock, filtered);
+        EXPECT_EQ(stocked, inStock) << "only rows with stock stay";
+    }
 }
 
 }  // namespace

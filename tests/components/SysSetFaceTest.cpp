@@ -74,7 +74,10 @@ TEST_F(SysSetFaceServer, SearchDeveloperColumnsAndCancel)
     std::unique_ptr<TSysSetFace> dialog(open(list));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("网格属性"));
     TDataSetQm *stru = list.rows->StruField();
-    EXPECT_EQ(stru->RecordCount(), 23);
+    const int columns =
+        GetSQLValue(QStringLiteral("SELECT count(*) FROM QmDBSetStru WHERE DBName='HpdanItemEdit'")).toInt();
+    EXPECT_GT(columns, 20);
+    EXPECT_EQ(stru->RecordCount(), columns);
     auto visible = [&](const char *field) {
         const int c = dialog->DBGridQm1->columnOfField(QString::fromLatin1(field));
         return c >= 0 && dialog->DBGridQm1->columnVisible(c);
@@ -90,7 +93,7 @@ TEST_F(SysSetFaceServer, SearchDeveloperColumnsAndCancel)
     dialog->DBEditQry->setText(QStringLiteral("hpbh"));
     EXPECT_EQ(names(stru), QStringList({"Hpbh"}));
     dialog->DBEditQry->setText(QString());
-    EXPECT_EQ(stru->RecordCount(), 23);
+    EXPECT_EQ(stru->RecordCount(), columns);
 
     // Cancel leaves the rows as they were.
     stru->First();

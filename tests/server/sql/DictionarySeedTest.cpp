@@ -42,7 +42,9 @@ TEST_F(SqlFixture, DictionarySeedMatchesTheDataItDescribes)
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(text(sets, r, "DBCaption").isEmpty());
         try {
-            resultColumns.insert(name.toLower(), columnsOf(rows(text(sets, r, "DBSQL"))));
+            // A data set whose rows follow the window's current record takes
+            // parameters: it runs with them NULL.
+            resultColumns.insert(name.toLower(), columnsOf(account->queryMetaData(text(sets, r, "DBSQL"))));
         } catch (const std::exception &e) {
             ADD_FAILURE() << "the SELECT of " << name.toStdString() << " fails: " << e.what();
         }

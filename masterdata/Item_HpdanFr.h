@@ -1,0 +1,123 @@
+#pragma once
+
+#include "masterdata/QmItemDataFx.h"
+
+class QCheckBox;
+class TQmSelectBox;
+namespace db {
+class DataSet;
+}
+namespace grid {
+struct CellParams;
+}
+
+// The goods master list (table Hpdan). Under its own name "Item_Hpdan" it
+// keeps its designed alias "HpdanItemEdit"; opened as "HpdanItemEdit5", "6",
+// "7" or "3" it lists raw materials, semi-finished goods, auxiliary
+// materials or package goods, each kind from a data set of that name.
+class TItem_Hpdan : public TQmItemData
+{
+    Q_OBJECT
+public:
+    explicit TItem_Hpdan(QWidget *owner = nullptr);
+    ~TItem_Hpdan() override;
+
+    // Components added to the list.
+    TDataSetQm *SqlInven = nullptr;
+    TDataSourceQm *DataInventory = nullptr;
+    TDBGridQm *DBGridInven = nullptr;
+    QWidget *TabSheet3 = nullptr;
+    TDataSetQm *SQLUnit = nullptr;
+    TDataSourceQm *DatUnit = nullptr;
+    TDBGridQm *DBGridQM3 = nullptr;
+    QWidget *TabSheet2 = nullptr;
+    QWidget *QMPanel4 = nullptr;
+    TQmBtn *QmBtnUnitCopy = nullptr;
+    TQmBtn *QmBtnUnitDele = nullptr;
+    TQmBtn *QmBtnUnitStaple = nullptr;
+    TQmBtn *QmBtnUnitBasic = nullptr;
+    QWidget *TabSheetModule = nullptr;
+    TQmBtn *QmBtnModuDel = nullptr;
+    QWidget *TabSheetAdjustPrice = nullptr;
+    TQmSelectBox *QmSelectGysMaster = nullptr;
+    QCheckBox *DBCheckBoxHpTemp = nullptr;
+    TQmBtn *QmBtnImport = nullptr;
+
+    // Private fields of the list, by their names.
+    QString DefaultHpUnit;
+    int PiDeHpCostType = 0;
+    bool PiDeBarcodeAutoGenMax = false;
+    bool PiDeBarcodeRepeat = false;
+    bool PiDEBarcodeCheckSUM = false;
+    bool PiQmItemEditCheckGgxh = false;
+    int PiHpdanHpbhSerialType = 0;
+    int PiHpdanHpbhSerialLen = 0;
+    QString vHintUnitBasic;
+    int FStopUse = 0;
+
+    // Published handlers.
+    void FormCreate(QObject *Sender) override;
+    void FormShow(QObject *Sender) override;
+    void FormDestroy(QObject *Sender) override;
+    virtual void FormDeactivate(QObject *Sender);
+    void SqlItemNewRecord(TDataSetQm &DataSet) override;
+    void SqlItemAfterOpen(TDataSetQm &DataSet) override;
+    void SqlItemAfterScroll(TDataSetQm &DataSet) override;
+    void SqlItemBeforePost(TDataSetQm &DataSet) override;
+    void SqlItemBeforeScroll(TDataSetQm &DataSet) override;
+    virtual void SqlItemBeforeApplyUpdates(TDataSetQm &DataSet);
+    virtual void SqlItemAfterApplyUpdates(TDataSetQm &DataSet);
+    void SqlItemFieldChange(db::Field &Sender) override;
+    virtual void SqlItemFieldValidate(db::Field &Sender);
+    void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
+    void DBGridQm1DblClick(QObject *Sender) override;
+    virtual void DBGridQm1GetCellParams(int Column, db::Field *Field, grid::CellParams &Params);
+    QString QmQueryExpGetWhereEx(QObject *Sender) override;
+    void QmEventUpdateState(QObject *Sender) override;
+    virtual void QmEventReportLoadAfter(QObject *Sender);
+    void QmBtnDeleteClick(QObject *Sender) override;
+    void QmBtnBrowClick(QObject *Sender) override;
+    virtual void DBPanelEdit1HsCreateControl(QObject *Sender);
+    virtual void Panel1Click(QObject *Sender);
+    virtual void TabSheet3Show(QObject *Sender);
+    virtual void QmSelectGysMasterSetTextAfter(db::Field *Sender, const QString &Text);
+    virtual void QmBtnImportClick(QObject *Sender);
+
+    // The units of the goods record (Item_HpdanUnits.cpp).
+    virtual void SQLUnitAfterOpen(TDataSetQm &DataSet);
+    virtual void SQLUnitBeforeInsert(TDataSetQm &DataSet);
+    virtual void SQLUnitNewRecord(TDataSetQm &DataSet);
+    virtual void SQLUnitBeforePost(TDataSetQm &DataSet);
+    virtual void SQLUnitFieldChange(db::Field &Sender);
+    // Copies a changed field between the goods record and its base unit row.
+    void MirrorBaseUnitField(db::Field &Sender);
+    // Refuses a pack specification that does not fit its pack units.
+    void SqlItemUnitPackValidate(db::Field &Sender);
+    // Appends the base unit row when the goods record has a unit but no row.
+    void EnsureBaseUnitRow();
+
+    // The code after the highest one of the record's category.
+    QString NextGoodsCodeInCategory();
+    // The goods' stock page shows the stock of the current record.
+    void RefreshGoodsStock();
+
+protected:
+    void SetupUi() override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setupUnits();
+    bool locateBaseUnit();
+    void FillGoodsPickLists();
+    void notBuilt(QObject *button);
+    void auditMark();
+    void sendToSalesOrder();
+    void openBarcodes();
+    bool isList(const char *formName) const;
+    static bool same(const QString &a, const char *b);
+    static bool editing(const db::DataSet &ds);
+
+    bool m_firstUnit = false;
+    QString m_shopSync;  // the code of the row being applied, when the shop hears of it
+};

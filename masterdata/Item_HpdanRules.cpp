@@ -1,0 +1,142 @@
+#include "masterdata/Item_HpdanRules.h"
+
+#include "core/QmPubUtilsText.h"
+
+#include <limits>
+
+QString GoodsMaxCodeInCategorySQL()
+{
+    return QStringLiteral("SELECT Max(Hpbh) as Hpbh From Hpdan ") + QStringLiteral(" WHERE ")
+           + QStringLiteral("LbType_Hp like :P1 and Hpbh like :P2 and Hpbh<> '.'");
+}
+
+QString GoodsCategoryPrefix(const QString &categoryKey, int levels)
+{
+    if (levels <= 0 || categoryKey.count(u'-') < levels)
+        return {};
+    return categoryKey.left(PosNth(QStringLiteral("-"), categoryKey, levels));
+}
+
+QString GoodsDigitsPrefix(const QString &categoryPrefix)
+{
+    return QString(categoryPrefix).remove(u'-');
+}
+
+QString GoodsNextCodeInCategory(const QString &digitsPrefix, const QString &maximum, int width)
+{
+    QString serial = maximum.mid(digitsPrefix.size());
+    if (serial.isEmpty())
+        serial = QStringLiteral("0");
+    bool ok = false;
+    const qint64 n = serial.toLongLong(&ok);
+    if (!ok || n == std::numeric_limits<qint64>::max())
+        return {};
+    QString number = QString::number(n + 1);
+    if (number.size() < width)
+        number = QString(width - number.size(), u'0') + number;
+    return digitsPrefix + number;
+}
+
+double GoodsArea(double length, double width, const QString &unit)
+{
+    const double area = length * width;
+    if (unit.compare(QStringLiteral("㎡"), Qt::CaseInsensitive) == 0)
+        return area * 0.000001;
+    if (unit.compare(QStringLiteral("c㎡"), Qt::CaseInsensitive) == 0)
+        return area * 0.0001;
+    return area;
+}
+
+double GoodsWeight(double length, double width, double height, double density)
+{
+    return (height * 0.001) * (width * 0.001) * density * length;
+}
+
+QString GoodsNewRecordKind(const QString &formName, int rgHpCalcType)
+{
+    QString kind = QStringLiteral("0");
+    if (rgHpCalcType > 0)
+        kind = QString::number(rgHpCalcType);
+    static const QString list = QStringLiteral("HpdanItemEdit");
+    if (formName.startsWith(list, Qt::CaseInsensitive))
+        kind = formName.mid(list.size());
+    return kind;
+}
+
+QColor GoodsStopUseColour(int stopUse)
+{
+    switch (stopUse) {
+    case 1:
+        return QColor(Qt::green);
+    case 2:
+        return QColor(Qt::blue);
+    case 5:
+    case 6:
+        return QColor(0x80, 0, 0);  // maroon
+    case 9:
+        return QColor(Qt::red);
+    default:
+        return {};
+    }
+}
+
+bool GoodsNeedsShopSync(int stopUseBefore, int stopUseNow)
+{
+    return stopUseBefore == 2 || stopUseNow == 2;
+}
+
+bool GoodsWasListedInShop(double timeMyShop)
+{
+    return timeMyShop > 2.0;
+}
+
+QString GoodsPriceInfoText(const TGoodsLastPurchase &last, const QString &costPrice)
+{
+    QString text;
+    if (last.found)
+        text = last.partnerCode + u' ' + last.partnerName + u'\r' + QStringLiteral(" 最后进价:") + last.date
+               + QStringLiteral("   ") + last.price;
+    return text + u'\r' + QStringLiteral(" 成本均价:") + costPrice;
+}
+
+namespace {
+
+bool isPackSpecFormat(const QString &text)
+{
+    return !text.contains(u' ') && text.contains(u'*') && !text.contains(QStringLiteral("**"))
+           && !text.startsWith(u'*') && !text.endsWith(u'*');
+}
+
+bool isPackSpecNumbers(const QString &spec)
+{
+    for (const QString &part : spec.split(u'*')) {
+        bool ok = false;
+        const double n = part.toDouble(&ok);
+        if (!ok || n == 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString GoodsPackSpecError(const QString &spec, const QString &pack)
+{
+    if (pack.isEmpty())
+        return {};
+    if (!isPackSpecFormat(spec))
+        return QStringLiteral("同时设置规格型号与包装规格，能够实现件散数转换功能！") + u'\r'
+               + QStringLiteral("录入时按照一定的格式，规格型号和包装规格中不能有空格，不能以*开头或结尾，*也不能连续，") + u'\r'
+               + QStringLiteral("如饮料1件有12瓶，规格型号输:1*12，包装规格输:件*瓶");
+    if (!spec.startsWith(QStringLiteral("1*")))
+        return QStringLiteral("使用包装规格时,规格型号必须要以1*开始!");
+    if (!isPackSpecNumbers(spec))
+        return QStringLiteral("使用包装规格时,规格型号中只能有数字和*，不能有字母及其它字符。");
+    if (!isPackSpecFormat(pack))
+        return QStringLiteral("包装规格的格式有误！包装规格不能以*开头或结尾，也不能有连续的*,中间也不能有空格！参考的格式1件饮料如:件*瓶");
+    if (spec.count(u'*') > 2)
+        return QStringLiteral("使用包装规格时,实现件散数转换，最多少只能是3级!");
+    if (spec.count(u'*') != pack.count(u'*'))
+        return QStringLiteral("使用包装规格时,规格型号和包装规格*号个数（级别）必须是一致!");
+    return {};
+}

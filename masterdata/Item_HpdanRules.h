@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// The goods list's rules that need no window, each tested by tables of cases.
+
+// The statement of the highest goods code of a category; :P1 the category
+// prefix + "%", :P2 the digits prefix + "%".
+QString GoodsMaxCodeInCategorySQL();
+// The category part of a goods code: the key up to and including its
+// Levels-th "-", '' when the key has fewer dashes.
+QString GoodsCategoryPrefix(const QString &categoryKey, int levels);
+// The prefix without its dashes: the digits that begin every code of it.
+QString GoodsDigitsPrefix(const QString &categoryPrefix);
+// The code after Maximum in the category of DigitsPrefix: the serial after
+// the prefix plus one, left-padded with "0" to Width; '' when the serial is
+// not a whole number.
+QString GoodsNextCodeInCategory(const QString &digitsPrefix, const QString &maximum, int width);
+
+// Length by width in the unit of the goods: "㎡" counts millimetres, "c㎡"
+// centimetres' hundredths, any other unit the product as it is.
+double GoodsArea(double length, double width, const QString &unit);
+// Height and width in millimetres by density and length, unrounded.
+double GoodsWeight(double length, double width, double height, double density);
+
+// The goods kind a new record of the list FormName gets: 0, the user's
+// restricted kind, or the kind named by an "HpdanItemEdit" list.
+QString GoodsNewRecordKind(const QString &formName, int rgHpCalcType);
+
+// The font colour of a StopUse cell; invalid when the cell keeps its own.
+QColor GoodsStopUseColour(int stopUse);
+
+// True when an applied goods row is sent to the online shop: it was, or now
+// is, in state 2.
+bool GoodsNeedsShopSync(int stopUseBefore, int stopUseNow);
+
+// True when a date-time number (days since 1899-12-30) is a real date after
+// 1900-01-01, the value of goods never listed in the online shop.
+bool GoodsWasListedInShop(double timeMyShop);
+
+// The price pop-up's text: the last purchase (when there is one) and the
+// average cost.
+struct TGoodsLastPurchase {
+    bool found = false;
+    QString partnerCode, partnerName, date, price;
+};
+QString GoodsPriceInfoText(const TGoodsLastPurchase &last, const QString &costPrice);
+
+// The pack specification check: the text that refuses Spec ("1*12") with
+// Pack ("件*瓶"), '' when they fit together or Pack is empty.
+QString GoodsPackSpecError(const QString &spec, const QString &pack);
