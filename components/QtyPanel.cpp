@@ -1,5 +1,7 @@
 #include "components/QtyPanel.h"
 
+#include "core/QmApplicationFx.h"
+#include "core/QmMessages.h"
 #include "core/QmPubUtilsNum.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
@@ -250,17 +252,36 @@ void TQtyPanel::UpdateEditValue()
     }
 }
 
+QString TQtyPanel::UnusablePackSize(const QStringList &ggxh, int levels)
+{
+    for (int p = 1; p < levels; ++p) {
+        bool ok = false;
+        const QString entry = p < ggxh.size() ? ggxh.at(p).trimmed() : QString();
+        if (!(entry.toDouble(&ok) > 0) || !ok)
+            return entry.isEmpty() ? QStringLiteral("?") : entry;
+    }
+    return {};
+}
+
 void TQtyPanel::writeValue()
 {
     db::Field *field = Field();
     const int n = int(std::min<qsizetype>(FUnitPack.size(), 3));
     if (!field || n == 0)
         return;
+    // A specification that does not say how many of a level make the next
+    // converts nothing: the typed quantity is refused, not counted as one.
+    if (!UnusablePackSize(FUnitGgxh, n).isEmpty())
+        RaiseMsgFmt(QStringLiteral("QtyPanel_BadPack"), {FUnitGgxh.join(u'*'), FUnitPack.join(u'*')});
     std::vector<double> values;
     for (int k = 0; k < n; ++k) {
-        bool ok = false;
-        const double v = editor(n - k)->text().trimmed().toDouble(&ok);
-        values.push_back(ok ? v : 0);
+        // An empty level counts 0; text that is no number is refused.
+        const QString typed = editor(n - k)->text().trimmed();
+        bool ok = typed.isEmpty();
+        const double v = ok ? 0 : typed.toDouble(&ok);
+        if (!ok)
+            RaiseMsgFmt(QStringLiteral("QtyPanel_NotNumber"), {FUnitPack.value(k), typed});
+        values.push_back(v);
     }
     const double total = SumQty(values, FUnitGgxh);
     isUpdateValue = true;
@@ -315,11 +336,26 @@ void TQtyPanel::EditUnitSetFocus()
         }
 }
 
+bool TQtyPanel::tryWriteValue(TQtyEdit *edit)
+{
+    try {
+        writeValue();
+        return true;
+    } catch (...) {
+        // The editors show the field's quantity again, the refused one stays typed-over.
+        UpdateEditValue();
+        edit->setFocus();
+        if (QmApplication)
+            QmApplication->ApplicationEventsException(std::current_exception());
+        return false;
+    }
+}
+
 void TQtyPanel::leaveToGrid(TQtyEdit *edit, QKeyEvent *event)
 {
     FEditUnitLast = edit;
-    if (edit->isModified())
-        writeValue();
+    if (edit->isModified() && !tryWriteValue(edit))
+        return;
     hide();
     if (QWidget *grid = parentWidget()) {
         grid->setFocus();
@@ -362,7 +398,7 @@ bool TQtyPanel::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress)
             return editorKeyDown(edit, static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::FocusOut && edit->isModified())
-            writeValue();
+            tryWriteValue(edit);
     }
     return QFrame::eventFilter(watched, event);
 }

@@ -51,6 +51,9 @@ public:
     // for an empty editor) and the quantity of typed level values.
     static std::vector<double> SplitQty(double qty, const QStringList &ggxh, int levels);
     static double SumQty(const std::vector<double> &values, const QStringList &ggxh);
+    // The first pack size of Ggxh that converts nothing (missing, not a
+    // number, not above 0) among the levels used; '' when all convert.
+    static QString UnusablePackSize(const QStringList &ggxh, int levels);
 
     QLabel *FLabelUnit1 = nullptr;
     QLabel *FLabelUnit2 = nullptr;
@@ -71,7 +74,10 @@ protected:
 private:
     TQtyEdit *editor(int i) const;
     QLabel *label(int i) const;
+    // Throws when the typed levels or the specification cannot be summed.
     void writeValue();
+    // writeValue, its refusal shown with the editors reset to the field.
+    bool tryWriteValue(TQtyEdit *edit);
     bool editorKeyDown(TQtyEdit *edit, QKeyEvent *event);
     void leaveToGrid(TQtyEdit *edit, QKeyEvent *event);
 

@@ -7,6 +7,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmQueryExp.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
 #include "core/SysDataSets.h"
@@ -344,8 +345,6 @@ void SysPublicFinalize()
 TQmForm *QmQueryByName(const QString &DBName, QObject *QueryExp, int PowerType, const QString &WhereEx,
                        const QString &SearchText)
 {
-    Q_UNUSED(QueryExp);
-    Q_UNUSED(WhereEx);
     Q_UNUSED(SearchText);
     TDataSetQm info;
     info.ProviderName = DefaultProviderName;
@@ -360,7 +359,38 @@ TQmForm *QmQueryByName(const QString &DBName, QObject *QueryExp, int PowerType, 
     if (caption.contains(QLatin1Char('.')))
         caption = caption.mid(caption.indexOf(QLatin1Char('.')) + 1);
     PendingFormCaption = MyLocale.ChineseTrad ? ToTraditional(caption) : caption;
-    return QmApplication->OpenForm(QStringLiteral("TQmQuery"), DBName, PowerType, true);
+    TQmForm *form = QmApplication->OpenForm(QStringLiteral("TQmQuery"), DBName, PowerType, true);
+    auto *given = dynamic_cast<TQmQueryExp *>(QueryExp);
+    if (!form || (!given && WhereEx.isEmpty()))
+        return form;
+    // The window runs with the caller's conditions: the values of its
+    // condition rows, and the extra WHERE text after the window's own.
+    TQmQueryExp *exp = nullptr;
+    for (QObject *child : form->findChildren<QObject *>(QStringLiteral("QmQueryExp")))
+        if ((exp = dynamic_cast<TQmQueryExp *>(child)))
+            break;
+    if (!exp || !exp->DataSet)
+        return form;
+    TDataSetQm *rows = exp->DataSet->StruFilter();
+    if (given && given->StruFilter && given->StruFilter->Active() && rows) {
+        const bool wasFiltered = given->StruFilter->Filtered();
+        given->StruFilter->setFiltered(false);
+        rows->SetData(given->StruFilter->Data());
+        given->StruFilter->setFiltered(wasFiltered);
+    }
+    if (!exp->property("callerWhereEx").isValid()) {
+        auto own = exp->OnGetWhereEx;
+        exp->OnGetWhereEx = [own, exp](QObject *sender) {
+            const QString mine = own ? own(sender) : QString();
+            const QString caller = exp->property("callerWhereEx").toString();
+            if (caller.isEmpty())
+                return mine;
+            return mine.isEmpty() ? caller : mine + QStringLiteral(" and ") + Parenthesize(caller);
+        };
+    }
+    exp->setProperty("callerWhereEx", WhereEx);
+    exp->DoExecute(form);
+    return form;
 }
 
 TQmForm *QmQueryByNameModal(const QString &DBName, const QString &WhereEx, const QString &SearchText)

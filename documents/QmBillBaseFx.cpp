@@ -1,5 +1,8 @@
 #include "documents/QmBillBaseFx.h"
 
+#include "components/DBComboBoxQm.h"
+#include "components/DBEditQm.h"
+#include "components/DBGridQm.h"
 #include "components/QmSelectBox.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
@@ -9,6 +12,10 @@
 #include "core/QmPubUtilsText.h"
 #include "core/SysDataSets.h"
 #include "documents/RagCross.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <QMouseEvent>
 
 #include <cmath>
 
@@ -29,6 +36,70 @@ void appendKeep(TDataSetQm &ds, const QString &names)
 bool isEditing(const db::DataSet &ds)
 {
     return ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
+}
+
+// A bill's own copy of the session's account list ("SQLAccount", any case).
+TDataSetQm *findAccountList(QObject *form)
+{
+    for (TDataSetQm *ds : form->findChildren<TDataSetQm *>())
+        if (ds->objectName().compare(QLatin1String("SQLAccount"), Qt::CaseInsensitive) == 0)
+            return ds;
+    return nullptr;
+}
+
+// The header lookup of a partner or an article, where the form left it open.
+void QmSelectBoxMasterDefaults(TQmSelectBox &box, const QString &dataField)
+{
+    if (dataField.compare(QLatin1String("ItemBh"), Qt::CaseInsensitive) == 0) {
+        if (box.QmAlias.isEmpty())
+            box.QmAlias = QStringLiteral("KhdanSelect");
+        if (box.SourceDb.isEmpty())
+            box.SourceDb = box.QmAlias == QStringLiteral("GysdanSelect") ? QStringLiteral("GysdanEx") : QStringLiteral("KhdanEx");
+        if (box.SourceKeys.isEmpty())
+            box.SourceKeys = QStringLiteral("ItemBh");
+        if (box.SourceKeys2.isEmpty())
+            box.SourceKeys2 = QStringLiteral("Itemmc");
+        if (box.KeyField.isEmpty())
+            box.KeyField = QStringLiteral("ItemBh");
+    } else if (dataField.compare(QLatin1String("Hpbh"), Qt::CaseInsensitive) == 0) {
+        if (box.QmAlias.isEmpty())
+            box.QmAlias = QStringLiteral("HpdanSelect");
+        box.KeyField = QStringLiteral("Hpbh");
+        if (box.SourceDb.isEmpty())
+            box.SourceDb = QStringLiteral("HpdanMx");
+        box.SourceKeys = QStringLiteral("Hpbh");
+        box.SourceKeys2 = QStringLiteral("Hpmc");
+    }
+}
+
+// The title cell over a grid's indicator drops a menu down.
+void openFromIndicatorTitle(TDBGridQm *grid, QMenu *menu)
+{
+    class TitleClick : public QObject
+    {
+    public:
+        TitleClick(QAbstractButton *title, QMenu *menu) : QObject(title), m_title(title), m_menu(menu) {}
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::MouseButtonPress)
+                return false;
+            if (m_menu)
+                m_menu->popup(m_title->mapToGlobal(QPoint(0, m_title->height())));
+            return true;
+        }
+
+    private:
+        QAbstractButton *m_title;
+        QPointer<QMenu> m_menu;
+    };
+    grid->setCornerButtonEnabled(true);
+    for (QAbstractButton *b : grid->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+        if (QLatin1String(b->metaObject()->className()) == QLatin1String("QTableCornerButton")) {
+            b->setObjectName(QStringLiteral("IndicatorTitle"));
+            b->installEventFilter(new TitleClick(b, menu));
+        }
 }
 
 }  // namespace
@@ -71,6 +142,19 @@ TQmBillBase::TQmBillBase(QWidget *owner)
     SqlRagCross->QmKeepZero = true;
     SqlRagCross->SqlDetail = SqlDetail;
     SqlRagCross->SqlRag = SqlRag;
+    PopupMenuInv = new QMenu(this);
+    PopupMenuInv->setObjectName(QStringLiteral("PopupMenuInv"));
+    NInvenColorCurr = PopupMenuInv->addAction(QStringLiteral("当前颜色"));
+    NInvenColorCurr->setObjectName(QStringLiteral("NInvenColorCurr"));
+    NInvenColorCurr->setCheckable(true);
+    PopupMenuInv->addSeparator()->setObjectName(QStringLiteral("NInvenSpea1"));
+    NInvenStockCurr = PopupMenuInv->addAction(QStringLiteral("当前仓库"));
+    NInvenStockCurr->setObjectName(QStringLiteral("NInvenStockCurr"));
+    NInvenStockCurr->setCheckable(true);
+    NInvenStockOther = PopupMenuInv->addAction(QStringLiteral("仓库设置"));
+    NInvenStockOther->setObjectName(QStringLiteral("NInvenStockOther"));
+    connect(NInvenColorCurr, &QAction::triggered, this, [this] { NInvenColorCurrClick(NInvenColorCurr); });
+    connect(NInvenStockCurr, &QAction::triggered, this, [this] { NInvenStockCurrClick(NInvenStockCurr); });
     createEditBar();
     bindDataSetEvents();
 }
@@ -137,11 +221,31 @@ void TQmBillBase::bindDataSetEvents()
 void TQmBillBase::FormCreate(QObject *Sender)
 {
     TQmBillEngine &E = *m_engine;
-    // 1.-2.
+    // 1.
+    FDBComboBoxPriceType = nullptr;
+    E.PriceType = TBillPriceType();
     E.Features.FCalcSil = E.Features.FCalcQtyMustPositive = E.Features.FCalcStockOfCheckQty = false;
     FReturnType = 0;
-    if (QmApplication && QmApplication->PiQmBillMultiHpbhWarn == 2)
-        BillEvent->QmAllowmultiHpbh = false;
+    // 2. the same article and unit on a second line
+    if (QmApplication) {
+        if (QmApplication->PiQmBillMultiHpbhWarn == 2)
+            BillEvent->QmAllowmultiHpbh = false;
+        QmSelectBoxDetail->IsMultiAsk = QmApplication->PiQmBillMultiHpbhWarn != 1;
+    }
+    // 3. a bill with its own account list starts from the session's
+    if (auto *accounts = findAccountList(this)) {
+        // (A session that never loaded the list leaves the bill's own query.)
+        TDataSetQm *shared = SysDataSet(QStringLiteral("SqlAccount"));
+        if (shared && (shared->Active() || !shared->CommandText.trimmed().isEmpty())) {
+            if (shared->Active()) {
+                shared->CancelUpdates();
+                shared->Refresh();
+            } else {
+                shared->Open();
+            }
+            accounts->SetData(shared->Data());
+        }
+    }
     // 4. cutting rules of sales and purchase bills
     E.Options = QmApplication ? BillOptions::FromApplication(*QmApplication) : BillOptions();
     const QString alias = SqlMaster->QmAlias();
@@ -153,10 +257,16 @@ void TQmBillBase::FormCreate(QObject *Sender)
         E.Options.PIBillJEType = GetOptionInt(QStringLiteral("BillJHJEType"));
         E.Options.PIBillJELosType = GetOptionInt(QStringLiteral("BillJHLosType"));
     }
-    // 5. the article rows that prices read are the session's current goods
+    // 5. held stock is switched on by the bills that write it; the stock
+    // panel's menu remembers its marks per user
     BillEvent->QmCalcInvenCur = false;
     if (GlobalSQLHP)
         E.CurrentGoods = GlobalSQLHP;
+    NInvenStockCurrChecked = GetOptionBool(QStringLiteral("QmBillData.NInvenStockCurr.Checked"), MyLocale.LoginUserID, false);
+    NInvenColorCurrChecked = GetOptionBool(QStringLiteral("QmBillData.NInvenColorCurr.Checked"), MyLocale.LoginUserID, false);
+    NInvenStockCurr->setChecked(NInvenStockCurrChecked);
+    if (NInvenColorCurr)
+        NInvenColorCurr->setChecked(NInvenColorCurrChecked);
     // 6.
     TQmForm::FormCreate(Sender);
     // 7. the bill kind
@@ -175,6 +285,9 @@ void TQmBillBase::FormCreate(QObject *Sender)
     // 9. header SQL
     appendKeep(*SqlMaster, QStringLiteral("TaxType;TaxRate;TEL;SJ;Address;Fax;Lxr;j_jehssum"));
     if (!alias.isEmpty()) {
+        // The query set's SELECT is taken whole: the account set's dictionary
+        // lists the shown columns only, and trimming the SELECT to them would
+        // drop the goods columns the line rules read (kind, packs, batches).
         SqlMaster->setCommandSQL(GetDBSetSQL(SqlMaster));
         SqlMaster->SetCommandText(SqlMaster->CommandSQL());
         SqlMaster->setSort(GetDataSetSortOption(SqlMaster));
@@ -216,12 +329,23 @@ void TQmBillBase::FormCreate(QObject *Sender)
     QString sort = QmApplication && QmApplication->QmBillDetailAutoSort ? GetDataSetSortOption(SqlDetail) : QString();
     sort = sort.isEmpty() ? QStringLiteral("IdenCol") : sort + QStringLiteral(",IdenCol");
     SqlDetail->setSort(sort);
-    // 14.-15.
+    // 14.
     QmBillLoadPower();
-    NInvenStockCurrChecked = GetOptionBool(QStringLiteral("QmBillData.NInvenStockCurr.Checked"), MyLocale.LoginUserID, false);
-    NInvenColorCurrChecked = GetOptionBool(QStringLiteral("QmBillData.NInvenColorCurr.Checked"), MyLocale.LoginUserID, false);
+    // 15. colour/size and stock panels of every bill from now on stand on the right
     if (QmApplication)
         QmApplication->PiBillRagAlign = 4;
+    // 16. the stock of the current article beside the lines
+    if (QmApplication && QmApplication->PiQmBillSQLInv && QmPanelBottomParent) {
+        QmBillRagPanelInit(QmPanelBottomParent);
+        QmBillInvGridInit();
+        if (DBGridInv)
+            openFromIndicatorTitle(DBGridInv, PopupMenuInv);
+        delete NInvenColorCurr.data();
+    }
+    // 17. what the header lookup picks when the form did not say
+    if (QWidget *focus = QmSelectBoxMaster->FocusControl(); focus && focus->objectName() == QStringLiteral("DBEditItembh"))
+        if (auto *edit = dynamic_cast<TDBEditControlQm *>(focus))
+            QmSelectBoxMasterDefaults(*QmSelectBoxMaster, edit->DataField());
 }
 
 void TQmBillBase::SqlMasterAfterOpen(db::DataSet &)
@@ -262,13 +386,85 @@ void TQmBillBase::SqlMasterAfterOpen(db::DataSet &)
         keys += QStringLiteral("UserVoid,");
     SqlMaster->inKeyFields = keys;
     // 5. the price-type choice of a form that has one
-    if (!E.PriceType.Exists && findChild<QObject *>(QStringLiteral("DBComboBoxPriceType"))) {
-        E.PriceType.Setup(SqlMaster->QmAlias(), QmApplication && QmApplication->PrViewCostPrice);
-        if (has("PriceTrace")) {
-            E.PriceType.DataField = QStringLiteral("PriceTrace");
-            appendKeep(*SqlMaster, QStringLiteral("PriceTrace"));
-        }
+    if (!FDBComboBoxPriceType) {
+        FDBComboBoxPriceType = findChild<TDBComboBoxQm *>(QStringLiteral("DBComboBoxPriceType"));
+        if (FDBComboBoxPriceType && FDBComboBoxPriceType->count() == 0)
+            PriceTypeComboSetup();
     }
+}
+
+namespace {
+
+// A right click on the price-type combo prices every line again.
+class PriceTypeRightClick : public QObject
+{
+public:
+    PriceTypeRightClick(TQmBillBase *form, TDBComboBoxQm *combo) : QObject(combo), m_form(form), m_combo(combo) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ContextMenu)
+            return true;
+        if (event->type() != QEvent::MouseButtonPress || static_cast<QMouseEvent *>(event)->button() != Qt::RightButton)
+            return false;
+        try {
+            m_form->PriceTypeComboRightClick(m_combo);
+        } catch (...) {
+            if (QmApplication)
+                QmApplication->ApplicationEventsException(std::current_exception());
+        }
+        return true;
+    }
+
+private:
+    TQmBillBase *m_form;
+    TDBComboBoxQm *m_combo;
+};
+
+}  // namespace
+
+void TQmBillBase::PriceTypeComboSetup()
+{
+    TDBComboBoxQm *combo = FDBComboBoxPriceType;
+    TBillPriceType &P = m_engine->PriceType;
+    // 1.
+    combo->setMaxVisibleItems(18);
+    combo->installEventFilter(new PriceTypeRightClick(this, combo));
+    // 3.-4. (the items go in before the binding shows the header's code)
+    P.Setup(SqlMaster->QmAlias(), QmApplication && QmApplication->PrViewCostPrice);
+    {
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        combo->addItems(P.Items);
+        combo->KeyItems = P.KeyItems;
+        combo->setCurrentIndex(-1);
+    }
+    // 2.
+    if (SqlMaster->FindField(QStringLiteral("PriceTrace"))) {
+        P.DataField = QStringLiteral("PriceTrace");
+        combo->setDataSource(DataSourceQm1.get());
+        combo->setDataField(P.DataField);
+        appendKeep(*SqlMaster, QStringLiteral("PriceTrace"));
+    } else {
+        // Unbound, the chosen key is the bill's price type.
+        connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                [this, combo](int index) { m_engine->PriceType.Value = combo->KeyItems.value(index); });
+    }
+}
+
+void TQmBillBase::PriceTypeComboRightClick(TDBComboBoxQm *combo)
+{
+    if (combo->Changing()) {
+        combo->setModified(true);
+        combo->UpdateData();
+    }
+    QmBillSetPrice();
+}
+
+TDBComboBoxQm *TQmBillBase::PriceTypeCombo() const
+{
+    return FDBComboBoxPriceType;
 }
 
 void TQmBillBase::SqlMasterBeforePost(db::DataSet &DataSet)
@@ -391,6 +587,10 @@ void TQmBillBase::SqlMasterFieldChange(db::Field &Sender)
 void TQmBillBase::SqlDetailAfterOpen(db::DataSet &)
 {
     TQmBillEngine &E = *m_engine;
+    // 1. the line field the article lookup fills
+    if (QmDeltailPickField.isEmpty() && !QmSelectBoxDetail->KeyField.isEmpty()
+        && SqlDetail->FindField(QmSelectBoxDetail->KeyField))
+        QmDeltailPickField = QmSelectBoxDetail->KeyField;
     // 2. the features of the line columns
     E.Features.FromDetail(*SqlDetail, E.Options);
     FCalcScpcType = 0;
@@ -399,13 +599,15 @@ void TQmBillBase::SqlDetailAfterOpen(db::DataSet &)
             FCalcScpcType = kinds->Lookup(QStringLiteral("BillName"), db::Variant(Name()), QStringLiteral("BillScpc")).toInt();
     SqlDetail->CalcUnitPack = E.Features.FCalcQty && SqlDetail->FindField(QStringLiteral("UnitPack"))
                               && SqlDetail->FindField(QStringLiteral("Ggxh"));
-    // 4. the fields that run the line calculation
+    // 4. the fields that run the line calculation, and how line fields show and take text
     E.BindLineEvents();
     if (db::Field *unit = SqlDetail->FindField(QStringLiteral("HpUnitName")))
         unit->OnSetText = [this](db::Field &f, const QString &text) { SqlDetailHpUnitNameSetText(f, text); };
     if (SqlDetail->FindField(QStringLiteral("Ggxh")))
         if (db::Field *f = SqlDetail->FindField(QStringLiteral("D_DJGgxh")))
             f->OnGetText = [this](db::Field &field, QString &text, bool display) { SqlDetailFieldGetText(field, text, display); };
+    BindBillLineTextHandlers(*SqlDetail, FPower && FPower->acNegative,
+                             QmApplication && QmApplication->PiUseUnitPack && SqlDetail->CalcUnitPack);
     // 3. the clone counts what the lines count
     E.OpenClone();
 }
@@ -512,6 +714,10 @@ void TQmBillBase::BillEventBillMasterSum(QObject *)
 
 void TQmBillBase::BillEventBillGetPrice(QObject *)
 {
+    // The partner is the header's when the header lookup serves its editor.
+    auto *edit = qobject_cast<TDBEditQm *>(QmSelectBoxMaster->FocusControl());
+    m_engine->MasterPickField = edit && edit->isVisible() ? edit->DataField() : QString();
+    m_engine->MasterSourceDb = QmSelectBoxMaster->SourceDb;
     m_engine->GetPrice();
 }
 

@@ -4,6 +4,8 @@
 #include "documents/QmBillEngine.h"
 #include "documents/QmBillEvent.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
@@ -21,7 +23,10 @@ class TQmSelectBox;
 class TRagCross;
 class TDBGridQm;
 class TImageQm;
+class TDBComboBoxQm;
 class QFrame;
+class QMenu;
+class QAction;
 
 
 // The base form of every business document: the datasets of one bill, the
@@ -83,6 +88,11 @@ public:
 
     bool QmBillCheckChang();
 
+    // The price-type combo "DBComboBoxPriceType" of a form that has one, set
+    // up when the header first opens; a right click on it prices all lines.
+    TDBComboBoxQm *PriceTypeCombo() const;
+    void PriceTypeComboRightClick(TDBComboBoxQm *combo);
+
     // ---- save checks, held and scratch stock (QmBillCheck.cpp) ----
     // Base handlers of BillEvent.OnBillSaveBefore and OnBillCheckDetail: the
     // bill window fires them from its save button; an error or a silent
@@ -119,6 +129,12 @@ public:
     // The two check marks of the stock panel's title menu (per-user options).
     bool NInvenColorCurrChecked = false;
     bool NInvenStockCurrChecked = false;
+    // The stock grid's title menu: "当前颜色" (until the grid is built),
+    // "当前仓库" and "仓库设置".
+    QMenu *PopupMenuInv;
+    QPointer<QAction> NInvenColorCurr;
+    QAction *NInvenStockCurr;
+    QAction *NInvenStockOther;
 
     // ---- article, partner and bill-query events (QmBillArticle.cpp) ----
     // The partner (or header article) lookup and the lines' article lookup;
@@ -156,6 +172,8 @@ public:
     virtual void QmBillPlaySound(const QString &fileName);
 
     // ---- side panel and article picture (QmBillSidePanel.cpp) ----
+    // Where the bill window keeps its lines; the side panel goes beside them.
+    QWidget *QmPanelBottomParent = nullptr;
     QFrame *QmPanelRag = nullptr;
     TDBGridQm *DBGridInv = nullptr;
     TImageQm *ImageLive = nullptr;
@@ -208,6 +226,8 @@ protected:
 
 private:
     void bindDataSetEvents();
+    void PriceTypeComboSetup();
+    QPointer<TDBComboBoxQm> FDBComboBoxPriceType;
     void createEditBar();
     std::unique_ptr<TQmBillEngine> m_engine;
 };

@@ -1,6 +1,9 @@
 #include "documents/QmBillEngine.h"
 
+#include "components/DBGridEx.h"
+#include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmEventFx.h"
 
 void BillLineFields::Bind(const db::DataSet &lines)
 {
@@ -32,4 +35,54 @@ int TQmBillEngine::TaxType() const
         return 0;
     const db::Field *f = Master.FindField(QStringLiteral("TaxType"));
     return f ? f->asInteger() : 0;
+}
+
+namespace {
+
+// The bare name of a stored path ("Files/{guid}/offer.pdf" -> "offer.pdf").
+QString bareFileName(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return cut < 0 ? path : path.mid(cut + 1);
+}
+
+// The cell of a line grid that the user works in shows (and edits) the
+// whole stored path.
+bool inFocusedGridCell(const db::Field &field)
+{
+    return ActiveDBGrid() && TQmEvent::EditStateHook
+           && TQmEvent::EditStateHook(field, TFieldEditTest::PriceOrKey) == TFieldEditState::Editing;
+}
+
+TQmEvent &lineEvents()
+{
+    static TQmEvent fallback;
+    return QmApplication && QmApplication->Event ? *QmApplication->Event : fallback;
+}
+
+}  // namespace
+
+void BindBillLineTextHandlers(db::DataSet &lines, bool acceptMinus, bool packQty)
+{
+    TQmEvent *ev = &lineEvents();
+    auto field = [&lines](const char *name) { return lines.FindField(QLatin1String(name)); };
+    if (acceptMinus)
+        for (const char *name : {"S_SLUnit", "S_SL", "S_SLEx"})
+            if (db::Field *f = field(name); f && !f->validChars().isEmpty() && !f->validChars().contains(u'-'))
+                f->setValidChars(f->validChars() + u'-');
+    if (packQty)
+        if (db::Field *f = field("S_SLUnit"))
+            f->OnGetText = [ev](db::Field &s, QString &t, bool d) { ev->GetTextPackSlField(s, t, d); };
+    for (const char *name : {"S_SLText", "HpLen", "HpWidth"})
+        if (db::Field *f = field(name))
+            f->OnSetText = [ev](db::Field &s, const QString &t) { ev->SetTextNumericField(s, t); };
+    if (db::Field *f = field("J_JEML"))
+        f->OnGetText = [ev](db::Field &s, QString &t, bool d) { ev->GetTextJ_JEMLField(s, t, d); };
+    if (db::Field *f = field("Scpc"))
+        f->OnGetText = [](db::Field &s, QString &t, bool d) { t = s.isNull() ? QString() : FieldPlainText(s, d); };
+    if (db::Field *f = field("LinkFileName"))
+        f->OnGetText = [](db::Field &s, QString &t, bool d) {
+            const QString path = FieldPlainText(s, d);
+            t = inFocusedGridCell(s) ? path : bareFileName(path);
+        };
 }

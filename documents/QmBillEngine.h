@@ -170,6 +170,11 @@ private:
     BillLineFields m_line;
 };
 
+// How the line fields of a bill show and take text: signed quantities for
+// users who may enter negative ones, pack quantities, typed measures, the
+// margin with its rate, empty batches and attached files by name.
+void BindBillLineTextHandlers(db::DataSet &lines, bool acceptMinus, bool packQty);
+
 namespace bill {
 
 // Field values read NULL-safe (NULL and absent fields read 0/''/False).

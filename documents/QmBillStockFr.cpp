@@ -71,6 +71,8 @@ void TQmBillStock::SetupUi()
 
     DBEditItembh->setDataSource(DataSourceQm1.get());
     DBEditItembh->setDataField(QStringLiteral("ItemBh"));
+    // The partner lookup serves the partner editor (and prices read its partner).
+    QmSelectBoxMaster->setFocusControl(DBEditItembh);
     DBEditItemmc->setDataSource(DataSourceQm1.get());
     DBEditItemmc->setDataField(QStringLiteral("itemmc"));
     DBEditCkbh->setDataSource(DataSourceQm1.get());

@@ -1,5 +1,6 @@
 #include "shell/InfoMainFr.h"
 
+#include "components/PopupPickers.h"
 #include "components/HintEx.h"
 #include "components/QmMDITabs.h"
 #include "components/QmToolTipsFr.h"
@@ -495,8 +496,11 @@ void TInfoMain::NQmChangeUserClick()
     // 2-3. Nothing of the old user's data stays cached.
     CloseSharedDataSets();
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (ui::InheritsFromName(w, QStringLiteral("TSelectForm")) || ui::InheritsFromName(w, QStringLiteral("TPopSelectItemType")))
+        if (ui::InheritsFromName(w, QStringLiteral("TSelectForm")))
             w->deleteLater();
+    // The category trees carry the old user's restrictions, the shared
+    // pickers the old account set's options and rows.
+    FreePopupPickers();
     // 4. The login; anything but OK ends the program.
     if (!changeUserLogin()) {
         QTimer::singleShot(0, qApp, &QApplication::quit);

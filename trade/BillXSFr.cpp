@@ -265,11 +265,7 @@ void TBillXS::SetupUi()
     DBEditFkAdvanceDec = child<TDBEditQm>(this, "DBEditFkAdvanceDec");
     // The price level new lines take (the framework's price-type choice).
     ex->insertWidget(ex->count() - 1, ui::CreateNamed<QLabel>(QmPanelBillEx, "QmLabelPriceType", QStringLiteral("价格")));
-    auto *priceType = ui::CreateNamed<TDBComboBoxQm>(QmPanelBillEx, "DBComboBoxPriceType");
-    ex->insertWidget(ex->count() - 1, priceType);
-    connect(priceType, qOverload<int>(&QComboBox::activated), this, [this, priceType](int index) {
-        Engine().PriceType.Value = priceType->KeyItems.value(index);
-    });
+    ex->insertWidget(ex->count() - 1, ui::CreateNamed<TDBComboBoxQm>(QmPanelBillEx, "DBComboBoxPriceType"));
     ex->insertWidget(ex->count() - 1, ui::CreateNamed<QLabel>(QmPanelBillEx, "QmLabelBillState", QStringLiteral("状态")));
     DBComboBoxBillState = ui::CreateNamed<TDBComboBoxQm>(QmPanelBillEx, "DBComboBoxBillState");
     SetComboPickList(DBComboBoxBillState, QStringLiteral("0.未出货;3.准备配货;4.正在配货;5.配货完毕;6.已经发货"),
@@ -547,17 +543,9 @@ void TBillXS::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
     const bool priceTypeReady = Engine().PriceType.Exists;
     TQmBillStock::SqlMasterAfterOpen(DataSet);
-    if (!priceTypeReady && Engine().PriceType.Exists) {
-        TBillPriceType &P = Engine().PriceType;
-        auto *combo = child<TDBComboBoxQm>(this, "DBComboBoxPriceType");
-        combo->clear();
-        combo->addItems(P.Items);
-        combo->KeyItems = P.KeyItems;
-        if (P.DataField.isEmpty() && P.KeyItems.contains(QStringLiteral("0"))) {
-            P.Value = QStringLiteral("0");
-            combo->setCurrentIndex(int(P.KeyItems.indexOf(P.Value)));
-        }
-    }
+    // Unbound, the sales bill starts at the first list price.
+    if (TDBComboBoxQm *combo = PriceTypeCombo(); !priceTypeReady && combo && Engine().PriceType.DataField.isEmpty())
+        combo->setCurrentIndex(int(combo->KeyItems.indexOf(QStringLiteral("0"))));
     Features().FCalcStockOfCheckQty = GetOptionBool(QStringLiteral("BillXSStockOfCheckQty"));
     SqlMaster->SetFieldDefaultEvent(QStringLiteral("SaleType"), false);
     for (const auto &[label, field] : {std::pair{QmLabelTel, "tel"}, std::pair{QmLabelFax, "fax"},

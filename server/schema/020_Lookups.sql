@@ -7,10 +7,16 @@ CREATE TABLE Item_HpBrand (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );
 
+-- Remark phrases: ObjectName ties a phrase to one column (form.dataset.field,
+-- or alias.field), '' to the bills' remark box; ISMX marks the phrases of
+-- bill lines. Phrases typed in the phrase dialog get a generated code.
 CREATE TABLE Item_Memo (
-    ItemBh nvarchar(20) NOT NULL PRIMARY KEY,
+    ItemBh nvarchar(40) NOT NULL DEFAULT (newid()) PRIMARY KEY,
     ItemName nvarchar(200) NOT NULL DEFAULT '',
     MemoType nvarchar(50) NOT NULL DEFAULT '',
+    ObjectName nvarchar(100) NOT NULL DEFAULT '',
+    MemoText nvarchar(200) NOT NULL DEFAULT '',
+    ISMX bit NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );

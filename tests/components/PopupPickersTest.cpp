@@ -141,6 +141,17 @@ TEST(QtyPanel, SplitsTheStoredQuantityAndSumsTheTypedLevels)
     }
     EXPECT_DOUBLE_EQ(TQtyPanel::SumQty({1, 1, 1}, list("1*10*12")), 133);
     EXPECT_DOUBLE_EQ(TQtyPanel::SumQty({0, 2}, list("")), 2);
+    // Which specifications convert the levels shown at all.
+    const struct {
+        const char *ggxh;
+        int levels;
+        const char *unusable;
+    } specs[] = {
+        {"1*10*12", 3, ""}, {"1*12", 2, ""}, {"", 1, ""},           {"1*0", 2, "0"},
+        {"1*盒", 2, "盒"},  {"1", 2, "?"},   {"1*10*-2", 3, "-2"}, {"x*12", 2, ""},
+    };
+    for (const auto &c : specs)
+        EXPECT_EQ(TQtyPanel::UnusablePackSize(list(c.ggxh), c.levels), QString::fromUtf8(c.unusable)) << c.ggxh;
 }
 
 TEST(DateButton, ValueIsBeginEqualsEndAndSetValueShowsTheLastIncludedMoment)

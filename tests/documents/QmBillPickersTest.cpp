@@ -23,6 +23,7 @@
 #include <QCalendarWidget>
 #include <QMenu>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -305,6 +306,77 @@ TEST_F(BillPickers, QuantityPanelSplitsTheLineIntoPacksAndWritesTheTypedSum)
     QTest::keyClick(panel->FEditUnit1, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 27);
     EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(BillPickers, QuantityPanelRefusesTextThatIsNoNumberAndASpecificationItCannotConvert)
+{
+    auto *panel = form->findChild<TQtyPanel *>(QStringLiteral("FQtyPanel"));
+    ASSERT_NE(panel, nullptr);
+    selectCell("Hpbh");
+    setLine({{"HpUnitName", QStringLiteral("瓶")}, {"HpUnitRate", 1}, {"S_SLUnit", 50}});
+    selectCell("S_SLUnit");
+    ASSERT_TRUE(panel->isVisible());
+    {
+        BoxAnswers boxes(ui::IDOK);
+        panel->FEditUnit1->setFocus();
+        panel->FEditUnit1->selectAll();
+        QTest::keyClicks(panel->FEditUnit1, QStringLiteral("1.2.3"));
+        QTest::keyClick(panel->FEditUnit1, Qt::Key_Return);
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("1.2.3"))) << boxes.texts.first().toStdString();
+        EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 50) << "nothing written";
+        EXPECT_TRUE(panel->isVisible()) << "the panel stays for the quantity to be typed again";
+        EXPECT_EQ(panel->FEditUnit1->text(), QStringLiteral("2"));
+    }
+    // Goods whose specification does not say how many bottles make a box.
+    panel->hide();
+    selectCell("Hpbh");
+    setLine({{"Ggxh", QStringLiteral("1*箱")}});
+    selectCell("S_SLUnit");
+    ASSERT_TRUE(panel->isVisible());
+    BoxAnswers boxes(ui::IDOK);
+    panel->FEditUnit2->setFocus();
+    panel->FEditUnit2->selectAll();
+    QTest::keyClicks(panel->FEditUnit2, QStringLiteral("3"));
+    QTest::keyClick(panel->FEditUnit2, Qt::Key_Up);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("1*箱"))) << boxes.texts.first().toStdString();
+    EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 50);
+}
+
+TEST_F(BillPickers, PhraseAddedForTheRemarkColumnIsPickedIntoItsCells)
+{
+    selectCell("BZ_JHMX");
+    const int col = grid->selectedColumn();
+    bool ran = false;
+    whenShown<TItem_Memo>(
+        [](TItem_Memo &d) {
+            TDataSetQm *memo = SysDataSet(QStringLiteral("SqlMemo"));
+            memo->Append();
+            memo->FieldByName(QStringLiteral("MemoText")).setValue(QStringLiteral("易碎品轻放"));
+            memo->Post();
+            d.DBCheckBoxMultiSelect->setChecked(false);
+            d.QmBtnOk->click();
+        },
+        &ran);
+    const QRect cell = grid->visualRect(grid->currentIndex());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+    ASSERT_TRUE(ran);
+    // The phrase is saved for this column of this form, and the column offers it.
+    TDataSetQm saved;
+    OpenSQL(QStringLiteral("SELECT ObjectName, ISMX FROM Item_Memo WHERE MemoText=:P1"), {QStringLiteral("易碎品轻放")}, &saved);
+    ASSERT_EQ(saved.RecordCount(), 1);
+    EXPECT_EQ(saved.FieldByName(QStringLiteral("ObjectName")).asString(), QStringLiteral("BillJH.SqlDetail.BZ_JHMX"));
+    EXPECT_TRUE(grid->column(col).pickList.contains(QStringLiteral("易碎品轻放")));
+    // Picked from the column's list, it becomes the cell's text.
+    grid->showEditor();
+    auto *choice = qobject_cast<QComboBox *>(grid->inplaceEditor());
+    ASSERT_NE(choice, nullptr) << "a column with phrases edits through their list";
+    choice->setCurrentIndex(choice->findText(QStringLiteral("易碎品轻放")));
+    ASSERT_TRUE(grid->writeEditor());
+    grid->hideEditor();
+    form->SqlDetail->CheckBrowseMode();
+    EXPECT_EQ(line("BZ_JHMX"), QStringLiteral("易碎品轻放"));
 }
 
 }  // namespace billtest

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestApp.h"
+#include "components/PopupCheckList.h"
 #include "components/QmMDITabs.h"
+#include "components/QmPopupMemoFr.h"
 #include "components/QmStatusBar.h"
 #include "core/QmFormClasses.h"
 #include "core/QmDataSetFx.h"
@@ -242,8 +244,12 @@ TEST_F(MainWindow, ChangeOfUserOnlyWithTheDesktopAlone)
     QPointer<TQmForm> gone(other);
     other->close();
     ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
+    // The shared pickers of the old user, hidden after their last run.
+    QPointer<QWidget> memo = CreateForm(new TQmPopupMemo(nullptr));
+    QPointer<QWidget> checks = CreateForm(new TQmPopupCheckList(nullptr));
     main->Item("NQmChangeUser")->trigger();
     EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(memo.isNull() && checks.isNull()) << "a picker outlived the change of user";
     // The server events are bound again for the new login.
     EXPECT_TRUE(registered());
 }
