@@ -425,7 +425,8 @@ void TQmBillData::FormCreate(QObject *Sender)
             memo->setFiltered(false);
         }
     }
-    // 3.
+    // 3. the side panel stands beside the lines
+    QmPanelBottomParent = QmPanelBillEdit;
     TQmBillBase::FormCreate(Sender);
     if (SqlMaster->Sort().isEmpty())
         SqlMaster->setSort(QStringLiteral("NDate,BillNo"));
