@@ -160,12 +160,18 @@ void TSelectHpModule::FormShow(QObject *Sender)
 
 void TSelectHpModule::FormClose(QObject *Sender, TCloseAction &Action)
 {
+    unbind();
+    TQmDialogForm::FormClose(Sender, Action);
+}
+
+// The shared dataset calls the window only while it is shown.
+void TSelectHpModule::unbind()
+{
     if (TDataSetQm *ds = Module()) {
         ds->AfterScroll = nullptr;
         if (db::Field *qty = ds->FindField(QStringLiteral("S_Module")))
             qty->OnChange = nullptr;
     }
-    TQmDialogForm::FormClose(Sender, Action);
 }
 
 void TSelectHpModule::DBGridQm1QmSetColumnEvent(QObject *)
@@ -353,6 +359,7 @@ void TSelectHpModule::done(int r)
         return;
     }
     m_okChecked = false;
+    unbind();
     TQmDialogForm::done(r);
 }
 

@@ -60,6 +60,7 @@ protected:
 
 private:
     void setCurrentQty(double qty);
+    void unbind();
     bool m_busy = false;
     bool m_okChecked = false;
 };
