@@ -10,6 +10,7 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataSets.h"
+#include "documents/QmBillEngine.h"
 #include "platform/ui/FormUtils.h"
 
 #include <QApplication>
@@ -38,14 +39,12 @@ template<class F> void guarded(F &&f)
 
 double num(const db::DataSet &ds, const char *name)
 {
-    const db::Field *f = ds.FindField(QLatin1String(name));
-    return f ? f->asFloat() : 0.0;
+    return bill::num(ds.FindField(QLatin1String(name)));
 }
 
 QString text(const db::DataSet &ds, const char *name)
 {
-    const db::Field *f = ds.FindField(QLatin1String(name));
-    return f ? f->asString() : QString();
+    return bill::str(ds.FindField(QLatin1String(name)));
 }
 
 // The colour of the group cells of the current row's group (BGR 15780518).

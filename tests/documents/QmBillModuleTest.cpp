@@ -77,19 +77,6 @@ protected:
         lines().FieldByName(QStringLiteral("S_SLUnit")).setValue(qty);
         lines().Post();
     }
-
-    QString enter(const QString &text)
-    {
-        form->EditBar->setText(text);
-        try {
-            form->QmBillEditBarEnter();
-        } catch (const ui::Exception &e) {
-            return e.message();
-        } catch (const ui::EAbort &) {
-            return QStringLiteral("abort");
-        }
-        return {};
-    }
 };
 
 TEST_F(PackageBill, APackageBringsItsMembersWhichFollowItsQuantityAndSaveWithIt)
