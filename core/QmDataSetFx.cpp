@@ -216,7 +216,9 @@ void TDataSetQm::updateCurrentGuids()
         if (RootGuid.isEmpty())
             RootGuid = IdenGuid;
         LastGuid = fieldText(*this, "LastGuid");
-        if (LastGuid.isEmpty() || FieldByName(QStringLiteral("HpCalcTypeBase")).asInteger() == 3)
+        // Rows read without the goods' kind (a plain SELECT of lines) are no packages.
+        const db::Field *kind = FindField(QStringLiteral("HpCalcTypeBase"));
+        if (LastGuid.isEmpty() || (kind && kind->asInteger() == 3))
             LastGuid = IdenGuid;
     }
 }

@@ -12,6 +12,7 @@
 #include "core/QmPubUtilsText.h"
 #include "core/SysDataSets.h"
 #include "documents/RagCross.h"
+#include "documents/SelectHpModuleFr.h"
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -212,6 +213,17 @@ void TQmBillBase::bindDataSetEvents()
     h.GetPrice = [this] { TQmBillEvent::Fire(BillEvent->OnBillGetPrice, SqlDetail); };
     h.MasterSum = [this] { TQmBillEvent::Fire(BillEvent->OnBillMasterSum, nullptr); };
     h.UpdateKcCur = [this](const QString &fieldName) { QmUpdateKcCur(fieldName); };
+    h.SelectHpModule = [](const QString &hpGuid) { return SelectHpModuleExecute(hpGuid); };
+    h.HpModuleInit = [this](const QString &root, const QString &last, const QString &hpGuid) {
+        // The content just chosen, when it is this package's; else the stored one.
+        TDataSetQm *chosen = SysDataSet(QStringLiteral("SQLModule"));
+        const db::Param *p = chosen ? chosen->FindParam(QStringLiteral("IdenGuid")) : nullptr;
+        if (!chosen || !chosen->Active() || !p || p->value.toString().compare(hpGuid, Qt::CaseInsensitive) != 0)
+            chosen = nullptr;
+        QmBillHpModuleInit(chosen, root, last, hpGuid);
+    };
+    h.HpModuleQty = [this](const QString &root, double qty) { QmBillHpModuleQty(root, qty); };
+    h.HpModuleCost = [this](const QString &root) { QmBillHpModuleCost(root); };
     h.LineGridFocused = [this] {
         const QWidget *focus = focusWidget();
         return isActiveWindow() && focus && focus->objectName() == QStringLiteral("DBGridQm1");
@@ -655,7 +667,9 @@ void TQmBillBase::SqlDetailNewRecord(db::DataSet &)
         line("RootGuid")->setValue(SCurrentRootGuid);
         if (!SCurrentLastGuid.isEmpty() && line("LastGuid"))
             line("LastGuid")->setValue(SCurrentLastGuid);
-        if (line("IdenCol"))
+        // The server numbers IdenCol where it keeps it (a read-only field): a
+        // line of a package then stands after the package's lines by that number.
+        if (line("IdenCol") && !line("IdenCol")->readOnly())
             line("IdenCol")->setValue(FCurrentLastIden);
     }
     if (header("NDate") && line("NDate"))

@@ -171,6 +171,17 @@ public:
     // A sound of the program's Resource folder; silent without a player.
     virtual void QmBillPlaySound(const QString &fileName);
 
+    // ---- package lines (QmBillModule.cpp) ----
+    // Appends the member lines of the package HPGuid under LastGuid (RootGuid
+    // when empty), from DataSet's content rows or, when it is null, from the
+    // package's stored content; nested packages bring their own members.
+    void QmBillHpModuleInit(TDataSetQm *DataSet, const QString &RootGuid, const QString &LastGuid,
+                            const QString &HPGuid);
+    // Members of the package root RootGuid follow vQty packages; cost rolls up.
+    void QmBillHpModuleQty(const QString &RootGuid, double vQty);
+    // Cost, amount and discount amount of the members roll up into their package lines.
+    void QmBillHpModuleCost(const QString &RootGuid);
+
     // ---- side panel and article picture (QmBillSidePanel.cpp) ----
     // Where the bill window keeps its lines; the side panel goes beside them.
     QWidget *QmPanelBottomParent = nullptr;

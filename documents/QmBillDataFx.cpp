@@ -194,14 +194,9 @@ void TQmBillData::SetupUi()
     QmPanelBillEdit = panel(TabSheet1, "QmPanelBillEdit");
     auto *lines = new QVBoxLayout(QmPanelBillEdit);
     lines->setContentsMargins(0, 0, 0, 0);
-    // The lines, with the side panel beside them where the bill has one.
-    QmPanelBottomParent = panel(QmPanelBillEdit, "QmPanelBottomParent");
-    auto *beside = new QHBoxLayout(QmPanelBottomParent);
-    beside->setContentsMargins(0, 0, 0, 0);
-    DBGridQm1 = ui::CreateNamed<TDBGridQm>(QmPanelBottomParent, "DBGridQm1");
+    DBGridQm1 = ui::CreateNamed<TDBGridQm>(QmPanelBillEdit, "DBGridQm1");
     DBGridQm1->setFooterRowCount(1);
-    beside->addWidget(DBGridQm1, 1);
-    lines->addWidget(QmPanelBottomParent, 1);
+    lines->addWidget(DBGridQm1, 1);
     edit->addWidget(QmPanelBillEdit, 1);
 
     QmPanelBillEx = panel(TabSheet1, "QmPanelBillEx");
@@ -430,7 +425,8 @@ void TQmBillData::FormCreate(QObject *Sender)
             memo->setFiltered(false);
         }
     }
-    // 3.
+    // 3. the side panel stands beside the lines
+    QmPanelBottomParent = QmPanelBillEdit;
     TQmBillBase::FormCreate(Sender);
     if (SqlMaster->Sort().isEmpty())
         SqlMaster->setSort(QStringLiteral("NDate,BillNo"));

@@ -265,4 +265,7 @@ void TQmBillBase::QmEventQmSaveFace(QObject *)
     }
     if (auto *serials = findChild<QWidget *>(QStringLiteral("QmPanelSil")))
         SaveFormSize(serials);
+    // The stock grid's own size, which it is built with again.
+    if (auto *stock = findChild<QWidget *>(QStringLiteral("DBGridInv")))
+        SaveFormSize(stock);
 }

@@ -10,9 +10,14 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QPointer>
 #include <QScreen>
+#include <QSplitter>
+
 
 namespace {
 
@@ -46,14 +51,62 @@ private:
     TQmBillBase *m_form;
 };
 
+// The bar under (or beside) a panel part that the operator drags to size it;
+// what follows the part keeps its place after it.
+class SizeHandle : public QFrame
+{
+public:
+    SizeHandle(QWidget *target, Qt::Orientation orientation, QWidget *parent)
+        : QFrame(parent), m_target(target), m_vertical(orientation == Qt::Vertical)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setCursor(m_vertical ? Qt::SplitVCursor : Qt::SplitHCursor);
+        if (m_vertical)
+            setFixedHeight(5);
+        else
+            setFixedWidth(5);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_start = event->globalPosition().toPoint();
+        m_size = m_vertical ? m_target->height() : m_target->width();
+        m_dragging = event->button() == Qt::LeftButton;
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!m_dragging || !m_target)
+            return;
+        const QPoint moved = event->globalPosition().toPoint() - m_start;
+        const int size = std::max(30, m_size + (m_vertical ? moved.y() : moved.x()));
+        if (m_vertical)
+            m_target->setFixedHeight(size);
+        else
+            m_target->setFixedWidth(size);
+    }
+    void mouseReleaseEvent(QMouseEvent *) override { m_dragging = false; }
+
+private:
+    QPointer<QWidget> m_target;
+    bool m_vertical;
+    bool m_dragging = false;
+    QPoint m_start;
+    int m_size = 0;
+};
+
 }  // namespace
 
+// The panel and the lines share the parent through a splitter, so that the
+// operator can widen either; the parent's own controls move into the
+// splitter's other side as they stood.
 void TQmBillBase::QmBillRagPanelInit(QWidget *Parent)
 {
     if (QmPanelRag || !Parent)
         return;
     const int align = QmApplication ? QmApplication->PiBillRagAlign : 4;
-    QmPanelRag = new QFrame(Parent);
+    // 1.
+    QmPanelRag = new QFrame;
     QmPanelRag->setObjectName(QStringLiteral("QmPanelRag"));
     QmPanelRag->setFrameShape(QFrame::NoFrame);
     QmPanelRag->setProperty("Align", align == 3 ? QStringLiteral("alLeft") : align == 4 ? QStringLiteral("alRight")
@@ -62,46 +115,100 @@ void TQmBillBase::QmBillRagPanelInit(QWidget *Parent)
     new QBoxLayout(beside(align) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, QmPanelRag);
     QmPanelRag->layout()->setContentsMargins(0, 0, 0, 0);
     QmPanelRag->installEventFilter(new ResizeWatch(this, QmPanelRag));
+    auto *splitter = new QSplitter(beside(align) ? Qt::Horizontal : Qt::Vertical, Parent);
+    splitter->setObjectName(QStringLiteral("SplitterRag"));
+    splitter->setChildrenCollapsible(false);
+    auto *client = new QWidget(splitter);
+    client->setObjectName(QStringLiteral("QmPanelRagClient"));
+    auto *outer = qobject_cast<QBoxLayout *>(Parent->layout());
+    auto *inner = new QBoxLayout(outer ? outer->direction() : QBoxLayout::TopToBottom, client);
+    inner->setContentsMargins(0, 0, 0, 0);
+    if (outer) {
+        inner->setSpacing(outer->spacing());
+        while (outer->count() > 0) {
+            const int stretch = outer->stretch(0);
+            QLayoutItem *item = outer->takeAt(0);
+            if (QWidget *w = item->widget()) {
+                inner->addWidget(w, stretch);
+                delete item;
+            } else if (QLayout *l = item->layout()) {
+                l->setParent(nullptr);
+                inner->addLayout(l, stretch);
+                delete item;
+            } else {
+                inner->addItem(item);
+            }
+        }
+        outer->addWidget(splitter, 1);
+    } else {
+        (new QVBoxLayout(Parent))->addWidget(splitter);
+        Parent->layout()->setContentsMargins(0, 0, 0, 0);
+    }
+    // 3. left and top panels stand before the lines
+    const bool first = align == 3 || align == 1;
+    splitter->insertWidget(first ? 0 : 1, QmPanelRag);
+    splitter->setStretchFactor(splitter->indexOf(client), 1);
+    splitter->setStretchFactor(splitter->indexOf(QmPanelRag), 0);
+    // 2. the saved size where it is sensible
     const QSize saved = LoadFormSize(QmPanelRag);
     const QSize screen = screenSize();
+    int size = 0;
     if (beside(align)) {
-        const int width = saved.width() <= 0 || saved.width() > screen.width() / 2 ? 300 : saved.width();
-        QmPanelRag->setFixedWidth(width);
+        size = saved.width() <= 0 || saved.width() > screen.width() / 2 ? 300 : saved.width();
+        QmPanelRag->resize(size, QmPanelRag->height());
     } else {
-        const int height = saved.height() <= 0 || saved.height() > screen.height() / 3 ? (screen.height() > 600 ? 156 : 100)
-                                                                                       : saved.height();
-        QmPanelRag->setFixedHeight(height);
+        size = saved.height() <= 0 || saved.height() > screen.height() / 3 ? (screen.height() > 600 ? 156 : 100)
+                                                                        : saved.height();
+        QmPanelRag->resize(QmPanelRag->width(), size);
     }
-    // The panel goes beside (or under) what the parent holds.
-    if (auto *box = qobject_cast<QBoxLayout *>(Parent->layout())) {
-        if (align == 3 || align == 1)
-            box->insertWidget(0, QmPanelRag);
-        else
-            box->addWidget(QmPanelRag);
-    }
+    const int total = std::max(size + 100, beside(align) ? Parent->width() : Parent->height());
+    splitter->setSizes(first ? QList<int>{size, total - size} : QList<int>{total - size, size});
 }
 
 void TQmBillBase::QmBillInvGridInit()
 {
     if (!QmPanelRag || DBGridInv)
         return;
+    // 1.
     SQLInv->setQmAlias(QStringLiteral("GetBillInven"));
+    const bool bottom = QmPanelRag->property("Align").toString() == QStringLiteral("alBottom");
+    // 2. the grid, its saved size where it is sensible
     DBGridInv = new TDBGridQm(QmPanelRag);
     DBGridInv->setObjectName(QStringLiteral("DBGridInv"));
     DBGridInv->setDataSource(DataSourceInv.get());
     DBGridInv->setReadOnlyDe(true);
+    DBGridInv->setFooterRowCount(1);
     const QSize saved = LoadFormSize(DBGridInv);
-    if (QmPanelRag->property("Align").toString() == QStringLiteral("alBottom"))
+    if (bottom)
         DBGridInv->setFixedWidth(std::max(100, saved.width()));
     else
         DBGridInv->setFixedHeight(saved.height() > 100 ? saved.height() : 200);
     QmPanelRag->layout()->addWidget(DBGridInv);
+    // 4. the splitter after it; what follows stands after the splitter
+    auto *handle = new SizeHandle(DBGridInv, bottom ? Qt::Horizontal : Qt::Vertical, QmPanelRag);
+    handle->setObjectName(QStringLiteral("DBGridInvSpli"));
+    QmPanelRag->layout()->addWidget(handle);
     GridEx().InitGridColumns(DBGridInv);
+    // The title menu of the stock: "当前颜色" belongs to the colour/size
+    // matrix and is not offered here.
+    auto *menu = new QMenu(DBGridInv);
+    menu->setObjectName(QStringLiteral("PopupMenuInv"));
+    QAction *stockCurr = menu->addAction(QStringLiteral("当前仓库"));
+    stockCurr->setObjectName(QStringLiteral("NInvenStockCurr"));
+    stockCurr->setCheckable(true);
+    stockCurr->setChecked(NInvenStockCurrChecked);
+    QObject::connect(stockCurr, &QAction::triggered, this, [this, stockCurr] {
+        NInvenStockCurrClick(stockCurr);
+        stockCurr->setChecked(NInvenStockCurrChecked);
+        RefreshBillInven();
+    });
+    DBGridInv->PopupMenu = menu;
     QmPanelRag->setProperty("Tag", 1);
 }
 
 void TQmBillBase::QmBillImageLiveInit(QWidget *Parent)
 {
+    // 1.
     if (!ImageLive) {
         ImageLive = new TImageQm(this);
         ImageLive->setObjectName(QStringLiteral("ImageLive"));
@@ -109,19 +216,28 @@ void TQmBillBase::QmBillImageLiveInit(QWidget *Parent)
         ImageLive->Stretch = true;
         ImageLive->Proportional = true;
     }
+    // 2. in the side panel, after the stock grid
     if (QmPanelRag) {
+        const bool bottom = QmPanelRag->property("Align").toString() == QStringLiteral("alBottom");
         ImageLive->setParent(QmPanelRag);
-        if (QmPanelRag->property("Align").toString() == QStringLiteral("alBottom"))
-            ImageLive->setFixedWidth(qRound(QmPanelRag->height() * 4.0 / 3.0));
+        // It takes the room after the grid up to its 4:3 size; what is left
+        // stays empty under it. It never holds the window's size up.
+        ImageLive->setSizePolicy(bottom ? QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred)
+                                        : QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored));
+        if (auto *box = qobject_cast<QBoxLayout *>(QmPanelRag->layout())) {
+            box->addWidget(ImageLive, 100);
+            box->addStretch(1);
+        }
+        if (bottom)
+            ImageLive->setMaximumWidth(qRound(QmPanelRag->height() * 4.0 / 3.0));
         else
             ImageLive->setMinimumHeight(50);
-        QmPanelRag->layout()->addWidget(ImageLive);
         ImageLive->show();
         return;
     }
     if (!Parent)
         return;
-    // Floating over the lines at the bottom right; a click toggles its size.
+    // 3. floating over the lines at the bottom right; a click toggles its size
     ImageLive->setParent(Parent);
     ImageLive->raise();
     ImageLive->OnClick = [this](TImageQm &image) { ImageLiveClick(&image); };
@@ -148,15 +264,16 @@ void TQmBillBase::QmPanelRagResize(QObject *Sender)
         return;
     // The floating picture keeps its place at the bottom right of the lines.
     if (!QmPanelRag || Sender != QmPanelRag) {
-        if (QWidget *host = ImageLive->parentWidget(); host && host != QmPanelRag)
+        if (QWidget *host = ImageLive->parentWidget(); host && host != QmPanelRag && !QmPanelRag)
             ImageLive->move(host->width() - ImageLive->width() - 20, host->height() - ImageLive->height() - 42);
         return;
     }
+    // In the panel the picture keeps the 4:3 of a photograph.
     if (QmPanelRag->property("Align").toString() == QStringLiteral("alBottom")) {
-        ImageLive->setFixedWidth(4 * qRound(ImageLive->height() / 3.0));
+        ImageLive->setMaximumWidth(4 * qRound(QmPanelRag->height() / 3.0));
         return;
     }
-    int height = QmPanelRag->height() - (DBGridInv ? DBGridInv->y() + DBGridInv->height() : 0);
-    height = std::min(height, 3 * qRound(ImageLive->width() / 4.0));
-    ImageLive->setFixedHeight(std::max(0, height));
+    int height = QmPanelRag->height() - (DBGridInv ? DBGridInv->y() + DBGridInv->height() + 5 : 0);
+    height = std::min(height, 3 * qRound(QmPanelRag->width() / 4.0));
+    ImageLive->setMaximumHeight(std::max(50, height));
 }

@@ -19,6 +19,7 @@
 #include "core/SysDataSets.h"
 #include "documents/BillStockPlainFr.h"
 #include "platform/db/DataPacket.h"
+#include "platform/ui/Exceptions.h"
 #include "support/ClientSession.h"
 #include "support/CountingChannel.h"
 #include "support/ServerSuite.h"
@@ -115,6 +116,21 @@ protected:
             bill.FieldByName(QLatin1String(name)).setValue(value);
         bill.Post();
         bill.ApplyUpdatesEx();
+    }
+
+    // One Enter in the entry bar; the text of the error it gave ("abort" for
+    // a silent stop), '' when it went through.
+    QString enter(const QString &text)
+    {
+        form->EditBar->setText(text);
+        try {
+            form->QmBillEditBarEnter();
+        } catch (const ui::Exception &e) {
+            return e.message();
+        } catch (const ui::EAbort &) {
+            return QStringLiteral("abort");
+        }
+        return {};
     }
 
     QString header(const char *field) const { return form->SqlMaster->FieldByName(QLatin1String(field)).asString(); }

@@ -102,21 +102,6 @@ protected:
         BillWindow::TearDown();
     }
 
-    // One Enter in the bar; the text of the error it gave ("abort" for a
-    // silent stop), '' when it went through.
-    QString enter(const QString &text)
-    {
-        form->EditBar->setText(text);
-        try {
-            form->QmBillEditBarEnter();
-        } catch (const ui::Exception &e) {
-            return e.message();
-        } catch (const ui::EAbort &) {
-            return QStringLiteral("abort");
-        }
-        return {};
-    }
-
     // The lines in entry order: code, unit, quantity, base quantity, batch.
     QStringList lines() const
     {

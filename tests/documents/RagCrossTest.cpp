@@ -5,6 +5,8 @@
 #include "BillWindowSupport.h"
 
 #include "core/QmPubUtilsNum.h"
+#include "core/SysPublicFx.h"
+#include "core/SysPublicReport.h"
 #include "documents/RagCross.h"
 
 using namespace billtest;
@@ -128,6 +130,46 @@ TEST_F(RagMatrix, HeldStockFollowsEachCellOnTheServer)
     EXPECT_DOUBLE_EQ(held(), 6);
     type("05", 1, QStringLiteral("0"));
     EXPECT_DOUBLE_EQ(held(), 0);
+}
+
+// What a report prints of a line's matrix: the data rows that hold
+// quantities, the title row on request, everything with the empty rows.
+TEST_F(RagMatrix, PrintingFiltersTheRowsByThePrintSettings)
+{
+    type("01", 0, QStringLiteral("3"));
+    type("02", 2, QStringLiteral("4"));
+    struct Case
+    {
+        const char *what;
+        bool printing, printEmpty, rowSize, showSize;
+        // "title" for the size row, else the colour of a data row.
+        QStringList rows;
+    };
+    const QStringList colours{"01", "02", "03", "04", "05"};
+    const Case cases[] = {
+        {"on screen: the colour rows", false, false, false, false, colours},
+        {"printed: rows with quantities", true, false, false, false, {"01", "02"}},
+        {"printed with the size titles", true, false, true, false, {"01", "02", "title"}},
+        {"printed with the sizes asked for by the caller", true, false, false, true, {"01", "02", "title"}},
+        {"printed with the empty rows: every row", true, true, false, false, QStringList{"title"} + colours},
+        {"empty rows and size titles: still every row", true, true, true, false, QStringList{"title"} + colours},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        IsReportPrinting = c.printing;
+        RptRagPrintEmpty = c.printEmpty;
+        RptRowPrintSize = c.rowSize;
+        cross->QmGenCross(false, c.showSize);
+        QStringList shown;
+        for (cross->First(); !cross->Eof(); cross->Next())
+            shown << (cross->FieldByName(QStringLiteral("RowType")).asInteger() == 1 ? QStringLiteral("title")
+                                                                                     : cross->FieldByName(QStringLiteral("ColID")).asString());
+        shown.sort();
+        QStringList expected = c.rows;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+    }
+    IsReportPrinting = RptRagPrintEmpty = RptRowPrintSize = false;
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ PRICED = [num('D_DJ', P), num('ZK', R), num('D_DJZK', P), num('D_DJTax', P), num
 COST = [num('D_COST_PRICE', P), num('J_JECost'), num('J_JEML')]
 BATCH = [txt('Scpc', 50), txt('Scpc2', 50), date('SCDate'), date('BZDate')]
 GOODS = [col('BarcodeType', 'int', '9'), bit('Gifts')]
+# A package member's quantity per package and its share of the package's amount.
+PACKAGE = [num('S_Module', Q), num('HpModuRate', Q)]
 ORDER_LINE = [num('S_JHSL', Q), num('S_JHSLUnit', Q), num('S_JHNotSL', Q), num('S_JHNotSLUnit', Q), bit('MxRunEnd'),
               bit('MxRunCancel'), date('Enddate'), bit('StopZK'), num('D_SJDN', P)]
 MEASURE = [num('S_SLEx', Q), txt('S_SLText', 50), num('HpLen', Q), num('HpWidth', Q), num('HpHeight', Q),
@@ -68,7 +70,7 @@ SIL = [guid('BillGuid'), guid('BillMxGuid'), txt('Hpbh', 30), txt('Ckbh'), txt('
        txt('Barcode2', 50), txt('Barcode3', 50), num('S_SL', Q), txt('ColorBh'), txt('SizeBh'), bit('ISOK'),
        guid('LinkGuid'), txt('BZ_Sil', 100)]
 
-STOCK_LINE = LINE + QTY + PRICED + COST + BATCH + GOODS
+STOCK_LINE = LINE + QTY + PRICED + COST + BATCH + GOODS + PACKAGE
 
 
 def family(alias, title, header, lines=None, rag=False, sil=False):

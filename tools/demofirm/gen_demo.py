@@ -229,6 +229,18 @@ PACKAGES = [
     ('春节年货礼盒', '盒', [(28, 1), (30, 1), (38, 2)]),
 ]
 
+# Packages with a choice, added after all other goods so that their codes stay:
+# (name, unit, members [(goods code, qty, HpModuType, HpModuGroup, HpModuQty)]).
+# Type 1 is a member that may not be left out, type 2 one the seller chooses;
+# the rows of a group add up to the group's quantity. A package may hold a
+# package that itself holds plain goods only.
+CHOICE_PACKAGES = [
+    ('自选饮料套餐', '套', [('HP122', 1, 1, '', 0), ('HP003', 1, 2, '01饮料', 2), ('HP012', 1, 2, '01饮料', 2),
+                        ('HP005', 0, 2, '01饮料', 2), ('HP017', 1, 2, '02零食', 1), ('HP018', 0, 2, '02零食', 1)]),
+    ('节日双拼礼盒', '盒', [('HP109', 1, 0, '', 0), ('HP123', 2, 0, '', 0)]),
+    ('办公自选文具包', '套', [('HP073', 1, 1, '', 0), ('HP071', 2, 2, '01笔', 3), ('HP078', 1, 2, '01笔', 3)]),
+]
+
 
 # More everyday goods, added after the special kinds so that their codes stay.
 EXTRA = [
@@ -354,6 +366,18 @@ def build_goods():
     for g in goods[:20]:
         g['KCXX'] = 48
         g['KCSX'] = 2000
+    by_code = {g['Hpbh']: g for g in goods}
+    for name, unit, members in CHOICE_PACKAGES:
+        mem = [(by_code[c],) + tuple(rest) for c, *rest in members]
+        buy = r2(sum(m['D_JH'] * q for m, q, *_ in mem))
+        g = add('005-', name, unit, '', None, 0, buy, HpCalcTypeBase=3)
+        total = sum(m['D_SJ0'] * q for m, q, *_ in mem)
+        for m, q, kind, group, group_qty in mem:
+            modules.append(dict(ParentGuid=g['IdenGuid'], Hpbh=m['Hpbh'], HpUnitName=m['HpUnit'], HpUnitRate=1,
+                                S_Module=q, D_JH=m['D_JH'], D_SJ0=m['D_SJ0'], J_JH=r2(m['D_JH'] * q),
+                                J_SJ0=r2(m['D_SJ0'] * q), HpModuRate=r2(m['D_SJ0'] * q / total * 100),
+                                HpModuType=kind, HpModuGroup=group, HpModuQty=group_qty,
+                                IdenGuid=gid('HPModule', g['Hpbh'], m['Hpbh'])))
     return goods, units, barcodes, modules
 
 
@@ -669,9 +693,11 @@ def main():
     write('HpdanBarcode', 'Barcodes: each unit\'s own and one per colour and size of colour/size goods.',
           ['HPIdenGuid', 'Hpbh', 'Hpmc', 'HpUnitName', 'Ggxh', 'Barcode', 'ColorBh', 'ColorName', 'SizeBh', 'SizeName',
            'IdenGuid'], [dict({'ColorBh': '', 'ColorName': '', 'SizeBh': '', 'SizeName': ''}, **b) for b in BARCODES])
-    write('HPModule', 'Members of the package goods.',
+    write('HPModule', 'Members of the package goods; HpModuType 1 may not be left out, 2 is chosen within its group\n'
+          '(HpModuGroup), whose rows add up to HpModuQty.',
           ['ParentGuid', 'Hpbh', 'HpUnitName', 'HpUnitRate', 'S_Module', 'D_JH', 'D_SJ0', 'J_JH', 'J_SJ0', 'HpModuRate',
-           'IdenGuid'], MODULES)
+           'HpModuType', 'HpModuGroup', 'HpModuQty', 'IdenGuid'],
+          [dict({'HpModuType': 0, 'HpModuGroup': '', 'HpModuQty': 0}, **m) for m in MODULES])
     # Opening stock: every goods kept in stock in the main warehouse, some in
     # the shop; batch goods in two batches, serial goods with their numbers.
     qc, sils = [], []
