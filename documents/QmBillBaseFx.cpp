@@ -73,9 +73,13 @@ TQmBillBase::TQmBillBase(QWidget *owner)
     SqlRagCross->SqlRag = SqlRag;
     createEditBar();
     bindDataSetEvents();
+    bindSilEvents();
 }
 
-TQmBillBase::~TQmBillBase() = default;
+TQmBillBase::~TQmBillBase()
+{
+    releaseReport();
+}
 
 // The datasets call the virtual handlers, so a derived form's override runs
 // wherever the framework fires the event.
@@ -222,6 +226,9 @@ void TQmBillBase::FormCreate(QObject *Sender)
     NInvenColorCurrChecked = GetOptionBool(QStringLiteral("QmBillData.NInvenColorCurr.Checked"), MyLocale.LoginUserID, false);
     if (QmApplication)
         QmApplication->PiBillRagAlign = 4;
+    // 16. the serial panel
+    if (QmApplication && (QmApplication->PiUseSerial > 0 || QmApplication->PiUsePieQty))
+        QmBillSilPanelInit(findChild<QWidget *>(QStringLiteral("QmPanelBottomParent")));
 }
 
 void TQmBillBase::SqlMasterAfterOpen(db::DataSet &)

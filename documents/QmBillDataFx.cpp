@@ -194,9 +194,15 @@ void TQmBillData::SetupUi()
     QmPanelBillEdit = panel(TabSheet1, "QmPanelBillEdit");
     auto *lines = new QVBoxLayout(QmPanelBillEdit);
     lines->setContentsMargins(0, 0, 0, 0);
-    DBGridQm1 = ui::CreateNamed<TDBGridQm>(QmPanelBillEdit, "DBGridQm1");
+    // The lines with the side panel (serial numbers, stock) beside them.
+    QFrame *bottomParent = panel(QmPanelBillEdit, "QmPanelBottomParent");
+    auto *beside = new QHBoxLayout(bottomParent);
+    beside->setContentsMargins(0, 0, 0, 0);
+    beside->setSpacing(2);
+    DBGridQm1 = ui::CreateNamed<TDBGridQm>(bottomParent, "DBGridQm1");
     DBGridQm1->setFooterRowCount(1);
-    lines->addWidget(DBGridQm1, 1);
+    beside->addWidget(DBGridQm1, 1);
+    lines->addWidget(bottomParent, 1);
     edit->addWidget(QmPanelBillEdit, 1);
 
     QmPanelBillEx = panel(TabSheet1, "QmPanelBillEx");
@@ -805,7 +811,7 @@ void TQmBillData::QmBtnPrintClick(QObject *Sender)
     TSysPublicReport *rpt = CreateSysPublicReport(SysPublic);
     rpt->QmReportSetPower(FPower->acEditRpt, FPower->acExportFile);
     rpt->FDBGridEh = DBGridQm1;
-    rpt->RMDBMaster.dataSet = SqlMaster;
+    QmBillReportInit(DBGridQm1);
     if (EditPageActive() && SqlMaster->FindField(QStringLiteral("IdenGuid"))) {
         if (!FPrintBill)
             FPrintBill = new TDataSetQm(this, QStringLiteral("SqlMasterPrint"));
@@ -814,16 +820,6 @@ void TQmBillData::QmBtnPrintClick(QObject *Sender)
         FPrintBill->setFiltered(true);
         rpt->RMDBMaster.dataSet = FPrintBill;
     }
-    rpt->RMDBDetail.dataSet = SqlDetail;
-    rpt->RMDBDetail.alias = SqlDetail->objectName();
-    rpt->RMReportQm1.OnLoadReportAfter = [this](TRMReportQm &) {
-        if (QmEvent->OnReportLoadAfter)
-            QmEvent->OnReportLoadAfter(this);
-    };
-    rpt->RMReportQm1.OnPrintReport = [this](TRMReportQm &) {
-        if (QmEvent->OnReportPrintEvent)
-            QmEvent->OnReportPrintEvent(this);
-    };
     if (Sender) {
         rpt->ShowPrintMenu(QmBtnPrint);
         return;

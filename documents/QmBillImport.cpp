@@ -6,6 +6,7 @@
 #include "core/QmJet.h"
 #include "core/QmMessages.h"
 #include "core/QmVCLUtils.h"
+#include "documents/BillHPSilFr.h"
 #include "documents/QmBillBaseFx.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/io/Gbk.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <map>
@@ -151,12 +153,13 @@ QString TQmBillBase::QmBillImportInit(TQmFileConnection &ADOConnection, TQmFileD
 
 void TQmBillBase::QmBillImportSil(const QString &)
 {
-    // The serial rows are edited in the bill's serial dialog, unfiltered.
+    // The serial rows of the whole bill are edited in the serial dialog.
     if (!SqlSil->Active())
         return;
     SqlSil->setFiltered(false);
     SqlSil->First();
-    SqlSil->setFiltered(true);
+    const auto refilter = qScopeGuard([this] { SqlSil->setFiltered(true); });
+    BillHPSilShow(SqlSil, false);
 }
 
 void TQmBillBase::QmBillImportADO(const QString &SSourceFile, db::ClientDataSet *SourceData)

@@ -98,6 +98,7 @@ TBillXS::TBillXS(QWidget *owner)
     SqlMaster->setQmAlias(QStringLiteral("XS"));
     SqlDetail->setQmAlias(QStringLiteral("XSMX"));
     SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    SqlSil->setQmAlias(QStringLiteral("XSSil"));
     QmDeltailPickField = QStringLiteral("Hpbh");
     QmSelectBoxMaster->SourceDb = QStringLiteral("KhdanEx");
     QmSelectBoxMaster->QmAlias = QStringLiteral("KhdanSelect");
