@@ -201,7 +201,7 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
     // 9.
     SqlMaster->RefreshRecord();
     QmEvent->UpdateState(nullptr);
-    WriteSysLog(Caption() + QStringLiteral(":") + billNo + QmBillLogSummary(), logType, Caption(), billNo, guid);
+    WriteSysLog(Caption() + QStringLiteral(":") + billNo + QmBillLogText(), logType, Caption(), billNo, guid);
 }
 
 bool TQmBillData::QmBillAuditStockCheck()
@@ -294,7 +294,7 @@ void TQmBillData::QmBillAuditAll(QObject *Sender)
             SqlMaster->SetFieldValue(QStringLiteral("AuditingTime2"), db::Variant::fromDateTime(QmApplication->GetServerTime(true)));
             SqlMaster->Post();
             SqlMaster->ApplyUpdatesEx(true, false);
-            WriteSysLog(Caption() + QStringLiteral(":") + billNo + QmBillLogSummary(), QStringLiteral("BillAudit2"), Caption(),
+            WriteSysLog(Caption() + QStringLiteral(":") + billNo + QmBillLogText(), QStringLiteral("BillAudit2"), Caption(),
                         billNo, guid);
         }
     }

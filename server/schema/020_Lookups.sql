@@ -229,3 +229,17 @@ SELECT m.GroupBh, g.GroupName AS SizeGroupName, m.SizeBh, s.SizeName, m.SizeOrde
 FROM Item_SizeGroupMx m
 JOIN Item_SizeGroup g ON g.GroupBh = m.GroupBh
 JOIN Item_Size s ON s.SizeBh = m.SizeBh;
+
+-- The colours and sizes of each group with their column in the colour/size
+-- matrix (ColID, from 1), as the client's label and matrix SQL joins them.
+CREATE VIEW HPColorGroupEx AS
+SELECT m.GroupBh, g.GroupName AS ColorGroupName, m.ColorBh, c.ColorName, m.ColorOrder AS ColID
+FROM Item_ColorGroupMx m
+JOIN Item_ColorGroup g ON g.GroupBh = m.GroupBh
+JOIN Item_Color c ON c.ColorBh = m.ColorBh;
+
+CREATE VIEW HPSizeGroupEx AS
+SELECT m.GroupBh, g.GroupName AS SizeGroupName, m.SizeBh, s.SizeName, '' AS BZ_Size, m.SizeOrder AS ColID
+FROM Item_SizeGroupMx m
+JOIN Item_SizeGroup g ON g.GroupBh = m.GroupBh
+JOIN Item_Size s ON s.SizeBh = m.SizeBh;
