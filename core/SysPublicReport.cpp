@@ -203,7 +203,15 @@ TDataSetQm *TSysPublicReport::rptDesi() const
     if (SysPublic && SysPublic->SqlRptDesi)
         return SysPublic->SqlRptDesi;
     auto *own = findChild<TDataSetQm *>(QStringLiteral("SqlRptDesi"));
-    return own ? own : new TDataSetQm(const_cast<TSysPublicReport *>(this), QStringLiteral("SqlRptDesi"));
+    if (!own)
+        own = new TDataSetQm(const_cast<TSysPublicReport *>(this), QStringLiteral("SqlRptDesi"));
+    // The report outlives a login: its templates come from the session's server now.
+    if (own->RemoteServer && own->RemoteServer != DefaultRemoteServer) {
+        own->Close();
+        own->RemoteServer = DefaultRemoteServer;
+        own->ProviderName = DefaultProviderName;
+    }
+    return own;
 }
 
 QString TSysPublicReport::ReportType() const

@@ -72,6 +72,8 @@ public:
     QMenu *NReportMore = nullptr;
 
     grid::DataGrid *FDBGridEh = nullptr;
+    // The line grid of the bill being printed.
+    grid::DataGrid *RMDBDetailGrid = nullptr;
     std::function<void(TRMReportQm &)> RMReportDocEvent;
     QString RMDBDetailFilter;
     // The template manager (subsystem 8) plugs in here.

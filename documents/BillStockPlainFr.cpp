@@ -23,6 +23,7 @@ TBillStockPlain::TBillStockPlain(QWidget *owner) : TQmBillStock(owner)
     SqlDetail->setQmAlias(QStringLiteral("JHMx"));
     SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
     SqlRag->setQmAlias(QStringLiteral("JHRag"));
+    SqlSil->setQmAlias(QStringLiteral("JHSil"));
     QmDeltailPickField = QStringLiteral("Hpbh");
     QmSelectBoxMaster->SourceDb = QStringLiteral("GysdanEx");
     QmSelectBoxMaster->QmAlias = QStringLiteral("Gysdan");

@@ -158,9 +158,13 @@ TQmBillBase::TQmBillBase(QWidget *owner)
     connect(NInvenStockCurr, &QAction::triggered, this, [this] { NInvenStockCurrClick(NInvenStockCurr); });
     createEditBar();
     bindDataSetEvents();
+    bindSilEvents();
 }
 
-TQmBillBase::~TQmBillBase() = default;
+TQmBillBase::~TQmBillBase()
+{
+    releaseReport();
+}
 
 // The datasets call the virtual handlers, so a derived form's override runs
 // wherever the framework fires the event.
@@ -346,7 +350,10 @@ void TQmBillBase::FormCreate(QObject *Sender)
     // 15. colour/size and stock panels of every bill from now on stand on the right
     if (QmApplication)
         QmApplication->PiBillRagAlign = 4;
-    // 16. the stock of the current article beside the lines
+    // 16. the serial panel
+    if (QmApplication && (QmApplication->PiUseSerial > 0 || QmApplication->PiUsePieQty))
+        QmBillSilPanelInit(QmPanelBottomParent);
+    // ... and the stock of the current article beside the lines
     if (QmApplication && QmApplication->PiQmBillSQLInv && QmPanelBottomParent) {
         QmBillRagPanelInit(QmPanelBottomParent);
         QmBillInvGridInit();

@@ -27,6 +27,8 @@ class TDBComboBoxQm;
 class QFrame;
 class QMenu;
 class QAction;
+class QLabel;
+class TQmBtn;
 
 
 // The base form of every business document: the datasets of one bill, the
@@ -204,6 +206,34 @@ public:
     void QmBillDeleZero();
     void QmBillSetPrice();
 
+    // ---- serial numbers (QmBillSil.cpp) ----
+    // The serial panel at the top of the side panel: one edit per serial part,
+    // the serial rows of the current line, delete and the two file imports.
+    QFrame *QmPanelSil = nullptr;
+    TDBGridQm *DBGridSil = nullptr;
+    QWidget *DBGridSilSpli = nullptr;
+    QLabel *QmLabelSil1 = nullptr, *QmLabelSil2 = nullptr, *QmLabelSil3 = nullptr;
+    TDBEditQm *DBEditSil1 = nullptr, *DBEditSil2 = nullptr, *DBEditSil3 = nullptr;
+    TQmBtn *QmBtnSilDel = nullptr, *QmBtnSilIMP1 = nullptr, *QmBtnSilIMP2 = nullptr;
+    // Sets the serial rows up under the lines (when they have an alias) and
+    // builds the panel in Panel's side panel (none without a Panel).
+    void QmBillSilPanelInit(QWidget *Panel);
+    virtual void SqlSilAfterOpen(db::DataSet &DataSet);
+    virtual void SqlSilAfterPost(db::DataSet &DataSet);
+    virtual void SqlSilAfterScroll(db::DataSet &DataSet);
+    virtual void SqlSilNewRecord(db::DataSet &DataSet);
+    virtual void DBGridSilSetColumnEvent(QObject *Sender);
+    virtual void DBGridSilExitEvent(QObject *Sender);
+    virtual void DBGridSilColumnsBZEditButtonClick(QObject *Sender, bool &Handled);
+    // Key is the typed character ('\r' for Enter), set to 0 when swallowed.
+    void QmBillSilEditKeyPress(QObject *Sender, QChar &Key);
+    void QmBillSilDelete();
+    // SSourceFile empty: the file is asked for.
+    void QmBillSilImport(const QString &SSourceFile = {});
+    void QmBillSilImportQty(const QString &SSourceFile = {});
+    // Binds this bill's datasets, its events and Grid to the shared report.
+    void QmBillReportInit(TDBGridQm *Grid);
+
     // ---- direct print, export and import of lines (QmBillImport.cpp, QmBillExport.cpp) ----
     void QmBillDirectPrint();
     // The quantity and amount of the bill for the operation log.
@@ -239,6 +269,8 @@ private:
     void bindDataSetEvents();
     void PriceTypeComboSetup();
     QPointer<TDBComboBoxQm> FDBComboBoxPriceType;
+    void bindSilEvents();
+    void releaseReport();
     void createEditBar();
     std::unique_ptr<TQmBillEngine> m_engine;
 };

@@ -806,7 +806,7 @@ void TQmBillData::QmBtnPrintClick(QObject *Sender)
     TSysPublicReport *rpt = CreateSysPublicReport(SysPublic);
     rpt->QmReportSetPower(FPower->acEditRpt, FPower->acExportFile);
     rpt->FDBGridEh = DBGridQm1;
-    rpt->RMDBMaster.dataSet = SqlMaster;
+    QmBillReportInit(DBGridQm1);
     if (EditPageActive() && SqlMaster->FindField(QStringLiteral("IdenGuid"))) {
         if (!FPrintBill)
             FPrintBill = new TDataSetQm(this, QStringLiteral("SqlMasterPrint"));
@@ -815,16 +815,6 @@ void TQmBillData::QmBtnPrintClick(QObject *Sender)
         FPrintBill->setFiltered(true);
         rpt->RMDBMaster.dataSet = FPrintBill;
     }
-    rpt->RMDBDetail.dataSet = SqlDetail;
-    rpt->RMDBDetail.alias = SqlDetail->objectName();
-    rpt->RMReportQm1.OnLoadReportAfter = [this](TRMReportQm &) {
-        if (QmEvent->OnReportLoadAfter)
-            QmEvent->OnReportLoadAfter(this);
-    };
-    rpt->RMReportQm1.OnPrintReport = [this](TRMReportQm &) {
-        if (QmEvent->OnReportPrintEvent)
-            QmEvent->OnReportPrintEvent(this);
-    };
     if (Sender) {
         rpt->ShowPrintMenu(QmBtnPrint);
         return;

@@ -7,6 +7,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
+#include "documents/BillHPSilFr.h"
 #include "documents/QmBillBaseFx.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/io/Gbk.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
@@ -149,12 +151,13 @@ QString TQmBillBase::QmBillImportInit(TQmFileConnection &ADOConnection, TQmFileD
 
 void TQmBillBase::QmBillImportSil(const QString &)
 {
-    // The serial rows are edited in the bill's serial dialog, unfiltered.
+    // The serial rows of the whole bill are edited in the serial dialog.
     if (!SqlSil->Active())
         return;
     SqlSil->setFiltered(false);
     SqlSil->First();
-    SqlSil->setFiltered(true);
+    const auto refilter = qScopeGuard([this] { SqlSil->setFiltered(true); });
+    BillHPSilShow(SqlSil, false);
 }
 
 void TQmBillBase::QmBillImportADO(const QString &SSourceFile, db::ClientDataSet *SourceData)

@@ -68,6 +68,13 @@ TQyStockWarn *TQyStockWarn::Instance()
 {
     if (!g_instance)
         g_instance = CreateForm(new TQyStockWarn(ApplicationMainForm()));
+    // The window outlives a login: its rows come from the server of the session now.
+    for (TDataSetQm *ds : {g_instance->SqlDataSet1, g_instance->SqlDataSet2})
+        if (ds && ds->RemoteServer != DefaultRemoteServer) {
+            ds->Close();
+            ds->RemoteServer = DefaultRemoteServer;
+            ds->ProviderName = DefaultProviderName;
+        }
     return g_instance;
 }
 

@@ -231,6 +231,7 @@ CREATE TABLE XSSil (
     SizeBh nvarchar(20) NOT NULL DEFAULT '',
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    BZ_XSSil nvarchar(200) NOT NULL DEFAULT '',
     BZ_Sil nvarchar(100) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
