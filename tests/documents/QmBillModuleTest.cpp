@@ -19,9 +19,9 @@ using namespace billtest;
 namespace {
 
 constexpr const char *kKitchenSet = "HP110";  // 厨房调味套装: HP032, HP033, HP034, HP037, one each
-constexpr const char *kDoubleBox = "HP153";   // 节日双拼礼盒: the drinks box HP109 and HP123 × 2
+constexpr const char *kDoubleBox = "TC002";   // 节日双拼礼盒: the drinks box HP109 and HP123 × 2
 constexpr const char *kDrinksBox = "HP109";   // 中秋饮料礼盒: HP001, HP005, HP010, six each
-constexpr const char *kChoiceSet = "HP152";   // 自选饮料套餐: HP122 must, 01饮料 two of three, 02零食 one of two
+constexpr const char *kChoiceSet = "TC001";   // 自选饮料套餐: HP122 must, 01饮料 two of three, 02零食 one of two
 constexpr const char *kWater = "6923456000018";  // HP001 瓶
 constexpr const char *kTea = "6923456000032";    // HP002 瓶
 

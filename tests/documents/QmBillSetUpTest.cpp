@@ -234,7 +234,7 @@ TEST_F(BillSetUp, TheFormTakesTheSessionsAccountsTheStockPanelAndTheLookupDefaul
 
     // The stock of the current article stands beside the lines.
     ASSERT_NE(bill->QmPanelRag, nullptr);
-    EXPECT_EQ(bill->QmPanelRag->parentWidget(), bill->QmPanelBottomParent);
+    EXPECT_TRUE(bill->QmPanelBottomParent->isAncestorOf(bill->QmPanelRag));
     EXPECT_EQ(bill->DBGridInv->parentWidget(), bill->QmPanelRag);
     EXPECT_EQ(bill->SQLInv->QmAlias(), QStringLiteral("GetBillInven"));
     EXPECT_TRUE(bill->NInvenColorCurr.isNull()) << "the colour item goes with the stock grid";

@@ -295,9 +295,9 @@ def build_goods():
         serial_no[0] += 1
         return ean13('6923456' + '%05d' % serial_no[0])
 
-    def add(cat, name, unit, ggxh, pack, rate, buy, **extra):
+    def add(cat, name, unit, ggxh, pack, rate, buy, hp=None, **extra):
         n = len(goods) + 1
-        hp = code(n)
+        hp = hp or code(n)
         hguid = gid('Hpdan', hp)
         sale = r2(buy * 1.35 + 0.4)
         base_bar = barcode()
@@ -367,10 +367,13 @@ def build_goods():
         g['KCXX'] = 48
         g['KCSX'] = 2000
     by_code = {g['Hpbh']: g for g in goods}
-    for name, unit, members in CHOICE_PACKAGES:
+    # Their codes run apart from the plain goods' HP numbers: a new plain
+    # article is numbered from the highest code of its own kind, and would
+    # otherwise be given a package's code.
+    for i, (name, unit, members) in enumerate(CHOICE_PACKAGES, 1):
         mem = [(by_code[c],) + tuple(rest) for c, *rest in members]
         buy = r2(sum(m['D_JH'] * q for m, q, *_ in mem))
-        g = add('005-', name, unit, '', None, 0, buy, HpCalcTypeBase=3)
+        g = add('005-', name, unit, '', None, 0, buy, hp='TC%03d' % i, HpCalcTypeBase=3)
         total = sum(m['D_SJ0'] * q for m, q, *_ in mem)
         for m, q, kind, group, group_qty in mem:
             modules.append(dict(ParentGuid=g['IdenGuid'], Hpbh=m['Hpbh'], HpUnitName=m['HpUnit'], HpUnitRate=1,
