@@ -16,11 +16,9 @@
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
-#include "core/LarkSrvLibrary_Invk.h"
 #include "shell/InfoMainFr.h"
 #include "shell/QmServerFile.h"
 #include "shell/SysLoginFr.h"
-#include "shell/SysLoginManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +35,8 @@
 
 namespace {
 
-// The silent re-login of the data module logs in as the login wizard did.
+// The data module's one reach upwards: its silent re-login logs in as the
+// login wizard did, with the wizard's host id.
 void ConnectDataModule(TSysData &data)
 {
     data.hooks.LoginArgs = [] {
@@ -83,44 +82,16 @@ void RunLoginScript(TSysLogin *form)
     });
 }
 
-// Runs the login wizard modally; true when it ended with OK.
+// Runs the start-up login wizard modally; true when it ended with OK. The
+// form is freed after its run, whatever its result.
 bool ExecuteLogin()
 {
-    SysLoginHooks.OpenManager = [](QObject *sender) {
-        if (SysLogin)
-            AccountManagerOf(SysLogin)->QmBtnManagerClick(sender);
-    };
-    SysLoginHooks.Terminate = [] {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-    };
-    // The start-up login form is freed after its modal run, whatever its result.
     const std::unique_ptr<TSysLogin> login(CreateForm(new TSysLogin));
     SysLogin = login.get();
     RunLoginScript(login.get());
     const bool ok = login->ShowModal() == QDialog::Accepted;
     SysLogin = nullptr;
     return ok;
-}
-
-// The main window's change of user and server events. A change of user's
-// login form stays until the program ends (it is the session's SysLogin).
-void ConnectMainWindow(std::unique_ptr<TSysLogin> &changeLogin)
-{
-    InstallInfoMainServices();
-    InfoMainServices().ChangeUserLogin = [&changeLogin](QWidget *mainWindow) {
-        changeLogin.reset(CreateForm(new TSysLogin));
-        SysLogin = changeLogin.get();
-        changeLogin->move(mainWindow->geometry().center() - changeLogin->rect().center());
-        RunLoginScript(changeLogin.get());
-        return changeLogin->ShowModal() == QDialog::Accepted;
-    };
-    InfoMainServices().RegisterServerEvents = [] {
-        if (!SysData || !SysPublic || SysData->ROEventReceiver->isActive())
-            return;
-        SysData->ROEventReceiver->setChannel(SysData->RODataSnapConnection.Channel());
-        RegisterEventHandler(*SysData->ROEventReceiver, static_cast<IAppEvent *>(SysPublic));
-        SysData->ROEventReceiver->setActive(true);
-    };
 }
 
 // Scripted runs (end-to-end tests) name a file in LARK_MSGBOX_LOG: message
@@ -170,8 +141,21 @@ void RunMainScript(QPointer<TInfoMain> main, QStringList steps, int delay = 1000
             return;
         }
         QString item = step;
-        if (step == QLatin1String("user"))
+        if (step == QLatin1String("user")) {
             item = QStringLiteral("NQmChangeUser");
+            // The main window's login form is the session's SysLogin; the
+            // script runs on it once it shows.
+            auto *waiter = new QTimer(main);
+            waiter->setInterval(20);
+            QObject::connect(waiter, &QTimer::timeout, waiter, [waiter] {
+                if (!SysLogin || !SysLogin->isVisible())
+                    return;
+                waiter->stop();
+                waiter->deleteLater();
+                RunLoginScript(SysLogin);
+            });
+            waiter->start();
+        }
         else if (step.startsWith(QLatin1String("lang:")))
             item = QStringLiteral("NLang") + step.mid(5);
         else if (step.startsWith(QLatin1String("item:")))
@@ -207,18 +191,19 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Lark"));
     InstallScriptedMessageBoxes();
 
-    // Unit start-up, in the order the later units rely on.
+    // Start-up, in the order the later units rely on: the utilities, fonts
+    // and error boxes; the application object; the grid's columns from the
+    // dictionary; the shared services and the base forms' data links; the
+    // components core creates through factories; every library's forms.
     QmPubUtilsInitialize(QCoreApplication::applicationFilePath());
     SetDefaultFont();
     app.setExceptionHandler([](const std::exception_ptr &error) {
         MsgBox(QStringLiteral("@") + ui::exceptionText(error), ui::MB_OK | ui::MB_ICONERROR);
     });
-
     QmApplicationInitialize();
     InstallGridEx();
     SysPublicInitialize();
     QmFormDataLinkInitialize();
-    // The components the base forms create through factories.
     InstallQmBtnFactory();
     InstallIconHintX();
     InstallQmToolTips();
@@ -226,9 +211,9 @@ int main(int argc, char *argv[])
 
     int rc = 0;
     {
-        // What the session builds goes in the reverse order of these lines:
-        // the main window, the change-of-user login, the server events and
-        // shared services, then the data module inside the data layer.
+        // The session: the data layer and its data module, the shared
+        // services' events, the login, the main window; what it builds goes
+        // in the reverse order of these lines.
         TQmDataLayer dataLayer;
         ConnectDataModule(dataLayer.DataModule());
         const auto sharedServices = qScopeGuard([] {
@@ -236,7 +221,6 @@ int main(int argc, char *argv[])
                 SysData->ROEventReceiver->setActive(false);
             SysPublicFinalize();
         });
-        std::unique_ptr<TSysLogin> changeLogin;
         bool loggedIn = false;
         try {
             loggedIn = ExecuteLogin();
@@ -244,13 +228,12 @@ int main(int argc, char *argv[])
             app.handleException(std::current_exception());
         }
         if (loggedIn) {
-            ConnectMainWindow(changeLogin);
             QPointer<TInfoMain> main = CreateInfoMain();
             // A terminate request (a cancelled change of user) leaves the
-            // window open: it goes first, while the connection still exists.
+            // window open: it goes first, while the connection still exists,
+            // and its change-of-user login with it.
             const auto mainWindow = qScopeGuard([&main] { delete main.data(); });
             QObject::connect(main, &QObject::destroyed, &app, &QCoreApplication::quit);
-            SysLoginHooks.MainWindow = [main]() -> QWidget * { return main.data(); };
             RunMainScript(main, qEnvironmentVariable("LARK_MAIN_SCRIPT").split(u';', Qt::SkipEmptyParts));
             rc = QApplication::exec();
         }

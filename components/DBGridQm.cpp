@@ -9,6 +9,7 @@
 #include "platform/grid/GridModel.h"
 #include "platform/ui/FormUtils.h"
 
+#include <QScopeGuard>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -263,10 +264,7 @@ void TDBGridQm::SortByMarkers()
     if (qm->FindField(QStringLiteral("IdenCol")))
         text += QStringLiteral(",IdenCol");
     qm->AggregatesActiveEx(false);
-    struct Restore {
-        TDataSetQm *ds;
-        ~Restore() { ds->AggregatesActiveEx(true); }
-    } restore{qm};
+    const auto restore = qScopeGuard([qm] { qm->AggregatesActiveEx(true); });
     qm->setSort(text);
     qm->First();
 }

@@ -5,6 +5,7 @@
 #include "platform/report/ReportModel.h"
 #include "platform/report/XlsxBook.h"
 
+#include <QScopeGuard>
 #include <QFile>
 #include <QTextStream>
 
@@ -35,16 +36,11 @@ void forEachRow(grid::DataGrid &g, Fn fn)
         return;
     const db::Bookmark bm = ds->GetBookmark();
     ds->DisableControls();
-    struct Restore {
-        db::DataSet *ds;
-        db::Bookmark bm;
-        ~Restore()
-        {
-            if (ds->BookmarkValid(bm))
-                ds->GotoBookmark(bm);
-            ds->EnableControls();
-        }
-    } restore{ds, bm};
+    const auto restore = qScopeGuard([ds, bm] {
+        if (ds->BookmarkValid(bm))
+            ds->GotoBookmark(bm);
+        ds->EnableControls();
+    });
     for (ds->First(); !ds->Eof(); ds->Next())
         fn(*ds);
 }

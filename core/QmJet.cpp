@@ -194,6 +194,14 @@ void CreateJetDatabase(const QString &FileName)
 
 QString BuildCreateTableSQL(db::DataSet &DataSet, const QString &TableName, bool ForAccess, const QString &Collation)
 {
+    const QString result = CreateTableText(DataSet, TableName, ForAccess, Collation);
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::clipboard()->setText(result);
+    return result;
+}
+
+QString CreateTableText(db::DataSet &DataSet, const QString &TableName, bool ForAccess, const QString &Collation)
+{
     QStringList columns;
     QString type;
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
@@ -259,8 +267,6 @@ QString BuildCreateTableSQL(db::DataSet &DataSet, const QString &TableName, bool
     QString result = QStringLiteral("CREATE TABLE ") + TableName + u'(' + columns.join(QStringLiteral(",\r\n")) + u')';
     if (!ForAccess)
         result += QStringLiteral(" ON [PRIMARY]");
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QGuiApplication::clipboard()->setText(result);
     return result;
 }
 
@@ -300,6 +306,64 @@ void TQmJet::Execute(const QString &vCommandText)
         sqlite3_free(error);
         RaiseMsg(text);
     }
+}
+
+void TQmJet::Append(const QString &vTableName, db::DataSet &Rows)
+{
+    if (!m_db)
+        RaiseMsg(QStringLiteral("The Access database %1 can be read only on this system").arg(m_fileName));
+    QStringList names, marks;
+    for (int f = 0; f < Rows.FieldCount(); ++f) {
+        names << u'[' + Rows.fieldAt(f).fieldName() + u']';
+        marks << QStringLiteral("?");
+    }
+    const QString sql = QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)").arg(vTableName, names.join(u','), marks.join(u','));
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        RaiseMsg(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    // One transaction: a file that cannot take every row keeps none.
+    sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+    QString error;
+    for (Rows.First(); !Rows.Eof() && error.isEmpty(); Rows.Next()) {
+        sqlite3_reset(st);
+        for (int f = 0; f < Rows.FieldCount(); ++f) {
+            const db::Field &field = Rows.fieldAt(f);
+            const db::Variant v = field.value();
+            if (v.isNull()) {
+                sqlite3_bind_null(st, f + 1);
+                continue;
+            }
+            switch (field.dataType()) {
+            case db::FieldType::Smallint:
+            case db::FieldType::Integer:
+            case db::FieldType::AutoInc:
+            case db::FieldType::Largeint:
+            case db::FieldType::Boolean:
+                sqlite3_bind_int64(st, f + 1, v.toInt64());
+                break;
+            case db::FieldType::Float:
+            case db::FieldType::Currency:
+            case db::FieldType::BCD:
+            case db::FieldType::FMTBcd:
+                sqlite3_bind_double(st, f + 1, v.toDouble());
+                break;
+            case db::FieldType::Blob:
+            {
+                const QByteArray bytes = v.toBytes();
+                sqlite3_bind_blob(st, f + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                sqlite3_bind_text(st, f + 1, field.asString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            }
+        }
+        if (sqlite3_step(st) != SQLITE_DONE)
+            error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(m_db, error.isEmpty() ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!error.isEmpty())
+        RaiseMsg(error);
 }
 
 db::DataPacket TQmJet::Open(const QString &vCommandText)

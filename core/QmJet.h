@@ -66,6 +66,8 @@ QString OpenExcelOrTextFile(TQmFileConnection &Connection, TQmFileDataSet *DataS
 // is an SQLite database, which TQmJet opens and runs commands on.
 void CreateJetDatabase(const QString &FileName);
 QString BuildCreateTableSQL(db::DataSet &DataSet, const QString &TableName, bool ForAccess, const QString &Collation);
+// The same statement without touching the clipboard, for the program's own tables.
+QString CreateTableText(db::DataSet &DataSet, const QString &TableName, bool ForAccess, const QString &Collation);
 
 // A connection to a database file made by CreateJetDatabase (SQLite), or an
 // Access file, which is read only.
@@ -78,6 +80,8 @@ public:
     TQmJet &operator=(const TQmJet &) = delete;
 
     void Execute(const QString &vCommandText);
+    // Appends every row of Rows to the table, column by field name; all or none.
+    void Append(const QString &vTableName, db::DataSet &Rows);
     db::DataPacket Open(const QString &vCommandText);
 
 private:

@@ -9,6 +9,7 @@
 #include "platform/io/RawPrinter.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 
@@ -118,18 +119,12 @@ void TQmPrint::QmDirectPrintPosBill(db::DataSet &DataSet, db::ClientDataSet &Dat
         PrintStr(QString(FLineCharNum, u'-'));
         const QString filter = DataSetMx.Filter();
         const bool filtered = DataSetMx.Filtered();
-        struct Restore {
-            db::ClientDataSet &ds;
-            QString filter;
-            bool filtered;
-            ~Restore()
-            {
-                if (!filter.isEmpty()) {
-                    ds.setFilter(filter);
-                    ds.setFiltered(filtered);
-                }
+        const auto restore = qScopeGuard([&DataSetMx, filter, filtered] {
+            if (!filter.isEmpty()) {
+                DataSetMx.setFilter(filter);
+                DataSetMx.setFiltered(filtered);
             }
-        } restore{DataSetMx, filter, filtered};
+        });
         DataSetMx.setFiltered(false);
         for (DataSetMx.First(); !DataSetMx.Eof(); DataSetMx.Next())
             QmDirectPrintRow(DataSetMx, DataSetRag, true);

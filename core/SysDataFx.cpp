@@ -1,4 +1,5 @@
 #include "core/SysDataFx.h"
+#include "platform/ui/Application.h"
 
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
@@ -104,10 +105,7 @@ TSysData::TSysData(QObject *parent) : QObject(parent)
     ROEventReceiver->serviceName = QStringLiteral("QmLoginSrv");
     ROEventReceiver->setInterval(1000);
 
-    hooks.Terminate = [] {
-        if (QCoreApplication::instance())
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-    };
+    hooks.Terminate = ui::Terminate;
     if (!SysData)
         SysData = this;
     DataModuleCreate();

@@ -99,8 +99,8 @@ public:
     void QmReportExecute(int Mode, const QString &RptName, int IPrinterIndex = -1);
     void QmReportExecute(QObject *Sender, const QString &RptName, int IPrinterIndex = -1);
     void DesignerSaveReport(TRMReportQm &Report, bool saveAs, bool &saved);
-    // Barcode labels of a barcode-print bill into SQLBarcode, or into a
-    // table file in the temporary folder when none is given.
+    // Barcode labels of a barcode-print bill into SQLBarcode, or into the
+    // database file Barcode.mdb of the temporary folder when none is given.
     void QmBillExportBarcode(TDataSetQm *SQLMaster, TDataSetQm *SQLDetail, const QString &SBillMxGuid, TDataSetQm *SQLBarcode);
 
     // The table and cache file a template of that type and name lives in.

@@ -2,6 +2,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmGridExport.h"
+#include "core/QmJet.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
@@ -12,6 +13,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QScopeGuard>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
@@ -138,18 +140,14 @@ void TSysPublicReport::QmBillExportBarcode(TDataSetQm *SQLMaster, TDataSetQm *SQ
 
     TDataSetQm *q = SQLDataSets[0];
     q->inKeepField = QStringLiteral("Hpbh;HpUnitName;UnitBarcode;Hpmc;Ggxh;HpBrandName;Sccd;D_SJ0;D_SJ1;D_SJ2;D_SJ3;D_SJ4;D_SJ5;D_SJMember;HpSilIndex;S_SLUnit;");
-    struct Clear {
-        TDataSetQm *q;
-        ~Clear()
-        {
-            q->Close();
-            q->inKeepField.clear();
-        }
-    } clear{q};
+    const auto clear = qScopeGuard([q] {
+        q->Close();
+        q->inKeepField.clear();
+    });
     Q_UNUSED(SQLDetail);
     OpenSQL(sql, q);
 
-    // The labels go to the caller's dataset, or to a table file of the
+    // The labels go to the caller's dataset, or to a database file of the
     // temporary folder that label programs read.
     TDataSetQm *target = SQLBarcode;
     std::unique_ptr<TDataSetQm> own;
@@ -191,29 +189,13 @@ void TSysPublicReport::QmBillExportBarcode(TDataSetQm *SQLMaster, TDataSetQm *SQ
         }
     }
     if (own) {
-        const QString file = MyLocale.TempPath + QStringLiteral("Barcode.csv");
-        QFile::remove(file);
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            RaiseMsg(QStringLiteral("Cannot write the file ") + file);
-        QTextStream ts(&out);
-        ts.setEncoding(QStringConverter::Utf8);
-        ts.setGenerateByteOrderMark(true);
-        QStringList names;
-        for (int f = 0; f < target->FieldCount(); ++f)
-            names << target->fieldAt(f).fieldName();
-        ts << names.join(u',') << "\r\n";
-        for (target->First(); !target->Eof(); target->Next()) {
-            QStringList cells;
-            for (int f = 0; f < target->FieldCount(); ++f) {
-                QString v = target->fieldAt(f).asString();
-                if (v.contains(u',') || v.contains(u'"'))
-                    v = u'"' + v.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
-                cells << v;
-            }
-            ts << cells.join(u',') << "\r\n";
-        }
-        ts.flush();
+        // No library writes Access files here: the database is an SQLite
+        // file under the name label programs look for.
+        const QString file = MyLocale.TempPath + QStringLiteral("Barcode.mdb");
+        CreateJetDatabase(file);
+        TQmJet jet(file);
+        jet.Execute(CreateTableText(*target, QStringLiteral("vSeBarcode"), true, QString()));
+        jet.Append(QStringLiteral("vSeBarcode"), *target);
         MsgBoxFmt(QStringLiteral("SysPublic.QmBillExportBarcode01"), {file}, ui::MB_ICONINFORMATION);
     }
 }

@@ -201,7 +201,7 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
     // 9.
     SqlMaster->RefreshRecord();
     QmEvent->UpdateState(nullptr);
-    WriteSysLog(Caption() + QStringLiteral(":") + billNo + QmBillLogSummary(), logType, Caption(), billNo, guid);
+    WriteSysLog(Caption() + QStringLiteral(":") + billNo + QmBillLogText(), logType, Caption(), billNo, guid);
 }
 
 bool TQmBillData::QmBillAuditStockCheck()
@@ -209,6 +209,7 @@ bool TQmBillData::QmBillAuditStockCheck()
     if (!Features().FCalcKcWar || Engine().Options.PiQmAllowMinusStock || !SqlDetail->Active())
         return true;
     ExecSQL(QStringLiteral("DELETE FROM InventoryTmp Where ClientId=:P1"), {QmClientID()});
+    Engine().KcTmpRows.clear();
     {
         db::ControlsDisabler off(*SqlDetail);
         const bool withRag = SqlRag->Active() && QmDeltailPickField.compare(QLatin1String("Hpbh"), Qt::CaseInsensitive) == 0;
@@ -294,7 +295,7 @@ void TQmBillData::QmBillAuditAll(QObject *Sender)
             SqlMaster->SetFieldValue(QStringLiteral("AuditingTime2"), db::Variant::fromDateTime(QmApplication->GetServerTime(true)));
             SqlMaster->Post();
             SqlMaster->ApplyUpdatesEx(true, false);
-            WriteSysLog(Caption() + QStringLiteral(":") + billNo + QmBillLogSummary(), QStringLiteral("BillAudit2"), Caption(),
+            WriteSysLog(Caption() + QStringLiteral(":") + billNo + QmBillLogText(), QStringLiteral("BillAudit2"), Caption(),
                         billNo, guid);
         }
     }

@@ -137,6 +137,6 @@ void TQmBillData::QmEventReportPrintEvent(QObject *)
     }
     // 2.
     const QString billNo = SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString();
-    WriteSysLog(Caption() + QStringLiteral(":") + billNo + QmBillLogSummary(), QStringLiteral("BillPrint"), Caption(), billNo,
+    WriteSysLog(Caption() + QStringLiteral(":") + billNo + QmBillLogText(), QStringLiteral("BillPrint"), Caption(), billNo,
                 SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString());
 }

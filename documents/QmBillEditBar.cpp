@@ -9,6 +9,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsSys.h"
+#include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
 #include "documents/EditKeyFilter.h"
 #include "documents/QmBillBaseFx.h"
@@ -29,11 +30,6 @@ using bill::num;
 using bill::str;
 
 namespace {
-
-bool sameText(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 bool isEditing(const db::DataSet &ds)
 {
@@ -218,7 +214,7 @@ void TQmBillBase::EditBarButtonClick(QObject *, bool &Handled)
         Handled = true;
         return;
     }
-    if (sameText(text, QStringLiteral("51"))) {
+    if (SameText(text, QStringLiteral("51"))) {
         if (!SCurrentRootGuid.isEmpty()) {
             SCurrentRootGuid.clear();
             SCurrentLastGuid.clear();
@@ -326,7 +322,7 @@ void TQmBillBase::QmBillEditBarEnter()
     QString couponNo;
     double couponAmt = 0;
     bool coupon = false;
-    if (weight == 0 && app && app->PiDeBarcodeCoupon && sameText(SqlDetail->QmAlias(), QStringLiteral("POSPSMX"))) {
+    if (weight == 0 && app && app->PiDeBarcodeCoupon && SameText(SqlDetail->QmAlias(), QStringLiteral("POSPSMX"))) {
         TDataSetQm &c = *E.SharedData2;
         if (c.SQLGet(QStringLiteral("SELECT QmCoupon.*, GetDate() as NTime FROM QmCoupon Where CouponCode=:P1 and CouponType=1"),
                      TVarArray{text})
@@ -438,8 +434,8 @@ void TQmBillBase::QmBillEditBarEnter()
     const bool returns = FReturnType > 0;
     bool append = SqlDetail->IsEmpty() || merge > 1 || weight > 0 || FCurrentQty > 0 || coupon;
     if (!append && merge == 0) {
-        bool same = sameText(str(L->Hpbh), code) && sameText(str(L->HpUnitName), unit);
-        if (same && sameText(SqlMaster->QmAlias(), QStringLiteral("POSPS")))
+        bool same = SameText(str(L->Hpbh), code) && SameText(str(L->HpUnitName), unit);
+        if (same && SameText(SqlMaster->QmAlias(), QStringLiteral("POSPS")))
             same = bill::flag(SqlDetail->FindField(QStringLiteral("ISTH"))) == returns
                    && str(SqlDetail->FindField(QStringLiteral("ThBillNo"))).isEmpty();
         append = !same;
@@ -500,7 +496,7 @@ void TQmBillBase::QmBillEditBarEnter()
     }
     SqlDetail->Post();
     // 19. a change of article sounds different from a repeat
-    QmBillPlaySound(!SLastHpbh.isEmpty() && !sameText(SLastHpbh, code) ? QStringLiteral("EventHint01.wav")
+    QmBillPlaySound(!SLastHpbh.isEmpty() && !SameText(SLastHpbh, code) ? QStringLiteral("EventHint01.wav")
                                                                        : QStringLiteral("EventOk.wav"));
     SLastHpbh = code;
     SLastColorbh.clear();

@@ -5,6 +5,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmJet.h"
 #include "core/QmMessages.h"
+#include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
 #include "documents/QmBillBaseFx.h"
 #include "platform/grid/DataGrid.h"
@@ -15,16 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <map>
+#include <optional>
 
 namespace {
-
-bool sameText(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 
 bool startsWith(const QString &a, const char *b)
 {
@@ -63,9 +61,9 @@ std::function<void(db::ClientDataSet &errors, const QString &caption)> TQmBillBa
 int QmBillImportFileKind(const QString &fileName)
 {
     const QString name = QFileInfo(fileName).fileName();
-    if (sameText(name, "Database.txt"))
+    if (SameText(name, QStringLiteral("Database.txt")))
         return 1;
-    if (sameText(name, "rk.txt") || sameText(name, "ck.txt"))
+    if (SameText(name, QStringLiteral("rk.txt")) || SameText(name, QStringLiteral("ck.txt")))
         return 2;
     if (name.endsWith(QStringLiteral("xls"), Qt::CaseInsensitive))
         return 0;
@@ -183,40 +181,32 @@ void TQmBillBase::QmBillImportADO(const QString &SSourceFile, db::ClientDataSet 
         src->Open();
     }
 
-    struct Restore {
-        TQmSelectBox *box;
-        bool multiAsk, slIsZero;
-        ~Restore()
-        {
-            box->IsMultiAsk = multiAsk;
-            if (QmApplication)
-                QmApplication->PiQmBillSlIsZero = slIsZero;
-        }
-    } restore{QmSelectBoxDetail, QmSelectBoxDetail->IsMultiAsk, QmApplication && QmApplication->PiQmBillSlIsZero};
-    QmSelectBoxDetail->IsMultiAsk = false;
+    const QScopedValueRollback<bool> multiAsk(QmSelectBoxDetail->IsMultiAsk, false);
+    std::optional<QScopedValueRollback<bool>> slIsZero;
     if (QmApplication)
-        QmApplication->PiQmBillSlIsZero = true;
+        slIsZero.emplace(QmApplication->PiQmBillSlIsZero, true);
 
     // line field -> source column, the article code first
     std::vector<std::pair<QString, QString>> mapping;
     for (int i = 0; i < SqlDetail->FieldCount(); ++i) {
         const db::Field &f = SqlDetail->fieldAt(i);
         const QString name = f.fieldName();
-        if ((startsWith(name, "J_JE") && !startsWith(name, "J_JEFee")) || sameText(name, "D_DJZK") || sameText(name, "HpUnitRate"))
+        if ((startsWith(name, "J_JE") && !startsWith(name, "J_JEFee")) || SameText(name, QStringLiteral("D_DJZK"))
+            || SameText(name, QStringLiteral("HpUnitRate")))
             continue;
         const db::Field *column = src->FindField(name);
         if (!column)
             column = src->FindField(f.displayLabel());
         if (!column)
             continue;
-        if (sameText(name, "Hpbh"))
+        if (SameText(name, QStringLiteral("Hpbh")))
             mapping.insert(mapping.begin(), {name, column->fieldName()});
         else
             mapping.emplace_back(name, column->fieldName());
     }
     auto mapped = [&](const char *field) -> const db::Field * {
         for (const auto &[line, column] : mapping)
-            if (sameText(line, field))
+            if (SameText(line, QLatin1String(field)))
                 return src->FindField(column);
         return nullptr;
     };
@@ -290,8 +280,9 @@ void TQmBillBase::QmBillImportADO(const QString &SSourceFile, db::ClientDataSet 
     };
 
     const BillFeatures &F = Features();
-    const bool pickIsHpbh = sameText(QmDeltailPickField, "Hpbh");
-    const bool noMerge = sameText(SqlDetail->QmAlias(), "HpListStruMx") || sameText(SqlDetail->QmAlias(), "PDBillMx");
+    const bool pickIsHpbh = SameText(QmDeltailPickField, QStringLiteral("Hpbh"));
+    const bool noMerge =
+        SameText(SqlDetail->QmAlias(), QStringLiteral("HpListStruMx")) || SameText(SqlDetail->QmAlias(), QStringLiteral("PDBillMx"));
     const db::Field *srcUnit = mapped("HpUnitName");
     const db::Field *srcPrice = mapped("D_DJ");
     const db::Field *srcZk = mapped("ZK");
@@ -321,7 +312,7 @@ void TQmBillBase::QmBillImportADO(const QString &SSourceFile, db::ClientDataSet 
                 SqlDetail->Edit();
             for (const auto &[lineField, column] : mapping) {
                 const db::Variant value = src->FieldByName(column).value();
-                if (pickIsHpbh && sameText(lineField, "Hpbh")) {
+                if (pickIsHpbh && SameText(lineField, QStringLiteral("Hpbh"))) {
                     code = value.isNull() ? QString() : value.toString();
                     while (!code.isEmpty() && (code.front() == u' ' || code.front() == QChar(0x3000)))
                         code.remove(0, 1);
@@ -391,7 +382,7 @@ void TQmBillBase::QmBillImportADO(const QString &SSourceFile, db::ClientDataSet 
                         target->setValue(target->asFloat() + toNumber(value));
                 } else if (QmIsNumericField(*target)) {
                     target->setValue(toNumber(value));
-                } else if (sameText(lineField, "HpUnitName")) {
+                } else if (SameText(lineField, QStringLiteral("HpUnitName"))) {
                     if (!value.isNull() && !value.toString().isEmpty())
                         target->setValue(value.toString());
                 } else if (target->dataType() == db::FieldType::DateTime || target->dataType() == db::FieldType::Date) {

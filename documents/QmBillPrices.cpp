@@ -6,6 +6,8 @@
 #include "core/QmPubUtilsText.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QScopeGuard>
+
 using bill::num;
 using bill::put;
 using bill::str;
@@ -196,22 +198,16 @@ void TQmBillEngine::SetPrice()
         != ui::IDYES)
         return;
     const BillLineFields &L = m_line;
-    struct Restore
+    Detail.DisableControls();
     {
-        TDataSetQm &lines;
-        ~Restore()
-        {
+        const auto restore = qScopeGuard([this] {
             try {
-                lines.First();
+                Detail.First();
             } catch (...) {
                 // the walk's own error is the one to report
             }
-            lines.EnableControls();
-        }
-    };
-    Detail.DisableControls();
-    {
-        Restore restore{Detail};
+            Detail.EnableControls();
+        });
         for (Detail.First(); !Detail.Eof(); Detail.Next()) {
             if (Features.FCalcRoot && bill::isPackageMember(L))
                 continue;

@@ -2,6 +2,7 @@
 
 #include "core/QmApplicationFx.h"
 #include "core/QmFormClasses.h"
+#include "core/SysPublicFx.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -52,11 +53,27 @@ void defaultOpenForm(const QString &formClass, const QString &formName, int righ
     QmApplication->OpenForm(formClass, formName, rightType);
 }
 
+// Lists open through the shared services once a login made them; until
+// then, and for a data set without a query set while the query windows are
+// not built, the generic window stands in.
+void defaultItemByName(const QString &listName, int rightType)
+{
+    if (SysPublic)
+        SysPublic->QmItemByName(listName, quint8(rightType));
+    else
+        defaultOpenForm(QStringLiteral("TQmItemData"), listName, rightType);
+}
+
+void defaultQueryByName(const QString &dataSetName, int rightType)
+{
+    const TFormClass *query = FindFormClass(QStringLiteral("TQmQuery"));
+    if (!QmQueryByName(dataSetName, nullptr, rightType) && query && !query->Meta)
+        QmApplication->OpenForm(*query, dataSetName, rightType);
+}
+
 TMainOpeners defaultOpeners()
 {
-    return {defaultOpenForm,
-            [](const QString &listName, int rightType) { defaultOpenForm(QStringLiteral("TQmItemData"), listName, rightType); },
-            [](const QString &dataSetName, int rightType) { defaultOpenForm(QStringLiteral("TQmQuery"), dataSetName, rightType); }};
+    return {defaultOpenForm, defaultItemByName, defaultQueryByName};
 }
 
 } // namespace

@@ -48,7 +48,8 @@ const TMainCommand *FindMainCommand(const QString &item);
 // What a command reaches. The defaults open the window through the
 // application's form opener; lists and queries open through the shared
 // services once they are built and, until then, as the placeholder of the
-// generic list "TQmItemData" or query "TQmQuery" under that name.
+// generic list "TQmItemData" or query "TQmQuery" under that name. Tests
+// record what a command opens by replacing them (ResetMainOpeners restores).
 struct TMainOpeners
 {
     std::function<void(const QString &formClass, const QString &formName, int rightType)> OpenForm;

@@ -22,6 +22,7 @@
 #include "shell/LarkPictures.h"
 #include "shell/SysAboutBoxFr.h"
 #include "shell/SysCustomNaviRptFr.h"
+#include "shell/SysLoginFr.h"
 #include "shell/SysPathfr.h"
 
 #include <QLineEdit>
@@ -117,12 +118,6 @@ const TForwardedAction *forwardedAction(const QString &name)
 
 using namespace infomain;
 
-TInfoMainServices &InfoMainServices()
-{
-    static TInfoMainServices services;
-    return services;
-}
-
 TInfoMain::TInfoMain(QWidget *owner)
     : TQmForm(owner)
 {
@@ -211,10 +206,7 @@ void TInfoMain::SetupUi()
     ToolBtnRpt->setMenu(PopupMenuRpt);
     ToolBtnRpt->setPopupMode(QToolButton::InstantPopup);
     ToolButtonWarn = tool("ToolButtonWarn", "数据报警");
-    connect(ToolButtonWarn, &QToolButton::clicked, this, [] {
-        if (InfoMainServices().ShowDataWarnings)
-            InfoMainServices().ShowDataWarnings();
-    });
+    connect(ToolButtonWarn, &QToolButton::clicked, this, [] { ShowDataWarnings(); });
     ToolButtonBill = tool("ToolButtonBill", "单据中心");
     connect(ToolButtonBill, &QToolButton::clicked, this,
             [this] { OpenMainCommand(*FindMainCommand(QStringLiteral("ToolButtonBill")), ToolButtonBill->text()); });
@@ -348,8 +340,7 @@ void TInfoMain::FormShow(QObject *Sender)
 {
     TQmForm::FormShow(Sender);
     // 1. Server events of the shared services.
-    if (InfoMainServices().RegisterServerEvents)
-        InfoMainServices().RegisterServerEvents();
+    RegisterServerEvents();
     // 2. The navigation desktop and the menus built from data.
     if (!SysPath) {
         PendingFormName = QStringLiteral("SysPath");
@@ -367,8 +358,8 @@ void TInfoMain::FormShow(QObject *Sender)
     const QString autoShow =
         LocalIni ? LocalIni->readString(QStringLiteral("Local"), QStringLiteral("QmWarningHintAutoShow"), QStringLiteral("1"))
                  : QStringLiteral("1");
-    if (autoShow == QLatin1String("1") && InfoMainServices().ShowDataWarnings)
-        InfoMainServices().ShowDataWarnings();
+    if (autoShow == QLatin1String("1"))
+        ShowDataWarnings();
     m_updateTimer->start();
 }
 
@@ -481,8 +472,7 @@ void TInfoMain::NLang2052Click(QAction *item)
     MyLocale.LangID = lang;
     SetLanguageID(lang);
     LoadMessageList();
-    if (InfoMainServices().ReloadOptions)
-        InfoMainServices().ReloadOptions();
+    ReloadOptions();
     SetControlFont(this);
     for (QWidget *w : ScreenForms())
         if (auto *form = qobject_cast<TQmForm *>(w); form && form != this && !form->Destroying())
@@ -504,8 +494,7 @@ void TInfoMain::NQmChangeUserClick()
         RaiseMsgFmt(QStringLiteral("Infomain_Single"), {list});
     }
     // 2-3. Nothing of the old user's data stays cached.
-    if (InfoMainServices().CloseSharedDataSets)
-        InfoMainServices().CloseSharedDataSets();
+    CloseSharedDataSets();
     for (QWidget *w : QApplication::topLevelWidgets())
         if (ui::InheritsFromName(w, QStringLiteral("TSelectForm")))
             w->deleteLater();
@@ -513,8 +502,7 @@ void TInfoMain::NQmChangeUserClick()
     // pickers the old account set's options and rows.
     FreePopupPickers();
     // 4. The login; anything but OK ends the program.
-    const auto &login = InfoMainServices().ChangeUserLogin;
-    if (!login || !login(this)) {
+    if (!changeUserLogin()) {
         QTimer::singleShot(0, qApp, &QApplication::quit);
         return;
     }
@@ -524,8 +512,15 @@ void TInfoMain::NQmChangeUserClick()
         SysPath->InitImageBtn();
     if (QmApplication->RgCkType > 0)
         delete Item(QStringLiteral("NQmChangeUser"));
-    if (InfoMainServices().RegisterServerEvents)
-        InfoMainServices().RegisterServerEvents();
+    RegisterServerEvents();
+}
+
+bool TInfoMain::changeUserLogin()
+{
+    m_changeLogin.reset(CreateForm(new TSysLogin));
+    SysLogin = m_changeLogin.get();
+    m_changeLogin->move(geometry().center() - m_changeLogin->rect().center());
+    return m_changeLogin->ShowModal() == QDialog::Accepted;
 }
 
 void TInfoMain::MenuItemClick(QAction *item)
@@ -749,8 +744,8 @@ void TInfoMain::closeEvent(QCloseEvent *event)
 
 void TInfoMain::FormDestroy(QObject *Sender)
 {
-    if (!MyLocale.LoginUserID.isEmpty() && InfoMainServices().WriteSysLog)
-        InfoMainServices().WriteSysLog(GetLangText(QStringLiteral("InfoMain_Shudown")), QStringLiteral("Logout"), QString());
+    if (!MyLocale.LoginUserID.isEmpty())
+        WriteSysLog(GetLangText(QStringLiteral("InfoMain_Shudown")), QStringLiteral("Logout"), QString());
     TQmForm::FormDestroy(Sender);
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMdiArea;
@@ -16,35 +17,27 @@ class QToolBar;
 class QToolButton;
 class TQmMDITabs;
 class TQmStatusBar;
+class TSysLogin;
 class TSysPath;
 
-// What the main window needs of the data layer, the shared services and the
-// login wizard. Each is bound once at start-up by the unit that provides it;
-// an unset entry is skipped (no rows, no option, no log), except the login
-// of a change of user, without which the change is cancelled.
-struct TInfoMainServices
-{
-    std::function<void(const QString &description, const QString &logType, const QString &module)> WriteSysLog;
-    // Runs the login form modally, centred on the main window; true on OK.
-    std::function<bool(QWidget *mainWindow)> ChangeUserLogin;
-    // Binds the server events of the shared services to the session's channel.
-    std::function<void()> RegisterServerEvents;
-    // Reloads the rights flags and option fields of the session.
-    std::function<void()> ReloadOptions;
-    // Closes the datasets of the shared services and of the data module.
-    std::function<void()> CloseSharedDataSets;
-    // The data-warning list of the shared services (its own rights check).
-    std::function<void()> ShowDataWarnings;
-    // Refreshes the session on the server as after a lost session.
-    std::function<void()> ReLogin;
-    // Writes the message and caption tables of the account set into the
-    // program folder's cached files; returns the folder.
-    std::function<QString()> ExportResources;
-};
-TInfoMainServices &InfoMainServices();
-// Binds the services and the list and query openers to the data layer and
-// the shared services form; called once at start-up, after both exist.
-void InstallInfoMainServices();
+// What the main window asks of the data layer and the shared services form;
+// each does nothing before a login made them.
+namespace infomain {
+// Binds the server events of the shared services to the session's channel.
+void RegisterServerEvents();
+// Reloads the rights flags and option fields of the session.
+void ReloadOptions();
+// The shared lists, rights and options read again, and the session
+// refreshed on the server as after a lost session.
+void RefreshSharedData();
+// The data-warning list of the shared services (its own rights check).
+void ShowDataWarnings();
+// Closes the datasets of the shared services and of the data module.
+void CloseSharedDataSets();
+// Writes the message and caption tables of the account set into the
+// program folder's cached files; returns the folder.
+QString ExportResources();
+} // namespace infomain
 
 // The program's MDI main window: menus from the command table, the report
 // menus from the module table, the tool bar with the MDI tab strip, the
@@ -128,6 +121,11 @@ private:
     void openDocument(const QString &fileName);
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
 
+    // Runs the login form modally, centred on the window; true on OK. The
+    // form stays until the window goes: it is the session's SysLogin.
+    bool changeUserLogin();
+
+    std::unique_ptr<TSysLogin> m_changeLogin;
     QTimer *m_updateTimer = nullptr;
     bool m_shown = false;
     bool m_menusBuilt = false;
@@ -135,6 +133,6 @@ private:
 
 // Creates and shows the main window after a successful login (its first
 // show builds the menus and opens the navigation desktop).
-// The hint and tool-tip windows and the shell's form classes are installed
-// by main before (RegisterAllForms).
+// The hint and tool-tip windows and the form classes are installed by main
+// before (RegisterAllForms).
 TInfoMain *CreateInfoMain();

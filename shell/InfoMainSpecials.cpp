@@ -125,10 +125,7 @@ const TInfoMain::TSpecialCommand *TInfoMain::findSpecial(const QString &name)
         {"NRefreshCache",
          [](M &, const QString &) {
              ShowStatusText(QStringLiteral("Refresh Cache Data,Please wait..."));
-             if (InfoMainServices().ReloadOptions)
-                 InfoMainServices().ReloadOptions();
-             if (InfoMainServices().ReLogin)
-                 InfoMainServices().ReLogin();
+             infomain::RefreshSharedData();
              ShowStatusText(GetLangText(QStringLiteral("InfoMain_RefreshCache")));
              for (QWidget *w : QApplication::topLevelWidgets())
                  if (ui::InheritsFromName(w, QStringLiteral("TSelectItem")) || ui::InheritsFromName(w, QStringLiteral("TQmQueryModal")))
@@ -161,10 +158,7 @@ const TInfoMain::TSpecialCommand *TInfoMain::findSpecial(const QString &name)
              openForm(m, n, "TSysChangePassword", 0);
          }},
         {"NQmSysResExp",
-         [](M &, const QString &) {
-             if (InfoMainServices().ExportResources)
-                 ShowStatusText(InfoMainServices().ExportResources());
-         }},
+         [](M &, const QString &) { ShowStatusText(infomain::ExportResources()); }},
         {"NViewPicture", [](M &m, const QString &n) { openForm(m, n, "TQmImageView", 0); }},
         {"NHpInventory",
          [](M &m, const QString &n) {

@@ -11,12 +11,15 @@
 #include "core/QmPubUtilsDate.h"
 #include "core/QmPubUtilsSys.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
 #include "core/SysPublicFx.h"
 #include "platform/io/IniFile.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/SysLoginData.h"
+#include "shell/SysLoginManager.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -177,8 +180,7 @@ void TSysLogin::QmBtnLinkClick(QObject *)
 void TSysLogin::QmBtnClose2Click(QObject *)
 {
     close();
-    if (SysLoginHooks.Terminate)
-        SysLoginHooks.Terminate();
+    ui::Terminate();
 }
 
 void TSysLogin::QmBtnLoginClick(QObject *Sender)
@@ -219,8 +221,7 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
             MsgBox(QStringLiteral("SysLogin_ValidPassword2"), ui::MB_OK | ui::MB_ICONERROR);
             // The program ends here: the wizard takes no further try.
             close();
-            if (SysLoginHooks.Terminate)
-                SysLoginHooks.Terminate();
+            ui::Terminate();
             throw ui::EAbort();
         }
         ExecSQL(QStringLiteral("SET DATEFORMAT ymd"));
@@ -268,15 +269,15 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
             RaiseMsgFmt(QStringLiteral("Syslogin_ValidVer01"), dates);
         if (accountVersion < ProgramVersionDate) {
             MsgBoxFmt(QStringLiteral("Syslogin_ValidVer02"), dates, ui::MB_OK | ui::MB_ICONERROR);
-            if (IsServer && SysLoginHooks.OpenManager)
-                SysLoginHooks.OpenManager(QmBtnLogin);
+            if (IsServer)
+                AccountManagerOf(this)->QmBtnManagerClick(QmBtnLogin);
             return;
         }
         accountVersion = accountVersionOf(GetOptionStr(QStringLiteral("SysVersion")));
         MyLocale.AccountVersion = DateToStrStd(accountVersion);
         if (GetOptionInt(QStringLiteral("QmDatabaseUpdateState")) != 0) {
-            if (IsServer && SysLoginHooks.OpenManager)
-                SysLoginHooks.OpenManager(QmBtnLogin);
+            if (IsServer)
+                AccountManagerOf(this)->QmBtnManagerClick(QmBtnLogin);
             MsgBox(QStringLiteral("SysLogin04"), ui::MB_OK | ui::MB_ICONINFORMATION);
             return;
         }
@@ -361,7 +362,7 @@ void TSysLogin::QmBtnLoginClick(QObject *Sender)
     SysPublic->QmGetItemDefaultOption();
 
     // 20. A change of user shows the new organisation in the main caption.
-    if (QWidget *main = SysLoginHooks.MainWindow ? SysLoginHooks.MainWindow() : nullptr) {
+    if (QWidget *main = ApplicationMainForm()) {
         const QString title = ApplicationTitle();
         if (app.SysAccountType == 1)
             main->setWindowTitle(title + GetLangText(QStringLiteral("DeAccountype1")));

@@ -41,7 +41,6 @@
 
 TSysLogin *SysLogin = nullptr;
 TLoginRgTexts LoginRgTexts;
-TSysLoginHooks SysLoginHooks;
 
 namespace {
 
@@ -193,10 +192,7 @@ void TSysLogin::SetupUi()
     connect(QmBtnLink, &QPushButton::clicked, this, [this] { QmBtnLinkClick(QmBtnLink); });
     connect(QmBtnClose2, &QPushButton::clicked, this, [this] { QmBtnClose2Click(QmBtnClose2); });
     if (QmBtnManager)
-        connect(QmBtnManager, &QPushButton::clicked, this, [this] {
-            if (SysLoginHooks.OpenManager)
-                SysLoginHooks.OpenManager(QmBtnManager);
-        });
+        connect(QmBtnManager, &QPushButton::clicked, this, [this] { AccountManagerOf(this)->QmBtnManagerClick(QmBtnManager); });
     connect(QmBtnBackup, &QPushButton::clicked, this, [this] { AccountManagerOf(this)->QmBtnBackupClick(); });
 
     // The combo box takes the keys of its edit: Enter is caught on both.
@@ -457,8 +453,8 @@ void TSysLogin::QmBtnConnectClick(QObject *)
         return;
     }
     ShowPage(TabSheet2);
-    if (SQLAccount.rows.empty() && QmBtnManager && SysLoginHooks.OpenManager)
-        SysLoginHooks.OpenManager(QmBtnManager);
+    if (SQLAccount.rows.empty() && QmBtnManager)
+        AccountManagerOf(this)->QmBtnManagerClick(QmBtnManager);
     if (DBLookupUserID->currentText().isEmpty())
         DBLookupUserID->setFocus();
     else
@@ -468,8 +464,7 @@ void TSysLogin::QmBtnConnectClick(QObject *)
 void TSysLogin::QmBtnClose1Click(QObject *)
 {
     close();
-    if (SysLoginHooks.Terminate)
-        SysLoginHooks.Terminate();
+    ui::Terminate();
 }
 
 void TSysLogin::NItemAddClick(QObject *Sender)

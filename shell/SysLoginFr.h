@@ -27,19 +27,6 @@ struct TLoginRgTexts
 };
 extern TLoginRgTexts LoginRgTexts;
 
-// What the login needs from the parts built after it; each has a default
-// that keeps the login usable on its own.
-struct TSysLoginHooks
-{
-    // Ends the program (the third wrong password, the exit buttons).
-    std::function<void()> Terminate;
-    // The account-set manager page (server machine only).
-    std::function<void(QObject *sender)> OpenManager;
-    // The application's main window, when one exists (a change of user).
-    std::function<QWidget *()> MainWindow;
-};
-extern TSysLoginHooks SysLoginHooks;
-
 // What identifies this computer to the server beside its name (vHostID).
 QString LoginHostID();
 

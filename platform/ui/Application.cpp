@@ -27,6 +27,27 @@ void showExceptionBox(const std::exception_ptr &error)
     messageBox({exceptionText(error), QApplication::applicationDisplayName(), MB_OK | MB_ICONERROR, {}});
 }
 
+namespace {
+bool g_terminated = false;
+}
+
+void Terminate()
+{
+    g_terminated = true;
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool Terminated()
+{
+    return g_terminated;
+}
+
+void ClearTerminated()
+{
+    g_terminated = false;
+}
+
 Application::Application(int &argc, char **argv) : QApplication(argc, argv), m_handler(showExceptionBox) {}
 
 Application *Application::instance()

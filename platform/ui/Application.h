@@ -30,6 +30,14 @@ private:
     ExceptionHandler m_handler;
 };
 
+// Ends the program once control is back in its event loop, as the exit
+// buttons and a connection the user gives up do; without a running loop
+// (tests) nothing ends. Terminated() tells whether it was asked since the
+// last ClearTerminated().
+void Terminate();
+bool Terminated();
+void ClearTerminated();
+
 // Shows the error text in a plain error box with the application name as caption.
 void showExceptionBox(const std::exception_ptr &error);
 

@@ -69,6 +69,7 @@ CREATE TABLE RydanMx (
     Rymc nvarchar(50) NOT NULL DEFAULT '',
     Dept nvarchar(20) NOT NULL DEFAULT '',
     IsSales int NOT NULL DEFAULT 0,
+    Job nvarchar(50) NOT NULL DEFAULT '',
     StopUse bit NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
@@ -235,3 +236,25 @@ SELECT m.GroupBh, g.GroupName AS SizeGroupName, m.SizeBh, s.SizeName, m.SizeOrde
 FROM Item_SizeGroupMx m
 JOIN Item_SizeGroup g ON g.GroupBh = m.GroupBh
 JOIN Item_Size s ON s.SizeBh = m.SizeBh;
+
+-- The colours and sizes of each group with their column in the colour/size
+-- matrix (ColID, from 1), as the client's label and matrix SQL joins them.
+CREATE VIEW HPColorGroupEx AS
+SELECT m.GroupBh, g.GroupName AS ColorGroupName, m.ColorBh, c.ColorName, m.ColorOrder AS ColID
+FROM Item_ColorGroupMx m
+JOIN Item_ColorGroup g ON g.GroupBh = m.GroupBh
+JOIN Item_Color c ON c.ColorBh = m.ColorBh;
+
+CREATE VIEW HPSizeGroupEx AS
+SELECT m.GroupBh, g.GroupName AS SizeGroupName, m.SizeBh, s.SizeName, '' AS BZ_Size, m.SizeOrder AS ColID
+FROM Item_SizeGroupMx m
+JOIN Item_SizeGroup g ON g.GroupBh = m.GroupBh
+JOIN Item_Size s ON s.SizeBh = m.SizeBh;
+
+-- Ways goods travel to the customer (truck, courier, ...), offered on deliveries.
+CREATE TABLE Item_TransportType (
+    Itembh nvarchar(50) NOT NULL PRIMARY KEY,
+    StopUse bit NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);

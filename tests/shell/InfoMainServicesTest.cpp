@@ -18,12 +18,11 @@ TEST(InfoMainServicesOnServer, ResourceExportWritesTheCachedTables)
     larktest::LarkServerProcess server;
     ASSERT_TRUE(server.initAndStart().isEmpty());
     TSysData *sysData = larktest::LoginAsSystem(server.tcpPort());
-    InstallInfoMainServices();
     QTemporaryDir program;
     const QString savedPath = MyLocale.AppPath;
     MyLocale.AppPath = program.path() + u'/';
 
-    const QString folder = InfoMainServices().ExportResources();
+    const QString folder = infomain::ExportResources();
     EXPECT_EQ(QDir(folder).canonicalPath(), QDir(program.filePath(QStringLiteral("Resource"))).canonicalPath());
     // The message file is one the start-up loads, with the account set's rows.
     ASSERT_TRUE(LoadMessageCache(program.filePath(QStringLiteral("Resource/QmMessages.cds"))));
@@ -36,6 +35,5 @@ TEST(InfoMainServicesOnServer, ResourceExportWritesTheCachedTables)
 
     MessageDataSet.Close();
     MyLocale.AppPath = savedPath;
-    InfoMainServices() = {};
     larktest::CloseClientSession(sysData);
 }

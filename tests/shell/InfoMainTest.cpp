@@ -10,6 +10,9 @@
 #include "core/SysDataSets.h"
 #include "shell/SysPathfr.h"
 #include "shell/SysAboutBoxFr.h"
+#include "shell/SysLoginFr.h"
+#include "core/SysPublicFx.h"
+#include "core/SysDataFx.h"
 #include "components/ImageBtn.h"
 #include "platform/ui/FormUtils.h"
 
@@ -28,6 +31,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -202,10 +206,23 @@ TEST_F(MainWindow, TheLanguageSwitchRetranslatesTheMenusWithoutTheIni)
 
 TEST_F(MainWindow, ChangeOfUserOnlyWithTheDesktopAlone)
 {
+    // The login form comes up modally over the window; here it is answered
+    // OK as soon as it shows. The shared services take the server events.
     int logins = 0;
-    int registrations = 0;
-    InfoMainServices().ChangeUserLogin = [&](QWidget *) { return ++logins, true; };
-    InfoMainServices().RegisterServerEvents = [&] { ++registrations; };
+    QTimer answerLogin;
+    QObject::connect(&answerLogin, &QTimer::timeout, [&] {
+        if (SysLogin && SysLogin->isVisible()) {
+            ++logins;
+            SysLogin->SetModalResult(QDialog::Accepted);
+        }
+    });
+    answerLogin.start(20);
+    CreateSysPublic();
+    const auto sharedServices = qScopeGuard([] {
+        SysData->ROEventReceiver->setActive(false);
+        SysPublicFinalize();
+    });
+    const auto registered = [] { return SysData->ROEventReceiver->isActive(); };
 
     TQmForm *other = QmApplication->OpenForm("TTestWindow", "StillOpen", 0);
     other->SetCaption("销售出货单");
@@ -222,6 +239,7 @@ TEST_F(MainWindow, ChangeOfUserOnlyWithTheDesktopAlone)
         EXPECT_FALSE(text.contains("#13")) << e.what();
     }
     EXPECT_EQ(logins, 0);
+    EXPECT_FALSE(registered());
 
     QPointer<TQmForm> gone(other);
     other->close();
@@ -233,12 +251,11 @@ TEST_F(MainWindow, ChangeOfUserOnlyWithTheDesktopAlone)
     EXPECT_EQ(logins, 1);
     EXPECT_TRUE(memo.isNull() && checks.isNull()) << "a picker outlived the change of user";
     // The server events are bound again for the new login.
-    EXPECT_EQ(registrations, 1);
+    EXPECT_TRUE(registered());
 }
 
 TEST_F(MainWindow, TheCloseQuestionAndTheLogoutEntry)
 {
-    QStringList log;
     bool ask = true;
     answerRows([&](const QString &sql) {
         return sql.contains("QmAccountOption")
@@ -247,7 +264,14 @@ TEST_F(MainWindow, TheCloseQuestionAndTheLogoutEntry)
     });
     TDataSetQm *options = SysDataSet("SqlAccountOption");
     options->Open();
-    InfoMainServices().WriteSysLog = [&](const QString &, const QString &type, const QString &) { log << type; };
+    // The entries the operation log got from here on, by type.
+    const qsizetype logged = data->logs.size();
+    const auto log = [&] {
+        QStringList types;
+        for (const QString &entry : data->logs.mid(logged))
+            types << entry.section(u'|', 0, 0);
+        return types;
+    };
 
     answer = ui::IDNO;
     main->close();
@@ -255,7 +279,7 @@ TEST_F(MainWindow, TheCloseQuestionAndTheLogoutEntry)
     ASSERT_TRUE(main);
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(boxes, QStringList{"退出Lark吗?"});
-    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(log().isEmpty());
 
     ask = false;
     options->Close();
@@ -264,7 +288,7 @@ TEST_F(MainWindow, TheCloseQuestionAndTheLogoutEntry)
     main->close();
     EXPECT_TRUE(waitFor([&] { return main.isNull(); }));
     EXPECT_TRUE(boxes.isEmpty());
-    EXPECT_EQ(log, QStringList{"Logout"});
+    EXPECT_EQ(log(), QStringList{"Logout"});
 }
 
 TEST_F(MainWindow, StatusTextsAndTheDesktopsButtons)

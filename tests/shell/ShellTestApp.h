@@ -82,7 +82,6 @@ public:
             boxes << r.text.trimmed();
             return answer;
         });
-        InfoMainServices() = {};
         ResetMainOpeners();
         // As main installs them at start.
         InstallIconHintX();
@@ -95,7 +94,6 @@ public:
 
     ~MainWindowFixture()
     {
-        InfoMainServices() = {};
         if (main) {
             delete main.data();
         }

@@ -60,7 +60,6 @@ protected:
             boxes.append(r.text.trimmed());
             return (r.flags & 0xF) == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
         });
-        SysLoginHooks = {};
         const QString serverFile = MyLocale.AppPath + QStringLiteral("local.cfg");
         SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"), QString::number(server.tcpPort()), QString()});
         form = CreateForm(new TSysLogin);

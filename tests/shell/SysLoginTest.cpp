@@ -7,6 +7,7 @@
 #include "core/QmPubUtils.h"
 #include "core/SysPublicFx.h"
 #include "core/SysDataFx.h"
+#include "core/QmVCLUtils.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
@@ -92,13 +93,11 @@ protected:
         MyLocale.TempPath = prog->filePath(QStringLiteral("Temp")) + u'/';
         LocalIni = std::make_unique<io::IniFile>(prog->filePath(QStringLiteral("lark.Ini")));
         boxes.clear();
-        terminated = 0;
+        ui::ClearTerminated();
         previousBox = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
             boxes.append(r.text.trimmed());
             return (r.flags & 0xF) == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
         });
-        SysLoginHooks = {};
-        SysLoginHooks.Terminate = [this] { ++terminated; };
         serverFile = prog->filePath(QStringLiteral("本机.cfg"));
         SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"),
                                     QString::number(port), QString()});
@@ -144,7 +143,6 @@ protected:
     QString serverFile;
     TSysLogin *form = nullptr;
     QStringList boxes;
-    int terminated = 0;
     ui::MessageBoxHandler previousBox;
 };
 
@@ -181,13 +179,13 @@ TEST_F(SysLoginTest, ThirdWrongPasswordEndsTheProgram)
     connect();
     EXPECT_ANY_THROW(login(QStringLiteral("SYSTEM"), QStringLiteral("wrong1")));
     EXPECT_ANY_THROW(login(QStringLiteral("SYSTEM"), QStringLiteral("wrong2")));
-    EXPECT_EQ(terminated, 0);
+    EXPECT_FALSE(ui::Terminated());
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_THROW(login(QStringLiteral("SYSTEM"), QStringLiteral("wrong3")), ui::EAbort);
     EXPECT_EQ(form->LoginErrorCount, 3);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(isMessage(boxes[0], "SysLogin_ValidPassword2")) << boxes[0].toStdString();
-    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(ui::Terminated());
     EXPECT_NE(form->result(), QDialog::Accepted);
     EXPECT_FALSE(form->isVisible());
     // The password is never kept on disk.
@@ -222,7 +220,7 @@ TEST_F(SysLoginTest, ThirdWrongPasswordEndsTheModalRun)
     const int result = form->ShowModal();
     EXPECT_FALSE(stillOpen);
     EXPECT_NE(result, QDialog::Accepted);
-    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(ui::Terminated());
     ASSERT_GE(errors.size(), 2);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("密码"))) << errors[0].toStdString();
 }
@@ -309,7 +307,7 @@ TEST_F(SysLoginTest, RestrictionsAndOrganisationAreCopied)
     exec(QStringLiteral("INSERT INTO QmMessages (ObjID, ObjC2052) VALUES ('ItemTypeCk_Type', N'仓库;门店;分部')"));
     // A change of user: the main window's caption names the organisation.
     QWidget mainWindow;
-    SysLoginHooks.MainWindow = [&mainWindow] { return &mainWindow; };
+    SetApplicationMainForm(&mainWindow);
     SetApplicationTitle(QStringLiteral("Lark"));
     form->LoadAccountList(QStringLiteral("LarkData"));
     form->setResult(0);
@@ -329,7 +327,7 @@ TEST_F(SysLoginTest, RestrictionsAndOrganisationAreCopied)
     exec(QStringLiteral("UPDATE UserInfo SET RgCkbh1='CK02;CK01' WHERE UserID='U1'"));
     form->setResult(0);
     login(QStringLiteral("U1"), QString());
-    SysLoginHooks.MainWindow = nullptr;
+    SetApplicationMainForm(nullptr);
     const TQmApplication &app = *QmApplication;
     EXPECT_EQ(QmApplication->RgCkbh1, QStringLiteral("CK02;CK01"));
     EXPECT_EQ(QmApplication->RgCkbh2, QString());
@@ -588,7 +586,7 @@ TEST_F(SysLoginTest, EnterInTheServerBoxAndTheTabOrder)
     form->DBLookupServer->setFocus();
     QTest::keyClick(form->DBLookupServer, Qt::Key_Return);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(terminated, 0);
+    EXPECT_FALSE(ui::Terminated());
     EXPECT_EQ(QApplication::focusWidget(), form->QmBtnConnect);
 
     QStringList order;

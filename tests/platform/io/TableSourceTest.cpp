@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,32 @@ QString cell(const db::DataPacket &p, size_t row, const char *column)
     if (v.type() == db::VarType::Bool)
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return v.toString();
+}
+
+// The goods rows every workbook kind holds (goodsBook and its .xls twin):
+// two sheets, six typed columns, empty cells as NULL. FreeXL reports the
+// booleans of an .xls as integers, so there they read 1 and 0.
+void expectGoodsRows(io::TableSource &source, bool booleansAsNumbers = false)
+{
+    EXPECT_EQ(source.tableNames(), (QStringList{QStringLiteral("商品"), QStringLiteral("Sheet2")}));
+    const db::DataPacket p = source.readTable(QStringLiteral("商品$"));
+    ASSERT_EQ(p.rows.size(), 2u);
+    ASSERT_EQ(p.fields.size(), 6);
+    EXPECT_EQ(p.fields[2].type, db::FieldType::Float);
+    EXPECT_EQ(p.fields[3].type, db::FieldType::DateTime);
+    EXPECT_EQ(p.fields[4].type, booleansAsNumbers ? db::FieldType::Float : db::FieldType::Boolean);
+    QStringList expected[] = {
+        {"HP001", "农夫山泉", "12.5", "2026-03-15", "true", "<null>"},
+        {"6923456000032", "康师傅, \"冰红茶\"", "3", "<null>", "false", "末列"},
+    };
+    if (booleansAsNumbers) {
+        expected[0][4] = QStringLiteral("1");
+        expected[1][4] = QStringLiteral("0");
+    }
+    const char *cols[] = {"Hpbh", "名称", "S_SLUnit", "日期", "赠品", "备注"};
+    for (size_t r = 0; r < 2; ++r)
+        for (int c = 0; c < 6; ++c)
+            EXPECT_EQ(cell(p, r, cols[c]), expected[r][c]) << r << " " << cols[c];
 }
 
 class TableSourceTest : public ::testing::Test {
@@ -75,23 +102,41 @@ TEST_F(TableSourceTest, WorkbooksComeBackWithNamesTypesAndEmptyCells)
     for (bool inlineStrings : {false, true}) {
         SCOPED_TRACE(inlineStrings ? "inline strings" : "shared strings");
         const QString file = goodsBook(inlineStrings ? "inline.xlsx" : "shared.xlsx", inlineStrings);
-        auto source = io::openTableSource(file);
-        EXPECT_EQ(source->tableNames(), (QStringList{QStringLiteral("商品"), QStringLiteral("Sheet2")}));
-        const db::DataPacket p = source->readTable(QStringLiteral("商品$"));
-        ASSERT_EQ(p.rows.size(), 2u);
-        ASSERT_EQ(p.fields.size(), 6);
-        EXPECT_EQ(p.fields[2].type, db::FieldType::Float);
-        EXPECT_EQ(p.fields[3].type, db::FieldType::DateTime);
-        EXPECT_EQ(p.fields[4].type, db::FieldType::Boolean);
-        const QStringList expected[] = {
-            {"HP001", "农夫山泉", "12.5", "2026-03-15", "true", "<null>"},
-            {"6923456000032", "康师傅, \"冰红茶\"", "3", "<null>", "false", "末列"},
-        };
-        const char *cols[] = {"Hpbh", "名称", "S_SLUnit", "日期", "赠品", "备注"};
-        for (size_t r = 0; r < 2; ++r)
-            for (int c = 0; c < 6; ++c)
-                EXPECT_EQ(cell(p, r, cols[c]), expected[r][c]) << r << " " << cols[c];
+        expectGoodsRows(*io::openTableSource(file));
     }
+}
+
+// The same goods rows in the old binary workbook format, written by Debian's
+// xlwt (python3-xlwt): strings, numbers, a formatted date, booleans, an
+// empty cell and a second sheet.
+TEST_F(TableSourceTest, OldBinaryWorkbooksComeBackLikeNewOnes)
+{
+    const QString file = path("goods.xls");
+    const QString script = QStringLiteral(R"py(
+import sys, datetime, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('商品')
+for c, h in enumerate(['Hpbh', '名称', 'S_SLUnit', '日期', '赠品', '备注']):
+    ws.write(0, c, h)
+date = xlwt.easyxf(num_format_str='yyyy-mm-dd')
+ws.write(1, 0, 'HP001'); ws.write(1, 1, '农夫山泉'); ws.write(1, 2, 12.5)
+ws.write(1, 3, datetime.date(2026, 3, 15), date); ws.write(1, 4, True)
+ws.write(2, 0, '6923456000032'); ws.write(2, 1, '康师傅, "冰红茶"'); ws.write(2, 2, 3)
+ws.write(2, 4, False); ws.write(2, 5, '末列')
+wb.add_sheet('Sheet2')
+wb.save(sys.argv[1])
+)py");
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+
+    auto source = io::openTableSource(file);
+    expectGoodsRows(*source, true);
+    // The callers' SQL runs on it as on a new workbook.
+    const db::DataPacket one = io::queryTable(*source, QStringLiteral("SELECT * FROM [商品$] WHERE Hpbh='HP001'"));
+    ASSERT_EQ(one.rows.size(), 1u);
+    EXPECT_EQ(cell(one, 0, "名称"), QStringLiteral("农夫山泉"));
 }
 
 TEST_F(TableSourceTest, HeaderlessSheetsNameTheirColumnsAndMixedColumnsFollowTheMode)
