@@ -147,15 +147,23 @@ int main()
     std::printf("open a saved %d-line bill in the bill window: %.1f ms\n", w.lines, w.openMs);
     std::printf("save it after one changed line: %.1f ms\n", w.saveMs);
     std::printf("raw write of what the save posts: %.1f ms\n", w.baselineMs);
-    // The main road: a 200-line sales delivery as a user walks it.
-    const SalesRoadTimes s = MeasureSalesRoad(200);
+    // The main road: a 200-line sales delivery as a user walks it, five times.
+    const SalesRoadTimes s = MeasureSalesRoad(200, 5);
     if (!s.error.isEmpty()) {
         std::printf("sales delivery road: %s\n", qPrintable(s.error));
         return 1;
     }
-    std::printf("sales delivery of %d lines: open %.1f ms, customer %.1f ms, slowest line %.1f ms (all lines %.1f ms), "
-                "settle in cash and save %.1f ms, whole road %.1f ms\n",
-                s.lines, s.openMs, s.customerMs, s.lineMaxMs, s.linesMs, s.settleMs, s.totalMs);
+    std::printf("sales delivery of %d lines, %zu runs (min / median / max):\n", s.lines, s.totalMs.size());
+    const std::pair<const char *, const std::vector<double> *> steps[] = {
+        {"open", &s.openMs},
+        {"customer", &s.customerMs},
+        {"slowest line", &s.lineMaxMs},
+        {"all lines", &s.linesMs},
+        {"settle in cash and save", &s.settleMs},
+        {"whole road", &s.totalMs},
+    };
+    for (const auto &[step, times] : steps)
+        std::printf("  %s: %s\n", step, qPrintable(SpreadText(*times)));
     std::printf("ratio: %.2f\n", w.saveMs / w.baselineMs);
     std::printf("ratio: %.2f\n", e / d);
     return 0;

@@ -63,6 +63,7 @@ CREATE TABLE RydanMx (
     Rymc nvarchar(50) NOT NULL DEFAULT '',
     Dept nvarchar(20) NOT NULL DEFAULT '',
     IsSales int NOT NULL DEFAULT 0,
+    Job nvarchar(50) NOT NULL DEFAULT '',
     StopUse bit NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
@@ -254,6 +255,14 @@ CREATE TABLE Item_CkStation (
 
 CREATE TABLE Item_Hpmc (
     ItemBh nvarchar(100) NOT NULL PRIMARY KEY,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
+-- Ways goods travel to the customer (truck, courier, ...), offered on deliveries.
+CREATE TABLE Item_TransportType (
+    Itembh nvarchar(50) NOT NULL PRIMARY KEY,
+    StopUse bit NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );
