@@ -273,6 +273,7 @@ void TQmBillBase::BillEventBillSaveBefore(QObject *)
     const BillOptions &O = E.Options;
     const QString client = QmClientID();
     // 1. the scratch rows of the last attempt go first
+    E.KcTmpRows.clear();
     if (F.FCalcKcWar)
         ExecSQL(QStringLiteral("Delete From InventoryTmp Where ClientId =:ClientID"), TVarArray{client});
     // 2.
@@ -430,6 +431,30 @@ void TQmBillBase::BillEventBillCheckDetail(QObject *Sender)
     }
 }
 
+namespace {
+
+// The scratch rows of a line walk in one call, a statement with its own
+// parameters per row; the rows are gone from the list whatever the answer.
+void writeKcTmpRows(std::vector<TVarArray> &rows)
+{
+    if (rows.empty())
+        return;
+    QString sql;
+    TVarArray params;
+    for (const TVarArray &row : rows) {
+        QStringList marks;
+        for (const db::Variant &v : row) {
+            params.push_back(v);
+            marks << QStringLiteral(":P%1").arg(params.size());
+        }
+        sql += QStringLiteral("Execute QmUpdateKcTmp ") + marks.join(QStringLiteral(", ")) + QStringLiteral("\r\n");
+    }
+    rows.clear();
+    ExecSQL(sql, params);
+}
+
+}  // namespace
+
 void TQmBillBase::QmBillUpdateKcTmp(bool vRag)
 {
     const BillFeatures &F = m_engine->Features;
@@ -446,7 +471,6 @@ void TQmBillBase::QmBillUpdateKcTmp(bool vRag)
         return;
     const QString client = QmClientID();
     const bool hasOrderLink = line("JHOrderID") != nullptr;
-    const QString tmpSql = QStringLiteral("Execute QmUpdateKcTmp :P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9, :P10");
     auto stored = [&F](db::DataSet &ds, const db::Field *f) {
         const db::Field *isOk = WalkFields::find(ds, "ISOK");
         if (F.FCalcIsOk && isOk && !isOk->asBoolean())
@@ -472,9 +496,9 @@ void TQmBillBase::QmBillUpdateKcTmp(bool vRag)
                 const double now = num(sl), before = stored(*SqlRag, sl);
                 if (now != before) {
                     auto rag = [this](const char *name) { return str(SqlRag->FindField(QLatin1String(name))); };
-                    ExecSQL(tmpSql, TVarArray{client, rag("Ckbh"), rag("Hpbh"), QString(), QString(), rag("ColorBh"),
-                                              rag("SizeBh"), now, before,
-                                              hasOrderLink ? linkOrNull(*SqlRag, "LinkGuid") : db::Variant()});
+                    m_engine->KcTmpRows.push_back(TVarArray{client, rag("Ckbh"), rag("Hpbh"), QString(), QString(),
+                                                            rag("ColorBh"), rag("SizeBh"), now, before,
+                                                            hasOrderLink ? linkOrNull(*SqlRag, "LinkGuid") : db::Variant()});
                 }
             }
             TQmBillEvent::Fire(BillEvent->OnBillCheckRag, nullptr);
@@ -487,14 +511,16 @@ void TQmBillBase::QmBillUpdateKcTmp(bool vRag)
     const double now = num(qty), before = stored(*SqlDetail, qty);
     if (now == before)
         return;
-    ExecSQL(tmpSql, TVarArray{client, str(line("Ckbh")), str(line("Hpbh")), str(line("Scpc")), str(line("Scpc2")), QString(),
-                              QString(), now, before, hasOrderLink ? linkOrNull(*SqlDetail, "JHOrderID") : db::Variant()});
+    m_engine->KcTmpRows.push_back(TVarArray{client, str(line("Ckbh")), str(line("Hpbh")), str(line("Scpc")), str(line("Scpc2")),
+                                            QString(), QString(), now, before,
+                                            hasOrderLink ? linkOrNull(*SqlDetail, "JHOrderID") : db::Variant()});
 }
 
 bool TQmBillBase::QmBillCheckKcWar(bool vAuditing)
 {
     const BillFeatures &F = m_engine->Features;
-    // 1.
+    // 1. the rows of the walk first
+    writeKcTmpRows(m_engine->KcTmpRows);
     TQyStockWarn *warn = TQyStockWarn::Instance();
     warn->ShowSecondGrid(false);
     // 2.

@@ -209,6 +209,7 @@ bool TQmBillData::QmBillAuditStockCheck()
     if (!Features().FCalcKcWar || Engine().Options.PiQmAllowMinusStock || !SqlDetail->Active())
         return true;
     ExecSQL(QStringLiteral("DELETE FROM InventoryTmp Where ClientId=:P1"), {QmClientID()});
+    Engine().KcTmpRows.clear();
     {
         db::ControlsDisabler off(*SqlDetail);
         const bool withRag = SqlRag->Active() && QmDeltailPickField.compare(QLatin1String("Hpbh"), Qt::CaseInsensitive) == 0;

@@ -110,6 +110,9 @@ public:
     // names a customer or supplier) and the table it picks from ("Khdan…").
     QString MasterPickField;
     QString MasterSourceDb;
+    // The scratch stock rows of a stock check, one per changed line or
+    // colour/size row, written in one call when the check reads them.
+    std::vector<std::vector<db::Variant>> KcTmpRows;
 
     // What the rules hand to the form and to neighbouring rules.
     struct Hooks

@@ -46,6 +46,7 @@ const HeaderEditor kHeaderEditors[] = {
     {"QmLabelFkDay", "收款期限", "DBDateTimeEditFkDay", "fkDay", EditorKind::Date, 1},
     {"QmLabelzk", "折扣%", "DBNUmberEditQmzk", "zk", EditorKind::Number, 1},
     {"QmLabelNoteCode", "票号", "DBEditNoteCode", "NoteCode", EditorKind::Text, 1},
+    {"QmLabelNoteCode2", "票号2", "DBEditNoteCode2", "NoteCode2", EditorKind::Text, 1},
     {"QmLabelSaleType", "出货类型", "DBComboBoxSaleType", "SaleType", EditorKind::Combo, 1},
     {"QmLabelFkfs", "结算方式", "DBLookupComboboxFkfs", "Fkfs", EditorKind::Lookup, 1},
     {"QmLabelTransportType", "运输方式", "DBComboBoxTransportType", "TransportType", EditorKind::Combo, 2},
@@ -98,6 +99,8 @@ TBillXS::TBillXS(QWidget *owner)
     SqlMaster->setQmAlias(QStringLiteral("XS"));
     SqlDetail->setQmAlias(QStringLiteral("XSMX"));
     SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    SqlRag->setQmAlias(QStringLiteral("XSRag"));
+    SqlSil->setQmAlias(QStringLiteral("XSSil"));
     QmDeltailPickField = QStringLiteral("Hpbh");
     QmSelectBoxMaster->SourceDb = QStringLiteral("KhdanEx");
     QmSelectBoxMaster->QmAlias = QStringLiteral("KhdanSelect");
@@ -210,6 +213,8 @@ void TBillXS::SetupUi()
     DBNUmberEditQmzk = child<TDBNumberEditQm>(this, "DBNUmberEditQmzk");
     QmLabelNoteCode = child<QLabel>(this, "QmLabelNoteCode");
     DBEditNoteCode = child<TDBEditQm>(this, "DBEditNoteCode");
+    QmLabelNoteCode2 = child<QLabel>(this, "QmLabelNoteCode2");
+    DBEditNoteCode2 = child<TDBEditQm>(this, "DBEditNoteCode2");
     QmLabelSaleType = child<QLabel>(this, "QmLabelSaleType");
     DBComboBoxSaleType = child<TDBComboBoxQm>(this, "DBComboBoxSaleType");
     QmLabelTransportType = child<QLabel>(this, "QmLabelTransportType");
@@ -303,6 +308,7 @@ void TBillXS::SetupUi()
     QmBtnImportInven->setMaximumWidth(24);
     QmBtnCash->OnClick = [this](QObject *sender) { QmBtnCashClick(sender); };
     QmLabelzk->installEventFilter(this);
+    DBNUmberEditQmzk->installEventFilter(this);
     connect(DBNUmberEditQmzk, &QLineEdit::editingFinished, this, [this] {
         if (!DBNUmberEditQmzk->isModified() || !SqlMaster->Active() || SqlMaster->IsEmpty())
             return;
@@ -328,26 +334,8 @@ void TBillXS::SetupUi()
     NUseLastCkbh->setCheckable(true);
     NUseLastYwbh->setCheckable(true);
 
-    // The browse page's own filters.
-    auto *browse = QmPanel7->findChild<QHBoxLayout *>(QStringLiteral("BrowseRow2"));
-    if (browse && browse->count() > 0 && browse->itemAt(browse->count() - 1)->spacerItem())
-        delete browse->takeAt(browse->count() - 1);
-    browse->addWidget(ui::CreateNamed<QLabel>(QmPanel7, "QmLabelQrySaleType", QStringLiteral("出货类型")));
-    DBComboBoxQrySaleType = ui::CreateNamed<TDBComboBoxQm>(QmPanel7, "DBComboBoxQrySaleType");
-    browse->addWidget(DBComboBoxQrySaleType);
-    browse->addWidget(ui::CreateNamed<QLabel>(QmPanel7, "QmLabelQryFkfs", QStringLiteral("结算方式")));
-    DBComboBoxQryFkfs = ui::CreateNamed<TDBComboBoxQm>(QmPanel7, "DBComboBoxQryFkfs");
-    browse->addWidget(DBComboBoxQryFkfs);
-    browse->addWidget(ui::CreateNamed<QLabel>(QmPanel7, "QmLabelQryNoteCode", QStringLiteral("票号")));
-    DBEditQryNoteCode = ui::CreateNamed<TDBEditQm>(QmPanel7, "DBEditQryNoteCode");
-    DBEditQryNoteCode->setMaximumWidth(100);
-    browse->addWidget(DBEditQryNoteCode);
-    browse->addWidget(ui::CreateNamed<QLabel>(QmPanel7, "QmLabelQryTaxType", QStringLiteral("计税方式")));
-    DBComboBoxQryTaxType = ui::CreateNamed<TDBComboBoxQm>(QmPanel7, "DBComboBoxQryTaxType");
-    SetComboPickList(DBComboBoxQryTaxType, QStringLiteral("0.所有类型;1.收据;2.普通发票;3.价外计税;4.价内计税"),
-                     QStringLiteral("0;1;2;3;4"));
-    browse->addWidget(DBComboBoxQryTaxType);
-    browse->addStretch(1);
+    createBrowseFilters();
+    createLookups();
 }
 
 void TBillXS::readOptions()
@@ -359,6 +347,7 @@ void TBillXS::readOptions()
     m_cashIsOk = GetOptionBool(QStringLiteral("BillCashISOk"));
     m_useCare = GetOptionBool(QStringLiteral("QmBillXSUseCare"));
     m_useBillState = GetOptionBool(QStringLiteral("BillXSUseBillState"));
+    m_noteCodeSelectYwbh = GetOptionBool(QStringLiteral("QmBillXSNoteCodeSelectYwbh"));
 }
 
 QString TBillXS::DefaultFkfs() const
@@ -378,6 +367,7 @@ void TBillXS::FormCreate(QObject *Sender)
         SqlFkfs->Open();
     // 2.
     readOptions();
+    bindNoteCodePickers();
     // 3.
     SQLCXA->Open();
     SQLCXA->setIndexFieldNames(QStringLiteral("ZK"));
@@ -414,6 +404,8 @@ void TBillXS::FormCreate(QObject *Sender)
     }
     DBComboBoxQryFkfs->addItem(QString());
     DBComboBoxQryFkfs->KeyItems << QString();
+    // A browse filter starts empty: no condition.
+    DBComboBoxQryFkfs->setCurrentIndex(-1);
     if (!m_useBillState) {
         SetComboPickList(DBComboBoxBillState, QStringLiteral("0.未出货;6.已经发货"), QStringLiteral("0;6"));
         DBComboBoxBillState->setProperty("Tag", 1);
@@ -468,6 +460,7 @@ void TBillXS::FormShow(QObject *Sender)
             types->Open();
             DBComboBoxSaleType->LoadItemsFromDataSet(types, QStringLiteral("ItemBh"), QStringLiteral("ItemBh"));
             DBComboBoxQrySaleType->LoadItemsFromDataSet(types, QStringLiteral("ItemBh"), QStringLiteral("ItemBh"));
+            DBComboBoxQrySaleType->setCurrentIndex(-1);
         } catch (const std::exception &) {
             // An account set without sale types leaves the combos empty.
         }
@@ -490,9 +483,12 @@ void TBillXS::FormShow(QObject *Sender)
         try {
             TDataSetQm kinds(nullptr, QStringLiteral("TransportTypes"));
             OpenSQL(QStringLiteral("SELECT ") + QStringLiteral("Itembh from Item_TransportType"), {}, &kinds);
-            DBComboBoxTransportType->LoadItemsFromDataSet(&kinds, QStringLiteral("Itembh"), QStringLiteral("Itembh"));
-            DBComboBoxTransportType->addItem(QString());
-            DBComboBoxTransportType->KeyItems << QString();
+            for (TDBComboBoxQm *c : {DBComboBoxTransportType, DBComboBoxQryTransportType}) {
+                c->LoadItemsFromDataSet(&kinds, QStringLiteral("Itembh"), QStringLiteral("Itembh"));
+                c->addItem(QString());
+                c->KeyItems << QString();
+            }
+            DBComboBoxQryTransportType->setCurrentIndex(-1);
         } catch (const std::exception &) {
             // No transport types: the combo stays empty.
         }
@@ -565,7 +561,7 @@ void TBillXS::SqlMasterAfterOpen(db::DataSet &DataSet)
     Features().FCalcStockOfCheckQty = GetOptionBool(QStringLiteral("BillXSStockOfCheckQty"));
     SqlMaster->SetFieldDefaultEvent(QStringLiteral("SaleType"), false);
     for (const auto &[label, field] : {std::pair{QmLabelTel, "tel"}, std::pair{QmLabelFax, "fax"},
-                                       std::pair{QmLabelNoteCode, "NoteCode"}})
+                                       std::pair{QmLabelNoteCode, "NoteCode"}, std::pair{QmLabelNoteCode2, "NoteCode2"}})
         if (const db::Field *f = SqlMaster->FindField(QLatin1String(field)); f && !f->displayLabel().isEmpty()
                                                                              && f->displayLabel() != f->fieldName())
             label->setText(f->displayLabel());
@@ -625,6 +621,7 @@ void TBillXS::SqlDetailAfterOpen(db::DataSet &DataSet)
     TQmBillStock::SqlDetailAfterOpen(DataSet);
     if (xs::IsDepure(Name()))
         SqlDetail->NumberValidChars = true;
+    QmSelectBoxYwbh2->setFocusControl(DBGridQm1);
 }
 
 void TBillXS::DBGridQm1QmSetColumnEvent(QObject *Sender)
@@ -696,27 +693,6 @@ void TBillXS::QmBtnTabSwitchClick(QObject *Sender)
         QmLabelStateEx->hide();
 }
 
-QString TBillXS::QmQueryExpGetWhereEx(QObject *Sender)
-{
-    QString where = TQmBillStock::QmQueryExpGetWhereEx(Sender);
-    auto andWith = [&where](const QString &part) { where = where.isEmpty() ? part : where + QStringLiteral(" and ") + part; };
-    if (QmApplication && QmApplication->RgViewPayBillXs)
-        andWith(QStringLiteral("(XS.J_JEFK=0 OR XS.J_JEWF>0)"));
-    if (Sender != QmBtnSearch && !DBEditQryBillNo->text().trimmed().isEmpty())
-        return where;
-    if (!DBComboBoxQrySaleType->currentText().isEmpty())
-        andWith(QStringLiteral("XS.SaleType=") + SQLQuote(DBComboBoxQrySaleType->currentText()));
-    if (!DBComboBoxQryFkfs->currentText().isEmpty())
-        andWith(QStringLiteral("XS.Fkfs=") + SQLQuote(DBComboBoxQryFkfs->currentText()));
-    if (const int tax = DBComboBoxQryTaxType->Value().toInt(); tax > 0)
-        andWith(QStringLiteral("XS.TaxType=") + QString::number(tax - 1));
-    if (const QString note = DBEditQryNoteCode->text().trimmed(); !note.isEmpty()) {
-        const QString like = SQLQuote(u'%' + note + u'%');
-        andWith(QStringLiteral("(XS.NoteCode like %1 or XS.NoteCode like %1)").arg(like));
-    }
-    return where;
-}
-
 void TBillXS::SQLAccAfterOpen(db::DataSet &)
 {
     if (SQLAcc->FindField(QStringLiteral("IdenCol")))
@@ -734,15 +710,22 @@ void TBillXS::SQLAccNewRecord(db::DataSet &)
 
 bool TBillXS::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == QmLabelzk && event->type() == QEvent::MouseButtonRelease) {
+    const bool labelClick = watched == QmLabelzk && event->type() == QEvent::MouseButtonRelease;
+    const bool zkDblClick = watched == DBNUmberEditQmzk && event->type() == QEvent::MouseButtonDblClick;
+    if (labelClick || zkDblClick) {
         try {
-            QmLabelzkClick(QmLabelzk);
+            if (labelClick)
+                QmLabelzkClick(QmLabelzk);
+            else
+                DBNUmberEditQmzkDblClick(DBNUmberEditQmzk);
         } catch (...) {
             if (QmApplication)
                 QmApplication->ApplicationEventsException(std::current_exception());
         }
         return true;
     }
+    if (watched == DBNUmberEditQmzk && event->type() == QEvent::FocusOut)
+        DBNUmberEditQmzkExit(DBNUmberEditQmzk);
     return TQmBillStock::eventFilter(watched, event);
 }
 

@@ -13,6 +13,7 @@ class TDBCheckBoxQm;
 class TDBDateTimeEditQm;
 class TDBLookupComboboxQm;
 class TDBNumberEditQm;
+class TQmSelectBox;
 
 // The sales delivery bill and its consignment variants, told apart by the
 // form name (BillXS, BillXSDepute, BillXSDepure, BillXSDepay, BillPSDepute,
@@ -42,6 +43,8 @@ public:
     TDBNumberEditQm *DBNUmberEditQmzk = nullptr;
     QLabel *QmLabelNoteCode = nullptr;
     TDBEditQm *DBEditNoteCode = nullptr;
+    QLabel *QmLabelNoteCode2 = nullptr;
+    TDBEditQm *DBEditNoteCode2 = nullptr;
     QLabel *QmLabelSaleType = nullptr;
     TDBComboBoxQm *DBComboBoxSaleType = nullptr;
     QLabel *QmLabelTransportType = nullptr;
@@ -91,9 +94,22 @@ public:
     QAction *NUseLastYwbh = nullptr;
     // browse page
     TDBComboBoxQm *DBComboBoxQrySaleType = nullptr;
+    TDBComboBoxQm *DBComboBoxQryTransportType = nullptr;
+    TDBLookupComboboxQm *DBLookupComboboxQryYwbh = nullptr;
+    TDBEditQm *DBEditQryBz = nullptr;
     TDBComboBoxQm *DBComboBoxQryFkfs = nullptr;
     TDBEditQm *DBEditQryNoteCode = nullptr;
+    TDBEditQm *DBEditQryTransportItembh = nullptr;
     TDBComboBoxQm *DBComboBoxQryTaxType = nullptr;
+    std::unique_ptr<TDataSourceQm> DataSourceQrySales;
+    // lookups
+    TQmSelectBox *QmSelectBoxTransportItembh = nullptr;
+    TQmSelectBox *QmSelectBoxQryTransport = nullptr;
+    TQmSelectBox *QmSelectBoxYwbh2 = nullptr;
+    TQmSelectBox *QmSelectBoxDeliverMan = nullptr;
+    TQmSelectBox *QmSelectBoxNoteCode1 = nullptr;
+    TQmSelectBox *QmSelectBoxNoteCode2 = nullptr;
+    TQmSelectBox *QmSelectBoxNoteCodeQry = nullptr;
 
     // ---- published handlers ----
     void FormCreate(QObject *Sender) override;
@@ -107,6 +123,8 @@ public:
     virtual void QmBtnCashClick(QObject *Sender);
     virtual void QmLabelzkClick(QObject *Sender);
     virtual void DBNUmberEditQmzkUpdateData(QObject *Sender);
+    virtual void DBNUmberEditQmzkDblClick(QObject *Sender);
+    virtual void DBNUmberEditQmzkExit(QObject *Sender);
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlMasterFieldChange(db::Field &Sender) override;
@@ -120,6 +138,8 @@ public:
     QString QmQueryExpGetWhereEx(QObject *Sender) override;
     virtual void SQLAccAfterOpen(db::DataSet &DataSet);
     virtual void SQLAccNewRecord(db::DataSet &DataSet);
+    virtual void QmSelectBoxTransportItembhSetTextAfter(db::Field *Sender, const QString &Text);
+    virtual void DBEditNoteCodeEditButtons0Click(QObject *Sender);
 
     // The POS promotion's discount for the bill's quantity and amount.
     double CalcPosPromotionDiscount();
@@ -135,6 +155,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void createLookups();
+    void createBrowseFilters();
+    void bindNoteCodePickers();
+    void autoPrint();
     void readOptions();
     void applyVariant();
     void applyZkToLines(bool ask);
@@ -147,7 +171,7 @@ private:
     QString m_deFkfs;
     bool m_linkCkbh = false, m_fkDayLimit = false, m_serialNo = false, m_cashIsOk = false, m_useCare = false;
     bool m_useBillState = false, m_priceWarn = false, m_priceWarnCost = false, m_needSaleType = false;
-    bool m_needFkfs = false, m_useTransport = false;
+    bool m_needFkfs = false, m_useTransport = false, m_noteCodeSelectYwbh = false;
     int m_dayQtyMax = 0, m_linkOrderCheck = 0, m_linkPickCheck = 0;
     QString m_lastCkbh, m_lastYwbh;
 

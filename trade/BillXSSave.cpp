@@ -24,6 +24,7 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -293,8 +294,20 @@ void TBillXS::BillEventBillSaveAfter(QObject *Sender)
         if (QmApplication->PiQmBillSaveAutoPrintAsk
             && MsgBox(QStringLiteral("是否立即打印？"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
             return;
-        QmBtnPrint->click();
+        autoPrint();
     }
+}
+
+// Printed without a question of where: a raw receipt, or the print button's
+// work with the shared print menu's direct-print command in place of its menu.
+void TBillXS::autoPrint()
+{
+    if (GetOptionStr(QStringLiteral("QmBillXsDirectPrint")) == QLatin1String("1")) {
+        QmBillDirectPrint();
+        return;
+    }
+    const QScopedValueRollback<bool> direct(QmApplication->PiQmBillF9Print, true);
+    QmBtnPrintClick(nullptr);
 }
 
 void TBillXS::BillEventBillMasterSum(QObject *Sender)
@@ -402,4 +415,20 @@ void TBillXS::DBNUmberEditQmzkUpdateData(QObject *)
 {
     m_zkTyped = true;
     applyZkToLines(false);
+}
+
+// A user kept from the bill discount may have it opened by a second user.
+void TBillXS::DBNUmberEditQmzkDblClick(QObject *)
+{
+    if (!QmApplication || !QmApplication->PrQmIsLimitEditZk || !DBNUmberEditQmzk->isReadOnly() || DBEditNoteCode->isReadOnly())
+        return;
+    if (SysCheckPassExecute(QStringLiteral("修改本单折扣需要权限！"), QStringLiteral("QmIsLimitEditZk"), QStringLiteral("acOpen"),
+                            QStringLiteral("0")))
+        DBNUmberEditQmzk->setReadOnly(false);
+}
+
+void TBillXS::DBNUmberEditQmzkExit(QObject *)
+{
+    if (QmApplication && QmApplication->PrQmIsLimitEditZk && !DBNUmberEditQmzk->isReadOnly())
+        DBNUmberEditQmzk->setReadOnly(true);
 }

@@ -33,9 +33,72 @@ double ms(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// One delivery of Lines lines walked through and saved; false with the error when it did not save.
+bool walkRoad(const QStringList &barcodes, int Lines, SalesRoadTimes &r)
+{
+    QElapsedTimer total, t;
+    total.start();
+    t.start();
+    auto *form = qobject_cast<TBillXS *>(QmApplication->OpenForm(QStringLiteral("TBillXS"), QString(), 6));
+    r.openMs.push_back(ms(t));
+    if (!form) {
+        r.error = QStringLiteral("the sales delivery did not open");
+        return false;
+    }
+    form->BillEvent->QmAllowmultiHpbh = true;
+    t.restart();
+    form->DBEditItembh->setText(QStringLiteral("K001"));
+    form->DBEditItembh->setModified(true);
+    form->DBEditItembh->UpdateData();
+    r.customerMs.push_back(ms(t));
+    QElapsedTimer all;
+    all.start();
+    double slowest = 0;
+    for (int i = 0; i < Lines; ++i) {
+        t.restart();
+        form->SqlDetail->Append();
+        form->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setText(barcodes.at(i % barcodes.size()));
+        form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(1.0);
+        form->SqlDetail->Post();
+        slowest = std::max(slowest, ms(t));
+    }
+    r.lineMaxMs.push_back(slowest);
+    r.linesMs.push_back(ms(all));
+    const double due = form->SqlMaster->FieldByName(QStringLiteral("J_JEWF")).asFloat();
+    // The window is waited for: the save's server calls run local event loops before it opens.
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, due] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                if (c->SQLAcc->State() == db::DataSetState::Browse)
+                    c->SQLAcc->Edit();
+                c->SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(double(qint64(due) + 1));
+                c->QmBtnOK->click();
+                return;
+            }
+    });
+    timer->start();
+    t.restart();
+    try {
+        form->QmBtnCash->click();
+    } catch (const std::exception &e) {
+        r.error = QString::fromUtf8(e.what());
+    }
+    r.settleMs.push_back(ms(t));
+    if (r.error.isEmpty() && form->QmBillCheckChang())
+        r.error = QStringLiteral("the delivery did not save");
+    r.lines = form->SqlDetail->RecordCount();
+    delete form;
+    r.totalMs.push_back(ms(total));
+    return r.error.isEmpty();
+}
+
 }  // namespace
 
-SalesRoadTimes MeasureSalesRoad(int Lines)
+SalesRoadTimes MeasureSalesRoad(int Lines, int Runs)
 {
     SalesRoadTimes r;
     larktest::LarkServerProcess server;
@@ -66,64 +129,20 @@ SalesRoadTimes MeasureSalesRoad(int Lines)
     QStringList barcodes;
     for (codes.First(); !codes.Eof(); codes.Next())
         barcodes << codes.FieldByName(QStringLiteral("Barcode")).asString();
-
-    QElapsedTimer total, t;
-    total.start();
-    t.start();
-    auto *form = qobject_cast<TBillXS *>(QmApplication->OpenForm(QStringLiteral("TBillXS"), QString(), 6));
-    r.openMs = ms(t);
-    if (!form || barcodes.isEmpty()) {
-        r.error = QStringLiteral("the sales delivery did not open");
-    } else {
-        form->BillEvent->QmAllowmultiHpbh = true;
-        t.restart();
-        form->DBEditItembh->setText(QStringLiteral("K001"));
-        form->DBEditItembh->setModified(true);
-        form->DBEditItembh->UpdateData();
-        r.customerMs = ms(t);
-        QElapsedTimer all;
-        all.start();
-        for (int i = 0; i < Lines; ++i) {
-            t.restart();
-            form->SqlDetail->Append();
-            form->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setText(barcodes.at(i % barcodes.size()));
-            form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(1.0);
-            form->SqlDetail->Post();
-            r.lineMaxMs = std::max(r.lineMaxMs, ms(t));
-        }
-        r.linesMs = ms(all);
-        const double due = form->SqlMaster->FieldByName(QStringLiteral("J_JEWF")).asFloat();
-        // The window is waited for: the save's server calls run local event loops before it opens.
-        auto *timer = new QTimer(qApp);
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, due] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->isVisible()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    if (c->SQLAcc->State() == db::DataSetState::Browse)
-                        c->SQLAcc->Edit();
-                    c->SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(double(qint64(due) + 1));
-                    c->QmBtnOK->click();
-                    return;
-                }
-        });
-        timer->start();
-        t.restart();
-        try {
-            form->QmBtnCash->click();
-        } catch (const std::exception &e) {
-            r.error = QString::fromUtf8(e.what());
-        }
-        r.settleMs = ms(t);
-        if (r.error.isEmpty() && form->QmBillCheckChang())
-            r.error = QStringLiteral("the delivery did not save");
-        r.lines = form->SqlDetail->RecordCount();
-        delete form;
-    }
-    r.totalMs = ms(total);
+    if (barcodes.isEmpty())
+        r.error = QStringLiteral("no goods to sell");
+    for (int run = 0; run < Runs && r.error.isEmpty(); ++run)
+        walkRoad(barcodes, Lines, r);
     ui::setMessageBoxHandler(previous);
     larktest::CloseClientSession(session);
     server.stop();
     return r;
+}
+
+QString SpreadText(std::vector<double> ms)
+{
+    if (ms.empty())
+        return QStringLiteral("-");
+    std::sort(ms.begin(), ms.end());
+    return QStringLiteral("%1 / %2 / %3 ms").arg(ms.front(), 0, 'f', 1).arg(ms[ms.size() / 2], 0, 'f', 1).arg(ms.back(), 0, 'f', 1);
 }

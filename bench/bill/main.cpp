@@ -147,21 +147,29 @@ int main()
     }
     std::printf("a saved bill of %d lines, %d colour/size rows and %d serial rows (min / median / max):\n", w.lines, w.ragRows,
                 w.serialRows);
-    auto times = [](const char *what, const RunTimes &t) {
+    auto window = [](const char *what, const RunTimes &t) {
         std::printf("  %s: %.1f / %.1f / %.1f ms\n", what, t.min, t.median, t.max);
     };
-    times("open it in the bill window", w.open);
-    times("save it after one changed line", w.save);
-    times("raw write of what the save posts", w.baseline);
-    // The main road: a 200-line sales delivery as a user walks it.
-    const SalesRoadTimes s = MeasureSalesRoad(200);
+    window("open it in the bill window", w.open);
+    window("save it after one changed line", w.save);
+    window("raw write of what the save posts", w.baseline);
+    // The main road: a 200-line sales delivery as a user walks it, five times.
+    const SalesRoadTimes s = MeasureSalesRoad(200, 5);
     if (!s.error.isEmpty()) {
         std::printf("sales delivery road: %s\n", qPrintable(s.error));
         return 1;
     }
-    std::printf("sales delivery of %d lines: open %.1f ms, customer %.1f ms, slowest line %.1f ms (all lines %.1f ms), "
-                "settle in cash and save %.1f ms, whole road %.1f ms\n",
-                s.lines, s.openMs, s.customerMs, s.lineMaxMs, s.linesMs, s.settleMs, s.totalMs);
+    std::printf("sales delivery of %d lines, %zu runs (min / median / max):\n", s.lines, s.totalMs.size());
+    const std::pair<const char *, const std::vector<double> *> steps[] = {
+        {"open", &s.openMs},
+        {"customer", &s.customerMs},
+        {"slowest line", &s.lineMaxMs},
+        {"all lines", &s.linesMs},
+        {"settle in cash and save", &s.settleMs},
+        {"whole road", &s.totalMs},
+    };
+    for (const auto &[step, times] : steps)
+        std::printf("  %s: %s\n", step, qPrintable(SpreadText(*times)));
     std::printf("ratio: %.2f\n", w.save.median / w.baseline.median);
     std::printf("ratio: %.2f\n", e / d);
     return 0;

@@ -63,6 +63,7 @@ CREATE TABLE RydanMx (
     Rymc nvarchar(50) NOT NULL DEFAULT '',
     Dept nvarchar(20) NOT NULL DEFAULT '',
     IsSales int NOT NULL DEFAULT 0,
+    Job nvarchar(50) NOT NULL DEFAULT '',
     StopUse bit NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
@@ -243,3 +244,11 @@ SELECT m.GroupBh, g.GroupName AS SizeGroupName, m.SizeBh, s.SizeName, '' AS BZ_S
 FROM Item_SizeGroupMx m
 JOIN Item_SizeGroup g ON g.GroupBh = m.GroupBh
 JOIN Item_Size s ON s.SizeBh = m.SizeBh;
+
+-- Ways goods travel to the customer (truck, courier, ...), offered on deliveries.
+CREATE TABLE Item_TransportType (
+    Itembh nvarchar(50) NOT NULL PRIMARY KEY,
+    StopUse bit NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);

@@ -54,6 +54,7 @@ CREATE TABLE Khdan (
     ItemType int NOT NULL DEFAULT 5,
     StopUse bit NOT NULL DEFAULT 0,
     StopUseAll bit NOT NULL DEFAULT 0,
+    DefaId bit NOT NULL DEFAULT 0,
     LbType_Kh nvarchar(50) NOT NULL DEFAULT '',
     AreaTypeKey nvarchar(50) NOT NULL DEFAULT '',
     Ckbh nvarchar(20) NOT NULL DEFAULT '',

@@ -50,6 +50,7 @@ CREATE TABLE XS (
     Fkfs nvarchar(50) NOT NULL DEFAULT '',
     AccName nvarchar(50) NOT NULL DEFAULT '',
     NoteCode nvarchar(50) NOT NULL DEFAULT '',
+    NoteCode2 nvarchar(50) NOT NULL DEFAULT '',
     ZK numeric(18,2) NOT NULL DEFAULT 0,
     FkDay datetime,
     J_JEFK numeric(18,2) NOT NULL DEFAULT 0,

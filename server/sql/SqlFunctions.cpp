@@ -149,10 +149,16 @@ QString likeToRegex(const QString &pattern)
     return rx;
 }
 
+// The compiled pattern is kept with the statement while the pattern stays the
+// same: a rights check scans every row of the rights table with one pattern.
 void fnPatIndex(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
+    if (auto *cached = static_cast<QRegularExpression *>(sqlite3_get_auxdata(ctx, 0))) {
+        const auto m = cached->match(textOf(a[1]));
+        return sqlite3_result_int(ctx, m.hasMatch() ? int(m.capturedStart()) + 1 : 0);
+    }
     QString pattern = textOf(a[0]);
     // PATINDEX('%x%', s): the leading % means "anywhere"; a missing one anchors.
     const bool anchoredStart = !pattern.startsWith(u'%');
@@ -166,6 +172,7 @@ void fnPatIndex(sqlite3_context *ctx, int, sqlite3_value **a)
                           QRegularExpression::CaseInsensitiveOption);
     const auto m = rx.match(textOf(a[1]));
     sqlite3_result_int(ctx, m.hasMatch() ? int(m.capturedStart()) + 1 : 0);
+    sqlite3_set_auxdata(ctx, 0, new QRegularExpression(rx), [](void *p) { delete static_cast<QRegularExpression *>(p); });
 }
 
 // LIKE with T-SQL's pattern language, without case; the compiled pattern is

@@ -3,7 +3,7 @@
 #include "core/LarkSrvLibrary_Intf.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/remote/RemoteTestSupport.h"
-#include "support/LarkServerProcess.h"
+#include "support/ServerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -70,16 +70,15 @@ bool changedByAnother(const remote::Error &e)
     return e.message().contains(QStringLiteral("Record not found or changed by another user"));
 }
 
-class ConcurrentUsers : public ::testing::Test
+class ConcurrentUsers : public larktest::ServerSuite
 {
 protected:
     static void SetUpTestSuite()
     {
         remotetest::ensureApp();
-        server = new larktest::LarkServerProcess;
-        const QString error = server->initAndStart();
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        User admin(server->tcpPort(), 0);
+        startSuiteServer();
+        ASSERT_NE(port, 0);
+        User admin(port, 0);
         admin.execute(QStringLiteral("CREATE TABLE QmTestCounter (IdenGuid uniqueidentifier NOT NULL PRIMARY KEY, N int, Note nvarchar(20))"));
         admin.execute(QStringLiteral("INSERT INTO QmTestCounter (IdenGuid, N, Note) VALUES ('{C1}', 0, '')"));
         admin.execute(QStringLiteral("CREATE TABLE QmTestLoadBill (IdenGuid uniqueidentifier NOT NULL PRIMARY KEY, "
@@ -87,29 +86,19 @@ protected:
         admin.execute(QStringLiteral("INSERT INTO No_BillID (BillName, BillNaID, BillTable, BillNoLeft2, DateMode, BillNoLen) "
                                      "VALUES ('BillLoad', 98, 'QmTestLoadBill', 'LD', 'yyyyMMdd', '01')"));
     }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     // Runs `work` on `count` users at once, each on its own thread.
     static void together(int count, const std::function<void(User &, int)> &work)
     {
         std::vector<std::thread> threads;
         for (int i = 1; i <= count; ++i)
             threads.emplace_back([&, i] {
-                User user(server->tcpPort(), i);
+                User user(port, i);
                 work(user, i);
             });
         for (std::thread &t : threads)
             t.join();
     }
-
-    static larktest::LarkServerProcess *server;
 };
-
-larktest::LarkServerProcess *ConcurrentUsers::server = nullptr;
 
 } // namespace
 
@@ -117,7 +106,7 @@ larktest::LarkServerProcess *ConcurrentUsers::server = nullptr;
 // refused, and what the first one saved stays.
 TEST_F(ConcurrentUsers, TheSecondOfTwoChangesOfOneRowIsRefused)
 {
-    User first(server->tcpPort(), 1), second(server->tcpPort(), 2);
+    User first(port, 1), second(port, 2);
     db::ClientDataSet a, b;
     a.SetData(first.select(QStringLiteral("select * from QmTestCounter where IdenGuid = '{C1}'")));
     b.SetData(second.select(QStringLiteral("select * from QmTestCounter where IdenGuid = '{C1}'")));
@@ -145,7 +134,7 @@ TEST_F(ConcurrentUsers, TheSecondOfTwoChangesOfOneRowIsRefused)
 // every increment the server confirmed is in the counter.
 TEST_F(ConcurrentUsers, EveryConfirmedIncrementIsCounted)
 {
-    const int start = User(server->tcpPort(), 0).select(QStringLiteral("select N from QmTestCounter where IdenGuid = '{C1}'")).rows[0][0].toInt();
+    const int start = User(port, 0).select(QStringLiteral("select N from QmTestCounter where IdenGuid = '{C1}'")).rows[0][0].toInt();
     std::atomic<int> confirmed{0}, refused{0}, failed{0};
     together(20, [&](User &user, int) {
         for (int done = 0, tries = 0; done < 10 && tries < 400; ++tries) {
@@ -168,7 +157,7 @@ TEST_F(ConcurrentUsers, EveryConfirmedIncrementIsCounted)
     });
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(confirmed.load(), 200);
-    EXPECT_EQ(User(server->tcpPort(), 0).select(QStringLiteral("select N from QmTestCounter where IdenGuid = '{C1}'")).rows[0][0].toInt(),
+    EXPECT_EQ(User(port, 0).select(QStringLiteral("select N from QmTestCounter where IdenGuid = '{C1}'")).rows[0][0].toInt(),
               start + confirmed.load())
         << refused.load() << " refusals";
 }
@@ -195,7 +184,7 @@ TEST_F(ConcurrentUsers, ConcurrentBillNumbersAreUnique)
         }
     });
     EXPECT_EQ(failed.load(), 0);
-    const db::DataPacket numbers = User(server->tcpPort(), 0).select(QStringLiteral("select BillNo from QmTestLoadBill"));
+    const db::DataPacket numbers = User(port, 0).select(QStringLiteral("select BillNo from QmTestLoadBill"));
     QSet<QString> distinct;
     for (const auto &row : numbers.rows)
         distinct.insert(row[0].toString());

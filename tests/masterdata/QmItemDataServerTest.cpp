@@ -130,8 +130,8 @@ TEST_F(MasterData, CarrierListNumbersApartAndMarksItsKind)
     startEditing(list);
     list->QmBtnAddNewClick(list->QmBtnAddNew);
     EXPECT_EQ(field(list, "ItemType"), QStringLiteral("4"));
-    // No carrier yet: the first code is the user's to type.
-    EXPECT_EQ(field(list, "ItemBh"), QString());
+    // Carriers number on from the demo firm's carriers, apart from the suppliers.
+    EXPECT_EQ(field(list, "ItemBh"), ItemNextCode(serverText(QStringLiteral("SELECT Max(ItemBh) FROM Gysdan WHERE ItemType=4"))));
     list->SqlItem->Cancel();
 }
 

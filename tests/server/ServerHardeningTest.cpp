@@ -8,7 +8,7 @@
 #include "server/sql/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlEngine.h"
-#include "support/LarkServerProcess.h"
+#include "support/ServerSuite.h"
 #include "support/ServerCalls.h"
 
 #include <gtest/gtest.h>
@@ -75,32 +75,22 @@ QByteArray frameHeader(quint32 length)
 
 // One larksrv for the suite with a user without rights ("U1", password "pw"),
 // a table for long statements, a short idle time-out and statement limit.
-class ServerHardening : public ::testing::Test
+class ServerHardening : public larktest::ServerSuite
 {
 protected:
     static void SetUpTestSuite()
     {
         remotetest::ensureApp();
-        server = new larktest::LarkServerProcess;
-        const QString initError = server->init();
-        ASSERT_TRUE(initError.isEmpty()) << initError.toStdString();
-        {
-            auto acc = sql::AccountSet::open(server->dataDir(), QStringLiteral("LarkData"), sql::standardProcedures());
-            acc->execNative(QStringLiteral("INSERT INTO UserInfo (UserID, UserName, PassWord) VALUES ('U1', 'Clerk', ?)"),
-                            {sql::passwordHash(QStringLiteral("pw"))});
-            acc->execNative(QStringLiteral("CREATE TABLE Nums (N int)"));
-            acc->execNative(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) "
-                                           "INSERT INTO Nums SELECT n FROM c"));
-        }
-        const QString startError = server->start({QStringLiteral("--idle-timeout"), QStringLiteral("1"),
-                                                  QStringLiteral("--statement-timeout"), QStringLiteral("2")});
-        ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
+        startSuiteServer(
+            [](const QString &dataDir) {
+                auto acc = sql::AccountSet::open(dataDir, QStringLiteral("LarkData"), sql::standardProcedures());
+                acc->execNative(QStringLiteral("INSERT INTO UserInfo (UserID, UserName, PassWord) VALUES ('U1', 'Clerk', ?)"),
+                                {sql::passwordHash(QStringLiteral("pw"))});
+                acc->execNative(QStringLiteral("CREATE TABLE Nums (N int)"));
+                acc->execNative(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) "
+                                               "INSERT INTO Nums SELECT n FROM c"));
+            },
+            {QStringLiteral("--idle-timeout"), QStringLiteral("1"), QStringLiteral("--statement-timeout"), QStringLiteral("2")});
     }
 
     // A channel of its own client, logged in as the user when one is given.
@@ -127,11 +117,7 @@ protected:
                                                    {user});
         return p.rows.empty() ? QString() : p.rows[0][0].toString();
     }
-
-    static larktest::LarkServerProcess *server;
 };
-
-larktest::LarkServerProcess *ServerHardening::server = nullptr;
 
 } // namespace
 

@@ -112,6 +112,23 @@ TEST(Program, ChangesTheUserThreeTimesAndTheLanguages)
     server.stop();
 }
 
+// The refresh item reads the shared lists again and logs the session in
+// again as after a lost session; the program goes on without a word.
+TEST(Program, RefreshesTheCachedDataAndTheSession)
+{
+    if (!QFileInfo::exists(QStringLiteral(LARK_BINARY_DIR "/app/lark")))
+        GTEST_SKIP() << "lark not built";
+    larktest::LarkServerProcess server;
+    ASSERT_TRUE(server.initAndStart().isEmpty());
+    const ProgramRun run = RunLark(server.tcpPort(), QStringLiteral("item:NRefreshCache;item:NRefreshCache;close"));
+    const std::string shown = run.boxes.join(u'\n').toStdString();
+    ASSERT_TRUE(run.finished) << shown;
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.boxes.size(), 1) << shown;
+    EXPECT_TRUE(run.boxes.first().contains(QStringLiteral("退出"))) << shown;
+    server.stop();
+}
+
 namespace {
 
 // Boxes that show a key instead of its text, or a class that does not exist.

@@ -19,8 +19,10 @@ protected:
     static void SetUpTestSuite() { startSuiteServer(); }
     static void TearDownTestSuite() { stopSuiteServer(); }
 
-    // `prepare` runs on the data folder between --init and the start.
-    static void startSuiteServer(const std::function<void(const QString &dataDir)> &prepare = {})
+    // `prepare` runs on the data folder between --init and the start;
+    // `startArgs` are the server's limits for the suite.
+    static void startSuiteServer(const std::function<void(const QString &dataDir)> &prepare = {},
+                                 const QStringList &startArgs = {})
     {
         // Failures here are not fatal on purpose: a fatal one would make the
         // suite's tests count as skipped, and a server that did not start
@@ -33,7 +35,7 @@ protected:
         }
         if (prepare)
             prepare(server->dataDir());
-        const QString error = server->start();
+        const QString error = server->start(startArgs);
         if (!error.isEmpty()) {
             ADD_FAILURE() << error.toStdString();
             return;

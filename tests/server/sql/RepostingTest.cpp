@@ -10,7 +10,7 @@
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
-#include "support/LarkServerProcess.h"
+#include "support/ServerSuite.h"
 #include "support/ServerCalls.h"
 
 #include <QCoreApplication>
@@ -163,21 +163,22 @@ const Edit kEdits[] = {
      "WHERE IdenGuid = '{3FE52B92-2627-5FB4-8CC6-DBBCC0BCB7C4}'", false, "第2行: 关联的单据明细已经不存在"},
 };
 
-class Reposting : public ::testing::Test {
+class Reposting : public larktest::ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
         // A slow answer is waited for in an event loop.
         if (!QCoreApplication::instance())
             app = new QCoreApplication(argc, argv);
-        server = new larktest::LarkServerProcess;
-        ASSERT_EQ(server->init(), QString());
+        // The reference account set is the one the server starts from.
         reference = new QTemporaryDir;
-        for (const QString &file : QDir(server->dataDir()).entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(server->dataDir() + u'/' + file, reference->filePath(file)));
-        ASSERT_EQ(server->start(), QString());
+        startSuiteServer([](const QString &dataDir) {
+            for (const QString &file : QDir(dataDir).entryList(QDir::Files))
+                EXPECT_TRUE(QFile::copy(dataDir + u'/' + file, reference->filePath(file))) << file.toStdString();
+        });
+        ASSERT_NE(port, 0);
         channel = new remote::TcpChannel(QStringLiteral("ROSynaSuperTCPChannel"));
-        channel->setTarget(QStringLiteral("127.0.0.1"), server->tcpPort());
+        channel->setTarget(QStringLiteral("127.0.0.1"), port);
         channel->setClientId(QUuid::createUuid());
         larktest::callWithDefaults(*channel, QStringLiteral("QmLoginSrv"), QStringLiteral("Login"),
                                    larktest::loginParams(QStringLiteral("SYSTEM")));
@@ -190,7 +191,7 @@ protected:
         sql::setDefaultRepostMode(sql::RepostMode::Incremental);
         delete account;
         delete channel;
-        delete server;
+        stopSuiteServer();
         delete reference;
         delete app;
     }
@@ -218,7 +219,6 @@ protected:
         return {};
     }
 
-    static inline larktest::LarkServerProcess *server = nullptr;
     static inline QTemporaryDir *reference = nullptr;
     static inline remote::TcpChannel *channel = nullptr;
     static inline sql::AccountSet *account = nullptr;

@@ -1,0 +1,238 @@
+// The sales delivery's own lookups, the filters of its browse page, the
+// default customer of a new bill and the print that follows a save, on a
+// real larksrv with the demo firm.
+
+#include "SalesTestSupport.h"
+
+#include "components/DBComboBoxQm.h"
+#include "components/DBGridQm.h"
+#include "components/SelectFormFr.h"
+#include "components/TestApp.h"
+#include "core/QmAccountOption.h"
+#include "core/QmPrint.h"
+#include "core/SysPublicReport.h"
+#include "platform/io/Gbk.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace salestest;
+
+namespace {
+
+// The selection dialog that an unknown text opens is cancelled once it has read its rows.
+void cancelNextSelection()
+{
+    whenShown<TSelectForm>([](TSelectForm &dialog) { dialog.QmBtnCancel->click(); },
+                           [](TSelectForm &dialog) { return dialog.SqlItem->Active(); });
+}
+
+TBillXS *openDelivery()
+{
+    return qobject_cast<TBillXS *>(QmApplication->OpenForm(QStringLiteral("TBillXS"), QStringLiteral("BillXS"), 6));
+}
+
+TEST_F(SalesServer, TheOwnLookupsTakeOnlyTheirKindOfPartnerOrStaff)
+{
+    struct Row {
+        const char *name;
+        const char *edit;   // the header edit typed into; null: the line's salesman cell
+        const char *field;
+        const char *typed;
+        const char *expected;  // null: refused, the field keeps its value
+    };
+    const Row rows[] = {
+        {"transport company by code", "DBEditTransportItembh", "TransportItembh", "W001", "W001"},
+        {"transport company by name", "DBEditTransportItembh", "TransportItembh", "德邦物流杭州营业部", "W002"},
+        {"a supplier that carries no goods", "DBEditTransportItembh", "TransportItembh", "G001", nullptr},
+        {"delivery man by code", "DBEditDeliverMan", "DeliverMan", "Y006", "Y006"},
+        {"delivery man by name", "DBEditDeliverMan", "DeliverMan", "杨静", "Y006"},
+        {"a salesman who delivers nothing", "DBEditDeliverMan", "DeliverMan", "Y002", nullptr},
+        {"line salesman", nullptr, "Ywbh", "Y003", "Y003"},
+        {"line salesman by name", nullptr, "Ywbh", "孙浩", "Y008"},
+        {"staff who sell nothing on a line", nullptr, "Ywbh", "Y006", nullptr},
+    };
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillXS *form = openDelivery();
+    ASSERT_NE(form, nullptr);
+    enterLine(*form, QStringLiteral("HP001"), 1);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        TDataSetQm *ds = r.edit ? form->SqlMaster : form->SqlDetail;
+        db::Field &field = ds->FieldByName(QLatin1String(r.field));
+        const QString before = field.asString();
+        if (r.edit) {
+            // An edit offers its selection dialog for a text it cannot take.
+            if (!r.expected)
+                cancelNextSelection();
+            salestest::typeInto(form->findChild<TDBEditQm *>(QLatin1String(r.edit)), QString::fromUtf8(r.typed));
+        } else {
+            ds->Edit();
+            field.setText(QString::fromUtf8(r.typed));
+            ds->Post();
+        }
+        EXPECT_EQ(field.asString(), r.expected ? QString::fromLatin1(r.expected) : before);
+    }
+    delete form;
+}
+
+TEST_F(SalesServer, BrowseFiltersFindTheBillsOfTheirValue)
+{
+    billtest::BoxAnswers boxes(ui::IDNO);
+    // The transport types are offered where transport is used.
+    SetOption(QStringLiteral("QmBillUseTransport"), QStringLiteral("1"));
+    TBillXS *form = openDelivery();
+    SetOption(QStringLiteral("QmBillUseTransport"), QString());
+    ASSERT_NE(form, nullptr);
+    // Three bills that differ in every filtered column.
+    struct Bill {
+        const char *no, *saleType, *transport, *carrier, *ywbh, *remark, *fkfs, *note2;
+        int tax, state;
+    };
+    const Bill bills[] = {
+        {"XSF0001", "02", "快递", "W001", "Y002", "月底对账", "现金", "李晓红", 0, 0},
+        {"XSF0002", "01", "客户自提", "W002", "Y003", "加急送货", "银行卡", "", 1, 5},
+        {"XSF0003", "", "", "", "Y004", "", "", "", 3, 6},
+    };
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    for (const Bill &b : bills)
+        ExecSQL(QStringLiteral("INSERT INTO XS (BillNo, NDate, BillNaID, ItemBh, Ckbh, SaleType, TransportType, TransportItembh, "
+                               "Ywbh, BZ_XS, Fkfs, NoteCode2, TaxType, BillState) VALUES (:P1, :P2, :P3, 'K001', 'CK01', :P4, :P5, "
+                               ":P6, :P7, :P8, :P9, :P10, :P11, :P12)"),
+                {QString::fromLatin1(b.no), now, int(form->BillNaID), QString::fromUtf8(b.saleType),
+                 QString::fromUtf8(b.transport), QString::fromLatin1(b.carrier), QString::fromLatin1(b.ywbh),
+                 QString::fromUtf8(b.remark), QString::fromUtf8(b.fkfs), QString::fromUtf8(b.note2), b.tax, b.state});
+    form->QmBtnTabSwitch->click();
+    auto listed = [form] {
+        form->QmBtnSearch->click();
+        QStringList numbers;
+        for (form->SqlMaster->First(); !form->SqlMaster->Eof(); form->SqlMaster->Next())
+            if (const QString no = form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(); no.startsWith(QLatin1String("XSF")))
+                numbers << no;
+        numbers.sort();
+        return numbers;
+    };
+    ASSERT_EQ(listed(), (QStringList{"XSF0001", "XSF0002", "XSF0003"}));
+
+    auto pick = [](TDBComboBoxQm *combo, const QString &text) { combo->setCurrentIndex(combo->findText(text)); };
+    struct Filter {
+        const char *name;
+        std::function<void()> set, clear;
+        QStringList expected;
+    };
+    const std::vector<Filter> filters = {
+        {"sale type", [&] { pick(form->DBComboBoxQrySaleType, QStringLiteral("02")); },
+         [&] { form->DBComboBoxQrySaleType->setCurrentIndex(-1); }, {"XSF0001"}},
+        {"transport type", [&] { pick(form->DBComboBoxQryTransportType, QStringLiteral("客户自提")); },
+         [&] { pick(form->DBComboBoxQryTransportType, QString()); }, {"XSF0002"}},
+        {"transport company", [&] { form->DBEditQryTransportItembh->setText(QStringLiteral("W001")); },
+         [&] { form->DBEditQryTransportItembh->clear(); }, {"XSF0001"}},
+        {"salesman", [&] { form->DBLookupComboboxQryYwbh->setCurrentIndex(form->DBLookupComboboxQryYwbh->findText(QStringLiteral("刘芳"))); },
+         [&] { form->DBLookupComboboxQryYwbh->setCurrentIndex(-1); }, {"XSF0003"}},
+        {"remark", [&] { form->DBEditQryBz->setText(QStringLiteral("加急")); }, [&] { form->DBEditQryBz->clear(); }, {"XSF0002"}},
+        {"second note number", [&] { form->DBEditQryNoteCode->setText(QStringLiteral("晓红")); },
+         [&] { form->DBEditQryNoteCode->clear(); }, {"XSF0001"}},
+        {"settlement method", [&] { pick(form->DBComboBoxQryFkfs, QStringLiteral("银行卡")); },
+         [&] { pick(form->DBComboBoxQryFkfs, QString()); }, {"XSF0002"}},
+        {"tax type 4.价内计税 is stored as 3", [&] { pick(form->DBComboBoxQryTaxType, QStringLiteral("4.价内计税")); },
+         [&] { pick(form->DBComboBoxQryTaxType, QStringLiteral("0.所有类型")); }, {"XSF0003"}},
+        {"state 配货完毕", [&] { pick(form->DBComboBoxAuditing, QStringLiteral("配货完毕")); },
+         [&] { form->DBComboBoxAuditing->setCurrentIndex(0); }, {"XSF0002"}},
+        {"state 已经发货", [&] { pick(form->DBComboBoxAuditing, QStringLiteral("已经发货")); },
+         [&] { form->DBComboBoxAuditing->setCurrentIndex(0); }, {"XSF0003"}},
+    };
+    for (const Filter &f : filters) {
+        SCOPED_TRACE(f.name);
+        f.set();
+        EXPECT_EQ(listed(), f.expected);
+        f.clear();
+    }
+    EXPECT_EQ(listed().size(), 3);
+    ExecSQL(QStringLiteral("DELETE FROM XS WHERE BillNo LIKE 'XSF%'"));
+    delete form;
+}
+
+TEST_F(SalesServer, ANewBillTakesTheDefaultCustomer)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillXS *form = openDelivery();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->SItembhDefault, QStringLiteral("K022"));
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString(), QStringLiteral("K022"));
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("Itemmc")).asString(), QStringLiteral("散客零售"));
+    // Another customer typed over it; the next new bill has the default again.
+    salestest::typeInto(form->DBEditItembh, QStringLiteral("K001"));
+    enterLine(*form, QStringLiteral("HP001"), 1);
+    form->QmBtnSave->click();
+    ASSERT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+    form->QmBtnNewBill->click();
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString(), QStringLiteral("K022"));
+    delete form;
+}
+
+// With the option to print at save the bill goes straight to the printer
+// (here a PDF file) or, as a receipt, to the receipt printer (here a file):
+// no print menu, no preview.
+TEST_F(SalesServer, ASavedBillPrintsAtOnceWhenTheOptionSaysSo)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
+    const QString receipt = dir.filePath(QStringLiteral("receipt.prn"));
+    RawReceiptPrinter.Target = QStringLiteral("file:") + receipt;
+    QmApplication->PiQmBillSaveAutoPrint = true;
+    struct Row {
+        const char *name;
+        const char *directPrint;
+        bool ask;
+        int answer;
+        bool pdf, receipt;
+    };
+    const Row rows[] = {
+        {"report to the printer", "", false, ui::IDYES, true, false},
+        {"asked first and declined", "", true, ui::IDNO, false, false},
+        {"raw receipt", "1", false, ui::IDYES, false, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        QFile::remove(pdf);
+        QFile::remove(receipt);
+        SetOption(QStringLiteral("QmBillXsDirectPrint"), QLatin1String(r.directPrint));
+        QmApplication->PiQmBillSaveAutoPrintAsk = r.ask;
+        billtest::BoxAnswers boxes(r.answer);
+        TBillXS *form = openDelivery();
+        ASSERT_NE(form, nullptr);
+        // The session's report object, made with the first form.
+        CreateSysPublicReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
+        salestest::typeInto(form->DBEditItembh, QStringLiteral("K002"));
+        enterLine(*form, QStringLiteral("HP003"), 2);
+        form->QmBtnSave->click();
+        const QString billNo = form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+        ASSERT_NE(billNo, QStringLiteral("NEW"));
+        EXPECT_EQ(boxes.texts.contains(QStringLiteral("是否立即打印？")), r.ask);
+        EXPECT_EQ(QFile::exists(pdf), r.pdf);
+        EXPECT_EQ(QFile::exists(receipt), r.receipt);
+        if (r.pdf) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+            ASSERT_TRUE(text.waitForFinished(20000));
+            EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(billNo));
+            EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT PrintCount AS N FROM XS WHERE BillNo=:P1"), {billNo}, QStringLiteral("N")).toInt(),
+                      1);
+        }
+        if (r.receipt) {
+            QFile f(receipt);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(io::fromGbk(f.readAll()).contains(billNo));
+        }
+        delete form;
+    }
+    SetOption(QStringLiteral("QmBillXsDirectPrint"), QString());
+    QmApplication->PiQmBillSaveAutoPrint = false;
+    QmApplication->PiQmBillSaveAutoPrintAsk = false;
+    RawReceiptPrinter.Target.clear();
+    // The report object reads through this session: the next one makes its own.
+    delete SysPublicReport;
+}
+
+}  // namespace

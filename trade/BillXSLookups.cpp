@@ -1,0 +1,215 @@
+// The sales delivery's own lookups (transport companies, the delivery man,
+// line salesmen and the staff named in the note numbers) and the filters of
+// its browse page.
+
+#include "trade/BillXSFr.h"
+
+#include "components/DBComboBoxQm.h"
+#include "components/DBEditQm.h"
+#include "components/DBGridQm.h"
+#include "components/QmBtn.h"
+#include "components/QmSelectBox.h"
+#include "components/SelectFormFr.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "core/SysDataSets.h"
+#include "platform/grid/GridModel.h"
+#include "platform/ui/FormBuilder.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+// Staff live in RydanMx in this account set; the lookups read it directly.
+const QString kStaff = QStringLiteral("RydanMx");
+const QString kSalesOnly = QStringLiteral(" IsSales=1 and StopUse =0");
+
+TQmSelectBox *lookup(QObject *owner, const char *name, const QString &source, const char *keys, const char *keys2,
+                     const char *alias, const char *keyField, const QString &where)
+{
+    auto *box = new TQmSelectBox(owner);
+    box->setObjectName(QLatin1String(name));
+    box->SourceDb = source;
+    box->SourceKeys = QLatin1String(keys);
+    box->SourceKeys2 = QLatin1String(keys2);
+    box->QmAlias = QLatin1String(alias);
+    box->KeyField = QLatin1String(keyField);
+    box->OnGetWhereEx = [where](QObject *, db::Field *) { return where; };
+    return box;
+}
+
+}  // namespace
+
+void TBillXS::createLookups()
+{
+    // Without the view's name: the selection dialog of the alias reads the table itself.
+    const QString transport = QStringLiteral("(ItemType=4)");
+    QmSelectBoxTransportItembh = lookup(this, "QmSelectBoxTransportItembh", QStringLiteral("GysdanEx"), "Itembh", "Itemmc",
+                                        "GysdanSelect", "TransportItembh", transport);
+    QmSelectBoxTransportItembh->OnSetTextAfter = [this](db::Field *f, const QString &text) {
+        QmSelectBoxTransportItembhSetTextAfter(f, text);
+    };
+    QmSelectBoxTransportItembh->setFocusControl(DBEditTransportItembh);
+    QmSelectBoxQryTransport =
+        lookup(this, "QmSelectBoxQryTransport", QStringLiteral("GysdanEx"), "Itembh", "Itemmc", "GysdanSelect", "", transport);
+    QmSelectBoxQryTransport->setFocusControl(DBEditQryTransportItembh);
+    // Bound to the line grid once the lines are open.
+    QmSelectBoxYwbh2 = lookup(this, "QmSelectBoxYwbh2", kStaff, "rybh", "rymc", "RYDANSELECT", "ywbh", kSalesOnly);
+    QmSelectBoxDeliverMan = lookup(this, "QmSelectBoxDeliverMan", kStaff, "rybh", "rymc", "RYDANSELECT", "ywbh",
+                                   QStringLiteral("StopUse=0 and (Job like '%送货%' or Job like '%Deliver%')"));
+    QmSelectBoxDeliverMan->setFocusControl(DBEditDeliverMan);
+    QmSelectBoxNoteCode1 = lookup(this, "QmSelectBoxNoteCode1", kStaff, "rymc", "rybh", "RYDANSELECT", "", kSalesOnly);
+    QmSelectBoxNoteCode1->IsMultiSelect = true;
+    QmSelectBoxNoteCode2 = lookup(this, "QmSelectBoxNoteCode2", kStaff, "rymc", "rybh", "RYDANSELECT", "", kSalesOnly);
+    QmSelectBoxNoteCode2->IsMultiSelect = true;
+    QmSelectBoxNoteCodeQry = lookup(this, "QmSelectBoxNoteCodeQry", kStaff, "rymc", "rybh", "RYDANSELECT", "", kSalesOnly);
+}
+
+void TBillXS::createBrowseFilters()
+{
+    auto *browse = QmPanel7->findChild<QHBoxLayout *>(QStringLiteral("BrowseRow2"));
+    if (browse->count() > 0 && browse->itemAt(browse->count() - 1)->spacerItem())
+        delete browse->takeAt(browse->count() - 1);
+    auto label = [&](const char *name, const QString &caption) {
+        browse->addWidget(ui::CreateNamed<QLabel>(QmPanel7, name, caption));
+    };
+    auto edit = [&](const char *name) {
+        auto *e = ui::CreateNamed<TDBEditQm>(QmPanel7, name);
+        e->setMaximumWidth(100);
+        browse->addWidget(e);
+        return e;
+    };
+    auto combo = [&](const char *name) {
+        auto *c = ui::CreateNamed<TDBComboBoxQm>(QmPanel7, name);
+        browse->addWidget(c);
+        return c;
+    };
+    label("QmLabelQrySaleType", QStringLiteral("出货类型"));
+    DBComboBoxQrySaleType = combo("DBComboBoxQrySaleType");
+    label("QmLabelQryTransportType", QStringLiteral("运输方式"));
+    DBComboBoxQryTransportType = combo("DBComboBoxQryTransportType");
+    label("QmLabelQryYwbh", QStringLiteral("经手人&Y"));
+    DBLookupComboboxQryYwbh = ui::CreateNamed<TDBLookupComboboxQm>(QmPanel7, "DBLookupComboboxQryYwbh");
+    DBLookupComboboxQryYwbh->KeyField = QStringLiteral("rybh");
+    DBLookupComboboxQryYwbh->ListField = QStringLiteral("rymc");
+    DBLookupComboboxQryYwbh->setMinimumWidth(100);
+    browse->addWidget(DBLookupComboboxQryYwbh);
+    label("QmLabelQryBz", QStringLiteral("备注"));
+    DBEditQryBz = edit("DBEditQryBz");
+    label("QmLabelQryNoteCode", QStringLiteral("票号"));
+    DBEditQryNoteCode = edit("DBEditQryNoteCode");
+    label("QmLabelQryFkfs", QStringLiteral("结算方式"));
+    DBComboBoxQryFkfs = combo("DBComboBoxQryFkfs");
+    label("QmLabelQryTransportItembh", QStringLiteral("运输单位"));
+    DBEditQryTransportItembh = edit("DBEditQryTransportItembh");
+    label("QmLabelQryTaxType", QStringLiteral("计税方式"));
+    DBComboBoxQryTaxType = combo("DBComboBoxQryTaxType");
+    SetComboPickList(DBComboBoxQryTaxType, QStringLiteral("0.所有类型;1.收据;2.普通发票;3.价外计税;4.价内计税"),
+                     QStringLiteral("0;1;2;3;4"));
+    browse->addStretch(1);
+    // The framework's bill states, and the delivery's own.
+    const QStringList states = {QStringLiteral("未出货"), QStringLiteral("准备配货"), QStringLiteral("正在配货"),
+                                QStringLiteral("配货完毕"), QStringLiteral("已经发货")};
+    const QStringList keys = {QStringLiteral("20"), QStringLiteral("23"), QStringLiteral("24"), QStringLiteral("25"),
+                              QStringLiteral("26")};
+    for (qsizetype i = 0; i < states.size(); ++i) {
+        DBComboBoxAuditing->addItem(states[i]);
+        DBComboBoxAuditing->KeyItems << keys[i];
+    }
+}
+
+// The browse page's salesman choice lists the data module's salesmen; with
+// the option the two note numbers name staff picked from their list.
+void TBillXS::bindNoteCodePickers()
+{
+    if (TDataSetQm *sales = SysDataSet(QStringLiteral("SqlSales")); sales && sales->Active()) {
+        DataSourceQrySales = std::make_unique<TDataSourceQm>();
+        DataSourceQrySales->setDataSet(sales);
+        DBLookupComboboxQryYwbh->setListSource(DataSourceQrySales.get());
+        DBLookupComboboxQryYwbh->loadList();
+        DBLookupComboboxQryYwbh->setCurrentIndex(-1);
+    }
+    if (!m_noteCodeSelectYwbh)
+        return;
+    for (TDBEditQm *e : {DBEditNoteCode, DBEditNoteCode2}) {
+        if (e->EditButtons.empty())
+            e->addEditButton(TEditButtonStyle::ebsEllipsisEh);
+        e->EditButtons[0].OnClick = [this, e](QObject *) { DBEditNoteCodeEditButtons0Click(e); };
+    }
+    QmSelectBoxNoteCodeQry->setFocusControl(DBEditQryNoteCode);
+}
+
+void TBillXS::DBEditNoteCodeEditButtons0Click(QObject *Sender)
+{
+    auto *edit = qobject_cast<TDBEditQm *>(Sender);
+    if (!edit || edit->isReadOnly() || !edit->Field())
+        return;
+    TSelectForm *dialog = FindOpenForm<TSelectForm>(QStringLiteral("RydanSelect"));
+    const bool shown = dialog && dialog->isVisible();
+    if (!shown) {
+        dialog = SelectFormExecute(edit, QStringLiteral("RydanSelect"), QString(), true, QStringLiteral("IsSales=1"));
+        if (!dialog || dialog->ModalResult() != ui::mrOk)
+            return;
+    }
+    QStringList names;
+    TDataSetQm *rows = dialog->SqlItem;
+    for (const db::Bookmark &mark : dialog->DBGridQm1->marks())
+        if (rows->BookmarkValid(mark)) {
+            rows->GotoBookmark(mark);
+            names << rows->GetFieldValue(QStringLiteral("Rymc")).toString();
+        }
+    if (names.isEmpty() && !rows->IsEmpty())
+        names << rows->GetFieldValue(QStringLiteral("Rymc")).toString();
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    edit->Field()->setValue(names.join(u';'));
+}
+
+void TBillXS::QmSelectBoxTransportItembhSetTextAfter(db::Field *, const QString &Text)
+{
+    db::Field *name = SqlMaster->FindField(QStringLiteral("TransportItemmc"));
+    if (!name)
+        return;
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    name->setValue(Text.isEmpty() ? QString()
+                                  : GetSQLValue(QStringLiteral("SELECT Itemmc FROM GysdanEx WHERE ItemBh=:P1"), {Text},
+                                                QStringLiteral("Itemmc"))
+                                        .toString());
+}
+
+QString TBillXS::QmQueryExpGetWhereEx(QObject *Sender)
+{
+    QString where = TQmBillStock::QmQueryExpGetWhereEx(Sender);
+    auto andWith = [&where](const QString &part) { where = where.isEmpty() ? part : where + QStringLiteral(" and ") + part; };
+    // 1.
+    if (QmApplication && QmApplication->RgViewPayBillXs)
+        andWith(QStringLiteral("(XS.J_JEFK=0 OR XS.J_JEWF>0)"));
+    // 2.
+    if (Sender != QmBtnSearch && !DBEditQryBillNo->text().trimmed().isEmpty())
+        return where;
+    TDataSetQm *M = SqlMaster;
+    if (const int state = DBComboBoxAuditing->Value().toInt(); state >= 20 && state <= 26)
+        andWith(QStringLiteral("BillState = ") + QString::number(state - 20));
+    auto equals = [M](const char *field, const QString &value) {
+        if (!value.isEmpty())
+            M->UpdateStruFilter(QLatin1String(field), value, value, QStringLiteral("="), false, 0);
+    };
+    equals("SaleType", DBComboBoxQrySaleType->currentText().trimmed());
+    equals("TransportType", DBComboBoxQryTransportType->currentText().trimmed());
+    equals("TransportItembh", DBEditQryTransportItembh->text().trimmed());
+    equals("Ywbh", DBLookupComboboxQryYwbh->KeyValue().toString());
+    if (const QString remark = DBEditQryBz->text().trimmed(); !remark.isEmpty())
+        M->UpdateStruFilter(QStringLiteral("BZ_XS"), remark, QString(), QStringLiteral("Like"), false, 0);
+    if (const int tax = DBComboBoxQryTaxType->Value().toInt(); tax > 0)
+        equals("TaxType", QString::number(tax - 1));
+    equals("Fkfs", DBComboBoxQryFkfs->currentText().trimmed());
+    if (const QString note = DBEditQryNoteCode->text().trimmed(); !note.isEmpty()) {
+        const QString like = SQLQuote(u'%' + note + u'%');
+        andWith(QStringLiteral("(XS.NoteCode like %1 or XS.NoteCode2 like %2)").arg(like, like));
+    }
+    return where;
+}
