@@ -82,6 +82,11 @@ using namespace syspublic;
 
 TQmSMS *QmSMSClient = &defaultSMSClient;
 
+void TQmSMS::QmSMSBillEvent(const QString &Event, TDataSetQm *, TDataSetQm *)
+{
+    qInfo("%s: the SMS notifier is not configured", qPrintable(Event));
+}
+
 const QString TSysPublic::SaveDialog1Filter = QStringLiteral(
     "Text files (*.txt)|*.TXT|Comma separated values (*.csv)|*.CSV|HTML file (*.htm)|*.HTM|Rich Text Format "
     "(*.rtf)|*.RTF|Microsoft Excel Workbook (*.xls)|*.XLS");

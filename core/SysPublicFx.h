@@ -21,6 +21,10 @@ class TQmSMS
 {
 public:
     virtual ~TQmSMS() = default;
+    // A bill's event ("waSave" after a save) with its header and the message
+    // templates; the gateway's client sends what the templates ask for. Without
+    // one it only notes that no gateway is configured.
+    virtual void QmSMSBillEvent(const QString &Event, TDataSetQm *Bill, TDataSetQm *Templates);
     QString UserName;
     QString Password;
     QString UserSign;

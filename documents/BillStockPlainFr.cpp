@@ -50,7 +50,9 @@ void TBillStockPlain::SetupUi()
 void TBillStockPlain::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailAfterScroll(DataSet);
-    if (!DBGridRag || !SqlRag->Active() || !SqlDetail->Active() || SqlDetail->IsEmpty()
+    // Walks over the lines (save, totals) move with the controls off: the
+    // matrix follows the line the user lands on, not every line passed.
+    if (!DBGridRag || SqlDetail->ControlsDisabled() || !SqlRag->Active() || !SqlDetail->Active() || SqlDetail->IsEmpty()
         || SqlDetail->State() != db::DataSetState::Browse)
         return;
     const db::Field *kind = SqlDetail->FindField(QStringLiteral("BarcodeType"));

@@ -341,6 +341,13 @@ void TQmBillBase::FormCreate(QObject *Sender)
         SqlRag->setQmParentDataSet(SqlDetail);
         SqlRag->SetCommandText(QStringLiteral("SELECT * FROM ") + SqlRag->QmAlias() + QStringLiteral(" WHERE BillGuid=:IdenGuid"));
     }
+    // The serial numbers of the bill, the same way.
+    if (!SqlSil->QmAlias().isEmpty() && SqlSil->CommandText.trimmed().isEmpty()) {
+        SqlSil->setQmMasterKeyField(QStringLiteral("BillGuid"));
+        SqlSil->setQmParentKeyField(QStringLiteral("BillMxGuid"));
+        SqlSil->setQmParentDataSet(SqlDetail);
+        SqlSil->SetCommandText(QStringLiteral("SELECT * FROM ") + SqlSil->QmAlias() + QStringLiteral(" WHERE BillGuid=:IdenGuid"));
+    }
     // 13. lines keep their entry order among equal sort keys
     QString sort = QmApplication && QmApplication->QmBillDetailAutoSort ? GetDataSetSortOption(SqlDetail) : QString();
     sort = sort.isEmpty() ? QStringLiteral("IdenCol") : sort + QStringLiteral(",IdenCol");
@@ -488,7 +495,9 @@ TDBComboBoxQm *TQmBillBase::PriceTypeCombo() const
 
 void TQmBillBase::SqlMasterBeforePost(db::DataSet &DataSet)
 {
-    StampUserTime(&DataSet, db::dateTimeToDays(QmApplication ? QmApplication->GetServerTime() : QDateTime::currentDateTime()));
+    const double now = QmBillSaveStamp > 0 ? QmBillSaveStamp
+                                           : db::dateTimeToDays(QmApplication ? QmApplication->GetServerTime() : QDateTime::currentDateTime());
+    StampUserTime(&DataSet, now);
 }
 
 void TQmBillBase::SqlMasterNewRecord(db::DataSet &)

@@ -58,6 +58,9 @@ public:
     // Number of the bill kind in No_BillID.
     qint16 BillNaID = 0;
     bool QmBillSaveRefresh = false;
+    // The server's time the save in progress stamps its lines with (days; 0
+    // outside a save): the header posted by the same save takes it too.
+    double QmBillSaveStamp = 0;
 
     TQmBillEngine &Engine() { return *m_engine; }
     BillFeatures &Features() { return m_engine->Features; }

@@ -13,8 +13,11 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QScopeGuard>
+#include <QSet>
 
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 using bill::flag;
 using bill::num;
@@ -79,6 +82,137 @@ public:
 
 private:
     std::vector<db::DataSet *> m_sets;
+};
+
+// A field by name costs a case-insensitive pass over the dataset's fields; a
+// walk over a thousand lines asks for the same dozen names on every line.
+// While a walk runs, each name of its lines is looked up once.
+class WalkFields
+{
+public:
+    explicit WalkFields(db::DataSet &lines) : m_lines(lines), m_previous(s_current) { s_current = this; }
+    ~WalkFields() { s_current = m_previous; }
+    WalkFields(const WalkFields &) = delete;
+    WalkFields &operator=(const WalkFields &) = delete;
+
+    static db::Field *find(db::DataSet &ds, const char *name)
+    {
+        for (WalkFields *w = s_current; w; w = w->m_previous)
+            if (&w->m_lines == &ds) {
+                auto [it, added] = w->m_fields.try_emplace(std::string_view(name), nullptr);
+                if (added)
+                    it->second = ds.FindField(QLatin1String(name));
+                return it->second;
+            }
+        return ds.FindField(QLatin1String(name));
+    }
+
+private:
+    db::DataSet &m_lines;
+    WalkFields *m_previous;
+    std::unordered_map<std::string_view, db::Field *> m_fields;
+    static inline WalkFields *s_current = nullptr;
+};
+
+// The colour/size and serial rows follow the line a walk stands on, as they
+// follow a line the user moves to. Most lines have none: a child's view is
+// filtered again only for a line that has rows in it, or while it still
+// shows the rows of the line before (filtering costs a pass over all rows).
+class ChildRowsFollow
+{
+public:
+    // Skipped children are not read by the walk; they show the line the walk
+    // ends on again afterwards.
+    ChildRowsFollow(TDataSetQm &lines, const TDataSetQm *skipped) : m_lines(lines), m_auto(lines.QmAutoRefreshChild)
+    {
+        if (!m_auto)
+            return;
+        for (const QString &name : lines.DataSetChild) {
+            TDataSetQm *child = childNamed(lines, name);
+            if (!child || !child->Active())
+                continue;
+            if (child == skipped) {
+                m_skipped = child;
+                continue;
+            }
+            Child c{child, {}};
+            const QString key = child->QmParentKeyField();
+            if (const db::Field *f = key.isEmpty() ? nullptr : child->FindField(key)) {
+                c.keyed = true;
+                const bool filtered = child->Filtered();
+                child->setFiltered(false);
+                for (child->First(); !child->Eof(); child->Next())
+                    c.keys.insert(f->asString().toUpper());
+                child->setFiltered(filtered);
+            }
+            m_children.push_back(std::move(c));
+        }
+        lines.QmAutoRefreshChild = false;
+    }
+    ~ChildRowsFollow()
+    {
+        if (!m_auto)
+            return;
+        m_lines.QmAutoRefreshChild = true;
+        // A walk stopped on an error stands on the line in question, whose
+        // rows the followed children show already.
+        if (m_skipped && m_lines.Active() && !m_lines.IsEmpty() && !m_lines.Eof())
+            m_skipped->QmRequeryDataSet(true);
+    }
+    // The walk is back on the user's line: every child shows its rows again.
+    void finish()
+    {
+        if (!m_auto)
+            return;
+        m_lines.QmAutoRefreshChild = true;
+        if (m_lines.Active() && !m_lines.IsEmpty()) {
+            for (Child &c : m_children)
+                c.ds->QmRequeryDataSet(true);
+            if (m_skipped)
+                m_skipped->QmRequeryDataSet(true);
+        }
+        m_skipped = nullptr;
+    }
+    ChildRowsFollow(const ChildRowsFollow &) = delete;
+    ChildRowsFollow &operator=(const ChildRowsFollow &) = delete;
+
+    // The current line's rows, where it has any.
+    void follow()
+    {
+        if (!m_auto || m_lines.Eof())
+            return;
+        const db::Field *guid = m_lines.FindField(QStringLiteral("IdenGuid"));
+        const QString line = guid ? guid->asString().toUpper() : QString();
+        for (Child &c : m_children) {
+            const bool has = !c.keyed || c.keys.contains(line);
+            if (has || c.showing) {
+                c.ds->QmRequeryDataSet(true);
+                c.showing = has;
+            }
+        }
+    }
+
+private:
+    // The lines' child of that name, among the datasets of the same form.
+    static TDataSetQm *childNamed(const TDataSetQm &lines, const QString &name)
+    {
+        if (const QObject *owner = lines.parent())
+            for (QObject *o : owner->children())
+                if (auto *ds = dynamic_cast<TDataSetQm *>(o); ds && ds->Name().compare(name, Qt::CaseInsensitive) == 0)
+                    return ds;
+        return nullptr;
+    }
+    struct Child
+    {
+        TDataSetQm *ds;
+        QSet<QString> keys;
+        bool keyed = false;
+        bool showing = true;
+    };
+    TDataSetQm &m_lines;
+    const bool m_auto;
+    std::vector<Child> m_children;
+    TDataSetQm *m_skipped = nullptr;
 };
 
 // Asks with the lines' controls on, so the operator sees the line asked about.
@@ -146,18 +280,24 @@ void TQmBillBase::BillEventBillSaveBefore(QObject *)
     const bool linesHaveCkbh = SqlDetail->FindField(QStringLiteral("Ckbh")) != nullptr;
     const bool walkRag = SqlRag->Active() && sameText(QmDeltailPickField, "Hpbh");
     const double stamp = QmServerTime();
+    QmBillSaveStamp = stamp;
     QmBillSaveRefresh = false;
     // 3. the line walk
     if (SqlDetail->Active()) {
         const QString current = SqlDetail->IsEmpty() ? QString() : str(SqlDetail->FindField(QStringLiteral("IdenGuid")));
+        bool located = current.isEmpty();
         {
             WalkControls off{SqlRag, findChild<TDataSetQm *>(QStringLiteral("SqlRagCross")), SqlDetail};
-            auto line = [this](const char *name) { return SqlDetail->FindField(QLatin1String(name)); };
+            // Serial rows matter to the walk only where the bill keeps serial numbers.
+            ChildRowsFollow children(*SqlDetail, F.FCalcSil ? nullptr : SqlSil);
+            WalkFields fields(*SqlDetail);
+            auto line = [this](const char *name) { return WalkFields::find(*SqlDetail, name); };
             const db::Field *pick = QmDeltailPickField.isEmpty() ? nullptr : SqlDetail->FindField(QmDeltailPickField);
             const db::Field *headerIsOk = SqlMaster->FindField(QStringLiteral("ISOK"));
             const QString alias = SqlMaster->QmAlias();
             SqlDetail->First();
             while (!SqlDetail->Eof()) {
+                children.follow();
                 // 3.1 lines to read again after the save
                 const db::Field *root = line("RootGuid");
                 if (F.FCalcRoot && root && !root->isNull())
@@ -219,9 +359,14 @@ void TQmBillBase::BillEventBillSaveBefore(QObject *)
                 // 3.10
                 SqlDetail->Next();
             }
+            // Back on the line the user stood on, whose panels were not
+            // touched by the walk: quietly, without asking the server again.
+            located = located || SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(current));
+            children.finish();
         }
-        if (!current.isEmpty())
-            SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(current));
+        // The line the user stood on went (an empty line): the panels follow the one now current.
+        if (!located && !SqlDetail->IsEmpty() && SqlDetail->AfterScroll)
+            SqlDetail->AfterScroll(*SqlDetail);
         if (F.FCalcKcWar && !QmBillCheckKcWar(false))
             throw ui::EAbort();
     }
@@ -253,8 +398,8 @@ void TQmBillBase::BillEventBillCheckDetail(QObject *Sender)
     TDataSetQm *lines = dynamic_cast<TDataSetQm *>(Sender);
     if (!lines)
         lines = SqlDetail;
-    const db::Field *slUnit = lines->FindField(QStringLiteral("S_SLUnit"));
-    const db::Field *sl = lines->FindField(QStringLiteral("S_SL"));
+    const db::Field *slUnit = WalkFields::find(*lines, "S_SLUnit");
+    const db::Field *sl = WalkFields::find(*lines, "S_SL");
     if (!slUnit || !sl)
         return;
     const QString P = QmDeltailPickField.isEmpty() ? QString() : str(lines->FindField(QmDeltailPickField));
@@ -278,9 +423,9 @@ void TQmBillBase::BillEventBillCheckDetail(QObject *Sender)
         RaiseMsgFmt(QStringLiteral("QmBillData_ValidNumeric1"), {P, sl->displayLabel()});
     // 4. the base quantity must be the line quantity in base units
     if (sameText(QmDeltailPickField, "Hpbh")) {
-        const db::Field *rate = lines->FindField(QStringLiteral("HpUnitRate"));
+        const db::Field *rate = WalkFields::find(*lines, "HpUnitRate");
         if (!rate)
-            rate = lines->FindField(QStringLiteral("UnitRate"));
+            rate = WalkFields::find(*lines, "UnitRate");
         if (rate && rate->asFloat() > 0 && bill::roundTo(sl, slUnit->asFloat() * rate->asFloat()) != bill::roundTo(sl, sl->asFloat()))
             RaiseMsgFmt(QStringLiteral("%s数量异常，请重新录入数量！"), {str(lines->FindField(QStringLiteral("Hpbh")))});
     }
@@ -314,22 +459,26 @@ void TQmBillBase::QmBillUpdateKcTmp(bool vRag)
 {
     const BillFeatures &F = m_engine->Features;
     const BillOptions &O = m_engine->Options;
-    auto line = [this](const char *name) { return SqlDetail->FindField(QLatin1String(name)); };
+    auto line = [this](const char *name) { return WalkFields::find(*SqlDetail, name); };
     // 1.
     const db::Field *qty = F.FCalcStockOfCheckQty && line("S_Stock") ? line("S_Stock") : line("S_SL");
     bool write = F.FCalcKcWar && !(O.PiQmAllowMinusStock && O.PiQmMinusStock);
     if (FCalcScpcType == 2 && flag(line("IsScpc")) && str(line("Scpc")).trimmed().isEmpty())
         write = false;
+    const bool ragLine = vRag && line("BarcodeType") && line("BarcodeType")->asInteger() < 9;
+    // Most lines of most bills write nothing here: the walk passes them cheaply.
+    if (!write && !ragLine)
+        return;
     const QString client = QmClientID();
     const bool hasOrderLink = line("JHOrderID") != nullptr;
-    auto stored = [&F](const db::DataSet &ds, const db::Field *f) {
-        const db::Field *isOk = ds.FindField(QStringLiteral("ISOK"));
+    auto stored = [&F](db::DataSet &ds, const db::Field *f) {
+        const db::Field *isOk = WalkFields::find(ds, "ISOK");
         if (F.FCalcIsOk && isOk && !isOk->asBoolean())
             return 0.0;
         return storedNum(ds, f);
     };
     // 2. colour/size goods move by their rows
-    if (vRag && line("BarcodeType") && line("BarcodeType")->asInteger() < 9) {
+    if (ragLine) {
         double sum = 0;
         {
             db::ControlsDisabler off(*SqlRag);
@@ -399,6 +548,8 @@ bool TQmBillBase::QmBillCheckKcWar(bool vAuditing)
 
 void TQmBillBase::QmBillApplyUpdates(bool, bool vCancelUpdates)
 {
+    // The save's time stamps nothing after its apply.
+    const auto stamped = qScopeGuard([this] { QmBillSaveStamp = 0; });
     // 1.
     SqlMaster->GetDataSetTree();
     SqlMaster->PostAll(SqlMaster);

@@ -7,6 +7,7 @@
 #include "components/PageControlQm.h"
 #include "components/QmBtn.h"
 #include "components/QmSPBtnDate.h"
+#include "components/QmSelectBox.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -320,6 +321,22 @@ void TQmBillData::SetupUi()
     QmQueryExp->DataSet = SqlMaster;
     QmQueryExp->OnGetWhereEx = [this](QObject *) { return QmQueryExpGetWhereEx(FQuerySender); };
 
+    auto lookup = [this](const char *name, const char *source, const char *keys, const char *keys2, const char *keyField,
+                         const char *alias) {
+        auto *box = new TQmSelectBox(this);
+        box->setObjectName(QLatin1String(name));
+        box->SourceDb = QLatin1String(source);
+        box->SourceKeys = QLatin1String(keys);
+        box->SourceKeys2 = QLatin1String(keys2);
+        box->KeyField = QLatin1String(keyField);
+        box->QmAlias = QLatin1String(alias);
+        return box;
+    };
+    QmSelectBoxQryItembh = lookup("QmSelectBoxQryItembh", "", "", "", "", "");
+    QmSelectBoxDetailCkbh = lookup("QmSelectBoxDetailCkbh", "CkType", "Key_", "Text", "Ckbh", "CkType");
+    QmSelectBoxYwbh = lookup("QmSelectBoxYwbh", "RydanMx", "Rybh", "Rymc", "ywbh", "RYDANSELECT");
+    QmSelectBoxDept = lookup("QmSelectBoxDept", "Item_Dept", "Key_", "Text", "", "Item_Dept");
+
     DataSourceUsers = std::make_unique<TDataSourceQm>();
     DBGridQm1->setDataSource(DataSourceQm2.get());
     DBGridQm2->setDataSource(DataSourceQm1.get());
@@ -336,6 +353,8 @@ void TQmBillData::SetupUi()
     bindEdit(DBEditQmZdrmc, "zdrmc");
     bindEdit(DBEditQmAssessorBh, "AssessorBh");
     bindEdit(DBEditQmAssessorBh2, "AssessorBh2");
+    QmSelectBoxYwbh->setFocusControl(DBEditYwbh);
+    QmSelectBoxDept->setFocusControl(DBEditDept);
     bindEvents();
 }
 
@@ -379,6 +398,12 @@ void TQmBillData::bindEvents()
     DBDateTimeEditNDate->OnButtonDown = [this](QObject *sender, bool) { DBDateTimeEditNDateButtonDown(sender); };
     DBEditQryBillNo->OnButtonClick = [this](QObject *sender) { QmBrowseExecute(sender); };
     QmEvent->OnUpdateState = [this](QObject *sender) { QmEventUpdateState(sender); };
+    QmSelectBoxYwbh->OnGetWhereEx = [this](QObject *, db::Field *) { return QmSelectBoxYwbhGetWhereEx(QmSelectBoxYwbh); };
+    QmSelectBoxYwbh->OnSetTextAfter = [this](db::Field *, const QString &) { QmSelectBoxYwbhSetTextAfter(QmSelectBoxYwbh); };
+    QmSelectBoxDept->OnSetTextAfter = [this](db::Field *, const QString &) { QmSelectBoxDeptSetTextAfter(QmSelectBoxDept); };
+    QmSelectBoxDetailCkbh->OnGetWhereEx = [this](QObject *, db::Field *) {
+        return QmSelectBoxDetailCkbhGetWhereEx(QmSelectBoxDetailCkbh->FocusControl());
+    };
     SqlMaster->AfterScroll = [this](db::DataSet &ds) { SqlMasterAfterScroll(ds); };
     BillEvent->OnBillSaveAfter = [this](QObject *sender) { BillEventBillSaveAfter(sender); };
 }
@@ -471,7 +496,13 @@ void TQmBillData::FormCreate(QObject *Sender)
             QmBtnAddNew->hide();
             QmBillEditBarInit(QmPanel11);
         }
-    // 13.-14. the users of the maker filter
+    // 13. the browse page's partner filter looks up what the header's partner lookup does
+    QmSelectBoxQryItembh->QmAlias = QmSelectBoxMaster->QmAlias;
+    QmSelectBoxQryItembh->SourceDb = QmSelectBoxMaster->SourceDb;
+    QmSelectBoxQryItembh->SourceKeys = QmSelectBoxMaster->SourceKeys;
+    QmSelectBoxQryItembh->SourceKeys2 = QmSelectBoxMaster->SourceKeys2;
+    QmSelectBoxQryItembh->SourceKeys3 = QmSelectBoxMaster->SourceKeys3;
+    // 14. the users of the maker filter
     if (TDataSetQm *users = SysDataSet(QStringLiteral("SqlUserInfo")); users && users->Active()) {
         DataSourceUsers->setDataSet(users);
         DBLookupComboboxQryZdrbh->KeyField = QStringLiteral("USERID");
@@ -520,6 +551,7 @@ void TQmBillData::closeEvent(QCloseEvent *event)
 {
     // A save in flight finishes first: its result decides what leaving means.
     if (FSaving) {
+        FCloseAfterSave = true;
         event->ignore();
         return;
     }

@@ -22,6 +22,7 @@ class TQmSPBtnDate;
 class TQtyPanel;
 class TQmSpButton;
 class TQmQueryExp;
+class TQmSelectBox;
 class TPageControlQm;
 
 namespace report {
@@ -113,6 +114,12 @@ public:
     TDBGridQm *DBGridQm2 = nullptr;
     // The browse page's query over the header's condition rows.
     TQmQueryExp *QmQueryExp = nullptr;
+    // The lookups of the partner filter, a line's warehouse, the staff member
+    // and the department.
+    TQmSelectBox *QmSelectBoxQryItembh = nullptr;
+    TQmSelectBox *QmSelectBoxDetailCkbh = nullptr;
+    TQmSelectBox *QmSelectBoxYwbh = nullptr;
+    TQmSelectBox *QmSelectBoxDept = nullptr;
     // The operations menu of the bill windows (shared in spirit: one per window here).
     QMenu *PopupOperation = nullptr;
     std::unique_ptr<TDataSourceQm> DataSourceUsers;
@@ -250,7 +257,22 @@ protected:
     QWidget *LineCellEditor();
     TQtyPanel *FQtyPanel = nullptr;
 
+    // A save is talking to the server; a close asked for meanwhile waits for
+    // it (FCloseAfterSave) and is asked again once the save has ended.
     bool FSaving = false;
+    bool FCloseAfterSave = false;
+    class SaveInFlight
+    {
+    public:
+        explicit SaveInFlight(TQmBillData &form);
+        ~SaveInFlight();
+        SaveInFlight(const SaveInFlight &) = delete;
+        SaveInFlight &operator=(const SaveInFlight &) = delete;
+
+    private:
+        TQmBillData &m_form;
+        bool m_outer;
+    };
     // The bill the report shows from the edit page: the current header row
     // alone, so that a print gives this bill and not the whole list.
     TDataSetQm *FPrintBill = nullptr;

@@ -17,10 +17,23 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace {
+
+// The staff member's department: RyDept where the staff table has it, else
+// its Dept column.
+QString staffDeptColumn(const TDataSetQm *staff)
+{
+    if (staff && staff->Active() && !staff->FindField(QStringLiteral("RyDept")) && staff->FindField(QStringLiteral("Dept")))
+        return QStringLiteral("Dept");
+    return QStringLiteral("RyDept");
+}
+
+}  // namespace
+
 QString TQmBillData::QmSelectBoxYwbhGetWhereEx(QObject *)
 {
     if (db::Field *dept = SqlMaster->FindField(QStringLiteral("DeptBh")); dept && !dept->asString().isEmpty())
-        return QStringLiteral("RyDept=") + SQLQuote(dept->asString());
+        return staffDeptColumn(SysDataSet(QStringLiteral("SqlSales"))) + u'=' + SQLQuote(dept->asString());
     return QStringLiteral(" IsSales=1 and StopUse=0");
 }
 
@@ -30,8 +43,8 @@ void TQmBillData::QmSelectBoxYwbhSetTextAfter(QObject *Sender)
     db::Field *dept = SqlMaster->FindField(QStringLiteral("DeptBh"));
     TDataSetQm *staff = SysDataSet(QStringLiteral("SqlSales"));
     db::Field *ywbh = SqlMaster->FindField(QStringLiteral("Ywbh"));
-    if (dept && ywbh && staff && staff->Active()) {
-        const db::Variant chosen = staff->Lookup(QStringLiteral("Rybh"), ywbh->value(), QStringLiteral("RyDept"));
+    if (dept && ywbh && staff && staff->Active() && staff->FindField(staffDeptColumn(staff))) {
+        const db::Variant chosen = staff->Lookup(QStringLiteral("Rybh"), ywbh->value(), staffDeptColumn(staff));
         if (!chosen.isNull() && chosen.toString() != dept->asString()) {
             if (SqlMaster->State() == db::DataSetState::Browse)
                 SqlMaster->Edit();

@@ -9,6 +9,7 @@
 #include "components/DBGridEx.h"
 #include "components/DBGridQm.h"
 #include "components/QmBtn.h"
+#include "components/QmSelectBox.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
@@ -113,7 +114,9 @@ void TQmBillData::DBGridQm1QmSetColumnEvent(QObject *)
     G->autoSortMarking = false;
     // 2. the line's warehouse
     if (grid::GridColumn *ck = LineColumn(QStringLiteral("Ckbh"))) {
-        if (!(app && app->PiQmBillMxCkbhChild)) {
+        if (app && app->PiQmBillMxCkbhChild) {
+            QmSelectBoxDetailCkbh->setFocusControl(G);
+        } else {
             ck->buttonStyle = grid::ButtonStyle::DropDown;
             ck->onButtonClick = [this](grid::GridColumn &) { PickLineWarehouse(); };
         }
@@ -192,9 +195,11 @@ void TQmBillData::DBGridQm1QmSetColumnEvent(QObject *)
 
 void TQmBillData::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
-    TQmBillBase::SqlDetailAfterScroll(DataSet);
+    // The base's handler (stock panel, picture) runs once, after the rules:
+    // it asks the server for the line's stock.
     TDataSetQm *D = SqlDetail;
-    if (D->Active() && !D->IsEmpty() && D->State() == db::DataSetState::Browse) {
+    // A walk over the lines with the controls off passes lines nobody sees.
+    if (D->Active() && !D->IsEmpty() && D->State() == db::DataSetState::Browse && !D->ControlsDisabled()) {
         // 1.
         bool ro;
         if (Features().FCalcSil && SqlSil->Active() && D->FindField(QStringLiteral("ISSil")))

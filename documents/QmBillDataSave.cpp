@@ -19,8 +19,8 @@
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,8 +58,30 @@ bool inUserBranch(const QString &branches, const QString &ckbh, const QString &c
 
 }  // namespace
 
+TQmBillData::SaveInFlight::SaveInFlight(TQmBillData &form) : m_form(form), m_outer(!form.FSaving)
+{
+    form.FSaving = true;
+}
+
+TQmBillData::SaveInFlight::~SaveInFlight()
+{
+    if (!m_outer)
+        return;
+    m_form.FSaving = false;
+    m_form.QmBillSaveStamp = 0;
+    if (m_form.FCloseAfterSave) {
+        m_form.FCloseAfterSave = false;
+        // Queued: the save's own error is shown before leaving is asked about.
+        QMetaObject::invokeMethod(&m_form, [form = &m_form] { form->close(); }, Qt::QueuedConnection);
+    }
+}
+
 void TQmBillData::QmBtnSaveClick(QObject *Sender)
 {
+    // The checks and the apply run local event loops while they wait for the
+    // server: a close that arrives then is held until the save has ended, and
+    // asked for again afterwards (a failed save still asks before leaving).
+    const SaveInFlight saving(*this);
     PostActiveEditor();
     // 1.
     QmBillCheckChang();
@@ -154,28 +176,33 @@ void TQmBillData::BillEventBillSaveAfter(QObject *)
     // 1.
     QElapsedTimer T0;
     T0.start();
-    FSaving = true;
-    const auto saving = qScopeGuard([this] { FSaving = false; });
+    const SaveInFlight saving(*this);
     // 2.
     if (SqlMaster->State() == db::DataSetState::Edit || SqlMaster->State() == db::DataSetState::Insert)
         SqlMaster->Post();
-    // New lines get their keys on the server: read the lines back after the
-    // save, or the next change of one of them is refused as another user's.
-    if (SqlDetail->Active() && SqlDetail->ChangeCount() > 0) {
-        const db::DataDelta delta = SqlDetail->Delta();
-        for (const db::DeltaRecord &r : delta.records)
-            if (r.status == db::UpdateStatus::Inserted) {
-                QmBillSaveRefresh = true;
-                break;
-            }
-    }
+    // New lines and colour/size rows get their keys on the server: read them
+    // back after the save, or the next change of one of them is refused as
+    // another user's.
+    auto inserts = [](TDataSetQm *ds) {
+        if (!ds->Active() || ds->ChangeCount() == 0)
+            return false;
+        const db::DataDelta delta = ds->Delta();
+        return std::any_of(delta.records.begin(), delta.records.end(),
+                           [](const db::DeltaRecord &r) { return r.status == db::UpdateStatus::Inserted; });
+    };
+    if (inserts(SqlDetail))
+        QmBillSaveRefresh = true;
+    const bool rereadRag = inserts(SqlRag);
     // 3. the whole bill in one call; a failure keeps every change
     QmBillApplyUpdates(false, false);
     // 4.
     const QString line = SqlDetail->Active() && !SqlDetail->IsEmpty() ? SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString()
                                                                        : QString();
     auto locateLine = [this, &line] {
-        if (!line.isEmpty() && SqlDetail->Active())
+        // Where the line is current already, moving to it again would only
+        // repeat its scroll handlers (their stock panel asks the server).
+        if (!line.isEmpty() && SqlDetail->Active()
+            && (SqlDetail->IsEmpty() || SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString() != line))
             SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(line));
     };
     // 5. the server's number and stamps
@@ -183,6 +210,8 @@ void TQmBillData::BillEventBillSaveAfter(QObject *)
         SqlMaster->RefreshRecord();
         if (QmBillSaveRefresh)
             SqlDetail->Refresh();
+        if (rereadRag && SqlRag->Active())
+            SqlRag->Refresh();
     } catch (...) {
         QmBillSaveRefresh = false;
         locateLine();
@@ -205,7 +234,7 @@ void TQmBillData::BillEventBillSaveAfter(QObject *)
         QmBillClearKcCur();
     // 9.
     QmEvent->UpdateState(QmBtnSave);
-    // 10. the SMS notices of a saved bill go through the retail client once it is configured
-    if (!QmSMSClient || QmSMSClient->UserName.isEmpty())
-        qInfo("waSave: the SMS notifier is not configured");
+    // 10.
+    if (QmSMSClient)
+        QmSMSClient->QmSMSBillEvent(QStringLiteral("waSave"), SqlMaster, SysDataSet(QStringLiteral("SQLSMS")));
 }

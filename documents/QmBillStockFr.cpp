@@ -100,6 +100,21 @@ void TQmBillStock::SetupUi()
 void TQmBillStock::FormCreate(QObject *Sender)
 {
     TQmBillData::FormCreate(Sender);
+    // Partners are found by code, else by name, in the partner lookup and the browse filter.
+    for (TQmSelectBox *box : {QmSelectBoxMaster, QmSelectBoxQryItembh}) {
+        if (box->SourceKeys.isEmpty())
+            box->SourceKeys = QStringLiteral("ItemBh");
+        if (box->SourceKeys2.isEmpty())
+            box->SourceKeys2 = QStringLiteral("Itemmc");
+    }
+    // The partner's button opens the header lookup's list; what is typed is
+    // taken by the header's own field change.
+    if (!DBEditItembh->EditButtons.empty())
+        DBEditItembh->EditButtons[0].OnClick = [this](QObject *) {
+            if (!QmSelectBoxMaster->SourceDb.isEmpty() && !QmSelectBoxMaster->QmAlias.isEmpty())
+                QmSelectBoxMaster->QmButtonsClick(DBEditItembh);
+        };
+    QmSelectBoxQryItembh->setFocusControl(DBEditQmQryItemBh);
     // The combo is as wide as its button; its list is wider.
     DBComboBoxTaxType->view()->setMinimumWidth(100);
     DBComboBoxTaxType->setMaximumWidth(DBComboBoxTaxType->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 + 16);

@@ -1,10 +1,13 @@
-// The bill window on a real larksrv: a saved 1,000-line purchase receipt
-// opened by its number (header, lines, grid columns and footers) and saved
+// The bill window on a real larksrv: a saved 1,000-line purchase receipt,
+// one line in ten of colour/size goods with four colour/size rows and one in
+// ten of serial goods with two serial numbers, opened by its number (header,
+// lines, colour/size and serial rows, grid columns and footers) and saved
 // after one changed line (the whole bill applied in one call, posted by the
 // server, the header read back). The baseline is the raw write of what that
-// save posts -- the changed line, the header, each of the 1,000 lines' stock
-// row at its cost and the payable -- by plain prepared statements in one
-// transaction on the same account set, the way bench_post measures its own.
+// save posts -- the changed line, the header, each line's stock row at its
+// cost, each colour/size row's stock, each serial number's state and the
+// payable -- by plain prepared statements in one transaction on the same
+// account set, the way bench_post measures its own.
 
 #include "BillWindowBench.h"
 
@@ -15,6 +18,7 @@
 #include "core/SysDataSets.h"
 #include "components/QmBtn.h"
 #include "documents/BillStockPlainFr.h"
+#include "documents/RagCross.h"
 #include "platform/ui/MessageBox.h"
 #include "server/sql/AccountSet.h"
 #include "server/sql/Procedures.h"
@@ -22,6 +26,7 @@
 #include "support/LarkServerProcess.h"
 
 #include <QElapsedTimer>
+#include <QUuid>
 
 #include <sqlite3.h>
 
@@ -31,37 +36,121 @@
 
 #include "../RawPosting.h"
 
+RunTimes RunTimes::of(std::vector<double> runs)
+{
+    RunTimes t;
+    if (runs.empty())
+        return t;
+    std::sort(runs.begin(), runs.end());
+    t.min = runs.front();
+    t.median = runs[runs.size() / 2];
+    t.max = runs.back();
+    return t;
+}
+
 namespace {
 
 constexpr int kLines = 1000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
-double median(std::vector<double> v)
+QStringList goodsCodes(const QString &where)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-QString saveBigBill()
-{
-    std::unique_ptr<TBillStockPlain> form(CreateForm(new TBillStockPlain));
-    // The demo firm has about a hundred goods: each comes back on several lines.
-    form->BillEvent->QmAllowmultiHpbh = true;
-    form->SqlMaster->Edit();
-    form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).setValue(QStringLiteral("G001"));
     TDataSetQm codes;
-    OpenSQL(QStringLiteral("SELECT Hpbh FROM Hpdan WHERE HpCalcTypeBase<>3 and BarcodeType=9 and IsSil=0 and IsScpc=0 and StopUse=0 ORDER BY Hpbh"), &codes);
+    OpenSQL(QStringLiteral("SELECT Hpbh FROM Hpdan WHERE StopUse=0 and ") + where + QStringLiteral(" ORDER BY Hpbh"), &codes);
     QStringList list;
     for (codes.First(); !codes.Eof(); codes.Next())
         list << codes.FieldByName(QStringLiteral("Hpbh")).asString();
+    return list;
+}
+
+struct BigBill
+{
+    QString number;
+    QString error;
+};
+
+BigBill saveBigBill()
+{
+    BigBill r;
+    std::unique_ptr<TBillStockPlain> form(CreateForm(new TBillStockPlain));
+    // The demo firm has about a hundred goods: each comes back on several lines.
+    form->BillEvent->QmAllowmultiHpbh = true;
+    form->Features().FCalcSil = true;
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).setValue(QStringLiteral("G001"));
+    const QStringList plain = goodsCodes(QStringLiteral("HpCalcTypeBase<>3 and BarcodeType=9 and IsSil=0 and IsScpc=0"));
+    const QStringList colourSize = goodsCodes(QStringLiteral("HpCalcTypeBase<>3 and BarcodeType<9 and IsSil=0 and IsScpc=0"));
+    const QStringList serial = goodsCodes(QStringLiteral("HpCalcTypeBase<>3 and BarcodeType=9 and IsSil=1 and IsScpc=0"));
+    if (plain.isEmpty() || colourSize.isEmpty() || serial.isEmpty() || !form->SqlSil->Active() || !form->SqlRag->Active()) {
+        r.error = QStringLiteral("the demo firm lacks colour/size or serial goods, or the bill their rows");
+        return r;
+    }
+    TDataSetQm *D = form->SqlDetail;
+    const QString bill = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
     for (int i = 0; i < kLines; ++i) {
-        form->SqlDetail->Append();
-        form->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setText(list.at(i % list.size()));
-        form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(double(1 + i % 7));
-        form->SqlDetail->Post();
+        D->Append();
+        if (i % 10 == 3) {
+            D->FieldByName(QStringLiteral("Hpbh")).setText(colourSize.at(i / 10 % colourSize.size()));
+            D->Post();
+            TRagCross *cross = form->SqlRagCross;
+            cross->QmGenCross(false, false);
+            for (const char *colour : {"01", "02"}) {
+                if (!cross->Locate(QStringLiteral("ColID"), db::Variant(QLatin1String(colour)))) {
+                    r.error = QStringLiteral("the colour/size matrix has no colour %1").arg(QLatin1String(colour));
+                    return r;
+                }
+                cross->Edit();
+                cross->FieldByName(TRagCross::CellName(0, 0)).setText(QStringLiteral("2"));
+                cross->FieldByName(TRagCross::CellName(0, 1)).setText(QStringLiteral("1"));
+                cross->Post();
+            }
+        } else if (i % 10 == 7) {
+            D->FieldByName(QStringLiteral("Hpbh")).setText(serial.at(i / 10 % serial.size()));
+            D->FieldByName(QStringLiteral("S_SLUnit")).setValue(2.0);
+            D->Post();
+            for (int k = 0; k < 2; ++k) {
+                TDataSetQm *S = form->SqlSil;
+                S->Append();
+                S->FieldByName(QStringLiteral("BillGuid")).setValue(bill);
+                S->FieldByName(QStringLiteral("BillMxGuid")).setValue(D->FieldByName(QStringLiteral("IdenGuid")).value());
+                S->FieldByName(QStringLiteral("Hpbh")).setValue(D->FieldByName(QStringLiteral("Hpbh")).value());
+                S->FieldByName(QStringLiteral("Ckbh")).setValue(D->FieldByName(QStringLiteral("Ckbh")).value());
+                S->FieldByName(QStringLiteral("Barcode1")).setValue(QStringLiteral("BENCH%1-%2").arg(i).arg(k));
+                S->FieldByName(QStringLiteral("S_SL")).setValue(1.0);
+                if (S->FieldByName(QStringLiteral("IdenGuid")).asString().isEmpty())
+                    S->FieldByName(QStringLiteral("IdenGuid")).setValue(QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+                S->Post();
+            }
+        } else {
+            D->FieldByName(QStringLiteral("Hpbh")).setText(plain.at(i % plain.size()));
+            D->FieldByName(QStringLiteral("S_SLUnit")).setValue(double(1 + i % 7));
+            D->Post();
+        }
     }
     form->QmBtnSave->click();
-    return form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+    r.number = form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+    if (r.number == QStringLiteral("NEW") || form->QmBillCheckChang())
+        r.error = QStringLiteral("the 1,000-line bill did not save");
+    return r;
+}
+
+// Walks the rows a select gives for the bill and runs one update per row
+// with the columns bound in the given order (1-based select columns).
+void eachRow(sqlite3 *db, const char *select, const char *update, const QByteArray &bill, std::initializer_list<int> columns)
+{
+    sqlite3_stmt *rows = nullptr, *write = nullptr;
+    sqlite3_prepare_v2(db, select, -1, &rows, nullptr);
+    sqlite3_prepare_v2(db, update, -1, &write, nullptr);
+    sqlite3_bind_text(rows, 1, bill.constData(), -1, SQLITE_STATIC);
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        int at = 1;
+        for (int c : columns)
+            sqlite3_bind_value(write, at++, sqlite3_column_value(rows, c - 1));
+        sqlite3_step(write);
+        sqlite3_reset(write);
+    }
+    sqlite3_finalize(rows);
+    sqlite3_finalize(write);
 }
 
 // What the save of one changed line posts, written by hand.
@@ -88,6 +177,11 @@ void handWritten(sqlite3 *db, const QByteArray &bill, const QByteArray &line, do
     sqlite3_bind_text(header, 1, bill.constData(), -1, SQLITE_STATIC);
     sqlite3_step(header);
     const double total = PostLinesRaw(lines, cost, stock, bill);
+    eachRow(db, "SELECT S_SL, Ckbh, Hpbh, ColorBh, SizeBh FROM JHRag WHERE BillGuid = ?",
+            "UPDATE InventoryRag SET S_KCSL = S_KCSL + ? WHERE Ckbh = ? AND Hpbh = ? AND ColorBh = ? AND SizeBh = ?", bill,
+            {1, 2, 3, 4, 5});
+    eachRow(db, "SELECT IdenGuid, Hpbh, Barcode1 FROM JHSil WHERE BillGuid = ?",
+            "UPDATE InvenSil SET InvState = 0, LinkGuid = ? WHERE Hpbh = ? AND Barcode1 = ?", bill, {1, 2, 3});
     sqlite3_bind_double(payable, 1, total);
     sqlite3_bind_text(payable, 2, bill.constData(), -1, SQLITE_STATIC);
     sqlite3_step(payable);
@@ -119,21 +213,27 @@ BillWindowTimes MeasureBillWindow()
         if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
             ds->Open();
 
-    const QString number = saveBigBill();
+    for (const char *name : {"SqlColorGroupMx", "SqlSizeGroupMx"})
+        if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
+            ds->Open();
+
+    const BigBill big = saveBigBill();
+    r.error = big.error;
     QString billGuid, lineGuid;
     std::vector<double> open, save;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < kRuns && r.error.isEmpty(); ++run) {
         QElapsedTimer t;
         t.start();
-        PendingBillNo = number;
+        PendingBillNo = big.number;
         std::unique_ptr<TBillStockPlain> form(CreateForm(new TBillStockPlain));
         open.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (form->SqlDetail->RecordCount() != kLines) {
+        if (form->SqlDetail->RecordCount() != kLines || !form->SqlRag->Active() || !form->SqlSil->Active()) {
             r.error = QStringLiteral("the bill opened with %1 lines").arg(form->SqlDetail->RecordCount());
             break;
         }
         billGuid = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
-        form->SqlDetail->setRecNo(1 + run * 37);
+        // An ordinary line: the colour/size and serial lines take their quantities from their rows.
+        form->SqlDetail->setRecNo(1 + run * 37 / 10 * 10);
         lineGuid = form->SqlDetail->FieldByName(QStringLiteral("IdenGuid")).asString();
         form->SqlDetail->Edit();
         form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(double(11 + run));
@@ -145,6 +245,11 @@ BillWindowTimes MeasureBillWindow()
             r.error = QStringLiteral("the bill did not save");
             break;
         }
+    }
+    if (r.error.isEmpty()) {
+        const db::Variant guid(billGuid);
+        r.ragRows = GetSQLValue(QStringLiteral("SELECT count(*) AS N FROM JHRag WHERE BillGuid=:P1"), {guid}, QStringLiteral("N")).toInt();
+        r.serialRows = GetSQLValue(QStringLiteral("SELECT count(*) AS N FROM JHSil WHERE BillGuid=:P1"), {guid}, QStringLiteral("N")).toInt();
     }
     larktest::CloseClientSession(session);
     server.stop();
@@ -160,8 +265,8 @@ BillWindowTimes MeasureBillWindow()
         baseline.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     r.lines = kLines;
-    r.openMs = median(open);
-    r.saveMs = median(save);
-    r.baselineMs = median(baseline);
+    r.open = RunTimes::of(open);
+    r.save = RunTimes::of(save);
+    r.baseline = RunTimes::of(baseline);
     return r;
 }

@@ -3,9 +3,10 @@
 // values written straight into the lines, in the same run. Then the time of
 // one cell edit on that bill (the line recomputed and the header totals
 // updated from the aggregates). Last, the bill window on a real server:
-// opening a saved 1,000-line bill and saving it after one change, its save
-// against the raw write of what it posts as the second ratio line; and the
-// main road of a 200-line sales delivery, each step a user waits for timed.
+// opening a saved 1,000-line bill with colour/size and serial rows and saving it
+// after one change, its save against the raw write of what it posts as the
+// second ratio line; and the main road of a 200-line sales delivery, each
+// step a user waits for timed.
 
 #include "BillWindowBench.h"
 #include "SalesRoadBench.h"
@@ -144,9 +145,14 @@ int main()
         std::printf("bill window: %s\n", qPrintable(w.error));
         return 1;
     }
-    std::printf("open a saved %d-line bill in the bill window: %.1f ms\n", w.lines, w.openMs);
-    std::printf("save it after one changed line: %.1f ms\n", w.saveMs);
-    std::printf("raw write of what the save posts: %.1f ms\n", w.baselineMs);
+    std::printf("a saved bill of %d lines, %d colour/size rows and %d serial rows (min / median / max):\n", w.lines, w.ragRows,
+                w.serialRows);
+    auto window = [](const char *what, const RunTimes &t) {
+        std::printf("  %s: %.1f / %.1f / %.1f ms\n", what, t.min, t.median, t.max);
+    };
+    window("open it in the bill window", w.open);
+    window("save it after one changed line", w.save);
+    window("raw write of what the save posts", w.baseline);
     // The main road: a 200-line sales delivery as a user walks it, five times.
     const SalesRoadTimes s = MeasureSalesRoad(200, 5);
     if (!s.error.isEmpty()) {
@@ -164,7 +170,7 @@ int main()
     };
     for (const auto &[step, times] : steps)
         std::printf("  %s: %s\n", step, qPrintable(SpreadText(*times)));
-    std::printf("ratio: %.2f\n", w.saveMs / w.baselineMs);
+    std::printf("ratio: %.2f\n", w.save.median / w.baseline.median);
     std::printf("ratio: %.2f\n", e / d);
     return 0;
 }

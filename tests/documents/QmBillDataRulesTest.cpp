@@ -32,6 +32,16 @@ QString saveThreeLineBill(BillWindow &t, TBillStockPlain *form)
     return form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
 }
 
+// The list holds the one bill and not the other (bills of other tests on
+// the same server may stand beside them).
+testing::AssertionResult listsOnly(const QStringList &listed, const QString &in, const QString &out)
+{
+    if (listed.contains(in) && !listed.contains(out))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << listed.join(u' ').toStdString() << " should hold " << in.toStdString() << " and not "
+                                       << out.toStdString();
+}
+
 bool columnShown(TBillStockPlain *form, const char *field)
 {
     const int c = form->DBGridQm1->columnOfField(QLatin1String(field));
@@ -107,12 +117,15 @@ TEST_F(BillWindow, BrowsePageFiltersByEachCondition)
     EXPECT_EQ(listed(), QStringList{mine});
     form->DBEditQmQryItemBh->clear();
     // The warehouse filter, as the tree button leaves it.
+    // (Other tests of this server may have saved bills there too.)
     form->DBEditQmQryCkbh->setText(QStringLiteral("CK02|原料仓"));
-    EXPECT_EQ(listed(), QStringList{other});
+    EXPECT_TRUE(listsOnly(listed(), other, mine));
+    for (form->SqlMaster->First(); !form->SqlMaster->Eof(); form->SqlMaster->Next())
+        EXPECT_TRUE(header("Ckbh").startsWith(QStringLiteral("CK02"))) << header("BillNo").toStdString();
     form->DBEditQmQryCkbh->clear();
     // The audit state.
     form->DBComboBoxAuditing->setCurrentIndex(form->DBComboBoxAuditing->KeyItems.indexOf(QStringLiteral("1")));
-    EXPECT_EQ(listed(), QStringList{other});
+    EXPECT_TRUE(listsOnly(listed(), other, mine));
     form->DBComboBoxAuditing->setCurrentIndex(form->DBComboBoxAuditing->KeyItems.indexOf(QStringLiteral("0")));
     EXPECT_FALSE(listed().contains(other));
     // Void bills only under their own state.
@@ -125,7 +138,7 @@ TEST_F(BillWindow, BrowsePageFiltersByEachCondition)
     const int maker = form->DBLookupComboboxQryZdrbh->findText(QStringLiteral("0001"), Qt::MatchContains);
     if (maker >= 0) {
         form->DBLookupComboboxQryZdrbh->setCurrentIndex(maker);
-        EXPECT_EQ(listed(), QStringList{other});
+        EXPECT_TRUE(listsOnly(listed(), other, mine));
         form->DBLookupComboboxQryZdrbh->setCurrentIndex(-1);
     }
     // Users who see only their own bills.
@@ -215,6 +228,7 @@ TEST_F(BillWindow, SecondUserSavingTheSameBillIsRefusedAndKeepsTheTypedLines)
     second->SqlMaster->FieldByName(QStringLiteral("BZ_jh")).setValue(QStringLiteral("第二个用户"));
     second->SqlDetail->Append();
     second->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("HP005"));
+    second->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(2.0);
     second->SqlDetail->Post();
     std::string error;
     try {
@@ -222,7 +236,8 @@ TEST_F(BillWindow, SecondUserSavingTheSameBillIsRefusedAndKeepsTheTypedLines)
     } catch (const std::exception &e) {
         error = e.what();
     }
-    EXPECT_FALSE(error.empty());
+    // The system's own words for a bill another user changed meanwhile.
+    EXPECT_TRUE(QString::fromStdString(error).contains(GetLangText(QStringLiteral("DBConsts.SRecordChanged")))) << error;
     EXPECT_EQ(second->SqlDetail->RecordCount(), 4);
     EXPECT_EQ(second->SqlMaster->FieldByName(QStringLiteral("BZ_jh")).asString(), QStringLiteral("第二个用户"));
     EXPECT_TRUE(second->QmBillCheckChang());
@@ -344,7 +359,23 @@ TEST_F(BillWindow, LookupConditionsOfTheHeaderEditors)
     EXPECT_EQ(form->QmSelectBoxYwbhGetWhereEx(nullptr), QStringLiteral(" IsSales=1 and StopUse=0"));
     form->SqlMaster->Edit();
     form->SqlMaster->FieldByName(QStringLiteral("DeptBh")).setValue(QStringLiteral("001-"));
-    EXPECT_EQ(form->QmSelectBoxYwbhGetWhereEx(nullptr), QStringLiteral("RyDept='001-'"));
+    // The staff table keeps the department in its Dept column.
+    EXPECT_EQ(form->QmSelectBoxYwbhGetWhereEx(nullptr), QStringLiteral("Dept='001-'"));
+    // That department's staff are found, salespeople or not.
+    addLine(QStringLiteral("HP001"), 1);
+    addLine(QStringLiteral("HP002"), 1);
+    typeInto("DBEditYwbh", QStringLiteral("Y001"));
+    EXPECT_EQ(header("Ywbh"), QStringLiteral("Y001"));
+    // A salesman of another department takes the bill there, and every line with him.
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("DeptBh")).setValue(QString());
+    typeInto("DBEditYwbh", QStringLiteral("Y002"));
+    EXPECT_EQ(header("Ywbh"), QStringLiteral("Y002"));
+    EXPECT_EQ(header("DeptBh"), QStringLiteral("002-001-"));
+    for (form->SqlDetail->First(); !form->SqlDetail->Eof(); form->SqlDetail->Next())
+        EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("Ywbh")).asString(), QStringLiteral("Y002"));
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("DeptBh")).setValue(QStringLiteral("001-"));
     // A line's warehouse lies below the bill's; elsewhere within the user's branch.
     EXPECT_EQ(form->QmSelectBoxDetailCkbhGetWhereEx(form->DBGridQm1), QStringLiteral("CkType.Key_ Like 'CK01%'"));
     QmApplication->RgCkbh1 = QStringLiteral("FG01");

@@ -5,6 +5,10 @@
 
 #include "BillWindowSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+
 using namespace billtest;
 
 namespace {
@@ -103,7 +107,7 @@ TEST_F(BillWindow, LeavingAChangedBillAsksAndCancelKeepsEverythingTyped)
 
     addLine(QStringLiteral("HP003"), 4);
     const int lines = form->SqlDetail->RecordCount();
-    for (TQmBtn *move : {form->QmBtnPrior, form->QmBtnNext, form->QmBtnTabSwitch, form->QmBtnNewBill}) {
+    for (TQmBtn *move : {form->QmBtnPrior, form->QmBtnNext, form->QmBtnTabSwitch, form->QmBtnNewBill, form->QmBtnExit}) {
         boxes.texts.clear();
         move->click();
         ASSERT_EQ(boxes.texts.size(), 1) << move->objectName().toStdString();
@@ -111,6 +115,7 @@ TEST_F(BillWindow, LeavingAChangedBillAsksAndCancelKeepsEverythingTyped)
         EXPECT_EQ(header("BillNo"), second);
         EXPECT_EQ(form->SqlDetail->RecordCount(), lines);
         EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
+        EXPECT_TRUE(form->isVisible());
     }
     // No drops the change and moves on.
     boxes.answer = ui::IDNO;
@@ -120,6 +125,45 @@ TEST_F(BillWindow, LeavingAChangedBillAsksAndCancelKeepsEverythingTyped)
                           {second}, QStringLiteral("N"))
                   .toInt(),
               lines - 1);
+}
+
+TEST_F(BillWindow, ClosingWhileASaveTalksToTheServerWaitsForItAndThenCloses)
+{
+    BoxAnswers boxes(ui::IDCANCEL);
+    open();
+    typeInto("DBEditItembh", QStringLiteral("G001"));
+    addLine(QStringLiteral("HP001"), 4);
+    addLine(QStringLiteral("HP002"), 1);
+    // The close arrives while the save waits for the server's answer.
+    bool closed = false, heldOpen = false;
+    channel->beforeTransmit = [&](const QString &operation) {
+        if (operation != QStringLiteral("ApplyUpdatesEx") || closed)
+            return;
+        closed = true;
+        form->close();
+        heldOpen = form->isVisible();
+    };
+    form->QmBtnSave->click();
+    channel->beforeTransmit = nullptr;
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(heldOpen);
+    const QString number = header("BillNo");
+    EXPECT_NE(number, QStringLiteral("NEW"));
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) AS N FROM JHMx m JOIN JH h ON h.IdenGuid=m.BillGuid WHERE h.BillNo=:P1"),
+                          {number}, QStringLiteral("N"))
+                  .toInt(),
+              2);
+    // Saved: the close goes through now, with nothing left to ask.
+    QPointer<TBillStockPlain> window(form);
+    QElapsedTimer wait;
+    wait.start();
+    while (window && window->isVisible() && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(!window || !window->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!window)
+        form = nullptr;
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
 }
 
 }  // namespace

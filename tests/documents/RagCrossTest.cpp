@@ -117,6 +117,49 @@ TEST_F(RagMatrix, QuickFillWritesEverySizeAndTheBillSavesItsRows)
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT sum(S_SL) AS N FROM JHMx WHERE BillGuid=:P1"), {bill}, QStringLiteral("N")).toDouble(), 10.0);
 }
 
+TEST_F(RagMatrix, ColourSizeRowsJustSavedChangeAndGoAndSaveAgain)
+{
+    BoxAnswers boxes(ui::IDYES);
+    type("01", 0, QStringLiteral("3"));
+    type("02", 2, QStringLiteral("4"));
+    form->QmBtnSave->click();
+    ASSERT_NE(header("BillNo"), QStringLiteral("NEW")) << boxes.texts.join(u'|').toStdString();
+    const db::Variant bill = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).value();
+    auto stored = [&bill] {
+        TDataSetQm R;
+        OpenSQL(QStringLiteral("SELECT ColorBh, SizeBh, S_SL FROM JHRag WHERE BillGuid=:P1 AND S_SL<>0"), {bill}, &R);
+        QStringList out;
+        for (R.First(); !R.Eof(); R.Next())
+            out << QStringLiteral("%1 %2 %3").arg(R.FieldByName(QStringLiteral("ColorBh")).asString(),
+                                                  R.FieldByName(QStringLiteral("SizeBh")).asString(),
+                                                  FloatToStr(R.FieldByName(QStringLiteral("S_SL")).asFloat()));
+        out.sort();
+        return out;
+    };
+    ASSERT_EQ(stored(), (QStringList{QStringLiteral("01 S 3"), QStringLiteral("02 L 4")}));
+    // The rows just saved are changed and emptied in the matrix, a new one typed beside them.
+    form->SqlDetail->First();
+    cross->QmGenCross(false, false);
+    type("01", 0, QStringLiteral("5"));
+    type("02", 2, QStringLiteral("0"));
+    type("03", 1, QStringLiteral("2"));
+    boxes.texts.clear();
+    form->QmBtnSave->click();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    EXPECT_FALSE(form->QmBillCheckChang());
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("01 S 5"), QStringLiteral("03 M 2")}));
+    // The row added to a saved line changes and goes again at once.
+    cross->QmGenCross(false, false);
+    type("03", 1, QStringLiteral("6"));
+    form->QmBtnSave->click();
+    cross->QmGenCross(false, false);
+    type("01", 0, QStringLiteral("0"));
+    form->QmBtnSave->click();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(stored(), QStringList{QStringLiteral("03 M 6")});
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT sum(S_SL) AS N FROM JHMx WHERE BillGuid=:P1"), {bill}, QStringLiteral("N")).toDouble(), 6.0);
+}
+
 TEST_F(RagMatrix, HeldStockFollowsEachCellOnTheServer)
 {
     form->BillEvent->QmCalcInvenCur = true;

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace larktest {
 
 class CountingChannel : public remote::TcpChannel
@@ -15,12 +17,17 @@ public:
     int requests = 0;
     // The operations sent, in order ("ApplyUpdatesEx", "GetRecords", ...).
     QStringList operations;
+    // Runs as a request leaves, before its answer is waited for: what the
+    // event loop may deliver while the client waits.
+    std::function<void(const QString &operation)> beforeTransmit;
 
 protected:
     void transmit(const remote::PendingPtr &call) override
     {
         ++requests;
         operations << call->request.operation;
+        if (beforeTransmit)
+            beforeTransmit(call->request.operation);
         TcpChannel::transmit(call);
     }
 };
