@@ -12,6 +12,7 @@ class TQmRemoteProvider : public db::DataProvider
 public:
     explicit TQmRemoteProvider(TDataSetQm &dataSet) : m_dataSet(dataSet) {}
     db::DataPacket getRecords(const QString &commandText, const std::vector<db::Param> &params) override;
+    std::optional<QByteArray> getRecordsEncoded(const QString &commandText, const std::vector<db::Param> &params) override;
 
 private:
     TDataSetQm &m_dataSet;

@@ -56,15 +56,16 @@ TRODataSnapConnection &serverOf(const TDataSetQm &ds)
     return *ds.RemoteServer;
 }
 
-db::DataPacket fetch(TRODataSnapConnection &server, const QString &provider, const QString &commandText,
-                     const std::vector<db::Param> &params)
+// The encoded packet as the server sent it.
+QByteArray fetch(TRODataSnapConnection &server, const QString &provider, const QString &commandText,
+                 const std::vector<db::Param> &params)
 {
     int recsOut = 0;
     remote::Value packed = qmdata::packParams(params, qmdata::markerCount(commandText, qsizetype(params.size())));
     remote::Value ownerData;
     const remote::Value r =
         server.AppServer()->AS_GetRecords(provider, -1, recsOut, kMetaData, commandText, packed, ownerData);
-    return db::decodePacket(r.toBinary());
+    return r.toBinary();
 }
 
 // A plain client dataset bound to the data layer's server by OpenSQL.
@@ -73,6 +74,10 @@ class FixedProvider : public db::DataProvider
 public:
     FixedProvider(TRODataSnapConnection *server, QString provider) : m_server(server), m_provider(std::move(provider)) {}
     db::DataPacket getRecords(const QString &commandText, const std::vector<db::Param> &params) override
+    {
+        return db::decodePacket(*getRecordsEncoded(commandText, params));
+    }
+    std::optional<QByteArray> getRecordsEncoded(const QString &commandText, const std::vector<db::Param> &params) override
     {
         if (!m_server)
             throw db::DataSetError(QStringLiteral("Missing remote server"));
@@ -106,6 +111,11 @@ qsizetype markerCount(const QString &commandText, qsizetype available)
 } // namespace qmdata
 
 db::DataPacket TQmRemoteProvider::getRecords(const QString &commandText, const std::vector<db::Param> &params)
+{
+    return db::decodePacket(*getRecordsEncoded(commandText, params));
+}
+
+std::optional<QByteArray> TQmRemoteProvider::getRecordsEncoded(const QString &commandText, const std::vector<db::Param> &params)
 {
     return fetch(serverOf(m_dataSet), m_dataSet.ProviderName, commandText, params);
 }

@@ -28,10 +28,22 @@ constexpr int kLines = 1000;
 constexpr int kRuns = 7;
 const QString kBill = QStringLiteral("{B0570000-0000-0000-0000-000000000001}");
 
-double median(std::vector<double> v)
+struct Stats {
+    double min, median, max;
+};
+
+Stats stats(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+QString line(const Stats &s)
+{
+    return QStringLiteral("min %1  median %2  max %3 ms")
+        .arg(s.min, 0, 'f', 1)
+        .arg(s.median, 0, 'f', 1)
+        .arg(s.max, 0, 'f', 1);
 }
 
 QString lineGuid(int i)
@@ -170,10 +182,9 @@ int main(int argc, char *argv[])
         out << "the audit posted " << lines << " stock rows, not " << kLines << Qt::endl;
         return 1;
     }
-    const double p = median(posting), b = median(baseline);
-    out << "audit of a " << kLines << "-line sales delivery with posting: median " << QString::number(p, 'f', 1) << " ms"
-        << Qt::endl;
-    out << "hand-written stock and receivable rows:           median " << QString::number(b, 'f', 1) << " ms" << Qt::endl;
-    out << "ratio: " << QString::number(p / b, 'f', 2) << Qt::endl;
+    const Stats p = stats(posting), b = stats(baseline);
+    out << "audit of a " << kLines << "-line sales delivery with posting: " << line(p) << Qt::endl;
+    out << "hand-written stock and receivable rows:           " << line(b) << Qt::endl;
+    out << "ratio: " << QString::number(p.median / b.median, 'f', 2) << Qt::endl;
     return 0;
 }

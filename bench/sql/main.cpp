@@ -1,9 +1,10 @@
 // AS_GetRecords of 100,000 rows x 20 columns from the larksrv program over
-// loopback TCP into a decoded client packet, against reading the same rows with
-// the SQLite C API in this process; and the apply of a 1,000-line bill in one call.
+// loopback TCP into a client dataset, as a client's open reads its answer,
+// against reading the same rows with the SQLite C API in this process; and the
+// apply of a 1,000-line bill in one call.
 // This process is the client: it runs with the client program's memory
 // settings (the C library's own), not the server's.
-#include "platform/db/DataPacket.h"
+#include "platform/db/ClientDataSet.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/LarkSrvTypes.h"
 #include "server/sql/AccountSet.h"
@@ -214,12 +215,13 @@ int main(int argc, char *argv[])
         const remote::ParamList answer = channel.call(getRecords);
         callMs.push_back(msSince(t));
         const QByteArray packet = remote::requireParam(answer, QStringLiteral("Result")).inner().toBinary();
-        const db::DataPacket p = db::decodePacket(packet);
+        db::ClientDataSet ds;
+        ds.LoadFromBytes(packet);
         totalMs.push_back(msSince(t));
-        out << "run " << run + 1 << ": sqlite " << rawMs.back() << " ms, call " << callMs.back() << " ms, decoded "
+        out << "run " << run + 1 << ": sqlite " << rawMs.back() << " ms, call " << callMs.back() << " ms, in a dataset "
             << totalMs.back() << " ms\n";
         bytes = packet.size();
-        rows = p.rows.size();
+        rows = size_t(ds.RecordCount());
     }
     sqlite3_close_v2(raw);
     if (rows != size_t(kRows)) {
@@ -245,7 +247,7 @@ int main(int argc, char *argv[])
     out << "rows: " << kRows << " x 20 columns, " << kRuns << " runs, larksrv over loopback TCP\n";
     out << "sqlite C API read:            " << line(rawStats) << '\n';
     out << "AS_GetRecords call:           " << line(stats(callMs)) << " (" << bytes << " bytes packet)\n";
-    out << "AS_GetRecords + decodePacket: " << line(totalStats) << '\n';
+    out << "AS_GetRecords into a dataset: " << line(totalStats) << '\n';
     out << "ApplyUpdatesEx of a " << kLines << "-line bill (one round trip): " << applyMs << " ms\n";
     out << "ratio: " << QString::number(totalStats.median / rawStats.median, 'f', 2) << '\n';
     return 0;

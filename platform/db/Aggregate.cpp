@@ -212,7 +212,7 @@ void ClientDataSet::recomputeAggregates()
         aggregateRow(m_store->rows[size_t(id)].values, true);
 }
 
-void ClientDataSet::aggregateRow(const std::vector<Variant> &values, bool add)
+void ClientDataSet::aggregateRow(std::span<const Variant> values, bool add)
 {
     if (!m_aggregatesActive)
         return;

@@ -9,6 +9,24 @@
 
 namespace db {
 
+namespace {
+
+// A packet's rows moved into a block, as a dataset keeps them.
+PacketRows rowsOf(DataPacket &&packet)
+{
+    const size_t width = size_t(packet.fields.size());
+    PacketRows rows{std::move(packet.fields), packet.rows.size(), ValueBlock(packet.rows.size() * width)};
+    Variant *at = rows.values.data();
+    for (std::vector<Variant> &row : packet.rows) {
+        std::move(row.begin(), row.begin() + qsizetype(std::min(row.size(), width)), at);
+        at += width;
+        row = {};
+    }
+    return rows;
+}
+
+}  // namespace
+
 // ---- change log ----------------------------------------------------------
 
 db::UpdateStatus ClientDataSet::UpdateStatus() const
@@ -43,9 +61,9 @@ DataDelta ClientDataSet::Delta() const
         DeltaRecord rec;
         rec.status = r.status;
         if (r.status != db::UpdateStatus::Inserted)
-            rec.oldValues = *r.original;
+            rec.oldValues = (*r.original).toVector();
         if (r.status != db::UpdateStatus::Deleted)
-            rec.newValues = r.values;
+            rec.newValues = r.values.toVector();
         if (r.status == db::UpdateStatus::Modified) {
             rec.changed.resize(r.values.size());
             for (size_t i = 0; i < r.values.size(); ++i)
@@ -156,11 +174,23 @@ void ClientDataSet::SetData(DataPacket &&packet)
     for (const auto &row : packet.rows)
         if (row.size() > size_t(packet.fields.size()))
             throw DataSetError(QStringLiteral("%1: A row has more values than the packet has fields").arg(Name()));
+    setRows(rowsOf(std::move(packet)));
+}
+
+void ClientDataSet::setRows(PacketRows &&rows)
+{
     Close();
-    if (FieldDefs.isEmpty() || FieldDefs != packet.fields)
-        FieldDefs = packet.fields;
-    m_pendingPacket = std::move(packet);
+    if (FieldDefs.isEmpty() || FieldDefs != rows.fields)
+        FieldDefs = rows.fields;
+    m_pendingRows = std::move(rows);
     Open();
+}
+
+PacketRows ClientDataSet::fetchRows(const QString &commandText)
+{
+    if (std::optional<QByteArray> bytes = m_provider->getRecordsEncoded(commandText, Params))
+        return decodePacketRows(*bytes);
+    return rowsOf(m_provider->getRecords(commandText, Params));
 }
 
 DataPacket ClientDataSet::Data() const
@@ -172,29 +202,29 @@ DataPacket ClientDataSet::Data() const
     p.rows.reserve(m_store->natural.size());
     for (int id : m_store->natural)
         if (m_store->rows[size_t(id)].visible())
-            p.rows.push_back(m_store->rows[size_t(id)].values);
+            p.rows.push_back(m_store->rows[size_t(id)].values.toVector());
     return p;
 }
 
 namespace {
 
 // Either form of a packet is read, as a file may hold either.
-DataPacket decodeAny(QByteArrayView bytes)
+PacketRows decodeAny(QByteArrayView bytes)
 {
     QByteArrayView b = bytes;
     if (b.startsWith("\xEF\xBB\xBF"))
         b = b.sliced(3);
     b = b.trimmed();
     if (b.startsWith("<?xml") || b.startsWith("<DATAPACKET"))
-        return decodePacketXml(b);
-    return decodePacket(bytes);
+        return rowsOf(decodePacketXml(b));
+    return decodePacketRows(bytes);
 }
 
 }  // namespace
 
 void ClientDataSet::LoadFromBytes(QByteArrayView bytes)
 {
-    SetData(decodeAny(bytes));
+    setRows(decodeAny(bytes));
 }
 
 QByteArray ClientDataSet::SaveToBytes() const
@@ -209,13 +239,13 @@ void ClientDataSet::LoadFromFile(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         throw DataSetError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, f.errorString()));
     const QByteArray bytes = f.readAll();
-    DataPacket p;
+    PacketRows rows;
     try {
-        p = decodeAny(bytes);
+        rows = decodeAny(bytes);
     } catch (const PacketError &e) {
         throw PacketError(QStringLiteral("File \"%1\": %2").arg(path, QString::fromUtf8(e.what())).toStdString());
     }
-    SetData(std::move(p));
+    setRows(std::move(rows));
 }
 
 void ClientDataSet::SaveToFile(const QString &path) const
@@ -235,6 +265,7 @@ void ClientDataSet::EmptyDataSet()
     s.rows.clear();
     s.natural.clear();
     s.clearJournal();
+    s.block = ValueBlock();
     s.changed = 0;
     const std::vector<ClientDataSet *> cs = s.cursors;
     for (ClientDataSet *c : cs)
@@ -250,15 +281,15 @@ void ClientDataSet::Refresh()
     if (ChangeCount() > 0)
         throw DataSetError(QStringLiteral("%1: Must apply updates before refreshing data").arg(Name()));
     DoBeforeGetRecords();
-    DataPacket p = m_provider->getRecords(CommandText, Params);
+    PacketRows rows = fetchRows(CommandText);
     const int recNo = RecNo();
-    if (p.fields != m_store->defs) {
+    if (rows.fields != m_store->defs) {
         Close();
-        m_pendingPacket = std::move(p);
+        m_pendingRows = std::move(rows);
         Open();
         return;
     }
-    m_store->load(std::move(p.fields), std::move(p.rows));
+    m_store->load(std::move(rows));
     const std::vector<ClientDataSet *> cs = m_store->cursors;
     for (ClientDataSet *c : cs)
         c->refreshView(-1);
@@ -285,7 +316,7 @@ void ClientDataSet::RefreshRecord()
     if (p.rows.empty())
         throw DataSetError(QStringLiteral("%1: Record not found or changed by another user").arg(Name()));
     Store &s = *m_store;
-    std::vector<Variant> values = s.rows[size_t(id)].values;
+    std::vector<Variant> values = s.rows[size_t(id)].values.toVector();
     const std::vector<Variant> &fresh = p.rows.front();
     for (qsizetype i = 0; i < p.fields.size() && size_t(i) < fresh.size(); ++i) {
         const int f = fieldIndexOf(p.fields[i].name);
@@ -295,16 +326,16 @@ void ClientDataSet::RefreshRecord()
     // What the server holds now is the row as read, for the change log too:
     // undoing earlier changes of the row (a cancel, a save point) comes back
     // to these values, not to the ones read before.
-    const OriginalValues asRead{std::vector<Variant>(values)};
+    const OriginalValues asRead{RowValues(std::vector<Variant>(values))};
     for (Store::Undo &u : s.journal) {
         if (u.id != id)
             continue;
         if (u.before.original)
             u.before.original = asRead;
         else if (!u.valuesInOriginal && u.before.status == db::UpdateStatus::Unmodified)
-            u.before.values = values;
+            u.before.values = RowValues(std::vector<Variant>(values));
     }
-    std::vector<Variant> old = std::exchange(s.rows[size_t(id)].values, std::move(values));
+    const RowValues old = std::exchange(s.rows[size_t(id)].values, RowValues(std::move(values)));
     const std::vector<ClientDataSet *> cs = s.cursors;
     for (ClientDataSet *c : cs)
         c->rowChanged(id, old, true, c == this, -1);

@@ -84,18 +84,18 @@ void ClientDataSet::adoptStore(std::shared_ptr<Store> store)
 void ClientDataSet::internalOpen()
 {
     std::shared_ptr<Store> store;
-    if (m_pendingPacket) {
+    if (m_pendingRows) {
         store = std::make_shared<Store>();
-        DataPacket p = std::move(*m_pendingPacket);
-        m_pendingPacket.reset();
-        store->load(std::move(p.fields), std::move(p.rows));
+        PacketRows rows = std::move(*m_pendingRows);
+        m_pendingRows.reset();
+        store->load(std::move(rows));
     } else if (m_pendingStore) {
         store = std::move(m_pendingStore);
     } else if (m_provider) {
         DoBeforeGetRecords();
-        DataPacket p = m_provider->getRecords(CommandText, Params);
+        PacketRows rows = fetchRows(CommandText);
         store = std::make_shared<Store>();
-        store->load(std::move(p.fields), std::move(p.rows));
+        store->load(std::move(rows));
     } else {
         throw DataSetError(QStringLiteral("%1: Missing data provider or data packet").arg(Name()));
     }
@@ -179,7 +179,7 @@ bool ClientDataSet::passes(int id) const
     }
     if (m_filterExpr && !m_filterExpr->matches(r.values))
         return false;
-    return !m_filtered || !OnFilterRecord || OnFilterRecord(*this, r.values);
+    return !m_filtered || !OnFilterRecord || OnFilterRecord(*this, r.values.toVector());
 }
 
 bool ClientDataSet::keyLess(int a, int b) const
@@ -201,7 +201,7 @@ bool ClientDataSet::keyLess(int a, int b) const
     return false;
 }
 
-bool ClientDataSet::sameKey(const std::vector<Variant> &a, const std::vector<Variant> &b) const
+bool ClientDataSet::sameKey(std::span<const Variant> a, std::span<const Variant> b) const
 {
     for (const SortKey &k : m_sortKeys)
         if (!(a[size_t(k.field)] == b[size_t(k.field)]))
@@ -243,7 +243,7 @@ void ClientDataSet::refreshView(int keepRow)
     resync(keepRow);
 }
 
-void ClientDataSet::rowChanged(int id, const std::vector<Variant> &before, bool wasVisible, bool own, int hint)
+void ClientDataSet::rowChanged(int id, std::span<const Variant> before, bool wasVisible, bool own, int hint)
 {
     if (!Active())
         return;

@@ -4,6 +4,7 @@
 #include "platform/db/FilterExpression.h"
 
 #include <optional>
+#include <span>
 
 class QCollator;
 
@@ -20,6 +21,15 @@ class DataProvider {
 public:
     virtual ~DataProvider() = default;
     virtual DataPacket getRecords(const QString &commandText, const std::vector<Param> &params) = 0;
+    // The same rows as the encoded packet, for a source that receives them
+    // so (a server's answer): the dataset decodes them straight into its own
+    // storage. Nothing when the source has no such form; getRecords is asked then.
+    virtual std::optional<QByteArray> getRecordsEncoded(const QString &commandText, const std::vector<Param> &params)
+    {
+        Q_UNUSED(commandText)
+        Q_UNUSED(params)
+        return std::nullopt;
+    }
 };
 
 enum class AggregateKind : quint8 { Sum, Min, Max, Count, Avg };
@@ -188,28 +198,30 @@ private:
     friend class Aggregate;
     friend struct Store;
 
-    void rowChanged(int id, const std::vector<Variant> &before, bool wasVisible, bool own, int hint);
+    void rowChanged(int id, std::span<const Variant> before, bool wasVisible, bool own, int hint);
     void rebuildView();
     void refreshView(int keepRow);
     bool passes(int id) const;
     bool keyLess(int a, int b) const;
-    bool sameKey(const std::vector<Variant> &a, const std::vector<Variant> &b) const;
+    bool sameKey(std::span<const Variant> a, std::span<const Variant> b) const;
     void insertSorted(int id);
     void compileFilter();
     void setIndex(const QString &name, const QString &fields);
     void compileIndex();
     int fieldIndexOf(const QString &name) const;
     void recomputeAggregates();
-    void aggregateRow(const std::vector<Variant> &values, bool add);
+    void aggregateRow(std::span<const Variant> values, bool add);
     void applyMaster();
     void followMaster();
     void restoreTo(size_t journalSize);
     int currentRow() const;
     void adoptStore(std::shared_ptr<Store> store);
+    PacketRows fetchRows(const QString &commandText);
+    void setRows(PacketRows &&rows);
 
     std::shared_ptr<Store> m_store;
     std::shared_ptr<Store> m_pendingStore;
-    std::optional<DataPacket> m_pendingPacket;
+    std::optional<PacketRows> m_pendingRows;
     std::shared_ptr<DataProvider> m_provider;
 
     std::vector<int> m_view;

@@ -4,9 +4,68 @@
 
 #include "platform/db/ClientDataSet.h"
 
+#include <algorithm>
+#include <span>
 #include <utility>
 
 namespace db {
+
+// A row's values: a stretch of the store's block for a row as read, an array
+// of its own for a row posted since. Copies of a stretch are stretches too:
+// the block's values never change and live as long as the store.
+class RowValues {
+public:
+    RowValues() = default;
+    RowValues(std::vector<Variant> &&values) : m_size(values.size()), m_owned(true)
+    {
+        Variant *own = new Variant[m_size];
+        std::move(values.begin(), values.end(), own);
+        m_data = own;
+    }
+    static RowValues inBlock(const Variant *at, size_t size)
+    {
+        RowValues v;
+        v.m_data = at;
+        v.m_size = size;
+        return v;
+    }
+    RowValues(const RowValues &o) : m_data(o.m_data), m_size(o.m_size), m_owned(o.m_owned)
+    {
+        if (m_owned) {
+            Variant *own = new Variant[m_size];
+            std::copy(o.m_data, o.m_data + m_size, own);
+            m_data = own;
+        }
+    }
+    RowValues(RowValues &&o) noexcept
+        : m_data(std::exchange(o.m_data, nullptr)), m_size(std::exchange(o.m_size, 0)), m_owned(std::exchange(o.m_owned, false))
+    {
+    }
+    RowValues &operator=(RowValues o) noexcept
+    {
+        std::swap(m_data, o.m_data);
+        std::swap(m_size, o.m_size);
+        std::swap(m_owned, o.m_owned);
+        return *this;
+    }
+    ~RowValues()
+    {
+        if (m_owned)
+            delete[] m_data;
+    }
+
+    size_t size() const { return m_size; }
+    const Variant &operator[](size_t i) const { return m_data[i]; }
+    const Variant *begin() const { return m_data; }
+    const Variant *end() const { return m_data + m_size; }
+    operator std::span<const Variant>() const { return {m_data, m_size}; }
+    std::vector<Variant> toVector() const { return std::vector<Variant>(begin(), end()); }
+
+private:
+    const Variant *m_data = nullptr;
+    size_t m_size = 0;
+    bool m_owned = false;
+};
 
 // A row's values as last read from the server, shared by the row and its
 // undo entries. A pointer wide, so that the rows of a large table stay small;
@@ -14,7 +73,7 @@ namespace db {
 class OriginalValues {
 public:
     OriginalValues() = default;
-    explicit OriginalValues(std::vector<Variant> &&values) : m_box(new Box{1, std::move(values)}) {}
+    explicit OriginalValues(RowValues &&values) : m_box(new Box{1, std::move(values)}) {}
     OriginalValues(const OriginalValues &o) : m_box(o.m_box)
     {
         if (m_box)
@@ -35,18 +94,18 @@ public:
         m_box = nullptr;
     }
     explicit operator bool() const { return m_box != nullptr; }
-    const std::vector<Variant> &operator*() const { return m_box->values; }
+    const RowValues &operator*() const { return m_box->values; }
 
 private:
     struct Box {
         int refs;
-        std::vector<Variant> values;
+        RowValues values;
     };
     Box *m_box = nullptr;
 };
 
 struct ClientDataSet::Row {
-    std::vector<Variant> values;
+    RowValues values;
     // The row as last read from the server, kept from its first change on.
     OriginalValues original;
     quint32 seq = 0;  // order of the row's first change since the last merge
@@ -62,6 +121,8 @@ struct ClientDataSet::Row {
 struct ClientDataSet::Store {
     QList<FieldDef> defs;
     std::vector<Row> rows;
+    // The values of the rows as read.
+    ValueBlock block;
     std::vector<int> natural;  // row ids in their natural order, dead ones included
     struct Undo {
         int id;
@@ -82,19 +143,23 @@ struct ClientDataSet::Store {
     quint32 seq = 0;
     std::vector<ClientDataSet *> cursors;
 
-    void load(QList<FieldDef> &&fields, std::vector<std::vector<Variant>> &&data)
+    // The rows point into the block, which the store keeps until it loads
+    // other rows: nothing outside the store holds a row's values.
+    void load(PacketRows &&data)
     {
-        defs = std::move(fields);
-        rows.clear();
-        rows.resize(data.size());
-        natural.resize(data.size());
+        defs = std::move(data.fields);
         const size_t width = size_t(defs.size());
-        for (size_t i = 0; i < data.size(); ++i) {
-            rows[i].values = std::move(data[i]);
-            rows[i].values.resize(width);
+        rows.clear();
+        clearJournal();
+        rows.reserve(data.rowCount);
+        adviseLargePages(rows.data(), data.rowCount * sizeof(Row));
+        rows.resize(data.rowCount);
+        natural.resize(data.rowCount);
+        for (size_t i = 0; i < data.rowCount; ++i) {
+            rows[i].values = RowValues::inBlock(data.values.data() + i * width, width);
             natural[i] = int(i);
         }
-        clearJournal();
+        block = std::move(data.values);
         changed = 0;
         seq = 0;
     }
@@ -109,7 +174,7 @@ struct ClientDataSet::Store {
         Row before = std::exchange(slot, std::move(next));
         if (firstChange)
             slot.original = OriginalValues(std::move(before.values));
-        const std::vector<Variant> &oldValues = firstChange ? *slot.original : before.values;
+        const RowValues &oldValues = firstChange ? *slot.original : before.values;
         changed += int(slot.logged()) - int(before.logged());
         const std::vector<ClientDataSet *> cs = cursors;
         for (ClientDataSet *c : cs)

@@ -418,18 +418,19 @@ public:
         return version;
     }
     bool atEnd() const { return m_p == m_end; }
+    qsizetype left() const { return m_end - m_p; }
 
 private:
     const char *m_p;
     const char *m_end;
 };
 
-std::vector<Variant> readRow(Reader &r, qsizetype width, std::vector<TextCache> *texts = nullptr)
+std::vector<Variant> readRow(Reader &r, qsizetype width)
 {
     std::vector<Variant> row;
     row.reserve(size_t(width));
     for (qsizetype i = 0; i < width; ++i)
-        row.push_back(texts ? r.value(&(*texts)[size_t(i)]) : r.value());
+        row.push_back(r.value());
     return row;
 }
 
@@ -456,36 +457,74 @@ QByteArray encodePacket(const DataPacket &packet)
     return w.finish();
 }
 
-DataPacket decodePacket(QByteArrayView bytes)
+namespace {
+
+// The rows of a packet whose fields have been read: put(row, column, value)
+// takes every value in order.
+template <class Put>
+void readRows(Reader &r, quint8 version, qsizetype width, quint32 rows, Put put)
 {
-    Reader r(bytes);
-    const quint8 version = r.header(kPacketMagic, kPacketVersion);
-    DataPacket p;
-    p.fields = r.fields();
-    const qsizetype width = p.fields.size();
-    const quint32 rows = r.u32();
-    // Counts are bounded by the bytes that carry them: every value takes at
-    // least one byte, and rows without fields would take none.
-    if (width == 0 && rows > 0)
-        throw PacketError("data packet holds rows without fields");
-    r.need(qsizetype(rows) * width);
-    p.rows.reserve(rows);
-    TextArena arena;
+    TextArena arena(r.left());
     if (version == kVersion) {
         std::vector<TextCache> texts(static_cast<size_t>(width), TextCache(&arena));
         for (quint32 i = 0; i < rows; ++i)
-            p.rows.push_back(readRow(r, width, &texts));
+            for (qsizetype c = 0; c < width; ++c)
+                put(i, c, r.value(&texts[size_t(c)]));
     } else {
         std::vector<Variant> recent(static_cast<size_t>(width) * kTextSlots);
-        for (quint32 i = 0; i < rows; ++i) {
-            std::vector<Variant> &row = p.rows.emplace_back();
-            row.reserve(size_t(width));
+        for (quint32 i = 0; i < rows; ++i)
             for (qsizetype c = 0; c < width; ++c)
-                row.push_back(r.valueV2(&recent[size_t(c) * kTextSlots], arena));
-        }
+                put(i, c, r.valueV2(&recent[size_t(c) * kTextSlots], arena));
     }
     if (!r.atEnd())
         throw PacketError("data packet has trailing bytes");
+}
+
+// The header, the fields and the row count of a packet.
+quint8 readHead(Reader &r, QList<FieldDef> *fields, quint32 *rows)
+{
+    const quint8 version = r.header(kPacketMagic, kPacketVersion);
+    *fields = r.fields();
+    const qsizetype width = fields->size();
+    *rows = r.u32();
+    // Counts are bounded by the bytes that carry them: every value takes at
+    // least one byte, and rows without fields would take none.
+    if (width == 0 && *rows > 0)
+        throw PacketError("data packet holds rows without fields");
+    r.need(qsizetype(*rows) * width);
+    return version;
+}
+
+}  // namespace
+
+DataPacket decodePacket(QByteArrayView bytes)
+{
+    Reader r(bytes);
+    DataPacket p;
+    quint32 rows = 0;
+    const quint8 version = readHead(r, &p.fields, &rows);
+    const qsizetype width = p.fields.size();
+    p.rows.resize(rows);
+    readRows(r, version, width, rows, [&](quint32 i, qsizetype c, Variant &&v) {
+        std::vector<Variant> &row = p.rows[i];
+        if (c == 0)
+            row.reserve(size_t(width));
+        row.push_back(std::move(v));
+    });
+    return p;
+}
+
+PacketRows decodePacketRows(QByteArrayView bytes)
+{
+    Reader r(bytes);
+    PacketRows p;
+    quint32 rows = 0;
+    const quint8 version = readHead(r, &p.fields, &rows);
+    const size_t width = size_t(p.fields.size());
+    p.values = ValueBlock(size_t(rows) * width);
+    Variant *at = p.values.data();
+    readRows(r, version, qsizetype(width), rows, [&](quint32, qsizetype, Variant &&v) { *at++ = std::move(v); });
+    p.rowCount = rows;
     return p;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/ValueBlock.h"
 #include "platform/db/Variant.h"
 
 #include <QByteArrayView>
@@ -83,6 +84,15 @@ public:
 
 QByteArray encodePacket(const DataPacket &packet);
 DataPacket decodePacket(QByteArrayView bytes);  // throws PacketError
+
+// A packet's rows decoded into one block of values, row after row (each row
+// as wide as the fields), as a dataset keeps them: no allocation per row.
+struct PacketRows {
+    QList<FieldDef> fields;
+    size_t rowCount = 0;
+    ValueBlock values;
+};
+PacketRows decodePacketRows(QByteArrayView bytes);  // throws PacketError
 
 // Writes the encoded form of a packet value by value, without building the
 // packet in memory first: the server streams its result sets through it. Each

@@ -305,12 +305,12 @@ private:
     Token m_tok;
 };
 
-const Variant &operandValue(const FilterExpression::Node::Operand &o, const std::vector<Variant> &row)
+const Variant &operandValue(const FilterExpression::Node::Operand &o, std::span<const Variant> row)
 {
     return o.field >= 0 ? row[size_t(o.field)] : o.literal;
 }
 
-bool evaluate(const FilterExpression::Node &n, const std::vector<Variant> &row, bool ci)
+bool evaluate(const FilterExpression::Node &n, std::span<const Variant> row, bool ci)
 {
     using Node = FilterExpression::Node;
     switch (n.kind) {
@@ -387,7 +387,7 @@ FilterExpression::~FilterExpression() = default;
 FilterExpression::FilterExpression(FilterExpression &&) noexcept = default;
 FilterExpression &FilterExpression::operator=(FilterExpression &&) noexcept = default;
 
-bool FilterExpression::matches(const std::vector<Variant> &row) const
+bool FilterExpression::matches(std::span<const Variant> row) const
 {
     return !m_root || evaluate(*m_root, row, m_caseInsensitive);
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace db {
@@ -27,7 +28,7 @@ public:
     FilterExpression(FilterExpression &&) noexcept;
     FilterExpression &operator=(FilterExpression &&) noexcept;
 
-    bool matches(const std::vector<Variant> &row) const;
+    bool matches(std::span<const Variant> row) const;
     // The columns the expression reads.
     const std::vector<int> &fields() const { return m_fields; }
 

@@ -1,7 +1,9 @@
+#include "platform/db/ValueBlock.h"
 #include "platform/db/Variant.h"
 
 #include <QArrayData>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -13,11 +15,16 @@ namespace {
 using Chars = QTypedArrayData<char16_t>;
 
 // Blocks of this many characters; a longer text gets a block of its own.
+// They stay small: a string that detaches from a block (an append to a copy)
+// allocates as much as its offset in the block, as Qt grows shared data.
 constexpr qsizetype kBlockChars = 32 * 1024;
 // Each block starts with a pointer to its arena.
 constexpr qsizetype kHeaderChars = sizeof(void *) / sizeof(char16_t);
 constexpr qsizetype kOwnBlockChars = kBlockChars / 4;
-constexpr size_t kBoxesPerBlock = 2048;
+// The boxes are the arena's own: they grow from the first count to the last,
+// doubling, so that a large result set gets large pages for them.
+constexpr size_t kFirstBoxes = 2048;
+constexpr size_t kLastBoxes = 256 * 1024;
 
 // Well-formed UTF-8 into UTF-16; -1 at the first byte that is not (or at a
 // leading byte-order mark), so that the caller hands such a text to
@@ -74,22 +81,27 @@ namespace detail {
 // (they are never destroyed one by one). A variant finds the arena from its
 // string's block (arenaOwner).
 struct ArenaBlocks : Shared {
-    ArenaBlocks() : Shared(ArenaTexts) {}
+    // A text takes one box and mostly more than four bytes of a packet.
+    explicit ArenaBlocks(qsizetype expectedBytes)
+        : Shared(ArenaTexts), nextBoxes(std::clamp(size_t(expectedBytes / 4), kFirstBoxes, kLastBoxes))
+    {
+    }
     ~ArenaBlocks()
     {
         for (Chars *d : chars)
             if (!d->deref())
                 Chars::deallocate(d);
-        for (QString *b : boxes)
-            ::operator delete(b);
+        for (const auto &[b, n] : boxes)
+            freeLarge(b, n * sizeof(QString));
     }
 
     QString *newBox()
     {
         if (boxAt == boxEnd) {
-            boxAt = static_cast<QString *>(::operator new(kBoxesPerBlock * sizeof(QString)));
-            boxes.push_back(boxAt);
-            boxEnd = boxAt + kBoxesPerBlock;
+            boxAt = static_cast<QString *>(allocateLarge(nextBoxes * sizeof(QString)));
+            boxes.emplace_back(boxAt, nextBoxes);
+            boxEnd = boxAt + nextBoxes;
+            nextBoxes = std::min(nextBoxes * 2, kLastBoxes);
         }
         return boxAt++;
     }
@@ -118,8 +130,9 @@ struct ArenaBlocks : Shared {
         return at;
     }
 
+    size_t nextBoxes;
     std::vector<Chars *> chars;
-    std::vector<QString *> boxes;
+    std::vector<std::pair<QString *, size_t>> boxes;
     Chars *current = nullptr;
     char16_t *charAt = nullptr;
     char16_t *charEnd = nullptr;
@@ -134,7 +147,7 @@ void destroyArena(Shared *arena)
 
 }  // namespace detail
 
-TextArena::TextArena() : m_blocks(new detail::ArenaBlocks) {}
+TextArena::TextArena(qsizetype expectedBytes) : m_blocks(new detail::ArenaBlocks(expectedBytes)) {}
 
 TextArena::~TextArena()
 {

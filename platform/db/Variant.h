@@ -179,7 +179,9 @@ private:
 // copy of a QString) taken from them.
 class TextArena {
 public:
-    TextArena();
+    // expectedBytes: the UTF-8 bytes of the texts to come, when known, so that
+    // a large result set gets large blocks from the start.
+    explicit TextArena(qsizetype expectedBytes = 0);
     ~TextArena();
     TextArena(const TextArena &) = delete;
     TextArena &operator=(const TextArena &) = delete;

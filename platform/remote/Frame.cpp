@@ -1,6 +1,7 @@
 #include "platform/remote/Frame.h"
 
 #include "platform/remote/RemoteValue.h"
+#include "platform/db/ValueBlock.h"
 
 #include <QtEndian>
 
@@ -79,8 +80,11 @@ char *FrameBuffer::room(qsizetype *size, qsizetype chunk)
     if (length >= 0) {
         const qsizetype missing = qsizetype(4 + length) - data.size();
         want = qMax(missing, want);
-        if (data.capacity() < data.size() + want)
+        if (data.capacity() < data.size() + want) {
             data.reserve(data.size() + want);
+            // Not touched yet: a large answer lands in large pages.
+            db::adviseLargePages(data.data() + data.size(), size_t(want));
+        }
     }
     m_roomAt = data.size();
     data.resize(m_roomAt + want);

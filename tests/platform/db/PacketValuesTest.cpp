@@ -185,3 +185,88 @@ TEST(PacketValues, TextsReadAsQtReadsTheirBytes)
         EXPECT_EQ(read->utf16()[read->size()], 0) << "case " << i;
     }
 }
+
+namespace {
+
+// Rows that come as the encoded packet, as the server's answers do.
+struct EncodedRows : DataProvider {
+    QByteArray bytes;
+    int asked = 0;
+    DataPacket getRecords(const QString &, const std::vector<Param> &) override
+    {
+        ADD_FAILURE() << "the encoded form was there";
+        return decodePacket(bytes);
+    }
+    std::optional<QByteArray> getRecordsEncoded(const QString &, const std::vector<Param> &) override
+    {
+        ++asked;
+        return bytes;
+    }
+};
+
+}  // namespace
+
+TEST(PacketValues, LargeResultSetKeepsItsValuesThroughEditsAndUndo)
+{
+    // Wide enough that its rows take a block of large pages (past 4 MiB of values).
+    constexpr int rows = 16000;
+    DataPacket built;
+    std::vector<size_t> kept;
+    for (size_t c = 0; c < columns().size(); ++c) {
+        if (columns()[c].type == FieldType::WideMemo)
+            continue;
+        FieldDef f;
+        f.name = QString::fromLatin1(columns()[c].name);
+        f.type = columns()[c].type;
+        built.fields.append(f);
+        kept.push_back(c);
+    }
+    for (int r = 0; r < rows; ++r) {
+        std::vector<Variant> row;
+        for (size_t c : kept)
+            row.push_back(columns()[c].value(r));
+        built.rows.push_back(std::move(row));
+    }
+    auto provider = std::make_shared<EncodedRows>();
+    provider->bytes = encodePacket(built);
+
+    ClientDataSet ds;
+    ds.setProvider(provider);
+    ds.CommandText = QStringLiteral("select * from Goods");
+    ds.Open();
+    ASSERT_EQ(ds.RecordCount(), rows);
+    const int width = ds.FieldCount();
+    auto expectRows = [&](const char *when) {
+        SCOPED_TRACE(when);
+        int r = 0;
+        for (ds.First(); !ds.Eof(); ds.Next(), ++r)
+            for (int c = 0; c < width; ++c)
+                expectSame(built.rows[size_t(r)][size_t(c)], ds.fieldAt(c).value(), r, c);
+        EXPECT_EQ(r, rows);
+    };
+    expectRows("as read");
+
+    // Every row edited, the last one deleted: the change log holds the values as read.
+    Field &code = ds.FieldByName(QStringLiteral("Code"));
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        ds.Edit();
+        code.setAsString(code.asString() + QStringLiteral("-x"));
+        ds.Post();
+    }
+    ds.Last();
+    ds.Delete();
+    const DataDelta delta = ds.Delta();
+    ASSERT_EQ(delta.records.size(), size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < width; ++c)
+            expectSame(built.rows[size_t(r)][size_t(c)], delta.records[size_t(r)].oldValues[size_t(c)], r, c);
+    EXPECT_EQ(delta.records.back().status, UpdateStatus::Deleted);
+    EXPECT_EQ(delta.records.front().newValues[0].toString(), QStringLiteral("HP0-x"));
+
+    ds.CancelUpdates();
+    expectRows("after the changes were undone");
+
+    ds.Refresh();
+    EXPECT_EQ(provider->asked, 2);
+    expectRows("read again");
+}
