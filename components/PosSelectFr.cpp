@@ -3,6 +3,7 @@
 #include "components/DBGridQm.h"
 #include "components/QmBtn.h"
 #include "components/DBGridEx.h"
+#include "components/GridMoveKeys.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
@@ -136,15 +137,9 @@ bool TPosSelect::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DBEditRow && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        switch (key->key()) {
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Up:
-        case Qt::Key_Down: {
-            QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers());
-            QApplication::sendEvent(DBGridQm1, &copy);
+        if (ForwardGridMoveKey(key, DBGridQm1))
             return true;
-        }
+        switch (key->key()) {
         case Qt::Key_Tab:
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -269,7 +269,7 @@ void TQtyPanel::writeValue()
     const int n = int(std::min<qsizetype>(FUnitPack.size(), 3));
     if (!field || n == 0)
         return;
-    // A specification that does not say how many of a level make the next
+    // Pack sizes that do not say how many of a level make the next
     // converts nothing: the typed quantity is refused, not counted as one.
     if (!UnusablePackSize(FUnitGgxh, n).isEmpty())
         RaiseMsgFmt(QStringLiteral("QtyPanel_BadPack"), {FUnitGgxh.join(u'*'), FUnitPack.join(u'*')});

@@ -74,7 +74,7 @@ protected:
 private:
     TQtyEdit *editor(int i) const;
     QLabel *label(int i) const;
-    // Throws when the typed levels or the specification cannot be summed.
+    // Throws when the typed levels or the pack sizes cannot be summed.
     void writeValue();
     // writeValue, its refusal shown with the editors reset to the field.
     bool tryWriteValue(TQtyEdit *edit);

@@ -412,21 +412,36 @@ void TQmBillBase::QmBillSilDelete()
     SqlSilAfterPost(*SqlSil);
 }
 
-void TQmBillBase::QmBillSilImport(const QString &SSourceFile)
+namespace {
+
+// Both serial imports read a chosen text file through the same schema; false
+// when there is nothing to import into or the user chose no file.
+bool openSerialSource(TQmBillBase &bill, TQmFileConnection &connection, TQmFileDataSet &source,
+                      const QString &SSourceFile, const QString &delimiter)
 {
-    if (!SqlDetail->Active() || SqlDetail->IsEmpty() || !SqlSil->Active() || (DBGridSil && DBGridSil->readOnly()))
-        return;
-    TQmFileConnection connection;
-    TQmFileDataSet source;
-    const QString file = QmBillImportInit(connection, source, SSourceFile, false);
+    TDataSetQm *detail = bill.SqlDetail;
+    if (!detail->Active() || detail->IsEmpty() || !bill.SqlSil->Active() || (bill.DBGridSil && bill.DBGridSil->readOnly()))
+        return false;
+    const QString file = bill.QmBillImportInit(connection, source, SSourceFile, false);
     if (file.isEmpty())
-        return;
-    QmWriteSerialSchemaIni(file, false, QString());
+        return false;
+    QmWriteSerialSchemaIni(file, false, delimiter);
     try {
         source.OpenSource();
     } catch (const io::TableError &e) {
         RaiseMsg(e.message());
     }
+    return true;
+}
+
+} // namespace
+
+void TQmBillBase::QmBillSilImport(const QString &SSourceFile)
+{
+    TQmFileConnection connection;
+    TQmFileDataSet source;
+    if (!openSerialSource(*this, connection, source, SSourceFile, QString()))
+        return;
     QStringList rejected;
     for (source.First(); !source.Eof(); source.Next()) {
         const db::Field *f1 = source.FindField(QStringLiteral("F1"));
@@ -449,19 +464,10 @@ void TQmBillBase::QmBillSilImport(const QString &SSourceFile)
 
 void TQmBillBase::QmBillSilImportQty(const QString &SSourceFile)
 {
-    if (!SqlDetail->Active() || SqlDetail->IsEmpty() || !SqlSil->Active() || (DBGridSil && DBGridSil->readOnly()))
-        return;
     TQmFileConnection connection;
     TQmFileDataSet source;
-    const QString file = QmBillImportInit(connection, source, SSourceFile, false);
-    if (file.isEmpty())
+    if (!openSerialSource(*this, connection, source, SSourceFile, QStringLiteral(",")))
         return;
-    QmWriteSerialSchemaIni(file, false, QStringLiteral(","));
-    try {
-        source.OpenSource();
-    } catch (const io::TableError &e) {
-        RaiseMsg(e.message());
-    }
     QString errors;
     {
         db::ControlsDisabler off(*SqlDetail);

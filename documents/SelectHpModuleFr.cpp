@@ -3,6 +3,7 @@
 #include "components/DBEditQm.h"
 #include "components/DBGridEx.h"
 #include "components/DBGridQm.h"
+#include "components/GridMoveKeys.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -196,16 +197,9 @@ bool TSelectHpModule::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == EditBar && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        switch (key->key()) {
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Up:
-        case Qt::Key_Down: {
-            // The grid moves while the typing stays in the bar.
-            QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers());
-            QApplication::sendEvent(DBGridQm1, &copy);
+        if (ForwardGridMoveKey(key, DBGridQm1))
             return true;
-        }
+        switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: {
             QChar enter(u'\r');

@@ -91,7 +91,7 @@ public:
     virtual void SQLUnitFieldChange(db::Field &Sender);
     // Copies a changed field between the goods record and its base unit row.
     void MirrorBaseUnitField(db::Field &Sender);
-    // Refuses a pack specification that does not fit its pack units.
+    // Refuses pack sizes that do not fit their pack units.
     void SqlItemUnitPackValidate(db::Field &Sender);
     // Appends the base unit row when the goods record has a unit but no row.
     void EnsureBaseUnitRow();

@@ -141,7 +141,7 @@ TEST(QtyPanel, SplitsTheStoredQuantityAndSumsTheTypedLevels)
     }
     EXPECT_DOUBLE_EQ(TQtyPanel::SumQty({1, 1, 1}, list("1*10*12")), 133);
     EXPECT_DOUBLE_EQ(TQtyPanel::SumQty({0, 2}, list("")), 2);
-    // Which specifications convert the levels shown at all.
+    // Which pack sizes convert the levels shown at all.
     const struct {
         const char *ggxh;
         int levels;

@@ -308,7 +308,7 @@ TEST_F(BillPickers, QuantityPanelSplitsTheLineIntoPacksAndWritesTheTypedSum)
     EXPECT_FALSE(panel->isVisible());
 }
 
-TEST_F(BillPickers, QuantityPanelRefusesTextThatIsNoNumberAndASpecificationItCannotConvert)
+TEST_F(BillPickers, QuantityPanelRefusesTextThatIsNoNumberAndPackSizesItCannotConvert)
 {
     auto *panel = form->findChild<TQtyPanel *>(QStringLiteral("FQtyPanel"));
     ASSERT_NE(panel, nullptr);
@@ -328,7 +328,7 @@ TEST_F(BillPickers, QuantityPanelRefusesTextThatIsNoNumberAndASpecificationItCan
         EXPECT_TRUE(panel->isVisible()) << "the panel stays for the quantity to be typed again";
         EXPECT_EQ(panel->FEditUnit1->text(), QStringLiteral("2"));
     }
-    // Goods whose specification does not say how many bottles make a box.
+    // Goods whose pack sizes do not say how many bottles make a box.
     panel->hide();
     selectCell("Hpbh");
     setLine({{"Ggxh", QStringLiteral("1*箱")}});

@@ -85,7 +85,7 @@ TEST(Item_HpdanRules, PriceInformationText)
     EXPECT_EQ(GoodsPriceInfoText({}, QStringLiteral("0")), QStringLiteral("\r 成本均价:0"));
 }
 
-TEST(Item_HpdanRules, PackSpecificationsFitTheirPackUnits)
+TEST(Item_HpdanRules, PackSizesFitTheirPackUnits)
 {
     const QString help = QStringLiteral("同时设置规格型号与包装规格，能够实现件散数转换功能！");
     struct Case {

@@ -164,7 +164,7 @@ TEST_F(GoodsList, NewGoodsTakeTheirDefaultsAndKeepTheirBaseUnit)
     EXPECT_FALSE(field(list, "IdenGuid").isEmpty());
 
     list->SqlItem->FieldByName(QStringLiteral("Hpmc")).setText(QStringLiteral("测试地板"));
-    // A pack specification that does not fit its pack units is not taken.
+    // Pack sizes that do not fit their pack units are not taken.
     list->SqlItem->FieldByName(QStringLiteral("Ggxh")).setText(QStringLiteral("1*6"));
     list->SqlItem->FieldByName(QStringLiteral("UnitPack")).setText(QStringLiteral("件*片"));
     EXPECT_THROW(list->SqlItem->FieldByName(QStringLiteral("Ggxh")).setText(QStringLiteral("12*6")), ui::Exception);
