@@ -101,15 +101,15 @@ QString GoodsPriceInfoText(const TGoodsLastPurchase &last, const QString &costPr
 
 namespace {
 
-bool isPackSpecFormat(const QString &text)
+bool isPackSizeFormat(const QString &text)
 {
     return !text.contains(u' ') && text.contains(u'*') && !text.contains(QStringLiteral("**"))
            && !text.startsWith(u'*') && !text.endsWith(u'*');
 }
 
-bool isPackSpecNumbers(const QString &spec)
+bool isPackSizeNumbers(const QString &sizes)
 {
-    for (const QString &part : spec.split(u'*')) {
+    for (const QString &part : sizes.split(u'*')) {
         bool ok = false;
         const double n = part.toDouble(&ok);
         if (!ok || n == 0)
@@ -120,23 +120,23 @@ bool isPackSpecNumbers(const QString &spec)
 
 }  // namespace
 
-QString GoodsPackSpecError(const QString &spec, const QString &pack)
+QString GoodsPackSizesError(const QString &sizes, const QString &pack)
 {
     if (pack.isEmpty())
         return {};
-    if (!isPackSpecFormat(spec))
+    if (!isPackSizeFormat(sizes))
         return QStringLiteral("同时设置规格型号与包装规格，能够实现件散数转换功能！") + u'\r'
                + QStringLiteral("录入时按照一定的格式，规格型号和包装规格中不能有空格，不能以*开头或结尾，*也不能连续，") + u'\r'
                + QStringLiteral("如饮料1件有12瓶，规格型号输:1*12，包装规格输:件*瓶");
-    if (!spec.startsWith(QStringLiteral("1*")))
+    if (!sizes.startsWith(QStringLiteral("1*")))
         return QStringLiteral("使用包装规格时,规格型号必须要以1*开始!");
-    if (!isPackSpecNumbers(spec))
+    if (!isPackSizeNumbers(sizes))
         return QStringLiteral("使用包装规格时,规格型号中只能有数字和*，不能有字母及其它字符。");
-    if (!isPackSpecFormat(pack))
+    if (!isPackSizeFormat(pack))
         return QStringLiteral("包装规格的格式有误！包装规格不能以*开头或结尾，也不能有连续的*,中间也不能有空格！参考的格式1件饮料如:件*瓶");
-    if (spec.count(u'*') > 2)
+    if (sizes.count(u'*') > 2)
         return QStringLiteral("使用包装规格时,实现件散数转换，最多少只能是3级!");
-    if (spec.count(u'*') != pack.count(u'*'))
+    if (sizes.count(u'*') != pack.count(u'*'))
         return QStringLiteral("使用包装规格时,规格型号和包装规格*号个数（级别）必须是一致!");
     return {};
 }

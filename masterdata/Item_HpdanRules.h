@@ -47,6 +47,6 @@ struct TGoodsLastPurchase {
 };
 QString GoodsPriceInfoText(const TGoodsLastPurchase &last, const QString &costPrice);
 
-// The pack-size check: the text that refuses Spec ("1*12") with
+// The pack-size check: the text that refuses Ggxh ("1*12") with
 // Pack ("件*瓶"), '' when they fit together or Pack is empty.
-QString GoodsPackSpecError(const QString &spec, const QString &pack);
+QString GoodsPackSizesError(const QString &sizes, const QString &pack);

@@ -151,10 +151,10 @@ void TItem_Hpdan::EnsureBaseUnitRow()
 
 void TItem_Hpdan::SqlItemUnitPackValidate(db::Field &)
 {
-    const db::Field *spec = SqlItem->FindField(QStringLiteral("Ggxh"));
+    const db::Field *sizes = SqlItem->FindField(QStringLiteral("Ggxh"));
     const db::Field *pack = SqlItem->FindField(QStringLiteral("UnitPack"));
-    if (!spec || !pack)
+    if (!sizes || !pack)
         return;
-    if (const QString error = GoodsPackSpecError(spec->asString(), pack->asString()); !error.isEmpty())
+    if (const QString error = GoodsPackSizesError(sizes->asString(), pack->asString()); !error.isEmpty())
         RaiseMsg(error);
 }

@@ -89,7 +89,7 @@ TEST(Item_HpdanRules, PackSizesFitTheirPackUnits)
 {
     const QString help = QStringLiteral("同时设置规格型号与包装规格，能够实现件散数转换功能！");
     struct Case {
-        const char *spec, *pack, *error;  // the beginning of the refusal; '' passes
+        const char *sizes, *pack, *error;  // the beginning of the refusal; '' passes
     };
     const Case cases[] = {
         {"1*12", "件*瓶", ""},
@@ -106,12 +106,12 @@ TEST(Item_HpdanRules, PackSizesFitTheirPackUnits)
         {"1*x", "件*瓶", "使用包装规格时,规格型号中只能有数字和*"},
     };
     for (const Case &c : cases) {
-        const QString error = GoodsPackSpecError(QString::fromUtf8(c.spec), QString::fromUtf8(c.pack));
+        const QString error = GoodsPackSizesError(QString::fromUtf8(c.sizes), QString::fromUtf8(c.pack));
         if (!*c.error)
-            EXPECT_TRUE(error.isEmpty()) << c.spec << " " << error.toStdString();
+            EXPECT_TRUE(error.isEmpty()) << c.sizes << " " << error.toStdString();
         else
-            EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.error))) << c.spec << " " << error.toStdString();
+            EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.error))) << c.sizes << " " << error.toStdString();
     }
-    EXPECT_EQ(GoodsPackSpecError(QStringLiteral("1**12"), QStringLiteral("件*瓶")).split(u'\r').size(), 3);
-    EXPECT_TRUE(GoodsPackSpecError(QStringLiteral("1**12"), QStringLiteral("件*瓶")).startsWith(help));
+    EXPECT_EQ(GoodsPackSizesError(QStringLiteral("1**12"), QStringLiteral("件*瓶")).split(u'\r').size(), 3);
+    EXPECT_TRUE(GoodsPackSizesError(QStringLiteral("1**12"), QStringLiteral("件*瓶")).startsWith(help));
 }
