@@ -591,8 +591,10 @@ void TQmItemData::DBGridQm1QmSetColumnEvent(QObject *Sender)
                 QStringList values;
                 if (!brands->Active())
                     brands->Open();
+                // This account set keys its brand table by ItemBh.
+                const QString key = brands->FindField(QStringLiteral("BrandBh")) ? QStringLiteral("BrandBh") : QStringLiteral("ItemBh");
                 for (brands->First(); !brands->Eof(); brands->Next())
-                    values << brands->GetFieldValue(QStringLiteral("BrandBh")).toString();
+                    values << brands->GetFieldValue(key).toString();
                 DBGridQm1->column(c).pickList = values;
                 DBGridQm1->column(c).keyList = values;
                 DBGridQm1->columnChanged(c);
