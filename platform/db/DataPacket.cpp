@@ -105,40 +105,6 @@ int writeVarint(char *out, quint32 v)
     return k;
 }
 
-// UTF-16 to UTF-8 straight into the output; a lone surrogate becomes U+FFFD.
-qsizetype toUtf8(const QString &s, char *out)
-{
-    const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
-    const char16_t *end = p + s.size();
-    char *d = out;
-    while (p < end) {
-        char32_t c = *p++;
-        if (c < 0x80) {
-            *d++ = char(c);
-            continue;
-        }
-        if (c < 0x800) {
-            *d++ = char(0xC0 | (c >> 6));
-            *d++ = char(0x80 | (c & 0x3F));
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
-            c = QChar::surrogateToUcs4(char16_t(c), *p++);
-            *d++ = char(0xF0 | (c >> 18));
-            *d++ = char(0x80 | ((c >> 12) & 0x3F));
-            *d++ = char(0x80 | ((c >> 6) & 0x3F));
-            *d++ = char(0x80 | (c & 0x3F));
-            continue;
-        }
-        if (QChar::isSurrogate(c))
-            c = 0xFFFD;
-        *d++ = char(0xE0 | (c >> 12));
-        *d++ = char(0x80 | ((c >> 6) & 0x3F));
-        *d++ = char(0x80 | (c & 0x3F));
-    }
-    return d - out;
-}
-
 class Writer {
 public:
     QByteArray out;
@@ -435,6 +401,44 @@ std::vector<Variant> readRow(Reader &r, qsizetype width)
 }
 
 }  // namespace
+
+qsizetype toUtf8(const QString &s, char *out, LoneSurrogate lone)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+    const char16_t *end = p + s.size();
+    char *d = out;
+    while (p < end) {
+        char32_t c = *p++;
+        if (c < 0x80) {
+            *d++ = char(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *d++ = char(0xC0 | (c >> 6));
+            *d++ = char(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            c = QChar::surrogateToUcs4(char16_t(c), *p++);
+            *d++ = char(0xF0 | (c >> 18));
+            *d++ = char(0x80 | ((c >> 12) & 0x3F));
+            *d++ = char(0x80 | ((c >> 6) & 0x3F));
+            *d++ = char(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (QChar::isSurrogate(c)) {
+            if (lone == LoneSurrogate::QuestionMark) {
+                *d++ = '?';
+                continue;
+            }
+            c = 0xFFFD;
+        }
+        *d++ = char(0xE0 | (c >> 12));
+        *d++ = char(0x80 | ((c >> 6) & 0x3F));
+        *d++ = char(0x80 | (c & 0x3F));
+    }
+    return d - out;
+}
 
 int DataPacket::fieldIndex(const QString &name) const
 {

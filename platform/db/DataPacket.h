@@ -139,6 +139,12 @@ private:
     std::vector<Slot> m_slots;
 };
 
+// UTF-16 to UTF-8 straight into `out`, which has room for 3 bytes a
+// character; a lone surrogate becomes U+FFFD, or '?' as Qt's CBOR writer
+// writes it. Returns the bytes written.
+enum class LoneSurrogate { Replacement, QuestionMark };
+qsizetype toUtf8(const QString &s, char *out, LoneSurrogate lone = LoneSurrogate::Replacement);
+
 QByteArray encodeDelta(const DataDelta &delta);
 DataDelta decodeDelta(QByteArrayView bytes);  // throws PacketError
 

@@ -1,9 +1,13 @@
 #include "platform/remote/Message.h"
 
-#include <QCborStreamReader>
-#include <QCborStreamWriter>
+#include "platform/db/DataPacket.h"
 
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace remote {
 
@@ -25,9 +29,94 @@ constexpr qint64 kMaxValues = 262144;
     throw Error(ErrorKind::Protocol, QStringLiteral("Malformed message: %1").arg(what));
 }
 
-void writeValue(QCborStreamWriter &w, const Value &v);
+// CBOR written straight into the message, definite lengths and the
+// shortest heads throughout: a call's few small values cost a few stores each
+// rather than a trip through a QIODevice per item.
+class CborWriter
+{
+public:
+    explicit CborWriter(QByteArray *out) : m_out(*out) {}
 
-void writeParams(QCborStreamWriter &w, const ParamList &params)
+    void startArray(quint64 count) { head(4, count); }
+    void startMap(quint64 count) { head(5, count); }
+    void endArray() {}
+    void endMap() {}
+    void append(quint64 v) { head(0, v); }
+    void append(qint64 v)
+    {
+        if (v >= 0)
+            head(0, quint64(v));
+        else
+            head(1, quint64(-1 - v));
+    }
+    void append(bool v) { m_out.append(char(v ? 0xF5 : 0xF4)); }
+    void append(double v)
+    {
+        char *o = grow(9);
+        o[0] = char(0xFB);
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        qToBigEndian(bits, o + 1);
+    }
+    void append(QLatin1String ascii)
+    {
+        head(3, quint64(ascii.size()));
+        m_out.append(ascii.data(), ascii.size());
+    }
+    void append(const QString &text)
+    {
+        const qsizetype n = text.size();
+        // The head's size depends on the UTF-8 length: the text is converted
+        // behind the widest head and moved up when the head is shorter.
+        char *o = grow(9 + 3 * n);
+        const qsizetype size = db::toUtf8(text, o + 9, db::LoneSurrogate::QuestionMark);
+        const int h = headBytes(quint64(size));
+        writeHead(o, 3, quint64(size));
+        if (h != 9)
+            std::memmove(o + h, o + 9, size_t(size));
+        m_out.truncate(m_out.size() - (9 + 3 * n) + h + size);
+    }
+    void append(const QByteArray &bytes)
+    {
+        head(2, quint64(bytes.size()));
+        m_out.append(bytes);
+    }
+
+private:
+    static int headBytes(quint64 v) { return v < 24 ? 1 : v <= 0xFF ? 2 : v <= 0xFFFF ? 3 : v <= 0xFFFFFFFFu ? 5 : 9; }
+    static void writeHead(char *o, quint8 major, quint64 v)
+    {
+        const quint8 m = quint8(major << 5);
+        if (v < 24) {
+            o[0] = char(m | v);
+        } else if (v <= 0xFF) {
+            o[0] = char(m | 24);
+            o[1] = char(v);
+        } else if (v <= 0xFFFF) {
+            o[0] = char(m | 25);
+            qToBigEndian(quint16(v), o + 1);
+        } else if (v <= 0xFFFFFFFFu) {
+            o[0] = char(m | 26);
+            qToBigEndian(quint32(v), o + 1);
+        } else {
+            o[0] = char(m | 27);
+            qToBigEndian(v, o + 1);
+        }
+    }
+    void head(quint8 major, quint64 v) { writeHead(grow(headBytes(v)), major, v); }
+    char *grow(qsizetype n)
+    {
+        const qsizetype at = m_out.size();
+        m_out.resize(at + n);
+        return m_out.data() + at;
+    }
+
+    QByteArray &m_out;
+};
+
+void writeValue(CborWriter &w, const Value &v);
+
+void writeParams(CborWriter &w, const ParamList &params)
 {
     w.startArray(params.size());
     for (const Param &p : params) {
@@ -40,7 +129,7 @@ void writeParams(QCborStreamWriter &w, const ParamList &params)
 }
 
 // A value is [type] for null and [type, payload...] otherwise.
-void writeValue(QCborStreamWriter &w, const Value &v)
+void writeValue(CborWriter &w, const Value &v)
 {
     const auto code = static_cast<quint64>(v.type());
     switch (v.type()) {
@@ -120,128 +209,160 @@ void writeValue(QCborStreamWriter &w, const Value &v)
 // rather than copied: a result set's packet is most of its answer.
 constexpr qsizetype kSliceBytes = 64 * 1024;
 
+// Whether `p` holds well-formed UTF-8 (no overlong forms, surrogates or
+// code points beyond U+10FFFF), as CBOR text must be.
+bool validUtf8(const uchar *p, const uchar *end)
+{
+    while (p < end) {
+        const uchar c = *p++;
+        if (c < 0x80)
+            continue;
+        int more;
+        char32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p < more)
+            return false;
+        for (int i = 0; i < more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        p += more;
+        if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
+// A CBOR reader over the message's bytes, for the shapes messages take:
+// items are read in order, containers entered and left, anything else
+// skipped whole. Every fault is a malformed message.
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &bytes) : r(bytes), size(bytes.size()), source(bytes) {}
+    explicit Reader(const QByteArray &bytes)
+        : source(bytes), m_p(reinterpret_cast<const uchar *>(bytes.constData())), m_end(m_p + bytes.size())
+    {
+    }
 
     void expectEnd()
     {
-        check();
-        if (r.currentOffset() != size)
+        if (m_p != m_end)
             malformed(QStringLiteral("trailing data"));
-    }
-
-    void check()
-    {
-        if (r.lastError() != QCborError::NoError)
-            malformed(r.lastError().toString());
     }
 
     void enterArray(qsizetype expected = -1)
     {
-        check();
-        if (!r.isArray())
+        const Head h = head();
+        if (h.major != kArray)
             malformed(QStringLiteral("array expected"));
-        if (expected >= 0 && (!r.isLengthKnown() || qsizetype(r.length()) != expected))
+        if (expected >= 0 && (h.indefinite || h.value != quint64(expected)))
             malformed(QStringLiteral("array of %1 expected").arg(expected));
-        if (!r.enterContainer())
-            malformed(QStringLiteral("cannot enter array"));
+        enter(h, 1);
     }
 
     void leave()
     {
-        check();
-        if (r.hasNext())
+        if (more())
             malformed(QStringLiteral("unexpected extra item"));
-        if (!r.leaveContainer())
-            malformed(QStringLiteral("cannot leave container"));
+        if (m_open.back() < 0)
+            ++m_p;  // the break
+        m_open.pop_back();
     }
 
     bool more()
     {
-        check();
-        return r.hasNext();
+        if (m_open.empty())
+            return m_p < m_end;
+        const qint64 left = m_open.back();
+        if (left >= 0)
+            return left > 0;
+        if (m_p >= m_end)
+            malformed(QStringLiteral("truncated container"));
+        return *m_p != 0xFF;
     }
 
     qint64 readInt()
     {
-        check();
-        if (!r.isInteger())
+        const Head h = head();
+        if (h.major != kUnsigned && h.major != kNegative)
             malformed(QStringLiteral("integer expected"));
-        const qint64 v = r.toInteger();
-        r.next();
-        return v;
+        return h.major == kUnsigned ? qint64(h.value) : qint64(~h.value);
     }
 
     quint64 readUnsigned()
     {
-        check();
-        if (!r.isUnsignedInteger())
+        const Head h = head();
+        if (h.major != kUnsigned)
             malformed(QStringLiteral("unsigned integer expected"));
-        const quint64 v = r.toUnsignedInteger();
-        r.next();
-        return v;
+        return h.value;
     }
 
     double readDouble()
     {
-        check();
-        double v = 0;
-        if (r.isDouble())
-            v = r.toDouble();
-        else if (r.isFloat())
-            v = r.toFloat();
-        else if (r.isFloat16())
-            v = float(r.toFloat16());
-        else
-            malformed(QStringLiteral("floating-point number expected"));
-        r.next();
-        return v;
+        const Head h = head();
+        if (h.major == kSimple && h.info == 27) {
+            const quint64 bits = h.value;
+            double v;
+            std::memcpy(&v, &bits, 8);
+            return v;
+        }
+        if (h.major == kSimple && h.info == 26) {
+            const quint32 bits = quint32(h.value);
+            float v;
+            std::memcpy(&v, &bits, 4);
+            return v;
+        }
+        if (h.major == kSimple && h.info == 25) {
+            // Half precision: 5 bits of exponent, 10 of mantissa.
+            const int exponent = int(h.value >> 10) & 0x1F, mantissa = int(h.value & 0x3FF);
+            const double v = exponent == 0    ? std::ldexp(mantissa, -24)
+                             : exponent == 31 ? (mantissa ? std::nan("") : std::numeric_limits<double>::infinity())
+                                              : std::ldexp(mantissa + 1024, exponent - 25);
+            return h.value & 0x8000 ? -v : v;
+        }
+        malformed(QStringLiteral("floating-point number expected"));
     }
 
     bool readBool()
     {
-        check();
-        if (!r.isBool())
+        const Head h = head();
+        if (h.major != kSimple || (h.info != 20 && h.info != 21))
             malformed(QStringLiteral("boolean expected"));
-        const bool v = r.toBool();
-        r.next();
-        return v;
+        return h.info == 21;
     }
 
     QString readString()
     {
-        check();
-        if (!r.isString())
-            malformed(QStringLiteral("text expected"));
-        QString out;
-        auto chunk = r.readString();
-        while (chunk.status == QCborStreamReader::Ok) {
-            out += chunk.data;
-            chunk = r.readString();
-        }
-        if (chunk.status == QCborStreamReader::Error)
-            malformed(r.lastError().toString());
-        return out;
+        const QByteArray utf8 = readChunks(kText);
+        const auto *p = reinterpret_cast<const uchar *>(utf8.constData());
+        const auto *end = p + utf8.size();
+        const auto *q = p;
+        while (q < end && *q < 0x80)
+            ++q;
+        if (q == end)
+            return QString::fromLatin1(utf8);
+        if (!validUtf8(q, end))
+            malformed(QStringLiteral("invalid UTF-8 text"));
+        return QString::fromUtf8(utf8);
     }
 
     QByteArray readBytes()
     {
-        check();
-        if (!r.isByteArray())
-            malformed(QStringLiteral("byte string expected"));
         if (QByteArray slice; sliceBytes(&slice))
             return slice;
-        QByteArray out;
-        auto chunk = r.readByteArray();
-        while (chunk.status == QCborStreamReader::Ok) {
-            out += chunk.data;
-            chunk = r.readByteArray();
-        }
-        if (chunk.status == QCborStreamReader::Error)
-            malformed(r.lastError().toString());
-        return out;
+        return readChunks(kBytes);
     }
 
     // A long byte string of a message held in Qt's own buffer becomes a
@@ -250,31 +371,72 @@ public:
     bool sliceBytes(QByteArray *out)
     {
         QByteArray::DataPointer &whole = const_cast<QByteArray &>(source).data_ptr();
-        if (!whole.d || !r.isLengthKnown() || qsizetype(r.length()) < kSliceBytes)
+        if (!whole.d)
             return false;
-        const qint64 at = r.currentOffset();
-        if (at < 0 || at >= size)
+        const uchar *at = m_p;
+        const Head h = head(false);
+        if (h.major != kBytes || h.indefinite || h.value < quint64(kSliceBytes)) {
+            m_p = at;
             return false;
-        static constexpr int kHeaderBytes[] = {2, 3, 5, 9};
-        const int info = quint8(source.at(at)) & 0x1F;
-        if (info < 24 || info > 27)
-            return false;
-        const qint64 start = at + kHeaderBytes[info - 24];
-        const qint64 length = qint64(r.length());
-        if (start + length > size)
-            return false;
-        if (!r.next())
-            malformed(r.lastError().toString());
+        }
+        counted();
+        const char *start = reinterpret_cast<const char *>(take(h.value));
         whole.d->ref();
-        *out = QByteArray(QByteArray::DataPointer(whole.d, whole.ptr + start, length));
+        *out = QByteArray(QByteArray::DataPointer(whole.d, const_cast<char *>(start), qsizetype(h.value)));
         return true;
     }
 
+    // One whole item, with whatever it contains.
     void skip()
     {
-        check();
-        if (!r.next())
-            malformed(QStringLiteral("cannot skip item"));
+        // The items still to skip in each container entered on the way,
+        // innermost last; -1 for one that runs to a break.
+        std::vector<qint64> todo{1};
+        while (!todo.empty()) {
+            qint64 &left = todo.back();
+            if (left == 0) {
+                todo.pop_back();
+                continue;
+            }
+            if (left < 0) {
+                if (m_p >= m_end)
+                    malformed(QStringLiteral("truncated container"));
+                if (*m_p == 0xFF) {
+                    ++m_p;
+                    todo.pop_back();
+                    continue;
+                }
+            } else {
+                --left;
+            }
+            const Head h = head(false);
+            switch (h.major) {
+            case kBytes:
+            case kText:
+                if (h.indefinite)
+                    readChunksAfter(h);
+                else
+                    take(h.value);
+                break;
+            case kArray:
+            case kMap: {
+                const quint64 per = h.major == kMap ? 2 : 1;
+                if (h.indefinite) {
+                    todo.push_back(-1);
+                } else {
+                    if (h.value > quint64(m_end - m_p) / per)
+                        malformed(QStringLiteral("container larger than the message"));
+                    todo.push_back(qint64(h.value * per));
+                }
+                break;
+            }
+            case kTag: todo.push_back(1); break;
+            default: break;
+            }
+            if (todo.size() > size_t(kMaxDepth) * 8)
+                malformed(QStringLiteral("nesting too deep"));
+        }
+        counted();
     }
 
     void countValue()
@@ -357,9 +519,10 @@ public:
     // later minor addition does not break an older reader.
     template <class F> void readMap(F &&onKey)
     {
-        check();
-        if (!r.isMap() || !r.enterContainer())
+        const Head h = head();
+        if (h.major != kMap)
             malformed(QStringLiteral("map expected"));
+        enter(h, 2);
         while (more()) {
             const QString key = readString();
             if (!onKey(key))
@@ -369,10 +532,105 @@ public:
         expectEnd();
     }
 
-    QCborStreamReader r;
-    qint64 size;
     const QByteArray &source;
     qint64 built = 0;
+
+private:
+    static constexpr quint8 kUnsigned = 0, kNegative = 1, kBytes = 2, kText = 3, kArray = 4, kMap = 5, kTag = 6,
+                            kSimple = 7;
+    struct Head
+    {
+        quint8 major;
+        quint8 info;
+        bool indefinite;
+        quint64 value;
+    };
+
+    const uchar *take(quint64 n)
+    {
+        if (n > quint64(m_end - m_p))
+            malformed(QStringLiteral("truncated item"));
+        const uchar *at = m_p;
+        m_p += n;
+        return at;
+    }
+
+    // The head of the next item; `count` false when skipping inside an item
+    // already counted against its container.
+    Head head(bool count = true)
+    {
+        const uchar ib = *take(1);
+        Head h{quint8(ib >> 5), quint8(ib & 0x1F), false, 0};
+        if (h.info < 24) {
+            h.value = h.info;
+        } else if (h.info <= 27) {
+            const uchar *b = take(quint64(1) << (h.info - 24));
+            switch (h.info) {
+            case 24: h.value = b[0]; break;
+            case 25: h.value = qFromBigEndian<quint16>(b); break;
+            case 26: h.value = qFromBigEndian<quint32>(b); break;
+            default: h.value = qFromBigEndian<quint64>(b); break;
+            }
+        } else if (h.info == 31 && h.major >= kBytes && h.major <= kMap) {
+            h.indefinite = true;
+        } else {
+            malformed(h.info == 31 ? QStringLiteral("unexpected break") : QStringLiteral("reserved item head"));
+        }
+        if (count)
+            counted();
+        return h;
+    }
+
+    // The item just read fills a place in its container.
+    void counted()
+    {
+        if (!m_open.empty() && m_open.back() > 0)
+            --m_open.back();
+    }
+
+    void enter(const Head &h, quint64 per)
+    {
+        if (h.indefinite) {
+            m_open.push_back(-1);
+            return;
+        }
+        if (h.value > quint64(m_end - m_p) / per)
+            malformed(QStringLiteral("container larger than the message"));
+        m_open.push_back(qint64(h.value * per));
+    }
+
+    QByteArray readChunks(quint8 major)
+    {
+        const Head h = head();
+        if (h.major != major)
+            malformed(major == kText ? QStringLiteral("text expected") : QStringLiteral("byte string expected"));
+        if (!h.indefinite)
+            return QByteArray(reinterpret_cast<const char *>(take(h.value)), qsizetype(h.value));
+        return readChunksAfter(h);
+    }
+
+    // The definite chunks of an indefinite string, to its break.
+    QByteArray readChunksAfter(const Head &h)
+    {
+        QByteArray out;
+        for (;;) {
+            if (m_p >= m_end)
+                malformed(QStringLiteral("truncated string"));
+            if (*m_p == 0xFF) {
+                ++m_p;
+                return out;
+            }
+            const Head chunk = head(false);
+            if (chunk.major != h.major || chunk.indefinite)
+                malformed(QStringLiteral("string chunk of another kind"));
+            out.append(reinterpret_cast<const char *>(take(chunk.value)), qsizetype(chunk.value));
+        }
+    }
+
+    const uchar *m_p;
+    const uchar *m_end;
+    // The items left in each open container, -1 for one that runs to a break.
+    std::vector<qint64> m_open;
 };
 
 void checkHeader(int version, int kind, int expectedKind)
@@ -418,7 +676,7 @@ QByteArray encodeRequest(const Request &q)
 {
     QByteArray out;
     out.reserve(encodedSizeHint(q.params) + q.service.size() + q.operation.size() + q.library.size());
-    QCborStreamWriter w(&out);
+    CborWriter w(&out);
     w.startMap(8);
     w.append(QLatin1String("v"));
     w.append(quint64(kMessageVersion));
@@ -444,7 +702,7 @@ QByteArray encodeResponse(const Response &a)
 {
     QByteArray out;
     out.reserve(encodedSizeHint(a.params) + a.errorText.size() * 3);
-    QCborStreamWriter w(&out);
+    CborWriter w(&out);
     const bool failed = a.error != ErrorKind::None;
     w.startMap(failed ? 6 : 4);
     w.append(QLatin1String("v"));
@@ -527,7 +785,7 @@ Response decodeResponse(const QByteArray &bytes)
 QByteArray encodeValue(const Value &value)
 {
     QByteArray out;
-    QCborStreamWriter w(&out);
+    CborWriter w(&out);
     writeValue(w, value);
     return out;
 }

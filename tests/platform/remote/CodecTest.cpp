@@ -3,6 +3,9 @@
 #include "platform/remote/LarkSrvTypes.h"
 #include "platform/remote/Message.h"
 
+#include <QCborStreamWriter>
+#include <QIODevice>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,6 +158,106 @@ TEST(RemoteCodec, MalformedInputIsAProtocolError)
         try {
             decodeRequest(bytes);
             ADD_FAILURE() << "accepted " << bytes.toHex().toStdString();
+        } catch (const Error &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Protocol);
+        }
+    }
+}
+
+// Another CBOR writer may choose forms ours never writes: indefinite lengths,
+// strings in chunks, shorter floats, tags and unknown keys to skip. A value
+// reads the same in any of them; text that is no UTF-8 is refused.
+TEST(RemoteCodec, OtherCborFormsReadTheSame)
+{
+    const auto message = [](const std::function<void(QCborStreamWriter &)> &value, bool extraKey = false) {
+        QByteArray out;
+        QCborStreamWriter w(&out);
+        w.startMap();
+        if (extraKey) {
+            w.append(QLatin1String("later"));
+            w.append(QCborTag(1));
+            w.startMap();
+            w.append(QLatin1String("x"));
+            w.startArray();
+            w.appendByteString("ab", 2);
+            w.append(-3);
+            w.endArray();
+            w.endMap();
+        }
+        w.append(QLatin1String("v"));
+        w.append(1);
+        w.append(QLatin1String("k"));
+        w.append(2);
+        w.append(QLatin1String("id"));
+        w.append(quint64(7));
+        w.append(QLatin1String("params"));
+        w.startArray();
+        // A parameter is a pair of known length, in any writer.
+        w.device()->write("\x82", 1);
+        w.append(QLatin1String("Result"));
+        value(w);
+        w.endArray();
+        w.endMap();
+        return out;
+    };
+    const auto result = [](const QByteArray &bytes) { return requireParam(decodeResponse(bytes).params, QStringLiteral("Result")); };
+    const auto typed = [](Type t, const std::function<void(QCborStreamWriter &)> &payload) {
+        return [t, payload](QCborStreamWriter &w) {
+            w.startArray();
+            w.append(quint64(t));
+            payload(w);
+            w.endArray();
+        };
+    };
+    struct Case {
+        const char *what;
+        std::function<void(QCborStreamWriter &)> write;
+        Value expected;
+    };
+    const QList<Case> cases{
+        {"half float", typed(Type::Double, [](QCborStreamWriter &w) { w.append(qfloat16(-2.5f)); }), Value::real(-2.5)},
+        {"single float", typed(Type::DateTime, [](QCborStreamWriter &w) { w.append(45000.5f); }), Value::dateTime(45000.5)},
+        {"text in chunks", typed(Type::String, [](QCborStreamWriter &w) {
+             const QByteArray all = QStringLiteral("中文 text").toUtf8();
+             QByteArray b;
+             b.append(char(0x7F));
+             b.append(char(0x60 + 3)).append(all.left(3));
+             b.append(char(0x60 + all.size() - 3)).append(all.mid(3));
+             b.append(char(0xFF));
+             w.device()->write(b);
+         }),
+         Value::string(QStringLiteral("中文 text"))},
+        {"bytes in chunks", typed(Type::Binary, [](QCborStreamWriter &w) {
+             w.device()->write(QByteArray("\x5F\x42" "ab" "\x41" "c" "\xFF", 7));
+         }),
+         Value::binary(QByteArray("abc"))},
+        {"struct of indefinite length",
+         typed(Type::Struct, [](QCborStreamWriter &w) {
+             w.append(QLatin1String("S"));
+             w.startArray();
+             w.startArray(2);
+             w.append(QLatin1String("a"));
+             w.startArray();
+             w.append(quint64(Type::Integer));
+             w.append(-70000);
+             w.endArray();
+             w.endArray();
+             w.endArray();
+         }),
+         Value::structure(QStringLiteral("S"), {{QStringLiteral("a"), Value::integer(-70000)}})},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(result(message(c.write)), c.expected) << c.what;
+        EXPECT_EQ(result(message(c.write, true)), c.expected) << c.what << ", after a key to skip";
+    }
+    for (const char *bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE4\xB8"}) {
+        const QByteArray text(bad);
+        const auto write = typed(Type::String, [&text](QCborStreamWriter &w) {
+            w.device()->write(QByteArray(1, char(0x60 + text.size())) + text);
+        });
+        try {
+            result(message(write));
+            ADD_FAILURE() << "accepted " << text.toHex().toStdString();
         } catch (const Error &e) {
             EXPECT_EQ(e.kind(), ErrorKind::Protocol);
         }
