@@ -35,7 +35,11 @@ constexpr qint64 kMaxValues = 262144;
 class CborWriter
 {
 public:
-    explicit CborWriter(QByteArray *out) : m_out(*out) {}
+    // Writes at the end of *out, which has its final size once the writer is gone.
+    explicit CborWriter(QByteArray *out) : m_out(*out), m_used(out->size()) {}
+    ~CborWriter() { m_out.truncate(m_used); }
+    CborWriter(const CborWriter &) = delete;
+    CborWriter &operator=(const CborWriter &) = delete;
 
     void startArray(quint64 count) { head(4, count); }
     void startMap(quint64 count) { head(5, count); }
@@ -49,7 +53,7 @@ public:
         else
             head(1, quint64(-1 - v));
     }
-    void append(bool v) { m_out.append(char(v ? 0xF5 : 0xF4)); }
+    void append(bool v) { *grow(1) = char(v ? 0xF5 : 0xF4); }
     void append(double v)
     {
         char *o = grow(9);
@@ -61,7 +65,7 @@ public:
     void append(QLatin1String ascii)
     {
         head(3, quint64(ascii.size()));
-        m_out.append(ascii.data(), ascii.size());
+        std::memcpy(grow(ascii.size()), ascii.data(), size_t(ascii.size()));
     }
     void append(const QString &text)
     {
@@ -74,12 +78,12 @@ public:
         writeHead(o, 3, quint64(size));
         if (h != 9)
             std::memmove(o + h, o + 9, size_t(size));
-        m_out.truncate(m_out.size() - (9 + 3 * n) + h + size);
+        m_used -= 9 + 3 * n - h - size;
     }
     void append(const QByteArray &bytes)
     {
         head(2, quint64(bytes.size()));
-        m_out.append(bytes);
+        std::memcpy(grow(bytes.size()), bytes.constData(), size_t(bytes.size()));
     }
 
 private:
@@ -104,14 +108,23 @@ private:
         }
     }
     void head(quint8 major, quint64 v) { writeHead(grow(headBytes(v)), major, v); }
+    // Room for n more bytes; the message's size is set once, at the end.
     char *grow(qsizetype n)
     {
-        const qsizetype at = m_out.size();
-        m_out.resize(at + n);
-        return m_out.data() + at;
+        if (m_out.size() - m_used < n) {
+            m_out.resize(std::max({m_used + n, m_out.size() * 2, m_out.capacity(), qsizetype(256)}));
+            m_data = m_out.data();
+        } else if (!m_data) {
+            m_data = m_out.data();
+        }
+        char *at = m_data + m_used;
+        m_used += n;
+        return at;
     }
 
     QByteArray &m_out;
+    qsizetype m_used;
+    char *m_data = nullptr;
 };
 
 void writeValue(CborWriter &w, const Value &v);
@@ -345,8 +358,8 @@ public:
 
     QString readString()
     {
-        const QByteArray utf8 = readChunks(kText);
-        const auto *p = reinterpret_cast<const uchar *>(utf8.constData());
+        const QByteArrayView utf8 = readView(kText);
+        const auto *p = reinterpret_cast<const uchar *>(utf8.data());
         const auto *end = p + utf8.size();
         const auto *q = p;
         while (q < end && *q < 0x80)
@@ -358,11 +371,24 @@ public:
         return QString::fromUtf8(utf8);
     }
 
+    // Text or bytes in place, valid until the next read; a string in chunks
+    // is joined first.
+    QByteArrayView readView(quint8 major)
+    {
+        const Head h = head();
+        if (h.major != major)
+            malformed(major == kText ? QStringLiteral("text expected") : QStringLiteral("byte string expected"));
+        if (!h.indefinite)
+            return QByteArrayView(reinterpret_cast<const char *>(take(h.value)), qsizetype(h.value));
+        m_joined = readChunksAfter(h);
+        return m_joined;
+    }
+
     QByteArray readBytes()
     {
         if (QByteArray slice; sliceBytes(&slice))
             return slice;
-        return readChunks(kBytes);
+        return readView(kBytes).toByteArray();
     }
 
     // A long byte string of a message held in Qt's own buffer becomes a
@@ -524,8 +550,8 @@ public:
             malformed(QStringLiteral("map expected"));
         enter(h, 2);
         while (more()) {
-            const QString key = readString();
-            if (!onKey(key))
+            const QByteArrayView key = readView(kText);
+            if (!onKey(QLatin1StringView(key.data(), key.size())))
                 skip();
         }
         leave();
@@ -535,9 +561,10 @@ public:
     const QByteArray &source;
     qint64 built = 0;
 
-private:
     static constexpr quint8 kUnsigned = 0, kNegative = 1, kBytes = 2, kText = 3, kArray = 4, kMap = 5, kTag = 6,
                             kSimple = 7;
+
+private:
     struct Head
     {
         quint8 major;
@@ -599,16 +626,6 @@ private:
         m_open.push_back(qint64(h.value * per));
     }
 
-    QByteArray readChunks(quint8 major)
-    {
-        const Head h = head();
-        if (h.major != major)
-            malformed(major == kText ? QStringLiteral("text expected") : QStringLiteral("byte string expected"));
-        if (!h.indefinite)
-            return QByteArray(reinterpret_cast<const char *>(take(h.value)), qsizetype(h.value));
-        return readChunksAfter(h);
-    }
-
     // The definite chunks of an indefinite string, to its break.
     QByteArray readChunksAfter(const Head &h)
     {
@@ -631,6 +648,7 @@ private:
     const uchar *m_end;
     // The items left in each open container, -1 for one that runs to a break.
     std::vector<qint64> m_open;
+    QByteArray m_joined;
 };
 
 void checkHeader(int version, int kind, int expectedKind)
@@ -670,60 +688,68 @@ qsizetype encodedSizeHint(const Value &v)
     }
 }
 
+// A message written whole, `hint` bytes reserved for it.
+template <class Write> QByteArray written(qsizetype hint, Write &&write)
+{
+    QByteArray out;
+    out.reserve(hint);
+    {
+        CborWriter w(&out);
+        write(w);
+    }
+    return out;
+}
+
 } // namespace
 
 QByteArray encodeRequest(const Request &q)
 {
-    QByteArray out;
-    out.reserve(encodedSizeHint(q.params) + q.service.size() + q.operation.size() + q.library.size());
-    CborWriter w(&out);
-    w.startMap(8);
-    w.append(QLatin1String("v"));
-    w.append(quint64(kMessageVersion));
-    w.append(QLatin1String("k"));
-    w.append(quint64(kRequestKind));
-    w.append(QLatin1String("id"));
-    w.append(q.id);
-    w.append(QLatin1String("client"));
-    w.append(q.clientId.toRfc4122());
-    w.append(QLatin1String("lib"));
-    w.append(q.library);
-    w.append(QLatin1String("svc"));
-    w.append(q.service);
-    w.append(QLatin1String("op"));
-    w.append(q.operation);
-    w.append(QLatin1String("params"));
-    writeParams(w, q.params);
-    w.endMap();
-    return out;
+    return written(encodedSizeHint(q.params) + q.service.size() + q.operation.size() + q.library.size(), [&](CborWriter &w) {
+        w.startMap(8);
+        w.append(QLatin1String("v"));
+        w.append(quint64(kMessageVersion));
+        w.append(QLatin1String("k"));
+        w.append(quint64(kRequestKind));
+        w.append(QLatin1String("id"));
+        w.append(q.id);
+        w.append(QLatin1String("client"));
+        w.append(q.clientId.toRfc4122());
+        w.append(QLatin1String("lib"));
+        w.append(q.library);
+        w.append(QLatin1String("svc"));
+        w.append(q.service);
+        w.append(QLatin1String("op"));
+        w.append(q.operation);
+        w.append(QLatin1String("params"));
+        writeParams(w, q.params);
+        w.endMap();
+    });
 }
 
 QByteArray encodeResponse(const Response &a)
 {
-    QByteArray out;
-    out.reserve(encodedSizeHint(a.params) + a.errorText.size() * 3);
-    CborWriter w(&out);
-    const bool failed = a.error != ErrorKind::None;
-    w.startMap(failed ? 6 : 4);
-    w.append(QLatin1String("v"));
-    w.append(quint64(kMessageVersion));
-    w.append(QLatin1String("k"));
-    w.append(quint64(kResponseKind));
-    w.append(QLatin1String("id"));
-    w.append(a.id);
-    if (failed) {
-        w.append(QLatin1String("err"));
-        w.append(quint64(a.error));
-        w.append(QLatin1String("code"));
-        w.append(qint64(a.sqlCode));
-        w.append(QLatin1String("text"));
-        w.append(a.errorText);
-    } else {
-        w.append(QLatin1String("params"));
-        writeParams(w, a.params);
-    }
-    w.endMap();
-    return out;
+    return written(encodedSizeHint(a.params) + a.errorText.size() * 3, [&](CborWriter &w) {
+        const bool failed = a.error != ErrorKind::None;
+        w.startMap(failed ? 6 : 4);
+        w.append(QLatin1String("v"));
+        w.append(quint64(kMessageVersion));
+        w.append(QLatin1String("k"));
+        w.append(quint64(kResponseKind));
+        w.append(QLatin1String("id"));
+        w.append(a.id);
+        if (failed) {
+            w.append(QLatin1String("err"));
+            w.append(quint64(a.error));
+            w.append(QLatin1String("code"));
+            w.append(qint64(a.sqlCode));
+            w.append(QLatin1String("text"));
+            w.append(a.errorText);
+        } else {
+            w.append(QLatin1String("params"));
+            writeParams(w, a.params);
+        }
+        w.endMap();
+    });
 }
 
 Request decodeRequest(const QByteArray &bytes)
@@ -733,12 +759,12 @@ Request decodeRequest(const QByteArray &bytes)
     int version = -1, kind = -1;
     bool hasId = false;
     q.library.clear();
-    rd.readMap([&](const QString &key) {
+    rd.readMap([&](QLatin1StringView key) {
         if (key == QLatin1String("v")) version = int(rd.readUnsigned());
         else if (key == QLatin1String("k")) kind = int(rd.readUnsigned());
         else if (key == QLatin1String("id")) { q.id = rd.readUnsigned(); hasId = true; }
         else if (key == QLatin1String("client")) {
-            const QByteArray raw = rd.readBytes();
+            const QByteArrayView raw = rd.readView(Reader::kBytes);
             if (raw.size() != 16)
                 malformed(QStringLiteral("client id of %1 bytes").arg(raw.size()));
             q.clientId = QUuid::fromRfc4122(raw);
@@ -762,7 +788,7 @@ Response decodeResponse(const QByteArray &bytes)
     Response a;
     int version = -1, kind = -1;
     bool hasId = false;
-    rd.readMap([&](const QString &key) {
+    rd.readMap([&](QLatin1StringView key) {
         if (key == QLatin1String("v")) version = int(rd.readUnsigned());
         else if (key == QLatin1String("k")) kind = int(rd.readUnsigned());
         else if (key == QLatin1String("id")) { a.id = rd.readUnsigned(); hasId = true; }
@@ -784,10 +810,9 @@ Response decodeResponse(const QByteArray &bytes)
 
 QByteArray encodeValue(const Value &value)
 {
-    QByteArray out;
-    CborWriter w(&out);
-    writeValue(w, value);
-    return out;
+    return written(0, [&](CborWriter &w) {
+        writeValue(w, value);
+    });
 }
 
 Value decodeValue(const QByteArray &bytes)

@@ -106,18 +106,21 @@ void Server::registerHandler(const QString &service, const QString &operation, H
                              Runs runs)
 {
     requireDeclared(service, operation);
+    m_routes.clear();
     m_entries.insert(entryKey(service, operation), Entry{std::move(handler), {}, access, runs});
 }
 
 void Server::allowBeforeLogin(const QString &service, const QString &operation)
 {
     requireDeclared(service, operation);
+    m_routes.clear();
     m_beforeLogin.insert(entryKey(service, operation));
 }
 
 void Server::registerJob(const QString &service, const QString &operation, JobHandler job, Access access)
 {
     requireDeclared(service, operation);
+    m_routes.clear();
     m_entries.insert(entryKey(service, operation), Entry{{}, std::move(job), access});
 }
 
@@ -200,6 +203,24 @@ const Server::Entry *Server::findEntry(const QString &service, const QString &op
     return nullptr;
 }
 
+const Server::Route &Server::route(const QString &service, const QString &operation)
+{
+    const std::pair<QString, QString> key{service, operation};
+    if (auto it = m_routes.constFind(key); it != m_routes.constEnd())
+        return *it;
+    Route r;
+    r.published = isPublishedService(service);
+    r.op = r.published ? findOperation(service, operation) : nullptr;
+    r.entry = findEntry(service, operation);
+    r.open = r.entry ? r.entry->access == Access::BeforeLogin : m_beforeLogin.contains(entryKey(service, operation));
+    // Names a client makes up are not kept; nor is an endless list of spellings.
+    if (!r.op)
+        return m_unknownRoute = r;
+    if (m_routes.size() >= 4096)
+        m_routes.clear();
+    return *m_routes.insert(key, r);
+}
+
 Session &Server::sessionFor(const Request &request, const QString &peer)
 {
     auto it = m_sessions.find(request.clientId);
@@ -221,7 +242,7 @@ QUuid Server::handle(const QByteArray &payload, const QString &peer, const Reply
         m_connectionsOf[request.clientId].insert(connection);
         m_clientsOn[connection].insert(request.clientId);
     }
-    const QString key = request.clientId.toString(QUuid::WithoutBraces) + QLatin1Char('/') + QString::number(request.id);
+    const CallKey key{request.clientId, request.id};
     auto cached = m_cache.find(key);
     if (cached != m_cache.end()) {
         // The same request again (a retry after a lost answer): never run twice.
@@ -234,17 +255,19 @@ QUuid Server::handle(const QByteArray &payload, const QString &peer, const Reply
     Cached &entry = m_cache[key];
     entry.age.start();
     entry.waiters.append(reply);
-    QList<QString> &order = m_cacheOrder[request.clientId];
+    QList<CallKey> &order = m_cacheOrder[request.clientId];
     // An answer above kLargeAnswer is kept only until the client's next
     // request: the client retries a lost answer before it asks anything new,
     // and sixteen large answers per client would hold hundreds of megabytes.
-    for (qsizetype i = 0; i < order.size();) {
-        auto old = m_cache.find(order[i]);
-        if (old != m_cache.end() && old->done && old->answer.size() > kLargeAnswer) {
-            m_cache.erase(old);
-            order.removeAt(i);
-        } else {
-            ++i;
+    if (m_largeAnswers.remove(request.clientId)) {
+        for (qsizetype i = 0; i < order.size();) {
+            auto old = m_cache.find(order[i]);
+            if (old != m_cache.end() && old->done && old->answer.size() > kLargeAnswer) {
+                m_cache.erase(old);
+                order.removeAt(i);
+            } else {
+                ++i;
+            }
         }
     }
     order.append(key);
@@ -266,7 +289,7 @@ QUuid Server::handle(const QByteArray &payload, const QString &peer, const Reply
     return request.clientId;
 }
 
-void Server::start(const Request &request, const QString &peer, const QString &cacheKey)
+void Server::start(const Request &request, const QString &peer, const CallKey &cacheKey)
 {
     Outcome outcome = Outcome::Answered;
     const Response response = execute(request, peer, &outcome, cacheKey);
@@ -296,18 +319,20 @@ void Server::startNext(const QUuid &clientId)
     start(next.request, next.peer, next.cacheKey);
 }
 
-void Server::finish(const QString &cacheKey, const Response &response)
+void Server::finish(const CallKey &cacheKey, const Response &response)
 {
     finishEncoded(cacheKey, encodeResponse(response));
 }
 
-void Server::finishEncoded(const QString &cacheKey, const QByteArray &answer)
+void Server::finishEncoded(const CallKey &cacheKey, const QByteArray &answer)
 {
     auto it = m_cache.find(cacheKey);
     if (it == m_cache.end())
         return;
     it->answer = answer;
     it->done = true;
+    if (answer.size() > kLargeAnswer)
+        m_largeAnswers.insert(cacheKey.client);
     it->age.start();
     const QList<Reply> waiters = std::exchange(it->waiters, {});
     for (const Reply &r : waiters)
@@ -346,7 +371,7 @@ Response Server::runHandler(const Entry &entry, const OperationInfo &op, Session
     });
 }
 
-Response Server::execute(const Request &request, const QString &peer, Outcome *outcome, const QString &cacheKey)
+Response Server::execute(const Request &request, const QString &peer, Outcome *outcome, const CallKey &cacheKey)
 {
     return answerOrFailure(request.id, [&]() -> Response {
         if (request.library != QLatin1String(kLibraryName))
@@ -358,16 +383,15 @@ Response Server::execute(const Request &request, const QString &peer, Outcome *o
             r.params.append({QStringLiteral("Result"), Value::array(QStringLiteral("Event"), std::exchange(session.events, {}))});
             return r;
         }
-        if (!isPublishedService(request.service))
+        const Route &route = this->route(request.service, request.operation);
+        if (!route.published)
             throw Error(ErrorKind::NotImplemented, QStringLiteral("Service \"%1\" is not known").arg(request.service));
-        const OperationInfo *op = findOperation(request.service, request.operation);
+        const OperationInfo *op = route.op;
         if (!op)
             throw Error(ErrorKind::NotImplemented,
                         QStringLiteral("Operation \"%1.%2\" is not known").arg(request.service, request.operation));
-        const Entry *entry = findEntry(request.service, request.operation);
-        const bool open = entry ? entry->access == Access::BeforeLogin
-                                : m_beforeLogin.contains(entryKey(request.service, request.operation));
-        if (!open && !session.loggedIn)
+        const Entry *entry = route.entry;
+        if (!route.open && !session.loggedIn)
             throw Error(ErrorKind::SessionNotFound, QStringLiteral("Session not found"));
         if (!entry)
             throw Error(ErrorKind::NotImplemented,
@@ -486,7 +510,7 @@ void Server::sweep()
     for (const QUuid &client : idle)
         dropSession(client, QStringLiteral("idle"));
     for (auto it = m_cacheOrder.begin(); it != m_cacheOrder.end();) {
-        QList<QString> &order = *it;
+        QList<CallKey> &order = *it;
         while (!order.isEmpty()) {
             auto c = m_cache.find(order.first());
             if (c != m_cache.end() && (!c->done || c->age.elapsed() <= m_cacheTime))

@@ -42,6 +42,15 @@ struct Session
 
 class Server;
 
+// A client's request as the answer cache knows it.
+struct CallKey
+{
+    QUuid client;
+    quint64 id = 0;
+    friend bool operator==(const CallKey &, const CallKey &) = default;
+};
+inline size_t qHash(const CallKey &key, size_t seed = 0) { return qHashMulti(seed, key.client, key.id); }
+
 // The value of a parameter the operation declares as sent (In or Var), when
 // declared of one of `wanted` (any type when null); Error(Server) otherwise.
 const Value &declaredParam(const OperationInfo &op, const Request &request, const QString &name,
@@ -201,28 +210,42 @@ private:
     {
         Request request;
         QString peer;
-        QString cacheKey;
+        CallKey cacheKey;
+    };
+    // Where a service's operation leads, looked up once per spelling.
+    struct Route
+    {
+        bool published = false;
+        const OperationInfo *op = nullptr;
+        const Entry *entry = nullptr;
+        // Answers before login.
+        bool open = false;
     };
     // What became of a call: answered, answered later with the session's
     // next call waiting for it, or answered later without holding the session.
     enum class Outcome { Answered, Running, Detached };
 
     const Entry *findEntry(const QString &service, const QString &operation) const;
-    void start(const Request &request, const QString &peer, const QString &cacheKey);
+    const Route &route(const QString &service, const QString &operation);
+    void start(const Request &request, const QString &peer, const CallKey &cacheKey);
     void startNext(const QUuid &clientId);
-    Response execute(const Request &request, const QString &peer, Outcome *outcome, const QString &cacheKey);
+    Response execute(const Request &request, const QString &peer, Outcome *outcome, const CallKey &cacheKey);
     Response runHandler(const Entry &entry, const OperationInfo &op, Session &session, const Request &request);
-    void finish(const QString &cacheKey, const Response &response);
-    void finishEncoded(const QString &cacheKey, const QByteArray &answer);
+    void finish(const CallKey &cacheKey, const Response &response);
+    void finishEncoded(const CallKey &cacheKey, const QByteArray &answer);
     void sweep();
     Session &sessionFor(const Request &request, const QString &peer);
 
     QHash<QString, Entry> m_entries;
     QSet<QString> m_beforeLogin;
+    QHash<std::pair<QString, QString>, Route> m_routes;
+    Route m_unknownRoute;
     QHash<QUuid, std::shared_ptr<Session>> m_sessions;
-    QHash<QString, Cached> m_cache;
+    QHash<CallKey, Cached> m_cache;
     // Each client's cached answers, oldest first.
-    QHash<QUuid, QList<QString>> m_cacheOrder;
+    QHash<QUuid, QList<CallKey>> m_cacheOrder;
+    // Clients with a large answer in the cache.
+    QSet<QUuid> m_largeAnswers;
     QHash<QUuid, QSet<quint64>> m_connectionsOf;
     QHash<quint64, QSet<QUuid>> m_clientsOn;
     // Calls of a client waiting for its running one.

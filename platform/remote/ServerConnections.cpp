@@ -13,6 +13,7 @@
 #include <deque>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -23,6 +24,11 @@ namespace remote {
 
 namespace {
 constexpr int kMaxHttpHeader = 16384;
+// A client that asks again within this of its answer is in a run of calls;
+// its next request is awaited this long before the event loop takes over.
+constexpr qint64 kQuickGapNs = 200 * 1000;
+constexpr qint64 kQuickWaitNs = 50 * 1000;
+constexpr qint64 kTurnNs = 1000 * 1000;
 
 // Closes a connection that holds the server's memory without using it: one
 // whose clients have not logged in and that sends no complete request within
@@ -128,8 +134,45 @@ private:
         deleteLater();
     }
 
+    // A client in a run of calls sends its next request within microseconds
+    // of its answer: the connection then waits for it here, reading the
+    // socket, rather than going back through the event loop and its poll for
+    // every call. The wait is short and taken only while the client keeps
+    // answering quickly, and never while an answer is still to come.
     void onReadable()
     {
+        // The other connections and the timers get their turn at least this often.
+        QElapsedTimer turn;
+        turn.start();
+        for (;;) {
+            readAndServe();
+            m_sinceAnswer.start();
+            if (m_fd < 0 || m_pending != 0 || !m_out.empty() || !m_quickClient || turn.nsecsElapsed() > kTurnNs
+                || !waitForMore())
+                break;
+        }
+    }
+
+    // Whether bytes arrived within the wait.
+    bool waitForMore()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            // poll reads the socket's state without taking its lock, which
+            // the client's write into it needs.
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) > 0)
+                return true;  // data, or an end the next read reports
+        } while (waited.nsecsElapsed() < kQuickWaitNs);
+        m_quickClient = false;
+        return false;
+    }
+
+    void readAndServe()
+    {
+        if (m_sinceAnswer.isValid())
+            m_quickClient = m_sinceAnswer.nsecsElapsed() < kQuickGapNs;
         try {
             // A request's body is read straight into its place and decoded
             // from there. Before login only small frames are taken.
@@ -156,10 +199,13 @@ private:
                     continue;
                 }
                 QPointer<TcpConnection> self = this;
+                ++m_pending;
                 m_server.handle(QByteArray::fromRawData(payload->data(), payload->size()), m_peer,
                                 [self](const QByteArray &answer) {
-                                    if (self)
-                                        self->send(answer);
+                                    if (!self)
+                                        return;
+                                    self->m_pending = qMax(0, self->m_pending - 1);
+                                    self->send(answer);
                                 },
                                 m_id);
             }
@@ -259,6 +305,11 @@ private:
     // Frames waiting for the socket; the first is sent from m_outOffset on.
     std::deque<QByteArray> m_out;
     qsizetype m_outOffset = 0;
+    // Requests whose answers are still to come.
+    int m_pending = 0;
+    // Since the last answer left; whether the client asked again quickly.
+    QElapsedTimer m_sinceAnswer;
+    bool m_quickClient = false;
 };
 
 // Hands the accepted descriptors to the connections above.

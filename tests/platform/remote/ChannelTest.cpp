@@ -8,8 +8,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace remote;
 using remotetest::ThreadServer;
@@ -374,6 +376,42 @@ TEST_F(RemoteChannel, OneCallAtATimePerConnection)
     EXPECT_EQ(polled, 0);
     EXPECT_EQ(nested, QStringLiteral("A call is already waiting on channel tcp"));
     EXPECT_EQ(executed.load(), 1);
+}
+
+// The server keeps reading the connection of a client that calls without
+// pause; another client's calls are answered meanwhile all the same.
+TEST_F(RemoteChannel, AClientCallingWithoutPauseLeavesTheOthersServed)
+{
+    const quint16 port = srv.tcpPort();
+    std::atomic<bool> stop{false};
+    std::atomic<int> busyCalls{0};
+    std::thread busy([&] {
+        TcpChannel ch(QStringLiteral("busy"));
+        ch.setClientId(QUuid::createUuid());
+        ch.setTarget(QStringLiteral("127.0.0.1"), port);
+        while (!stop) {
+            if (requireParam(ch.call(echo(QStringLiteral("busy"))), QStringLiteral("Result")).toString() != QLatin1String("busy"))
+                break;
+            ++busyCalls;
+        }
+    });
+    EXPECT_TRUE(remotetest::waitUntil([&] { return busyCalls > 200; }, 10000));
+    TcpChannel other(QStringLiteral("other"));
+    other.setTarget(QStringLiteral("127.0.0.1"), port);
+    qint64 worstMs = 0;
+    for (int i = 0; i < 50; ++i) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(requireParam(other.call(echo(QStringLiteral("other"))), QStringLiteral("Result")).toString(),
+                  QStringLiteral("other"));
+        worstMs = std::max(worstMs, t.elapsed());
+    }
+    const int during = busyCalls;
+    stop = true;
+    busy.join();
+    EXPECT_GT(during, 200);
+    // Starved, a call would wait for as long as the other client kept calling.
+    EXPECT_LT(worstMs, 1000);
 }
 
 TEST(RemoteLocators, HostListGivesTrimmedLocatorsInOrder)
