@@ -264,8 +264,17 @@ TEST_F(BillPickers, BillDateCalendarRefusesDaysBeforeTheClosingAndTodayTwiceConf
         [](TQmPopupCalendarTime &p) {
             const QDate today = QDate::currentDate();
             p.CalendarView->setSelectedDate(today.addDays(-5));
-            p.QmBtnOK->click();
-            EXPECT_TRUE(p.isVisible());  // before the closing date: stays open
+            {
+                // Before the closing date: refused with the bill's own message, and the calendar stays open.
+                BoxAnswers boxes(ui::IDOK);
+                QTest::mouseClick(p.QmBtnOK, Qt::LeftButton);
+                ASSERT_EQ(boxes.texts.size(), 1);
+                EXPECT_EQ(boxes.texts.first(),
+                          GetLangTextFmt(QStringLiteral("QmBillData_ValidDate3"),
+                                         {AccountDateMax.date().toString(MyLocale.FormatSettings.ShortDateFormat)}));
+                EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("结账日期"))) << boxes.texts.first().toStdString();
+            }
+            EXPECT_TRUE(p.isVisible());
             p.QmBtnToday->click();
             EXPECT_EQ(p.CalendarView->selectedDate(), today);
             EXPECT_TRUE(p.isVisible());
@@ -312,36 +321,32 @@ TEST_F(BillPickers, QuantityPanelRefusesTextThatIsNoNumberAndPackSizesItCannotCo
 {
     auto *panel = form->findChild<TQtyPanel *>(QStringLiteral("FQtyPanel"));
     ASSERT_NE(panel, nullptr);
+    // Types text into one level and leaves it; returns the one message it raised.
+    auto typeLevel = [this](TQtyEdit *level, const QString &text, Qt::Key leave) {
+        BoxAnswers boxes(ui::IDOK);
+        level->setFocus();
+        level->selectAll();
+        QTest::keyClicks(level, text);
+        QTest::keyClick(level, leave);
+        EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 50) << "nothing written";
+        return boxes.texts.size() == 1 ? boxes.texts.first() : QStringLiteral("%1 messages").arg(boxes.texts.size());
+    };
     selectCell("Hpbh");
     setLine({{"HpUnitName", QStringLiteral("瓶")}, {"HpUnitRate", 1}, {"S_SLUnit", 50}});
     selectCell("S_SLUnit");
     ASSERT_TRUE(panel->isVisible());
-    {
-        BoxAnswers boxes(ui::IDOK);
-        panel->FEditUnit1->setFocus();
-        panel->FEditUnit1->selectAll();
-        QTest::keyClicks(panel->FEditUnit1, QStringLiteral("1.2.3"));
-        QTest::keyClick(panel->FEditUnit1, Qt::Key_Return);
-        ASSERT_EQ(boxes.texts.size(), 1);
-        EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("1.2.3"))) << boxes.texts.first().toStdString();
-        EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 50) << "nothing written";
-        EXPECT_TRUE(panel->isVisible()) << "the panel stays for the quantity to be typed again";
-        EXPECT_EQ(panel->FEditUnit1->text(), QStringLiteral("2"));
-    }
+    QString shown = typeLevel(panel->FEditUnit1, QStringLiteral("1.2.3"), Qt::Key_Return);
+    EXPECT_TRUE(shown.contains(QStringLiteral("1.2.3"))) << shown.toStdString();
+    EXPECT_TRUE(panel->isVisible()) << "the panel stays for the quantity to be typed again";
+    EXPECT_EQ(panel->FEditUnit1->text(), QStringLiteral("2"));
     // Goods whose pack sizes do not say how many bottles make a box.
     panel->hide();
     selectCell("Hpbh");
     setLine({{"Ggxh", QStringLiteral("1*箱")}});
     selectCell("S_SLUnit");
     ASSERT_TRUE(panel->isVisible());
-    BoxAnswers boxes(ui::IDOK);
-    panel->FEditUnit2->setFocus();
-    panel->FEditUnit2->selectAll();
-    QTest::keyClicks(panel->FEditUnit2, QStringLiteral("3"));
-    QTest::keyClick(panel->FEditUnit2, Qt::Key_Up);
-    ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("1*箱"))) << boxes.texts.first().toStdString();
-    EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 50);
+    shown = typeLevel(panel->FEditUnit2, QStringLiteral("3"), Qt::Key_Up);
+    EXPECT_TRUE(shown.contains(QStringLiteral("1*箱"))) << shown.toStdString();
 }
 
 TEST_F(BillPickers, PhraseAddedForTheRemarkColumnIsPickedIntoItsCells)
