@@ -91,6 +91,11 @@ TEST_F(BillSerials, PanelSitsBesideTheLinesWithOneEditPerPart)
 {
     ASSERT_NE(form->QmPanelSil, nullptr);
     EXPECT_EQ(form->QmPanelSil->parentWidget(), form->QmPanelRag);
+    // At the top of the side panel however tall the window.
+    form->resize(900, 760);
+    QApplication::processEvents();
+    EXPECT_GT(form->QmPanelRag->height(), form->QmPanelSil->height() + 100);
+    EXPECT_EQ(form->QmPanelSil->y(), 0);
     EXPECT_NE(form->DBEditSil1, nullptr);
     EXPECT_EQ(form->DBEditSil2, nullptr);
     EXPECT_EQ(form->QmBtnSilIMP1->text(), QStringLiteral("导入条码"));
