@@ -9,6 +9,8 @@
 #include "core/SysPublicReport.h"
 #include "documents/RagCross.h"
 
+#include <QScopeGuard>
+
 using namespace billtest;
 
 static void PrintTo(const QString &s, std::ostream *os)
@@ -115,6 +117,28 @@ TEST_F(RagMatrix, QuickFillWritesEverySizeAndTheBillSavesItsRows)
     const db::Variant bill = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).value();
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT sum(S_SL) AS N FROM JHRag WHERE BillGuid=:P1"), {bill}, QStringLiteral("N")).toDouble(), 10.0);
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT sum(S_SL) AS N FROM JHMx WHERE BillGuid=:P1"), {bill}, QStringLiteral("N")).toDouble(), 10.0);
+}
+
+// The size group's ratios share a quick-filled quantity out: a size of
+// ratio 2 takes twice what the sizes without a ratio take.
+TEST_F(RagMatrix, QuickFillSharesTheQuantityOutBySizeRatio)
+{
+    TDataSetQm *sizes = SysDataSet(QStringLiteral("SqlSizeGroupMx"));
+    ASSERT_NE(sizes, nullptr);
+    auto ratioOfM = [sizes](double ratio) {
+        ExecSQL(QStringLiteral("UPDATE Item_SizeGroupMx SET S_Qty=:P1 WHERE GroupBh='S01' AND SizeBh='M'"), {ratio});
+        sizes->Close();
+        sizes->Open();
+    };
+    ratioOfM(2);
+    const auto restore = qScopeGuard([&ratioOfM] { ratioOfM(0); });
+    ASSERT_TRUE(cross->Locate(QStringLiteral("ColID"), db::Variant(QStringLiteral("04"))));
+    cross->Edit();
+    cross->FieldByName(QStringLiteral("S_Qty")).setValue(5.0);
+    cross->Post();
+    EXPECT_EQ(rows(), (QStringList{"04 L 5", "04 M 10", "04 S 5", "04 XL 5", "04 XXL 5"}));
+    EXPECT_EQ(cell("04", 1), QStringLiteral("10"));
+    EXPECT_DOUBLE_EQ(lineQty(), 30);
 }
 
 TEST_F(RagMatrix, ColourSizeRowsJustSavedChangeAndGoAndSaveAgain)
