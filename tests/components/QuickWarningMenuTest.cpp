@@ -1,11 +1,13 @@
 // The quick-warning menu against a real larksrv: an item opens its query
 // window with the item's conditions, its due range running from the closing
-// date to the working date plus the days the account set keeps for the item.
+// date to the working date plus the days the account set keeps for the item;
+// and the data-warning list, opened once and refreshed when opened again.
 #include "TestApp.h"
 
 #include "components/SysPublicMenus.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFormClasses.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsDate.h"
 #include "core/SysPublicFx.h"
@@ -16,6 +18,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -45,9 +51,7 @@ protected:
             boxes << r.text.trimmed();
             return ui::IDOK;
         });
-        ExecSQL(QStringLiteral("INSERT INTO UserPower (UserID, ModuleKey_, PowerID, IsChecked) VALUES "
-                               "('SYSTEM', :P1, 'acOpen', 1)"),
-                {db::Variant(QStringLiteral("M-") + kOrders + u'-')});
+        grant(kOrders);
         // The overdue sales order lines as a data set of the dictionary, with
         // an order-date condition whose saved range would hide every line.
         ExecSQL(QStringLiteral("DELETE FROM QmDBSetInfo WHERE DbName=:P1"), {db::Variant(kOrders)});
@@ -72,6 +76,15 @@ protected:
         AccountDateMax = savedClosing;
         ui::setMessageBoxHandler(previousBox);
         larktest::CloseClientSession(sysData);
+    }
+
+    // The right to open the module of that name.
+    static void grant(const QString &module)
+    {
+        const db::Variant key(QStringLiteral("M-") + module + u'-');
+        ExecSQL(QStringLiteral("DELETE FROM UserPower WHERE UserID='SYSTEM' AND ModuleKey_=:P1 AND PowerID='acOpen'"), {key});
+        ExecSQL(QStringLiteral("INSERT INTO UserPower (UserID, ModuleKey_, PowerID, IsChecked) VALUES ('SYSTEM', :P1, 'acOpen', 1)"),
+                {key});
     }
 
     // The query window the item opened; the lines it lists.
@@ -143,6 +156,49 @@ TEST_F(QuickWarningMenu, OverdueOrdersOpenWithTheirDueRangeAndTheWarningDays)
     EXPECT_EQ(conditionText(q, QStringLiteral("XSOrderMx.Enddate")),
               DateTimeToStrStd(closing) + u'=' + DateTimeToStrStd(work.addDays(3)));
     EXPECT_EQ(listed(q), QStringList{guids[0]});
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuickWarningMenu, TheWarningListOpensOnceAndIsRefreshedWhenOpenAgain)
+{
+    const TFormClass *previous = FindFormClass(QStringLiteral("TQmWarningHint"));
+    const std::optional<TFormClass> kept = previous ? std::optional<TFormClass>(*previous) : std::nullopt;
+    RegisterFormClass({QStringLiteral("TQmWarningHint"), nullptr, [](QWidget *owner) -> TQmForm * {
+                           auto *form = new TQmForm(owner);
+                           // A window of its own, as the list is: it must not run modally.
+                           form->FormStyle = fsNormal;
+                           form->setProperty("qmClassName", QStringLiteral("TQmWarningHint"));
+                           auto *refresh = new QPushButton(form);
+                           refresh->setObjectName(QStringLiteral("QmBtnRefresh"));
+                           return form;
+                       }});
+    const auto restore = qScopeGuard([&kept] {
+        if (TQmForm *hint = QmApplication->GetForm(nullptr, QStringLiteral("QmWarningHint")))
+            hint->Free();
+        if (kept)
+            RegisterFormClass(*kept);
+        else
+            UnregisterFormClass(QStringLiteral("TQmWarningHint"));
+    });
+    grant(QStringLiteral("QmWarningHint"));
+    QAction *item = SharedMenu(QStringLiteral("PopupMenuFast"))->findChild<QAction *>(QStringLiteral("NQmWarningHint"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    TQmForm *hint = QmApplication->GetForm(nullptr, QStringLiteral("QmWarningHint"));
+    ASSERT_NE(hint, nullptr) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(hint->isVisible());
+    int refreshed = 0;
+    QObject::connect(hint->findChild<QPushButton *>(QStringLiteral("QmBtnRefresh")), &QPushButton::clicked,
+                     [&refreshed] { ++refreshed; });
+    hint->hide();
+    item->trigger();
+    EXPECT_EQ(QmApplication->GetForm(nullptr, QStringLiteral("QmWarningHint")), hint);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(hint->isVisible());
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
 }
 

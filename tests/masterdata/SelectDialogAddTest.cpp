@@ -11,50 +11,16 @@
 #include "core/QmCoreHooks.h"
 #include "core/QmFormClasses.h"
 #include "core/QmVCLUtils.h"
+#include "support/WhenShown.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 namespace {
-
-// Runs Step on the selection dialog once it is shown with its rows read; a
-// dialog that never gets there is closed with a failure after a minute.
-void whenDialogReady(std::function<void(TSelectForm &)> step)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, step] {
-        const bool late = clock->elapsed() > 60000;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<TSelectForm *>(w); dialog && dialog->isVisible()) {
-                if (!dialog->SqlItem->Active() && !late)
-                    return;
-                timer->stop();
-                timer->deleteLater();
-                if (late) {
-                    ADD_FAILURE() << "the selection dialog did not read its rows within a minute";
-                    dialog->reject();
-                } else {
-                    step(*dialog);
-                }
-                return;
-            }
-        if (late) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no selection dialog was shown within a minute";
-        }
-    });
-    timer->start();
-}
 
 class SelectDialogAdd : public mdtest::MasterData
 {
@@ -102,11 +68,13 @@ TEST_F(SelectDialogAdd, NewOpensTheMasterListAndBringsItsTabForward)
     // Runs the supplier dialog and adds from it; the list it opened.
     auto addFromDialog = [&]() -> TQmForm * {
         bool clicked = false;
-        whenDialogReady([&](TSelectForm &dialog) {
-            ASSERT_NE(dialog.QmBtnAdd, nullptr) << "the supplier list is there to add to";
-            clicked = true;
-            QTest::mouseClick(dialog.QmBtnAdd, Qt::LeftButton);
-        });
+        larktest::whenShown<TSelectForm>(
+            [&](TSelectForm &dialog) {
+                ASSERT_NE(dialog.QmBtnAdd, nullptr) << "the supplier list is there to add to";
+                clicked = true;
+                QTest::mouseClick(dialog.QmBtnAdd, Qt::LeftButton);
+            },
+            [](TSelectForm &dialog) { return dialog.SqlItem->Active(); });
         TSelectForm *dialog = SelectFormExecute(nullptr, QStringLiteral("GysdanSelect"), QString(), false, QString());
         EXPECT_TRUE(clicked);
         EXPECT_FALSE(dialog->isVisible());
