@@ -199,6 +199,34 @@ TEST_F(RagMatrix, HeldStockFollowsEachCellOnTheServer)
     EXPECT_DOUBLE_EQ(held(), 0);
 }
 
+// The receipt shows the matrix under its lines as soon as a colour/size
+// article reaches a line, titled with the colours and the group's sizes.
+TEST_F(BillWindow, TheMatrixStandsUnderTheLinesOnceTheArticleIsScanned)
+{
+    open();
+    typeInto("DBEditItembh", QStringLiteral("G001"));
+    form->resize(1000, 700);
+    ASSERT_EQ(enter(QString::fromLatin1(kShirt)), QString());
+    QApplication::processEvents();
+    TDBGridQm *grid = form->DBGridRag;
+    ASSERT_TRUE(grid->isVisible());
+    QStringList titles;
+    for (int c = 0; c < grid->columnCountEx(); ++c)
+        if (grid->column(c).visible && grid->columnWidth(c) > 0)
+            titles << grid->column(c).title;
+    EXPECT_EQ(titles.mid(1, 5), (QStringList{"S", "M", "L", "XL", "XXL"})) << titles.join(u',').toStdString();
+    EXPECT_EQ(grid->dataSet()->RecordCount(), 5);
+    // A line of goods without colours and sizes takes the matrix away, also
+    // from a cell left in edit.
+    form->SqlRagCross->Edit();
+    ASSERT_EQ(enter(QStringLiteral("6923456000018")), QString());
+    EXPECT_FALSE(grid->isVisible());
+    // Back on the shirt's line the matrix stands again.
+    form->SqlDetail->First();
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_EQ(grid->dataSet()->RecordCount(), 5);
+}
+
 // What a report prints of a line's matrix: the data rows that hold
 // quantities, the title row on request, everything with the empty rows.
 TEST_F(RagMatrix, PrintingFiltersTheRowsByThePrintSettings)
