@@ -22,7 +22,6 @@ public:
     // The colour/size matrix of the current line, under the lines.
     TDBGridQm *DBGridRag = nullptr;
 
-    void SqlMasterFieldChange(db::Field &Sender) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
 
 protected:
