@@ -26,7 +26,7 @@ TBillStockPlain::TBillStockPlain(QWidget *owner) : TQmBillStock(owner)
     SqlSil->setQmAlias(QStringLiteral("JHSil"));
     QmDeltailPickField = QStringLiteral("Hpbh");
     QmSelectBoxMaster->SourceDb = QStringLiteral("GysdanEx");
-    QmSelectBoxMaster->QmAlias = QStringLiteral("Gysdan");
+    QmSelectBoxMaster->QmAlias = QStringLiteral("GysdanSelect");
     QmSelectBoxMaster->KeyField = QStringLiteral("ItemBh");
 }
 
@@ -102,16 +102,4 @@ void TBillStockPlain::showMatrix()
     DBGridRag->setColumns(std::move(cols));
     // The titles of the size columns come with the matrix.
     SqlRagCross->QmGenCross(false, false);
-}
-
-// The supplier's name follows its code, until the partner lookup copies the
-// supplier's fields.
-void TBillStockPlain::SqlMasterFieldChange(db::Field &Sender)
-{
-    TQmBillStock::SqlMasterFieldChange(Sender);
-    if (Sender.fieldName().compare(QLatin1String("ItemBh"), Qt::CaseInsensitive) != 0)
-        return;
-    if (db::Field *name = SqlMaster->FindField(QStringLiteral("Itemmc")))
-        name->setValue(GetSQLValue(QStringLiteral("SELECT Itemmc FROM Gysdan WHERE ItemBh=:P1"), {Sender.value()},
-                                   QStringLiteral("Itemmc")));
 }

@@ -24,7 +24,6 @@ public:
     // The colour/size matrix of the current line, under the lines.
     TDBGridQm *DBGridRag = nullptr;
 
-    void SqlMasterFieldChange(db::Field &Sender) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     void SqlDetailAfterPost(db::DataSet &DataSet) override;
 
