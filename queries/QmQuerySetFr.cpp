@@ -97,17 +97,7 @@ void TQmQuerySet::QmBtnIndexClick()
     if (!stru)
         return;
     const QStringList order = ExecuteStruOrder(stru, QStringLiteral("Col_Caption"), QStringLiteral("IdenGuid"));
-    if (order.isEmpty())
-        return;
-    const QString current = stru->GetFieldValue(QStringLiteral("IdenGuid")).toString();
-    for (int k = 0; k < order.size(); ++k)
-        if (stru->Locate(QStringLiteral("IdenGuid"), db::Variant(order[k])) &&
-            stru->GetFieldValue(QStringLiteral("Col_Index")).toInt() != k + 1) {
-            stru->Edit();
-            stru->SetFieldValue(QStringLiteral("Col_Index"), k + 1);
-            stru->Post();
-        }
-    stru->Locate(QStringLiteral("IdenGuid"), db::Variant(current));
+    SetStruOrderIndex(stru, order, QStringLiteral("IdenGuid"), QStringLiteral("Col_Index"));
 }
 
 void TQmQuerySet::QmBtnDeleteClick()

@@ -80,3 +80,17 @@ QStringList ExecuteStruOrder(TDataSetQm *DataSet, const QString &CaptionField, c
         return {};
     return dialog->Keys();
 }
+
+void SetStruOrderIndex(TDataSetQm *DataSet, const QStringList &Keys, const QString &KeyField, const QString &IndexField)
+{
+    if (!DataSet || Keys.isEmpty())
+        return;
+    const QString current = DataSet->GetFieldValue(KeyField).toString();
+    for (int k = 0; k < Keys.size(); ++k)
+        if (DataSet->Locate(KeyField, db::Variant(Keys[k])) && DataSet->GetFieldValue(IndexField).toInt() != k + 1) {
+            DataSet->Edit();
+            DataSet->SetFieldValue(IndexField, k + 1);
+            DataSet->Post();
+        }
+    DataSet->Locate(KeyField, db::Variant(current));
+}

@@ -33,3 +33,6 @@ protected:
 // order the user left them, or nothing when he cancelled. The dataset's
 // current row is kept.
 QStringList ExecuteStruOrder(TDataSetQm *DataSet, const QString &CaptionField, const QString &KeyField);
+// Gives each row named in Keys its position there, counted from 1, in
+// IndexField (only where it differs); the current row is kept.
+void SetStruOrderIndex(TDataSetQm *DataSet, const QStringList &Keys, const QString &KeyField, const QString &IndexField);

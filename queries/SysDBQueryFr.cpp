@@ -157,6 +157,8 @@ void TSysDBQuery::SetupUi()
         DBGridQm1GetCellParams(column, field, params);
     };
     DBGridQm1->installEventFilter(this);
+    // The cell editors are made under the viewport: Enter in them counts too.
+    DBGridQm1->viewport()->installEventFilter(this);
 
     QmBtnNext->OnClick = [this](QObject *) { QmBtnNextClick(); };
     QmBtnClear->OnClick = [this](QObject *) { QmBtnClearClick(); };
@@ -576,13 +578,7 @@ void TSysDBQuery::NQuerySetIndexClick()
         return;
     unfiltered([&] {
         const QScopedValueRollback<bool> writing(m_writing, true);
-        for (int k = 0; k < order.size(); ++k)
-            if (StruFilter->Locate(QStringLiteral("IdenGuid"), db::Variant(order[k])) &&
-                StruFilter->GetFieldValue(QStringLiteral("Col_Index")).toInt() != k + 1) {
-                StruFilter->Edit();
-                StruFilter->SetFieldValue(QStringLiteral("Col_Index"), k + 1);
-                StruFilter->Post();
-            }
+        SetStruOrderIndex(StruFilter, order, QStringLiteral("IdenGuid"), QStringLiteral("Col_Index"));
     });
     NQuerySave->trigger();
 }
@@ -611,7 +607,11 @@ void TSysDBQuery::NQueryHideSearchClick()
 
 bool TSysDBQuery::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == DBGridQm1 && event->type() == QEvent::KeyPress) {
+    if (watched == DBGridQm1->viewport() && event->type() == QEvent::ChildAdded)
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            child->installEventFilter(this);
+    const bool inGrid = watched == DBGridQm1 || (watched && watched == DBGridQm1->inplaceEditor());
+    if (inGrid && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const db::Field *field = DBGridQm1->selectedField();
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && field &&

@@ -345,7 +345,8 @@ bool TSysDBQuery::RowPicker(bool Run)
     auto select = [&](const char *alias, const char *column, bool withValue, const char *valueColumn) {
         if (DBGridQm1->editorMode())
             DBGridQm1->hideEditor();
-        TSelectForm *dialog = SelectFormExecute(DBGridQm1, QLatin1String(alias), QString(), true, QString());
+        // Without a focus control OK hands the marked rows back to us.
+        TSelectForm *dialog = SelectFormExecute(nullptr, QLatin1String(alias), QString(), true, QString());
         if (!dialog || dialog->ModalResult() != ui::mrOk)
             return;
         const QStringList texts = chosenValues(dialog, column);

@@ -6,12 +6,18 @@
 
 #include "components/DBGridQm.h"
 #include "components/QmBtn.h"
+#include "components/SelectFormFr.h"
+#include "platform/grid/GridModel.h"
+#include "platform/ui/FormUtils.h"
+#include "core/QmAccountOption.h"
 #include "core/QmQueryExp.h"
+#include "queries/QmQuerySetFr.h"
 #include "queries/QueryForms.h"
 #include "queries/StruOrderFr.h"
 #include "queries/SysDBQueryFr.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScopeGuard>
 
@@ -199,6 +205,39 @@ TEST_F(SysDBQueryFixture, CheckListRowFiltersByTheCheckedKeys)
     });
 }
 
+TEST_F(SysDBQueryFixture, TheSupplierPickerWritesTheMarkedCodes)
+{
+    open();
+    QStringList offered;
+    ModalScript script({{QStringLiteral("TSysDBQuery"), [](QWidget *w) {
+                             auto *dialog = static_cast<TSysDBQuery *>(w);
+                             setDates(dialog, 0, QString(), QString());
+                             ASSERT_TRUE(dialog->StruFilter->Locate(QStringLiteral("Col_Field"),
+                                                                    db::Variant(QStringLiteral("JH.ItemBh"))));
+                             EXPECT_TRUE(dialog->RowPicker(false));
+                             dialog->RowPicker(true);
+                             EXPECT_EQ(dialog->StruFilter->GetFieldValue(QStringLiteral("Col_Text")).toString(),
+                                       QStringLiteral("G001;G007"));
+                             dialog->QmBtnNext->click();
+                         }},
+                        {QStringLiteral("TSelectForm"), [&offered](QWidget *w) {
+                             auto *select = static_cast<TSelectForm *>(w);
+                             TDataSetQm *rows = select->SqlItem;
+                             ASSERT_TRUE(rows->Active());
+                             for (rows->First(); !rows->Eof(); rows->Next()) {
+                                 const QString code = rows->GetFieldValue(QStringLiteral("Itembh")).toString();
+                                 offered << code;
+                                 if (code == QLatin1String("G001") || code == QLatin1String("G007"))
+                                     select->DBGridQm1->gridModel()->setMarked(rows->GetBookmark(), true);
+                             }
+                             select->QmBtnOk->click();
+                         }}});
+    form->QmBtnAdvSearch->click();
+    EXPECT_EQ(script.done(), 2u);
+    EXPECT_TRUE(offered.contains(QStringLiteral("G009")));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("JH202611050001"), QStringLiteral("JH202611080001")}));
+}
+
 TEST_F(SysDBQueryFixture, CancelRunsNothingAndLeavesTheRowsAsTheyWere)
 {
     open();
@@ -241,6 +280,117 @@ TEST_F(SysDBQueryFixture, AFixedOperatorIsReadOnlyExceptForTheDeveloper)
         EXPECT_EQ(billNo, fixed);
         EXPECT_FALSE(remark);
     }
+}
+
+TEST_F(SysDBQueryFixture, TheSettingsMenuEditsTheSameRows)
+{
+    open();
+    TDataSetQm *conditions = form->SqlMaster->StruFilter();
+    bool sameRows = false, quick = true;
+    int panelRows = 0;
+    ModalScript script({{QStringLiteral("TSysDBQuery"), [](QWidget *w) {
+                             auto *dialog = static_cast<TSysDBQuery *>(w);
+                             EXPECT_TRUE(dialog->QmBtnQuerySet->isVisible());
+                             dialog->NQuerySet->trigger();
+                         }},
+                        {QStringLiteral("TQmQuerySet"), [&](QWidget *w) {
+                             auto *settings = static_cast<TQmQuerySet *>(w);
+                             sameRows = settings->DataSourceQm1->dataSet() == conditions;
+                             quick = settings->IsQuick;
+                             settings->QmBtnCancel->click();
+                         }},
+                        {QStringLiteral("TSysDBQuery"), [&](QWidget *w) {
+                             auto *dialog = static_cast<TSysDBQuery *>(w);
+                             panelRows = int(dialog->QueryItem.size());
+                             dialog->QmBtnExit->click();
+                         }}});
+    form->QmBtnAdvSearch->click();
+    EXPECT_EQ(script.done(), 3u);
+    EXPECT_TRUE(sameRows);
+    EXPECT_FALSE(quick);
+    EXPECT_EQ(panelRows, 1);
+}
+
+TEST_F(SysDBQueryFixture, TheRunAtOnceSwitchIsAnOptionOfTheCallingWindow)
+{
+    if (TDataSetQm *options = SysDataSet(QStringLiteral("SqlAccountOption")); options && !options->Active())
+        options->Open();
+    open();
+    const QString option = form->Name() + QStringLiteral(".QueryByDefault");
+    bool checkedAtFirst = true;
+    runDialog([&](TSysDBQuery *dialog) {
+        checkedAtFirst = dialog->NQueryHideSearch->isChecked();
+        dialog->NQueryHideSearch->trigger();
+        dialog->QmBtnExit->click();
+    });
+    // A bill window does not run its saved conditions unless told to.
+    EXPECT_FALSE(checkedAtFirst);
+    EXPECT_EQ(GetOptionStr(option), QStringLiteral("1"));
+    bool checkedAgain = false;
+    runDialog([&](TSysDBQuery *dialog) {
+        checkedAgain = dialog->NQueryHideSearch->isChecked();
+        dialog->NQueryHideSearch->trigger();
+        dialog->QmBtnExit->click();
+    });
+    EXPECT_TRUE(checkedAgain);
+    EXPECT_EQ(GetOptionStr(option), QStringLiteral("0"));
+}
+
+TEST_F(SysDBQueryFixture, EnterInTheValueCellStartsTheSearch)
+{
+    changeBill(QStringLiteral("JH202611080001"), {{"BZ_jh", QStringLiteral("秋冬款'到货")}});
+    open();
+    int result = -1;
+    runDialog([&](TSysDBQuery *dialog) {
+        setDates(dialog, 0, QString(), QString());
+        ASSERT_TRUE(dialog->StruFilter->Locate(QStringLiteral("Col_Field"), db::Variant(QStringLiteral("JH.BZ_jh"))));
+        TDBGridQm *grid = dialog->DBGridQm1;
+        grid->setFocus();
+        grid->setSelectedColumn(grid->columnOfField(QStringLiteral("Col_Text")));
+        grid->showEditor();
+        auto *editor = qobject_cast<QLineEdit *>(grid->inplaceEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("秋冬"));
+        editor->setModified(true);
+        QTest::keyClick(editor, Qt::Key_Return);
+        result = dialog->result();
+    });
+    EXPECT_EQ(result, int(ui::mrOk));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("JH202611080001")});
+}
+
+// An expression row's SQL is one of its dictionary keys: a typed text finds
+// no key, and a key that is not in the list is refused.
+TEST_F(SysDBQueryFixture, AnExpressionRowRunsOnlyItsListedConditions)
+{
+    ExecSQL(QStringLiteral("INSERT INTO QmDBSetQuery (DBNAME, Col_Index, Col_Field, Col_Caption, Col_FieldType, "
+                           "Col_QryType, Col_PickList, Col_KeyList) VALUES ('JH', 8, 'JH.ExpState', '过账状态', 'exp', "
+                           "'=', '已过账;未过账', 'JH.ISOK=1;JH.ISOK=0')"));
+    open();
+    QString typedValue = QStringLiteral("(not run)");
+    QString refused;
+    runDialog([&](TSysDBQuery *dialog) {
+        setDates(dialog, 0, QString(), QString());
+        TDataSetQm *rows = dialog->StruFilter;
+        ASSERT_TRUE(rows->Locate(QStringLiteral("Col_Field"), db::Variant(QStringLiteral("JH.ExpState"))));
+        // The operator of an expression row is cleared: the key is the whole condition.
+        EXPECT_EQ(rows->GetFieldValue(QStringLiteral("Col_QryType")).toString(), QString());
+        setRow(dialog, QStringLiteral("JH.ExpState"), "Col_Text", QStringLiteral("1=1) or (1=1"));
+        typedValue = rows->GetFieldValue(QStringLiteral("Col_Value")).toString();
+        rows->Edit();
+        rows->SetFieldValue(QStringLiteral("Col_Value"), QStringLiteral("1=1"));
+        rows->Post();
+        try {
+            dialog->QmBtnNextClick();
+        } catch (const ui::Exception &e) {
+            refused = e.message();
+        }
+        setRow(dialog, QStringLiteral("JH.ExpState"), "Col_Text", QStringLiteral("未过账"));
+        dialog->QmBtnNext->click();
+    });
+    EXPECT_EQ(typedValue, QString());
+    EXPECT_EQ(refused, GetLangTextFmt(QStringLiteral("QmQueryExp_ExpNotInList"), {QStringLiteral("过账状态")}));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("JH202612100001")});
 }
 
 TEST_F(SysDBQueryFixture, ADataSetWithoutAliasAsksNothing)
