@@ -11,6 +11,7 @@
 #include "platform/ui/FormUtils.h"
 #include "core/QmAccountOption.h"
 #include "core/QmQueryExp.h"
+#include "core/SysPublicFx.h"
 #include "queries/QmQuerySetFr.h"
 #include "queries/QueryForms.h"
 #include "queries/StruOrderFr.h"
@@ -391,6 +392,40 @@ TEST_F(SysDBQueryFixture, AnExpressionRowRunsOnlyItsListedConditions)
     EXPECT_EQ(typedValue, QString());
     EXPECT_EQ(refused, GetLangTextFmt(QStringLiteral("QmQueryExp_ExpNotInList"), {QStringLiteral("过账状态")}));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("JH202612100001")});
+}
+
+TEST_F(SysDBQueryFixture, ASavedNamedRangeIsWorkedOutForToday)
+{
+    ExecSQL(QStringLiteral("UPDATE QmDBSetQuery SET Col_ControlType='NItemDate7', Col_Text='2020-01-01=2020-02-01' "
+                           "WHERE DBNAME='JH' AND Col_Field='JH.NDate'"));
+    // The named ranges are the items of the shared date menu.
+    CreateSysPublic(nullptr);
+    const auto noShared = qScopeGuard([] { SysPublicFinalize(); });
+    TDataSetQm browse(nullptr, QStringLiteral("SqlQuery"));
+    browse.setQmAlias(QStringLiteral("JH"));
+    TQmQueryExp exp;
+    exp.DataSet = &browse;
+    QString begin, end, control = QStringLiteral("(not read)");
+    ModalScript script({{QStringLiteral("TSysDBQuery"), [&](QWidget *w) {
+                             auto *dialog = static_cast<TSysDBQuery *>(w);
+                             begin = dialog->findChild<TDBDateTimeEditQm *>(QStringLiteral("DBDate1Item0"))->text();
+                             end = dialog->findChild<TDBDateTimeEditQm *>(QStringLiteral("DBDate2Item0"))->text();
+                             // Typed dates replace the named range.
+                             auto *edit = dialog->findChild<TDBDateTimeEditQm *>(QStringLiteral("DBDate1Item0"));
+                             edit->clear();
+                             QTest::keyClicks(edit, QStringLiteral("2026-11-01"));
+                             dialog->StruFilter->setFiltered(false);
+                             dialog->StruFilter->Locate(QStringLiteral("Col_Field"), db::Variant(QStringLiteral("JH.NDate")));
+                             control = dialog->StruFilter->GetFieldValue(QStringLiteral("Col_ControlType")).toString();
+                             dialog->QmBtnExit->click();
+                         }}});
+    EXPECT_TRUE(SysDBQueryExecute(&browse, &exp));
+    ASSERT_EQ(script.done(), 1u);
+    // The current month, not the text saved with the range.
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(begin, QDate(today.year(), today.month(), 1).toString(Qt::ISODate));
+    EXPECT_TRUE(end.startsWith(today.toString(QStringLiteral("yyyy-MM")))) << end.toStdString();
+    EXPECT_EQ(control, QString());
 }
 
 TEST_F(SysDBQueryFixture, ADataSetWithoutAliasAsksNothing)
