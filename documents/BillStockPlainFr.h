@@ -2,6 +2,8 @@
 
 #include "documents/QmBillStockFr.h"
 
+#include <QString>
+
 #include <memory>
 
 class TDBGridQm;
@@ -22,12 +24,16 @@ public:
     // The colour/size matrix of the current line, under the lines.
     TDBGridQm *DBGridRag = nullptr;
 
-    void SqlMasterFieldChange(db::Field &Sender) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
+    void SqlDetailAfterPost(db::DataSet &DataSet) override;
 
 protected:
     void SetupUi() override;
 
 private:
+    void showMatrix();
+
     std::unique_ptr<TDataSourceQm> m_ragSource;
+    // The line whose matrix stands under the lines ('' none).
+    QString m_matrixLine;
 };

@@ -107,8 +107,8 @@ void TQmBillStock::FormCreate(QObject *Sender)
         if (box->SourceKeys2.isEmpty())
             box->SourceKeys2 = QStringLiteral("Itemmc");
     }
-    // The partner's button opens the header lookup's list; what is typed is
-    // taken by the header's own field change.
+    // The partner's button opens the header lookup's list, as typing an
+    // unknown or shared code or name does.
     if (!DBEditItembh->EditButtons.empty())
         DBEditItembh->EditButtons[0].OnClick = [this](QObject *) {
             if (!QmSelectBoxMaster->SourceDb.isEmpty() && !QmSelectBoxMaster->QmAlias.isEmpty())

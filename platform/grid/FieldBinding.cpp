@@ -65,7 +65,9 @@ void FieldBinding::showValue()
 bool FieldBinding::updateData()
 {
     db::Field *f = field();
-    if (!f || !m_editor->modified() || f->readOnly())
+    // A write that opens a window (a lookup's list) moves the focus away
+    // while it runs: that focus change must not write the same text again.
+    if (m_updating || !f || !m_editor->modified() || f->readOnly())
         return false;
     {
         m_updating = true;

@@ -24,7 +24,9 @@
 #include "support/CountingChannel.h"
 #include "support/ServerSuite.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -64,6 +66,13 @@ protected:
     {
         delete form;
         form = nullptr;
+        // The selection dialogs live as long as the session they read through.
+        QList<QPointer<TQmForm>> dialogs;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TQmForm *>(w); f && f->InheritsFrom(QStringLiteral("TSelectForm")))
+                dialogs << f;
+        for (const QPointer<TQmForm> &f : dialogs)
+            delete f.data();
         ApplyUpdatesRemoteEvent = nullptr;
         MessageDataSet.Close();
         larktest::CloseClientSession(sysData);

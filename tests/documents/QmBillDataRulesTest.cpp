@@ -171,32 +171,73 @@ TEST_F(BillWindow, ReadOnlyByStateAndRight)
     BoxAnswers boxes(ui::IDYES);
     open();
     const QString number = saveThreeLineBill(*this, form);
+    const QString me = MyLocale.LoginUserID;
     struct Case
     {
         const char *what;
-        bool audited;
-        const char *voidBy;
-        bool readOnly;
+        bool audited = false;
+        const char *voidBy = "";
+        const char *maker = nullptr;  // null: the user himself
+        bool editSelf = true;
+        bool editOther = true;
+        int closedDaysAfterBill = 0;  // the closing date this many days after the bill's date
+        const char *branch = "";      // the user's warehouse branches
+        bool mayEditDate = true;
+        bool priceLocked = false;
+        bool readOnly = false;
     } cases[] = {
-        {"saved", false, "", false},
-        {"audited", true, "", true},
+        {.what = "saved"},
+        {.what = "audited", .audited = true, .readOnly = true},
         // The server audits no void bill: an audited bill voided later is the way to both.
-        {"audited and void", true, "SYSTEM", true},
-        {"void", false, "SYSTEM", true},
+        {.what = "audited and void", .audited = true, .voidBy = "SYSTEM", .readOnly = true},
+        {.what = "void", .voidBy = "SYSTEM", .readOnly = true},
+        {.what = "own bill without the right to change own bills", .editSelf = false, .readOnly = true},
+        {.what = "own bill, others' bills locked", .editOther = false},
+        {.what = "another user's bill without the right to change it", .maker = "0001", .editOther = false, .readOnly = true},
+        {.what = "another user's bill with the right", .maker = "0001", .editSelf = false},
+        {.what = "dated before the closing date", .closedDaysAfterBill = 1, .readOnly = true},
+        {.what = "closing date on the bill's day", .closedDaysAfterBill = 0},
+        {.what = "warehouse outside the user's branches", .branch = "FG01", .readOnly = true},
+        {.what = "warehouse within one of the user's branches", .branch = "FG01;CK"},
+        {.what = "bill date locked for the user", .mayEditDate = false},
+        {.what = "unit price locked for the user", .priceLocked = true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         changeBill(number, {{"IsAuditing", c.audited},
                             {"AssessorBh", c.audited ? QStringLiteral("SYSTEM") : QString()},
-                            {"UserVoid", QString::fromLatin1(c.voidBy)}});
+                            {"UserVoid", QString::fromLatin1(c.voidBy)},
+                            {"zdrbh", c.maker ? QString::fromLatin1(c.maker) : me}});
+        form->FPower->acBillEditSelf = c.editSelf;
+        form->FPower->acBillEditOther = c.editOther;
+        const QDate billDay = form->SqlMaster->FieldByName(QStringLiteral("NDate")).value().toQDateTime().date();
+        AccountDateMax = c.closedDaysAfterBill ? QDateTime(billDay.addDays(c.closedDaysAfterBill), QTime(0, 0)) : QDateTime();
+        QmApplication->RgCkbh1 = QString::fromLatin1(c.branch);
+        QmApplication->PrBillNDateEdit = c.mayEditDate;
+        QmApplication->PrQmIsLimitEditPrice = c.priceLocked;
         form->QmBtnCancelClick(nullptr);
+
         EXPECT_EQ(form->QmEvent->QmReadOnly, c.readOnly);
         EXPECT_EQ(form->QmBtnSave->isEnabled(), !c.readOnly);
         EXPECT_EQ(form->QmBtnDelete->isEnabled(), !c.readOnly);
+        EXPECT_EQ(form->QmBtnAddNew->isEnabled(), !c.readOnly);
         EXPECT_EQ(form->DBGridQm1->readOnly(), c.readOnly);
         EXPECT_EQ(form->DBEditItembh->isReadOnly(), c.readOnly);
+        EXPECT_EQ(form->DBEditYwbh->isReadOnly(), c.readOnly);
+        EXPECT_EQ(form->DBDateTimeEditNDate->isReadOnly(), c.readOnly || !c.mayEditDate);
+        // Read-only by design whatever the state.
+        EXPECT_TRUE(form->DBEditItemmc->isReadOnly());
+        EXPECT_TRUE(form->DBEditQmBillNo->isReadOnly());
         EXPECT_TRUE(form->DBComboBoxAuditing->isEnabled());
+        if (c.priceLocked)
+            EXPECT_TRUE(form->DBGridQm1->FindColumnByField(QStringLiteral("D_DJ"))->readOnly);
+        // Every move stays possible.
+        for (TQmBtn *b : {form->QmBtnCancel, form->QmBtnExit, form->QmBtnPrior, form->QmBtnNext, form->QmBtnTabSwitch})
+            EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     }
+    AccountDateMax = QDateTime();
+    QmApplication->RgCkbh1.clear();
+    QmApplication->PrQmIsLimitEditPrice = false;
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), number);
     // Without the right to make bills the new-bill button is off and a new bill is refused.
     form->FPower->acNew = false;
