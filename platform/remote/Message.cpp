@@ -700,18 +700,24 @@ template <class Write> QByteArray written(qsizetype hint, Write &&write)
     return out;
 }
 
+// The map of a message with its first three entries: version, kind and id.
+void startMessage(CborWriter &w, quint64 entries, int kind, quint64 id)
+{
+    w.startMap(entries);
+    w.append(QLatin1String("v"));
+    w.append(quint64(kMessageVersion));
+    w.append(QLatin1String("k"));
+    w.append(quint64(kind));
+    w.append(QLatin1String("id"));
+    w.append(id);
+}
+
 } // namespace
 
 QByteArray encodeRequest(const Request &q)
 {
     return written(encodedSizeHint(q.params) + q.service.size() + q.operation.size() + q.library.size(), [&](CborWriter &w) {
-        w.startMap(8);
-        w.append(QLatin1String("v"));
-        w.append(quint64(kMessageVersion));
-        w.append(QLatin1String("k"));
-        w.append(quint64(kRequestKind));
-        w.append(QLatin1String("id"));
-        w.append(q.id);
+        startMessage(w, 8, kRequestKind, q.id);
         w.append(QLatin1String("client"));
         w.append(q.clientId.toRfc4122());
         w.append(QLatin1String("lib"));
@@ -730,13 +736,7 @@ QByteArray encodeResponse(const Response &a)
 {
     return written(encodedSizeHint(a.params) + a.errorText.size() * 3, [&](CborWriter &w) {
         const bool failed = a.error != ErrorKind::None;
-        w.startMap(failed ? 6 : 4);
-        w.append(QLatin1String("v"));
-        w.append(quint64(kMessageVersion));
-        w.append(QLatin1String("k"));
-        w.append(quint64(kResponseKind));
-        w.append(QLatin1String("id"));
-        w.append(a.id);
+        startMessage(w, failed ? 6 : 4, kResponseKind, a.id);
         if (failed) {
             w.append(QLatin1String("err"));
             w.append(quint64(a.error));
