@@ -4,12 +4,12 @@
 
 #include "BillWindowSupport.h"
 
-#include "core/QmMsgFr.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormUtils.h"
 #include "documents/BillCheckBarcodeFr.h"
 
-#include <QTimer>
+#include <QScopeGuard>
+
 
 using namespace billtest;
 
@@ -23,24 +23,6 @@ namespace {
 constexpr const char *kWater = "6923456000018";  // HP001 瓶
 constexpr const char *kTea = "6923456000032";    // HP002 瓶
 constexpr const char *kCola = "6923456000056";   // HP003 听
-
-// Closes every notice window as it shows and keeps its text.
-struct Notices
-{
-    QStringList texts;
-    QTimer timer;
-    Notices()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto *w = qobject_cast<TQmMsg *>(QApplication::activeModalWidget())) {
-                texts << w->QmLabelMsg->text();
-                w->reject();
-            }
-        });
-        timer.start();
-    }
-};
 
 class BarcodeCheck : public BillWindow
 {
@@ -61,15 +43,8 @@ protected:
     // without its modal loop.
     TBillCheckBarcode *openCheck()
     {
-        const auto previous = TQmBillData::QmCheckBarcodeDialog;
-        TQmBillData::QmCheckBarcodeDialog = [this](TQmBillData &bill) {
-            window = BillCheckBarcodeCreate(bill);
-            window->show();
-            return true;
-        };
         // Read again, as the audit's check does: the lines carry the server's values.
-        EXPECT_TRUE(form->QmCheckBarcode(true));
-        TQmBillData::QmCheckBarcodeDialog = previous;
+        window = OpenBarcodeCheck(*form);
         return window;
     }
 
@@ -147,6 +122,26 @@ TEST_F(BarcodeCheck, ScansCountOnTheLinesAndAReceiptMayGoOver)
     window->QmBtnRestClick(nullptr);
     EXPECT_EQ(checked("HP001"), std::make_pair(0.0, 0.0)) << "restore gives the saved counts back";
     EXPECT_EQ(form->SqlDetail->ChangeCount(), 0);
+    window->done(ui::mrCancel);
+}
+
+// A scale label of goods kept in kilograms counts its grams as kilograms.
+TEST_F(BarcodeCheck, AScaleLabelCountsItsWeightInKilograms)
+{
+    BoxAnswers boxes(ui::IDYES);
+    ExecSQL(QStringLiteral("UPDATE Hpdan SET HpUnit='公斤' WHERE Hpbh='HP002'"));
+    const auto restore = qScopeGuard([] {
+        ExecSQL(QStringLiteral("UPDATE Hpdan SET HpUnit='瓶' WHERE Hpbh='HP002'"));
+        QmApplication->PiScaleUse = false;
+    });
+    saveBill({{kTea, 2}});
+    ASSERT_NE(openCheck(), nullptr);
+    QmApplication->PiScaleUse = true;
+    QmApplication->PiScaleLeft2 = QStringLiteral("28");
+    // The label names the article by its 13-digit barcode.
+    QmApplication->PiScaleBarLen = 13;
+    EXPECT_EQ(scan("286923456000032015007"), QString());
+    EXPECT_EQ(checked("HP002"), std::make_pair(1.5, -0.5));
     window->done(ui::mrCancel);
 }
 

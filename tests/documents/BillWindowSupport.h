@@ -15,8 +15,10 @@
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"
+#include "core/QmMsgFr.h"
 #include "core/QmPubUtils.h"
 #include "core/SysDataSets.h"
+#include "documents/BillCheckBarcodeFr.h"
 #include "documents/BillStockPlainFr.h"
 #include "platform/db/DataPacket.h"
 #include "platform/ui/Exceptions.h"
@@ -28,12 +30,63 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
 namespace billtest {
+
+// Closes every notice window (the message window of a silent abort) as it
+// shows and keeps its text.
+struct Notices
+{
+    QStringList texts;
+    QTimer timer;
+    Notices()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto *w = qobject_cast<TQmMsg *>(QApplication::activeModalWidget())) {
+                texts << w->QmLabelMsg->text();
+                w->reject();
+            }
+        });
+        timer.start();
+    }
+};
+
+// One Enter in a bill's entry bar; the text of the error it gave ("abort"
+// for a silent stop), '' when it went through.
+inline QString EnterInBar(TQmBillBase &bill, const QString &text)
+{
+    bill.EditBar->setText(text);
+    try {
+        bill.QmBillEditBarEnter();
+    } catch (const ui::Exception &e) {
+        return e.message();
+    } catch (const ui::EAbort &) {
+        return QStringLiteral("abort");
+    }
+    return {};
+}
+
+// The barcode check of a bill as its check command opens it (the lines read
+// again first), shown without its modal loop; nullptr when it was refused.
+inline TBillCheckBarcode *OpenBarcodeCheck(TQmBillData &bill)
+{
+    TBillCheckBarcode *window = nullptr;
+    const auto previous = TQmBillData::QmCheckBarcodeDialog;
+    TQmBillData::QmCheckBarcodeDialog = [&window](TQmBillData &b) {
+        window = BillCheckBarcodeCreate(b);
+        window->show();
+        return true;
+    };
+    const bool opened = bill.QmCheckBarcode(true);
+    TQmBillData::QmCheckBarcodeDialog = previous;
+    return opened ? window : nullptr;
+}
 
 class BillWindow : public larktest::ServerSuite
 {
@@ -127,20 +180,7 @@ protected:
         bill.ApplyUpdatesEx();
     }
 
-    // One Enter in the entry bar; the text of the error it gave ("abort" for
-    // a silent stop), '' when it went through.
-    QString enter(const QString &text)
-    {
-        form->EditBar->setText(text);
-        try {
-            form->QmBillEditBarEnter();
-        } catch (const ui::Exception &e) {
-            return e.message();
-        } catch (const ui::EAbort &) {
-            return QStringLiteral("abort");
-        }
-        return {};
-    }
+    QString enter(const QString &text) { return EnterInBar(*form, text); }
 
     QString header(const char *field) const { return form->SqlMaster->FieldByName(QLatin1String(field)).asString(); }
 

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -165,6 +166,17 @@ TEST_P(EditBarCases, GivesTheLinesMessageAndSounds)
     EXPECT_TRUE(form->EditBar->text().isEmpty()) << "every entry leaves the bar empty";
 }
 
+// Every signal the entry bar and the barcode check play comes with the program.
+TEST(EntrySounds, ComeWithTheProgram)
+{
+    for (const char *name : {"EventOk.wav", "EventHint01.wav", "EventHint10.wav", "EventHint11.wav", "EventError.wav", "EventQtyOver.wav"}) {
+        QFile f(QStringLiteral(LARK_BINARY_DIR "/app/Resource/") + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        const QByteArray wav = f.readAll();
+        EXPECT_TRUE(wav.startsWith("RIFF") && wav.mid(8, 8) == "WAVEfmt " && wav.size() > 1000) << name;
+    }
+}
+
 const QString ok = QStringLiteral("EventOk.wav");
 const QString changed = QStringLiteral("EventHint01.wav");
 const QString notFound = QStringLiteral("EventHint10.wav");
@@ -283,6 +295,35 @@ TEST_F(ScanBar, LinesOfNegativeQuantitiesCountScansNegative)
     for (const char *text : {kWater, kWater, kTea, "/5"})
         ASSERT_EQ(enter(QString::fromLatin1(text)), QString()) << text;
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("HP001 瓶 -2 -2"), QStringLiteral("HP002 瓶 5 5")}));
+}
+
+// Goods weighed in a pack unit: a label must weigh at least the pack and at
+// most the pack with its loss; within them it counts one pack.
+TEST_F(ScanBar, AWeighedPackMustWeighWhatThePackHolds)
+{
+    ExecSQL(QStringLiteral("UPDATE Hpdan SET HpScaleType=5, HpLossRate=0.1 WHERE Hpbh='HP001'"));
+    const auto restore = qScopeGuard([] { ExecSQL(QStringLiteral("UPDATE Hpdan SET HpScaleType=0, HpLossRate=0 WHERE Hpbh='HP001'")); });
+    BarOptions o;
+    o.scale = true;
+    apply(o);
+    scan->choose = QStringLiteral("箱");
+    struct Case
+    {
+        const char *label;
+        const char *notice;
+    };
+    const Case refused[] = {
+        {"28HP001200007", "HP001 箱 扫描的重量不能低于24瓶"},
+        {"28HP001270007", "HP001 货品不能超出数量26.4!"},
+    };
+    for (const Case &c : refused) {
+        Notices notices;
+        EXPECT_EQ(enter(QString::fromLatin1(c.label)), QStringLiteral("abort")) << c.label;
+        EXPECT_EQ(notices.texts, QStringList{QString::fromUtf8(c.notice)}) << c.label;
+    }
+    EXPECT_EQ(lines(), QStringList{});
+    EXPECT_EQ(enter(QStringLiteral("28HP001250007")), QString());
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("HP001 箱 1 24")});
 }
 
 // A backslash asks the goods choice with the rest as its search text; the article

@@ -41,14 +41,7 @@ protected:
     // The check window as the bill window's command opens it, without its modal loop.
     void openCheck()
     {
-        const auto previous = TQmBillData::QmCheckBarcodeDialog;
-        TQmBillData::QmCheckBarcodeDialog = [this](TQmBillData &b) {
-            window = BillCheckBarcodeCreate(b);
-            window->show();
-            return true;
-        };
-        EXPECT_TRUE(bill->QmCheckBarcode(true));
-        TQmBillData::QmCheckBarcodeDialog = previous;
+        window = billtest::OpenBarcodeCheck(*bill);
         ASSERT_NE(window, nullptr);
     }
 
@@ -59,6 +52,17 @@ protected:
         } catch (const ui::EAbort &) {
             ADD_FAILURE() << "refused: " << code;
         }
+    }
+
+    // "确认出货"; the error that refused it, '' when none did.
+    QString confirm()
+    {
+        try {
+            window->QmBtnOkClick(window->QmBtnOk);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
     }
 
     QString headerText(const char *field) const { return bill->SqlMaster->FieldByName(QLatin1String(field)).asString(); }
@@ -85,7 +89,7 @@ TEST_F(DeliveryCheck, ConfirmingTheShipmentMarksTheHeaderOnly)
     EXPECT_FALSE(window->QmBtnOk->isHidden()) << "a delivery with the shipping right ships";
     scan(kWater);
     scan(kTea);
-    window->QmBtnOkClick(window->QmBtnOk);
+    EXPECT_EQ(confirm(), QString());
     EXPECT_EQ(window->result(), int(ui::mrOk));
     EXPECT_TRUE(boxes.texts.join(u'|').contains(QStringLiteral("确认出货"))) << boxes.texts.join(u'|').toStdString();
     EXPECT_EQ(stored("SELECT BillState AS V FROM XS WHERE IdenGuid=:P1"), 6);
@@ -103,7 +107,7 @@ TEST_F(DeliveryCheck, ANoOrARefusedConfirmationKeepsTheWindowAndItsScans)
     saveDelivery({{kWater, 2}});
     openCheck();
     scan(kWater);
-    window->QmBtnOkClick(window->QmBtnOk);
+    EXPECT_EQ(confirm(), QString());
     EXPECT_NE(window->result(), int(ui::mrOk));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(stored("SELECT BillState AS V FROM XS WHERE IdenGuid=:P1"), 0);
@@ -112,11 +116,7 @@ TEST_F(DeliveryCheck, ANoOrARefusedConfirmationKeepsTheWindowAndItsScans)
     ExecSQL(QStringLiteral("UPDATE XS SET Shipper='0001' WHERE IdenGuid=:P1"), {guid});
     boxes.answer = ui::IDYES;
     boxes.texts.clear();
-    try {
-        window->QmBtnOkClick(window->QmBtnOk);
-        ADD_FAILURE() << "confirmed over another user's change";
-    } catch (const std::exception &) {
-    }
+    EXPECT_NE(confirm(), QString()) << "confirmed over another user's change";
     EXPECT_NE(window->result(), int(ui::mrOk));
     EXPECT_EQ(stored("SELECT BillState AS V FROM XS WHERE IdenGuid=:P1"), 0);
     EXPECT_DOUBLE_EQ(checked("HP001"), 1);
@@ -135,12 +135,8 @@ TEST_F(DeliveryCheck, WithTheQuantityRuleABatchLineWithoutItsBatchIsRefused)
     bill->SqlDetail->FieldByName(QStringLiteral("IsScpc")).setValue(true);
     bill->SqlDetail->FieldByName(QStringLiteral("Scpc")).setValue(QString());
     bill->SqlDetail->Post();
-    try {
-        window->QmBtnOkClick(window->QmBtnOk);
-        ADD_FAILURE() << "confirmed without the batch";
-    } catch (const std::exception &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("HP001"))) << e.what();
-    }
+    const QString refusal = confirm();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("HP001"))) << refusal.toStdString();
     EXPECT_EQ(stored("SELECT BillState AS V FROM XS WHERE IdenGuid=:P1"), 0);
 }
 
