@@ -2,6 +2,7 @@
 
 #include "documents/DocumentForms.h"
 #include "masterdata/MasterDataForms.h"
+#include "queries/QueryForms.h"
 #include "shell/InfoMainCommands.h"
 #include "shell/ShellForms.h"
 #include "trade/TradeForms.h"
@@ -15,5 +16,6 @@ inline void RegisterAllForms()
     RegisterDocumentForms();
     RegisterMasterDataForms();
     RegisterTradeForms();
+    RegisterQueryForms();
     RegisterMainCommandPlaceholders();
 }

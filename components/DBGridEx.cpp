@@ -184,6 +184,30 @@ QString GridExFormName(const QWidget *grid)
     return form ? form->objectName() : QString();
 }
 
+// A sum footer shows the rows as they stand: the aggregate holds posted
+// values only, while the row being edited (by the grid, or by code such as
+// the serials or the colour/size matrix writing its quantity) counts with its
+// edited value at once.
+static QString footerSumText(const TDataSetQm &ds, const QString &name)
+{
+    const db::Aggregate *sum = ds.FindAggregate(name);
+    const db::Field *field = ds.FindField(name);
+    const db::DataSetState state = ds.State();
+    if ((state != db::DataSetState::Edit && state != db::DataSetState::Insert) || !field || !field->isNumeric()
+        || !sum->expression().trimmed().startsWith(QLatin1String("SUM"), Qt::CaseInsensitive))
+        return ds.AggText(name);
+    double value = ds.AggValue(name) + field->asFloat();
+    if (state == db::DataSetState::Edit) {
+        const db::Bookmark row = ds.GetBookmark();
+        if (ds.PositionOf(row) < 0)
+            return ds.AggText(name);
+        const db::Variant &posted = ds.valueAt(row, field->index());
+        value -= posted.isNull() ? 0 : posted.toDouble();
+    }
+    const QString format = field->displayFormat();
+    return format.isEmpty() ? db::formatNumber(value) : db::formatFloat(format, value);
+}
+
 QString GridExFooterText(const TDBGridQm &grid, int column)
 {
     db::DataSet *ds = grid.dataSet();
@@ -206,7 +230,7 @@ QString GridExFooterText(const TDBGridQm &grid, int column)
     }
     auto *qm = dynamic_cast<TDataSetQm *>(ds);
     if (!col.footerField.isEmpty() && qm && qm->FindField(col.footerField) && qm->FindAggregate(col.footerField))
-        return QStringLiteral("   ") + qm->AggText(col.footerField);
+        return QStringLiteral("   ") + footerSumText(*qm, col.footerField);
     return col.footerValue;
 }
 

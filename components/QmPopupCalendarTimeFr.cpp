@@ -1,10 +1,12 @@
 #include "components/QmPopupCalendarTimeFr.h"
 
 #include "components/PopupPickers.h"
+#include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmVCLUtils.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -52,11 +54,17 @@ QDateTime TQmPopupCalendarTime::DateTime() const
     return QDateTime(CalendarView->selectedDate(), DBTimeEdit->time());
 }
 
-// A day before the last closing date cannot be confirmed.
+// A day before the last closing date cannot be confirmed: the bill's own
+// refusal is said at once, and the calendar stays for another day.
 void TQmPopupCalendarTime::QmBtnOKClick()
 {
-    if (AccountDateMax.isValid() && CalendarView->selectedDate() < AccountDateMax.date())
+    if (AccountDateMax.isValid() && CalendarView->selectedDate() < AccountDateMax.date()) {
+        // Said here, not raised: the click may come from inside the calendar's own handlers.
+        MsgBox(GetLangTextFmt(QStringLiteral("QmBillData_ValidDate3"),
+                              {AccountDateMax.date().toString(MyLocale.FormatSettings.ShortDateFormat)}),
+               ui::MB_ICONERROR);
         return;
+    }
     ClosePopup(this, ui::mrOk);
 }
 

@@ -7,6 +7,7 @@
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFormClasses.h"
 #include "core/QmFormFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
@@ -390,9 +391,16 @@ void warningHintClick(bool clicked)
         hint->raise();
         return;
     }
-    if (QmApplication && QmApplication->OpenForm(QStringLiteral("TQmWarningHint"), QStringLiteral("QmWarningHint"), 0, true))
+    if (!FindFormClass(QStringLiteral("TQmWarningHint"))) {
+        ShowNotBuilt(QStringLiteral("数据报警清单"));
         return;
-    ShowNotBuilt(QStringLiteral("数据报警清单"));
+    }
+    // Made without being run: the list stands beside the work, and is shown here.
+    if (TQmForm *hint = QmApplication ? QmApplication->OpenForm(QStringLiteral("TQmWarningHint"), QStringLiteral("QmWarningHint"), 0, false)
+                                      : nullptr) {
+        hint->show();
+        hint->raise();
+    }
 }
 
 void buildFastMenu(TSysPublic *pub)

@@ -71,7 +71,7 @@ QString BuildStruFilterSQL(const QString &Alias, quint16 Visible)
     sql += QStringLiteral("Col_Field, Col_FieldType, Col_QryType, cast(0 as smallint) as Col_Level, Col_ISOR, "
                           "Col_PickList, Col_KeyList,") +
            kCRLF +
-           QStringLiteral("\tCol_ControlType, Col_VisibleSys, Col_Visible, Col_Text, Col_Value, UserNotCanChang, "
+           QStringLiteral("\tCol_ControlType, Col_VisibleSys, Col_Visible, Col_Quick, Col_Text, Col_Value, UserNotCanChang, "
                           "UserNotCanChang2, IdenGuid") +
            kCRLF + QStringLiteral("From QmDBSetQuery") + kCRLF + QStringLiteral("Where DBName=") + SQLQuote(Alias) +
            QStringLiteral(" and Col_VisibleSys=1");

@@ -17,8 +17,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 QString PendingFormName;
 QString PendingFormCaption;
@@ -505,7 +507,28 @@ void TQmForm::showEvent(QShowEvent *event)
         else if ((Position == poScreenCenter || Position == poDesktopCenter) && screen)
             move(screen->availableGeometry().center() - rect().center());
     }
-    FormShow(this);
+    {
+        const QScopedValueRollback showing(m_showing, true);
+        FormShow(this);
+    }
+    if (m_closeAfterShow) {
+        m_closeAfterShow = false;
+        // Queued, so that a modal run has entered its loop when it ends.
+        QTimer::singleShot(0, this, [this, r = result()] {
+            if (isVisible())
+                done(r);
+        });
+    }
+}
+
+void TQmForm::done(int result)
+{
+    if (m_showing) {
+        setResult(result);
+        m_closeAfterShow = true;
+        return;
+    }
+    QDialog::done(result);
 }
 
 void TQmForm::closeEvent(QCloseEvent *event)

@@ -88,6 +88,11 @@ public:
     void Initialize();
 
     void reject() override;
+    // A close asked for while the form is still showing (its FormShow runs
+    // nested loops for its queries) is carried out once the showing is over:
+    // closing there would leave the modal run to start on a hidden window
+    // and wait for ever.
+    void done(int result) override;
 
 protected:
     // Builds the controls with their component names.
@@ -105,6 +110,8 @@ private:
     bool m_destroyFired = false;
     bool m_created = false;
     bool m_inDestructor = false;
+    bool m_showing = false;
+    bool m_closeAfterShow = false;
 };
 
 // The name and caption that an opener gives the next form it creates.

@@ -54,6 +54,10 @@ public:
     // Each "--&" line followed by one aggregate line per size column.
     static QString ExpandSizeColumns(const QString &sql, int sizeCount);
 
+    // The shared condition dialog over a dataset's conditions and its query
+    // expression; the query library installs it (unset: not there yet).
+    static inline std::function<bool(TDataSetQm *DataSet, TQmQueryExp *QueryExp)> ConditionDialog;
+
 private:
     QString buildValueCondition(const QString &field, const QString &fieldType, const QString &value);
     QString rowText(const QString &column) const;

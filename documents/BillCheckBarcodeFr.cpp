@@ -493,7 +493,8 @@ void TBillCheckBarcode::QmBtnOkClick(QObject *)
     caption.remove(QStringLiteral("&O"));
     if (!askContinue(caption))
         return;
-    // 12.4 the header alone is sent
+    // 12.4 the header alone is sent: the scans stay in the window, saved by a
+    // save of their own, and a refusal of the header keeps them as they are.
     TDataSetQm *master = BillForm->SqlMaster;
     if (!isEditing(*master))
         master->Edit();
@@ -506,7 +507,15 @@ void TBillCheckBarcode::QmBtnOkClick(QObject *)
     set("Shipper", MyLocale.LoginUserID);
     set("ShipperName", MyLocale.LoginUserName);
     master->Post();
-    master->ApplyUpdatesEx(true, false);
+    try {
+        if (!ApplyUpdatesRemoteEvent)
+            throw db::DataSetError(QStringLiteral("%1: Missing data provider").arg(master->Name()));
+        ApplyUpdatesRemoteEvent({master}, {}, {}, {}, {}, {}, {});
+    } catch (...) {
+        // The window opens on saved bills only: the header goes back to as saved.
+        master->CancelUpdates();
+        throw;
+    }
     done(ui::mrOk);
 }
 

@@ -50,6 +50,22 @@ void TBillStockPlain::SetupUi()
 void TBillStockPlain::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailAfterScroll(DataSet);
+    showMatrix();
+}
+
+// A line gets its article by a scan or a lookup while it is new: the matrix
+// shows once the line is posted, without the user leaving it and coming back.
+void TBillStockPlain::SqlDetailAfterPost(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailAfterPost(DataSet);
+    // A cell typed into the matrix posts its line: the matrix stands already.
+    if (!DBGridRag || (DBGridRag->isVisible() && m_matrixLine == SqlDetail->FieldByName(QStringLiteral("IdenGuid")).asString()))
+        return;
+    showMatrix();
+}
+
+void TBillStockPlain::showMatrix()
+{
     // Walks over the lines (save, totals) move with the controls off: the
     // matrix follows the line the user lands on, not every line passed.
     if (!DBGridRag || SqlDetail->ControlsDisabled() || !SqlRag->Active() || !SqlDetail->Active() || SqlDetail->IsEmpty()
@@ -59,9 +75,13 @@ void TBillStockPlain::SqlDetailAfterScroll(db::DataSet &DataSet)
     const bool matrix = kind && !kind->isNull() && kind->asInteger() != 9
                         && !SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString().isEmpty();
     DBGridRag->setVisible(matrix);
+    m_matrixLine = matrix ? SqlDetail->FieldByName(QStringLiteral("IdenGuid")).asString() : QString();
     if (!matrix)
         return;
-    const bool columns = DBGridRag->columnCountEx() > 0;
+    // A grid without columns of its own holds one placeholder without a field.
+    bool columns = false;
+    for (int c = 0; c < DBGridRag->columnCountEx() && !columns; ++c)
+        columns = !DBGridRag->column(c).fieldName.isEmpty();
     SqlRagCross->QmGenCross(false, false);
     if (columns)
         return;

@@ -2,6 +2,8 @@
 
 #include "documents/QmBillStockFr.h"
 
+#include <QString>
+
 #include <memory>
 
 class TDBGridQm;
@@ -23,10 +25,15 @@ public:
     TDBGridQm *DBGridRag = nullptr;
 
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
+    void SqlDetailAfterPost(db::DataSet &DataSet) override;
 
 protected:
     void SetupUi() override;
 
 private:
+    void showMatrix();
+
     std::unique_ptr<TDataSourceQm> m_ragSource;
+    // The line whose matrix stands under the lines ('' none).
+    QString m_matrixLine;
 };

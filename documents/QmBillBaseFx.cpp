@@ -753,6 +753,8 @@ void TQmBillBase::BillEventBillGetPrice(QObject *)
 
 bool TQmBillBase::QmBillCheckChang()
 {
+    // What is still being typed counts as a change.
+    UpdateActiveControlData(this);
     if (!SqlMaster->Active() || SqlMaster->IsEmpty())
         return false;
     SqlMaster->PostAll(SqlMaster);

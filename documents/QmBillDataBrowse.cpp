@@ -7,6 +7,7 @@
 #include "components/DBEditQm.h"
 #include "components/DBGridQm.h"
 #include "components/QmBtn.h"
+#include "components/SysPublicMenus.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
@@ -59,9 +60,18 @@ void TQmBillData::QmBtnSearchClick(QObject *Sender)
 
 void TQmBillData::QmBtnAdvSearchClick(QObject *)
 {
-    // The query-condition dialog comes with the query windows; the search
-    // button's own conditions serve meanwhile.
-    QmBtnSearch->click();
+    if (!TQmQueryExp::ConditionDialog) {
+        ShowNotBuilt(QStringLiteral("查询条件"));
+        return;
+    }
+    // The dialog's conditions stand as they are: the filter bar adds none.
+    const QScopedValueRollback<QObject *> sender(FQuerySender, QmBtnAdvSearch);
+    TQmQueryExp::ConditionDialog(SqlMaster, QmQueryExp);
+}
+
+void TQmBillData::QmBtnSearchMouseDown(QObject *)
+{
+    QmBtnAdvSearchClick(QmBtnAdvSearch);
 }
 
 void TQmBillData::QmSPBtnDateExecute(QObject *)
@@ -77,9 +87,10 @@ QString TQmBillData::QmQueryExpGetWhereEx(QObject *Sender)
     // 2. own bills only
     if ((QmApplication && QmApplication->RgViewOtherBill) || FPower->acBillViewOther)
         M->UpdateStruFilter(QStringLiteral("zdrbh"), MyLocale.LoginUserID, QString(), QString(), false, 0);
-    // 3. a quick search by number ignores date, state and maker
+    // 3. a quick search by number ignores date, state and maker, and so do
+    // the conditions of the condition dialog
     const bool quick = Sender == QmLabelSearch && !DBEditQryBillNo->text().trimmed().isEmpty();
-    if (Sender != QmBtnSearch && quick)
+    if (Sender != QmBtnSearch && (quick || Sender == QmBtnAdvSearch))
         return Result;
     // 4.
     double begin = dayOfText(DBDateTimeEditBegin->text());

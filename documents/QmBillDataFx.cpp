@@ -375,6 +375,8 @@ void TQmBillData::bindEvents()
     click(QmBtnOperation, &TQmBillData::QmBtnOperationClick);
     click(QmBtnSearch, &TQmBillData::QmBtnSearchClick);
     click(QmBtnAdvSearch, &TQmBillData::QmBtnAdvSearchClick);
+    QmBtnSearch->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(QmBtnSearch, &QWidget::customContextMenuRequested, this, [this] { QmBtnSearchMouseDown(QmBtnSearch); });
     click(QmBtnAddNew, &TQmBillData::QmBtnAddNewClick);
     click(QmBtnDelete, &TQmBillData::QmBtnDeleteClick);
     QmSPBtnDate->OnExecute = [this](QObject *sender) { QmSPBtnDateExecute(sender); };

@@ -155,6 +155,7 @@ public:
     // browse page
     virtual void QmBtnSearchClick(QObject *Sender);
     virtual void QmBtnAdvSearchClick(QObject *Sender);
+    void QmBtnSearchMouseDown(QObject *Sender);
     virtual void QmSPBtnDateExecute(QObject *Sender);
     // The browse conditions: condition rows written, the extra WHERE text returned.
     QString QmQueryExpGetWhereEx(QObject *Sender) override;

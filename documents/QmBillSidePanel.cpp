@@ -112,8 +112,12 @@ void TQmBillBase::QmBillRagPanelInit(QWidget *Parent)
     QmPanelRag->setProperty("Align", align == 3 ? QStringLiteral("alLeft") : align == 4 ? QStringLiteral("alRight")
                                      : align == 1 ? QStringLiteral("alTop") : QStringLiteral("alBottom"));
     QmPanelRag->setProperty("Tag", 0);
-    new QBoxLayout(beside(align) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, QmPanelRag);
-    QmPanelRag->layout()->setContentsMargins(0, 0, 0, 0);
+    auto *parts = new QBoxLayout(beside(align) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, QmPanelRag);
+    parts->setContentsMargins(0, 0, 0, 0);
+    // The parts stack from the top (or the left); the room they leave stays
+    // empty after them. The layout keeps this stretch as its last item and the
+    // parts go in before it.
+    parts->addStretch(1);
     QmPanelRag->installEventFilter(new ResizeWatch(this, QmPanelRag));
     auto *splitter = new QSplitter(beside(align) ? Qt::Horizontal : Qt::Vertical, Parent);
     splitter->setObjectName(QStringLiteral("SplitterRag"));
@@ -183,11 +187,12 @@ void TQmBillBase::QmBillInvGridInit()
         DBGridInv->setFixedWidth(std::max(100, saved.width()));
     else
         DBGridInv->setFixedHeight(saved.height() > 100 ? saved.height() : 200);
-    QmPanelRag->layout()->addWidget(DBGridInv);
+    auto *parts = qobject_cast<QBoxLayout *>(QmPanelRag->layout());
+    parts->insertWidget(parts->count() - 1, DBGridInv);
     // 4. the splitter after it; what follows stands after the splitter
     auto *handle = new SizeHandle(DBGridInv, bottom ? Qt::Horizontal : Qt::Vertical, QmPanelRag);
     handle->setObjectName(QStringLiteral("DBGridInvSpli"));
-    QmPanelRag->layout()->addWidget(handle);
+    parts->insertWidget(parts->count() - 1, handle);
     GridEx().InitGridColumns(DBGridInv);
     // The title menu of the stock: "当前颜色" belongs to the colour/size
     // matrix and is not offered here.
@@ -224,10 +229,8 @@ void TQmBillBase::QmBillImageLiveInit(QWidget *Parent)
         // stays empty under it. It never holds the window's size up.
         ImageLive->setSizePolicy(bottom ? QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred)
                                         : QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored));
-        if (auto *box = qobject_cast<QBoxLayout *>(QmPanelRag->layout())) {
-            box->addWidget(ImageLive, 100);
-            box->addStretch(1);
-        }
+        if (auto *box = qobject_cast<QBoxLayout *>(QmPanelRag->layout()))
+            box->insertWidget(box->count() - 1, ImageLive, 100);
         if (bottom)
             ImageLive->setMaximumWidth(qRound(QmPanelRag->height() * 4.0 / 3.0));
         else

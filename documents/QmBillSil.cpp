@@ -186,9 +186,10 @@ void TQmBillBase::QmBillSilPanelInit(QWidget *Panel)
     // 7. the splitter after the panel; the next sub-panel starts behind it
     DBGridSilSpli = new SilSplitter(QmPanelSil, !bottom, QmPanelRag);
     DBGridSilSpli->setObjectName(QStringLiteral("DBGridSilSpli"));
+    // The side panel's layout ends in the stretch that keeps its parts at the top.
     if (auto *rag = qobject_cast<QBoxLayout *>(QmPanelRag->layout())) {
-        rag->addWidget(QmPanelSil);
-        rag->addWidget(DBGridSilSpli);
+        rag->insertWidget(rag->count() - 1, QmPanelSil);
+        rag->insertWidget(rag->count() - 1, DBGridSilSpli);
     }
     QmPanelRag->setProperty("Tag", bottom ? QmPanelSil->width() + DBGridSilSpli->width() : QmPanelSil->height() + DBGridSilSpli->height());
 }

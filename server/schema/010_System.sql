@@ -274,8 +274,11 @@ CREATE TABLE QmTools (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
 
+-- Days: how far ahead of the working date a warning kind (DBType, the tag of
+-- its quick-warning item) looks.
 CREATE TABLE QmWarnSet (
     DBType nvarchar(50) NOT NULL DEFAULT '',
+    Days int NOT NULL DEFAULT 0,
     WarnName nvarchar(100) NOT NULL DEFAULT '',
     WarnSQL ntext,
     StopUse bit NOT NULL DEFAULT 0,

@@ -170,10 +170,14 @@ CREATE TABLE Item_SizeGroup (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );
 
+-- S_Qty: the share of a size when a colour is filled at once, 0 for one
+-- share; BZ_Size: a note shown under the name of the size in the matrix.
 CREATE TABLE Item_SizeGroupMx (
     GroupBh nvarchar(20) NOT NULL,
     SizeBh nvarchar(20) NOT NULL,
     SizeOrder int NOT NULL DEFAULT 0,
+    S_Qty numeric(18,4) NOT NULL DEFAULT 0,
+    BZ_Size nvarchar(100) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),
     PRIMARY KEY (GroupBh, SizeBh)
@@ -232,7 +236,7 @@ JOIN Item_ColorGroup g ON g.GroupBh = m.GroupBh
 JOIN Item_Color c ON c.ColorBh = m.ColorBh;
 
 CREATE VIEW vItem_SizeGroupMx AS
-SELECT m.GroupBh, g.GroupName AS SizeGroupName, m.SizeBh, s.SizeName, m.SizeOrder, m.IdenCol, m.IdenGuid
+SELECT m.GroupBh, g.GroupName AS SizeGroupName, m.SizeBh, s.SizeName, m.SizeOrder, m.S_Qty, m.BZ_Size, m.IdenCol, m.IdenGuid
 FROM Item_SizeGroupMx m
 JOIN Item_SizeGroup g ON g.GroupBh = m.GroupBh
 JOIN Item_Size s ON s.SizeBh = m.SizeBh;

@@ -77,6 +77,27 @@ public:
     using TQmDialogForm::TQmDialogForm;
 };
 
+// Reads its rows while it is shown, in a nested loop, as the selection
+// dialogs do; `whileShowing` runs inside that loop.
+class TSlowShowDialog : public TQmDialogForm
+{
+    Q_OBJECT
+public:
+    using TQmDialogForm::TQmDialogForm;
+    std::function<void(TSlowShowDialog &)> whileShowing;
+    void FormShow(QObject *Sender) override
+    {
+        TQmDialogForm::FormShow(Sender);
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [this, &loop] {
+            if (whileShowing)
+                whileShowing(*this);
+            loop.quit();
+        });
+        loop.exec();
+    }
+};
+
 namespace {
 
 db::FieldDef field(const QString &name, db::FieldType type = db::FieldType::String, int size = 50)
@@ -158,6 +179,7 @@ protected:
         RegisterFormClass<TTestBill>();
         RegisterFormClass<TTestOther>();
         RegisterFormClass<TTestDialog>();
+        RegisterFormClass<TSlowShowDialog>();
     }
 
     void TearDown() override
@@ -385,6 +407,33 @@ TEST_F(QmFormTest, DialogsRunModallyAndAreFreed)
     QTimer::singleShot(0, kept, [kept] { kept->reject(); });
     EXPECT_EQ(kept->ShowModal(), ui::mrCancel);
     delete kept;
+}
+
+// A button pressed while the dialog is still reading its rows ends the run
+// once the dialog is up, instead of leaving the run waiting on a hidden
+// window.
+TEST_F(QmFormTest, AModalResultSetWhileShowingEndsTheRun)
+{
+    for (const int button : {ui::mrOk, ui::mrCancel}) {
+        auto *dialog = QmApplication->OpenForm<TSlowShowDialog>(QStringLiteral("PickSlow"), 0, false);
+        ASSERT_NE(dialog, nullptr);
+        dialog->whileShowing = [button](TSlowShowDialog &d) {
+            (button == ui::mrOk ? d.QmBtnOk : d.QmBtnCancel)->click();
+        };
+        // Fails instead of hanging should the run never end.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, dialog, [dialog] {
+            ADD_FAILURE() << "the modal run did not end";
+            dialog->whileShowing = nullptr;
+            dialog->show();
+            dialog->done(ui::mrAbort);
+        });
+        guard.start(10000);
+        EXPECT_EQ(dialog->ShowModal(), button);
+        EXPECT_FALSE(dialog->isVisible());
+        delete dialog;
+    }
 }
 
 TEST_F(QmFormTest, PlaceholderStandsInForAClass)

@@ -7,6 +7,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
+#include "core/QmQueryExp.h"
 #include "core/SysChangOpDateFr.h"
 #include "core/SysDataFx.h"
 #include "core/SysDataSets.h"
@@ -15,11 +16,13 @@
 #include "platform/ui/MessageBox.h"
 #include "support/ClientSession.h"
 #include "support/NeighbourClasses.h"
+#include "support/TestQueryWindow.h"
 #include "support/ServerSuite.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -233,6 +236,35 @@ TEST_F(SysPublicFixture, QueryNamesResolveThroughTheQuerySets)
     EXPECT_EQ(q->ClassName(), QStringLiteral("TQmQuery"));
     EXPECT_EQ(q->Caption(), QStringLiteral("操作员"));
     q->Free();
+}
+
+TEST_F(SysPublicFixture, AQueryOpenedWithConditionsRunsWithThem)
+{
+    grant(QStringLiteral("M-CkType-"));
+    const larktest::TestQueryWindow queryWindow;
+    // The caller's conditions: warehouse codes beginning "CK0", branch shops excluded by the extra WHERE text.
+    TDataSetQm conditions(nullptr, QStringLiteral("Conditions"));
+    conditions.setQmAlias(QStringLiteral("CkType"));
+    conditions.UpdateStruFilter(QStringLiteral("Key_"), QStringLiteral("CK0"), QString(), QStringLiteral("LikeLeft"), false, 0);
+    TQmQueryExp given;
+    given.StruFilter = conditions.StruFilter();
+    TQmForm *q = QmQueryByName(QStringLiteral("CkType"), &given, 6, QStringLiteral("CkType.CkType<>11"));
+    ASSERT_TRUE(q);
+    const auto freeWindow = qScopeGuard([q] { q->Free(); });
+    TDataSetQm *rows = larktest::TestQueryWindow::Rows(q);
+    ASSERT_TRUE(rows && rows->Active());
+    EXPECT_GT(rows->RecordCount(), 0);
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        EXPECT_TRUE(rows->GetFieldValue(QStringLiteral("Key_")).toString().startsWith(QStringLiteral("CK0")));
+        EXPECT_NE(rows->GetFieldValue(QStringLiteral("CkType")).toInt(), 11);
+    }
+    const int all = GetSQLValue(QStringLiteral("SELECT count(*) AS N FROM CkType"), {}, QStringLiteral("N")).toInt();
+    EXPECT_LT(rows->RecordCount(), all) << "the conditions left some warehouses out";
+    // Opened again by name, the window already open runs with the new conditions.
+    TQmForm *again = QmQueryByName(QStringLiteral("CkType"), nullptr, 6, QStringLiteral("CkType.CkType=11"));
+    EXPECT_EQ(again, q);
+    ASSERT_EQ(rows->RecordCount(), 1);
+    EXPECT_EQ(rows->GetFieldValue(QStringLiteral("Key_")).toString(), QStringLiteral("CK03"));
 }
 
 TEST_F(SysPublicFixture, WorkingDateMovesAtMostThirtyTwoDays)

@@ -7,7 +7,14 @@
 #include "core/QmPubUtilsNum.h"
 #include "platform/ui/Exceptions.h"
 
+#include "components/SelectFormFr.h"
+#include "components/TestApp.h"
+#include "platform/io/IniFile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -264,6 +271,99 @@ TEST_F(ScanBar, CouponsOfRetailLinesGiveTheirArticleOnceAndRefuseUsedOnes)
     QmApplication->PiDeBarcodeCoupon = false;
     EXPECT_EQ(enter(QStringLiteral("J880001")), QStringLiteral("没有找到此条码的货品！"));
     EXPECT_EQ(form->SqlDetail->RecordCount(), 1);
+}
+
+// Lines that take their quantities negative (the minus among the quantity's
+// valid characters) count every scan negative; "/" sets the number typed,
+// negative on return lines only.
+TEST_F(ScanBar, LinesOfNegativeQuantitiesCountScansNegative)
+{
+    form->SqlDetail->NumberValidChars = true;
+    form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValidChars(QStringLiteral("-0123456789."));
+    for (const char *text : {kWater, kWater, kTea, "/5"})
+        ASSERT_EQ(enter(QString::fromLatin1(text)), QString()) << text;
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("HP001 瓶 -2 -2"), QStringLiteral("HP002 瓶 5 5")}));
+}
+
+// A backslash asks the goods choice with the rest as its search text; the article
+// chosen is entered as if scanned, a cancelled choice enters nothing.
+TEST_F(ScanBar, ABackslashAsksTheGoodsChoiceAndEntersWhatIsChosen)
+{
+    BoxAnswers boxes(ui::IDYES);
+    QString searched;
+    auto loaded = [](TSelectForm &dialog) { return dialog.SqlItem->Active() && !dialog.SqlItem->IsEmpty(); };
+    whenShown<TSelectForm>(
+        [&searched](TSelectForm &dialog) {
+            searched = dialog.DBEditSearch->text();
+            EXPECT_TRUE(dialog.SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP002"))));
+            dialog.QmBtnOk->click();
+        },
+        loaded);
+    EXPECT_EQ(enter(QStringLiteral("\\HP002")), QString());
+    EXPECT_EQ(searched, QStringLiteral("HP002"));
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("HP002 瓶 1 1")});
+    whenShown<TSelectForm>([](TSelectForm &dialog) { dialog.QmBtnCancel->click(); }, loaded);
+    EXPECT_EQ(enter(QStringLiteral("\\HP00")), QString());
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("HP002 瓶 1 1")});
+    EXPECT_TRUE(form->EditBar->text().isEmpty());
+}
+
+// "23" starts the calculator the machine's settings name, and nothing else.
+TEST_F(ScanBar, TwentyThreeStartsTheCalculatorOfTheSettings)
+{
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("started"));
+    const QString tool = dir.filePath(QStringLiteral("calc.sh"));
+    {
+        QFile f(tool);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    std::unique_ptr<io::IniFile> previous = std::move(LocalIni);
+    LocalIni = std::make_unique<io::IniFile>(dir.filePath(QStringLiteral("local.ini")));
+    LocalIni->writeString(QStringLiteral("Tools"), QStringLiteral("Calculator"), tool);
+    ASSERT_EQ(enter(QString::fromLatin1(kWater)), QString());
+    EXPECT_EQ(enter(QStringLiteral("23")), QString());
+    LocalIni = std::move(previous);
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(marker) && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    EXPECT_TRUE(QFile::exists(marker)) << "the calculator was not started";
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("HP001 瓶 1 1")});
+}
+
+// Each coupon that may not be taken is refused with its reason and adds nothing.
+TEST_F(ScanBar, CouponsThatMayNotBeTakenAreRefusedWithTheirReason)
+{
+    BoxAnswers boxes(ui::IDYES);
+    ExecSQL(QStringLiteral("DELETE FROM QmCoupon WHERE CouponCode LIKE 'JT%'"));
+    struct Coupon
+    {
+        const char *code;
+        int stop;
+        const char *begin, *end;
+        const char *refusal;
+    };
+    const Coupon coupons[] = {
+        {"JT0007", 7, "2026-01-01", "2099-12-31", "JT0007已经作废！"},
+        {"JT0009", 9, "2026-01-01", "2099-12-31", "JT0009已经停用！"},
+        {"JT0026", 0, "2098-01-01", "2099-12-31", "优惠券还没有到使用日期: "},
+        {"JT0027", 0, "2020-01-01", "2021-01-01", "优惠券已经过期: "},
+    };
+    for (const Coupon &c : coupons)
+        ExecSQL(QStringLiteral("INSERT INTO QmCoupon (CouponNo, CouponCode, CouponType, Hpbh, HpUnitName, CouponAmt, NDateBegin, NDateEnd, StopUse) "
+                               "VALUES (:P1, :P2, 1, 'HP001', '瓶', 0.5, :P3, :P4, :P5)"),
+                {QStringLiteral("Q") + QLatin1String(c.code), QString::fromLatin1(c.code), QString::fromLatin1(c.begin), QString::fromLatin1(c.end), c.stop});
+    QmApplication->PiDeBarcodeCoupon = true;
+    form->SqlDetail->setQmAlias(QStringLiteral("POSPSMX"));
+    for (const Coupon &c : coupons)
+        EXPECT_TRUE(enter(QString::fromLatin1(c.code)).startsWith(QString::fromUtf8(c.refusal))) << c.code;
+    EXPECT_EQ(lines(), QStringList{});
+    EXPECT_EQ(enter(QStringLiteral("J880001")), QString());
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("HP001 瓶 1 1")});
+    ExecSQL(QStringLiteral("DELETE FROM QmCoupon WHERE CouponCode LIKE 'JT%'"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Each picker of the purchase receipt opened the way the user opens it (its
 // key or button in a line cell or a header editor) against the real server,
-// and what is chosen in it written back to the bill.
+// and what is chosen in it written back to the bill; and the shared grid
+// menu over the bill's lines.
 
 #include "BillWindowSupport.h"
 
@@ -18,6 +19,8 @@
 #include "core/SysPublicFx.h"
 #include "core/QmAccountOption.h"
 #include "core/QmFormFx.h"
+#include "platform/db/DataSource.h"
+#include "support/TestQueryWindow.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -27,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimeEdit>
 #include <QTimer>
 
@@ -264,8 +268,17 @@ TEST_F(BillPickers, BillDateCalendarRefusesDaysBeforeTheClosingAndTodayTwiceConf
         [](TQmPopupCalendarTime &p) {
             const QDate today = QDate::currentDate();
             p.CalendarView->setSelectedDate(today.addDays(-5));
-            p.QmBtnOK->click();
-            EXPECT_TRUE(p.isVisible());  // before the closing date: stays open
+            {
+                // Before the closing date: refused with the bill's own message, and the calendar stays open.
+                BoxAnswers boxes(ui::IDOK);
+                QTest::mouseClick(p.QmBtnOK, Qt::LeftButton);
+                ASSERT_EQ(boxes.texts.size(), 1);
+                EXPECT_EQ(boxes.texts.first(),
+                          GetLangTextFmt(QStringLiteral("QmBillData_ValidDate3"),
+                                         {AccountDateMax.date().toString(MyLocale.FormatSettings.ShortDateFormat)}));
+                EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("结账日期"))) << boxes.texts.first().toStdString();
+            }
+            EXPECT_TRUE(p.isVisible());
             p.QmBtnToday->click();
             EXPECT_EQ(p.CalendarView->selectedDate(), today);
             EXPECT_TRUE(p.isVisible());
@@ -312,36 +325,32 @@ TEST_F(BillPickers, QuantityPanelRefusesTextThatIsNoNumberAndPackSizesItCannotCo
 {
     auto *panel = form->findChild<TQtyPanel *>(QStringLiteral("FQtyPanel"));
     ASSERT_NE(panel, nullptr);
+    // Types text into one level and leaves it; returns the one message it raised.
+    auto typeLevel = [this](TQtyEdit *level, const QString &text, Qt::Key leave) {
+        BoxAnswers boxes(ui::IDOK);
+        level->setFocus();
+        level->selectAll();
+        QTest::keyClicks(level, text);
+        QTest::keyClick(level, leave);
+        EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 50) << "nothing written";
+        return boxes.texts.size() == 1 ? boxes.texts.first() : QStringLiteral("%1 messages").arg(boxes.texts.size());
+    };
     selectCell("Hpbh");
     setLine({{"HpUnitName", QStringLiteral("瓶")}, {"HpUnitRate", 1}, {"S_SLUnit", 50}});
     selectCell("S_SLUnit");
     ASSERT_TRUE(panel->isVisible());
-    {
-        BoxAnswers boxes(ui::IDOK);
-        panel->FEditUnit1->setFocus();
-        panel->FEditUnit1->selectAll();
-        QTest::keyClicks(panel->FEditUnit1, QStringLiteral("1.2.3"));
-        QTest::keyClick(panel->FEditUnit1, Qt::Key_Return);
-        ASSERT_EQ(boxes.texts.size(), 1);
-        EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("1.2.3"))) << boxes.texts.first().toStdString();
-        EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 50) << "nothing written";
-        EXPECT_TRUE(panel->isVisible()) << "the panel stays for the quantity to be typed again";
-        EXPECT_EQ(panel->FEditUnit1->text(), QStringLiteral("2"));
-    }
+    QString shown = typeLevel(panel->FEditUnit1, QStringLiteral("1.2.3"), Qt::Key_Return);
+    EXPECT_TRUE(shown.contains(QStringLiteral("1.2.3"))) << shown.toStdString();
+    EXPECT_TRUE(panel->isVisible()) << "the panel stays for the quantity to be typed again";
+    EXPECT_EQ(panel->FEditUnit1->text(), QStringLiteral("2"));
     // Goods whose pack sizes do not say how many bottles make a box.
     panel->hide();
     selectCell("Hpbh");
     setLine({{"Ggxh", QStringLiteral("1*箱")}});
     selectCell("S_SLUnit");
     ASSERT_TRUE(panel->isVisible());
-    BoxAnswers boxes(ui::IDOK);
-    panel->FEditUnit2->setFocus();
-    panel->FEditUnit2->selectAll();
-    QTest::keyClicks(panel->FEditUnit2, QStringLiteral("3"));
-    QTest::keyClick(panel->FEditUnit2, Qt::Key_Up);
-    ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("1*箱"))) << boxes.texts.first().toStdString();
-    EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 50);
+    shown = typeLevel(panel->FEditUnit2, QStringLiteral("3"), Qt::Key_Up);
+    EXPECT_TRUE(shown.contains(QStringLiteral("1*箱"))) << shown.toStdString();
 }
 
 TEST_F(BillPickers, PhraseAddedForTheRemarkColumnIsPickedIntoItsCells)
@@ -423,6 +432,119 @@ TEST_F(BillPickers, BrowseDateButtonFillsItsRangeFromThePeriodMenuAndSearches)
     EXPECT_EQ(button->GetValue().left(11), QStringLiteral("2024-04-01="));
     EXPECT_EQ(searches, 1);
     MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+}
+
+}  // namespace billtest
+
+namespace billtest {
+
+class BillGridMenu : public BillPickers
+{
+protected:
+    void SetUp() override
+    {
+        BillPickers::SetUp();
+        CreateSysPublic();
+        menu = SharedMenu(QStringLiteral("PopupMenuGridRight"));
+        ASSERT_NE(menu, nullptr);
+    }
+    QAction *item(const char *name) const { return menu->findChild<QAction *>(QLatin1String(name)); }
+    // The items the menu shows when it pops up over the focused grid.
+    QStringList shown() const
+    {
+        emit menu->aboutToShow();
+        QStringList out;
+        for (QAction *a : menu->actions())
+            if (a->isVisible() && !a->objectName().isEmpty())
+                out << a->objectName();
+        return out;
+    }
+
+    QMenu *menu = nullptr;
+};
+
+TEST_F(BillGridMenu, HistoryItemsFollowTheGridAndOpenTheirQueryWithTheLinesGoods)
+{
+    QmApplication->PrLinkViewXS = true;
+    QmApplication->PrLinkViewJh = true;
+    const auto linksOff = qScopeGuard([] {
+        QmApplication->PrLinkViewXS = false;
+        QmApplication->PrLinkViewJh = false;
+    });
+    // The lines of a purchase bill: every goods item but the customer's sales.
+    selectCell("Hpbh");
+    QStringList items = shown();
+    for (const char *name : {"N11", "NViewHistoryXS2", "NViewHistoryXSQuote", "NViewHistoryJH", "NViewHistoryJH2", "NViewInventoryMx"})
+        EXPECT_TRUE(items.contains(QLatin1String(name))) << name;
+    EXPECT_FALSE(items.contains(QStringLiteral("NViewHistoryXS")));
+
+    // "货品最近进货" opens its query with the line's goods as condition.
+    const larktest::TestQueryWindow queryWindow;
+    ExecSQL(QStringLiteral("DELETE FROM QmDBSetInfo WHERE DbName='ViewHistoryJH2'"));
+    ExecSQL(QStringLiteral("INSERT INTO QmDBSetInfo (DbName, DBCaption, DBSQL) VALUES ('ViewHistoryJH2', '货品最近进货', "
+                           "'Select JHAllMx.Hpbh, JHAllMx.S_SL, JHAllMx.IdenGuid From JHMx JHAllMx')"));
+    {
+        BoxAnswers boxes(ui::IDOK);
+        item("NViewHistoryJH2")->trigger();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    }
+    TQmForm *q = QmApplication->GetForm(nullptr, QStringLiteral("ViewHistoryJH2"));
+    ASSERT_NE(q, nullptr);
+    const auto freeQuery = qScopeGuard([q] { q->Free(); });
+    TDataSetQm *rows = larktest::TestQueryWindow::Rows(q);
+    const int bought = GetSQLValue(QStringLiteral("SELECT count(*) AS N FROM JHMx WHERE Hpbh='HP001'"), {}, QStringLiteral("N")).toInt();
+    ASSERT_GT(bought, 0);
+    EXPECT_EQ(rows->RecordCount(), bought);
+    for (rows->First(); !rows->Eof(); rows->Next())
+        EXPECT_EQ(rows->GetFieldValue(QStringLiteral("Hpbh")).toString(), QStringLiteral("HP001"));
+
+    // A grid without goods: none of them, and no separator before them.
+    TDataSetQm plain(form, QStringLiteral("SqlPlain"));
+    OpenSQL(QStringLiteral("SELECT Key_, Text FROM CkType"), &plain);
+    db::DataSource source;
+    source.setDataSet(&plain);
+    TDBGridQm other(form);
+    other.setDataSource(&source);
+    other.show();
+    other.setFocus();
+    items = shown();
+    for (const char *name : {"N11", "NViewHistoryXS2", "NViewHistoryXSQuote", "NViewHistoryJH", "NViewHistoryJH2", "NViewInventoryMx"})
+        EXPECT_FALSE(items.contains(QLatin1String(name))) << name;
+}
+
+TEST_F(BillGridMenu, SortIsSavedAndRestoredButNotWhenItsTextIsTooLong)
+{
+    selectCell("Hpbh");
+    grid->autoSortMarking = true;
+    TDataSetQm *lines = form->SqlDetail;
+    const QString option = form->objectName() + QStringLiteral(".SqlDetail.Sort");
+    lines->setSort(QStringLiteral("Hpbh DESC"));
+    const QString saved = lines->Sort();
+    {
+        BoxAnswers boxes(ui::IDYES);
+        item("NDBGridOrderSave")->trigger();
+        ASSERT_EQ(boxes.texts.size(), 1) << "asked first";
+    }
+    SysDataSet(QStringLiteral("SqlAccountOption"))->Close();
+    SysDataSet(QStringLiteral("SqlAccountOption"))->Open();
+    EXPECT_EQ(GetOptionStr(option), saved);
+
+    // 51 characters or more are refused, and the saved sort stays.
+    lines->setSort(QStringLiteral("Hpbh DESC,HpUnitName DESC,S_SLUnit DESC,D_DJ DESC,Ckbh"));
+    ASSERT_GE(lines->Sort().length(), 51);
+    {
+        BoxAnswers boxes(ui::IDYES);
+        item("NDBGridOrderSave")->trigger();
+        ASSERT_EQ(boxes.texts.size(), 2);
+        EXPECT_EQ(boxes.texts[1], GetLangText(QStringLiteral("SysPublic_SaveDatasetSort3")));
+    }
+    SysDataSet(QStringLiteral("SqlAccountOption"))->Close();
+    SysDataSet(QStringLiteral("SqlAccountOption"))->Open();
+    EXPECT_EQ(GetOptionStr(option), saved);
+
+    // "恢复到保存的排序" brings the saved one back.
+    item("NDBGridOrderRest")->trigger();
+    EXPECT_EQ(lines->Sort(), saved);
 }
 
 }  // namespace billtest

@@ -1,12 +1,16 @@
 // A sales order of the demo firm's goods on a real larksrv: lines priced from
 // the goods' unit rows, quantities in packing units, the line handler once
-// per user change, the header totals, and the bill saved and read back.
+// per user change, the header totals, and the bill saved and read back; and
+// a line's warehouse checked against the account set's warehouses.
 
 #include "BillTestSupport.h"
 
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
+#include "core/QmMessages.h"
 #include "core/QmPubUtilsNum.h"
+#include "core/SysDataSets.h"
+#include "platform/ui/Exceptions.h"
 #include "support/ClientSession.h"
 #include "support/ServerSuite.h"
 
@@ -122,6 +126,29 @@ TEST_F(BillServer, DemoGoodsOrderAddsUpAndSaves)
                     .toDouble(),
                 expectedHs, 1e-9);
     EXPECT_FALSE(form->QmBillCheckChang());
+}
+
+TEST_F(BillServer, ALineTakesOnlyAWarehouseThatExists)
+{
+    larktest::OpenMessageTable();
+    SysDataSet(QStringLiteral("SqlCkType"))->Open();
+    std::unique_ptr<TCountingBill> form(CreateForm(new TCountingBill));
+    form->SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    form->SqlDetail->SetCommandText(QStringLiteral("select * from XSOrderMx where BillGuid=:IdenGuid"));
+    form->SqlMaster->SQLGet(QStringLiteral("select * from XSOrder where 1=0"));
+    form->SqlMaster->Append();
+    form->SqlDetail->Append();
+    db::Field &ckbh = form->SqlDetail->FieldByName(QStringLiteral("Ckbh"));
+    ckbh.setValue(QStringLiteral("CK02"));
+    EXPECT_EQ(ckbh.asString(), QStringLiteral("CK02"));
+    try {
+        ckbh.setValue(QStringLiteral("CK99"));
+        ADD_FAILURE() << "an unknown warehouse was taken";
+    } catch (const ui::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("仓库编号[CK99]不存在!"));
+    }
+    EXPECT_EQ(ckbh.asString(), QStringLiteral("CK02")) << "the line keeps its warehouse";
+    MessageDataSet.Close();
 }
 
 }  // namespace

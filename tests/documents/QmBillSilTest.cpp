@@ -5,6 +5,7 @@
 
 #include "BillWindowSupport.h"
 
+#include "components/DBGridEx.h"
 #include "core/QmJet.h"
 #include "core/SysPublicReport.h"
 #include "documents/BillHPSilFr.h"
@@ -90,6 +91,11 @@ TEST_F(BillSerials, PanelSitsBesideTheLinesWithOneEditPerPart)
 {
     ASSERT_NE(form->QmPanelSil, nullptr);
     EXPECT_EQ(form->QmPanelSil->parentWidget(), form->QmPanelRag);
+    // At the top of the side panel however tall the window.
+    form->resize(900, 760);
+    QApplication::processEvents();
+    EXPECT_GT(form->QmPanelRag->height(), form->QmPanelSil->height() + 100);
+    EXPECT_EQ(form->QmPanelSil->y(), 0);
     EXPECT_NE(form->DBEditSil1, nullptr);
     EXPECT_EQ(form->DBEditSil2, nullptr);
     EXPECT_EQ(form->QmBtnSilIMP1->text(), QStringLiteral("导入条码"));
@@ -149,6 +155,47 @@ TEST_F(BillSerials, TypedSerialsAreCheckedAgainstTheStockAndCountTheLine)
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
     EXPECT_EQ(serials(), QStringList{QStringLiteral("FREE-TEXT-1")});
     EXPECT_DOUBLE_EQ(lineQty(), 5);
+}
+
+// The lines' footer sums follow the quantity the serials give the line, as
+// the user sees them at once, not at the next refresh.
+TEST_F(BillSerials, TheLinesFooterFollowsTheSerialsAtOnce)
+{
+    BoxAnswers boxes(ui::IDOK);
+    // The window as the program opens it, with the dictionary's sum footers.
+    InstallGridEx();
+    delete form;
+    open();
+    typeInto("DBEditItembh", QStringLiteral("G001"));
+    serialLine(QStringLiteral("HP099"));
+    TDBGridQm *grid = form->DBGridQm1;
+    const int column = grid->columnOfField(QStringLiteral("S_SLUnit"));
+    ASSERT_GE(column, 0);
+    auto footer = [&] {
+        QApplication::processEvents();
+        return grid->footerText(column).trimmed();
+    };
+    // The serials come while the line stands in the grid's edit, as when the
+    // user went from a cell of the line to the serial edit.
+    for (const bool lineInEdit : {false, true}) {
+        SCOPED_TRACE(lineInEdit ? "line in edit" : "line posted");
+        form->SqlSil->First();
+        while (!form->SqlSil->IsEmpty())
+            form->QmBillSilDelete();
+        if (lineInEdit)
+            form->SqlDetail->Edit();
+        enter({QStringLiteral("SN0990101")});
+        EXPECT_EQ(footer(), QStringLiteral("1"));
+        enter({QStringLiteral("SN0990102")});
+        ASSERT_DOUBLE_EQ(lineQty(), 2);
+        EXPECT_EQ(footer(), QStringLiteral("2"));
+        form->SqlSil->First();
+        form->QmBillSilDelete();
+        EXPECT_EQ(footer(), QStringLiteral("1"));
+        if (form->SqlDetail->State() != db::DataSetState::Browse)
+            form->SqlDetail->Post();
+        EXPECT_EQ(footer(), QStringLiteral("1"));
+    }
 }
 
 TEST_F(BillSerials, SavedSerialsEnterTheStockAndOneMovedByAnotherBillCannotBeDeleted)

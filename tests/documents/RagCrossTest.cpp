@@ -9,6 +9,8 @@
 #include "core/SysPublicReport.h"
 #include "documents/RagCross.h"
 
+#include <QScopeGuard>
+
 using namespace billtest;
 
 static void PrintTo(const QString &s, std::ostream *os)
@@ -117,6 +119,28 @@ TEST_F(RagMatrix, QuickFillWritesEverySizeAndTheBillSavesItsRows)
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT sum(S_SL) AS N FROM JHMx WHERE BillGuid=:P1"), {bill}, QStringLiteral("N")).toDouble(), 10.0);
 }
 
+// The size group's ratios share a quick-filled quantity out: a size of
+// ratio 2 takes twice what the sizes without a ratio take.
+TEST_F(RagMatrix, QuickFillSharesTheQuantityOutBySizeRatio)
+{
+    TDataSetQm *sizes = SysDataSet(QStringLiteral("SqlSizeGroupMx"));
+    ASSERT_NE(sizes, nullptr);
+    auto ratioOfM = [sizes](double ratio) {
+        ExecSQL(QStringLiteral("UPDATE Item_SizeGroupMx SET S_Qty=:P1 WHERE GroupBh='S01' AND SizeBh='M'"), {ratio});
+        sizes->Close();
+        sizes->Open();
+    };
+    ratioOfM(2);
+    const auto restore = qScopeGuard([&ratioOfM] { ratioOfM(0); });
+    ASSERT_TRUE(cross->Locate(QStringLiteral("ColID"), db::Variant(QStringLiteral("04"))));
+    cross->Edit();
+    cross->FieldByName(QStringLiteral("S_Qty")).setValue(5.0);
+    cross->Post();
+    EXPECT_EQ(rows(), (QStringList{"04 L 5", "04 M 10", "04 S 5", "04 XL 5", "04 XXL 5"}));
+    EXPECT_EQ(cell("04", 1), QStringLiteral("10"));
+    EXPECT_DOUBLE_EQ(lineQty(), 30);
+}
+
 TEST_F(RagMatrix, ColourSizeRowsJustSavedChangeAndGoAndSaveAgain)
 {
     BoxAnswers boxes(ui::IDYES);
@@ -173,6 +197,34 @@ TEST_F(RagMatrix, HeldStockFollowsEachCellOnTheServer)
     EXPECT_DOUBLE_EQ(held(), 6);
     type("05", 1, QStringLiteral("0"));
     EXPECT_DOUBLE_EQ(held(), 0);
+}
+
+// The receipt shows the matrix under its lines as soon as a colour/size
+// article reaches a line, titled with the colours and the group's sizes.
+TEST_F(BillWindow, TheMatrixStandsUnderTheLinesOnceTheArticleIsScanned)
+{
+    open();
+    typeInto("DBEditItembh", QStringLiteral("G001"));
+    form->resize(1000, 700);
+    ASSERT_EQ(enter(QString::fromLatin1(kShirt)), QString());
+    QApplication::processEvents();
+    TDBGridQm *grid = form->DBGridRag;
+    ASSERT_TRUE(grid->isVisible());
+    QStringList titles;
+    for (int c = 0; c < grid->columnCountEx(); ++c)
+        if (grid->column(c).visible && grid->columnWidth(c) > 0)
+            titles << grid->column(c).title;
+    EXPECT_EQ(titles.mid(1, 5), (QStringList{"S", "M", "L", "XL", "XXL"})) << titles.join(u',').toStdString();
+    EXPECT_EQ(grid->dataSet()->RecordCount(), 5);
+    // A line of goods without colours and sizes takes the matrix away, also
+    // from a cell left in edit.
+    form->SqlRagCross->Edit();
+    ASSERT_EQ(enter(QStringLiteral("6923456000018")), QString());
+    EXPECT_FALSE(grid->isVisible());
+    // Back on the shirt's line the matrix stands again.
+    form->SqlDetail->First();
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_EQ(grid->dataSet()->RecordCount(), 5);
 }
 
 // What a report prints of a line's matrix: the data rows that hold

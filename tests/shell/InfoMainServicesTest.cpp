@@ -1,14 +1,19 @@
 // The main window's services on the real larksrv: the resource export writes
-// the cached tables the program starts with.
+// the cached tables the program starts with; the refresh drops the goods
+// dialogs.
 #include "ShellTestApp.h"
 
+#include "components/SelectFormFr.h"
+#include "components/SelectItemFr.h"
 #include "core/QmMessages.h"
 #include "core/SysPublicFx.h"
 #include "platform/db/ClientDataSet.h"
 #include "support/ClientSession.h"
 #include "support/LarkServerProcess.h"
 
+#include <QAction>
 #include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,5 +40,36 @@ TEST(InfoMainServicesOnServer, ResourceExportWritesTheCachedTables)
 
     MessageDataSet.Close();
     MyLocale.AppPath = savedPath;
+    larktest::CloseClientSession(sysData);
+}
+
+// "刷新缓冲数据" (Ctrl+R) logs the session in again and drops the goods
+// dialogs kept hidden for their next run, so that they read their rows
+// afresh; the other selection dialogs stay.
+TEST(InfoMainServicesOnServer, RefreshDropsTheHiddenGoodsDialogs)
+{
+    ensureShellApp();
+    larktest::LarkServerProcess server;
+    ASSERT_TRUE(server.initAndStart().isEmpty());
+    TSysData *sysData = larktest::LoginAsSystem(server.tcpPort());
+    sysData->hooks.LoginArgs = [] {
+        return TLoginArgs{QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
+                          QStringLiteral("LARKERP"), QStringLiteral("TESTPC"), QString()};
+    };
+    RegisterAllForms();
+    QPointer<TInfoMain> main = CreateInfoMain();
+    QAction *refresh = main->Item(QStringLiteral("NRefreshCache"));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+
+    QPointer<TSelectForm> goods = SelectFormOf(QStringLiteral("HpdanSelect"), &SelectItemFormClass());
+    QPointer<TSelectForm> partners = SelectFormOf(QStringLiteral("KhdanSelect"));
+    ASSERT_TRUE(goods && partners);
+    refresh->trigger();
+    EXPECT_TRUE(waitFor([&] { return goods.isNull(); })) << "the goods dialog keeps the old rows";
+    EXPECT_FALSE(partners.isNull());
+
+    delete partners.data();
+    delete main.data();
     larktest::CloseClientSession(sysData);
 }

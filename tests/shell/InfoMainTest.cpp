@@ -247,9 +247,14 @@ TEST_F(MainWindow, ChangeOfUserOnlyWithTheDesktopAlone)
     // The shared pickers of the old user, hidden after their last run.
     QPointer<QWidget> memo = CreateForm(new TQmPopupMemo(nullptr));
     QPointer<QWidget> checks = CreateForm(new TQmPopupCheckList(nullptr));
+    // The hidden selection dialogs hold the old user's rows too (one stands
+    // in by its class: the real ones read their rows from the server).
+    QPointer<QWidget> partners = new QWidget;
+    partners->setProperty("qmClassName", QStringLiteral("TSelectForm"));
     main->Item("NQmChangeUser")->trigger();
     EXPECT_EQ(logins, 1);
     EXPECT_TRUE(memo.isNull() && checks.isNull()) << "a picker outlived the change of user";
+    EXPECT_TRUE(waitFor([&] { return partners.isNull(); })) << "a selection dialog outlived the change of user";
     // The server events are bound again for the new login.
     EXPECT_TRUE(registered());
 }

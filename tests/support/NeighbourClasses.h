@@ -42,7 +42,7 @@ inline const char *const kMdiClasses[] = {
 
 // Windows that run modally or stand alone.
 inline const char *const kDialogClasses[] = {
-    "TQmQueryModal", "TQmQuerySet",   "TSysReportMan",    "TItem_TelAngel", "TItem_MsgSend", "TQmSMSSend",
+    "TQmQueryModal", "TSysReportMan",    "TItem_TelAngel", "TItem_MsgSend", "TQmSMSSend",
     "TDistriSend",   "TQmToolsCfg",   "TSysAccountCreate", "TSysFilesMan",  "TQmBillImportVN",
     "TBillCheckout",
 };

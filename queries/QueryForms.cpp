@@ -1,0 +1,19 @@
+#include "queries/QueryForms.h"
+
+#include "components/QmLabelSearch.h"
+#include "core/QmFormClasses.h"
+#include "core/QmQueryExp.h"
+#include "queries/QmQuerySetFr.h"
+#include "queries/StruOrderFr.h"
+#include "queries/SysDBQueryFr.h"
+
+void RegisterQueryForms()
+{
+    RegisterFormClass<TSysDBQuery>();
+    RegisterFormClass<TQmQuerySet>();
+    RegisterFormClass<TStruOrder>();
+    TQmQueryExp::ConditionDialog = [](TDataSetQm *DataSet, TQmQueryExp *QueryExp) {
+        return SysDBQueryExecute(DataSet, QueryExp);
+    };
+    TQmLabelSearch::ShowQuickSearchSet = [](TDataSetQm *StruFilter) { ShowQuerySet(StruFilter, true); };
+}
