@@ -8,7 +8,9 @@
 #include "components/DBGridEx.h"
 #include "core/QmModulePower.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 
 bool BillLinkFileMayOpen(const QString &path);
@@ -158,6 +160,72 @@ TEST(BillLineFiles, OnlyDocumentsOpenFromALine)
     };
     for (const auto &r : rows)
         EXPECT_EQ(BillLinkFileMayOpen(r.path), r.opens) << r.what;
+}
+
+}  // namespace
+
+namespace {
+
+// The operations menu offers what the page and the bill's state allow.
+TEST_F(BillWindow, OperationsMenuFollowsThePageAndTheBillsState)
+{
+    BoxAnswers boxes(ui::IDYES);
+    open();
+    form->FPower->acVoid = true;
+    form->FPower->acBillDraft = true;
+    form->FPower->acAuditingRe = true;
+    QmApplication->PrQmIsAllowExportExcel = false;
+    auto offered = [this] {
+        form->QmBtnOperationClick(form->QmBtnOperation);
+        QStringList names;
+        for (QAction *a : form->PopupOperation->findChildren<QAction *>())
+            if (a->isVisible() && a->isEnabled() && !a->objectName().isEmpty())
+                names << a->objectName();
+        names.sort();
+        return names;
+    };
+    auto has = [](const QStringList &names, std::initializer_list<const char *> wanted) {
+        QStringList missing;
+        for (const char *w : wanted)
+            if (!names.contains(QLatin1String(w)))
+                missing << QLatin1String(w);
+        return missing;
+    };
+    auto hasNone = [](const QStringList &names, std::initializer_list<const char *> unwanted) {
+        QStringList there;
+        for (const char *w : unwanted)
+            if (names.contains(QLatin1String(w)))
+                there << QLatin1String(w);
+        return there;
+    };
+    // A new bill: its lines may go, it may be copied; nothing is voided or un-audited.
+    QStringList now = offered();
+    EXPECT_EQ(has(now, {"NItemDelete", "NItemDeleteAll", "NItemDeleteZero", "NBillCopy", "NBillImport", "NBillExport"}), QStringList());
+    EXPECT_EQ(hasNone(now, {"NBillVoid", "NBillDraft", "NBillAuditRe", "NBillImportBat", "NBillAuditAll", "NBillListExp"}),
+              QStringList());
+    // Saved and posted: it may be voided.
+    addLine(QStringLiteral("HP001"), 2);
+    typeInto("DBEditItembh", QStringLiteral("G001"));
+    form->QmBtnSave->click();
+    ASSERT_NE(header("BillNo"), QStringLiteral("NEW"));
+    now = offered();
+    if (form->Features().FCalcVoid && form->Features().FCalcIsOk)
+        EXPECT_TRUE(now.contains(QStringLiteral("NBillVoid")));
+    EXPECT_FALSE(now.contains(QStringLiteral("NBillAuditRe")));
+    // Audited: read-only, so nothing changes its lines; it may be un-audited.
+    changeBill(header("BillNo"), {{"IsAuditing", true}, {"AssessorBh", QStringLiteral("SYSTEM")}});
+    form->QmBtnCancelClick(nullptr);
+    now = offered();
+    EXPECT_EQ(hasNone(now, {"NItemDelete", "NItemDeleteAll", "NItemDeleteZero", "NBillImport", "NBillVoid", "NBillDraft"}),
+              QStringList());
+    EXPECT_TRUE(now.contains(QStringLiteral("NBillAuditRe")));
+    // The browse page: the whole list's commands, not the bill's.
+    form->QmBtnTabSwitch->click();
+    now = offered();
+    EXPECT_EQ(has(now, {"NBillImportBat", "NBillAuditAll", "NBillAudit2All"}), QStringList());
+    EXPECT_EQ(hasNone(now, {"NItemDelete", "NBillCopy", "NBillExport", "NBillListExp"}), QStringList());
+    QmApplication->PrQmIsAllowExportExcel = true;
+    EXPECT_TRUE(offered().contains(QStringLiteral("NBillListExp")));
 }
 
 }  // namespace
