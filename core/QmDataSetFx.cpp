@@ -17,11 +17,18 @@ const QString kNot = QStringLiteral(" not ");
 const QString kIndexCustom = QStringLiteral("IndexCustom");
 constexpr qint64 kRequeryTag = 1000;
 
-QString fieldText(const db::DataSet &ds, const char *name)
+QString fieldText(const db::DataSet &ds, const QString &name)
 {
-    const db::Field *f = ds.FindField(QLatin1String(name));
+    const db::Field *f = ds.FindField(name);
     return f ? f->asString() : QString();
 }
+
+// Fields are found by their case-folded names: names given folded already
+// cost no conversion, and every scroll of every dataset asks for these.
+const QString kIdenGuid = QStringLiteral("idenguid");
+const QString kRootGuid = QStringLiteral("rootguid");
+const QString kLastGuid = QStringLiteral("lastguid");
+const QString kHpCalcTypeBase = QStringLiteral("hpcalctypebase");
 
 } // namespace
 
@@ -138,7 +145,7 @@ void TDataSetQm::QmRequeryDataSet(bool)
     if (!m_parentKeyField.isEmpty()) {
         QString value = QStringLiteral(" null ");
         if (m_parent) {
-            const db::Field *f = m_parent->FindField(QStringLiteral("IdenGuid"));
+            const db::Field *f = m_parent->FindField(kIdenGuid);
             if (f && !f->isNull())
                 value = SQLQuote(f->asString());
         }
@@ -210,14 +217,14 @@ void TDataSetQm::updateCurrentGuids()
 {
     QmEditRecno = RecNo() < 0 ? RecordCount() + 1 : RecNo();
     if (IdenGuid != kNot)
-        IdenGuid = fieldText(*this, "IdenGuid");
+        IdenGuid = fieldText(*this, kIdenGuid);
     if (RootGuid != kNot) {
-        RootGuid = fieldText(*this, "RootGuid");
+        RootGuid = fieldText(*this, kRootGuid);
         if (RootGuid.isEmpty())
             RootGuid = IdenGuid;
-        LastGuid = fieldText(*this, "LastGuid");
+        LastGuid = fieldText(*this, kLastGuid);
         // Rows read without the goods' kind (a plain SELECT of lines) are no packages.
-        const db::Field *kind = FindField(QStringLiteral("HpCalcTypeBase"));
+        const db::Field *kind = FindField(kHpCalcTypeBase);
         if (LastGuid.isEmpty() || (kind && kind->asInteger() == 3))
             LastGuid = IdenGuid;
     }
@@ -362,7 +369,7 @@ void TDataSetQm::restoreSavePoints(const std::vector<std::pair<TDataSetQm *, int
 void TDataSetQm::fetchDetailsOfCurrentRow()
 {
     TDataSetQm *root = GetMasterData();
-    const QString rootGuid = fieldText(*root, "IdenGuid");
+    const QString rootGuid = fieldText(*root, kIdenGuid);
     std::vector<TDataSetQm *> stale;
     for (TDataSetQm *ds : DataSetTree) {
         if (ds == this || !ds->Active())
@@ -399,7 +406,7 @@ void TDataSetQm::internalDelete(int pos)
             const QString keyField = child->GetMasterData() == this && child->m_parent == this
                                          ? child->m_masterKeyField
                                          : child->m_parentKeyField;
-            const QString parentGuid = fieldText(*this, "IdenGuid");
+            const QString parentGuid = fieldText(*this, kIdenGuid);
             db::Field &key = child->FieldByName(keyField);
             child->First();
             while (!child->Eof()) {

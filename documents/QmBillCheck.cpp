@@ -123,7 +123,8 @@ class ChildRowsFollow
 public:
     // Skipped children are not read by the walk; they show the line the walk
     // ends on again afterwards.
-    ChildRowsFollow(TDataSetQm &lines, const TDataSetQm *skipped) : m_lines(lines), m_auto(lines.QmAutoRefreshChild)
+    ChildRowsFollow(TDataSetQm &lines, const TDataSetQm *skipped)
+        : m_lines(lines), m_guid(lines.FindField(QStringLiteral("IdenGuid"))), m_auto(lines.QmAutoRefreshChild)
     {
         if (!m_auto)
             return;
@@ -181,8 +182,7 @@ public:
     {
         if (!m_auto || m_lines.Eof())
             return;
-        const db::Field *guid = m_lines.FindField(QStringLiteral("IdenGuid"));
-        const QString line = guid ? guid->asString().toUpper() : QString();
+        const QString line = m_guid ? m_guid->asString().toUpper() : QString();
         for (Child &c : m_children) {
             const bool has = !c.keyed || c.keys.contains(line);
             if (has || c.showing) {
@@ -210,6 +210,7 @@ private:
         bool showing = true;
     };
     TDataSetQm &m_lines;
+    const db::Field *m_guid;  // the lines keep their fields through the walk
     const bool m_auto;
     std::vector<Child> m_children;
     TDataSetQm *m_skipped = nullptr;

@@ -200,12 +200,11 @@ void TQmBillData::SqlDetailAfterScroll(db::DataSet &DataSet)
     TDataSetQm *D = SqlDetail;
     // A walk over the lines with the controls off passes lines nobody sees.
     if (D->Active() && !D->IsEmpty() && D->State() == db::DataSetState::Browse && !D->ControlsDisabled()) {
-        // 1.
-        bool ro;
+        // 1. a serial line counts its serial numbers; the user's own
+        // read-only quantities stay locked on every line, serials or not
+        bool ro = listNames(FPower->acReadOnlyMx, QStringLiteral("S_SLUnit")) || listNames(FPower->acReadOnlyMx, QStringLiteral("S_SL"));
         if (Features().FCalcSil && SqlSil->Active() && D->FindField(QStringLiteral("ISSil")))
-            ro = D->FieldByName(QStringLiteral("ISSil")).asBoolean();
-        else
-            ro = listNames(FPower->acReadOnlyMx, QStringLiteral("S_SLUnit")) || listNames(FPower->acReadOnlyMx, QStringLiteral("S_SL"));
+            ro = ro || D->FieldByName(QStringLiteral("ISSil")).asBoolean();
         // 2.
         if (QmDeltailPickField.compare(QLatin1String("Hpbh"), Qt::CaseInsensitive) == 0 || QmDeltailPickField.isEmpty()) {
             const bool unitListed = listNames(FPower->acReadOnlyMx, QStringLiteral("HpUnitName"));

@@ -9,6 +9,7 @@
 #include "components/QmBtn.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/SysDataSets.h"
@@ -187,8 +188,9 @@ void TQmBillStock::DBGridQm1QmSetColumnEvent(QObject *Sender)
         break;
     }
     case TaxColumns::Show:
+        // Prices stay hidden from a user who may not see them.
         for (const char *f : {"TaxRate", "J_SE", "D_DJTax", "J_JEHS"})
-            SetLineColumnVisible(QLatin1String(f), true);
+            SetLineColumnVisible(QLatin1String(f), !(FPower->acPriceHide && (qstrcmp(f, "D_DJTax") == 0 || qstrcmp(f, "J_JEHS") == 0)));
         QmLabelTaxRate->setEnabled(true);
         break;
     case TaxColumns::Keep:
