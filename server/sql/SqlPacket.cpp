@@ -5,8 +5,6 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
-
 namespace sql {
 
 namespace {
@@ -112,13 +110,13 @@ Columns describeColumns(sqlite3_stmt *stmt, const QStringList &hints)
     return c;
 }
 
-double dateColumn(sqlite3_stmt *stmt, int i, int storage, const QString &field)
+double dateValue(sqlite3_value *v, int storage, const QString &field)
 {
     if (storage != SQLITE_TEXT)
-        return sqlite3_column_double(stmt, i);
+        return sqlite3_value_double(v);
     double days = 0;
-    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-    if (!dateTextToDays(t, sqlite3_column_bytes(stmt, i), &days))
+    const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    if (!dateTextToDays(t, sqlite3_value_bytes(v), &days))
         throw SqlError(QStringLiteral("Column %1 holds '%2', which is no date").arg(field, QString::fromUtf8(t)));
     return days;
 }
@@ -140,7 +138,8 @@ db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxR
         std::vector<db::Variant> row;
         row.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {
-            const int st = sqlite3_column_type(stmt, i);
+            sqlite3_value *v = sqlite3_column_value(stmt, i);
+            const int st = sqlite3_value_type(v);
             if (st == SQLITE_NULL) {
                 row.emplace_back();
                 continue;
@@ -151,32 +150,28 @@ db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxR
             case db::FieldType::Guid:
             case db::FieldType::Memo:
             case db::FieldType::WideMemo: {
-                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                row.emplace_back(QString::fromUtf8(t, sqlite3_column_bytes(stmt, i)));
+                const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                row.emplace_back(QString::fromUtf8(t, sqlite3_value_bytes(v)));
                 break;
             }
             case db::FieldType::Smallint:
             case db::FieldType::Integer:
-            case db::FieldType::AutoInc: row.emplace_back(sqlite3_column_int(stmt, i)); break;
-            case db::FieldType::Largeint: row.emplace_back(qint64(sqlite3_column_int64(stmt, i))); break;
-            case db::FieldType::Boolean: row.emplace_back(sqlite3_column_int64(stmt, i) != 0); break;
+            case db::FieldType::AutoInc: row.emplace_back(sqlite3_value_int(v)); break;
+            case db::FieldType::Largeint: row.emplace_back(qint64(sqlite3_value_int64(v))); break;
+            case db::FieldType::Boolean: row.emplace_back(sqlite3_value_int64(v) != 0); break;
             case db::FieldType::Float:
             case db::FieldType::BCD:
-            case db::FieldType::FMTBcd: row.emplace_back(sqlite3_column_double(stmt, i)); break;
-            case db::FieldType::Currency:
-                row.emplace_back(db::Currency{qint64(std::llround(sqlite3_column_double(stmt, i) * 10000.0))});
-                break;
+            case db::FieldType::FMTBcd: row.emplace_back(sqlite3_value_double(v)); break;
+            case db::FieldType::Currency: row.emplace_back(db::Currency{scaledMoney(sqlite3_value_double(v))}); break;
             case db::FieldType::Date:
             case db::FieldType::Time:
-            case db::FieldType::DateTime:
-                row.emplace_back(db::DateTime{dateColumn(stmt, i, st, p.fields[i].name)});
-                break;
+            case db::FieldType::DateTime: row.emplace_back(db::DateTime{dateValue(v, st, p.fields[i].name)}); break;
             case db::FieldType::Blob: {
-                const auto *b = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-                row.emplace_back(QByteArray(b, sqlite3_column_bytes(stmt, i)));
+                const auto *b = static_cast<const char *>(sqlite3_value_blob(v));
+                row.emplace_back(QByteArray(b, sqlite3_value_bytes(v)));
                 break;
             }
-            default: row.push_back(columnVariant(stmt, i)); break;
+            default: row.push_back(valueVariant(v)); break;
             }
         }
         p.rows.push_back(std::move(row));
@@ -219,7 +214,11 @@ QByteArray readPacketEncoded(sqlite3_stmt *stmt, const QStringList &hints, int m
     int rc = SQLITE_DONE;
     while ((maxRows < 0 || int(w.rowCount()) < maxRows) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
-            const int st = sqlite3_column_type(stmt, i);
+            // One call into the statement a value: each sqlite3_column_* call
+            // pays the statement's entry and exit checks, the value's own
+            // accessors do not. The connection is used on one thread.
+            sqlite3_value *v = sqlite3_column_value(stmt, i);
+            const int st = sqlite3_value_type(v);
             if (st == SQLITE_NULL) {
                 w.null();
                 continue;
@@ -230,30 +229,28 @@ QByteArray readPacketEncoded(sqlite3_stmt *stmt, const QStringList &hints, int m
             case db::FieldType::Guid:
             case db::FieldType::Memo:
             case db::FieldType::WideMemo: {
-                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                w.text(t, sqlite3_column_bytes(stmt, i));
+                const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                w.text(t, sqlite3_value_bytes(v));
                 break;
             }
             case db::FieldType::Smallint:
             case db::FieldType::Integer:
-            case db::FieldType::AutoInc: w.int32(sqlite3_column_int(stmt, i)); break;
-            case db::FieldType::Largeint: w.int64(sqlite3_column_int64(stmt, i)); break;
-            case db::FieldType::Boolean: w.boolean(sqlite3_column_int64(stmt, i) != 0); break;
+            case db::FieldType::AutoInc: w.int32(sqlite3_value_int(v)); break;
+            case db::FieldType::Largeint: w.int64(sqlite3_value_int64(v)); break;
+            case db::FieldType::Boolean: w.boolean(sqlite3_value_int64(v) != 0); break;
             case db::FieldType::Float:
             case db::FieldType::BCD:
-            case db::FieldType::FMTBcd: w.real(sqlite3_column_double(stmt, i)); break;
-            case db::FieldType::Currency:
-                w.currency(qint64(std::llround(sqlite3_column_double(stmt, i) * 10000.0)));
-                break;
+            case db::FieldType::FMTBcd: w.real(sqlite3_value_double(v)); break;
+            case db::FieldType::Currency: w.currency(scaledMoney(sqlite3_value_double(v))); break;
             case db::FieldType::Date:
             case db::FieldType::Time:
-            case db::FieldType::DateTime: w.dateTime(dateColumn(stmt, i, st, c.fields[i].name)); break;
+            case db::FieldType::DateTime: w.dateTime(dateValue(v, st, c.fields[i].name)); break;
             case db::FieldType::Blob: {
-                const auto *b = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-                w.bytes(b, sqlite3_column_bytes(stmt, i));
+                const auto *b = static_cast<const char *>(sqlite3_value_blob(v));
+                w.bytes(b, sqlite3_value_bytes(v));
                 break;
             }
-            default: w.value(columnVariant(stmt, i)); break;
+            default: w.value(valueVariant(v)); break;
             }
         }
         w.endRow();

@@ -34,6 +34,42 @@ bool readInt(const char *&p, const char *end, int digits, int *out)
     return true;
 }
 
+// The stored form, fixed-width "yyyy-MM-dd HH:mm:ss" or with ".zzz", read by
+// position into year, month, day, hours, minutes, seconds and milliseconds,
+// each in the range dateTextToMs accepts (the day 1 to 31 in any month).
+bool readStoredForm(const char *t, int length, int part[7])
+{
+    if (!t || (length != 19 && length != 23) || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':'
+        || t[16] != ':' || (length == 23 && t[19] != '.'))
+        return false;
+    auto digit = [t](int at) { return unsigned(t[at] - '0'); };
+    auto two = [&](int at, int *out) {
+        const unsigned hi = digit(at), lo = digit(at + 1);
+        *out = int(hi * 10 + lo);
+        return hi <= 9 && lo <= 9;
+    };
+    const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
+    if (y0 > 9 || y1 > 9 || y2 > 9 || y3 > 9)
+        return false;
+    part[0] = int(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
+    part[6] = 0;
+    if (length == 23) {
+        const unsigned a = digit(20), b = digit(21), c = digit(22);
+        if (a > 9 || b > 9 || c > 9)
+            return false;
+        part[6] = int(a * 100 + b * 10 + c);
+    }
+    return two(5, &part[1]) && two(8, &part[2]) && two(11, &part[3]) && two(14, &part[4]) && two(17, &part[5])
+        && part[1] >= 1 && part[1] <= 12 && part[2] >= 1 && part[2] <= 31 && part[3] <= 23 && part[4] <= 59
+        && part[5] <= 59;
+}
+
+qint64 civilToMs(int y, int mo, int d, int h, int mi, int s, int milli)
+{
+    const qint64 dayNumber = daysFromCivil(y, unsigned(mo), unsigned(d)) - kEpochOffset;
+    return dayNumber * 86400000 + h * 3600000LL + mi * 60000LL + s * 1000LL + milli;
+}
+
 }  // namespace
 
 QString daysToDateText(double days)
@@ -45,6 +81,11 @@ QString daysToDateText(double days)
 
 bool dateTextToMs(const char *text, int length, qint64 *ms)
 {
+    // Stored dates nearly all come in their stored form: read by position.
+    if (int part[7]; readStoredForm(text, length, part)) {
+        *ms = civilToMs(part[0], part[1], part[2], part[3], part[4], part[5], part[6]);
+        return true;
+    }
     if (!text || length < 8)
         return false;
     const char *p = text;
@@ -91,8 +132,7 @@ bool dateTextToMs(const char *text, int length, qint64 *ms)
     }
     if (p != end || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
         return false;
-    const qint64 dayNumber = daysFromCivil(y, unsigned(mo), unsigned(d)) - kEpochOffset;
-    *ms = dayNumber * 86400000 + h * 3600000LL + mi * 60000LL + s * 1000LL + milli;
+    *ms = civilToMs(y, mo, d, h, mi, s, milli);
     return true;
 }
 
@@ -111,19 +151,8 @@ bool dateTextToDays(const char *text, int length, double *days)
 
 bool isStoredDateText(const char *t, int length)
 {
-    if (!t || length != 19 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
-        return false;
-    int part[6] = {};
-    const int starts[6] = {0, 5, 8, 11, 14, 17};
-    const int widths[6] = {4, 2, 2, 2, 2, 2};
-    for (int i = 0; i < 6; ++i)
-        for (int k = 0; k < widths[i]; ++k) {
-            const char c = t[starts[i] + k];
-            if (c < '0' || c > '9')
-                return false;
-            part[i] = part[i] * 10 + (c - '0');
-        }
-    return QDate::isValid(part[0], part[1], part[2]) && part[3] < 24 && part[4] < 60 && part[5] < 60;
+    int part[7];
+    return length == 19 && readStoredForm(t, length, part) && QDate::isValid(part[0], part[1], part[2]);
 }
 
 QString canonicalDateText(const char *text, int length)
