@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <sched.h>
+
 namespace db {
 
 namespace {
@@ -604,6 +606,15 @@ namespace {
 constexpr qsizetype kParallelBytes = qsizetype(2) << 20;
 constexpr unsigned kMaxReaders = 4;
 
+// The cores this process may run on, which may be fewer than the machine has.
+unsigned usableCores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return unsigned(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // The blocks of a large packet read side by side, each reader its share of
 // blocks in a row with its own texts. Every value of the block is
 // constructed, NULL from where a reader failed, so that it can be released
@@ -658,7 +669,7 @@ PacketRows decodePacketRows(QByteArrayView bytes)
     quint32 rows = 0;
     const quint8 version = readHead(r, &p.fields, &rows);
     const size_t width = size_t(p.fields.size());
-    const unsigned readers = std::min(kMaxReaders, std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned readers = std::min(kMaxReaders, usableCores());
     if (version >= kBlocksVersion && bytes.size() >= kParallelBytes && readers > 1) {
         const std::vector<RowBlock> blocks = readBlocks(r, qsizetype(width), rows);
         if (!r.atEnd())
