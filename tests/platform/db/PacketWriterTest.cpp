@@ -132,6 +132,19 @@ TEST(PacketWriter, FirstVersionStillReadsAndBadReferencesAreRefused)
 
     EXPECT_EQ(decodePacket(oneColumnPacket(QByteArray("\x06\x02" "ab", 4), false)).rows[0][0].toString(),
               QStringLiteral("ab"));
+    // A packet of the second version is a block's rows without the block:
+    // texts and references to them read back as they were.
+    DataPacket second;
+    second.fields = {textField("A"), textField("B")};
+    for (int i = 0; i < 50; ++i)
+        second.rows.push_back({Variant(i % 2 ? QStringLiteral("红") : QStringLiteral("蓝")), Variant(QString::number(i))});
+    QByteArray v2 = encodePacket(second);
+    const qsizetype head = encodePacket(DataPacket{second.fields, {}}).size();
+    v2.remove(head, 4 + 4 + 1);
+    v2[4] = 2;
+    EXPECT_EQ(decodePacket(v2).rows, second.rows);
+    EXPECT_LT(v2.size(), head + 50 * 2 + 50 * 4 + 8);  // the colours went as references
+
     // The second "ab" refers to the first; with the column's sharing bit
     // cleared the reference is refused.
     DataPacket two;
