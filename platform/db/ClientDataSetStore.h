@@ -16,7 +16,7 @@ namespace db {
 class RowValues {
 public:
     RowValues() = default;
-    RowValues(std::vector<Variant> &&values) : m_size(values.size()), m_owned(true)
+    RowValues(std::vector<Variant> &&values) : m_size(quint32(values.size())), m_owned(true)
     {
         Variant *own = new Variant[m_size];
         std::move(values.begin(), values.end(), own);
@@ -26,7 +26,7 @@ public:
     {
         RowValues v;
         v.m_data = at;
-        v.m_size = size;
+        v.m_size = quint32(size);
         return v;
     }
     RowValues(const RowValues &o) : m_data(o.m_data), m_size(o.m_size), m_owned(o.m_owned)
@@ -62,10 +62,13 @@ public:
     std::vector<Variant> toVector() const { return std::vector<Variant>(begin(), end()); }
 
 private:
+    // Sixteen bytes: a large table holds one of these a row.
     const Variant *m_data = nullptr;
-    size_t m_size = 0;
+    quint32 m_size = 0;
     bool m_owned = false;
 };
+
+static_assert(sizeof(RowValues) == 16);
 
 // A row's values as last read from the server, shared by the row and its
 // undo entries. A pointer wide, so that the rows of a large table stay small;

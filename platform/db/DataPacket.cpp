@@ -4,9 +4,13 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <exception>
 #include <limits>
+#include <thread>
 #include <cmath>
 #include <cstring>
+
+#include <sched.h>
 
 namespace db {
 
@@ -18,8 +22,18 @@ constexpr quint8 kVersion = 1;
 // Packets of version 2 write a text's length as a varint and may send a text
 // that its column sent before as a reference to it (kTagTextRef, slot byte):
 // result sets repeat units, warehouses, names and keys down their columns.
-constexpr quint8 kPacketVersion = 2;
 constexpr quint8 kTagTextRef = 9;
+// Packets of version 3 carry their rows in blocks: the block's size in bytes
+// and its row count, a bit a column telling whether the column shares texts
+// in this block, then the rows. A text is shared within its block only, so a
+// reader may start at any block: a large packet is read on several threads.
+// A column whose texts mostly differ stops sharing, so that neither end
+// hashes them, and tries again every few blocks.
+constexpr quint8 kPacketVersion = 3;
+constexpr quint8 kBlocksVersion = 3;
+constexpr quint32 kBlockRows = 4096;
+constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
+constexpr quint32 kProbeEvery = 4;
 // Numbers in fewer bytes, each read back to the very same double or integer:
 // a decimal (scale byte, zigzag varint mantissa: mantissa / 10^scale), a
 // currency or an integer as a zigzag varint, a date-time as whole seconds.
@@ -268,19 +282,25 @@ public:
         }
         throw PacketError("data packet holds a length out of range");
     }
-    // A value of a version 2 packet; `recent` are the column's recent texts.
+    // A value of a version 2 or 3 packet; `recent` are the column's recent
+    // texts, or null where the column shares none.
     Variant valueV2(Variant *recent, TextArena &arena)
     {
         const quint8 t = u8();
         if (t == quint8(VarType::String)) {
             const quint32 n = varint();
             need(qsizetype(n));
-            Variant &slot = recent[textSlot(m_p, qsizetype(n))];
-            slot = arena.text(m_p, qsizetype(n));
+            const char *p = m_p;
             m_p += n;
+            if (!recent)
+                return arena.text(p, qsizetype(n));
+            Variant &slot = recent[textSlot(p, qsizetype(n))];
+            slot = arena.text(p, qsizetype(n));
             return slot;
         }
         if (t == kTagTextRef) {
+            if (!recent)
+                throw PacketError("data packet refers to a text it has not sent");
             const Variant &slot = recent[u8()];
             if (!slot.isString())
                 throw PacketError("data packet refers to a text it has not sent");
@@ -385,6 +405,12 @@ public:
     }
     bool atEnd() const { return m_p == m_end; }
     qsizetype left() const { return m_end - m_p; }
+    const char *pos() const { return m_p; }
+    void skip(qsizetype n)
+    {
+        need(n);
+        m_p += n;
+    }
 
 private:
     const char *m_p;
@@ -463,13 +489,68 @@ QByteArray encodePacket(const DataPacket &packet)
 
 namespace {
 
+// A block of rows of a version 3 packet.
+struct RowBlock {
+    const char *at;
+    const char *end;
+    quint32 firstRow;
+    quint32 rows;
+    const char *shared;  // a bit a column
+};
+
+std::vector<RowBlock> readBlocks(Reader &r, qsizetype width, quint32 rows)
+{
+    std::vector<RowBlock> blocks;
+    const qsizetype map = (width + 7) / 8;
+    quint32 seen = 0;
+    while (seen < rows) {
+        const quint32 size = r.u32();
+        const quint32 n = r.u32();
+        const char *shared = r.pos();
+        r.skip(map);
+        const char *at = r.pos();
+        r.skip(qsizetype(size));
+        if (n == 0 || n > rows - seen)
+            throw PacketError("data packet holds more rows than it announced");
+        if (qsizetype(n) * width > qsizetype(size))
+            throw PacketError("data packet is truncated");
+        blocks.push_back({at, at + size, seen, n, shared});
+        seen += n;
+    }
+    return blocks;
+}
+
+// One block's rows; `recent` has room for every column's recent texts.
+template <class Put>
+void readBlock(const RowBlock &b, qsizetype width, std::vector<Variant> &recent, TextArena &arena, Put &put)
+{
+    Reader r(QByteArrayView(b.at, b.end - b.at));
+    std::vector<Variant *> columns(static_cast<size_t>(width));
+    for (qsizetype c = 0; c < width; ++c) {
+        if (!(quint8(b.shared[c / 8]) & (1u << (c % 8))))
+            continue;
+        Variant *column = &recent[size_t(c) * kTextSlots];
+        std::fill(column, column + kTextSlots, Variant());
+        columns[size_t(c)] = column;
+    }
+    for (quint32 i = 0; i < b.rows; ++i)
+        for (qsizetype c = 0; c < width; ++c)
+            put(b.firstRow + i, c, r.valueV2(columns[size_t(c)], arena));
+    if (!r.atEnd())
+        throw PacketError("data packet has trailing bytes in a block");
+}
+
 // The rows of a packet whose fields have been read: put(row, column, value)
 // takes every value in order.
 template <class Put>
 void readRows(Reader &r, quint8 version, qsizetype width, quint32 rows, Put put)
 {
     TextArena arena(r.left());
-    if (version == kVersion) {
+    if (version >= kBlocksVersion) {
+        std::vector<Variant> recent(static_cast<size_t>(width) * kTextSlots);
+        for (const RowBlock &b : readBlocks(r, width, rows))
+            readBlock(b, width, recent, arena, put);
+    } else if (version == kVersion) {
         std::vector<TextCache> texts(static_cast<size_t>(width), TextCache(&arena));
         for (quint32 i = 0; i < rows; ++i)
             for (qsizetype c = 0; c < width; ++c)
@@ -518,6 +599,69 @@ DataPacket decodePacket(QByteArrayView bytes)
     return p;
 }
 
+namespace {
+
+// Below this a packet is read on the calling thread alone: starting threads
+// would cost more than they save.
+constexpr qsizetype kParallelBytes = qsizetype(2) << 20;
+constexpr unsigned kMaxReaders = 4;
+
+// The cores this process may run on, which may be fewer than the machine has.
+unsigned usableCores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return unsigned(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The blocks of a large packet read side by side, each reader its share of
+// blocks in a row with its own texts. Every value of the block is
+// constructed, NULL from where a reader failed, so that it can be released
+// whatever happened; the first failure is raised once all have stopped.
+void readBlocksInParallel(const std::vector<RowBlock> &blocks, qsizetype width, quint32 rows, Variant *values,
+                          unsigned readers)
+{
+    if (blocks.empty())
+        return;
+    // Shares of about equal bytes, in block order.
+    std::vector<size_t> starts = {0};
+    const qsizetype total = blocks.back().end - blocks.front().at;
+    for (size_t b = 0; b < blocks.size() && starts.size() < readers; ++b)
+        if ((blocks[b].at - blocks.front().at) * qsizetype(readers) >= total * qsizetype(starts.size()) && b > starts.back())
+            starts.push_back(b);
+    starts.push_back(blocks.size());
+    std::vector<std::exception_ptr> errors(starts.size() - 1);
+    auto read = [&](size_t share) {
+        const size_t from = starts[share], to = starts[share + 1];
+        Variant *at = values + size_t(blocks[from].firstRow) * size_t(width);
+        Variant *const end = values + size_t(to < blocks.size() ? blocks[to].firstRow : rows) * size_t(width);
+        try {
+            TextArena arena(blocks[to - 1].end - blocks[from].at);
+            std::vector<Variant> recent(static_cast<size_t>(width) * kTextSlots);
+            auto put = [&](quint32, qsizetype, Variant &&v) { new (at++) Variant(std::move(v)); };
+            for (size_t b = from; b < to; ++b)
+                readBlock(blocks[b], width, recent, arena, put);
+        } catch (...) {
+            errors[share] = std::current_exception();
+        }
+        while (at < end)
+            new (at++) Variant();
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(errors.size() - 1);
+    for (size_t share = 1; share < errors.size(); ++share)
+        threads.emplace_back(read, share);
+    read(0);
+    for (std::thread &t : threads)
+        t.join();
+    for (const std::exception_ptr &e : errors)
+        if (e)
+            std::rethrow_exception(e);
+}
+
+}  // namespace
+
 PacketRows decodePacketRows(QByteArrayView bytes)
 {
     Reader r(bytes);
@@ -525,6 +669,16 @@ PacketRows decodePacketRows(QByteArrayView bytes)
     quint32 rows = 0;
     const quint8 version = readHead(r, &p.fields, &rows);
     const size_t width = size_t(p.fields.size());
+    const unsigned readers = std::min(kMaxReaders, usableCores());
+    if (version >= kBlocksVersion && bytes.size() >= kParallelBytes && readers > 1) {
+        const std::vector<RowBlock> blocks = readBlocks(r, qsizetype(width), rows);
+        if (!r.atEnd())
+            throw PacketError("data packet has trailing bytes");
+        p.values = ValueBlock(size_t(rows) * width, ValueBlock::Unconstructed);
+        readBlocksInParallel(blocks, qsizetype(width), rows, p.values.data(), readers);
+        p.rowCount = rows;
+        return p;
+    }
     p.values = ValueBlock(size_t(rows) * width);
     Variant *at = p.values.data();
     readRows(r, version, qsizetype(width), rows, [&](quint32, qsizetype, Variant &&v) { *at++ = std::move(v); });
@@ -545,6 +699,38 @@ PacketWriter::PacketWriter(const QList<FieldDef> &fields, qsizetype expectedByte
     m_buf.resize(m_used + std::max(expectedBytes, qsizetype(256)));
     m_width = fields.size();
     m_slots.resize(size_t(m_width) * kTextSlots);
+    m_columns.resize(size_t(m_width));
+    openBlock();
+}
+
+void PacketWriter::openBlock()
+{
+    const qsizetype map = (m_width + 7) / 8;
+    char *o = reserve(8 + map);
+    std::memset(o, 0, size_t(8 + map));
+    for (qsizetype c = 0; c < m_width; ++c)
+        if (m_columns[size_t(c)].shared)
+            o[8 + c / 8] = char(quint8(o[8 + c / 8]) | (1u << (c % 8)));
+    m_blockAt = m_used;
+    m_used += 8 + map;
+    m_blockStart = m_used;
+    m_blockRows = 0;
+}
+
+void PacketWriter::closeBlock()
+{
+    qToLittleEndian(quint32(m_used - m_blockStart), m_buf.data() + m_blockAt);
+    qToLittleEndian(m_blockRows, m_buf.data() + m_blockAt + 4);
+    // A column shares on where one text in eight was a repeat; one that
+    // stopped tries again now and then, as its texts may change.
+    const bool probe = ++m_blocks % kProbeEvery == 0;
+    for (ColumnTexts &c : m_columns) {
+        if (probe)
+            c.shared = true;
+        else if (c.texts > 0)
+            c.shared = c.hits * 8 >= c.texts;
+        c.texts = c.hits = 0;
+    }
 }
 
 PacketWriter::~PacketWriter() = default;
@@ -628,27 +814,42 @@ void PacketWriter::dateTime(double days)
     m_used += 8;
 }
 
+void PacketWriter::putText(char *o, const char *bytes, qsizetype size)
+{
+    Slot *s = nullptr;
+    ColumnTexts &column = m_columns[size_t(m_col)];
+    if (column.shared) {
+        ++column.texts;
+        const quint8 h = textSlot(bytes, size);
+        s = &m_slots[size_t(m_col) * kTextSlots + h];
+        // A slot filled before this block is empty to a reader starting here.
+        if (s->offset >= m_blockStart && s->size == size &&
+            std::memcmp(m_buf.constData() + s->offset, bytes, size_t(size)) == 0) {
+            ++column.hits;
+            ++m_col;
+            o[0] = char(kTagTextRef);
+            o[1] = char(h);
+            m_used += 2;
+            return;
+        }
+    }
+    ++m_col;
+    o[0] = char(VarType::String);
+    const int k = writeVarint(o + 1, quint32(size));
+    if (o + 1 + k != bytes)
+        std::memmove(o + 1 + k, bytes, size_t(size));
+    if (s) {
+        s->offset = m_used + 1 + k;
+        s->size = size;
+    }
+    m_used += 1 + k + size;
+}
+
 void PacketWriter::text(const char *utf8, qsizetype size)
 {
     if (m_col >= m_width)
         throw PacketError("row has more values than the packet has fields");
-    const quint8 h = textSlot(utf8, size);
-    Slot &s = m_slots[size_t(m_col) * kTextSlots + h];
-    ++m_col;
-    if (s.offset >= 0 && s.size == size && std::memcmp(m_buf.constData() + s.offset, utf8, size_t(size)) == 0) {
-        char *o = reserve(2);
-        o[0] = char(kTagTextRef);
-        o[1] = char(h);
-        m_used += 2;
-        return;
-    }
-    char *o = reserve(6 + size);
-    o[0] = char(VarType::String);
-    const int k = writeVarint(o + 1, quint32(size));
-    std::memcpy(o + 1 + k, utf8, size_t(size));
-    s.offset = m_used + 1 + k;
-    s.size = size;
-    m_used += 1 + k + size;
+    putText(reserve(6 + size), utf8, size);
 }
 
 void PacketWriter::text(const QString &v)
@@ -657,24 +858,7 @@ void PacketWriter::text(const QString &v)
         throw PacketError("row has more values than the packet has fields");
     // Converted behind the widest length prefix, then moved up to the real one.
     char *o = reserve(6 + 3 * v.size());
-    char *bytes = o + 6;
-    const qsizetype size = toUtf8(v, bytes);
-    const quint8 h = textSlot(bytes, size);
-    Slot &s = m_slots[size_t(m_col) * kTextSlots + h];
-    ++m_col;
-    if (s.offset >= 0 && s.size == size && std::memcmp(m_buf.constData() + s.offset, bytes, size_t(size)) == 0) {
-        o[0] = char(kTagTextRef);
-        o[1] = char(h);
-        m_used += 2;
-        return;
-    }
-    o[0] = char(VarType::String);
-    const int k = writeVarint(o + 1, quint32(size));
-    if (k != 5)
-        std::memmove(o + 1 + k, bytes, size_t(size));
-    s.offset = m_used + 1 + k;
-    s.size = size;
-    m_used += 1 + k + size;
+    putText(o, o + 6, toUtf8(v, o + 6));
 }
 
 void PacketWriter::bytes(const char *data, qsizetype size)
@@ -711,12 +895,20 @@ void PacketWriter::endRow()
         null();
     m_col = 0;
     ++m_rows;
+    if (++m_blockRows == kBlockRows || m_used - m_blockStart >= kBlockBytes) {
+        closeBlock();
+        openBlock();
+    }
 }
 
 QByteArray PacketWriter::finish()
 {
     if (m_col != 0)
         endRow();
+    if (m_blockRows > 0)
+        closeBlock();
+    else
+        m_used = m_blockAt;  // no empty block at the end
     qToLittleEndian(m_rows, m_buf.data() + m_rowCountAt);
     m_buf.resize(m_used);
     m_buf.squeeze();

@@ -126,9 +126,20 @@ private:
         qsizetype offset = -1;
         qsizetype size = 0;
     };
+    // Per column: whether this block shares repeated texts, and how often
+    // sharing paid in it.
+    struct ColumnTexts {
+        bool shared = true;
+        quint32 texts = 0;
+        quint32 hits = 0;
+    };
     char *reserve(qsizetype n);
     void tag(quint8 t);
-    void rawText(const char *utf8, qsizetype size, char *lengthAt);
+    // Writes the text whose UTF-8 bytes already stand at `bytes`, inside the
+    // room reserved at `o` (6 bytes ahead of them at most).
+    void putText(char *o, const char *bytes, qsizetype size);
+    void openBlock();
+    void closeBlock();
 
     QByteArray m_buf;
     qsizetype m_used = 0;
@@ -137,6 +148,11 @@ private:
     qsizetype m_col = 0;
     quint32 m_rows = 0;
     std::vector<Slot> m_slots;
+    std::vector<ColumnTexts> m_columns;
+    qsizetype m_blockAt = 0;     // the open block's header
+    qsizetype m_blockStart = 0;  // its first row
+    quint32 m_blockRows = 0;
+    quint32 m_blocks = 0;
 };
 
 // UTF-16 to UTF-8 straight into `out`, which has room for 3 bytes a

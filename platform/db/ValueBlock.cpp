@@ -74,6 +74,11 @@ ValueBlock::ValueBlock(size_t count)
         new (m_data + i) Variant();
 }
 
+ValueBlock::ValueBlock(size_t count, UnconstructedTag)
+    : m_data(static_cast<Variant *>(allocateLarge(count * sizeof(Variant)))), m_count(count)
+{
+}
+
 void ValueBlock::release()
 {
     for (size_t i = 0; i < m_count; ++i)

@@ -24,6 +24,10 @@ class ValueBlock {
 public:
     ValueBlock() = default;
     explicit ValueBlock(size_t count);  // count NULLs
+    // Room for count values that the caller constructs, every one of them,
+    // before the block is released.
+    enum UnconstructedTag { Unconstructed };
+    ValueBlock(size_t count, UnconstructedTag);
     ~ValueBlock() { release(); }
     ValueBlock(ValueBlock &&o) noexcept
         : m_data(std::exchange(o.m_data, nullptr)), m_count(std::exchange(o.m_count, 0))

@@ -149,6 +149,7 @@ TEST(PacketValues, CountsAreBoundedByTheBytesLeft)
     one.fields = {f};
     QByteArray bytes = encodePacket(one);
     bytes.chop(4);
+    bytes[4] = 2;  // rows follow the count without blocks
     EXPECT_THROW(decodePacket(bytes + u32(1000) + QByteArray(999, '\0')), PacketError);
     EXPECT_EQ(decodePacket(bytes + u32(1000) + QByteArray(1000, '\0')).rows.size(), 1000u);
     EXPECT_LT(t.elapsed(), 1000);

@@ -53,6 +53,26 @@ QByteArray versionOnePacket(const QStringList &texts)
     return b;
 }
 
+QByteArray u32(quint32 v)
+{
+    char c[4];
+    qToLittleEndian(v, c);
+    return QByteArray(c, 4);
+}
+
+// A packet of one text column: a block of `rows` rows holding `values`, the
+// column sharing texts in it or not.
+QByteArray oneColumnPacket(const QByteArray &values, bool shared, quint32 rows = 1, quint32 blockRows = 1,
+                           qsizetype blockBytes = -1)
+{
+    DataPacket p;
+    p.fields = {textField("A")};
+    QByteArray b = encodePacket(p);  // no rows: the header ends with the count
+    b.chop(4);
+    return b + u32(rows) + u32(quint32(blockBytes < 0 ? values.size() : blockBytes)) + u32(blockRows) +
+           QByteArray(1, shared ? '\x01' : '\x00') + values;
+}
+
 }  // namespace
 
 TEST(PacketWriter, RepeatedTextsTravelOnceAndReadBackEqual)
@@ -110,14 +130,94 @@ TEST(PacketWriter, FirstVersionStillReadsAndBadReferencesAreRefused)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(old.rows[size_t(i)][0].toString(), texts[i]);
 
+    EXPECT_EQ(decodePacket(oneColumnPacket(QByteArray("\x06\x02" "ab", 4), false)).rows[0][0].toString(),
+              QStringLiteral("ab"));
+    // A packet of the second version is a block's rows without the block:
+    // texts and references to them read back as they were.
+    DataPacket second;
+    second.fields = {textField("A"), textField("B")};
+    for (int i = 0; i < 50; ++i)
+        second.rows.push_back({Variant(i % 2 ? QStringLiteral("红") : QStringLiteral("蓝")), Variant(QString::number(i))});
+    QByteArray v2 = encodePacket(second);
+    const qsizetype head = encodePacket(DataPacket{second.fields, {}}).size();
+    v2.remove(head, 4 + 4 + 1);
+    v2[4] = 2;
+    EXPECT_EQ(decodePacket(v2).rows, second.rows);
+    EXPECT_LT(v2.size(), head + 50 * 2 + 50 * 4 + 8);  // the colours went as references
+
+    // The second "ab" refers to the first; with the column's sharing bit
+    // cleared the reference is refused.
+    DataPacket two;
+    two.fields = {textField("A")};
+    two.rows = {{Variant(QStringLiteral("ab"))}, {Variant(QStringLiteral("ab"))}};
+    QByteArray unshared = encodePacket(two);
+    const qsizetype bits = encodePacket(DataPacket{two.fields, {}}).size() + 8;
+    ASSERT_EQ(unshared[bits], '\x01');
+    EXPECT_EQ(decodePacket(unshared).rows[1][0].toString(), QStringLiteral("ab"));
+    unshared[bits] = '\0';
+    struct Bad {
+        const char *why;
+        QByteArray bytes;
+    };
+    const Bad cases[] = {
+        {"a text never sent", oneColumnPacket(QByteArray("\x09\x05", 2), true)},
+        {"a reference where the column shares nothing", unshared},
+        {"a length overflow", oneColumnPacket(QByteArray("\x06\xff\xff\xff\xff\x7f", 6), true)},
+        {"a truncated text", oneColumnPacket(QByteArray("\x06\x05" "ab", 4), true)},
+        {"a block longer than the packet", oneColumnPacket(QByteArray(1, '\0'), true, 1, 1, 9)},
+        {"a block with bytes after its rows", oneColumnPacket(QByteArray(2, '\0'), true)},
+        {"a block of no rows", oneColumnPacket(QByteArray(1, '\0'), true, 1, 0)},
+        {"a block of more rows than announced", oneColumnPacket(QByteArray(2, '\0'), true, 1, 2)},
+        {"fewer rows than announced", oneColumnPacket(QByteArray(1, '\0'), true, 2, 1)},
+    };
+    for (const Bad &c : cases) {
+        EXPECT_THROW(decodePacket(c.bytes), PacketError) << c.why;
+        EXPECT_THROW(decodePacketRows(c.bytes), PacketError) << c.why;
+    }
+}
+
+TEST(PacketWriter, ALargePacketReadsInBlocksAsItWasWritten)
+{
+    // Codes that never repeat, units that always do, a text that is new on
+    // every row for a while and then the same on every row, and a long text
+    // that makes the packet large enough to be read on several threads.
     DataPacket p;
-    p.fields = {textField("A")};
-    p.rows.push_back({Variant()});
-    QByteArray bytes = encodePacket(p);
-    bytes.chop(1);
-    EXPECT_THROW(decodePacket(bytes + QByteArray("\x09\x05", 2)), PacketError);  // a text never sent
-    EXPECT_THROW(decodePacket(bytes + QByteArray("\x06\xff\xff\xff\xff\x7f", 6)), PacketError);  // length overflow
-    EXPECT_THROW(decodePacket(bytes + QByteArray("\x06\x05" "ab", 4)), PacketError);  // truncated text
+    p.fields = {textField("Code"), textField("Unit"), textField("Phase"), textField("Long")};
+    constexpr int kRows = 40000;
+    for (int i = 0; i < kRows; ++i)
+        p.rows.push_back({Variant(QStringLiteral("HP%1").arg(i, 6, 10, QLatin1Char('0'))),
+                          Variant(i % 3 ? QStringLiteral("个") : QStringLiteral("箱")),
+                          Variant(i < kRows / 4 ? QStringLiteral("新%1").arg(i) : QStringLiteral("同")),
+                          i % 11 == 0 ? Variant() : Variant(QStringLiteral("%1").arg(i, 60, 10, QLatin1Char('x')))});
+    const QByteArray bytes = encodePacket(p);
+    ASSERT_GT(bytes.size(), 2 << 20);
+
+    const DataPacket q = decodePacket(bytes);
+    ASSERT_EQ(q.rows.size(), p.rows.size());
+    for (size_t r = 0; r < p.rows.size(); ++r)
+        ASSERT_EQ(q.rows[r], p.rows[r]) << "row " << r;
+    const PacketRows rows = decodePacketRows(bytes);
+    ASSERT_EQ(rows.rowCount, p.rows.size());
+    for (size_t r = 0; r < p.rows.size(); ++r)
+        for (size_t c = 0; c < 4; ++c)
+            ASSERT_EQ(rows.values.data()[r * 4 + c], p.rows[r][c]) << "row " << r << " column " << c;
+
+    // Repeats cost about two bytes each, also in a column that began with
+    // texts that never repeat.
+    DataPacket shared;
+    shared.fields = {textField("Phase")};
+    for (const auto &row : p.rows)
+        shared.rows.push_back({row[2]});
+    const qsizetype literal = 5;  // tag, length and the three bytes of "同"
+    EXPECT_LT(encodePacket(shared).size(), qsizetype(kRows / 4) * 9 + qsizetype(kRows * 3 / 4) * (2 + literal) / 2);
+
+    // A fault in the last block, read by another thread than the first.
+    QByteArray broken = bytes;
+    const qsizetype lastText = broken.size() - (1 + 1 + 60);
+    ASSERT_EQ(broken[lastText], char(VarType::String));
+    broken[lastText] = '\x7f';
+    EXPECT_THROW(decodePacketRows(broken), PacketError);
+    EXPECT_THROW(decodePacket(broken), PacketError);
 }
 
 TEST(PacketWriter, NumbersReadBackBitForBit)
