@@ -73,6 +73,18 @@ bool sameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// llround(x), without its call where x is small enough to round by adding a
+// half: below 2^52 that sum is exact.
+qint64 roundToWhole(double x)
+{
+    constexpr double kExact = 4503599627370496.0;  // 2^52
+    if (x >= 0 && x < kExact)
+        return qint64(x + 0.5);
+    if (x < 0 && x > -kExact)
+        return -qint64(-x + 0.5);
+    return qint64(std::llround(x));
+}
+
 // The mantissa and scale that give back exactly `v`, when there are any.
 bool asDecimal(double v, qint64 *mantissa, int *scale)
 {
@@ -80,7 +92,7 @@ bool asDecimal(double v, qint64 *mantissa, int *scale)
         return false;
     for (int k = 0; k <= kMaxDecimalScale; ++k) {
         const double scaled = v * kPow10[k];
-        const qint64 m = qint64(std::llround(scaled));
+        const qint64 m = roundToWhole(scaled);
         if (sameBits(double(m) / kPow10[k], v)) {
             *mantissa = m;
             *scale = k;
@@ -735,11 +747,25 @@ void PacketWriter::closeBlock()
 
 PacketWriter::~PacketWriter() = default;
 
-char *PacketWriter::reserve(qsizetype n)
+namespace {
+
+// A large result set grows its buffer four times over rather than twice:
+// where freed memory is kept for reuse (the server), each growth copies
+// what was written so far.
+void grow(QByteArray &buf, qsizetype used, qsizetype n)
 {
-    if (m_buf.size() - m_used < n)
-        m_buf.resize(std::max(m_buf.size() * 2, m_used + n));
-    return m_buf.data() + m_used;
+    const qsizetype factor = buf.size() >= (qsizetype(1) << 20) ? 4 : 2;
+    buf.resize(std::max(buf.size() * factor, used + n));
+}
+
+}  // namespace
+
+// The buffer is this writer's alone, so no check for sharing on each value.
+inline char *PacketWriter::reserve(qsizetype n)
+{
+    if (m_buf.size() - m_used < n) [[unlikely]]
+        grow(m_buf, m_used, n);
+    return m_buf.data_ptr().data() + m_used;
 }
 
 void PacketWriter::tag(quint8 t)
@@ -800,7 +826,7 @@ void PacketWriter::currency(qint64 scaled)
 void PacketWriter::dateTime(double days)
 {
     if (std::isfinite(days) && std::fabs(days) < 1e9) {
-        const qint64 seconds = qint64(std::llround(days * 86400.0));
+        const qint64 seconds = roundToWhole(days * 86400.0);
         if (sameBits(double(seconds) / 86400.0, days)) {
             tag(kTagSeconds);
             m_used += writeVarint64(reserve(10), zigzag(seconds));
