@@ -73,18 +73,6 @@ bool sameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// llround(x), without its call where x is small enough to round by adding a
-// half: below 2^52 that sum is exact.
-qint64 roundToWhole(double x)
-{
-    constexpr double kExact = 4503599627370496.0;  // 2^52
-    if (x >= 0 && x < kExact)
-        return qint64(x + 0.5);
-    if (x < 0 && x > -kExact)
-        return -qint64(-x + 0.5);
-    return qint64(std::llround(x));
-}
-
 // The mantissa and scale that give back exactly `v`, when there are any.
 bool asDecimal(double v, qint64 *mantissa, int *scale)
 {
@@ -92,7 +80,7 @@ bool asDecimal(double v, qint64 *mantissa, int *scale)
         return false;
     for (int k = 0; k <= kMaxDecimalScale; ++k) {
         const double scaled = v * kPow10[k];
-        const qint64 m = roundToWhole(scaled);
+        const qint64 m = roundHalfAway(scaled);
         if (sameBits(double(m) / kPow10[k], v)) {
             *mantissa = m;
             *scale = k;
@@ -529,6 +517,8 @@ std::vector<RowBlock> readBlocks(Reader &r, qsizetype width, quint32 rows)
         blocks.push_back({at, at + size, seen, n, shared});
         seen += n;
     }
+    if (!r.atEnd())
+        throw PacketError("data packet has trailing bytes");
     return blocks;
 }
 
@@ -627,12 +617,13 @@ unsigned usableCores()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// The blocks of a large packet read side by side, each reader its share of
-// blocks in a row with its own texts. Every value of the block is
-// constructed, NULL from where a reader failed, so that it can be released
+// The blocks of a packet read into `values`, which they construct, by up to
+// `readers` readers side by side (the calling thread one of them), each its
+// share of blocks in a row with its own texts. Every value is constructed,
+// NULL from where a reader failed, so that the values can be released
 // whatever happened; the first failure is raised once all have stopped.
-void readBlocksInParallel(const std::vector<RowBlock> &blocks, qsizetype width, quint32 rows, Variant *values,
-                          unsigned readers)
+void readBlocksInto(const std::vector<RowBlock> &blocks, qsizetype width, quint32 rows, Variant *values,
+                    unsigned readers)
 {
     if (blocks.empty())
         return;
@@ -681,13 +672,11 @@ PacketRows decodePacketRows(QByteArrayView bytes)
     quint32 rows = 0;
     const quint8 version = readHead(r, &p.fields, &rows);
     const size_t width = size_t(p.fields.size());
-    const unsigned readers = std::min(kMaxReaders, usableCores());
-    if (version >= kBlocksVersion && bytes.size() >= kParallelBytes && readers > 1) {
+    if (version >= kBlocksVersion) {
         const std::vector<RowBlock> blocks = readBlocks(r, qsizetype(width), rows);
-        if (!r.atEnd())
-            throw PacketError("data packet has trailing bytes");
+        const unsigned readers = bytes.size() >= kParallelBytes ? std::min(kMaxReaders, usableCores()) : 1;
         p.values = ValueBlock(size_t(rows) * width, ValueBlock::Unconstructed);
-        readBlocksInParallel(blocks, qsizetype(width), rows, p.values.data(), readers);
+        readBlocksInto(blocks, qsizetype(width), rows, p.values.data(), readers);
         p.rowCount = rows;
         return p;
     }
@@ -826,7 +815,7 @@ void PacketWriter::currency(qint64 scaled)
 void PacketWriter::dateTime(double days)
 {
     if (std::isfinite(days) && std::fabs(days) < 1e9) {
-        const qint64 seconds = roundToWhole(days * 86400.0);
+        const qint64 seconds = roundHalfAway(days * 86400.0);
         if (sameBits(double(seconds) / 86400.0, days)) {
             tag(kTagSeconds);
             m_used += writeVarint64(reserve(10), zigzag(seconds));

@@ -135,8 +135,8 @@ private:
     };
     char *reserve(qsizetype n);
     void tag(quint8 t);
-    // Writes the text whose UTF-8 bytes already stand at `bytes`, inside the
-    // room reserved at `o` (6 bytes ahead of them at most).
+    // Writes the text whose UTF-8 bytes stand at `bytes` (elsewhere, or
+    // already 6 bytes into the room) into the room reserved at `o`.
     void putText(char *o, const char *bytes, qsizetype size);
     void openBlock();
     void closeBlock();

@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QString>
 
+#include <cmath>
 #include <utility>
 
 namespace db {
@@ -18,6 +19,19 @@ struct Currency {
     qint64 scaled = 0;
     friend bool operator==(Currency, Currency) = default;
 };
+
+// std::llround(x) for every x, without its cost where it is hot (a packet's
+// money, decimals and times). Below 2^52 the whole part and the fraction of
+// x are both exact in doubles; beyond, and for what is no number, llround
+// decides.
+inline qint64 roundHalfAway(double x)
+{
+    if (!(std::fabs(x) < 0x1p52))
+        return std::llround(x);
+    const qint64 whole = qint64(x);
+    const double fraction = x - double(whole);
+    return whole + (fraction >= 0.5) - (fraction <= -0.5);
+}
 
 // A date-time as days since 1899-12-30 with the time of day as the fraction, so
 // that date arithmetic (d + 1, d1 - d2) and the empty date 1900-01-01 (= 2.0)

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <cmath>
-
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_value;
@@ -29,17 +27,10 @@ QString canonicalDateText(const char *text, int length);
 bool isStoredDateText(const char *text, int length);
 
 // The money of a stored amount in ten-thousandths, rounded half away from
-// zero: std::llround(amount * 10000.0) for every amount, without its cost.
-// Below 2^52 the whole part and the fraction of the product are both exact
-// in doubles; beyond, and for what is no number, llround decides.
+// zero: std::llround(amount * 10000.0).
 inline qint64 scaledMoney(double amount)
 {
-    const double v = amount * 10000.0;
-    if (!(std::fabs(v) < 0x1p52))
-        return std::llround(v);
-    const qint64 whole = qint64(v);
-    const double fraction = v - double(whole);
-    return whole + (fraction >= 0.5) - (fraction <= -0.5);
+    return db::roundHalfAway(amount * 10000.0);
 }
 
 // The field a declared column type stands for; `decl` as the table declares it.
