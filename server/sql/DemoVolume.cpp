@@ -268,6 +268,9 @@ void addDemoVolume(const QString &dataDir, const QString &accountName, int bills
             qc.run({codes[i], buy, buy * 1000});
         }
         postTouchedBills(db, QString());
+        // The stamps their defaults gave (the date triggers were off) in the
+        // stored form, so the server's start has nothing to rewrite.
+        addDateTriggers(db, true);
         exec(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
