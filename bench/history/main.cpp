@@ -14,7 +14,7 @@
 // million takes minutes to make); a kept one is brought up to the current
 // schema by larksrv --init. --quick runs two small sizes, for CI.
 
-#include "app/AppForms.h"
+#include "../SalesClerk.h"
 #include "components/DBEditQm.h"
 #include "components/QmBtn.h"
 #include "core/QmApplicationFx.h"
@@ -190,17 +190,7 @@ int runChild(const QString &dataDir, int rounds, bool all)
         return 1;
     }
     const auto layer = std::make_unique<TQmDataLayer>();
-    ui::setMessageBoxHandler([](const ui::MessageBoxRequest &) { return ui::IDYES; });
-    QmApplicationInitialize();
-    TSysData *session = larktest::LoginAsSystem(server.tcpPort());
-    InstallQmApplyUpdates();
-    RegisterAllForms();
-    MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
-    QmApplication->QmDeCkbh = QStringLiteral("CK01");
-    for (const char *name : {"SqlCkType", "SqlSales", "SqlBillID", "SqlFkFs", "SqlAccountOption"})
-        if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
-            ds->Open();
-    ExecSQL(QStringLiteral("UPDATE Khdan SET J_XYED = 0 WHERE ItemBh = 'K001'"));
+    TSysData *session = LoginSalesClerk(server.tcpPort());
     // The volume's goods, each in stock in CK01.
     const QStringList barcodes = column(
         QStringLiteral("SELECT TOP 40 UnitBarcode FROM Hpdan WHERE Hpbh LIKE 'V%' ORDER BY Hpbh"), QStringLiteral("UnitBarcode"));
