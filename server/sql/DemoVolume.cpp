@@ -260,6 +260,10 @@ void addDemoVolume(const QString &dataDir, const QString &accountName, int bills
         exec(db, "PRAGMA cache_size = -1048576");
         exec(db, "BEGIN");
         std::vector<QString> codes = writeGoodsAndBills(db, VolumeShape(bills));
+        // The dates their defaults gave (the date triggers were off) in the
+        // stored form before the bills are posted, so that the server's start
+        // has nothing to rewrite and no bill to post again.
+        addDateTriggers(db, true);
         // Opening stock reaches Inventory through the triggers of its table.
         VolumeStatement qc(db, "INSERT INTO InventoryQc (Ckbh, Hpbh, HpUnitName, S_KCQC, D_DJ, J_JE) "
                            "VALUES ('CK01', ?, '个', 1000, ?, ?)");
@@ -268,9 +272,6 @@ void addDemoVolume(const QString &dataDir, const QString &accountName, int bills
             qc.run({codes[i], buy, buy * 1000});
         }
         postTouchedBills(db, QString());
-        // The stamps their defaults gave (the date triggers were off) in the
-        // stored form, so the server's start has nothing to rewrite.
-        addDateTriggers(db, true);
         exec(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
