@@ -2,10 +2,10 @@
 // deliveries and purchase receipts), with the goods and partners a firm of
 // that size keeps and opening stock, posted like saved bills, in one
 // transaction.
-#include "server/sql/DemoVolume.h"
+#include "server/store/DemoVolume.h"
 
-#include "server/sql/AccountSet.h"
-#include "server/sql/BillPosting.h"
+#include "server/store/AccountSet.h"
+#include "server/rules/trade/BillPosting.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
 #include "server/sql/SqlValues.h"
