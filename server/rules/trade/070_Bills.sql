@@ -50,6 +50,7 @@ CREATE TABLE XS (
     Fkfs nvarchar(50) NOT NULL DEFAULT '',
     AccName nvarchar(50) NOT NULL DEFAULT '',
     NoteCode nvarchar(50) NOT NULL DEFAULT '',
+    NoteCode2 nvarchar(50) NOT NULL DEFAULT '',
     ZK numeric(18,2) NOT NULL DEFAULT 0,
     FkDay datetime,
     J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
@@ -234,6 +235,7 @@ CREATE TABLE XSSil (
     SizeBh nvarchar(20) NOT NULL DEFAULT '',
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    BZ_XSSil nvarchar(200) NOT NULL DEFAULT '',
     BZ_Sil nvarchar(100) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
