@@ -3,6 +3,7 @@
 // the server's date meanwhile. Prints the bills saved per second, the p99 of a
 // save and of GetDate under that load; the ratio is GetDate's p99 under load
 // over its p99 on the idle server, measured first in the same run.
+#include "../BenchQuick.h"
 #include "platform/db/DataPacket.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/LarkSrvTypes.h"
@@ -25,10 +26,10 @@ using remote::Value;
 
 namespace {
 
-constexpr int kSavers = 20;
+const int kSavers = BenchSize(20, 3);
 constexpr int kLinesPerBill = 10;
-constexpr int kLoadSeconds = 10;
-constexpr int kIdleCalls = 2000;
+const int kLoadSeconds = BenchSize(10, 1);
+const int kIdleCalls = BenchSize(2000, 100);
 // Between two GetDate calls of the 22nd client.
 constexpr int kDatePauseMs = 2;
 
