@@ -3,7 +3,7 @@
 // against the same rows written to SQLite in one transaction by plain
 // prepared statements. Both run on copies of one freshly seeded account set.
 #include "../BenchQuick.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "support/DeltaRecords.h"
 

@@ -5,7 +5,7 @@
 #include "../BenchQuick.h"
 #include "core/LarkSrvLibrary_Intf.h"
 #include "platform/remote/Frame.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "support/LarkServerThread.h"
 
 #include <QCoreApplication>
