@@ -25,7 +25,7 @@
 
 namespace {
 
-const int kRows = BenchSize(100000, 2000);
+const int kRows = BenchSize(100000, 500);
 constexpr int kColumns = 20;
 
 double rssMiB()

@@ -30,6 +30,8 @@ const int kSavers = BenchSize(20, 3);
 constexpr int kLinesPerBill = 10;
 const int kLoadSeconds = BenchSize(10, 1);
 const int kIdleCalls = BenchSize(2000, 100);
+// The report that loads the server beside the savers crosses three copies of Nums.
+const int kNums = BenchSize(1000, 100);
 // Between two GetDate calls of the 22nd client.
 constexpr int kDatePauseMs = 2;
 
@@ -82,8 +84,8 @@ void prepare(const QString &dataDir)
     account->execNative(QStringLiteral("INSERT INTO No_BillID (BillName, BillNaID, BillTable, BillNoLeft2, DateMode, BillNoLen) "
                                        "VALUES ('LoadBill', 98, 'LoadBill', 'LB', 'yyyyMMdd', '000001')"));
     account->execNative(QStringLiteral("CREATE TABLE Nums (N int)"));
-    account->execNative(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) "
-                                       "INSERT INTO Nums SELECT n FROM c"));
+    account->execNative(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) "
+                                       "INSERT INTO Nums SELECT n FROM c").arg(kNums));
 }
 
 // A new bill: its header numbered by the server ("NEW") and its lines.
