@@ -12,8 +12,10 @@
 //
 // The account sets are kept under /var/tmp/lark-history between runs (the
 // million takes minutes to make); a kept one is brought up to the current
-// schema by larksrv --init. --quick runs two small sizes, for CI.
+// schema by larksrv --init. The quick run (LARK_BENCH_QUICK) takes two small
+// sizes and two rounds, for CI.
 
+#include "../BenchQuick.h"
 #include "../SalesClerk.h"
 #include "components/DBEditQm.h"
 #include "components/QmBtn.h"
@@ -295,9 +297,9 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (args.value(1) == QStringLiteral("--child"))
         return runChild(args.value(2), args.value(3).toInt(), args.value(4) == QStringLiteral("1"));
-    const bool quick = args.contains(QStringLiteral("--quick"));
+    const bool quick = BenchQuick();
     const std::vector<int> sizes = quick ? std::vector<int>{200, 2000} : std::vector<int>{1000, 10000, 100000, 1000000};
-    const int rounds = quick ? 3 : 7;
+    const int rounds = quick ? 2 : 7;
     std::vector<SizeResult> results;
     for (int bills : sizes) {
         QString error;
