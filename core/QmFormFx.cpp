@@ -1,5 +1,6 @@
 #include "core/QmFormFx.h"
 
+#include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
@@ -244,6 +245,11 @@ TQmForm::~TQmForm()
 {
     m_inDestructor = true;
     fireDestroy();
+}
+
+const TQmSession &TQmForm::Session() const
+{
+    return QmApplication ? *QmApplication->Session() : *EmptySession();
 }
 
 QString TQmForm::ClassName() const

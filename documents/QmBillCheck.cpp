@@ -1,11 +1,11 @@
 // Saving a bill: the checks before the save, the stock that bills being
 // edited hold, the scratch stock of the shortage check, the save call and
 // the deletion of lines.
-#include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmSession.h"
 #include "core/SysDataFx.h"
 #include "documents/QmBillBaseFx.h"
 #include "documents/QyStockWarnFr.h"
@@ -339,7 +339,7 @@ void TQmBillBase::BillEventBillSaveBefore(QObject *)
                     if (price && price->asFloat() == 0 && !(root && !root->asString().isEmpty())) {
                         const QVariantList args{str(line("Hpbh")), price->displayLabel()};
                         if (F.FCalcGift) {
-                            if (!flag(line("Gifts")) && (!QmPower || QmPower->PIBillPriceValidaZero < 2))
+                            if (!flag(line("Gifts")) && Session().Power.PIBillPriceValidaZero < 2)
                                 RaiseMsgFmt(QStringLiteral("QmBillData_ValidGiftPrice"), args);
                         } else if (askWithLinesShown(*SqlDetail, QStringLiteral("QmBillData_ValidNumeric0"), args,
                                                      ui::MB_YESNO | ui::MB_ICONQUESTION)
@@ -405,7 +405,7 @@ void TQmBillBase::BillEventBillCheckDetail(QObject *Sender)
         return;
     const QString P = QmDeltailPickField.isEmpty() ? QString() : str(lines->FindField(QmDeltailPickField));
     const QString lineAlias = lines->QmAlias();
-    const int zeroQty = QmPower ? QmPower->PIBillQtyValidaZero : 0;
+    const int zeroQty = Session().Power.PIBillQtyValidaZero;
     // 1.-2. stock counts may list goods with nothing counted
     if (slUnit->asFloat() == 0 && !sameText(lineAlias, "PDBILLMX") && !sameText(lineAlias, "PDMachiningMx")
         && !sameText(lineAlias, "PDAdjustPriceMx")) {

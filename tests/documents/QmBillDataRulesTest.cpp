@@ -212,9 +212,11 @@ TEST_F(BillWindow, ReadOnlyByStateAndRight)
         form->FPower->acBillEditOther = c.editOther;
         const QDate billDay = form->SqlMaster->FieldByName(QStringLiteral("NDate")).value().toQDateTime().date();
         AccountDateMax = c.closedDaysAfterBill ? QDateTime(billDay.addDays(c.closedDaysAfterBill), QTime(0, 0)) : QDateTime();
-        QmApplication->RgCkbh1 = QString::fromLatin1(c.branch);
-        QmApplication->PrBillNDateEdit = c.mayEditDate;
-        QmApplication->PrQmIsLimitEditPrice = c.priceLocked;
+        larktest::ChangeSettings([&c](TQmAppSettings &a) {
+            a.RgCkbh1 = QString::fromLatin1(c.branch);
+            a.PrBillNDateEdit = c.mayEditDate;
+            a.PrQmIsLimitEditPrice = c.priceLocked;
+        });
         form->QmBtnCancelClick(nullptr);
 
         EXPECT_EQ(form->QmEvent->QmReadOnly, c.readOnly);
@@ -236,8 +238,10 @@ TEST_F(BillWindow, ReadOnlyByStateAndRight)
             EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     }
     AccountDateMax = QDateTime();
-    QmApplication->RgCkbh1.clear();
-    QmApplication->PrQmIsLimitEditPrice = false;
+    larktest::ChangeSettings([](TQmAppSettings &a) {
+        a.RgCkbh1.clear();
+        a.PrQmIsLimitEditPrice = false;
+    });
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), number);
     // Without the right to make bills the new-bill button is off and a new bill is refused.
     form->FPower->acNew = false;
@@ -323,15 +327,15 @@ TEST_F(BillWindow, SaveChecksOfTheWindowRefuseAndKeepTheBill)
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
     EXPECT_EQ(form->SqlDetail->RecordCount(), 1);
     // A user restricted to another branch.
-    QmApplication->RgCkbh1 = QStringLiteral("FG01");
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.RgCkbh1 = QStringLiteral("FG01"); });
     form->SqlMaster->Edit();
     form->SqlMaster->FieldByName(QStringLiteral("NDate")).setValue(db::Variant::fromDateTime(QDateTime::currentDateTime()));
     EXPECT_EQ(refused(), GetLangText(QStringLiteral("QmBillData_ValidZdrbh1")));
-    QmApplication->RgCkbh1 = QStringLiteral("FG01;CK");
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.RgCkbh1 = QStringLiteral("FG01;CK"); });
     boxes.answer = ui::IDYES;
     EXPECT_TRUE(refused().isEmpty());
     EXPECT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
-    QmApplication->RgCkbh1.clear();
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.RgCkbh1.clear(); });
 }
 
 }  // namespace
