@@ -88,11 +88,14 @@ public:
     // QueryMetaData: the fields of the first result set, without rows.
     db::DataPacket queryMetaData(const QString &tsql);
 
-    // ApplyUpdates: every delta in one transaction, in array order.
-    void applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session = {});
+    // ApplyUpdates: every delta in one transaction, in array order. The
+    // identities the new rows were numbered with go to `applied` (may be null).
+    void applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session = {},
+                      std::vector<db::AppliedValue> *applied = nullptr);
     // ApplyUpdatesEx: as applyUpdates, numbering a header whose BillNo is "NEW"
     // and writing the operation log; returns the bill number saved.
-    QString applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillApply &bill, const SqlSession &session = {});
+    QString applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillApply &bill, const SqlSession &session = {},
+                           std::vector<db::AppliedValue> *applied = nullptr);
 
     // GetBillNo: the next number of a bill kind (No_BillID) for its table.
     QString nextBillNo(const QString &billName, const QString &billTable, double date, const QString &itemBh,
@@ -138,7 +141,7 @@ private:
     AccountSet(sqlite3 *db, QString name, const ProcedureRegistry &procedures);
     RunResult runBatch(const QString &tsql, const std::vector<db::Variant> &params, Rows wantRows, int maxRows,
                        const SqlSession &session);
-    void applyDelta(DeltaToApply &d);
+    void applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedValue> *applied);
     QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill);
     void invalidateSchema()
     {
