@@ -9,6 +9,8 @@ namespace remote {
 
 // The frame size cap of the super-TCP channel; larger frames close the connection.
 inline constexpr qint64 kDefaultMaxFrame = 20971520;
+// What a server takes on a connection none of whose clients has logged in.
+inline constexpr qint64 kDefaultMaxAnonymousFrame = 16 * 1024;
 
 // A TCP frame is a 4-byte big-endian payload length and the payload; an empty
 // payload is a keep-alive probe, answered by an empty frame.
