@@ -89,11 +89,6 @@ Server::Server(QObject *parent) : QObject(parent), m_maxFrame(kDefaultMaxFrame)
     });
 }
 
-void Server::setRefusalReportInterval(int ms)
-{
-    m_refusalReport->setInterval(ms);
-}
-
 Server::~Server()
 {
     // Closing the listeners closes their connections, which report to this

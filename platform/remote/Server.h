@@ -161,9 +161,6 @@ public:
     void setMaxConnectionsPerPeer(int count) { m_maxConnectionsPerPeer = count; }
     int maxConnectionsPerPeer() const { return m_maxConnectionsPerPeer; }
     int openConnections() const { return m_openConnections; }
-    // Refused connections are reported at once, then in one line per this
-    // interval with their count: a flood of them does not flood the log.
-    void setRefusalReportInterval(int ms);
     // A connection without a logged-in client that sends no complete request
     // for this long, and one that stops in the middle of a frame for this
     // long, is closed.
@@ -274,6 +271,8 @@ private:
     int m_maxConnectionsPerPeer = 64;
     int m_openConnections = 0;
     QHash<QString, int> m_connectionsFrom;
+    // Refused connections are reported at once, then in one line per ten
+    // seconds with their count: a flood of them does not flood the log.
     // Refusals since the last line about them; the interval that holds the next one back.
     int m_refusedSince = 0;
     QTimer *m_refusalReport = nullptr;
