@@ -232,6 +232,8 @@ bool ClientChannel::claimSession()
     Request check;
     check.id = nextRequestId();
     check.clientId = m_clientId;
+    // Answered on every service; this one is the base of all.
+    check.service = QStringLiteral("QmRemoteDataModule");
     check.operation = QString::fromLatin1(kCheckSessionOperation);
     auto pending = std::make_shared<PendingCall>(check, encodeRequest(check));
     beginWait();

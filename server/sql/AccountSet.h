@@ -203,6 +203,8 @@ void upgradeDataFolder(const QString &dir);
 // their values in the stored form (SqlValues.h); with normaliseRows, values
 // already there are brought to it too.
 void addDateTriggers(sqlite3 *db, bool normaliseRows);
+// Numbers the identity columns of every table that has none numbered yet.
+void addIdentityTriggers(sqlite3 *db);
 // Creates one more account set from the schema and seed files.
 void createAccountSet(const QString &dir, const QString &name);
 

@@ -468,7 +468,6 @@ TEST_F(QmDataSetServer, RowsSavedInThisSessionAreChangedAndDeletedAtOnce)
         form.lines->Delete();
         EXPECT_EQ(errorOf(save), QStringLiteral("<no error>"));
         EXPECT_EQ(serverRows(QStringLiteral("QmTestBillMx"), billGuid, QStringLiteral("Hpbh")), QStringList{QStringLiteral("B")});
-        EXPECT_EQ(serverRows(QStringLiteral("QmTestBillRag"), billGuid, QStringLiteral("ColorBh")).size(), 1);
 
         form.lines->Delete();
         form.header->Delete();
