@@ -49,12 +49,7 @@ DataDelta ClientDataSet::Delta() const
         return d;
     const Store &s = *m_store;
     d.fields = s.defs;
-    std::vector<int> ids;
-    for (size_t i = 0; i < s.rows.size(); ++i)
-        if (s.rows[i].logged())
-            ids.push_back(int(i));
-    // In the order the rows were first changed, as the server must apply them.
-    std::sort(ids.begin(), ids.end(), [&](int a, int b) { return s.rows[size_t(a)].seq < s.rows[size_t(b)].seq; });
+    const std::vector<int> ids = s.loggedInOrder();
     d.records.reserve(ids.size());
     for (int id : ids) {
         const Row &r = s.rows[size_t(id)];
@@ -99,12 +94,7 @@ void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
     }
     CheckBrowseMode();
     Store &s = *m_store;
-    // The records in the order Delta() gave them.
-    std::vector<int> ids;
-    for (size_t i = 0; i < s.rows.size(); ++i)
-        if (s.rows[i].logged())
-            ids.push_back(int(i));
-    std::sort(ids.begin(), ids.end(), [&](int a, int b) { return s.rows[size_t(a)].seq < s.rows[size_t(b)].seq; });
+    const std::vector<int> ids = s.loggedInOrder();
     for (const AppliedValue &v : applied) {
         const int f = fieldIndexOf(v.field);
         if (v.record < 0 || size_t(v.record) >= ids.size() || f < 0)
