@@ -124,8 +124,7 @@ TQmForm *TQmApplication::OpenForm(const TFormClass &FFormClass, const QString &S
     if (TQmForm *form = GetForm(nullptr, formName)) {
         if (!FormIsOf(form, FFormClass)) {
             PendingFormCaption.clear();
-            // Another window holds the name: the opener's own text, not the change of user's.
-            RaiseMsgFmt(QStringLiteral("QmApp_FormOpen"), {form->Caption()});
+            RaiseMsgFmt(QStringLiteral("Infomain_Single"), {form->Caption()});
         }
         if (!FAutoShow)
             return form;

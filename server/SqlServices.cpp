@@ -208,10 +208,13 @@ void LarkServer::registerSqlHandlers()
     });
     // A save's reads and writes run under the account set's write lock, so
     // that no other save commits between them.
+    // The answer names the identities the new rows were numbered with.
     reg(kDB, "ApplyUpdates", [this](CallContext &c) {
         const auto account = accountOf(c.session);
         std::lock_guard writing(account->writeLock());
-        account->applyUpdates(deltasOf(c), sqlSession(c.session));
+        std::vector<db::AppliedValue> applied;
+        account->applyUpdates(deltasOf(c), sqlSession(c.session), &applied);
+        c.setResult(Value::binary(db::encodeAppliedValues(applied)));
     });
     // The bill's header comes first: a "NEW" number is replaced by the next one
     // of its kind, and the save is logged under the bill's title.
@@ -221,7 +224,9 @@ void LarkServer::registerSqlHandlers()
                             c.string(QStringLiteral("vCkbh")),     c.string(QStringLiteral("vBillTitle"))};
         const auto account = accountOf(c.session);
         std::lock_guard writing(account->writeLock());
-        account->applyUpdatesEx(deltasOf(c), bill, sqlSession(c.session));
+        std::vector<db::AppliedValue> applied;
+        account->applyUpdatesEx(deltasOf(c), bill, sqlSession(c.session), &applied);
+        c.setResult(Value::binary(db::encodeAppliedValues(applied)));
     });
     reg(kDB, "GetBillNo", [this](CallContext &c) {
         c.setResult(Value::string(accountOf(c.session)->nextBillNo(

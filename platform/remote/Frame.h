@@ -14,6 +14,8 @@ inline constexpr qint64 kDefaultMaxFrame = 20971520;
 // so it refuses garbage but never an honest large answer.
 inline constexpr quint32 kMoreFrames = 0x80000000u;
 inline constexpr qsizetype kFramePart = 4 * 1024 * 1024;
+// What a server takes on a connection none of whose clients has logged in.
+inline constexpr qint64 kDefaultMaxAnonymousFrame = 16 * 1024;
 
 // A TCP frame is a 4-byte big-endian payload length and the payload; an empty
 // payload is a keep-alive probe, answered by an empty frame.

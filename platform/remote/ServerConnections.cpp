@@ -86,18 +86,14 @@ private:
 class TcpConnection : public QObject
 {
 public:
-    TcpConnection(Server &server, int fd, QObject *parent)
-        : QObject(parent), m_server(server), m_fd(fd), m_id(++server.m_nextConnection)
+    TcpConnection(Server &server, int fd, const QString &peer, QObject *parent)
+        : QObject(parent), m_server(server), m_fd(fd), m_id(++server.m_nextConnection), m_peer(peer)
     {
         m_buffer.maxFrame = server.maxFrame();
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
-        sockaddr_storage peer{};
-        socklen_t len = sizeof peer;
-        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) == 0)
-            m_peer = QHostAddress(reinterpret_cast<sockaddr *>(&peer)).toString();
         m_read = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
         m_write = new QSocketNotifier(qintptr(fd), QSocketNotifier::Write, this);
         m_write->setEnabled(false);
@@ -124,7 +120,7 @@ private:
         m_watch->stop();
         ::close(m_fd);
         m_fd = -1;
-        m_server.releaseConnection();
+        m_server.releaseConnection(m_peer);
         m_server.connectionClosed(m_id);
     }
 
@@ -330,12 +326,16 @@ public:
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        if (!m_server.admitConnection()) {
-            qWarning("larksrv: %d connections open, refusing another", m_server.openConnections());
+        sockaddr_storage address{};
+        socklen_t len = sizeof address;
+        QString peer;
+        if (::getpeername(int(descriptor), reinterpret_cast<sockaddr *>(&address), &len) == 0)
+            peer = QHostAddress(reinterpret_cast<sockaddr *>(&address)).toString();
+        if (!m_server.admitConnection(peer)) {
             ::close(int(descriptor));
             return;
         }
-        new TcpConnection(m_server, int(descriptor), this);
+        new TcpConnection(m_server, int(descriptor), peer, this);
     }
 
 private:
@@ -368,7 +368,7 @@ public:
                                               });
     }
 
-    ~HttpConnection() override { m_server.releaseConnection(); }
+    ~HttpConnection() override { m_server.releaseConnection(m_peer); }
 
 private:
     void fail(int status, const char *reason, const QString &why)
@@ -488,8 +488,7 @@ QTcpServer *makeHttpListener(Server &server, QObject *parent)
     auto *listener = new QTcpServer(parent);
     QObject::connect(listener, &QTcpServer::newConnection, listener, [&server, listener] {
         while (QTcpSocket *s = listener->nextPendingConnection()) {
-            if (!server.admitConnection()) {
-                qWarning("larksrv: %d connections open, refusing another", server.openConnections());
+            if (!server.admitConnection(s->peerAddress().toString())) {
                 s->abort();
                 delete s;
                 continue;

@@ -361,6 +361,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                                                     QRegularExpression::CaseInsensitiveOption);
                 if (ddl.match(st.sql).hasMatch()) {
                     addDateTriggers(m_db, false);
+                    addIdentityTriggers(m_db);
                     invalidateSchema();
                     refreshSysObjects();
                 }
@@ -508,6 +509,7 @@ int AccountSet::execNative(const QString &sqliteSql, const std::vector<db::Varia
                                         QRegularExpression::CaseInsensitiveOption);
     if (ddl.match(sqliteSql).hasMatch()) {
         addDateTriggers(m_db, false);
+        addIdentityTriggers(m_db);
         invalidateSchema();
         refreshSysObjects();
     }

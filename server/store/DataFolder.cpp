@@ -244,6 +244,8 @@ QStringList runScript(sqlite3 *db, const QString &script, bool onlyMissing = fal
     return created;
 }
 
+}  // namespace
+
 // An identity column fills from the table's highest value, never reusing one
 // while a higher row exists; the client's temporary values never reach it.
 void addIdentityTriggers(sqlite3 *db)
@@ -266,8 +268,6 @@ void addIdentityTriggers(sqlite3 *db)
                      .arg(table, column));
     }
 }
-
-}  // namespace
 
 // Every writer of a date column (a parameter, a literal, CAST, a default, a
 // trigger, a procedure) leaves the value in the stored form: what arrives in

@@ -126,7 +126,7 @@ QString sameAs(const QString &column, const db::FieldDef &f, const db::Variant &
 // values of the columns they change, deletes by the key and every column as
 // it was read: a row another user changed meanwhile is refused, never
 // overwritten.
-void AccountSet::applyDelta(DeltaToApply &d)
+void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedValue> *applied)
 {
     const auto &fields = d.delta.fields;
     const QStringList keyNames = splitNames(d.keyField);
@@ -211,8 +211,24 @@ void AccountSet::applyDelta(DeltaToApply &d)
     QSet<QString> updateOnly;
     for (const QString &u : splitNames(d.updateField))
         updateOnly.insert(u.toLower());
+    // The fields of identity columns: the table numbers a new row there, and
+    // the client learns the number, or its row would keep its temporary one
+    // and the row's next update or delete would find it changed.
+    std::vector<int> identities;
+    for (int i = 0; i < fields.size(); ++i)
+        if (!target[size_t(i)].isEmpty() && columns.value(target[size_t(i)].toLower()).identity)
+            identities.push_back(i);
+    QString readIdentities;
+    if (applied && !identities.empty()) {
+        QStringList cols;
+        for (int i : identities)
+            cols << quoted(target[size_t(i)]);
+        readIdentities = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()")
+                             .arg(cols.join(u','), quoted(table));
+    }
 
-    for (const db::DeltaRecord &r : d.delta.records) {
+    for (size_t recordAt = 0; recordAt < d.delta.records.size(); ++recordAt) {
+        const db::DeltaRecord &r = d.delta.records[recordAt];
         auto changedAt = [&](int i) {
             if (size_t(i) < r.changed.size())
                 return bool(r.changed[size_t(i)]);
@@ -257,6 +273,14 @@ void AccountSet::applyDelta(DeltaToApply &d)
             run(m_db, st, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                               .arg(quoted(table), cols.join(u','), marks.join(u',')),
                 values);
+            if (!readIdentities.isEmpty()) {
+                Stmt read;
+                prepare(m_db, read, readIdentities, {});
+                if (sqlite3_step(read.s) == SQLITE_ROW)
+                    for (size_t k = 0; k < identities.size(); ++k)
+                        applied->push_back({index, int(recordAt), fields[identities[k]].name,
+                                            db::Variant(qint64(sqlite3_column_int64(read.s, int(k))))});
+            }
             break;
         }
         case db::UpdateStatus::Modified: {
@@ -312,7 +336,8 @@ void AccountSet::applyDelta(DeltaToApply &d)
     }
 }
 
-void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session)
+void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session,
+                              std::vector<db::AppliedValue> *applied)
 {
     std::lock_guard lock(m_mutex);
     CatalogueAccess access(*this, session);
@@ -322,12 +347,15 @@ void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession
         sqlite3_free(err);
         throw SqlError(msg);
     }
+    const size_t appliedBefore = applied ? applied->size() : 0;
     try {
-        for (DeltaToApply &d : deltas)
-            applyDelta(d);
+        for (size_t i = 0; i < deltas.size(); ++i)
+            applyDelta(deltas[i], int(i), applied);
         runCommitHooks(session);
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK TO lark_apply; RELEASE lark_apply", nullptr, nullptr, nullptr);
+        if (applied)
+            applied->resize(appliedBefore);
         throw;
     }
     sqlite3_exec(m_db, "RELEASE lark_apply", nullptr, nullptr, nullptr);
@@ -381,19 +409,22 @@ QString AccountSet::numberBill(std::vector<DeltaToApply> &deltas, const BillAppl
 }
 
 QString AccountSet::applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillApply &bill,
-                                   const SqlSession &session)
+                                   const SqlSession &session, std::vector<db::AppliedValue> *applied)
 {
     std::lock_guard lock(m_mutex);
     execNative(QStringLiteral("SAVEPOINT lark_bill"));
+    const size_t appliedBefore = applied ? applied->size() : 0;
     try {
         const QString number = numberBill(deltas, bill);
-        applyUpdates(std::move(deltas), session);
+        applyUpdates(std::move(deltas), session, applied);
         writeLog(bill.billTitle + u' ' + number, QStringLiteral("Save"), bill.billTitle, number, bill.billGuid,
                  QString(), session);
         execNative(QStringLiteral("RELEASE lark_bill"));
         return number;
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK TO lark_bill; RELEASE lark_bill", nullptr, nullptr, nullptr);
+        if (applied)
+            applied->resize(appliedBefore);
         throw;
     }
 }
