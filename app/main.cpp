@@ -6,6 +6,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmDataLayer.h"
 #include "core/QmFormDataLink.h"
+#include "core/QmFormFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmVCLFonts.h"
@@ -26,6 +27,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -138,6 +141,16 @@ void RunMainScript(QPointer<TInfoMain> main, QStringList steps, int delay = 1000
         const QString step = steps.takeFirst().trimmed();
         if (step == QLatin1String("close")) {
             main->close();
+            return;
+        }
+        // The windows open now that carry no title (their tab would show
+        // nothing): one box each, naming form and class.
+        if (step == QLatin1String("titles")) {
+            if (QMdiArea *area = main->findChild<QMdiArea *>())
+                for (QMdiSubWindow *sub : area->subWindowList())
+                    if (auto *form = qobject_cast<TQmForm *>(sub->widget()); form && form->Caption().trimmed().isEmpty())
+                        MsgBox(QStringLiteral("@untitled window ") + form->Name() + u' ' + form->ClassName(), ui::MB_OK);
+            RunMainScript(main, steps, 100);
             return;
         }
         QString item = step;
