@@ -1,5 +1,6 @@
 #include "app/ScriptedRun.h"
 
+#include "core/QmFormFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/SysDataFx.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 
@@ -63,6 +66,16 @@ void RunMainScript(QPointer<TInfoMain> main, QStringList steps, int delay = 1000
         const QString step = steps.takeFirst().trimmed();
         if (step == QLatin1String("close")) {
             main->close();
+            return;
+        }
+        // The windows open now that carry no title (their tab would show
+        // nothing): one box each, naming form and class.
+        if (step == QLatin1String("titles")) {
+            if (QMdiArea *area = main->findChild<QMdiArea *>())
+                for (QMdiSubWindow *sub : area->subWindowList())
+                    if (auto *form = qobject_cast<TQmForm *>(sub->widget()); form && form->Caption().trimmed().isEmpty())
+                        MsgBox(QStringLiteral("@untitled window ") + form->Name() + u' ' + form->ClassName(), ui::MB_OK);
+            RunMainScript(main, steps, 100);
             return;
         }
         QString item = step;

@@ -461,7 +461,9 @@ TEST_F(QmFormTest, PlaceholderStandsInForAClass)
     EXPECT_EQ(form->Caption(), QStringLiteral("BillXSTH"));
     EXPECT_TRUE(label->text().contains(QLatin1String("BillXSTH")));
     EXPECT_FALSE(label->text().contains(QLatin1String("TBillXS")));
-    EXPECT_TRUE(label->toolTip().contains(QLatin1String("TBillXS")));
+    // Its hint, which the status bar shows, is the user's caption.
+    EXPECT_EQ(label->toolTip(), form->Caption());
+    EXPECT_TRUE(label->whatsThis().contains(QLatin1String("TBillXS")));
     // With a caption (the command's) it shows that.
     PendingFormCaption = QStringLiteral("销售退货单");
     TQmForm *other = QmApplication->OpenForm(QStringLiteral("TBillXS"), QStringLiteral("BillXSTH2"), 0);
