@@ -4,6 +4,7 @@
 #include "server/store/DemoVolume.h"
 
 #include "server/store/AccountSet.h"
+#include "server/store/NativeSql.h"
 #include "server/rules/trade/BillPosting.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
@@ -21,55 +22,6 @@
 namespace sql {
 
 namespace {
-
-class VolumeStatement {
-public:
-    VolumeStatement(sqlite3 *db, const char *sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_s, nullptr) != SQLITE_OK)
-            throwSqlite(db, QString::fromUtf8(sql).left(80));
-    }
-    ~VolumeStatement() { sqlite3_finalize(m_s); }
-    VolumeStatement(const VolumeStatement &) = delete;
-    VolumeStatement &operator=(const VolumeStatement &) = delete;
-
-    void run(const std::vector<db::Variant> &values)
-    {
-        for (size_t i = 0; i < values.size(); ++i)
-            bindVariant(m_s, int(i) + 1, values[i]);
-        const int rc = sqlite3_step(m_s);
-        sqlite3_reset(m_s);
-        if (rc != SQLITE_DONE)
-            throwSqlite(m_db, QString());
-    }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_s = nullptr;
-};
-
-// One number read by a query.
-class VolumeQuery {
-public:
-    VolumeQuery(sqlite3 *db, const QByteArray &sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &m_s, nullptr) != SQLITE_OK)
-            throwSqlite(db, QString::fromUtf8(sql));
-    }
-    ~VolumeQuery() { sqlite3_finalize(m_s); }
-    VolumeQuery(const VolumeQuery &) = delete;
-    VolumeQuery &operator=(const VolumeQuery &) = delete;
-    qint64 integer()
-    {
-        const qint64 v = sqlite3_step(m_s) == SQLITE_ROW ? sqlite3_column_int64(m_s, 0) : 0;
-        sqlite3_reset(m_s);
-        return v;
-    }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_s = nullptr;
-};
 
 // Keys of one run: a random prefix and a counter, cheaper than a random key
 // per row.
@@ -92,10 +44,10 @@ private:
 // trigger has nothing to fill in.
 class Identity {
 public:
-    Identity(sqlite3 *db, const char *table)
+    Identity(NativeSql &native, const char *table)
     {
-        VolumeQuery q(db, QByteArray("SELECT coalesce(max(IdenCol), 0) FROM ") + table);
-        m_next = q.integer() + 1;
+        const auto last = native.row(QStringLiteral("SELECT coalesce(max(IdenCol), 0) AS Last FROM %1").arg(QLatin1String(table)));
+        m_next = (last ? last->value("Last").toInt64() : 0) + 1;
     }
     qint64 next() { return m_next++; }
 
@@ -144,36 +96,36 @@ private:
 // triggers would give is given here (identity values, dates in their stored
 // form) and the bills are noted for posting as their touch triggers would.
 // Returns the goods codes.
-std::vector<QString> writeGoodsAndBills(sqlite3 *db, int goods)
+std::vector<QString> writeGoodsAndBills(NativeSql &native, int goods)
 {
     Keys keys;
-    Identity hpId(db, "Hpdan"), unitId(db, "HpdanUnit"), xsId(db, "XS"), jhId(db, "JH"), xsLineId(db, "XSMx"),
-        jhLineId(db, "JHMx");
-    TriggersOff off(db);
-    VolumeStatement hp(db, "INSERT INTO Hpdan (Hpbh, Hpmc, py, LbType_Hp, HpUnit, UnitBarcode, D_JH, Cost_Price, D_SJ0, "
+    Identity hpId(native, "Hpdan"), unitId(native, "HpdanUnit"), xsId(native, "XS"), jhId(native, "JH"),
+        xsLineId(native, "XSMx"), jhLineId(native, "JHMx");
+    TriggersOff off(native.db());
+    const QString hp = QStringLiteral("INSERT INTO Hpdan (Hpbh, Hpmc, py, LbType_Hp, HpUnit, UnitBarcode, D_JH, Cost_Price, D_SJ0, "
                        "D_SJ1, IdenGuid, IdenCol) VALUES (?, ?, ?, '008-', '个', ?, ?, ?, ?, ?, ?, ?)");
-    VolumeStatement unit(db, "INSERT INTO HpdanUnit (HPIdenGuid, UnitName, UnitRate, UnitBasic, UnitBarcode, D_JH, D_SJ0, "
+    const QString unit = QStringLiteral("INSERT INTO HpdanUnit (HPIdenGuid, UnitName, UnitRate, UnitBasic, UnitBarcode, D_JH, D_SJ0, "
                          "D_SJ1, IdenGuid, IdenCol) VALUES (?, '个', 1, 1, ?, ?, ?, ?, ?, ?)");
     std::vector<QString> codes;
     for (int i = 1; i <= goods; ++i) {
         const QString code = QStringLiteral("V%1").arg(i, 6, 10, QLatin1Char('0'));
         const double buy = buyPrice(i), sale = buy * 1.3;
         const QString guid = keys.next(), barcode = volumeBarcode(i);
-        hp.run({code, QStringLiteral("批量货品%1").arg(i), code, barcode, buy, buy, sale, sale, guid, hpId.next()});
-        unit.run({guid, barcode, buy, sale, sale, keys.next(), unitId.next()});
+        native.exec(hp, {code, QStringLiteral("批量货品%1").arg(i), code, barcode, buy, buy, sale, sale, guid, hpId.next()});
+        native.exec(unit, {guid, barcode, buy, sale, sale, keys.next(), unitId.next()});
         codes.push_back(code);
     }
-    VolumeStatement xs(db, "INSERT INTO XS (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
+    const QString xs = QStringLiteral("INSERT INTO XS (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
                        "J_JEHSSUM, IdenGuid, IdenCol) VALUES (?, ?, 'SYSTEM', '系统管理员', 'CK01', ?, 1, ?, ?, ?, ?, ?, ?)");
-    VolumeStatement jh(db, "INSERT INTO JH (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
+    const QString jh = QStringLiteral("INSERT INTO JH (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
                        "J_JEHSSUM, IdenGuid, IdenCol) VALUES (?, ?, 'SYSTEM', '系统管理员', 'CK01', ?, 1, ?, ?, ?, ?, ?, ?)");
-    VolumeStatement xsLine(db, "INSERT INTO XSMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, D_DJZK, "
+    const QString xsLine = QStringLiteral("INSERT INTO XSMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, D_DJZK, "
                            "D_DJTax, J_JE, J_JEZK, J_JEHS, IdenGuid, IdenCol) "
                            "VALUES (?, ?, '个', 1, 'CK01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    VolumeStatement jhLine(db, "INSERT INTO JHMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, D_DJZK, "
+    const QString jhLine = QStringLiteral("INSERT INTO JHMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, D_DJZK, "
                            "D_DJTax, J_JE, J_JEZK, J_JEHS, IdenGuid, IdenCol) "
                            "VALUES (?, ?, '个', 1, 'CK01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    VolumeStatement touched(db, "INSERT INTO lark_touched_bills (BillTable, BillGuid) VALUES (?, ?)");
+    const QString touched = QStringLiteral("INSERT INTO lark_touched_bills (BillTable, BillGuid) VALUES (?, ?)");
     const QDate first(2026, 1, 1);
     for (int b = 0; b < goods; ++b) {
         const bool sale = b % 2 == 1;
@@ -188,15 +140,15 @@ std::vector<QString> writeGoodsAndBills(sqlite3 *db, int goods)
             const double qty = 1 + (b + l) % 5;
             const double price = 2 + ((b * 10 + l) % 97) * 0.5;
             const double amount = qty * price;
-            (sale ? xsLine : jhLine).run({guid, code, qty, qty, price, price, price, amount, amount, amount, keys.next(),
+            native.exec(sale ? xsLine : jhLine, {guid, code, qty, qty, price, price, price, amount, amount, amount, keys.next(),
                                           (sale ? xsLineId : jhLineId).next()});
             qtySum += qty;
             amountSum += amount;
         }
-        (sale ? xs : jh).run({no, day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")),
+        native.exec(sale ? xs : jh, {no, day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")),
                               sale ? QStringLiteral("K00%1").arg(1 + b % 9) : QStringLiteral("G00%1").arg(1 + b % 9),
                               qtySum, amountSum, amountSum, amountSum, guid, (sale ? xsId : jhId).next()});
-        touched.run({sale ? QStringLiteral("XS") : QStringLiteral("JH"), guid});
+        native.exec(touched, {sale ? QStringLiteral("XS") : QStringLiteral("JH"), guid});
     }
     return codes;
 }
@@ -220,13 +172,16 @@ void addDemoVolume(const QString &dataDir, const QString &accountName, int goods
         // failure still rolls it back.
         exec(db, "PRAGMA synchronous = OFF");
         exec(db, "BEGIN");
-        std::vector<QString> codes = writeGoodsAndBills(db, goods);
-        // Opening stock reaches Inventory through the triggers of its table.
-        VolumeStatement qc(db, "INSERT INTO InventoryQc (Ckbh, Hpbh, HpUnitName, S_KCQC, D_DJ, J_JE) "
-                           "VALUES ('CK01', ?, '个', 1000, ?, ?)");
-        for (size_t i = 0; i < codes.size(); ++i) {
-            const double buy = buyPrice(int(i) + 1);
-            qc.run({codes[i], buy, buy * 1000});
+        {
+            NativeSql native(db);
+            const std::vector<QString> codes = writeGoodsAndBills(native, goods);
+            // Opening stock reaches Inventory through the triggers of its table.
+            const QString qc = QStringLiteral("INSERT INTO InventoryQc (Ckbh, Hpbh, HpUnitName, S_KCQC, D_DJ, J_JE) "
+                                              "VALUES ('CK01', ?, '个', 1000, ?, ?)");
+            for (size_t i = 0; i < codes.size(); ++i) {
+                const double buy = buyPrice(int(i) + 1);
+                native.exec(qc, {codes[i], buy, buy * 1000});
+            }
         }
         postTouchedBills(db, QString());
         exec(db, "COMMIT");
