@@ -25,6 +25,7 @@ const Procedure *ProcedureRegistry::procedure(const QString &name) const
 void ProcedureRegistry::addQueries(const std::vector<QueryProcedure> &queries)
 {
     for (const QueryProcedure &q : queries) {
+        m_queryArguments.insert(QString::fromLatin1(q.name).toLower(), q.arguments);
         addProcedure(QString::fromLatin1(q.name), [q](ProcContext &cx, const std::vector<db::Variant> &a) {
             expectArgs(a, q.arguments.size(), q.arguments.size(), q.name);
             std::vector<db::Variant> values;
@@ -34,6 +35,12 @@ void ProcedureRegistry::addQueries(const std::vector<QueryProcedure> &queries)
             return std::optional<db::DataPacket>(cx.account.selectNative(QString::fromUtf8(q.sql), values));
         });
     }
+}
+
+const std::vector<const char *> *ProcedureRegistry::queryArguments(const QString &name) const
+{
+    const auto it = m_queryArguments.constFind(name.toLower());
+    return it == m_queryArguments.constEnd() ? nullptr : &*it;
 }
 
 QStringList ProcedureRegistry::procedureNames() const

@@ -46,6 +46,8 @@ public:
     void addFunction(const QString &name, int argCount, const QString &resultType, ScalarFunction function);
 
     const Procedure *procedure(const QString &name) const;
+    // The argument names of a query procedure; null for any other.
+    const std::vector<const char *> *queryArguments(const QString &name) const;
     struct Function {
         QString name;
         int argCount;
@@ -59,6 +61,7 @@ public:
 
 private:
     QHash<QString, Procedure> m_procedures;
+    QHash<QString, std::vector<const char *>> m_queryArguments;
     QHash<QString, Function> m_functions;
     std::vector<CommitHook> m_commitHooks;
 };
