@@ -276,7 +276,7 @@ void LarkServer::registerSqlHandlers()
     // parameters named as its arguments: a goods code's units, the stock panel
     // of a bill (per warehouse and batch) and the stock panel by colour and size.
     for (const char *name : {"GetHpdanUnit", "GetBillInven", "GetBillInvenRag"}) {
-        const std::vector<const char *> *params = standardProcedures().queryArguments(QLatin1String(name));
+        const std::vector<const char *> *params = sql::standardProcedures().queryArguments(QLatin1String(name));
         if (!params)
             continue;
         reg(kDB, name, [this, name, params](CallContext &c) {
