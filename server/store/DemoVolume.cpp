@@ -5,10 +5,13 @@
 #include "server/store/DemoVolume.h"
 
 #include "server/store/AccountSet.h"
+#include "server/store/NativeSql.h"
 #include "server/rules/trade/BillPosting.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
 #include "server/sql/SqlValues.h"
+
+#include <algorithm>
 
 #include <QDate>
 #include <QDir>
@@ -17,61 +20,11 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace sql {
 
 namespace {
-
-class VolumeStatement {
-public:
-    VolumeStatement(sqlite3 *db, const char *sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_s, nullptr) != SQLITE_OK)
-            throwSqlite(db, QString::fromUtf8(sql).left(80));
-    }
-    ~VolumeStatement() { sqlite3_finalize(m_s); }
-    VolumeStatement(const VolumeStatement &) = delete;
-    VolumeStatement &operator=(const VolumeStatement &) = delete;
-
-    void run(const std::vector<db::Variant> &values)
-    {
-        for (size_t i = 0; i < values.size(); ++i)
-            bindVariant(m_s, int(i) + 1, values[i]);
-        const int rc = sqlite3_step(m_s);
-        sqlite3_reset(m_s);
-        if (rc != SQLITE_DONE)
-            throwSqlite(m_db, QString());
-    }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_s = nullptr;
-};
-
-// One number read by a query.
-class VolumeQuery {
-public:
-    VolumeQuery(sqlite3 *db, const QByteArray &sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &m_s, nullptr) != SQLITE_OK)
-            throwSqlite(db, QString::fromUtf8(sql));
-    }
-    ~VolumeQuery() { sqlite3_finalize(m_s); }
-    VolumeQuery(const VolumeQuery &) = delete;
-    VolumeQuery &operator=(const VolumeQuery &) = delete;
-    qint64 integer()
-    {
-        const qint64 v = sqlite3_step(m_s) == SQLITE_ROW ? sqlite3_column_int64(m_s, 0) : 0;
-        sqlite3_reset(m_s);
-        return v;
-    }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_s = nullptr;
-};
 
 // Keys of one run: a random prefix and a counter, cheaper than a random key
 // per row.
@@ -94,10 +47,10 @@ private:
 // trigger has nothing to fill in.
 class Identity {
 public:
-    Identity(sqlite3 *db, const char *table)
+    Identity(NativeSql &native, const char *table)
     {
-        VolumeQuery q(db, QByteArray("SELECT coalesce(max(IdenCol), 0) FROM ") + table);
-        m_next = q.integer() + 1;
+        const auto last = native.row(QStringLiteral("SELECT coalesce(max(IdenCol), 0) AS Last FROM %1").arg(QLatin1String(table)));
+        m_next = (last ? last->value("Last").toInt64() : 0) + 1;
     }
     qint64 next() { return m_next++; }
 
@@ -141,6 +94,7 @@ private:
     sqlite3 *m_db;
 };
 
+
 // The volume's shape: goods and partners grow with the bills as a firm's
 // do, within what one firm keeps; bills run over five years up to yesterday.
 struct VolumeShape {
@@ -166,42 +120,42 @@ QString volumeCode(const char *prefix, int n)
 // would. Four sales deliveries to one purchase receipt, which buys in larger
 // quantities; each kind numbered per day as the bill window numbers it.
 // Returns the goods codes.
-std::vector<QString> writeGoodsAndBills(sqlite3 *db, const VolumeShape &shape)
+std::vector<QString> writeGoodsAndBills(NativeSql &native, const VolumeShape &shape)
 {
     Keys keys;
-    Identity hpId(db, "Hpdan"), unitId(db, "HpdanUnit"), xsId(db, "XS"), jhId(db, "JH"), xsLineId(db, "XSMx"),
-        jhLineId(db, "JHMx"), khId(db, "Khdan"), gysId(db, "Gysdan");
-    TriggersOff off(db);
-    VolumeStatement hp(db, "INSERT INTO Hpdan (Hpbh, Hpmc, py, LbType_Hp, HpUnit, UnitBarcode, D_JH, Cost_Price, D_SJ0, "
+    Identity hpId(native, "Hpdan"), unitId(native, "HpdanUnit"), xsId(native, "XS"), jhId(native, "JH"), xsLineId(native, "XSMx"),
+        jhLineId(native, "JHMx"), khId(native, "Khdan"), gysId(native, "Gysdan");
+    TriggersOff off(native.db());
+    const QString hp = QStringLiteral("INSERT INTO Hpdan (Hpbh, Hpmc, py, LbType_Hp, HpUnit, UnitBarcode, D_JH, Cost_Price, D_SJ0, "
                        "D_SJ1, IdenGuid, IdenCol) VALUES (?, ?, ?, '008-', '个', ?, ?, ?, ?, ?, ?, ?)");
-    VolumeStatement unit(db, "INSERT INTO HpdanUnit (HPIdenGuid, UnitName, UnitRate, UnitBasic, UnitBarcode, D_JH, D_SJ0, "
+    const QString unit = QStringLiteral("INSERT INTO HpdanUnit (HPIdenGuid, UnitName, UnitRate, UnitBasic, UnitBarcode, D_JH, D_SJ0, "
                          "D_SJ1, IdenGuid, IdenCol) VALUES (?, '个', 1, 1, ?, ?, ?, ?, ?, ?)");
     std::vector<QString> codes;
     for (int i = 1; i <= shape.goods; ++i) {
         const QString code = QStringLiteral("V%1").arg(i, 6, 10, QLatin1Char('0'));
         const double buy = buyPrice(i), sale = buy * 1.3;
         const QString guid = keys.next(), barcode = volumeBarcode(i);
-        hp.run({code, QStringLiteral("批量货品%1").arg(i), code, barcode, buy, buy, sale, sale, guid, hpId.next()});
-        unit.run({guid, barcode, buy, sale, sale, keys.next(), unitId.next()});
+        native.exec(hp, {code, QStringLiteral("批量货品%1").arg(i), code, barcode, buy, buy, sale, sale, guid, hpId.next()});
+        native.exec(unit, {guid, barcode, buy, sale, sale, keys.next(), unitId.next()});
         codes.push_back(code);
     }
-    VolumeStatement kh(db, "INSERT INTO Khdan (ItemBh, Itemmc, py, IdenGuid, IdenCol) VALUES (?, ?, ?, ?, ?)");
+    const QString kh = QStringLiteral("INSERT INTO Khdan (ItemBh, Itemmc, py, IdenGuid, IdenCol) VALUES (?, ?, ?, ?, ?)");
     for (int i = 1; i <= shape.customers; ++i)
-        kh.run({volumeCode("VK", i), QStringLiteral("批量客户%1").arg(i), volumeCode("VK", i), keys.next(), khId.next()});
-    VolumeStatement gys(db, "INSERT INTO Gysdan (ItemBh, Itemmc, py, IdenGuid, IdenCol) VALUES (?, ?, ?, ?, ?)");
+        native.exec(kh, {volumeCode("VK", i), QStringLiteral("批量客户%1").arg(i), volumeCode("VK", i), keys.next(), khId.next()});
+    const QString gys = QStringLiteral("INSERT INTO Gysdan (ItemBh, Itemmc, py, IdenGuid, IdenCol) VALUES (?, ?, ?, ?, ?)");
     for (int i = 1; i <= shape.suppliers; ++i)
-        gys.run({volumeCode("VG", i), QStringLiteral("批量供应商%1").arg(i), volumeCode("VG", i), keys.next(), gysId.next()});
-    VolumeStatement xs(db, "INSERT INTO XS (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
+        native.exec(gys, {volumeCode("VG", i), QStringLiteral("批量供应商%1").arg(i), volumeCode("VG", i), keys.next(), gysId.next()});
+    const QString xs = QStringLiteral("INSERT INTO XS (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
                        "J_JEHSSUM, IdenGuid, IdenCol) VALUES (?, ?, 'SYSTEM', '系统管理员', 'CK01', ?, 1, ?, ?, ?, ?, ?, ?)");
-    VolumeStatement jh(db, "INSERT INTO JH (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
+    const QString jh = QStringLiteral("INSERT INTO JH (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
                        "J_JEHSSUM, IdenGuid, IdenCol) VALUES (?, ?, 'SYSTEM', '系统管理员', 'CK01', ?, 1, ?, ?, ?, ?, ?, ?)");
-    VolumeStatement xsLine(db, "INSERT INTO XSMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, D_DJZK, "
+    const QString xsLine = QStringLiteral("INSERT INTO XSMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, D_DJZK, "
                            "D_DJTax, J_JE, J_JEZK, J_JEHS, IdenGuid, IdenCol) "
                            "VALUES (?, ?, '个', 1, 'CK01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    VolumeStatement jhLine(db, "INSERT INTO JHMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, D_DJZK, "
+    const QString jhLine = QStringLiteral("INSERT INTO JHMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, D_DJZK, "
                            "D_DJTax, J_JE, J_JEZK, J_JEHS, IdenGuid, IdenCol) "
                            "VALUES (?, ?, '个', 1, 'CK01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    VolumeStatement touched(db, "INSERT INTO lark_touched_bills (BillTable, BillGuid) VALUES (?, ?)");
+    const QString touched = QStringLiteral("INSERT INTO lark_touched_bills (BillTable, BillGuid) VALUES (?, ?)");
     const QDate first = QDate::currentDate().addDays(-VolumeShape::kDays);
     QDate numberedDay;
     int salesOfDay = 0, receiptsOfDay = 0;
@@ -223,16 +177,16 @@ std::vector<QString> writeGoodsAndBills(sqlite3 *db, const VolumeShape &shape)
             const double qty = sale ? 1 + random.bounded(5) : 20 + random.bounded(30);
             const double price = sale ? buyPrice(g + 1) * 1.3 : buyPrice(g + 1);
             const double amount = qty * price;
-            (sale ? xsLine : jhLine).run({guid, codes[size_t(g)], qty, qty, price, price, price, amount, amount, amount,
+            native.exec(sale ? xsLine : jhLine, {guid, codes[size_t(g)], qty, qty, price, price, price, amount, amount, amount,
                                           keys.next(), (sale ? xsLineId : jhLineId).next()});
             qtySum += qty;
             amountSum += amount;
         }
         const QString partner = sale ? volumeCode("VK", 1 + int(random.bounded(quint32(shape.customers))))
                                      : volumeCode("VG", 1 + int(random.bounded(quint32(shape.suppliers))));
-        (sale ? xs : jh).run({no, day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")), partner, qtySum, amountSum,
+        native.exec(sale ? xs : jh, {no, day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")), partner, qtySum, amountSum,
                               amountSum, amountSum, guid, (sale ? xsId : jhId).next()});
-        touched.run({sale ? QStringLiteral("XS") : QStringLiteral("JH"), guid});
+        native.exec(touched, {sale ? QStringLiteral("XS") : QStringLiteral("JH"), guid});
     }
     return codes;
 }
@@ -259,17 +213,18 @@ void addDemoVolume(const QString &dataDir, const QString &accountName, int bills
         // the default page cache a large volume waits on the disk.
         exec(db, "PRAGMA cache_size = -1048576");
         exec(db, "BEGIN");
-        std::vector<QString> codes = writeGoodsAndBills(db, VolumeShape(bills));
+        NativeSql native(db);
+        std::vector<QString> codes = writeGoodsAndBills(native, VolumeShape(bills));
         // The dates their defaults gave (the date triggers were off) in the
         // stored form before the bills are posted, so that the server's start
         // has nothing to rewrite and no bill to post again.
         addDateTriggers(db, true);
         // Opening stock reaches Inventory through the triggers of its table.
-        VolumeStatement qc(db, "INSERT INTO InventoryQc (Ckbh, Hpbh, HpUnitName, S_KCQC, D_DJ, J_JE) "
+        const QString qc = QStringLiteral("INSERT INTO InventoryQc (Ckbh, Hpbh, HpUnitName, S_KCQC, D_DJ, J_JE) "
                            "VALUES ('CK01', ?, '个', 1000, ?, ?)");
         for (size_t i = 0; i < codes.size(); ++i) {
             const double buy = buyPrice(int(i) + 1);
-            qc.run({codes[i], buy, buy * 1000});
+            native.exec(qc, {codes[i], buy, buy * 1000});
         }
         postTouchedBills(db, QString());
         exec(db, "COMMIT");

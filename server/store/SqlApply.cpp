@@ -1,5 +1,6 @@
 #include "server/store/AccountSet.h"
 #include "server/store/InUseChecks.h"
+#include "server/store/NativeSql.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlValues.h"
 
@@ -17,12 +18,7 @@ struct Column {
     bool identity = false;
 };
 
-struct Stmt {
-    sqlite3_stmt *s = nullptr;
-    Stmt() = default;
-    Stmt(const Stmt &) = delete;
-    ~Stmt() { sqlite3_finalize(s); }
-};
+using Stmt = NativeStatement;
 
 QString quoted(const QString &name)
 {
@@ -70,18 +66,9 @@ QStringList splitNames(const QString &list)
     return out;
 }
 
-void prepare(sqlite3 *db, Stmt &st, const QString &sql, const std::vector<db::Variant> &values)
-{
-    const QByteArray u = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st.s, nullptr) != SQLITE_OK)
-        throwSqlite(db, QString());
-    for (size_t i = 0; i < values.size(); ++i)
-        bindVariant(st.s, int(i) + 1, values[i]);
-}
-
 void run(sqlite3 *db, Stmt &st, const QString &sql, const std::vector<db::Variant> &values)
 {
-    prepare(db, st, sql, values);
+    st.prepare(db, sql, values);
     if (sqlite3_step(st.s) != SQLITE_DONE)
         throwSqlite(db, QString());
 }
@@ -162,7 +149,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
     QHash<QString, Column> columns;
     {
         Stmt st;
-        prepare(m_db, st, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {db::Variant(table)});
+        st.prepare(m_db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {db::Variant(table)});
         while (sqlite3_step(st.s) == SQLITE_ROW) {
             Column c;
             c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 0)));
@@ -302,7 +289,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
                 // Nothing to write, but the row must still be there.
                 sql = QStringLiteral("SELECT 1 FROM %1").arg(quoted(table));
                 whereRow(sql, values, {});
-                prepare(m_db, st, sql, values);
+                st.prepare(m_db, sql, values);
                 const int rc = sqlite3_step(st.s);
                 if (rc != SQLITE_ROW && rc != SQLITE_DONE)
                     throwSqlite(m_db, QString());

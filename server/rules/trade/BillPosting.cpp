@@ -3,6 +3,7 @@
 #include "server/rules/money/AccountPosting.h"
 #include "server/store/AccountSet.h"
 #include "server/rules/stock/PostingBooks.h"
+#include "server/store/NativeSql.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlValues.h"
 
@@ -49,28 +50,7 @@ struct Family {
 const std::vector<Family> &families()
 {
     static const std::vector<Family> f = {
-        {"XS", "BillXS", Stock::Out, Ledger::Receivable, 1, 1, true, true, Settle::None,
-         {{"JHOrderID", "XSOrderMx", "S_JHSL"}, {"LinkPickGuid", "XSPickMx", "S_JHSL"},
-          {"LinkXSBillGuid", "XSMx", "S_DepuFin"}}},
-        {"XSTH", "BillXSTH", Stock::In, Ledger::Receivable, -1, 2, true, true, Settle::None, {{"JHGuid", "XSMx", "S_THSL"}}},
-        {"JH", "BillJH", Stock::In, Ledger::Payable, 1, 1, true, true, Settle::None, {{"JHOrderID", "JHOrderMx", "S_JHSL"}}},
-        {"JHTH", "BillJHTH", Stock::Out, Ledger::Payable, -1, 2, true, true, Settle::None, {{"LinkGuid", "JHMx", "S_THSL"}}},
-        {"ZC", "BillZC", Stock::Transfer, Ledger::None, 0, 0, true, true, Settle::None, {}},
-        {"XSOrder", "BillXSOrder", Stock::None, Ledger::None, 0, 0, false, false, Settle::None,
-         {{"JHID", "XSQuoteMx", "S_OrderSL"}}},
-        {"XSPick", "BillXSPick", Stock::None, Ledger::None, 0, 0, false, false, Settle::None,
-         {{"LinkOrderGuid", "XSOrderMx", "S_JHSL"}}},
-        {"JHOrder", "BillJHOrder", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
-        {"XSQuote", "BillXsQuote", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
-        {"JhQuote", "BillJHQuote", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
-        {"XSSK", "BillXsPay", Stock::None, Ledger::Receivable, 0, 4, false, false, Settle::Receipt, {}},
-        {"JHFK", "BillJHPay", Stock::None, Ledger::Payable, 0, 4, false, false, Settle::Payment, {}},
-        {"XSAdj", "BillXSAdj", Stock::None, Ledger::Receivable, 1, 3, false, false, Settle::None, {}},
-        {"JHAdj", "BillJHAdj", Stock::None, Ledger::Payable, 1, 3, false, false, Settle::None, {}},
-        {"EarnOther", "BillEarnOther", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
-        {"PayOther", "BillPayOther", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
-        {"MoveMoney", "BillMoveMoney", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
-        {"AcBorrowPay", "BillAcBorrowPay", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
+#include "server/rules/trade/BillFamilies.inc"
     };
     return f;
 }
@@ -93,116 +73,10 @@ bool isZero(double v)
     return std::fabs(v) < 0.00005;
 }
 
-// The columns of a result, looked up by name once per name: the walk over a
-// bill's lines asks for the same few names on every line.
-class Columns {
-public:
-    explicit Columns(QStringList lowerNames) : m_names(std::move(lowerNames)) {}
-    int index(const char *name) const
-    {
-        auto it = m_byName.constFind(name);
-        if (it == m_byName.cend())
-            it = m_byName.insert(name, int(m_names.indexOf(QString::fromLatin1(name).toLower())));
-        return *it;
-    }
-
-private:
-    QStringList m_names;
-    mutable QHash<const char *, int> m_byName;
-};
-
-// One row read by name.
-struct Row {
-    std::shared_ptr<const Columns> columns;
-    std::vector<db::Variant> values;
-    bool has(const char *name) const { return columns->index(name) >= 0; }
-    db::Variant value(const char *name) const
-    {
-        const int i = columns->index(name);
-        return i < 0 ? db::Variant() : values[size_t(i)];
-    }
-    QString text(const char *name) const { return value(name).toString().trimmed(); }
-    double number(const char *name) const { return value(name).toDouble(); }
-    int integer(const char *name) const { return value(name).toInt(); }
-};
-
+using Row = NativeRow;
 // The statements of posting, prepared once per connection when the
 // connection keeps them, else once per run.
-class Db {
-public:
-    explicit Db(StatementCache &cache) : m_cache(cache), m_db(cache.db()) {}
-    ~Db() { m_cache.resetAll(); }
-    Db(const Db &) = delete;
-    Db &operator=(const Db &) = delete;
-
-    sqlite3_stmt *prepare(const QString &sql, const std::vector<db::Variant> &values)
-    {
-        sqlite3_stmt *s = m_cache.get(sql);
-        for (size_t i = 0; i < values.size(); ++i)
-            bindVariant(s, int(i) + 1, values[i]);
-        return s;
-    }
-    void exec(const QString &sql, const std::vector<db::Variant> &values = {})
-    {
-        sqlite3_stmt *s = prepare(sql, values);
-        const int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            throwSqlite(m_db, sql.left(120));
-    }
-    // Steps a statement that returns no row, then resets it.
-    void step(sqlite3_stmt *s)
-    {
-        const int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            throwSqlite(m_db, QString::fromUtf8(sqlite3_sql(s)).left(120));
-    }
-    // The next row of a statement; false (and reset) past the last.
-    bool next(sqlite3_stmt *s)
-    {
-        const int rc = sqlite3_step(s);
-        if (rc == SQLITE_ROW)
-            return true;
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE)
-            throwSqlite(m_db, QString::fromUtf8(sqlite3_sql(s)).left(120));
-        return false;
-    }
-    std::vector<Row> rows(const QString &sql, const std::vector<db::Variant> &values = {})
-    {
-        sqlite3_stmt *s = prepare(sql, values);
-        std::vector<Row> out;
-        const int n = sqlite3_column_count(s);
-        QStringList names;
-        for (int i = 0; i < n; ++i)
-            names << QString::fromUtf8(sqlite3_column_name(s, i)).toLower();
-        const auto columns = std::make_shared<const Columns>(std::move(names));
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            Row r{columns, {}};
-            r.values.reserve(size_t(n));
-            for (int i = 0; i < n; ++i)
-                r.values.push_back(columnVariant(s, i));
-            out.push_back(std::move(r));
-        }
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE)
-            throwSqlite(m_db, sql.left(120));
-        return out;
-    }
-    std::optional<Row> row(const QString &sql, const std::vector<db::Variant> &values = {})
-    {
-        std::vector<Row> r = rows(sql, values);
-        if (r.empty())
-            return std::nullopt;
-        return std::move(r.front());
-    }
-
-private:
-    StatementCache &m_cache;
-    sqlite3 *m_db;
-};
+using Db = NativeSql;
 
 db::Variant text(const QString &s)
 {
@@ -238,7 +112,7 @@ public:
     Poster(StatementCache &statements, const PostingOptions &options, RepostMode mode)
         : m_db(statements), m_options(options), m_mode(mode),
           m_books(mode == RepostMode::Incremental ? makeMemoryBooks(statements) : makeSqlBooks(statements)),
-          m_accounts(statements.db())
+          m_accounts(statements)
     {
     }
 
