@@ -18,6 +18,7 @@
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
 #include "trade/CheckoutRules.h"
+#include "platform/db/FieldValues.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -32,22 +33,13 @@
 
 #include <cmath>
 
+using fields::num;
+
 namespace {
 
 double cents(double v)
 {
     return RoundDec(v, 2);
-}
-
-double num(const db::DataSet *ds, const QString &name)
-{
-    const db::Field *f = ds ? ds->FindField(name) : nullptr;
-    return f ? f->asFloat() : 0;
-}
-
-double num(const db::DataSet *ds, const char *name)
-{
-    return num(ds, QLatin1String(name));
 }
 
 double storedNum(const db::DataSet *ds, const char *name)
