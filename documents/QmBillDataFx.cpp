@@ -20,6 +20,7 @@
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
+#include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/remote/Channel.h"
 #include "platform/ui/MessageBox.h"
@@ -83,6 +84,11 @@ kit::Places TQmBillData::BillPlaces() const
             {QmPanelBillEx, qobject_cast<QHBoxLayout *>(QmPanelBillEx->layout()), kit::BeforeStretch},
             {QmPanel11, bottom, bottom->indexOf(QmBtnNewBill)},
             DataSourceQm1.get()};
+}
+
+kit::Place TQmBillData::BrowsePlace() const
+{
+    return {QmPanel7, BrowseRow2, kit::BeforeStretch};
 }
 
 QString BillAskText(const QString &caption, const QString &billNo)

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "documents/QmBillBaseFx.h"
-#include "documents/WindowKit.h"
 #include "documents/QmBillState.h"
 
 #include <QPointer>
 
 class QHBoxLayout;
+namespace kit {
+struct Place;
+struct Places;
+struct Pair;
+}
 
 #include <functional>
 
@@ -236,7 +240,7 @@ protected:
     // bill"; the editors bind to the header.
     kit::Places BillPlaces() const;
     // The browse page's second row of filters.
-    kit::Place BrowsePlace() const { return {QmPanel7, BrowseRow2, kit::BeforeStretch}; }
+    kit::Place BrowsePlace() const;
     QHBoxLayout *HeaderRow1 = nullptr;
     QHBoxLayout *HeaderRow2 = nullptr;
     QHBoxLayout *BrowseRow2 = nullptr;

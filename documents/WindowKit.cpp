@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace kit::detail {
@@ -25,6 +27,9 @@ void finish(QWidget *widget, const Spec &spec)
         font.setBold(true);
         widget->setFont(font);
     }
+    if (spec.flags & AlignRight)
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            edit->setAlignment(Qt::AlignRight);
     if (spec.flags & NotDefault)
         if (auto *button = qobject_cast<QPushButton *>(widget))
             button->setAutoDefault(false);
@@ -46,6 +51,12 @@ void insert(Place &place, QWidget *widget, int stretch)
         layout->insertWidget(last, widget, stretch);
     else
         layout->addWidget(widget, stretch);
+}
+
+void insert(const Cells &cells, QWidget *widget, int row, int column)
+{
+    if (cells.grid)
+        cells.grid->addWidget(widget, row, column);
 }
 
 void closeRows(std::vector<Place> &rows)

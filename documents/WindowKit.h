@@ -16,6 +16,7 @@
 
 class QAction;
 class QBoxLayout;
+class QGridLayout;
 class QMenu;
 class TDataSourceQm;
 class TQmSelectBox;
@@ -30,7 +31,8 @@ enum Flag : unsigned {
     Stretch = 1u << 4,    // takes the room the row has left
     NotDefault = 1u << 5, // a button that Return does not press
     Checkable = 1u << 6,  // a menu item with a check mark
-    MultiSelect = 1u << 7 // a lookup that takes several rows
+    MultiSelect = 1u << 7, // a lookup that takes several rows
+    AlignRight = 1u << 8   // a figure's text
 };
 
 // What the kit knows of one widget as it makes it.
@@ -62,12 +64,12 @@ void finish(QWidget *widget, const Spec &spec);
 template<class W> W *make(QWidget *parent, const Spec &spec)
 {
     W *w = ui::CreateNamed<W>(parent, spec.name, spec.caption ? QString::fromUtf8(spec.caption) : QString());
-    if constexpr (requires { w->setReadOnly(true); w->setReadOnlyDe(true); }) {
+    if constexpr (requires { w->setReadOnly(true); })
         if (spec.flags & (ReadOnly | Display))
             w->setReadOnly(true);
+    if constexpr (requires { w->setReadOnlyDe(true); })
         if (spec.flags & Display)
             w->setReadOnlyDe(true);
-    }
     finish(w, spec);
     return w;
 }
@@ -105,6 +107,9 @@ template<class Form> struct FieldRow
     int row = 0;
     int width = 0;
     unsigned flags = 0;
+    // In a grid of captions and editors: the pair's column (caption at
+    // 2 * Column, editor right of it).
+    int column = 0;
 };
 
 // A button of a bar.
@@ -160,6 +165,13 @@ struct Pair
     QWidget *editor = nullptr;
 };
 
+// A grid of caption and editor pairs at each row's Row and Column.
+struct Cells
+{
+    QWidget *parent = nullptr;
+    QGridLayout *grid = nullptr;
+};
+
 // The places of a window: the header's rows (Row 1 is header[0]), the footer
 // and the button bar, and the dataset the editors bind to.
 struct Places
@@ -199,6 +211,8 @@ QAction *menuItem(QMenu *menu, const char *name, const char *caption, unsigned f
 TQmSelectBox *lookup(QObject *form, const char *name, const char *source, const char *keys, const char *keys2,
                      const char *alias, const char *keyField, const char *where, unsigned flags);
 
+void insert(const Cells &cells, QWidget *widget, int row, int column);
+
 template<class Form> Pair fieldRow(Form &form, Place &place, const FieldRow<Form> &r, TDataSourceQm *source)
 {
     Pair p;
@@ -211,6 +225,25 @@ template<class Form> Pair fieldRow(Form &form, Place &place, const FieldRow<Form
 }
 
 }  // namespace detail
+
+// Pairs in a grid (a window of figures).
+template<class Form>
+std::vector<Pair> Fields(Form &form, std::type_identity_t<std::span<const FieldRow<Form>>> rows, const Cells &cells,
+                         TDataSourceQm *source)
+{
+    std::vector<Pair> built;
+    built.reserve(rows.size());
+    for (const FieldRow<Form> &r : rows) {
+        Pair p;
+        if (r.label)
+            detail::insert(cells, p.label = r.label(form, cells.parent, {r.labelName, r.caption, nullptr, nullptr, r.flags & Hidden, 0}),
+                           r.row, 2 * r.column);
+        p.editor = r.edit(form, cells.parent, {r.editName, r.label ? nullptr : r.caption, source, r.field, r.flags, r.width});
+        detail::insert(cells, p.editor, r.row, 2 * r.column + 1);
+        built.push_back(p);
+    }
+    return built;
+}
 
 // The header's editors, row by row.
 template<class Form>

@@ -1,6 +1,7 @@
 // The window kit builds a window's tables into typed members, with the
 // component names as objectName, bound and placed as the rows say.
 
+#include "BillTestSupport.h"
 #include "components/DBComboBoxQm.h"
 #include "components/DBEditQm.h"
 #include "components/QmBtn.h"
@@ -99,6 +100,7 @@ QStringList namesIn(QBoxLayout *layout)
 
 TEST(WindowKit, OneCallBuildsEveryTableIntoTheWindowsMembers)
 {
+    billtest::ensureApp();
     KitWindow w;
     const Layouts l = layoutsOf(w);
     TDataSourceQm source;

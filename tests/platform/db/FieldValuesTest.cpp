@@ -42,7 +42,7 @@ TEST(FieldValues, ReadByNameWithNullAndAbsentFieldsAsEmpty)
         EXPECT_EQ(fields::text(&ds, QString::fromLatin1(c.field)), QString::fromUtf8(c.text));
     }
     ds.Last();  // the row of NULLs
-    for (const char *name : {"Hpbh", "S_SL", "J_JE", "StopUse"}) {
+    for (const char *name : {"HpName", "S_SL", "J_JE", "StopUse"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(fields::num(ds, name), 0);
         EXPECT_EQ(fields::text(ds, name), QString());
