@@ -11,7 +11,9 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,8 @@ struct KitWindow : QWidget
     QAction *NUseLast = nullptr;
     TQmSelectBox *QmSelectBoxStaff = nullptr;
     TQmSelectBox *QmSelectBoxNotes = nullptr;
+    QLineEdit *DBEditGat = nullptr;
+    TDBEditQm *DBEditJEWF = nullptr;
 };
 
 using W = KitWindow;
@@ -184,6 +188,28 @@ TEST(WindowKit, OneCallBuildsEveryTableIntoTheWindowsMembers)
     EXPECT_FALSE(w.QmSelectBoxStaff->IsMultiSelect);
     EXPECT_FALSE(w.QmSelectBoxNotes->OnGetWhereEx);
     EXPECT_TRUE(w.QmSelectBoxNotes->IsMultiSelect);
+}
+
+const kit::FieldRow<W> kFigures[] = {
+    {"QmLabelGat", "已结", plain<QLabel>, "DBEditGat", into<&W::DBEditGat>, nullptr, 0, 0, kit::ReadOnly | kit::AlignRight, 1},
+    {"QmLabelJEWF", "未结", plain<QLabel>, "DBEditJEWF", into<&W::DBEditJEWF>, nullptr, 1, 0, kit::Display, 0},
+};
+
+TEST(WindowKit, FiguresTakeTheirCellsOfAGrid)
+{
+    billtest::ensureApp();
+    KitWindow w;
+    auto *grid = new QGridLayout(&w);
+    const std::vector<kit::Pair> figures = kit::Fields(w, kFigures, kit::Cells{&w, grid}, nullptr);
+    ASSERT_EQ(figures.size(), 2u);
+    EXPECT_EQ(grid->itemAtPosition(0, 2)->widget(), figures[0].label);
+    EXPECT_EQ(grid->itemAtPosition(0, 3)->widget(), w.DBEditGat);
+    EXPECT_EQ(grid->itemAtPosition(1, 0)->widget()->objectName(), QStringLiteral("QmLabelJEWF"));
+    EXPECT_EQ(grid->itemAtPosition(1, 1)->widget(), w.DBEditJEWF);
+    // A plain line edit takes ReadOnly; only a data-aware one stays read-only for good.
+    EXPECT_TRUE(w.DBEditGat->isReadOnly());
+    EXPECT_EQ(w.DBEditGat->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_TRUE(w.DBEditJEWF->ReadOnlyDe());
 }
 
 }  // namespace
