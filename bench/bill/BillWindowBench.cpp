@@ -20,7 +20,7 @@
 #include "documents/BillStockPlainFr.h"
 #include "documents/RagCross.h"
 #include "platform/ui/MessageBox.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "support/ClientSession.h"
 #include "support/LarkServerProcess.h"

@@ -16,7 +16,7 @@
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/SysDataFx.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/SqlEngine.h"
 #include "support/CountingChannel.h"
 #include "support/LarkServerProcess.h"

@@ -2,7 +2,7 @@
 // cost of each line's stock row) and its receivable in the same apply,
 // against the same rows written to SQLite in one transaction by plain
 // prepared statements. Both run on copies of one freshly seeded account set.
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "support/DeltaRecords.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/LarkSrvLibrary_Intf.h"
 #include "platform/remote/Frame.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "support/LarkServerThread.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/LarkSrvTypes.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "support/DeltaRecords.h"
 #include "support/LarkServerProcess.h"

@@ -2,7 +2,7 @@
 // (previous-schema/, as they stood before the upgrade learnt to add columns)
 // is brought up to the current ones: it ends with every table column and
 // every view column a new folder has, and keeps its rows.
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 
