@@ -13,6 +13,7 @@
 #include "platform/db/FieldValues.h"
 
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QUuid>
 
 #include <cmath>
@@ -146,7 +147,7 @@ void TRagCross::DoAfterScroll()
 
 void TRagCross::QmGenCross(bool Rebuild, bool FShowSize)
 {
-    if (!SqlDetail || !SqlRag)
+    if (!SqlDetail || !SqlRag || (m_cellChanging && !Rebuild))
         return;
     ensureStructure();
     // 1.
@@ -341,6 +342,7 @@ void TRagCross::ragCellChange(db::Field &Sender)
 {
     if (ControlsDisabled() || FieldByName(QStringLiteral("RowType")).asInteger() != 2 || !SqlDetail || !SqlRag)
         return;
+    const QScopedValueRollback changing(m_cellChanging, true);
     // 1.
     const double value = number(&Sender);
     const int k = Sender.fieldName().right(2).toInt() - 1;

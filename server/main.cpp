@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption timeout(QStringLiteral("session-timeout"), QStringLiteral("Idle seconds before a session ends (default 1800)."), QStringLiteral("seconds"), QStringLiteral("1800"));
     const QCommandLineOption devUsers(QStringLiteral("dev-users"), QStringLiteral("Development logins: a file of \"user sha256-hex-password\" lines."), QStringLiteral("file"));
     const QCommandLineOption encryKey(QStringLiteral("encry-key"), QStringLiteral("Key of the file-name scrambler (the clients' [Local] EncryKey; default LarkQ)."), QStringLiteral("key"), QStringLiteral("LarkQ"));
-    const QCommandLineOption demoVolume(QStringLiteral("demo-volume"), QStringLiteral("With --init: add N goods and N bills of ten lines to the demo account set."), QStringLiteral("N"));
+    const QCommandLineOption demoVolume(QStringLiteral("demo-volume"), QStringLiteral("With --init: add N posted bills of five lines, with goods and partners to match, to the demo account set."), QStringLiteral("N"));
     const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("Check the catalogue and every account set of a data folder and exit."), QStringLiteral("dir"));
     const QCommandLineOption maxConnections(QStringLiteral("max-connections"), QStringLiteral("Connections served at once (default 256)."), QStringLiteral("count"), QStringLiteral("256"));
     const QCommandLineOption idleTimeout(QStringLiteral("idle-timeout"), QStringLiteral("Seconds before a connection that has not logged in and sends nothing, or stops inside a request, is closed (default 120)."), QStringLiteral("seconds"), QStringLiteral("120"));

@@ -216,14 +216,23 @@ private:
         }
     }
 
-    // Sends the payload as one frame: the prefix and the payload leave side by
-    // side, and what the socket does not take waits, shared, not copied.
+    // Sends the payload as one frame, or a large one as frames of a part
+    // each, so that no answer is refused by the client's frame cap.
     void send(const QByteArray &payload)
+    {
+        const QList<QByteArray> parts = frameParts(payload);
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            sendFrame(parts[i], i + 1 < parts.size());
+    }
+
+    // The prefix and the payload leave side by side, and what the socket does
+    // not take waits, shared, not copied.
+    void sendFrame(const QByteArray &payload, bool more)
     {
         if (m_fd < 0)
             return;
         char header[4];
-        frameHeader(payload.size(), header);
+        frameHeader(payload.size(), header, more);
         qsizetype sent = 0;
         if (m_out.empty()) {
             iovec parts[2] = {{header, sizeof header}, {const_cast<char *>(payload.constData()), size_t(payload.size())}};

@@ -94,9 +94,10 @@ public:
     // and writing the operation log; returns the bill number saved.
     QString applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillApply &bill, const SqlSession &session = {});
 
-    // GetBillNo: the next number of a bill kind (No_BillID) for its table.
+    // GetBillNo: the next number of a bill kind (No_BillID) for its table;
+    // `take` keeps it as given, in the caller's transaction.
     QString nextBillNo(const QString &billName, const QString &billTable, double date, const QString &itemBh,
-                       const QString &ckbh, int taxType);
+                       const QString &ckbh, int taxType, bool take = false);
 
     // Log and TaskLog: one row of the operation log (QmSysLog).
     void writeLog(const QString &desc, const QString &type, const QString &module, const QString &billNo,

@@ -1,6 +1,7 @@
-// Volume for benchmarks and load tests: N more goods with opening stock and
-// N bills of ten lines each (purchase receipts and sales deliveries in turn),
-// posted like saved bills, in one transaction.
+// Volume for benchmarks and load tests: N bills of five lines each (sales
+// deliveries and purchase receipts), with the goods and partners a firm of
+// that size keeps and opening stock, posted like saved bills, in one
+// transaction.
 #include "server/store/DemoVolume.h"
 
 #include "server/store/AccountSet.h"
@@ -16,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace sql {
@@ -139,23 +141,43 @@ private:
     sqlite3 *m_db;
 };
 
-// The goods and the bills, written with the triggers of their tables off
-// (the per-row trigger programs cost more than the rows): every value those
-// triggers would give is given here (identity values, dates in their stored
-// form) and the bills are noted for posting as their touch triggers would.
+// The volume's shape: goods and partners grow with the bills as a firm's
+// do, within what one firm keeps; bills run over five years up to yesterday.
+struct VolumeShape {
+    explicit VolumeShape(int bills)
+        : bills(bills), goods(std::clamp(bills / 10, 100, 5000)), customers(std::clamp(bills / 100, 20, 2000)),
+          suppliers(std::clamp(bills / 1000, 10, 200))
+    {
+    }
+    int bills, goods, customers, suppliers;
+    static constexpr int kLines = 5;
+    static constexpr int kDays = 5 * 365;
+};
+
+QString volumeCode(const char *prefix, int n)
+{
+    return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(n, 5, 10, QLatin1Char('0'));
+}
+
+// The goods, partners and bills, written with the triggers of their tables
+// off (the per-row trigger programs cost more than the rows): every value
+// those triggers would give is given here (identity values, dates in their
+// stored form) and the bills are noted for posting as their touch triggers
+// would. Four sales deliveries to one purchase receipt, which buys in larger
+// quantities; each kind numbered per day as the bill window numbers it.
 // Returns the goods codes.
-std::vector<QString> writeGoodsAndBills(sqlite3 *db, int goods)
+std::vector<QString> writeGoodsAndBills(sqlite3 *db, const VolumeShape &shape)
 {
     Keys keys;
     Identity hpId(db, "Hpdan"), unitId(db, "HpdanUnit"), xsId(db, "XS"), jhId(db, "JH"), xsLineId(db, "XSMx"),
-        jhLineId(db, "JHMx");
+        jhLineId(db, "JHMx"), khId(db, "Khdan"), gysId(db, "Gysdan");
     TriggersOff off(db);
     VolumeStatement hp(db, "INSERT INTO Hpdan (Hpbh, Hpmc, py, LbType_Hp, HpUnit, UnitBarcode, D_JH, Cost_Price, D_SJ0, "
                        "D_SJ1, IdenGuid, IdenCol) VALUES (?, ?, ?, '008-', '个', ?, ?, ?, ?, ?, ?, ?)");
     VolumeStatement unit(db, "INSERT INTO HpdanUnit (HPIdenGuid, UnitName, UnitRate, UnitBasic, UnitBarcode, D_JH, D_SJ0, "
                          "D_SJ1, IdenGuid, IdenCol) VALUES (?, '个', 1, 1, ?, ?, ?, ?, ?, ?)");
     std::vector<QString> codes;
-    for (int i = 1; i <= goods; ++i) {
+    for (int i = 1; i <= shape.goods; ++i) {
         const QString code = QStringLiteral("V%1").arg(i, 6, 10, QLatin1Char('0'));
         const double buy = buyPrice(i), sale = buy * 1.3;
         const QString guid = keys.next(), barcode = volumeBarcode(i);
@@ -163,6 +185,12 @@ std::vector<QString> writeGoodsAndBills(sqlite3 *db, int goods)
         unit.run({guid, barcode, buy, sale, sale, keys.next(), unitId.next()});
         codes.push_back(code);
     }
+    VolumeStatement kh(db, "INSERT INTO Khdan (ItemBh, Itemmc, py, IdenGuid, IdenCol) VALUES (?, ?, ?, ?, ?)");
+    for (int i = 1; i <= shape.customers; ++i)
+        kh.run({volumeCode("VK", i), QStringLiteral("批量客户%1").arg(i), volumeCode("VK", i), keys.next(), khId.next()});
+    VolumeStatement gys(db, "INSERT INTO Gysdan (ItemBh, Itemmc, py, IdenGuid, IdenCol) VALUES (?, ?, ?, ?, ?)");
+    for (int i = 1; i <= shape.suppliers; ++i)
+        gys.run({volumeCode("VG", i), QStringLiteral("批量供应商%1").arg(i), volumeCode("VG", i), keys.next(), gysId.next()});
     VolumeStatement xs(db, "INSERT INTO XS (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
                        "J_JEHSSUM, IdenGuid, IdenCol) VALUES (?, ?, 'SYSTEM', '系统管理员', 'CK01', ?, 1, ?, ?, ?, ?, ?, ?)");
     VolumeStatement jh(db, "INSERT INTO JH (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
@@ -174,28 +202,36 @@ std::vector<QString> writeGoodsAndBills(sqlite3 *db, int goods)
                            "D_DJTax, J_JE, J_JEZK, J_JEHS, IdenGuid, IdenCol) "
                            "VALUES (?, ?, '个', 1, 'CK01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     VolumeStatement touched(db, "INSERT INTO lark_touched_bills (BillTable, BillGuid) VALUES (?, ?)");
-    const QDate first(2026, 1, 1);
-    for (int b = 0; b < goods; ++b) {
-        const bool sale = b % 2 == 1;
+    const QDate first = QDate::currentDate().addDays(-VolumeShape::kDays);
+    QDate numberedDay;
+    int salesOfDay = 0, receiptsOfDay = 0;
+    QRandomGenerator random(20261215);
+    for (int b = 0; b < shape.bills; ++b) {
+        const bool sale = b % 5 != 4;
         const QString guid = keys.next();
-        const QDate day = first.addDays(b % 330);
-        const QString no = QStringLiteral("%1V%2%3").arg(sale ? QStringLiteral("XS") : QStringLiteral("JH"),
-                                                       day.toString(QStringLiteral("yyyyMMdd")))
-                               .arg(b + 1, 6, 10, QLatin1Char('0'));
+        const QDate day = first.addDays(qint64(b) * VolumeShape::kDays / shape.bills);
+        if (day != numberedDay) {
+            numberedDay = day;
+            salesOfDay = receiptsOfDay = 0;
+        }
+        const QString no = QStringLiteral("%1%2%3").arg(sale ? QStringLiteral("XS") : QStringLiteral("JH"),
+                                                      day.toString(QStringLiteral("yyyyMMdd")))
+                               .arg(sale ? ++salesOfDay : ++receiptsOfDay, 4, 10, QLatin1Char('0'));
         double qtySum = 0, amountSum = 0;
-        for (int l = 0; l < 10; ++l) {
-            const QString &code = codes[size_t((b * 10 + l) % goods)];
-            const double qty = 1 + (b + l) % 5;
-            const double price = 2 + ((b * 10 + l) % 97) * 0.5;
+        for (int l = 0; l < VolumeShape::kLines; ++l) {
+            const int g = int(random.bounded(quint32(shape.goods)));
+            const double qty = sale ? 1 + random.bounded(5) : 20 + random.bounded(30);
+            const double price = sale ? buyPrice(g + 1) * 1.3 : buyPrice(g + 1);
             const double amount = qty * price;
-            (sale ? xsLine : jhLine).run({guid, code, qty, qty, price, price, price, amount, amount, amount, keys.next(),
-                                          (sale ? xsLineId : jhLineId).next()});
+            (sale ? xsLine : jhLine).run({guid, codes[size_t(g)], qty, qty, price, price, price, amount, amount, amount,
+                                          keys.next(), (sale ? xsLineId : jhLineId).next()});
             qtySum += qty;
             amountSum += amount;
         }
-        (sale ? xs : jh).run({no, day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")),
-                              sale ? QStringLiteral("K00%1").arg(1 + b % 9) : QStringLiteral("G00%1").arg(1 + b % 9),
-                              qtySum, amountSum, amountSum, amountSum, guid, (sale ? xsId : jhId).next()});
+        const QString partner = sale ? volumeCode("VK", 1 + int(random.bounded(quint32(shape.customers))))
+                                     : volumeCode("VG", 1 + int(random.bounded(quint32(shape.suppliers))));
+        (sale ? xs : jh).run({no, day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")), partner, qtySum, amountSum,
+                              amountSum, amountSum, guid, (sale ? xsId : jhId).next()});
         touched.run({sale ? QStringLiteral("XS") : QStringLiteral("JH"), guid});
     }
     return codes;
@@ -203,9 +239,9 @@ std::vector<QString> writeGoodsAndBills(sqlite3 *db, int goods)
 
 }  // namespace
 
-void addDemoVolume(const QString &dataDir, const QString &accountName, int goods)
+void addDemoVolume(const QString &dataDir, const QString &accountName, int bills)
 {
-    if (goods <= 0)
+    if (bills <= 0)
         throw SqlError(QStringLiteral("The demo volume must be a positive number"));
     sqlite3 *db = nullptr;
     const QString path = QDir(dataDir).filePath(accountName + QStringLiteral(".db"));
@@ -219,8 +255,15 @@ void addDemoVolume(const QString &dataDir, const QString &accountName, int goods
         // One long transaction over many pages, not synced page by page; a
         // failure still rolls it back.
         exec(db, "PRAGMA synchronous = OFF");
+        // The line tables' goods index takes its rows in random order: with
+        // the default page cache a large volume waits on the disk.
+        exec(db, "PRAGMA cache_size = -1048576");
         exec(db, "BEGIN");
-        std::vector<QString> codes = writeGoodsAndBills(db, goods);
+        std::vector<QString> codes = writeGoodsAndBills(db, VolumeShape(bills));
+        // The dates their defaults gave (the date triggers were off) in the
+        // stored form before the bills are posted, so that the server's start
+        // has nothing to rewrite and no bill to post again.
+        addDateTriggers(db, true);
         // Opening stock reaches Inventory through the triggers of its table.
         VolumeStatement qc(db, "INSERT INTO InventoryQc (Ckbh, Hpbh, HpUnitName, S_KCQC, D_DJ, J_JE) "
                            "VALUES ('CK01', ?, '个', 1000, ?, ?)");

@@ -370,7 +370,7 @@ QString AccountSet::numberBill(std::vector<DeltaToApply> &deltas, const BillAppl
         number = nextBillNo(bill.billName, table,
                             date.isNull() ? db::dateTimeToDays(QDateTime::currentDateTime()) : date.toDateTime().days,
                             fieldValue(r, "ItemBh").toString(), fieldValue(r, "Ckbh").toString(),
-                            fieldValue(r, "TaxType").toInt());
+                            fieldValue(r, "TaxType").toInt(), true);
         if (r.newValues.size() <= size_t(billNoField))
             r.newValues.resize(size_t(header.delta.fields.size()));
         r.newValues[size_t(billNoField)] = db::Variant(number);
@@ -399,7 +399,7 @@ QString AccountSet::applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillA
 }
 
 QString AccountSet::nextBillNo(const QString &billName, const QString &billTable, double date, const QString &itemBh,
-                               const QString &ckbh, int taxType)
+                               const QString &ckbh, int taxType, bool take)
 {
     std::lock_guard lock(m_mutex);
     if (!tableExists(billTable))
@@ -437,23 +437,40 @@ QString AccountSet::nextBillNo(const QString &billName, const QString &billTable
     }
     prefix += groups.join(dateSepa) + sepa;
     const int width = int(serialPattern.size());
-    const db::DataPacket used = selectNative(
-        QStringLiteral("SELECT BillNo FROM %1 WHERE BillNo LIKE ? ESCAPE '\\'").arg(quoted(billTable)),
-        {QString(prefix).replace(QStringLiteral("\\"), QStringLiteral("\\\\"))
-                 .replace(QStringLiteral("%"), QStringLiteral("\\%"))
-                 .replace(QStringLiteral("_"), QStringLiteral("\\_"))
-             + u'%'});
-    // Past the last number of its width the serial grows by a digit (9999 is
-    // followed by 10000), so the numbers after it are counted too.
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    qint64 highest = 0;
-    for (const auto &row : used.rows) {
-        const QString tail = row[0].toString().mid(prefix.size());
-        if (tail.size() < width || tail.size() > 18 || !digits.match(tail).hasMatch())
-            continue;
-        highest = qMax(highest, tail.toLongLong());
+    auto numbered = [&](qint64 n) { return prefix + QString::number(n).rightJustified(width, u'0'); };
+    // The last number of the prefix is kept in its own row, so a bill's
+    // number costs the same with any number of bills stored. A prefix not
+    // counted yet starts after the highest number its bills carry.
+    const db::DataPacket counter = selectNative(
+        QStringLiteral("SELECT LastNo FROM lark_bill_numbers WHERE BillTable = ? AND Prefix = ?"), {billTable, prefix});
+    qint64 last = 0;
+    if (!counter.rows.empty()) {
+        last = counter.rows[0][0].toInt64();
+    } else {
+        // The prefix's numbers as an index range; beyond the last number of
+        // its width the serial grows by a digit (9999 is followed by 10000).
+        const db::DataPacket used = selectNative(
+            QStringLiteral("SELECT BillNo FROM %1 WHERE BillNo >= ? AND BillNo < ?").arg(quoted(billTable)),
+            {prefix, prefix + QString::fromUcs4(U"\U0010FFFF", 1)});
+        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        for (const auto &row : used.rows) {
+            const QString tail = row[0].toString().mid(prefix.size());
+            if (tail.size() < width || tail.size() > 18 || !digits.match(tail).hasMatch())
+                continue;
+            last = qMax(last, tail.toLongLong());
+        }
     }
-    return prefix + QString::number(highest + 1).rightJustified(width, u'0');
+    // A number typed by hand or brought in by an import may stand ahead of
+    // the counter: it is passed over.
+    qint64 next = last + 1;
+    while (!selectNative(QStringLiteral("SELECT 1 FROM %1 WHERE BillNo = ?").arg(quoted(billTable)), {numbered(next)})
+                .rows.empty())
+        ++next;
+    if (take)
+        execNative(QStringLiteral("INSERT INTO lark_bill_numbers (BillTable, Prefix, LastNo) VALUES (?, ?, ?) "
+                                  "ON CONFLICT (BillTable, Prefix) DO UPDATE SET LastNo = excluded.LastNo"),
+                   {billTable, prefix, next});
+    return numbered(next);
 }
 
 }  // namespace sql

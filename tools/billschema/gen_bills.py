@@ -224,10 +224,17 @@ def main():
         parts.append(table(a, f['header'], '%s: header' % f['title']))
         parts.append('CREATE INDEX %s_BillNo ON %s (BillNo);\n' % (a, a))
         parts.append('CREATE INDEX %s_NDate ON %s (NDate);\n' % (a, a))
+        # Bills not yet posted and orders not yet run through: the few that
+        # stock look-ups add up, found without reading the posted history.
+        parts.append('CREATE INDEX %s_Open ON %s (IdenGuid) WHERE ISOK = 0;\n' % (a, a))
+        if any(c[0] == 'RunEnd' for c in f['header']):
+            parts.append('CREATE INDEX %s_Running ON %s (IdenGuid) WHERE RunEnd = 0;\n' % (a, a))
         parts += touched(a, a, 'IdenGuid')
         if f['lines']:
             parts.append(table(a + 'Mx', f['lines']))
             parts.append('CREATE INDEX %sMx_BillGuid ON %sMx (BillGuid);\n' % (a, a))
+            if {'Hpbh', 'Ckbh'} <= {c[0] for c in f['lines']}:
+                parts.append('CREATE INDEX %sMx_Hpbh ON %sMx (Hpbh, Ckbh);\n' % (a, a))
             parts += touched(a + 'Mx', a, 'BillGuid')
         if f['rag']:
             parts.append(table(a + 'Rag', RAG))

@@ -65,20 +65,35 @@ void addStockQueries(ProcedureRegistry &r)
 {
     // Stock and cost of goods in a warehouse ('' all), with what open orders
     // and draft bills will move; one row for every existing goods record.
+    // Stock is read from its own rows; orders and drafts from the open ones
+    // alone (their partial indexes), each in a warehouse that holds the
+    // goods, so that no stored history is read.
     r.addProcedure(QStringLiteral("GetHpdanInven"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
         expectArgs(a, 2, 2, "GetHpdanInven");
         return rows(cx, QStringLiteral(
+            "WITH s AS (SELECT sum(S_KCSL) AS S_KCSL, sum(J_KCJE) AS J_KCJE, count(*) AS n FROM Inventory "
+            "WHERE Hpbh = ?2 AND (?1 = '' OR Ckbh = ?1)) "
             "SELECT ?1 AS Ckbh, c.Text AS Ckmc, c.CkType, h.Hpbh, "
-            "CAST(coalesce(sum(v.S_KCSL), 0) AS numeric(18,4)) AS S_KCSL, "
-            "CAST(coalesce(sum(v.J_KCJE), 0) AS numeric(18,2)) AS J_KCJE, "
-            "CAST(CASE WHEN coalesce(sum(v.S_KCSL), 0) > 0 THEN round(sum(v.J_KCJE) / sum(v.S_KCSL), 4) "
+            "CAST(coalesce(s.S_KCSL, 0) AS numeric(18,4)) AS S_KCSL, "
+            "CAST(coalesce(s.J_KCJE, 0) AS numeric(18,2)) AS J_KCJE, "
+            "CAST(CASE WHEN coalesce(s.S_KCSL, 0) > 0 THEN round(s.J_KCJE / s.S_KCSL, 4) "
             "ELSE h.Cost_Price END AS numeric(18,4)) AS Cost_Price, "
             "CAST(h.HpCost_Price AS numeric(18,4)) AS HpCost_Price, "
-            "CAST(coalesce(sum(v.S_Draft), 0) AS numeric(18,4)) AS S_Draft, "
-            "CAST(coalesce(sum(v.S_OrderJHSL), 0) AS numeric(18,4)) AS S_OrderJHSL, "
-            "CAST(coalesce(sum(v.S_OrderXSSL), 0) AS numeric(18,4)) AS S_OrderXSSL "
-            "FROM Hpdan h LEFT JOIN vInvenMx v ON v.Hpbh = h.Hpbh AND (?1 = '' OR v.Ckbh = ?1) "
-            "LEFT JOIN CkType c ON c.Key_ = ?1 WHERE h.Hpbh = ?2 GROUP BY h.Hpbh"),
+            "CAST(CASE WHEN s.n > 0 THEN coalesce((SELECT sum(m.S_SL) FROM XS x CROSS JOIN XSMx m "
+            "WHERE x.ISOK = 0 AND x.UserVoid = '' AND m.BillGuid = x.IdenGuid AND m.Hpbh = ?2 "
+            "AND (?1 = '' OR m.Ckbh = ?1) AND m.Ckbh IN (SELECT Ckbh FROM Inventory WHERE Hpbh = ?2)), 0) ELSE 0 END "
+            "AS numeric(18,4)) AS S_Draft, "
+            "CAST(CASE WHEN s.n > 0 THEN coalesce((SELECT sum(m.S_JHNotSL) FROM JHOrder o CROSS JOIN JHOrderMx m "
+            "WHERE o.RunEnd = 0 AND o.UserVoid = '' AND o.runcancel = 0 AND m.BillGuid = o.IdenGuid "
+            "AND m.Hpbh = ?2 AND m.MxRunEnd = 0 AND (?1 = '' OR m.Ckbh = ?1) "
+            "AND m.Ckbh IN (SELECT Ckbh FROM Inventory WHERE Hpbh = ?2)), 0) ELSE 0 END "
+            "AS numeric(18,4)) AS S_OrderJHSL, "
+            "CAST(CASE WHEN s.n > 0 THEN coalesce((SELECT sum(m.S_JHNotSL) FROM XSOrder o CROSS JOIN XSOrderMx m "
+            "WHERE o.RunEnd = 0 AND o.UserVoid = '' AND o.runcancel = 0 AND m.BillGuid = o.IdenGuid "
+            "AND m.Hpbh = ?2 AND m.MxRunEnd = 0 AND (?1 = '' OR m.Ckbh = ?1) "
+            "AND m.Ckbh IN (SELECT Ckbh FROM Inventory WHERE Hpbh = ?2)), 0) ELSE 0 END "
+            "AS numeric(18,4)) AS S_OrderXSSL "
+            "FROM Hpdan h CROSS JOIN s LEFT JOIN CkType c ON c.Key_ = ?1 WHERE h.Hpbh = ?2"),
             {arg(a, 0), arg(a, 1)});
     });
     // The goods list's price pop-up: the supplier, date and price of the

@@ -6,6 +6,7 @@
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -90,6 +91,19 @@ TEST(SqlUpgrade, AFolderOfThePreviousSchemaGainsColumnsAndViews)
         }
     }
     EXPECT_NO_THROW(upgraded->getRecords(QStringLiteral("SELECT ColorGroupName, ColorBh FROM vItem_ColorGroupMx"), {}));
+    // Every index of a new folder is added, so that an account set made
+    // before an index came reads its history through it too.
+    auto indexes = [](sql::AccountSet &acc) {
+        QStringList out;
+        for (const auto &r : acc.selectNative(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index' "
+                                                             "AND name NOT LIKE 'sqlite%'")).rows)
+            out << r[0].toString();
+        return out;
+    };
+    const QStringList upgradedIndexes = indexes(*upgraded);
+    for (const QString &i : indexes(*expected))
+        EXPECT_TRUE(upgradedIndexes.contains(i)) << i.toStdString();
+    EXPECT_TRUE(upgradedIndexes.contains(QStringLiteral("xsmx_hpbh")));
 
     // The rows are kept and the new columns filled as their defaults say.
     const db::DataPacket colors = upgraded->getRecords(QStringLiteral("SELECT COUNT(DISTINCT IdenGuid), COUNT(*) FROM Item_Color"), {});
@@ -110,4 +124,37 @@ TEST(SqlUpgrade, AFolderOfThePreviousSchemaGainsColumnsAndViews)
     upgraded.reset();
     ASSERT_TRUE(sql::initDataFolder(old.path(), &error)) << error.toStdString();
     EXPECT_EQ(shapeOf(*open(old.path())), have);
+}
+
+// SELECT * of a view names each field once, in a new account set and in one
+// whose views an earlier version made (the upgrade makes every view again).
+TEST(SqlUpgrade, EveryViewNamesEachFieldOnce)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        auto acc = open(dir.path());
+        const db::DataPacket views = acc->selectNative(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'"));
+        ASSERT_GT(views.rows.size(), 10u);
+        for (const auto &v : views.rows) {
+            const QString view = v[0].toString();
+            const db::DataPacket all = acc->getRecords(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(view), {});
+            QSet<QString> seen;
+            for (const db::FieldDef &f : all.fields) {
+                EXPECT_FALSE(seen.contains(f.name.toLower())) << view.toStdString() << ": " << f.name.toStdString();
+                seen.insert(f.name.toLower());
+            }
+        }
+    };
+    check("new");
+    {
+        auto acc = open(dir.path());
+        acc->execNative(QStringLiteral("DROP VIEW HpdanEx"));
+        acc->execNative(QStringLiteral("CREATE VIEW HpdanEx AS SELECT h.*, h.IsSil AS ISSil, u.UnitName, u.UnitRate "
+                                       "FROM Hpdan h JOIN HpdanUnit u ON u.HPIdenGuid = h.IdenGuid"));
+    }
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    check("upgraded");
 }
