@@ -294,10 +294,16 @@ void TBillXS::SetupUi()
     QmBtnLinkXSPick = add("QmBtnLinkXSPick", QStringLiteral("关联备货单"));
     QmBtnLinkXSBill = add("QmBtnLinkXSBill", QStringLiteral("关联销售单"));
     QmBtnLinkXSBill->hide();
-    QmBtnCash = add("QmBtnCash", QStringLiteral("收款"));
+    // The cash button has its key as the framework's buttons beside it have.
+    QmBtnCash = add("QmBtnCash", QStringLiteral("&K收款"));
     QmBtnCare = add("QmBtnCare", QStringLiteral("回访"));
     QmBtnCheckPad = add("QmBtnCheckPad", QStringLiteral("盘点机.."));
     QmBtnCheckPad->hide();
+    // Tab walks the buttons as they stand in the row.
+    QWidget *const row[] = {QmBtnDelete, QmBtnAddNew, QmBtnLinkOrder, QmBtnLinkXSPick, QmBtnLinkXSBill, QmBtnCash,
+                             QmBtnCare, QmBtnCheckPad, QmBtnNewBill, QmBtnSave, QmBtnCancel, QmBtnExit};
+    for (size_t i = 1; i < std::size(row); ++i)
+        QWidget::setTabOrder(row[i - 1], row[i]);
     QmBtnImportInven = ui::CreateNamed<TQmBtn>(QmPanel13, "QmBtnImportInven", QStringLiteral(".."));
     if (auto *row1 = rows[0]; row1 && row1->indexOf(DBEditCkbh) >= 0)
         row1->insertWidget(row1->indexOf(DBEditCkbh) + 1, QmBtnImportInven);
