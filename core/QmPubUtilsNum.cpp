@@ -3,6 +3,8 @@
 #include "platform/db/Variant.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +94,24 @@ float RoundDec(float value, int decimals)
     // A float holds about 7 digits; reading it with 15 would bring its binary
     // noise back (1.15f is 1.14999997...).
     return roundDec(value, decimals, 7);
+}
+
+double CutDec(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    const bool withinDigits = decimals >= 0 && decimals <= 15 && std::fabs(value) < std::pow(10.0, 15 - decimals);
+    const double shown = withinDigits ? RoundDec(value, decimals) : value;
+    // The shortest text reads back as the same double: dropping what follows
+    // the point is the cut of the decimal value itself, sign kept.
+    char buf[400];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, shown, std::chars_format::fixed);
+    if (ec != std::errc())
+        return std::trunc(shown);
+    char *point = std::find(buf, end, '.');
+    *point = '\0';
+    const double whole = std::strtod(buf, nullptr);
+    return whole == 0 ? 0.0 : whole;
 }
 
 QString FloatToStr(double value)

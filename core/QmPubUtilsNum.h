@@ -7,6 +7,11 @@
 double RoundDec(double value, int decimals);
 long double RoundDec(long double value, int decimals);
 float RoundDec(float value, int decimals);
+// The fraction cut off toward zero, on the exact decimal value the number has
+// at `decimals` places (rounded there as RoundDec does, so 12.9999999999999
+// at two places is 13.00 and stays 13, and -5 stays -5). Past the 15 digits
+// RoundDec keeps, the shortest decimal text of the double is cut instead.
+double CutDec(double value, int decimals);
 
 // A number as the program shows it: up to 15 significant digits, no trailing zeros.
 QString FloatToStr(double value);

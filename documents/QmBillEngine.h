@@ -154,7 +154,7 @@ public:
 
     void MasterSum();
     // Rounding loss of a tax-inclusive total by the loss type.
-    static double CalcLos(double total, int losType);
+    static double CalcLos(const db::Field *totalField, double total, int losType);
     void QtyCalc(TDataSetQm &DataSet, const QString &FieldName);
     void QtyInit(TDataSetQm &DataSet);
     void DeleZero();
@@ -195,6 +195,9 @@ inline bool flag(const db::Field *f)
 }
 // Half away from zero to the field's decimals (0 for a field without a BCD scale).
 double roundTo(const db::Field *f, double v);
+// The fraction cut off as the field shows the value: at its BCD scale, four
+// places for money, 15 significant digits for a plain float.
+double cutTo(const db::Field *f, double v);
 // A line inside a package (its root link set; an empty text counts as none).
 inline bool isPackageMember(const BillLineFields &L)
 {

@@ -7,6 +7,7 @@
 #include "core/SysDataSets.h"
 #include "platform/ui/MessageBox.h"
 
+#include <algorithm>
 #include <cmath>
 
 using bill::flag;
@@ -30,13 +31,14 @@ bool oneOf(const db::Field *f, std::initializer_list<const db::Field *> fields)
     return false;
 }
 
-// Cutting of a discounted price or amount by the bill kind's loss type.
-double cutByLosType(double v, int losType, double guard)
+// Cutting of a discounted price or amount, bound for `target`, by the bill
+// kind's loss type.
+double cutByLosType(double v, int losType, const db::Field *target)
 {
     switch (losType) {
     case 1: return RoundDec(v, 0);
     case 2: return RoundDec(v, 1);
-    case 3: return std::trunc(v + guard);
+    case 3: return bill::cutTo(target, v);
     default: return v;
     }
 }
@@ -73,6 +75,16 @@ double bill::roundTo(const db::Field *f, double v)
 {
     const bool bcd = f && (f->dataType() == db::FieldType::BCD || f->dataType() == db::FieldType::FMTBcd);
     return RoundDec(v, bcd ? f->size() : 0);
+}
+
+double bill::cutTo(const db::Field *f, double v)
+{
+    if (f && (f->dataType() == db::FieldType::BCD || f->dataType() == db::FieldType::FMTBcd))
+        return CutDec(v, f->size());
+    if (f && f->dataType() == db::FieldType::Currency)
+        return CutDec(v, 4);
+    const int whole = v == 0 || !std::isfinite(v) ? 1 : static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1;
+    return CutDec(v, std::max(0, 15 - whole));
 }
 
 // The line calculation. Its order is what every derived bill builds on: the
@@ -233,7 +245,7 @@ void TQmBillEngine::DetailFieldChange(db::Field &F)
     if (B.FCalcZk && L.D_DJZK && &F != L.D_DJZK) {
         double v = num(L.D_DJ) * R;
         if (O.PIBillJEType == 2)
-            v = cutByLosType(v, O.PIBillJELosType, 0);
+            v = cutByLosType(v, O.PIBillJELosType, L.D_DJZK);
         ChangeHandlersOff off{L.D_DJZK};
         put(L.D_DJZK, roundTo(L.D_DJZK, v));
     }
@@ -275,8 +287,9 @@ void TQmBillEngine::DetailFieldChange(db::Field &F)
                 V = num(L.J_JE) * R;
             else if (O.PIBillJEType == 1 || O.PIBillJEType == 2)
                 V = num(L.S_SLUnit) * num(L.D_DJZK);
-            // The guard keeps 12.9999999999999 from being cut to 12.
-            V = giftLine ? 0 : cutByLosType(V, O.PIBillJELosType, 0.000000000001);
+            // Cut as the column shows it: 12.9999999999999 is 13.00 there and
+            // stays 13, a return's -5 stays -5.
+            V = giftLine ? 0 : cutByLosType(V, O.PIBillJELosType, L.J_JEZK);
             ChangeHandlersOff off{L.J_JEZK};
             put(L.J_JEZK, roundTo(L.J_JEZK, V));
         }

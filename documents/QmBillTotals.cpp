@@ -57,12 +57,12 @@ void TQmBillEngine::OpenClone()
     Clone->AggregatesActiveEx(true);
 }
 
-double TQmBillEngine::CalcLos(double total, int losType)
+double TQmBillEngine::CalcLos(const db::Field *totalField, double total, int losType)
 {
     switch (losType) {
     case 1: return RoundDec(total, 0) - total;
     case 2: return RoundDec(total, 1) - total;
-    case 3: return std::trunc(total) - total;
+    case 3: return bill::cutTo(totalField, total) - total;
     default: return 0;
     }
 }
@@ -87,7 +87,7 @@ void TQmBillEngine::MasterSum()
         if (qstrcmp(rule.total, "J_JEHSSUM") != 0)
             continue;
         if (db::Field *los = Master.FindField(QStringLiteral("J_CalcLos"))) {
-            put(los, roundTo(los, CalcLos(num(total), Options.PiBillJeSUMLosType)));
+            put(los, roundTo(los, CalcLos(total, num(total), Options.PiBillJeSUMLosType)));
             put(total, roundTo(total, num(total) + num(los)));
         }
     }

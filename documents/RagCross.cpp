@@ -12,6 +12,7 @@
 #include "documents/QmBillEvent.h"
 
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QUuid>
 
 #include <cmath>
@@ -149,7 +150,7 @@ void TRagCross::DoAfterScroll()
 
 void TRagCross::QmGenCross(bool Rebuild, bool FShowSize)
 {
-    if (!SqlDetail || !SqlRag)
+    if (!SqlDetail || !SqlRag || (m_cellChanging && !Rebuild))
         return;
     ensureStructure();
     // 1.
@@ -344,6 +345,7 @@ void TRagCross::ragCellChange(db::Field &Sender)
 {
     if (ControlsDisabled() || FieldByName(QStringLiteral("RowType")).asInteger() != 2 || !SqlDetail || !SqlRag)
         return;
+    const QScopedValueRollback changing(m_cellChanging, true);
     // 1.
     const double value = number(&Sender);
     const int k = Sender.fieldName().right(2).toInt() - 1;

@@ -32,6 +32,9 @@ public:
     std::function<void(TRagCross &)> QmAfterGenCross;
 
     // Builds (or refreshes) the matrix of the current line and shows it.
+    // While a typed cell writes its row and line back, the matrix of that
+    // line stands already: a refresh then would end the row's edit under the
+    // next cell the user or a program writes, so only a rebuild goes through.
     void QmGenCross(bool Rebuild, bool FShowSize);
     // Writes the held-stock change of the current colour/size row.
     void QmCalcInvenCur();
@@ -55,4 +58,5 @@ private:
     void calcRowSums();
     QStringList FCol;
     QString m_sizeGroup;
+    bool m_cellChanging = false;
 };

@@ -1,7 +1,7 @@
 #include "server/AccountAdmin.h"
 
 #include "server/LarkServer.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/SqlFunctions.h"
 
 #include <QDateTime>

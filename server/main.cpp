@@ -1,6 +1,6 @@
 #include "server/DataCheck.h"
 #include "server/LarkServer.h"
-#include "server/sql/DemoVolume.h"
+#include "server/store/DemoVolume.h"
 #include "server/sql/SqlError.h"
 
 #include <QCommandLineParser>

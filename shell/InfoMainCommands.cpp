@@ -34,8 +34,7 @@ const std::vector<TMainCommand> kCommands = {
 
 // Windows a command shows modally; they are plain windows, not MDI children.
 const char *const kModalClasses[] = {"TQmToolsCfg", "TDistriSend", "TItem_MsgSend", "TSysSetWageItem",
-                                     "TSysChangOpDate", "TSysCustomNaviRpt", "TSysChangePassword",
-                                     "TItem_KhVipCardsOut"};
+                                     "TSysCustomNaviRpt", "TSysChangePassword", "TItem_KhVipCardsOut"};
 
 // The class a command's window is of, empty for commands without one.
 QString windowClassOf(const TMainCommand &command)
@@ -163,7 +162,7 @@ void RegisterMainCommandPlaceholders()
     for (const TMainCommand &c : kCommands)
         if (c.Kind == TOpenerKind::Form)
             ensure(QString::fromUtf8(c.Target));
-    for (const char *cls : {"TQmItemData", "TQmQuery", "TItem_TelAngel", "TSysAboutBox", "TSysChangOpDate",
-                            "TSysChangePassword", "TQmImageView", "TItem_KhVipCardsOut"})
+    for (const char *cls : {"TQmItemData", "TQmQuery", "TItem_TelAngel", "TSysAboutBox", "TSysChangePassword",
+                            "TItem_KhVipCardsOut"})
         ensure(QString::fromLatin1(cls));
 }

@@ -7,6 +7,8 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmVCLUtils.h"
+#include "core/SysChangOpDateFr.h"
+#include "components/SysPublicPictures.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/InfoMainCommands.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -150,7 +153,16 @@ const TInfoMain::TSpecialCommand *TInfoMain::findSpecial(const QString &name)
              else
                  openForm(m, n, "TItem_TelAngel", 0);
          }},
-        {"NChangOpDate", [](M &m, const QString &n) { openForm(m, n, "TSysChangOpDate", 0); }},
+        {"NChangOpDate",
+         [](M &m, const QString &) {
+             const std::unique_ptr<TSysChangOpDate> dialog(CreateForm(new TSysChangOpDate(&m)));
+             QDateTimeEdit *picker = dialog->DBDateTimeEditEh1;
+             picker->setDisplayFormat(MyLocale.FormatSettings.ShortDateFormat);
+             picker->setDateTime(MyLocale.LoginDate);
+             if (AccountDateMax.isValid())
+                 picker->setMinimumDateTime(AccountDateMax);
+             dialog->ShowModal();
+         }},
         {"NSysChangePassword",
          [](M &m, const QString &n) {
              if (!QmApplication->CheckUserPower(QStringLiteral("SysChangePassword"), QStringLiteral("acOpen")))
@@ -159,7 +171,7 @@ const TInfoMain::TSpecialCommand *TInfoMain::findSpecial(const QString &name)
          }},
         {"NQmSysResExp",
          [](M &, const QString &) { ShowStatusText(infomain::ExportResources()); }},
-        {"NViewPicture", [](M &m, const QString &n) { openForm(m, n, "TQmImageView", 0); }},
+        {"NViewPicture", [](M &, const QString &) { GetProductPicture(nullptr); }},
         {"NHpInventory",
          [](M &m, const QString &n) {
              openPlaceholder(m, QStringLiteral("TQmQuery"), n,

@@ -9,6 +9,7 @@
 // payable -- by plain prepared statements in one transaction on the same
 // account set, the way bench_post measures its own.
 
+#include "../BenchQuick.h"
 #include "BillWindowBench.h"
 
 #include "core/QmApplicationFx.h"
@@ -20,7 +21,7 @@
 #include "documents/BillStockPlainFr.h"
 #include "documents/RagCross.h"
 #include "platform/ui/MessageBox.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "support/ClientSession.h"
 #include "support/LarkServerProcess.h"
@@ -50,8 +51,8 @@ RunTimes RunTimes::of(std::vector<double> runs)
 
 namespace {
 
-constexpr int kLines = 1000;
-constexpr int kRuns = 7;
+const int kLines = BenchSize(1000, 30);
+const int kRuns = BenchSize(7, 2);
 
 QStringList goodsCodes(const QString &where)
 {

@@ -8,6 +8,7 @@
 // second ratio line; and the main road of a 200-line sales delivery, each
 // step a user waits for timed.
 
+#include "../BenchQuick.h"
 #include "BillWindowBench.h"
 #include "SalesRoadBench.h"
 #include "documents/BillTestSupport.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr int kLines = 1000;
-constexpr int kRuns = 9;
+const int kLines = BenchSize(1000, 40);
+const int kRuns = BenchSize(9, 1);
 
 using billtest::TestBill;
 
@@ -130,7 +131,7 @@ int main()
     std::printf("same values written directly: %.3f ms\n", d / 1e6);
 
     // One cell edit: the line recalculates and the header totals follow.
-    constexpr int kEdits = 500;
+    const int kEdits = BenchSize(500, 20);
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < kEdits; ++i) {
@@ -154,7 +155,7 @@ int main()
     window("save it after one changed line", w.save);
     window("raw write of what the save posts", w.baseline);
     // The main road: a 200-line sales delivery as a user walks it, five times.
-    const SalesRoadTimes s = MeasureSalesRoad(200, 5);
+    const SalesRoadTimes s = MeasureSalesRoad(BenchSize(200, 10), BenchSize(5, 1));
     if (!s.error.isEmpty()) {
         std::printf("sales delivery road: %s\n", qPrintable(s.error));
         return 1;

@@ -3,6 +3,7 @@
 // and back up. Prints the times, the memory the grid adds over its dataset,
 // and last the ratio of the two times.
 
+#include "../BenchQuick.h"
 #include "components/DBGridQm.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = BenchSize(100000, 500);
 constexpr int kColumns = 20;
 
 double rssMiB()

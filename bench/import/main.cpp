@@ -1,5 +1,6 @@
 // Reading a 100,000-row workbook into a table: our reader against Python's
 // openpyxl in read-only mode on the same file, in the same run.
+#include "../BenchQuick.h"
 #include "platform/io/TableSource.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = BenchSize(100000, 2000);
 
 void writeBook(const QString &path)
 {

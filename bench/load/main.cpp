@@ -3,10 +3,11 @@
 // the server's date meanwhile. Prints the bills saved per second, the p99 of a
 // save and of GetDate under that load; the ratio is GetDate's p99 under load
 // over its p99 on the idle server, measured first in the same run.
+#include "../BenchQuick.h"
 #include "platform/db/DataPacket.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/LarkSrvTypes.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "support/DeltaRecords.h"
 #include "support/LarkServerProcess.h"
@@ -25,10 +26,12 @@ using remote::Value;
 
 namespace {
 
-constexpr int kSavers = 20;
+const int kSavers = BenchSize(20, 3);
 constexpr int kLinesPerBill = 10;
-constexpr int kLoadSeconds = 10;
-constexpr int kIdleCalls = 2000;
+const int kLoadSeconds = BenchSize(10, 1);
+const int kIdleCalls = BenchSize(2000, 100);
+// The report that loads the server beside the savers crosses three copies of Nums.
+const int kNums = BenchSize(1000, 100);
 // Between two GetDate calls of the 22nd client.
 constexpr int kDatePauseMs = 2;
 
@@ -81,8 +84,8 @@ void prepare(const QString &dataDir)
     account->execNative(QStringLiteral("INSERT INTO No_BillID (BillName, BillNaID, BillTable, BillNoLeft2, DateMode, BillNoLen) "
                                        "VALUES ('LoadBill', 98, 'LoadBill', 'LB', 'yyyyMMdd', '000001')"));
     account->execNative(QStringLiteral("CREATE TABLE Nums (N int)"));
-    account->execNative(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) "
-                                       "INSERT INTO Nums SELECT n FROM c"));
+    account->execNative(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) "
+                                       "INSERT INTO Nums SELECT n FROM c").arg(kNums));
 }
 
 // A new bill: its header numbered by the server ("NEW") and its lines.

@@ -10,13 +10,14 @@
 // rows opened with the field set-up from its dictionary rows and its grid
 // columns built, against the server's read of the same rows.
 
+#include "../BenchQuick.h"
 #include "components/DBGridEx.h"
 #include "components/DBGridQm.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/SysDataFx.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/SqlEngine.h"
 #include "support/CountingChannel.h"
 #include "support/LarkServerProcess.h"
@@ -34,10 +35,10 @@
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kLines = 1000;
-constexpr int kRuns = 7;
-constexpr int kFreshRuns = 5;
+const int kRows = BenchSize(100000, 2000);
+const int kLines = BenchSize(1000, 50);
+const int kRuns = BenchSize(7, 1);
+const int kFreshRuns = BenchSize(5, 1);
 
 const char *kQuery = "select * from BenchRows";
 constexpr int kWideColumns = 60;

@@ -5,6 +5,7 @@
 // with every text distinct, which the baseline reads no slower. The ratio is
 // the distinct case's. Also: filtering with a live SUM stays linear.
 
+#include "../BenchQuick.h"
 #include "platform/db/ClientDataSet.h"
 
 #include <QDir>
@@ -25,7 +26,7 @@ using namespace db;
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = BenchSize(100000, 2000);
 
 // How a column travels: the SQLite side turns its storage class back into
 // the Variant the packet would carry.

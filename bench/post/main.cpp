@@ -2,7 +2,8 @@
 // cost of each line's stock row) and its receivable in the same apply,
 // against the same rows written to SQLite in one transaction by plain
 // prepared statements. Both run on copies of one freshly seeded account set.
-#include "server/sql/AccountSet.h"
+#include "../BenchQuick.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "support/DeltaRecords.h"
 
@@ -24,8 +25,8 @@ using larktest::modified;
 
 namespace {
 
-constexpr int kLines = 1000;
-constexpr int kRuns = 7;
+const int kLines = BenchSize(1000, 50);
+const int kRuns = BenchSize(7, 1);
 const QString kBill = QStringLiteral("{B0570000-0000-0000-0000-000000000001}");
 
 struct Stats {

@@ -1,5 +1,6 @@
 // Lays out and renders to PDF a 1,000-line bill with our report engine, against
 // QTextDocument printing the same rows as an HTML table to PDF in the same run.
+#include "../BenchQuick.h"
 #include "platform/report/ReportRenderer.h"
 #include "platform/report/ReportTestSupport.h"
 
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr int kLines = 1000;
-constexpr int kRuns = 5;
+const int kLines = BenchSize(1000, 50);
+const int kRuns = BenchSize(5, 1);
 
 double median(std::vector<double> v)
 {

@@ -2,9 +2,10 @@
 // server, against raw ping-pong messages of the same sizes over a plain
 // loopback socket pair in the same run; five rounds of each, alternating.
 
+#include "../BenchQuick.h"
 #include "core/LarkSrvLibrary_Intf.h"
 #include "platform/remote/Frame.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "support/LarkServerThread.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,8 @@
 
 namespace {
 
-constexpr int kCalls = 5000;
-constexpr int kRounds = 5;
+const int kCalls = BenchSize(5000, 200);
+const int kRounds = BenchSize(5, 1);
 
 bool readAll(int fd, char *buf, size_t n)
 {

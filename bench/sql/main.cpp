@@ -4,10 +4,11 @@
 // apply of a 1,000-line bill in one call.
 // This process is the client: it runs with the client program's memory
 // settings (the C library's own), not the server's.
+#include "../BenchQuick.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/LarkSrvTypes.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "support/DeltaRecords.h"
 #include "support/LarkServerProcess.h"
@@ -28,9 +29,9 @@ using remote::Value;
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kLines = 1000;
-constexpr int kRuns = 7;
+const int kRows = BenchSize(100000, 2000);
+const int kLines = BenchSize(1000, 50);
+const int kRuns = BenchSize(7, 1);
 
 const char *kCreate =
     "CREATE TABLE BenchRows (Hpbh nvarchar(20), Hpmc nvarchar(100), Ggxh nvarchar(50), Unit nvarchar(10), "

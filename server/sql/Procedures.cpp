@@ -1,6 +1,6 @@
 #include "server/sql/Procedures.h"
 
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/SqlError.h"
 
 namespace sql {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 
 #include <QHash>

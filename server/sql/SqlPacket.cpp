@@ -1,4 +1,4 @@
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlValues.h"

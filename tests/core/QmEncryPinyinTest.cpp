@@ -3,6 +3,9 @@
 #include "platform/io/Gbk.h"
 #include "platform/ui/Exceptions.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 TEST(PasswordHash, KnownValues)
@@ -122,4 +125,38 @@ TEST(Pinyin, InitialsAndSyllables)
     // No lead byte reads outside the table, whatever follows it.
     for (int trail = 0x40; trail <= 0xFF; ++trail)
         EXPECT_EQ(GetPinyinShort(QByteArray("\xFF") + char(trail) + "A"), QStringLiteral("?A")) << trail;
+}
+
+// The search codes of the demo firm's goods and partners are what the program
+// gives their names, so a clerk finds them by typing the initials.
+TEST(PinyinInitials, DemoFirmSearchCodesAreTheProgramsOwn)
+{
+    struct Table
+    {
+        const char *file;
+        const char *name;
+    };
+    int checked = 0;
+    for (const Table &t : {Table{"Hpdan", "Hpmc"}, Table{"Khdan", "Itemmc"}, Table{"Gysdan", "Itemmc"}}) {
+        QFile f(QStringLiteral(LARK_SOURCE_DIR "/server/seed/account/%1.txt").arg(QLatin1String(t.file)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << t.file;
+        QStringList header;
+        while (!f.atEnd()) {
+            const QString line = QString::fromUtf8(f.readLine()).chopped(1);
+            if (line.startsWith(u'#'))
+                continue;
+            const QStringList cells = line.split(u'\t');
+            if (header.isEmpty()) {
+                header = cells;
+                continue;
+            }
+            const QString name = cells.value(int(header.indexOf(QLatin1String(t.name))));
+            const QString code = cells.value(int(header.indexOf(QStringLiteral("py"))));
+            static const QRegularExpression plain(QStringLiteral("^[A-Z0-9]+$"));
+            EXPECT_TRUE(plain.match(code).hasMatch()) << t.file << " " << name.toStdString() << ": " << code.toStdString();
+            EXPECT_EQ(code, GetPinyinShortOf(name).left(50)) << t.file << " " << name.toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
 }

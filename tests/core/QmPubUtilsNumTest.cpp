@@ -27,6 +27,25 @@ TEST(RoundDec, HalfAwayFromZeroOnTheDecimalText)
     EXPECT_FALSE(std::signbit(RoundDec(-0.001, 2)));
 }
 
+TEST(CutDec, FractionCutTowardZeroAsTheValueShows)
+{
+    struct Case
+    {
+        double value;
+        int decimals;
+        double expected;
+    };
+    const Case cases[] = {
+        {12.99, 2, 12},        {12.9999999999999, 2, 13},   {-12.99, 2, -12},        {-15, 2, -15},
+        {-62.99999999999999, 2, -63}, {62999999.99999999, 2, 63000000}, {16.994999999999997, 2, 17},
+        {9.044999999999998, 2, 9},     {3471428571426.9995, 2, 3471428571427}, {1234567890123.4, 2, 1234567890123},
+        {123456789012345.67, 2, 123456789012345}, {-0.4, 2, 0},  {0.999, 2, 1},  {0.999, 3, 0},  {1e20, 2, 1e20},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CutDec(c.value, c.decimals), c.expected) << c.value << " at " << c.decimals;
+    EXPECT_FALSE(std::signbit(CutDec(-0.4, 2)));
+}
+
 TEST(PackText, QuantitiesInPackUnits)
 {
     const QString units = QStringLiteral("箱*盒*个");

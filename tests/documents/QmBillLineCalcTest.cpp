@@ -3,6 +3,7 @@
 
 #include "BillTestSupport.h"
 
+#include "core/QmPubUtilsNum.h"
 #include "core/SysDataSets.h"
 #include "platform/ui/Exceptions.h"
 
@@ -212,6 +213,84 @@ TEST_P(LineCalc, FieldChangeGivesLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineCalc, ::testing::ValuesIn(kLineCases), [](const auto &info) { return caseName(info.param.name); });
+
+// The bill kind's cutting of the discounted amount: the quantity typed on a
+// priced line, the amount and discounted amount the line ends with. Returns,
+// whole amounts, half-way values at the column's two places and amounts up to
+// 1e12 behave as the decimal figures do, whatever the binary noise.
+struct LossCase
+{
+    const char *name;
+    int jeType;
+    int losType;
+    double price;
+    double qty;
+    double amount;
+    double discounted;
+};
+
+const LossCase kLossCases[] = {
+    {"cut keeps a whole return", 1, 3, 5, -3, -15, -15},
+    {"cut of a return goes toward zero", 1, 3, 4.33, -3, -12.99, -12},
+    {"cut of a noisy return stays whole", 1, 3, 11.25, -5.6, -63, -63},
+    {"cut keeps noisy millions whole", 1, 3, 11250000, 5.6, 63000000, 63000000},
+    {"cut keeps noisy millions from the amount whole", 0, 3, 700000, 5.6, 3920000, 3920000},
+    {"cut keeps a noisy trillion whole", 1, 3, 846689895470, 4.1, 3471428571427, 3471428571427},
+    {"cut drops the fraction of a trillion", 1, 3, 1234567890.1234, 1000, 1234567890123.4, 1234567890123},
+    {"cut takes the half-way value as shown", 1, 3, 1.545, 11, 17, 17},
+    {"cut below the half-way value", 1, 3, 1.005, 9, 9.05, 9},
+    {"no cut rounds half-way as shown", 1, 0, 1.005, 9, 9.05, 9.05},
+    {"no cut keeps a return", 0, 0, 4.33, -3, -12.99, -12.99},
+    {"whole units round a return away from zero", 1, 1, 2.5, -1, -2.5, -3},
+    {"whole units round half-way as shown", 0, 1, 1.545, 11, 17, 17},
+    {"whole units of a trillion", 1, 1, 1234567890.1234, 1000, 1234567890123.4, 1234567890123},
+    {"one decimal rounds a return away from zero", 1, 2, 4.33, -3, -12.99, -13},
+    {"one decimal rounds half-way away from zero", 1, 2, 4.35, 3, 13.05, 13.1},
+    {"one decimal of a value below half-way", 1, 2, 1.005, 9, 9.05, 9},
+};
+
+void PrintTo(const LossCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LossCut : public ::testing::TestWithParam<LossCase>
+{
+};
+
+TEST_P(LossCut, DiscountedAmountFollowsTheDecimalFigures)
+{
+    const LossCase &c = GetParam();
+    TestBill bill;
+    bill.engine.Options.PIBillJEType = c.jeType;
+    bill.engine.Options.PIBillJELosType = c.losType;
+    bill.engine.Features.FromDetail(bill.detail, bill.engine.Options);
+    bill.line({{"D_DJ", c.price}});
+    bill.type("S_SLUnit", c.qty);
+    EXPECT_EQ(bill.value("J_JE"), c.amount);
+    EXPECT_EQ(bill.value("J_JEZK"), c.discounted);
+    EXPECT_EQ(bill.value("J_JEZKE"), RoundDec(c.amount - c.discounted, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LossCut, ::testing::ValuesIn(kLossCases),
+                         [](const auto &info) { return caseName(info.param.name); });
+
+TEST(LossCut, DiscountedPriceIsCutAsItShows)
+{
+    TestBill bill;
+    bill.engine.Options.PIBillJEType = 2;
+    bill.engine.Options.PIBillJELosType = 3;
+    bill.engine.Features.FromDetail(bill.detail, bill.engine.Options);
+    bill.line({{"S_SLUnit", 1.0}, {"D_DJ", 50.0}});
+    bill.type("ZK", 58.0);
+    EXPECT_EQ(bill.value("D_DJZK"), 29);
+    bill.line({{"S_SLUnit", 1.0}, {"D_DJ", 12500000.0}});
+    bill.type("ZK", 29.0);
+    EXPECT_EQ(bill.value("D_DJZK"), 3625000);
+    bill.line({{"S_SLUnit", 1.0}, {"D_DJ", 11.25}});
+    bill.type("ZK", 99.99);
+    EXPECT_EQ(bill.value("D_DJZK"), 11);
+}
 
 TEST(LineCalcRules, AmountBeforeQuantityIsRefusedAndReset)
 {

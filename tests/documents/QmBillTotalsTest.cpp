@@ -40,7 +40,10 @@ TEST_P(RoundingLoss, TaxInclusiveTotalBecomesRound)
 INSTANTIATE_TEST_SUITE_P(Cases, RoundingLoss,
                          ::testing::Values(LosCase{1234.56, 1, 0.44, 1235}, LosCase{1234.56, 2, 0.04, 1234.6},
                                            LosCase{1234.56, 3, -0.56, 1234}, LosCase{-10.5, 1, -0.5, -11},
-                                           LosCase{-10.55, 2, -0.05, -10.6}, LosCase{1234.56, 0, 0, 1234.56}));
+                                           LosCase{-10.55, 2, -0.05, -10.6}, LosCase{1234.56, 0, 0, 1234.56},
+                                           LosCase{-1234, 3, 0, -1234}, LosCase{-1234.56, 3, 0.56, -1234},
+                                           LosCase{62.99999999999999, 3, 0, 63},
+                                           LosCase{3471428571426.9995, 3, 0, 3471428571427}));
 
 TEST(BillTotals, LinesAddUpWithoutPackageMembers)
 {

@@ -103,6 +103,44 @@ TEST_F(RagMatrix, ACellIsAColourSizeRowAndTheLineQuantityFollows)
     EXPECT_DOUBLE_EQ(lineQty(), 0);
 }
 
+// Two cells of one colour typed in the grid one after the other, and two
+// written in one edit of the row as a program writes them while the window is
+// hidden: both count, on the colour they were typed on.
+TEST_F(RagMatrix, TwoCellsOfAColourBothCount)
+{
+    form->resize(1000, 700);
+    TDBGridQm *grid = form->DBGridRag;
+    QStringList failures;
+    QObject::connect(grid, &grid::DataGrid::editFailed, grid, [&](const QString &m) { failures << m; });
+    ASSERT_TRUE(cross->Locate(QStringLiteral("ColID"), db::Variant(QStringLiteral("02"))));
+    grid->setFocus();
+    for (const auto &[column, text] : {std::pair{0, "2"}, std::pair{1, "1"}}) {
+        grid->setSelectedColumn(grid->columnOfField(TRagCross::CellName(0, column)));
+        grid->showEditor();
+        ASSERT_TRUE(grid->editorMode());
+        QTest::keyClicks(grid->inplaceEditor(), QString::fromLatin1(text));
+        QTest::keyClick(grid->inplaceEditor(), Qt::Key_Tab);
+    }
+    cross->CheckBrowseMode();
+    EXPECT_EQ(failures, QStringList());
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("02 M 1"), QStringLiteral("02 S 2")}));
+    EXPECT_EQ(cell("02", 0), QStringLiteral("2"));
+    EXPECT_EQ(cell("02", 1), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(lineQty(), 3);
+
+    // A program fills the matrix of a window nobody looks at (the matrix
+    // grid is hidden with it): the row stays in edit across its cells.
+    form->hide();
+    ASSERT_TRUE(cross->Locate(QStringLiteral("ColID"), db::Variant(QStringLiteral("03"))));
+    cross->Edit();
+    cross->FieldByName(TRagCross::CellName(0, 0)).setText(QStringLiteral("4"));
+    cross->FieldByName(TRagCross::CellName(0, 2)).setText(QStringLiteral("5"));
+    cross->Post();
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("02 M 1"), QStringLiteral("02 S 2"), QStringLiteral("03 L 5"),
+                                   QStringLiteral("03 S 4")}));
+    EXPECT_DOUBLE_EQ(lineQty(), 12);
+}
+
 TEST_F(RagMatrix, QuickFillWritesEverySizeAndTheBillSavesItsRows)
 {
     BoxAnswers boxes(ui::IDYES);

@@ -2,7 +2,7 @@
 #include "platform/remote/RemoteTestSupport.h"
 #include "server/AccountAdmin.h"
 #include "server/LarkServer.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/SqlFunctions.h"
 #include "support/LarkServerThread.h"
 

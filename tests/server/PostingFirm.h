@@ -6,7 +6,7 @@
 #include "BillClient.h"
 
 #include "platform/remote/RemoteTestSupport.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "support/ServerSuite.h"
 

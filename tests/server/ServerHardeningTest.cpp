@@ -5,7 +5,7 @@
 #include "platform/remote/Channel.h"
 #include "platform/remote/Frame.h"
 #include "platform/remote/RemoteTestSupport.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlEngine.h"
 #include "support/ServerSuite.h"

@@ -6,7 +6,7 @@
 #include "platform/remote/Interface.h"
 #include "platform/remote/LarkSrvTypes.h"
 #include "platform/remote/RemoteTestSupport.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "support/DeltaRecords.h"
 #include "support/ServerCalls.h"

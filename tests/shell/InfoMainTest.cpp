@@ -15,8 +15,16 @@
 #include "core/SysDataFx.h"
 #include "components/ImageBtn.h"
 #include "platform/ui/FormUtils.h"
+#include "components/QmImageViewFr.h"
+#include "components/QmImageViewFramFr.h"
+#include "core/QmServerFileCache.h"
+#include "core/SysChangOpDateFr.h"
+#include "platform/grid/DataGrid.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QDateTimeEdit>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QTimer>
 #include <QTableView>
@@ -521,4 +529,89 @@ TEST_F(MainWindow, TheDesktopsButtonsNeverOverlap)
     QTest::qWait(20);
     EXPECT_EQ(overlapping(), QStringList());
     EXPECT_EQ(main->width(), 1000);
+}
+
+// "调整工作日期" shows the working-date dialog over the main window, its picker
+// on the working date, in the program's date format, no earlier than the last
+// closing date.
+TEST_F(MainWindow, TheWorkingDateCommandShowsItsDialog)
+{
+    const QDateTime working(QDate(2026, 12, 14), QTime(0, 0));
+    MyLocale.LoginDate = working;
+    MyLocale.FormatSettings.ShortDateFormat = QStringLiteral("yyyy/MM/dd");
+    AccountDateMax = QDateTime(QDate(2026, 11, 30), QTime(0, 0));
+    QString shown, format;
+    QDateTime date, earliest;
+    QTimer::singleShot(100, main, [&] {
+        auto *dialog = qobject_cast<TSysChangOpDate *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown = QString::fromLatin1(dialog->metaObject()->className());
+        format = dialog->DBDateTimeEditEh1->displayFormat();
+        date = dialog->DBDateTimeEditEh1->dateTime();
+        earliest = dialog->DBDateTimeEditEh1->minimumDateTime();
+        dialog->reject();
+    });
+    QTimer::singleShot(2000, main, [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+    main->Item(QStringLiteral("NChangOpDate"))->trigger();
+    EXPECT_EQ(shown, QStringLiteral("TSysChangOpDate"));
+    EXPECT_EQ(format, QStringLiteral("yyyy/MM/dd"));
+    EXPECT_EQ(date, working);
+    EXPECT_EQ(earliest, AccountDateMax);
+    EXPECT_EQ(MyLocale.LoginDate, working) << "a cancelled dialog changes nothing";
+    AccountDateMax = EmptyDate();
+    MyLocale.FormatSettings.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
+}
+
+// "查看货品图片..." shows the pictures of the goods on the focused line in the
+// preview window.
+TEST_F(MainWindow, ViewPictureShowsTheGoodsOfTheFocusedLine)
+{
+    QTemporaryDir cache;
+    MyLocale.AccountCachePath = cache.path() + u'/';
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(40, 30, QImage::Format_RGB32).save(&buffer, "JPG");
+    }
+    SetServerFileGet([&](const QString &, const QDateTime &, QByteArray &content) {
+        content = jpeg;
+        return QDateTime::currentDateTimeUtc();
+    });
+    answerRows([](const QString &sql) -> QList<QVariantMap> {
+        if (sql.contains(QLatin1String("From Hpdan"), Qt::CaseInsensitive))
+            return {{{"IdenGuid", "{G1}"}}};
+        if (sql.contains(QLatin1String("QmFiles"), Qt::CaseInsensitive))
+            return {{{"FilePath", ""}, {"FileName", "front.jpg"}, {"IdenGuid", "{F1}"}}};
+        return {};
+    });
+    TTestChild *child = openChild(QStringLiteral("BillJH"), true);
+    db::ClientDataSet lines;
+    db::DataPacket p;
+    db::FieldDef f;
+    f.name = QStringLiteral("Hpbh");
+    f.size = 30;
+    p.fields = {f};
+    p.rows.push_back({db::Variant(QStringLiteral("HP001"))});
+    lines.SetData(p);
+    db::DataSource source;
+    source.setDataSet(&lines);
+    auto *grid = new grid::DataGrid(child);
+    grid->setDataSource(&source);
+    grid->show();
+    grid->setFocus();
+    QTest::qWait(10);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+
+    main->Item(QStringLiteral("NViewPicture"))->trigger();
+    ASSERT_NE(QmImageView, nullptr);
+    EXPECT_TRUE(QmImageView->isVisible());
+    EXPECT_EQ(QmImageView->ImageFram->ImagePanel->ControlCount(), 1);
+    delete QmImageView;
+    delete grid;
+    SetServerFileGet({});
 }

@@ -4,7 +4,7 @@
 #include "platform/remote/Message.h"
 #include "platform/remote/RemoteClient.h"
 #include "platform/remote/RemoteTestSupport.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "shell/SysAccountJob.h"
 #include "support/LarkServerProcess.h"
 

@@ -5,7 +5,7 @@
 #include "core/SysPublicFx.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/MessageBox.h"
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "shell/QmServerFile.h"
 #include "shell/SysLoginData.h"
 #include "shell/SysLoginFr.h"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes server/schema/070_Bills.sql: the tables of every bill family (header
+"""Writes server/rules/trade/070_Bills.sql: the tables of every bill family (header
 A, lines A+"Mx", colour/size rows A+"Rag", serial rows A+"Sil") and the
 triggers that note which bills an apply touched. Run it after changing the
 families below; the output is committed."""
@@ -213,7 +213,7 @@ def touched(table_name, header_alias, key):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    target = os.path.join(here, '..', '..', 'server', 'schema', '070_Bills.sql')
+    target = os.path.join(here, '..', '..', 'server', 'rules', 'trade', '070_Bills.sql')
     parts = ['-- The bill families: header A, lines A+"Mx" (BillGuid = header IdenGuid),\n'
              '-- colour/size rows A+"Rag" and serial rows A+"Sil" (BillMxGuid = line\n'
              '-- IdenGuid). Written by tools/billschema/gen_bills.py; change it there.\n'

@@ -4,9 +4,10 @@ a small trading firm in Hangzhou (goods, partners, staff, warehouses,
 accounts, opening stock, agreed prices and a few bills of every kind). The
 rows are deterministic (fixed random seed, name-based GUIDs); run it after
 changing the lists below and commit its output."""
-import bz2
 import os
 import random
+import subprocess
+import sys
 import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -25,32 +26,20 @@ def ean13(body12):
     return body12 + str((10 - s % 10) % 10)
 
 
-# Pinyin initials from the Unihan readings, for the search codes (py).
-def load_pinyin():
-    table = {}
-    path = '/usr/share/unicode/Unihan_Readings.txt.bz2'
-    if not os.path.exists(path):
-        return table
-    with bz2.open(path, 'rt', encoding='utf-8') as f:
-        for line in f:
-            if '\tkMandarin\t' not in line:
-                continue
-            code, _, reading = line.rstrip('\n').split('\t')
-            table[chr(int(code[2:], 16))] = reading.split()[0][0].upper()
-    return table
-
-
-PY = load_pinyin()
+# The search codes (py) come from the program's own pinyin initials, through
+# the pinyin_codes tool of the build (LARK_BUILD, default build/ at the top).
+BUILD = os.environ.get('LARK_BUILD', os.path.join(HERE, '..', '..', 'build'))
+PINYIN_CODES = os.path.join(BUILD, 'core', 'pinyin_codes')
+PY = {}
 
 
 def py(text):
-    out = ''
-    for ch in text:
-        if ch in PY:
-            out += PY[ch]
-        elif ch.isascii() and ch.isalnum():
-            out += ch.upper()
-    return out[:20]
+    if text not in PY:
+        if not os.path.exists(PINYIN_CODES):
+            sys.exit('build pinyin_codes first: ' + PINYIN_CODES)
+        out = subprocess.run([PINYIN_CODES], input=text + '\n', capture_output=True, text=True, check=True)
+        PY[text] = out.stdout.rstrip('\n')[:50]
+    return PY[text]
 
 
 def esc(v):

@@ -4,8 +4,8 @@
 // the opening stock plus what the seeded bills posted.
 #include "SqlFixture.h"
 
-#include "server/sql/BillPosting.h"
-#include "server/sql/DemoVolume.h"
+#include "server/rules/trade/BillPosting.h"
+#include "server/store/DemoVolume.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // edits on a second copy with every step written as it comes, and after each
 // edit the posted rows of both copies are compared value for value.
 
-#include "server/sql/AccountSet.h"
-#include "server/sql/BillPosting.h"
+#include "server/store/AccountSet.h"
+#include "server/rules/trade/BillPosting.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"

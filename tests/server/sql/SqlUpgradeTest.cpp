@@ -2,10 +2,11 @@
 // (previous-schema/, as they stood before the upgrade learnt to add columns)
 // is brought up to the current ones: it ends with every table column and
 // every view column a new folder has, and keeps its rows.
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -110,4 +111,37 @@ TEST(SqlUpgrade, AFolderOfThePreviousSchemaGainsColumnsAndViews)
     upgraded.reset();
     ASSERT_TRUE(sql::initDataFolder(old.path(), &error)) << error.toStdString();
     EXPECT_EQ(shapeOf(*open(old.path())), have);
+}
+
+// SELECT * of a view names each field once, in a new account set and in one
+// whose views an earlier version made (the upgrade makes every view again).
+TEST(SqlUpgrade, EveryViewNamesEachFieldOnce)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        auto acc = open(dir.path());
+        const db::DataPacket views = acc->selectNative(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'"));
+        ASSERT_GT(views.rows.size(), 10u);
+        for (const auto &v : views.rows) {
+            const QString view = v[0].toString();
+            const db::DataPacket all = acc->getRecords(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(view), {});
+            QSet<QString> seen;
+            for (const db::FieldDef &f : all.fields) {
+                EXPECT_FALSE(seen.contains(f.name.toLower())) << view.toStdString() << ": " << f.name.toStdString();
+                seen.insert(f.name.toLower());
+            }
+        }
+    };
+    check("new");
+    {
+        auto acc = open(dir.path());
+        acc->execNative(QStringLiteral("DROP VIEW HpdanEx"));
+        acc->execNative(QStringLiteral("CREATE VIEW HpdanEx AS SELECT h.*, h.IsSil AS ISSil, u.UnitName, u.UnitRate "
+                                       "FROM Hpdan h JOIN HpdanUnit u ON u.HPIdenGuid = h.IdenGuid"));
+    }
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    check("upgraded");
 }

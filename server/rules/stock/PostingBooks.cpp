@@ -1,6 +1,6 @@
-#include "server/sql/PostingBooks.h"
+#include "server/rules/stock/PostingBooks.h"
 
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/SqlValues.h"
 
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "server/sql/BillStateChecks.h"
+#include "server/rules/trade/BillStateChecks.h"
 
 #include <QString>
 #include <QStringList>

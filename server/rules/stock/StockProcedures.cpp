@@ -1,7 +1,7 @@
 // The procedures of goods, stock and bills that the client calls as
 // "Execute Name args", and the posting of bills at the end of every change.
-#include "server/sql/AccountSet.h"
-#include "server/sql/BillPosting.h"
+#include "server/store/AccountSet.h"
+#include "server/rules/trade/BillPosting.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 

@@ -1,6 +1,6 @@
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "platform/io/TabText.h"
-#include "server/sql/BillPosting.h"
+#include "server/rules/trade/BillPosting.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
 #include "server/sql/SqlValues.h"

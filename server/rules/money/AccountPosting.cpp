@@ -1,6 +1,6 @@
-#include "server/sql/AccountPosting.h"
+#include "server/rules/money/AccountPosting.h"
 
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlValues.h"
 

@@ -1,6 +1,6 @@
-#include "server/sql/AccountSet.h"
-#include "server/sql/StatementCache.h"
-#include "server/sql/BillStateChecks.h"
+#include "server/store/AccountSet.h"
+#include "server/store/StatementCache.h"
+#include "server/rules/trade/BillStateChecks.h"
 
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"

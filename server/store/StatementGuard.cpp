@@ -1,6 +1,6 @@
 // What a session's SQL may do on a connection of an account set: the
 // authorizer, the statement time limit and the own-password rule.
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 
 #include "server/sql/SqlError.h"
 

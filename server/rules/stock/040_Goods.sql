@@ -209,7 +209,7 @@ CREATE UNIQUE INDEX HpPrice_Key ON HpPrice (Ckbh, Hpbh, HpUnitName);
 CREATE VIEW HpdanEx AS
 SELECT h.Hpbh, h.Hpmc, h.py, h.LbType_Hp, t.Text AS LbType_HpText, h.HpCalcTypeBase, h.HpCalcType, h.HpCostType,
        h.HpWorkType, h.HpUnit, h.HpUnitEx, h.HpUnitPiec, h.UnitPack, h.Ggxh, h.BarcodeType, h.ColorGroup, h.SizeGroup,
-       h.StopUse, h.IsGift, h.IsSil, h.IsSil AS ISSil, h.IsScpc, h.BzDays, h.IsNotCalcStock, h.HpScaleType, h.HpLossRate,
+       h.StopUse, h.IsGift, h.IsSil, h.IsScpc, h.BzDays, h.IsNotCalcStock, h.HpScaleType, h.HpLossRate,
        h.AssessorBh, h.GysMaster, h.HpBrandName, h.HpSex, h.HpRange, h.HpYear, h.HpLen, h.HpWidth, h.HpHeight,
        h.HpDensity, h.HpArea, h.HpVolume, h.HpWeight, h.HpModule, h.KCSX, h.KCXX, h.HPDiscount AS HpDiscount,
        coalesce(t.DiscountHpType, 0) AS DiscountHpType, h.StopZK, h.BZ_Hpdan, h.HpCost_Price,

@@ -1,10 +1,10 @@
 // Volume for benchmarks and load tests: N more goods with opening stock and
 // N bills of ten lines each (purchase receipts and sales deliveries in turn),
 // posted like saved bills, in one transaction.
-#include "server/sql/DemoVolume.h"
+#include "server/store/DemoVolume.h"
 
-#include "server/sql/AccountSet.h"
-#include "server/sql/BillPosting.h"
+#include "server/store/AccountSet.h"
+#include "server/rules/trade/BillPosting.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
 #include "server/sql/SqlValues.h"

@@ -1,4 +1,4 @@
-#include "server/sql/InUseChecks.h"
+#include "server/store/InUseChecks.h"
 
 #include "server/sql/SqlError.h"
 

@@ -1,6 +1,6 @@
-#include "server/sql/StatementCache.h"
+#include "server/store/StatementCache.h"
 
-#include "server/sql/AccountSet.h"
+#include "server/store/AccountSet.h"
 
 #include <sqlite3.h>
 

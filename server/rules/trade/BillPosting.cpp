@@ -1,8 +1,8 @@
-#include "server/sql/BillPosting.h"
+#include "server/rules/trade/BillPosting.h"
 
-#include "server/sql/AccountPosting.h"
-#include "server/sql/AccountSet.h"
-#include "server/sql/PostingBooks.h"
+#include "server/rules/money/AccountPosting.h"
+#include "server/store/AccountSet.h"
+#include "server/rules/stock/PostingBooks.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlValues.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/db/DataPacket.h"
-#include "server/sql/StatementCache.h"
+#include "server/store/StatementCache.h"
 
 #include <QHash>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "server/sql/AccountSet.h"
-#include "server/sql/InUseChecks.h"
+#include "server/store/AccountSet.h"
+#include "server/store/InUseChecks.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlValues.h"
 
