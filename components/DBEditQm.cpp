@@ -1,5 +1,6 @@
 #include "components/DBEditQm.h"
 
+#include "core/QmMessages.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/grid/FieldBinding.h"
@@ -391,7 +392,16 @@ void TDBDateTimeEditQm::displayNothing()
 
 void TDBDateTimeEditQm::commit(db::Field &field)
 {
-    grid::commitDateText(field, text());
+    const QString typed = text().trimmed();
+    bool ok = typed.isEmpty();
+    if (!ok)
+        db::Variant(typed).toDateTime(&ok);
+    if (!ok) {
+        // What the edit shows is what the field holds: the refused text goes.
+        display(field);
+        RaiseMsgFmt(QStringLiteral("QmDateEdit_Invalid"), {typed});
+    }
+    grid::commitDateText(field, typed);
 }
 
 void TDBDateTimeEditQm::dropDown()

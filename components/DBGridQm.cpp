@@ -387,6 +387,39 @@ bool TDBGridQm::moveWayKeyDown()
     return false;
 }
 
+int TDBGridQm::nextEditableColumn(int from, bool forward) const
+{
+    const int row = currentIndex().row();
+    const QHeaderView *header = horizontalHeader();
+    const int step = forward ? 1 : -1;
+    for (int v = (from >= 0 ? header->visualIndex(from) : -1) + step; v >= 0 && v < header->count(); v += step) {
+        const int c = header->logicalIndex(v);
+        if (!isColumnHidden(c) && row >= 0 && (gridModel()->flags(gridModel()->index(row, c)) & Qt::ItemIsEditable))
+            return c;
+    }
+    return -1;
+}
+
+bool TDBGridQm::enterToEditable(bool forward)
+{
+    db::DataSet *ds = dataSet();
+    if (readOnly() || !ds || !ds->Active() || selectedColumn() < 0)
+        return false;
+    const int next = nextEditableColumn(selectedColumn(), forward);
+    if (next >= 0) {
+        setSelectedColumn(next);
+        return true;
+    }
+    if (!forward)
+        return false;
+    // Past the last column that takes typing: the next line, at its first one.
+    rowStep();
+    const int first = nextEditableColumn(-1, true);
+    if (first >= 0)
+        setSelectedColumn(first);
+    return true;
+}
+
 void TDBGridQm::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
@@ -397,6 +430,10 @@ void TDBGridQm::keyPressEvent(QKeyEvent *event)
         return;
     }
     if ((key == Qt::Key_Tab || key == Qt::Key_Backtab || isEnter(key)) && moveWayKeyDown()) {
+        event->accept();
+        return;
+    }
+    if (isEnter(key) && enterToEditable(!(event->modifiers() & Qt::ShiftModifier))) {
         event->accept();
         return;
     }
@@ -422,6 +459,28 @@ void TDBGridQm::keyPressEvent(QKeyEvent *event)
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         grid::DataGrid::keyPressEvent(event);
         return;
+    }
+    db::DataSet *ds = dataSet();
+    const bool typing = !event->text().isEmpty() && event->text().at(0).isPrint()
+                        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if ((typing || key == Qt::Key_F2) && ds && ds->Active() && ds->IsEmpty() && ds->State() == db::DataSetState::Browse
+        && !readOnly() && allowAppend() && !rowSelect()) {
+        // Typing into an empty grid begins its first line, as a click below the rows does.
+        appendLine();
+        if (ds->State() == db::DataSetState::Insert) {
+            if (!editorMode()) {
+                const int first = nextEditableColumn(-1, true);
+                if (first >= 0)
+                    setSelectedColumn(first);
+                showEditor();
+            }
+            if (QWidget *editor = inplaceEditor(); editor && typing) {
+                QKeyEvent again(QEvent::KeyPress, key, event->modifiers(), event->text());
+                QApplication::sendEvent(editor, &again);
+            }
+            event->accept();
+            return;
+        }
     }
     grid::DataGrid::keyPressEvent(event);
 }
@@ -464,6 +523,11 @@ void TDBGridQm::mousePressEvent(QMouseEvent *event)
         if (event->position().y() < bottom)
             return;
     }
+    appendLine();
+}
+
+void TDBGridQm::appendLine()
+{
     if (objectName().compare(QLatin1String("DBGRIDQM1"), Qt::CaseInsensitive) == 0) {
         if (QObject *add = ui::FindChildByName(form(), QStringLiteral("QmBtnAddNew"))) {
             // The form's own way of adding a line.
@@ -476,7 +540,8 @@ void TDBGridQm::mousePressEvent(QMouseEvent *event)
             return;
         }
     }
-    ds->Append();
+    if (db::DataSet *ds = dataSet())
+        ds->Append();
 }
 
 void TDBGridQm::mouseDoubleClickEvent(QMouseEvent *event)

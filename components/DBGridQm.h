@@ -84,6 +84,12 @@ private:
     // True when the key was consumed.
     bool pickerKeyDown();
     bool moveWayKeyDown();
+    // A new line by the form's own way (its add button) or the dataset's append.
+    void appendLine();
+    // Enter without a move way: to the next column that takes typing, skipping
+    // read-only ones; past the last, the next line (appended at the end).
+    bool enterToEditable(bool forward);
+    int nextEditableColumn(int from, bool forward) const;
     void rowStep();
     void searchChanged();
     void searchStep(bool forward);

@@ -28,6 +28,8 @@ void TQmPopupCalendarTime::SetupUi()
     outer->setContentsMargins(3, 3, 3, 3);
     CalendarView = ui::CreateNamed<QCalendarWidget>(this, "CalendarView");
     CalendarView->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Days a bill can carry: the calendar never pages to a year no date field holds.
+    CalendarView->setDateRange(QDate(1900, 1, 1), QDate(9999, 12, 31));
     outer->addWidget(CalendarView, 1);
     auto *bottom = new QHBoxLayout;
     DBTimeEdit = ui::CreateNamed<QTimeEdit>(this, "DBTimeEdit");
@@ -120,10 +122,12 @@ TQmPopupCalendarTime *PopupCalendarTimeForm()
 bool PopupCalendarTimeExecute(QWidget *Edit, const QDateTime &Value)
 {
     TQmPopupCalendarTime *form = PopupCalendarTimeForm();
-    const QDate day = Value.isValid() ? Value.date() : QDate::currentDate();
+    // No date, the empty date or one outside the calendar's range opens on today.
+    const bool dated = Value.isValid() && Value.date() > QDate(1900, 1, 1) && Value.date() <= form->CalendarView->maximumDate();
+    const QDate day = dated ? Value.date() : QDate::currentDate();
     form->CalendarView->setSelectedDate(day);
     form->CalendarView->setCurrentPage(day.year(), day.month());
-    form->DBTimeEdit->setTime(Value.isValid() ? Value.time() : QTime(0, 0));
+    form->DBTimeEdit->setTime(dated ? Value.time() : QTime(0, 0));
     form->FocusControl = Edit;
     const QPointer<QWidget> edit(Edit);
     const bool ok = form->Execute(Edit);

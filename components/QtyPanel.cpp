@@ -177,7 +177,6 @@ void TQtyPanel::UpdateEditUnit(const QString &vUnitGgxh, const QString &vUnitPac
         return;
     FUnitGgxh = vUnitGgxh.split(u'*');
     FUnitPack = vUnitPack.split(u'*');
-    const int d = FLabelUnit1->fontMetrics().horizontalAdvance(QLatin1Char('9'));
     int x = FPanel->width() - 2;
     const int n = int(FUnitPack.size());
     for (int i = 1; i <= 3; ++i) {
@@ -193,10 +192,7 @@ void TQtyPanel::UpdateEditUnit(const QString &vUnitGgxh, const QString &vUnitPac
         }
         l->show();
         e->show();
-        int s = n - i < FUnitGgxh.size() ? int(FUnitGgxh.at(n - i).length()) : 0;
-        if (s < 3)
-            s = i == n ? 6 : 4;
-        e->resize(d * (s + 1), e->height());
+        e->resize(editorWidth(i), e->height());
         l->setText(FUnitPack.at(n - i));
         l->adjustSize();
         l->move(x - l->width(), 2);
@@ -204,6 +200,25 @@ void TQtyPanel::UpdateEditUnit(const QString &vUnitGgxh, const QString &vUnitPac
         x = e->x();
     }
     UpdateEditValue();
+}
+
+int TQtyPanel::editorWidth(int i) const
+{
+    const int n = int(FUnitPack.size());
+    const int d = FLabelUnit1->fontMetrics().horizontalAdvance(QLatin1Char('9'));
+    int s = n - i < FUnitGgxh.size() ? int(FUnitGgxh.at(n - i).length()) : 0;
+    if (s < 3)
+        s = i == n ? 6 : 4;
+    return d * (s + 1);
+}
+
+int TQtyPanel::RequiredWidth() const
+{
+    const int n = int(std::min<qsizetype>(FUnitPack.size(), 3));
+    int width = 4;
+    for (int i = 1; i <= n; ++i)
+        width += label(i)->fontMetrics().horizontalAdvance(FUnitPack.at(n - i)) + 2 + editorWidth(i);
+    return n > 0 ? width : 0;
 }
 
 std::vector<double> TQtyPanel::SplitQty(double qty, const QStringList &ggxh, int levels)
@@ -305,7 +320,13 @@ void TQtyPanel::UpdatePos()
     db::Field *selected = grid->selectedField();
     if (!selected || selected->fieldName().compare(m_dataField, Qt::CaseInsensitive) != 0)
         return;
-    const QRect cell = grid->visualRect(grid->currentIndex()).translated(grid->viewport()->pos());
+    QRect cell = grid->visualRect(grid->currentIndex()).translated(grid->viewport()->pos());
+    // Every level in sight: a cell too narrow for them widens its column, so
+    // the cursor never sits in an editor pushed out of view.
+    if (const int need = RequiredWidth(); need > cell.width() && cell.isValid()) {
+        grid->setColumnWidth(grid->currentIndex().column(), need);
+        cell = grid->visualRect(grid->currentIndex()).translated(grid->viewport()->pos());
+    }
     if (cell != geometry()) {
         setGeometry(cell);
         FPanel->setGeometry(rect());
@@ -374,6 +395,15 @@ bool TQtyPanel::editorKeyDown(TQtyEdit *edit, QKeyEvent *event)
     const bool leftmost = i == n;
     const bool rightmost = i == 1;
     const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        // The typing is dropped and the cell is left as it was; the key goes no
+        // further, so it never reaches the grid as a close of the window.
+        UpdateEditValue();
+        hide();
+        if (QWidget *grid = parentWidget())
+            grid->setFocus();
+        return true;
+    }
     const bool forward = key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Right;
     if (key == Qt::Key_Up || key == Qt::Key_Down || (key == Qt::Key_Left && leftmost) || (forward && rightmost)) {
         leaveToGrid(edit, event);

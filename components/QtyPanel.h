@@ -46,6 +46,8 @@ public:
     void UpdateEditValue();
     void UpdatePos();
     void EditUnitSetFocus();
+    // The width every level of the current units needs, labels included.
+    int RequiredWidth() const;
 
     // The value each level shows for a stored quantity (largest first, 0
     // for an empty editor) and the quantity of typed level values.
@@ -73,6 +75,7 @@ protected:
 
 private:
     TQtyEdit *editor(int i) const;
+    int editorWidth(int i) const;
     QLabel *label(int i) const;
     // Throws when the typed levels or the pack sizes cannot be summed.
     void writeValue();

@@ -14,6 +14,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/db/FieldValues.h"
 
+#include <QScopedValueRollback>
 #include <QStringList>
 
 using fields::same;
@@ -189,7 +190,7 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
         const bool slIsZero = QmApplication && QmApplication->PiQmBillSlIsZero;
         const bool useSerialQty = QmApplication && QmApplication->PiUseSerialQty;
         const bool initial = !slIsZero && !same(alias, "PDBill")
-                             && (!SqlDetail->CalcUnitPack || str(line("UnitPack")).isEmpty())
+                             && (!SqlDetail->CalcUnitPack || str(line("UnitPack")).isEmpty() || E.FillFromBarcode)
                              && (!F.FCalcSil || (!useSerialQty && bill::flag(line("ISSil"))));
         if (initial) {
             if (db::Field *expr = line("S_SLText"); expr && !expr->asString().isEmpty()) {
@@ -290,6 +291,7 @@ void TQmBillBase::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Tex
         RaiseMsg(QLatin1Char('@') + code + QStringLiteral("不存在此货品的条码！"));
     }
     // 6.
+    const QString typed = code;
     code = str(hp.FindField(QStringLiteral("Hpbh")));
     const QString unitName = str(hp.FindField(QStringLiteral("UnitName")));
     // 7. the same article and unit on another line
@@ -329,6 +331,9 @@ void TQmBillBase::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Tex
         }
     }
     // 8.
+    const bool scanned = typed.compare(code, Qt::CaseInsensitive) != 0
+                         && typed == str(hp.FindField(QStringLiteral("UnitBarcode")));
+    const QScopedValueRollback<bool> fromBarcode(E.FillFromBarcode, scanned);
     if (QmSelectBoxDetail->OnSetHpbh)
         QmSelectBoxDetail->OnSetHpbh(Sender, code, QString());
     else

@@ -115,6 +115,9 @@ public:
     // The scratch stock rows of a stock check, one per changed line or
     // colour/size row, written in one call when the check reads them.
     std::vector<std::vector<db::Variant>> KcTmpRows;
+    // True while a line is filled from a unit's barcode typed (scanned) into
+    // its goods code: the scan counts one of that unit.
+    bool FillFromBarcode = false;
 
     // What the rules hand to the form and to neighbouring rules.
     struct Hooks

@@ -212,6 +212,11 @@ void TBillCheckout::SetupUi()
         }
     });
     DBGridAcc->OnQmSetColumnEvent = [this](QObject *s) { DBGridAccQmSetColumnEvent(s); };
+    DBGridAcc->installEventFilter(this);
+    connect(DBGridAcc, &grid::DataGrid::columnEntered, this, [this](int column) {
+        if (column == DBGridAcc->columnOfField(QStringLiteral("J_Gat")))
+            applyAmountReadOnly();
+    });
 }
 
 void TBillCheckout::FormCreate(QObject *Sender)
@@ -355,6 +360,31 @@ void TBillCheckout::keyPressEvent(QKeyEvent *event)
     TQmForm::keyPressEvent(event);
 }
 
+// Tab in the amount column, and Enter there once nothing is left open, post
+// the line and go on to the save button.
+bool TBillCheckout::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGridAcc && event->type() == QEvent::KeyPress && SQLAcc && SQLMaster) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const db::Field *field = DBGridAcc->selectedField();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (field && field->fieldName().compare(QLatin1String("J_Gat"), Qt::CaseInsensitive) == 0
+            && (key == Qt::Key_Tab || (enter && num(SQLMaster, "J_JEWF") == 0))) {
+            try {
+                if (SQLAcc->State() != db::DataSetState::Browse)
+                    SQLAcc->Post();
+            } catch (...) {
+                if (QmApplication)
+                    QmApplication->ApplicationEventsException(std::current_exception());
+                return true;
+            }
+            QmBtnOK->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return TQmForm::eventFilter(watched, event);
+}
+
 // The payment services of the retail issues are not configured here yet.
 void TBillCheckout::QmBtnSPayFormClick(QObject *)
 {
@@ -490,6 +520,10 @@ void TBillCheckout::FormShow(QObject *Sender)
 
 void TBillCheckout::focusAmount()
 {
+    // The line the window added for the method is whole with its account:
+    // posted, the amount is typed into it as into any other line.
+    if (SQLAcc && SQLAcc->State() == db::DataSetState::Insert && !SQLAcc->FieldByName(QStringLiteral("AccName")).asString().isEmpty())
+        SQLAcc->Post();
     if (grid::GridColumn *c = DBGridAcc->FindColumnByField(QStringLiteral("J_Gat"))) {
         for (int i = 0; i < DBGridAcc->columnCountEx(); ++i)
             if (&DBGridAcc->column(i) == c)
@@ -572,6 +606,18 @@ void TBillCheckout::SQLAccAccNameChange(db::Field &Sender)
         t->setValue(type);
     if (DBCheckBoxIsAuto->isChecked() && checkout::IsPickMoneyAccount(type))
         SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(num(SQLMaster, "J_JEWF"));
+    // A line is appended before its account is set: the amount opens now.
+    applyAmountReadOnly();
+}
+
+// The amount column takes typing once the line names an account that is paid by amount.
+void TBillCheckout::applyAmountReadOnly()
+{
+    if (!SQLAcc || SQLAcc->IsEmpty())
+        return;
+    const QString account = SQLAcc->FieldByName(QStringLiteral("AccName")).asString();
+    DBGridAcc->ColumnReadOnly(QStringLiteral("J_Gat"),
+                              account.isEmpty() || checkout::AmountReadOnly(SQLAcc->FieldByName(QStringLiteral("AccType")).asInteger()));
 }
 
 void TBillCheckout::SQLAccJ_GatValidate(db::Field &Sender)
@@ -666,9 +712,7 @@ void TBillCheckout::SQLAccAfterScroll(db::DataSet &)
     if (!SQLAcc || SQLAcc->IsEmpty())
         return;
     DBGridAcc->ColumnReadOnly(QStringLiteral("AccName"), num(SQLAcc, "J_Gat") != 0);
-    const QString account = SQLAcc->FieldByName(QStringLiteral("AccName")).asString();
-    DBGridAcc->ColumnReadOnly(QStringLiteral("J_Gat"),
-                              account.isEmpty() || checkout::AmountReadOnly(SQLAcc->FieldByName(QStringLiteral("AccType")).asInteger()));
+    applyAmountReadOnly();
     BuildAccountPickList();
 }
 

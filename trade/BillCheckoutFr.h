@@ -116,6 +116,7 @@ public:
 protected:
     void SetupUi() override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void hook();
@@ -126,6 +127,7 @@ private:
     bool isJH() const;
     bool isOrder() const;
     void focusAmount();
+    void applyAmountReadOnly();
 
     double m_amountDue = 0;
     double m_advance = 0;

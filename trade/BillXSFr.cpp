@@ -86,7 +86,8 @@ const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnLinkOrder", "关联订单", into<&X::QmBtnLinkOrder>},
     {"QmBtnLinkXSPick", "关联备货单", into<&X::QmBtnLinkXSPick>},
     {"QmBtnLinkXSBill", "关联销售单", into<&X::QmBtnLinkXSBill>, kit::Hidden},
-    {"QmBtnCash", "收款", into<&X::QmBtnCash>},
+    // The cash button has its key as the framework's buttons beside it have.
+    {"QmBtnCash", "&K收款", into<&X::QmBtnCash>},
     {"QmBtnCare", "回访", into<&X::QmBtnCare>},
     {"QmBtnCheckPad", "盘点机..", into<&X::QmBtnCheckPad>, kit::Hidden},
 };
@@ -206,6 +207,11 @@ void TBillXS::SetupUi()
     if (QmPanel6->layout())
         QmPanel6->layout()->addWidget(QmLabelStateEx);
     QmLabelStateEx->hide();
+    // Tab walks the edit page's buttons as they stand in the row.
+    QWidget *const row[] = {QmBtnDelete, QmBtnAddNew, QmBtnLinkOrder, QmBtnLinkXSPick, QmBtnLinkXSBill, QmBtnCash,
+                             QmBtnCare, QmBtnCheckPad, QmBtnNewBill, QmBtnSave, QmBtnCancel, QmBtnExit};
+    for (size_t i = 1; i < std::size(row); ++i)
+        QWidget::setTabOrder(row[i - 1], row[i]);
     QmBtnImportInven = ui::CreateNamed<TQmBtn>(QmPanel13, "QmBtnImportInven", QStringLiteral(".."));
     if (HeaderRow1->indexOf(DBEditCkbh) >= 0)
         HeaderRow1->insertWidget(HeaderRow1->indexOf(DBEditCkbh) + 1, QmBtnImportInven);

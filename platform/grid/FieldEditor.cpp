@@ -193,9 +193,10 @@ void showCalendarPopup(QLineEdit *edit)
     calendar->setObjectName(QStringLiteral("CalendarPopup"));
     calendar->setWindowFlags(Qt::Popup);
     calendar->setAttribute(Qt::WA_DeleteOnClose);
+    // Only days a date field holds; text that is no such day opens on today.
+    calendar->setDateRange(QDate(1900, 1, 1), QDate(9999, 12, 31));
     const QDate shown = QDate::fromString(edit->text().left(10), QStringLiteral("yyyy-MM-dd"));
-    if (shown.isValid())
-        calendar->setSelectedDate(shown);
+    calendar->setSelectedDate(shown.isValid() && shown > QDate(1900, 1, 1) ? shown : QDate::currentDate());
     QObject::connect(calendar, &QCalendarWidget::clicked, edit, [edit, calendar](const QDate &d) {
         edit->setText(d.toString(QStringLiteral("yyyy-MM-dd")));
         edit->setModified(true);

@@ -87,8 +87,12 @@ void ExecutePopup(QWidget *popup, QWidget *host)
         popup->setFocus();
     if (guard && guard->isVisible())
         loop.exec();
-    if (hostGuard)
+    // The window under the pop-up takes the keyboard back: without that no
+    // window would be active once the pop-up is gone.
+    if (hostGuard) {
+        hostGuard->activateWindow();
         hostGuard->setFocus();
+    }
 }
 
 }  // namespace ui

@@ -140,7 +140,7 @@ CREATE TABLE QmDBSetStru (
     Col_Picklist1036 nvarchar(1000) NOT NULL DEFAULT '',
     Col_KeyList nvarchar(1000) NOT NULL DEFAULT '',
     Col_LinkField nvarchar(200) NOT NULL DEFAULT '',
-    Col_MoveWay int NOT NULL DEFAULT 0,
+    Col_MoveWay nvarchar(60) NOT NULL DEFAULT '',
     VerName nvarchar(50) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),

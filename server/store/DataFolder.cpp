@@ -146,16 +146,18 @@ QStringList tableItems(const QString &createTable)
 // SQLite adds a column only with a constant default: an expression default
 // (newid(), getdate()) is written into the rows there are, a NOT NULL column
 // without a default gets the empty value of its type, an identity numbers
-// the rows in their order.
+// the rows in their order. A column kept as a number that is now text is
+// made again as text with its values, so clients read it as text.
 void addMissingColumns(sqlite3 *db, const QString &table, const QString &createTable)
 {
-    QSet<QString> have;
+    QMap<QString, QString> have;  // column -> declared type
     {
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT lower(name) FROM pragma_table_info(?)", -1, &st, nullptr);
+        sqlite3_prepare_v2(db, "SELECT lower(name), type FROM pragma_table_info(?)", -1, &st, nullptr);
         bindVariant(st, 1, db::Variant(table));
         while (sqlite3_step(st) == SQLITE_ROW)
-            have.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+            have.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))),
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))));
         sqlite3_finalize(st);
     }
     static const QRegularExpression constraint(QStringLiteral("^\\s*(constraint|primary|unique|check|foreign)\\b"),
@@ -168,9 +170,17 @@ void addMissingColumns(sqlite3 *db, const QString &table, const QString &createT
     static const QRegularExpression anyDefault(QStringLiteral("\\bdefault\\b"), QRegularExpression::CaseInsensitiveOption);
     for (QString item : tableItems(createTable)) {
         const auto n = name.match(item);
-        if (constraint.match(item).hasMatch() || !n.hasMatch() || have.contains(n.captured(1).toLower()))
+        if (constraint.match(item).hasMatch() || !n.hasMatch())
             continue;
         const QString column = quotedName(n.captured(1));
+        QString retyped;
+        if (const auto old = have.constFind(n.captured(1).toLower()); old != have.cend()) {
+            if (kindOfType(old.value()) != ValueKind::Number
+                || kindOfType(item.mid(n.capturedEnd()).trimmed()) != ValueKind::Text)
+                continue;
+            retyped = quotedName(QStringLiteral("lark_prev_") + n.captured(1));
+            exec(db, QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(quotedName(table), column, retyped));
+        }
         item = withCollation(item.trimmed()).remove(keyWords);
         // An expression default: taken out of the definition, written afterwards.
         QString fill;
@@ -200,7 +210,10 @@ void addMissingColumns(sqlite3 *db, const QString &table, const QString &createT
                                             : QStringLiteral(" DEFAULT 0");
         }
         exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quotedName(table), item));
-        if (!fill.isEmpty())
+        if (!retyped.isEmpty()) {
+            exec(db, QStringLiteral("UPDATE %1 SET %2 = CAST(%3 AS TEXT) WHERE %3 IS NOT NULL").arg(quotedName(table), column, retyped));
+            exec(db, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quotedName(table), retyped));
+        } else if (!fill.isEmpty())
             exec(db, QStringLiteral("UPDATE %1 SET %2 = %3").arg(quotedName(table), column, fill));
         else if (item.contains(QLatin1String("identity"), Qt::CaseInsensitive))
             exec(db, QStringLiteral("UPDATE %1 SET %2 = rowid").arg(quotedName(table), column));

@@ -175,6 +175,38 @@ TEST_F(GridForm, EnterAndTabMoveAsTheDictionarySays)
     EXPECT_TRUE(er->hasFocus());
 }
 
+// Without a move way Enter goes to the next column that takes typing: a
+// read-only or hidden column is passed over, and past the last one the next
+// line begins at its first column (a new line after the last).
+TEST_F(GridForm, EnterWithoutAWayPassesOverWhatTakesNoTyping)
+{
+    grid->column(1).readOnly = true;   // HpName
+    grid->setColumnVisible(3, false);  // BZ_Note
+    grid->column(4).readOnly = true;   // Amount
+    const struct {
+        int startRow, startColumn;
+        int row, column;
+        bool appended;
+    } cases[] = {
+        {0, 0, 0, 2, false},   // code -> quantity, over the name
+        {1, 2, 2, 0, false},   // quantity is the last that takes typing: the next line
+        {3, 2, 4, 0, true},    // on the last line: a new one
+    };
+    for (const auto &c : cases) {
+        at(c.startRow, c.startColumn);
+        QTest::keyClick(grid, Qt::Key_Return);
+        EXPECT_EQ(row(), c.row) << c.startRow << "/" << c.startColumn;
+        EXPECT_EQ(grid->selectedColumn(), c.column) << c.startRow << "/" << c.startColumn;
+        EXPECT_EQ(lines->State() == db::DataSetState::Insert, c.appended) << c.startRow << "/" << c.startColumn;
+    }
+    lines->Cancel();
+    // A read-only grid keeps the plain walk.
+    grid->setReadOnly(true);
+    at(0, 0);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->selectedColumn(), 1);
+}
+
 TEST_F(GridForm, NextRowOnTheLastRowAppendsOnlyWhereTheGridMayAppend)
 {
     setWay(QStringLiteral("HpName"), QStringLiteral("NEXTROW"));

@@ -317,7 +317,8 @@ TEST_F(BillPickers, QuantityPanelSplitsTheLineIntoPacksAndWritesTheTypedSum)
     panel->FEditUnit1->selectAll();
     QTest::keyClicks(panel->FEditUnit1, QStringLiteral("3"));
     QTest::keyClick(panel->FEditUnit1, Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 27);
+    // The line's quantity, wherever Enter took the cursor after it.
+    EXPECT_DOUBLE_EQ(form->SqlDetail->Lookup(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001")), QStringLiteral("S_SLUnit")).toDouble(), 27);
     EXPECT_FALSE(panel->isVisible());
 }
 
@@ -547,4 +548,78 @@ TEST_F(BillGridMenu, SortIsSavedAndRestoredButNotWhenItsTextIsTooLong)
     EXPECT_EQ(lines->Sort(), saved);
 }
 
+}  // namespace billtest
+
+namespace billtest {
+namespace {
+
+// Whatever the bill date holds, its calendar opens on a day a bill can carry,
+// and Escape gives the keyboard back to the bill.
+TEST_F(BillPickers, BillDateCalendarOpensOnTodayForNoDateAndEscapeGivesTheBillBack)
+{
+    auto *date = child<TDBDateTimeEditQm>("DBDateTimeEditNDate");
+    date->setReadOnly(false);
+    const struct {
+        const char *name;
+        db::Variant value;
+    } rows[] = {
+        {"no date", db::Variant()},
+        {"the empty date", db::Variant::fromDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)))},
+        {"day zero of the calendar", db::Variant(db::DateTime{-2415019})},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        form->SqlMaster->Edit();
+        form->SqlMaster->FieldByName(QStringLiteral("NDate")).setValue(r.value);
+        QApplication::setActiveWindow(form);
+        QDate shown, selected;
+        bool ran = false;
+        whenShown<TQmPopupCalendarTime>(
+            [&](TQmPopupCalendarTime &p) {
+                shown = QDate(p.CalendarView->yearShown(), p.CalendarView->monthShown(), 1);
+                selected = p.CalendarView->selectedDate();
+                QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &p;
+                QTest::keyClick(target, Qt::Key_Escape);
+            },
+            &ran);
+        date->OnButtonDown(date, false);
+        ASSERT_TRUE(ran);
+        const QDate today = QDate::currentDate();
+        EXPECT_EQ(shown, QDate(today.year(), today.month(), 1));
+        EXPECT_EQ(selected, today);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form; }, 1000))
+            << "the keyboard is the bill's again";
+        EXPECT_EQ(QApplication::focusWidget(), date);
+    }
+}
+
+// Text that is no date is refused with a message and leaves the field as it
+// was; the edit shows what the field holds.
+TEST_F(BillPickers, BillDateRefusesTextThatIsNoDate)
+{
+    auto *date = child<TDBDateTimeEditQm>("DBDateTimeEditNDate");
+    date->setReadOnly(false);
+    QApplication::setActiveWindow(form);
+    const QString before = header("NDate");
+    date->setFocus(Qt::MouseFocusReason);
+    date->selectAll();
+    QTest::keyClicks(date, QStringLiteral("2026-13-45"));
+    // What leaving the edit does; the program's event loop shows the refusal.
+    QString refused;
+    try {
+        date->UpdateData();
+    } catch (const ui::Exception &e) {
+        refused = e.message();
+    }
+    EXPECT_EQ(refused, GetLangTextFmt(QStringLiteral("QmDateEdit_Invalid"), {QStringLiteral("2026-13-45")}));
+    EXPECT_EQ(header("NDate"), before);
+    EXPECT_EQ(date->text(), form->SqlMaster->FieldByName(QStringLiteral("NDate")).text());
+    date->setFocus(Qt::MouseFocusReason);
+    date->selectAll();
+    QTest::keyClicks(date, QStringLiteral("2026-12-10"));
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("NDate")).value().toQDateTime().date(), QDate(2026, 12, 10));
+}
+
+}  // namespace
 }  // namespace billtest

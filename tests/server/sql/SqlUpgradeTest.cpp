@@ -126,6 +126,42 @@ TEST(SqlUpgrade, AFolderOfThePreviousSchemaGainsColumnsAndViews)
     EXPECT_EQ(shapeOf(*open(old.path())), have);
 }
 
+// A column an earlier version kept as a number and the schema now declares as
+// text (the dictionary's move ways) is text after the upgrade, with the values
+// it held, so a client reads the ways and not a 0.
+TEST(SqlUpgrade, AColumnNowTextIsRetypedWithItsValues)
+{
+    const QString previous = QStringLiteral(LARK_SOURCE_DIR "/tests/server/sql/previous-schema");
+    QTemporaryDir old;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolderFrom(old.path(), previous + QStringLiteral("/schema"), previous + QStringLiteral("/seed"),
+                                        &error))
+        << error.toStdString();
+    const QString read = QStringLiteral("SELECT Col_MoveWay FROM QmDBSetStru WHERE DBName = 'XSMX' ORDER BY Col_ID");
+    {
+        auto acc = open(old.path());
+        acc->execNative(QStringLiteral("INSERT INTO QmDBSetStru (DBName, Col_ID, Col_Name, Col_FieldName, Col_MoveWay) VALUES "
+                                       "('XSMX', 1, 'Hpbh', 'Hpbh', 'S_SLUnit'), ('XSMX', 2, 'S_SLUnit', 'S_SLUnit', 'D_DJ'), "
+                                       "('XSMX', 3, 'D_DJ', 'D_DJ', 'NEXT_Hpbh'), ('XSMX', 4, 'ZK', 'ZK', 0)"));
+        ASSERT_EQ(acc->getRecords(read, {}).fields.at(0).type, db::FieldType::Integer) << "the earlier version's column";
+    }
+    ASSERT_TRUE(sql::initDataFolder(old.path(), &error)) << error.toStdString();
+    for (int pass = 0; pass < 2; ++pass) {  // upgrading again changes nothing
+        SCOPED_TRACE(pass);
+        auto upgraded = open(old.path());
+        const db::DataPacket ways = upgraded->getRecords(read, {});
+        ASSERT_EQ(ways.fields.size(), 1u);
+        EXPECT_EQ(ways.fields[0].type, db::FieldType::WideString);
+        QStringList texts;
+        for (const auto &row : ways.rows)
+            texts << row[0].toString();
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("S_SLUnit"), QStringLiteral("D_DJ"), QStringLiteral("NEXT_Hpbh"), QStringLiteral("0")}));
+        EXPECT_EQ(upgraded->selectNative(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('QmDBSetStru') WHERE name LIKE 'lark_prev%'")).rows[0][0].toInt(), 0);
+        upgraded.reset();
+        ASSERT_TRUE(sql::initDataFolder(old.path(), &error)) << error.toStdString();
+    }
+}
+
 // SELECT * of a view names each field once, in a new account set and in one
 // whose views an earlier version made (the upgrade makes every view again).
 TEST(SqlUpgrade, EveryViewNamesEachFieldOnce)
