@@ -20,9 +20,8 @@ protected:
         account->execNative(QStringLiteral(
             "CREATE TABLE TestBill (BillNo nvarchar(30) COLLATE NOCASE, NDate datetime, Ckbh nvarchar(20), "
             "Remark nvarchar(50), IdenCol \"int IDENTITY(1,1)\", IdenGuid uniqueidentifier PRIMARY KEY)"));
-        account->execNative(QStringLiteral(
-            "CREATE TRIGGER TestBill_iden AFTER INSERT ON TestBill WHEN new.IdenCol IS NULL BEGIN "
-            "UPDATE TestBill SET IdenCol = (SELECT coalesce(max(IdenCol), 0) + 1 FROM TestBill) WHERE rowid = new.rowid; END"));
+        // The server numbers the declared identity column of a table created
+        // through SQL, as it does its own tables'.
         account->execNative(QStringLiteral(
             "CREATE TABLE TestBillMx (BillGuid uniqueidentifier, Hpbh nvarchar(20), s_sl numeric(18,2), "
             "IdenGuid uniqueidentifier PRIMARY KEY)"));
