@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace {
 
@@ -323,9 +324,48 @@ void TDBNumberEditQm::keyPressEvent(QKeyEvent *event)
 
 // ---- TDBDateTimeEditQm --------------------------------------------------------------
 
+namespace {
+
+// A date with its time shows whole ("2026-12-15 01:14:10"), never cut at
+// its start: the editor is at least as wide as that text in its font,
+// whatever the layout around it would give.
+class DateTimeWidth : public QObject
+{
+public:
+    explicit DateTimeWidth(QLineEdit *edit) : QObject(edit), m_edit(edit)
+    {
+        apply();
+        edit->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        QStyleOptionFrame option;
+        option.initFrom(m_edit);
+        option.lineWidth = m_edit->hasFrame() ? m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_edit) : 0;
+        const QMargins margins = m_edit->textMargins();
+        const QFontMetrics metrics = m_edit->fontMetrics();
+        // The line edit keeps 2 pixels each side of its text, and the cursor.
+        const QSize text(metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + margins.left() + margins.right() + 6,
+                         metrics.height());
+        m_edit->setMinimumWidth(m_edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, m_edit).width());
+    }
+    QLineEdit *m_edit;
+};
+
+}  // namespace
+
 TDBDateTimeEditQm::TDBDateTimeEditQm(QWidget *parent) : grid::FilteredLineEdit(parent, Flavour::Text)
 {
     initBinding(this, this);
+    new DateTimeWidth(this);
     setOwnValidChars(grid::CharSet::of(u"0123456789-: "));
 }
 

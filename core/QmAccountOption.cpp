@@ -1,8 +1,10 @@
 #include "core/QmAccountOption.h"
 
+#include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmSession.h"
 #include "core/SysDataFx.h"
 #include "core/SysDataSets.h"
 
@@ -98,6 +100,25 @@ void SetOption(const QString &OptionName, const QString &OptionValue, const QStr
     }
     // Saved on the server already: the row stays in the local change log only.
     ds->SetFieldValue(QStringLiteral("OptionValue"), OptionValue);
+    if (QmApplication)
+        QmApplication->RenewSession();
+}
+
+void CopyAccountOptions(TQmSession &session)
+{
+    TDataSetQm *ds = cache();
+    if (!ds)
+        return;
+    // A clone cursor, so that the cache's own position (a locate in flight) stays.
+    TDataSetQm rows;
+    rows.CloneCursor(*ds);
+    const db::Field *name = rows.FindField(QStringLiteral("OptionName"));
+    const db::Field *user = rows.FindField(QStringLiteral("zdrbh"));
+    const db::Field *value = rows.FindField(QStringLiteral("OptionValue"));
+    if (!name || !user || !value)
+        return;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        session.SetOptionText(name->asString(), user->asString(), value->asString());
 }
 
 QString GetDataSetSortOption(const db::DataSet *DataSet)

@@ -6,6 +6,7 @@ namespace db {
 class DataSet;
 }
 class TDataSetQm;
+class TQmSession;
 
 // Options of the account set (table QmAccountOption), answered from the data
 // module's cache SqlAccountOption. UserID '' addresses the account-wide row;
@@ -20,6 +21,9 @@ bool GetOptionBool(const QString &OptionName, const QString &UserID = {}, bool D
 // Saves the option through dbo.SaveAccountOption, then writes it into the
 // cache, where it is visible at once. A server error leaves the cache alone.
 void SetOption(const QString &OptionName, const QString &OptionValue, const QString &UserID = {});
+
+// The cached option rows into a session snapshot.
+void CopyAccountOptions(TQmSession &session);
 
 // The saved sort of a dataset: option "<owner>.<dataset>.Sort".
 QString GetDataSetSortOption(const db::DataSet *DataSet);

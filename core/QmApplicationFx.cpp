@@ -6,6 +6,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
+#include "core/SysDataFx.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/remote/RemoteValue.h"
 #include "platform/ui/Application.h"
@@ -72,6 +73,36 @@ void SetBillGotoHook(std::function<bool(QObject *billEvent, const QString &billN
 
 TQmApplication::TQmApplication() = default;
 
+void TQmApplication::RenewSession()
+{
+    auto session = std::make_shared<TQmSession>();
+    session->App = *this;
+    if (QmPower)
+        session->Power = *QmPower;
+    TSessionLocale &locale = session->Locale;
+    locale.LangID = MyLocale.LangID;
+    locale.PriLangID = MyLocale.PriLangID;
+    locale.SubLangID = MyLocale.SubLangID;
+    locale.AccountDataBase = MyLocale.AccountDataBase;
+    locale.AccountVersion = MyLocale.AccountVersion;
+    locale.ComputerName = MyLocale.ComputerName;
+    locale.LoginUserID = MyLocale.LoginUserID;
+    locale.LoginUserName = MyLocale.LoginUserName;
+    locale.LoginDate = MyLocale.LoginDate;
+    locale.FormatSettings = MyLocale.FormatSettings;
+    locale.isOnline = MyLocale.isOnline;
+    if (SysData)
+        locale.ClientID = QLatin1Char('{') + SysData->ROMessage.GetClientID().toString(QUuid::WithoutBraces).toUpper()
+                          + QLatin1Char('}');
+    CopyAccountOptions(*session);
+    m_session = std::move(session);
+}
+
+void TQmApplication::SetSession(TQmSessionRef session)
+{
+    m_session = session ? std::move(session) : EmptySession();
+}
+
 TQmForm *TQmApplication::OpenForm(const QString &FFormClass, const QString &SFormName, int FPowerType, bool FAutoShow)
 {
     const TFormClass *cls = FindFormClass(FFormClass);
@@ -93,8 +124,7 @@ TQmForm *TQmApplication::OpenForm(const TFormClass &FFormClass, const QString &S
     if (TQmForm *form = GetForm(nullptr, formName)) {
         if (!FormIsOf(form, FFormClass)) {
             PendingFormCaption.clear();
-            // Another window holds the name: the opener's own text, not the change of user's.
-            RaiseMsgFmt(QStringLiteral("QmApp_FormOpen"), {form->Caption()});
+            RaiseMsgFmt(QStringLiteral("Infomain_Single"), {form->Caption()});
         }
         if (!FAutoShow)
             return form;

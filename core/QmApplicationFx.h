@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QmFormClasses.h"
+#include "core/QmSession.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -17,168 +18,26 @@ class ClientDataSet;
 class TQmEvent;
 class TDBGridEx;
 
-// The session's switches of the account set and the restrictions and rights
-// of the logged-in user, the form opener and the rights check.
-class TQmApplication
+// The form opener, the rights check and the application's event handlers,
+// over the settings of the session (TQmAppSettings) that it carries and
+// hands out as snapshots.
+class TQmApplication : public TQmAppSettings
 {
 public:
     TQmApplication();
 
-    QStringList FieldMacros;
     TQmEvent *Event = nullptr;
     TDBGridEx *GridEx = nullptr;
-    int SysAccountType = 0;
-    QString SysBaseCkbh;
-    qint8 App_Field_DisplayFormatQty = 0;
-    qint8 App_Field_DisplayFormatPrice = 0;
-    qint8 App_Field_DisplayFormatAmt = 0;
-    QString QmDeCkbh;
-    QString QmDeTaxRateType;
-    double QmDeTaxRate = 0;
-    QString QmDeKhitembh;
-    bool QmDeTaxRateCustom = false;
-    QString QmDeJhFkfs;
-    QString QmDeXsFkfs;
-    double PiKhdan_JHPriceRate = 0;
-    QString PiDeBillJhUnit;
-    int DeBackDateLimit = 0;
-    int DeBackDateLimitType = 0;
-    QStringList QmSizeTitle;
-    QString QmSizeTitleGroup;
-    bool QmRagGetAllSize = false;
-    bool QmBillDetailAutoSort = false;
-    bool QmAfterBillSaveAutoAdd = false;
-    bool PiMultiUnit = false;
-    bool PiQmBillHpUnitRateEdit = false;
-    bool PiUseUnitPack = false;
-    bool PiUseFastBarcode = false;
-    bool PiUseBarcodeExt = false;
-    int PiUseSerial = 0;
-    bool PiUsePieQty = false;
-    bool PiUseYwbhNeed = false;
-    bool PiUseScpcSetQty1 = false;
-    bool PiUseScpcAutoSelect = false;
-    bool PiUseSerialStrict = false;
-    bool PiUseSerialQty = false;
-    QString PiUseScpcDateFormat;
-    int PiUseSerialLen = 0;
-    double PiUseSerialRate = 1.0;
-    bool PiQmBillF9Print = false;
-    bool PiQmBillSaveAutoPrint = false;
-    bool PiQmBillSaveAutoPrintAsk = false;
-    int PiQmBrowBillOfDays = 0;
-    bool PiQmBillLinkAuditing = false;
-    bool PiQmBillAuditingCheckKey = false;
-    bool PiQmBillSlIsZero = false;
-    bool PiQmBillQtyByExpr = false;
-    bool PiQmBillImageLive = false;
-    bool PiQmBillSQLInv = false;
-    bool PiUseSelfReportStyle = false;
-    bool PiUseBrandRag = false;
-    bool PiUseRagQty = false;
-    bool PiQmMinusStock = false;
-    bool PiQmAllowMinusStock = false;
-    bool PiQmBillAllowSameUseno = false;
-    bool PiQmBillPriceZeroWarn = false;
-    bool PiUseBzDate = false;
-    bool QmBillAllowAuditingRe = false;
-    QString PiDeBarCodeCleaChar;
-    QString PiDeBarCodeCleaLeft;
-    bool PiDeBarCodeCleaBlank = false;
-    int PiDeBarCodeMaxLen = 0;
-    bool PiDeBarcodeQtyByGgxh = false;
-    int PiDeBarcodeMergeHpbh = 0;
-    bool PiDeBarcodeCoupon = false;
-    QString PiDeBarcodeCouponSepa;
-    bool PiDeStopUseItem = false;
-    bool PiQmBillShowRowNo = false;
-    int PiBillNDateMin = 0;
-    int PiBillNDateMax = 0;
-    bool PiQmBillJeByUnit = false;
-    bool PiQmBillPriceByUnit = false;
-    bool PIQmBillMxUseMultiCk = false;
-    bool PiQmBillMxCkbhChild = false;
-    bool PiQmBillMxCkbhLast = false;
-    bool PIBillXSUseVIP = false;
-    bool PIBillPOSUseCustomer = false;
-    bool PiQmAllowRagDeci = false;
-    bool PiBillXSDiscount = false;
-    bool PiBillJHDiscount = false;
-    bool PIBillXSHpbhKh = false;
-    bool PIBillXSBarcodeKh = false;
-    int PiQmBillMultiHpbhWarn = 0;
-    // 2 bottom, 3 left, 4 right.
-    int PiBillRagAlign = 2;
-    bool PiUseUnitEx = false;
-    bool PiUseUnitExCalc = false;
-    int PiBillUnitExQty = 0;
-    int PiBillAreaType = 0;
-    int PIBillVolumeType = 0;
-    int PiBillWeightType = 0;
-    int PIBillGiftRange = 0;
-    bool PIBillJHPayHPType = false;
-    bool PIBillXSPayHPType = false;
-    bool PiQmBillDetailBZASHpdan = false;
-    bool PiHpdanNeedAudit = false;
-    bool PiScaleUse = false;
-    int PiScaleBarType = 0;
-    int PiScaleBarLen = 0;
-    QString PiScaleLeft2;
-    QString RgCkbh1;
-    QString RgCkbh2;
-    int RgCkType = 0;
-    int RgCkBillNoType = 0;
-    int RgCkParent = 0;
-    int RgCkParentType = 0;
-    bool RgViewAllInven = false;
-    bool RgViewAllXSOrder = false;
-    bool RgViewAllKhdan = false;
-    bool RgViewAllKhVIP = false;
-    bool RgUseAllKhVIP = false;
-    QString RgAreaType_Kh;
-    QString RgAreaType_Gys;
-    QString RgLbType_Kh;
-    QString RgLbType_KhLimit;
-    QString RgLbtype_Gys;
-    int RgDefaPrice = 0;
-    double RgDefaZk = 0;
-    bool UsePosCXA = false;
-    bool UsePosCXD = false;
-    QString RgAccName;
-    bool RgDistTheLevel = false;
-    int RgTaxType = 0;
-    bool RgViewOtherBill = false;
-    int RgViewBillAuditing = 0;
-    int RgViewBillDays = 0;
-    int RgBillPrintQty = 0;
-    bool RgEditPayBillXs = false;
-    bool RgViewPayBillXs = false;
-    int RgHpCalcType = 0;
-    QString RgLbtype_HpEdit;
-    double RgJ_fkLos = 0;
-    int RgDiscountMin = 0;
-    int QmPrintAuditingLevel = 0;
-    bool QmRepeatedEnable = false;
-    bool PrHideSupplier = false;
-    bool PrHideCustomer = false;
-    bool PrHideHpTypes = false;
-    bool PrHideBrowSumAll = false;
-    bool PrHideJHPrice = false;
-    bool PrHideJHAmount = false;
-    bool PrHideXSPrice = false;
-    bool PrHideXSAmount = false;
-    bool PrQmHideJeJhAudit = false;
-    bool PrHideProfit = false;
-    bool PrLinkViewXS = false;
-    bool PrLinkViewJh = false;
-    bool PrViewCostPrice = false;
-    bool PrQueryManage = false;
-    bool PrQmIsLimitEditPrice = false;
-    bool PrQmIsLimitEditZk = false;
-    bool PrBillNDateEdit = false;
-    bool PrQmIsAllowExportExcel = false;
-    QStringList FixFields;
-    bool SyncMyShop = false;
+
+    // The snapshot of the session that windows hand to their rules (never
+    // null; the empty session before the first login).
+    const TQmSessionRef &Session() const { return m_session; }
+    // A new snapshot from the settings, the rights, the session record and the
+    // option cache as they stand now: after a login, a change of user, a
+    // reload of the options and a change of language or working date.
+    void RenewSession();
+    // Replaces the snapshot with one built elsewhere (a test's own session).
+    void SetSession(TQmSessionRef session);
 
     // Brings an open form of that name to the front, or checks the open
     // right and creates it (with the main window as owner). A window that is
@@ -210,6 +69,9 @@ public:
     void ApplicationEventsException(const std::exception_ptr &error);
     void ApplicationEventsSettingChange();
     void ApplicationEventsActivate();
+
+private:
+    TQmSessionRef m_session = EmptySession();
 };
 
 // The rights statement for an account version and database; PowerType empty
@@ -234,25 +96,6 @@ extern TQmApplication *QmApplication;
 // A bill number to show in the document window that OpenForm brings up next.
 extern QString PendingBillNo;
 
-// The price-visibility flags and the zero/stop checks of the user.
-class TQmPower
-{
-public:
-    bool D_JH = false;
-    bool D_SJ0 = false;
-    bool D_SJ1 = false;
-    bool D_SJ2 = false;
-    bool D_SJ3 = false;
-    bool D_SJ4 = false;
-    bool D_SJ5 = false;
-    bool D_CXDJ = false;
-    bool D_SJMember = false;
-    bool D_SJDN = false;
-    bool D_SJUP = false;
-    int PIBillQtyValidaZero = 0;
-    int PIBillPriceValidaZero = 0;
-    int PiBillHpbhStopUse = 0;
-};
 extern TQmPower *QmPower;
 
 // Unit start and end: the two singletons.

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -91,6 +92,8 @@ void QmApplyUpdates(const std::vector<TDataSetQm *> &ClientDataSets, const QStri
         throw db::DataSetError(QStringLiteral("%1: Missing data provider").arg(ClientDataSets.front()->Name()));
     const std::shared_ptr<IQmDBSrv> proxy = CoQmDBSrv::Create(server->Message, server->Channel());
     DeltaArray deltas;
+    // The datasets of the deltas, in the array's order.
+    std::vector<TDataSetQm *> sent;
     for (TDataSetQm *ds : ClientDataSets) {
         if (!ds->Active())
             continue;
@@ -104,9 +107,11 @@ void QmApplyUpdates(const std::vector<TDataSetQm *> &ClientDataSets, const QStri
             throw db::DataSetError(QStringLiteral("%1: not served by the server of %2")
                                        .arg(ds->Name(), ClientDataSets.front()->Name()));
         deltas.Add(QmDeltaToApply(*ds));
+        sent.push_back(ds);
     }
+    QByteArray answer;
     if (vBillGuid.isEmpty()) {
-        proxy->ApplyUpdates(deltas);
+        answer = proxy->ApplyUpdates(deltas);
     } else {
         TDataSetQm *header = nullptr;
         db::DataDelta headerDelta;
@@ -117,7 +122,7 @@ void QmApplyUpdates(const std::vector<TDataSetQm *> &ClientDataSets, const QStri
                 break;
             }
         try {
-            proxy->ApplyUpdatesEx(deltas, vBillName, vBillGuid, vBillNo, vItemBh, vCkbh, vFormCaption);
+            answer = proxy->ApplyUpdatesEx(deltas, vBillName, vBillGuid, vBillNo, vItemBh, vCkbh, vFormCaption);
         } catch (const std::exception &) {
             // A new bill the server committed before the connection broke is
             // saved: its retry on the restarted server can only fail on the
@@ -136,9 +141,22 @@ void QmApplyUpdates(const std::vector<TDataSetQm *> &ClientDataSets, const QStri
             }
         }
     }
-    for (TDataSetQm *ds : ClientDataSets)
-        if (ds->Active())
+    // The new rows take the identities the server numbered them with, so
+    // that their next update or delete finds them as the server holds them.
+    std::vector<std::vector<db::AppliedValue>> applied(sent.size());
+    if (!answer.isEmpty())
+        for (db::AppliedValue &v : db::decodeAppliedValues(answer))
+            if (v.delta >= 0 && size_t(v.delta) < sent.size())
+                applied[size_t(v.delta)].push_back(std::move(v));
+    for (TDataSetQm *ds : ClientDataSets) {
+        if (!ds->Active())
+            continue;
+        const auto at = std::find(sent.begin(), sent.end(), ds);
+        if (at == sent.end())
             ds->MergeChangeLog();
+        else
+            ds->MergeChangeLog(applied[size_t(at - sent.begin())]);
+    }
 }
 
 void QmApplyUpdatesRemoteServerEvent(const std::vector<TDataSetQm *> &ClientDataSets, const QString &vBillName,

@@ -105,11 +105,13 @@ void TQmPlaceholderForm::showNotBuilt()
     auto *label = findChild<QLabel *>(QStringLiteral("LabelPlaceholder"));
     if (!label)
         return;
-    // The user reads what the window is and that it is missing; the class and
-    // form name are there for whoever builds it.
+    // The user reads what the window is and that it is missing, also in the
+    // status bar, which shows a hint; the class and form name are there for
+    // whoever builds it, in the label's description.
     QString notBuilt = GetLangText(QStringLiteral("QmApp_NotBuilt"));
     if (notBuilt == QLatin1String("QmApp_NotBuilt"))
         notBuilt = LangStr(QStringLiteral("此窗口尚未完成。"), QStringLiteral("This window is not built yet."));
     label->setText(QStringLiteral("<h2>%1</h2><p>%2</p>").arg(Caption().toHtmlEscaped(), notBuilt.toHtmlEscaped()));
-    label->setToolTip(ClassName() + u' ' + Name());
+    label->setToolTip(Caption());
+    label->setWhatsThis(ClassName() + u' ' + Name());
 }

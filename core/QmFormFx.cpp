@@ -1,5 +1,6 @@
 #include "core/QmFormFx.h"
 
+#include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
@@ -13,6 +14,8 @@
 #include <QCloseEvent>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -143,6 +146,66 @@ bool visualStyleActive()
 }
 
 // The per-class touches of the pass: grid edits, labels and buttons.
+bool hasAccelerator(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i)
+        if (caption.at(i) == QLatin1Char('&')) {
+            if (caption.at(i + 1) != QLatin1Char('&'))
+                return true;
+            ++i;
+        }
+    return false;
+}
+
+// The first widget of a layout item, depth first.
+QWidget *firstWidget(QLayoutItem *item)
+{
+    if (!item)
+        return nullptr;
+    if (QWidget *w = item->widget())
+        return w;
+    if (QLayout *l = item->layout())
+        for (int i = 0; i < l->count(); ++i)
+            if (QWidget *w = firstWidget(l->itemAt(i)))
+                return w;
+    return nullptr;
+}
+
+// The control after a label in the layout that holds it (searched from
+// `layout` down); nullptr when none follows.
+QWidget *followingControl(QLayout *layout, QWidget *label)
+{
+    if (!layout)
+        return nullptr;
+    if (const int at = layout->indexOf(label); at >= 0) {
+        for (int i = at + 1; i < layout->count(); ++i)
+            if (QWidget *w = firstWidget(layout->itemAt(i)); w && !qobject_cast<QLabel *>(w))
+                return w;
+        return nullptr;
+    }
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget *w = followingControl(layout->itemAt(i)->layout(), label))
+            return w;
+    return nullptr;
+}
+
+// A caption with an accelerator ("客户&G") names the control beside it:
+// the label takes it as its buddy, so the accelerator shows underlined and
+// moves the focus there. A label with nothing to follow shows its caption
+// without the "&".
+void bindLabelAccelerator(QLabel *label)
+{
+    if (label->buddy())
+        return;
+    const QString caption = ui::Caption(label);
+    if (!hasAccelerator(caption))
+        return;
+    if (QWidget *parent = label->parentWidget())
+        if (QWidget *next = followingControl(parent->layout(), label))
+            label->setBuddy(next);
+    ui::SetCaption(label, caption);
+}
+
 void adjustComponent(QObject *c)
 {
     auto *w = qobject_cast<QWidget *>(c);
@@ -157,6 +220,8 @@ void adjustComponent(QObject *c)
     }
     if (ui::InheritsFromName(c, QStringLiteral("TQmLabel")))
         QMetaObject::invokeMethod(c, "AdjustFocusControl", Qt::DirectConnection);
+    if (auto *label = qobject_cast<QLabel *>(w))
+        bindLabelAccelerator(label);
     if (ui::ClassNameOf(c) == QLatin1String("TQmBtn")) {
         if (w->height() < 27)
             w->resize(w->width(), 27);
@@ -244,6 +309,11 @@ TQmForm::~TQmForm()
 {
     m_inDestructor = true;
     fireDestroy();
+}
+
+const TQmSession &TQmForm::Session() const
+{
+    return QmApplication ? *QmApplication->Session() : *EmptySession();
 }
 
 QString TQmForm::ClassName() const

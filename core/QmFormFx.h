@@ -9,6 +9,7 @@
 #include <functional>
 
 class QMdiSubWindow;
+class TQmSession;
 
 namespace db {
 class ClientDataSet;
@@ -52,6 +53,9 @@ public:
     quint16 FormLangID = 2052;
 
     QString Name() const { return objectName(); }
+    // The logged-in session as this window's rules are to read it: the
+    // application's snapshot of the moment (the empty session without one).
+    const TQmSession &Session() const;
     // The class the form is (a stand-in form reports the class it stands for).
     QString ClassName() const;
     bool InheritsFrom(const QString &className) const;

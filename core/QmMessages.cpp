@@ -3,16 +3,20 @@
 #include "core/QmFormat.h"
 #include "core/QmMsgFr.h"
 #include "core/QmPubUtils.h"
+#include "platform/grid/GridTitles.h"
 #include "platform/io/ChineseConvert.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QScopeGuard>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <QWidget>
+
+#include <memory>
 
 TMessageTable MessageDataSet;
 TMessageList MessageList;
@@ -290,6 +294,17 @@ void SetLanguageID(int langId)
     MyLocale.CorpTel = QStringLiteral("400-000-0000");
     MyLocale.CorpHttp = QStringLiteral("https://lark.example.org");
     installQtTranslations(MyLocale.LangID);
+    // Grid titles come from the dictionary, the window and the code alike:
+    // under traditional Chinese all of them show mapped, as captions do.
+    if (MyLocale.ChineseTrad)
+        grid::setTitleMapping([cache = std::make_shared<QHash<QString, QString>>()](const QString &title) {
+            auto it = cache->constFind(title);
+            if (it == cache->constEnd())
+                it = cache->insert(title, ToTraditional(title));
+            return *it;
+        });
+    else
+        grid::setTitleMapping(nullptr);
 }
 
 void LoadMessageList()

@@ -29,7 +29,11 @@ int CountOccurrences(const QString &subStr, const QString &text)
 {
     if (subStr.isEmpty())
         return 0;
-    return static_cast<int>(text.count(subStr, Qt::CaseInsensitive));
+    // What removing every occurrence takes away: "aa" stands twice in "aaaa",
+    // not three times as overlapping matches would count.
+    QString rest = text;
+    rest.remove(subStr, Qt::CaseInsensitive);
+    return static_cast<int>((text.size() - rest.size()) / subStr.size());
 }
 
 int PosNth(const QString &subStr, const QString &s, int n)

@@ -1,5 +1,6 @@
 #include "core/SysChangOpDateFr.h"
 
+#include "core/QmApplicationFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "platform/ui/FormBuilder.h"
@@ -47,6 +48,8 @@ bool TSysChangOpDate::ApplyWorkDate(const QDateTime &NewDate)
     }
     const QDateTime start(day, QTime(0, 0));
     MyLocale.LoginDate = AccountDateMax.isValid() && start < AccountDateMax ? AccountDateMax : start;
+    if (QmApplication)
+        QmApplication->RenewSession();
     MsgBox(QStringLiteral("设置工作日期完成,以后默认以此做为单据日期"), ui::MB_ICONINFORMATION);
     return true;
 }

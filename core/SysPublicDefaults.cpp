@@ -342,6 +342,8 @@ void TSysPublic::QmGetItemDefaultOption()
         if (MyLocale.LoginDate < AccountDateMax)
             MyLocale.LoginDate = AccountDateMax;
     }
+    // Every login, change of user and reload of the options ends here.
+    app.RenewSession();
 }
 
 void TSysPublic::QmBillAuditing(TDataSetQm *SQLMaster, TDataSetQm *SQLDetail,

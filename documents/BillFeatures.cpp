@@ -1,6 +1,6 @@
 #include "documents/BillFeatures.h"
 
-#include "core/QmApplicationFx.h"
+#include "core/QmSession.h"
 #include "platform/db/DataSet.h"
 
 #include <QStringList>
@@ -66,8 +66,9 @@ void BillFeatures::FromMaster(const db::DataSet &master)
     applyRules(*this, kMasterRules, master, nullptr);
 }
 
-BillOptions BillOptions::FromApplication(const TQmApplication &app)
+BillOptions BillOptions::FromSession(const TQmSession &session)
 {
+    const TQmAppSettings &app = session.App;
     BillOptions o;
     o.PiUseUnitExCalc = app.PiUseUnitExCalc;
     o.PiQmBillJeByUnit = app.PiQmBillJeByUnit;

@@ -5,7 +5,7 @@
 namespace db {
 class DataSet;
 }
-class TQmApplication;
+class TQmSession;
 
 // The settings a bill's rules read, taken once when the bill's datasets open:
 // the bill-level cutting rules of the bill kind and the account options of the
@@ -39,7 +39,7 @@ struct BillOptions
     bool PrViewCostPrice = false;
 
     // The account options of the session (bill-level rules left at 0).
-    static BillOptions FromApplication(const TQmApplication &app);
+    static BillOptions FromSession(const TQmSession &session);
 };
 
 // The features of a bill, most of them following the columns its header and

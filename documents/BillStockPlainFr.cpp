@@ -3,7 +3,10 @@
 #include "components/DBGridQm.h"
 #include "components/QmSelectBox.h"
 #include "core/SysPublicFx.h"
+#include "documents/LineQuestion.h"
 #include "documents/RagCross.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/FormBuilder.h"
 
 #include <QBoxLayout>
@@ -44,6 +47,21 @@ void TBillStockPlain::SetupUi()
     if (auto *lines = qobject_cast<QBoxLayout *>(QmPanelBillEdit->layout()))
         lines->addWidget(DBGridRag);
     SqlRagCross->DBGrid = DBGridRag;
+}
+
+// A negative line on a receipt sends goods back: the clerk confirms it.
+void TBillStockPlain::BillEventBillCheckDetail(QObject *Sender)
+{
+    TQmBillStock::BillEventBillCheckDetail(Sender);
+    const db::Field *qty = SqlDetail->FindField(QStringLiteral("S_SLUnit"));
+    if (!qty || qty->asFloat() >= 0)
+        return;
+    const db::Field *code = SqlDetail->FindField(QmDeltailPickField);
+    if (AskWithLinesShown(*SqlDetail, QStringLiteral("QmBillData_ValidNumeric3"),
+                          {code ? code->asString() : QString(), qty->displayLabel()},
+                          ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
+        != ui::IDYES)
+        throw ui::EAbort();
 }
 
 // Goods kept in colours and sizes show their matrix under the lines.

@@ -24,6 +24,7 @@ public:
     // The colour/size matrix of the current line, under the lines.
     TDBGridQm *DBGridRag = nullptr;
 
+    void BillEventBillCheckDetail(QObject *Sender) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     void SqlDetailAfterPost(db::DataSet &DataSet) override;
 

@@ -11,6 +11,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/SysDataSets.h"
+#include "documents/QmBillPower.h"
 #include "documents/RagCross.h"
 #include "documents/SelectHpModuleFr.h"
 
@@ -263,7 +264,7 @@ void TQmBillBase::FormCreate(QObject *Sender)
         }
     }
     // 4. cutting rules of sales and purchase bills
-    E.Options = QmApplication ? BillOptions::FromApplication(*QmApplication) : BillOptions();
+    E.Options = BillOptions::FromSession(Session());
     const QString alias = SqlMaster->QmAlias();
     if (alias.startsWith(QLatin1String("XS"), Qt::CaseInsensitive)
         || alias.compare(QLatin1String("POSPS"), Qt::CaseInsensitive) == 0) {
@@ -372,6 +373,23 @@ void TQmBillBase::FormCreate(QObject *Sender)
     if (QWidget *focus = QmSelectBoxMaster->FocusControl(); focus && focus->objectName() == QStringLiteral("DBEditItembh"))
         if (auto *edit = dynamic_cast<TDBEditControlQm *>(focus))
             QmSelectBoxMasterDefaults(*QmSelectBoxMaster, edit->DataField());
+}
+
+void TQmBillBase::QmBillLoadPower()
+{
+    // A guest session is shown the bill but may do nothing with it.
+    if (Session().IsGuest() || !QmApplication)
+        return;
+    // Without a server connection there are no rights rows to read.
+    if (!DefaultRemoteServer || !SQLDataSets[1])
+        return;
+    QString module = Name();
+    if (module.compare(QLatin1String("BillXSAdv1"), Qt::CaseInsensitive) == 0)
+        module = QStringLiteral("billxs");
+    QmApplication->CheckUserPower(module, QString());
+    db::ClientDataSet &rows = *SQLDataSets[1];
+    BillPowerFromRows(*FPower, rows, Session().App.RgCkType);
+    rows.Close();
 }
 
 void TQmBillBase::SqlMasterAfterOpen(db::DataSet &)
@@ -635,7 +653,8 @@ void TQmBillBase::SqlDetailAfterOpen(db::DataSet &)
         if (db::Field *f = SqlDetail->FindField(QStringLiteral("D_DJGgxh")))
             f->OnGetText = [this](db::Field &field, QString &text, bool display) { SqlDetailFieldGetText(field, text, display); };
     BindBillLineTextHandlers(*SqlDetail, FPower && FPower->acNegative,
-                             QmApplication && QmApplication->PiUseUnitPack && SqlDetail->CalcUnitPack);
+                             Session().App.PiUseUnitPack && SqlDetail->CalcUnitPack,
+                             QmApplication ? QmApplication->Event : nullptr);
     // 3. the clone counts what the lines count
     E.OpenClone();
 }

@@ -1,13 +1,14 @@
 // Saving a bill: the checks before the save, the stock that bills being
 // edited hold, the scratch stock of the shortage check, the save call and
 // the deletion of lines.
-#include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmSession.h"
 #include "core/SysDataFx.h"
 #include "documents/QmBillBaseFx.h"
+#include "documents/LineQuestion.h"
 #include "documents/QyStockWarnFr.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
@@ -216,8 +217,18 @@ private:
     TDataSetQm *m_skipped = nullptr;
 };
 
-// Asks with the lines' controls on, so the operator sees the line asked about.
-int askWithLinesShown(db::DataSet &lines, const QString &key, const QVariantList &args, unsigned flags)
+// Whether an apply failed because another user saved the rows since they
+// were read (the server's text, or the message table's for it).
+bool savedByAnotherUser(const QString &error)
+{
+    const QString text = error.trimmed();
+    return text.endsWith(QLatin1String("Record not found or changed by another user"), Qt::CaseInsensitive)
+           || text == GetLangText(QStringLiteral("DBConsts.SRecordChanged"));
+}
+
+}  // namespace
+
+int AskWithLinesShown(db::DataSet &lines, const QString &key, const QVariantList &args, unsigned flags)
 {
     int disabled = 0;
     while (lines.ControlsDisabled()) {
@@ -230,8 +241,6 @@ int askWithLinesShown(db::DataSet &lines, const QString &key, const QVariantList
     });
     return MsgBoxFmt(key, args, flags);
 }
-
-}  // namespace
 
 QString TQmBillBase::QmClientID()
 {
@@ -339,9 +348,9 @@ void TQmBillBase::BillEventBillSaveBefore(QObject *)
                     if (price && price->asFloat() == 0 && !(root && !root->asString().isEmpty())) {
                         const QVariantList args{str(line("Hpbh")), price->displayLabel()};
                         if (F.FCalcGift) {
-                            if (!flag(line("Gifts")) && (!QmPower || QmPower->PIBillPriceValidaZero < 2))
+                            if (!flag(line("Gifts")) && Session().Power.PIBillPriceValidaZero < 2)
                                 RaiseMsgFmt(QStringLiteral("QmBillData_ValidGiftPrice"), args);
-                        } else if (askWithLinesShown(*SqlDetail, QStringLiteral("QmBillData_ValidNumeric0"), args,
+                        } else if (AskWithLinesShown(*SqlDetail, QStringLiteral("QmBillData_ValidNumeric0"), args,
                                                      ui::MB_YESNO | ui::MB_ICONQUESTION)
                                    != ui::IDYES) {
                             throw ui::EAbort();
@@ -405,14 +414,14 @@ void TQmBillBase::BillEventBillCheckDetail(QObject *Sender)
         return;
     const QString P = QmDeltailPickField.isEmpty() ? QString() : str(lines->FindField(QmDeltailPickField));
     const QString lineAlias = lines->QmAlias();
-    const int zeroQty = QmPower ? QmPower->PIBillQtyValidaZero : 0;
+    const int zeroQty = Session().Power.PIBillQtyValidaZero;
     // 1.-2. stock counts may list goods with nothing counted
     if (slUnit->asFloat() == 0 && !sameText(lineAlias, "PDBILLMX") && !sameText(lineAlias, "PDMachiningMx")
         && !sameText(lineAlias, "PDAdjustPriceMx")) {
         if (zeroQty == 0)
             RaiseMsgFmt(QStringLiteral("QmBillData_ValidNumeric1"), {P, slUnit->displayLabel()});
         if (zeroQty == 1
-            && askWithLinesShown(*lines, QStringLiteral("QmBillData_ValidNumeric0"), {P, slUnit->displayLabel()},
+            && AskWithLinesShown(*lines, QStringLiteral("QmBillData_ValidNumeric0"), {P, slUnit->displayLabel()},
                                  ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
                    != ui::IDYES)
             throw ui::EAbort();
@@ -569,8 +578,16 @@ void TQmBillBase::QmBillApplyUpdates(bool, bool vCancelUpdates)
     auto header = [this](const char *name) { return str(SqlMaster->FindField(QLatin1String(name))); };
     try {
         QmApplyUpdates(sets, Name(), header("IdenGuid"), header("BillNo"), header("ItemBh"), header("Ckbh"), Caption());
-    } catch (...) {
+    } catch (const std::exception &e) {
         // 5.
+        if (vCancelUpdates)
+            SqlMaster->CancelUpdatesEx(false);
+        // The clerk learns which bill it was and why: another user saved it
+        // after this window read it.
+        if (!header("BillNo").isEmpty() && savedByAnotherUser(QString::fromUtf8(e.what())))
+            RaiseMsgFmt(QStringLiteral("QmBillData_SaveChangedByOther"), {Caption(), header("BillNo")});
+        throw;
+    } catch (...) {
         if (vCancelUpdates)
             SqlMaster->CancelUpdatesEx(false);
         throw;

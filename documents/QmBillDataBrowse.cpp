@@ -149,9 +149,13 @@ void TQmBillData::QmBrowseExecute(QObject *Sender)
                 rows->Post();
             }
         // The quick search by number.
-        if (Sender == QmLabelSearch && !DBEditQryBillNo->text().trimmed().isEmpty())
-            M->UpdateStruFilter(QStringLiteral("BillNo"), DBEditQryBillNo->text().trimmed(), QString(), QStringLiteral("Like"),
-                                false, 0);
+        if (Sender == QmLabelSearch && !DBEditQryBillNo->text().trimmed().isEmpty()) {
+            const QString number = DBEditQryBillNo->text().trimmed();
+            if (FExactBillNo)
+                M->UpdateStruFilter(QStringLiteral("BillNo"), number, number, QStringLiteral("="), false, 0);
+            else
+                M->UpdateStruFilter(QStringLiteral("BillNo"), number, QString(), QStringLiteral("Like"), false, 0);
+        }
     }
     const QScopedValueRollback<QObject *> sender(FQuerySender, Sender);
     const bool children = M->QmAutoRefreshChild;

@@ -516,7 +516,10 @@ void TQmBillData::FormCreate(QObject *Sender)
         const QString number = PendingBillNo;
         PendingBillNo.clear();
         DBEditQryBillNo->setText(number);
-        QmBrowseExecute(QmLabelSearch);
+        {
+            const QScopedValueRollback<bool> exact(FExactBillNo, true);
+            QmBrowseExecute(QmLabelSearch);
+        }
         if (!SqlMaster->Active() || SqlMaster->IsEmpty()) {
             ShowStatusText(GetLangText(QStringLiteral("QmBillData03")) + number);
         } else {

@@ -288,6 +288,9 @@ private:
     void layoutHeader();
     // The control that started the browse query (the search button or the quick-search label).
     QObject *FQuerySender = nullptr;
+    // The number search names one whole number (a bill opened by its
+    // number), found through the numbers' index rather than as a part.
+    bool FExactBillNo = false;
 };
 
 // Brings a bill template of before 2018-09-08 up to date (date, renamed

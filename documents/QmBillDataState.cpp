@@ -13,10 +13,14 @@
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
+#include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
+
+#include <memory>
 
 namespace {
 
@@ -111,6 +115,37 @@ void TQmBillData::SqlMasterAfterOpen(db::DataSet &DataSet)
     if (SqlMaster->FindField(QStringLiteral("AssessorMc"))) {
         DBEditQmAssessorBh->setDataField(QStringLiteral("AssessorMc"));
         DBEditQmAssessorBh2->setDataField(QStringLiteral("AssessorMc2"));
+    } else {
+        // Without the names stored, the auditors show by name as the maker
+        // does; the code stays the value the rules and filters read. Each
+        // code is looked up once per window.
+        auto names = std::make_shared<QHash<QString, QString>>();
+        for (const char *name : {"AssessorBh", "AssessorBh2"})
+            if (db::Field *f = SqlMaster->FindField(QLatin1String(name)))
+                f->OnGetText = [names](db::Field &field, QString &text, bool) {
+                    text = field.isNull() ? QString() : field.asString().trimmed();
+                    if (text.isEmpty())
+                        return;
+                    if (text.compare(MyLocale.LoginUserID, Qt::CaseInsensitive) == 0 && !MyLocale.LoginUserName.isEmpty()) {
+                        text = MyLocale.LoginUserName;
+                        return;
+                    }
+                    auto it = names->constFind(text.toUpper());
+                    if (it == names->constEnd()) {
+                        QString userName;
+                        TDataSetQm *users = SysDataSet(QStringLiteral("SqlUserInfo"));
+                        if (users && users->Active() && users->FindField(QStringLiteral("UserID"))
+                            && users->FindField(QStringLiteral("UserName")))
+                            userName = users->Lookup(QStringLiteral("UserID"), db::Variant(text), QStringLiteral("UserName"))
+                                           .toString();
+                        if (userName.isEmpty())
+                            userName = GetSQLValue(QStringLiteral("Select UserName From UserInfo Where UserID=:P1"),
+                                                   TVarArray{text}, QStringLiteral("UserName"))
+                                           .toString();
+                        it = names->insert(text.toUpper(), userName.isEmpty() ? text : userName);
+                    }
+                    text = *it;
+                };
     }
     // The remark column is named after the bill's table.
     const QString remark = QStringLiteral("BZ_") + SqlMaster->QmAlias();

@@ -1,7 +1,6 @@
 #include "documents/QmBillEngine.h"
 
 #include "components/DBGridEx.h"
-#include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmEventFx.h"
 
@@ -54,17 +53,17 @@ bool inFocusedGridCell(const db::Field &field)
            && TQmEvent::EditStateHook(field, TFieldEditTest::PriceOrKey) == TFieldEditState::Editing;
 }
 
-TQmEvent &lineEvents()
+TQmEvent &lineEvents(TQmEvent *events)
 {
     static TQmEvent fallback;
-    return QmApplication && QmApplication->Event ? *QmApplication->Event : fallback;
+    return events ? *events : fallback;
 }
 
 }  // namespace
 
-void BindBillLineTextHandlers(db::DataSet &lines, bool acceptMinus, bool packQty)
+void BindBillLineTextHandlers(db::DataSet &lines, bool acceptMinus, bool packQty, TQmEvent *events)
 {
-    TQmEvent *ev = &lineEvents();
+    TQmEvent *ev = &lineEvents(events);
     auto field = [&lines](const char *name) { return lines.FindField(QLatin1String(name)); };
     if (acceptMinus)
         for (const char *name : {"S_SLUnit", "S_SL", "S_SLEx"})

@@ -11,6 +11,7 @@
 #include <vector>
 
 class TDataSetQm;
+class TQmEvent;
 
 // The line fields the bill rules read and write, looked up once when the lines
 // open (nullptr where the bill has no such column) so that a field change
@@ -173,7 +174,9 @@ private:
 // How the line fields of a bill show and take text: signed quantities for
 // users who may enter negative ones, pack quantities, typed measures, the
 // margin with its rate, empty batches and attached files by name.
-void BindBillLineTextHandlers(db::DataSet &lines, bool acceptMinus, bool packQty);
+// The texts go through the application's event component (a private one
+// when there is none).
+void BindBillLineTextHandlers(db::DataSet &lines, bool acceptMinus, bool packQty, TQmEvent *events = nullptr);
 
 namespace bill {
 

@@ -5,12 +5,12 @@
 #include "components/ImageQm.h"
 #include "core/LarkSrvLibrary_Intf.h"
 #include "core/QmAccountOption.h"
-#include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmServerFileCache.h"
+#include "core/QmSession.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
 #include "documents/QmBillBaseFx.h"
@@ -115,23 +115,6 @@ QString BillInvenWarehouse(const TBillInvenInput &In)
 
 // ---- the bill base's members ------------------------------------------------
 
-void TQmBillBase::QmBillLoadPower()
-{
-    // A guest session is shown the bill but may do nothing with it.
-    if (MyLocale.ComputerName.endsWith(QLatin1String(".Guest"), Qt::CaseInsensitive) || !QmApplication)
-        return;
-    // Without a server connection there are no rights rows to read.
-    if (!DefaultRemoteServer || !SQLDataSets[1])
-        return;
-    QString module = Name();
-    if (module.compare(QLatin1String("BillXSAdv1"), Qt::CaseInsensitive) == 0)
-        module = QStringLiteral("billxs");
-    QmApplication->CheckUserPower(module, QString());
-    db::ClientDataSet &rows = *SQLDataSets[1];
-    BillPowerFromRows(*FPower, rows, QmApplication->RgCkType);
-    rows.Close();
-}
-
 void TQmBillBase::QmEventCheckReadOnly(QObject *, bool &vReadOnly)
 {
     vReadOnly = false;
@@ -141,7 +124,7 @@ void TQmBillBase::QmEventCheckReadOnly(QObject *, bool &vReadOnly)
         const db::UpdateStatus status = SqlMaster->UpdateStatus();
         in.Saved = SqlMaster->State() != db::DataSetState::Insert
                    && (status == db::UpdateStatus::Unmodified || status == db::UpdateStatus::Modified);
-        in.OwnBill = bill::str(field("zdrbh")).compare(MyLocale.LoginUserID, Qt::CaseInsensitive) == 0;
+        in.OwnBill = Session().IsLoginUser(bill::str(field("zdrbh")));
         in.acBillEditSelf = FPower->acBillEditSelf;
         in.acBillEditOther = FPower->acBillEditOther;
         in.AccountDateMax = AccountDateMax.isValid() ? db::dateTimeToDays(AccountDateMax) : 0;
@@ -154,10 +137,8 @@ void TQmBillBase::QmEventCheckReadOnly(QObject *, bool &vReadOnly)
         }
         in.CalcVoid = Features().FCalcVoid;
         in.UserVoid = bill::str(field("UserVoid"));
-        if (QmApplication) {
-            in.RgCkbh1 = QmApplication->RgCkbh1;
-            in.RgCkType = QmApplication->RgCkType;
-        }
+        in.RgCkbh1 = Session().App.RgCkbh1;
+        in.RgCkType = Session().App.RgCkType;
         in.HasCkbh = field("Ckbh") != nullptr;
         in.Ckbh = bill::str(field("Ckbh"));
         in.FormName = Name();
@@ -181,7 +162,7 @@ void TQmBillBase::RefreshBillInven()
     in.Ckbhto = bill::str(SqlMaster->FindField(QStringLiteral("Ckbhto")));
     in.LinesHaveCkbh = SqlDetail->FindField(QStringLiteral("Ckbh")) != nullptr;
     in.LineCkbh = bill::str(SqlDetail->FindField(QStringLiteral("Ckbh")));
-    in.RgViewAllInven = QmApplication && QmApplication->RgViewAllInven;
+    in.RgViewAllInven = Session().App.RgViewAllInven;
     in.HasStockGrid = findChild<QWidget *>(QStringLiteral("DBGridInv")) != nullptr;
     in.StockCurrChecked = NInvenStockCurrChecked;
     if (!DBSrvProxy)
@@ -239,14 +220,14 @@ void TQmBillBase::NInvenColorCurrClick(QObject *)
 {
     NInvenColorCurrChecked = !NInvenColorCurrChecked;
     SetOption(QStringLiteral("QmBillData.NInvenColorCurr.Checked"),
-              NInvenColorCurrChecked ? QStringLiteral("True") : QStringLiteral("False"), MyLocale.LoginUserID);
+              NInvenColorCurrChecked ? QStringLiteral("True") : QStringLiteral("False"), Session().Locale.LoginUserID);
 }
 
 void TQmBillBase::NInvenStockCurrClick(QObject *)
 {
     NInvenStockCurrChecked = !NInvenStockCurrChecked;
     SetOption(QStringLiteral("QmBillData.NInvenStockCurr.Checked"),
-              NInvenStockCurrChecked ? QStringLiteral("True") : QStringLiteral("False"), MyLocale.LoginUserID);
+              NInvenStockCurrChecked ? QStringLiteral("True") : QStringLiteral("False"), Session().Locale.LoginUserID);
 }
 
 void TQmBillBase::QmEventQmSaveFace(QObject *)

@@ -67,6 +67,7 @@ LarkServer::LarkServer(const Options &options) : m_options(options), m_dataDir(o
 {
     m_rpc.setSessionTimeout(options.sessionTimeoutMs);
     m_rpc.setMaxConnections(options.maxConnections);
+    m_rpc.setMaxConnectionsPerPeer(options.maxConnectionsPerPeer);
     m_rpc.setIdleTimeout(options.idleTimeoutMs);
     sql::setStatementTimeLimit(options.statementTimeLimitMs);
     m_authenticator = [this](const LoginInput &in) { checkLogin(in); };

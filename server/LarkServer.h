@@ -38,6 +38,8 @@ struct Options
     int sessionTimeoutMs = 30 * 60 * 1000;
     // Connections beyond this are refused.
     int maxConnections = 256;
+    // So are those from an address that holds this many.
+    int maxConnectionsPerPeer = 64;
     // A connection with no logged-in client that sends no complete request,
     // or one stopped inside a frame, is closed after this.
     int idleTimeoutMs = 120 * 1000;

@@ -208,10 +208,13 @@ void LarkServer::registerSqlHandlers()
     });
     // A save's reads and writes run under the account set's write lock, so
     // that no other save commits between them.
+    // The answer names the identities the new rows were numbered with.
     reg(kDB, "ApplyUpdates", [this](CallContext &c) {
         const auto account = accountOf(c.session);
         std::lock_guard writing(account->writeLock());
-        account->applyUpdates(deltasOf(c), sqlSession(c.session));
+        std::vector<db::AppliedValue> applied;
+        account->applyUpdates(deltasOf(c), sqlSession(c.session), &applied);
+        c.setResult(Value::binary(db::encodeAppliedValues(applied)));
     });
     // The bill's header comes first: a "NEW" number is replaced by the next one
     // of its kind, and the save is logged under the bill's title.
@@ -221,19 +224,15 @@ void LarkServer::registerSqlHandlers()
                             c.string(QStringLiteral("vCkbh")),     c.string(QStringLiteral("vBillTitle"))};
         const auto account = accountOf(c.session);
         std::lock_guard writing(account->writeLock());
-        account->applyUpdatesEx(deltasOf(c), bill, sqlSession(c.session));
+        std::vector<db::AppliedValue> applied;
+        account->applyUpdatesEx(deltasOf(c), bill, sqlSession(c.session), &applied);
+        c.setResult(Value::binary(db::encodeAppliedValues(applied)));
     });
     reg(kDB, "GetBillNo", [this](CallContext &c) {
         c.setResult(Value::string(accountOf(c.session)->nextBillNo(
             c.string(QStringLiteral("BillName")), c.string(QStringLiteral("BillTable")),
             c.get<remote::t::DateTime>(QStringLiteral("NDate")), c.string(QStringLiteral("ItemBh")),
             c.string(QStringLiteral("Ckbh")), c.get<remote::t::Integer>(QStringLiteral("TaxType")))));
-    });
-    // The stock panel of a bill: the goods' stock per warehouse and batch.
-    reg(kDB, "GetBillInven", [this](CallContext &c) {
-        c.setResult(packetValue(accountOf(c.session)->getRecords(
-            QStringLiteral("Execute GetBillInven :P1, :P2"),
-            {c.string(QStringLiteral("Ckbh")), c.string(QStringLiteral("Hpbh"))}, -1, sqlSession(c.session))));
     });
     // The browse page's audit of one bill by the server (the procedure checks
     // its state; the posting follows in the same transaction).
@@ -278,26 +277,22 @@ void LarkServer::registerSqlHandlers()
             -1, sqlSession(c.session))));
     });
 
-    // Further reads that are the procedure of the same name, their parameters
-    // in order: a goods code's units and the stock panel by colour and size.
-    struct ProcedureRead {
-        const char *name;
-        std::vector<const char *> params;
-    };
-    static const ProcedureRead procedureReads[] = {
-        {"GetHpdanUnit", {"Ckbh", "Hpbh", "HpUnitName"}},
-        {"GetBillInvenRag", {"Ckbh", "Hpbh", "ColorBh"}},
-    };
-    for (const ProcedureRead &op : procedureReads) {
-        reg(kDB, op.name, [this, &op](CallContext &c) {
+    // Further reads that are the query procedure of the same name, their
+    // parameters named as its arguments: a goods code's units, the stock panel
+    // of a bill (per warehouse and batch) and the stock panel by colour and size.
+    for (const char *name : {"GetHpdanUnit", "GetBillInven", "GetBillInvenRag"}) {
+        const std::vector<const char *> *params = sql::standardProcedures().queryArguments(QLatin1String(name));
+        if (!params)
+            continue;
+        reg(kDB, name, [this, name, params](CallContext &c) {
             QStringList markers;
             std::vector<db::Variant> args;
-            for (const char *p : op.params) {
+            for (const char *p : *params) {
                 markers << QStringLiteral(":P%1").arg(markers.size() + 1);
                 args.emplace_back(c.string(QString::fromLatin1(p)));
             }
             c.setResult(packetValue(accountOf(c.session)->getRecords(
-                QStringLiteral("Execute %1 %2").arg(QLatin1String(op.name), markers.join(u',')), args, -1,
+                QStringLiteral("Execute %1 %2").arg(QLatin1String(name), markers.join(u',')), args, -1,
                 sqlSession(c.session))));
         });
     }

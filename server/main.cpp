@@ -27,12 +27,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption timeout(QStringLiteral("session-timeout"), QStringLiteral("Idle seconds before a session ends (default 1800)."), QStringLiteral("seconds"), QStringLiteral("1800"));
     const QCommandLineOption devUsers(QStringLiteral("dev-users"), QStringLiteral("Development logins: a file of \"user sha256-hex-password\" lines."), QStringLiteral("file"));
     const QCommandLineOption encryKey(QStringLiteral("encry-key"), QStringLiteral("Key of the file-name scrambler (the clients' [Local] EncryKey; default LarkQ)."), QStringLiteral("key"), QStringLiteral("LarkQ"));
-    const QCommandLineOption demoVolume(QStringLiteral("demo-volume"), QStringLiteral("With --init: add N goods and N bills of ten lines to the demo account set."), QStringLiteral("N"));
+    const QCommandLineOption demoVolume(QStringLiteral("demo-volume"), QStringLiteral("With --init: add N posted bills of five lines, with goods and partners to match, to the demo account set."), QStringLiteral("N"));
     const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("Check the catalogue and every account set of a data folder and exit."), QStringLiteral("dir"));
     const QCommandLineOption maxConnections(QStringLiteral("max-connections"), QStringLiteral("Connections served at once (default 256)."), QStringLiteral("count"), QStringLiteral("256"));
+    const QCommandLineOption maxPerPeer(QStringLiteral("max-connections-per-peer"), QStringLiteral("Connections served at once from one address (default 64)."), QStringLiteral("count"), QStringLiteral("64"));
     const QCommandLineOption idleTimeout(QStringLiteral("idle-timeout"), QStringLiteral("Seconds before a connection that has not logged in and sends nothing, or stops inside a request, is closed (default 120)."), QStringLiteral("seconds"), QStringLiteral("120"));
     const QCommandLineOption statementTimeout(QStringLiteral("statement-timeout"), QStringLiteral("Seconds a call's SQL may run before it is stopped, 0 for no limit (default 300)."), QStringLiteral("seconds"), QStringLiteral("300"));
-    parser.addOptions({version, port, httpPort, data, bind, init, timeout, devUsers, check, maxConnections, idleTimeout,
+    parser.addOptions({version, port, httpPort, data, bind, init, timeout, devUsers, check, maxConnections, maxPerPeer, idleTimeout,
                        statementTimeout, demoVolume, encryKey});
     parser.process(app);
 
@@ -109,6 +110,7 @@ int main(int argc, char *argv[])
         return v;
     };
     options.maxConnections = int(toCount(maxConnections, 1));
+    options.maxConnectionsPerPeer = int(toCount(maxPerPeer, 1));
     options.idleTimeoutMs = int(toCount(idleTimeout, 0) * 1000);
     options.statementTimeLimitMs = int(toCount(statementTimeout, 0) * 1000);
     if (!ok)

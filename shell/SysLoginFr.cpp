@@ -261,6 +261,17 @@ void TSysLogin::FormShow(QObject *Sender)
     } else if (!SQLServer.isEmpty()) {
         DBLookupServer->setCurrentIndex(0);
     }
+    // A change of user: the session's server, as it was reached.
+    const remote::ClientChannel *current = SysData ? SysData->RODataSnapConnection.Channel() : nullptr;
+    if (ApplicationMainForm() && current && !MyLocale.HostName.isEmpty() && !MyLocale.HostAlias.isEmpty()) {
+        m_sessionAlias = MyLocale.HostAlias;
+        m_sessionServer = TServerTarget{MyLocale.HostName, current->objectName(), current->targetPort(), MyLocale.Company};
+        const int i = DBLookupServer->findText(m_sessionAlias, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (i >= 0)
+            DBLookupServer->setCurrentIndex(i);
+        else
+            DBLookupServer->setEditText(m_sessionAlias);
+    }
     if (PageControl1->currentWidget() == TabSheet2)
         QmBtnLogin->setFocus();
     else
@@ -390,7 +401,9 @@ void TSysLogin::QmBtnConnectClick(QObject *)
     // The file is read and checked before anything of the session changes.
     TServerTarget target;
     const QString file = SelectedServerFile();
-    if (!file.isEmpty() && QFileInfo::exists(file)) {
+    if (m_sessionServer && boxText == m_sessionAlias) {
+        target = *m_sessionServer;
+    } else if (!file.isEmpty() && QFileInfo::exists(file)) {
         target = ServerTargetFromLines(LoadServerFile(file), file);
     } else {
         target.HostList = boxText.trimmed();

@@ -2,9 +2,11 @@
 
 #include "core/QmFormFx.h"
 #include "platform/db/DataPacket.h"
+#include "shell/QmServerFile.h"
 
 #include <QDate>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -142,6 +144,10 @@ private:
     void SetServerBoxValue(const QString &linkFileName);
     bool m_guestLogin = false;
     bool m_welcomeShown = false;
+    // A change of user starts at the server of the session it replaces, by
+    // the name the box showed for it, wherever its connection came from.
+    QString m_sessionAlias;
+    std::optional<TServerTarget> m_sessionServer;
 };
 
 extern TSysLogin *SysLogin;

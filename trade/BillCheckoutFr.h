@@ -138,4 +138,27 @@ private:
 
 // Opens (or reuses) the settlement window of a bill form and shows it
 // modally; the caller reads its modal result.
+//
+// The hand-off between a sales bill and its settlement, in order (the window
+// writes into the bill's own datasets; nothing is copied either way):
+//   bill  QmBtnSaveClick -> the header checks -> OnBillSaveBefore
+//         (TBillXS::BillEventBillSaveBefore, its step 3) -> QmBtnCashClick
+//   this  ShowBillCheckout: OpenForm reuses the window of "<bill>Checkout";
+//         Bind the first time for this bill (SqlMaster, its SQLAcc lines,
+//         the payment methods); ShowModal
+//   this  FormShow: save points of the header and of SQLAcc taken, the
+//         amount due from the header's stored values, the advance offered
+//   user  pays lines into SQLAcc; each change writes the header's paid and
+//         open amounts (J_JEWF ...) at once
+//   OK    empty lines go -> fires the bill's OnBillSaveAfter with the
+//         window's button as sender: TBillXS::BillEventBillSaveAfter runs the
+//         one apply of header, lines and SQLAcc -> modal result mrOk (mrYes
+//         from the print button)
+//   else  FormClose puts both save points back (a mobile payment made keeps
+//         the window open instead); the bill sees mrCancel and aborts its save
+//   bill  back in QmBillSave: its own OnBillSaveAfter (the save button as
+//         sender) applies what is still pending; a save sent from within the
+//         bill while the window is up leaves the apply to the window. A bill
+//         that goes releases the window (Release), which then holds nothing
+//         of it.
 TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm);

@@ -4,6 +4,7 @@
 // its settlement in one apply. Each step a user waits for is timed.
 
 #include "SalesRoadBench.h"
+#include "../SalesClerk.h"
 
 #include "app/AppForms.h"
 #include "components/DBEditQm.h"
@@ -107,18 +108,8 @@ SalesRoadTimes MeasureSalesRoad(int Lines, int Runs)
         return r;
     }
     const auto layer = std::make_unique<TQmDataLayer>();
-    const auto previous = ui::setMessageBoxHandler([](const ui::MessageBoxRequest &) { return ui::IDYES; });
-    QmApplicationInitialize();
-    TSysData *session = larktest::LoginAsSystem(server.tcpPort());
-    InstallQmApplyUpdates();
-    RegisterAllForms();
-    MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
-    QmApplication->QmDeCkbh = QStringLiteral("CK01");
-    for (const char *name : {"SqlCkType", "SqlSales", "SqlBillID", "SqlFkFs", "SqlAccountOption"})
-        if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
-            ds->Open();
-    // A customer without a credit limit: the authorisation box is not what is timed.
-    ExecSQL(QStringLiteral("UPDATE Khdan SET J_XYED = 0 WHERE ItemBh = 'K001'"));
+    const auto previous = ui::setMessageBoxHandler(nullptr);
+    TSysData *session = LoginSalesClerk(server.tcpPort());
     // The barcodes of ordinary goods in stock.
     TDataSetQm codes;
     OpenSQL(QStringLiteral("SELECT b.Barcode FROM HpdanBarcode b JOIN Hpdan h ON h.Hpbh=b.Hpbh JOIN HpdanUnit u ON u.HPIdenGuid=b.HPIdenGuid "

@@ -49,12 +49,7 @@ DataDelta ClientDataSet::Delta() const
         return d;
     const Store &s = *m_store;
     d.fields = s.defs;
-    std::vector<int> ids;
-    for (size_t i = 0; i < s.rows.size(); ++i)
-        if (s.rows[i].logged())
-            ids.push_back(int(i));
-    // In the order the rows were first changed, as the server must apply them.
-    std::sort(ids.begin(), ids.end(), [&](int a, int b) { return s.rows[size_t(a)].seq < s.rows[size_t(b)].seq; });
+    const std::vector<int> ids = s.loggedInOrder();
     d.records.reserve(ids.size());
     for (int id : ids) {
         const Row &r = s.rows[size_t(id)];
@@ -89,6 +84,38 @@ void ClientDataSet::MergeChangeLog()
     }
     s.clearJournal();
     s.changed = 0;
+}
+
+void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
+{
+    if (!m_store || applied.empty()) {
+        MergeChangeLog();
+        return;
+    }
+    CheckBrowseMode();
+    Store &s = *m_store;
+    const std::vector<int> ids = s.loggedInOrder();
+    for (const AppliedValue &v : applied) {
+        const int f = fieldIndexOf(v.field);
+        if (v.record < 0 || size_t(v.record) >= ids.size() || f < 0)
+            continue;
+        const int id = ids[size_t(v.record)];
+        Row &row = s.rows[size_t(id)];
+        // As the field holds its values, so that a search or sort on it finds them.
+        Variant value = v.value;
+        switch (s.defs[f].type) {
+        case FieldType::Smallint:
+        case FieldType::Integer:
+        case FieldType::AutoInc: value = Variant(int(v.value.toInt64())); break;
+        default: break;
+        }
+        std::vector<Variant> values = row.values.toVector();
+        values[size_t(f)] = std::move(value);
+        const RowValues old = std::exchange(row.values, RowValues(std::move(values)));
+        for (ClientDataSet *c : std::vector<ClientDataSet *>(s.cursors))
+            c->rowChanged(id, old, row.visible(), false, -1);
+    }
+    MergeChangeLog();
 }
 
 void ClientDataSet::restoreTo(size_t journalSize)

@@ -121,6 +121,10 @@ public:
     int ChangeCount() const;
     DataDelta Delta() const;
     void MergeChangeLog();
+    // After an apply: the rows take the values the server gave them (their
+    // records as Delta() listed them; the `delta` of each value is not read),
+    // then the change log is merged.
+    void MergeChangeLog(const std::vector<AppliedValue> &applied);
     void CancelUpdates();
     bool RevertRecord();
     // A save point marks the change log; restoring one undoes every change

@@ -146,6 +146,18 @@ struct ClientDataSet::Store {
     quint32 seq = 0;
     std::vector<ClientDataSet *> cursors;
 
+    // The changed rows in the order of their first change, as the server
+    // must apply them: the records of the delta.
+    std::vector<int> loggedInOrder() const
+    {
+        std::vector<int> ids;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].logged())
+                ids.push_back(int(i));
+        std::sort(ids.begin(), ids.end(), [&](int a, int b) { return rows[size_t(a)].seq < rows[size_t(b)].seq; });
+        return ids;
+    }
+
     // The rows point into the block, which the store keeps until it loads
     // other rows: nothing outside the store holds a row's values.
     void load(PacketRows &&data)

@@ -930,6 +930,53 @@ QByteArray PacketWriter::finish()
     return std::move(m_buf);
 }
 
+namespace {
+
+const QList<FieldDef> &appliedFields()
+{
+    static const QList<FieldDef> fields = [] {
+        QList<FieldDef> f(4);
+        f[0].name = QStringLiteral("Delta");
+        f[0].type = FieldType::Integer;
+        f[1].name = QStringLiteral("Record");
+        f[1].type = FieldType::Integer;
+        f[2].name = QStringLiteral("Field");
+        f[2].size = 128;
+        f[3].name = QStringLiteral("Value");
+        f[3].type = FieldType::Largeint;
+        return f;
+    }();
+    return fields;
+}
+
+}  // namespace
+
+QByteArray encodeAppliedValues(const std::vector<AppliedValue> &values)
+{
+    DataPacket p;
+    p.fields = appliedFields();
+    p.rows.reserve(values.size());
+    for (const AppliedValue &v : values)
+        p.rows.push_back({Variant(v.delta), Variant(v.record), Variant(v.field), Variant(v.value.toInt64())});
+    return encodePacket(p);
+}
+
+std::vector<AppliedValue> decodeAppliedValues(QByteArrayView bytes)
+{
+    const DataPacket p = decodePacket(bytes);
+    const QList<FieldDef> &expected = appliedFields();
+    bool shaped = p.fields.size() == expected.size();
+    for (qsizetype i = 0; shaped && i < expected.size(); ++i)
+        shaped = p.fields[i].name == expected[i].name;
+    if (!shaped)
+        throw PacketError("not a packet of applied values");
+    std::vector<AppliedValue> values;
+    values.reserve(p.rows.size());
+    for (const std::vector<Variant> &row : p.rows)
+        values.push_back({row[0].toInt(), row[1].toInt(), row[2].toString(), row[3]});
+    return values;
+}
+
 QByteArray encodeDelta(const DataDelta &delta)
 {
     Writer w;

@@ -76,6 +76,18 @@ struct DataDelta {
     std::vector<DeltaRecord> records;
 };
 
+// A value the server gave a row as it applied a call's deltas -- the identity
+// it numbered a new row with -- so that the client's row holds the server's
+// key: the delta by its place in the call, the record by its place in the delta.
+struct AppliedValue {
+    int delta = 0;
+    int record = 0;
+    QString field;
+    Variant value;
+
+    friend bool operator==(const AppliedValue &, const AppliedValue &) = default;
+};
+
 // A packet that cannot be read: truncated, corrupt or of an unknown version.
 class PacketError : public std::runtime_error {
 public:
@@ -160,6 +172,11 @@ private:
 // writes it. Returns the bytes written.
 enum class LoneSurrogate { Replacement, QuestionMark };
 qsizetype toUtf8(const QString &s, char *out, LoneSurrogate lone = LoneSurrogate::Replacement);
+
+// The applied values travel as a packet of four columns (Delta, Record,
+// Field, Value), the values as whole numbers.
+QByteArray encodeAppliedValues(const std::vector<AppliedValue> &values);
+std::vector<AppliedValue> decodeAppliedValues(QByteArrayView bytes);  // throws PacketError
 
 QByteArray encodeDelta(const DataDelta &delta);
 DataDelta decodeDelta(QByteArrayView bytes);  // throws PacketError

@@ -3,6 +3,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridRoles.h"
+#include "platform/grid/GridTitles.h"
 
 #include <optional>
 
@@ -440,6 +441,21 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
     return f | (check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
 
+namespace {
+
+std::function<QString(const QString &)> &titleMapping()
+{
+    static std::function<QString(const QString &)> mapping;
+    return mapping;
+}
+
+}  // namespace
+
+void setTitleMapping(std::function<QString(const QString &)> mapping)
+{
+    titleMapping() = std::move(mapping);
+}
+
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Vertical) {
@@ -451,12 +467,15 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     const GridColumn &column = m_columns[size_t(section)];
     switch (role) {
-    case Qt::DisplayRole:
-        if (!column.title.isEmpty())
-            return column.title;
-        if (db::Field *f = fieldAt(section))
-            return f->displayLabel();
-        return column.fieldName;
+    case Qt::DisplayRole: {
+        QString title = column.title;
+        if (title.isEmpty())
+            if (db::Field *f = fieldAt(section))
+                title = f->displayLabel();
+        if (title.isEmpty())
+            return column.fieldName;
+        return titleMapping() ? titleMapping()(title) : title;
+    }
     case Qt::ToolTipRole:
         return column.toolTip.isEmpty() ? QVariant() : QVariant(column.toolTip);
     case FieldNameRole:

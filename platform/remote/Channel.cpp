@@ -1,6 +1,7 @@
 #include "platform/remote/Channel.h"
 
 #include "platform/remote/ChannelInternal.h"
+#include "platform/remote/Frame.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -221,6 +222,35 @@ void ClientChannel::waitFor(const PendingPtr &call)
     m_waiting = false;
 }
 
+// A server takes no large request on a connection none of whose clients is
+// logged in -- a new one, after a restart of the server or a lost link -- and
+// closes it instead. So a large request is preceded by a small one that
+// claims the connection for the session or, when the server no longer knows
+// the session, has the client log in again first. True when it logged in.
+bool ClientChannel::claimSession()
+{
+    Request check;
+    check.id = nextRequestId();
+    check.clientId = m_clientId;
+    // Answered on every service; this one is the base of all.
+    check.service = QStringLiteral("QmRemoteDataModule");
+    check.operation = QString::fromLatin1(kCheckSessionOperation);
+    auto pending = std::make_shared<PendingCall>(check, encodeRequest(check));
+    beginWait();
+    transmit(pending);
+    waitFor(pending);
+    const Response answer = pending->response();
+    // Whatever else went wrong, the request itself meets it again.
+    if (answer.error != ErrorKind::SessionNotFound)
+        return false;
+    Error error(answer.error, clientText(answer), answer.sqlCode);
+    bool retry = false;
+    onLoginNeeded(*this, error, retry);
+    if (!retry)
+        throw error;
+    return true;
+}
+
 ParamList ClientChannel::call(Request request)
 {
     if (m_waiting)
@@ -230,6 +260,8 @@ ParamList ClientChannel::call(Request request)
     QByteArray encoded = encodeChecked(request);
     bool loggedInAgain = false;
     for (;;) {
+        if (encoded.size() > kDefaultMaxAnonymousFrame && onLoginNeeded && !loggedInAgain)
+            loggedInAgain = claimSession();
         auto pending = std::make_shared<PendingCall>(request, encoded);
         beginWait();
         transmit(pending);

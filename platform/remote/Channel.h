@@ -125,6 +125,8 @@ protected:
     void setCurrentFromWorker(int index);
 
 private:
+    bool claimSession();
+
     mutable std::mutex m_locatorMutex;
     QList<Locator> m_locators;
     int m_current = 0;

@@ -23,9 +23,27 @@ QByteArray makeFrame(const QByteArray &payload)
     return frame;
 }
 
-void frameHeader(qsizetype payloadSize, char out[4])
+void frameHeader(qsizetype payloadSize, char out[4], bool more)
 {
-    qToBigEndian<quint32>(quint32(payloadSize), out);
+    qToBigEndian<quint32>(quint32(payloadSize) | (more ? kMoreFrames : 0u), out);
+}
+
+QList<QByteArray> frameParts(QByteArray payload, qsizetype part)
+{
+    if (payload.size() <= part)
+        return {payload};
+    QList<QByteArray> parts;
+    QByteArray::DataPointer &whole = payload.data_ptr();
+    for (qsizetype at = 0; at < payload.size(); at += part) {
+        const qsizetype n = qMin(part, payload.size() - at);
+        if (whole.d) {
+            whole.d->ref();
+            parts.append(QByteArray(QByteArray::DataPointer(whole.d, const_cast<char *>(payload.constData()) + at, n)));
+        } else {
+            parts.append(payload.mid(at, n));
+        }
+    }
+    return parts;
 }
 
 void FrameBuffer::compact()
@@ -48,7 +66,9 @@ qint64 FrameBuffer::announced() const
 {
     if (data.size() - m_consumed < 4)
         return -1;
-    const quint32 length = qFromBigEndian<quint32>(data.constData() + m_consumed);
+    quint32 length = qFromBigEndian<quint32>(data.constData() + m_consumed);
+    if (acceptParts)
+        length &= ~kMoreFrames;
     if (qint64(length) > maxFrame)
         throw Error(ErrorKind::Protocol, QStringLiteral("Frame of %1 bytes exceeds the limit of %2").arg(length).arg(maxFrame));
     return length;
@@ -107,6 +127,27 @@ QByteArray FrameBuffer::payload(QByteArrayView view)
         return QByteArray(view.data(), view.size());
     whole.d->ref();
     return QByteArray(QByteArray::DataPointer(whole.d, const_cast<char *>(view.data()), view.size()));
+}
+
+std::optional<QByteArray> FrameBuffer::nextMessage()
+{
+    for (;;) {
+        const qsizetype at = m_consumed;
+        const std::optional<QByteArrayView> view = nextView();
+        if (!view)
+            return std::nullopt;
+        const bool more = acceptParts && (qFromBigEndian<quint32>(data.constData() + at) & kMoreFrames);
+        if (!more && m_parts.isEmpty())
+            return payload(*view);
+        // An empty frame is a keep-alive probe even between parts.
+        if (view->isEmpty())
+            return QByteArray();
+        if (m_parts.isEmpty())
+            m_parts.reserve(qsizetype(view->size()) * 4);
+        m_parts.append(view->data(), view->size());
+        if (!more)
+            return std::exchange(m_parts, QByteArray());
+    }
 }
 
 std::optional<QByteArrayView> FrameBuffer::nextView()

@@ -9,18 +9,32 @@ namespace remote {
 
 // The frame size cap of the super-TCP channel; larger frames close the connection.
 inline constexpr qint64 kDefaultMaxFrame = 20971520;
+// A message larger than a part travels as several frames: every frame but the
+// last carries this bit in its length prefix. The cap then bounds each frame,
+// so it refuses garbage but never an honest large answer.
+inline constexpr quint32 kMoreFrames = 0x80000000u;
+inline constexpr qsizetype kFramePart = 4 * 1024 * 1024;
+// What a server takes on a connection none of whose clients has logged in.
+inline constexpr qint64 kDefaultMaxAnonymousFrame = 16 * 1024;
 
 // A TCP frame is a 4-byte big-endian payload length and the payload; an empty
 // payload is a keep-alive probe, answered by an empty frame.
 QByteArray makeFrame(const QByteArray &payload);
 // The 4-byte length prefix alone, for writing it and the payload side by side
 // (writev) without joining them.
-void frameHeader(qsizetype payloadSize, char out[4]);
+void frameHeader(qsizetype payloadSize, char out[4], bool more = false);
+// The parts a payload travels in, each as a QByteArray sharing its bytes:
+// the payload itself when it fits one part.
+QList<QByteArray> frameParts(QByteArray payload, qsizetype part = kFramePart);
 
 struct FrameBuffer
 {
     QByteArray data;
     qint64 maxFrame = kDefaultMaxFrame;
+    // Whether messages of several frames are taken (the client's side, for
+    // answers); otherwise the bit of a continued frame reads as a length
+    // over the cap.
+    bool acceptParts = false;
     // The next complete payload, or nothing while incomplete. Raises
     // Error(Protocol) when the announced length exceeds the cap.
     std::optional<QByteArray> next();
@@ -37,12 +51,17 @@ struct FrameBuffer
     // A view of nextView() as a QByteArray that shares the buffer rather than
     // copying it; the buffer then leaves this object when its next read needs room.
     QByteArray payload(QByteArrayView view);
+    // The next whole message: a single frame's payload shared from the
+    // buffer (as payload(nextView())), or the frames of a continued message
+    // joined as they arrive.
+    std::optional<QByteArray> nextMessage();
     // Whether bytes of a frame not yet complete are waiting.
-    bool partial() const { return data.size() > m_consumed; }
+    bool partial() const { return data.size() > m_consumed || !m_parts.isEmpty(); }
 
 private:
     void compact();
     qint64 announced() const;
+    QByteArray m_parts;
     qsizetype m_consumed = 0;
     qsizetype m_roomAt = -1;
 };

@@ -36,9 +36,11 @@
     OP(AppServer, AS_RowRequest, Variant, (In, String, ProviderName), (In, Variant, Row), (In, Integer, RequestType), (Var, Variant, OwnerData)) \
     OP(AppServer, AS_Execute, None, (In, String, ProviderName), (In, String, CommandText), (Var, Variant, Params), (Var, Variant, OwnerData))
 
+// ApplyUpdates and ApplyUpdatesEx answer the identities the server numbered
+// the new rows with (db::encodeAppliedValues).
 #define LARK_SRV_OPS_QmDBSrv(OP) \
-    OP(QmDBSrv, ApplyUpdates, None, (In, DeltaArrayType, vDeltaArray)) \
-    OP(QmDBSrv, ApplyUpdatesEx, None, (In, DeltaArrayType, vDeltaArray), (In, String, vBillName), (In, String, vBillGuid), (In, String, vBillNo), (In, String, vItemBh), (In, String, vCkbh), (In, String, vBillTitle)) \
+    OP(QmDBSrv, ApplyUpdates, Binary, (In, DeltaArrayType, vDeltaArray)) \
+    OP(QmDBSrv, ApplyUpdatesEx, Binary, (In, DeltaArrayType, vDeltaArray), (In, String, vBillName), (In, String, vBillGuid), (In, String, vBillNo), (In, String, vItemBh), (In, String, vCkbh), (In, String, vBillTitle)) \
     OP(QmDBSrv, FilePut, None, (In, String, vFileName), (In, Binary, vFileStream), (In, DateTime, vFileAge)) \
     OP(QmDBSrv, FileGet, DateTime, (In, String, vFileName), (In, DateTime, vFileAge), (Var, Binary, vFileBinary)) \
     OP(QmDBSrv, GetFileAge, DateTime, (In, String, vFileName)) \

@@ -12,6 +12,9 @@ inline constexpr int kMessageVersion = 1;
 inline constexpr auto kLibraryName = "LarkSrvLibrary";
 // The internal operation that the event receiver polls; answered on every service.
 inline constexpr auto kPollEventsOperation = "_PollEvents";
+// The internal operation that tells whether the client's session is logged
+// in ("session not found" when not); it claims the connection for the session.
+inline constexpr auto kCheckSessionOperation = "_CheckSession";
 
 struct Request
 {

@@ -76,6 +76,17 @@ Server::Server(QObject *parent) : QObject(parent), m_maxFrame(kDefaultMaxFrame)
     m_sweep = new QTimer(this);
     m_sweep->setInterval(1000);
     connect(m_sweep, &QTimer::timeout, this, &Server::sweep);
+    m_refusalReport = new QTimer(this);
+    m_refusalReport->setSingleShot(true);
+    m_refusalReport->setInterval(10 * 1000);
+    connect(m_refusalReport, &QTimer::timeout, this, [this] {
+        if (m_refusedSince == 0)
+            return;
+        qWarning("larksrv: refused %d more connections in the last %d s (%d open)", m_refusedSince,
+                 qMax(1, m_refusalReport->interval() / 1000), m_openConnections);
+        m_refusedSince = 0;
+        m_refusalReport->start();
+    });
 }
 
 Server::~Server()
@@ -383,6 +394,13 @@ Response Server::execute(const Request &request, const QString &peer, Outcome *o
             r.params.append({QStringLiteral("Result"), Value::array(QStringLiteral("Event"), std::exchange(session.events, {}))});
             return r;
         }
+        if (request.operation == QLatin1String(kCheckSessionOperation)) {
+            if (!session.loggedIn)
+                throw Error(ErrorKind::SessionNotFound, QStringLiteral("Session not found"));
+            Response r;
+            r.id = request.id;
+            return r;
+        }
         const Route &route = this->route(request.service, request.operation);
         if (!route.published)
             throw Error(ErrorKind::NotImplemented, QStringLiteral("Service \"%1\" is not known").arg(request.service));
@@ -479,12 +497,41 @@ bool Server::connectionLoggedIn(quint64 connection) const
     return false;
 }
 
-bool Server::admitConnection()
+bool Server::admitConnection(const QString &peer)
 {
-    if (m_openConnections >= m_maxConnections)
+    const int fromPeer = m_connectionsFrom.value(peer);
+    if (m_openConnections >= m_maxConnections) {
+        reportRefusal(peer, "the server's connections are all taken");
         return false;
+    }
+    if (fromPeer >= m_maxConnectionsPerPeer) {
+        reportRefusal(peer, "the address holds its share of connections");
+        return false;
+    }
+    m_connectionsFrom[peer] = fromPeer + 1;
     ++m_openConnections;
     return true;
+}
+
+void Server::releaseConnection(const QString &peer)
+{
+    --m_openConnections;
+    const auto it = m_connectionsFrom.find(peer);
+    if (it != m_connectionsFrom.end() && --*it <= 0)
+        m_connectionsFrom.erase(it);
+}
+
+// The first refusal is told at once; those that follow within the interval
+// are counted and told in one line at its end.
+void Server::reportRefusal(const QString &peer, const char *why)
+{
+    if (m_refusalReport->isActive()) {
+        ++m_refusedSince;
+        return;
+    }
+    qWarning("larksrv: refusing a connection from %s: %s (%d open)", qPrintable(peer), why, m_openConnections);
+    m_refusedSince = 0;
+    m_refusalReport->start();
 }
 
 void Server::connectionClosed(quint64 connection)

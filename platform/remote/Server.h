@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/remote/Frame.h"
 #include "platform/remote/Interface.h"
 #include "platform/remote/LarkSrvTypes.h"
 #include "platform/remote/Message.h"
@@ -155,6 +156,10 @@ public:
     // Connections beyond this number are closed as they come.
     void setMaxConnections(int count) { m_maxConnections = count; }
     int maxConnections() const { return m_maxConnections; }
+    // So are those from an address that holds this many already: one peer
+    // cannot take every place.
+    void setMaxConnectionsPerPeer(int count) { m_maxConnectionsPerPeer = count; }
+    int maxConnectionsPerPeer() const { return m_maxConnectionsPerPeer; }
     int openConnections() const { return m_openConnections; }
     // A connection without a logged-in client that sends no complete request
     // for this long, and one that stops in the middle of a frame for this
@@ -184,9 +189,10 @@ public:
     // Whether a client of the connection (or the client) is logged in.
     bool connectionLoggedIn(quint64 connection) const;
     bool clientLoggedIn(const QUuid &clientId) const;
-    // The listeners count their connections here: false when the cap is reached.
-    bool admitConnection();
-    void releaseConnection() { --m_openConnections; }
+    // The listeners count their connections here, by peer address: false
+    // (and the refusal reported) when the cap or the peer's cap is reached.
+    bool admitConnection(const QString &peer);
+    void releaseConnection(const QString &peer);
 
     int executedCount() const { return m_executed; }
 
@@ -234,6 +240,7 @@ private:
     void finish(const CallKey &cacheKey, const Response &response);
     void finishEncoded(const CallKey &cacheKey, const QByteArray &answer);
     void sweep();
+    void reportRefusal(const QString &peer, const char *why);
     Session &sessionFor(const Request &request, const QString &peer);
 
     QHash<QString, Entry> m_entries;
@@ -259,9 +266,16 @@ private:
     int m_sessionTimeout = 30 * 60 * 1000;
     int m_cacheTime = 5 * 60 * 1000;
     qint64 m_maxFrame;
-    qint64 m_maxAnonymousFrame = 16 * 1024;
+    qint64 m_maxAnonymousFrame = kDefaultMaxAnonymousFrame;
     int m_maxConnections = 256;
+    int m_maxConnectionsPerPeer = 64;
     int m_openConnections = 0;
+    QHash<QString, int> m_connectionsFrom;
+    // Refused connections are reported at once, then in one line per ten
+    // seconds with their count: a flood of them does not flood the log.
+    // Refusals since the last line about them; the interval that holds the next one back.
+    int m_refusedSince = 0;
+    QTimer *m_refusalReport = nullptr;
     int m_idleTimeout = 120 * 1000;
     int m_executed = 0;
     quint64 m_nextConnection = 0;

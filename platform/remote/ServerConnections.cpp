@@ -86,18 +86,14 @@ private:
 class TcpConnection : public QObject
 {
 public:
-    TcpConnection(Server &server, int fd, QObject *parent)
-        : QObject(parent), m_server(server), m_fd(fd), m_id(++server.m_nextConnection)
+    TcpConnection(Server &server, int fd, const QString &peer, QObject *parent)
+        : QObject(parent), m_server(server), m_fd(fd), m_id(++server.m_nextConnection), m_peer(peer)
     {
         m_buffer.maxFrame = server.maxFrame();
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
-        sockaddr_storage peer{};
-        socklen_t len = sizeof peer;
-        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) == 0)
-            m_peer = QHostAddress(reinterpret_cast<sockaddr *>(&peer)).toString();
         m_read = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
         m_write = new QSocketNotifier(qintptr(fd), QSocketNotifier::Write, this);
         m_write->setEnabled(false);
@@ -124,7 +120,7 @@ private:
         m_watch->stop();
         ::close(m_fd);
         m_fd = -1;
-        m_server.releaseConnection();
+        m_server.releaseConnection(m_peer);
         m_server.connectionClosed(m_id);
     }
 
@@ -216,14 +212,23 @@ private:
         }
     }
 
-    // Sends the payload as one frame: the prefix and the payload leave side by
-    // side, and what the socket does not take waits, shared, not copied.
+    // Sends the payload as one frame, or a large one as frames of a part
+    // each, so that no answer is refused by the client's frame cap.
     void send(const QByteArray &payload)
+    {
+        const QList<QByteArray> parts = frameParts(payload);
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            sendFrame(parts[i], i + 1 < parts.size());
+    }
+
+    // The prefix and the payload leave side by side, and what the socket does
+    // not take waits, shared, not copied.
+    void sendFrame(const QByteArray &payload, bool more)
     {
         if (m_fd < 0)
             return;
         char header[4];
-        frameHeader(payload.size(), header);
+        frameHeader(payload.size(), header, more);
         qsizetype sent = 0;
         if (m_out.empty()) {
             iovec parts[2] = {{header, sizeof header}, {const_cast<char *>(payload.constData()), size_t(payload.size())}};
@@ -321,12 +326,16 @@ public:
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        if (!m_server.admitConnection()) {
-            qWarning("larksrv: %d connections open, refusing another", m_server.openConnections());
+        sockaddr_storage address{};
+        socklen_t len = sizeof address;
+        QString peer;
+        if (::getpeername(int(descriptor), reinterpret_cast<sockaddr *>(&address), &len) == 0)
+            peer = QHostAddress(reinterpret_cast<sockaddr *>(&address)).toString();
+        if (!m_server.admitConnection(peer)) {
             ::close(int(descriptor));
             return;
         }
-        new TcpConnection(m_server, int(descriptor), this);
+        new TcpConnection(m_server, int(descriptor), peer, this);
     }
 
 private:
@@ -359,7 +368,7 @@ public:
                                               });
     }
 
-    ~HttpConnection() override { m_server.releaseConnection(); }
+    ~HttpConnection() override { m_server.releaseConnection(m_peer); }
 
 private:
     void fail(int status, const char *reason, const QString &why)
@@ -479,8 +488,7 @@ QTcpServer *makeHttpListener(Server &server, QObject *parent)
     auto *listener = new QTcpServer(parent);
     QObject::connect(listener, &QTcpServer::newConnection, listener, [&server, listener] {
         while (QTcpSocket *s = listener->nextPendingConnection()) {
-            if (!server.admitConnection()) {
-                qWarning("larksrv: %d connections open, refusing another", server.openConnections());
+            if (!server.admitConnection(s->peerAddress().toString())) {
                 s->abort();
                 delete s;
                 continue;

@@ -314,6 +314,7 @@ private:
             m_readFd = fd;
         }
         m_buffer.maxFrame = m_channel->maxPackageSize();
+        m_buffer.acceptParts = true;
         QList<std::pair<PendingPtr, Response>> done;
         try {
             // The answer's body is read straight into its place and decoded
@@ -329,10 +330,10 @@ private:
                 lostConnection(fd);
                 return;
             }
-            while (auto payload = m_buffer.nextView()) {
+            while (auto payload = m_buffer.nextMessage()) {
                 if (payload->isEmpty())
                     continue;
-                Response answer = decodeResponse(m_buffer.payload(*payload));
+                Response answer = decodeResponse(*payload);
                 std::lock_guard lock(m_mutex);
                 if (auto it = m_pending.find(answer.id); it != m_pending.end()) {
                     done.append({it->call, std::move(answer)});

@@ -215,6 +215,15 @@ CREATE TABLE No_BillID (
     PRIMARY KEY (BillNaID, BillNoCkbh)
 );
 
+-- The server's own: the last number given to each prefix of a bill table's
+-- numbers, taken in the transaction that saves the bill.
+CREATE TABLE lark_bill_numbers (
+    BillTable nvarchar(100) NOT NULL,
+    Prefix nvarchar(100) NOT NULL,
+    LastNo bigint NOT NULL DEFAULT 0,
+    PRIMARY KEY (BillTable, Prefix)
+);
+
 CREATE TABLE QmSysReport (
     RptType nvarchar(100) NOT NULL,
     RptName nvarchar(100) NOT NULL,

@@ -23,9 +23,49 @@ const Procedure *ProcedureRegistry::procedure(const QString &name) const
     return it == m_procedures.constEnd() ? nullptr : &*it;
 }
 
+void ProcedureRegistry::addQueries(const std::vector<QueryProcedure> &queries)
+{
+    for (const QueryProcedure &q : queries) {
+        m_queryArguments.insert(QString::fromLatin1(q.name).toLower(), q.arguments);
+        addProcedure(QString::fromLatin1(q.name), [q](ProcContext &cx, const std::vector<db::Variant> &a) {
+            expectArgs(a, q.arguments.size(), q.arguments.size(), q.name);
+            std::vector<db::Variant> values;
+            values.reserve(a.size());
+            for (size_t i = 0; i < a.size(); ++i)
+                values.emplace_back(textArg(a, i));
+            return std::optional<db::DataPacket>(cx.account.selectNative(QString::fromUtf8(q.sql), values));
+        });
+    }
+}
+
+const std::vector<const char *> *ProcedureRegistry::queryArguments(const QString &name) const
+{
+    const auto it = m_queryArguments.constFind(name.toLower());
+    return it == m_queryArguments.constEnd() ? nullptr : &*it;
+}
+
 QStringList ProcedureRegistry::procedureNames() const
 {
     return m_procedures.keys();
+}
+
+QString textArg(const std::vector<db::Variant> &args, size_t i)
+{
+    return i < args.size() && !args[i].isNull() ? args[i].toString().trimmed() : QString();
+}
+
+double numberArg(const std::vector<db::Variant> &args, size_t i)
+{
+    return i < args.size() && !args[i].isNull() ? args[i].toDouble() : 0.0;
+}
+
+void expectArgs(const std::vector<db::Variant> &args, size_t from, size_t to, const char *name)
+{
+    if (args.size() < from || args.size() > to)
+        throw SqlError(QStringLiteral("Procedure or function %1 expects %2 parameters, %3 were given")
+                           .arg(QLatin1String(name))
+                           .arg(from)
+                           .arg(args.size()));
 }
 
 namespace {
@@ -37,11 +77,7 @@ QString arg(const std::vector<db::Variant> &args, size_t i)
 
 void expectArgs(const std::vector<db::Variant> &args, size_t n, const char *name)
 {
-    if (args.size() != n)
-        throw SqlError(QStringLiteral("Procedure or function %1 expects %2 parameters, %3 were given")
-                           .arg(QLatin1String(name))
-                           .arg(n)
-                           .arg(args.size()));
+    sql::expectArgs(args, n, n, name);
 }
 
 // The caption column of a language: Chinese (2052) has the plain name.
@@ -182,7 +218,7 @@ const ProcedureRegistry &standardProcedures()
     static const ProcedureRegistry registry = [] {
         ProcedureRegistry r;
         registerFrameworkProcedures(r);
-        registerStockProcedures(r);
+        registerSubsystemRules(r);
         return r;
     }();
     return registry;

@@ -28,14 +28,26 @@ using CommitHook = std::function<void(ProcContext &)>;
 // A scalar function: "dbo.Name(args)" inside any statement.
 using ScalarFunction = std::function<db::Variant(AccountSet &, const std::vector<db::Variant> &)>;
 
+// A procedure that only reads: one SQLite statement over its arguments, which
+// it takes by position (?1 the first) as trimmed texts, '' for NULL.
+struct QueryProcedure {
+    const char *name;
+    std::vector<const char *> arguments;  // their names, in order; the call gives exactly these
+    const char *sql;
+};
+
 // Procedures and functions by name (case-insensitive). Each subsystem adds its
-// own through a register function listed in standardProcedures().
+// own in its folder under server/rules (register<Folder>Rules, called for
+// every folder by standardProcedures()).
 class ProcedureRegistry {
 public:
     void addProcedure(const QString &name, Procedure procedure);
+    void addQueries(const std::vector<QueryProcedure> &queries);
     void addFunction(const QString &name, int argCount, const QString &resultType, ScalarFunction function);
 
     const Procedure *procedure(const QString &name) const;
+    // The argument names of a query procedure; null for any other.
+    const std::vector<const char *> *queryArguments(const QString &name) const;
     struct Function {
         QString name;
         int argCount;
@@ -49,13 +61,22 @@ public:
 
 private:
     QHash<QString, Procedure> m_procedures;
+    QHash<QString, std::vector<const char *>> m_queryArguments;
     QHash<QString, Function> m_functions;
     std::vector<CommitHook> m_commitHooks;
 };
 
+// The argument at i as trimmed text; '' when it is absent or NULL.
+QString textArg(const std::vector<db::Variant> &args, size_t i);
+// The argument at i as a number; 0 when it is absent or NULL.
+double numberArg(const std::vector<db::Variant> &args, size_t i);
+// Throws the server's message unless from to to arguments were given.
+void expectArgs(const std::vector<db::Variant> &args, size_t from, size_t to, const char *name);
+
 void registerFrameworkProcedures(ProcedureRegistry &registry);
-// Stock, held stock and bill procedures, and the posting of bills.
-void registerStockProcedures(ProcedureRegistry &registry);
+// Every subsystem's register<Folder>Rules, one call per folder of server/rules
+// (the list is written by the build).
+void registerSubsystemRules(ProcedureRegistry &registry);
 
 // The registry every account set uses.
 const ProcedureRegistry &standardProcedures();

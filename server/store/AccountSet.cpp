@@ -1,4 +1,5 @@
 #include "server/store/AccountSet.h"
+#include "server/store/NativeSql.h"
 #include "server/store/StatementCache.h"
 #include "server/rules/trade/BillStateChecks.h"
 
@@ -19,19 +20,7 @@ namespace sql {
 
 namespace {
 
-struct Stmt {
-    sqlite3_stmt *s = nullptr;
-    Stmt() = default;
-    Stmt(const Stmt &) = delete;
-    ~Stmt() { sqlite3_finalize(s); }
-};
-
-void prepare(sqlite3 *db, const QString &sql, Stmt &st)
-{
-    const QByteArray u = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st.s, nullptr) != SQLITE_OK)
-        throwSqlite(db, QString());
-}
+using Stmt = NativeStatement;
 
 void execRaw(sqlite3 *db, const char *sql)
 {
@@ -170,7 +159,7 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
     execRaw(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA recursive_triggers=ON;");
     {
         Stmt st;
-        prepare(db, QStringLiteral("ATTACH DATABASE ? AS AccMaster"), st);
+        st.prepare(db, QStringLiteral("ATTACH DATABASE ? AS AccMaster"));
         const QByteArray m = master.toUtf8();
         sqlite3_bind_text(st.s, 1, m.constData(), int(m.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(st.s) != SQLITE_DONE)
@@ -192,7 +181,7 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
     execRaw(db, "CREATE TEMP TABLE lark_routines (Name TEXT COLLATE NOCASE, Type TEXT)");
     {
         Stmt st;
-        prepare(db, QStringLiteral("INSERT INTO lark_routines VALUES (?, ?)"), st);
+        st.prepare(db, QStringLiteral("INSERT INTO lark_routines VALUES (?, ?)"));
         auto add = [&](const QString &n, const char *type) {
             bindVariant(st.s, 1, db::Variant(n));
             sqlite3_bind_text(st.s, 2, type, -1, SQLITE_STATIC);
@@ -238,15 +227,14 @@ const SchemaInfo &AccountSet::schema()
     }
     for (const char *dbName : {"main", "AccMaster"}) {
         Stmt tables;
-        prepare(m_db,
-                QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type IN ('table','view')").arg(QLatin1String(dbName)),
-                tables);
+        tables.prepare(m_db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type IN ('table','view')")
+                                 .arg(QLatin1String(dbName)));
         QStringList names;
         while (sqlite3_step(tables.s) == SQLITE_ROW)
             names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(tables.s, 0)));
         for (const QString &t : names) {
             Stmt cols;
-            prepare(m_db, QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"), cols);
+            cols.prepare(m_db, QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"));
             bindVariant(cols.s, 1, db::Variant(t));
             bindVariant(cols.s, 2, db::Variant(QString::fromLatin1(dbName)));
             while (sqlite3_step(cols.s) == SQLITE_ROW) {
@@ -268,7 +256,7 @@ bool AccountSet::tableExists(const QString &table)
 {
     std::lock_guard lock(m_mutex);
     Stmt st;
-    prepare(m_db, QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), st);
+    st.prepare(m_db, QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
     bindVariant(st.s, 1, db::Variant(table));
     return sqlite3_step(st.s) == SQLITE_ROW;
 }
@@ -318,7 +306,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 break;
             case Statement::Kind::Assign: {
                 Stmt s;
-                prepare(m_db, st.sql, s);
+                s.prepare(m_db, st.sql);
                 bindAll(s, st.binds);
                 int rc;
                 while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
@@ -339,7 +327,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 if (vacuum.match(st.sql).hasMatch())
                     throw SqlError(QStringLiteral("Not authorized: VACUUM is not allowed %1").arg(where));
                 Stmt s;
-                prepare(m_db, st.sql, s);
+                s.prepare(m_db, st.sql);
                 bindAll(s, st.binds);
                 if (sqlite3_column_count(s.s) > 0 && wantRows != Rows::None && !result.packet && !result.encoded) {
                     if (wantRows == Rows::Encoded)
@@ -361,6 +349,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                                                     QRegularExpression::CaseInsensitiveOption);
                 if (ddl.match(st.sql).hasMatch()) {
                     addDateTriggers(m_db, false);
+                    addIdentityTriggers(m_db);
                     invalidateSchema();
                     refreshSysObjects();
                 }
@@ -441,7 +430,7 @@ void AccountSet::markKeys(QList<db::FieldDef> &fields)
             QSet<QString> keys;
             for (const char *dbName : {"main", "AccMaster"}) {
                 Stmt st;
-                prepare(m_db, QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0"), st);
+                st.prepare(m_db, QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE pk > 0"));
                 bindVariant(st.s, 1, db::Variant(f.originTable));
                 bindVariant(st.s, 2, db::Variant(QString::fromLatin1(dbName)));
                 while (sqlite3_step(st.s) == SQLITE_ROW)
@@ -484,7 +473,7 @@ db::DataPacket AccountSet::selectNative(const QString &sqliteSql, const std::vec
 {
     std::lock_guard lock(m_mutex);
     Stmt s;
-    prepare(m_db, sqliteSql, s);
+    s.prepare(m_db, sqliteSql);
     for (size_t i = 0; i < params.size(); ++i)
         bindVariant(s.s, int(i) + 1, params[i]);
     return readPacket(s.s, {}, -1);
@@ -495,7 +484,7 @@ int AccountSet::execNative(const QString &sqliteSql, const std::vector<db::Varia
     std::lock_guard writing(*m_writeLock);
     std::lock_guard lock(m_mutex);
     Stmt s;
-    prepare(m_db, sqliteSql, s);
+    s.prepare(m_db, sqliteSql);
     for (size_t i = 0; i < params.size(); ++i)
         bindVariant(s.s, int(i) + 1, params[i]);
     int rc;
@@ -508,6 +497,7 @@ int AccountSet::execNative(const QString &sqliteSql, const std::vector<db::Varia
                                         QRegularExpression::CaseInsensitiveOption);
     if (ddl.match(sqliteSql).hasMatch()) {
         addDateTriggers(m_db, false);
+        addIdentityTriggers(m_db);
         invalidateSchema();
         refreshSysObjects();
     }

@@ -88,15 +88,19 @@ public:
     // QueryMetaData: the fields of the first result set, without rows.
     db::DataPacket queryMetaData(const QString &tsql);
 
-    // ApplyUpdates: every delta in one transaction, in array order.
-    void applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session = {});
+    // ApplyUpdates: every delta in one transaction, in array order. The
+    // identities the new rows were numbered with go to `applied` (may be null).
+    void applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session = {},
+                      std::vector<db::AppliedValue> *applied = nullptr);
     // ApplyUpdatesEx: as applyUpdates, numbering a header whose BillNo is "NEW"
     // and writing the operation log; returns the bill number saved.
-    QString applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillApply &bill, const SqlSession &session = {});
+    QString applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillApply &bill, const SqlSession &session = {},
+                           std::vector<db::AppliedValue> *applied = nullptr);
 
-    // GetBillNo: the next number of a bill kind (No_BillID) for its table.
+    // GetBillNo: the next number of a bill kind (No_BillID) for its table;
+    // `take` keeps it as given, in the caller's transaction.
     QString nextBillNo(const QString &billName, const QString &billTable, double date, const QString &itemBh,
-                       const QString &ckbh, int taxType);
+                       const QString &ckbh, int taxType, bool take = false);
 
     // Log and TaskLog: one row of the operation log (QmSysLog).
     void writeLog(const QString &desc, const QString &type, const QString &module, const QString &billNo,
@@ -138,7 +142,7 @@ private:
     AccountSet(sqlite3 *db, QString name, const ProcedureRegistry &procedures);
     RunResult runBatch(const QString &tsql, const std::vector<db::Variant> &params, Rows wantRows, int maxRows,
                        const SqlSession &session);
-    void applyDelta(DeltaToApply &d);
+    void applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedValue> *applied);
     QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill);
     void invalidateSchema()
     {
@@ -200,6 +204,8 @@ void upgradeDataFolder(const QString &dir);
 // their values in the stored form (SqlValues.h); with normaliseRows, values
 // already there are brought to it too.
 void addDateTriggers(sqlite3 *db, bool normaliseRows);
+// Numbers the identity columns of every table that has none numbered yet.
+void addIdentityTriggers(sqlite3 *db);
 // Creates one more account set from the schema and seed files.
 void createAccountSet(const QString &dir, const QString &name);
 

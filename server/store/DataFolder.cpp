@@ -244,6 +244,8 @@ QStringList runScript(sqlite3 *db, const QString &script, bool onlyMissing = fal
     return created;
 }
 
+}  // namespace
+
 // An identity column fills from the table's highest value, never reusing one
 // while a higher row exists; the client's temporary values never reach it.
 void addIdentityTriggers(sqlite3 *db)
@@ -266,8 +268,6 @@ void addIdentityTriggers(sqlite3 *db)
                      .arg(table, column));
     }
 }
-
-}  // namespace
 
 // Every writer of a date column (a parameter, a literal, CAST, a default, a
 // trigger, a procedure) leaves the value in the stored form: what arrives in
@@ -505,21 +505,29 @@ void createAccountSetFrom(const QString &dir, const QString &name, const Sources
         throw SqlError(QStringLiteral("Cannot register %1: %2").arg(name, msg));
 }
 
+// The first column of a query on the catalogue (read only); no rows when the
+// catalogue cannot answer it.
+QStringList catalogueColumn(const QString &master, const char *query)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(master).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    registerTsqlFunctions(db);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, query, -1, &st, nullptr);
+    QStringList out;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return out;
+}
+
 void upgradeDataFolderFrom(const QString &dir, const Sources &src)
 {
     QDir d(dir);
     const QString master = d.filePath(QStringLiteral("AccMaster.db"));
     upgradeDatabase(master, {src.schema + QStringLiteral("/AccMaster.sql")}, src.seed + QStringLiteral("/AccMaster"));
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(master).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    registerTsqlFunctions(db);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT FileName FROM SysDataBases", -1, &st, nullptr);
-    QStringList files;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        files << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close_v2(db);
+    const QStringList files = catalogueColumn(master, "SELECT FileName FROM SysDataBases");
     for (const QString &f : files) {
         // Only files of the data folder itself, whatever the catalogue says.
         const QString name = QFileInfo(f).fileName();
@@ -542,16 +550,7 @@ bool initDataFolderFrom(const QString &dir, const Sources &src, QString *error)
         }
         buildDatabase(master, {src.schema + QStringLiteral("/AccMaster.sql")}, src.seed + QStringLiteral("/AccMaster"));
         created << master;
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(master).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        registerTsqlFunctions(db);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT DataName FROM AccountInfo ORDER BY IdenCol", -1, &st, nullptr);
-        QStringList names;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        sqlite3_close_v2(db);
+        const QStringList names = catalogueColumn(master, "SELECT DataName FROM AccountInfo ORDER BY IdenCol");
         for (const QString &n : names) {
             createAccountSetFrom(dir, n, src);
             created << d.filePath(n + QStringLiteral(".db"));

@@ -1,13 +1,17 @@
-// Volume for benchmarks and load tests: N more goods with opening stock and
-// N bills of ten lines each (purchase receipts and sales deliveries in turn),
-// posted like saved bills, in one transaction.
+// Volume for benchmarks and load tests: N bills of five lines each (sales
+// deliveries and purchase receipts), with the goods and partners a firm of
+// that size keeps and opening stock, posted like saved bills, in one
+// transaction.
 #include "server/store/DemoVolume.h"
 
 #include "server/store/AccountSet.h"
+#include "server/store/NativeSql.h"
 #include "server/rules/trade/BillPosting.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
 #include "server/sql/SqlValues.h"
+
+#include <algorithm>
 
 #include <QDate>
 #include <QDir>
@@ -21,55 +25,6 @@
 namespace sql {
 
 namespace {
-
-class VolumeStatement {
-public:
-    VolumeStatement(sqlite3 *db, const char *sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_s, nullptr) != SQLITE_OK)
-            throwSqlite(db, QString::fromUtf8(sql).left(80));
-    }
-    ~VolumeStatement() { sqlite3_finalize(m_s); }
-    VolumeStatement(const VolumeStatement &) = delete;
-    VolumeStatement &operator=(const VolumeStatement &) = delete;
-
-    void run(const std::vector<db::Variant> &values)
-    {
-        for (size_t i = 0; i < values.size(); ++i)
-            bindVariant(m_s, int(i) + 1, values[i]);
-        const int rc = sqlite3_step(m_s);
-        sqlite3_reset(m_s);
-        if (rc != SQLITE_DONE)
-            throwSqlite(m_db, QString());
-    }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_s = nullptr;
-};
-
-// One number read by a query.
-class VolumeQuery {
-public:
-    VolumeQuery(sqlite3 *db, const QByteArray &sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &m_s, nullptr) != SQLITE_OK)
-            throwSqlite(db, QString::fromUtf8(sql));
-    }
-    ~VolumeQuery() { sqlite3_finalize(m_s); }
-    VolumeQuery(const VolumeQuery &) = delete;
-    VolumeQuery &operator=(const VolumeQuery &) = delete;
-    qint64 integer()
-    {
-        const qint64 v = sqlite3_step(m_s) == SQLITE_ROW ? sqlite3_column_int64(m_s, 0) : 0;
-        sqlite3_reset(m_s);
-        return v;
-    }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_s = nullptr;
-};
 
 // Keys of one run: a random prefix and a counter, cheaper than a random key
 // per row.
@@ -92,10 +47,10 @@ private:
 // trigger has nothing to fill in.
 class Identity {
 public:
-    Identity(sqlite3 *db, const char *table)
+    Identity(NativeSql &native, const char *table)
     {
-        VolumeQuery q(db, QByteArray("SELECT coalesce(max(IdenCol), 0) FROM ") + table);
-        m_next = q.integer() + 1;
+        const auto last = native.row(QStringLiteral("SELECT coalesce(max(IdenCol), 0) AS Last FROM %1").arg(QLatin1String(table)));
+        m_next = (last ? last->value("Last").toInt64() : 0) + 1;
     }
     qint64 next() { return m_next++; }
 
@@ -139,73 +94,108 @@ private:
     sqlite3 *m_db;
 };
 
-// The goods and the bills, written with the triggers of their tables off
-// (the per-row trigger programs cost more than the rows): every value those
-// triggers would give is given here (identity values, dates in their stored
-// form) and the bills are noted for posting as their touch triggers would.
+
+// The volume's shape: goods and partners grow with the bills as a firm's
+// do, within what one firm keeps; bills run over five years up to yesterday.
+struct VolumeShape {
+    explicit VolumeShape(int bills)
+        : bills(bills), goods(std::clamp(bills / 10, 100, 5000)), customers(std::clamp(bills / 100, 20, 2000)),
+          suppliers(std::clamp(bills / 1000, 10, 200))
+    {
+    }
+    int bills, goods, customers, suppliers;
+    static constexpr int kLines = 5;
+    static constexpr int kDays = 5 * 365;
+};
+
+QString volumeCode(const char *prefix, int n)
+{
+    return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(n, 5, 10, QLatin1Char('0'));
+}
+
+// The goods, partners and bills, written with the triggers of their tables
+// off (the per-row trigger programs cost more than the rows): every value
+// those triggers would give is given here (identity values, dates in their
+// stored form) and the bills are noted for posting as their touch triggers
+// would. Four sales deliveries to one purchase receipt, which buys in larger
+// quantities; each kind numbered per day as the bill window numbers it.
 // Returns the goods codes.
-std::vector<QString> writeGoodsAndBills(sqlite3 *db, int goods)
+std::vector<QString> writeGoodsAndBills(NativeSql &native, const VolumeShape &shape)
 {
     Keys keys;
-    Identity hpId(db, "Hpdan"), unitId(db, "HpdanUnit"), xsId(db, "XS"), jhId(db, "JH"), xsLineId(db, "XSMx"),
-        jhLineId(db, "JHMx");
-    TriggersOff off(db);
-    VolumeStatement hp(db, "INSERT INTO Hpdan (Hpbh, Hpmc, py, LbType_Hp, HpUnit, UnitBarcode, D_JH, Cost_Price, D_SJ0, "
+    Identity hpId(native, "Hpdan"), unitId(native, "HpdanUnit"), xsId(native, "XS"), jhId(native, "JH"), xsLineId(native, "XSMx"),
+        jhLineId(native, "JHMx"), khId(native, "Khdan"), gysId(native, "Gysdan");
+    TriggersOff off(native.db());
+    const QString hp = QStringLiteral("INSERT INTO Hpdan (Hpbh, Hpmc, py, LbType_Hp, HpUnit, UnitBarcode, D_JH, Cost_Price, D_SJ0, "
                        "D_SJ1, IdenGuid, IdenCol) VALUES (?, ?, ?, '008-', '个', ?, ?, ?, ?, ?, ?, ?)");
-    VolumeStatement unit(db, "INSERT INTO HpdanUnit (HPIdenGuid, UnitName, UnitRate, UnitBasic, UnitBarcode, D_JH, D_SJ0, "
+    const QString unit = QStringLiteral("INSERT INTO HpdanUnit (HPIdenGuid, UnitName, UnitRate, UnitBasic, UnitBarcode, D_JH, D_SJ0, "
                          "D_SJ1, IdenGuid, IdenCol) VALUES (?, '个', 1, 1, ?, ?, ?, ?, ?, ?)");
     std::vector<QString> codes;
-    for (int i = 1; i <= goods; ++i) {
+    for (int i = 1; i <= shape.goods; ++i) {
         const QString code = QStringLiteral("V%1").arg(i, 6, 10, QLatin1Char('0'));
         const double buy = buyPrice(i), sale = buy * 1.3;
         const QString guid = keys.next(), barcode = volumeBarcode(i);
-        hp.run({code, QStringLiteral("批量货品%1").arg(i), code, barcode, buy, buy, sale, sale, guid, hpId.next()});
-        unit.run({guid, barcode, buy, sale, sale, keys.next(), unitId.next()});
+        native.exec(hp, {code, QStringLiteral("批量货品%1").arg(i), code, barcode, buy, buy, sale, sale, guid, hpId.next()});
+        native.exec(unit, {guid, barcode, buy, sale, sale, keys.next(), unitId.next()});
         codes.push_back(code);
     }
-    VolumeStatement xs(db, "INSERT INTO XS (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
+    const QString kh = QStringLiteral("INSERT INTO Khdan (ItemBh, Itemmc, py, IdenGuid, IdenCol) VALUES (?, ?, ?, ?, ?)");
+    for (int i = 1; i <= shape.customers; ++i)
+        native.exec(kh, {volumeCode("VK", i), QStringLiteral("批量客户%1").arg(i), volumeCode("VK", i), keys.next(), khId.next()});
+    const QString gys = QStringLiteral("INSERT INTO Gysdan (ItemBh, Itemmc, py, IdenGuid, IdenCol) VALUES (?, ?, ?, ?, ?)");
+    for (int i = 1; i <= shape.suppliers; ++i)
+        native.exec(gys, {volumeCode("VG", i), QStringLiteral("批量供应商%1").arg(i), volumeCode("VG", i), keys.next(), gysId.next()});
+    const QString xs = QStringLiteral("INSERT INTO XS (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
                        "J_JEHSSUM, IdenGuid, IdenCol) VALUES (?, ?, 'SYSTEM', '系统管理员', 'CK01', ?, 1, ?, ?, ?, ?, ?, ?)");
-    VolumeStatement jh(db, "INSERT INTO JH (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
+    const QString jh = QStringLiteral("INSERT INTO JH (BillNo, NDate, zdrbh, zdrmc, Ckbh, ItemBh, ISOK, S_SLSUM, J_JESUM, J_JEZKSUM, "
                        "J_JEHSSUM, IdenGuid, IdenCol) VALUES (?, ?, 'SYSTEM', '系统管理员', 'CK01', ?, 1, ?, ?, ?, ?, ?, ?)");
-    VolumeStatement xsLine(db, "INSERT INTO XSMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, D_DJZK, "
+    const QString xsLine = QStringLiteral("INSERT INTO XSMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, D_DJZK, "
                            "D_DJTax, J_JE, J_JEZK, J_JEHS, IdenGuid, IdenCol) "
                            "VALUES (?, ?, '个', 1, 'CK01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    VolumeStatement jhLine(db, "INSERT INTO JHMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, D_DJZK, "
+    const QString jhLine = QStringLiteral("INSERT INTO JHMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, D_DJZK, "
                            "D_DJTax, J_JE, J_JEZK, J_JEHS, IdenGuid, IdenCol) "
                            "VALUES (?, ?, '个', 1, 'CK01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    VolumeStatement touched(db, "INSERT INTO lark_touched_bills (BillTable, BillGuid) VALUES (?, ?)");
-    const QDate first(2026, 1, 1);
-    for (int b = 0; b < goods; ++b) {
-        const bool sale = b % 2 == 1;
+    const QString touched = QStringLiteral("INSERT INTO lark_touched_bills (BillTable, BillGuid) VALUES (?, ?)");
+    const QDate first = QDate::currentDate().addDays(-VolumeShape::kDays);
+    QDate numberedDay;
+    int salesOfDay = 0, receiptsOfDay = 0;
+    QRandomGenerator random(20261215);
+    for (int b = 0; b < shape.bills; ++b) {
+        const bool sale = b % 5 != 4;
         const QString guid = keys.next();
-        const QDate day = first.addDays(b % 330);
-        const QString no = QStringLiteral("%1V%2%3").arg(sale ? QStringLiteral("XS") : QStringLiteral("JH"),
-                                                       day.toString(QStringLiteral("yyyyMMdd")))
-                               .arg(b + 1, 6, 10, QLatin1Char('0'));
+        const QDate day = first.addDays(qint64(b) * VolumeShape::kDays / shape.bills);
+        if (day != numberedDay) {
+            numberedDay = day;
+            salesOfDay = receiptsOfDay = 0;
+        }
+        const QString no = QStringLiteral("%1%2%3").arg(sale ? QStringLiteral("XS") : QStringLiteral("JH"),
+                                                      day.toString(QStringLiteral("yyyyMMdd")))
+                               .arg(sale ? ++salesOfDay : ++receiptsOfDay, 4, 10, QLatin1Char('0'));
         double qtySum = 0, amountSum = 0;
-        for (int l = 0; l < 10; ++l) {
-            const QString &code = codes[size_t((b * 10 + l) % goods)];
-            const double qty = 1 + (b + l) % 5;
-            const double price = 2 + ((b * 10 + l) % 97) * 0.5;
+        for (int l = 0; l < VolumeShape::kLines; ++l) {
+            const int g = int(random.bounded(quint32(shape.goods)));
+            const double qty = sale ? 1 + random.bounded(5) : 20 + random.bounded(30);
+            const double price = sale ? buyPrice(g + 1) * 1.3 : buyPrice(g + 1);
             const double amount = qty * price;
-            (sale ? xsLine : jhLine).run({guid, code, qty, qty, price, price, price, amount, amount, amount, keys.next(),
-                                          (sale ? xsLineId : jhLineId).next()});
+            native.exec(sale ? xsLine : jhLine, {guid, codes[size_t(g)], qty, qty, price, price, price, amount, amount, amount,
+                                          keys.next(), (sale ? xsLineId : jhLineId).next()});
             qtySum += qty;
             amountSum += amount;
         }
-        (sale ? xs : jh).run({no, day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")),
-                              sale ? QStringLiteral("K00%1").arg(1 + b % 9) : QStringLiteral("G00%1").arg(1 + b % 9),
-                              qtySum, amountSum, amountSum, amountSum, guid, (sale ? xsId : jhId).next()});
-        touched.run({sale ? QStringLiteral("XS") : QStringLiteral("JH"), guid});
+        const QString partner = sale ? volumeCode("VK", 1 + int(random.bounded(quint32(shape.customers))))
+                                     : volumeCode("VG", 1 + int(random.bounded(quint32(shape.suppliers))));
+        native.exec(sale ? xs : jh, {no, day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")), partner, qtySum, amountSum,
+                              amountSum, amountSum, guid, (sale ? xsId : jhId).next()});
+        native.exec(touched, {sale ? QStringLiteral("XS") : QStringLiteral("JH"), guid});
     }
     return codes;
 }
 
 }  // namespace
 
-void addDemoVolume(const QString &dataDir, const QString &accountName, int goods)
+void addDemoVolume(const QString &dataDir, const QString &accountName, int bills)
 {
-    if (goods <= 0)
+    if (bills <= 0)
         throw SqlError(QStringLiteral("The demo volume must be a positive number"));
     sqlite3 *db = nullptr;
     const QString path = QDir(dataDir).filePath(accountName + QStringLiteral(".db"));
@@ -219,14 +209,22 @@ void addDemoVolume(const QString &dataDir, const QString &accountName, int goods
         // One long transaction over many pages, not synced page by page; a
         // failure still rolls it back.
         exec(db, "PRAGMA synchronous = OFF");
+        // The line tables' goods index takes its rows in random order: with
+        // the default page cache a large volume waits on the disk.
+        exec(db, "PRAGMA cache_size = -1048576");
         exec(db, "BEGIN");
-        std::vector<QString> codes = writeGoodsAndBills(db, goods);
+        NativeSql native(db);
+        std::vector<QString> codes = writeGoodsAndBills(native, VolumeShape(bills));
+        // The dates their defaults gave (the date triggers were off) in the
+        // stored form before the bills are posted, so that the server's start
+        // has nothing to rewrite and no bill to post again.
+        addDateTriggers(db, true);
         // Opening stock reaches Inventory through the triggers of its table.
-        VolumeStatement qc(db, "INSERT INTO InventoryQc (Ckbh, Hpbh, HpUnitName, S_KCQC, D_DJ, J_JE) "
+        const QString qc = QStringLiteral("INSERT INTO InventoryQc (Ckbh, Hpbh, HpUnitName, S_KCQC, D_DJ, J_JE) "
                            "VALUES ('CK01', ?, '个', 1000, ?, ?)");
         for (size_t i = 0; i < codes.size(); ++i) {
             const double buy = buyPrice(int(i) + 1);
-            qc.run({codes[i], buy, buy * 1000});
+            native.exec(qc, {codes[i], buy, buy * 1000});
         }
         postTouchedBills(db, QString());
         exec(db, "COMMIT");

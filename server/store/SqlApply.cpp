@@ -1,5 +1,6 @@
 #include "server/store/AccountSet.h"
 #include "server/store/InUseChecks.h"
+#include "server/store/NativeSql.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlValues.h"
 
@@ -17,12 +18,7 @@ struct Column {
     bool identity = false;
 };
 
-struct Stmt {
-    sqlite3_stmt *s = nullptr;
-    Stmt() = default;
-    Stmt(const Stmt &) = delete;
-    ~Stmt() { sqlite3_finalize(s); }
-};
+using Stmt = NativeStatement;
 
 QString quoted(const QString &name)
 {
@@ -70,18 +66,9 @@ QStringList splitNames(const QString &list)
     return out;
 }
 
-void prepare(sqlite3 *db, Stmt &st, const QString &sql, const std::vector<db::Variant> &values)
-{
-    const QByteArray u = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st.s, nullptr) != SQLITE_OK)
-        throwSqlite(db, QString());
-    for (size_t i = 0; i < values.size(); ++i)
-        bindVariant(st.s, int(i) + 1, values[i]);
-}
-
 void run(sqlite3 *db, Stmt &st, const QString &sql, const std::vector<db::Variant> &values)
 {
-    prepare(db, st, sql, values);
+    st.prepare(db, sql, values);
     if (sqlite3_step(st.s) != SQLITE_DONE)
         throwSqlite(db, QString());
 }
@@ -126,7 +113,7 @@ QString sameAs(const QString &column, const db::FieldDef &f, const db::Variant &
 // values of the columns they change, deletes by the key and every column as
 // it was read: a row another user changed meanwhile is refused, never
 // overwritten.
-void AccountSet::applyDelta(DeltaToApply &d)
+void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedValue> *applied)
 {
     const auto &fields = d.delta.fields;
     const QStringList keyNames = splitNames(d.keyField);
@@ -162,7 +149,7 @@ void AccountSet::applyDelta(DeltaToApply &d)
     QHash<QString, Column> columns;
     {
         Stmt st;
-        prepare(m_db, st, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {db::Variant(table)});
+        st.prepare(m_db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {db::Variant(table)});
         while (sqlite3_step(st.s) == SQLITE_ROW) {
             Column c;
             c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 0)));
@@ -211,8 +198,24 @@ void AccountSet::applyDelta(DeltaToApply &d)
     QSet<QString> updateOnly;
     for (const QString &u : splitNames(d.updateField))
         updateOnly.insert(u.toLower());
+    // The fields of identity columns: the table numbers a new row there, and
+    // the client learns the number, or its row would keep its temporary one
+    // and the row's next update or delete would find it changed.
+    std::vector<int> identities;
+    for (int i = 0; i < fields.size(); ++i)
+        if (!target[size_t(i)].isEmpty() && columns.value(target[size_t(i)].toLower()).identity)
+            identities.push_back(i);
+    QString readIdentities;
+    if (applied && !identities.empty()) {
+        QStringList cols;
+        for (int i : identities)
+            cols << quoted(target[size_t(i)]);
+        readIdentities = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()")
+                             .arg(cols.join(u','), quoted(table));
+    }
 
-    for (const db::DeltaRecord &r : d.delta.records) {
+    for (size_t recordAt = 0; recordAt < d.delta.records.size(); ++recordAt) {
+        const db::DeltaRecord &r = d.delta.records[recordAt];
         auto changedAt = [&](int i) {
             if (size_t(i) < r.changed.size())
                 return bool(r.changed[size_t(i)]);
@@ -257,6 +260,14 @@ void AccountSet::applyDelta(DeltaToApply &d)
             run(m_db, st, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                               .arg(quoted(table), cols.join(u','), marks.join(u',')),
                 values);
+            if (!readIdentities.isEmpty()) {
+                Stmt read;
+                prepare(m_db, read, readIdentities, {});
+                if (sqlite3_step(read.s) == SQLITE_ROW)
+                    for (size_t k = 0; k < identities.size(); ++k)
+                        applied->push_back({index, int(recordAt), fields[identities[k]].name,
+                                            db::Variant(qint64(sqlite3_column_int64(read.s, int(k))))});
+            }
             break;
         }
         case db::UpdateStatus::Modified: {
@@ -278,7 +289,7 @@ void AccountSet::applyDelta(DeltaToApply &d)
                 // Nothing to write, but the row must still be there.
                 sql = QStringLiteral("SELECT 1 FROM %1").arg(quoted(table));
                 whereRow(sql, values, {});
-                prepare(m_db, st, sql, values);
+                st.prepare(m_db, sql, values);
                 const int rc = sqlite3_step(st.s);
                 if (rc != SQLITE_ROW && rc != SQLITE_DONE)
                     throwSqlite(m_db, QString());
@@ -312,7 +323,8 @@ void AccountSet::applyDelta(DeltaToApply &d)
     }
 }
 
-void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session)
+void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session,
+                              std::vector<db::AppliedValue> *applied)
 {
     std::lock_guard lock(m_mutex);
     CatalogueAccess access(*this, session);
@@ -322,12 +334,15 @@ void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession
         sqlite3_free(err);
         throw SqlError(msg);
     }
+    const size_t appliedBefore = applied ? applied->size() : 0;
     try {
-        for (DeltaToApply &d : deltas)
-            applyDelta(d);
+        for (size_t i = 0; i < deltas.size(); ++i)
+            applyDelta(deltas[i], int(i), applied);
         runCommitHooks(session);
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK TO lark_apply; RELEASE lark_apply", nullptr, nullptr, nullptr);
+        if (applied)
+            applied->resize(appliedBefore);
         throw;
     }
     sqlite3_exec(m_db, "RELEASE lark_apply", nullptr, nullptr, nullptr);
@@ -370,7 +385,7 @@ QString AccountSet::numberBill(std::vector<DeltaToApply> &deltas, const BillAppl
         number = nextBillNo(bill.billName, table,
                             date.isNull() ? db::dateTimeToDays(QDateTime::currentDateTime()) : date.toDateTime().days,
                             fieldValue(r, "ItemBh").toString(), fieldValue(r, "Ckbh").toString(),
-                            fieldValue(r, "TaxType").toInt());
+                            fieldValue(r, "TaxType").toInt(), true);
         if (r.newValues.size() <= size_t(billNoField))
             r.newValues.resize(size_t(header.delta.fields.size()));
         r.newValues[size_t(billNoField)] = db::Variant(number);
@@ -381,25 +396,28 @@ QString AccountSet::numberBill(std::vector<DeltaToApply> &deltas, const BillAppl
 }
 
 QString AccountSet::applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillApply &bill,
-                                   const SqlSession &session)
+                                   const SqlSession &session, std::vector<db::AppliedValue> *applied)
 {
     std::lock_guard lock(m_mutex);
     execNative(QStringLiteral("SAVEPOINT lark_bill"));
+    const size_t appliedBefore = applied ? applied->size() : 0;
     try {
         const QString number = numberBill(deltas, bill);
-        applyUpdates(std::move(deltas), session);
+        applyUpdates(std::move(deltas), session, applied);
         writeLog(bill.billTitle + u' ' + number, QStringLiteral("Save"), bill.billTitle, number, bill.billGuid,
                  QString(), session);
         execNative(QStringLiteral("RELEASE lark_bill"));
         return number;
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK TO lark_bill; RELEASE lark_bill", nullptr, nullptr, nullptr);
+        if (applied)
+            applied->resize(appliedBefore);
         throw;
     }
 }
 
 QString AccountSet::nextBillNo(const QString &billName, const QString &billTable, double date, const QString &itemBh,
-                               const QString &ckbh, int taxType)
+                               const QString &ckbh, int taxType, bool take)
 {
     std::lock_guard lock(m_mutex);
     if (!tableExists(billTable))
@@ -437,23 +455,40 @@ QString AccountSet::nextBillNo(const QString &billName, const QString &billTable
     }
     prefix += groups.join(dateSepa) + sepa;
     const int width = int(serialPattern.size());
-    const db::DataPacket used = selectNative(
-        QStringLiteral("SELECT BillNo FROM %1 WHERE BillNo LIKE ? ESCAPE '\\'").arg(quoted(billTable)),
-        {QString(prefix).replace(QStringLiteral("\\"), QStringLiteral("\\\\"))
-                 .replace(QStringLiteral("%"), QStringLiteral("\\%"))
-                 .replace(QStringLiteral("_"), QStringLiteral("\\_"))
-             + u'%'});
-    // Past the last number of its width the serial grows by a digit (9999 is
-    // followed by 10000), so the numbers after it are counted too.
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    qint64 highest = 0;
-    for (const auto &row : used.rows) {
-        const QString tail = row[0].toString().mid(prefix.size());
-        if (tail.size() < width || tail.size() > 18 || !digits.match(tail).hasMatch())
-            continue;
-        highest = qMax(highest, tail.toLongLong());
+    auto numbered = [&](qint64 n) { return prefix + QString::number(n).rightJustified(width, u'0'); };
+    // The last number of the prefix is kept in its own row, so a bill's
+    // number costs the same with any number of bills stored. A prefix not
+    // counted yet starts after the highest number its bills carry.
+    const db::DataPacket counter = selectNative(
+        QStringLiteral("SELECT LastNo FROM lark_bill_numbers WHERE BillTable = ? AND Prefix = ?"), {billTable, prefix});
+    qint64 last = 0;
+    if (!counter.rows.empty()) {
+        last = counter.rows[0][0].toInt64();
+    } else {
+        // The prefix's numbers as an index range; beyond the last number of
+        // its width the serial grows by a digit (9999 is followed by 10000).
+        const db::DataPacket used = selectNative(
+            QStringLiteral("SELECT BillNo FROM %1 WHERE BillNo >= ? AND BillNo < ?").arg(quoted(billTable)),
+            {prefix, prefix + QString::fromUcs4(U"\U0010FFFF", 1)});
+        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        for (const auto &row : used.rows) {
+            const QString tail = row[0].toString().mid(prefix.size());
+            if (tail.size() < width || tail.size() > 18 || !digits.match(tail).hasMatch())
+                continue;
+            last = qMax(last, tail.toLongLong());
+        }
     }
-    return prefix + QString::number(highest + 1).rightJustified(width, u'0');
+    // A number typed by hand or brought in by an import may stand ahead of
+    // the counter: it is passed over.
+    qint64 next = last + 1;
+    while (!selectNative(QStringLiteral("SELECT 1 FROM %1 WHERE BillNo = ?").arg(quoted(billTable)), {numbered(next)})
+                .rows.empty())
+        ++next;
+    if (take)
+        execNative(QStringLiteral("INSERT INTO lark_bill_numbers (BillTable, Prefix, LastNo) VALUES (?, ?, ?) "
+                                  "ON CONFLICT (BillTable, Prefix) DO UPDATE SET LastNo = excluded.LastNo"),
+                   {billTable, prefix, next});
+    return numbered(next);
 }
 
 }  // namespace sql

@@ -72,8 +72,8 @@ TEST_F(GridExServer, ASavedLayoutSurvivesANewClient)
         ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == w.grid; }));
         GridEx().SaveGridFace(&w.form);
     }
-    larktest::CloseClientSession(sysData);
-    sysData = larktest::LoginAsSystem(port);
+    larktest::CloseClientSession(suiteData);
+    suiteData = larktest::LoginAsSystem(port);
 
     GoodsList again;
     EXPECT_EQ(again.visibleColumns().mid(0, 3), QStringList({"Hpmc", "Hpbh", "py"}));

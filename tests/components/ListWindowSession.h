@@ -11,9 +11,8 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsText.h"
 #include "platform/db/DataSource.h"
-#include "support/ClientSession.h"
+#include "support/ClientServerSuite.h"
 #include "support/GridColumns.h"
-#include "support/ServerSuite.h"
 
 #include <QHeaderView>
 
@@ -50,26 +49,27 @@ struct ListWindow {
     QStringList visibleColumns() const { return larktest::VisibleGridColumns(*grid); }
 };
 
-class ListWindowSuite : public larktest::ServerSuite
+// One login for the suite's tests.
+class ListWindowSuite : public larktest::ClientServerSuite
 {
 protected:
     static void SetUpTestSuite()
     {
         ensureApp();
-        startSuiteServer();
-        QmApplicationInitialize();
+        ClientServerSuite::SetUpTestSuite();
+        if (port == 0)
+            return;
+        suiteData = loginClient();
         InstallGridEx();
-        InstallQmApplyUpdates();
-        sysData = larktest::LoginAsSystem(port);
     }
     static void TearDownTestSuite()
     {
-        larktest::CloseClientSession(sysData);
+        logoutClient(suiteData);
         DataSetFieldInitEvent = nullptr;
-        ApplyUpdatesRemoteEvent = nullptr;
-        stopSuiteServer();
+        ClientServerSuite::TearDownTestSuite();
     }
     void SetUp() override { QmApplication->PrViewCostPrice = true; }
+    void TearDown() override {}
 
-    static inline TSysData *sysData = nullptr;
+    static inline TSysData *suiteData = nullptr;
 };

@@ -18,8 +18,7 @@
 #include "core/QmVCLUtils.h"
 #include "platform/grid/GridModel.h"
 #include "platform/ui/Exceptions.h"
-#include "support/ClientSession.h"
-#include "support/ServerSuite.h"
+#include "support/ClientServerSuite.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -45,19 +44,12 @@ void whenShownLoaded(std::function<void(TSelectForm &)> step)
     whenShown<TSelectForm>(std::move(step), [](TSelectForm &dialog) { return dialog.SqlItem->Active(); });
 }
 
-class SelectBoxTest : public larktest::ServerSuite
+class SelectBoxTest : public larktest::ClientServerSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureApp();
-        startSuiteServer();
-    }
-
     void SetUp() override
     {
-        ASSERT_NE(port, 0);
-        sysData = larktest::StartClientSession(port);
+        ASSERT_NO_FATAL_FAILURE(ClientServerSuite::SetUp());
 
         host.FieldDefs = {def("Hpbh", db::FieldType::WideString, 30), def("Ckbh", db::FieldType::WideString, 20),
                           def("ItemBh", db::FieldType::WideString, 30), def("IdenGuid", db::FieldType::WideString, 38)};
@@ -76,8 +68,7 @@ protected:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<TQmForm *>(w))
                 delete w;
-        ApplyUpdatesRemoteEvent = nullptr;
-        larktest::CloseClientSession(sysData);
+        ClientServerSuite::TearDown();
     }
 
     void newRow()
@@ -91,7 +82,6 @@ protected:
         return host.GetFieldValue(field).toString();
     }
 
-    TSysData *sysData = nullptr;
     TDataSetQm host;
     TDataSourceQm source;
     TDBEditQm edit;

@@ -12,8 +12,7 @@
 #include "core/QmPubUtilsDate.h"
 #include "core/SysPublicFx.h"
 #include "platform/ui/MessageBox.h"
-#include "support/ClientSession.h"
-#include "support/ServerSuite.h"
+#include "support/ClientServerSuite.h"
 #include "support/TestQueryWindow.h"
 
 #include <QAction>
@@ -29,19 +28,12 @@ namespace {
 
 const QString kOrders = QStringLiteral("QYXSORDERMX");
 
-class QuickWarningMenu : public larktest::ServerSuite
+class QuickWarningMenu : public larktest::ClientServerSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureApp();
-        startSuiteServer();
-    }
-
     void SetUp() override
     {
-        ASSERT_NE(port, 0);
-        sysData = larktest::StartClientSession(port);
+        ASSERT_NO_FATAL_FAILURE(ClientServerSuite::SetUp());
         CreateSysPublic();
         savedDate = MyLocale.LoginDate;
         savedClosing = AccountDateMax;
@@ -75,7 +67,7 @@ protected:
         MyLocale.LoginDate = savedDate;
         AccountDateMax = savedClosing;
         ui::setMessageBoxHandler(previousBox);
-        larktest::CloseClientSession(sysData);
+        ClientServerSuite::TearDown();
     }
 
     // The right to open the module of that name.
@@ -118,7 +110,6 @@ protected:
 
     const QDateTime work{QDate(2026, 12, 14), QTime(9, 30)};
     const QDateTime closing{QDate(2026, 11, 14), QTime(0, 0)};
-    TSysData *sysData = nullptr;
     QDateTime savedDate, savedClosing;
     ui::MessageBoxHandler previousBox;
     QStringList boxes;

@@ -1,6 +1,7 @@
 // Option reading from the cache and the condition rows that UpdateStruFilter
 // sets, on in-memory rows.
 #include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
 #include "core/SysDataSets.h"
@@ -113,6 +114,39 @@ TEST_F(OptionCache, PerUserRowsDoNotFallBackToTheAccountWideRow)
     EXPECT_EQ(GetOptionStr(QStringLiteral("PerUser"), QStringLiteral("u01")), QStringLiteral("user"));
     EXPECT_EQ(GetOptionStr(QStringLiteral("PerUser"), {}, QStringLiteral("none")), QStringLiteral("none"));
     EXPECT_EQ(GetOptionInt(QStringLiteral("Int"), QStringLiteral("U01"), 5), 5);
+}
+
+// The session snapshot answers every option as the cache it was taken from,
+// and keeps its answers when the cache changes afterwards.
+TEST_F(OptionCache, SessionSnapshotAnswersAsTheCacheDid)
+{
+    QmApplicationInitialize();
+    QmApplication->RenewSession();
+    const TQmSessionRef session = QmApplication->Session();
+    const char *names[] = {"BoolTrueCaps", "BoolOne", "BoolOnePointZero", "BoolZero", "BoolWord", "Empty",
+                           "NullValue",    "Missing", "Int",              "IntLetters", "IntSpaces", "Float",
+                           "FloatBad",     "Text",    "text",             "PerUser"};
+    for (const char *n : names)
+        for (const QString &user : {QString(), QStringLiteral("u01")}) {
+            SCOPED_TRACE(std::string(n) + "/" + user.toStdString());
+            const QString name = QString::fromLatin1(n);
+            EXPECT_EQ(session->OptionText(name, user, QStringLiteral("d")), GetOptionStr(name, user, QStringLiteral("d")));
+            EXPECT_EQ(session->OptionBool(name, user, true), GetOptionBool(name, user, true));
+            EXPECT_EQ(session->OptionBool(name, user, false), GetOptionBool(name, user, false));
+            EXPECT_EQ(session->OptionInt(name, user, -1), GetOptionInt(name, user, -1));
+            EXPECT_DOUBLE_EQ(session->OptionFloat(name, user, 2.5), GetOptionFloat(name, user, 2.5));
+        }
+
+    cache->Append();
+    cache->SetFieldValue(QStringLiteral("OptionName"), QStringLiteral("Later"));
+    cache->SetFieldValue(QStringLiteral("zdrbh"), QString());
+    cache->SetFieldValue(QStringLiteral("OptionValue"), QStringLiteral("1"));
+    cache->Post();
+    EXPECT_FALSE(session->OptionBool(QStringLiteral("Later")));
+    QmApplication->RenewSession();
+    EXPECT_TRUE(QmApplication->Session()->OptionBool(QStringLiteral("Later")));
+    EXPECT_FALSE(session->OptionBool(QStringLiteral("Later"))) << "a snapshot never changes";
+    QmApplication->SetSession(nullptr);
 }
 
 TEST_F(OptionCache, SortOptionIsNamedAfterOwnerAndDataSet)

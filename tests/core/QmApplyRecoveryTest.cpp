@@ -1,6 +1,8 @@
 // A bill save whose connection breaks after the server committed it: the
 // client, talking to the restarted server, finds the bill there and reports
-// the save as done with the server's number.
+// the save as done with the server's number. A save too large for a
+// connection without a logged-in client, sent first after a restart, logs in
+// again before it goes.
 
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
@@ -8,6 +10,7 @@
 #include "platform/remote/Frame.h"
 #include "platform/remote/Message.h"
 #include "platform/remote/RemoteTestSupport.h"
+#include "support/LarkServerProcess.h"
 #include "support/ServerSuite.h"
 
 #include <gtest/gtest.h>
@@ -271,3 +274,98 @@ TEST_F(QmApplyRecovery, ASaveTheServerRefusedStaysAFailure)
     EXPECT_EQ(bill.lines->ChangeCount(), 2);
     EXPECT_EQ(GetSQLValue(QStringLiteral("select count(*) from QmTestBill where IdenGuid=:P1"), {bill.guid}, 0).toInt(), 0);
 }
+
+namespace {
+
+// A session whose server is stopped and started again on the same ports
+// before a save: the server no longer knows the session, and the save is
+// larger than what it takes on a connection without a logged-in client.
+class QmSaveAfterRestart : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        remotetest::ensureApp();
+        ASSERT_TRUE(server.initAndStart().isEmpty());
+        sysData = std::make_unique<TSysData>();
+        if (GetParam()) {
+            channel = std::make_unique<remote::HttpChannel>(QStringLiteral("TestHttpChannel"));
+            channel->setTarget(QStringLiteral("127.0.0.1"), server.httpPort());
+        } else {
+            channel = std::make_unique<remote::TcpChannel>(QStringLiteral("TestChannel"));
+            channel->setTarget(QStringLiteral("127.0.0.1"), server.tcpPort());
+        }
+        channel->setRequestTimeout(60000);
+        sysData->hooks.Terminate = [] {};
+        sysData->hooks.LoginArgs = [] {
+            return TLoginArgs{QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
+                              QStringLiteral("LARKERP"), QStringLiteral("test-pc"), QString()};
+        };
+        sysData->BindChannelHandlers(channel.get());
+        sysData->RODataSnapConnection.SetChannel(channel.get());
+        LoginSrvProxy = CoQmLoginSrv::Create(&sysData->ROMessage, channel.get());
+        LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
+                             QStringLiteral("LARKERP"), QStringLiteral("test-pc"), QString());
+        InstallQmApplyUpdates();
+        ExecSQL(QStringLiteral("CREATE TABLE QmTestBill (IdenGuid uniqueidentifier NOT NULL PRIMARY KEY, "
+                               "BillNo nvarchar(20), Remark nvarchar(50))"));
+        ExecSQL(QStringLiteral("CREATE TABLE QmTestBillMx (IdenGuid uniqueidentifier NOT NULL PRIMARY KEY, "
+                               "BillGuid uniqueidentifier, Hpbh nvarchar(20), Remark nvarchar(100))"));
+    }
+
+    void TearDown() override
+    {
+        ApplyUpdatesRemoteEvent = nullptr;
+        for (TDataSetQm *ds : SQLDataSets)
+            ds->Close();
+        LoginSrvProxy.reset();
+        sysData.reset();
+        channel.reset();
+    }
+
+    // The same data folder, the same ports, a server that knows no session.
+    void restart()
+    {
+        const QString tcp = QString::number(server.tcpPort()), http = QString::number(server.httpPort());
+        server.stop();
+        ASSERT_TRUE(server.start({QStringLiteral("--port"), tcp, QStringLiteral("--http-port"), http}).isEmpty());
+        ASSERT_EQ(QString::number(server.tcpPort()), tcp);
+    }
+
+    larktest::LarkServerProcess server;
+    std::unique_ptr<TSysData> sysData;
+    std::unique_ptr<remote::ClientChannel> channel;
+};
+
+} // namespace
+
+TEST_P(QmSaveAfterRestart, ALargeSaveLogsInAgainFirstAndIsSaved)
+{
+    const QString guid = newGuid();
+    QObject owner;
+    auto *header = new TDataSetQm(&owner, QStringLiteral("SqlMaster"));
+    auto *lines = new TDataSetQm(&owner, QStringLiteral("SqlDetail"));
+    header->SQLGet(QStringLiteral("select * from QmTestBill where IdenGuid=:P1"), {guid});
+    lines->SQLGet(QStringLiteral("select * from QmTestBillMx where BillGuid=:P1"), {guid});
+    header->Append();
+    header->FieldByName(QStringLiteral("IdenGuid")).setAsString(guid);
+    header->FieldByName(QStringLiteral("BillNo")).setAsString(QStringLiteral("R-1"));
+    header->Post();
+    for (int i = 0; i < 300; ++i) {
+        lines->Append();
+        lines->FieldByName(QStringLiteral("IdenGuid")).setAsString(newGuid());
+        lines->FieldByName(QStringLiteral("BillGuid")).setAsString(guid);
+        lines->FieldByName(QStringLiteral("Hpbh")).setAsString(QStringLiteral("HP%1").arg(i, 4, 10, QLatin1Char('0')));
+        lines->FieldByName(QStringLiteral("Remark")).setAsString(QStringLiteral("第%1行").arg(i));
+        lines->Post();
+    }
+    ASSERT_GT(db::encodeDelta(lines->Delta()).size(), remote::kDefaultMaxAnonymousFrame);
+    restart();
+    ASSERT_NO_THROW(QmApplyUpdates({header, lines}, QStringLiteral("QmTestBill"), guid, QStringLiteral("R-1"), {}, {},
+                                   QStringLiteral("测试单")));
+    EXPECT_EQ(lines->ChangeCount(), 0);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("select count(*) from QmTestBillMx where BillGuid=:P1"), {guid}, 0).toInt(), 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, QmSaveAfterRestart, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Http" : "Tcp"; });

@@ -426,6 +426,57 @@ TEST_F(QmDataSetServer, ABillSaveCarriesItsIdentityInOneCall)
         << "the bill variant of the call, with the caption as its title";
 }
 
+// Rows saved in this session carry the server's identities from the save on:
+// their next change and their delete find them, without reading them again.
+TEST_F(QmDataSetServer, RowsSavedInThisSessionAreChangedAndDeletedAtOnce)
+{
+    for (const bool asBill : {false, true}) {
+        SCOPED_TRACE(asBill ? "bill save" : "plain apply");
+        const QString billGuid = NewGuidText();
+        Form form(billGuid);
+        const auto save = [&] {
+            if (asBill)
+                QmApplyUpdates(form.all(), QStringLiteral("BillXS"), billGuid, QStringLiteral("N-1"), {}, {},
+                               QStringLiteral("销售单"));
+            else
+                form.header->ApplyUpdatesEx();
+        };
+        form.header->Append();
+        form.header->FieldByName(QStringLiteral("IdenGuid")).setAsString(billGuid);
+        form.header->FieldByName(QStringLiteral("BillNo")).setAsString(QStringLiteral("N-1"));
+        form.header->Post();
+        for (const char *hpbh : {"A", "B"}) {
+            form.lines->Append();
+            form.lines->FieldByName(QStringLiteral("Hpbh")).setAsString(QString::fromLatin1(hpbh));
+            form.lines->FieldByName(QStringLiteral("SL")).setAsFloat(1);
+            form.lines->Post();
+            form.rag->Append();
+            form.rag->FieldByName(QStringLiteral("ColorBh")).setAsString(QStringLiteral("R"));
+            form.rag->Post();
+        }
+        ASSERT_NO_THROW(save());
+        // The client's keys are the server's.
+        EXPECT_EQ(serverRows(QStringLiteral("QmTestBillMx"), billGuid, QStringLiteral("IdenGuid,IdenCol")),
+                  rowsOf(form.lines, QStringLiteral("IdenGuid,IdenCol")));
+        EXPECT_EQ(serverRows(QStringLiteral("QmTestBill"), billGuid, QStringLiteral("IdenGuid,IdenCol")),
+                  rowsOf(form.header, QStringLiteral("IdenGuid,IdenCol")));
+
+        form.header->Edit();
+        form.header->FieldByName(QStringLiteral("Remark")).setAsString(QStringLiteral("changed"));
+        form.header->Post();
+        ASSERT_TRUE(form.lines->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("A"))));
+        form.lines->Delete();
+        EXPECT_EQ(errorOf(save), QStringLiteral("<no error>"));
+        EXPECT_EQ(serverRows(QStringLiteral("QmTestBillMx"), billGuid, QStringLiteral("Hpbh")), QStringList{QStringLiteral("B")});
+
+        form.lines->Delete();
+        form.header->Delete();
+        EXPECT_EQ(errorOf(save), QStringLiteral("<no error>"));
+        EXPECT_TRUE(serverRows(QStringLiteral("QmTestBill"), billGuid, QStringLiteral("BillNo")).isEmpty());
+        EXPECT_TRUE(serverRows(QStringLiteral("QmTestBillMx"), billGuid, kMxColumns).isEmpty());
+    }
+}
+
 TEST_F(QmDataSetServer, AutoRefreshRecordReadsTheRowAgainOnScroll)
 {
     ExecSQL(QStringLiteral("insert into QmTestBill (IdenGuid, BillNo, Remark) values (:P1, 'R-1', 'old')"), {NewGuidText()});

@@ -197,7 +197,7 @@ protected:
 
     void openMessages()
     {
-        MessageDataSet.Open({{QStringLiteral("QmApp_FormOpen"), QStringLiteral("窗口[%s]已经打开！"), {}, {}},
+        MessageDataSet.Open({{QStringLiteral("Infomain_Single"), QStringLiteral("请先关闭以下窗口:%s"), {}, {}},
                              {QStringLiteral("QmApp_Hint01"), QStringLiteral("你没有打开此窗口的权限！"), {}, {}},
                              {QStringLiteral("QmApp_Hint02"), QStringLiteral("你没有设计权限！"), {}, {}}});
     }
@@ -262,9 +262,20 @@ TEST_F(QmFormTest, AnotherClassUnderTheSameNameIsRefused)
     ASSERT_NE(form, nullptr);
     PendingFormCaption = QStringLiteral("left by a caller");
     EXPECT_EQ(raisedText([] { QmApplication->OpenForm<TTestOther>(QStringLiteral("BILLXS"), 0); }),
-              QStringLiteral("窗口[销售单]已经打开！"));
+              QStringLiteral("请先关闭以下窗口:销售单"));
     EXPECT_TRUE(PendingFormCaption.isEmpty());
     EXPECT_EQ(area->subWindowList().size(), 1);
+    // The program's own texts serve the opener as well as the change of user,
+    // in every language.
+    ASSERT_TRUE(LoadMessageCache(QStringLiteral(LARK_BINARY_DIR "/app/Resource/QmMessages.cds")));
+    for (const int lang : {2052, 1028, 1033, 1036}) {
+        SetLanguageID(lang);
+        const QString text = raisedText([] { QmApplication->OpenForm<TTestOther>(QStringLiteral("BILLXS"), 0); });
+        EXPECT_TRUE(text.contains(QStringLiteral("销售单"))) << lang << ' ' << text.toStdString();
+        for (const char *change : {"操作员", "操作員", "operator", "opérateur", "utilisateur"})
+            EXPECT_FALSE(text.contains(QString::fromUtf8(change), Qt::CaseInsensitive)) << lang << ' ' << text.toStdString();
+    }
+    SetLanguageID(2052);
 
     EXPECT_FALSE(raisedText([] { QmApplication->OpenForm(QStringLiteral("TNoSuchForm"), QStringLiteral("X"), 0); })
                      .isEmpty());
@@ -450,7 +461,9 @@ TEST_F(QmFormTest, PlaceholderStandsInForAClass)
     EXPECT_EQ(form->Caption(), QStringLiteral("BillXSTH"));
     EXPECT_TRUE(label->text().contains(QLatin1String("BillXSTH")));
     EXPECT_FALSE(label->text().contains(QLatin1String("TBillXS")));
-    EXPECT_TRUE(label->toolTip().contains(QLatin1String("TBillXS")));
+    // Its hint, which the status bar shows, is the user's caption.
+    EXPECT_EQ(label->toolTip(), form->Caption());
+    EXPECT_TRUE(label->whatsThis().contains(QLatin1String("TBillXS")));
     // With a caption (the command's) it shows that.
     PendingFormCaption = QStringLiteral("销售退货单");
     TQmForm *other = QmApplication->OpenForm(QStringLiteral("TBillXS"), QStringLiteral("BillXSTH2"), 0);
@@ -459,7 +472,7 @@ TEST_F(QmFormTest, PlaceholderStandsInForAClass)
     // Another stand-in class under the same name is another class.
     RegisterPlaceholderFormClass(QStringLiteral("TBillJH"));
     EXPECT_EQ(raisedText([] { QmApplication->OpenForm(QStringLiteral("TBillJH"), QStringLiteral("BillXSTH"), 0); }),
-              QStringLiteral("QmApp_FormOpen"));
+              QStringLiteral("Infomain_Single"));
     UnregisterFormClass(QStringLiteral("TBillXS"));
     UnregisterFormClass(QStringLiteral("TBillJH"));
 }

@@ -43,6 +43,10 @@ TEST(PubUtilsText, StringHelpers)
     EXPECT_EQ(JoinNonEmpty({QString(), QStringLiteral("a"), QString(), QStringLiteral("b")}, QStringLiteral(",")),
               QStringLiteral("a,b"));
     EXPECT_EQ(CountOccurrences(QStringLiteral("ab"), QStringLiteral("xabyABz")), 2);
+    // Occurrences do not overlap.
+    EXPECT_EQ(CountOccurrences(QStringLiteral("aa"), QStringLiteral("aaaa")), 2);
+    EXPECT_EQ(CountOccurrences(QStringLiteral("aba"), QStringLiteral("ababa")), 1);
+    EXPECT_EQ(CountOccurrences(QStringLiteral("x"), QString()), 0);
     EXPECT_EQ(PosNth(QStringLiteral("a"), QStringLiteral("banana"), 2), 4);
     EXPECT_EQ(PosNth(QStringLiteral("a"), QStringLiteral("banana"), 4), 6);
     EXPECT_EQ(PosNth(QStringLiteral("aa"), QStringLiteral("aaaa"), 2), 3);

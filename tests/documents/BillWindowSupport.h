@@ -22,9 +22,9 @@
 #include "documents/BillStockPlainFr.h"
 #include "platform/db/DataPacket.h"
 #include "platform/ui/Exceptions.h"
-#include "support/ClientSession.h"
+#include "support/ClientServerSuite.h"
 #include "support/CountingChannel.h"
-#include "support/ServerSuite.h"
+#include "support/SessionValues.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -88,28 +88,23 @@ inline TBillCheckBarcode *OpenBarcodeCheck(TQmBillData &bill)
     return opened ? window : nullptr;
 }
 
-class BillWindow : public larktest::ServerSuite
+class BillWindow : public larktest::ClientServerSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureApp();
-        startSuiteServer();
-    }
-
     void SetUp() override
     {
         ASSERT_NE(port, 0);
         channel = std::make_unique<larktest::CountingChannel>(QStringLiteral("BillChannel"));
         channel->setTarget(QStringLiteral("127.0.0.1"), port);
         channel->setRequestTimeout(60000);
-        sysData = larktest::StartClientSession(port, channel.get());
+        sysData = loginClient(channel.get(), true);
         MyLocale.LoginUserName = QStringLiteral("系统管理员");
         MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
         MyLocale.LangID = 2052;
         MyLocale.AccountVersion = QStringLiteral("2019-12-10");
         QmApplication->QmDeCkbh = QStringLiteral("CK01");
-        larktest::OpenMessageTable();
+        // The session record and defaults as the login leaves them.
+        QmApplication->RenewSession();
         for (const char *name : {"SqlCkType", "SqlSales", "SqlBillID"})
             if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
                 ds->Open();
@@ -126,9 +121,7 @@ protected:
                 dialogs << f;
         for (const QPointer<TQmForm> &f : dialogs)
             delete f.data();
-        ApplyUpdatesRemoteEvent = nullptr;
-        MessageDataSet.Close();
-        larktest::CloseClientSession(sysData);
+        logoutClient(sysData);
         channel.reset();
     }
 
@@ -184,7 +177,6 @@ protected:
 
     QString header(const char *field) const { return form->SqlMaster->FieldByName(QLatin1String(field)).asString(); }
 
-    TSysData *sysData = nullptr;
     // Counts the requests an operation of the window takes.
     std::unique_ptr<larktest::CountingChannel> channel;
     TBillStockPlain *form = nullptr;

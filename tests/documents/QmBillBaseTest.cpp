@@ -8,6 +8,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/SysDataSets.h"
+#include "support/SessionValues.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST_F(BillBase, SetUpKeepsFieldsAndSortsLinesByEntryLast)
 
 TEST_F(BillBase, FlagsFollowTheColumns)
 {
-    QmApplication->PiBillAreaType = 12;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiBillAreaType = 12; });
     delete form;
     form = CreateForm(new TCountingBill);
     openBill(headerFields(), lineFields({QStringLiteral("S_SLEx"), QStringLiteral("ZK"), QStringLiteral("R_SLVolume")}));

@@ -15,6 +15,7 @@
 #include "platform/ui/Exceptions.h"
 #include "support/ClientSession.h"
 #include "support/ServerSuite.h"
+#include "support/SessionValues.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,6 +28,12 @@
 using namespace billtest;
 
 namespace {
+
+// How the user's session treats a zero quantity: 0 refused, 1 asked about, 2 allowed.
+void zeroQtyRule(int rule)
+{
+    larktest::UseSession([rule](TQmSession &s) { s.Power.PIBillQtyValidaZero = rule; });
+}
 
 class TCheckBill : public TQmBillBase
 {
@@ -184,13 +191,13 @@ TEST_F(BillChecks, EachSaveCheckRefusesWithItsMessageAndKeepsTheLines)
              t.form->SqlDetail->Post();
          },
          "QmBillData04", nullptr},
-        {"a zero quantity refused", [](BillChecks &t, TCheckBill &) { QmPower->PIBillQtyValidaZero = 0; t.addLine(0); },
+        {"a zero quantity refused", [](BillChecks &t, TCheckBill &) { zeroQtyRule(0); t.addLine(0); },
          "QmBillData_ValidNumeric1", [&](BillChecks &t, TCheckBill &f) { return QVariantList{t.goods.hpbh, qtyLabel(f)}; }},
-        {"a zero quantity asked about, no", [](BillChecks &t, TCheckBill &) { QmPower->PIBillQtyValidaZero = 1; t.addLine(0); },
+        {"a zero quantity asked about, no", [](BillChecks &t, TCheckBill &) { zeroQtyRule(1); t.addLine(0); },
          "<abort>", nullptr},
-        {"a zero quantity asked about, yes", [](BillChecks &t, TCheckBill &) { QmPower->PIBillQtyValidaZero = 1; t.addLine(0); },
+        {"a zero quantity asked about, yes", [](BillChecks &t, TCheckBill &) { zeroQtyRule(1); t.addLine(0); },
          "", nullptr, ui::IDYES},
-        {"a zero quantity allowed", [](BillChecks &t, TCheckBill &) { QmPower->PIBillQtyValidaZero = 2; t.addLine(0); }, "", nullptr},
+        {"a zero quantity allowed", [](BillChecks &t, TCheckBill &) { zeroQtyRule(2); t.addLine(0); }, "", nullptr},
         {"a negative quantity where it must be positive",
          [](BillChecks &t, TCheckBill &f) { f.Features().FCalcQtyMustPositive = true; t.addLine(-2); },
          "QmBillData_ValidNumeric2", [&](BillChecks &t, TCheckBill &f) { return QVariantList{t.goods.hpbh, qtyLabel(f)}; }},
@@ -430,10 +437,11 @@ TEST_F(BillChecks, RightsComeFromTheUsersRows)
     EXPECT_TRUE(form->FPower->acPriceEdit) << "SYSTEM's unchecked acPriceEdit leaves price editing on";
     EXPECT_FALSE(form->FPower->acBillViewOther);
 
-    const QString computer = std::exchange(MyLocale.ComputerName, QStringLiteral("TESTPC.Guest"));
+    const TQmSessionRef own = QmApplication->Session();
+    larktest::UseSession([](TQmSession &s) { s.Locale.ComputerName = QStringLiteral("TESTPC.Guest"); });
     PendingFormName = QStringLiteral("BillXS");
     auto guestForm = std::unique_ptr<TCheckBill>(CreateForm(new TCheckBill));
-    MyLocale.ComputerName = computer;
+    QmApplication->SetSession(own);
     EXPECT_EQ(guestForm->Name(), QStringLiteral("BillXS"));
     EXPECT_FALSE(guestForm->FPower->acNew);
     EXPECT_FALSE(guestForm->FPower->acEdit);

@@ -7,6 +7,8 @@
 #include "components/PageControlQm.h"
 #include "components/QmSelectBox.h"
 #include "core/SysPublicReport.h"
+#include "platform/io/ChineseConvert.h"
+#include "server/BillClient.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -212,9 +214,11 @@ TEST_F(BillWindow, ReadOnlyByStateAndRight)
         form->FPower->acBillEditOther = c.editOther;
         const QDate billDay = form->SqlMaster->FieldByName(QStringLiteral("NDate")).value().toQDateTime().date();
         AccountDateMax = c.closedDaysAfterBill ? QDateTime(billDay.addDays(c.closedDaysAfterBill), QTime(0, 0)) : QDateTime();
-        QmApplication->RgCkbh1 = QString::fromLatin1(c.branch);
-        QmApplication->PrBillNDateEdit = c.mayEditDate;
-        QmApplication->PrQmIsLimitEditPrice = c.priceLocked;
+        larktest::ChangeSettings([&c](TQmAppSettings &a) {
+            a.RgCkbh1 = QString::fromLatin1(c.branch);
+            a.PrBillNDateEdit = c.mayEditDate;
+            a.PrQmIsLimitEditPrice = c.priceLocked;
+        });
         form->QmBtnCancelClick(nullptr);
 
         EXPECT_EQ(form->QmEvent->QmReadOnly, c.readOnly);
@@ -236,8 +240,10 @@ TEST_F(BillWindow, ReadOnlyByStateAndRight)
             EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     }
     AccountDateMax = QDateTime();
-    QmApplication->RgCkbh1.clear();
-    QmApplication->PrQmIsLimitEditPrice = false;
+    larktest::ChangeSettings([](TQmAppSettings &a) {
+        a.RgCkbh1.clear();
+        a.PrQmIsLimitEditPrice = false;
+    });
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), number);
     // Without the right to make bills the new-bill button is off and a new bill is refused.
     form->FPower->acNew = false;
@@ -277,13 +283,147 @@ TEST_F(BillWindow, SecondUserSavingTheSameBillIsRefusedAndKeepsTheTypedLines)
     } catch (const std::exception &e) {
         error = e.what();
     }
-    // The system's own words for a bill another user changed meanwhile.
-    EXPECT_TRUE(QString::fromStdString(error).contains(GetLangText(QStringLiteral("DBConsts.SRecordChanged")))) << error;
+    // The bill named, and why: another user saved it after it was opened.
+    EXPECT_EQ(QString::fromStdString(error),
+              GetLangTextFmt(QStringLiteral("QmBillData_SaveChangedByOther"), {second->Caption(), number}))
+        << error;
+    EXPECT_TRUE(QString::fromStdString(error).contains(number)) << error;
     EXPECT_EQ(second->SqlDetail->RecordCount(), 4);
     EXPECT_EQ(second->SqlMaster->FieldByName(QStringLiteral("BZ_jh")).asString(), QStringLiteral("第二个用户"));
     EXPECT_TRUE(second->QmBillCheckChang());
     EXPECT_FALSE(second->QmEvent->QmReadOnly);
     delete second;
+}
+
+// Another session, another user, saves the bill this window has open: the
+// refusal names the bill and says why, in the user's language; what was
+// typed stays for another try.
+TEST_F(BillWindow, ASaveAfterAnotherSessionChangedTheBillNamesTheBill)
+{
+    BoxAnswers boxes(ui::IDYES);
+    open();
+    const QString number = saveThreeLineBill(*this, form);
+    ASSERT_TRUE(number.startsWith(QStringLiteral("JH"))) << number.toStdString();
+    larktest::BillClient other(port, QStringLiteral("0001"));
+    other.execute(QStringLiteral("UPDATE JH SET BZ_jh = N'另一个会话' WHERE BillNo = '%1'").arg(number));
+
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("BZ_jh")).setValue(QStringLiteral("这个窗口"));
+    form->SqlDetail->First();
+    form->SqlDetail->Edit();
+    form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(8.0);
+    form->SqlDetail->Post();
+    QString error;
+    try {
+        form->QmBtnSaveClick(form->QmBtnSave);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    EXPECT_EQ(error, GetLangTextFmt(QStringLiteral("QmBillData_SaveChangedByOther"), {form->Caption(), number}));
+    EXPECT_TRUE(error.contains(number) && error.contains(form->Caption())) << error.toStdString();
+    EXPECT_TRUE(form->QmBillCheckChang());
+    EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 8.0);
+    // The message table says it in each of its languages.
+    const int lang = MyLocale.LangID;
+    QStringList texts;
+    for (const int id : {2052, 1028, 1033, 1036}) {
+        MyLocale.LangID = id;
+        texts << GetLangTextFmt(QStringLiteral("QmBillData_SaveChangedByOther"), {form->Caption(), number});
+        EXPECT_TRUE(texts.last().contains(number)) << id;
+        EXPECT_FALSE(texts.last().contains(QStringLiteral("QmBillData"))) << id;
+    }
+    MyLocale.LangID = lang;
+    EXPECT_EQ(texts.removeDuplicates(), 0) << texts.join(u'|').toStdString();
+}
+
+// A negative line on a receipt (goods sent back) is asked about; No keeps
+// the bill unsaved, Yes saves it.
+TEST_F(BillWindow, ANegativeLineOnAReceiptIsAskedAbout)
+{
+    BoxAnswers boxes(ui::IDNO);
+    open();
+    typeInto("DBEditItembh", QStringLiteral("G001"));
+    addLine(QStringLiteral("HP001"), -5);
+    const QString question = GetLangTextFmt(
+        QStringLiteral("QmBillData_ValidNumeric3"),
+        {QStringLiteral("HP001"), form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).displayLabel()});
+    EXPECT_THROW(form->QmBtnSaveClick(form->QmBtnSave), ui::EAbort);
+    EXPECT_EQ(boxes.texts, QStringList{question});
+    EXPECT_EQ(header("BillNo"), QStringLiteral("NEW"));
+    boxes.answer = ui::IDYES;
+    boxes.texts.clear();
+    form->QmBtnSaveClick(form->QmBtnSave);
+    EXPECT_EQ(boxes.texts.count(question), 1) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(header("BillNo").startsWith(QStringLiteral("JH")));
+}
+
+// What the window shows a user: accelerators as accelerators, whole dates,
+// the auditor by name, the browse quantity with its unit named.
+TEST_F(BillWindow, TheWindowShowsWhatTheUserReads)
+{
+    BoxAnswers boxes(ui::IDYES);
+    open();
+    // A caption with an accelerator labels the editor after it.
+    EXPECT_EQ(form->QmLabelItembh->buddy(), form->DBEditItembh);
+    EXPECT_EQ(form->QmLabelItembh->text(), QStringLiteral("供应商&G"));
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        const QString shown = QString(label->text()).remove(QStringLiteral("&&"));
+        if (shown.contains(u'&'))
+            EXPECT_NE(label->buddy(), nullptr) << label->objectName().toStdString() << ' ' << label->text().toStdString();
+    }
+    // The bill date shows with its time, not cut at its start.
+    form->resize(900, 600);
+    form->DBDateTimeEditNDate->setText(QStringLiteral("2026-12-15 01:14:10"));
+    QApplication::processEvents();
+    const QLineEdit *date = form->DBDateTimeEditNDate;
+    EXPECT_GE(date->width(), date->fontMetrics().horizontalAdvance(date->text()) + 6) << date->width();
+
+    // Audited by the user: the auditor shows by name, as the maker does.
+    const QString number = saveThreeLineBill(*this, form);
+    double base = 0;
+    for (form->SqlDetail->First(); !form->SqlDetail->Eof(); form->SqlDetail->Next())
+        base += form->SqlDetail->FieldByName(QStringLiteral("S_SL")).asFloat();
+    form->QmBillAuditAction(form->QmBtnAuditing);
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("AssessorBh")).asString(), QStringLiteral("SYSTEM"));
+    EXPECT_EQ(form->DBEditQmAssessorBh->text(), form->DBEditQmZdrmc->text());
+    EXPECT_EQ(form->DBEditQmAssessorBh->text(), QStringLiteral("系统管理员"));
+    changeBill(number, {{"AssessorBh", db::Variant(QStringLiteral("0001"))}});
+    form->QmBtnTabSwitch->click();
+    form->DBEditQryBillNo->setText(number);
+    form->QmBrowseExecute(form->QmLabelSearch);
+    ASSERT_EQ(form->SqlMaster->RecordCount(), 1);
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("AssessorBh")).text(), QStringLiteral("王小丽"));
+    // The browse page's quantity is in base units, and says so.
+    const int qty = form->DBGridQm2->columnOfField(QStringLiteral("S_SLSUM"));
+    ASSERT_GE(qty, 0);
+    EXPECT_TRUE(form->DBGridQm2->column(qty).title.contains(QStringLiteral("基本单位")))
+        << form->DBGridQm2->column(qty).title.toStdString();
+    EXPECT_DOUBLE_EQ(form->SqlMaster->FieldByName(QStringLiteral("S_SLSUM")).asFloat(), base);
+    ExecSQL(QStringLiteral("UPDATE JH SET IsAuditing=0, AssessorBh='' WHERE BillNo=:P1"), {number});
+}
+
+// Switched to traditional Chinese with the bill open, the grids' column
+// titles change with the captions; back in simplified Chinese they are
+// the design texts again.
+TEST_F(BillWindow, GridTitlesFollowTraditionalChinese)
+{
+    if (!io::chineseConversionAvailable())
+        GTEST_SKIP() << "no character mapping in this build";
+    open();
+    const auto title = [this] {
+        const int c = form->DBGridQm1->columnOfField(QStringLiteral("S_SLUnit"));
+        return c < 0 ? QString() : form->DBGridQm1->model()->headerData(c, Qt::Horizontal).toString();
+    };
+    ASSERT_EQ(title(), QStringLiteral("数量"));
+    const QString label = form->QmLabelItembh->text();
+    SetLanguageID(1028);
+    form->SetControlFont(form);
+    EXPECT_EQ(form->QmLabelItembh->text(), ToTraditional(label));
+    EXPECT_EQ(title(), QStringLiteral("數量"));
+    SetLanguageID(2052);
+    form->SetControlFont(form);
+    EXPECT_EQ(title(), QStringLiteral("数量"));
+    MyLocale.LangID = 2052;
 }
 
 TEST_F(BillWindow, SaveChecksOfTheWindowRefuseAndKeepTheBill)
@@ -323,15 +463,15 @@ TEST_F(BillWindow, SaveChecksOfTheWindowRefuseAndKeepTheBill)
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
     EXPECT_EQ(form->SqlDetail->RecordCount(), 1);
     // A user restricted to another branch.
-    QmApplication->RgCkbh1 = QStringLiteral("FG01");
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.RgCkbh1 = QStringLiteral("FG01"); });
     form->SqlMaster->Edit();
     form->SqlMaster->FieldByName(QStringLiteral("NDate")).setValue(db::Variant::fromDateTime(QDateTime::currentDateTime()));
     EXPECT_EQ(refused(), GetLangText(QStringLiteral("QmBillData_ValidZdrbh1")));
-    QmApplication->RgCkbh1 = QStringLiteral("FG01;CK");
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.RgCkbh1 = QStringLiteral("FG01;CK"); });
     boxes.answer = ui::IDYES;
     EXPECT_TRUE(refused().isEmpty());
     EXPECT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
-    QmApplication->RgCkbh1.clear();
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.RgCkbh1.clear(); });
 }
 
 }  // namespace

@@ -11,8 +11,7 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/SysDataSets.h"
 #include "platform/ui/Exceptions.h"
-#include "support/ClientSession.h"
-#include "support/ServerSuite.h"
+#include "support/ClientServerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +19,8 @@ using namespace billtest;
 
 namespace {
 
-class BillServer : public larktest::ServerSuite
+class BillServer : public larktest::ClientServerSuite
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        ensureApp();
-        startSuiteServer();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_NE(port, 0);
-        sysData = larktest::StartClientSession(port);
-    }
-
-    void TearDown() override
-    {
-        ApplyUpdatesRemoteEvent = nullptr;
-        larktest::CloseClientSession(sysData);
-    }
-
-    TSysData *sysData = nullptr;
 };
 
 TEST_F(BillServer, DemoGoodsOrderAddsUpAndSaves)

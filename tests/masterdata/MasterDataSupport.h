@@ -14,8 +14,7 @@
 #include "core/SysDataSets.h"
 #include "masterdata/MasterDataForms.h"
 #include "platform/ui/MessageBox.h"
-#include "support/ClientSession.h"
-#include "support/ServerSuite.h"
+#include "support/ClientServerSuite.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -35,29 +34,28 @@ inline void ensureApp()
     }
 }
 
-class MasterData : public larktest::ServerSuite
+class MasterData : public larktest::ClientServerSuite
 {
 protected:
     static void SetUpTestSuite()
     {
         ensureApp();
-        startSuiteServer();
+        ClientServerSuite::SetUpTestSuite();
         RegisterMasterDataForms();
     }
     static void TearDownTestSuite()
     {
         UnregisterMasterDataForms();
-        stopSuiteServer();
+        ClientServerSuite::TearDownTestSuite();
     }
 
     void SetUp() override
     {
         ASSERT_NE(port, 0);
-        sysData = larktest::StartClientSession(port);
+        sysData = loginClient(nullptr, true);
         InstallGridEx();
         MyLocale.LangID = 2052;
         MyLocale.Chinese = true;
-        larktest::OpenMessageTable();
         boxes.clear();
         answer = ui::IDYES;
         ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
@@ -75,10 +73,8 @@ protected:
         for (const QPointer<QWidget> &w : forms)
             delete w.data();
         ui::setMessageBoxHandler({});
-        ApplyUpdatesRemoteEvent = nullptr;
         DataSetFieldInitEvent = nullptr;
-        MessageDataSet.Close();
-        larktest::CloseClientSession(sysData);
+        logoutClient(sysData);
     }
 
     // Opens a form of a registered class under a form name, as the opener does.
@@ -97,7 +93,6 @@ protected:
         return v.isNull() ? QString() : v.toString();
     }
 
-    TSysData *sysData = nullptr;
     QStringList boxes;
     int answer = ui::IDYES;
 };

@@ -220,3 +220,96 @@ TEST_F(PostingRefusals, ProcedureOperationsAndTheServersAudit)
     setLevel(c, "BillXS", 0);
     EXPECT_EQ(c.number(QString::fromUtf8(kStock.sql)), 100);
 }
+
+// Taking a receipt back (its un-audit, its removal) whose goods were sold
+// since: refused when stock would fall below zero and the user may not take
+// it there, with the goods named; allowed where stock stays at zero or above.
+TEST_F(PostingRefusals, TakingAReceiptBackRespectsNegativeStock)
+{
+    BillClient admin(port);
+    BillClient clerk(port, QStringLiteral("0001"));
+    setLevel(admin, "BillJH", 1);
+    struct Row {
+        const char *name;
+        double sold;
+        std::function<void(BillClient &, Bill &)> takeBack;
+        const char *refusal;  // null: allowed
+    };
+    const Row rows[] = {
+        {"un-audit below zero", 120, [](BillClient &c, Bill &b) { c.unaudit(b); },
+         "货品TP01在仓库CK01的库存不足，现有30，改动后为-20"},
+        {"removal below zero", 120, [](BillClient &c, Bill &b) { c.remove(b); }, "货品TP01在仓库CK01的库存不足"},
+        {"un-audit down to zero", 100, [](BillClient &c, Bill &b) { c.unaudit(b); }, nullptr},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        Bill in = receipt();
+        in.line(goods("TP01", 50, 10));
+        clerk.save(in);
+        admin.audit(in);
+        Bill out = sale();
+        out.line(goods("TP01", r.sold, 15));
+        clerk.save(out);
+        const double stock = admin.number(QString::fromUtf8(kStock.sql));
+        ASSERT_EQ(stock, 150 - r.sold);
+        const QString error = larktest::failureMessage([&] { r.takeBack(clerk, in); });
+        if (r.refusal) {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(r.refusal))) << error.toStdString();
+            EXPECT_EQ(admin.number(QString::fromUtf8(kStock.sql)), stock);
+            EXPECT_NE(admin.number(QStringLiteral("SELECT IsAuditing FROM JH WHERE IdenGuid = '%1'").arg(in.guid)), 0);
+            // The administrator may take stock below zero.
+            admin.unaudit(in);
+        } else {
+            EXPECT_EQ(error, QString());
+        }
+        EXPECT_EQ(admin.number(QString::fromUtf8(kStock.sql)), 100 - r.sold);
+        admin.remove(out);
+        admin.remove(in);
+        EXPECT_EQ(admin.number(QString::fromUtf8(kStock.sql)), 100);
+    }
+    setLevel(admin, "BillJH", 0);
+}
+
+// A delivery a receipt has settled: audit and un-audit move no figures and
+// go through, keeping the settlement; what changes its figures is refused.
+TEST_F(PostingRefusals, AuditOfASettledDeliveryKeepsItsSettlement)
+{
+    BillClient c(port);
+    struct Row {
+        int level;  // 0: posted on save, audited or not; 1: posted while audited
+        bool refusedUnaudit;
+    };
+    for (const Row r : {Row{0, false}, Row{1, true}}) {
+        SCOPED_TRACE(r.level);
+        setLevel(c, "BillXS", r.level);
+        Bill s = linkedSale(3);
+        c.save(s);
+        if (r.level == 1)
+            c.audit(s);
+        Bill k = newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"AccName", "现金"}, {"J_FkJEPay", 30.0}});
+        k.line({{"JHNOID", kSaleBill}, {"NoType", 0}, {"J_FKJE", 30.0}});
+        c.save(k);
+        const std::vector<Probe> figures{kStock, kDue, kCash};
+        const std::vector<double> settled = read(c, figures);
+        ASSERT_EQ(settled[1], 15);
+        if (r.level == 0) {
+            EXPECT_EQ(larktest::failureMessage([&] { c.audit(s); }), QString());
+            EXPECT_EQ(read(c, figures), settled);
+        }
+        const QString error = larktest::failureMessage([&] { c.unaudit(s); });
+        if (r.refusedUnaudit)
+            EXPECT_TRUE(error.contains(QStringLiteral("已经结算"))) << error.toStdString();
+        else
+            EXPECT_EQ(error, QString());
+        EXPECT_EQ(read(c, figures), settled);
+        EXPECT_EQ(c.number(QStringLiteral("SELECT J_JEFK FROM Khysmx WHERE IdenGuid = '%1'").arg(kSaleBill)), 30);
+        // Voiding it would take the settled item away.
+        EXPECT_TRUE(larktest::failureMessage([&] { c.voidBill(s); }).contains(QStringLiteral("已经结算")));
+        c.remove(k);
+        if (r.refusedUnaudit)
+            c.unaudit(s);
+        c.remove(s);
+        EXPECT_EQ(c.number(QString::fromUtf8(kDue.sql)), 0);
+    }
+    setLevel(c, "BillXS", 0);
+}

@@ -44,8 +44,11 @@ Value text(const QString &s)
 class RawClient
 {
 public:
-    explicit RawClient(quint16 port)
+    // From `from`, another loopback address, when given.
+    explicit RawClient(quint16 port, const QString &from = {})
     {
+        if (!from.isEmpty())
+            socket.bind(QHostAddress(from));
         socket.connectToHost(QHostAddress::LocalHost, port);
         connected = socket.waitForConnected(3000);
     }
@@ -242,6 +245,45 @@ TEST_F(ServerHardening, ConnectionsBeyondTheCapAreClosed)
     // A place that frees up is taken again.
     open.front()->socket.abort();
     open.erase(open.begin());
+    QThread::msleep(300);
+    TcpChannel ch(QStringLiteral("tcp"));
+    ch.setTarget(QStringLiteral("127.0.0.1"), own.tcpPort());
+    EXPECT_EQ(larktest::failureOf(ch, kLogin, QStringLiteral("GetDate")).kind(), ErrorKind::None);
+}
+
+TEST_F(ServerHardening, OneAddressHoldsItsShareAndRefusalsAreToldInFewLines)
+{
+    larktest::LarkServerProcess own;
+    ASSERT_TRUE(own.init().isEmpty());
+    ASSERT_TRUE(own.start({QStringLiteral("--max-connections"), QStringLiteral("6"),
+                           QStringLiteral("--max-connections-per-peer"), QStringLiteral("3")})
+                    .isEmpty());
+    std::vector<std::unique_ptr<RawClient>> mine;
+    for (int i = 0; i < 3; ++i)
+        mine.push_back(std::make_unique<RawClient>(own.tcpPort()));
+    RawClient fourth(own.tcpPort());
+    EXPECT_TRUE(fourth.closedWithin(2000)) << "one address took more than its share";
+    // Another address still finds a place.
+    RawClient neighbour(own.tcpPort(), QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(neighbour.connected);
+    EXPECT_FALSE(neighbour.closedWithin(500));
+    // A run of refused connections costs a line or two on stderr, not one each.
+    for (int i = 0; i < 40; ++i) {
+        RawClient refused(own.tcpPort());
+        EXPECT_TRUE(refused.closedWithin(2000));
+    }
+    QByteArray err;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1000) {
+        own.process().waitForReadyRead(50);
+        err += own.process().readAllStandardError();
+    }
+    const qsizetype lines = err.count("refus");
+    EXPECT_GE(lines, 1) << err.toStdString();
+    EXPECT_LE(lines, 2) << err.toStdString();
+    // The places free up with their connections.
+    mine.clear();
     QThread::msleep(300);
     TcpChannel ch(QStringLiteral("tcp"));
     ch.setTarget(QStringLiteral("127.0.0.1"), own.tcpPort());

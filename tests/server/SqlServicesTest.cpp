@@ -22,6 +22,13 @@ using namespace remote;
 namespace {
 
 const QString kGuid = QStringLiteral("{B0000000-0000-0000-0000-000000000001}");
+constexpr int kBigRows = 260000;
+
+// The text of row n of BigRows.
+QString bigText(int n)
+{
+    return QStringLiteral("%1:").arg(n, 7, 10, QLatin1Char('0')) + QString(192, QChar(u'a' + n % 26));
+}
 
 QString srvPath() { return QStringLiteral(LARKSRV_PATH); }
 
@@ -62,6 +69,12 @@ protected:
             acc->execNative(QStringLiteral(
                 "INSERT INTO No_BillID (BillName, BillNaID, BillTable, BillNoLeft2, DateMode, BillNoLen) "
                 "VALUES ('BillTest', 99, 'TestBill', 'TB', 'yyyyMMdd', '0001')"));
+            // Rows of 200 bytes, no two texts alike: an answer of more than 50 MB.
+            acc->execNative(QStringLiteral("CREATE TABLE BigRows (n int PRIMARY KEY, t nvarchar(250))"));
+            acc->execNative(QStringLiteral(
+                "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) "
+                "INSERT INTO BigRows (n, t) SELECT n, printf('%07d:', n) || "
+                "replace(hex(zeroblob(96)), '00', char(97 + n % 26) || char(97 + n % 26)) FROM c").arg(kBigRows));
         });
     }
 
@@ -460,6 +473,33 @@ TEST_F(SqlServices, NumbersLogsAndOptions)
     const ParamList opt = call(QStringLiteral("QmDBSrv"), QStringLiteral("GetOptionValue"),
                                {{QStringLiteral("vOptionName"), Value::string(QStringLiteral("TestOption"))}});
     EXPECT_EQ(requireParam(opt, QStringLiteral("Result")).toString(), QStringLiteral("42"));
+}
+
+// An answer far over the client's frame cap arrives whole, in frames of a
+// part each, and the session that asked goes on.
+TEST_F(SqlServices, AnAnswerOfFiftyMegabytesArrivesWholeAndTheSessionGoesOn)
+{
+    login();
+    ASSERT_LT(channel.maxPackageSize(), 50 * 1024 * 1024);
+    const ParamList answer = call(QStringLiteral("QmDBSrv"), QStringLiteral("AS_GetRecords"),
+                                  {{QStringLiteral("ProviderName"), Value::string(QStringLiteral("DSPDBSrv"))},
+                                   {QStringLiteral("Count"), Value::integer(-1)},
+                                   {QStringLiteral("CommandText"), Value::string(QStringLiteral("SELECT n, t FROM BigRows ORDER BY n"))},
+                                   {QStringLiteral("Params"), Value::variant(Value::array(QStringLiteral("Variant"), {}))}});
+    const QByteArray bytes = requireParam(answer, QStringLiteral("Result")).inner().toBinary();
+    EXPECT_GT(bytes.size(), 50 * 1024 * 1024);
+    const db::PacketRows rows = db::decodePacketRows(bytes);
+    ASSERT_EQ(rows.rowCount, size_t(kBigRows));
+    int wrong = 0;
+    for (size_t i = 0; i < rows.rowCount; ++i) {
+        const int n = int(i) + 1;
+        if (rows.values.data()[2 * i].toInt() != n || rows.values.data()[2 * i + 1].toString() != bigText(n))
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    // The same session, not a new login, answers the next call.
+    const db::DataPacket count = select(QStringLiteral("SELECT COUNT(*) AS N FROM BigRows"));
+    EXPECT_EQ(count.rows.at(0).at(0).toInt(), kBigRows);
 }
 
 TEST_F(SqlServices, OtherProviderAndDictionaryOperations)

@@ -166,18 +166,21 @@ QString EveryCommand()
 } // namespace
 
 // The manager of the demo account set opens every command: no refusal, no
-// bare key, no missing window class.
+// bare key, no missing window class, no window without a title.
 TEST(Program, TheManagerOpensEveryCommand)
 {
     if (!QFileInfo::exists(QStringLiteral(LARK_BINARY_DIR "/app/lark")))
         GTEST_SKIP() << "lark not built";
     larktest::LarkServerProcess server;
     ASSERT_TRUE(server.initAndStart().isEmpty());
-    const ProgramRun run = RunLark(server.tcpPort(), EveryCommand() + QStringLiteral(";close"));
+    const ProgramRun run = RunLark(server.tcpPort(), EveryCommand() + QStringLiteral(";titles;close"));
     const std::string shown = run.boxes.join(u'\n').toStdString();
     ASSERT_TRUE(run.finished) << shown;
     EXPECT_EQ(run.exitCode, 0) << shown;
     EXPECT_TRUE(BareKeys(run.boxes).isEmpty()) << shown;
+    // Every window it opened carries a title for its tab.
+    for (const QString &box : run.boxes)
+        EXPECT_FALSE(box.contains(QStringLiteral("untitled window"))) << box.toStdString();
     for (const QString &box : run.boxes)
         EXPECT_FALSE(box.contains(QStringLiteral("权限"))) << box.toStdString();
     server.stop();

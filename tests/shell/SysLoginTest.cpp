@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -405,6 +406,39 @@ TEST_F(SysLoginTest, NoServerFileShowsLoopbackAndRemembersTheServer)
     EXPECT_ANY_THROW(form->QmBtnConnectClick(form->QmBtnConnect));
     EXPECT_EQ(LocalIni->readString(QStringLiteral("Local"), QStringLiteral("LastHostName"), QStringLiteral("x")),
               QStringLiteral("本机"));
+}
+
+// The session's server came from a file the list does not hold (as a
+// scripted start writes one); the change of user's login connects to it
+// again, not to the default port of the name the box shows.
+TEST_F(SysLoginTest, ChangeOfUserConnectsToTheServerOfTheSession)
+{
+    QFile::remove(serverFile);
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath(QStringLiteral("session.cfg"));
+    SaveServerFile(file, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"), QString::number(port),
+                          QString()});
+    form->LoadServerList();
+    form->DBLookupServer->addItem(QStringLiteral("127.0.0.1"), file);
+    form->DBLookupServer->setCurrentIndex(form->DBLookupServer->count() - 1);
+    form->QmBtnConnectClick(form->QmBtnConnect);
+    login(QStringLiteral("SYSTEM"), QString());
+    ASSERT_EQ(form->result(), QDialog::Accepted);
+    delete form;
+    form = nullptr;
+
+    QWidget main;
+    SetApplicationMainForm(&main);
+    const auto noMain = qScopeGuard([] { SetApplicationMainForm(nullptr); });
+    form = CreateForm(new TSysLogin);
+    form->show();
+    EXPECT_EQ(form->DBLookupServer->currentText(), QStringLiteral("127.0.0.1"));
+    form->QmBtnConnectClick(form->QmBtnConnect);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(SysData->RODataSnapConnection.Channel()->targetPort(), port);
+    login(QStringLiteral("SYSTEM"), QString());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    form->hide();
 }
 
 TEST_F(SysLoginTest, SettingsDialogNamesAndRewritesServerFiles)

@@ -38,6 +38,9 @@ inline TSysData *LoginAsSystem(quint16 port, remote::ClientChannel *channel = nu
             .toString()
             .trimmed()
             .left(10);
+    // The snapshot the windows' rules read, as the login leaves it.
+    if (QmApplication)
+        QmApplication->RenewSession();
     return sysData;
 }
 

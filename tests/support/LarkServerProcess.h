@@ -11,6 +11,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace larktest {
 
 class LarkServerProcess
@@ -27,6 +32,7 @@ public:
     QString init()
     {
         QProcess p;
+        endsWithTheTest(p);
         p.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--init"), m_data});
         if (!p.waitForFinished(180000)) {
             p.kill();
@@ -42,6 +48,7 @@ public:
     // empty on success.
     QString start(const QStringList &moreArgs = {})
     {
+        endsWithTheTest(m_process);
         m_process.start(QStringLiteral(LARKSRV_PATH),
                         QStringList{QStringLiteral("--data"), m_data, QStringLiteral("--port"), QStringLiteral("0"),
                                     QStringLiteral("--http-port"), QStringLiteral("0")}
@@ -91,6 +98,20 @@ public:
     QProcess &process() { return m_process; }
 
 private:
+    // A process of the test ends with it whatever way the test ends: a
+    // crash, an abort or a kill of the test skips every destructor, and the
+    // kernel's signal on the parent's death is what is left. (It follows the
+    // thread that starts the process: tests start theirs from the main
+    // thread.) A parent gone before the signal was armed is caught too.
+    static void endsWithTheTest(QProcess &process)
+    {
+        process.setChildProcessModifier([parent = ::getpid()] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(1);
+        });
+    }
+
     QTemporaryDir m_dir;
     QString m_data;
     QProcess m_process;

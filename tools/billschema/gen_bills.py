@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
-"""Writes server/rules/trade/070_Bills.sql: the tables of every bill family (header
-A, lines A+"Mx", colour/size rows A+"Rag", serial rows A+"Sil") and the
-triggers that note which bills an apply touched. Run it after changing the
-families below; the output is committed."""
+"""The one description of every bill family: its tables and how it posts.
+Writes server/rules/trade/070_Bills.sql (header A, lines A+"Mx", colour/size
+rows A+"Rag", serial rows A+"Sil", and the triggers that note which bills an
+apply touched), server/rules/trade/BillFamilies.inc (what a posted bill does
+to stock, linked lines and open items) and server/rules/money/MoneyRules.inc
+(what it moves on settlement accounts). Run it after changing the families
+below; the outputs are committed, and a test fails when they differ from
+what it writes (--out DIR writes them under DIR instead of the tree)."""
+import argparse
 import os
 
 Q = 'numeric(18,4)'      # quantities, in the line unit or the base unit
@@ -70,15 +75,40 @@ SIL = [guid('BillGuid'), guid('BillMxGuid'), txt('Hpbh', 30), txt('Ckbh'), txt('
        txt('Barcode2', 50), txt('Barcode3', 50), num('S_SL', Q), txt('ColorBh'), txt('SizeBh'), bit('ISOK'),
        guid('LinkGuid'), txt('BZ_Sil', 100)]
 
+def after(cols, name, *extra):
+    """cols with extra inserted after the column name."""
+    at = [c[0] for c in cols].index(name) + 1
+    return cols[:at] + list(extra) + cols[at:]
+
+
 STOCK_LINE = LINE + QTY + PRICED + COST + BATCH + GOODS + PACKAGE
 
 
-def family(alias, title, header, lines=None, rag=False, sil=False):
-    return dict(alias=alias, title=title, header=header, lines=lines, rag=rag, sil=sil)
+def posting(bill_name, stock='None', ledger='None', item_sign=0, item_bill_type=0, settle='None', links=(),
+            money=None):
+    """How a posted bill of the family moves things. bill_name: its row of
+    No_BillID (BillOkLevel decides when it posts); stock: None, In, Out or
+    Transfer; ledger: the partner's open items it writes (None, Receivable,
+    Payable), with item_sign +1 (the partner owes more) or -1 (less) and the
+    open item's BillType; settle: None, Receipt or Payment (its lines settle
+    open items); links: (line column, linked line table, executed quantity)
+    of the earlier bills its lines execute; money: (sign, source, settled
+    column of BillAcc) for the settlement accounts, source one of Settlement,
+    Receipt, Refund, Lines, Transfer, Loan."""
+    return dict(bill_name=bill_name, stock=stock, ledger=ledger, item_sign=item_sign,
+                item_bill_type=item_bill_type, settle=settle, links=list(links), money=money)
 
+
+def family(alias, title, header, lines=None, rag=False, sil=False, post=None, sil_extra=()):
+    return dict(alias=alias, title=title, header=header, lines=lines, rag=rag, sil=sil, post=post,
+                sil_extra=list(sil_extra))
+
+
+# The sales delivery keeps a second note number.
+XS_SETTLE = after(SETTLE, 'NoteCode', txt('NoteCode2', 50))
 
 FAMILIES = [
-    family('XS', '销售出货单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + SHIP + [
+    family('XS', '销售出货单', HEADER + PARTNER + TAX + STOCK_TOTALS + XS_SETTLE + SHIP + [
         txt('BZ_XS', 200), num('j_duesum'), col('BillState', 'int', '0'), bit('Shipped'), date('ShipTime'),
         txt('Shipper'), txt('DeliverMan'), date('DeliverTime'), col('PriceTypeXS', 'int', '0'), col('IsDepute', 'int', '0'),
         txt('BillHpType', 50), txt('LastSaleBillNo', 30), txt('VIPType'), num('JFAdd'), num('S_DepuFinSUM', Q),
@@ -87,84 +117,108 @@ FAMILIES = [
         txt('JHOrderID', 38), txt('JHOrderNo', 30), txt('JHOrderUseno', 30), txt('LinkPickGuid', 38),
         txt('LinkPickNo', 30), txt('LinkXSBillGuid', 38), txt('LinkXSBillNo', 30), num('S_THSL', Q),
         num('S_DepuFin', Q), num('S_DepuUnf', Q), num('J_DepuFin'), num('J_DepuUnf'), num('D_Reba', P), num('J_Reba'),
-        num('J_JEFee01'), num('J_JEFee02'), txt('BZ_XSMX', 200)], rag=True, sil=True),
+        num('J_JEFee01'), num('J_JEFee02'), txt('BZ_XSMX', 200)], rag=True, sil=True, sil_extra=[txt('BZ_XSSil', 200)],
+           post=posting('BillXS', 'Out', 'Receivable', 1, 1, links=[
+               ('JHOrderID', 'XSOrderMx', 'S_JHSL'), ('LinkPickGuid', 'XSPickMx', 'S_JHSL'),
+               ('LinkXSBillGuid', 'XSMx', 'S_DepuFin')], money=(1, 'Settlement', 'J_Pay'))),
     family('XSTH', '销售退货单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + SHIP + [
         txt('BZ_XSth', 200), num('j_duesum'), col('NoType', 'int', '0'), date('NDateInv'), bit('IsWaster'),
         txt('LastSaleBillNo', 30)],
         STOCK_LINE + [txt('JHGuid', 38), txt('JHNO', 30), txt('JHUseNo', 30), col('NoType', 'int', '0'),
-                      txt('BZ_XSTHMX', 200)], rag=True, sil=True),
+                      txt('BZ_XSTHMX', 200)], rag=True, sil=True,
+           post=posting('BillXSTH', 'In', 'Receivable', -1, 2, links=[('JHGuid', 'XSMx', 'S_THSL')],
+                                   money=(-1, 'Refund', None))),
     family('XSOrder', '销售订单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + SHIP + ORDER_HEAD + [
         txt('BZ_xsorder', 200), txt('BZ_XSOrder02', 200), txt('BZ_XSOrder03', 200), num('j_duesum'),
         col('PriceTypeXS', 'int', '0')],
         STOCK_LINE + ORDER_LINE + [num('S_MachPlanned', Q), num('S_MachPlanNot', Q), txt('JHID', 38),
-                                   txt('JHNO', 30), txt('BZ_XSOrderMx', 200)], rag=True),
+                                   txt('JHNO', 30), txt('BZ_XSOrderMx', 200)], rag=True,
+           post=posting('BillXSOrder', links=[('JHID', 'XSQuoteMx', 'S_OrderSL')],
+                                   money=(1, 'Settlement', 'J_Pay'))),
     family('XSQuote', '销售报价单', HEADER + PARTNER + TAX + STOCK_TOTALS + ORDER_HEAD + [
         txt('Fkfs', 50), num('ZK', R), txt('NoteCode', 50), num('j_duesum'), col('SaleType', 'nvarchar(20)', "''"),
         txt('BZ_XsQuote', 200)],
         STOCK_LINE + [num('S_OrderSL', Q), num('S_OrderSLUnit', Q), num('S_UnFinSl', Q), num('S_UnFinSlUnit', Q),
                       bit('MxRunCancel'), bit('MxRunEnd'), bit('StopZK'), num('D_SJDN', P), num('Cost_Price', P),
-                      txt('BZ_XSQuoteMx', 200)], rag=True),
+                      txt('BZ_XSQuoteMx', 200)], rag=True,
+           post=posting('BillXsQuote')),
     family('JhQuote', '采购询价单', HEADER + PARTNER + TAX + STOCK_TOTALS + ORDER_HEAD + [
         txt('Fkfs', 50), num('ZK', R), txt('NoteCode', 50), num('j_duesum'), col('PriceTypeJH', 'int', '21'),
         txt('BZ_jhQuote', 200)],
         STOCK_LINE + [num('S_OrderSL', Q), num('S_OrderSLUnit', Q), num('S_UnFinSl', Q), num('S_UnFinSlUnit', Q),
                       bit('MxRunCancel'), bit('MxRunEnd'), bit('StopZK'), num('Cost_Price', P),
-                      txt('BZ_JhQuoteMx', 200)], rag=True),
+                      txt('BZ_JhQuoteMx', 200)], rag=True,
+           post=posting('BillJHQuote')),
     family('XSPick', '销售备货单', HEADER + PARTNER + TAX + STOCK_TOTALS + SHIP + ORDER_HEAD + [
         num('ZK', R), txt('NoteCode', 50), num('j_duesum'), txt('BZ_XSPick', 200)],
         STOCK_LINE + ORDER_LINE + MEASURE + [txt('LinkOrderGuid', 38), txt('LinkOrderNo', 30),
                                              txt('LinkOrderUseno', 30), txt('KhOrderBillNO', 50),
                                              num('S_OrderSL', Q), txt('LinkFileName', 260),
-                                             txt('BZ_XSPickMx', 200)], rag=True),
+                                             txt('BZ_XSPickMx', 200)], rag=True,
+           post=posting('BillXSPick', links=[('LinkOrderGuid', 'XSOrderMx', 'S_JHSL')])),
     family('JHOrder', '采购订单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + ORDER_HEAD + [
         txt('JhType', 20), txt('BZ_jhorder', 200), txt('BZ_JHOrder02', 200), txt('BZ_JHOrder03', 200),
         txt('LinkXSOrderNo', 30), txt('LinkXSOrderUseNo', 30), txt('KhItembh', 30), txt('KhItemmc', 100),
         col('PriceTypeJH', 'int', '21'), num('j_duesum')],
-        STOCK_LINE + ORDER_LINE + [txt('JHNO', 30), txt('LinkXSOrderID', 38), txt('BZ_JHOrderMx', 200)], rag=True),
+        STOCK_LINE + ORDER_LINE + [txt('JHNO', 30), txt('LinkXSOrderID', 38), txt('BZ_JHOrderMx', 200)], rag=True,
+           post=posting('BillJHOrder', money=(-1, 'Settlement', 'J_Acc'))),
     family('JH', '采购入库单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + [
         txt('JhType', 20), txt('BZ_jh', 200), col('PriceTypeJH', 'int', '21'), col('PriceTrace', 'int', '0'),
         col('CheckOutType', 'int', '0'), col('CheckOutDay', 'int', '0'), date('CheckOutDate'), txt('BillHpType', 50),
         num('j_duesum')],
         STOCK_LINE + [txt('JHOrderID', 38), txt('JHOrderNo', 30), txt('JHOrderUseno', 30), num('S_THSL', Q),
-                      num('D_DJLast', P), txt('BZ_JHMX', 200)] + CHECK, rag=True, sil=True),
+                      num('D_DJLast', P), txt('BZ_JHMX', 200)] + CHECK, rag=True, sil=True,
+           post=posting('BillJH', 'In', 'Payable', 1, 1, links=[('JHOrderID', 'JHOrderMx', 'S_JHSL')],
+                                   money=(-1, 'Settlement', 'J_Acc'))),
     family('JHTH', '采购退货单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + [
         col('NoType', 'int', '0'), txt('TransportType', 50), txt('TransportItembh', 30), txt('BZ_jhth', 200),
         num('j_duesum')],
         STOCK_LINE + [txt('LinkGuid', 38), txt('LinkBillNo', 30), txt('LinkUseNo', 30), col('NoType', 'int', '0'),
-                      txt('BZ_JHTHMX', 200)], rag=True, sil=True),
+                      txt('BZ_JHTHMX', 200)], rag=True, sil=True,
+           post=posting('BillJHTH', 'Out', 'Payable', -1, 2, links=[('LinkGuid', 'JHMx', 'S_THSL')],
+                                   money=(1, 'Refund', None))),
     family('ZC', '仓库调拨单', HEADER + TAX + STOCK_TOTALS + [
         txt('Ckbhto'), bit('IsReceive'), num('zk', R), txt('BZ_ZC', 200)],
         STOCK_LINE + [txt('Ckbhto'), bit('IsReceive'), num('S_SLEx', Q), txt('S_SLText', 50),
-                      txt('BZ_ZCMX', 200)], rag=True, sil=True),
+                      txt('BZ_ZCMX', 200)], rag=True, sil=True,
+           post=posting('BillZC', 'Transfer')),
     family('XSSK', '销售收款单', HEADER + [txt('ItemBh', 30)] + SETTLE + [
         col('NoType', 'int', '0'), num('J_Advance'), num('J_Sub'), num('J_DueSUM'), num('J_FkJEPaySum'),
         num('J_FkLosSum'), num('J_FkJEPaySum2'), num('J_FkJESUM'), txt('BillHPType', 50), txt('BZ_XSSK', 200)],
         LINE + [txt('JHNO', 30), txt('JHNOID', 38), date('LinkNDate'), num('J_JESUM'), num('J_SESUM'),
                 num('J_JEHSSUM'), num('J_JEFK'), num('J_JETH'), num('J_FkAdvanceDec'), num('J_JELosSUM'),
-                num('J_JEWF'), num('J_FKJE'), num('J_FkLos'), col('NoType', 'int', '0'), txt('BZ_XSSKMX', 200)]),
+                num('J_JEWF'), num('J_FKJE'), num('J_FkLos'), col('NoType', 'int', '0'), txt('BZ_XSSKMX', 200)],
+           post=posting('BillXsPay', ledger='Receivable', item_bill_type=4, settle='Receipt', money=(1, 'Receipt', None))),
     family('JHFK', '采购付款单', HEADER + [txt('ItemBh', 30)] + SETTLE + [
         col('NoType', 'int', '0'), num('J_Advance'), num('J_DueSUM'), num('J_FkJEPaySum'), num('J_FkLosSum'),
         num('J_FkJEPaySum2'), num('J_FkJESUM'), txt('BillHPType', 50), txt('BZ_JHFK', 200)],
         LINE + [txt('JHNO', 30), txt('JHNOID', 38), date('LinkNDate'), num('J_JESUM'), num('J_SESUM'),
                 num('J_JEHSSUM'), num('J_JEFK'), num('J_JETH'), num('J_FkAdvanceDec'), num('J_JELosSUM'),
-                num('J_JEWF'), num('J_FKJE'), num('J_FkLos'), col('NoType', 'int', '0'), txt('BZ_JHFKMX', 200)]),
+                num('J_JEWF'), num('J_FKJE'), num('J_FkLos'), col('NoType', 'int', '0'), txt('BZ_JHFKMX', 200)],
+           post=posting('BillJHPay', ledger='Payable', item_bill_type=4, settle='Payment', money=(-1, 'Receipt', None))),
     family('EarnOther', '其它收入单', HEADER + [txt('Fkfs', 50), txt('AccName', 50), num('J_JESUM'),
                                            txt('bz_EarnOther', 200)],
-           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_EarnOtherMx', 200)]),
+           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_EarnOtherMx', 200)],
+           post=posting('BillEarnOther', money=(1, 'Lines', None))),
     family('PayOther', '其它支出单', HEADER + [txt('Fkfs', 50), txt('AccName', 50), num('J_JESUM'),
                                           txt('bz_PayOther', 200)],
-           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_PayOtherMx', 200)]),
+           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_PayOtherMx', 200)],
+           post=posting('BillPayOther', money=(-1, 'Lines', None))),
     family('MoveMoney', '资金转帐单', HEADER + [txt('AccName', 50), txt('accnameto', 50), num('j_jefk'),
-                                           txt('notecode', 50), txt('BZ_MoveMoney', 200)]),
+                                           txt('notecode', 50), txt('BZ_MoveMoney', 200)],
+           post=posting('BillMoveMoney', money=(-1, 'Transfer', None))),
     family('AcBorrowPay', '内部借款单', HEADER + [txt('Fkfs', 50), txt('AccName', 50), num('j_jefk'),
                                             txt('notecode', 50), num('J_JESUM'), txt('bz_AcBorrowPay', 200)],
-           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_AcBorrowPayMx', 200)]),
+           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_AcBorrowPayMx', 200)],
+           post=posting('BillAcBorrowPay', money=(-1, 'Loan', None))),
     family('XSAdj', '应收调帐单', HEADER + [txt('ItemBh', 30), num('J_JESUM'), num('J_JEFK'), num('J_JELosSUM'),
                                            num('J_JEWF'), num('j_duesum'), txt('bz_XSADJ', 200)],
-           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_XSAdjMx', 200)]),
+           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_XSAdjMx', 200)],
+           post=posting('BillXSAdj', ledger='Receivable', item_sign=1, item_bill_type=3)),
     family('JHAdj', '应付调帐单', HEADER + [txt('ItemBh', 30), num('J_JESUM'), num('J_JEFK'), num('J_JELosSUM'),
                                            num('J_JEWF'), num('j_duesum'), txt('bz_jhadj', 200)],
-           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_JHAdjMx', 200)]),
+           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_JHAdjMx', 200)],
+           post=posting('BillJHAdj', ledger='Payable', item_sign=1, item_bill_type=3)),
     family('WasteBook', '客户往来帐', HEADER + [txt('ItemBh', 30), num('j_je1Sum'), num('j_je2Sum'),
                                            num('j_je3Sum'), num('J_JESUM'), txt('BZ_WasteBook', 200)],
            LINE + [num('J_JE1'), num('J_JE2'), num('J_JE3'), num('J_JE'), num('S_SL', Q), date('EndDate'),
@@ -211,9 +265,7 @@ def touched(table_name, header_alias, key):
     return out
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    target = os.path.join(here, '..', '..', 'server', 'rules', 'trade', '070_Bills.sql')
+def bills_sql():
     parts = ['-- The bill families: header A, lines A+"Mx" (BillGuid = header IdenGuid),\n'
              '-- colour/size rows A+"Rag" and serial rows A+"Sil" (BillMxGuid = line\n'
              '-- IdenGuid). Written by tools/billschema/gen_bills.py; change it there.\n'
@@ -224,10 +276,17 @@ def main():
         parts.append(table(a, f['header'], '%s: header' % f['title']))
         parts.append('CREATE INDEX %s_BillNo ON %s (BillNo);\n' % (a, a))
         parts.append('CREATE INDEX %s_NDate ON %s (NDate);\n' % (a, a))
+        # Bills not yet posted and orders not yet run through: the few that
+        # stock look-ups add up, found without reading the posted history.
+        parts.append('CREATE INDEX %s_Open ON %s (IdenGuid) WHERE ISOK = 0;\n' % (a, a))
+        if any(c[0] == 'RunEnd' for c in f['header']):
+            parts.append('CREATE INDEX %s_Running ON %s (IdenGuid) WHERE RunEnd = 0;\n' % (a, a))
         parts += touched(a, a, 'IdenGuid')
         if f['lines']:
             parts.append(table(a + 'Mx', f['lines']))
             parts.append('CREATE INDEX %sMx_BillGuid ON %sMx (BillGuid);\n' % (a, a))
+            if {'Hpbh', 'Ckbh'} <= {c[0] for c in f['lines']}:
+                parts.append('CREATE INDEX %sMx_Hpbh ON %sMx (Hpbh, Ckbh);\n' % (a, a))
             parts += touched(a + 'Mx', a, 'BillGuid')
         if f['rag']:
             parts.append(table(a + 'Rag', RAG))
@@ -235,12 +294,66 @@ def main():
             parts.append('CREATE INDEX %sRag_Bill ON %sRag (BillGuid);\n' % (a, a))
             parts += touched(a + 'Rag', a, 'BillGuid')
         if f['sil']:
-            parts.append(table(a + 'Sil', SIL))
+            parts.append(table(a + 'Sil', SIL[:-1] + f['sil_extra'] + SIL[-1:]))
             parts.append('CREATE INDEX %sSil_Line ON %sSil (BillMxGuid);\n' % (a, a))
             parts.append('CREATE INDEX %sSil_Bill ON %sSil (BillGuid);\n' % (a, a))
             parts += touched(a + 'Sil', a, 'BillGuid')
-    with open(target, 'w', encoding='utf-8') as out:
-        out.write('\n'.join(parts))
+    return '\n'.join(parts)
+
+
+GENERATED = '// Written by tools/billschema/gen_bills.py from the bill families; change it there.\n'
+
+
+def c_text(v):
+    return 'nullptr' if v is None else '"%s"' % v
+
+
+def bill_families_inc():
+    """The rows of the posting's family table (server/rules/trade/BillPosting.cpp)."""
+    out = [GENERATED]
+    for f in FAMILIES:
+        p = f['post']
+        if not p:
+            continue
+        # Colour/size and serial rows post only with the stock they belong to.
+        moves = p['stock'] != 'None'
+        links = ', '.join('{%s, %s, %s}' % tuple(c_text(x) for x in link) for link in p['links'])
+        out.append('{%s, %s, Stock::%s, Ledger::%s, %d, %d, %s, %s, Settle::%s, {%s}},\n' % (
+            c_text(f['alias']), c_text(p['bill_name']), p['stock'], p['ledger'], p['item_sign'],
+            p['item_bill_type'], 'true' if f['rag'] and moves else 'false',
+            'true' if f['sil'] and moves else 'false', p['settle'], links))
+    return ''.join(out)
+
+
+def money_rules_inc():
+    """The rows of the account posting's table (server/rules/money/AccountPosting.cpp)."""
+    out = [GENERATED]
+    for f in FAMILIES:
+        m = f['post'] and f['post']['money']
+        if not m:
+            continue
+        sign, source, settled = m
+        out.append('{%s, %d, Source::%s, %s},\n' % (c_text(f['alias']), sign, source, c_text(settled)))
+    return ''.join(out)
+
+
+OUTPUTS = [
+    (('server', 'rules', 'trade', '070_Bills.sql'), bills_sql),
+    (('server', 'rules', 'trade', 'BillFamilies.inc'), bill_families_inc),
+    (('server', 'rules', 'money', 'MoneyRules.inc'), money_rules_inc),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('--out', help='write the files under this folder (as server/rules/...) instead of the tree')
+    args = parser.parse_args()
+    root = args.out or os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
+    for path, make in OUTPUTS:
+        target = os.path.join(root, *path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, 'w', encoding='utf-8', newline='\n') as out:
+            out.write(make())
 
 
 if __name__ == '__main__':

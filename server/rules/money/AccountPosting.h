@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-#include <QHash>
-#include <QString>
+#include "server/store/NativeSql.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include <QString>
 
 namespace sql {
 
@@ -17,8 +14,7 @@ namespace sql {
 // server/schema/README.md.
 class AccountPosting {
 public:
-    explicit AccountPosting(sqlite3 *db) : m_db(db) {}
-    ~AccountPosting();
+    explicit AccountPosting(StatementCache &statements) : m_sql(statements) {}
     AccountPosting(const AccountPosting &) = delete;
     AccountPosting &operator=(const AccountPosting &) = delete;
 
@@ -29,13 +25,11 @@ public:
     void post(const QString &table, const QString &billGuid);
 
 private:
-    sqlite3_stmt *statement(const QByteArray &sql);
     bool hasBillAcc();
-    double lineTotal(const QByteArray &header, const char *column, const QString &billGuid);
+    double lineTotal(const QString &header, const char *column, const QString &billGuid);
     void move(const QString &billGuid, const QString &accName, double amount, const QString &what);
 
-    sqlite3 *m_db;
-    QHash<QByteArray, sqlite3_stmt *> m_statements;
+    NativeSql m_sql;
     int m_hasBillAcc = -1;
 };
 

@@ -1,6 +1,7 @@
 #include "server/rules/stock/PostingBooks.h"
 
 #include "server/store/AccountSet.h"
+#include "server/store/NativeSql.h"
 #include "server/sql/SqlValues.h"
 
 #include <sqlite3.h>
@@ -85,51 +86,25 @@ void bindKey(sqlite3_stmt *s, int first, const QString &a, const QString &b, con
 }
 
 // The steps' statements, prepared once per connection.
-class Statements {
-public:
-    explicit Statements(StatementCache &cache) : m_cache(cache) {}
+using Statements = NativeSql;
 
-    sqlite3_stmt *get(const QString &sql) { return m_cache.get(sql); }
-    // Steps a statement that returns no row.
-    void done(sqlite3_stmt *s)
-    {
-        const int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            throwSqlite(m_cache.db(), QString::fromUtf8(sqlite3_sql(s)).left(120));
+void execAll(Statements &st, const QString &sql, const QString &guid)
+{
+    for (const QString &part : sql.split(QStringLiteral("; "))) {
+        sqlite3_stmt *s = st.prepare(part);
+        bindText(s, 1, guid);
+        st.step(s);
     }
-    // Steps a statement to its first row: false when there is none.
-    bool first(sqlite3_stmt *s)
-    {
-        const int rc = sqlite3_step(s);
-        if (rc == SQLITE_ROW)
-            return true;
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE)
-            throwSqlite(m_cache.db(), QString::fromUtf8(sqlite3_sql(s)).left(120));
-        return false;
-    }
-    void execAll(const QString &sql, const QString &guid)
-    {
-        for (const QString &part : sql.split(QStringLiteral("; "))) {
-            sqlite3_stmt *s = get(part);
-            bindText(s, 1, guid);
-            done(s);
-        }
-    }
-
-private:
-    StatementCache &m_cache;
-};
+}
 
 const QString kStockRow = QStringLiteral("SELECT S_KCSL, J_KCJE, Cost_Price FROM Inventory WHERE Ckbh = ? AND Hpbh = ? AND "
                                          "Scpc = ? AND Scpc2 = ?");
 
 std::optional<StockRow> readStock(Statements &st, const StockKey &k)
 {
-    sqlite3_stmt *s = st.get(kStockRow);
+    sqlite3_stmt *s = st.prepare(kStockRow);
     bindKey(s, 1, k.ckbh, k.hpbh, k.scpc, k.scpc2);
-    if (!st.first(s))
+    if (!st.next(s))
         return std::nullopt;
     const StockRow r{sqlite3_column_double(s, 0), sqlite3_column_double(s, 1), sqlite3_column_double(s, 2)};
     sqlite3_reset(s);
@@ -144,7 +119,7 @@ public:
 
     void moveStock(const StockKey &k, double qty, double value, const db::Variant &scDate, const db::Variant &bzDate) override
     {
-        sqlite3_stmt *s = m_st.get(QStringLiteral(
+        sqlite3_stmt *s = m_st.prepare(QStringLiteral(
             "INSERT INTO Inventory (Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, J_KCJE, Cost_Price) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, CASE WHEN ?7 <> 0 THEN abs(round(?8 / ?7, 4)) ELSE 0 END) "
             "ON CONFLICT (Ckbh, Hpbh, Scpc, Scpc2) DO UPDATE SET S_KCSL = S_KCSL + ?7, J_KCJE = round(J_KCJE + ?8, 2), "
@@ -155,57 +130,57 @@ public:
         bindVariant(s, 6, bzDate);
         sqlite3_bind_double(s, 7, qty);
         sqlite3_bind_double(s, 8, value);
-        m_st.done(s);
+        m_st.step(s);
     }
 
     void undoStock(const StockKey &k, double qty, double value) override
     {
-        sqlite3_stmt *s = m_st.get(QStringLiteral(
+        sqlite3_stmt *s = m_st.prepare(QStringLiteral(
             "UPDATE Inventory SET S_KCSL = S_KCSL - ?1, J_KCJE = round(J_KCJE - ?2, 2), Cost_Price = CASE "
             "WHEN S_KCSL - ?1 > 0 THEN round((J_KCJE - ?2) / (S_KCSL - ?1), 4) ELSE Cost_Price END "
             "WHERE Ckbh = ?3 AND Hpbh = ?4 AND Scpc = ?5 AND Scpc2 = ?6"));
         sqlite3_bind_double(s, 1, qty);
         sqlite3_bind_double(s, 2, value);
         bindKey(s, 3, k.ckbh, k.hpbh, k.scpc, k.scpc2);
-        m_st.done(s);
+        m_st.step(s);
     }
 
     void moveRag(const RagKey &k, double qty) override
     {
-        sqlite3_stmt *s = m_st.get(QStringLiteral(
+        sqlite3_stmt *s = m_st.prepare(QStringLiteral(
             "INSERT INTO InventoryRag (Ckbh, Hpbh, ColorBh, SizeBh, S_KCSL) VALUES (?1, ?2, ?3, ?4, ?5) "
             "ON CONFLICT (Ckbh, Hpbh, ColorBh, SizeBh) DO UPDATE SET S_KCSL = S_KCSL + ?5"));
         bindKey(s, 1, k.ckbh, k.hpbh, k.color, k.size);
         sqlite3_bind_double(s, 5, qty);
-        m_st.done(s);
+        m_st.step(s);
     }
 
     void undoRag(const RagKey &k, double qty) override
     {
-        sqlite3_stmt *s = m_st.get(QStringLiteral(
+        sqlite3_stmt *s = m_st.prepare(QStringLiteral(
             "UPDATE InventoryRag SET S_KCSL = S_KCSL - ?5 WHERE Ckbh = ?1 AND Hpbh = ?2 AND ColorBh = ?3 AND SizeBh = ?4"));
         bindKey(s, 1, k.ckbh, k.hpbh, k.color, k.size);
         sqlite3_bind_double(s, 5, qty);
-        m_st.done(s);
+        m_st.step(s);
     }
 
     bool linkExists(const LinkKey &k) override
     {
-        sqlite3_stmt *s = m_st.get(QStringLiteral("SELECT 1 FROM %1 WHERE IdenGuid = ?").arg(k.table));
+        sqlite3_stmt *s = m_st.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE IdenGuid = ?").arg(k.table));
         bindText(s, 1, k.guid);
-        const bool found = m_st.first(s);
+        const bool found = m_st.next(s);
         sqlite3_reset(s);
         return found;
     }
 
     void moveLink(const LinkKey &k, double qty) override
     {
-        sqlite3_stmt *s = m_st.get(QStringLiteral("UPDATE %1 SET %2 = %2 + ? WHERE IdenGuid = ?").arg(k.table, k.column));
+        sqlite3_stmt *s = m_st.prepare(QStringLiteral("UPDATE %1 SET %2 = %2 + ? WHERE IdenGuid = ?").arg(k.table, k.column));
         sqlite3_bind_double(s, 1, qty);
         bindText(s, 2, k.guid);
-        m_st.done(s);
+        m_st.step(s);
         if (const QString open = openQuantitySql(k.table, k.column); !open.isEmpty())
-            m_st.execAll(open, k.guid);
+            execAll(m_st, open, k.guid);
     }
 
 private:
@@ -318,10 +293,10 @@ private:
     double round(double v, int digits)
     {
         if (!m_round)
-            m_round = m_st.get(QStringLiteral("SELECT round(?1, ?2)"));
+            m_round = m_st.prepare(QStringLiteral("SELECT round(?1, ?2)"));
         sqlite3_bind_double(m_round, 1, v);
         sqlite3_bind_int(m_round, 2, digits);
-        m_st.first(m_round);
+        m_st.next(m_round);
         const double r = sqlite3_column_double(m_round, 0);
         sqlite3_reset(m_round);
         return r;
@@ -365,10 +340,10 @@ private:
         Rag *held = m_rag.find(k);
         if (!held) {
             Rag r;
-            sqlite3_stmt *s = m_st.get(QStringLiteral(
+            sqlite3_stmt *s = m_st.prepare(QStringLiteral(
                 "SELECT S_KCSL FROM InventoryRag WHERE Ckbh = ? AND Hpbh = ? AND ColorBh = ? AND SizeBh = ?"));
             bindKey(s, 1, k.ckbh, k.hpbh, k.color, k.size);
-            if (m_st.first(s)) {
+            if (m_st.next(s)) {
                 r.exists = true;
                 r.qty = r.before = sqlite3_column_double(s, 0);
                 sqlite3_reset(s);
@@ -383,9 +358,9 @@ private:
         Link *held = m_links.find(k);
         if (!held) {
             Link l;
-            sqlite3_stmt *s = m_st.get(QStringLiteral("SELECT %2 FROM %1 WHERE IdenGuid = ?").arg(k.table, k.column));
+            sqlite3_stmt *s = m_st.prepare(QStringLiteral("SELECT %2 FROM %1 WHERE IdenGuid = ?").arg(k.table, k.column));
             bindText(s, 1, k.guid);
-            if (m_st.first(s)) {
+            if (m_st.next(s)) {
                 l.exists = true;
                 l.isNull = sqlite3_column_type(s, 0) == SQLITE_NULL;
                 l.value = sqlite3_column_double(s, 0);
@@ -401,7 +376,7 @@ private:
         sqlite3_stmt *st;
         if (s.inserted) {
             // A row the run made and moved again carries the time of that move.
-            st = m_st.get(s.posted ? QStringLiteral("INSERT INTO Inventory (Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, "
+            st = m_st.prepare(s.posted ? QStringLiteral("INSERT INTO Inventory (Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, "
                                                     "J_KCJE, Cost_Price, TimeUpdate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                                     "datetime('now', 'localtime'))")
                                    : QStringLiteral("INSERT INTO Inventory (Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, "
@@ -414,7 +389,7 @@ private:
             sqlite3_bind_double(st, 9, s.row.cost);
         } else if (s.exists && (s.posted || s.row.qty != s.before.qty || s.row.value != s.before.value
                                 || s.row.cost != s.before.cost)) {
-            st = m_st.get(s.posted ? QStringLiteral("UPDATE Inventory SET S_KCSL = ?5, J_KCJE = ?6, Cost_Price = ?7, "
+            st = m_st.prepare(s.posted ? QStringLiteral("UPDATE Inventory SET S_KCSL = ?5, J_KCJE = ?6, Cost_Price = ?7, "
                                                     "TimeUpdate = datetime('now', 'localtime') WHERE Ckbh = ?1 AND "
                                                     "Hpbh = ?2 AND Scpc = ?3 AND Scpc2 = ?4")
                                    : QStringLiteral("UPDATE Inventory SET S_KCSL = ?5, J_KCJE = ?6, Cost_Price = ?7 WHERE "
@@ -426,37 +401,37 @@ private:
         } else {
             return;
         }
-        m_st.done(st);
+        m_st.step(st);
     }
 
     void writeRag(const RagKey &k, const Rag &r)
     {
         sqlite3_stmt *st;
         if (r.inserted)
-            st = m_st.get(QStringLiteral("INSERT INTO InventoryRag (Ckbh, Hpbh, ColorBh, SizeBh, S_KCSL) VALUES (?, ?, ?, ?, ?)"));
+            st = m_st.prepare(QStringLiteral("INSERT INTO InventoryRag (Ckbh, Hpbh, ColorBh, SizeBh, S_KCSL) VALUES (?, ?, ?, ?, ?)"));
         else if (r.exists && r.qty != r.before)
-            st = m_st.get(QStringLiteral(
+            st = m_st.prepare(QStringLiteral(
                 "UPDATE InventoryRag SET S_KCSL = ?5 WHERE Ckbh = ?1 AND Hpbh = ?2 AND ColorBh = ?3 AND SizeBh = ?4"));
         else
             return;
         bindKey(st, 1, k.ckbh, k.hpbh, k.color, k.size);
         sqlite3_bind_double(st, 5, r.qty);
-        m_st.done(st);
+        m_st.step(st);
     }
 
     void writeLink(const LinkKey &k, const Link &l)
     {
         if (!l.touched)
             return;
-        sqlite3_stmt *s = m_st.get(QStringLiteral("UPDATE %1 SET %2 = ? WHERE IdenGuid = ?").arg(k.table, k.column));
+        sqlite3_stmt *s = m_st.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE IdenGuid = ?").arg(k.table, k.column));
         if (l.isNull)
             sqlite3_bind_null(s, 1);
         else
             sqlite3_bind_double(s, 1, l.value);
         bindText(s, 2, k.guid);
-        m_st.done(s);
+        m_st.step(s);
         if (const QString open = openQuantitySql(k.table, k.column); !open.isEmpty())
-            m_st.execAll(open, k.guid);
+            execAll(m_st, open, k.guid);
     }
 
     Statements m_st;

@@ -92,6 +92,8 @@ CREATE INDEX XS_BillNo ON XS (BillNo);
 
 CREATE INDEX XS_NDate ON XS (NDate);
 
+CREATE INDEX XS_Open ON XS (IdenGuid) WHERE ISOK = 0;
+
 CREATE TRIGGER XS_touch_insert AFTER INSERT ON XS
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', new.IdenGuid);
@@ -167,6 +169,8 @@ CREATE TABLE XSMx (
 );
 
 CREATE INDEX XSMx_BillGuid ON XSMx (BillGuid);
+
+CREATE INDEX XSMx_Hpbh ON XSMx (Hpbh, Ckbh);
 
 CREATE TRIGGER XSMx_touch_insert AFTER INSERT ON XSMx
 BEGIN
@@ -333,6 +337,8 @@ CREATE INDEX XSTH_BillNo ON XSTH (BillNo);
 
 CREATE INDEX XSTH_NDate ON XSTH (NDate);
 
+CREATE INDEX XSTH_Open ON XSTH (IdenGuid) WHERE ISOK = 0;
+
 CREATE TRIGGER XSTH_touch_insert AFTER INSERT ON XSTH
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', new.IdenGuid);
@@ -394,6 +400,8 @@ CREATE TABLE XSTHMx (
 );
 
 CREATE INDEX XSTHMx_BillGuid ON XSTHMx (BillGuid);
+
+CREATE INDEX XSTHMx_Hpbh ON XSTHMx (Hpbh, Ckbh);
 
 CREATE TRIGGER XSTHMx_touch_insert AFTER INSERT ON XSTHMx
 BEGIN
@@ -561,6 +569,10 @@ CREATE INDEX XSOrder_BillNo ON XSOrder (BillNo);
 
 CREATE INDEX XSOrder_NDate ON XSOrder (NDate);
 
+CREATE INDEX XSOrder_Open ON XSOrder (IdenGuid) WHERE ISOK = 0;
+
+CREATE INDEX XSOrder_Running ON XSOrder (IdenGuid) WHERE RunEnd = 0;
+
 CREATE TRIGGER XSOrder_touch_insert AFTER INSERT ON XSOrder
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSOrder', new.IdenGuid);
@@ -631,6 +643,8 @@ CREATE TABLE XSOrderMx (
 );
 
 CREATE INDEX XSOrderMx_BillGuid ON XSOrderMx (BillGuid);
+
+CREATE INDEX XSOrderMx_Hpbh ON XSOrderMx (Hpbh, Ckbh);
 
 CREATE TRIGGER XSOrderMx_touch_insert AFTER INSERT ON XSOrderMx
 BEGIN
@@ -742,6 +756,10 @@ CREATE INDEX XSQuote_BillNo ON XSQuote (BillNo);
 
 CREATE INDEX XSQuote_NDate ON XSQuote (NDate);
 
+CREATE INDEX XSQuote_Open ON XSQuote (IdenGuid) WHERE ISOK = 0;
+
+CREATE INDEX XSQuote_Running ON XSQuote (IdenGuid) WHERE RunEnd = 0;
+
 CREATE TRIGGER XSQuote_touch_insert AFTER INSERT ON XSQuote
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSQuote', new.IdenGuid);
@@ -808,6 +826,8 @@ CREATE TABLE XSQuoteMx (
 );
 
 CREATE INDEX XSQuoteMx_BillGuid ON XSQuoteMx (BillGuid);
+
+CREATE INDEX XSQuoteMx_Hpbh ON XSQuoteMx (Hpbh, Ckbh);
 
 CREATE TRIGGER XSQuoteMx_touch_insert AFTER INSERT ON XSQuoteMx
 BEGIN
@@ -919,6 +939,10 @@ CREATE INDEX JhQuote_BillNo ON JhQuote (BillNo);
 
 CREATE INDEX JhQuote_NDate ON JhQuote (NDate);
 
+CREATE INDEX JhQuote_Open ON JhQuote (IdenGuid) WHERE ISOK = 0;
+
+CREATE INDEX JhQuote_Running ON JhQuote (IdenGuid) WHERE RunEnd = 0;
+
 CREATE TRIGGER JhQuote_touch_insert AFTER INSERT ON JhQuote
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JhQuote', new.IdenGuid);
@@ -984,6 +1008,8 @@ CREATE TABLE JhQuoteMx (
 );
 
 CREATE INDEX JhQuoteMx_BillGuid ON JhQuoteMx (BillGuid);
+
+CREATE INDEX JhQuoteMx_Hpbh ON JhQuoteMx (Hpbh, Ckbh);
 
 CREATE TRIGGER JhQuoteMx_touch_insert AFTER INSERT ON JhQuoteMx
 BEGIN
@@ -1097,6 +1123,10 @@ CREATE INDEX XSPick_BillNo ON XSPick (BillNo);
 
 CREATE INDEX XSPick_NDate ON XSPick (NDate);
 
+CREATE INDEX XSPick_Open ON XSPick (IdenGuid) WHERE ISOK = 0;
+
+CREATE INDEX XSPick_Running ON XSPick (IdenGuid) WHERE RunEnd = 0;
+
 CREATE TRIGGER XSPick_touch_insert AFTER INSERT ON XSPick
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSPick', new.IdenGuid);
@@ -1181,6 +1211,8 @@ CREATE TABLE XSPickMx (
 );
 
 CREATE INDEX XSPickMx_BillGuid ON XSPickMx (BillGuid);
+
+CREATE INDEX XSPickMx_Hpbh ON XSPickMx (Hpbh, Ckbh);
 
 CREATE TRIGGER XSPickMx_touch_insert AFTER INSERT ON XSPickMx
 BEGIN
@@ -1311,6 +1343,10 @@ CREATE INDEX JHOrder_BillNo ON JHOrder (BillNo);
 
 CREATE INDEX JHOrder_NDate ON JHOrder (NDate);
 
+CREATE INDEX JHOrder_Open ON JHOrder (IdenGuid) WHERE ISOK = 0;
+
+CREATE INDEX JHOrder_Running ON JHOrder (IdenGuid) WHERE RunEnd = 0;
+
 CREATE TRIGGER JHOrder_touch_insert AFTER INSERT ON JHOrder
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHOrder', new.IdenGuid);
@@ -1379,6 +1415,8 @@ CREATE TABLE JHOrderMx (
 );
 
 CREATE INDEX JHOrderMx_BillGuid ON JHOrderMx (BillGuid);
+
+CREATE INDEX JHOrderMx_Hpbh ON JHOrderMx (Hpbh, Ckbh);
 
 CREATE TRIGGER JHOrderMx_touch_insert AFTER INSERT ON JHOrderMx
 BEGIN
@@ -1505,6 +1543,8 @@ CREATE INDEX JH_BillNo ON JH (BillNo);
 
 CREATE INDEX JH_NDate ON JH (NDate);
 
+CREATE INDEX JH_Open ON JH (IdenGuid) WHERE ISOK = 0;
+
 CREATE TRIGGER JH_touch_insert AFTER INSERT ON JH
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', new.IdenGuid);
@@ -1569,6 +1609,8 @@ CREATE TABLE JHMx (
 );
 
 CREATE INDEX JHMx_BillGuid ON JHMx (BillGuid);
+
+CREATE INDEX JHMx_Hpbh ON JHMx (Hpbh, Ckbh);
 
 CREATE TRIGGER JHMx_touch_insert AFTER INSERT ON JHMx
 BEGIN
@@ -1729,6 +1771,8 @@ CREATE INDEX JHTH_BillNo ON JHTH (BillNo);
 
 CREATE INDEX JHTH_NDate ON JHTH (NDate);
 
+CREATE INDEX JHTH_Open ON JHTH (IdenGuid) WHERE ISOK = 0;
+
 CREATE TRIGGER JHTH_touch_insert AFTER INSERT ON JHTH
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', new.IdenGuid);
@@ -1790,6 +1834,8 @@ CREATE TABLE JHTHMx (
 );
 
 CREATE INDEX JHTHMx_BillGuid ON JHTHMx (BillGuid);
+
+CREATE INDEX JHTHMx_Hpbh ON JHTHMx (Hpbh, Ckbh);
 
 CREATE TRIGGER JHTHMx_touch_insert AFTER INSERT ON JHTHMx
 BEGIN
@@ -1928,6 +1974,8 @@ CREATE INDEX ZC_BillNo ON ZC (BillNo);
 
 CREATE INDEX ZC_NDate ON ZC (NDate);
 
+CREATE INDEX ZC_Open ON ZC (IdenGuid) WHERE ISOK = 0;
+
 CREATE TRIGGER ZC_touch_insert AFTER INSERT ON ZC
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('ZC', new.IdenGuid);
@@ -1989,6 +2037,8 @@ CREATE TABLE ZCMx (
 );
 
 CREATE INDEX ZCMx_BillGuid ON ZCMx (BillGuid);
+
+CREATE INDEX ZCMx_Hpbh ON ZCMx (Hpbh, Ckbh);
 
 CREATE TRIGGER ZCMx_touch_insert AFTER INSERT ON ZCMx
 BEGIN
@@ -2136,6 +2186,8 @@ CREATE INDEX XSSK_BillNo ON XSSK (BillNo);
 
 CREATE INDEX XSSK_NDate ON XSSK (NDate);
 
+CREATE INDEX XSSK_Open ON XSSK (IdenGuid) WHERE ISOK = 0;
+
 CREATE TRIGGER XSSK_touch_insert AFTER INSERT ON XSSK
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSSK', new.IdenGuid);
@@ -2184,6 +2236,8 @@ CREATE TABLE XSSKMx (
 );
 
 CREATE INDEX XSSKMx_BillGuid ON XSSKMx (BillGuid);
+
+CREATE INDEX XSSKMx_Hpbh ON XSSKMx (Hpbh, Ckbh);
 
 CREATE TRIGGER XSSKMx_touch_insert AFTER INSERT ON XSSKMx
 BEGIN
@@ -2258,6 +2312,8 @@ CREATE INDEX JHFK_BillNo ON JHFK (BillNo);
 
 CREATE INDEX JHFK_NDate ON JHFK (NDate);
 
+CREATE INDEX JHFK_Open ON JHFK (IdenGuid) WHERE ISOK = 0;
+
 CREATE TRIGGER JHFK_touch_insert AFTER INSERT ON JHFK
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHFK', new.IdenGuid);
@@ -2306,6 +2362,8 @@ CREATE TABLE JHFKMx (
 );
 
 CREATE INDEX JHFKMx_BillGuid ON JHFKMx (BillGuid);
+
+CREATE INDEX JHFKMx_Hpbh ON JHFKMx (Hpbh, Ckbh);
 
 CREATE TRIGGER JHFKMx_touch_insert AFTER INSERT ON JHFKMx
 BEGIN
@@ -2359,6 +2417,8 @@ CREATE INDEX EarnOther_BillNo ON EarnOther (BillNo);
 
 CREATE INDEX EarnOther_NDate ON EarnOther (NDate);
 
+CREATE INDEX EarnOther_Open ON EarnOther (IdenGuid) WHERE ISOK = 0;
+
 CREATE TRIGGER EarnOther_touch_insert AFTER INSERT ON EarnOther
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('EarnOther', new.IdenGuid);
@@ -2395,6 +2455,8 @@ CREATE TABLE EarnOtherMx (
 );
 
 CREATE INDEX EarnOtherMx_BillGuid ON EarnOtherMx (BillGuid);
+
+CREATE INDEX EarnOtherMx_Hpbh ON EarnOtherMx (Hpbh, Ckbh);
 
 CREATE TRIGGER EarnOtherMx_touch_insert AFTER INSERT ON EarnOtherMx
 BEGIN
@@ -2448,6 +2510,8 @@ CREATE INDEX PayOther_BillNo ON PayOther (BillNo);
 
 CREATE INDEX PayOther_NDate ON PayOther (NDate);
 
+CREATE INDEX PayOther_Open ON PayOther (IdenGuid) WHERE ISOK = 0;
+
 CREATE TRIGGER PayOther_touch_insert AFTER INSERT ON PayOther
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PayOther', new.IdenGuid);
@@ -2484,6 +2548,8 @@ CREATE TABLE PayOtherMx (
 );
 
 CREATE INDEX PayOtherMx_BillGuid ON PayOtherMx (BillGuid);
+
+CREATE INDEX PayOtherMx_Hpbh ON PayOtherMx (Hpbh, Ckbh);
 
 CREATE TRIGGER PayOtherMx_touch_insert AFTER INSERT ON PayOtherMx
 BEGIN
@@ -2538,6 +2604,8 @@ CREATE INDEX MoveMoney_BillNo ON MoveMoney (BillNo);
 
 CREATE INDEX MoveMoney_NDate ON MoveMoney (NDate);
 
+CREATE INDEX MoveMoney_Open ON MoveMoney (IdenGuid) WHERE ISOK = 0;
+
 CREATE TRIGGER MoveMoney_touch_insert AFTER INSERT ON MoveMoney
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('MoveMoney', new.IdenGuid);
@@ -2591,6 +2659,8 @@ CREATE INDEX AcBorrowPay_BillNo ON AcBorrowPay (BillNo);
 
 CREATE INDEX AcBorrowPay_NDate ON AcBorrowPay (NDate);
 
+CREATE INDEX AcBorrowPay_Open ON AcBorrowPay (IdenGuid) WHERE ISOK = 0;
+
 CREATE TRIGGER AcBorrowPay_touch_insert AFTER INSERT ON AcBorrowPay
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('AcBorrowPay', new.IdenGuid);
@@ -2627,6 +2697,8 @@ CREATE TABLE AcBorrowPayMx (
 );
 
 CREATE INDEX AcBorrowPayMx_BillGuid ON AcBorrowPayMx (BillGuid);
+
+CREATE INDEX AcBorrowPayMx_Hpbh ON AcBorrowPayMx (Hpbh, Ckbh);
 
 CREATE TRIGGER AcBorrowPayMx_touch_insert AFTER INSERT ON AcBorrowPayMx
 BEGIN
@@ -2683,6 +2755,8 @@ CREATE INDEX XSAdj_BillNo ON XSAdj (BillNo);
 
 CREATE INDEX XSAdj_NDate ON XSAdj (NDate);
 
+CREATE INDEX XSAdj_Open ON XSAdj (IdenGuid) WHERE ISOK = 0;
+
 CREATE TRIGGER XSAdj_touch_insert AFTER INSERT ON XSAdj
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSAdj', new.IdenGuid);
@@ -2719,6 +2793,8 @@ CREATE TABLE XSAdjMx (
 );
 
 CREATE INDEX XSAdjMx_BillGuid ON XSAdjMx (BillGuid);
+
+CREATE INDEX XSAdjMx_Hpbh ON XSAdjMx (Hpbh, Ckbh);
 
 CREATE TRIGGER XSAdjMx_touch_insert AFTER INSERT ON XSAdjMx
 BEGIN
@@ -2775,6 +2851,8 @@ CREATE INDEX JHAdj_BillNo ON JHAdj (BillNo);
 
 CREATE INDEX JHAdj_NDate ON JHAdj (NDate);
 
+CREATE INDEX JHAdj_Open ON JHAdj (IdenGuid) WHERE ISOK = 0;
+
 CREATE TRIGGER JHAdj_touch_insert AFTER INSERT ON JHAdj
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHAdj', new.IdenGuid);
@@ -2811,6 +2889,8 @@ CREATE TABLE JHAdjMx (
 );
 
 CREATE INDEX JHAdjMx_BillGuid ON JHAdjMx (BillGuid);
+
+CREATE INDEX JHAdjMx_Hpbh ON JHAdjMx (Hpbh, Ckbh);
 
 CREATE TRIGGER JHAdjMx_touch_insert AFTER INSERT ON JHAdjMx
 BEGIN
@@ -2866,6 +2946,8 @@ CREATE INDEX WasteBook_BillNo ON WasteBook (BillNo);
 
 CREATE INDEX WasteBook_NDate ON WasteBook (NDate);
 
+CREATE INDEX WasteBook_Open ON WasteBook (IdenGuid) WHERE ISOK = 0;
+
 CREATE TRIGGER WasteBook_touch_insert AFTER INSERT ON WasteBook
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBook', new.IdenGuid);
@@ -2908,6 +2990,8 @@ CREATE TABLE WasteBookMx (
 );
 
 CREATE INDEX WasteBookMx_BillGuid ON WasteBookMx (BillGuid);
+
+CREATE INDEX WasteBookMx_Hpbh ON WasteBookMx (Hpbh, Ckbh);
 
 CREATE TRIGGER WasteBookMx_touch_insert AFTER INSERT ON WasteBookMx
 BEGIN
@@ -2963,6 +3047,8 @@ CREATE INDEX WasteBookGys_BillNo ON WasteBookGys (BillNo);
 
 CREATE INDEX WasteBookGys_NDate ON WasteBookGys (NDate);
 
+CREATE INDEX WasteBookGys_Open ON WasteBookGys (IdenGuid) WHERE ISOK = 0;
+
 CREATE TRIGGER WasteBookGys_touch_insert AFTER INSERT ON WasteBookGys
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBookGys', new.IdenGuid);
@@ -3004,6 +3090,8 @@ CREATE TABLE WasteBookGysMx (
 );
 
 CREATE INDEX WasteBookGysMx_BillGuid ON WasteBookGysMx (BillGuid);
+
+CREATE INDEX WasteBookGysMx_Hpbh ON WasteBookGysMx (Hpbh, Ckbh);
 
 CREATE TRIGGER WasteBookGysMx_touch_insert AFTER INSERT ON WasteBookGysMx
 BEGIN

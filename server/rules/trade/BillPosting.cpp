@@ -3,6 +3,7 @@
 #include "server/rules/money/AccountPosting.h"
 #include "server/store/AccountSet.h"
 #include "server/rules/stock/PostingBooks.h"
+#include "server/store/NativeSql.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlValues.h"
 
@@ -49,28 +50,7 @@ struct Family {
 const std::vector<Family> &families()
 {
     static const std::vector<Family> f = {
-        {"XS", "BillXS", Stock::Out, Ledger::Receivable, 1, 1, true, true, Settle::None,
-         {{"JHOrderID", "XSOrderMx", "S_JHSL"}, {"LinkPickGuid", "XSPickMx", "S_JHSL"},
-          {"LinkXSBillGuid", "XSMx", "S_DepuFin"}}},
-        {"XSTH", "BillXSTH", Stock::In, Ledger::Receivable, -1, 2, true, true, Settle::None, {{"JHGuid", "XSMx", "S_THSL"}}},
-        {"JH", "BillJH", Stock::In, Ledger::Payable, 1, 1, true, true, Settle::None, {{"JHOrderID", "JHOrderMx", "S_JHSL"}}},
-        {"JHTH", "BillJHTH", Stock::Out, Ledger::Payable, -1, 2, true, true, Settle::None, {{"LinkGuid", "JHMx", "S_THSL"}}},
-        {"ZC", "BillZC", Stock::Transfer, Ledger::None, 0, 0, true, true, Settle::None, {}},
-        {"XSOrder", "BillXSOrder", Stock::None, Ledger::None, 0, 0, false, false, Settle::None,
-         {{"JHID", "XSQuoteMx", "S_OrderSL"}}},
-        {"XSPick", "BillXSPick", Stock::None, Ledger::None, 0, 0, false, false, Settle::None,
-         {{"LinkOrderGuid", "XSOrderMx", "S_JHSL"}}},
-        {"JHOrder", "BillJHOrder", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
-        {"XSQuote", "BillXsQuote", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
-        {"JhQuote", "BillJHQuote", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
-        {"XSSK", "BillXsPay", Stock::None, Ledger::Receivable, 0, 4, false, false, Settle::Receipt, {}},
-        {"JHFK", "BillJHPay", Stock::None, Ledger::Payable, 0, 4, false, false, Settle::Payment, {}},
-        {"XSAdj", "BillXSAdj", Stock::None, Ledger::Receivable, 1, 3, false, false, Settle::None, {}},
-        {"JHAdj", "BillJHAdj", Stock::None, Ledger::Payable, 1, 3, false, false, Settle::None, {}},
-        {"EarnOther", "BillEarnOther", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
-        {"PayOther", "BillPayOther", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
-        {"MoveMoney", "BillMoveMoney", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
-        {"AcBorrowPay", "BillAcBorrowPay", Stock::None, Ledger::None, 0, 0, false, false, Settle::None, {}},
+#include "server/rules/trade/BillFamilies.inc"
     };
     return f;
 }
@@ -93,120 +73,20 @@ bool isZero(double v)
     return std::fabs(v) < 0.00005;
 }
 
-// The columns of a result, looked up by name once per name: the walk over a
-// bill's lines asks for the same few names on every line.
-class Columns {
-public:
-    explicit Columns(QStringList lowerNames) : m_names(std::move(lowerNames)) {}
-    int index(const char *name) const
-    {
-        auto it = m_byName.constFind(name);
-        if (it == m_byName.cend())
-            it = m_byName.insert(name, int(m_names.indexOf(QString::fromLatin1(name).toLower())));
-        return *it;
-    }
-
-private:
-    QStringList m_names;
-    mutable QHash<const char *, int> m_byName;
-};
-
-// One row read by name.
-struct Row {
-    std::shared_ptr<const Columns> columns;
-    std::vector<db::Variant> values;
-    bool has(const char *name) const { return columns->index(name) >= 0; }
-    db::Variant value(const char *name) const
-    {
-        const int i = columns->index(name);
-        return i < 0 ? db::Variant() : values[size_t(i)];
-    }
-    QString text(const char *name) const { return value(name).toString().trimmed(); }
-    double number(const char *name) const { return value(name).toDouble(); }
-    int integer(const char *name) const { return value(name).toInt(); }
-};
-
+using Row = NativeRow;
 // The statements of posting, prepared once per connection when the
 // connection keeps them, else once per run.
-class Db {
-public:
-    explicit Db(StatementCache &cache) : m_cache(cache), m_db(cache.db()) {}
-    ~Db() { m_cache.resetAll(); }
-    Db(const Db &) = delete;
-    Db &operator=(const Db &) = delete;
-
-    sqlite3_stmt *prepare(const QString &sql, const std::vector<db::Variant> &values)
-    {
-        sqlite3_stmt *s = m_cache.get(sql);
-        for (size_t i = 0; i < values.size(); ++i)
-            bindVariant(s, int(i) + 1, values[i]);
-        return s;
-    }
-    void exec(const QString &sql, const std::vector<db::Variant> &values = {})
-    {
-        sqlite3_stmt *s = prepare(sql, values);
-        const int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            throwSqlite(m_db, sql.left(120));
-    }
-    // Steps a statement that returns no row, then resets it.
-    void step(sqlite3_stmt *s)
-    {
-        const int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            throwSqlite(m_db, QString::fromUtf8(sqlite3_sql(s)).left(120));
-    }
-    // The next row of a statement; false (and reset) past the last.
-    bool next(sqlite3_stmt *s)
-    {
-        const int rc = sqlite3_step(s);
-        if (rc == SQLITE_ROW)
-            return true;
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE)
-            throwSqlite(m_db, QString::fromUtf8(sqlite3_sql(s)).left(120));
-        return false;
-    }
-    std::vector<Row> rows(const QString &sql, const std::vector<db::Variant> &values = {})
-    {
-        sqlite3_stmt *s = prepare(sql, values);
-        std::vector<Row> out;
-        const int n = sqlite3_column_count(s);
-        QStringList names;
-        for (int i = 0; i < n; ++i)
-            names << QString::fromUtf8(sqlite3_column_name(s, i)).toLower();
-        const auto columns = std::make_shared<const Columns>(std::move(names));
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            Row r{columns, {}};
-            r.values.reserve(size_t(n));
-            for (int i = 0; i < n; ++i)
-                r.values.push_back(columnVariant(s, i));
-            out.push_back(std::move(r));
-        }
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE)
-            throwSqlite(m_db, sql.left(120));
-        return out;
-    }
-    std::optional<Row> row(const QString &sql, const std::vector<db::Variant> &values = {})
-    {
-        std::vector<Row> r = rows(sql, values);
-        if (r.empty())
-            return std::nullopt;
-        return std::move(r.front());
-    }
-
-private:
-    StatementCache &m_cache;
-    sqlite3 *m_db;
-};
+using Db = NativeSql;
 
 db::Variant text(const QString &s)
 {
     return db::Variant(s);
+}
+
+// A change that would take away an open item a receipt or payment settled.
+SqlError settledRefusal(const QString &billNo)
+{
+    return SqlError::userMessage(QStringLiteral("单据%1已经结算，请先删除或作废结算它的收付款单").arg(billNo));
 }
 
 QString lineError(int line, const QString &message)
@@ -232,12 +112,15 @@ public:
     Poster(StatementCache &statements, const PostingOptions &options, RepostMode mode)
         : m_db(statements), m_options(options), m_mode(mode),
           m_books(mode == RepostMode::Incremental ? makeMemoryBooks(statements) : makeSqlBooks(statements)),
-          m_accounts(statements.db())
+          m_accounts(statements)
     {
     }
 
     void unpost(const QString &billGuid);
     void post(const Family &f, const QString &billGuid);
+    // What the bills left once all are posted again: stock taken below zero
+    // by taking a bill back, a settled open item that did not come back.
+    void checkLeft();
     // Writes the rows and the journal steps still held.
     void finish();
 
@@ -267,6 +150,20 @@ private:
     QString lineColumns(const Family &f);
 
     void writeJournal(const QString &bill, const Journal &j);
+    // A settled open item a bill posts again in place: false when the bill
+    // held none there. Throws when the figures the settlement stands on
+    // changed.
+    bool keepSettled(const QString &table, const QString &key, const QString &partner, double total, double paid,
+                     double los);
+
+    // An open item a receipt or payment settled, kept while its bill is
+    // posted again: audit and un-audit move no figures.
+    struct Settled {
+        QString bill, billNo, partner;
+        double total = 0, paid = 0, los = 0;  // paid and los: the bill's own
+        bool back = false;
+        std::vector<Entry> steps;  // the bill's posting as it stood
+    };
 
     Db m_db;
     PostingOptions m_options;
@@ -280,6 +177,9 @@ private:
     QHash<QString, double> m_goodsCost;
     QHash<QString, QString> m_lineColumns;
     QHash<size_t, QString> m_insertSql;
+    QHash<QString, Settled> m_settled;  // by table and key
+    // Stock rows a bill taken back lowered: their quantity before.
+    QHash<StockKey, double> m_lowered;
 };
 
 std::optional<Row> Poster::goodsRow(const QString &hpbh)
@@ -465,7 +365,12 @@ void Poster::unpost(const QString &billGuid)
         const QString &kind = p.kind;
         const double qty = p.qty, amount = p.amount, amount2 = p.amount2;
         if (kind == QLatin1String("I")) {
-            m_books->undoStock({p.ckbh, p.hpbh, p.scpc, p.scpc2}, qty, amount);
+            const StockKey key{p.ckbh, p.hpbh, p.scpc, p.scpc2};
+            if (qty > 0 && !m_options.allowNegativeStock && !m_lowered.contains(key)) {
+                const std::optional<StockRow> now = m_books->stock(key);
+                m_lowered.insert(key, now ? now->qty : 0);
+            }
+            m_books->undoStock(key, qty, amount);
         } else if (kind == QLatin1String("R")) {
             m_books->undoRag({p.ckbh, p.hpbh, p.color, p.size}, qty);
         } else if (kind == QLatin1String("S")) {
@@ -485,11 +390,19 @@ void Poster::unpost(const QString &billGuid)
             m_books->moveLink({p.target.section(u'.', 0, 0), p.target.section(u'.', 1, 1), p.link}, -qty);
         } else if (kind == QLatin1String("A")) {
             const QString &table = p.target;
-            const auto item = m_db.row(QStringLiteral("SELECT BillNo, J_JEFK, J_JELosSUM FROM %1 WHERE IdenGuid = ?").arg(table),
-                                       {text(p.link)});
-            if (item && (!isZero(item->number("J_JEFK") - amount) || !isZero(item->number("J_JELosSUM") - amount2)))
-                throw SqlError::userMessage(QStringLiteral("单据%1已经结算，请先删除或作废结算它的收付款单")
-                                                .arg(item->text("BillNo")));
+            const auto item = m_db.row(
+                QStringLiteral("SELECT BillNo, ItemBh, J_JEHSSUM, J_JEFK, J_JELosSUM FROM %1 WHERE IdenGuid = ?").arg(table),
+                {text(p.link)});
+            if (item && (!isZero(item->number("J_JEFK") - amount) || !isZero(item->number("J_JELosSUM") - amount2))) {
+                // Settled by others: the item stays until the bill is posted
+                // again with the same figures, or the change is refused.
+                Settled held{billGuid, item->text("BillNo"), item->text("ItemBh"), item->number("J_JEHSSUM"), amount, amount2,
+                             false, {}};
+                for (const auto &was : journal.before)
+                    held.steps.push_back(was.second);
+                m_settled.insert(table + u'|' + p.link, std::move(held));
+                continue;
+            }
             m_db.exec(QStringLiteral("DELETE FROM %1 WHERE IdenGuid = ?").arg(table), {text(p.link)});
         } else if (kind == QLatin1String("K")) {
             const QString &table = p.target;
@@ -725,14 +638,21 @@ void Poster::postLedger(const Family &f, const Row &h, const std::vector<Row> &l
         return;
     const QString bill = h.text("IdenGuid");
     const QString table = QLatin1String(ledgerTable(f.ledger));
-    m_db.exec(QStringLiteral("INSERT INTO %1 (BillType, NoType, BillTable, BillNo, UseNo, NDate, EndDate, ItemBh, Ywbh, Ckbh, "
-                             "BillHpType, J_JESUM, J_SESUM, J_JEHSSUM, J_JEFK, J_JELosSUM, J_JEWF, zdrbh, IdenGuid) "
-                             "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                  .arg(table),
-              {db::Variant(f.itemBillType), text(QLatin1String(f.header)), h.value("BillNo"), text(h.text("UseNo")),
-               h.value("NDate"), h.value("FkDay"), text(partner), text(h.text("Ywbh")), text(h.text("Ckbh")),
-               text(h.text("BillHpType")), db::Variant(net), db::Variant(tax), db::Variant(amount), db::Variant(paid),
-               db::Variant(los), db::Variant(money(amount - paid - los)), text(h.text("zdrbh")), text(bill)});
+    if (keepSettled(table, bill, partner, amount, paid, los))
+        m_db.exec(QStringLiteral("UPDATE %1 SET BillNo = ?, UseNo = ?, NDate = ?, EndDate = ?, Ywbh = ?, Ckbh = ?, "
+                                 "BillHpType = ?, J_JESUM = ?, J_SESUM = ? WHERE IdenGuid = ?")
+                      .arg(table),
+                  {h.value("BillNo"), text(h.text("UseNo")), h.value("NDate"), h.value("FkDay"), text(h.text("Ywbh")),
+                   text(h.text("Ckbh")), text(h.text("BillHpType")), db::Variant(net), db::Variant(tax), text(bill)});
+    else
+        m_db.exec(QStringLiteral("INSERT INTO %1 (BillType, NoType, BillTable, BillNo, UseNo, NDate, EndDate, ItemBh, Ywbh, Ckbh, "
+                                 "BillHpType, J_JESUM, J_SESUM, J_JEHSSUM, J_JEFK, J_JELosSUM, J_JEWF, zdrbh, IdenGuid) "
+                                 "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                      .arg(table),
+                  {db::Variant(f.itemBillType), text(QLatin1String(f.header)), h.value("BillNo"), text(h.text("UseNo")),
+                   h.value("NDate"), h.value("FkDay"), text(partner), text(h.text("Ywbh")), text(h.text("Ckbh")),
+                   text(h.text("BillHpType")), db::Variant(net), db::Variant(tax), db::Variant(amount), db::Variant(paid),
+                   db::Variant(los), db::Variant(money(amount - paid - los)), text(h.text("zdrbh")), text(bill)});
     journal(bill, "A", table, QString(), QString(), QString(), QString(), QString(), QString(), bill, 0, paid, los, 0);
     if (advance > 0)
         addAdvance(f, h, QUuid::createUuidV5(QUuid(bill), QStringLiteral("advance")).toString().toUpper(), advance, 1);
@@ -743,14 +663,72 @@ void Poster::postLedger(const Family &f, const Row &h, const std::vector<Row> &l
 void Poster::addAdvance(const Family &f, const Row &h, const QString &key, double amount, int noType)
 {
     const QString table = QLatin1String(ledgerTable(f.ledger));
-    m_db.exec(QStringLiteral("INSERT INTO %1 (BillType, NoType, BillTable, BillNo, UseNo, NDate, ItemBh, Ywbh, "
-                             "J_JESUM, J_JEHSSUM, J_JEWF, zdrbh, IdenGuid) VALUES (4, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                  .arg(table),
-              {db::Variant(noType), text(QLatin1String(f.header)), h.value("BillNo"), text(h.text("UseNo")),
-               h.value("NDate"), text(h.text("ItemBh")), text(h.text("Ywbh")), db::Variant(amount), db::Variant(amount),
-               db::Variant(amount), text(h.text("zdrbh")), text(key)});
+    if (keepSettled(table, key, h.text("ItemBh"), amount, 0, 0))
+        m_db.exec(QStringLiteral("UPDATE %1 SET BillNo = ?, UseNo = ?, NDate = ?, Ywbh = ? WHERE IdenGuid = ?").arg(table),
+                  {h.value("BillNo"), text(h.text("UseNo")), h.value("NDate"), text(h.text("Ywbh")), text(key)});
+    else
+        m_db.exec(QStringLiteral("INSERT INTO %1 (BillType, NoType, BillTable, BillNo, UseNo, NDate, ItemBh, Ywbh, "
+                                 "J_JESUM, J_JEHSSUM, J_JEWF, zdrbh, IdenGuid) VALUES (4, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                      .arg(table),
+                  {db::Variant(noType), text(QLatin1String(f.header)), h.value("BillNo"), text(h.text("UseNo")),
+                   h.value("NDate"), text(h.text("ItemBh")), text(h.text("Ywbh")), db::Variant(amount), db::Variant(amount),
+                   db::Variant(amount), text(h.text("zdrbh")), text(key)});
     journal(h.text("IdenGuid"), "A", table, QString(), QString(), QString(), QString(), QString(), QString(), key, 0, 0, 0,
             0);
+}
+
+bool Poster::keepSettled(const QString &table, const QString &key, const QString &partner, double total, double paid,
+                         double los)
+{
+    const auto it = m_settled.find(table + u'|' + key);
+    if (it == m_settled.end())
+        return false;
+    if (it->partner.compare(partner, Qt::CaseInsensitive) != 0 || !isZero(it->total - total) || !isZero(it->paid - paid)
+        || !isZero(it->los - los))
+        throw settledRefusal(it->billNo);
+    it->back = true;
+    return true;
+}
+
+void Poster::checkLeft()
+{
+    for (auto it = m_settled.cbegin(); it != m_settled.cend(); ++it) {
+        if (it->back) {
+            // Posted again as it stood (an audit, an un-audit that keeps it
+            // posted): the settlement stands. A change of what it moves is
+            // refused; the stock's value follows the moving average and is
+            // no figure of the bill's own.
+            const std::vector<Entry> &now = m_journals[it->bill].now;
+            bool same = it->steps.size() == now.size();
+            for (size_t i = 0; same && i < now.size(); ++i) {
+                Entry was = it->steps[i], is = now[i];
+                if (is.kind == QLatin1String("I"))
+                    was.amount = is.amount;
+                same = was == is;
+            }
+            if (!same)
+                throw settledRefusal(it->billNo);
+            continue;
+        }
+        // The bill is no longer posted: its item goes, unless a settlement
+        // still stands on it (one taken back in the same change does not).
+        const QString table = it.key().section(u'|', 0, 0), key = it.key().section(u'|', 1);
+        const auto item = m_db.row(QStringLiteral("SELECT J_JEFK, J_JELosSUM FROM %1 WHERE IdenGuid = ?").arg(table), {text(key)});
+        if (item && (!isZero(item->number("J_JEFK") - it->paid) || !isZero(item->number("J_JELosSUM") - it->los)))
+            throw settledRefusal(it->billNo);
+        m_db.exec(QStringLiteral("DELETE FROM %1 WHERE IdenGuid = ?").arg(table), {text(key)});
+    }
+    m_settled.clear();
+    for (auto it = m_lowered.cbegin(); it != m_lowered.cend(); ++it) {
+        const std::optional<StockRow> now = m_books->stock(it.key());
+        const double after = now ? now->qty : 0;
+        if (after < -0.00005 && after < it.value() - 0.00005)
+            throw SqlError::userMessage(QStringLiteral("货品%1在仓库%2的库存不足，现有%3，改动后为%4，不允许负库存")
+                                            .arg(it.key().hpbh, it.key().ckbh)
+                                            .arg(it.value())
+                                            .arg(after));
+    }
+    m_lowered.clear();
 }
 
 void Poster::postSettlement(const Family &f, const Row &h, const std::vector<Row> &lines)
@@ -919,6 +897,7 @@ void postTouchedBills(StatementCache &statements, const QString &userId, RepostM
     }
     for (const auto &[f, guid] : bills)
         poster.post(*f, guid);
+    poster.checkLeft();
     poster.finish();
     // What posting itself changed on other bills' rows needs no posting.
     d.exec(QStringLiteral("DELETE FROM lark_touched_bills"));

@@ -311,6 +311,52 @@ TEST(RemoteCodec, FramesReadInPlaceInAnyPieces)
     EXPECT_THROW(capped.room(&room), Error);
 }
 
+// A message larger than a part travels as frames of a part each, every one
+// under the cap; the side that takes parts joins them as they come, a probe
+// between them still a probe. The side that does not (the server's) reads
+// the bit of a continued frame as a length over its cap and refuses it.
+TEST(RemoteCodec, LargeMessagesTravelInPartsUnderTheCap)
+{
+    QByteArray message(1000, Qt::Uninitialized);
+    for (int i = 0; i < message.size(); ++i)
+        message[i] = char('a' + i % 26);
+    const QList<QByteArray> parts = frameParts(message, 300);
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(parts.join(), message);
+    EXPECT_EQ(frameParts(message, 1000), QList<QByteArray>{message});
+    QByteArray stream;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        char header[4];
+        frameHeader(parts[i].size(), header, i + 1 < parts.size());
+        stream += QByteArray(header, 4) + parts[i];
+        if (i == 1)
+            stream += makeFrame({});
+    }
+    stream += makeFrame("next");
+    for (const qsizetype piece : {qsizetype(1), qsizetype(301), stream.size()}) {
+        SCOPED_TRACE(piece);
+        FrameBuffer buf;
+        buf.maxFrame = 300;
+        buf.acceptParts = true;
+        QList<QByteArray> got;
+        for (qsizetype pos = 0; pos < stream.size();) {
+            qsizetype room = 0;
+            char *at = buf.room(&room, 16);
+            const qsizetype n = std::min({room, piece, stream.size() - pos});
+            memcpy(at, stream.constData() + pos, size_t(n));
+            buf.commit(n);
+            pos += n;
+            while (auto m = buf.nextMessage())
+                got.append(*m);
+        }
+        EXPECT_EQ(got, (QList<QByteArray>{{}, message, "next"}));
+        EXPECT_FALSE(buf.partial());
+    }
+    FrameBuffer server;
+    server.data = stream;
+    EXPECT_THROW(server.nextView(), Error);
+}
+
 TEST(RemoteInterface, TableDeclaresTheOperations)
 {
     const OperationInfo *op = findOperation(QStringLiteral("QmDBSrv"), QStringLiteral("GetBillNo"));

@@ -28,6 +28,12 @@ int count(sql::AccountSet &acc, const char *sql)
     return acc.getRecords(QString::fromUtf8(sql), {}).rows[0][0].toInt();
 }
 
+// The same in SQLite's own SQL.
+int countNative(sql::AccountSet &acc, const QString &sql)
+{
+    return acc.selectNative(sql).rows[0][0].toInt();
+}
+
 // Stock rows that are not their opening stock plus what the posted bills moved.
 int stockOffItsBooks(sql::AccountSet &acc)
 {
@@ -127,28 +133,48 @@ TEST_F(SqlFixture, DemoFirmStockIsOpeningStockPlusPostedBills)
               0);
 }
 
-// The volume generator's goods and bills are as a saved bill would be: every
-// row has its identity value and key, every bill is posted, the stock is the
-// opening stock plus the postings, and the goods' barcodes are valid.
-TEST_F(SqlFixture, DemoVolumeAddsPostedBillsOfTenLines)
+// The volume generator's goods, partners and bills are as a saved bill would
+// be: every row has its identity value and key, every bill is posted and
+// numbered as the bill window numbers it, dated in the five years up to
+// yesterday, the stock is the opening stock plus the postings, and the goods'
+// barcodes are valid.
+TEST_F(SqlFixture, DemoVolumeAddsPostedBillsOfFiveLines)
 {
     const int before = count(*account, "SELECT COUNT(*) FROM XSMx") + count(*account, "SELECT COUNT(*) FROM JHMx");
     sql::addDemoVolume(dir.path(), QStringLiteral("LarkData"), 300);
-    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Hpdan WHERE Hpbh LIKE 'V%'"), 300);
-    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM HpdanEx WHERE Hpbh LIKE 'V%'"), 300);
-    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM XSMx") + count(*account, "SELECT COUNT(*) FROM JHMx"), before + 3000);
-    for (const char *table : {"Hpdan", "HpdanUnit", "XS", "JH", "XSMx", "JHMx", "InventoryQc"}) {
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Hpdan WHERE Hpbh LIKE 'V%'"), 100);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM HpdanEx WHERE Hpbh LIKE 'V%'"), 100);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Khdan WHERE ItemBh LIKE 'VK%'"), 20);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Gysdan WHERE ItemBh LIKE 'VG%'"), 10);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM XS WHERE ItemBh LIKE 'VK%'"), 240);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM JH WHERE ItemBh LIKE 'VG%'"), 60);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM XSMx") + count(*account, "SELECT COUNT(*) FROM JHMx"), before + 1500);
+    for (const char *table : {"Hpdan", "HpdanUnit", "Khdan", "Gysdan", "XS", "JH", "XSMx", "JHMx", "InventoryQc"}) {
         SCOPED_TRACE(table);
         EXPECT_EQ(count(*account, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IdenCol IS NULL OR IdenGuid IS NULL")
                                       .arg(QLatin1String(table)).toUtf8().constData()),
                   0);
     }
-    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM XS WHERE BillNo LIKE 'XSV%' AND IdenGuid NOT IN "
-                              "(SELECT BillGuid FROM lark_posting)"),
-              0);
-    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM JH WHERE BillNo LIKE 'JHV%' AND IdenGuid NOT IN "
-                              "(SELECT BillGuid FROM lark_posting)"),
-              0);
+    for (const char *table : {"XS", "JH"}) {
+        SCOPED_TRACE(table);
+        const QString own = QStringLiteral("FROM %1 WHERE ItemBh LIKE 'V%'").arg(QLatin1String(table));
+        EXPECT_EQ(countNative(*account, QStringLiteral("SELECT COUNT(*) ") + own
+                                            + QStringLiteral(" AND IdenGuid NOT IN (SELECT BillGuid FROM lark_posting)")),
+                  0);
+        // Numbered per kind and day: prefix, date, a serial of four digits.
+        EXPECT_EQ(countNative(*account, QStringLiteral("SELECT COUNT(*) ") + own
+                                            + QStringLiteral(" AND (BillNo <> '%1' || strftime('%Y%m%d', NDate) || substr(BillNo, 11)"
+                                                             " OR length(BillNo) <> 14)")
+                                                  .arg(QLatin1String(table))),
+                  0);
+        EXPECT_EQ(countNative(*account, QStringLiteral("SELECT COUNT(*) FROM (SELECT BillNo ") + own
+                                            + QStringLiteral(" GROUP BY BillNo HAVING COUNT(*) > 1)")),
+                  0);
+        EXPECT_EQ(countNative(*account, QStringLiteral("SELECT COUNT(*) ") + own
+                                            + QStringLiteral(" AND (julianday(NDate) >= julianday('now', 'localtime', 'start of day') "
+                                                             "OR julianday(NDate) < julianday('now', 'localtime', '-1827 days'))")),
+                  0);
+    }
     EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM lark_touched_bills"), 0);
     EXPECT_EQ(stockOffItsBooks(*account), 0);
     for (const auto &r : rows(QStringLiteral("SELECT UnitBarcode FROM Hpdan WHERE Hpbh LIKE 'V%'")).rows)

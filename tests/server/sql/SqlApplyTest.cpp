@@ -289,3 +289,40 @@ TEST_F(SqlApplyTest, BillNumbersNeverRepeatPastTheSerialWidth)
     EXPECT_EQ(numbers, (QStringList{QStringLiteral("TB202405069999"), QStringLiteral("TB2024050610000"),
                                     QStringLiteral("TB2024050610001")}));
 }
+
+// A bill's number comes from its prefix's counter, taken in the save's own
+// transaction: a number typed by hand ahead of it is passed over, a failed
+// save gives its number back, the number shown before a save takes none and
+// a deleted bill's number is not given again.
+TEST_F(SqlApplyTest, BillNumbersComeFromTheCounterOfTheirPrefix)
+{
+    const db::Variant date = db::Variant::fromDate(QDate(2024, 5, 6));
+    auto save = [&](const QString &g, double qty) {
+        header.delta.records = {inserted({"NEW", date, "CK01", "r", db::Variant(), g, db::Variant()})};
+        lines.delta.records = {inserted({g, "A1", qty, g + QStringLiteral("L")})};
+        return account->applyUpdatesEx({header, lines}, {"BillTest", g, "NEW", "", "CK01", "测试单"});
+    };
+    auto counter = [&] {
+        return rows(QStringLiteral("SELECT LastNo FROM lark_bill_numbers WHERE BillTable = 'TestBill' "
+                                   "AND Prefix = 'TB20240506'")).rows;
+    };
+    EXPECT_EQ(save(QStringLiteral("{C1}"), 1), QStringLiteral("TB202405060001"));
+    ASSERT_EQ(counter().size(), 1u);
+    EXPECT_EQ(counter()[0][0].toInt(), 1);
+    account->execNative(QStringLiteral("INSERT INTO TestBill (BillNo, IdenGuid) VALUES ('TB202405060002', '{H2}'), "
+                                       "('TB202405060003', '{H3}')"));
+    const double day = db::dateToDays(QDate(2024, 5, 6));
+    EXPECT_EQ(account->nextBillNo(QStringLiteral("BillTest"), QStringLiteral("TestBill"), day, {}, QStringLiteral("CK01"), 0),
+              QStringLiteral("TB202405060004"));
+    EXPECT_EQ(counter()[0][0].toInt(), 1);
+    EXPECT_EQ(save(QStringLiteral("{C4}"), 1), QStringLiteral("TB202405060004"));
+    EXPECT_THROW(save(QStringLiteral("{BAD}"), -1), sql::SqlError);
+    EXPECT_EQ(counter()[0][0].toInt(), 4);
+    account->execNative(QStringLiteral("DELETE FROM TestBill WHERE IdenGuid = '{C4}'"));
+    EXPECT_EQ(save(QStringLiteral("{C5}"), 1), QStringLiteral("TB202405060005"));
+    // Another day has a counter of its own.
+    header.delta.records = {inserted({"NEW", db::Variant::fromDate(QDate(2024, 5, 7)), "CK01", "r", db::Variant(), "{D7}",
+                                      db::Variant()})};
+    EXPECT_EQ(account->applyUpdatesEx({header}, {"BillTest", "{D7}", "NEW", "", "CK01", "测试单"}),
+              QStringLiteral("TB202405070001"));
+}

@@ -91,6 +91,19 @@ TEST(SqlUpgrade, AFolderOfThePreviousSchemaGainsColumnsAndViews)
         }
     }
     EXPECT_NO_THROW(upgraded->getRecords(QStringLiteral("SELECT ColorGroupName, ColorBh FROM vItem_ColorGroupMx"), {}));
+    // Every index of a new folder is added, so that an account set made
+    // before an index came reads its history through it too.
+    auto indexes = [](sql::AccountSet &acc) {
+        QStringList out;
+        for (const auto &r : acc.selectNative(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index' "
+                                                             "AND name NOT LIKE 'sqlite%'")).rows)
+            out << r[0].toString();
+        return out;
+    };
+    const QStringList upgradedIndexes = indexes(*upgraded);
+    for (const QString &i : indexes(*expected))
+        EXPECT_TRUE(upgradedIndexes.contains(i)) << i.toStdString();
+    EXPECT_TRUE(upgradedIndexes.contains(QStringLiteral("xsmx_hpbh")));
 
     // The rows are kept and the new columns filled as their defaults say.
     const db::DataPacket colors = upgraded->getRecords(QStringLiteral("SELECT COUNT(DISTINCT IdenGuid), COUNT(*) FROM Item_Color"), {});

@@ -1,0 +1,31 @@
+#pragma once
+
+// The session of the sales benches: a SYSTEM login on a larksrv of the
+// bench's own as the program makes it (data layer, forms, the shared lookups
+// a delivery reads), every box answered yes, and customer K001 without a
+// credit limit, so that no authorisation box is what is timed. The caller
+// keeps the data layer and closes the session with CloseClientSession.
+
+#include "app/AppForms.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmApplyUpdatesFx.h"
+#include "core/QmPubUtils.h"
+#include "core/SysDataSets.h"
+#include "platform/ui/MessageBox.h"
+#include "support/ClientSession.h"
+
+inline TSysData *LoginSalesClerk(quint16 port)
+{
+    ui::setMessageBoxHandler([](const ui::MessageBoxRequest &) { return ui::IDYES; });
+    QmApplicationInitialize();
+    TSysData *session = larktest::LoginAsSystem(port);
+    InstallQmApplyUpdates();
+    RegisterAllForms();
+    MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+    QmApplication->QmDeCkbh = QStringLiteral("CK01");
+    for (const char *name : {"SqlCkType", "SqlSales", "SqlBillID", "SqlFkFs", "SqlAccountOption"})
+        if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
+            ds->Open();
+    ExecSQL(QStringLiteral("UPDATE Khdan SET J_XYED = 0 WHERE ItemBh = 'K001'"));
+    return session;
+}

@@ -1,0 +1,103 @@
+// The procedures of bills that the client calls as "Execute Name args", and
+// the posting of the bills a change touched, at the end of every change.
+#include "server/rules/trade/BillPosting.h"
+#include "server/sql/Procedures.h"
+#include "server/sql/SqlError.h"
+#include "server/store/AccountSet.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace sql {
+
+namespace {
+
+// The text of a message key in Chinese, with its %s filled.
+QString messageText(AccountSet &acc, const QString &key, const QString &fallback, const QStringList &args)
+{
+    const db::DataPacket p = acc.selectNative(QStringLiteral("SELECT ObjC2052 FROM QmMessages WHERE ObjID = ?"), {key});
+    QString text = p.rows.empty() || p.rows[0][0].toString().isEmpty() ? fallback : p.rows[0][0].toString();
+    for (const QString &a : args) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"));
+        if (at < 0)
+            break;
+        text.replace(at, 2, a);
+    }
+    return text;
+}
+
+bool hasColumn(AccountSet &acc, const QString &table, const QString &column)
+{
+    return !acc.selectNative(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+                             {table, column})
+                .rows.empty();
+}
+
+// Audit of one bill by the server (the browse page's "audit all"): the bill
+// is audited and its rows take the posting flag; the posting itself follows
+// at the end of the statement, as for every change of a bill.
+void addAuditing(ProcedureRegistry &r)
+{
+    r.addProcedure(QStringLiteral("QmBillAuditing"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
+        expectArgs(a, 2, 3, "QmBillAuditing");
+        const QString guid = textArg(a, 0);
+        static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+        QStringList tables;
+        for (const QString &t : textArg(a, 1).split(u';', Qt::SkipEmptyParts)) {
+            const QString table = t.trimmed();
+            if (!name.match(table).hasMatch() || !cx.account.tableExists(table))
+                throw SqlError::userMessage(QStringLiteral("没有数据表%1").arg(table));
+            tables << table;
+        }
+        if (tables.isEmpty())
+            throw SqlError::userMessage(QStringLiteral("没有指定单据的数据表"));
+        const QString header = tables.front();
+        const db::DataPacket bill = cx.account.selectNative(
+            QStringLiteral("SELECT BillNo, IsAuditing, zdrbh, %1 FROM \"%2\" WHERE IdenGuid = ?")
+                .arg(hasColumn(cx.account, header, QStringLiteral("UserVoid")) ? QStringLiteral("UserVoid")
+                                                                               : QStringLiteral("'' AS UserVoid"),
+                     header),
+            {guid});
+        if (bill.rows.empty())
+            throw SqlError::userMessage(
+                messageText(cx.account, QStringLiteral("QmDBSrv_QmBillAuditing01"), QStringLiteral("单据%s不存在"), {guid}));
+        const auto &b = bill.rows[0];
+        if (!b[3].toString().trimmed().isEmpty())
+            throw SqlError::userMessage(messageText(cx.account, QStringLiteral("QmBillData_AuditBill02"),
+                                                    QStringLiteral("单据%s已经作废(%s)，不能审核"),
+                                                    {b[0].toString(), b[3].toString()}));
+        if (b[1].toBool())
+            throw SqlError::userMessage(messageText(cx.account, QStringLiteral("QmBillData_AuditBill01"),
+                                                    QStringLiteral("单据%s已经审核(制单人%s)"),
+                                                    {b[0].toString(), b[2].toString()}));
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QString sets = QStringLiteral("IsAuditing = 1, AssessorBh = ?, AuditingTime = ?");
+        if (hasColumn(cx.account, header, QStringLiteral("ISOK")))
+            sets += QStringLiteral(", ISOK = 1");
+        if (header.compare(QLatin1String("XS"), Qt::CaseInsensitive) == 0)
+            sets += QStringLiteral(", BillState = CASE WHEN BillState < 3 THEN 3 ELSE BillState END");
+        cx.account.execNative(QStringLiteral("UPDATE \"%1\" SET %2 WHERE IdenGuid = ?").arg(header, sets),
+                              {cx.session.userId, now, guid});
+        for (const QString &t : tables.mid(1))
+            if (hasColumn(cx.account, t, QStringLiteral("ISOK")) && hasColumn(cx.account, t, QStringLiteral("BillGuid")))
+                cx.account.execNative(QStringLiteral("UPDATE \"%1\" SET ISOK = 1 WHERE BillGuid = ? AND ISOK = 0").arg(t),
+                                      {guid});
+        const QString caption = textArg(a, 2);
+        cx.account.writeLog(caption + u':' + b[0].toString(), QStringLiteral("BillAudit1"), caption, b[0].toString(), guid,
+                            QString(), cx.session);
+        return std::optional<db::DataPacket>();
+    });
+}
+
+}  // namespace
+
+void registerTradeRules(ProcedureRegistry &registry)
+{
+    addAuditing(registry);
+    registry.addCommitHook([](ProcContext &cx) {
+        if (cx.account.tableExists(QStringLiteral("lark_touched_bills")))
+            postTouchedBills(cx.account.statements(), cx.session.userId);
+    });
+}
+
+}  // namespace sql
