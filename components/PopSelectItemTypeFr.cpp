@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
+#include "platform/db/FieldValues.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -19,12 +20,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+using fields::same;
 
-bool same(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
+namespace {
 
 QString formNameOf(const QString &alias)
 {

@@ -82,35 +82,9 @@ void TQmBtn::SetStyleEx(TQmBtnStyle style)
     update();
 }
 
-void TQmBtn::SetGlyph(const QPixmap &glyph)
+void TQmBtn::GlyphChanged()
 {
-    m_glyph.SetGlyph(glyph);
     syncIcon();
-    update();
-}
-
-void TQmBtn::SetNumGlyphs(int count)
-{
-    m_glyph.SetNumGlyphs(count);
-    syncIcon();
-    update();
-}
-
-void TQmBtn::SetLayout(TButtonLayout layout)
-{
-    m_layout = layout;
-    update();
-}
-
-void TQmBtn::SetMargin(int margin)
-{
-    m_margin = margin;
-    update();
-}
-
-void TQmBtn::SetSpacing(int spacing)
-{
-    m_spacing = spacing;
     update();
 }
 
@@ -227,36 +201,6 @@ TQmSpButton::TQmSpButton(QWidget *owner)
 }
 
 TQmSpButton::~TQmSpButton() = default;
-
-void TQmSpButton::SetGlyph(const QPixmap &glyph)
-{
-    m_glyph.SetGlyph(glyph);
-    update();
-}
-
-void TQmSpButton::SetNumGlyphs(int count)
-{
-    m_glyph.SetNumGlyphs(count);
-    update();
-}
-
-void TQmSpButton::SetLayout(TButtonLayout layout)
-{
-    m_layout = layout;
-    update();
-}
-
-void TQmSpButton::SetMargin(int margin)
-{
-    m_margin = margin;
-    update();
-}
-
-void TQmSpButton::SetSpacing(int spacing)
-{
-    m_spacing = spacing;
-    update();
-}
 
 void TQmSpButton::SetFlat(bool flat)
 {

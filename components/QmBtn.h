@@ -18,7 +18,7 @@ enum TQmBtnStyle { stDefault, stFlatBtn, stFlat };
 // Forms bind their click handler through OnClick: it runs before the menu
 // drops and before a modal result closes the dialog. Qt's clicked() starts
 // the whole sequence, so click() from command forwarding behaves the same.
-class TQmBtn : public QPushButton
+class TQmBtn : public QPushButton, public TQmGlyphProps<TQmBtn>
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -39,16 +39,8 @@ public:
     QString CaptionText() const { return CaptionText(text()); }
     static QString CaptionText(const QString &caption);
 
-    const QPixmap &Glyph() const { return m_glyph.Glyph(); }
-    void SetGlyph(const QPixmap &glyph);
-    int NumGlyphs() const { return m_glyph.NumGlyphs(); }
-    void SetNumGlyphs(int count);
-    TButtonLayout Layout() const { return m_layout; }
-    void SetLayout(TButtonLayout layout);
-    int Margin() const { return m_margin; }
-    void SetMargin(int margin);
-    int Spacing() const { return m_spacing; }
-    void SetSpacing(int spacing);
+    // A new glyph: repaint (and show it as the icon on the platform's look).
+    void GlyphChanged();
     bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool wrap);
     // A dialog ends with this result after the click handler (0: none).
@@ -75,16 +67,12 @@ private:
     QPointer<QMenu> m_popupMenu;
     TQmBtnStyle m_styleEx = stDefault;
     bool FMouseInControl = false;
-    TQmBtnGlyph m_glyph;
-    TButtonLayout m_layout = blGlyphLeft;
-    int m_margin = -1;
-    int m_spacing = 4;
     bool m_wordWrap = false;
 };
 
 // A speed button painted in the classic way whatever the style: flat or
 // framed, grouped by GroupIndex so that one of a group stays down.
-class TQmSpButton : public QAbstractButton
+class TQmSpButton : public QAbstractButton, public TQmGlyphProps<TQmSpButton>
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -95,16 +83,7 @@ public:
 
     QString Caption() const { return text(); }
     void SetCaption(const QString &caption) { setText(caption); }
-    const QPixmap &Glyph() const { return m_glyph.Glyph(); }
-    void SetGlyph(const QPixmap &glyph);
-    int NumGlyphs() const { return m_glyph.NumGlyphs(); }
-    void SetNumGlyphs(int count);
-    TButtonLayout Layout() const { return m_layout; }
-    void SetLayout(TButtonLayout layout);
-    int Margin() const { return m_margin; }
-    void SetMargin(int margin);
-    int Spacing() const { return m_spacing; }
-    void SetSpacing(int spacing);
+    void GlyphChanged() { update(); }
 
     bool Flat() const { return m_flat; }
     void SetFlat(bool flat);
@@ -136,10 +115,6 @@ protected:
     bool FMouseInControl = false;
 
 private:
-    TQmBtnGlyph m_glyph;
-    TButtonLayout m_layout = blGlyphLeft;
-    int m_margin = -1;
-    int m_spacing = 4;
     bool m_flat = false;
     bool m_transparent = false;
     QColor m_color;

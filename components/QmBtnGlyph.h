@@ -66,3 +66,49 @@ private:
     QColor m_transparentColor;
     mutable struct QmGlyphCacheEntry *m_entry = nullptr;
 };
+
+// The glyph and its placement as the painted buttons publish them. Owner
+// repaints on a change and learns of a new glyph through GlyphChanged().
+template<class Owner> class TQmGlyphProps
+{
+public:
+    const QPixmap &Glyph() const { return m_glyph.Glyph(); }
+    void SetGlyph(const QPixmap &glyph)
+    {
+        m_glyph.SetGlyph(glyph);
+        owner().GlyphChanged();
+    }
+    int NumGlyphs() const { return m_glyph.NumGlyphs(); }
+    void SetNumGlyphs(int count)
+    {
+        m_glyph.SetNumGlyphs(count);
+        owner().GlyphChanged();
+    }
+    TButtonLayout Layout() const { return m_layout; }
+    void SetLayout(TButtonLayout layout)
+    {
+        m_layout = layout;
+        owner().update();
+    }
+    int Margin() const { return m_margin; }
+    void SetMargin(int margin)
+    {
+        m_margin = margin;
+        owner().update();
+    }
+    int Spacing() const { return m_spacing; }
+    void SetSpacing(int spacing)
+    {
+        m_spacing = spacing;
+        owner().update();
+    }
+
+protected:
+    TQmBtnGlyph m_glyph;
+    TButtonLayout m_layout = blGlyphLeft;
+    int m_margin = -1;
+    int m_spacing = 4;
+
+private:
+    Owner &owner() { return static_cast<Owner &>(*this); }
+};

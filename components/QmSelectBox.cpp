@@ -15,15 +15,13 @@
 #include "platform/grid/GridModel.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormUtils.h"
+#include "platform/db/FieldValues.h"
 
 #include <QScopeGuard>
 
-namespace {
+using fields::same;
 
-bool same(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+namespace {
 
 TDataSetQm *sharedDataSet(const char *name, TDataSetQm *fallback)
 {
@@ -35,8 +33,7 @@ TDataSetQm *sharedDataSet(const char *name, TDataSetQm *fallback)
 
 QString fieldText(const db::DataSet &ds, const QString &name)
 {
-    const db::Field *f = ds.FindField(name);
-    return f && !ds.IsEmpty() ? f->asString() : QString();
+    return ds.IsEmpty() ? QString() : fields::text(ds, name);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/FieldValues.h"
 
 #include <QHash>
 #include <QScopeGuard>
@@ -11,12 +12,6 @@ namespace {
 
 constexpr int kDataRole = Qt::UserRole + 1;
 const QString kTopParent = QStringLiteral("O_");
-
-QString fieldText(const db::DataSet &ds, const QString &name)
-{
-    const db::Field *f = ds.FindField(name);
-    return f ? f->asString() : QString();
-}
 
 QString withoutTrailingDash(QString key)
 {
@@ -90,7 +85,7 @@ QString TQmTreeView::nodeText(const db::DataSet &ds) const
 {
     QStringList parts;
     for (const QString &name : QmDisplayFields) {
-        QString v = fieldText(ds, name).trimmed();
+        QString v = fields::text(ds, name).trimmed();
         if (name.compare(QmKeyField, Qt::CaseInsensitive) == 0)
             v = withoutTrailingDash(v);
         parts.append(v);
@@ -136,7 +131,7 @@ void TQmTreeView::RefreshTreeNode(bool vActionNode)
     // a prefix of theirs.
     QHash<QString, QTreeWidgetItem *> byKey;
     for (ds->First(); !ds->Eof(); ds->Next()) {
-        TNodeData data{fieldText(*ds, QmKeyField), fieldText(*ds, QmParentField), fieldText(*ds, QStringLiteral("IdenGuid"))};
+        TNodeData data{fields::text(*ds, QmKeyField), fields::text(*ds, QmParentField), fields::text(*ds, QStringLiteral("IdenGuid"))};
         const QString upperKey = data.Key.toUpper();
         if (byKey.contains(upperKey))
             continue;
@@ -320,13 +315,13 @@ bool TQmTreeView::QmDoEdit(QTreeWidgetItem *vNode, const QString &vKeyValue, con
             TNodeData d = NodeData(child);
             if (!locateKey(*ds, d.Key))
                 continue;
-            d.Parent = rekeyed(vKeyValue, fieldText(*ds, QmParentField), oldKey.size());
-            d.Key = rekeyed(vKeyValue, fieldText(*ds, QmKeyField), oldKey.size());
+            d.Parent = rekeyed(vKeyValue, fields::text(*ds, QmParentField), oldKey.size());
+            d.Key = rekeyed(vKeyValue, fields::text(*ds, QmKeyField), oldKey.size());
             ds->Edit();
             ds->FieldByName(QmParentField).setAsString(d.Parent);
             ds->FieldByName(QmKeyField).setAsString(d.Key);
             ds->Post();
-            moved.push_back({child, d, withoutTrailingDash(d.Key) + u'/' + fieldText(*ds, QStringLiteral("Text"))});
+            moved.push_back({child, d, withoutTrailingDash(d.Key) + u'/' + fields::text(*ds, QStringLiteral("Text"))});
         }
     }
     // The category and its re-keyed descendants reach the server together.

@@ -21,6 +21,7 @@
 #include "core/SysDataFx.h"
 #include "platform/grid/GridModel.h"
 #include "platform/ui/FormUtils.h"
+#include "platform/db/FieldValues.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -30,12 +31,9 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-namespace {
+using fields::same;
 
-bool same(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+namespace {
 
 // The category table of a dialog, by the prefix of its name.
 QString categoryTable(const QString &name)

@@ -6,16 +6,14 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmFormClasses.h"
+#include "platform/db/FieldValues.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>
 
-namespace {
+using fields::same;
 
-bool same(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+namespace {
 
 QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption)
 {

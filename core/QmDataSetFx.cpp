@@ -4,6 +4,7 @@
 #include "core/QmDataSetSupport.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsText.h"
+#include "platform/db/FieldValues.h"
 
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -16,12 +17,6 @@ namespace {
 const QString kNot = QStringLiteral(" not ");
 const QString kIndexCustom = QStringLiteral("IndexCustom");
 constexpr qint64 kRequeryTag = 1000;
-
-QString fieldText(const db::DataSet &ds, const QString &name)
-{
-    const db::Field *f = ds.FindField(name);
-    return f ? f->asString() : QString();
-}
 
 // Fields are found by their case-folded names: names given folded already
 // cost no conversion, and every scroll of every dataset asks for these.
@@ -217,12 +212,12 @@ void TDataSetQm::updateCurrentGuids()
 {
     QmEditRecno = RecNo() < 0 ? RecordCount() + 1 : RecNo();
     if (IdenGuid != kNot)
-        IdenGuid = fieldText(*this, kIdenGuid);
+        IdenGuid = fields::text(*this, kIdenGuid);
     if (RootGuid != kNot) {
-        RootGuid = fieldText(*this, kRootGuid);
+        RootGuid = fields::text(*this, kRootGuid);
         if (RootGuid.isEmpty())
             RootGuid = IdenGuid;
-        LastGuid = fieldText(*this, kLastGuid);
+        LastGuid = fields::text(*this, kLastGuid);
         // Rows read without the goods' kind (a plain SELECT of lines) are no packages.
         const db::Field *kind = FindField(kHpCalcTypeBase);
         if (LastGuid.isEmpty() || (kind && kind->asInteger() == 3))
@@ -369,7 +364,7 @@ void TDataSetQm::restoreSavePoints(const std::vector<std::pair<TDataSetQm *, int
 void TDataSetQm::fetchDetailsOfCurrentRow()
 {
     TDataSetQm *root = GetMasterData();
-    const QString rootGuid = fieldText(*root, kIdenGuid);
+    const QString rootGuid = fields::text(*root, kIdenGuid);
     std::vector<TDataSetQm *> stale;
     for (TDataSetQm *ds : DataSetTree) {
         if (ds == this || !ds->Active())
@@ -406,7 +401,7 @@ void TDataSetQm::internalDelete(int pos)
             const QString keyField = child->GetMasterData() == this && child->m_parent == this
                                          ? child->m_masterKeyField
                                          : child->m_parentKeyField;
-            const QString parentGuid = fieldText(*this, kIdenGuid);
+            const QString parentGuid = fields::text(*this, kIdenGuid);
             db::Field &key = child->FieldByName(keyField);
             child->First();
             while (!child->Eof()) {

@@ -5,19 +5,18 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "platform/db/FieldValues.h"
 
 #include <QScopeGuard>
+
+using fields::text;
+using fields::same;
 
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kStruFieldAlias = QStringLiteral("SQLDBSetStru");
 const QString kStruFilterAlias = QStringLiteral("QmDBSetQuery");
-
-bool same(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 void bindLikeSQLStruField(TDataSetQm *companion)
 {
@@ -30,11 +29,6 @@ void bindLikeSQLStruField(TDataSetQm *companion)
 QString languageColumn(const QString &base)
 {
     return MyLocale.Chinese ? base : base + QString::number(MyLocale.LangID);
-}
-
-QString text(const TDataSetQm &ds, const QString &field)
-{
-    return ds.FindField(field) ? ds.GetFieldValue(field).toString() : QString();
 }
 
 // Drops a companion; one this dataset owns is closed and freed.

@@ -8,6 +8,7 @@
 #include "core/QmPubUtilsText.h"
 #include "platform/db/Field.h"
 #include "platform/grid/NumberExpression.h"
+#include "platform/db/FieldValues.h"
 
 #include <cmath>
 
@@ -24,12 +25,6 @@ TFieldEditState editState(const db::Field &field, TFieldEditTest test)
     return TQmEvent::EditStateHook(field, test);
 }
 
-QString rowText(const db::DataSet &ds, const QString &name)
-{
-    const db::Field *f = ds.FindField(name);
-    return f ? f->asString() : QString();
-}
-
 // The unit names and pack factors of the row, when its quantities are in the
 // base unit (no rate field, or a rate of 1).
 bool packOfRow(const db::DataSet &ds, const QString &factorsField, QString &units, QString &factors)
@@ -39,8 +34,8 @@ bool packOfRow(const db::DataSet &ds, const QString &factorsField, QString &unit
         rate = ds.FindField(QStringLiteral("UnitRate"));
     if (rate && rate->asFloat() != 1)
         return false;
-    units = rowText(ds, QStringLiteral("UnitPack"));
-    factors = rowText(ds, factorsField);
+    units = fields::text(ds, QStringLiteral("UnitPack"));
+    factors = fields::text(ds, factorsField);
     return !units.isEmpty();
 }
 
@@ -138,7 +133,7 @@ void TQmEvent::GetTextLinkField(db::Field &Sender, QString &Text, bool DisplayTe
     }
     const QString result = Sender.lookupResultField();
     const QString link = result.startsWith(QLatin1Char('#')) ? result.mid(1) : result;
-    const QString name = rowText(Sender.dataSet(), link);
+    const QString name = fields::text(Sender.dataSet(), link);
     if (!name.isEmpty() && result.startsWith(QLatin1Char('#')))
         Text = name;
     else

@@ -51,6 +51,18 @@ void UnregisterFormClass(const QString &className)
     registry().remove(className.toUpper());
 }
 
+void RegisterFormClasses(const std::vector<TFormClass> &table)
+{
+    for (const TFormClass &formClass : table)
+        RegisterFormClass(formClass);
+}
+
+void UnregisterFormClasses(const std::vector<TFormClass> &table)
+{
+    for (const TFormClass &formClass : table)
+        UnregisterFormClass(formClass.ClassName);
+}
+
 bool FormIsOf(const QObject *form, const TFormClass &formClass)
 {
     if (!form)

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 // The form classes by name: the form opener, the master lists and the query
 // sets name a class by text and resolve it here. Classes are registered from
@@ -19,11 +20,23 @@ struct TFormClass
 
 // Registers or replaces the class of that name.
 void RegisterFormClass(TFormClass formClass);
+
+// The entry of form class T, under its own class name or under ClassName
+// (a command that opens T until its own form is built).
+template<class T> TFormClass FormClassOf(const QString &className = {})
+{
+    return {className.isEmpty() ? QString::fromLatin1(T::staticMetaObject.className()) : className,
+            &T::staticMetaObject, [](QWidget *owner) -> TQmForm * { return new T(owner); }};
+}
 template<class T> void RegisterFormClass()
 {
-    RegisterFormClass({QString::fromLatin1(T::staticMetaObject.className()), &T::staticMetaObject,
-                       [](QWidget *owner) -> TQmForm * { return new T(owner); }});
+    RegisterFormClass(FormClassOf<T>());
 }
+
+// A library's form classes are one table, registered in its order at start-up
+// and taken back from the same table.
+void RegisterFormClasses(const std::vector<TFormClass> &table);
+void UnregisterFormClasses(const std::vector<TFormClass> &table);
 
 // Registers a class that is not built yet: its forms are a placeholder window
 // that reports ClassName (and Ancestors) as its class and shows the class and

@@ -8,22 +8,20 @@
 #include "platform/io/IniFile.h"
 #include "platform/io/RawPrinter.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldValues.h"
 
 #include <QScopeGuard>
 #include <QDir>
 #include <QFile>
+
+using fields::num;
+using fields::same;
 
 TQmPrint RawReceiptPrinter;
 
 namespace {
 
 const QString kEsc = QStringLiteral("\x1B");
-
-double num(const db::DataSet &ds, const char *name)
-{
-    const db::Field *f = ds.FindField(QString::fromLatin1(name));
-    return f ? f->asFloat() : 0.0;
-}
 
 QString money(double v)
 {
@@ -41,11 +39,6 @@ bool isFloatField(const db::Field &f)
     default:
         return false;
     }
-}
-
-bool same(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace

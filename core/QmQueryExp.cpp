@@ -10,40 +10,22 @@
 #include "core/QmSQLParser.h"
 #include "core/SysDataFx.h"
 #include "core/SysPublicFx.h"
+#include "platform/db/FieldValues.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cmath>
 
+using fields::same;
+
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
 
-bool same(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 bool endsWithCi(const QString &s, const QString &tail)
 {
     return s.endsWith(tail, Qt::CaseInsensitive);
-}
-
-QString cell(const TDataSetQm *ds, const QString &column)
-{
-    return ds && ds->FindField(column) ? ds->GetFieldValue(column).toString() : QString();
-}
-
-bool flag(const TDataSetQm *ds, const QString &column, bool missing)
-{
-    if (!ds || !ds->FindField(column))
-        return missing;
-    const db::Variant v = ds->GetFieldValue(column);
-    if (v.isNull())
-        return false;
-    const QString t = v.toString().trimmed();
-    return !(t.isEmpty() || t == QLatin1String("0") || same(t, QStringLiteral("False")));
 }
 
 // The grouping words of the condition dialog: such a row chooses a summary,
@@ -131,12 +113,12 @@ TQmQueryExp::TQmQueryExp(QObject *AOwner) : QObject(AOwner) {}
 
 QString TQmQueryExp::rowText(const QString &column) const
 {
-    return cell(StruFilter, column);
+    return fields::text(StruFilter, column);
 }
 
 bool TQmQueryExp::rowRequiredMissing() const
 {
-    return flag(StruFilter, QStringLiteral("Col_Required"), false) && rowText(QStringLiteral("Col_Text")).isEmpty();
+    return fields::textFlag(StruFilter, QStringLiteral("Col_Required"), false) && rowText(QStringLiteral("Col_Text")).isEmpty();
 }
 
 // Steps 3.3 and 3.4 of a run: whether the current row gives a condition.
@@ -146,8 +128,8 @@ bool TQmQueryExp::rowCounts() const
     if (rowText(QStringLiteral("Col_Text")).trimmed().isEmpty() && op != QStringLiteral("=''") &&
         op != QStringLiteral("<>''"))
         return false;
-    if (!flag(StruFilter, QStringLiteral("Col_Visible"), true))
-        return flag(StruFilter, QStringLiteral("Col_Quick"), false) &&
+    if (!fields::textFlag(StruFilter, QStringLiteral("Col_Visible"), true))
+        return fields::textFlag(StruFilter, QStringLiteral("Col_Quick"), false) &&
                StruFilter->UpdateStatus() == db::UpdateStatus::Modified;
     return true;
 }
@@ -262,7 +244,7 @@ void TQmQueryExp::ExecuteBySQL(TDataSetQm *SQLDataSet)
             if (cond == QStringLiteral("1=1"))
                 cond.clear();
             if (!cond.isEmpty()) {
-                if (flag(StruFilter, QStringLiteral("Col_ISOR"), false))
+                if (fields::textFlag(StruFilter, QStringLiteral("Col_ISOR"), false))
                     orText = AddWithSep(orText, cond + kCRLF, QStringLiteral("\t or "));
                 else
                     andText = AddWithSep(andText, cond + kCRLF, QStringLiteral("\t and "));
@@ -329,7 +311,7 @@ void TQmQueryExp::ExecuteByCustom(TDataSetQm *SQLDataSet)
                     if (cond == QStringLiteral("1=1"))
                         cond.clear();
                     if (!cond.isEmpty()) {
-                        if (flag(StruFilter, QStringLiteral("Col_ISOR"), false))
+                        if (fields::textFlag(StruFilter, QStringLiteral("Col_ISOR"), false))
                             orText = AddWithSep(orText, cond, QStringLiteral(" or "));
                         else
                             andText = AddWithSep(andText, cond, QStringLiteral(" and "));

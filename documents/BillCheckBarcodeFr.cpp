@@ -21,34 +21,22 @@
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldValues.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 
+using fields::same;
+using fields::num;
+using fields::text;
+
 namespace {
 
 const char *const kShownColumns =
     "Hpbh;Hpmc;ggxh;UnitBarcode;HpUnitName;ColorBh;ColorName;SizeBh;SizeName;S_SLUnit;S_SL;S_SLEx;S_CheckQty;S_CheckDif;"
     "S_KCSL;S_Draft;S_Stock;Scpc;ScDate;BzDate;LinkBillNo";
-
-bool sameText(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-double num(const db::DataSet &ds, const char *name)
-{
-    const db::Field *f = ds.FindField(QLatin1String(name));
-    return f ? f->asFloat() : 0.0;
-}
-
-QString text(const db::DataSet &ds, const char *name)
-{
-    const db::Field *f = ds.FindField(QLatin1String(name));
-    return f ? f->asString() : QString();
-}
 
 bool isEditing(const db::DataSet &ds)
 {
@@ -207,7 +195,7 @@ void TBillCheckBarcode::FormShow(QObject *Sender)
 {
     // 2.
     TQmDialogForm::FormShow(Sender);
-    FCheckOver = !BillForm || !sameText(BillForm->Name(), "BillJH");
+    FCheckOver = !BillForm || !same(BillForm->Name(), "BillJH");
     if (!FCheckOver)
         QmBtnOk->hide();
     SQLBillMx->AggregatesAdd(QStringLiteral("S_SL"), QStringLiteral("SUM(S_SL)"));
@@ -244,14 +232,14 @@ void TBillCheckBarcode::setUpColumns(TDBGridQm *grid)
         col.buttonStyle = grid::ButtonStyle::None;
         col.onButtonClick = nullptr;
         col.readOnly = true;
-        if (billBatch && sameText(col.fieldName, "Scpc")) {
+        if (billBatch && same(col.fieldName, "Scpc")) {
             col.readOnly = false;
             col.buttonStyle = grid::ButtonStyle::DropDown;
             col.onButtonClick = billBatch->onButtonClick;
         }
         if (!shown.contains(col.fieldName, Qt::CaseInsensitive) && !col.fieldName.startsWith(QLatin1String("BZ_"), Qt::CaseInsensitive))
             col.visible = false;
-        if (sameText(col.fieldName, "S_SL") || sameText(col.fieldName, "S_CheckQty") || sameText(col.fieldName, "S_CheckDif")) {
+        if (same(col.fieldName, "S_SL") || same(col.fieldName, "S_CheckQty") || same(col.fieldName, "S_CheckDif")) {
             col.displayFormat = QStringLiteral("#,##0.##;-#,##0.##;#");
             col.footerBold = true;
             col.footerKind = grid::FooterKind::Sum;
@@ -350,7 +338,7 @@ void TBillCheckBarcode::QmCheckScan(const QString &typed)
     }
     // 5.5
     const QString baseUnit = text(*SQLDetail, "HpUnit");
-    if (sameText(baseUnit, "Kg") || baseUnit == QStringLiteral("公斤") || baseUnit == QStringLiteral("千克"))
+    if (same(baseUnit, "Kg") || baseUnit == QStringLiteral("公斤") || baseUnit == QStringLiteral("千克"))
         qty /= 1000;
     if (qty == 0)
         qty = 1;

@@ -7,13 +7,23 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+std::vector<TFormClass> documentForms()
+{
+    return {
+        FormClassOf<TBillStockPlain>(),
+        // The purchase receipt command opens the plain stock bill until the
+        // purchase receipt has its own form.
+        FormClassOf<TBillStockPlain>(QStringLiteral("TBillJH")),
+    };
+}
+
+}  // namespace
+
 void RegisterDocumentForms()
 {
-    RegisterFormClass<TBillStockPlain>();
-    // The purchase receipt command opens the plain stock bill until the
-    // purchase receipt has its own form.
-    RegisterFormClass({QStringLiteral("TBillJH"), &TBillStockPlain::staticMetaObject,
-                       [](QWidget *owner) -> TQmForm * { return new TBillStockPlain(owner); }});
+    RegisterFormClasses(documentForms());
     TQmBillData::QmCheckBarcodeDialog = BillCheckBarcodeExecute;
     // The window opened by a bill number of this kind.
     SetBillGotoHook([](QObject *billEvent, const QString &billNo) {

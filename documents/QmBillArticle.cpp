@@ -12,23 +12,17 @@
 #include "documents/QmBillBaseFx.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldValues.h"
 
 #include <QStringList>
+
+using fields::same;
+using fields::startsWith;
 
 using bill::num;
 using bill::str;
 
 namespace {
-
-bool sameText(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-bool startsWith(const QString &a, const char *prefix)
-{
-    return a.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
-}
 
 bool isNewRow(const TDataSetQm &ds)
 {
@@ -53,7 +47,7 @@ void copy(db::DataSet &to, const char *toName, const db::DataSet &from, const ch
 
 db::Variant TQmBillBase::QmSelectBoxDetailGetParamValue(const QString &vParam)
 {
-    if (sameText(vParam, "ItemBh") || sameText(vParam, "Ckbh"))
+    if (same(vParam, "ItemBh") || same(vParam, "Ckbh"))
         if (const db::Field *f = SqlMaster->FindField(vParam))
             return f->value();
     return {};
@@ -90,7 +84,7 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
         && !MatchPrefixList(QmApplication->RgLbtype_HpEdit, str(goods("LbType_Hp"))))
         RaiseMsg(QStringLiteral("@没有使用此类货品资料的权限:") + str(goods("LbType_HpText")));
     // 3. serial-managed goods need serial numbers, except on orders
-    if (bill::flag(goods("ISSil")) && !F.FCalcSil && !sameText(alias, "JHOrder") && !sameText(alias, "XSOrder"))
+    if (bill::flag(goods("ISSil")) && !F.FCalcSil && !same(alias, "JHOrder") && !same(alias, "XSOrder"))
         RaiseMsg(QLatin1Char('@') + Caption() + QStringLiteral("不允许使用序列号管理的货品！"));
     // 4. stopped goods, not during bulk loads
     if (!SqlDetail->ControlsDisabled()) {
@@ -103,7 +97,7 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
         else if (stop == 6 && startsWith(alias, "XS"))
             message = QStringLiteral("%s货品资料已经停止销售");
         if (!message.isEmpty()) {
-            if ((!QmPower || QmPower->PiBillHpbhStopUse == 0) && !sameText(alias, "PDBill"))
+            if ((!QmPower || QmPower->PiBillHpbhStopUse == 0) && !same(alias, "PDBill"))
                 RaiseMsgFmt(QLatin1Char('@') + message + QStringLiteral("！"), {code});
             if (MsgBoxFmt(QLatin1Char('@') + message + QStringLiteral(", 是否继续？"), {code}, ui::MB_YESNO | ui::MB_ICONQUESTION)
                 != ui::IDYES)
@@ -194,7 +188,7 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
     if (F.FCalcQty && slUnit && line("S_SL")) {
         const bool slIsZero = QmApplication && QmApplication->PiQmBillSlIsZero;
         const bool useSerialQty = QmApplication && QmApplication->PiUseSerialQty;
-        const bool initial = !slIsZero && !sameText(alias, "PDBill")
+        const bool initial = !slIsZero && !same(alias, "PDBill")
                              && (!SqlDetail->CalcUnitPack || str(line("UnitPack")).isEmpty())
                              && (!F.FCalcSil || (!useSerialQty && bill::flag(line("ISSil"))));
         if (initial) {
@@ -241,7 +235,7 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
 void TQmBillBase::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text)
 {
     // 1.
-    if (!sameText(Sender.fieldName(), "Hpbh")) {
+    if (!same(Sender.fieldName(), "Hpbh")) {
         QmSelectBoxDetail->FSetText(Sender, Text);
         return;
     }
@@ -299,7 +293,7 @@ void TQmBillBase::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Tex
     code = str(hp.FindField(QStringLiteral("Hpbh")));
     const QString unitName = str(hp.FindField(QStringLiteral("UnitName")));
     // 7. the same article and unit on another line
-    if (QmSelectBoxDetail->IsMultiAsk && sameText(QmDeltailPickField, "Hpbh") && SclDetail->Active()) {
+    if (QmSelectBoxDetail->IsMultiAsk && same(QmDeltailPickField, "Hpbh") && SclDetail->Active()) {
         const QString current = str(lines.FindField(QStringLiteral("IdenGuid")));
         const bool allLines = SqlDetail->RootGuid == QStringLiteral(" not ");
         const QString bill = str(SqlMaster->FindField(QStringLiteral("IdenGuid")));
@@ -344,7 +338,7 @@ void TQmBillBase::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Tex
 int TQmBillBase::QmBillLookupCustomerCode(const QString &code, const QString &warehouse, int n)
 {
     if (n != 0 || !QmApplication || !(QmApplication->PIBillXSHpbhKh || QmApplication->PIBillXSBarcodeKh)
-        || !startsWith(SqlMaster->QmAlias(), "XS") || !sameText(QmSelectBoxMaster->KeyField, "ItemBh")
+        || !startsWith(SqlMaster->QmAlias(), "XS") || !same(QmSelectBoxMaster->KeyField, "ItemBh")
         || !startsWith(QmSelectBoxMaster->QmAlias, "Khdan"))
         return n;
     TQmBillEngine &E = *m_engine;
@@ -394,7 +388,7 @@ QString TQmBillBase::QmSelectBoxMasterGetWhereEx(QObject *)
 {
     const QString source = QmSelectBoxMaster->SourceDb;
     QString where;
-    if (sameText(source, "GysdanEx") || sameText(source, "KhdanEx"))
+    if (same(source, "GysdanEx") || same(source, "KhdanEx"))
         where = AddWithSep(where, source + u'.' + QStringLiteral("StopUse") + QStringLiteral("=0"), QStringLiteral(" and "));
     if (startsWith(QmSelectBoxMaster->QmAlias, "Khdan")) {
         where = AddWithSep(where, GetKhRowPowerWhere(source), QStringLiteral(" and "));
@@ -411,7 +405,7 @@ void TQmBillBase::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString
         return;
     TDataSetQm *row = QmSelectBoxMaster->SQLDataSet;
     if (row && row->Active() && !row->IsEmpty()) {
-        if (sameText(QmSelectBoxMaster->KeyField, "Hpbh"))
+        if (same(QmSelectBoxMaster->KeyField, "Hpbh"))
             bill::copyLinkedFields(*SqlMaster, QString(), *row);
         else if (startsWith(QmSelectBoxMaster->QmAlias, "Gysdan"))
             bill::copyLinkedFields(*SqlMaster, QStringLiteral("Gysdan.*;GysdanEx.*"), *row);
@@ -423,7 +417,7 @@ void TQmBillBase::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString
     if (P.Exists && !P.DataField.isEmpty() && !P.KeyItems.isEmpty())
         if (db::Field *f = SqlMaster->FindField(P.DataField); f && (Sender->asString().isEmpty() || f->isNull()))
             f->setAsString(P.KeyItems.first());
-    if (sameText(Sender->fieldName(), "ItemBh") && SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("ItemBh"))) {
+    if (same(Sender->fieldName(), "ItemBh") && SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("ItemBh"))) {
         const db::Variant partner = SqlMaster->GetFieldValue(QStringLiteral("ItemBh"));
         db::ControlsDisabler off(*SqlDetail);
         const db::Bookmark here = SqlDetail->GetBookmark();

@@ -12,6 +12,7 @@
 #include "documents/QyStockWarnFr.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldValues.h"
 
 #include <QScopeGuard>
 #include <QSet>
@@ -20,16 +21,13 @@
 #include <string_view>
 #include <unordered_map>
 
+using fields::same;
+
 using bill::flag;
 using bill::num;
 using bill::str;
 
 namespace {
-
-bool sameText(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 
 // The value a row had on the server: 0 for a row not yet saved.
 double storedNum(const db::DataSet &ds, const db::Field *f)
@@ -288,7 +286,7 @@ void TQmBillBase::BillEventBillSaveBefore(QObject *)
         ExecSQL(QStringLiteral("Delete From InventoryTmp Where ClientId =:ClientID"), TVarArray{client});
     // 2.
     const bool linesHaveCkbh = SqlDetail->FindField(QStringLiteral("Ckbh")) != nullptr;
-    const bool walkRag = SqlRag->Active() && sameText(QmDeltailPickField, "Hpbh");
+    const bool walkRag = SqlRag->Active() && same(QmDeltailPickField, "Hpbh");
     const double stamp = QmServerTime();
     QmBillSaveStamp = stamp;
     QmBillSaveRefresh = false;
@@ -335,7 +333,7 @@ void TQmBillBase::BillEventBillSaveBefore(QObject *)
                 }
                 // 3.5 the batch of batch-managed goods
                 const bool batchRequired =
-                    FCalcScpcType == 1 || (FCalcScpcType == 2 && !sameText(alias, "XS") && !sameText(alias, "DrawHp"));
+                    FCalcScpcType == 1 || (FCalcScpcType == 2 && !same(alias, "XS") && !same(alias, "DrawHp"));
                 if (batchRequired && flag(line("IsScpc")) && str(line("Scpc")).isEmpty()
                     && (!F.FCalcIsOk || flag(line("ISOK"))))
                     RaiseMsgFmt(QStringLiteral("QmApp_ValidEmpty"),
@@ -416,8 +414,8 @@ void TQmBillBase::BillEventBillCheckDetail(QObject *Sender)
     const QString lineAlias = lines->QmAlias();
     const int zeroQty = Session().Power.PIBillQtyValidaZero;
     // 1.-2. stock counts may list goods with nothing counted
-    if (slUnit->asFloat() == 0 && !sameText(lineAlias, "PDBILLMX") && !sameText(lineAlias, "PDMachiningMx")
-        && !sameText(lineAlias, "PDAdjustPriceMx")) {
+    if (slUnit->asFloat() == 0 && !same(lineAlias, "PDBILLMX") && !same(lineAlias, "PDMachiningMx")
+        && !same(lineAlias, "PDAdjustPriceMx")) {
         if (zeroQty == 0)
             RaiseMsgFmt(QStringLiteral("QmBillData_ValidNumeric1"), {P, slUnit->displayLabel()});
         if (zeroQty == 1
@@ -432,7 +430,7 @@ void TQmBillBase::BillEventBillCheckDetail(QObject *Sender)
     if (slUnit->asFloat() != 0 && sl->asFloat() == 0)
         RaiseMsgFmt(QStringLiteral("QmBillData_ValidNumeric1"), {P, sl->displayLabel()});
     // 4. the base quantity must be the line quantity in base units
-    if (sameText(QmDeltailPickField, "Hpbh")) {
+    if (same(QmDeltailPickField, "Hpbh")) {
         const db::Field *rate = WalkFields::find(*lines, "HpUnitRate");
         if (!rate)
             rate = WalkFields::find(*lines, "UnitRate");

@@ -15,6 +15,7 @@
 #include "core/SysDataFx.h"
 #include "core/SysPublicFx.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldValues.h"
 
 #include <QAction>
 #include <QScopedValueRollback>
@@ -22,25 +23,16 @@
 
 #include <cmath>
 
+using fields::trimmed;
+using fields::flag;
+
 std::function<bool(TQmBillData &Bill)> TQmBillData::QmCheckBarcodeDialog;
 
 namespace {
 
-QString text(const db::DataSet &ds, const char *name)
-{
-    const db::Field *f = ds.FindField(QLatin1String(name));
-    return f ? f->asString().trimmed() : QString();
-}
-
-bool flag(const db::DataSet &ds, const char *name)
-{
-    const db::Field *f = ds.FindField(QLatin1String(name));
-    return f && f->asBoolean();
-}
-
 bool isNewNumber(const db::DataSet &ds)
 {
-    return text(ds, "BillNo").compare(QLatin1String("NEW"), Qt::CaseInsensitive) == 0;
+    return trimmed(ds, "BillNo").compare(QLatin1String("NEW"), Qt::CaseInsensitive) == 0;
 }
 
 // The value the window read of a field (the stored one while it is edited).
@@ -114,8 +106,8 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
     if ((mode == 0 && !FPower->acAuditing) || (mode == 1 && !FPower->acAuditing2) || (mode == 5 && !FPower->acAuditingRe))
         RaiseMsg(QStringLiteral("DeNotPower"));
     const QString alias = SqlMaster->QmAlias();
-    const QString guid = text(*SqlMaster, "IdenGuid");
-    QString billNo = text(*SqlMaster, "BillNo");
+    const QString guid = trimmed(*SqlMaster, "IdenGuid");
+    QString billNo = trimmed(*SqlMaster, "BillNo");
     // 3. the bill as the server has it now
     TDataSetQm fresh(nullptr, QStringLiteral("SqlAuditFresh"));
     if (OpenSQL(QStringLiteral("SELECT * FROM ") + alias + QStringLiteral(" WHERE ") + QStringLiteral("IdenGuid")
@@ -124,10 +116,10 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
         != 1)
         RaiseMsgFmt(QStringLiteral("QmDBSrv_QmBillAuditing01"), {billNo});
     // 4.
-    if ((mode == 0 || mode == 1) && Features().FCalcVoid && !text(fresh, "UserVoid").isEmpty())
-        RaiseMsgFmt(QStringLiteral("QmBillData_AuditBill02"), {billNo, text(fresh, "UserVoid")});
+    if ((mode == 0 || mode == 1) && Features().FCalcVoid && !trimmed(fresh, "UserVoid").isEmpty())
+        RaiseMsgFmt(QStringLiteral("QmBillData_AuditBill02"), {billNo, trimmed(fresh, "UserVoid")});
     if (mode == 0 && flag(fresh, "IsAuditing"))
-        RaiseMsgFmt(QStringLiteral("QmBillData_AuditBill01"), {billNo, text(fresh, "zdrbh")});
+        RaiseMsgFmt(QStringLiteral("QmBillData_AuditBill01"), {billNo, trimmed(fresh, "zdrbh")});
     // Another user saved the bill since it was read: what the window would
     // approve is not what is stored. (An audit on the browse page reads the
     // bill again below, so only the shown bill of the edit page counts.)
@@ -149,7 +141,7 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
     } else if (mode == 5) {
         // 6. un-audit: the second audit first, then the first one
         SqlMaster->Edit();
-        const QString second = text(*SqlMaster, "AssessorBh2");
+        const QString second = trimmed(*SqlMaster, "AssessorBh2");
         if (!second.isEmpty()) {
             if (second.compare(user, Qt::CaseInsensitive) != 0 && !QmApplication->QmBillAllowAuditingRe) {
                 SqlMaster->Cancel();
@@ -177,7 +169,7 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
             return;
         if (!EditPageActive()) {
             RereadBill();
-            billNo = text(*SqlMaster, "BillNo");
+            billNo = trimmed(*SqlMaster, "BillNo");
         }
         if (PiQmBillCheckBarcode && SqlDetail->FindField(QStringLiteral("S_CheckQty")) && !QmCheckBarcode(false))
             return;
@@ -244,7 +236,7 @@ void TQmBillData::QmBillAuditAll(QObject *Sender)
     if (MsgBox(QStringLiteral("QmBillData12"), ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES)
         return;
     // 2.
-    const QString current = text(*SqlMaster, "IdenGuid");
+    const QString current = trimmed(*SqlMaster, "IdenGuid");
     SqlMaster->GetDataSetTree();
     QStringList tables{SqlMaster->QmAlias()};
     const std::vector<TDataSetQm *> &tree = SqlMaster->DataSetTree;
@@ -262,8 +254,8 @@ void TQmBillData::QmBillAuditAll(QObject *Sender)
     });
     const QString user = MyLocale.LoginUserID;
     for (SqlMaster->First(); !SqlMaster->Eof(); SqlMaster->Next()) {
-        const QString guid = text(*SqlMaster, "IdenGuid");
-        const QString billNo = text(*SqlMaster, "BillNo");
+        const QString guid = trimmed(*SqlMaster, "IdenGuid");
+        const QString billNo = trimmed(*SqlMaster, "BillNo");
         // The row as stored now: another user may have voided or audited it
         // since the list was read. A void bill is never audited: it is left
         // as it is.
@@ -271,7 +263,7 @@ void TQmBillData::QmBillAuditAll(QObject *Sender)
             const QScopedValueRollback<bool> refresh(SqlMaster->QmAutoRefreshRecord, true);
             SqlMaster->RefreshRecord();
         }
-        if (Features().FCalcVoid && !text(*SqlMaster, "UserVoid").isEmpty())
+        if (Features().FCalcVoid && !trimmed(*SqlMaster, "UserVoid").isEmpty())
             continue;
         if (!second) {
             if (flag(*SqlMaster, "IsAuditing"))
@@ -288,7 +280,7 @@ void TQmBillData::QmBillAuditAll(QObject *Sender)
             const QScopedValueRollback<bool> refresh(SqlMaster->QmAutoRefreshRecord, true);
             SqlMaster->RefreshRecord();
         } else {
-            if (text(*SqlMaster, "AssessorBh").isEmpty() || !text(*SqlMaster, "AssessorBh2").isEmpty())
+            if (trimmed(*SqlMaster, "AssessorBh").isEmpty() || !trimmed(*SqlMaster, "AssessorBh2").isEmpty())
                 continue;
             SqlMaster->Edit();
             SqlMaster->SetFieldValue(QStringLiteral("AssessorBh2"), user);

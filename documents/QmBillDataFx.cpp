@@ -20,9 +20,11 @@
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
+#include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/remote/Channel.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldValues.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -62,13 +64,6 @@ template<class T> T *fieldPanel(QWidget *parent, QHBoxLayout *row, const char *p
     return edit;
 }
 
-TQmBtn *button(QWidget *parent, QHBoxLayout *row, const char *name, const QString &caption)
-{
-    auto *b = ui::CreateNamed<TQmBtn>(parent, name, caption);
-    row->addWidget(b);
-    return b;
-}
-
 // The page switch's caption from the form captions of the language, with
 // the design text where the language has none.
 QString switchCaption(bool browse)
@@ -81,6 +76,20 @@ QString switchCaption(bool browse)
 }
 
 }  // namespace
+
+kit::Places TQmBillData::BillPlaces() const
+{
+    auto *bottom = qobject_cast<QHBoxLayout *>(QmPanel11->layout());
+    return {{{QmPanel13, HeaderRow1, kit::BeforeStretch}, {QmPanel13, HeaderRow2, kit::BeforeStretch}},
+            {QmPanelBillEx, qobject_cast<QHBoxLayout *>(QmPanelBillEx->layout()), kit::BeforeStretch},
+            {QmPanel11, bottom, bottom->indexOf(QmBtnNewBill)},
+            DataSourceQm1.get()};
+}
+
+kit::Place TQmBillData::BrowsePlace() const
+{
+    return {QmPanel7, BrowseRow2, kit::BeforeStretch};
+}
 
 QString BillAskText(const QString &caption, const QString &billNo)
 {
@@ -111,6 +120,7 @@ TQmBillData::~TQmBillData()
 
 void TQmBillData::SetupUi()
 {
+    using B = TQmBillData;
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
     root->setSpacing(2);
@@ -133,12 +143,15 @@ void TQmBillData::SetupUi()
     QmLabelState->setFont(stateFont);
     top->addWidget(QmLabelState);
     top->addStretch(1);
-    QmBtnAuditing = button(QmPanel6, top, "QmBtnAuditing", QStringLiteral("&T审核"));
-    QmBtnOperation = button(QmPanel6, top, "QmBtnOperation", QStringLiteral("  &O操作"));
-    QmBtnTabSwitch = button(QmPanel6, top, "QmBtnTabSwitch", QStringLiteral("&V单据浏览"));
-    QmBtnPrint = button(QmPanel6, top, "QmBtnPrint", QStringLiteral("&P打印"));
-    QmBtnPrior = button(QmPanel6, top, "QmBtnPrior", QStringLiteral("&B前单"));
-    QmBtnNext = button(QmPanel6, top, "QmBtnNext", QStringLiteral("&E后单"));
+    static const kit::ButtonRow<B> titleBar[] = {
+        {"QmBtnAuditing", "&T审核", kit::into<&B::QmBtnAuditing>},
+        {"QmBtnOperation", "  &O操作", kit::into<&B::QmBtnOperation>},
+        {"QmBtnTabSwitch", "&V单据浏览", kit::into<&B::QmBtnTabSwitch>},
+        {"QmBtnPrint", "&P打印", kit::into<&B::QmBtnPrint>},
+        {"QmBtnPrior", "&B前单", kit::into<&B::QmBtnPrior>},
+        {"QmBtnNext", "&E后单", kit::into<&B::QmBtnNext>},
+    };
+    kit::Buttons(*this, titleBar, {QmPanel6, top});
     root->addWidget(QmPanel6);
 
     PageControl1 = ui::CreateNamed<TPageControlQm>(this, "PageControl1");
@@ -164,24 +177,18 @@ void TQmBillData::SetupUi()
     auto *row2 = new QHBoxLayout;
     row2->setObjectName(QStringLiteral("HeaderRow2"));
     header->addLayout(row2);
-    QmLabelYwbh = ui::CreateNamed<QLabel>(QmPanel13, "QmLabelYwbh", QStringLiteral("经手人&Y"));
-    row2->addWidget(QmLabelYwbh);
-    DBEditYwbh = ui::CreateNamed<TDBEditQm>(QmPanel13, "DBEditYwbh");
-    DBEditYwbh->setMaximumWidth(120);
-    row2->addWidget(DBEditYwbh);
-    QmLabelDept = ui::CreateNamed<QLabel>(QmPanel13, "QmLabelDept", QStringLiteral("部门"));
-    row2->addWidget(QmLabelDept);
-    DBEditDept = ui::CreateNamed<TDBEditQm>(QmPanel13, "DBEditDept");
-    DBEditDept->setMaximumWidth(120);
-    row2->addWidget(DBEditDept);
-    QmLabelDept->hide();
-    DBEditDept->hide();
-    QmLabelBz = ui::CreateNamed<QLabel>(QmPanel13, "QmLabelBz", QStringLiteral("备注&M"));
-    row2->addWidget(QmLabelBz);
-    DBEditQmBz = ui::CreateNamed<TDBComboBoxQm>(QmPanel13, "DBEditQmBz");
+    HeaderRow1 = row1;
+    HeaderRow2 = row2;
+    static const kit::FieldRow<B> staff[] = {
+        {"QmLabelYwbh", "经手人&Y", kit::into<&B::QmLabelYwbh>, "DBEditYwbh", kit::into<&B::DBEditYwbh>, "ywbh", 2, 120},
+        {"QmLabelDept", "部门", kit::into<&B::QmLabelDept>, "DBEditDept", kit::into<&B::DBEditDept>, "DeptBh", 2, 120,
+         kit::Hidden},
+        {"QmLabelBz", "备注&M", kit::into<&B::QmLabelBz>, "DBEditQmBz", kit::into<&B::DBEditQmBz>, "BZ_", 2, 0, kit::Stretch},
+    };
+    std::vector<kit::Place> rows = {{QmPanel13, row1}, {QmPanel13, row2}};
+    kit::Fields(*this, staff, rows, DataSourceQm1.get());
     DBEditQmBz->setEditable(true);
     DBEditQmBz->setMaxVisibleItems(14);
-    row2->addWidget(DBEditQmBz, 1);
     DBDateTimeEditNDate =
         fieldPanel<TDBDateTimeEditQm>(QmPanel13, row2, "QmPanelNDate", QStringLiteral("开单日期"), "DBDateTimeEditNDate",
                                       &QmPanelNDate);
@@ -203,31 +210,34 @@ void TQmBillData::SetupUi()
     QmPanelBillEx = panel(TabSheet1, "QmPanelBillEx");
     auto *ex = new QHBoxLayout(QmPanelBillEx);
     ex->setContentsMargins(4, 0, 4, 0);
-    auto strip = [&](const char *labelName, const QString &caption, const char *editName, QLabel *&label, TDBEditQm *&e) {
-        label = ui::CreateNamed<QLabel>(QmPanelBillEx, labelName, caption);
-        ex->addWidget(label);
-        e = ui::CreateNamed<TDBEditQm>(QmPanelBillEx, editName);
-        e->setReadOnly(true);
-        e->setMaximumWidth(120);
-        ex->addWidget(e);
+    static const kit::FieldRow<B> makers[] = {
+        {"QmLabelZdrmc", "制单人", kit::into<&B::QmLabelZdrmc>, "DBEditQmZdrmc", kit::into<&B::DBEditQmZdrmc>, "zdrmc", 0, 120,
+         kit::ReadOnly},
+        {"QmLabelAssessorBh", "审核人", kit::into<&B::QmLabelAssessorBh>, "DBEditQmAssessorBh",
+         kit::into<&B::DBEditQmAssessorBh>, "AssessorBh", 0, 120, kit::ReadOnly},
+        {"QmLabelAssessorBh2", "复审人", kit::into<&B::QmLabelAssessorBh2>, "DBEditQmAssessorBh2",
+         kit::into<&B::DBEditQmAssessorBh2>, "AssessorBh2", 0, 120, kit::ReadOnly},
     };
-    strip("QmLabelZdrmc", QStringLiteral("制单人"), "DBEditQmZdrmc", QmLabelZdrmc, DBEditQmZdrmc);
-    strip("QmLabelAssessorBh", QStringLiteral("审核人"), "DBEditQmAssessorBh", QmLabelAssessorBh, DBEditQmAssessorBh);
-    strip("QmLabelAssessorBh2", QStringLiteral("复审人"), "DBEditQmAssessorBh2", QmLabelAssessorBh2, DBEditQmAssessorBh2);
+    kit::Fields(*this, makers, kit::Place{QmPanelBillEx, ex}, DataSourceQm1.get());
     ex->addStretch(1);
     edit->addWidget(QmPanelBillEx);
 
     QmPanel11 = panel(TabSheet1, "QmPanel11");
     auto *bottom = new QHBoxLayout(QmPanel11);
     bottom->setContentsMargins(4, 1, 4, 1);
-    QmBtnDelete = button(QmPanel11, bottom, "QmBtnDelete", QStringLiteral("&D删除行"));
-    QmBtnAddNew = button(QmPanel11, bottom, "QmBtnAddNew", QStringLiteral("&A新增明细"));
-    QmBtnAddNew->hide();
+    static const kit::ButtonRow<B> lineButtons[] = {
+        {"QmBtnDelete", "&D删除行", kit::into<&B::QmBtnDelete>},
+        {"QmBtnAddNew", "&A新增明细", kit::into<&B::QmBtnAddNew>, kit::Hidden},
+    };
+    static const kit::ButtonRow<B> billButtons[] = {
+        {"QmBtnNewBill", "&N新单", kit::into<&B::QmBtnNewBill>},
+        {"QmBtnSave", "&S保存", kit::into<&B::QmBtnSave>},
+        {"QmBtnCancel", "&C取消", kit::into<&B::QmBtnCancel>},
+        {"QmBtnExit", "&X返回", kit::into<&B::QmBtnExit>},
+    };
+    kit::Buttons(*this, lineButtons, {QmPanel11, bottom, 0});
     bottom->addStretch(1);
-    QmBtnNewBill = button(QmPanel11, bottom, "QmBtnNewBill", QStringLiteral("&N新单"));
-    QmBtnSave = button(QmPanel11, bottom, "QmBtnSave", QStringLiteral("&S保存"));
-    QmBtnCancel = button(QmPanel11, bottom, "QmBtnCancel", QStringLiteral("&C取消"));
-    QmBtnExit = button(QmPanel11, bottom, "QmBtnExit", QStringLiteral("&X返回"));
+    kit::Buttons(*this, billButtons, {QmPanel11, bottom});
     edit->addWidget(QmPanel11);
 
     // ---- the browse page ----
@@ -243,6 +253,7 @@ void TQmBillData::SetupUi()
     filterRow2->setObjectName(QStringLiteral("BrowseRow2"));
     filters->addLayout(filterRow1);
     filters->addLayout(filterRow2);
+    BrowseRow2 = filterRow2;
     QmLabelSearch = ui::CreateNamed<QLabel>(QmPanel7, "QmLabelSearch", QStringLiteral("&F3快捷查找"));
     filterRow1->addWidget(QmLabelSearch);
     DBEditQryBillNo = ui::CreateNamed<TDBEditQm>(QmPanel7, "DBEditQryBillNo");
@@ -271,11 +282,12 @@ void TQmBillData::SetupUi()
     DBLookupComboboxQryZdrbh->setMinimumWidth(100);
     filterRow1->addWidget(DBLookupComboboxQryZdrbh);
     filterRow1->addStretch(1);
-    QmBtnSearch = button(QmPanel7, filterRow1, "QmBtnSearch", QStringLiteral("&S查找"));
-    QmBtnAdvSearch = button(QmPanel7, filterRow1, "QmBtnAdvSearch", QStringLiteral("..."));
-    QmBtnAdvSearch->setMaximumWidth(30);
-    QmBtnAuditAll = button(QmPanel7, filterRow1, "QmBtnAuditAll", QStringLiteral("全部审核"));
-    QmBtnAuditAll->hide();
+    static const kit::ButtonRow<B> searchButtons[] = {
+        {"QmBtnSearch", "&S查找", kit::into<&B::QmBtnSearch>},
+        {"QmBtnAdvSearch", "...", kit::into<&B::QmBtnAdvSearch>, 0, 30},
+        {"QmBtnAuditAll", "全部审核", kit::into<&B::QmBtnAuditAll>, kit::Hidden},
+    };
+    kit::Buttons(*this, searchButtons, {QmPanel7, filterRow1});
     browse->addWidget(QmPanel7);
     DBGridQm2 = ui::CreateNamed<TDBGridQm>(TabSheet2, "DBGridQm2");
     DBGridQm2->setReadOnly(true);
@@ -284,14 +296,7 @@ void TQmBillData::SetupUi()
     DBGridQm2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     browse->addWidget(DBGridQm2, 1);
 
-    PopupOperation = new QMenu(this);
-    PopupOperation->setObjectName(QStringLiteral("PopupOperation"));
-    struct Item
-    {
-        const char *name;
-        const char *caption;
-    };
-    static const Item items[] = {
+    static const kit::MenuRow<B> operations[] = {
         {"NItemDelete", "删除明细"},         {"NItemDeleteAll", "删除明细全部"},  {"NItemDeleteZero", "删除数量为零的明细"},
         {"NBillCopy", "复制单据"},           {"NBillDraft", "取消入帐"},          {"NBillVoid", "作废单据"},
         {"NBillCalcSl", "计算体积"},         {"NBillImport", "导入单据..."},      {"NBillImport2", "导入单据（从默认文件）"},
@@ -299,10 +304,7 @@ void TQmBillData::SetupUi()
         {"NBillExport", "导出单据"},         {"NBillListExp", "单据列表导出"},    {"NBillAuditAll", "审核全部单据"},
         {"NBillAudit2All", "复核全部单据"},  {"NBillAuditRe", "反审单据"},
     };
-    for (const Item &i : items) {
-        QAction *a = PopupOperation->addAction(QString::fromUtf8(i.caption));
-        a->setObjectName(QString::fromLatin1(i.name));
-    }
+    PopupOperation = kit::Menu(*this, "PopupOperation", operations);
     BindOperationPlaceholders(PopupOperation);
     // Lines in from a workbook, a text file or the stock-taking terminal, out to a CSV file.
     auto operation = [this](const char *name, std::function<void()> run) {
@@ -321,38 +323,22 @@ void TQmBillData::SetupUi()
     QmQueryExp->DataSet = SqlMaster;
     QmQueryExp->OnGetWhereEx = [this](QObject *) { return QmQueryExpGetWhereEx(FQuerySender); };
 
-    auto lookup = [this](const char *name, const char *source, const char *keys, const char *keys2, const char *keyField,
-                         const char *alias) {
-        auto *box = new TQmSelectBox(this);
-        box->setObjectName(QLatin1String(name));
-        box->SourceDb = QLatin1String(source);
-        box->SourceKeys = QLatin1String(keys);
-        box->SourceKeys2 = QLatin1String(keys2);
-        box->KeyField = QLatin1String(keyField);
-        box->QmAlias = QLatin1String(alias);
-        return box;
+    static const kit::LookupRow<B> lookups[] = {
+        {"QmSelectBoxQryItembh", &B::QmSelectBoxQryItembh, "", "", "", "", ""},
+        {"QmSelectBoxDetailCkbh", &B::QmSelectBoxDetailCkbh, "CkType", "Key_", "Text", "CkType", "Ckbh"},
+        {"QmSelectBoxYwbh", &B::QmSelectBoxYwbh, "RydanMx", "Rybh", "Rymc", "RYDANSELECT", "ywbh"},
+        {"QmSelectBoxDept", &B::QmSelectBoxDept, "Item_Dept", "Key_", "Text", "Item_Dept", ""},
     };
-    QmSelectBoxQryItembh = lookup("QmSelectBoxQryItembh", "", "", "", "", "");
-    QmSelectBoxDetailCkbh = lookup("QmSelectBoxDetailCkbh", "CkType", "Key_", "Text", "Ckbh", "CkType");
-    QmSelectBoxYwbh = lookup("QmSelectBoxYwbh", "RydanMx", "Rybh", "Rymc", "ywbh", "RYDANSELECT");
-    QmSelectBoxDept = lookup("QmSelectBoxDept", "Item_Dept", "Key_", "Text", "", "Item_Dept");
+    kit::Lookups(*this, lookups);
 
     DataSourceUsers = std::make_unique<TDataSourceQm>();
     DBGridQm1->setDataSource(DataSourceQm2.get());
     DBGridQm2->setDataSource(DataSourceQm1.get());
-    auto bindEdit = [this](auto *e, const char *field) {
+    for (const auto &[e, field] : {std::pair<TDBEditControlQm *, const char *>{DBDateTimeEditNDate, "NDate"},
+                                   {DBEditQmUseNo, "UseNo"}, {DBEditQmBillNo, "BillNo"}}) {
         e->setDataSource(DataSourceQm1.get());
         e->setDataField(QLatin1String(field));
-    };
-    bindEdit(DBEditYwbh, "ywbh");
-    bindEdit(DBEditDept, "DeptBh");
-    bindEdit(DBEditQmBz, "BZ_" );
-    bindEdit(DBDateTimeEditNDate, "NDate");
-    bindEdit(DBEditQmUseNo, "UseNo");
-    bindEdit(DBEditQmBillNo, "BillNo");
-    bindEdit(DBEditQmZdrmc, "zdrmc");
-    bindEdit(DBEditQmAssessorBh, "AssessorBh");
-    bindEdit(DBEditQmAssessorBh2, "AssessorBh2");
+    }
     QmSelectBoxYwbh->setFocusControl(DBEditYwbh);
     QmSelectBoxDept->setFocusControl(DBEditDept);
     bindEvents();
@@ -829,10 +815,7 @@ void TQmBillData::QmBtnPrintClick(QObject *Sender)
             > 0)
             QmBtnCancelClick(Sender);
     }
-    auto text = [this](const char *name) {
-        const db::Field *f = SqlMaster->FindField(QLatin1String(name));
-        return f ? f->asString().trimmed() : QString();
-    };
+    auto text = [this](const char *name) { return fields::trimmed(SqlMaster, name); };
     if (QmApplication->QmPrintAuditingLevel == 1 && text("AssessorBh").isEmpty())
         RaiseMsg(QStringLiteral("QmBillData_Msg21"));
     if (QmApplication->QmPrintAuditingLevel == 2 && text("AssessorBh2").isEmpty())

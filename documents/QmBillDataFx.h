@@ -5,6 +5,13 @@
 
 #include <QPointer>
 
+class QHBoxLayout;
+namespace kit {
+struct Place;
+struct Places;
+struct Pair;
+}
+
 #include <functional>
 
 class QFrame;
@@ -228,6 +235,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The panel where derived bills put their header editors.
     QFrame *HeaderPanel() const { return QmPanel13; }
+    // Where a derived bill's tables go: header rows 1 and 2, the footer strip
+    // beside the maker and auditors, the edit page's buttons left of "new
+    // bill"; the editors bind to the header.
+    kit::Places BillPlaces() const;
+    // The browse page's second row of filters.
+    kit::Place BrowsePlace() const;
+    QHBoxLayout *HeaderRow1 = nullptr;
+    QHBoxLayout *HeaderRow2 = nullptr;
+    QHBoxLayout *BrowseRow2 = nullptr;
     // The applied the state display of the update state and the after-scroll.
     void ShowState();
     void SetEditPage(bool edit);

@@ -22,15 +22,13 @@
 #include "core/QmPubUtils.h"
 #include "documents/QmBillEvent.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldValues.h"
 
 #include <QApplication>
 
-namespace {
+using fields::same;
 
-bool sameText(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
+namespace {
 
 void editRow(db::DataSet &ds)
 {
@@ -73,7 +71,7 @@ void TQmBillData::PickLineBatch()
         return;
     TPopSelectScpc *picker = PopSelectScpcForm();
     // 2.
-    if (sameText(selected->fieldName(), "Scpc2")) {
+    if (same(selected->fieldName(), "Scpc2")) {
         if (picker->SqlScpc->Active() && !picker->SqlScpc->IsEmpty()) {
             editRow(*D);
             selected->setValue(picker->SqlScpc->GetFieldValue(QStringLiteral("Scpc2")));
@@ -103,7 +101,7 @@ void TQmBillData::PickLineBatch()
     }
     // 4.
     const QString alias = SqlMaster->QmAlias();
-    if (GetOptionBool(QStringLiteral("UseScpcSetQty1"), QString(), false) && (sameText(alias, "XS") || sameText(alias, "DrawHp"))) {
+    if (GetOptionBool(QStringLiteral("UseScpcSetQty1"), QString(), false) && (same(alias, "XS") || same(alias, "DrawHp"))) {
         if (db::Field *sl = D->FindField(QStringLiteral("S_SL")))
             sl->setValue(rows->GetFieldValue(QStringLiteral("S_KCSL")));
         if (db::Field *pie = D->FindField(QStringLiteral("S_Pie")))
@@ -204,7 +202,7 @@ void TQmBillData::CreateQtyPanel()
     };
     connect(DBGridQm1, &grid::DataGrid::columnEntered, FQtyPanel, [this](int column) {
         const QString field = column >= 0 && column < DBGridQm1->columnCountEx() ? DBGridQm1->column(column).fieldName : QString();
-        if (sameText(field, "S_SLUnit") && !SqlDetail->GetFieldValue(QStringLiteral("UnitPack")).toString().isEmpty()) {
+        if (same(field, "S_SLUnit") && !SqlDetail->GetFieldValue(QStringLiteral("UnitPack")).toString().isEmpty()) {
             FQtyPanel->setReadOnly(DBGridQm1->readOnly() || DBGridQm1->column(column).readOnly);
             FQtyPanel->UpdateEdit();
         } else if (FQtyPanel->isVisible()) {

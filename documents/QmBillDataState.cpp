@@ -15,6 +15,7 @@
 #include "core/QmPubUtils.h"
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
+#include "platform/db/FieldValues.h"
 
 #include <QHash>
 #include <QLabel>
@@ -22,25 +23,10 @@
 
 #include <memory>
 
+using fields::oldText;
+using fields::oldFlag;
+
 namespace {
-
-QString oldText(const db::DataSet &ds, const char *name)
-{
-    const db::Field *f = ds.FindField(QLatin1String(name));
-    if (!f)
-        return {};
-    const db::Variant v = f->oldValue();
-    return v.isNull() ? f->asString() : v.toString();
-}
-
-bool oldFlag(const db::DataSet &ds, const char *name)
-{
-    const db::Field *f = ds.FindField(QLatin1String(name));
-    if (!f)
-        return false;
-    const db::Variant v = f->oldValue();
-    return v.isNull() ? f->asBoolean() : v.toBool();
-}
 
 // The text of a date-time field for the auditor's hint; '' for NULL and the empty date.
 QString auditTimeHint(const db::DataSet &ds, const char *name)

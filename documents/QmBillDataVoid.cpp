@@ -15,17 +15,14 @@
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldValues.h"
 
 #include <QAction>
 #include <QMenu>
 
-namespace {
+using fields::trimmed;
 
-QString headerText(const db::DataSet &ds, const char *name)
-{
-    const db::Field *f = ds.FindField(QLatin1String(name));
-    return f ? f->asString().trimmed() : QString();
-}
+namespace {
 
 // ISOK := False on every row of an open dataset, its filter lifted meanwhile.
 void clearPosted(TDataSetQm *ds, bool timeStamp)
@@ -51,13 +48,13 @@ void TQmBillData::QmBillVoidOrDraft(QAction *Item)
     if (!Item || !SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
     const bool voiding = Item->objectName() == QLatin1String("NBillVoid");
-    const QString billNo = headerText(*SqlMaster, "BillNo");
+    const QString billNo = trimmed(*SqlMaster, "BillNo");
     // 1.
     if (billNo.compare(QLatin1String("NEW"), Qt::CaseInsensitive) == 0 || HeaderIsNewRow() || QmBillCheckChang())
         RaiseMsg(QStringLiteral("QmBillData15"));
     // 2.
     if (const db::Field *a = SqlMaster->FindField(QStringLiteral("IsAuditing")); a && a->asBoolean())
-        RaiseMsgFmt(QStringLiteral("QmBillData_AuditBill01"), {billNo, headerText(*SqlMaster, "ZDRMC")});
+        RaiseMsgFmt(QStringLiteral("QmBillData_AuditBill01"), {billNo, trimmed(*SqlMaster, "ZDRMC")});
     // The menu shows the items by these rights; they are checked again so
     // that no other way to the action passes them by.
     const BillFeatures &F = Features();
@@ -98,7 +95,7 @@ void TQmBillData::QmBillVoidOrDraft(QAction *Item)
     const char *amount = SqlMaster->FindField(QStringLiteral("J_JEHSSUM")) ? "J_JEHSSUM" : "J_JESUM";
     WriteSysLog(head + QStringLiteral(":") + billNo + QmBillLogSummary(qty, amount),
                 voiding ? QStringLiteral("BillVoid") : QStringLiteral("BillDraft"), Caption(), billNo,
-                headerText(*SqlMaster, "IdenGuid"));
+                trimmed(*SqlMaster, "IdenGuid"));
 }
 
 void TQmBillData::QmBillDeleAll()

@@ -3,6 +3,7 @@
 #include "documents/BillFeatures.h"
 
 #include "platform/db/Field.h"
+#include "platform/db/FieldValues.h"
 
 #include <QStringList>
 #include <functional>
@@ -181,17 +182,11 @@ void BindBillLineTextHandlers(db::DataSet &lines, bool acceptMinus, bool packQty
 namespace bill {
 
 // Field values read NULL-safe (NULL and absent fields read 0/''/False).
-inline double num(const db::Field *f)
-{
-    return f ? f->asFloat() : 0.0;
-}
+using fields::num;
+using fields::flag;
 inline QString str(const db::Field *f)
 {
-    return f ? f->asString() : QString();
-}
-inline bool flag(const db::Field *f)
-{
-    return f && f->asBoolean();
+    return fields::text(f);
 }
 // Half away from zero to the field's decimals (0 for a field without a BCD scale).
 double roundTo(const db::Field *f, double v);

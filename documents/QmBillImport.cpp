@@ -12,6 +12,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/io/Gbk.h"
 #include "platform/io/TableSource.h"
+#include "platform/db/FieldValues.h"
 
 #include <QDialog>
 #include <QDir>
@@ -24,12 +25,9 @@
 #include <map>
 #include <optional>
 
-namespace {
+using fields::startsWith;
 
-bool startsWith(const QString &a, const char *b)
-{
-    return a.startsWith(QLatin1String(b), Qt::CaseInsensitive);
-}
+namespace {
 
 double toNumber(const db::Variant &v)
 {

@@ -21,6 +21,7 @@
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldValues.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -31,18 +32,10 @@
 #include <QScopeGuard>
 #include <QMouseEvent>
 
+using fields::same;
+using fields::text;
+
 namespace {
-
-bool sameText(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-QString fieldText(const db::DataSet &ds, const char *name)
-{
-    const db::Field *f = ds.FindField(QLatin1String(name));
-    return f && !f->isNull() ? f->asString() : QString();
-}
 
 // The bar under the serial panel: dragging it changes the panel's height
 // (or its width in a side panel under the lines).
@@ -265,7 +258,7 @@ void TQmBillBase::SqlSilAfterScroll(db::DataSet &)
 {
     if (!DBGridSil || !SqlSil->Active())
         return;
-    const bool fromStock = !SqlSil->IsEmpty() && !fieldText(*SqlSil, "LinkGuid").isEmpty();
+    const bool fromStock = !SqlSil->IsEmpty() && !text(*SqlSil, "LinkGuid").isEmpty();
     DBGridSil->ColumnReadOnly(QStringLiteral("Barcode1;Barcode2;Barcode3"), fromStock);
 }
 
@@ -274,7 +267,7 @@ void TQmBillBase::DBGridSilSetColumnEvent(QObject *)
     if (!DBGridSil)
         return;
     DBGridSil->autoSortMarking = false;
-    if (sameText(SqlSil->QmAlias(), "XSSil"))
+    if (same(SqlSil->QmAlias(), "XSSil"))
         if (grid::GridColumn *c = DBGridSil->FindColumnByField(QStringLiteral("BZ_XSSil"))) {
             c->buttonStyle = grid::ButtonStyle::Ellipsis;
             c->alwaysShowEditButton = true;
@@ -332,7 +325,7 @@ void TQmBillBase::QmBillSilEditKeyPress(QObject *Sender, QChar &Key)
     QString b1 = part(DBEditSil1), b2 = part(DBEditSil2), b3 = part(DBEditSil3);
     // 2. the stock rows of the serial in the line's warehouse
     const QString alias = SqlSil->QmAlias();
-    const int state = sameText(alias, "JHSil") ? 2 : sameText(alias, "XSTHSil") ? 1 : 0;
+    const int state = same(alias, "JHSil") ? 2 : same(alias, "XSTHSil") ? 1 : 0;
     TDataSetQm &stock = *SQLDataSets[0];
     const int found = OpenSQL(QStringLiteral("Select * FROM InvenSil ") + QStringLiteral("\r\n") + QStringLiteral(" WHERE ")
                                   + QStringLiteral(" Ckbh=:P1 and Hpbh=:P2 and InvenSil.Barcode1=:B1 and Barcode2=:B2 and Barcode3=:B3")
@@ -342,16 +335,16 @@ void TQmBillBase::QmBillSilEditKeyPress(QObject *Sender, QChar &Key)
                               &stock);
     // 3.
     if (found == 1) {
-        b1 = fieldText(stock, "Barcode1");
-        b2 = fieldText(stock, "Barcode2");
-        b3 = fieldText(stock, "Barcode3");
+        b1 = text(stock, "Barcode1");
+        b2 = text(stock, "Barcode2");
+        b3 = text(stock, "Barcode3");
     } else if (found == 0 && bill::flag(SqlDetail->FindField(QStringLiteral("ISSil")))) {
         stock.Close();
         RaiseMsg(QStringLiteral("序列号不存在！"));
     }
     // 4.
     auto sameSerial = [this, &b1, &b2, &b3] {
-        return fieldText(*SqlSil, "Barcode1") == b1 && fieldText(*SqlSil, "Barcode2") == b2 && fieldText(*SqlSil, "Barcode3") == b3;
+        return text(*SqlSil, "Barcode1") == b1 && text(*SqlSil, "Barcode2") == b2 && text(*SqlSil, "Barcode3") == b3;
     };
     {
         const db::Bookmark at = SqlSil->GetBookmark();
@@ -391,7 +384,7 @@ void TQmBillBase::QmBillSilDelete()
 {
     if (!SqlSil->Active() || SqlSil->IsEmpty())
         return;
-    const QString serial = fieldText(*SqlSil, "Barcode1") + fieldText(*SqlSil, "Barcode2") + fieldText(*SqlSil, "Barcode3");
+    const QString serial = text(*SqlSil, "Barcode1") + text(*SqlSil, "Barcode2") + text(*SqlSil, "Barcode3");
     const bool saved = SqlSil->State() != db::DataSetState::Insert && SqlSil->UpdateStatus() != db::UpdateStatus::Inserted;
     if (bill::flag(SqlDetail->FindField(QStringLiteral("ISSil"))) && !serial.isEmpty() && saved) {
         // A saved serial may go only while the serial stock still points to
@@ -407,7 +400,7 @@ void TQmBillBase::QmBillSilDelete()
         const int n = OpenSQL(sql, params, &q);
         q.Close();
         if (n == 0)
-            RaiseMsgFmt(QStringLiteral("%s 已经在其他单据中使用, 不能删除！"), {fieldText(*SqlSil, "Barcode1")});
+            RaiseMsgFmt(QStringLiteral("%s 已经在其他单据中使用, 不能删除！"), {text(*SqlSil, "Barcode1")});
     }
     SqlSil->Delete();
     SqlSilAfterPost(*SqlSil);

@@ -27,7 +27,7 @@ TQmBillStock::~TQmBillStock() = default;
 void TQmBillStock::SetupUi()
 {
     TQmBillData::SetupUi();
-    auto *row1 = QmPanel13->findChild<QHBoxLayout *>(QStringLiteral("HeaderRow1"));
+    QHBoxLayout *row1 = HeaderRow1;
     QmLabelItembh = ui::CreateNamed<QLabel>(QmPanel13, "QmLabelItembh", QStringLiteral("供应商&G"));
     row1->addWidget(QmLabelItembh);
     DBEditItembh = ui::CreateNamed<TDBEditQm>(QmPanel13, "DBEditItembh");
@@ -56,7 +56,7 @@ void TQmBillStock::SetupUi()
     row1->addWidget(DBComboBoxTaxType);
     row1->addStretch(1);
 
-    auto *browse = QmPanel7->findChild<QHBoxLayout *>(QStringLiteral("BrowseRow2"));
+    QHBoxLayout *browse = BrowseRow2;
     QmLabelQryItemBh = ui::CreateNamed<QLabel>(QmPanel7, "QmLabelQryItemBh", QStringLiteral("往来单位"));
     browse->addWidget(QmLabelQryItemBh);
     DBEditQmQryItemBh = ui::CreateNamed<TDBEditQm>(QmPanel7, "DBEditQmQryItemBh");

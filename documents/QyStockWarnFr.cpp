@@ -6,6 +6,7 @@
 #include "core/QmVCLUtils.h"
 #include "core/SysCheckPassFr.h"
 #include "platform/ui/FormUtils.h"
+#include "platform/db/FieldValues.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
+
+using fields::num;
 
 namespace {
 
@@ -25,12 +28,6 @@ const char *const kHiddenColumns[] = {"ColorBh", "ColorName", "SizeBh", "SizeNam
 
 QPointer<TQyStockWarn> g_instance;
 
-double value(const db::DataSet &row, const char *name)
-{
-    const db::Field *f = row.FindField(QLatin1String(name));
-    return f ? f->asFloat() : 0.0;
-}
-
 }  // namespace
 
 const QString TQyStockWarn::kNegativeKey = QString::fromLatin1(kRangeKeys[1]);
@@ -39,15 +36,15 @@ TStockWarnCell StockWarnCellColours(const QString &fieldName, const db::DataSet 
 {
     TStockWarnCell cell;
     auto is = [&fieldName](const char *n) { return fieldName.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-    const double after = value(row, "S_KCSL2");
+    const double after = num(row, "S_KCSL2");
     if (is("S_OrderUnf")) {
-        if (value(row, "S_OrderUnf") == value(row, "S_SLNew"))
+        if (num(row, "S_OrderUnf") == num(row, "S_SLNew"))
             cell.fontColor = Qt::green;
     } else if (is("KCSX") || is("CKSX")) {
-        if (value(row, fieldName.toLatin1().constData()) < after)
+        if (num(row, fieldName.toLatin1().constData()) < after)
             cell.background = Qt::red;
     } else if (is("KCXX") || is("CKXX")) {
-        if (after < value(row, fieldName.toLatin1().constData()))
+        if (after < num(row, fieldName.toLatin1().constData()))
             cell.background = Qt::red;
     }
     return cell;

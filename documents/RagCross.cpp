@@ -10,6 +10,7 @@
 #include "core/SysPublicReport.h"
 #include "documents/QmBillBaseFx.h"
 #include "documents/QmBillEvent.h"
+#include "platform/db/FieldValues.h"
 
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -17,15 +18,11 @@
 
 #include <cmath>
 
+using fields::text;
+
 namespace {
 
 constexpr int kSizeColumns = 20;
-
-QString text(const db::DataSet &ds, const char *name)
-{
-    const db::Field *f = ds.FindField(QLatin1String(name));
-    return f ? f->asString() : QString();
-}
 
 double number(const db::Field *f)
 {

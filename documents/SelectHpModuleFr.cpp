@@ -13,6 +13,7 @@
 #include "core/SysDataSets.h"
 #include "documents/QmBillEngine.h"
 #include "platform/ui/FormUtils.h"
+#include "platform/db/FieldValues.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -22,6 +23,9 @@
 #include <QScopedValueRollback>
 
 #include <map>
+
+using fields::num;
+using fields::text;
 
 namespace {
 
@@ -36,16 +40,6 @@ template<class F> void guarded(F &&f)
         if (QmApplication)
             QmApplication->ApplicationEventsException(std::current_exception());
     }
-}
-
-double num(const db::DataSet &ds, const char *name)
-{
-    return bill::num(ds.FindField(QLatin1String(name)));
-}
-
-QString text(const db::DataSet &ds, const char *name)
-{
-    return bill::str(ds.FindField(QLatin1String(name)));
 }
 
 // The colour of the group cells of the current row's group (BGR 15780518).

@@ -10,6 +10,7 @@
 #include "core/QmPubUtilsText.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldValues.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -185,10 +186,7 @@ void TItemTypeCk::PageControl1Change(QObject *Sender)
     if (PageControl1->currentWidget() != TabSheet2 || !QmTree->currentItem())
         return;
     auto field = [this](const char *name) { return SQLType->FindField(QLatin1String(name)); };
-    auto flag = [&field](const char *name) {
-        const db::Field *f = field(name);
-        return f && f->asBoolean();
-    };
+    auto flag = [this](const char *name) { return fields::flag(SQLType, name); };
     if (NodeIsStored()) {
         DBCheckBoxDefaID->setChecked(flag("DefaID"));
         DBCheckBoxDefaPosID->setChecked(flag("DefaPosID"));

@@ -4,6 +4,7 @@
 #include "components/DBGridEx.h"
 #include "components/DBGridQm.h"
 #include "components/QmBtn.h"
+#include "documents/WindowKit.h"
 #include "masterdata/MasterDataWidgets.h"
 #include "components/QmTreeView.h"
 #include "core/QmApplicationFx.h"
@@ -66,10 +67,13 @@ void TItemType::SetupUi()
     Label1->setFont(title);
     bar->addWidget(Label1);
     bar->addStretch(1);
-    QmBtn1 = AddBarButton(this, bar, "QmBtn1", QStringLiteral("增加子类(&A)"));
-    QmBtn3 = AddBarButton(this, bar, "QmBtn3", QStringLiteral(" 增加同级类(&N)"));
-    QmBtnDelete = AddBarButton(this, bar, "QmBtnDelete", QStringLiteral("删除"));
-    QmBtnRefresh = AddBarButton(this, bar, "QmBtnRefresh", QStringLiteral("&R刷新"));
+    static const kit::ButtonRow<TItemType> barButtons[] = {
+        {"QmBtn1", "增加子类(&A)", kit::into<&TItemType::QmBtn1>, kit::NotDefault},
+        {"QmBtn3", " 增加同级类(&N)", kit::into<&TItemType::QmBtn3>, kit::NotDefault},
+        {"QmBtnDelete", "删除", kit::into<&TItemType::QmBtnDelete>, kit::NotDefault},
+        {"QmBtnRefresh", "&R刷新", kit::into<&TItemType::QmBtnRefresh>, kit::NotDefault},
+    };
+    kit::Buttons(*this, barButtons, {this, bar});
     outer->addLayout(bar);
 
     PageControl1 = named<QTabWidget>(this, "PageControl1");
@@ -124,7 +128,10 @@ void TItemType::SetupUi()
     EditLayout->addRow(QString(), DBCheckBoxQmStopUse);
     auto *save = new QHBoxLayout;
     save->addStretch(1);
-    QmBtn2 = AddBarButton(TabSheet2, save, "QmBtn2", QStringLiteral("保存(&S)"));
+    static const kit::ButtonRow<TItemType> saveButton[] = {
+        {"QmBtn2", "保存(&S)", kit::into<&TItemType::QmBtn2>, kit::NotDefault},
+    };
+    kit::Buttons(*this, saveButton, {TabSheet2, save});
     editPage->addLayout(save);
     editPage->addStretch(1);
 

@@ -28,10 +28,12 @@
 #include "core/SysPublicReport.h"
 #include "documents/QmBillDataFx.h"
 #include "masterdata/Item_HpdanRules.h"
+#include "documents/WindowKit.h"
 #include "masterdata/MasterDataWidgets.h"
 #include "masterdata/QmItemDataPanel.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldValues.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -122,10 +124,13 @@ void TItem_Hpdan::SetupUi()
     QMPanel4->setObjectName(QStringLiteral("QMPanel4"));
     auto *unitBar = new QHBoxLayout(QMPanel4);
     unitBar->setContentsMargins(0, 0, 0, 0);
-    QmBtnUnitCopy = AddBarButton(QMPanel4, unitBar, "QmBtnUnitCopy", QStringLiteral("新增单位"));
-    QmBtnUnitDele = AddBarButton(QMPanel4, unitBar, "QmBtnUnitDele", QStringLiteral("&D删除单位"));
-    QmBtnUnitStaple = AddBarButton(QMPanel4, unitBar, "QmBtnUnitStaple", QStringLiteral("&P常用单位"));
-    QmBtnUnitBasic = AddBarButton(QMPanel4, unitBar, "QmBtnUnitBasic", QStringLiteral("基本单位"));
+    static const kit::ButtonRow<TItem_Hpdan> unitButtons[] = {
+        {"QmBtnUnitCopy", "新增单位", kit::into<&TItem_Hpdan::QmBtnUnitCopy>, kit::NotDefault},
+        {"QmBtnUnitDele", "&D删除单位", kit::into<&TItem_Hpdan::QmBtnUnitDele>, kit::NotDefault},
+        {"QmBtnUnitStaple", "&P常用单位", kit::into<&TItem_Hpdan::QmBtnUnitStaple>, kit::NotDefault},
+        {"QmBtnUnitBasic", "基本单位", kit::into<&TItem_Hpdan::QmBtnUnitBasic>, kit::NotDefault},
+    };
+    kit::Buttons(*this, unitButtons, {QMPanel4, unitBar});
     unitBar->addStretch(1);
     units->addWidget(QMPanel4);
     DBGridQM3 = new TDBGridQm(TabSheet2);
@@ -567,10 +572,7 @@ void TItem_Hpdan::SqlItemFieldChange(db::Field &Sender)
     const QString before = Sender.asString();
     TQmItemData::SqlItemFieldChange(Sender);
     const QString name = Sender.fieldName();
-    auto num = [this](const char *field) {
-        const db::Field *f = SqlItem->FindField(QLatin1String(field));
-        return f ? f->asFloat() : 0.0;
-    };
+    auto num = [this](const char *field) { return fields::num(SqlItem, field); };
     // 1
     if (same(name, "LbType_Hp")) {
         // The base completed the key with its dash: that change did the rest.

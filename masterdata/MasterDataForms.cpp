@@ -13,26 +13,21 @@
 
 namespace {
 
-const char *const kClasses[] = {"TQmItemData", "TQmItemEdit", "TItemType",  "TItemTypeCk",
-                                "TItemTypeHp", "TItemTypeKh", "TItemTypeDept", "TItem_Gysdan", "TItem_Hpdan"};
+std::vector<TFormClass> masterDataForms()
+{
+    return {FormClassOf<TQmItemData>(), FormClassOf<TQmItemEdit>(),   FormClassOf<TItemType>(),
+            FormClassOf<TItemTypeCk>(), FormClassOf<TItemTypeHp>(),   FormClassOf<TItemTypeKh>(),
+            FormClassOf<TItemTypeDept>(), FormClassOf<TItem_Gysdan>(), FormClassOf<TItem_Hpdan>()};
+}
 
 }  // namespace
 
 void RegisterMasterDataForms()
 {
-    RegisterFormClass<TQmItemData>();
-    RegisterFormClass<TQmItemEdit>();
-    RegisterFormClass<TItemType>();
-    RegisterFormClass<TItemTypeCk>();
-    RegisterFormClass<TItemTypeHp>();
-    RegisterFormClass<TItemTypeKh>();
-    RegisterFormClass<TItemTypeDept>();
-    RegisterFormClass<TItem_Gysdan>();
-    RegisterFormClass<TItem_Hpdan>();
+    RegisterFormClasses(masterDataForms());
 }
 
 void UnregisterMasterDataForms()
 {
-    for (const char *name : kClasses)
-        UnregisterFormClass(QLatin1String(name));
+    UnregisterFormClasses(masterDataForms());
 }

@@ -22,6 +22,7 @@
 #include "core/SysDataFx.h"
 #include "platform/remote/LarkSrvTypes.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldValues.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -61,10 +62,7 @@ void TQmItemData::QmSetItemDbPanelEdit(QWidget *panel)
         const db::Field *f = stru->FindField(QLatin1String(column));
         return f ? f->asBoolean() : absent;
     };
-    auto text = [stru](const QString &column) {
-        const db::Field *f = stru->FindField(column);
-        return f ? f->asString() : QString();
-    };
+    auto text = [stru](const QString &column) { return fields::text(stru, column); };
     for (stru->First(); !stru->Eof(); stru->Next()) {
         const QString name = text(QStringLiteral("Col_Name"));
         // 1

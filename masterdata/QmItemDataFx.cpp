@@ -4,6 +4,7 @@
 #include "components/DBGridEx.h"
 #include "components/DBGridQm.h"
 #include "components/QmBtn.h"
+#include "documents/WindowKit.h"
 #include "masterdata/MasterDataWidgets.h"
 #include "components/QmImageViewFramFr.h"
 #include "components/QmLabel.h"
@@ -27,6 +28,7 @@
 #include "masterdata/QmItemDataPanel.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldValues.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -52,12 +54,6 @@ bool locateStru(TDataSetQm *stru, const QString &name)
     db::LocateOptions nocase;
     nocase.caseInsensitive = true;
     return stru->Locate(QStringLiteral("Col_Name"), db::Variant(name), nocase);
-}
-
-QString struText(TDataSetQm *stru, const QString &column)
-{
-    const db::Field *f = stru->FindField(column);
-    return f ? f->asString().trimmed() : QString();
 }
 
 }  // namespace
@@ -92,14 +88,17 @@ void TQmItemData::SetupUi()
     top->addWidget(LabelTitle);
     top->addWidget(LabelTitle2);
     top->addStretch(1);
-    QmBtnAddNew = AddBarButton(QmPanelTop, top, "QmBtnAddNew", QStringLiteral("&A保存新增"));
-    QmBtnCopy = AddBarButton(QmPanelTop, top, "QmBtnCopy", QStringLiteral("&C复制"));
-    QmBtnDelete = AddBarButton(QmPanelTop, top, "QmBtnDelete", QStringLiteral("&D删除"));
-    QmBtnPrint = AddBarButton(QmPanelTop, top, "QmBtnPrint", QStringLiteral("&P打印"));
-    QmBtnSearch = AddBarButton(QmPanelTop, top, "QmBtnSearch", QStringLiteral("&S查找"));
-    QmBtnRefresh = AddBarButton(QmPanelTop, top, "QmBtnRefresh", QStringLiteral("&R刷新"));
-    QmBtnBrow = AddBarButton(QmPanelTop, top, "QmBtnBrow", QStringLiteral("&B列表"));
-    QmBtnExit = AddBarButton(QmPanelTop, top, "QmBtnExit", QStringLiteral("&X退出"));
+    static const kit::ButtonRow<TQmItemData> bar[] = {
+        {"QmBtnAddNew", "&A保存新增", kit::into<&TQmItemData::QmBtnAddNew>, kit::NotDefault},
+        {"QmBtnCopy", "&C复制", kit::into<&TQmItemData::QmBtnCopy>, kit::NotDefault},
+        {"QmBtnDelete", "&D删除", kit::into<&TQmItemData::QmBtnDelete>, kit::NotDefault},
+        {"QmBtnPrint", "&P打印", kit::into<&TQmItemData::QmBtnPrint>, kit::NotDefault},
+        {"QmBtnSearch", "&S查找", kit::into<&TQmItemData::QmBtnSearch>, kit::NotDefault},
+        {"QmBtnRefresh", "&R刷新", kit::into<&TQmItemData::QmBtnRefresh>, kit::NotDefault},
+        {"QmBtnBrow", "&B列表", kit::into<&TQmItemData::QmBtnBrow>, kit::NotDefault},
+        {"QmBtnExit", "&X退出", kit::into<&TQmItemData::QmBtnExit>, kit::NotDefault},
+    };
+    kit::Buttons(*this, bar, {QmPanelTop, top});
     DBCheckBoxEditState = new QCheckBox(QStringLiteral("&E开始编辑"), QmPanelTop);
     DBCheckBoxEditState->setObjectName(QStringLiteral("DBCheckBoxEditState"));
     top->addWidget(DBCheckBoxEditState);
@@ -300,7 +299,7 @@ void TQmItemData::FormCreate(QObject *Sender)
     m_primary = ItemPrimaryFields(SqlItem->QmAlias(), ClassName());
     SPrimaryTable.clear();
     if (!m_primary.Code.isEmpty() && locateStru(SqlItem->StruField(), m_primary.Code))
-        SPrimaryTable = struText(SqlItem->StruField(), QStringLiteral("Col_TableName"));
+        SPrimaryTable = fields::trimmed(SqlItem->StruField(), QStringLiteral("Col_TableName"));
     PiQmItemEditAutobh = GetOptionStr(QStringLiteral("QmItemEditAutobh")) == QLatin1String("1");
     // 8
     loadRights();
@@ -512,7 +511,7 @@ QString TQmItemData::QmQueryExpGetWhereEx(QObject *Sender)
     if (!locateStru(stru, QStringLiteral("StopUse")))
         return where;
     // A data set that joins another table with such a column needs the table.
-    QString stopTable = struText(stru, QStringLiteral("Col_TableName"));
+    QString stopTable = fields::trimmed(stru, QStringLiteral("Col_TableName"));
     if (stopTable.isEmpty() && SqlItem->CommandText.contains(QStringLiteral(" JOIN "), Qt::CaseInsensitive)) {
         TQmSQLParser parser(SqlItem->CommandText);
         parser.SQLParser();

@@ -1,17 +1,11 @@
 #include "masterdata/QmItemDataRules.h"
 
 #include "core/QmPubUtilsText.h"
+#include "platform/db/FieldValues.h"
 
 #include <limits>
 
-namespace {
-
-bool startsWith(const QString &s, const char *prefix)
-{
-    return s.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
-}
-
-}  // namespace
+using fields::startsWith;
 
 TItemPrimaryFields ItemPrimaryFields(const QString &alias, const QString &className)
 {

@@ -4,6 +4,7 @@
 #include "components/DBEditQm.h"
 #include "components/DBGridQm.h"
 #include "components/QmBtn.h"
+#include "documents/WindowKit.h"
 #include "masterdata/MasterDataWidgets.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
@@ -63,8 +64,11 @@ void TQmItemEdit::SetupUi()
     top->addWidget(LabelTitle);
     top->addWidget(LabelTitle2);
     top->addStretch(1);
-    QmBtnPrior = AddBarButton(QMPanelTop, top, "QmBtnPrior", QStringLiteral("&B上条"));
-    QmBtnNext = AddBarButton(QMPanelTop, top, "QmBtnNext", QStringLiteral("&N下条"));
+    static const kit::ButtonRow<TQmItemEdit> moves[] = {
+        {"QmBtnPrior", "&B上条", kit::into<&TQmItemEdit::QmBtnPrior>, kit::NotDefault},
+        {"QmBtnNext", "&N下条", kit::into<&TQmItemEdit::QmBtnNext>, kit::NotDefault},
+    };
+    kit::Buttons(*this, moves, {QMPanelTop, top});
     outer->addWidget(QMPanelTop);
     BevelTop = bevel(this, "BevelTop");
     outer->addWidget(BevelTop);
@@ -79,10 +83,16 @@ void TQmItemEdit::SetupUi()
     QMPanelBottom->setObjectName(QStringLiteral("QMPanelBottom"));
     auto *bottom = new QHBoxLayout(QMPanelBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
-    QmBtnAddnew = AddBarButton(QMPanelBottom, bottom, "QmBtnAddnew", QStringLiteral("&N新增(F2)"));
+    static const kit::ButtonRow<TQmItemEdit> addButton[] = {
+        {"QmBtnAddnew", "&N新增(F2)", kit::into<&TQmItemEdit::QmBtnAddnew>, kit::NotDefault},
+    };
+    kit::Buttons(*this, addButton, {QMPanelBottom, bottom});
     bottom->addStretch(1);
-    QmBtnOk = AddBarButton(QMPanelBottom, bottom, "QmBtnOk", QStringLiteral("&O确定"));
-    QmBtnCancel = AddBarButton(QMPanelBottom, bottom, "QmBtnCancel", QStringLiteral("&X返回"));
+    static const kit::ButtonRow<TQmItemEdit> closeButtons[] = {
+        {"QmBtnOk", "&O确定", kit::into<&TQmItemEdit::QmBtnOk>, kit::NotDefault},
+        {"QmBtnCancel", "&X返回", kit::into<&TQmItemEdit::QmBtnCancel>, kit::NotDefault},
+    };
+    kit::Buttons(*this, closeButtons, {QMPanelBottom, bottom});
     outer->addWidget(QMPanelBottom);
 
     DataSourceItem = new TDataSourceQm(this);

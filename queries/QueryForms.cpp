@@ -9,9 +9,7 @@
 
 void RegisterQueryForms()
 {
-    RegisterFormClass<TSysDBQuery>();
-    RegisterFormClass<TQmQuerySet>();
-    RegisterFormClass<TStruOrder>();
+    RegisterFormClasses({FormClassOf<TSysDBQuery>(), FormClassOf<TQmQuerySet>(), FormClassOf<TStruOrder>()});
     TQmQueryExp::ConditionDialog = [](TDataSetQm *DataSet, TQmQueryExp *QueryExp) {
         return SysDBQueryExecute(DataSet, QueryExp);
     };

@@ -4,21 +4,20 @@
 
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
+#include "platform/db/FieldValues.h"
 
 namespace sysdbquery {
 
 // The row's text of Column; '' when the rows lack the column.
 inline QString cell(const TDataSetQm *ds, const char *column)
 {
-    const QString name = QLatin1String(column);
-    return ds && ds->FindField(name) ? ds->GetFieldValue(name).toString() : QString();
+    return fields::text(ds, column);
 }
 
 // A bit column set on the row.
 inline bool flag(const TDataSetQm *ds, const char *column)
 {
-    const QString t = cell(ds, column).trimmed();
-    return !(t.isEmpty() || t == QLatin1String("0") || t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0);
+    return fields::textFlag(ds, column);
 }
 
 // The developer account may change what ordinary users may not.

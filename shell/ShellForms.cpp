@@ -5,5 +5,5 @@
 
 void RegisterShellForms()
 {
-    RegisterFormClass<TSysCustomNaviRpt>();
+    RegisterFormClasses({FormClassOf<TSysCustomNaviRpt>()});
 }

@@ -14,10 +14,12 @@
 #include "core/SysDataSets.h"
 #include "documents/QmBillStockFr.h"
 #include "platform/ui/Exceptions.h"
+#include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
 #include "trade/CheckoutRules.h"
+#include "platform/db/FieldValues.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -32,22 +34,13 @@
 
 #include <cmath>
 
+using fields::num;
+
 namespace {
 
 double cents(double v)
 {
     return RoundDec(v, 2);
-}
-
-double num(const db::DataSet *ds, const QString &name)
-{
-    const db::Field *f = ds ? ds->FindField(name) : nullptr;
-    return f ? f->asFloat() : 0;
-}
-
-double num(const db::DataSet *ds, const char *name)
-{
-    return num(ds, QLatin1String(name));
 }
 
 double storedNum(const db::DataSet *ds, const char *name)
@@ -92,6 +85,53 @@ TBillCheckout::~TBillCheckout()
     unhook();
 }
 
+namespace {
+
+using C = TBillCheckout;
+using kit::into;
+using kit::plain;
+
+// The figures of the settlement, two to a row.
+const kit::FieldRow<C> kAmounts[] = {
+    {"QmLabelJehs", "金额", plain<QLabel>, "DBEditJehs", into<&C::DBEditJehs>, nullptr, 0, 0, kit::ReadOnly | kit::AlignRight, 0},
+    {"QmLabelGat", "已结", into<&C::QmLabelGat>, "DBEditGat", into<&C::DBEditGat>, nullptr, 0, 0,
+     kit::ReadOnly | kit::AlignRight, 1},
+    {"QmLabelGatback", "找零", into<&C::QmLabelGatback>, "DBEditGatback", into<&C::DBEditGatback>, nullptr, 1, 0,
+     kit::ReadOnly | kit::AlignRight, 1},
+    {"QmLabelJEWF", "未结", plain<QLabel>, "DBEditJEWF", into<&C::DBEditJEWF>, nullptr, 1, 0, kit::Display, 0},
+    {"QmLabelFkAdvance", "预收", into<&C::QmLabelFkAdvance>, "DBEditFkAdvance", into<&C::DBEditFkAdvance>, nullptr, 2, 0,
+     kit::Display, 0},
+    {"QmLabelAdvance", "可用预收", into<&C::QmLabelAdvance>, "DBEditAdvance", into<&C::DBEditAdvance>, nullptr, 2, 0,
+     kit::ReadOnly | kit::AlignRight, 1},
+    {"QmLabelJF", "可用积分:", into<&C::QmLabelJF>, "DBEditJF", into<&C::DBEditJF>, nullptr, 3, 0,
+     kit::ReadOnly | kit::AlignRight, 0},
+    {"QmLabelJFAdd", "本单积分:", into<&C::QmLabelJFAdd>, "DBEditJFAdd", into<&C::DBEditJFAdd>, nullptr, 3, 0, kit::Display, 1},
+};
+
+const kit::FieldRow<C> kMethod[] = {
+    {"QmLabelFkfs", "结算方式", plain<QLabel>, "DBLookupBoxFkfs", into<&C::DBLookupBoxFkfs>, nullptr, 0, 0, kit::Stretch},
+};
+
+// The ways to pay beyond the accounts, and the settlement's own buttons.
+const kit::ButtonRow<C> kPayments[] = {
+    {"QmBtnVIPPay", "F1储值卡付", into<&C::QmBtnVIPPay>},
+    {"QmBtnSPayForm", "F9移动支付", into<&C::QmBtnSPayForm>},
+    {"QmBtnCoupon", "F7收优惠券", into<&C::QmBtnCoupon>},
+    {"QmBtnVipJF5", "F8积分优惠", into<&C::QmBtnVipJF5>},
+};
+const kit::ButtonRow<C> kSettle[] = {
+    {"QmBtnCfg", "&S设置", into<&C::QmBtnCfg>},
+    {"QmBtnOK", "&O保存结算", into<&C::QmBtnOK>},
+    {"QmBtnPrint", "&P保存打印", into<&C::QmBtnPrint>},
+    {"QmBtnCancel", "&C取消", into<&C::QmBtnCancel>},
+};
+const kit::ButtonRow<C> kSettings[] = {
+    {"QmBtnSaveCfg", "保存设置", into<&C::QmBtnSaveCfg>},
+    {"QmBtnExit", "&X返回", into<&C::QmBtnExit>},
+};
+
+}  // namespace
+
 void TBillCheckout::SetupUi()
 {
     auto *root = new QVBoxLayout(this);
@@ -112,69 +152,23 @@ void TBillCheckout::SetupUi()
     big.setFamily(QStringLiteral("Arial"));
     big.setPointSize(big.pointSize() + 6);
     big.setBold(true);
-    auto amount = [&](int row, int col, const char *label, const QString &caption, QWidget *edit) {
-        auto *l = ui::CreateNamed<QLabel>(TabSheetPay, label, caption);
-        sums->addWidget(l, row, col * 2);
-        sums->addWidget(edit, row, col * 2 + 1);
-        edit->setFont(big);
-        return l;
-    };
-    auto plain = [&](const char *name) {
-        auto *e = ui::CreateNamed<QLineEdit>(TabSheetPay, name);
-        e->setReadOnly(true);
-        e->setAlignment(Qt::AlignRight);
-        return e;
-    };
-    DBEditJehs = plain("DBEditJehs");
-    amount(0, 0, "QmLabelJehs", QStringLiteral("金额"), DBEditJehs);
-    DBEditGat = plain("DBEditGat");
-    QmLabelGat = amount(0, 1, "QmLabelGat", QStringLiteral("已结"), DBEditGat);
-    DBEditGatback = plain("DBEditGatback");
-    QmLabelGatback = amount(1, 1, "QmLabelGatback", QStringLiteral("找零"), DBEditGatback);
-    DBEditJEWF = ui::CreateNamed<TDBEditQm>(TabSheetPay, "DBEditJEWF");
-    DBEditJEWF->setReadOnly(true);
-    DBEditJEWF->setReadOnlyDe(true);
-    amount(1, 0, "QmLabelJEWF", QStringLiteral("未结"), DBEditJEWF);
-    DBEditFkAdvance = ui::CreateNamed<TDBEditQm>(TabSheetPay, "DBEditFkAdvance");
-    DBEditFkAdvance->setReadOnly(true);
-    DBEditFkAdvance->setReadOnlyDe(true);
-    QmLabelFkAdvance = amount(2, 0, "QmLabelFkAdvance", QStringLiteral("预收"), DBEditFkAdvance);
-    DBEditAdvance = plain("DBEditAdvance");
-    QmLabelAdvance = amount(2, 1, "QmLabelAdvance", QStringLiteral("可用预收"), DBEditAdvance);
-    DBEditJF = plain("DBEditJF");
-    QmLabelJF = amount(3, 0, "QmLabelJF", QStringLiteral("可用积分:"), DBEditJF);
-    DBEditJFAdd = ui::CreateNamed<TDBEditQm>(TabSheetPay, "DBEditJFAdd");
-    DBEditJFAdd->setReadOnly(true);
-    DBEditJFAdd->setReadOnlyDe(true);
-    QmLabelJFAdd = amount(3, 1, "QmLabelJFAdd", QStringLiteral("本单积分:"), DBEditJFAdd);
+    for (const kit::Pair &amount : kit::Fields(*this, kAmounts, kit::Cells{TabSheetPay, sums}, nullptr))
+        amount.editor->setFont(big);
 
     auto *method = new QHBoxLayout;
-    method->addWidget(ui::CreateNamed<QLabel>(TabSheetPay, "QmLabelFkfs", QStringLiteral("结算方式")));
-    DBLookupBoxFkfs = ui::CreateNamed<TDBLookupComboboxQm>(TabSheetPay, "DBLookupBoxFkfs");
+    kit::Fields(*this, kMethod, kit::Place{TabSheetPay, method}, nullptr);
     DBLookupBoxFkfs->KeyField = QStringLiteral("ItemName");
     DBLookupBoxFkfs->ListField = QStringLiteral("ItemName");
     DBLookupBoxFkfs->setMaxVisibleItems(10);
-    method->addWidget(DBLookupBoxFkfs, 1);
     pay->addLayout(method);
     DBGridAcc = ui::CreateNamed<TDBGridQm>(TabSheetPay, "DBGridAcc");
     DBGridAcc->setFooterRowCount(1);
     pay->addWidget(DBGridAcc, 1);
 
     auto *buttons = new QHBoxLayout;
-    auto button = [&](QWidget *page, QHBoxLayout *row, const char *name, const QString &caption) {
-        auto *b = ui::CreateNamed<TQmBtn>(page, name, caption);
-        row->addWidget(b);
-        return b;
-    };
-    QmBtnVIPPay = button(TabSheetPay, buttons, "QmBtnVIPPay", QStringLiteral("F1储值卡付"));
-    QmBtnSPayForm = button(TabSheetPay, buttons, "QmBtnSPayForm", QStringLiteral("F9移动支付"));
-    QmBtnCoupon = button(TabSheetPay, buttons, "QmBtnCoupon", QStringLiteral("F7收优惠券"));
-    QmBtnVipJF5 = button(TabSheetPay, buttons, "QmBtnVipJF5", QStringLiteral("F8积分优惠"));
+    kit::Buttons(*this, kPayments, {TabSheetPay, buttons});
     buttons->addStretch(1);
-    QmBtnCfg = button(TabSheetPay, buttons, "QmBtnCfg", QStringLiteral("&S设置"));
-    QmBtnOK = button(TabSheetPay, buttons, "QmBtnOK", QStringLiteral("&O保存结算"));
-    QmBtnPrint = button(TabSheetPay, buttons, "QmBtnPrint", QStringLiteral("&P保存打印"));
-    QmBtnCancel = button(TabSheetPay, buttons, "QmBtnCancel", QStringLiteral("&C取消"));
+    kit::Buttons(*this, kSettle, {TabSheetPay, buttons});
     pay->addLayout(buttons);
 
     // ---- settings page ----
@@ -197,8 +191,7 @@ void TBillCheckout::SetupUi()
     DBNumEditAutoAdvanceDec = number(5, "DBNumEditAutoAdvanceDec", QStringLiteral("预收款大于设置时自动冲减"));
     auto *cfgButtons = new QHBoxLayout;
     cfgButtons->addStretch(1);
-    QmBtnSaveCfg = button(TabSheetCfg, cfgButtons, "QmBtnSaveCfg", QStringLiteral("保存设置"));
-    QmBtnExit = button(TabSheetCfg, cfgButtons, "QmBtnExit", QStringLiteral("&X返回"));
+    kit::Buttons(*this, kSettings, {TabSheetCfg, cfgButtons});
     cfg->addLayout(cfgButtons, 6, 0, 1, 2);
     cfg->setRowStretch(7, 1);
 

@@ -16,6 +16,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/SysDataSets.h"
+#include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
 #include "trade/BillCheckoutFr.h"
 #include "trade/BillXSRules.h"
@@ -30,59 +31,105 @@
 
 namespace {
 
-enum class EditorKind { Text, ReadOnlyText, Number, Date, Combo, Lookup };
+using X = TBillXS;
+using kit::into;
+using kit::plain;
 
-// One header editor of the edit page: its label, its editor and the field.
-struct HeaderEditor {
-    const char *label;
-    const char *caption;
-    const char *edit;
-    const char *field;
-    EditorKind kind;
-    int row;  // 1 or 2: the header row it joins
+// The header's own editors, after the partner and warehouse of row 1.
+const kit::FieldRow<X> kHeader[] = {
+    {"QmLabelFkDay", "收款期限", into<&X::QmLabelFkDay>, "DBDateTimeEditFkDay", into<&X::DBDateTimeEditFkDay>, "fkDay", 1, 110},
+    {"QmLabelzk", "折扣%", into<&X::QmLabelzk>, "DBNUmberEditQmzk", into<&X::DBNUmberEditQmzk>, "zk", 1, 60},
+    {"QmLabelNoteCode", "票号", into<&X::QmLabelNoteCode>, "DBEditNoteCode", into<&X::DBEditNoteCode>, "NoteCode", 1, 120},
+    {"QmLabelNoteCode2", "票号2", into<&X::QmLabelNoteCode2>, "DBEditNoteCode2", into<&X::DBEditNoteCode2>, "NoteCode2", 1, 120},
+    {"QmLabelSaleType", "出货类型", into<&X::QmLabelSaleType>, "DBComboBoxSaleType", into<&X::DBComboBoxSaleType>, "SaleType", 1, 100},
+    {"QmLabelFkfs", "结算方式", into<&X::QmLabelFkfs>, "DBLookupComboboxFkfs", into<&X::DBLookupComboboxFkfs>, "Fkfs", 1, 110},
+    {"QmLabelTransportType", "运输方式", into<&X::QmLabelTransportType>, "DBComboBoxTransportType",
+     into<&X::DBComboBoxTransportType>, "TransportType", 2, 100},
+    {"QmLabelTransportItembh", "运输单位", into<&X::QmLabelTransportItembh>, "DBEditTransportItembh",
+     into<&X::DBEditTransportItembh>, "TransportItembh", 2, 120},
+    {"QmLabelAddress", "送货地址", into<&X::QmLabelAddress>, "DBEditAddress", into<&X::DBEditAddress>, "Address", 2, 120},
+    {"QmLabelLxr", "联系人", into<&X::QmLabelLxr>, "DBEditLxr", into<&X::DBEditLxr>, "lxr", 2, 120},
+    {"QmLabelTel", "电话", into<&X::QmLabelTel>, "DBEditTel", into<&X::DBEditTel>, "tel", 2, 120},
+    {"QmLabelFax", "传真", into<&X::QmLabelFax>, "DBEditFax", into<&X::DBEditFax>, "fax", 2, 120},
+    {"QmLabelSj", "手机", into<&X::QmLabelSj>, "DBEditSj", into<&X::DBEditSj>, "sj", 2, 120},
+    {"QmLabelDuesum", "已欠款", into<&X::QmLabelDuesum>, "DBEditDuesum", into<&X::DBEditDuesum>, "j_duesum", 2, 120,
+     kit::Display},
+    {"QmLabelDeliverMan", "送货人", into<&X::QmLabelDeliverMan>, "DBEditDeliverMan", into<&X::DBEditDeliverMan>, "DeliverMan",
+     2, 120},
+    {"QmLabelDeliverTime", "送货时间", into<&X::QmLabelDeliverTime>, "DBDateTimeEditDeliverTime",
+     into<&X::DBDateTimeEditDeliverTime>, "DeliverTime", 2, 110},
 };
 
-const HeaderEditor kHeaderEditors[] = {
-    {"QmLabelFkDay", "收款期限", "DBDateTimeEditFkDay", "fkDay", EditorKind::Date, 1},
-    {"QmLabelzk", "折扣%", "DBNUmberEditQmzk", "zk", EditorKind::Number, 1},
-    {"QmLabelNoteCode", "票号", "DBEditNoteCode", "NoteCode", EditorKind::Text, 1},
-    {"QmLabelNoteCode2", "票号2", "DBEditNoteCode2", "NoteCode2", EditorKind::Text, 1},
-    {"QmLabelSaleType", "出货类型", "DBComboBoxSaleType", "SaleType", EditorKind::Combo, 1},
-    {"QmLabelFkfs", "结算方式", "DBLookupComboboxFkfs", "Fkfs", EditorKind::Lookup, 1},
-    {"QmLabelTransportType", "运输方式", "DBComboBoxTransportType", "TransportType", EditorKind::Combo, 2},
-    {"QmLabelTransportItembh", "运输单位", "DBEditTransportItembh", "TransportItembh", EditorKind::Text, 2},
-    {"QmLabelAddress", "送货地址", "DBEditAddress", "Address", EditorKind::Text, 2},
-    {"QmLabelLxr", "联系人", "DBEditLxr", "lxr", EditorKind::Text, 2},
-    {"QmLabelTel", "电话", "DBEditTel", "tel", EditorKind::Text, 2},
-    {"QmLabelFax", "传真", "DBEditFax", "fax", EditorKind::Text, 2},
-    {"QmLabelSj", "手机", "DBEditSj", "sj", EditorKind::Text, 2},
-    {"QmLabelDuesum", "已欠款", "DBEditDuesum", "j_duesum", EditorKind::ReadOnlyText, 2},
-    {"QmLabelDeliverMan", "送货人", "DBEditDeliverMan", "DeliverMan", EditorKind::Text, 2},
-    {"QmLabelDeliverTime", "送货时间", "DBDateTimeEditDeliverTime", "DeliverTime", EditorKind::Date, 2},
+// The footer's amounts beside the maker and auditors (a right may hide them).
+const kit::FieldRow<X> kAmounts[] = {
+    {"QmLabelJEHSSUM", "本单金额", plain<QLabel>, "DBEditJEHSSUM", into<&X::DBEditJEHSSUM>, "J_JEHSSUM", 0, 100,
+     kit::Display | kit::Bold},
+    {"QmLabelJEFK", "已收款", plain<QLabel>, "DBEditJEFK", into<&X::DBEditJEFK>, "J_JEFK", 0, 100, kit::Display},
+    {"QmLabelJELosSUM", "优惠", plain<QLabel>, "DBEditJELosSUM", into<&X::DBEditJELosSUM>, "j_jeLOSSUM", 0, 100, kit::Display},
+    {"QmLabelJEWF", "未收款", plain<QLabel>, "DBEditJEWF", into<&X::DBEditJEWF>, "j_jeWF", 0, 100, kit::Display | kit::Bold},
+    {"QmLabelFkAdvance", "预收金额", plain<QLabel>, "DBEditFkAdvance", into<&X::DBEditFkAdvance>, "J_FkAdvance", 0, 100,
+     kit::Display},
+    {"QmLabelFkAdvanceDec", "冲减预收", plain<QLabel>, "DBEditFkAdvanceDec", into<&X::DBEditFkAdvanceDec>, "J_FkAdvanceDec",
+     0, 100, kit::Display},
 };
 
-// The footer: caption, edit, field; all read-only.
-struct FooterEditor {
-    const char *label;
-    const char *caption;
-    const char *edit;
-    const char *field;
-    bool bold;
+// The price level new lines take (the framework's price-type choice) and the
+// delivery's state.
+const kit::FieldRow<X> kStates[] = {
+    {"QmLabelPriceType", "价格", plain<QLabel>, "DBComboBoxPriceType", plain<TDBComboBoxQm>, nullptr},
+    {"QmLabelBillState", "状态", plain<QLabel>, "DBComboBoxBillState", into<&X::DBComboBoxBillState>, "BillState"},
+    {nullptr, "已出货", nullptr, "DBCheckBoxShipped", into<&X::DBCheckBoxShipped>, "Shipped", 0, 0, kit::Hidden},
 };
 
-const FooterEditor kFooterEditors[] = {
-    {"QmLabelJEHSSUM", "本单金额", "DBEditJEHSSUM", "J_JEHSSUM", true},
-    {"QmLabelJEFK", "已收款", "DBEditJEFK", "J_JEFK", false},
-    {"QmLabelJELosSUM", "优惠", "DBEditJELosSUM", "j_jeLOSSUM", false},
-    {"QmLabelJEWF", "未收款", "DBEditJEWF", "j_jeWF", true},
-    {"QmLabelFkAdvance", "预收金额", "DBEditFkAdvance", "J_FkAdvance", false},
-    {"QmLabelFkAdvanceDec", "冲减预收", "DBEditFkAdvanceDec", "J_FkAdvanceDec", false},
+// The edit page's buttons, left of the framework's.
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnLinkOrder", "关联订单", into<&X::QmBtnLinkOrder>},
+    {"QmBtnLinkXSPick", "关联备货单", into<&X::QmBtnLinkXSPick>},
+    {"QmBtnLinkXSBill", "关联销售单", into<&X::QmBtnLinkXSBill>, kit::Hidden},
+    {"QmBtnCash", "收款", into<&X::QmBtnCash>},
+    {"QmBtnCare", "回访", into<&X::QmBtnCare>},
+    {"QmBtnCheckPad", "盘点机..", into<&X::QmBtnCheckPad>, kit::Hidden},
 };
 
-template<class T> T *child(QObject *form, const char *name)
-{
-    return form->findChild<T *>(QLatin1String(name));
-}
+const kit::MenuRow<X> kOperations[] = {
+    {"NBillShip", "发货确认", &X::NBillShip},
+    {"NUseLastCkbh", "新单默认上次仓库", &X::NUseLastCkbh, kit::Checkable},
+    {"NUseLastYwbh", "新单默认上次经手人", &X::NUseLastYwbh, kit::Checkable},
+};
+
+// Staff live in RydanMx in this account set; the lookups read it directly.
+// Without the view's name the transport companies' selection dialog reads the
+// table itself.
+#define LARK_SALES_ONLY " IsSales=1 and StopUse =0"
+const kit::LookupRow<X> kLookups[] = {
+    {"QmSelectBoxTransportItembh", &X::QmSelectBoxTransportItembh, "GysdanEx", "Itembh", "Itemmc", "GysdanSelect",
+     "TransportItembh", "(ItemType=4)"},
+    {"QmSelectBoxQryTransport", &X::QmSelectBoxQryTransport, "GysdanEx", "Itembh", "Itemmc", "GysdanSelect", "",
+     "(ItemType=4)"},
+    {"QmSelectBoxYwbh2", &X::QmSelectBoxYwbh2, "RydanMx", "rybh", "rymc", "RYDANSELECT", "ywbh", LARK_SALES_ONLY},
+    {"QmSelectBoxDeliverMan", &X::QmSelectBoxDeliverMan, "RydanMx", "rybh", "rymc", "RYDANSELECT", "ywbh",
+     "StopUse=0 and (Job like '%送货%' or Job like '%Deliver%')"},
+    {"QmSelectBoxNoteCode1", &X::QmSelectBoxNoteCode1, "RydanMx", "rymc", "rybh", "RYDANSELECT", "", LARK_SALES_ONLY,
+     kit::MultiSelect},
+    {"QmSelectBoxNoteCode2", &X::QmSelectBoxNoteCode2, "RydanMx", "rymc", "rybh", "RYDANSELECT", "", LARK_SALES_ONLY,
+     kit::MultiSelect},
+    {"QmSelectBoxNoteCodeQry", &X::QmSelectBoxNoteCodeQry, "RydanMx", "rymc", "rybh", "RYDANSELECT", "", LARK_SALES_ONLY},
+};
+#undef LARK_SALES_ONLY
+
+// The browse page's own filters.
+const kit::FieldRow<X> kBrowseFilters[] = {
+    {"QmLabelQrySaleType", "出货类型", plain<QLabel>, "DBComboBoxQrySaleType", into<&X::DBComboBoxQrySaleType>, nullptr},
+    {"QmLabelQryTransportType", "运输方式", plain<QLabel>, "DBComboBoxQryTransportType", into<&X::DBComboBoxQryTransportType>,
+     nullptr},
+    {"QmLabelQryYwbh", "经手人&Y", plain<QLabel>, "DBLookupComboboxQryYwbh", into<&X::DBLookupComboboxQryYwbh>, nullptr},
+    {"QmLabelQryBz", "备注", plain<QLabel>, "DBEditQryBz", into<&X::DBEditQryBz>, nullptr, 0, 100},
+    {"QmLabelQryNoteCode", "票号", plain<QLabel>, "DBEditQryNoteCode", into<&X::DBEditQryNoteCode>, nullptr, 0, 100},
+    {"QmLabelQryFkfs", "结算方式", plain<QLabel>, "DBComboBoxQryFkfs", into<&X::DBComboBoxQryFkfs>, nullptr},
+    {"QmLabelQryTransportItembh", "运输单位", plain<QLabel>, "DBEditQryTransportItembh", into<&X::DBEditQryTransportItembh>,
+     nullptr, 0, 100},
+    {"QmLabelQryTaxType", "计税方式", plain<QLabel>, "DBComboBoxQryTaxType", into<&X::DBComboBoxQryTaxType>, nullptr},
+};
 
 }  // namespace
 
@@ -140,168 +187,30 @@ void TBillXS::SetupUi()
     QmLabelCkmc->setText(QStringLiteral("出货仓库&R"));
     QmLabelQryItemBh->setText(QStringLiteral("客户"));
 
-    QHBoxLayout *rows[] = {QmPanel13->findChild<QHBoxLayout *>(QStringLiteral("HeaderRow1")),
-                           QmPanel13->findChild<QHBoxLayout *>(QStringLiteral("HeaderRow2"))};
-    for (QHBoxLayout *r : rows)
-        if (r && r->count() > 0 && r->itemAt(r->count() - 1)->spacerItem())
-            delete r->takeAt(r->count() - 1);
-    for (const HeaderEditor &h : kHeaderEditors) {
-        QHBoxLayout *row = rows[h.row - 1];
-        auto *label = ui::CreateNamed<QLabel>(QmPanel13, h.label, QString::fromUtf8(h.caption));
-        row->addWidget(label);
-        QWidget *editor = nullptr;
-        switch (h.kind) {
-        case EditorKind::Text:
-        case EditorKind::ReadOnlyText: {
-            auto *e = ui::CreateNamed<TDBEditQm>(QmPanel13, h.edit);
-            e->setDataSource(DataSourceQm1.get());
-            e->setDataField(QLatin1String(h.field));
-            if (h.kind == EditorKind::ReadOnlyText) {
-                e->setReadOnly(true);
-                e->setReadOnlyDe(true);
-            }
-            e->setMaximumWidth(120);
-            editor = e;
-            break;
-        }
-        case EditorKind::Number: {
-            auto *e = ui::CreateNamed<TDBNumberEditQm>(QmPanel13, h.edit);
-            e->setDataSource(DataSourceQm1.get());
-            e->setDataField(QLatin1String(h.field));
-            e->setMaximumWidth(60);
-            editor = e;
-            break;
-        }
-        case EditorKind::Date: {
-            auto *e = ui::CreateNamed<TDBDateTimeEditQm>(QmPanel13, h.edit);
-            e->setDataSource(DataSourceQm1.get());
-            e->setDataField(QLatin1String(h.field));
-            e->setMaximumWidth(110);
-            editor = e;
-            break;
-        }
-        case EditorKind::Combo: {
-            auto *e = ui::CreateNamed<TDBComboBoxQm>(QmPanel13, h.edit);
-            e->setDataSource(DataSourceQm1.get());
-            e->setDataField(QLatin1String(h.field));
-            e->setMaximumWidth(100);
-            editor = e;
-            break;
-        }
-        case EditorKind::Lookup: {
-            auto *e = ui::CreateNamed<TDBLookupComboboxQm>(QmPanel13, h.edit);
-            e->KeyField = QStringLiteral("ItemName");
-            e->ListField = QStringLiteral("ItemName");
-            e->setListSource(DataSourceFkfs.get());
-            e->setDataSource(DataSourceQm1.get());
-            e->setDataField(QLatin1String(h.field));
-            e->setMaximumWidth(110);
-            editor = e;
-            break;
-        }
-        }
-        row->addWidget(editor);
-    }
-    for (QHBoxLayout *r : rows)
-        r->addStretch(1);
+    const kit::Places places = BillPlaces();
+    m_amounts = kit::Build(*this, places,
+                           {.header = kHeader, .footer = kAmounts, .buttons = kButtons, .menuName = "PopupMenuBillOperation",
+                            .menu = &X::PopupMenuBillOperation, .menuItems = kOperations, .lookups = kLookups})
+                    .footer;
+    kit::Fields(*this, kStates, places.footer, places.source);
+    kit::Fields(*this, kBrowseFilters, BrowsePlace(), nullptr);
+
+    DBLookupComboboxFkfs->KeyField = QStringLiteral("ItemName");
+    DBLookupComboboxFkfs->ListField = QStringLiteral("ItemName");
+    DBLookupComboboxFkfs->setListSource(DataSourceFkfs.get());
     DBEditLinkServiceBillNo = ui::CreateNamed<TDBEditQm>(QmPanel13, "DBEditLinkServiceBillNo");
     DBEditLinkServiceBillNo->hide();
-
-    QmLabelFkDay = child<QLabel>(this, "QmLabelFkDay");
-    DBDateTimeEditFkDay = child<TDBDateTimeEditQm>(this, "DBDateTimeEditFkDay");
-    QmLabelzk = child<QLabel>(this, "QmLabelzk");
-    DBNUmberEditQmzk = child<TDBNumberEditQm>(this, "DBNUmberEditQmzk");
-    QmLabelNoteCode = child<QLabel>(this, "QmLabelNoteCode");
-    DBEditNoteCode = child<TDBEditQm>(this, "DBEditNoteCode");
-    QmLabelNoteCode2 = child<QLabel>(this, "QmLabelNoteCode2");
-    DBEditNoteCode2 = child<TDBEditQm>(this, "DBEditNoteCode2");
-    QmLabelSaleType = child<QLabel>(this, "QmLabelSaleType");
-    DBComboBoxSaleType = child<TDBComboBoxQm>(this, "DBComboBoxSaleType");
-    QmLabelTransportType = child<QLabel>(this, "QmLabelTransportType");
-    DBComboBoxTransportType = child<TDBComboBoxQm>(this, "DBComboBoxTransportType");
-    QmLabelTransportItembh = child<QLabel>(this, "QmLabelTransportItembh");
-    DBEditTransportItembh = child<TDBEditQm>(this, "DBEditTransportItembh");
-    QmLabelAddress = child<QLabel>(this, "QmLabelAddress");
-    DBEditAddress = child<TDBEditQm>(this, "DBEditAddress");
-    QmLabelLxr = child<QLabel>(this, "QmLabelLxr");
-    DBEditLxr = child<TDBEditQm>(this, "DBEditLxr");
-    QmLabelTel = child<QLabel>(this, "QmLabelTel");
-    DBEditTel = child<TDBEditQm>(this, "DBEditTel");
-    QmLabelFax = child<QLabel>(this, "QmLabelFax");
-    DBEditFax = child<TDBEditQm>(this, "DBEditFax");
-    QmLabelSj = child<QLabel>(this, "QmLabelSj");
-    DBEditSj = child<TDBEditQm>(this, "DBEditSj");
-    QmLabelDuesum = child<QLabel>(this, "QmLabelDuesum");
-    DBEditDuesum = child<TDBEditQm>(this, "DBEditDuesum");
-    QmLabelDeliverMan = child<QLabel>(this, "QmLabelDeliverMan");
-    DBEditDeliverMan = child<TDBEditQm>(this, "DBEditDeliverMan");
-    QmLabelDeliverTime = child<QLabel>(this, "QmLabelDeliverTime");
-    DBDateTimeEditDeliverTime = child<TDBDateTimeEditQm>(this, "DBDateTimeEditDeliverTime");
-    QmLabelFkfs = child<QLabel>(this, "QmLabelFkfs");
-    DBLookupComboboxFkfs = child<TDBLookupComboboxQm>(this, "DBLookupComboboxFkfs");
-
-    // The footer beside the maker and auditors.
-    auto *ex = qobject_cast<QHBoxLayout *>(QmPanelBillEx->layout());
-    for (const FooterEditor &f : kFooterEditors) {
-        ex->insertWidget(ex->count() - 1, ui::CreateNamed<QLabel>(QmPanelBillEx, f.label, QString::fromUtf8(f.caption)));
-        auto *e = ui::CreateNamed<TDBEditQm>(QmPanelBillEx, f.edit);
-        e->setReadOnly(true);
-        e->setReadOnlyDe(true);
-        e->setMaximumWidth(100);
-        e->setDataSource(DataSourceQm1.get());
-        e->setDataField(QLatin1String(f.field));
-        if (f.bold) {
-            QFont font = e->font();
-            font.setBold(true);
-            e->setFont(font);
-        }
-        ex->insertWidget(ex->count() - 1, e);
-    }
-    DBEditJEHSSUM = child<TDBEditQm>(this, "DBEditJEHSSUM");
-    DBEditJEFK = child<TDBEditQm>(this, "DBEditJEFK");
-    DBEditJELosSUM = child<TDBEditQm>(this, "DBEditJELosSUM");
-    DBEditJEWF = child<TDBEditQm>(this, "DBEditJEWF");
-    DBEditFkAdvance = child<TDBEditQm>(this, "DBEditFkAdvance");
-    DBEditFkAdvanceDec = child<TDBEditQm>(this, "DBEditFkAdvanceDec");
-    // The price level new lines take (the framework's price-type choice).
-    ex->insertWidget(ex->count() - 1, ui::CreateNamed<QLabel>(QmPanelBillEx, "QmLabelPriceType", QStringLiteral("价格")));
-    ex->insertWidget(ex->count() - 1, ui::CreateNamed<TDBComboBoxQm>(QmPanelBillEx, "DBComboBoxPriceType"));
-    ex->insertWidget(ex->count() - 1, ui::CreateNamed<QLabel>(QmPanelBillEx, "QmLabelBillState", QStringLiteral("状态")));
-    DBComboBoxBillState = ui::CreateNamed<TDBComboBoxQm>(QmPanelBillEx, "DBComboBoxBillState");
     SetComboPickList(DBComboBoxBillState, QStringLiteral("0.未出货;3.准备配货;4.正在配货;5.配货完毕;6.已经发货"),
                      QStringLiteral("0;3;4;5;6"));
-    DBComboBoxBillState->setDataSource(DataSourceQm1.get());
-    DBComboBoxBillState->setDataField(QStringLiteral("BillState"));
-    ex->insertWidget(ex->count() - 1, DBComboBoxBillState);
-    DBCheckBoxShipped = ui::CreateNamed<TDBCheckBoxQm>(QmPanelBillEx, "DBCheckBoxShipped", QStringLiteral("已出货"));
-    DBCheckBoxShipped->setDataSource(DataSourceQm1.get());
-    DBCheckBoxShipped->setDataField(QStringLiteral("Shipped"));
-    DBCheckBoxShipped->hide();
     QmLabelStateEx = ui::CreateNamed<QLabel>(QmPanel6, "QmLabelStateEx", QStringLiteral("收款完毕"));
     if (QmPanel6->layout())
         QmPanel6->layout()->addWidget(QmLabelStateEx);
     QmLabelStateEx->hide();
-
-    // The buttons of the edit page, left of the framework's.
-    auto *bottom = qobject_cast<QHBoxLayout *>(QmPanel11->layout());
-    int at = bottom->indexOf(QmBtnNewBill);
-    auto add = [&](const char *name, const QString &caption) {
-        auto *b = ui::CreateNamed<TQmBtn>(QmPanel11, name, caption);
-        bottom->insertWidget(at++, b);
-        return b;
-    };
-    QmBtnLinkOrder = add("QmBtnLinkOrder", QStringLiteral("关联订单"));
-    QmBtnLinkXSPick = add("QmBtnLinkXSPick", QStringLiteral("关联备货单"));
-    QmBtnLinkXSBill = add("QmBtnLinkXSBill", QStringLiteral("关联销售单"));
-    QmBtnLinkXSBill->hide();
-    QmBtnCash = add("QmBtnCash", QStringLiteral("收款"));
-    QmBtnCare = add("QmBtnCare", QStringLiteral("回访"));
-    QmBtnCheckPad = add("QmBtnCheckPad", QStringLiteral("盘点机.."));
-    QmBtnCheckPad->hide();
     QmBtnImportInven = ui::CreateNamed<TQmBtn>(QmPanel13, "QmBtnImportInven", QStringLiteral(".."));
-    if (auto *row1 = rows[0]; row1 && row1->indexOf(DBEditCkbh) >= 0)
-        row1->insertWidget(row1->indexOf(DBEditCkbh) + 1, QmBtnImportInven);
+    if (HeaderRow1->indexOf(DBEditCkbh) >= 0)
+        HeaderRow1->insertWidget(HeaderRow1->indexOf(DBEditCkbh) + 1, QmBtnImportInven);
     QmBtnImportInven->setMaximumWidth(24);
+
     QmBtnCash->OnClick = [this](QObject *sender) { QmBtnCashClick(sender); };
     QmLabelzk->installEventFilter(this);
     DBNUmberEditQmzk->installEventFilter(this);
@@ -316,22 +225,13 @@ void TBillXS::SetupUi()
                 QmApplication->ApplicationEventsException(std::current_exception());
         }
     });
-
-    PopupMenuBillOperation = new QMenu(this);
-    PopupMenuBillOperation->setObjectName(QStringLiteral("PopupMenuBillOperation"));
-    auto item = [this](const char *name, const QString &caption) {
-        QAction *a = PopupMenuBillOperation->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        return a;
+    QmSelectBoxTransportItembh->OnSetTextAfter = [this](db::Field *f, const QString &text) {
+        QmSelectBoxTransportItembhSetTextAfter(f, text);
     };
-    NBillShip = item("NBillShip", QStringLiteral("发货确认"));
-    NUseLastCkbh = item("NUseLastCkbh", QStringLiteral("新单默认上次仓库"));
-    NUseLastYwbh = item("NUseLastYwbh", QStringLiteral("新单默认上次经手人"));
-    NUseLastCkbh->setCheckable(true);
-    NUseLastYwbh->setCheckable(true);
-
-    createBrowseFilters();
-    createLookups();
+    QmSelectBoxTransportItembh->setFocusControl(DBEditTransportItembh);
+    QmSelectBoxQryTransport->setFocusControl(DBEditQryTransportItembh);
+    QmSelectBoxDeliverMan->setFocusControl(DBEditDeliverMan);
+    setUpBrowseFilters();
 }
 
 void TBillXS::readOptions()
@@ -407,9 +307,9 @@ void TBillXS::FormCreate(QObject *Sender)
         DBComboBoxBillState->setProperty("Tag", 1);
     }
     if (QmApplication && QmApplication->PrHideXSAmount)
-        for (const FooterEditor &f : kFooterEditors) {
-            child<TDBEditQm>(this, f.edit)->setDataField(QString());
-            child<QLabel>(this, f.label)->hide();
+        for (const kit::Pair &amount : m_amounts) {
+            static_cast<TDBEditQm *>(amount.editor)->setDataField(QString());
+            amount.label->hide();
         }
     if (QmApplication && QmApplication->PrHideCustomer)
         for (TDBEditQm *e : {DBEditAddress, DBEditTel, DBEditFax, DBEditLxr, DBEditSj})
@@ -582,7 +482,7 @@ void TBillXS::followCustomerPriceLevel()
     if (!P.Exists || !P.DataField.isEmpty() || !level || !P.KeyItems.contains(level->asString()))
         return;
     P.Value = level->asString();
-    if (auto *combo = child<TDBComboBoxQm>(this, "DBComboBoxPriceType"))
+    if (TDBComboBoxQm *combo = PriceTypeCombo())
         combo->setCurrentIndex(int(P.KeyItems.indexOf(P.Value)));
 }
 

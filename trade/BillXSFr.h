@@ -155,8 +155,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void createLookups();
-    void createBrowseFilters();
+    void setUpBrowseFilters();
     void bindNoteCodePickers();
     void autoPrint();
     void readOptions();
@@ -166,6 +165,9 @@ private:
     bool lineWasInserted() const;
     // The customer's price level, when the price-type choice has it.
     void followCustomerPriceLevel();
+
+    // The footer's amounts, which a right hides.
+    std::vector<kit::Pair> m_amounts;
 
     // Options read at creation and show.
     QString m_deFkfs;

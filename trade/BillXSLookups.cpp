@@ -1,6 +1,4 @@
-// The sales delivery's own lookups (transport companies, the delivery man,
-// line salesmen and the staff named in the note numbers) and the filters of
-// its browse page.
+// The sales delivery's browse filters and its note-number pickers.
 
 #include "trade/BillXSFr.h"
 
@@ -21,96 +19,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-namespace {
-
-// Staff live in RydanMx in this account set; the lookups read it directly.
-const QString kStaff = QStringLiteral("RydanMx");
-const QString kSalesOnly = QStringLiteral(" IsSales=1 and StopUse =0");
-
-TQmSelectBox *lookup(QObject *owner, const char *name, const QString &source, const char *keys, const char *keys2,
-                     const char *alias, const char *keyField, const QString &where)
+// The browse page's own filters beyond their table: the salesman list, the
+// tax kinds, and the delivery's states after the framework's.
+void TBillXS::setUpBrowseFilters()
 {
-    auto *box = new TQmSelectBox(owner);
-    box->setObjectName(QLatin1String(name));
-    box->SourceDb = source;
-    box->SourceKeys = QLatin1String(keys);
-    box->SourceKeys2 = QLatin1String(keys2);
-    box->QmAlias = QLatin1String(alias);
-    box->KeyField = QLatin1String(keyField);
-    box->OnGetWhereEx = [where](QObject *, db::Field *) { return where; };
-    return box;
-}
-
-}  // namespace
-
-void TBillXS::createLookups()
-{
-    // Without the view's name: the selection dialog of the alias reads the table itself.
-    const QString transport = QStringLiteral("(ItemType=4)");
-    QmSelectBoxTransportItembh = lookup(this, "QmSelectBoxTransportItembh", QStringLiteral("GysdanEx"), "Itembh", "Itemmc",
-                                        "GysdanSelect", "TransportItembh", transport);
-    QmSelectBoxTransportItembh->OnSetTextAfter = [this](db::Field *f, const QString &text) {
-        QmSelectBoxTransportItembhSetTextAfter(f, text);
-    };
-    QmSelectBoxTransportItembh->setFocusControl(DBEditTransportItembh);
-    QmSelectBoxQryTransport =
-        lookup(this, "QmSelectBoxQryTransport", QStringLiteral("GysdanEx"), "Itembh", "Itemmc", "GysdanSelect", "", transport);
-    QmSelectBoxQryTransport->setFocusControl(DBEditQryTransportItembh);
-    // Bound to the line grid once the lines are open.
-    QmSelectBoxYwbh2 = lookup(this, "QmSelectBoxYwbh2", kStaff, "rybh", "rymc", "RYDANSELECT", "ywbh", kSalesOnly);
-    QmSelectBoxDeliverMan = lookup(this, "QmSelectBoxDeliverMan", kStaff, "rybh", "rymc", "RYDANSELECT", "ywbh",
-                                   QStringLiteral("StopUse=0 and (Job like '%送货%' or Job like '%Deliver%')"));
-    QmSelectBoxDeliverMan->setFocusControl(DBEditDeliverMan);
-    QmSelectBoxNoteCode1 = lookup(this, "QmSelectBoxNoteCode1", kStaff, "rymc", "rybh", "RYDANSELECT", "", kSalesOnly);
-    QmSelectBoxNoteCode1->IsMultiSelect = true;
-    QmSelectBoxNoteCode2 = lookup(this, "QmSelectBoxNoteCode2", kStaff, "rymc", "rybh", "RYDANSELECT", "", kSalesOnly);
-    QmSelectBoxNoteCode2->IsMultiSelect = true;
-    QmSelectBoxNoteCodeQry = lookup(this, "QmSelectBoxNoteCodeQry", kStaff, "rymc", "rybh", "RYDANSELECT", "", kSalesOnly);
-}
-
-void TBillXS::createBrowseFilters()
-{
-    auto *browse = QmPanel7->findChild<QHBoxLayout *>(QStringLiteral("BrowseRow2"));
-    if (browse->count() > 0 && browse->itemAt(browse->count() - 1)->spacerItem())
-        delete browse->takeAt(browse->count() - 1);
-    auto label = [&](const char *name, const QString &caption) {
-        browse->addWidget(ui::CreateNamed<QLabel>(QmPanel7, name, caption));
-    };
-    auto edit = [&](const char *name) {
-        auto *e = ui::CreateNamed<TDBEditQm>(QmPanel7, name);
-        e->setMaximumWidth(100);
-        browse->addWidget(e);
-        return e;
-    };
-    auto combo = [&](const char *name) {
-        auto *c = ui::CreateNamed<TDBComboBoxQm>(QmPanel7, name);
-        browse->addWidget(c);
-        return c;
-    };
-    label("QmLabelQrySaleType", QStringLiteral("出货类型"));
-    DBComboBoxQrySaleType = combo("DBComboBoxQrySaleType");
-    label("QmLabelQryTransportType", QStringLiteral("运输方式"));
-    DBComboBoxQryTransportType = combo("DBComboBoxQryTransportType");
-    label("QmLabelQryYwbh", QStringLiteral("经手人&Y"));
-    DBLookupComboboxQryYwbh = ui::CreateNamed<TDBLookupComboboxQm>(QmPanel7, "DBLookupComboboxQryYwbh");
     DBLookupComboboxQryYwbh->KeyField = QStringLiteral("rybh");
     DBLookupComboboxQryYwbh->ListField = QStringLiteral("rymc");
     DBLookupComboboxQryYwbh->setMinimumWidth(100);
-    browse->addWidget(DBLookupComboboxQryYwbh);
-    label("QmLabelQryBz", QStringLiteral("备注"));
-    DBEditQryBz = edit("DBEditQryBz");
-    label("QmLabelQryNoteCode", QStringLiteral("票号"));
-    DBEditQryNoteCode = edit("DBEditQryNoteCode");
-    label("QmLabelQryFkfs", QStringLiteral("结算方式"));
-    DBComboBoxQryFkfs = combo("DBComboBoxQryFkfs");
-    label("QmLabelQryTransportItembh", QStringLiteral("运输单位"));
-    DBEditQryTransportItembh = edit("DBEditQryTransportItembh");
-    label("QmLabelQryTaxType", QStringLiteral("计税方式"));
-    DBComboBoxQryTaxType = combo("DBComboBoxQryTaxType");
     SetComboPickList(DBComboBoxQryTaxType, QStringLiteral("0.所有类型;1.收据;2.普通发票;3.价外计税;4.价内计税"),
                      QStringLiteral("0;1;2;3;4"));
-    browse->addStretch(1);
-    // The framework's bill states, and the delivery's own.
     const QStringList states = {QStringLiteral("未出货"), QStringLiteral("准备配货"), QStringLiteral("正在配货"),
                                 QStringLiteral("配货完毕"), QStringLiteral("已经发货")};
     const QStringList keys = {QStringLiteral("20"), QStringLiteral("23"), QStringLiteral("24"), QStringLiteral("25"),

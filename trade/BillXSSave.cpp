@@ -21,30 +21,17 @@
 #include "platform/ui/MessageBox.h"
 #include "trade/BillCheckoutFr.h"
 #include "trade/BillXSRules.h"
+#include "platform/db/FieldValues.h"
 
 #include <QDate>
 #include <QLabel>
 #include <QScopedValueRollback>
 
+using fields::num;
+using fields::trimmed;
+using fields::flag;
+
 namespace {
-
-double num(const TDataSetQm *ds, const char *name)
-{
-    const db::Field *f = ds->FindField(QLatin1String(name));
-    return f ? f->asFloat() : 0;
-}
-
-QString text(const TDataSetQm *ds, const char *name)
-{
-    const db::Field *f = ds->FindField(QLatin1String(name));
-    return f ? f->asString().trimmed() : QString();
-}
-
-bool flag(const TDataSetQm *ds, const char *name)
-{
-    const db::Field *f = ds->FindField(QLatin1String(name));
-    return f && !f->isNull() && f->asBoolean();
-}
 
 // The stored value of a header field (its value before the edits of this session).
 db::Variant stored(const TDataSetQm *ds, const char *name)
@@ -64,11 +51,11 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
 {
     TDataSetQm *M = SqlMaster;
     // 1.
-    if (m_needFkfs && text(M, "Fkfs").isEmpty())
+    if (m_needFkfs && trimmed(M, "Fkfs").isEmpty())
         RaiseMsgFmt(QStringLiteral("QmApp_ValidEmpty"), {QmLabelFkfs->text()});
     // 2.
     M->PostAll(M);
-    const QString customer = text(M, "ItemBh");
+    const QString customer = trimmed(M, "ItemBh");
     // 3.
     if (m_fkDayLimit) {
         TDataSetQm overdue(nullptr, QStringLiteral("Overdue"));
@@ -79,13 +66,13 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
             RaiseMsgFmt(QStringLiteral("%s存在超期应收款, 不允许再开单！"), {customer});
     }
     // 4.
-    if (m_needSaleType && text(M, "SaleType").isEmpty())
+    if (m_needSaleType && trimmed(M, "SaleType").isEmpty())
         RaiseMsgFmt(QStringLiteral("QmApp_ValidEmpty"), {QmLabelSaleType->text()});
     // 5. the shop's promotion discount, unless the user typed one
     if (!m_zkTyped && M->FindField(QStringLiteral("ZK"))) {
         TDataSetQm *shops = SysDataSet(QStringLiteral("SqlCkType"));
         if (shops && shops->Active() && shops->FindField(QStringLiteral("UsePosCXA"))
-            && shops->Locate(QStringLiteral("Key_"), db::Variant(text(M, "Ckbh")))
+            && shops->Locate(QStringLiteral("Key_"), db::Variant(trimmed(M, "Ckbh")))
             && shops->FieldByName(QStringLiteral("UsePosCXA")).asBoolean()) {
             if (M->State() == db::DataSetState::Browse)
                 M->Edit();
@@ -103,7 +90,7 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
         TDataSetQm sold(nullptr, QStringLiteral("SoldToday"));
         OpenSQL(QStringLiteral("SELECT SUM(S_SLSUM) AS S_SLSUM From XS where NDate>=:P1 and NDate <:P2 and BillNo<>:P3"),
                 {db::Variant::fromDateTime(QDateTime(today, QTime(0, 0))),
-                 db::Variant::fromDateTime(QDateTime(today.addDays(1), QTime(0, 0))), text(M, "BillNo")},
+                 db::Variant::fromDateTime(QDateTime(today.addDays(1), QTime(0, 0))), trimmed(M, "BillNo")},
                 &sold);
         const double before = sold.IsEmpty() ? 0 : sold.FieldByName(QStringLiteral("S_SLSUM")).asFloat();
         if (xs::DayCapExceeded(m_dayQtyMax, before, num(M, "s_slsum"))
@@ -137,9 +124,9 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
     // 8. returns inside the delivery
     if (M->FindField(QStringLiteral("S_Resl")) && M->FindField(QStringLiteral("J_Reje"))) {
         double qty = 0, amount = 0;
-        const QString current = text(SqlDetail, "IdenGuid");
+        const QString current = trimmed(SqlDetail, "IdenGuid");
         for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
-            if (text(SqlDetail, "RootGuid").isEmpty() && num(SqlDetail, "S_SLUnit") < 0) {
+            if (trimmed(SqlDetail, "RootGuid").isEmpty() && num(SqlDetail, "S_SLUnit") < 0) {
                 qty += num(SqlDetail, "S_SLUnit");
                 amount += num(SqlDetail, "j_jehs");
             }
@@ -160,10 +147,10 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
     // 11. the bill is saved; the warning only tells
     if (FCalcScpcType == 2 && SqlDetail->Active())
         for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
-            if (flag(SqlDetail, "IsScpc") && text(SqlDetail, "Scpc").isEmpty()) {
+            if (flag(SqlDetail, "IsScpc") && trimmed(SqlDetail, "Scpc").isEmpty()) {
                 const db::Field *batch = SqlDetail->FindField(QStringLiteral("Scpc"));
                 MsgBoxFmt(QStringLiteral("QmApp_ValidEmpty"),
-                          {text(SqlDetail, "Hpbh") + u' ' + (batch ? batch->displayLabel() : QString())}, ui::MB_ICONWARNING);
+                          {trimmed(SqlDetail, "Hpbh") + u' ' + (batch ? batch->displayLabel() : QString())}, ui::MB_ICONWARNING);
                 break;
             }
     // 12.
@@ -175,10 +162,10 @@ void TBillXS::BillEventBillCheckDetail(QObject *Sender)
 {
     TQmBillStock::BillEventBillCheckDetail(Sender);
     TDataSetQm *D = SqlDetail;
-    const QString hpbh = text(D, "Hpbh");
+    const QString hpbh = trimmed(D, "Hpbh");
     // 1. links of the lines entered since the last save
     if (lineWasInserted()) {
-        if (text(D, "LinkPickNo").isEmpty()) {
+        if (trimmed(D, "LinkPickNo").isEmpty()) {
             if (m_linkPickCheck == 1)
                 RaiseMsg(QStringLiteral("销售单只能关联备货单出货!"));
             if (m_linkPickCheck == 3)
@@ -186,7 +173,7 @@ void TBillXS::BillEventBillCheckDetail(QObject *Sender)
             else if (m_linkPickCheck > 0 && !yes(QStringLiteral("%s没有关联备货单，是否继续？"), {hpbh}))
                 throw ui::EAbort();
         }
-        if (text(D, "JHOrderNo").isEmpty()) {
+        if (trimmed(D, "JHOrderNo").isEmpty()) {
             if (m_linkOrderCheck == 1)
                 RaiseMsgFmt(QStringLiteral("BillXS_QmBtnSaveClick1"), {Caption()});
             if (m_linkOrderCheck == 3)
@@ -195,12 +182,12 @@ void TBillXS::BillEventBillCheckDetail(QObject *Sender)
             else if (m_linkOrderCheck > 0 && !yes(QStringLiteral("%s没有关联订单，是否继续？"), {hpbh}))
                 throw ui::EAbort();
         }
-        const QString saleType = text(SqlMaster, "SaleType");
+        const QString saleType = trimmed(SqlMaster, "SaleType");
         TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"));
         if (!saleType.isEmpty() && types && types->Active() && types->FindField(QStringLiteral("MustLink"))
             && types->Locate(QStringLiteral("ItemBh"), db::Variant(saleType))) {
             const int must = types->FieldByName(QStringLiteral("MustLink")).asInteger();
-            const bool order = !text(D, "JHOrderNo").isEmpty(), pick = !text(D, "LinkPickNo").isEmpty();
+            const bool order = !trimmed(D, "JHOrderNo").isEmpty(), pick = !trimmed(D, "LinkPickNo").isEmpty();
             if (must == 1 && !order && !pick)
                 RaiseMsgFmt(QStringLiteral("%s必须关联订单或备货!"), {saleType});
             if (must == 2 && !order)
@@ -215,7 +202,7 @@ void TBillXS::BillEventBillCheckDetail(QObject *Sender)
     const bool cost = m_priceWarnCost && !flag(SqlMaster, "PriceWarnCost");
     const double price = num(D, "D_DJ");
     if (!exempt && price > 0 && ((lowest && price < num(D, "D_SJDN")) || (cost && price < num(D, "D_COST_PRICE")))) {
-        const QString what = hpbh + QStringLiteral("  ") + text(D, "Hpmc") + u'\n' + QStringLiteral("低于成本价或最低销售价");
+        const QString what = hpbh + QStringLiteral("  ") + trimmed(D, "Hpmc") + u'\n' + QStringLiteral("低于成本价或最低销售价");
         if (QmBillXSLowPrice) {
             if (MsgBox(what + QStringLiteral(",是否继续？？"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
                 throw ui::EAbort();
@@ -225,7 +212,7 @@ void TBillXS::BillEventBillCheckDetail(QObject *Sender)
         }
     }
     // 3. points
-    if (!text(SqlMaster, "VIPType").isEmpty() && !flag(D, "StopJF"))
+    if (!trimmed(SqlMaster, "VIPType").isEmpty() && !flag(D, "StopJF"))
         vJFAmt = int(std::lround(vJFAmt + num(D, "J_JEHS")));
     // 4.
     if (xs::IsDepure(Name()) && num(D, "S_SL") > 0)
@@ -244,7 +231,7 @@ void TBillXS::BillEventBillSaveBefore(QObject *Sender)
     // 2. points earned
     if (M->FindField(QStringLiteral("JFAdd"))) {
         double points = 0;
-        const QString card = text(M, "VIPType");
+        const QString card = trimmed(M, "VIPType");
         if (vJFAmt > 0 && !card.isEmpty()) {
             TDataSetQm rule(nullptr, QStringLiteral("CardRule"));
             OpenSQL(QStringLiteral("SELECT ItemBh, IsUseJf, JfJeWhen, JfAddStep FROM KHVipCardType Where ItemBh=:P1 and IsUseJf=1 "),
@@ -277,7 +264,7 @@ void TBillXS::BillEventBillSaveAfter(QObject *Sender)
     TQmBillStock::BillEventBillSaveAfter(Sender);
     // 3. line serials after the number is known
     if (m_serialNo && SqlDetail->FindField(QStringLiteral("BZ_XSMX10"))) {
-        const QString billNo = text(SqlMaster, "BillNo");
+        const QString billNo = trimmed(SqlMaster, "BillNo");
         {
             db::ControlsDisabler quiet(*SqlDetail);
             for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {

@@ -6,6 +6,5 @@
 
 void RegisterTradeForms()
 {
-    RegisterFormClass<TBillXS>();
-    RegisterFormClass<TBillCheckout>();
+    RegisterFormClasses({FormClassOf<TBillXS>(), FormClassOf<TBillCheckout>()});
 }

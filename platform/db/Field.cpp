@@ -80,6 +80,19 @@ Variant Field::coerce(const Variant &v) const
         return DataSetError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
                                 .arg(v.toString(), QLatin1String(what), m_def.name));
     };
+    // The value read as the field's kind: as it stands when it is of that
+    // kind already, else converted, and refused when it does not convert or
+    // fails the kind's check.
+    auto convert = [&](VarType kind, auto read, const char *what, auto valid) -> Variant {
+        if (v.type() == kind)
+            return v;
+        const auto x = read();
+        if (!ok || !valid(x))
+            throw refuse(what);
+        return Variant(x);
+    };
+    const auto any = [](auto) { return true; };
+    const auto finite = [](double d) { return std::isfinite(d); };
     switch (m_def.type) {
     case FieldType::String:
     case FieldType::WideString:
@@ -90,49 +103,26 @@ Variant Field::coerce(const Variant &v) const
     case FieldType::Smallint:
     case FieldType::Integer:
     case FieldType::AutoInc: {
-        if (v.type() == VarType::Int)
-            return v;
-        const qint64 i = v.toInt64(&ok);
-        if (!ok || i < INT32_MIN || i > INT32_MAX)
-            throw refuse("integer");
-        return Variant(int(i));
+        const Variant i = convert(VarType::Int, [&] { return v.toInt64(&ok); }, "integer",
+                                  [](qint64 i) { return i >= INT32_MIN && i <= INT32_MAX; });
+        return i.type() == VarType::Int ? i : Variant(int(i.toInt64()));
     }
-    case FieldType::Largeint: {
-        if (v.type() == VarType::Int64)
-            return v;
-        const qint64 i = v.toInt64(&ok);
-        if (!ok)
-            throw refuse("integer");
-        return Variant(i);
-    }
-    case FieldType::Boolean: {
-        if (v.type() == VarType::Bool)
-            return v;
-        const bool b = v.toBool(&ok);
-        if (!ok)
-            throw refuse("boolean");
-        return Variant(b);
-    }
-    case FieldType::Float: {
-        if (v.type() == VarType::Double)
-            return v;
-        const double d = v.toDouble(&ok);
-        if (!ok)
-            throw refuse("floating point");
-        return Variant(d);
-    }
+    case FieldType::Largeint:
+        return convert(VarType::Int64, [&] { return v.toInt64(&ok); }, "integer", any);
+    case FieldType::Boolean:
+        return convert(VarType::Bool, [&] { return v.toBool(&ok); }, "boolean", any);
+    case FieldType::Float:
+        return convert(VarType::Double, [&] { return v.toDouble(&ok); }, "floating point", any);
     case FieldType::Currency: {
-        if (v.type() == VarType::Currency)
-            return v;
-        const double d = v.toDouble(&ok);
-        if (!ok || !std::isfinite(d) || std::fabs(d) > 9.2e14)
-            throw refuse("currency");
-        return Variant(Currency{std::llround(roundToScale(d, 4) * 10000.0)});
+        const Variant d = convert(VarType::Currency, [&] { return v.toDouble(&ok); }, "currency",
+                                  [&](double d) { return finite(d) && std::fabs(d) <= 9.2e14; });
+        return d.type() == VarType::Currency ? d : Variant(Currency{std::llround(roundToScale(d.toDouble(), 4) * 10000.0)});
     }
     case FieldType::BCD:
     case FieldType::FMTBcd: {
+        // Always read again: the value takes the field's scale.
         const double d = v.toDouble(&ok);
-        if (!ok || !std::isfinite(d))
+        if (!ok || !finite(d))
             throw refuse("BCD");
         return Variant(m_def.precision > 0 || m_def.scale > 0 ? roundToScale(d, m_def.scale) : d);
     }
