@@ -5,25 +5,19 @@
 
 namespace {
 
-struct TAdminClass {
-    const char *Name;
-    void (*Register)();
-};
-
-const TAdminClass kClasses[] = {
-    {"TSysChangePassword", [] { RegisterFormClass<TSysChangePassword>(); }},
-};
+std::vector<TFormClass> adminForms()
+{
+    return {FormClassOf<TSysChangePassword>()};
+}
 
 }  // namespace
 
 void RegisterAdminForms()
 {
-    for (const TAdminClass &c : kClasses)
-        c.Register();
+    RegisterFormClasses(adminForms());
 }
 
 void UnregisterAdminForms()
 {
-    for (const TAdminClass &c : kClasses)
-        UnregisterFormClass(QLatin1String(c.Name));
+    UnregisterFormClasses(adminForms());
 }

@@ -262,7 +262,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
                 values);
             if (!readIdentities.isEmpty()) {
                 Stmt read;
-                prepare(m_db, read, readIdentities, {});
+                read.prepare(m_db, readIdentities, {});
                 if (sqlite3_step(read.s) == SQLITE_ROW)
                     for (size_t k = 0; k < identities.size(); ++k)
                         applied->push_back({index, int(recordAt), fields[identities[k]].name,
