@@ -323,7 +323,11 @@ TEST_F(BillChecks, NegativeStockNeedsASupervisor)
         // A clerk without the right cannot approve: the box says so and stays
         // open, and the warning window stays open until cancelled.
         ModalScript script({{QStringLiteral("TQyStockWarn"), [](QWidget *w) { click(w, "QmBtnOk"); }},
-                            {QStringLiteral("TSysCheckPassBox"), [](QWidget *w) { approve(w, QStringLiteral("0001"), QString()); }},
+                            {QStringLiteral("TSysCheckPassBox"),
+                             [](QWidget *w) {
+                                 // The refusal is raised from the box's OK, which stays open.
+                                 EXPECT_ANY_THROW(approve(w, QStringLiteral("0001"), QString()));
+                             }},
                             {QStringLiteral("TSysCheckPassBox"), [](QWidget *w) { click(w, "QmBtnCancel"); }},
                             {QStringLiteral("TQyStockWarn"), [](QWidget *w) { click(w, "QmBtnCancel"); }}});
         EXPECT_EQ(errorOf([this] { save(); }), QStringLiteral("<abort>"));
