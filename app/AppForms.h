@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/AdminForms.h"
 #include "documents/DocumentForms.h"
 #include "masterdata/MasterDataForms.h"
 #include "queries/QueryForms.h"
@@ -17,5 +18,6 @@ inline void RegisterAllForms()
     RegisterMasterDataForms();
     RegisterTradeForms();
     RegisterQueryForms();
+    RegisterAdminForms();
     RegisterMainCommandPlaceholders();
 }

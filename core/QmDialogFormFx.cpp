@@ -40,6 +40,12 @@ void TQmDialogForm::FormCreate(QObject *Sender)
     TQmForm::FormCreate(Sender);
 }
 
+void TQmDialogForm::RouteOkTo(std::function<void()> OnOk)
+{
+    disconnect(QmBtnOk, nullptr, nullptr, nullptr);
+    connect(QmBtnOk, &QPushButton::clicked, this, std::move(OnOk));
+}
+
 void TQmDialogForm::resizeEvent(QResizeEvent *event)
 {
     TQmForm::resizeEvent(event);

@@ -2,6 +2,8 @@
 
 #include "core/QmFormFx.h"
 
+#include <functional>
+
 class QPushButton;
 
 // The OK/Cancel dialog: "&O确定" ends with OK, "&C取消" with Cancel, both at
@@ -19,6 +21,8 @@ public:
 
 protected:
     void SetupUi() override;
+    // OK ends the dialog only through OnOk, which checks and sets the result.
+    void RouteOkTo(std::function<void()> OnOk);
     void resizeEvent(QResizeEvent *event) override;
 
 private:

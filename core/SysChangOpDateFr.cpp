@@ -43,7 +43,7 @@ bool TSysChangOpDate::ApplyWorkDate(const QDateTime &NewDate)
 {
     const QDate day = NewDate.date();
     if (MyLocale.LoginDate.isValid() && MyLocale.LoginDate.date().daysTo(day) > kMaxForwardDays) {
-        MsgBox(QStringLiteral("调整日期的间隔不能太大,如果确实需要,请您校准电脑的系统时间!"), ui::MB_ICONWARNING);
+        MsgBox(QStringLiteral("调整日期的间隔不能太大,如果确实需要,请您校准电脑的系统时间!"), ui::MB_ICONERROR);
         return false;
     }
     const QDateTime start(day, QTime(0, 0));

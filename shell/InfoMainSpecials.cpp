@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QUrl>
 
 using infomain::openRows;
@@ -167,7 +168,15 @@ const TInfoMain::TSpecialCommand *TInfoMain::findSpecial(const QString &name)
          [](M &m, const QString &n) {
              if (!QmApplication->CheckUserPower(QStringLiteral("SysChangePassword"), QStringLiteral("acOpen")))
                  RaiseMsg(QStringLiteral("#QmApp_Hint01"));
-             openForm(m, n, "TSysChangePassword", 0);
+             // Opened by class, the dialog asks for the own password, modally.
+             const TFormClass *dialog = FindFormClass(QStringLiteral("TSysChangePassword"));
+             if (!dialog || !dialog->Meta) {
+                 openForm(m, n, "TSysChangePassword", 0);
+                 return;
+             }
+             TQmForm *form = CreateFormOfClass(*dialog, &m);
+             const auto free = qScopeGuard([form] { form->Free(); });
+             form->ShowModal();
          }},
         {"NQmSysResExp",
          [](M &, const QString &) { ShowStatusText(infomain::ExportResources()); }},

@@ -50,9 +50,7 @@ void TQmClientSet::SetupUi()
 void TQmClientSet::FormCreate(QObject *Sender)
 {
     TQmDialogForm::FormCreate(Sender);
-    // The OK button ends the dialog only through its own checks.
-    disconnect(QmBtnOk, nullptr, nullptr, nullptr);
-    connect(QmBtnOk, &QPushButton::clicked, this, [this] { QmBtnOkClick(QmBtnOk); });
+    RouteOkTo([this] { QmBtnOkClick(QmBtnOk); });
 }
 
 void TQmClientSet::FormShow(QObject *Sender)

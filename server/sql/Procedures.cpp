@@ -1,6 +1,7 @@
 #include "server/sql/Procedures.h"
 
 #include "server/store/AccountSet.h"
+#include "server/sql/SqlEngine.h"
 #include "server/sql/SqlError.h"
 
 namespace sql {
@@ -172,6 +173,17 @@ void registerFrameworkProcedures(ProcedureRegistry &registry)
             throw;
         }
         return std::optional<db::DataPacket>();
+    });
+    // The authorisation box: whether a user's password is the one typed.
+    // The stored hash stays on the server; the answer is one yes or no.
+    registry.addProcedure(QStringLiteral("lark_CheckPassword"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
+        expectArgs(a, 2, "lark_CheckPassword");
+        const db::DataPacket found =
+            cx.account.selectNative(QStringLiteral("SELECT PassWord FROM main.UserInfo WHERE UserID = ?"), {arg(a, 0)});
+        const bool passed = found.rows.size() == 1
+                            && found.rows[0][0].toString().compare(passwordHash(arg(a, 1)), Qt::CaseInsensitive) == 0;
+        return std::optional<db::DataPacket>(
+            cx.account.selectNative(QStringLiteral("SELECT CAST(? AS bit) AS Passed"), {db::Variant(passed ? 1 : 0)}));
     });
     registry.addFunction(QStringLiteral("ObjectExists"), 2, QStringLiteral("bit"),
                          [](AccountSet &acc, const std::vector<db::Variant> &a) {

@@ -52,8 +52,8 @@ void click(QWidget *w, const char *button)
 
 void approve(QWidget *w, const QString &user, const QString &password)
 {
-    w->findChild<QLineEdit *>(QStringLiteral("EditUser"))->setText(user);
-    w->findChild<QLineEdit *>(QStringLiteral("EditPass"))->setText(password);
+    w->findChild<QLineEdit *>(QStringLiteral("DBEditUserID"))->setText(user);
+    w->findChild<QLineEdit *>(QStringLiteral("DBEditPassword"))->setText(password);
     click(w, "QmBtnOk");
 }
 
@@ -320,12 +320,18 @@ TEST_F(BillChecks, NegativeStockNeedsASupervisor)
     addLine(goods.stock + 5);
     BoxAnswers boxes(ui::IDOK);
     {
-        // A clerk without the right cannot approve; the window stays open until cancelled.
+        // A clerk without the right cannot approve: the box says so and stays
+        // open, and the warning window stays open until cancelled.
         ModalScript script({{QStringLiteral("TQyStockWarn"), [](QWidget *w) { click(w, "QmBtnOk"); }},
-                            {QStringLiteral("TSysCheckPass"), [](QWidget *w) { approve(w, QStringLiteral("0001"), QString()); }},
+                            {QStringLiteral("TSysCheckPassBox"),
+                             [](QWidget *w) {
+                                 // The refusal is raised from the box's OK, which stays open.
+                                 EXPECT_ANY_THROW(approve(w, QStringLiteral("0001"), QString()));
+                             }},
+                            {QStringLiteral("TSysCheckPassBox"), [](QWidget *w) { click(w, "QmBtnCancel"); }},
                             {QStringLiteral("TQyStockWarn"), [](QWidget *w) { click(w, "QmBtnCancel"); }}});
         EXPECT_EQ(errorOf([this] { save(); }), QStringLiteral("<abort>"));
-        EXPECT_EQ(script.done(), 3u);
+        EXPECT_EQ(script.done(), 4u);
     }
     EXPECT_EQ(savedBills(), 0);
     EXPECT_EQ(form->SqlDetail->RecordCount(), 1) << "the bill stays editable";
@@ -333,7 +339,7 @@ TEST_F(BillChecks, NegativeStockNeedsASupervisor)
     EXPECT_GE(TQyStockWarn::Instance()->SqlDataSet1->RecordCount(), 1);
     {
         ModalScript script({{QStringLiteral("TQyStockWarn"), [](QWidget *w) { click(w, "QmBtnOk"); }},
-                            {QStringLiteral("TSysCheckPass"), [](QWidget *w) { approve(w, QStringLiteral("SYSTEM"), QString()); }}});
+                            {QStringLiteral("TSysCheckPassBox"), [](QWidget *w) { approve(w, QStringLiteral("SYSTEM"), QString()); }}});
         EXPECT_EQ(errorOf([this] { save(); }), QString());
         EXPECT_EQ(script.done(), 2u);
     }

@@ -162,6 +162,7 @@ TEST_F(ServerHardening, RightsThatSqlCannotRaise)
     const QStringList refused = {
         QStringLiteral("UPDATE UserInfo SET IsAdmin = 1 WHERE UserID = 'U1'"),
         QStringLiteral("INSERT INTO UserPower (UserID, ModuleKey_, PowerID) VALUES ('U1', '0-SysUserManger-', 'acOpen')"),
+        QStringLiteral("UPDATE UserPower SET IsChecked = 1 WHERE UserID = 'U1'"),
         QStringLiteral("DELETE FROM UserInfo WHERE UserID = 'SYSTEM'"),
         QStringLiteral("DROP TABLE UserPower"),
         QStringLiteral("ALTER TABLE UserInfo RENAME TO Users"),

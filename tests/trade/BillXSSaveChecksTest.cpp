@@ -105,7 +105,7 @@ TEST_F(SaveChecks, EachCheckRefusesAsksOrLetsThroughInItsOrder)
         boxWatch.setInterval(10);
         QObject::connect(&boxWatch, &QTimer::timeout, &boxWatch, [&boxOpened, &boxWatch] {
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *box = qobject_cast<TSysCheckPass *>(w); box && box->isVisible()) {
+                if (auto *box = qobject_cast<TSysCheckPassBox *>(w); box && box->isVisible()) {
                     boxOpened = true;
                     boxWatch.stop();
                     box->reject();
