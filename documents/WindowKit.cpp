@@ -13,27 +13,27 @@
 
 namespace kit::detail {
 
-void finish(QWidget *widget, const Spec &spec)
+void finish(QWidget *widget, const Plan &plan)
 {
-    if (spec.field)
+    if (plan.field)
         if (auto *bound = dynamic_cast<TDBEditControlQm *>(widget)) {
-            bound->setDataSource(spec.source);
-            bound->setDataField(QString::fromUtf8(spec.field));
+            bound->setDataSource(plan.source);
+            bound->setDataField(QString::fromUtf8(plan.field));
         }
-    if (spec.width > 0)
-        widget->setMaximumWidth(spec.width);
-    if (spec.flags & Bold) {
+    if (plan.width > 0)
+        widget->setMaximumWidth(plan.width);
+    if (plan.flags & Bold) {
         QFont font = widget->font();
         font.setBold(true);
         widget->setFont(font);
     }
-    if (spec.flags & AlignRight)
+    if (plan.flags & AlignRight)
         if (auto *edit = qobject_cast<QLineEdit *>(widget))
             edit->setAlignment(Qt::AlignRight);
-    if (spec.flags & NotDefault)
+    if (plan.flags & NotDefault)
         if (auto *button = qobject_cast<QPushButton *>(widget))
             button->setAutoDefault(false);
-    if (spec.flags & Hidden)
+    if (plan.flags & Hidden)
         widget->hide();
 }
 

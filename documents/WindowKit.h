@@ -36,7 +36,7 @@ enum Flag : unsigned {
 };
 
 // What the kit knows of one widget as it makes it.
-struct Spec
+struct Plan
 {
     const char *name = nullptr;
     const char *caption = nullptr;  // UTF-8; nullptr: none
@@ -47,7 +47,7 @@ struct Spec
 };
 
 // Makes one widget under Parent for the form and hands it back.
-template<class Form> using Make = QWidget *(*)(Form &form, QWidget *parent, const Spec &spec);
+template<class Form> using Make = QWidget *(*)(Form &form, QWidget *parent, const Plan &plan);
 
 namespace detail {
 
@@ -59,38 +59,38 @@ template<class F, class W, W *F::*Member> struct MemberOf<Member>
 };
 
 // Binding, width, font and visibility, whatever the widget's class.
-void finish(QWidget *widget, const Spec &spec);
+void finish(QWidget *widget, const Plan &plan);
 
-template<class W> W *make(QWidget *parent, const Spec &spec)
+template<class W> W *make(QWidget *parent, const Plan &plan)
 {
-    W *w = ui::CreateNamed<W>(parent, spec.name, spec.caption ? QString::fromUtf8(spec.caption) : QString());
+    W *w = ui::CreateNamed<W>(parent, plan.name, plan.caption ? QString::fromUtf8(plan.caption) : QString());
     if constexpr (requires { w->setReadOnly(true); })
-        if (spec.flags & (ReadOnly | Display))
+        if (plan.flags & (ReadOnly | Display))
             w->setReadOnly(true);
     if constexpr (requires { w->setReadOnlyDe(true); })
-        if (spec.flags & Display)
+        if (plan.flags & Display)
             w->setReadOnlyDe(true);
-    finish(w, spec);
+    finish(w, plan);
     return w;
 }
 
 }  // namespace detail
 
 // The widget goes to the form's member; its class is the member's.
-template<auto Member, class Form> QWidget *into(Form &form, QWidget *parent, const Spec &spec)
+template<auto Member, class Form> QWidget *into(Form &form, QWidget *parent, const Plan &plan)
 {
     using Target = detail::MemberOf<Member>;
     static_assert(std::is_base_of_v<typename Target::Form, Form>, "the member is not the form's");
-    auto *w = detail::make<typename Target::Widget>(parent, spec);
+    auto *w = detail::make<typename Target::Widget>(parent, plan);
     form.*Member = w;
     return w;
 }
 
 // A widget of class W the form does not keep (it reaches it through the
 // handles the build call returns).
-template<class W, class Form> QWidget *plain(Form &, QWidget *parent, const Spec &spec)
+template<class W, class Form> QWidget *plain(Form &, QWidget *parent, const Plan &plan)
 {
-    return detail::make<W>(parent, spec);
+    return detail::make<W>(parent, plan);
 }
 
 // A caption and its editor bound to a field of the window's main dataset:
