@@ -3,6 +3,7 @@
 #include "platform/ui/FormUtils.h"
 
 #include <QEvent>
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
@@ -89,8 +90,11 @@ void ExecutePopup(QWidget *popup, QWidget *host)
         loop.exec();
     // The window under the pop-up takes the keyboard back: without that no
     // window would be active once the pop-up is gone.
+    // Only when nothing has it: an activation asked for while another window
+    // is active arrives late and would close the next pop-up as it opens.
     if (hostGuard) {
-        hostGuard->activateWindow();
+        if (!QApplication::activeWindow())
+            hostGuard->activateWindow();
         hostGuard->setFocus();
     }
 }
