@@ -167,6 +167,27 @@ QString newGuid()
 
 // Two servers over one data folder, reached through the cutting proxy by a
 // client that logs in again when a server does not know its session.
+// Logs SYSTEM in through the channel, with a silent re-login, and makes the
+// test bill's tables; the lines take the extra columns given.
+void LogInWithTestBill(TSysData &sysData, remote::ClientChannel *channel, const QString &lineColumns)
+{
+    sysData.hooks.Terminate = [] {};
+    sysData.hooks.LoginArgs = [] {
+        return TLoginArgs{QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
+                          QStringLiteral("LARKERP"), QStringLiteral("test-pc"), QString()};
+    };
+    sysData.BindChannelHandlers(channel);
+    sysData.RODataSnapConnection.SetChannel(channel);
+    LoginSrvProxy = CoQmLoginSrv::Create(&sysData.ROMessage, channel);
+    LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
+                         QStringLiteral("LARKERP"), QStringLiteral("test-pc"), QString());
+    InstallQmApplyUpdates();
+    ExecSQL(QStringLiteral("CREATE TABLE QmTestBill (IdenGuid uniqueidentifier NOT NULL PRIMARY KEY, "
+                           "BillNo nvarchar(20), Remark nvarchar(50))"));
+    ExecSQL(QStringLiteral("CREATE TABLE QmTestBillMx (IdenGuid uniqueidentifier NOT NULL PRIMARY KEY, "
+                           "BillGuid uniqueidentifier, Hpbh nvarchar(20)%1)").arg(lineColumns));
+}
+
 class QmApplyRecovery : public larktest::ServerSuite
 {
 protected:
@@ -181,21 +202,7 @@ protected:
         sysData = std::make_unique<TSysData>();
         channel = std::make_unique<remote::TcpChannel>(QStringLiteral("TestChannel"));
         channel->setTarget(QStringLiteral("127.0.0.1"), proxy->port());
-        sysData->hooks.Terminate = [] {};
-        sysData->hooks.LoginArgs = [] {
-            return TLoginArgs{QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
-                              QStringLiteral("LARKERP"), QStringLiteral("test-pc"), QString()};
-        };
-        sysData->BindChannelHandlers(channel.get());
-        sysData->RODataSnapConnection.SetChannel(channel.get());
-        LoginSrvProxy = CoQmLoginSrv::Create(&sysData->ROMessage, channel.get());
-        LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
-                             QStringLiteral("LARKERP"), QStringLiteral("test-pc"), QString());
-        InstallQmApplyUpdates();
-        ExecSQL(QStringLiteral("CREATE TABLE QmTestBill (IdenGuid uniqueidentifier NOT NULL PRIMARY KEY, "
-                               "BillNo nvarchar(20), Remark nvarchar(50))"));
-        ExecSQL(QStringLiteral("CREATE TABLE QmTestBillMx (IdenGuid uniqueidentifier NOT NULL PRIMARY KEY, "
-                               "BillGuid uniqueidentifier, Hpbh nvarchar(20))"));
+        LogInWithTestBill(*sysData, channel.get(), QString());
     }
 
     void TearDown() override
@@ -296,21 +303,7 @@ protected:
             channel->setTarget(QStringLiteral("127.0.0.1"), server.tcpPort());
         }
         channel->setRequestTimeout(60000);
-        sysData->hooks.Terminate = [] {};
-        sysData->hooks.LoginArgs = [] {
-            return TLoginArgs{QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
-                              QStringLiteral("LARKERP"), QStringLiteral("test-pc"), QString()};
-        };
-        sysData->BindChannelHandlers(channel.get());
-        sysData->RODataSnapConnection.SetChannel(channel.get());
-        LoginSrvProxy = CoQmLoginSrv::Create(&sysData->ROMessage, channel.get());
-        LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
-                             QStringLiteral("LARKERP"), QStringLiteral("test-pc"), QString());
-        InstallQmApplyUpdates();
-        ExecSQL(QStringLiteral("CREATE TABLE QmTestBill (IdenGuid uniqueidentifier NOT NULL PRIMARY KEY, "
-                               "BillNo nvarchar(20), Remark nvarchar(50))"));
-        ExecSQL(QStringLiteral("CREATE TABLE QmTestBillMx (IdenGuid uniqueidentifier NOT NULL PRIMARY KEY, "
-                               "BillGuid uniqueidentifier, Hpbh nvarchar(20), Remark nvarchar(100))"));
+        LogInWithTestBill(*sysData, channel.get(), QStringLiteral(", Remark nvarchar(100)"));
     }
 
     void TearDown() override
