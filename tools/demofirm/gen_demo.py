@@ -11,7 +11,9 @@ import sys
 import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SEED = os.path.join(HERE, '..', '..', 'server', 'seed', 'account')
+# --out writes the files elsewhere (the check that the committed ones are the generator's).
+SEED = (sys.argv[sys.argv.index('--out') + 1] if '--out' in sys.argv
+        else os.path.join(HERE, '..', '..', 'server', 'seed', 'account'))
 NS = uuid.UUID('6f1c2a52-93a4-4c1e-8f7e-5b1d0c2e7a10')
 rnd = random.Random(20261214)
 
@@ -75,11 +77,15 @@ WAREHOUSES = [
 ]
 DEPTS = [('001-', '总经办'), ('002-', '销售部'), ('003-', '采购部'), ('004-', '仓储部'), ('005-', '财务部'),
          ('002-001-', '批发组'), ('002-002-', '门店组')]
-STAFF = [('Y001', '王建国', '001-', 0), ('Y002', '李晓红', '002-001-', 1), ('Y003', '张伟', '002-001-', 1),
-         ('Y004', '刘芳', '002-002-', 1), ('Y005', '陈磊', '003-', 0), ('Y006', '杨静', '004-', 0),
-         ('Y007', '赵敏', '005-', 0), ('Y008', '孙浩', '002-002-', 1)]
-ACCOUNTS = [('01', '现金', 0), ('02', '工商银行基本户', 1), ('03', '建设银行一般户', 1), ('04', '微信收款', 8),
-            ('05', '支付宝收款', 9), ('11', '结算优惠', 11), ('21', '预收款冲减', 21), ('23', '储值卡', 23)]
+# (code, name, department, salesperson, job)
+STAFF = [('Y001', '王建国', '001-', 0, '经理'), ('Y002', '李晓红', '002-001-', 1, '业务员'),
+         ('Y003', '张伟', '002-001-', 1, '业务员'), ('Y004', '刘芳', '002-002-', 1, '业务员'),
+         ('Y005', '陈磊', '003-', 0, '采购员'), ('Y006', '杨静', '004-', 0, '送货员'), ('Y007', '赵敏', '005-', 0, '仓管员'),
+         ('Y008', '孙浩', '002-002-', 1, '业务员')]
+# (code, name, AccType, change given from it, opening balance)
+ACCOUNTS = [('01', '现金', 0, 1, 20000), ('02', '工商银行基本户', 1, 0, 300000), ('03', '建设银行一般户', 1, 0, 100000),
+            ('04', '微信收款', 8, 0, 0), ('05', '支付宝收款', 9, 0, 0), ('11', '结算优惠', 11, 0, 0),
+            ('21', '预收款冲减', 21, 0, 0), ('23', '储值卡', 23, 0, 0)]
 COLORS = [('01', '黑色'), ('02', '白色'), ('03', '红色'), ('04', '藏青'), ('05', '灰色')]
 SIZES = [('S', 'S', 1), ('M', 'M', 2), ('L', 'L', 3), ('XL', 'XL', 4), ('XXL', 'XXL', 5),
          ('36', '36码', 11), ('37', '37码', 12), ('38', '38码', 13), ('39', '39码', 14), ('40', '40码', 15),
@@ -208,6 +214,16 @@ SERIAL = [
     ('佳能单反相机EOS 200D', '台', 3599.0), ('小米电视65寸', '台', 2699.0), ('戴森吹风机HD08', '台', 2199.0),
     ('格力电暖器', '台', 399.0),
 ]
+# Serial numbers registered ahead of their receipt (InvState 2): three of each of
+# the first serial goods, with the keys they were first given by hand.
+SERIALS_AHEAD = [
+    ('HP099', ['{FC4F0E06-EBD1-5761-8937-907C42CDA250}', '{22233F58-8DC8-5A9A-8DEE-A1683678B7F8}',
+               '{16523E4C-E550-5798-B560-7BBBA175777F}']),
+    ('HP100', ['{0387E65D-C9C0-5C46-92FA-6EB864C26E7C}', '{EED7159E-B4DA-564F-A10F-F621F7F638AD}',
+               '{44455DC5-AA98-523B-BC69-B32A7BACC3A4}']),
+    ('HP101', ['{39EFF544-A0C2-5A4D-BD2E-CD670E32AFDF}', '{9E3427DD-5921-5835-8C88-20623C857A71}',
+               '{25E1D174-7CF8-526D-92E5-3D57A295ECCA}']),
+]
 # Packages: (name, unit, members [(index into PLAIN, qty)])
 PACKAGES = [
     ('中秋饮料礼盒', '盒', [(0, 6), (4, 6), (9, 6)]),
@@ -284,10 +300,13 @@ def build_goods():
         serial_no[0] += 1
         return ean13('6923456' + '%05d' % serial_no[0])
 
+    # The keys (GUIDs) follow the running number, also for goods given a code
+    # of their own, so that renumbering an article keeps its rows' keys.
     def add(cat, name, unit, ggxh, pack, rate, buy, hp=None, **extra):
         n = len(goods) + 1
-        hp = hp or code(n)
-        hguid = gid('Hpdan', hp)
+        key = code(n)
+        hp = hp or key
+        hguid = gid('Hpdan', key)
         sale = r2(buy * 1.35 + 0.4)
         base_bar = barcode()
         g = dict(Hpbh=hp, Hpmc=name, py=py(name), LbType_Hp=cat, HpUnit=unit, UnitBarcode=base_bar, Ggxh=ggxh,
@@ -301,7 +320,7 @@ def build_goods():
         price_cols = ['D_JH', 'D_SJ0', 'D_SJ1', 'D_SJ2', 'D_SJ3', 'D_SJ4', 'D_SJ5', 'D_SJMember', 'D_CXDJ', 'D_SJDN',
                       'D_SJUP']
         u = dict(HPIdenGuid=hguid, UnitName=unit, UnitRate=1, UnitBasic=1, UnitStaple=0, UnitBarcode=base_bar,
-                 IdenGuid=gid('HpdanUnit', hp, unit))
+                 IdenGuid=gid('HpdanUnit', key, unit))
         u.update({c: g[c] for c in price_cols})
         units.append(u)
         barcodes.append(dict(HPIdenGuid=hguid, Hpbh=hp, Hpmc=name, HpUnitName=unit, Ggxh=ggxh, Barcode=base_bar,
@@ -311,7 +330,7 @@ def build_goods():
             g['Ggxh'] = '1*%d' % rate
             pb = barcode()
             pu = dict(HPIdenGuid=hguid, UnitName=pack, UnitRate=rate, UnitBasic=0, UnitStaple=1, UnitBarcode=pb,
-                      IdenGuid=gid('HpdanUnit', hp, pack))
+                      IdenGuid=gid('HpdanUnit', key, pack))
             pu.update({c: r2(g[c] * rate * 0.98) for c in price_cols})
             units.append(pu)
             barcodes.append(dict(HPIdenGuid=hguid, Hpbh=hp, Hpmc=name, HpUnitName=pack, Ggxh=g['Ggxh'], Barcode=pb,
@@ -363,13 +382,14 @@ def build_goods():
         mem = [(by_code[c],) + tuple(rest) for c, *rest in members]
         buy = r2(sum(m['D_JH'] * q for m, q, *_ in mem))
         g = add('005-', name, unit, '', None, 0, buy, hp='TC%03d' % i, HpCalcTypeBase=3)
+        key = code(len(goods))
         total = sum(m['D_SJ0'] * q for m, q, *_ in mem)
         for m, q, kind, group, group_qty in mem:
             modules.append(dict(ParentGuid=g['IdenGuid'], Hpbh=m['Hpbh'], HpUnitName=m['HpUnit'], HpUnitRate=1,
                                 S_Module=q, D_JH=m['D_JH'], D_SJ0=m['D_SJ0'], J_JH=r2(m['D_JH'] * q),
                                 J_SJ0=r2(m['D_SJ0'] * q), HpModuRate=r2(m['D_SJ0'] * q / total * 100),
                                 HpModuType=kind, HpModuGroup=group, HpModuQty=group_qty,
-                                IdenGuid=gid('HPModule', g['Hpbh'], m['Hpbh'])))
+                                IdenGuid=gid('HPModule', key, m['Hpbh'])))
     return goods, units, barcodes, modules
 
 
@@ -403,6 +423,8 @@ CUSTOMERS = [
     ('K021', '临安山核桃土特产店', '002-', '施老板', '13505718888', '杭州市临安区钱王街36号'),
     ('K022', '散客零售', '002-', '', '', ''),
 ]
+# The customer a new sales bill starts with.
+DEFAULT_CUSTOMER = 'K022'
 MEMBERS = [('V0001', '张小雨', '金卡', '13800001111', '女'), ('V0002', '李明', '银卡', '13800002222', '男'),
            ('V0003', '王丽', '普通卡', '13800003333', '女'), ('V0004', '赵强', '金卡', '13800004444', '男'),
            ('V0005', '刘洋', '普通卡', '13800005555', '男'), ('V0006', '陈佳', '银卡', '13800006666', '女'),
@@ -426,6 +448,14 @@ SUPPLIERS = [
     ('G013', '汤臣倍健浙江经销商', '001-', '萧经理', '0571-86601234', '杭州市西湖区天目山路'),
     ('G014', '苏泊尔厨具杭州销售公司', '002-', '曹经理', '0571-86987654', '杭州市滨江区江晖路'),
     ('G015', '杭州顺达物流有限公司', '005-', '邓调度', '0571-86112211', '杭州市萧山区萧山经济开发区'),
+]
+# Carriers (ItemType 4) stand among the suppliers; the delivery's carrier lookup
+# offers them. Their keys were given by hand before the generator knew them.
+CARRIERS = [
+    ('W001', '顺丰速运杭州转运中心', '005-', '何调度', '0571-95338001', '杭州市萧山区机场路8号',
+     '{BB048F39-F80A-5E6B-8E3B-70A6A034A122}'),
+    ('W002', '德邦物流杭州营业部', '005-', '罗经理', '0571-86778899', '杭州市拱墅区石祥路71号',
+     '{FDB69238-B641-507C-9BFF-12F1F42B8777}'),
 ]
 SUPPLIER_OF_CAT = {'001': 'G001', '002': 'G005', '003': 'G007', '004': 'G009', '005': 'G001', '006': 'G013',
                    '007': 'G012', '008': 'G011'}
@@ -640,6 +670,13 @@ BILL_KINDS = [
     ('BillJHAdj', 21, 'JHAdj', 'YF', '应付调帐单', 'Payable adjustment', 'Ajustement fournisseur'),
     ('BillWasteBook', 22, 'WasteBook', 'WL', '客户往来帐', 'Customer running account', 'Compte client'),
     ('BillWasteBookGys', 23, 'WasteBookGys', 'WG', '供应商往来帐', 'Supplier running account', 'Compte fournisseur'),
+    # The consignment variants of the sales delivery share its table and prefix.
+    ('BillXSDepute', 2021, 'XS', 'XS', '委托销售单', 'Consignment delivery', 'Livraison en consignation'),
+    ('BillXSDepure', 2022, 'XS', 'XS', '委托退回单', 'Consignment return', 'Retour de consignation'),
+    ('BillXSDepay', 2023, 'XS', 'XS', '委托结算单', 'Consignment settlement', 'Règlement de consignation'),
+    ('BillPSDepute', 2026, 'XS', 'XS', '委托配货单', 'Consignment distribution', 'Distribution en consignation'),
+    ('BillPSDepure', 2027, 'XS', 'XS', '委托退回单', 'Consignment distribution return', 'Retour de distribution'),
+    ('BillPSDepay', 2028, 'XS', 'XS', '委托结算单', 'Consignment distribution settlement', 'Règlement de distribution'),
 ]
 
 
@@ -652,10 +689,11 @@ def main():
           ['Key_', 'Text', 'Parent', 'CkType', 'DefaID', 'DefaPOSID', 'BillNoType'], WAREHOUSES)
     write('Item_Dept', 'Departments (tree keys: each level\'s code followed by "-").', ['Key_', 'Text', 'Parent'],
           [dict(Key_=k, Text=t, Parent=(k[:-4] if k.count('-') > 1 else 'O_')) for k, t in DEPTS])
-    write('RydanMx', 'Staff; IsSales marks salespeople.', ['Rybh', 'Rymc', 'Dept', 'IsSales'],
-          [dict(Rybh=a, Rymc=b, Dept=c, IsSales=d) for a, b, c, d in STAFF])
-    write('Item_Account', 'Settlement accounts; AccType below 10 are money accounts.', ['ItemBh', 'ItemName', 'AccType'],
-          [dict(ItemBh=a, ItemName=b, AccType=c) for a, b, c in ACCOUNTS])
+    write('RydanMx', 'Staff; IsSales marks salespeople.', ['Rybh', 'Rymc', 'Dept', 'IsSales', 'Job'],
+          [dict(Rybh=a, Rymc=b, Dept=c, IsSales=d, Job=e) for a, b, c, d, e in STAFF])
+    write('Item_Account', 'Settlement accounts; AccType below 10 are money accounts; Getback: change may be given from it.',
+          ['ItemBh', 'ItemName', 'AccType', 'Getback', 'J_QCJE'],
+          [dict(ItemBh=a, ItemName=b, AccType=c, Getback=d, J_QCJE=e) for a, b, c, d, e in ACCOUNTS])
     write('Item_Color', 'Colours.', ['ColorBh', 'ColorName'], [dict(ColorBh=a, ColorName=b) for a, b in COLORS])
     write('Item_Size', 'Sizes.', ['SizeBh', 'SizeName', 'SizeOrder'],
           [dict(SizeBh=a, SizeName=b, SizeOrder=c) for a, b, c in SIZES])
@@ -729,6 +767,10 @@ def main():
                 rag.append(dict(Ckbh='CK01', Hpbh=g['Hpbh'], ColorBh=c, SizeBh=s, S_KCSL=per + (left if j == 0 else 0)))
     write('InventoryRag', 'Opening stock of the colour/size goods per colour and size.',
           ['Ckbh', 'Hpbh', 'ColorBh', 'SizeBh', 'S_KCSL'], rag)
+    for hp, keys in SERIALS_AHEAD:
+        for n, key in enumerate(keys):
+            sils.append(dict(Ckbh='CK01', Hpbh=hp, Barcode1='SN%s%04d' % (hp[2:], 101 + n), S_SL=1, InvState=2,
+                             IdenGuid=key))
     write('InvenSil', 'Serial numbers in stock.', ['Ckbh', 'Hpbh', 'Barcode1', 'S_SL', 'InvState', 'IdenGuid'], sils)
     write('HpPrice', 'Stock limits of the shop.', ['Ckbh', 'Hpbh', 'HpUnitName', 'CKSX', 'CKXX'],
           [dict(Ckbh='CK03', Hpbh=g['Hpbh'], HpUnitName=g['HpUnit'], CKSX=200, CKXX=24) for g in GOODS[:12]])
@@ -755,19 +797,22 @@ def main():
           'walk-in customer of the point of sale.',
           ['ItemBh', 'Itemmc', 'py', 'ItemType', 'LbType_Kh', 'Lxr', 'Tel', 'SJ', 'Address', 'Gender', 'Deywbh',
            'PriceTypeXS', 'J_XYED', 'CheckOutDay', 'J_VIPQC', 'J_VIPJE', 'JFQC', 'JFSum', 'VIPType', 'KhVipCardType', 'VIPBegin', 'VIPEnd', 'VIPOut', 'Ckbh',
-           'IdenGuid'], [dict({'Lxr': '', 'Tel': '', 'SJ': '', 'Address': '', 'Gender': '', 'Deywbh': '',
+           'IdenGuid', 'DefaId'], [dict({'Lxr': '', 'Tel': '', 'SJ': '', 'Address': '', 'Gender': '', 'Deywbh': '',
                                'J_XYED': 0, 'CheckOutDay': 0, 'J_VIPQC': 0, 'J_VIPJE': 0, 'JFQC': 0, 'JFSum': 0,
                                'VIPType': '', 'KhVipCardType': '',
-                               'VIPBegin': '1900-01-01', 'VIPEnd': '1900-01-01', 'VIPOut': '1900-01-01', 'Ckbh': ''},
+                               'VIPBegin': '1900-01-01', 'VIPEnd': '1900-01-01', 'VIPOut': '1900-01-01', 'Ckbh': '',
+                               'DefaId': int(k['ItemBh'] == DEFAULT_CUSTOMER)},
                               **k) for k in kh])
     write('KHVIPSaveGift', 'Top-up gifts.', ['J_JE', 'J_Gift'], [dict(J_JE=200, J_Gift=10), dict(J_JE=500, J_Gift=50),
                                                                     dict(J_JE=1000, J_Gift=120)])
     write('GysType', 'Supplier categories.', ['Key_', 'Parent', 'Text'],
           [dict(Key_=a, Parent=b, Text=c) for a, b, c in GYS_TYPES])
     write('Gysdan', 'Suppliers.', ['ItemBh', 'Itemmc', 'py', 'LbType_Gys', 'Lxr', 'Tel', 'Address', 'Deywbh',
-                                   'CheckOutDay', 'IdenGuid'],
+                                   'CheckOutDay', 'IdenGuid', 'ItemType'],
           [dict(ItemBh=a, Itemmc=b, py=py(b), LbType_Gys=c, Lxr=d, Tel=e, Address=f, Deywbh='Y005', CheckOutDay=30,
-                IdenGuid=gid('Gysdan', a)) for a, b, c, d, e, f in SUPPLIERS])
+                IdenGuid=gid('Gysdan', a), ItemType=0) for a, b, c, d, e, f in SUPPLIERS]
+          + [dict(ItemBh=a, Itemmc=b, py=py(b), LbType_Gys=c, Lxr=d, Tel=e, Address=f, Deywbh='Y005', CheckOutDay=0,
+                  IdenGuid=k, ItemType=4) for a, b, c, d, e, f, k in CARRIERS])
     pk = []
     for code in ('K001', 'K002', 'K012'):
         for j, g in enumerate(GOODS[:12]):
