@@ -424,9 +424,16 @@ void TQmBillBase::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString
             f->setAsString(P.KeyItems.first());
     if (same(Sender->fieldName(), "ItemBh") && SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("ItemBh"))) {
         const db::Variant partner = SqlMaster->GetFieldValue(QStringLiteral("ItemBh"));
+        // The lines of this bill alone: a new bill takes its default partner
+        // while the lines of the bill before are still read, and a line of
+        // theirs changed here would keep them from being read again.
+        const db::Field *billOfLine = SqlDetail->FindField(QStringLiteral("BillGuid"));
+        const QString bill = str(SqlMaster->FindField(QStringLiteral("IdenGuid")));
         db::ControlsDisabler off(*SqlDetail);
         const db::Bookmark here = SqlDetail->GetBookmark();
         for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+            if (billOfLine && billOfLine->asString() != bill)
+                continue;
             SqlDetail->Edit();
             SqlDetail->FieldByName(QStringLiteral("ItemBh")).setValue(partner);
             SqlDetail->Post();

@@ -81,7 +81,8 @@ protected:
 };
 
 // However the clerk starts typing into the cash line's amount, the amount is
-// taken, and saving with the keyboard settles the receivable.
+// taken, and saving with the keyboard settles the receivable. Each bill after
+// the first is started by 新单 in the same window and holds its own line alone.
 TEST_F(Keyboard, CashTypedIntoTheSettlementWindowSettlesTheReceivable)
 {
     enum Start { Click, DoubleClick, F2, Typing };
@@ -103,6 +104,8 @@ TEST_F(Keyboard, CashTypedIntoTheSettlementWindowSettlesTheReceivable)
         enterLine(*form, QLatin1String(r.goods), 2);
         const double total = form->SqlMaster->FieldByName(QStringLiteral("J_JEHSSUM")).asFloat();
         ASSERT_GT(total, 0);
+        EXPECT_EQ(form->SqlDetail->RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(total, form->SqlDetail->FieldByName(QStringLiteral("J_JEHS")).asFloat()) << "the bill's own line alone";
         QString startedOn, account, shownPaid, debug;
         bool ran = false;
         onCheckout([&](TBillCheckout &w) {
@@ -164,11 +167,14 @@ TEST_F(Keyboard, CashTypedIntoTheSettlementWindowSettlesTheReceivable)
         EXPECT_TRUE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString().startsWith(QLatin1String("XS")));
         EXPECT_DOUBLE_EQ(form->SqlMaster->FieldByName(QStringLiteral("J_JEFK")).asFloat(), total);
         EXPECT_DOUBLE_EQ(form->SqlMaster->FieldByName(QStringLiteral("J_JEWF")).asFloat(), 0);
-        if (r.start == Typing) {
+        EXPECT_EQ(form->SqlDetail->ChangeCount(), 0) << "nothing of the saved bill is left unsaved";
+        {
             // As the server keeps it.
-            const auto [settled, open] = receivable(form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString());
+            const QString guid = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+            const auto [settled, open] = receivable(guid);
             EXPECT_DOUBLE_EQ(settled, total);
             EXPECT_DOUBLE_EQ(open, 0);
+            EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM XSMx WHERE BillGuid=:P1"), {guid}), 1);
         }
         form->QmBtnNewBill->click();
     }
