@@ -163,4 +163,8 @@ private:
 //         bill while the window is up leaves the apply to the window. A bill
 //         that goes releases the window (Release), which then holds nothing
 //         of it.
+//   新单  the next bill is a new header in the same datasets: its default
+//         customer is written into its own lines only, so the saved bill's
+//         lines, unchanged, are read away when the header moves; the window
+//         stays bound and is shown again at the next save.
 TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm);

@@ -247,7 +247,8 @@ void TBillXS::BillEventBillSaveBefore(QObject *Sender)
             M->Post();
         }
     }
-    // 3. the settlement window; its cancel cancels the save
+    // 3. the settlement window; its cancel cancels the save (the hand-off in
+    // order: ShowBillCheckout, trade/BillCheckoutFr.h)
     if ((BillShowPosCheckOut && QmBtnCash && QmBtnCash->isVisibleTo(this)) || Sender == QmBtnCash) {
         QmBtnCashClick(QmBtnSave);
         if (BillCheckout && BillCheckout->ModalResult() == ui::mrCancel)
@@ -257,7 +258,7 @@ void TBillXS::BillEventBillSaveBefore(QObject *Sender)
 
 void TBillXS::BillEventBillSaveAfter(QObject *Sender)
 {
-    // 1. the window applies the bill itself when it saves
+    // 1. the window applies the bill itself when it saves (ShowBillCheckout)
     if (auto *w = qobject_cast<QWidget *>(Sender); w && isAncestorOf(w) && BillCheckout && BillCheckout->isVisible())
         return;
     // 2.
