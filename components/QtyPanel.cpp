@@ -377,12 +377,21 @@ void TQtyPanel::leaveToGrid(TQtyEdit *edit, QKeyEvent *event)
     FEditUnitLast = edit;
     if (edit->isModified() && !tryWriteValue(edit))
         return;
-    hide();
+    hideToGrid();
     if (QWidget *grid = parentWidget()) {
-        grid->setFocus();
         QKeyEvent again(QEvent::KeyPress, event->key(), event->modifiers(), event->text());
         QApplication::sendEvent(grid, &again);
     }
+}
+
+void TQtyPanel::hideToGrid()
+{
+    // The grid takes the focus before the panel goes: a hidden widget that
+    // holds the focus passes it on as a Tab, which the grid would take as a
+    // step of its own before the key the user pressed.
+    if (QWidget *grid = parentWidget())
+        grid->setFocus();
+    hide();
 }
 
 bool TQtyPanel::editorKeyDown(TQtyEdit *edit, QKeyEvent *event)
@@ -399,9 +408,7 @@ bool TQtyPanel::editorKeyDown(TQtyEdit *edit, QKeyEvent *event)
         // The typing is dropped and the cell is left as it was; the key goes no
         // further, so it never reaches the grid as a close of the window.
         UpdateEditValue();
-        hide();
-        if (QWidget *grid = parentWidget())
-            grid->setFocus();
+        hideToGrid();
         return true;
     }
     const bool forward = key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Right;

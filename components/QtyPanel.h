@@ -83,6 +83,7 @@ private:
     bool tryWriteValue(TQtyEdit *edit);
     bool editorKeyDown(TQtyEdit *edit, QKeyEvent *event);
     void leaveToGrid(TQtyEdit *edit, QKeyEvent *event);
+    void hideToGrid();
 
     QString m_dataField;
     QPointer<db::DataSource> m_source;

@@ -189,9 +189,12 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
     if (F.FCalcQty && slUnit && line("S_SL")) {
         const bool slIsZero = QmApplication && QmApplication->PiQmBillSlIsZero;
         const bool useSerialQty = QmApplication && QmApplication->PiUseSerialQty;
+        // A scanned barcode names one unit of the article, packed or not, on a
+        // bill with serial numbers too, unless the line counts its serials.
+        const bool scanned = E.FillFromBarcode;
         const bool initial = !slIsZero && !same(alias, "PDBill")
-                             && (!SqlDetail->CalcUnitPack || str(line("UnitPack")).isEmpty() || E.FillFromBarcode)
-                             && (!F.FCalcSil || (!useSerialQty && bill::flag(line("ISSil"))));
+                             && (!SqlDetail->CalcUnitPack || str(line("UnitPack")).isEmpty() || scanned)
+                             && (!F.FCalcSil || (!useSerialQty && (scanned || bill::flag(line("ISSil")))));
         if (initial) {
             if (db::Field *expr = line("S_SLText"); expr && !expr->asString().isEmpty()) {
                 const QString text = expr->asString();

@@ -183,7 +183,7 @@ TEST_F(Keyboard, CashTypedIntoTheSettlementWindowSettlesTheReceivable)
 // The newcomer's road: two packed articles sold by keyboard alone (one by its
 // code in boxes and bottles, one by a scanned bottle barcode), the cash
 // button, the cash typed, the save; the receivable is settled on the server.
-TEST_F(Keyboard, DISABLED_TwoPackedArticlesSoldAndSettledInCashByKeyboardAlone)
+TEST_F(Keyboard, TwoPackedArticlesSoldAndSettledInCashByKeyboardAlone)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
     TBillXS *form = openBill();
@@ -244,9 +244,11 @@ TEST_F(Keyboard, DISABLED_TwoPackedArticlesSoldAndSettledInCashByKeyboardAlone)
     onCheckout([&](TBillCheckout &w) {
         QApplication::setActiveWindow(&w);
         EXPECT_EQ(currentField(w.DBGridAcc), QStringLiteral("J_Gat"));
-        type(QStringLiteral("100"));
+        // A note larger than the bill (2 boxes at 45 and 6 bottles at 3.5): the change shows.
+        ASSERT_LT(total, 200);
+        type(QStringLiteral("200"));
         press(Qt::Key_Return);
-        EXPECT_EQ(w.DBEditGatback->text(), QString::number(100 - total, 'f', 2));
+        EXPECT_EQ(w.DBEditGatback->text(), QString::number(200 - total, 'f', 2));
         EXPECT_EQ(focused(), w.QmBtnOK);
         pressAlt(Qt::Key_O, [&w] { return !w.isVisible(); });
         settled = !w.isVisible();
@@ -269,7 +271,7 @@ TEST_F(Keyboard, DISABLED_TwoPackedArticlesSoldAndSettledInCashByKeyboardAlone)
 }
 
 // Escape drops what is being typed, a step at a time, and leaves the bill open.
-TEST_F(Keyboard, DISABLED_EscapeCancelsTheTypingNotTheBill)
+TEST_F(Keyboard, EscapeCancelsTheTypingNotTheBill)
 {
     billtest::BoxAnswers boxes(ui::IDNO);
     TBillXS *form = openBill();
