@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 namespace grid {
@@ -642,12 +643,16 @@ QString DataGrid::editorText() const
 bool DataGrid::writeEditor()
 {
     FieldEditor *fe = m_editor ? fieldEditorOf(m_editor) : nullptr;
-    if (!fe || !fe->modified() || !m_editorIndex.isValid())
+    // Once while it writes: a handler of the field that moves the focus away
+    // makes the editor commit again, and the same typing would be validated a
+    // second time against what its first writing left.
+    if (!fe || !fe->modified() || !m_editorIndex.isValid() || m_writingEditor)
         return true;
     db::Field *field = m_model->fieldAt(m_editorIndex.column());
     if (!field)
         return true;
     db::DataSet &ds = field->dataSet();
+    const QScopedValueRollback<bool> writing(m_writingEditor, true);
     try {
         if (!m_model->moveTo(m_editorIndex.row())) {
             m_commitFailed = true;

@@ -205,6 +205,7 @@ private:
     bool m_multiSelect = false;
     bool m_syncing = false;
     bool m_commitFailed = false;
+    bool m_writingEditor = false;
     std::vector<SortMarker> m_sortMarkers;
     QPointer<QWidget> m_editor;
     QPersistentModelIndex m_editorIndex;

@@ -193,6 +193,8 @@ TEST_F(Keyboard, TwoPackedArticlesSoldAndSettledInCashByKeyboardAlone)
     ASSERT_NE(grid, nullptr);
     TDataSetQm *D = form->SqlDetail;
     auto line = [D](const char *field) { return D->FieldByName(QLatin1String(field)).asString(); };
+    const QString customer = form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString();
+    const double owedBefore = value(QStringLiteral("SELECT J_DueSUM AS V FROM KhdanEx WHERE ItemBh=:P1"), {customer});
     grid->setFocus(Qt::TabFocusReason);
     QTest::keyClick(grid, Qt::Key_Home);
 
@@ -267,6 +269,46 @@ TEST_F(Keyboard, TwoPackedArticlesSoldAndSettledInCashByKeyboardAlone)
     EXPECT_DOUBLE_EQ(paid, total);
     EXPECT_DOUBLE_EQ(open, 0);
     EXPECT_TRUE(form->QmLabelStateEx->isVisible()) << "收款完毕";
+    // The change went back to the customer: a cash sale leaves them owing what they owed.
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_DueSUM AS V FROM KhdanEx WHERE ItemBh=:P1"), {customer}), owedBefore);
+    delete form;
+}
+
+// A note so much larger than the bill that the excess reaches the window's
+// auto-advance amount (100): the excess stays with the customer as an advance,
+// the bill is settled by its total, and the customer owes what they owed.
+TEST_F(Keyboard, ALargeNoteLeavesTheExcessAsTheCustomersAdvance)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillXS *form = openBill();
+    ASSERT_NE(form, nullptr);
+    const QString customer = form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString();
+    auto partner = [&customer](const char *column) {
+        return value(QStringLiteral("SELECT %1 AS V FROM KhdanEx WHERE ItemBh=:P1").arg(QLatin1String(column)), {customer});
+    };
+    const double owed = partner("J_DueSUM"), advance = partner("J_Advance");
+    enterLine(*form, QStringLiteral("HP001"), 2);
+    const double total = form->SqlMaster->FieldByName(QStringLiteral("J_JEHSSUM")).asFloat();
+    ASSERT_GE(200 - total, 100);
+    bool settled = false;
+    onCheckout([&](TBillCheckout &w) {
+        QApplication::setActiveWindow(&w);
+        type(QStringLiteral("200"));
+        press(Qt::Key_Return);
+        pressAlt(Qt::Key_O, [&w] { return !w.isVisible(); });
+        settled = !w.isVisible();
+        if (!settled)
+            w.QmBtnCancel->click();
+    });
+    pressAlt(Qt::Key_K, [&settled] { return settled; });
+    ASSERT_TRUE(settled);
+    const double excess = RoundDec(200 - total, 2);
+    EXPECT_DOUBLE_EQ(form->SqlMaster->FieldByName(QStringLiteral("J_FkAdvance")).asFloat(), excess);
+    const auto [paid, open] = receivable(form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString());
+    EXPECT_DOUBLE_EQ(paid, total);
+    EXPECT_DOUBLE_EQ(open, 0);
+    EXPECT_DOUBLE_EQ(partner("J_DueSUM"), owed);
+    EXPECT_DOUBLE_EQ(RoundDec(partner("J_Advance"), 2), RoundDec(advance + excess, 2));
     delete form;
 }
 
