@@ -72,6 +72,30 @@ protected:
         return form;
     }
 
+    // 收款 by its key; the cash typed where the window puts the cursor, Enter;
+    // `check` looks at the window before Alt+O saves. True when it saved;
+    // `startedOn` is the field the cursor stood on as the window opened.
+    static bool payInCash(const QString &cash, const std::function<void(TBillCheckout &)> &check = {},
+                          QString *startedOn = nullptr)
+    {
+        bool settled = false;
+        onCheckout([&](TBillCheckout &w) {
+            QApplication::setActiveWindow(&w);
+            if (startedOn)
+                *startedOn = currentField(w.DBGridAcc);
+            type(cash);
+            press(Qt::Key_Return);
+            if (check)
+                check(w);
+            pressAlt(Qt::Key_O, [&w] { return !w.isVisible(); });
+            settled = !w.isVisible();
+            if (!settled)
+                w.QmBtnCancel->click();
+        });
+        pressAlt(Qt::Key_K, [&settled] { return settled; });
+        return settled;
+    }
+
     // The receivable of a saved bill as the server keeps it: {settled, open}.
     std::pair<double, double> receivable(const QString &guid)
     {
@@ -241,24 +265,18 @@ TEST_F(Keyboard, TwoPackedArticlesSoldAndSettledInCashByKeyboardAlone)
                                   2);
     EXPECT_DOUBLE_EQ(form->SqlMaster->FieldByName(QStringLiteral("J_JEHSSUM")).asFloat(), total);
 
-    // 收款 by its key; the cash typed where the window puts the cursor; Alt+O.
-    bool settled = false;
-    onCheckout([&](TBillCheckout &w) {
-        QApplication::setActiveWindow(&w);
-        EXPECT_EQ(currentField(w.DBGridAcc), QStringLiteral("J_Gat"));
-        // A note larger than the bill (2 boxes at 45 and 6 bottles at 3.5): the change shows.
-        ASSERT_LT(total, 200);
-        type(QStringLiteral("200"));
-        press(Qt::Key_Return);
-        EXPECT_EQ(w.DBEditGatback->text(), QString::number(200 - total, 'f', 2));
-        EXPECT_EQ(focused(), w.QmBtnOK);
-        pressAlt(Qt::Key_O, [&w] { return !w.isVisible(); });
-        settled = !w.isVisible();
-        if (!settled)
-            w.QmBtnCancel->click();
-    });
-    pressAlt(Qt::Key_K, [&settled] { return settled; });
-    ASSERT_TRUE(settled);
+    // 收款 by its key; a note larger than the bill (2 boxes at 45 and 6 bottles
+    // at 3.5) typed where the window puts the cursor: the change shows; Alt+O.
+    ASSERT_LT(total, 200);
+    QString startedOn;
+    ASSERT_TRUE(payInCash(
+        QStringLiteral("200"),
+        [total](TBillCheckout &w) {
+            EXPECT_EQ(w.DBEditGatback->text(), QString::number(200 - total, 'f', 2));
+            EXPECT_EQ(focused(), w.QmBtnOK);
+        },
+        &startedOn));
+    EXPECT_EQ(startedOn, QStringLiteral("J_Gat"));
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
 
     const QString guid = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
@@ -290,18 +308,7 @@ TEST_F(Keyboard, ALargeNoteLeavesTheExcessAsTheCustomersAdvance)
     enterLine(*form, QStringLiteral("HP001"), 2);
     const double total = form->SqlMaster->FieldByName(QStringLiteral("J_JEHSSUM")).asFloat();
     ASSERT_GE(200 - total, 100);
-    bool settled = false;
-    onCheckout([&](TBillCheckout &w) {
-        QApplication::setActiveWindow(&w);
-        type(QStringLiteral("200"));
-        press(Qt::Key_Return);
-        pressAlt(Qt::Key_O, [&w] { return !w.isVisible(); });
-        settled = !w.isVisible();
-        if (!settled)
-            w.QmBtnCancel->click();
-    });
-    pressAlt(Qt::Key_K, [&settled] { return settled; });
-    ASSERT_TRUE(settled);
+    ASSERT_TRUE(payInCash(QStringLiteral("200")));
     const double excess = RoundDec(200 - total, 2);
     EXPECT_DOUBLE_EQ(form->SqlMaster->FieldByName(QStringLiteral("J_FkAdvance")).asFloat(), excess);
     const auto [paid, open] = receivable(form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString());
