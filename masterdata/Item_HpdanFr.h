@@ -68,15 +68,16 @@ public:
     virtual void SqlItemBeforeApplyUpdates(TDataSetQm &DataSet);
     virtual void SqlItemAfterApplyUpdates(TDataSetQm &DataSet);
     void SqlItemFieldChange(db::Field &Sender) override;
+    void SqlItemFieldSetText(db::Field &Sender, const QString &Text) override;
     virtual void SqlItemFieldValidate(db::Field &Sender);
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     void DBGridQm1DblClick(QObject *Sender) override;
     virtual void DBGridQm1GetCellParams(int Column, db::Field *Field, grid::CellParams &Params);
     QString QmQueryExpGetWhereEx(QObject *Sender) override;
+    virtual QString QmQueryExpGetRowExp(TDataSetQm *StruFilter, const QString &Exp);
     void QmEventUpdateState(QObject *Sender) override;
     virtual void QmEventReportLoadAfter(QObject *Sender);
     void QmBtnDeleteClick(QObject *Sender) override;
-    void QmBtnBrowClick(QObject *Sender) override;
     virtual void DBPanelEdit1HsCreateControl(QObject *Sender);
     virtual void Panel1Click(QObject *Sender);
     virtual void TabSheet3Show(QObject *Sender);
@@ -89,6 +90,17 @@ public:
     virtual void SQLUnitNewRecord(TDataSetQm &DataSet);
     virtual void SQLUnitBeforePost(TDataSetQm &DataSet);
     virtual void SQLUnitFieldChange(db::Field &Sender);
+    virtual void SQLUnitAfterScroll(TDataSetQm &DataSet);
+    virtual void SQLUnitFieldValidate(db::Field &Sender);
+    virtual void SQLUnitFieldSetText(db::Field &Sender, const QString &Text);
+    virtual void UnitNameSetText(db::Field &Sender, const QString &Text);
+    virtual void UnitNameGetText(db::Field &Sender, QString &Text, bool DisplayText);
+    virtual void BaseUnitSetText(db::Field &Sender, const QString &Text);
+    virtual void QmBtnUnitCopyClick(QObject *Sender);
+    virtual void QmBtnUnitDeleClick(QObject *Sender);
+    virtual void QmBtnUnitStapleClick(QObject *Sender);
+    virtual void QmBtnUnitBasicClick(QObject *Sender);
+    virtual void DBGridQM3DblClick(QObject *Sender);
     // Copies a changed field between the goods record and its base unit row.
     void MirrorBaseUnitField(db::Field &Sender);
     // Refuses pack sizes that do not fit their pack units.
@@ -98,6 +110,8 @@ public:
 
     // The code after the highest one of the record's category.
     QString NextGoodsCodeInCategory();
+    // The barcode after the highest numeric one of units and further barcodes.
+    QString NextFreeBarcode();
     // The goods' stock page shows the stock of the current record.
     void RefreshGoodsStock();
 
@@ -114,6 +128,7 @@ private:
     void auditMark();
     void sendToSalesOrder();
     void openBarcodes();
+    void openBarcodeDialog();
     bool isList(const char *formName) const;
     static bool same(const QString &a, const char *b);
     static bool editing(const db::DataSet &ds);

@@ -1,0 +1,97 @@
+// The goods master's own server side: whether a unit of a goods record is in
+// use, and the batch price step over many goods in one transaction.
+#include "server/store/AccountSet.h"
+#include "server/sql/Procedures.h"
+#include "server/sql/SqlError.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace sql {
+
+namespace {
+
+// The lines that name a goods unit: a unit they name cannot go.
+constexpr const char *kUnitUsers[] = {"XSMx",     "XSTHMx",   "XSOrderMx", "XSQuoteMx", "XSPickMx", "JhQuoteMx",
+                                      "JHOrderMx", "JHMx",    "JHTHMx",    "ZCMx",      "HPModule", "HpPrice"};
+
+QString message(AccountSet &acc, const char *key)
+{
+    const db::DataPacket p =
+        acc.selectNative(QStringLiteral("SELECT ObjC2052 FROM QmMessages WHERE ObjID = ?"), {db::Variant(QLatin1String(key))});
+    return p.rows.empty() ? QLatin1String(key) : p.rows[0][0].toString();
+}
+
+// '' when no line uses the unit, else the message that names goods and unit.
+db::Variant unitUseState(AccountSet &acc, const std::vector<db::Variant> &a)
+{
+    const QString hpbh = textArg(a, 0), unit = textArg(a, 1);
+    if (hpbh.isEmpty() || unit.isEmpty())
+        return db::Variant(QString());
+    for (const char *table : kUnitUsers) {
+        if (!acc.tableExists(QLatin1String(table)))
+            continue;
+        const db::DataPacket p = acc.selectNative(
+            QStringLiteral("SELECT 1 FROM \"%1\" WHERE Hpbh = ? AND HpUnitName = ? LIMIT 1").arg(QLatin1String(table)),
+            {db::Variant(hpbh), db::Variant(unit)});
+        if (!p.rows.empty())
+            return db::Variant(message(acc, "TRI_HpUnitInUse").arg(hpbh, unit));
+    }
+    return db::Variant(QString());
+}
+
+// The unit prices a batch step may read and write, by their keys.
+constexpr const char *kPrices[] = {"D_JH", "D_SJ0", "D_SJ1", "D_SJ2", "D_SJ3", "D_SJ4",
+                                   "D_SJ5", "D_SJDN", "D_SJUP", "D_CXDJ", "D_SJMember"};
+
+QString priceColumn(const QString &key)
+{
+    for (const char *p : kPrices)
+        if (key.trimmed().compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
+            return QLatin1String(p);
+    throw SqlError::userMessage(QStringLiteral("价格%1不能调整！").arg(key));
+}
+
+// QmHpdanAdjustPrice Target, Source, Operation, Operand, Decimals, Goods:
+// every unit of the goods (IdenGuid texts separated by ';') takes
+// Target := Source op Operand rounded to Decimals where that is above 0; the
+// base unit's value also reaches the goods record, and a new reference
+// purchase price becomes the cost price of goods in use. One transaction:
+// all goods or none. Answers the number of unit rows changed.
+std::optional<db::DataPacket> adjustPrice(ProcContext &cx, const std::vector<db::Variant> &a)
+{
+    expectArgs(a, 6, 6, "QmHpdanAdjustPrice");
+    const QString target = priceColumn(textArg(a, 0)), source = priceColumn(textArg(a, 1));
+    const QString op = textArg(a, 2);
+    if (op.size() != 1 || !QStringLiteral("+-*/").contains(op))
+        throw SqlError::userMessage(QStringLiteral("调价方式%1无效！").arg(op));
+    const int decimals = qBound(0, int(numberArg(a, 4)), 8);
+    // The batch runs in the caller's transaction: an error leaves every price as it was.
+    AccountSet &acc = cx.account;
+    const db::Variant keys(QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(textArg(a, 5).split(u';', Qt::SkipEmptyParts))).toJson(QJsonDocument::Compact)));
+    const QString step = QStringLiteral("tsql_round(u.%1 %2 ?1, ?2)").arg(source, op);
+    const int changed = acc.execNative(
+        QStringLiteral("UPDATE HpdanUnit AS u SET %1 = %2 WHERE u.HPIdenGuid IN (SELECT value FROM json_each(?3)) AND %2 > 0")
+            .arg(target, step),
+        {db::Variant(numberArg(a, 3)), db::Variant(decimals), keys});
+    QString goods = QStringLiteral("%1 = u.%1").arg(target);
+    if (target == QLatin1String("D_JH"))
+        goods += QStringLiteral(", Cost_Price = CASE WHEN Hpdan.StopUse = 0 THEN u.D_JH ELSE Hpdan.Cost_Price END");
+    acc.execNative(QStringLiteral("UPDATE Hpdan SET %1 FROM HpdanUnit AS u WHERE u.HPIdenGuid = Hpdan.IdenGuid "
+                                  "AND u.UnitBasic = 1 AND Hpdan.IdenGuid IN (SELECT value FROM json_each(?1)) "
+                                  "AND Hpdan.%2 <> u.%2")
+                       .arg(goods, target),
+                   {keys});
+    return acc.selectNative(QStringLiteral("SELECT CAST(? AS int) AS Changed"), {db::Variant(changed)});
+}
+
+}  // namespace
+
+void registerGoodsRules(ProcedureRegistry &registry)
+{
+    registry.addFunction(QStringLiteral("QmCheckUseState_HpUnit"), 2, QStringLiteral("nvarchar"), unitUseState);
+    registry.addProcedure(QStringLiteral("QmHpdanAdjustPrice"), adjustPrice);
+}
+
+}  // namespace sql
