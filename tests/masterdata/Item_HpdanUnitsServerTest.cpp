@@ -7,6 +7,10 @@
 #include "core/QmAccountOption.h"
 #include "core/SysPublicFx.h"
 #include "masterdata/Item_HpdanBarcodeFr.h"
+#include "masterdata/Item_HpdanEdit2Fr.h"
+#include "components/DBComboBoxQm.h"
+#include "components/DBEditQm.h"
+#include "core/QmFormClasses.h"
 #include "masterdata/Item_HpdanFr.h"
 #include "masterdata/Item_HpdanRules.h"
 #include "platform/db/Field.h"
@@ -303,4 +307,62 @@ TEST_F(GoodsUnits, GoodsInUseAreNotDeletedOthersTakeTheirUnitsWithThem)
     list->QmBtnDeleteClick(list->QmBtnDelete);
     EXPECT_EQ(serverText(QStringLiteral("SELECT count(*) FROM Hpdan WHERE Hpbh=:P1"), {code}), QStringLiteral("0"));
     EXPECT_EQ(serverText(QStringLiteral("SELECT count(*) FROM HpdanUnit WHERE HPIdenGuid=:P1"), {guid}), QStringLiteral("0"));
+}
+
+// The record dialog keeps the goods' common packing unit, hidden, and writes
+// it into the unit rows as the goods record is posted.
+TEST_F(GoodsUnits, TheRecordDialogKeepsAndWritesThePackingUnit)
+{
+    ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));
+    auto *dialog = qobject_cast<TItem_HpdanEdit2 *>(CreateFormOfClass(*FindFormClass(QStringLiteral("TItem_HpdanEdit2")), list));
+    ASSERT_TRUE(dialog);
+    list->FItemEditForm = dialog;
+    dialog->show();
+    QTest::qWait(10);
+    EXPECT_FALSE(dialog->DBComboBoxUnitStaple->isVisible());
+    EXPECT_FALSE(dialog->DBNUmberEditQmUnitRate->isVisible());
+    EXPECT_TRUE(dialog->DBComboBoxUnit->findText(QStringLiteral("个")) >= 0) << "the units of the goods list";
+    EXPECT_EQ(dialog->DBComboBoxUnitStaple->currentText(), QStringLiteral("箱"));
+    EXPECT_EQ(dialog->DBNUmberEditQmUnitRate->text().toDouble(), 24);
+
+    // A change of the record keeps its common unit as it was.
+    list->SqlItem->Edit();
+    list->SqlItem->FieldByName(QStringLiteral("BZ_Hpdan")).setAsString(QStringLiteral("整箱优惠"));
+    dialog->QmBtnOkClick(dialog->QmBtnNext);
+    EXPECT_EQ(serverText(QStringLiteral("SELECT UnitRate FROM HpdanEx WHERE Hpbh='HP001' AND UnitName='箱' AND UnitStaple=1"))
+                  .toDouble(),
+              24);
+    EXPECT_EQ(serverText(QStringLiteral("SELECT BZ_Hpdan FROM Hpdan WHERE Hpbh='HP001'")), QStringLiteral("整箱优惠"));
+
+    // New goods: a pack unit of rate 0 stops the post without a word of its own
+    // beyond its box; the same unit as base unit is refused; then it is written.
+    dialog->QmBtnAddnewClick(dialog->QmBtnAddnew);
+    const QString code = list->SqlItem->FieldByName(QStringLiteral("Hpbh")).asString();
+    list->SqlItem->FieldByName(QStringLiteral("Hpmc")).setAsString(QStringLiteral("快速录入饮料"));
+    list->SqlItem->FieldByName(QStringLiteral("HpUnit")).setText(QStringLiteral("瓶"));
+    dialog->DBComboBoxUnit->setCurrentText(QStringLiteral("瓶"));
+    dialog->DBComboBoxUnitStaple->setCurrentText(QStringLiteral("瓶"));
+    EXPECT_THROW(list->SqlItem->Post(), ui::Exception);
+    dialog->DBComboBoxUnitStaple->setCurrentText(QStringLiteral("箱"));
+    dialog->DBNUmberEditQmUnitRate->setText(QStringLiteral("0"));
+    boxes.clear();
+    EXPECT_THROW(list->SqlItem->Post(), ui::EAbort);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(list->SqlItem->State(), db::DataSetState::Insert) << "the record stays in edit";
+    dialog->DBNUmberEditQmUnitRate->setText(QStringLiteral("12"));
+    dialog->QmBtnOkClick(dialog->QmBtnNext);
+    EXPECT_EQ(serverText(QStringLiteral("SELECT UnitRate FROM HpdanEx WHERE Hpbh=:P1 AND UnitName='箱' AND UnitStaple=1"), {code})
+                  .toDouble(),
+              12);
+    EXPECT_EQ(serverText(QStringLiteral("SELECT UnitName FROM HpdanEx WHERE Hpbh=:P1 AND UnitBasic=1"), {code}),
+              QStringLiteral("瓶"));
+
+    // Moving to goods without a common unit clears the hidden fields.
+    ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP002"))));
+    EXPECT_EQ(dialog->DBComboBoxUnitStaple->currentText(), QStringLiteral("箱"));
+    EXPECT_EQ(dialog->DBNUmberEditQmUnitRate->text().toDouble(), 15);
+    ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP104"))));
+    EXPECT_TRUE(dialog->DBComboBoxUnitStaple->currentText().isEmpty());
+    list->FItemEditForm = nullptr;
+    delete dialog;
 }
