@@ -93,6 +93,8 @@ TItem_Hpdan::~TItem_Hpdan()
         unitLink().dataSet = nullptr;
         unitLink().hiddenInDesigner = true;
     }
+    if (moduleLink().dataSet == SQLModule)
+        moduleLink().dataSet = nullptr;
     moduleLink().hiddenInDesigner = true;
 }
 
@@ -160,16 +162,9 @@ void TItem_Hpdan::SetupUi()
     DBGridInven->setDataSource(DataInventory);
     SqlInven->AfterOpenEx = [this](TDataSetQm &) { GridEx().InitGridColumns(DBGridInven); };
 
-    // The package recipe and the batch price adjustment have windows of their own.
+    // The package recipe.
     TabSheetModule = AddTabPage(PageControl1, "TabSheetModule", QStringLiteral("组合配方"));
-    auto *module = new QVBoxLayout(TabSheetModule);
-    QmBtnModuDel = new TQmBtn(TabSheetModule);
-    QmBtnModuDel->setObjectName(QStringLiteral("QmBtnModuDel"));
-    QmBtnModuDel->SetCaption(QStringLiteral("组合配方"));
-    QmBtnModuDel->setAutoDefault(false);
-    module->addWidget(QmBtnModuDel);
-    module->addStretch(1);
-    connect(QmBtnModuDel, &QPushButton::clicked, this, [this] { notBuilt(QmBtnModuDel); });
+    setupModule();
     TabSheetAdjustPrice = AddTabPage(PageControl1, "TabSheetAdjustPrice", QStringLiteral("批量调价"));
     auto *adjust = new QVBoxLayout(TabSheetAdjustPrice);
     auto *adjustBtn = new TQmBtn(TabSheetAdjustPrice);
@@ -243,6 +238,8 @@ void TItem_Hpdan::FormCreate(QObject *Sender)
     if (isList("HpdanItemEdit3")) {
         PageControl1->tabBar()->moveTab(PageControl1->indexOf(TabSheetModule), 0);
         PageControl1->setTabVisible(PageControl1->indexOf(TabSheetModule), true);
+        createModule();
+        moduleLink().dataSet = SQLModule;
     }
     // 5
     TQmItemData::FormCreate(Sender);
@@ -742,6 +739,7 @@ void TItem_Hpdan::SqlItemBeforeApplyUpdates(TDataSetQm &)
         FStopUse = stop.oldValue().toInt();
     if (GoodsNeedsShopSync(FStopUse, stop.isNull() ? 0 : stop.asInteger()))
         m_shopSync = SqlItem->FieldByName(QStringLiteral("Hpbh")).asString();
+    SQLModuleBeforeApplyUpdates(*SQLModule);
 }
 
 void TItem_Hpdan::SqlItemAfterApplyUpdates(TDataSetQm &)

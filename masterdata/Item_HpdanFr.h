@@ -37,6 +37,10 @@ public:
     TQmBtn *QmBtnUnitStaple = nullptr;
     TQmBtn *QmBtnUnitBasic = nullptr;
     QWidget *TabSheetModule = nullptr;
+    TDataSetQm *SQLModule = nullptr;
+    TDataSourceQm *DataSourceModule = nullptr;
+    TDBGridQm *DBGridModule = nullptr;
+    TQmSelectBox *QmSelectHPModule = nullptr;
     TQmBtn *QmBtnModuDel = nullptr;
     QWidget *TabSheetAdjustPrice = nullptr;
     TQmSelectBox *QmSelectGysMaster = nullptr;
@@ -101,6 +105,20 @@ public:
     virtual void QmBtnUnitStapleClick(QObject *Sender);
     virtual void QmBtnUnitBasicClick(QObject *Sender);
     virtual void DBGridQM3DblClick(QObject *Sender);
+    // The package recipe (Item_HpdanModule.cpp).
+    virtual void SQLModuleAfterOpen(TDataSetQm &DataSet);
+    virtual void SQLModuleNewRecord(TDataSetQm &DataSet);
+    virtual void SQLModuleBeforePost(TDataSetQm &DataSet);
+    virtual void SQLModuleBeforeApplyUpdates(TDataSetQm &DataSet);
+    virtual void SQLModuleFieldChange(db::Field &Sender);
+    virtual void SQLModuleFieldValidate(db::Field &Sender);
+    virtual void DBGridModuleQmSetColumnEvent(QObject *Sender);
+    virtual void QmBtnModuDelClick(QObject *Sender);
+    virtual QString QmSelectHPModuleGetWhereEx();
+    virtual void QmSelectHPModuleSetTextBefore(db::Field *Sender, const QString &Text);
+    virtual void QmSelectHPModuleSetTextAfter(db::Field *Sender, const QString &Text);
+    void PickModuleUnit();
+    void RecalcModuleShares();
     // Copies a changed field between the goods record and its base unit row.
     void MirrorBaseUnitField(db::Field &Sender);
     // Refuses pack sizes that do not fit their pack units.
@@ -122,6 +140,8 @@ protected:
 
 private:
     void setupUnits();
+    void setupModule();
+    void createModule();
     bool locateBaseUnit();
     void FillGoodsPickLists();
     void notBuilt(QObject *button);
