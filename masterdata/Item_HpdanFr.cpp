@@ -166,14 +166,7 @@ void TItem_Hpdan::SetupUi()
     TabSheetModule = AddTabPage(PageControl1, "TabSheetModule", QStringLiteral("组合配方"));
     setupModule();
     TabSheetAdjustPrice = AddTabPage(PageControl1, "TabSheetAdjustPrice", QStringLiteral("批量调价"));
-    auto *adjust = new QVBoxLayout(TabSheetAdjustPrice);
-    auto *adjustBtn = new TQmBtn(TabSheetAdjustPrice);
-    adjustBtn->setObjectName(QStringLiteral("QmBtnAdjustPrice"));
-    adjustBtn->SetCaption(QStringLiteral("批量调价"));
-    adjustBtn->setAutoDefault(false);
-    adjust->addWidget(adjustBtn);
-    adjust->addStretch(1);
-    connect(adjustBtn, &QPushButton::clicked, this, [this, adjustBtn] { notBuilt(adjustBtn); });
+    setupAdjustPrice();
 
     QmSelectGysMaster = new TQmSelectBox(this);
     QmSelectGysMaster->setObjectName(QStringLiteral("QmSelectGysMaster"));
@@ -199,12 +192,6 @@ void TItem_Hpdan::SetupUi()
         DBPanelEdit1HsCreateControl(panel);
         QmSetItemDbPanelEdit(panel);
     });
-}
-
-void TItem_Hpdan::notBuilt(QObject *button)
-{
-    if (auto *b = qobject_cast<QPushButton *>(button))
-        ShowNotBuilt(b->text());
 }
 
 // ---- creation and showing ----------------------------------------------------------
@@ -279,6 +266,7 @@ void TItem_Hpdan::FormShow(QObject *Sender)
         DBEditLbType->hide();
     }
     // 8
+    adjustPriceDefaults();
     if (!FPower->acEdit)
         PageControl1->setTabVisible(PageControl1->indexOf(TabSheetAdjustPrice), false);
     QmEvent->UpdateState(nullptr);

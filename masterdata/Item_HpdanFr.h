@@ -3,6 +3,8 @@
 #include "masterdata/QmItemDataFx.h"
 
 class QCheckBox;
+class TDBComboBoxQm;
+class TDBNumberEditQm;
 class TQmSelectBox;
 namespace db {
 class DataSet;
@@ -43,6 +45,14 @@ public:
     TQmSelectBox *QmSelectHPModule = nullptr;
     TQmBtn *QmBtnModuDel = nullptr;
     QWidget *TabSheetAdjustPrice = nullptr;
+    TDBComboBoxQm *DBComboBoxQmPrice1 = nullptr;
+    TDBComboBoxQm *DBComboBoxQmPrice2 = nullptr;
+    TDBComboBoxQm *DBComboBoxChangeType = nullptr;
+    TDBNumberEditQm *DBNUmberEditChangeValue = nullptr;
+    TDBNumberEditQm *DBNumEditScale = nullptr;
+    TDBNumberEditQm *DBNumEditDiscount = nullptr;
+    TQmBtn *QmBtnAdjustPrice = nullptr;
+    TQmBtn *QmBtnAdjustDiscount = nullptr;
     TQmSelectBox *QmSelectGysMaster = nullptr;
     QCheckBox *DBCheckBoxHpTemp = nullptr;
     TQmBtn *QmBtnImport = nullptr;
@@ -105,6 +115,10 @@ public:
     virtual void QmBtnUnitStapleClick(QObject *Sender);
     virtual void QmBtnUnitBasicClick(QObject *Sender);
     virtual void DBGridQM3DblClick(QObject *Sender);
+    // The batch price page (Item_HpdanAdjust.cpp).
+    virtual void TabSheetAdjustPriceShow(QObject *Sender);
+    virtual void QmBtnAdjustPriceClick(QObject *Sender);
+    virtual void QmBtnAdjustDiscountClick(QObject *Sender);
     // The package recipe (Item_HpdanModule.cpp).
     virtual void SQLModuleAfterOpen(TDataSetQm &DataSet);
     virtual void SQLModuleNewRecord(TDataSetQm &DataSet);
@@ -141,10 +155,15 @@ protected:
 private:
     void setupUnits();
     void setupModule();
+    void setupAdjustPrice();
+    void adjustPriceDefaults();
+    int priceDecimals() const;
+    // The keys of every goods record the list shows, its pending changes stored first.
+    QString listedGoods();
+    void afterBatch();
     void createModule();
     bool locateBaseUnit();
     void FillGoodsPickLists();
-    void notBuilt(QObject *button);
     void auditMark();
     void sendToSalesOrder();
     void openBarcodes();

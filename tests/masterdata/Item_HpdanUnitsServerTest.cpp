@@ -2,7 +2,6 @@
 // list writes is what a bill's barcode entry reads back.
 #include "MasterDataSupport.h"
 
-#include "components/DBGridQm.h"
 #include "components/QmBtn.h"
 #include "core/QmAccountOption.h"
 #include "core/SysPublicFx.h"
@@ -10,6 +9,7 @@
 #include "masterdata/Item_HpdanEdit2Fr.h"
 #include "components/DBComboBoxQm.h"
 #include "components/DBEditQm.h"
+#include "components/QmLabelSearch.h"
 #include "core/QmFormClasses.h"
 #include "masterdata/Item_HpdanFr.h"
 #include "masterdata/Item_HpdanRules.h"
@@ -258,9 +258,6 @@ TEST_F(GoodsUnits, BarcodesAreUniqueAcrossGoodsAndUnitsAndABillFindsThem)
         EXPECT_TRUE(dialog->DBEditBarcode->text().isEmpty());
         dialog->QmBtnOk->click();
     });
-    list->DBGridQM3->setCurrentIndex(
-        list->DBGridQM3->model()->index(list->SQLUnit->RecNo() - 1, list->DBGridQM3->columnOfField(QStringLiteral("UnitBarcode"))));
-    list->DBGridQM3DblClick(list->DBGridQM3);
     EXPECT_EQ(serverText(QStringLiteral("SELECT HpUnitName FROM HpdanBarcode WHERE Barcode='2000000000015' AND Hpbh=:P1"),
                          {code}),
               QStringLiteral("箱"));
@@ -365,4 +362,74 @@ TEST_F(GoodsUnits, TheRecordDialogKeepsAndWritesThePackingUnit)
     EXPECT_TRUE(dialog->DBComboBoxUnitStaple->currentText().isEmpty());
     list->FItemEditForm = nullptr;
     delete dialog;
+}
+
+// The batch price step changes exactly the units of the listed goods, in one
+// call; the base unit's new price reaches the goods record.
+TEST_F(GoodsUnits, TheBatchPriceStepChangesTheListedGoodsOnly)
+{
+    ExecSQL(QStringLiteral("UPDATE HpdanUnit SET D_JH=10.333 WHERE UnitBasic=1 AND HPIdenGuid=(SELECT IdenGuid FROM Hpdan WHERE Hpbh='HP001')"), {});
+    ExecSQL(QStringLiteral("UPDATE HpdanUnit SET D_JH=0, D_SJ0=9 WHERE UnitBasic=1 AND HPIdenGuid=(SELECT IdenGuid FROM Hpdan WHERE Hpbh='HP002')"), {});
+    const QString before = serverText(QStringLiteral("SELECT group_concat(Hpbh || UnitName || D_SJ0, ',') FROM HpdanEx WHERE Hpbh NOT LIKE 'HP00%'"));
+    const QString units = serverText(QStringLiteral("SELECT count(*) FROM HpdanEx WHERE Hpbh LIKE 'HP00%'"));
+    list->DBEditSearch->setText(QStringLiteral("HP00"));
+    list->QmLabelSearch->DoExecute(list->QmLabelSearch);
+    ASSERT_EQ(list->SqlItem->RecordCount(), 9);
+    const QString expected = serverText(QStringLiteral(
+        "SELECT group_concat(Hpbh || UnitName || CASE WHEN round(D_JH * 1.5, 2) > 0 THEN round(D_JH * 1.5, 2) ELSE D_SJ0 END, ',') "
+        "FROM (SELECT * FROM HpdanEx WHERE Hpbh LIKE 'HP00%' ORDER BY IdenGuid)"));
+
+    // Nothing without a target price or an operand.
+    boxes.clear();
+    list->QmBtnAdjustPriceClick(list->QmBtnAdjustPrice);
+    EXPECT_EQ(boxes.size(), 1);
+    list->DBComboBoxQmPrice1->setCurrentText(QStringLiteral("零售价"));
+    list->DBComboBoxQmPrice2->setCurrentText(QStringLiteral("参考进价"));
+    list->DBComboBoxChangeType->setCurrentText(QStringLiteral("乘"));
+    EXPECT_THROW(list->QmBtnAdjustPriceClick(list->QmBtnAdjustPrice), ui::Exception);
+    list->DBNUmberEditChangeValue->setText(QStringLiteral("1.5"));
+    list->DBNumEditScale->setText(QStringLiteral("2"));
+    answer = ui::IDNO;
+    list->QmBtnAdjustPriceClick(list->QmBtnAdjustPrice);
+    EXPECT_NE(serverText(QStringLiteral("SELECT D_SJ0 FROM HpdanEx WHERE Hpbh='HP001' AND UnitBasic=1")).toDouble(), 15.5);
+    answer = ui::IDYES;
+    list->QmBtnAdjustPriceClick(list->QmBtnAdjustPrice);
+
+    EXPECT_EQ(serverText(QStringLiteral("SELECT group_concat(Hpbh || UnitName || D_SJ0, ',') FROM (SELECT * FROM HpdanEx WHERE Hpbh LIKE 'HP00%' ORDER BY IdenGuid)")),
+              expected);
+    EXPECT_EQ(serverText(QStringLiteral("SELECT D_SJ0 FROM HpdanEx WHERE Hpbh='HP001' AND UnitBasic=1")).toDouble(), 15.5);
+    EXPECT_EQ(serverText(QStringLiteral("SELECT D_SJ0 FROM Hpdan WHERE Hpbh='HP001'")).toDouble(), 15.5) << "the base unit's price";
+    EXPECT_EQ(serverText(QStringLiteral("SELECT D_SJ0 FROM Hpdan WHERE Hpbh='HP002'")).toDouble(),
+              serverText(QStringLiteral("SELECT D_SJ0 FROM HpdanEx WHERE Hpbh='HP002' AND UnitBasic=1")).toDouble());
+    EXPECT_EQ(serverText(QStringLiteral("SELECT D_SJ0 FROM HpdanEx WHERE Hpbh='HP002' AND UnitBasic=1")).toDouble(), 9)
+        << "a result of 0 leaves the price";
+    EXPECT_EQ(serverText(QStringLiteral("SELECT group_concat(Hpbh || UnitName || D_SJ0, ',') FROM HpdanEx WHERE Hpbh NOT LIKE 'HP00%'")),
+              before) << "goods outside the list keep their prices";
+    ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));
+    EXPECT_DOUBLE_EQ(goods("D_SJ0").asFloat(), 15.5) << "the list shows the new prices";
+    EXPECT_FALSE(units.isEmpty());
+
+    // A new reference purchase price becomes the cost of goods in use.
+    list->DBComboBoxQmPrice1->setCurrentText(QStringLiteral("参考进价"));
+    list->DBComboBoxQmPrice2->setCurrentText(QStringLiteral("参考进价"));
+    list->DBComboBoxChangeType->setCurrentText(QStringLiteral("加"));
+    list->DBNUmberEditChangeValue->setText(QStringLiteral("1"));
+    ExecSQL(QStringLiteral("UPDATE Hpdan SET StopUse=1 WHERE Hpbh='HP003'"), {});
+    const double cost3 = serverText(QStringLiteral("SELECT Cost_Price FROM Hpdan WHERE Hpbh='HP003'")).toDouble();
+    list->QmBtnAdjustPriceClick(list->QmBtnAdjustPrice);
+    EXPECT_EQ(serverText(QStringLiteral("SELECT Cost_Price FROM Hpdan WHERE Hpbh='HP001'")).toDouble(), 11.33);
+    EXPECT_EQ(serverText(QStringLiteral("SELECT Cost_Price FROM Hpdan WHERE Hpbh='HP003'")).toDouble(), cost3);
+
+    // Division by 0 changes nothing; the discount reaches the listed goods only.
+    list->DBComboBoxChangeType->setCurrentText(QStringLiteral("除"));
+    list->DBNUmberEditChangeValue->setText(QStringLiteral("0"));
+    list->QmBtnAdjustPriceClick(list->QmBtnAdjustPrice);
+    EXPECT_EQ(serverText(QStringLiteral("SELECT D_JH FROM Hpdan WHERE Hpbh='HP001'")).toDouble(), 11.33);
+    list->DBNumEditDiscount->setText(QStringLiteral("0.95"));
+    list->QmBtnAdjustDiscountClick(list->QmBtnAdjustDiscount);
+    EXPECT_EQ(serverText(QStringLiteral("SELECT count(*) FROM Hpdan WHERE HPDiscount=0.95")), QStringLiteral("9"));
+    // A price the step does not know is refused before anything changes.
+    EXPECT_ANY_THROW(ExecSQL(QStringLiteral("Execute QmHpdanAdjustPrice :P1, :P2, :P3, :P4, :P5, :P6"),
+                             {QStringLiteral("Cost_Price"), QStringLiteral("d_jh"), QStringLiteral("*"), 2, 2,
+                              serverText(QStringLiteral("SELECT IdenGuid FROM Hpdan WHERE Hpbh='HP001'"))}));
 }

@@ -40,6 +40,13 @@ db::Variant unitUseState(AccountSet &acc, const std::vector<db::Variant> &a)
     return db::Variant(QString());
 }
 
+// The goods keys of a batch, ';'-separated, as the JSON array SQLite reads.
+db::Variant goodsKeys(const std::vector<db::Variant> &a, size_t i)
+{
+    return db::Variant(QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(textArg(a, i).split(u';', Qt::SkipEmptyParts))).toJson(QJsonDocument::Compact)));
+}
+
 // The unit prices a batch step may read and write, by their keys.
 constexpr const char *kPrices[] = {"D_JH", "D_SJ0", "D_SJ1", "D_SJ2", "D_SJ3", "D_SJ4",
                                    "D_SJ5", "D_SJDN", "D_SJUP", "D_CXDJ", "D_SJMember"};
@@ -68,8 +75,7 @@ std::optional<db::DataPacket> adjustPrice(ProcContext &cx, const std::vector<db:
     const int decimals = qBound(0, int(numberArg(a, 4)), 8);
     // The batch runs in the caller's transaction: an error leaves every price as it was.
     AccountSet &acc = cx.account;
-    const db::Variant keys(QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(textArg(a, 5).split(u';', Qt::SkipEmptyParts))).toJson(QJsonDocument::Compact)));
+    const db::Variant keys = goodsKeys(a, 5);
     const QString step = QStringLiteral("tsql_round(u.%1 %2 ?1, ?2)").arg(source, op);
     const int changed = acc.execNative(
         QStringLiteral("UPDATE HpdanUnit AS u SET %1 = %2 WHERE u.HPIdenGuid IN (SELECT value FROM json_each(?3)) AND %2 > 0")
@@ -86,12 +92,24 @@ std::optional<db::DataPacket> adjustPrice(ProcContext &cx, const std::vector<db:
     return acc.selectNative(QStringLiteral("SELECT CAST(? AS int) AS Changed"), {db::Variant(changed)});
 }
 
+// QmHpdanAdjustDiscount Discount, Goods: one discount for every goods record
+// named (IdenGuid texts separated by ';'). Answers the number of goods changed.
+std::optional<db::DataPacket> adjustDiscount(ProcContext &cx, const std::vector<db::Variant> &a)
+{
+    expectArgs(a, 2, 2, "QmHpdanAdjustDiscount");
+    const int changed = cx.account.execNative(
+        QStringLiteral("UPDATE Hpdan SET HPDiscount = tsql_round(?1, 2) WHERE IdenGuid IN (SELECT value FROM json_each(?2))"),
+        {db::Variant(numberArg(a, 0)), goodsKeys(a, 1)});
+    return cx.account.selectNative(QStringLiteral("SELECT CAST(? AS int) AS Changed"), {db::Variant(changed)});
+}
+
 }  // namespace
 
 void registerGoodsRules(ProcedureRegistry &registry)
 {
     registry.addFunction(QStringLiteral("QmCheckUseState_HpUnit"), 2, QStringLiteral("nvarchar"), unitUseState);
     registry.addProcedure(QStringLiteral("QmHpdanAdjustPrice"), adjustPrice);
+    registry.addProcedure(QStringLiteral("QmHpdanAdjustDiscount"), adjustDiscount);
 }
 
 }  // namespace sql
