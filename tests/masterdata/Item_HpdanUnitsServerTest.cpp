@@ -2,6 +2,7 @@
 // list writes is what a bill's barcode entry reads back.
 #include "MasterDataSupport.h"
 
+#include "components/DBGridQm.h"
 #include "components/QmBtn.h"
 #include "core/QmAccountOption.h"
 #include "core/SysPublicFx.h"
@@ -258,6 +259,9 @@ TEST_F(GoodsUnits, BarcodesAreUniqueAcrossGoodsAndUnitsAndABillFindsThem)
         EXPECT_TRUE(dialog->DBEditBarcode->text().isEmpty());
         dialog->QmBtnOk->click();
     });
+    list->DBGridQM3->setCurrentIndex(
+        list->DBGridQM3->model()->index(list->SQLUnit->RecNo() - 1, list->DBGridQM3->columnOfField(QStringLiteral("UnitBarcode"))));
+    list->DBGridQM3DblClick(list->DBGridQM3);
     EXPECT_EQ(serverText(QStringLiteral("SELECT HpUnitName FROM HpdanBarcode WHERE Barcode='2000000000015' AND Hpbh=:P1"),
                          {code}),
               QStringLiteral("箱"));

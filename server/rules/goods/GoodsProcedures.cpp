@@ -4,8 +4,13 @@
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 
+#include "platform/db/Field.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
+
+#include <sqlite3.h>
 
 namespace sql {
 
@@ -38,6 +43,36 @@ db::Variant unitUseState(AccountSet &acc, const std::vector<db::Variant> &a)
             return db::Variant(message(acc, "TRI_HpUnitInUse").arg(hpbh, unit));
     }
     return db::Variant(QString());
+}
+
+// The step of one batch: the operation, its operand and the decimals.
+struct StepArgs {
+    char16_t op;
+    double operand;
+    int decimals;
+};
+
+double step(char16_t op, double operand, double source)
+{
+    switch (op) {
+    case u'+': return source + operand;
+    case u'-': return source - operand;
+    case u'*': return source * operand;
+    case u'/': return operand == 0 ? 0 : source / operand;
+    default: return 0;
+    }
+}
+
+// lark_price_step(source, current): the new price, or the current one when
+// the step gives 0 or less.
+void priceStep(sqlite3_context *ctx, int, sqlite3_value **v)
+{
+    const auto *a = static_cast<const StepArgs *>(sqlite3_user_data(ctx));
+    const double value = db::roundToScale(step(a->op, a->operand, sqlite3_value_double(v[0])), a->decimals);
+    if (value > 0)
+        sqlite3_result_double(ctx, value);
+    else
+        sqlite3_result_value(ctx, v[1]);
 }
 
 // The goods keys of a batch, ';'-separated, as the JSON array SQLite reads.
@@ -73,21 +108,34 @@ std::optional<db::DataPacket> adjustPrice(ProcContext &cx, const std::vector<db:
     if (op.size() != 1 || !QStringLiteral("+-*/").contains(op))
         throw SqlError::userMessage(QStringLiteral("调价方式%1无效！").arg(op));
     const int decimals = qBound(0, int(numberArg(a, 4)), 8);
-    // The batch runs in the caller's transaction: an error leaves every price as it was.
+    // The batch runs in the caller's transaction: an error leaves every price as
+    // it was. Each new price is rounded as the client rounds a field (half
+    // away from zero on its shortest decimal text); a result of 0 or less
+    // keeps the price. Two statements, each over the listed goods' keys.
     AccountSet &acc = cx.account;
+    sqlite3 *db = acc.handle();
+    StepArgs args{op.at(0).unicode(), numberArg(a, 3), decimals};
+    if (sqlite3_create_function_v2(db, "lark_price_step", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &args, priceStep, nullptr,
+                                   nullptr, nullptr)
+        != SQLITE_OK)
+        throwSqlite(db, QStringLiteral("QmHpdanAdjustPrice"));
+    const auto drop = qScopeGuard([db] {
+        sqlite3_create_function_v2(db, "lark_price_step", 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    });
     const db::Variant keys = goodsKeys(a, 5);
-    const QString step = QStringLiteral("tsql_round(u.%1 %2 ?1, ?2)").arg(source, op);
     const int changed = acc.execNative(
-        QStringLiteral("UPDATE HpdanUnit AS u SET %1 = %2 WHERE u.HPIdenGuid IN (SELECT value FROM json_each(?3)) AND %2 > 0")
-            .arg(target, step),
-        {db::Variant(numberArg(a, 3)), db::Variant(decimals), keys});
-    QString goods = QStringLiteral("%1 = u.%1").arg(target);
-    if (target == QLatin1String("D_JH"))
-        goods += QStringLiteral(", Cost_Price = CASE WHEN Hpdan.StopUse = 0 THEN u.D_JH ELSE Hpdan.Cost_Price END");
-    acc.execNative(QStringLiteral("UPDATE Hpdan SET %1 FROM HpdanUnit AS u WHERE u.HPIdenGuid = Hpdan.IdenGuid "
+        QStringLiteral("UPDATE HpdanUnit SET %1 = lark_price_step(%2, %1) WHERE HPIdenGuid IN (SELECT value FROM json_each(?1))")
+            .arg(target, source),
+        {keys});
+    // The base unit's price is the goods record's too; a new reference purchase
+    // price is the cost of goods in use.
+    acc.execNative(QStringLiteral("UPDATE Hpdan SET %1 = u.%1%2 FROM HpdanUnit u WHERE u.HPIdenGuid = Hpdan.IdenGuid "
                                   "AND u.UnitBasic = 1 AND Hpdan.IdenGuid IN (SELECT value FROM json_each(?1)) "
-                                  "AND Hpdan.%2 <> u.%2")
-                       .arg(goods, target),
+                                  "AND Hpdan.%1 IS NOT u.%1")
+                       .arg(target, target == QLatin1String("D_JH")
+                                        ? QStringLiteral(", Cost_Price = CASE WHEN Hpdan.StopUse = 0 THEN u.D_JH "
+                                                         "ELSE Hpdan.Cost_Price END")
+                                        : QString()),
                    {keys});
     return acc.selectNative(QStringLiteral("SELECT CAST(? AS int) AS Changed"), {db::Variant(changed)});
 }
