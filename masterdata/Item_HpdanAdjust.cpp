@@ -4,11 +4,11 @@
 // which changes all rows or none.
 #include "masterdata/Item_HpdanFr.h"
 
-#include "components/DBComboBoxQm.h"
-#include "components/DBEditQm.h"
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
-#include "components/QmLabel.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
+#include "components/edits/QmLabel.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"

@@ -1,8 +1,8 @@
 #include "masterdata/Item_HpdanBarcodeFr.h"
 
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
 #include "core/QmAccountOption.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"

@@ -4,7 +4,7 @@
 #include "masterdata/Item_HpdanFr.h"
 #include "masterdata/Item_HpdanBarcodeFr.h"
 
-#include "components/DBGridQm.h"
+#include "components/grid/DBGridQm.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFormClasses.h"

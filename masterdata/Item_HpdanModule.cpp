@@ -3,11 +3,11 @@
 // members come in numbered groups, each with the number to choose.
 #include "masterdata/Item_HpdanFr.h"
 
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
-#include "components/PopSelectUnitFr.h"
-#include "components/QmBtn.h"
-#include "components/QmSelectBox.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/PopSelectUnitFr.h"
+#include "components/buttons/QmBtn.h"
+#include "components/pickers/QmSelectBox.h"
 #include "core/QmAccountOption.h"
 #include "documents/WindowKit.h"
 #include "core/QmDataSetFx.h"

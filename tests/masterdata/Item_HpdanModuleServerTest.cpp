@@ -2,8 +2,8 @@
 // lookup, nesting one level deep, amounts, shares and group rules.
 #include "MasterDataSupport.h"
 
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
 #include "core/SysPublicFx.h"
 #include "masterdata/Item_HpdanFr.h"
 #include "platform/db/Field.h"
