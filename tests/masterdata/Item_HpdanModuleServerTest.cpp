@@ -1,6 +1,6 @@
 // The package list's recipe through the real larksrv: members by the goods
 // lookup, nesting one level deep, amounts, shares and group rules.
-#include "MasterDataSupport.h"
+#include "GoodsSupport.h"
 
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
@@ -13,20 +13,15 @@
 
 namespace {
 
-class GoodsRecipe : public mdtest::MasterData
+class GoodsRecipe : public mdtest::Goods
 {
 protected:
     void SetUp() override
     {
-        MasterData::SetUp();
-        QmApplication->PrViewCostPrice = true;
-        QmApplication->RgHpCalcType = -1;
-        SysDataSet(QStringLiteral("SqlAccountOption"))->Open();
-        CreateSysPublic();
-        list = qobject_cast<TItem_Hpdan *>(QmApplication->OpenForm(QStringLiteral("TItem_Hpdan"), QStringLiteral("HpdanItemEdit3"), 6, true));
+        Goods::SetUp();
+        list = openGoods(QStringLiteral("HpdanItemEdit3"));
         ASSERT_TRUE(list);
-        if (!list->DBCheckBoxEditState->isChecked())
-            list->DBCheckBoxEditState->click();
+        startEditing(list);
         ASSERT_TRUE(list->SQLModule->Active());
     }
 

@@ -1,6 +1,6 @@
 // The goods record's units and barcodes through the real larksrv: what the
 // list writes is what a bill's barcode entry reads back.
-#include "MasterDataSupport.h"
+#include "GoodsSupport.h"
 
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
@@ -23,20 +23,15 @@
 
 namespace {
 
-class GoodsUnits : public mdtest::MasterData
+class GoodsUnits : public mdtest::Goods
 {
 protected:
     void SetUp() override
     {
-        MasterData::SetUp();
-        QmApplication->PrViewCostPrice = true;
-        QmApplication->RgHpCalcType = -1;
-        SysDataSet(QStringLiteral("SqlAccountOption"))->Open();
-        CreateSysPublic();
-        list = qobject_cast<TItem_Hpdan *>(QmApplication->OpenForm(QStringLiteral("TItem_Hpdan"), QString(), 6, true));
+        Goods::SetUp();
+        list = openGoods();
         ASSERT_TRUE(list);
-        if (!list->DBCheckBoxEditState->isChecked())
-            list->DBCheckBoxEditState->click();
+        startEditing(list);
     }
 
     db::Field &goods(const char *name) { return list->SqlItem->FieldByName(QLatin1String(name)); }
