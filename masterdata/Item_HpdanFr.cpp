@@ -98,6 +98,19 @@ TItem_Hpdan::~TItem_Hpdan()
     moduleLink().hiddenInDesigner = true;
 }
 
+TDataSetQm *TItem_Hpdan::gridDataSet(const char *name, const char *alias, const char *sourceName, TDataSourceQm *&source,
+                                     TDBGridQm *grid)
+{
+    auto *ds = new TDataSetQm(this, QLatin1String(name));
+    ds->ProviderName = QStringLiteral("DSPDBSrv");
+    ds->setQmAlias(QLatin1String(alias));
+    source = new TDataSourceQm(this);
+    source->setObjectName(QLatin1String(sourceName));
+    source->setDataSet(ds);
+    grid->setDataSource(source);
+    return ds;
+}
+
 bool TItem_Hpdan::isList(const char *formName) const
 {
     return same(Name(), formName);
@@ -151,15 +164,9 @@ void TItem_Hpdan::SetupUi()
     DBGridInven->setReadOnly(true);
     DBGridInven->setFooterRowCount(1);
     stock->addWidget(DBGridInven);
-    SqlInven = new TDataSetQm(this, QStringLiteral("SqlInven"));
-    SqlInven->ProviderName = QStringLiteral("DSPDBSrv");
-    SqlInven->setQmAlias(QStringLiteral("HpdanInventory"));
+    SqlInven = gridDataSet("SqlInven", "HpdanInventory", "DataInventory", DataInventory, DBGridInven);
     SqlInven->SetCommandText(QStringLiteral(
         "SELECT Ckmc,  S_KCPie, S_KCSL, S_OrderJHSL, S_OrderXSSL, Cost_Price, J_kcje FROM vInvenMx Where Hpbh =:Hpbh"));
-    DataInventory = new TDataSourceQm(this);
-    DataInventory->setObjectName(QStringLiteral("DataInventory"));
-    DataInventory->setDataSet(SqlInven);
-    DBGridInven->setDataSource(DataInventory);
     SqlInven->AfterOpenEx = [this](TDataSetQm &) { GridEx().InitGridColumns(DBGridInven); };
 
     // The package recipe.

@@ -153,6 +153,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A dataset of the server's provider shown in Grid through a data source of its own.
+    TDataSetQm *gridDataSet(const char *name, const char *alias, const char *sourceName, TDataSourceQm *&source,
+                            TDBGridQm *grid);
     void setupUnits();
     void setupModule();
     void setupAdjustPrice();

@@ -36,13 +36,7 @@ void TItem_Hpdan::setupModule()
     DBGridModule->setObjectName(QStringLiteral("DBGridModule"));
     DBGridModule->setFooterRowCount(1);
     page->addWidget(DBGridModule, 1);
-    SQLModule = new TDataSetQm(this, QStringLiteral("SQLModule"));
-    SQLModule->ProviderName = QStringLiteral("DSPDBSrv");
-    SQLModule->setQmAlias(QStringLiteral("HPModule"));
-    DataSourceModule = new TDataSourceQm(this);
-    DataSourceModule->setObjectName(QStringLiteral("DataSourceModule"));
-    DataSourceModule->setDataSet(SQLModule);
-    DBGridModule->setDataSource(DataSourceModule);
+    SQLModule = gridDataSet("SQLModule", "HPModule", "DataSourceModule", DataSourceModule, DBGridModule);
     static const kit::LookupRow<TItem_Hpdan> lookups[] = {
         {"QmSelectHPModule", &TItem_Hpdan::QmSelectHPModule, "HpdanMx", "Hpbh", "UnitBarcode", "HpdanSelect", "Hpbh",
          nullptr, kit::MultiSelect},

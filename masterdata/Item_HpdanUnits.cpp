@@ -27,13 +27,7 @@ bool TItem_Hpdan::editing(const db::DataSet &ds)
 
 void TItem_Hpdan::setupUnits()
 {
-    SQLUnit = new TDataSetQm(this, QStringLiteral("SQLUnit"));
-    SQLUnit->ProviderName = QStringLiteral("DSPDBSrv");
-    SQLUnit->setQmAlias(QStringLiteral("HpdanUnit"));
-    DatUnit = new TDataSourceQm(this);
-    DatUnit->setObjectName(QStringLiteral("DatUnit"));
-    DatUnit->setDataSet(SQLUnit);
-    DBGridQM3->setDataSource(DatUnit);
+    SQLUnit = gridDataSet("SQLUnit", "HpdanUnit", "DatUnit", DatUnit, DBGridQM3);
     SQLUnit->AfterOpenEx = [this](TDataSetQm &ds) { SQLUnitAfterOpen(ds); };
     SQLUnit->BeforeInsert = [this](db::DataSet &) { SQLUnitBeforeInsert(*SQLUnit); };
     SQLUnit->OnNewRecord = [this](db::DataSet &) { SQLUnitNewRecord(*SQLUnit); };
