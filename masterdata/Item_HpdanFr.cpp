@@ -21,12 +21,14 @@
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmQueryExp.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysCheckPassFr.h"
 #include "core/SysDataFx.h"
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
 #include "documents/QmBillDataFx.h"
+#include "masterdata/Item_HpdanEdit2Fr.h"
 #include "masterdata/Item_HpdanRules.h"
 #include "documents/WindowKit.h"
 #include "masterdata/MasterDataWidgets.h"
@@ -91,7 +93,22 @@ TItem_Hpdan::~TItem_Hpdan()
         unitLink().dataSet = nullptr;
         unitLink().hiddenInDesigner = true;
     }
+    if (moduleLink().dataSet == SQLModule)
+        moduleLink().dataSet = nullptr;
     moduleLink().hiddenInDesigner = true;
+}
+
+TDataSetQm *TItem_Hpdan::gridDataSet(const char *name, const char *alias, const char *sourceName, TDataSourceQm *&source,
+                                     TDBGridQm *grid)
+{
+    auto *ds = new TDataSetQm(this, QLatin1String(name));
+    ds->ProviderName = QStringLiteral("DSPDBSrv");
+    ds->setQmAlias(QLatin1String(alias));
+    source = new TDataSourceQm(this);
+    source->setObjectName(QLatin1String(sourceName));
+    source->setDataSet(ds);
+    grid->setDataSource(source);
+    return ds;
 }
 
 bool TItem_Hpdan::isList(const char *formName) const
@@ -137,8 +154,6 @@ void TItem_Hpdan::SetupUi()
     DBGridQM3->setObjectName(QStringLiteral("DBGridQM3"));
     units->addWidget(DBGridQM3, 1);
     setupUnits();
-    for (TQmBtn *b : {QmBtnUnitCopy, QmBtnUnitDele, QmBtnUnitStaple, QmBtnUnitBasic})
-        connect(b, &QPushButton::clicked, this, [this, b] { notBuilt(b); });
 
     // Stock per warehouse.
     TabSheet3 = AddTabPage(PageControl1, "TabSheet3", QStringLiteral("库存(&8)"));
@@ -149,36 +164,16 @@ void TItem_Hpdan::SetupUi()
     DBGridInven->setReadOnly(true);
     DBGridInven->setFooterRowCount(1);
     stock->addWidget(DBGridInven);
-    SqlInven = new TDataSetQm(this, QStringLiteral("SqlInven"));
-    SqlInven->ProviderName = QStringLiteral("DSPDBSrv");
-    SqlInven->setQmAlias(QStringLiteral("HpdanInventory"));
+    SqlInven = gridDataSet("SqlInven", "HpdanInventory", "DataInventory", DataInventory, DBGridInven);
     SqlInven->SetCommandText(QStringLiteral(
         "SELECT Ckmc,  S_KCPie, S_KCSL, S_OrderJHSL, S_OrderXSSL, Cost_Price, J_kcje FROM vInvenMx Where Hpbh =:Hpbh"));
-    DataInventory = new TDataSourceQm(this);
-    DataInventory->setObjectName(QStringLiteral("DataInventory"));
-    DataInventory->setDataSet(SqlInven);
-    DBGridInven->setDataSource(DataInventory);
     SqlInven->AfterOpenEx = [this](TDataSetQm &) { GridEx().InitGridColumns(DBGridInven); };
 
-    // The package recipe and the batch price adjustment have windows of their own.
+    // The package recipe.
     TabSheetModule = AddTabPage(PageControl1, "TabSheetModule", QStringLiteral("组合配方"));
-    auto *module = new QVBoxLayout(TabSheetModule);
-    QmBtnModuDel = new TQmBtn(TabSheetModule);
-    QmBtnModuDel->setObjectName(QStringLiteral("QmBtnModuDel"));
-    QmBtnModuDel->SetCaption(QStringLiteral("组合配方"));
-    QmBtnModuDel->setAutoDefault(false);
-    module->addWidget(QmBtnModuDel);
-    module->addStretch(1);
-    connect(QmBtnModuDel, &QPushButton::clicked, this, [this] { notBuilt(QmBtnModuDel); });
+    setupModule();
     TabSheetAdjustPrice = AddTabPage(PageControl1, "TabSheetAdjustPrice", QStringLiteral("批量调价"));
-    auto *adjust = new QVBoxLayout(TabSheetAdjustPrice);
-    auto *adjustBtn = new TQmBtn(TabSheetAdjustPrice);
-    adjustBtn->setObjectName(QStringLiteral("QmBtnAdjustPrice"));
-    adjustBtn->SetCaption(QStringLiteral("批量调价"));
-    adjustBtn->setAutoDefault(false);
-    adjust->addWidget(adjustBtn);
-    adjust->addStretch(1);
-    connect(adjustBtn, &QPushButton::clicked, this, [this, adjustBtn] { notBuilt(adjustBtn); });
+    setupAdjustPrice();
 
     QmSelectGysMaster = new TQmSelectBox(this);
     QmSelectGysMaster->setObjectName(QStringLiteral("QmSelectGysMaster"));
@@ -195,6 +190,7 @@ void TItem_Hpdan::SetupUi()
             TabSheet3Show(TabSheet3);
     });
     SqlItem->OnFieldValidate = [this](db::Field &f) { SqlItemFieldValidate(f); };
+    QmQueryExp->OnGetRowExp = [this](TDataSetQm *rows, const QString &exp) { return QmQueryExpGetRowExp(rows, exp); };
     DBGridQm1->OnGetCellParams = [this](TDBGridQm &, int c, db::Field *f, grid::CellParams &p) {
         DBGridQm1GetCellParams(c, f, p);
     };
@@ -203,12 +199,6 @@ void TItem_Hpdan::SetupUi()
         DBPanelEdit1HsCreateControl(panel);
         QmSetItemDbPanelEdit(panel);
     });
-}
-
-void TItem_Hpdan::notBuilt(QObject *button)
-{
-    if (auto *b = qobject_cast<QPushButton *>(button))
-        ShowNotBuilt(b->text());
 }
 
 // ---- creation and showing ----------------------------------------------------------
@@ -242,6 +232,8 @@ void TItem_Hpdan::FormCreate(QObject *Sender)
     if (isList("HpdanItemEdit3")) {
         PageControl1->tabBar()->moveTab(PageControl1->indexOf(TabSheetModule), 0);
         PageControl1->setTabVisible(PageControl1->indexOf(TabSheetModule), true);
+        createModule();
+        moduleLink().dataSet = SQLModule;
     }
     // 5
     TQmItemData::FormCreate(Sender);
@@ -281,6 +273,7 @@ void TItem_Hpdan::FormShow(QObject *Sender)
         DBEditLbType->hide();
     }
     // 8
+    adjustPriceDefaults();
     if (!FPower->acEdit)
         PageControl1->setTabVisible(PageControl1->indexOf(TabSheetAdjustPrice), false);
     QmEvent->UpdateState(nullptr);
@@ -501,6 +494,8 @@ void TItem_Hpdan::SqlItemAfterOpen(TDataSetQm &DataSet)
             if (db::Field *f = SqlItem->FindField(QLatin1String(name)))
                 f->OnSetText = [ev](db::Field &s, const QString &t) { ev->SetTextNumericField(s, t); };
     }
+    if (db::Field *unit = SqlItem->FindField(QStringLiteral("HpUnit")))
+        unit->OnSetText = [this](db::Field &f, const QString &t) { BaseUnitSetText(f, t); };
     for (const char *name : {"UnitBarcode", "UF_HP02"})
         if (db::Field *f = SqlItem->FindField(QLatin1String(name)))
             f->OnSetText = SqlItem->OnFieldSetText;
@@ -555,6 +550,10 @@ void TItem_Hpdan::SqlItemNewRecord(TDataSetQm &DataSet)
             type->setAsString(app->RgLbtype_HpEdit);
     // 9
     set("BarcodeType", db::Variant(9));
+    // 10
+    if (PiDeBarcodeAutoGenMax)
+        if (const QString barcode = NextFreeBarcode(); !barcode.isEmpty())
+            set("UnitBarcode", db::Variant(barcode));
 }
 
 QString TItem_Hpdan::NextGoodsCodeInCategory()
@@ -664,13 +663,18 @@ void TItem_Hpdan::SqlItemFieldValidate(db::Field &Sender)
                       {rows->FieldByName(QStringLiteral("Hpbh")).asString() + rows->FieldByName(QStringLiteral("Hpmc")).asString()},
                       ui::MB_ICONERROR);
         }
+        return;
     }
+    if (same(Sender.fieldName(), "UnitBarcode"))
+        SQLUnitFieldValidate(Sender);
 }
 
 void TItem_Hpdan::SqlItemBeforePost(TDataSetQm &DataSet)
 {
     // 1
     EnsureBaseUnitRow();
+    if (auto *dialog = qobject_cast<TItem_HpdanEdit2 *>(FItemEditForm.data()); dialog && dialog->isVisible())
+        dialog->WritePackingUnit();
     TQmItemData::SqlItemBeforePost(DataSet);
     if (isList("Item_Hpdan") && SqlItem->FieldByName(QStringLiteral("BarcodeType")).asInteger() == 6)
         if (db::Field *size = SqlItem->FindField(QStringLiteral("SizeGroup")); size && !size->asString().isEmpty())
@@ -686,6 +690,8 @@ void TItem_Hpdan::SqlItemAfterScroll(TDataSetQm &DataSet)
         DBGridQm1->setReadOnly(DBGridQm1->ReadOnlyDe()
                                || !SqlItem->FieldByName(QStringLiteral("AssessorBh")).asString().isEmpty()
                                || QmEvent->QmReadOnly);
+    if (auto *dialog = qobject_cast<TItem_HpdanEdit2 *>(FItemEditForm.data()); dialog && dialog->isVisible())
+        dialog->LoadPackingUnit();
     const db::Field *guid = SqlItem->FindField(QStringLiteral("IdenGuid"));
     if (guid && !guid->isNull() && PageControl1->currentWidget() == TabSheet3 && TabSheet3->isVisible())
         RefreshGoodsStock();
@@ -728,6 +734,7 @@ void TItem_Hpdan::SqlItemBeforeApplyUpdates(TDataSetQm &)
         FStopUse = stop.oldValue().toInt();
     if (GoodsNeedsShopSync(FStopUse, stop.isNull() ? 0 : stop.asInteger()))
         m_shopSync = SqlItem->FieldByName(QStringLiteral("Hpbh")).asString();
+    SQLModuleBeforeApplyUpdates(*SQLModule);
 }
 
 void TItem_Hpdan::SqlItemAfterApplyUpdates(TDataSetQm &)
@@ -752,16 +759,6 @@ void TItem_Hpdan::QmBtnDeleteClick(QObject *Sender)
             RaiseMsg(QStringLiteral("商城上架过的货品不允许删除, 货品状态可以选择暂停使用 ！"));
     }
     TQmItemData::QmBtnDeleteClick(Sender);
-}
-
-void TItem_Hpdan::QmBtnBrowClick(QObject *Sender)
-{
-    // The goods' quick-edit dialog is a window of its own.
-    if (!FItemEditClass && SqlItem->Active() && !SqlItem->IsEmpty()) {
-        ShowNotBuilt(QStringLiteral("货品快速编辑"));
-        return;
-    }
-    TQmItemData::QmBtnBrowClick(Sender);
 }
 
 void TItem_Hpdan::DBGridQm1DblClick(QObject *Sender)
@@ -853,12 +850,7 @@ void TItem_Hpdan::openBarcodes()
         SqlItem->ApplyUpdatesEx(false, false);
     if (SQLUnit->Active()
         && SQLUnit->Locate(QStringLiteral("UnitName"), db::Variant(SqlItem->FieldByName(QStringLiteral("HpUnit")).asString())))
-        DBGridQM3->viewport()->update();
-    // The barcodes of a goods unit have a window of their own.
-    if (const TFormClass *cls = FindFormClass(QStringLiteral("TItem_HpdanBarcode")); cls && cls->Meta && QmApplication)
-        QmApplication->OpenForm(*cls, QString(), 0, true);
-    else
-        ShowNotBuilt(QStringLiteral("货品条码"));
+        openBarcodeDialog();
 }
 
 void TItem_Hpdan::Panel1Click(QObject *)

@@ -3,6 +3,8 @@
 #include "masterdata/QmItemDataFx.h"
 
 class QCheckBox;
+class TDBComboBoxQm;
+class TDBNumberEditQm;
 class TQmSelectBox;
 namespace db {
 class DataSet;
@@ -37,8 +39,20 @@ public:
     TQmBtn *QmBtnUnitStaple = nullptr;
     TQmBtn *QmBtnUnitBasic = nullptr;
     QWidget *TabSheetModule = nullptr;
+    TDataSetQm *SQLModule = nullptr;
+    TDataSourceQm *DataSourceModule = nullptr;
+    TDBGridQm *DBGridModule = nullptr;
+    TQmSelectBox *QmSelectHPModule = nullptr;
     TQmBtn *QmBtnModuDel = nullptr;
     QWidget *TabSheetAdjustPrice = nullptr;
+    TDBComboBoxQm *DBComboBoxQmPrice1 = nullptr;
+    TDBComboBoxQm *DBComboBoxQmPrice2 = nullptr;
+    TDBComboBoxQm *DBComboBoxChangeType = nullptr;
+    TDBNumberEditQm *DBNUmberEditChangeValue = nullptr;
+    TDBNumberEditQm *DBNumEditScale = nullptr;
+    TDBNumberEditQm *DBNumEditDiscount = nullptr;
+    TQmBtn *QmBtnAdjustPrice = nullptr;
+    TQmBtn *QmBtnAdjustDiscount = nullptr;
     TQmSelectBox *QmSelectGysMaster = nullptr;
     QCheckBox *DBCheckBoxHpTemp = nullptr;
     TQmBtn *QmBtnImport = nullptr;
@@ -68,15 +82,16 @@ public:
     virtual void SqlItemBeforeApplyUpdates(TDataSetQm &DataSet);
     virtual void SqlItemAfterApplyUpdates(TDataSetQm &DataSet);
     void SqlItemFieldChange(db::Field &Sender) override;
+    void SqlItemFieldSetText(db::Field &Sender, const QString &Text) override;
     virtual void SqlItemFieldValidate(db::Field &Sender);
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     void DBGridQm1DblClick(QObject *Sender) override;
     virtual void DBGridQm1GetCellParams(int Column, db::Field *Field, grid::CellParams &Params);
     QString QmQueryExpGetWhereEx(QObject *Sender) override;
+    virtual QString QmQueryExpGetRowExp(TDataSetQm *StruFilter, const QString &Exp);
     void QmEventUpdateState(QObject *Sender) override;
     virtual void QmEventReportLoadAfter(QObject *Sender);
     void QmBtnDeleteClick(QObject *Sender) override;
-    void QmBtnBrowClick(QObject *Sender) override;
     virtual void DBPanelEdit1HsCreateControl(QObject *Sender);
     virtual void Panel1Click(QObject *Sender);
     virtual void TabSheet3Show(QObject *Sender);
@@ -89,6 +104,35 @@ public:
     virtual void SQLUnitNewRecord(TDataSetQm &DataSet);
     virtual void SQLUnitBeforePost(TDataSetQm &DataSet);
     virtual void SQLUnitFieldChange(db::Field &Sender);
+    virtual void SQLUnitAfterScroll(TDataSetQm &DataSet);
+    virtual void SQLUnitFieldValidate(db::Field &Sender);
+    virtual void SQLUnitFieldSetText(db::Field &Sender, const QString &Text);
+    virtual void UnitNameSetText(db::Field &Sender, const QString &Text);
+    virtual void UnitNameGetText(db::Field &Sender, QString &Text, bool DisplayText);
+    virtual void BaseUnitSetText(db::Field &Sender, const QString &Text);
+    virtual void QmBtnUnitCopyClick(QObject *Sender);
+    virtual void QmBtnUnitDeleClick(QObject *Sender);
+    virtual void QmBtnUnitStapleClick(QObject *Sender);
+    virtual void QmBtnUnitBasicClick(QObject *Sender);
+    virtual void DBGridQM3DblClick(QObject *Sender);
+    // The batch price page (Item_HpdanAdjust.cpp).
+    virtual void TabSheetAdjustPriceShow(QObject *Sender);
+    virtual void QmBtnAdjustPriceClick(QObject *Sender);
+    virtual void QmBtnAdjustDiscountClick(QObject *Sender);
+    // The package recipe (Item_HpdanModule.cpp).
+    virtual void SQLModuleAfterOpen(TDataSetQm &DataSet);
+    virtual void SQLModuleNewRecord(TDataSetQm &DataSet);
+    virtual void SQLModuleBeforePost(TDataSetQm &DataSet);
+    virtual void SQLModuleBeforeApplyUpdates(TDataSetQm &DataSet);
+    virtual void SQLModuleFieldChange(db::Field &Sender);
+    virtual void SQLModuleFieldValidate(db::Field &Sender);
+    virtual void DBGridModuleQmSetColumnEvent(QObject *Sender);
+    virtual void QmBtnModuDelClick(QObject *Sender);
+    virtual QString QmSelectHPModuleGetWhereEx();
+    virtual void QmSelectHPModuleSetTextBefore(db::Field *Sender, const QString &Text);
+    virtual void QmSelectHPModuleSetTextAfter(db::Field *Sender, const QString &Text);
+    void PickModuleUnit();
+    void RecalcModuleShares();
     // Copies a changed field between the goods record and its base unit row.
     void MirrorBaseUnitField(db::Field &Sender);
     // Refuses pack sizes that do not fit their pack units.
@@ -98,6 +142,8 @@ public:
 
     // The code after the highest one of the record's category.
     QString NextGoodsCodeInCategory();
+    // The barcode after the highest numeric one of units and further barcodes.
+    QString NextFreeBarcode();
     // The goods' stock page shows the stock of the current record.
     void RefreshGoodsStock();
 
@@ -107,13 +153,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A dataset of the server's provider shown in Grid through a data source of its own.
+    TDataSetQm *gridDataSet(const char *name, const char *alias, const char *sourceName, TDataSourceQm *&source,
+                            TDBGridQm *grid);
     void setupUnits();
+    void setupModule();
+    void setupAdjustPrice();
+    void adjustPriceDefaults();
+    int priceDecimals() const;
+    // The keys of every goods record the list shows, its pending changes stored first.
+    QString listedGoods();
+    void afterBatch();
+    void createModule();
     bool locateBaseUnit();
     void FillGoodsPickLists();
-    void notBuilt(QObject *button);
     void auditMark();
     void sendToSalesOrder();
     void openBarcodes();
+    void openBarcodeDialog();
     bool isList(const char *formName) const;
     static bool same(const QString &a, const char *b);
     static bool editing(const db::DataSet &ds);

@@ -1,6 +1,9 @@
 #include "masterdata/Item_HpdanRules.h"
 
+#include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
+
+#include <QHash>
 
 #include <limits>
 
@@ -139,4 +142,116 @@ QString GoodsPackSizesError(const QString &sizes, const QString &pack)
     if (sizes.count(u'*') != pack.count(u'*'))
         return QStringLiteral("使用包装规格时,规格型号和包装规格*号个数（级别）必须是一致!");
     return {};
+}
+
+QString AppendEANCheckDigit(const QString &digits)
+{
+    int sum = 0;
+    for (qsizetype i = digits.size() - 1, place = 1; i >= 0; --i, ++place) {
+        if (!digits[i].isDigit() || digits[i].unicode() > '9')
+            return digits;
+        sum += (digits[i].unicode() - '0') * (place % 2 ? 3 : 1);
+    }
+    return digits + QChar(u'0' + (sum % 10 == 0 ? 0 : 10 - sum % 10));
+}
+
+QString GoodsBarcodeText(const QString &typed, bool unitBarcode, bool checkSum)
+{
+    QString text = typed.trimmed();
+    if (unitBarcode) {
+        text.replace(QStringLiteral("；"), QStringLiteral(";"))
+            .replace(QStringLiteral("，"), QStringLiteral(";"))
+            .replace(u',', u';');
+        if (text.startsWith(u';'))
+            text.remove(0, 1);
+    }
+    // A number with a point or sign has no check digit: it stays as typed.
+    if (checkSum && text.size() == 12 && IsFloatStr(text))
+        text = AppendEANCheckDigit(text);
+    return text;
+}
+
+QString GoodsBarcodeInBarcodesSQL()
+{
+    return QStringLiteral("SELECT Hpbh, HpUnitName FROM HpdanBarcode Where IdenGuid<>:P1 and HpdanBarcode.Barcode=:P2");
+}
+
+QString GoodsBarcodeInUnitsSQL()
+{
+    return QStringLiteral("SELECT Hpbh, UnitName as HpUnitName FROM HpdanEx Where IdenGuid<>:P1 and HpdanEx.UnitBarcode=:P2");
+}
+
+QString GoodsMaxUnitBarcodeSQL()
+{
+    return QStringLiteral("SELECT Max(CAST(UnitBarcode AS Numeric(30))) as UnitBarcode From HpdanEx ") + QStringLiteral("\r\n")
+           + QStringLiteral(" WHERE ")
+           + QStringLiteral("UnitBarcode<>'.' and ISNUMERIC(UnitBarcode)=1 and CHARINDEX('E',UnitBarcode)=0");
+}
+
+QString GoodsMaxFurtherBarcodeSQL()
+{
+    return QStringLiteral("SELECT Max(CAST(Barcode AS Numeric(30))) as Barcode From HpdanBarcode") + QStringLiteral("\r\n")
+           + QStringLiteral("INNER JOIN Hpdan ON HpdanBarcode.HpIdenGuid=Hpdan.IdenGuid") + QStringLiteral("\r\n")
+           + QStringLiteral(" WHERE ") + QStringLiteral("Hpdan.BarcodeType>1 and Barcode<>'.' and ISNUMERIC(Barcode)=1")
+           + QStringLiteral(" and ") + QStringLiteral("CHARINDEX('E',Barcode)=0");
+}
+
+QString GoodsNextBarcode(const QString &maxUnits, const QString &maxFurther)
+{
+    auto value = [](const QString &text, bool *ok) { return text.trimmed().toLongLong(ok); };
+    bool okA = false, okB = false;
+    const qint64 a = value(maxUnits, &okA), b = value(maxFurther, &okB);
+    const QString maximum = (okA && (!okB || a >= b)) ? maxUnits.trimmed() : okB ? maxFurther.trimmed() : QString();
+    bool ok = false;
+    const qint64 n = maximum.toLongLong(&ok);
+    if (!ok || n <= 0 || maximum.size() < 3 || n == std::numeric_limits<qint64>::max())
+        return {};
+    const QString written = QString::number(n);
+    return QString(qMax<qsizetype>(0, maximum.size() - written.size()), u'0') + QString::number(n + 1);
+}
+
+QString GoodsBarcodeRowExp(const QString &ownExp, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() <= 4)
+        return {};
+    return QStringLiteral("(") + ownExp + QStringLiteral(" or ")
+           + QStringLiteral("Exists(SELECT IdenCol FROM HpdanBarcode F1 Where F1.HpIdenGuid=Hpdan.IdenGuid and (F1.Barcode=")
+           + SQLQuote(t) + QStringLiteral(" or ") + QStringLiteral("F1.Barcode like ") + SQLQuote(u'%' + t)
+           + QStringLiteral(")))");
+}
+
+double GoodsAdjustPriceValue(const QString &op, double operand, double source)
+{
+    if (op == u'+')
+        return source + operand;
+    if (op == u'-')
+        return source - operand;
+    if (op == u'*')
+        return source * operand;
+    if (op == u'/')
+        return operand == 0 ? 0 : source / operand;
+    return 0;
+}
+
+QString GoodsModuleGroupError(const QString &group)
+{
+    if (group.isEmpty())
+        return {};
+    bool ok = false;
+    group.left(2).toDouble(&ok);
+    return ok ? QString() : QStringLiteral("分组名称前两位必须是数字!");
+}
+
+int GoodsModuleGroupMismatch(const std::vector<TGoodsModuleRow> &rows)
+{
+    QHash<QString, double> first;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto it = first.constFind(rows[i].group);
+        if (it == first.constEnd())
+            first.insert(rows[i].group, rows[i].groupQty);
+        else if (*it != rows[i].groupQty)
+            return int(i);
+    }
+    return -1;
 }

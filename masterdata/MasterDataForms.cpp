@@ -7,6 +7,8 @@
 #include "masterdata/ItemTypeHpFr.h"
 #include "masterdata/ItemTypeKhFr.h"
 #include "masterdata/Item_GysdanFr.h"
+#include "masterdata/Item_HpdanBarcodeFr.h"
+#include "masterdata/Item_HpdanEdit2Fr.h"
 #include "masterdata/Item_HpdanFr.h"
 #include "masterdata/QmItemDataFx.h"
 #include "masterdata/QmItemEditFx.h"
@@ -17,7 +19,8 @@ std::vector<TFormClass> masterDataForms()
 {
     return {FormClassOf<TQmItemData>(), FormClassOf<TQmItemEdit>(),   FormClassOf<TItemType>(),
             FormClassOf<TItemTypeCk>(), FormClassOf<TItemTypeHp>(),   FormClassOf<TItemTypeKh>(),
-            FormClassOf<TItemTypeDept>(), FormClassOf<TItem_Gysdan>(), FormClassOf<TItem_Hpdan>()};
+            FormClassOf<TItemTypeDept>(), FormClassOf<TItem_Gysdan>(), FormClassOf<TItem_Hpdan>(),
+            FormClassOf<TItem_HpdanBarcode>(), FormClassOf<TItem_HpdanEdit2>()};
 }
 
 }  // namespace

@@ -115,3 +115,81 @@ TEST(Item_HpdanRules, PackSizesFitTheirPackUnits)
     EXPECT_EQ(GoodsPackSizesError(QStringLiteral("1**12"), QStringLiteral("件*瓶")).split(u'\r').size(), 3);
     EXPECT_TRUE(GoodsPackSizesError(QStringLiteral("1**12"), QStringLiteral("件*瓶")).startsWith(help));
 }
+
+TEST(Item_HpdanRules, BarcodesAreNormalisedAndCompletedWithTheirCheckDigit)
+{
+    EXPECT_EQ(AppendEANCheckDigit(QStringLiteral("690123456789")), QStringLiteral("6901234567892"));
+    EXPECT_EQ(AppendEANCheckDigit(QStringLiteral("400638133393")), QStringLiteral("4006381333931"));
+    EXPECT_EQ(AppendEANCheckDigit(QStringLiteral("9638507")), QStringLiteral("96385074"));  // EAN-8
+    EXPECT_EQ(AppendEANCheckDigit(QStringLiteral("03600029145")), QStringLiteral("036000291452"));  // UPC-A
+    struct Case {
+        const char *typed;
+        bool unit, checkSum;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {" 690123456789 ", true, true, "6901234567892"},
+        {"690123456789", true, false, "690123456789"},     // option off: as typed
+        {"6901234567892", true, true, "6901234567892"},    // 13 digits: as typed
+        {"69012345678", true, true, "69012345678"},        // 11 digits: as typed
+        {"12345678901.", true, true, "12345678901."},      // a point: no check digit
+        {"-12345678901", true, true, "-12345678901"},      // a sign: no check digit
+        {"；123，456", true, false, "123;456"},
+        {",123,456", true, false, "123;456"},
+        {"123，456", false, false, "123，456"},            // other fields keep their commas
+        {"690123456789", false, true, "6901234567892"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(GoodsBarcodeText(QString::fromUtf8(c.typed), c.unit, c.checkSum), QString::fromUtf8(c.stored));
+    }
+}
+
+TEST(Item_HpdanRules, TheNextFreeBarcodeFollowsTheHighestNumericOne)
+{
+    struct Case {
+        const char *units, *further, *next;
+    };
+    const Case cases[] = {
+        {"6901234567892", "6901234567899", "6901234567900"},
+        {"6901234567899", "", "6901234567900"},
+        {"", "123", "124"},
+        {"0012", "", "0013"},      // leading zeros stay
+        {"0099", "", "00100"},
+        {"99", "", ""},            // fewer than 3 characters
+        {"", "", ""},
+        {"0", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.units) + "/" + c.further);
+        EXPECT_EQ(GoodsNextBarcode(QLatin1String(c.units), QLatin1String(c.further)), QLatin1String(c.next));
+    }
+}
+
+TEST(Item_HpdanRules, TheBarcodeConditionAlsoFindsFurtherBarcodes)
+{
+    EXPECT_EQ(GoodsBarcodeRowExp(QStringLiteral("(Hpdan.UnitBarcode like '%1234%')"), QStringLiteral("1234")), QString());
+    EXPECT_EQ(GoodsBarcodeRowExp(QStringLiteral("(X)"), QStringLiteral(" 12345 ")),
+              QStringLiteral("((X) or Exists(SELECT IdenCol FROM HpdanBarcode F1 Where F1.HpIdenGuid=Hpdan.IdenGuid and "
+                             "(F1.Barcode='12345' or F1.Barcode like '%12345')))"));
+    // Typed quotes stay text.
+    EXPECT_TRUE(GoodsBarcodeRowExp(QStringLiteral("(X)"), QStringLiteral("1' or '1'='1")).contains(QStringLiteral("'1'' or ''1''=''1'")));
+}
+
+TEST(Item_HpdanRules, PriceStepsAndRecipeGroups)
+{
+    EXPECT_DOUBLE_EQ(GoodsAdjustPriceValue(QStringLiteral("*"), 1.5, 10.333), 15.4995);
+    EXPECT_DOUBLE_EQ(GoodsAdjustPriceValue(QStringLiteral("+"), 2, 3), 5);
+    EXPECT_DOUBLE_EQ(GoodsAdjustPriceValue(QStringLiteral("-"), 5, 3), -2);
+    EXPECT_DOUBLE_EQ(GoodsAdjustPriceValue(QStringLiteral("/"), 4, 10), 2.5);
+    EXPECT_DOUBLE_EQ(GoodsAdjustPriceValue(QStringLiteral("/"), 0, 10), 0);
+    EXPECT_DOUBLE_EQ(GoodsAdjustPriceValue(QStringLiteral("%"), 4, 10), 0);
+    for (const char *ok : {"", "01", "01A", "12饮料"})
+        EXPECT_EQ(GoodsModuleGroupError(QString::fromUtf8(ok)), QString()) << ok;
+    for (const char *bad : {"1A", "A1", "饮料"})
+        EXPECT_EQ(GoodsModuleGroupError(QString::fromUtf8(bad)), QStringLiteral("分组名称前两位必须是数字!")) << bad;
+    EXPECT_EQ(GoodsModuleGroupMismatch({{"01", 2}, {"02", 1}, {"01", 3}}), 2);
+    EXPECT_EQ(GoodsModuleGroupMismatch({{"", 0}, {"", 0}, {"01", 2}, {"01", 2}}), -1);
+    EXPECT_EQ(GoodsModuleGroupMismatch({{"", 0}, {"", 1}}), 1);
+    EXPECT_EQ(GoodsModuleGroupMismatch({{"01", 2}, {"01A", 3}}), -1);  // the exact text names the group
+}

@@ -1,6 +1,6 @@
 // The goods list of the demo firm through the real larksrv, opened the way the
 // main window's goods command opens it.
-#include "MasterDataSupport.h"
+#include "GoodsSupport.h"
 
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"
@@ -21,34 +21,13 @@
 
 namespace {
 
-class GoodsList : public mdtest::MasterData
+class GoodsList : public mdtest::Goods
 {
 protected:
-    void SetUp() override
-    {
-        MasterData::SetUp();
-        // As the login leaves a manager: costs shown, no kind restriction.
-        QmApplication->PrViewCostPrice = true;
-        QmApplication->RgHpCalcType = -1;
-        SysDataSet(QStringLiteral("SqlAccountOption"))->Open();
-        CreateSysPublic();
-    }
-
-    // The goods command's way: the class by name, no form name, right type 6.
-    static TItem_Hpdan *openByCommand()
-    {
-        TQmForm *form = QmApplication->OpenForm(QStringLiteral("TItem_Hpdan"), QString(), 6, true);
-        QTest::qWait(10);
-        return qobject_cast<TItem_Hpdan *>(form);
-    }
+    static TItem_Hpdan *openByCommand() { return openGoods(); }
 
     static QStringList visibleColumns(TDBGridQm *grid) { return larktest::VisibleGridColumns(*grid); }
 
-    static void startEditing(TQmItemData *list)
-    {
-        if (!list->DBCheckBoxEditState->isChecked())
-            list->DBCheckBoxEditState->click();
-    }
 
     static QString field(TQmItemData *list, const char *name)
     {

@@ -1,0 +1,44 @@
+#pragma once
+
+// The goods lists against the real larksrv: a manager's session (costs
+// shown, no kind restriction) and a goods list opened as the main window
+// opens it, in edit mode.
+
+#include "MasterDataSupport.h"
+
+#include "core/SysPublicFx.h"
+#include "masterdata/Item_HpdanFr.h"
+
+#include <QCheckBox>
+
+namespace mdtest {
+
+class Goods : public MasterData
+{
+protected:
+    void SetUp() override
+    {
+        MasterData::SetUp();
+        QmApplication->PrViewCostPrice = true;
+        QmApplication->RgHpCalcType = -1;
+        SysDataSet(QStringLiteral("SqlAccountOption"))->Open();
+        CreateSysPublic();
+    }
+
+    // The goods command's way: the class by name, the list's name (none: the
+    // class's own), right type 6.
+    static TItem_Hpdan *openGoods(const QString &formName = QString())
+    {
+        TQmForm *form = QmApplication->OpenForm(QStringLiteral("TItem_Hpdan"), formName, 6, true);
+        QTest::qWait(10);
+        return qobject_cast<TItem_Hpdan *>(form);
+    }
+
+    static void startEditing(TQmItemData *list)
+    {
+        if (!list->DBCheckBoxEditState->isChecked())
+            list->DBCheckBoxEditState->click();
+    }
+};
+
+}  // namespace mdtest
