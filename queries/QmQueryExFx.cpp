@@ -1,6 +1,6 @@
 #include "queries/QmQueryExFx.h"
 
-#include "components/DBGridQm.h"
+#include "components/grid/DBGridQm.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmQueryExp.h"
 #include "core/SysDataSets.h"

@@ -1,7 +1,7 @@
 #include "queries/SysChartFr.h"
 
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
 #include "core/QmMessages.h"
 #include "core/QmVCLUtils.h"
 #include "documents/WindowKit.h"

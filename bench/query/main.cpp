@@ -7,8 +7,8 @@
 // so that a busy machine weighs on both alike. Prints the ratio last.
 
 #include "../BenchQuick.h"
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataLayer.h"

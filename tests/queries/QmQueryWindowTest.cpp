@@ -5,11 +5,11 @@
 
 #include "QueryWindowSupport.h"
 
-#include "components/DBEditQm.h"
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
-#include "components/QmLabelSearch.h"
-#include "components/QmSPBtnDate.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
+#include "components/pickers/QmLabelSearch.h"
+#include "components/buttons/QmSPBtnDate.h"
 #include "core/QmModulePower.h"
 #include "core/QmVCLUtils.h"
 #include "documents/ModalScript.h"

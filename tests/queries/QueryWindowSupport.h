@@ -6,9 +6,9 @@
 // placeholders, and the condition dialog answered as if OK were pressed at
 // once (it runs the window's query with the conditions as they stand).
 
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
-#include "components/SysPublicMenus.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/menus/SysPublicMenus.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmQueryExp.h"
