@@ -104,7 +104,7 @@ void OpenStruFilter(TDataSetQm *Companion, const QString &Alias)
               QStringLiteral("Col_QryType, Col_Quick,Col_Level, Col_ISOR, Col_PickList, Col_PickList1033, "
                              "Col_PickList1028,") +
               kCRLF + QStringLiteral("Col_KeyList, Col_ControlType, Col_Text, Col_Value, UserNotCanChang,") + kCRLF +
-              QStringLiteral("UserNotCanChang2, IDENCOL, IDENGUID From QmDBSetQuery ") + kCRLF +
+              QStringLiteral("UserNotCanChang2, Col_GroupCase, IDENCOL, IDENGUID From QmDBSetQuery ") + kCRLF +
               QStringLiteral("Where DBName=") + SQLQuote(Alias) +
               QStringLiteral(" and Col_ProjectName='Default' and Col_VisibleSys=1 and Col_Visible=1") + kCRLF +
               QStringLiteral("Order By Col_Index,Col_Field,IdenCol");

@@ -311,3 +311,16 @@ QString BuildLikeFilter(const QString &fieldName, const QString &values, const Q
     }
     return values.contains(u';') ? Parenthesize(out) : out;
 }
+
+QString LikeLiteral(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'[' || c == u'%' || c == u'_')
+            out += u'[' + QString(c) + u']';
+        else
+            out += c;
+    }
+    return out;
+}

@@ -41,6 +41,9 @@ QString NextToken(const QString &text, int &pos);
 
 // SQL literals and filters.
 QString SQLQuote(const QString &s);
+// Typed text inside a LIKE pattern, matched as it stands: its "%", "_" and
+// "[" are the characters, not the pattern's wildcards.
+QString LikeLiteral(const QString &text);
 QString QuoteStrWith(const QString &s, QChar quote);
 QString Parenthesize(const QString &s);
 QString BuildLikeFilter(const QString &fieldName, const QString &values, const QString &op);

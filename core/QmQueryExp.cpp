@@ -28,13 +28,6 @@ bool endsWithCi(const QString &s, const QString &tail)
     return s.endsWith(tail, Qt::CaseInsensitive);
 }
 
-// The grouping words of the condition dialog: such a row chooses a summary,
-// it does not filter.
-bool isGroupingWord(const QString &text)
-{
-    return text == QStringLiteral("分类汇总") || text == QStringLiteral("分類匯總") ||
-           same(text, QStringLiteral("Group By"));
-}
 
 // The operators a condition row may carry. Anything else would be copied into
 // the SQL as it stands, so it is refused.
@@ -239,7 +232,7 @@ void TQmQueryExp::ExecuteBySQL(TDataSetQm *SQLDataSet)
             QString cond;
             if (OnGetRowExp)
                 cond = OnGetRowExp(StruFilter, QString());
-            if (cond.isEmpty() && !isGroupingWord(rowText(QStringLiteral("Col_Text")).trimmed()))
+            if (cond.isEmpty() && !IsGroupingWord(rowText(QStringLiteral("Col_Text")).trimmed()))
                 cond = GetQueryRowExp(false);
             if (cond == QStringLiteral("1=1"))
                 cond.clear();
@@ -306,7 +299,7 @@ void TQmQueryExp::ExecuteByCustom(TDataSetQm *SQLDataSet)
                     QString cond;
                     if (OnGetRowExp)
                         cond = OnGetRowExp(StruFilter, line);
-                    if (cond.isEmpty() && !powerOnly && !isGroupingWord(rowText(QStringLiteral("Col_Text")).trimmed()))
+                    if (cond.isEmpty() && !powerOnly && !IsGroupingWord(rowText(QStringLiteral("Col_Text")).trimmed()))
                         cond = GetQueryRowExp(false);
                     if (cond == QStringLiteral("1=1"))
                         cond.clear();
@@ -414,7 +407,7 @@ QString TQmQueryExp::buildValueCondition(const QString &field, const QString &fi
     if (!knownOperator(op))
         RaiseMsgFmt(QStringLiteral("QmQueryExp_BadOperator"), {rowText(QStringLiteral("Col_Caption")), op});
     if (op.contains(QStringLiteral("LIKE"))) {
-        const QString v = QString(value).replace(QStringLiteral("%"), QStringLiteral("%%"));
+        const QString v = LikeLiteral(value);
         QString pattern;
         if (op == QStringLiteral("LIKELEFT"))
             pattern = v + u'%';
@@ -648,4 +641,10 @@ QString GetGysRowPowerWhere(const QString &alias)
         return {};
     return AddWithSep(likeLeft(alias + QStringLiteral(".AreaTypeKey"), app->RgAreaType_Gys),
                       likeLeft(alias + QStringLiteral(".LbType_Gys"), app->RgLbtype_Gys), QStringLiteral(" and "));
+}
+
+bool IsGroupingWord(const QString &text)
+{
+    return text == QStringLiteral("分类汇总") || text == QStringLiteral("分類匯總") ||
+           text.compare(QLatin1String("Group By"), Qt::CaseInsensitive) == 0;
 }

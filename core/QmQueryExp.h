@@ -71,5 +71,9 @@ private:
 const QStringList &QueryTypeList();
 void ResetQueryTypeList();
 
+// The grouping words of the condition dialog ("分类汇总"): such a row chooses
+// a summary, it does not filter.
+bool IsGroupingWord(const QString &text);
+
 QString GetKhRowPowerWhere(const QString &alias);
 QString GetGysRowPowerWhere(const QString &alias);

@@ -350,7 +350,8 @@ void SysPublicFinalize()
 TQmForm *QmQueryByName(const QString &DBName, QObject *QueryExp, int PowerType, const QString &WhereEx,
                        const QString &SearchText)
 {
-    Q_UNUSED(SearchText);
+    if (QmQueryOpener)
+        return QmQueryOpener(DBName, QueryExp, PowerType, WhereEx, SearchText);
     TDataSetQm info;
     info.ProviderName = DefaultProviderName;
     info.RemoteServer = DefaultRemoteServer;
@@ -400,5 +401,8 @@ TQmForm *QmQueryByName(const QString &DBName, QObject *QueryExp, int PowerType, 
 
 TQmForm *QmQueryByNameModal(const QString &DBName, const QString &WhereEx, const QString &SearchText)
 {
-    return QmQueryByName(DBName, nullptr, 0, WhereEx, SearchText);
+    TQmForm *form = QmQueryByName(DBName, nullptr, 0, WhereEx, SearchText);
+    if (form && !form->IsMDIChild())
+        form->ShowModal();
+    return form;
 }

@@ -156,4 +156,10 @@ void SysPublicFinalize();
 // query set's caption; nullptr when the name is unknown.
 TQmForm *QmQueryByName(const QString &DBName, QObject *QueryExp = nullptr, int PowerType = 6,
                        const QString &WhereEx = {}, const QString &SearchText = {});
+// A window it returns that is not an MDI child runs modally.
 TQmForm *QmQueryByNameModal(const QString &DBName, const QString &WhereEx = {}, const QString &SearchText = {});
+// The query library's opener (it installs it at start); unset, the generic
+// query window stands in.
+inline std::function<TQmForm *(const QString &DBName, QObject *QueryExp, int PowerType, const QString &WhereEx,
+                               const QString &SearchText)>
+    QmQueryOpener;

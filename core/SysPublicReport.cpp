@@ -660,3 +660,28 @@ void TSysPublicReport::reportGetValue(const QString &request, db::Variant &value
             if (QmPower->*p.flag && name.compare(QLatin1String(p.field), Qt::CaseInsensitive) == 0)
                 value = db::Variant(0);
 }
+
+void TSysPublicReport::PrintRowsOfWindow(db::DataSet *rows, const QString &alias, grid::DataGrid *grid,
+                                         QObject *button, bool acEditRpt, bool acExportFile,
+                                         std::function<void()> loadAfter)
+{
+    QmReportSetPower(acEditRpt, acExportFile);
+    RMDBMaster.dataSet = nullptr;
+    RMDBMaster.hiddenInDesigner = true;
+    RMDBDetail.dataSet = rows;
+    RMDBDetail.hiddenInDesigner = false;
+    RMDBDetail.alias = alias;
+    RMDBBillAcc.dataSet = nullptr;
+    RMDBBillAcc.hiddenInDesigner = true;
+    RMDBSil.dataSet = nullptr;
+    RMDBSil.hiddenInDesigner = true;
+    RMReportDocEvent = nullptr;
+    RMReportQm1.OnPrintReport = nullptr;
+    RMReportQm1.OnLoadReportAfter = nullptr;
+    if (loadAfter)
+        RMReportQm1.OnLoadReportAfter = [loadAfter](TRMReportQm &) { loadAfter(); };
+    if (rows && rows->Active())
+        RptBookmark = rows->GetBookmark();
+    FDBGridEh = grid;
+    QmPrintConPopup(button);
+}

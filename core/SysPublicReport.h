@@ -84,6 +84,14 @@ public:
     // Opens an exported workbook for the user (the desktop's program for it).
     std::function<void(const QString &fileName)> OpenExported;
 
+    // A list or query window's print button: the report walks the window's
+    // rows under Alias (no master, settlement or serial rows), runs the
+    // window's own load-after event, remembers the current row and pops the
+    // window's templates under Button.
+    void PrintRowsOfWindow(db::DataSet *rows, const QString &alias, grid::DataGrid *grid,
+                           QObject *button, bool acEditRpt, bool acExportFile,
+                           std::function<void()> loadAfter);
+
     // The menu and its rights.
     void QmPrintConPopup(QObject *Sender);
     void QmReportSetPower(bool acEditRpt, bool acExportFile);

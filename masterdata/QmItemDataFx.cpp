@@ -970,22 +970,11 @@ void TQmItemData::QmBtnPrintClick(QObject *)
     if (!QmBtnPrint->isEnabled() || !FPower->acPrint)
         return;
     SqlItem->CheckBrowseMode();
-    TSysPublicReport *rpt = CreateSysPublicReport(SysPublic);
-    rpt->QmReportSetPower(FPower->acEditRpt, FPower->acExportFile);
-    rpt->RMDBMaster.dataSet = nullptr;
-    rpt->RMDBMaster.hiddenInDesigner = true;
-    rpt->RMDBDetail.dataSet = SqlItem;
-    rpt->RMDBDetail.alias = QStringLiteral("SqlItem");
-    rpt->RMDBBillAcc.dataSet = nullptr;
-    rpt->RMDBBillAcc.hiddenInDesigner = true;
-    rpt->RMReportQm1.OnLoadReportAfter = nullptr;
-    rpt->RMReportDocEvent = nullptr;
-    if (QmEvent->OnReportLoadAfter) {
-        auto loaded = QmEvent->OnReportLoadAfter;
-        rpt->RMReportQm1.OnLoadReportAfter = [this, loaded](TRMReportQm &) { loaded(this); };
-    }
-    rpt->FDBGridEh = DBGridQm1;
-    rpt->QmPrintConPopup(QmBtnPrint);
+    std::function<void()> loaded;
+    if (QmEvent->OnReportLoadAfter)
+        loaded = [this, event = QmEvent->OnReportLoadAfter] { event(this); };
+    CreateSysPublicReport(SysPublic)->PrintRowsOfWindow(SqlItem, QStringLiteral("SqlItem"), DBGridQm1, QmBtnPrint,
+                                                        FPower->acEditRpt, FPower->acExportFile, loaded);
 }
 
 void TQmItemData::QmBtnSearchClick(QObject *)

@@ -69,7 +69,7 @@ QString QuickSearchWhere(const QString &text, const std::vector<TSearchColumn> &
     QStringList words;
     for (const QString &w : QString(typed).replace(QStringLiteral("　"), QStringLiteral(" ")).split(QLatin1Char(' ')))
         if (!w.isEmpty())
-            words << QStringLiteral("%s  like ") + SQLQuote(QLatin1Char('%') + QString(w).replace(QStringLiteral("%"), QStringLiteral("%%")) + QLatin1Char('%'));
+            words << QStringLiteral("%s  like ") + SQLQuote(QLatin1Char('%') + LikeLiteral(w) + QLatin1Char('%'));
     QString pattern = words.join(QStringLiteral(" or "));
     if (words.size() > 1)
         pattern = QLatin1Char('(') + pattern + QLatin1Char(')');

@@ -99,6 +99,8 @@ CREATE TABLE QmDBStruInfo (
     PRIMARY KEY (DBName, Col_Name)
 );
 
+-- DBFormClass: the query window's class (empty: the base query window);
+-- LinkRpt, LinkRptKeys: its linked queries and their key fields.
 CREATE TABLE QmDBSetInfo (
     DbName nvarchar(100) NOT NULL PRIMARY KEY,
     DBCaption nvarchar(100) NOT NULL DEFAULT '',
@@ -107,6 +109,14 @@ CREATE TABLE QmDBSetInfo (
     DBCaption1036 nvarchar(100) NOT NULL DEFAULT '',
     DBSQL ntext,
     VerName nvarchar(50) NOT NULL DEFAULT '',
+    DBFormClass nvarchar(100) NOT NULL DEFAULT '',
+    DBTYPE int NOT NULL DEFAULT 0,
+    UserNotCanChang bit NOT NULL DEFAULT 0,
+    LinkRpt nvarchar(500) NOT NULL DEFAULT '',
+    LinkRptKeys nvarchar(500) NOT NULL DEFAULT '',
+    LinkRagObject nvarchar(100) NOT NULL DEFAULT '',
+    FROMDB nvarchar(100) NOT NULL DEFAULT '',
+    DBMEMO ntext,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );
@@ -147,6 +157,7 @@ CREATE TABLE QmDBSetStru (
     PRIMARY KEY (DBName, Col_Name)
 );
 
+-- Col_GroupCase: the fields a "分类汇总" choice of the condition sums per category.
 CREATE TABLE QmDBSetQuery (
     DBNAME nvarchar(100) NOT NULL,
     Col_Index int NOT NULL DEFAULT 0,
@@ -174,6 +185,7 @@ CREATE TABLE QmDBSetQuery (
     Col_Value nvarchar(200) NOT NULL DEFAULT '',
     UserNotCanChang bit NOT NULL DEFAULT 0,
     UserNotCanChang2 bit NOT NULL DEFAULT 0,
+    Col_GroupCase nvarchar(200) NOT NULL DEFAULT '',
     VerName nvarchar(50) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY

@@ -126,7 +126,7 @@ void registerFrameworkProcedures(ProcedureRegistry &registry)
                 "SELECT DBNAME, Col_Index, Col_ProjectName, %1 AS Col_Caption, Col_Caption1033, Col_Caption1028, "
                 "Col_Field, Col_FieldType, Col_QryType, Col_Quick, Col_Level, Col_ISOR, Col_PickList, "
                 "Col_PickList1033, Col_PickList1028, Col_KeyList, Col_ControlType, Col_Text, Col_Value, "
-                "UserNotCanChang, UserNotCanChang2, IdenCol, IdenGuid FROM QmDBSetQuery "
+                "UserNotCanChang, UserNotCanChang2, Col_GroupCase, IdenCol, IdenGuid FROM QmDBSetQuery "
                 "WHERE DBName = ? AND Col_ProjectName = 'Default' AND Col_VisibleSys = 1 AND Col_Visible = 1 "
                 "AND (VerName = '' OR VerName = ?) ORDER BY Col_Index, Col_Field, IdenCol")
                 .arg(caption),

@@ -240,6 +240,10 @@ const SchemaInfo &AccountSet::schema()
             while (sqlite3_step(cols.s) == SQLITE_ROW) {
                 const QString col = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(cols.s, 0))).toLower();
                 const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(cols.s, 1)));
+                // A view's computed column declares no type: it tells nothing
+                // about the tables' columns of that name.
+                if (type.isEmpty())
+                    continue;
                 auto it = s.columnTypes.find(col);
                 if (it == s.columnTypes.end())
                     s.columnTypes.insert(col, type);

@@ -332,7 +332,7 @@ namespace {
 
 void loadSeedFile(sqlite3 *db, const QString &path)
 {
-    const QString table = QFileInfo(path).completeBaseName();
+    const QString table = QFileInfo(path).baseName();
     db::DataPacket seed;
     try {
         seed = io::readTabText(readResource(path));
@@ -465,7 +465,7 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
         addIdentityTriggers(db);
         addDateTriggers(db, true);
         for (const QString &f : resourceFiles(seedDir, QStringLiteral(".txt")))
-            if (created.contains(QFileInfo(f).completeBaseName(), Qt::CaseInsensitive))
+            if (created.contains(QFileInfo(f).baseName(), Qt::CaseInsensitive))
                 loadSeedFile(db, f);
         postSeededBills(db, true);
         exec(db, QStringLiteral("COMMIT"));

@@ -53,10 +53,12 @@ TEST(QuickSearch, WordsBecomeLikeConditionsOverTheSearchedColumns)
          "((Hpdan.Hpbh like '%可乐%' or Hpdan.Hpbh like '%雪碧%'))"},
         {"可乐　雪碧", {{"Hpdan", "Hpbh"}}, "select * from Hpdan",
          "((Hpdan.Hpbh like '%可乐%' or Hpdan.Hpbh like '%雪碧%'))"},
-        // A quote stays inside the literal; a percent sign is doubled.
+        // A quote stays inside the literal; a typed percent, underscore or
+        // bracket is that character, not a wildcard.
         {"O'Neil", {{"Khdan", "Itemmc"}}, "select * from\r\nKhdan",
          "(Khdan.Itemmc like '%O''Neil%' or Khdan.py like '%O''Neil%')"},
-        {"5%", {{"Hpdan", "Hpbh"}}, "select * from Hpdan", "(Hpdan.Hpbh like '%5%%%')"},
+        {"5%", {{"Hpdan", "Hpbh"}}, "select * from Hpdan", "(Hpdan.Hpbh like '%5[%]%')"},
+        {"a_[b", {{"Hpdan", "Hpbh"}}, "select * from Hpdan", "(Hpdan.Hpbh like '%a[_][[]b%')"},
         // The goods table read through its extended view, the customers through theirs.
         {"x", goods, "select * from HpdanEx h", "(HpdanEx.Hpbh like '%x%' or HpdanEx.Hpmc like '%x%' or HpdanEx.py like '%x%')"},
         {"x", {{"Hpdan", "Hpbh"}}, "select * from HpdanMx join HpdanEx on 1=1", "(HpdanMx.Hpbh like '%x%')"},

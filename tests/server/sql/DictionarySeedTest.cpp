@@ -4,6 +4,7 @@
 // with the columns the client's own SELECTs read.
 #include "SqlFixture.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -70,13 +71,26 @@ TEST_F(SqlFixture, DictionarySeedMatchesTheDataItDescribes)
         }
     }
 
+    // A condition names a column of the result, or (a summary's condition on
+    // the rows it sums) a column of the tables the data set reads.
+    QHash<QString, QString> fromPart;
+    for (size_t r = 0; r < sets.rows.size(); ++r) {
+        const QString sql = text(sets, r, "DBSQL");
+        const qsizetype from = sql.indexOf(QRegularExpression(QStringLiteral("\\sFROM\\s"), QRegularExpression::CaseInsensitiveOption));
+        fromPart.insert(text(sets, r, "DbName").toLower(), from < 0 ? QString() : sql.mid(from));
+    }
     const db::DataPacket query = rows(QStringLiteral("SELECT DBNAME, Col_Field FROM QmDBSetQuery"));
     for (size_t r = 0; r < query.rows.size(); ++r) {
         const QString set = text(query, r, "DBNAME");
-        const QString field = text(query, r, "Col_Field").section(u'.', -1);
+        const QString qualified = text(query, r, "Col_Field");
+        const QString field = qualified.section(u'.', -1);
         SCOPED_TRACE((set + QLatin1Char(':') + field).toStdString());
         ASSERT_TRUE(resultColumns.contains(set.toLower()));
-        EXPECT_TRUE(resultColumns[set.toLower()].contains(field.toLower()));
+        if (resultColumns[set.toLower()].contains(field.toLower()))
+            continue;
+        EXPECT_TRUE(qualified.contains(u'.')) << "not in the result";
+        EXPECT_NO_THROW(account->queryMetaData(QStringLiteral("SELECT ") + qualified + u' ' + fromPart.value(set.toLower())))
+            << "no column of the data set's tables";
     }
 }
 
@@ -113,7 +127,7 @@ TEST_F(SqlFixture, DictionaryProceduresReturnTheColumnsOfTheClientSelects)
         "DBNAME", "Col_Index", "Col_ProjectName", "Col_Caption", "Col_Caption1033", "Col_Caption1028", "Col_Field",
         "Col_FieldType", "Col_QryType", "Col_Quick", "Col_Level", "Col_ISOR", "Col_PickList",
         "Col_PickList1033", "Col_PickList1028", "Col_KeyList", "Col_ControlType", "Col_Text", "Col_Value",
-        "UserNotCanChang", "UserNotCanChang2", "IdenCol", "IdenGuid"};
+        "UserNotCanChang", "UserNotCanChang2", "Col_GroupCase", "IdenCol", "IdenGuid"};
     const db::DataPacket f = rows(QStringLiteral("Execute GetStruFilter 'CkType', 'LARKERP', 1028"));
     EXPECT_EQ(names(f).join(u',').toLower(), filterFields.join(u',').toLower());
     ASSERT_EQ(f.rows.size(), 2u);

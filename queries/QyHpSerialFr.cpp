@@ -1,0 +1,87 @@
+#include "queries/QyHpSerialFr.h"
+
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/QmLabelSearch.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
+#include "core/QmQueryExp.h"
+#include "core/SysDataFx.h"
+#include "core/SysPublicFx.h"
+#include "platform/db/Field.h"
+#include "platform/ui/FormBuilder.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+TQyHpSerial::TQyHpSerial(QWidget *owner) : TQmForm(owner)
+{
+    FormStyle = fsMDIChild;
+    resize(820, 520);
+    setWindowTitle(QStringLiteral("序列号查询"));
+}
+
+void TQyHpSerial::SetupUi()
+{
+    auto *outer = new QVBoxLayout(this);
+    QMPanel1 = ui::CreateNamed<QWidget>(this, "QMPanel1");
+    auto *top = new QHBoxLayout(QMPanel1);
+    top->setContentsMargins(4, 0, 4, 0);
+    QmLabelSearch1 = ui::CreateNamed<TQmLabelSearch>(QMPanel1, "QmLabelSearch1", QStringLiteral("序列号:"));
+    DBEditSearch = ui::CreateNamed<TDBEditQm>(QMPanel1, "DBEditSearch");
+    top->addWidget(QmLabelSearch1);
+    top->addWidget(DBEditSearch, 1);
+    outer->addWidget(QMPanel1);
+    QMPanel2 = ui::CreateNamed<QWidget>(this, "QMPanel2");
+    auto *body = new QVBoxLayout(QMPanel2);
+    body->setContentsMargins(8, 8, 8, 8);
+    DBGridQM1 = ui::CreateNamed<TDBGridQm>(QMPanel2, "DBGridQM1");
+    DBGridQM1->setReadOnlyDe(true);
+    body->addWidget(DBGridQM1);
+    outer->addWidget(QMPanel2, 1);
+
+    SqlQuery = new TDataSetQm(this, QStringLiteral("SqlQuery"));
+    SqlQuery->ProviderName = QStringLiteral("DSPDBSrv");
+    SqlQuery->setQmAlias(QStringLiteral("StockFlowSil"));
+    DataSourceQm1 = new TDataSourceQm(this);
+    DataSourceQm1->setObjectName(QStringLiteral("DataSourceQm1"));
+    DataSourceQm1->setDataSet(SqlQuery);
+    QmQueryExp1 = new TQmQueryExp(this);
+    QmQueryExp1->setObjectName(QStringLiteral("QmQueryExp1"));
+    QmQueryExp1->DataSet = SqlQuery;
+    DBGridQM1->setDataSource(DataSourceQm1);
+    QmLabelSearch1->DataSource = DataSourceQm1;
+    QmLabelSearch1->FocusDBGrid = DBGridQM1;
+    QmLabelSearch1->DataQueryExp = QmQueryExp1;
+    QmLabelSearch1->setFocusControl(DBEditSearch);
+    SqlQuery->AfterOpenEx = [this](TDataSetQm &ds) { SqlQueryAfterOpen(ds); };
+    DBGridQM1->OnDblClick = [this](QObject *s) { DBGridQM1DblClick(s); };
+}
+
+void TQyHpSerial::FormCreate(QObject *Sender)
+{
+    if (SysData)
+        SqlQuery->RemoteServer = &SysData->RODataSnapConnection;
+    TQmForm::FormCreate(Sender);
+    SqlQuery->setCommandSQL(GetDBSetSQL(SqlQuery));
+    // The window starts empty: only a search fills it.
+    SqlQuery->SetCommandText(DataSetSQLGen(*SqlQuery, SqlQuery->StruField(), true) + QStringLiteral(" WHERE ")
+                             + QStringLiteral("1=2"));
+    SqlQuery->Open();
+}
+
+void TQyHpSerial::SqlQueryAfterOpen(TDataSetQm &)
+{
+    if (QmApplication && QmApplication->GridEx)
+        QmApplication->GridEx->InitGridColumns(DBGridQM1);
+}
+
+void TQyHpSerial::DBGridQM1DblClick(QObject *)
+{
+    const db::Field *f = DBGridQM1->selectedField();
+    if (f && f->fieldName().compare(QLatin1String("BillNo"), Qt::CaseInsensitive) == 0 && !f->isNull() && SysPublic)
+        SysPublic->QmBillNo2Class(f->asString());
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// Query windows against a real larksrv with the demo firm: a SYSTEM session
+// with the account's messages, the grid set-up and the shared services the
+// program installs, the query classes registered, the neighbours' windows as
+// placeholders, and the condition dialog answered as if OK were pressed at
+// once (it runs the window's query with the conditions as they stand).
+
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/menus/SysPublicMenus.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmQueryExp.h"
+#include "core/SysDataSets.h"
+#include "core/SysPublicFx.h"
+#include "platform/ui/MessageBox.h"
+#include "queries/QmQueryFx.h"
+#include "queries/QueryForms.h"
+#include "support/ClientServerSuite.h"
+#include "support/NeighbourClasses.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace qtest {
+
+class QueryWindows : public larktest::ClientServerSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        larktest::EnsureWidgetApplication();
+        // A short statement limit, so that a query past it ends in seconds.
+        startSuiteServer({}, {QStringLiteral("--statement-timeout"), QStringLiteral("3")});
+        RegisterQueryForms();
+        larktest::RegisterNeighbourFormClasses();
+    }
+    static void TearDownTestSuite()
+    {
+        UnregisterQueryForms();
+        ClientServerSuite::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(port, 0);
+        sysData = loginClient(nullptr, true);
+        InstallGridEx();
+        MyLocale.LangID = 2052;
+        MyLocale.Chinese = true;
+        MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+        CreateSysPublic(nullptr);
+        InstallSharedMenus();
+        for (const char *name : {"SqlBillID", "SQLXSType", "SqlFkFs"})
+            if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
+                ds->Open();
+        savedDialog = TQmQueryExp::ConditionDialog;
+        TQmQueryExp::ConditionDialog = [this](TDataSetQm *, TQmQueryExp *exp) {
+            ++dialogs;
+            exp->DoExecute(nullptr);
+            return true;
+        };
+        boxes.clear();
+        ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
+            boxes << r.text;
+            return ui::IDOK;
+        });
+    }
+
+    void TearDown() override
+    {
+        TQmQueryExp::ConditionDialog = savedDialog;
+        QList<QPointer<QWidget>> forms;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("TQmForm") && w != SysPublic)
+                forms << w;
+        for (const QPointer<QWidget> &w : forms)
+            delete w.data();
+        ui::setMessageBoxHandler({});
+        logoutClient(sysData);
+    }
+
+    static TQmQuery *query(QWidget *w) { return qobject_cast<TQmQuery *>(w); }
+
+    // The column's position in the window's grid, made current.
+    static void selectColumn(TQmQuery *q, const char *field)
+    {
+        const int c = q->DBGridQm1->columnOfField(QLatin1String(field));
+        ASSERT_GE(c, 0) << field;
+        q->DBGridQm1->setSelectedColumn(c);
+    }
+
+    std::function<bool(TDataSetQm *, TQmQueryExp *)> savedDialog;
+    int dialogs = 0;
+    QStringList boxes;
+};
+
+}  // namespace qtest
