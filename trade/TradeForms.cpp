@@ -4,8 +4,10 @@
 #include "trade/BillCheckoutFr.h"
 #include "trade/BillXSFr.h"
 #include "trade/BillXsPayFr.h"
+#include "trade/QmAccountClosingFr.h"
 
 void RegisterTradeForms()
 {
-    RegisterFormClasses({FormClassOf<TBillXS>(), FormClassOf<TBillCheckout>(), FormClassOf<TBillXsPay>()});
+    RegisterFormClasses({FormClassOf<TBillXS>(), FormClassOf<TBillCheckout>(), FormClassOf<TBillXsPay>(),
+                         FormClassOf<TQmAccountClosing>()});
 }
