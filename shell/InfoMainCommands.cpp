@@ -34,7 +34,8 @@ const std::vector<TMainCommand> kCommands = {
 
 // Windows a command shows modally; they are plain windows, not MDI children.
 const char *const kModalClasses[] = {"TQmToolsCfg", "TDistriSend", "TItem_MsgSend", "TSysSetWageItem",
-                                     "TSysCustomNaviRpt", "TSysChangePassword", "TItem_KhVipCardsOut"};
+                                     "TSysCustomNaviRpt", "TSysChangePassword", "TItem_KhVipCardsOut",
+                                     "TQmAccountClosing"};
 
 // The class a command's window is of, empty for commands without one.
 QString windowClassOf(const TMainCommand &command)

@@ -3,8 +3,11 @@
 #include "core/QmFormClasses.h"
 #include "trade/BillCheckoutFr.h"
 #include "trade/BillXSFr.h"
+#include "trade/BillXsPayFr.h"
+#include "trade/QmAccountClosingFr.h"
 
 void RegisterTradeForms()
 {
-    RegisterFormClasses({FormClassOf<TBillXS>(), FormClassOf<TBillCheckout>()});
+    RegisterFormClasses({FormClassOf<TBillXS>(), FormClassOf<TBillCheckout>(), FormClassOf<TBillXsPay>(),
+                         FormClassOf<TQmAccountClosing>()});
 }

@@ -337,10 +337,40 @@ def money_rules_inc():
     return ''.join(out)
 
 
+# What the closing of a period protects: a bill dated before the start of the
+# current period (the latest NDate of QmBalance) is neither saved, changed,
+# voided nor deleted, whoever asks. The commit hook of the money rules checks
+# every bill a change touched by its date as it now stands; the triggers here
+# see what it cannot: the date a bill had before an update moved it, and the
+# bill a delete takes away.
+CLOSED = "(SELECT julianday(max(NDate)) FROM QmBalance)"
+
+
+def closed_period_sql():
+    parts = ['-- Written by tools/billschema/gen_bills.py; change it there.\n'
+             '-- StockFlow: every bill of every family by date, for the checks of the\n'
+             '-- closing (drafts before the closing date, the latest bill date).\n'
+             'CREATE VIEW StockFlow AS\n' +
+             '\nUNION ALL\n'.join("SELECT '%s' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM %s" % (f['alias'], f['alias'])
+                                  for f in FAMILIES) + ';\n']
+    # A trigger's message is one text: the bill it names is the one changed.
+    refuse = "SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改')"
+    for f in FAMILIES:
+        a = f['alias']
+        parts.append('CREATE TRIGGER %s_closed_move BEFORE UPDATE OF NDate ON %s\n'
+                     'WHEN julianday(old.NDate) < %s\nBEGIN\n    %s;\nEND;\n'
+                     % (a, a, CLOSED, refuse))
+        parts.append('CREATE TRIGGER %s_closed_delete BEFORE DELETE ON %s\n'
+                     'WHEN julianday(old.NDate) < %s\nBEGIN\n    %s;\nEND;\n'
+                     % (a, a, CLOSED, refuse))
+    return '\n'.join(parts)
+
+
 OUTPUTS = [
     (('server', 'rules', 'trade', '070_Bills.sql'), bills_sql),
     (('server', 'rules', 'trade', 'BillFamilies.inc'), bill_families_inc),
     (('server', 'rules', 'money', 'MoneyRules.inc'), money_rules_inc),
+    (('server', 'rules', 'money', '091_ClosedPeriod.sql'), closed_period_sql),
 ]
 
 

@@ -1,11 +1,48 @@
-// The money subsystem calls no procedure of its own yet: what a bill moves on
-// the settlement accounts is posted with the bill (AccountPosting).
+// What a bill moves on the settlement accounts is posted with the bill
+// (AccountPosting). Here: the closing of a period, which the server keeps
+// whoever writes.
 #include "server/sql/Procedures.h"
+#include "server/sql/SqlError.h"
+#include "server/store/AccountSet.h"
+#include "server/store/NativeSql.h"
 
 namespace sql {
 
-void registerMoneyRules(ProcedureRegistry &)
+namespace {
+
+// No bill dated before the start of the current period is saved, changed,
+// audited or voided: every bill the change touched is read as it now stands.
+// The triggers of the bill tables refuse the rest (a date moved out of a
+// closed period, a delete). This hook must see the touched bills before the
+// trade rules post them and clear the list: the folders register in the
+// order of their names, money before trade.
+void refuseClosedPeriod(ProcContext &cx)
 {
+    NativeSql native(cx.account.statements());
+    const auto closed = native.row(QStringLiteral("SELECT max(NDate) AS NDate FROM QmBalance"));
+    if (!closed || closed->value("NDate").isNull() || !cx.account.tableExists(QStringLiteral("lark_touched_bills")))
+        return;
+    for (const NativeRow &t : native.rows(QStringLiteral("SELECT BillTable, BillGuid FROM lark_touched_bills"))) {
+        const QString table = t.value("BillTable").toString().replace(u'"', QStringLiteral("\"\""));
+        const auto bill = native.row(
+            QStringLiteral("SELECT BillNo, date(NDate) AS NDate FROM \"%1\" WHERE IdenGuid = ?1 "
+                           "AND julianday(NDate) < julianday(?2)").arg(table),
+            {t.value("BillGuid"), closed->value("NDate")});
+        if (bill)
+            throw SqlError::userMessage(QStringLiteral("单据%1的日期%2已经结帐，不能再修改")
+                                            .arg(bill->text("BillNo"), bill->text("NDate")));
+    }
+}
+
+}  // namespace
+
+void registerMoneyRules(ProcedureRegistry &registry)
+{
+    registry.addQueries({
+        // The latest bill date, which a closing may not leave behind.
+        {"QmGetBillMaxNDate", {}, "SELECT coalesce(max(NDate), '1900-01-01 00:00:00') AS NDate FROM StockFlow"},
+    });
+    registry.addCommitHook(refuseClosedPeriod);
 }
 
 }  // namespace sql

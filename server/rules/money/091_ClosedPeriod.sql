@@ -1,0 +1,283 @@
+-- Written by tools/billschema/gen_bills.py; change it there.
+-- StockFlow: every bill of every family by date, for the checks of the
+-- closing (drafts before the closing date, the latest bill date).
+CREATE VIEW StockFlow AS
+SELECT 'XS' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM XS
+UNION ALL
+SELECT 'XSTH' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM XSTH
+UNION ALL
+SELECT 'XSOrder' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM XSOrder
+UNION ALL
+SELECT 'XSQuote' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM XSQuote
+UNION ALL
+SELECT 'JhQuote' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM JhQuote
+UNION ALL
+SELECT 'XSPick' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM XSPick
+UNION ALL
+SELECT 'JHOrder' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM JHOrder
+UNION ALL
+SELECT 'JH' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM JH
+UNION ALL
+SELECT 'JHTH' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM JHTH
+UNION ALL
+SELECT 'ZC' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM ZC
+UNION ALL
+SELECT 'XSSK' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM XSSK
+UNION ALL
+SELECT 'JHFK' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM JHFK
+UNION ALL
+SELECT 'EarnOther' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM EarnOther
+UNION ALL
+SELECT 'PayOther' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PayOther
+UNION ALL
+SELECT 'MoveMoney' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM MoveMoney
+UNION ALL
+SELECT 'AcBorrowPay' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM AcBorrowPay
+UNION ALL
+SELECT 'XSAdj' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM XSAdj
+UNION ALL
+SELECT 'JHAdj' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM JHAdj
+UNION ALL
+SELECT 'WasteBook' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM WasteBook
+UNION ALL
+SELECT 'WasteBookGys' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM WasteBookGys;
+
+CREATE TRIGGER XS_closed_move BEFORE UPDATE OF NDate ON XS
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XS_closed_delete BEFORE DELETE ON XS
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSTH_closed_move BEFORE UPDATE OF NDate ON XSTH
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSTH_closed_delete BEFORE DELETE ON XSTH
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSOrder_closed_move BEFORE UPDATE OF NDate ON XSOrder
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSOrder_closed_delete BEFORE DELETE ON XSOrder
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSQuote_closed_move BEFORE UPDATE OF NDate ON XSQuote
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSQuote_closed_delete BEFORE DELETE ON XSQuote
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER JhQuote_closed_move BEFORE UPDATE OF NDate ON JhQuote
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER JhQuote_closed_delete BEFORE DELETE ON JhQuote
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSPick_closed_move BEFORE UPDATE OF NDate ON XSPick
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSPick_closed_delete BEFORE DELETE ON XSPick
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER JHOrder_closed_move BEFORE UPDATE OF NDate ON JHOrder
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER JHOrder_closed_delete BEFORE DELETE ON JHOrder
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER JH_closed_move BEFORE UPDATE OF NDate ON JH
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER JH_closed_delete BEFORE DELETE ON JH
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER JHTH_closed_move BEFORE UPDATE OF NDate ON JHTH
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER JHTH_closed_delete BEFORE DELETE ON JHTH
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER ZC_closed_move BEFORE UPDATE OF NDate ON ZC
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER ZC_closed_delete BEFORE DELETE ON ZC
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSSK_closed_move BEFORE UPDATE OF NDate ON XSSK
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSSK_closed_delete BEFORE DELETE ON XSSK
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER JHFK_closed_move BEFORE UPDATE OF NDate ON JHFK
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER JHFK_closed_delete BEFORE DELETE ON JHFK
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER EarnOther_closed_move BEFORE UPDATE OF NDate ON EarnOther
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER EarnOther_closed_delete BEFORE DELETE ON EarnOther
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PayOther_closed_move BEFORE UPDATE OF NDate ON PayOther
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PayOther_closed_delete BEFORE DELETE ON PayOther
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER MoveMoney_closed_move BEFORE UPDATE OF NDate ON MoveMoney
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER MoveMoney_closed_delete BEFORE DELETE ON MoveMoney
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER AcBorrowPay_closed_move BEFORE UPDATE OF NDate ON AcBorrowPay
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER AcBorrowPay_closed_delete BEFORE DELETE ON AcBorrowPay
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSAdj_closed_move BEFORE UPDATE OF NDate ON XSAdj
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSAdj_closed_delete BEFORE DELETE ON XSAdj
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER JHAdj_closed_move BEFORE UPDATE OF NDate ON JHAdj
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER JHAdj_closed_delete BEFORE DELETE ON JHAdj
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER WasteBook_closed_move BEFORE UPDATE OF NDate ON WasteBook
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER WasteBook_closed_delete BEFORE DELETE ON WasteBook
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER WasteBookGys_closed_move BEFORE UPDATE OF NDate ON WasteBookGys
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER WasteBookGys_closed_delete BEFORE DELETE ON WasteBookGys
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;

@@ -1,0 +1,75 @@
+// The period-end closing dialog on a real larksrv with the demo firm: the
+// proposal, the month-end rule, a closing that refuses later saves into the
+// closed month, and its reversal.
+
+#include "SalesTestSupport.h"
+
+#include "trade/QmAccountClosingFr.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+
+using namespace salestest;
+
+TEST(AccountClosing, ProposesTheMonthEndOfThePeriod)
+{
+    struct Case { QDate start, today, proposed; };
+    const Case cases[] = {
+        {QDate(2026, 4, 1), QDate(2026, 12, 15), QDate(2026, 4, 30)},
+        {QDate(1900, 1, 1), QDate(2026, 12, 15), QDate(2026, 11, 30)},
+        {QDate(1900, 1, 1), QDate(2026, 3, 31), QDate(2026, 2, 28)},
+        {QDate(2024, 2, 1), QDate(2026, 1, 1), QDate(2024, 2, 29)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TQmAccountClosing::ProposedClosing(c.start, c.today), c.proposed) << c.start.toString().toStdString();
+    EXPECT_TRUE(TQmAccountClosing::IsMonthEnd(QDate(2024, 2, 29)));
+    EXPECT_FALSE(TQmAccountClosing::IsMonthEnd(QDate(2024, 2, 28)));
+    EXPECT_FALSE(TQmAccountClosing::IsMonthEnd(QDate(2026, 4, 29)));
+    EXPECT_TRUE(TQmAccountClosing::IsMonthEnd(QDate(2026, 4, 30)));
+}
+
+TEST_F(SalesServer, ClosingAMonthAndReversingIt)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    const TFormClass *cls = FindFormClass(QStringLiteral("TQmAccountClosing"));
+    ASSERT_NE(cls, nullptr);
+    std::unique_ptr<TQmForm> form(CreateFormOfClass(*cls, nullptr));
+    auto *dialog = qobject_cast<TQmAccountClosing *>(form.get());
+    ASSERT_NE(dialog, nullptr);
+    // The account set starts on 1 November: the row of its start stays.
+    ExecSQL(QStringLiteral("Insert Into QmBalance(NDate, IdenGuid) Values('2026-11-01 00:00:00',NewID())"));
+    const auto cleanUp = qScopeGuard([] { ExecSQL(QStringLiteral("DELETE FROM QmBalance")); });
+    dialog->FormShow(dialog);
+    EXPECT_EQ(dialog->DateTimePicker1->date(), QDate(2026, 11, 30));
+    const QString count = QStringLiteral("SELECT count(*) AS V FROM QmBalance");
+    const double before = value(count);
+
+    // Not a month end: nothing closes.
+    dialog->DateTimePicker1->setDate(QDate(2026, 11, 29));
+    dialog->QmBtnOk->click();
+    EXPECT_EQ(value(count), before);
+
+    // November closed: the period starts on 1 December.
+    dialog->DateTimePicker1->setDate(QDate(2026, 11, 30));
+    dialog->QmBtnOk->click();
+    EXPECT_EQ(value(count), before + 1);
+    EXPECT_TRUE(dialog->QmLabelBegin->text().endsWith(QStringLiteral("2026-12-01"))) << dialog->QmLabelBegin->text().toStdString();
+    EXPECT_EQ(dialog->DateTimePicker1->minimumDate(), QDate(2026, 12, 1));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM QmBalance WHERE date(NDate) = '2026-12-01'")), 1);
+    // A bill of November no longer takes changes.
+    QString refused;
+    try {
+        ExecSQL(QStringLiteral("UPDATE XS SET BZ_XS = 'late' WHERE BillNo = 'XS202611200001'"));
+    } catch (const std::exception &e) {
+        refused = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(refused.contains(QStringLiteral("已经结帐"))) << refused.toStdString();
+
+    // Reversed: November is open again.
+    dialog->QmBtnRever->click();
+    EXPECT_EQ(value(count), before);
+    EXPECT_NO_THROW(ExecSQL(QStringLiteral("UPDATE XS SET BZ_XS = BZ_XS WHERE BillNo = 'XS202611200001'")));
+    // The start of the account set is never reversed.
+    dialog->QmBtnRever->click();
+    EXPECT_EQ(value(count), before);
+}
