@@ -423,9 +423,18 @@ void postSeededBills(sqlite3 *db, bool upgrading)
     exec(db, QStringLiteral("RELEASE lark_seed_posting"));
 }
 
+// The common seed's rights rows name the demo firm's users too; an account
+// set without them keeps no rights of nobody.
+void dropStrayRights(sqlite3 *db)
+{
+    if (objectExists(db, QStringLiteral("UserPower")) && objectExists(db, QStringLiteral("UserInfo")))
+        exec(db, QStringLiteral("DELETE FROM UserPower WHERE UserID NOT IN (SELECT UserID FROM UserInfo)"));
+}
+
 // Builds one database file from scripts and seed files, in a temporary file
 // renamed into place at the end, so that a failure leaves no half-made file.
-void buildDatabase(const QString &target, const QStringList &scripts, const QString &seedDir)
+void buildDatabase(const QString &target, const QStringList &scripts, const QStringList &seedDirs,
+                   const std::function<void(sqlite3 *)> &finish = {})
 {
     const QString temp = target + QStringLiteral(".new");
     QFile::remove(temp);
@@ -442,9 +451,13 @@ void buildDatabase(const QString &target, const QStringList &scripts, const QStr
             runScript(db, readResource(s));
         addIdentityTriggers(db);
         addDateTriggers(db, false);
-        for (const QString &f : resourceFiles(seedDir, QStringLiteral(".txt")))
-            loadSeedFile(db, f);
+        for (const QString &dir : seedDirs)
+            for (const QString &f : resourceFiles(dir, QStringLiteral(".txt")))
+                loadSeedFile(db, f);
+        dropStrayRights(db);
         postSeededBills(db, false);
+        if (finish)
+            finish(db);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_close_v2(db);
@@ -468,7 +481,7 @@ QStringList accountScripts(const Sources &src)
 
 // Brings an existing database up to the scripts: objects it lacks are created
 // and the new tables get their seed rows. Tables it has are left as they are.
-void upgradeDatabase(const QString &path, const QStringList &scripts, const QString &seedDir)
+void upgradeDatabase(const QString &path, const QStringList &scripts, const QStringList &seedDirs)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -483,9 +496,10 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
             created += runScript(db, readResource(s), true);
         addIdentityTriggers(db);
         addDateTriggers(db, true);
-        for (const QString &f : resourceFiles(seedDir, QStringLiteral(".txt")))
-            if (created.contains(QFileInfo(f).completeBaseName(), Qt::CaseInsensitive))
-                loadSeedFile(db, f);
+        for (const QString &dir : seedDirs)
+            for (const QString &f : resourceFiles(dir, QStringLiteral(".txt")))
+                if (created.contains(QFileInfo(f).completeBaseName(), Qt::CaseInsensitive))
+                    loadSeedFile(db, f);
         postSeededBills(db, true);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
@@ -495,13 +509,39 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
     sqlite3_close_v2(db);
 }
 
-void createAccountSetFrom(const QString &dir, const QString &name, const Sources &src)
+// The seed folders of an account set: the common rows, and the demo firm's
+// for the account sets that the catalogue's seed lists.
+QStringList accountSeeds(const Sources &src, bool demo)
 {
-    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
-    if (!valid.match(name).hasMatch() || name.compare(QLatin1String("AccMaster"), Qt::CaseInsensitive) == 0)
+    QStringList out{src.seed + QStringLiteral("/account")};
+    if (demo)
+        out << src.seed + QStringLiteral("/demo");
+    return out;
+}
+
+bool isDemoAccount(const Sources &src, const QString &name)
+{
+    QFile f(src.seed + QStringLiteral("/AccMaster/AccountInfo.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        const db::DataPacket listed = io::readTabText(QString::fromUtf8(f.readAll()));
+        const int column = listed.fieldIndex(QStringLiteral("DataName"));
+        for (const auto &row : listed.rows)
+            if (column >= 0 && row[size_t(column)].toString().compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+    } catch (const io::TabTextError &) {
+    }
+    return false;
+}
+
+void createAccountSetFrom(const QString &dir, const QString &name, const Sources &src, bool demo = true,
+                          const std::function<void(sqlite3 *)> &finish = {})
+{
+    if (!isAccountSetName(name))
         throw SqlError(QStringLiteral("'%1' is no account set name").arg(name));
     const QString file = name + QStringLiteral(".db");
-    buildDatabase(QDir(dir).filePath(file), accountScripts(src), src.seed + QStringLiteral("/account"));
+    buildDatabase(QDir(dir).filePath(file), accountScripts(src), accountSeeds(src, demo), finish);
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(QDir(dir).filePath(QStringLiteral("AccMaster.db"))).constData(), &db,
                     SQLITE_OPEN_READWRITE, nullptr);
@@ -539,13 +579,13 @@ void upgradeDataFolderFrom(const QString &dir, const Sources &src)
 {
     QDir d(dir);
     const QString master = d.filePath(QStringLiteral("AccMaster.db"));
-    upgradeDatabase(master, {src.schema + QStringLiteral("/AccMaster.sql")}, src.seed + QStringLiteral("/AccMaster"));
+    upgradeDatabase(master, {src.schema + QStringLiteral("/AccMaster.sql")}, {src.seed + QStringLiteral("/AccMaster")});
     const QStringList files = catalogueColumn(master, "SELECT FileName FROM SysDataBases");
     for (const QString &f : files) {
         // Only files of the data folder itself, whatever the catalogue says.
         const QString name = QFileInfo(f).fileName();
         if (QFileInfo::exists(d.filePath(name)))
-            upgradeDatabase(d.filePath(name), accountScripts(src), src.seed + QStringLiteral("/account"));
+            upgradeDatabase(d.filePath(name), accountScripts(src), accountSeeds(src, isDemoAccount(src, QFileInfo(name).completeBaseName())));
     }
 }
 
@@ -561,7 +601,7 @@ bool initDataFolderFrom(const QString &dir, const Sources &src, QString *error)
             upgradeDataFolderFrom(dir, src);
             return true;
         }
-        buildDatabase(master, {src.schema + QStringLiteral("/AccMaster.sql")}, src.seed + QStringLiteral("/AccMaster"));
+        buildDatabase(master, {src.schema + QStringLiteral("/AccMaster.sql")}, {src.seed + QStringLiteral("/AccMaster")});
         created << master;
         const QStringList names = catalogueColumn(master, "SELECT DataName FROM AccountInfo ORDER BY IdenCol");
         for (const QString &n : names) {
@@ -581,9 +621,62 @@ bool initDataFolderFrom(const QString &dir, const Sources &src, QString *error)
 
 }  // namespace
 
+bool isAccountSetName(const QString &name)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    return valid.match(name).hasMatch() && name.compare(QLatin1String("AccMaster"), Qt::CaseInsensitive) != 0;
+}
+
 void createAccountSet(const QString &dir, const QString &name)
 {
     createAccountSetFrom(dir, name, {});
+}
+
+void createEmptyAccountSet(const QString &dir, const NewAccountSet &a)
+{
+    // Only a plain name, and only a file the folder does not hold yet: the
+    // new file can never land outside the data folder or replace another.
+    if (!isAccountSetName(a.dataName))
+        throw SqlError(QStringLiteral("'%1' is no account set name").arg(a.dataName));
+    const QDir d(dir);
+    if (QFileInfo::exists(d.filePath(a.dataName + QStringLiteral(".db"))))
+        throw SqlError(QStringLiteral("Account set %1 exists already").arg(a.dataName));
+    createAccountSetFrom(dir, a.dataName, {}, false, [&a](sqlite3 *db) {
+        sqlite3_stmt *st = nullptr;
+        const auto run = [&](const char *sql, const std::vector<db::Variant> &values) {
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+                throwSqlite(db, QString::fromLatin1(sql));
+            for (size_t i = 0; i < values.size(); ++i)
+                bindVariant(st, int(i) + 1, values[i]);
+            const int rc = sqlite3_step(st);
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE)
+                throwSqlite(db, QString::fromLatin1(sql));
+        };
+        run("INSERT INTO QmAccountinfo (CorpName, MainTitle) VALUES (?, ?)", {a.company, a.accountName});
+        // The account set's periods begin on its start date.
+        run("INSERT INTO QmBalance (NDate) VALUES (?)", {db::Variant::fromDateTime(a.startDate)});
+    });
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(d.filePath(QStringLiteral("AccMaster.db"))).constData(), &db, SQLITE_OPEN_READWRITE,
+                    nullptr);
+    sqlite3_busy_timeout(db, 10000);
+    registerTsqlFunctions(db);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO AccountInfo (DataName, AcName, VerName, Company, CompanyID, BuildTime) "
+                       "VALUES (?, ?, ?, ?, ?, ?)",
+                       -1, &st, nullptr);
+    const std::vector<db::Variant> values{a.dataName, a.accountName, a.verName, a.company, a.companyId,
+                                          db::Variant::fromDateTime(QDateTime::currentDateTime())};
+    for (size_t i = 0; i < values.size(); ++i)
+        bindVariant(st, int(i) + 1, values[i]);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_DONE)
+        throw SqlError(QStringLiteral("Cannot register %1: %2").arg(a.dataName, msg));
 }
 
 void upgradeDataFolder(const QString &dir)

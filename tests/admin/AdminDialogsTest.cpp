@@ -8,8 +8,7 @@
 #include "core/QmFormClasses.h"
 #include "core/SysCheckPassFr.h"
 #include "platform/ui/MessageBox.h"
-#include "support/ClientSession.h"
-#include "support/ServerSuite.h"
+#include "admin/AdminSuite.h"
 #include "support/WhenShown.h"
 
 #include <QLabel>
@@ -20,67 +19,10 @@
 
 namespace {
 
-struct ShownBoxes
-{
-    QStringList texts;
-    ui::MessageBoxHandler previous;
-    ShownBoxes()
-    {
-        previous = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
-            texts << r.text.trimmed();
-            return ui::IDOK;
-        });
-    }
-    ~ShownBoxes() { ui::setMessageBoxHandler(previous); }
-};
-
-// A click whose refusal is shown the way the program shows it.
-void press(QWidget *w, const char *button)
-{
-    try {
-        w->findChild<QPushButton *>(QLatin1String(button))->click();
-    } catch (...) {
-        ui::Application::instance()->handleException(std::current_exception());
-    }
-}
-
-void type(QWidget *w, const char *edit, const QString &text)
-{
-    w->findChild<QLineEdit *>(QLatin1String(edit))->setText(text);
-}
-
-class AdminDialogs : public larktest::ServerSuite
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        ensureTestApp();
-        startSuiteServer();
-        RegisterAdminForms();
-    }
-    static void TearDownTestSuite()
-    {
-        UnregisterAdminForms();
-        stopSuiteServer();
-    }
-    void SetUp() override
-    {
-        ASSERT_NE(port, 0);
-        sysData = larktest::StartClientSession(port);
-        MyLocale.LangID = 2052;
-        larktest::OpenMessageTable();
-    }
-    void TearDown() override { larktest::CloseClientSession(sysData); }
-
-    static QString logOf(const QString &user)
-    {
-        return GetSQLValue(QStringLiteral("SELECT LogDesc FROM QmSysLog WHERE LogDesc LIKE :P1 ORDER BY IdenCol DESC"),
-                           {QStringLiteral("%") + user}, QString())
-            .toString();
-    }
-
-    TSysData *sysData = nullptr;
-};
+using larktest::press;
+using larktest::type;
+using larktest::ShownBoxes;
+using AdminDialogs = larktest::AdminSuite;
 
 TEST_F(AdminDialogs, TheMainWindowOpensThePasswordDialogItself)
 {
