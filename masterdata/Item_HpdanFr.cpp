@@ -1,14 +1,14 @@
 #include "masterdata/Item_HpdanFr.h"
 
-#include "components/DBComboBoxQm.h"
-#include "components/DBEditQm.h"
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
-#include "components/PageControlQm.h"
-#include "components/QmBtn.h"
-#include "components/QmLabel.h"
-#include "components/QmSelectBox.h"
-#include "components/SysPublicMenus.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/panels/PageControlQm.h"
+#include "components/buttons/QmBtn.h"
+#include "components/edits/QmLabel.h"
+#include "components/pickers/QmSelectBox.h"
+#include "components/menus/SysPublicMenus.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -909,5 +909,5 @@ void TItem_Hpdan::QmBtnImportClick(QObject *)
     ShowStatusText(status);
     rows.OpenSource();
     // The same modal grid that shows the rows of a bill import.
-    TQmBillBase::ShowImportErrors(rows, QmBtnImport->text());
+    ShowImportErrorRows(rows, QmBtnImport->text());
 }

@@ -5,6 +5,7 @@
 
 #include "admin/AdminForms.h"
 #include "admin/SysChangePasswordFr.h"
+#include "core/QmEncryUtils.h"
 #include "core/QmFormClasses.h"
 #include "core/SysCheckPassFr.h"
 #include "platform/ui/MessageBox.h"
@@ -173,6 +174,33 @@ TEST_F(AdminDialogs, AFixedUsersBoxCannotBeClosed)
                                     QStringLiteral("SYSTEM")));
     EXPECT_TRUE(openAfterClose);
     EXPECT_EQ(boxes.texts, QStringList{GetLangText(QStringLiteral("SysCheckPassBox2")).trimmed()});
+}
+
+}  // namespace
+
+namespace {
+
+// The member card's password: set without the old one, then changed with it.
+TEST_F(AdminDialogs, AMemberCardsPassword)
+{
+    for (const char *old : {"", "card1"}) {
+        SCOPED_TRACE(old);
+        ShownBoxes boxes;
+        larktest::whenShown<TSysChangePassword>([&](TSysChangePassword &d) {
+            EXPECT_EQ(d.FUserTable, QStringLiteral("Khdan"));
+            type(&d, "DBEditQmOld", QString::fromUtf8(old));
+            type(&d, "DBEditQmNew1", QStringLiteral("card1"));
+            type(&d, "DBEditQmNew2", QStringLiteral("card1"));
+            press(&d, "QmBtnOk");
+            if (d.isVisible())
+                press(&d, "QmBtnCancel");
+        });
+        EXPECT_TRUE(ChangeVipPassword(QStringLiteral("V0001"), QStringLiteral("张小雨"), *old != 0));
+        EXPECT_EQ(boxes.texts, QStringList{GetLangText(QStringLiteral("SysChangePassword4")).trimmed()});
+    }
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT VIPKeys FROM Khdan WHERE ItemBh='V0001'")).toString(),
+              PasswordHash(QStringLiteral("card1")));
+    EXPECT_EQ(logOf(QStringLiteral("V0001")), QStringLiteral("修改会员密码:V0001"));
 }
 
 }  // namespace
