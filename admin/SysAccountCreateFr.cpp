@@ -152,6 +152,9 @@ void TSysAccountCreate::QmBtnBackClick()
 
 void TSysAccountCreate::QmBtnNextClick()
 {
+    // As a click does: the edit left (the company name proposes the account
+    // set's name) before the names are checked.
+    QmBtnNext->setFocus();
     if (PageControl1->currentIndex() == 1)
         checkNames();
     showPage(std::min(PageControl1->count() - 1, PageControl1->currentIndex() + 1));

@@ -56,9 +56,11 @@ TEST_F(AccountCreate, ThePageOfNamesRefusesWhatTheServerCouldNotTake)
         int page = -1;
         EXPECT_FALSE(runWizard([&](TSysAccountCreate &w) {
             press(&w, "QmBtnNext");
-            type(&w, "DBEditDBName", QString::fromUtf8(c.dbName));
-            type(&w, "DBEditAccName", QString::fromUtf8(c.accName));
+            // The company name first: leaving it proposes it as the account set's name.
             type(&w, "DBEditCorpName", QString::fromUtf8(c.corpName));
+            w.DBEditAccName->setFocus();
+            type(&w, "DBEditAccName", QString::fromUtf8(c.accName));
+            type(&w, "DBEditDBName", QString::fromUtf8(c.dbName));
             const QDate first = w.DateTimePicker1->date();
             EXPECT_EQ(first, QDate(QDate::currentDate().year(), 1, 1));
             w.DateTimePicker1->setDate(first.addDays(c.day - 1));
@@ -84,6 +86,7 @@ TEST_F(AccountCreate, ANewAccountSetHoldsTheSchemaAndNoDemoFirm)
         type(&w, "DBEditDBName", QStringLiteral(" ab 12"));
         // Leaving the company name proposes it as the account set's name.
         type(&w, "DBEditCorpName", QStringLiteral("西湖商贸"));
+        w.DBEditCorpNameExit();
         w.DBEditAccName->setFocus();
         EXPECT_EQ(w.DBEditAccName->text(), QStringLiteral("西湖商贸"));
         type(&w, "DBEditAccName", QStringLiteral("西湖店"));
