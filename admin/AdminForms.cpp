@@ -1,13 +1,15 @@
 #include "admin/AdminForms.h"
 
+#include "admin/SysAccountCreateFr.h"
 #include "admin/SysChangePasswordFr.h"
+#include "admin/SysUserMangerFr.h"
 #include "core/QmFormClasses.h"
 
 namespace {
 
 std::vector<TFormClass> adminForms()
 {
-    return {FormClassOf<TSysChangePassword>()};
+    return {FormClassOf<TSysChangePassword>(), FormClassOf<TSysAccountCreate>(), FormClassOf<TSysUserManger>()};
 }
 
 }  // namespace

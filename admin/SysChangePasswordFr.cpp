@@ -82,6 +82,21 @@ void TSysChangePassword::FormShow(QObject *Sender)
         DBEditQmNew1->setFocus();
 }
 
+// An operator's stored hash is the server's to compare: only managers read
+// that column. A member card's password is compared as the card table holds it.
+bool TSysChangePassword::oldPasswordMatches(const QString &code, const QString &old) const
+{
+    if (FUserTable.compare(QLatin1String("UserInfo"), Qt::CaseInsensitive) == 0) {
+        TDataSetQm checked;
+        return OpenSQL(QStringLiteral("Execute lark_CheckOldPassword :P1, :P2"), TVarArray{code, old}, &checked) == 1
+               && checked.GetFieldValue(QStringLiteral("Passed")).toInt() == 1;
+    }
+    return OpenSQL(QStringLiteral("SELECT IdenGuid From %1 Password Where %2=:P1 and (%3=:P2 or %3='')")
+                       .arg(FUserTable, FUserID, FUserKey),
+                   TVarArray{code, PasswordHash(old)})
+           == 1;
+}
+
 // Nothing is written before every check passed.
 void TSysChangePassword::QmBtnOkClick(QObject *)
 {
@@ -99,11 +114,7 @@ void TSysChangePassword::QmBtnOkClick(QObject *)
         DBEditQmNew1->setFocus();
         RaiseMsg(QStringLiteral("SysChangePassword2"));
     }
-    if (!DBEditQmOld->isHidden()
-        && OpenSQL(QStringLiteral("SELECT IdenGuid From %1 Password Where %2=:P1 and (%3=:P2 or %3='')")
-                       .arg(FUserTable, FUserID, FUserKey),
-                   TVarArray{code, PasswordHash(DBEditQmOld->text())})
-               != 1) {
+    if (!DBEditQmOld->isHidden() && !oldPasswordMatches(code, DBEditQmOld->text())) {
         DBEditQmOld->setFocus();
         RaiseMsg(QStringLiteral("#SysLogin_ValidPassword"));
     }

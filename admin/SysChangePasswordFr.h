@@ -43,6 +43,7 @@ protected:
     void SetupUi() override;
 
 private:
+    bool oldPasswordMatches(const QString &code, const QString &old) const;
     bool m_existing = false;
 };
 

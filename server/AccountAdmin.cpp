@@ -1,6 +1,7 @@
 #include "server/AccountAdmin.h"
 
 #include "server/LarkServer.h"
+#include "platform/remote/LarkSrvTypes.h"
 #include "server/sql/SqlError.h"
 #include "server/store/AccountSet.h"
 #include "server/store/NativeSql.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 
 #include <sqlite3.h>
 
@@ -114,6 +116,23 @@ QString backupPath(const QDir &dataDir, const QString &clientPath)
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         throw Error(ErrorKind::Server, QStringLiteral("No backup file name given"));
     return QDir(backupFolder(dataDir.path())).filePath(name);
+}
+
+// The catalogue's account sets as "DataName<tab>AcName".
+QStringList catalogueNames(const QDir &dataDir)
+{
+    Connection master;
+    if (const QString error = master.open(dataDir.filePath(QStringLiteral("AccMaster.db")), SQLITE_OPEN_READONLY);
+        !error.isEmpty())
+        throw Error(ErrorKind::Server, error);
+    QStringList out;
+    try {
+        for (const sql::NativeRow &r : sql::NativeSql(master.db).rows(QStringLiteral("SELECT DataName, AcName FROM AccountInfo")))
+            out << r.text("DataName") + u'\t' + r.text("AcName");
+    } catch (const sql::SqlError &e) {
+        throw Error(ErrorKind::Server, e.message());
+    }
+    return out;
 }
 
 } // namespace
@@ -242,6 +261,40 @@ void registerAccountAdmin(LarkServer &server)
         const QString file = LarkServer::isValidAccountName(name) ? accountFile(dataDir, name) : QString();
         c.setResult(Value::string(QFileInfo::exists(file) ? QFileInfo(file).absoluteFilePath() : QString()));
     });
+
+    // A new account set for a firm: the schema and the common seed, no demo
+    // rows. A manager of an account set of this server may create one; on a
+    // server that has none yet, whoever sits at the server machine.
+    server.rpc().registerHandler(QStringLiteral("QmLoginSrv"), QStringLiteral("AccountCreateEx"), [dataDir](CallContext &c) {
+        const QStringList listed = catalogueNames(dataDir);
+        const bool allowed = c.session.loggedIn ? c.session.manager
+                                                : listed.isEmpty() && QHostAddress(c.session.peerAddress).isLoopback();
+        if (!allowed)
+            throw Error(ErrorKind::Server, QStringLiteral("No right to create an account set"));
+        sql::NewAccountSet a;
+        a.dataName = c.string(QStringLiteral("SDBName")).trimmed();
+        a.accountName = c.string(QStringLiteral("SAccName")).trimmed();
+        a.company = c.string(QStringLiteral("SCompany")).trimmed();
+        a.verName = c.string(QStringLiteral("SVerName"));
+        a.companyId = c.string(QStringLiteral("SCompanyID"));
+        a.startDate = remote::fromDays(c.get<remote::t::DateTime>(QStringLiteral("StartDate")));
+        if (!sql::isAccountSetName(a.dataName) || !a.dataName.front().isLetter())
+            throw Error(ErrorKind::Server, QStringLiteral("'%1' is no database name").arg(a.dataName));
+        if (a.accountName.isEmpty())
+            throw Error(ErrorKind::Server, QStringLiteral("The account set has no name"));
+        for (const QString &row : listed) {
+            const QStringList names = row.split(u'\t');
+            if (names.value(0).compare(a.dataName, Qt::CaseInsensitive) == 0)
+                throw Error(ErrorKind::Server, QStringLiteral("Database %1 exists already").arg(a.dataName));
+            if (names.value(1) == a.accountName)
+                throw Error(ErrorKind::Server, QStringLiteral("Account set %1 exists already").arg(a.accountName));
+        }
+        try {
+            sql::createEmptyAccountSet(dataDir.path(), a);
+        } catch (const std::exception &e) {
+            throw Error(ErrorKind::Server, QString::fromUtf8(e.what()));
+        }
+    }, Access::BeforeLogin);
 
     server.rpc().registerHandler(kDA, QStringLiteral("DatabaseDrop"), [dataDir, srv](CallContext &c) {
         const QString name = c.string(QStringLiteral("vDBName"));

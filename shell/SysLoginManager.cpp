@@ -4,6 +4,7 @@
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFormClasses.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmVCLUtils.h"
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -175,9 +177,12 @@ void TSysAccountManager::QmBtnManagerClick(QObject *Sender)
 
 void TSysAccountManager::QmBtnAccCreateClick()
 {
-    // The creation wizard is its own window; until it exists the list is
-    // only reloaded so that a set made elsewhere shows up.
-    MsgBox(QStringLiteral("SysLogin_AccCreate"), ui::MB_OK | ui::MB_ICONINFORMATION);
+    // The wizard belongs to the administration windows, reached by its class.
+    if (const TFormClass *wizard = FindFormClass(QStringLiteral("TSysAccountCreate"))) {
+        TQmForm *form = CreateFormOfClass(*wizard, Form);
+        const auto free = qScopeGuard([form] { form->Free(); });
+        form->ShowModal();
+    }
     Form->LoadAccountList(QString());
     Form->ShowPage(Form->TabSheet2);
 }

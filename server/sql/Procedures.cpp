@@ -185,6 +185,18 @@ void registerFrameworkProcedures(ProcedureRegistry &registry)
         return std::optional<db::DataPacket>(
             cx.account.selectNative(QStringLiteral("SELECT CAST(? AS bit) AS Passed"), {db::Variant(passed ? 1 : 0)}));
     });
+    // The password dialog's old password: the typed one, or anything while
+    // no password is stored.
+    registry.addProcedure(QStringLiteral("lark_CheckOldPassword"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
+        expectArgs(a, 2, "lark_CheckOldPassword");
+        const db::DataPacket found =
+            cx.account.selectNative(QStringLiteral("SELECT PassWord FROM main.UserInfo WHERE UserID = ?"), {arg(a, 0)});
+        const QString stored = found.rows.size() == 1 ? found.rows[0][0].toString() : QString();
+        const bool passed = found.rows.size() == 1
+                            && (stored.isEmpty() || stored.compare(passwordHash(arg(a, 1)), Qt::CaseInsensitive) == 0);
+        return std::optional<db::DataPacket>(
+            cx.account.selectNative(QStringLiteral("SELECT CAST(? AS bit) AS Passed"), {db::Variant(passed ? 1 : 0)}));
+    });
     registry.addFunction(QStringLiteral("ObjectExists"), 2, QStringLiteral("bit"),
                          [](AccountSet &acc, const std::vector<db::Variant> &a) {
                              const db::DataPacket p = acc.selectNative(

@@ -3,6 +3,7 @@
 #include "platform/db/DataPacket.h"
 #include "server/sql/SqlTranslator.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -206,8 +207,24 @@ void upgradeDataFolder(const QString &dir);
 void addDateTriggers(sqlite3 *db, bool normaliseRows);
 // Numbers the identity columns of every table that has none numbered yet.
 void addIdentityTriggers(sqlite3 *db);
-// Creates one more account set from the schema and seed files.
+// Creates one more account set from the schema and seed files, the demo
+// firm's rows included.
 void createAccountSet(const QString &dir, const QString &name);
+// Whether a name may name an account set's file in the data folder.
+bool isAccountSetName(const QString &name);
+// A firm's new account set: the schema and the common seed without the
+// demo firm, its company and start date, listed in the catalogue. Throws
+// SqlError for a name that is not a plain account-set name or whose file exists.
+struct NewAccountSet
+{
+    QString dataName;
+    QString accountName;
+    QString company;
+    QString companyId;
+    QString verName;
+    QDateTime startDate;
+};
+void createEmptyAccountSet(const QString &dir, const NewAccountSet &account);
 
 // Narrows the catalogue right of an account set to the session's for the
 // duration of one call.

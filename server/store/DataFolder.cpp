@@ -404,9 +404,18 @@ void postSeededBills(sqlite3 *db, bool upgrading)
     exec(db, QStringLiteral("RELEASE lark_seed_posting"));
 }
 
+// The common seed's rights rows name the demo firm's users too; an account
+// set without them keeps no rights of nobody.
+void dropStrayRights(sqlite3 *db)
+{
+    if (objectExists(db, QStringLiteral("UserPower")) && objectExists(db, QStringLiteral("UserInfo")))
+        exec(db, QStringLiteral("DELETE FROM UserPower WHERE UserID NOT IN (SELECT UserID FROM UserInfo)"));
+}
+
 // Builds one database file from scripts and seed files, in a temporary file
 // renamed into place at the end, so that a failure leaves no half-made file.
-void buildDatabase(const QString &target, const QStringList &scripts, const QString &seedDir)
+void buildDatabase(const QString &target, const QStringList &scripts, const QStringList &seedDirs,
+                   const std::function<void(sqlite3 *)> &finish = {})
 {
     const QString temp = target + QStringLiteral(".new");
     QFile::remove(temp);
@@ -423,9 +432,13 @@ void buildDatabase(const QString &target, const QStringList &scripts, const QStr
             runScript(db, readResource(s));
         addIdentityTriggers(db);
         addDateTriggers(db, false);
-        for (const QString &f : resourceFiles(seedDir, QStringLiteral(".txt")))
-            loadSeedFile(db, f);
+        for (const QString &dir : seedDirs)
+            for (const QString &f : resourceFiles(dir, QStringLiteral(".txt")))
+                loadSeedFile(db, f);
+        dropStrayRights(db);
         postSeededBills(db, false);
+        if (finish)
+            finish(db);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_close_v2(db);
@@ -449,7 +462,7 @@ QStringList accountScripts(const Sources &src)
 
 // Brings an existing database up to the scripts: objects it lacks are created
 // and the new tables get their seed rows. Tables it has are left as they are.
-void upgradeDatabase(const QString &path, const QStringList &scripts, const QString &seedDir)
+void upgradeDatabase(const QString &path, const QStringList &scripts, const QStringList &seedDirs)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -464,9 +477,10 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
             created += runScript(db, readResource(s), true);
         addIdentityTriggers(db);
         addDateTriggers(db, true);
-        for (const QString &f : resourceFiles(seedDir, QStringLiteral(".txt")))
-            if (created.contains(QFileInfo(f).baseName(), Qt::CaseInsensitive))
-                loadSeedFile(db, f);
+        for (const QString &dir : seedDirs)
+            for (const QString &f : resourceFiles(dir, QStringLiteral(".txt")))
+                if (created.contains(QFileInfo(f).baseName(), Qt::CaseInsensitive))
+                    loadSeedFile(db, f);
         postSeededBills(db, true);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
@@ -476,21 +490,56 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
     sqlite3_close_v2(db);
 }
 
-void createAccountSetFrom(const QString &dir, const QString &name, const Sources &src)
+// The seed folders of an account set: the common rows, and the demo firm's
+// for the account sets that the catalogue's seed lists.
+QStringList accountSeeds(const Sources &src, bool demo)
 {
-    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
-    if (!valid.match(name).hasMatch() || name.compare(QLatin1String("AccMaster"), Qt::CaseInsensitive) == 0)
+    QStringList out{src.seed + QStringLiteral("/account")};
+    if (demo)
+        out << src.seed + QStringLiteral("/demo");
+    return out;
+}
+
+bool isDemoAccount(const Sources &src, const QString &name)
+{
+    QFile f(src.seed + QStringLiteral("/AccMaster/AccountInfo.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        const db::DataPacket listed = io::readTabText(QString::fromUtf8(f.readAll()));
+        const int column = listed.fieldIndex(QStringLiteral("DataName"));
+        for (const auto &row : listed.rows)
+            if (column >= 0 && row[size_t(column)].toString().compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+    } catch (const io::TabTextError &) {
+    }
+    return false;
+}
+
+// Builds the account set's file and registers it in the catalogue; a firm's
+// own account set (Listed) is listed with its names there too.
+void createAccountSetFrom(const QString &dir, const QString &name, const Sources &src, bool demo = true,
+                          const std::function<void(sqlite3 *)> &finish = {}, const NewAccountSet *listed = nullptr)
+{
+    if (!isAccountSetName(name))
         throw SqlError(QStringLiteral("'%1' is no account set name").arg(name));
     const QString file = name + QStringLiteral(".db");
-    buildDatabase(QDir(dir).filePath(file), accountScripts(src), src.seed + QStringLiteral("/account"));
+    buildDatabase(QDir(dir).filePath(file), accountScripts(src), accountSeeds(src, demo), finish);
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(QDir(dir).filePath(QStringLiteral("AccMaster.db"))).constData(), &db,
                     SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 10000);
     registerTsqlFunctions(db);
     bool registered = true;
     try {
-        NativeSql(db).exec(QStringLiteral("INSERT OR REPLACE INTO SysDataBases (Name, FileName) VALUES (?, ?)"),
-                           {db::Variant(name), db::Variant(file)});
+        NativeSql native(db);
+        native.exec(QStringLiteral("INSERT OR REPLACE INTO SysDataBases (Name, FileName) VALUES (?, ?)"),
+                    {db::Variant(name), db::Variant(file)});
+        if (listed)
+            native.exec(QStringLiteral("INSERT INTO AccountInfo (DataName, AcName, VerName, Company, CompanyID, BuildTime) "
+                                       "VALUES (?, ?, ?, ?, ?, ?)"),
+                        {listed->dataName, listed->accountName, listed->verName, listed->company, listed->companyId,
+                         db::Variant::fromDateTime(QDateTime::currentDateTime())});
     } catch (const SqlError &) {
         registered = false;
     }
@@ -523,13 +572,13 @@ void upgradeDataFolderFrom(const QString &dir, const Sources &src)
 {
     QDir d(dir);
     const QString master = d.filePath(QStringLiteral("AccMaster.db"));
-    upgradeDatabase(master, {src.schema + QStringLiteral("/AccMaster.sql")}, src.seed + QStringLiteral("/AccMaster"));
+    upgradeDatabase(master, {src.schema + QStringLiteral("/AccMaster.sql")}, {src.seed + QStringLiteral("/AccMaster")});
     const QStringList files = catalogueColumn(master, "SELECT FileName FROM SysDataBases");
     for (const QString &f : files) {
         // Only files of the data folder itself, whatever the catalogue says.
         const QString name = QFileInfo(f).fileName();
         if (QFileInfo::exists(d.filePath(name)))
-            upgradeDatabase(d.filePath(name), accountScripts(src), src.seed + QStringLiteral("/account"));
+            upgradeDatabase(d.filePath(name), accountScripts(src), accountSeeds(src, isDemoAccount(src, QFileInfo(name).completeBaseName())));
     }
 }
 
@@ -545,7 +594,7 @@ bool initDataFolderFrom(const QString &dir, const Sources &src, QString *error)
             upgradeDataFolderFrom(dir, src);
             return true;
         }
-        buildDatabase(master, {src.schema + QStringLiteral("/AccMaster.sql")}, src.seed + QStringLiteral("/AccMaster"));
+        buildDatabase(master, {src.schema + QStringLiteral("/AccMaster.sql")}, {src.seed + QStringLiteral("/AccMaster")});
         created << master;
         const QStringList names = catalogueColumn(master, "SELECT DataName FROM AccountInfo ORDER BY IdenCol");
         for (const QString &n : names) {
@@ -565,9 +614,32 @@ bool initDataFolderFrom(const QString &dir, const Sources &src, QString *error)
 
 }  // namespace
 
+bool isAccountSetName(const QString &name)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    return valid.match(name).hasMatch() && name.compare(QLatin1String("AccMaster"), Qt::CaseInsensitive) != 0;
+}
+
 void createAccountSet(const QString &dir, const QString &name)
 {
     createAccountSetFrom(dir, name, {});
+}
+
+void createEmptyAccountSet(const QString &dir, const NewAccountSet &a)
+{
+    // Only a plain name, and only a file the folder does not hold yet: the
+    // new file can never land outside the data folder or replace another.
+    if (!isAccountSetName(a.dataName))
+        throw SqlError(QStringLiteral("'%1' is no account set name").arg(a.dataName));
+    if (QFileInfo::exists(QDir(dir).filePath(a.dataName + QStringLiteral(".db"))))
+        throw SqlError(QStringLiteral("Account set %1 exists already").arg(a.dataName));
+    const auto finish = [&a](sqlite3 *db) {
+        NativeSql native(db);
+        native.exec(QStringLiteral("INSERT INTO QmAccountinfo (CorpName, MainTitle) VALUES (?, ?)"), {a.company, a.accountName});
+        // The account set's periods begin on its start date.
+        native.exec(QStringLiteral("INSERT INTO QmBalance (NDate) VALUES (?)"), {db::Variant::fromDateTime(a.startDate)});
+    };
+    createAccountSetFrom(dir, a.dataName, {}, false, finish, &a);
 }
 
 void upgradeDataFolder(const QString &dir)

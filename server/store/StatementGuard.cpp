@@ -36,10 +36,12 @@ bool named(const char *name, const char *wanted)
     return name && sqlite3_stricmp(name, wanted) == 0;
 }
 
-// The users and their rights: only a manager writes them.
+// The users and their rights, and the module powers that make rights rows:
+// only a manager writes them.
 bool isRightsTable(const char *table)
 {
-    return named(table, "UserInfo") || named(table, "UserPower");
+    return named(table, "UserInfo") || named(table, "UserPower") || named(table, "QmModulePower")
+           || named(table, "QmPower");
 }
 
 bool isPasswordColumn(const char *column)
@@ -140,6 +142,12 @@ int statementAuthorizer(void *user, int action, const char *arg1, const char *ar
 
     // Users and rights.
     switch (action) {
+    // Password hashes are for managers: anyone else's SQL reads them as NULL
+    // (own passwords are checked by the server's procedures).
+    case SQLITE_READ:
+        if (acc->m_clientSql && named(arg1, "UserInfo") && isPasswordColumn(arg2))
+            return SQLITE_IGNORE;
+        break;
     case SQLITE_INSERT:
     case SQLITE_DELETE:
     case SQLITE_DROP_TABLE:
@@ -225,6 +233,28 @@ void installGuards(AccountSet &acc)
                      "WHEN NOT lark_may_manage() AND old.UserID <> lark_session_user() COLLATE NOCASE BEGIN "
                      "SELECT RAISE(ABORT, 'Only a manager may change the password of another user'); END",
                      nullptr, nullptr, nullptr);
+    // A manager who is no administrator grants only the rights he holds
+    // himself; the three powers that restrict their holder are exempt.
+    static const char *const kHeld =
+        "lark_session_user() <> '' AND new.IsChecked <> 0 "
+        "AND new.PowerID NOT IN ('acBillViewOther', 'acPriceEdit', 'acPriceHide') "
+        "AND NOT EXISTS (SELECT 1 FROM main.UserInfo u WHERE u.UserID = lark_session_user() AND u.IsAdmin <> 0) "
+        "AND NOT EXISTS (SELECT 1 FROM main.UserPower p WHERE p.UserID = lark_session_user() "
+        "AND p.ModuleKey_ = new.ModuleKey_ AND p.PowerID = new.PowerID AND p.IsChecked <> 0)";
+    if (hasUsers) {
+        const QByteArray refusal = " BEGIN SELECT RAISE(ABORT, '你不能授予自己没有的权限！'); END";
+        sqlite3_exec(db,
+                     (QByteArray("CREATE TEMP TRIGGER lark_grant_held BEFORE UPDATE OF IsChecked ON main.UserPower "
+                                 "WHEN old.IsChecked = 0 AND ")
+                      + kHeld + refusal)
+                         .constData(),
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+                     (QByteArray("CREATE TEMP TRIGGER lark_grant_held_insert BEFORE INSERT ON main.UserPower WHEN ")
+                      + kHeld + refusal)
+                         .constData(),
+                     nullptr, nullptr, nullptr);
+    }
     sqlite3_set_authorizer(db, statementAuthorizer, &acc);
     sqlite3_progress_handler(db, 10000, progressCheck, &acc);
 }

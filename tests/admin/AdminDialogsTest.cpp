@@ -5,11 +5,11 @@
 
 #include "admin/AdminForms.h"
 #include "admin/SysChangePasswordFr.h"
+#include "core/QmEncryUtils.h"
 #include "core/QmFormClasses.h"
 #include "core/SysCheckPassFr.h"
 #include "platform/ui/MessageBox.h"
-#include "support/ClientSession.h"
-#include "support/ServerSuite.h"
+#include "admin/AdminSuite.h"
 #include "support/WhenShown.h"
 
 #include <QLabel>
@@ -20,67 +20,10 @@
 
 namespace {
 
-struct ShownBoxes
-{
-    QStringList texts;
-    ui::MessageBoxHandler previous;
-    ShownBoxes()
-    {
-        previous = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
-            texts << r.text.trimmed();
-            return ui::IDOK;
-        });
-    }
-    ~ShownBoxes() { ui::setMessageBoxHandler(previous); }
-};
-
-// A click whose refusal is shown the way the program shows it.
-void press(QWidget *w, const char *button)
-{
-    try {
-        w->findChild<QPushButton *>(QLatin1String(button))->click();
-    } catch (...) {
-        ui::Application::instance()->handleException(std::current_exception());
-    }
-}
-
-void type(QWidget *w, const char *edit, const QString &text)
-{
-    w->findChild<QLineEdit *>(QLatin1String(edit))->setText(text);
-}
-
-class AdminDialogs : public larktest::ServerSuite
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        ensureTestApp();
-        startSuiteServer();
-        RegisterAdminForms();
-    }
-    static void TearDownTestSuite()
-    {
-        UnregisterAdminForms();
-        stopSuiteServer();
-    }
-    void SetUp() override
-    {
-        ASSERT_NE(port, 0);
-        sysData = larktest::StartClientSession(port);
-        MyLocale.LangID = 2052;
-        larktest::OpenMessageTable();
-    }
-    void TearDown() override { larktest::CloseClientSession(sysData); }
-
-    static QString logOf(const QString &user)
-    {
-        return GetSQLValue(QStringLiteral("SELECT LogDesc FROM QmSysLog WHERE LogDesc LIKE :P1 ORDER BY IdenCol DESC"),
-                           {QStringLiteral("%") + user}, QString())
-            .toString();
-    }
-
-    TSysData *sysData = nullptr;
-};
+using larktest::press;
+using larktest::type;
+using larktest::ShownBoxes;
+using AdminDialogs = larktest::AdminSuite;
 
 TEST_F(AdminDialogs, TheMainWindowOpensThePasswordDialogItself)
 {
@@ -231,6 +174,33 @@ TEST_F(AdminDialogs, AFixedUsersBoxCannotBeClosed)
                                     QStringLiteral("SYSTEM")));
     EXPECT_TRUE(openAfterClose);
     EXPECT_EQ(boxes.texts, QStringList{GetLangText(QStringLiteral("SysCheckPassBox2")).trimmed()});
+}
+
+}  // namespace
+
+namespace {
+
+// The member card's password: set without the old one, then changed with it.
+TEST_F(AdminDialogs, AMemberCardsPassword)
+{
+    for (const char *old : {"", "card1"}) {
+        SCOPED_TRACE(old);
+        ShownBoxes boxes;
+        larktest::whenShown<TSysChangePassword>([&](TSysChangePassword &d) {
+            EXPECT_EQ(d.FUserTable, QStringLiteral("Khdan"));
+            type(&d, "DBEditQmOld", QString::fromUtf8(old));
+            type(&d, "DBEditQmNew1", QStringLiteral("card1"));
+            type(&d, "DBEditQmNew2", QStringLiteral("card1"));
+            press(&d, "QmBtnOk");
+            if (d.isVisible())
+                press(&d, "QmBtnCancel");
+        });
+        EXPECT_TRUE(ChangeVipPassword(QStringLiteral("V0001"), QStringLiteral("张小雨"), *old != 0));
+        EXPECT_EQ(boxes.texts, QStringList{GetLangText(QStringLiteral("SysChangePassword4")).trimmed()});
+    }
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT VIPKeys FROM Khdan WHERE ItemBh='V0001'")).toString(),
+              PasswordHash(QStringLiteral("card1")));
+    EXPECT_EQ(logOf(QStringLiteral("V0001")), QStringLiteral("修改会员密码:V0001"));
 }
 
 }  // namespace

@@ -73,6 +73,12 @@ bool execNative(const QString &file, const QStringList &statements, QString *err
         return false;
     }
     sqlite3_create_collation_v2(db, "LARKTEXT", SQLITE_UTF8, nullptr, compareTexts, nullptr);
+    // The date columns' triggers name the server's normaliser; the rows
+    // written here carry no dates, so it may leave values as they are.
+    sqlite3_create_function_v2(
+        db, "lark_datetime", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        [](sqlite3_context *ctx, int, sqlite3_value **argv) { sqlite3_result_value(ctx, argv[0]); }, nullptr, nullptr,
+        nullptr);
     for (const QString &sql : statements) {
         char *msg = nullptr;
         if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the demo firm of the account set "LarkData" into server/seed/account:
+"""Writes the demo firm of the account set "LarkData" into server/seed/demo (the
+bill kinds, which every account set has, into server/seed/account):
 a small trading firm in Hangzhou (goods, partners, staff, warehouses,
 accounts, opening stock, agreed prices and a few bills of every kind). The
 rows are deterministic (fixed random seed, name-based GUIDs); run it after
@@ -12,8 +13,13 @@ import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # --out writes the files elsewhere (the check that the committed ones are the generator's).
-SEED = (sys.argv[sys.argv.index('--out') + 1] if '--out' in sys.argv
-        else os.path.join(HERE, '..', '..', 'server', 'seed', 'account'))
+ROOT = (sys.argv[sys.argv.index('--out') + 1] if '--out' in sys.argv
+        else os.path.join(HERE, '..', '..', 'server', 'seed'))
+SEED = os.path.join(ROOT, 'demo')
+COMMON = os.path.join(ROOT, 'account')
+os.makedirs(SEED, exist_ok=True)
+os.makedirs(COMMON, exist_ok=True)
+COMMON_TABLES = {'No_BillID'}
 NS = uuid.UUID('6f1c2a52-93a4-4c1e-8f7e-5b1d0c2e7a10')
 rnd = random.Random(20261214)
 
@@ -56,7 +62,8 @@ def esc(v):
 
 
 def write(table, comment, columns, rows):
-    with open(os.path.join(SEED, table + '.txt'), 'w', encoding='utf-8', newline='\n') as f:
+    folder = COMMON if table in COMMON_TABLES else SEED
+    with open(os.path.join(folder, table + '.txt'), 'w', encoding='utf-8', newline='\n') as f:
         for c in comment.strip().split('\n'):
             f.write('# ' + c + '\n')
         f.write('\t'.join(columns) + '\n')

@@ -50,6 +50,8 @@ CREATE TABLE KhVipCardType (
 CREATE TABLE Khdan (
     ItemBh nvarchar(30) NOT NULL PRIMARY KEY,
     Itemmc nvarchar(100) NOT NULL DEFAULT '',
+    -- A member card's password hash (empty: none set yet).
+    VIPKeys nvarchar(50) NOT NULL DEFAULT '',
     py nvarchar(50) NOT NULL DEFAULT '',
     ItemType int NOT NULL DEFAULT 5,
     StopUse bit NOT NULL DEFAULT 0,

@@ -93,8 +93,9 @@ TEST_F(SqlFixture, ExpressionColumnsAreTypedByCastOrRule)
     EXPECT_TRUE(meta.rows.empty());
     EXPECT_EQ(field(meta, "UserID").size, 20);
     const int users = rows(QStringLiteral("SELECT COUNT(*) FROM UserInfo")).rows[0][0].toInt();
-    ASSERT_GT(users, 0);
-    account->queryMetaData(QStringLiteral("DELETE FROM UserInfo SELECT * FROM UserInfo"));
+    ASSERT_GT(users, 1);
+    // (The account set keeps its last manager: the others are what would go.)
+    account->queryMetaData(QStringLiteral("DELETE FROM UserInfo WHERE UserID<>'SYSTEM' SELECT * FROM UserInfo"));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM UserInfo")).rows[0][0].toInt(), users);
 }
 

@@ -1,0 +1,84 @@
+#pragma once
+// The administration windows against a real larksrv: a suite's server, a
+// client logged in as SYSTEM with the account's message table, and message
+// boxes answered by the test with their texts kept.
+
+#include "core/TestApp.h"
+
+#include "admin/AdminForms.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageBox.h"
+#include "support/ClientSession.h"
+#include "support/ServerSuite.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace larktest {
+
+struct ShownBoxes
+{
+    QStringList texts;
+    ui::MessageBoxHandler previous;
+    // Questions get this answer.
+    explicit ShownBoxes(int answer = ui::IDOK)
+    {
+        previous = ui::setMessageBoxHandler([this, answer](const ui::MessageBoxRequest &r) {
+            texts << r.text.trimmed();
+            return answer;
+        });
+    }
+    ~ShownBoxes() { ui::setMessageBoxHandler(previous); }
+};
+
+// A click whose refusal is shown the way the program shows it.
+inline void press(QWidget *w, const char *button)
+{
+    try {
+        w->findChild<QAbstractButton *>(QLatin1String(button))->click();
+    } catch (...) {
+        ui::Application::instance()->handleException(std::current_exception());
+    }
+}
+
+inline void type(QWidget *w, const char *edit, const QString &text)
+{
+    w->findChild<QLineEdit *>(QLatin1String(edit))->setText(text);
+}
+
+class AdminSuite : public ServerSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ensureTestApp();
+        startSuiteServer();
+        RegisterAdminForms();
+    }
+    static void TearDownTestSuite()
+    {
+        UnregisterAdminForms();
+        stopSuiteServer();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(port, 0);
+        sysData = StartClientSession(port);
+        MyLocale.LangID = 2052;
+        OpenMessageTable();
+    }
+    void TearDown() override { CloseClientSession(sysData); }
+
+    static QString logOf(const QString &user)
+    {
+        return GetSQLValue(QStringLiteral("SELECT LogDesc FROM QmSysLog WHERE LogDesc LIKE :P1 ORDER BY IdenCol DESC"),
+                           {QStringLiteral("%") + user}, QString())
+            .toString();
+    }
+
+    TSysData *sysData = nullptr;
+};
+
+}  // namespace larktest
