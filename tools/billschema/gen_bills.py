@@ -70,7 +70,7 @@ MEASURE = [num('S_SLEx', Q), txt('S_SLText', 50), num('HpLen', Q), num('HpWidth'
 CHECK = [num('S_CheckQty', Q), num('S_CheckDif', Q)]
 
 RAG = [guid('BillGuid'), guid('BillMxGuid'), txt('Hpbh', 30), txt('Ckbh'), txt('ColorBh'), txt('SizeBh'),
-       num('S_SL', Q), bit('ISOK'), guid('LinkGuid')]
+       num('S_SL', Q), bit('ISOK'), guid('LinkGuid'), txt('LinkBillNo', 30)]
 SIL = [guid('BillGuid'), guid('BillMxGuid'), txt('Hpbh', 30), txt('Ckbh'), txt('Barcode1', 50),
        txt('Barcode2', 50), txt('Barcode3', 50), num('S_SL', Q), txt('ColorBh'), txt('SizeBh'), bit('ISOK'),
        guid('LinkGuid'), txt('BZ_Sil', 100)]

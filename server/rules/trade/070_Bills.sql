@@ -198,6 +198,7 @@ CREATE TABLE XSRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -429,6 +430,7 @@ CREATE TABLE XSTHRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -672,6 +674,7 @@ CREATE TABLE XSOrderRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -855,6 +858,7 @@ CREATE TABLE XSQuoteRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -1037,6 +1041,7 @@ CREATE TABLE JhQuoteRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -1240,6 +1245,7 @@ CREATE TABLE XSPickRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -1444,6 +1450,7 @@ CREATE TABLE JHOrderRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -1638,6 +1645,7 @@ CREATE TABLE JHRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -1863,6 +1871,7 @@ CREATE TABLE JHTHRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -2066,6 +2075,7 @@ CREATE TABLE ZCRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
