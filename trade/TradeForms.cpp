@@ -2,9 +2,14 @@
 
 #include "core/QmFormClasses.h"
 #include "trade/BillCheckoutFr.h"
+#include "trade/BillJHFr.h"
+#include "trade/BillJHOrderFr.h"
+#include "trade/BillJHTHFr.h"
+#include "trade/BillXSTHFr.h"
 #include "trade/BillXSFr.h"
 
 void RegisterTradeForms()
 {
-    RegisterFormClasses({FormClassOf<TBillXS>(), FormClassOf<TBillCheckout>()});
+    RegisterFormClasses({FormClassOf<TBillXS>(), FormClassOf<TBillCheckout>(), FormClassOf<TBillJH>(),
+                         FormClassOf<TBillJHTH>(), FormClassOf<TBillXSTH>(), FormClassOf<TBillJHOrder>()});
 }
