@@ -20,9 +20,14 @@
 #include "documents/WindowKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/FormBuilder.h"
+#include "trade/CutRoomSource.h"
 #include "trade/PayLastVariables.h"
 #include "trade/PurchaseForms.h"
 #include "trade/PurchaseRules.h"
+
+#include "core/QmAccountOption.h"
+#include "core/QmVCLUtils.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -92,6 +97,7 @@ void TBillJHOrder::SetupUi()
     if (QmPanelBillEx->layout())
         QmPanelBillEx->layout()->addWidget(LabelEditGysEx);
     QmLabelStateEx = AddTitleLabel("QmLabelStateEx", QString());
+    QmBtnLinkCut->OnClick = [this](QObject *sender) { QmBtnLinkCutClick(sender); };
     SqlDetail->BeforePost = [this](db::DataSet &ds) { SqlDetailBeforePost(ds); };
     SqlRag->BeforePost = [](db::DataSet &rag) {
         if (db::Field *open = rag.FindField(QStringLiteral("S_JHNotSL")))
@@ -106,7 +112,7 @@ void TBillJHOrder::SetupUi()
 void TBillJHOrder::FormCreate(QObject *Sender)
 {
     PiBillJHLinkCkbh = GetOptionBool(QStringLiteral("BillJHLinkCkbh"));
-    QmBtnLinkCut->setVisible(QFileInfo::exists(MyLocale.AppPath + QStringLiteral("DF.UDL")));
+    QmBtnLinkCut->setVisible(QFileInfo::exists(cutroom::SettingsFile()));
     LoadPurchaseTypes(DBComboBoxJHType, nullptr);
     TQmBillStock::FormCreate(Sender);
     SetComboPickList(DBComboBoxAuditing, QStringLiteral("<全部>;未审核单据;未复审单据;已审核单据;已作废单据;未完成订单;已完成订单"),
@@ -349,4 +355,82 @@ void TBillJHOrder::DBGridQm1QmSetColumnEvent(QObject *Sender)
         c->alignment = Qt::AlignRight | Qt::AlignVCenter;
     if (QmBillJhPriceZero)
         DropPricePickers();
+}
+
+void TBillJHOrder::QmBtnLinkCutClick(QObject *)
+{
+    QString bedNo;
+    if (!InputQueryEx(QStringLiteral("关联裁床单"), QStringLiteral("床次"), bedNo))
+        return;
+    const QDate from = MyLocale.LoginDate.isValid() ? MyLocale.LoginDate.date() : QDate::currentDate();
+    TDataSetQm rows(nullptr, QStringLiteral("CutRows"));
+    const QString settings = cutroom::SettingsFile();
+    rows.SetData(cutroom::Rows(settings, cutroom::Query(settings), from, from.addMonths(12), bedNo.trimmed()));
+    for (const QString &e : ImportCutRows(rows))
+        MsgError(e);
+}
+
+QStringList TBillJHOrder::ImportCutRows(db::DataSet &rows)
+{
+    QStringList errors;
+    // The goods are taken as found: several matches ask nothing meanwhile.
+    const bool ask = QmSelectBoxDetail->IsMultiAsk;
+    QmSelectBoxDetail->IsMultiAsk = false;
+    const auto restore = qScopeGuard([this, ask] { QmSelectBoxDetail->IsMultiAsk = ask; });
+    auto text = [&rows](const char *f) { return rows.FieldByName(QLatin1String(f)).asString(); };
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const QString cut = text("fCutBillNo"), item = text("fItemNo");
+        // 1. the line of this cutting bill, or a new one for its goods
+        if (!SqlDetail->Locate(QStringLiteral("BZ_JHOrderMx5"), db::Variant(cut))) {
+            SqlDetail->Append();
+            Engine().CurrentGoods->Close();
+            QmSelectBoxDetailSetHpbh(SqlDetail->FieldByName(QStringLiteral("Hpbh")), item, QString());
+            if (SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString().compare(item, Qt::CaseInsensitive) == 0)
+                SqlDetail->FieldByName(QStringLiteral("BZ_JHOrderMx5")).setValue(cut);
+            SqlDetail->Post();
+        }
+        if (SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString().compare(item, Qt::CaseInsensitive) != 0)
+            continue;
+        // 2. the colour and the size of the goods' groups
+        const QString hpbh = SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString();
+        const QString color = GetSQLValue(QStringLiteral("SELECT c.ColorBh FROM Hpdan h INNER JOIN vItem_ColorGroupMx c ON c.GroupBh=h.ColorGroup "
+                                                         "WHERE h.Hpbh=:P1 AND c.ColorName=:P2"),
+                                          {hpbh, text("fColor")}, QStringLiteral("ColorBh"))
+                                  .toString();
+        if (color.isEmpty()) {
+            errors << hpbh + QStringLiteral("未找到对应的颜色:") + text("fColor");
+            continue;
+        }
+        const QString size = GetSQLValue(QStringLiteral("SELECT s.SizeBh FROM Hpdan h INNER JOIN vItem_SizeGroupMx s ON s.GroupBh=h.SizeGroup "
+                                                        "WHERE h.Hpbh=:P1 AND s.SizeName=:P2"),
+                                         {hpbh, text("fSize")}, QStringLiteral("SizeBh"))
+                                 .toString();
+        if (size.isEmpty()) {
+            errors << hpbh + QStringLiteral("未找到对应的尺码:") + text("fSize");
+            continue;
+        }
+        // 3. the colour/size row adds the quantity
+        const QString line = SqlDetail->FieldByName(QStringLiteral("IdenGuid")).asString();
+        if (SqlRag->Locate(QStringLiteral("BillMxGuid;ColorBh;SizeBh"), {db::Variant(line), db::Variant(color), db::Variant(size)})) {
+            SqlRag->Edit();
+        } else {
+            SqlRag->Append();
+            SqlRag->FieldByName(QStringLiteral("BillMxGuid")).setValue(line);
+            SqlRag->FieldByName(QStringLiteral("ColorBh")).setValue(color);
+            SqlRag->FieldByName(QStringLiteral("SizeBh")).setValue(size);
+        }
+        db::Field &qty = SqlRag->FieldByName(QStringLiteral("S_SL"));
+        qty.setValue(qty.asFloat() + rows.FieldByName(QStringLiteral("fQty")).asFloat());
+        SqlRag->Post();
+        // 4. the line's quantity is its rows'
+        double sum = 0;
+        for (SqlRag->First(); !SqlRag->Eof(); SqlRag->Next())
+            if (SqlRag->FieldByName(QStringLiteral("BillMxGuid")).asString() == line)
+                sum += SqlRag->FieldByName(QStringLiteral("S_SL")).asFloat();
+        SqlDetail->Edit();
+        SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(sum);
+        SqlDetail->Post();
+    }
+    SqlDetail->First();
+    return errors;
 }

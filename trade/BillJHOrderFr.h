@@ -56,6 +56,13 @@ public:
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     void DBGridQm2GetCellParams(int Column, db::Field *Field, grid::CellParams &Params) override;
 
+    virtual void QmBtnLinkCutClick(QObject *Sender);
+    // The cutting bills' rows into the lines: one line per cutting bill and
+    // goods, its colour/size rows summing the rows' quantities (a second
+    // import adds them again). Returns the texts of rows whose colour or size
+    // the goods do not know; those rows add nothing.
+    QStringList ImportCutRows(db::DataSet &rows);
+
     bool PiBillJHLinkCkbh = false;
     bool QmBillJhPriceZero = false;
     QString FLabelEditGysEx;

@@ -11,10 +11,16 @@
 #include "core/SysCheckPassFr.h"
 #include "support/WhenShown.h"
 #include "trade/BillJHFr.h"
+#include "trade/CutRoomSource.h"
 #include "trade/BillJHOrderFr.h"
 #include "trade/BillJHTHFr.h"
 #include "trade/BillXSRules.h"
 #include "trade/BillXSTHFr.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 using namespace salestest;
 
@@ -356,6 +362,88 @@ TEST_F(PurchaseServer, AnOrderLinePricedInItsMemoAndItsOpenQuantity)
         ADD_FAILURE() << "deleted";
     } catch (const ui::Exception &e) {
         EXPECT_EQ(e.message(), GetLangText(QStringLiteral("BillJHOrder_ValidDelete1")));
+    }
+}
+
+// A cutting-room database on disk, named by its settings file.
+struct CutRoom
+{
+    QTemporaryDir dir;
+    QString settings;
+    explicit CutRoom(const char *driverLine = "Driver=QSQLITE")
+    {
+        settings = dir.filePath(QStringLiteral("DF.UDL"));
+        QFile f(settings);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[Connection]\n") + driverLine + "\nDatabase=cut.db\n");
+        f.close();
+        sqlite3 *db = nullptr;
+        sqlite3_open(dir.filePath(QStringLiteral("cut.db")).toUtf8().constData(), &db);
+        const char *sql =
+            "CREATE TABLE CutBill (fCutBillNo text, fItemNo text, fColor text, fSize text, fQty real, fBedNo text, fMDate text);"
+            "INSERT INTO CutBill VALUES ('C1', 'HP089', '黑色', 'S', 5, '7', '2026-12-20');"
+            "INSERT INTO CutBill VALUES ('C1', 'HP089', '黑色', 'M', 3, '7', '2026-12-20');"
+            "INSERT INTO CutBill VALUES ('C1', 'HP089', '紫色', 'M', 9, '7', '2026-12-20');"
+            "INSERT INTO CutBill VALUES ('C1', 'HP090', '黑色', 'S', 4, '7', '2026-12-20');"
+            "INSERT INTO CutBill VALUES ('C2', 'HP089', '白色', 'L', 2, '8', '2026-12-21');";
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+};
+
+
+TEST_F(PurchaseServer, CuttingBillsOfALayBecomeOrderLinesWithTheirColoursAndSizes)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    CutRoom room;
+    const QDate from(2026, 12, 1);
+    const db::DataPacket lay = cutroom::Rows(room.settings, cutroom::Query(room.settings), from, from.addMonths(12), QStringLiteral("7"));
+    ASSERT_EQ(lay.rows.size(), 4u);
+    EXPECT_EQ(cutroom::Rows(room.settings, cutroom::Query(room.settings), from, from.addMonths(12), QString()).rows.size(), 5u);
+
+    TBillJHOrder *order = open<TBillJHOrder>("NBillJHOrder", "BillJHOrder");
+    ASSERT_NE(order, nullptr);
+    salestest::typeInto(order->DBEditItembh, QStringLiteral("G007"));
+    TDataSetQm rows(nullptr, QStringLiteral("CutRows"));
+    rows.SetData(lay);
+    // An unknown colour is told and adds nothing; goods of another line of
+    // the same cutting bill add nothing either.
+    const QStringList errors = order->ImportCutRows(rows);
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_EQ(errors[0], QStringLiteral("HP089未找到对应的颜色:紫色"));
+    TDataSetQm *lines = order->SqlDetail;
+    ASSERT_EQ(lines->RecordCount(), 1);
+    EXPECT_EQ(lines->FieldByName(QStringLiteral("BZ_JHOrderMx5")).asString(), QStringLiteral("C1"));
+    EXPECT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 8);
+    // The same rows again add their quantities again, on the same line.
+    order->ImportCutRows(rows);
+    EXPECT_EQ(lines->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 16);
+}
+
+TEST_F(PurchaseServer, AnUnreachableCuttingRoomNamesItsConnection)
+{
+    const struct {
+        const char *name;
+        const char *driverLine;
+        bool removeFile;
+        const char *named;
+    } cases[] = {
+        {"no database file", "Driver=QSQLITE", true, "QSQLITE:cut.db"},
+        {"no such driver", "Driver=QNOSUCH", false, "QNOSUCH:cut.db"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CutRoom room(c.driverLine);
+        if (c.removeFile)
+            QFile::remove(room.dir.filePath(QStringLiteral("cut.db")));
+        try {
+            cutroom::Rows(room.settings, cutroom::Query(room.settings), QDate(2026, 1, 1), QDate(2027, 1, 1), QString());
+            ADD_FAILURE() << "read";
+        } catch (const ui::Exception &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.named))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("无法读取裁床数据库"))) << e.message().toStdString();
+        }
     }
 }
 

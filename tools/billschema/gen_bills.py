@@ -160,7 +160,9 @@ FAMILIES = [
         txt('JhType', 20), txt('BZ_jhorder', 200), txt('BZ_JHOrder02', 200), txt('BZ_JHOrder03', 200),
         txt('LinkXSOrderNo', 30), txt('LinkXSOrderUseNo', 30), txt('KhItembh', 30), txt('KhItemmc', 100),
         col('PriceTypeJH', 'int', '21'), num('j_duesum')],
-        STOCK_LINE + ORDER_LINE + [txt('JHNO', 30), txt('LinkXSOrderID', 38), txt('BZ_JHOrderMx', 200)], rag=True,
+        STOCK_LINE + ORDER_LINE + [txt('JHID', 38), txt('JHNO', 30), txt('LinkXSOrderID', 38), txt('BZ_JHOrderMx', 200),
+                                   txt('BZ_JHOrderMx2', 200), txt('BZ_JHOrderMx3', 200), txt('BZ_JHOrderMx4', 200),
+                                   txt('BZ_JHOrderMx5', 200)], rag=True,
            post=posting('BillJHOrder', money=(-1, 'Settlement', 'J_Acc'))),
     family('JH', '采购入库单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + [
         txt('JhType', 20), txt('BZ_jh', 200), col('PriceTypeJH', 'int', '21'), col('PriceTrace', 'int', '0'),

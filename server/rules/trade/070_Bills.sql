@@ -1413,9 +1413,14 @@ CREATE TABLE JHOrderMx (
     Enddate datetime,
     StopZK bit NOT NULL DEFAULT 0,
     D_SJDN numeric(18,4) NOT NULL DEFAULT 0,
+    JHID nvarchar(38) NOT NULL DEFAULT '',
     JHNO nvarchar(30) NOT NULL DEFAULT '',
     LinkXSOrderID nvarchar(38) NOT NULL DEFAULT '',
     BZ_JHOrderMx nvarchar(200) NOT NULL DEFAULT '',
+    BZ_JHOrderMx2 nvarchar(200) NOT NULL DEFAULT '',
+    BZ_JHOrderMx3 nvarchar(200) NOT NULL DEFAULT '',
+    BZ_JHOrderMx4 nvarchar(200) NOT NULL DEFAULT '',
+    BZ_JHOrderMx5 nvarchar(200) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
