@@ -427,32 +427,64 @@ void TQmBillStock::LockPartner(bool locked)
     DBEditItembh->setToolTip(locked ? GetLangText(QStringLiteral("QmBillData_MsgLinkData")) : QString());
 }
 
-void TQmBillStock::KeepCategoryBeforePost(bool active)
+void TQmBillStock::KeepGoodsCategory(bool on)
 {
-    db::Field *kept = SqlMaster->FindField(QStringLiteral("BillHpType"));
-    const db::Field *category = SqlDetail->FindField(QStringLiteral("LbType_Hp"));
-    if (!active || !kept || !category || SqlDetail->RecordCount() > 1
-        || (SqlDetail->RecordCount() == 1 && SqlDetail->State() != db::DataSetState::Insert))
+    m_keepCategory = on;
+    if (!on)
         return;
-    if (SqlMaster->State() == db::DataSetState::Browse)
-        SqlMaster->Edit();
-    kept->setValue(BillCategoryPrefix(category->asString()));
+    SqlDetail->BeforePost = [this](db::DataSet &) {
+        db::Field *kept = SqlMaster->FindField(QStringLiteral("BillHpType"));
+        const db::Field *category = SqlDetail->FindField(QStringLiteral("LbType_Hp"));
+        // Only the first line decides.
+        if (!kept || !category || SqlDetail->RecordCount() > 1
+            || (SqlDetail->RecordCount() == 1 && SqlDetail->State() != db::DataSetState::Insert))
+            return;
+        if (SqlMaster->State() == db::DataSetState::Browse)
+            SqlMaster->Edit();
+        kept->setValue(BillCategoryPrefix(category->asString()));
+    };
+    SqlDetail->AfterDelete = [this](db::DataSet &) {
+        db::Field *kept = SqlMaster->FindField(QStringLiteral("BillHpType"));
+        if (!kept || !SqlDetail->IsEmpty())
+            return;
+        if (SqlMaster->State() == db::DataSetState::Browse)
+            SqlMaster->Edit();
+        kept->setValue(QString());
+    };
 }
 
-void TQmBillStock::KeepCategoryAfterDelete(bool active)
-{
-    db::Field *kept = SqlMaster->FindField(QStringLiteral("BillHpType"));
-    if (!active || !kept || !SqlDetail->IsEmpty())
-        return;
-    if (SqlMaster->State() == db::DataSetState::Browse)
-        SqlMaster->Edit();
-    kept->setValue(QString());
-}
-
-QString TQmBillStock::CategoryCondition(bool active) const
+QString TQmBillStock::CategoryCondition() const
 {
     const db::Field *kept = SqlMaster->FindField(QStringLiteral("BillHpType"));
-    return active && kept ? BillCategoryCondition(kept->asString()) : QString();
+    return m_keepCategory && kept ? BillCategoryCondition(kept->asString()) : QString();
+}
+
+QString TQmBillStock::QmSelectBoxDetailGetWhereEx(QObject *Sender)
+{
+    return JoinConditions(TQmBillData::QmSelectBoxDetailGetWhereEx(Sender), CategoryCondition());
+}
+
+void TQmBillStock::UseBillTables(const QString &alias, Partner partner, bool serials)
+{
+    SqlMaster->setQmAlias(alias);
+    SqlDetail->setQmAlias(alias + QStringLiteral("Mx"));
+    SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    SqlRag->setQmAlias(alias + QStringLiteral("Rag"));
+    if (serials)
+        SqlSil->setQmAlias(alias + QStringLiteral("Sil"));
+    QmDeltailPickField = QStringLiteral("Hpbh");
+    const bool customer = partner == Partner::Customer;
+    QmSelectBoxMaster->SourceDb = customer ? QStringLiteral("KhdanEx") : QStringLiteral("GysdanEx");
+    QmSelectBoxMaster->QmAlias = customer ? QStringLiteral("KhdanSelect") : QStringLiteral("GysdanSelect");
+    QmSelectBoxMaster->KeyField = QStringLiteral("ItemBh");
+}
+
+void TQmBillStock::PostPendingEdits()
+{
+    PostActiveEditor();
+    for (TDataSetQm *ds : {SqlRag, SqlDetail, SqlMaster})
+        if (ds->Active() && (ds->State() == db::DataSetState::Edit || ds->State() == db::DataSetState::Insert))
+            ds->Post();
 }
 
 void TQmBillStock::ShowLineColumns(std::initializer_list<const char *> fields, bool visible)

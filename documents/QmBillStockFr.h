@@ -44,6 +44,7 @@ public:
     virtual void DBEditQmQryCkbhEditButtons0Click(QObject *Sender);
     QString QmQueryExpGetWhereEx(QObject *Sender) override;
     QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
+    QString QmSelectBoxDetailGetWhereEx(QObject *Sender) override;
 
     // The OK path of the warehouse tree: the header's warehouse, and every
     // line's and serial row's with it; an empty key changes nothing.
@@ -66,12 +67,19 @@ protected:
     // The partner stays once lines were taken from or executed by other bills:
     // its edit read-only with the hint of why.
     void LockPartner(bool locked);
-    // The goods category a bill keeps to, when Active: the first line posted
-    // sets it, deleting the last line clears it, and the goods lookup offers
-    // only goods of it (its condition, '' when none).
-    void KeepCategoryBeforePost(bool active);
-    void KeepCategoryAfterDelete(bool active);
-    QString CategoryCondition(bool active) const;
+    // The bill's tables: header Alias, lines Alias + "Mx", colour/size rows
+    // Alias + "Rag" and, with Serials, serial rows Alias + "Sil"; and whose
+    // codes the partner lookup offers.
+    enum class Partner { Customer, Supplier };
+    void UseBillTables(const QString &alias, Partner partner, bool serials = true);
+    // Writes what the user is typing and posts the header tree (lines and
+    // colour/size rows first), before a save's own checks read it.
+    void PostPendingEdits();
+    // The goods category a bill keeps to, when On: the first line posted sets
+    // it, deleting the last line clears it, and the goods lookup offers only
+    // goods of it.
+    void KeepGoodsCategory(bool on);
+    QString CategoryCondition() const;
     void ShowLineColumns(std::initializer_list<const char *> fields, bool visible);
     // Purchase prices and amounts hidden from a user (PrHideJHPrice,
     // PrHideJHAmount) show only to one who may enter prices himself, and only
@@ -98,6 +106,7 @@ private:
     // category pop-up exists; '' when cancelled.
     QString pickWarehouse(QWidget *host, const QString &alias, const QString &current);
     bool m_taxTypeChanging = false;
+    bool m_keepCategory = false;
 };
 
 // The goods category a bill keeps to: a category key up to and including its

@@ -105,15 +105,7 @@ TBillJH::TBillJH(QWidget *owner) : TQmBillStock(owner)
 {
     setObjectName(QStringLiteral("BillJH"));
     setWindowTitle(QStringLiteral("采购进货单"));
-    SqlMaster->setQmAlias(QStringLiteral("JH"));
-    SqlDetail->setQmAlias(QStringLiteral("JHMx"));
-    SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
-    SqlRag->setQmAlias(QStringLiteral("JHRag"));
-    SqlSil->setQmAlias(QStringLiteral("JHSil"));
-    QmDeltailPickField = QStringLiteral("Hpbh");
-    QmSelectBoxMaster->SourceDb = QStringLiteral("GysdanEx");
-    QmSelectBoxMaster->QmAlias = QStringLiteral("GysdanSelect");
-    QmSelectBoxMaster->KeyField = QStringLiteral("ItemBh");
+    UseBillTables(QStringLiteral("JH"), Partner::Supplier);
 }
 
 void TBillJH::SetupUi()
@@ -131,8 +123,6 @@ void TBillJH::SetupUi()
     QmBtnLinkBill->OnClick = [this](QObject *sender) { QmBtnLinkBillClick(sender); };
     QmBtnLinkBOM->OnClick = [this](QObject *sender) { QmBtnLinkBOMClick(sender); };
     QmSelectBoxJHOrder->OnGetParamValue = [this](const QString &param) { return QmSelectBoxJHOrderGetParamValue(param); };
-    SqlDetail->BeforePost = [this](db::DataSet &ds) { SqlDetailBeforePost(ds); };
-    SqlDetail->AfterDelete = [this](db::DataSet &ds) { SqlDetailAfterDelete(ds); };
     SqlRag->BeforePost = [this](db::DataSet &ds) { SqlRagBeforePost(ds); };
 }
 
@@ -148,6 +138,7 @@ void TBillJH::FormCreate(QObject *Sender)
     }
     LoadPurchaseTypes(DBComboBoxJHType, DBComboBoxQyJHType);
     AddKeptFields(*SqlDetail, "D_SJ0;D_XSPrice;D_CxPrice;");
+    KeepGoodsCategory(QmApplication && QmApplication->PIBillJHPayHPType);
     TQmBillStock::FormCreate(Sender);
 }
 
@@ -263,22 +254,6 @@ void TBillJH::SqlDetailAfterScroll(db::DataSet &DataSet)
             SetLineColumnReadOnly(QLatin1String(f), returnedQty || listed(power, f));
 }
 
-void TBillJH::SqlDetailBeforePost(db::DataSet &)
-{
-    KeepCategoryBeforePost(QmApplication && QmApplication->PIBillJHPayHPType);
-}
-
-void TBillJH::SqlDetailAfterDelete(db::DataSet &)
-{
-    KeepCategoryAfterDelete(QmApplication && QmApplication->PIBillJHPayHPType);
-}
-
-QString TBillJH::QmSelectBoxDetailGetWhereEx(QObject *Sender)
-{
-    return JoinConditions(TQmBillStock::QmSelectBoxDetailGetWhereEx(Sender),
-                          CategoryCondition(QmApplication && QmApplication->PIBillJHPayHPType));
-}
-
 void TBillJH::SqlDetailFieldValidate(db::Field &Sender)
 {
     TQmBillStock::SqlDetailFieldValidate(Sender);
@@ -374,10 +349,7 @@ void TBillJH::DBGridQm1QmSetColumnEvent(QObject *Sender)
 
 void TBillJH::QmBtnSaveClick(QObject *Sender)
 {
-    PostActiveEditor();
-    for (TDataSetQm *ds : {SqlRag, SqlDetail, SqlMaster})
-        if (ds->Active() && (ds->State() == db::DataSetState::Edit || ds->State() == db::DataSetState::Insert))
-            ds->Post();
+    PostPendingEdits();
     PiBillJHLinkJHOrderCheckHpbh.clear();
     TQmBillStock::QmBtnSaveClick(Sender);
 }

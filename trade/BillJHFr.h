@@ -49,8 +49,6 @@ public:
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
-    virtual void SqlDetailBeforePost(db::DataSet &DataSet);
-    virtual void SqlDetailAfterDelete(db::DataSet &DataSet);
     void SqlDetailFieldValidate(db::Field &Sender) override;
     void SqlRagNewRecord(db::DataSet &DataSet) override;
     virtual void SqlRagBeforePost(db::DataSet &DataSet);
@@ -64,7 +62,6 @@ public:
     void QmEventUpdateState(QObject *Sender) override;
     void QmEventReportLoadAfter(QObject *Sender) override;
     QString QmQueryExpGetWhereEx(QObject *Sender) override;
-    QString QmSelectBoxDetailGetWhereEx(QObject *Sender) override;
     virtual db::Variant QmSelectBoxJHOrderGetParamValue(const QString &vParam);
     virtual void QmBtnLinkBillClick(QObject *Sender);
     virtual void QmBtnLinkBOMClick(QObject *Sender);

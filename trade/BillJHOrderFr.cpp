@@ -74,14 +74,7 @@ TBillJHOrder::TBillJHOrder(QWidget *owner) : TQmBillStock(owner)
 {
     setObjectName(QStringLiteral("BillJHOrder"));
     setWindowTitle(QStringLiteral("采购订单"));
-    SqlMaster->setQmAlias(QStringLiteral("JHOrder"));
-    SqlDetail->setQmAlias(QStringLiteral("JHOrderMx"));
-    SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
-    SqlRag->setQmAlias(QStringLiteral("JHOrderRag"));
-    QmDeltailPickField = QStringLiteral("Hpbh");
-    QmSelectBoxMaster->SourceDb = QStringLiteral("GysdanEx");
-    QmSelectBoxMaster->QmAlias = QStringLiteral("GysdanSelect");
-    QmSelectBoxMaster->KeyField = QStringLiteral("ItemBh");
+    UseBillTables(QStringLiteral("JHOrder"), Partner::Supplier, false);
 }
 
 void TBillJHOrder::SetupUi()
@@ -257,10 +250,7 @@ void TBillJHOrder::QmBtnDeleteClick(QObject *Sender)
 void TBillJHOrder::QmBtnSaveClick(QObject *Sender)
 {
     // 1.
-    PostActiveEditor();
-    for (TDataSetQm *ds : {SqlRag, SqlDetail, SqlMaster})
-        if (ds->Active() && (ds->State() == db::DataSetState::Edit || ds->State() == db::DataSetState::Insert))
-            ds->Post();
+    PostPendingEdits();
     auto edit = [this] {
         if (SqlMaster->State() == db::DataSetState::Browse)
             SqlMaster->Edit();

@@ -84,28 +84,11 @@ const billlink::Link kReceiptLink = {
 
 }  // namespace
 
-TBillJHTH::TBillJHTH(QWidget *owner)
-    : TQmBillStock(owner),
-      SqlFkFs(new TDataSetQm(this, QStringLiteral("SqlFkFs"))),
-      SqlAccount(new TDataSetQm(this, QStringLiteral("SqlAccount")))
+TBillJHTH::TBillJHTH(QWidget *owner) : TQmBillStock(owner)
 {
     setObjectName(QStringLiteral("BillJHTH"));
     setWindowTitle(QStringLiteral("采购退货单"));
-    SqlMaster->setQmAlias(QStringLiteral("JHTH"));
-    SqlDetail->setQmAlias(QStringLiteral("JHTHMx"));
-    SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
-    SqlRag->setQmAlias(QStringLiteral("JHTHRag"));
-    SqlSil->setQmAlias(QStringLiteral("JHTHSil"));
-    QmDeltailPickField = QStringLiteral("Hpbh");
-    QmSelectBoxMaster->SourceDb = QStringLiteral("GysdanEx");
-    QmSelectBoxMaster->QmAlias = QStringLiteral("GysdanSelect");
-    QmSelectBoxMaster->KeyField = QStringLiteral("ItemBh");
-    SqlFkFs->SetCommandText(QStringLiteral("select * from item_fkfs"));
-    SqlAccount->SetCommandText(QStringLiteral("select * from item_account"));
-    DataSourceFkfs = std::make_unique<TDataSourceQm>();
-    DataSourceFkfs->setDataSet(SqlFkFs);
-    DataSourceAccount = std::make_unique<TDataSourceQm>();
-    DataSourceAccount->setDataSet(SqlAccount);
+    UseBillTables(QStringLiteral("JHTH"), Partner::Supplier);
 }
 
 TBillJHTH::~TBillJHTH() = default;
@@ -116,34 +99,32 @@ void TBillJHTH::SetupUi()
     QmLabelItembh->setText(QStringLiteral("供应商&G"));
     QmLabelCkmc->setText(QStringLiteral("退出仓库&I"));
     QmLabelQryItemBh->setText(QStringLiteral("供应商"));
-    m_amounts = kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = kAmounts, .buttons = kButtons, .menuName = nullptr, .menu = nullptr, .menuItems = {}, .lookups = kLookups}).footer;
-    SetComboPickList(DBComboBoxNoType, QStringLiteral("供应商退现款;退款待冲减应付;退款冲减应付(仅为兼容保留)"), QStringLiteral("0;1;2"));
-    for (auto [combo, source, key] : {std::tuple{DBLookupBoxFkfs, DataSourceFkfs.get(), "ItemName"},
-                                      std::tuple{DBLookupBoxAccname, DataSourceAccount.get(), "ItemName"}}) {
-        combo->KeyField = QLatin1String(key);
-        combo->ListField = QLatin1String(key);
-        combo->setListSource(source);
-    }
+    m_amounts = kit::Build(*this, BillPlaces(), {.header = kHeader,
+                                                       .footer = kAmounts,
+                                                       .buttons = kButtons,
+                                                       .menuName = nullptr,
+                                                       .menu = nullptr,
+                                                       .menuItems = {},
+                                                       .lookups = kLookups}).footer;
     QmLabelStateEx = AddTitleLabel("QmLabelStateEx", QStringLiteral("结算完毕"));
-    m_refund = std::make_unique<BillRefund>(*this, DBComboBoxNoType, DBLookupBoxFkfs, QmLabelFkfs, QmLabelAccName);
-    connect(DBComboBoxNoType, &QComboBox::activated, this, [this] { DBComboBoxNoTypeChange(DBComboBoxNoType); });
-    connect(DBLookupBoxFkfs, &QComboBox::activated, this, [this] { DBLookupBoxFkfsChange(DBLookupBoxFkfs); });
+    m_refund = std::make_unique<BillRefund>(*this);
+    m_refund->Bind(DBComboBoxNoType, QStringLiteral("供应商退现款;退款待冲减应付;退款冲减应付(仅为兼容保留)"), DBLookupBoxFkfs, QmLabelFkfs, DBLookupBoxAccname, QmLabelAccName,
+                   [this](QObject *sender) { DBComboBoxNoTypeChange(sender); },
+                   [this](QObject *sender) { DBLookupBoxFkfsChange(sender); });
     QmBtnLinkBill->OnClick = [this](QObject *sender) { QmBtnLinkBillClick(sender); };
     QmSelectBoxTransportItembh->setFocusControl(DBEditQmTransportItembh);
-    SqlDetail->BeforePost = [this](db::DataSet &ds) { SqlDetailBeforePost(ds); };
-    SqlDetail->AfterDelete = [this](db::DataSet &ds) { SqlDetailAfterDelete(ds); };
     SqlRag->BeforePost = [this](db::DataSet &ds) { SqlRagBeforePost(ds); };
 }
 
 void TBillJHTH::FormCreate(QObject *Sender)
 {
-    SqlFkFs->Open();
-    SqlAccount->Open();
+    m_refund->OpenLists();
     QmBillJhPriceZero = HasPriceZeroRight();
     PiDeThType = GetOptionInt(QStringLiteral("DeThType"));
     PiBillJhOrderLinkThsl = GetOptionBool(QStringLiteral("BillJhOrderLinkThsl"));
     PiQmBillUseTransport = GetOptionBool(QStringLiteral("QmBillUseTransport"));
     m_refund->cashMethod = QmApplication ? QmApplication->QmDeJhFkfs : QString();
+    KeepGoodsCategory(QmApplication && QmApplication->PIBillJHPayHPType);
     TQmBillStock::FormCreate(Sender);
     Features().FCalcQtyMustPositive = true;
 }
@@ -188,22 +169,6 @@ void TBillJHTH::SqlDetailAfterScroll(db::DataSet &DataSet)
     LockLinkedLine(linked, {"Scpc", "Scpc2", "SCDate", "BZDate"}, false);
 }
 
-void TBillJHTH::SqlDetailBeforePost(db::DataSet &)
-{
-    KeepCategoryBeforePost(QmApplication && QmApplication->PIBillJHPayHPType);
-}
-
-void TBillJHTH::SqlDetailAfterDelete(db::DataSet &)
-{
-    KeepCategoryAfterDelete(QmApplication && QmApplication->PIBillJHPayHPType);
-}
-
-QString TBillJHTH::QmSelectBoxDetailGetWhereEx(QObject *Sender)
-{
-    return JoinConditions(TQmBillStock::QmSelectBoxDetailGetWhereEx(Sender),
-                          CategoryCondition(QmApplication && QmApplication->PIBillJHPayHPType));
-}
-
 QString TBillJHTH::QmSelectBoxMasterGetWhereEx(QObject *Sender)
 {
     return JoinConditions(TQmBillStock::QmSelectBoxMasterGetWhereEx(Sender), QStringLiteral("GysdanEx.ItemType<>6"));
@@ -233,10 +198,7 @@ void TBillJHTH::BillEventBillGetPrice(QObject *Sender)
 
 void TBillJHTH::QmBtnSaveClick(QObject *Sender)
 {
-    PostActiveEditor();
-    for (TDataSetQm *ds : {SqlRag, SqlDetail, SqlMaster})
-        if (ds->Active() && (ds->State() == db::DataSetState::Edit || ds->State() == db::DataSetState::Insert))
-            ds->Post();
+    PostPendingEdits();
     m_refund->CheckAtSave();
     TQmBillStock::QmBtnSaveClick(Sender);
 }

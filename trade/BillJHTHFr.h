@@ -21,10 +21,6 @@ public:
     explicit TBillJHTH(QWidget *owner = nullptr);
     ~TBillJHTH() override;
 
-    TDataSetQm *SqlFkFs;
-    TDataSetQm *SqlAccount;
-    std::unique_ptr<TDataSourceQm> DataSourceFkfs, DataSourceAccount;
-
     QLabel *QmLabelNoType = nullptr;
     TDBComboBoxQm *DBComboBoxNoType = nullptr;
     QLabel *QmLabelFkfs = nullptr;
@@ -51,8 +47,6 @@ public:
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
-    virtual void SqlDetailBeforePost(db::DataSet &DataSet);
-    virtual void SqlDetailAfterDelete(db::DataSet &DataSet);
     virtual void DBComboBoxNoTypeChange(QObject *Sender);
     virtual void DBLookupBoxFkfsChange(QObject *Sender);
     void BillEventBillMasterSum(QObject *Sender) override;
@@ -61,7 +55,6 @@ public:
     void QmEventCheckReadOnly(QObject *Sender, bool &vReadOnly) override;
     void QmEventUpdateState(QObject *Sender) override;
     void QmEventReportLoadAfter(QObject *Sender) override;
-    QString QmSelectBoxDetailGetWhereEx(QObject *Sender) override;
     QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     void SqlRagNewRecord(db::DataSet &DataSet) override;

@@ -11,10 +11,43 @@
 
 #include <QLabel>
 
-BillRefund::BillRefund(TQmBillData &bill, TDBComboBoxQm *noType, TDBLookupComboboxQm *fkfs, QLabel *fkfsLabel,
-                       QLabel *accountLabel)
-    : m_bill(bill), m_noType(noType), m_fkfs(fkfs), m_fkfsLabel(fkfsLabel), m_accountLabel(accountLabel)
+BillRefund::BillRefund(TQmBillData &bill)
+    : m_bill(bill),
+      m_methods(new TDataSetQm(&bill, QStringLiteral("SqlFkFs"))),
+      m_accounts(new TDataSetQm(&bill, QStringLiteral("SqlAccount"))),
+      m_methodSource(std::make_unique<TDataSourceQm>()),
+      m_accountSource(std::make_unique<TDataSourceQm>())
 {
+    m_methods->SetCommandText(QStringLiteral("select * from item_fkfs"));
+    m_accounts->SetCommandText(QStringLiteral("select * from item_account"));
+    m_methodSource->setDataSet(m_methods);
+    m_accountSource->setDataSet(m_accounts);
+}
+
+BillRefund::~BillRefund() = default;
+
+void BillRefund::Bind(TDBComboBoxQm *noType, const QString &typeTexts, TDBLookupComboboxQm *fkfs, QLabel *fkfsLabel,
+                      TDBLookupComboboxQm *account, QLabel *accountLabel, std::function<void(QObject *)> typeChosen,
+                      std::function<void(QObject *)> methodChosen)
+{
+    m_noType = noType;
+    m_fkfs = fkfs;
+    m_fkfsLabel = fkfsLabel;
+    m_accountLabel = accountLabel;
+    SetComboPickList(noType, typeTexts, QStringLiteral("0;1;2"));
+    for (auto [combo, source] : {std::pair{fkfs, m_methodSource.get()}, std::pair{account, m_accountSource.get()}}) {
+        combo->KeyField = QStringLiteral("ItemName");
+        combo->ListField = QStringLiteral("ItemName");
+        combo->setListSource(source);
+    }
+    QObject::connect(noType, &QComboBox::activated, noType, [noType, typeChosen] { typeChosen(noType); });
+    QObject::connect(fkfs, &QComboBox::activated, fkfs, [fkfs, methodChosen] { methodChosen(fkfs); });
+}
+
+void BillRefund::OpenLists()
+{
+    m_methods->Open();
+    m_accounts->Open();
 }
 
 std::optional<int> BillRefund::savedType() const

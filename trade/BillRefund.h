@@ -4,7 +4,13 @@
 
 #include <optional>
 
+#include <functional>
+#include <memory>
+
 class QLabel;
+class QObject;
+class TDataSetQm;
+class TDataSourceQm;
 class TDBComboBoxQm;
 class TDBLookupComboboxQm;
 class TQmBillData;
@@ -17,7 +23,20 @@ class TQmBillData;
 class BillRefund
 {
 public:
-    BillRefund(TQmBillData &bill, TDBComboBoxQm *noType, TDBLookupComboboxQm *fkfs, QLabel *fkfsLabel, QLabel *accountLabel);
+    // The lists of settlement methods and accounts become the bill's
+    // datasets "SqlFkFs" and "SqlAccount".
+    explicit BillRefund(TQmBillData &bill);
+    ~BillRefund();
+
+    // The refund-type combo with its three texts (";"-separated, in type
+    // order) and the settlement combos with their labels; the combos' choices
+    // go to the form's handlers by name.
+    void Bind(TDBComboBoxQm *noType, const QString &typeTexts, TDBLookupComboboxQm *fkfs, QLabel *fkfsLabel,
+              TDBLookupComboboxQm *account, QLabel *accountLabel, std::function<void(QObject *)> typeChosen,
+              std::function<void(QObject *)> methodChosen);
+    // Reads the lists of methods and accounts.
+    void OpenLists();
+    TDataSetQm *methods() const { return m_methods; }
 
     // The settlement method of a cash refund (the account's default).
     QString cashMethod;
@@ -41,8 +60,11 @@ private:
     std::optional<int> savedType() const;
 
     TQmBillData &m_bill;
-    TDBComboBoxQm *m_noType;
-    TDBLookupComboboxQm *m_fkfs;
-    QLabel *m_fkfsLabel;
-    QLabel *m_accountLabel;
+    TDataSetQm *m_methods;
+    TDataSetQm *m_accounts;
+    std::unique_ptr<TDataSourceQm> m_methodSource, m_accountSource;
+    TDBComboBoxQm *m_noType = nullptr;
+    TDBLookupComboboxQm *m_fkfs = nullptr;
+    QLabel *m_fkfsLabel = nullptr;
+    QLabel *m_accountLabel = nullptr;
 };

@@ -120,28 +120,11 @@ std::optional<QDate> dateOf(const db::Variant &v)
 
 }  // namespace
 
-TBillXSTH::TBillXSTH(QWidget *owner)
-    : TQmBillStock(owner),
-      SqlFkFs(new TDataSetQm(this, QStringLiteral("SqlFkFs"))),
-      SqlAccount(new TDataSetQm(this, QStringLiteral("SqlAccount")))
+TBillXSTH::TBillXSTH(QWidget *owner) : TQmBillStock(owner)
 {
     setObjectName(QStringLiteral("BillXSTH"));
     setWindowTitle(QStringLiteral("销售退货单"));
-    SqlMaster->setQmAlias(QStringLiteral("XSTH"));
-    SqlDetail->setQmAlias(QStringLiteral("XSTHMx"));
-    SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
-    SqlRag->setQmAlias(QStringLiteral("XSTHRag"));
-    SqlSil->setQmAlias(QStringLiteral("XSTHSil"));
-    QmDeltailPickField = QStringLiteral("Hpbh");
-    QmSelectBoxMaster->SourceDb = QStringLiteral("KhdanEx");
-    QmSelectBoxMaster->QmAlias = QStringLiteral("KhdanSelect");
-    QmSelectBoxMaster->KeyField = QStringLiteral("ItemBh");
-    SqlFkFs->SetCommandText(QStringLiteral("Select * from item_fkfs"));
-    SqlAccount->SetCommandText(QStringLiteral("select * from item_account"));
-    DataSourceFkfs = std::make_unique<TDataSourceQm>();
-    DataSourceFkfs->setDataSet(SqlFkFs);
-    DataSourceAccount = std::make_unique<TDataSourceQm>();
-    DataSourceAccount->setDataSet(SqlAccount);
+    UseBillTables(QStringLiteral("XSTH"), Partner::Customer);
 }
 
 TBillXSTH::~TBillXSTH() = default;
@@ -152,23 +135,22 @@ void TBillXSTH::SetupUi()
     QmLabelItembh->setText(QStringLiteral("客户&G"));
     QmLabelCkmc->setText(QStringLiteral("退回仓库&I"));
     QmLabelQryItemBh->setText(QStringLiteral("客户"));
-    kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = kAmounts, .buttons = kButtons, .menuName = nullptr, .menu = nullptr, .menuItems = {}, .lookups = kLookups});
+    kit::Build(*this, BillPlaces(), {.header = kHeader,
+                                                       .footer = kAmounts,
+                                                       .buttons = kButtons,
+                                                       .menuName = nullptr,
+                                                       .menu = nullptr,
+                                                       .menuItems = {},
+                                                       .lookups = kLookups});
     kit::Fields(*this, kBrowseFilters, BrowsePlace(), nullptr);
-    SetComboPickList(DBComboBoxNoType, QStringLiteral("退现款给客户;退款待冲减应收;退款冲减应收(仅为兼容保留)"), QStringLiteral("0;1;2"));
-    for (auto [combo, source] : {std::pair{DBLookupBoxFkfs, DataSourceFkfs.get()}, std::pair{DBLookupBoxAccName, DataSourceAccount.get()}}) {
-        combo->KeyField = QStringLiteral("ItemName");
-        combo->ListField = QStringLiteral("ItemName");
-        combo->setListSource(source);
-    }
     QmLabelStateEx = AddTitleLabel("QmLabelStateEx", QStringLiteral("结算完毕"));
-    m_refund = std::make_unique<BillRefund>(*this, DBComboBoxNoType, DBLookupBoxFkfs, QmLabelFkfs, QmLabelAccName);
-    connect(DBComboBoxNoType, &QComboBox::activated, this, [this] { DBComboBoxNoTypeChange(DBComboBoxNoType); });
-    connect(DBLookupBoxFkfs, &QComboBox::activated, this, [this] { DBLookupBoxFkfsChange(DBLookupBoxFkfs); });
+    m_refund = std::make_unique<BillRefund>(*this);
+    m_refund->Bind(DBComboBoxNoType, QStringLiteral("退现款给客户;退款待冲减应收;退款冲减应收(仅为兼容保留)"), DBLookupBoxFkfs, QmLabelFkfs, DBLookupBoxAccName, QmLabelAccName,
+                   [this](QObject *sender) { DBComboBoxNoTypeChange(sender); },
+                   [this](QObject *sender) { DBLookupBoxFkfsChange(sender); });
     QmBtnLinkBill->OnClick = [this](QObject *sender) { QmBtnLinkBillClick(sender); };
     QmSelectBoxTransport->setFocusControl(DBEditQmTransportItembh);
     QmSelectBoxQryTransport->setFocusControl(DBEditQryTransport);
-    SqlDetail->BeforePost = [this](db::DataSet &ds) { SqlDetailBeforePost(ds); };
-    SqlDetail->AfterDelete = [this](db::DataSet &ds) { SqlDetailAfterDelete(ds); };
     SqlRag->BeforePost = [this](db::DataSet &ds) { SqlRagBeforePost(ds); };
 }
 
@@ -184,8 +166,7 @@ void TBillXSTH::FormCreate(QObject *Sender)
     m_refund->cashMethod = QmDeXsCashfs;
     AddKeptFields(*SqlMaster, "ItemType;PriceWarnLowest;PriceWarnCost;JFSUM;VIPType;J_VIPJE");
     AddKeptFields(*SqlDetail, "D_JH;D_SJDN;Cost_Price;StopZK");
-    SqlFkFs->Open();
-    SqlAccount->Open();
+    m_refund->OpenLists();
     if (TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"))) {
         try {
             types->Close();
@@ -205,6 +186,7 @@ void TBillXSTH::FormCreate(QObject *Sender)
         LoadTransportTypes(DBComboBoxTransportType, DBComboBoxQryTransportType);
     if (QmApplication && QmApplication->PrHideXSAmount)
         DBEditJEHSSUM->hide();
+    KeepGoodsCategory(QmApplication && QmApplication->PIBillXSPayHPType);
     TQmBillStock::FormCreate(Sender);
     Features().FCalcQtyMustPositive = true;
     if (QmApplication && QmApplication->PrHideCustomer)
@@ -284,22 +266,6 @@ void TBillXSTH::SqlDetailFieldChange(db::Field &Sender)
     const double m = RoundDec(SqlDetail->GetFieldValue(QStringLiteral("J_JEZK")).toDouble() - c, 2);
     if (margin->asFloat() != m)
         margin->setValue(m);
-}
-
-void TBillXSTH::SqlDetailBeforePost(db::DataSet &)
-{
-    KeepCategoryBeforePost(QmApplication && QmApplication->PIBillXSPayHPType);
-}
-
-void TBillXSTH::SqlDetailAfterDelete(db::DataSet &)
-{
-    KeepCategoryAfterDelete(QmApplication && QmApplication->PIBillXSPayHPType);
-}
-
-QString TBillXSTH::QmSelectBoxDetailGetWhereEx(QObject *Sender)
-{
-    return JoinConditions(TQmBillStock::QmSelectBoxDetailGetWhereEx(Sender),
-                          CategoryCondition(QmApplication && QmApplication->PIBillXSPayHPType));
 }
 
 QString TBillXSTH::QmSelectBoxMasterGetWhereEx(QObject *Sender)
@@ -399,10 +365,7 @@ QString TBillXSTH::GetReturnLimitText(bool CountCurrent)
 void TBillXSTH::QmBtnSaveClick(QObject *Sender)
 {
     // 1.
-    PostActiveEditor();
-    for (TDataSetQm *ds : {SqlRag, SqlDetail, SqlMaster})
-        if (ds->Active() && (ds->State() == db::DataSetState::Edit || ds->State() == db::DataSetState::Insert))
-            ds->Post();
+    PostPendingEdits();
     // 2.
     if (BillXsNeedSaleType && SqlMaster->GetFieldValue(QStringLiteral("SaleType")).toString().isEmpty())
         RaiseMsgFmt(QStringLiteral("#QmApp_ValidEmpty"), {QmLabelSaleType->text()});

@@ -25,10 +25,6 @@ public:
     explicit TBillXSTH(QWidget *owner = nullptr);
     ~TBillXSTH() override;
 
-    TDataSetQm *SqlFkFs;
-    TDataSetQm *SqlAccount;
-    std::unique_ptr<TDataSourceQm> DataSourceFkfs, DataSourceAccount;
-
     QLabel *QmLabelNoType = nullptr;
     TDBComboBoxQm *DBComboBoxNoType = nullptr;
     QLabel *QmLabelFkfs = nullptr;
@@ -69,8 +65,6 @@ public:
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
-    virtual void SqlDetailBeforePost(db::DataSet &DataSet);
-    virtual void SqlDetailAfterDelete(db::DataSet &DataSet);
     void BillEventBillCheckDetail(QObject *Sender) override;
     void BillEventBillMasterSum(QObject *Sender) override;
     void BillEventBillGetPrice(QObject *Sender) override;
@@ -81,7 +75,6 @@ public:
     void QmEventUpdateState(QObject *Sender) override;
     void QmEventReportLoadAfter(QObject *Sender) override;
     QString QmQueryExpGetWhereEx(QObject *Sender) override;
-    QString QmSelectBoxDetailGetWhereEx(QObject *Sender) override;
     void QmSelectBoxDetailSetTextBefore(db::Field &Sender, const QString &Text) override;
     QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
     void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;

@@ -198,11 +198,7 @@ const std::vector<PostingCase> &postingCases()
          {kStock, kValue, kOwed},
          {{Act::Save, {0, 0, 0}}, {Act::Audit, {10, 130, 130}}, {Act::Unaudit, {0, 0, 0}}, {Act::Void, {0, 0, 0}}}},
         {"receipt of a purchase order", "BillJH", 0,
-         [] {
-             Bill o = newBill("BillJHOrder", "JHOrder", {{"Ckbh", "CK01"}, {"ItemBh", "TG01"}});
-             o.line(goods("TP01", 10, 10), kOrderLine);
-             return std::vector<Bill>{o};
-         },
+         [] { return std::vector<Bill>{purchaseOrder(10)}; },
          [] {
              Bill b = receipt();
              b.line(goods("TP01", 6, 10, {{"JHOrderID", kOrderLine}}));
@@ -211,11 +207,7 @@ const std::vector<PostingCase> &postingCases()
          {kStock, kJhOrderOpen},
          {{Act::Save, {6, -6}}, {Act::Void, {0, 0}}}},
         {"receipt of a purchase order, audited and taken back in turn", "BillJH", 1,
-         [] {
-             Bill o = newBill("BillJHOrder", "JHOrder", {{"Ckbh", "CK01"}, {"ItemBh", "TG01"}});
-             o.line(goods("TP01", 10, 10), kOrderLine);
-             return std::vector<Bill>{o};
-         },
+         [] { return std::vector<Bill>{purchaseOrder(10)}; },
          [] {
              Bill b = receipt();
              b.line(goods("TP01", 6, 10, {{"JHOrderID", kOrderLine}}));
