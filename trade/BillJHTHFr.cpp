@@ -213,22 +213,10 @@ void TBillJHTH::QmEventCheckReadOnly(QObject *Sender, bool &vReadOnly)
 void TBillJHTH::QmEventUpdateState(QObject *Sender)
 {
     TQmBillStock::QmEventUpdateState(Sender);
-    const bool readOnly = QmEvent->QmReadOnly;
-    QmBtnLinkBill->setEnabled(!readOnly);
-    if (!SqlMaster->Active() || SqlMaster->IsEmpty())
-        return;
-    // 1. 2. a paid offset return, or one with lines of receipts, keeps its supplier
-    const bool paid = m_refund->StoredAndPaid();
-    DBComboBoxNoType->setEnabled(!paid && !readOnly);
-    const bool linked = !paid && AnyLine([](const db::DataSet &l) {
-        return !l.FieldByName(QStringLiteral("LinkBillNo")).asString().isEmpty();
-    });
-    // 3.
-    DBEditItembh->setReadOnly(paid || linked || readOnly);
-    const QString hint = linked ? GetLangText(QStringLiteral("BillJHTH_jhno")) : QString();
-    DBEditItembh->setToolTip(hint);
-    if (linked)
-        ShowStatusText(hint);
+    QmBtnLinkBill->setEnabled(!QmEvent->QmReadOnly);
+    // 1. - 3. the hint of linked lines goes to the status bar too
+    if (m_refund->ShowState(QmLabelStateEx, DBEditItembh, QmEvent->QmReadOnly, "LinkBillNo"))
+        ShowStatusText(DBEditItembh->toolTip());
     // 5.
     HidePurchaseMoney(QmBillJhPriceZero);
 }

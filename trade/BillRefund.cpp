@@ -1,6 +1,7 @@
 #include "trade/BillRefund.h"
 
 #include "components/DBComboBoxQm.h"
+#include "components/DBEditQm.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"
@@ -162,4 +163,21 @@ bool BillRefund::Settled() const
     const TDataSetQm &M = *m_bill.SqlMaster;
     return M.GetFieldValue(QStringLiteral("NoType")).toInt() == 2 && M.GetFieldValue(QStringLiteral("J_JEFK")).toDouble() != 0
            && M.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() == 0;
+}
+
+bool BillRefund::ShowState(QLabel *settled, TDBEditQm *partner, bool readOnly, const char *linkField)
+{
+    TDataSetQm &M = *m_bill.SqlMaster;
+    if (!M.Active() || M.IsEmpty())
+        return false;
+    settled->setVisible(Settled());
+    const bool paid = StoredAndPaid();
+    m_noType->setEnabled(!paid && !readOnly);
+    bool linked = false;
+    if (!paid && m_bill.SclDetail->Active())
+        for (m_bill.SclDetail->First(); !m_bill.SclDetail->Eof() && !linked; m_bill.SclDetail->Next())
+            linked = !m_bill.SclDetail->FieldByName(QLatin1String(linkField)).asString().isEmpty();
+    partner->setReadOnly(paid || linked || readOnly);
+    partner->setToolTip(linked ? GetLangText(QStringLiteral("BillJHTH_jhno")) : QString());
+    return linked;
 }

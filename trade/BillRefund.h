@@ -12,6 +12,7 @@ class QObject;
 class TDataSetQm;
 class TDataSourceQm;
 class TDBComboBoxQm;
+class TDBEditQm;
 class TDBLookupComboboxQm;
 class TQmBillData;
 
@@ -55,6 +56,11 @@ public:
     bool StoredAndPaid() const;
     // "结算完毕": an offset return with nothing left unpaid.
     bool Settled() const;
+    // The return's state on its window: Settled shows whether it is settled;
+    // a paid offset return keeps its refund type, and the partner stays while
+    // it is paid or has lines taken from other bills (LinkField not empty).
+    // Returns whether such lines stand on it.
+    bool ShowState(QLabel *settled, TDBEditQm *partner, bool readOnly, const char *linkField);
 
 private:
     std::optional<int> savedType() const;

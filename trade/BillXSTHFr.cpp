@@ -395,15 +395,8 @@ void TBillXSTH::QmEventCheckReadOnly(QObject *Sender, bool &vReadOnly)
 void TBillXSTH::QmEventUpdateState(QObject *Sender)
 {
     TQmBillStock::QmEventUpdateState(Sender);
-    const bool readOnly = QmEvent->QmReadOnly;
-    QmBtnLinkBill->setEnabled(!readOnly);
-    if (!SqlMaster->Active() || SqlMaster->IsEmpty())
-        return;
-    const bool paid = m_refund->StoredAndPaid();
-    DBComboBoxNoType->setEnabled(!paid && !readOnly);
-    const bool linked = !paid && AnyLine([](const db::DataSet &l) { return !l.FieldByName(QStringLiteral("JHNO")).asString().isEmpty(); });
-    DBEditItembh->setReadOnly(paid || linked || readOnly);
-    DBEditItembh->setToolTip(linked ? GetLangText(QStringLiteral("BillJHTH_jhno")) : QString());
+    QmBtnLinkBill->setEnabled(!QmEvent->QmReadOnly);
+    m_refund->ShowState(QmLabelStateEx, DBEditItembh, QmEvent->QmReadOnly, "JHNO");
 }
 
 void TBillXSTH::QmEventReportLoadAfter(QObject *Sender)
