@@ -208,9 +208,11 @@ void TBillJH::SqlMasterFieldChange(db::Field &Sender)
 void TBillJH::CalcDueDate()
 {
     const QDateTime billDate = SqlMaster->GetFieldValue(QStringLiteral("NDate")).toQDateTime();
+    // The settlement day is kept as a number; a date column gives its day.
+    const db::Variant day = SqlMaster->GetFieldValue(QStringLiteral("CheckOutDate"));
+    const int settlementDay = day.isNull() ? 0 : day.type() == db::VarType::DateTime ? day.toQDate().day() : day.toInt();
     const std::optional<QDateTime> due = jh::DueDate(billDate, SqlMaster->GetFieldValue(QStringLiteral("CheckOutType")).toInt(),
-                                                     SqlMaster->GetFieldValue(QStringLiteral("CheckOutDay")).toInt(),
-                                                     SqlMaster->GetFieldValue(QStringLiteral("CheckOutDate")).toQDate().day());
+                                                     SqlMaster->GetFieldValue(QStringLiteral("CheckOutDay")).toInt(), settlementDay);
     if (!due)
         RaiseMsg(QStringLiteral("@") + QStringLiteral("无效的日期"));
     if (SqlMaster->State() == db::DataSetState::Browse)

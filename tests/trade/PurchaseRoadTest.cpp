@@ -365,6 +365,64 @@ TEST_F(PurchaseServer, AnOrderLinePricedInItsMemoAndItsOpenQuantity)
     }
 }
 
+TEST_F(PurchaseServer, NewReceiptLinesWithoutAnOrderFollowTheAccountsCheck)
+{
+    const struct {
+        const char *name;
+        qint16 mode;
+        int answer;
+        bool saved;
+        const char *asked;  // the last box's text, '' none
+    } cases[] = {
+        {"no check", 0, ui::IDYES, true, ""},
+        {"refused", 1, ui::IDYES, false, "采购进货单只能关联订单出货!"},
+        {"asked per line, No", 2, ui::IDNO, false, "HP001没有关联订单，是否继续？"},
+        {"asked once for all, Yes", 3, ui::IDYES, true, "HP001,HP002 \r没有关联订单，是否继续？"},
+        {"asked once for all, No", 3, ui::IDNO, false, "HP001,HP002 \r没有关联订单，是否继续？"},
+    };
+    TBillJH *receipt = open<TBillJH>("NBillJH", "BillJH");
+    ASSERT_NE(receipt, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        billtest::BoxAnswers boxes(c.answer);
+        receipt->QmBtnNewBill->click();
+        receipt->PiBillJHLinkJHOrderCheck = c.mode;
+        salestest::typeInto(receipt->DBEditItembh, QStringLiteral("G001"));
+        for (const char *code : {"HP001", "HP002"}) {
+            receipt->SqlDetail->Append();
+            receipt->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setText(QLatin1String(code));
+            receipt->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(1.0);
+            receipt->SqlDetail->Post();
+        }
+        QString refusal;
+        try {
+            receipt->QmBtnSave->click();
+        } catch (const ui::Exception &e) {
+            refusal = e.message();
+        } catch (const ui::EAbort &) {
+        }
+        EXPECT_EQ(receipt->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() != QLatin1String("NEW"), c.saved);
+        const QString shown = refusal.isEmpty() ? (boxes.texts.isEmpty() ? QString() : boxes.texts.last()) : refusal;
+        EXPECT_EQ(shown, QString::fromUtf8(c.asked).trimmed());
+        if (!c.saved)
+            receipt->QmBtnCancel->click();
+    }
+}
+
+TEST_F(PurchaseServer, TheDueDateFollowsTheSuppliersTermsWhenTheBillDateChanges)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillJH *receipt = open<TBillJH>("NBillJH", "BillJH");
+    ASSERT_NE(receipt, nullptr);
+    salestest::typeInto(receipt->DBEditItembh, QStringLiteral("G001"));
+    TDataSetQm *M = receipt->SqlMaster;
+    M->FieldByName(QStringLiteral("CheckOutType")).setValue(2);
+    M->FieldByName(QStringLiteral("CheckOutDay")).setValue(0);
+    M->FieldByName(QStringLiteral("CheckOutDate")).setValue(10);
+    M->FieldByName(QStringLiteral("NDate")).setValue(db::Variant::fromDateTime(QDateTime(QDate(2026, 3, 15), QTime(9, 30))));
+    EXPECT_EQ(M->FieldByName(QStringLiteral("FkDay")).value().toQDateTime(), QDateTime(QDate(2026, 4, 10), QTime(9, 30)));
+}
+
 // A cutting-room database on disk, named by its settings file.
 struct CutRoom
 {

@@ -166,7 +166,7 @@ FAMILIES = [
            post=posting('BillJHOrder', money=(-1, 'Settlement', 'J_Acc'))),
     family('JH', '采购入库单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + [
         txt('JhType', 20), txt('BZ_jh', 200), col('PriceTypeJH', 'int', '21'), col('PriceTrace', 'int', '0'),
-        col('CheckOutType', 'int', '0'), col('CheckOutDay', 'int', '0'), date('CheckOutDate'), txt('BillHpType', 50),
+        col('CheckOutType', 'int', '0'), col('CheckOutDay', 'int', '0'), col('CheckOutDate', 'int', '0'), txt('BillHpType', 50),
         num('j_duesum')],
         STOCK_LINE + [txt('JHOrderID', 38), txt('JHOrderNo', 30), txt('JHOrderUseno', 30), num('S_THSL', Q),
                       num('D_DJLast', P), txt('BZ_JHMX', 200)] + CHECK, rag=True, sil=True,

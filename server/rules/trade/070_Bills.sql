@@ -1544,7 +1544,7 @@ CREATE TABLE JH (
     PriceTrace int NOT NULL DEFAULT 0,
     CheckOutType int NOT NULL DEFAULT 0,
     CheckOutDay int NOT NULL DEFAULT 0,
-    CheckOutDate datetime,
+    CheckOutDate int NOT NULL DEFAULT 0,
     BillHpType nvarchar(50) NOT NULL DEFAULT '',
     j_duesum numeric(18,2) NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
