@@ -20,6 +20,8 @@
 #include "documents/WindowKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/FormBuilder.h"
+#include "components/SelectFormFr.h"
+#include "trade/BillLineLink.h"
 #include "trade/CutRoomSource.h"
 #include "trade/PayLastVariables.h"
 #include "trade/PurchaseForms.h"
@@ -57,10 +59,23 @@ const kit::FieldRow<X> kAmounts[] = {
 };
 
 const kit::ButtonRow<X> kButtons[] = {
-    {"QmBtnLoadOrder", "调询价单", into<&X::QmBtnLoadOrder>, kit::Hidden},
+    {"QmBtnLoadOrder", "调询价单", into<&X::QmBtnLoadOrder>},
     {"QmBtnLinkCut", "关联裁床单", into<&X::QmBtnLinkCut>, kit::Hidden},
     {"QmBtnLinkBOM", "BOM导入", into<&X::QmBtnLinkBOM>, kit::Hidden},
     {"QmBtnCash", "预付", into<&X::QmBtnCash>, kit::Hidden},
+};
+
+const billlink::Link kInquiryLink = {
+    "JHSelectQuote",
+    {{"IdenGuid", "JHID"}, {"BillNo", "JHNO"}},
+    {{"Gifts"}, {"Scpc"}, {"Scpc2"}, {"TaxRate"}},
+    "BZ_JHQuoteMx",
+    "BZ_JHOrderMx",
+    "S_SLUnit",
+    // The whole inquired quantity.
+    [](const db::DataSet &row) { return row.FieldByName(QStringLiteral("S_SLUnit")).asFloat(); },
+    nullptr,
+    nullptr,
 };
 
 bool listed(const TQmModulePower *power, const char *field)
@@ -91,6 +106,7 @@ void TBillJHOrder::SetupUi()
         QmPanelBillEx->layout()->addWidget(LabelEditGysEx);
     QmLabelStateEx = AddTitleLabel("QmLabelStateEx", QString());
     QmBtnLinkCut->OnClick = [this](QObject *sender) { QmBtnLinkCutClick(sender); };
+    QmBtnLoadOrder->OnClick = [this](QObject *sender) { QmBtnLoadOrderClick(sender); };
     SqlDetail->BeforePost = [this](db::DataSet &ds) { SqlDetailBeforePost(ds); };
     SqlRag->BeforePost = [](db::DataSet &rag) {
         if (db::Field *open = rag.FindField(QStringLiteral("S_JHNotSL")))
@@ -423,4 +439,42 @@ QStringList TBillJHOrder::ImportCutRows(db::DataSet &rows)
     }
     SqlDetail->First();
     return errors;
+}
+
+QString TBillJHOrder::InquiryCondition() const
+{
+    QString where = QStringLiteral("JHQuote.ItemBh=") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString());
+    if (PiBillJHLinkCkbh)
+        where = QStringLiteral("JHQuote.Ckbh=") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString())
+                + QStringLiteral(" and ") + where;
+    return where;
+}
+
+int TBillJHOrder::LoadInquiryLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen)
+{
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    if (!chosen.empty() && rows.BookmarkValid(chosen.front()) && SqlMaster->GetFieldValue(QStringLiteral("Ywbh")).toString().isEmpty()) {
+        rows.GotoBookmark(chosen.front());
+        SqlMaster->FieldByName(QStringLiteral("Ywbh")).setValue(rows.FieldByName(QStringLiteral("Ywbh")).value());
+    }
+    billlink::Link link = kInquiryLink;
+    link.skip = [this](const db::DataSet &row) {
+        return billlink::AnyLineHolds(*SclDetail, "JHID", row.FieldByName(QStringLiteral("IdenGuid")).asString());
+    };
+    const int n = billlink::AppendLines(*this, rows, chosen, link, false);
+    if (SqlDetail->State() != db::DataSetState::Browse)
+        SqlDetail->Post();
+    return n;
+}
+
+void TBillJHOrder::QmBtnLoadOrderClick(QObject *Sender)
+{
+    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+        RaiseMsg(QStringLiteral("#QmBillData_ValidItembh"));
+    TSelectForm *dialog = billlink::ChooseRows(Sender, kInquiryLink, InquiryCondition());
+    if (!dialog)
+        return;
+    LoadInquiryLines(*dialog->SqlItem, billlink::Chosen(*dialog));
+    QmEventUpdateState(this);
 }

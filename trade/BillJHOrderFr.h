@@ -57,6 +57,11 @@ public:
     void DBGridQm2GetCellParams(int Column, db::Field *Field, grid::CellParams &Params) override;
 
     virtual void QmBtnLinkCutClick(QObject *Sender);
+    virtual void QmBtnLoadOrderClick(QObject *Sender);
+    // Lines of the supplier's inquiries, as the button takes them from the
+    // dialog's rows; an inquiry line is taken once.
+    int LoadInquiryLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen);
+    QString InquiryCondition() const;
     // The cutting bills' rows into the lines: one line per cutting bill and
     // goods, its colour/size rows summing the rows' quantities (a second
     // import adds them again). Returns the texts of rows whose colour or size

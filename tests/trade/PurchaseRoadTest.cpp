@@ -423,6 +423,26 @@ TEST_F(PurchaseServer, TheDueDateFollowsTheSuppliersTermsWhenTheBillDateChanges)
     EXPECT_EQ(M->FieldByName(QStringLiteral("FkDay")).value().toQDateTime(), QDateTime(QDate(2026, 4, 10), QTime(9, 30)));
 }
 
+TEST_F(PurchaseServer, InquiryLinesBecomeOrderLinesOnce)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillJHOrder *order = open<TBillJHOrder>("NBillJHOrder", "BillJHOrder");
+    ASSERT_NE(order, nullptr);
+    salestest::typeInto(order->DBEditItembh, QStringLiteral("G004"));
+    TDataSetQm inquiry(nullptr, QStringLiteral("InquiryRows"));
+    const auto all = offered(inquiry, "JHSelectQuote", order->InquiryCondition(), [](const db::DataSet &) { return true; });
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(order->LoadInquiryLines(inquiry, all), 2);
+    EXPECT_EQ(order->LoadInquiryLines(inquiry, all), 0);
+    TDataSetQm *lines = order->SqlDetail;
+    ASSERT_EQ(lines->RecordCount(), 2);
+    EXPECT_EQ(lines->FieldByName(QStringLiteral("JHNO")).asString(), QStringLiteral("XJ202611150001"));
+    EXPECT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 20);
+    // A line of an inquiry keeps the supplier.
+    order->QmEventUpdateState(order);
+    EXPECT_TRUE(order->DBEditItembh->isReadOnly());
+}
+
 // A cutting-room database on disk, named by its settings file.
 struct CutRoom
 {
