@@ -16,6 +16,7 @@
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
+#include "core/QmPubUtilsData.h"
 #include "core/QmPubUtilsText.h"
 #include "core/SysPublicFx.h"
 #include "documents/WindowKit.h"
@@ -122,6 +123,7 @@ void TBillJH::SetupUi()
     QmLabelPayState = AddTitleLabel("QmLabelPayState", QStringLiteral("付款完毕"));
     QmBtnLinkBill->OnClick = [this](QObject *sender) { QmBtnLinkBillClick(sender); };
     QmBtnLinkBOM->OnClick = [this](QObject *sender) { QmBtnLinkBOMClick(sender); };
+    QmBtnExpBillXS->OnClick = [this](QObject *sender) { QmBtnExpBillXSClick(sender); };
     QmSelectBoxJHOrder->OnGetParamValue = [this](const QString &param) { return QmSelectBoxJHOrderGetParamValue(param); };
     SqlRag->BeforePost = [this](db::DataSet &ds) { SqlRagBeforePost(ds); };
 }
@@ -484,4 +486,47 @@ void TBillJH::SqlRagNewRecord(db::DataSet &DataSet)
 void TBillJH::SqlRagBeforePost(db::DataSet &)
 {
     billlink::FindRagSource(*this, "SELECT IdenGuid From JHOrderRag Where BillMxGuid=:P1 and ColorBh=:P2 and SizeBh=:P3", "JHOrderID");
+}
+
+// The receipt's goods go out again on the open sales delivery, priced there.
+void TBillJH::QmBtnExpBillXSClick(QObject *)
+{
+    // 1. - 3.
+    auto *sale = qobject_cast<TQmBillStock *>(QmApplication ? QmApplication->OpenForm(QStringLiteral("TBillXS"), QString(), 6, true)
+                                                            : nullptr);
+    if (!sale)
+        RaiseMsg(QStringLiteral("@请先打开销售出货单!"));
+    if (!sale->EditPageActive() || !sale->QmBtnSave->isEnabled())
+        RaiseMsg(QStringLiteral("@请将销售出货单切换到单据编辑！"));
+    TDataSetQm &S = *sale->SqlMaster;
+    if (S.GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+        RaiseMsgFmt(QStringLiteral("#QmApp_SelectFirst"), {S.FieldByName(QStringLiteral("ItemBh")).displayLabel()});
+    // 4. the receipt as it is stored
+    RereadBill();
+    // 5.
+    {
+        const db::ControlsDisabler quiet(*SqlDetail);
+        if (S.State() == db::DataSetState::Browse)
+            S.Edit();
+        for (const auto &[from, to] : {std::pair{"Ckbh", "Ckbh"}, std::pair{"Ywbh", "Ywbh"}, std::pair{"BZ_JH", "BZ_XS"}})
+            if (db::Field *f = S.FindField(QLatin1String(to)))
+                f->setValue(SqlMaster->GetFieldValue(QLatin1String(from)));
+        // 6.
+        TDataSetQm &L = *sale->SqlDetail;
+        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+            L.First();
+            L.Append();
+            L.FieldByName(QStringLiteral("Ckbh")).setValue(SqlDetail->GetFieldValue(QStringLiteral("Ckbh")));
+            CopyNumberedFields(*SqlDetail, QStringLiteral("BZ_JHMX"), L, QStringLiteral("BZ_XSMX"));
+            sale->Engine().CurrentGoods->Close();
+            sale->QmSelectBoxDetailSetHpbh(L.FieldByName(QStringLiteral("Hpbh")), SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString(),
+                                           SqlDetail->GetFieldValue(QStringLiteral("HpUnitName")).toString());
+            L.FieldByName(QStringLiteral("S_SLUnit")).setValue(SqlDetail->GetFieldValue(QStringLiteral("S_SLUnit")));
+            L.Post();
+        }
+    }
+    // 7.
+    SqlDetail->First();
+    sale->SqlDetail->First();
+    sale->show();
 }

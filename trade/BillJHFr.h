@@ -65,6 +65,7 @@ public:
     virtual db::Variant QmSelectBoxJHOrderGetParamValue(const QString &vParam);
     virtual void QmBtnLinkBillClick(QObject *Sender);
     virtual void QmBtnLinkBOMClick(QObject *Sender);
+    virtual void QmBtnExpBillXSClick(QObject *Sender);
 
     // The due date from the supplier's settlement terms.
     void CalcDueDate();

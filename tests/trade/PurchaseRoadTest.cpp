@@ -423,6 +423,40 @@ TEST_F(PurchaseServer, TheDueDateFollowsTheSuppliersTermsWhenTheBillDateChanges)
     EXPECT_EQ(M->FieldByName(QStringLiteral("FkDay")).value().toQDateTime(), QDateTime(QDate(2026, 4, 10), QTime(9, 30)));
 }
 
+TEST_F(PurchaseServer, AReceiptsGoodsGoOutOnTheOpenSalesDelivery)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillJH *receipt = open<TBillJH>("NBillJH", "BillJH");
+    ASSERT_NE(receipt, nullptr);
+    salestest::typeInto(receipt->DBEditItembh, QStringLiteral("G001"));
+    for (const auto &[code, qty] : {std::pair{"HP001", 3.0}, std::pair{"HP002", 2.0}}) {
+        receipt->SqlDetail->Append();
+        receipt->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setText(QLatin1String(code));
+        receipt->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(qty);
+        receipt->SqlDetail->Post();
+    }
+    receipt->QmBtnSave->click();
+    ASSERT_NE(receipt->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+
+    // Without a customer on the sales delivery nothing is copied.
+    TBillXS *sale = openByCommand("NBillXs", "BillXS");
+    ASSERT_NE(sale, nullptr);
+    if (!sale->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString().isEmpty())
+        sale->SqlMaster->FieldByName(QStringLiteral("ItemBh")).setValue(QString());
+    EXPECT_THROW(receipt->QmBtnExpBillXSClick(receipt->QmBtnExpBillXS), ui::Exception);
+    EXPECT_TRUE(sale->SqlDetail->IsEmpty());
+
+    salestest::typeInto(sale->DBEditItembh, QStringLiteral("K001"));
+    receipt->QmBtnExpBillXSClick(receipt->QmBtnExpBillXS);
+    ASSERT_EQ(sale->SqlDetail->RecordCount(), 2);
+    for (const auto &[code, qty] : {std::pair{"HP001", 3.0}, std::pair{"HP002", 2.0}}) {
+        ASSERT_TRUE(sale->SqlDetail->Locate(QStringLiteral("Hpbh"), db::Variant(QLatin1String(code)))) << code;
+        EXPECT_DOUBLE_EQ(sale->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), qty) << code;
+        // Priced by the sales bill, not at the purchase price.
+        EXPECT_GT(sale->SqlDetail->FieldByName(QStringLiteral("D_DJ")).asFloat(), 0) << code;
+    }
+}
+
 TEST_F(PurchaseServer, InquiryLinesBecomeOrderLinesOnce)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
