@@ -2,7 +2,8 @@
 # library may not use: a library uses only those to its left in
 #   platform, core, components, documents, {shell masterdata trade production
 #   queries retail admin}, app
-# and the server uses the platform alone.
+# and the server uses the platform alone; inside components, the kinds of
+# control keep an order of their own (below).
 # Run as: cmake -DSOURCE_DIR=<repo> -P CheckLayers.cmake
 
 # The level of each client library; a library may include lower levels only.
@@ -42,6 +43,43 @@ foreach(folder IN LISTS folders)
         set(ok FALSE)
       endif()
       if(NOT ok)
+        file(RELATIVE_PATH rel ${SOURCE_DIR} ${file})
+        string(STRIP "${line}" line)
+        string(APPEND violations "  ${rel}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# Inside components, each kind of control includes only the kinds to its left,
+# so that no two kinds need each other; the shared menus reach the controls
+# through components/MenuProvider.h. A header at the top of components is
+# open to every kind.
+set(kinds views edits buttons grid panels pickers menus)
+set(index 0)
+foreach(kind IN LISTS kinds)
+  set(kind_${kind} ${index})
+  math(EXPR index "${index} + 1")
+endforeach()
+file(GLOB kind_dirs LIST_DIRECTORIES true ${SOURCE_DIR}/components/*)
+foreach(dir IN LISTS kind_dirs)
+  if(IS_DIRECTORY ${dir})
+    get_filename_component(kind ${dir} NAME)
+    if(NOT DEFINED kind_${kind})
+      string(APPEND violations "  components/${kind}: a kind of control without a place in the kind order of cmake/CheckLayers.cmake\n")
+    endif()
+  endif()
+endforeach()
+foreach(kind IN LISTS kinds)
+  file(GLOB_RECURSE files ${SOURCE_DIR}/components/${kind}/*.h ${SOURCE_DIR}/components/${kind}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"components/[A-Za-z_]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"components/([A-Za-z_]+)/.*" "\\1" target "${line}")
+      if(target STREQUAL kind)
+        continue()
+      endif()
+      if(NOT DEFINED kind_${target} OR NOT kind_${target} LESS kind_${kind})
         file(RELATIVE_PATH rel ${SOURCE_DIR} ${file})
         string(STRIP "${line}" line)
         string(APPEND violations "  ${rel}: ${line}\n")

@@ -3,7 +3,9 @@
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/Popup.h"
 
+#include <QBoxLayout>
 #include <QEvent>
+#include <QPushButton>
 #include <QRegion>
 
 TQmPopupForm::TQmPopupForm(QWidget *owner) : TQmForm(owner)
@@ -59,4 +61,21 @@ void TQmPopupForm::changeEvent(QEvent *event)
     TQmForm::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
         hide();
+}
+
+void ClosePopup(TQmPopupForm *form, int result)
+{
+    form->SetModalResult(result);
+    form->hide();
+}
+
+void AddPopupButtons(TQmPopupForm *form, QBoxLayout *row, QPushButton *&ok, QPushButton *&cancel, const QString &okCaption,
+                     const QString &cancelCaption)
+{
+    ok = NewQmBtn(form, QStringLiteral("QmBtnOk"), okCaption, 0);
+    cancel = NewQmBtn(form, QStringLiteral("QmBtnCancel"), cancelCaption, 0);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    QObject::connect(ok, &QPushButton::clicked, form, [form] { ClosePopup(form, ui::mrOk); });
+    QObject::connect(cancel, &QPushButton::clicked, form, [form] { ClosePopup(form, ui::mrCancel); });
 }

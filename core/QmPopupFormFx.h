@@ -2,6 +2,9 @@
 
 #include "core/QmFormFx.h"
 
+class QBoxLayout;
+class QPushButton;
+
 // The caption-less drop-down window, shown under a host control by Execute
 // and closed when it loses the activation.
 class TQmPopupForm : public TQmForm
@@ -26,3 +29,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 };
+
+// Ends a pop-up's run with Result (it is hidden, never freed).
+void ClosePopup(TQmPopupForm *form, int result);
+// Appends OK and Cancel (named QmBtnOk and QmBtnCancel) to Row: OK ends the
+// run with mrOk, Cancel with mrCancel.
+void AddPopupButtons(TQmPopupForm *form, QBoxLayout *row, QPushButton *&ok, QPushButton *&cancel, const QString &okCaption,
+                     const QString &cancelCaption);

@@ -1,9 +1,9 @@
 #include "documents/BillHPSilFr.h"
 
-#include "components/DBEditQm.h"
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmJet.h"
 #include "core/QmMessages.h"

@@ -1,7 +1,7 @@
 #include "documents/BillStockPlainFr.h"
 
-#include "components/DBGridQm.h"
-#include "components/QmSelectBox.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/QmSelectBox.h"
 #include "core/SysPublicFx.h"
 #include "documents/LineQuestion.h"
 #include "documents/RagCross.h"

@@ -1,7 +1,7 @@
 // How an article reaches a bill line (typed, picked, scanned), the partner
 // lookup on the header and the condition of the bill browse query.
-#include "components/PosSelectFr.h"
-#include "components/QmSelectBox.h"
+#include "components/pickers/PosSelectFr.h"
+#include "components/pickers/QmSelectBox.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"

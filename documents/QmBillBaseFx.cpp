@@ -1,9 +1,9 @@
 #include "documents/QmBillBaseFx.h"
 
-#include "components/DBComboBoxQm.h"
-#include "components/DBEditQm.h"
-#include "components/DBGridQm.h"
-#include "components/QmSelectBox.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/QmSelectBox.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"

@@ -4,7 +4,7 @@
 
 #include "documents/QmBillDataFx.h"
 
-#include "components/QmBtn.h"
+#include "components/buttons/QmBtn.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"

@@ -4,7 +4,7 @@
 
 #include "documents/QmBillDataFx.h"
 
-#include "components/QmBtn.h"
+#include "components/buttons/QmBtn.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"

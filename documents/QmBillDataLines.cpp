@@ -5,11 +5,11 @@
 
 #include "documents/QmBillDataFx.h"
 
-#include "components/DBEditQm.h"
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
-#include "components/QmSelectBox.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
+#include "components/pickers/QmSelectBox.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"

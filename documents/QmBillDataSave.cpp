@@ -3,9 +3,9 @@
 
 #include "documents/QmBillDataFx.h"
 
-#include "components/DBEditQm.h"
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"

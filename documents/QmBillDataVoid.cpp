@@ -5,8 +5,8 @@
 
 #include "documents/QmBillDataFx.h"
 
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"

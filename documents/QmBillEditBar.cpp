@@ -1,8 +1,8 @@
 // The barcode entry bar of every bill: short commands typed into it and
 // articles scanned into it, each scan a new line or more of an existing one.
-#include "components/DBEditQm.h"
-#include "components/QmSelectBox.h"
-#include "components/SelectFormFr.h"
+#include "components/edits/DBEditQm.h"
+#include "components/pickers/QmSelectBox.h"
+#include "components/pickers/SelectFormFr.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"

@@ -1,6 +1,6 @@
 #include "documents/QmBillEngine.h"
 
-#include "components/DBGridEx.h"
+#include "components/grid/DBGridEx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmEventFx.h"
 

@@ -1,6 +1,6 @@
 #include "documents/QmBillImport.h"
 
-#include "components/QmSelectBox.h"
+#include "components/pickers/QmSelectBox.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmJet.h"

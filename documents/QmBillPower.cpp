@@ -2,7 +2,7 @@
 // its lines.
 #include "documents/QmBillPower.h"
 
-#include "components/ImageQm.h"
+#include "components/views/ImageQm.h"
 #include "core/LarkSrvLibrary_Intf.h"
 #include "core/QmAccountOption.h"
 #include "core/QmDataSetFx.h"

@@ -1,5 +1,5 @@
 // The bill's datasets and report events on the shared report, before a print.
-#include "components/DBGridQm.h"
+#include "components/grid/DBGridQm.h"
 #include "core/QmDataSetFx.h"
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"

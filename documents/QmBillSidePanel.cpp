@@ -1,8 +1,8 @@
 // The side panel beside a bill's lines: the stock grid of the current
 // article and its picture, and the floating picture over the line grid.
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
-#include "components/ImageQm.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/views/ImageQm.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmVCLUtils.h"

@@ -1,11 +1,11 @@
 // The serial numbers of a bill: the rows under each line in SqlSil, their
 // panel at the top of the side panel, typed entry checked against the serial
 // stock, the delete check and the two file imports.
-#include "components/DBEditQm.h"
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
-#include "components/SelectFormFr.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
+#include "components/pickers/SelectFormFr.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"

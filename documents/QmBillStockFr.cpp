@@ -1,12 +1,12 @@
 #include "documents/QmBillStockFr.h"
 
-#include "components/PopSelectItemTypeFr.h"
-#include "components/QmSelectBox.h"
+#include "components/pickers/PopSelectItemTypeFr.h"
+#include "components/pickers/QmSelectBox.h"
 
-#include "components/DBComboBoxQm.h"
-#include "components/DBEditQm.h"
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"

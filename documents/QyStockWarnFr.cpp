@@ -1,6 +1,6 @@
 #include "documents/QyStockWarnFr.h"
 
-#include "components/DBGridQm.h"
+#include "components/grid/DBGridQm.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmVCLUtils.h"

@@ -1,7 +1,7 @@
 #include "documents/RagCross.h"
 
-#include "components/DBComboBoxQm.h"
-#include "components/DBGridQm.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/grid/DBGridQm.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"

@@ -1,8 +1,8 @@
 #include "documents/WindowKit.h"
 
-#include "components/DBEditQm.h"
-#include "components/QmBtn.h"
-#include "components/QmSelectBox.h"
+#include "components/edits/DBEditQm.h"
+#include "components/buttons/QmBtn.h"
+#include "components/pickers/QmSelectBox.h"
 #include "core/QmDataSetFx.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "masterdata/ItemTypeCkFr.h"
 
-#include "components/DBComboBoxQm.h"
-#include "components/DBEditQm.h"
-#include "components/QmBtn.h"
-#include "components/QmTreeView.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/buttons/QmBtn.h"
+#include "components/views/QmTreeView.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"

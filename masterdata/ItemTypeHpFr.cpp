@@ -1,8 +1,8 @@
 #include "masterdata/ItemTypeHpFr.h"
 
-#include "components/DBEditQm.h"
-#include "components/QmBtn.h"
-#include "components/QmTreeView.h"
+#include "components/edits/DBEditQm.h"
+#include "components/buttons/QmBtn.h"
+#include "components/views/QmTreeView.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "platform/ui/MessageBox.h"

@@ -1,6 +1,6 @@
 #include "masterdata/ItemTypeKhFr.h"
 
-#include "components/QmTreeView.h"
+#include "components/views/QmTreeView.h"
 #include "core/QmDataSetFx.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "masterdata/Item_GysdanFr.h"
 
-#include "components/DBComboBoxQm.h"
-#include "components/DBGridQm.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/grid/DBGridQm.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"

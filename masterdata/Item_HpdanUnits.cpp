@@ -2,8 +2,8 @@
 // base unit row, which is kept equal to the goods record in both directions.
 #include "masterdata/Item_HpdanFr.h"
 
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
 #include "masterdata/Item_HpdanRules.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"

@@ -3,10 +3,10 @@
 
 #include "masterdata/QmItemDataFx.h"
 
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
-#include "components/ImageQm.h"
-#include "components/QmBtn.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/views/ImageQm.h"
+#include "components/buttons/QmBtn.h"
 #include "core/LarkSrvLibrary_Invk.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"

@@ -1,9 +1,9 @@
 #include "masterdata/QmItemEditFx.h"
 
-#include "components/DBComboBoxQm.h"
-#include "components/DBEditQm.h"
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
 #include "documents/WindowKit.h"
 #include "masterdata/MasterDataWidgets.h"
 #include "core/QmDataSetFx.h"

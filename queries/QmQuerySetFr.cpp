@@ -1,8 +1,8 @@
 #include "queries/QmQuerySetFr.h"
 
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "platform/db/Field.h"

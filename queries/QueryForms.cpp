@@ -1,6 +1,6 @@
 #include "queries/QueryForms.h"
 
-#include "components/QmLabelSearch.h"
+#include "components/pickers/QmLabelSearch.h"
 #include "core/QmFormClasses.h"
 #include "core/QmQueryExp.h"
 #include "queries/QmQuerySetFr.h"

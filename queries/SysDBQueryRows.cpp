@@ -4,9 +4,9 @@
 #include "queries/SysDBQueryFr.h"
 #include "queries/SysDBQueryRow.h"
 
-#include "components/DBGridQm.h"
-#include "components/PopSelectItemTypeFr.h"
-#include "components/SelectFormFr.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/PopSelectItemTypeFr.h"
+#include "components/pickers/SelectFormFr.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"

@@ -8,7 +8,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysChangOpDateFr.h"
-#include "components/SysPublicPictures.h"
+#include "components/views/SysPublicPictures.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/InfoMainCommands.h"

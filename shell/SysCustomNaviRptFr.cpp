@@ -4,7 +4,7 @@
 #include "core/QmMessages.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysPublicFx.h"
-#include "components/DBGridQm.h"
+#include "components/grid/DBGridQm.h"
 #include "platform/grid/GridModel.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"

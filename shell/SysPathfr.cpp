@@ -1,6 +1,6 @@
 #include "shell/SysPathfr.h"
 
-#include "components/ImageBtn.h"
+#include "components/buttons/ImageBtn.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"

@@ -17,7 +17,7 @@
 #include "core/QmDataLayer.h"
 #include "core/QmPubUtils.h"
 #include "core/SysDataSets.h"
-#include "components/QmBtn.h"
+#include "components/buttons/QmBtn.h"
 #include "documents/BillStockPlainFr.h"
 #include "documents/RagCross.h"
 #include "platform/ui/MessageBox.h"

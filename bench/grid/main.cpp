@@ -4,7 +4,7 @@
 // and last the ratio of the two times.
 
 #include "../BenchQuick.h"
-#include "components/DBGridQm.h"
+#include "components/grid/DBGridQm.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/grid/GridModel.h"

@@ -17,8 +17,8 @@
 
 #include "../BenchQuick.h"
 #include "../SalesClerk.h"
-#include "components/DBEditQm.h"
-#include "components/QmBtn.h"
+#include "components/edits/DBEditQm.h"
+#include "components/buttons/QmBtn.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataLayer.h"

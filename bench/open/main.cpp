@@ -11,8 +11,8 @@
 // columns built, against the server's read of the same rows.
 
 #include "../BenchQuick.h"
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"

@@ -3,9 +3,9 @@
 // grid columns and remote apply the program installs; and a list window over
 // one data set of its dictionary.
 
-#include "TestApp.h"
-#include "components/DBGridEx.h"
-#include "components/DBGridQm.h"
+#include "components/TestApp.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"

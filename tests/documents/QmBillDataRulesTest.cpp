@@ -4,8 +4,8 @@
 
 #include "BillWindowSupport.h"
 
-#include "components/PageControlQm.h"
-#include "components/QmSelectBox.h"
+#include "components/panels/PageControlQm.h"
+#include "components/pickers/QmSelectBox.h"
 #include "core/SysPublicReport.h"
 #include "platform/io/ChineseConvert.h"
 #include "server/BillClient.h"

@@ -7,7 +7,7 @@
 #include "core/QmPubUtilsNum.h"
 #include "platform/ui/Exceptions.h"
 
-#include "components/SelectFormFr.h"
+#include "components/pickers/SelectFormFr.h"
 #include "components/TestApp.h"
 #include "platform/io/IniFile.h"
 

@@ -5,7 +5,7 @@
 
 #include "BillWindowSupport.h"
 
-#include "components/DBGridEx.h"
+#include "components/grid/DBGridEx.h"
 #include "core/QmModulePower.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 
 #include "BillWindowSupport.h"
 
-#include "components/QmSelectBox.h"
-#include "components/SelectFormFr.h"
+#include "components/pickers/QmSelectBox.h"
+#include "components/pickers/SelectFormFr.h"
 #include "../components/TestApp.h"
 
 #include <QUuid>

@@ -5,7 +5,7 @@
 
 #include "BillWindowSupport.h"
 
-#include "components/DBEditQm.h"
+#include "components/edits/DBEditQm.h"
 
 #include <QApplication>
 #include <functional>

@@ -5,8 +5,8 @@
 
 #include "BillWindowSupport.h"
 
-#include "components/DBComboBoxQm.h"
-#include "components/QmSelectBox.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/pickers/QmSelectBox.h"
 #include "core/QmEventFx.h"
 #include "platform/ui/FormBuilder.h"
 

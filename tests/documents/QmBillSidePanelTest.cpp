@@ -4,7 +4,7 @@
 
 #include "BillWindowSupport.h"
 
-#include "components/ImageQm.h"
+#include "components/views/ImageQm.h"
 #include "core/QmVCLUtils.h"
 
 #include <QAction>

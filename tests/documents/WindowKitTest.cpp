@@ -2,10 +2,10 @@
 // component names as objectName, bound and placed as the rows say.
 
 #include "BillTestSupport.h"
-#include "components/DBComboBoxQm.h"
-#include "components/DBEditQm.h"
-#include "components/QmBtn.h"
-#include "components/QmSelectBox.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/buttons/QmBtn.h"
+#include "components/pickers/QmSelectBox.h"
 #include "core/QmDataSetFx.h"
 #include "documents/WindowKit.h"
 

@@ -2,10 +2,10 @@
 // main window's goods command opens it.
 #include "MasterDataSupport.h"
 
-#include "components/DBEditQm.h"
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
-#include "components/QmLabelSearch.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
+#include "components/pickers/QmLabelSearch.h"
 #include "core/QmAccountOption.h"
 #include "core/QmFormClasses.h"
 #include "core/QmModulePower.h"

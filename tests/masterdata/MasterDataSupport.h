@@ -4,7 +4,7 @@
 // logged in as SYSTEM with the account's message table, the grid set-up the
 // program installs, and message boxes answered by the test.
 
-#include "components/DBGridEx.h"
+#include "components/grid/DBGridEx.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"

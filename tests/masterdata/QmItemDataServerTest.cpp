@@ -1,7 +1,7 @@
 #include "MasterDataSupport.h"
 
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
 #include "core/QmFormClasses.h"
 #include "core/QmModulePower.h"
 #include "core/QmPinyinUtils.h"

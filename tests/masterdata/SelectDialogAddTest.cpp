@@ -5,9 +5,9 @@
 
 #include "MasterDataSupport.h"
 
-#include "components/QmBtn.h"
-#include "components/QmMDITabs.h"
-#include "components/SelectFormFr.h"
+#include "components/buttons/QmBtn.h"
+#include "components/panels/QmMDITabs.h"
+#include "components/pickers/SelectFormFr.h"
 #include "core/QmCoreHooks.h"
 #include "core/QmFormClasses.h"
 #include "core/QmVCLUtils.h"

@@ -4,8 +4,8 @@
 #include "documents/BillWindowSupport.h"
 #include "documents/ModalScript.h"
 
-#include "components/DBGridQm.h"
-#include "components/QmLabelSearch.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/QmLabelSearch.h"
 #include "queries/QmQuerySetFr.h"
 #include "queries/QueryForms.h"
 #include "queries/SysDBQueryFr.h"

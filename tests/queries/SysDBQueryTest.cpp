@@ -4,9 +4,9 @@
 #include "documents/BillWindowSupport.h"
 #include "documents/ModalScript.h"
 
-#include "components/DBGridQm.h"
-#include "components/QmBtn.h"
-#include "components/SelectFormFr.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
+#include "components/pickers/SelectFormFr.h"
 #include "platform/grid/GridModel.h"
 #include "platform/ui/FormUtils.h"
 #include "core/QmAccountOption.h"

@@ -3,8 +3,8 @@
 // dialogs.
 #include "ShellTestApp.h"
 
-#include "components/SelectFormFr.h"
-#include "components/SelectItemFr.h"
+#include "components/pickers/SelectFormFr.h"
+#include "components/pickers/SelectItemFr.h"
 #include "core/QmMessages.h"
 #include "core/SysPublicFx.h"
 #include "platform/db/ClientDataSet.h"

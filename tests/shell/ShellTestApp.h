@@ -8,8 +8,8 @@
 #include "shell/InfoMainFr.h"
 #include "app/AppForms.h"
 #include "shell/ShellForms.h"
-#include "components/HintEx.h"
-#include "components/QmToolTipsFr.h"
+#include "components/panels/HintEx.h"
+#include "components/panels/QmToolTipsFr.h"
 
 #include "core/QmFormFx.h"
 #include "platform/db/DataPacket.h"

@@ -10,7 +10,7 @@
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
 #include "platform/db/DataSource.h"
-#include "components/DBGridQm.h"
+#include "components/grid/DBGridQm.h"
 #include "platform/grid/GridModel.h"
 #include "shell/SysCustomNaviRptFr.h"
 #include "shell/SysPathfr.h"

@@ -4,9 +4,9 @@
 
 #include "SalesTestSupport.h"
 
-#include "components/DBComboBoxQm.h"
-#include "components/DBGridQm.h"
-#include "components/SelectFormFr.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/SelectFormFr.h"
 #include "components/TestApp.h"
 #include "platform/grid/GridModel.h"
 #include "core/QmAccountOption.h"

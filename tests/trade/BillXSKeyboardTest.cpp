@@ -5,8 +5,8 @@
 
 #include "SalesTestSupport.h"
 
-#include "components/DBGridQm.h"
-#include "components/QtyPanel.h"
+#include "components/grid/DBGridQm.h"
+#include "components/edits/QtyPanel.h"
 #include "platform/grid/GridModel.h"
 
 #include <QTest>

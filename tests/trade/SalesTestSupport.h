@@ -7,8 +7,8 @@
 
 #include "documents/BillWindowSupport.h"
 
-#include "components/DBEditQm.h"
-#include "components/QmBtn.h"
+#include "components/edits/DBEditQm.h"
+#include "components/buttons/QmBtn.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmFormClasses.h"

@@ -1,0 +1,166 @@
+#include "components/pickers/PopSelectScpcFr.h"
+
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "core/QmAccountOption.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmEventFx.h"
+#include "core/QmFormFx.h"
+#include "core/QmMessages.h"
+#include "core/QmVCLUtils.h"
+#include "core/SysDataSets.h"
+#include "platform/db/Field.h"
+#include "platform/ui/FormBuilder.h"
+#include "platform/ui/FormUtils.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kName = QStringLiteral("PopSelectScpc");
+
+// The form that holds Control (an MDI child is not its window).
+QString formNameOf(QWidget *control)
+{
+    for (QWidget *w = control; w; w = w->parentWidget())
+        if (auto *form = qobject_cast<TQmForm *>(w))
+            return form->Name();
+    return QString();
+}
+
+// Adds Codes as rows with only Field set, for codes not yet there.
+void addCodes(TDataSetQm *rows, const QString &field, TDataSetQm *codes, const QString &codeField)
+{
+    if (!codes || !codes->Active() || !codes->FindField(codeField) || !rows->FindField(field))
+        return;
+    QStringList list;
+    for (codes->First(); !codes->Eof(); codes->Next())
+        list << codes->FieldByName(codeField).asString();
+    for (const QString &code : list)
+        if (!rows->Locate(field, db::Variant(code))) {
+            rows->Append();
+            rows->FieldByName(field).setValue(code);
+            rows->Post();
+        }
+}
+
+}  // namespace
+
+QString PopSelectScpcSQL(const QString &FormName, bool UseScpcStockZero)
+{
+    QString sql = QStringLiteral(
+                      "Select Inventory.*,cur.s_kcsl as s_kcslcur from Inventory \r\nLEFT JOIN (Select ckbh,hpbh,scpc,scpc2,"
+                      "sum(s_kcsl) as s_kcsl From InventoryCur group by ckbh,hpbh,scpc,scpc2 ) cur \r\n on Inventory.hpbh = "
+                      "cur.hpbh and Inventory.ckbh = cur.ckbh and Inventory.scpc = cur.scpc and Inventory.scpc2= cur.scpc2\r\n")
+                  + QStringLiteral(" WHERE ") + QStringLiteral("Inventory.ckbh=:P1 and Inventory.hpbh=:P2 ");
+    if (FormName.compare(QLatin1String("BillPDBill"), Qt::CaseInsensitive) == 0) {
+        sql += QStringLiteral(" and ") + QStringLiteral("Inventory.s_kcsl<>0");
+        sql.replace(QRegularExpression(QStringLiteral("Inventory"), QRegularExpression::CaseInsensitiveOption),
+                    QStringLiteral("InventoryPD"));
+        sql.replace(QRegularExpression(QStringLiteral("InventoryPDCur"), QRegularExpression::CaseInsensitiveOption),
+                    QStringLiteral("InventoryCur"));
+    } else if (!UseScpcStockZero) {
+        sql += QStringLiteral(" and ") + QStringLiteral("Inventory.S_KCSL>0");
+    }
+    return sql;
+}
+
+TPopSelectScpc::TPopSelectScpc(QWidget *owner) : TQmPopupForm(owner)
+{
+    resize(520, 260);
+}
+
+void TPopSelectScpc::SetupUi()
+{
+    SetCaption(QStringLiteral("选择批号"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(3, 3, 3, 3);
+    SqlScpc = new TDataSetQm(this, QStringLiteral("SqlScpc"));
+    SqlScpc->setQmAlias(QStringLiteral("QBillSelectSCPC"));
+    DataSourceScpc = new TDataSourceQm(this);
+    DataSourceScpc->setObjectName(QStringLiteral("DataSourceScpc"));
+    DataSourceScpc->setDataSet(SqlScpc);
+    DBGridQM1 = ui::CreateNamed<TDBGridQm>(this, "DBGridQM1");
+    DBGridQM1->setReadOnly(true);
+    DBGridQM1->setRowSelect(true);
+    DBGridQM1->setAllowAppend(false);
+    DBGridQM1->setDataSource(DataSourceScpc);
+    outer->addWidget(DBGridQM1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    AddPopupButtons(this, buttons, QmBtnOk, QmBtnCancel, QStringLiteral("&O确定"), QStringLiteral("&C取消"));
+    outer->addLayout(buttons);
+    SqlScpc->AfterOpenEx = [this](TDataSetQm &) { GridEx().InitGridColumns(DBGridQM1); };
+    DBGridQM1->OnDblClick = [this](QObject *) { ClosePopup(this, ui::mrOk); };
+    // Batches that open bills hold are red.
+    DBGridQM1->OnGetCellParams = [this](TDBGridQm &, int, db::Field *, grid::CellParams &params) {
+        if (db::Field *held = SqlScpc->FindField(QStringLiteral("s_kcslcur")); held && held->asFloat() > 0)
+            params.fontColor = Qt::red;
+    };
+}
+
+void TPopSelectScpc::FormCreate(QObject *Sender)
+{
+    TQmPopupForm::FormCreate(Sender);
+    UseScpcStockZero = GetOptionBool(QStringLiteral("UseScpcStockZero"), QString(), false);
+    UseColorToScpc = GetOptionBool(QStringLiteral("UseColorToScpc"), QString(), false);
+    UseSizeToScpc2 = GetOptionBool(QStringLiteral("UseSizeToScpc2"), QString(), false);
+}
+
+void TPopSelectScpc::FormShow(QObject *Sender)
+{
+    TQmPopupForm::FormShow(Sender);
+    DBGridQM1->setFocus();
+    static TQmEvent dates;
+    for (const char *name : {"SCDate", "BZDate"})
+        if (db::Field *f = SqlScpc->FindField(QLatin1String(name)))
+            f->OnGetText = [](db::Field &field, QString &text, bool display) { dates.GetTextDate(field, text, display); };
+}
+
+TPopSelectScpc *PopSelectScpcForm()
+{
+    if (auto *open = FindOpenForm<TPopSelectScpc>())
+        return open;
+    PendingFormName = kName;
+    return CreateForm(new TPopSelectScpc(nullptr));
+}
+
+bool PopSelectScpcExecute(QWidget *Control, const QString &Ckbh, const QString &Hpbh, const QString &Scpc,
+                          const QString &Scpc2)
+{
+    // 1.
+    QString field;
+    QWidget *anchor = Control;
+    if (auto *grid = qobject_cast<grid::DataGrid *>(Control)) {
+        if (db::Field *f = grid->selectedField())
+            field = f->fieldName();
+        if (grid->inplaceEditor())
+            anchor = grid->inplaceEditor();
+    } else if (auto *edit = dynamic_cast<TDBEditControlQm *>(Control)) {
+        field = edit->DataField();
+    }
+    TPopSelectScpc *form = PopSelectScpcForm();
+    TDataSetQm *rows = form->SqlScpc;
+    // 2.-4.
+    rows->Close();
+    rows->SQLGet(PopSelectScpcSQL(formNameOf(anchor), form->UseScpcStockZero), TVarArray{Ckbh, Hpbh});
+    // 5.
+    if (field.compare(QLatin1String("Scpc"), Qt::CaseInsensitive) == 0 && form->UseColorToScpc)
+        addCodes(rows, QStringLiteral("Scpc"), SysDataSet(QStringLiteral("SqlColor")), QStringLiteral("ColorBh"));
+    if (field.compare(QLatin1String("Scpc2"), Qt::CaseInsensitive) == 0 && form->UseSizeToScpc2)
+        addCodes(rows, QStringLiteral("Scpc2"), SysDataSet(QStringLiteral("SqlSize")), QStringLiteral("SizeBh"));
+    // 6.
+    rows->First();
+    if (rows->IsEmpty()) {
+        ShowStatusText(GetLangText(QStringLiteral("SysPublic_QmGetScpc1")));
+        return false;
+    }
+    // 7.
+    if (!Scpc.isEmpty() || !Scpc2.isEmpty())
+        rows->Locate(QStringLiteral("scpc;scpc2"), std::vector<db::Variant>{db::Variant(Scpc), db::Variant(Scpc2)});
+    return form->Execute(anchor);
+}

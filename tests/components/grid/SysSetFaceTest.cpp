@@ -1,0 +1,145 @@
+// The column settings dialog over the goods list's dictionary rows on the
+// real larksrv: search, developer columns, Cancel and OK.
+#include "components/ListWindowSession.h"
+#include "components/edits/DBEditQm.h"
+#include "components/buttons/QmBtn.h"
+#include "components/grid/SysSetFaceFr.h"
+#include "core/QmPubUtils.h"
+#include "platform/db/Field.h"
+#include "platform/ui/FormUtils.h"
+
+#include <gtest/gtest.h>
+
+TEST(SysSetFaceRules, HeightAndMoveWays)
+{
+    EXPECT_EQ(TSysSetFace::DialogHeight(900, 569), 720);
+    EXPECT_EQ(TSysSetFace::DialogHeight(700, 569), 668);
+    EXPECT_EQ(TSysSetFace::DialogHeight(600, 569), 569);
+
+    std::vector<TStruFieldRow> rows(3);
+    rows[0].Name = QStringLiteral("Hpbh");
+    rows[0].Caption = QStringLiteral("编号");
+    rows[0].CaptionLang = QStringLiteral("Code");
+    rows[0].Type = 1;
+    rows[1].Name = QStringLiteral("Hidden");
+    rows[1].Type = 1;
+    rows[1].VisibleSys = false;
+    rows[2].Name = QStringLiteral("Note");
+    rows[2].Caption = QStringLiteral("备注");
+    const TMoveWayChoices plain = SysSetFaceMoveWays(QStringLiteral("LARKERP"), rows, QStringLiteral("Col_Caption"),
+                                                     QStringLiteral("下行"));
+    EXPECT_EQ(plain.picks, QStringList({"", "下列", "第一列", "下行", "下行第一列", "POS条码框", "编号", "下行 编号"}));
+    EXPECT_EQ(plain.keys,
+              QStringList({"", "NEXTCOL", "COL1", "NEXTROW", "NEXTROWCOL1", "GOTOBARER", "Hpbh", "NEXT_Hpbh"}));
+    const TMoveWayChoices garments = SysSetFaceMoveWays(QStringLiteral("larkfz2"), rows,
+                                                        QStringLiteral("Col_Caption1033"), QStringLiteral("Next row:"));
+    EXPECT_TRUE(garments.keys.contains(QStringLiteral("GOTORag")));
+    EXPECT_TRUE(garments.picks.contains(QStringLiteral("分色码数量框")));
+    EXPECT_EQ(garments.picks.last(), QStringLiteral("Next row: Code"));
+}
+
+namespace {
+
+struct GoodsList : ListWindow {
+    GoodsList() : ListWindow(QStringLiteral("HpdanItemEdit")) { openWithColumns(); }
+};
+
+class SysSetFaceServer : public ListWindowSuite
+{
+protected:
+    void TearDown() override { MyLocale.LoginUserID = QStringLiteral("SYSTEM"); }
+
+    TSysSetFace *open(GoodsList &list)
+    {
+        auto *dialog = CreateForm(new TSysSetFace(&list.form));
+        dialog->ActiveDBGrid = list.grid;
+        dialog->DataFace->setDataSet(list.rows->StruField());
+        dialog->show();
+        return dialog;
+    }
+    static QStringList names(TDataSetQm *stru)
+    {
+        QStringList out;
+        for (stru->First(); !stru->Eof(); stru->Next())
+            out << stru->FieldByName(QStringLiteral("Col_Name")).asString();
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(SysSetFaceServer, SearchDeveloperColumnsAndCancel)
+{
+    GoodsList list;
+    std::unique_ptr<TSysSetFace> dialog(open(list));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("网格属性"));
+    TDataSetQm *stru = list.rows->StruField();
+    const int columns =
+        GetSQLValue(QStringLiteral("SELECT count(*) FROM QmDBSetStru WHERE DBName='HpdanItemEdit'")).toInt();
+    EXPECT_GT(columns, 20);
+    EXPECT_EQ(stru->RecordCount(), columns);
+    auto visible = [&](const char *field) {
+        const int c = dialog->DBGridQm1->columnOfField(QString::fromLatin1(field));
+        return c >= 0 && dialog->DBGridQm1->columnVisible(c);
+    };
+    EXPECT_TRUE(visible("Col_Caption"));
+    EXPECT_TRUE(visible("Col_VisibleInGrid"));
+    EXPECT_FALSE(visible("Col_ReadOnly"));
+    EXPECT_FALSE(visible("Col_CalcType"));
+
+    // The search looks in captions, names and fields, without regard to case.
+    dialog->DBEditQry->setText(QStringLiteral("价"));
+    EXPECT_EQ(names(stru), QStringList({"D_JH", "Cost_Price", "D_SJ0", "D_SJ1", "D_SJMember"}));
+    dialog->DBEditQry->setText(QStringLiteral("hpbh"));
+    EXPECT_EQ(names(stru), QStringList({"Hpbh"}));
+    dialog->DBEditQry->setText(QString());
+    EXPECT_EQ(stru->RecordCount(), columns);
+
+    // Cancel leaves the rows as they were.
+    stru->First();
+    stru->Edit();
+    stru->FieldByName(QStringLiteral("Col_CaptionUser")).setAsString(QStringLiteral("代码"));
+    stru->Post();
+    dialog->QmBtnCancel->click();
+    EXPECT_EQ(stru->ChangeCount(), 0);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("Select Col_CaptionUser From QmDBSetStru Where DBName='HpdanItemEdit' and "
+                                         "Col_Name='Hpbh'"))
+                  .toString(),
+              QString());
+
+    // The developer account sees every column.
+    MyLocale.LoginUserID = QStringLiteral("sysdev");
+    GoodsList devList;
+    std::unique_ptr<TSysSetFace> dev(open(devList));
+    const int calc = dev->DBGridQm1->columnOfField(QStringLiteral("Col_CalcType"));
+    ASSERT_GE(calc, 0);
+    EXPECT_TRUE(dev->DBGridQm1->columnVisible(calc));
+    EXPECT_EQ(dev->DBGridQm1->column(calc).pickList, QStringList({"SUM", "Avg", "Max", "Min"}));
+}
+
+TEST_F(SysSetFaceServer, OkAppliesTheRowsAndRebuildsTheGrid)
+{
+    GoodsList list;
+    ASSERT_GE(list.grid->columnOfField(QStringLiteral("py")), 0);
+    std::unique_ptr<TSysSetFace> dialog(open(list));
+    TDataSetQm *stru = list.rows->StruField();
+    ASSERT_TRUE(stru->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("py"))));
+    stru->Edit();
+    stru->FieldByName(QStringLiteral("Col_VisibleInGrid")).setAsBoolean(false);
+    stru->Post();
+    ASSERT_TRUE(stru->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("Hpmc"))));
+    stru->Edit();
+    stru->FieldByName(QStringLiteral("Col_CaptionUser")).setAsString(QStringLiteral("品名"));
+    stru->Post();
+    dialog->QmBtnOk->click();
+
+    EXPECT_EQ(dialog->result(), int(ui::mrOk));
+    EXPECT_EQ(list.grid->columnOfField(QStringLiteral("py")), -1);
+    EXPECT_EQ(list.grid->column(list.grid->columnOfField(QStringLiteral("Hpmc"))).title, QStringLiteral("品名"));
+    EXPECT_TRUE(list.rows->Active());
+    EXPECT_EQ(GetSQLValue(QStringLiteral("Select Col_CaptionUser From QmDBSetStru Where DBName='HpdanItemEdit' and "
+                                         "Col_Name='Hpmc'"))
+                  .toString(),
+              QStringLiteral("品名"));
+    EXPECT_FALSE(stru->Filtered());
+}
