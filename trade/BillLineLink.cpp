@@ -1,7 +1,7 @@
 #include "trade/BillLineLink.h"
 
-#include "components/DBGridQm.h"
-#include "components/SelectDataFr.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/SelectDataFr.h"
 #include "core/QmAccountOption.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsData.h"

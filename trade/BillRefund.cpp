@@ -1,7 +1,7 @@
 #include "trade/BillRefund.h"
 
-#include "components/DBComboBoxQm.h"
-#include "components/DBEditQm.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"

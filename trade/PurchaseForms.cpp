@@ -1,6 +1,6 @@
 #include "trade/PurchaseForms.h"
 
-#include "components/DBComboBoxQm.h"
+#include "components/edits/DBComboBoxQm.h"
 #include "core/QmApplicationFx.h"
 #include "core/SysPublicFx.h"
 

@@ -7,7 +7,7 @@
 
 #include "SalesTestSupport.h"
 
-#include "components/DBComboBoxQm.h"
+#include "components/edits/DBComboBoxQm.h"
 #include "core/SysCheckPassFr.h"
 #include "support/WhenShown.h"
 #include "trade/BillJHFr.h"
