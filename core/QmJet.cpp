@@ -14,8 +14,6 @@
 
 #include <sqlite3.h>
 
-std::function<QString(const QString &filter)> QmOpenFileHook;
-std::function<QString(const QString &proposed)> QmSaveFileHook;
 
 const QString QmExcelTextFilter = QStringLiteral("Excel&Text File(*.xls;*.xlsx;*.txt;*.csv)|*.xls;*.xlsx;*.txt;*.csv");
 
@@ -57,17 +55,17 @@ bool isSqliteFile(const QString &file)
 
 }  // namespace
 
-QString QmAskOpenFile(const QString &filter)
+QString TQmFileChoice::Open(const QString &filter) const
 {
-    if (QmOpenFileHook)
-        return QmOpenFileHook(filter);
+    if (open)
+        return open(filter);
     return QFileDialog::getOpenFileName(ApplicationMainForm(), QString(), QString(), qtFilter(filter));
 }
 
-QString QmAskSaveFile(const QString &proposed, const QString &filter)
+QString TQmFileChoice::Save(const QString &proposed, const QString &filter) const
 {
-    if (QmSaveFileHook)
-        return QmSaveFileHook(proposed);
+    if (save)
+        return save(proposed);
     return QFileDialog::getSaveFileName(ApplicationMainForm(), QString(), proposed, qtFilter(filter));
 }
 
@@ -156,7 +154,7 @@ QString OpenExcelOrTextFile(TQmFileConnection &Connection, TQmFileDataSet *DataS
 {
     QString result = FileName;
     if (result.isEmpty()) {
-        result = QmAskOpenFile(QmExcelTextFilter).trimmed();
+        result = Connection.FileChoice.Open(QmExcelTextFilter).trimmed();
         if (result.isEmpty())
             return {};
     }

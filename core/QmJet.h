@@ -17,6 +17,17 @@ class TableSource;
 // keeps the form the import code has always built ("Provider=...;Data
 // Source=...;Extended Properties=\"Excel 8.0;IMEX=1;HDR=YES\"..."); our
 // readers of platform/io stand behind the provider name.
+// Where a file name comes from: the program's dialogs, unless the one who
+// asks was given answers (a test, a script). Empty: the choice was cancelled.
+struct TQmFileChoice
+{
+    std::function<QString(const QString &filter)> open;
+    std::function<QString(const QString &proposed)> save;
+
+    QString Open(const QString &filter) const;
+    QString Save(const QString &proposed, const QString &filter) const;
+};
+
 class TQmFileConnection
 {
 public:
@@ -24,6 +35,8 @@ public:
     ~TQmFileConnection();
     QString ConnectionString;
     bool LoginPrompt = true;
+    // Asked for the file when the caller names none.
+    TQmFileChoice FileChoice;
 
     // The file (workbook, Access file) or folder (text) of the connection string.
     QString DataSource() const;
@@ -49,12 +62,6 @@ public:
     // Reads the rows of CommandText through the connection and opens them.
     void OpenSource();
 };
-
-// Chosen file names: the dialogs of the program, or what a test answers.
-extern std::function<QString(const QString &filter)> QmOpenFileHook;
-extern std::function<QString(const QString &proposed)> QmSaveFileHook;
-QString QmAskOpenFile(const QString &filter);
-QString QmAskSaveFile(const QString &proposed, const QString &filter);
 
 extern const QString QmExcelTextFilter;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QmFormFx.h"
+#include "core/QmJet.h"
 #include "documents/QmBillEngine.h"
 #include "documents/QmBillEvent.h"
 
@@ -30,6 +31,9 @@ class QAction;
 class QLabel;
 class TQmBtn;
 
+// The rows of an import that made no line or more than one, in a modal grid
+// titled Caption.
+void ShowImportErrorRows(db::ClientDataSet &errors, const QString &caption);
 
 // The base form of every business document: the datasets of one bill, the
 // event component through which derived bills hook in, the form's rights and
@@ -248,7 +252,9 @@ public:
                              bool ColNameHeader);
     void QmBillImportSil(const QString &SSourceFile);
     // The rows of the last import that made no line or more than one ("NRows<>1").
-    static std::function<void(db::ClientDataSet &errors, const QString &caption)> ShowImportErrors;
+    std::function<void(db::ClientDataSet &errors, const QString &caption)> ShowImportErrors = ShowImportErrorRows;
+    // Where the import and export files are chosen.
+    TQmFileChoice FileChoice;
 
 protected:
     int PiBillJeSUMLosType() const { return m_engine->Options.PiBillJeSUMLosType; }

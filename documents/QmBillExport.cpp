@@ -126,7 +126,7 @@ void TQmBillBase::QmBillExport()
     }
     const QString proposed = QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
                                  .filePath(SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() + QStringLiteral(".csv"));
-    const QString file = QmAskSaveFile(proposed, QStringLiteral("CSV File(*.csv)|*.csv"));
+    const QString file = FileChoice.Save(proposed, QStringLiteral("CSV File(*.csv)|*.csv"));
     if (file.isEmpty())
         return;
     QFile out(file);

@@ -38,7 +38,9 @@ double toNumber(const db::Variant &v)
     return ok ? d : v.toDouble();
 }
 
-void showRows(db::ClientDataSet &errors, const QString &caption)
+}  // namespace
+
+void ShowImportErrorRows(db::ClientDataSet &errors, const QString &caption)
 {
     QDialog dialog(ApplicationMainForm());
     dialog.setObjectName(QStringLiteral("DataSetBrow"));
@@ -54,9 +56,6 @@ void showRows(db::ClientDataSet &errors, const QString &caption)
     dialog.exec();
 }
 
-}  // namespace
-
-std::function<void(db::ClientDataSet &errors, const QString &caption)> TQmBillBase::ShowImportErrors = showRows;
 
 int QmBillImportFileKind(const QString &fileName)
 {
@@ -139,7 +138,7 @@ QString TQmBillBase::QmBillImportInit(TQmFileConnection &ADOConnection, TQmFileD
 {
     QString file = SSourceFile;
     if (file.isEmpty())
-        file = QmAskOpenFile(QmExcelTextFilter);
+        file = FileChoice.Open(QmExcelTextFilter);
     file = file.trimmed();
     if (file.isEmpty())
         return {};

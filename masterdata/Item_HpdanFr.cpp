@@ -909,5 +909,5 @@ void TItem_Hpdan::QmBtnImportClick(QObject *)
     ShowStatusText(status);
     rows.OpenSource();
     // The same modal grid that shows the rows of a bill import.
-    TQmBillBase::ShowImportErrors(rows, QmBtnImport->text());
+    ShowImportErrorRows(rows, QmBtnImport->text());
 }

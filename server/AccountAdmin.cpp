@@ -1,7 +1,9 @@
 #include "server/AccountAdmin.h"
 
 #include "server/LarkServer.h"
+#include "server/sql/SqlError.h"
 #include "server/store/AccountSet.h"
+#include "server/store/NativeSql.h"
 #include "server/sql/SqlFunctions.h"
 
 #include <QDateTime>
@@ -56,13 +58,13 @@ QString copyDatabase(sqlite3 *from, sqlite3 *to)
 
 bool hasUserTable(sqlite3 *db)
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='UserInfo' COLLATE NOCASE", -1,
-                           &st, nullptr) != SQLITE_OK)
+    try {
+        sql::NativeSql native(db);
+        return native.row(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='UserInfo' COLLATE NOCASE"))
+            .has_value();
+    } catch (const sql::SqlError &) {
         return false;
-    const bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
-    return found;
+    }
 }
 
 QString accountFile(const QDir &dataDir, const QString &name)
@@ -76,18 +78,17 @@ bool hasManagerRight(const QString &file, const QString &userId)
     Connection c;
     if (const QString error = c.open(file, SQLITE_OPEN_READONLY); !error.isEmpty())
         throw Error(ErrorKind::Server, error);
-    static const char *const kSql =
-        "SELECT 1 FROM UserInfo WHERE UserID=?1 COLLATE NOCASE AND IsAdmin<>0 AND IsStop=0 "
-        "UNION ALL SELECT 1 FROM UserPower WHERE UserID=?1 COLLATE NOCASE AND PowerID='acOpen' "
-        "AND ModuleKey_ LIKE '%SysUserManger-' AND IsChecked<>0";
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(c.db, kSql, -1, &st, nullptr) != SQLITE_OK)
+    try {
+        sql::NativeSql native(c.db);
+        return native
+            .row(QStringLiteral("SELECT 1 FROM UserInfo WHERE UserID=?1 COLLATE NOCASE AND IsAdmin<>0 AND IsStop=0 "
+                                "UNION ALL SELECT 1 FROM UserPower WHERE UserID=?1 COLLATE NOCASE AND PowerID='acOpen' "
+                                "AND ModuleKey_ LIKE '%SysUserManger-' AND IsChecked<>0"),
+                 {db::Variant(userId)})
+            .has_value();
+    } catch (const sql::SqlError &) {
         throw Error(ErrorKind::Server, QString::fromUtf8(sqlite3_errmsg(c.db)));
-    const QByteArray user = userId.toUtf8();
-    sqlite3_bind_text(st, 1, user.constData(), int(user.size()), SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
-    return found;
+    }
 }
 
 // The account set a call may administer: a valid, existing one, the one the
@@ -259,15 +260,14 @@ void registerAccountAdmin(LarkServer &server)
         const QString openError = master.open(dataDir.filePath(QStringLiteral("AccMaster.db")), SQLITE_OPEN_READWRITE);
         if (!openError.isEmpty())
             throw Error(ErrorKind::Server, openError);
-        const QByteArray n = name.toUtf8();
-        for (const char *sql : {"DELETE FROM AccountInfo WHERE DataName=?1 COLLATE NOCASE",
-                                "DELETE FROM SysDataBases WHERE Name=?1 COLLATE NOCASE"}) {
-            sqlite3_stmt *st = nullptr;
-            if (sqlite3_prepare_v2(master.db, sql, -1, &st, nullptr) == SQLITE_OK) {
-                sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-                sqlite3_step(st);
+        sql::NativeSql native(master.db);
+        for (const char *text : {"DELETE FROM AccountInfo WHERE DataName=?1 COLLATE NOCASE",
+                                 "DELETE FROM SysDataBases WHERE Name=?1 COLLATE NOCASE"}) {
+            // A master without the table has no row of the set to drop.
+            try {
+                native.exec(QLatin1String(text), {db::Variant(name)});
+            } catch (const sql::SqlError &) {
             }
-            sqlite3_finalize(st);
         }
         c.session.loggedIn = false;
         c.session.accountSet.clear();

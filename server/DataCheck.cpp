@@ -1,6 +1,8 @@
 #include "server/DataCheck.h"
 
+#include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
+#include "server/store/NativeSql.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,20 +26,19 @@ QStringList checkFile(const QString &path)
     sqlite3_busy_timeout(db, 10000);
     sql::registerTsqlFunctions(db);
     QStringList problems;
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
-        problems << QString::fromUtf8(sqlite3_errmsg(db));
-    } else {
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-            if (line != QLatin1String("ok"))
-                problems << line;
-        }
-        if (rc != SQLITE_DONE)
+    {
+        sql::NativeSql native(db);
+        try {
+            sqlite3_stmt *st = native.prepare(QStringLiteral("PRAGMA integrity_check"));
+            while (native.next(st)) {
+                const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+                if (line != QLatin1String("ok"))
+                    problems << line;
+            }
+        } catch (const sql::SqlError &) {
             problems << QString::fromUtf8(sqlite3_errmsg(db));
+        }
     }
-    sqlite3_finalize(st);
     sqlite3_close_v2(db);
     return problems;
 }

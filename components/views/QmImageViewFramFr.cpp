@@ -130,17 +130,19 @@ void TQmFlowPanel::dropEvent(QDropEvent *e)
 
 // ---- the frame ----------------------------------------------------------------
 
-std::function<QStringList(bool)> TQmImageViewFram::PictureOpenDialog = [](bool multiple) {
+QStringList ChoosePictureFiles(bool multiple)
+{
     const QString filter = QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff *.ico)");
     if (multiple)
         return QFileDialog::getOpenFileNames(nullptr, QString(), QString(), filter);
     const QString one = QFileDialog::getOpenFileName(nullptr, QString(), QString(), filter);
     return one.isEmpty() ? QStringList() : QStringList{one};
-};
+}
 
-std::function<QString(const QString &)> TQmImageViewFram::PictureSaveDialog = [](const QString &proposed) {
+QString ChoosePictureSaveFile(const QString &proposed)
+{
     return QFileDialog::getSaveFileName(nullptr, QString(), proposed);
-};
+}
 
 TQmImageViewFram::TQmImageViewFram(QWidget *parent) : QFrame(parent)
 {

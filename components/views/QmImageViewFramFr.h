@@ -47,6 +47,11 @@ private:
     std::vector<TImageQm *> m_controls;
 };
 
+// The program's dialogs for picture files: several, or one for a replacement;
+// and the file a picture is saved to. Empty: cancelled.
+QStringList ChoosePictureFiles(bool multiple);
+QString ChoosePictureSaveFile(const QString &proposed);
+
 // The picture strip of a record with its action bar: add, replace, delete,
 // reorder and save pictures of the current row of DataSet (QmFiles rows whose
 // LinkGuid is the row's IdenGuid), and show a clicked one large.
@@ -69,9 +74,9 @@ public:
     void setImageView(TImageQm *view);
 
     // Chooses picture files: several, or one for a replacement. Empty: cancelled.
-    static std::function<QStringList(bool multiple)> PictureOpenDialog;
+    std::function<QStringList(bool multiple)> PictureOpenDialog = ChoosePictureFiles;
     // Chooses the file a picture is saved to; empty: cancelled.
-    static std::function<QString(const QString &proposed)> PictureSaveDialog;
+    std::function<QString(const QString &proposed)> PictureSaveDialog = ChoosePictureSaveFile;
 
     void QmBtnPicAddClick(TImageQm *Sender);
     void QmBtnPicIndexClick();

@@ -110,13 +110,7 @@ quint8 textSlot(const char *p, qsizetype n)
 
 int writeVarint(char *out, quint32 v)
 {
-    int k = 0;
-    while (v >= 0x80) {
-        out[k++] = char(quint8(v) | 0x80);
-        v >>= 7;
-    }
-    out[k++] = char(v);
-    return k;
+    return writeVarint64(out, v);
 }
 
 class Writer {

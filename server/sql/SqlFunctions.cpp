@@ -1,6 +1,8 @@
 #include "server/sql/SqlFunctions.h"
 
+#include "server/sql/SqlError.h"
 #include "server/sql/SqlValues.h"
+#include "server/store/NativeSql.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -436,29 +438,32 @@ void fnObjectProperty(sqlite3_context *ctx, int, sqlite3_value **a)
     const sqlite3_int64 id = sqlite3_value_int64(a[0]);
     int disabled = 0;
     if (id <= -1000000) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx),
-                               "SELECT 1 FROM main.lark_disabled_triggers WHERE rowid = ?", -1, &st, nullptr)
-            == SQLITE_OK) {
-            sqlite3_bind_int64(st, 1, -id - 1000000);
-            disabled = sqlite3_step(st) == SQLITE_ROW ? 1 : 0;
+        // An account set that never disabled a trigger has no table of them.
+        try {
+            NativeSql native(sqlite3_context_db_handle(ctx));
+            disabled = native.row(QStringLiteral("SELECT 1 FROM main.lark_disabled_triggers WHERE rowid = ?"),
+                                  {db::Variant(qint64(-id - 1000000))})
+                           ? 1
+                           : 0;
+        } catch (const SqlError &) {
         }
-        sqlite3_finalize(st);
     }
     sqlite3_result_int(ctx, disabled);
 }
 
 void fnObjectId(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    sqlite3 *db = sqlite3_context_db_handle(ctx);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid FROM main.sqlite_master WHERE name = ? COLLATE NOCASE", -1, &st, nullptr);
-    sqlite3_bind_value(st, 1, a[0]);
-    if (sqlite3_step(st) == SQLITE_ROW)
-        sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0));
+    std::optional<NativeRow> found;
+    try {
+        NativeSql native(sqlite3_context_db_handle(ctx));
+        found = native.row(QStringLiteral("SELECT rowid AS id FROM main.sqlite_master WHERE name = ? COLLATE NOCASE"),
+                           {valueVariant(a[0])});
+    } catch (const SqlError &) {
+    }
+    if (found)
+        sqlite3_result_int64(ctx, found->value("id").toInt64());
     else
         sqlite3_result_null(ctx);
-    sqlite3_finalize(st);
 }
 
 // `+` whose operand kinds were unknown when translated: numbers add, texts

@@ -121,6 +121,60 @@ double dateValue(sqlite3_value *v, int storage, const QString &field)
     return days;
 }
 
+// One value of a row, read as its column's type says, handed to the sink's
+// call of that kind: the packet's rows and the streamed packet read alike.
+// One call into the statement a value: each sqlite3_column_* call pays the
+// statement's entry and exit checks, the value's own accessors do not. The
+// connection is used on one thread.
+template <class Sink>
+void readValue(sqlite3_stmt *stmt, int i, db::FieldType type, const QString &field, Sink &sink)
+{
+    sqlite3_value *v = sqlite3_column_value(stmt, i);
+    const int st = sqlite3_value_type(v);
+    if (st == SQLITE_NULL) {
+        sink.null();
+        return;
+    }
+    switch (type) {
+    case db::FieldType::String:
+    case db::FieldType::WideString:
+    case db::FieldType::Guid:
+    case db::FieldType::Memo:
+    case db::FieldType::WideMemo:
+        sink.text(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+        break;
+    case db::FieldType::Smallint:
+    case db::FieldType::Integer:
+    case db::FieldType::AutoInc: sink.int32(sqlite3_value_int(v)); break;
+    case db::FieldType::Largeint: sink.int64(sqlite3_value_int64(v)); break;
+    case db::FieldType::Boolean: sink.boolean(sqlite3_value_int64(v) != 0); break;
+    case db::FieldType::Float:
+    case db::FieldType::BCD:
+    case db::FieldType::FMTBcd: sink.real(sqlite3_value_double(v)); break;
+    case db::FieldType::Currency: sink.currency(scaledMoney(sqlite3_value_double(v))); break;
+    case db::FieldType::Date:
+    case db::FieldType::Time:
+    case db::FieldType::DateTime: sink.dateTime(dateValue(v, st, field)); break;
+    case db::FieldType::Blob: sink.bytes(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)); break;
+    default: sink.value(valueVariant(v)); break;
+    }
+}
+
+// The values of one row as variants.
+struct VariantRow {
+    std::vector<db::Variant> &row;
+    void null() { row.emplace_back(); }
+    void text(const char *utf8, int size) { row.emplace_back(QString::fromUtf8(utf8, size)); }
+    void int32(int v) { row.emplace_back(v); }
+    void int64(sqlite3_int64 v) { row.emplace_back(qint64(v)); }
+    void boolean(bool v) { row.emplace_back(v); }
+    void real(double v) { row.emplace_back(v); }
+    void currency(qint64 scaled) { row.emplace_back(db::Currency{scaled}); }
+    void dateTime(double days) { row.emplace_back(db::DateTime{days}); }
+    void bytes(const char *data, int size) { row.emplace_back(QByteArray(data, size)); }
+    void value(db::Variant v) { row.push_back(std::move(v)); }
+};
+
 }  // namespace
 
 db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxRows, const QString &context)
@@ -137,43 +191,9 @@ db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxR
     while ((maxRows < 0 || int(p.rows.size()) < maxRows) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         std::vector<db::Variant> row;
         row.reserve(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            sqlite3_value *v = sqlite3_column_value(stmt, i);
-            const int st = sqlite3_value_type(v);
-            if (st == SQLITE_NULL) {
-                row.emplace_back();
-                continue;
-            }
-            switch (types[size_t(i)]) {
-            case db::FieldType::String:
-            case db::FieldType::WideString:
-            case db::FieldType::Guid:
-            case db::FieldType::Memo:
-            case db::FieldType::WideMemo: {
-                const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
-                row.emplace_back(QString::fromUtf8(t, sqlite3_value_bytes(v)));
-                break;
-            }
-            case db::FieldType::Smallint:
-            case db::FieldType::Integer:
-            case db::FieldType::AutoInc: row.emplace_back(sqlite3_value_int(v)); break;
-            case db::FieldType::Largeint: row.emplace_back(qint64(sqlite3_value_int64(v))); break;
-            case db::FieldType::Boolean: row.emplace_back(sqlite3_value_int64(v) != 0); break;
-            case db::FieldType::Float:
-            case db::FieldType::BCD:
-            case db::FieldType::FMTBcd: row.emplace_back(sqlite3_value_double(v)); break;
-            case db::FieldType::Currency: row.emplace_back(db::Currency{scaledMoney(sqlite3_value_double(v))}); break;
-            case db::FieldType::Date:
-            case db::FieldType::Time:
-            case db::FieldType::DateTime: row.emplace_back(db::DateTime{dateValue(v, st, p.fields[i].name)}); break;
-            case db::FieldType::Blob: {
-                const auto *b = static_cast<const char *>(sqlite3_value_blob(v));
-                row.emplace_back(QByteArray(b, sqlite3_value_bytes(v)));
-                break;
-            }
-            default: row.push_back(valueVariant(v)); break;
-            }
-        }
+        VariantRow sink{row};
+        for (int i = 0; i < n; ++i)
+            readValue(stmt, i, types[size_t(i)], std::as_const(p.fields)[i].name, sink);
         p.rows.push_back(std::move(row));
     }
     if (maxRows < 0 || int(p.rows.size()) < maxRows) {
@@ -213,46 +233,8 @@ QByteArray readPacketEncoded(sqlite3_stmt *stmt, const QStringList &hints, int m
     db::PacketWriter w(c.fields, 64 * 1024);
     int rc = SQLITE_DONE;
     while ((maxRows < 0 || int(w.rowCount()) < maxRows) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i) {
-            // One call into the statement a value: each sqlite3_column_* call
-            // pays the statement's entry and exit checks, the value's own
-            // accessors do not. The connection is used on one thread.
-            sqlite3_value *v = sqlite3_column_value(stmt, i);
-            const int st = sqlite3_value_type(v);
-            if (st == SQLITE_NULL) {
-                w.null();
-                continue;
-            }
-            switch (types[size_t(i)]) {
-            case db::FieldType::String:
-            case db::FieldType::WideString:
-            case db::FieldType::Guid:
-            case db::FieldType::Memo:
-            case db::FieldType::WideMemo: {
-                const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
-                w.text(t, sqlite3_value_bytes(v));
-                break;
-            }
-            case db::FieldType::Smallint:
-            case db::FieldType::Integer:
-            case db::FieldType::AutoInc: w.int32(sqlite3_value_int(v)); break;
-            case db::FieldType::Largeint: w.int64(sqlite3_value_int64(v)); break;
-            case db::FieldType::Boolean: w.boolean(sqlite3_value_int64(v) != 0); break;
-            case db::FieldType::Float:
-            case db::FieldType::BCD:
-            case db::FieldType::FMTBcd: w.real(sqlite3_value_double(v)); break;
-            case db::FieldType::Currency: w.currency(scaledMoney(sqlite3_value_double(v))); break;
-            case db::FieldType::Date:
-            case db::FieldType::Time:
-            case db::FieldType::DateTime: w.dateTime(dateValue(v, st, c.fields[i].name)); break;
-            case db::FieldType::Blob: {
-                const auto *b = static_cast<const char *>(sqlite3_value_blob(v));
-                w.bytes(b, sqlite3_value_bytes(v));
-                break;
-            }
-            default: w.value(valueVariant(v)); break;
-            }
-        }
+        for (int i = 0; i < n; ++i)
+            readValue(stmt, i, types[size_t(i)], std::as_const(c.fields)[i].name, w);
         w.endRow();
     }
     if ((maxRows < 0 || int(w.rowCount()) < maxRows) && rc != SQLITE_DONE)

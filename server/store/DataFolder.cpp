@@ -4,6 +4,7 @@
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
 #include "server/sql/SqlValues.h"
+#include "server/store/NativeSql.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -87,20 +88,18 @@ bool objectExists(sqlite3 *db, const QString &name)
 {
     // A trigger switched off by DISABLE TRIGGER is set aside, not missing: an
     // upgrade must not bring it back.
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE "
-                           "UNION ALL SELECT 1 FROM lark_disabled_triggers WHERE Name = ?1",
-                           -1, &st, nullptr)
-        != SQLITE_OK) {
-        sqlite3_finalize(st);
-        st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE", -1, &st, nullptr);
+    NativeSql native(db);
+    try {
+        return native
+            .row(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE "
+                                "UNION ALL SELECT 1 FROM lark_disabled_triggers WHERE Name = ?1"),
+                 {db::Variant(name)})
+            .has_value();
+    } catch (const SqlError &) {
+        // A folder from before DISABLE TRIGGER has no table of set-aside triggers.
+        return native.row(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {db::Variant(name)})
+            .has_value();
     }
-    bindVariant(st, 1, db::Variant(name));
-    const bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
-    return found;
 }
 
 QString quotedName(const QString &name)
@@ -152,13 +151,10 @@ void addMissingColumns(sqlite3 *db, const QString &table, const QString &createT
 {
     QMap<QString, QString> have;  // column -> declared type
     {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT lower(name), type FROM pragma_table_info(?)", -1, &st, nullptr);
-        bindVariant(st, 1, db::Variant(table));
-        while (sqlite3_step(st) == SQLITE_ROW)
-            have.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))),
-                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))));
-        sqlite3_finalize(st);
+        NativeSql native(db);
+        for (const NativeRow &row :
+             native.rows(QStringLiteral("SELECT lower(name) AS name, type FROM pragma_table_info(?)"), {db::Variant(table)}))
+            have.insert(row.value("name").toString(), row.value("type").toString());
     }
     static const QRegularExpression constraint(QStringLiteral("^\\s*(constraint|primary|unique|check|foreign)\\b"),
                                                QRegularExpression::CaseInsensitiveOption);
@@ -263,16 +259,14 @@ QStringList runScript(sqlite3 *db, const QString &script, bool onlyMissing = fal
 // while a higher row exists; the client's temporary values never reach it.
 void addIdentityTriggers(sqlite3 *db)
 {
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT m.name, c.name FROM sqlite_master m, pragma_table_info(m.name) c "
-                       "WHERE m.type = 'table' AND c.type LIKE '%identity%'",
-                       -1, &st, nullptr);
     QList<QPair<QString, QString>> found;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        found << qMakePair(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))),
-                           QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))));
-    sqlite3_finalize(st);
+    {
+        NativeSql native(db);
+        for (const NativeRow &row : native.rows(QStringLiteral("SELECT m.name AS tab, c.name AS col FROM sqlite_master m, "
+                                                               "pragma_table_info(m.name) c "
+                                                               "WHERE m.type = 'table' AND c.type LIKE '%identity%'")))
+            found << qMakePair(row.value("tab").toString(), row.value("col").toString());
+    }
     for (const auto &[table, column] : found) {
         exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"%1_%2\" ON \"%1\" (\"%2\")").arg(table, column));
         exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1_%2_identity\" AFTER INSERT ON \"%1\" WHEN new.\"%2\" IS NULL "
@@ -288,34 +282,22 @@ void addIdentityTriggers(sqlite3 *db)
 // The triggers do nothing for values that are stored right already.
 void addDateTriggers(sqlite3 *db, bool normaliseRows)
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT m.name, c.name FROM main.sqlite_master m, pragma_table_info(m.name) c "
-                           "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                           "AND m.sql NOT LIKE '%WITHOUT ROWID%' "
-                           "AND (c.type LIKE '%date%' OR c.type LIKE '%time%') ORDER BY m.name, c.cid",
-                           -1, &st, nullptr)
-        != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(st);
-        throw SqlError(msg);
-    }
     QMap<QString, QStringList> tables;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        tables[QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))]
-            << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
-    sqlite3_finalize(st);
     // The triggers there are, by name, with their text: one made for other
     // columns (the table gained one) is made again.
     QHash<QString, QString> existing;
-    sqlite3_prepare_v2(db,
-                       "SELECT lower(name), sql FROM main.sqlite_master WHERE type = 'trigger' "
-                       "AND name LIKE 'lark\\_date\\_%' ESCAPE '\\'",
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        existing.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))),
-                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))));
-    sqlite3_finalize(st);
+    {
+        NativeSql native(db);
+        for (const NativeRow &row :
+             native.rows(QStringLiteral("SELECT m.name AS tab, c.name AS col FROM main.sqlite_master m, pragma_table_info(m.name) c "
+                                        "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                        "AND m.sql NOT LIKE '%WITHOUT ROWID%' "
+                                        "AND (c.type LIKE '%date%' OR c.type LIKE '%time%') ORDER BY m.name, c.cid")))
+            tables[row.value("tab").toString()] << row.value("col").toString();
+        for (const NativeRow &row : native.rows(QStringLiteral("SELECT lower(name) AS name, sql FROM main.sqlite_master "
+                                                               "WHERE type = 'trigger' AND name LIKE 'lark\\_date\\_%' ESCAPE '\\'")))
+            existing.insert(row.value("name").toString(), row.value("sql").toString());
+    }
     for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
         const QString table = quotedName(it.key());
         QStringList when, rowWhen, set, names;
@@ -365,23 +347,24 @@ void loadSeedFile(sqlite3 *db, const QString &path)
         marks << QStringLiteral("?");
     }
     const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, quoted.join(u','), marks.join(u','));
+    NativeSql native(db);
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+    try {
+        st = native.prepare(sql);
+    } catch (const SqlError &) {
         throw SqlError(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
+    }
     // Binary columns (image, varbinary) are written "0x" and hex digits.
     std::vector<bool> binary(size_t(seed.fields.size()), false);
-    {
-        sqlite3_stmt *info = nullptr;
-        const QByteArray q = QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table).toUtf8();
-        if (sqlite3_prepare_v2(db, q.constData(), -1, &info, nullptr) == SQLITE_OK)
-            while (sqlite3_step(info) == SQLITE_ROW) {
-                const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 0)));
-                const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 1))).toLower();
-                for (qsizetype i = 0; i < seed.fields.size(); ++i)
-                    if (seed.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                        binary[size_t(i)] = type.startsWith(QLatin1String("image")) || type.contains(QLatin1String("binary"));
-            }
-        sqlite3_finalize(info);
+    try {
+        for (const NativeRow &row : native.rows(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {db::Variant(table)})) {
+            const QString name = row.value("name").toString();
+            const QString type = row.value("type").toString().toLower();
+            for (qsizetype i = 0; i < seed.fields.size(); ++i)
+                if (seed.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                    binary[size_t(i)] = type.startsWith(QLatin1String("image")) || type.contains(QLatin1String("binary"));
+        }
+    } catch (const SqlError &) {
     }
     for (size_t r = 0; r < seed.rows.size(); ++r) {
         for (size_t i = 0; i < seed.rows[r].size(); ++i) {
@@ -393,12 +376,10 @@ void loadSeedFile(sqlite3 *db, const QString &path)
         }
         if (sqlite3_step(st) != SQLITE_DONE) {
             const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(st);
             throw SqlError(QStringLiteral("%1 row %2: %3").arg(path).arg(r + 1).arg(msg));
         }
         sqlite3_reset(st);
     }
-    sqlite3_finalize(st);
 }
 
 // Bills among the initial rows are posted like saved ones. An older folder that
@@ -506,15 +487,16 @@ void createAccountSetFrom(const QString &dir, const QString &name, const Sources
     sqlite3_open_v2(QFile::encodeName(QDir(dir).filePath(QStringLiteral("AccMaster.db"))).constData(), &db,
                     SQLITE_OPEN_READWRITE, nullptr);
     registerTsqlFunctions(db);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO SysDataBases (Name, FileName) VALUES (?, ?)", -1, &st, nullptr);
-    bindVariant(st, 1, db::Variant(name));
-    bindVariant(st, 2, db::Variant(file));
-    const int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
+    bool registered = true;
+    try {
+        NativeSql(db).exec(QStringLiteral("INSERT OR REPLACE INTO SysDataBases (Name, FileName) VALUES (?, ?)"),
+                           {db::Variant(name), db::Variant(file)});
+    } catch (const SqlError &) {
+        registered = false;
+    }
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_close_v2(db);
-    if (rc != SQLITE_DONE)
+    if (!registered)
         throw SqlError(QStringLiteral("Cannot register %1: %2").arg(name, msg));
 }
 
@@ -525,12 +507,14 @@ QStringList catalogueColumn(const QString &master, const char *query)
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(master).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     registerTsqlFunctions(db);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, query, -1, &st, nullptr);
     QStringList out;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
+    try {
+        NativeSql native(db);
+        sqlite3_stmt *st = native.prepare(QLatin1String(query));
+        while (native.next(st))
+            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    } catch (const SqlError &) {
+    }
     sqlite3_close_v2(db);
     return out;
 }

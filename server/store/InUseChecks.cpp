@@ -1,9 +1,11 @@
 #include "server/store/InUseChecks.h"
 
 #include "server/sql/SqlError.h"
+#include "server/store/NativeSql.h"
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <vector>
 
 namespace sql {
@@ -54,23 +56,18 @@ const std::vector<TRule> &rules()
     return r;
 }
 
-bool hasColumn(sqlite3 *db, const QString &table, const QString &column)
+bool hasColumn(NativeSql &native, const QString &table, const QString &column)
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE", -1, &st, nullptr) != SQLITE_OK)
-        return false;
-    const QByteArray t = table.toUtf8(), c = column.toUtf8();
-    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, c.constData(), int(c.size()), SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
-    return found;
+    return native
+        .row(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+             {db::Variant(table), db::Variant(column)})
+        .has_value();
 }
 
-bool used(sqlite3 *db, const TUse &use, const QString &key)
+bool used(NativeSql &native, const TUse &use, const QString &key)
 {
     const QString table = QLatin1String(use.table), column = QLatin1String(use.column);
-    if (!hasColumn(db, table, column))
+    if (!hasColumn(native, table, column))
         return false;
     QString sql = QStringLiteral("SELECT 1 FROM \"%1\" WHERE ").arg(table);
     QString value = key;
@@ -84,23 +81,14 @@ bool used(sqlite3 *db, const TUse &use, const QString &key)
     if (*use.where)
         sql += QStringLiteral(" AND ") + QLatin1String(use.where);
     sql += QStringLiteral(" LIMIT 1");
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(st);
-        throw SqlError(msg);
-    }
-    const QByteArray v = value.toUtf8();
-    sqlite3_bind_text(st, 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
-    return found;
+    return native.row(sql, {db::Variant(value)}).has_value();
 }
 
 }  // namespace
 
 void RefuseDeleteInUse(sqlite3 *db, const QString &table, const std::function<db::Variant(const QString &)> &oldValue)
 {
+    std::optional<NativeSql> native;
     for (const TRule &rule : rules()) {
         if (table.compare(QLatin1String(rule.table), Qt::CaseInsensitive) != 0)
             continue;
@@ -108,8 +96,10 @@ void RefuseDeleteInUse(sqlite3 *db, const QString &table, const std::function<db
         const QString key = v.isNull() ? QString() : v.toString();
         if (key.trimmed().isEmpty())
             continue;
+        if (!native)
+            native.emplace(db);
         for (const TUse &use : rule.uses)
-            if (used(db, use, key))
+            if (used(*native, use, key))
                 throw SqlError::userMessage(QString::fromUtf8(rule.message).arg(key));
     }
 }

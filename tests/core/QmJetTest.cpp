@@ -52,9 +52,8 @@ TEST(QmJet, TextAndWorkbookConnectionsKeepTheirFormAndReadTheirRows)
     EXPECT_EQ(data.FieldByName(QStringLiteral("Hpbh")).asString(), QStringLiteral("HP009"));
 
     // A cancelled file choice changes nothing.
-    QmOpenFileHook = [](const QString &) { return QString(); };
+    connection.FileChoice.open = [](const QString &) { return QString(); };
     EXPECT_EQ(OpenExcelOrTextFile(connection, &data, QString(), false), QString());
-    QmOpenFileHook = nullptr;
     EXPECT_EQ(data.CommandText, QStringLiteral("SELECT * FROM [清单]"));
 }
 

@@ -8,8 +8,7 @@
 #include "core/QmFormDataLink.h"
 #include "core/QmServerFileCache.h"
 #include "platform/remote/LarkSrvTypes.h"
-#include "support/ClientSession.h"
-#include "support/LarkServerProcess.h"
+#include "support/ClientServerSuite.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,16 +17,18 @@
 
 namespace {
 
-class ServerFileStore : public ::testing::Test
+class ServerFileStore : public larktest::ClientServerSuite
 {
 protected:
-    void start(const QStringList &args = {})
+    static void SetUpTestSuite()
     {
         ensureTestApp();
-        ASSERT_TRUE(server.init().isEmpty());
-        const QString error = server.start(args);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        sysData = larktest::LoginAsSystem(server.tcpPort());
+        ClientServerSuite::SetUpTestSuite();
+    }
+
+    void SetUp() override
+    {
+        ClientServerSuite::SetUp();
         QmFormDataLinkInitialize();
         saved = MyLocale.AccountCachePath;
         MyLocale.AccountCachePath = cache.path() + QStringLiteral("/LarkData/");
@@ -37,8 +38,7 @@ protected:
     {
         SetEncryDefaultKey({});
         MyLocale.AccountCachePath = saved;
-        if (sysData)
-            larktest::CloseClientSession(sysData);
+        ClientServerSuite::TearDown();
     }
 
     void put(const QString &name, const QByteArray &body)
@@ -48,18 +48,15 @@ protected:
 
     QString stored(const QString &name) const
     {
-        return QDir(server.dataDir()).filePath(QStringLiteral("Files/LarkData/") + name);
+        return QDir(server->dataDir()).filePath(QStringLiteral("Files/LarkData/") + name);
     }
 
-    larktest::LarkServerProcess server;
-    TSysData *sysData = nullptr;
     QTemporaryDir cache;
     QString saved;
 };
 
 TEST_F(ServerFileStore, FilesPutComeBackThroughTheCacheAndAnEmptyPutRemovesThem)
 {
-    start();
     const QString name = QStringLiteral("Product Files\\{G1}\\货品.jpg");
     put(name, "picture");
     EXPECT_TRUE(QFile::exists(stored(QStringLiteral("Product Files/{G1}/货品.jpg"))));
@@ -80,22 +77,32 @@ TEST_F(ServerFileStore, FilesPutComeBackThroughTheCacheAndAnEmptyPutRemovesThem)
 
 TEST_F(ServerFileStore, NamesThatLeaveTheStoreAreRefused)
 {
-    start();
     for (const char *name : {"..\\..\\escape.txt", "a/../../escape.txt", "/tmp/escape.txt", "C:\\escape.txt", ".."}) {
         SCOPED_TRACE(name);
         EXPECT_ANY_THROW(put(QString::fromLatin1(name), "x"));
         QByteArray body;
         EXPECT_ANY_THROW(DBSrvProxy->FileGet(EncryStr(QString::fromLatin1(name)), 0, body));
     }
-    EXPECT_FALSE(QFile::exists(QDir(server.dataDir()).filePath(QStringLiteral("../escape.txt"))));
-    EXPECT_FALSE(QFile::exists(QDir(server.dataDir()).filePath(QStringLiteral("Files/escape.txt"))));
+    EXPECT_FALSE(QFile::exists(QDir(server->dataDir()).filePath(QStringLiteral("../escape.txt"))));
+    EXPECT_FALSE(QFile::exists(QDir(server->dataDir()).filePath(QStringLiteral("Files/escape.txt"))));
     // A name that is not a scrambled text at all.
     EXPECT_ANY_THROW(DBSrvProxy->FilePut(QStringLiteral("not scrambled"), "x", 0));
 }
 
-TEST_F(ServerFileStore, TheClientScramblesWithItsConfiguredKey)
+// A server whose file names are scrambled with a key of its own.
+class ServerFileStoreWithKey : public ServerFileStore
 {
-    start({QStringLiteral("--encry-key"), QStringLiteral("ShopKey7")});
+protected:
+    static void SetUpTestSuite()
+    {
+        ensureTestApp();
+        larktest::EnsureWidgetApplication();
+        startSuiteServer({}, {QStringLiteral("--encry-key"), QStringLiteral("ShopKey7")});
+    }
+};
+
+TEST_F(ServerFileStoreWithKey, TheClientScramblesWithItsConfiguredKey)
+{
     const QString name = QStringLiteral("Other Files\\note.txt");
     // Scrambled with another key the name means nothing to the server.
     EXPECT_EQ(GetCachedServerFile(name), std::nullopt);

@@ -58,20 +58,17 @@ protected:
         BillWindow::SetUp();
         // The captions of the data dictionary, which the export reads.
         QmFieldSetupInitialize();
-        TQmBillBase::ShowImportErrors = [this](db::ClientDataSet &errors, const QString &caption) {
+        open();
+        form->ShowImportErrors = [this](db::ClientDataSet &errors, const QString &caption) {
             captions << caption;
             for (errors.First(); !errors.Eof(); errors.Next())
                 shownErrors << qMakePair(errors.FieldByName(QStringLiteral("Barcode")).asString(),
                                          errors.FieldByName(QStringLiteral("NRows")).asInteger());
         };
-        open();
         typeInto("DBEditItembh", QStringLiteral("G001"));
     }
     void TearDown() override
     {
-        TQmBillBase::ShowImportErrors = nullptr;
-        QmSaveFileHook = nullptr;
-        QmOpenFileHook = nullptr;
         BillWindow::TearDown();
         DataSetFieldInitEvent = nullptr;
     }
@@ -166,7 +163,7 @@ TEST_F(BillImport, BadFilesAddNoLineAndSayWhy)
         EXPECT_EQ(lines(), (Lines{{QStringLiteral("HP001"), 1}}));
     }
     // A cancelled file choice changes nothing.
-    QmOpenFileHook = [](const QString &) { return QString(); };
+    form->FileChoice.open = [](const QString &) { return QString(); };
     form->QmBillImportADO(QString());
     EXPECT_EQ(form->SqlDetail->RecordCount(), 1);
 }
@@ -176,7 +173,7 @@ TEST_F(BillImport, ABillImportsFromAWorkbookAndATextFileExportsItsCsvAndPrintsAR
     writeBook(file("in.xlsx"), {{"Hpbh", "S_SLUnit", "D_DJ"}, {"HP001", "5", "2.5"}});
     writeFile(file("in.txt"), "HP002,3\r\n");
     form->QmBillImportADO(file("in.xlsx"));
-    QmOpenFileHook = [this](const QString &filter) {
+    form->FileChoice.open = [this](const QString &filter) {
         EXPECT_EQ(filter, QStringLiteral("Excel&Text File(*.xls;*.xlsx;*.txt;*.csv)|*.xls;*.xlsx;*.txt;*.csv"));
         return file("in.txt");
     };
@@ -185,7 +182,7 @@ TEST_F(BillImport, ABillImportsFromAWorkbookAndATextFileExportsItsCsvAndPrintsAR
 
     // The export: the bill number names the file; Chinese Excel reads GB18030.
     QString proposed;
-    QmSaveFileHook = [&](const QString &p) {
+    form->FileChoice.save = [&](const QString &p) {
         proposed = p;
         return file("out.csv");
     };

@@ -34,7 +34,6 @@ protected:
 
     void TearDown() override
     {
-        QmOpenFileHook = nullptr;
         QmApplication->PiUseSerial = 0;
         BillWindow::TearDown();
     }
@@ -248,7 +247,7 @@ TEST_F(BillSerials, BarcodeImportSkipsBlankAndKnownLines)
     EXPECT_EQ(serials(), (QStringList{QStringLiteral("SN1010101"), QStringLiteral("IMP-0001"), QStringLiteral("IMP-0002")}));
     EXPECT_DOUBLE_EQ(lineQty(), 3);
     // Chosen through the file dialog; a cancelled one imports nothing.
-    QmOpenFileHook = [](const QString &) { return QString(); };
+    form->FileChoice.open = [](const QString &) { return QString(); };
     form->QmBtnSilIMP1->click();
     EXPECT_EQ(serials().size(), 3);
 }

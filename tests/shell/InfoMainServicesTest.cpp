@@ -8,8 +8,7 @@
 #include "core/QmMessages.h"
 #include "core/SysPublicFx.h"
 #include "platform/db/ClientDataSet.h"
-#include "support/ClientSession.h"
-#include "support/LarkServerProcess.h"
+#include "support/ClientServerSuite.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,12 +16,22 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(InfoMainServicesOnServer, ResourceExportWritesTheCachedTables)
+namespace {
+
+class InfoMainServicesOnServer : public larktest::ClientServerSuite
 {
-    ensureShellApp();
-    larktest::LarkServerProcess server;
-    ASSERT_TRUE(server.initAndStart().isEmpty());
-    TSysData *sysData = larktest::LoginAsSystem(server.tcpPort());
+protected:
+    void SetUp() override
+    {
+        ensureShellApp();
+        ClientServerSuite::SetUp();
+    }
+};
+
+}  // namespace
+
+TEST_F(InfoMainServicesOnServer, ResourceExportWritesTheCachedTables)
+{
     QTemporaryDir program;
     const QString savedPath = MyLocale.AppPath;
     MyLocale.AppPath = program.path() + u'/';
@@ -40,18 +49,13 @@ TEST(InfoMainServicesOnServer, ResourceExportWritesTheCachedTables)
 
     MessageDataSet.Close();
     MyLocale.AppPath = savedPath;
-    larktest::CloseClientSession(sysData);
 }
 
 // "刷新缓冲数据" (Ctrl+R) logs the session in again and drops the goods
 // dialogs kept hidden for their next run, so that they read their rows
 // afresh; the other selection dialogs stay.
-TEST(InfoMainServicesOnServer, RefreshDropsTheHiddenGoodsDialogs)
+TEST_F(InfoMainServicesOnServer, RefreshDropsTheHiddenGoodsDialogs)
 {
-    ensureShellApp();
-    larktest::LarkServerProcess server;
-    ASSERT_TRUE(server.initAndStart().isEmpty());
-    TSysData *sysData = larktest::LoginAsSystem(server.tcpPort());
     sysData->hooks.LoginArgs = [] {
         return TLoginArgs{QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
                           QStringLiteral("LARKERP"), QStringLiteral("TESTPC"), QString()};
@@ -71,5 +75,4 @@ TEST(InfoMainServicesOnServer, RefreshDropsTheHiddenGoodsDialogs)
 
     delete partners.data();
     delete main.data();
-    larktest::CloseClientSession(sysData);
 }

@@ -1,5 +1,8 @@
 #include "server/rules/trade/BillStateChecks.h"
 
+#include "server/sql/SqlError.h"
+#include "server/store/NativeSql.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,11 +13,6 @@
 namespace sql {
 
 namespace {
-
-QString textColumn(sqlite3_stmt *st, int i)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
-}
 
 QString textArg(sqlite3_value *v)
 {
@@ -29,16 +27,14 @@ void fnBillRefuse(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const QString key = textArg(argv[0]);
     QString text = textArg(argv[1]);
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx), "SELECT ObjC2052 FROM main.QmMessages WHERE ObjID = ?", -1,
-                           &st, nullptr)
-        == SQLITE_OK) {
-        const QByteArray k = key.toUtf8();
-        sqlite3_bind_text(st, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st) == SQLITE_ROW && !textColumn(st, 0).isEmpty())
-            text = textColumn(st, 0);
+    // An account set without the message keeps the fallback text.
+    try {
+        NativeSql native(sqlite3_context_db_handle(ctx));
+        if (const auto row = native.row(QStringLiteral("SELECT ObjC2052 FROM main.QmMessages WHERE ObjID = ?"), {db::Variant(key)}))
+            if (const QString own = row->value("ObjC2052").toString(); !own.isEmpty())
+                text = own;
+    } catch (const SqlError &) {
     }
-    sqlite3_finalize(st);
     for (int i = 2; i < argc; ++i) {
         const qsizetype at = text.indexOf(QLatin1String("%s"));
         if (at < 0)
@@ -49,17 +45,11 @@ void fnBillRefuse(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_error(ctx, message.constData(), int(message.size()));
 }
 
-QStringList columnsOf(sqlite3 *db, const QString &table)
+QStringList columnsOf(NativeSql &native, const QString &table)
 {
     QStringList out;
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT lower(name) FROM pragma_table_info(?)", -1, &st, nullptr) == SQLITE_OK) {
-        const QByteArray t = table.toUtf8();
-        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            out << textColumn(st, 0);
-    }
-    sqlite3_finalize(st);
+    for (const NativeRow &row : native.rows(QStringLiteral("SELECT lower(name) AS name FROM pragma_table_info(?)"), {db::Variant(table)}))
+        out << row.value("name").toString();
     return out;
 }
 
@@ -69,22 +59,17 @@ void installBillStateChecks(sqlite3 *db)
 {
     sqlite3_create_function_v2(db, "lark_bill_refuse", -1, SQLITE_UTF8, nullptr, fnBillRefuse, nullptr, nullptr,
                                nullptr);
+    NativeSql native(db);
     QStringList tables;
-    {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM main.sqlite_master WHERE type = 'table'", -1, &st, nullptr)
-            == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW)
-                tables << textColumn(st, 0);
-        sqlite3_finalize(st);
-    }
+    for (const NativeRow &row : native.rows(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table'")))
+        tables << row.value("name").toString();
     // A void bill is never audited: not by an audit that finds it void, nor
     // by one that clears the void and audits at once, whether the change
     // comes from a bill's save, a batch of SQL or a procedure. The triggers
     // live with this connection only, so the account set's file keeps the
     // triggers its schema gives it.
     for (const QString &table : tables) {
-        const QStringList cols = columnsOf(db, table);
+        const QStringList cols = columnsOf(native, table);
         if (!cols.contains(QLatin1String("isauditing")) || !cols.contains(QLatin1String("uservoid"))
             || !cols.contains(QLatin1String("billno")))
             continue;

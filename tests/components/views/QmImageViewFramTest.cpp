@@ -65,7 +65,7 @@ protected:
         p.rows.push_back({db::Variant(linkGuid)});
         record->SetData(p);
         frame.DataSet = record;
-        TQmImageViewFram::PictureSaveDialog = [this](const QString &proposed) {
+        frame.PictureSaveDialog = [this](const QString &proposed) {
             saveAsProposed << proposed;
             return QString();
         };
@@ -76,8 +76,6 @@ protected:
 
     void TearDown() override
     {
-        TQmImageViewFram::PictureOpenDialog = savedOpen;
-        TQmImageViewFram::PictureSaveDialog = savedSave;
         ui::setMessageBoxHandler(previousBox);
         SetServerFileGet({});
         delete QmImageView;
@@ -96,7 +94,7 @@ protected:
 
     void choose(const QStringList &chosen)
     {
-        TQmImageViewFram::PictureOpenDialog = [chosen](bool) { return chosen; };
+        frame.PictureOpenDialog = [chosen](bool) { return chosen; };
     }
 
     // FileName and FileIndex of the record's rows, by FileIndex.
@@ -127,8 +125,6 @@ protected:
     qint64 transferred = 0;
     QStringList boxes;
     ui::MessageBoxHandler previousBox;
-    std::function<QStringList(bool)> savedOpen = TQmImageViewFram::PictureOpenDialog;
-    std::function<QString(const QString &)> savedSave = TQmImageViewFram::PictureSaveDialog;
     QStringList saveAsProposed;
 };
 

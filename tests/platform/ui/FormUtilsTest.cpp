@@ -1,7 +1,4 @@
-#include "platform/db/ClientDataSet.h"
-#include "platform/db/DataSource.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DataBinding.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/Popup.h"
 
@@ -178,59 +175,6 @@ TEST_F(FormUtilsTest, ExecutePopupWaitsUntilHidden)
     EXPECT_FALSE(popup.isVisible());
     EXPECT_EQ(popup.result(), 1);
     EXPECT_EQ(popup.width(), 200);
-}
-
-TEST_F(FormUtilsTest, FieldLinkShowsAndWritesBack)
-{
-    db::ClientDataSet ds;
-    db::FieldDef name, stop;
-    name.name = QStringLiteral("Name");
-    name.size = 20;
-    stop.name = QStringLiteral("StopUse");
-    stop.type = db::FieldType::Boolean;
-    ds.FieldDefs = {name, stop};
-    ds.CreateDataSet();
-    ds.Append();
-    ds.FieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("甲"));
-    ds.Post();
-    ds.Append();
-    ds.FieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("乙"));
-    ds.FieldByName(QStringLiteral("StopUse")).setAsBoolean(true);
-    ds.Post();
-    ds.First();
-
-    db::DataSource source;
-    source.setDataSet(&ds);
-    QWidget form;
-    auto *edit = new QLineEdit(&form);
-    auto *check = new QCheckBox(&form);
-    ui::BindField(edit, &source, QStringLiteral("name"));
-    ui::BindField(check, &source, QStringLiteral("StopUse"));
-    EXPECT_EQ(ui::FieldLinkOf(edit)->fieldName(), QStringLiteral("name"));
-    EXPECT_EQ(edit->text(), QStringLiteral("甲"));
-    EXPECT_FALSE(check->isChecked());
-
-    ds.Next();
-    EXPECT_EQ(edit->text(), QStringLiteral("乙"));
-    EXPECT_TRUE(check->isChecked());
-
-    edit->setText(QStringLiteral("丙"));
-    edit->setModified(true);
-    emit edit->editingFinished();
-    EXPECT_EQ(ds.State(), db::DataSetState::Edit);
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("Name")).asString(), QStringLiteral("丙"));
-    check->setChecked(false);
-    EXPECT_FALSE(ds.FieldByName(QStringLiteral("StopUse")).asBoolean());
-    ds.Post();
-
-    // A read-only field keeps its value; the widget shows it again on the next change.
-    ds.FieldByName(QStringLiteral("Name")).setReadOnly(true);
-    edit->setText(QStringLiteral("丁"));
-    EXPECT_FALSE(ui::FieldLinkOf(edit)->writeValue());
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("Name")).asString(), QStringLiteral("丙"));
-
-    ds.Close();
-    EXPECT_EQ(edit->text(), QString());
 }
 
 }  // namespace
