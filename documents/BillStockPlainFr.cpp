@@ -22,15 +22,7 @@ TBillStockPlain::TBillStockPlain(QWidget *owner) : TQmBillStock(owner)
 {
     setObjectName(QStringLiteral("BillJH"));
     setWindowTitle(QStringLiteral("采购进货单"));
-    SqlMaster->setQmAlias(QStringLiteral("JH"));
-    SqlDetail->setQmAlias(QStringLiteral("JHMx"));
-    SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
-    SqlRag->setQmAlias(QStringLiteral("JHRag"));
-    SqlSil->setQmAlias(QStringLiteral("JHSil"));
-    QmDeltailPickField = QStringLiteral("Hpbh");
-    QmSelectBoxMaster->SourceDb = QStringLiteral("GysdanEx");
-    QmSelectBoxMaster->QmAlias = QStringLiteral("GysdanSelect");
-    QmSelectBoxMaster->KeyField = QStringLiteral("ItemBh");
+    UseBillTables(QStringLiteral("JH"), Partner::Supplier);
 }
 
 TBillStockPlain::~TBillStockPlain() = default;

@@ -13,9 +13,6 @@ std::vector<TFormClass> documentForms()
 {
     return {
         FormClassOf<TBillStockPlain>(),
-        // The purchase receipt command opens the plain stock bill until the
-        // purchase receipt has its own form.
-        FormClassOf<TBillStockPlain>(QStringLiteral("TBillJH")),
     };
 }
 

@@ -9,6 +9,7 @@
 #include "components/buttons/QmBtn.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
@@ -396,4 +397,202 @@ QString TQmBillStock::QmSelectBoxMasterGetWhereEx(QObject *Sender)
     if (own.isEmpty())
         return Result;
     return Result.isEmpty() ? own : Result + QStringLiteral(" and ") + own;
+}
+
+void TQmBillStock::TakeHeaderDiscount()
+{
+    db::Field *zk = SqlDetail->FindField(QStringLiteral("ZK"));
+    if (!zk || !SqlMaster->FindField(QStringLiteral("ZK")))
+        return;
+    const db::Variant headerZk = SqlMaster->GetFieldValue(QStringLiteral("ZK"));
+    if (headerZk.toDouble() == 0)
+        return;
+    const db::SlotSuspend<db::FieldNotify> quiet(SqlDetail->OnFieldChange);
+    zk->setValue(headerZk);
+}
+
+bool TQmBillStock::AnyLine(const std::function<bool(const db::DataSet &line)> &test) const
+{
+    if (!SclDetail->Active())
+        return false;
+    for (SclDetail->First(); !SclDetail->Eof(); SclDetail->Next())
+        if (test(*SclDetail))
+            return true;
+    return false;
+}
+
+void TQmBillStock::LockPartner(bool locked)
+{
+    DBEditItembh->setReadOnly(locked);
+    DBEditItembh->setToolTip(locked ? GetLangText(QStringLiteral("QmBillData_MsgLinkData")) : QString());
+}
+
+void TQmBillStock::KeepGoodsCategory(bool on)
+{
+    m_keepCategory = on;
+    if (!on)
+        return;
+    SqlDetail->BeforePost = [this](db::DataSet &) {
+        db::Field *kept = SqlMaster->FindField(QStringLiteral("BillHpType"));
+        const db::Field *category = SqlDetail->FindField(QStringLiteral("LbType_Hp"));
+        // Only the first line decides.
+        if (!kept || !category || SqlDetail->RecordCount() > 1
+            || (SqlDetail->RecordCount() == 1 && SqlDetail->State() != db::DataSetState::Insert))
+            return;
+        if (SqlMaster->State() == db::DataSetState::Browse)
+            SqlMaster->Edit();
+        kept->setValue(BillCategoryPrefix(category->asString()));
+    };
+    SqlDetail->AfterDelete = [this](db::DataSet &) {
+        db::Field *kept = SqlMaster->FindField(QStringLiteral("BillHpType"));
+        if (!kept || !SqlDetail->IsEmpty())
+            return;
+        if (SqlMaster->State() == db::DataSetState::Browse)
+            SqlMaster->Edit();
+        kept->setValue(QString());
+    };
+}
+
+QString TQmBillStock::CategoryCondition() const
+{
+    const db::Field *kept = SqlMaster->FindField(QStringLiteral("BillHpType"));
+    return m_keepCategory && kept ? BillCategoryCondition(kept->asString()) : QString();
+}
+
+QString TQmBillStock::QmSelectBoxDetailGetWhereEx(QObject *Sender)
+{
+    return JoinConditions(TQmBillData::QmSelectBoxDetailGetWhereEx(Sender), CategoryCondition());
+}
+
+void TQmBillStock::UseBillTables(const QString &alias, Partner partner, bool serials)
+{
+    SqlMaster->setQmAlias(alias);
+    SqlDetail->setQmAlias(alias + QStringLiteral("Mx"));
+    SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    SqlRag->setQmAlias(alias + QStringLiteral("Rag"));
+    if (serials)
+        SqlSil->setQmAlias(alias + QStringLiteral("Sil"));
+    QmDeltailPickField = QStringLiteral("Hpbh");
+    const bool customer = partner == Partner::Customer;
+    QmSelectBoxMaster->SourceDb = customer ? QStringLiteral("KhdanEx") : QStringLiteral("GysdanEx");
+    QmSelectBoxMaster->QmAlias = customer ? QStringLiteral("KhdanSelect") : QStringLiteral("GysdanSelect");
+    QmSelectBoxMaster->KeyField = QStringLiteral("ItemBh");
+}
+
+void TQmBillStock::PostPendingEdits()
+{
+    PostActiveEditor();
+    for (TDataSetQm *ds : {SqlRag, SqlDetail, SqlMaster})
+        if (ds->Active() && (ds->State() == db::DataSetState::Edit || ds->State() == db::DataSetState::Insert))
+            ds->Post();
+}
+
+void TQmBillStock::ShowLineColumns(std::initializer_list<const char *> fields, bool visible)
+{
+    for (const char *f : fields)
+        if (LineColumn(QLatin1String(f)))
+            SetLineColumnVisible(QLatin1String(f), visible);
+}
+
+QLabel *TQmBillStock::AddTitleLabel(const char *name, const QString &text)
+{
+    auto *label = ui::CreateNamed<QLabel>(QmPanel6, name, text);
+    if (QmPanel6->layout())
+        QmPanel6->layout()->addWidget(label);
+    label->hide();
+    return label;
+}
+
+QString BillCategoryPrefix(const QString &lbTypeHp)
+{
+    const qsizetype dash = lbTypeHp.indexOf(u'-');
+    return dash < 0 ? QString() : lbTypeHp.left(dash + 1);
+}
+
+QString BillCategoryCondition(const QString &billHpType)
+{
+    if (billHpType.isEmpty())
+        return {};
+    return QStringLiteral("HpdanMx.LbType_Hp Like ") + SQLQuote(billHpType + u'%');
+}
+
+QString JoinConditions(const QString &a, const QString &b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    return a + QStringLiteral(" and ") + b;
+}
+
+void TQmBillStock::HidePurchaseMoney(bool mayEnterPrices)
+{
+    if (!QmApplication || !SqlMaster->Active())
+        return;
+    const bool show = mayEnterPrices && !SqlMaster->GetFieldValue(QStringLiteral("IsAuditing")).toBool();
+    if (QmApplication->PrHideJHPrice)
+        ShowLineColumns({"D_DJ", "D_DJTax", "ZK"}, show);
+    if (QmApplication->PrHideJHAmount)
+        ShowLineColumns({"J_JE", "J_JEZK", "J_JEZKE", "J_JEHS"}, show);
+}
+
+void TQmBillStock::DropPricePickers()
+{
+    if (grid::GridColumn *unit = LineColumn(QStringLiteral("HpUnitName")))
+        unit->onButtonClick = nullptr;
+    if (grid::GridColumn *price = LineColumn(QStringLiteral("D_DJ")); price && price->editButtons.size() == 1)
+        price->editButtons.clear();
+}
+
+bool TQmBillStock::BrowseNarrowed(QObject *Sender) const
+{
+    return Sender == QmBtnSearch || DBEditQryBillNo->text().trimmed().isEmpty();
+}
+
+void TQmBillStock::FilterEquals(const char *field, const QString &value)
+{
+    if (!value.isEmpty())
+        SqlMaster->UpdateStruFilter(QLatin1String(field), value, value, QStringLiteral("="), false, 0);
+}
+
+void AddKeptFields(TDataSetQm &dataSet, const char *fields)
+{
+    if (!dataSet.inKeepField.isEmpty() && !dataSet.inKeepField.endsWith(u';'))
+        dataSet.inKeepField += u';';
+    dataSet.inKeepField += QLatin1String(fields);
+}
+
+void TQmBillStock::LockLinkedLine(bool linked, std::initializer_list<const char *> batch, bool batchFollowsList)
+{
+    auto listed = [this](const char *f) { return FPower && InSemicolonList(FPower->acReadOnlyMx, QLatin1String(f)); };
+    auto lock = [this](const char *f, bool readOnly) {
+        if (LineColumn(QLatin1String(f)))
+            SetLineColumnReadOnly(QLatin1String(f), readOnly);
+    };
+    for (const char *f : batch)
+        lock(f, linked || (batchFollowsList && listed(f)));
+    const bool goodsFixed = linked || listed("Hpbh");
+    lock("Hpbh", goodsFixed);
+    const bool multiUnit = QmApplication && QmApplication->PiMultiUnit;
+    lock("HpUnitName", goodsFixed || !multiUnit || listed("HpUnitName"));
+}
+
+void LoadTransportTypes(TDBComboBoxQm *edit, TDBComboBoxQm *browse)
+{
+    TDataSetQm kinds(nullptr, QStringLiteral("TransportTypes"));
+    try {
+        OpenSQL(QStringLiteral("SELECT ") + QStringLiteral("Itembh FROM Item_TransportType"), {}, &kinds);
+    } catch (const std::exception &) {
+        // No transport types: the combos stay empty.
+        return;
+    }
+    for (TDBComboBoxQm *c : {edit, browse}) {
+        if (!c)
+            continue;
+        c->LoadItemsFromDataSet(&kinds, QStringLiteral("Itembh"), QStringLiteral("Itembh"));
+        c->addItem(QString());
+        c->KeyItems << QString();
+    }
+    if (browse)
+        browse->setCurrentIndex(-1);
 }

@@ -2,6 +2,9 @@
 
 #include "documents/QmBillDataFx.h"
 
+#include <functional>
+#include <initializer_list>
+
 class QLabel;
 class TDBComboBoxQm;
 class TDBEditQm;
@@ -41,6 +44,7 @@ public:
     virtual void DBEditQmQryCkbhEditButtons0Click(QObject *Sender);
     QString QmQueryExpGetWhereEx(QObject *Sender) override;
     QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
+    QString QmSelectBoxDetailGetWhereEx(QObject *Sender) override;
 
     // The OK path of the warehouse tree: the header's warehouse, and every
     // line's and serial row's with it; an empty key changes nothing.
@@ -53,9 +57,68 @@ public:
 protected:
     void SetupUi() override;
 
+    // What the document forms share beyond their bases' handlers.
+    // A new line takes the header's discount without the line's change rules
+    // running for it (they would price the line before its goods are known).
+    void TakeHeaderDiscount();
+    // Whether a line of the bill passes Test, walked on the lines' clone so
+    // that the current line and the grid stay where they are.
+    bool AnyLine(const std::function<bool(const db::DataSet &line)> &test) const;
+    // The partner stays once lines were taken from or executed by other bills:
+    // its edit read-only with the hint of why.
+    void LockPartner(bool locked);
+    // The bill's tables: header Alias, lines Alias + "Mx", colour/size rows
+    // Alias + "Rag" and, with Serials, serial rows Alias + "Sil"; and whose
+    // codes the partner lookup offers.
+    enum class Partner { Customer, Supplier };
+    void UseBillTables(const QString &alias, Partner partner, bool serials = true);
+    // Writes what the user is typing and posts the header tree (lines and
+    // colour/size rows first), before a save's own checks read it.
+    void PostPendingEdits();
+    // The goods category a bill keeps to, when On: the first line posted sets
+    // it, deleting the last line clears it, and the goods lookup offers only
+    // goods of it.
+    void KeepGoodsCategory(bool on);
+    QString CategoryCondition() const;
+    void ShowLineColumns(std::initializer_list<const char *> fields, bool visible);
+    // Purchase prices and amounts hidden from a user (PrHideJHPrice,
+    // PrHideJHAmount) show only to one who may enter prices himself, and only
+    // until the bill is audited.
+    void HidePurchaseMoney(bool mayEnterPrices);
+    // No price pick on the lines: the unit column's button does nothing and
+    // the price column loses its only edit button.
+    void DropPricePickers();
+    // The browse page's own filters apply to a search by the Search button or
+    // without a bill number.
+    bool BrowseNarrowed(QObject *Sender) const;
+    // A browse condition Field = Value; an empty value sets none.
+    void FilterEquals(const char *field, const QString &value);
+    // A line taken from an earlier bill keeps its goods, unit and batch
+    // columns; on other lines they follow the user's read-only line fields
+    // (the batch columns only when BatchFollowsList, else they are free),
+    // and the unit is fixed without multi-unit entry.
+    void LockLinkedLine(bool linked, std::initializer_list<const char *> batch, bool batchFollowsList);
+    // A label of the bill's own state on the title panel, hidden until shown.
+    QLabel *AddTitleLabel(const char *name, const QString &text);
+
 private:
     // The warehouse tree of a category alias as a pick list, until the
     // category pop-up exists; '' when cancelled.
     QString pickWarehouse(QWidget *host, const QString &alias, const QString &current);
     bool m_taxTypeChanging = false;
+    bool m_keepCategory = false;
 };
+
+// The goods category a bill keeps to: a category key up to and including its
+// first "-" ('' without one), and the goods lookup's condition of it ('' for
+// none).
+QString BillCategoryPrefix(const QString &lbTypeHp);
+QString BillCategoryCondition(const QString &billHpType);
+// Columns a line or header query keeps whatever the dictionary shows
+// (";"-separated), after those it keeps already.
+void AddKeptFields(TDataSetQm &dataSet, const char *fields);
+// The account's transport methods in a header combo and a browse filter
+// (nullptr: none), each with an empty choice.
+void LoadTransportTypes(TDBComboBoxQm *edit, TDBComboBoxQm *browse);
+// Two conditions joined with " and ", either of them possibly empty.
+QString JoinConditions(const QString &a, const QString &b);

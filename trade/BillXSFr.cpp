@@ -500,14 +500,7 @@ void TBillXS::SqlDetailNewRecord(db::DataSet &DataSet)
             f->setValue(true);
     if (db::Field *f = SqlDetail->FindField(QStringLiteral("Ywbh")))
         f->setValue(SqlMaster->GetFieldValue(QStringLiteral("Ywbh")));
-    // The header's discount without running the line's change rules for it.
-    if (db::Field *zk = SqlDetail->FindField(QStringLiteral("ZK")); zk && SqlMaster->FindField(QStringLiteral("ZK"))) {
-        const db::Variant headerZk = SqlMaster->GetFieldValue(QStringLiteral("ZK"));
-        if (headerZk.toDouble() != 0) {
-            const db::SlotSuspend<db::FieldNotify> quiet(SqlDetail->OnFieldChange);
-            zk->setValue(headerZk);
-        }
-    }
+    TakeHeaderDiscount();
 }
 
 void TBillXS::SqlDetailAfterOpen(db::DataSet &DataSet)

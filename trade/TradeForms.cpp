@@ -2,6 +2,10 @@
 
 #include "core/QmFormClasses.h"
 #include "trade/BillCheckoutFr.h"
+#include "trade/BillJHFr.h"
+#include "trade/BillJHOrderFr.h"
+#include "trade/BillJHTHFr.h"
+#include "trade/BillXSTHFr.h"
 #include "trade/BillXSFr.h"
 #include "trade/BillXsPayFr.h"
 #include "trade/QmAccountClosingFr.h"
@@ -9,5 +13,6 @@
 void RegisterTradeForms()
 {
     RegisterFormClasses({FormClassOf<TBillXS>(), FormClassOf<TBillCheckout>(), FormClassOf<TBillXsPay>(),
-                         FormClassOf<TQmAccountClosing>()});
+                         FormClassOf<TQmAccountClosing>(), FormClassOf<TBillJH>(), FormClassOf<TBillJHTH>(),
+                         FormClassOf<TBillXSTH>(), FormClassOf<TBillJHOrder>()});
 }

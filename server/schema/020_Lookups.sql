@@ -97,10 +97,15 @@ CREATE TABLE Item_HpRange (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );
 
+-- Sale types: ZK is the discount a bill of the type takes; DefaID marks
+-- the type new bills start with; BackHint shows its sales when goods come back.
 CREATE TABLE Item_XSType (
     ItemBh nvarchar(20) NOT NULL PRIMARY KEY,
     ItemName nvarchar(50) NOT NULL DEFAULT '',
     StopUse bit NOT NULL DEFAULT 0,
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    DefaID bit NOT NULL DEFAULT 0,
+    BackHint bit NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );

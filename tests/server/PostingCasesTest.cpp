@@ -198,11 +198,7 @@ const std::vector<PostingCase> &postingCases()
          {kStock, kValue, kOwed},
          {{Act::Save, {0, 0, 0}}, {Act::Audit, {10, 130, 130}}, {Act::Unaudit, {0, 0, 0}}, {Act::Void, {0, 0, 0}}}},
         {"receipt of a purchase order", "BillJH", 0,
-         [] {
-             Bill o = newBill("BillJHOrder", "JHOrder", {{"Ckbh", "CK01"}, {"ItemBh", "TG01"}});
-             o.line(goods("TP01", 10, 10), kOrderLine);
-             return std::vector<Bill>{o};
-         },
+         [] { return std::vector<Bill>{purchaseOrder(10)}; },
          [] {
              Bill b = receipt();
              b.line(goods("TP01", 6, 10, {{"JHOrderID", kOrderLine}}));
@@ -210,6 +206,34 @@ const std::vector<PostingCase> &postingCases()
          },
          {kStock, kJhOrderOpen},
          {{Act::Save, {6, -6}}, {Act::Void, {0, 0}}}},
+        {"receipt of a purchase order, audited and taken back in turn", "BillJH", 1,
+         [] { return std::vector<Bill>{purchaseOrder(10)}; },
+         [] {
+             Bill b = receipt();
+             b.line(goods("TP01", 6, 10, {{"JHOrderID", kOrderLine}}));
+             return b;
+         },
+         {kStock, kJhOrderOpen, kOwed},
+         {{Act::Save, {0, 0, 0}},
+          {Act::Audit, {6, -6, 60}},
+          {Act::Unaudit, {0, 0, 0}},
+          {Act::Audit, {6, -6, 60}},
+          {Act::Unaudit, {0, 0, 0}},
+          {Act::Delete, {0, 0, 0}}}},
+        {"purchase return of a receipt, audited and taken back in turn", "BillJHTH", 1,
+         [] { return std::vector<Bill>{linkedReceipt(5)}; },
+         [] {
+             Bill b = newBill("BillJHTH", "JHTH", {{"Ckbh", "CK01"}, {"ItemBh", "TG01"}, {"NoType", 2}});
+             b.line(goods("TP01", 2, 10, {{"LinkGuid", kReceiptLine}}));
+             return b;
+         },
+         {kStock, kOwed, kReceiptReturned},
+         {{Act::Save, {0, 0, 0}},
+          {Act::Audit, {-2, -20, 2}},
+          {Act::Unaudit, {0, 0, 0}},
+          {Act::Audit, {-2, -20, 2}},
+          {Act::Unaudit, {0, 0, 0}},
+          {Act::Void, {0, 0, 0}}}},
         {"receipt of a new serial number", "BillJH", 0, none,
          [] {
              Bill b = receipt();

@@ -107,6 +107,13 @@ inline Bill linkedReceipt(double qty)
     return r;
 }
 
+inline Bill purchaseOrder(double qty)
+{
+    Bill o = newBill("BillJHOrder", "JHOrder", {{"Ckbh", "CK01"}, {"ItemBh", "TG01"}});
+    o.line(goods("TP01", qty, 10), kOrderLine);
+    return o;
+}
+
 inline Bill salesOrder(double qty)
 {
     Bill o = newBill("BillXSOrder", "XSOrder", {{"Ckbh", "CK01"}, {"ItemBh", "TK01"}});

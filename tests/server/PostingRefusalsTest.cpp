@@ -71,6 +71,23 @@ const std::vector<RefusedCase> &refusedCases()
              return trySave(c, b);
          },
          "第1行: 关联的单据明细已经不存在"},
+        {"purchase return of more than was received",
+         [] { return std::vector<Bill>{linkedReceipt(5)}; },
+         [](BillClient &c, std::vector<Bill> &) {
+             Bill b = newBill("BillJHTH", "JHTH", {{"Ckbh", "CK01"}, {"ItemBh", "TG01"}, {"NoType", 2}});
+             b.line(goods("TP01", 6, 10, {{"LinkGuid", kReceiptLine}}));
+             return trySave(c, b);
+         },
+         "TP01退货数量超过进货数量！"},
+        {"sales return of more than was sold",
+         [] { return std::vector<Bill>{linkedSale(5)}; },
+         [](BillClient &c, std::vector<Bill> &) {
+             Bill b = newBill("BillXSTH", "XSTH", {{"Ckbh", "CK01"}, {"ItemBh", "TK01"}, {"NoType", 2}});
+             b.line(goods("TP01", 3, 15, {{"JHGuid", kSaleLine}}));
+             b.line(goods("TP01", 3, 15, {{"JHGuid", kSaleLine}}));
+             return trySave(c, b);
+         },
+         "TP01退货数量超过销售数量！"},
         {"settling more than is open",
          [] { return std::vector<Bill>{linkedSale(3)}; },
          [](BillClient &c, std::vector<Bill> &) {

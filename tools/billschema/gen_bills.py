@@ -70,7 +70,7 @@ MEASURE = [num('S_SLEx', Q), txt('S_SLText', 50), num('HpLen', Q), num('HpWidth'
 CHECK = [num('S_CheckQty', Q), num('S_CheckDif', Q)]
 
 RAG = [guid('BillGuid'), guid('BillMxGuid'), txt('Hpbh', 30), txt('Ckbh'), txt('ColorBh'), txt('SizeBh'),
-       num('S_SL', Q), bit('ISOK'), guid('LinkGuid')]
+       num('S_SL', Q), bit('ISOK'), guid('LinkGuid'), txt('LinkBillNo', 30)]
 SIL = [guid('BillGuid'), guid('BillMxGuid'), txt('Hpbh', 30), txt('Ckbh'), txt('Barcode1', 50),
        txt('Barcode2', 50), txt('Barcode3', 50), num('S_SL', Q), txt('ColorBh'), txt('SizeBh'), bit('ISOK'),
        guid('LinkGuid'), txt('BZ_Sil', 100)]
@@ -160,11 +160,13 @@ FAMILIES = [
         txt('JhType', 20), txt('BZ_jhorder', 200), txt('BZ_JHOrder02', 200), txt('BZ_JHOrder03', 200),
         txt('LinkXSOrderNo', 30), txt('LinkXSOrderUseNo', 30), txt('KhItembh', 30), txt('KhItemmc', 100),
         col('PriceTypeJH', 'int', '21'), num('j_duesum')],
-        STOCK_LINE + ORDER_LINE + [txt('JHNO', 30), txt('LinkXSOrderID', 38), txt('BZ_JHOrderMx', 200)], rag=True,
+        STOCK_LINE + ORDER_LINE + [txt('JHID', 38), txt('JHNO', 30), txt('LinkXSOrderID', 38), txt('BZ_JHOrderMx', 200),
+                                   txt('BZ_JHOrderMx2', 200), txt('BZ_JHOrderMx3', 200), txt('BZ_JHOrderMx4', 200),
+                                   txt('BZ_JHOrderMx5', 200)], rag=True,
            post=posting('BillJHOrder', money=(-1, 'Settlement', 'J_Acc'))),
     family('JH', '采购入库单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + [
         txt('JhType', 20), txt('BZ_jh', 200), col('PriceTypeJH', 'int', '21'), col('PriceTrace', 'int', '0'),
-        col('CheckOutType', 'int', '0'), col('CheckOutDay', 'int', '0'), date('CheckOutDate'), txt('BillHpType', 50),
+        col('CheckOutType', 'int', '0'), col('CheckOutDay', 'int', '0'), col('CheckOutDate', 'int', '0'), txt('BillHpType', 50),
         num('j_duesum')],
         STOCK_LINE + [txt('JHOrderID', 38), txt('JHOrderNo', 30), txt('JHOrderUseno', 30), num('S_THSL', Q),
                       num('D_DJLast', P), txt('BZ_JHMX', 200)] + CHECK, rag=True, sil=True,

@@ -198,6 +198,7 @@ CREATE TABLE XSRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -429,6 +430,7 @@ CREATE TABLE XSTHRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -672,6 +674,7 @@ CREATE TABLE XSOrderRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -855,6 +858,7 @@ CREATE TABLE XSQuoteRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -1037,6 +1041,7 @@ CREATE TABLE JhQuoteRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -1240,6 +1245,7 @@ CREATE TABLE XSPickRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -1407,9 +1413,14 @@ CREATE TABLE JHOrderMx (
     Enddate datetime,
     StopZK bit NOT NULL DEFAULT 0,
     D_SJDN numeric(18,4) NOT NULL DEFAULT 0,
+    JHID nvarchar(38) NOT NULL DEFAULT '',
     JHNO nvarchar(30) NOT NULL DEFAULT '',
     LinkXSOrderID nvarchar(38) NOT NULL DEFAULT '',
     BZ_JHOrderMx nvarchar(200) NOT NULL DEFAULT '',
+    BZ_JHOrderMx2 nvarchar(200) NOT NULL DEFAULT '',
+    BZ_JHOrderMx3 nvarchar(200) NOT NULL DEFAULT '',
+    BZ_JHOrderMx4 nvarchar(200) NOT NULL DEFAULT '',
+    BZ_JHOrderMx5 nvarchar(200) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -1444,6 +1455,7 @@ CREATE TABLE JHOrderRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -1532,7 +1544,7 @@ CREATE TABLE JH (
     PriceTrace int NOT NULL DEFAULT 0,
     CheckOutType int NOT NULL DEFAULT 0,
     CheckOutDay int NOT NULL DEFAULT 0,
-    CheckOutDate datetime,
+    CheckOutDate int NOT NULL DEFAULT 0,
     BillHpType nvarchar(50) NOT NULL DEFAULT '',
     j_duesum numeric(18,2) NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
@@ -1638,6 +1650,7 @@ CREATE TABLE JHRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -1863,6 +1876,7 @@ CREATE TABLE JHTHRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -2066,6 +2080,7 @@ CREATE TABLE ZCRag (
     S_SL numeric(18,4) NOT NULL DEFAULT 0,
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );

@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <tuple>
+
 namespace sql {
 
 namespace {
@@ -83,6 +85,21 @@ void installBillStateChecks(sqlite3 *db)
             "WHEN coalesce(NEW.IsAuditing, 0) <> 0 AND coalesce(NEW.UserVoid, '') <> '' "
             "BEGIN SELECT lark_bill_refuse('QmBillData_AuditBill02', '单据%s已经作废(%s)，不能审核', NEW.BillNo, NEW.UserVoid); END;")
                                 .arg(t);
+        const QByteArray u = sql.toUtf8();
+        sqlite3_exec(db, u.constData(), nullptr, nullptr, nullptr);
+    }
+    // A return never takes back more than its source line gave: the posting
+    // that raises the returned quantity of a receipt or a delivery line
+    // beyond the line's quantity is refused, and the save with it.
+    for (const auto &[table, key, fallback] :
+         {std::tuple{"JHMx", "TRI_JHMX_THSL", "%s退货数量超过进货数量！"}, std::tuple{"XSMx", "TRI_XSMX_THSL", "%s退货数量超过销售数量！"}}) {
+        if (!tables.contains(QLatin1String(table), Qt::CaseInsensitive))
+            continue;
+        const QString sql = QStringLiteral(
+            "CREATE TEMP TRIGGER IF NOT EXISTS \"lark_return_%1\" AFTER UPDATE OF S_THSL ON main.\"%1\" "
+            "WHEN round(NEW.S_THSL, 4) > round(NEW.S_SL, 4) AND NEW.S_THSL > OLD.S_THSL "
+            "BEGIN SELECT lark_bill_refuse('%2', '%3', NEW.Hpbh); END;")
+                                .arg(QLatin1String(table), QLatin1String(key), QString::fromUtf8(fallback));
         const QByteArray u = sql.toUtf8();
         sqlite3_exec(db, u.constData(), nullptr, nullptr, nullptr);
     }

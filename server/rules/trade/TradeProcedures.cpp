@@ -89,11 +89,42 @@ void addAuditing(ProcedureRegistry &r)
     });
 }
 
+// A partner's running account before a bill, for the bill's report: what he
+// owed from the bills before it (open items of other bills up to its date),
+// the dates of his last bill, payment and return, what he paid, returned and
+// was adjusted. Receivables and payables read the same way.
+#define LARK_PAY_LAST(items)                                                                                               \
+    "WITH o AS (SELECT * FROM " items " WHERE ItemBh = ?2 AND BillNo <> ?3 AND NDate <= ?1) "                            \
+    "SELECT CAST(coalesce((SELECT sum(J_JEWF) FROM o), 0) AS numeric(18,2)) AS J_DueLast, "                               \
+    "CAST(coalesce((SELECT sum(J_JEWF) FROM o), 0) AS numeric(18,2)) AS J_Due, "                                           \
+    "CAST((SELECT max(NDate) FROM o WHERE BillType = 1) AS datetime) AS NDateLast, "                                      \
+    "CAST((SELECT max(NDate) FROM o WHERE BillType = 4) AS datetime) AS NDatePay, "                                       \
+    "CAST(coalesce((SELECT sum(J_JEFK) FROM o), 0) AS numeric(18,2)) AS j_jefk, "                                         \
+    "CAST((SELECT max(NDate) FROM o WHERE BillType = 2) AS datetime) AS NDateRet, "                                       \
+    "CAST(coalesce((SELECT sum(abs(J_JEHSSUM)) FROM o WHERE BillType = 2), 0) AS numeric(18,2)) AS j_jeth, "             \
+    "CAST(coalesce((SELECT sum(J_JEHSSUM) FROM o WHERE BillType = 3), 0) AS numeric(18,2)) AS j_jeadj"
+
+const std::vector<QueryProcedure> &tradeQueries()
+{
+    static const std::vector<QueryProcedure> queries = {
+        {"GetJHPayLast", {"NDate", "ItemBh", "BillNo"}, LARK_PAY_LAST("Gysyfmx")},
+        {"GetXSPayLast", {"NDate", "ItemBh", "BillNo"}, LARK_PAY_LAST("Khysmx")},
+        // The most a customer may return (no row: no such customer) and what
+        // he returned so far; scrap returns do not count.
+        {"QmGetXSBack", {"ItemBh"},
+         "SELECT k.J_JEBack AS j_jeback, CAST(coalesce((SELECT sum(t.J_JEHSSUM) FROM XSTH t WHERE t.ItemBh = k.ItemBh "
+         "AND t.UserVoid = '' AND t.IsWaster = 0), 0) AS numeric(18,2)) AS j_jeth FROM Khdan k WHERE k.ItemBh = ?1"},
+    };
+    return queries;
+}
+#undef LARK_PAY_LAST
+
 }  // namespace
 
 void registerTradeRules(ProcedureRegistry &registry)
 {
     addAuditing(registry);
+    registry.addQueries(tradeQueries());
     registry.addCommitHook([](ProcContext &cx) {
         if (cx.account.tableExists(QStringLiteral("lark_touched_bills")))
             postTouchedBills(cx.account.statements(), cx.session.userId);

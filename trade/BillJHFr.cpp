@@ -1,0 +1,532 @@
+// The purchase receipt: its header editors, due date, unpaid amount, goods
+// category, the check of lines without an order, column locks and state,
+// its pricing and its links to orders and bills of materials.
+
+#include "trade/BillJHFr.h"
+
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
+#include "components/pickers/QmSelectBox.h"
+#include "components/pickers/SelectDataFr.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmModulePower.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsData.h"
+#include "core/QmPubUtilsText.h"
+#include "core/SysPublicFx.h"
+#include "documents/WindowKit.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/FormBuilder.h"
+#include "platform/ui/MessageBox.h"
+#include "trade/BillLineLink.h"
+#include "trade/PayLastVariables.h"
+#include "trade/PurchaseForms.h"
+#include "trade/PurchaseRules.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+
+namespace {
+
+using X = TBillJH;
+using kit::into;
+using kit::plain;
+
+const kit::FieldRow<X> kHeader[] = {
+    {"QmLabelJHType", "进货类型", into<&X::QmLabelJHType>, "DBComboBoxJHType", into<&X::DBComboBoxJHType>, "JhType", 1, 100},
+    {"QmLabelFkDay", "付款期限", plain<QLabel>, "DBDATETimeEditFkDay", into<&X::DBDATETimeEditFkDay>, "fkDay", 1, 110},
+    {"QmLabelNoteCode", "票号", plain<QLabel>, "DBEditQm6", into<&X::DBEditQm6>, "NoteCode", 1, 120},
+    {"QmLabelzk", "折扣%", into<&X::QmLabelzk>, "DBNUmberEditQmzk", into<&X::DBNUmberEditQmzk>, "zk", 1, 60},
+    {"QmLabelDue", "已欠款", plain<QLabel>, "DBEditDue", into<&X::DBEditDue>, "j_duesum", 2, 120, kit::Display},
+};
+
+const kit::FieldRow<X> kAmounts[] = {
+    {"QmLabelJEHSSUM", "本单金额", plain<QLabel>, "DBEditJ_JEHSSUM", into<&X::DBEditJ_JEHSSUM>, "j_jeHSSUM", 0, 100,
+     kit::Display | kit::Bold},
+    {"QmLabelJEWF", "未付款", plain<QLabel>, "DBEditJ_JEWF", into<&X::DBEditJ_JEWF>, "j_jeWF", 0, 100, kit::Display | kit::Bold},
+    {"QmLabelJEFK", "已付款", plain<QLabel>, "DBEditJ_JEFK", into<&X::DBEditJ_JEFK>, "j_jefk", 0, 100, kit::Display},
+    {"QmLabelJELosSUM", "优惠金额", plain<QLabel>, "DBEditJ_JELosSUM", into<&X::DBEditJ_JELosSUM>, "j_jeLOSSUM", 0, 100,
+     kit::Display},
+};
+
+const kit::FieldRow<X> kPriceType[] = {
+    {"QmLabelPriceType", "价格&I:", plain<QLabel>, "DBComboBoxPriceType", plain<TDBComboBoxQm>, nullptr},
+};
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnLinkBill", "关联订单", into<&X::QmBtnLinkBill>},
+    {"QmBtnLinkBOM", "导入BOM", into<&X::QmBtnLinkBOM>},
+};
+
+const kit::FieldRow<X> kBrowseFilters[] = {
+    {"QmLabelQyJHType", "进货类型", plain<QLabel>, "DBComboBoxQyJHType", into<&X::DBComboBoxQyJHType>, nullptr},
+    {"QmLabelQryYwbh", "经手人&Y", plain<QLabel>, "DBLookupComboboxQryYwbh", into<&X::DBLookupComboboxQryYwbh>, nullptr},
+};
+
+const kit::ButtonRow<X> kBrowseButtons[] = {
+    {"QmBtnExpBillXS", "导出至销售出货单", into<&X::QmBtnExpBillXS>},
+    {"QmBtnExpBillPSRein", "导出至配货出仓单", into<&X::QmBtnExpBillPSRein>},
+};
+
+const kit::LookupRow<X> kLookups[] = {
+    {"QmSelectBoxJHOrder", &X::QmSelectBoxJHOrder, "JHOrder", "BillNo", "UseNo", "JHSelectOrder", ""},
+};
+
+const billlink::Link kOrderLink = {
+    "JHSelectOrder",
+    {{"IdenGuid", "JHOrderID"}, {"BillNo", "JHOrderNo"}, {"UseNo", "JHOrderUseno"}, {"Scpc"}, {"Scpc2"}},
+    {{"Gifts"}, {"HpLen"}, {"HpWidth"}, {"HpHeight"}, {"HpDensity"}, {"HpArea"}, {"HpVolume"}, {"HpWeight"},
+     {"TaxRate"}, {"S_SLText"}},
+    "BZ_JHOrderMx",
+    "BZ_JHMX",
+    "S_SLUnit",
+    [](const db::DataSet &row) {
+        return row.FieldByName(QStringLiteral("S_SLUnit")).asFloat() - row.FieldByName(QStringLiteral("S_JHSLUnit")).asFloat();
+    },
+    [](const db::DataSet &row) {
+        return row.FieldByName(QStringLiteral("MXRUNEND")).asBoolean() || row.FieldByName(QStringLiteral("S_JHNotSL")).asFloat() <= 0;
+    },
+    "JHOrderUseno",
+};
+
+bool listed(const TQmModulePower *power, const char *field)
+{
+    return power && InSemicolonList(power->acReadOnlyMx, QLatin1String(field));
+}
+
+}  // namespace
+
+TBillJH::TBillJH(QWidget *owner) : TQmBillStock(owner)
+{
+    setObjectName(QStringLiteral("BillJH"));
+    setWindowTitle(QStringLiteral("采购进货单"));
+    UseBillTables(QStringLiteral("JH"), Partner::Supplier);
+}
+
+void TBillJH::SetupUi()
+{
+    TQmBillStock::SetupUi();
+    QmLabelItembh->setText(QStringLiteral("供应商&G"));
+    QmLabelCkmc->setText(QStringLiteral("进货仓库&R"));
+    QmLabelQryItemBh->setText(QStringLiteral("供应商"));
+    const kit::Places places = BillPlaces();
+    m_amounts = kit::Build(*this, places, {.header = kHeader, .footer = kAmounts, .buttons = kButtons, .menuName = nullptr, .menu = nullptr, .menuItems = {}, .lookups = kLookups}).footer;
+    kit::Fields(*this, kPriceType, places.footer, places.source);
+    kit::Fields(*this, kBrowseFilters, BrowsePlace(), nullptr);
+    kit::Buttons(*this, kBrowseButtons, BrowsePlace());
+    QmLabelPayState = AddTitleLabel("QmLabelPayState", QStringLiteral("付款完毕"));
+    QmBtnLinkBill->OnClick = [this](QObject *sender) { QmBtnLinkBillClick(sender); };
+    QmBtnLinkBOM->OnClick = [this](QObject *sender) { QmBtnLinkBOMClick(sender); };
+    QmBtnExpBillXS->OnClick = [this](QObject *sender) { QmBtnExpBillXSClick(sender); };
+    QmSelectBoxJHOrder->OnGetParamValue = [this](const QString &param) { return QmSelectBoxJHOrderGetParamValue(param); };
+    SqlRag->BeforePost = [this](db::DataSet &ds) { SqlRagBeforePost(ds); };
+}
+
+void TBillJH::FormCreate(QObject *Sender)
+{
+    PiBillJHLinkCkbh = GetOptionBool(QStringLiteral("BillJHLinkCkbh"));
+    PiQmBillJHLinkOrderPrice = GetOptionBool(QStringLiteral("QmBillJHLinkOrderPrice"));
+    PiQmBillJHPriceWarn = GetOptionBool(QStringLiteral("QmBillJHPriceWarn"));
+    try {
+        QmDefaItembh = GetSQLValue(QStringLiteral("select Top 1 Itembh  from Gysdan  where  DefaId =1"), QStringLiteral("ItemBh")).toString();
+    } catch (const std::exception &) {
+        QmDefaItembh.clear();
+    }
+    LoadPurchaseTypes(DBComboBoxJHType, DBComboBoxQyJHType);
+    AddKeptFields(*SqlDetail, "D_SJ0;D_XSPrice;D_CxPrice;");
+    KeepGoodsCategory(QmApplication && QmApplication->PIBillJHPayHPType);
+    TQmBillStock::FormCreate(Sender);
+}
+
+void TBillJH::FormShow(QObject *Sender)
+{
+    PiQmBillCheckBarcode = GetOptionBool(QStringLiteral("QmBillCheckBarcode"));
+    PiBillJHLinkJHOrderCheck = qint16(GetOptionInt(QStringLiteral("BillJHLinkJHOrderCheck")));
+    QmBillJhPriceZero = HasPriceZeroRight();
+    QmLabelzk->setVisible(QmApplication && QmApplication->PiBillJHDiscount);
+    DBNUmberEditQmzk->setVisible(QmLabelzk->isVisibleTo(this));
+    TQmBillStock::FormShow(Sender);
+    if (QmApplication && QmApplication->PrHideJHAmount) {
+        for (const kit::Pair &amount : m_amounts) {
+            amount.label->hide();
+            amount.editor->hide();
+        }
+        DBEditDue->setDataField(QString());
+    }
+    delete QmBtnExpBillPSRein;
+    QmBtnExpBillPSRein = nullptr;
+}
+
+void TBillJH::SqlMasterNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterNewRecord(DataSet);
+    if (db::Field *due = SqlMaster->FindField(QStringLiteral("FkDay")))
+        due->setValue(db::Variant::fromDate(SqlMaster->GetFieldValue(QStringLiteral("NDate")).toQDate()));
+    // As if typed, so that the partner lookup fills the supplier's fields.
+    if (!QmDefaItembh.isEmpty())
+        SqlMaster->FieldByName(QStringLiteral("ItemBh")).setText(QmDefaItembh);
+}
+
+void TBillJH::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
+    if (db::Field *rate = SqlMaster->FindField(QStringLiteral("TaxRate")))
+        rate->OnGetText = [this](db::Field &f, QString &text, bool) { text = TaxRateGetText(f); };
+}
+
+QString TBillJH::TaxRateGetText(const db::Field &field) const
+{
+    const QString stored = field.displayText();
+    // While the rate is typed it shows as it is.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool typing = focus == DBEditTaxRate
+                        || (focus == DBGridQm1 && DBGridQm1->selectedField()
+                            && DBGridQm1->selectedField()->fieldName().compare(QLatin1String("TaxRate"), Qt::CaseInsensitive) == 0);
+    if (typing && !SqlMaster->ControlsDisabled())
+        return stored;
+    const int at = DBComboBoxTaxType->KeyItems.indexOf(SqlMaster->GetFieldValue(QStringLiteral("TaxType")).toString());
+    if (at < 0)
+        return stored;
+    return jh::TaxRateDisplay(DBComboBoxTaxType->itemText(at), field.asFloat(), field.isNull());
+}
+
+void TBillJH::SqlMasterFieldChange(db::Field &Sender)
+{
+    TQmBillStock::SqlMasterFieldChange(Sender);
+    if (Sender.fieldName().compare(QLatin1String("NDate"), Qt::CaseInsensitive) != 0)
+        return;
+    if (db::Field *due = SqlMaster->FindField(QStringLiteral("FkDay")))
+        due->setValue(Sender.value());
+    if (!SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+        CalcDueDate();
+}
+
+void TBillJH::CalcDueDate()
+{
+    const QDateTime billDate = SqlMaster->GetFieldValue(QStringLiteral("NDate")).toQDateTime();
+    // The settlement day is kept as a number; a date column gives its day.
+    const db::Variant day = SqlMaster->GetFieldValue(QStringLiteral("CheckOutDate"));
+    const int settlementDay = day.isNull() ? 0 : day.type() == db::VarType::DateTime ? day.toQDate().day() : day.toInt();
+    const std::optional<QDateTime> due = jh::DueDate(billDate, SqlMaster->GetFieldValue(QStringLiteral("CheckOutType")).toInt(),
+                                                     SqlMaster->GetFieldValue(QStringLiteral("CheckOutDay")).toInt(), settlementDay);
+    if (!due)
+        RaiseMsg(QStringLiteral("@") + QStringLiteral("无效的日期"));
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    SqlMaster->FieldByName(QStringLiteral("FkDay")).setValue(db::Variant::fromDateTime(*due));
+}
+
+void TBillJH::SqlDetailNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailNewRecord(DataSet);
+    TakeHeaderDiscount();
+}
+
+void TBillJH::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailAfterOpen(DataSet);
+    // The price warning runs when a price is validated.
+    SqlDetail->SetFieldDefaultEvent(QStringLiteral("D_DJ"), true);
+}
+
+void TBillJH::SqlDetailAfterScroll(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailAfterScroll(DataSet);
+    if (!SqlDetail->Active() || !DBGridQm1)
+        return;
+    const bool linked = !SqlDetail->GetFieldValue(QStringLiteral("JHOrderNo")).toString().isEmpty();
+    const bool returnedQty = SqlDetail->GetFieldValue(QStringLiteral("S_THSL")).toDouble() != 0;
+    const TQmModulePower *power = FPower;
+    if (PiQmBillJHLinkOrderPrice)
+        for (const char *f : {"ZK", "D_DJ", "D_DJTax", "D_DJZK", "J_JE", "J_JEZK"})
+            if (LineColumn(QLatin1String(f)))
+                SetLineColumnReadOnly(QLatin1String(f), linked || listed(power, f));
+    const bool returned = linked || returnedQty;
+    const bool multiUnit = QmApplication && QmApplication->PiMultiUnit;
+    if (LineColumn(QStringLiteral("Hpbh")))
+        SetLineColumnReadOnly(QStringLiteral("Hpbh"), returned || listed(power, "Hpbh"));
+    if (LineColumn(QStringLiteral("HpUnitName")))
+        SetLineColumnReadOnly(QStringLiteral("HpUnitName"), returned || !multiUnit || listed(power, "HpUnitName"));
+    for (const char *f : {"Scpc", "Scpc2"})
+        if (LineColumn(QLatin1String(f)))
+            SetLineColumnReadOnly(QLatin1String(f), returnedQty || listed(power, f));
+}
+
+void TBillJH::SqlDetailFieldValidate(db::Field &Sender)
+{
+    TQmBillStock::SqlDetailFieldValidate(Sender);
+    if (!PiQmBillJHPriceWarn || Sender.fieldName().compare(QLatin1String("D_DJ"), Qt::CaseInsensitive) != 0)
+        return;
+    // A price set by an import or another window is not questioned.
+    const QWidget *active = QApplication::activeWindow();
+    const auto *form = qobject_cast<const TQmForm *>(active);
+    if (active != window() && !(form && form->InheritsFrom(QStringLiteral("TSelectItem"))))
+        return;
+    auto reference = [this](const char *name) {
+        const db::Field *f = SqlDetail->FindField(QLatin1String(name));
+        return f ? f->asFloat() : 0.0;
+    };
+    const QString text = jh::PriceWarning(Sender.asFloat(), reference("D_SJ0"), reference("D_XSPrice"), reference("D_CxPrice"));
+    if (!text.isEmpty())
+        MsgBox(QStringLiteral("@") + text, ui::MB_ICONERROR);
+}
+
+void TBillJH::BillEventBillMasterSum(QObject *Sender)
+{
+    TQmBillStock::BillEventBillMasterSum(Sender);
+    auto money = [this](const char *name) { return SqlMaster->GetFieldValue(QLatin1String(name)).toDouble(); };
+    const double unpaid = jh::Unpaid(money("J_JEHSSUM"), money("J_JELosSUM"), money("J_JETH"), money("J_JEFK"));
+    if (money("J_JEWF") != unpaid) {
+        if (SqlMaster->State() == db::DataSetState::Browse)
+            SqlMaster->Edit();
+        SqlMaster->FieldByName(QStringLiteral("J_JEWF")).setValue(unpaid);
+    }
+}
+
+void TBillJH::BillEventBillCheckDetail(QObject *Sender)
+{
+    TQmBillStock::BillEventBillCheckDetail(Sender);
+    if (SqlDetail->UpdateStatus() != db::UpdateStatus::Inserted
+        || !SqlDetail->GetFieldValue(QStringLiteral("JHOrderNo")).toString().isEmpty())
+        return;
+    const QString code = SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString();
+    switch (jh::UnlinkedCheckOf(PiBillJHLinkJHOrderCheck)) {
+    case jh::UnlinkedCheck::None:
+        return;
+    case jh::UnlinkedCheck::Refuse:
+        RaiseMsgFmt(QStringLiteral("#BillXS_QmBtnSaveClick1"), {Caption()});
+    case jh::UnlinkedCheck::AskOnce:
+        PiBillJHLinkJHOrderCheckHpbh += (PiBillJHLinkJHOrderCheckHpbh.isEmpty() ? QString() : QStringLiteral(",")) + code;
+        return;
+    case jh::UnlinkedCheck::AskEach:
+        if (MsgBoxFmt(QStringLiteral("@%s没有关联订单，是否继续？"), {code}, ui::MB_YESNO) != ui::IDYES)
+            throw ui::EAbort();
+        return;
+    }
+}
+
+void TBillJH::BillEventBillSaveBefore(QObject *Sender)
+{
+    TQmBillStock::BillEventBillSaveBefore(Sender);
+    if (!PiBillJHLinkJHOrderCheckHpbh.isEmpty()
+        && MsgBoxFmt(QStringLiteral("@%s \r没有关联订单，是否继续？"), {PiBillJHLinkJHOrderCheckHpbh},
+                     ui::MB_YESNO | ui::MB_ICONQUESTION)
+               != ui::IDYES)
+        throw ui::EAbort();
+}
+
+void TBillJH::BillEventBillGetPrice(QObject *Sender)
+{
+    TDataSetQm last(nullptr, QStringLiteral("LastPurchase"));
+    OpenSQL(QStringLiteral("SELECT TOP 1 JH.BillNo, JH.Ywbh, JHMX.D_DJ From JH INNER JOIN JHMX ON JH.IdenGuid=JHMX.BillGuid \r\n"
+                           "Where JHMX.D_DJ>0 and JH.IdenGuid<>:P1 and JH.BillNo<:P2 and JHMX.Hpbh=:P3 and JHMX.HpUnitName=:P4\r\n"
+                           "Order by JH.NDate Desc,JH.IdenCol Desc,JHMX.IdenCol Desc "),
+            {SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString(), SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString(),
+             SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString(), SqlDetail->GetFieldValue(QStringLiteral("HpUnitName")).toString()},
+            &last);
+    if (last.RecordCount() == 1) {
+        if (db::Field *f = SqlDetail->FindField(QStringLiteral("D_DJLast")))
+            f->setValue(last.GetFieldValue(QStringLiteral("D_DJ")));
+        if (db::Field *f = SqlDetail->FindField(QStringLiteral("LastJHBillNo")))
+            f->setValue(last.GetFieldValue(QStringLiteral("BillNo")));
+    }
+    if (!QmBillJhPriceZero)
+        TQmBillStock::BillEventBillGetPrice(Sender);
+}
+
+void TBillJH::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    TQmBillStock::DBGridQm1QmSetColumnEvent(Sender);
+    if (grid::GridColumn *c = LineColumn(QStringLiteral("D_DJGGXH")))
+        c->alignment = Qt::AlignRight | Qt::AlignVCenter;
+    if (LineColumn(QStringLiteral("D_DJLast")))
+        SetLineColumnVisible(QStringLiteral("D_DJLast"), QmApplication && QmApplication->PrViewCostPrice);
+    if (QmBillJhPriceZero)
+        DropPricePickers();
+}
+
+void TBillJH::QmBtnSaveClick(QObject *Sender)
+{
+    PostPendingEdits();
+    PiBillJHLinkJHOrderCheckHpbh.clear();
+    TQmBillStock::QmBtnSaveClick(Sender);
+}
+
+void TBillJH::QmBtnTabSwitchClick(QObject *Sender)
+{
+    TQmBillStock::QmBtnTabSwitchClick(Sender);
+    if (QmLabelPayState->isVisible() && !EditPageActive())
+        QmLabelPayState->hide();
+}
+
+void TBillJH::QmEventUpdateState(QObject *Sender)
+{
+    TQmBillStock::QmEventUpdateState(Sender);
+    const bool readOnly = QmEvent->QmReadOnly;
+    // 1.
+    QmBtnLinkBill->setEnabled(!readOnly);
+    if (!SqlMaster->Active() || SqlMaster->IsEmpty())
+        return;
+    // 2.
+    QmLabelPayState->setVisible(SqlMaster->State() != db::DataSetState::Insert && EditPageActive()
+                                && SqlMaster->GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble() != 0
+                                && SqlMaster->GetFieldValue(QStringLiteral("J_JEWF")).toDouble() == 0);
+    // 3. lines taken from orders, returned goods or a payment keep the supplier
+    LockPartner(false);
+    if (!readOnly) {
+        const bool locked = SqlMaster->GetFieldValue(QStringLiteral("J_JEFK")).toDouble() != 0 || AnyLine([](const db::DataSet &l) {
+            return !l.FieldByName(QStringLiteral("JHOrderNo")).asString().isEmpty()
+                   || l.FieldByName(QStringLiteral("S_THSL")).asFloat() != 0;
+        });
+        LockPartner(locked);
+        if (PiBillJHLinkCkbh)
+            DBEditCkbh->setReadOnly(locked);
+    }
+    // 4.
+    HidePurchaseMoney(QmBillJhPriceZero);
+}
+
+void TBillJH::QmEventReportLoadAfter(QObject *Sender)
+{
+    TQmBillStock::QmEventReportLoadAfter(Sender);
+    SetPayLastVariables("GetJHPayLast", *SqlMaster, SqlMaster->GetFieldValue(QStringLiteral("j_jehssum")).toDouble());
+}
+
+QString TBillJH::QmQueryExpGetWhereEx(QObject *Sender)
+{
+    const QString where = TQmBillStock::QmQueryExpGetWhereEx(Sender);
+    if (!BrowseNarrowed(Sender))
+        return where;
+    FilterEquals("JH.JHType", DBComboBoxQyJHType->currentText().trimmed());
+    FilterEquals("Ywbh", DBLookupComboboxQryYwbh->KeyValue().toString());
+    return where;
+}
+
+db::Variant TBillJH::QmSelectBoxJHOrderGetParamValue(const QString &vParam)
+{
+    if (vParam.compare(QLatin1String("Ckbh"), Qt::CaseInsensitive) == 0)
+        return SqlMaster->GetFieldValue(QStringLiteral("Ckbh"));
+    return db::Variant(QString());
+}
+
+QString TBillJH::OrderLinkCondition() const
+{
+    QString where = QStringLiteral("JHOrder.ItemBh=%1 and JHOrder.RunCancel=0 and JHOrder.Runend=0 and JHOrderMx.MxRunEnd=0 and "
+                                   "JHOrderMx.S_JHNotSL>0")
+                        .arg(SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString()));
+    if (PiBillJHLinkCkbh)
+        where = QStringLiteral("JHOrder.Ckbh=") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString())
+                + QStringLiteral(" and ") + where;
+    return where;
+}
+
+int TBillJH::LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen, bool noQuantity)
+{
+    // The header takes what is empty from the order.
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    auto fillEmpty = [this, &rows](const char *field, const char *from) {
+        db::Field *f = SqlMaster->FindField(QLatin1String(field));
+        const db::Field *r = rows.FindField(QLatin1String(from));
+        if (f && r && f->asString().isEmpty() && !r->asString().isEmpty())
+            f->setValue(r->value());
+    };
+    if (!chosen.empty() && rows.BookmarkValid(chosen.front())) {
+        rows.GotoBookmark(chosen.front());
+        fillEmpty("Ywbh", "Ywbh");
+        fillEmpty("JHType", "JHType");
+        fillEmpty("BZ_JH", "BZ_JHOrder");
+    }
+    billlink::Link link = kOrderLink;
+    const bool sameOrderTwice = GetOptionBool(QStringLiteral("BillJHLinkSameOrder"));
+    link.skip = [this, sameOrderTwice](const db::DataSet &row) {
+        return kOrderLink.skip(row)
+               || (!sameOrderTwice
+                   && billlink::AnyLineHolds(*SclDetail, "JHOrderID", row.FieldByName(QStringLiteral("IdenGuid")).asString()));
+    };
+    const int n = billlink::AppendLines(*this, rows, chosen, link, noQuantity);
+    if (SqlDetail->State() == db::DataSetState::Edit || SqlDetail->State() == db::DataSetState::Insert)
+        SqlDetail->Post();
+    return n;
+}
+
+void TBillJH::QmBtnLinkBillClick(QObject *Sender)
+{
+    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+        RaiseMsg(QStringLiteral("#QmBillData_ValidItembh"));
+    TSelectForm *dialog = billlink::ChooseRows(Sender, kOrderLink, OrderLinkCondition());
+    if (!dialog)
+        return;
+    auto *noQty = dialog->findChild<QCheckBox *>(QStringLiteral("DBCheckBoxQtyNot"));
+    LinkOrderLines(*dialog->SqlItem, billlink::Chosen(*dialog), noQty && noQty->isChecked());
+    SqlDetailAfterScroll(*SqlDetail);
+    QmEventUpdateState(this);
+}
+
+void TBillJH::QmBtnLinkBOMClick(QObject *)
+{
+    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+        RaiseMsg(QStringLiteral("#QmBillData_ValidItembh"));
+    // The account set keeps no bills of materials yet.
+    RaiseMsg(QStringLiteral("@没有物料清单"));
+}
+
+void TBillJH::SqlRagNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlRagNewRecord(DataSet);
+    billlink::NewRagRow(*this, "JHOrderNo", "JHOrderID");
+}
+
+void TBillJH::SqlRagBeforePost(db::DataSet &)
+{
+    billlink::FindRagSource(*this, "SELECT IdenGuid From JHOrderRag Where BillMxGuid=:P1 and ColorBh=:P2 and SizeBh=:P3", "JHOrderID");
+}
+
+// The receipt's goods go out again on the open sales delivery, priced there.
+void TBillJH::QmBtnExpBillXSClick(QObject *)
+{
+    // 1. - 3.
+    auto *sale = qobject_cast<TQmBillStock *>(QmApplication ? QmApplication->OpenForm(QStringLiteral("TBillXS"), QString(), 6, true)
+                                                            : nullptr);
+    if (!sale)
+        RaiseMsg(QStringLiteral("@请先打开销售出货单!"));
+    if (!sale->EditPageActive() || !sale->QmBtnSave->isEnabled())
+        RaiseMsg(QStringLiteral("@请将销售出货单切换到单据编辑！"));
+    TDataSetQm &S = *sale->SqlMaster;
+    if (S.GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+        RaiseMsgFmt(QStringLiteral("#QmApp_SelectFirst"), {S.FieldByName(QStringLiteral("ItemBh")).displayLabel()});
+    // 4. the receipt as it is stored
+    RereadBill();
+    // 5.
+    {
+        const db::ControlsDisabler quiet(*SqlDetail);
+        if (S.State() == db::DataSetState::Browse)
+            S.Edit();
+        for (const auto &[from, to] : {std::pair{"Ckbh", "Ckbh"}, std::pair{"Ywbh", "Ywbh"}, std::pair{"BZ_JH", "BZ_XS"}})
+            if (db::Field *f = S.FindField(QLatin1String(to)))
+                f->setValue(SqlMaster->GetFieldValue(QLatin1String(from)));
+        // 6.
+        TDataSetQm &L = *sale->SqlDetail;
+        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+            L.First();
+            L.Append();
+            L.FieldByName(QStringLiteral("Ckbh")).setValue(SqlDetail->GetFieldValue(QStringLiteral("Ckbh")));
+            CopyNumberedFields(*SqlDetail, QStringLiteral("BZ_JHMX"), L, QStringLiteral("BZ_XSMX"));
+            sale->Engine().CurrentGoods->Close();
+            sale->QmSelectBoxDetailSetHpbh(L.FieldByName(QStringLiteral("Hpbh")), SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString(),
+                                           SqlDetail->GetFieldValue(QStringLiteral("HpUnitName")).toString());
+            L.FieldByName(QStringLiteral("S_SLUnit")).setValue(SqlDetail->GetFieldValue(QStringLiteral("S_SLUnit")));
+            L.Post();
+        }
+    }
+    // 7.
+    SqlDetail->First();
+    sale->SqlDetail->First();
+    sale->show();
+}

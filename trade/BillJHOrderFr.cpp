@@ -1,0 +1,480 @@
+// The purchase order: price typed into the line memo after "@", open
+// quantities, the executed and paused states, the main supplier of the
+// current goods and the guard of received lines.
+
+#include "trade/BillJHOrderFr.h"
+
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/buttons/QmBtn.h"
+#include "components/pickers/QmSelectBox.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
+#include "core/QmMessages.h"
+#include "core/QmModulePower.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "documents/WindowKit.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ui/FormBuilder.h"
+#include "components/pickers/SelectFormFr.h"
+#include "trade/BillLineLink.h"
+#include "trade/CutRoomSource.h"
+#include "trade/PayLastVariables.h"
+#include "trade/PurchaseForms.h"
+#include "trade/PurchaseRules.h"
+
+#include "core/QmAccountOption.h"
+#include "core/QmVCLUtils.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+namespace {
+
+using X = TBillJHOrder;
+using kit::into;
+using kit::plain;
+
+const kit::FieldRow<X> kHeader[] = {
+    {"QmLabelJHType", "进货类型", into<&X::QmLabelJHType>, "DBComboBoxJHType", into<&X::DBComboBoxJHType>, "JhType", 1, 100},
+    {"QmLabelEnddate", "交货日期", plain<QLabel>, "DBDateTimeEditEndDate", into<&X::DBDateTimeEditEndDate>, "EndDate", 1, 110},
+    {"QmLabelzk", "折扣%", into<&X::QmLabelzk>, "DBNUmberEditQmzk", into<&X::DBNUmberEditQmzk>, "zk", 1, 60},
+    {nullptr, "暂停执行", nullptr, "DBCheckBoxRunCancel", into<&X::DBCheckBoxRunCancel>, "runcancel", 1},
+    {"QmLabelTel", "电话", plain<QLabel>, "DBEditTel", into<&X::DBEditTel>, "Tel", 2, 100},
+    {"QmLabelNotecode", "票号", plain<QLabel>, "DBEditNotecode", into<&X::DBEditNotecode>, "Notecode", 2, 100},
+    {"QmLabelDue", "已欠款", plain<QLabel>, "DBEditDue", into<&X::DBEditDue>, "j_duesum", 2, 100, kit::Display},
+    {"QmLabelLinkXSOrderNo", "销售订单", plain<QLabel>, "DBEditLinkXSOrderNo", into<&X::DBEditLinkXSOrderNo>, "LinkXSOrderNo", 2,
+     110, kit::Display},
+    {"QmLabelKhItemmc", "客户名称", plain<QLabel>, "DBEditKhItemmc", into<&X::DBEditKhItemmc>, "KhItemmc", 2, 110, kit::Display},
+};
+
+const kit::FieldRow<X> kAmounts[] = {
+    {"QmLabelPriceType", "价格", plain<QLabel>, "DBComboBoxPriceType", plain<TDBComboBoxQm>, nullptr},
+    {"QmLabelJEFK", "预付金额", plain<QLabel>, "DBEditJEFK", into<&X::DBEditJEFK>, "J_JEFK", 0, 100, kit::Display},
+};
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnLoadOrder", "调询价单", into<&X::QmBtnLoadOrder>},
+    {"QmBtnLinkCut", "关联裁床单", into<&X::QmBtnLinkCut>, kit::Hidden},
+    {"QmBtnLinkBOM", "BOM导入", into<&X::QmBtnLinkBOM>, kit::Hidden},
+    {"QmBtnCash", "预付", into<&X::QmBtnCash>, kit::Hidden},
+};
+
+const billlink::Link kInquiryLink = {
+    "JHSelectQuote",
+    {{"IdenGuid", "JHID"}, {"BillNo", "JHNO"}},
+    {{"Gifts"}, {"Scpc"}, {"Scpc2"}, {"TaxRate"}},
+    "BZ_JHQuoteMx",
+    "BZ_JHOrderMx",
+    "S_SLUnit",
+    // The whole inquired quantity.
+    [](const db::DataSet &row) { return row.FieldByName(QStringLiteral("S_SLUnit")).asFloat(); },
+    nullptr,
+    nullptr,
+};
+
+bool listed(const TQmModulePower *power, const char *field)
+{
+    return power && InSemicolonList(power->acReadOnlyMx, QLatin1String(field));
+}
+
+}  // namespace
+
+TBillJHOrder::TBillJHOrder(QWidget *owner) : TQmBillStock(owner)
+{
+    setObjectName(QStringLiteral("BillJHOrder"));
+    setWindowTitle(QStringLiteral("采购订单"));
+    UseBillTables(QStringLiteral("JHOrder"), Partner::Supplier, false);
+}
+
+void TBillJHOrder::SetupUi()
+{
+    TQmBillStock::SetupUi();
+    QmLabelItembh->setText(QStringLiteral("供应商&G"));
+    QmLabelCkmc->setText(QStringLiteral("收货仓库&R"));
+    QmLabelQryItemBh->setText(QStringLiteral("供应商"));
+    QmLabelYwbh->setText(QStringLiteral("业务员"));
+    kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = kAmounts, .buttons = kButtons});
+    DBEditJEFK->setToolTip(QStringLiteral("预收定金，要在收款单中调此订单预收款"));
+    LabelEditGysEx = ui::CreateNamed<QLabel>(QmPanelBillEx, "LabelEditGysEx", QStringLiteral("货品主供应商信息："));
+    if (QmPanelBillEx->layout())
+        QmPanelBillEx->layout()->addWidget(LabelEditGysEx);
+    QmLabelStateEx = AddTitleLabel("QmLabelStateEx", QString());
+    QmBtnLinkCut->OnClick = [this](QObject *sender) { QmBtnLinkCutClick(sender); };
+    QmBtnLoadOrder->OnClick = [this](QObject *sender) { QmBtnLoadOrderClick(sender); };
+    SqlDetail->BeforePost = [this](db::DataSet &ds) { SqlDetailBeforePost(ds); };
+    SqlRag->BeforePost = [](db::DataSet &rag) {
+        if (db::Field *open = rag.FindField(QStringLiteral("S_JHNotSL")))
+            if (const db::Field *done = rag.FindField(QStringLiteral("S_JHSL"))) {
+                const double v = jh::OpenQuantity(rag.FieldByName(QStringLiteral("S_SL")).asFloat(), done->asFloat());
+                if (open->asFloat() != v)
+                    open->setValue(v);
+            }
+    };
+}
+
+void TBillJHOrder::FormCreate(QObject *Sender)
+{
+    PiBillJHLinkCkbh = GetOptionBool(QStringLiteral("BillJHLinkCkbh"));
+    QmBtnLinkCut->setVisible(QFileInfo::exists(cutroom::SettingsFile()));
+    LoadPurchaseTypes(DBComboBoxJHType, nullptr);
+    TQmBillStock::FormCreate(Sender);
+    SetComboPickList(DBComboBoxAuditing, QStringLiteral("<全部>;未审核单据;未复审单据;已审核单据;已作废单据;未完成订单;已完成订单"),
+                     QStringLiteral("-1;0;2;1;5;21;22"));
+}
+
+void TBillJHOrder::FormShow(QObject *Sender)
+{
+    QmBillJhPriceZero = HasPriceZeroRight();
+    TQmBillStock::FormShow(Sender);
+    LabelEditGysEx->setStyleSheet(QStringLiteral("color: blue"));
+    FLabelEditGysEx = GetLangText(QStringLiteral("BillJHOrder1"));
+    LabelEditGysEx->setText(GetLangTextFmt(QStringLiteral("BillJHOrder1"), {QString(), QString(), QString(), QString()}));
+    QmLabelzk->setVisible(QmApplication && QmApplication->PiBillJHDiscount);
+    DBNUmberEditQmzk->setVisible(QmLabelzk->isVisibleTo(this));
+    if (QmApplication && QmApplication->PrHideJHAmount)
+        DBEditDue->setDataField(QString());
+}
+
+void TBillJHOrder::SqlMasterNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterNewRecord(DataSet);
+    if (db::Field *end = SqlMaster->FindField(QStringLiteral("EndDate")); end && MyLocale.LoginDate.isValid())
+        end->setValue(db::Variant::fromDateTime(MyLocale.LoginDate));
+}
+
+void TBillJHOrder::SqlMasterFieldChange(db::Field &Sender)
+{
+    TQmBillStock::SqlMasterFieldChange(Sender);
+    if (Sender.fieldName().compare(QLatin1String("runcancel"), Qt::CaseInsensitive) == 0 && SqlDetail->Active()
+        && SqlDetail->FindField(QStringLiteral("MxRuncancel")))
+        FieldReplValue(*SqlDetail, QStringLiteral("MxRuncancel"), Sender.value(), false);
+}
+
+void TBillJHOrder::SqlDetailNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailNewRecord(DataSet);
+    for (const char *f : {"EndDate", "runcancel"})
+        if (db::Field *line = SqlDetail->FindField(QLatin1String(qstrcmp(f, "runcancel") == 0 ? "MxRuncancel" : f)))
+            line->setValue(SqlMaster->GetFieldValue(QLatin1String(f)));
+    TakeHeaderDiscount();
+}
+
+void TBillJHOrder::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailAfterOpen(DataSet);
+    SqlDetail->SetFieldDefaultEvent(QStringLiteral("BZ_JHOrderMx"), false);
+}
+
+void TBillJHOrder::SqlDetailFieldChange(db::Field &Sender)
+{
+    const QString name = Sender.fieldName();
+    // The memo is where a price may be typed after "@"; it prices nothing else.
+    if (name.compare(QLatin1String("BZ_JHOrderMx"), Qt::CaseInsensitive) == 0) {
+        if (const std::optional<double> price = jh::MemoPrice(Sender.asString()))
+            SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(*price);
+        return;
+    }
+    TQmBillStock::SqlDetailFieldChange(Sender);
+    if (name.compare(QLatin1String("S_SLUnit"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("S_SL"), Qt::CaseInsensitive) == 0)
+        SqlDetailBeforePost(*SqlDetail);
+}
+
+void TBillJHOrder::SqlDetailBeforePost(db::DataSet &)
+{
+    const db::Field *kind = SqlDetail->FindField(QStringLiteral("BarcodeType"));
+    if (!kind || kind->asInteger() != 9)
+        return;
+    for (auto [open, ordered, done] : {std::tuple{"S_JHNotSL", "S_SL", "S_JHSL"}, std::tuple{"S_JHNotSLUnit", "S_SLUnit", "S_JHSLUnit"}}) {
+        db::Field *o = SqlDetail->FindField(QLatin1String(open));
+        if (!o)
+            continue;
+        const double v = jh::OpenQuantity(SqlDetail->GetFieldValue(QLatin1String(ordered)).toDouble(),
+                                          SqlDetail->GetFieldValue(QLatin1String(done)).toDouble());
+        if (o->asFloat() != v)
+            o->setValue(v);
+    }
+}
+
+void TBillJHOrder::SqlDetailAfterScroll(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailAfterScroll(DataSet);
+    if (!SqlDetail->Active() || !DBGridQm1)
+        return;
+    const bool received = SqlDetail->GetFieldValue(QStringLiteral("S_JHSL")).toDouble() != 0;
+    for (const char *f : {"Hpbh", "Scpc", "Scpc2"})
+        if (LineColumn(QLatin1String(f)))
+            SetLineColumnReadOnly(QLatin1String(f), received || listed(FPower, f));
+    if (LineColumn(QStringLiteral("HpUnitName")))
+        SetLineColumnReadOnly(QStringLiteral("HpUnitName"),
+                              received || !(QmApplication && QmApplication->PiMultiUnit) || listed(FPower, "HpUnitName"));
+    // The main supplier of the current goods.
+    const QString code = SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString();
+    QString text = GetLangTextFmt(QStringLiteral("BillJHOrder1"), {QString(), QString(), QString(), QString()});
+    if (!SqlDetail->ControlsDisabled() && !code.isEmpty()) {
+        TDataSetQm main(nullptr, QStringLiteral("MainSupplier"));
+        OpenSQL(QStringLiteral("SELECT ") + QStringLiteral("GysMaster,gysdan.itemmc,gysdan.tel ,gysdan.fax From hpdan") + QStringLiteral("\r\n")
+                    + QStringLiteral("Inner join gysdan on hpdan.gysmaster=gysdan.itembh ") + QStringLiteral("\r\n") + QStringLiteral(" WHERE ")
+                    + QStringLiteral("hpbh=") + SQLQuote(code),
+                &main);
+        if (main.RecordCount() == 1)
+            text = GetLangTextFmt(QStringLiteral("BillJHOrder1"),
+                                  {main.GetFieldValue(QStringLiteral("GysMaster")).toString(), main.GetFieldValue(QStringLiteral("itemmc")).toString(),
+                                   main.GetFieldValue(QStringLiteral("Tel")).toString(), main.GetFieldValue(QStringLiteral("Fax")).toString()});
+    }
+    LabelEditGysEx->setText(text);
+}
+
+void TBillJHOrder::BillEventBillMasterSum(QObject *Sender)
+{
+    TQmBillStock::BillEventBillMasterSum(Sender);
+    TDataSetQm &M = *SqlMaster;
+    db::Field &paid = M.FieldByName(QStringLiteral("J_JEFK"));
+    const db::Field &pay = M.FieldByName(QStringLiteral("J_FkJEPay"));
+    double jefk = pay.asFloat();
+    if (!HeaderIsNewRow())
+        jefk += paid.oldValue().toDouble() - pay.oldValue().toDouble();
+    const double open = std::max(0.0, M.GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble() - jefk);
+    if (paid.asFloat() == jefk && M.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() == open)
+        return;
+    if (M.State() == db::DataSetState::Browse)
+        M.Edit();
+    if (paid.asFloat() != jefk)
+        paid.setValue(jefk);
+    if (M.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() != open)
+        M.FieldByName(QStringLiteral("J_JEWF")).setValue(open);
+}
+
+void TBillJHOrder::BillEventBillGetPrice(QObject *Sender)
+{
+    if (!QmBillJhPriceZero)
+        TQmBillStock::BillEventBillGetPrice(Sender);
+}
+
+void TBillJHOrder::QmBtnDeleteClick(QObject *Sender)
+{
+    if (SqlDetail->Active() && !SqlDetail->IsEmpty() && SqlDetail->GetFieldValue(QStringLiteral("S_JHSL")).toDouble() != 0)
+        RaiseMsg(QStringLiteral("#BillJHOrder_ValidDelete1"));
+    TQmBillStock::QmBtnDeleteClick(Sender);
+}
+
+void TBillJHOrder::QmBtnSaveClick(QObject *Sender)
+{
+    // 1.
+    PostPendingEdits();
+    auto edit = [this] {
+        if (SqlMaster->State() == db::DataSetState::Browse)
+            SqlMaster->Edit();
+    };
+    // 2. an order without lines leaves its sales order
+    if (SqlDetail->IsEmpty() && !SqlMaster->GetFieldValue(QStringLiteral("LinkXSOrderNo")).toString().isEmpty()) {
+        edit();
+        SqlMaster->FieldByName(QStringLiteral("LinkXSOrderNo")).setValue(QString());
+    }
+    // 3. executed once no open line is left
+    const bool runEnd = !AnyLine([](const db::DataSet &l) {
+        return !l.FieldByName(QStringLiteral("MxRunEnd")).asBoolean()
+               && l.FieldByName(QStringLiteral("S_SL")).asFloat() > l.FieldByName(QStringLiteral("S_JHSL")).asFloat();
+    });
+    if (SqlMaster->GetFieldValue(QStringLiteral("RunEnd")).toBool() != runEnd) {
+        edit();
+        SqlMaster->FieldByName(QStringLiteral("RunEnd")).setValue(runEnd);
+    }
+    // 4.
+    if (SqlMaster->State() != db::DataSetState::Browse)
+        SqlMaster->Post();
+    TQmBillStock::QmBtnSaveClick(Sender);
+}
+
+void TBillJHOrder::QmEventUpdateState(QObject *Sender)
+{
+    TQmBillStock::QmEventUpdateState(Sender);
+    if (!SqlMaster->Active() || SqlMaster->IsEmpty())
+        return;
+    // 1.
+    const bool paused = SqlMaster->GetFieldValue(QStringLiteral("runcancel")).toBool();
+    const bool done = SqlMaster->GetFieldValue(QStringLiteral("RunEnd")).toBool();
+    QmLabelStateEx->setText(GetLangText(paused ? QStringLiteral("QmBillData_RunCancel") : QStringLiteral("QmBillData_Runend")));
+    QmLabelStateEx->setStyleSheet(paused ? QStringLiteral("color: red") : QStringLiteral("color: green"));
+    QmLabelStateEx->setVisible(EditPageActive() && (paused || done));
+    // 2. received lines or lines of inquiries keep the supplier
+    LockPartner(false);
+    if (!QmEvent->QmReadOnly) {
+        const bool locked = AnyLine([](const db::DataSet &l) {
+            return l.FieldByName(QStringLiteral("S_JHSL")).asFloat() != 0 || !l.FieldByName(QStringLiteral("JHNO")).asString().isEmpty();
+        });
+        LockPartner(locked);
+        if (PiBillJHLinkCkbh)
+            DBEditCkbh->setReadOnly(locked);
+    }
+    // 3.
+    HidePurchaseMoney(QmBillJhPriceZero);
+}
+
+void TBillJHOrder::QmEventReportLoadAfter(QObject *Sender)
+{
+    TQmBillStock::QmEventReportLoadAfter(Sender);
+    SetPayLastVariables("GetJHPayLast", *SqlMaster, SqlMaster->GetFieldValue(QStringLiteral("j_jehssum")).toDouble());
+}
+
+QString TBillJHOrder::QmQueryExpGetWhereEx(QObject *Sender)
+{
+    const QString where = TQmBillStock::QmQueryExpGetWhereEx(Sender);
+    if (Sender != QmBtnSearch || DBEditQryBillNo->text().trimmed().isEmpty())
+        return where;
+    switch (DBComboBoxAuditing->Value().toInt()) {
+    case 21:
+        return JoinConditions(where, QStringLiteral("(JHOrder.RunEnd=0 and JHOrder.RunCancel=0)"));
+    case 22:
+        return JoinConditions(where, QStringLiteral("JHOrder.RunEnd=1"));
+    default:
+        return where;
+    }
+}
+
+void TBillJHOrder::DBGridQm1GetCellParams(int Column, db::Field *Field, grid::CellParams &Params)
+{
+    TQmBillStock::DBGridQm1GetCellParams(Column, Field, Params);
+    if (SqlDetail->Active() && SqlDetail->GetFieldValue(QStringLiteral("S_SLUnit")).toDouble() != 0
+        && SqlDetail->GetFieldValue(QStringLiteral("S_JHNotSL")).toDouble() == 0)
+        Params.fontColor = Qt::darkGreen;
+}
+
+void TBillJHOrder::DBGridQm2GetCellParams(int Column, db::Field *Field, grid::CellParams &Params)
+{
+    TQmBillStock::DBGridQm2GetCellParams(Column, Field, Params);
+    if (SqlMaster->GetFieldValue(QStringLiteral("runend")).toBool())
+        Params.fontColor = Qt::darkGreen;
+    else if (SqlMaster->GetFieldValue(QStringLiteral("runcancel")).toBool())
+        Params.fontColor = Qt::red;
+}
+
+void TBillJHOrder::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    TQmBillStock::DBGridQm1QmSetColumnEvent(Sender);
+    if (grid::GridColumn *c = LineColumn(QStringLiteral("D_DJGGXH")))
+        c->alignment = Qt::AlignRight | Qt::AlignVCenter;
+    if (QmBillJhPriceZero)
+        DropPricePickers();
+}
+
+void TBillJHOrder::QmBtnLinkCutClick(QObject *)
+{
+    QString bedNo;
+    if (!InputQueryEx(QStringLiteral("关联裁床单"), QStringLiteral("床次"), bedNo))
+        return;
+    const QDate from = MyLocale.LoginDate.isValid() ? MyLocale.LoginDate.date() : QDate::currentDate();
+    TDataSetQm rows(nullptr, QStringLiteral("CutRows"));
+    const QString settings = cutroom::SettingsFile();
+    rows.SetData(cutroom::Rows(settings, cutroom::Query(settings), from, from.addMonths(12), bedNo.trimmed()));
+    for (const QString &e : ImportCutRows(rows))
+        MsgError(e);
+}
+
+QStringList TBillJHOrder::ImportCutRows(db::DataSet &rows)
+{
+    QStringList errors;
+    // The goods are taken as found: several matches ask nothing meanwhile.
+    const bool ask = QmSelectBoxDetail->IsMultiAsk;
+    QmSelectBoxDetail->IsMultiAsk = false;
+    const auto restore = qScopeGuard([this, ask] { QmSelectBoxDetail->IsMultiAsk = ask; });
+    auto text = [&rows](const char *f) { return rows.FieldByName(QLatin1String(f)).asString(); };
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const QString cut = text("fCutBillNo"), item = text("fItemNo");
+        // 1. the line of this cutting bill, or a new one for its goods
+        if (!SqlDetail->Locate(QStringLiteral("BZ_JHOrderMx5"), db::Variant(cut))) {
+            SqlDetail->Append();
+            Engine().CurrentGoods->Close();
+            QmSelectBoxDetailSetHpbh(SqlDetail->FieldByName(QStringLiteral("Hpbh")), item, QString());
+            if (SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString().compare(item, Qt::CaseInsensitive) == 0)
+                SqlDetail->FieldByName(QStringLiteral("BZ_JHOrderMx5")).setValue(cut);
+            SqlDetail->Post();
+        }
+        if (SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString().compare(item, Qt::CaseInsensitive) != 0)
+            continue;
+        // 2. the colour and the size of the goods' groups
+        const QString hpbh = SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString();
+        const QString color = GetSQLValue(QStringLiteral("SELECT c.ColorBh FROM Hpdan h INNER JOIN vItem_ColorGroupMx c ON c.GroupBh=h.ColorGroup "
+                                                         "WHERE h.Hpbh=:P1 AND c.ColorName=:P2"),
+                                          {hpbh, text("fColor")}, QStringLiteral("ColorBh"))
+                                  .toString();
+        if (color.isEmpty()) {
+            errors << hpbh + QStringLiteral("未找到对应的颜色:") + text("fColor");
+            continue;
+        }
+        const QString size = GetSQLValue(QStringLiteral("SELECT s.SizeBh FROM Hpdan h INNER JOIN vItem_SizeGroupMx s ON s.GroupBh=h.SizeGroup "
+                                                        "WHERE h.Hpbh=:P1 AND s.SizeName=:P2"),
+                                         {hpbh, text("fSize")}, QStringLiteral("SizeBh"))
+                                 .toString();
+        if (size.isEmpty()) {
+            errors << hpbh + QStringLiteral("未找到对应的尺码:") + text("fSize");
+            continue;
+        }
+        // 3. the colour/size row adds the quantity
+        const QString line = SqlDetail->FieldByName(QStringLiteral("IdenGuid")).asString();
+        if (SqlRag->Locate(QStringLiteral("BillMxGuid;ColorBh;SizeBh"), {db::Variant(line), db::Variant(color), db::Variant(size)})) {
+            SqlRag->Edit();
+        } else {
+            SqlRag->Append();
+            SqlRag->FieldByName(QStringLiteral("BillMxGuid")).setValue(line);
+            SqlRag->FieldByName(QStringLiteral("ColorBh")).setValue(color);
+            SqlRag->FieldByName(QStringLiteral("SizeBh")).setValue(size);
+        }
+        db::Field &qty = SqlRag->FieldByName(QStringLiteral("S_SL"));
+        qty.setValue(qty.asFloat() + rows.FieldByName(QStringLiteral("fQty")).asFloat());
+        SqlRag->Post();
+        // 4. the line's quantity is its rows'
+        double sum = 0;
+        for (SqlRag->First(); !SqlRag->Eof(); SqlRag->Next())
+            if (SqlRag->FieldByName(QStringLiteral("BillMxGuid")).asString() == line)
+                sum += SqlRag->FieldByName(QStringLiteral("S_SL")).asFloat();
+        SqlDetail->Edit();
+        SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(sum);
+        SqlDetail->Post();
+    }
+    SqlDetail->First();
+    return errors;
+}
+
+QString TBillJHOrder::InquiryCondition() const
+{
+    QString where = QStringLiteral("JHQuote.ItemBh=") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString());
+    if (PiBillJHLinkCkbh)
+        where = QStringLiteral("JHQuote.Ckbh=") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString())
+                + QStringLiteral(" and ") + where;
+    return where;
+}
+
+int TBillJHOrder::LoadInquiryLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen)
+{
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    if (!chosen.empty() && rows.BookmarkValid(chosen.front()) && SqlMaster->GetFieldValue(QStringLiteral("Ywbh")).toString().isEmpty()) {
+        rows.GotoBookmark(chosen.front());
+        SqlMaster->FieldByName(QStringLiteral("Ywbh")).setValue(rows.FieldByName(QStringLiteral("Ywbh")).value());
+    }
+    billlink::Link link = kInquiryLink;
+    link.skip = [this](const db::DataSet &row) {
+        return billlink::AnyLineHolds(*SclDetail, "JHID", row.FieldByName(QStringLiteral("IdenGuid")).asString());
+    };
+    const int n = billlink::AppendLines(*this, rows, chosen, link, false);
+    if (SqlDetail->State() != db::DataSetState::Browse)
+        SqlDetail->Post();
+    return n;
+}
+
+void TBillJHOrder::QmBtnLoadOrderClick(QObject *Sender)
+{
+    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+        RaiseMsg(QStringLiteral("#QmBillData_ValidItembh"));
+    TSelectForm *dialog = billlink::ChooseRows(Sender, kInquiryLink, InquiryCondition());
+    if (!dialog)
+        return;
+    LoadInquiryLines(*dialog->SqlItem, billlink::Chosen(*dialog));
+    QmEventUpdateState(this);
+}

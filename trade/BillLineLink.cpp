@@ -1,0 +1,153 @@
+#include "trade/BillLineLink.h"
+
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/SelectDataFr.h"
+#include "core/QmAccountOption.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmPubUtilsData.h"
+#include "documents/QmBillBaseFx.h"
+#include "platform/ui/FormUtils.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCheckBox>
+
+namespace billlink {
+
+namespace {
+
+const db::Field *rowField(const db::DataSet &row, const char *name)
+{
+    return row.FindField(QLatin1String(name));
+}
+
+void copy(const db::DataSet &row, db::DataSet &line, const Copy &c)
+{
+    const db::Field *from = rowField(row, c.from);
+    db::Field *to = line.FindField(QLatin1String(c.to ? c.to : c.from));
+    if (!from || !to || to->readOnly())
+        return;
+    // An unchanged value would run the line's change rules for nothing
+    // (the tax rate re-prices the line).
+    if (to->value() == from->value())
+        return;
+    to->setValue(from->value());
+}
+
+}  // namespace
+
+bool AnyLineHolds(db::DataSet &clone, const char *field, const QString &value)
+{
+    if (value.isEmpty() || !clone.Active() || !clone.FindField(QLatin1String(field)))
+        return false;
+    for (clone.First(); !clone.Eof(); clone.Next())
+        if (clone.FieldByName(QLatin1String(field)).asString().compare(value, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+std::vector<db::Bookmark> Chosen(TSelectForm &dialog)
+{
+    dialog.MarkCurrentWhenNoneMarked();
+    return dialog.DBGridQm1->marks();
+}
+
+TSelectForm *ChooseRows(QObject *button, const Link &link, const QString &condition)
+{
+    TSelectForm *dialog = SelectDataExecute(button, QLatin1String(link.dataSet), condition, true);
+    if (!dialog || (!dialog->isVisible() && dialog->ModalResult() != ui::mrOk) || !dialog->SqlItem->Active())
+        return nullptr;
+    return dialog;
+}
+
+int AppendLines(TQmBillBase &bill, db::DataSet &rows, const std::vector<db::Bookmark> &chosen, const Link &link,
+                bool noQuantity)
+{
+    TDataSetQm &lines = *bill.SqlDetail;
+    TDataSetQm &header = *bill.SqlMaster;
+    const bool useNoFromLine = GetOptionBool(QStringLiteral("QmBillAllowSameUseno"));
+    const bool returnFlag = link.returnFlagOption && GetOptionBool(QLatin1String(link.returnFlagOption));
+    int appended = 0;
+    for (const db::Bookmark &mark : chosen) {
+        if (!rows.BookmarkValid(mark))
+            continue;
+        rows.GotoBookmark(mark);
+        if (link.skip && link.skip(rows))
+            continue;
+        lines.Append();
+        for (const Copy &c : link.keys)
+            copy(rows, lines, c);
+        // The goods row is read anew, so the line gets the goods' defaults.
+        bill.Engine().CurrentGoods->Close();
+        {
+            const db::ControlsDisabler quiet(lines);
+            bill.QmSelectBoxDetailSetHpbh(lines.FieldByName(QStringLiteral("Hpbh")),
+                                          rows.FieldByName(QStringLiteral("Hpbh")).asString(),
+                                          rows.FieldByName(QStringLiteral("HpUnitName")).asString());
+        }
+        for (const Copy &c : link.values) {
+            if (noQuantity && qstrcmp(c.from, "S_SLText") == 0)
+                continue;
+            copy(rows, lines, c);
+        }
+        // A bill that counts tax outside the price takes the tax-included price.
+        const bool taxOutside = header.GetFieldValue(QStringLiteral("TaxType")).toInt() == 3;
+        copy(rows, lines, {taxOutside ? "D_DJTax" : "D_DJ"});
+        copy(rows, lines, {"ZK"});
+        CopyNumberedFields(rows, QLatin1String(link.memoFrom), lines, QLatin1String(link.memoTo));
+        if (returnFlag)
+            if (db::Field *f = lines.FindField(QStringLiteral("IsReOrder")))
+                f->setValue(1);
+        // Goods kept in colours and sizes take their quantities through
+        // their colour/size rows, serial goods through their serials.
+        const db::Field *serial = bill.Engine().CurrentGoods->FindField(QStringLiteral("ISSil"));
+        const db::Field *kind = lines.FindField(QStringLiteral("BarcodeType"));
+        if (!noQuantity && !(serial && serial->asBoolean()) && kind && kind->asInteger() == 9)
+            lines.FieldByName(QLatin1String(link.quantityField)).setValue(link.openQuantity(rows));
+        if (useNoFromLine && link.useNoField) {
+            const QString useNo = lines.GetFieldValue(QLatin1String(link.useNoField)).toString();
+            if (!useNo.isEmpty() && header.GetFieldValue(QStringLiteral("UseNo")).toString().isEmpty()) {
+                if (header.State() == db::DataSetState::Browse)
+                    header.Edit();
+                header.FieldByName(QStringLiteral("UseNo")).setValue(useNo);
+            }
+        }
+        ++appended;
+    }
+    return appended;
+}
+
+}  // namespace billlink
+
+namespace billlink {
+
+void NewRagRow(TQmBillBase &bill, const char *noField, const char *keyField)
+{
+    TDataSetQm &rag = *bill.SqlRag;
+    if (db::Field *f = rag.FindField(QStringLiteral("LinkBillNo")))
+        f->setValue(bill.SqlDetail->GetFieldValue(QLatin1String(noField)));
+    if (db::Field *f = rag.FindField(QStringLiteral("LinkOrderMxID")); f && qstrcmp(keyField, "JHOrderID") == 0)
+        f->setValue(bill.SqlDetail->GetFieldValue(QLatin1String(keyField)));
+    if (db::Field *f = rag.FindField(QStringLiteral("LinkGuid")))
+        f->setValue(db::Variant());
+}
+
+void FindRagSource(TQmBillBase &bill, const char *sql, const char *keyField)
+{
+    TDataSetQm &rag = *bill.SqlRag;
+    db::Field *link = rag.FindField(QStringLiteral("LinkGuid"));
+    const db::Field *no = rag.FindField(QStringLiteral("LinkBillNo"));
+    if (!link || !no || !link->isNull() || no->asString().isEmpty()
+        || rag.GetFieldValue(QStringLiteral("BillMxGuid")).toString().compare(
+               bill.SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString(), Qt::CaseInsensitive)
+               != 0)
+        return;
+    TDataSetQm source(nullptr, QStringLiteral("RagSource"));
+    OpenSQL(QLatin1String(sql),
+            {bill.SqlDetail->GetFieldValue(QLatin1String(keyField)).toString(), rag.GetFieldValue(QStringLiteral("ColorBh")).toString(),
+             rag.GetFieldValue(QStringLiteral("SizeBh")).toString()},
+            &source);
+    if (source.RecordCount() == 1)
+        link->setValue(source.GetFieldValue(QStringLiteral("IdenGuid")));
+}
+
+}  // namespace billlink

@@ -1,0 +1,183 @@
+#include "trade/BillRefund.h"
+
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
+#include "core/QmMessages.h"
+#include "documents/QmBillDataFx.h"
+#include "platform/db/DataSource.h"
+#include "trade/PurchaseRules.h"
+
+#include <QLabel>
+
+BillRefund::BillRefund(TQmBillData &bill)
+    : m_bill(bill),
+      m_methods(new TDataSetQm(&bill, QStringLiteral("SqlFkFs"))),
+      m_accounts(new TDataSetQm(&bill, QStringLiteral("SqlAccount"))),
+      m_methodSource(std::make_unique<TDataSourceQm>()),
+      m_accountSource(std::make_unique<TDataSourceQm>())
+{
+    m_methods->SetCommandText(QStringLiteral("select * from item_fkfs"));
+    m_accounts->SetCommandText(QStringLiteral("select * from item_account"));
+    m_methodSource->setDataSet(m_methods);
+    m_accountSource->setDataSet(m_accounts);
+}
+
+BillRefund::~BillRefund() = default;
+
+void BillRefund::Bind(TDBComboBoxQm *noType, const QString &typeTexts, TDBLookupComboboxQm *fkfs, QLabel *fkfsLabel,
+                      TDBLookupComboboxQm *account, QLabel *accountLabel, std::function<void(QObject *)> typeChosen,
+                      std::function<void(QObject *)> methodChosen)
+{
+    m_noType = noType;
+    m_fkfs = fkfs;
+    m_fkfsLabel = fkfsLabel;
+    m_accountLabel = accountLabel;
+    SetComboPickList(noType, typeTexts, QStringLiteral("0;1;2"));
+    for (auto [combo, source] : {std::pair{fkfs, m_methodSource.get()}, std::pair{account, m_accountSource.get()}}) {
+        combo->KeyField = QStringLiteral("ItemName");
+        combo->ListField = QStringLiteral("ItemName");
+        combo->setListSource(source);
+    }
+    QObject::connect(noType, &QComboBox::activated, noType, [noType, typeChosen] { typeChosen(noType); });
+    QObject::connect(fkfs, &QComboBox::activated, fkfs, [fkfs, methodChosen] { methodChosen(fkfs); });
+}
+
+void BillRefund::OpenLists()
+{
+    m_methods->Open();
+    m_accounts->Open();
+}
+
+std::optional<int> BillRefund::savedType() const
+{
+    const db::Field *f = m_bill.SqlMaster->FindField(QStringLiteral("NoType"));
+    if (!f || m_bill.HeaderIsNewRow() || f->oldValue().isNull())
+        return std::nullopt;
+    return f->oldValue().toInt();
+}
+
+void BillRefund::NewHeader(int defaultType)
+{
+    TDataSetQm &M = *m_bill.SqlMaster;
+    if (db::Field *f = M.FindField(QStringLiteral("NoType")))
+        f->setValue(defaultType);
+    if (defaultType == 0) {
+        if (db::Field *f = M.FindField(QStringLiteral("Fkfs")))
+            f->setValue(cashMethod);
+        MethodChosen(true);
+    }
+}
+
+void BillRefund::TypeChosen()
+{
+    const QString value = m_noType->Value();
+    if (value.isEmpty())
+        return;
+    const bool cash = value == QLatin1String("0");
+    m_fkfsLabel->setEnabled(cash);
+    m_accountLabel->setEnabled(cash);
+    m_fkfs->setEnabled(cash);
+    TDataSetQm &M = *m_bill.SqlMaster;
+    db::Field &type = M.FieldByName(QStringLiteral("NoType"));
+    if (type.asString() == value)
+        return;
+    if (M.State() == db::DataSetState::Browse)
+        M.Edit();
+    type.setValue(value.toInt());
+    if (cash) {
+        M.FieldByName(QStringLiteral("Fkfs")).setValue(cashMethod);
+        MethodChosen(true);
+    }
+    if (m_bill.SqlDetail->Active() && m_bill.SqlDetail->FindField(QStringLiteral("NoType")))
+        FieldReplValue(*m_bill.SqlDetail, QStringLiteral("NoType"), db::Variant(value.toInt()), false);
+    Totals();
+}
+
+void BillRefund::MethodChosen(bool byCode)
+{
+    TDataSetQm &M = *m_bill.SqlMaster;
+    db::Field *method = M.FindField(QStringLiteral("Fkfs"));
+    if (!method)
+        return;
+    const db::Variant chosen = byCode ? method->value() : m_fkfs->KeyValue();
+    if (!byCode && chosen.toString() == method->asString())
+        return;
+    if (M.State() == db::DataSetState::Browse)
+        M.Edit();
+    method->setValue(chosen);
+    // A user kept to some accounts settles through the first of them.
+    const QString restricted = QmApplication ? QmApplication->RgAccName.trimmed() : QString();
+    QString account = restricted.section(u';', 0, 0).trimmed();
+    if (account.isEmpty() && m_fkfs->ListSource() && m_fkfs->ListSource()->dataSet()) {
+        db::DataSet *methods = m_fkfs->ListSource()->dataSet();
+        if (methods->Active() && methods->FindField(QStringLiteral("AccName")))
+            account = methods->Lookup(QStringLiteral("ItemName"), chosen, QStringLiteral("AccName")).toString();
+    }
+    if (db::Field *f = M.FindField(QStringLiteral("AccName")))
+        f->setValue(account);
+}
+
+void BillRefund::Totals()
+{
+    TDataSetQm &M = *m_bill.SqlMaster;
+    jh::RefundMoney m;
+    m.noType = M.GetFieldValue(QStringLiteral("NoType")).toInt();
+    m.jehssum = M.GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble();
+    m.savedNoType = savedType();
+    m.stored = m.savedNoType.has_value();
+    if (const db::Field *paid = M.FindField(QStringLiteral("J_JEFK")))
+        m.savedJefk = paid->oldValue().toDouble();
+    const double paid = jh::RefundPaid(m);
+    const double unpaid = m.jehssum - paid;
+    if (M.GetFieldValue(QStringLiteral("J_JEFK")).toDouble() == paid && M.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() == unpaid)
+        return;
+    if (M.State() == db::DataSetState::Browse)
+        M.Edit();
+    M.FieldByName(QStringLiteral("J_JEFK")).setValue(paid);
+    M.FieldByName(QStringLiteral("J_JEWF")).setValue(unpaid);
+}
+
+void BillRefund::CheckAtSave()
+{
+    const int chosen = m_noType->Value().toInt();
+    const std::optional<int> saved = savedType();
+    if (jh::RefundTypeAtSave(chosen, saved.has_value(), saved) == 1)
+        RaiseMsgFmt(QStringLiteral("#BillXSTH_Hint1"), {m_noType->currentText()});
+    if (m_bill.SqlDetail->Active() && m_bill.SqlDetail->FindField(QStringLiteral("NoType")))
+        FieldReplValue(*m_bill.SqlDetail, QStringLiteral("NoType"), db::Variant(chosen), false);
+    if (m_bill.SqlMaster->GetFieldValue(QStringLiteral("J_JEWF")).toDouble() < 0)
+        RaiseMsg(QStringLiteral("#TRI_A_JH2"));
+}
+
+bool BillRefund::StoredAndPaid() const
+{
+    const db::Field *paid = m_bill.SqlMaster->FindField(QStringLiteral("J_JEFK"));
+    return savedType() == 2 && paid && paid->oldValue().toDouble() > 0;
+}
+
+bool BillRefund::Settled() const
+{
+    const TDataSetQm &M = *m_bill.SqlMaster;
+    return M.GetFieldValue(QStringLiteral("NoType")).toInt() == 2 && M.GetFieldValue(QStringLiteral("J_JEFK")).toDouble() != 0
+           && M.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() == 0;
+}
+
+bool BillRefund::ShowState(QLabel *settled, TDBEditQm *partner, bool readOnly, const char *linkField)
+{
+    TDataSetQm &M = *m_bill.SqlMaster;
+    if (!M.Active() || M.IsEmpty())
+        return false;
+    settled->setVisible(Settled());
+    const bool paid = StoredAndPaid();
+    m_noType->setEnabled(!paid && !readOnly);
+    bool linked = false;
+    if (!paid && m_bill.SclDetail->Active())
+        for (m_bill.SclDetail->First(); !m_bill.SclDetail->Eof() && !linked; m_bill.SclDetail->Next())
+            linked = !m_bill.SclDetail->FieldByName(QLatin1String(linkField)).asString().isEmpty();
+    partner->setReadOnly(paid || linked || readOnly);
+    partner->setToolTip(linked ? GetLangText(QStringLiteral("BillJHTH_jhno")) : QString());
+    return linked;
+}
