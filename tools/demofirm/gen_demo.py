@@ -324,8 +324,6 @@ def build_goods():
                  ColorGroup='', SizeGroup='', HpBrandName='', HpYear='', BZ_Hpdan='', IdenGuid=hguid, AssessorBh='SYSTEM', TimeInsert='2026-01-05 09:00:00')
         g.update(extra)
         goods.append(g)
-        price_cols = ['D_JH', 'D_SJ0', 'D_SJ1', 'D_SJ2', 'D_SJ3', 'D_SJ4', 'D_SJ5', 'D_SJMember', 'D_CXDJ', 'D_SJDN',
-                      'D_SJUP']
         u = dict(HPIdenGuid=hguid, UnitName=unit, UnitRate=1, UnitBasic=1, UnitStaple=0, UnitBarcode=base_bar,
                  IdenGuid=gid('HpdanUnit', key, unit))
         u.update({c: g[c] for c in price_cols})
@@ -344,8 +342,20 @@ def build_goods():
                                  IdenGuid=pu['IdenGuid']))
         return g
 
+    price_cols = ['D_JH', 'D_SJ0', 'D_SJ1', 'D_SJ2', 'D_SJ3', 'D_SJ4', 'D_SJ5', 'D_SJMember', 'D_CXDJ', 'D_SJDN', 'D_SJUP']
     for cat, name, unit, ggxh, pack, rate, buy in PLAIN:
-        add(cat, name, unit, ggxh, pack, rate, buy)
+        g = add(cat, name, unit, ggxh, pack, rate, buy)
+        if g['Hpbh'] == 'HP003':
+            # The cola also comes in six-packs, priced by hand, and its cans carry two more barcodes:
+            # a goods record of several units and barcodes for the goods windows to show.
+            six = dict(HPIdenGuid=g['IdenGuid'], UnitName='包', UnitRate=6, UnitBasic=0, UnitStaple=0,
+                       UnitBarcode='6923456090019', IdenGuid='{7A0C3D51-6B2E-5F10-9C4D-3E1B2A0C9001}')
+            six.update(zip(price_cols, (11.4, 17.5, 16.6, 15.7, 14.8, 12.3, 11.8, 16.1, 15.4, 11.8, 21.3)))
+            units.append(six)
+            for n, (u, gg, bar) in enumerate((('包', '1*6', '6923456090019'), (unit, ggxh, '6923456090026'),
+                                              (unit, ggxh, '6923456090033')), 1):
+                barcodes.append(dict(HPIdenGuid=g['IdenGuid'], Hpbh='HP003', Hpmc=name, HpUnitName=u, Ggxh=gg,
+                                     Barcode=bar, IdenGuid='{7A0C3D51-6B2E-5F10-9C4D-3E1B2A0C900%d}' % n))
     for cat, name, unit, ggxh, pack, rate, buy, days in BATCH:
         add(cat, name, unit, ggxh, pack, rate, buy, IsScpc=1, BzDays=days)
     color_groups = {c[0]: c[2] for c in COLOR_GROUPS}
@@ -496,9 +506,10 @@ def unit_of(g, unit):
     raise KeyError(unit)
 
 
-def stock_bill(alias, prefix, date, header, lines, price_col='D_SJ0', posted=True, audited=False, who='Y002'):
+def stock_bill(alias, prefix, date, header, lines, price_col='D_SJ0', posted=True, audited=False, who='Y002',
+               guid=None):
     """lines: (Hpbh, unit, qty in unit, extra line fields, colour/size rows [(c, s, qty)], serials [..])"""
-    guid = gid(alias, prefix, date, len(BILLS.rows(alias)))
+    guid = guid or gid(alias, prefix, date, len(BILLS.rows(alias)))
     no = bill_no(prefix, date)
     h = dict(BillNo=no, NDate=date, zdrbh='SYSTEM', zdrmc='系统管理员', Ywbh=who, Ckbh='CK01', ISOK=int(posted),
              IsAuditing=int(audited), AssessorBh='SYSTEM' if audited else '',
@@ -559,6 +570,13 @@ def build_bills():
     for l in order_lines:
         l['S_JHNotSL'] = l['S_SL']
         l['S_JHNotSLUnit'] = l['S_SLUnit']
+    # A second open order, at the supplier's agreed prices, that the receipt's order link lists.
+    stock_bill('JHOrder', 'CD', '2026-12-01 09:00:00', dict(ItemBh='G001', PriceTypeJH=21, EndDate='2026-12-20'),
+               [(hp, '箱', n, dict(price=price, D_COST_PRICE=0, J_JECost=0, J_JEML=0, S_JHNotSL=n * rate,
+                                   S_JHNotSLUnit=n, IdenGuid=line), [], [])
+                for hp, n, rate, price, line in (('HP002', 10, 15, 54, '{7A2E4B1C-9D3F-5A60-B1C2-4E5F6A7B8C90}'),
+                                                 ('HP005', 5, 24, 65.86, '{8B3F5C2D-AE40-5B71-C2D3-5F6A7B8C9DA1}'))],
+               who='Y005', guid='{6F1D3C0A-2B47-5E19-8A5D-3C7E9B1F2A40}')
     jh = stock_bill('JH', 'JH', '2026-11-05 09:30:00', dict(ItemBh='G001', PriceTypeJH=21),
                     [(l['Hpbh'], l['HpUnitName'], l['S_SLUnit'] - (10 if i == 0 else 0),
                       dict(JHOrderID=l['IdenGuid'], JHOrderNo=jo['BillNo']), [], [])
@@ -839,12 +857,16 @@ def main():
     write('GysdanQc', 'Opening payables.', ['GysIdenGuid', 'NDate', 'NType', 'J_JE', 'J_JEHS', 'J_JEWF', 'IdenGuid'],
           [dict(GysIdenGuid=gid('Gysdan', c), NDate='2026-01-01', NType=0, J_JE=v, J_JEHS=v, J_JEWF=v,
                 IdenGuid=gid('GysdanQc', c)) for c, v in (('G001', 15600.0), ('G005', 9800.0), ('G009', 21000.0))])
+    # Each delivery names its bill kind, by which the returns find it.
+    for h in BILLS.rows('XS'):
+        h['BillNaID'] = 3
     for table, rows in BILLS.tables.items():
         cols = []
         for r in rows:
             for c in r:
                 if c not in cols:
                     cols.append(c)
+        cols.sort(key=lambda c: c == 'BillNaID')  # added late: kept last, as the stored files have it
         fill = {}
         for c in cols:
             sample = next((r[c] for r in rows if c in r), None)
