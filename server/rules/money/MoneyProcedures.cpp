@@ -18,9 +18,12 @@ namespace {
 // order of their names, money before trade.
 void refuseClosedPeriod(ProcContext &cx)
 {
+    // An account set without bills or without closings has nothing to keep.
+    if (!cx.account.tableExists(QStringLiteral("QmBalance")) || !cx.account.tableExists(QStringLiteral("lark_touched_bills")))
+        return;
     NativeSql native(cx.account.statements());
     const auto closed = native.row(QStringLiteral("SELECT max(NDate) AS NDate FROM QmBalance"));
-    if (!closed || closed->value("NDate").isNull() || !cx.account.tableExists(QStringLiteral("lark_touched_bills")))
+    if (!closed || closed->value("NDate").isNull())
         return;
     for (const NativeRow &t : native.rows(QStringLiteral("SELECT BillTable, BillGuid FROM lark_touched_bills"))) {
         const QString table = t.value("BillTable").toString().replace(u'"', QStringLiteral("\"\""));
