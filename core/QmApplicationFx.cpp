@@ -414,3 +414,14 @@ void QmApplicationFinalize()
     delete QmPower;
     QmPower = nullptr;
 }
+
+bool TQmApplication::PowerRowChecked(db::DataSet &Rows, const QString &Power)
+{
+    db::LocateOptions nocase;
+    nocase.caseInsensitive = true;
+    if (!Rows.Locate(QStringLiteral("PowerID"), db::Variant(Power), nocase))
+        return false;
+    const db::Field *f = Rows.FindField(QStringLiteral("IsChecked"));
+    // A bit column or the text '1', as the account set's version stores it.
+    return f && (f->asString().trimmed() == QLatin1String("1") || f->asBoolean());
+}

@@ -13,6 +13,7 @@ class QMenu;
 
 namespace db {
 class ClientDataSet;
+class DataSet;
 }
 
 class TQmEvent;
@@ -59,6 +60,9 @@ public:
 
     bool CheckUserPower(const QString &PowerName, const QString &PowerType, bool AutoShowErr = false,
                         const QString &SUserID = {});
+    // Whether the right rows a module's check left (PowerID, IsChecked)
+    // check the right Power.
+    static bool PowerRowChecked(db::DataSet &Rows, const QString &Power);
 
     QDateTime GetServerTime(bool vIsTime = true);
     void GetScaleOption();

@@ -384,15 +384,7 @@ void TQmItemData::loadRights()
         return;
     if (QmApplication->RgCkType != 0 && !ItemListOpenToWarehouseUser(Name()))
         return;
-    auto checked = [&rows](const char *power) {
-        db::LocateOptions nocase;
-        nocase.caseInsensitive = true;
-        if (!rows.Locate(QStringLiteral("PowerID"), db::Variant(QLatin1String(power)), nocase))
-            return false;
-        const db::Field *f = rows.FindField(QStringLiteral("IsChecked"));
-        // A bit column or the text '1', as the account set's version stores it.
-        return f && (f->asString().trimmed() == QLatin1String("1") || f->asBoolean());
-    };
+    auto checked = [&rows](const char *power) { return TQmApplication::PowerRowChecked(rows, QLatin1String(power)); };
     p.acNew = checked("acNew");
     p.acEdit = checked("acEdit");
     p.acDel = checked("acDel");

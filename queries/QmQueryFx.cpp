@@ -82,15 +82,9 @@ bool namesBill(const QString &field)
     return field.contains(QLatin1String("BillNo"), Qt::CaseInsensitive);
 }
 
-// The right rows the rights check left: whether one of them is checked.
 bool rightChecked(db::DataSet &rows, const char *power)
 {
-    db::LocateOptions nocase;
-    nocase.caseInsensitive = true;
-    if (!rows.Locate(QStringLiteral("PowerID"), db::Variant(QLatin1String(power)), nocase))
-        return false;
-    const db::Field *f = rows.FindField(QStringLiteral("IsChecked"));
-    return f && (f->asString().trimmed() == QLatin1String("1") || f->asBoolean());
+    return TQmApplication::PowerRowChecked(rows, QLatin1String(power));
 }
 
 }  // namespace
