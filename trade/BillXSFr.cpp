@@ -417,8 +417,17 @@ void TBillXS::SqlMasterNewRecord(db::DataSet &DataSet)
     if (!SItembhDefault.isEmpty())
         if (db::Field *f = SqlMaster->FindField(QStringLiteral("ItemBh")))
             f->setText(SItembhDefault);
-    // 2.
-    if (TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType")); types && types->Active() && types->FindField(QStringLiteral("DefaID"))) {
+    // 2. The first bill of a window comes before the window reads the sale
+    // types, so the list is read here when no one has read it yet.
+    TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"));
+    if (types && !types->Active()) {
+        try {
+            types->Open();
+        } catch (const std::exception &) {
+            // An account set without sale types starts its bills without one.
+        }
+    }
+    if (types && types->Active() && types->FindField(QStringLiteral("DefaID"))) {
         const db::Variant def = types->Lookup(QStringLiteral("DefaID"), db::Variant(1), QStringLiteral("ItemBh"));
         if (!def.isNull())
             set("SaleType", def);

@@ -116,6 +116,9 @@ void TDBComboBoxQm::LoadItemsFromDataSet(TDataSetQm *DataSet, const QString &Ite
             KeyItems << key->asString();
     }
     addItems(items);
+    // New items under a shown field: the combo shows the field's value, not the first item.
+    if (const db::Field *f = Field())
+        display(*f);
 }
 
 void TDBComboBoxQm::focusInEvent(QFocusEvent *event)

@@ -10,6 +10,8 @@
 #include "core/SysPublicReport.h"
 #include "core/SysCheckPassFr.h"
 
+#include <QScopeGuard>
+
 using namespace salestest;
 
 namespace {
@@ -151,6 +153,38 @@ TEST_F(SalesServer, CancellingTheSettlementWindowSavesNothing)
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
     EXPECT_EQ(form->SqlDetail->RecordCount(), 1);
     EXPECT_TRUE(form->QmBillCheckChang());
+}
+
+// The sale type a new delivery shows is the one it stores: the account's
+// default type when it has one, else nothing; a save keeps what was shown.
+TEST_F(SalesServer, ANewDeliveryShowsTheSaleTypeItStores)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    const struct {
+        const char *name;
+        const char *defaultType;  // the Item_XSType row marked DefaID, '' for none
+    } cases[] = {{"no default type", ""}, {"type 02 marked default", "02"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ExecSQL(QStringLiteral("UPDATE Item_XSType SET DefaID=CASE WHEN ItemBh=:P1 THEN 1 ELSE 0 END"), TVarArray{QString::fromLatin1(c.defaultType)});
+        const auto reset = qScopeGuard([] { ExecSQL(QStringLiteral("UPDATE Item_XSType SET DefaID=0")); });
+        // Not read yet, as before the first bill of a session.
+        if (TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType")))
+            types->Close();
+        TBillXS *form = openByCommand("NBillXs", "BillXS");
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("SaleType")).asString(), QLatin1String(c.defaultType));
+        EXPECT_EQ(form->DBComboBoxSaleType->currentText(), QLatin1String(c.defaultType));
+        salestest::typeInto(form->DBEditItembh, QStringLiteral("K001"));
+        enterLine(*form, QStringLiteral("HP001"), 1);
+        EXPECT_EQ(form->DBComboBoxSaleType->currentText(), form->SqlMaster->FieldByName(QStringLiteral("SaleType")).asString());
+        form->QmBtnSave->click();
+        const QString billNo = form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+        ASSERT_TRUE(billNo.startsWith(QLatin1String("XS"))) << boxes.texts.join(u'|').toStdString();
+        EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT SaleType AS V FROM XS WHERE BillNo=:P1"), {billNo}, QStringLiteral("V")).toString(),
+                  QLatin1String(c.defaultType));
+        delete form;
+    }
 }
 
 TEST_F(SalesServer, ConsignmentFormNamesOpenWithTheirCaptions)
