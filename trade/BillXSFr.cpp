@@ -35,7 +35,8 @@ using X = TBillXS;
 using kit::into;
 using kit::plain;
 
-// The header's own editors, after the partner and warehouse of row 1.
+// The header's own editors, after the partner and warehouse of row 1; the
+// delivery contact has row 3, so that the window fits a 1366-pixel screen.
 const kit::FieldRow<X> kHeader[] = {
     {"QmLabelFkDay", "收款期限", into<&X::QmLabelFkDay>, "DBDateTimeEditFkDay", into<&X::DBDateTimeEditFkDay>, "fkDay", 1, 110},
     {"QmLabelzk", "折扣%", into<&X::QmLabelzk>, "DBNUmberEditQmzk", into<&X::DBNUmberEditQmzk>, "zk", 1, 60},
@@ -47,11 +48,11 @@ const kit::FieldRow<X> kHeader[] = {
      into<&X::DBComboBoxTransportType>, "TransportType", 2, 100},
     {"QmLabelTransportItembh", "运输单位", into<&X::QmLabelTransportItembh>, "DBEditTransportItembh",
      into<&X::DBEditTransportItembh>, "TransportItembh", 2, 120},
-    {"QmLabelAddress", "送货地址", into<&X::QmLabelAddress>, "DBEditAddress", into<&X::DBEditAddress>, "Address", 2, 120},
-    {"QmLabelLxr", "联系人", into<&X::QmLabelLxr>, "DBEditLxr", into<&X::DBEditLxr>, "lxr", 2, 120},
-    {"QmLabelTel", "电话", into<&X::QmLabelTel>, "DBEditTel", into<&X::DBEditTel>, "tel", 2, 120},
-    {"QmLabelFax", "传真", into<&X::QmLabelFax>, "DBEditFax", into<&X::DBEditFax>, "fax", 2, 120},
-    {"QmLabelSj", "手机", into<&X::QmLabelSj>, "DBEditSj", into<&X::DBEditSj>, "sj", 2, 120},
+    {"QmLabelAddress", "送货地址", into<&X::QmLabelAddress>, "DBEditAddress", into<&X::DBEditAddress>, "Address", 3, 120},
+    {"QmLabelLxr", "联系人", into<&X::QmLabelLxr>, "DBEditLxr", into<&X::DBEditLxr>, "lxr", 3, 120},
+    {"QmLabelTel", "电话", into<&X::QmLabelTel>, "DBEditTel", into<&X::DBEditTel>, "tel", 3, 120},
+    {"QmLabelFax", "传真", into<&X::QmLabelFax>, "DBEditFax", into<&X::DBEditFax>, "fax", 3, 120},
+    {"QmLabelSj", "手机", into<&X::QmLabelSj>, "DBEditSj", into<&X::DBEditSj>, "sj", 3, 120},
     {"QmLabelDuesum", "已欠款", into<&X::QmLabelDuesum>, "DBEditDuesum", into<&X::DBEditDuesum>, "j_duesum", 2, 120,
      kit::Display},
     {"QmLabelDeliverMan", "送货人", into<&X::QmLabelDeliverMan>, "DBEditDeliverMan", into<&X::DBEditDeliverMan>, "DeliverMan",
@@ -188,7 +189,11 @@ void TBillXS::SetupUi()
     QmLabelCkmc->setText(QStringLiteral("出货仓库&R"));
     QmLabelQryItemBh->setText(QStringLiteral("客户"));
 
-    const kit::Places places = BillPlaces();
+    kit::Places places = BillPlaces();
+    auto *contactRow = new QHBoxLayout;
+    contactRow->setObjectName(QStringLiteral("HeaderRow3"));
+    qobject_cast<QBoxLayout *>(QmPanel13->layout())->addLayout(contactRow);
+    places.header.push_back({QmPanel13, contactRow, kit::BeforeStretch});
     m_amounts = kit::Build(*this, places,
                            {.header = kHeader, .footer = kAmounts, .buttons = kButtons, .menuName = "PopupMenuBillOperation",
                             .menu = &X::PopupMenuBillOperation, .menuItems = kOperations, .lookups = kLookups})

@@ -187,6 +187,26 @@ TEST_F(SalesServer, ANewDeliveryShowsTheSaleTypeItStores)
     }
 }
 
+// On a 1366-pixel screen the whole delivery window shows: every button of it
+// within the window, and no header editor squeezed to a stub.
+TEST_F(SalesServer, TheDeliveryWindowFitsA1366PixelScreen)
+{
+    TBillXS *form = openByCommand("NBillXs", "BillXS");
+    ASSERT_NE(form, nullptr);
+    // The main window's and the document's frames take their share of the screen.
+    const int room = 1366 - 30;
+    EXPECT_LE(form->minimumSizeHint().width(), room);
+    form->resize(room, 700);
+    QApplication::processEvents();
+    EXPECT_LE(form->width(), room);
+    for (TQmBtn *b : form->findChildren<TQmBtn *>())
+        if (b->isVisible())
+            EXPECT_LE(b->mapTo(form, QPoint(b->width(), 0)).x(), form->width()) << b->objectName().toStdString();
+    for (TDBEditQm *e : form->QmPanel13->findChildren<TDBEditQm *>())
+        if (e->isVisible())
+            EXPECT_GE(e->width(), 50) << e->objectName().toStdString();
+}
+
 TEST_F(SalesServer, ConsignmentFormNamesOpenWithTheirCaptions)
 {
     struct Row {
