@@ -3,6 +3,7 @@
 // SQLite writing the same 200,000 unit prices by one prepared statement in
 // one transaction. Both run on one account set of generated goods.
 #include "../BenchQuick.h"
+#include "../DemoAccountSet.h"
 #include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 
@@ -122,12 +123,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTemporaryDir dir;
-    QString error;
-    if (!dir.isValid() || !sql::initDataFolder(dir.path(), &error)) {
-        out << "cannot prepare the data folder: " << error << Qt::endl;
+    auto acc = OpenDemoAccountSet(dir, out);
+    if (!acc)
         return 1;
-    }
-    auto acc = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures());
     generate(*acc);
 
     const std::vector<db::Variant> list = listRows(*acc);

@@ -3,6 +3,7 @@
 // against the same rows written to SQLite in one transaction by plain
 // prepared statements. Both run on copies of one freshly seeded account set.
 #include "../BenchQuick.h"
+#include "../DemoAccountSet.h"
 #include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "support/DeltaRecords.h"
@@ -156,12 +157,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTemporaryDir dir;
-    QString error;
-    if (!dir.isValid() || !sql::initDataFolder(dir.path(), &error)) {
-        out << "cannot prepare the data folder: " << error << Qt::endl;
+    auto acc = OpenDemoAccountSet(dir, out);
+    if (!acc)
         return 1;
-    }
-    auto acc = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures());
     saveDraft(*acc);
 
     std::vector<double> posting, baseline;
