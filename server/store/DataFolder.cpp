@@ -490,7 +490,7 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
     sqlite3_close_v2(db);
 }
 
-// The seed folders of an account set: the common rows, and the demo firm's
+// The row folders of an account set: the common rows, and the demo firm's
 // for the account sets that the catalogue's seed lists.
 QStringList accountSeeds(const Sources &src, bool demo)
 {
