@@ -1,5 +1,6 @@
 #include "admin/AdminForms.h"
 
+#include "admin/ItemTypeModuleFr.h"
 #include "admin/SysAccountCreateFr.h"
 #include "admin/SysChangePasswordFr.h"
 #include "admin/SysUserMangerFr.h"
@@ -9,7 +10,8 @@ namespace {
 
 std::vector<TFormClass> adminForms()
 {
-    return {FormClassOf<TSysChangePassword>(), FormClassOf<TSysAccountCreate>(), FormClassOf<TSysUserManger>()};
+    return {FormClassOf<TSysChangePassword>(), FormClassOf<TSysAccountCreate>(), FormClassOf<TSysUserManger>(),
+            FormClassOf<TItemTypeModule>()};
 }
 
 }  // namespace

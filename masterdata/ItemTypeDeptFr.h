@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/ItemTypeFr.h"
+#include "documents/ItemTypeFr.h"
 
 class TDBComboBoxQm;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/ItemTypeFr.h"
+#include "documents/ItemTypeFr.h"
 
 // The customer categories (table KhType) with their two price-warning switches.
 class TItemTypeKh : public TItemType

@@ -3,7 +3,7 @@
 #include "core/QmFormClasses.h"
 #include "masterdata/ItemTypeCkFr.h"
 #include "masterdata/ItemTypeDeptFr.h"
-#include "masterdata/ItemTypeFr.h"
+#include "documents/ItemTypeFr.h"
 #include "masterdata/ItemTypeHpFr.h"
 #include "masterdata/ItemTypeKhFr.h"
 #include "masterdata/Item_GysdanFr.h"

@@ -6,7 +6,7 @@
 #include "components/views/QmTreeView.h"
 #include "masterdata/ItemTypeCkFr.h"
 #include "masterdata/ItemTypeDeptFr.h"
-#include "masterdata/ItemTypeFr.h"
+#include "documents/ItemTypeFr.h"
 #include "platform/ui/Exceptions.h"
 
 #include <QCheckBox>

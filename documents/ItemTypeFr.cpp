@@ -1,11 +1,10 @@
-#include "masterdata/ItemTypeFr.h"
+#include "documents/ItemTypeFr.h"
 
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
 #include "documents/WindowKit.h"
-#include "masterdata/MasterDataWidgets.h"
 #include "components/views/QmTreeView.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
