@@ -6,6 +6,7 @@
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/PopSelectItemTypeFr.h"
+#include "components/pickers/SelectFormFr.h"
 #include "components/grid/PopupCheckList.h"
 #include "components/views/QmTreeView.h"
 #include "core/QmApplicationFx.h"
@@ -17,6 +18,7 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
+#include "documents/SysDataSetStruOrderFr.h"
 #include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
@@ -149,7 +151,8 @@ void TSysUserManger::SetupUi()
     SQLUserPower = new TDataSetQm(this, QStringLiteral("SQLUserPower"));
     SQLQmModule = new TDataSetQm(this, QStringLiteral("SQLQmModule"));
     SQLUserInfoCopy = new TDataSetQm(this, QStringLiteral("SQLUserInfoCopy"));
-    for (TDataSetQm *ds : {SQLUserInfo, SQLUserPower, SQLQmModule, SQLUserInfoCopy})
+    SQLAccount = new TDataSetQm(this, QStringLiteral("SQLAccount"));
+    for (TDataSetQm *ds : {SQLUserInfo, SQLUserPower, SQLQmModule, SQLUserInfoCopy, SQLAccount})
         ds->ProviderName = QStringLiteral("DSPDBSrv");
     DataSourceUser = new TDataSourceQm(this);
     DataSourceUser->setDataSet(SQLUserInfo);
@@ -186,10 +189,16 @@ void TSysUserManger::buildRestrictions(QWidget *page1, QWidget *page2)
 
 void TSysUserManger::FormCreate(QObject *Sender)
 {
-    TQmForm::FormCreate(Sender);
     if (SysData)
-        for (TDataSetQm *ds : {SQLUserInfo, SQLUserPower, SQLQmModule, SQLUserInfoCopy})
+        for (TDataSetQm *ds : {SQLUserInfo, SQLUserPower, SQLQmModule, SQLUserInfoCopy, SQLAccount})
             ds->RemoteServer = &SysData->RODataSnapConnection;
+    // An empty account stands first, so that no account can be chosen.
+    SQLAccount->SetCommandText(QStringLiteral("Select * from Item_Account"));
+    SQLAccount->Open();
+    SQLAccount->Append();
+    SQLAccount->SetFieldValue(QStringLiteral("ItemName"), QString());
+    SQLAccount->Post();
+    TQmForm::FormCreate(Sender);
     SQLUserInfo->SetCommandText(QStringLiteral("select * from userinfo "));
     SQLUserInfo->setQmAlias(QStringLiteral("userinfo"));
     SQLUserInfo->QmAutoApplyUpdates = true;
@@ -233,6 +242,8 @@ void TSysUserManger::FormCreate(QObject *Sender)
     connect(QmBtn3, &QPushButton::clicked, this, [this] { QmBtn3Click(); });
     connect(QmBtn4, &QPushButton::clicked, this, [this] { QmBtn4Click(); });
     connect(QmBtn5, &QPushButton::clicked, this, [this] { QmBtn5Click(); });
+    DBEditRgCkbh2->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *) { DBEditRgCkbh2ButtonClick(); });
+    DBEditRgAccName->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *) { DBEditRgAccNameButtonClick(); });
     for (const CategoryEdit &c : kCategoryEdits) {
         TDBEditQm *edit = this->*(c.edit);
         const QString field = QString::fromLatin1(c.field);
@@ -432,9 +443,7 @@ void TSysUserManger::pickCategory(TDBEditQm *edit, const QString &field, const Q
         return;
     if (!PopSelectItemTypeExecute(edit, alias, SQLUserInfo->GetFieldValue(field).toString()))
         return;
-    if (SQLUserInfo->State() != db::DataSetState::Edit && SQLUserInfo->State() != db::DataSetState::Insert)
-        SQLUserInfo->Edit();
-    SQLUserInfo->SetFieldValue(field, PopSelectItemTypeGetKey(alias));
+    setUserValue(field, PopSelectItemTypeGetKey(alias));
     SQLUserInfo->Post();
 }
 
@@ -465,4 +474,31 @@ void TSysUserManger::DBGridQm3DblClick()
     QStringList picked;
     if (PopupCheckListExecute(DBGridQm3, names, current.join(u';'), picked))
         SetReadOnlyMx(picked);
+}
+
+void TSysUserManger::DBEditRgCkbh2ButtonClick()
+{
+    if (DBEditRgCkbh2->isReadOnly() || currentUser().isEmpty())
+        return;
+    // Without a focus control OK hands the marked rows back here.
+    TSelectForm *dialog = SelectFormExecute(nullptr, QStringLiteral("ckType"), QString(), true, QString());
+    if (!dialog || dialog->ModalResult() != ui::mrOk)
+        return;
+    setUserValue(QStringLiteral("RgCkbh2"), dialog->MarkedValues(QStringLiteral("Key_")).join(u';'));
+}
+
+void TSysUserManger::DBEditRgAccNameButtonClick()
+{
+    if (DBEditRgAccName->isReadOnly() || currentUser().isEmpty())
+        return;
+    QString names;
+    if (SelectStruOrder(SQLAccount, QStringLiteral("ItemName"), names))
+        setUserValue(QStringLiteral("RgAccName"), names);
+}
+
+void TSysUserManger::setUserValue(const QString &field, const QString &value)
+{
+    if (SQLUserInfo->State() != db::DataSetState::Edit && SQLUserInfo->State() != db::DataSetState::Insert)
+        SQLUserInfo->Edit();
+    SQLUserInfo->SetFieldValue(field, value);
 }

@@ -31,6 +31,8 @@ public:
     TDataSetQm *SQLUserPower = nullptr;
     TDataSetQm *SQLQmModule = nullptr;
     TDataSetQm *SQLUserInfoCopy = nullptr;
+    // The settlement accounts, with an empty one first, for RgAccName.
+    TDataSetQm *SQLAccount = nullptr;
     TDataSourceQm *DataSourceUser = nullptr;
     TDataSourceQm *DataSourcePower = nullptr;
     TDataSourceQm *DataSourceModule = nullptr;
@@ -90,6 +92,10 @@ public:
     // that stay read-only; the right is ticked exactly when there are some.
     virtual void SetReadOnlyMx(const QStringList &Columns);
     virtual void DBGridQm3DblClick();
+    // The further warehouses, picked in the warehouse list.
+    virtual void DBEditRgCkbh2ButtonClick();
+    // The settlement accounts, checked and put in order.
+    virtual void DBEditRgAccNameButtonClick();
 
     // The grant of "本项全部授权" for one right: every power but the
     // restricting ones and the two cash-desk modules.
@@ -103,5 +109,7 @@ private:
     void pickCategory(TDBEditQm *edit, const QString &field, const QString &alias);
     QString currentUser() const;
     void applyRights();
+    // Puts the user row in edit state when it is not, and sets Field.
+    void setUserValue(const QString &field, const QString &value);
     void stampTime(db::DataSet &DataSet);
 };

@@ -8,7 +8,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
-#include "queries/StruOrderFr.h"
+#include "documents/SysDataSetStruOrderFr.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -96,7 +96,7 @@ void TQmQuerySet::QmBtnIndexClick()
     TDataSetQm *stru = rows();
     if (!stru)
         return;
-    const QStringList order = ExecuteStruOrder(stru, QStringLiteral("Col_Caption"), QStringLiteral("IdenGuid"));
+    const QStringList order = ExecuteStruOrderKeys(stru, QStringLiteral("Col_Caption"), QStringLiteral("IdenGuid"));
     SetStruOrderIndex(stru, order, QStringLiteral("IdenGuid"), QStringLiteral("Col_Index"));
 }
 

@@ -10,7 +10,6 @@
 #include "queries/QmQuerySetFr.h"
 #include "queries/QmWarningHintFr.h"
 #include "queries/QyHpSerialFr.h"
-#include "queries/StruOrderFr.h"
 #include "queries/SysChartFr.h"
 #include "queries/SysDBQueryFr.h"
 
@@ -36,7 +35,7 @@ std::vector<TFormClass> queryClasses()
 
 std::vector<TFormClass> ownForms()
 {
-    return {FormClassOf<TQmQuery>(), FormClassOf<TSysDBQuery>(), FormClassOf<TQmQuerySet>(), FormClassOf<TStruOrder>(),
+    return {FormClassOf<TQmQuery>(), FormClassOf<TSysDBQuery>(), FormClassOf<TQmQuerySet>(),
             FormClassOf<TSysChart>(), FormClassOf<TQmWarningHint>(), FormClassOf<TQyHpSerial>()};
 }
 

@@ -21,7 +21,7 @@
 #include "platform/ui/FormUtils.h"
 #include "queries/QmQuerySetFr.h"
 #include "queries/SysDBQueryRow.h"
-#include "queries/StruOrderFr.h"
+#include "documents/SysDataSetStruOrderFr.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -573,7 +573,7 @@ void TSysDBQuery::NQuerySetIndexClick()
     if (!StruFilter)
         return;
     QStringList order;
-    unfiltered([&] { order = ExecuteStruOrder(StruFilter, QStringLiteral("Col_Caption"), QStringLiteral("IdenGuid")); });
+    unfiltered([&] { order = ExecuteStruOrderKeys(StruFilter, QStringLiteral("Col_Caption"), QStringLiteral("IdenGuid")); });
     if (order.isEmpty())
         return;
     unfiltered([&] {

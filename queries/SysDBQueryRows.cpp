@@ -80,23 +80,7 @@ QString storedType(std::initializer_list<char16_t> chars)
 // The rows marked in a selection dialog that ended with OK: one column each.
 QStringList chosenValues(TSelectForm *dialog, const char *column)
 {
-    QStringList out;
-    if (!dialog || dialog->ModalResult() != ui::mrOk || !dialog->SqlItem || !dialog->SqlItem->Active())
-        return out;
-    TDataSetQm *items = dialog->SqlItem;
-    const QString name = QLatin1String(column);
-    std::vector<db::Bookmark> marks = dialog->DBGridQm1->marks();
-    const db::Bookmark at = items->GetBookmark();
-    if (marks.empty() && !items->IsEmpty())
-        marks.push_back(at);
-    for (const db::Bookmark &b : marks)
-        if (items->BookmarkValid(b)) {
-            items->GotoBookmark(b);
-            out << items->GetFieldValue(name).toString();
-        }
-    if (items->BookmarkValid(at))
-        items->GotoBookmark(at);
-    return out;
+    return dialog ? dialog->MarkedValues(QLatin1String(column)) : QStringList();
 }
 
 // The category table whose pop-up serves a condition field; '' for none.

@@ -60,13 +60,18 @@ void TQmPopupCheckList::Fill(const QStringList &Items, const QString &Text)
             add(item, false);
 }
 
-QStringList TQmPopupCheckList::Checked() const
+QStringList CheckedTexts(const QListWidget *list)
 {
     QStringList out;
-    for (int i = 0; i < CheckListBox->count(); ++i)
-        if (CheckListBox->item(i)->checkState() == Qt::Checked)
-            out << CheckListBox->item(i)->text();
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            out << list->item(i)->text();
     return out;
+}
+
+QStringList TQmPopupCheckList::Checked() const
+{
+    return CheckedTexts(CheckListBox);
 }
 
 bool PopupCheckListExecute(QWidget *host, const QStringList &items, const QString &text, QStringList &checked)

@@ -28,6 +28,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
+// The texts of a check list's checked items, in list order.
+QStringList CheckedTexts(const QListWidget *list);
+
 // Drops the check list under Host with Text's phrases checked and the other
 // Items after them; true with the checked items, in list order, on OK.
 bool PopupCheckListExecute(QWidget *host, const QStringList &items, const QString &text, QStringList &checked);

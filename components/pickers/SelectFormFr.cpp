@@ -353,6 +353,25 @@ void TSelectForm::MarkCurrentWhenNoneMarked()
         DBGridQm1->gridModel()->setMarked(SqlItem->GetBookmark(), true);
 }
 
+QStringList TSelectForm::MarkedValues(const QString &FieldName)
+{
+    QStringList out;
+    if (ModalResult() != ui::mrOk || !SqlItem || !SqlItem->Active() || !SqlItem->FindField(FieldName))
+        return out;
+    std::vector<db::Bookmark> marks = DBGridQm1->marks();
+    const db::Bookmark at = SqlItem->GetBookmark();
+    if (marks.empty() && !SqlItem->IsEmpty())
+        marks.push_back(at);
+    for (const db::Bookmark &b : marks)
+        if (SqlItem->BookmarkValid(b)) {
+            SqlItem->GotoBookmark(b);
+            out << SqlItem->GetFieldValue(FieldName).toString();
+        }
+    if (SqlItem->BookmarkValid(at))
+        SqlItem->GotoBookmark(at);
+    return out;
+}
+
 void TSelectForm::QmBtnOkClick(QObject *)
 {
     MarkCurrentWhenNoneMarked();

@@ -79,6 +79,9 @@ public:
     void QuickSearch();
     // Marks the current row when nothing is marked (OK and "&A加入").
     void MarkCurrentWhenNoneMarked();
+    // FieldName of the marked rows (the current row when none is marked), in
+    // the order they were marked; nothing unless the dialog ended with OK.
+    QStringList MarkedValues(const QString &FieldName);
     // The master-list class that "&N新增" opens for the alias, or nullptr.
     static const TFormClass *MasterListClass(const QString &alias);
 

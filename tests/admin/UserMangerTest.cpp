@@ -6,15 +6,20 @@
 #include "admin/AdminSuite.h"
 #include "admin/SysChangePasswordFr.h"
 #include "admin/SysUserMangerFr.h"
+#include "components/buttons/QmBtn.h"
 #include "components/grid/DBGridQm.h"
+#include "components/pickers/SelectFormFr.h"
 #include "components/views/QmTreeView.h"
 #include "core/QmEncryUtils.h"
 #include "core/QmFormClasses.h"
+#include "documents/SysDataSetStruOrderFr.h"
+#include "platform/grid/GridModel.h"
 #include "platform/ui/FormUtils.h"
 #include "support/NeighbourClasses.h"
 #include "support/WhenShown.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QTreeWidget>
 
 namespace {
@@ -218,6 +223,59 @@ TEST_F(UserManger, GrantingEverythingKeepsThePartsExceptions)
     window->SetReadOnlyMx({});
     window->SQLUserPower->ApplyUpdatesEx();
     EXPECT_EQ(count(QStringLiteral("SELECT IsChecked FROM UserPower WHERE UserID='0004' AND PowerID='acReadOnlyMx'")), 0);
+}
+
+// 指定结算帐户 takes the checked accounts in the order the user left them
+// (Cancel keeps what stood); 允许相关仓库 the marked warehouses in the order
+// they were marked.
+TEST_F(UserManger, AccountsAndWarehousesArePickedInTheirOrder)
+{
+    ASSERT_TRUE(open());
+    show(QStringLiteral("0001"), kDelivery);
+    const auto stored = [](const char *column) {
+        return GetSQLValue(QStringLiteral("SELECT %1 FROM UserInfo WHERE UserID='0001'").arg(QLatin1String(column))).toString();
+    };
+
+    int entries = 0;
+    larktest::whenShown<TSysDataSetStruOrder>([&entries](TSysDataSetStruOrder &d) {
+        entries = d.CheckListBox->count();
+        const auto check = [&d](const QString &name) {
+            const auto found = d.CheckListBox->findItems(name, Qt::MatchExactly);
+            EXPECT_EQ(found.size(), 1) << name.toStdString();
+            if (found.isEmpty())
+                return -1;
+            found.front()->setCheckState(Qt::Checked);
+            return d.CheckListBox->row(found.front());
+        };
+        check(QStringLiteral("现金"));
+        d.MoveEntry(check(QStringLiteral("建设银行一般户")), 0);
+        d.QmBtnOk->click();
+    });
+    window->DBEditRgAccNameButtonClick();
+    window->SQLUserInfo->Post();
+    window->SQLUserInfo->ApplyUpdatesEx();
+    EXPECT_EQ(entries, count(QStringLiteral("SELECT count(*) FROM Item_Account")) + 1) << "an empty account first";
+    EXPECT_EQ(stored("RgAccName"), QStringLiteral("建设银行一般户;现金"));
+    EXPECT_EQ(SysDataSetStruOrder(), nullptr) << "the dialog is freed";
+
+    larktest::whenShown<TSysDataSetStruOrder>([](TSysDataSetStruOrder &d) { d.QmBtnCancel->click(); });
+    window->DBEditRgAccNameButtonClick();
+    EXPECT_EQ(window->SQLUserInfo->GetFieldValue(QStringLiteral("RgAccName")).toString(), QStringLiteral("建设银行一般户;现金"));
+
+    auto loaded = [](TSelectForm &dialog) { return dialog.SqlItem->Active() && !dialog.SqlItem->IsEmpty(); };
+    larktest::whenShown<TSelectForm>(
+        [](TSelectForm &dialog) {
+            for (const char *key : {"CK03", "CK01"}) {
+                ASSERT_TRUE(dialog.SqlItem->Locate(QStringLiteral("Key_"), db::Variant(QString::fromLatin1(key))));
+                dialog.DBGridQm1->gridModel()->setMarked(dialog.SqlItem->GetBookmark(), true);
+            }
+            dialog.QmBtnOk->click();
+        },
+        loaded);
+    window->DBEditRgCkbh2ButtonClick();
+    window->SQLUserInfo->Post();
+    window->SQLUserInfo->ApplyUpdatesEx();
+    EXPECT_EQ(stored("RgCkbh2"), QStringLiteral("CK03;CK01"));
 }
 
 struct Refusal

@@ -14,7 +14,7 @@
 #include "core/SysPublicFx.h"
 #include "queries/QmQuerySetFr.h"
 #include "queries/QueryForms.h"
-#include "queries/StruOrderFr.h"
+#include "documents/SysDataSetStruOrderFr.h"
 #include "queries/SysDBQueryFr.h"
 
 #include <QAction>
@@ -441,14 +441,12 @@ TEST_F(SysDBQueryFixture, ReorderedConditionsAreSavedAsTheDefaults)
     ModalScript script({{QStringLiteral("TSysDBQuery"), [](QWidget *w) {
                              static_cast<TSysDBQuery *>(w)->NQuerySetIndex->trigger();
                          }},
-                        {QStringLiteral("TStruOrder"), [](QWidget *w) {
-                             auto *order = static_cast<TStruOrder *>(w);
+                        {QStringLiteral("TSysDataSetStruOrder"), [](QWidget *w) {
+                             auto *order = static_cast<TSysDataSetStruOrder *>(w);
                              // The remark to the top.
-                             const auto found = order->ListOrder->findItems(QStringLiteral("备注"), Qt::MatchExactly);
+                             const auto found = order->CheckListBox->findItems(QStringLiteral("备注"), Qt::MatchExactly);
                              ASSERT_EQ(found.size(), 1);
-                             order->ListOrder->setCurrentItem(found.front());
-                             while (order->ListOrder->currentRow() > 0)
-                                 order->MoveCurrent(-1);
+                             order->MoveEntry(order->CheckListBox->row(found.front()), 0);
                              order->QmBtnOk->click();
                          }},
                         {QStringLiteral("TSysDBQuery"), [](QWidget *w) {
