@@ -104,47 +104,70 @@ const std::vector<QueryProcedure> &stockQueries()
     return queries;
 }
 
+// One table of held stock: a client's scratch row per bill line (or per
+// colour/size row of a line), keyed by client, bill kind and Key.
+struct HeldStockTable
+{
+    const char *procedure;
+    const char *table;
+    const char *key;
+    size_t keyArg;
+    size_t changeArg;
+    size_t minArgs, maxArgs;
+    const char *missing;  // the refusal when the client or the key is missing
+    // The row's further columns and the arguments they take.
+    std::vector<std::pair<const char *, size_t>> columns;
+};
+
 // Held stock is set, not added: each call sends the line's whole change
-// against its stored quantity, so the row of the line takes that value.
+// against its stored quantity, so the row of the line takes that value, and
+// a change of zero takes the row away.
+void addHeldStockTable(ProcedureRegistry &r, const HeldStockTable &t)
+{
+    QString names = QStringLiteral("ClientID, BillType, ") + QLatin1String(t.key);
+    QString marks = QStringLiteral("?, ?, ?");
+    QString updates;
+    for (const auto &[column, arg] : t.columns) {
+        names += QStringLiteral(", ") + QLatin1String(column);
+        marks += QStringLiteral(", ?");
+        updates += QStringLiteral("%1 = excluded.%1, ").arg(QLatin1String(column));
+    }
+    const QString key = QLatin1String(t.key);
+    const QString upsert = QStringLiteral("INSERT INTO %1 (%2, S_KCSL) VALUES (%3, ?) ON CONFLICT (ClientID, BillType, %4) "
+                                          "DO UPDATE SET %5S_KCSL = excluded.S_KCSL, TimeUpdate = datetime('now', 'localtime')")
+                               .arg(QLatin1String(t.table), names, marks, key, updates);
+    const QString remove =
+        QStringLiteral("DELETE FROM %1 WHERE ClientID = ? AND BillType = ? AND %2 = ?").arg(QLatin1String(t.table), key);
+    r.addProcedure(QLatin1String(t.procedure), [t, upsert, remove](ProcContext &cx, const std::vector<db::Variant> &a) {
+        expectArgs(a, t.minArgs, t.maxArgs, t.procedure);
+        const QString client = textArg(a, 0), kind = textArg(a, 1), row = textArg(a, t.keyArg);
+        if (client.isEmpty() || row.isEmpty())
+            throw SqlError::userMessage(QString::fromUtf8(t.missing));
+        const double change = numberArg(a, t.changeArg);
+        if (std::abs(change) < 0.00005) {
+            cx.account.execNative(remove, {client, kind, row});
+            return std::optional<db::DataPacket>();
+        }
+        std::vector<db::Variant> values{client, kind, row};
+        for (const auto &column : t.columns)
+            values.push_back(textArg(a, column.second));
+        values.push_back(change);
+        cx.account.execNative(upsert, values);
+        return std::optional<db::DataPacket>();
+    });
+}
+
 void addHeldStock(ProcedureRegistry &r)
 {
-    r.addProcedure(QStringLiteral("QmUpdateKcCur"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
-        expectArgs(a, 8, 8, "QmUpdateKcCur");
-        const QString client = textArg(a, 0), kind = textArg(a, 1), line = textArg(a, 7);
-        if (client.isEmpty() || line.isEmpty())
-            throw SqlError::userMessage(QStringLiteral("QmUpdateKcCur: 缺少客户端或单据明细标识"));
-        if (std::abs(numberArg(a, 6)) < 0.00005)
-            cx.account.execNative(QStringLiteral("DELETE FROM InventoryCur WHERE ClientID = ? AND BillType = ? AND BillMxGuid = ?"),
-                                  {client, kind, line});
-        else
-            cx.account.execNative(
-                QStringLiteral("INSERT INTO InventoryCur (ClientID, BillType, BillMxGuid, Ckbh, Hpbh, Scpc, Scpc2, S_KCSL) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (ClientID, BillType, BillMxGuid) DO UPDATE SET "
-                               "Ckbh = excluded.Ckbh, Hpbh = excluded.Hpbh, Scpc = excluded.Scpc, Scpc2 = excluded.Scpc2, "
-                               "S_KCSL = excluded.S_KCSL, TimeUpdate = datetime('now', 'localtime')"),
-                {client, kind, line, textArg(a, 2), textArg(a, 3), textArg(a, 4), textArg(a, 5), numberArg(a, 6)});
-        return std::optional<db::DataPacket>();
-    });
+    // ClientID, bill kind, warehouse, goods, batch, second batch, change, line.
+    addHeldStockTable(r, {"QmUpdateKcCur", "InventoryCur", "BillMxGuid", 7, 6, 8, 8,
+                          "QmUpdateKcCur: 缺少客户端或单据明细标识",
+                          {{"Ckbh", 2}, {"Hpbh", 3}, {"Scpc", 4}, {"Scpc2", 5}}});
     // ClientID, bill kind, line, warehouse, goods, colour, size, change, the
     // colour/size row (and a trailing 0 the client adds).
-    r.addProcedure(QStringLiteral("QmUpdateKcCurRag"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
-        expectArgs(a, 9, 10, "QmUpdateKcCurRag");
-        const QString client = textArg(a, 0), kind = textArg(a, 1), row = textArg(a, 8);
-        if (client.isEmpty() || row.isEmpty())
-            throw SqlError::userMessage(QStringLiteral("QmUpdateKcCurRag: 缺少客户端或色码明细标识"));
-        if (std::abs(numberArg(a, 7)) < 0.00005)
-            cx.account.execNative(QStringLiteral("DELETE FROM InventoryCurRag WHERE ClientID = ? AND BillType = ? AND RagGuid = ?"),
-                                  {client, kind, row});
-        else
-            cx.account.execNative(
-                QStringLiteral("INSERT INTO InventoryCurRag (ClientID, BillType, BillMxGuid, RagGuid, Ckbh, Hpbh, ColorBh, "
-                               "SizeBh, S_KCSL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (ClientID, BillType, RagGuid) "
-                               "DO UPDATE SET BillMxGuid = excluded.BillMxGuid, Ckbh = excluded.Ckbh, Hpbh = excluded.Hpbh, "
-                               "ColorBh = excluded.ColorBh, SizeBh = excluded.SizeBh, S_KCSL = excluded.S_KCSL, "
-                               "TimeUpdate = datetime('now', 'localtime')"),
-                {client, kind, textArg(a, 2), row, textArg(a, 3), textArg(a, 4), textArg(a, 5), textArg(a, 6), numberArg(a, 7)});
-        return std::optional<db::DataPacket>();
-    });
+    addHeldStockTable(r, {"QmUpdateKcCurRag", "InventoryCurRag", "RagGuid", 8, 7, 9, 10,
+                          "QmUpdateKcCurRag: 缺少客户端或色码明细标识",
+                          {{"BillMxGuid", 2}, {"Ckbh", 3}, {"Hpbh", 4}, {"ColorBh", 5}, {"SizeBh", 6}}});
 }
 
 // The bill kinds whose stock goes in: their scratch rows raise stock.
