@@ -8,7 +8,7 @@
 #include <sqlite3.h>
 
 #include "shell/InfoMainCommands.h"
-#include "support/LarkServerProcess.h"
+#include "support/ServerSuite.h"
 
 namespace {
 
@@ -67,21 +67,29 @@ ProgramRun RunLark(quint16 port, const QString &script, const QString &login = Q
     return run;
 }
 
+// Each run of the program gets a server of its own, with the account set as
+// it was made.
+class Program : public larktest::FreshServerTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(QStringLiteral(LARK_BINARY_DIR "/app/lark")))
+            GTEST_SKIP() << "lark not built";
+        FreshServerTest::SetUp();
+    }
+};
+
 } // namespace
 
 // The whole program against the real server: scripted login as SYSTEM to
 // LarkData, the main window with its desktop, a clean close that logs out.
-TEST(Program, LogsInToTheMainWindowAndLogsOutOnClose)
+TEST_F(Program, LogsInToTheMainWindowAndLogsOutOnClose)
 {
-    if (!QFileInfo::exists(QStringLiteral(LARK_BINARY_DIR "/app/lark")))
-        GTEST_SKIP() << "lark not built";
-    larktest::LarkServerProcess server;
-    const QString error = server.initAndStart();
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const QString dbFile = QDir(server.dataDir()).filePath(QStringLiteral("LarkData.db"));
+    const QString dbFile = QDir(server->dataDir()).filePath(QStringLiteral("LarkData.db"));
     const int logoutsBefore = LogRows(dbFile, "Logout");
 
-    const ProgramRun run = RunLark(server.tcpPort(), QStringLiteral("close"));
+    const ProgramRun run = RunLark(port, QStringLiteral("close"));
     const std::string shown = run.boxes.join(u'\n').toStdString();
     ASSERT_TRUE(run.finished) << shown;
     EXPECT_EQ(run.status, QProcess::NormalExit);
@@ -90,43 +98,32 @@ TEST(Program, LogsInToTheMainWindowAndLogsOutOnClose)
     ASSERT_EQ(run.boxes.size(), 1) << shown;
     EXPECT_TRUE(run.boxes.first().contains(QStringLiteral("退出"))) << shown;
     EXPECT_EQ(LogRows(dbFile, "Logout"), logoutsBefore + 1);
-    server.stop();
 }
 
 // Changing the user again and again, and the languages one after the other,
 // keep the program running; it still ends cleanly.
-TEST(Program, ChangesTheUserThreeTimesAndTheLanguages)
+TEST_F(Program, ChangesTheUserThreeTimesAndTheLanguages)
 {
-    if (!QFileInfo::exists(QStringLiteral(LARK_BINARY_DIR "/app/lark")))
-        GTEST_SKIP() << "lark not built";
-    larktest::LarkServerProcess server;
-    ASSERT_TRUE(server.initAndStart().isEmpty());
     const ProgramRun run =
-        RunLark(server.tcpPort(), QStringLiteral("user;user;user;lang:1028;lang:1033;lang:2052;close"));
+        RunLark(port, QStringLiteral("user;user;user;lang:1028;lang:1033;lang:2052;close"));
     const std::string shown = run.boxes.join(u'\n').toStdString();
     ASSERT_TRUE(run.finished) << shown;
     EXPECT_EQ(run.status, QProcess::NormalExit) << shown;
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.boxes.size(), 1) << shown;
     EXPECT_TRUE(run.boxes.first().contains(QStringLiteral("退出"))) << shown;
-    server.stop();
 }
 
 // The refresh item reads the shared lists again and logs the session in
 // again as after a lost session; the program goes on without a word.
-TEST(Program, RefreshesTheCachedDataAndTheSession)
+TEST_F(Program, RefreshesTheCachedDataAndTheSession)
 {
-    if (!QFileInfo::exists(QStringLiteral(LARK_BINARY_DIR "/app/lark")))
-        GTEST_SKIP() << "lark not built";
-    larktest::LarkServerProcess server;
-    ASSERT_TRUE(server.initAndStart().isEmpty());
-    const ProgramRun run = RunLark(server.tcpPort(), QStringLiteral("item:NRefreshCache;item:NRefreshCache;close"));
+    const ProgramRun run = RunLark(port, QStringLiteral("item:NRefreshCache;item:NRefreshCache;close"));
     const std::string shown = run.boxes.join(u'\n').toStdString();
     ASSERT_TRUE(run.finished) << shown;
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.boxes.size(), 1) << shown;
     EXPECT_TRUE(run.boxes.first().contains(QStringLiteral("退出"))) << shown;
-    server.stop();
 }
 
 namespace {
@@ -167,13 +164,9 @@ QString EveryCommand()
 
 // The manager of the demo account set opens every command: no refusal, no
 // bare key, no missing window class, no window without a title.
-TEST(Program, TheManagerOpensEveryCommand)
+TEST_F(Program, TheManagerOpensEveryCommand)
 {
-    if (!QFileInfo::exists(QStringLiteral(LARK_BINARY_DIR "/app/lark")))
-        GTEST_SKIP() << "lark not built";
-    larktest::LarkServerProcess server;
-    ASSERT_TRUE(server.initAndStart().isEmpty());
-    const ProgramRun run = RunLark(server.tcpPort(), EveryCommand() + QStringLiteral(";titles;close"));
+    const ProgramRun run = RunLark(port, EveryCommand() + QStringLiteral(";titles;close"));
     const std::string shown = run.boxes.join(u'\n').toStdString();
     ASSERT_TRUE(run.finished) << shown;
     EXPECT_EQ(run.exitCode, 0) << shown;
@@ -183,17 +176,12 @@ TEST(Program, TheManagerOpensEveryCommand)
         EXPECT_FALSE(box.contains(QStringLiteral("untitled window"))) << box.toStdString();
     for (const QString &box : run.boxes)
         EXPECT_FALSE(box.contains(QStringLiteral("权限"))) << box.toStdString();
-    server.stop();
 }
 
 // The demo's clerk sells but may not touch the account set's options.
-TEST(Program, TheClerkHoldsOnlyHisRights)
+TEST_F(Program, TheClerkHoldsOnlyHisRights)
 {
-    if (!QFileInfo::exists(QStringLiteral(LARK_BINARY_DIR "/app/lark")))
-        GTEST_SKIP() << "lark not built";
-    larktest::LarkServerProcess server;
-    ASSERT_TRUE(server.initAndStart().isEmpty());
-    const ProgramRun run = RunLark(server.tcpPort(), QStringLiteral("item:NBillXs;item:NAccountOption;item:NBillJH;close"),
+    const ProgramRun run = RunLark(port, QStringLiteral("item:NBillXs;item:NAccountOption;item:NBillJH;close"),
                                    QStringLiteral("login:0001:"));
     const std::string shown = run.boxes.join(u'\n').toStdString();
     ASSERT_TRUE(run.finished) << shown;
@@ -202,5 +190,4 @@ TEST(Program, TheClerkHoldsOnlyHisRights)
     ASSERT_EQ(run.boxes.size(), 3) << shown;
     EXPECT_TRUE(run.boxes[0].contains(QStringLiteral("权限"))) << shown;
     EXPECT_TRUE(run.boxes[1].contains(QStringLiteral("权限"))) << shown;
-    server.stop();
 }

@@ -4,11 +4,9 @@
 #include "platform/remote/Message.h"
 #include "platform/remote/RemoteClient.h"
 #include "platform/remote/RemoteTestSupport.h"
-#include "server/store/AccountSet.h"
 #include "shell/SysAccountJob.h"
-#include "support/LarkServerProcess.h"
+#include "support/ServerSuite.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -19,29 +17,20 @@ namespace {
 
 // The real larksrv over a data folder with the demo account set, with development logins for
 // SYSTEM (administrator of the demo account set) and "clerk" (no rights).
-class AccountJob : public ::testing::Test
+class AccountJob : public larktest::FreshServerTest
 {
 protected:
     void SetUp() override
     {
         remotetest::ensureApp();
-        const QString data = server.dataDir();
-        QString error;
-        ASSERT_TRUE(sql::initDataFolder(data, &error)) << error.toStdString();
-        QFile users(server.filePath("users.txt"));
-        ASSERT_TRUE(users.open(QIODevice::WriteOnly));
-        for (const char *user : {"SYSTEM", "clerk"})
-            users.write(QByteArray(user) + ' ' + QCryptographicHash::hash("pw", QCryptographicHash::Sha256).toHex() + '\n');
-        users.close();
-        const QString startError = server.start({"--dev-users", users.fileName()});
-        ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
-        channel.setTarget("127.0.0.1", server.tcpPort());
+        FreshServerTest::SetUp();
+        channel.setTarget("127.0.0.1", port);
         receiver.setInterval(20);
     }
 
-    void TearDown() override
+    DevUsers devUsers() const override
     {
-        server.stop();
+        return {{QStringLiteral("SYSTEM"), QStringLiteral("pw")}, {QStringLiteral("clerk"), QStringLiteral("pw")}};
     }
 
     void login(const QString &user)
@@ -85,7 +74,6 @@ protected:
         return outcome;
     }
 
-    larktest::LarkServerProcess server;
     TcpChannel channel{"tcp"};
     BinMessage message;
     EventReceiver receiver;
@@ -100,7 +88,7 @@ TEST_F(AccountJob, BackupAndRestoreRunAsPolledJobs)
     EXPECT_TRUE(backup.done);
     EXPECT_TRUE(backup.ok) << backup.error.toStdString();
     EXPECT_TRUE(backup.progress.contains("demo(LarkData).dat")) << backup.progress.join('|').toStdString();
-    EXPECT_TRUE(QFile::exists(server.filePath("data/Backup/demo(LarkData).dat")));
+    EXPECT_TRUE(QFile::exists(server->filePath("data/Backup/demo(LarkData).dat")));
 
     Outcome restore = run([](TSysAccountJob &job) { job.StartRestore("LarkData", "demo(LarkData).dat"); });
     EXPECT_TRUE(restore.ok) << restore.error.toStdString();

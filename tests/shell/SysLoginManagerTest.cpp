@@ -10,7 +10,7 @@
 #include "shell/SysLoginData.h"
 #include "shell/SysLoginFr.h"
 #include "shell/SysLoginManager.h"
-#include "support/LarkServerProcess.h"
+#include "support/ServerSuite.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,9 +31,14 @@ namespace {
 
 // The real larksrv over a data folder with the demo set and a second set
 // "Shop2"; a login form connected to it and logged in to Shop2 as SYSTEM.
-class AccountManager : public ::testing::Test
+class AccountManager : public larktest::FreshServerTest
 {
 protected:
+    std::function<void(const QString &)> prepareData() const override
+    {
+        return [](const QString &dataDir) { sql::createAccountSet(dataDir, QStringLiteral("Shop2")); };
+    }
+
     void SetUp() override
     {
         if (!QCoreApplication::instance()) {
@@ -42,12 +47,10 @@ protected:
             static char *argv[] = {name, nullptr};
             new QApplication(argc, argv);
         }
-        data = server.dataDir();
-        QString error;
-        ASSERT_TRUE(sql::initDataFolder(data, &error)) << error.toStdString();
-        sql::createAccountSet(data, QStringLiteral("Shop2"));
-        const QString startError = server.start();
-        ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
+        FreshServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        data = server->dataDir();
 
         QmApplicationInitialize();
         SysPublicInitialize();
@@ -61,7 +64,7 @@ protected:
             return (r.flags & 0xF) == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
         });
         const QString serverFile = MyLocale.AppPath + QStringLiteral("local.cfg");
-        SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"), QString::number(server.tcpPort()), QString()});
+        SaveServerFile(serverFile, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"), QString::number(port), QString()});
         form = CreateForm(new TSysLogin);
         form->LoadServerList();
         form->DBLookupServer->setCurrentIndex(form->DBLookupServer->findData(QFileInfo(serverFile).absoluteFilePath()));
@@ -90,7 +93,7 @@ protected:
         sysData.reset();
         ui::setMessageBoxHandler(previousBox);
         LocalIni.reset();
-        server.stop();
+        FreshServerTest::TearDown();
     }
 
     QString accountColumn(const QString &dataName, const QString &column)
@@ -111,7 +114,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    larktest::LarkServerProcess server;
     QString data;
     std::unique_ptr<TSysData> sysData;
     TSysLogin *form = nullptr;

@@ -6,10 +6,15 @@
 
 #include "support/LarkServerProcess.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace larktest {
 
@@ -19,10 +24,14 @@ protected:
     static void SetUpTestSuite() { startSuiteServer(); }
     static void TearDownTestSuite() { stopSuiteServer(); }
 
+    // Development logins (user, password) that the server takes beside the
+    // account set's users.
+    using DevUsers = std::vector<std::pair<QString, QString>>;
+
     // `prepare` runs on the data folder between --init and the start;
     // `startArgs` are the server's limits for the suite.
     static void startSuiteServer(const std::function<void(const QString &dataDir)> &prepare = {},
-                                 const QStringList &startArgs = {})
+                                 const QStringList &startArgs = {}, const DevUsers &devUsers = {})
     {
         // Failures here are not fatal on purpose: a fatal one would make the
         // suite's tests count as skipped, and a server that did not start
@@ -35,7 +44,19 @@ protected:
         }
         if (prepare)
             prepare(server->dataDir());
-        const QString error = server->start(startArgs);
+        QStringList args = startArgs;
+        if (!devUsers.empty()) {
+            QFile users(server->filePath(QStringLiteral("dev-users.txt")));
+            if (!users.open(QIODevice::WriteOnly)) {
+                ADD_FAILURE() << "the development users could not be written";
+                return;
+            }
+            for (const auto &[user, password] : devUsers)
+                users.write(user.toUtf8() + ' '
+                            + QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex() + '\n');
+            args << QStringLiteral("--dev-users") << users.fileName();
+        }
+        const QString error = server->start(args);
         if (!error.isEmpty()) {
             ADD_FAILURE() << error.toStdString();
             return;
@@ -51,6 +72,27 @@ protected:
 
     static inline std::unique_ptr<LarkServerProcess> server;
     static inline quint16 port = 0;
+};
+
+// A server of its own for each test instead of one for the suite: for
+// tests that restore into it or must find the account set as it was made.
+// A suite names what it needs of it by overriding the three below.
+class FreshServerTest : public ServerSuite
+{
+protected:
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {}
+
+    void SetUp() override
+    {
+        startSuiteServer(prepareData(), serverArgs(), devUsers());
+        ASSERT_NE(port, 0) << "the test's server did not start";
+    }
+    void TearDown() override { stopSuiteServer(); }
+
+    virtual std::function<void(const QString &dataDir)> prepareData() const { return {}; }
+    virtual QStringList serverArgs() const { return {}; }
+    virtual DevUsers devUsers() const { return {}; }
 };
 
 } // namespace larktest
