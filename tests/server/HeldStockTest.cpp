@@ -6,7 +6,6 @@
 #include "BillClient.h"
 
 #include "platform/remote/RemoteTestSupport.h"
-#include "support/LarkServerProcess.h"
 #include "support/ServerSuite.h"
 
 using larktest::Bill;
@@ -120,19 +119,23 @@ TEST_F(HeldStock, AClientThatDisconnectsWithoutSavingHoldsNothing)
     EXPECT_TRUE(releasedWithin(reader, gone, 5000));
 }
 
+// A server whose sessions end after one idle second.
+class HeldStockExpiry : public larktest::FreshServerTest
+{
+protected:
+    QStringList serverArgs() const override { return {QStringLiteral("--session-timeout"), QStringLiteral("1")}; }
+};
+
 // A session that stays idle past the server's session time-out ends, and
 // its held stock with it.
-TEST(HeldStockExpiry, AnIdleSessionReleasesItsHeldStock)
+TEST_F(HeldStockExpiry, AnIdleSessionReleasesItsHeldStock)
 {
     remotetest::ensureApp();
-    larktest::LarkServerProcess server;
-    ASSERT_EQ(server.init(), QString());
-    ASSERT_EQ(server.start({QStringLiteral("--session-timeout"), QStringLiteral("1")}), QString());
-    BillClient a(server.tcpPort());
+    BillClient a(port);
     const QString idle = a.clientId();
     hold(a, larktest::newGuid(), 9);
     // Another client keeps asking; the idle one says nothing.
-    BillClient reader(server.tcpPort());
+    BillClient reader(port);
     ASSERT_EQ(heldBy(reader, idle), 9);
     EXPECT_TRUE(releasedWithin(reader, idle, 6000));
 }
