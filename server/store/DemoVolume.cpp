@@ -218,7 +218,7 @@ void addDemoVolume(const QString &dataDir, const QString &accountName, int bills
         // The dates their defaults gave (the date triggers were off) in the
         // stored form before the bills are posted, so that the server's start
         // has nothing to rewrite and no bill to post again.
-        addDateTriggers(db, true);
+        addDateTriggers(db, DateRows::All);
         // Opening stock reaches Inventory through the triggers of its table.
         const QString qc = QStringLiteral("INSERT INTO InventoryQc (Ckbh, Hpbh, HpUnitName, S_KCQC, D_DJ, J_JE) "
                            "VALUES ('CK01', ?, '个', 1000, ?, ?)");
