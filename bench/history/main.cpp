@@ -44,7 +44,7 @@
 namespace {
 
 // Bumped when the generator's account set changes, so kept ones are made anew.
-const char *const kVolumeVersion = "v1";
+const char *const kVolumeVersion = "v2";
 constexpr int kListAllUpTo = 100000;
 
 const char *const kSteps[] = {"open a new delivery", "take its customer", "line by barcode", "line by goods code",
@@ -153,9 +153,10 @@ QString walk(const QStringList &barcodes, const QStringList &codes, const QStrin
         return QStringLiteral("the saved delivery did not open by its number");
     }
 
-    // The browse page searching the bills of one stored day.
+    // The browse page searching the bills of one stored day: the volume's
+    // days hold a hundred bills each at every size.
     form->QmBtnTabSwitch->click();
-    const QString day = QDate::currentDate().addDays(-1 - round * 97).toString(Qt::ISODate);
+    const QString day = QDate::currentDate().addDays(-1 - round).toString(Qt::ISODate);
     form->DBDateTimeEditBegin->setText(day);
     form->DBDATETimeEditEnd->setText(day + QStringLiteral(" 23:59:59"));
     t.restart();
