@@ -13,6 +13,7 @@
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
+#include "core/SysDataFx.h"
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
 #include "platform/db/FieldValues.h"
@@ -124,6 +125,12 @@ void TQmBillData::SqlMasterAfterOpen(db::DataSet &DataSet)
                             && users->FindField(QStringLiteral("UserName")))
                             userName = users->Lookup(QStringLiteral("UserID"), db::Variant(text), QStringLiteral("UserName"))
                                            .toString();
+                        // A paint while another call waits for the server shows the
+                        // code: the connection takes one call at a time, and the
+                        // next paint finds the name.
+                        const remote::ClientChannel *channel = SysData ? SysData->RODataSnapConnection.Channel() : nullptr;
+                        if (userName.isEmpty() && channel && channel->isWaiting())
+                            return;
                         if (userName.isEmpty())
                             userName = GetSQLValue(QStringLiteral("Select UserName From UserInfo Where UserID=:P1"),
                                                    TVarArray{text}, QStringLiteral("UserName"))

@@ -5,7 +5,8 @@
 // the first opened again by its number, and the browse page searching one
 // day's bills. Each size runs
 // in a child process of its own on a real larksrv over loopback, as a user
-// would meet it. Printed: each step's median time per size and its time at
+// would meet it; the sizes take turns in three passes, so a drift of the
+// machine's load meets them alike. Printed: each step's median time per size and its time at
 // the largest size over its time at the smallest; the last line is the worst
 // of those ratios. Listing every bill grows with the bills by nature: it is
 // timed up to 100,000 bills to show that it answers, not counted in the ratio.
@@ -44,7 +45,7 @@
 namespace {
 
 // Bumped when the generator's account set changes, so kept ones are made anew.
-const char *const kVolumeVersion = "v1";
+const char *const kVolumeVersion = "v2";
 constexpr int kListAllUpTo = 100000;
 
 const char *const kSteps[] = {"open a new delivery", "take its customer", "line by barcode", "line by goods code",
@@ -153,9 +154,10 @@ QString walk(const QStringList &barcodes, const QStringList &codes, const QStrin
         return QStringLiteral("the saved delivery did not open by its number");
     }
 
-    // The browse page searching the bills of one stored day.
+    // The browse page searching the bills of one stored day: the volume's
+    // days hold a hundred bills each at every size.
     form->QmBtnTabSwitch->click();
-    const QString day = QDate::currentDate().addDays(-1 - round * 97).toString(Qt::ISODate);
+    const QString day = QDate::currentDate().addDays(-1 - round).toString(Qt::ISODate);
     form->DBDateTimeEditBegin->setText(day);
     form->DBDATETimeEditEnd->setText(day + QStringLiteral(" 23:59:59"));
     t.restart();
@@ -253,13 +255,16 @@ QString accountSetOf(int bills, QString *error)
 }
 
 struct SizeResult {
+    std::map<QString, std::vector<double>> times;
     std::map<QString, double> median;
+    QByteArray listedRows;
     QString error;
 };
 
-SizeResult measure(const QString &program, const QString &dir, int rounds, bool all)
+// One pass of a size in its own process; its times join those of the
+// size's earlier passes.
+void measure(const QString &program, const QString &dir, int rounds, bool all, SizeResult &r)
 {
-    SizeResult r;
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(program, {QStringLiteral("--child"), dir, QString::number(rounds), all ? QStringLiteral("1") : QStringLiteral("0")});
@@ -267,25 +272,24 @@ SizeResult measure(const QString &program, const QString &dir, int rounds, bool 
         child.kill();
         child.waitForFinished();
         r.error = QStringLiteral("the measuring process did not finish");
-        return r;
+        return;
     }
-    std::map<QString, std::vector<double>> times;
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split('\t');
         if (parts.value(0) == "STEP" && parts.size() == 3)
-            times[QString::fromUtf8(parts[1])].push_back(parts[2].toDouble());
+            r.times[QString::fromUtf8(parts[1])].push_back(parts[2].toDouble());
         else if (parts.value(0) == "ERROR")
             r.error = QString::fromUtf8(parts.value(1));
         else if (parts.value(0) == "ROWS")
-            std::printf("  list all bills: %s rows\n", parts.value(1).constData());
+            r.listedRows = parts.value(1);
     }
-    for (auto &[step, v] : times) {
-        std::sort(v.begin(), v.end());
-        r.median[step] = v[v.size() / 2];
+    for (auto &[step, v] : r.times) {
+        std::vector<double> sorted = v;
+        std::sort(sorted.begin(), sorted.end());
+        r.median[step] = sorted[sorted.size() / 2];
     }
     if (r.error.isEmpty() && child.exitCode() != 0)
         r.error = QStringLiteral("the measuring process failed");
-    return r;
 }
 
 }  // namespace
@@ -300,25 +304,35 @@ int main(int argc, char *argv[])
     const bool quick = BenchQuick();
     const std::vector<int> sizes = quick ? std::vector<int>{200, 2000} : std::vector<int>{1000, 10000, 100000, 1000000};
     const int rounds = quick ? 2 : 7;
-    std::vector<SizeResult> results;
+    // The machine's load drifts over a run: the sizes take turns, pass after
+    // pass, so that each size meets the same load.
+    const int passes = quick ? 1 : 3;
+    std::vector<QString> dirs;
     for (int bills : sizes) {
         QString error;
-        const QString dir = accountSetOf(bills, &error);
-        if (dir.isEmpty()) {
+        dirs.push_back(accountSetOf(bills, &error));
+        if (dirs.back().isEmpty()) {
             std::printf("%s\n", qPrintable(error));
             return 1;
         }
-        std::printf("%d bills:\n", bills);
-        SizeResult r = measure(args.value(0), dir, rounds, bills <= kListAllUpTo);
-        if (!r.error.isEmpty()) {
-            std::printf("  %s\n", qPrintable(r.error));
-            return 1;
-        }
-        for (const auto &[step, t] : r.median)
-            std::printf("  %s: %.1f ms\n", qPrintable(step), t);
-        std::fflush(stdout);
-        results.push_back(std::move(r));
     }
+    std::vector<SizeResult> results(sizes.size());
+    for (int pass = 0; pass < passes; ++pass)
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            measure(args.value(0), dirs[i], rounds, pass == 0 && sizes[i] <= kListAllUpTo, results[i]);
+            if (!results[i].error.isEmpty()) {
+                std::printf("%d bills: %s\n", sizes[i], qPrintable(results[i].error));
+                return 1;
+            }
+        }
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        std::printf("%d bills:\n", sizes[i]);
+        if (!results[i].listedRows.isEmpty())
+            std::printf("  list all bills: %s rows\n", results[i].listedRows.constData());
+        for (const auto &[step, t] : results[i].median)
+            std::printf("  %s: %.1f ms\n", qPrintable(step), t);
+    }
+    std::fflush(stdout);
     std::printf("median ms per step at %d", sizes.front());
     for (size_t i = 1; i < sizes.size(); ++i)
         std::printf(" / %d", sizes[i]);

@@ -46,6 +46,54 @@ QList<QByteArray> frameParts(QByteArray payload, qsizetype part)
     return parts;
 }
 
+QList<QByteArray> blockSequence(const QByteArray &payload, qsizetype part)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &piece : frameParts(payload, part)) {
+        // A byte string of major type 2 with a four-byte length.
+        QByteArray head(5, Qt::Uninitialized);
+        head[0] = char(0x5a);
+        qToBigEndian<quint32>(quint32(piece.size()), head.data() + 1);
+        out << head << piece;
+    }
+    return out;
+}
+
+void BlockJoiner::feed(QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        if (m_left > 0) {
+            const qsizetype n = qsizetype(qMin<qint64>(m_left, bytes.size()));
+            m_message.append(bytes.first(n));
+            m_left -= n;
+            bytes = bytes.sliced(n);
+            continue;
+        }
+        m_head.append(bytes.front());
+        bytes = bytes.sliced(1);
+        const quint8 initial = quint8(m_head.front());
+        if (initial >> 5 != 2 || (initial & 0x1f) > 27)
+            throw Error(ErrorKind::Protocol, QStringLiteral("The answer's parts are no byte strings"));
+        const int extra = (initial & 0x1f) < 24 ? 0 : 1 << ((initial & 0x1f) - 24);
+        if (m_head.size() < 1 + extra)
+            continue;
+        quint64 length = extra == 0 ? (initial & 0x1f) : 0;
+        for (int i = 1; i <= extra; ++i)
+            length = (length << 8) | quint8(m_head[i]);
+        m_head.clear();
+        if (length > quint64(m_maxBlock))
+            throw Error(ErrorKind::Protocol, QStringLiteral("Frame of %1 bytes exceeds the limit of %2").arg(length).arg(m_maxBlock));
+        m_left = qint64(length);
+    }
+}
+
+QByteArray BlockJoiner::take()
+{
+    if (m_left > 0 || !m_head.isEmpty())
+        throw Error(ErrorKind::Protocol, QStringLiteral("The answer ends inside a part"));
+    return std::exchange(m_message, QByteArray());
+}
+
 void FrameBuffer::compact()
 {
     if (m_consumed == 0)

@@ -27,6 +27,32 @@ void frameHeader(qsizetype payloadSize, char out[4], bool more = false);
 // the payload itself when it fits one part.
 QList<QByteArray> frameParts(QByteArray payload, qsizetype part = kFramePart);
 
+// Over HTTP a large answer keeps the same rule: a client that accepts it
+// ("Accept: application/cbor-seq") gets the answer as a CBOR sequence of byte
+// strings of a part each, whose contents joined are the answer. The client's
+// cap bounds each part, not the answer.
+inline constexpr char kBlocksType[] = "application/cbor-seq";
+// The pieces to write for a payload sent in parts: each part's byte-string
+// head, then the part itself, shared with the payload.
+QList<QByteArray> blockSequence(const QByteArray &payload, qsizetype part = kFramePart);
+// Reads such a sequence as it arrives and joins the parts.
+class BlockJoiner
+{
+public:
+    explicit BlockJoiner(qint64 maxBlock) : m_maxBlock(maxBlock) {}
+    // Takes the next bytes of the body. Raises Error(Protocol) for anything
+    // but a byte string, or for one over the cap.
+    void feed(QByteArrayView bytes);
+    // The joined answer; raises Error(Protocol) when the body stopped inside a part.
+    QByteArray take();
+
+private:
+    qint64 m_maxBlock;
+    QByteArray m_head;     // a part's head while it is incomplete
+    qint64 m_left = 0;     // bytes of the current part still to come
+    QByteArray m_message;
+};
+
 struct FrameBuffer
 {
     QByteArray data;

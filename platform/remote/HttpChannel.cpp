@@ -1,5 +1,6 @@
 #include "platform/remote/Channel.h"
 #include "platform/remote/ChannelInternal.h"
+#include "platform/remote/Frame.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -46,10 +47,20 @@ private:
         QNetworkRequest req{QUrl(url)};
         req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/cbor"));
         req.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Lark"));
+        req.setRawHeader("Accept", QByteArray(kBlocksType) + ", application/cbor");
         req.setTransferTimeout(m_channel->requestTimeout());
         QNetworkReply *reply = m_manager->post(req, call->encoded);
+        // The body is read as it comes: a large answer's parts are joined as
+        // they arrive, each within the cap, and a body over the cap that is
+        // not in parts is refused before it is all read.
+        auto body = std::make_shared<Body>(m_channel->maxPackageSize());
+        connect(reply, &QNetworkReply::readyRead, this, [reply, body] { body->read(reply); });
         connect(reply, &QNetworkReply::finished, this, [=, this] {
             reply->deleteLater();
+            if (!body->refusal.isEmpty()) {
+                call->complete(localFailure(call->request.id, ErrorKind::Protocol, body->refusal));
+                return;
+            }
             const auto err = reply->error();
             if (err == QNetworkReply::ConnectionRefusedError || err == QNetworkReply::HostNotFoundError
                 || err == QNetworkReply::UnknownNetworkError) {
@@ -63,21 +74,55 @@ private:
                                                 .arg(call->request.service, call->request.operation)));
                 return;
             }
-            const QByteArray body = reply->readAll();
-            if (err != QNetworkReply::NoError && body.isEmpty()) {
-                call->complete(localFailure(call->request.id, ErrorKind::Connection,
-                                            QStringLiteral("Socket Error: %1").arg(reply->errorString())));
-                return;
-            }
             try {
-                if (body.size() > m_channel->maxPackageSize())
-                    throw Error(ErrorKind::Protocol, QStringLiteral("Answer exceeds the size limit"));
-                call->complete(decodeResponse(body));
+                body->read(reply);
+                if (!body->refusal.isEmpty())
+                    throw Error(ErrorKind::Protocol, body->refusal);
+                const QByteArray answer = body->take();
+                if (err != QNetworkReply::NoError && answer.isEmpty()) {
+                    call->complete(localFailure(call->request.id, ErrorKind::Connection,
+                                                QStringLiteral("Socket Error: %1").arg(reply->errorString())));
+                    return;
+                }
+                call->complete(decodeResponse(answer));
             } catch (const Error &e) {
                 call->complete(localFailure(call->request.id, ErrorKind::Protocol, e.message()));
             }
         });
     }
+
+    // One answer's body as it arrives: whole, or joined from its parts.
+    struct Body
+    {
+        explicit Body(qint64 cap) : cap(cap), parts(cap) {}
+        void read(QNetworkReply *reply)
+        {
+            if (!refusal.isEmpty())
+                return;
+            const QByteArray more = reply->readAll();
+            try {
+                if (reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(QLatin1String(kBlocksType))) {
+                    inParts = true;
+                    parts.feed(more);
+                    return;
+                }
+                whole += more;
+                if (whole.size() > cap)
+                    throw Error(ErrorKind::Protocol, QStringLiteral("Answer exceeds the size limit"));
+            } catch (const Error &e) {
+                refusal = e.message();
+                whole.clear();
+                reply->abort();
+            }
+        }
+        QByteArray take() { return inParts ? parts.take() : std::exchange(whole, QByteArray()); }
+
+        qint64 cap;
+        BlockJoiner parts;
+        QByteArray whole;
+        bool inParts = false;
+        QString refusal;
+    };
 
     HttpChannel *m_channel;
     QNetworkAccessManager *m_manager = nullptr;

@@ -401,6 +401,7 @@ private:
             }
             qint64 length = -1;
             bool keepAlive = start[2] == "HTTP/1.1";
+            bool blocks = false;
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const QByteArray line = lines[i].trimmed();
                 const qsizetype colon = line.indexOf(':');
@@ -415,6 +416,8 @@ private:
                         length = -2;
                 } else if (name == "connection") {
                     keepAlive = value.toLower() != "close" && (keepAlive || value.toLower() == "keep-alive");
+                } else if (name == "accept") {
+                    blocks = value.contains(kBlocksType);
                 } else if (name == "transfer-encoding") {
                     length = -2;
                 }
@@ -440,14 +443,24 @@ private:
             QPointer<HttpConnection> self = this;
             try {
                 auto client = std::make_shared<QUuid>();
-                *client = m_server.handle(body, m_peer, [self, keepAlive, client](const QByteArray &answer) {
+                *client = m_server.handle(body, m_peer, [self, keepAlive, blocks, client](const QByteArray &answer) {
                     if (!self || self->m_closed)
                         return;
                     self->m_loggedIn = self->m_server.clientLoggedIn(*client);
-                    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/cbor\r\nContent-Length: "
-                                      + QByteArray::number(answer.size());
+                    // A large answer goes in parts to a client that takes
+                    // them, as on the socket, so no client's cap refuses it.
+                    const QList<QByteArray> pieces =
+                        blocks && answer.size() > kFramePart ? blockSequence(answer) : QList<QByteArray>{answer};
+                    qint64 size = 0;
+                    for (const QByteArray &piece : pieces)
+                        size += piece.size();
+                    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: "
+                                      + QByteArray(pieces.size() > 1 ? kBlocksType : "application/cbor")
+                                      + "\r\nContent-Length: " + QByteArray::number(size);
                     head += keepAlive ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n";
-                    self->m_socket->write(head + answer);
+                    self->m_socket->write(head);
+                    for (const QByteArray &piece : pieces)
+                        self->m_socket->write(piece);
                     self->m_socket->flush();
                     self->m_busy = false;
                     if (!keepAlive) {

@@ -352,7 +352,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
                                                     QRegularExpression::CaseInsensitiveOption);
                 if (ddl.match(st.sql).hasMatch()) {
-                    addDateTriggers(m_db, false);
+                    addDateTriggers(m_db, DateRows::Leave);
                     addIdentityTriggers(m_db);
                     invalidateSchema();
                     refreshSysObjects();
@@ -500,7 +500,7 @@ int AccountSet::execNative(const QString &sqliteSql, const std::vector<db::Varia
     static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (ddl.match(sqliteSql).hasMatch()) {
-        addDateTriggers(m_db, false);
+        addDateTriggers(m_db, DateRows::Leave);
         addIdentityTriggers(m_db);
         invalidateSchema();
         refreshSysObjects();

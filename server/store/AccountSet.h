@@ -201,10 +201,16 @@ bool initDataFolderFrom(const QString &dir, const QString &schemaDir, const QStr
 // their initial rows), columns, indexes and triggers are added and the views
 // are made again; throws SqlError.
 void upgradeDataFolder(const QString &dir);
+// Which stored rows addDateTriggers brings to the stored form besides making
+// the triggers: none; those of the tables not checked since their triggers
+// last changed (each checked table is remembered with its triggers, so a
+// start costs the same at any size); or every table's, for rows written with
+// the triggers off.
+enum class DateRows { Leave, Unchecked, All };
 // Gives every table of the database with date columns the triggers that keep
-// their values in the stored form (SqlValues.h); with normaliseRows, values
-// already there are brought to it too.
-void addDateTriggers(sqlite3 *db, bool normaliseRows);
+// their values in the stored form (SqlValues.h), and brings the stored rows
+// that `rows` names to it too.
+void addDateTriggers(sqlite3 *db, DateRows rows);
 // Numbers the identity columns of every table that has none numbered yet.
 void addIdentityTriggers(sqlite3 *db);
 // Creates one more account set from the schema and seed files, the demo

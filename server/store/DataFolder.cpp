@@ -280,14 +280,22 @@ void addIdentityTriggers(sqlite3 *db)
 // trigger, a procedure) leaves the value in the stored form: what arrives in
 // another form is rewritten by the table's own triggers right after the write.
 // The triggers do nothing for values that are stored right already.
-void addDateTriggers(sqlite3 *db, bool normaliseRows)
+void addDateTriggers(sqlite3 *db, DateRows rows)
 {
     QMap<QString, QStringList> tables;
     // The triggers there are, by name, with their text: one made for other
     // columns (the table gained one) is made again.
     QHash<QString, QString> existing;
+    // The tables whose rows were checked, with the triggers' text they were
+    // checked under: rows written since went through those triggers.
+    QHash<QString, QString> checked;
+    if (rows != DateRows::Leave)
+        exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS lark_checked_dates (TableName text PRIMARY KEY, Triggers text)"));
     {
         NativeSql native(db);
+        if (rows == DateRows::Unchecked)
+            for (const NativeRow &row : native.rows(QStringLiteral("SELECT lower(TableName) AS tab, Triggers FROM lark_checked_dates")))
+                checked.insert(row.value("tab").toString(), row.value("Triggers").toString());
         for (const NativeRow &row :
              native.rows(QStringLiteral("SELECT m.name AS tab, c.name AS col FROM main.sqlite_master m, pragma_table_info(m.name) c "
                                         "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
@@ -317,14 +325,19 @@ void addDateTriggers(sqlite3 *db, bool normaliseRows)
         const QString updateSql = QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3")
                                       .arg(quotedName(update), names.join(u','), table)
             + body;
+        bool made = false;
         for (const auto &[name, sql] : {std::pair{insert, insertSql}, std::pair{update, updateSql}}) {
             if (existing.value(name.toLower()) == sql)
                 continue;
             exec(db, QStringLiteral("DROP TRIGGER IF EXISTS main.%1").arg(quotedName(name)));
             exec(db, sql);
+            made = true;
         }
-        if (normaliseRows)
-            exec(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, set.join(u','), rowWhen.join(QStringLiteral(" OR "))));
+        if (rows == DateRows::Leave || (!made && checked.value(it.key().toLower()) == insertSql + updateSql))
+            continue;
+        exec(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, set.join(u','), rowWhen.join(QStringLiteral(" OR "))));
+        NativeSql(db).exec(QStringLiteral("INSERT OR REPLACE INTO lark_checked_dates (TableName, Triggers) VALUES (?, ?)"),
+                           {it.key(), insertSql + updateSql});
     }
 }
 
@@ -431,7 +444,7 @@ void buildDatabase(const QString &target, const QStringList &scripts, const QStr
         for (const QString &s : scripts)
             runScript(db, readResource(s));
         addIdentityTriggers(db);
-        addDateTriggers(db, false);
+        addDateTriggers(db, DateRows::Leave);
         for (const QString &dir : seedDirs)
             for (const QString &f : resourceFiles(dir, QStringLiteral(".txt")))
                 loadSeedFile(db, f);
@@ -476,7 +489,7 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
         for (const QString &s : scripts)
             created += runScript(db, readResource(s), true);
         addIdentityTriggers(db);
-        addDateTriggers(db, true);
+        addDateTriggers(db, DateRows::Unchecked);
         for (const QString &dir : seedDirs)
             for (const QString &f : resourceFiles(dir, QStringLiteral(".txt")))
                 if (created.contains(QFileInfo(f).baseName(), Qt::CaseInsensitive))

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -96,16 +97,23 @@ private:
 
 
 // The volume's shape: goods and partners grow with the bills as a firm's
-// do, within what one firm keeps; bills run over five years up to yesterday.
+// do, within what one firm keeps. A store writes about as many bills a day
+// in its first year as in its tenth: the bills come a hundred a day up to
+// yesterday, so more bills mean a longer history, not busier days, and one
+// day's bills are as many at every size.
 struct VolumeShape {
     explicit VolumeShape(int bills)
         : bills(bills), goods(std::clamp(bills / 10, 100, 5000)), customers(std::clamp(bills / 100, 20, 2000)),
           suppliers(std::clamp(bills / 1000, 10, 200))
     {
     }
+    // The day of the b-th bill, the oldest first; the oldest day may be short.
+    QDate day(int b) const { return QDate::currentDate().addDays(-1 - (bills - 1 - b) / kBillsPerDay); }
+    // Its time: the day's bills spread over the opening hours from 8:00.
+    QTime time(int b) const { return QTime(8, 0).addSecs((kBillsPerDay - 1 - (bills - 1 - b) % kBillsPerDay) * 12 * 3600 / kBillsPerDay); }
     int bills, goods, customers, suppliers;
     static constexpr int kLines = 5;
-    static constexpr int kDays = 5 * 365;
+    static constexpr int kBillsPerDay = 100;
 };
 
 QString volumeCode(const char *prefix, int n)
@@ -156,14 +164,13 @@ std::vector<QString> writeGoodsAndBills(NativeSql &native, const VolumeShape &sh
                            "D_DJTax, J_JE, J_JEZK, J_JEHS, IdenGuid, IdenCol) "
                            "VALUES (?, ?, '个', 1, 'CK01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QString touched = QStringLiteral("INSERT INTO lark_touched_bills (BillTable, BillGuid) VALUES (?, ?)");
-    const QDate first = QDate::currentDate().addDays(-VolumeShape::kDays);
     QDate numberedDay;
     int salesOfDay = 0, receiptsOfDay = 0;
     QRandomGenerator random(20261215);
     for (int b = 0; b < shape.bills; ++b) {
         const bool sale = b % 5 != 4;
         const QString guid = keys.next();
-        const QDate day = first.addDays(qint64(b) * VolumeShape::kDays / shape.bills);
+        const QDate day = shape.day(b);
         if (day != numberedDay) {
             numberedDay = day;
             salesOfDay = receiptsOfDay = 0;
@@ -184,7 +191,7 @@ std::vector<QString> writeGoodsAndBills(NativeSql &native, const VolumeShape &sh
         }
         const QString partner = sale ? volumeCode("VK", 1 + int(random.bounded(quint32(shape.customers))))
                                      : volumeCode("VG", 1 + int(random.bounded(quint32(shape.suppliers))));
-        native.exec(sale ? xs : jh, {no, day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")), partner, qtySum, amountSum,
+        native.exec(sale ? xs : jh, {no, QDateTime(day, shape.time(b)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), partner, qtySum, amountSum,
                               amountSum, amountSum, guid, (sale ? xsId : jhId).next()});
         native.exec(touched, {sale ? QStringLiteral("XS") : QStringLiteral("JH"), guid});
     }
@@ -218,7 +225,7 @@ void addDemoVolume(const QString &dataDir, const QString &accountName, int bills
         // The dates their defaults gave (the date triggers were off) in the
         // stored form before the bills are posted, so that the server's start
         // has nothing to rewrite and no bill to post again.
-        addDateTriggers(db, true);
+        addDateTriggers(db, DateRows::All);
         // Opening stock reaches Inventory through the triggers of its table.
         const QString qc = QStringLiteral("INSERT INTO InventoryQc (Ckbh, Hpbh, HpUnitName, S_KCQC, D_DJ, J_JE) "
                            "VALUES ('CK01', ?, '个', 1000, ?, ?)");

@@ -393,6 +393,45 @@ TEST_F(BillWindow, TheWindowShowsWhatTheUserReads)
     form->QmBrowseExecute(form->QmLabelSearch);
     ASSERT_EQ(form->SqlMaster->RecordCount(), 1);
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("AssessorBh")).text(), QStringLiteral("王小丽"));
+    // Painted while another call waits for the server, an auditor not looked
+    // up yet shows by code and asks nothing: the channel takes one call at a
+    // time. Painted after it, by name.
+    ExecSQL(QStringLiteral("INSERT INTO UserInfo (UserID, UserName, PassWord) VALUES ('0009', '李大山', '')"), {});
+    TDataSetQm *users = SysDataSet(QStringLiteral("SqlUserInfo"));
+    const bool usersOpen = users && users->Active();
+    if (usersOpen)
+        users->Close();
+    db::Field &auditor = form->SqlMaster->FieldByName(QStringLiteral("AssessorBh2"));
+    // Not shown yet: the window's editors wait.
+    form->SqlMaster->DisableControls();
+    form->SqlMaster->Edit();
+    auditor.setValue(db::Variant(QStringLiteral("0009")));
+    QString painted, failure;
+    QTimer paint;
+    paint.setInterval(1);
+    QObject::connect(&paint, &QTimer::timeout, form, [&] {
+        if (!SysData->RODataSnapConnection.Channel()->isWaiting())
+            return;
+        paint.stop();
+        try {
+            painted = auditor.text();
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    });
+    paint.start();
+    // A read long enough that the wait runs the event loop.
+    GetSQLValue(QStringLiteral("SELECT COUNT(*) AS N FROM QmDBSetStru a, QmDBSetStru b WHERE a.Col_ID + b.Col_ID < 0"), {},
+                QStringLiteral("N"));
+    paint.stop();
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(painted, QStringLiteral("0009"));
+    EXPECT_EQ(auditor.text(), QStringLiteral("李大山"));
+    form->SqlMaster->Cancel();
+    form->SqlMaster->EnableControls();
+    ExecSQL(QStringLiteral("DELETE FROM UserInfo WHERE UserID = '0009'"), {});
+    if (usersOpen)
+        users->Open();
     // The browse page's quantity is in base units, and says so.
     const int qty = form->DBGridQm2->columnOfField(QStringLiteral("S_SLSUM"));
     ASSERT_GE(qty, 0);

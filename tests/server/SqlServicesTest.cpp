@@ -475,31 +475,44 @@ TEST_F(SqlServices, NumbersLogsAndOptions)
     EXPECT_EQ(requireParam(opt, QStringLiteral("Result")).toString(), QStringLiteral("42"));
 }
 
-// An answer far over the client's frame cap arrives whole, in frames of a
-// part each, and the session that asked goes on.
+// An answer far over the client's frame cap arrives whole, in parts within
+// the cap, over the socket and over HTTP alike, and the session that asked
+// goes on.
 TEST_F(SqlServices, AnAnswerOfFiftyMegabytesArrivesWholeAndTheSessionGoesOn)
 {
     login();
-    ASSERT_LT(channel.maxPackageSize(), 50 * 1024 * 1024);
-    const ParamList answer = call(QStringLiteral("QmDBSrv"), QStringLiteral("AS_GetRecords"),
-                                  {{QStringLiteral("ProviderName"), Value::string(QStringLiteral("DSPDBSrv"))},
-                                   {QStringLiteral("Count"), Value::integer(-1)},
-                                   {QStringLiteral("CommandText"), Value::string(QStringLiteral("SELECT n, t FROM BigRows ORDER BY n"))},
-                                   {QStringLiteral("Params"), Value::variant(Value::array(QStringLiteral("Variant"), {}))}});
-    const QByteArray bytes = requireParam(answer, QStringLiteral("Result")).inner().toBinary();
-    EXPECT_GT(bytes.size(), 50 * 1024 * 1024);
-    const db::PacketRows rows = db::decodePacketRows(bytes);
-    ASSERT_EQ(rows.rowCount, size_t(kBigRows));
-    int wrong = 0;
-    for (size_t i = 0; i < rows.rowCount; ++i) {
-        const int n = int(i) + 1;
-        if (rows.values.data()[2 * i].toInt() != n || rows.values.data()[2 * i + 1].toString() != bigText(n))
-            ++wrong;
+    HttpChannel http{QStringLiteral("http")};
+    http.setTarget(QStringLiteral("127.0.0.1"), server->httpPort());
+    http.setClientId(channel.clientId());
+    for (ClientChannel *through : {static_cast<ClientChannel *>(&channel), static_cast<ClientChannel *>(&http)}) {
+        SCOPED_TRACE(through->objectName().toStdString());
+        ASSERT_LT(through->maxPackageSize(), 50 * 1024 * 1024);
+        const ParamList answer = larktest::callWithDefaults(
+            *through, QStringLiteral("QmDBSrv"), QStringLiteral("AS_GetRecords"),
+            {{QStringLiteral("ProviderName"), Value::string(QStringLiteral("DSPDBSrv"))},
+             {QStringLiteral("Count"), Value::integer(-1)},
+             {QStringLiteral("CommandText"), Value::string(QStringLiteral("SELECT n, t FROM BigRows ORDER BY n"))},
+             {QStringLiteral("Params"), Value::variant(Value::array(QStringLiteral("Variant"), {}))}});
+        const QByteArray bytes = requireParam(answer, QStringLiteral("Result")).inner().toBinary();
+        EXPECT_GT(bytes.size(), 50 * 1024 * 1024);
+        const db::PacketRows rows = db::decodePacketRows(bytes);
+        ASSERT_EQ(rows.rowCount, size_t(kBigRows));
+        int wrong = 0;
+        for (size_t i = 0; i < rows.rowCount; ++i) {
+            const int n = int(i) + 1;
+            if (rows.values.data()[2 * i].toInt() != n || rows.values.data()[2 * i + 1].toString() != bigText(n))
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+        // The same session, not a new login, answers the next call.
+        const db::DataPacket count = packetOf(larktest::callWithDefaults(
+            *through, QStringLiteral("QmDBSrv"), QStringLiteral("AS_GetRecords"),
+            {{QStringLiteral("ProviderName"), Value::string(QStringLiteral("DSPDBSrv"))},
+             {QStringLiteral("Count"), Value::integer(-1)},
+             {QStringLiteral("CommandText"), Value::string(QStringLiteral("SELECT COUNT(*) AS N FROM BigRows"))},
+             {QStringLiteral("Params"), Value::variant(Value::array(QStringLiteral("Variant"), {}))}}));
+        EXPECT_EQ(count.rows.at(0).at(0).toInt(), kBigRows);
     }
-    EXPECT_EQ(wrong, 0);
-    // The same session, not a new login, answers the next call.
-    const db::DataPacket count = select(QStringLiteral("SELECT COUNT(*) AS N FROM BigRows"));
-    EXPECT_EQ(count.rows.at(0).at(0).toInt(), kBigRows);
 }
 
 TEST_F(SqlServices, OtherProviderAndDictionaryOperations)

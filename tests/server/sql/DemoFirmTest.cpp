@@ -135,8 +135,8 @@ TEST_F(SqlFixture, DemoFirmStockIsOpeningStockPlusPostedBills)
 
 // The volume generator's goods, partners and bills are as a saved bill would
 // be: every row has its identity value and key, every bill is posted and
-// numbered as the bill window numbers it, dated in the five years up to
-// yesterday, the stock is the opening stock plus the postings, and the goods'
+// numbered as the bill window numbers it, a hundred bills a day up to
+// yesterday (a longer history, not busier days, as the bills grow), the stock is the opening stock plus the postings, and the goods'
 // barcodes are valid.
 TEST_F(SqlFixture, DemoVolumeAddsPostedBillsOfFiveLines)
 {
@@ -157,7 +157,8 @@ TEST_F(SqlFixture, DemoVolumeAddsPostedBillsOfFiveLines)
     }
     for (const char *table : {"XS", "JH"}) {
         SCOPED_TRACE(table);
-        const QString own = QStringLiteral("FROM %1 WHERE ItemBh LIKE 'V%'").arg(QLatin1String(table));
+        const QString own = QStringLiteral("FROM %1 WHERE ItemBh LIKE '%2%'")
+                                .arg(QLatin1String(table), QLatin1String(table[0] == 'X' ? "VK" : "VG"));
         EXPECT_EQ(countNative(*account, QStringLiteral("SELECT COUNT(*) ") + own
                                             + QStringLiteral(" AND IdenGuid NOT IN (SELECT BillGuid FROM lark_posting)")),
                   0);
@@ -172,8 +173,17 @@ TEST_F(SqlFixture, DemoVolumeAddsPostedBillsOfFiveLines)
                   0);
         EXPECT_EQ(countNative(*account, QStringLiteral("SELECT COUNT(*) ") + own
                                             + QStringLiteral(" AND (julianday(NDate) >= julianday('now', 'localtime', 'start of day') "
-                                                             "OR julianday(NDate) < julianday('now', 'localtime', '-1827 days'))")),
+                                                             "OR julianday(NDate) < julianday('now', 'localtime', 'start of day', '-3 days'))")),
                   0);
+    }
+    // Three full days of a hundred bills, each at its own time of the day.
+    for (int day = 1; day <= 3; ++day) {
+        const QString of = QStringLiteral("FROM (SELECT NDate, BillNo FROM XS WHERE ItemBh LIKE 'VK%' UNION ALL "
+                                          "SELECT NDate, BillNo FROM JH WHERE ItemBh LIKE 'VG%') WHERE date(NDate) = "
+                                          "date('now', 'localtime', '-%1 days')")
+                               .arg(day);
+        EXPECT_EQ(countNative(*account, QStringLiteral("SELECT COUNT(*) ") + of), 100) << day;
+        EXPECT_EQ(countNative(*account, QStringLiteral("SELECT COUNT(DISTINCT NDate) ") + of), 100) << day;
     }
     EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM lark_touched_bills"), 0);
     EXPECT_EQ(stockOffItsBooks(*account), 0);

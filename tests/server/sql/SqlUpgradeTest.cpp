@@ -194,3 +194,45 @@ TEST(SqlUpgrade, EveryViewNamesEachFieldOnce)
     ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
     check("upgraded");
 }
+
+// A start costs the same whatever the history: the upgrade that runs at each
+// start brings to the stored form only the dates of the tables not checked
+// since their triggers last changed, and reads no other table's rows. A date
+// written past the triggers shows whether its table was read.
+TEST(SqlUpgrade, AStartReadsTheDatesOfNoTableCheckedBefore)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    struct Case {
+        const char *what;
+        const char *before;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {"a table checked under the triggers it has", "", "2024-01-31"},
+        {"a table whose triggers changed", "DROP TRIGGER lark_date_QmBalance_ins", "2024-01-31 00:00:00"},
+        {"an account set that remembers no check", "DROP TABLE lark_checked_dates", "2024-01-31 00:00:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto acc = open(dir.path());
+            auto raw = [&](const char *sql) {
+                ASSERT_EQ(sqlite3_exec(acc->handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+            };
+            sqlite3_db_config(acc->handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+            raw("DELETE FROM QmBalance WHERE Remark = 'past the triggers'");
+            raw("INSERT INTO QmBalance (NDate, Remark) VALUES ('2024-01-31', 'past the triggers')");
+            sqlite3_db_config(acc->handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
+            if (*c.before)
+                raw(c.before);
+        }
+        ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+        const db::DataPacket stored = open(dir.path())->selectNative(
+            QStringLiteral("SELECT '' || NDate FROM QmBalance WHERE Remark = 'past the triggers'"));
+        ASSERT_EQ(stored.rows.size(), 1u);
+        EXPECT_EQ(stored.rows[0][0].toString(), QLatin1String(c.stored));
+    }
+}
