@@ -41,6 +41,11 @@ struct Link {
     const char *useNoField;
     // The account option that marks a linked return as re-opening the source.
     const char *returnFlagOption = nullptr;
+    // The goods' measures the row has, and the derived measures the account
+    // keeps per line (its measure option 10).
+    bool measures = false;
+    // The second unit's quantity, when the bill counts one.
+    bool secondUnit = false;
 };
 
 // The rows of a selection the dialog left marked (its current row when none is).
