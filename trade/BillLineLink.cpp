@@ -103,7 +103,8 @@ int AppendLines(TQmBillBase &bill, db::DataSet &rows, const std::vector<db::Book
             copy(rows, lines, {"S_SLEx"});
         // A bill that counts tax outside the price takes the tax-included price.
         const bool taxOutside = header.GetFieldValue(QStringLiteral("TaxType")).toInt() == 3;
-        copy(rows, lines, {taxOutside ? "D_DJTax" : "D_DJ"});
+        if (link.takesPrice)
+            copy(rows, lines, {taxOutside ? "D_DJTax" : "D_DJ"});
         copy(rows, lines, {"ZK"});
         CopyNumberedFields(rows, QLatin1String(link.memoFrom), lines, QLatin1String(link.memoTo));
         if (returnFlag)
@@ -115,6 +116,8 @@ int AppendLines(TQmBillBase &bill, db::DataSet &rows, const std::vector<db::Book
         const db::Field *kind = lines.FindField(QStringLiteral("BarcodeType"));
         if (!noQuantity && !(serial && serial->asBoolean()) && kind && kind->asInteger() == 9)
             lines.FieldByName(QLatin1String(link.quantityField)).setValue(link.openQuantity(rows));
+        if (link.finish)
+            link.finish(rows, lines, noQuantity);
         if (useNoFromLine && link.useNoField) {
             const QString useNo = lines.GetFieldValue(QLatin1String(link.useNoField)).toString();
             if (!useNo.isEmpty() && header.GetFieldValue(QStringLiteral("UseNo")).toString().isEmpty()) {

@@ -46,6 +46,11 @@ struct Link {
     bool measures = false;
     // The second unit's quantity, when the bill counts one.
     bool secondUnit = false;
+    // The source's price (with tax or without, as the bill counts tax);
+    // else the line keeps the goods' own.
+    bool takesPrice = true;
+    // The link's own rule for each new line, last (Row its source row).
+    std::function<void(const db::DataSet &row, db::DataSet &line, bool noQuantity)> finish;
 };
 
 // The rows of a selection the dialog left marked (its current row when none is).

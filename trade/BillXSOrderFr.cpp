@@ -577,15 +577,10 @@ void TBillXSOrder::QmBtnCashClick(QObject *Sender)
 
 void TBillXSOrder::QmBtnCheckPadClick(QObject *)
 {
-    // The stock-taking terminal's receiver program is not part of the system.
-    if (!QFileInfo::exists(QDir(MyLocale.AppPath).filePath(QStringLiteral("casiodt900recv.exe"))))
-        RaiseMsg(QStringLiteral("@盘点机组件不存在!"));
+    RunCheckPad();
 }
 
 void TBillXSOrder::N1Click(QObject *)
 {
-    TSelectForm *dialog = SelectDataExecute(this, QStringLiteral("XSOrderState"),
-                                            QStringLiteral("XSMX.JHOrderNo=") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString()),
-                                            false);
-    delete dialog;
+    ShowOrderExecution(this, SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString());
 }

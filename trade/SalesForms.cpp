@@ -3,6 +3,14 @@
 #include "components/edits/DBComboBoxQm.h"
 #include "core/QmDataSetFx.h"
 #include "core/SysDataSets.h"
+#include "components/pickers/SelectDataFr.h"
+#include "components/pickers/SelectFormFr.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -75,4 +83,16 @@ void TakeCustomerDiscount(TDataSetQm &header)
     if (header.State() == db::DataSetState::Browse)
         header.Edit();
     zk->setValue(def->value());
+}
+
+void ShowOrderExecution(QObject *owner, const QString &billNo)
+{
+    delete SelectDataExecute(owner, QStringLiteral("XSOrderState"), QStringLiteral("XSMX.JHOrderNo=") + SQLQuote(billNo), false);
+}
+
+void RunCheckPad()
+{
+    if (!QFileInfo::exists(QDir(MyLocale.AppPath).filePath(QStringLiteral("casiodt900recv.exe"))))
+        RaiseMsg(QStringLiteral("@盘点机组件不存在!"));
+    RaiseMsg(QStringLiteral("@获取数据失败,"));
 }

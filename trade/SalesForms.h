@@ -27,3 +27,11 @@ void BindSettlementMethods(TDataSetQm *list, TDataSourceQm *source, TDBLookupCom
 // The customer just picked (the lookup's row) gives its default discount to
 // an empty header discount.
 void TakeCustomerDiscount(TDataSetQm &header);
+
+// The sales deliveries that executed the bill numbered BillNo (menu
+// "订单执行情况"), in their dialog, shown modally.
+void ShowOrderExecution(QObject *owner, const QString &billNo);
+
+// The stock-taking terminal's import ("盘点机.."); refused while its receiver
+// program is not in the program folder.
+void RunCheckPad();

@@ -8,7 +8,9 @@
 #include "trade/BillJHTHFr.h"
 #include "trade/BillXSTHFr.h"
 #include "trade/BillXSFr.h"
+#include "trade/BillPSRequisitionFr.h"
 #include "trade/BillXSOrderFr.h"
+#include "trade/BillXSPickFr.h"
 #include "trade/BillXSQuoteFr.h"
 #include "trade/BillXsPayFr.h"
 #include "trade/QmAccountClosingFr.h"
@@ -18,5 +20,6 @@ void RegisterTradeForms()
     RegisterFormClasses({FormClassOf<TBillXS>(), FormClassOf<TBillCheckout>(), FormClassOf<TBillXsPay>(),
                          FormClassOf<TQmAccountClosing>(), FormClassOf<TBillJH>(), FormClassOf<TBillJHTH>(),
                          FormClassOf<TBillXSTH>(), FormClassOf<TBillJHOrder>(), FormClassOf<TBillXsQuote>(),
-                         FormClassOf<TBillJHQuote>(), FormClassOf<TBillXSOrder>()});
+                         FormClassOf<TBillJHQuote>(), FormClassOf<TBillXSOrder>(), FormClassOf<TBillXSPick>(),
+                         FormClassOf<TBillPSRequisition>()});
 }

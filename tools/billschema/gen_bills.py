@@ -120,7 +120,7 @@ FAMILIES = [
         txt('BZ_XS', 200), num('j_duesum'), col('BillState', 'int', '0'), bit('Shipped'), date('ShipTime'),
         txt('Shipper'), txt('DeliverMan'), date('DeliverTime'), col('PriceTypeXS', 'int', '0'), col('IsDepute', 'int', '0'),
         txt('BillHpType', 50), txt('LastSaleBillNo', 30), txt('VIPType'), num('JFAdd'), num('S_DepuFinSUM', Q),
-        num('S_DepuUnfSUM', Q), txt('ExpNo', 50)],
+        num('S_DepuUnfSUM', Q), txt('ExpNo', 50), bit('IsReceive')],
         STOCK_LINE + CHECK + [
         txt('JHOrderID', 38), txt('JHOrderNo', 30), txt('JHOrderUseno', 30), txt('LinkPickGuid', 38),
         txt('LinkPickNo', 30), txt('LinkXSBillGuid', 38), txt('LinkXSBillNo', 30), num('S_THSL', Q),

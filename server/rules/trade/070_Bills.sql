@@ -84,6 +84,7 @@ CREATE TABLE XS (
     S_DepuFinSUM numeric(18,4) NOT NULL DEFAULT 0,
     S_DepuUnfSUM numeric(18,4) NOT NULL DEFAULT 0,
     ExpNo nvarchar(50) NOT NULL DEFAULT '',
+    IsReceive bit NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
