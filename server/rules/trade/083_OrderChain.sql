@@ -13,3 +13,4 @@ CREATE TABLE IF NOT EXISTS KhdanAddr (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
 CREATE INDEX IF NOT EXISTS KhdanAddr_Link ON KhdanAddr (LinkGuid, AddrBh);
+
