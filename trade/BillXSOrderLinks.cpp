@@ -101,7 +101,7 @@ void TBillXSOrder::QmBtnLinkBillClick(QObject *Sender)
 void TBillXSOrder::QmBtnLoadBillClick(QObject *Sender)
 {
     if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
-        RaiseMsg(QStringLiteral("#BillXSOrder1"));
+        RaiseMsg(QStringLiteral("#BillXsOrder1"));
     TSelectForm *dialog = billlink::ChooseRows(Sender, quoteLink(false), QuoteCopyCondition());
     if (!dialog)
         return;
