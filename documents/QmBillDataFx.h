@@ -139,6 +139,8 @@ public:
     bool HeaderIsNewRow() const;
     // The state the label and the audit button show for the current header.
     BillStateView StateView() const;
+    // Re-reads the current bill and its lines from the server.
+    void RereadBill();
 
     // ---- published handlers ----
     void FormCreate(QObject *Sender) override;
@@ -296,8 +298,6 @@ protected:
 
     // Binds the menu's audit, void, draft and copy items for the page shown.
     void BindBillOperations(bool editPage);
-    // Re-reads the current bill and its lines from the server.
-    void RereadBill();
 
 private:
     void bindEvents();

@@ -384,10 +384,12 @@ QString TQmBillStock::QmSelectBoxMasterGetWhereEx(QObject *Sender)
     if (source.compare(QLatin1String("KhdanEx"), Qt::CaseInsensitive) != 0)
         return Result;
     QString own;
-    // A form one level below this class is a plain document; deeper ones are
-    // the requisitions built on the sales order.
+    // A form one level below this class (or below the order bill, which only
+    // gathers what orders share) is a plain document; deeper ones are the
+    // requisitions built on the sales order.
     const QMetaObject *parent = metaObject()->superClass();
-    const bool direct = parent && QLatin1String(parent->className()) == QLatin1String("TQmBillStock");
+    const bool direct = parent && (QLatin1String(parent->className()) == QLatin1String("TQmBillStock")
+                                   || QLatin1String(parent->className()) == QLatin1String("TQmBillOrder"));
     if (direct) {
         if (!(QmApplication && QmApplication->PIBillXSUseVIP))
             own = source + QStringLiteral(".ItemType<>8");

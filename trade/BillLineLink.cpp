@@ -3,6 +3,7 @@
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/SelectDataFr.h"
 #include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsData.h"
 #include "documents/QmBillBaseFx.h"
@@ -89,9 +90,21 @@ int AppendLines(TQmBillBase &bill, db::DataSet &rows, const std::vector<db::Book
                 continue;
             copy(rows, lines, c);
         }
+        if (link.measures) {
+            for (const char *m : {"HpLen", "HpWidth", "HpHeight", "HpDensity", "HpArea", "HpVolume", "HpWeight"})
+                copy(rows, lines, {m});
+            const TQmAppSettings *s = QmApplication;
+            for (auto [m, kept] : {std::pair{"R_SLArea", s && s->PiBillAreaType == 10}, std::pair{"R_SLVolume", s && s->PIBillVolumeType == 10},
+                                   std::pair{"R_SLWeight", s && s->PiBillWeightType == 10}})
+                if (kept)
+                    copy(rows, lines, {m});
+        }
+        if (link.secondUnit && bill.Features().FCalcUnitEx)
+            copy(rows, lines, {"S_SLEx"});
         // A bill that counts tax outside the price takes the tax-included price.
         const bool taxOutside = header.GetFieldValue(QStringLiteral("TaxType")).toInt() == 3;
-        copy(rows, lines, {taxOutside ? "D_DJTax" : "D_DJ"});
+        if (link.takesPrice)
+            copy(rows, lines, {taxOutside ? "D_DJTax" : "D_DJ"});
         copy(rows, lines, {"ZK"});
         CopyNumberedFields(rows, QLatin1String(link.memoFrom), lines, QLatin1String(link.memoTo));
         if (returnFlag)
@@ -103,6 +116,8 @@ int AppendLines(TQmBillBase &bill, db::DataSet &rows, const std::vector<db::Book
         const db::Field *kind = lines.FindField(QStringLiteral("BarcodeType"));
         if (!noQuantity && !(serial && serial->asBoolean()) && kind && kind->asInteger() == 9)
             lines.FieldByName(QLatin1String(link.quantityField)).setValue(link.openQuantity(rows));
+        if (link.finish)
+            link.finish(rows, lines, noQuantity);
         if (useNoFromLine && link.useNoField) {
             const QString useNo = lines.GetFieldValue(QLatin1String(link.useNoField)).toString();
             if (!useNo.isEmpty() && header.GetFieldValue(QStringLiteral("UseNo")).toString().isEmpty()) {

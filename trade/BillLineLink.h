@@ -41,6 +41,16 @@ struct Link {
     const char *useNoField;
     // The account option that marks a linked return as re-opening the source.
     const char *returnFlagOption = nullptr;
+    // The goods' measures the row has, and the derived measures the account
+    // keeps per line (its measure option 10).
+    bool measures = false;
+    // The second unit's quantity, when the bill counts one.
+    bool secondUnit = false;
+    // The source's price (with tax or without, as the bill counts tax);
+    // else the line keeps the goods' own.
+    bool takesPrice = true;
+    // The link's own rule for each new line, last (Row its source row).
+    std::function<void(const db::DataSet &row, db::DataSet &line, bool noQuantity)> finish;
 };
 
 // The rows of a selection the dialog left marked (its current row when none is).

@@ -223,6 +223,7 @@ void TBillXS::SetupUi()
     QmBtnImportInven->setMaximumWidth(24);
 
     QmBtnCash->OnClick = [this](QObject *sender) { QmBtnCashClick(sender); };
+    bindLinkCommands();
     QmLabelzk->installEventFilter(this);
     DBNUmberEditQmzk->installEventFilter(this);
     connect(DBNUmberEditQmzk, &QLineEdit::editingFinished, this, [this] {

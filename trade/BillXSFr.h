@@ -144,6 +144,24 @@ public:
     // The POS promotion's discount for the bill's quantity and amount.
     double CalcPosPromotionDiscount();
 
+    // ---- links to orders, picking bills and consignment deliveries (BillXSLinks.cpp) ----
+    virtual void QmBtnLinkOrderClick(QObject *Sender);
+    virtual void QmBtnLinkXSPickClick(QObject *Sender);
+    virtual void QmBtnLinkXSBillClick(QObject *Sender);
+    void SqlRagNewRecord(db::DataSet &DataSet) override;
+    virtual void SqlRagBeforePost(db::DataSet &DataSet);
+    virtual void SqlRagCrossQmRagEditGetColorSize(const QString &ColorGroup, const QString &SizeGroup);
+    void SqlDetailAfterScroll(db::DataSet &DataSet) override;
+    void QmBtnDeleteClick(QObject *Sender) override;
+    // The source lines each link offers, and the chosen ones into lines
+    // (NoQuantity: the dialog's "不导入数量"); the lines appended.
+    QString OrderLinkCondition() const;
+    QString PickLinkCondition() const;
+    QString XSBillLinkCondition() const;
+    int LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen, bool noQuantity);
+    int LinkPickLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen, bool noQuantity);
+    int LinkXSBillLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen, bool noQuantity);
+
     // The settlement window once it was opened (freed when the form closes).
     QPointer<TBillCheckout> BillCheckout;
     bool BillShowPosCheckOut = false;
@@ -155,6 +173,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void bindLinkCommands();
     void setUpBrowseFilters();
     void bindNoteCodePickers();
     void autoPrint();

@@ -4,9 +4,14 @@
 #include "trade/BillCheckoutFr.h"
 #include "trade/BillJHFr.h"
 #include "trade/BillJHOrderFr.h"
+#include "trade/BillJHQuoteFr.h"
 #include "trade/BillJHTHFr.h"
 #include "trade/BillXSTHFr.h"
 #include "trade/BillXSFr.h"
+#include "trade/BillPSRequisitionFr.h"
+#include "trade/BillXSOrderFr.h"
+#include "trade/BillXSPickFr.h"
+#include "trade/BillXSQuoteFr.h"
 #include "trade/BillXsPayFr.h"
 #include "trade/QmAccountClosingFr.h"
 
@@ -14,5 +19,7 @@ void RegisterTradeForms()
 {
     RegisterFormClasses({FormClassOf<TBillXS>(), FormClassOf<TBillCheckout>(), FormClassOf<TBillXsPay>(),
                          FormClassOf<TQmAccountClosing>(), FormClassOf<TBillJH>(), FormClassOf<TBillJHTH>(),
-                         FormClassOf<TBillXSTH>(), FormClassOf<TBillJHOrder>()});
+                         FormClassOf<TBillXSTH>(), FormClassOf<TBillJHOrder>(), FormClassOf<TBillXsQuote>(),
+                         FormClassOf<TBillJHQuote>(), FormClassOf<TBillXSOrder>(), FormClassOf<TBillXSPick>(),
+                         FormClassOf<TBillPSRequisition>()});
 }

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMetaProperty>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QWidget>
@@ -221,6 +222,38 @@ PaintingSuspended::~PaintingSuspended()
     if (auto *area = qobject_cast<QMdiArea *>(m_widget))
         for (QMdiSubWindow *sub : area->subWindowList())
             sub->update();
+}
+
+}  // namespace ui
+
+namespace ui {
+
+namespace {
+
+class LeftClick : public QObject
+{
+public:
+    LeftClick(QWidget *widget, std::function<void()> act) : QObject(widget), m_act(std::move(act)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            return false;
+        m_act();
+        return true;
+    }
+
+private:
+    std::function<void()> m_act;
+};
+
+}  // namespace
+
+void OnLeftClick(QWidget *widget, std::function<void()> act)
+{
+    if (widget)
+        widget->installEventFilter(new LeftClick(widget, std::move(act)));
 }
 
 }  // namespace ui

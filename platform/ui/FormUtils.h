@@ -77,3 +77,11 @@ private:
 };
 
 }  // namespace ui
+
+namespace ui {
+
+// Runs Act when the left mouse button is pressed on Widget (a label that
+// acts like a command); the filter lives as long as the widget.
+void OnLeftClick(QWidget *widget, std::function<void()> act);
+
+}  // namespace ui

@@ -96,6 +96,22 @@ protected:
         timer->start();
     }
 
+    // The rows the link's selection dialog offers: its dictionary query under
+    // the form's condition, marked where Mark says.
+    static std::vector<db::Bookmark> offered(TDataSetQm &rows, const char *dataSet, const QString &condition,
+                                             const std::function<bool(const db::DataSet &)> &mark)
+    {
+        const QString sql = GetSQLValue(QStringLiteral("Select DBSQL From QmDBSetInfo Where dbname=:P1"), {QString::fromLatin1(dataSet)},
+                                        QStringLiteral("DBSQL"))
+                                .toString();
+        OpenSQL(sql + QStringLiteral(" and ") + condition, &rows);
+        std::vector<db::Bookmark> marks;
+        for (rows.First(); !rows.Eof(); rows.Next())
+            if (mark(rows))
+                marks.push_back(rows.GetBookmark());
+        return marks;
+    }
+
     static double value(const QString &sql, const TVarArray &params = {})
     {
         return GetSQLValue(sql, params, QStringLiteral("V")).toDouble();

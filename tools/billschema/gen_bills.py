@@ -99,9 +99,17 @@ def posting(bill_name, stock='None', ledger='None', item_sign=0, item_bill_type=
                 item_bill_type=item_bill_type, settle=settle, links=list(links), money=money)
 
 
-def family(alias, title, header, lines=None, rag=False, sil=False, post=None, sil_extra=()):
+def family(alias, title, header, lines=None, rag=False, sil=False, post=None, sil_extra=(), rag_extra=()):
     return dict(alias=alias, title=title, header=header, lines=lines, rag=rag, sil=sil, post=post,
-                sil_extra=list(sil_extra))
+                sil_extra=list(sil_extra), rag_extra=list(rag_extra))
+
+
+# The colour/size rows of an order (or a picking) keep, like its lines, what
+# later bills executed of them and what is left open.
+RAG_OPEN = [num('S_JHSL', Q), num('S_JHNotSL', Q)]
+# The line columns a bill taken from an order keeps of it: the customer's
+# order number, the file it came with and its measures.
+ORDER_LINK_LINE = [txt('KhOrderBillNo', 50), txt('LinkFileName', 260)]
 
 
 # The sales delivery keeps a second note number.
@@ -112,14 +120,18 @@ FAMILIES = [
         txt('BZ_XS', 200), num('j_duesum'), col('BillState', 'int', '0'), bit('Shipped'), date('ShipTime'),
         txt('Shipper'), txt('DeliverMan'), date('DeliverTime'), col('PriceTypeXS', 'int', '0'), col('IsDepute', 'int', '0'),
         txt('BillHpType', 50), txt('LastSaleBillNo', 30), txt('VIPType'), num('JFAdd'), num('S_DepuFinSUM', Q),
-        num('S_DepuUnfSUM', Q), txt('ExpNo', 50)],
+        num('S_DepuUnfSUM', Q), txt('ExpNo', 50), bit('IsReceive')],
         STOCK_LINE + CHECK + [
         txt('JHOrderID', 38), txt('JHOrderNo', 30), txt('JHOrderUseno', 30), txt('LinkPickGuid', 38),
         txt('LinkPickNo', 30), txt('LinkXSBillGuid', 38), txt('LinkXSBillNo', 30), num('S_THSL', Q),
         num('S_DepuFin', Q), num('S_DepuUnf', Q), num('J_DepuFin'), num('J_DepuUnf'), num('D_Reba', P), num('J_Reba'),
-        num('J_JEFee01'), num('J_JEFee02'), txt('BZ_XSMX', 200)], rag=True, sil=True, sil_extra=[txt('BZ_XSSil', 200)],
+        num('J_JEFee01'), num('J_JEFee02'), txt('BZ_XSMX', 200)] + ORDER_LINK_LINE + MEASURE + [
+        num('S_OrderSL', Q), date('OrderEndDate')], rag=True, sil=True, sil_extra=[txt('BZ_XSSil', 200)],
+        rag_extra=[txt('LinkOrderMxID', 38)],
+           # A line delivered from a picking bill executes the picking line; the
+           # order line it names was executed by the picking already.
            post=posting('BillXS', 'Out', 'Receivable', 1, 1, links=[
-               ('JHOrderID', 'XSOrderMx', 'S_JHSL'), ('LinkPickGuid', 'XSPickMx', 'S_JHSL'),
+               ('JHOrderID', 'XSOrderMx', 'S_JHSL', 'LinkPickGuid'), ('LinkPickGuid', 'XSPickMx', 'S_JHSL'),
                ('LinkXSBillGuid', 'XSMx', 'S_DepuFin')], money=(1, 'Settlement', 'J_Pay'))),
     family('XSTH', '销售退货单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + SHIP + [
         txt('BZ_XSth', 200), num('j_duesum'), col('NoType', 'int', '0'), date('NDateInv'), bit('IsWaster'),
@@ -130,9 +142,10 @@ FAMILIES = [
                                    money=(-1, 'Refund', None))),
     family('XSOrder', '销售订单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + SHIP + ORDER_HEAD + [
         txt('BZ_xsorder', 200), txt('BZ_XSOrder02', 200), txt('BZ_XSOrder03', 200), num('j_duesum'),
-        col('PriceTypeXS', 'int', '0')],
-        STOCK_LINE + ORDER_LINE + [num('S_MachPlanned', Q), num('S_MachPlanNot', Q), txt('JHID', 38),
-                                   txt('JHNO', 30), txt('BZ_XSOrderMx', 200)], rag=True,
+        col('PriceTypeXS', 'int', '0'), txt('Ckbhto')],
+        STOCK_LINE + ORDER_LINE + MEASURE + ORDER_LINK_LINE + [
+            num('S_MachPlanned', Q), num('S_MachPlanNot', Q), txt('JHID', 38), txt('JHNO', 30), txt('Ckbhto'),
+            txt('BZ_XSOrderMx', 200)], rag=True, rag_extra=RAG_OPEN + [txt('Ckbhto')],
            post=posting('BillXSOrder', links=[('JHID', 'XSQuoteMx', 'S_OrderSL')],
                                    money=(1, 'Settlement', 'J_Pay'))),
     family('XSQuote', '销售报价单', HEADER + PARTNER + TAX + STOCK_TOTALS + ORDER_HEAD + [
@@ -140,14 +153,14 @@ FAMILIES = [
         txt('BZ_XsQuote', 200)],
         STOCK_LINE + [num('S_OrderSL', Q), num('S_OrderSLUnit', Q), num('S_UnFinSl', Q), num('S_UnFinSlUnit', Q),
                       bit('MxRunCancel'), bit('MxRunEnd'), bit('StopZK'), num('D_SJDN', P), num('Cost_Price', P),
-                      txt('BZ_XSQuoteMx', 200)], rag=True,
+                      date('EndDate'), txt('BZ_XSQuoteMx', 200)] + MEASURE + ORDER_LINK_LINE, rag=True,
            post=posting('BillXsQuote')),
     family('JhQuote', '采购询价单', HEADER + PARTNER + TAX + STOCK_TOTALS + ORDER_HEAD + [
         txt('Fkfs', 50), num('ZK', R), txt('NoteCode', 50), num('j_duesum'), col('PriceTypeJH', 'int', '21'),
         txt('BZ_jhQuote', 200)],
         STOCK_LINE + [num('S_OrderSL', Q), num('S_OrderSLUnit', Q), num('S_UnFinSl', Q), num('S_UnFinSlUnit', Q),
                       bit('MxRunCancel'), bit('MxRunEnd'), bit('StopZK'), num('Cost_Price', P),
-                      txt('BZ_JhQuoteMx', 200)], rag=True,
+                      date('EndDate'), txt('BZ_JhQuoteMx', 200)], rag=True,
            post=posting('BillJHQuote')),
     family('XSPick', '销售备货单', HEADER + PARTNER + TAX + STOCK_TOTALS + SHIP + ORDER_HEAD + [
         num('ZK', R), txt('NoteCode', 50), num('j_duesum'), txt('BZ_XSPick', 200)],
@@ -155,6 +168,7 @@ FAMILIES = [
                                              txt('LinkOrderUseno', 30), txt('KhOrderBillNO', 50),
                                              num('S_OrderSL', Q), txt('LinkFileName', 260),
                                              txt('BZ_XSPickMx', 200)], rag=True,
+           rag_extra=RAG_OPEN + [num('S_OrderSL', Q)],
            post=posting('BillXSPick', links=[('LinkOrderGuid', 'XSOrderMx', 'S_JHSL')])),
     family('JHOrder', '采购订单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + ORDER_HEAD + [
         txt('JhType', 20), txt('BZ_jhorder', 200), txt('BZ_JHOrder02', 200), txt('BZ_JHOrder03', 200),
@@ -291,7 +305,7 @@ def bills_sql():
                 parts.append('CREATE INDEX %sMx_Hpbh ON %sMx (Hpbh, Ckbh);\n' % (a, a))
             parts += touched(a + 'Mx', a, 'BillGuid')
         if f['rag']:
-            parts.append(table(a + 'Rag', RAG))
+            parts.append(table(a + 'Rag', RAG + f['rag_extra']))
             parts.append('CREATE INDEX %sRag_Line ON %sRag (BillMxGuid);\n' % (a, a))
             parts.append('CREATE INDEX %sRag_Bill ON %sRag (BillGuid);\n' % (a, a))
             parts += touched(a + 'Rag', a, 'BillGuid')
@@ -319,7 +333,8 @@ def bill_families_inc():
             continue
         # Colour/size and serial rows post only with the stock they belong to.
         moves = p['stock'] != 'None'
-        links = ', '.join('{%s, %s, %s}' % tuple(c_text(x) for x in link) for link in p['links'])
+        links = ', '.join('{%s, %s, %s, %s}' % tuple(c_text(x) for x in (tuple(link) + (None,))[:4])
+                          for link in p['links'])
         out.append('{%s, %s, Stock::%s, Ledger::%s, %d, %d, %s, %s, Settle::%s, {%s}},\n' % (
             c_text(f['alias']), c_text(p['bill_name']), p['stock'], p['ledger'], p['item_sign'],
             p['item_bill_type'], 'true' if f['rag'] and moves else 'false',

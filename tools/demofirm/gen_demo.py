@@ -611,6 +611,13 @@ def build_bills():
     for l in [l for l in BILLS.rows('XSOrderMx') if l['BillGuid'] != so['IdenGuid']]:
         l['S_JHNotSL'] = l['S_SL']
         l['S_JHNotSLUnit'] = l['S_SLUnit']
+    # A second open quotation, a third of whose first line an open order took.
+    qt = stock_bill('XSQuote', 'BJ', '2026-12-09 10:00:00', dict(ItemBh='K003', EndDate='2026-12-19', BZ_XsQuote='元旦备货报价'),
+                    [('HP029', '桶', 30, {}, [], []), ('HP010', '箱', 8, {}, [], [])], who='Y003')
+    ql = [l for l in BILLS.rows('XSQuoteMx') if l['BillGuid'] == qt['IdenGuid']]
+    stock_bill('XSOrder', 'XD', '2026-12-10 14:00:00', dict(ItemBh='K003', EndDate='2026-12-18', SaleType='02'),
+               [('HP029', '桶', 10, dict(JHID=ql[0]['IdenGuid'], JHNO=qt['BillNo'], S_JHNotSL=10, S_JHNotSLUnit=10), [], [])],
+               price_col='D_SJ1', who='Y003')
     stock_bill('XSPick', 'BH', '2026-11-19 09:00:00', dict(ItemBh='K001', EndDate='2026-11-22'),
                [(sol[2]['Hpbh'], '箱', 5, dict(LinkOrderGuid=sol[2]['IdenGuid'], LinkOrderNo=so['BillNo'],
                                               S_JHNotSL=5 * sol[2]['HpUnitRate'], S_JHNotSLUnit=5), [], [])],

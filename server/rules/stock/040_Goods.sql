@@ -82,6 +82,8 @@ CREATE TABLE Hpdan (
     JFJEWhen numeric(18,2) NOT NULL DEFAULT 0,
     HPDiscount numeric(18,2) NOT NULL DEFAULT 0,
     StopZK bit NOT NULL DEFAULT 0,
+    -- The least of the goods an order takes in base units (0: no limit).
+    MinOrderSL numeric(18,4) NOT NULL DEFAULT 0,
     UF_HP01 nvarchar(100) NOT NULL DEFAULT '',
     UF_HP02 nvarchar(100) NOT NULL DEFAULT '',
     UF_HP03 nvarchar(100) NOT NULL DEFAULT '',

@@ -66,6 +66,8 @@ CREATE TABLE Khdan (
     DefaZK numeric(18,2) NOT NULL DEFAULT 0,
     J_XYED numeric(18,2) NOT NULL DEFAULT 0,
     J_JEBack numeric(18,2) NOT NULL DEFAULT 0,
+    -- The least a customer orders at a time (0: no limit).
+    MinOrderJe numeric(18,2) NOT NULL DEFAULT 0,
     LastSaleBillNo nvarchar(30) NOT NULL DEFAULT '',
     CheckOutType int NOT NULL DEFAULT 0,
     CheckOutDay int NOT NULL DEFAULT 0,

@@ -84,6 +84,7 @@ CREATE TABLE XS (
     S_DepuFinSUM numeric(18,4) NOT NULL DEFAULT 0,
     S_DepuUnfSUM numeric(18,4) NOT NULL DEFAULT 0,
     ExpNo nvarchar(50) NOT NULL DEFAULT '',
+    IsReceive bit NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -164,6 +165,22 @@ CREATE TABLE XSMx (
     J_JEFee01 numeric(18,2) NOT NULL DEFAULT 0,
     J_JEFee02 numeric(18,2) NOT NULL DEFAULT 0,
     BZ_XSMX nvarchar(200) NOT NULL DEFAULT '',
+    KhOrderBillNo nvarchar(50) NOT NULL DEFAULT '',
+    LinkFileName nvarchar(260) NOT NULL DEFAULT '',
+    S_SLEx numeric(18,4) NOT NULL DEFAULT 0,
+    S_SLText nvarchar(50) NOT NULL DEFAULT '',
+    HpLen numeric(18,4) NOT NULL DEFAULT 0,
+    HpWidth numeric(18,4) NOT NULL DEFAULT 0,
+    HpHeight numeric(18,4) NOT NULL DEFAULT 0,
+    HpDensity numeric(18,4) NOT NULL DEFAULT 0,
+    HpArea numeric(18,4) NOT NULL DEFAULT 0,
+    HpVolume numeric(18,4) NOT NULL DEFAULT 0,
+    HpWeight numeric(18,4) NOT NULL DEFAULT 0,
+    R_SLArea numeric(18,4) NOT NULL DEFAULT 0,
+    R_SLVolume numeric(18,4) NOT NULL DEFAULT 0,
+    R_SLWeight numeric(18,4) NOT NULL DEFAULT 0,
+    S_OrderSL numeric(18,4) NOT NULL DEFAULT 0,
+    OrderEndDate datetime,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -199,6 +216,7 @@ CREATE TABLE XSRag (
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
     LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
+    LinkOrderMxID nvarchar(38) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -563,6 +581,7 @@ CREATE TABLE XSOrder (
     BZ_XSOrder03 nvarchar(200) NOT NULL DEFAULT '',
     j_duesum numeric(18,2) NOT NULL DEFAULT 0,
     PriceTypeXS int NOT NULL DEFAULT 0,
+    Ckbhto nvarchar(20) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -635,10 +654,25 @@ CREATE TABLE XSOrderMx (
     Enddate datetime,
     StopZK bit NOT NULL DEFAULT 0,
     D_SJDN numeric(18,4) NOT NULL DEFAULT 0,
+    S_SLEx numeric(18,4) NOT NULL DEFAULT 0,
+    S_SLText nvarchar(50) NOT NULL DEFAULT '',
+    HpLen numeric(18,4) NOT NULL DEFAULT 0,
+    HpWidth numeric(18,4) NOT NULL DEFAULT 0,
+    HpHeight numeric(18,4) NOT NULL DEFAULT 0,
+    HpDensity numeric(18,4) NOT NULL DEFAULT 0,
+    HpArea numeric(18,4) NOT NULL DEFAULT 0,
+    HpVolume numeric(18,4) NOT NULL DEFAULT 0,
+    HpWeight numeric(18,4) NOT NULL DEFAULT 0,
+    R_SLArea numeric(18,4) NOT NULL DEFAULT 0,
+    R_SLVolume numeric(18,4) NOT NULL DEFAULT 0,
+    R_SLWeight numeric(18,4) NOT NULL DEFAULT 0,
+    KhOrderBillNo nvarchar(50) NOT NULL DEFAULT '',
+    LinkFileName nvarchar(260) NOT NULL DEFAULT '',
     S_MachPlanned numeric(18,4) NOT NULL DEFAULT 0,
     S_MachPlanNot numeric(18,4) NOT NULL DEFAULT 0,
     JHID nvarchar(38) NOT NULL DEFAULT '',
     JHNO nvarchar(30) NOT NULL DEFAULT '',
+    Ckbhto nvarchar(20) NOT NULL DEFAULT '',
     BZ_XSOrderMx nvarchar(200) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
@@ -675,6 +709,9 @@ CREATE TABLE XSOrderRag (
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
     LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
+    S_JHSL numeric(18,4) NOT NULL DEFAULT 0,
+    S_JHNotSL numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbhto nvarchar(20) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -823,7 +860,22 @@ CREATE TABLE XSQuoteMx (
     StopZK bit NOT NULL DEFAULT 0,
     D_SJDN numeric(18,4) NOT NULL DEFAULT 0,
     Cost_Price numeric(18,4) NOT NULL DEFAULT 0,
+    EndDate datetime,
     BZ_XSQuoteMx nvarchar(200) NOT NULL DEFAULT '',
+    S_SLEx numeric(18,4) NOT NULL DEFAULT 0,
+    S_SLText nvarchar(50) NOT NULL DEFAULT '',
+    HpLen numeric(18,4) NOT NULL DEFAULT 0,
+    HpWidth numeric(18,4) NOT NULL DEFAULT 0,
+    HpHeight numeric(18,4) NOT NULL DEFAULT 0,
+    HpDensity numeric(18,4) NOT NULL DEFAULT 0,
+    HpArea numeric(18,4) NOT NULL DEFAULT 0,
+    HpVolume numeric(18,4) NOT NULL DEFAULT 0,
+    HpWeight numeric(18,4) NOT NULL DEFAULT 0,
+    R_SLArea numeric(18,4) NOT NULL DEFAULT 0,
+    R_SLVolume numeric(18,4) NOT NULL DEFAULT 0,
+    R_SLWeight numeric(18,4) NOT NULL DEFAULT 0,
+    KhOrderBillNo nvarchar(50) NOT NULL DEFAULT '',
+    LinkFileName nvarchar(260) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -1006,6 +1058,7 @@ CREATE TABLE JhQuoteMx (
     MxRunEnd bit NOT NULL DEFAULT 0,
     StopZK bit NOT NULL DEFAULT 0,
     Cost_Price numeric(18,4) NOT NULL DEFAULT 0,
+    EndDate datetime,
     BZ_JhQuoteMx nvarchar(200) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
@@ -1246,6 +1299,9 @@ CREATE TABLE XSPickRag (
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
     LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
+    S_JHSL numeric(18,4) NOT NULL DEFAULT 0,
+    S_JHNotSL numeric(18,4) NOT NULL DEFAULT 0,
+    S_OrderSL numeric(18,4) NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );

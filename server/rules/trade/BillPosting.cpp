@@ -32,6 +32,9 @@ struct Link {
     const char *column;
     const char *table;
     const char *quantity;
+    // A line column that, when the line fills it, executes the earlier
+    // bill instead (nullptr: none).
+    const char *unless;
 };
 
 struct Family {
@@ -585,10 +588,20 @@ void Poster::postLinks(const Family &f, const QString &bill, const std::vector<R
             const double qty = l.number("S_SL");
             if (target.isEmpty() || isZero(qty))
                 continue;
+            if (k.unless && l.has(k.unless) && !l.text(k.unless).isEmpty())
+                continue;
             const QString table = QLatin1String(k.table);
             const LinkKey link{table, QLatin1String(k.quantity), target};
             if (!m_books->linkExists(link))
                 throw SqlError::userMessage(lineError(lineNo, QStringLiteral("关联的单据明细已经不存在")));
+            // A void bill executes nothing more: what it had open is gone.
+            if (table.endsWith(QLatin1String("Mx"), Qt::CaseInsensitive))
+                if (const auto source = m_db.row(QStringLiteral("SELECT h.BillNo, h.UserVoid FROM %1 m JOIN %2 h ON h.IdenGuid = m.BillGuid "
+                                                                 "WHERE m.IdenGuid = ?")
+                                                      .arg(table, table.chopped(2)),
+                                                  {text(target)});
+                    source && !source->text("UserVoid").isEmpty())
+                    throw SqlError::userMessage(lineError(lineNo, QStringLiteral("关联的单据%1已经作废").arg(source->text("BillNo"))));
             m_books->moveLink(link, qty);
             journal(bill, "O", table + u'.' + QLatin1String(k.quantity), QString(), l.text("Hpbh"), QString(), QString(),
                     QString(), QString(), target, qty, 0, 0, 0);

@@ -103,6 +103,22 @@ void installBillStateChecks(sqlite3 *db)
         const QByteArray u = sql.toUtf8();
         sqlite3_exec(db, u.constData(), nullptr, nullptr, nullptr);
     }
+    // A line that later bills executed, returned or settled stays: what
+    // they took of it would have nothing left to stand on.
+    for (const auto &[table, when, key, fallback] :
+         {std::tuple{"XSMx", "OLD.S_THSL <> 0 OR OLD.S_DepuFin <> 0", "TRI_U_XSMX_1", "%s已经退货或结算，不能删除！"},
+          std::tuple{"XSOrderMx", "OLD.S_JHSL <> 0", "TRI_D_XSORDERMX", "%s已经执行，不能删除！"},
+          std::tuple{"XSPickMx", "OLD.S_JHSL <> 0", "TRI_D_XSORDERMX", "%s已经执行，不能删除！"},
+          std::tuple{"XSQuoteMx", "OLD.S_OrderSL <> 0", "TRI_D_XSORDERMX", "%s已经执行，不能删除！"}}) {
+        if (!tables.contains(QLatin1String(table), Qt::CaseInsensitive))
+            continue;
+        const QString sql = QStringLiteral(
+            "CREATE TEMP TRIGGER IF NOT EXISTS \"lark_executed_%1\" BEFORE DELETE ON main.\"%1\" "
+            "WHEN %2 BEGIN SELECT lark_bill_refuse('%3', '%4', OLD.Hpbh); END;")
+                                .arg(QLatin1String(table), QLatin1String(when), QLatin1String(key), QString::fromUtf8(fallback));
+        const QByteArray u = sql.toUtf8();
+        sqlite3_exec(db, u.constData(), nullptr, nullptr, nullptr);
+    }
 }
 
 }  // namespace sql

@@ -114,16 +114,46 @@ const std::vector<QueryProcedure> &tradeQueries()
         {"QmGetXSBack", {"ItemBh"},
          "SELECT k.J_JEBack AS j_jeback, CAST(coalesce((SELECT sum(t.J_JEHSSUM) FROM XSTH t WHERE t.ItemBh = k.ItemBh "
          "AND t.UserVoid = '' AND t.IsWaster = 0), 0) AS numeric(18,2)) AS j_jeth FROM Khdan k WHERE k.ItemBh = ?1"},
+        // The further delivery addresses of a customer, by number.
+        {"GetKhdanAddr", {"ItemBh"},
+         "SELECT a.AddrBh, a.Address, a.Lxr, a.Tel, a.Fax, a.SJ FROM KhdanAddr a INNER JOIN Khdan k ON a.LinkGuid = k.IdenGuid "
+         "WHERE k.ItemBh = ?1 ORDER BY a.AddrBh"},
     };
     return queries;
 }
 #undef LARK_PAY_LAST
+
+// The amounts of the sales orders still open to change (neither audited nor
+// void nor executed) put in step with their prices: each line's amount is
+// its quantity at its price after discount, the header's totals the lines'.
+void addOrderPriceFix(ProcedureRegistry &r)
+{
+    r.addProcedure(QStringLiteral("QmUpdateXSOrderPriceFix"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
+        expectArgs(a, 0, 0, "QmUpdateXSOrderPriceFix");
+        const QString open = QStringLiteral("SELECT IdenGuid FROM XSOrder WHERE IsAuditing = 0 AND UserVoid = '' AND RunEnd = 0");
+        cx.account.execNative(QStringLiteral("UPDATE XSOrderMx SET D_DJZK = round(D_DJ * (CASE WHEN ZK = 0 THEN 100 ELSE ZK END) / 100.0, 4), "
+                                             "J_JE = round(S_SLUnit * D_DJ, 2), "
+                                             "J_JEZK = round(S_SLUnit * D_DJ * (CASE WHEN ZK = 0 THEN 100 ELSE ZK END) / 100.0, 2) "
+                                             "WHERE S_JHSL = 0 AND BillGuid IN (%1)")
+                                  .arg(open));
+        cx.account.execNative(QStringLiteral("UPDATE XSOrderMx SET J_JEHS = J_JEZK + J_SE WHERE S_JHSL = 0 AND BillGuid IN (%1)").arg(open));
+        cx.account.execNative(QStringLiteral("UPDATE XSOrder SET S_SLSUM = coalesce((SELECT sum(S_SL) FROM XSOrderMx m WHERE m.BillGuid = XSOrder.IdenGuid), 0), "
+                                             "J_JESUM = coalesce((SELECT sum(J_JE) FROM XSOrderMx m WHERE m.BillGuid = XSOrder.IdenGuid), 0), "
+                                             "J_JEZKSUM = coalesce((SELECT sum(J_JEZK) FROM XSOrderMx m WHERE m.BillGuid = XSOrder.IdenGuid), 0), "
+                                             "J_JEHSSUM = coalesce((SELECT sum(J_JEHS) FROM XSOrderMx m WHERE m.BillGuid = XSOrder.IdenGuid), 0) "
+                                             "WHERE IdenGuid IN (%1)")
+                                  .arg(open));
+        cx.account.execNative(QStringLiteral("UPDATE XSOrder SET J_JEWF = max(0, J_JEHSSUM - J_JEFK) WHERE IdenGuid IN (%1)").arg(open));
+        return std::optional<db::DataPacket>();
+    });
+}
 
 }  // namespace
 
 void registerTradeRules(ProcedureRegistry &registry)
 {
     addAuditing(registry);
+    addOrderPriceFix(registry);
     registry.addQueries(tradeQueries());
     registry.addCommitHook([](ProcContext &cx) {
         if (cx.account.tableExists(QStringLiteral("lark_touched_bills")))

@@ -108,12 +108,12 @@ TEST_F(SqlFixture, ProceduresServeTheDictionaryAndOptions)
     ASSERT_EQ(o.rows.size(), 1u);
     EXPECT_EQ(o.rows[0][0].toString(), QStringLiteral("3"));
 
-    account->execute(QStringLiteral("INSERT INTO QmDBSetStru (DBName, Col_ID, Col_Name, Col_Caption) VALUES ('XSOrder', 1, 'Hpbh', N'货号')"), {});
-    const db::DataPacket f = rows(QStringLiteral("Execute GetStruField 'XSOrder','',2052"));
+    account->execute(QStringLiteral("INSERT INTO QmDBSetStru (DBName, Col_ID, Col_Name, Col_Caption) VALUES ('XSOrderNote', 1, 'Hpbh', N'货号')"), {});
+    const db::DataPacket f = rows(QStringLiteral("Execute GetStruField 'XSOrderNote','',2052"));
     ASSERT_EQ(f.rows.size(), 1u);
     EXPECT_EQ(f.fields[0].name, QStringLiteral("Col_ID"));
     EXPECT_EQ(f.rows[0][size_t(f.fieldIndex("Col_Caption"))].toString(), QStringLiteral("货号"));
-    const db::DataPacket q = rows(QStringLiteral("Execute GetStruFilter 'XSOrder', '', 1033"));
+    const db::DataPacket q = rows(QStringLiteral("Execute GetStruFilter 'XSOrderNote', '', 1033"));
     EXPECT_EQ(q.fields[3].name, QStringLiteral("Col_Caption"));
     EXPECT_THROW(rows(QStringLiteral("Execute NoSuchProcedure 1")), sql::SqlError);
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "trade/BillXSOrderFr.h"
+
+// The distribution requisition order: a sales order to a branch of the
+// distribution network, whose code is also the warehouse that receives the
+// goods; it can fill itself from the branch's stock limits.
+class TBillPSRequisition : public TBillXSOrder
+{
+    Q_OBJECT
+public:
+    explicit TBillPSRequisition(QWidget *owner = nullptr);
+
+    TQmBtn *QmBtnAuto = nullptr;
+
+    void FormCreate(QObject *Sender) override;
+    void SqlMasterNewRecord(db::DataSet &DataSet) override;
+    void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
+    void SqlDetailNewRecord(db::DataSet &DataSet) override;
+    void SqlRagNewRecord(db::DataSet &DataSet) override;
+    QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
+    QString QmQueryExpGetWhereEx(QObject *Sender) override;
+    virtual void QmBtnAutoClick(QObject *Sender);
+
+    // Lines for the goods of the branch below their lower stock limit, up to
+    // the upper limit; with WithoutStock also for goods the shipping
+    // warehouse lacks, else never more than it holds. Goods already on the
+    // bill stay as they are. Returns the lines added.
+    int Replenish(bool withoutStock);
+
+protected:
+    void SetupUi() override;
+    bool UsesDefaultCustomer() const override { return false; }
+};
