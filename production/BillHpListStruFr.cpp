@@ -110,6 +110,8 @@ TBillHpListStru::TBillHpListStru(QWidget *owner) : TProductBill(owner)
     setObjectName(QStringLiteral("BillHpListStru"));
     setWindowTitle(QStringLiteral("BOM物料清单"));
     UseBillTables(QStringLiteral("HpListStru"), Partner::Supplier, false);
+    // No colour/size rows.
+    SqlRag->setQmAlias(QString());
     SQLProc = new TDataSetQm(this, QStringLiteral("SQLProc"));
 }
 

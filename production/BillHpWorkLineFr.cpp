@@ -54,6 +54,8 @@ TBillHpWorkLine::TBillHpWorkLine(QWidget *owner) : TQmBillStock(owner)
     setObjectName(QStringLiteral("BillHpWorkLine"));
     setWindowTitle(QStringLiteral("工艺路线"));
     UseBillTables(QStringLiteral("HpWorkLine"), Partner::Supplier, false);
+    // No colour/size rows.
+    SqlRag->setQmAlias(QString());
 }
 
 void TBillHpWorkLine::SetupUi()

@@ -327,13 +327,6 @@ LEFT JOIN Gysdan y ON y.ItemBh = g.GysMaster
 LEFT JOIN CkType c ON c.Key_ = s.Ckbh;
 
 -- ---- Goods ---------------------------------------------------------------
--- The goods record's outsourcing price, and its own stock figures. Stock
--- lives in Inventory: these two stay 0 and serve the statements written
--- against the record itself (a price set only while nothing is in stock).
-ALTER TABLE Hpdan ADD COLUMN D_d_sjCsmach numeric(18,4) NOT NULL DEFAULT 0;
-ALTER TABLE Hpdan ADD COLUMN S_KCSL numeric(18,4) NOT NULL DEFAULT 0;
-ALTER TABLE Hpdan ADD COLUMN j_kcje numeric(18,2) NOT NULL DEFAULT 0;
-
 -- A changed purchase price of the goods carries to its units by their rate.
 -- Whoever sets the units' prices himself switches it off meanwhile.
 CREATE TRIGGER TRI_A_Hpdan AFTER UPDATE OF D_JH ON Hpdan
