@@ -39,7 +39,8 @@ TQmBillData *PurchaseOrderWindow()
     auto *order = qobject_cast<TQmBillData *>(QmApplication->OpenForm(QStringLiteral("TBillJHOrder"), QStringLiteral("BillJHOrder"), 6, true));
     if (!order)
         return nullptr;
-    if (order->QmBillCheckChang())
+    // The orders are appended to the window's list of bills, not typed over a bill on its edit page.
+    if (order->EditPageActive())
         RaiseMsg(QStringLiteral("@采购订单单据浏览模式下使用此功能！"));
     if (order->QmEvent->QmReadOnly)
         RaiseMsg(QStringLiteral("#Item_Hpdan10"));
