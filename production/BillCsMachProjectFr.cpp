@@ -209,10 +209,10 @@ QString TBillCsMachProject::QmQueryExpGetWhereEx(QObject *Sender)
 
 void TBillCsMachProject::QmBtnXSOrderClick(QObject *Sender)
 {
-    TSelectForm *dialog = SelectDataExecute(Sender, QStringLiteral("PDMachiningSelectXSOrder"),
-                                            QStringLiteral("XSOrder.Runend=0 and XSOrderMx.MxRunEnd<>1 and XSOrderMx.S_JHSL<XSOrderMx.S_SLUnit and S_MachPlanNot<>0"),
-                                            true);
-    if (!dialog || (!dialog->isVisible() && dialog->ModalResult() != ui::mrOk) || !dialog->SqlItem->Active())
+    TSelectForm *dialog = SelectDataChosen(Sender, QStringLiteral("PDMachiningSelectXSOrder"),
+                                           QStringLiteral("XSOrder.Runend=0 and XSOrderMx.MxRunEnd<>1 and XSOrderMx.S_JHSL<XSOrderMx.S_SLUnit and S_MachPlanNot<>0"),
+                                           true);
+    if (!dialog)
         return;
     dialog->MarkCurrentWhenNoneMarked();
     TakeOrderLines(*dialog->SqlItem, dialog->DBGridQm1->marks());

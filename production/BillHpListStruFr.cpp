@@ -444,11 +444,9 @@ void TBillHpListStru::ChooseWorkLine(const QString &billNo, const QString &guid)
 
 void TBillHpListStru::QmBtnXSOrderClick(QObject *Sender)
 {
-    TSelectForm *dialog = SelectDataExecute(Sender, QStringLiteral("PDMachiningSelectXSOrder"),
-                                            QStringLiteral("XSOrder.RunCancel=0 and XSOrder.Runend=0 and XSOrderMx.MxRunEnd<>1 "), true);
-    if (!dialog || (!dialog->isVisible() && dialog->ModalResult() != ui::mrOk) || !dialog->SqlItem->Active())
-        return;
-    TakeOrderLine(*dialog->SqlItem);
+    if (TSelectForm *dialog = SelectDataChosen(Sender, QStringLiteral("PDMachiningSelectXSOrder"),
+                                               QStringLiteral("XSOrder.RunCancel=0 and XSOrder.Runend=0 and XSOrderMx.MxRunEnd<>1 "), true))
+        TakeOrderLine(*dialog->SqlItem);
 }
 
 void TBillHpListStru::TakeOrderLine(db::DataSet &rows)

@@ -3,6 +3,7 @@
 // product; a step given to a supplier is done outside.
 
 #include "production/BillHpWorkLineFr.h"
+#include "production/ProductBillFx.h"
 
 #include "components/buttons/QmBtn.h"
 #include "components/edits/DBEditQm.h"
@@ -61,14 +62,7 @@ TBillHpWorkLine::TBillHpWorkLine(QWidget *owner) : TQmBillStock(owner)
 void TBillHpWorkLine::SetupUi()
 {
     TQmBillStock::SetupUi();
-    QmSelectBoxMaster->SourceDb = QStringLiteral("HpdanEx");
-    QmSelectBoxMaster->QmAlias = QStringLiteral("HpdanSelect");
-    QmSelectBoxMaster->KeyField = QStringLiteral("Hpbh");
-    QmSelectBoxMaster->SourceKeys = QStringLiteral("Hpbh");
-    QmSelectBoxMaster->SourceKeys2 = QStringLiteral("Hpmc");
-    QmLabelItembh->setText(QStringLiteral("产品编号&G"));
-    DBEditItembh->setDataField(QStringLiteral("Hpbh"));
-    DBEditItemmc->setDataField(QStringLiteral("hpmc"));
+    UseProductLookup(*this, "hpmc");
     kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
                                      .menuItems = {}, .lookups = kLookups});
     QmBtnMoveUp->OnClick = [this](QObject *s) { QmBtnMoveUpClick(s); };
@@ -128,36 +122,14 @@ void TBillHpWorkLine::SqlDetailAfterDelete(db::DataSet &)
     SqlDetail->GotoBookmark(here);
 }
 
-void TBillHpWorkLine::moveStep(int offset)
-{
-    TDataSetQm &D = *SqlDetail;
-    if (D.State() == db::DataSetState::Edit || D.State() == db::DataSetState::Insert)
-        D.Post();
-    if (D.IsEmpty())
-        return;
-    const int a = D.FieldByName(QStringLiteral("IdCol")).asInteger();
-    if ((offset < 0 && a == 1) || (offset > 0 && a == steps(D)))
-        return;
-    const QString key = D.GetFieldValue(QStringLiteral("IdenGuid")).toString();
-    if (!D.Locate(QStringLiteral("IdCol"), db::Variant(a + offset)))
-        return;
-    D.Edit();
-    D.FieldByName(QStringLiteral("IdCol")).setValue(a);
-    D.Post();
-    D.Locate(QStringLiteral("IdenGuid"), db::Variant(key));
-    D.Edit();
-    D.FieldByName(QStringLiteral("IdCol")).setValue(a + offset);
-    D.Post();
-}
-
 void TBillHpWorkLine::QmBtnMoveUpClick(QObject *)
 {
-    moveStep(-1);
+    MoveNumberedRow(*SqlDetail, -1);
 }
 
 void TBillHpWorkLine::QmBtnMoveDownClick(QObject *)
 {
-    moveStep(1);
+    MoveNumberedRow(*SqlDetail, 1);
 }
 
 void TBillHpWorkLine::QmBtnSaveClick(QObject *Sender)

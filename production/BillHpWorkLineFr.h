@@ -33,8 +33,4 @@ public:
 
 protected:
     void SetupUi() override;
-
-private:
-    // Swaps the positions of the current step and its neighbour at Offset.
-    void moveStep(int offset);
 };

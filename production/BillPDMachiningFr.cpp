@@ -95,11 +95,8 @@ void setIfDiffers(TDataSetQm &ds, const char *field, double v)
 
 TSelectForm *choose(QObject *button, const char *alias, const QString &condition)
 {
-    TSelectForm *dialog = SelectDataExecute(button, QLatin1String(alias), condition, true);
-    if (!dialog || (!dialog->isVisible() && dialog->ModalResult() != ui::mrOk) || !dialog->SqlItem->Active()
-        || dialog->SqlItem->IsEmpty())
-        return nullptr;
-    return dialog;
+    TSelectForm *dialog = SelectDataChosen(button, QLatin1String(alias), condition, true);
+    return dialog && !dialog->SqlItem->IsEmpty() ? dialog : nullptr;
 }
 
 }  // namespace
@@ -622,24 +619,7 @@ void TBillPDMachining::SqlProcFieldChange(db::Field &Sender)
 
 void TBillPDMachining::MoveProc(int offset)
 {
-    TDataSetQm &P = *SqlProc;
-    if (P.State() == db::DataSetState::Edit || P.State() == db::DataSetState::Insert)
-        P.Post();
-    if (!P.Active() || P.IsEmpty())
-        return;
-    const int a = P.FieldByName(QStringLiteral("IdCol")).asInteger();
-    if ((offset < 0 && a == 1) || (offset > 0 && a == P.RecordCount()))
-        return;
-    const QString key = P.GetFieldValue(QStringLiteral("IdenGuid")).toString();
-    if (!P.Locate(QStringLiteral("IdCol"), db::Variant(a + offset)))
-        return;
-    P.Edit();
-    P.FieldByName(QStringLiteral("IdCol")).setValue(a);
-    P.Post();
-    P.Locate(QStringLiteral("IdenGuid"), db::Variant(key));
-    P.Edit();
-    P.FieldByName(QStringLiteral("IdCol")).setValue(a + offset);
-    P.Post();
+    MoveNumberedRow(*SqlProc, offset);
 }
 
 void TBillPDMachining::QmBtnProcTransClick(QObject *)

@@ -22,15 +22,7 @@ TProductBill::TProductBill(QWidget *owner) : TQmBillStock(owner) {}
 void TProductBill::SetupUi()
 {
     TQmBillStock::SetupUi();
-    // The header's lookup is the product's.
-    QmSelectBoxMaster->SourceDb = QStringLiteral("HpdanEx");
-    QmSelectBoxMaster->QmAlias = QStringLiteral("HpdanSelect");
-    QmSelectBoxMaster->KeyField = QStringLiteral("Hpbh");
-    QmSelectBoxMaster->SourceKeys = QStringLiteral("Hpbh");
-    QmSelectBoxMaster->SourceKeys2 = QStringLiteral("Hpmc");
-    QmLabelItembh->setText(QStringLiteral("产品编号&G"));
-    DBEditItembh->setDataField(QStringLiteral("Hpbh"));
-    DBEditItemmc->setDataField(QStringLiteral("Hpmc"));
+    UseProductLookup(*this, "Hpmc");
     PageControl2 = ui::CreateNamed<TPageControlQm>(QmPanelBillEdit, "PageControl2");
     if (auto *box = qobject_cast<QVBoxLayout *>(QmPanelBillEdit->layout())) {
         box->removeWidget(DBGridQm1);
@@ -106,4 +98,38 @@ void TProductBill::QmBtnPrintClick(QObject *Sender)
 QString TProductBill::Product() const
 {
     return SqlMaster->GetFieldValue(QStringLiteral("Hpbh")).toString();
+}
+
+void UseProductLookup(TQmBillStock &bill, const char *nameField)
+{
+    TQmSelectBox *box = bill.QmSelectBoxMaster;
+    box->SourceDb = QStringLiteral("HpdanEx");
+    box->QmAlias = QStringLiteral("HpdanSelect");
+    box->KeyField = QStringLiteral("Hpbh");
+    box->SourceKeys = QStringLiteral("Hpbh");
+    box->SourceKeys2 = QStringLiteral("Hpmc");
+    bill.QmLabelItembh->setText(QStringLiteral("产品编号&G"));
+    bill.DBEditItembh->setDataField(QStringLiteral("Hpbh"));
+    bill.DBEditItemmc->setDataField(QLatin1String(nameField));
+}
+
+void MoveNumberedRow(TDataSetQm &rows, int offset)
+{
+    if (rows.State() == db::DataSetState::Edit || rows.State() == db::DataSetState::Insert)
+        rows.Post();
+    if (!rows.Active() || rows.IsEmpty())
+        return;
+    const int a = rows.FieldByName(QStringLiteral("IdCol")).asInteger();
+    if ((offset < 0 && a == 1) || (offset > 0 && a >= rows.RecordCount()))
+        return;
+    const db::Variant key = rows.GetFieldValue(QStringLiteral("IdenGuid"));
+    if (!rows.Locate(QStringLiteral("IdCol"), db::Variant(a + offset)))
+        return;
+    rows.Edit();
+    rows.FieldByName(QStringLiteral("IdCol")).setValue(a);
+    rows.Post();
+    rows.Locate(QStringLiteral("IdenGuid"), key);
+    rows.Edit();
+    rows.FieldByName(QStringLiteral("IdCol")).setValue(a + offset);
+    rows.Post();
 }

@@ -43,6 +43,14 @@ private:
     void showLinesOn(QWidget *page);
 };
 
+// The header's lookup picks the product (goods by code or name) into Hpbh,
+// its name shown from NameField.
+void UseProductLookup(TQmBillStock &bill, const char *nameField);
+// Moves the current row of rows numbered 1 … n in IdCol by Offset places
+// (-1 up, +1 down), its neighbour taking its place; the first row does not
+// go up nor the last down.
+void MoveNumberedRow(TDataSetQm &rows, int offset);
+
 template<class F> void TProductBill::WithAllLines(F body)
 {
     const QString filter = SqlDetail->Filtered() ? SqlDetail->Filter() : QString();

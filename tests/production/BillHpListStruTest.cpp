@@ -134,13 +134,8 @@ TEST_F(BomServer, ABillThatContainsItsOwnProductIsNotSaved)
     bom->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(1);
     bom->SqlDetail->Post();
     const double before = value(QStringLiteral("SELECT COUNT(*) AS V FROM HpListStru"));
-    QString error;
-    try {
-        bom->QmBtnSave->click();
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
-    EXPECT_TRUE(error.contains(QStringLiteral("循环引用"))) << error.toStdString();
+    const QString refused = error([&] { bom->QmBtnSave->click(); });
+    EXPECT_TRUE(refused.contains(QStringLiteral("循环引用"))) << refused.toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) AS V FROM HpListStru")), before);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) AS V FROM HpListStruMx WHERE Hpbh='HP155'")), 0);
     // The bill stays as it was typed.

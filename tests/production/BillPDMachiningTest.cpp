@@ -156,12 +156,7 @@ TEST_F(TaskServer, ProcessesAreDispatchedReportedAndTransferred)
     // The task is not made smaller than what was dispatched.
     task->SqlMaster->Edit();
     task->SqlMaster->FieldByName(QStringLiteral("S_SLUnit")).setValue(3);
-    QString refused;
-    try {
-        task->QmBtnSave->click();
-    } catch (const std::exception &e) {
-        refused = QString::fromUtf8(e.what());
-    }
+    const QString refused = error([&] { task->QmBtnSave->click(); });
     EXPECT_TRUE(refused.contains(QStringLiteral("已派工数量"))) << refused.toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT S_SL AS V FROM PDMachining WHERE IdenGuid=:P1"), {key.toString()}), 10);
 }
@@ -176,13 +171,7 @@ TEST_F(TaskServer, ALineWithDrawnMaterialStays)
     D->Edit();
     D->FieldByName(QStringLiteral("S_SLDrawRe")).setValue(-1);
     D->Post();
-    QString error;
-    try {
-        task->QmBtnDeleteClick(task->QmBtnDelete);
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
-    EXPECT_EQ(error, QStringLiteral("HP159物料已经有领料或退料不允许删除！"));
+    EXPECT_EQ(error([&] { task->QmBtnDeleteClick(task->QmBtnDelete); }), QStringLiteral("HP159物料已经有领料或退料不允许删除！"));
     EXPECT_EQ(D->RecordCount(), 3);
 }
 

@@ -22,16 +22,6 @@ protected:
                          .arg(QLatin1String(field)),
                      {QString::fromLatin1(product)});
     }
-
-    static QString error(const std::function<void()> &act)
-    {
-        try {
-            act();
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        }
-        return {};
-    }
 };
 
 TEST_F(PlanServer, RoutingStepsKeepTheirOrderWithoutGaps)

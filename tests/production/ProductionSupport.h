@@ -39,6 +39,17 @@ protected:
         return ds.FieldByName(QLatin1String(field)).asFloat();
     }
 
+    // The text of the error Act raised, '' when it went through.
+    static QString error(const std::function<void()> &act)
+    {
+        try {
+            act();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+
     // The rows of a selection data set of the dictionary under Condition.
     static void selection(TDataSetQm &rows, const char *dataSet, const QString &condition)
     {

@@ -15,16 +15,6 @@ namespace {
 class ShortageServer : public ProductionServer
 {
 protected:
-    static QString error(const std::function<void()> &act)
-    {
-        try {
-            act();
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        }
-        return {};
-    }
-
     static double need(const char *material)
     {
         return value(QStringLiteral("SELECT S_Need AS V FROM vXSOrderBOMBeShortSum WHERE Hpbh=:P1"), {QString::fromLatin1(material)});
