@@ -27,10 +27,13 @@
 #include "core/QmVCLUtils.h"
 #include <QScopeGuard>
 #include "documents/WindowKit.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 #include "production/ProductionRules.h"
 
+#include <QDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -159,6 +162,7 @@ void TBillPDMachining::SetupUi()
     auto *bar = new QHBoxLayout;
     for (auto [member, name, caption] : {std::tuple{&X::QmBtnProcUp, "QmBtnProcUp", "工序上移"},
                                          std::tuple{&X::QmBtnProcDown, "QmBtnProcDown", "工序下移"},
+                                         std::tuple{&X::QmBtnProcStart, "QmBtnProcStart", "工序开工"},
                                          std::tuple{&X::QmBtnProcTrans, "QmBtnProcTrans", "工序移交"}}) {
         this->*member = ui::CreateNamed<TQmBtn>(TabSheetProc, name, QString::fromUtf8(caption));
         bar->addWidget(this->*member);
@@ -171,6 +175,8 @@ void TBillPDMachining::SetupUi()
     QmBtnProcUp->OnClick = [this](QObject *) { MoveProc(-1); };
     QmBtnProcDown->OnClick = [this](QObject *) { MoveProc(1); };
     QmBtnProcTrans->OnClick = [this](QObject *s) { QmBtnProcTransClick(s); };
+    QmBtnProcStart->OnClick = [this](QObject *s) { QmBtnProcStartClick(s); };
+    RunDispatchDialog = [](QDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
     QmBtnXSOrder->OnClick = [this](QObject *s) { QmBtnXSOrderClick(s); };
     QmBtnMachProject->OnClick = [this](QObject *s) { QmBtnMachProjectClick(s); };
     QVBoxLayout *memos = AddPage("TabSheet6", QStringLiteral("工艺要求"), nullptr);
@@ -620,6 +626,53 @@ void TBillPDMachining::SqlProcFieldChange(db::Field &Sender)
 void TBillPDMachining::MoveProc(int offset)
 {
     MoveNumberedRow(*SqlProc, offset);
+}
+
+void TBillPDMachining::QmBtnProcStartClick(QObject *)
+{
+    TDataSetQm &P = *SqlProc;
+    if (P.State() == db::DataSetState::Edit || P.State() == db::DataSetState::Insert)
+        P.Post();
+    if (!P.Active() || P.IsEmpty())
+        return;
+    // The dispatch is kept in the row and saved with the task.
+    P.Edit();
+    const QDateTime now = QmApplication ? QmApplication->GetServerTime() : QDateTime::currentDateTime();
+    P.FieldByName(QStringLiteral("BeginDate")).setValue(db::Variant::fromDateTime(now));
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("DispatchDialog"));
+    dialog.setWindowTitle(QmBtnProcStart->text());
+    auto *grid = new QGridLayout(&dialog);
+    auto *proc = ui::CreateNamed<TDBEditQm>(&dialog, "DBEditProcName");
+    proc->setDataSource(DataSourceProc);
+    proc->setDataField(QStringLiteral("WorkProcName"));
+    proc->setReadOnlyDe(true);
+    auto *qty = ui::CreateNamed<TDBNumberEditQm>(&dialog, "DBEditProcing");
+    qty->setDataSource(DataSourceProc);
+    qty->setDataField(QStringLiteral("S_Procing"));
+    auto *start = ui::CreateNamed<TDBDateTimeEditQm>(&dialog, "DBDateProcBegin");
+    start->setDataSource(DataSourceProc);
+    start->setDataField(QStringLiteral("BeginDate"));
+    const std::pair<const char *, QWidget *> rows[] = {{"派工工序", proc}, {"派工数量", qty}, {"开工时间", start}};
+    for (int i = 0; i < 3; ++i) {
+        grid->addWidget(new QLabel(QString::fromUtf8(rows[i].first), &dialog), i, 0);
+        grid->addWidget(rows[i].second, i, 1);
+    }
+    auto *ok = ui::CreateNamed<TQmBtn>(&dialog, "QmBtn1", QStringLiteral("确定"));
+    auto *back = ui::CreateNamed<TQmBtn>(&dialog, "QmBtn2", QStringLiteral("返回"));
+    ok->OnClick = [&dialog, qty, start](QObject *) {
+        qty->UpdateData();
+        start->UpdateData();
+        dialog.accept();
+    };
+    back->OnClick = [&dialog](QObject *) { dialog.reject(); };
+    grid->addWidget(ok, 3, 0);
+    grid->addWidget(back, 3, 1);
+    qty->setFocus();
+    if (RunDispatchDialog(dialog))
+        P.Post();
+    else
+        P.Cancel();
 }
 
 void TBillPDMachining::QmBtnProcTransClick(QObject *)

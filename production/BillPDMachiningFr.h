@@ -2,6 +2,9 @@
 
 #include "production/ProductBillFx.h"
 
+#include <functional>
+
+class QDialog;
 class TDBGridQm;
 class TDBNumberEditQm;
 
@@ -26,6 +29,7 @@ public:
     TQmBtn *QmBtnProcUp = nullptr;
     TQmBtn *QmBtnProcDown = nullptr;
     TQmBtn *QmBtnProcTrans = nullptr;
+    TQmBtn *QmBtnProcStart = nullptr;
     TQmSelectBox *QmSelectBoxItembh = nullptr;
     TQmSelectBox *QmSelectBoxHpListStru = nullptr;
     TQmSelectBox *QmSelectBoxWorkLine = nullptr;
@@ -56,6 +60,10 @@ public:
     virtual void QmBtnXSOrderClick(QObject *Sender);
     virtual void QmBtnMachProjectClick(QObject *Sender);
     virtual void QmBtnProcTransClick(QObject *Sender);
+    virtual void QmBtnProcStartClick(QObject *Sender);
+    // The dispatch dialog over the current process row; Run shows it modally
+    // (tests answer it themselves) and gives true for OK.
+    std::function<bool(QDialog &dialog)> RunDispatchDialog;
     virtual void SqlProcNewRecord(db::DataSet &DataSet);
     virtual void SqlProcFieldChange(db::Field &Sender);
 

@@ -128,7 +128,7 @@ TEST_F(BomServer, ABillThatContainsItsOwnProductIsNotSaved)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
     // The top of the desk made of desks: the desk is made of its top.
-    TBillHpListStru *bom = newBom(QStringLiteral("HP157"));
+    TBillHpListStru *bom = newBom(QStringLiteral("BC001"));
     ASSERT_NE(bom, nullptr);
     line(*bom, QStringLiteral("HP155"));
     bom->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(1);

@@ -5,7 +5,10 @@
 
 #include "ProductionSupport.h"
 
+#include "components/edits/DBEditQm.h"
 #include "production/BillPDMachiningFr.h"
+
+#include <QDialog>
 
 using namespace prodtest;
 
@@ -68,7 +71,7 @@ TEST_F(TaskServer, ATaskFromAnOrderTakesTheDefaultBillAndRouting)
     {
         const char *material;
         double perUnit, required;
-    } lines[] = {{"HP157", 1, 10}, {"HP159", 4, 40}, {"HP161", 1, 10}};
+    } lines[] = {{"BC001", 1, 10}, {"HP159", 4, 40}, {"FL001", 1, 10}};
     for (const auto &l : lines) {
         SCOPED_TRACE(l.material);
         ASSERT_TRUE(locate(*D, "Hpbh", l.material));
@@ -159,6 +162,31 @@ TEST_F(TaskServer, ProcessesAreDispatchedReportedAndTransferred)
     const QString refused = error([&] { task->QmBtnSave->click(); });
     EXPECT_TRUE(refused.contains(QStringLiteral("已派工数量"))) << refused.toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT S_SL AS V FROM PDMachining WHERE IdenGuid=:P1"), {key.toString()}), 10);
+}
+
+TEST_F(TaskServer, TheDispatchDialogKeepsItsQuantityOnlyOnOK)
+{
+    TBillPDMachining *task = taskOfTen();
+    ASSERT_NE(task, nullptr);
+    TDataSetQm *P = task->SqlProc;
+    ASSERT_TRUE(P->Locate(QStringLiteral("IdCol"), db::Variant(1)));
+    for (const char *button : {"QmBtn2", "QmBtn1"}) {
+        task->RunDispatchDialog = [button](QDialog &dialog) {
+            auto *qty = dialog.findChild<TDBNumberEditQm *>(QStringLiteral("DBEditProcing"));
+            EXPECT_NE(qty, nullptr);
+            if (qty) {
+                qty->setText(QStringLiteral("7"));
+                qty->setModified(true);
+            }
+            dialog.findChild<TQmBtn *>(QLatin1String(button))->click();
+            return dialog.result() == QDialog::Accepted;
+        };
+        task->QmBtnProcStart->click();
+    }
+    // "返回" left nothing; "确定" kept 7 dispatched, 3 left, and the start time.
+    EXPECT_DOUBLE_EQ(num(*P, "S_Procing"), 7);
+    EXPECT_DOUBLE_EQ(num(*P, "S_ProcNot"), 3);
+    EXPECT_FALSE(P->FieldByName(QStringLiteral("BeginDate")).isNull());
 }
 
 TEST_F(TaskServer, ALineWithDrawnMaterialStays)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The production documents against a real larksrv with the demo workshop:
-// the desk HP155 (its top HP157 made in turn of board HP158 and varnish
-// HP160, with legs HP159 and screws HP161), the shelf HP156, the sales order
+// the desk HP155 (its top BC001 made in turn of board HP158 and varnish
+// HP160, with legs HP159 and screws FL001), the shelf HP156, the sales order
 // of twenty desks and ten shelves, the shelves' plan and the open task of
 // ten desks. Forms open through the main window's commands.
 

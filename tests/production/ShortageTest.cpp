@@ -30,11 +30,11 @@ TEST_F(ShortageServer, NeedsTakeBillsApartWithTheirWastage)
     {
         const char *material;
         double need;
-    } cases[] = {{"HP158", 20 * 2.1 + 10 * 3.15}, {"HP160", 20 * 0.2 + 10 * 0.3}, {"HP159", 20 * 4}, {"HP161", 20 * 1 + 10 * 2}};
+    } cases[] = {{"HP158", 20 * 2.1 + 10 * 3.15}, {"HP160", 20 * 0.2 + 10 * 0.3}, {"HP159", 20 * 4}, {"FL001", 20 * 1 + 10 * 2}};
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(need(c.material), c.need) << c.material;
     // The top itself is made, not bought.
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) AS V FROM vXSOrderBOMBeShortSum WHERE Hpbh='HP157'")), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) AS V FROM vXSOrderBOMBeShortSum WHERE Hpbh='BC001'")), 0);
     // The shortage is what stock and open purchase orders leave.
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) AS V FROM vXSOrderBOMBeShortSum "
                                    "WHERE round(S_BeShort - max(0, S_Need - S_KCSL - S_OrderJHSL), 4) <> 0")),
@@ -44,7 +44,7 @@ TEST_F(ShortageServer, NeedsTakeBillsApartWithTheirWastage)
 TEST_F(ShortageServer, ShortagesBecomePurchaseOrdersPerSupplierAndWarehouse)
 {
     // Stock that covers nothing, so that every material is short.
-    ExecSQL(QStringLiteral("UPDATE Inventory SET S_KCSL=0 WHERE Hpbh IN ('HP158','HP159','HP160','HP161')"));
+    ExecSQL(QStringLiteral("UPDATE Inventory SET S_KCSL=0 WHERE Hpbh IN ('HP158','HP159','HP160','FL001')"));
     billtest::BoxAnswers boxes(ui::IDYES);
     const double ordersBefore = value(QStringLiteral("SELECT COUNT(*) AS V FROM JHOrder"));
     // The condition dialog the window opens with is left at once with no condition.
@@ -70,7 +70,7 @@ TEST_F(ShortageServer, ShortagesBecomePurchaseOrdersPerSupplierAndWarehouse)
     const struct
     {
         const char *material, *supplier;
-    } lines[] = {{"HP158", "G016"}, {"HP160", "G016"}, {"HP159", "G012"}, {"HP161", "G012"}};
+    } lines[] = {{"HP158", "G020"}, {"HP160", "G020"}, {"HP159", "G012"}, {"FL001", "G012"}};
     for (const auto &l : lines) {
         SCOPED_TRACE(l.material);
         EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT m.S_SL AS V FROM JHOrderMx m JOIN JHOrder o ON o.IdenGuid=m.BillGuid "

@@ -576,7 +576,7 @@ TEST_F(PurchaseServer, ABillOfMaterialsBecomesReceiptLines)
     for (const double desks : {5.0, 2.0}) {
         receipt->ImportBomLines(desk, desks);
         ASSERT_EQ(lines->RecordCount(), 3);
-        for (auto [material, perDesk] : {std::pair{"HP157", 1.0}, {"HP159", 4.0}, {"HP161", 1.0}}) {
+        for (auto [material, perDesk] : {std::pair{"BC001", 1.0}, {"HP159", 4.0}, {"FL001", 1.0}}) {
             ASSERT_TRUE(lines->Locate(QStringLiteral("Hpbh"), db::Variant(QString::fromLatin1(material))));
             EXPECT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("S_SL")).asFloat(), desks * perDesk) << material;
         }

@@ -297,15 +297,17 @@ EXTRA = [
 
 
 # The furniture the firm makes in its workshop: (category, name, unit, ggxh,
-# cost, HpCalcTypeBase: 6 semi-finished with a bill of its own, 7 auxiliary).
+# cost, HpCalcTypeBase: 6 semi-finished with a bill of its own, 7 auxiliary,
+# code). Goods of another calculation type have codes of their own: a new
+# article is numbered from the highest code of its own type.
 MADE = [
-    ('009-', '实木书桌', '张', '1200*600', 460.0, 0),
-    ('009-', '实木书架', '个', '五层', 320.0, 0),
-    ('009-', '书桌桌面组件', '件', '1200*600', 180.0, 6),
-    ('010-', '松木板材', '块', '2000*300*25', 45.0, 0),
-    ('010-', '不锈钢桌腿', '根', '720mm', 22.0, 0),
-    ('010-', '木器清漆', '升', '环保型', 38.0, 0),
-    ('010-', '螺丝配件包', '包', '通用', 3.5, 7),
+    ('009-', '实木书桌', '张', '1200*600', 460.0, 0, None),
+    ('009-', '实木书架', '个', '五层', 320.0, 0, None),
+    ('009-', '书桌桌面组件', '件', '1200*600', 180.0, 6, 'BC001'),
+    ('010-', '松木板材', '块', '2000*300*25', 45.0, 0, None),
+    ('010-', '不锈钢桌腿', '根', '720mm', 22.0, 0, None),
+    ('010-', '木器清漆', '升', '环保型', 38.0, 0, None),
+    ('010-', '螺丝配件包', '包', '通用', 3.5, 7, 'FL001'),
 ]
 
 
@@ -421,8 +423,8 @@ def build_goods():
                                 HpModuType=kind, HpModuGroup=group, HpModuQty=group_qty,
                                 IdenGuid=gid('HPModule', key, m['Hpbh'])))
     # The workshop's own furniture and what it is made of (see PRODUCTION).
-    for cat, name, unit, ggxh, buy, kind in MADE:
-        add(cat, name, unit, ggxh, None, 0, buy, HpCalcTypeBase=kind)
+    for cat, name, unit, ggxh, buy, kind, hp in MADE:
+        add(cat, name, unit, ggxh, None, 0, buy, hp=hp, HpCalcTypeBase=kind)
     return goods, units, barcodes, modules
 
 
@@ -481,7 +483,7 @@ SUPPLIERS = [
     ('G013', '汤臣倍健浙江经销商', '001-', '萧经理', '0571-86601234', '杭州市西湖区天目山路'),
     ('G014', '苏泊尔厨具杭州销售公司', '002-', '曹经理', '0571-86987654', '杭州市滨江区江晖路'),
     ('G015', '杭州顺达物流有限公司', '005-', '邓调度', '0571-86112211', '杭州市萧山区萧山经济开发区'),
-    ('G016', '德清林海木业有限公司', '005-', '沈经理', '0572-84456789', '湖州市德清县武康镇'),
+    ('G020', '德清林海木业有限公司', '005-', '沈经理', '0572-84456789', '湖州市德清县武康镇'),
 ]
 # Carriers (ItemType 4) stand among the suppliers; the delivery's carrier lookup
 # offers them. Their keys were given by hand before the generator knew them.
@@ -492,7 +494,7 @@ CARRIERS = [
      '{FDB69238-B641-507C-9BFF-12F1F42B8777}'),
 ]
 SUPPLIER_OF_CAT = {'001': 'G001', '002': 'G005', '003': 'G007', '004': 'G009', '005': 'G001', '006': 'G013',
-                   '007': 'G012', '008': 'G011', '009': 'G016', '010': 'G016'}
+                   '007': 'G012', '008': 'G011', '009': 'G020', '010': 'G020'}
 for g in GOODS:
     g['GysMaster'] = SUPPLIER_OF_CAT[g['LbType_Hp'][:3]]
 MADE_CODE = {g['Hpmc']: g['Hpbh'] for g in GOODS if g['LbType_Hp'] in ('009-', '010-')}
