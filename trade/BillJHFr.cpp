@@ -18,6 +18,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsData.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmVCLUtils.h"
 #include "core/SysPublicFx.h"
 #include "documents/WindowKit.h"
 #include "platform/ui/Exceptions.h"
@@ -473,8 +474,35 @@ void TBillJH::QmBtnLinkBOMClick(QObject *)
 {
     if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
         RaiseMsg(QStringLiteral("#QmBillData_ValidItembh"));
-    // The account set keeps no bills of materials yet.
-    RaiseMsg(QStringLiteral("@没有物料清单"));
+    TSelectForm *dialog = SelectDataChosen(QmBtnLinkBOM, QStringLiteral("HpListStru"), QString(), false);
+    if (!dialog || dialog->SqlItem->IsEmpty())
+        return;
+    QString qty = QStringLiteral("1");
+    if (!InputQueryEx(QStringLiteral("BOM导入"), QStringLiteral("数量"), qty))
+        return;
+    ImportBomLines(dialog->SqlItem->GetFieldValue(QStringLiteral("IdenGuid")).toString(), qty.toDouble());
+    QmEventUpdateState(this);
+}
+
+void TBillJH::ImportBomLines(const QString &bomGuid, double qty)
+{
+    TDataSetQm members(nullptr, QStringLiteral("BomMembers"));
+    OpenSQL(QStringLiteral("SELECT Hpbh,HpUnitName,S_SLSing FROM HpListStruMx Where BillGuid=:P1"), {bomGuid}, &members);
+    for (members.First(); !members.Eof(); members.Next()) {
+        const QString code = members.GetFieldValue(QStringLiteral("Hpbh")).toString();
+        if (!SqlDetail->Locate(QStringLiteral("Hpbh"), db::Variant(code), db::LocateOptions{true, false})) {
+            SqlDetail->Append();
+            Engine().CurrentGoods->Close();
+            QmSelectBoxDetailSetHpbh(SqlDetail->FieldByName(QStringLiteral("Hpbh")), code,
+                                     members.GetFieldValue(QStringLiteral("HpUnitName")).toString());
+        }
+        if (SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString().compare(code, Qt::CaseInsensitive) != 0)
+            continue;
+        if (SqlDetail->State() == db::DataSetState::Browse)
+            SqlDetail->Edit();
+        SqlDetail->FieldByName(QStringLiteral("S_SL")).setValue(qty * members.GetFieldValue(QStringLiteral("S_SLSing")).toDouble());
+        SqlDetail->Post();
+    }
 }
 
 void TBillJH::SqlRagNewRecord(db::DataSet &DataSet)

@@ -65,6 +65,10 @@ public:
     virtual db::Variant QmSelectBoxJHOrderGetParamValue(const QString &vParam);
     virtual void QmBtnLinkBillClick(QObject *Sender);
     virtual void QmBtnLinkBOMClick(QObject *Sender);
+    // The members of the bill of materials BomGuid for Qty products: a line
+    // per member goods (an existing line of the goods has its quantity
+    // replaced), S_SL = Qty × the member's quantity per unit.
+    void ImportBomLines(const QString &bomGuid, double qty);
     virtual void QmBtnExpBillXSClick(QObject *Sender);
 
     // The due date from the supplier's settlement terms.

@@ -54,10 +54,7 @@ std::vector<db::Bookmark> Chosen(TSelectForm &dialog)
 
 TSelectForm *ChooseRows(QObject *button, const Link &link, const QString &condition)
 {
-    TSelectForm *dialog = SelectDataExecute(button, QLatin1String(link.dataSet), condition, true);
-    if (!dialog || (!dialog->isVisible() && dialog->ModalResult() != ui::mrOk) || !dialog->SqlItem->Active())
-        return nullptr;
-    return dialog;
+    return SelectDataChosen(button, QLatin1String(link.dataSet), condition, true);
 }
 
 int AppendLines(TQmBillBase &bill, db::DataSet &rows, const std::vector<db::Bookmark> &chosen, const Link &link,

@@ -170,3 +170,11 @@ TSelectForm *SelectDataExecute(QObject *FocusControl, const QString &Alias, cons
     return SelectFormExecute(FocusControl, Alias, QString(), Multi, WhereEx, QString(), QString(),
                              &SelectDataFormClass(), SelectBox);
 }
+
+TSelectForm *SelectDataChosen(QObject *Button, const QString &Alias, const QString &WhereEx, bool Multi)
+{
+    TSelectForm *dialog = SelectDataExecute(Button, Alias, WhereEx, Multi);
+    if (!dialog || (!dialog->isVisible() && dialog->ModalResult() != ui::mrOk) || !dialog->SqlItem->Active())
+        return nullptr;
+    return dialog;
+}

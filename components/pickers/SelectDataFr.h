@@ -39,3 +39,6 @@ protected:
 const TFormClass &SelectDataFormClass();
 TSelectForm *SelectDataExecute(QObject *FocusControl, const QString &Alias, const QString &WhereEx, bool Multi,
                                TQmSelectBox *SelectBox = nullptr);
+// The dialog of an alias as a button that takes rows from it opens it (a
+// visible one reused): null when it was neither left open nor ended with OK.
+TSelectForm *SelectDataChosen(QObject *Button, const QString &Alias, const QString &WhereEx, bool Multi);

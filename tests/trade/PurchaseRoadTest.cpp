@@ -544,3 +544,27 @@ TEST_F(PurchaseServer, AnUnreachableCuttingRoomNamesItsConnection)
 }
 
 }  // namespace
+
+namespace {
+
+// The members of the desk's bill of materials for a number of desks: a line
+// per member, and a second import replaces the quantities, not adds to them.
+TEST_F(PurchaseServer, ABillOfMaterialsBecomesReceiptLines)
+{
+    TBillJH *receipt = open<TBillJH>("NBillJH", "BillJH");
+    ASSERT_NE(receipt, nullptr);
+    salestest::typeInto(receipt->DBEditItembh, QStringLiteral("G012"));
+    const QString desk = GetSQLValue(QStringLiteral("SELECT IdenGuid FROM HpListStru WHERE Hpbh='HP155' AND DefaId=1"), QStringLiteral("IdenGuid")).toString();
+    ASSERT_FALSE(desk.isEmpty());
+    TDataSetQm *lines = receipt->SqlDetail;
+    for (const double desks : {5.0, 2.0}) {
+        receipt->ImportBomLines(desk, desks);
+        ASSERT_EQ(lines->RecordCount(), 3);
+        for (auto [material, perDesk] : {std::pair{"BC001", 1.0}, {"HP159", 4.0}, {"FL001", 1.0}}) {
+            ASSERT_TRUE(lines->Locate(QStringLiteral("Hpbh"), db::Variant(QString::fromLatin1(material))));
+            EXPECT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("S_SL")).asFloat(), desks * perDesk) << material;
+        }
+    }
+}
+
+}  // namespace

@@ -144,7 +144,8 @@ FAMILIES = [
         txt('BZ_xsorder', 200), txt('BZ_XSOrder02', 200), txt('BZ_XSOrder03', 200), num('j_duesum'),
         col('PriceTypeXS', 'int', '0'), txt('Ckbhto')],
         STOCK_LINE + ORDER_LINE + MEASURE + ORDER_LINK_LINE + [
-            num('S_MachPlanned', Q), num('S_MachPlanNot', Q), txt('JHID', 38), txt('JHNO', 30), txt('Ckbhto'),
+            num('S_MachPlanned', Q), num('S_MachPlanNot', Q), num('S_PDMachSL', Q),
+            num('S_CSMachSL', Q), txt('JHID', 38), txt('JHNO', 30), txt('Ckbhto'),
             txt('BZ_XSOrderMx', 200)], rag=True, rag_extra=RAG_OPEN + [txt('Ckbhto')],
            post=posting('BillXSOrder', links=[('JHID', 'XSQuoteMx', 'S_OrderSL')],
                                    money=(1, 'Settlement', 'J_Pay'))),
@@ -245,6 +246,52 @@ FAMILIES = [
                    num('S_jHSL', Q), txt('BZ_WasteBookGysMx', 200)]),
 ]
 
+# The production side: bills of materials, routings, production plans and
+# tasks. They move no stock themselves; what later bills take of them is kept
+# by the production rules (server/rules/production), so they have no posting.
+PRODUCT = [txt('Hpbh', 30), txt('HpUnitName'), num('UnitRate', Q), num('S_SLUnit', Q), num('S_SL', Q)]
+LINKED_ORDER = [txt('LinkOrderUseNo', 30), guid('LinkOrderGuid'), txt('KhOrderBillNo', 50)]
+PRODUCTION = [
+    family('HpListStru', 'BOM物料清单', HEADER + PARTNER + TAX + STOCK_TOTALS + PRODUCT + LINKED_ORDER + [
+        guid('HpIdenGuid'), bit('DefaId'), bit('IsZZBom'), txt('FVersion', 50), num('EligibleRate', R),
+        num('Manhour', Q), num('RateOut', R), num('S_SlBtc', Q), num('CostRate1', R), num('J_JECostAdjust1Add'),
+        num('J_JECostWorker'), num('J_JECostOther'), num('J_JECostOther2'), num('J_JECostOther3'),
+        num('J_JECostOther4'), num('J_JECostSUM2'), txt('WorkLineBh', 30), guid('WorkLineGuid'),
+        txt('LinkOrderBillNo', 30), bit('StopUse'), txt('bz_HpListStru', 200), txt('bz_HpListStru2', 500),
+        txt('bz_HpListStru3', 500), txt('bz_HpListStru4', 500)],
+        LINE + QTY + PRICED + [num('S_SLSing', Q), num('WastageRate', R), txt('ParentColorBh'),
+                               txt('BZ_HpListStruMx', 200)]),
+    family('HpWorkLine', '工艺路线', HEADER + PARTNER + TAX + [
+        txt('WorkLineName', 100), txt('Hpbh', 30), txt('HpUnitName'), bit('DefaId'), bit('StopUse'),
+        txt('BZ_HpWorkLine', 200)],
+        [guid('BillGuid'), txt('Hpbh', 30), col('IdCol', 'int', '0'), txt('WorkProcBh'), col('IsOutProc', 'int', '0'),
+         num('CostPrice', P), num('D_WorkPiece', P), num('D_WorkTime', P), txt('WorkCenterBh'), txt('WorkGroupBh'),
+         txt('OutSupplier', 30), txt('OutSuppName', 100), txt('OutSuppTel', 50), txt('OutSuppSJ', 50),
+         txt('OutSuppFax', 50), txt('WorkerBh'), txt('WorkerName', 50), txt('RyDept', 50), txt('RyDeptText', 50),
+         num('TimeQueue', Q), num('TimeSetup', Q), num('TimeWait', Q), num('TimeMove', Q), num('Timeoffset', Q),
+         txt('bz_HpWorkLineMx', 200), txt('bz_HpWorkLineMx2', 200), date('TimeUpdate', '(getdate())')]),
+    family('CsMachProject', '生产计划单', HEADER + PARTNER + TAX + STOCK_TOTALS + [
+        date('Begindate'), date('EndDate'), bit('IsPlanEnd'), bit('RunEnd'), bit('runcancel'), bit('IsSendout'),
+        txt('BZ_CsMachProject', 200)],
+        LINE + QTY + PRICED + BATCH + [date('EndDate'), bit('MxRuncancel'), guid('LinkGuid'), txt('LinkBillNo', 30),
+                                       txt('LinkUseNo', 30), txt('KhOrderBillno', 50), num('S_PDMachSL', Q),
+                                       num('S_CSMachSL', Q), num('S_ZZFin', Q), num('S_PDMachFin', Q),
+                                       num('S_CSMachFin', Q), col('MergeType', 'int', '0'), guid('LinkMergeGuid'),
+                                       txt('BZ_CsMachProjectMx', 200)], rag=True),
+    family('PDMachining', '生产任务单', HEADER + PARTNER + TAX + STOCK_TOTALS + PRODUCT + LINKED_ORDER + [
+        num('S_SLFin', Q), num('S_SLUnf', Q), date('Begindate'), date('EndDate'), txt('LinkBillNo', 30),
+        txt('LinkUseNo', 30), guid('LinkGuid'), txt('LinkOrderNo', 30), date('LinkOrderNDate'),
+        date('LinkOrderEndDate'), txt('LinkBomBillNo', 30), guid('LinkBomGuid'), txt('WorkLineBh', 30),
+        guid('WorkLineGuid'), txt('WorkGroupBh'), txt('MateType', 50), num('D_DJMach', P), txt('MateIng', 100),
+        num('Cost_Price', P), bit('RunEnd'), bit('IsEndDraw'), bit('runcancel'), txt('bz_PdMachining', 200),
+        txt('BZ_PDMachining2', 500), txt('BZ_PDMachining3', 500), txt('BZ_PDMachining4', 500)],
+        LINE + QTY + PRICED + [num('S_SLMach', Q), num('S_SLSing', Q), num('WastageRate', R), txt('ParentColorBh'),
+                               num('S_SLDraw', Q), num('S_SLDrawRe', Q), num('S_SLDrawEff', Q),
+                               num('S_SLDrawDiff', Q), txt('BZ_PDMachiningMx', 200)], rag=True,
+        rag_extra=[num('s_slFin', Q), num('S_SLUnf', Q), txt('LinkOrderNo', 30), guid('LinkOrderGuid')]),
+]
+
+
 def table(name, cols, comment=None):
     seen, out = set(), []
     for c in cols:
@@ -281,13 +328,13 @@ def touched(table_name, header_alias, key):
     return out
 
 
-def bills_sql():
+def bills_sql(families=None):
     parts = ['-- The bill families: header A, lines A+"Mx" (BillGuid = header IdenGuid),\n'
              '-- colour/size rows A+"Rag" and serial rows A+"Sil" (BillMxGuid = line\n'
              '-- IdenGuid). Written by tools/billschema/gen_bills.py; change it there.\n'
              '-- The *_touch_* triggers note the bills an apply changes, so that the\n'
              '-- posting at the end of the apply can post them again.\n']
-    for f in FAMILIES:
+    for f in (FAMILIES if families is None else families):
         a = f['alias']
         parts.append(table(a, f['header'], '%s: header' % f['title']))
         parts.append('CREATE INDEX %s_BillNo ON %s (BillNo);\n' % (a, a))
@@ -388,6 +435,7 @@ OUTPUTS = [
     (('server', 'rules', 'trade', 'BillFamilies.inc'), bill_families_inc),
     (('server', 'rules', 'money', 'MoneyRules.inc'), money_rules_inc),
     (('server', 'rules', 'money', '091_ClosedPeriod.sql'), closed_period_sql),
+    (('server', 'rules', 'production', '120_ProductionBills.sql'), lambda: bills_sql(PRODUCTION)),
 ]
 
 

@@ -670,6 +670,8 @@ CREATE TABLE XSOrderMx (
     LinkFileName nvarchar(260) NOT NULL DEFAULT '',
     S_MachPlanned numeric(18,4) NOT NULL DEFAULT 0,
     S_MachPlanNot numeric(18,4) NOT NULL DEFAULT 0,
+    S_PDMachSL numeric(18,4) NOT NULL DEFAULT 0,
+    S_CSMachSL numeric(18,4) NOT NULL DEFAULT 0,
     JHID nvarchar(38) NOT NULL DEFAULT '',
     JHNO nvarchar(30) NOT NULL DEFAULT '',
     Ckbhto nvarchar(20) NOT NULL DEFAULT '',
