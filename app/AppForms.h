@@ -4,6 +4,7 @@
 #include "documents/DocumentForms.h"
 #include "masterdata/MasterDataForms.h"
 #include "queries/QueryForms.h"
+#include "retail/RetailForms.h"
 #include "shell/InfoMainCommands.h"
 #include "shell/ShellForms.h"
 #include "trade/TradeForms.h"
@@ -18,6 +19,7 @@ inline void RegisterAllForms()
     RegisterMasterDataForms();
     RegisterTradeForms();
     RegisterQueryForms();
+    RegisterRetailForms();
     RegisterAdminForms();
     RegisterMainCommandPlaceholders();
 }

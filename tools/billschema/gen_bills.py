@@ -117,7 +117,8 @@ FAMILIES = [
         txt('JHOrderID', 38), txt('JHOrderNo', 30), txt('JHOrderUseno', 30), txt('LinkPickGuid', 38),
         txt('LinkPickNo', 30), txt('LinkXSBillGuid', 38), txt('LinkXSBillNo', 30), num('S_THSL', Q),
         num('S_DepuFin', Q), num('S_DepuUnf', Q), num('J_DepuFin'), num('J_DepuUnf'), num('D_Reba', P), num('J_Reba'),
-        num('J_JEFee01'), num('J_JEFee02'), txt('BZ_XSMX', 200)], rag=True, sil=True, sil_extra=[txt('BZ_XSSil', 200)],
+        num('J_JEFee01'), num('J_JEFee02'), txt('BZ_XSMX', 200), txt('ShopDisID', 30)], rag=True, sil=True,
+        sil_extra=[txt('BZ_XSSil', 200)],
            post=posting('BillXS', 'Out', 'Receivable', 1, 1, links=[
                ('JHOrderID', 'XSOrderMx', 'S_JHSL'), ('LinkPickGuid', 'XSPickMx', 'S_JHSL'),
                ('LinkXSBillGuid', 'XSMx', 'S_DepuFin')], money=(1, 'Settlement', 'J_Pay'))),

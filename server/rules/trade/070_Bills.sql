@@ -164,6 +164,7 @@ CREATE TABLE XSMx (
     J_JEFee01 numeric(18,2) NOT NULL DEFAULT 0,
     J_JEFee02 numeric(18,2) NOT NULL DEFAULT 0,
     BZ_XSMX nvarchar(200) NOT NULL DEFAULT '',
+    ShopDisID nvarchar(30) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
