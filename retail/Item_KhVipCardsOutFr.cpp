@@ -140,6 +140,7 @@ void TItem_KhVipCardsOut::SetupUi()
     DBComboBoxGender->addItems({QString(), QStringLiteral("男"), QStringLiteral("女")});
     DBEditCkmc->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditCkmcButtonClick(s); });
     DBEditJ_Gift->setText(QStringLiteral("0"));
+    DBEditJ_Gift->setFocusPolicy(Qt::NoFocus);
     DBEditJ_JESave->setText(QStringLiteral("0"));
     DBEditJFAdj->setText(QStringLiteral("0"));
     DBEditCardNo->installEventFilter(this);
@@ -310,8 +311,10 @@ void TItem_KhVipCardsOut::findMember(const QString &text)
         SQLEdit->FieldByName(QStringLiteral("Ckbh")).setValue(db::Variant(firstItem(QmApplication->RgCkbh1)));
     }
     QmEventUpdateState(this);
-    if (DBEditJ_JESave && DBEditJ_JESave->isEnabled())
+    if (DBEditJ_JESave && DBEditJ_JESave->isEnabled()) {
         DBEditJ_JESave->setFocus();
+        DBEditJ_JESave->selectAll();  // the amount is typed over the 0 it shows
+    }
 }
 
 void TItem_KhVipCardsOut::QmBtnAddnewClick(QObject *)
