@@ -3,6 +3,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "documents/WindowKit.h"
 #include "platform/db/Variant.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
@@ -17,20 +18,20 @@
 
 namespace {
 
-template<class W> W *named(QWidget *parent, QGridLayout *grid, int row, int column, const char *name, const char *caption)
-{
-    auto *label = new QLabel(QString::fromUtf8(caption), parent);
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    grid->addWidget(label, row, column * 2);
-    grid->addWidget(w, row, column * 2 + 1);
-    return w;
-}
+using Form = TItem_KhVIPGen;
+using kit::plain;
+template<auto M> constexpr kit::Make<Form> into = kit::into<M, Form>;
 
-double daysOf(const QDateTimeEdit *edit)
-{
-    return db::dateTimeToDays(edit->dateTime());
-}
+const kit::FieldRow<Form> kFields[] = {
+    {"LabelID1", "开始VIP卡号", plain<QLabel>, "DBEditID1", into<&Form::DBEditID1>, nullptr, 0, 0, 0, 0},
+    {"LabelID2", "结束VIP卡号", plain<QLabel>, "DBEditID2", into<&Form::DBEditID2>, nullptr, 0, 0, 0, 1},
+    {"LabelID0", "前导字符", plain<QLabel>, "DBEditID0", into<&Form::DBEditID0>, nullptr, 1, 0, 0, 0},
+    {"LabelCardType", "VIP卡优惠类型", plain<QLabel>, "DBComboBoxCardType", into<&Form::DBComboBoxCardType>, nullptr, 1, 0, 0, 1},
+    {"LabelBegin", "生效日期", plain<QLabel>, "DBDATETimeEditBegin", into<&Form::DBDATETimeEditBegin>, nullptr, 2, 0, 0, 0},
+    {"LabelEnd", "失效日期", plain<QLabel>, "DBDATETimeEditEnd", into<&Form::DBDATETimeEditEnd>, nullptr, 2, 0, 0, 1},
+    {"LabelOpening", "发卡储值金额", plain<QLabel>, "DBNUmberEditQm1", into<&Form::DBNUmberEditQm1>, nullptr, 3, 0, 0, 0},
+    {"LabelCardKeys", "默认支付密码", plain<QLabel>, "DBEditCardKeys", into<&Form::DBEditCardKeys>, nullptr, 3, 0, 0, 1},
+};
 
 }  // namespace
 
@@ -45,27 +46,14 @@ void TItem_KhVIPGen::SetupUi()
     TQmDialogForm::SetupUi();
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(12, 12, 12, 52);
-    DBEditID1 = named<QLineEdit>(this, grid, 0, 0, "DBEditID1", "开始VIP卡号");
-    DBEditID2 = named<QLineEdit>(this, grid, 0, 1, "DBEditID2", "结束VIP卡号");
-    DBEditID0 = named<QLineEdit>(this, grid, 1, 0, "DBEditID0", "前导字符");
+    kit::Fields(*this, kFields, kit::Cells{this, grid}, nullptr);
     DBEditID0->setMaxLength(5);
-    DBComboBoxCardType = named<QComboBox>(this, grid, 1, 1, "DBComboBoxCardType", "VIP卡优惠类型");
-    DBDATETimeEditBegin = named<QDateTimeEdit>(this, grid, 2, 0, "DBDATETimeEditBegin", "生效日期");
-    DBDATETimeEditEnd = named<QDateTimeEdit>(this, grid, 2, 1, "DBDATETimeEditEnd", "失效日期");
-    DBNUmberEditQm1 = named<QLineEdit>(this, grid, 3, 0, "DBNUmberEditQm1", "发卡储值金额");
-    DBEditCardKeys = named<QLineEdit>(this, grid, 3, 1, "DBEditCardKeys", "默认支付密码");
     DBEditCardKeys->setMaxLength(5);
     DBEditCardKeys->setEchoMode(QLineEdit::Password);
     SkipBoxes.Build(this, grid, 4);
     SQLCards = new TDataSetQm(this, QStringLiteral("SQLCards"));
     SQLCards->setQmAlias(QStringLiteral("KHDAN"));
-    RouteOkTo([this] {
-        try {
-            QmBtnOkClick();
-        } catch (...) {
-            ui::Application::instance()->handleException(std::current_exception());
-        }
-    });
+    RouteOkTo([this] { ShownIfRefused([this] { QmBtnOkClick(); }); });
 }
 
 void TItem_KhVIPGen::FormShow(QObject *Sender)
@@ -88,8 +76,8 @@ void TItem_KhVIPGen::QmBtnOkClick()
     run.Last = DBEditID2->text();
     run.Prefix = DBEditID0->text();
     run.Rules = SkipBoxes.Rules();
-    run.Begin = daysOf(DBDATETimeEditBegin);
-    run.End = daysOf(DBDATETimeEditEnd);
+    run.Begin = DaysOf(DBDATETimeEditBegin);
+    run.End = DaysOf(DBDATETimeEditEnd);
     run.CardType = DBComboBoxCardType->currentText();
     run.Opening = DBNUmberEditQm1->text().toDouble();
     run.Password = DBEditCardKeys->text();

@@ -7,11 +7,28 @@
 #include "platform/db/Field.h"
 #include "platform/db/Variant.h"
 
+#include "platform/ui/Application.h"
+
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QDateTime>
 #include <QSet>
 #include <QUuid>
 #include <QGridLayout>
+
+double DaysOf(const QDateTimeEdit *edit)
+{
+    return db::dateTimeToDays(edit->dateTime());
+}
+
+void ShownIfRefused(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (...) {
+        ui::Application::instance()->handleException(std::current_exception());
+    }
+}
 
 QString RunNumber(const QString &Prefix, qint64 Serial, int Width)
 {
@@ -93,6 +110,22 @@ QSet<QString> keysOf(TDataSetQm &rows, const QString &field)
     return keys;
 }
 
+// The rows Fill appends go to the server in one apply; a run that fails
+// leaves none of them, here or there.
+template<class Fill> int applyRun(TDataSetQm &rows, Fill fill)
+{
+    const db::ControlsDisabler off(rows);
+    try {
+        const int written = fill();
+        if (written > 0)
+            rows.ApplyUpdatesEx(false, false);
+        return written;
+    } catch (...) {
+        rows.CancelUpdatesEx(true);
+        throw;
+    }
+}
+
 void checkDates(double begin, double end)
 {
     if (end <= begin)
@@ -118,9 +151,8 @@ int GenerateMemberCards(TDataSetQm &Cards, const TCardRun &Run, const TRunGoOn &
     const int width = int(Run.First.size());
     const QSet<QString> existing = keysOf(Cards, QStringLiteral("ItemBh"));
     const QString password = Run.Password.isEmpty() ? QString() : PasswordHash(Run.Password);
-    int written = 0;
-    const db::ControlsDisabler off(Cards);
-    try {
+    return applyRun(Cards, [&] {
+        int written = 0;
         for (qint64 n = first; n <= last; ++n) {
             const QString number = RunNumber(Run.Prefix, n, width);
             if (!RunSkips(number, Run.Rules) && !existing.contains(number)) {
@@ -143,13 +175,8 @@ int GenerateMemberCards(TDataSetQm &Cards, const TCardRun &Run, const TRunGoOn &
             if (stopPoint && n < last && GoOn && !GoOn(n, last - n))
                 break;
         }
-        if (written > 0)
-            Cards.ApplyUpdatesEx(false, false);
-    } catch (...) {
-        Cards.CancelUpdatesEx(true);
-        throw;
-    }
-    return written;
+        return written;
+    });
 }
 
 void CheckCouponRun(const TCouponRun &Run)
@@ -177,9 +204,8 @@ int GenerateCoupons(TDataSetQm &Coupons, const TCouponRun &Run, const TRunGoOn &
     const int width = int(Run.First.size());
     const QSet<QString> existing = keysOf(Coupons, QStringLiteral("CouponNo"));
     const bool single = Run.CouponType == 1;
-    int taken = 0, written = 0;
-    const db::ControlsDisabler off(Coupons);
-    try {
+    return applyRun(Coupons, [&] {
+        int taken = 0, written = 0;
         for (qint64 s = Run.First.toLongLong(); taken < Run.Count; ++s) {
             const QString number = RunNumber(Run.Prefix, s, width);
             if (RunSkips(number, Run.Rules))
@@ -206,11 +232,6 @@ int GenerateCoupons(TDataSetQm &Coupons, const TCouponRun &Run, const TRunGoOn &
             if (taken == 10 && Run.Count > 10 && GoOn && !GoOn(10, Run.Count - 10))
                 break;
         }
-        if (written > 0)
-            Coupons.ApplyUpdatesEx(false, false);
-    } catch (...) {
-        Coupons.CancelUpdatesEx(true);
-        throw;
-    }
-    return written;
+        return written;
+    });
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QCheckBox;
+class QDateTimeEdit;
 class QGridLayout;
 class QWidget;
 class TDataSetQm;
@@ -23,6 +24,12 @@ struct TSkipRules
     bool Pair47 = true;
     bool Any4 = false;
 };
+
+// A run dialog's date as days.
+double DaysOf(const QDateTimeEdit *edit);
+// Runs a dialog's step; a refusal is shown the way the program shows it and
+// leaves the dialog open.
+void ShownIfRefused(const std::function<void()> &step);
 
 // Prefix + Serial padded with "0" on the left to Width digits.
 QString RunNumber(const QString &Prefix, qint64 Serial, int Width);

@@ -4,6 +4,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "documents/WindowKit.h"
 #include "platform/db/Field.h"
 #include "platform/db/Variant.h"
 #include "platform/io/IniFile.h"
@@ -24,36 +25,27 @@
 
 namespace {
 
-template<class W> W *named(QWidget *parent, QGridLayout *grid, int row, int column, const char *name, const char *caption,
-                           QLabel **label = nullptr)
-{
-    auto *l = new QLabel(QString::fromUtf8(caption), parent);
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    grid->addWidget(l, row, column * 2);
-    grid->addWidget(w, row, column * 2 + 1);
-    if (label)
-        *label = l;
-    return w;
-}
+using Form = TQmCouponGen;
+using kit::plain;
+template<auto M> constexpr kit::Make<Form> into = kit::into<M, Form>;
 
-double daysOf(const QDateTimeEdit *edit)
-{
-    return db::dateTimeToDays(edit->dateTime());
-}
+const kit::FieldRow<Form> kFields[] = {
+    {"LabelPrefix", "前导字符", into<&Form::LabelPrefix>, "DBEditPrefix", into<&Form::DBEditPrefix>, nullptr, 0, 0, 0, 0},
+    {"LabelFirst", "开始券号", into<&Form::LabelFirst>, "DBEditFirst", into<&Form::DBEditFirst>, nullptr, 0, 0, 0, 1},
+    {"LabelCount", "制券数量", into<&Form::LabelCount>, "DBEditCount", into<&Form::DBEditCount>, nullptr, 0, 0, 0, 2},
+    {"LabelType", "优惠券类型", plain<QLabel>, "DBComboBoxType", into<&Form::DBComboBoxType>, nullptr, 1, 0, 0, 0},
+    {"LabelAmount", "优惠面值", plain<QLabel>, "DBEditAmount", into<&Form::DBEditAmount>, nullptr, 1, 0, 0, 1},
+    {"LabelState", "使用状态", plain<QLabel>, "DBComboBoxState", into<&Form::DBComboBoxState>, nullptr, 1, 0, 0, 2},
+    {"LabelBegin", "生效日期", plain<QLabel>, "DBDATETimeEditBegin", into<&Form::DBDATETimeEditBegin>, nullptr, 2, 0, 0, 0},
+    {"LabelEnd", "失效日期", plain<QLabel>, "DBDATETimeEditEnd", into<&Form::DBDATETimeEditEnd>, nullptr, 2, 0, 0, 1},
+    {"LabelHpbh", "指定货品", plain<QLabel>, "QmSelectBoxHpdan", into<&Form::DBEditHpbh>, nullptr, 3, 0, 0, 0},
+    {"LabelUnit", "计量单位", plain<QLabel>, "DBComboBoxUnit", into<&Form::DBComboBoxUnit>, nullptr, 3, 0, 0, 1},
+    {"LabelHpmc", "货品名称", plain<QLabel>, "DBEditHpmc", into<&Form::DBEditHpmc>, nullptr, 3, 0, kit::ReadOnly, 2},
+};
 
 QString keyOf(const QComboBox *combo)
 {
     return combo->currentData().toString();
-}
-
-template<class Run> void guarded(Run run)
-{
-    try {
-        run();
-    } catch (...) {
-        ui::Application::instance()->handleException(std::current_exception());
-    }
 }
 
 }  // namespace
@@ -70,23 +62,12 @@ void TQmCouponGen::SetupUi()
     QmBtnOk->hide();
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(12, 12, 12, 52);
-    DBEditPrefix = named<QLineEdit>(this, grid, 0, 0, "DBEditPrefix", "前导字符", &LabelPrefix);
+    kit::Fields(*this, kFields, kit::Cells{this, grid}, nullptr);
     DBEditPrefix->setMaxLength(5);
-    DBEditFirst = named<QLineEdit>(this, grid, 0, 1, "DBEditFirst", "开始券号", &LabelFirst);
-    DBEditCount = named<QLineEdit>(this, grid, 0, 2, "DBEditCount", "制券数量", &LabelCount);
-    DBComboBoxType = named<QComboBox>(this, grid, 1, 0, "DBComboBoxType", "优惠券类型");
     DBComboBoxType->addItem(QStringLiteral("通用券"), QStringLiteral("0"));
     DBComboBoxType->addItem(QStringLiteral("单品券"), QStringLiteral("1"));
-    DBEditAmount = named<QLineEdit>(this, grid, 1, 1, "DBEditAmount", "优惠面值");
-    DBComboBoxState = named<QComboBox>(this, grid, 1, 2, "DBComboBoxState", "使用状态");
     for (const auto &[text, key] : {std::pair{"不可用", "0"}, {"可用", "5"}, {"作废", "7"}, {"停用", "9"}})
         DBComboBoxState->addItem(QString::fromUtf8(text), QString::fromLatin1(key));
-    DBDATETimeEditBegin = named<QDateTimeEdit>(this, grid, 2, 0, "DBDATETimeEditBegin", "生效日期");
-    DBDATETimeEditEnd = named<QDateTimeEdit>(this, grid, 2, 1, "DBDATETimeEditEnd", "失效日期");
-    DBEditHpbh = named<QLineEdit>(this, grid, 3, 0, "QmSelectBoxHpdan", "指定货品");
-    DBComboBoxUnit = named<QComboBox>(this, grid, 3, 1, "DBComboBoxUnit", "计量单位");
-    DBEditHpmc = named<QLineEdit>(this, grid, 3, 2, "DBEditHpmc", "货品名称");
-    DBEditHpmc->setReadOnly(true);
     SkipBoxes.Build(this, grid, 4);
     DBCheckBoxPrintAuto = new QCheckBox(QStringLiteral("批量生成后打印"), this);
     DBCheckBoxPrintAuto->setObjectName(QStringLiteral("DBCheckBoxPrintAuto"));
@@ -103,9 +84,9 @@ void TQmCouponGen::SetupUi()
     SQLWork->setQmAlias(QStringLiteral("QmCoupon"));
     connect(DBComboBoxType, &QComboBox::currentIndexChanged, this, [this] { DBComboBoxTypeChange(); });
     DBEditHpbh->installEventFilter(this);
-    connect(QmBtnGen, &QPushButton::clicked, this, [this] { guarded([this] { QmBtnGenClick(); }); });
-    connect(QmBtnBat, &QPushButton::clicked, this, [this] { guarded([this] { QmBtnBatClick(); }); });
-    connect(QmBtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { QmBtnPrintClick(true); }); });
+    connect(QmBtnGen, &QPushButton::clicked, this, [this] { ShownIfRefused([this] { QmBtnGenClick(); }); });
+    connect(QmBtnBat, &QPushButton::clicked, this, [this] { ShownIfRefused([this] { QmBtnBatClick(); }); });
+    connect(QmBtnPrint, &QPushButton::clicked, this, [this] { ShownIfRefused([this] { QmBtnPrintClick(true); }); });
 }
 
 void TQmCouponGen::SetGenerate(bool generate)
@@ -217,8 +198,8 @@ TCouponRun TQmCouponGen::runOf() const
     run.Rules = SkipBoxes.Rules();
     run.CouponType = keyOf(DBComboBoxType).toInt();
     run.Amount = DBEditAmount->text().toDouble();
-    run.Begin = daysOf(DBDATETimeEditBegin);
-    run.End = daysOf(DBDATETimeEditEnd);
+    run.Begin = DaysOf(DBDATETimeEditBegin);
+    run.End = DaysOf(DBDATETimeEditEnd);
     run.Hpbh = DBEditHpbh->text().trimmed();
     run.Unit = DBComboBoxUnit->currentText();
     run.State = keyOf(DBComboBoxState).toInt();
@@ -319,7 +300,7 @@ void TQmCouponGen::QmBtnPrintClick(bool ask)
 bool TQmCouponGen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DBEditHpbh && event->type() == QEvent::FocusOut)
-        guarded([this] { DBEditHpbhExit(); });
+        ShownIfRefused([this] { DBEditHpbhExit(); });
     return TQmDialogForm::eventFilter(watched, event);
 }
 

@@ -4,15 +4,13 @@
 // inserting the same rows by one prepared statement in one transaction, in
 // the same run on the same account set.
 
+#include "../BenchClient.h"
 #include "../BenchQuick.h"
 #include "core/QmApplicationFx.h"
-#include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
-#include "core/SysDataFx.h"
 #include "retail/NumberRun.h"
 #include "server/sql/Procedures.h"
 #include "server/store/AccountSet.h"
-#include "support/CountingChannel.h"
 #include "support/LarkServerProcess.h"
 
 #include <QApplication>
@@ -35,24 +33,6 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
-
-struct Client {
-    TSysData sysData;
-    larktest::CountingChannel channel{QStringLiteral("BenchChannel")};
-
-    explicit Client(int port)
-    {
-        channel.setTarget(QStringLiteral("127.0.0.1"), port);
-        channel.setRequestTimeout(600000);
-        sysData.BindChannelHandlers(&channel);
-        sysData.RODataSnapConnection.SetChannel(&channel);
-        LoginSrvProxy = CoQmLoginSrv::Create(&sysData.ROMessage, &channel);
-        InstallQmApplyUpdates();
-        LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
-                             QStringLiteral("LARKERP"), QStringLiteral("bench"), QString());
-    }
-    ~Client() { LoginSrvProxy.reset(); }
-};
 
 const char *kRows = "SELECT ItemBh, ItemType, VIPBegin, VIPEnd, VIPType, J_VIPQC, J_VIPJE, VIPKeys, PriceTypeJH, PriceTrace FROM Khdan";
 
@@ -107,7 +87,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     QmApplicationInitialize();
-    Client client(server.tcpPort());
+    BenchClient client(server.tcpPort());
+    client.channel.setRequestTimeout(600000);
     auto acc = sql::AccountSet::open(data, QStringLiteral("LarkData"), sql::standardProcedures());
     std::vector<double> generated, raw;
     for (int run = 0; run < kRuns; ++run) {

@@ -13,6 +13,7 @@
 #include "platform/ui/MessageBox.h"
 #include "retail/RetailForms.h"
 #include "support/ClientSession.h"
+#include "support/Press.h"
 #include "support/ServerSuite.h"
 
 #include <QAbstractButton>
@@ -42,15 +43,7 @@ struct Boxes
     ~Boxes() { ui::setMessageBoxHandler(previous); }
 };
 
-// A click whose refusal is shown the way the program shows it.
-inline void press(QWidget *w, const char *button)
-{
-    try {
-        w->findChild<QAbstractButton *>(QLatin1String(button))->click();
-    } catch (...) {
-        ui::Application::instance()->handleException(std::current_exception());
-    }
-}
+using larktest::press;
 
 inline double value(const QString &sql, const TVarArray &args = {})
 {

@@ -33,21 +33,12 @@ BEGIN
                           WHERE OptionName = 'VipSaveMax' AND zdrbh = '' AND CAST(OptionValue AS REAL) > 0);
 END;
 
--- A transaction changed afterwards moves the balance by the difference only.
-CREATE TRIGGER KHVIPSave_change AFTER UPDATE OF CardNo, J_JESave, J_Gift, JFAdj ON KHVIPSave
+-- A saved transaction moved the balance once: its card and figures stay as
+-- they are (a correction is a transaction of its own).
+CREATE TRIGGER KHVIPSave_fixed BEFORE UPDATE OF CardNo, J_JESave, J_Gift, JFAdj ON KHVIPSave
+WHEN new.CardNo IS NOT old.CardNo OR new.J_JESave <> old.J_JESave OR new.J_Gift <> old.J_Gift OR new.JFAdj <> old.JFAdj
 BEGIN
-    UPDATE Khdan SET J_VIPAdd = J_VIPAdd - old.J_JESave, J_VIPGift = J_VIPGift - old.J_Gift,
-        J_VIPJE = J_VIPJE - old.J_JESave - old.J_Gift,
-        JFAdd = JFAdd - (CASE WHEN old.JFAdj > 0 THEN old.JFAdj ELSE 0 END),
-        JFDec = JFDec - (CASE WHEN old.JFAdj < 0 THEN -old.JFAdj ELSE 0 END),
-        JFSum = JFSum - old.JFAdj
-    WHERE ItemBh = old.CardNo;
-    UPDATE Khdan SET J_VIPAdd = J_VIPAdd + new.J_JESave, J_VIPGift = J_VIPGift + new.J_Gift,
-        J_VIPJE = J_VIPJE + new.J_JESave + new.J_Gift,
-        JFAdd = JFAdd + (CASE WHEN new.JFAdj > 0 THEN new.JFAdj ELSE 0 END),
-        JFDec = JFDec + (CASE WHEN new.JFAdj < 0 THEN -new.JFAdj ELSE 0 END),
-        JFSum = JFSum + new.JFAdj
-    WHERE ItemBh = new.CardNo;
+    SELECT RAISE(ABORT, '充值记录已经入帐，不能修改');
 END;
 
 -- A card number is unique among members and customers alike (Khdan's key);
