@@ -5,7 +5,7 @@
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
 #include "documents/WindowKit.h"
-#include "masterdata/MasterDataWidgets.h"
+#include "documents/MasterDataWidgets.h"
 #include "components/views/QmTreeView.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"

@@ -1,6 +1,6 @@
 #include "retail/Item_KhVipCardTypeEditFr.h"
 
-#include "masterdata/QmItemDataFx.h"
+#include "documents/QmItemDataFx.h"
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "masterdata/QmItemDataFx.h"
-#include "masterdata/QmItemEditFx.h"
+#include "documents/QmItemDataFx.h"
+#include "documents/QmItemEditFx.h"
 
 class QLabel;
 class TDBCheckBoxQm;

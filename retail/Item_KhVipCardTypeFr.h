@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/QmItemDataFx.h"
+#include "documents/QmItemDataFx.h"
 
 // "会员类型": the member card types (table KhVipCardType), read in the grid
 // and edited one at a time in TItem_KhVipCardTypeEdit.

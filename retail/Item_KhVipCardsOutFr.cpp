@@ -1,6 +1,6 @@
 #include "retail/Item_KhVipCardsOutFr.h"
 
-#include "masterdata/QmItemDataFx.h"
+#include "documents/QmItemDataFx.h"
 #include "components/buttons/QmBtn.h"
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"

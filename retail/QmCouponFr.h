@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/QmItemDataFx.h"
+#include "documents/QmItemDataFx.h"
 
 // "优惠券": the coupons (table QmCoupon), made in numbered runs and changed
 // all at once through the batch dialog.
