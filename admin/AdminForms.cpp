@@ -5,6 +5,7 @@
 #include "admin/SysChangePasswordFr.h"
 #include "admin/SysUserMangerFr.h"
 #include "core/QmFormClasses.h"
+#include "core/SysPublicFx.h"
 
 namespace {
 
@@ -19,9 +20,11 @@ std::vector<TFormClass> adminForms()
 void RegisterAdminForms()
 {
     RegisterFormClasses(adminForms());
+    ChangeVipPasswordHook = ChangeVipPassword;
 }
 
 void UnregisterAdminForms()
 {
+    ChangeVipPasswordHook = nullptr;
     UnregisterFormClasses(adminForms());
 }

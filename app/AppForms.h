@@ -5,6 +5,7 @@
 #include "masterdata/MasterDataForms.h"
 #include "production/ProductionForms.h"
 #include "queries/QueryForms.h"
+#include "retail/RetailForms.h"
 #include "shell/InfoMainCommands.h"
 #include "shell/ShellForms.h"
 #include "trade/TradeForms.h"
@@ -20,6 +21,7 @@ inline void RegisterAllForms()
     RegisterTradeForms();
     RegisterProductionForms();
     RegisterQueryForms();
+    RegisterRetailForms();
     RegisterAdminForms();
     RegisterMainCommandPlaceholders();
 }

@@ -42,11 +42,12 @@ void bindDefaults(TDataSetQm &ds)
         ds.ProviderName = DefaultProviderName;
         return;
     }
-    if (!ds.ProviderName.isEmpty())
-        return;
+    // A form's dataset named for the provider (a record dialog's) but given
+    // no server is served by the default one.
     if (!ds.RemoteServer)
         ds.RemoteServer = DefaultRemoteServer;
-    ds.ProviderName = DefaultProviderName;
+    if (ds.ProviderName.isEmpty())
+        ds.ProviderName = DefaultProviderName;
 }
 
 TRODataSnapConnection &serverOf(const TDataSetQm &ds)

@@ -5,6 +5,7 @@
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
 #include "documents/WindowKit.h"
+#include "documents/MasterDataWidgets.h"
 #include "components/views/QmTreeView.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"

@@ -6,7 +6,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
-#include "masterdata/QmItemDataPanel.h"
+#include "documents/QmItemDataPanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/QmItemDataFx.h"
+#include "documents/QmItemDataFx.h"
 
 class TDBComboBoxQm;
 

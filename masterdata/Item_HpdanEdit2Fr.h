@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/QmItemEditFx.h"
+#include "documents/QmItemEditFx.h"
 
 class QGridLayout;
 class TDBComboBoxQm;

@@ -10,8 +10,8 @@
 #include "masterdata/Item_HpdanBarcodeFr.h"
 #include "masterdata/Item_HpdanEdit2Fr.h"
 #include "masterdata/Item_HpdanFr.h"
-#include "masterdata/QmItemDataFx.h"
-#include "masterdata/QmItemEditFx.h"
+#include "documents/QmItemDataFx.h"
+#include "documents/QmItemEditFx.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/QmVCLUtils.h"
 #include "core/SysChangOpDateFr.h"
 #include "components/views/SysPublicPictures.h"
+#include "core/SysPublicFx.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/InfoMainCommands.h"
@@ -48,6 +49,15 @@ void openForm(TInfoMain &main, const QString &item, const char *formClass, int r
 {
     openPlaceholder(main, QString::fromLatin1(formClass), item,
                     [&] { MainOpeners().OpenForm(QString::fromLatin1(formClass), QString(), rightType); });
+}
+
+// The member card window in one of its modes, once the retail library is in.
+void openMemberCards(TInfoMain &main, const QString &item, int mode)
+{
+    if (ShowKhVipCardsOutHook)
+        ShowKhVipCardsOutHook(mode);
+    else
+        openForm(main, item, "TItem_KhVipCardsOut", 6);
 }
 
 void showQQHelp()
@@ -187,9 +197,9 @@ const TInfoMain::TSpecialCommand *TInfoMain::findSpecial(const QString &name)
                              [] { MainOpeners().QmQueryByName(QStringLiteral("vInventoryMx"), 6); });
          }},
         // The member-card window serves the three modes.
-        {"NITEM_KhVipCardsOut", [](M &m, const QString &n) { openForm(m, n, "TItem_KhVipCardsOut", 6); }},
-        {"NITEM_KHVIPRefill", [](M &m, const QString &n) { openForm(m, n, "TItem_KhVipCardsOut", 6); }},
-        {"NKHVipJFAdd", [](M &m, const QString &n) { openForm(m, n, "TItem_KhVipCardsOut", 6); }},
+        {"NITEM_KhVipCardsOut", [](M &m, const QString &n) { openMemberCards(m, n, 0); }},
+        {"NITEM_KHVIPRefill", [](M &m, const QString &n) { openMemberCards(m, n, 1); }},
+        {"NKHVipJFAdd", [](M &m, const QString &n) { openMemberCards(m, n, 2); }},
     };
     for (const TSpecialCommand &c : table)
         if (name == QLatin1String(c.Name))

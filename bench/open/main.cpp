@@ -10,6 +10,7 @@
 // rows opened with the field set-up from its dictionary rows and its grid
 // columns built, against the server's read of the same rows.
 
+#include "../BenchClient.h"
 #include "../BenchQuick.h"
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
@@ -138,24 +139,6 @@ qint64 residentBytes()
     return parts.size() > 1 ? parts[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
-// A client as the program makes it: the data layer's connection, logged in.
-struct Client {
-    TSysData sysData;
-    CountingChannel channel{QStringLiteral("BenchChannel")};
-
-    explicit Client(int port)
-    {
-        channel.setTarget(QStringLiteral("127.0.0.1"), port);
-        sysData.BindChannelHandlers(&channel);
-        sysData.RODataSnapConnection.SetChannel(&channel);
-        LoginSrvProxy = CoQmLoginSrv::Create(&sysData.ROMessage, &channel);
-        InstallQmApplyUpdates();
-        LoginSrvProxy->Login(QStringLiteral("LarkData"), QStringLiteral("SYSTEM"), QString(), QString(),
-                             QStringLiteral("LARKERP"), QStringLiteral("bench"), QString());
-    }
-    ~Client() { LoginSrvProxy.reset(); }
-};
-
 qint64 heapBytes()
 {
     const struct mallinfo2 m = mallinfo2();
@@ -166,7 +149,7 @@ qint64 heapBytes()
 // <resident bytes the open added> <heap bytes the open dataset holds>".
 int firstOpen(int port)
 {
-    Client client(port);
+    BenchClient client(port);
     TDataSetQm rows(nullptr, QStringLiteral("SqlBench"));
     const qint64 before = residentBytes(), heapBefore = heapBytes();
     QElapsedTimer t;
@@ -304,7 +287,7 @@ int main(int argc, char *argv[])
             heap.push_back(heapPerRow);
         }
 
-        Client client(server.tcpPort());
+        BenchClient client(server.tcpPort());
         std::vector<double> warm;
         for (int run = 0; run < kRuns; ++run) {
             serverRead();

@@ -214,6 +214,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
                              .arg(cols.join(u','), quoted(table));
     }
 
+    NativeSql inserts(statements());
     for (size_t recordAt = 0; recordAt < d.delta.records.size(); ++recordAt) {
         const db::DeltaRecord &r = d.delta.records[recordAt];
         auto changedAt = [&](int i) {
@@ -257,9 +258,15 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             if (cols.isEmpty())
                 throw SqlError(QStringLiteral("No value of the new row of %1 belongs to a column of %2")
                                    .arg(d.dataName, table));
-            run(m_db, st, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(quoted(table), cols.join(u','), marks.join(u',')),
-                values);
+            // Rows of one delta share a few insert texts: each is prepared
+            // once and kept with the connection (a run of many new rows).
+            sqlite3_stmt *insert = inserts.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                    .arg(quoted(table), cols.join(u','), marks.join(u',')),
+                                                values);
+            const int rc = sqlite3_step(insert);
+            sqlite3_reset(insert);
+            if (rc != SQLITE_DONE)
+                throwSqlite(m_db, QString());
             if (!readIdentities.isEmpty()) {
                 Stmt read;
                 read.prepare(m_db, readIdentities);

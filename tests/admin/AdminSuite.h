@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "support/ClientSession.h"
+#include "support/Press.h"
 #include "support/ServerSuite.h"
 
 #include <QLineEdit>
@@ -32,16 +33,6 @@ struct ShownBoxes
     }
     ~ShownBoxes() { ui::setMessageBoxHandler(previous); }
 };
-
-// A click whose refusal is shown the way the program shows it.
-inline void press(QWidget *w, const char *button)
-{
-    try {
-        w->findChild<QAbstractButton *>(QLatin1String(button))->click();
-    } catch (...) {
-        ui::Application::instance()->handleException(std::current_exception());
-    }
-}
 
 inline void type(QWidget *w, const char *edit, const QString &text)
 {

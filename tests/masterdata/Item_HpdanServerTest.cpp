@@ -11,7 +11,7 @@
 #include "core/QmModulePower.h"
 #include "core/SysPublicFx.h"
 #include "masterdata/Item_HpdanFr.h"
-#include "masterdata/QmItemDataPanel.h"
+#include "documents/QmItemDataPanel.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Exceptions.h"
 #include "support/GridColumns.h"

@@ -1,4 +1,4 @@
-#include "masterdata/QmItemDataRules.h"
+#include "documents/QmItemDataRules.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "core/QmModulePower.h"
 #include "core/QmPinyinUtils.h"
 #include "masterdata/Item_GysdanFr.h"
-#include "masterdata/QmItemDataFx.h"
-#include "masterdata/QmItemEditFx.h"
+#include "documents/QmItemDataFx.h"
+#include "documents/QmItemEditFx.h"
 #include "platform/ui/Exceptions.h"
 
 #include <QCheckBox>

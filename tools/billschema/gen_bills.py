@@ -125,7 +125,7 @@ FAMILIES = [
         txt('JHOrderID', 38), txt('JHOrderNo', 30), txt('JHOrderUseno', 30), txt('LinkPickGuid', 38),
         txt('LinkPickNo', 30), txt('LinkXSBillGuid', 38), txt('LinkXSBillNo', 30), num('S_THSL', Q),
         num('S_DepuFin', Q), num('S_DepuUnf', Q), num('J_DepuFin'), num('J_DepuUnf'), num('D_Reba', P), num('J_Reba'),
-        num('J_JEFee01'), num('J_JEFee02'), txt('BZ_XSMX', 200)] + ORDER_LINK_LINE + MEASURE + [
+        num('J_JEFee01'), num('J_JEFee02'), txt('BZ_XSMX', 200), txt('ShopDisID', 30)] + ORDER_LINK_LINE + MEASURE + [
         num('S_OrderSL', Q), date('OrderEndDate')], rag=True, sil=True, sil_extra=[txt('BZ_XSSil', 200)],
         rag_extra=[txt('LinkOrderMxID', 38)],
            # A line delivered from a picking bill executes the picking line; the

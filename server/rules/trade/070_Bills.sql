@@ -165,6 +165,7 @@ CREATE TABLE XSMx (
     J_JEFee01 numeric(18,2) NOT NULL DEFAULT 0,
     J_JEFee02 numeric(18,2) NOT NULL DEFAULT 0,
     BZ_XSMX nvarchar(200) NOT NULL DEFAULT '',
+    ShopDisID nvarchar(30) NOT NULL DEFAULT '',
     KhOrderBillNo nvarchar(50) NOT NULL DEFAULT '',
     LinkFileName nvarchar(260) NOT NULL DEFAULT '',
     S_SLEx numeric(18,4) NOT NULL DEFAULT 0,

@@ -1,6 +1,7 @@
 #include "server/rules/trade/BillPosting.h"
 
 #include "server/rules/money/AccountPosting.h"
+#include "server/rules/retail/MemberPosting.h"
 #include "server/store/AccountSet.h"
 #include "server/rules/stock/PostingBooks.h"
 #include "server/store/NativeSql.h"
@@ -115,7 +116,7 @@ public:
     Poster(StatementCache &statements, const PostingOptions &options, RepostMode mode)
         : m_db(statements), m_options(options), m_mode(mode),
           m_books(mode == RepostMode::Incremental ? makeMemoryBooks(statements) : makeSqlBooks(statements)),
-          m_accounts(statements)
+          m_accounts(statements), m_members(statements)
     {
     }
 
@@ -174,6 +175,7 @@ private:
     std::unique_ptr<PostingBooks> m_books;
     QHash<QString, Journal> m_journals;
     AccountPosting m_accounts;
+    MemberPosting m_members;
     QHash<QString, int> m_levels;
     QHash<QString, std::optional<Row>> m_goods;
     QHash<QString, bool> m_warehouses;
@@ -818,11 +820,14 @@ void Poster::postSettlement(const Family &f, const Row &h, const std::vector<Row
 void Poster::post(const Family &f, const QString &billGuid)
 {
     m_accounts.unpost(billGuid);
+    m_members.unpost(billGuid);
     const auto h = m_db.row(QStringLiteral("SELECT * FROM %1 WHERE IdenGuid = ?").arg(QLatin1String(f.header)),
                             {text(billGuid)});
     if (!h || !isPosted(f, *h))
         return;
     m_accounts.post(QLatin1String(f.header), billGuid);
+    if (f.ledger == Ledger::Receivable)
+        m_members.post(QLatin1String(f.header), billGuid, f.itemSign);
     if (f.stock == Stock::None && f.ledger == Ledger::None && f.links.empty())
         return;  // a money bill moves nothing else
     const std::vector<Row> lines =

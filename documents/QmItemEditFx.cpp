@@ -1,14 +1,14 @@
-#include "masterdata/QmItemEditFx.h"
+#include "documents/QmItemEditFx.h"
 
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
 #include "documents/WindowKit.h"
-#include "masterdata/MasterDataWidgets.h"
+#include "documents/MasterDataWidgets.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
-#include "masterdata/QmItemDataFx.h"
+#include "documents/QmItemDataFx.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/QmItemDataRules.h"
+#include "documents/QmItemDataRules.h"
 
 #include <QFont>
 #include <QString>

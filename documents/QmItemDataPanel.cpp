@@ -1,4 +1,4 @@
-#include "masterdata/QmItemDataPanel.h"
+#include "documents/QmItemDataPanel.h"
 
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"

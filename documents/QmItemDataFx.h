@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/QmFormFx.h"
-#include "masterdata/QmItemDataRules.h"
+#include "documents/QmItemDataRules.h"
 
 #include <QPointer>
 

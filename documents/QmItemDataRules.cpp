@@ -1,4 +1,4 @@
-#include "masterdata/QmItemDataRules.h"
+#include "documents/QmItemDataRules.h"
 
 #include "core/QmPubUtilsText.h"
 #include "platform/db/FieldValues.h"

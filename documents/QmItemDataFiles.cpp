@@ -1,7 +1,7 @@
 // The list's pictures and attached files: the batch picture import, the
 // files page and the field panel's editors.
 
-#include "masterdata/QmItemDataFx.h"
+#include "documents/QmItemDataFx.h"
 
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
@@ -18,7 +18,7 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmServerFileCache.h"
 #include "core/QmVCLUtils.h"
-#include "masterdata/QmItemDataPanel.h"
+#include "documents/QmItemDataPanel.h"
 #include "core/SysDataFx.h"
 #include "platform/remote/LarkSrvTypes.h"
 #include "platform/ui/MessageBox.h"

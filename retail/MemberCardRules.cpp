@@ -1,0 +1,67 @@
+#include "retail/MemberCardRules.h"
+
+#include "core/QmDataSetFx.h"
+#include "platform/db/Field.h"
+#include "platform/db/Variant.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+QStringList MemberCardTypes()
+{
+    QStringList types;
+    TDataSetQm &ds = *SQLDataSets[2];
+    OpenSQL(QStringLiteral("Select *  From KhVipCardType Where StopUse=0"), &ds);
+    for (ds.First(); !ds.Eof(); ds.Next())
+        types << ds.FieldByName(QStringLiteral("ItemBh")).asString().trimmed();
+    return types;
+}
+
+QString DefaultMemberCardType()
+{
+    TDataSetQm &ds = *SQLDataSets[2];
+    OpenSQL(QStringLiteral("Select *  From KhVipCardType Where StopUse=0"), &ds);
+    for (ds.First(); !ds.Eof(); ds.Next())
+        if (ds.FieldByName(QStringLiteral("DefaID")).asBoolean())
+            return ds.FieldByName(QStringLiteral("ItemBh")).asString().trimmed();
+    return QString();
+}
+
+QString AccountNameOfType(int AccType)
+{
+    return GetSQLValue(QStringLiteral("SELECT ItemName FROM Item_Account Where AccType=:P1 Order By IdenCol"), {AccType},
+                       QStringLiteral("ItemName"))
+        .toString()
+        .trimmed();
+}
+
+double TopUpGift(double Amount)
+{
+    if (Amount <= 0)
+        return 0;
+    return GetSQLValue(QStringLiteral("SELECT Max(J_Gift) as J_Gift FROM KHVIPSaveGift Where J_JE<=:P1"), {Amount},
+                       QStringLiteral("J_Gift"))
+        .toDouble();
+}
+
+bool TopUpOverLimit(double Amount, double Limit)
+{
+    return Limit > 0 && Amount > Limit;
+}
+
+bool IsNotIssued(double VIPOut)
+{
+    return VIPOut <= 2;  // 1900-01-01 is day 2 of the calendar the dates count from
+}
+
+double AddMonthsToDays(double Days, int Months)
+{
+    const QDateTime at = db::daysToDateTime(Days);
+    return db::dateTimeToDays(QDateTime(at.date().addMonths(Months), at.time()));
+}
+
+bool MemberDataLocked(bool acVIPOut, bool Issued, const QString &Shop, const QString &OperatorShop, bool TransactionMode)
+{
+    return !acVIPOut || (Issued && !Shop.isEmpty() && !OperatorShop.isEmpty() && Shop != OperatorShop) || TransactionMode;
+}

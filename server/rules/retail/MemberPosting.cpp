@@ -1,0 +1,107 @@
+#include "server/rules/retail/MemberPosting.h"
+
+#include "server/sql/SqlError.h"
+
+#include <cmath>
+
+namespace sql {
+
+namespace {
+
+double cents(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+}  // namespace
+
+void MemberPosting::unpost(const QString &billGuid)
+{
+    for (const NativeRow &c : m_sql.rows(QStringLiteral("SELECT CouponNo, StopUse FROM lark_coupon_posting WHERE BillGuid = ?"),
+                                         {billGuid}))
+        m_sql.exec(QStringLiteral("UPDATE QmCoupon SET StopUse = ? WHERE CouponNo = ?"), {c.integer("StopUse"), c.text("CouponNo")});
+    m_sql.exec(QStringLiteral("DELETE FROM lark_coupon_posting WHERE BillGuid = ?"), {billGuid});
+    const std::vector<NativeRow> done =
+        m_sql.rows(QStringLiteral("SELECT CardNo, Amount, Points FROM lark_member_posting WHERE BillGuid = ?"), {billGuid});
+    if (done.empty())
+        return;
+    for (const NativeRow &d : done)
+        m_sql.exec(QStringLiteral("UPDATE Khdan SET J_VIPDec = round(J_VIPDec - ?1, 2), J_VIPJE = round(J_VIPJE + ?1, 2), "
+                                  "JFAdd = JFAdd - max(?2, 0), JFDec = JFDec - max(-?2, 0), JFSum = JFSum - ?2 "
+                                  "WHERE ItemBh = ?3"),
+                   {d.number("Amount"), d.number("Points"), d.text("CardNo")});
+    m_sql.exec(QStringLiteral("DELETE FROM lark_member_posting WHERE BillGuid = ?"), {billGuid});
+}
+
+bool MemberPosting::hasColumn(const QString &table, const QString &column)
+{
+    return m_sql.row(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"), {table, column})
+        .has_value();
+}
+
+void MemberPosting::postCoupons(const QString &table, const QString &billGuid, const QString &billNo)
+{
+    const QString lines = table + QStringLiteral("Mx");
+    if (!hasColumn(lines, QStringLiteral("ShopDisID")))
+        return;
+    for (const NativeRow &l : m_sql.rows(QStringLiteral("SELECT DISTINCT ShopDisID FROM \"%1\" WHERE BillGuid = ? "
+                                                        "AND ShopDisID <> ''").arg(lines),
+                                         {billGuid})) {
+        const QString no = l.text("ShopDisID");
+        const std::optional<NativeRow> coupon =
+            m_sql.row(QStringLiteral("SELECT CouponCode, StopUse FROM QmCoupon WHERE CouponNo = ?"), {no});
+        if (!coupon)
+            throw SqlError::userMessage(QStringLiteral("单据%1的优惠券%2不存在").arg(billNo, no));
+        if (coupon->integer("StopUse") == 6)
+            throw SqlError::userMessage(QStringLiteral("%1已经使用！").arg(coupon->text("CouponCode")));
+        m_sql.exec(QStringLiteral("INSERT INTO lark_coupon_posting (BillGuid, CouponNo, StopUse) VALUES (?, ?, ?)"),
+                   {billGuid, no, coupon->integer("StopUse")});
+        m_sql.exec(QStringLiteral("UPDATE QmCoupon SET StopUse = 6 WHERE CouponNo = ?"), {no});
+    }
+}
+
+// The header's card columns that the family has, as a select list.
+QString MemberPosting::columnsOf(const QString &table)
+{
+    auto it = m_columns.find(table);
+    if (it == m_columns.end()) {
+        QStringList present;
+        for (const char *c : {"J_FkVIP", "JFAdd", "JFDec", "JFDec9"}) {
+            const bool has = hasColumn(table, QString::fromLatin1(c));
+            present << (has ? QString::fromLatin1(c) : QStringLiteral("0 AS %1").arg(QLatin1String(c)));
+        }
+        it = m_columns.insert(table, present.join(QStringLiteral(", ")));
+    }
+    return *it;
+}
+
+void MemberPosting::post(const QString &table, const QString &billGuid, int sign)
+{
+    const std::optional<NativeRow> bill = m_sql.row(
+        QStringLiteral("SELECT BillNo, ItemBh, %1 FROM \"%2\" WHERE IdenGuid = ?").arg(columnsOf(table), table), {billGuid});
+    if (!bill)
+        return;
+    if (sign > 0)
+        postCoupons(table, billGuid, bill->text("BillNo"));
+    const double amount = cents(bill->number("J_FkVIP") * sign);
+    const double points = (bill->number("JFAdd") - bill->number("JFDec") - bill->number("JFDec9")) * sign;
+    if (std::fabs(amount) < 0.005 && std::fabs(points) < 0.005)
+        return;
+    const QString card = bill->text("ItemBh");
+    const std::optional<NativeRow> member =
+        m_sql.row(QStringLiteral("SELECT J_VIPJE FROM Khdan WHERE ItemBh = ?"), {card});
+    if (!member)
+        throw SqlError::userMessage(QStringLiteral("单据%1的会员卡%2不存在").arg(bill->text("BillNo"), card));
+    if (amount > 0 && cents(member->number("J_VIPJE") - amount) < 0)
+        throw SqlError::userMessage(QStringLiteral("会员卡%1储值余额不足：余额%2，本单支付%3")
+                                        .arg(card, QString::number(member->number("J_VIPJE"), 'f', 2),
+                                             QString::number(amount, 'f', 2)));
+    m_sql.exec(QStringLiteral("UPDATE Khdan SET J_VIPDec = round(J_VIPDec + ?1, 2), J_VIPJE = round(J_VIPJE - ?1, 2), "
+                              "JFAdd = JFAdd + max(?2, 0), JFDec = JFDec + max(-?2, 0), JFSum = JFSum + ?2 "
+                              "WHERE ItemBh = ?3"),
+               {amount, points, card});
+    m_sql.exec(QStringLiteral("INSERT INTO lark_member_posting (BillGuid, CardNo, Amount, Points) VALUES (?, ?, ?, ?)"),
+               {billGuid, card, amount, points});
+}
+
+}  // namespace sql

@@ -1,0 +1,168 @@
+// The member card window at the counter: a card looked up and topped up with
+// its gift, a refused top-up, a points change, a new member by mobile number,
+// and a card handed out on its first look-up.
+#include "retail/RetailSuite.h"
+
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "core/QmAccountOption.h"
+#include "core/QmFormClasses.h"
+#include "retail/Item_KhVipCardsOutFr.h"
+#include "retail/MemberCardRules.h"
+
+#include <QFocusEvent>
+
+#include <memory>
+
+using namespace retailtest;
+
+namespace {
+
+class MemberWindow : public RetailSuite
+{
+protected:
+    std::unique_ptr<TItem_KhVipCardsOut> open(TItem_KhVipCardsOut::TMode mode)
+    {
+        std::unique_ptr<TItem_KhVipCardsOut> w(CreateForm(new TItem_KhVipCardsOut));
+        w->SetMode(mode);
+        w->show();
+        return w;
+    }
+
+    // Types into the card edit and leaves it, as the cashier does.
+    static void lookUp(TItem_KhVipCardsOut &w, const QString &card)
+    {
+        w.DBEditCardNo->setText(card);
+        w.DBEditCardNo->setModified(true);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w.DBEditCardNo, &enter);
+    }
+
+    static double balance(const char *card)
+    {
+        return value(QStringLiteral("SELECT J_VIPJE FROM Khdan WHERE ItemBh=:P1"), {db::Variant(QLatin1String(card))});
+    }
+};
+
+TEST_F(MemberWindow, ATopUpWithItsGiftRaisesTheBalanceOnce)
+{
+    const auto w = open(TItem_KhVipCardsOut::Refill);
+    Boxes boxes({QStringLiteral("本次充值")});
+    lookUp(*w, QStringLiteral("13800003333"));  // by mobile number
+    EXPECT_EQ(w->DBEditCardNo->text(), QStringLiteral("V0003")) << boxes.texts.join(u'|').toStdString();
+    const double before = balance("V0003");
+    w->DBEditJ_JESave->setText(QStringLiteral("250"));
+    press(w.get(), "QmBtnRefill");
+    EXPECT_EQ(w->DBEditJ_Gift->text(), QStringLiteral("0"));  // back to 0 after the top-up
+    EXPECT_NEAR(balance("V0003") - before, 260, 0.001);       // the 200 tier gives 10
+    EXPECT_NEAR(w->SQLEdit->FieldByName(QStringLiteral("J_VIPJE")).asFloat(), before + 260, 0.001);
+    ASSERT_GE(boxes.texts.size(), 2);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("本次充值250元, 赠送金额10元")));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM KHVIPSave WHERE CardNo='V0003' AND J_JESave=250 AND J_Gift=10")), 1);
+}
+
+TEST_F(MemberWindow, TopUpRefusalsLeaveTheCardAsItWas)
+{
+    SetOption(QStringLiteral("VipSaveMax"), QStringLiteral("300"));
+    const auto w = open(TItem_KhVipCardsOut::Refill);
+    struct Case
+    {
+        const char *card;
+        const char *amount;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"V0001", "300.01", "单次充值金额不能大于300!"},
+        {"V0001", "", "请先输入充值金额!"},
+        {"NOCARD", "10", "请先输入会员卡号!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        Boxes boxes({QStringLiteral("本次充值")});
+        const double before = balance("V0001");
+        w->DBEditCardNo->setText(QLatin1String(c.card));
+        w->DBEditJ_JESave->setText(QLatin1String(c.amount));
+        press(w.get(), "QmBtnRefill");
+        ASSERT_FALSE(boxes.texts.isEmpty());
+        EXPECT_EQ(boxes.texts.last(), QString::fromUtf8(c.message));
+        EXPECT_EQ(balance("V0001"), before);
+    }
+    SetOption(QStringLiteral("VipSaveMax"), QStringLiteral("0"));
+}
+
+TEST_F(MemberWindow, PointsChangeAndAZeroChangeIsRefused)
+{
+    const auto w = open(TItem_KhVipCardsOut::Points);
+    EXPECT_EQ(w->DBEditJ_JESave, nullptr);
+    EXPECT_EQ(w->QmBtnRefill, nullptr);
+    Boxes boxes({QStringLiteral("本次积分增减")});
+    lookUp(*w, QStringLiteral("V0002"));
+    const double points = value(QStringLiteral("SELECT JFSum FROM Khdan WHERE ItemBh='V0002'"));
+    w->DBEditJFAdj->setText(QStringLiteral("0"));
+    press(w.get(), "QmBtnJFAdj");
+    EXPECT_EQ(boxes.texts.last(), QStringLiteral("请先输入积分加减!"));
+    w->DBEditJFAdj->setText(QStringLiteral("-30"));
+    press(w.get(), "QmBtnJFAdj");
+    EXPECT_NEAR(value(QStringLiteral("SELECT JFSum FROM Khdan WHERE ItemBh='V0002'")), points - 30, 0.001);
+    EXPECT_EQ(w->DBEditJFAdj->text(), QStringLiteral("0"));
+}
+
+TEST_F(MemberWindow, ANewMemberByMobileNumberGetsTheDefaultType)
+{
+    const auto w = open(TItem_KhVipCardsOut::MemberData);
+    EXPECT_EQ(w->QmBtnRefill, nullptr);
+    {
+        Boxes refused;
+        lookUp(*w, QStringLiteral("1391234"));  // too short for a mobile number
+        ASSERT_EQ(refused.texts.size(), 1);
+        EXPECT_EQ(refused.texts[0], GetLangText(QStringLiteral("Item_KhVipCardsOut01")).trimmed());
+    }
+    Boxes boxes({GetLangText(QStringLiteral("Item_KhVipCardsOut03")).left(6)});
+    lookUp(*w, QStringLiteral("13912345678"));
+    ASSERT_EQ(w->SQLEdit->State(), db::DataSetState::Insert);
+    EXPECT_EQ(w->SQLEdit->FieldByName(QStringLiteral("ItemBh")).asString(), QStringLiteral("13912345678"));
+    EXPECT_EQ(w->SQLEdit->FieldByName(QStringLiteral("VIPType")).asString(), DefaultMemberCardType());
+    w->DBEditItemmc->setText(QStringLiteral("赵新"));
+    w->DBEditItemmc->setModified(true);
+    press(w.get(), "QmBtnOk");
+    EXPECT_EQ(value(QStringLiteral("SELECT ItemType FROM Khdan WHERE ItemBh='13912345678' AND SJ='13912345678' "
+                                   "AND VIPType='普通卡' AND Itemmc='赵新'")),
+              8);
+}
+
+TEST_F(MemberWindow, ACardOfARunIsHandedOutOnItsFirstLookUp)
+{
+    ExecSQL(QStringLiteral("INSERT INTO Khdan (ItemBh, ItemType, VIPType) VALUES ('R0001', 8, '银卡')"));
+    const auto w = open(TItem_KhVipCardsOut::MemberData);
+    Boxes boxes;
+    lookUp(*w, QStringLiteral("R0001"));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(db::daysToDateTime(w->SQLEdit->FieldByName(QStringLiteral("VIPOut")).asDateTime()).date(),
+              MyLocale.LoginDate.date());
+    EXPECT_EQ(w->SQLEdit->FieldByName(QStringLiteral("UserInsert")).asString(), QStringLiteral("SYSTEM"));
+}
+
+// Rules without a window: the limit and the lock of the member's own data.
+TEST(MemberRules, TheTopUpLimitAndTheEditLock)
+{
+    EXPECT_FALSE(TopUpOverLimit(1e9, 0));
+    EXPECT_TRUE(TopUpOverLimit(500.01, 500));
+    EXPECT_FALSE(TopUpOverLimit(500, 500));
+    struct Lock
+    {
+        bool right, issued;
+        const char *shop, *mine;
+        bool transaction, locked;
+    };
+    const Lock locks[] = {
+        {true, true, "CK01", "CK01", false, false}, {false, false, "", "", false, true},
+        {true, true, "CK03", "CK01", false, true},  {true, false, "CK03", "CK01", false, false},
+        {true, true, "", "CK01", false, false},     {true, true, "CK03", "", false, false},
+        {true, false, "", "", true, true},
+    };
+    for (const Lock &l : locks)
+        EXPECT_EQ(MemberDataLocked(l.right, l.issued, QLatin1String(l.shop), QLatin1String(l.mine), l.transaction), l.locked)
+            << l.shop << "/" << l.mine;
+}
+
+}  // namespace
