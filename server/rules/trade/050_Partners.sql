@@ -71,6 +71,11 @@ CREATE TABLE Khdan (
     CheckOutDay int NOT NULL DEFAULT 0,
     CheckoutDate datetime,
     CheckoutOver int NOT NULL DEFAULT 0,
+    -- How his goods go (transport type and company) and whether he is left
+    -- out of promotions and special prices.
+    TransportItemBh nvarchar(30) NOT NULL DEFAULT '',
+    TransportType nvarchar(50) NOT NULL DEFAULT '',
+    StopProm bit NOT NULL DEFAULT 0,
     VIPType nvarchar(20) NOT NULL DEFAULT '',
     KhVipCardType nvarchar(20) NOT NULL DEFAULT '',
     VIPBegin datetime NOT NULL DEFAULT '1900-01-01',

@@ -26,7 +26,9 @@ CREATE TABLE Khysmx (
     zdrbh nvarchar(20) NOT NULL DEFAULT '',
     BZ_Khysmx nvarchar(200) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
-    IdenGuid uniqueidentifier NOT NULL PRIMARY KEY
+    IdenGuid uniqueidentifier NOT NULL PRIMARY KEY,
+    -- The day the item falls due: its bill's due date, else the bill's date.
+    FKDay datetime GENERATED ALWAYS AS (coalesce(EndDate, NDate)) VIRTUAL
 );
 CREATE INDEX Khysmx_ItemBh ON Khysmx (ItemBh, NDate);
 
