@@ -545,6 +545,14 @@ void TBillXS::DBGridQm1QmSetColumnEvent(QObject *Sender)
 void TBillXS::DBGridQm2QmSetColumnEvent(QObject *Sender)
 {
     TQmBillStock::DBGridQm2QmSetColumnEvent(Sender);
+    // Consignment deliveries and returns list what is settled; the outlets' receipt shows on the distribution forms.
+    const bool depu = xs::IsDepute(Name()) || xs::IsDepure(Name());
+    const bool received = Name().compare(QLatin1String(xs::IsDepute(Name()) ? "BillPSDepute" : "BillPSDepure"),
+                                         Qt::CaseInsensitive) == 0;
+    for (const auto &[field, shown] : {std::pair{"S_DepuFinSUM", depu}, std::pair{"S_DepuUnfSUM", depu},
+                                       std::pair{"IsReceive", received}})
+        if (const int c = DBGridQm2->columnOfField(QLatin1String(field)); c >= 0)
+            DBGridQm2->setColumnVisible(c, shown);
 }
 
 void TBillXS::QmEventUpdateState(QObject *Sender)

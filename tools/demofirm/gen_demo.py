@@ -659,7 +659,7 @@ def build_bills():
                         bz_XSDeliver='城西片区送货'),
                    [dict(Hpbh='HP011', HpUnitName='箱', HpUnitRate=1, S_SLUnit=5, S_SL=5, WorkerBh='Y006',
                          J_Freight=10, J_Fee=0),
-                    dict(Hpbh='HP099', HpUnitName='台', HpUnitRate=1, S_SLUnit=1, S_SL=1, WorkerBh='Y006',
+                    dict(Hpbh='HP005', HpUnitName='箱', HpUnitRate=1, S_SLUnit=1, S_SL=1, WorkerBh='Y006',
                          J_Freight=15, J_Fee=30, BZ_XSDeliverMx='上门安装')])
     # The commission rates: food sells at three tiers, household goods at two.
     def tiers(*rows):
