@@ -18,6 +18,7 @@
 #include "core/QmVCLUtils.h"
 #include "platform/ui/FormBuilder.h"
 #include "trade/BillXSRules.h"
+#include "trade/EventWatch.h"
 #include "trade/PurchaseRules.h"
 #include "trade/SalesTerms.h"
 
@@ -30,28 +31,6 @@
 #include <QScopeGuard>
 
 namespace {
-
-// A click on a widget that has no click of its own (a label).
-class ClickWatch : public QObject
-{
-public:
-    ClickWatch(QObject *parent, std::function<void()> click) : QObject(parent), m_click(std::move(click)) {}
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonRelease)
-            return false;
-        try {
-            m_click();
-        } catch (...) {
-            if (QmApplication)
-                QmApplication->ApplicationEventsException(std::current_exception());
-        }
-        return true;
-    }
-
-private:
-    std::function<void()> m_click;
-};
 
 void editing(db::DataSet &ds)
 {
@@ -89,7 +68,7 @@ void TBillXS::setUpSalesTerms()
                 if (auto *box = qobject_cast<QBoxLayout *>(inner))
                     box->insertWidget(box->indexOf(DBEditAddress) + 1, DBComboBoxAddrBh);
     connect(DBComboBoxAddrBh, &QComboBox::activated, this, [this] { DBComboBoxAddrBhChange(DBComboBoxAddrBh); });
-    QmLabelAddress->installEventFilter(new ClickWatch(QmLabelAddress, [this] { QmLabelAddrClick(QmLabelAddress); }));
+    OnClickOf(QmLabelAddress, [this] { QmLabelAddrClick(QmLabelAddress); });
     DBDateTimeEditDeliverTime->OnButtonDown = [this](QObject *sender, bool) { DBEditDeliverTimeButtonDown(sender); };
     connect(NUseLastCkbh, &QAction::triggered, this, [this] { NUseLastCkbhClick(NUseLastCkbh); });
     connect(NUseLastYwbh, &QAction::triggered, this, [this] { NUseLastYwbhClick(NUseLastYwbh); });

@@ -30,13 +30,8 @@ bool named(const db::Field &f, const char *name)
 void TBillXS::BillEventBillGetPrice(QObject *Sender)
 {
     const QScopedValueRollback<bool> pricing(m_pricing, true);
-    TDataSetQm &D = *SqlDetail;
     // 1. the promotion or special price that holds now
-    if (!SqlMaster->GetFieldValue(QStringLiteral("StopProm")).toBool())
-        if (const auto special = salesprice::ActiveSpecial(D.GetFieldValue(QStringLiteral("Ckbh")).toString(),
-                                                           D.GetFieldValue(QStringLiteral("Hpbh")).toString(),
-                                                           D.GetFieldValue(QStringLiteral("HpUnitName")).toString()))
-            salesprice::TakeSpecial(*this, *special, salesprice::DiscountRule::Always);
+    salesprice::TakeActiveSpecial(*this, salesprice::DiscountRule::Always);
     if (salesprice::LineKeepsPrice(*this))
         return;
     // 2.

@@ -19,6 +19,7 @@
 #include "platform/ui/MessageBox.h"
 #include "documents/WindowKit.h"
 #include "trade/BillXSShipmentFr.h"
+#include "trade/EventWatch.h"
 #include "trade/SalesTerms.h"
 
 #include <QAction>
@@ -31,26 +32,6 @@
 #include <memory>
 
 namespace {
-
-// Enter in the ignore edit adds its bill number to the list.
-class EnterWatch : public QObject
-{
-public:
-    EnterWatch(QObject *parent, std::function<void()> enter) : QObject(parent), m_enter(std::move(enter)) {}
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
-        m_enter();
-        return true;
-    }
-
-private:
-    std::function<void()> m_enter;
-};
 
 void applyHeader(TDataSetQm &header)
 {
@@ -87,10 +68,10 @@ void TBillXS::setUpShipping()
     add(QmBtnPPShip);
     QmBtnPrintBatch->OnClick = [this](QObject *s) { QmBtnPrintBatchClick(s); };
     QmBtnPPShip->OnClick = [this](QObject *s) { QmBtnPPShipClick(s); };
-    DBEditIgBillNo->installEventFilter(new EnterWatch(DBEditIgBillNo, [this] {
+    OnEnterOf(DBEditIgBillNo, [this] {
         AddIgnoredBill(DBEditIgBillNo->text().trimmed());
         DBEditIgBillNo->clear();
-    }));
+    });
     connect(NBillShip, &QAction::triggered, this, [this] {
         try {
             NBillShipClick(NBillShip);

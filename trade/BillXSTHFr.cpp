@@ -289,13 +289,8 @@ void TBillXSTH::BillEventBillMasterSum(QObject *Sender)
 
 void TBillXSTH::BillEventBillGetPrice(QObject *Sender)
 {
-    TDataSetQm &D = *SqlDetail;
     // 1.-2. the promotion or special price that holds now
-    if (!SqlMaster->GetFieldValue(QStringLiteral("StopProm")).toBool())
-        if (const auto special = salesprice::ActiveSpecial(D.GetFieldValue(QStringLiteral("Ckbh")).toString(),
-                                                           D.GetFieldValue(QStringLiteral("Hpbh")).toString(),
-                                                           D.GetFieldValue(QStringLiteral("HpUnitName")).toString()))
-            salesprice::TakeSpecial(*this, *special, salesprice::DiscountRule::WhenLineHasNone);
+    salesprice::TakeActiveSpecial(*this, salesprice::DiscountRule::WhenLineHasNone);
     // 4.
     if (salesprice::LineKeepsPrice(*this))
         return;

@@ -77,6 +77,17 @@ void TakeSpecial(TQmBillBase &bill, const Special &s, DiscountRule rule)
     }
 }
 
+void TakeActiveSpecial(TQmBillBase &bill, DiscountRule rule)
+{
+    if (bill.SqlMaster->GetFieldValue(QStringLiteral("StopProm")).toBool())
+        return;
+    const TDataSetQm &D = *bill.SqlDetail;
+    if (const auto special = ActiveSpecial(D.GetFieldValue(QStringLiteral("Ckbh")).toString(),
+                                           D.GetFieldValue(QStringLiteral("Hpbh")).toString(),
+                                           D.GetFieldValue(QStringLiteral("HpUnitName")).toString()))
+        TakeSpecial(bill, *special, rule);
+}
+
 double DefaultDiscount(double goods, double category, double user)
 {
     if (goods != 0)

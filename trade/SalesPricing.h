@@ -34,6 +34,9 @@ enum class DiscountRule { Always, WhenLineHasNone };
 // Writes the special into the current line of Bill (IsSpecial, IsPromote,
 // D_DJ, ZK).
 void TakeSpecial(TQmBillBase &bill, const Special &s, DiscountRule rule);
+// The promotion or special price of the current line's goods, unit and
+// warehouse, unless the header's customer is left out of promotions.
+void TakeActiveSpecial(TQmBillBase &bill, DiscountRule rule);
 
 // The first of the goods' own discount, its category's and the user's that is
 // not 0.
