@@ -8,7 +8,7 @@
 #include "core/QmJet.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsText.h"
-#include "documents/QmBillStockFr.h"
+#include "documents/QmBillDataFx.h"
 #include "documents/RagCross.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
@@ -176,7 +176,7 @@ void TQmBillImportUser01::done(int r)
     SQLMaster = SQLDetail = SQLRag = nullptr;
 }
 
-void ShowBillImportUser01(TQmBillStock *Form)
+void ShowBillImportUser01(TQmBillData *Form)
 {
     std::unique_ptr<TQmBillImportUser01> dialog(CreateForm(new TQmBillImportUser01(ApplicationMainForm())));
     dialog->BillForm = Form;

@@ -5,7 +5,7 @@
 class QPlainTextEdit;
 class TDataSetQm;
 class TDBGridQm;
-class TQmBillStock;
+class TQmBillData;
 class TQmBtn;
 
 // "数据导入": one distribution sheet into one unsaved sales bill per customer.
@@ -18,7 +18,7 @@ class TQmBillImportUser01 : public TQmDialogForm
 public:
     explicit TQmBillImportUser01(QWidget *owner = nullptr);
 
-    TQmBillStock *BillForm = nullptr;
+    TQmBillData *BillForm = nullptr;
     TDataSetQm *SQLMaster = nullptr;
     TDataSetQm *SQLDetail = nullptr;
     TDataSetQm *SQLRag = nullptr;
@@ -40,4 +40,4 @@ protected:
 };
 
 // The dialog over a sales bill form, modal; freed when it closes.
-void ShowBillImportUser01(TQmBillStock *Form);
+void ShowBillImportUser01(TQmBillData *Form);

@@ -6,6 +6,7 @@
 
 #include "components/edits/DBComboBoxQm.h"
 #include "documents/QmBillImportUser01Fr.h"
+#include "documents/QmBillImportVNFr.h"
 #include "trade/PurchaseRules.h"
 #include "trade/SalesPricing.h"
 #include "trade/SalesTerms.h"
@@ -197,6 +198,33 @@ TEST_F(SalesServer, ACountersOrderSheetBecomesOneDeliveryPerCustomer)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM XS WHERE ItemBh IN ('A01','A03')")), before + 2);
     EXPECT_EQ(value(QStringLiteral("SELECT sum(m.S_SLUnit) AS V FROM XSMx m JOIN XS h ON h.IdenGuid=m.BillGuid WHERE h.ItemBh='A01'")), 17);
     EXPECT_EQ(value(QStringLiteral("SELECT sum(m.S_SLUnit) AS V FROM XSMx m JOIN XS h ON h.IdenGuid=m.BillGuid WHERE h.ItemBh='A03'")), 24);
+    delete form;
+}
+
+TEST_F(SalesServer, AFileSplitByCustomerBecomesOneBillPerCustomer)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillXS *form = openDelivery();
+    ASSERT_NE(form, nullptr);
+    form->QmBtnTabSwitch->click();
+    const int before = value(QStringLiteral("SELECT count(*) AS V FROM XS WHERE ItemBh IN ('K001','K002')"));
+    {
+        std::unique_ptr<TQmBillImportVN> dialog(CreateForm(new TQmBillImportVN(form)));
+        dialog->BillForm = form;
+        dialog->FormShow(dialog.get());
+        EXPECT_EQ(dialog->QmBtnIMPPay, nullptr);
+        ASSERT_NE(dialog->QmBtnImport, nullptr);
+        dialog->SCkbh = QStringLiteral("CK01");
+        dialog->ChooseFile(QStringLiteral(LARK_SOURCE_DIR "/tests/trade/data/customer-bills.csv"));
+        ASSERT_EQ(dialog->DBComboBoxGroup->KeyItems, QStringList{QStringLiteral("客户编号")});
+        dialog->QmBtnImportClick(dialog->QmBtnImport);
+        EXPECT_TRUE(dialog->MemoLog->toPlainText().contains(QStringLiteral("K999"))) << dialog->MemoLog->toPlainText().toStdString();
+        dialog->QmBtn1Click(dialog->QmBtn1);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM XS WHERE ItemBh IN ('K001','K002')")), before + 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT sum(m.S_SLUnit) AS V FROM XSMx m JOIN XS h ON h.IdenGuid=m.BillGuid "
+                                   "WHERE h.ItemBh='K002' AND h.IdenCol=(SELECT max(IdenCol) FROM XS WHERE ItemBh='K002')")),
+              4);
     delete form;
 }
 

@@ -27,10 +27,18 @@ CREATE TABLE Khysmx (
     BZ_Khysmx nvarchar(200) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL PRIMARY KEY,
-    -- The day the item falls due: its bill's due date, else the bill's date.
-    FKDay datetime GENERATED ALWAYS AS (coalesce(EndDate, NDate)) VIRTUAL
+    FKDay datetime
 );
 CREATE INDEX Khysmx_ItemBh ON Khysmx (ItemBh, NDate);
+-- FKDay: the day an item falls due, its bill's due date, else the bill's date.
+CREATE TRIGGER Khysmx_due_insert AFTER INSERT ON Khysmx
+BEGIN
+    UPDATE Khysmx SET FKDay = coalesce(new.EndDate, new.NDate) WHERE IdenGuid = new.IdenGuid;
+END;
+CREATE TRIGGER Khysmx_due_update AFTER UPDATE OF EndDate, NDate ON Khysmx
+BEGIN
+    UPDATE Khysmx SET FKDay = coalesce(new.EndDate, new.NDate) WHERE IdenGuid = new.IdenGuid;
+END;
 
 CREATE TABLE Gysyfmx (
     BillType int NOT NULL DEFAULT 1,
