@@ -21,7 +21,7 @@
 
 #include <memory>
 
-TQmBillImportUser01::TQmBillImportUser01(QWidget *owner) : TQmDialogForm(owner)
+TQmBillImportUser01::TQmBillImportUser01(QWidget *owner) : TQmBillImportDialog(owner)
 {
     setObjectName(QStringLiteral("QmBillImportUser01"));
     setWindowTitle(QStringLiteral("数据导入"));
@@ -33,39 +33,14 @@ void TQmBillImportUser01::SetupUi()
     TQmDialogForm::SetupUi();
     auto *panel = ui::CreateNamed<QWidget>(this, "QmPanel1");
     panel->setGeometry(8, 8, 744, 460);
-    auto *column = new QVBoxLayout(panel);
-    DBGridQm2 = ui::CreateNamed<TDBGridQm>(panel, "DBGridQm2");
-    DBGridQm2->setReadOnly(true);
-    column->addWidget(DBGridQm2, 3);
-    MemoLog = ui::CreateNamed<QPlainTextEdit>(panel, "MemoLog");
-    MemoLog->setReadOnly(true);
-    column->addWidget(MemoLog, 1);
+    new QVBoxLayout(panel);
+    AddBillList(panel);
     QmBtnIMP1 = ui::CreateNamed<TQmBtn>(this, "QmBtnIMP1", QStringLiteral("&I选择文件导入"));
     QmBtnIMP1->setGeometry(8, 482, 120, 30);
     QmBtnIMP1->OnClick = [this](QObject *s) { QmBtnIMP1Click(s); };
     RouteOkTo([this] { QmBtnOkClick(QmBtnOk); });
     disconnect(QmBtnCancel, nullptr, nullptr, nullptr);
     connect(QmBtnCancel, &QPushButton::clicked, this, [this] { QmBtnCancelClick(QmBtnCancel); });
-}
-
-void TQmBillImportUser01::FormShow(QObject *Sender)
-{
-    TQmDialogForm::FormShow(Sender);
-    if (!BillForm)
-        return;
-    SQLMaster = BillForm->SqlMaster;
-    SQLDetail = BillForm->SqlDetail;
-    SQLRag = BillForm->SqlRag;
-    std::vector<grid::GridColumn> columns;
-    for (int c = 0; c < BillForm->DBGridQm2->columnCountEx(); ++c)
-        columns.push_back(BillForm->DBGridQm2->column(c));
-    DBGridQm2->setDataSource(BillForm->DataSourceQm1.get());
-    DBGridQm2->setColumns(std::move(columns));
-    // Imported bills not yet saved show blue.
-    DBGridQm2->OnGetCellParams = [this](TDBGridQm &, int, db::Field *, grid::CellParams &p) {
-        if (SQLMaster && SQLMaster->UpdateStatus() == db::UpdateStatus::Inserted)
-            p.fontColor = QColor(Qt::blue);
-    };
 }
 
 void TQmBillImportUser01::QmBtnIMP1Click(QObject *)
@@ -154,10 +129,7 @@ void TQmBillImportUser01::Import(const QString &fileName)
 
 void TQmBillImportUser01::QmBtnOkClick(QObject *)
 {
-    if (BillForm) {
-        BillForm->QmBillApplyUpdates(false, false);
-        MsgBoxFmt(QStringLiteral("QmApp_SaveOk"), {BillForm->Caption()}, ui::MB_OK | ui::MB_ICONINFORMATION);
-    }
+    SaveImported();
     SetModalResult(ui::mrOk);
 }
 
@@ -166,14 +138,6 @@ void TQmBillImportUser01::QmBtnCancelClick(QObject *)
     if (SQLMaster)
         SQLMaster->CancelUpdatesEx(true);
     SetModalResult(ui::mrCancel);
-}
-
-void TQmBillImportUser01::done(int r)
-{
-    if (SQLMaster && SQLMaster->ChangeCount() > 0)
-        SQLMaster->CancelUpdatesEx(true);
-    TQmDialogForm::done(r);
-    SQLMaster = SQLDetail = SQLRag = nullptr;
 }
 
 void ShowBillImportUser01(TQmBillData *Form)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/QmDialogFormFx.h"
+#include "documents/QmBillImportDialog.h"
 
 class QPlainTextEdit;
 class TDataSetQm;
@@ -12,22 +12,14 @@ class TQmBtn;
 // The sheet's rows are goods named in its column "货品"; each column A01 to
 // A99 is the customer of that code with his quantities; "日期" dates the
 // bills. The bills stay in the calling bill form until OK saves them together.
-class TQmBillImportUser01 : public TQmDialogForm
+class TQmBillImportUser01 : public TQmBillImportDialog
 {
     Q_OBJECT
 public:
     explicit TQmBillImportUser01(QWidget *owner = nullptr);
 
-    TQmBillData *BillForm = nullptr;
-    TDataSetQm *SQLMaster = nullptr;
-    TDataSetQm *SQLDetail = nullptr;
-    TDataSetQm *SQLRag = nullptr;
-
-    TDBGridQm *DBGridQm2 = nullptr;
-    QPlainTextEdit *MemoLog = nullptr;
     TQmBtn *QmBtnIMP1 = nullptr;
 
-    void FormShow(QObject *Sender) override;
     virtual void QmBtnIMP1Click(QObject *Sender);
     virtual void QmBtnOkClick(QObject *Sender);
     virtual void QmBtnCancelClick(QObject *Sender);
@@ -36,7 +28,6 @@ public:
 
 protected:
     void SetupUi() override;
-    void done(int r) override;
 };
 
 // The dialog over a sales bill form, modal; freed when it closes.

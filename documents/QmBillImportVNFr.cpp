@@ -53,7 +53,7 @@ bool lookUp(const char *list, const char *textField, const QString &value, const
 
 }  // namespace
 
-TQmBillImportVN::TQmBillImportVN(QWidget *owner) : TQmDialogForm(owner)
+TQmBillImportVN::TQmBillImportVN(QWidget *owner) : TQmBillImportDialog(owner)
 {
     setObjectName(QStringLiteral("QmBillImportVN"));
     setWindowTitle(QStringLiteral("Velan数据导入"));
@@ -62,7 +62,7 @@ TQmBillImportVN::TQmBillImportVN(QWidget *owner) : TQmDialogForm(owner)
 
 void TQmBillImportVN::SetupUi()
 {
-    TQmDialogForm::SetupUi();
+    TQmBillImportDialog::SetupUi();
     auto *panel = ui::CreateNamed<QWidget>(this, "QmPanel2");
     panel->setGeometry(8, 8, 804, 500);
     auto *column = new QVBoxLayout(panel);
@@ -84,11 +84,7 @@ void TQmBillImportVN::SetupUi()
     top->addWidget(new QLabel(QStringLiteral("分单导入"), panel), 0, 6);
     DBComboBoxGroup = ui::CreateNamed<TDBComboBoxQm>(panel, "DBComboBoxGroup");
     top->addWidget(DBComboBoxGroup, 0, 7);
-    DBGridQm2 = ui::CreateNamed<TDBGridQm>(panel, "DBGridQm2");
-    DBGridQm2->setReadOnly(true);
-    column->addWidget(DBGridQm2, 3);
-    MemoLog = ui::CreateNamed<QPlainTextEdit>(panel, "MemoLog");
-    column->addWidget(MemoLog, 1);
+    AddBillList(panel);
     auto *bar = ui::CreateNamed<QWidget>(this, "QmPanel1");
     bar->setGeometry(8, 512, 804, 40);
     auto *row = new QHBoxLayout(bar);
@@ -113,7 +109,7 @@ void TQmBillImportVN::SetupUi()
 
 void TQmBillImportVN::FormCreate(QObject *Sender)
 {
-    TQmDialogForm::FormCreate(Sender);
+    TQmBillImportDialog::FormCreate(Sender);
     DBDateTimeEditNDate->setText(
         (QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     DBEditFileName->setFocus();
@@ -124,21 +120,9 @@ void TQmBillImportVN::FormCreate(QObject *Sender)
 
 void TQmBillImportVN::FormShow(QObject *Sender)
 {
-    TQmDialogForm::FormShow(Sender);
+    TQmBillImportDialog::FormShow(Sender);
     if (!BillForm)
         return;
-    SQLMaster = BillForm->SqlMaster;
-    SQLDetail = BillForm->SqlDetail;
-    SQLRag = BillForm->SqlRag;
-    std::vector<grid::GridColumn> columns;
-    for (int c = 0; c < BillForm->DBGridQm2->columnCountEx(); ++c)
-        columns.push_back(BillForm->DBGridQm2->column(c));
-    DBGridQm2->setDataSource(BillForm->DataSourceQm1.get());
-    DBGridQm2->setColumns(std::move(columns));
-    DBGridQm2->OnGetCellParams = [this](TDBGridQm &, int, db::Field *, grid::CellParams &p) {
-        if (SQLMaster && SQLMaster->UpdateStatus() == db::UpdateStatus::Inserted)
-            p.fontColor = QColor(Qt::blue);
-    };
     // The receipt bill imports receipts; every other bill splits the file.
     const bool receipts = sameName(SQLMaster->QmAlias(), QStringLiteral("XSSK"));
     TQmBtn *&unused = receipts ? QmBtnImport : QmBtnIMPPay;
@@ -393,20 +377,14 @@ void TQmBillImportVN::QmBtnIMPPayClick(QObject *)
 
 void TQmBillImportVN::QmBtn1Click(QObject *)
 {
-    if (!BillForm)
-        return;
-    BillForm->QmBillApplyUpdates(false, false);
-    MsgBoxFmt(QStringLiteral("QmApp_SaveOk"), {BillForm->Caption()}, ui::MB_OK | ui::MB_ICONINFORMATION);
+    SaveImported();
 }
 
 void TQmBillImportVN::done(int r)
 {
     if (LocalIni)
         LocalIni->writeBool(QLatin1String(kSection), QStringLiteral("DBCheckBoxUseNo.Checked"), DBCheckBoxUseNo->isChecked());
-    if (SQLMaster && SQLMaster->ChangeCount() > 0)
-        SQLMaster->CancelUpdatesEx(true);
-    SQLMaster = SQLDetail = SQLRag = nullptr;
-    TQmDialogForm::done(r);
+    TQmBillImportDialog::done(r);
 }
 
 void ShowBillImportVN(TQmBillData *Form)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/QmDialogFormFx.h"
+#include "documents/QmBillImportDialog.h"
 
 namespace db {
 class Field;
@@ -21,24 +21,18 @@ class TQmFileDataSet;
 // code, customer name or own bill number); each gets its header fields from
 // the file's matching columns and its lines from the group's rows. "&S保存"
 // saves them together; closing otherwise drops them.
-class TQmBillImportVN : public TQmDialogForm
+class TQmBillImportVN : public TQmBillImportDialog
 {
     Q_OBJECT
 public:
     explicit TQmBillImportVN(QWidget *owner = nullptr);
 
-    TQmBillData *BillForm = nullptr;
-    TDataSetQm *SQLMaster = nullptr;
-    TDataSetQm *SQLDetail = nullptr;
-    TDataSetQm *SQLRag = nullptr;
     QString SCkbh;
 
     TDBDateTimeEditQm *DBDateTimeEditNDate = nullptr;
     TDBEditQm *DBEditCkmc = nullptr;
     TDBEditQm *DBEditFileName = nullptr;
     TDBComboBoxQm *DBComboBoxGroup = nullptr;
-    TDBGridQm *DBGridQm2 = nullptr;
-    QPlainTextEdit *MemoLog = nullptr;
     QCheckBox *DBCheckBoxUseNo = nullptr;
     TQmBtn *QmBtnIMPPay = nullptr;
     TQmBtn *QmBtnImport = nullptr;
