@@ -1,4 +1,5 @@
 #include "documents/QmBillDataFx.h"
+#include "documents/QmBillImportVNFr.h"
 
 #include "components/menus/SysPublicMenus.h"
 #include "components/edits/DBComboBoxQm.h"
@@ -316,6 +317,7 @@ void TQmBillData::SetupUi()
     operation("NBillImport3", [this] { QmBillImportADO(StockTerminalReceive(QCoreApplication::applicationDirPath())); });
     operation("NBillImportSil", [this] { QmBillImportSil(QString()); });
     operation("NBillExport", [this] { QmBillExport(); });
+    operation("NBillImportBat", [this] { ShowBillImportVN(this); });
     QmBtnOperation->SetQmPopupMenu(PopupOperation);
 
     QmQueryExp = new TQmQueryExp(this);

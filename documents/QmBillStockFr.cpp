@@ -423,6 +423,17 @@ bool TQmBillStock::AnyLine(const std::function<bool(const db::DataSet &line)> &t
     return false;
 }
 
+double TQmBillStock::LinesSum(const QString &field) const
+{
+    double sum = 0;
+    if (SclDetail->Active() && SclDetail->FindField(field))
+        AnyLine([&](const db::DataSet &line) {
+            sum += line.FieldByName(field).asFloat();
+            return false;
+        });
+    return sum;
+}
+
 void TQmBillStock::LockPartner(bool locked)
 {
     DBEditItembh->setReadOnly(locked);

@@ -64,6 +64,8 @@ protected:
     // Whether a line of the bill passes Test, walked on the lines' clone so
     // that the current line and the grid stay where they are.
     bool AnyLine(const std::function<bool(const db::DataSet &line)> &test) const;
+    // The sum of a numeric field over every line of the bill (0 without it).
+    double LinesSum(const QString &field) const;
     // The partner stays once lines were taken from or executed by other bills:
     // its edit read-only with the hint of why.
     void LockPartner(bool locked);

@@ -244,6 +244,9 @@ void TBillXS::SetupUi()
     QmSelectBoxQryTransport->setFocusControl(DBEditQryTransportItembh);
     QmSelectBoxDeliverMan->setFocusControl(DBEditDeliverMan);
     setUpBrowseFilters();
+    setUpSalesTerms();
+    setUpShipping();
+    setUpCommands();
 }
 
 void TBillXS::readOptions()
@@ -375,6 +378,7 @@ void TBillXS::FormShow(QObject *Sender)
     }
     if (GetOptionInt(QStringLiteral("DeAccountType")) > 1)
         BillEvent->QmAllowDelMx = false;
+    showSalesTerms();
     TQmBillStock::FormShow(Sender);
     BillEvent->QmCalcInvenCur = true;
     NUseLastCkbh->setChecked(!m_lastCkbh.isEmpty());
@@ -480,6 +484,7 @@ void TBillXS::SqlMasterAfterOpen(db::DataSet &DataSet)
 void TBillXS::SqlMasterFieldChange(db::Field &Sender)
 {
     TQmBillStock::SqlMasterFieldChange(Sender);
+    SalesTermsFieldChange(Sender);
     if (Sender.fieldName().compare(QLatin1String("ItemBh"), Qt::CaseInsensitive) != 0 || Sender.asString().trimmed().isEmpty())
         return;
     TDataSetQm customer(nullptr, QStringLiteral("Customer"));
@@ -541,6 +546,14 @@ void TBillXS::DBGridQm1QmSetColumnEvent(QObject *Sender)
 void TBillXS::DBGridQm2QmSetColumnEvent(QObject *Sender)
 {
     TQmBillStock::DBGridQm2QmSetColumnEvent(Sender);
+    // Consignment deliveries and returns list what is settled; the outlets' receipt shows on the distribution forms.
+    const bool depu = xs::IsDepute(Name()) || xs::IsDepure(Name());
+    const bool received = Name().compare(QLatin1String(xs::IsDepute(Name()) ? "BillPSDepute" : "BillPSDepure"),
+                                         Qt::CaseInsensitive) == 0;
+    for (const auto &[field, shown] : {std::pair{"S_DepuFinSUM", depu}, std::pair{"S_DepuUnfSUM", depu},
+                                       std::pair{"IsReceive", received}})
+        if (const int c = DBGridQm2->columnOfField(QLatin1String(field)); c >= 0)
+            DBGridQm2->setColumnVisible(c, shown);
 }
 
 void TBillXS::QmEventUpdateState(QObject *Sender)
@@ -551,19 +564,14 @@ void TBillXS::QmEventUpdateState(QObject *Sender)
     // 2. the state label
     bool done;
     if (xs::IsDepute(Name()) || xs::IsDepure(Name())) {
-        double open = 0;
-        bool any = false;
-        if (SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("S_DepuUnf"))) {
-            for (const auto &row : SqlDetail->GetFieldValues(QStringLiteral("S_DepuUnf")))
-                open += row.toDouble();
-            any = !SqlDetail->IsEmpty();
-        }
-        done = any && open == 0;
+        const bool any = SqlDetail->Active() && !SqlDetail->IsEmpty() && SqlDetail->FindField(QStringLiteral("S_DepuUnf"));
+        done = any && LinesSum(QStringLiteral("S_DepuUnf")) == 0;
     } else {
         done = SqlMaster->GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble() != 0
                && SqlMaster->GetFieldValue(QStringLiteral("J_JEWF")).toDouble() == 0;
     }
     QmLabelStateEx->setVisible(done && EditPageActive());
+    LoadAddressList();
     // 3. a customer with received money or linked lines stays
     const bool readOnly = QmEvent->QmReadOnly;
     if (!readOnly) {

@@ -8,6 +8,7 @@ class QCheckBox;
 class QLabel;
 class QMenu;
 class QAction;
+class QPlainTextEdit;
 class TBillCheckout;
 class TDBCheckBoxQm;
 class TDBDateTimeEditQm;
@@ -141,6 +142,53 @@ public:
     virtual void QmSelectBoxTransportItembhSetTextAfter(db::Field *Sender, const QString &Text);
     virtual void DBEditNoteCodeEditButtons0Click(QObject *Sender);
 
+    // ---- pricing and price warnings (BillXSPricing.cpp) ----
+    void BillEventBillGetPrice(QObject *Sender) override;
+    void SqlDetailFieldChange(db::Field &Sender) override;
+    void QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpbh, const QString &HpUnitName) override;
+    void QmSelectBoxDetailSetTextBefore(db::Field &Sender, const QString &Text) override;
+    void DBGridQm1GetCellParams(int Column, db::Field *Field, grid::CellParams &Params) override;
+    // The header's sale type and date rules (after the stock bill's).
+    void SalesTermsFieldChange(db::Field &Sender);
+
+    // ---- customer choice, addresses and due date (BillXSCustomer.cpp) ----
+    TDBComboBoxQm *DBComboBoxAddrBh = nullptr;
+    virtual void QmSelectBoxMasterSetTextBefore(db::Field *Sender, const QString &Text);
+    void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
+    void CalcDueDate();
+    virtual void DBComboBoxAddrBhChange(QObject *Sender);
+    virtual void QmLabelAddrClick(QObject *Sender);
+    virtual void DBEditDeliverTimeButtonDown(QObject *Sender);
+    virtual void NUseLastCkbhClick(QObject *Sender);
+    virtual void NUseLastYwbhClick(QObject *Sender);
+    // The customer's delivery addresses in the address combo.
+    void LoadAddressList();
+
+    // ---- shipping, express labels and marketplace dispatch (BillXSShipping.cpp) ----
+    TDBEditQm *DBEditExpNo = nullptr;
+    TDBEditQm *DBEditIgBillNo = nullptr;
+    QPlainTextEdit *MemoIgList = nullptr;
+    TQmBtn *QmBtnPrintBatch = nullptr;
+    TQmBtn *QmBtnPPShip = nullptr;
+    virtual void NBillShipClick(QObject *Sender);
+    virtual void QmBtnPrintBatchClick(QObject *Sender);
+    virtual void QmBtnPPShipClick(QObject *Sender);
+    void DBGridQm2DblClick(QObject *Sender) override;
+    // Adds a bill number to the ignore list of the express labels once.
+    void AddIgnoredBill(const QString &billNo);
+
+    // ---- auxiliary commands and report variables (BillXSCommands.cpp) ----
+    TQmBtn *QmBtnExpJH = nullptr;
+    TQmBtn *QmBtnIMPUser1 = nullptr;
+    virtual void QmBtnExpJHClick(QObject *Sender);
+    virtual void QmBtnImportInvenClick(QObject *Sender);
+    virtual void QmBtnCheckPadClick(QObject *Sender);
+    virtual void QmBtnIMPUser1Click(QObject *Sender);
+    virtual void QmBtnCareClick(QObject *Sender);
+    void DBGridQm1DblClick(QObject *Sender) override;
+    void SqlDetailAfterScroll(db::DataSet &DataSet) override;
+    void QmEventReportLoadAfter(QObject *Sender) override;
+
     // The POS promotion's discount for the bill's quantity and amount.
     double CalcPosPromotionDiscount();
 
@@ -187,6 +235,18 @@ private:
 
     // The footer's amounts, which a right hides.
     std::vector<kit::Pair> m_amounts;
+
+    // Wiring of the rule files above, called once from SetupUi and FormShow.
+    void setUpSalesTerms();
+    void setUpShipping();
+    void setUpCommands();
+    void showSalesTerms();
+    // Consignment bookkeeping of a line or colour/size row as it is posted.
+    void keepUnsettled(db::DataSet &rows, bool line);
+    bool m_priceByD_SJ1 = false, m_khPriceOnly = false, m_bzAsKhdan = false;
+    // The line rules' own writes and the program's pricing raise no warnings.
+    bool m_inLineRules = false, m_pricing = false;
+    bool m_addressChanging = false;
 
     // Options read at creation and show.
     QString m_deFkfs;

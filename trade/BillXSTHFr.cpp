@@ -3,6 +3,7 @@
 // goods entered and the link to the customer's sales bills.
 
 #include "trade/BillXSTHFr.h"
+#include "trade/SalesPricing.h"
 
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
@@ -288,46 +289,18 @@ void TBillXSTH::BillEventBillMasterSum(QObject *Sender)
 
 void TBillXSTH::BillEventBillGetPrice(QObject *Sender)
 {
-    const db::Field *promoted = SqlDetail->FindField(QStringLiteral("IsPromote"));
-    const db::Field *special = SqlDetail->FindField(QStringLiteral("IsSpecial"));
-    if ((promoted && promoted->asBoolean()) || (special && special->asBoolean()))
+    // 1.-2. the promotion or special price that holds now
+    salesprice::TakeActiveSpecial(*this, salesprice::DiscountRule::WhenLineHasNone);
+    // 4.
+    if (salesprice::LineKeepsPrice(*this))
         return;
-    // a. the goods' default discount, else their category's, else the user's
-    const TDataSetQm &goods = *Engine().CurrentGoods;
-    auto goodsValue = [&goods](const char *name) {
-        const db::Field *f = goods.Active() ? goods.FindField(QLatin1String(name)) : nullptr;
-        return f ? f->value() : db::Variant();
-    };
-    if (db::Field *stop = SqlDetail->FindField(QStringLiteral("StopZK")))
-        stop->setValue(goodsValue("StopZK").toBool());
-    if (db::Field *zk = SqlDetail->FindField(QStringLiteral("ZK"))) {
-        if (goodsValue("StopZK").toBool()) {
-            zk->setValue(0);
-        } else {
-            double def = goodsValue("HpDiscount").toDouble();
-            if (def == 0)
-                def = goodsValue("DiscountHpType").toDouble();
-            if (def == 0 && QmApplication)
-                def = QmApplication->RgDefaZk;
-            if (def > 0 && def != zk->asFloat())
-                zk->setValue(def);
-        }
-    }
+    // 3. a. the goods' default discount, else their category's, else the user's
+    salesprice::TakeDefaultDiscount(*this, QmApplication ? QmApplication->RgDefaZk : 0);
     // b.
     TQmBillStock::BillEventBillGetPrice(Sender);
     // c. less than a whole pack sells at the goods' loose price
-    const QString pack = SqlDetail->GetFieldValue(QStringLiteral("UnitPack")).toString();
-    if (!PiBillXSPriceByD_SJ1 || !SqlDetail->CalcUnitPack || pack.isEmpty()
-        || SqlDetail->GetFieldValue(QStringLiteral("S_SLUnit")).toDouble() >= LastPackFactor(SqlDetail->GetFieldValue(QStringLiteral("Ggxh")).toString()))
-        return;
-    TDataSetQm &rows = *Engine().CurrentGoods;
-    if (rows.Active()
-        && rows.Locate(QStringLiteral("Hpbh;UnitName"), {SqlDetail->GetFieldValue(QStringLiteral("Hpbh")),
-                                                         SqlDetail->GetFieldValue(QStringLiteral("HpUnitName"))})) {
-        const double loose = rows.GetFieldValue(QStringLiteral("D_SJ1")).toDouble();
-        if (loose > 0)
-            SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(loose);
-    }
+    if (PiBillXSPriceByD_SJ1)
+        salesprice::TakePackPrice(*this);
 }
 
 void TBillXSTH::DBComboBoxNoTypeChange(QObject *)

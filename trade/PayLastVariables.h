@@ -2,10 +2,12 @@
 
 #include <QString>
 
+#include <optional>
+
 class TDataSetQm;
 
 // The partner's running account on a bill's report: what it owed before the
 // bill ("Execute <Procedure> :P1, :P2, :P3" with the bill's date, partner and
 // number) and, with this bill's open amount JEWF, after it. Variables are
 // set only when the procedure gives exactly one row.
-void SetPayLastVariables(const char *procedure, TDataSetQm &header, double jewf);
+std::optional<double> SetPayLastVariables(const char *procedure, TDataSetQm &header, double jewf);

@@ -7,11 +7,14 @@
 #include "trade/BillJHQuoteFr.h"
 #include "trade/BillJHTHFr.h"
 #include "trade/BillXSTHFr.h"
+#include "trade/BillXSDeliverFr.h"
 #include "trade/BillXSFr.h"
 #include "trade/BillPSRequisitionFr.h"
 #include "trade/BillXSOrderFr.h"
 #include "trade/BillXSPickFr.h"
 #include "trade/BillXSQuoteFr.h"
+#include "trade/BillXSShipmentFr.h"
+#include "trade/BillXSTcRateFr.h"
 #include "trade/BillXsPayFr.h"
 #include "trade/QmAccountClosingFr.h"
 
@@ -21,5 +24,6 @@ void RegisterTradeForms()
                          FormClassOf<TQmAccountClosing>(), FormClassOf<TBillJH>(), FormClassOf<TBillJHTH>(),
                          FormClassOf<TBillXSTH>(), FormClassOf<TBillJHOrder>(), FormClassOf<TBillXsQuote>(),
                          FormClassOf<TBillJHQuote>(), FormClassOf<TBillXSOrder>(), FormClassOf<TBillXSPick>(),
-                         FormClassOf<TBillPSRequisition>()});
+                         FormClassOf<TBillPSRequisition>(), FormClassOf<TBillXSDeliver>(),
+                         FormClassOf<TBillXSTcRate>(), FormClassOf<TBillXSShipment>()});
 }

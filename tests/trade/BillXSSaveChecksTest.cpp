@@ -120,7 +120,8 @@ TEST_F(SaveChecks, EachCheckRefusesAsksOrLetsThroughInItsOrder)
         } catch (const std::exception &) {
             error = ui::exceptionText(std::current_exception());
         }
-        const QString seen = error.isEmpty() ? boxes.texts.value(0) : error;
+        // A price typed below the lowest price is warned of as it is typed; the save asks after it.
+        const QString seen = error.isEmpty() ? boxes.texts.value(boxes.texts.size() - 1) : error;
         EXPECT_EQ(seen.trimmed(), r.expected) << seen.toStdString();
         EXPECT_EQ(boxOpened, r.authorisation);
         EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM XS")), bills + (r.saved ? 1 : 0));

@@ -120,12 +120,15 @@ FAMILIES = [
         txt('BZ_XS', 200), num('j_duesum'), col('BillState', 'int', '0'), bit('Shipped'), date('ShipTime'),
         txt('Shipper'), txt('DeliverMan'), date('DeliverTime'), col('PriceTypeXS', 'int', '0'), col('IsDepute', 'int', '0'),
         txt('BillHpType', 50), txt('LastSaleBillNo', 30), txt('VIPType'), num('JFAdd'), num('S_DepuFinSUM', Q),
-        num('S_DepuUnfSUM', Q), txt('ExpNo', 50), bit('IsReceive')],
+        num('S_DepuUnfSUM', Q), txt('ExpNo', 50), col('CheckOutType', 'int', '0'), col('CheckOutDay', 'int', '0'),
+        col('CheckOutDate', 'int', '0'), txt('TransportItemmc', 100), bit('StopProm'), bit('Rebate'),
+        txt('ShipperName', 50), bit('IsReceive')],
         STOCK_LINE + CHECK + [
         txt('JHOrderID', 38), txt('JHOrderNo', 30), txt('JHOrderUseno', 30), txt('LinkPickGuid', 38),
         txt('LinkPickNo', 30), txt('LinkXSBillGuid', 38), txt('LinkXSBillNo', 30), num('S_THSL', Q),
         num('S_DepuFin', Q), num('S_DepuUnf', Q), num('J_DepuFin'), num('J_DepuUnf'), num('D_Reba', P), num('J_Reba'),
-        num('J_JEFee01'), num('J_JEFee02'), txt('BZ_XSMX', 200), txt('ShopDisID', 30)] + ORDER_LINK_LINE + MEASURE + [
+        num('J_JEFee01'), num('J_JEFee02'), txt('BZ_XSMX', 200), txt('ShopDisID', 30), bit('IsSpecial'), bit('IsPromote'),
+        bit('IsDepute'), num('D_DJEx', P), num('J_JEEx'), txt('BZ_XSMX2', 200), txt('BZ_XSMX5', 50)] + ORDER_LINK_LINE + MEASURE + [
         num('S_OrderSL', Q), date('OrderEndDate')], rag=True, sil=True, sil_extra=[txt('BZ_XSSil', 200)],
         rag_extra=[txt('LinkOrderMxID', 38)],
            # A line delivered from a picking bill executes the picking line; the
@@ -135,9 +138,9 @@ FAMILIES = [
                ('LinkXSBillGuid', 'XSMx', 'S_DepuFin')], money=(1, 'Settlement', 'J_Pay'))),
     family('XSTH', '销售退货单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + SHIP + [
         txt('BZ_XSth', 200), num('j_duesum'), col('NoType', 'int', '0'), date('NDateInv'), bit('IsWaster'),
-        txt('LastSaleBillNo', 30)],
+        txt('LastSaleBillNo', 30), bit('StopProm')],
         STOCK_LINE + [txt('JHGuid', 38), txt('JHNO', 30), txt('JHUseNo', 30), col('NoType', 'int', '0'),
-                      txt('BZ_XSTHMX', 200)], rag=True, sil=True,
+                      bit('IsSpecial'), bit('IsPromote'), txt('BZ_XSTHMX', 200)], rag=True, sil=True,
            post=posting('BillXSTH', 'In', 'Receivable', -1, 2, links=[('JHGuid', 'XSMx', 'S_THSL')],
                                    money=(-1, 'Refund', None))),
     family('XSOrder', '销售订单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + SHIP + ORDER_HEAD + [
@@ -236,6 +239,22 @@ FAMILIES = [
                                            num('J_JEWF'), num('j_duesum'), txt('bz_jhadj', 200)],
            LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_JHAdjMx', 200)],
            post=posting('BillJHAdj', ledger='Payable', item_sign=1, item_bill_type=3)),
+    # The dispatch sheet of deliveries and installations: who goes, freight and fees.
+    family('XSDeliver', '送货派工单', HEADER + PARTNER + TAX + [
+        txt('TransportType', 50), txt('TransportItembh', 30), num('J_FreightSum'), num('J_FeeSUM'),
+        txt('bz_XSDeliver', 200)],
+        LINE + QTY + [txt('WorkerBh', 20), num('J_Freight'), num('J_Fee'), txt('BZ_XSDeliverMx', 200)]),
+    # The sales commission rates per goods category, twenty discount tiers a line.
+    family('XSTcRate', '提成比例设置', HEADER + PARTNER + TAX + [txt('bz_XSTcRate', 200)],
+        LINE + [txt('LbType_hp', 50)] + [num('fZk%d' % i, R) for i in range(1, 21)]
+        + [num('fRateA%d' % i, R) for i in range(1, 21)] + [num('fRateB%d' % i, R) for i in range(1, 21)]),
+    # Time-window promotions and special prices of goods, for the tills and the sales deliveries.
+    family('PSPromotion', '促销－时段促销单', HEADER + [
+        date('NDateBegin'), date('NDateEnd'), date('NTimeBegin', "'1900-01-01 00:00:00'"),
+        date('NTimeEnd', "'1900-01-01 23:59:59'"), bit('IsActive', 1)] + [bit('WeekDay%d' % i, 1) for i in range(1, 8)] + [
+        col('FRange', 'int', '9'), txt('BZ_PsPromotion', 200)],
+        LINE + [num('D_DJ', P), num('D_Promote', P), num('HpDiscount', R), bit('IsSpecial'), bit('StopSales'),
+                num('S_SLSUMMax', Q), num('s_promote', Q), num('JFDec')]),
     family('WasteBook', '客户往来帐', HEADER + [txt('ItemBh', 30), num('j_je1Sum'), num('j_je2Sum'),
                                            num('j_je3Sum'), num('J_JESUM'), txt('BZ_WasteBook', 200)],
            LINE + [num('J_JE1'), num('J_JE2'), num('J_JE3'), num('J_JE'), num('S_SL', Q), date('EndDate'),

@@ -457,6 +457,11 @@ CUSTOMERS = [
     ('K020', '西湖区机关事务管理中心', '001-003-', '吕科长', '0571-87976000', '杭州市西湖区保俶路98号'),
     ('K021', '临安山核桃土特产店', '002-', '施老板', '13505718888', '杭州市临安区钱王街36号'),
     ('K022', '散客零售', '002-', '', '', ''),
+    ('K023', '杭州大厦食品专柜', '001-001-', '葛柜长', '0571-85158888', '杭州市下城区武林广场1号'),
+    # Counters that order by one sheet: their codes head its columns.
+    ('A01', '武林门店专柜', '001-002-', '方柜长', '13805710001', '杭州市下城区武林路1号'),
+    ('A02', '湖滨门店专柜', '001-002-', '任柜长', '13805710002', '杭州市上城区湖滨路2号'),
+    ('A03', '黄龙门店专柜', '001-002-', '袁柜长', '13805710003', '杭州市西湖区黄龙路3号'),
 ]
 # The customer a new sales bill starts with.
 DEFAULT_CUSTOMER = 'K022'
@@ -487,6 +492,11 @@ SUPPLIERS = [
 ]
 # Carriers (ItemType 4) stand among the suppliers; the delivery's carrier lookup
 # offers them. Their keys were given by hand before the generator knew them.
+# Settlement terms and transport of some customers: the supermarket pays 30 days
+# after a bill and ships by express; the wholesaler in Xiaoshan gets 30 days'
+# grace on overdue receivables before new bills are refused.
+CUSTOMER_TERMS = {'K001': dict(CheckOutType=1, TransportType='快递', TransportItemBh='W001'),
+                  'K010': dict(CheckoutOver=30)}
 CARRIERS = [
     ('W001', '顺丰速运杭州转运中心', '005-', '何调度', '0571-95338001', '杭州市萧山区机场路8号',
      '{BB048F39-F80A-5E6B-8E3B-70A6A034A122}'),
@@ -666,6 +676,45 @@ def build_bills():
     stock_bill('XSTH', 'XT', '2026-11-26 10:00:00', dict(ItemBh='K001', NoType=2, BZ_XSth='临期退货'),
                [(xl[1]['Hpbh'], '箱', 1, dict(JHGuid=xl[1]['IdenGuid'], JHNO=xs['BillNo'], NoType=2), [], [])],
                price_col='D_SJ1')
+    # A consignment delivery to the counter in the department store, not yet settled.
+    dep = stock_bill('XS', 'XS', '2026-12-02 14:00:00', dict(ItemBh='K023', SaleType='02', BillNaID=2021, IsDepute=1,
+                                                           BZ_XS='专柜铺货'),
+                     [('HP041', '瓶', 24, {}, [], []), ('HP043', '块', 12, {}, [], [])], price_col='D_SJ1')
+    for l in [l for l in BILLS.rows('XSMx') if l['BillGuid'] == dep['IdenGuid']]:
+        l['S_DepuUnf'] = l['S_SL']
+        l['J_DepuUnf'] = l['J_JEHS']
+    dep['S_DepuUnfSUM'] = dep['S_SLSUM']
+    # A dispatch sheet for the deliveries of a morning.
+    money_bill('XSDeliver', 'PG', '2026-12-03 08:00:00',
+                   dict(TransportType='送货上门', TransportItembh='W002', J_FreightSum=25, J_FeeSUM=30,
+                        bz_XSDeliver='城西片区送货'),
+                   [dict(Hpbh='HP011', HpUnitName='箱', HpUnitRate=1, S_SLUnit=5, S_SL=5, WorkerBh='Y006',
+                         J_Freight=10, J_Fee=0),
+                    dict(Hpbh='HP005', HpUnitName='箱', HpUnitRate=1, S_SLUnit=1, S_SL=1, WorkerBh='Y006',
+                         J_Freight=15, J_Fee=30, BZ_XSDeliverMx='上门安装')])
+    # The commission rates: food sells at three tiers, household goods at two.
+    def tiers(*rows):
+        t = {}
+        for i, (zk, a, b) in enumerate(rows, 1):
+            t.update({'fZk%d' % i: zk, 'fRateA%d' % i: a, 'fRateB%d' % i: b})
+        return t
+    money_bill('XSTcRate', 'TC', '2026-11-01 09:00:00', dict(bz_XSTcRate='2026年度提成比例'),
+               [dict(LbType_hp='001-', **tiers((80, 1, 0.5), (90, 2, 1), (95, 3, 1.5))),
+                dict(LbType_hp='002-', **tiers((85, 1.5, 0.5), (95, 2.5, 1)))])
+    # A special price in the day's business hours and a promotion discount all day.
+    promo = money_bill('PSPromotion', 'CX', '2026-11-30 18:00:00',
+                       dict(NDateBegin='2026-12-01', NDateEnd='2030-12-31', NTimeBegin='1900-01-01 08:00:00',
+                            NTimeEnd='1900-01-01 20:00:00', IsActive=1, FRange=9, BZ_PsPromotion='营业时段特价'),
+                       [dict(Hpbh='HP011', HpUnitName='箱', D_DJ=unit_of(BY_CODE['HP011'], '箱')['D_SJ1'],
+                             D_Promote=r2(unit_of(BY_CODE['HP011'], '箱')['D_SJ1'] * 0.85), IsSpecial=1)])
+    promo2 = money_bill('PSPromotion', 'CX', '2026-11-30 18:30:00',
+                        dict(NDateBegin='2026-12-01', NDateEnd='2030-12-31', NTimeBegin='1900-01-01 00:00:00',
+                             NTimeEnd='1900-01-01 23:59:59', IsActive=1, FRange=9, BZ_PsPromotion='全天九五折'),
+                        [dict(Hpbh='HP013', HpUnitName='箱', D_DJ=unit_of(BY_CODE['HP013'], '箱')['D_SJ1'],
+                              D_Promote=r2(unit_of(BY_CODE['HP013'], '箱')['D_SJ1'] * 0.95), HpDiscount=95)])
+    for p in (promo, promo2):
+        for ck in ('CK01', 'CK03'):
+            PROMOTION_SHOPS.append(dict(BillGuid=p['IdenGuid'], Ckbh=ck, IdenGuid=gid('PSPromotionCk', p['IdenGuid'], ck)))
     # A transfer to the shop.
     stock_bill('ZC', 'DB', '2026-11-28 08:30:00', dict(Ckbh='CK01', Ckbhto='CK03', BZ_ZC='门市补货'),
                [('HP001', '箱', 5, dict(Ckbhto='CK03'), [], []), ('HP017', '箱', 2, dict(Ckbhto='CK03'), [], []),
@@ -696,6 +745,7 @@ def build_bills():
                [dict(ItemName='运费', J_JE=120, ItemBh='G012')])
 
 
+PROMOTION_SHOPS = []
 build_bills()
 
 # The workshop: its work centres, groups and processes, the bills of materials
@@ -827,6 +877,8 @@ BILL_KINDS = [
     ('BillJHAdj', 21, 'JHAdj', 'YF', '应付调帐单', 'Payable adjustment', 'Ajustement fournisseur'),
     ('BillWasteBook', 22, 'WasteBook', 'WL', '客户往来帐', 'Customer running account', 'Compte client'),
     ('BillWasteBookGys', 23, 'WasteBookGys', 'WG', '供应商往来帐', 'Supplier running account', 'Compte fournisseur'),
+    ('BillXSDeliver', 24, 'XSDeliver', 'PG', '送货派工单', 'Delivery dispatch', 'Tournée de livraison'),
+    ('BillXSTcRate', 25, 'XSTcRate', 'TC', '提成比例设置', 'Commission rates', 'Barème de commission'),
     # The consignment variants of the sales delivery share its table and prefix.
     ('BillXSDepute', 2021, 'XS', 'XS', '委托销售单', 'Consignment delivery', 'Livraison en consignation'),
     ('BillXSDepure', 2022, 'XS', 'XS', '委托退回单', 'Consignment return', 'Retour de consignation'),
@@ -954,7 +1006,8 @@ def main():
         kh.append(dict(ItemBh=code, Itemmc=name, py=py(name), ItemType=5 if cat.startswith('001') else 6,
                        LbType_Kh=cat, Lxr=lxr, Tel=tel, Address=addr, Deywbh=STAFF[1 + i % 3][0],
                        PriceTypeXS=1 if cat.startswith('001') else 0, J_XYED=50000 if cat.startswith('001') else 0,
-                       CheckOutDay=30 if cat.startswith('001') else 0, IdenGuid=gid('Khdan', code)))
+                       CheckOutDay=30 if cat.startswith('001') else 0, IdenGuid=gid('Khdan', code),
+                       **CUSTOMER_TERMS.get(code, {})))
     for code, name, card, sj, sex in MEMBERS:
         kh.append(dict(ItemBh=code, Itemmc=name, py=py(name), ItemType=8, LbType_Kh='003-', SJ=sj, Gender=sex,
                        VIPType=card, KhVipCardType=card, VIPBegin='2026-01-01', VIPEnd='2028-12-31',
@@ -965,9 +1018,11 @@ def main():
     write('Khdan', 'Customers (ItemType 5 wholesale, 6 retail), members (8, code = card number) and the\n'
           'walk-in customer of the point of sale.',
           ['ItemBh', 'Itemmc', 'py', 'ItemType', 'LbType_Kh', 'Lxr', 'Tel', 'SJ', 'Address', 'Gender', 'Deywbh',
-           'PriceTypeXS', 'J_XYED', 'CheckOutDay', 'J_VIPQC', 'J_VIPJE', 'JFQC', 'JFSum', 'VIPType', 'KhVipCardType', 'VIPBegin', 'VIPEnd', 'VIPOut', 'Ckbh',
+           'PriceTypeXS', 'J_XYED', 'CheckOutDay', 'CheckOutType', 'CheckoutOver', 'TransportType', 'TransportItemBh',
+           'J_VIPQC', 'J_VIPJE', 'JFQC', 'JFSum', 'VIPType', 'KhVipCardType', 'VIPBegin', 'VIPEnd', 'VIPOut', 'Ckbh',
            'IdenGuid', 'DefaId'], [dict({'Lxr': '', 'Tel': '', 'SJ': '', 'Address': '', 'Gender': '', 'Deywbh': '',
-                               'J_XYED': 0, 'CheckOutDay': 0, 'J_VIPQC': 0, 'J_VIPJE': 0, 'JFQC': 0, 'JFSum': 0,
+                               'J_XYED': 0, 'CheckOutDay': 0, 'CheckOutType': 0, 'CheckoutOver': 0,
+                               'TransportType': '', 'TransportItemBh': '', 'J_VIPQC': 0, 'J_VIPJE': 0, 'JFQC': 0, 'JFSum': 0,
                                'VIPType': '', 'KhVipCardType': '',
                                'VIPBegin': '1900-01-01', 'VIPEnd': '1900-01-01', 'VIPOut': '1900-01-01', 'Ckbh': '',
                                'DefaId': int(k['ItemBh'] == DEFAULT_CUSTOMER)},
@@ -1003,7 +1058,14 @@ def main():
                 IdenGuid=gid('GysdanQc', c)) for c, v in (('G001', 15600.0), ('G005', 9800.0), ('G009', 21000.0))])
     # Each delivery names its bill kind, by which the returns find it.
     for h in BILLS.rows('XS'):
-        h['BillNaID'] = 3
+        h.setdefault('BillNaID', 3)
+    write('PSPromotionCk', 'The warehouses and shops the promotions hold in.', ['BillGuid', 'Ckbh', 'IdenGuid'],
+          PROMOTION_SHOPS)
+    write('KhdanAddr', 'Delivery addresses of customers beyond the one on their record.',
+          ['LinkGuid', 'Addrbh', 'Address', 'Lxr', 'Tel', 'SJ', 'IdenGuid'],
+          [dict(LinkGuid=gid('Khdan', 'K001'), Addrbh=a, Address=b, Lxr=c, Tel=d, SJ=e, IdenGuid=gid('KhdanAddr', 'K001', a))
+           for a, b, c, d, e in (('01', '杭州市拱墅区莫干山路100号总仓', '周经理', '0571-87012345', '13805719001'),
+                                 ('02', '杭州市余杭区良渚街道物流园B区3号门', '仓库老刘', '0571-88016688', '13905719002'))])
     for table, rows in BILLS.tables.items():
         cols = []
         for r in rows:

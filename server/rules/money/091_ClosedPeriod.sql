@@ -38,6 +38,12 @@ SELECT 'XSAdj' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM XSAdj
 UNION ALL
 SELECT 'JHAdj' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM JHAdj
 UNION ALL
+SELECT 'XSDeliver' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM XSDeliver
+UNION ALL
+SELECT 'XSTcRate' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM XSTcRate
+UNION ALL
+SELECT 'PSPromotion' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PSPromotion
+UNION ALL
 SELECT 'WasteBook' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM WasteBook
 UNION ALL
 SELECT 'WasteBookGys' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM WasteBookGys;
@@ -253,6 +259,42 @@ BEGIN
 END;
 
 CREATE TRIGGER JHAdj_closed_delete BEFORE DELETE ON JHAdj
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSDeliver_closed_move BEFORE UPDATE OF NDate ON XSDeliver
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSDeliver_closed_delete BEFORE DELETE ON XSDeliver
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSTcRate_closed_move BEFORE UPDATE OF NDate ON XSTcRate
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER XSTcRate_closed_delete BEFORE DELETE ON XSTcRate
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PSPromotion_closed_move BEFORE UPDATE OF NDate ON PSPromotion
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PSPromotion_closed_delete BEFORE DELETE ON PSPromotion
 WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
 BEGIN
     SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');

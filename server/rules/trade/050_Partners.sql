@@ -46,11 +46,12 @@ CREATE TABLE KhVipCardType (
 
 -- Customers (ItemType 5, 6) and members (ItemType 8: ItemBh is the card
 -- number). Receivable balances are not stored here: KhdanEx sums them from
--- the open items.
+-- the open items. VIPKeys: the hash of a member card's password (empty: none
+-- set yet). TransportItemBh and TransportType: how the customer's goods go;
+-- StopProm: the customer is left out of promotions and special prices.
 CREATE TABLE Khdan (
     ItemBh nvarchar(30) NOT NULL PRIMARY KEY,
     Itemmc nvarchar(100) NOT NULL DEFAULT '',
-    -- A member card's password hash (empty: none set yet).
     VIPKeys nvarchar(50) NOT NULL DEFAULT '',
     py nvarchar(50) NOT NULL DEFAULT '',
     ItemType int NOT NULL DEFAULT 5,
@@ -73,6 +74,9 @@ CREATE TABLE Khdan (
     CheckOutDay int NOT NULL DEFAULT 0,
     CheckoutDate datetime,
     CheckoutOver int NOT NULL DEFAULT 0,
+    TransportItemBh nvarchar(30) NOT NULL DEFAULT '',
+    TransportType nvarchar(50) NOT NULL DEFAULT '',
+    StopProm bit NOT NULL DEFAULT 0,
     VIPType nvarchar(20) NOT NULL DEFAULT '',
     KhVipCardType nvarchar(20) NOT NULL DEFAULT '',
     VIPBegin datetime NOT NULL DEFAULT '1900-01-01',

@@ -84,6 +84,13 @@ CREATE TABLE XS (
     S_DepuFinSUM numeric(18,4) NOT NULL DEFAULT 0,
     S_DepuUnfSUM numeric(18,4) NOT NULL DEFAULT 0,
     ExpNo nvarchar(50) NOT NULL DEFAULT '',
+    CheckOutType int NOT NULL DEFAULT 0,
+    CheckOutDay int NOT NULL DEFAULT 0,
+    CheckOutDate int NOT NULL DEFAULT 0,
+    TransportItemmc nvarchar(100) NOT NULL DEFAULT '',
+    StopProm bit NOT NULL DEFAULT 0,
+    Rebate bit NOT NULL DEFAULT 0,
+    ShipperName nvarchar(50) NOT NULL DEFAULT '',
     IsReceive bit NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
@@ -166,6 +173,13 @@ CREATE TABLE XSMx (
     J_JEFee02 numeric(18,2) NOT NULL DEFAULT 0,
     BZ_XSMX nvarchar(200) NOT NULL DEFAULT '',
     ShopDisID nvarchar(30) NOT NULL DEFAULT '',
+    IsSpecial bit NOT NULL DEFAULT 0,
+    IsPromote bit NOT NULL DEFAULT 0,
+    IsDepute bit NOT NULL DEFAULT 0,
+    D_DJEx numeric(18,4) NOT NULL DEFAULT 0,
+    J_JEEx numeric(18,2) NOT NULL DEFAULT 0,
+    BZ_XSMX2 nvarchar(200) NOT NULL DEFAULT '',
+    BZ_XSMX5 nvarchar(50) NOT NULL DEFAULT '',
     KhOrderBillNo nvarchar(50) NOT NULL DEFAULT '',
     LinkFileName nvarchar(260) NOT NULL DEFAULT '',
     S_SLEx numeric(18,4) NOT NULL DEFAULT 0,
@@ -349,6 +363,7 @@ CREATE TABLE XSTH (
     NDateInv datetime,
     IsWaster bit NOT NULL DEFAULT 0,
     LastSaleBillNo nvarchar(30) NOT NULL DEFAULT '',
+    StopProm bit NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -414,6 +429,8 @@ CREATE TABLE XSTHMx (
     JHNO nvarchar(30) NOT NULL DEFAULT '',
     JHUseNo nvarchar(30) NOT NULL DEFAULT '',
     NoType int NOT NULL DEFAULT 0,
+    IsSpecial bit NOT NULL DEFAULT 0,
+    IsPromote bit NOT NULL DEFAULT 0,
     BZ_XSTHMX nvarchar(200) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
@@ -2980,6 +2997,375 @@ END;
 CREATE TRIGGER JHAdjMx_touch_delete AFTER DELETE ON JHAdjMx
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHAdj', old.BillGuid);
+END;
+
+-- 送货派工单: header
+CREATE TABLE XSDeliver (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Lxr nvarchar(50) NOT NULL DEFAULT '',
+    Tel nvarchar(50) NOT NULL DEFAULT '',
+    Fax nvarchar(50) NOT NULL DEFAULT '',
+    SJ nvarchar(50) NOT NULL DEFAULT '',
+    Address nvarchar(200) NOT NULL DEFAULT '',
+    TaxType int NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    TransportType nvarchar(50) NOT NULL DEFAULT '',
+    TransportItembh nvarchar(30) NOT NULL DEFAULT '',
+    J_FreightSum numeric(18,2) NOT NULL DEFAULT 0,
+    J_FeeSUM numeric(18,2) NOT NULL DEFAULT 0,
+    bz_XSDeliver nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSDeliver_BillNo ON XSDeliver (BillNo);
+
+CREATE INDEX XSDeliver_NDate ON XSDeliver (NDate);
+
+CREATE INDEX XSDeliver_Open ON XSDeliver (IdenGuid) WHERE ISOK = 0;
+
+CREATE TRIGGER XSDeliver_touch_insert AFTER INSERT ON XSDeliver
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSDeliver', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSDeliver_touch_update AFTER UPDATE ON XSDeliver
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSDeliver', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSDeliver_touch_delete AFTER DELETE ON XSDeliver
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSDeliver', old.IdenGuid);
+END;
+
+CREATE TABLE XSDeliverMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    S_SLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    WorkerBh nvarchar(20) NOT NULL DEFAULT '',
+    J_Freight numeric(18,2) NOT NULL DEFAULT 0,
+    J_Fee numeric(18,2) NOT NULL DEFAULT 0,
+    BZ_XSDeliverMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSDeliverMx_BillGuid ON XSDeliverMx (BillGuid);
+
+CREATE INDEX XSDeliverMx_Hpbh ON XSDeliverMx (Hpbh, Ckbh);
+
+CREATE TRIGGER XSDeliverMx_touch_insert AFTER INSERT ON XSDeliverMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSDeliver', new.BillGuid);
+END;
+
+CREATE TRIGGER XSDeliverMx_touch_update AFTER UPDATE ON XSDeliverMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSDeliver', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSDeliver', old.BillGuid);
+END;
+
+CREATE TRIGGER XSDeliverMx_touch_delete AFTER DELETE ON XSDeliverMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSDeliver', old.BillGuid);
+END;
+
+-- 提成比例设置: header
+CREATE TABLE XSTcRate (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Lxr nvarchar(50) NOT NULL DEFAULT '',
+    Tel nvarchar(50) NOT NULL DEFAULT '',
+    Fax nvarchar(50) NOT NULL DEFAULT '',
+    SJ nvarchar(50) NOT NULL DEFAULT '',
+    Address nvarchar(200) NOT NULL DEFAULT '',
+    TaxType int NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    bz_XSTcRate nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSTcRate_BillNo ON XSTcRate (BillNo);
+
+CREATE INDEX XSTcRate_NDate ON XSTcRate (NDate);
+
+CREATE INDEX XSTcRate_Open ON XSTcRate (IdenGuid) WHERE ISOK = 0;
+
+CREATE TRIGGER XSTcRate_touch_insert AFTER INSERT ON XSTcRate
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTcRate', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSTcRate_touch_update AFTER UPDATE ON XSTcRate
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTcRate', new.IdenGuid);
+END;
+
+CREATE TRIGGER XSTcRate_touch_delete AFTER DELETE ON XSTcRate
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTcRate', old.IdenGuid);
+END;
+
+CREATE TABLE XSTcRateMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    LbType_hp nvarchar(50) NOT NULL DEFAULT '',
+    fZk1 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk2 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk3 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk4 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk5 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk6 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk7 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk8 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk9 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk10 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk11 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk12 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk13 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk14 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk15 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk16 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk17 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk18 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk19 numeric(18,2) NOT NULL DEFAULT 0,
+    fZk20 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA1 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA2 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA3 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA4 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA5 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA6 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA7 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA8 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA9 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA10 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA11 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA12 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA13 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA14 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA15 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA16 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA17 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA18 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA19 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateA20 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB1 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB2 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB3 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB4 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB5 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB6 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB7 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB8 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB9 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB10 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB11 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB12 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB13 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB14 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB15 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB16 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB17 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB18 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB19 numeric(18,2) NOT NULL DEFAULT 0,
+    fRateB20 numeric(18,2) NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX XSTcRateMx_BillGuid ON XSTcRateMx (BillGuid);
+
+CREATE INDEX XSTcRateMx_Hpbh ON XSTcRateMx (Hpbh, Ckbh);
+
+CREATE TRIGGER XSTcRateMx_touch_insert AFTER INSERT ON XSTcRateMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTcRate', new.BillGuid);
+END;
+
+CREATE TRIGGER XSTcRateMx_touch_update AFTER UPDATE ON XSTcRateMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTcRate', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTcRate', old.BillGuid);
+END;
+
+CREATE TRIGGER XSTcRateMx_touch_delete AFTER DELETE ON XSTcRateMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTcRate', old.BillGuid);
+END;
+
+-- 促销－时段促销单: header
+CREATE TABLE PSPromotion (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    NDateBegin datetime,
+    NDateEnd datetime,
+    NTimeBegin datetime NOT NULL DEFAULT '1900-01-01 00:00:00',
+    NTimeEnd datetime NOT NULL DEFAULT '1900-01-01 23:59:59',
+    IsActive bit NOT NULL DEFAULT 1,
+    WeekDay1 bit NOT NULL DEFAULT 1,
+    WeekDay2 bit NOT NULL DEFAULT 1,
+    WeekDay3 bit NOT NULL DEFAULT 1,
+    WeekDay4 bit NOT NULL DEFAULT 1,
+    WeekDay5 bit NOT NULL DEFAULT 1,
+    WeekDay6 bit NOT NULL DEFAULT 1,
+    WeekDay7 bit NOT NULL DEFAULT 1,
+    FRange int NOT NULL DEFAULT 9,
+    BZ_PsPromotion nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX PSPromotion_BillNo ON PSPromotion (BillNo);
+
+CREATE INDEX PSPromotion_NDate ON PSPromotion (NDate);
+
+CREATE INDEX PSPromotion_Open ON PSPromotion (IdenGuid) WHERE ISOK = 0;
+
+CREATE TRIGGER PSPromotion_touch_insert AFTER INSERT ON PSPromotion
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PSPromotion', new.IdenGuid);
+END;
+
+CREATE TRIGGER PSPromotion_touch_update AFTER UPDATE ON PSPromotion
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PSPromotion', new.IdenGuid);
+END;
+
+CREATE TRIGGER PSPromotion_touch_delete AFTER DELETE ON PSPromotion
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PSPromotion', old.IdenGuid);
+END;
+
+CREATE TABLE PSPromotionMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    D_DJ numeric(18,4) NOT NULL DEFAULT 0,
+    D_Promote numeric(18,4) NOT NULL DEFAULT 0,
+    HpDiscount numeric(18,2) NOT NULL DEFAULT 0,
+    IsSpecial bit NOT NULL DEFAULT 0,
+    StopSales bit NOT NULL DEFAULT 0,
+    S_SLSUMMax numeric(18,4) NOT NULL DEFAULT 0,
+    s_promote numeric(18,4) NOT NULL DEFAULT 0,
+    JFDec numeric(18,2) NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX PSPromotionMx_BillGuid ON PSPromotionMx (BillGuid);
+
+CREATE INDEX PSPromotionMx_Hpbh ON PSPromotionMx (Hpbh, Ckbh);
+
+CREATE TRIGGER PSPromotionMx_touch_insert AFTER INSERT ON PSPromotionMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PSPromotion', new.BillGuid);
+END;
+
+CREATE TRIGGER PSPromotionMx_touch_update AFTER UPDATE ON PSPromotionMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PSPromotion', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PSPromotion', old.BillGuid);
+END;
+
+CREATE TRIGGER PSPromotionMx_touch_delete AFTER DELETE ON PSPromotionMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PSPromotion', old.BillGuid);
 END;
 
 -- 客户往来帐: header

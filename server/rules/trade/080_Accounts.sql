@@ -26,9 +26,19 @@ CREATE TABLE Khysmx (
     zdrbh nvarchar(20) NOT NULL DEFAULT '',
     BZ_Khysmx nvarchar(200) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
-    IdenGuid uniqueidentifier NOT NULL PRIMARY KEY
+    IdenGuid uniqueidentifier NOT NULL PRIMARY KEY,
+    FKDay datetime
 );
 CREATE INDEX Khysmx_ItemBh ON Khysmx (ItemBh, NDate);
+-- FKDay: the day an item falls due, its bill's due date, else the bill's date.
+CREATE TRIGGER Khysmx_due_insert AFTER INSERT ON Khysmx
+BEGIN
+    UPDATE Khysmx SET FKDay = coalesce(new.EndDate, new.NDate) WHERE IdenGuid = new.IdenGuid;
+END;
+CREATE TRIGGER Khysmx_due_update AFTER UPDATE OF EndDate, NDate ON Khysmx
+BEGIN
+    UPDATE Khysmx SET FKDay = coalesce(new.EndDate, new.NDate) WHERE IdenGuid = new.IdenGuid;
+END;
 
 CREATE TABLE Gysyfmx (
     BillType int NOT NULL DEFAULT 1,

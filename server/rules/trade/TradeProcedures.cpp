@@ -114,10 +114,26 @@ const std::vector<QueryProcedure> &tradeQueries()
         {"QmGetXSBack", {"ItemBh"},
          "SELECT k.J_JEBack AS j_jeback, CAST(coalesce((SELECT sum(t.J_JEHSSUM) FROM XSTH t WHERE t.ItemBh = k.ItemBh "
          "AND t.UserVoid = '' AND t.IsWaster = 0), 0) AS numeric(18,2)) AS j_jeth FROM Khdan k WHERE k.ItemBh = ?1"},
-        // The further delivery addresses of a customer, by number.
+        // The promotion or special price of a goods unit that holds today in a
+        // warehouse (every warehouse when none is given) for the bills of
+        // Range (0 the tills, 1 the sales deliveries; 9 serves both), the
+        // latest promotion first. The time window of the day is the caller's
+        // to test against NTime.
+        {"GetActiveSpecial", {"Ckbh", "Hpbh", "HpUnitName", "Range"},
+         "SELECT CAST(m.IsSpecial AS bit) AS IsSpecial, m.HpDiscount, m.D_DJ, m.D_Promote AS D_ProMote, "
+         "getdate() AS NTime, p.NTimeBegin, p.NTimeEnd FROM PSPromotion p "
+         "INNER JOIN PSPromotionMx m ON m.BillGuid = p.IdenGuid "
+         "WHERE m.Hpbh = ?2 AND m.HpUnitName = ?3 AND m.StopSales = 0 AND p.IsActive = 1 AND p.UserVoid = '' "
+         "AND (p.FRange = ?4 OR p.FRange = 9) AND (m.S_SLSUMMax = 0 OR m.s_promote < m.S_SLSUMMax) "
+         "AND date(p.NDateBegin) <= date(getdate()) AND date(p.NDateEnd) >= date(getdate()) "
+         "AND CASE strftime('%w', getdate()) WHEN '1' THEN p.WeekDay1 WHEN '2' THEN p.WeekDay2 WHEN '3' THEN p.WeekDay3 "
+         "WHEN '4' THEN p.WeekDay4 WHEN '5' THEN p.WeekDay5 WHEN '6' THEN p.WeekDay6 ELSE p.WeekDay7 END = 1 "
+         "AND (?1 = '' OR EXISTS (SELECT 1 FROM PSPromotionCk c WHERE c.BillGuid = p.IdenGuid AND c.Ckbh = ?1 "
+         "AND c.StopUse = 0)) ORDER BY p.NDate DESC, p.IdenCol DESC, m.IdenCol"},
+        // A customer's delivery addresses by their code.
         {"GetKhdanAddr", {"ItemBh"},
-         "SELECT a.AddrBh, a.Address, a.Lxr, a.Tel, a.Fax, a.SJ FROM KhdanAddr a INNER JOIN Khdan k ON a.LinkGuid = k.IdenGuid "
-         "WHERE k.ItemBh = ?1 ORDER BY a.AddrBh"},
+         "SELECT a.Addrbh AS AddrBh, a.Address, a.Lxr, a.Tel, a.Fax, a.SJ FROM KhdanAddr a "
+         "INNER JOIN Khdan k ON k.IdenGuid = a.LinkGuid WHERE k.ItemBh = ?1 ORDER BY a.Addrbh"},
     };
     return queries;
 }

@@ -84,7 +84,7 @@ TEST_F(SqlFixture, DemoFirmGoodsHaveTheirBaseUnit)
 
 TEST_F(SqlFixture, DemoFirmPartnersAndOrganisation)
 {
-    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Khdan WHERE ItemType IN (5, 6, 8)"), 30);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Khdan WHERE ItemType IN (5, 6, 8)"), 34);
     EXPECT_GT(count(*account, "SELECT COUNT(*) FROM KHVIPEx WHERE VIPType <> ''"), 0);
     EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Gysdan WHERE ItemType < 4"), 16);
     EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Gysdan WHERE ItemType = 4"), 2);

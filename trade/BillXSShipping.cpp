@@ -1,0 +1,228 @@
+// The sales delivery's shipping: the shipment confirmation of one bill, the
+// express labels of many bills with consecutive express numbers, and the
+// dispatch of marketplace orders' express numbers.
+
+#include "trade/BillXSFr.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmModulePower.h"
+#include "core/QmPubUtilsText.h"
+#include "core/SysDataSets.h"
+#include "core/SysPublicReport.h"
+#include "platform/ui/FormBuilder.h"
+#include "platform/ui/MessageBox.h"
+#include "documents/WindowKit.h"
+#include "trade/BillXSShipmentFr.h"
+#include "trade/EventWatch.h"
+#include "trade/SalesTerms.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+
+#include <memory>
+
+namespace {
+
+void applyHeader(TDataSetQm &header)
+{
+    if (header.State() != db::DataSetState::Browse)
+        header.Post();
+    header.ApplyUpdatesEx(true, false);
+}
+
+}  // namespace
+
+void TBillXS::setUpShipping()
+{
+    // The labels' row under the browse filters.
+    auto *row = new QHBoxLayout;
+    row->setObjectName(QStringLiteral("BrowseRow3"));
+    qobject_cast<QBoxLayout *>(QmPanel7->layout())->addLayout(row);
+    row->addStretch(1);
+    kit::Place browse{QmPanel7, row, kit::BeforeStretch};
+    auto add = [&browse](QWidget *w) { kit::detail::insert(browse, w); };
+    add(new QLabel(QStringLiteral("起始快递单号"), browse.parent));
+    DBEditExpNo = ui::CreateNamed<TDBEditQm>(browse.parent, "DBEditExpNo");
+    DBEditExpNo->setMaximumWidth(120);
+    add(DBEditExpNo);
+    DBEditIgBillNo = ui::CreateNamed<TDBEditQm>(browse.parent, "DBEditIgBillNo");
+    DBEditIgBillNo->setMaximumWidth(120);
+    DBEditIgBillNo->setToolTip(QStringLiteral("不打印的单号"));
+    add(DBEditIgBillNo);
+    MemoIgList = ui::CreateNamed<QPlainTextEdit>(browse.parent, "MemoIgList");
+    MemoIgList->setMaximumSize(140, 44);
+    add(MemoIgList);
+    QmBtnPrintBatch = ui::CreateNamed<TQmBtn>(browse.parent, "QmBtnPrintBatch", QStringLiteral("批量打印"));
+    QmBtnPPShip = ui::CreateNamed<TQmBtn>(browse.parent, "QmBtnPPShip", QStringLiteral("拍拍发货"));
+    add(QmBtnPrintBatch);
+    add(QmBtnPPShip);
+    QmBtnPrintBatch->OnClick = [this](QObject *s) { QmBtnPrintBatchClick(s); };
+    QmBtnPPShip->OnClick = [this](QObject *s) { QmBtnPPShipClick(s); };
+    OnEnterOf(DBEditIgBillNo, [this] {
+        AddIgnoredBill(DBEditIgBillNo->text().trimmed());
+        DBEditIgBillNo->clear();
+    });
+    connect(NBillShip, &QAction::triggered, this, [this] {
+        try {
+            NBillShipClick(NBillShip);
+        } catch (...) {
+            if (QmApplication)
+                QmApplication->ApplicationEventsException(std::current_exception());
+        }
+    });
+}
+
+void TBillXS::AddIgnoredBill(const QString &billNo)
+{
+    if (billNo.isEmpty())
+        return;
+    const QStringList listed = MemoIgList->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    if (!listed.contains(billNo))
+        MemoIgList->appendPlainText(billNo);
+}
+
+void TBillXS::DBGridQm2DblClick(QObject *Sender)
+{
+    if (const db::Field *f = DBGridQm2->selectedField(); f && f->fieldName().compare(QLatin1String("BillNo"), Qt::CaseInsensitive) == 0) {
+        AddIgnoredBill(f->asString().trimmed());
+        return;
+    }
+    TQmBillStock::DBGridQm2DblClick(Sender);
+}
+
+void TBillXS::NBillShipClick(QObject *)
+{
+    // 1.
+    if (!SqlMaster->Active() || SqlMaster->IsEmpty() || SqlMaster->State() != db::DataSetState::Browse
+        || SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString() == QLatin1String("NEW") || HeaderIsNewRow()
+        || QmBillCheckChang()) {
+        MsgBox(QStringLiteral("QmBillData15"), ui::MB_OK | ui::MB_ICONERROR);
+        return;
+    }
+    // 2.
+    if (QmApplication && !QmApplication->CheckUserPower(Name(), QStringLiteral("acXSShip"), true))
+        return;
+    // 3.
+    const QString billNo = SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString();
+    TDataSetQm audited(nullptr, QStringLiteral("Audited2"));
+    OpenSQL(QStringLiteral("SELECT AssessorBh2 FROM XS Where BillNo=") + SQLQuote(billNo) + QStringLiteral(" and AssessorBh2 <>''"),
+            {}, &audited);
+    if (!audited.IsEmpty())
+        RaiseMsg(QStringLiteral("@单据已经复审,不能使用此项功能!"));
+    // 4.
+    std::unique_ptr<TBillXSShipment> dialog(CreateForm(new TBillXSShipment(this)));
+    dialog->DataSourceShip->setDataSet(SqlMaster);
+    const bool ok = dialog->ShowModal() == ui::mrOk;
+    dialog.reset();
+    // 5.
+    if (!ok) {
+        if (SqlMaster->State() != db::DataSetState::Browse)
+            SqlMaster->Cancel();
+        SqlMaster->CancelUpdates();
+        return;
+    }
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    SqlMaster->FieldByName(QStringLiteral("Shipper")).setValue(MyLocale.LoginUserID);
+    if (db::Field *f = SqlMaster->FindField(QStringLiteral("ShipperName")))
+        f->setValue(MyLocale.LoginUserName);
+    applyHeader(*SqlMaster);
+    QmEvent->UpdateState(this);
+}
+
+void TBillXS::QmBtnPrintBatchClick(QObject *)
+{
+    // 1.-2.
+    const QString start = DBEditExpNo->text().trimmed();
+    const QString transport = DBComboBoxQryTransportType->currentText().trimmed();
+    if (!transport.isEmpty() && start.isEmpty()) {
+        DBEditExpNo->setFocus();
+        return;
+    }
+    const salesterms::ExpressNumber number = salesterms::ExpressNumber::Parse(start);
+    qint64 counter = number.counter;
+    qint64 written = 0;
+    TDataSetQm &M = *SqlMaster;
+    const auto finish = qScopeGuard([&] {
+        // 7.
+        M.QmAutoRefreshRecord = false;
+        M.QmAutoRefreshChild = false;
+        while (M.ControlsDisabled())
+            M.EnableControls();
+        if (written > 0)
+            DBEditExpNo->setText(number.Format(counter));
+    });
+    // 3.
+    QmBillReportInit(DBGridQm1);
+    // 4.
+    QString templ;
+    if (!transport.isEmpty()) {
+        TDataSetQm rows(nullptr, QStringLiteral("Templates"));
+        OpenSQL(QStringLiteral("Select RptName From AccMaster.dbo.QmSysReport Where RptType=") + SQLQuote(SqlDetail->QmAlias())
+                    + QStringLiteral(" and RptName=") + SQLQuote(transport),
+                {}, &rows);
+        if (rows.RecordCount() == 1)
+            templ = rows.GetFieldValue(QStringLiteral("RptName")).toString();
+    }
+    // 5.
+    const int answer = MsgBox(QStringLiteral("@是否从头开始批量打印??"), ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
+    if (answer == ui::IDCANCEL)
+        return;
+    if (answer == ui::IDYES)
+        M.First();
+    else
+        M.RefreshRecord();
+    // 6.
+    const QStringList ignored = MemoIgList->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    for (; !M.Eof(); M.Next()) {
+        if (ignored.contains(M.GetFieldValue(QStringLiteral("BillNo")).toString().trimmed()))
+            continue;
+        if (!templ.isEmpty()) {
+            if (!M.GetFieldValue(QStringLiteral("ISOK")).toBool() || !M.GetFieldValue(QStringLiteral("NoteCode")).toString().isEmpty()
+                || M.GetFieldValue(QStringLiteral("TransportType")).toString().compare(transport, Qt::CaseInsensitive) != 0)
+                continue;
+            ++counter;
+            ++written;
+            M.Edit();
+            M.FieldByName(QStringLiteral("NoteCode")).setValue(number.Format(counter));
+            M.FieldByName(QStringLiteral("BillState")).setValue(5);
+            M.FieldByName(QStringLiteral("ShipTime"))
+                .setValue(db::Variant::fromDateTime(QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime()));
+            applyHeader(M);
+        }
+        if (SysPublicReport)
+            SysPublicReport->QmReportExecute(0, templ);
+    }
+}
+
+void TBillXS::QmBtnPPShipClick(QObject *)
+{
+    // The marketplace client comes with the retail web clients; until an
+    // account set has one configured, no shop can be reached.
+    TDataSetQm &M = *SqlMaster;
+    TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"));
+    for (M.First(); !M.Eof(); M.Next()) {
+        if (M.GetFieldValue(QStringLiteral("NoteCode")).toString().isEmpty() || M.GetFieldValue(QStringLiteral("BillState")).toInt() != 5
+            || !types || !types->Active() || !types->Locate(QStringLiteral("ItemBh"), M.GetFieldValue(QStringLiteral("SaleType"))))
+            continue;
+        TDataSetQm deals(nullptr, QStringLiteral("Deals"));
+        OpenSQL(QStringLiteral("SELECT Hpbh, bz_xsmx2 FROM XSMX Where BZ_XSMX2<>'' and BillGuid=")
+                    + SQLQuote(M.GetFieldValue(QStringLiteral("IdenGuid")).toString()),
+                {}, &deals);
+        if (deals.IsEmpty())
+            continue;
+        RaiseMsgFmt(QStringLiteral("@%s    %s#13%s#13#13网店未配置，不能发货！"),
+                    {M.GetFieldValue(QStringLiteral("BillNo")).toString(), deals.GetFieldValue(QStringLiteral("bz_xsmx2")).toString().trimmed(),
+                     deals.GetFieldValue(QStringLiteral("Hpbh")).toString()});
+    }
+}

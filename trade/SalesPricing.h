@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+class TQmBillBase;
+
+// How a sales line is priced beyond the bill's price type: the promotion or
+// special price of the hour, the default discount, the loose price below a
+// whole pack, and the warnings of a price typed below the lowest price or
+// the cost. The delivery and the return share them.
+namespace salesprice {
+
+// A promotion with a time window holds from its begin (inclusive) to its end
+// (exclusive), the dates ignored.
+bool InTimeWindow(const QTime &now, const QTime &begin, const QTime &end);
+
+// The active promotion or special price of a goods unit in a warehouse.
+struct Special {
+    bool isSpecial = false;
+    double hpDiscount = 0;
+    double dj = 0;
+    double promote = 0;
+};
+// Asks the server ("GetActiveSpecial"); nothing when no promotion holds now.
+std::optional<Special> ActiveSpecial(const QString &ckbh, const QString &hpbh, const QString &unit);
+
+// How a line takes a special. The delivery always takes the promotion's
+// discount (0 for a plain promotion price); the return keeps a discount
+// the line already has.
+enum class DiscountRule { Always, WhenLineHasNone };
+// Writes the special into the current line of Bill (IsSpecial, IsPromote,
+// D_DJ, ZK).
+void TakeSpecial(TQmBillBase &bill, const Special &s, DiscountRule rule);
+// The promotion or special price of the current line's goods, unit and
+// warehouse, unless the header's customer is left out of promotions.
+void TakeActiveSpecial(TQmBillBase &bill, DiscountRule rule);
+
+// The first of the goods' own discount, its category's and the user's that is
+// not 0.
+double DefaultDiscount(double goods, double category, double user);
+// The current line's StopZK and default discount from its goods row.
+void TakeDefaultDiscount(TQmBillBase &bill, double userDiscount);
+
+// Below the pack factor of its specification ("1*12": 12) a line sells at the
+// goods' loose price D_SJ1 when it has one.
+void TakePackPrice(TQmBillBase &bill);
+
+// Whether the current line is a promotion or special line (its price stays).
+bool LineKeepsPrice(const TQmBillBase &bill);
+
+// The warnings of a typed price: below the lowest sale price, at or below the
+// purchase price, at or below the cost of the line unit. Each is a message
+// key with its reference price, or empty.
+struct Warning {
+    QString key;
+    double reference = 0;
+};
+struct WarnInput {
+    double price = 0;
+    double lowest = 0;     // D_SJDN
+    double purchase = 0;   // D_JH
+    double unitCost = 0;   // D_COST_PRICE × HpUnitRate
+    bool lowestOn = false;
+    bool costOn = false;
+};
+std::vector<Warning> PriceWarnings(const WarnInput &in);
+// The yellow mark of a line sold below its cost or lowest price.
+bool BelowCostOrLowest(double price, double lowest, double unitCost);
+
+}  // namespace salesprice
