@@ -663,6 +663,13 @@ def build_bills():
                [dict(ItemName='尾差', J_JE=-50, ItemBh='K010')])
     money_bill('JHAdj', 'YF', '2026-12-05 11:30:00', dict(ItemBh='G012', J_JESUM=120, J_JEWF=120, bz_jhadj='运费补差'),
                [dict(ItemName='运费', J_JE=120, ItemBh='G012')])
+    # A price adjustment that confirms the cola's prices as they stand: the
+    # demo's goods keep the prices the other bills were priced at.
+    cola = unit_of(BY_CODE['HP001'], '瓶')
+    check = dict(Hpbh='HP001', HpUnitName='瓶', HpUnitRate=1, Ckbh='CK01', S_SLUnit=1, S_SL=1)
+    for p in ('D_JH', 'D_SJ0', 'D_SJ1'):
+        check.update({p: cola[p], p + 'NEW': cola[p], 'ZK' + p: 0})
+    money_bill('HPPriceADJ', 'TJ', '2026-12-06 09:00:00', dict(BZ_HPPriceADJ='价格核对'), [check])
 
 
 build_bills()
@@ -702,6 +709,7 @@ BILL_KINDS = [
     ('BillPSDepute', 2026, 'XS', 'XS', '委托配货单', 'Consignment distribution', 'Distribution en consignation'),
     ('BillPSDepure', 2027, 'XS', 'XS', '委托退回单', 'Consignment distribution return', 'Retour de distribution'),
     ('BillPSDepay', 2028, 'XS', 'XS', '委托结算单', 'Consignment distribution settlement', 'Règlement de distribution'),
+    ('BillHPPriceADJ', 24, 'HPPriceADJ', 'TJ', '货品价格调整单', 'Price adjustment', 'Ajustement de prix'),
 ]
 
 
@@ -810,7 +818,9 @@ def main():
         kh.append(dict(ItemBh=code, Itemmc=name, py=py(name), ItemType=5 if cat.startswith('001') else 6,
                        LbType_Kh=cat, Lxr=lxr, Tel=tel, Address=addr, Deywbh=STAFF[1 + i % 3][0],
                        PriceTypeXS=1 if cat.startswith('001') else 0, J_XYED=50000 if cat.startswith('001') else 0,
-                       CheckOutDay=30 if cat.startswith('001') else 0, IdenGuid=gid('Khdan', code)))
+                       CheckOutDay=30 if cat.startswith('001') else 0, IdenGuid=gid('Khdan', code),
+                       # The first customer is priced by its agreed prices, the others by their level.
+                       PriceTrace=201 if code == 'K001' else 200))
     for code, name, card, sj, sex in MEMBERS:
         kh.append(dict(ItemBh=code, Itemmc=name, py=py(name), ItemType=8, LbType_Kh='003-', SJ=sj, Gender=sex,
                        VIPType=card, KhVipCardType=card, VIPBegin='2026-01-01', VIPEnd='2028-12-31',
@@ -821,9 +831,9 @@ def main():
     write('Khdan', 'Customers (ItemType 5 wholesale, 6 retail), members (8, code = card number) and the\n'
           'walk-in customer of the point of sale.',
           ['ItemBh', 'Itemmc', 'py', 'ItemType', 'LbType_Kh', 'Lxr', 'Tel', 'SJ', 'Address', 'Gender', 'Deywbh',
-           'PriceTypeXS', 'J_XYED', 'CheckOutDay', 'J_VIPQC', 'J_VIPJE', 'JFQC', 'JFSum', 'VIPType', 'KhVipCardType', 'VIPBegin', 'VIPEnd', 'VIPOut', 'Ckbh',
+           'PriceTypeXS', 'PriceTrace', 'J_XYED', 'CheckOutDay', 'J_VIPQC', 'J_VIPJE', 'JFQC', 'JFSum', 'VIPType', 'KhVipCardType', 'VIPBegin', 'VIPEnd', 'VIPOut', 'Ckbh',
            'IdenGuid', 'DefaId'], [dict({'Lxr': '', 'Tel': '', 'SJ': '', 'Address': '', 'Gender': '', 'Deywbh': '',
-                               'J_XYED': 0, 'CheckOutDay': 0, 'J_VIPQC': 0, 'J_VIPJE': 0, 'JFQC': 0, 'JFSum': 0,
+                               'J_XYED': 0, 'PriceTrace': 200, 'CheckOutDay': 0, 'J_VIPQC': 0, 'J_VIPJE': 0, 'JFQC': 0, 'JFSum': 0,
                                'VIPType': '', 'KhVipCardType': '',
                                'VIPBegin': '1900-01-01', 'VIPEnd': '1900-01-01', 'VIPOut': '1900-01-01', 'Ckbh': '',
                                'DefaId': int(k['ItemBh'] == DEFAULT_CUSTOMER)},
