@@ -498,16 +498,27 @@ void TItem_Khdan::QmBtnJFCleaClick(QObject *)
     }
 }
 
+// The dialogs of the retail windows: without them the command says so
+// instead of doing nothing.
+namespace {
+
+std::unique_ptr<TQmForm> retailDialog(const char *className, const char *missing, QWidget *owner)
+{
+    const TFormClass *cls = FindFormClass(QLatin1String(className));
+    if (!cls || !cls->Meta) {
+        MsgBox(QStringLiteral("@") + QString::fromUtf8(missing), ui::MB_OK | ui::MB_ICONINFORMATION);
+        return nullptr;
+    }
+    return std::unique_ptr<TQmForm>(CreateFormOfClass(*cls, owner));
+}
+
+}  // namespace
+
 void TItem_Khdan::QmBtnBatClick(QObject *)
 {
-    // The card generator belongs to the retail windows; without it the
-    // command says so instead of doing nothing.
-    const TFormClass *generator = FindFormClass(QStringLiteral("TItem_KhVIPGen"));
-    if (!generator || !generator->Meta) {
-        MsgBox(QStringLiteral("@批量会员卡生成未配置。"), ui::MB_OK | ui::MB_ICONINFORMATION);
+    std::unique_ptr<TQmForm> dialog = retailDialog("TItem_KhVIPGen", "批量会员卡生成未配置。", this);
+    if (!dialog)
         return;
-    }
-    std::unique_ptr<TQmForm> dialog(CreateFormOfClass(*generator, this));
     if (auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("DBComboBoxVIPType")))
         InitVIPType(nullptr, combo, false, true);
     dialog->ShowModal();
@@ -516,11 +527,6 @@ void TItem_Khdan::QmBtnBatClick(QObject *)
 
 void TItem_Khdan::QmBtnSMSClick(QObject *)
 {
-    const TFormClass *sender = FindFormClass(QStringLiteral("TQmSMSSend"));
-    if (!sender || !sender->Meta) {
-        MsgBox(QStringLiteral("@短信发送未配置。"), ui::MB_OK | ui::MB_ICONINFORMATION);
-        return;
-    }
-    std::unique_ptr<TQmForm> dialog(CreateFormOfClass(*sender, this));
-    dialog->ShowModal();
+    if (std::unique_ptr<TQmForm> dialog = retailDialog("TQmSMSSend", "短信发送未配置。", this))
+        dialog->ShowModal();
 }

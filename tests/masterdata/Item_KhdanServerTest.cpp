@@ -13,24 +13,10 @@
 #include <QTabWidget>
 
 using mdtest::MasterData;
+using mdtest::errorOf;
+using mdtest::startEditing;
 
 namespace {
-
-void startEditing(TQmItemData *list)
-{
-    if (!list->DBCheckBoxEditState->isChecked())
-        list->DBCheckBoxEditState->click();
-}
-
-QString errorOf(const std::function<void()> &act)
-{
-    try {
-        act();
-    } catch (const ui::Exception &e) {
-        return e.message();
-    }
-    return {};
-}
 
 double num(TDataSetQm *ds, const char *field)
 {

@@ -18,34 +18,9 @@
 #include <QTemporaryDir>
 
 using mdtest::MasterData;
-
-namespace {
-
-void startEditing(TQmItemData *list)
-{
-    if (!list->DBCheckBoxEditState->isChecked())
-        list->DBCheckBoxEditState->click();
-}
-
-bool shown(const QStringList &boxes, const QString &text)
-{
-    for (const QString &b : boxes)
-        if (b.trimmed() == text)
-            return true;
-    return false;
-}
-
-QString errorOf(const std::function<void()> &act)
-{
-    try {
-        act();
-    } catch (const ui::Exception &e) {
-        return e.message();
-    }
-    return {};
-}
-
-}  // namespace
+using mdtest::errorOf;
+using mdtest::shown;
+using mdtest::startEditing;
 
 TEST_F(MasterData, CustomerPriceListTakesGoodsOnlyForAChosenCustomer)
 {

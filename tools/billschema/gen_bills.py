@@ -237,8 +237,8 @@ FAMILIES = [
 # one "ZK"+P.
 ADJ_PRICES = ['D_JH', 'D_SJ0', 'D_SJ1', 'D_SJ2', 'D_SJ3', 'D_SJ4', 'D_SJMember', 'D_SJDN', 'D_SJUP']
 FAMILIES.append(family('HPPriceADJ', '货品价格调整单', HEADER + [txt('ItemBh', 30)] + TAX + [
-    num('S_SLSUM', Q), txt('BZ_HPPriceADJ', 200)],
-    LINE + QTY + [c for p in ADJ_PRICES for c in (num(p, P), num(p + 'NEW', P), num('ZK' + p, R))]
+    txt('BZ_HPPriceADJ', 200)],
+    LINE + [num('HpUnitRate', Q)] + [c for p in ADJ_PRICES for c in (num(p, P), num(p + 'NEW', P), num('ZK' + p, R))]
     + [txt('BZ_HPPriceADJMx', 200)],
     post=posting('BillHPPriceADJ')))
 

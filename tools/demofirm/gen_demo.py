@@ -666,7 +666,7 @@ def build_bills():
     # A price adjustment that confirms the cola's prices as they stand: the
     # demo's goods keep the prices the other bills were priced at.
     cola = unit_of(BY_CODE['HP001'], '瓶')
-    check = dict(Hpbh='HP001', HpUnitName='瓶', HpUnitRate=1, Ckbh='CK01', S_SLUnit=1, S_SL=1)
+    check = dict(Hpbh='HP001', HpUnitName='瓶', HpUnitRate=1, Ckbh='CK01')
     for p in ('D_JH', 'D_SJ0', 'D_SJ1'):
         check.update({p: cola[p], p + 'NEW': cola[p], 'ZK' + p: 0})
     money_bill('HPPriceADJ', 'TJ', '2026-12-06 09:00:00', dict(BZ_HPPriceADJ='价格核对'), [check])

@@ -3152,7 +3152,6 @@ CREATE TABLE HPPriceADJ (
     ItemBh nvarchar(30) NOT NULL DEFAULT '',
     TaxType int NOT NULL DEFAULT 0,
     TaxRate numeric(18,2) NOT NULL DEFAULT 0,
-    S_SLSUM numeric(18,4) NOT NULL DEFAULT 0,
     BZ_HPPriceADJ nvarchar(200) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
@@ -3192,8 +3191,6 @@ CREATE TABLE HPPriceADJMx (
     LastGuid uniqueidentifier,
     Ywbh nvarchar(20) NOT NULL DEFAULT '',
     TimeUpdate datetime NOT NULL DEFAULT (getdate()),
-    S_SLUnit numeric(18,4) NOT NULL DEFAULT 0,
-    S_SL numeric(18,4) NOT NULL DEFAULT 0,
     D_JH numeric(18,4) NOT NULL DEFAULT 0,
     D_JHNEW numeric(18,4) NOT NULL DEFAULT 0,
     ZKD_JH numeric(18,2) NOT NULL DEFAULT 0,
