@@ -80,6 +80,17 @@ TDataSetQm *TItem_Khdan::pageDataSet(const char *name, const char *alias, TDBGri
     return ds;
 }
 
+// A page that is one grid.
+TDBGridQm *TItem_Khdan::pageGrid(QWidget *page, const char *name)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *grid = new TDBGridQm(page);
+    grid->setObjectName(QLatin1String(name));
+    layout->addWidget(grid);
+    return grid;
+}
+
 void TItem_Khdan::SetupUi()
 {
     TQmItemData::SetupUi();
@@ -103,18 +114,10 @@ void TItem_Khdan::SetupUi()
     kit::Buttons(*this, memo, {TabSheetMemo, static_cast<QBoxLayout *>(TabSheetMemo->layout())});
 
     TabSheetCont = AddTabPage(PageControl1, "TabSheetCont", QStringLiteral("联系人"));
-    auto *cont = new QVBoxLayout(TabSheetCont);
-    cont->setContentsMargins(0, 0, 0, 0);
-    DBGridCont = new TDBGridQm(TabSheetCont);
-    DBGridCont->setObjectName(QStringLiteral("DBGridCont"));
-    cont->addWidget(DBGridCont);
+    DBGridCont = pageGrid(TabSheetCont, "DBGridCont");
     SQLCont = pageDataSet("SQLCont", "KhdanCont", DBGridCont);
     TabSheetAddr = AddTabPage(PageControl1, "TabSheetAddr", QStringLiteral("送货地址"));
-    auto *addr = new QVBoxLayout(TabSheetAddr);
-    addr->setContentsMargins(0, 0, 0, 0);
-    DBGridAddr = new TDBGridQm(TabSheetAddr);
-    DBGridAddr->setObjectName(QStringLiteral("DBGridAddr"));
-    addr->addWidget(DBGridAddr);
+    DBGridAddr = pageGrid(TabSheetAddr, "DBGridAddr");
     SqlAddr = pageDataSet("SqlAddr", "KhdanAddr", DBGridAddr);
     SqlAddr->setCommandSQL(QStringLiteral("Select * from khdanAddr Where LinkGuid=:IdenGuid"));
     SqlAddr->SetCommandText(SqlAddr->CommandSQL());

@@ -99,6 +99,7 @@ protected:
 
 private:
     TDataSetQm *pageDataSet(const char *name, const char *alias, TDBGridQm *grid);
+    TDBGridQm *pageGrid(QWidget *page, const char *name);
     void setupCare();
     void createCare();
     QString iniSection() const;
