@@ -74,6 +74,7 @@ const BillClass kBillClasses[] = {
     {"BillZC", "TBillZc"},
     {"BillXSADJ", "TBillXsAdj"},
     {"BillJHADJ", "TBillJHAdj"},
+    {"BillHPPriceADJ", "TBillHPPriceADJ"},
 };
 
 } // namespace

@@ -212,4 +212,8 @@ inline void put(db::Field *f, double v)
         f->setValue(db::Variant(v));
 }
 
+// The price column of a goods unit row for a price level (a partner's price
+// kind); '' for a level that names none.
+QString PriceLevelColumn(int level);
+
 }  // namespace bill

@@ -12,13 +12,7 @@ using bill::num;
 using bill::put;
 using bill::str;
 
-namespace {
-
-const char *const kPurchaseKeys = "101;102;103;105;108;100;21;20;0;1;2;3;4";
-const char *const kSalesKeys = "201;202;203;205;208;211;209;200;0;1;2;3;4;5;11;12;13;14;20";
-
-// The price column of the article's unit row for a price level.
-QString levelColumn(int level)
+QString bill::PriceLevelColumn(int level)
 {
     switch (level) {
     case 0:
@@ -36,6 +30,11 @@ QString levelColumn(int level)
     default: return {};
     }
 }
+
+namespace {
+
+const char *const kPurchaseKeys = "101;102;103;105;108;100;21;20;0;1;2;3;4";
+const char *const kSalesKeys = "201;202;203;205;208;211;209;200;0;1;2;3;4;5;11;12;13;14;20";
 
 bool in(int c, std::initializer_list<int> codes)
 {
@@ -81,7 +80,7 @@ double TQmBillEngine::levelPrice(int level) const
         const double rate = L.UnitRate ? num(L.UnitRate) : num(L.Rate);
         return num(L.Cost_Price) * (rate == 0 ? 1 : rate);
     }
-    const QString column = levelColumn(level);
+    const QString column = bill::PriceLevelColumn(level);
     if (column.isEmpty() || !CurrentGoods || !CurrentGoods->Active() || !CurrentGoods->FindField(column))
         return 0;
     return CurrentGoods->Lookup(QStringLiteral("Hpbh;UnitName"), {str(L.Hpbh), str(L.HpUnitName)}, column).toDouble();
@@ -164,7 +163,7 @@ void TQmBillEngine::GetPrice()
         if (P != 0 && in(C, {201, 203, 205}) && PC != G) {
             QString caption = PriceType.TextOfKey(QString::number(level));
             if (caption.isEmpty())
-                caption = levelColumn(level);
+                caption = bill::PriceLevelColumn(level);
             const int answer = MsgBoxFmt(QStringLiteral("%s, %s,#13当前%s:%s#13上次%s:%s#13%s:%s, 是否继续？"),
                                          {str(L.Hpbh), str(L.Hpmc), caption, FloatToStr(G), caption, FloatToStr(PC),
                                           PriceType.TextOfKey(QString::number(C)), FloatToStr(P)},

@@ -8,11 +8,13 @@
 #include "components/pickers/PopSelectItemTypeFr.h"
 #include "components/pickers/QmLabelSearch.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmQueryExp.h"
 #include "platform/db/Field.h"
 #include "platform/grid/FieldBinding.h"
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -251,4 +253,50 @@ QString ItemDataFallbackQuickWhere(TDataSetQm &dataSet, const TItemPrimaryFields
     if (columns.empty() || text.trimmed().isEmpty())
         return {};
     return QuickSearchWhere(text, columns, dataSet.CommandText);
+}
+
+TItemValueList ItemValueList(const QString &messageKey, const char *keys)
+{
+    TItemValueList list;
+    list.Keys = QString::fromLatin1(keys).split(u';');
+    list.Items = GetLangText(messageKey).split(u';');
+    while (list.Items.size() < list.Keys.size())
+        list.Items << QString();
+    list.Items = list.Items.mid(0, list.Keys.size());
+    return list;
+}
+
+TItemValueList ItemCheckOutDateList(const QString &DayText, const QString &MonthEnd)
+{
+    TItemValueList list{{QString()}, {QStringLiteral("0")}};
+    for (int day = 1; day <= 30; ++day) {
+        list.Items << QString(DayText).replace(QStringLiteral("%s"), QString::number(day));
+        list.Keys << QString::number(day);
+    }
+    list.Items << MonthEnd;
+    list.Keys << QStringLiteral("32");
+    return list;
+}
+
+void FillItemValueList(QComboBox *combo, const TItemValueList &list)
+{
+    combo->clear();
+    combo->addItems(list.Items);
+    if (auto *qm = dynamic_cast<TDBComboBoxQm *>(combo))
+        qm->KeyItems = list.Keys;
+}
+
+void SetItemFieldValueList(TDBGridQm *grid, QWidget *panel, const QString &field, const TItemValueList &list,
+                           bool leftAligned)
+{
+    if (const int c = grid->columnOfField(field); c >= 0) {
+        grid::GridColumn &column = grid->column(c);
+        column.pickList = list.Items;
+        column.keyList = list.Keys;
+        if (leftAligned)
+            column.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        grid->columnChanged(c);
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(ItemDataPanelControl(panel, field)))
+        FillItemValueList(combo, list);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class QComboBox;
 class QPlainTextEdit;
 class QWidget;
 class TDataSetQm;
@@ -30,6 +31,24 @@ enum class TItemPanelEditor { Auto, ComboBox };
 // Adds a label and editor pair; a combo gets Items (shown) and Keys (stored).
 QWidget *AddItemDataPanelEditor(QWidget *panel, const QString &fieldName, TItemPanelEditor kind,
                                 const QStringList &items = {}, const QStringList &keys = {});
+
+// The shown texts and stored keys of a coded column (price kinds, price
+// tracing, settlement day).
+struct TItemValueList {
+    QStringList Items;
+    QStringList Keys;
+};
+// A message text that is a ";"-list, against fixed keys ("0;1;2").
+TItemValueList ItemValueList(const QString &messageKey, const char *keys);
+// The days of the month 1 to 30 (DayText with %s) and the month end (key 32);
+// 0 is the empty entry and 31 is not offered.
+TItemValueList ItemCheckOutDateList(const QString &DayText, const QString &MonthEnd);
+// Puts a list into a combo box (a TDBComboBoxQm takes the keys too).
+void FillItemValueList(QComboBox *combo, const TItemValueList &list);
+// Puts a list into the grid column of Field and into the panel's editor of it.
+class TDBGridQm;
+void SetItemFieldValueList(TDBGridQm *grid, QWidget *panel, const QString &field, const TItemValueList &list,
+                           bool leftAligned);
 
 // The memo page's editor, bound to one field of the source.
 QPlainTextEdit *NewItemDataMemo(QWidget *parent);

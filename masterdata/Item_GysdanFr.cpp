@@ -13,25 +13,6 @@
 
 namespace {
 
-TItem_Gysdan::TValueList listOf(const char *messageKey, const char *keys)
-{
-    TItem_Gysdan::TValueList list;
-    list.Keys = QString::fromLatin1(keys).split(u';');
-    list.Items = GetLangText(QLatin1String(messageKey)).split(u';');
-    while (list.Items.size() < list.Keys.size())
-        list.Items << QString();
-    list.Items = list.Items.mid(0, list.Keys.size());
-    return list;
-}
-
-void fill(QComboBox *combo, const TItem_Gysdan::TValueList &list)
-{
-    combo->clear();
-    combo->addItems(list.Items);
-    if (auto *qm = dynamic_cast<TDBComboBoxQm *>(combo))
-        qm->KeyItems = list.Keys;
-}
-
 QString keyOf(const TDBComboBoxQm *combo)
 {
     return combo->currentIndex() < 0 ? QString() : combo->Value();
@@ -47,30 +28,22 @@ TItem_Gysdan::TItem_Gysdan(QWidget *owner) : TQmItemData(owner)
 
 TItem_Gysdan::TValueList TItem_Gysdan::PriceTypeXSList()
 {
-    return listOf("QmBillData_PriceTypeXS", "0;1;2;3;4;5;11;12;13;14;20");
+    return ItemValueList(QStringLiteral("QmBillData_PriceTypeXS"), "0;1;2;3;4;5;11;12;13;14;20");
 }
 
 TItem_Gysdan::TValueList TItem_Gysdan::PriceTypeJHList()
 {
-    return listOf("QmBillData_PriceTypeJH", "21;20;0;1;2;3;4");
+    return ItemValueList(QStringLiteral("QmBillData_PriceTypeJH"), "21;20;0;1;2;3;4");
 }
 
 TItem_Gysdan::TValueList TItem_Gysdan::PriceTraceList()
 {
-    return listOf("QmBillData_PriceTraceJH", "101;102;103;105;108;100;");
+    return ItemValueList(QStringLiteral("QmBillData_PriceTraceJH"), "101;102;103;105;108;100;");
 }
 
 TItem_Gysdan::TValueList TItem_Gysdan::CheckOutDateList()
 {
-    // No day 31: month end is its own key.
-    TValueList list{{QString()}, {QStringLiteral("0")}};
-    for (int day = 1; day <= 30; ++day) {
-        list.Items << QStringLiteral("每月%1日").arg(day);
-        list.Keys << QString::number(day);
-    }
-    list.Items << QStringLiteral("月末");
-    list.Keys << QStringLiteral("32");
-    return list;
+    return ItemCheckOutDateList(QStringLiteral("每月%s日"), QStringLiteral("月末"));
 }
 
 void TItem_Gysdan::SetupUi()
@@ -107,23 +80,15 @@ void TItem_Gysdan::DBGridQm1QmSetColumnEvent(QObject *Sender)
                                                          {"CheckOutDate", CheckOutDateList()}};
     for (const auto &[field, list] : lists) {
         const QString name = QLatin1String(field);
-        if (const int c = DBGridQm1->columnOfField(name); c >= 0) {
-            grid::GridColumn &column = DBGridQm1->column(c);
-            column.pickList = list.Items;
-            column.keyList = list.Keys;
-            if (name == QLatin1String("PriceTypeJH") || name == QLatin1String("PriceTrace"))
-                column.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-            DBGridQm1->columnChanged(c);
-        }
-        if (auto *combo = qobject_cast<QComboBox *>(ItemDataPanelControl(DBPanelEdit1, name)))
-            fill(combo, list);
+        SetItemFieldValueList(DBGridQm1, DBPanelEdit1, name, list,
+                              name == QLatin1String("PriceTypeJH") || name == QLatin1String("PriceTrace"));
     }
     if (DBComboBoxPriceType->count() == 0) {
-        fill(DBComboBoxPriceType, PriceTypeJHList());
+        FillItemValueList(DBComboBoxPriceType, PriceTypeJHList());
         DBComboBoxPriceType->setCurrentIndex(0);
     }
     if (DBComboBoxPriceTrace->count() == 0) {
-        fill(DBComboBoxPriceTrace, PriceTraceList());
+        FillItemValueList(DBComboBoxPriceTrace, PriceTraceList());
         DBComboBoxPriceTrace->setCurrentIndex(0);
     }
     if (const int c = DBGridQm1->columnOfField(QStringLiteral("GysType")); c >= 0)

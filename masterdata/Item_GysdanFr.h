@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/QmItemDataFx.h"
+#include "documents/QmItemDataPanel.h"
 
 class TDBComboBoxQm;
 
@@ -24,10 +25,7 @@ public:
     void SqlItemBeforePost(TDataSetQm &DataSet) override;
 
     // The value lists of the supplier's price and settlement columns.
-    struct TValueList {
-        QStringList Items;
-        QStringList Keys;
-    };
+    using TValueList = TItemValueList;
     static TValueList PriceTypeXSList();
     static TValueList PriceTypeJHList();
     static TValueList PriceTraceList();

@@ -488,7 +488,7 @@ void TBillXS::SqlMasterFieldChange(db::Field &Sender)
     if (Sender.fieldName().compare(QLatin1String("ItemBh"), Qt::CaseInsensitive) != 0 || Sender.asString().trimmed().isEmpty())
         return;
     TDataSetQm customer(nullptr, QStringLiteral("Customer"));
-    OpenSQL(QStringLiteral("SELECT Itemmc, PriceTypeXS, Lxr, Tel, SJ, Address, J_DueSUM AS j_duesum, VIPType, ItemType, "
+    OpenSQL(QStringLiteral("SELECT Itemmc, PriceTypeXS, PriceTrace, Lxr, Tel, SJ, Address, J_DueSUM AS j_duesum, VIPType, ItemType, "
                            "JFSum AS JFSUM, J_VIPJE, PriceWarnLowest, PriceWarnCost FROM KhdanEx WHERE ItemBh=:P1"),
             {Sender.asString().trimmed()}, &customer);
     if (customer.IsEmpty())

@@ -13,12 +13,17 @@
 #include "core/QmPubUtilsText.h"
 #include "core/SysDataSets.h"
 #include "masterdata/MasterDataForms.h"
+#include "documents/QmItemDataFx.h"
+#include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 #include "support/ClientServerSuite.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QCheckBox>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -96,5 +101,32 @@ protected:
     QStringList boxes;
     int answer = ui::IDYES;
 };
+
+// Edit mode of a list, as the user ticks it.
+inline void startEditing(TQmItemData *list)
+{
+    if (!list->DBCheckBoxEditState->isChecked())
+        list->DBCheckBoxEditState->click();
+}
+
+// The text of the error an action raised, '' when it went through.
+inline QString errorOf(const std::function<void()> &act)
+{
+    try {
+        act();
+    } catch (const ui::Exception &e) {
+        return e.message();
+    }
+    return {};
+}
+
+// Whether a box with this text was shown (boxes pad their text).
+inline bool shown(const QStringList &boxes, const QString &text)
+{
+    for (const QString &b : boxes)
+        if (b.trimmed() == text)
+            return true;
+    return false;
+}
 
 }  // namespace mdtest

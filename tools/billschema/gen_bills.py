@@ -118,7 +118,8 @@ XS_SETTLE = after(SETTLE, 'NoteCode', txt('NoteCode2', 50))
 FAMILIES = [
     family('XS', '销售出货单', HEADER + PARTNER + TAX + STOCK_TOTALS + XS_SETTLE + SHIP + [
         txt('BZ_XS', 200), num('j_duesum'), col('BillState', 'int', '0'), bit('Shipped'), date('ShipTime'),
-        txt('Shipper'), txt('DeliverMan'), date('DeliverTime'), col('PriceTypeXS', 'int', '0'), col('IsDepute', 'int', '0'),
+        txt('Shipper'), txt('DeliverMan'), date('DeliverTime'), col('PriceTypeXS', 'int', '0'), col('PriceTrace', 'int', '0'),
+        col('IsDepute', 'int', '0'),
         txt('BillHpType', 50), txt('LastSaleBillNo', 30), txt('VIPType'), num('JFAdd'), num('S_DepuFinSUM', Q),
         num('S_DepuUnfSUM', Q), txt('ExpNo', 50), col('CheckOutType', 'int', '0'), col('CheckOutDay', 'int', '0'),
         col('CheckOutDate', 'int', '0'), txt('TransportItemmc', 100), bit('StopProm'), bit('Rebate'),
@@ -309,6 +310,15 @@ PRODUCTION = [
                                num('S_SLDrawDiff', Q), txt('BZ_PDMachiningMx', 200)], rag=True,
         rag_extra=[num('s_slFin', Q), num('S_SLUnf', Q), txt('LinkOrderNo', 30), guid('LinkOrderGuid')]),
 ]
+# The goods' price columns a price adjustment line carries: the current
+# price P, the new price P+"NEW" and the new price in percent of the current
+# one "ZK"+P.
+ADJ_PRICES = ['D_JH', 'D_SJ0', 'D_SJ1', 'D_SJ2', 'D_SJ3', 'D_SJ4', 'D_SJMember', 'D_SJDN', 'D_SJUP']
+FAMILIES.append(family('HPPriceADJ', '货品价格调整单', HEADER + [txt('ItemBh', 30)] + TAX + [
+    txt('BZ_HPPriceADJ', 200)],
+    LINE + [num('HpUnitRate', Q)] + [c for p in ADJ_PRICES for c in (num(p, P), num(p + 'NEW', P), num('ZK' + p, R))]
+    + [txt('BZ_HPPriceADJMx', 200)],
+    post=posting('BillHPPriceADJ')))
 
 
 def table(name, cols, comment=None):

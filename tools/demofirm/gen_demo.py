@@ -743,6 +743,13 @@ def build_bills():
                [dict(ItemName='尾差', J_JE=-50, ItemBh='K010')])
     money_bill('JHAdj', 'YF', '2026-12-05 11:30:00', dict(ItemBh='G012', J_JESUM=120, J_JEWF=120, bz_jhadj='运费补差'),
                [dict(ItemName='运费', J_JE=120, ItemBh='G012')])
+    # A price adjustment that confirms the cola's prices as they stand: the
+    # demo's goods keep the prices the other bills were priced at.
+    cola = unit_of(BY_CODE['HP001'], '瓶')
+    check = dict(Hpbh='HP001', HpUnitName='瓶', HpUnitRate=1, Ckbh='CK01')
+    for p in ('D_JH', 'D_SJ0', 'D_SJ1'):
+        check.update({p: cola[p], p + 'NEW': cola[p], 'ZK' + p: 0})
+    money_bill('HPPriceADJ', 'TJ', '2026-12-06 09:00:00', dict(BZ_HPPriceADJ='价格核对'), [check])
 
 
 PROMOTION_SHOPS = []
@@ -890,6 +897,7 @@ BILL_KINDS = [
     ('BillHpListStru', 71, 'HpListStru', 'BM', 'BOM物料清单', 'Bill of materials', 'Nomenclature'),
     ('BillCsMachProject', 72, 'CsMachProject', 'JP', '生产计划单', 'Production plan', 'Plan de production'),
     ('BillPDMachining', 73, 'PDMachining', 'RW', '生产任务单', 'Production task', 'Ordre de fabrication'),
+    ('BillHPPriceADJ', 24, 'HPPriceADJ', 'TJ', '货品价格调整单', 'Price adjustment', 'Ajustement de prix'),
 ]
 
 
@@ -1007,7 +1015,7 @@ def main():
                        LbType_Kh=cat, Lxr=lxr, Tel=tel, Address=addr, Deywbh=STAFF[1 + i % 3][0],
                        PriceTypeXS=1 if cat.startswith('001') else 0, J_XYED=50000 if cat.startswith('001') else 0,
                        CheckOutDay=30 if cat.startswith('001') else 0, IdenGuid=gid('Khdan', code),
-                       **CUSTOMER_TERMS.get(code, {})))
+                       PriceTrace=201 if code == 'K001' else 200, **CUSTOMER_TERMS.get(code, {})))
     for code, name, card, sj, sex in MEMBERS:
         kh.append(dict(ItemBh=code, Itemmc=name, py=py(name), ItemType=8, LbType_Kh='003-', SJ=sj, Gender=sex,
                        VIPType=card, KhVipCardType=card, VIPBegin='2026-01-01', VIPEnd='2028-12-31',
@@ -1018,10 +1026,10 @@ def main():
     write('Khdan', 'Customers (ItemType 5 wholesale, 6 retail), members (8, code = card number) and the\n'
           'walk-in customer of the point of sale.',
           ['ItemBh', 'Itemmc', 'py', 'ItemType', 'LbType_Kh', 'Lxr', 'Tel', 'SJ', 'Address', 'Gender', 'Deywbh',
-           'PriceTypeXS', 'J_XYED', 'CheckOutDay', 'CheckOutType', 'CheckoutOver', 'TransportType', 'TransportItemBh',
+           'PriceTypeXS', 'PriceTrace', 'J_XYED', 'CheckOutDay', 'CheckOutType', 'CheckoutOver', 'TransportType', 'TransportItemBh',
            'J_VIPQC', 'J_VIPJE', 'JFQC', 'JFSum', 'VIPType', 'KhVipCardType', 'VIPBegin', 'VIPEnd', 'VIPOut', 'Ckbh',
            'IdenGuid', 'DefaId'], [dict({'Lxr': '', 'Tel': '', 'SJ': '', 'Address': '', 'Gender': '', 'Deywbh': '',
-                               'J_XYED': 0, 'CheckOutDay': 0, 'CheckOutType': 0, 'CheckoutOver': 0,
+                               'J_XYED': 0, 'PriceTrace': 200, 'CheckOutDay': 0, 'CheckOutType': 0, 'CheckoutOver': 0,
                                'TransportType': '', 'TransportItemBh': '', 'J_VIPQC': 0, 'J_VIPJE': 0, 'JFQC': 0, 'JFSum': 0,
                                'VIPType': '', 'KhVipCardType': '',
                                'VIPBegin': '1900-01-01', 'VIPEnd': '1900-01-01', 'VIPOut': '1900-01-01', 'Ckbh': '',

@@ -46,7 +46,9 @@ SELECT 'PSPromotion' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM 
 UNION ALL
 SELECT 'WasteBook' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM WasteBook
 UNION ALL
-SELECT 'WasteBookGys' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM WasteBookGys;
+SELECT 'WasteBookGys' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM WasteBookGys
+UNION ALL
+SELECT 'HPPriceADJ' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM HPPriceADJ;
 
 CREATE TRIGGER XS_closed_move BEFORE UPDATE OF NDate ON XS
 WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
@@ -319,6 +321,18 @@ BEGIN
 END;
 
 CREATE TRIGGER WasteBookGys_closed_delete BEFORE DELETE ON WasteBookGys
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER HPPriceADJ_closed_move BEFORE UPDATE OF NDate ON HPPriceADJ
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER HPPriceADJ_closed_delete BEFORE DELETE ON HPPriceADJ
 WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
 BEGIN
     SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');

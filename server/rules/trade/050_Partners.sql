@@ -63,7 +63,9 @@ CREATE TABLE Khdan (
     Ckbh nvarchar(20) NOT NULL DEFAULT '',
     PriceTypeXS int NOT NULL DEFAULT 0,
     PriceTypeJH int NOT NULL DEFAULT 21,
-    PriceTrace int NOT NULL DEFAULT 0,
+    -- Where a sales bill takes the customer's price from; 200: the price
+    -- level PriceTypeXS alone.
+    PriceTrace int NOT NULL DEFAULT 200,
     DefaZK numeric(18,2) NOT NULL DEFAULT 0,
     J_XYED numeric(18,2) NOT NULL DEFAULT 0,
     J_JEBack numeric(18,2) NOT NULL DEFAULT 0,
@@ -72,7 +74,8 @@ CREATE TABLE Khdan (
     LastSaleBillNo nvarchar(30) NOT NULL DEFAULT '',
     CheckOutType int NOT NULL DEFAULT 0,
     CheckOutDay int NOT NULL DEFAULT 0,
-    CheckoutDate datetime,
+    -- Day of the month the account is settled (0 none, 32 month end).
+    CheckoutDate int NOT NULL DEFAULT 0,
     CheckoutOver int NOT NULL DEFAULT 0,
     TransportItemBh nvarchar(30) NOT NULL DEFAULT '',
     TransportType nvarchar(50) NOT NULL DEFAULT '',
@@ -162,11 +165,22 @@ CREATE TABLE Gysdan (
 CREATE UNIQUE INDEX Gysdan_IdenGuid ON Gysdan (IdenGuid);
 
 -- Agreed prices per partner and goods unit, with the partner's own codes.
+-- The bills read D_Price (D_PriceTax when tax-inclusive) for the agreed
+-- price, D_OrderPrice for the order price and D_SJ (plus D_SJADJ) for the
+-- specified price; D_PriceCurr is the level price as it stood when the
+-- agreed price was set, so a bill can tell when the level moved since.
 CREATE TABLE Price_Kh (
     ItemBh nvarchar(30) NOT NULL,
     Hpbh nvarchar(30) NOT NULL,
     HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    D_Price numeric(18,4) NOT NULL DEFAULT 0,
+    D_PriceTax numeric(18,4) NOT NULL DEFAULT 0,
+    D_PriceCurr numeric(18,4) NOT NULL DEFAULT 0,
+    D_PriceEx numeric(18,4) NOT NULL DEFAULT 0,
+    D_OrderPrice numeric(18,4) NOT NULL DEFAULT 0,
+    D_OrderPriceTax numeric(18,4) NOT NULL DEFAULT 0,
     D_SJ numeric(18,4) NOT NULL DEFAULT 0,
+    D_SJADJ numeric(18,4) NOT NULL DEFAULT 0,
     ZK numeric(18,2) NOT NULL DEFAULT 0,
     D_CKSJ0 numeric(18,4) NOT NULL DEFAULT 0,
     D_CKSJMember numeric(18,4) NOT NULL DEFAULT 0,
@@ -182,6 +196,10 @@ CREATE TABLE Price_Gys (
     ItemBh nvarchar(30) NOT NULL,
     Hpbh nvarchar(30) NOT NULL,
     HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    D_Price numeric(18,4) NOT NULL DEFAULT 0,
+    D_PriceTax numeric(18,4) NOT NULL DEFAULT 0,
+    D_OrderPrice numeric(18,4) NOT NULL DEFAULT 0,
+    D_OrderPriceTax numeric(18,4) NOT NULL DEFAULT 0,
     D_SJ numeric(18,4) NOT NULL DEFAULT 0,
     ZK numeric(18,2) NOT NULL DEFAULT 0,
     HpbhGys nvarchar(50) NOT NULL DEFAULT '',
