@@ -665,9 +665,80 @@ def build_bills():
                [dict(ItemName='运费', J_JE=120, ItemBh='G012')])
 
 
+def build_stock_bills(qc):
+    """The stock bills of the stock side: a recipe and an assembly by it, a
+    split, a loss, goods borrowed in, a cost adjustment, and a running count
+    of the shop with part of its goods counted. They follow the opening
+    stock (qc), which the count's record of the book stock is read from."""
+    def base(hp, qty, **extra):
+        g = BY_CODE[hp]
+        return (hp, g['HpUnit'], qty, dict(dict(price=g['Cost_Price']), **extra), [], [])
+    product = BY_CODE['HP054']
+    materials = (('HP064', 1), ('HP065', 2), ('HP066', 1))
+    bom = stock_bill('HpListStru', 'BM', '2026-11-10 09:00:00',
+                     dict(Hpbh='HP054', Hpmc=product['Hpmc'], HpUnitName=product['HpUnit'], UnitRate=1, S_SLUnit=1,
+                          S_SL=1, DefaId=1, IsZZBom=1, RateOut=100, FVersion='V1', BZ_HpListStru='工具礼盒配方'),
+                     [base(hp, n, S_SLSing=n) for hp, n in materials])
+    cost = 0.0
+    zz = stock_bill('ZZ', 'ZZ', '2026-12-06 10:00:00',
+                    dict(Hpbh='HP054', Hpmc=product['Hpmc'], HpUnitName=product['HpUnit'], UnitRate=1, S_SLUnit=3, S_SL=3,
+                         S_ZZSL=3, S_ZZSing=1, RateOut=100, Ckbhto='CK01', Ckmcto='总仓', LinkBomBillNo=bom['BillNo'],
+                         LinkBomGuid=bom['IdenGuid'], BZ_ZZ='组装工具礼盒'),
+                    [base(hp, 3 * n, S_SLSing=n, Ckbhto='CK01') for hp, n in materials], who='Y006')
+    for l in BILLS.rows('ZZMx'):
+        if l['BillGuid'] == zz['IdenGuid']:
+            cost += l['J_JE']
+    zz['D_DJ'] = r2(cost / 3)
+    zz['J_JE'] = r2(cost)
+    stock_bill('CF', 'CF', '2026-12-07 10:00:00',
+               dict(Hpbh='HP054', Hpmc=product['Hpmc'], HpUnitName=product['HpUnit'], UnitRate=1, S_SLUnit=1, S_SL=1,
+                    Ckbhto='CK01', Ckmcto='总仓', D_Cost_Price=zz['D_DJ'], J_JECost=zz['D_DJ'], BZ_CF='拆开一套补零售'),
+               [base(hp, n, S_SLSing=n, Ckbhto='CK01') for hp, n in materials], who='Y006')
+    stock_bill('DisCard', 'BS', '2026-12-09 17:00:00', dict(BZ_DisCard='过期报损'), [base('HP043', 2)], who='Y006')
+    stock_bill('IvBorrowIn', 'JJ', '2026-12-11 10:00:00',
+               dict(ItemBh='G005', EndDate='2026-12-31', BZ_IvBorrowIn='展会借用'),
+               [('HP059', '把', 2, dict(Enddate='2026-12-31', S_ReNotSL=2, S_ReNotSLUnit=2), [], [])], price_col='D_JH',
+               who='Y005')
+    # The rice's stock in the main warehouse at a new cost.
+    rice = next(r for r in qc if r['Ckbh'] == 'CK01' and r['Hpbh'] == 'HP031')
+    new_cost = r2(BY_CODE['HP031']['Cost_Price'] * 1.05)
+    stock_bill('PdAdjustPrice', 'TJ', '2026-12-12 16:00:00', dict(BZ_PdAdjustPrice='新米到货调价'),
+               [('HP031', BY_CODE['HP031']['HpUnit'], rice['S_KCQC'],
+                 dict(price=new_cost, J_JECost=rice['J_JE'], J_JELost=r2(new_cost * rice['S_KCQC'] - rice['J_JE']),
+                      RatejeLost=r2(new_cost * rice['S_KCQC'] / rice['J_JE'] * 100)), [], [])], who='Y006')
+    # The shop's running count: its book stock recorded at the count's time.
+    when = '2026-12-14 08:00:00'
+    count = gid('PD', 'CK03', when)
+    book = {}
+    for r in qc:
+        if r['Ckbh'] == 'CK03':
+            book[r['Hpbh']] = [r['S_KCQC'], r['J_JE']]
+    for l in BILLS.rows('ZCMx'):
+        if l.get('Ckbhto') == 'CK03':
+            b = book.setdefault(l['Hpbh'], [0.0, 0.0])
+            b[0] += l['S_SL']
+            b[1] = r2(b[1] + l['S_SL'] * BY_CODE[l['Hpbh']]['Cost_Price'])
+    BILLS.rows('PD').append(dict(BillNo='NEW', Ckbh='CK03', NDate=when, EndDate='1900-01-01', IsPdEnd=0, zdrbh='SYSTEM',
+                                 IdenGuid=count))
+    for hp, (q, v) in sorted(book.items()):
+        BILLS.rows('PDInvenMx').append(dict(BillGuid=count, Ckbh='CK03', Hpbh=hp, Scpc='', Scpc2='', S_KCSL=q, S_KCPie=0,
+                                            D_Cost_Price=round(v / q, 4) if q else 0, J_KCJE=v))
+    counted = sorted(book)[:2]
+    lines = []
+    for i, hp in enumerate(counted):
+        q, v = book[hp]
+        c = round(v / q, 4) if q else 0
+        got = q - 1 if i == 0 else q
+        lines.append((hp, BY_CODE[hp]['HpUnit'], got,
+                      dict(price=c, Ckbh='CK03', S_KCSL=q, D_COST_PRICE=c, J_KCJE=v, S_SLLoss=got - q, J_JEPD=r2(got * c),
+                           J_JELoss=r2((got - q) * c)), [], []))
+    stock_bill('PDBill', 'PD', when, dict(Ckbh='CK03', PDIdenGuid=count, PdBillNo='NEW', BZ_PdBill='门市部月末盘点'),
+               lines, who='Y004')
+
+
 build_bills()
 
-NULLABLE = {'EndDate', 'Enddate', 'SCDate', 'BZDate', 'FkDay', 'TimeVoid', 'ShipTime', 'DeliverTime',
+NULLABLE = {'EndDate', 'Enddate', 'PDIdenGuid', 'SCDate', 'BZDate', 'FkDay', 'TimeVoid', 'ShipTime', 'DeliverTime',
             'LinkNDate', 'RootGuid', 'LastGuid', 'LinkGuid'}
 
 BILL_KINDS = [
@@ -695,6 +766,13 @@ BILL_KINDS = [
     ('BillJHAdj', 21, 'JHAdj', 'YF', '应付调帐单', 'Payable adjustment', 'Ajustement fournisseur'),
     ('BillWasteBook', 22, 'WasteBook', 'WL', '客户往来帐', 'Customer running account', 'Compte client'),
     ('BillWasteBookGys', 23, 'WasteBookGys', 'WG', '供应商往来帐', 'Supplier running account', 'Compte fournisseur'),
+    ('BillZZ', 24, 'ZZ', 'ZZ', '组装单', 'Assembly', 'Assemblage'),
+    ('BillCf', 25, 'CF', 'CF', '拆分单', 'Split', 'Désassemblage'),
+    ('BillDisCard', 26, 'DisCard', 'BS', '报损单', 'Stock loss', 'Perte de stock'),
+    ('BillIvBorrowIn', 27, 'IvBorrowIn', 'JJ', '借进单', 'Borrowing in', 'Emprunt'),
+    ('BillPdAdjustPrice', 28, 'PdAdjustPrice', 'TJ', '成本调价单', 'Cost adjustment', 'Ajustement du coût'),
+    ('BillPDBILL', 29, 'PDBill', 'PD', '库存盘点单', 'Stock count', 'Inventaire'),
+    ('BillHpListStru', 30, 'HpListStru', 'BM', 'BOM物料清单', 'Bill of materials', 'Nomenclature'),
     # The consignment variants of the sales delivery share its table and prefix.
     ('BillXSDepute', 2021, 'XS', 'XS', '委托销售单', 'Consignment delivery', 'Livraison en consignation'),
     ('BillXSDepure', 2022, 'XS', 'XS', '委托退回单', 'Consignment return', 'Retour de consignation'),
@@ -790,6 +868,7 @@ def main():
             left = 60 - per * len(cells)
             for j, (c, s) in enumerate(cells):
                 rag.append(dict(Ckbh='CK01', Hpbh=g['Hpbh'], ColorBh=c, SizeBh=s, S_KCSL=per + (left if j == 0 else 0)))
+    build_stock_bills(qc)
     write('InventoryRag', 'Opening stock of the colour/size goods per colour and size.',
           ['Ckbh', 'Hpbh', 'ColorBh', 'SizeBh', 'S_KCSL'], rag)
     for hp, keys in SERIALS_AHEAD:

@@ -2081,6 +2081,8 @@ CREATE TABLE ZCRag (
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
     LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
+    Ckbhto nvarchar(20) NOT NULL DEFAULT '',
+    IsReceive bit NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
@@ -2118,6 +2120,8 @@ CREATE TABLE ZCSil (
     SizeBh nvarchar(20) NOT NULL DEFAULT '',
     ISOK bit NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
+    Ckbhto nvarchar(20) NOT NULL DEFAULT '',
+    IsReceive bit NOT NULL DEFAULT 0,
     BZ_Sil nvarchar(100) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
