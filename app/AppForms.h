@@ -3,6 +3,7 @@
 #include "admin/AdminForms.h"
 #include "documents/DocumentForms.h"
 #include "masterdata/MasterDataForms.h"
+#include "production/ProductionForms.h"
 #include "queries/QueryForms.h"
 #include "shell/InfoMainCommands.h"
 #include "shell/ShellForms.h"
@@ -17,6 +18,7 @@ inline void RegisterAllForms()
     RegisterDocumentForms();
     RegisterMasterDataForms();
     RegisterTradeForms();
+    RegisterProductionForms();
     RegisterQueryForms();
     RegisterAdminForms();
     RegisterMainCommandPlaceholders();
