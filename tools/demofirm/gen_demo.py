@@ -680,7 +680,7 @@ def build_stock_bills(qc):
                           S_SL=1, DefaId=1, IsZZBom=1, RateOut=100, FVersion='V1', BZ_HpListStru='工具礼盒配方'),
                      [base(hp, n, S_SLSing=n) for hp, n in materials])
     cost = 0.0
-    zz = stock_bill('ZZ', 'ZZ', '2026-12-06 10:00:00',
+    zz = stock_bill('ZZ', 'ZP', '2026-12-06 10:00:00',
                     dict(Hpbh='HP054', Hpmc=product['Hpmc'], HpUnitName=product['HpUnit'], UnitRate=1, S_SLUnit=3, S_SL=3,
                          S_ZZSL=3, S_ZZSing=1, RateOut=100, Ckbhto='CK01', Ckmcto='总仓', LinkBomBillNo=bom['BillNo'],
                          LinkBomGuid=bom['IdenGuid'], BZ_ZZ='组装工具礼盒'),
@@ -766,7 +766,7 @@ BILL_KINDS = [
     ('BillJHAdj', 21, 'JHAdj', 'YF', '应付调帐单', 'Payable adjustment', 'Ajustement fournisseur'),
     ('BillWasteBook', 22, 'WasteBook', 'WL', '客户往来帐', 'Customer running account', 'Compte client'),
     ('BillWasteBookGys', 23, 'WasteBookGys', 'WG', '供应商往来帐', 'Supplier running account', 'Compte fournisseur'),
-    ('BillZZ', 24, 'ZZ', 'ZZ', '组装单', 'Assembly', 'Assemblage'),
+    ('BillZZ', 24, 'ZZ', 'ZP', '组装单', 'Assembly', 'Assemblage'),
     ('BillCf', 25, 'CF', 'CF', '拆分单', 'Split', 'Désassemblage'),
     ('BillDisCard', 26, 'DisCard', 'BS', '报损单', 'Stock loss', 'Perte de stock'),
     ('BillIvBorrowIn', 27, 'IvBorrowIn', 'JJ', '借进单', 'Borrowing in', 'Emprunt'),
