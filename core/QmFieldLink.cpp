@@ -46,7 +46,7 @@ QString linkKeyColumn(const QString &table)
         std::initializer_list<const char *> tables;
     } keys[] = {
         {"Key_", {"KhType", "GysType", "HpType", "CkType", "AreaType", "QmFileType"}},
-        {"ItemBh", {"Khdan", "Gysdan"}},
+        {"ItemBh", {"Khdan", "Gysdan", "KhdanEx", "GysdanEx", "Item_WorkProc", "Item_WorkCenter", "Item_WorkGroup"}},
         {"UserID", {"UserInfo"}},
         {"Rybh", {"Rydan", "RydanMx"}},
     };

@@ -298,7 +298,9 @@ void TBillPDCon::QmBtnPDCancelClick(QObject *)
     const QString owner = SQLDataSets[0]->FieldByName(QStringLiteral("ZDRBH")).asString();
     const QString user = MyLocale.LoginUserID;
     if (user.compare(QLatin1String("SYSDEV"), Qt::CaseInsensitive) != 0 && owner.compare(user, Qt::CaseInsensitive) != 0)
-        RaiseMsgFmt(QStringLiteral("#BillPdCon09"), {owner, owner});
+        // The message table holds a key once whatever its case: the refusal
+        // to cancel shows the row of the refusal to end.
+        RaiseMsgFmt(QStringLiteral("BillPDCon09"), {owner, owner});
     // 3.
     if (MsgBox(QStringLiteral("BillPDCon07"), ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES)
         return;

@@ -10,6 +10,8 @@
 #include "queries/QmQuerySetFr.h"
 #include "queries/QmWarningHintFr.h"
 #include "queries/QyHpSerialFr.h"
+#include "queries/QyXSOrderBOMBeShortFr.h"
+#include "queries/QyXSOrderBOMBeShortSumFr.h"
 #include "queries/StruOrderFr.h"
 #include "queries/SysChartFr.h"
 #include "queries/SysDBQueryFr.h"
@@ -23,10 +25,11 @@ namespace {
 // built, so a definition that names one already works.
 std::vector<TFormClass> queryClasses()
 {
-    std::vector<TFormClass> classes = {FormClassOf<TQmQueryModal>(), FormClassOf<TQmQueryEx>()};
+    std::vector<TFormClass> classes = {FormClassOf<TQmQueryModal>(), FormClassOf<TQmQueryEx>(), FormClassOf<TQyXSOrderBOMBeShort>(),
+                                       FormClassOf<TQyXSOrderBOMBeShortSum>()};
     for (const char *later : {"TQyInventoryQc", "TQyXSSUMDays", "TQyXsSumSaleType", "TQyGysYfkSum", "TQyKhYskSum",
-                              "TQyXSSUMLbType", "TQyXsGroupHpTypeSum", "TQyXsAdjGroupItemSum", "TQyXSOrderBOMBeShort",
-                              "TQyPdmxNot", "TQyKhdanCareMx", "TQyKhyskFlow", "TQyGysyfkFlow", "TQyXSOrderBOMBeShortSum",
+                              "TQyXSSUMLbType", "TQyXsGroupHpTypeSum", "TQyXsAdjGroupItemSum",
+                              "TQyPdmxNot", "TQyKhdanCareMx", "TQyKhyskFlow", "TQyGysyfkFlow",
                               "TQyXsmx", "TQyAccountFlowMx", "TQyStockFlowDetail", "TBillCenter",
                               "TQyXsGroupHpTypeByNDateSum", "TQyInventoryView", "TQyPDMachiningMx", "TQYPOSPSSUMHP",
                               "TQyInventoryMx", "TQyStock"})

@@ -102,11 +102,9 @@ def posting(bill_name, stock='None', ledger='None', item_sign=0, item_bill_type=
                 item_bill_type=item_bill_type, settle=settle, links=list(links), money=money)
 
 
-def family(alias, title, header, lines=None, rag=False, sil=False, post=None, sil_extra=(), rag_extra=(),
-           folder='trade'):
-    """folder: the subsystem whose schema file holds the family's tables."""
+def family(alias, title, header, lines=None, rag=False, sil=False, post=None, sil_extra=(), rag_extra=()):
     return dict(alias=alias, title=title, header=header, lines=lines, rag=rag, sil=sil, post=post,
-                sil_extra=list(sil_extra), rag_extra=list(rag_extra), folder=folder)
+                sil_extra=list(sil_extra), rag_extra=list(rag_extra))
 
 
 # The sales delivery keeps a second note number.
@@ -136,7 +134,8 @@ FAMILIES = [
     family('XSOrder', '销售订单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + SHIP + ORDER_HEAD + [
         txt('BZ_xsorder', 200), txt('BZ_XSOrder02', 200), txt('BZ_XSOrder03', 200), num('j_duesum'),
         col('PriceTypeXS', 'int', '0')],
-        STOCK_LINE + ORDER_LINE + [num('S_MachPlanned', Q), num('S_MachPlanNot', Q), txt('JHID', 38),
+        STOCK_LINE + ORDER_LINE + [num('S_MachPlanned', Q), num('S_MachPlanNot', Q), num('S_PDMachSL', Q),
+                                   num('S_CSMachSL', Q), txt('JHID', 38),
                                    txt('JHNO', 30), txt('BZ_XSOrderMx', 200)], rag=True,
            post=posting('BillXSOrder', links=[('JHID', 'XSQuoteMx', 'S_OrderSL')],
                                    money=(1, 'Settlement', 'J_Pay'))),
@@ -238,42 +237,82 @@ FAMILIES = [
 ]
 
 # The stock bills of subsystem 7: their tables go to its own schema file.
-PRODUCT = [txt('Hpbh', 30), txt('Hpmc', 100), txt('HpUnitName'), num('UnitRate', Q), num('S_SLUnit', Q), num('S_SL', Q)]
+STOCK_PRODUCT = [txt('Hpbh', 30), txt('Hpmc', 100), txt('HpUnitName'), num('UnitRate', Q), num('S_SLUnit', Q), num('S_SL', Q)]
 STOCK7 = [
-    family('ZZ', '组装单', HEADER + TAX + STOCK_TOTALS + PRODUCT + BATCH + [
+    family('ZZ', '组装单', HEADER + TAX + STOCK_TOTALS + STOCK_PRODUCT + BATCH + [
         num('D_DJ', P), num('J_JE'), txt('Ckbhto'), txt('Ckmcto', 50), num('RateOut', R), num('S_ZZSL', Q),
         num('S_ZZSing', Q), txt('LinkBomBillNo', 30), txt('LinkBomGuid', 38), num('S_Pie', Q), txt('BZ_ZZ', 200)],
         STOCK_LINE + [txt('Ckbhto'), num('S_SLSing', Q), num('UnitRate', Q), txt('BZ_ZZMX', 200)], rag=True,
-        rag_extra=[txt('Ckbhto'), num('S_SLSing', Q)], folder='production', post=posting('BillZZ', 'Assembly')),
-    family('CF', '拆分单', HEADER + TAX + STOCK_TOTALS + PRODUCT + BATCH + [
+        rag_extra=[txt('Ckbhto'), num('S_SLSing', Q)], post=posting('BillZZ', 'Assembly')),
+    family('CF', '拆分单', HEADER + TAX + STOCK_TOTALS + STOCK_PRODUCT + BATCH + [
         num('D_Cost_Price', P), num('J_JECost'), txt('Ckbhto'), txt('Ckmcto', 50), col('PayType', 'int', '2'),
         num('D_DJPay', P), num('j_jePay'), num('j_jePaySum'), txt('BZ_CF', 200)],
         STOCK_LINE + [txt('Ckbhto'), num('S_SLSing', Q), num('D_DJPay', P), num('J_JEPay'), num('R_SLArea', Q),
                       txt('BZ_CFMX', 200)], rag=True,
-        rag_extra=[txt('Ckbhto'), num('S_SLSing', Q)], folder='production', post=posting('BillCf', 'Split')),
+        rag_extra=[txt('Ckbhto'), num('S_SLSing', Q)], post=posting('BillCf', 'Split')),
     family('DisCard', '报损单', HEADER + TAX + STOCK_TOTALS + [col('nType', 'int', '0'), txt('BZ_DisCard', 200)],
-        STOCK_LINE + [txt('BZ_DisCardMx', 200)], rag=True, folder='production', post=posting('BillDisCard', 'Out')),
+        STOCK_LINE + [txt('BZ_DisCardMx', 200)], rag=True, post=posting('BillDisCard', 'Out')),
     family('IvBorrowIn', '借进单', HEADER + PARTNER + TAX + STOCK_TOTALS + [
         date('EndDate'), bit('runcancel'), txt('BZ_IvBorrowIn', 200)],
         STOCK_LINE + [date('Enddate'), bit('MxRuncancel'), num('S_ReSL', Q), num('S_ReSLUnit', Q), num('S_ReNotSL', Q),
                       num('S_ReNotSLUnit', Q), txt('BZ_IvBorrowInMx', 200)], rag=True,
-        rag_extra=[num('S_JHSL', Q), num('S_ReNotSL', Q)], folder='production', post=posting('BillIvBorrowIn', 'In')),
+        rag_extra=[num('S_JHSL', Q), num('S_ReNotSL', Q)], post=posting('BillIvBorrowIn', 'In')),
     family('PdAdjustPrice', '成本调价单', HEADER + TAX + STOCK_TOTALS + [txt('BZ_PdAdjustPrice', 200)],
         STOCK_LINE + [num('J_JELost'), num('RatejeLost', R), txt('BZ_PdAdjustPriceMx', 200)], rag=True,
-        folder='production', post=posting('BillPdAdjustPrice', 'Revalue')),
+        post=posting('BillPdAdjustPrice', 'Revalue')),
     family('PDBill', '库存盘点单', HEADER + TAX + STOCK_TOTALS + [
         txt('PDIdenGuid', 38), txt('PdBillNo', 30), txt('BZ_PdBill', 200)],
         STOCK_LINE + [num('S_Pie', Q), num('S_KCSL', Q), num('S_KCPie', Q), num('J_KCJE'), num('S_SLLoss', Q),
                       num('S_PieLoss', Q), num('J_JEPD'), num('J_JELoss')], rag=True,
-        rag_extra=[num('S_KCSL', Q), num('S_SLLoss', Q)], folder='production', post=posting('BillPDBILL', 'Count')),
-    # The bill of materials posts nothing: assembly and split read it.
-    family('HpListStru', 'BOM物料清单', HEADER + TAX + STOCK_TOTALS + PRODUCT + [
-        txt('HpIdenGuid', 38), bit('DefaId'), bit('IsZZBom'), txt('FVersion', 50), num('RateOut', R),
-        num('S_SlBtc', Q), num('J_JECostSUM'), txt('BZ_HpListStru', 200)],
-        STOCK_LINE + [num('S_SLSing', Q), txt('BZ_HpListStruMx', 200)],
-        folder='production'),
+        rag_extra=[num('S_KCSL', Q), num('S_SLLoss', Q)], post=posting('BillPDBILL', 'Count')),
 ]
+TRADE = list(FAMILIES)
 FAMILIES += STOCK7
+
+# The production side: bills of materials, routings, production plans and
+# tasks. They move no stock themselves; what later bills take of them is kept
+# by the production rules (server/rules/production), so they have no posting.
+PRODUCT = [txt('Hpbh', 30), txt('HpUnitName'), num('UnitRate', Q), num('S_SLUnit', Q), num('S_SL', Q)]
+LINKED_ORDER = [txt('LinkOrderUseNo', 30), guid('LinkOrderGuid'), txt('KhOrderBillNo', 50)]
+PRODUCTION = [
+    family('HpListStru', 'BOM物料清单', HEADER + PARTNER + TAX + STOCK_TOTALS + PRODUCT + LINKED_ORDER + [
+        guid('HpIdenGuid'), bit('DefaId'), bit('IsZZBom'), txt('FVersion', 50), num('EligibleRate', R),
+        num('Manhour', Q), num('RateOut', R), num('S_SlBtc', Q), num('CostRate1', R), num('J_JECostAdjust1Add'),
+        num('J_JECostWorker'), num('J_JECostOther'), num('J_JECostOther2'), num('J_JECostOther3'),
+        num('J_JECostOther4'), num('J_JECostSUM2'), txt('WorkLineBh', 30), guid('WorkLineGuid'),
+        txt('LinkOrderBillNo', 30), bit('StopUse'), txt('bz_HpListStru', 200), txt('bz_HpListStru2', 500),
+        txt('bz_HpListStru3', 500), txt('bz_HpListStru4', 500)],
+        LINE + QTY + PRICED + [num('S_SLSing', Q), num('WastageRate', R), txt('ParentColorBh'),
+                               txt('BZ_HpListStruMx', 200)]),
+    family('HpWorkLine', '工艺路线', HEADER + PARTNER + TAX + [
+        txt('WorkLineName', 100), txt('Hpbh', 30), txt('HpUnitName'), bit('DefaId'), bit('StopUse'),
+        txt('BZ_HpWorkLine', 200)],
+        [guid('BillGuid'), txt('Hpbh', 30), col('IdCol', 'int', '0'), txt('WorkProcBh'), col('IsOutProc', 'int', '0'),
+         num('CostPrice', P), num('D_WorkPiece', P), num('D_WorkTime', P), txt('WorkCenterBh'), txt('WorkGroupBh'),
+         txt('OutSupplier', 30), txt('OutSuppName', 100), txt('OutSuppTel', 50), txt('OutSuppSJ', 50),
+         txt('OutSuppFax', 50), txt('WorkerBh'), txt('WorkerName', 50), txt('RyDept', 50), txt('RyDeptText', 50),
+         num('TimeQueue', Q), num('TimeSetup', Q), num('TimeWait', Q), num('TimeMove', Q), num('Timeoffset', Q),
+         txt('bz_HpWorkLineMx', 200), txt('bz_HpWorkLineMx2', 200), date('TimeUpdate', '(getdate())')]),
+    family('CsMachProject', '生产计划单', HEADER + PARTNER + TAX + STOCK_TOTALS + [
+        date('Begindate'), date('EndDate'), bit('IsPlanEnd'), bit('RunEnd'), bit('runcancel'), bit('IsSendout'),
+        txt('BZ_CsMachProject', 200)],
+        LINE + QTY + PRICED + BATCH + [date('EndDate'), bit('MxRuncancel'), guid('LinkGuid'), txt('LinkBillNo', 30),
+                                       txt('LinkUseNo', 30), txt('KhOrderBillno', 50), num('S_PDMachSL', Q),
+                                       num('S_CSMachSL', Q), num('S_ZZFin', Q), num('S_PDMachFin', Q),
+                                       num('S_CSMachFin', Q), col('MergeType', 'int', '0'), guid('LinkMergeGuid'),
+                                       txt('BZ_CsMachProjectMx', 200)], rag=True),
+    family('PDMachining', '生产任务单', HEADER + PARTNER + TAX + STOCK_TOTALS + PRODUCT + LINKED_ORDER + [
+        num('S_SLFin', Q), num('S_SLUnf', Q), date('Begindate'), date('EndDate'), txt('LinkBillNo', 30),
+        txt('LinkUseNo', 30), guid('LinkGuid'), txt('LinkOrderNo', 30), date('LinkOrderNDate'),
+        date('LinkOrderEndDate'), txt('LinkBomBillNo', 30), guid('LinkBomGuid'), txt('WorkLineBh', 30),
+        guid('WorkLineGuid'), txt('WorkGroupBh'), txt('MateType', 50), num('D_DJMach', P), txt('MateIng', 100),
+        num('Cost_Price', P), bit('RunEnd'), bit('IsEndDraw'), bit('runcancel'), txt('bz_PdMachining', 200),
+        txt('BZ_PDMachining2', 500), txt('BZ_PDMachining3', 500), txt('BZ_PDMachining4', 500)],
+        LINE + QTY + PRICED + [num('S_SLMach', Q), num('S_SLSing', Q), num('WastageRate', R), txt('ParentColorBh'),
+                               num('S_SLDraw', Q), num('S_SLDrawRe', Q), num('S_SLDrawEff', Q),
+                               num('S_SLDrawDiff', Q), txt('BZ_PDMachiningMx', 200)], rag=True,
+        rag_extra=[num('s_slFin', Q), num('S_SLUnf', Q), txt('LinkOrderNo', 30), guid('LinkOrderGuid')]),
+]
 
 
 def table(name, cols, comment=None):
@@ -312,15 +351,13 @@ def touched(table_name, header_alias, key):
     return out
 
 
-def bills_sql(folder='trade'):
+def bills_sql(families=None):
     parts = ['-- The bill families: header A, lines A+"Mx" (BillGuid = header IdenGuid),\n'
              '-- colour/size rows A+"Rag" and serial rows A+"Sil" (BillMxGuid = line\n'
              '-- IdenGuid). Written by tools/billschema/gen_bills.py; change it there.\n'
              '-- The *_touch_* triggers note the bills an apply changes, so that the\n'
              '-- posting at the end of the apply can post them again.\n']
-    for f in FAMILIES:
-        if f['folder'] != folder:
-            continue
+    for f in (FAMILIES if families is None else families):
         a = f['alias']
         parts.append(table(a, f['header'], '%s: header' % f['title']))
         parts.append('CREATE INDEX %s_BillNo ON %s (BillNo);\n' % (a, a))
@@ -416,11 +453,12 @@ def closed_period_sql():
 
 
 OUTPUTS = [
-    (('server', 'rules', 'trade', '070_Bills.sql'), bills_sql),
-    (('server', 'rules', 'production', '075_StockBills.sql'), lambda: bills_sql('production')),
+    (('server', 'rules', 'trade', '070_Bills.sql'), lambda: bills_sql(TRADE)),
+    (('server', 'rules', 'production', '075_StockBills.sql'), lambda: bills_sql(STOCK7)),
     (('server', 'rules', 'trade', 'BillFamilies.inc'), bill_families_inc),
     (('server', 'rules', 'money', 'MoneyRules.inc'), money_rules_inc),
     (('server', 'rules', 'money', '091_ClosedPeriod.sql'), closed_period_sql),
+    (('server', 'rules', 'production', '120_ProductionBills.sql'), lambda: bills_sql(PRODUCTION)),
 ]
 
 

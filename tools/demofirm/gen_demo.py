@@ -105,7 +105,7 @@ CATEGORIES = [('001-', 'O_', '食品饮料'), ('001-001-', '001-', '饮料'), ('
               ('001-003-', '001-', '粮油调味'), ('002-', 'O_', '日用百货'), ('002-001-', '002-', '洗护用品'),
               ('002-002-', '002-', '厨房用品'), ('003-', 'O_', '服装鞋帽'), ('004-', 'O_', '数码电器'),
               ('005-', 'O_', '礼盒套装'), ('006-', 'O_', '保健食品'), ('007-', 'O_', '五金工具'),
-              ('008-', 'O_', '办公文具')]
+              ('008-', 'O_', '办公文具'), ('009-', 'O_', '自产家具'), ('010-', 'O_', '生产物料')]
 
 # (category, name, base unit, ggxh, pack unit, pack rate, buy price of the base unit)
 PLAIN = [
@@ -296,6 +296,19 @@ EXTRA = [
 ]
 
 
+# The furniture the firm makes in its workshop: (category, name, unit, ggxh,
+# cost, HpCalcTypeBase: 6 semi-finished with a bill of its own, 7 auxiliary).
+MADE = [
+    ('009-', '实木书桌', '张', '1200*600', 460.0, 0),
+    ('009-', '实木书架', '个', '五层', 320.0, 0),
+    ('009-', '书桌桌面组件', '件', '1200*600', 180.0, 6),
+    ('010-', '松木板材', '块', '2000*300*25', 45.0, 0),
+    ('010-', '不锈钢桌腿', '根', '720mm', 22.0, 0),
+    ('010-', '木器清漆', '升', '环保型', 38.0, 0),
+    ('010-', '螺丝配件包', '包', '通用', 3.5, 7),
+]
+
+
 def build_goods():
     goods, units, barcodes, modules = [], [], [], []
     serial_no = [0]
@@ -407,6 +420,9 @@ def build_goods():
                                 J_SJ0=r2(m['D_SJ0'] * q), HpModuRate=r2(m['D_SJ0'] * q / total * 100),
                                 HpModuType=kind, HpModuGroup=group, HpModuQty=group_qty,
                                 IdenGuid=gid('HPModule', key, m['Hpbh'])))
+    # The workshop's own furniture and what it is made of (see PRODUCTION).
+    for cat, name, unit, ggxh, buy, kind in MADE:
+        add(cat, name, unit, ggxh, None, 0, buy, HpCalcTypeBase=kind)
     return goods, units, barcodes, modules
 
 
@@ -465,6 +481,7 @@ SUPPLIERS = [
     ('G013', '汤臣倍健浙江经销商', '001-', '萧经理', '0571-86601234', '杭州市西湖区天目山路'),
     ('G014', '苏泊尔厨具杭州销售公司', '002-', '曹经理', '0571-86987654', '杭州市滨江区江晖路'),
     ('G015', '杭州顺达物流有限公司', '005-', '邓调度', '0571-86112211', '杭州市萧山区萧山经济开发区'),
+    ('G016', '德清林海木业有限公司', '005-', '沈经理', '0572-84456789', '湖州市德清县武康镇'),
 ]
 # Carriers (ItemType 4) stand among the suppliers; the delivery's carrier lookup
 # offers them. Their keys were given by hand before the generator knew them.
@@ -475,9 +492,14 @@ CARRIERS = [
      '{FDB69238-B641-507C-9BFF-12F1F42B8777}'),
 ]
 SUPPLIER_OF_CAT = {'001': 'G001', '002': 'G005', '003': 'G007', '004': 'G009', '005': 'G001', '006': 'G013',
-                   '007': 'G012', '008': 'G011'}
+                   '007': 'G012', '008': 'G011', '009': 'G016', '010': 'G016'}
 for g in GOODS:
     g['GysMaster'] = SUPPLIER_OF_CAT[g['LbType_Hp'][:3]]
+MADE_CODE = {g['Hpmc']: g['Hpbh'] for g in GOODS if g['LbType_Hp'] in ('009-', '010-')}
+# The legs and the screws come from the hardware shop, not the timber yard.
+for g in GOODS:
+    if g['Hpmc'] in ('不锈钢桌腿', '螺丝配件包'):
+        g['GysMaster'] = 'G012'
 
 
 # --- bills ----------------------------------------------------------------
@@ -675,10 +697,9 @@ def build_stock_bills(qc):
         return (hp, g['HpUnit'], qty, dict(dict(price=g['Cost_Price']), **extra), [], [])
     product = BY_CODE['HP054']
     materials = (('HP064', 1), ('HP065', 2), ('HP066', 1))
-    bom = stock_bill('HpListStru', 'BM', '2026-11-10 09:00:00',
-                     dict(Hpbh='HP054', Hpmc=product['Hpmc'], HpUnitName=product['HpUnit'], UnitRate=1, S_SLUnit=1,
-                          S_SL=1, DefaId=1, IsZZBom=1, RateOut=100, FVersion='V1', BZ_HpListStru='工具礼盒配方'),
-                     [base(hp, n, S_SLSing=n) for hp, n in materials])
+    # The gift set's recipe, kept by the production side; the assembly and the split follow it.
+    bom = bill_of_materials('HP054', [(hp, n, 0) for hp, n in materials], '2026-11-10 09:00:00',
+                            gid('HpListStru', 'HP054'), ISOK=1, IsZZBom=1, RateOut=100, bz_HpListStru='工具礼盒配方')
     cost = 0.0
     zz = stock_bill('ZZ', 'ZP', '2026-12-06 10:00:00',
                     dict(Hpbh='HP054', Hpmc=product['Hpmc'], HpUnitName=product['HpUnit'], UnitRate=1, S_SLUnit=3, S_SL=3,
@@ -738,8 +759,116 @@ def build_stock_bills(qc):
 
 build_bills()
 
+# The workshop: its work centres, groups and processes, the bills of materials
+# of the desk (two levels: the desk top is made in turn) and of the shelf, the
+# desk's routing of three steps, a sales order for both and one open task.
+WORK_CENTERS = [('WC01', '木工车间'), ('WC02', '装配车间'), ('WC03', '涂装车间')]
+WORK_GROUPS = [('WG01', '下料班', 'WC01'), ('WG02', '装配班', 'WC02'), ('WG03', '喷漆班', 'WC03')]
+WORK_PROCS = [('P01', '下料', 0, 3.0, 3.5, 25.0), ('P02', '组装', 0, 4.0, 5.0, 28.0), ('P03', '喷漆', 0, 3.5, 4.0, 26.0)]
+# Product, then (material, quantity for one product, wastage %).
+BOMS = [
+    ('实木书桌', [('书桌桌面组件', 1, 0), ('不锈钢桌腿', 4, 0), ('螺丝配件包', 1, 0)]),
+    ('书桌桌面组件', [('松木板材', 2, 5), ('木器清漆', 0.2, 0)]),
+    ('实木书架', [('松木板材', 3, 5), ('木器清漆', 0.3, 0), ('螺丝配件包', 2, 0)]),
+]
+ROUTING = [('P01', 'WC01', 'WG01'), ('P02', 'WC02', 'WG02'), ('P03', 'WC03', 'WG03')]
+
+
+def production_bill(alias, prefix, date, header, guid):
+    h = dict(BillNo=bill_no(prefix, date), NDate=date, zdrbh='SYSTEM', zdrmc='系统管理员', Ywbh='Y001', Ckbh='CK01',
+             ISOK=0, IdenGuid=guid, UserInsert='SYSTEM', TimeInsert=date, TimeUpdate=date)
+    h.update(header)
+    BILLS.rows(alias).append(h)
+    return h
+
+
+def bill_of_materials(product, materials, date, guid, worker=0, **header):
+    """materials: (Hpbh, quantity for one product, wastage %); header: further header fields."""
+    g = BY_CODE[product]
+    total = 0.0
+    for i, (code, qty, waste) in enumerate(materials):
+        m = BY_CODE[code]
+        amount = r2(qty * m['Cost_Price'] * (1 + waste / 100))
+        total += amount
+        BILLS.rows('HpListStruMx').append(dict(
+            BillGuid=guid, Hpbh=m['Hpbh'], HpUnitName=m['HpUnit'], HpUnitRate=1, Ckbh='CK01', S_SLUnit=qty,
+            S_SL=qty, S_SLSing=round(qty * (1 + waste / 100), 4), WastageRate=waste, D_DJ=m['Cost_Price'],
+            J_JE=amount, IdenGuid=gid('HpListStruMx', guid, i)))
+    return production_bill('HpListStru', 'BM', date, dict(
+        Hpbh=g['Hpbh'], HpIdenGuid=g['IdenGuid'], HpUnitName=g['HpUnit'], UnitRate=1, S_SLUnit=1, S_SL=1,
+        DefaId=1, FVersion='V1', J_JECostSUM=r2(total), J_JECostWorker=worker, J_JECostSUM2=r2(total + worker),
+        **header), guid)
+
+
+def build_production():
+    procs = {p[0]: p for p in WORK_PROCS}
+    routing_guid = gid('HpWorkLine', 'desk')
+    desk = MADE_CODE['实木书桌']
+    production_bill('HpWorkLine', 'GY', '2026-12-01 09:00:00',
+                    dict(WorkLineName='书桌标准工艺', Hpbh=desk, HpUnitName='张', DefaId=1), routing_guid)
+    for i, (proc, center, group) in enumerate(ROUTING, 1):
+        p = procs[proc]
+        BILLS.rows('HpWorkLineMx').append(dict(BillGuid=routing_guid, IdCol=i, WorkProcBh=proc, IsOutProc=p[2],
+                                               CostPrice=p[5], D_WorkPiece=p[4], D_WorkTime=p[3],
+                                               WorkCenterBh=center, WorkGroupBh=group,
+                                               IdenGuid=gid('HpWorkLineMx', routing_guid, i)))
+    boms = {}
+    for n, (product, materials) in enumerate(BOMS):
+        g = BY_CODE[MADE_CODE[product]]
+        worker = 40 if g['Hpbh'] == desk else 0
+        extra = dict(WorkLineBh=BILLS.rows('HpWorkLine')[0]['BillNo'], WorkLineGuid=routing_guid) if g['Hpbh'] == desk else {}
+        boms[product] = bill_of_materials(g['Hpbh'], [(MADE_CODE[m], q, w) for m, q, w in materials],
+                                          '2026-12-01 10:%02d:00' % n, gid('HpListStru', product), worker, **extra)
+    # The customer orders ten desks and ten shelves; ten desks are in the workshop.
+    order = stock_bill('XSOrder', 'XD', '2026-12-10 09:30:00', dict(ItemBh='K001', EndDate='2026-12-28', SaleType='02'),
+                       [(desk, '张', 20, {}, [], []), (MADE_CODE['实木书架'], '个', 10, {}, [], [])],
+                       price_col='D_SJ1')
+    lines = [l for l in BILLS.rows('XSOrderMx') if l['BillGuid'] == order['IdenGuid']]
+    for l in lines:
+        l['S_JHNotSL'] = l['S_SL']
+        l['S_JHNotSLUnit'] = l['S_SLUnit']
+        l['S_MachPlanNot'] = l['S_SL']
+    # The shelves are planned, not yet given to the workshop.
+    plan_guid = gid('CsMachProject', 'shelf')
+    plan = production_bill('CsMachProject', 'JP', '2026-12-10 15:00:00', dict(
+        Begindate='2026-12-14 00:00:00', EndDate='2026-12-24 00:00:00', BZ_CsMachProject='书架订单排产'), plan_guid)
+    shelf = BY_CODE[MADE_CODE['实木书架']]
+    BILLS.rows('CsMachProjectMx').append(dict(
+        BillGuid=plan_guid, Hpbh=shelf['Hpbh'], HpUnitName=shelf['HpUnit'], HpUnitRate=1, Ckbh='CK01', S_SLUnit=10,
+        S_SL=10, D_DJ=lines[1]['D_DJ'], J_JE=r2(10 * lines[1]['D_DJ']), EndDate=plan['EndDate'], LinkGuid=lines[1]['IdenGuid'],
+        LinkBillNo=order['BillNo'], IdenGuid=gid('CsMachProjectMx', plan_guid, 0)))
+    lines[1]['S_MachPlanned'] = 10
+    lines[1]['S_MachPlanNot'] = 0
+    task_qty = 10
+    lines[0]['S_PDMachSL'] = task_qty
+    task_guid = gid('PDMachining', 'desk')
+    bom = boms['实木书桌']
+    production_bill('PDMachining', 'RW', '2026-12-11 08:30:00', dict(
+        ItemBh='K001', Hpbh=desk, HpUnitName='张', UnitRate=1, S_SLUnit=task_qty, S_SL=task_qty, S_SLUnf=task_qty,
+        Begindate='2026-12-12 00:00:00', EndDate='2026-12-20 00:00:00', LinkOrderNo=order['BillNo'],
+        LinkOrderGuid=lines[0]['IdenGuid'], LinkOrderNDate=order['NDate'], LinkOrderEndDate='2026-12-28 00:00:00',
+        LinkBomBillNo=bom['BillNo'], LinkBomGuid=bom['IdenGuid'], WorkLineBh=BILLS.rows('HpWorkLine')[0]['BillNo'],
+        WorkLineGuid=routing_guid, Cost_Price=BY_CODE[desk]['Cost_Price']), task_guid)
+    for i, (name, qty, waste) in enumerate(BOMS[0][1]):
+        m = BY_CODE[MADE_CODE[name]]
+        BILLS.rows('PDMachiningMx').append(dict(
+            BillGuid=task_guid, Hpbh=m['Hpbh'], HpUnitName=m['HpUnit'], HpUnitRate=1, Ckbh='CK01', S_SLMach=task_qty,
+            S_SLSing=qty, S_SLUnit=qty * task_qty, S_SL=qty * task_qty, WastageRate=waste, D_DJ=m['D_JH'],
+            J_JE=r2(qty * task_qty * m['D_JH']), IdenGuid=gid('PDMachiningMx', task_guid, i)))
+    for i, (proc, center, group) in enumerate(ROUTING, 1):
+        p = procs[proc]
+        BILLS.rows('PDMachiningProc').append(dict(
+            BillGuid=task_guid, IdCol=i, WorkProcBh=proc, WorkCenterBh=center, WorkGroupBh=group, IsOutProc=p[2],
+            CostPrice=p[5], D_WorkPiece=p[4], D_WorkTime=p[3], BeginDatePlan='2026-12-12 00:00:00',
+            EndDatePlan='2026-12-20 00:00:00', S_SL=task_qty, S_SLReceive=task_qty if i == 1 else 0,
+            S_ProcNot=task_qty if i == 1 else 0, IsAutoTrans=1, IdenGuid=gid('PDMachiningProc', task_guid, i)))
+
+
+build_production()
+
 NULLABLE = {'EndDate', 'Enddate', 'PDIdenGuid', 'SCDate', 'BZDate', 'FkDay', 'TimeVoid', 'ShipTime', 'DeliverTime',
-            'LinkNDate', 'RootGuid', 'LastGuid', 'LinkGuid'}
+            'LinkNDate', 'RootGuid', 'LastGuid', 'LinkGuid', 'Begindate', 'BeginDatePlan', 'EndDatePlan', 'BeginDate',
+            'LinkOrderNDate', 'LinkOrderEndDate', 'LinkOrderGuid', 'LinkBomGuid', 'WorkLineGuid', 'HpIdenGuid'}
 
 BILL_KINDS = [
     # BillName, BillNaID, table, prefix, Chinese, English, French
@@ -780,6 +909,10 @@ BILL_KINDS = [
     ('BillPSDepute', 2026, 'XS', 'XS', '委托配货单', 'Consignment distribution', 'Distribution en consignation'),
     ('BillPSDepure', 2027, 'XS', 'XS', '委托退回单', 'Consignment distribution return', 'Retour de distribution'),
     ('BillPSDepay', 2028, 'XS', 'XS', '委托结算单', 'Consignment distribution settlement', 'Règlement de distribution'),
+    ('BillHpWorkLine', 70, 'HpWorkLine', 'GY', '工艺路线', 'Routing', 'Gamme'),
+    ('BillHpListStru', 71, 'HpListStru', 'BM', 'BOM物料清单', 'Bill of materials', 'Nomenclature'),
+    ('BillCsMachProject', 72, 'CsMachProject', 'JP', '生产计划单', 'Production plan', 'Plan de production'),
+    ('BillPDMachining', 73, 'PDMachining', 'RW', '生产任务单', 'Production task', 'Ordre de fabrication'),
 ]
 
 
@@ -794,6 +927,14 @@ def main():
           [dict(Key_=k, Text=t, Parent=(k[:-4] if k.count('-') > 1 else 'O_')) for k, t in DEPTS])
     write('RydanMx', 'Staff; IsSales marks salespeople.', ['Rybh', 'Rymc', 'Dept', 'IsSales', 'Job'],
           [dict(Rybh=a, Rymc=b, Dept=c, IsSales=d, Job=e) for a, b, c, d, e in STAFF])
+    write('Item_WorkCenter', 'Work centres of the workshop.', ['ItemBh', 'ItemName'],
+          [dict(ItemBh=a, ItemName=b) for a, b in WORK_CENTERS])
+    write('Item_WorkGroup', 'Work groups and the centre each works in.', ['ItemBh', 'ItemName', 'WorkCenterBh'],
+          [dict(ItemBh=a, ItemName=b, WorkCenterBh=c) for a, b, c in WORK_GROUPS])
+    write('Item_WorkProc', 'Processes with their pay per unit of time and per piece and their cost price.',
+          ['ItemBh', 'ItemName', 'IsOutProc', 'D_WorkTime', 'D_WorkPiece', 'CostPrice'],
+          [dict(ItemBh=a, ItemName=b, IsOutProc=c, D_WorkTime=d, D_WorkPiece=e, CostPrice=f)
+           for a, b, c, d, e, f in WORK_PROCS])
     write('Item_Account', 'Settlement accounts; AccType below 10 are money accounts; Getback: change may be given from it.',
           ['ItemBh', 'ItemName', 'AccType', 'Getback', 'J_QCJE'],
           [dict(ItemBh=a, ItemName=b, AccType=c, Getback=d, J_QCJE=e) for a, b, c, d, e in ACCOUNTS])

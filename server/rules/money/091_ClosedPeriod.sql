@@ -52,9 +52,7 @@ SELECT 'IvBorrowIn' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM I
 UNION ALL
 SELECT 'PdAdjustPrice' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PdAdjustPrice
 UNION ALL
-SELECT 'PDBill' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PDBill
-UNION ALL
-SELECT 'HpListStru' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM HpListStru;
+SELECT 'PDBill' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PDBill;
 
 CREATE TRIGGER XS_closed_move BEFORE UPDATE OF NDate ON XS
 WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
@@ -363,18 +361,6 @@ BEGIN
 END;
 
 CREATE TRIGGER PDBill_closed_delete BEFORE DELETE ON PDBill
-WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
-BEGIN
-    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
-END;
-
-CREATE TRIGGER HpListStru_closed_move BEFORE UPDATE OF NDate ON HpListStru
-WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
-BEGIN
-    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
-END;
-
-CREATE TRIGGER HpListStru_closed_delete BEFORE DELETE ON HpListStru
 WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
 BEGIN
     SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');

@@ -78,6 +78,11 @@ CREATE TABLE Hpdan (
     D_SJDN numeric(18,4) NOT NULL DEFAULT 0,
     D_SJUP numeric(18,4) NOT NULL DEFAULT 0,
     D_Reba numeric(18,4) NOT NULL DEFAULT 0,
+    -- The outsourcing price of a product; its own stock figures stay 0 (stock
+    -- lives in Inventory) and serve statements written against the record.
+    D_d_sjCsmach numeric(18,4) NOT NULL DEFAULT 0,
+    S_KCSL numeric(18,4) NOT NULL DEFAULT 0,
+    j_kcje numeric(18,2) NOT NULL DEFAULT 0,
     D_CXDJ numeric(18,4) NOT NULL DEFAULT 0,
     JFJEWhen numeric(18,2) NOT NULL DEFAULT 0,
     HPDiscount numeric(18,2) NOT NULL DEFAULT 0,

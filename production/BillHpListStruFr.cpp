@@ -1,0 +1,540 @@
+// The bill of materials: quantities per unit of product with wastage, the
+// cost roll-up, the default-bill question, the routing's processes, the
+// structure tree and the cost push-back into the goods record.
+
+#include "production/BillHpListStruFr.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/panels/PageControlQm.h"
+#include "components/pickers/QmSelectBox.h"
+#include "components/pickers/SelectDataFr.h"
+#include "components/pickers/SelectFormFr.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "core/QmPubUtilsNum.h"
+#include "documents/WindowKit.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/MessageBox.h"
+#include "production/ProductionRules.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+using X = TBillHpListStru;
+using kit::into;
+using kit::plain;
+
+const kit::FieldRow<X> kHeader[] = {
+    {"QmLabelUnit", "单位", plain<QLabel>, "DBEditUnit", into<&X::DBEditUnit>, "HpUnitName", 1, 60, kit::ReadOnly},
+    {"QmLabelQty", "数量", plain<QLabel>, "DBEditQty", into<&X::DBEditQty>, "S_SLUnit", 1, 80},
+    {nullptr, "默认物料清单", nullptr, "DBCheckBoxDefaId", into<&X::DBCheckBoxDefaId>, "DefaId", 1},
+    {nullptr, "组装配方", nullptr, "DBCheckBoxIsZZBom", plain<TDBCheckBoxQm>, "IsZZBom", 1},
+    {"QmLabelFVersion", "版本", plain<QLabel>, "DBEditFVersion", into<&X::DBEditFVersion>, "FVersion", 1, 70},
+    {"QmLabelWorkLine", "工艺路线", plain<QLabel>, "DBEditWorkLine", into<&X::DBEditWorkLine>, "WorkLineBh", 2, 120},
+    {"QmLabelEligibleRate", "合格产出率", plain<QLabel>, "DBEditEligibleRate", into<&X::DBEditEligibleRate>, "EligibleRate", 2, 60},
+    {"QmLabelManhour", "工时", plain<QLabel>, "DBEditManhour", into<&X::DBEditManhour>, "Manhour", 2, 60},
+    {"QmLabelRateOut", "成品数量=材料数量*产出率", plain<QLabel>, "DBEditRateOut", plain<TDBNumberEditQm>, "RateOut", 2, 60},
+    {"QmLabelSlBtc", "每批数量", plain<QLabel>, "DBEditSlBtc", plain<TDBNumberEditQm>, "S_SlBtc", 2, 60},
+    {"QmLabelLinkOrderBillNo", "销售订单号", plain<QLabel>, "DBEditLinkOrderBillNo", into<&X::DBEditLinkOrderBillNo>,
+     "LinkOrderBillNo", 2, 110, kit::Display},
+    {"QmLabelLinkOrderUseNo", "自定订单号", plain<QLabel>, "DBEditLinkOrderUseNo", into<&X::DBEditLinkOrderUseNo>,
+     "LinkOrderUseNo", 2, 90, kit::Display},
+    {"QmLabelKhOrderBillNo", "客户订单号", plain<QLabel>, "DBEditKhOrderBillNo", into<&X::DBEditKhOrderBillNo>,
+     "KhOrderBillNo", 2, 90, kit::Display},
+};
+
+const kit::FieldRow<X> kCosts[] = {
+    {"QmLabelCostSum", "材料成本", plain<QLabel>, "DBEditJ_JeCostSum", plain<TDBNumberEditQm>, "J_JECostSUM", 0, 80, kit::Display},
+    {"QmLabelCostRate1", "材料上浮%", plain<QLabel>, "DBEditCostRate1", into<&X::DBEditCostRate1>, "CostRate1", 0, 50},
+    {"QmLabelCostAdd", "上浮金额", plain<QLabel>, "DBEditCostAdd", plain<TDBNumberEditQm>, "J_JECostAdjust1Add", 0, 70, kit::Display},
+    {"QmLabelCostWorker", "人工成本", plain<QLabel>, "DBEditJ_JeCostWorker", into<&X::DBEditJ_JeCostWorker>, "J_JECostWorker", 0, 70},
+    {"QmLabelCostOther1", "其他成本1", plain<QLabel>, "DBEditCostOther1", into<&X::DBEditCostOther1>, "J_JECostOther", 0, 70},
+    {"QmLabelCostOther2", "其他成本2", plain<QLabel>, "DBEditCostOther2", into<&X::DBEditCostOther2>, "J_JECostOther2", 0, 70},
+    {"QmLabelCostOther3", "其他成本3", plain<QLabel>, "DBEditCostOther3", into<&X::DBEditCostOther3>, "J_JECostOther3", 0, 70},
+    {"QmLabelCostOther4", "其他成本4", plain<QLabel>, "DBEditCostOther4", into<&X::DBEditCostOther4>, "J_JECostOther4", 0, 70},
+    {"QmLabelCostSum2", "合计成本", plain<QLabel>, "DBEditJ_JeCostSum2", into<&X::DBEditJ_JeCostSum2>, "J_JECostSUM2", 0, 80,
+     kit::Display | kit::Bold},
+};
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnXSOrder", "关联订单", into<&X::QmBtnXSOrder>},
+    {"QmBtnRefreTree", "刷新", into<&X::QmBtnRefreTree>},
+    {"QmBtnPushCost", "成本→货品", into<&X::QmBtnPushCost>},
+    {"QmBtnPushWorker", "人工→委外工价", into<&X::QmBtnPushWorker>},
+};
+
+const kit::LookupRow<X> kLookups[] = {
+    {"QmSelectBoxWorkLine", &X::QmSelectBoxWorkLine, "HpWorkLine", "BillNo", "WorkLineName", "HpWorkLine", "WorkLineBh"},
+};
+
+const char *const kCostFields[] = {"J_JECostWorker", "J_JECostOther", "J_JECostOther2", "J_JECostOther3", "J_JECostOther4",
+                                   "RateOut", "CostRate1"};
+
+bool is(const QString &name, const char *field)
+{
+    return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0;
+}
+
+int decimals(const db::Field &f)
+{
+    return f.size() > 0 ? f.size() : 4;
+}
+
+double num(const TDataSetQm &ds, const char *field)
+{
+    return ds.GetFieldValue(QLatin1String(field)).toDouble();
+}
+
+void setIfDiffers(TDataSetQm &ds, const char *field, double v)
+{
+    db::Field &f = ds.FieldByName(QLatin1String(field));
+    v = RoundDec(v, decimals(f));
+    if (f.asFloat() != v)
+        f.setValue(v);
+}
+
+}  // namespace
+
+TBillHpListStru::TBillHpListStru(QWidget *owner) : TProductBill(owner)
+{
+    setObjectName(QStringLiteral("BillHpListStru"));
+    setWindowTitle(QStringLiteral("BOM物料清单"));
+    UseBillTables(QStringLiteral("HpListStru"), Partner::Supplier, false);
+    // No colour/size rows.
+    SqlRag->setQmAlias(QString());
+    SQLProc = new TDataSetQm(this, QStringLiteral("SQLProc"));
+}
+
+void TBillHpListStru::SetupUi()
+{
+    TProductBill::SetupUi();
+    QmLabelCkmc->setText(QStringLiteral("发料仓库&O"));
+    const kit::Places places = BillPlaces();
+    kit::Build(*this, places, {.header = kHeader, .footer = kCosts, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
+                               .menuItems = {}, .lookups = kLookups});
+    QmSelectBoxWorkLine->setFocusControl(DBEditWorkLine);
+    QmSelectBoxWorkLine->OnGetWhereEx = [this](QObject *box, db::Field *) { return QmSelectBoxWorkLineGetWhereEx(box); };
+    QmSelectBoxWorkLine->OnSetTextAfter = [this](db::Field *f, const QString &t) { QmSelectBoxWorkLineSetTextAfter(f, t); };
+    // The routing's processes, read only.
+    QWidget *page = nullptr;
+    QVBoxLayout *procs = AddPage("TabSheetProc", QStringLiteral("生产工序"), &page);
+    DBGridProc = ui::CreateNamed<TDBGridQm>(page, "DBGridProc");
+    auto *procSource = new TDataSourceQm(this);
+    procSource->setDataSet(SQLProc);
+    DBGridProc->setDataSource(procSource);
+    DBGridProc->setReadOnly(true);
+    procs->addWidget(DBGridProc);
+    QVBoxLayout *memos = AddPage("TabSheet6", QStringLiteral("工艺要求"), &page);
+    for (const char *f : {"bz_HpListStru2", "bz_HpListStru3", "bz_HpListStru4"}) {
+        auto *memo = ui::CreateNamed<TDBEditQm>(page, (QByteArray("DBMemo") + f).constData());
+        memo->setDataSource(DataSourceQm1.get());
+        memo->setDataField(QLatin1String(f));
+        memos->addWidget(memo);
+    }
+    memos->addStretch(1);
+    QVBoxLayout *tree = AddPage("TabSheetTree", QStringLiteral("物料结构"), &page);
+    QmTreeView1 = ui::CreateNamed<QTreeWidget>(page, "QmTreeView1");
+    QmTreeView1->setHeaderHidden(true);
+    tree->addWidget(QmTreeView1);
+    QmBtnXSOrder->OnClick = [this](QObject *s) { QmBtnXSOrderClick(s); };
+    QmBtnRefreTree->OnClick = [this](QObject *s) { QmBtnRefreTreeClick(s); };
+    QmBtnPushCost->OnClick = [this](QObject *) { DBEditJ_JeCostSum2DblClick(DBEditJ_JeCostSum2); };
+    QmBtnPushWorker->OnClick = [this](QObject *) { DBEditJ_JeCostWorkerDblClick(DBEditJ_JeCostWorker); };
+}
+
+void TBillHpListStru::FormCreate(QObject *Sender)
+{
+    // Algorithms 1.
+    if (!GetOptionBool(QStringLiteral("BillHpListStruLinkXSOrder"))) {
+        for (const char *name : {"QmLabelLinkOrderBillNo", "QmLabelLinkOrderUseNo", "QmLabelKhOrderBillNo"})
+            delete findChild<QLabel *>(QLatin1String(name));
+        delete DBEditLinkOrderBillNo;
+        delete DBEditLinkOrderUseNo;
+        delete DBEditKhOrderBillNo;
+        delete QmBtnXSOrder;
+        DBEditLinkOrderBillNo = DBEditLinkOrderUseNo = DBEditKhOrderBillNo = nullptr;
+        QmBtnXSOrder = nullptr;
+    }
+    PiBillHpListStruQtyBySing = GetOptionBool(QStringLiteral("BillHpListStruQtyBySing"));
+    SQLProc->setQmAlias(QStringLiteral("HpWorkLineMx"));
+    SQLProc->SetCommandText(GetDBSetSQL(SQLProc) + QStringLiteral(" WHERE ") + QStringLiteral("BillGuid=:WorkLineGuid"));
+    SQLProc->AfterOpen = [this](db::DataSet &) {
+        SQLProc->setSort(QStringLiteral("IdCol"));
+        GridEx().InitGridColumns(DBGridProc);
+    };
+    acBillEditMater = !QmApplication || QmApplication->CheckUserPower(Name(), QStringLiteral("acBillEditMater"), false);
+    TProductBill::FormCreate(Sender);
+}
+
+void TBillHpListStru::SqlMasterNewRecord(db::DataSet &DataSet)
+{
+    TProductBill::SqlMasterNewRecord(DataSet);
+    db::Field &qty = SqlMaster->FieldByName(QStringLiteral("S_SLUnit"));
+    const db::FieldEventSuspend off(qty);
+    qty.setValue(1);
+    SqlMaster->FieldByName(QStringLiteral("S_SL")).setValue(1);
+    SqlMaster->FieldByName(QStringLiteral("UnitRate")).setValue(1);
+}
+
+void TBillHpListStru::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    TProductBill::SqlMasterAfterOpen(DataSet);
+    for (const char *f : {"S_SLUnit", "S_SL", "HpUnitName"})
+        SqlMaster->SetFieldDefaultEvent(QLatin1String(f), false);
+    for (const char *f : kCostFields)
+        SqlMaster->SetFieldDefaultEvent(QLatin1String(f), false);
+    // The four other costs are captioned as the dictionary calls them.
+    for (auto [label, field] : {std::pair{"QmLabelCostOther1", "J_JECostOther"}, {"QmLabelCostOther2", "J_JECostOther2"},
+                                {"QmLabelCostOther3", "J_JECostOther3"}, {"QmLabelCostOther4", "J_JECostOther4"}})
+        if (auto *l = findChild<QLabel *>(QLatin1String(label)))
+            if (const db::Field *f = SqlMaster->FindField(QLatin1String(field)); f && f->displayLabel() != f->fieldName())
+                l->setText(f->displayLabel());
+}
+
+void TBillHpListStru::SqlMasterFieldChange(db::Field &Sender)
+{
+    TProductBill::SqlMasterFieldChange(Sender);
+    const QString name = Sender.fieldName();
+    TDataSetQm &M = *SqlMaster;
+    for (const char *f : kCostFields)
+        if (is(name, f)) {
+            BillEventBillMasterSum(this);
+            return;
+        }
+    const double rate = num(M, "UnitRate") == 0 ? 1 : num(M, "UnitRate");
+    if (is(name, "S_SL")) {
+        db::Field &unit = M.FieldByName(QStringLiteral("S_SLUnit"));
+        const db::FieldEventSuspend off(unit);
+        unit.setValue(RoundDec(Sender.asFloat() / rate, decimals(unit)));
+        return;
+    }
+    if (!is(name, "HpUnitName") && !is(name, "S_SLUnit"))
+        return;
+    {
+        db::Field &base = M.FieldByName(QStringLiteral("S_SL"));
+        const db::FieldEventSuspend off(base);
+        base.setValue(RoundDec(num(M, "S_SLUnit") * rate, decimals(base)));
+    }
+    if (!SqlDetail->Active())
+        return;
+    // Every line follows the new product quantity: by its quantity per unit
+    // when the option says so, else its totals stay and the per unit follows.
+    const db::ControlsDisabler frozen(*SqlDetail);
+    const db::Bookmark here = SqlDetail->GetBookmark();
+    WithAllLines([&] {
+        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+            SqlDetail->Edit();
+            lineRules(PiBillHpListStruQtyBySing ? QStringLiteral("S_SLSing") : QStringLiteral("S_SLUnit"));
+            SqlDetail->Post();
+        }
+    });
+    BillEventBillMasterSum(this);
+    if (SqlDetail->BookmarkValid(here))
+        SqlDetail->GotoBookmark(here);
+}
+
+void TBillHpListStru::SqlDetailNewRecord(db::DataSet &DataSet)
+{
+    TProductBill::SqlDetailNewRecord(DataSet);
+    SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(0);
+    SqlDetail->FieldByName(QStringLiteral("ParentColorBh")).setValue(QString());
+}
+
+void TBillHpListStru::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    TProductBill::SqlDetailAfterOpen(DataSet);
+    for (const char *f : {"S_SLSing", "S_SLUnit", "S_SL", "WastageRate"})
+        SqlDetail->SetFieldDefaultEvent(QLatin1String(f), false);
+    SqlDetail->FilterEnable(LineFilter());
+}
+
+void TBillHpListStru::SqlDetailFieldChange(db::Field &Sender)
+{
+    const QString name = Sender.fieldName();
+    // A typed quantity per unit is the quantity before wastage: the total
+    // follows it, and the per unit shown is derived from the total again.
+    if (is(name, "S_SLSing")) {
+        lineRules(name);
+        return;
+    }
+    if (!is(name, "WastageRate"))
+        TProductBill::SqlDetailFieldChange(Sender);
+    lineRules(name);
+}
+
+void TBillHpListStru::lineRules(const QString &name)
+{
+    TDataSetQm &D = *SqlDetail;
+    const double q = prod::ProductQty(num(*SqlMaster, "S_SL"));
+    const double w = num(D, "WastageRate");
+    if (is(name, "S_SLSing")) {
+        db::Field &total = D.FieldByName(QStringLiteral("S_SLUnit"));
+        // Through the change event: the line calculation and these rules run for the total.
+        total.setValue(RoundDec(num(D, "S_SLSing") * q, decimals(total)));
+        if (!total.OnChange)
+            lineRules(QStringLiteral("S_SLUnit"));
+        return;
+    }
+    {
+        db::Field &sing = D.FieldByName(QStringLiteral("S_SLSing"));
+        const db::FieldEventSuspend off(sing);
+        const double v = prod::PerUnitWithWastage(num(D, "S_SLUnit"), q, w, decimals(sing));
+        if (sing.asFloat() != v)
+            sing.setValue(v);
+    }
+    // The amount carries the wastage once, from quantity and price or from a typed amount.
+    static const char *const kAmountFields[] = {"S_SLUnit", "S_SL", "D_DJ", "WastageRate", "HpUnitName", "J_JE", "Hpbh"};
+    if (std::none_of(std::begin(kAmountFields), std::end(kAmountFields), [&](const char *f) { return is(name, f); }))
+        return;
+    db::Field &amount = D.FieldByName(QStringLiteral("J_JE"));
+    const double base = is(name, "J_JE") ? amount.asFloat() : num(D, "S_SLUnit") * num(D, "D_DJ");
+    const db::FieldEventSuspend off(amount);
+    const double v = RoundDec(prod::AmountWithWastage(base, w), decimals(amount));
+    if (amount.asFloat() != v)
+        amount.setValue(v);
+}
+
+void TBillHpListStru::BillEventBillGetPrice(QObject *)
+{
+    const TDataSetQm *goods = Engine().CurrentGoods;
+    if (!goods || !goods->Active() || goods->IsEmpty())
+        return;
+    const double rate = num(*SqlDetail, "HpUnitRate");
+    SqlDetail->FieldByName(QStringLiteral("D_DJ"))
+        .setValue(goods->GetFieldValue(QStringLiteral("Cost_Price")).toDouble() * (rate == 0 ? 1 : rate)
+                  / (goods->GetFieldValue(QStringLiteral("UnitRate")).toDouble() > 0 ? goods->GetFieldValue(QStringLiteral("UnitRate")).toDouble() : 1));
+}
+
+void TBillHpListStru::BillEventBillMasterSum(QObject *Sender)
+{
+    TProductBill::BillEventBillMasterSum(Sender);
+    TDataSetQm &M = *SqlMaster;
+    double materials = 0;
+    WithAllLines([&] {
+        const db::ControlsDisabler frozen(*SqlDetail);
+        const db::Bookmark here = SqlDetail->GetBookmark();
+        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
+            materials += num(*SqlDetail, "J_JE");
+        if (SqlDetail->BookmarkValid(here))
+            SqlDetail->GotoBookmark(here);
+    });
+    if (M.State() == db::DataSetState::Browse)
+        M.Edit();
+    setIfDiffers(M, "J_JECostSUM", materials);
+    setIfDiffers(M, "J_JECostAdjust1Add", num(M, "J_JECostSUM") * num(M, "CostRate1") / 100);
+    setIfDiffers(M, "J_JECostSUM2", num(M, "J_JECostSUM") + num(M, "J_JECostAdjust1Add") + num(M, "J_JECostWorker")
+                                        + num(M, "J_JECostOther") + num(M, "J_JECostOther2") + num(M, "J_JECostOther3")
+                                        + num(M, "J_JECostOther4"));
+}
+
+void TBillHpListStru::QmBtnSaveClick(QObject *Sender)
+{
+    // 1.
+    PostPendingEdits();
+    // 2.
+    if (Product().isEmpty())
+        RaiseMsg(QStringLiteral("#BillHpListStru1"));
+    // 3. one default bill per product, unless the user wants this one instead
+    if (SqlMaster->GetFieldValue(QStringLiteral("DefaID")).toBool()) {
+        TDataSetQm other(nullptr, QStringLiteral("OtherDefault"));
+        OpenSQL(QStringLiteral("Select BillNo from HpListStru  Where DefaID =1 and hpbh=:P1 and IdenGuid<>:P2"),
+                {Product(), SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString()}, &other);
+        if (!other.IsEmpty()
+            && MsgBoxFmt(QStringLiteral("BillHpListStru2"), {other.GetFieldValue(QStringLiteral("BillNo")).toString()},
+                         ui::MB_YESNO | ui::MB_DEFBUTTON2) != ui::IDYES)
+            throw ui::EAbort();
+    }
+    // 4.
+    TProductBill::QmBtnSaveClick(Sender);
+}
+
+void TBillHpListStru::QmEventUpdateState(QObject *Sender)
+{
+    TProductBill::QmEventUpdateState(Sender);
+    const bool linked = SqlMaster->Active() && !SqlMaster->IsEmpty() && !SqlMaster->GetFieldValue(QStringLiteral("LinkOrderGuid")).isNull();
+    if (!QmEvent->QmReadOnly && linked) {
+        DBEditItembh->setReadOnly(true);
+        DBEditUnit->setReadOnly(true);
+    }
+    if (Sender == QmBtnTabSwitch)
+        RefreshTree();
+}
+
+void TBillHpListStru::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    TProductBill::DBGridQm1QmSetColumnEvent(Sender);
+    if (LineColumn(QStringLiteral("ParentColorBh")))
+        SetLineColumnVisible(QStringLiteral("ParentColorBh"), false);
+    if (acBillEditMater || DBGridQm1->readOnly())
+        return;
+    DBGridQm1->setReadOnly(true);
+    for (TDBNumberEditQm *e : {DBEditCostRate1, DBEditJ_JeCostWorker, DBEditCostOther1, DBEditCostOther2, DBEditCostOther3,
+                               DBEditCostOther4, DBEditEligibleRate, DBEditManhour})
+        e->setReadOnlyDe(true);
+    DBEditFVersion->setReadOnlyDe(true);
+}
+
+void TBillHpListStru::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text)
+{
+    TProductBill::QmSelectBoxMasterSetTextAfter(Sender, Text);
+    const QString code = Product();
+    if (code.isEmpty())
+        return;
+    TDataSetQm base(nullptr, QStringLiteral("ProductUnit"));
+    OpenSQL(QStringLiteral("SELECT UnitName, HpIdenGuid FROM HpdanEx WHERE Hpbh=:P1 AND UnitBasic=1"), {code}, &base);
+    if (!base.IsEmpty()) {
+        if (SqlMaster->State() == db::DataSetState::Browse)
+            SqlMaster->Edit();
+        SqlMaster->FieldByName(QStringLiteral("HpUnitName")).setValue(base.GetFieldValue(QStringLiteral("UnitName")));
+        SqlMaster->FieldByName(QStringLiteral("UnitRate")).setValue(1);
+        SqlMaster->FieldByName(QStringLiteral("HpIdenGuid")).setValue(base.GetFieldValue(QStringLiteral("HpIdenGuid")));
+    }
+    QmEventUpdateState(QmBtnTabSwitch);
+}
+
+QString TBillHpListStru::QmQueryExpGetWhereEx(QObject *Sender)
+{
+    QString where = TProductBill::QmQueryExpGetWhereEx(Sender);
+    if (!BrowseNarrowed(Sender))
+        return where;
+    const QString name = DBEditQmQryItemBh->text().trimmed();
+    if (!name.isEmpty()) {
+        const QString like = SQLQuote(u'%' + name + u'%');
+        where = JoinConditions(where, QStringLiteral("(HpdanEx.hpbh like ") + like + QStringLiteral(" or ") + QStringLiteral("HpdanEx.hpmc like ")
+                                          + like + u')');
+    }
+    return where;
+}
+
+QString TBillHpListStru::QmSelectBoxWorkLineGetWhereEx(QObject *)
+{
+    return QStringLiteral("HpWorkLine.hpbh=") + SQLQuote(Product()) + QStringLiteral(" or ") + QStringLiteral("HpWorkLine.Hpbh=''");
+}
+
+void TBillHpListStru::QmSelectBoxWorkLineSetTextAfter(db::Field *, const QString &Text)
+{
+    TDataSetQm *row = QmSelectBoxWorkLine->SQLDataSet;
+    if (Text.isEmpty() || !row || !row->Active() || row->IsEmpty())
+        ChooseWorkLine(QString(), QString());
+    else
+        ChooseWorkLine(row->GetFieldValue(QStringLiteral("BillNo")).toString(), row->GetFieldValue(QStringLiteral("IdenGuid")).toString());
+}
+
+void TBillHpListStru::ChooseWorkLine(const QString &billNo, const QString &guid)
+{
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    SqlMaster->FieldByName(QStringLiteral("WorkLineBh")).setValue(billNo);
+    SqlMaster->FieldByName(QStringLiteral("WorkLineGuid")).setValue(guid.isEmpty() ? db::Variant() : db::Variant(guid));
+    SQLProc->Close();
+    if (db::Param *p = SQLProc->FindParam(QStringLiteral("WorkLineGuid")))
+        p->value = SqlMaster->GetFieldValue(QStringLiteral("WorkLineGuid"));
+    SQLProc->Open();
+}
+
+void TBillHpListStru::QmBtnXSOrderClick(QObject *Sender)
+{
+    TSelectForm *dialog = SelectDataExecute(Sender, QStringLiteral("PDMachiningSelectXSOrder"),
+                                            QStringLiteral("XSOrder.RunCancel=0 and XSOrder.Runend=0 and XSOrderMx.MxRunEnd<>1 "), true);
+    if (!dialog || (!dialog->isVisible() && dialog->ModalResult() != ui::mrOk) || !dialog->SqlItem->Active())
+        return;
+    TakeOrderLine(*dialog->SqlItem);
+}
+
+void TBillHpListStru::TakeOrderLine(db::DataSet &rows)
+{
+    TDataSetQm &M = *SqlMaster;
+    if (M.State() == db::DataSetState::Browse)
+        M.Edit();
+    auto from = [&rows](const char *f) { return rows.FieldByName(QLatin1String(f)).value(); };
+    M.FieldByName(QStringLiteral("LinkOrderBillNo")).setValue(from("BillNo"));
+    M.FieldByName(QStringLiteral("LinkOrderUseNo")).setValue(from("UseNo"));
+    M.FieldByName(QStringLiteral("LinkOrderGuid")).setValue(from("IdenGuid"));
+    M.FieldByName(QStringLiteral("KhOrderBillNo")).setValue(from("KhOrderBillNo"));
+    M.FieldByName(QStringLiteral("bz_HpListStru")).setValue(from("BZ_XSOrderMx"));
+    M.FieldByName(QStringLiteral("Hpbh")).setText(rows.FieldByName(QStringLiteral("Hpbh")).asString());
+    M.FieldByName(QStringLiteral("HpUnitName")).setValue(from("HpUnitName"));
+    M.FieldByName(QStringLiteral("UnitRate")).setValue(from("UnitRate"));
+    M.FieldByName(QStringLiteral("S_SLUnit")).setValue(from("S_SLUnit"));
+    QmEventUpdateState(this);
+}
+
+void TBillHpListStru::QmBtnRefreTreeClick(QObject *)
+{
+    RefreshTree();
+}
+
+void TBillHpListStru::RefreshTree()
+{
+    const QString code = Product();
+    if (code.isEmpty() || !QmTreeView1)
+        return;
+    QmTreeView1->clear();
+    auto *root = new QTreeWidgetItem(QmTreeView1, {code + QStringLiteral("  ") + SqlMaster->GetFieldValue(QStringLiteral("Hpmc")).toString()});
+    root->setData(0, Qt::UserRole, code);
+    QStringList path{code};
+    addTreeNodes(root, code, path);
+    QmTreeView1->expandAll();
+    QmTreeView1->setCurrentItem(root);
+}
+
+void TBillHpListStru::addTreeNodes(QTreeWidgetItem *parent, const QString &product, QStringList &path)
+{
+    TDataSetQm rows(nullptr, QStringLiteral("BomTree"));
+    OpenSQL(QStringLiteral("Select HpListStruMx.IdenGuid,  HpListStruMx.Hpbh,Parent =(Select Hpbh From HpListStru where Idenguid =BillGuid And Hpbh =:P1),\r\n"
+                           "Hpdan.HpCalcTypeBase,Hpdan.Hpmc From HpListStruMx  inner join HpListStru On HpListStruMx.BillGuid =HpListStru.IdenGuid \r\n"
+                           "INNER JOIN Hpdan on HpListStruMx.hpbh=Hpdan.hpbh  Where HpListStru.DefaId =1 and  HpListStru.Hpbh=:P2"),
+            {product, product}, &rows);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const QString code = rows.GetFieldValue(QStringLiteral("Hpbh")).toString();
+        auto *node = new QTreeWidgetItem(parent, {code + QStringLiteral("  ") + rows.GetFieldValue(QStringLiteral("hpmc")).toString()});
+        node->setData(0, Qt::UserRole, code);
+        // A code already on the way down from the root ends its branch: a
+        // cycle in the data shows once instead of without end.
+        if (rows.GetFieldValue(QStringLiteral("HpCalcTypeBase")).toInt() != 6 || path.contains(code, Qt::CaseInsensitive))
+            continue;
+        path << code;
+        addTreeNodes(node, code, path);
+        path.removeLast();
+    }
+}
+
+void TBillHpListStru::DBEditJ_JeCostSum2DblClick(QObject *)
+{
+    const QString code = Product();
+    const double cost = num(*SqlMaster, "J_JECostSUM2");
+    if (code.isEmpty() || cost <= 0)
+        return;
+    TDataSetQm stock(nullptr, QStringLiteral("ProductStock"));
+    OpenSQL(QStringLiteral("SELECT * FROM Inventory Where Hpbh=:P1 and (S_KCSL<>0)"), {code}, &stock);
+    if (!stock.IsEmpty())
+        RaiseMsgFmt(QStringLiteral("@%s货品已经有库存数量不能设置价格！"), {code});
+    if (MsgBoxFmt(QStringLiteral("@将货品资料参考进价和成本设置为%s,是否继续?"), {DBEditJ_JeCostSum2->text()}, ui::MB_YESNO) != ui::IDYES)
+        return;
+    ExecSQL(QStringLiteral("ALTER TABLE Hpdan DISABLE TRIGGER  TRI_A_Hpdan\r\n"
+                           "Update Hpdan SET D_JH=:P0, Cost_Price=:P1, j_kcje=S_KCSL*:P2 Where Hpbh=:P3 and Hpdan.S_KCSL=0\r\n"
+                           "Update HpdanUnit SET HpdanUnit.D_JH=Hpdan.D_JH  FROM HpdanUnit INNER JOIN Hpdan ON HpdanUnit.HpIdenGuid=Hpdan.IdenGuid Where Hpdan.Hpbh=:P4\r\n"
+                           "ALTER TABLE Hpdan ENABLE TRIGGER  TRI_A_Hpdan"),
+            {cost, cost, cost, code, code});
+}
+
+void TBillHpListStru::DBEditJ_JeCostWorkerDblClick(QObject *)
+{
+    const QString code = Product();
+    const double cost = num(*SqlMaster, "J_JECostWorker");
+    if (code.isEmpty() || cost <= 0)
+        return;
+    if (MsgBoxFmt(QStringLiteral("@将货品资料委外工价设置为%s,是否继续?"), {DBEditJ_JeCostWorker->text()}, ui::MB_YESNO) != ui::IDYES)
+        return;
+    ExecSQL(QStringLiteral("Update Hpdan SET D_d_sjCsmach=:P0 Where Hpbh=:P3"), {cost, code});
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "production/ProductBillFx.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDBCheckBoxQm;
+class TDBGridQm;
+class TDBNumberEditQm;
+
+// The bill of materials of a product: its materials with wastage and price,
+// the costs rolled up from them, the routing to follow and the structure of
+// the product through the default bills of its semi-finished materials. The
+// computed cost can be pushed back into the goods record.
+class TBillHpListStru : public TProductBill
+{
+    Q_OBJECT
+public:
+    explicit TBillHpListStru(QWidget *owner = nullptr);
+
+    TDBCheckBoxQm *DBCheckBoxDefaId = nullptr;
+    TDBEditQm *DBEditUnit = nullptr;
+    TDBNumberEditQm *DBEditQty = nullptr;
+    TDBEditQm *DBEditWorkLine = nullptr;
+    TDBEditQm *DBEditLinkOrderBillNo = nullptr;
+    TDBEditQm *DBEditLinkOrderUseNo = nullptr;
+    TDBEditQm *DBEditKhOrderBillNo = nullptr;
+    TDBNumberEditQm *DBEditCostRate1 = nullptr;
+    TDBNumberEditQm *DBEditJ_JeCostWorker = nullptr;
+    TDBNumberEditQm *DBEditCostOther1 = nullptr, *DBEditCostOther2 = nullptr, *DBEditCostOther3 = nullptr,
+                    *DBEditCostOther4 = nullptr;
+    TDBNumberEditQm *DBEditJ_JeCostSum2 = nullptr;
+    TDBEditQm *DBEditFVersion = nullptr;
+    TDBNumberEditQm *DBEditEligibleRate = nullptr, *DBEditManhour = nullptr;
+    TQmBtn *QmBtnXSOrder = nullptr;
+    TQmBtn *QmBtnRefreTree = nullptr;
+    TQmBtn *QmBtnPushCost = nullptr;
+    TQmBtn *QmBtnPushWorker = nullptr;
+    TQmSelectBox *QmSelectBoxWorkLine = nullptr;
+    QTreeWidget *QmTreeView1 = nullptr;
+    TDataSetQm *SQLProc = nullptr;
+    TDBGridQm *DBGridProc = nullptr;
+
+    bool PiBillHpListStruQtyBySing = false;
+    bool acBillEditMater = true;
+
+    void FormCreate(QObject *Sender) override;
+    void SqlMasterNewRecord(db::DataSet &DataSet) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    void SqlMasterFieldChange(db::Field &Sender) override;
+    void SqlDetailNewRecord(db::DataSet &DataSet) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
+    void SqlDetailFieldChange(db::Field &Sender) override;
+    void BillEventBillGetPrice(QObject *Sender) override;
+    void BillEventBillMasterSum(QObject *Sender) override;
+    void QmBtnSaveClick(QObject *Sender) override;
+    void QmEventUpdateState(QObject *Sender) override;
+    void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
+    void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
+    QString QmQueryExpGetWhereEx(QObject *Sender) override;
+    virtual void QmBtnXSOrderClick(QObject *Sender);
+    virtual void QmBtnRefreTreeClick(QObject *Sender);
+    virtual QString QmSelectBoxWorkLineGetWhereEx(QObject *Sender);
+    virtual void QmSelectBoxWorkLineSetTextAfter(db::Field *Sender, const QString &Text);
+    // The double-clicks of the total-cost and the labour-cost edits.
+    virtual void DBEditJ_JeCostSum2DblClick(QObject *Sender);
+    virtual void DBEditJ_JeCostWorkerDblClick(QObject *Sender);
+
+    // The header takes the chosen sales-order line of Rows.
+    void TakeOrderLine(db::DataSet &rows);
+    // The routing chosen by its number ('' clears it); its processes are shown.
+    void ChooseWorkLine(const QString &billNo, const QString &guid);
+    // Rebuilds the structure tree of the product (Algorithms of the tree).
+    void RefreshTree();
+
+protected:
+    void SetupUi() override;
+
+private:
+    void lineRules(const QString &field);
+    void addTreeNodes(QTreeWidgetItem *parent, const QString &product, QStringList &path);
+    bool m_rules = false;
+};

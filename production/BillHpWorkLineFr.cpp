@@ -1,0 +1,218 @@
+// The routing: steps numbered without gaps, moved up and down, renumbered
+// after a delete; every step needs its work centre; one default routing per
+// product; a step given to a supplier is done outside.
+
+#include "production/BillHpWorkLineFr.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/QmSelectBox.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
+#include "core/QmMessages.h"
+#include "documents/WindowKit.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QLabel>
+
+namespace {
+
+using X = TBillHpWorkLine;
+using kit::into;
+using kit::plain;
+
+const kit::FieldRow<X> kHeader[] = {
+    {"QmLabelWorkLineName", "工艺路线名称", plain<QLabel>, "DBEditWorkLineName", into<&X::DBEditWorkLineName>, "WorkLineName", 1, 160},
+    {"QmLabelUnit", "单位", plain<QLabel>, "DBEditUnit", into<&X::DBEditUnit>, "HpUnitName", 1, 60, kit::ReadOnly},
+    {"QmLabelGgxh", "规格型号", plain<QLabel>, "DBEditGgxh", plain<TDBEditQm>, "ggxh", 1, 100, kit::Display},
+    {nullptr, "默认工艺路线", nullptr, "DBCheckBoxDefaId", plain<TDBCheckBoxQm>, "DefaId", 1},
+};
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnMoveUp", "上移", into<&X::QmBtnMoveUp>},
+    {"QmBtnMoveDown", "下移", into<&X::QmBtnMoveDown>},
+};
+
+const kit::LookupRow<X> kLookups[] = {
+    {"QmSelectWorkProc", &X::QmSelectWorkProc, "Item_WorkProc", "ItemBh", "ItemName", "Item_WorkProc", "WorkProcBh"},
+    {"QmSelectWorkCenter", &X::QmSelectWorkCenter, "Item_WorkCenter", "ItemBh", "ItemName", "Item_WorkCenter", "WorkCenterBh"},
+    {"QmSelectWorkGroup", &X::QmSelectWorkGroup, "Item_WorkGroup", "ItemBh", "ItemName", "Item_WorkGroup", "WorkGroupBh"},
+    {"QmSelectBoxOutSupplier", &X::QmSelectBoxOutSupplier, "Gysdan", "ItemBh", "Itemmc", "GysdanSelect", "OutSupplier"},
+};
+
+int steps(const TDataSetQm &lines)
+{
+    return lines.RecordCount();
+}
+
+}  // namespace
+
+TBillHpWorkLine::TBillHpWorkLine(QWidget *owner) : TQmBillStock(owner)
+{
+    setObjectName(QStringLiteral("BillHpWorkLine"));
+    setWindowTitle(QStringLiteral("工艺路线"));
+    UseBillTables(QStringLiteral("HpWorkLine"), Partner::Supplier, false);
+    // No colour/size rows.
+    SqlRag->setQmAlias(QString());
+}
+
+void TBillHpWorkLine::SetupUi()
+{
+    TQmBillStock::SetupUi();
+    QmSelectBoxMaster->SourceDb = QStringLiteral("HpdanEx");
+    QmSelectBoxMaster->QmAlias = QStringLiteral("HpdanSelect");
+    QmSelectBoxMaster->KeyField = QStringLiteral("Hpbh");
+    QmSelectBoxMaster->SourceKeys = QStringLiteral("Hpbh");
+    QmSelectBoxMaster->SourceKeys2 = QStringLiteral("Hpmc");
+    QmLabelItembh->setText(QStringLiteral("产品编号&G"));
+    DBEditItembh->setDataField(QStringLiteral("Hpbh"));
+    DBEditItemmc->setDataField(QStringLiteral("hpmc"));
+    kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
+                                     .menuItems = {}, .lookups = kLookups});
+    QmBtnMoveUp->OnClick = [this](QObject *s) { QmBtnMoveUpClick(s); };
+    QmBtnMoveDown->OnClick = [this](QObject *s) { QmBtnMoveDownClick(s); };
+    QmSelectWorkProc->OnSetTextAfter = [this](db::Field *f, const QString &t) { QmSelectWorkProcSetTextAfter(f, t); };
+    QmSelectBoxOutSupplier->OnSetTextAfter = [this](db::Field *f, const QString &t) { QmSelectBoxOutSupplierSetTextAfter(f, t); };
+    QmSelectWorkCenter->OnSetTextAfter = [](db::Field *f, const QString &) {
+        if (f)
+            FieldLinkValue(*f, QStringLiteral("Item_WorkCenter"), QStringLiteral("WorkCenterName"));
+    };
+    QmSelectWorkGroup->OnSetTextAfter = [](db::Field *f, const QString &) {
+        if (f)
+            FieldLinkValue(*f, QStringLiteral("Item_WorkGroup"), QStringLiteral("WorkGroupName"));
+    };
+    SqlDetail->AfterDelete = [this](db::DataSet &ds) { SqlDetailAfterDelete(ds); };
+}
+
+void TBillHpWorkLine::FormCreate(QObject *Sender)
+{
+    QmDeltailPickField = QStringLiteral("WorkProcBh");
+    SqlMaster->inKeepField = QStringLiteral("hpmc;ggxh");
+    TQmBillStock::FormCreate(Sender);
+}
+
+void TBillHpWorkLine::SqlDetailNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailNewRecord(DataSet);
+    SqlDetail->FieldByName(QStringLiteral("IdCol")).setValue(steps(*SqlDetail) + 1);
+}
+
+void TBillHpWorkLine::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailAfterOpen(DataSet);
+    SqlDetail->setSort(QStringLiteral("IdCol"));
+    for (TQmSelectBox *box : {QmSelectWorkProc, QmSelectWorkCenter, QmSelectWorkGroup, QmSelectBoxOutSupplier})
+        box->setFocusControl(DBGridQm1);
+}
+
+void TBillHpWorkLine::SqlDetailFieldChange(db::Field &)
+{
+    // Steps carry no quantities or amounts: the line calculation does not run for them.
+}
+
+void TBillHpWorkLine::SqlDetailAfterDelete(db::DataSet &)
+{
+    // Every step after the deleted one moves up a place.
+    if (SqlDetail->IsEmpty())
+        return;
+    const db::ControlsDisabler frozen(*SqlDetail);
+    const db::Bookmark here = SqlDetail->GetBookmark();
+    for (; !SqlDetail->Eof(); SqlDetail->Next()) {
+        SqlDetail->Edit();
+        db::Field &id = SqlDetail->FieldByName(QStringLiteral("IdCol"));
+        id.setValue(id.asInteger() - 1);
+        SqlDetail->Post();
+    }
+    SqlDetail->GotoBookmark(here);
+}
+
+void TBillHpWorkLine::moveStep(int offset)
+{
+    TDataSetQm &D = *SqlDetail;
+    if (D.State() == db::DataSetState::Edit || D.State() == db::DataSetState::Insert)
+        D.Post();
+    if (D.IsEmpty())
+        return;
+    const int a = D.FieldByName(QStringLiteral("IdCol")).asInteger();
+    if ((offset < 0 && a == 1) || (offset > 0 && a == steps(D)))
+        return;
+    const QString key = D.GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    if (!D.Locate(QStringLiteral("IdCol"), db::Variant(a + offset)))
+        return;
+    D.Edit();
+    D.FieldByName(QStringLiteral("IdCol")).setValue(a);
+    D.Post();
+    D.Locate(QStringLiteral("IdenGuid"), db::Variant(key));
+    D.Edit();
+    D.FieldByName(QStringLiteral("IdCol")).setValue(a + offset);
+    D.Post();
+}
+
+void TBillHpWorkLine::QmBtnMoveUpClick(QObject *)
+{
+    moveStep(-1);
+}
+
+void TBillHpWorkLine::QmBtnMoveDownClick(QObject *)
+{
+    moveStep(1);
+}
+
+void TBillHpWorkLine::QmBtnSaveClick(QObject *Sender)
+{
+    // 1.
+    PostPendingEdits();
+    // 2. the work centre of every step
+    if (AnyLine([](const db::DataSet &l) {
+            return !l.FieldByName(QStringLiteral("WorkProcBh")).asString().isEmpty()
+                   && l.FieldByName(QStringLiteral("WorkCenterBh")).asString().isEmpty();
+        }))
+        RaiseMsg(QStringLiteral("#BillHpWorkLine3"));
+    // 3. one default routing per product
+    const QString product = SqlMaster->GetFieldValue(QStringLiteral("Hpbh")).toString();
+    if (SqlMaster->GetFieldValue(QStringLiteral("DefaID")).toBool() && !product.isEmpty()) {
+        TDataSetQm other(nullptr, QStringLiteral("OtherDefault"));
+        OpenSQL(QStringLiteral("Select BillNo from HpWorkLine  Where DefaId =1 and hpbh=:P1 and IdenGuid<>:P2"),
+                {product, SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString()}, &other);
+        if (!other.IsEmpty()
+            && MsgBoxFmt(QStringLiteral("BillHpWorkLine0"), {other.GetFieldValue(QStringLiteral("BillNo")).toString()},
+                         ui::MB_YESNO | ui::MB_DEFBUTTON2) != ui::IDYES)
+            throw ui::EAbort();
+    }
+    // 4.
+    TQmBillStock::QmBtnSaveClick(Sender);
+}
+
+void TBillHpWorkLine::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text)
+{
+    TQmBillStock::QmSelectBoxMasterSetTextAfter(Sender, Text);
+    if (TDataSetQm *row = QmSelectBoxMaster->SQLDataSet; row && row->Active() && !row->IsEmpty()) {
+        if (SqlMaster->State() == db::DataSetState::Browse)
+            SqlMaster->Edit();
+        SqlMaster->FieldByName(QStringLiteral("HpUnitName")).setValue(row->GetFieldValue(QStringLiteral("HpUnit")));
+    }
+}
+
+void TBillHpWorkLine::QmSelectWorkProcSetTextAfter(db::Field *Sender, const QString &)
+{
+    TDataSetQm *row = QmSelectWorkProc->SQLDataSet;
+    if (!Sender || !row || !row->Active() || row->IsEmpty())
+        return;
+    for (const char *f : {"IsOutProc", "CostPrice", "D_WorkPiece", "D_WorkTime"})
+        SqlDetail->FieldByName(QLatin1String(f)).setValue(row->GetFieldValue(QLatin1String(f)));
+    FieldLinkValue(*Sender, QStringLiteral("Item_WorkProc"), QStringLiteral("WorkProcName"));
+}
+
+void TBillHpWorkLine::QmSelectBoxOutSupplierSetTextAfter(db::Field *Sender, const QString &)
+{
+    TDataSetQm &D = *SqlDetail;
+    const bool outside = !D.GetFieldValue(QStringLiteral("OutSupplier")).toString().isEmpty();
+    D.FieldByName(QStringLiteral("IsOutProc")).setValue(outside ? 1 : 0);
+    TDataSetQm *row = QmSelectBoxOutSupplier->SQLDataSet;
+    if (db::Field *name = D.FindField(QStringLiteral("OutSuppName")))
+        name->setValue(outside && row && row->Active() && !row->IsEmpty() ? row->GetFieldValue(QStringLiteral("Itemmc")) : db::Variant(QString()));
+    if (outside && Sender)
+        FieldLinkValue(*Sender, QStringLiteral("Gysdan"), QStringLiteral("OutSuppName;OutSuppTel;OutSuppSJ;OutSuppFax;GysdanEx.*;Gysdan.*"));
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "production/ProductBillFx.h"
+
+class TDBGridQm;
+class TDBNumberEditQm;
+
+// The production task: one product in a quantity between two dates, its
+// demand from a sales order or a plan, its material lines from the product's
+// default bill of materials and its process rows from the default routing.
+// The process rows (page "工序跟踪") track dispatch, reports and transfers.
+class TBillPDMachining : public TProductBill
+{
+    Q_OBJECT
+public:
+    explicit TBillPDMachining(QWidget *owner = nullptr);
+
+    TDBEditQm *DBEditUnit = nullptr;
+    TDBNumberEditQm *DBEditQty = nullptr;
+    TDBEditQm *DBEditCustomer = nullptr;
+    TDBEditQm *DBEditBom = nullptr;
+    TDBEditQm *DBEditWorkLine = nullptr;
+    QLabel *QmLabelFinished = nullptr;
+    TQmBtn *QmBtnXSOrder = nullptr;
+    TQmBtn *QmBtnMachProject = nullptr;
+    TQmBtn *QmBtnProcUp = nullptr;
+    TQmBtn *QmBtnProcDown = nullptr;
+    TQmBtn *QmBtnProcTrans = nullptr;
+    TQmSelectBox *QmSelectBoxItembh = nullptr;
+    TQmSelectBox *QmSelectBoxHpListStru = nullptr;
+    TQmSelectBox *QmSelectBoxWorkLine = nullptr;
+    TDataSetQm *SqlProc = nullptr;
+    TDataSourceQm *DataSourceProc = nullptr;
+    TDBGridQm *DBGridWorkLine = nullptr;
+    QWidget *TabSheetProc = nullptr;
+
+    bool acBillEditMater = true;
+
+    void FormCreate(QObject *Sender) override;
+    void SqlMasterNewRecord(db::DataSet &DataSet) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    void SqlMasterFieldChange(db::Field &Sender) override;
+    void SqlDetailNewRecord(db::DataSet &DataSet) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
+    void SqlDetailFieldChange(db::Field &Sender) override;
+    void BillEventBillGetPrice(QObject *Sender) override;
+    void BillEventBillMasterSum(QObject *Sender) override;
+    void QmBtnSaveClick(QObject *Sender) override;
+    void QmBtnAddNewClick(QObject *Sender) override;
+    void QmBtnDeleteClick(QObject *Sender) override;
+    void QmEventUpdateState(QObject *Sender) override;
+    void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
+    QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
+    void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
+    void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text) override;
+    virtual void QmBtnXSOrderClick(QObject *Sender);
+    virtual void QmBtnMachProjectClick(QObject *Sender);
+    virtual void QmBtnProcTransClick(QObject *Sender);
+    virtual void SqlProcNewRecord(db::DataSet &DataSet);
+    virtual void SqlProcFieldChange(db::Field &Sender);
+
+    // The header's demand from the current row of an order or plan selection.
+    void TakeOrderLine(db::DataSet &row);
+    void TakePlanLine(db::DataSet &row);
+    // The product's default bill and routing, as when it is chosen.
+    void LoadProductDefaults();
+    // The lines of the BOM (one level) and the processes of the routing.
+    void LoadBomDetail();
+    void LoadWorkLineProc();
+    // Transfers Qty of the current process's good quantity to the process
+    // ProcBh and applies the process rows at once; the error of a refused
+    // transfer is raised.
+    void TransferTo(const QString &procBh, double qty);
+    // The process order: the current row swaps with its neighbour.
+    void MoveProc(int offset);
+
+protected:
+    void SetupUi() override;
+    bool onProcPage() const;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class TDataSetQm;
+class TQmBillData;
+
+// Purchase orders for the materials that sales orders lack: what both
+// shortage windows do with their rows.
+namespace beshort {
+
+// The texts a window words its own way.
+struct Wording
+{
+    const char *noSupplierColumn;  // the result lacks GysMaster
+    const char *question;          // the argument of "QmApp_AskContinue"
+};
+
+// One new purchase order per main supplier and issuing warehouse of Rows
+// (MaterialField the material code): every row with a supplier, a shortage
+// above 0 and, for a user kept to a warehouse, that warehouse, in the order
+// of supplier and warehouse; a material takes one line per order, with the
+// first row's shortage. Returns what the final box lists ('' when no order
+// was saved); the messages of the checks stop it before anything is made.
+QString GenerateOrders(TDataSetQm &rows, const char *materialField, const Wording &wording);
+// The current row's material into the open purchase order (its line left in
+// edit for the user), unless the order has it already.
+void AddToOpenOrder(TDataSetQm &rows, const QString &orderFormName);
+// The purchase-order window the generation writes into, opened as the menu
+// opens it; its checks raise.
+TQmBillData *PurchaseOrderWindow();
+
+}  // namespace beshort

@@ -1,0 +1,189 @@
+// The production task on a real larksrv: a task taken from a sales-order
+// line gets the desk's default bill (one level) and routing; its quantity
+// flows to the lines and processes; the processes' rules, a transfer applied
+// at once, and the order's quantity given to production after save.
+
+#include "ProductionSupport.h"
+
+#include "production/BillPDMachiningFr.h"
+
+using namespace prodtest;
+
+namespace {
+
+class TaskServer : public ProductionServer
+{
+protected:
+    static double orderTasked(const char *product)
+    {
+        return value(QStringLiteral("SELECT m.S_PDMachSL AS V FROM XSOrderMx m JOIN XSOrder o ON o.IdenGuid=m.BillGuid "
+                                    "WHERE o.BillNo='XD202612100001' AND m.Hpbh=:P1"),
+                     {QString::fromLatin1(product)});
+    }
+
+    // A new task for the desks the order still has to have made.
+    TBillPDMachining *taskFromOrder()
+    {
+        auto *task = open<TBillPDMachining>("NBillPdMachining", "BillPDMachining");
+        if (!task)
+            return nullptr;
+        salestest::typeInto(task->DBEditCustomer, QStringLiteral("K001"));
+        TDataSetQm rows(nullptr, QStringLiteral("OrderRows"));
+        selection(rows, "PDMachiningSelectXSOrder", QStringLiteral("XSOrderMx.Hpbh='HP155' and XSOrder.BillNo='XD202612100001'"));
+        EXPECT_EQ(rows.RecordCount(), 1);
+        task->TakeOrderLine(rows);
+        return task;
+    }
+
+    // The same with its quantity set, whatever earlier tasks took of the order.
+    TBillPDMachining *taskOfTen()
+    {
+        TBillPDMachining *task = taskFromOrder();
+        if (task)
+            task->SqlMaster->FieldByName(QStringLiteral("S_SLUnit")).setValue(10);
+        return task;
+    }
+
+    static bool locate(TDataSetQm &ds, const char *field, const char *value)
+    {
+        return ds.Locate(QLatin1String(field), db::Variant(QString::fromLatin1(value)));
+    }
+};
+
+TEST_F(TaskServer, ATaskFromAnOrderTakesTheDefaultBillAndRouting)
+{
+    TBillPDMachining *task = taskFromOrder();
+    ASSERT_NE(task, nullptr);
+    TDataSetQm *M = task->SqlMaster;
+    TDataSetQm *D = task->SqlDetail;
+    EXPECT_EQ(M->FieldByName(QStringLiteral("Hpbh")).asString(), QStringLiteral("HP155"));
+    EXPECT_EQ(M->FieldByName(QStringLiteral("LinkOrderNo")).asString(), QStringLiteral("XD202612100001"));
+    // Twenty ordered, ten already in the workshop.
+    EXPECT_DOUBLE_EQ(num(*M, "S_SLUnit"), 10);
+    EXPECT_EQ(M->FieldByName(QStringLiteral("LinkBomBillNo")).asString(), QStringLiteral("BM202612010001"));
+    // One level: the desk's top stays a line, its board and varnish do not appear.
+    D->FilterDisable();
+    ASSERT_EQ(D->RecordCount(), 3);
+    const struct
+    {
+        const char *material;
+        double perUnit, required;
+    } lines[] = {{"HP157", 1, 10}, {"HP159", 4, 40}, {"HP161", 1, 10}};
+    for (const auto &l : lines) {
+        SCOPED_TRACE(l.material);
+        ASSERT_TRUE(locate(*D, "Hpbh", l.material));
+        EXPECT_DOUBLE_EQ(num(*D, "S_SLSing"), l.perUnit);
+        EXPECT_DOUBLE_EQ(num(*D, "S_SLMach"), 10);
+        EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), l.required);
+    }
+    // The routing's three steps, the first receiving the task's quantity.
+    TDataSetQm *P = task->SqlProc;
+    ASSERT_EQ(P->RecordCount(), 3);
+    ASSERT_TRUE(P->Locate(QStringLiteral("IdCol"), db::Variant(1)));
+    EXPECT_EQ(P->FieldByName(QStringLiteral("WorkProcBh")).asString(), QStringLiteral("P01"));
+    EXPECT_DOUBLE_EQ(num(*P, "S_SLReceive"), 10);
+    // The task's quantity doubled doubles the all-colour lines and every process's.
+    M->FieldByName(QStringLiteral("S_SLUnit")).setValue(20);
+    D->FilterDisable();
+    ASSERT_TRUE(locate(*D, "Hpbh", "HP159"));
+    EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), 80);
+    for (P->First(); !P->Eof(); P->Next())
+        EXPECT_DOUBLE_EQ(num(*P, "S_SL"), 20);
+    M->FieldByName(QStringLiteral("S_SLUnit")).setValue(10);
+
+    billtest::BoxAnswers boxes(ui::IDYES);
+    task->QmBtnSave->click();
+    EXPECT_EQ(orderTasked("HP155"), 20);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) AS V FROM PDMachiningProc p JOIN PDMachining t ON t.IdenGuid=p.BillGuid "
+                                   "WHERE t.IdenGuid=:P1"),
+                    {M->GetFieldValue(QStringLiteral("IdenGuid"))}),
+              3);
+}
+
+TEST_F(TaskServer, ProcessesAreDispatchedReportedAndTransferred)
+{
+    TBillPDMachining *task = taskOfTen();
+    ASSERT_NE(task, nullptr);
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TDataSetQm *P = task->SqlProc;
+    // Received 10, dispatched 6: 4 not dispatched; 4 good and 1 rejected leave 1 in work.
+    ASSERT_TRUE(P->Locate(QStringLiteral("IdCol"), db::Variant(1)));
+    P->Edit();
+    P->FieldByName(QStringLiteral("S_Procing")).setValue(6);
+    EXPECT_DOUBLE_EQ(num(*P, "S_ProcNot"), 4);
+    P->FieldByName(QStringLiteral("S_SLPass")).setValue(4);
+    P->FieldByName(QStringLiteral("S_SLReject1")).setValue(1);
+    EXPECT_DOUBLE_EQ(num(*P, "S_ProcUnf"), 1);
+    EXPECT_TRUE(P->FieldByName(QStringLiteral("IsRunEnd")).asBoolean());
+    // A loss leaves what is in work alone; piece pay is the good pieces'.
+    P->FieldByName(QStringLiteral("S_SLLose")).setValue(1);
+    EXPECT_DOUBLE_EQ(num(*P, "S_ProcUnf"), 1);
+    EXPECT_DOUBLE_EQ(num(*P, "J_JEPiece"), 4 * 3.5);
+    P->Post();
+    // A transfer waits for the task to be saved.
+    auto transfer = [&](double qty) -> QString {
+        try {
+            if (!P->Locate(QStringLiteral("IdCol"), db::Variant(1)))
+                return QStringLiteral("no first process");
+            task->TransferTo(QStringLiteral("P02"), qty);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    EXPECT_FALSE(transfer(3).isEmpty());
+    task->QmBtnSave->click();
+    const db::Variant key = task->SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    auto stored = [&](const char *field, int step) {
+        return value(QStringLiteral("SELECT %1 AS V FROM PDMachiningProc WHERE BillGuid=:P1 AND IdCol=:P2").arg(QLatin1String(field)),
+                     {key.toString(), step});
+    };
+    // Transferred at once: 3 of the 4 good pieces, later 4 (not 7).
+    EXPECT_TRUE(transfer(3).isEmpty());
+    EXPECT_EQ(stored("S_SLReceive", 2), 3);
+    EXPECT_EQ(stored("s_slTrans", 1), 3);
+    EXPECT_TRUE(transfer(4).isEmpty());
+    EXPECT_EQ(stored("S_SLReceive", 2), 4);
+    EXPECT_EQ(stored("s_slTransNot", 1), 0);
+    // Less than the next process already dispatched is refused.
+    ASSERT_TRUE(P->Locate(QStringLiteral("IdCol"), db::Variant(2)));
+    P->Edit();
+    P->FieldByName(QStringLiteral("S_Procing")).setValue(4);
+    P->Post();
+    task->QmBtnSave->click();
+    EXPECT_TRUE(transfer(2).contains(QStringLiteral("移交数量不能小于工序")));
+    EXPECT_EQ(stored("S_SLReceive", 2), 4);
+    // The task is not made smaller than what was dispatched.
+    task->SqlMaster->Edit();
+    task->SqlMaster->FieldByName(QStringLiteral("S_SLUnit")).setValue(3);
+    QString refused;
+    try {
+        task->QmBtnSave->click();
+    } catch (const std::exception &e) {
+        refused = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(refused.contains(QStringLiteral("已派工数量"))) << refused.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT S_SL AS V FROM PDMachining WHERE IdenGuid=:P1"), {key.toString()}), 10);
+}
+
+TEST_F(TaskServer, ALineWithDrawnMaterialStays)
+{
+    TBillPDMachining *task = taskOfTen();
+    ASSERT_NE(task, nullptr);
+    TDataSetQm *D = task->SqlDetail;
+    D->FilterDisable();
+    ASSERT_TRUE(locate(*D, "Hpbh", "HP159"));
+    D->Edit();
+    D->FieldByName(QStringLiteral("S_SLDrawRe")).setValue(-1);
+    D->Post();
+    QString error;
+    try {
+        task->QmBtnDeleteClick(task->QmBtnDelete);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    EXPECT_EQ(error, QStringLiteral("HP159物料已经有领料或退料不允许删除！"));
+    EXPECT_EQ(D->RecordCount(), 3);
+}
+
+}  // namespace

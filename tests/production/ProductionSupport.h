@@ -1,0 +1,52 @@
+#pragma once
+
+// The production documents against a real larksrv with the demo workshop:
+// the desk HP155 (its top HP157 made in turn of board HP158 and varnish
+// HP160, with legs HP159 and screws HP161), the shelf HP156, the sales order
+// of twenty desks and ten shelves, the shelves' plan and the open task of
+// ten desks. Forms open through the main window's commands.
+
+#include "trade/SalesTestSupport.h"
+
+
+namespace prodtest {
+
+class ProductionServer : public salestest::SalesServer
+{
+protected:
+    void TearDown() override
+    {
+        QList<QPointer<TQmForm>> forms;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TQmForm *>(w); f && (f->InheritsFrom(QStringLiteral("TQmBillStock")) || f->InheritsFrom(QStringLiteral("TQmQuery"))))
+                forms << f;
+        for (const QPointer<TQmForm> &f : forms)
+            delete f.data();
+        salestest::SalesServer::TearDown();
+    }
+
+    template<class Form> Form *open(const char *item, const char *formName)
+    {
+        const TMainCommand *command = FindMainCommand(QLatin1String(item));
+        EXPECT_NE(command, nullptr) << item;
+        if (!command || !OpenMainCommand(*command))
+            return nullptr;
+        return qobject_cast<Form *>(QmApplication->GetForm(nullptr, QLatin1String(formName)));
+    }
+
+    static double num(TDataSetQm &ds, const char *field)
+    {
+        return ds.FieldByName(QLatin1String(field)).asFloat();
+    }
+
+    // The rows of a selection data set of the dictionary under Condition.
+    static void selection(TDataSetQm &rows, const char *dataSet, const QString &condition)
+    {
+        const QString sql = GetSQLValue(QStringLiteral("Select DBSQL From QmDBSetInfo Where dbname=:P1"), {QString::fromLatin1(dataSet)},
+                                        QStringLiteral("DBSQL"))
+                                .toString();
+        OpenSQL(sql + (condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition), &rows);
+    }
+};
+
+}  // namespace prodtest
