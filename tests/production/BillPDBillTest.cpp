@@ -8,7 +8,6 @@
 #include "ProductionSupport.h"
 
 #include "core/QmFormClasses.h"
-#include "platform/ui/Exceptions.h"
 #include "production/BillPDBillFr.h"
 #include "production/BillPDConFr.h"
 
@@ -35,16 +34,6 @@ protected:
     {
         return value(QStringLiteral("SELECT coalesce(sum(S_KCSL), 0) AS V FROM Inventory WHERE Ckbh='CK03' AND Hpbh=:P1"),
                      {QString::fromLatin1(goods)});
-    }
-
-    template<class F> static QString raised(F &&f)
-    {
-        try {
-            f();
-        } catch (const ui::Exception &e) {
-            return e.message();
-        }
-        return {};
     }
 };
 
@@ -94,7 +83,7 @@ TEST_F(CountBillServer, ACountedBillIsSavedAuditedAndEndingItsCountMovesTheStock
     ASSERT_NE(cls, nullptr);
     std::unique_ptr<TBillPDCon> console(qobject_cast<TBillPDCon *>(CreateFormOfClass(*cls, nullptr)));
     ASSERT_NE(console, nullptr);
-    ASSERT_EQ(raised([&] { console->QmBtnPdEndClick(console->QmBtnPdEnd); }), QString());
+    ASSERT_EQ(billtest::Raised([&] { console->QmBtnPdEndClick(console->QmBtnPdEnd); }), QString());
     EXPECT_DOUBLE_EQ(shopStock("HP009"), hp009 - 3);
     EXPECT_DOUBLE_EQ(shopStock("HP001"), hp001 - 1);
 }
@@ -153,12 +142,12 @@ TEST_F(CountBillServer, WithoutAnOpenCountNoBillIsMadeOrSaved)
     bill->PDCountLink();
     EXPECT_TRUE(M->FieldByName(QStringLiteral("PDIdenGuid")).isNull());
     const double bills = value(QStringLiteral("SELECT count(*) AS V FROM PDBill"));
-    EXPECT_EQ(raised([&] { bill->QmBtnSaveClick(bill->QmBtnSave); }), QStringLiteral("数据有误,无法保存!"));
+    EXPECT_EQ(billtest::Raised([&] { bill->QmBtnSaveClick(bill->QmBtnSave); }), QStringLiteral("数据有误,无法保存!"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PDBill")), bills);
     M->Cancel();
 
     // No count running at all: no new bill.
     ExecSQL(QStringLiteral("UPDATE PD SET BillNo='PD0001', IsPdEnd=1"));
     EXPECT_FALSE(bill->PDCountExists(false));
-    EXPECT_EQ(raised([&] { bill->QmBtnNewBillClick(bill->QmBtnNewBill); }), GetLangText(QStringLiteral("BillPdBill_Valid1")));
+    EXPECT_EQ(billtest::Raised([&] { bill->QmBtnNewBillClick(bill->QmBtnNewBill); }), GetLangText(QStringLiteral("BillPdBill_Valid1")));
 }

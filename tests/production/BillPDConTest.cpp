@@ -35,17 +35,6 @@ protected:
 
     static double number(const QString &sql) { return GetSQLValue(sql).toDouble(); }
 
-    // The error a handler raised; '' when it went through.
-    template<class F> static QString raised(F &&f)
-    {
-        try {
-            f();
-        } catch (const ui::Exception &e) {
-            return e.message();
-        }
-        return {};
-    }
-
     std::unique_ptr<TBillPDCon> console;
 };
 
@@ -69,11 +58,11 @@ TEST_F(StockCountConsole, EndsOnlyItsOwnersCountAndMovesTheStockByTheCountedLoss
 
     // Another user's count stays open.
     ExecSQL(QStringLiteral("UPDATE PD SET zdrbh = 'Y004' WHERE IdenGuid = :P1"), {count});
-    EXPECT_FALSE(raised([&] { console->QmBtnPdEndClick(console->QmBtnPdEnd); }).isEmpty());
+    EXPECT_FALSE(billtest::Raised([&] { console->QmBtnPdEndClick(console->QmBtnPdEnd); }).isEmpty());
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) AS V FROM PD WHERE IsPdEnd = 0")), 1);
 
     ExecSQL(QStringLiteral("UPDATE PD SET zdrbh = 'SYSTEM' WHERE IdenGuid = :P1"), {count});
-    EXPECT_EQ(raised([&] { console->QmBtnPdEndClick(console->QmBtnPdEnd); }), QString());
+    EXPECT_EQ(billtest::Raised([&] { console->QmBtnPdEndClick(console->QmBtnPdEnd); }), QString());
     EXPECT_EQ(console->SQLPD->RecordCount(), 0) << "an ended count leaves the list";
     EXPECT_DOUBLE_EQ(number(stock), before - 1);
 }
