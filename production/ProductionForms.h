@@ -1,4 +1,4 @@
 #pragma once
 
-// Registers the production documents' form classes by name (called once from start-up).
+// Registers the stock and production documents' form classes by name (called once from start-up).
 void RegisterProductionForms();

@@ -108,11 +108,10 @@ void TQmAccountClosing::QmBtnOkClick(QObject *)
     // 2. a stock count still numbered NEW (an account set without stock
     // counts has none)
     if (GetSQLValue(QStringLiteral("SELECT dbo.ObjectExists('PD', '')")).toInt() != 0
-        && !GetSQLValue(QStringLiteral("SELECT TOP 1 * FROM PD Where PD.NDate<:P1 and BillNo='NEW'"), {next}, QString()).isNull())
+        && OpenSQL(QStringLiteral("SELECT TOP 1 * FROM PD Where PD.NDate<:P1 and BillNo='NEW'"), {next}) > 0)
         RaiseMsg(QStringLiteral("#DataAdv9"));
     // 3. drafts before the closing date
-    if (!GetSQLValue(QStringLiteral("SELECT BillNo FROM StockFlow Where StockFlow.NDate<:P1 and ISOK=0"), {next},
-                     QStringLiteral("BillNo")).isNull()
+    if (OpenSQL(QStringLiteral("SELECT BillNo FROM StockFlow Where StockFlow.NDate<:P1 and ISOK=0"), {next}) > 0
         && MsgBoxFmt(QStringLiteral("QmApp_AskContinue"), {QStringLiteral("结帐日期之前还有未审核的草稿单据")},
                      ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
                != ui::IDYES)

@@ -7,6 +7,7 @@
 #include "core/QmDataSetFx.h"
 #include "documents/QmBillBaseFx.h"
 #include "documents/QmBillEngine.h"
+#include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -220,6 +221,17 @@ struct TestBill
 };
 
 // Answers every message box with one button and keeps the texts shown.
+// The message a handler raised; '' when it went through.
+template<class F> QString Raised(F &&f)
+{
+    try {
+        f();
+    } catch (const ui::Exception &e) {
+        return e.message();
+    }
+    return {};
+}
+
 struct BoxAnswers
 {
     QStringList texts;

@@ -264,6 +264,54 @@ const std::vector<PostingCase> &postingCases()
           {Act::Audit, {-4, -40, 4, 40, -1, 1, -1, 1}},
           {Act::Unaudit, {-4, -40, 4, 40, -1, 1, -1, 1}},
           {Act::Void, {0, 0, 0, 0, 0, 0, 0, 0}}}},
+        {"assembly: the product comes in at its materials' cost", "BillZZ", 1, none,
+         [] {
+             Bill b = newBill("BillZZ", "ZZ", {{"Ckbh", "CK01"}, {"Ckbhto", "CK02"}, {"Hpbh", "TA01"}, {"S_SLUnit", 4.0},
+                                               {"S_SL", 4.0}, {"S_ZZSL", 2.0}, {"S_ZZSing", 2.0}});
+             b.line(goods("TP01", 6, 10));
+             b.line(goods("TM01", 8, 5));
+             return b;
+         },
+         {kStock, kValue, kMaterial, kMaterialValue, kProduct, kProductValue, kProductCost},
+         {{Act::Save, {0, 0, 0, 0, 0, 0, 0}},
+          {Act::Audit, {-6, -60, -8, -40, 4, 100, 25}},
+          {Act::Unaudit, {0, 0, 0, 0, 0, 0, 0}},
+          {Act::Audit, {-6, -60, -8, -40, 4, 100, 25}},
+          {Act::Void, {0, 0, 0, 0, 0, 0, 0}}}},
+        {"split: the parts share the article's value by their amounts", "BillCf", 0, none,
+         [] {
+             Bill b = newBill("BillCf", "CF", {{"Ckbh", "CK02"}, {"Ckbhto", "CK01"}, {"Hpbh", "TP01"}, {"S_SLUnit", 3.0},
+                                               {"S_SL", 3.0}});
+             b.line(goods("TM01", 6, 2, {{"Ckbh", "CK02"}}));
+             b.line(goods("TA01", 1, 8, {{"Ckbh", "CK02"}}));
+             return b;
+         },
+         {kStock, kValue, kPart, kPartValue, kPart2Value},
+         {{Act::Save, {-3, -30, 6, 18, 12}}, {Act::Delete, {0, 0, 0, 0, 0}}}},
+        {"loss written off", "BillDisCard", 0, none,
+         [] {
+             Bill b = newBill("BillDisCard", "DisCard", {{"Ckbh", "CK01"}});
+             b.line(goods("TP01", 3, 10));
+             return b;
+         },
+         {kStock, kValue},
+         {{Act::Save, {-3, -30}}, {Act::Void, {0, 0}}}},
+        {"goods borrowed in", "BillIvBorrowIn", 0, none,
+         [] {
+             Bill b = newBill("BillIvBorrowIn", "IvBorrowIn", {{"Ckbh", "CK01"}, {"ItemBh", "TG01"}});
+             b.line(goods("TP01", 5, 12));
+             return b;
+         },
+         {kStock, kValue, kOwed},
+         {{Act::Save, {5, 60, 0}}, {Act::Delete, {0, 0, 0}}}},
+        {"cost adjustment revalues the stock", "BillPdAdjustPrice", 0, none,
+         [] {
+             Bill b = newBill("BillPdAdjustPrice", "PdAdjustPrice", {{"Ckbh", "CK01"}});
+             b.line(goods("TP01", 100, 12, {{"J_JECost", 1000.0}, {"J_JELost", 200.0}}));
+             return b;
+         },
+         {kStock, kValue, kCost},
+         {{Act::Save, {0, 200, 2}}, {Act::Void, {0, 0, 0}}}},
         {"picking of a sales order", "BillXSPick", 0, [] { return std::vector<Bill>{salesOrder(10)}; },
          [] {
              Bill b = newBill("BillXSPick", "XSPick", {{"Ckbh", "CK01"}, {"ItemBh", "TK01"}});

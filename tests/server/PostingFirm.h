@@ -46,6 +46,14 @@ inline const Probe kSilA{"SN-A in CK01", "SELECT COUNT(*) FROM InvenSil WHERE Hp
 inline const Probe kSilA2{"SN-A in CK02", "SELECT COUNT(*) FROM InvenSil WHERE Hpbh = 'TS01' AND Barcode1 = 'SN-A' AND Ckbh = 'CK02' AND InvState = 0"};
 inline const Probe kSilNew{"SN-N in CK01", "SELECT COUNT(*) FROM InvenSil WHERE Hpbh = 'TS01' AND Barcode1 = 'SN-N' AND Ckbh = 'CK01' AND InvState = 0"};
 inline const Probe kSilStock{"stock TS01@CK01", "SELECT coalesce(sum(S_KCSL), 0) FROM Inventory WHERE Ckbh = 'CK01' AND Hpbh = 'TS01'"};
+inline const Probe kMaterial{"stock TM01@CK01", "SELECT coalesce(sum(S_KCSL), 0) FROM Inventory WHERE Ckbh = 'CK01' AND Hpbh = 'TM01'"};
+inline const Probe kMaterialValue{"value TM01@CK01", "SELECT coalesce(sum(J_KCJE), 0) FROM Inventory WHERE Ckbh = 'CK01' AND Hpbh = 'TM01'"};
+inline const Probe kProduct{"stock TA01@CK02", "SELECT coalesce(sum(S_KCSL), 0) FROM Inventory WHERE Ckbh = 'CK02' AND Hpbh = 'TA01'"};
+inline const Probe kProductValue{"value TA01@CK02", "SELECT coalesce(sum(J_KCJE), 0) FROM Inventory WHERE Ckbh = 'CK02' AND Hpbh = 'TA01'"};
+inline const Probe kProductCost{"cost TA01@CK02", "SELECT coalesce(max(CASE WHEN S_KCSL > 0 THEN Cost_Price END), 0) FROM Inventory WHERE Ckbh = 'CK02' AND Hpbh = 'TA01'"};
+inline const Probe kPart{"stock TM01@CK02", "SELECT coalesce(sum(S_KCSL), 0) FROM Inventory WHERE Ckbh = 'CK02' AND Hpbh = 'TM01'"};
+inline const Probe kPartValue{"value TM01@CK02", "SELECT coalesce(sum(J_KCJE), 0) FROM Inventory WHERE Ckbh = 'CK02' AND Hpbh = 'TM01'"};
+inline const Probe kPart2Value{"value TA01@CK02 as a part", "SELECT coalesce(sum(J_KCJE), 0) FROM Inventory WHERE Ckbh = 'CK02' AND Hpbh = 'TA01'"};
 inline const Probe kDue{"TK01 owes", "SELECT coalesce(sum(J_JEWF), 0) FROM Khysmx WHERE ItemBh = 'TK01' AND NoType = 0"};
 inline const Probe kAdvance{"TK01 advance", "SELECT coalesce(sum(J_JEWF), 0) FROM Khysmx WHERE ItemBh = 'TK01' AND NoType = 1"};
 inline const Probe kOwed{"owed TG01", "SELECT coalesce(sum(J_JEWF), 0) FROM Gysyfmx WHERE ItemBh = 'TG01' AND NoType = 0"};
@@ -122,7 +130,7 @@ inline Bill salesOrder(double qty)
 }
 
 // The suite's own goods, partners and stock, so that every figure is known:
-// TP01 plain (100 at 10.00 in CK01), TR01 by colour and size (black S and
+// TP01 plain (100 at 10.00 in CK01), TM01 and TA01 (below), TR01 by colour and size (black S and
 // white M, 10 each), TS01 with serial numbers SN-A and SN-B.
 inline void addTestFirm(const QString &dataDir)
 {
@@ -141,6 +149,10 @@ inline void addTestFirm(const QString &dataDir)
              "INSERT INTO Hpdan (Hpbh, Hpmc, HpUnit, BarcodeType, ColorGroup, SizeGroup) VALUES ('TR01', '测试服装', '件', 0, '01', '01')",
              "INSERT INTO Hpdan (Hpbh, Hpmc, HpUnit, IsSil) VALUES ('TS01', '测试手机', '台', 1)",
              "INSERT INTO InventoryQc (Ckbh, Hpbh, S_KCQC, D_DJ, J_JE) VALUES ('CK01', 'TP01', 100, 10, 1000)",
+             // TM01 a material (10 at 5.00 in CK01), TA01 a product assembled from it.
+             "INSERT INTO Hpdan (Hpbh, Hpmc, HpUnit) VALUES ('TM01', '测试材料', '个')",
+             "INSERT INTO Hpdan (Hpbh, Hpmc, HpUnit) VALUES ('TA01', '测试成品', '套')",
+             "INSERT INTO InventoryQc (Ckbh, Hpbh, S_KCQC, D_DJ, J_JE) VALUES ('CK01', 'TM01', 10, 5, 50)",
              "INSERT INTO InventoryQc (Ckbh, Hpbh, S_KCQC, D_DJ, J_JE) VALUES ('CK01', 'TR01', 20, 50, 1000)",
              "INSERT INTO InventoryRag (Ckbh, Hpbh, ColorBh, SizeBh, S_KCSL) VALUES ('CK01', 'TR01', '01', 'S', 10)",
              "INSERT INTO InventoryRag (Ckbh, Hpbh, ColorBh, SizeBh, S_KCSL) VALUES ('CK01', 'TR01', '02', 'M', 10)",

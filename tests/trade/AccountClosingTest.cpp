@@ -44,6 +44,17 @@ TEST_F(SalesServer, ClosingAMonthAndReversingIt)
     const QString count = QStringLiteral("SELECT count(*) AS V FROM QmBalance");
     const double before = value(count);
 
+    // A count of November still running holds the closing back; the demo
+    // shop's running count of December does not, nor is a draft asked about.
+    ExecSQL(QStringLiteral("INSERT INTO PD (Ckbh, NDate, zdrbh, IdenGuid) VALUES ('CK01', '2026-11-20 08:00:00', 'SYSTEM', NewID())"));
+    dialog->DateTimePicker1->setDate(QDate(2026, 11, 30));
+    dialog->QmBtnOk->click();
+    EXPECT_EQ(value(count), before);
+    ASSERT_FALSE(boxes.texts.isEmpty());
+    EXPECT_EQ(boxes.texts.last(), GetLangText(QStringLiteral("DataAdv9")));
+    ExecSQL(QStringLiteral("DELETE FROM PD WHERE NDate = '2026-11-20 08:00:00'"));
+    boxes.texts.clear();
+
     // Not a month end: nothing closes.
     dialog->DateTimePicker1->setDate(QDate(2026, 11, 29));
     dialog->QmBtnOk->click();
@@ -53,6 +64,8 @@ TEST_F(SalesServer, ClosingAMonthAndReversingIt)
     dialog->DateTimePicker1->setDate(QDate(2026, 11, 30));
     dialog->QmBtnOk->click();
     EXPECT_EQ(value(count), before + 1);
+    for (const QString &text : boxes.texts)
+        EXPECT_FALSE(text.contains(QStringLiteral("草稿"))) << text.toStdString();
     EXPECT_TRUE(dialog->QmLabelBegin->text().endsWith(QStringLiteral("2026-12-01"))) << dialog->QmLabelBegin->text().toStdString();
     EXPECT_EQ(dialog->DateTimePicker1->minimumDate(), QDate(2026, 12, 1));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM QmBalance WHERE date(NDate) = '2026-12-01'")), 1);

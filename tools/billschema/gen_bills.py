@@ -87,8 +87,11 @@ STOCK_LINE = LINE + QTY + PRICED + COST + BATCH + GOODS + PACKAGE
 def posting(bill_name, stock='None', ledger='None', item_sign=0, item_bill_type=0, settle='None', links=(),
             money=None):
     """How a posted bill of the family moves things. bill_name: its row of
-    No_BillID (BillOkLevel decides when it posts); stock: None, In, Out or
-    Transfer; ledger: the partner's open items it writes (None, Receivable,
+    No_BillID (BillOkLevel decides when it posts); stock: None, In, Out,
+    Transfer, Assembly (lines out, the header's product in at their cost),
+    Split (the header's article out, lines in), Revalue (the lines' new
+    amount replaces the stock's value, no quantity) or Count (the lines'
+    gain or loss, once their count is ended); ledger: the partner's open items it writes (None, Receivable,
     Payable), with item_sign +1 (the partner owes more) or -1 (less) and the
     open item's BillType; settle: None, Receipt or Payment (its lines settle
     open items); links: (line column, linked line table, executed quantity)
@@ -202,6 +205,7 @@ FAMILIES = [
         txt('Ckbhto'), bit('IsReceive'), num('zk', R), txt('BZ_ZC', 200)],
         STOCK_LINE + [txt('Ckbhto'), bit('IsReceive'), num('S_SLEx', Q), txt('S_SLText', 50),
                       txt('BZ_ZCMX', 200)], rag=True, sil=True,
+           rag_extra=[txt('Ckbhto'), bit('IsReceive')], sil_extra=[txt('Ckbhto'), bit('IsReceive')],
            post=posting('BillZC', 'Transfer')),
     family('XSSK', '销售收款单', HEADER + [txt('ItemBh', 30)] + SETTLE + [
         col('NoType', 'int', '0'), num('J_Advance'), num('J_Sub'), num('J_DueSUM'), num('J_FkJEPaySum'),
@@ -265,6 +269,39 @@ FAMILIES = [
            LINE + [num('J_JE1'), num('J_JE2'), num('J_JE3'), num('J_JE'), num('S_SL', Q), date('EndDate'),
                    num('S_jHSL', Q), txt('BZ_WasteBookGysMx', 200)]),
 ]
+
+# The stock bills of subsystem 7: their tables go to its own schema file.
+STOCK_PRODUCT = [txt('Hpbh', 30), txt('Hpmc', 100), txt('HpUnitName'), num('UnitRate', Q), num('S_SLUnit', Q), num('S_SL', Q)]
+STOCK7 = [
+    family('ZZ', '组装单', HEADER + TAX + STOCK_TOTALS + STOCK_PRODUCT + BATCH + [
+        num('D_DJ', P), num('J_JE'), txt('Ckbhto'), txt('Ckmcto', 50), num('RateOut', R), num('S_ZZSL', Q),
+        num('S_ZZSing', Q), txt('LinkBomBillNo', 30), txt('LinkBomGuid', 38), num('S_Pie', Q), txt('BZ_ZZ', 200)],
+        STOCK_LINE + [txt('Ckbhto'), num('S_SLSing', Q), num('UnitRate', Q), txt('BZ_ZZMX', 200)], rag=True,
+        rag_extra=[txt('Ckbhto'), num('S_SLSing', Q)], post=posting('BillZZ', 'Assembly')),
+    family('CF', '拆分单', HEADER + TAX + STOCK_TOTALS + STOCK_PRODUCT + BATCH + [
+        num('D_Cost_Price', P), num('J_JECost'), txt('Ckbhto'), txt('Ckmcto', 50), col('PayType', 'int', '2'),
+        num('D_DJPay', P), num('j_jePay'), num('j_jePaySum'), txt('BZ_CF', 200)],
+        STOCK_LINE + [txt('Ckbhto'), num('S_SLSing', Q), num('D_DJPay', P), num('J_JEPay'), num('R_SLArea', Q),
+                      txt('BZ_CFMX', 200)], rag=True,
+        rag_extra=[txt('Ckbhto'), num('S_SLSing', Q)], post=posting('BillCf', 'Split')),
+    family('DisCard', '报损单', HEADER + TAX + STOCK_TOTALS + [col('nType', 'int', '0'), txt('BZ_DisCard', 200)],
+        STOCK_LINE + [txt('BZ_DisCardMx', 200)], rag=True, post=posting('BillDisCard', 'Out')),
+    family('IvBorrowIn', '借进单', HEADER + PARTNER + TAX + STOCK_TOTALS + [
+        date('EndDate'), bit('runcancel'), txt('BZ_IvBorrowIn', 200)],
+        STOCK_LINE + [date('Enddate'), bit('MxRuncancel'), num('S_ReSL', Q), num('S_ReSLUnit', Q), num('S_ReNotSL', Q),
+                      num('S_ReNotSLUnit', Q), txt('BZ_IvBorrowInMx', 200)], rag=True,
+        rag_extra=[num('S_JHSL', Q), num('S_ReNotSL', Q)], post=posting('BillIvBorrowIn', 'In')),
+    family('PdAdjustPrice', '成本调价单', HEADER + TAX + STOCK_TOTALS + [txt('BZ_PdAdjustPrice', 200)],
+        STOCK_LINE + [num('J_JELost'), num('RatejeLost', R), txt('BZ_PdAdjustPriceMx', 200)], rag=True,
+        post=posting('BillPdAdjustPrice', 'Revalue')),
+    family('PDBill', '库存盘点单', HEADER + TAX + STOCK_TOTALS + [
+        txt('PDIdenGuid', 38), txt('PdBillNo', 30), txt('BZ_PdBill', 200)],
+        STOCK_LINE + [num('S_Pie', Q), num('S_KCSL', Q), num('S_KCPie', Q), num('J_KCJE'), num('S_SLLoss', Q),
+                      num('S_PieLoss', Q), num('J_JEPD'), num('J_JELoss')], rag=True,
+        rag_extra=[num('S_KCSL', Q), num('S_SLLoss', Q)], post=posting('BillPDBILL', 'Count')),
+]
+TRADE = list(FAMILIES)
+FAMILIES += STOCK7
 
 # The production side: bills of materials, routings, production plans and
 # tasks. They move no stock themselves; what later bills take of them is kept
@@ -460,7 +497,8 @@ def closed_period_sql():
 
 
 OUTPUTS = [
-    (('server', 'rules', 'trade', '070_Bills.sql'), bills_sql),
+    (('server', 'rules', 'trade', '070_Bills.sql'), lambda: bills_sql(TRADE)),
+    (('server', 'rules', 'production', '075_StockBills.sql'), lambda: bills_sql(STOCK7)),
     (('server', 'rules', 'trade', 'BillFamilies.inc'), bill_families_inc),
     (('server', 'rules', 'money', 'MoneyRules.inc'), money_rules_inc),
     (('server', 'rules', 'money', '091_ClosedPeriod.sql'), closed_period_sql),

@@ -749,10 +749,82 @@ def build_bills():
     check = dict(Hpbh='HP001', HpUnitName='瓶', HpUnitRate=1, Ckbh='CK01')
     for p in ('D_JH', 'D_SJ0', 'D_SJ1'):
         check.update({p: cola[p], p + 'NEW': cola[p], 'ZK' + p: 0})
-    money_bill('HPPriceADJ', 'TJ', '2026-12-06 09:00:00', dict(BZ_HPPriceADJ='价格核对'), [check])
+    money_bill('HPPriceADJ', 'JG', '2026-12-06 09:00:00', dict(BZ_HPPriceADJ='价格核对'), [check])
 
 
 PROMOTION_SHOPS = []
+
+
+def build_stock_bills(qc):
+    """The stock bills of the stock side: a recipe and an assembly by it, a
+    split, a loss, goods borrowed in, a cost adjustment, and a running count
+    of the shop with part of its goods counted. They follow the opening
+    stock (qc), which the count's record of the book stock is read from."""
+    def base(hp, qty, **extra):
+        g = BY_CODE[hp]
+        return (hp, g['HpUnit'], qty, dict(dict(price=g['Cost_Price']), **extra), [], [])
+    product = BY_CODE['HP054']
+    materials = (('HP064', 1), ('HP065', 2), ('HP066', 1))
+    # The gift set's recipe, kept by the production side; the assembly and the split follow it.
+    bom = bill_of_materials('HP054', [(hp, n, 0) for hp, n in materials], '2026-11-10 09:00:00',
+                            gid('HpListStru', 'HP054'), ISOK=1, IsZZBom=1, RateOut=100, bz_HpListStru='工具礼盒配方')
+    cost = 0.0
+    zz = stock_bill('ZZ', 'ZP', '2026-12-06 10:00:00',
+                    dict(Hpbh='HP054', Hpmc=product['Hpmc'], HpUnitName=product['HpUnit'], UnitRate=1, S_SLUnit=3, S_SL=3,
+                         S_ZZSL=3, S_ZZSing=1, RateOut=100, Ckbhto='CK01', Ckmcto='总仓', LinkBomBillNo=bom['BillNo'],
+                         LinkBomGuid=bom['IdenGuid'], BZ_ZZ='组装工具礼盒'),
+                    [base(hp, 3 * n, S_SLSing=n, Ckbhto='CK01') for hp, n in materials], who='Y006')
+    for l in BILLS.rows('ZZMx'):
+        if l['BillGuid'] == zz['IdenGuid']:
+            cost += l['J_JE']
+    zz['D_DJ'] = r2(cost / 3)
+    zz['J_JE'] = r2(cost)
+    stock_bill('CF', 'CF', '2026-12-07 10:00:00',
+               dict(Hpbh='HP054', Hpmc=product['Hpmc'], HpUnitName=product['HpUnit'], UnitRate=1, S_SLUnit=1, S_SL=1,
+                    Ckbhto='CK01', Ckmcto='总仓', D_Cost_Price=zz['D_DJ'], J_JECost=zz['D_DJ'], BZ_CF='拆开一套补零售'),
+               [base(hp, n, S_SLSing=n, Ckbhto='CK01') for hp, n in materials], who='Y006')
+    stock_bill('DisCard', 'BS', '2026-12-09 17:00:00', dict(BZ_DisCard='过期报损'), [base('HP043', 2)], who='Y006')
+    stock_bill('IvBorrowIn', 'JJ', '2026-12-11 10:00:00',
+               dict(ItemBh='G005', EndDate='2026-12-31', BZ_IvBorrowIn='展会借用'),
+               [('HP059', '把', 2, dict(Enddate='2026-12-31', S_ReNotSL=2, S_ReNotSLUnit=2), [], [])], price_col='D_JH',
+               who='Y005')
+    # The rice's stock in the main warehouse at a new cost.
+    rice = next(r for r in qc if r['Ckbh'] == 'CK01' and r['Hpbh'] == 'HP031')
+    new_cost = r2(BY_CODE['HP031']['Cost_Price'] * 1.05)
+    stock_bill('PdAdjustPrice', 'TJ', '2026-12-12 16:00:00', dict(BZ_PdAdjustPrice='新米到货调价'),
+               [('HP031', BY_CODE['HP031']['HpUnit'], rice['S_KCQC'],
+                 dict(price=new_cost, J_JECost=rice['J_JE'], J_JELost=r2(new_cost * rice['S_KCQC'] - rice['J_JE']),
+                      RatejeLost=r2(new_cost * rice['S_KCQC'] / rice['J_JE'] * 100)), [], [])], who='Y006')
+    # The shop's running count: its book stock recorded at the count's time.
+    when = '2026-12-14 08:00:00'
+    count = gid('PD', 'CK03', when)
+    book = {}
+    for r in qc:
+        if r['Ckbh'] == 'CK03':
+            book[r['Hpbh']] = [r['S_KCQC'], r['J_JE']]
+    for l in BILLS.rows('ZCMx'):
+        if l.get('Ckbhto') == 'CK03':
+            b = book.setdefault(l['Hpbh'], [0.0, 0.0])
+            b[0] += l['S_SL']
+            b[1] = r2(b[1] + l['S_SL'] * BY_CODE[l['Hpbh']]['Cost_Price'])
+    BILLS.rows('PD').append(dict(BillNo='NEW', Ckbh='CK03', NDate=when, EndDate='1900-01-01', IsPdEnd=0, zdrbh='SYSTEM',
+                                 IdenGuid=count))
+    for hp, (q, v) in sorted(book.items()):
+        BILLS.rows('PDInvenMx').append(dict(BillGuid=count, Ckbh='CK03', Hpbh=hp, Scpc='', Scpc2='', S_KCSL=q, S_KCPie=0,
+                                            D_Cost_Price=round(v / q, 4) if q else 0, J_KCJE=v))
+    counted = sorted(book)[:2]
+    lines = []
+    for i, hp in enumerate(counted):
+        q, v = book[hp]
+        c = round(v / q, 4) if q else 0
+        got = q - 1 if i == 0 else q
+        lines.append((hp, BY_CODE[hp]['HpUnit'], got,
+                      dict(price=c, Ckbh='CK03', S_KCSL=q, D_COST_PRICE=c, J_KCJE=v, S_SLLoss=got - q, J_JEPD=r2(got * c),
+                           J_JELoss=r2((got - q) * c)), [], []))
+    stock_bill('PDBill', 'PD', when, dict(Ckbh='CK03', PDIdenGuid=count, PdBillNo='NEW', BZ_PdBill='门市部月末盘点'),
+               lines, who='Y004')
+
+
 build_bills()
 
 # The workshop: its work centres, groups and processes, the bills of materials
@@ -778,6 +850,24 @@ def production_bill(alias, prefix, date, header, guid):
     return h
 
 
+def bill_of_materials(product, materials, date, guid, worker=0, **header):
+    """materials: (Hpbh, quantity for one product, wastage %); header: further header fields."""
+    g = BY_CODE[product]
+    total = 0.0
+    for i, (code, qty, waste) in enumerate(materials):
+        m = BY_CODE[code]
+        amount = r2(qty * m['Cost_Price'] * (1 + waste / 100))
+        total += amount
+        BILLS.rows('HpListStruMx').append(dict(
+            BillGuid=guid, Hpbh=m['Hpbh'], HpUnitName=m['HpUnit'], HpUnitRate=1, Ckbh='CK01', S_SLUnit=qty,
+            S_SL=qty, S_SLSing=round(qty * (1 + waste / 100), 4), WastageRate=waste, D_DJ=m['Cost_Price'],
+            J_JE=amount, IdenGuid=gid('HpListStruMx', guid, i)))
+    return production_bill('HpListStru', 'BM', date, dict(
+        Hpbh=g['Hpbh'], HpIdenGuid=g['IdenGuid'], HpUnitName=g['HpUnit'], UnitRate=1, S_SLUnit=1, S_SL=1,
+        DefaId=1, FVersion='V1', J_JECostSUM=r2(total), J_JECostWorker=worker, J_JECostSUM2=r2(total + worker),
+        **header), guid)
+
+
 def build_production():
     procs = {p[0]: p for p in WORK_PROCS}
     routing_guid = gid('HpWorkLine', 'desk')
@@ -792,22 +882,11 @@ def build_production():
                                                IdenGuid=gid('HpWorkLineMx', routing_guid, i)))
     boms = {}
     for n, (product, materials) in enumerate(BOMS):
-        guid = gid('HpListStru', product)
         g = BY_CODE[MADE_CODE[product]]
-        total = 0.0
-        for i, (name, qty, waste) in enumerate(materials):
-            m = BY_CODE[MADE_CODE[name]]
-            amount = r2(qty * m['Cost_Price'] * (1 + waste / 100))
-            total += amount
-            BILLS.rows('HpListStruMx').append(dict(
-                BillGuid=guid, Hpbh=m['Hpbh'], HpUnitName=m['HpUnit'], HpUnitRate=1, Ckbh='CK01', S_SLUnit=qty,
-                S_SL=qty, S_SLSing=round(qty * (1 + waste / 100), 4), WastageRate=waste, D_DJ=m['Cost_Price'],
-                J_JE=amount, IdenGuid=gid('HpListStruMx', guid, i)))
+        worker = 40 if g['Hpbh'] == desk else 0
         extra = dict(WorkLineBh=BILLS.rows('HpWorkLine')[0]['BillNo'], WorkLineGuid=routing_guid) if g['Hpbh'] == desk else {}
-        boms[product] = production_bill('HpListStru', 'BM', '2026-12-01 10:%02d:00' % n, dict(
-            Hpbh=g['Hpbh'], HpIdenGuid=g['IdenGuid'], HpUnitName=g['HpUnit'], UnitRate=1, S_SLUnit=1, S_SL=1,
-            DefaId=1, FVersion='V1', J_JECostSUM=r2(total), J_JECostWorker=40 if g['Hpbh'] == desk else 0,
-            J_JECostSUM2=r2(total + (40 if g['Hpbh'] == desk else 0)), **extra), guid)
+        boms[product] = bill_of_materials(g['Hpbh'], [(MADE_CODE[m], q, w) for m, q, w in materials],
+                                          '2026-12-01 10:%02d:00' % n, gid('HpListStru', product), worker, **extra)
     # The customer orders ten desks and ten shelves; ten desks are in the workshop.
     order = stock_bill('XSOrder', 'XD', '2026-12-10 09:30:00', dict(ItemBh='K001', EndDate='2026-12-28', SaleType='02'),
                        [(desk, '张', 20, {}, [], []), (MADE_CODE['实木书架'], '个', 10, {}, [], [])],
@@ -855,7 +934,7 @@ def build_production():
 
 build_production()
 
-NULLABLE = {'EndDate', 'Enddate', 'SCDate', 'BZDate', 'FkDay', 'TimeVoid', 'ShipTime', 'DeliverTime',
+NULLABLE = {'EndDate', 'Enddate', 'PDIdenGuid', 'SCDate', 'BZDate', 'FkDay', 'TimeVoid', 'ShipTime', 'DeliverTime',
             'LinkNDate', 'RootGuid', 'LastGuid', 'LinkGuid', 'Begindate', 'BeginDatePlan', 'EndDatePlan', 'BeginDate',
             'LinkOrderNDate', 'LinkOrderEndDate', 'LinkOrderGuid', 'LinkBomGuid', 'WorkLineGuid', 'HpIdenGuid'}
 
@@ -886,6 +965,12 @@ BILL_KINDS = [
     ('BillWasteBookGys', 23, 'WasteBookGys', 'WG', '供应商往来帐', 'Supplier running account', 'Compte fournisseur'),
     ('BillXSDeliver', 24, 'XSDeliver', 'PG', '送货派工单', 'Delivery dispatch', 'Tournée de livraison'),
     ('BillXSTcRate', 25, 'XSTcRate', 'TC', '提成比例设置', 'Commission rates', 'Barème de commission'),
+    ('BillZZ', 30, 'ZZ', 'ZP', '组装单', 'Assembly', 'Assemblage'),
+    ('BillCf', 31, 'CF', 'CF', '拆分单', 'Split', 'Désassemblage'),
+    ('BillDisCard', 26, 'DisCard', 'BS', '报损单', 'Stock loss', 'Perte de stock'),
+    ('BillIvBorrowIn', 27, 'IvBorrowIn', 'JJ', '借进单', 'Borrowing in', 'Emprunt'),
+    ('BillPdAdjustPrice', 28, 'PdAdjustPrice', 'TJ', '成本调价单', 'Cost adjustment', 'Ajustement du coût'),
+    ('BillPDBILL', 29, 'PDBill', 'PD', '库存盘点单', 'Stock count', 'Inventaire'),
     # The consignment variants of the sales delivery share its table and prefix.
     ('BillXSDepute', 2021, 'XS', 'XS', '委托销售单', 'Consignment delivery', 'Livraison en consignation'),
     ('BillXSDepure', 2022, 'XS', 'XS', '委托退回单', 'Consignment return', 'Retour de consignation'),
@@ -897,7 +982,7 @@ BILL_KINDS = [
     ('BillHpListStru', 71, 'HpListStru', 'BM', 'BOM物料清单', 'Bill of materials', 'Nomenclature'),
     ('BillCsMachProject', 72, 'CsMachProject', 'JP', '生产计划单', 'Production plan', 'Plan de production'),
     ('BillPDMachining', 73, 'PDMachining', 'RW', '生产任务单', 'Production task', 'Ordre de fabrication'),
-    ('BillHPPriceADJ', 24, 'HPPriceADJ', 'TJ', '货品价格调整单', 'Price adjustment', 'Ajustement de prix'),
+    ('BillHPPriceADJ', 32, 'HPPriceADJ', 'JG', '货品价格调整单', 'Price adjustment', 'Ajustement de prix'),
 ]
 
 
@@ -994,6 +1079,7 @@ def main():
             left = 60 - per * len(cells)
             for j, (c, s) in enumerate(cells):
                 rag.append(dict(Ckbh='CK01', Hpbh=g['Hpbh'], ColorBh=c, SizeBh=s, S_KCSL=per + (left if j == 0 else 0)))
+    build_stock_bills(qc)
     write('InventoryRag', 'Opening stock of the colour/size goods per colour and size.',
           ['Ckbh', 'Hpbh', 'ColorBh', 'SizeBh', 'S_KCSL'], rag)
     for hp, keys in SERIALS_AHEAD:

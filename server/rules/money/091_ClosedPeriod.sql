@@ -48,6 +48,18 @@ SELECT 'WasteBook' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM Wa
 UNION ALL
 SELECT 'WasteBookGys' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM WasteBookGys
 UNION ALL
+SELECT 'ZZ' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM ZZ
+UNION ALL
+SELECT 'CF' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM CF
+UNION ALL
+SELECT 'DisCard' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM DisCard
+UNION ALL
+SELECT 'IvBorrowIn' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM IvBorrowIn
+UNION ALL
+SELECT 'PdAdjustPrice' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PdAdjustPrice
+UNION ALL
+SELECT 'PDBill' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PDBill
+UNION ALL
 SELECT 'HPPriceADJ' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM HPPriceADJ;
 
 CREATE TRIGGER XS_closed_move BEFORE UPDATE OF NDate ON XS
@@ -321,6 +333,78 @@ BEGIN
 END;
 
 CREATE TRIGGER WasteBookGys_closed_delete BEFORE DELETE ON WasteBookGys
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER ZZ_closed_move BEFORE UPDATE OF NDate ON ZZ
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER ZZ_closed_delete BEFORE DELETE ON ZZ
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER CF_closed_move BEFORE UPDATE OF NDate ON CF
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER CF_closed_delete BEFORE DELETE ON CF
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER DisCard_closed_move BEFORE UPDATE OF NDate ON DisCard
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER DisCard_closed_delete BEFORE DELETE ON DisCard
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER IvBorrowIn_closed_move BEFORE UPDATE OF NDate ON IvBorrowIn
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER IvBorrowIn_closed_delete BEFORE DELETE ON IvBorrowIn
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PdAdjustPrice_closed_move BEFORE UPDATE OF NDate ON PdAdjustPrice
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PdAdjustPrice_closed_delete BEFORE DELETE ON PdAdjustPrice
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PDBill_closed_move BEFORE UPDATE OF NDate ON PDBill
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PDBill_closed_delete BEFORE DELETE ON PDBill
 WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
 BEGIN
     SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');

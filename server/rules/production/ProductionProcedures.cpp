@@ -5,8 +5,12 @@
 
 namespace sql {
 
-void registerProductionRules(ProcedureRegistry &)
+// The stock counts and opening stock share the folder (StockCountProcedures.cpp).
+void registerStockCountRules(ProcedureRegistry &registry);
+
+void registerProductionRules(ProcedureRegistry &registry)
 {
+    registerStockCountRules(registry);
 }
 
 }  // namespace sql

@@ -113,9 +113,16 @@ CREATE TABLE InventoryQc (
     S_KCQC numeric(18,4) NOT NULL DEFAULT 0,
     D_DJ numeric(18,4) NOT NULL DEFAULT 0,
     J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    -- The stock row's figures as InventoryQcGen last read them.
+    S_KCSL numeric(18,4) NOT NULL DEFAULT 0,
+    D_Cost_Price numeric(18,4) NOT NULL DEFAULT 0,
+    J_KCJE numeric(18,2) NOT NULL DEFAULT 0,
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
+CREATE INDEX InventoryQc_Goods ON InventoryQc (Ckbh, Hpbh);
 
 CREATE TRIGGER InventoryQc_in AFTER INSERT ON InventoryQc
 BEGIN

@@ -123,7 +123,7 @@ public:
             "INSERT INTO Inventory (Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, J_KCJE, Cost_Price) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, CASE WHEN ?7 <> 0 THEN abs(round(?8 / ?7, 4)) ELSE 0 END) "
             "ON CONFLICT (Ckbh, Hpbh, Scpc, Scpc2) DO UPDATE SET S_KCSL = S_KCSL + ?7, J_KCJE = round(J_KCJE + ?8, 2), "
-            "Cost_Price = CASE WHEN S_KCSL + ?7 > 0 AND ?7 > 0 THEN round((J_KCJE + ?8) / (S_KCSL + ?7), 4) "
+            "Cost_Price = CASE WHEN S_KCSL + ?7 > 0 AND ?7 >= 0 THEN round((J_KCJE + ?8) / (S_KCSL + ?7), 4) "
             "ELSE Cost_Price END, TimeUpdate = datetime('now', 'localtime')"));
         bindKey(s, 1, k.ckbh, k.hpbh, k.scpc, k.scpc2);
         bindVariant(s, 5, scDate);
@@ -208,7 +208,8 @@ public:
             return;
         }
         const double q = s.row.qty + qty, v = s.row.value + value;
-        if (q > 0 && qty > 0)
+        // Goods coming in, or a new value of the same goods, set the average.
+        if (q > 0 && qty >= 0)
             s.row.cost = round(v / q, 4);
         s.row.qty = q;
         s.row.value = round(v, 2);

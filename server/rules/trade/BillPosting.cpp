@@ -23,7 +23,7 @@ namespace sql {
 
 namespace {
 
-enum class Stock { None, In, Out, Transfer };
+enum class Stock { None, In, Out, Transfer, Assembly, Split, Revalue, Count };
 enum class Ledger { None, Receivable, Payable };
 enum class Settle { None, Receipt, Payment };
 
@@ -143,6 +143,10 @@ private:
     void moveSerials(const Family &f, const QString &bill, int line, const Row &l, const QString &ckbh,
                      const QString &ckbhTo, const QString &hpbh, bool out);
     void postStock(const Family &f, const Row &h, const std::vector<Row> &lines);
+    double productMove(const Row &h, double sign, std::optional<double> valueIn);
+    static double partWeight(const Row &line, const std::vector<Row> &lines);
+    void revalue(const QString &bill, const QString &ckbh, const QString &hpbh, const QString &scpc, const QString &scpc2,
+                 double value);
     void postLinks(const Family &f, const QString &bill, const std::vector<Row> &lines);
     void postLedger(const Family &f, const Row &h, const std::vector<Row> &lines);
     void postSettlement(const Family &f, const Row &h, const std::vector<Row> &lines);
@@ -228,7 +232,9 @@ QString Poster::lineColumns(const Family &f)
                               QStringLiteral("J_JEZK"), QStringLiteral("J_JEHS"), QStringLiteral("J_SE"),
                               QStringLiteral("D_COST_PRICE"), QStringLiteral("IdenGuid"), QStringLiteral("JHGuid"),
                               QStringLiteral("LinkXSBillGuid"), QStringLiteral("J_FKJE"), QStringLiteral("J_FkLos"),
-                              QStringLiteral("JHNOID"), QStringLiteral("JHNO"), QStringLiteral("NoType")};
+                              QStringLiteral("JHNOID"), QStringLiteral("JHNO"), QStringLiteral("NoType"),
+                              QStringLiteral("IsReceive"), QStringLiteral("S_SLLoss"), QStringLiteral("J_JELoss"),
+                              QStringLiteral("J_JECost")};
         for (const Link &k : f.links)
             wanted << QLatin1String(k.column);
         QStringList present;
@@ -337,6 +343,13 @@ int Poster::billOkLevel(const Family &f)
 // confirmation level is 1 (2) posts only once audited (second-audited).
 bool Poster::isPosted(const Family &f, const Row &h)
 {
+    // A count bill moves stock once its count is ended, whatever its own state.
+    if (f.stock == Stock::Count) {
+        if (!h.text("UserVoid").isEmpty())
+            return false;
+        const auto count = m_db.row(QStringLiteral("SELECT IsPdEnd FROM PD WHERE IdenGuid = ?"), {text(h.text("PDIdenGuid"))});
+        return count && count->integer("IsPdEnd") != 0;
+    }
     if (h.has("ISOK") && h.integer("ISOK") == 0)
         return false;
     if (!h.text("UserVoid").isEmpty())
@@ -518,6 +531,23 @@ void Poster::postStock(const Family &f, const Row &h, const std::vector<Row> &li
     const QString bill = h.text("IdenGuid");
     const QString headerCk = h.text("Ckbh");
     const QString headerCkTo = h.text("Ckbhto");
+    const bool twoWarehouses = f.stock == Stock::Transfer;
+    // Lines that move stock in; the others move it out (Revalue moves value only).
+    const bool linesIn = f.stock == Stock::In || f.stock == Stock::Split || f.stock == Stock::Count;
+    // The article a split takes apart leaves before its parts come in: they
+    // share its value.
+    double splitValue = 0, splitWeights = 0, splitLeft = 0;
+    int splitLines = 0;
+    if (f.stock == Stock::Split) {
+        splitValue = -productMove(h, -1, std::nullopt);
+        for (const Row &l : lines)
+            if (!isZero(l.number("S_SL")))
+                ++splitLines;
+        for (const Row &l : lines)
+            splitWeights += partWeight(l, lines);
+        splitLeft = splitValue;
+    }
+    double assembled = 0;
     int lineNo = 0;
     for (const Row &l : lines) {
         ++lineNo;
@@ -528,12 +558,12 @@ void Poster::postStock(const Family &f, const Row &h, const std::vector<Row> &li
         if (!goods)
             throw SqlError::userMessage(lineError(lineNo, QStringLiteral("货品%1不存在").arg(hpbh)));
         const QString ckbh = l.text("Ckbh").isEmpty() ? headerCk : l.text("Ckbh");
-        const QString ckbhTo = f.stock != Stock::Transfer ? QString()
+        const QString ckbhTo = !twoWarehouses ? QString()
                                : l.text("Ckbhto").isEmpty() ? headerCkTo
                                                             : l.text("Ckbhto");
         if (ckbh.isEmpty())
             throw SqlError::userMessage(lineError(lineNo, QStringLiteral("没有指定仓库")));
-        if (f.stock == Stock::Transfer && ckbhTo.isEmpty())
+        if (twoWarehouses && ckbhTo.isEmpty())
             throw SqlError::userMessage(lineError(lineNo, QStringLiteral("没有指定调入仓库")));
         for (const QString &ck : {ckbh, ckbhTo})
             if (!ck.isEmpty() && !warehouseExists(ck))
@@ -543,12 +573,16 @@ void Poster::postStock(const Family &f, const Row &h, const std::vector<Row> &li
         // A sale that settles an earlier consignment takes nothing more from stock.
         if (!l.text("LinkXSBillGuid").isEmpty())
             continue;
-        const double qty = l.number("S_SL");
-        if (isZero(qty))
-            continue;
         const QString scpc = l.text("Scpc"), scpc2 = l.text("Scpc2");
         const db::Variant scDate = l.value("SCDate"), bzDate = l.value("BZDate");
-        const double sign = f.stock == Stock::In ? 1 : -1;
+        if (f.stock == Stock::Revalue) {
+            revalue(bill, ckbh, hpbh, scpc, scpc2, money(l.number("J_JE") - l.number("J_JECost")));
+            continue;
+        }
+        const double qty = f.stock == Stock::Count ? l.number("S_SLLoss") : l.number("S_SL");
+        if (isZero(qty))
+            continue;
+        const double sign = linesIn ? 1 : -1;
         std::optional<double> valueIn;
         if (f.stock == Stock::In) {
             if (l.has("JHGuid") || !l.has("J_JEZK")) {
@@ -559,23 +593,79 @@ void Poster::postStock(const Family &f, const Row &h, const std::vector<Row> &li
             } else {
                 valueIn = isZero(l.number("J_JEZK")) ? l.number("J_JE") : l.number("J_JEZK");
             }
+        } else if (f.stock == Stock::Count) {
+            // A gain comes in at the cost of the count's record.
+            valueIn = l.number("J_JELoss");
+        } else if (f.stock == Stock::Split) {
+            // The last part takes what is left, so that the value is kept whole.
+            const double share = --splitLines == 0 ? splitLeft
+                                 : isZero(splitWeights) ? 0
+                                                        : money(splitValue * partWeight(l, lines) / splitWeights);
+            splitLeft = money(splitLeft - share);
+            valueIn = share;
         }
         const double value = moveStock(bill, lineNo, ckbh, hpbh, scpc, scpc2, sign * qty, valueIn, scDate, bzDate);
-        if (f.stock == Stock::Transfer)
+        assembled -= f.stock == Stock::Assembly ? value : 0;
+        // Unreceived, a transfer's goods have left and are in transit.
+        const bool arrives = twoWarehouses && (!m_options.transferOnReceipt || l.integer("IsReceive") != 0);
+        if (arrives)
             moveStock(bill, lineNo, ckbhTo, hpbh, scpc, scpc2, qty, -value, scDate, bzDate);
         if (f.rag && goods->integer("BarcodeType") < 9) {
             const std::vector<Row> rag =
-                m_db.rows(QStringLiteral("SELECT ColorBh, SizeBh, S_SL FROM %1Rag WHERE BillMxGuid = ?").arg(QLatin1String(f.header)),
+                m_db.rows(QStringLiteral("SELECT ColorBh, SizeBh, %2 AS S_SL FROM %1Rag WHERE BillMxGuid = ?")
+                              .arg(QLatin1String(f.header), f.stock == Stock::Count ? QStringLiteral("S_SLLoss")
+                                                                                     : QStringLiteral("S_SL")),
                           {l.value("IdenGuid")});
             for (const Row &r : rag) {
                 moveRag(bill, ckbh, hpbh, r.text("ColorBh"), r.text("SizeBh"), sign * r.number("S_SL"));
-                if (f.stock == Stock::Transfer)
+                if (arrives)
                     moveRag(bill, ckbhTo, hpbh, r.text("ColorBh"), r.text("SizeBh"), r.number("S_SL"));
             }
         }
         if (f.sil && goods->integer("IsSil") != 0)
             moveSerials(f, bill, lineNo, l, ckbh, ckbhTo, hpbh, sign * qty < 0);
     }
+    // The assembled product comes in at the cost of its materials.
+    if (f.stock == Stock::Assembly)
+        productMove(h, 1, assembled);
+}
+
+double Poster::partWeight(const Row &line, const std::vector<Row> &lines)
+{
+    for (const Row &l : lines)
+        if (!isZero(l.number("J_JE")))
+            return line.number("J_JE");
+    return line.number("S_SL");
+}
+
+// The header's article of an assembly (in) or a split (out), in the product
+// warehouse Ckbhto; the value moved.
+double Poster::productMove(const Row &h, double sign, std::optional<double> valueIn)
+{
+    const QString hpbh = h.text("Hpbh");
+    const double qty = h.number("S_SL");
+    if (hpbh.isEmpty() || isZero(qty))
+        return 0;
+    const QString ck = h.text("Ckbhto").isEmpty() ? h.text("Ckbh") : h.text("Ckbhto");
+    const std::optional<Row> goods = goodsRow(hpbh);
+    if (!goods)
+        throw SqlError::userMessage(QStringLiteral("货品%1不存在").arg(hpbh));
+    if (ck.isEmpty() || !warehouseExists(ck))
+        throw SqlError::userMessage(ck.isEmpty() ? QStringLiteral("没有指定仓库") : QStringLiteral("仓库%1不存在").arg(ck));
+    if (goods->integer("IsNotCalcStock") != 0 || goods->integer("HpCalcTypeBase") == 3)
+        return 0;
+    return moveStock(h.text("IdenGuid"), 0, ck, hpbh, h.text("Scpc"), h.text("Scpc2"), sign * qty, valueIn, h.value("SCDate"),
+                     h.value("BZDate"));
+}
+
+// A new value for the stock of a row, its quantity unchanged.
+void Poster::revalue(const QString &bill, const QString &ckbh, const QString &hpbh, const QString &scpc,
+                     const QString &scpc2, double value)
+{
+    if (isZero(value))
+        return;
+    m_books->moveStock({ckbh, hpbh, scpc, scpc2}, 0, value, db::Variant(), db::Variant());
+    journal(bill, "I", QString(), ckbh, hpbh, scpc, scpc2, QString(), QString(), QString(), 0, value, 0, 0);
 }
 
 void Poster::postLinks(const Family &f, const QString &bill, const std::vector<Row> &lines)
@@ -860,6 +950,10 @@ PostingOptions optionsFor(Db &d, const QString &userId)
                                             "AND PowerID = 'acOpen' AND IsChecked = 1"),
                              {db::Variant(userId)});
     o.allowNegativeStock = allowed || (admin && admin->integer("IsAdmin") != 0) || right.has_value() || userId.isEmpty();
+    const auto receipt = d.row(QStringLiteral("SELECT OptionValue FROM QmAccountOption WHERE OptionName = 'QmBillZCUseReceive' "
+                                              "AND zdrbh = ''"));
+    const QString r = receipt ? receipt->text("OptionValue") : QString();
+    o.transferOnReceipt = r == QLatin1String("1") || r.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     return o;
 }
 

@@ -20,6 +20,9 @@ struct PostingOptions {
     // Stock may go below zero (account option "AllowMinusStock", or the
     // session's user is an administrator or has the right "QmMinusStock").
     bool allowNegativeStock = true;
+    // Transfers reach their receiving warehouse only once received (account
+    // option "QmBillZCUseReceive"); until then their goods are in transit.
+    bool transferOnReceipt = false;
 };
 
 // How a touched bill is posted again. Incremental: its steps are taken on

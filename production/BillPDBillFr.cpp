@@ -1,0 +1,364 @@
+// The stock count bill: bound to the open count of its warehouse, each line
+// reads its book figures from the count's record and keeps the difference;
+// an article counted on another bill of the count is pointed out, and its
+// batches can be laid out as lines of their own.
+
+#include "production/BillPDBillFr.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/pickers/QmSelectBox.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmFormat.h"
+#include "core/QmPubUtilsText.h"
+#include "core/QmQueryExp.h"
+#include "core/SysPublicFx.h"
+#include "documents/WindowKit.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+using X = TBillPDBill;
+using kit::into;
+using kit::plain;
+
+const kit::FieldRow<X> kHeader[] = {
+    {"QmLabel4", "盘点总单号", plain<QLabel>, "DBEditQm4", into<&X::DBEditQm4>, "PdBillNo", 1, 110, kit::Display},
+    {nullptr, "盘点数量默认为零", nullptr, "DBCheckBoxZero", into<&X::DBCheckBoxZero>, nullptr, 1},
+    {nullptr, "自动调入批次", nullptr, "DBCheckBoxScpc", into<&X::DBCheckBoxScpc>, nullptr, 1},
+};
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnCheckPad", "盘点机Casio", into<&X::QmBtnCheckPad>, kit::Hidden},
+    {"QmBtn1", "未盘点货品查询", into<&X::QmBtn1>},
+};
+
+const char *const kCountOfWarehouse = "SELECT Ckbh From PD Where IsPdEnd=0 and Ckbh=:P1";
+
+QString text(const db::DataSet &ds, const char *field)
+{
+    return ds.FieldByName(QLatin1String(field)).asString();
+}
+
+}  // namespace
+
+TBillPDBill::TBillPDBill(QWidget *owner) : TQmBillStock(owner)
+{
+    setObjectName(QStringLiteral("BillPDBILL"));
+    setWindowTitle(QStringLiteral("库存盘点单"));
+    UseBillTables(QStringLiteral("PDBill"), Partner::Supplier, false);
+    SqlMaster->setQmAlias(QStringLiteral("PDBILL"));
+    SqlDetail->setQmAlias(QStringLiteral("PDBILLMX"));
+    SqlRag->setQmAlias(QStringLiteral("PDBillRag"));
+    SQLScpc = new TDataSetQm(this, QStringLiteral("SQLScpc"));
+}
+
+TBillPDBill::~TBillPDBill() = default;
+
+void TBillPDBill::SetupUi()
+{
+    TQmBillStock::SetupUi();
+    QmLabelCkmc->setText(QStringLiteral("盘点仓库&O"));
+    kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
+                                     .menuItems = {}, .lookups = {}});
+    QmBtn1->OnClick = [this](QObject *sender) { QmBtn1Click(sender); };
+    QmBtnCheckPad->OnClick = [this](QObject *sender) { QmBtnCheckPadClick(sender); };
+    SqlRag->BeforePost = [this](db::DataSet &ds) { SqlRagBeforePost(ds); };
+}
+
+void TBillPDBill::FormCreate(QObject *Sender)
+{
+    TQmBillStock::FormCreate(Sender);
+    Features().FCalcQtyMustPositive = GetOptionBool(QStringLiteral("PDBillQtyNeg"), QString(), false);
+}
+
+void TBillPDBill::FormShow(QObject *Sender)
+{
+    TQmBillStock::FormShow(Sender);
+    // A count has no partner, staff member or tax rate.
+    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelItembh, DBEditItembh, DBEditItemmc, QmLabelYwbh, DBEditYwbh,
+                                                       QmLabelTaxRate, DBEditTaxRate})
+        if (w)
+            w->hide();
+    SBillPdBill_Hint1 = GetLangText(QStringLiteral("BillPDBill_Hint1"));
+    SBillPdBill_Hint2 = GetLangText(QStringLiteral("BillPDBill_Hint2"));
+    PiQmUseCheckPad = GetOptionBool(QStringLiteral("QmUseCheckPad"), QString(), false);
+    QmBtnCheckPad->setVisible(PiQmUseCheckPad);
+    if (!PDCountExists(false) && EditPageActive())
+        QmBtnTabSwitch->click();
+}
+
+bool TBillPDBill::PDCountExists(bool RaiseIfNone)
+{
+    QString sql = QStringLiteral("SELECT IdenCol FROM PD Where BillNo='NEW'");
+    const QString first = QmApplication ? QmApplication->RgCkbh1.section(u';', 0, 0) : QString();
+    if (!first.isEmpty())
+        sql += QStringLiteral(" and Ckbh=") + SQLQuote(first);
+    const bool found = OpenSQL(sql) >= 1;
+    if (!found && RaiseIfNone)
+        RaiseMsg(QStringLiteral("BillPdBill_Valid1"));
+    return found;
+}
+
+void TBillPDBill::PDCountLink()
+{
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    TDataSetQm *count = SQLDataSets[0];
+    db::Field &guid = SqlMaster->FieldByName(QStringLiteral("PDIdenGuid"));
+    if (OpenSQL(QStringLiteral("Select IdenGuid, NDate FROM PD Where BillNo='NEW' and Ckbh=:P1"),
+                {SqlMaster->GetFieldValue(QStringLiteral("Ckbh"))}, count)
+        != 1) {
+        guid.clear();
+        return;
+    }
+    const db::Variant id = count->GetFieldValue(QStringLiteral("IdenGuid"));
+    const db::Variant when = count->GetFieldValue(QStringLiteral("NDate"));
+    if (guid.asString() != id.toString())
+        guid.setValue(id);
+    db::Field &date = SqlMaster->FieldByName(QStringLiteral("NDate"));
+    if (date.value() != when)
+        date.setValue(when);
+}
+
+void TBillPDBill::QmBtnNewBillClick(QObject *Sender)
+{
+    PDCountExists(true);
+    TQmBillStock::QmBtnNewBillClick(Sender);
+}
+
+void TBillPDBill::QmBtnTabSwitchClick(QObject *Sender)
+{
+    if (!EditPageActive() && SqlMaster->Active() && SqlMaster->IsEmpty())
+        PDCountExists(true);
+    TQmBillStock::QmBtnTabSwitchClick(Sender);
+}
+
+void TBillPDBill::SqlMasterNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterNewRecord(DataSet);
+    // The default warehouse, else the first warehouse being counted.
+    if (OpenSQL(QLatin1String(kCountOfWarehouse), {DataSet.FieldByName(QStringLiteral("Ckbh")).value()}) < 1
+        && OpenSQL(QStringLiteral("Select TOP 1 Ckbh From PD Where IsPdEnd=0 ")) > 0)
+        DataSet.FieldByName(QStringLiteral("Ckbh")).setValue(SQLDataSets[0]->GetFieldValue(QStringLiteral("Ckbh")));
+    DataSet.FieldByName(QStringLiteral("PdBillNo")).setValue(QStringLiteral("NEW"));
+    PDCountLink();
+}
+
+void TBillPDBill::DBEditCkbhEditButtons0Click(QObject *Sender)
+{
+    // The lines were compared with the record of the warehouse they were counted in.
+    if (SqlDetail->Active() && !SqlDetail->IsEmpty())
+        return;
+    TQmBillStock::DBEditCkbhEditButtons0Click(Sender);
+    PDCountLink();
+}
+
+void TBillPDBill::QmBtnSaveClick(QObject *Sender)
+{
+    PostPendingEdits();
+    // A posted header keeps '' where no count was linked.
+    if (const db::Field &count = SqlMaster->FieldByName(QStringLiteral("PDIdenGuid")); count.isNull() || count.asString().isEmpty())
+        RaiseMsg(QStringLiteral("数据有误,无法保存!"));
+    TQmBillStock::QmBtnSaveClick(Sender);
+}
+
+void TBillPDBill::BillEventBillMasterSum(QObject *)
+{
+    // The count bill keeps no header totals.
+}
+
+void TBillPDBill::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailAfterOpen(DataSet);
+    if (!Features().FCalcQtyMustPositive)
+        return;
+    for (const char *name : {"S_SLUnit", "S_SL"})
+        if (db::Field *f = DataSet.FindField(QLatin1String(name)); f && !f->validChars().contains(u'-'))
+            f->setValidChars(f->validChars() + u'-');
+}
+
+void TBillPDBill::SqlDetailNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailNewRecord(DataSet);
+    for (const char *name : {"S_SLUnit", "S_SL"}) {
+        db::Field &f = DataSet.FieldByName(QLatin1String(name));
+        const db::FieldEventSuspend quiet(f);
+        f.setValue(0);
+    }
+}
+
+void TBillPDBill::SqlDetailFieldChange(db::Field &Sender)
+{
+    TQmBillStock::SqlDetailFieldChange(Sender);
+    if (Sender.fieldName().compare(QLatin1String("Scpc"), Qt::CaseInsensitive) == 0)
+        readBookStock();
+    calcLoss();
+}
+
+void TBillPDBill::readBookStock()
+{
+    TDataSetQm *D = SqlDetail;
+    TDataSetQm *book = SQLDataSets[0];
+    const int rows = OpenSQL(QStringLiteral("SELECT Ckbh, Hpbh, Scpc, Scpc2, S_KCPie, S_KCSL, D_Cost_Price, J_KCJE FROM PDInvenMx "
+                                            "Where BillGuid=:P1 and Ckbh=:P2 and Hpbh=:P3 and Scpc=:P4 and Scpc2=:P5"),
+                             {SqlMaster->GetFieldValue(QStringLiteral("PDIdenGuid")), D->GetFieldValue(QStringLiteral("Ckbh")),
+                              D->GetFieldValue(QStringLiteral("Hpbh")), D->FieldByName(QStringLiteral("Scpc")).asString(),
+                              D->FieldByName(QStringLiteral("Scpc2")).asString()},
+                             book);
+    const db::SlotSuspend<db::FieldNotify> quiet(D->OnFieldChange);
+    if (rows == 1) {
+        D->FieldByName(QStringLiteral("S_KCSL")).setValue(book->GetFieldValue(QStringLiteral("S_KCSL")));
+        D->FieldByName(QStringLiteral("S_KCPie")).setValue(book->GetFieldValue(QStringLiteral("S_KCPie")));
+        D->FieldByName(QStringLiteral("D_COST_PRICE")).setValue(book->GetFieldValue(QStringLiteral("D_Cost_Price")));
+        D->FieldByName(QStringLiteral("J_KCJE")).setValue(book->GetFieldValue(QStringLiteral("J_KCJE")));
+        if (!DBCheckBoxZero->isChecked()) {
+            const double rate = D->FieldByName(QStringLiteral("HpUnitRate")).asFloat();
+            const double qty = book->FieldByName(QStringLiteral("S_KCSL")).asFloat();
+            D->FieldByName(QStringLiteral("S_SL")).setValue(qty);
+            D->FieldByName(QStringLiteral("S_SLUnit")).setValue(rate > 0 ? qty / rate : qty);
+            D->FieldByName(QStringLiteral("S_Pie")).setValue(book->GetFieldValue(QStringLiteral("S_KCPie")));
+        }
+    } else {
+        for (const char *name : {"S_KCSL", "S_KCPie", "S_SLUnit", "S_SL", "S_Pie"})
+            D->FieldByName(QLatin1String(name)).setValue(0);
+    }
+    book->Close();
+    calcLoss();
+}
+
+void TBillPDBill::calcLoss()
+{
+    TDataSetQm *D = SqlDetail;
+    if (D->State() != db::DataSetState::Edit && D->State() != db::DataSetState::Insert)
+        return;
+    const double qty = D->FieldByName(QStringLiteral("S_SL")).asFloat();
+    const double loss = qty - D->FieldByName(QStringLiteral("S_KCSL")).asFloat();
+    const double cost = D->FieldByName(QStringLiteral("D_COST_PRICE")).asFloat();
+    const db::SlotSuspend<db::FieldNotify> quiet(D->OnFieldChange);
+    D->FieldByName(QStringLiteral("S_SLLoss")).setValue(loss);
+    D->FieldByName(QStringLiteral("S_PieLoss"))
+        .setValue(D->FieldByName(QStringLiteral("S_Pie")).asFloat() - D->FieldByName(QStringLiteral("S_KCPie")).asFloat());
+    D->FieldByName(QStringLiteral("J_JEPD")).setValue(D->RoundField(QStringLiteral("J_JEPD"), qty * cost));
+    D->FieldByName(QStringLiteral("J_JELoss")).setValue(D->RoundField(QStringLiteral("J_JELoss"), cost * loss));
+}
+
+void TBillPDBill::SqlRagBeforePost(db::DataSet &DataSet)
+{
+    if (!DataSet.ControlsDisabled()) {
+        TDataSetQm *book = SQLDataSets[0];
+        const bool one = OpenSQL(QStringLiteral("SELECT S_KCSL FROM PDInvenRag Where BillGuid=:P0 and Ckbh=:P1 and Hpbh=:P2 and "
+                                                "ColorBh=:P3 and SizeBh=:P4"),
+                                 {SqlMaster->GetFieldValue(QStringLiteral("PDIdenGuid")), DataSet.FieldByName(QStringLiteral("Ckbh")).value(),
+                                  DataSet.FieldByName(QStringLiteral("Hpbh")).value(), DataSet.FieldByName(QStringLiteral("ColorBh")).value(),
+                                  DataSet.FieldByName(QStringLiteral("SizeBh")).value()},
+                                 book)
+                         == 1;
+        DataSet.FieldByName(QStringLiteral("S_KCSL")).setValue(one ? book->GetFieldValue(QStringLiteral("S_KCSL")) : db::Variant(0));
+    }
+    DataSet.FieldByName(QStringLiteral("S_SLLoss"))
+        .setValue(DataSet.FieldByName(QStringLiteral("S_SL")).asFloat() - DataSet.FieldByName(QStringLiteral("S_KCSL")).asFloat());
+}
+
+bool TBillPDBill::alreadyCounted(const QString &hpbh)
+{
+    bool counted = false;
+    if (QmSelectBoxDetail->IsMultiAsk) {
+        TDataSetQm *other = SQLDataSets[0];
+        if (OpenSQL(QStringLiteral("SELECT PDBill.BillNo, PDBillMx.Hpbh, PDBillMx.S_SL FROM PDBillMx JOIN PDBill ON "
+                                   "PDBillMx.BillGuid=PDBill.IdenGuid Where PDBill.PDIdenGuid=:P1 and PDBill.IdenGuid<>:P2 and "
+                                   "PDBillMx.Hpbh=:P3"),
+                    {SqlMaster->GetFieldValue(QStringLiteral("PDIdenGuid")), SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")), hpbh},
+                    other)
+            > 0) {
+            counted = true;
+            QString message = FormatStr(SBillPdBill_Hint1, {hpbh}) + QStringLiteral("\r\n");
+            for (other->First(); !other->Eof(); other->Next())
+                message += FormatStr(SBillPdBill_Hint2, {text(*other, "BillNo"), other->FieldByName(QStringLiteral("S_SL")).asFloat()})
+                           + QStringLiteral("\r\n");
+            MsgBox(QStringLiteral("@") + message, ui::MB_ICONERROR);
+        }
+    }
+    readBookStock();
+    if (!counted && SclDetail->Active() && SclDetail->Locate(QStringLiteral("Hpbh"), db::Variant(hpbh)))
+        counted = SclDetail->GetFieldValue(QStringLiteral("IdenGuid")) != SqlDetail->GetFieldValue(QStringLiteral("IdenGuid"));
+    return counted;
+}
+
+void TBillPDBill::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text)
+{
+    TQmBillStock::QmSelectBoxDetailSetTextAfter(Sender, Text);
+    const QString hpbh = SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString();
+    if (hpbh.isEmpty())
+        return;
+    if (alreadyCounted(hpbh) || SQLScpc->Active())
+        return;
+    const db::Field *byBatch = SqlDetail->FindField(QStringLiteral("IsScpc"));
+    if (DBCheckBoxScpc->isChecked() || (byBatch && byBatch->asBoolean()))
+        appendBatches();
+}
+
+void TBillPDBill::appendBatches()
+{
+    TDataSetQm *D = SqlDetail;
+    QmSelectBoxDetail->IsMultiAsk = false;
+    OpenSQL(QStringLiteral("SELECT Hpbh, Scpc, Scpc2, SCDate, BZDate, D_Cost_Price, J_KCJE FROM PDInvenMx WHERE BillGuid=:P0 and "
+                           "Ckbh=:Ckbh and Hpbh=:Hpbh and (Scpc<>'' or Scpc2<>'') and (S_KCSL<>0 OR S_KCPie<>0) "),
+            {SqlMaster->GetFieldValue(QStringLiteral("PDIdenGuid")), D->GetFieldValue(QStringLiteral("Ckbh")),
+             D->GetFieldValue(QStringLiteral("Hpbh"))},
+            SQLScpc);
+    for (SQLScpc->First(); !SQLScpc->Eof(); SQLScpc->Next()) {
+        D->Append();
+        D->FieldByName(QStringLiteral("Hpbh")).setText(text(*SQLScpc, "Hpbh"));
+        D->FieldByName(QStringLiteral("Scpc")).setValue(SQLScpc->GetFieldValue(QStringLiteral("Scpc")));
+        D->FieldByName(QStringLiteral("Scpc2")).setValue(SQLScpc->GetFieldValue(QStringLiteral("Scpc2")));
+        D->FieldByName(QStringLiteral("D_COST_PRICE")).setValue(SQLScpc->GetFieldValue(QStringLiteral("D_Cost_Price")));
+        if (DBCheckBoxZero->isChecked()) {
+            if (D->State() == db::DataSetState::Browse)
+                D->Edit();
+            D->FieldByName(QStringLiteral("S_SLUnit")).setValue(0);
+        }
+    }
+    QmSelectBoxDetail->IsMultiAsk = !QmApplication || QmApplication->PiQmBillMultiHpbhWarn != 1;
+    SQLScpc->Close();
+}
+
+void TBillPDBill::QmBtn1Click(QObject *)
+{
+    TQmQueryExp expression;
+    TDataSetQm filter(nullptr, QStringLiteral("PdmxNotFilter"));
+    expression.StruFilter = &filter;
+    OpenSQL(QStringLiteral("SELECT * FROM QmDBSetQuery Where DBName=:P1 and Col_Projectname ='Default'"), {QStringLiteral("QYPDMXNOT")},
+            &filter);
+    const QString countNo = SqlMaster->FieldByName(QStringLiteral("PdBillNo")).asString();
+    if (filter.Locate(QStringLiteral("Col_Field"), db::Variant(QStringLiteral("PD.BillNo")))) {
+        filter.Edit();
+        filter.FieldByName(QStringLiteral("Col_Text")).setValue(countNo.isEmpty() ? QStringLiteral("NEW") : countNo);
+        filter.FieldByName(QStringLiteral("Col_Value")).setValue(QString());
+        filter.Post();
+    }
+    if (filter.Locate(QStringLiteral("Col_Field"), db::Variant(QStringLiteral("PDInvenMx.Ckbh")))) {
+        filter.Edit();
+        filter.FieldByName(QStringLiteral("Col_Text")).setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckmc")));
+        filter.FieldByName(QStringLiteral("Col_Value")).setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckbh")));
+        filter.Post();
+    }
+    QmQueryByName(QStringLiteral("QYPDMXNOT"), &expression, 6);
+}
+
+void TBillPDBill::QmBtnCheckPadClick(QObject *)
+{
+    // The shared operation that receives the terminal's file into the lines.
+    if (PopupOperation)
+        for (QAction *a : PopupOperation->findChildren<QAction *>(QStringLiteral("NBillImport3")))
+            return a->trigger();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "documents/QmBillStockFr.h"
+
+#include <memory>
+
+class QCheckBox;
+class TDataSetQm;
+class TQmBtn;
+
+// "库存盘点单": what the warehouse staff counted during a running stock count
+// of one warehouse. Each line compares the counted quantity with the book
+// stock recorded when the count was started and keeps the gain or loss; the
+// bill moves no stock itself: ending the count in the console applies it.
+class TBillPDBill : public TQmBillStock
+{
+    Q_OBJECT
+public:
+    explicit TBillPDBill(QWidget *owner = nullptr);
+    ~TBillPDBill() override;
+
+    TDBEditQm *DBEditQm4 = nullptr;
+    QCheckBox *DBCheckBoxZero = nullptr;
+    QCheckBox *DBCheckBoxScpc = nullptr;
+    TQmBtn *QmBtnCheckPad = nullptr;
+    TQmBtn *QmBtn1 = nullptr;
+    // The batches of an article in the count's record, while they are appended.
+    TDataSetQm *SQLScpc = nullptr;
+
+    bool PiQmUseCheckPad = false;
+    QString SBillPdBill_Hint1;
+    QString SBillPdBill_Hint2;
+
+    void FormCreate(QObject *Sender) override;
+    void FormShow(QObject *Sender) override;
+    void QmBtnNewBillClick(QObject *Sender) override;
+    void QmBtnTabSwitchClick(QObject *Sender) override;
+    void SqlMasterNewRecord(db::DataSet &DataSet) override;
+    void DBEditCkbhEditButtons0Click(QObject *Sender) override;
+    void QmBtnSaveClick(QObject *Sender) override;
+    void BillEventBillMasterSum(QObject *Sender) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
+    void SqlDetailNewRecord(db::DataSet &DataSet) override;
+    void SqlDetailFieldChange(db::Field &Sender) override;
+    virtual void SqlRagBeforePost(db::DataSet &DataSet);
+    void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text) override;
+    virtual void QmBtn1Click(QObject *Sender);
+    virtual void QmBtnCheckPadClick(QObject *Sender);
+
+    // Whether a count is open (for a user kept to warehouses: in the first of
+    // them); with RaiseIfNone, none is an error.
+    bool PDCountExists(bool RaiseIfNone);
+    // The header follows the open count of its warehouse: its count and time,
+    // none when the warehouse has no open count.
+    void PDCountLink();
+
+protected:
+    void SetupUi() override;
+
+private:
+    // The line takes its book figures from the count's record.
+    void readBookStock();
+    // Gain or loss of the line in quantity, pieces and cost.
+    void calcLoss();
+    // Whether the article stands on another count bill of the count (then
+    // the clerk is told where) or on another line of this bill.
+    bool alreadyCounted(const QString &hpbh);
+    void appendBatches();
+};

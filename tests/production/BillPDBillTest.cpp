@@ -1,0 +1,153 @@
+// The stock count bill on a real larksrv with the demo firm's running count
+// of the shop (CK03, started 2026-12-14 08:00 by SYSTEM, HP001 and HP005
+// already on a count bill): a bill entered through its command takes the
+// count, its lines read the book stock recorded for the count, it is saved
+// and audited without moving stock, and ending the count moves the stock by
+// its losses.
+
+#include "ProductionSupport.h"
+
+#include "core/QmFormClasses.h"
+#include "production/BillPDBillFr.h"
+#include "production/BillPDConFr.h"
+
+#include <QCheckBox>
+
+using namespace prodtest;
+
+namespace {
+
+const char *const kCount = "{C592CA60-762E-5001-BDA8-2398CA330665}";
+
+class CountBillServer : public ProductionServer
+{
+protected:
+    TBillPDBill *newBill()
+    {
+        TBillPDBill *bill = open<TBillPDBill>("NBillPdBill", "BillPDBILL");
+        if (bill && bill->SqlMaster->State() == db::DataSetState::Browse)
+            bill->QmBtnNewBillClick(bill->QmBtnNewBill);
+        return bill;
+    }
+
+    static double shopStock(const char *goods)
+    {
+        return value(QStringLiteral("SELECT coalesce(sum(S_KCSL), 0) AS V FROM Inventory WHERE Ckbh='CK03' AND Hpbh=:P1"),
+                     {QString::fromLatin1(goods)});
+    }
+};
+
+}  // namespace
+
+TEST_F(CountBillServer, ACountedBillIsSavedAuditedAndEndingItsCountMovesTheStock)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillPDBill *bill = newBill();
+    ASSERT_NE(bill, nullptr);
+    EXPECT_EQ(bill->Caption(), QStringLiteral("库存盘点单"));
+    TDataSetQm *M = bill->SqlMaster;
+    TDataSetQm *D = bill->SqlDetail;
+    // The main warehouse is not being counted: the bill takes the shop's count.
+    EXPECT_EQ(M->FieldByName(QStringLiteral("Ckbh")).asString(), QStringLiteral("CK03"));
+    EXPECT_EQ(M->FieldByName(QStringLiteral("PdBillNo")).asString(), QStringLiteral("NEW"));
+    EXPECT_EQ(M->FieldByName(QStringLiteral("PDIdenGuid")).asString(), QLatin1String(kCount));
+    EXPECT_TRUE(M->FieldByName(QStringLiteral("NDate")).asString().startsWith(QStringLiteral("2026-12-14 08:00")))
+        << M->FieldByName(QStringLiteral("NDate")).asString().toStdString();
+
+    D->Append();
+    D->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("HP009"));
+    EXPECT_DOUBLE_EQ(num(*D, "S_KCSL"), 48);
+    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 48) << "counted as the book until the clerk types the count";
+    EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), 0);
+    // The count typed in the line's unit.
+    D->FieldByName(QStringLiteral("S_SLUnit")).setValue(45 / num(*D, "HpUnitRate"));
+    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 45);
+    EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), -3);
+    EXPECT_DOUBLE_EQ(num(*D, "J_JEPD"), 207);
+    EXPECT_DOUBLE_EQ(num(*D, "J_JELoss"), -13.8);
+    D->Post();
+
+    const double hp009 = shopStock("HP009"), hp001 = shopStock("HP001");
+    bill->QmBtnSave->click();
+    const QString no = M->FieldByName(QStringLiteral("BillNo")).asString();
+    ASSERT_TRUE(no.startsWith(QStringLiteral("PD"))) << no.toStdString() << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT sum(m.S_SLLoss) AS V FROM PDBillMx m JOIN PDBill b ON b.IdenGuid=m.BillGuid "
+                                   "WHERE b.BillNo=:P1 AND b.PDIdenGuid=:P2 AND m.Hpbh='HP009' AND m.J_JELoss=-13.8"),
+                    {no, QString::fromLatin1(kCount)}),
+              -3);
+    bill->QmBtnAuditing->click();
+    EXPECT_NE(value(QStringLiteral("SELECT IsAuditing AS V FROM PDBill WHERE BillNo=:P1"), {no}), 0);
+    EXPECT_DOUBLE_EQ(shopStock("HP009"), hp009) << "a count bill moves no stock";
+
+    const TFormClass *cls = FindFormClass(QStringLiteral("TBillPDCon"));
+    ASSERT_NE(cls, nullptr);
+    std::unique_ptr<TBillPDCon> console(qobject_cast<TBillPDCon *>(CreateFormOfClass(*cls, nullptr)));
+    ASSERT_NE(console, nullptr);
+    ASSERT_EQ(billtest::Raised([&] { console->QmBtnPdEndClick(console->QmBtnPdEnd); }), QString());
+    EXPECT_DOUBLE_EQ(shopStock("HP009"), hp009 - 3);
+    EXPECT_DOUBLE_EQ(shopStock("HP001"), hp001 - 1);
+}
+
+TEST_F(CountBillServer, LinesReadTheBookStockOfTheCount)
+{
+    struct Case
+    {
+        const char *name;
+        const char *goods;
+        bool countedZero;
+        const char *batch;  // typed after the goods; nullptr: none
+        double book, counted, loss;
+        bool toldElsewhere;
+    };
+    const Case cases[] = {
+        {"goods of the record count as their book stock", "HP009", false, nullptr, 48, 48, 0, false},
+        {"counted as zero, the whole book stock is a loss", "HP009", true, nullptr, 48, 0, -48, false},
+        {"a batch the record does not hold counts from nothing", "HP009", false, "B1", 0, 0, 0, false},
+        {"goods outside the record count from nothing", "HP002", false, nullptr, 0, 0, 0, false},
+        {"goods on another bill of the count are pointed out and kept", "HP001", false, nullptr, 168, 168, 0, true},
+    };
+    billtest::BoxAnswers boxes(ui::IDOK);
+    TBillPDBill *bill = newBill();
+    ASSERT_NE(bill, nullptr);
+    TDataSetQm *D = bill->SqlDetail;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.texts.clear();
+        bill->DBCheckBoxZero->setChecked(c.countedZero);
+        D->Append();
+        D->FieldByName(QStringLiteral("Hpbh")).setText(QLatin1String(c.goods));
+        if (c.batch)
+            D->FieldByName(QStringLiteral("Scpc")).setValue(QString::fromLatin1(c.batch));
+        EXPECT_EQ(D->FieldByName(QStringLiteral("Hpbh")).asString(), QLatin1String(c.goods)) << boxes.texts.join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(num(*D, "S_KCSL"), c.book);
+        EXPECT_DOUBLE_EQ(num(*D, "S_SL"), c.counted);
+        EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), c.loss);
+        EXPECT_EQ(!boxes.texts.isEmpty() && boxes.texts.first().contains(QLatin1String(c.goods)), c.toldElsewhere)
+            << boxes.texts.join(u'|').toStdString();
+        // Typing the goods posts the new line; the next case starts without it.
+        D->Cancel();
+        while (!D->IsEmpty())
+            D->Delete();
+    }
+}
+
+TEST_F(CountBillServer, WithoutAnOpenCountNoBillIsMadeOrSaved)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillPDBill *bill = newBill();
+    ASSERT_NE(bill, nullptr);
+    TDataSetQm *M = bill->SqlMaster;
+    // A warehouse without a running count: the bill is not linked and not saved.
+    bill->SetHeaderWarehouse(QStringLiteral("CK01"));
+    bill->PDCountLink();
+    EXPECT_TRUE(M->FieldByName(QStringLiteral("PDIdenGuid")).isNull());
+    const double bills = value(QStringLiteral("SELECT count(*) AS V FROM PDBill"));
+    EXPECT_EQ(billtest::Raised([&] { bill->QmBtnSaveClick(bill->QmBtnSave); }), QStringLiteral("数据有误,无法保存!"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PDBill")), bills);
+    M->Cancel();
+
+    // No count running at all: no new bill.
+    ExecSQL(QStringLiteral("UPDATE PD SET BillNo='PD0001', IsPdEnd=1"));
+    EXPECT_FALSE(bill->PDCountExists(false));
+    EXPECT_EQ(billtest::Raised([&] { bill->QmBtnNewBillClick(bill->QmBtnNewBill); }), GetLangText(QStringLiteral("BillPdBill_Valid1")));
+}
