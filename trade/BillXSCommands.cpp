@@ -185,6 +185,7 @@ void TBillXS::DBGridQm1DblClick(QObject *Sender)
 void TBillXS::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailAfterScroll(DataSet);
+    LockLinkedLineColumns();
     grid::GridColumn *c = LineColumn(QStringLiteral("BZ_XSMX2"));
     if (!c || !SqlDetail->FindField(QStringLiteral("BZ_Hpdan")) || SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString().isEmpty())
         return;

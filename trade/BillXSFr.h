@@ -199,7 +199,8 @@ public:
     void SqlRagNewRecord(db::DataSet &DataSet) override;
     virtual void SqlRagBeforePost(db::DataSet &DataSet);
     virtual void SqlRagCrossQmRagEditGetColorSize(const QString &ColorGroup, const QString &SizeGroup);
-    void SqlDetailAfterScroll(db::DataSet &DataSet) override;
+    // A line taken from an order, a picking bill or returned keeps what it took.
+    void LockLinkedLineColumns();
     void QmBtnDeleteClick(QObject *Sender) override;
     // The source lines each link offers, and the chosen ones into lines
     // (NoQuantity: the dialog's "不导入数量"); the lines appended.

@@ -305,9 +305,8 @@ void TBillXS::SqlRagCrossQmRagEditGetColorSize(const QString &ColorGroup, const 
             {line, ColorGroup}, SQLDataSets[2]);
 }
 
-void TBillXS::SqlDetailAfterScroll(db::DataSet &DataSet)
+void TBillXS::LockLinkedLineColumns()
 {
-    TQmBillStock::SqlDetailAfterScroll(DataSet);
     if (!SqlDetail->Active() || !DBGridQm1)
         return;
     auto listed = [this](const char *f) { return FPower && InSemicolonList(FPower->acReadOnlyMx, QLatin1String(f)); };

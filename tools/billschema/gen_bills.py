@@ -300,6 +300,15 @@ STOCK7 = [
                       num('S_PieLoss', Q), num('J_JEPD'), num('J_JELoss')], rag=True,
         rag_extra=[num('S_KCSL', Q), num('S_SLLoss', Q)], post=posting('BillPDBILL', 'Count')),
 ]
+# The goods' price columns a price adjustment line carries: the current
+# price P, the new price P+"NEW" and the new price in percent of the current
+# one "ZK"+P.
+ADJ_PRICES = ['D_JH', 'D_SJ0', 'D_SJ1', 'D_SJ2', 'D_SJ3', 'D_SJ4', 'D_SJMember', 'D_SJDN', 'D_SJUP']
+FAMILIES.append(family('HPPriceADJ', '货品价格调整单', HEADER + [txt('ItemBh', 30)] + TAX + [
+    txt('BZ_HPPriceADJ', 200)],
+    LINE + [num('HpUnitRate', Q)] + [c for p in ADJ_PRICES for c in (num(p, P), num(p + 'NEW', P), num('ZK' + p, R))]
+    + [txt('BZ_HPPriceADJMx', 200)],
+    post=posting('BillHPPriceADJ')))
 TRADE = list(FAMILIES)
 FAMILIES += STOCK7
 
@@ -347,15 +356,6 @@ PRODUCTION = [
                                num('S_SLDrawDiff', Q), txt('BZ_PDMachiningMx', 200)], rag=True,
         rag_extra=[num('s_slFin', Q), num('S_SLUnf', Q), txt('LinkOrderNo', 30), guid('LinkOrderGuid')]),
 ]
-# The goods' price columns a price adjustment line carries: the current
-# price P, the new price P+"NEW" and the new price in percent of the current
-# one "ZK"+P.
-ADJ_PRICES = ['D_JH', 'D_SJ0', 'D_SJ1', 'D_SJ2', 'D_SJ3', 'D_SJ4', 'D_SJMember', 'D_SJDN', 'D_SJUP']
-FAMILIES.append(family('HPPriceADJ', '货品价格调整单', HEADER + [txt('ItemBh', 30)] + TAX + [
-    txt('BZ_HPPriceADJ', 200)],
-    LINE + [num('HpUnitRate', Q)] + [c for p in ADJ_PRICES for c in (num(p, P), num(p + 'NEW', P), num('ZK' + p, R))]
-    + [txt('BZ_HPPriceADJMx', 200)],
-    post=posting('BillHPPriceADJ')))
 
 
 def table(name, cols, comment=None):

@@ -20,11 +20,14 @@ CREATE TABLE KhdanCont (
 );
 CREATE INDEX KhdanCont_Parent ON KhdanCont (ParentGuid);
 
+-- The delivery addresses beyond the one on the record; the sales bills offer
+-- them by code (GetKhdanAddr).
 CREATE TABLE KhdanAddr (
     LinkGuid uniqueidentifier NOT NULL,
     addrBh nvarchar(20) NOT NULL DEFAULT '',
     Lxr nvarchar(50) NOT NULL DEFAULT '',
     Tel nvarchar(50) NOT NULL DEFAULT '',
+    Fax nvarchar(50) NOT NULL DEFAULT '',
     SJ nvarchar(50) NOT NULL DEFAULT '',
     Address nvarchar(200) NOT NULL DEFAULT '',
     DefaID bit NOT NULL DEFAULT 0,
@@ -32,7 +35,7 @@ CREATE TABLE KhdanAddr (
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
-CREATE INDEX KhdanAddr_Link ON KhdanAddr (LinkGuid);
+CREATE INDEX KhdanAddr_Link ON KhdanAddr (LinkGuid, addrBh);
 
 -- CareState 0 planned, 1 done.
 CREATE TABLE KhdanCare (

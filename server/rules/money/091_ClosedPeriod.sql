@@ -48,6 +48,8 @@ SELECT 'WasteBook' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM Wa
 UNION ALL
 SELECT 'WasteBookGys' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM WasteBookGys
 UNION ALL
+SELECT 'HPPriceADJ' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM HPPriceADJ
+UNION ALL
 SELECT 'ZZ' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM ZZ
 UNION ALL
 SELECT 'CF' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM CF
@@ -58,9 +60,7 @@ SELECT 'IvBorrowIn' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM I
 UNION ALL
 SELECT 'PdAdjustPrice' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PdAdjustPrice
 UNION ALL
-SELECT 'PDBill' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PDBill
-UNION ALL
-SELECT 'HPPriceADJ' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM HPPriceADJ;
+SELECT 'PDBill' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PDBill;
 
 CREATE TRIGGER XS_closed_move BEFORE UPDATE OF NDate ON XS
 WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
@@ -338,6 +338,18 @@ BEGIN
     SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
 END;
 
+CREATE TRIGGER HPPriceADJ_closed_move BEFORE UPDATE OF NDate ON HPPriceADJ
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER HPPriceADJ_closed_delete BEFORE DELETE ON HPPriceADJ
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
 CREATE TRIGGER ZZ_closed_move BEFORE UPDATE OF NDate ON ZZ
 WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
 BEGIN
@@ -405,18 +417,6 @@ BEGIN
 END;
 
 CREATE TRIGGER PDBill_closed_delete BEFORE DELETE ON PDBill
-WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
-BEGIN
-    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
-END;
-
-CREATE TRIGGER HPPriceADJ_closed_move BEFORE UPDATE OF NDate ON HPPriceADJ
-WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
-BEGIN
-    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
-END;
-
-CREATE TRIGGER HPPriceADJ_closed_delete BEFORE DELETE ON HPPriceADJ
 WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
 BEGIN
     SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');

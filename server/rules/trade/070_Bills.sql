@@ -3573,3 +3573,121 @@ CREATE TRIGGER WasteBookGysMx_touch_delete AFTER DELETE ON WasteBookGysMx
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('WasteBookGys', old.BillGuid);
 END;
+
+-- 货品价格调整单: header
+CREATE TABLE HPPriceADJ (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    TaxType int NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    BZ_HPPriceADJ nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX HPPriceADJ_BillNo ON HPPriceADJ (BillNo);
+
+CREATE INDEX HPPriceADJ_NDate ON HPPriceADJ (NDate);
+
+CREATE INDEX HPPriceADJ_Open ON HPPriceADJ (IdenGuid) WHERE ISOK = 0;
+
+CREATE TRIGGER HPPriceADJ_touch_insert AFTER INSERT ON HPPriceADJ
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('HPPriceADJ', new.IdenGuid);
+END;
+
+CREATE TRIGGER HPPriceADJ_touch_update AFTER UPDATE ON HPPriceADJ
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('HPPriceADJ', new.IdenGuid);
+END;
+
+CREATE TRIGGER HPPriceADJ_touch_delete AFTER DELETE ON HPPriceADJ
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('HPPriceADJ', old.IdenGuid);
+END;
+
+CREATE TABLE HPPriceADJMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    D_JH numeric(18,4) NOT NULL DEFAULT 0,
+    D_JHNEW numeric(18,4) NOT NULL DEFAULT 0,
+    ZKD_JH numeric(18,2) NOT NULL DEFAULT 0,
+    D_SJ0 numeric(18,4) NOT NULL DEFAULT 0,
+    D_SJ0NEW numeric(18,4) NOT NULL DEFAULT 0,
+    ZKD_SJ0 numeric(18,2) NOT NULL DEFAULT 0,
+    D_SJ1 numeric(18,4) NOT NULL DEFAULT 0,
+    D_SJ1NEW numeric(18,4) NOT NULL DEFAULT 0,
+    ZKD_SJ1 numeric(18,2) NOT NULL DEFAULT 0,
+    D_SJ2 numeric(18,4) NOT NULL DEFAULT 0,
+    D_SJ2NEW numeric(18,4) NOT NULL DEFAULT 0,
+    ZKD_SJ2 numeric(18,2) NOT NULL DEFAULT 0,
+    D_SJ3 numeric(18,4) NOT NULL DEFAULT 0,
+    D_SJ3NEW numeric(18,4) NOT NULL DEFAULT 0,
+    ZKD_SJ3 numeric(18,2) NOT NULL DEFAULT 0,
+    D_SJ4 numeric(18,4) NOT NULL DEFAULT 0,
+    D_SJ4NEW numeric(18,4) NOT NULL DEFAULT 0,
+    ZKD_SJ4 numeric(18,2) NOT NULL DEFAULT 0,
+    D_SJMember numeric(18,4) NOT NULL DEFAULT 0,
+    D_SJMemberNEW numeric(18,4) NOT NULL DEFAULT 0,
+    ZKD_SJMember numeric(18,2) NOT NULL DEFAULT 0,
+    D_SJDN numeric(18,4) NOT NULL DEFAULT 0,
+    D_SJDNNEW numeric(18,4) NOT NULL DEFAULT 0,
+    ZKD_SJDN numeric(18,2) NOT NULL DEFAULT 0,
+    D_SJUP numeric(18,4) NOT NULL DEFAULT 0,
+    D_SJUPNEW numeric(18,4) NOT NULL DEFAULT 0,
+    ZKD_SJUP numeric(18,2) NOT NULL DEFAULT 0,
+    BZ_HPPriceADJMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX HPPriceADJMx_BillGuid ON HPPriceADJMx (BillGuid);
+
+CREATE INDEX HPPriceADJMx_Hpbh ON HPPriceADJMx (Hpbh, Ckbh);
+
+CREATE TRIGGER HPPriceADJMx_touch_insert AFTER INSERT ON HPPriceADJMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('HPPriceADJ', new.BillGuid);
+END;
+
+CREATE TRIGGER HPPriceADJMx_touch_update AFTER UPDATE ON HPPriceADJMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('HPPriceADJ', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('HPPriceADJ', old.BillGuid);
+END;
+
+CREATE TRIGGER HPPriceADJMx_touch_delete AFTER DELETE ON HPPriceADJMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('HPPriceADJ', old.BillGuid);
+END;
