@@ -20,7 +20,7 @@ protected:
     static double orderTasked(const char *product)
     {
         return value(QStringLiteral("SELECT m.S_PDMachSL AS V FROM XSOrderMx m JOIN XSOrder o ON o.IdenGuid=m.BillGuid "
-                                    "WHERE o.BillNo='XD202612100001' AND m.Hpbh=:P1"),
+                                    "WHERE o.BillNo='XD202612100002' AND m.Hpbh=:P1"),
                      {QString::fromLatin1(product)});
     }
 
@@ -32,7 +32,7 @@ protected:
             return nullptr;
         salestest::typeInto(task->DBEditCustomer, QStringLiteral("K001"));
         TDataSetQm rows(nullptr, QStringLiteral("OrderRows"));
-        selection(rows, "PDMachiningSelectXSOrder", QStringLiteral("XSOrderMx.Hpbh='HP155' and XSOrder.BillNo='XD202612100001'"));
+        selection(rows, "PDMachiningSelectXSOrder", QStringLiteral("XSOrderMx.Hpbh='HP155' and XSOrder.BillNo='XD202612100002'"));
         EXPECT_EQ(rows.RecordCount(), 1);
         task->TakeOrderLine(rows);
         return task;
@@ -60,7 +60,7 @@ TEST_F(TaskServer, ATaskFromAnOrderTakesTheDefaultBillAndRouting)
     TDataSetQm *M = task->SqlMaster;
     TDataSetQm *D = task->SqlDetail;
     EXPECT_EQ(M->FieldByName(QStringLiteral("Hpbh")).asString(), QStringLiteral("HP155"));
-    EXPECT_EQ(M->FieldByName(QStringLiteral("LinkOrderNo")).asString(), QStringLiteral("XD202612100001"));
+    EXPECT_EQ(M->FieldByName(QStringLiteral("LinkOrderNo")).asString(), QStringLiteral("XD202612100002"));
     // Twenty ordered, ten already in the workshop.
     EXPECT_DOUBLE_EQ(num(*M, "S_SLUnit"), 10);
     EXPECT_EQ(M->FieldByName(QStringLiteral("LinkBomBillNo")).asString(), QStringLiteral("BM202612010001"));

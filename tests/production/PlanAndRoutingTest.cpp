@@ -18,7 +18,7 @@ protected:
     static double orderLine(const char *field, const char *product)
     {
         return value(QStringLiteral("SELECT m.%1 AS V FROM XSOrderMx m JOIN XSOrder o ON o.IdenGuid=m.BillGuid "
-                                    "WHERE o.BillNo='XD202612100001' AND m.Hpbh=:P1")
+                                    "WHERE o.BillNo='XD202612100002' AND m.Hpbh=:P1")
                          .arg(QLatin1String(field)),
                      {QString::fromLatin1(product)});
     }
@@ -84,7 +84,7 @@ TEST_F(PlanServer, PlanLinesTakeWhatTheOrderHasNotPlanned)
     auto *plan = open<TBillCsMachProject>("NBillCsMachProject", "BillCsMachProject");
     ASSERT_NE(plan, nullptr);
     TDataSetQm rows(nullptr, QStringLiteral("OrderRows"));
-    selection(rows, "PDMachiningSelectXSOrder", QStringLiteral("XSOrder.BillNo='XD202612100001'"));
+    selection(rows, "PDMachiningSelectXSOrder", QStringLiteral("XSOrder.BillNo='XD202612100002'"));
     std::vector<db::Bookmark> all;
     for (rows.First(); !rows.Eof(); rows.Next())
         all.push_back(rows.GetBookmark());

@@ -812,7 +812,7 @@ def build_stock_bills(qc):
     for hp, (q, v) in sorted(book.items()):
         BILLS.rows('PDInvenMx').append(dict(BillGuid=count, Ckbh='CK03', Hpbh=hp, Scpc='', Scpc2='', S_KCSL=q, S_KCPie=0,
                                             D_Cost_Price=round(v / q, 4) if q else 0, J_KCJE=v))
-    counted = sorted(book)[:2]
+    counted = [hp for hp in sorted(book) if hp.startswith('HP')][:2]
     lines = []
     for i, hp in enumerate(counted):
         q, v = book[hp]

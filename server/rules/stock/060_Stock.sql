@@ -113,7 +113,7 @@ CREATE TABLE InventoryQc (
     S_KCQC numeric(18,4) NOT NULL DEFAULT 0,
     D_DJ numeric(18,4) NOT NULL DEFAULT 0,
     J_JE numeric(18,2) NOT NULL DEFAULT 0,
-    -- The stock row's figures as InventoryQcGen last read them.
+    -- The figures of the stock row as InventoryQcGen last read them.
     S_KCSL numeric(18,4) NOT NULL DEFAULT 0,
     D_Cost_Price numeric(18,4) NOT NULL DEFAULT 0,
     J_KCJE numeric(18,2) NOT NULL DEFAULT 0,

@@ -63,7 +63,7 @@ CREATE TABLE Khdan (
     Ckbh nvarchar(20) NOT NULL DEFAULT '',
     PriceTypeXS int NOT NULL DEFAULT 0,
     PriceTypeJH int NOT NULL DEFAULT 21,
-    -- Where a sales bill takes the customer's price from; 200: the price
+    -- Where a sales bill takes the price of the customer from; 200: the price
     -- level PriceTypeXS alone.
     PriceTrace int NOT NULL DEFAULT 200,
     DefaZK numeric(18,2) NOT NULL DEFAULT 0,
@@ -105,7 +105,7 @@ CREATE TABLE Khdan (
     Gender nvarchar(4) NOT NULL DEFAULT '',
     birthday datetime,
     IdenCard nvarchar(30) NOT NULL DEFAULT '',
-    -- What the member window keeps of a member beyond a customer's record.
+    -- What the member window keeps of a member beyond the customer record.
     Height nvarchar(20) NOT NULL DEFAULT '',
     Weight nvarchar(20) NOT NULL DEFAULT '',
     job nvarchar(50) NOT NULL DEFAULT '',
