@@ -44,7 +44,7 @@ double DefaultDiscount(double goods, double category, double user);
 // The current line's StopZK and default discount from its goods row.
 void TakeDefaultDiscount(TQmBillBase &bill, double userDiscount);
 
-// Below the pack factor of its specification ("1*12": 12) a line sells at the
+// Below the pack factor in the goods' model text ("1*12": 12) a line sells at the
 // goods' loose price D_SJ1 when it has one.
 void TakePackPrice(TQmBillBase &bill);
 
