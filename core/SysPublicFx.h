@@ -173,3 +173,7 @@ inline std::function<TQmForm *(const QString &DBName, QObject *QueryExp, int Pow
 inline std::function<void(int Mode)> ShowKhVipCardsOutHook;
 inline std::function<bool(const QString &CardNo, const QString &MemberName, bool AskOld)> ChangeVipPasswordHook;
 inline std::function<bool(const QString &AccName, double Amount)> ShowUniPayHook;
+// The customer contact's windows (the retail library): the care visit of a
+// sales bill (its header dataset) and the caller window of an incoming call.
+inline std::function<void(QWidget *Owner, TDataSetQm *BillHeader)> ShowKhdanCareHook;
+inline std::function<void(QWidget *Owner, const QString &CallerNumber)> ShowCallerHook;

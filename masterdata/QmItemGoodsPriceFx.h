@@ -78,7 +78,7 @@ public:
     // The chosen partner's code, '' for none.
     QString PartnerCode() const;
     // Chooses a partner as the lookup does.
-    void ChoosePartner(const QString &Code);
+    Q_INVOKABLE void ChoosePartner(const QString &Code);
 
 protected:
     void SetupUi() override;

@@ -10,6 +10,7 @@
 #include "queries/QmQuerySetFr.h"
 #include "queries/QmWarningHintFr.h"
 #include "queries/QyHpSerialFr.h"
+#include "queries/QyKhdanCareMxFr.h"
 #include "queries/QyXSOrderBOMBeShortFr.h"
 #include "queries/QyXSOrderBOMBeShortSumFr.h"
 #include "queries/SysChartFr.h"
@@ -25,10 +26,11 @@ namespace {
 std::vector<TFormClass> queryClasses()
 {
     std::vector<TFormClass> classes = {FormClassOf<TQmQueryModal>(), FormClassOf<TQmQueryEx>(), FormClassOf<TQyXSOrderBOMBeShort>(),
-                                       FormClassOf<TQyXSOrderBOMBeShortSum>()};
+                                       FormClassOf<TQyXSOrderBOMBeShortSum>(),
+                                       FormClassOf<TQyKhdanCareMx>()};
     for (const char *later : {"TQyInventoryQc", "TQyXSSUMDays", "TQyXsSumSaleType", "TQyGysYfkSum", "TQyKhYskSum",
                               "TQyXSSUMLbType", "TQyXsGroupHpTypeSum", "TQyXsAdjGroupItemSum",
-                              "TQyPdmxNot", "TQyKhdanCareMx", "TQyKhyskFlow", "TQyGysyfkFlow",
+                              "TQyPdmxNot", "TQyKhyskFlow", "TQyGysyfkFlow",
                               "TQyXsmx", "TQyAccountFlowMx", "TQyStockFlowDetail", "TBillCenter",
                               "TQyXsGroupHpTypeByNDateSum", "TQyInventoryView", "TQyPDMachiningMx", "TQYPOSPSSUMHP",
                               "TQyInventoryMx", "TQyStock"})

@@ -1,13 +1,22 @@
 #include "retail/RetailForms.h"
 
 #include "core/QmFormClasses.h"
+#include "core/QmFormFx.h"
 #include "core/SysPublicFx.h"
 #include "retail/Item_KhVIPGenFr.h"
 #include "retail/Item_KhVipCardTypeEditFr.h"
 #include "retail/Item_KhVipCardTypeFr.h"
 #include "retail/Item_KhVipCardsOutFr.h"
+#include "retail/Item_KhdanCareFr.h"
+#include "retail/Item_KhdanWarrFr.h"
+#include "retail/Item_MsgFr.h"
+#include "retail/Item_MsgSendFr.h"
+#include "retail/Item_TelAngelFr.h"
+#include "retail/Item_TelIncomingFr.h"
 #include "retail/QmCouponFr.h"
 #include "retail/QmCouponGenFr.h"
+
+#include <QComboBox>
 
 namespace {
 
@@ -15,7 +24,10 @@ std::vector<TFormClass> retailForms()
 {
     return {FormClassOf<TItem_KhVipCardType>(), FormClassOf<TItem_KhVipCardTypeEdit>(),
             FormClassOf<TItem_KhVipCardsOut>(), FormClassOf<TItem_KhVIPGen>(),
-            FormClassOf<TQmCoupon>(),           FormClassOf<TQmCouponGen>()};
+            FormClassOf<TQmCoupon>(),           FormClassOf<TQmCouponGen>(),
+            FormClassOf<TItem_Msg>(),           FormClassOf<TItem_MsgSend>(),
+            FormClassOf<TItem_TelAngel>(),      FormClassOf<TItem_TelIncoming>(),
+            FormClassOf<TItem_KhdanCare>(),     FormClassOf<TItem_KhdanWarr>()};
 }
 
 void showMemberCards(int mode)
@@ -27,16 +39,31 @@ void showMemberCards(int mode)
     }
 }
 
+// A new caller window per call, owned by the main window, left open until
+// the clerk closes it.
+void showCaller(QWidget *owner, const QString &number)
+{
+    auto *window = CreateForm(new TItem_TelAngel(owner));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->DBComboBoxCallID->setCurrentText(number);
+    window->RefreshCallInfo(number);
+    window->show();
+}
+
 }  // namespace
 
 void RegisterRetailForms()
 {
     RegisterFormClasses(retailForms());
     ShowKhVipCardsOutHook = showMemberCards;
+    ShowKhdanCareHook = ShowKhdanCare;
+    ShowCallerHook = showCaller;
 }
 
 void UnregisterRetailForms()
 {
     ShowKhVipCardsOutHook = nullptr;
+    ShowKhdanCareHook = nullptr;
+    ShowCallerHook = nullptr;
     UnregisterFormClasses(retailForms());
 }

@@ -247,7 +247,16 @@ void LarkServer::registerHandlers()
             return;
         }
         const QUuid target(to);
-        remote::Session *s = target.isNull() ? nullptr : m_rpc.findSession(target);
+        if (target.isNull()) {
+            // An operator of the sender's account set, on each session he is
+            // logged in with; one who is not logged in reads his inbox later.
+            for (remote::Session *s : m_rpc.sessions())
+                if (s->loggedIn && s->userId.compare(to, Qt::CaseInsensitive) == 0
+                    && s->accountSet.compare(c.session.accountSet, Qt::CaseInsensitive) == 0)
+                    m_rpc.postEvent(s->clientId, kAppEvent, QStringLiteral("ServerMessage"), params);
+            return;
+        }
+        remote::Session *s = m_rpc.findSession(target);
         if (!s || !s->loggedIn)
             throw Error(ErrorKind::Server, QStringLiteral("No connected session %1").arg(to));
         m_rpc.postEvent(s->clientId, kAppEvent, QStringLiteral("ServerMessage"), params);

@@ -14,6 +14,8 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLFonts.h"
 #include "core/QmVCLUtils.h"
+#include "core/SysPublicFx.h"
+#include "platform/callerid/CallerIdSource.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
@@ -215,6 +217,14 @@ void TInfoMain::SetupUi()
     m_updateTimer->setInterval(250);
     connect(m_updateTimer, &QTimer::timeout, this, &TInfoMain::NRowAddActionUpdate);
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TInfoMain::NRowAddActionUpdate);
+    TimerUBox = new QTimer(this);
+    TimerUBox->setObjectName(QStringLiteral("TimerUBox"));
+    TimerUBox->setSingleShot(true);
+    TimerUBox->setInterval(200);
+    connect(TimerUBox, &QTimer::timeout, this, [this] {
+        if (ShowCallerHook)
+            ShowCallerHook(this, CallerNumber);
+    });
 }
 
 void TInfoMain::buildActions()
@@ -351,6 +361,9 @@ void TInfoMain::FormShow(QObject *Sender)
             MdiArea->setActiveSubWindow(sub);
         }
     }
+    // 3. Incoming calls.
+    if (!m_callerSource)
+        StartCallerId();
     // 4. A guest session is announced.
     if (MyLocale.ComputerName.endsWith(QLatin1String(".Guest")))
         ShowToolTips(QString(), QmStatusBar->PanelText(3), 4000);
@@ -361,6 +374,31 @@ void TInfoMain::FormShow(QObject *Sender)
     if (autoShow == QLatin1String("1"))
         ShowDataWarnings();
     m_updateTimer->start();
+}
+
+void TInfoMain::StartCallerId()
+{
+    const QString name =
+        LocalIni ? LocalIni->readString(QStringLiteral("Local"), QStringLiteral("CallerIdSocket"), callerid::defaultSocketName())
+                 : callerid::defaultSocketName();
+    if (name.trimmed().isEmpty() || name == QLatin1String("0"))
+        return;
+    auto *source = new callerid::LocalSocketSource(this);
+    // Without the socket the windows still work by typing a number.
+    if (!source->listen(name)) {
+        delete source;
+        return;
+    }
+    m_callerSource = source;
+    connect(source, &callerid::Source::event, this, &TInfoMain::CallerIDEvent);
+}
+
+void TInfoMain::CallerIDEvent(int code, const QString &text)
+{
+    if (code != callerid::IncomingCall)
+        return;
+    CallerNumber = callerid::numberOfCall(text);
+    TimerUBox->start();
 }
 
 void TInfoMain::SetControlFont(QWidget *Sender)

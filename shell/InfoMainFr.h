@@ -97,6 +97,12 @@ public:
     // Every menu item's handler: the command of the item's name.
     void MenuItemClick(QAction *item);
     void ReportItemClick(QAction *item);
+    // What the phone box reports: an incoming call (21) opens the caller
+    // window; device faults (3, 24) are not the clerk's concern.
+    void CallerIDEvent(int code, const QString &text);
+    // Starts listening for calls on the socket the machine's settings name
+    // (Local/CallerIdSocket; "0" turns it off).
+    void StartCallerId();
 
 protected:
     void SetupUi() override;
@@ -127,6 +133,11 @@ private:
 
     std::unique_ptr<TSysLogin> m_changeLogin;
     QTimer *m_updateTimer = nullptr;
+    // Incoming calls: the source of the phone box's events, and the number
+    // of the last call, shown once the event that brought it has returned.
+    QObject *m_callerSource = nullptr;
+    QTimer *TimerUBox = nullptr;
+    QString CallerNumber;
     bool m_shown = false;
     bool m_menusBuilt = false;
 };

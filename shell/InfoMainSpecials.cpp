@@ -159,10 +159,14 @@ const TInfoMain::TSpecialCommand *TInfoMain::findSpecial(const QString &name)
         {"NNaviBarcode", [](M &m, const QString &) { m.NNaviBarcodeClick(); }},
         {"NItem_TelAngel",
          [](M &m, const QString &n) {
-             if (TQmForm *form = QmApplication->GetForm(FindFormClass(QStringLiteral("TItem_TelAngel")), QString()))
+             if (TQmForm *form = QmApplication->GetForm(FindFormClass(QStringLiteral("TItem_TelAngel")), QString())) {
                  form->show();
-             else
+                 form->raise();
+             } else if (ShowCallerHook) {
+                 ShowCallerHook(&m, QString());
+             } else {
                  openForm(m, n, "TItem_TelAngel", 0);
+             }
          }},
         {"NChangOpDate",
          [](M &m, const QString &) {

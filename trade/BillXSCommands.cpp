@@ -12,6 +12,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsNum.h"
+#include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
 #include "documents/QmBillImportUser01Fr.h"
 #include "platform/ui/MessageBox.h"
@@ -145,8 +146,10 @@ void TBillXS::QmBtnCareClick(QObject *)
     if (!SqlMaster->Active() || SqlMaster->IsEmpty() || HeaderIsNewRow()
         || SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString() == QLatin1String("NEW"))
         RaiseMsg(QStringLiteral("QmBillData15"));
-    // The customer-care dialog is the customer contact's (retail subsystem).
-    ShowNotBuilt(QStringLiteral("客户回访"));
+    if (ShowKhdanCareHook)
+        ShowKhdanCareHook(this, SqlMaster);
+    else
+        ShowNotBuilt(QStringLiteral("客户回访"));
 }
 
 void TBillXS::DBGridQm1DblClick(QObject *Sender)

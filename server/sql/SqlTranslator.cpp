@@ -384,6 +384,8 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"isnumeric", "tsql_isnumeric", 1, 1, ValueKind::Number},
         {"getdate", "tsql_getdate", 0, 0, ValueKind::Date},
         {"newid", "tsql_newid", 0, 0, ValueKind::Text},
+        // The operator of the session the statement runs for.
+        {"hsopuser", "lark_session_user", 0, 0, ValueKind::Text},
         {"replace", "tsql_replace", 3, 3, ValueKind::Text},
         {"upper", "upper", 1, 1, ValueKind::Text},
         {"lower", "lower", 1, 1, ValueKind::Text},

@@ -170,6 +170,13 @@ TEST_F(LarkSrvFixture, TalkReachesAnotherClientAsAnEvent)
     EXPECT_EQ(alsoB.messages, eventsOfB.messages);
     UnregisterEventHandler(receiver, &alsoB);
 
+    // An operator by his code reaches every session he is logged in with;
+    // one who is not logged in is no failure (his inbox keeps the message).
+    CoQmChatSrv::Create(&message, &a)->Talk(QStringLiteral("ADMIN"), QStringLiteral("新信息"));
+    ASSERT_TRUE(remotetest::waitUntil([&] { return eventsOfB.messages.size() == 2; }, 3000));
+    EXPECT_EQ(eventsOfB.messages.back(), QStringLiteral("admin:新信息"));
+    EXPECT_NO_THROW(CoQmChatSrv::Create(&message, &a)->Talk(QStringLiteral("0001"), QStringLiteral("x")));
+
     // A's socket closing ends its session; B hears of the logout.
     a.disconnectChannel();
     EXPECT_TRUE(remotetest::waitUntil([&] { return eventsOfB.logouts.contains(QStringLiteral("admin")); }, 3000));

@@ -615,3 +615,19 @@ TEST_F(MainWindow, ViewPictureShowsTheGoodsOfTheFocusedLine)
     delete grid;
     SetServerFileGet({});
 }
+
+// An incoming call opens the caller window with the number as the box means
+// it, once the event has returned; a device fault opens nothing.
+TEST_F(MainWindow, AnIncomingCallOpensTheCallerWindowWithItsNumber)
+{
+    QStringList shown;
+    const auto previous = ShowCallerHook;
+    ShowCallerHook = [&shown](QWidget *, const QString &number) { shown << number; };
+    main->CallerIDEvent(3, QStringLiteral("fault"));
+    main->CallerIDEvent(21, QStringLiteral("013912345678"));
+    EXPECT_TRUE(shown.isEmpty()) << "not inside the box's own event";
+    for (int i = 0; i < 100 && shown.isEmpty(); ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("13912345678")});
+    ShowCallerHook = previous;
+}

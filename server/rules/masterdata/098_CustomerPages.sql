@@ -46,6 +46,10 @@ CREATE TABLE KhdanCare (
     CareTitle nvarchar(100) NOT NULL DEFAULT '',
     CareMemo nvarchar(1000) NOT NULL DEFAULT '',
     CareState int NOT NULL DEFAULT 0,
+    -- 0: the visit of a sales bill (LinkGuid); the customer's own visits
+    -- link to nothing.
+    CareType int NOT NULL DEFAULT 0,
+    LinkGuid nvarchar(38) NOT NULL DEFAULT '',
     BZ_Care nvarchar(200) NOT NULL DEFAULT '',
     BZ_Care02 nvarchar(200) NOT NULL DEFAULT '',
     BZ_Care03 nvarchar(200) NOT NULL DEFAULT '',
@@ -59,6 +63,7 @@ CREATE TABLE KhdanCare (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
 CREATE INDEX KhdanCare_Parent ON KhdanCare (ParentGuid, CareTime);
+CREATE INDEX KhdanCare_Link ON KhdanCare (LinkGuid);
 
 -- A customer's contacts, addresses and visits go with it.
 CREATE TRIGGER Khdan_pages_delete AFTER DELETE ON Khdan

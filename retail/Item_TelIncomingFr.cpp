@@ -1,0 +1,112 @@
+#include "retail/Item_TelIncomingFr.h"
+
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/QmSelectBox.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "platform/db/Field.h"
+#include "platform/db/Variant.h"
+#include "platform/grid/DataGrid.h"
+
+
+namespace {
+
+// ItemType of a registered call.
+constexpr int kCustomerCall = 5;
+constexpr int kSupplierCall = 0;
+
+}  // namespace
+
+TItem_TelIncoming::TItem_TelIncoming(QWidget *owner) : TQmItemData(owner)
+{
+    setWindowTitle(QStringLiteral("来电管理(客户)"));
+}
+
+bool TItem_TelIncoming::ForSuppliers() const
+{
+    return SameText(Name(), QStringLiteral("Item_TelIncoming2"));
+}
+
+void TItem_TelIncoming::SetupUi()
+{
+    TQmItemData::SetupUi();
+    SqlItem->setQmAlias(QStringLiteral("Item_TelIncoming"));
+    QmSelectBoxGyskhdanEx = new TQmSelectBox(this);
+    QmSelectBoxGyskhdanEx->setObjectName(QStringLiteral("QmSelectBoxGyskhdanEx"));
+    QmSelectBoxGyskhdanEx->SourceKeys = QStringLiteral("ItemBh");
+    QmSelectBoxGyskhdanEx->SourceKeys2 = QStringLiteral("Itemmc");
+    QmSelectBoxGyskhdanEx->KeyField = QStringLiteral("Itembh");
+    QmSelectBoxGyskhdanEx->OnSetTextAfter = [this](db::Field *f, const QString &t) { QmSelectBoxGyskhdanExSetTextAfter(f, t); };
+    DBGridQm1->OnGetCellParams = [this](TDBGridQm &, int, db::Field *f, grid::CellParams &p) { DBGridQm1GetCellParams(f, p); };
+}
+
+void TItem_TelIncoming::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    TQmItemData::DBGridQm1QmSetColumnEvent(Sender);
+    if (ForSuppliers()) {
+        setWindowTitle(QStringLiteral("来电管理(供应商)"));
+        QmSelectBoxGyskhdanEx->SourceDb = QStringLiteral("Gysdan");
+        QmSelectBoxGyskhdanEx->QmAlias = QStringLiteral("GysdanSelect");
+    } else {
+        QmSelectBoxGyskhdanEx->SourceDb = QStringLiteral("Khdan");
+        QmSelectBoxGyskhdanEx->QmAlias = QStringLiteral("KhdanSelect");
+    }
+    QmSelectBoxGyskhdanEx->setFocusControl(DBGridQm1);
+    DBGridQm1->HideColumn(QStringLiteral("ItemType"));
+    TDataSetQm types(nullptr, QStringLiteral("SqlTelType"));
+    OpenSQL(QStringLiteral("Select * From Item_TelType"), &types);
+    QStringList names;
+    for (types.First(); !types.Eof(); types.Next())
+        names << types.GetFieldValue(QStringLiteral("Itembh")).toString();
+    fDefType = names.value(0);
+    if (grid::GridColumn *c = DBGridQm1->FindColumnByField(QStringLiteral("fType")))
+        SetColumnPickList(c, names.join(u';'), names.join(u';'));
+}
+
+QString TItem_TelIncoming::QmQueryExpGetWhereEx(QObject *Sender)
+{
+    const QString base = TQmItemData::QmQueryExpGetWhereEx(Sender);
+    // Calls of nobody known stay with the customers' list, where most come from.
+    const QString own = ForSuppliers() ? QStringLiteral("Item_TelIncoming.ItemType=0")
+                                       : QStringLiteral("Item_TelIncoming.ItemType<>0");
+    return base.isEmpty() ? own : base + QStringLiteral(" and ") + own;
+}
+
+void TItem_TelIncoming::SqlItemNewRecord(TDataSetQm &DataSet)
+{
+    TQmItemData::SqlItemNewRecord(DataSet);
+    SqlItem->SetFieldValue(QStringLiteral("ItemType"), ForSuppliers() ? kSupplierCall : kCustomerCall);
+    SqlItem->SetFieldValue(QStringLiteral("fType"), fDefType);
+    SqlItem->SetFieldValue(QStringLiteral("NDate"), db::Variant::fromDateTime(QmApplication->GetServerTime()));
+    SqlItem->SetFieldValue(QStringLiteral("zdrbh"), MyLocale.LoginUserID);
+}
+
+void TItem_TelIncoming::SqlItemFieldChange(db::Field &Sender)
+{
+    TQmItemData::SqlItemFieldChange(Sender);
+    // A name typed over the first column is nobody from the masters.
+    if (DBGridQm1->columnCountEx() > 0 && SameText(Sender.fieldName(), DBGridQm1->column(0).fieldName)
+        && !SameText(Sender.fieldName(), QStringLiteral("Itembh")) && SqlItem->FindField(QStringLiteral("Itembh")))
+        SqlItem->FieldByName(QStringLiteral("Itembh")).setAsString(QString());
+}
+
+void TItem_TelIncoming::DBGridQm1GetCellParams(db::Field *Field, grid::CellParams &Params)
+{
+    if (!Field || !SameText(Field->fieldName(), QStringLiteral("fType")) || !SqlItem->Active() || SqlItem->IsEmpty())
+        return;
+    if (SqlItem->GetFieldValue(QStringLiteral("ItemType")).toInt() == kCustomerCall) {
+        Params.font.setBold(true);
+        Params.fontColor = Qt::darkGreen;
+    }
+}
+
+void TItem_TelIncoming::QmSelectBoxGyskhdanExSetTextAfter(db::Field *, const QString &Text)
+{
+    TDataSetQm *picked = QmSelectBoxGyskhdanEx->SQLDataSet;
+    if (Text.isEmpty() || !picked || !picked->Active())
+        return;
+    FieldLinkValue(*SqlItem, QStringLiteral("ItemBh"), QStringLiteral("GysdanEx.*;KhdanEx.*"), picked, QStringLiteral("ItemBh"));
+}
