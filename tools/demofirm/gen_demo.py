@@ -83,12 +83,25 @@ WAREHOUSES = [
     dict(Key_='FG01', Text='宁波分公司', Parent='O_', CkType=20, DefaID=0, DefaPOSID=0, BillNoType='N'),
 ]
 DEPTS = [('001-', '总经办'), ('002-', '销售部'), ('003-', '采购部'), ('004-', '仓储部'), ('005-', '财务部'),
-         ('002-001-', '批发组'), ('002-002-', '门店组')]
+         ('006-', '木工车间'), ('007-', '装配车间'), ('002-001-', '批发组'), ('002-002-', '门店组')]
 # (code, name, department, salesperson, job)
 STAFF = [('Y001', '王建国', '001-', 0, '经理'), ('Y002', '李晓红', '002-001-', 1, '业务员'),
          ('Y003', '张伟', '002-001-', 1, '业务员'), ('Y004', '刘芳', '002-002-', 1, '业务员'),
          ('Y005', '陈磊', '003-', 0, '采购员'), ('Y006', '杨静', '004-', 0, '送货员'), ('Y007', '赵敏', '005-', 0, '仓管员'),
          ('Y008', '孙浩', '002-002-', 1, '业务员')]
+# The workshop's workers: (code, name, department, work group, monthly basic
+# wage, pay per hour, joined).
+WORKERS = [('W001', '周强', '006-', 'WG01', 3000, 20, '2024-03-01'), ('W002', '吴海涛', '006-', 'WG01', 2800, 18, '2025-06-10'),
+           ('W003', '郑丽', '006-', 'WG03', 2800, 18, '2023-09-01'), ('W004', '冯志刚', '006-', 'WG03', 2600, 0, '2026-12-16'),
+           ('W005', '蒋文', '007-', 'WG02', 3200, 22, '2022-01-05'), ('W006', '韩雪', '007-', 'WG02', 3000, 20, '2024-11-20'),
+           ('W007', '曹斌', '007-', 'WG02', 2900, 19, '2025-02-18'), ('W008', '许晓燕', '007-', 'WG02', 2700, 0, '2026-04-01')]
+# The values of the staff attributes, by kind: job, education, title,
+# technical grade, speciality.
+STAFF_ATTRS = [('01-', ['经理', '业务员', '采购员', '送货员', '仓管员', '木工', '装配工', '油漆工']),
+               ('02-', ['初中', '高中', '中专', '大专', '本科']),
+               ('03-', ['助理工程师', '工程师', '会计师']),
+               ('04-', ['初级工', '中级工', '高级工', '技师']),
+               ('05-', ['木工', '油漆', '装配', '电焊'])]
 # (code, name, AccType, change given from it, opening balance)
 ACCOUNTS = [('01', '现金', 0, 1, 20000), ('02', '工商银行基本户', 1, 0, 300000), ('03', '建设银行一般户', 1, 0, 100000),
             ('04', '微信收款', 8, 0, 0), ('05', '支付宝收款', 9, 0, 0), ('11', '结算优惠', 11, 0, 0),
@@ -983,6 +996,8 @@ BILL_KINDS = [
     ('BillCsMachProject', 72, 'CsMachProject', 'JP', '生产计划单', 'Production plan', 'Plan de production'),
     ('BillPDMachining', 73, 'PDMachining', 'RW', '生产任务单', 'Production task', 'Ordre de fabrication'),
     ('BillHPPriceADJ', 32, 'HPPriceADJ', 'JG', '货品价格调整单', 'Price adjustment', 'Ajustement de prix'),
+    ('BillPePiecerate', 80, 'PePiecerate', 'GX', '工序汇报单', 'Process report', 'Rapport d\'opération'),
+    ('BillPeReward', 81, 'PeReward', 'JF', '奖罚数据录入单', 'Rewards and penalties', 'Primes et pénalités'),
 ]
 
 
@@ -995,8 +1010,19 @@ def main():
           ['Key_', 'Text', 'Parent', 'CkType', 'DefaID', 'DefaPOSID', 'BillNoType'], WAREHOUSES)
     write('Item_Dept', 'Departments (tree keys: each level\'s code followed by "-").', ['Key_', 'Text', 'Parent'],
           [dict(Key_=k, Text=t, Parent=(k[:-4] if k.count('-') > 1 else 'O_')) for k, t in DEPTS])
-    write('RydanMx', 'Staff; IsSales marks salespeople.', ['Rybh', 'Rymc', 'Dept', 'IsSales', 'Job'],
-          [dict(Rybh=a, Rymc=b, Dept=c, IsSales=d, Job=e) for a, b, c, d, e in STAFF])
+    dept_name = dict(DEPTS)
+    jobs = {'WG01': '木工', 'WG02': '装配工', 'WG03': '油漆工'}
+    write('Rydan', 'Staff (the documents read them through RydanMx); IsSales marks salespeople; the workers\n'
+          'of the two workshops are paid by the month and by the piece.',
+          ['Rybh', 'Rymc', 'py', 'RyDept', 'RyDeptmc', 'IsSales', 'IsSalesShop', 'Job', 'WorkGroupBh', 'BasicWage',
+           'BasicWorkTime', 'JoinDate'],
+          [dict(Rybh=a, Rymc=b, py=py(b), RyDept=c, RyDeptmc=dept_name[c], IsSales=d, IsSalesShop=d, Job=e,
+                WorkGroupBh='', BasicWage=4000 if d else 3500, BasicWorkTime=0, JoinDate='2020-01-01')
+           for a, b, c, d, e in STAFF]
+          + [dict(Rybh=a, Rymc=b, py=py(b), RyDept=c, RyDeptmc=dept_name[c], IsSales=0, IsSalesShop=0, Job=jobs[g],
+                  WorkGroupBh=g, BasicWage=w, BasicWorkTime=t, JoinDate=j) for a, b, c, g, w, t, j in WORKERS])
+    write('RyAttr', 'Staff attribute values by kind (01- job, 02- education, 03- title, 04- grade, 05- speciality).',
+          ['ItemType', 'ItemBh'], [dict(ItemType=k, ItemBh=v) for k, values in STAFF_ATTRS for v in values])
     write('Item_WorkCenter', 'Work centres of the workshop.', ['ItemBh', 'ItemName'],
           [dict(ItemBh=a, ItemName=b) for a, b in WORK_CENTERS])
     write('Item_WorkGroup', 'Work groups and the centre each works in.', ['ItemBh', 'ItemName', 'WorkCenterBh'],
