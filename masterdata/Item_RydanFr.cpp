@@ -48,11 +48,11 @@ void TItem_Rydan::SetupUi()
     TQmItemData::SetupUi();
     SqlItem->setQmAlias(QStringLiteral("Rydan"));
     SQLRyAttr = new TDataSetQm(this, QStringLiteral("SQLRyAttr"));
-    SQLRyAttr->setCommandSQL(QStringLiteral("SELECT * FROM RyAttr"));
+    SQLRyAttr->SetCommandText(QStringLiteral("SELECT * FROM RyAttr"));
     SqlDept = new TDataSetQm(this, QStringLiteral("SqlDept"));
-    SqlDept->setCommandSQL(QStringLiteral("select * from item_dept"));
+    SqlDept->SetCommandText(QStringLiteral("select * from item_dept"));
     SqlPic = new TDataSetQm(this, QStringLiteral("SqlPic"));
-    SqlPic->setCommandSQL(QStringLiteral("select * from hpdanpic where HPGUID=:tmpGUID"));
+    SqlPic->SetCommandText(QStringLiteral("select * from hpdanpic where HPGUID=:tmpGUID"));
     QmSelectWorkGroup = ui::CreateNamed<TQmSelectBox>(this, "QmSelectWorkGroup");
     QmSelectWorkGroup->SourceDb = QStringLiteral("Item_WorkGroup");
     QmSelectWorkGroup->SourceKeys = QStringLiteral("Itembh");

@@ -39,17 +39,18 @@ const kit::FieldRow<X> kHeader[] = {
     {"QmLabelUnit", "计量单位", plain<QLabel>, "DBEditUnit", plain<TDBEditQm>, "HpUnitName", 2, 60, kit::Display},
     {"QmLabelWorkCenter", "工作中心", plain<QLabel>, "DBEditWorkCenter", into<&X::DBEditWorkCenter>, "WorkCenterBh", 2, 80},
     {"QmLabelWorkProc", "工序", plain<QLabel>, "DBEditWorkProc", into<&X::DBEditWorkProc>, "WorkProcBh", 2, 80},
-    {"QmLabelBegin", "派工日期", plain<QLabel>, "DBDateBegin", plain<TDBDateTimeEditQm>, "BeginDate", 3, 100},
-    {"QmLabelEnd", "完工日期", plain<QLabel>, "DBDateEnd", plain<TDBDateTimeEditQm>, "EndDate", 3, 100},
-    {"QmLabelWorkPiece", "计件工资", plain<QLabel>, "DBEditWorkPiece", into<&X::DBEditWorkPiece>, "D_WorkPiece", 3, 70},
-    {"QmLabelWorkTime", "计时工资", plain<QLabel>, "DBEditWorkTime", into<&X::DBEditWorkTime>, "D_WorkTime", 3, 70},
-    {"QmLabelReceive", "接收数量", plain<QLabel>, "DBEditReceive", plain<TDBNumberEditQm>, "S_SLReceive", 4, 70, kit::Display},
-    {"QmLabelProcing", "派工数量", plain<QLabel>, "DBEditProcing", plain<TDBNumberEditQm>, "S_Procing", 4, 70, kit::Display},
-    {"QmLabelProcNot", "未派工数", plain<QLabel>, "DBEditProcNot", plain<TDBNumberEditQm>, "S_ProcNot", 4, 70, kit::Display},
-    {nullptr, "该工序全部完成", nullptr, "DBCheckBoxRunEnd", plain<TDBCheckBoxQm>, "IsRunend", 4, 0, kit::Hidden},
+    {"QmLabelBegin", "派工日期", plain<QLabel>, "DBDateBegin", plain<TDBDateTimeEditQm>, "BeginDate", 2, 100},
+    {"QmLabelEnd", "完工日期", plain<QLabel>, "DBDateEnd", plain<TDBDateTimeEditQm>, "EndDate", 2, 100},
+    {"QmLabelWorkPiece", "计件工资", plain<QLabel>, "DBEditWorkPiece", into<&X::DBEditWorkPiece>, "D_WorkPiece", 2, 70},
+    {"QmLabelWorkTime", "计时工资", plain<QLabel>, "DBEditWorkTime", into<&X::DBEditWorkTime>, "D_WorkTime", 2, 70},
 };
 
+// The task process's quantities as they stood when it was linked.
 const kit::FieldRow<X> kFooter[] = {
+    {"QmLabelReceive", "接收数量", plain<QLabel>, "DBEditReceive", plain<TDBNumberEditQm>, "S_SLReceive", 0, 70, kit::Display},
+    {"QmLabelProcing", "派工数量", plain<QLabel>, "DBEditProcing", plain<TDBNumberEditQm>, "S_Procing", 0, 70, kit::Display},
+    {"QmLabelProcNot", "未派工数", plain<QLabel>, "DBEditProcNot", plain<TDBNumberEditQm>, "S_ProcNot", 0, 70, kit::Display},
+    {nullptr, "该工序全部完成", nullptr, "DBCheckBoxRunEnd", plain<TDBCheckBoxQm>, "IsRunend", 0, 0, kit::Hidden},
     {"QmLabelSLSum", "实做数量", plain<QLabel>, "DBEditSLSum", plain<TDBNumberEditQm>, "s_slSum", 0, 80, kit::Display},
     {"QmLabelPassSum", "合格数量", plain<QLabel>, "DBEditPassSum", plain<TDBNumberEditQm>, "S_SLPassSum", 0, 80, kit::Display},
     {"QmLabelPaySum", "合计工资", plain<QLabel>, "DBEditPaySum", plain<TDBNumberEditQm>, "J_jePaySum", 0, 90, kit::Display | kit::Bold},
@@ -101,9 +102,9 @@ TBillPePieceRate::TBillPePieceRate(QWidget *owner) : TQmBillStock(owner)
     // No colour/size rows.
     SqlRag->setQmAlias(QString());
     SqlPeWorkProcedure = new TDataSetQm(this, QStringLiteral("SqlPeWorkProcedure"));
-    SqlPeWorkProcedure->setCommandSQL(QStringLiteral("Select * from PeWorkProcedure"));
+    SqlPeWorkProcedure->SetCommandText(QStringLiteral("Select * from PeWorkProcedure"));
     SqlPeWorkType = new TDataSetQm(this, QStringLiteral("SqlPeWorkType"));
-    SqlPeWorkType->setCommandSQL(QStringLiteral("select * from PeWorkType "));
+    SqlPeWorkType->SetCommandText(QStringLiteral("select * from PeWorkType "));
 }
 
 void TBillPePieceRate::SetupUi()

@@ -362,7 +362,8 @@ PRODUCTION = [
 # of a production task; the wage sheet pays the month; the reward bill holds
 # rewards and penalties by wage item. They move no stock; what the reports
 # tell the task's process rows and the month's totals are kept by the wage
-# rules (server/rules/wages), so they have no posting.
+# rules (server/rules/wages), so they have no posting. Wage and reward lines
+# are people, not goods: they carry no quantity for the goods checks to read.
 def wage_items(prefix, n=10):
     return [num('%s%02d' % (prefix, i)) for i in range(1, n + 1)]
 
@@ -385,15 +386,15 @@ WAGES = [
     family('PeWage', '工资数据录入单', HEADER + PARTNER + TAX + STOCK_TOTALS + [
         txt('DeptText', 100), num('FOnDuty', R), num('FAllDayBonus'), num('FSubsidy'), num('YfPaySumSUM'),
         num('DeductSumSUM'), num('SfPaySumSUM'), txt('Bz_PeWage', 200)],
-        LINE + QTY + PRICED + [txt('Rybh'), txt('Rymc', 50), txt('RyDept', 50), txt('RyDeptText', 100),
+        LINE + [txt('Rybh'), txt('Rymc', 50), txt('RyDept', 50), txt('RyDeptText', 100),
                                num('BasicWage'), num('OnDuty', R), num('fSubsidy'), num('addBasicWage'),
                                num('addAllDayBonus'), num('addSubsidy'), num('ADDS_SL', Q), num('ADDPieceRate'),
                                num('AddS_SLTime', Q), num('AddJ_JETime')] + wage_items('AddField')
         + wage_items('DecField') + [num('DecAbsence'), num('YfPaySum'), num('DeductSum'), num('SfPaySum'),
                                     txt('BZ_PeWageMx', 200)]),
     family('PeReward', '奖罚数据录入单', HEADER + PARTNER + TAX + STOCK_TOTALS + [txt('Bz_PeReward', 200)],
-        LINE + QTY + PRICED + [txt('Rybh'), txt('Rymc', 50), txt('RyDept', 50), txt('RyDeptText', 100),
-                               txt('RewardType', 50), txt('BZ_PeRewardMx', 200)]),
+        LINE + [txt('Rybh'), txt('Rymc', 50), txt('RyDept', 50), txt('RyDeptText', 100),
+                               txt('RewardType', 50), num('J_JE'), txt('BZ_PeRewardMx', 200)]),
 ]
 
 
