@@ -51,8 +51,6 @@ void TItem_Rydan::SetupUi()
     SQLRyAttr->SetCommandText(QStringLiteral("SELECT * FROM RyAttr"));
     SqlDept = new TDataSetQm(this, QStringLiteral("SqlDept"));
     SqlDept->SetCommandText(QStringLiteral("select * from item_dept"));
-    SqlPic = new TDataSetQm(this, QStringLiteral("SqlPic"));
-    SqlPic->SetCommandText(QStringLiteral("select * from hpdanpic where HPGUID=:tmpGUID"));
     QmSelectWorkGroup = ui::CreateNamed<TQmSelectBox>(this, "QmSelectWorkGroup");
     QmSelectWorkGroup->SourceDb = QStringLiteral("Item_WorkGroup");
     QmSelectWorkGroup->SourceKeys = QStringLiteral("Itembh");

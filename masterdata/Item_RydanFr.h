@@ -6,7 +6,8 @@ class TQmSelectBox;
 class QPlainTextEdit;
 
 // The staff list (table Rydan): department, job, education, title, grade and
-// speciality taken from the staff attributes, a résumé and pictures. The
+// speciality taken from the staff attributes, a résumé and pictures (on
+// the list's own picture page). The
 // title, grade and speciality may hold several values, "A;B;".
 class TItem_Rydan : public TQmItemData
 {
@@ -16,7 +17,6 @@ public:
 
     TDataSetQm *SQLRyAttr = nullptr;
     TDataSetQm *SqlDept = nullptr;
-    TDataSetQm *SqlPic = nullptr;
     TQmSelectBox *QmSelectWorkGroup = nullptr;
     QPlainTextEdit *DBMemoRyResume = nullptr;
 

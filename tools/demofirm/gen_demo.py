@@ -947,6 +947,72 @@ def build_production():
 
 build_production()
 
+
+# --- piece rates and wages ------------------------------------------------
+# November is paid: the assembly shop's process report, its rewards and
+# penalties and its wage sheet. December is open for the newcomer to report
+# and to pay.
+def build_wages():
+    workers = {w[0]: w for w in WORKERS}
+    procs = {p[0]: p for p in WORK_PROCS}
+    proc = procs['P02']
+    piece_rate, time_rate = proc[4], proc[3]
+    # (worker, good, lost, rejected, hours)
+    reported = [('W005', 20, 1, 0, 0), ('W006', 18, 0, 2, 3)]
+    report_guid = gid('PePiecerate', '2026-11')
+    lines = []
+    for i, (w, good, lost, rejected, hours) in enumerate(reported):
+        pieces = good + lost + rejected
+        piece, time = r2(good * piece_rate), r2(hours * time_rate)
+        lines.append(dict(BillGuid=report_guid, WorkerBh=w, WorkerName=workers[w][1], WorkGroupBh=workers[w][3],
+                          WorkGroupName=dict((g[0], g[1]) for g in WORK_GROUPS)[workers[w][3]], S_SLPass=good,
+                          S_SLLose=lost, S_SLReject1=rejected, S_SLUnit=pieces, S_SL=pieces, D_WorkPiece=piece_rate,
+                          J_JEPiece=piece, D_WorkTime=time_rate, S_SLTime=hours, J_JETime=time, J_JEPay=r2(piece + time),
+                          IdenGuid=gid('PePiecerateMx', report_guid, i)))
+    BILLS.rows('PePiecerateMx').extend(lines)
+    total = lambda f: r2(sum(l[f] for l in lines))
+    production_bill('PePiecerate', 'GX', '2026-11-28 17:00:00', dict(
+        Hpbh=MADE_CODE['实木书桌'], HpUnitName='张', WorkCenterBh='WC02', WorkProcBh='P02', D_WorkPiece=piece_rate,
+        D_WorkTime=time_rate, BeginDate='2026-11-20 00:00:00', EndDate='2026-11-28 00:00:00', S_SLSUM=total('S_SL'),
+        S_SLPassSum=total('S_SLPass'), S_SLLosesum=total('S_SLLose'), S_SLreject1Sum=total('S_SLReject1'),
+        J_JEPieceSum=total('J_JEPiece'), J_JETimeSum=total('J_JETime'), J_jePaySum=total('J_JEPay')), report_guid)
+    # A bonus for one, a fine for the other, on the items "奖金*" and "罚款*".
+    reward_guid = gid('PeReward', '2026-11')
+    rewards = [('W005', 'AddField02', 150), ('W006', 'DecField02', 30)]
+    production_bill('PeReward', 'JF', '2026-11-27 10:00:00', dict(Bz_PeReward='十一月奖罚'), reward_guid)
+    for i, (w, item, amount) in enumerate(rewards):
+        BILLS.rows('PeRewardMx').append(dict(BillGuid=reward_guid, Rybh=w, Rymc=workers[w][1], RyDept=workers[w][2],
+                                             RyDeptText=dict(DEPTS)[workers[w][2]], RewardType=item, J_JE=amount,
+                                             IdenGuid=gid('PeRewardMx', reward_guid, i)))
+    # The sheet: thirty days all attended, 200 for full attendance, 15 a day for meals.
+    days, bonus, meal = 30, 200, 15
+    wage_guid = gid('PeWage', '2026-11')
+    pay = {w: (good * piece_rate, hours, r2(hours * time_rate), good) for w, good, _, _, hours in reported}
+    sheet = []
+    for i, (w, name, dept, group, basic, _, _) in enumerate(WORKERS):
+        if dept != '007-':
+            continue
+        line = dict(BillGuid=wage_guid, Rybh=w, Rymc=name, RyDept=dept, RyDeptText=dict(DEPTS)[dept], BasicWage=basic,
+                    OnDuty=days, fSubsidy=meal, addBasicWage=basic, addAllDayBonus=bonus, addSubsidy=days * meal,
+                    IdenGuid=gid('PeWageMx', wage_guid, i))
+        if w in pay:
+            line.update(ADDS_SL=pay[w][3], ADDPieceRate=r2(pay[w][0]), AddS_SLTime=pay[w][1], AddJ_JETime=pay[w][2])
+        for rw, item, amount in rewards:
+            if rw == w:
+                line[item] = amount
+        gross = r2(sum(v for k, v in line.items() if k.lower().startswith('add') and k.lower() not in ('adds_sl', 'adds_sltime')))
+        deducted = r2(sum(v for k, v in line.items() if k.lower().startswith('dec')))
+        line.update(YfPaySum=gross, DeductSum=deducted, SfPaySum=r2(gross - deducted))
+        sheet.append(line)
+    BILLS.rows('PeWageMx').extend(sheet)
+    production_bill('PeWage', 'GZ', '2026-11-30 18:00:00', dict(
+        DeptBh='007-', DeptText=dict(DEPTS)['007-'], FOnDuty=days, FAllDayBonus=bonus, FSubsidy=meal,
+        YfPaySumSUM=r2(sum(l['YfPaySum'] for l in sheet)), DeductSumSUM=r2(sum(l['DeductSum'] for l in sheet)),
+        SfPaySumSUM=r2(sum(l['SfPaySum'] for l in sheet)), Bz_PeWage='装配车间十一月工资'), wage_guid)
+
+
+build_wages()
+
 NULLABLE = {'EndDate', 'Enddate', 'PDIdenGuid', 'SCDate', 'BZDate', 'FkDay', 'TimeVoid', 'ShipTime', 'DeliverTime',
             'LinkNDate', 'RootGuid', 'LastGuid', 'LinkGuid', 'Begindate', 'BeginDatePlan', 'EndDatePlan', 'BeginDate',
             'LinkOrderNDate', 'LinkOrderEndDate', 'LinkOrderGuid', 'LinkBomGuid', 'WorkLineGuid', 'HpIdenGuid'}
