@@ -3,6 +3,7 @@
 
 #include "ProductionSupport.h"
 
+#include "production/BillPDMachiningFr.h"
 #include "production/BillPePieceRateFr.h"
 #include "production/BillPeWageFr.h"
 #include "production/WageRules.h"
@@ -78,10 +79,21 @@ TEST_F(WagesServer, PieceReportsMakeTheMonthsWageSheet)
     EXPECT_DOUBLE_EQ(num(*D, "J_JEPay"), 34);
     r->QmBtnSave->click();
     const QString month = r->SqlMaster->FieldByName(QStringLiteral("NDate")).asString();
-    EXPECT_EQ(value(QStringLiteral("SELECT J_jePaySum AS V FROM PePiecerate")), 34 + 45.5);
+    EXPECT_EQ(value(QStringLiteral("SELECT J_jePaySum AS V FROM PePiecerate WHERE LinkPDProcGuid IS NOT NULL")), 34 + 45.5);
     // The task's process row knows what was reported against it.
     EXPECT_EQ(value(QStringLiteral("SELECT S_SLPass AS V FROM PDMachiningProc WHERE WorkProcBh='P01'")), 21);
     EXPECT_EQ(value(QStringLiteral("SELECT J_JEPiece AS V FROM PDMachiningProc WHERE WorkProcBh='P01'")), 73.5);
+    // The report's task lists the report under the process.
+    PendingBillNo = r->SqlMaster->FieldByName(QStringLiteral("LinkPDMachBillNo")).asString();
+    auto *task = open<TBillPDMachining>("NBillPdMachining", "BillPDMachining");
+    ASSERT_NE(task, nullptr);
+    ASSERT_EQ(task->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), r->SqlMaster->FieldByName(QStringLiteral("LinkPDMachBillNo")).asString());
+    if (!task->SqlProc->Active())
+        task->SqlProc->Open();
+    ASSERT_TRUE(task->SqlProc->Locate(QStringLiteral("WorkProcBh"), db::Variant(QStringLiteral("P01"))));
+    task->SqlProcAfterScroll(*task->SqlProc);
+    EXPECT_EQ(task->SQLPEPieceRateMx->RecordCount(), 2);
+    EXPECT_EQ(task->DBGridReport->columnOfField(QStringLiteral("WorkerMc")) >= 0, true);
 
     auto *sheet = open<TBillPeWage>("NBillPeWage", "BillPeWage");
     ASSERT_NE(sheet, nullptr);
