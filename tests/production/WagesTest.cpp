@@ -6,6 +6,10 @@
 #include "production/BillPDMachiningFr.h"
 #include "production/BillPePieceRateFr.h"
 #include "production/BillPeWageFr.h"
+#include "production/SysSetWageItemFr.h"
+#include "masterdata/Item_RydanFr.h"
+#include "components/grid/DBGridQm.h"
+#include "platform/grid/DataGrid.h"
 #include "production/WageRules.h"
 
 using namespace prodtest;
@@ -158,6 +162,61 @@ TEST_F(WagesServer, ABadReportIsRefusedWhole)
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) AS V FROM PePiecerate")), before);
         delete r;
     }
+}
+
+TEST_F(WagesServer, ARenamedWageItemShowsOnTheSheetAndAnUnnamedOneIsOff)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *items = CreateForm(new TSysSetWageItem());
+    items->FormShow(items);
+    TDataSetQm *add = items->SqlAdd;
+    ASSERT_EQ(add->RecordCount(), 10);
+    for (const auto &[item, caption] : {std::pair{"AddField03", "夜班补贴"}, std::pair{"AddField01", ""}}) {
+        ASSERT_TRUE(add->Locate(QStringLiteral("Col_Name"), db::Variant(QString::fromLatin1(item))));
+        add->Edit();
+        add->FieldByName(QStringLiteral("col_captionuser")).setAsString(QString::fromUtf8(caption));
+        add->Post();
+    }
+    items->QmBtnOkClick(items->QmBtnOk);
+    delete items;
+    auto stored = [this](const char *item, const char *field) {
+        return GetSQLValue(QStringLiteral("SELECT %1 FROM QmDBSetStru WHERE DBName='PeWageMx' AND Col_Name=:P1").arg(QLatin1String(field)),
+                           {QString::fromLatin1(item)}, QLatin1String(field));
+    };
+    EXPECT_EQ(stored("AddField03", "Col_CaptionUser").toString(), QStringLiteral("夜班补贴"));
+    EXPECT_FALSE(stored("AddField01", "Col_VisibleSys").toBool());
+    // The sheet shows the item by its new name under "应发".
+    auto *sheet = open<TBillPeWage>("NBillPeWage", "BillPeWage");
+    ASSERT_NE(sheet, nullptr);
+    const int c = sheet->DBGridQm1->columnOfField(QStringLiteral("AddField03"));
+    ASSERT_GE(c, 0);
+    EXPECT_EQ(sheet->DBGridQm1->column(c).title, QStringLiteral("应发|夜班补贴"));
+}
+
+TEST_F(WagesServer, StaffStopOnTheWorkingDayAndTakeSeveralTitles)
+{
+    auto *staff = open<TItem_Rydan>("NItem_Rydan", "Item_Rydan");
+    ASSERT_NE(staff, nullptr);
+    TDataSetQm *S = staff->SqlItem;
+    ASSERT_TRUE(S->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W004"))));
+    S->Edit();
+    S->FieldByName(QStringLiteral("StopUse")).setValue(true);
+    EXPECT_EQ(S->FieldByName(QStringLiteral("StopDate")).asDateTime(), db::Variant::fromDateTime(MyLocale.LoginDate).toDouble());
+    S->Post();
+    // The picker offers the titles in use; the checked ones end each with ";".
+    QStringList offered;
+    staff->PickValues = [&offered](TDataSetQm *values) {
+        for (values->First(); !values->Eof(); values->Next())
+            offered << values->FieldByName(QStringLiteral("ItemBh")).asString();
+        return QStringLiteral("助理工程师;工程师");
+    };
+    staff->DBGridQm1EditButtonClick(QStringLiteral("JobTitle"));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("助理工程师"), QStringLiteral("工程师"), QStringLiteral("会计师")}));
+    EXPECT_EQ(S->FieldByName(QStringLiteral("JobTitle")).asString(), QStringLiteral("助理工程师;工程师;"));
+    // Leaving the row stores it; the documents' staff follow.
+    S->First();
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT JobTitle FROM Rydan WHERE Rybh='W004'"), {}, QStringLiteral("JobTitle")).toString(), QStringLiteral("助理工程师;工程师;"));
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT StopUse FROM RydanMx WHERE Rybh='W004'"), {}, QStringLiteral("StopUse")).toBool(), true);
 }
 
 }  // namespace
