@@ -93,7 +93,7 @@ void setIfDiffers(db::Field &f, double v)
 
 }  // namespace
 
-TBillPePieceRate::TBillPePieceRate(QWidget *owner) : TQmBillStock(owner)
+TBillPePieceRate::TBillPePieceRate(QWidget *owner) : TStaffBill(owner)
 {
     setObjectName(QStringLiteral("BillPePieceRate"));
     setWindowTitle(QStringLiteral("工序汇报单"));
@@ -109,10 +109,7 @@ TBillPePieceRate::TBillPePieceRate(QWidget *owner) : TQmBillStock(owner)
 
 void TBillPePieceRate::SetupUi()
 {
-    TQmBillStock::SetupUi();
-    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelItembh, DBEditItembh, DBEditItemmc, QmLabelCkmc, DBEditCkbh,
-                                                      QmLabelTaxRate, DBEditTaxRate, DBComboBoxTaxType})
-        w->hide();
+    TStaffBill::SetupUi();
     UseProductLookup(*this, "hpmc");
     QmLabelItembh->setText(QStringLiteral("加工产品"));
     QmLabelItembh->show();
@@ -123,11 +120,7 @@ void TBillPePieceRate::SetupUi()
     QmSelectBoxWorkCenter->setFocusControl(DBEditWorkCenter);
     QmSelectWorkProc->setFocusControl(DBEditWorkProc);
     // The line lookup picks the worker.
-    QmSelectBoxDetail->SourceDb = QStringLiteral("rydan");
-    QmSelectBoxDetail->QmAlias = QStringLiteral("RydanSelect");
-    QmSelectBoxDetail->KeyField = QStringLiteral("WorkerBh");
-    QmSelectBoxDetail->SourceKeys = QStringLiteral("Rybh");
-    QmSelectBoxDetail->SourceKeys2 = QStringLiteral("Rymc");
+    UseStaffLookup("rydan", "WorkerBh");
     DbEditMachBillNo->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *) { ButtonLinkMachProcClick(ButtonLinkMachProc); });
     ButtonLinkMachProc->OnClick = [this](QObject *s) { ButtonLinkMachProcClick(s); };
     // The caption opens the task it names.
@@ -148,19 +141,19 @@ void TBillPePieceRate::FormCreate(QObject *Sender)
 {
     QmDeltailPickField = QStringLiteral("WorkerBh");
     SqlMaster->inKeepField = QStringLiteral("ggxh;");
-    TQmBillStock::FormCreate(Sender);
+    TStaffBill::FormCreate(Sender);
 }
 
 void TBillPePieceRate::FormShow(QObject *Sender)
 {
     SqlPeWorkProcedure->Close();
     SqlPeWorkProcedure->Open();
-    TQmBillStock::FormShow(Sender);
+    TStaffBill::FormShow(Sender);
 }
 
 void TBillPePieceRate::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
-    TQmBillStock::SqlDetailAfterOpen(DataSet);
+    TStaffBill::SqlDetailAfterOpen(DataSet);
     for (const char *f : {"S_SLUnit", "S_SL"})
         if (db::Field *field = SqlDetail->FindField(QLatin1String(f)))
             field->OnChange = nullptr;
@@ -172,7 +165,7 @@ void TBillPePieceRate::SqlDetailAfterOpen(db::DataSet &DataSet)
 
 void TBillPePieceRate::SqlDetailNewRecord(db::DataSet &DataSet)
 {
-    TQmBillStock::SqlDetailNewRecord(DataSet);
+    TStaffBill::SqlDetailNewRecord(DataSet);
     TDataSetQm &D = *SqlDetail;
     for (const char *f : {"D_WorkPiece", "D_WorkTime"}) {
         db::Field &rate = D.FieldByName(QLatin1String(f));
@@ -204,21 +197,21 @@ void TBillPePieceRate::SqlDetailFieldChange(db::Field &Sender)
 
 void TBillPePieceRate::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
-    TQmBillStock::SqlDetailAfterScroll(DataSet);
+    TStaffBill::SqlDetailAfterScroll(DataSet);
     if (LineColumn(QStringLiteral("S_SLUnit")))
         SetLineColumnReadOnly(QStringLiteral("S_SLUnit"), true);
 }
 
 void TBillPePieceRate::DBGridQm1QmSetColumnEvent(QObject *Sender)
 {
-    TQmBillStock::DBGridQm1QmSetColumnEvent(Sender);
+    TStaffBill::DBGridQm1QmSetColumnEvent(Sender);
     if (LineColumn(QStringLiteral("S_SLUnit")))
         SetLineColumnReadOnly(QStringLiteral("S_SLUnit"), true);
 }
 
 void TBillPePieceRate::BillEventBillMasterSum(QObject *Sender)
 {
-    TQmBillStock::BillEventBillMasterSum(Sender);
+    TStaffBill::BillEventBillMasterSum(Sender);
     TDataSetQm &M = *SqlMaster;
     for (const auto &[total, line] : kTotals) {
         db::Field &f = M.FieldByName(QLatin1String(total));
@@ -228,7 +221,7 @@ void TBillPePieceRate::BillEventBillMasterSum(QObject *Sender)
 
 void TBillPePieceRate::QmBtnCancelClick(QObject *Sender)
 {
-    TQmBillStock::QmBtnCancelClick(Sender);
+    TStaffBill::QmBtnCancelClick(Sender);
     if (SqlPeWorkProcedure->Active())
         SqlPeWorkProcedure->Refresh();
     else
@@ -238,7 +231,7 @@ void TBillPePieceRate::QmBtnCancelClick(QObject *Sender)
 
 void TBillPePieceRate::QmEventUpdateState(QObject *Sender)
 {
-    TQmBillStock::QmEventUpdateState(Sender);
+    TStaffBill::QmEventUpdateState(Sender);
     // A linked task process fixes product, centre, process and rates.
     const bool linked = SqlMaster->Active() && !SqlMaster->GetFieldValue(QStringLiteral("LinkPDMachBillNo")).toString().isEmpty();
     if (linked) {
@@ -308,12 +301,6 @@ void TBillPePieceRate::QmSelectWorkProcSetTextAfter(db::Field *Sender, const QSt
     for (const char *f : {"D_WorkPiece", "D_WorkTime"})
         SqlMaster->FieldByName(QLatin1String(f)).setValue(row->GetFieldValue(QLatin1String(f)));
     FieldLinkValue(*Sender, QStringLiteral("Item_WorkProc"), QStringLiteral("WorkProcName"));
-}
-
-void TBillPePieceRate::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text)
-{
-    // A worker's code goes in as typed: no goods to resolve.
-    Sender.setAsString(Text);
 }
 
 void TBillPePieceRate::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text)

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "documents/QmBillStockFr.h"
+#include "production/StaffBillFx.h"
 
 class TDBNumberEditQm;
 
 // The process report: what each worker made of one process of a production
 // task (good, lost and rejected pieces, hours) and the piece, time and other
 // pay that follow. The wage sheet takes the month's pay of these reports.
-class TBillPePieceRate : public TQmBillStock
+class TBillPePieceRate : public TStaffBill
 {
     Q_OBJECT
 public:
@@ -37,7 +37,6 @@ public:
     void QmBtnCancelClick(QObject *Sender) override;
     void QmEventUpdateState(QObject *Sender) override;
     void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text) override;
-    void QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text) override;
     virtual void ButtonLinkMachProcClick(QObject *Sender);
     virtual void LabelEdit10Click(QObject *Sender);
     virtual void QmSelectWorkProcSetTextAfter(db::Field *Sender, const QString &Text);

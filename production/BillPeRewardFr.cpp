@@ -22,7 +22,7 @@ const kit::LookupRow<X> kLookups[] = {
 
 }  // namespace
 
-TBillPeReward::TBillPeReward(QWidget *owner) : TQmBillStock(owner)
+TBillPeReward::TBillPeReward(QWidget *owner) : TStaffBill(owner)
 {
     setObjectName(QStringLiteral("BillPeReward"));
     setWindowTitle(QStringLiteral("奖罚数据录入单"));
@@ -32,28 +32,21 @@ TBillPeReward::TBillPeReward(QWidget *owner) : TQmBillStock(owner)
 
 void TBillPeReward::SetupUi()
 {
-    TQmBillStock::SetupUi();
-    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelItembh, DBEditItembh, DBEditItemmc, QmLabelCkmc, DBEditCkbh,
-                                                      QmLabelTaxRate, DBEditTaxRate, DBComboBoxTaxType})
-        w->hide();
+    TStaffBill::SetupUi();
     kit::Build(*this, BillPlaces(), {.header = {}, .footer = {}, .buttons = {}, .menuName = nullptr, .menu = nullptr,
                                      .menuItems = {}, .lookups = kLookups});
-    QmSelectBoxDetail->SourceDb = QStringLiteral("RydanMx");
-    QmSelectBoxDetail->QmAlias = QStringLiteral("RydanSelect");
-    QmSelectBoxDetail->KeyField = QStringLiteral("Rybh");
-    QmSelectBoxDetail->SourceKeys = QStringLiteral("rybh");
-    QmSelectBoxDetail->SourceKeys2 = QStringLiteral("rymc");
+    UseStaffLookup("RydanMx", "Rybh");
 }
 
 void TBillPeReward::FormShow(QObject *Sender)
 {
     QmDeltailPickField = QStringLiteral("Rybh");
-    TQmBillStock::FormShow(Sender);
+    TStaffBill::FormShow(Sender);
 }
 
 void TBillPeReward::DBGridQm1QmSetColumnEvent(QObject *Sender)
 {
-    TQmBillStock::DBGridQm1QmSetColumnEvent(Sender);
+    TStaffBill::DBGridQm1QmSetColumnEvent(Sender);
     if (LineColumn(QStringLiteral("J_JE")))
         SetLineColumnReadOnly(QStringLiteral("J_JE"), false);
     grid::GridColumn *type = LineColumn(QStringLiteral("RewardType"));
@@ -79,18 +72,12 @@ void TBillPeReward::DBGridQm1QmSetColumnEvent(QObject *Sender)
 
 QString TBillPeReward::QmSelectBoxDetailGetWhereEx(QObject *Sender)
 {
-    return JoinConditions(TQmBillStock::QmSelectBoxDetailGetWhereEx(Sender),
-                          QStringLiteral("RydanMx") + QStringLiteral(".") + QStringLiteral("StopUse") + QStringLiteral("=0"));
-}
-
-void TBillPeReward::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text)
-{
-    Sender.setAsString(Text);
+    return InService(TStaffBill::QmSelectBoxDetailGetWhereEx(Sender));
 }
 
 void TBillPeReward::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text)
 {
-    TQmBillStock::QmSelectBoxDetailSetTextAfter(Sender, Text);
+    TStaffBill::QmSelectBoxDetailSetTextAfter(Sender, Text);
     TDataSetQm *row = QmSelectBoxDetail->SQLDataSet;
     if (Text.isEmpty() || !row || !row->Active() || row->IsEmpty())
         return;

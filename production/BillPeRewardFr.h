@@ -1,10 +1,10 @@
 #pragma once
 
-#include "documents/QmBillStockFr.h"
+#include "production/StaffBillFx.h"
 
 // Rewards and penalties entered one by one, each against one wage item (a
 // wage-sheet column named in the wage-item window and marked with "*").
-class TBillPeReward : public TQmBillStock
+class TBillPeReward : public TStaffBill
 {
     Q_OBJECT
 public:
@@ -15,7 +15,6 @@ public:
     void FormShow(QObject *Sender) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     QString QmSelectBoxDetailGetWhereEx(QObject *Sender) override;
-    void QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text) override;
     void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
 

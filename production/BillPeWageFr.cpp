@@ -66,7 +66,7 @@ void editRow(db::DataSet &ds)
 
 }  // namespace
 
-TBillPeWage::TBillPeWage(QWidget *owner) : TQmBillStock(owner)
+TBillPeWage::TBillPeWage(QWidget *owner) : TStaffBill(owner)
 {
     setObjectName(QStringLiteral("BillPeWage"));
     setWindowTitle(QStringLiteral("工资数据录入单"));
@@ -76,28 +76,20 @@ TBillPeWage::TBillPeWage(QWidget *owner) : TQmBillStock(owner)
 
 void TBillPeWage::SetupUi()
 {
-    TQmBillStock::SetupUi();
-    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelItembh, DBEditItembh, DBEditItemmc, QmLabelCkmc, DBEditCkbh,
-                                                      QmLabelTaxRate, DBEditTaxRate, DBComboBoxTaxType})
-        w->hide();
+    TStaffBill::SetupUi();
     kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
                                      .menuItems = {}, .lookups = {}});
     DBEditDeptbh->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *) { DBEditHpTypeEditButtons0Click(DBEditDeptbh); });
     QmBtn1->OnClick = [this](QObject *s) { QmBtn1Click(s); };
     QmBtn2->OnClick = [this](QObject *s) { QmBtn2Click(s); };
     QmBtn3->OnClick = [this](QObject *s) { QmBtn3Click(s); };
-    // The line lookup picks the employee, in service only.
-    QmSelectBoxDetail->SourceDb = QStringLiteral("RydanMx");
-    QmSelectBoxDetail->QmAlias = QStringLiteral("RydanSelect");
-    QmSelectBoxDetail->KeyField = QStringLiteral("Rybh");
-    QmSelectBoxDetail->SourceKeys = QStringLiteral("rybh");
-    QmSelectBoxDetail->SourceKeys2 = QStringLiteral("rymc");
+    UseStaffLookup("RydanMx", "Rybh");
 }
 
 void TBillPeWage::FormCreate(QObject *Sender)
 {
     QmDeltailPickField = QStringLiteral("Rybh");
-    TQmBillStock::FormCreate(Sender);
+    TStaffBill::FormCreate(Sender);
 }
 
 int TBillPeWage::year() const
@@ -112,13 +104,13 @@ int TBillPeWage::month() const
 
 void TBillPeWage::SqlMasterNewRecord(db::DataSet &DataSet)
 {
-    TQmBillStock::SqlMasterNewRecord(DataSet);
+    TStaffBill::SqlMasterNewRecord(DataSet);
     SqlMaster->FieldByName(QStringLiteral("FOnDuty")).setValue(wage::DaysInMonth(year(), month()));
 }
 
 void TBillPeWage::SqlMasterFieldChange(db::Field &Sender)
 {
-    TQmBillStock::SqlMasterFieldChange(Sender);
+    TStaffBill::SqlMasterFieldChange(Sender);
     if (is(Sender.fieldName(), "NDate") && !Sender.isNull())
         SqlMaster->FieldByName(QStringLiteral("FOnDuty")).setValue(wage::DaysInMonth(year(), month()));
 }
@@ -141,7 +133,7 @@ void TBillPeWage::ChooseDepartment(const QString &key)
 
 void TBillPeWage::SqlDetailNewRecord(db::DataSet &DataSet)
 {
-    TQmBillStock::SqlDetailNewRecord(DataSet);
+    TStaffBill::SqlDetailNewRecord(DataSet);
     const db::ControlsDisabler frozen(*SqlDetail);
     SqlDetail->FieldByName(QStringLiteral("OnDuty")).setValue(SqlMaster->GetFieldValue(QStringLiteral("FOnDuty")));
     SqlDetail->FieldByName(QStringLiteral("FSubsidy")).setValue(SqlMaster->GetFieldValue(QStringLiteral("FSubsidy")));
@@ -149,7 +141,7 @@ void TBillPeWage::SqlDetailNewRecord(db::DataSet &DataSet)
 
 void TBillPeWage::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
-    TQmBillStock::SqlDetailAfterOpen(DataSet);
+    TStaffBill::SqlDetailAfterOpen(DataSet);
     for (int i = 0; i < SqlDetail->FieldCount(); ++i) {
         const QString name = SqlDetail->fieldAt(i).fieldName();
         if (paidOrDeducted(name) || is(name, "Basicwage") || is(name, "OnDuty") || is(name, "fSubsidy"))
@@ -190,7 +182,7 @@ void TBillPeWage::SqlDetailFieldChange(db::Field &Sender)
 
 void TBillPeWage::DBGridQm1QmSetColumnEvent(QObject *Sender)
 {
-    TQmBillStock::DBGridQm1QmSetColumnEvent(Sender);
+    TStaffBill::DBGridQm1QmSetColumnEvent(Sender);
     // The free items stand under "应发" and "应扣".
     for (int c = 0; c < DBGridQm1->columnCountEx(); ++c) {
         grid::GridColumn &col = DBGridQm1->column(c);
@@ -208,14 +200,7 @@ void TBillPeWage::DBGridQm1QmSetColumnEvent(QObject *Sender)
 
 QString TBillPeWage::QmSelectBoxDetailGetWhereEx(QObject *Sender)
 {
-    return JoinConditions(TQmBillStock::QmSelectBoxDetailGetWhereEx(Sender),
-                          QStringLiteral("RydanMx") + QStringLiteral(".") + QStringLiteral("StopUse") + QStringLiteral("=0"));
-}
-
-void TBillPeWage::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text)
-{
-    // An employee's code goes in as typed: no goods to resolve.
-    Sender.setAsString(Text);
+    return InService(TStaffBill::QmSelectBoxDetailGetWhereEx(Sender));
 }
 
 void TBillPeWage::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text)
@@ -298,38 +283,40 @@ void TBillPeWage::QmBtn1Click(QObject *)
     D.First();
 }
 
+void TBillPeWage::TakeMonthRows(const char *procedure, const std::function<void(db::DataSet &row)> &take)
+{
+    TDataSetQm rows(nullptr, QStringLiteral("WageMonthRows"));
+    OpenSQL(QStringLiteral("execute  ") + QLatin1String(procedure) + u' ' + QString::number(year()) + QStringLiteral(" ,")
+                + QString::number(month()),
+            &rows);
+    // Employees without a line on the sheet are left out.
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        if (!editLineOf(rows.GetFieldValue(QStringLiteral("Rybh")).toString()))
+            continue;
+        take(rows);
+        SqlDetail->Post();
+    }
+    SqlDetail->First();
+}
+
 void TBillPeWage::QmBtn2Click(QObject *)
 {
-    TDataSetQm rewards(nullptr, QStringLiteral("WageRewards"));
-    OpenSQL(QStringLiteral("execute  QmGetPeReward ") + QString::number(year()) + QStringLiteral(" ,") + QString::number(month()), &rewards);
-    TDataSetQm &D = *SqlDetail;
-    for (rewards.First(); !rewards.Eof(); rewards.Next()) {
-        if (!editLineOf(rewards.GetFieldValue(QStringLiteral("Rybh")).toString()))
-            continue;
-        const QString type = rewards.GetFieldValue(QStringLiteral("rewardtype")).toString();
-        if (db::Field *item = D.FindField(type))
-            item->setValue(rewards.GetFieldValue(QStringLiteral("J_JE")));
+    TakeMonthRows("QmGetPeReward", [this](db::DataSet &row) {
+        const QString type = row.FieldByName(QStringLiteral("rewardtype")).asString();
+        if (db::Field *item = SqlDetail->FindField(type))
+            item->setValue(row.FieldByName(QStringLiteral("J_JE")).value());
         // An absence costs the full-attendance bonus.
         if (is(type, "DecAbsence"))
-            D.FieldByName(QStringLiteral("addAllDayBonus")).setValue(0);
-        D.Post();
-    }
-    D.First();
+            SqlDetail->FieldByName(QStringLiteral("addAllDayBonus")).setValue(0);
+    });
 }
 
 void TBillPeWage::QmBtn3Click(QObject *)
 {
-    TDataSetQm pay(nullptr, QStringLiteral("WagePieces"));
-    OpenSQL(QStringLiteral("execute  QmGetPePieceRate ") + QString::number(year()) + QStringLiteral(" ,") + QString::number(month()), &pay);
-    TDataSetQm &D = *SqlDetail;
-    for (pay.First(); !pay.Eof(); pay.Next()) {
-        if (!editLineOf(pay.GetFieldValue(QStringLiteral("Rybh")).toString()))
-            continue;
+    TakeMonthRows("QmGetPePieceRate", [this](db::DataSet &row) {
         for (const char *f : {"ADDS_SL", "ADDPieceRate", "AddS_SLTime", "AddJ_JETime"})
-            D.FieldByName(QLatin1String(f)).setValue(pay.GetFieldValue(QLatin1String(f)));
-        D.Post();
-    }
-    D.First();
+            SqlDetail->FieldByName(QLatin1String(f)).setValue(row.FieldByName(QLatin1String(f)).value());
+    });
 }
 
 void TBillPeWage::QmBtnSaveClick(QObject *Sender)
@@ -340,5 +327,5 @@ void TBillPeWage::QmBtnSaveClick(QObject *Sender)
         MsgBoxFmt(QStringLiteral("BillPeWage_ASK2"), {year(), month(), QStringLiteral("\r")}, ui::MB_ICONERROR);
         throw ui::EAbort();
     }
-    TQmBillStock::QmBtnSaveClick(Sender);
+    TStaffBill::QmBtnSaveClick(Sender);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "documents/QmBillStockFr.h"
+#include "production/StaffBillFx.h"
+
+#include <functional>
 
 class TDBNumberEditQm;
 
@@ -8,7 +10,7 @@ class TDBNumberEditQm;
 // employee with the basic wage pro-rated by the days attended, the month's
 // rewards and penalties and piece and time pay taken from the server, and
 // every paid and deducted column summed into gross, deductions and net.
-class TBillPeWage : public TQmBillStock
+class TBillPeWage : public TStaffBill
 {
     Q_OBJECT
 public:
@@ -30,7 +32,6 @@ public:
     void SqlDetailFieldChange(db::Field &Sender) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     QString QmSelectBoxDetailGetWhereEx(QObject *Sender) override;
-    void QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text) override;
     void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text) override;
     void QmBtnSaveClick(QObject *Sender) override;
     virtual void DBEditHpTypeEditButtons0Click(QObject *Sender);
@@ -52,5 +53,8 @@ private:
     bool monthTaken(bool any) const;
     // The line of employee Rybh made current, in edit; false when none.
     bool editLineOf(const QString &rybh);
+    // Runs the month's Procedure and hands each of its rows whose employee
+    // has a line to Take, with that line in edit.
+    void TakeMonthRows(const char *procedure, const std::function<void(db::DataSet &row)> &take);
     bool m_frozen = false;
 };

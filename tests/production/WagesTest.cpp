@@ -5,6 +5,7 @@
 
 #include "production/BillPDMachiningFr.h"
 #include "production/BillPePieceRateFr.h"
+#include "production/BillPeRewardFr.h"
 #include "production/BillPeWageFr.h"
 #include "production/SysSetWageItemFr.h"
 #include "masterdata/Item_RydanFr.h"
@@ -217,6 +218,43 @@ TEST_F(WagesServer, StaffStopOnTheWorkingDayAndTakeSeveralTitles)
     S->First();
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT JobTitle FROM Rydan WHERE Rybh='W004'"), {}, QStringLiteral("JobTitle")).toString(), QStringLiteral("助理工程师;工程师;"));
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT StopUse FROM RydanMx WHERE Rybh='W004'"), {}, QStringLiteral("StopUse")).toBool(), true);
+}
+
+TEST_F(WagesServer, RewardsGoToTheirItemsAndAnAbsenceCostsTheBonus)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *bill = open<TBillPeReward>("NBillPeReward", "BillPeReward");
+    ASSERT_NE(bill, nullptr);
+    // Only the reward items ("*") are offered, under the side they go to.
+    const int c = bill->DBGridQm1->columnOfField(QStringLiteral("RewardType"));
+    ASSERT_GE(c, 0);
+    const grid::GridColumn *type = &bill->DBGridQm1->column(c);
+    EXPECT_EQ(type->pickList, (QStringList{QStringLiteral("[应发]奖金*"), QStringLiteral("[应扣]罚款*")}));
+    EXPECT_EQ(type->keyList, (QStringList{QStringLiteral("AddField02"), QStringLiteral("DecField02")}));
+    TDataSetQm *D = bill->SqlDetail;
+    for (const auto &[who, item, amount] : {std::tuple{"W001", "AddField02", 100.5}, std::tuple{"W002", "DecAbsence", 50.0}}) {
+        D->Append();
+        D->FieldByName(QStringLiteral("Rybh")).setValue(QString::fromLatin1(who));
+        D->FieldByName(QStringLiteral("RewardType")).setValue(QString::fromLatin1(item));
+        D->FieldByName(QStringLiteral("J_JE")).setValue(amount);
+        D->Post();
+    }
+    bill->QmBtnSave->click();
+
+    auto *sheet = open<TBillPeWage>("NBillPeWage", "BillPeWage");
+    ASSERT_NE(sheet, nullptr);
+    sheet->ChooseDepartment(QStringLiteral("006-"));
+    sheet->SqlMaster->FieldByName(QStringLiteral("FAllDayBonus")).setValue(200);
+    sheet->QmBtn1Click(sheet->QmBtn1);
+    sheet->QmBtn2Click(sheet->QmBtn2);
+    TDataSetQm *W = sheet->SqlDetail;
+    ASSERT_TRUE(W->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W001"))));
+    EXPECT_DOUBLE_EQ(num(*W, "AddField02"), 100.5);
+    EXPECT_DOUBLE_EQ(num(*W, "addAllDayBonus"), 200);
+    ASSERT_TRUE(W->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W002"))));
+    EXPECT_DOUBLE_EQ(num(*W, "DecAbsence"), 50);
+    EXPECT_DOUBLE_EQ(num(*W, "addAllDayBonus"), 0);
+    EXPECT_DOUBLE_EQ(num(*W, "DeductSum"), 50);
 }
 
 }  // namespace
