@@ -64,6 +64,7 @@ const kit::LookupRow<X> kLookups[] = {
     {"QmSelectBoxWorkCenter", &X::QmSelectBoxWorkCenter, "Item_WorkCenter", "ItemBh", "ItemName", "Item_WorkCenter", "WorkCenterBh"},
     {"QmSelectWorkProc", &X::QmSelectWorkProc, "Item_WorkProc", "ItemBh", "ItemName", "Item_WorkProc", "WorkProcBh"},
     {"QmSelectWorkGroup", &X::QmSelectWorkGroup, "Item_WorkGroup", "ItemBh", "ItemName", "Item_WorkGroup", "WorkGroupBh"},
+    {"QmSelectBoxWorkerbh", &X::QmSelectBoxWorkerbh, "rydan", "Rybh", "Rymc", "RydanSelect", "WorkerBh"},
 };
 
 // The report's own line fields: a change of any of them runs the line rules.
@@ -119,8 +120,7 @@ void TBillPePieceRate::SetupUi()
                                      .menuItems = {}, .lookups = kLookups});
     QmSelectBoxWorkCenter->setFocusControl(DBEditWorkCenter);
     QmSelectWorkProc->setFocusControl(DBEditWorkProc);
-    // The line lookup picks the worker.
-    UseStaffLookup("rydan", "WorkerBh");
+    QmSelectBoxWorkerbh->OnSetTextAfter = [this](db::Field *f, const QString &t) { QmSelectBoxWorkerbhSetTextAfter(f, t); };
     DbEditMachBillNo->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *) { ButtonLinkMachProcClick(ButtonLinkMachProc); });
     ButtonLinkMachProc->OnClick = [this](QObject *s) { ButtonLinkMachProcClick(s); };
     // The caption opens the task it names.
@@ -160,7 +160,7 @@ void TBillPePieceRate::SqlDetailAfterOpen(db::DataSet &DataSet)
     for (const char *f : kLineRuleFields)
         SqlDetail->SetFieldDefaultEvent(QLatin1String(f), false);
     QmSelectWorkGroup->setFocusControl(DBGridQm1);
-    QmSelectBoxDetail->setFocusControl(DBGridQm1);
+    QmSelectBoxWorkerbh->setFocusControl(DBGridQm1);
 }
 
 void TBillPePieceRate::SqlDetailNewRecord(db::DataSet &DataSet)
@@ -303,13 +303,19 @@ void TBillPePieceRate::QmSelectWorkProcSetTextAfter(db::Field *Sender, const QSt
     FieldLinkValue(*Sender, QStringLiteral("Item_WorkProc"), QStringLiteral("WorkProcName"));
 }
 
-void TBillPePieceRate::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text)
+void TBillPePieceRate::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text)
 {
-    TDataSetQm *row = QmSelectBoxDetail->SQLDataSet;
+    // The line's code is a worker's, as typed: no goods to resolve.
+    Sender.setAsString(Text);
+}
+
+void TBillPePieceRate::QmSelectBoxWorkerbhSetTextAfter(db::Field *, const QString &Text)
+{
+    TDataSetQm *row = QmSelectBoxWorkerbh->SQLDataSet;
     if (Text.isEmpty() || !row || !row->Active() || row->IsEmpty())
         return;
     SqlDetail->FieldByName(QStringLiteral("WorkerName")).setValue(row->GetFieldValue(QStringLiteral("Rymc")));
+    // A worker's own rate per hour, when he has one.
     if (row->FindField(QStringLiteral("BasicWorkTime")) && row->FieldByName(QStringLiteral("BasicWorkTime")).asFloat() != 0)
         SqlDetail->FieldByName(QStringLiteral("D_WorkTime")).setValue(row->GetFieldValue(QStringLiteral("BasicWorkTime")));
-    Q_UNUSED(Sender);
 }

@@ -25,6 +25,7 @@ public:
     TQmSelectBox *QmSelectBoxWorkCenter = nullptr;
     TQmSelectBox *QmSelectWorkProc = nullptr;
     TQmSelectBox *QmSelectWorkGroup = nullptr;
+    TQmSelectBox *QmSelectBoxWorkerbh = nullptr;
 
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
@@ -36,7 +37,8 @@ public:
     void BillEventBillMasterSum(QObject *Sender) override;
     void QmBtnCancelClick(QObject *Sender) override;
     void QmEventUpdateState(QObject *Sender) override;
-    void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text) override;
+    void QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text) override;
+    virtual void QmSelectBoxWorkerbhSetTextAfter(db::Field *Sender, const QString &Text);
     virtual void ButtonLinkMachProcClick(QObject *Sender);
     virtual void LabelEdit10Click(QObject *Sender);
     virtual void QmSelectWorkProcSetTextAfter(db::Field *Sender, const QString &Text);

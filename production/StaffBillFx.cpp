@@ -12,7 +12,7 @@ void TStaffBill::SetupUi()
 {
     TQmBillStock::SetupUi();
     for (QWidget *w : std::initializer_list<QWidget *>{QmLabelItembh, DBEditItembh, DBEditItemmc, QmLabelCkmc, DBEditCkbh,
-                                                      QmLabelTaxRate, DBEditTaxRate, DBComboBoxTaxType})
+                                                      QmLabelTaxRate, DBEditTaxRate, DBComboBoxTaxType, QmLabelYwbh, DBEditYwbh})
         w->hide();
 }
 
@@ -28,10 +28,4 @@ void TStaffBill::UseStaffLookup(const char *source, const char *keyField)
 QString TStaffBill::InService(const QString &where) const
 {
     return JoinConditions(where, QStringLiteral("RydanMx") + QStringLiteral(".") + QStringLiteral("StopUse") + QStringLiteral("=0"));
-}
-
-void TStaffBill::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text)
-{
-    // An employee's code goes in as typed: no goods to resolve.
-    Sender.setAsString(Text);
 }

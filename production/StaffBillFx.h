@@ -3,15 +3,13 @@
 #include "documents/QmBillStockFr.h"
 
 // What the bills whose lines are people share (the process report, the wage
-// sheet, the reward bill): no partner, warehouse or tax in the header, and
-// the line lookup picks an employee, whose code goes in as typed.
+// sheet, the reward bill): no partner, warehouse, staff or tax in the header, and
+// the line lookup picks an employee.
 class TStaffBill : public TQmBillStock
 {
     Q_OBJECT
 public:
     explicit TStaffBill(QWidget *owner = nullptr);
-
-    void QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text) override;
 
 protected:
     void SetupUi() override;

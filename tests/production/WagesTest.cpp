@@ -10,6 +10,7 @@
 #include "production/SysSetWageItemFr.h"
 #include "masterdata/Item_RydanFr.h"
 #include "components/grid/DBGridQm.h"
+#include "components/pickers/QmSelectBox.h"
 #include "platform/grid/DataGrid.h"
 #include "production/WageRules.h"
 
@@ -255,6 +256,26 @@ TEST_F(WagesServer, RewardsGoToTheirItemsAndAnAbsenceCostsTheBonus)
     EXPECT_DOUBLE_EQ(num(*W, "DecAbsence"), 50);
     EXPECT_DOUBLE_EQ(num(*W, "addAllDayBonus"), 0);
     EXPECT_DOUBLE_EQ(num(*W, "DeductSum"), 50);
+}
+
+TEST_F(WagesServer, AWorkerTypedByCodeBringsHisNameAndHisOwnTimeRate)
+{
+    TBillPePieceRate *r = report({});
+    ASSERT_NE(r, nullptr);
+    TDataSetQm *D = r->SqlDetail;
+    struct Case
+    {
+        const char *worker, *name;
+        double timeRate;
+    };
+    // The process pays 3 an hour; a worker's own rate replaces it, a rate of 0 does not.
+    for (const Case &c : {Case{"W002", "吴海涛", 18}, Case{"W004", "冯志刚", 3}}) {
+        D->Append();
+        r->QmSelectBoxWorkerbh->FSetText(D->FieldByName(QStringLiteral("WorkerBh")), QString::fromLatin1(c.worker));
+        EXPECT_EQ(D->FieldByName(QStringLiteral("WorkerName")).asString(), QString::fromUtf8(c.name));
+        EXPECT_DOUBLE_EQ(num(*D, "D_WorkTime"), c.timeRate) << c.worker;
+        D->Post();
+    }
 }
 
 }  // namespace
