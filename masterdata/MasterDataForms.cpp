@@ -19,6 +19,8 @@
 #include "masterdata/Item_KhTypeHpFr.h"
 #include "masterdata/Item_KhdanFr.h"
 #include "masterdata/Item_PriceHpFR.h"
+#include "masterdata/Item_RydanFr.h"
+#include "masterdata/RyAttrFr.h"
 
 namespace {
 
@@ -29,7 +31,8 @@ std::vector<TFormClass> masterDataForms()
             FormClassOf<TItemTypeDept>(), FormClassOf<TItem_Gysdan>(), FormClassOf<TItem_Hpdan>(),
             FormClassOf<TItem_HpdanBarcode>(), FormClassOf<TItem_HpdanEdit2>(), FormClassOf<TItem_KhPrice>(),
             FormClassOf<TItem_GysPrice>(), FormClassOf<TItem_Khdan>(), FormClassOf<TItem_KhdanEdit>(),
-            FormClassOf<TItem_PriceHp>(), FormClassOf<TItem_KhTypeHP>(), FormClassOf<TBillHPPriceADJ>()};
+            FormClassOf<TItem_PriceHp>(), FormClassOf<TItem_KhTypeHP>(), FormClassOf<TBillHPPriceADJ>(),
+            FormClassOf<TItem_Rydan>(), FormClassOf<TRyAttr>()};
 }
 
 }  // namespace

@@ -113,6 +113,8 @@ TBillPDMachining::TBillPDMachining(QWidget *owner) : TProductBill(owner)
     SqlProc = new TDataSetQm(this, QStringLiteral("SqlProc"));
     SqlProc->setQmAlias(QStringLiteral("PDMachiningProc"));
     SqlProc->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    SQLPEPieceRateMx = new TDataSetQm(this, QStringLiteral("SQLPEPieceRateMx"));
+    SQLPEPieceRateMx->setQmAlias(QStringLiteral("QyPePieceRateMx"));
     SqlProc->setQmParentDataSet(SqlMaster);
     DataSourceProc = new TDataSourceQm(this);
     DataSourceProc->setDataSet(SqlProc);
@@ -172,6 +174,14 @@ void TBillPDMachining::SetupUi()
     DBGridWorkLine = ui::CreateNamed<TDBGridQm>(TabSheetProc, "DBGridWorkLine");
     DBGridWorkLine->setDataSource(DataSourceProc);
     page->addWidget(DBGridWorkLine, 1);
+    QVBoxLayout *reports = AddPage("TabSheetReport", QStringLiteral("工序汇报"), &TabSheetReport);
+    DBGridReport = ui::CreateNamed<TDBGridQm>(TabSheetReport, "DBGridReport");
+    auto *reportSource = new TDataSourceQm(this);
+    reportSource->setDataSet(SQLPEPieceRateMx);
+    DBGridReport->setDataSource(reportSource);
+    DBGridReport->setReadOnly(true);
+    reports->addWidget(DBGridReport, 1);
+    SQLPEPieceRateMx->AfterOpen = [this](db::DataSet &) { GridEx().InitGridColumns(DBGridReport); };
     QmBtnProcUp->OnClick = [this](QObject *) { MoveProc(-1); };
     QmBtnProcDown->OnClick = [this](QObject *) { MoveProc(1); };
     QmBtnProcTrans->OnClick = [this](QObject *s) { QmBtnProcTransClick(s); };
@@ -189,6 +199,7 @@ void TBillPDMachining::SetupUi()
     memos->addStretch(1);
     SqlProc->OnNewRecord = [this](db::DataSet &ds) { SqlProcNewRecord(ds); };
     SqlProc->OnFieldChange = [this](db::Field &f) { SqlProcFieldChange(f); };
+    SqlProc->AfterScroll = [this](db::DataSet &ds) { SqlProcAfterScroll(ds); };
     SqlProc->AfterOpen = [this](db::DataSet &) {
         SqlProc->setSort(QStringLiteral("IdCol"));
         for (const char *f : {"S_SLReceive", "S_Procing", "S_SLPass", "S_SLLose", "S_SLReject1", "S_SLReject2", "S_SLTime",
@@ -205,9 +216,23 @@ void TBillPDMachining::FormCreate(QObject *Sender)
                             + QStringLiteral(".") + QStringLiteral("BillGuid") + QStringLiteral("=:") + QStringLiteral("IdenGuid")
                             + QStringLiteral("\r\n") + QStringLiteral(" ORDER ") + QStringLiteral(" By ") + QStringLiteral("PDMachiningProc")
                             + QStringLiteral(".IdenCol"));
+    SQLPEPieceRateMx->SetCommandText(GetDBSetSQL(SQLPEPieceRateMx));
     acBillEditMater = !QmApplication || QmApplication->CheckUserPower(Name(), QStringLiteral("acBillEditMater"), false);
     SqlMaster->inKeepField = QStringLiteral("Cost_Price");
     TProductBill::FormCreate(Sender);
+}
+
+void TBillPDMachining::SqlProcAfterScroll(db::DataSet &)
+{
+    SQLPEPieceRateMx->Close();
+    const bool any = SqlProc->Active() && !SqlProc->IsEmpty();
+    if (db::Param *p = SQLPEPieceRateMx->FindParam(QStringLiteral("IdenGuid")))
+        p->value = any ? SqlProc->GetFieldValue(QStringLiteral("IdenGuid")) : db::Variant(QString());
+    if (db::Param *p = SQLPEPieceRateMx->FindParam(QStringLiteral("WorkProcBh"))) {
+        const db::Variant proc = any ? SqlProc->GetFieldValue(QStringLiteral("WorkProcBh")) : db::Variant();
+        p->value = proc.isNull() ? db::Variant(QString()) : proc;
+    }
+    SQLPEPieceRateMx->Open();
 }
 
 void TBillPDMachining::SqlMasterNewRecord(db::DataSet &DataSet)

@@ -37,6 +37,10 @@ public:
     TDataSourceQm *DataSourceProc = nullptr;
     TDBGridQm *DBGridWorkLine = nullptr;
     QWidget *TabSheetProc = nullptr;
+    // The process reports filed against the current process (page "工序汇报").
+    TDataSetQm *SQLPEPieceRateMx = nullptr;
+    TDBGridQm *DBGridReport = nullptr;
+    QWidget *TabSheetReport = nullptr;
 
     bool acBillEditMater = true;
 
@@ -66,6 +70,7 @@ public:
     std::function<bool(QDialog &dialog)> RunDispatchDialog;
     virtual void SqlProcNewRecord(db::DataSet &DataSet);
     virtual void SqlProcFieldChange(db::Field &Sender);
+    virtual void SqlProcAfterScroll(db::DataSet &DataSet);
 
     // The header's demand from the current row of an order or plan selection.
     void TakeOrderLine(db::DataSet &row);

@@ -7,10 +7,15 @@
 #include "production/BillPDBillFr.h"
 #include "production/BillPDConFr.h"
 #include "production/BillPDMachiningFr.h"
+#include "production/BillPePieceRateFr.h"
+#include "production/BillPeRewardFr.h"
+#include "production/BillPeWageFr.h"
+#include "production/SysSetWageItemFr.h"
 
 void RegisterProductionForms()
 {
     RegisterFormClasses({FormClassOf<TBillHpListStru>(), FormClassOf<TBillHpWorkLine>(), FormClassOf<TBillPDMachining>(),
                          FormClassOf<TBillCsMachProject>(), FormClassOf<TBillPDCon>(),
-                         FormClassOf<TBillPDBill>()});
+                         FormClassOf<TBillPDBill>(), FormClassOf<TBillPePieceRate>(), FormClassOf<TBillPeWage>(),
+                         FormClassOf<TBillPeReward>(), FormClassOf<TSysSetWageItem>()});
 }

@@ -71,6 +71,11 @@ CREATE TABLE RydanMx (
     IsSales int NOT NULL DEFAULT 0,
     Job nvarchar(50) NOT NULL DEFAULT '',
     StopUse bit NOT NULL DEFAULT 0,
+    RyDept nvarchar(50) NOT NULL DEFAULT '',
+    RyDeptText nvarchar(100) NOT NULL DEFAULT '',
+    BasicWage numeric(18,2) NOT NULL DEFAULT 0,
+    BasicWorkTime numeric(18,4) NOT NULL DEFAULT 0,
+    StopDate datetime,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );

@@ -579,8 +579,8 @@ TEST_F(BillWindow, LookupConditionsOfTheHeaderEditors)
     EXPECT_EQ(form->QmSelectBoxYwbhGetWhereEx(nullptr), QStringLiteral(" IsSales=1 and StopUse=0"));
     form->SqlMaster->Edit();
     form->SqlMaster->FieldByName(QStringLiteral("DeptBh")).setValue(QStringLiteral("001-"));
-    // The staff table keeps the department in its Dept column.
-    EXPECT_EQ(form->QmSelectBoxYwbhGetWhereEx(nullptr), QStringLiteral("Dept='001-'"));
+    // The staff as the documents read them keep the department in RyDept.
+    EXPECT_EQ(form->QmSelectBoxYwbhGetWhereEx(nullptr), QStringLiteral("RyDept='001-'"));
     // That department's staff are found, salespeople or not.
     addLine(QStringLiteral("HP001"), 1);
     addLine(QStringLiteral("HP002"), 1);

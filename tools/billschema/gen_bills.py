@@ -358,6 +358,46 @@ PRODUCTION = [
 ]
 
 
+# Piece rates and wages: the process report pays the workers of one process
+# of a production task; the wage sheet pays the month; the reward bill holds
+# rewards and penalties by wage item. They move no stock; what the reports
+# tell the task's process rows and the month's totals are kept by the wage
+# rules (server/rules/wages), so they have no posting. Wage and reward lines
+# are people, not goods: they carry no quantity for the goods checks to read.
+def wage_items(prefix, n=10):
+    return [num('%s%02d' % (prefix, i)) for i in range(1, n + 1)]
+
+
+WAGES = [
+    family('PePiecerate', '工序汇报单', HEADER + PARTNER + TAX + STOCK_TOTALS + [
+        txt('Hpbh', 30), txt('HpUnitName'), txt('WorkCenterBh'), txt('WorkProcBh'), date('BeginDate'), date('EndDate'),
+        txt('LinkPDMachBillNo', 30), txt('LinkPDMachUseNo', 30), guid('LinkPDProcGuid'), txt('LinkProjectBillNo', 30),
+        txt('LinkProjectUseNO', 30), guid('LinkProjectGuid'), num('D_WorkPiece', P), num('D_WorkTime', P),
+        num('S_SLReceive', Q), num('S_Procing', Q), num('S_ProcNot', Q), bit('IsRunend'), num('S_SLPassSum', Q),
+        num('S_SLLosesum', Q), num('S_SLreject1Sum', Q), num('S_SLreject2sum', Q), num('J_JETimeSum'),
+        num('J_JEPieceSum'), num('J_jePaySum'), txt('Bz_PePiecerate', 200)],
+        LINE + QTY + PRICED + [txt('WorkerBh'), txt('WorkerName', 50), txt('WorkGroupBh'), txt('WorkGroupName', 50),
+                               num('S_SLPass', Q), num('S_SLLose', Q), num('S_SLReject1', Q), num('S_SLReject2', Q),
+                               num('D_WorkPiece', P), num('J_JEPiece'), num('D_WorkTime', P), num('S_SLTime', Q),
+                               num('J_JETime'), num('J_CallbackPay'), num('J_JEPay'), txt('BZ_PieceRateMx', 200)]),
+    # Every wage-line column whose name begins with "Add" is paid and every
+    # one beginning with "Dec" deducted (the quantities AddS_SL and
+    # AddS_SLTime apart): no other line column may begin so.
+    family('PeWage', '工资数据录入单', HEADER + PARTNER + TAX + STOCK_TOTALS + [
+        txt('DeptText', 100), num('FOnDuty', R), num('FAllDayBonus'), num('FSubsidy'), num('YfPaySumSUM'),
+        num('DeductSumSUM'), num('SfPaySumSUM'), txt('Bz_PeWage', 200)],
+        LINE + [txt('Rybh'), txt('Rymc', 50), txt('RyDept', 50), txt('RyDeptText', 100),
+                               num('BasicWage'), num('OnDuty', R), num('fSubsidy'), num('addBasicWage'),
+                               num('addAllDayBonus'), num('addSubsidy'), num('ADDS_SL', Q), num('ADDPieceRate'),
+                               num('AddS_SLTime', Q), num('AddJ_JETime')] + wage_items('AddField')
+        + wage_items('DecField') + [num('DecAbsence'), num('YfPaySum'), num('DeductSum'), num('SfPaySum'),
+                                    txt('BZ_PeWageMx', 200)]),
+    family('PeReward', '奖罚数据录入单', HEADER + PARTNER + TAX + STOCK_TOTALS + [txt('Bz_PeReward', 200)],
+        LINE + [txt('Rybh'), txt('Rymc', 50), txt('RyDept', 50), txt('RyDeptText', 100),
+                               txt('RewardType', 50), num('J_JE'), txt('BZ_PeRewardMx', 200)]),
+]
+
+
 def table(name, cols, comment=None):
     seen, out = set(), []
     for c in cols:
@@ -503,6 +543,7 @@ OUTPUTS = [
     (('server', 'rules', 'money', 'MoneyRules.inc'), money_rules_inc),
     (('server', 'rules', 'money', '091_ClosedPeriod.sql'), closed_period_sql),
     (('server', 'rules', 'production', '120_ProductionBills.sql'), lambda: bills_sql(PRODUCTION)),
+    (('server', 'rules', 'wages', '130_WageBills.sql'), lambda: bills_sql(WAGES)),
 ]
 
 

@@ -83,12 +83,25 @@ WAREHOUSES = [
     dict(Key_='FG01', Text='宁波分公司', Parent='O_', CkType=20, DefaID=0, DefaPOSID=0, BillNoType='N'),
 ]
 DEPTS = [('001-', '总经办'), ('002-', '销售部'), ('003-', '采购部'), ('004-', '仓储部'), ('005-', '财务部'),
-         ('002-001-', '批发组'), ('002-002-', '门店组')]
+         ('006-', '木工车间'), ('007-', '装配车间'), ('002-001-', '批发组'), ('002-002-', '门店组')]
 # (code, name, department, salesperson, job)
 STAFF = [('Y001', '王建国', '001-', 0, '经理'), ('Y002', '李晓红', '002-001-', 1, '业务员'),
          ('Y003', '张伟', '002-001-', 1, '业务员'), ('Y004', '刘芳', '002-002-', 1, '业务员'),
          ('Y005', '陈磊', '003-', 0, '采购员'), ('Y006', '杨静', '004-', 0, '送货员'), ('Y007', '赵敏', '005-', 0, '仓管员'),
          ('Y008', '孙浩', '002-002-', 1, '业务员')]
+# The workshop's workers: (code, name, department, work group, monthly basic
+# wage, pay per hour, joined).
+WORKERS = [('W001', '周强', '006-', 'WG01', 3000, 20, '2024-03-01'), ('W002', '吴海涛', '006-', 'WG01', 2800, 18, '2025-06-10'),
+           ('W003', '郑丽', '006-', 'WG03', 2800, 18, '2023-09-01'), ('W004', '冯志刚', '006-', 'WG03', 2600, 0, '2026-12-16'),
+           ('W005', '蒋文', '007-', 'WG02', 3200, 22, '2022-01-05'), ('W006', '韩雪', '007-', 'WG02', 3000, 20, '2024-11-20'),
+           ('W007', '曹斌', '007-', 'WG02', 2900, 19, '2025-02-18'), ('W008', '许晓燕', '007-', 'WG02', 2700, 0, '2026-04-01')]
+# The values of the staff attributes, by kind: job, education, title,
+# technical grade, speciality.
+STAFF_ATTRS = [('01-', ['经理', '业务员', '采购员', '送货员', '仓管员', '木工', '装配工', '油漆工']),
+               ('02-', ['初中', '高中', '中专', '大专', '本科']),
+               ('03-', ['助理工程师', '工程师', '会计师']),
+               ('04-', ['初级工', '中级工', '高级工', '技师']),
+               ('05-', ['木工', '油漆', '装配', '电焊'])]
 # (code, name, AccType, change given from it, opening balance)
 ACCOUNTS = [('01', '现金', 0, 1, 20000), ('02', '工商银行基本户', 1, 0, 300000), ('03', '建设银行一般户', 1, 0, 100000),
             ('04', '微信收款', 8, 0, 0), ('05', '支付宝收款', 9, 0, 0), ('11', '结算优惠', 11, 0, 0),
@@ -934,6 +947,72 @@ def build_production():
 
 build_production()
 
+
+# --- piece rates and wages ------------------------------------------------
+# November is paid: the assembly shop's process report, its rewards and
+# penalties and its wage sheet. December is open for the newcomer to report
+# and to pay.
+def build_wages():
+    workers = {w[0]: w for w in WORKERS}
+    procs = {p[0]: p for p in WORK_PROCS}
+    proc = procs['P02']
+    piece_rate, time_rate = proc[4], proc[3]
+    # (worker, good, lost, rejected, hours)
+    reported = [('W005', 20, 1, 0, 0), ('W006', 18, 0, 2, 3)]
+    report_guid = gid('PePiecerate', '2026-11')
+    lines = []
+    for i, (w, good, lost, rejected, hours) in enumerate(reported):
+        pieces = good + lost + rejected
+        piece, time = r2(good * piece_rate), r2(hours * time_rate)
+        lines.append(dict(BillGuid=report_guid, WorkerBh=w, WorkerName=workers[w][1], WorkGroupBh=workers[w][3],
+                          WorkGroupName=dict((g[0], g[1]) for g in WORK_GROUPS)[workers[w][3]], S_SLPass=good,
+                          S_SLLose=lost, S_SLReject1=rejected, S_SLUnit=pieces, S_SL=pieces, D_WorkPiece=piece_rate,
+                          J_JEPiece=piece, D_WorkTime=time_rate, S_SLTime=hours, J_JETime=time, J_JEPay=r2(piece + time),
+                          IdenGuid=gid('PePiecerateMx', report_guid, i)))
+    BILLS.rows('PePiecerateMx').extend(lines)
+    total = lambda f: r2(sum(l[f] for l in lines))
+    production_bill('PePiecerate', 'GX', '2026-11-28 17:00:00', dict(
+        Hpbh=MADE_CODE['实木书桌'], HpUnitName='张', WorkCenterBh='WC02', WorkProcBh='P02', D_WorkPiece=piece_rate,
+        D_WorkTime=time_rate, BeginDate='2026-11-20 00:00:00', EndDate='2026-11-28 00:00:00', S_SLSUM=total('S_SL'),
+        S_SLPassSum=total('S_SLPass'), S_SLLosesum=total('S_SLLose'), S_SLreject1Sum=total('S_SLReject1'),
+        J_JEPieceSum=total('J_JEPiece'), J_JETimeSum=total('J_JETime'), J_jePaySum=total('J_JEPay')), report_guid)
+    # A bonus for one, a fine for the other, on the items "奖金*" and "罚款*".
+    reward_guid = gid('PeReward', '2026-11')
+    rewards = [('W005', 'AddField02', 150), ('W006', 'DecField02', 30)]
+    production_bill('PeReward', 'JF', '2026-11-27 10:00:00', dict(Bz_PeReward='十一月奖罚'), reward_guid)
+    for i, (w, item, amount) in enumerate(rewards):
+        BILLS.rows('PeRewardMx').append(dict(BillGuid=reward_guid, Rybh=w, Rymc=workers[w][1], RyDept=workers[w][2],
+                                             RyDeptText=dict(DEPTS)[workers[w][2]], RewardType=item, J_JE=amount,
+                                             IdenGuid=gid('PeRewardMx', reward_guid, i)))
+    # The sheet: thirty days all attended, 200 for full attendance, 15 a day for meals.
+    days, bonus, meal = 30, 200, 15
+    wage_guid = gid('PeWage', '2026-11')
+    pay = {w: (good * piece_rate, hours, r2(hours * time_rate), good) for w, good, _, _, hours in reported}
+    sheet = []
+    for i, (w, name, dept, group, basic, _, _) in enumerate(WORKERS):
+        if dept != '007-':
+            continue
+        line = dict(BillGuid=wage_guid, Rybh=w, Rymc=name, RyDept=dept, RyDeptText=dict(DEPTS)[dept], BasicWage=basic,
+                    OnDuty=days, fSubsidy=meal, addBasicWage=basic, addAllDayBonus=bonus, addSubsidy=days * meal,
+                    IdenGuid=gid('PeWageMx', wage_guid, i))
+        if w in pay:
+            line.update(ADDS_SL=pay[w][3], ADDPieceRate=r2(pay[w][0]), AddS_SLTime=pay[w][1], AddJ_JETime=pay[w][2])
+        for rw, item, amount in rewards:
+            if rw == w:
+                line[item] = amount
+        gross = r2(sum(v for k, v in line.items() if k.lower().startswith('add') and k.lower() not in ('adds_sl', 'adds_sltime')))
+        deducted = r2(sum(v for k, v in line.items() if k.lower().startswith('dec')))
+        line.update(YfPaySum=gross, DeductSum=deducted, SfPaySum=r2(gross - deducted))
+        sheet.append(line)
+    BILLS.rows('PeWageMx').extend(sheet)
+    production_bill('PeWage', 'GZ', '2026-11-30 18:00:00', dict(
+        DeptBh='007-', DeptText=dict(DEPTS)['007-'], FOnDuty=days, FAllDayBonus=bonus, FSubsidy=meal,
+        YfPaySumSUM=r2(sum(l['YfPaySum'] for l in sheet)), DeductSumSUM=r2(sum(l['DeductSum'] for l in sheet)),
+        SfPaySumSUM=r2(sum(l['SfPaySum'] for l in sheet)), Bz_PeWage='装配车间十一月工资'), wage_guid)
+
+
+build_wages()
+
 NULLABLE = {'EndDate', 'Enddate', 'PDIdenGuid', 'SCDate', 'BZDate', 'FkDay', 'TimeVoid', 'ShipTime', 'DeliverTime',
             'LinkNDate', 'RootGuid', 'LastGuid', 'LinkGuid', 'Begindate', 'BeginDatePlan', 'EndDatePlan', 'BeginDate',
             'LinkOrderNDate', 'LinkOrderEndDate', 'LinkOrderGuid', 'LinkBomGuid', 'WorkLineGuid', 'HpIdenGuid'}
@@ -983,6 +1062,8 @@ BILL_KINDS = [
     ('BillCsMachProject', 72, 'CsMachProject', 'JP', '生产计划单', 'Production plan', 'Plan de production'),
     ('BillPDMachining', 73, 'PDMachining', 'RW', '生产任务单', 'Production task', 'Ordre de fabrication'),
     ('BillHPPriceADJ', 32, 'HPPriceADJ', 'JG', '货品价格调整单', 'Price adjustment', 'Ajustement de prix'),
+    ('BillPePiecerate', 80, 'PePiecerate', 'GX', '工序汇报单', 'Process report', 'Rapport d\'opération'),
+    ('BillPeReward', 81, 'PeReward', 'JF', '奖罚数据录入单', 'Rewards and penalties', 'Primes et pénalités'),
 ]
 
 
@@ -995,8 +1076,19 @@ def main():
           ['Key_', 'Text', 'Parent', 'CkType', 'DefaID', 'DefaPOSID', 'BillNoType'], WAREHOUSES)
     write('Item_Dept', 'Departments (tree keys: each level\'s code followed by "-").', ['Key_', 'Text', 'Parent'],
           [dict(Key_=k, Text=t, Parent=(k[:-4] if k.count('-') > 1 else 'O_')) for k, t in DEPTS])
-    write('RydanMx', 'Staff; IsSales marks salespeople.', ['Rybh', 'Rymc', 'Dept', 'IsSales', 'Job'],
-          [dict(Rybh=a, Rymc=b, Dept=c, IsSales=d, Job=e) for a, b, c, d, e in STAFF])
+    dept_name = dict(DEPTS)
+    jobs = {'WG01': '木工', 'WG02': '装配工', 'WG03': '油漆工'}
+    write('Rydan', 'Staff (the documents read them through RydanMx); IsSales marks salespeople; the workers\n'
+          'of the two workshops are paid by the month and by the piece.',
+          ['Rybh', 'Rymc', 'py', 'RyDept', 'RyDeptmc', 'IsSales', 'IsSalesShop', 'Job', 'WorkGroupBh', 'BasicWage',
+           'BasicWorkTime', 'JoinDate'],
+          [dict(Rybh=a, Rymc=b, py=py(b), RyDept=c, RyDeptmc=dept_name[c], IsSales=d, IsSalesShop=d, Job=e,
+                WorkGroupBh='', BasicWage=4000 if d else 3500, BasicWorkTime=0, JoinDate='2020-01-01')
+           for a, b, c, d, e in STAFF]
+          + [dict(Rybh=a, Rymc=b, py=py(b), RyDept=c, RyDeptmc=dept_name[c], IsSales=0, IsSalesShop=0, Job=jobs[g],
+                  WorkGroupBh=g, BasicWage=w, BasicWorkTime=t, JoinDate=j) for a, b, c, g, w, t, j in WORKERS])
+    write('RyAttr', 'Staff attribute values by kind (01- job, 02- education, 03- title, 04- grade, 05- speciality).',
+          ['ItemType', 'ItemBh'], [dict(ItemType=k, ItemBh=v) for k, values in STAFF_ATTRS for v in values])
     write('Item_WorkCenter', 'Work centres of the workshop.', ['ItemBh', 'ItemName'],
           [dict(ItemBh=a, ItemName=b) for a, b in WORK_CENTERS])
     write('Item_WorkGroup', 'Work groups and the centre each works in.', ['ItemBh', 'ItemName', 'WorkCenterBh'],

@@ -1,0 +1,80 @@
+#include "masterdata/RyAttrFr.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/grid/DBGridQm.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmPubUtilsText.h"
+#include "documents/QmBillStockFr.h"
+#include "platform/ui/FormBuilder.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+TRyAttr::TRyAttr(QWidget *owner) : TQmItemData(owner)
+{
+    setWindowTitle(QStringLiteral("员工属性"));
+}
+
+void TRyAttr::SetupUi()
+{
+    TQmItemData::SetupUi();
+    SqlItem->setQmAlias(QStringLiteral("RyAttr"));
+    auto *label = ui::CreateNamed<QLabel>(QmPanelSearch, "QmLabelItemType", QStringLiteral("属性类型"));
+    DBComboBoxItemType = ui::CreateNamed<TDBComboBoxQm>(QmPanelSearch, "DBComboBoxItemType");
+    QmPanelSearchLayout->insertWidget(0, label);
+    QmPanelSearchLayout->insertWidget(1, DBComboBoxItemType);
+}
+
+void TRyAttr::FormCreate(QObject *Sender)
+{
+    // The kinds and their names come from the dictionary's column ItemType.
+    TDataSetQm stru(nullptr, QStringLiteral("RyAttrKinds"));
+    OpenSQL(QStringLiteral("SELECT Col_PickList, Col_KeyList FROM QmDBSetStru WHERE DBName=:P1 and Col_Name=:P2"),
+            {QStringLiteral("RyAttr"), QStringLiteral("ItemType")}, &stru);
+    const QStringList names = stru.GetFieldValue(QStringLiteral("Col_PickList")).toString().split(u';', Qt::SkipEmptyParts);
+    const QStringList keys = stru.GetFieldValue(QStringLiteral("Col_KeyList")).toString().split(u';', Qt::SkipEmptyParts);
+    {
+        const QSignalBlocker quiet(DBComboBoxItemType);
+        DBComboBoxItemType->clear();
+        DBComboBoxItemType->addItems(names);
+        DBComboBoxItemType->KeyItems = keys;
+        DBComboBoxItemType->setCurrentIndex(int(keys.indexOf(QStringLiteral("01-"))));
+    }
+    connect(DBComboBoxItemType, &QComboBox::currentIndexChanged, this, [this] { DBComboBoxItemTypeChange(DBComboBoxItemType); });
+    TQmItemData::FormCreate(Sender);
+    DBGridQm1->setFocus();
+}
+
+QString TRyAttr::ItemType() const
+{
+    const int i = DBComboBoxItemType->currentIndex();
+    return i >= 0 && i < DBComboBoxItemType->KeyItems.size() ? DBComboBoxItemType->KeyItems.at(i) : QString();
+}
+
+void TRyAttr::DBComboBoxItemTypeChange(QObject *)
+{
+    QmBtnRefreshClick(QmBtnRefresh);
+}
+
+QString TRyAttr::QmQueryExpGetWhereEx(QObject *Sender)
+{
+    const QString where = TQmItemData::QmQueryExpGetWhereEx(Sender);
+    const QString kind = ItemType();
+    return kind.isEmpty() ? where : JoinConditions(where, QStringLiteral("RyAttr.ItemType=") + SQLQuote(kind));
+}
+
+void TRyAttr::SqlItemNewRecord(TDataSetQm &DataSet)
+{
+    TQmItemData::SqlItemNewRecord(DataSet);
+    if (!ItemType().isEmpty())
+        SqlItem->FieldByName(QStringLiteral("ItemType")).setValue(ItemType());
+}
+
+void TRyAttr::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    TQmItemData::DBGridQm1QmSetColumnEvent(Sender);
+    for (const char *f : {"FD1", "FD2"})
+        if (const int c = DBGridQm1->columnOfField(QLatin1String(f)); c >= 0)
+            DBGridQm1->setColumnVisible(c, false);
+}

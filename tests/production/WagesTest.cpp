@@ -1,0 +1,281 @@
+// Piece reports, the month's wage sheet and the wage items on a real larksrv
+// with the demo workshop: the figures are worked by hand below.
+
+#include "ProductionSupport.h"
+
+#include "production/BillPDMachiningFr.h"
+#include "production/BillPePieceRateFr.h"
+#include "production/BillPeRewardFr.h"
+#include "production/BillPeWageFr.h"
+#include "production/SysSetWageItemFr.h"
+#include "masterdata/Item_RydanFr.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/QmSelectBox.h"
+#include "platform/grid/DataGrid.h"
+#include "production/WageRules.h"
+
+using namespace prodtest;
+
+namespace {
+
+TEST(WageRules, LineSumsAndProRating)
+{
+    struct Case
+    {
+        std::vector<std::pair<QString, double>> values;
+        double gross, deductions, net;
+    };
+    const Case cases[] = {
+        {{{"addBasicWage", 2727.27}, {"addSubsidy", 300}, {"ADDPieceRate", 0.1}, {"AddField01", 0.2}, {"DecField01", 100.05}},
+         3027.57, 100.05, 2927.52},
+        // The quantities are no pay; a line of deductions only pays less than nothing.
+        {{{"ADDS_SL", 100}, {"AddS_SLTime", 8}, {"DecAbsence", 50}, {"DecField02", 0.01}}, 0, 50.01, -50.01},
+    };
+    for (const Case &c : cases) {
+        const wage::WageSums s = wage::SumWageLine(c.values);
+        EXPECT_DOUBLE_EQ(s.gross, c.gross);
+        EXPECT_DOUBLE_EQ(s.deductions, c.deductions);
+        EXPECT_DOUBLE_EQ(s.net, c.net);
+    }
+    EXPECT_DOUBLE_EQ(wage::ProRatedBasicWage(3000, 22, 20, 2), 2727.27);
+    EXPECT_EQ(wage::DaysInMonth(2028, 2), 29);
+    EXPECT_DOUBLE_EQ(wage::PiecesWorked(8, 1, 1, 0), 10);
+    EXPECT_DOUBLE_EQ(wage::Pay(8, 2, 2), 16);
+    EXPECT_DOUBLE_EQ(wage::Pay(3, 0.335, 2), 1.01);
+}
+
+class WagesServer : public ProductionServer
+{
+protected:
+    // A report on the demo task's first process (下料, 3.5 a piece) for the workers and their pieces.
+    TBillPePieceRate *report(const std::vector<std::tuple<const char *, double, double, double>> &lines)
+    {
+        auto *form = open<TBillPePieceRate>("NBillPePieceRate", "BillPePieceRate");
+        EXPECT_NE(form, nullptr);
+        if (!form)
+            return nullptr;
+        TDataSetQm proc(nullptr, QStringLiteral("TaskProcess"));
+        selection(proc, "PDMachiningProcSelect", QStringLiteral("PDMachiningProc.WorkProcBh='P01'"));
+        EXPECT_FALSE(proc.IsEmpty());
+        form->TakeTaskProcess(proc);
+        TDataSetQm *D = form->SqlDetail;
+        for (const auto &[worker, pass, lose, hours] : lines) {
+            D->Append();
+            D->FieldByName(QStringLiteral("WorkerBh")).setValue(QString::fromLatin1(worker));
+            D->FieldByName(QStringLiteral("S_SLPass")).setValue(pass);
+            D->FieldByName(QStringLiteral("S_SLLose")).setValue(lose);
+            D->FieldByName(QStringLiteral("S_SLTime")).setValue(hours);
+            D->Post();
+        }
+        return form;
+    }
+};
+
+TEST_F(WagesServer, PieceReportsMakeTheMonthsWageSheet)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    // W001 makes 8 good and 1 lost at 3.5 with 2 hours at 3 an hour; W005 makes 13 good.
+    TBillPePieceRate *r = report({{"W001", 8, 1, 2}, {"W005", 13, 0, 0}});
+    ASSERT_NE(r, nullptr);
+    TDataSetQm *D = r->SqlDetail;
+    ASSERT_TRUE(D->Locate(QStringLiteral("WorkerBh"), db::Variant(QStringLiteral("W001"))));
+    EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), 9);
+    EXPECT_DOUBLE_EQ(num(*D, "J_JEPiece"), 28);
+    EXPECT_DOUBLE_EQ(num(*D, "J_JETime"), 6);
+    EXPECT_DOUBLE_EQ(num(*D, "J_JEPay"), 34);
+    r->QmBtnSave->click();
+    const QString month = r->SqlMaster->FieldByName(QStringLiteral("NDate")).asString();
+    EXPECT_EQ(value(QStringLiteral("SELECT J_jePaySum AS V FROM PePiecerate WHERE LinkPDProcGuid IS NOT NULL")), 34 + 45.5);
+    // The task's process row knows what was reported against it.
+    EXPECT_EQ(value(QStringLiteral("SELECT S_SLPass AS V FROM PDMachiningProc WHERE WorkProcBh='P01'")), 21);
+    EXPECT_EQ(value(QStringLiteral("SELECT J_JEPiece AS V FROM PDMachiningProc WHERE WorkProcBh='P01'")), 73.5);
+    // The report's task lists the report under the process.
+    PendingBillNo = r->SqlMaster->FieldByName(QStringLiteral("LinkPDMachBillNo")).asString();
+    auto *task = open<TBillPDMachining>("NBillPdMachining", "BillPDMachining");
+    ASSERT_NE(task, nullptr);
+    ASSERT_EQ(task->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), r->SqlMaster->FieldByName(QStringLiteral("LinkPDMachBillNo")).asString());
+    if (!task->SqlProc->Active())
+        task->SqlProc->Open();
+    ASSERT_TRUE(task->SqlProc->Locate(QStringLiteral("WorkProcBh"), db::Variant(QStringLiteral("P01"))));
+    task->SqlProcAfterScroll(*task->SqlProc);
+    EXPECT_EQ(task->SQLPEPieceRateMx->RecordCount(), 2);
+    EXPECT_EQ(task->DBGridReport->columnOfField(QStringLiteral("WorkerMc")) >= 0, true);
+
+    auto *sheet = open<TBillPeWage>("NBillPeWage", "BillPeWage");
+    ASSERT_NE(sheet, nullptr);
+    TDataSetQm *M = sheet->SqlMaster;
+    if (M->State() == db::DataSetState::Browse)
+        M->Edit();
+    M->FieldByName(QStringLiteral("FOnDuty")).setValue(22);
+    M->FieldByName(QStringLiteral("FSubsidy")).setValue(15);
+    M->FieldByName(QStringLiteral("FAllDayBonus")).setValue(200);
+    sheet->ChooseDepartment(QStringLiteral("006-"));
+    M->Post();
+    sheet->QmBtn1Click(sheet->QmBtn1);
+    TDataSetQm *W = sheet->SqlDetail;
+    EXPECT_EQ(W->RecordCount(), 4);  // the four workers of the wood shop
+    // W002 joined mid-month: 20 of 22 days.
+    ASSERT_TRUE(W->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W001"))));
+    W->Edit();
+    W->FieldByName(QStringLiteral("OnDuty")).setValue(22);
+    W->FieldByName(QStringLiteral("DecField01")).setValue(310.45);
+    W->Post();
+    ASSERT_TRUE(W->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W002"))));
+    W->Edit();
+    W->FieldByName(QStringLiteral("OnDuty")).setValue(11);
+    W->Post();
+    sheet->QmBtn3Click(sheet->QmBtn3);
+    // By hand: W001 3000 + 200 + 22 × 15 + 28 piece + 6 time = 3564, less 310.45 = 3253.55.
+    ASSERT_TRUE(W->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W001"))));
+    EXPECT_DOUBLE_EQ(num(*W, "ADDPieceRate"), 28);
+    EXPECT_DOUBLE_EQ(num(*W, "AddJ_JETime"), 6);
+    EXPECT_DOUBLE_EQ(num(*W, "YfPaySum"), 3564);
+    EXPECT_DOUBLE_EQ(num(*W, "DeductSum"), 310.45);
+    EXPECT_DOUBLE_EQ(num(*W, "SfPaySum"), 3253.55);
+    // W002: 2800 / 22 × 11 = 1400, 200 bonus, 11 × 15 = 165: 1765.
+    ASSERT_TRUE(W->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W002"))));
+    EXPECT_DOUBLE_EQ(num(*W, "addBasicWage"), 1400);
+    EXPECT_DOUBLE_EQ(num(*W, "SfPaySum"), 1765);
+    sheet->QmBtnSave->click();
+    EXPECT_EQ(value(QStringLiteral("SELECT SfPaySum AS V FROM PeWageMx WHERE Rybh='W001'")), 3253.55);
+
+    // The month again, for the same department: refused, nothing generated.
+    sheet->QmBtnNewBillClick(sheet->QmBtnNewBill);
+    sheet->ChooseDepartment(QStringLiteral("006-"));
+    M->FieldByName(QStringLiteral("NDate")).setAsString(month);
+    M->Post();
+    boxes.texts.clear();
+    sheet->QmBtn1Click(sheet->QmBtn1);
+    EXPECT_EQ(sheet->SqlDetail->RecordCount(), 0);
+    ASSERT_FALSE(boxes.texts.isEmpty());
+    EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("不能重复录入"))) << boxes.texts.last().toStdString();
+}
+
+TEST_F(WagesServer, ABadReportIsRefusedWhole)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    // A worker who left before the report's day.
+    ASSERT_NO_THROW(ExecSQL(QStringLiteral("UPDATE Rydan SET StopUse=1, StopDate='2020-01-01' WHERE Rybh='W003'")));
+    const double before = value(QStringLiteral("SELECT COUNT(*) AS V FROM PePiecerate"));
+    for (const auto &[worker, pass, expected] : {std::tuple{"W003", 5.0, "离职"}, std::tuple{"W001", -2.0, "负数"}}) {
+        TBillPePieceRate *r = report({{worker, pass, 0, 0}});
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(error([&] { r->QmBtnSave->click(); }).contains(QString::fromUtf8(expected))) << worker;
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) AS V FROM PePiecerate")), before);
+        delete r;
+    }
+}
+
+TEST_F(WagesServer, ARenamedWageItemShowsOnTheSheetAndAnUnnamedOneIsOff)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *items = CreateForm(new TSysSetWageItem());
+    items->FormShow(items);
+    TDataSetQm *add = items->SqlAdd;
+    ASSERT_EQ(add->RecordCount(), 10);
+    for (const auto &[item, caption] : {std::pair{"AddField03", "夜班补贴"}, std::pair{"AddField01", ""}}) {
+        ASSERT_TRUE(add->Locate(QStringLiteral("Col_Name"), db::Variant(QString::fromLatin1(item))));
+        add->Edit();
+        add->FieldByName(QStringLiteral("col_captionuser")).setAsString(QString::fromUtf8(caption));
+        add->Post();
+    }
+    items->QmBtnOkClick(items->QmBtnOk);
+    delete items;
+    auto stored = [this](const char *item, const char *field) {
+        return GetSQLValue(QStringLiteral("SELECT %1 FROM QmDBSetStru WHERE DBName='PeWageMx' AND Col_Name=:P1").arg(QLatin1String(field)),
+                           {QString::fromLatin1(item)}, QLatin1String(field));
+    };
+    EXPECT_EQ(stored("AddField03", "Col_CaptionUser").toString(), QStringLiteral("夜班补贴"));
+    EXPECT_FALSE(stored("AddField01", "Col_VisibleSys").toBool());
+    // The sheet shows the item by its new name under "应发".
+    auto *sheet = open<TBillPeWage>("NBillPeWage", "BillPeWage");
+    ASSERT_NE(sheet, nullptr);
+    const int c = sheet->DBGridQm1->columnOfField(QStringLiteral("AddField03"));
+    ASSERT_GE(c, 0);
+    EXPECT_EQ(sheet->DBGridQm1->column(c).title, QStringLiteral("应发|夜班补贴"));
+}
+
+TEST_F(WagesServer, StaffStopOnTheWorkingDayAndTakeSeveralTitles)
+{
+    auto *staff = open<TItem_Rydan>("NItem_Rydan", "Item_Rydan");
+    ASSERT_NE(staff, nullptr);
+    TDataSetQm *S = staff->SqlItem;
+    ASSERT_TRUE(S->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W004"))));
+    S->Edit();
+    S->FieldByName(QStringLiteral("StopUse")).setValue(true);
+    EXPECT_EQ(S->FieldByName(QStringLiteral("StopDate")).asDateTime(), db::Variant::fromDateTime(MyLocale.LoginDate).toDouble());
+    S->Post();
+    // The picker offers the titles in use; the checked ones end each with ";".
+    QStringList offered;
+    staff->PickValues = [&offered](TDataSetQm *values) {
+        for (values->First(); !values->Eof(); values->Next())
+            offered << values->FieldByName(QStringLiteral("ItemBh")).asString();
+        return QStringLiteral("助理工程师;工程师");
+    };
+    staff->DBGridQm1EditButtonClick(QStringLiteral("JobTitle"));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("助理工程师"), QStringLiteral("工程师"), QStringLiteral("会计师")}));
+    EXPECT_EQ(S->FieldByName(QStringLiteral("JobTitle")).asString(), QStringLiteral("助理工程师;工程师;"));
+    // Leaving the row stores it; the documents' staff follow.
+    S->First();
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT JobTitle FROM Rydan WHERE Rybh='W004'"), {}, QStringLiteral("JobTitle")).toString(), QStringLiteral("助理工程师;工程师;"));
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT StopUse FROM RydanMx WHERE Rybh='W004'"), {}, QStringLiteral("StopUse")).toBool(), true);
+}
+
+TEST_F(WagesServer, RewardsGoToTheirItemsAndAnAbsenceCostsTheBonus)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *bill = open<TBillPeReward>("NBillPeReward", "BillPeReward");
+    ASSERT_NE(bill, nullptr);
+    // Only the reward items ("*") are offered, under the side they go to.
+    const int c = bill->DBGridQm1->columnOfField(QStringLiteral("RewardType"));
+    ASSERT_GE(c, 0);
+    const grid::GridColumn *type = &bill->DBGridQm1->column(c);
+    EXPECT_EQ(type->pickList, (QStringList{QStringLiteral("[应发]奖金*"), QStringLiteral("[应扣]罚款*")}));
+    EXPECT_EQ(type->keyList, (QStringList{QStringLiteral("AddField02"), QStringLiteral("DecField02")}));
+    TDataSetQm *D = bill->SqlDetail;
+    for (const auto &[who, item, amount] : {std::tuple{"W001", "AddField02", 100.5}, std::tuple{"W002", "DecAbsence", 50.0}}) {
+        D->Append();
+        D->FieldByName(QStringLiteral("Rybh")).setValue(QString::fromLatin1(who));
+        D->FieldByName(QStringLiteral("RewardType")).setValue(QString::fromLatin1(item));
+        D->FieldByName(QStringLiteral("J_JE")).setValue(amount);
+        D->Post();
+    }
+    bill->QmBtnSave->click();
+
+    auto *sheet = open<TBillPeWage>("NBillPeWage", "BillPeWage");
+    ASSERT_NE(sheet, nullptr);
+    sheet->ChooseDepartment(QStringLiteral("006-"));
+    sheet->SqlMaster->FieldByName(QStringLiteral("FAllDayBonus")).setValue(200);
+    sheet->QmBtn1Click(sheet->QmBtn1);
+    sheet->QmBtn2Click(sheet->QmBtn2);
+    TDataSetQm *W = sheet->SqlDetail;
+    ASSERT_TRUE(W->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W001"))));
+    EXPECT_DOUBLE_EQ(num(*W, "AddField02"), 100.5);
+    EXPECT_DOUBLE_EQ(num(*W, "addAllDayBonus"), 200);
+    ASSERT_TRUE(W->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W002"))));
+    EXPECT_DOUBLE_EQ(num(*W, "DecAbsence"), 50);
+    EXPECT_DOUBLE_EQ(num(*W, "addAllDayBonus"), 0);
+    EXPECT_DOUBLE_EQ(num(*W, "DeductSum"), 50);
+}
+
+TEST_F(WagesServer, AWorkerTypedByCodeBringsHisNameAndHisOwnTimeRate)
+{
+    TBillPePieceRate *r = report({});
+    ASSERT_NE(r, nullptr);
+    TDataSetQm *D = r->SqlDetail;
+    struct Case
+    {
+        const char *worker, *name;
+        double timeRate;
+    };
+    // The process pays 3 an hour; a worker's own rate replaces it, a rate of 0 does not.
+    for (const Case &c : {Case{"W002", "吴海涛", 18}, Case{"W004", "冯志刚", 3}}) {
+        D->Append();
+        r->QmSelectBoxWorkerbh->FSetText(D->FieldByName(QStringLiteral("WorkerBh")), QString::fromLatin1(c.worker));
+        EXPECT_EQ(D->FieldByName(QStringLiteral("WorkerName")).asString(), QString::fromUtf8(c.name));
+        EXPECT_DOUBLE_EQ(num(*D, "D_WorkTime"), c.timeRate) << c.worker;
+        D->Post();
+    }
+}
+
+}  // namespace
