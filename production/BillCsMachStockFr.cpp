@@ -74,8 +74,7 @@ void TBillCsMachStock::BillEventBillMasterSum(QObject *Sender)
     auto h = [this](const char *f) { return SqlMaster->GetFieldValue(QLatin1String(f)).toDouble(); };
     const double unpaid = h("J_JEHSSUM") - h("J_JElosSum") - h("J_JETH") - h("J_JEFK");
     if (h("J_JEWF") != unpaid) {
-        if (SqlMaster->State() == db::DataSetState::Browse)
-            SqlMaster->Edit();
+        EditRow(*SqlMaster);
         SqlMaster->FieldByName(QStringLiteral("J_JEWF")).setValue(unpaid);
     }
 }
@@ -118,8 +117,7 @@ void TBillCsMachStock::SqlDetailAfterScroll(db::DataSet &DataSet)
 void TBillCsMachStock::SqlRagNewRecord(db::DataSet &DataSet)
 {
     TMaterialBill::SqlRagNewRecord(DataSet);
-    SqlRag->FieldByName(QStringLiteral("LinkBillNo")).setValue(SqlDetail->GetFieldValue(QStringLiteral("LinkBillNo")));
-    SqlRag->FieldByName(QStringLiteral("LinkGuid")).setValue(db::Variant());
+    LinkRagToLine();
 }
 
 void TBillCsMachStock::QmBtnSaveClick(QObject *Sender)
@@ -146,8 +144,7 @@ void TBillCsMachStock::QmBtnLinkCSMachClick(QObject *Sender)
                           + QStringLiteral("CSMachining.Itembh=") + Quoted(partner) + QStringLiteral(" and ")
                           + (rework ? QStringLiteral("S_JHSL>0") : QStringLiteral("CsMachining.Runend=0 AND CsMachiningMx.MxRunEnd<>1 AND S_JHSL<S_SL"));
     ChooseRows(Sender, QStringLiteral("CSMACHSTOCKSELECTBILL"), where, [this, rework](TDataSetQm &rows, const Chosen &chosen) {
-        if (SqlMaster->State() == db::DataSetState::Browse)
-            SqlMaster->Edit();
+        EditRow(*SqlMaster);
         if (SqlMaster->GetFieldValue(QStringLiteral("Ywbh")).toString().isEmpty() && rows.FindField(QStringLiteral("Ywbh")))
             SqlMaster->FieldByName(QStringLiteral("Ywbh")).setValue(rows.GetFieldValue(QStringLiteral("Ywbh")));
         TakeOrderLines(rows, chosen, rework);
@@ -160,8 +157,7 @@ void TBillCsMachStock::TakeOrderLines(TDataSetQm &rows, const Chosen &chosen, bo
         if (HasLine("LinkGuid", RowText(row, "IdenGuid")))
             return;
         if (SqlMaster->GetFieldValue(QStringLiteral("BZ_CsMachStock")).toString().isEmpty() && !RowText(row, "BZ_CsMachining").isEmpty()) {
-            if (SqlMaster->State() == db::DataSetState::Browse)
-                SqlMaster->Edit();
+            EditRow(*SqlMaster);
             SqlMaster->FieldByName(QStringLiteral("BZ_CsMachStock")).setValue(RowText(row, "BZ_CsMachining"));
         }
         const bool qualifies = Row(row, "MXRUNEND") != 1 && (rework ? Row(row, "S_JHSL") > 0 : Row(row, "S_JHSL") < Row(row, "S_SL"));

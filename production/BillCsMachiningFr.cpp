@@ -51,16 +51,10 @@ double num(const TDataSetQm &ds, const char *field)
     return ds.GetFieldValue(QLatin1String(field)).toDouble();
 }
 
-void editRow(TDataSetQm &ds)
-{
-    if (ds.State() == db::DataSetState::Browse)
-        ds.Edit();
-}
-
 void setIfDiffers(TDataSetQm &ds, const char *field, double v)
 {
     if (num(ds, field) != v) {
-        editRow(ds);
+        TMaterialBill::EditRow(ds);
         ds.FieldByName(QLatin1String(field)).setValue(v);
     }
 }
@@ -158,7 +152,7 @@ void TBillCsMachining::SqlDetailBeforePost(db::DataSet &)
 void TBillCsMachining::SqlDetailFieldChange(db::Field &Sender)
 {
     TMaterialBill::SqlDetailFieldChange(Sender);
-    editRow(*SqlDetail);
+    TMaterialBill::EditRow(*SqlDetail);
     keepOpenQuantities();
     if (Sender.fieldName().startsWith(QLatin1String("S_SL"), Qt::CaseInsensitive))
         rescaleMaterials();
@@ -172,7 +166,7 @@ void TBillCsMachining::rescaleMaterials()
     const double product = Line("S_SL");
     const db::ControlsDisabler quiet(*SqlDetailMx);
     for (SqlDetailMx->First(); !SqlDetailMx->Eof(); SqlDetailMx->Next()) {
-        editRow(*SqlDetailMx);
+        TMaterialBill::EditRow(*SqlDetailMx);
         const double qty = product * num(*SqlDetailMx, "S_SLSing");
         SqlDetailMx->FieldByName(QStringLiteral("S_SL")).setValue(qty);
         const double drawn = num(*SqlDetailMx, "s_SLDrawEff");
@@ -215,8 +209,7 @@ void TBillCsMachining::SqlDetailMxFieldChange(db::Field &Sender)
 void TBillCsMachining::SqlRagNewRecord(db::DataSet &DataSet)
 {
     TMaterialBill::SqlRagNewRecord(DataSet);
-    SqlRag->FieldByName(QStringLiteral("LinkBillNo")).setValue(SqlDetail->GetFieldValue(QStringLiteral("LinkBillNo")));
-    SqlRag->FieldByName(QStringLiteral("LinkGuid")).setValue(db::Variant());
+    LinkRagToLine();
 }
 
 void TBillCsMachining::BillEventBillGetPrice(QObject *Sender)

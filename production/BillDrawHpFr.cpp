@@ -59,15 +59,7 @@ void TBillDrawHp::SetupUi()
         w->hide();
     kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
                                      .menuItems = {}, .lookups = kLookups});
-    QmSelectWorkGroup->setFocusControl(DBEditQmWorkGroupBh);
-    QmSelectWorkGroup->OnSetTextAfter = [this](db::Field *, const QString &text) {
-        TDataSetQm *row = QmSelectWorkGroup->SQLDataSet;
-        const bool found = !text.isEmpty() && row && row->Active() && !row->IsEmpty();
-        if (SqlMaster->State() == db::DataSetState::Browse)
-            SqlMaster->Edit();
-        SqlMaster->FieldByName(QStringLiteral("WorkGroupName")).setValue(found ? row->GetFieldValue(QStringLiteral("ItemName")) : db::Variant(QString()));
-        LockWhileLines({DBEditQmWorkGroupBh});
-    };
+    UseWorkGroupLookup(QmSelectWorkGroup, DBEditQmWorkGroupBh);
     QmBtnLinkPDMach->OnClick = [this](QObject *s) { QmBtnLinkPDMachClick(s); };
     QmBtnLinkCSMach->OnClick = [this](QObject *s) { QmBtnLinkCSMachClick(s); };
     QmBtnLinkBOM->OnClick = [this](QObject *s) { QmBtnLinkBOMClick(s); };
@@ -114,8 +106,7 @@ void TBillDrawHp::markAddition(TDataSetQm &rows)
     for (TDataSetQm *ds : {&rows, SqlRag}) {
         if (!ds->Active() || ds->IsEmpty() || ds->GetFieldValue(QStringLiteral("IsAddition")).toBool() == mark.toBool())
             continue;
-        if (ds->State() == db::DataSetState::Browse)
-            ds->Edit();
+        EditRow(*ds);
         ds->FieldByName(QStringLiteral("IsAddition")).setValue(mark);
     }
 }
@@ -166,8 +157,7 @@ void TBillDrawHp::TakeOutsourcedLines(TDataSetQm &rows, const Chosen &chosen)
 
 void TBillDrawHp::takeMaterialLines(TDataSetQm &rows, const Chosen &chosen, const char *order, const char *source)
 {
-    if (SqlMaster->State() == db::DataSetState::Browse)
-        SqlMaster->Edit();
+    EditRow(*SqlMaster);
     const bool addition = SqlMaster->GetFieldValue(QStringLiteral("IsAddition")).toBool();
     {
         const db::ControlsDisabler quiet(*SqlDetail);

@@ -64,14 +64,7 @@ void TBillDrawReHp::SetupUi()
         w->hide();
     kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = "PopupMenuBillOperation",
                                      .menu = &X::PopupMenuBillOperation, .menuItems = kOperations, .lookups = kLookups});
-    QmSelectWorkGroup->setFocusControl(DBEditQmWorkGroupBh);
-    QmSelectWorkGroup->OnSetTextAfter = [this](db::Field *, const QString &text) {
-        TDataSetQm *row = QmSelectWorkGroup->SQLDataSet;
-        const bool found = !text.isEmpty() && row && row->Active() && !row->IsEmpty();
-        if (SqlMaster->State() == db::DataSetState::Browse)
-            SqlMaster->Edit();
-        SqlMaster->FieldByName(QStringLiteral("WorkGroupName")).setValue(found ? row->GetFieldValue(QStringLiteral("ItemName")) : db::Variant(QString()));
-    };
+    UseWorkGroupLookup(QmSelectWorkGroup, DBEditQmWorkGroupBh);
     QmBtnlinkBill->OnClick = [this](QObject *s) { QmBtnlinkBillClick(s); };
     QmBtn2->OnClick = [this](QObject *s) { QmBtnlinkBillClick(s); };
     QmBtnLinkBOM->OnClick = [this](QObject *s) { ImportBom(s); };
@@ -213,8 +206,7 @@ void TBillDrawReHp::PickBatch()
             TVarArray{SqlDetail->GetFieldValue(QStringLiteral("Ckbh")), hpbh}, SQLScpc);
     if (SQLScpc->IsEmpty())
         return;
-    if (SqlDetail->State() == db::DataSetState::Browse)
-        SqlDetail->Edit();
+    EditRow(*SqlDetail);
     SetLine("Scpc", SQLScpc->GetFieldValue(QStringLiteral("scpc")));
     SetLine("Scpc2", SQLScpc->GetFieldValue(QStringLiteral("scpc2")));
     SetLine("S_SL", SQLScpc->GetFieldValue(QStringLiteral("s_kcsl")));

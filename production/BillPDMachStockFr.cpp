@@ -62,7 +62,7 @@ void TBillPdMachStock::SetupUi()
     QmLabelCkmc->setText(QStringLiteral("入货仓库&R"));
     kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = kFooter, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
                                      .menuItems = {}, .lookups = kLookups});
-    QmSelectWorkGroup->setFocusControl(DBEditWorkGroupBh);
+    UseWorkGroupLookup(QmSelectWorkGroup, DBEditWorkGroupBh);
     QmBtnLinkBill->OnClick = [this](QObject *s) { QmBtnLinkBillClick(s); };
     QmBtnLinkOrder->OnClick = [this](QObject *s) { QmBtnLinkOrderClick(s); };
 }
@@ -138,8 +138,7 @@ void TBillPdMachStock::SqlDetailAfterScroll(db::DataSet &DataSet)
 void TBillPdMachStock::SqlRagNewRecord(db::DataSet &DataSet)
 {
     TMaterialBill::SqlRagNewRecord(DataSet);
-    SqlRag->FieldByName(QStringLiteral("LinkBillNo")).setValue(SqlDetail->GetFieldValue(QStringLiteral("LinkBillNo")));
-    SqlRag->FieldByName(QStringLiteral("LinkGuid")).setValue(db::Variant());
+    LinkRagToLine();
 }
 
 void TBillPdMachStock::QmBtnSaveClick(QObject *Sender)
@@ -183,8 +182,7 @@ void TBillPdMachStock::QmBtnLinkOrderClick(QObject *Sender)
         where = QStringLiteral("XSOrder.ItemBh=") + Quoted(customer) + QStringLiteral(" and ") + where;
     ChooseRows(Sender, QStringLiteral("XSSelectOrder"), where, [this](TDataSetQm &rows, const Chosen &chosen) {
         if (SqlMaster->GetFieldValue(QStringLiteral("Ywbh")).toString().isEmpty() && rows.FindField(QStringLiteral("Ywbh"))) {
-            if (SqlMaster->State() == db::DataSetState::Browse)
-                SqlMaster->Edit();
+            EditRow(*SqlMaster);
             SqlMaster->FieldByName(QStringLiteral("Ywbh")).setValue(rows.GetFieldValue(QStringLiteral("Ywbh")));
         }
         TakeOrderLines(rows, chosen);
@@ -197,8 +195,7 @@ void TBillPdMachStock::TakeOrderLines(TDataSetQm &rows, const Chosen &chosen)
         if (HasLine("LinkOrderGuid", RowText(row, "IdenGuid")))
             return;
         if (SqlMaster->GetFieldValue(QStringLiteral("BZ_PdMachStock")).toString().isEmpty() && !RowText(row, "BZ_XSOrder").isEmpty()) {
-            if (SqlMaster->State() == db::DataSetState::Browse)
-                SqlMaster->Edit();
+            EditRow(*SqlMaster);
             SqlMaster->FieldByName(QStringLiteral("BZ_PdMachStock")).setValue(RowText(row, "BZ_XSOrder"));
         }
         SqlDetail->Append();

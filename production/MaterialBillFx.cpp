@@ -2,6 +2,7 @@
 
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"
+#include "components/pickers/QmSelectBox.h"
 #include "components/pickers/SelectDataFr.h"
 #include "components/pickers/SelectFormFr.h"
 #include "core/QmDataSetFx.h"
@@ -151,4 +152,28 @@ void TMaterialBill::TakeBom(const QString &bom, double qty)
         SqlDetail->Post();
     }
     QmEventUpdateState(this);
+}
+
+void TMaterialBill::UseWorkGroupLookup(TQmSelectBox *lookup, TDBEditQm *edit)
+{
+    lookup->setFocusControl(edit);
+    lookup->OnSetTextAfter = [this, lookup, edit](db::Field *, const QString &text) {
+        TDataSetQm *row = lookup->SQLDataSet;
+        const bool found = !text.isEmpty() && row && row->Active() && !row->IsEmpty();
+        EditRow(*SqlMaster);
+        SqlMaster->FieldByName(QStringLiteral("WorkGroupName")).setValue(found ? row->GetFieldValue(QStringLiteral("ItemName")) : db::Variant(QString()));
+        LockWhileLines({edit});
+    };
+}
+
+void TMaterialBill::LinkRagToLine()
+{
+    SqlRag->FieldByName(QStringLiteral("LinkBillNo")).setValue(SqlDetail->GetFieldValue(QStringLiteral("LinkBillNo")));
+    SqlRag->FieldByName(QStringLiteral("LinkGuid")).setValue(db::Variant());
+}
+
+void TMaterialBill::EditRow(TDataSetQm &rows)
+{
+    if (rows.State() == db::DataSetState::Browse)
+        rows.Edit();
 }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+class TDBEditQm;
+class TQmSelectBox;
 class TSelectForm;
 
 // What the material and outsourcing documents share: lines taken over from
@@ -50,6 +52,14 @@ public:
     // The lines of the bill of materials Bom times Qty: an article already on
     // the bill gets the quantity instead of what it had.
     void TakeBom(const QString &bom, double qty);
+    // The work-group lookup of Edit: the group's name goes into the header's
+    // WorkGroupName with the code.
+    void UseWorkGroupLookup(TQmSelectBox *lookup, TDBEditQm *edit);
+    // A new colour/size row of a taken line keeps the line's source bill, not
+    // yet a row of it (its key is found when the row is posted).
+    void LinkRagToLine();
+    // Puts a row into edit unless it is being edited or inserted already.
+    static void EditRow(TDataSetQm &rows);
     // Edits read-only while the bill has lines, editable again without any.
     void LockWhileLines(std::initializer_list<QWidget *> edits);
 
