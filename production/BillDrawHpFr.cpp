@@ -33,6 +33,7 @@ const kit::FieldRow<X> kHeader[] = {
 const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnLinkPDMach", "关联生产任务单", into<&X::QmBtnLinkPDMach>},
     {"QmBtnLinkCSMach", "关联委外加工单", into<&X::QmBtnLinkCSMach>},
+    {"QmBtnLinkXSOrder", "关联订单BOM", into<&X::QmBtnLinkXSOrder>},
     {"QmBtnLinkBOM", "导入BOM", into<&X::QmBtnLinkBOM>},
 };
 
@@ -62,6 +63,7 @@ void TBillDrawHp::SetupUi()
     UseWorkGroupLookup(QmSelectWorkGroup, DBEditQmWorkGroupBh);
     QmBtnLinkPDMach->OnClick = [this](QObject *s) { QmBtnLinkPDMachClick(s); };
     QmBtnLinkCSMach->OnClick = [this](QObject *s) { QmBtnLinkCSMachClick(s); };
+    QmBtnLinkXSOrder->OnClick = [this](QObject *s) { QmBtnLinkXSOrderClick(s); };
     QmBtnLinkBOM->OnClick = [this](QObject *s) { QmBtnLinkBOMClick(s); };
 }
 
@@ -182,6 +184,37 @@ void TBillDrawHp::takeMaterialLines(TDataSetQm &rows, const Chosen &chosen, cons
             SqlDetail->Post();
         });
     }
+    QmEventUpdateState(this);
+}
+
+void TBillDrawHp::QmBtnLinkXSOrderClick(QObject *Sender)
+{
+    ChooseRows(Sender, QStringLiteral("XSSelectOrder"),
+               QStringLiteral("XSOrder.RunCancel=0 and XSOrder.Runend=0 and XSOrderMx.MxRunEnd=0 and XSOrderMx.S_JHSL<XSOrderMx.S_SL"),
+               [this](TDataSetQm &rows, const Chosen &chosen) {
+                   EditRow(*SqlMaster);
+                   TakeOrderBoms(rows, chosen);
+               });
+}
+
+void TBillDrawHp::TakeOrderBoms(TDataSetQm &rows, const Chosen &chosen)
+{
+    EachChosen(rows, chosen, [&](db::DataSet &row) {
+        if (Row(row, "MXRUNEND") == 1 || Row(row, "S_JHSL") >= Row(row, "S_SL"))
+            return;
+        // Every bill marked default counts, should an article have several.
+        TDataSetQm bom(nullptr, QStringLiteral("SqlOrderBom"));
+        OpenSQL(QStringLiteral("SELECT HpListStruMx.* FROM HpListStru INNER JOIN HpListStruMx ON HpListStru.IdenGuid=HpListStruMx.BillGuid \r\nWhere HpListStru.Hpbh=:P1 and HpListStru.DefaID=1"),
+                TVarArray{RowText(row, "Hpbh")}, &bom);
+        for (bom.First(); !bom.Eof(); bom.Next()) {
+            SqlDetail->Append();
+            CopyFromRow(row, {{"LinkOrderNo", "BillNo"}, {"LinkOrderUseNo", "UseNo"}, {"KhOrderBillNo", "KhOrderBillNO"},
+                              {"BZ_DrawHpMx2", "Itemmc"}, {"BZ_DrawHpMx3", "Hpbh"}, {"BZ_DrawHpMx4", "Hpmc"}, {"BZ_DrawHpMx5", "Ggxh"}});
+            SetArticleFrom(bom);
+            SetLine("S_SL", SqlDetail->RoundField(QStringLiteral("S_SL"), Row(row, "S_JHNotSL") * Row(bom, "S_SLSing")));
+            SqlDetail->Post();
+        }
+    });
     QmEventUpdateState(this);
 }
 

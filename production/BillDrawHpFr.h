@@ -21,6 +21,7 @@ public:
     TQmSelectBox *QmSelectWorkGroup = nullptr;
     TQmBtn *QmBtnLinkPDMach = nullptr;
     TQmBtn *QmBtnLinkCSMach = nullptr;
+    TQmBtn *QmBtnLinkXSOrder = nullptr;
     TQmBtn *QmBtnLinkBOM = nullptr;
     bool PiUseScpcAutoSelect = false;
 
@@ -32,12 +33,16 @@ public:
     void BillEventBillGetPrice(QObject *Sender) override;
     virtual void QmBtnLinkPDMachClick(QObject *Sender);
     virtual void QmBtnLinkCSMachClick(QObject *Sender);
+    virtual void QmBtnLinkXSOrderClick(QObject *Sender);
     virtual void QmBtnLinkBOMClick(QObject *Sender);
 
     // The chosen rows of the tasks' (outsourcing orders') material lines as
     // lines: the open quantity of each, none on a supplementary requisition.
     void TakeTaskLines(TDataSetQm &rows, const Chosen &chosen);
     void TakeOutsourcedLines(TDataSetQm &rows, const Chosen &chosen);
+    // The default bills of materials of the chosen sales-order lines, each
+    // line's material for what the order still has to have made.
+    void TakeOrderBoms(TDataSetQm &rows, const Chosen &chosen);
 
 protected:
     void SetupUi() override;

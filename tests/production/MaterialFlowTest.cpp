@@ -277,6 +277,33 @@ TEST_F(MaterialFlow, OutsourcedShelvesTakeTheirMaterialsAndComeBack)
     EXPECT_DOUBLE_EQ(stock("HP156"), shelves);
 }
 
+TEST_F(MaterialFlow, AnOrderLinesBillOfMaterialsGivesWhatIsStillToMake)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *draw = open<TBillDrawHp>("NBillDrawHp", "BillDrawHp");
+    ASSERT_NE(draw, nullptr);
+    draw->QmBtnNewBillClick(draw);
+    TDataSetQm rows(nullptr, QStringLiteral("Rows"));
+    selection(rows, "XSSelectOrder", QStringLiteral("XSOrder.BillNo='XD202612100002' and XSOrderMx.Hpbh='HP155'"));
+    ASSERT_EQ(rows.RecordCount(), 1);
+    const double toMake = num(rows, "S_JHNotSL");
+    draw->TakeOrderBoms(rows, TMaterialBill::AllRows(rows));
+    TDataSetQm *D = draw->SqlDetail;
+    ASSERT_EQ(D->RecordCount(), 3);
+    const struct
+    {
+        const char *material;
+        double perDesk;
+    } lines[] = {{"BC001", 1}, {"HP159", 4}, {"FL001", 1}};
+    for (const auto &l : lines) {
+        SCOPED_TRACE(l.material);
+        ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QString::fromLatin1(l.material))));
+        EXPECT_DOUBLE_EQ(num(*D, "S_SL"), toMake * l.perDesk);
+        EXPECT_EQ(D->FieldByName(QStringLiteral("LinkOrderNo")).asString(), QStringLiteral("XD202612100002"));
+        EXPECT_EQ(D->FieldByName(QStringLiteral("BZ_DrawHpMx3")).asString(), QStringLiteral("HP155"));
+    }
+}
+
 // The piece settlement of a process outsourcing line, worked by hand.
 TEST(ProcessOutsourcing, PieceSettlementFollowsItsSteps)
 {
