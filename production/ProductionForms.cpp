@@ -2,11 +2,18 @@
 
 #include "core/QmFormClasses.h"
 #include "production/BillCsMachProjectFr.h"
+#include "production/BillCsMachStockFr.h"
+#include "production/BillCsMachiningFr.h"
+#include "production/BillDrawHpFr.h"
+#include "production/BillDrawReHpFr.h"
 #include "production/BillHpListStruFr.h"
 #include "production/BillHpWorkLineFr.h"
 #include "production/BillPDBillFr.h"
 #include "production/BillPDConFr.h"
+#include "production/BillPDMachStockFr.h"
 #include "production/BillPDMachiningFr.h"
+#include "production/BillPEMachStockFr.h"
+#include "production/BillPEMachiningFr.h"
 #include "production/BillPePieceRateFr.h"
 #include "production/BillPeRewardFr.h"
 #include "production/BillPeWageFr.h"
@@ -17,5 +24,7 @@ void RegisterProductionForms()
     RegisterFormClasses({FormClassOf<TBillHpListStru>(), FormClassOf<TBillHpWorkLine>(), FormClassOf<TBillPDMachining>(),
                          FormClassOf<TBillCsMachProject>(), FormClassOf<TBillPDCon>(),
                          FormClassOf<TBillPDBill>(), FormClassOf<TBillPePieceRate>(), FormClassOf<TBillPeWage>(),
-                         FormClassOf<TBillPeReward>(), FormClassOf<TSysSetWageItem>()});
+                         FormClassOf<TBillPeReward>(), FormClassOf<TSysSetWageItem>(), FormClassOf<TBillDrawHp>(),
+                         FormClassOf<TBillDrawReHp>(), FormClassOf<TBillPdMachStock>(), FormClassOf<TBillCsMachining>(),
+                         FormClassOf<TBillCsMachStock>(), FormClassOf<TBillPEMachining>(), FormClassOf<TBillPEMachStock>()});
 }

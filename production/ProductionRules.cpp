@@ -3,6 +3,7 @@
 #include "core/QmPubUtilsNum.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace prod {
 
@@ -42,6 +43,26 @@ bool ProcReported(double pass, double lose, double reject1, double reject2)
 bool PlanArranged(double planned, double toTasks, double toOutsourcing, double assembled)
 {
     return RoundDec(planned - (toTasks + toOutsourcing + assembled), 4) <= 0;
+}
+
+ProcessOutFigures ProcessOut(const ProcessOutLine &line, int decimals)
+{
+    auto round = [decimals](double v) { return RoundDec(v, decimals); };
+    auto charged = [](double excess) { return excess > 0 ? int(std::lround(excess)) : 0; };
+    ProcessOutFigures f;
+    f.amount = round(line.passed * line.price);
+    f.unfinished = line.sent - line.finished;
+    f.rejectAllowed = line.sent * line.rejectRate / 100;
+    f.rejectCharged = charged(line.rejected - f.rejectAllowed);
+    f.rejectPrice = line.price;
+    f.rejectDeduction = f.rejectCharged * f.rejectPrice;
+    f.unfinishedAllowed = line.sent * line.unfinishedRate / 100;
+    f.unfinishedCharged = charged(f.unfinished - f.unfinishedAllowed);
+    f.unfinishedPrice = line.price * 2;
+    f.unfinishedDeduction = round(f.unfinishedCharged * f.unfinishedPrice);
+    f.passedAmount = round(line.passed * line.price);
+    f.payable = round(f.amount - f.rejectDeduction - f.unfinishedDeduction);
+    return f;
 }
 
 }  // namespace prod

@@ -24,4 +24,32 @@ bool ProcReported(double pass, double lose, double reject1, double reject2);
 // assembly.
 bool PlanArranged(double planned, double toTasks, double toOutsourcing, double assembled);
 
+// A line of a process outsourcing order: pieces sent (S_SL), finished,
+// passed and rejected, the price per piece and the allowed reject and
+// unfinished rates in percent; what the processor earns and is charged.
+struct ProcessOutLine
+{
+    double sent = 0, finished = 0, passed = 0, rejected = 0, price = 0, rejectRate = 0, unfinishedRate = 0;
+};
+struct ProcessOutFigures
+{
+    double amount = 0;          // J_JE
+    double unfinished = 0;      // S_SLUnf
+    double rejectAllowed = 0;   // S_RejectQty
+    int rejectCharged = 0;      // S_RejectAct
+    double rejectPrice = 0;     // D_RejectDedu
+    double rejectDeduction = 0; // J_RejectDedu
+    double unfinishedAllowed = 0;  // S_UnFunQty
+    int unfinishedCharged = 0;     // S_UnFinAct
+    double unfinishedPrice = 0;    // D_UnFinDedu
+    double unfinishedDeduction = 0; // J_UnFinDedu
+    double passedAmount = 0;    // J_JEPass
+    double payable = 0;         // J_JEAct
+};
+// The steps in their order; Decimals the amounts' scale. Charged pieces are
+// the excess over the allowance rounded to whole pieces (half away from
+// zero), none when there is no excess; an unfinished piece is charged at
+// twice its price.
+ProcessOutFigures ProcessOut(const ProcessOutLine &line, int decimals = 2);
+
 }  // namespace prod

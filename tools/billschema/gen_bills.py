@@ -95,16 +95,29 @@ def posting(bill_name, stock='None', ledger='None', item_sign=0, item_bill_type=
     Payable), with item_sign +1 (the partner owes more) or -1 (less) and the
     open item's BillType; settle: None, Receipt or Payment (its lines settle
     open items); links: (line column, linked line table, executed quantity)
-    of the earlier bills its lines execute; money: (sign, source, settled
+    of the earlier bills its lines execute (see link() for the longer form);
+    money: (sign, source, settled
     column of BillAcc) for the settlement accounts, source one of Settlement,
     Receipt, Refund, Lines, Transfer, Loan."""
     return dict(bill_name=bill_name, stock=stock, ledger=ledger, item_sign=item_sign,
                 item_bill_type=item_bill_type, settle=settle, links=list(links), money=money)
 
 
-def family(alias, title, header, lines=None, rag=False, sil=False, post=None, sil_extra=(), rag_extra=()):
+def link(column, tables, quantity, cap=None, exempt=None, over=None, under=None):
+    """A line column naming a line of one of the tables ('A|B': the first that
+    has it) whose executed quantity the line adds to. With cap the executed
+    quantity stays between 0 and the cap: a column of the linked line, or
+    'column+Option', the column with the account option's percent on top;
+    a line whose exempt column is set is not held to it. over and under are
+    the refusals (%1 the goods, %2 what was left)."""
+    return (column, tables, quantity, None, cap, exempt, over, under)
+
+
+def family(alias, title, header, lines=None, rag=False, sil=False, post=None, sil_extra=(), rag_extra=(), extra=()):
+    """extra: further line tables (suffix, columns) kept by BillGuid, like the
+    outsourcing order's materials under its product lines."""
     return dict(alias=alias, title=title, header=header, lines=lines, rag=rag, sil=sil, post=post,
-                sil_extra=list(sil_extra), rag_extra=list(rag_extra))
+                sil_extra=list(sil_extra), rag_extra=list(rag_extra), extra=list(extra))
 
 
 # The colour/size rows of an order (or a picking) keep, like its lines, what
@@ -151,7 +164,7 @@ FAMILIES = [
         txt('BZ_xsorder', 200), txt('BZ_XSOrder02', 200), txt('BZ_XSOrder03', 200), num('j_duesum'),
         col('PriceTypeXS', 'int', '0'), txt('Ckbhto')],
         STOCK_LINE + ORDER_LINE + MEASURE + ORDER_LINK_LINE + [
-            num('S_MachPlanned', Q), num('S_MachPlanNot', Q), num('S_PDMachSL', Q),
+            num('S_MachPlanned', Q), num('S_MachPlanNot', Q), num('S_PDMachSL', Q), num('S_PDMachFin', Q),
             num('S_CSMachSL', Q), txt('JHID', 38), txt('JHNO', 30), txt('Ckbhto'),
             txt('BZ_XSOrderMx', 200)], rag=True, rag_extra=RAG_OPEN + [txt('Ckbhto')],
            post=posting('BillXSOrder', links=[('JHID', 'XSQuoteMx', 'S_OrderSL')],
@@ -396,6 +409,94 @@ WAGES = [
         LINE + [txt('Rybh'), txt('Rymc', 50), txt('RyDept', 50), txt('RyDeptText', 100),
                                txt('RewardType', 50), num('J_JE'), txt('BZ_PeRewardMx', 200)]),
 ]
+# Material flow and outsourcing: requisitions and returns against the
+# material lines of production tasks and outsourcing orders, finished goods
+# received from tasks, products ordered from and received back from outside
+# processors, single processes sent out and received back. Their lines keep
+# the keys of the lines they were taken from (link columns, all text).
+def links_text(*names):
+    return [txt(n, 38 if n.endswith(('Guid', 'ID')) else 50 if n.startswith('KhOrder') else 30) for n in names]
+
+
+DRAW_LINKS = links_text('LinkHpGuid', 'LinkBillNo', 'LinkUseNo', 'LinkGuid', 'LinkOrderNo', 'LinkOrderUseNo',
+                        'LinkOrderGuid', 'LinkProjectNo', 'LinkProjectUseNo', 'KhOrderBillNo')
+DRAW_HEAD = [txt('WorkGroupBh'), txt('WorkGroupName', 50)]
+# A task's or an outsourcing order's material line: what requisitions drew
+# and returns brought back of it.
+MATERIAL_LINES = 'PDMachiningMx|CsMachiningMx2'
+PROCESS = [txt('WorkProcBh'), txt('WorkProcName', 50), txt('WorkCenterBh'), txt('WorkCenterName', 50)]
+MATERIAL = [
+    family('DrawHp', '领料单', HEADER + PARTNER + TAX + STOCK_TOTALS + DRAW_HEAD + [
+        bit('IsAddition'), txt('BZ_DrawHp', 200)],
+        STOCK_LINE + [bit('IsAddition')] + DRAW_LINKS + [num('Cost_Price', P), bit('IsScpc')]
+        + [txt('BZ_DrawHpMx%s' % i, 200) for i in ('', 2, 3, 4, 5)], rag=True, rag_extra=[bit('IsAddition')],
+        # A supplementary requisition draws beyond what the line needs.
+        post=posting('BillDrawHp', 'Out', links=[
+            link('LinkHpGuid', MATERIAL_LINES, 'S_SLDraw', 'S_SL+DeDrawHpOverMax', 'IsAddition',
+                 '货品%1的领料数量超过了未领数量%2', '货品%1的领料数量不能小于0，已领%2')])),
+    family('DrawReHp', '退料单', HEADER + PARTNER + TAX + STOCK_TOTALS + DRAW_HEAD + [txt('BZ_DrawReHp', 200)],
+        STOCK_LINE + DRAW_LINKS + [num('Cost_Price', P), bit('IsScpc'), txt('BZ_DrawReHpMx', 200)], rag=True,
+        post=posting('BillDrawReHp', 'In', links=[
+            link('LinkHpGuid', MATERIAL_LINES, 'S_SLDrawRe', 'S_SLDraw', None,
+                 '货品%1的退料数量超过了已领未退数量%2', '货品%1的退料数量不能小于0，已退%2')])),
+    family('PDMachStock', '生产入仓单', HEADER + PARTNER + TAX + STOCK_TOTALS + [
+        txt('WorkGroupBh'), txt('Itemmc', 100), col('FKorType', 'int', '0'), txt('sccd', 50), num('UnitRate', Q),
+        txt('LbType_Hp', 50), txt('LbType_HpText', 100), num('s_slUnitSum', Q), txt('BZ_PdMachStock', 200)],
+        STOCK_LINE + MEASURE + links_text('LinkGuid', 'LinkBillNo', 'LinkUseNo', 'LinkProjectNo', 'LinkProjectUseNo',
+                                          'LinkProjectGuid', 'LinkOrderNo', 'LinkOrderUseNo', 'LinkOrderGuid',
+                                          'KhOrderBillNo')
+        + [txt('Itemmc', 100), bit('ISSil')] + [txt('BZ_PDMachStockMx%s' % i, 200) for i in ('',) + tuple(range(2, 11))],
+        rag=True, rag_extra=links_text('LinkOrderNo', 'LinkOrderID'),
+        # Finished goods count on the task, and on the order and plan behind it.
+        post=posting('BillPdMachStock', 'In', links=[('LinkGuid', 'PDMachining', 'S_SLFin'),
+                                                     ('LinkOrderGuid', 'XSOrderMx', 'S_PDMachFin'),
+                                                     ('LinkProjectGuid', 'CsMachProjectMx', 'S_PDMachFin')])),
+    family('CsMachining', '委外加工单', HEADER + PARTNER + TAX + STOCK_TOTALS + ORDER_HEAD + [
+        txt('Ckbhto'), num('j_JEFK'), bit('IsEndDraw'), bit('IsSendOut'), num('j_duesum'), txt('BZ_CsMachining', 200)],
+        STOCK_LINE + ORDER_LINE + [bit('IsRework')] + links_text(
+            'LinkGuid', 'LinkBillNo', 'LinkUseNo', 'LinkOrderBillNo', 'LinkOrderUseNo', 'LinkOrderGuid',
+            'KhOrderBillNo', 'LinkPDMachGuid') + [txt('BZ_CsMachiningMx%s' % i, 200) for i in ('', 2, 3, 4, 5)],
+        rag=True, rag_extra=RAG_OPEN + links_text('LinkOrderBillNo', 'LinkOrderGuid'),
+        # Each product line's planned materials, which requisitions issue.
+        extra=[('Mx2', [guid('BillGuid'), guid('BillMxGuid'), txt('Ckbh'), txt('Hpbh', 30), txt('HpUnitName'),
+                        num('HpUnitRate', Q), num('S_SLSing', Q), num('S_SL', Q), num('S_SLUnit', Q), num('D_DJ', P),
+                        num('J_JE'), num('D_JH', P), num('Cost_Price', P), num('S_SLDraw', Q), num('S_SLDrawRe', Q),
+                        num('s_SLDrawEff', Q), num('S_SLDrawDiff', Q), date('TimeUpdate', '(getdate())')])],
+        post=posting('BillCsMachining', links=[('LinkGuid', 'CsMachProjectMx', 'S_CSMachSL')])),
+    family('CsMachStock', '委外入仓单', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + [
+        num('j_duesum'), txt('BZ_CsMachStock', 200)],
+        STOCK_LINE + links_text('LinkGuid', 'LinkBillNo', 'LinkOrderBillNo', 'LinkOrderUseNo', 'LinkOrderBillID',
+                                'LinkProjectBillNo', 'LinkProjectUseNo', 'LinkProjectBillID', 'KHOrderBillNo')
+        + [num('S_MachUnit', Q), num('S_MachSL', Q), num('S_MachFin', Q), num('S_MachUnf', Q), num('D_Inven', P),
+           num('J_Inven')] + [txt('BZ_CsMachStockMx%s' % i, 200) for i in ('', 2, 3, 4, 5)],
+        rag=True, rag_extra=[num('S_MachSL', Q)],
+        # Received products are owed to the processor; rework comes back negative.
+        post=posting('BillCsMachStock', 'In', 'Payable', 1, 1, links=[
+            link('LinkGuid', 'CsMachiningMx', 'S_JHSL', 'S_SL+DeCsMachiningOverMax', None,
+                 '货品%1的入仓数量超过了加工单未入仓数量%2', '货品%1的返工数量超过了已入仓数量%2'),
+            ('LinkProjectBillID', 'CsMachProjectMx', 'S_CSMachFin')])),
+    family('PEMachining', '工序外发加工单', HEADER + PARTNER + TAX + STOCK_TOTALS + ORDER_HEAD + [
+        txt('BZ_PEMachining', 200)],
+        LINE + QTY + PRICED + PROCESS + [
+            date('EndDate'), bit('MxRuncancel'), num('S_SLPass', Q), num('S_SLFin', Q), num('S_SLUnf', Q),
+            num('S_SLReject1', Q), num('S_RejectRate', R), num('S_RejectQty', Q), col('S_RejectAct', 'int', '0'),
+            num('D_RejectDedu', P), num('J_RejectDedu'), num('S_UnFinRate', R), num('S_UnFunQty', Q),
+            col('S_UnFinAct', 'int', '0'), num('D_UnFinDedu', P), num('J_UnFinDedu'), num('J_JEPass'), num('J_JEAct')]
+        + links_text('LinkPDMachBillNo', 'LinkPDMachUseNo', 'LinkPDProcGuid', 'LinkOrderBillNo', 'LinkOrderUseNo',
+                     'LinkOrderGuid', 'KhOrderBillNo') + [txt('BZ_PEMachiningMx', 200)],
+        post=posting('BillPEMachining')),
+    family('PEMachStock', '工序外发收货单', HEADER + PARTNER + TAX + STOCK_TOTALS + [
+        date('EndDate'), txt('Ckbhto'), txt('BZ_PEMachStock', 200)],
+        LINE + QTY + PRICED + PROCESS + [
+            num('S_MachSL', Q), num('S_MachSLFin', Q), num('S_MachSLUnf', Q), num('S_MachSLPass', Q),
+            num('s_MachSLReject1', Q), num('S_SLPass', Q), num('s_slReject1', Q)]
+        + links_text('LinkPEMachBillNo', 'LinkPEMachUseNo', 'LinkPEMachGuid', 'LinkPDMachBillNo', 'LinkPDMachUseNo',
+                     'LinkPDProcGuid', 'LinkOrderBillNo', 'LinkOrderUseNO', 'LinkOrderGuid', 'KhOrderBillNo')
+        + [txt('BZ_PEMachStockMx', 200)],
+        # The pieces returned count as finished on the order line they answer.
+        post=posting('BillPEMachStock', links=[('LinkPEMachGuid', 'PEMachiningMx', 'S_SLFin')])),
+]
+FAMILIES += MATERIAL
 
 
 def table(name, cols, comment=None):
@@ -462,6 +563,10 @@ def bills_sql(families=None):
             parts.append('CREATE INDEX %sRag_Line ON %sRag (BillMxGuid);\n' % (a, a))
             parts.append('CREATE INDEX %sRag_Bill ON %sRag (BillGuid);\n' % (a, a))
             parts += touched(a + 'Rag', a, 'BillGuid')
+        for suffix, cols in f.get('extra', []):
+            parts.append(table(a + suffix, cols))
+            parts.append('CREATE INDEX %s%s_BillGuid ON %s%s (BillGuid);\n' % (a, suffix, a, suffix))
+            parts += touched(a + suffix, a, 'BillGuid')
         if f['sil']:
             parts.append(table(a + 'Sil', SIL[:-1] + f['sil_extra'] + SIL[-1:]))
             parts.append('CREATE INDEX %sSil_Line ON %sSil (BillMxGuid);\n' % (a, a))
@@ -486,8 +591,8 @@ def bill_families_inc():
             continue
         # Colour/size and serial rows post only with the stock they belong to.
         moves = p['stock'] != 'None'
-        links = ', '.join('{%s, %s, %s, %s}' % tuple(c_text(x) for x in (tuple(link) + (None,))[:4])
-                          for link in p['links'])
+        links = ', '.join('{%s}' % ', '.join(c_text(x) for x in (tuple(k) + (None,) * 8)[:8])
+                          for k in p['links'])
         out.append('{%s, %s, Stock::%s, Ledger::%s, %d, %d, %s, %s, Settle::%s, {%s}},\n' % (
             c_text(f['alias']), c_text(p['bill_name']), p['stock'], p['ledger'], p['item_sign'],
             p['item_bill_type'], 'true' if f['rag'] and moves else 'false',
@@ -544,6 +649,7 @@ OUTPUTS = [
     (('server', 'rules', 'money', '091_ClosedPeriod.sql'), closed_period_sql),
     (('server', 'rules', 'production', '120_ProductionBills.sql'), lambda: bills_sql(PRODUCTION)),
     (('server', 'rules', 'wages', '130_WageBills.sql'), lambda: bills_sql(WAGES)),
+    (('server', 'rules', 'production', '077_MaterialBills.sql'), lambda: bills_sql(MATERIAL)),
 ]
 
 

@@ -502,6 +502,8 @@ SUPPLIERS = [
     ('G014', '苏泊尔厨具杭州销售公司', '002-', '曹经理', '0571-86987654', '杭州市滨江区江晖路'),
     ('G015', '杭州顺达物流有限公司', '005-', '邓调度', '0571-86112211', '杭州市萧山区萧山经济开发区'),
     ('G020', '德清林海木业有限公司', '005-', '沈经理', '0572-84456789', '湖州市德清县武康镇'),
+    # The outside workshop the shelves are partly made by.
+    ('G021', '嘉善宏达家具加工厂', '005-', '陆厂长', '0573-84778899', '嘉兴市嘉善县魏塘街道'),
 ]
 # Carriers (ItemType 4) stand among the suppliers; the delivery's carrier lookup
 # offers them. Their keys were given by hand before the generator knew them.
@@ -926,7 +928,7 @@ def build_production():
     bom = boms['实木书桌']
     production_bill('PDMachining', 'RW', '2026-12-11 08:30:00', dict(
         ItemBh='K001', Hpbh=desk, HpUnitName='张', UnitRate=1, S_SLUnit=task_qty, S_SL=task_qty, S_SLUnf=task_qty,
-        Begindate='2026-12-12 00:00:00', EndDate='2026-12-20 00:00:00', LinkOrderNo=order['BillNo'],
+        Begindate='2026-12-12 00:00:00', EndDate='2026-12-20 00:00:00', LinkOrderNo=order['BillNo'], WorkGroupBh='WG01',
         LinkOrderGuid=lines[0]['IdenGuid'], LinkOrderNDate=order['NDate'], LinkOrderEndDate='2026-12-28 00:00:00',
         LinkBomBillNo=bom['BillNo'], LinkBomGuid=bom['IdenGuid'], WorkLineBh=BILLS.rows('HpWorkLine')[0]['BillNo'],
         WorkLineGuid=routing_guid, Cost_Price=BY_CODE[desk]['Cost_Price']), task_guid)
@@ -943,6 +945,56 @@ def build_production():
             CostPrice=p[5], D_WorkPiece=p[4], D_WorkTime=p[3], BeginDatePlan='2026-12-12 00:00:00',
             EndDatePlan='2026-12-20 00:00:00', S_SL=task_qty, S_SLReceive=task_qty if i == 1 else 0,
             S_ProcNot=task_qty if i == 1 else 0, IsAutoTrans=1, IdenGuid=gid('PDMachiningProc', task_guid, i)))
+
+    # Five shelves ordered from the outside workshop, its materials issued
+    # from the main warehouse; nothing drawn or received yet.
+    cs_guid = gid('CsMachining', 'shelf')
+    production_bill('CsMachining', 'WW', '2026-12-12 10:00:00', dict(
+        ItemBh='G021', Ckbhto='CK01', EndDate='2026-12-22 00:00:00', BZ_CsMachining='书架委外加工'), cs_guid)
+    cs_line = gid('CsMachiningMx', cs_guid, 0)
+    price = 60.0
+    BILLS.rows('CsMachiningMx').append(dict(
+        BillGuid=cs_guid, Hpbh=shelf['Hpbh'], HpUnitName=shelf['HpUnit'], HpUnitRate=1, Ckbh='CK01', S_SLUnit=5, S_SL=5,
+        S_JHNotSL=5, S_JHNotSLUnit=5, D_DJ=price, J_JE=r2(5 * price), J_JEHS=r2(5 * price), EndDate='2026-12-22 00:00:00',
+        IdenGuid=cs_line))
+    for i, (name, qty, waste) in enumerate(dict(BOMS)['实木书架']):
+        m = BY_CODE[MADE_CODE[name]]
+        sing = round(qty * (1 + waste / 100), 4)
+        BILLS.rows('CsMachiningMx2').append(dict(
+            BillGuid=cs_guid, BillMxGuid=cs_line, Ckbh='CK01', Hpbh=m['Hpbh'], HpUnitName=m['HpUnit'], HpUnitRate=1,
+            S_SLSing=sing, S_SL=round(5 * sing, 4), S_SLUnit=round(5 * sing, 4), D_DJ=m['Cost_Price'],
+            J_JE=r2(5 * sing * m['Cost_Price']), Cost_Price=m['Cost_Price'], IdenGuid=gid('CsMachiningMx2', cs_guid, i)))
+
+    # Drafts of the other material documents, waiting for the clerk to
+    # confirm them: the legs for the desks, two legs back, two desks in,
+    # two shelves from the workshop, the varnishing sent out and received.
+    leg = BY_CODE[MADE_CODE['不锈钢桌腿']]
+    task_leg = gid('PDMachiningMx', task_guid, 1)
+    task_no = BILLS.rows('PDMachining')[0]['BillNo']
+    drafts = [
+        ('DrawHp', 'LL', '2026-12-12 08:00:00', dict(WorkGroupBh='WG01', WorkGroupName='下料班'),
+         dict(Hpbh=leg['Hpbh'], HpUnitName=leg['HpUnit'], S_SLUnit=40, S_SL=40, LinkHpGuid=task_leg, LinkBillNo=task_no,
+              LinkGuid=task_guid)),
+        ('DrawReHp', 'TL', '2026-12-13 17:00:00', dict(WorkGroupBh='WG01', WorkGroupName='下料班'),
+         dict(Hpbh=leg['Hpbh'], HpUnitName=leg['HpUnit'], S_SLUnit=2, S_SL=2, LinkHpGuid=task_leg, LinkBillNo=task_no,
+              LinkGuid=task_guid)),
+        ('PDMachStock', 'RC', '2026-12-14 16:00:00', dict(WorkGroupBh='WG02', ItemBh='K001'),
+         dict(Hpbh=desk, HpUnitName='张', S_SLUnit=2, S_SL=2, LinkGuid=task_guid, LinkBillNo=task_no)),
+        ('CsMachStock', 'WR', '2026-12-14 10:00:00', dict(ItemBh='G021'),
+         dict(Hpbh=shelf['Hpbh'], HpUnitName=shelf['HpUnit'], S_SLUnit=2, S_SL=2, D_DJ=price, LinkGuid=cs_line,
+              LinkBillNo=BILLS.rows('CsMachining')[0]['BillNo'], S_MachSL=5, S_MachUnf=5)),
+        ('PEMachining', 'GW', '2026-12-13 09:00:00', dict(ItemBh='G021', EndDate='2026-12-18 00:00:00'),
+         dict(Hpbh=desk, HpUnitName='张', S_SLUnit=4, S_SL=4, S_SLUnf=4, WorkProcBh='P03', WorkProcName='喷漆', D_DJ=4,
+              S_RejectRate=2, S_UnFinRate=5, D_RejectDedu=4, D_UnFinDedu=8, LinkPDMachBillNo=task_no)),
+        ('PEMachStock', 'GS', '2026-12-14 15:00:00', dict(ItemBh='G021'),
+         dict(Hpbh=desk, HpUnitName='张', S_SLUnit=4, S_SL=4, S_SLPass=4, WorkProcBh='P03', WorkProcName='喷漆', D_DJ=4,
+              S_MachSL=4, S_MachSLUnf=4)),
+    ]
+    for alias, prefix, date, header, line in drafts:
+        guid = gid(alias, 'draft')
+        production_bill(alias, prefix, date, header, guid)
+        BILLS.rows(alias + 'Mx').append(dict(dict(BillGuid=guid, HpUnitRate=1, Ckbh='CK01', IdenGuid=gid(alias + 'Mx', guid, 0)),
+                                             **line))
 
 
 build_production()
@@ -1064,6 +1116,13 @@ BILL_KINDS = [
     ('BillHPPriceADJ', 32, 'HPPriceADJ', 'JG', '货品价格调整单', 'Price adjustment', 'Ajustement de prix'),
     ('BillPePiecerate', 80, 'PePiecerate', 'GX', '工序汇报单', 'Process report', 'Rapport d\'opération'),
     ('BillPeReward', 81, 'PeReward', 'JF', '奖罚数据录入单', 'Rewards and penalties', 'Primes et pénalités'),
+    ('BillDrawHp', 91, 'DrawHp', 'LL', '领料单', 'Material requisition', 'Bon de sortie matières'),
+    ('BillDrawReHp', 92, 'DrawReHp', 'TL', '退料单', 'Material return', 'Retour de matières'),
+    ('BillPdMachStock', 93, 'PDMachStock', 'RC', '生产入仓单', 'Production receipt', 'Entrée de production'),
+    ('BillCsMachining', 94, 'CsMachining', 'WW', '委外加工单', 'Outsourcing order', 'Ordre de sous-traitance'),
+    ('BillCsMachStock', 95, 'CsMachStock', 'WR', '委外入仓单', 'Outsourcing receipt', 'Réception de sous-traitance'),
+    ('BillPEMachining', 96, 'PEMachining', 'GW', '工序外发加工单', 'Process outsourcing order', 'Sous-traitance d\'opération'),
+    ('BillPEMachStock', 97, 'PEMachStock', 'GS', '工序外发收货单', 'Process outsourcing receipt', 'Réception d\'opération'),
 ]
 
 

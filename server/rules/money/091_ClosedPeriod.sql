@@ -60,7 +60,21 @@ SELECT 'IvBorrowIn' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM I
 UNION ALL
 SELECT 'PdAdjustPrice' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PdAdjustPrice
 UNION ALL
-SELECT 'PDBill' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PDBill;
+SELECT 'PDBill' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PDBill
+UNION ALL
+SELECT 'DrawHp' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM DrawHp
+UNION ALL
+SELECT 'DrawReHp' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM DrawReHp
+UNION ALL
+SELECT 'PDMachStock' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PDMachStock
+UNION ALL
+SELECT 'CsMachining' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM CsMachining
+UNION ALL
+SELECT 'CsMachStock' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM CsMachStock
+UNION ALL
+SELECT 'PEMachining' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PEMachining
+UNION ALL
+SELECT 'PEMachStock' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PEMachStock;
 
 CREATE TRIGGER XS_closed_move BEFORE UPDATE OF NDate ON XS
 WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
@@ -417,6 +431,90 @@ BEGIN
 END;
 
 CREATE TRIGGER PDBill_closed_delete BEFORE DELETE ON PDBill
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER DrawHp_closed_move BEFORE UPDATE OF NDate ON DrawHp
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER DrawHp_closed_delete BEFORE DELETE ON DrawHp
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER DrawReHp_closed_move BEFORE UPDATE OF NDate ON DrawReHp
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER DrawReHp_closed_delete BEFORE DELETE ON DrawReHp
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PDMachStock_closed_move BEFORE UPDATE OF NDate ON PDMachStock
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PDMachStock_closed_delete BEFORE DELETE ON PDMachStock
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER CsMachining_closed_move BEFORE UPDATE OF NDate ON CsMachining
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER CsMachining_closed_delete BEFORE DELETE ON CsMachining
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER CsMachStock_closed_move BEFORE UPDATE OF NDate ON CsMachStock
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER CsMachStock_closed_delete BEFORE DELETE ON CsMachStock
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PEMachining_closed_move BEFORE UPDATE OF NDate ON PEMachining
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PEMachining_closed_delete BEFORE DELETE ON PEMachining
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PEMachStock_closed_move BEFORE UPDATE OF NDate ON PEMachStock
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PEMachStock_closed_delete BEFORE DELETE ON PEMachStock
 WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
 BEGIN
     SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');

@@ -173,6 +173,15 @@ public:
         return found;
     }
 
+    double linkValue(const LinkKey &k) override
+    {
+        sqlite3_stmt *s = m_st.prepare(QStringLiteral("SELECT %2 FROM %1 WHERE IdenGuid = ?").arg(k.table, k.column));
+        bindText(s, 1, k.guid);
+        const double v = m_st.next(s) ? sqlite3_column_double(s, 0) : 0;
+        sqlite3_reset(s);
+        return v;
+    }
+
     void moveLink(const LinkKey &k, double qty) override
     {
         sqlite3_stmt *s = m_st.prepare(QStringLiteral("UPDATE %1 SET %2 = %2 + ? WHERE IdenGuid = ?").arg(k.table, k.column));
@@ -247,6 +256,7 @@ public:
     }
 
     bool linkExists(const LinkKey &k) override { return linkState(k).exists; }
+    double linkValue(const LinkKey &k) override { return linkState(k).value; }
 
     void moveLink(const LinkKey &k, double qty) override
     {

@@ -62,6 +62,8 @@ public:
     virtual void moveRag(const RagKey &k, double qty) = 0;
     virtual void undoRag(const RagKey &k, double qty) = 0;
     virtual bool linkExists(const LinkKey &k) = 0;
+    // The linked line's column as the books hold it (0 when the line is not there).
+    virtual double linkValue(const LinkKey &k) = 0;
     // Adds qty (signed) to the linked line's column, if the line is there.
     virtual void moveLink(const LinkKey &k, double qty) = 0;
     // Writes what is still held.

@@ -690,6 +690,7 @@ CREATE TABLE XSOrderMx (
     S_MachPlanned numeric(18,4) NOT NULL DEFAULT 0,
     S_MachPlanNot numeric(18,4) NOT NULL DEFAULT 0,
     S_PDMachSL numeric(18,4) NOT NULL DEFAULT 0,
+    S_PDMachFin numeric(18,4) NOT NULL DEFAULT 0,
     S_CSMachSL numeric(18,4) NOT NULL DEFAULT 0,
     JHID nvarchar(38) NOT NULL DEFAULT '',
     JHNO nvarchar(30) NOT NULL DEFAULT '',

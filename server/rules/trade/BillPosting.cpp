@@ -36,6 +36,15 @@ struct Link {
     // A line column that, when the line fills it, executes the earlier
     // bill instead (nullptr: none).
     const char *unless;
+    // The most the executed quantity may reach: a column of the linked line,
+    // or "column+Option" with the account option's percent on top (nullptr:
+    // no bound). It may not go below 0 either.
+    const char *cap;
+    // A line column that, when set, frees the line from the cap.
+    const char *exempt;
+    // The refusals above the cap and below 0: %1 the goods, %2 what was left.
+    const char *over;
+    const char *under;
 };
 
 struct Family {
@@ -148,6 +157,8 @@ private:
     void revalue(const QString &bill, const QString &ckbh, const QString &hpbh, const QString &scpc, const QString &scpc2,
                  double value);
     void postLinks(const Family &f, const QString &bill, const std::vector<Row> &lines);
+    void checkCap(const Link &k, const LinkKey &link, int lineNo, const QString &hpbh, double qty);
+    double optionNumber(const QString &name);
     void postLedger(const Family &f, const Row &h, const std::vector<Row> &lines);
     void postSettlement(const Family &f, const Row &h, const std::vector<Row> &lines);
     void addAdvance(const Family &f, const Row &h, const QString &key, double amount, int noType);
@@ -234,9 +245,12 @@ QString Poster::lineColumns(const Family &f)
                               QStringLiteral("LinkXSBillGuid"), QStringLiteral("J_FKJE"), QStringLiteral("J_FkLos"),
                               QStringLiteral("JHNOID"), QStringLiteral("JHNO"), QStringLiteral("NoType"),
                               QStringLiteral("IsReceive"), QStringLiteral("S_SLLoss"), QStringLiteral("J_JELoss"),
-                              QStringLiteral("J_JECost")};
-        for (const Link &k : f.links)
+                              QStringLiteral("J_JECost"), QStringLiteral("J_Inven")};
+        for (const Link &k : f.links) {
             wanted << QLatin1String(k.column);
+            if (k.exempt)
+                wanted << QLatin1String(k.exempt);
+        }
         QStringList present;
         for (const Row &c : m_db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {text(table)}))
             if (wanted.contains(c.text("name"), Qt::CaseInsensitive))
@@ -585,7 +599,10 @@ void Poster::postStock(const Family &f, const Row &h, const std::vector<Row> &li
         const double sign = linesIn ? 1 : -1;
         std::optional<double> valueIn;
         if (f.stock == Stock::In) {
-            if (l.has("JHGuid") || !l.has("J_JEZK")) {
+            if (l.has("J_Inven")) {
+                // Outsourced products come in at the stock value the receipt states.
+                valueIn = l.number("J_Inven");
+            } else if (l.has("JHGuid") || !l.has("J_JEZK")) {
                 // A sales return comes back at the cost it went out with.
                 const double cost = l.number("D_COST_PRICE");
                 if (!isZero(cost))
@@ -682,10 +699,16 @@ void Poster::postLinks(const Family &f, const QString &bill, const std::vector<R
                 continue;
             if (k.unless && l.has(k.unless) && !l.text(k.unless).isEmpty())
                 continue;
-            const QString table = QLatin1String(k.table);
-            const LinkKey link{table, QLatin1String(k.quantity), target};
-            if (!m_books->linkExists(link))
+            // A link may name a line of one of several tables: the first that has it.
+            QString table;
+            for (const QString &t : QString::fromLatin1(k.table).split(u'|'))
+                if (m_books->linkExists({t, QLatin1String(k.quantity), target})) {
+                    table = t;
+                    break;
+                }
+            if (table.isEmpty())
                 throw SqlError::userMessage(lineError(lineNo, QStringLiteral("关联的单据明细已经不存在")));
+            const LinkKey link{table, QLatin1String(k.quantity), target};
             // A void bill executes nothing more: what it had open is gone.
             if (table.endsWith(QLatin1String("Mx"), Qt::CaseInsensitive))
                 if (const auto source = m_db.row(QStringLiteral("SELECT h.BillNo, h.UserVoid FROM %1 m JOIN %2 h ON h.IdenGuid = m.BillGuid "
@@ -694,11 +717,34 @@ void Poster::postLinks(const Family &f, const QString &bill, const std::vector<R
                                                   {text(target)});
                     source && !source->text("UserVoid").isEmpty())
                     throw SqlError::userMessage(lineError(lineNo, QStringLiteral("关联的单据%1已经作废").arg(source->text("BillNo"))));
+            if (k.cap && !(k.exempt && l.has(k.exempt) && l.integer(k.exempt) != 0))
+                checkCap(k, link, lineNo, l.text("Hpbh"), qty);
             m_books->moveLink(link, qty);
             journal(bill, "O", table + u'.' + QLatin1String(k.quantity), QString(), l.text("Hpbh"), QString(), QString(),
                     QString(), QString(), target, qty, 0, 0, 0);
         }
     }
+}
+
+// The executed quantity of a capped link stays between 0 and its cap.
+void Poster::checkCap(const Link &k, const LinkKey &link, int lineNo, const QString &hpbh, double qty)
+{
+    const double taken = m_books->linkValue(link);
+    const QString cap = QString::fromLatin1(k.cap);
+    double most = m_books->linkValue({link.table, cap.section(u'+', 0, 0), link.guid});
+    if (const QString option = cap.section(u'+', 1); !option.isEmpty())
+        most += most * optionNumber(option) / 100.0;
+    if (qty > 0 && taken + qty > most + 0.00005)
+        throw SqlError::userMessage(lineError(lineNo, QString::fromUtf8(k.over).arg(hpbh).arg(std::max(0.0, most - taken))));
+    if (qty < 0 && taken + qty < -0.00005)
+        throw SqlError::userMessage(lineError(lineNo, QString::fromUtf8(k.under).arg(hpbh).arg(taken)));
+}
+
+double Poster::optionNumber(const QString &name)
+{
+    const auto option = m_db.row(QStringLiteral("SELECT OptionValue FROM QmAccountOption WHERE OptionName = ? AND zdrbh = ''"),
+                                 {text(name)});
+    return option ? option->text("OptionValue").toDouble() : 0;
 }
 
 const char *ledgerTable(Ledger l)

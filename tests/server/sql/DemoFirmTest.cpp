@@ -86,7 +86,7 @@ TEST_F(SqlFixture, DemoFirmPartnersAndOrganisation)
 {
     EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Khdan WHERE ItemType IN (5, 6, 8)"), 34);
     EXPECT_GT(count(*account, "SELECT COUNT(*) FROM KHVIPEx WHERE VIPType <> ''"), 0);
-    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Gysdan WHERE ItemType < 4"), 16);
+    EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Gysdan WHERE ItemType < 4"), 17);
     EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM Gysdan WHERE ItemType = 4"), 2);
     EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM CkType WHERE CkType < 20"), 3);
     EXPECT_EQ(count(*account, "SELECT COUNT(*) FROM CkType WHERE CkType = 20"), 1);

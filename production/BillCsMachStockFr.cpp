@@ -1,0 +1,178 @@
+// The outsourcing receipt: open order lines received or received lines sent
+// back for rework; the stock value and the unpaid amount.
+
+#include "production/BillCsMachStockFr.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBEditQm.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "documents/WindowKit.h"
+
+#include <QLabel>
+#include <QScopeGuard>
+
+namespace {
+
+using X = TBillCsMachStock;
+using kit::into;
+using kit::plain;
+
+const kit::FieldRow<X> kFooter[] = {
+    {"QmLabelJ_DueSum", "已欠款", plain<QLabel>, "DBEditDue", plain<TDBEditQm>, "j_duesum", 0, 80, kit::Display},
+    {"QmLabelLos", "折让", plain<QLabel>, "DBEditLos", plain<TDBEditQm>, "j_jeLOSSUM", 0, 80, kit::Display},
+    {"QmLabelFk", "已付", plain<QLabel>, "DBEditFk", plain<TDBEditQm>, "j_jefk", 0, 80, kit::Display},
+    {"QmLabelWf", "未付", plain<QLabel>, "DBEditWf", plain<TDBEditQm>, "j_jeWF", 0, 80, kit::Display},
+    {"QmLabelHs", "本单应付:", plain<QLabel>, "DBEditHs", plain<TDBEditQm>, "j_jeHSSUM", 0, 80, kit::Display},
+};
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnLinkCSMach", "加工单入仓", into<&X::QmBtnLinkCSMach>},
+    {"QmBtnLinkCSMachRe", "加工单返工", into<&X::QmBtnLinkCSMachRe>},
+};
+
+bool is(const db::Field &f, const char *name)
+{
+    return f.fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+TBillCsMachStock::TBillCsMachStock(QWidget *owner) : TMaterialBill(owner)
+{
+    setObjectName(QStringLiteral("BillCsMachStock"));
+    setWindowTitle(QStringLiteral("委外入仓单"));
+    UseBillTables(QStringLiteral("CsMachStock"), Partner::Supplier, false);
+}
+
+void TBillCsMachStock::SetupUi()
+{
+    TMaterialBill::SetupUi();
+    QmLabelItembh->setText(QStringLiteral("加工单位&G"));
+    QmLabelCkmc->setText(QStringLiteral("入货仓库&R"));
+    kit::Build(*this, BillPlaces(), {.header = {}, .footer = kFooter, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
+                                     .menuItems = {}, .lookups = {}});
+    QmBtnLinkCSMach->OnClick = [this](QObject *s) { QmBtnLinkCSMachClick(s); };
+    QmBtnLinkCSMachRe->OnClick = [this](QObject *s) { QmBtnLinkCSMachClick(s); };
+}
+
+void TBillCsMachStock::BillEventBillGetPrice(QObject *)
+{
+    TDataSetQm goods(nullptr, QStringLiteral("SqlGoodsPrice"));
+    OpenSQL(QStringLiteral("SELECT D_SJCsMach, D_JH FROM Hpdan Where Hpbh=:P1"), TVarArray{SqlDetail->GetFieldValue(QStringLiteral("Hpbh"))},
+            &goods);
+    if (goods.IsEmpty())
+        return;
+    SetLine("D_DJ", goods.GetFieldValue(QStringLiteral("D_SJCsMach")));
+    SetLine("D_Inven", goods.GetFieldValue(QStringLiteral("D_JH")));
+}
+
+void TBillCsMachStock::BillEventBillMasterSum(QObject *Sender)
+{
+    TMaterialBill::BillEventBillMasterSum(Sender);
+    auto h = [this](const char *f) { return SqlMaster->GetFieldValue(QLatin1String(f)).toDouble(); };
+    const double unpaid = h("J_JEHSSUM") - h("J_JElosSum") - h("J_JETH") - h("J_JEFK");
+    if (h("J_JEWF") != unpaid) {
+        EditRow(*SqlMaster);
+        SqlMaster->FieldByName(QStringLiteral("J_JEWF")).setValue(unpaid);
+    }
+}
+
+void TBillCsMachStock::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    TMaterialBill::SqlDetailAfterOpen(DataSet);
+    for (const char *f : {"D_Inven", "J_Inven"})
+        SqlDetail->SetFieldDefaultEvent(QLatin1String(f), false);
+}
+
+void TBillCsMachStock::SqlDetailFieldChange(db::Field &Sender)
+{
+    TMaterialBill::SqlDetailFieldChange(Sender);
+    if (m_valueChanging)
+        return;
+    m_valueChanging = true;
+    const auto back = qScopeGuard([this] { m_valueChanging = false; });
+    if (is(Sender, "S_SLUnit") || is(Sender, "S_SL") || is(Sender, "D_Inven")) {
+        SetLine("J_Inven", Line("S_SLUnit") * Line("D_Inven"));
+    } else if (is(Sender, "J_Inven")) {
+        if (Sender.asFloat() != 0 && Line("S_SLUnit") == 0) {
+            SetLine("J_Inven", 0);
+            RaiseMsgFmt(QStringLiteral("QmApp_InputFirst"), {SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).displayLabel()});
+        }
+        if (Line("S_SLUnit") != 0)
+            SetLine("D_Inven", Line("J_Inven") / Line("S_SLUnit"));
+    }
+}
+
+void TBillCsMachStock::SqlDetailAfterScroll(db::DataSet &DataSet)
+{
+    TMaterialBill::SqlDetailAfterScroll(DataSet);
+    if (SqlDetail->Active())
+        LockLinkedLine(!SqlDetail->GetFieldValue(QStringLiteral("LinkBillNo")).toString().isEmpty()
+                           || !SqlDetail->GetFieldValue(QStringLiteral("LinkOrderBillNo")).toString().isEmpty(),
+                       {}, false);
+}
+
+void TBillCsMachStock::SqlRagNewRecord(db::DataSet &DataSet)
+{
+    TMaterialBill::SqlRagNewRecord(DataSet);
+    LinkRagToLine();
+}
+
+void TBillCsMachStock::QmBtnSaveClick(QObject *Sender)
+{
+    PostPendingEdits();
+    TMaterialBill::QmBtnSaveClick(Sender);
+}
+
+void TBillCsMachStock::QmEventUpdateState(QObject *Sender)
+{
+    TMaterialBill::QmEventUpdateState(Sender);
+    QmBtnLinkCSMach->setEnabled(!QmEvent->QmReadOnly);
+}
+
+void TBillCsMachStock::QmBtnLinkCSMachClick(QObject *Sender)
+{
+    const QString partner = SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString();
+    if (partner.isEmpty()) {
+        DBEditItembh->setFocus();
+        RaiseMsg(QStringLiteral("@请先选定加工单位!"));
+    }
+    const bool rework = Sender == QmBtnLinkCSMachRe;
+    const QString where = QStringLiteral("CSMachining.Ckbh=") + Quoted(SqlMaster->GetFieldValue(QStringLiteral("Ckbh"))) + QStringLiteral(" and ")
+                          + QStringLiteral("CSMachining.Itembh=") + Quoted(partner) + QStringLiteral(" and ")
+                          + (rework ? QStringLiteral("S_JHSL>0") : QStringLiteral("CsMachining.Runend=0 AND CsMachiningMx.MxRunEnd<>1 AND S_JHSL<S_SL"));
+    ChooseRows(Sender, QStringLiteral("CSMACHSTOCKSELECTBILL"), where, [this, rework](TDataSetQm &rows, const Chosen &chosen) {
+        EditRow(*SqlMaster);
+        if (SqlMaster->GetFieldValue(QStringLiteral("Ywbh")).toString().isEmpty() && rows.FindField(QStringLiteral("Ywbh")))
+            SqlMaster->FieldByName(QStringLiteral("Ywbh")).setValue(rows.GetFieldValue(QStringLiteral("Ywbh")));
+        TakeOrderLines(rows, chosen, rework);
+    });
+}
+
+void TBillCsMachStock::TakeOrderLines(TDataSetQm &rows, const Chosen &chosen, bool rework)
+{
+    EachChosen(rows, chosen, [&](db::DataSet &row) {
+        if (HasLine("LinkGuid", RowText(row, "IdenGuid")))
+            return;
+        if (SqlMaster->GetFieldValue(QStringLiteral("BZ_CsMachStock")).toString().isEmpty() && !RowText(row, "BZ_CsMachining").isEmpty()) {
+            EditRow(*SqlMaster);
+            SqlMaster->FieldByName(QStringLiteral("BZ_CsMachStock")).setValue(RowText(row, "BZ_CsMachining"));
+        }
+        const bool qualifies = Row(row, "MXRUNEND") != 1 && (rework ? Row(row, "S_JHSL") > 0 : Row(row, "S_JHSL") < Row(row, "S_SL"));
+        if (!qualifies)
+            return;
+        SqlDetail->Append();
+        CopyFromRow(row, {{"LinkGuid", "IdenGuid"}, {"LinkBillNo", "BillNo"}, {"LinkOrderBillNo", "LinkOrderBillNo"},
+                          {"LinkOrderUseNo", "LinkOrderUseNo"}, {"LinkOrderBillID", "LinkOrderGuid"}, {"LinkProjectBillNo", "LinkBillNo"},
+                          {"LinkProjectUseNo", "LinkUseNo"}, {"LinkProjectBillID", "LinkGuid"}, {"KHOrderBillNo", "KhOrderBillNo"},
+                          {"S_MachUnit", "S_SLUnit"}, {"S_MachSL", "S_SL"}, {"S_MachFin", "S_JHSL"}, {"S_MachUnf", "S_JHNotSL"},
+                          {"Scpc", "Scpc"}, {"Scpc2", "Scpc2"}, {"BZ_CsMachStockMx", "BZ_CsMachiningMx"}});
+        SetArticleFrom(row);
+        CopyFromRow(row, {{"D_DJ", "D_DJ"}});
+        SetLine("S_SLUnit", rework ? -Row(row, "S_JHSLUnit") : Row(row, "S_JHNotSLUnit"));
+        SqlDetail->Post();
+    });
+    QmEventUpdateState(this);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "production/MaterialBillFx.h"
+
+// The outsourcing receipt: the products of an outsourcing order received into
+// a warehouse, or sent back for rework as negative quantities; the stock
+// value of each line and what is owed to the processor.
+class TBillCsMachStock : public TMaterialBill
+{
+    Q_OBJECT
+public:
+    explicit TBillCsMachStock(QWidget *owner = nullptr);
+
+    TQmBtn *QmBtnLinkCSMach = nullptr;
+    TQmBtn *QmBtnLinkCSMachRe = nullptr;
+
+    void BillEventBillGetPrice(QObject *Sender) override;
+    void BillEventBillMasterSum(QObject *Sender) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
+    void SqlDetailFieldChange(db::Field &Sender) override;
+    void SqlDetailAfterScroll(db::DataSet &DataSet) override;
+    void SqlRagNewRecord(db::DataSet &DataSet) override;
+    void QmBtnSaveClick(QObject *Sender) override;
+    void QmEventUpdateState(QObject *Sender) override;
+    virtual void QmBtnLinkCSMachClick(QObject *Sender);
+
+    // Order lines as receipt lines (their open quantity) or, with Rework,
+    // as rework lines (all they received, negative).
+    void TakeOrderLines(TDataSetQm &rows, const Chosen &chosen, bool rework);
+
+protected:
+    void SetupUi() override;
+
+private:
+    bool m_valueChanging = false;
+};

@@ -1,0 +1,318 @@
+// The outsourcing order: product lines with their nested material lines, the
+// open quantities of the product lines and the rescaling of their materials.
+
+#include "production/BillCsMachiningFr.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/panels/PageControlQm.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtilsText.h"
+#include "documents/WindowKit.h"
+#include "platform/ui/FormBuilder.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QLabel>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+namespace {
+
+using X = TBillCsMachining;
+using kit::into;
+using kit::plain;
+
+const kit::FieldRow<X> kHeader[] = {
+    {"LabelEdit6", "交货日期", plain<QLabel>, "DBDATETimeEditQm3", plain<TDBDateTimeEditQm>, "EndDate", 1, 100},
+    {"LabelEdit2", "发料仓库&R", plain<QLabel>, "DBEditQm1", plain<TDBEditQm>, "Ckbhto", 1, 80},
+    {"LabelEdit7", "预付定金", plain<QLabel>, "DBEditQm6", plain<TDBEditQm>, "j_JEFK", 1, 80, kit::Display},
+    {nullptr, "领料关闭", nullptr, "DBCheckBoxQm3", plain<TDBCheckBoxQm>, "IsEndDraw", 2},
+    {nullptr, "验收入仓完毕", nullptr, "DBCheckBoxQm2", plain<TDBCheckBoxQm>, "RunEnd", 2, 0, kit::Display},
+    {nullptr, "暂停执行", nullptr, "DBCheckBoxQm1", plain<TDBCheckBoxQm>, "runcancel", 2},
+    {nullptr, "未外发", nullptr, "DBCheckBoxIsSendOut", plain<TDBCheckBoxQm>, "IsSendout", 2},
+};
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnLinkOrder", "调生产计划单", into<&X::QmBtnLinkOrder>},
+};
+
+bool is(const db::Field &f, const char *name)
+{
+    return f.fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+double num(const TDataSetQm &ds, const char *field)
+{
+    return ds.GetFieldValue(QLatin1String(field)).toDouble();
+}
+
+void setIfDiffers(TDataSetQm &ds, const char *field, double v)
+{
+    if (num(ds, field) != v) {
+        TMaterialBill::EditRow(ds);
+        ds.FieldByName(QLatin1String(field)).setValue(v);
+    }
+}
+
+}  // namespace
+
+TBillCsMachining::TBillCsMachining(QWidget *owner) : TMaterialBill(owner)
+{
+    setObjectName(QStringLiteral("BillCsMachining"));
+    setWindowTitle(QStringLiteral("委外加工单"));
+    UseBillTables(QStringLiteral("CsMachining"), Partner::Supplier, false);
+    // The materials hang under the product lines and are saved with the bill.
+    SqlDetailMx = new TDataSetQm(this, QStringLiteral("SqlDetailMx"));
+    SqlDetailMx->setQmAlias(QStringLiteral("CsMachiningMx2"));
+    SqlDetailMx->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    SqlDetailMx->setQmParentKeyField(QStringLiteral("BillMxGuid"));
+    SqlDetailMx->setQmParentDataSet(SqlDetail);
+    DataSourceDetailMx = new TDataSourceQm(this);
+    DataSourceDetailMx->setDataSet(SqlDetailMx);
+}
+
+void TBillCsMachining::SetupUi()
+{
+    TMaterialBill::SetupUi();
+    QmLabelItembh->setText(QStringLiteral("加工单位&G"));
+    QmLabelCkmc->setText(QStringLiteral("入货仓库&R"));
+    kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
+                                     .menuItems = {}, .lookups = {}});
+    QmLabelStateEx = AddTitleLabel("QmLabelStateEx", QStringLiteral("执行完毕"));
+    // Products on one page, their planned materials on the other.
+    PageControl2 = ui::CreateNamed<TPageControlQm>(QmPanelBillEdit, "PageControl2");
+    if (auto *box = qobject_cast<QVBoxLayout *>(QmPanelBillEdit->layout())) {
+        box->removeWidget(DBGridQm1);
+        box->addWidget(PageControl2, 1);
+    }
+    TabSheet3 = ui::CreateNamed<QWidget>(PageControl2, "TabSheet3");
+    TabSheet4 = ui::CreateNamed<QWidget>(PageControl2, "TabSheet4");
+    PageControl2->addTab(TabSheet3, QStringLiteral("加工产品"));
+    PageControl2->addTab(TabSheet4, QStringLiteral("计划投料明细"));
+    (new QVBoxLayout(TabSheet3))->addWidget(DBGridQm1);
+    DBGridMx2 = ui::CreateNamed<TDBGridQm>(TabSheet4, "DBGridMx2");
+    DBGridMx2->setDataSource(DataSourceDetailMx);
+    (new QVBoxLayout(TabSheet4))->addWidget(DBGridMx2);
+    connect(PageControl2, &QTabWidget::currentChanged, this, [this](int) {
+        if (PageControl2->currentWidget() != TabSheet4)
+            return;
+        if (SqlDetail->State() == db::DataSetState::Edit || SqlDetail->State() == db::DataSetState::Insert)
+            SqlDetail->Post();
+        DBGridMx2->setReadOnly(QmEvent->QmReadOnly || !SqlDetail->Active() || SqlDetail->IsEmpty());
+    });
+    SqlDetailMx->SetCommandText(GetDBSetSQL(SqlDetailMx) + QStringLiteral("\r\n") + QStringLiteral(" WHERE ") + QStringLiteral("CsMachiningMx2")
+                                + QStringLiteral(".") + QStringLiteral("BillGuid") + QStringLiteral("=:") + QStringLiteral("IdenGuid")
+                                + QStringLiteral("\r\n") + QStringLiteral(" ORDER ") + QStringLiteral(" By ") + QStringLiteral("CsMachiningMx2")
+                                + QStringLiteral(".IdenCol"));
+    SqlDetailMx->OnNewRecord = [this](db::DataSet &ds) { SqlDetailMxNewRecord(ds); };
+    SqlDetailMx->OnFieldChange = [this](db::Field &f) { SqlDetailMxFieldChange(f); };
+    SqlDetailMx->AfterOpen = [this](db::DataSet &) {
+        for (const char *f : {"Ckbh", "S_SLSing", "S_SLUnit", "S_SL", "D_DJ"})
+            SqlDetailMx->SetFieldDefaultEvent(QLatin1String(f), false);
+        GridEx().InitGridColumns(DBGridMx2);
+    };
+    SqlDetail->BeforePost = [this](db::DataSet &ds) { SqlDetailBeforePost(ds); };
+    QmBtnLinkOrder->OnClick = [this](QObject *s) { QmBtnLinkOrderClick(s); };
+}
+
+void TBillCsMachining::SqlMasterNewRecord(db::DataSet &DataSet)
+{
+    TMaterialBill::SqlMasterNewRecord(DataSet);
+    if (MyLocale.LoginDate.isValid())
+        SqlMaster->FieldByName(QStringLiteral("EndDate")).setValue(db::Variant::fromDateTime(MyLocale.LoginDate));
+    SqlMaster->FieldByName(QStringLiteral("Ckbhto")).setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckbh")));
+}
+
+void TBillCsMachining::SqlDetailNewRecord(db::DataSet &DataSet)
+{
+    TMaterialBill::SqlDetailNewRecord(DataSet);
+    SetLine("EndDate", SqlMaster->GetFieldValue(QStringLiteral("EndDate")));
+    SetLine("MxRuncancel", SqlMaster->GetFieldValue(QStringLiteral("runcancel")));
+}
+
+// What is still to come back, never below 0; a line not fully back is open again.
+void TBillCsMachining::keepOpenQuantities()
+{
+    setIfDiffers(*SqlDetail, "S_JHNotSL", std::max(0.0, Line("S_SL") - Line("S_JHSL")));
+    setIfDiffers(*SqlDetail, "S_JHNotSLUnit", std::max(0.0, Line("S_SLUnit") - Line("S_JHSLUnit")));
+    if (Line("S_JHSL") < Line("S_SL"))
+        setIfDiffers(*SqlDetail, "MxRunend", 0);
+}
+
+void TBillCsMachining::SqlDetailBeforePost(db::DataSet &)
+{
+    keepOpenQuantities();
+}
+
+void TBillCsMachining::SqlDetailFieldChange(db::Field &Sender)
+{
+    TMaterialBill::SqlDetailFieldChange(Sender);
+    TMaterialBill::EditRow(*SqlDetail);
+    keepOpenQuantities();
+    if (Sender.fieldName().startsWith(QLatin1String("S_SL"), Qt::CaseInsensitive))
+        rescaleMaterials();
+}
+
+// The materials follow the product's quantity, each by its quantity per product.
+void TBillCsMachining::rescaleMaterials()
+{
+    if (!SqlDetailMx->Active() || SqlDetailMx->IsEmpty())
+        return;
+    const double product = Line("S_SL");
+    const db::ControlsDisabler quiet(*SqlDetailMx);
+    for (SqlDetailMx->First(); !SqlDetailMx->Eof(); SqlDetailMx->Next()) {
+        TMaterialBill::EditRow(*SqlDetailMx);
+        const double qty = product * num(*SqlDetailMx, "S_SLSing");
+        SqlDetailMx->FieldByName(QStringLiteral("S_SL")).setValue(qty);
+        const double drawn = num(*SqlDetailMx, "s_SLDrawEff");
+        if (drawn != 0)
+            SqlDetailMx->FieldByName(QStringLiteral("S_SLDrawDiff")).setValue(drawn - qty);
+        else if (num(*SqlDetailMx, "S_SLDrawDiff") != 0)
+            SqlDetailMx->FieldByName(QStringLiteral("S_SLDrawDiff")).setValue(0);
+        SqlDetailMx->Post();
+    }
+    SqlDetailMx->First();
+}
+
+void TBillCsMachining::SqlDetailMxNewRecord(db::DataSet &)
+{
+    SqlDetailMx->FieldByName(QStringLiteral("BillMxGuid")).setValue(SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")));
+    SqlDetailMx->FieldByName(QStringLiteral("Ckbh")).setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")));
+}
+
+void TBillCsMachining::SqlDetailMxFieldChange(db::Field &Sender)
+{
+    if (m_materialChanging)
+        return;
+    m_materialChanging = true;
+    const auto back = qScopeGuard([this] { m_materialChanging = false; });
+    TDataSetQm &M = *SqlDetailMx;
+    const double product = Line("S_SL");
+    if (is(Sender, "S_SLSing"))
+        M.FieldByName(QStringLiteral("S_SL")).setValue(product * num(M, "S_SLSing"));
+    else if ((is(Sender, "S_SLUnit") || is(Sender, "S_SL")) && product != 0)
+        M.FieldByName(QStringLiteral("S_SLSing")).setValue(Sender.asFloat() / product);
+    if (is(Sender, "S_SLUnit"))
+        M.FieldByName(QStringLiteral("S_SL")).setValue(Sender.asFloat());
+    else if (is(Sender, "S_SL") || is(Sender, "S_SLSing"))
+        M.FieldByName(QStringLiteral("S_SLUnit")).setValue(num(M, "S_SL"));
+    const double amount = num(M, "S_SLUnit") * num(M, "D_DJ");
+    if (num(M, "J_JE") != amount)
+        M.FieldByName(QStringLiteral("J_JE")).setValue(amount);
+}
+
+void TBillCsMachining::SqlRagNewRecord(db::DataSet &DataSet)
+{
+    TMaterialBill::SqlRagNewRecord(DataSet);
+    LinkRagToLine();
+}
+
+void TBillCsMachining::BillEventBillGetPrice(QObject *Sender)
+{
+    TMaterialBill::BillEventBillGetPrice(Sender);
+    const db::Variant price = GetSQLValue(QStringLiteral("SELECT D_SJCsMach FROM Hpdan Where Hpbh=:P1"),
+                                          {SqlDetail->GetFieldValue(QStringLiteral("Hpbh"))}, QStringLiteral("D_SJCsMach"));
+    if (!price.isNull())
+        SetLine("D_DJ", price);
+}
+
+void TBillCsMachining::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text)
+{
+    TMaterialBill::QmSelectBoxDetailSetTextAfter(Sender, Text);
+    LoadMaterials();
+}
+
+void TBillCsMachining::LoadMaterials()
+{
+    if (SqlDetail->State() == db::DataSetState::Edit || SqlDetail->State() == db::DataSetState::Insert)
+        SqlDetail->Post();
+    const QString product = SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString();
+    const QString line = SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    TDataSetQm bom(nullptr, QStringLiteral("SqlBom"));
+    OpenSQL(QStringLiteral("Select * From HpListStruAll Where DefaID=1 and Prhpbh=:P1"), TVarArray{product}, &bom);
+    if (!SqlDetailMx->Active())
+        return;
+    for (bom.First(); !bom.Eof(); bom.Next()) {
+        if (SqlDetailMx->Locate(QStringLiteral("BillMxGuid;Hpbh"), {db::Variant(line), bom.GetFieldValue(QStringLiteral("Hpbh"))}))
+            SqlDetailMx->Edit();
+        else
+            SqlDetailMx->Append();
+        for (const char *f : {"Ckbh", "Hpbh", "HpUnitName"})
+            SqlDetailMx->FieldByName(QLatin1String(f)).setValue(bom.GetFieldValue(QLatin1String(f)));
+        SqlDetailMx->FieldByName(QStringLiteral("S_SLSing")).setValue(bom.GetFieldValue(QStringLiteral("S_SLSing")));
+        SqlDetailMx->FieldByName(QStringLiteral("D_DJ")).setValue(bom.GetFieldValue(QStringLiteral("Cost_Price")));
+        SqlDetailMx->FieldByName(QStringLiteral("Cost_Price")).setValue(bom.GetFieldValue(QStringLiteral("Cost_Price")));
+        SqlDetailMx->Post();
+    }
+    SqlDetail->Edit();
+}
+
+void TBillCsMachining::QmEventUpdateState(QObject *Sender)
+{
+    TMaterialBill::QmEventUpdateState(Sender);
+    if (!SqlMaster->Active() || SqlMaster->IsEmpty())
+        return;
+    const bool paused = SqlMaster->GetFieldValue(QStringLiteral("runcancel")).toBool();
+    QmLabelStateEx->setText(GetLangText(paused ? QStringLiteral("TxBillDate_RunCancel") : QStringLiteral("TxBillDate_Runend")));
+    QmLabelStateEx->setStyleSheet(paused ? QStringLiteral("color: red") : QStringLiteral("color: green"));
+    QmLabelStateEx->setVisible(paused || SqlMaster->GetFieldValue(QStringLiteral("RunEnd")).toBool());
+    // The processor stays once products came back.
+    const bool received = AnyLine([](const db::DataSet &l) { return l.FieldByName(QStringLiteral("S_JHSL")).asFloat() != 0; });
+    DBEditItembh->setReadOnlyDe(received || QmEvent->QmReadOnly);
+    DBEditItembh->setToolTip(received ? GetLangText(QStringLiteral("BillCgOrder_jhsl")) : QString());
+}
+
+void TBillCsMachining::QmBtnDeleteClick(QObject *Sender)
+{
+    if (PageControl2->currentWidget() != TabSheet4) {
+        TMaterialBill::QmBtnDeleteClick(Sender);
+        return;
+    }
+    if (!SqlDetailMx->Active() || SqlDetailMx->IsEmpty())
+        return;
+    if (MsgBox(QStringLiteral("QmBillData_Ask_Delete"), ui::MB_YESNO) != ui::IDYES)
+        return;
+    // A drawn material stays.
+    if (num(*SqlDetailMx, "S_SlDraw") == 0)
+        SqlDetailMx->Delete();
+}
+
+void TBillCsMachining::DBGridQm1GetCellParams(int Column, db::Field *Field, grid::CellParams &Params)
+{
+    TMaterialBill::DBGridQm1GetCellParams(Column, Field, Params);
+    if (!SqlDetail->Active() || SqlDetail->IsEmpty())
+        return;
+    if (Line("S_SLUnit") <= Line("S_JHSLUnit") && SqlDetail->State() != db::DataSetState::Insert)
+        Params.fontColor = Qt::darkGreen;
+    else if (SqlDetail->GetFieldValue(QStringLiteral("IsRework")).toBool())
+        Params.fontColor = Qt::blue;
+}
+
+void TBillCsMachining::QmBtnLinkOrderClick(QObject *Sender)
+{
+    ChooseRows(Sender, QStringLiteral("CsMachiningSelectProject"), QString(),
+               [this](TDataSetQm &rows, const Chosen &chosen) { TakePlanLines(rows, chosen); });
+}
+
+void TBillCsMachining::TakePlanLines(TDataSetQm &rows, const Chosen &chosen)
+{
+    EachChosen(rows, chosen, [&](db::DataSet &row) {
+        const double taken = Row(row, "S_CSMachSl") + Row(row, "S_PDMachSL") + Row(row, "S_ZZFin");
+        if (HasLine("LinkGuid", RowText(row, "IdenGuid")) || Row(row, "MXRUNEND") == 1 || taken >= Row(row, "S_SL"))
+            return;
+        SqlDetail->Append();
+        CopyFromRow(row, {{"LinkGuid", "IdenGuid"}, {"LinkBillNo", "BillNo"}, {"LinkUseNo", "UseNo"}, {"LinkOrderBillNo", "LinkBillNo"},
+                          {"LinkOrderUseNo", "LinkUseNo"}, {"LinkOrderGuid", "LinkGuid"}, {"KhOrderBillNo", "KhOrderBillNo"},
+                          {"Scpc", "Scpc"}, {"Scpc2", "Scpc2"}, {"BZ_CsMachiningMx", "BZ_CsMachProjectMx"}});
+        SetArticleFrom(row);
+        CopyFromRow(row, {{"D_DJ", "D_DJ"}});
+        SetLine("S_SL", Row(row, "S_SL") - taken);
+    });
+    PostCurrentLine();
+    QmEventUpdateState(this);
+}

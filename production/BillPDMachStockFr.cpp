@@ -1,0 +1,213 @@
+// The production receipt: unfinished task lines and sales-order lines not yet
+// produced brought in; the price type kept per form in the local settings.
+
+#include "production/BillPDMachStockFr.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/pickers/QmSelectBox.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmModulePower.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "documents/WindowKit.h"
+#include "platform/io/IniFile.h"
+
+#include <QLabel>
+
+#include <cmath>
+
+namespace {
+
+using X = TBillPdMachStock;
+using kit::into;
+using kit::plain;
+
+const kit::FieldRow<X> kHeader[] = {
+    {"QmLabelWorkGroupBh", "班组&G", plain<QLabel>, "DBEditWorkGroupBh", into<&X::DBEditWorkGroupBh>, "WorkGroupBh", 1, 90},
+};
+
+const kit::FieldRow<X> kFooter[] = {
+    {"QmLabelPrice", "价格&I:", plain<QLabel>, "DBComboBoxPriceType", into<&X::DBComboBoxPriceType>, nullptr},
+};
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnLinkBill", "关联生产任务单", into<&X::QmBtnLinkBill>},
+    {"QmBtnLinkOrder", "关联销售订单", into<&X::QmBtnLinkOrder>},
+};
+
+const kit::LookupRow<X> kLookups[] = {
+    {"QmSelectWorkGroup", &X::QmSelectWorkGroup, "Item_WorkGroup", "Itembh", "ItemName", "Item_WorkGroup", "WorkGroupBh"},
+};
+
+const QString kPriceKey = QStringLiteral("DBComboBoxPriceType.Value");
+
+}  // namespace
+
+TBillPdMachStock::TBillPdMachStock(QWidget *owner) : TMaterialBill(owner)
+{
+    setObjectName(QStringLiteral("BillPdMachStock"));
+    setWindowTitle(QStringLiteral("生产入仓单"));
+    UseBillTables(QStringLiteral("PDMachStock"), Partner::Customer, false);
+}
+
+void TBillPdMachStock::SetupUi()
+{
+    TMaterialBill::SetupUi();
+    QmLabelItembh->setText(QStringLiteral("客户编号&G"));
+    DBEditItemmc->setDataField(QStringLiteral("Itemmc"));
+    QmLabelCkmc->setText(QStringLiteral("入货仓库&R"));
+    kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = kFooter, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
+                                     .menuItems = {}, .lookups = kLookups});
+    UseWorkGroupLookup(QmSelectWorkGroup, DBEditWorkGroupBh);
+    QmBtnLinkBill->OnClick = [this](QObject *s) { QmBtnLinkBillClick(s); };
+    QmBtnLinkOrder->OnClick = [this](QObject *s) { QmBtnLinkOrderClick(s); };
+}
+
+QString TBillPdMachStock::priceTypeSection() const
+{
+    return QStringLiteral("Form.") + objectName();
+}
+
+void TBillPdMachStock::FormCreate(QObject *Sender)
+{
+    TMaterialBill::FormCreate(Sender);
+    DBComboBoxPriceType->clear();
+    DBComboBoxPriceType->addItems(GetLangText(QStringLiteral("QmBillData_PriceTypeJH")).split(u';', Qt::SkipEmptyParts));
+    DBComboBoxPriceType->KeyItems = QStringLiteral("21;20;0;1;2;3;4;").split(u';', Qt::SkipEmptyParts);
+    QString kept = QStringLiteral("21");
+    if (LocalIni) {
+        const QString stored = LocalIni->readString(priceTypeSection(), kPriceKey, QString());
+        if (DBComboBoxPriceType->KeyItems.contains(stored))
+            kept = stored;
+    }
+    DBComboBoxPriceType->setCurrentIndex(int(DBComboBoxPriceType->KeyItems.indexOf(kept)));
+}
+
+void TBillPdMachStock::FormClose(QObject *Sender, TCloseAction &Action)
+{
+    const int at = DBComboBoxPriceType->currentIndex();
+    if (LocalIni)
+        LocalIni->writeString(priceTypeSection(), kPriceKey,
+                              at >= 0 && at < DBComboBoxPriceType->KeyItems.size() ? DBComboBoxPriceType->KeyItems.at(at) : QString());
+    TMaterialBill::FormClose(Sender, Action);
+}
+
+QString TBillPdMachStock::QmSelectBoxMasterGetWhereEx(QObject *Sender)
+{
+    return JoinConditions(TMaterialBill::QmSelectBoxMasterGetWhereEx(Sender), QStringLiteral("KhdanEx.ItemType=5"));
+}
+
+void TBillPdMachStock::QmEventUpdateState(QObject *Sender)
+{
+    TMaterialBill::QmEventUpdateState(Sender);
+    QmBtnLinkBill->setEnabled(!QmEvent->QmReadOnly);
+    LockWhileLines({DBEditWorkGroupBh, DBEditItembh});
+}
+
+void TBillPdMachStock::BillEventBillMasterSum(QObject *Sender)
+{
+    TMaterialBill::BillEventBillMasterSum(Sender);
+    LockWhileLines({DBEditWorkGroupBh, DBEditItembh});
+}
+
+void TBillPdMachStock::SqlDetailNewRecord(db::DataSet &DataSet)
+{
+    TMaterialBill::SqlDetailNewRecord(DataSet);
+    const double day = std::floor(SqlMaster->GetFieldValue(QStringLiteral("NDate")).toDouble());
+    SetLine("SCDate", db::Variant(db::DateTime{day}));
+}
+
+void TBillPdMachStock::SqlDetailFieldChange(db::Field &Sender)
+{
+    TMaterialBill::SqlDetailFieldChange(Sender);
+    if (Sender.fieldName().compare(QLatin1String("Ckbh"), Qt::CaseInsensitive) == 0)
+        BillEventBillGetPrice(this);
+}
+
+void TBillPdMachStock::SqlDetailAfterScroll(db::DataSet &DataSet)
+{
+    TMaterialBill::SqlDetailAfterScroll(DataSet);
+    if (SqlDetail->Active())
+        LockLinkedLine(!SqlDetail->GetFieldValue(QStringLiteral("LinkBillNo")).toString().isEmpty(), {}, false);
+}
+
+void TBillPdMachStock::SqlRagNewRecord(db::DataSet &DataSet)
+{
+    TMaterialBill::SqlRagNewRecord(DataSet);
+    LinkRagToLine();
+}
+
+void TBillPdMachStock::QmBtnSaveClick(QObject *Sender)
+{
+    PostPendingEdits();
+    TMaterialBill::QmBtnSaveClick(Sender);
+}
+
+void TBillPdMachStock::QmBtnLinkBillClick(QObject *Sender)
+{
+    PostPendingEdits();
+    if (SqlMaster->GetFieldValue(QStringLiteral("WorkGroupBh")).toString().isEmpty())
+        RaiseMsg(QStringLiteral("@请选选定班组!"));
+    ChooseRows(Sender, QStringLiteral("PdMachStockSelectBill"), QString(),
+               [this](TDataSetQm &rows, const Chosen &chosen) { TakeTaskLines(rows, chosen); });
+}
+
+void TBillPdMachStock::TakeTaskLines(TDataSetQm &rows, const Chosen &chosen)
+{
+    EachChosen(rows, chosen, [&](db::DataSet &row) {
+        if (HasLine("LinkGuid", RowText(row, "IdenGuid")) || Row(row, "S_SLFin") == Row(row, "S_SLUnit"))
+            return;
+        SqlDetail->Append();
+        CopyFromRow(row, {{"LinkGuid", "IdenGuid"}, {"LinkBillNo", "BillNo"}, {"LinkUseNo", "UseNo"}, {"LinkProjectNo", "LinkBillNo"},
+                          {"LinkProjectUseNo", "LinkUseNo"}, {"LinkProjectGuid", "LinkGuid"}, {"LinkOrderNo", "LinkOrderNo"},
+                          {"LinkOrderUseNo", "LinkOrderUseNo"}, {"LinkOrderGuid", "LinkOrderGuid"}, {"KHOrderBillNo", "KhOrderBillNo"},
+                          {"ItemBh", "ItemBh"}, {"Itemmc", "Itemmc"}});
+        SetArticleFrom(row);
+        SetLine("S_SL", Row(row, "S_SLUnf"));
+        SqlDetail->Post();
+    });
+    PostCurrentLine();
+    QmEventUpdateState(this);
+}
+
+void TBillPdMachStock::QmBtnLinkOrderClick(QObject *Sender)
+{
+    QString where = QStringLiteral("XSOrder.RunCancel=0 and XSOrderMx.S_PDMachFin < XSOrderMx.S_SL");
+    const QString customer = SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString();
+    if (!customer.isEmpty())
+        where = QStringLiteral("XSOrder.ItemBh=") + Quoted(customer) + QStringLiteral(" and ") + where;
+    ChooseRows(Sender, QStringLiteral("XSSelectOrder"), where, [this](TDataSetQm &rows, const Chosen &chosen) {
+        if (SqlMaster->GetFieldValue(QStringLiteral("Ywbh")).toString().isEmpty() && rows.FindField(QStringLiteral("Ywbh"))) {
+            EditRow(*SqlMaster);
+            SqlMaster->FieldByName(QStringLiteral("Ywbh")).setValue(rows.GetFieldValue(QStringLiteral("Ywbh")));
+        }
+        TakeOrderLines(rows, chosen);
+    });
+}
+
+void TBillPdMachStock::TakeOrderLines(TDataSetQm &rows, const Chosen &chosen)
+{
+    EachChosen(rows, chosen, [&](db::DataSet &row) {
+        if (HasLine("LinkOrderGuid", RowText(row, "IdenGuid")))
+            return;
+        if (SqlMaster->GetFieldValue(QStringLiteral("BZ_PdMachStock")).toString().isEmpty() && !RowText(row, "BZ_XSOrder").isEmpty()) {
+            EditRow(*SqlMaster);
+            SqlMaster->FieldByName(QStringLiteral("BZ_PdMachStock")).setValue(RowText(row, "BZ_XSOrder"));
+        }
+        SqlDetail->Append();
+        CopyFromRow(row, {{"LinkOrderGuid", "IdenGuid"}, {"LinkOrderNo", "BillNo"}, {"LinkOrderUseno", "UseNo"},
+                          {"KhOrderBillNO", "KhOrderBillNO"}, {"ItemBh", "ItemBh"}, {"Itemmc", "Itemmc"}});
+        SetArticleFrom(row);
+        CopyFromRow(row, {{"Scpc", "Scpc"}, {"Scpc2", "Scpc2"}, {"HpLen", "HpLen"}, {"HpWidth", "HpWidth"}, {"HpHeight", "HpHeight"},
+                          {"HpDensity", "HpDensity"}, {"HpArea", "HpArea"}, {"HpVolume", "HpVolume"}, {"HpWeight", "HpWeight"}});
+        if (!SqlDetail->GetFieldValue(QStringLiteral("ISSil")).toBool())
+            SetLine("S_SLUnit", Row(row, "S_SL") - Row(row, "S_PDMachFin"));
+        SqlDetail->Post();
+    });
+    PostCurrentLine();
+    QmEventUpdateState(this);
+}

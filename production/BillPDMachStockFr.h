@@ -1,0 +1,48 @@
+#pragma once
+
+#include "production/MaterialBillFx.h"
+
+class TDBComboBoxQm;
+class TDBEditQm;
+class TQmSelectBox;
+
+// The production receipt: finished goods a work group hands into a
+// warehouse, taken from unfinished production-task lines or from sales-order
+// lines not yet produced. The database counts them as finished on the task,
+// the order and the plan behind it. Its price type is remembered per form.
+class TBillPdMachStock : public TMaterialBill
+{
+    Q_OBJECT
+public:
+    explicit TBillPdMachStock(QWidget *owner = nullptr);
+
+    TDBEditQm *DBEditWorkGroupBh = nullptr;
+    TQmSelectBox *QmSelectWorkGroup = nullptr;
+    TDBComboBoxQm *DBComboBoxPriceType = nullptr;
+    TQmBtn *QmBtnLinkBill = nullptr;
+    TQmBtn *QmBtnLinkOrder = nullptr;
+
+    void FormCreate(QObject *Sender) override;
+    void FormClose(QObject *Sender, TCloseAction &Action) override;
+    void QmEventUpdateState(QObject *Sender) override;
+    void BillEventBillMasterSum(QObject *Sender) override;
+    void SqlDetailNewRecord(db::DataSet &DataSet) override;
+    void SqlDetailFieldChange(db::Field &Sender) override;
+    void SqlDetailAfterScroll(db::DataSet &DataSet) override;
+    void SqlRagNewRecord(db::DataSet &DataSet) override;
+    void QmBtnSaveClick(QObject *Sender) override;
+    QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
+    virtual void QmBtnLinkBillClick(QObject *Sender);
+    virtual void QmBtnLinkOrderClick(QObject *Sender);
+
+    // Unfinished task lines: what each still has to make.
+    void TakeTaskLines(TDataSetQm &rows, const Chosen &chosen);
+    // Sales-order lines: what each still has to have made.
+    void TakeOrderLines(TDataSetQm &rows, const Chosen &chosen);
+
+protected:
+    void SetupUi() override;
+
+private:
+    QString priceTypeSection() const;
+};

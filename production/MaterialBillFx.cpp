@@ -1,0 +1,179 @@
+#include "production/MaterialBillFx.h"
+
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/QmSelectBox.h"
+#include "components/pickers/SelectDataFr.h"
+#include "components/pickers/SelectFormFr.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmVCLUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "documents/QmBillEngine.h"
+
+TMaterialBill::TMaterialBill(QWidget *owner) : TQmBillStock(owner) {}
+
+void TMaterialBill::ChooseRows(QObject *button, const QString &alias, const QString &condition, const Take &take)
+{
+    TSelectForm *dialog = SelectDataChosen(button, alias, condition, true);
+    if (!dialog || dialog->SqlItem->IsEmpty())
+        return;
+    dialog->MarkCurrentWhenNoneMarked();
+    take(*dialog->SqlItem, dialog->DBGridQm1->marks());
+}
+
+void TMaterialBill::EachChosen(db::DataSet &rows, const Chosen &chosen, const std::function<void(db::DataSet &row)> &row)
+{
+    for (const db::Bookmark &mark : chosen) {
+        if (!rows.BookmarkValid(mark))
+            continue;
+        rows.GotoBookmark(mark);
+        row(rows);
+    }
+}
+
+TMaterialBill::Chosen TMaterialBill::AllRows(db::DataSet &rows)
+{
+    Chosen all;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        all.push_back(rows.GetBookmark());
+    return all;
+}
+
+bool TMaterialBill::FindLine(const char *field, const QString &value)
+{
+    if (!SqlDetail->Active() || value.isEmpty())
+        return false;
+    return SqlDetail->Locate(QLatin1String(field), db::Variant(value), {.caseInsensitive = true});
+}
+
+bool TMaterialBill::HasLine(const char *field, const QString &value) const
+{
+    if (value.isEmpty())
+        return false;
+    return AnyLine([&](const db::DataSet &line) {
+        const db::Field *f = line.FindField(QLatin1String(field));
+        return f && f->asString().compare(value, Qt::CaseInsensitive) == 0;
+    });
+}
+
+void TMaterialBill::CopyFromRow(const db::DataSet &row, FieldPairs pairs, bool onlyWhenDifferent)
+{
+    for (const auto &[to, from] : pairs) {
+        const db::Field *source = row.FindField(QLatin1String(from));
+        db::Field *target = SqlDetail->FindField(QLatin1String(to));
+        if (!source || !target)
+            continue;
+        if (onlyWhenDifferent && target->asString() == source->asString())
+            continue;
+        target->setValue(source->value());
+    }
+}
+
+void TMaterialBill::SetArticle(const QString &hpbh, const QString &unit)
+{
+    Engine().CurrentGoods->Close();
+    QmSelectBoxDetailSetHpbh(SqlDetail->FieldByName(QStringLiteral("Hpbh")), hpbh, unit);
+}
+
+void TMaterialBill::SetArticleFrom(const db::DataSet &row)
+{
+    SetArticle(RowText(row, "Hpbh"), RowText(row, "HpUnitName"));
+}
+
+void TMaterialBill::PostCurrentLine()
+{
+    if (!SqlDetail->Active() || SqlDetail->IsEmpty())
+        return;
+    if (SqlDetail->State() == db::DataSetState::Browse)
+        SqlDetail->Edit();
+    SqlDetail->Post();
+}
+
+void TMaterialBill::LockWhileLines(std::initializer_list<QWidget *> edits)
+{
+    const bool lines = SqlDetail->Active() && !SqlDetail->IsEmpty();
+    for (QWidget *w : edits)
+        if (auto *edit = dynamic_cast<TDBEditQm *>(w))
+            edit->setReadOnlyDe(lines);
+}
+
+QString TMaterialBill::Quoted(const db::Variant &value)
+{
+    return SQLQuote(value.toString());
+}
+
+double TMaterialBill::Line(const char *field) const
+{
+    return SqlDetail->GetFieldValue(QLatin1String(field)).toDouble();
+}
+
+double TMaterialBill::Row(const db::DataSet &row, const char *field)
+{
+    const db::Field *f = row.FindField(QLatin1String(field));
+    return f ? f->asFloat() : 0;
+}
+
+QString TMaterialBill::RowText(const db::DataSet &row, const char *field)
+{
+    const db::Field *f = row.FindField(QLatin1String(field));
+    return f ? f->asString() : QString();
+}
+
+void TMaterialBill::SetLine(const char *field, const db::Variant &value)
+{
+    SqlDetail->FieldByName(QLatin1String(field)).setValue(value);
+}
+
+void TMaterialBill::ImportBom(QObject *Sender)
+{
+    TSelectForm *dialog = SelectDataChosen(Sender, QStringLiteral("HpListStru"), QString(), false);
+    if (!dialog || dialog->SqlItem->IsEmpty())
+        return;
+    const QString bom = dialog->SqlItem->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    TakeBom(bom, InputBoxEx(QStringLiteral("导入BOM"), QStringLiteral("数量"), QStringLiteral("1")).toDouble());
+}
+
+void TMaterialBill::TakeBom(const QString &bom, double qty)
+{
+    TDataSetQm rows(nullptr, QStringLiteral("SqlBomLines"));
+    OpenSQL(QStringLiteral("SELECT Hpbh,HpUnitName,S_SLSing FROM HpListStruMx Where BillGuid=:P1"), TVarArray{bom}, &rows);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const QString hpbh = RowText(rows, "Hpbh");
+        if (!FindLine("Hpbh", hpbh)) {
+            SqlDetail->Append();
+            SetArticleFrom(rows);
+        }
+        // Only a line that became the article takes its quantity.
+        if (SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString().compare(hpbh, Qt::CaseInsensitive) != 0)
+            continue;
+        if (SqlDetail->State() == db::DataSetState::Browse)
+            SqlDetail->Edit();
+        SetLine("S_SL", SqlDetail->RoundField(QStringLiteral("S_SL"), qty * Row(rows, "S_SLSing")));
+        SqlDetail->Post();
+    }
+    QmEventUpdateState(this);
+}
+
+void TMaterialBill::UseWorkGroupLookup(TQmSelectBox *lookup, TDBEditQm *edit)
+{
+    lookup->setFocusControl(edit);
+    lookup->OnSetTextAfter = [this, lookup, edit](db::Field *, const QString &text) {
+        TDataSetQm *row = lookup->SQLDataSet;
+        const bool found = !text.isEmpty() && row && row->Active() && !row->IsEmpty();
+        EditRow(*SqlMaster);
+        SqlMaster->FieldByName(QStringLiteral("WorkGroupName")).setValue(found ? row->GetFieldValue(QStringLiteral("ItemName")) : db::Variant(QString()));
+        LockWhileLines({edit});
+    };
+}
+
+void TMaterialBill::LinkRagToLine()
+{
+    SqlRag->FieldByName(QStringLiteral("LinkBillNo")).setValue(SqlDetail->GetFieldValue(QStringLiteral("LinkBillNo")));
+    SqlRag->FieldByName(QStringLiteral("LinkGuid")).setValue(db::Variant());
+}
+
+void TMaterialBill::EditRow(TDataSetQm &rows)
+{
+    if (rows.State() == db::DataSetState::Browse)
+        rows.Edit();
+}

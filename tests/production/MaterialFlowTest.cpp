@@ -1,0 +1,347 @@
+// Material flow and outsourcing on a real larksrv with the demo workshop:
+// materials drawn for the desks' task and brought back, finished desks
+// received, the shelves ordered from the outside workshop with their
+// materials, issued, received and sent back for rework; every open quantity
+// and both stocks after each step, and the refusals that save nothing.
+
+#include "ProductionSupport.h"
+
+#include "production/BillCsMachStockFr.h"
+#include "production/BillCsMachiningFr.h"
+#include "production/BillDrawHpFr.h"
+#include "production/BillDrawReHpFr.h"
+#include "production/BillPDMachStockFr.h"
+#include "production/ProductionRules.h"
+
+using namespace prodtest;
+
+namespace {
+
+class MaterialFlow : public ProductionServer
+{
+protected:
+    static double stock(const char *hpbh)
+    {
+        return value(QStringLiteral("SELECT coalesce(sum(S_KCSL), 0) AS V FROM Inventory WHERE Ckbh='CK01' AND Hpbh=:P1"),
+                     {QString::fromLatin1(hpbh)});
+    }
+    static QString taskNo()
+    {
+        return GetSQLValue(QStringLiteral("SELECT BillNo FROM PDMachining WHERE Hpbh='HP155' ORDER BY IdenCol"), {},
+                           QStringLiteral("BillNo"))
+            .toString();
+    }
+    static double material(const char *hpbh, const char *field)
+    {
+        return value(QStringLiteral("SELECT m.%1 AS V FROM PDMachiningMx m JOIN PDMachining t ON t.IdenGuid=m.BillGuid "
+                                    "WHERE t.BillNo=:P1 AND m.Hpbh=:P2")
+                         .arg(QLatin1String(field)),
+                     {taskNo(), QString::fromLatin1(hpbh)});
+    }
+    static double task(const char *field)
+    {
+        return value(QStringLiteral("SELECT %1 AS V FROM PDMachining WHERE BillNo=:P1").arg(QLatin1String(field)), {taskNo()});
+    }
+    static void set(TDataSetQm &ds, const char *field, const db::Variant &v)
+    {
+        if (ds.State() == db::DataSetState::Browse)
+            ds.Edit();
+        ds.FieldByName(QLatin1String(field)).setValue(v);
+    }
+    static void setLine(TDataSetQm &lines, const char *hpbh, double qty)
+    {
+        ASSERT_TRUE(lines.Locate(QStringLiteral("Hpbh"), db::Variant(QString::fromLatin1(hpbh))));
+        set(lines, "S_SLUnit", qty);
+        lines.Post();
+    }
+    // The save's refusal ('' when it saved).
+    static QString save(TQmBillData &bill)
+    {
+        billtest::BoxAnswers boxes(ui::IDYES);
+        const QString refused = error([&] { bill.QmBtnSaveClick(bill.QmBtnSave); });
+        return refused;
+    }
+};
+
+TEST_F(MaterialFlow, TaskMaterialsAreDrawnReturnedAndItsGoodsReceived)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    const double legs = stock("HP159"), desks = stock("HP155");
+    // Requisition: the task's open material lines, each with its open quantity.
+    auto *draw = open<TBillDrawHp>("NBillDrawHp", "BillDrawHp");
+    ASSERT_NE(draw, nullptr);
+    set(*draw->SqlMaster, "WorkGroupBh", QStringLiteral("WG01"));
+    set(*draw->SqlMaster, "Ckbh", QStringLiteral("CK01"));
+    TDataSetQm rows(nullptr, QStringLiteral("Rows"));
+    selection(rows, "DrawHpSelectPdMachining", QStringLiteral("PDMachining.BillNo='%1' and PdMachiningMx.s_slDraw<PdMachiningMx.s_sl").arg(taskNo()));
+    draw->TakeTaskLines(rows, TMaterialBill::AllRows(rows));
+    TDataSetQm *D = draw->SqlDetail;
+    ASSERT_EQ(D->RecordCount(), 3);
+    ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP159"))));
+    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 40);
+    EXPECT_EQ(D->FieldByName(QStringLiteral("LinkBillNo")).asString(), taskNo());
+    // Taken again, a source line is the line already there.
+    draw->TakeTaskLines(rows, TMaterialBill::AllRows(rows));
+    EXPECT_EQ(D->RecordCount(), 3);
+    // As much as the warehouse holds: six of the eight legs, the five screw packs.
+    setLine(*D, "HP159", 6);
+    setLine(*D, "FL001", 5);
+    ASSERT_EQ(save(*draw), QString());
+    EXPECT_DOUBLE_EQ(material("HP159", "S_SLDraw"), 6);
+    EXPECT_DOUBLE_EQ(material("HP159", "S_SLDrawEff"), 6);
+    EXPECT_DOUBLE_EQ(material("HP159", "S_SLDrawDiff"), -34);
+    EXPECT_DOUBLE_EQ(material("BC001", "S_SLDraw"), 10);
+    EXPECT_DOUBLE_EQ(stock("HP159"), legs - 6);
+
+    // Drawing beyond what is open is refused by the server, whatever the
+    // clerk answers to the stock warning, and nothing moves.
+    auto *more = open<TBillDrawHp>("NBillDrawHp", "BillDrawHp");
+    ASSERT_NE(more, nullptr);
+    more->QmBtnNewBillClick(more);
+    more->Features().FCalcKcWar = false;
+    set(*more->SqlMaster, "WorkGroupBh", QStringLiteral("WG01"));
+    set(*more->SqlMaster, "Ckbh", QStringLiteral("CK01"));
+    selection(rows, "DrawHpSelectPdMachining", QStringLiteral("PDMachining.BillNo='%1' and PdMachiningMx.Hpbh='HP159'").arg(taskNo()));
+    more->TakeTaskLines(rows, TMaterialBill::AllRows(rows));
+    ASSERT_EQ(more->SqlDetail->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(num(*more->SqlDetail, "S_SL"), 34);
+    setLine(*more->SqlDetail, "HP159", 35);
+    const QString refused = save(*more);
+    EXPECT_TRUE(refused.contains(QStringLiteral("领料数量超过了未领数量34"))) << refused.toStdString();
+    EXPECT_DOUBLE_EQ(material("HP159", "S_SLDraw"), 6);
+    EXPECT_DOUBLE_EQ(stock("HP159"), legs - 6);
+
+    // Return: drawn lines come with nothing; five legs come back.
+    auto *back = open<TBillDrawReHp>("NBillDrawReHp", "BillDrawReHp");
+    ASSERT_NE(back, nullptr);
+    set(*back->SqlMaster, "WorkGroupBh", QStringLiteral("WG01"));
+    set(*back->SqlMaster, "Ckbh", QStringLiteral("CK01"));
+    selection(rows, "DrawHpSelectPdMachining", QStringLiteral("PDMachining.BillNo='%1' and S_SlDrawRe<S_SlDraw").arg(taskNo()));
+    back->TakeDrawnTaskLines(rows, TMaterialBill::AllRows(rows));
+    ASSERT_EQ(back->SqlDetail->RecordCount(), 3);
+    EXPECT_DOUBLE_EQ(num(*back->SqlDetail, "S_SL"), 0);
+    // Only the legs come back; the other lines go.
+    for (const char *other : {"BC001", "FL001"}) {
+        ASSERT_TRUE(back->SqlDetail->Locate(QStringLiteral("Hpbh"), db::Variant(QString::fromLatin1(other))));
+        back->SqlDetail->Delete();
+    }
+    setLine(*back->SqlDetail, "HP159", 2);
+    ASSERT_EQ(save(*back), QString());
+    EXPECT_DOUBLE_EQ(material("HP159", "S_SLDrawRe"), 2);
+    EXPECT_DOUBLE_EQ(material("HP159", "S_SLDrawEff"), 4);
+    EXPECT_DOUBLE_EQ(stock("HP159"), legs - 4);
+    // Returning more than was drawn is refused; the return stands as saved.
+    setLine(*back->SqlDetail, "HP159", 7);
+    EXPECT_TRUE(save(*back).contains(QStringLiteral("退料数量超过了已领未退数量6")));
+    EXPECT_DOUBLE_EQ(material("HP159", "S_SLDrawRe"), 2);
+    EXPECT_DOUBLE_EQ(stock("HP159"), legs - 4);
+
+    // Production receipt: the task's unfinished desks, four received.
+    auto *receipt = open<TBillPdMachStock>("NBillPdMachStock", "BillPdMachStock");
+    ASSERT_NE(receipt, nullptr);
+    set(*receipt->SqlMaster, "WorkGroupBh", QStringLiteral("WG01"));
+    set(*receipt->SqlMaster, "Ckbh", QStringLiteral("CK01"));
+    selection(rows, "PdMachStockSelectBill", QStringLiteral("PDMachining.BillNo='%1'").arg(taskNo()));
+    receipt->TakeTaskLines(rows, TMaterialBill::AllRows(rows));
+    ASSERT_EQ(receipt->SqlDetail->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(num(*receipt->SqlDetail, "S_SL"), 10);
+    setLine(*receipt->SqlDetail, "HP155", 4);
+    ASSERT_EQ(save(*receipt), QString());
+    EXPECT_DOUBLE_EQ(task("S_SLFin"), 4);
+    EXPECT_DOUBLE_EQ(task("S_SLUnf"), 6);
+    EXPECT_EQ(task("RunEnd"), 0);
+    EXPECT_DOUBLE_EQ(stock("HP155"), desks + 4);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT S_PDMachFin AS V FROM XSOrderMx WHERE Hpbh='HP155'")), 4);
+    // The rest of the task comes in: it is done.
+    setLine(*receipt->SqlDetail, "HP155", 10);
+    ASSERT_EQ(save(*receipt), QString());
+    EXPECT_DOUBLE_EQ(task("S_SLUnf"), 0);
+    EXPECT_NE(task("RunEnd"), 0);
+    // Voided, the receipt gives everything back.
+    ASSERT_TRUE(error([&] { ExecSQL(QStringLiteral("UPDATE PDMachStock SET UserVoid='SYSTEM' WHERE IdenGuid=:P1"),
+                                    {receipt->SqlMaster->GetFieldValue(QStringLiteral("IdenGuid"))}); })
+                    .isEmpty());
+    EXPECT_DOUBLE_EQ(task("S_SLFin"), 0);
+    EXPECT_DOUBLE_EQ(task("S_SLUnf"), 10);
+    EXPECT_DOUBLE_EQ(stock("HP155"), desks);
+}
+
+TEST_F(MaterialFlow, OutsourcedShelvesTakeTheirMaterialsAndComeBack)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *order = open<TBillCsMachining>("NBillCsMachining", "BillCsMachining");
+    ASSERT_NE(order, nullptr);
+    set(*order->SqlMaster, "ItemBh", QStringLiteral("G021"));
+    set(*order->SqlMaster, "Ckbh", QStringLiteral("CK01"));
+    set(*order->SqlMaster, "Ckbhto", QStringLiteral("CK01"));
+    TDataSetQm *D = order->SqlDetail;
+    D->Append();
+    order->SetArticle(QStringLiteral("HP156"), QString());
+    if (order->SqlDetailMx->IsEmpty())
+        order->LoadMaterials();
+    // The shelf's default bill: board with its wastage, varnish, screws.
+    ASSERT_EQ(order->SqlDetailMx->RecordCount(), 3);
+    set(*D, "S_SLUnit", 4);
+    set(*D, "D_DJ", 60);
+    D->Post();
+    double board = 0;
+    for (order->SqlDetailMx->First(); !order->SqlDetailMx->Eof(); order->SqlDetailMx->Next())
+        if (num(*order->SqlDetailMx, "S_SLSing") > 3)
+            board = num(*order->SqlDetailMx, "S_SL");
+    EXPECT_NEAR(board, 4 * 3.15, 1e-9);
+    EXPECT_DOUBLE_EQ(num(*D, "S_JHNotSL"), 4);
+    ASSERT_EQ(save(*order), QString());
+    const QString orderNo = order->SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) AS V FROM CsMachiningMx2 m JOIN CsMachining h ON h.IdenGuid=m.BillGuid WHERE h.BillNo=:P1"),
+                    {orderNo}),
+              3);
+
+    // The processor draws the order's materials.
+    auto *draw = open<TBillDrawHp>("NBillDrawHp", "BillDrawHp");
+    ASSERT_NE(draw, nullptr);
+    set(*draw->SqlMaster, "ItemBh", QStringLiteral("G021"));
+    set(*draw->SqlMaster, "Ckbh", QStringLiteral("CK01"));
+    TDataSetQm rows(nullptr, QStringLiteral("Rows"));
+    selection(rows, "DrawHpSelectCsMachining", QStringLiteral("CsMachining.BillNo='%1'").arg(orderNo));
+    draw->TakeOutsourcedLines(rows, TMaterialBill::AllRows(rows));
+    ASSERT_EQ(draw->SqlDetail->RecordCount(), 3);
+    // An outsourced material keeps the product line it belongs to.
+    EXPECT_EQ(draw->SqlDetail->FieldByName(QStringLiteral("LinkGuid")).asString(), D->FieldByName(QStringLiteral("IdenGuid")).asString());
+    // The screws are out of stock: the board and the varnish go now.
+    ASSERT_TRUE(draw->SqlDetail->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("FL001"))));
+    draw->SqlDetail->Delete();
+    const double boards = stock("HP158");
+    ASSERT_EQ(save(*draw), QString());
+    EXPECT_NEAR(value(QStringLiteral("SELECT m.S_SLDraw AS V FROM CsMachiningMx2 m JOIN CsMachining h ON h.IdenGuid=m.BillGuid "
+                                     "WHERE h.BillNo=:P1 AND m.Hpbh='HP158'"),
+                      {orderNo}),
+                board, 1e-9);
+    EXPECT_NEAR(stock("HP158"), boards - board, 1e-9);
+
+    // Receipt of three shelves, then more than is open, then rework.
+    const double shelves = stock("HP156");
+    const auto worth = [] { return value(QStringLiteral("SELECT sum(J_KCJE) AS V FROM Inventory WHERE Ckbh='CK01' AND Hpbh='HP156'")); };
+    const double shelvesWorth = worth();
+    const QString ofOrder = QStringLiteral("CsMachining.BillNo='%1'").arg(orderNo);
+    auto line = [&](const char *field) {
+        return value(QStringLiteral("SELECT m.%1 AS V FROM CsMachiningMx m JOIN CsMachining h ON h.IdenGuid=m.BillGuid WHERE h.BillNo=:P1")
+                         .arg(QLatin1String(field)),
+                     {orderNo});
+    };
+    auto *in = open<TBillCsMachStock>("NBillCsMachStock", "BillCsMachStock");
+    ASSERT_NE(in, nullptr);
+    set(*in->SqlMaster, "ItemBh", QStringLiteral("G021"));
+    set(*in->SqlMaster, "Ckbh", QStringLiteral("CK01"));
+    selection(rows, "CSMACHSTOCKSELECTBILL", ofOrder);
+    in->TakeOrderLines(rows, TMaterialBill::AllRows(rows), false);
+    ASSERT_EQ(in->SqlDetail->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(num(*in->SqlDetail, "S_SLUnit"), 4);
+    setLine(*in->SqlDetail, "HP156", 3);
+    set(*in->SqlDetail, "D_Inven", 50);
+    in->SqlDetail->Post();
+    EXPECT_DOUBLE_EQ(num(*in->SqlDetail, "J_Inven"), 150);
+    ASSERT_EQ(save(*in), QString());
+    EXPECT_DOUBLE_EQ(line("S_JHSL"), 3);
+    EXPECT_DOUBLE_EQ(line("S_JHNotSL"), 1);
+    EXPECT_DOUBLE_EQ(stock("HP156"), shelves + 3);
+    // They come in at the stock value the receipt states.
+    EXPECT_DOUBLE_EQ(worth(), shelvesWorth + 150);
+    // The processor is owed the three shelves' processing.
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JEWF AS V FROM Gysyfmx WHERE IdenGuid=:P1"),
+                           {in->SqlMaster->GetFieldValue(QStringLiteral("IdenGuid"))}),
+                     180);
+    // More than ordered is refused.
+    setLine(*in->SqlDetail, "HP156", 5);
+    EXPECT_TRUE(save(*in).contains(QStringLiteral("入仓数量超过了加工单未入仓数量")));
+    EXPECT_DOUBLE_EQ(line("S_JHSL"), 3);
+    setLine(*in->SqlDetail, "HP156", 3);
+    ASSERT_EQ(save(*in), QString());
+
+    // Rework sends all received back; more than received is refused.
+    auto *re = open<TBillCsMachStock>("NBillCsMachStock", "BillCsMachStock");
+    ASSERT_NE(re, nullptr);
+    re->QmBtnNewBillClick(re);
+    set(*re->SqlMaster, "ItemBh", QStringLiteral("G021"));
+    set(*re->SqlMaster, "Ckbh", QStringLiteral("CK01"));
+    selection(rows, "CSMACHSTOCKSELECTBILL", ofOrder);
+    re->TakeOrderLines(rows, TMaterialBill::AllRows(rows), true);
+    ASSERT_EQ(re->SqlDetail->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(num(*re->SqlDetail, "S_SLUnit"), -3);
+    setLine(*re->SqlDetail, "HP156", -4);
+    EXPECT_TRUE(save(*re).contains(QStringLiteral("返工数量超过了已入仓数量")));
+    EXPECT_DOUBLE_EQ(line("S_JHSL"), 3);
+    setLine(*re->SqlDetail, "HP156", -3);
+    ASSERT_EQ(save(*re), QString());
+    EXPECT_DOUBLE_EQ(line("S_JHSL"), 0);
+    EXPECT_DOUBLE_EQ(line("S_JHNotSL"), 4);
+    EXPECT_DOUBLE_EQ(stock("HP156"), shelves);
+}
+
+TEST_F(MaterialFlow, AnOrderLinesBillOfMaterialsGivesWhatIsStillToMake)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *draw = open<TBillDrawHp>("NBillDrawHp", "BillDrawHp");
+    ASSERT_NE(draw, nullptr);
+    draw->QmBtnNewBillClick(draw);
+    TDataSetQm rows(nullptr, QStringLiteral("Rows"));
+    selection(rows, "XSSelectOrder", QStringLiteral("XSOrder.BillNo='XD202612100002' and XSOrderMx.Hpbh='HP155'"));
+    ASSERT_EQ(rows.RecordCount(), 1);
+    const double toMake = num(rows, "S_JHNotSL");
+    draw->TakeOrderBoms(rows, TMaterialBill::AllRows(rows));
+    TDataSetQm *D = draw->SqlDetail;
+    ASSERT_EQ(D->RecordCount(), 3);
+    const struct
+    {
+        const char *material;
+        double perDesk;
+    } lines[] = {{"BC001", 1}, {"HP159", 4}, {"FL001", 1}};
+    for (const auto &l : lines) {
+        SCOPED_TRACE(l.material);
+        ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QString::fromLatin1(l.material))));
+        EXPECT_DOUBLE_EQ(num(*D, "S_SL"), toMake * l.perDesk);
+        EXPECT_EQ(D->FieldByName(QStringLiteral("LinkOrderNo")).asString(), QStringLiteral("XD202612100002"));
+        EXPECT_EQ(D->FieldByName(QStringLiteral("BZ_DrawHpMx3")).asString(), QStringLiteral("HP155"));
+    }
+}
+
+// The piece settlement of a process outsourcing line, worked by hand.
+TEST(ProcessOutsourcing, PieceSettlementFollowsItsSteps)
+{
+    const struct
+    {
+        prod::ProcessOutLine line;
+        double unfinished, rejectAllowed;
+        int rejectCharged;
+        double rejectDeduction, unfinishedAllowed;
+        int unfinishedCharged;
+        double unfinishedPrice, unfinishedDeduction, amount, payable;
+    } cases[] = {
+        // Rejects beyond 2%: 3 charged at the piece price.
+        {{100, 100, 0, 5, 1.5, 2, 0}, 0, 2, 3, 4.5, 0, 0, 3, 0, 0, -4.5},
+        // Unfinished beyond 5%: 5 charged at twice the price.
+        {{100, 90, 0, 0, 1.5, 0, 5}, 10, 0, 0, 0, 5, 5, 3, 15, 0, -15},
+        // Both, with 80 passed: 120 earned, 100.5 payable.
+        {{100, 90, 80, 5, 1.5, 2, 5}, 10, 2, 3, 4.5, 5, 5, 3, 15, 120, 100.5},
+        // Rejects within the rate, and a fractional excess of 0.4, charge nothing.
+        {{100, 100, 100, 2, 1.5, 2, 0}, 0, 2, 0, 0, 0, 0, 3, 0, 150, 150},
+        {{120, 120, 100, 3, 2, 2.2, 0}, 0, 2.64, 0, 0, 0, 0, 4, 0, 200, 200},
+    };
+    for (const auto &c : cases) {
+        const prod::ProcessOutFigures f = prod::ProcessOut(c.line);
+        SCOPED_TRACE(c.line.rejected);
+        EXPECT_DOUBLE_EQ(f.unfinished, c.unfinished);
+        EXPECT_NEAR(f.rejectAllowed, c.rejectAllowed, 1e-9);
+        EXPECT_EQ(f.rejectCharged, c.rejectCharged);
+        EXPECT_DOUBLE_EQ(f.rejectPrice, c.line.price);
+        EXPECT_DOUBLE_EQ(f.rejectDeduction, c.rejectDeduction);
+        EXPECT_NEAR(f.unfinishedAllowed, c.unfinishedAllowed, 1e-9);
+        EXPECT_EQ(f.unfinishedCharged, c.unfinishedCharged);
+        EXPECT_DOUBLE_EQ(f.unfinishedPrice, c.unfinishedPrice);
+        EXPECT_DOUBLE_EQ(f.unfinishedDeduction, c.unfinishedDeduction);
+        EXPECT_DOUBLE_EQ(f.amount, c.amount);
+        EXPECT_DOUBLE_EQ(f.passedAmount, c.amount);
+        EXPECT_DOUBLE_EQ(f.payable, c.payable);
+    }
+}
+
+}  // namespace
