@@ -2,6 +2,12 @@
 
 #include "core/QmFormClasses.h"
 #include "core/SysPublicFx.h"
+#include "retail/BillPOSBillFr.h"
+#include "retail/BillPOSPromotionFr.h"
+#include "retail/Item_PosPcFr.h"
+#include "retail/PosDayStatFr.h"
+#include "retail/PosOptionSetFr.h"
+#include "retail/QmScalePluFr.h"
 #include "retail/Item_KhVIPGenFr.h"
 #include "retail/Item_KhVipCardTypeEditFr.h"
 #include "retail/Item_KhVipCardTypeFr.h"
@@ -15,7 +21,10 @@ std::vector<TFormClass> retailForms()
 {
     return {FormClassOf<TItem_KhVipCardType>(), FormClassOf<TItem_KhVipCardTypeEdit>(),
             FormClassOf<TItem_KhVipCardsOut>(), FormClassOf<TItem_KhVIPGen>(),
-            FormClassOf<TQmCoupon>(),           FormClassOf<TQmCouponGen>()};
+            FormClassOf<TQmCoupon>(),           FormClassOf<TQmCouponGen>(),
+            FormClassOf<TBillPosBill>(),        FormClassOf<TPosDayStat>(),
+            FormClassOf<Titem_PosPc>(),         FormClassOf<TBillPosPromotion>(),
+            FormClassOf<TQmScalePlu>(),         FormClassOf<TPosOptionSet>()};
 }
 
 void showMemberCards(int mode)
