@@ -3,6 +3,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmFormClasses.h"
 #include "documents/BillCheckBarcodeFr.h"
+#include "documents/BillCheckoutFr.h"
 #include "documents/BillStockPlainFr.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@ std::vector<TFormClass> documentForms()
 {
     return {
         FormClassOf<TBillStockPlain>(),
+        FormClassOf<TBillCheckout>(),
     };
 }
 

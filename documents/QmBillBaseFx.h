@@ -242,7 +242,9 @@ public:
     void QmBillReportInit(TDBGridQm *Grid);
 
     // ---- direct print, export and import of lines (QmBillImport.cpp, QmBillExport.cpp) ----
-    void QmBillDirectPrint();
+    // A raw receipt of the bill in the layout of a paper type (the default
+    // register's when empty).
+    void QmBillDirectPrint(const QString &paperType = QString());
     // The quantity and amount of the bill for the operation log.
     QString QmBillLogText();
     void QmBillExport();

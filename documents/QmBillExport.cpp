@@ -29,7 +29,7 @@ QString csvCell(const QString &v)
 
 }  // namespace
 
-void TQmBillBase::QmBillDirectPrint()
+void TQmBillBase::QmBillDirectPrint(const QString &paperType)
 {
     TDataSetQm *option = SysDataSet(QStringLiteral("SqlPosOptionAll"));
     if (option) {
@@ -42,8 +42,9 @@ void TQmBillBase::QmBillDirectPrint()
     if (option && pages && option->FindField(QStringLiteral("BillPageType"))) {
         if (!pages->Active())
             pages->Open();
-        if (pages->FindField(QStringLiteral("BillPageType"))
-            && pages->Locate(QStringLiteral("BillPageType"), option->FieldByName(QStringLiteral("BillPageType")).value())) {
+        const db::Variant paper =
+            paperType.isEmpty() ? option->FieldByName(QStringLiteral("BillPageType")).value() : db::Variant(paperType.toInt());
+        if (pages->FindField(QStringLiteral("BillPageType")) && pages->Locate(QStringLiteral("BillPageType"), paper)) {
             auto text = [&](const char *name) { return pages->FieldByName(QString::fromLatin1(name)).asString(); };
             TQmPrint &p = RawReceiptPrinter;
             p.FLineCharNum = pages->FieldByName(QStringLiteral("LineCharNum")).asInteger();

@@ -3,6 +3,12 @@
 #include "core/QmFormClasses.h"
 #include "core/QmFormFx.h"
 #include "core/SysPublicFx.h"
+#include "retail/BillPOSBillFr.h"
+#include "retail/BillPOSPromotionFr.h"
+#include "retail/Item_PosPcFr.h"
+#include "retail/PosDayStatFr.h"
+#include "retail/PosOptionSetFr.h"
+#include "retail/QmScalePluFr.h"
 #include "retail/Item_KhVIPGenFr.h"
 #include "retail/Item_KhVipCardTypeEditFr.h"
 #include "retail/Item_KhVipCardTypeFr.h"
@@ -27,7 +33,10 @@ std::vector<TFormClass> retailForms()
             FormClassOf<TQmCoupon>(),           FormClassOf<TQmCouponGen>(),
             FormClassOf<TItem_Msg>(),           FormClassOf<TItem_MsgSend>(),
             FormClassOf<TItem_TelAngel>(),      FormClassOf<TItem_TelIncoming>(),
-            FormClassOf<TItem_KhdanCare>(),     FormClassOf<TItem_KhdanWarr>()};
+            FormClassOf<TItem_KhdanCare>(),     FormClassOf<TItem_KhdanWarr>(),
+            FormClassOf<TBillPosBill>(),        FormClassOf<TPosDayStat>(),
+            FormClassOf<Titem_PosPc>(),         FormClassOf<TBillPosPromotion>(),
+            FormClassOf<TQmScalePlu>(),         FormClassOf<TPosOptionSet>()};
 }
 
 void showMemberCards(int mode)

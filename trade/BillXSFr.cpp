@@ -18,7 +18,7 @@
 #include "core/SysDataSets.h"
 #include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
-#include "trade/BillCheckoutFr.h"
+#include "documents/BillCheckoutFr.h"
 #include "trade/BillXSRules.h"
 
 #include <QAction>

@@ -28,7 +28,7 @@
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
-#include "trade/BillCheckoutFr.h"
+#include "documents/BillCheckoutFr.h"
 #include "trade/PayLastVariables.h"
 #include "trade/SalesForms.h"
 

@@ -19,7 +19,7 @@
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
-#include "trade/BillCheckoutFr.h"
+#include "documents/BillCheckoutFr.h"
 #include "trade/BillXSRules.h"
 #include "platform/db/FieldValues.h"
 
@@ -248,7 +248,7 @@ void TBillXS::BillEventBillSaveBefore(QObject *Sender)
         }
     }
     // 3. the settlement window; its cancel cancels the save (the hand-off in
-    // order: ShowBillCheckout, trade/BillCheckoutFr.h)
+    // order: ShowBillCheckout, documents/BillCheckoutFr.h)
     if ((BillShowPosCheckOut && QmBtnCash && QmBtnCash->isVisibleTo(this)) || Sender == QmBtnCash) {
         QmBtnCashClick(QmBtnSave);
         if (BillCheckout && BillCheckout->ModalResult() == ui::mrCancel)

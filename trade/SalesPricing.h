@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <QTime>
+#include "documents/PromotionPrice.h"
 
-#include <optional>
+#include <QString>
+
+#include <vector>
 
 class TQmBillBase;
 
@@ -13,27 +14,11 @@ class TQmBillBase;
 // the cost. The delivery and the return share them.
 namespace salesprice {
 
-// A promotion with a time window holds from its begin (inclusive) to its end
-// (exclusive), the dates ignored.
-bool InTimeWindow(const QTime &now, const QTime &begin, const QTime &end);
+using promotion::DiscountRule;
+using promotion::InTimeWindow;
+using promotion::Special;
+using promotion::TakeSpecial;
 
-// The active promotion or special price of a goods unit in a warehouse.
-struct Special {
-    bool isSpecial = false;
-    double hpDiscount = 0;
-    double dj = 0;
-    double promote = 0;
-};
-// Asks the server ("GetActiveSpecial"); nothing when no promotion holds now.
-std::optional<Special> ActiveSpecial(const QString &ckbh, const QString &hpbh, const QString &unit);
-
-// How a line takes a special. The delivery always takes the promotion's
-// discount (0 for a plain promotion price); the return keeps a discount
-// the line already has.
-enum class DiscountRule { Always, WhenLineHasNone };
-// Writes the special into the current line of Bill (IsSpecial, IsPromote,
-// D_DJ, ZK).
-void TakeSpecial(TQmBillBase &bill, const Special &s, DiscountRule rule);
 // The promotion or special price of the current line's goods, unit and
 // warehouse, unless the header's customer is left out of promotions.
 void TakeActiveSpecial(TQmBillBase &bill, DiscountRule rule);

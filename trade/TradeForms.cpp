@@ -1,7 +1,6 @@
 #include "trade/TradeForms.h"
 
 #include "core/QmFormClasses.h"
-#include "trade/BillCheckoutFr.h"
 #include "trade/BillJHFr.h"
 #include "trade/BillJHOrderFr.h"
 #include "trade/BillJHQuoteFr.h"
@@ -20,7 +19,7 @@
 
 void RegisterTradeForms()
 {
-    RegisterFormClasses({FormClassOf<TBillXS>(), FormClassOf<TBillCheckout>(), FormClassOf<TBillXsPay>(),
+    RegisterFormClasses({FormClassOf<TBillXS>(), FormClassOf<TBillXsPay>(),
                          FormClassOf<TQmAccountClosing>(), FormClassOf<TBillJH>(), FormClassOf<TBillJHTH>(),
                          FormClassOf<TBillXSTH>(), FormClassOf<TBillJHOrder>(), FormClassOf<TBillXsQuote>(),
                          FormClassOf<TBillJHQuote>(), FormClassOf<TBillXSOrder>(), FormClassOf<TBillXSPick>(),

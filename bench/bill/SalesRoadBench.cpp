@@ -17,7 +17,7 @@
 #include "platform/ui/MessageBox.h"
 #include "support/ClientSession.h"
 #include "support/LarkServerProcess.h"
-#include "trade/BillCheckoutFr.h"
+#include "documents/BillCheckoutFr.h"
 #include "trade/BillXSFr.h"
 
 #include <QApplication>

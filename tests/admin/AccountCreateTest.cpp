@@ -8,6 +8,7 @@
 #include "platform/ui/FormUtils.h"
 #include "support/WhenShown.h"
 
+#include <QFile>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
@@ -122,7 +123,17 @@ TEST_F(AccountCreate, ANewAccountSetHoldsTheSchemaAndNoDemoFirm)
         const QString table = QFileInfo(file).completeBaseName();
         if (table == QLatin1String("UserInfo") || table == QLatin1String("QmAccountOption") || table == QLatin1String("QmAccountinfo"))
             continue;
-        EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 0) << table.toStdString();
+        // A demo table the account seed fills too (the default register) keeps only the account's rows.
+        int accountRows = 0;
+        QFile account(QStringLiteral(LARK_SOURCE_DIR "/server/seed/account/") + file);
+        if (account.open(QIODevice::ReadOnly)) {
+            const QStringList lines = QString::fromUtf8(account.readAll()).split(u'\n', Qt::SkipEmptyParts);
+            for (const QString &line : lines)
+                if (!line.startsWith(u'#'))
+                    ++accountRows;
+            --accountRows;  // the header
+        }
+        EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), qMax(0, accountRows)) << table.toStdString();
     }
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) FROM QmAccountOption WHERE OptionName='SysBaseCkbh'")).toInt(), 0);
 }

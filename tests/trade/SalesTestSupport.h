@@ -21,7 +21,7 @@
 #include "app/AppForms.h"
 #include "support/ClientSession.h"
 #include "support/ServerSuite.h"
-#include "trade/BillCheckoutFr.h"
+#include "documents/BillCheckoutFr.h"
 #include "trade/BillXSFr.h"
 
 #include <QApplication>

@@ -266,6 +266,16 @@ FAMILIES = [
     family('XSTcRate', '提成比例设置', HEADER + PARTNER + TAX + [txt('bz_XSTcRate', 200)],
         LINE + [txt('LbType_hp', 50)] + [num('fZk%d' % i, R) for i in range(1, 21)]
         + [num('fRateA%d' % i, R) for i in range(1, 21)] + [num('fRateB%d' % i, R) for i in range(1, 21)]),
+    # The till's receipt: goods out of the register's warehouse, paid at once
+    # (cash, cards, the member's stored value) through its settlement lines;
+    # the customer is the member, when there is one. item_sign gives the sale
+    # its sign on the member's card, as it has no open item.
+    family('PS', 'POS小票', HEADER + PARTNER + TAX + STOCK_TOTALS + SETTLE + [
+        num('j_Card'), num('j_Cash'), num('J_FreightSum'), num('J_FeeSum'), txt('VIPType'), num('JFAdd'),
+        num('JFDec'), bit('StopProm'), txt('PSName', 50), txt('DaySumGuid', 38), txt('BZ_PS', 200)],
+        STOCK_LINE + [bit('IsSpecial'), bit('IsPromote'), bit('StopZK'), bit('StopJF'), txt('ShopDisID', 30),
+                      txt('BZ_PSMX', 200)],
+        post=posting('BillPOSPS', 'Out', 'None', 1, 0, money=(1, 'Settlement', 'J_Pay'))),
     # Time-window promotions and special prices of goods, for the tills and the sales deliveries.
     family('PSPromotion', '促销－时段促销单', HEADER + [
         date('NDateBegin'), date('NDateEnd'), date('NTimeBegin', "'1900-01-01 00:00:00'"),

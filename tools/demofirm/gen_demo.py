@@ -730,6 +730,16 @@ def build_bills():
     for p in (promo, promo2):
         for ck in ('CK01', 'CK03'):
             PROMOTION_SHOPS.append(dict(BillGuid=p['IdenGuid'], Ckbh=ck, IdenGuid=gid('PSPromotionCk', p['IdenGuid'], ck)))
+    # The shop's water on weekdays, for its tills only.
+    promo3 = money_bill('PSPromotion', 'CX', '2026-11-30 19:00:00',
+                        dict(Ckbh='CK03', NDateBegin='2026-12-01', NDateEnd='2030-12-31', NTimeBegin='1900-01-01 00:00:00',
+                             NTimeEnd='1900-01-01 23:59:59', IsActive=1, FRange=0, WeekDay6=0, WeekDay7=0,
+                             BZ_PsPromotion='工作日水价'),
+                        [dict(Hpbh='HP001', HpUnitName='瓶', D_DJ=unit_of(BY_CODE['HP001'], '瓶')['D_SJ0'], D_Promote=1.5,
+                              HpDiscount=r2(1.5 / unit_of(BY_CODE['HP001'], '瓶')['D_SJ0'] * 100))])
+    PROMOTION_SHOPS.append(dict(BillGuid=promo3['IdenGuid'], Ckbh='CK03', IdenGuid=gid('PSPromotionCk', promo3['IdenGuid'], 'CK03')))
+    for p in (promo, promo2):
+        p.update(WeekDay6=1, WeekDay7=1)
     # A transfer to the shop.
     stock_bill('ZC', 'DB', '2026-11-28 08:30:00', dict(Ckbh='CK01', Ckbhto='CK03', BZ_ZC='门市补货'),
                [('HP001', '箱', 5, dict(Ckbhto='CK03'), [], []), ('HP017', '箱', 2, dict(Ckbhto='CK03'), [], []),
@@ -1306,6 +1316,10 @@ def main():
         h.setdefault('BillNaID', 3)
     write('PSPromotionCk', 'The warehouses and shops the promotions hold in.', ['BillGuid', 'Ckbh', 'IdenGuid'],
           PROMOTION_SHOPS)
+    write('PosPC', "The shop's two registers: their computer names, the warehouse they sell from and their receipt paper.",
+          ['PsName', 'PSMachName', 'Ckbh', 'BillPageType', 'PrintCount', 'BillTitle1', 'BillFoot1'],
+          [dict(PsName=n, PSMachName=n, Ckbh='CK03', BillPageType=58, PrintCount=1, BillTitle1='西湖门市部',
+                BillFoot1='谢谢惠顾，欢迎再来') for n in ('POS01', 'POS02')])
     write('KhdanAddr', 'Delivery addresses of customers beyond the one on their record.',
           ['LinkGuid', 'Addrbh', 'Address', 'Lxr', 'Tel', 'SJ', 'IdenGuid'],
           [dict(LinkGuid=gid('Khdan', 'K001'), Addrbh=a, Address=b, Lxr=c, Tel=d, SJ=e, IdenGuid=gid('KhdanAddr', 'K001', a))

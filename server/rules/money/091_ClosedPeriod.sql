@@ -42,6 +42,8 @@ SELECT 'XSDeliver' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM XS
 UNION ALL
 SELECT 'XSTcRate' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM XSTcRate
 UNION ALL
+SELECT 'PS' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PS
+UNION ALL
 SELECT 'PSPromotion' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PSPromotion
 UNION ALL
 SELECT 'WasteBook' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM WasteBook
@@ -311,6 +313,18 @@ BEGIN
 END;
 
 CREATE TRIGGER XSTcRate_closed_delete BEFORE DELETE ON XSTcRate
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PS_closed_move BEFORE UPDATE OF NDate ON PS
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER PS_closed_delete BEFORE DELETE ON PS
 WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
 BEGIN
     SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');

@@ -3266,6 +3266,166 @@ BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTcRate', old.BillGuid);
 END;
 
+-- POS小票: header
+CREATE TABLE PS (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    Lxr nvarchar(50) NOT NULL DEFAULT '',
+    Tel nvarchar(50) NOT NULL DEFAULT '',
+    Fax nvarchar(50) NOT NULL DEFAULT '',
+    SJ nvarchar(50) NOT NULL DEFAULT '',
+    Address nvarchar(200) NOT NULL DEFAULT '',
+    TaxType int NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    S_SLSUM numeric(18,4) NOT NULL DEFAULT 0,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JECostSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee01SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee02SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_RebaSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_CalcLos numeric(18,2) NOT NULL DEFAULT 0,
+    Fkfs nvarchar(50) NOT NULL DEFAULT '',
+    AccName nvarchar(50) NOT NULL DEFAULT '',
+    NoteCode nvarchar(50) NOT NULL DEFAULT '',
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    FkDay datetime,
+    J_JEFK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEWF numeric(18,2) NOT NULL DEFAULT 0,
+    J_JELosSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JETH numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkJEPay numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvance numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkAdvanceDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkSubDec numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkLos numeric(18,2) NOT NULL DEFAULT 0,
+    J_FkVIP numeric(18,2) NOT NULL DEFAULT 0,
+    j_Card numeric(18,2) NOT NULL DEFAULT 0,
+    j_Cash numeric(18,2) NOT NULL DEFAULT 0,
+    J_FreightSum numeric(18,2) NOT NULL DEFAULT 0,
+    J_FeeSum numeric(18,2) NOT NULL DEFAULT 0,
+    VIPType nvarchar(20) NOT NULL DEFAULT '',
+    JFAdd numeric(18,2) NOT NULL DEFAULT 0,
+    JFDec numeric(18,2) NOT NULL DEFAULT 0,
+    StopProm bit NOT NULL DEFAULT 0,
+    PSName nvarchar(50) NOT NULL DEFAULT '',
+    DaySumGuid nvarchar(38) NOT NULL DEFAULT '',
+    BZ_PS nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX PS_BillNo ON PS (BillNo);
+
+CREATE INDEX PS_NDate ON PS (NDate);
+
+CREATE INDEX PS_Open ON PS (IdenGuid) WHERE ISOK = 0;
+
+CREATE TRIGGER PS_touch_insert AFTER INSERT ON PS
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PS', new.IdenGuid);
+END;
+
+CREATE TRIGGER PS_touch_update AFTER UPDATE ON PS
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PS', new.IdenGuid);
+END;
+
+CREATE TRIGGER PS_touch_delete AFTER DELETE ON PS
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PS', old.IdenGuid);
+END;
+
+CREATE TABLE PSMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    S_SLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJ numeric(18,4) NOT NULL DEFAULT 0,
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    D_DJZK numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJTax numeric(18,4) NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKE numeric(18,2) NOT NULL DEFAULT 0,
+    J_SE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHS numeric(18,2) NOT NULL DEFAULT 0,
+    D_COST_PRICE numeric(18,4) NOT NULL DEFAULT 0,
+    J_JECost numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEML numeric(18,2) NOT NULL DEFAULT 0,
+    Scpc nvarchar(50) NOT NULL DEFAULT '',
+    Scpc2 nvarchar(50) NOT NULL DEFAULT '',
+    SCDate datetime,
+    BZDate datetime,
+    BarcodeType int NOT NULL DEFAULT 9,
+    Gifts bit NOT NULL DEFAULT 0,
+    S_Module numeric(18,4) NOT NULL DEFAULT 0,
+    HpModuRate numeric(18,4) NOT NULL DEFAULT 0,
+    IsSpecial bit NOT NULL DEFAULT 0,
+    IsPromote bit NOT NULL DEFAULT 0,
+    StopZK bit NOT NULL DEFAULT 0,
+    StopJF bit NOT NULL DEFAULT 0,
+    ShopDisID nvarchar(30) NOT NULL DEFAULT '',
+    BZ_PSMX nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX PSMx_BillGuid ON PSMx (BillGuid);
+
+CREATE INDEX PSMx_Hpbh ON PSMx (Hpbh, Ckbh);
+
+CREATE TRIGGER PSMx_touch_insert AFTER INSERT ON PSMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PS', new.BillGuid);
+END;
+
+CREATE TRIGGER PSMx_touch_update AFTER UPDATE ON PSMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PS', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PS', old.BillGuid);
+END;
+
+CREATE TRIGGER PSMx_touch_delete AFTER DELETE ON PSMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PS', old.BillGuid);
+END;
+
 -- 促销－时段促销单: header
 CREATE TABLE PSPromotion (
     BillNo nvarchar(30) NOT NULL DEFAULT '',

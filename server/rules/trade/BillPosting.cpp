@@ -962,7 +962,9 @@ void Poster::post(const Family &f, const QString &billGuid)
     if (!h || !isPosted(f, *h))
         return;
     m_accounts.post(QLatin1String(f.header), billGuid);
-    if (f.ledger == Ledger::Receivable)
+    // A till's receipt owes nothing afterwards, yet spends and earns on the
+    // member's card like a sale on account.
+    if (f.ledger == Ledger::Receivable || (f.ledger == Ledger::None && f.itemSign != 0))
         m_members.post(QLatin1String(f.header), billGuid, f.itemSign);
     if (f.stock == Stock::None && f.ledger == Ledger::None && f.links.empty())
         return;  // a money bill moves nothing else

@@ -1,4 +1,4 @@
-#include "trade/CheckoutRules.h"
+#include "documents/CheckoutRules.h"
 
 #include "core/QmPubUtilsNum.h"
 

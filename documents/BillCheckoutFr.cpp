@@ -1,4 +1,4 @@
-#include "trade/BillCheckoutFr.h"
+#include "documents/BillCheckoutFr.h"
 
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
@@ -18,7 +18,7 @@
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
-#include "trade/CheckoutRules.h"
+#include "documents/CheckoutRules.h"
 #include "platform/db/FieldValues.h"
 
 #include <QCheckBox>

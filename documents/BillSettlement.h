@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPointer>
+
+class QObject;
+class TBillCheckout;
+class TDataSetQm;
+class TQmBillStock;
+
+// What a bill paid at once keeps for the settlement window: its settlement
+// lines "SQLAcc" (BillAcc, applied with the header) and the payment methods
+// "SqlFkfs", both children of the bill form, and the window while the bill
+// lives. The hand-off between bill and window is ShowBillCheckout's
+// (documents/BillCheckoutFr.h).
+class TBillSettlement
+{
+public:
+    explicit TBillSettlement(TQmBillStock &bill);
+    ~TBillSettlement();
+    TBillSettlement(const TBillSettlement &) = delete;
+    TBillSettlement &operator=(const TBillSettlement &) = delete;
+
+    TDataSetQm *SQLAcc;
+    TDataSetQm *SqlFkfs;
+    QPointer<TBillCheckout> Window;
+
+    // Shows the window over the bill; false when the user cancelled it.
+    bool Settle();
+    // A save asked from within the bill while the window is up: the window
+    // applies the bill itself when its OK is pressed.
+    bool WindowSaves(QObject *sender) const;
+    // The settlement lines' amounts that went to the bill, summed by kind of
+    // account: cash (type 0) and every other money account.
+    void PaidByKind(double &cash, double &other) const;
+
+private:
+    TQmBillStock &m_bill;
+};

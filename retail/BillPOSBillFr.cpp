@@ -1,0 +1,285 @@
+#include "retail/BillPOSBillFr.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBEditQm.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmPrint.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsNum.h"
+#include "core/SysDataSets.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "documents/BillCheckoutFr.h"
+#include "documents/BillSettlement.h"
+#include "documents/PromotionPrice.h"
+#include "documents/WindowKit.h"
+#include "platform/db/FieldValues.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/FormBuilder.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+using fields::num;
+using fields::trimmed;
+
+namespace {
+
+using X = TBillPosBill;
+using kit::into;
+using kit::plain;
+
+// The member is typed by his card number: a receipt without one is a sale
+// to whoever walks in, so the bill's partner editor stands unused.
+const kit::FieldRow<X> kHeader[] = {
+    {"QmLabelVipCard", "会员&G", plain<QLabel>, "DBEditVipCard", into<&X::DBEditVipCard>, "ItemBh", 1, 110},
+    {"QmLabelPriceType", "价格", plain<QLabel>, "DBComboBoxPriceType", plain<TDBComboBoxQm>, nullptr, 1, 90},
+    {"QmLabelNoteCode", "票号", plain<QLabel>, "DBEditNoteCode", into<&X::DBEditNoteCode>, "notecode", 1, 120},
+    {"QmLabelzk", "折扣", plain<QLabel>, "DBNUmberEditQmzk", into<&X::DBNUmberEditQmzk>, "zk", 1, 60},
+};
+
+const kit::FieldRow<X> kFooter[] = {
+    {"QmLabelJEHSSUM", "应收", plain<QLabel>, "DBEditJEHSSUM", into<&X::DBEditJEHSSUM>, "j_jeHSSUM", 0, 100,
+     kit::Display | kit::Bold},
+    {"QmLabelJEZKESUM", "折扣", plain<QLabel>, "DBEditJEZKESUM", into<&X::DBEditJEZKESUM>, "J_JezkeSum", 0, 90, kit::Display},
+    {"QmLabelJELosSUM", "抹零", plain<QLabel>, "DBEditJELosSUM", into<&X::DBEditJELosSUM>, "j_jeLOSSUM", 0, 80, kit::Display},
+    {"QmLabelCash", "现金", plain<QLabel>, "DBEditCash", into<&X::DBEditCash>, "j_Cash", 0, 90, kit::Display},
+    {"QmLabelCard", "会员卡", plain<QLabel>, "DBEditCard", into<&X::DBEditCard>, "j_Card", 0, 90, kit::Display},
+    {"QmLabelBankCard", "银行卡", plain<QLabel>, "DBEditBankCard", into<&X::DBEditBankCard>, "j_Card", 0, 90, kit::Display},
+    {"QmLabelJEFK", "已收", plain<QLabel>, "DBEditJEFK", into<&X::DBEditJEFK>, "j_jefk", 0, 100, kit::Display | kit::Bold},
+    {"QmLabelFreightSum", "运费", plain<QLabel>, "DBEditFreightSum", into<&X::DBEditFreightSum>, "J_FreightSum", 0, 80,
+     kit::Display},
+    {"QmLabelFeeSum", "运费", plain<QLabel>, "DBEditFeeSum", into<&X::DBEditFeeSum>, "J_FeeSum", 0, 80, kit::Display},
+};
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnCash", "&K收款", into<&X::QmBtnCash>},
+};
+
+db::Variant registerValue(TDataSetQm &row, const char *name)
+{
+    const db::Field *f = row.FindField(QLatin1String(name));
+    return f ? f->value() : db::Variant();
+}
+
+}  // namespace
+
+TBillPosBill::TBillPosBill(QWidget *owner) : TQmBillStock(owner)
+{
+    setObjectName(QStringLiteral("BillPOSPS"));
+    setWindowTitle(QStringLiteral("POS小票"));
+    UseBillTables(QStringLiteral("POSPS"), Partner::Customer, false);
+    SqlDetail->setQmAlias(QStringLiteral("POSPSMX"));
+    // No colour/size rows.
+    SqlRag->setQmAlias(QString());
+    Settlement = std::make_unique<TBillSettlement>(*this);
+}
+
+TBillPosBill::~TBillPosBill() = default;
+
+void TBillPosBill::SetupUi()
+{
+    TQmBillStock::SetupUi();
+    QmLabelCkmc->setText(QStringLiteral("仓库&R"));
+    kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = kFooter, .buttons = kButtons});
+    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelItembh, DBEditItembh, DBEditItemmc, QmLabelTaxRate, DBEditTaxRate,
+                                                       DBComboBoxTaxType})
+        if (w)
+            w->hide();
+    DBEditItembh->setDataField(QString());
+    DBEditItemmc->setDataField(QString());
+    if (auto *row = qobject_cast<QBoxLayout *>(DBNUmberEditQmzk->parentWidget()->layout()); row && row->indexOf(DBNUmberEditQmzk) >= 0)
+        row->insertWidget(row->indexOf(DBNUmberEditQmzk) + 1, ui::CreateNamed<QLabel>(DBNUmberEditQmzk->parentWidget(), "QmLabelzkPercent", QStringLiteral("%")));
+    QmLabelPayOk = AddTitleLabel("QmLabelPayOk", QStringLiteral("收款完毕"));
+    QmBtnCash->OnClick = [this](QObject *sender) { QmBtnCashClick(sender); };
+}
+
+TBillPosBill::Register TBillPosBill::ThisRegister()
+{
+    Register r;
+    TDataSetQm row(nullptr, QStringLiteral("Register"));
+    OpenSQL(QStringLiteral("Select * FROM PosPC Where PSName=:P1 or PSName='ALLMACHINESET' ORDER BY PSName"),
+            {MyLocale.ComputerName}, &row);
+    if (row.IsEmpty())
+        return r;
+    // The register's own row before the defaults of every register.
+    if (!row.Locate(QStringLiteral("PSName"), db::Variant(MyLocale.ComputerName)))
+        row.First();
+    else
+        r.name = MyLocale.ComputerName;
+    r.ckbh = registerValue(row, "Ckbh").toString().trimmed();
+    r.paperType = registerValue(row, "BillPageType").toString().trimmed();
+    r.printCount = qMax(1, registerValue(row, "PrintCount").toInt());
+    r.printOnSave = registerValue(row, "CheckOutButton").toInt() == 0;
+    r.payMethod = registerValue(row, "DePosFkfs").toString().trimmed();
+    return r;
+}
+
+void TBillPosBill::FormCreate(QObject *Sender)
+{
+    m_register = ThisRegister();
+    if (TDataSetQm *shared = SysDataSet(QStringLiteral("SqlFkFs")); shared && shared->Active())
+        Settlement->SqlFkfs->SetData(shared->Data());
+    else
+        Settlement->SqlFkfs->Open();
+    TQmBillStock::FormCreate(Sender);
+}
+
+void TBillPosBill::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
+    // The remark is named after the table, not the dictionary's alias.
+    DBEditQmBz->setDataField(SqlMaster->FindField(QStringLiteral("BZ_PS")) ? QStringLiteral("BZ_PS") : QString());
+}
+
+void TBillPosBill::SqlMasterNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterNewRecord(DataSet);
+    TDataSetQm *M = SqlMaster;
+    if (!m_register.ckbh.isEmpty())
+        M->FieldByName(QStringLiteral("Ckbh")).setValue(m_register.ckbh);
+    M->FieldByName(QStringLiteral("PSName")).setValue(m_register.name.isEmpty() ? MyLocale.ComputerName : m_register.name);
+    // The register's payment method, else the first one: the settlement
+    // window starts its first line with its account.
+    QString method = m_register.payMethod;
+    if (method.isEmpty() && Settlement->SqlFkfs->Active() && !Settlement->SqlFkfs->IsEmpty()) {
+        Settlement->SqlFkfs->First();
+        method = trimmed(Settlement->SqlFkfs, "ItemName");
+    }
+    M->FieldByName(QStringLiteral("Fkfs")).setValue(method);
+}
+
+void TBillPosBill::SqlDetailNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailNewRecord(DataSet);
+    TakeHeaderDiscount();
+    const QString seller = trimmed(SqlMaster, "Ywbh");
+    SqlDetail->FieldByName(QStringLiteral("Ywbh")).setValue(seller);
+    if (db::Field *name = SqlDetail->FindField(QStringLiteral("ywmc"))) {
+        TDataSetQm *staff = SysDataSet(QStringLiteral("SqlSales"));
+        const bool found = !seller.isEmpty() && staff && staff->Active() && staff->Locate(QStringLiteral("Rybh"), db::Variant(seller));
+        name->setValue(found ? staff->GetFieldValue(QStringLiteral("Rymc")) : db::Variant());
+    }
+}
+
+// The salesperson's column offers the staff by code and name.
+void TBillPosBill::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    TQmBillStock::DBGridQm1QmSetColumnEvent(Sender);
+    grid::GridColumn *c = LineColumn(QStringLiteral("ywmc"));
+    TDataSetQm *staff = SysDataSet(QStringLiteral("SqlSales"));
+    if (!c || !staff || !staff->Active())
+        return;
+    c->pickList.clear();
+    for (const db::Variant &v : staff->GetFieldValues(QStringLiteral("Rybh")))
+        if (staff->Locate(QStringLiteral("Rybh"), v))
+            c->pickList << v.toString().trimmed() + u' ' + staff->GetFieldValue(QStringLiteral("Rymc")).toString().trimmed();
+}
+
+// The promotion of the hour first; a promoted or special line keeps its price.
+void TBillPosBill::BillEventBillGetPrice(QObject *Sender)
+{
+    promotion::TakeActiveSpecial(*this, promotion::DiscountRule::Always, promotion::Range::Till);
+    if (fields::flag(SqlDetail, "IsSpecial") || fields::flag(SqlDetail, "IsPromote"))
+        return;
+    TQmBillStock::BillEventBillGetPrice(Sender);
+}
+
+// Paid at once: what the settlement took is received, its write-off the
+// receipt's rounding, and nothing else settles a receipt later.
+void TBillPosBill::BillEventBillMasterSum(QObject *Sender)
+{
+    TQmBillStock::BillEventBillMasterSum(Sender);
+    TDataSetQm *M = SqlMaster;
+    if (!M->Active() || M->IsEmpty())
+        return;
+    const double received = RoundDec(num(M, "J_FkJEPay") + num(M, "J_FkVIP"), 2);
+    const double written = RoundDec(num(M, "J_FkLos"), 2);
+    const double open = RoundDec(num(M, "J_JEHSSUM") - written - received, 2);
+    auto write = [M](const char *name, double v) {
+        db::Field &f = M->FieldByName(QLatin1String(name));
+        if (!f.isNull() && f.asFloat() == v)
+            return;
+        if (M->State() == db::DataSetState::Browse)
+            M->Edit();
+        f.setValue(v);
+    };
+    write("J_JEFK", received);
+    write("J_JELosSUM", written);
+    write("J_JEWF", open);
+}
+
+void TBillPosBill::QmBtnSaveClick(QObject *Sender)
+{
+    PostPendingEdits();
+    if (num(SqlMaster, "j_jewf") < 0 || num(SqlMaster, "j_fklos") < 0)
+        QmMsgAbort(QStringLiteral("BillPdMachining3"));
+    TQmBillStock::QmBtnSaveClick(Sender);
+}
+
+// A receipt not yet paid is paid before it is saved; cancelling the window
+// cancels the save.
+void TBillPosBill::BillEventBillSaveBefore(QObject *Sender)
+{
+    TQmBillStock::BillEventBillSaveBefore(Sender);
+    if (Settlement->WindowSaves(Sender))
+        return;
+    if ((num(SqlMaster, "J_JEWF") != 0 && HeaderIsNewRow()) || Sender == QmBtnCash)
+        if (!Settlement->Settle())
+            throw ui::EAbort();
+}
+
+// The settlement window applies the receipt from its OK or print button; the
+// save that opened it applies what is left afterwards. The receipt prints
+// once, as it is first saved (or from the window's print button).
+void TBillPosBill::BillEventBillSaveAfter(QObject *Sender)
+{
+    if (Settlement->WindowSaves(Sender))
+        return;
+    TDataSetQm *M = SqlMaster;
+    const bool fresh = HeaderIsNewRow();
+    // A receipt rung up here leaves the till paid in full.
+    if (fresh && num(M, "J_JEWF") > 0)
+        QmMsgAbort(QStringLiteral("BillPdMachining3"));
+    double cash = 0, other = 0;
+    Settlement->PaidByKind(cash, other);
+    if (num(M, "j_Cash") != RoundDec(cash, 2) || num(M, "j_Card") != RoundDec(other, 2)) {
+        if (M->State() == db::DataSetState::Browse)
+            M->Edit();
+        M->FieldByName(QStringLiteral("j_Cash")).setValue(RoundDec(cash, 2));
+        M->FieldByName(QStringLiteral("j_Card")).setValue(RoundDec(other, 2));
+    }
+    TQmBillStock::BillEventBillSaveAfter(Sender);
+    const bool printButton = Settlement->Window && Sender == Settlement->Window->QmBtnPrint;
+    if (printButton || (fresh && m_register.printOnSave))
+        PrintReceipt();
+}
+
+void TBillPosBill::QmEventUpdateState(QObject *Sender)
+{
+    TQmBillStock::QmEventUpdateState(Sender);
+    const bool paid = SqlMaster->Active() && !SqlMaster->IsEmpty() && num(SqlMaster, "j_jehssum") != 0
+                      && num(SqlMaster, "j_jewf") == 0;
+    QmLabelPayOk->setVisible(paid);
+}
+
+void TBillPosBill::QmBtnCashClick(QObject *Sender)
+{
+    if (HeaderIsNewRow() || QmBillCheckChang()) {
+        QmBtnSaveClick(Sender);
+        return;
+    }
+    if (!QmBtnSave->isEnabled())
+        return;
+    if (!Settlement->Settle())
+        return;
+    QmEvent->UpdateState(QmBtnCash);
+}
+
+void TBillPosBill::PrintReceipt()
+{
+    for (int copy = 0; copy < m_register.printCount; ++copy)
+        QmBillDirectPrint(m_register.paperType);
+}

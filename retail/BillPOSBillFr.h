@@ -1,0 +1,73 @@
+#pragma once
+
+#include "documents/QmBillStockFr.h"
+
+#include <memory>
+
+class QLabel;
+class TBillSettlement;
+class TDBEditQm;
+class TQmBtn;
+
+// "POS小票": a till's receipt (header PS, lines PSMX). Goods are scanned into
+// the entry bar at the register's warehouse, priced with the promotions of
+// the hour, paid through the settlement window and printed as a raw receipt
+// in the register's layout; the back office opens uploaded receipts here to
+// correct them. The partner is the member, when there is one: the receipt
+// spends his stored value and earns him points as it posts.
+class TBillPosBill : public TQmBillStock
+{
+    Q_OBJECT
+public:
+    explicit TBillPosBill(QWidget *owner = nullptr);
+    ~TBillPosBill() override;
+
+    TDBEditQm *DBEditVipCard = nullptr;
+    TDBEditQm *DBEditNoteCode = nullptr;
+    TDBEditQm *DBNUmberEditQmzk = nullptr;
+    TDBEditQm *DBEditJEHSSUM = nullptr;
+    TDBEditQm *DBEditJEZKESUM = nullptr;
+    TDBEditQm *DBEditJELosSUM = nullptr;
+    TDBEditQm *DBEditCash = nullptr;
+    TDBEditQm *DBEditCard = nullptr;
+    TDBEditQm *DBEditBankCard = nullptr;
+    TDBEditQm *DBEditJEFK = nullptr;
+    TDBEditQm *DBEditFreightSum = nullptr;
+    TDBEditQm *DBEditFeeSum = nullptr;
+    TQmBtn *QmBtnCash = nullptr;
+    QLabel *QmLabelPayOk = nullptr;
+    std::unique_ptr<TBillSettlement> Settlement;
+
+    void FormCreate(QObject *Sender) override;
+    void QmBtnSaveClick(QObject *Sender) override;
+    void QmEventUpdateState(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    void SqlMasterNewRecord(db::DataSet &DataSet) override;
+    void SqlDetailNewRecord(db::DataSet &DataSet) override;
+    void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
+    void BillEventBillGetPrice(QObject *Sender) override;
+    void BillEventBillMasterSum(QObject *Sender) override;
+    void BillEventBillSaveBefore(QObject *Sender) override;
+    void BillEventBillSaveAfter(QObject *Sender) override;
+    virtual void QmBtnCashClick(QObject *Sender);
+
+    // The register this computer is (its POSPC row, the default row when it
+    // has none of its own): its name, warehouse, receipt paper and copies.
+    struct Register {
+        QString name;
+        QString ckbh;
+        QString paperType;
+        int printCount = 1;
+        bool printOnSave = true;
+        QString payMethod;
+    };
+    static Register ThisRegister();
+    // The receipt to the receipt printer in the register's layout.
+    void PrintReceipt();
+
+protected:
+    void SetupUi() override;
+
+private:
+    Register m_register;
+};

@@ -1,0 +1,284 @@
+#include "retail/BillPOSPromotionFr.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsNum.h"
+#include "core/QmQueryExp.h"
+#include "core/SysDataSets.h"
+#include "documents/QmBillEngine.h"
+#include "documents/QmBillEvent.h"
+#include "documents/WindowKit.h"
+#include "platform/db/FieldValues.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/ui/FormBuilder.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using fields::flag;
+using fields::num;
+using fields::trimmed;
+
+namespace {
+
+using X = TBillPosPromotion;
+using kit::into;
+using kit::plain;
+
+const kit::FieldRow<X> kHeader[] = {
+    {"QmLabelDateBegin", "开始日期", plain<QLabel>, "DBDateBegin", into<&X::DBDateBegin>, "NDateBegin", 1, 100},
+    {"QmLabelDateEnd", "结束日期", plain<QLabel>, "DBDateEnd", into<&X::DBDateEnd>, "NDateEnd", 1, 100},
+    {"QmLabelTimeBegin", "开始时间", plain<QLabel>, "DBTimeBegin", into<&X::DBTimeBegin>, "NTimeBegin", 1, 80},
+    {"QmLabelTimeEnd", "结束时间", plain<QLabel>, "DBTimeEnd", into<&X::DBTimeEnd>, "NTimeEnd", 1, 80},
+    {nullptr, "促销生效", nullptr, "DBCheckBoxIsActive", into<&X::DBCheckBoxIsActive>, "IsActive", 1},
+    {"QmLabelFRange", "促销单据", plain<QLabel>, "DBComboBoxFRange", into<&X::DBComboBoxFRange>, "FRange", 1, 100},
+    {nullptr, "每周一", nullptr, "DBCheckBoxWeekDay1", plain<TDBCheckBoxQm>, "WeekDay1", 2},
+    {nullptr, "周二", nullptr, "DBCheckBoxWeekDay2", plain<TDBCheckBoxQm>, "WeekDay2", 2},
+    {nullptr, "周三", nullptr, "DBCheckBoxWeekDay3", plain<TDBCheckBoxQm>, "WeekDay3", 2},
+    {nullptr, "周四", nullptr, "DBCheckBoxWeekDay4", plain<TDBCheckBoxQm>, "WeekDay4", 2},
+    {nullptr, "周五", nullptr, "DBCheckBoxWeekDay5", plain<TDBCheckBoxQm>, "WeekDay5", 2},
+    {nullptr, "周六", nullptr, "DBCheckBoxWeekDay6", plain<TDBCheckBoxQm>, "WeekDay6", 2},
+    {nullptr, "周日", nullptr, "DBCheckBoxWeekDay7", plain<TDBCheckBoxQm>, "WeekDay7", 2},
+};
+
+bool named(const db::Field &f, const char *name)
+{
+    return f.fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// The empty date that carries a time of day.
+db::Variant timeOfDay(int h, int m, int s)
+{
+    return db::Variant::fromDateTime(QDateTime(QDate(1900, 1, 1), QTime(h, m, s)));
+}
+
+}  // namespace
+
+TBillPosPromotion::TBillPosPromotion(QWidget *owner)
+    : TQmBillStock(owner), SQLCkbh(new TDataSetQm(this, QStringLiteral("SQLCkbh")))
+{
+    setObjectName(QStringLiteral("BillPsPromotion"));
+    setWindowTitle(QStringLiteral("促销－时段促销单"));
+    UseBillTables(QStringLiteral("PsPromotion"), Partner::Customer, false);
+    // No colour/size rows.
+    SqlRag->setQmAlias(QString());
+    SQLCkbh->setQmAlias(QStringLiteral("PsPromotionCk"));
+    SQLCkbh->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    SQLCkbh->setQmParentDataSet(SqlMaster);
+    SQLCkbh->AfterOpen = [this](db::DataSet &ds) { SQLCkbhAfterOpen(ds); };
+    DataSourceCkbh = std::make_unique<TDataSourceQm>();
+    DataSourceCkbh->setDataSet(SQLCkbh);
+}
+
+TBillPosPromotion::~TBillPosPromotion() = default;
+
+void TBillPosPromotion::SetupUi()
+{
+    TQmBillStock::SetupUi();
+    kit::Build(*this, BillPlaces(), {.header = kHeader});
+    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelItembh, DBEditItembh, DBEditItemmc, QmLabelTaxRate, DBEditTaxRate,
+                                                       DBComboBoxTaxType})
+        if (w)
+            w->hide();
+    DBEditItembh->setDataField(QString());
+    DBEditItemmc->setDataField(QString());
+    DBComboBoxFRange->addItems({QStringLiteral("零售收银"), QStringLiteral("销售出货"), QStringLiteral("所有销售")});
+    DBComboBoxFRange->KeyItems = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("9")};
+    // The promotion's warehouses beside the lines.
+    auto *right = ui::CreateNamed<QWidget>(this, "QmPanelRight");
+    auto *column = new QVBoxLayout(right);
+    column->setContentsMargins(0, 0, 0, 0);
+    DBGridCkbh = ui::CreateNamed<TDBGridQm>(right, "DBGridCkbh");
+    DBGridCkbh->setDataSource(DataSourceCkbh.get());
+    column->addWidget(DBGridCkbh);
+    QmBtnDeleCk = ui::CreateNamed<TQmBtn>(right, "QmBtnDeleCk", QStringLiteral("删除促销仓库"));
+    column->addWidget(QmBtnDeleCk);
+    right->setMaximumWidth(220);
+    if (auto *lines = qobject_cast<QBoxLayout *>(DBGridQm1->parentWidget()->layout()))
+        lines->addWidget(right);
+    QmBtnDeleCk->OnClick = [this](QObject *s) { QmBtnDeleCkClick(s); };
+    BillEvent->OnBillNewAfter = [this](QObject *s) { BillEventBillNewAfter(s); };
+    QmQueryExp->OnGetRowExp = [this](TDataSetQm *rows, const QString &) { return QmQueryExpGetRowExp(rows); };
+}
+
+void TBillPosPromotion::FormCreate(QObject *Sender)
+{
+    SQLCkbh->SetCommandText(GetDBSetSQL(SQLCkbh) + QStringLiteral("\r\n WHERE PsPromotionCk.BillGuid=:IdenGuid"));
+    TQmBillStock::FormCreate(Sender);
+}
+
+void TBillPosPromotion::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
+    for (const char *name : {"NTimeBegin", "NTimeEnd"})
+        if (db::Field *f = SqlMaster->FindField(QLatin1String(name)))
+            f->setDisplayFormat(QStringLiteral("hh:nn:ss"));
+}
+
+void TBillPosPromotion::SqlMasterNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterNewRecord(DataSet);
+    TDataSetQm *M = SqlMaster;
+    const QString restriction = QmApplication ? QmApplication->RgCkbh1 : QString();
+    // Without a restriction the bill keeps the framework's default warehouse:
+    // its lines carry the header's, and a line needs one to be saved.
+    if (!restriction.section(u';', 0, 0).trimmed().isEmpty())
+        M->FieldByName(QStringLiteral("Ckbh")).setValue(restriction.section(u';', 0, 0).trimmed());
+    M->FieldByName(QStringLiteral("IsActive")).setValue(true);
+    const db::Variant day = db::Variant::fromDateTime(QDateTime(MyLocale.LoginDate.date(), QTime(0, 0)));
+    M->FieldByName(QStringLiteral("NDateBegin")).setValue(day);
+    M->FieldByName(QStringLiteral("NDateEnd")).setValue(day);
+    M->FieldByName(QStringLiteral("NTimeBegin")).setValue(timeOfDay(0, 0, 0));
+    M->FieldByName(QStringLiteral("NTimeEnd")).setValue(timeOfDay(23, 59, 59));
+    for (int d = 1; d <= 7; ++d)
+        M->FieldByName(QStringLiteral("WeekDay%1").arg(d)).setValue(true);
+}
+
+// A user kept to some warehouses promotes in them.
+void TBillPosPromotion::BillEventBillNewAfter(QObject *)
+{
+    const QString restriction = QmApplication ? QmApplication->RgCkbh1 : QString();
+    if (restriction.isEmpty() || !HeaderIsNewRow())
+        return;
+    for (const QString &code : restriction.split(u';'))
+        AddWarehouse(code.trimmed());
+}
+
+void TBillPosPromotion::AddWarehouse(const QString &ckbh)
+{
+    if (ckbh.isEmpty() || !SQLCkbh->Active() || SQLCkbh->Locate(QStringLiteral("Ckbh"), db::Variant(ckbh)))
+        return;
+    SQLCkbh->Append();
+    SQLCkbh->FieldByName(QStringLiteral("Ckbh")).setValue(ckbh);
+    QmSelectBoxDetailCkbhSetTextAfter(SQLCkbh->FieldByName(QStringLiteral("Ckbh")));
+    SQLCkbh->Post();
+}
+
+void TBillPosPromotion::QmSelectBoxDetailCkbhSetTextAfter(db::Field &Sender)
+{
+    TDataSetQm *shops = SysDataSet(QStringLiteral("SqlCkType"));
+    const bool found = shops && shops->Active() && shops->Locate(QStringLiteral("Key_"), Sender.value());
+    if (db::Field *name = SQLCkbh->FindField(QStringLiteral("Ckmc")))
+        name->setValue(found ? shops->GetFieldValue(QStringLiteral("Text")) : db::Variant());
+}
+
+void TBillPosPromotion::QmBtnDeleCkClick(QObject *)
+{
+    if (SQLCkbh->Active() && !SQLCkbh->IsEmpty())
+        SQLCkbh->Delete();
+}
+
+void TBillPosPromotion::SQLCkbhAfterOpen(db::DataSet &)
+{
+    if (db::Field *f = SQLCkbh->FindField(QStringLiteral("Ckmc")))
+        f->setReadOnly(false);
+    if (db::Field *code = SQLCkbh->FindField(QStringLiteral("Ckbh")))
+        code->OnChange = [this](db::Field &f) { QmSelectBoxDetailCkbhSetTextAfter(f); };
+    GridEx().InitGridColumns(DBGridCkbh);
+    // The warehouses offered by code with their names.
+    if (grid::GridColumn *c = DBGridCkbh->FindColumnByField(QStringLiteral("Ckbh")))
+        if (TDataSetQm *shops = SysDataSet(QStringLiteral("SqlCkType")); shops && shops->Active()) {
+            c->keyList.clear();
+            c->pickList.clear();
+            for (shops->First(); !shops->Eof(); shops->Next()) {
+                c->keyList << trimmed(shops, "Key_");
+                c->pickList << trimmed(shops, "Key_") + u' ' + trimmed(shops, "Text");
+            }
+        }
+}
+
+// The list price is the goods unit's retail price; the promotion starts there.
+void TBillPosPromotion::BillEventBillGetPrice(QObject *)
+{
+    const TDataSetQm *goods = Engine().CurrentGoods;
+    double price = 0;
+    if (goods && goods->Active() && goods->FindField(QStringLiteral("D_SJ0"))
+        && const_cast<TDataSetQm *>(goods)->Locate(QStringLiteral("HPBH;UNITNAME"),
+                                                   {SqlDetail->GetFieldValue(QStringLiteral("Hpbh")),
+                                                    SqlDetail->GetFieldValue(QStringLiteral("HpUnitName"))}))
+        price = goods->GetFieldValue(QStringLiteral("D_SJ0")).toDouble();
+    SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(price);
+    SqlDetail->FieldByName(QStringLiteral("D_Promote")).setValue(price);
+}
+
+// A discount gives the promotion price, a promotion price the discount it
+// stands for; a special price stands alone. Each write is made with the
+// written field's change event detached.
+void TBillPosPromotion::SqlDetailFieldChange(db::Field &Sender)
+{
+    TQmBillStock::SqlDetailFieldChange(Sender);
+    TDataSetQm &D = *SqlDetail;
+    auto write = [&D](const char *name, const db::Variant &v) {
+        db::Field &f = D.FieldByName(QLatin1String(name));
+        const db::SlotSuspend<db::FieldNotify> quiet(f.OnChange);
+        f.setValue(v);
+    };
+    const double dj = num(&D, "D_DJ");
+    if (named(Sender, "HpDiscount") && Sender.asFloat() != 0) {
+        write("D_Promote", D.RoundField(QStringLiteral("D_Promote"), dj * Sender.asFloat() / 100));
+        write("IsSpecial", false);
+    } else if (named(Sender, "D_Promote") && Sender.asFloat() != 0 && !fields::flag(&D, "IsSpecial")) {
+        if (dj != 0)
+            write("HpDiscount", D.RoundField(QStringLiteral("HpDiscount"), Sender.asFloat() / dj * 100));
+        else
+            write("IsSpecial", true);
+    } else if (named(Sender, "IsSpecial") && Sender.asBoolean()) {
+        write("HpDiscount", 0);
+    }
+}
+
+void TBillPosPromotion::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailAfterOpen(DataSet);
+    for (const char *name : {"HpDiscount", "D_Promote", "IsSpecial"})
+        SqlDetail->SetFieldDefaultEvent(QString::fromLatin1(name), false);
+}
+
+void TBillPosPromotion::QmBtnSaveClick(QObject *Sender)
+{
+    TDataSetQm *M = SqlMaster;
+    // 1.
+    if (M->GetFieldValue(QStringLiteral("NDateBegin")).toDateTime().days > M->GetFieldValue(QStringLiteral("NDateEnd")).toDateTime().days)
+        RaiseMsg(QStringLiteral("促销日期不能大于结束日期！"));
+    // 2.
+    PostPendingEdits();
+    if (SQLCkbh->Active() && SQLCkbh->State() != db::DataSetState::Browse)
+        SQLCkbh->Post();
+    // 3.
+    if (flag(M, "IsActive") && (!SQLCkbh->Active() || SQLCkbh->IsEmpty()))
+        RaiseMsg(QStringLiteral("没有指定促销仓库或分店！"));
+    // 4. the tills read a line again when it changed
+    const db::Variant now = db::Variant::fromDateTime(QmApplication->GetServerTime());
+    FieldReplValue(*SqlDetail, QStringLiteral("TimeUpdate"), now, false);
+    // 5.
+    TQmBillStock::QmBtnSaveClick(Sender);
+}
+
+void TBillPosPromotion::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    TQmBillStock::DBGridQm1QmSetColumnEvent(Sender);
+    if (grid::GridColumn *c = LineColumn(QStringLiteral("Ckbh"))) {
+        c->visible = false;
+        c->readOnly = true;
+    }
+}
+
+// Filtering by warehouse finds the promotions that list it among theirs.
+QString TBillPosPromotion::QmQueryExpGetRowExp(TDataSetQm *StruFilter)
+{
+    if (trimmed(StruFilter, "Col_Field").compare(QLatin1String("PsPromotion.ckbh"), Qt::CaseInsensitive) != 0)
+        return {};
+    QString own = QmQueryExp->GetQueryRowExp(false);
+    own.replace(QStringLiteral("PsPromotion"), QStringLiteral("PsPromotionCk"), Qt::CaseInsensitive);
+    return QStringLiteral("Exists(SELECT IdenCol FROM PSPromotionCk Where PSPromotionCk.BillGuid= PSPromotion.IdenGuid  and ") + own
+           + u')';
+}

@@ -1,0 +1,133 @@
+// The till's receipt on a real larksrv with the demo firm: goods scanned
+// into the entry bar, paid in the settlement window, saved with its stock
+// and money posted, printed to a file printer, and the day closed.
+
+#include "PosSupport.h"
+
+namespace {
+
+using postest::PosTill;
+
+// Scanned, paid in cash with change, saved: the goods leave the register's
+// warehouse, the cash account takes the amount due, the receipt prints.
+TEST_F(PosTill, AReceiptRungUpPaidAndSavedPostsStockAndMoney)
+{
+    ASSERT_NE(open(), nullptr);
+    const double stockBefore = value(QStringLiteral("SELECT coalesce(sum(S_KCSL),0) AS V FROM Inventory WHERE Hpbh='HP002'"));
+    const double cashBefore = value(QStringLiteral("SELECT J_JE AS V FROM Item_Account WHERE ItemName='现金'"));
+    EXPECT_EQ(enter(QStringLiteral("6923456000032")), QString());
+    EXPECT_EQ(enter(QStringLiteral("6923456000032")), QString());
+    ASSERT_EQ(till->SqlDetail->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(till->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 2);
+    const double total = header("J_JEHSSUM");
+    ASSERT_GT(total, 0);
+    EXPECT_FALSE(till->QmLabelPayOk->isVisible());
+
+    double due = 0;
+    pay(QStringLiteral("现金"), 100, &due);
+    till->QmBtnCash->click();
+    EXPECT_DOUBLE_EQ(due, total);
+    const QString guid = till->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+    const QString billNo = till->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+    ASSERT_TRUE(billNo.startsWith(QStringLiteral("PS"))) << billNo.toStdString();
+    EXPECT_DOUBLE_EQ(header("J_JEWF"), 0);
+    EXPECT_TRUE(till->QmLabelPayOk->isVisible());
+
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JEFK AS V FROM PS WHERE IdenGuid=:P1"), {guid}), total);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT j_Cash AS V FROM PS WHERE IdenGuid=:P1"), {guid}), total);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_Back AS V FROM BillAcc WHERE BillGuid=:P1"), {guid}), RoundDec(100 - total, 2));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT coalesce(sum(S_KCSL),0) AS V FROM Inventory WHERE Hpbh='HP002'")),
+                     stockBefore - 2);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JE AS V FROM Item_Account WHERE ItemName='现金'")),
+                     RoundDec(cashBefore + total, 2));
+    QFile receipt(dir.filePath(QStringLiteral("receipt.prn")));
+    ASSERT_TRUE(receipt.open(QIODevice::ReadOnly));
+    const QString printed = io::fromGbk(receipt.readAll());
+    EXPECT_TRUE(printed.contains(billNo)) << printed.toStdString();
+}
+
+// The unpaid amount below 0 and a receipt rung up but paid short are refused
+// with the receipt's message, and nothing reaches the server.
+TEST_F(PosTill, AReceiptPaidShortOrOverIsRefused)
+{
+    ASSERT_NE(open(), nullptr);
+    billtest::Notices notices;
+    billtest::BoxAnswers boxes;
+    EXPECT_EQ(enter(QStringLiteral("6923456000032")), QString());
+    const double count = value(QStringLiteral("SELECT count(*) AS V FROM PS"));
+    pay(QStringLiteral("现金"), 1);
+    // The window stays up after the refusal; cancelled, it cancels the save.
+    EXPECT_THROW(till->QmBtnCash->click(), ui::EAbort);
+    EXPECT_EQ(till->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PS")), count);
+
+    till->SqlMaster->Edit();
+    till->SqlMaster->FieldByName(QStringLiteral("J_JEWF")).setValue(-1.0);
+    till->SqlMaster->Post();
+    try {
+        till->QmBtnSaveClick(till->QmBtnSave);
+        ADD_FAILURE() << "saved";
+    } catch (const ui::EAbort &) {
+    }
+    const QString refusal = GetLangText(QStringLiteral("BillPdMachining3"));
+    EXPECT_TRUE(notices.texts.contains(refusal) || boxes.texts.contains(refusal));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PS")), count);
+}
+
+// A new line takes the receipt's discount and salesperson.
+TEST_F(PosTill, ANewLineTakesTheHeadersDiscountAndSalesperson)
+{
+    ASSERT_NE(open(), nullptr);
+    till->SqlMaster->Edit();
+    till->SqlMaster->FieldByName(QStringLiteral("ZK")).setValue(90.0);
+    till->SqlMaster->FieldByName(QStringLiteral("Ywbh")).setValue(QStringLiteral("Y007"));
+    till->SqlMaster->Post();
+    EXPECT_EQ(enter(QStringLiteral("6923456000032")), QString());
+    EXPECT_DOUBLE_EQ(till->SqlDetail->FieldByName(QStringLiteral("ZK")).asFloat(), 90);
+    EXPECT_EQ(till->SqlDetail->FieldByName(QStringLiteral("Ywbh")).asString(), QStringLiteral("Y007"));
+}
+
+// Fifty receipts scanned and paid, half in cash, half by card: the day
+// closing totals per account equal what the receipts took, and a second
+// closing finds nothing new.
+TEST_F(PosTill, TheDayClosingTotalsEachAccountsTake)
+{
+    ASSERT_NE(open(), nullptr);
+    const char *const codes[] = {"6923456000018", "6923456000032"};
+    QElapsedTimer scans;
+    qint64 slowest = 0;
+    for (int i = 0; i < 50; ++i) {
+        for (int k = 0; k <= i % 3; ++k) {
+            scans.start();
+            ASSERT_EQ(enter(QLatin1String(codes[(i + k) % 2])), QString()) << i;
+            slowest = qMax(slowest, scans.elapsed());
+        }
+        const double total = header("J_JEHSSUM");
+        pay(i % 2 ? QStringLiteral("工商银行基本户") : QStringLiteral("现金"), total);
+        till->QmBtnCash->click();
+        ASSERT_EQ(header("J_JEWF"), 0) << i;
+        till->QmBtnNewBillClick(till->QmBtnNewBill);
+    }
+    RecordProperty("slowest_scan_ms", int(slowest));
+    EXPECT_LT(slowest, 50 * 4) << "a scan to its line took " << slowest << " ms";
+    ExecSQL(QStringLiteral("Insert into QmTriDaySum(DaySumDate,zdrbh) Values(Getdate(), :P1)"), {QStringLiteral("SYSTEM")});
+    for (const char *account : {"现金", "工商银行基本户"}) {
+        SCOPED_TRACE(account);
+        const double paid = value(QStringLiteral("SELECT sum(a.J_Pay) AS V FROM BillAcc a JOIN PS p ON p.IdenGuid=a.BillGuid "
+                                                 "WHERE a.AccName=:P1"),
+                                  {QString::fromUtf8(account)});
+        EXPECT_GT(paid, 0);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT sum(J_JE) AS V FROM PosDaySumMx WHERE AccName=:P1"), {QString::fromUtf8(account)}),
+                         paid);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT sum(NCount) AS V FROM PosDaySumMx WHERE AccName=:P1"), {QString::fromUtf8(account)}),
+                         value(QStringLiteral("SELECT count(DISTINCT a.BillGuid) AS V FROM BillAcc a JOIN PS p ON p.IdenGuid=a.BillGuid "
+                                              "WHERE a.AccName=:P1"),
+                               {QString::fromUtf8(account)}));
+    }
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PS WHERE DaySumGuid=''")), 0);
+    const double closings = value(QStringLiteral("SELECT count(*) AS V FROM PosDaySum"));
+    ExecSQL(QStringLiteral("Insert into QmTriDaySum(DaySumDate,zdrbh) Values(Getdate(), :P1)"), {QStringLiteral("SYSTEM")});
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PosDaySum")), closings);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#pragma once
+// The point of sale against a real larksrv with the demo firm: the bill
+// window's session with every form registered, receipts printed to a file,
+// and the settlement window driven as the cashier drives it.
+
+#include "documents/BillWindowSupport.h"
+
+#include "app/AppForms.h"
+#include "components/buttons/QmBtn.h"
+#include "core/QmPrint.h"
+#include "core/QmPubUtilsNum.h"
+#include "documents/BillCheckoutFr.h"
+#include "documents/BillSettlement.h"
+#include "documents/PromotionPrice.h"
+#include "platform/io/Gbk.h"
+#include "retail/BillPOSBillFr.h"
+#include "shell/InfoMainCommands.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace postest {
+
+class PosTill : public billtest::BillWindow
+{
+protected:
+    void SetUp() override
+    {
+        billtest::BillWindow::SetUp();
+        RegisterAllForms();
+        for (const char *name : {"SqlFkFs", "SqlAccountOption"})
+            if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
+                ds->Open();
+        RawReceiptPrinter.Target = QStringLiteral("file:") + dir.filePath(QStringLiteral("receipt.prn"));
+    }
+
+    void TearDown() override
+    {
+        delete till;
+        till = nullptr;
+        RawReceiptPrinter.Target.clear();
+        billtest::BillWindow::TearDown();
+    }
+
+    // The receipt as the main window's command opens it.
+    TBillPosBill *open()
+    {
+        const TMainCommand *command = FindMainCommand(QStringLiteral("NBillPosBill"));
+        EXPECT_NE(command, nullptr);
+        if (!command)
+            return nullptr;
+        EXPECT_TRUE(OpenMainCommand(*command));
+        till = qobject_cast<TBillPosBill *>(QmApplication->GetForm(nullptr, QStringLiteral("BillPOSPS")));
+        return till;
+    }
+
+    // While the settlement window is up: Act runs on it.
+    static void onCheckout(std::function<void(TBillCheckout &)> act)
+    {
+        auto *timer = new QTimer(qApp);
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, act = std::move(act)] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->Ready()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    act(*c);
+                    return;
+                }
+        });
+        timer->start();
+    }
+
+    // Pays Amount on the account in the settlement window and presses OK;
+    // what the window showed as due.
+    static void pay(const QString &account, double amount, double *due = nullptr)
+    {
+        onCheckout([=](TBillCheckout &w) {
+            if (due)
+                *due = w.AmountDue();
+            if (w.SQLAcc->IsEmpty())
+                w.SQLAcc->Append();
+            else if (w.SQLAcc->State() == db::DataSetState::Browse)
+                w.SQLAcc->Edit();
+            w.SQLAcc->FieldByName(QStringLiteral("AccName")).setValue(account);
+            w.SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(amount);
+            // A refusal aborts the click, as the application's handler would.
+            try {
+                w.QmBtnOK->click();
+            } catch (const ui::EAbort &) {
+            } catch (const ui::Exception &) {
+            }
+            // A refused save leaves the window up: it is cancelled.
+            if (w.isVisible())
+                w.QmBtnCancel->click();
+        });
+    }
+
+    QString enter(const QString &text) { return billtest::EnterInBar(*till, text); }
+
+    double header(const char *field) const { return till->SqlMaster->FieldByName(QLatin1String(field)).asFloat(); }
+
+    static double value(const QString &sql, const TVarArray &params = {})
+    {
+        return GetSQLValue(sql, params, QStringLiteral("V")).toDouble();
+    }
+
+    QTemporaryDir dir;
+    TBillPosBill *till = nullptr;
+};
+
+}  // namespace postest
