@@ -10,6 +10,11 @@
 #include "queries/QmQuerySetFr.h"
 #include "queries/QmWarningHintFr.h"
 #include "queries/QyHpSerialFr.h"
+#include "queries/QyStockFr.h"
+#include "queries/QyKhyskFlowFr.h"
+#include "queries/QyGysyfkFlowFr.h"
+#include "queries/QyAccountFlowMxFr.h"
+#include "queries/QyStockFlowDetailFr.h"
 #include "queries/QyXSOrderBOMBeShortFr.h"
 #include "queries/QyXSOrderBOMBeShortSumFr.h"
 #include "queries/SysChartFr.h"
@@ -25,13 +30,15 @@ namespace {
 std::vector<TFormClass> queryClasses()
 {
     std::vector<TFormClass> classes = {FormClassOf<TQmQueryModal>(), FormClassOf<TQmQueryEx>(), FormClassOf<TQyXSOrderBOMBeShort>(),
-                                       FormClassOf<TQyXSOrderBOMBeShortSum>()};
+                                       FormClassOf<TQyXSOrderBOMBeShortSum>(), FormClassOf<TQyStock>(),
+                                       FormClassOf<TQyKhyskFlow>(), FormClassOf<TQyGysyfkFlow>(), FormClassOf<TQyAccountFlowMx>(),
+                                       FormClassOf<TQyStockFlowDetail>()};
     for (const char *later : {"TQyInventoryQc", "TQyXSSUMDays", "TQyXsSumSaleType", "TQyGysYfkSum", "TQyKhYskSum",
                               "TQyXSSUMLbType", "TQyXsGroupHpTypeSum", "TQyXsAdjGroupItemSum",
-                              "TQyPdmxNot", "TQyKhdanCareMx", "TQyKhyskFlow", "TQyGysyfkFlow",
-                              "TQyXsmx", "TQyAccountFlowMx", "TQyStockFlowDetail", "TBillCenter",
+                              "TQyPdmxNot", "TQyKhdanCareMx",
+                              "TQyXsmx", "TBillCenter",
                               "TQyXsGroupHpTypeByNDateSum", "TQyInventoryView", "TQyPDMachiningMx", "TQYPOSPSSUMHP",
-                              "TQyInventoryMx", "TQyStock"})
+                              "TQyInventoryMx"})
         classes.push_back(FormClassOf<TQmQuery>(QString::fromLatin1(later)));
     return classes;
 }
