@@ -11,6 +11,7 @@
 #include "queries/QmWarningHintFr.h"
 #include "queries/QyHpSerialFr.h"
 #include "queries/QyStockFr.h"
+#include "queries/BillCenterFr.h"
 #include "queries/QyKhyskFlowFr.h"
 #include "queries/QyGysyfkFlowFr.h"
 #include "queries/QyAccountFlowMxFr.h"
@@ -32,11 +33,11 @@ std::vector<TFormClass> queryClasses()
     std::vector<TFormClass> classes = {FormClassOf<TQmQueryModal>(), FormClassOf<TQmQueryEx>(), FormClassOf<TQyXSOrderBOMBeShort>(),
                                        FormClassOf<TQyXSOrderBOMBeShortSum>(), FormClassOf<TQyStock>(),
                                        FormClassOf<TQyKhyskFlow>(), FormClassOf<TQyGysyfkFlow>(), FormClassOf<TQyAccountFlowMx>(),
-                                       FormClassOf<TQyStockFlowDetail>()};
+                                       FormClassOf<TQyStockFlowDetail>(), FormClassOf<TBillCenter>()};
     for (const char *later : {"TQyInventoryQc", "TQyXSSUMDays", "TQyXsSumSaleType", "TQyGysYfkSum", "TQyKhYskSum",
                               "TQyXSSUMLbType", "TQyXsGroupHpTypeSum", "TQyXsAdjGroupItemSum",
                               "TQyPdmxNot", "TQyKhdanCareMx",
-                              "TQyXsmx", "TBillCenter",
+                              "TQyXsmx",
                               "TQyXsGroupHpTypeByNDateSum", "TQyInventoryView", "TQyPDMachiningMx", "TQYPOSPSSUMHP",
                               "TQyInventoryMx"})
         classes.push_back(FormClassOf<TQmQuery>(QString::fromLatin1(later)));
