@@ -11,6 +11,7 @@
 #include "queries/QmWarningHintFr.h"
 #include "queries/QyHpSerialFr.h"
 #include "queries/QyStockFr.h"
+#include "queries/QyInventoryMxFr.h"
 #include "queries/BillCenterFr.h"
 #include "queries/QyKhyskFlowFr.h"
 #include "queries/QyGysyfkFlowFr.h"
@@ -33,13 +34,13 @@ std::vector<TFormClass> queryClasses()
     std::vector<TFormClass> classes = {FormClassOf<TQmQueryModal>(), FormClassOf<TQmQueryEx>(), FormClassOf<TQyXSOrderBOMBeShort>(),
                                        FormClassOf<TQyXSOrderBOMBeShortSum>(), FormClassOf<TQyStock>(),
                                        FormClassOf<TQyKhyskFlow>(), FormClassOf<TQyGysyfkFlow>(), FormClassOf<TQyAccountFlowMx>(),
-                                       FormClassOf<TQyStockFlowDetail>(), FormClassOf<TBillCenter>()};
+                                       FormClassOf<TQyStockFlowDetail>(), FormClassOf<TBillCenter>(),
+                                       FormClassOf<TQyInventoryMx>()};
     for (const char *later : {"TQyInventoryQc", "TQyXSSUMDays", "TQyXsSumSaleType", "TQyGysYfkSum", "TQyKhYskSum",
                               "TQyXSSUMLbType", "TQyXsGroupHpTypeSum", "TQyXsAdjGroupItemSum",
                               "TQyPdmxNot", "TQyKhdanCareMx",
                               "TQyXsmx",
-                              "TQyXsGroupHpTypeByNDateSum", "TQyInventoryView", "TQyPDMachiningMx", "TQYPOSPSSUMHP",
-                              "TQyInventoryMx"})
+                              "TQyXsGroupHpTypeByNDateSum", "TQyInventoryView", "TQyPDMachiningMx", "TQYPOSPSSUMHP"})
         classes.push_back(FormClassOf<TQmQuery>(QString::fromLatin1(later)));
     return classes;
 }

@@ -132,3 +132,8 @@ UNION ALL
 SELECT 'CsMachProject' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM CsMachProject
 UNION ALL
 SELECT 'PDMachining' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM PDMachining;
+
+-- The warehouse limits of the goods, one row per warehouse and goods (the
+-- price rows are per unit; the limits are the same on each).
+CREATE VIEW vHpPriceLimit AS
+SELECT Ckbh, Hpbh, max(CKXX) AS CKXX, max(CKSX) AS CKSX FROM HpPrice GROUP BY Ckbh, Hpbh;
