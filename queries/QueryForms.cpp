@@ -11,6 +11,7 @@
 #include "queries/QmWarningHintFr.h"
 #include "queries/QyHpSerialFr.h"
 #include "queries/QyStockFr.h"
+#include "queries/QyPDMachiningMxFr.h"
 #include "queries/QyInventoryMxFr.h"
 #include "queries/BillCenterFr.h"
 #include "queries/QyKhyskFlowFr.h"
@@ -35,12 +36,12 @@ std::vector<TFormClass> queryClasses()
                                        FormClassOf<TQyXSOrderBOMBeShortSum>(), FormClassOf<TQyStock>(),
                                        FormClassOf<TQyKhyskFlow>(), FormClassOf<TQyGysyfkFlow>(), FormClassOf<TQyAccountFlowMx>(),
                                        FormClassOf<TQyStockFlowDetail>(), FormClassOf<TBillCenter>(),
-                                       FormClassOf<TQyInventoryMx>()};
+                                       FormClassOf<TQyInventoryMx>(), FormClassOf<TQyPDMachiningMx>()};
     for (const char *later : {"TQyInventoryQc", "TQyXSSUMDays", "TQyXsSumSaleType", "TQyGysYfkSum", "TQyKhYskSum",
                               "TQyXSSUMLbType", "TQyXsGroupHpTypeSum", "TQyXsAdjGroupItemSum",
                               "TQyPdmxNot", "TQyKhdanCareMx",
                               "TQyXsmx",
-                              "TQyXsGroupHpTypeByNDateSum", "TQyInventoryView", "TQyPDMachiningMx", "TQYPOSPSSUMHP"})
+                              "TQyXsGroupHpTypeByNDateSum", "TQyInventoryView", "TQYPOSPSSUMHP"})
         classes.push_back(FormClassOf<TQmQuery>(QString::fromLatin1(later)));
     return classes;
 }
