@@ -4,6 +4,7 @@
 
 #include "QueryWindowSupport.h"
 
+#include "components/buttons/QmBtn.h"
 #include "components/grid/DBGridQm.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridColumn.h"
@@ -13,6 +14,9 @@ using qtest::QueryWindows;
 
 TEST_F(QueryWindows, TheTaskDetailHasAColumnPerProcessInUse)
 {
+    // A task nobody has reported on yet.
+    ExecSQL(QStringLiteral("INSERT INTO PDMachining (IdenGuid, BillNo, NDate, Ckbh, Hpbh, S_SL, ISOK) "
+                           "VALUES ('{0F5E3C2A-53AB-4C53-9D0E-5300000000A1}', 'RW209901010001', '2099-01-01', 'CK01', 'HP155', 5, 1)"));
     auto *q = qobject_cast<TQyPDMachiningMx *>(QmQueryByName(QStringLiteral("QyPDMachiningMx"), nullptr, 6));
     ASSERT_TRUE(q);
     TDataSetQm &rows = *q->SqlQmQuery;
@@ -26,11 +30,10 @@ TEST_F(QueryWindows, TheTaskDetailHasAColumnPerProcessInUse)
     EXPECT_TRUE(rows.FindField(QStringLiteral("S_SLPass%1").arg(processes, 3, 10, QLatin1Char('0'))));
     EXPECT_FALSE(rows.FindField(QStringLiteral("S_SLPass%1").arg(processes + 1, 3, 10, QLatin1Char('0'))));
     // A task without results shows empty cells, not 0.
-    bool empty = false;
-    for (rows.First(); !rows.Eof(); rows.Next())
-        for (int n = 1; n <= processes; ++n)
-            empty = empty || rows.FieldByName(QStringLiteral("S_SLPass%1").arg(n, 3, 10, QLatin1Char('0'))).isNull();
-    EXPECT_TRUE(empty);
+    q->QmBtnRefresh->click();
+    ASSERT_TRUE(rows.Locate(QStringLiteral("BillNo"), db::Variant(QStringLiteral("RW209901010001"))));
+    for (int n = 1; n <= processes; ++n)
+        EXPECT_TRUE(rows.FieldByName(QStringLiteral("S_SLPass%1").arg(n, 3, 10, QLatin1Char('0'))).isNull()) << n;
 }
 
 TEST(QyPDMachiningMx, ProcessMarkers)
