@@ -177,7 +177,7 @@ void TQyInventoryMx::DBGridQm1DblClick(QObject *Sender)
     const QString goods = fields::text(*SqlQmQuery, "Hpbh");
     if (!QmApplication || QmApplication->PiUseSerial <= 0 || goods.isEmpty())
         return;
-    SqlSil->SQLGet(QStringLiteral("SELECT * FROM InvenSil Where Ckbh=:P1 and Hpbh=:P2 and isOut =0"),
+    SqlSil->SQLGet(QStringLiteral("SELECT * FROM InvenSil Where Ckbh=:P1 and Hpbh=:P2 and InvState =0"),
                    {db::Variant(fields::text(*SqlQmQuery, "Ckbh")), db::Variant(goods)});
     BillHPSilShow(SqlSil, true);
 }
