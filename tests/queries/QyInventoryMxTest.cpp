@@ -29,6 +29,17 @@ TEST_F(QueryWindows, TheStockDetailListsNarrowsAndRefusesWithoutItsTarget)
     for (rows.First(); !rows.Eof(); rows.Next())
         EXPECT_EQ(rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), QStringLiteral("CK01"));
 
+    // A batch typed and searched for keeps the rows that hold it.
+    const int all = rows.RecordCount();
+    q->DBEditScpc->setText(QStringLiteral("B"));
+    q->DBEditScpcEditButtons0Click(q->DBEditScpc);
+    EXPECT_GT(rows.RecordCount(), 0);
+    EXPECT_LE(rows.RecordCount(), all);
+    EXPECT_EQ(q->DBEditScpc->text(), QStringLiteral("B"));
+    // A run the batch edit did not start forgets the batch.
+    q->QmQueryExp->DoExecute(nullptr);
+    EXPECT_TRUE(q->DBEditScpc->text().isEmpty());
+
     // Without an open purchase order or plan the shortages have nowhere to go.
     for (const bool plan : {false, true}) {
         try {

@@ -247,3 +247,29 @@ TEST(QyStockSql, TheBalancesTakeOnlyTheKindsThatMoveStock)
     EXPECT_TRUE(rag.contains(QStringLiteral("ORDER BY Hpbh,  ColorID,  SizeID")));
     EXPECT_FALSE(rag.contains(QStringLiteral("A.ColorBh")));
 }
+
+// The stock ledger of a goods in a warehouse: its opening row (BillType 0)
+// holds the stock at the start of the period, each movement row the running
+// stock after it, and the footers the closing stock of the last row, which
+// for a period reaching past every bill is the stock held, whatever the sort.
+TEST_F(QueryWindows, TheStockLedgerOpensWithItsOpeningRowAndClosesOnTheStockHeld)
+{
+    auto *q = qobject_cast<TQmQuery *>(QmQueryByName(QStringLiteral("QyInvenFlow"), nullptr, 6));
+    ASSERT_TRUE(q);
+    TDataSetQm *rows = q->SqlQmQuery->StruFilter();
+    setCondition(rows, "InvenFlow.Hpbh", QStringLiteral("HP001"));
+    setCondition(rows, "InvenFlow.Ckbh", QStringLiteral("CK01"));
+    setCondition(rows, "InvenFlow.NDate", QStringLiteral("2026-11-01=2099-12-31"));
+    q->SqlQmQuery->setSort(QStringLiteral("S_SL"));
+    q->QmQueryExp->DoExecute(nullptr);
+    TDataSetQm &r = *q->SqlQmQuery;
+    ASSERT_GT(r.RecordCount(), 1);
+    ASSERT_TRUE(r.Locate(QStringLiteral("BillType"), db::Variant(0)));
+    EXPECT_NEAR(r.GetFieldValue(QStringLiteral("S_SL")).toDouble(), postedStock(QStringLiteral("CK01"), QDate(2026, 11, 1)).value(QStringLiteral("HP001")), 1e-6);
+    const double held = GetSQLValue(QStringLiteral("SELECT SUM(S_KCSL) FROM Inventory WHERE Ckbh='CK01' AND Hpbh='HP001'"), {}, QString()).toDouble();
+    const int c = q->DBGridQm1->columnOfField(QStringLiteral("S_KCSL"));
+    ASSERT_GE(c, 0);
+    EXPECT_TRUE(q->DBGridQm1->column(c).footerBold);
+    EXPECT_NEAR(q->DBGridQm1->column(c).footerValue.remove(u',').toDouble(), held, 1e-6);
+    EXPECT_EQ(r.Sort(), QStringLiteral("S_SL"));
+}
