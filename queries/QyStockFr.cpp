@@ -203,16 +203,20 @@ void TQyStock::DBGridQm1QmSetColumnEvent(QObject *Sender)
     moveBehind(QStringLiteral("XSOrder.SaleType"), "S_SL_XSOrder", nullptr);
     moveBehind(QStringLiteral("XS.SaleType"), "S_SL_XS", "S_SL_XSOrder");
     // 2. Columns whose values are all zero are hidden unless asked for.
-    if (!DBCheckBoxColumnAll->isChecked())
-        for (grid::GridColumn &col : columns) {
-            const QString name = col.footerField;
-            if (name.isEmpty() || !SqlQmQuery->FindField(name) || name.endsWith(QLatin1String("InvenFlow"), Qt::CaseInsensitive))
-                continue;
-            if (std::any_of(std::begin(kBalances), std::end(kBalances), [&name](const char *b) { return same(name, b); }))
-                continue;
-            SqlQmQuery->AggregatesAdd(name + QStringLiteral("Max"), QStringLiteral("Max(%1)").arg(name));
-            SqlQmQuery->AggregatesAdd(name + QStringLiteral("Min"), QStringLiteral("Min(%1)").arg(name));
-            col.visible = SqlQmQuery->AggValue(name + QStringLiteral("Max")) != 0 || SqlQmQuery->AggValue(name + QStringLiteral("Min")) != 0;
-        }
+    if (!DBCheckBoxColumnAll->isChecked()) {
+        auto asked = [this](const QString &name) {
+            return !name.isEmpty() && SqlQmQuery->FindField(name) && !name.endsWith(QLatin1String("InvenFlow"), Qt::CaseInsensitive)
+                   && std::none_of(std::begin(kBalances), std::end(kBalances), [&name](const char *b) { return same(name, b); });
+        };
+        QStringList names;
+        for (const grid::GridColumn &col : columns)
+            if (asked(col.footerField))
+                names << col.footerField;
+        // A column stays when its maximum or minimum is not 0.
+        const QSet<QString> carrying = FieldsWithValues(names);
+        for (grid::GridColumn &col : columns)
+            if (asked(col.footerField))
+                col.visible = carrying.contains(col.footerField);
+    }
     DBGridQm1->setColumns(std::move(columns));
 }
