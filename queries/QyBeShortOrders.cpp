@@ -41,7 +41,7 @@ TQmBillData *PurchaseOrderWindow(bool open)
     auto *order = qobject_cast<TQmBillData *>(open ? QmApplication->OpenForm(QStringLiteral("TBillJHOrder"), QStringLiteral("BillJHOrder"), 6, true)
                                                    : QmApplication->GetForm(nullptr, QStringLiteral("BillJHOrder")));
     if (!order && !open)
-        RaiseMsg(QStringLiteral("#QyXsorderBOMBeShort1"));
+        RaiseMsg(QStringLiteral("#QyXSOrderBOMBeShort1"));
     if (!order)
         return nullptr;
     // The orders are appended to the window's list of bills, not typed over a bill on its edit page.

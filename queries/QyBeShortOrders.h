@@ -34,7 +34,7 @@ struct OrderRules
     std::function<bool(const db::DataSet &rows)> takes;
     // Lines in the purchase unit of the row (HpPriceUnitName, HpPriceUnitRate).
     bool purchaseUnit = false;
-    // The order window must be open already (else "QyXsorderBOMBeShort1").
+    // The order window must be open already (else "QyXSOrderBOMBeShort1").
     bool windowOpen = false;
 };
 
