@@ -259,7 +259,7 @@ void TQmQueryExp::ExecuteBySQL(TDataSetQm *SQLDataSet)
         parser.SQLWhereAdd(where);
     // The parser's HAVING part carries its keyword; a window's extra HAVING
     // text on a query without one needs it in front.
-    QString having = AddWithSep(SQLDataSet->DefaultHaving.trimmed(), SQLHaving, QStringLiteral(" and "));
+    QString having = AddWithSep(SQLDataSet->DefaultHaving.trimmed(), SQLHaving.trimmed(), QStringLiteral(" and "));
     if (!having.isEmpty() && !having.startsWith(QStringLiteral("HAVING"), Qt::CaseInsensitive))
         having = QStringLiteral("HAVING ") + having;
     parser.setSQLHaving(having);

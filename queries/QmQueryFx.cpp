@@ -485,14 +485,18 @@ void TQmQuery::DBGridQm1QmSetColumnEvent(QObject *Sender)
         for (int c = 0; c < DBGridQm1->columnCountEx(); ++c)
             columns.push_back(DBGridQm1->column(c));
         QHash<QString, int> counts;
+        QStringList present;
+        for (const auto &[name, caption] : SQLQueryFieldExt->items())
+            if (SqlQmQuery->FindField(name))
+                present << name;
+        // A column without data is one whose maximum and minimum are both 0;
+        // one pass over the rows finds them all.
+        const QSet<QString> carrying = FieldsWithValues(present);
         for (const auto &[name, caption] : SQLQueryFieldExt->items()) {
             if (!SqlQmQuery->FindField(name))
                 continue;
             SqlQmQuery->AggregatesAdd(name, QStringLiteral("SUM(%1)").arg(name));
-            SqlQmQuery->AggregatesAdd(name + QStringLiteral("Max"), QStringLiteral("Max(%1)").arg(name));
-            SqlQmQuery->AggregatesAdd(name + QStringLiteral("Min"), QStringLiteral("Min(%1)").arg(name));
-            const bool empty = SqlQmQuery->AggValue(name + QStringLiteral("Max")) == 0
-                               && SqlQmQuery->AggValue(name + QStringLiteral("Min")) == 0;
+            const bool empty = !carrying.contains(name);
             if (empty || DBGridQm1->columnOfField(name) >= 0)
                 continue;
             grid::GridColumn column;
@@ -717,6 +721,30 @@ QString TQmQuery::GetGroupCaseText(TDataSetQm *SQLType, const QString &STypeBh, 
                 r.tablePrefix = table + u'.';
     }
     return GroupCaseText(r, *SQLQueryFieldExt, *SQLQueryFieldTitle);
+}
+
+QSet<QString> TQmQuery::FieldsWithValues(const QStringList &Names)
+{
+    QSet<QString> found;
+    TDataSetQm &q = *SqlQmQuery;
+    std::vector<std::pair<QString, db::Field *>> pending;
+    for (const QString &name : Names)
+        if (db::Field *f = q.FindField(name))
+            pending.emplace_back(name, f);
+    if (pending.empty() || !q.Active())
+        return found;
+    db::ControlsDisabler still(q);
+    const db::Bookmark at = q.GetBookmark();
+    for (q.First(); !q.Eof() && !pending.empty(); q.Next())
+        for (auto it = pending.begin(); it != pending.end();)
+            if (!it->second->isNull() && it->second->asFloat() != 0) {
+                found.insert(it->first);
+                it = pending.erase(it);
+            } else {
+                ++it;
+            }
+    q.GotoBookmark(at);
+    return found;
 }
 
 QString TQmQuery::GetGroupCaseField(const QString &SFieldName) const

@@ -3,6 +3,7 @@
 #include "core/QmFormFx.h"
 #include "queries/QmQuerySql.h"
 
+#include <QSet>
 #include <QTimer>
 
 #include <memory>
@@ -89,6 +90,9 @@ public:
                              const QString &SGroupTitle, const QString &SFieldName, const QString &SFieldWhen,
                              const QString &SFieldSUM, const QString &SWhere);
     QString GetGroupCaseField(const QString &SFieldName) const;
+    // The fields of Names that hold a value other than 0 (or NULL) in some
+    // row of the result: one pass over the rows, however many columns ask.
+    QSet<QString> FieldsWithValues(const QStringList &Names);
     // True while a run of the query is under way (refreshes wait for it).
     bool Running() const { return m_running > 0; }
 

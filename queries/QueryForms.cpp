@@ -11,6 +11,14 @@
 #include "queries/QmWarningHintFr.h"
 #include "queries/QyHpSerialFr.h"
 #include "queries/QyKhdanCareMxFr.h"
+#include "queries/QyStockFr.h"
+#include "queries/QyPDMachiningMxFr.h"
+#include "queries/QyInventoryMxFr.h"
+#include "queries/BillCenterFr.h"
+#include "queries/QyKhyskFlowFr.h"
+#include "queries/QyGysyfkFlowFr.h"
+#include "queries/QyAccountFlowMxFr.h"
+#include "queries/QyStockFlowDetailFr.h"
 #include "queries/QyXSOrderBOMBeShortFr.h"
 #include "queries/QyXSOrderBOMBeShortSumFr.h"
 #include "queries/SysChartFr.h"
@@ -26,14 +34,16 @@ namespace {
 std::vector<TFormClass> queryClasses()
 {
     std::vector<TFormClass> classes = {FormClassOf<TQmQueryModal>(), FormClassOf<TQmQueryEx>(), FormClassOf<TQyXSOrderBOMBeShort>(),
-                                       FormClassOf<TQyXSOrderBOMBeShortSum>(),
+                                       FormClassOf<TQyXSOrderBOMBeShortSum>(), FormClassOf<TQyStock>(),
+                                       FormClassOf<TQyKhyskFlow>(), FormClassOf<TQyGysyfkFlow>(), FormClassOf<TQyAccountFlowMx>(),
+                                       FormClassOf<TQyStockFlowDetail>(), FormClassOf<TBillCenter>(),
+                                       FormClassOf<TQyInventoryMx>(), FormClassOf<TQyPDMachiningMx>(),
                                        FormClassOf<TQyKhdanCareMx>()};
     for (const char *later : {"TQyInventoryQc", "TQyXSSUMDays", "TQyXsSumSaleType", "TQyGysYfkSum", "TQyKhYskSum",
                               "TQyXSSUMLbType", "TQyXsGroupHpTypeSum", "TQyXsAdjGroupItemSum",
-                              "TQyPdmxNot", "TQyKhyskFlow", "TQyGysyfkFlow",
-                              "TQyXsmx", "TQyAccountFlowMx", "TQyStockFlowDetail", "TBillCenter",
-                              "TQyXsGroupHpTypeByNDateSum", "TQyInventoryView", "TQyPDMachiningMx", "TQYPOSPSSUMHP",
-                              "TQyInventoryMx", "TQyStock"})
+                              "TQyPdmxNot",
+                              "TQyXsmx",
+                              "TQyXsGroupHpTypeByNDateSum", "TQyInventoryView", "TQYPOSPSSUMHP"})
         classes.push_back(FormClassOf<TQmQuery>(QString::fromLatin1(later)));
     return classes;
 }

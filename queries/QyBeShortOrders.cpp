@@ -4,6 +4,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmFormEvent.h"
 #include "core/QmMessages.h"
+#include "core/QmPubUtilsNum.h"
 #include "documents/QmBillDataFx.h"
 #include "platform/ui/MessageBox.h"
 
@@ -18,10 +19,11 @@ QString text(const db::DataSet &rows, const char *field)
     return rows.FieldByName(QLatin1String(field)).asString();
 }
 
-bool takesPart(const db::DataSet &rows, const QString &warehouse)
+bool takesPart(const db::DataSet &rows, const QString &warehouse, double quantity, const OrderRules &rules)
 {
-    return !text(rows, "GysMaster").isEmpty() && rows.FieldByName(QStringLiteral("S_BeShort")).asFloat() > 0
-           && (warehouse.isEmpty() || text(rows, "Ckbh").compare(warehouse, Qt::CaseInsensitive) == 0);
+    return !text(rows, "GysMaster").isEmpty() && quantity > 0
+           && (warehouse.isEmpty() || text(rows, "Ckbh").compare(warehouse, Qt::CaseInsensitive) == 0)
+           && (!rules.takes || rules.takes(rows));
 }
 
 bool hasLine(TDataSetQm &lines, const QString &material)
@@ -34,9 +36,12 @@ bool hasLine(TDataSetQm &lines, const QString &material)
 
 }  // namespace
 
-TQmBillData *PurchaseOrderWindow()
+TQmBillData *PurchaseOrderWindow(bool open)
 {
-    auto *order = qobject_cast<TQmBillData *>(QmApplication->OpenForm(QStringLiteral("TBillJHOrder"), QStringLiteral("BillJHOrder"), 6, true));
+    auto *order = qobject_cast<TQmBillData *>(open ? QmApplication->OpenForm(QStringLiteral("TBillJHOrder"), QStringLiteral("BillJHOrder"), 6, true)
+                                                   : QmApplication->GetForm(nullptr, QStringLiteral("BillJHOrder")));
+    if (!order && !open)
+        RaiseMsg(QStringLiteral("#QyXSOrderBOMBeShort1"));
     if (!order)
         return nullptr;
     // The orders are appended to the window's list of bills, not typed over a bill on its edit page.
@@ -47,17 +52,22 @@ TQmBillData *PurchaseOrderWindow()
     return order;
 }
 
-QString GenerateOrders(TDataSetQm &rows, const char *materialField, const Wording &wording)
+QString GenerateOrders(TDataSetQm &rows, const char *materialField, const Wording &wording, const OrderRules &rules)
 {
     // 1. - 3.
     if (!rows.Active() || rows.IsEmpty())
         return {};
     if (!rows.FindField(QStringLiteral("GysMaster")))
         RaiseMsg(QStringLiteral("@") + QString::fromUtf8(wording.noSupplierColumn));
-    if (MsgBoxFmt(QStringLiteral("QmApp_AskContinue"), {QString::fromUtf8(wording.question)}, ui::MB_YESNOCANCEL) == ui::IDCANCEL)
+    const int answer = MsgBoxFmt(QStringLiteral("QmApp_AskContinue"), {QString::fromUtf8(wording.question)},
+                                 ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
+    if (answer == ui::IDCANCEL)
         return {};
+    const auto quantity = [&rules, yes = answer == ui::IDYES](const db::DataSet &r) {
+        return rules.quantity ? rules.quantity(r, yes) : r.FieldByName(QStringLiteral("S_BeShort")).asFloat();
+    };
     // 4. - 5.
-    TQmBillData *order = PurchaseOrderWindow();
+    TQmBillData *order = PurchaseOrderWindow(!rules.windowOpen);
     if (!order)
         return {};
     TDataSetQm &M = *order->SqlMaster;
@@ -82,7 +92,8 @@ QString GenerateOrders(TDataSetQm &rows, const char *materialField, const Wordin
         open = false;
     };
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        if (!takesPart(rows, warehouse))
+        const double qty = quantity(rows);
+        if (!takesPart(rows, warehouse, qty, rules))
             continue;
         const QString s = text(rows, "GysMaster"), w = text(rows, "Ckbh");
         if (!open || s.compare(supplier, Qt::CaseInsensitive) != 0 || w.compare(store, Qt::CaseInsensitive) != 0) {
@@ -100,7 +111,14 @@ QString GenerateOrders(TDataSetQm &rows, const char *materialField, const Wordin
             continue;
         L.Append();
         L.FieldByName(QStringLiteral("Hpbh")).setText(material);
-        L.FieldByName(QStringLiteral("S_SL")).setValue(rows.FieldByName(QStringLiteral("S_BeShort")).asFloat());
+        if (rules.purchaseUnit) {
+            const double rate = rows.FieldByName(QStringLiteral("HpPriceUnitRate")).asFloat();
+            L.FieldByName(QStringLiteral("HpUnitName")).setValue(text(rows, "HpPriceUnitName"));
+            L.FieldByName(QStringLiteral("HpUnitRate")).setValue(rate);
+            L.FieldByName(QStringLiteral("S_SLUnit")).setValue(RoundDec(qty / (rate != 0 ? rate : 1), 0));
+        } else {
+            L.FieldByName(QStringLiteral("S_SL")).setValue(qty);
+        }
         L.Post();
     }
     finish();

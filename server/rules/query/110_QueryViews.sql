@@ -4,27 +4,55 @@
 -- nothing, so they are left out of the movements; the document centre shows
 -- them.
 
--- Stock movements in base units: S_SL enters (+) or leaves (-) the warehouse
--- Ckbh; a transfer is one row out of its warehouse and one into Ckbhto.
+-- Stock movements in base units, as posting moves them: S_SL enters (+) or
+-- leaves (-) the warehouse Ckbh (the line's, else the header's) at the value
+-- J_JE; a transfer is one row out of its warehouse and one into Ckbhto, an
+-- assembly takes its materials out and brings its product in, a split the
+-- other way round, a count its gains and losses once it has ended, a cost
+-- adjustment value alone. Drafts and void bills move nothing. Each branch
+-- reads one line table, so a goods condition runs on its (Hpbh, Ckbh) index.
 CREATE VIEW vStockFlow AS
-SELECT h.BillNo, h.NDate, h.BillNaID, m.Ckbh, m.Hpbh, -m.S_SL AS S_SL, m.J_JECost AS J_JE, h.ItemBh, m.IdenGuid
-FROM XS h JOIN XSMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = '' AND h.IsDepute = 0
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END AS Ckbh, m.Hpbh, -m.S_SL AS S_SL, -m.J_JECost AS J_JE, h.ItemBh, m.IdenGuid
+FROM XS h JOIN XSMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = '' AND coalesce(m.LinkXSBillGuid, '') = ''
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, m.Ckbh, m.Hpbh, m.S_SL, m.J_JECost, h.ItemBh, m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, m.J_JECost, h.ItemBh, m.IdenGuid
 FROM XSTH h JOIN XSTHMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, m.Ckbh, m.Hpbh, m.S_SL, m.J_JEZK, h.ItemBh, m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, CASE WHEN m.J_JEZK <> 0 THEN m.J_JEZK ELSE m.J_JE END, h.ItemBh, m.IdenGuid
 FROM JH h JOIN JHMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, m.Ckbh, m.Hpbh, -m.S_SL, -m.J_JECost, h.ItemBh, m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, h.ItemBh, m.IdenGuid
 FROM JHTH h JOIN JHTHMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, m.Ckbh, m.Hpbh, -m.S_SL, -m.J_JECost, '', m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, '', m.IdenGuid
+FROM DisCard h JOIN DisCardMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, m.J_JE, h.ItemBh, m.IdenGuid
+FROM IvBorrowIn h JOIN IvBorrowInMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, '', m.IdenGuid
 FROM ZC h JOIN ZCMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbhto <> '' THEN m.Ckbhto ELSE h.Ckbhto END, m.Hpbh, m.S_SL,
-       m.J_JECost, '', m.IdenGuid
-FROM ZC h JOIN ZCMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = '';
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbhto <> '' THEN m.Ckbhto ELSE h.Ckbhto END, m.Hpbh, m.S_SL, m.J_JECost, '', m.IdenGuid
+FROM ZC h JOIN ZCMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, '', m.IdenGuid
+FROM ZZ h JOIN ZZMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, m.J_JE, '', m.IdenGuid
+FROM CF h JOIN CFMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SLLoss, m.J_JELoss, '', m.IdenGuid
+FROM PDBill h JOIN PDBillMx m ON m.BillGuid = h.IdenGuid WHERE h.UserVoid = '' AND h.PDIdenGuid IN (SELECT IdenGuid FROM PD WHERE IsPdEnd = 1)
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, 0, (m.J_JE - m.J_JECost), '', m.IdenGuid
+FROM PdAdjustPrice h JOIN PdAdjustPriceMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN h.Ckbhto <> '' THEN h.Ckbhto ELSE h.Ckbh END, h.Hpbh, h.S_SL, h.J_JE, '', h.IdenGuid
+FROM ZZ h WHERE h.ISOK = 1 AND h.UserVoid = '' AND h.Hpbh <> ''
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN h.Ckbhto <> '' THEN h.Ckbhto ELSE h.Ckbh END, h.Hpbh, -h.S_SL, -h.J_JECost, '', h.IdenGuid
+FROM CF h WHERE h.ISOK = 1 AND h.UserVoid = '' AND h.Hpbh <> '';
 
 -- Serial numbers as the bills moved them: S_SL +1 in, -1 out.
 CREATE VIEW vStockFlowSil AS
@@ -43,13 +71,69 @@ UNION ALL
 SELECT s.Barcode1, s.Hpbh, s.Ckbh, h.BillNo, h.NDate, h.BillNaID, '', 0
 FROM ZCSil s JOIN ZC h ON h.IdenGuid = s.BillGuid;
 
--- One row per bill of the families with goods lines.
+-- One row per bill of every family, for the document centre. Each branch
+-- reads one header table, so a date condition on the view runs on that
+-- table's NDate index; a later bill family adds its branch here.
 CREATE VIEW vBillCenter AS
-SELECT BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid FROM XS
-UNION ALL SELECT BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid FROM XSTH
-UNION ALL SELECT BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid FROM XSOrder
-UNION ALL SELECT BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid FROM XSQuote
-UNION ALL SELECT BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid FROM JH
-UNION ALL SELECT BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid FROM JHTH
-UNION ALL SELECT BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid FROM JHOrder
-UNION ALL SELECT BillNo, NDate, BillNaID, '', Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid FROM ZC;
+SELECT 'XS' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, BillState FROM XS
+UNION ALL
+SELECT 'XSTH' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM XSTH
+UNION ALL
+SELECT 'XSOrder' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM XSOrder
+UNION ALL
+SELECT 'XSQuote' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM XSQuote
+UNION ALL
+SELECT 'JhQuote' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM JhQuote
+UNION ALL
+SELECT 'XSPick' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM XSPick
+UNION ALL
+SELECT 'JHOrder' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM JHOrder
+UNION ALL
+SELECT 'JH' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM JH
+UNION ALL
+SELECT 'JHTH' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM JHTH
+UNION ALL
+SELECT 'ZC' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, '' AS ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM ZC
+UNION ALL
+SELECT 'XSSK' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, 0 AS S_SLSUM, J_FkJESUM AS J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM XSSK
+UNION ALL
+SELECT 'JHFK' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, 0 AS S_SLSUM, J_FkJESUM AS J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM JHFK
+UNION ALL
+SELECT 'XSAdj' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, 0 AS S_SLSUM, J_JESUM AS J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM XSAdj
+UNION ALL
+SELECT 'JHAdj' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, 0 AS S_SLSUM, J_JESUM AS J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM JHAdj
+UNION ALL
+SELECT 'EarnOther' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, '' AS ItemBh, Ckbh, 0 AS S_SLSUM, J_JESUM AS J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM EarnOther
+UNION ALL
+SELECT 'PayOther' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, '' AS ItemBh, Ckbh, 0 AS S_SLSUM, J_JESUM AS J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM PayOther
+UNION ALL
+SELECT 'MoveMoney' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, '' AS ItemBh, Ckbh, 0 AS S_SLSUM, j_jefk AS J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM MoveMoney
+UNION ALL
+SELECT 'AcBorrowPay' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, '' AS ItemBh, Ckbh, 0 AS S_SLSUM, J_JESUM AS J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM AcBorrowPay
+UNION ALL
+SELECT 'XSDeliver' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, 0 AS S_SLSUM, 0 AS J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM XSDeliver
+UNION ALL
+SELECT 'HPPriceADJ' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, 0 AS S_SLSUM, 0 AS J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM HPPriceADJ
+UNION ALL
+SELECT 'ZZ' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, '' AS ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM ZZ
+UNION ALL
+SELECT 'CF' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, '' AS ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM CF
+UNION ALL
+SELECT 'DisCard' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, '' AS ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM DisCard
+UNION ALL
+SELECT 'IvBorrowIn' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM IvBorrowIn
+UNION ALL
+SELECT 'PdAdjustPrice' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, '' AS ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM PdAdjustPrice
+UNION ALL
+SELECT 'PDBill' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, '' AS ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM PDBill
+UNION ALL
+SELECT 'HpListStru' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM HpListStru
+UNION ALL
+SELECT 'CsMachProject' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM CsMachProject
+UNION ALL
+SELECT 'PDMachining' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM PDMachining;
+
+-- The warehouse limits of the goods, one row per warehouse and goods (the
+-- price rows are per unit; the limits are the same on each).
+CREATE VIEW vHpPriceLimit AS
+SELECT Ckbh, Hpbh, max(CKXX) AS CKXX, max(CKSX) AS CKSX FROM HpPrice GROUP BY Ckbh, Hpbh;
