@@ -9,7 +9,18 @@
 #include "queries/QmQueryModalFr.h"
 #include "queries/QmQuerySetFr.h"
 #include "queries/QmWarningHintFr.h"
+#include "queries/QYPOSPSSUMHPFr.h"
+#include "queries/QyGysYfkSumFr.h"
 #include "queries/QyHpSerialFr.h"
+#include "queries/QyInventoryViewFr.h"
+#include "queries/QyKhYskSumFr.h"
+#include "queries/QyXSSUMDaysFr.h"
+#include "queries/QyXSSUMLbTypeFr.h"
+#include "queries/QyXSSUMSaleTypeFr.h"
+#include "queries/QyXsAdjGroupItemSumFr.h"
+#include "queries/QyXsGroupHpTypeByNDateSumFr.h"
+#include "queries/QyXsGroupHpTypeSumFr.h"
+#include "queries/QyXsmxFr.h"
 #include "queries/QyXSOrderBOMBeShortFr.h"
 #include "queries/QyXSOrderBOMBeShortSumFr.h"
 #include "queries/SysChartFr.h"
@@ -25,12 +36,15 @@ namespace {
 std::vector<TFormClass> queryClasses()
 {
     std::vector<TFormClass> classes = {FormClassOf<TQmQueryModal>(), FormClassOf<TQmQueryEx>(), FormClassOf<TQyXSOrderBOMBeShort>(),
-                                       FormClassOf<TQyXSOrderBOMBeShortSum>()};
-    for (const char *later : {"TQyInventoryQc", "TQyXSSUMDays", "TQyXsSumSaleType", "TQyGysYfkSum", "TQyKhYskSum",
-                              "TQyXSSUMLbType", "TQyXsGroupHpTypeSum", "TQyXsAdjGroupItemSum",
+                                       FormClassOf<TQyXSOrderBOMBeShortSum>(), FormClassOf<TQyXSSUMDays>(),
+                                       FormClassOf<TQyXsSumSaleType>(), FormClassOf<TQyXsGroupHpTypeSum>(),
+                                       FormClassOf<TQyXsGroupHpTypeByNDateSum>(), FormClassOf<TQyXsAdjGroupItemSum>(),
+                                       FormClassOf<TQyInventoryView>(), FormClassOf<TQyXSSUMLbType>(), FormClassOf<TQyXsmx>(),
+                                       FormClassOf<TQYPOSPSSUMHP>(), FormClassOf<TQyKhYskSum>(), FormClassOf<TQyGysYfkSum>()};
+    for (const char *later : {"TQyInventoryQc",
                               "TQyPdmxNot", "TQyKhdanCareMx", "TQyKhyskFlow", "TQyGysyfkFlow",
-                              "TQyXsmx", "TQyAccountFlowMx", "TQyStockFlowDetail", "TBillCenter",
-                              "TQyXsGroupHpTypeByNDateSum", "TQyInventoryView", "TQyPDMachiningMx", "TQYPOSPSSUMHP",
+                              "TQyAccountFlowMx", "TQyStockFlowDetail", "TBillCenter",
+                              "TQyPDMachiningMx",
                               "TQyInventoryMx", "TQyStock"})
         classes.push_back(FormClassOf<TQmQuery>(QString::fromLatin1(later)));
     return classes;
