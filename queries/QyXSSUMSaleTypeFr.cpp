@@ -18,7 +18,11 @@ void TQyXsSumSaleType::SetupUi()
 
 QStringList TQyXsSumSaleType::saleTypeKeys() const
 {
-    return SysPublic ? SysPublic->XSTypeKeyItems.mid(0, 10) : QStringList();
+    if (!SysPublic)
+        return {};
+    if (SysPublic->XSTypeKeyItems.isEmpty())
+        SysPublic->InitDBComboBoxXSType();
+    return SysPublic->XSTypeKeyItems.mid(0, 10);
 }
 
 void TQyXsSumSaleType::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *StruFilter)

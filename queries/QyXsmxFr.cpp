@@ -49,6 +49,10 @@ void TQyXsmx::FormCreate(QObject *Sender)
 void TQyXsmx::writeRow(const QString &field, const QString &text, const QString &op)
 {
     TDataSetQm *filter = SqlQmQuery->StruFilter();
+    // The hidden rows the top panel writes are beyond the dialog's filter.
+    const bool filtered = filter->Filtered();
+    filter->setFiltered(false);
+    const auto refilter = qScopeGuard([filter, filtered] { filter->setFiltered(filtered); });
     if (!LocateFilterRow(filter, field))
         return;
     filter->Edit();

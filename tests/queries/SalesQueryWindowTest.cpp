@@ -243,7 +243,10 @@ TEST_F(SalesQueries, CategoryAnalysisHeadsItsCategoriesAndRatesReturns)
     ASSERT_TRUE(customers);
     setRow(customers, "XSALL.NDate", kDecember);
     customers->QmQueryExp->DoExecute(nullptr);
-    EXPECT_NEAR(checkRows(customers, QStringLiteral("J_JEHS"), 0, 0, "J_JEHS"), posted("J_JEHS"), 0.005);
+    double byCategory = 0;
+    for (customers->SqlQmQuery->First(); !customers->SqlQmQuery->Eof(); customers->SqlQmQuery->Next())
+        byCategory += customers->SqlQmQuery->GetFieldValue(QStringLiteral("J_JEHS")).toDouble();
+    EXPECT_NEAR(byCategory, posted("J_JEHS"), 0.005);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
