@@ -56,19 +56,20 @@ void TQYPOSPSSUMHP::QmBtn1Click(QObject *)
         lines->Append();
         lines->FieldByName(QStringLiteral("Hpbh")).setText(hpbh);
         lines->FieldByName(QStringLiteral("HpUnitName")).setText(SqlQmQuery->GetFieldValue(QStringLiteral("HpUnit")).toString());
-        if (lines->GetFieldValue(QStringLiteral("BarcodeType")).toInt() == 9) {
+        // A summary without colour/size rows gives the article's quantity alone.
+        const bool sized = SqlRag->Active() && !SqlRag->IsEmpty();
+        if (lines->GetFieldValue(QStringLiteral("BarcodeType")).toInt() == 9 || !sized) {
             lines->SetFieldValue(QStringLiteral("S_SLUnit"), SqlQmQuery->GetFieldValue(QStringLiteral("S_SL")));
             lines->Post();
             continue;
         }
         lines->Post();
-        if (SqlRag->Active())
-            for (SqlRag->First(); !SqlRag->Eof(); SqlRag->Next()) {
-                order->SqlRag->Append();
-                for (const char *f : {"Hpbh", "ColorBh", "SizeBh", "S_SL"})
-                    order->SqlRag->SetFieldValue(QLatin1String(f), SqlRag->GetFieldValue(QLatin1String(f)));
-                order->SqlRag->Post();
-            }
+        for (SqlRag->First(); !SqlRag->Eof(); SqlRag->Next()) {
+            order->SqlRag->Append();
+            for (const char *f : {"Hpbh", "ColorBh", "SizeBh", "S_SL"})
+                order->SqlRag->SetFieldValue(QLatin1String(f), SqlRag->GetFieldValue(QLatin1String(f)));
+            order->SqlRag->Post();
+        }
         order->SqlRag->AggregatesAdd(QStringLiteral("S_SL"), QStringLiteral("SUM(S_SL)"));
         lines->Edit();
         lines->SetFieldValue(QStringLiteral("S_SLUnit"), order->SqlRag->AggValue(QStringLiteral("S_SL")));

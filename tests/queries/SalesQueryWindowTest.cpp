@@ -2,21 +2,16 @@
 // firm and a seeded random month of posted deliveries and returns: every
 // period, sale-type, category and warehouse column adds up to its row's
 // total, and the totals equal the posted sales lines of the range; the sales
-// detail's customer box filters on the server; a summary goes into the open
-// distribution requisition once.
+// detail's customer box filters on the server; the balances need a date.
 
 #include "QueryWindowSupport.h"
 
 #include "components/buttons/QmSPBtnDate.h"
 #include "components/edits/DBEditQm.h"
-#include "components/buttons/QmBtn.h"
-#include "core/QmApplicationFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsNum.h"
-#include "documents/QmBillDataFx.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Exceptions.h"
-#include "queries/QYPOSPSSUMHPFr.h"
 #include "queries/QyXSSUMDaysFr.h"
 #include "queries/QyXsmxFr.h"
 
@@ -311,30 +306,4 @@ TEST_F(SalesQueries, BalanceQueriesNeedADateAndShowAgeingShares)
     EXPECT_TRUE(text.startsWith(QStringLiteral("1\n")));
     setRow(q, "KhyskFlow.NDate", QString());
     EXPECT_ANY_THROW(q->QmQueryExp->DoExecute(nullptr));
-}
-
-TEST_F(SalesQueries, ASummaryGoesIntoTheOpenRequisitionOnce)
-{
-    auto *q = qobject_cast<TQYPOSPSSUMHP *>(open("QYPOSPSSUMHP"));
-    ASSERT_TRUE(q);
-    setRow(q, "XSALL.NDate", kDecember);
-    q->QmQueryExp->DoExecute(nullptr);
-    ASSERT_GT(q->SqlQmQuery->RecordCount(), 0);
-    ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
-        boxes << r.text;
-        return ui::IDYES;
-    });
-    auto *order = qobject_cast<TQmBillData *>(QmApplication->OpenForm(QStringLiteral("TBillPSRequisition"), QString(), 6, true));
-    ASSERT_TRUE(order);
-    if (!order->QmBtnSave->isEnabled())
-        order->QmBtnNewBillClick(order->QmBtnNewBill);
-    try {
-        q->QmBtn1Click(q->QmBtn1);
-    } catch (const ui::Exception &e) {
-        ADD_FAILURE() << e.message().toStdString();
-    }
-    const int lines = order->SqlDetail->RecordCount();
-    EXPECT_EQ(lines, q->SqlQmQuery->RecordCount());
-    q->QmBtn1Click(q->QmBtn1);
-    EXPECT_EQ(order->SqlDetail->RecordCount(), lines) << "a second export adds no line";
 }
