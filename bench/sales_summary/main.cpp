@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -38,10 +37,11 @@ QString windowSelect(const QString &columns)
 // The same SELECT in SQLite's own words: "name=expr" becomes "expr AS name".
 QString nativeSelect(const QString &tsql)
 {
-    QString s = tsql;
+    const qsizetype from = tsql.indexOf(QStringLiteral("\r\nFROM "));
+    QString s = tsql.left(from);
     s.replace(QRegularExpression(QStringLiteral(R"((\w+)=((?:SUM\((?:[^()]|\([^()]*\))*\))|Null|Hpdan\.\w+|XSALL\.\w+))")),
               QStringLiteral("\\2 AS \\1"));
-    return s;
+    return s + tsql.mid(from);
 }
 
 double readNative(sqlite3 *db, const QByteArray &sql, int *rows)
@@ -101,8 +101,8 @@ int main(int argc, char *argv[])
     const TPeriodColumns periods = PeriodColumns(QDate(2026, 12, 1), QDate(2027, 1, 1), 1, 0);
     const QString tsql = windowSelect(periods.text);
     const QByteArray native = nativeSelect(tsql).toUtf8();
-    sqlite3 *raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(dir.path() + QStringLiteral("/LarkData.db")).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    // The account set's own connection, with the server's collations and functions.
+    sqlite3 *raw = account->handle();
     std::vector<double> server, direct;
     for (int run = 0; run < kRuns; ++run) {
         int rows = 0, nativeRows = 0;
@@ -115,11 +115,9 @@ int main(int argc, char *argv[])
             << " ms (" << nativeRows << " rows)" << Qt::endl;
         if (rows != nativeRows || rows == 0) {
             out << "the two reads differ" << Qt::endl;
-            sqlite3_close_v2(raw);
             return 1;
         }
     }
-    sqlite3_close_v2(raw);
     out << "lines: " << kLines << ", 31 day columns" << Qt::endl;
     out << "ratio: " << QString::number(median(server) / median(direct), 'f', 2) << Qt::endl;
     return 0;

@@ -24,11 +24,16 @@ SELECT m.BillGuid, m.IdenGuid, m.Hpbh, m.Ckbh, m.HpUnitName, -m.S_SL, -m.J_JE, -
        0, 0, m.S_SL, m.J_JEHS
 FROM XSTHMx m JOIN XSTH h ON h.IdenGuid = m.BillGuid WHERE h.ISOK = 1 AND h.UserVoid = '';
 
--- One row per posted sales line with its bill's date, customer and type.
+-- One row per posted sales line with its bill's date, customer and type;
+-- each family joined on its own, so that the lines are found by their bill.
 CREATE VIEW XsAllDetail AS
-SELECT h.BillNo, h.NDate, h.BillType, h.ItemBh, h.SaleType, h.Ywbh, h.Shipped, m.Hpbh, m.Ckbh, m.S_SL, m.J_JEHS,
-       m.J_JECost, m.J_JEML, m.S_SLXS, m.J_JEHSXS, m.S_SLTH, m.J_JEHSTH, m.IdenGuid
-FROM XSAll h JOIN XSAllMx m ON m.BillGuid = h.IdenGuid;
+SELECT h.BillNo, h.NDate, 1 AS BillType, h.ItemBh, h.SaleType, h.Ywbh, h.Shipped, m.Hpbh, m.Ckbh, m.S_SL, m.J_JEHS,
+       m.J_JECost, m.J_JEML, m.S_SL AS S_SLXS, m.J_JEHS AS J_JEHSXS, 0 AS S_SLTH, 0 AS J_JEHSTH, m.IdenGuid
+FROM XS h JOIN XSMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = '' AND h.IsDepute = 0
+UNION ALL
+SELECT h.BillNo, h.NDate, 2, h.ItemBh, h.SaleType, h.Ywbh, 0, m.Hpbh, m.Ckbh, -m.S_SL, -m.J_JEHS, -m.J_JECost, -m.J_JEML,
+       0, 0, m.S_SL, m.J_JEHS, m.IdenGuid
+FROM XSTH h JOIN XSTHMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = '';
 
 -- What a customer owes, as dated movements whose sum is KhdanEx.J_DueSUM:
 -- each open item as its bill made it (sales and adjustments add, returns
