@@ -27,9 +27,13 @@ protected:
     }
     void TearDown() override
     {
+        QList<QPointer<TQmForm>> forms;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<TQmForm *>(w); f && f->InheritsFrom(QStringLiteral("TQmQuery")))
-                delete f;
+            if (auto *f = qobject_cast<TQmForm *>(w); f && (f->InheritsFrom(QStringLiteral("TQmQuery"))
+                                                           || f->InheritsFrom(QStringLiteral("TBillPSRequisition"))))
+                forms << f;
+        for (const QPointer<TQmForm> &f : forms)
+            delete f.data();
         TQmQueryExp::ConditionDialog = saved;
         SalesServer::TearDown();
     }
