@@ -331,6 +331,23 @@ void TQmQueryExp::ExecuteByCustom(TDataSetQm *SQLDataSet)
     SQLDataSet->CommandText = out;
 }
 
+QString TQmQueryExp::FillDefaultDateRange(TDataSetQm *StruFilter)
+{
+    const QString control = StruFilter->GetFieldValue(QStringLiteral("Col_ControlType")).toString();
+    if (StruFilter->UpdateStatus() != db::UpdateStatus::Unmodified ||
+        !control.startsWith(QStringLiteral("NItemDate"), Qt::CaseInsensitive))
+        return {};
+    bool ok = false;
+    const int kind = control.mid(9).toInt(&ok);
+    if (!ok)
+        return {};
+    const QString value = GetDateRangeText(kind, QueryNDateTime);
+    StruFilter->Edit();
+    StruFilter->SetFieldValue(QStringLiteral("Col_Text"), value);
+    StruFilter->Post();
+    return value;
+}
+
 QString TQmQueryExp::GetQueryRowExp(bool RowDesc)
 {
     const QString fieldType = rowText(QStringLiteral("Col_FieldType")).trimmed();
@@ -371,18 +388,8 @@ QString TQmQueryExp::GetQueryRowExp(bool RowDesc)
     } else if (!value.contains(u'=')) {
         cond = buildValueCondition(field, fieldType, value);
     } else if (endsWithCi(fieldType, QStringLiteral("datetime"))) {
-        const QString control = rowText(QStringLiteral("Col_ControlType"));
-        if (StruFilter->UpdateStatus() == db::UpdateStatus::Unmodified &&
-            control.startsWith(QStringLiteral("NItemDate"), Qt::CaseInsensitive)) {
-            bool ok = false;
-            const int kind = control.mid(9).toInt(&ok);
-            if (ok) {
-                value = GetDateRangeText(kind, QueryNDateTime);
-                StruFilter->Edit();
-                StruFilter->SetFieldValue(QStringLiteral("Col_Text"), value);
-                StruFilter->Post();
-            }
-        }
+        if (const QString filled = FillDefaultDateRange(StruFilter); !filled.isEmpty())
+            value = filled;
         cond = field + QStringLiteral(">=") + SQLQuote(DateTimeToStrStd(ParseRangeBegin(value))) +
                QStringLiteral(" and ") + field + QStringLiteral("<") +
                SQLQuote(DateTimeToStrStd(ParseRangeEnd(value)));

@@ -51,6 +51,10 @@ public:
     // The user's restriction for the current row; may adjust the row.
     QString GetQueryRowPower();
 
+    // A date row not yet touched whose control names a period ("NItemDate7")
+    // gets that period as its text, which comes back ('' for any other row).
+    static QString FillDefaultDateRange(TDataSetQm *StruFilter);
+
     // Each "--&" line followed by one aggregate line per size column.
     static QString ExpandSizeColumns(const QString &sql, int sizeCount);
 

@@ -636,6 +636,8 @@ void TQmQuery::QmEventReportLoadAfter(QObject *)
             variables.emplace_back(name + QStringLiteral(".Title"),
                                    data && SQLQueryFieldTitle ? SQLQueryFieldTitle->value(column) : QString());
         }
+    for (const auto &[name, value] : ReportVariables.items())
+        variables.emplace_back(name, value);
     for (const auto &[name, value] : variables)
         rm.report.setVariable(QString(), name, value);
     if (UpgradeQueryTemplate(rm.report))

@@ -58,6 +58,8 @@ public:
     std::unique_ptr<TNameValues> SQLQueryFieldExt;
     std::unique_ptr<TNameValues> SQLQueryFieldTitle;
     std::unique_ptr<TNameValues> SQLQueryFieldVisible;
+    // Variables a window names for its report (column titles of its run).
+    TNameValues ReportVariables;
 
     // Components by their names.
     QWidget *QMPanel1 = nullptr;

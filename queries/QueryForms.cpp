@@ -9,6 +9,8 @@
 #include "queries/QmQueryModalFr.h"
 #include "queries/QmQuerySetFr.h"
 #include "queries/QmWarningHintFr.h"
+#include "queries/QYPOSPSSUMHPFr.h"
+#include "queries/QyGysYfkSumFr.h"
 #include "queries/QyHpSerialFr.h"
 #include "queries/QyKhdanCareMxFr.h"
 #include "queries/QyStockFr.h"
@@ -19,6 +21,15 @@
 #include "queries/QyGysyfkFlowFr.h"
 #include "queries/QyAccountFlowMxFr.h"
 #include "queries/QyStockFlowDetailFr.h"
+#include "queries/QyInventoryViewFr.h"
+#include "queries/QyKhYskSumFr.h"
+#include "queries/QyXSSUMDaysFr.h"
+#include "queries/QyXSSUMLbTypeFr.h"
+#include "queries/QyXSSUMSaleTypeFr.h"
+#include "queries/QyXsAdjGroupItemSumFr.h"
+#include "queries/QyXsGroupHpTypeByNDateSumFr.h"
+#include "queries/QyXsGroupHpTypeSumFr.h"
+#include "queries/QyXsmxFr.h"
 #include "queries/QyXSOrderBOMBeShortFr.h"
 #include "queries/QyXSOrderBOMBeShortSumFr.h"
 #include "queries/SysChartFr.h"
@@ -38,12 +49,12 @@ std::vector<TFormClass> queryClasses()
                                        FormClassOf<TQyKhyskFlow>(), FormClassOf<TQyGysyfkFlow>(), FormClassOf<TQyAccountFlowMx>(),
                                        FormClassOf<TQyStockFlowDetail>(), FormClassOf<TBillCenter>(),
                                        FormClassOf<TQyInventoryMx>(), FormClassOf<TQyPDMachiningMx>(),
-                                       FormClassOf<TQyKhdanCareMx>()};
-    for (const char *later : {"TQyInventoryQc", "TQyXSSUMDays", "TQyXsSumSaleType", "TQyGysYfkSum", "TQyKhYskSum",
-                              "TQyXSSUMLbType", "TQyXsGroupHpTypeSum", "TQyXsAdjGroupItemSum",
-                              "TQyPdmxNot",
-                              "TQyXsmx",
-                              "TQyXsGroupHpTypeByNDateSum", "TQyInventoryView", "TQYPOSPSSUMHP"})
+                                       FormClassOf<TQyKhdanCareMx>(), FormClassOf<TQyXSSUMDays>(),
+                                       FormClassOf<TQyXsSumSaleType>(), FormClassOf<TQyXsGroupHpTypeSum>(),
+                                       FormClassOf<TQyXsGroupHpTypeByNDateSum>(), FormClassOf<TQyXsAdjGroupItemSum>(),
+                                       FormClassOf<TQyInventoryView>(), FormClassOf<TQyXSSUMLbType>(), FormClassOf<TQyXsmx>(),
+                                       FormClassOf<TQYPOSPSSUMHP>(), FormClassOf<TQyKhYskSum>(), FormClassOf<TQyGysYfkSum>()};
+    for (const char *later : {"TQyInventoryQc", "TQyPdmxNot"})
         classes.push_back(FormClassOf<TQmQuery>(QString::fromLatin1(later)));
     return classes;
 }

@@ -102,10 +102,16 @@ TEST_F(QueryWindows, EveryQueryCommandOpensAndRuns)
 TEST_F(QueryWindows, TheOpenerReusesWindowsAndResolvesClasses)
 {
     EXPECT_EQ(QmQueryByName(QStringLiteral("NoSuchQuery")), nullptr);
-    TQmQuery *first = openQuery(QStringLiteral("QyXSMX"));
+    // The purchase details ask for their conditions when they open (the
+    // sales details run at once).
+    TQmQuery *first = openQuery(QStringLiteral("QyJHMX"));
     ASSERT_TRUE(first);
-    EXPECT_EQ(openQuery(QStringLiteral("qyxsmx")), first);
+    EXPECT_EQ(openQuery(QStringLiteral("qyjhmx")), first);
     EXPECT_EQ(dialogs, 1) << "an open window is only brought to the front";
+    TQmQuery *sales = openQuery(QStringLiteral("QyXSMX"));
+    ASSERT_TRUE(sales);
+    EXPECT_TRUE(sales->InheritsFrom(QStringLiteral("TQyXsmx")));
+    EXPECT_EQ(dialogs, 1) << "the sales details run without the dialog";
     TQmQuery *summary = openQuery(QStringLiteral("QyXSHZ"));
     ASSERT_TRUE(summary);
     EXPECT_TRUE(summary->InheritsFrom(QStringLiteral("TQmQueryEx")));

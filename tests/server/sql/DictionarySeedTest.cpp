@@ -79,17 +79,25 @@ TEST_F(SqlFixture, DictionarySeedMatchesTheDataItDescribes)
         const qsizetype from = sql.indexOf(QRegularExpression(QStringLiteral("\\sFROM\\s"), QRegularExpression::CaseInsensitiveOption));
         fromPart.insert(text(sets, r, "DbName").toLower(), from < 0 ? QString() : sql.mid(from));
     }
-    const db::DataPacket query = rows(QStringLiteral("SELECT DBNAME, Col_Field FROM QmDBSetQuery"));
+    // A row of type exp2 chooses how the window builds its SELECT and names
+    // no column; a condition on a table that only a sub-select reads names a
+    // column of that table.
+    const db::DataPacket query = rows(QStringLiteral("SELECT DBNAME, Col_Field, Col_FieldType FROM QmDBSetQuery"));
     for (size_t r = 0; r < query.rows.size(); ++r) {
         const QString set = text(query, r, "DBNAME");
         const QString qualified = text(query, r, "Col_Field");
         const QString field = qualified.section(u'.', -1);
         SCOPED_TRACE((set + QLatin1Char(':') + field).toStdString());
         ASSERT_TRUE(resultColumns.contains(set.toLower()));
-        if (resultColumns[set.toLower()].contains(field.toLower()))
+        if (resultColumns[set.toLower()].contains(field.toLower())
+            || text(query, r, "Col_FieldType").compare(QLatin1String("exp2"), Qt::CaseInsensitive) == 0)
             continue;
         EXPECT_TRUE(qualified.contains(u'.')) << "not in the result";
-        EXPECT_NO_THROW(account->queryMetaData(QStringLiteral("SELECT ") + qualified + u' ' + fromPart.value(set.toLower())))
+        const QString table = qualified.section(u'.', 0, 0);
+        const bool subSelect = fromPart.value(set.toLower()).contains(QStringLiteral("FROM ") + table + QLatin1Char('\r'), Qt::CaseInsensitive)
+                               || fromPart.value(set.toLower()).contains(QStringLiteral("FROM ") + table + QLatin1Char('\n'), Qt::CaseInsensitive);
+        EXPECT_NO_THROW(account->queryMetaData(QStringLiteral("SELECT ") + qualified + u' '
+                                               + (subSelect ? QStringLiteral("FROM ") + table : fromPart.value(set.toLower()))))
             << "no column of the data set's tables";
     }
 }

@@ -1,0 +1,83 @@
+#include "queries/QmQueryColumns.h"
+
+#include "components/grid/DBGridQm.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmQueryExp.h"
+#include "platform/grid/GridColumn.h"
+#include "queries/QmQueryFx.h"
+
+bool LocateFilterRow(TDataSetQm *StruFilter, const QString &Field)
+{
+    if (!StruFilter || !StruFilter->Active())
+        return false;
+    db::LocateOptions nocase;
+    nocase.caseInsensitive = true;
+    return StruFilter->Locate(QStringLiteral("Col_Field"), db::Variant(Field), nocase);
+}
+
+QString FilterRowValue(TDataSetQm *StruFilter, const QString &Field)
+{
+    if (!LocateFilterRow(StruFilter, Field))
+        return {};
+    const QString value = StruFilter->GetFieldValue(QStringLiteral("Col_Value")).toString();
+    return value.isEmpty() ? StruFilter->GetFieldValue(QStringLiteral("Col_Text")).toString() : value;
+}
+
+QString FilterRowText(TDataSetQm *StruFilter, const QString &Field)
+{
+    return LocateFilterRow(StruFilter, Field) ? StruFilter->GetFieldValue(QStringLiteral("Col_Text")).toString()
+                                              : QString();
+}
+
+QString FilterRowRange(TDataSetQm *StruFilter, const QString &Field)
+{
+    if (!LocateFilterRow(StruFilter, Field))
+        return {};
+    const QString filled = TQmQueryExp::FillDefaultDateRange(StruFilter);
+    return filled.isEmpty() ? StruFilter->GetFieldValue(QStringLiteral("Col_Text")).toString() : filled;
+}
+
+void DropGeneratedColumns(TQmQuery &Query, const QStringList &Stems)
+{
+    auto generated = [&Stems](const QString &name) {
+        for (const QString &stem : Stems)
+            if (name.startsWith(stem, Qt::CaseInsensitive) && name.size() > stem.size())
+                return true;
+        return false;
+    };
+    std::vector<grid::GridColumn> kept;
+    TDBGridQm *grid = Query.DBGridQm1;
+    for (int c = 0; c < grid->columnCountEx(); ++c) {
+        const QString name = grid->column(c).fieldName;
+        if (!generated(name))
+            kept.push_back(grid->column(c));
+        else
+            Query.SqlQmQuery->AggregatesDel(name);
+    }
+    if (int(kept.size()) != grid->columnCountEx())
+        grid->setColumns(std::move(kept));
+}
+
+void ShowGeneratedColumn(TQmQuery &Query, const QString &Field, const QString &Title, int Width, bool FooterBold)
+{
+    Query.SqlQmQuery->AggregatesAdd(Field, QStringLiteral("SUM(%1)").arg(Field));
+    TDBGridQm *grid = Query.DBGridQm1;
+    int c = grid->columnOfField(Field);
+    if (c < 0) {
+        std::vector<grid::GridColumn> columns;
+        for (int i = 0; i < grid->columnCountEx(); ++i)
+            columns.push_back(grid->column(i));
+        columns.emplace_back();
+        columns.back().fieldName = Field;
+        grid->setColumns(std::move(columns));
+        c = grid->columnOfField(Field);
+    }
+    grid::GridColumn &column = grid->column(c);
+    column.title = Title;
+    column.width = Width;
+    column.alignment = Qt::AlignVCenter | Qt::AlignRight;
+    column.footerKind = grid::FooterKind::Sum;
+    column.footerField = Field;
+    column.footerBold = FooterBold;
+    grid->columnChanged(c);
+}

@@ -1,0 +1,59 @@
+#include "queries/QyKhYskSumFr.h"
+
+#include "components/edits/QmLabel.h"
+#include "components/grid/DBGridQm.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtilsDate.h"
+#include "core/QmQueryExp.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/ui/FormBuilder.h"
+#include "queries/QmQueryColumns.h"
+#include "queries/QySalesSql.h"
+
+#include <QHBoxLayout>
+
+void TQyKhYskSum::SetupUi()
+{
+    TQmQuery::SetupUi();
+    QmLabel1 = ui::CreateNamed<TQmLabel>(QMPanel2, "QmLabel1",
+                                         Customers() ? QStringLiteral("本期应收减少=减少收款+减少退货+减少折让")
+                                                     : QStringLiteral("本期应付减少=减少付款+减少退货+减少折让"));
+    if (auto *bottom = qobject_cast<QHBoxLayout *>(QMPanel2->layout()))
+        bottom->insertWidget(1, QmLabel1);
+    QmQueryExp->OnGetRowExp = [this](TDataSetQm *filter, const QString &exp) { return QmQueryExpGetRowExp(filter, exp); };
+    // The second footer line carries the age bands' shares.
+    DBGridQm1->setFooterRowCount(2);
+    DBGridQm1->onFooterText = [this](grid::DataGrid &, int column, QString &text) { DBGridQm1GetFooterParams(column, text); };
+}
+
+void TQyKhYskSum::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *StruFilter)
+{
+    TQmQuery::QmQueryExpGetCommandText(DataSet, StruFilter);
+    const QString row = Customers() ? QStringLiteral("KhyskFlow.NDate") : QStringLiteral("GysFkFlow.NDate");
+    if (!LocateFilterRow(StruFilter, row))
+        return;
+    const QString range = FilterRowRange(StruFilter, row).trimmed();
+    if (range.isEmpty())
+        RaiseMsg(QStringLiteral("@必须输入有效的日期！"));
+    DataSet->CommandText = BalanceCutOff(DataSet->CommandText, DateTimeToStrStd(ParseRangeEnd(range)));
+}
+
+QString TQyKhYskSum::QmQueryExpGetRowExp(TDataSetQm *StruFilter, const QString &)
+{
+    if (StruFilter->GetFieldValue(QStringLiteral("Col_Field")).toString().compare(QLatin1String("ViewOption"), Qt::CaseInsensitive) != 0)
+        return {};
+    return BalanceViewCondition(StruFilter->GetFieldValue(QStringLiteral("Col_Value")).toString().trimmed(), Customers());
+}
+
+void TQyKhYskSum::DBGridQm1GetFooterParams(int Column, QString &Text)
+{
+    const QString field = DBGridQm1->column(Column).fieldName;
+    if (!field.startsWith(QLatin1String("J_JEHSSUM"), Qt::CaseInsensitive) || field.size() <= 9 || !SqlQmQuery->Active()
+        || !SqlQmQuery->FindField(QStringLiteral("J_DueNow")))
+        return;
+    SqlQmQuery->AggregatesAdd(QStringLiteral("J_DueNow"), QStringLiteral("SUM(J_DueNow)"));
+    SqlQmQuery->AggregatesAdd(field, QStringLiteral("SUM(%1)").arg(field));
+    const QString share = AgeingShareText(SqlQmQuery->AggValue(field), SqlQmQuery->AggValue(QStringLiteral("J_DueNow")));
+    Text += u'\n' + share;
+}

@@ -1,0 +1,140 @@
+#include "queries/QyXsmxFr.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/buttons/QmSPBtnDate.h"
+#include "components/edits/DBEditQm.h"
+#include "components/pickers/SelectFormFr.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmPubUtilsText.h"
+#include "core/QmQueryExp.h"
+#include "platform/ui/FormBuilder.h"
+#include "platform/ui/MessageBox.h"
+#include "queries/QmQueryColumns.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScopeGuard>
+
+void TQyXsmx::SetupUi()
+{
+    TQmQuery::SetupUi();
+    auto *top = qobject_cast<QHBoxLayout *>(QMPanel1->layout());
+    int at = 1;
+    auto place = [&](QWidget *w) { top->insertWidget(at++, w); };
+    QmSPBtnDate = ui::CreateNamed<TQmSPBtnDate>(QMPanel1, "QmSPBtnDate", QStringLiteral("开单日期&D"));
+    DBDATETimeEditBegin = ui::CreateNamed<TDBDateTimeEditQm>(QMPanel1, "DBDATETimeEditBegin");
+    QmLabelTo = ui::CreateNamed<QLabel>(QMPanel1, "QmLabelTo", QStringLiteral("至"));
+    DBDATETimeEditEnd = ui::CreateNamed<TDBDateTimeEditQm>(QMPanel1, "DBDATETimeEditEnd");
+    LabelEditItemSelect = ui::CreateNamed<QLabel>(QMPanel1, "LabelEditItemSelect", QStringLiteral("往来单位"));
+    DBEditItem = ui::CreateNamed<TDBEditQm>(QMPanel1, "DBEditItem");
+    DBEditItem->setMaximumWidth(160);
+    QmBtnQuery = ui::CreateNamed<TQmBtn>(QMPanel1, "QmBtnQuery", QStringLiteral("查找"));
+    for (QWidget *w : std::initializer_list<QWidget *>{QmSPBtnDate, DBDATETimeEditBegin, QmLabelTo, DBDATETimeEditEnd,
+                                                        LabelEditItemSelect, DBEditItem, QmBtnQuery})
+        place(w);
+    QmSPBtnDate->QmDateBegin = DBDATETimeEditBegin;
+    QmSPBtnDate->QmDateEnd = DBDATETimeEditEnd;
+    DBEditItem->addEditButton(TEditButtonStyle::ebsEllipsisEh,
+                              [this](QObject *s) { DbEditItemSelectEditButtons0Click(s); });
+    connect(QmBtnQuery, &QPushButton::clicked, this, [this] { QmBtnQueryClick(QmBtnQuery); });
+    QmQueryExp->OnGetRowExp = [this](TDataSetQm *filter, const QString &exp) { return QmQueryExpGetRowExp(filter, exp); };
+}
+
+void TQyXsmx::FormCreate(QObject *Sender)
+{
+    TQmQuery::FormCreate(Sender);
+    QueryByDefault = true;
+}
+
+void TQyXsmx::writeRow(const QString &field, const QString &text, const QString &op)
+{
+    TDataSetQm *filter = SqlQmQuery->StruFilter();
+    // The hidden rows the top panel writes are beyond the dialog's filter.
+    const bool filtered = filter->Filtered();
+    filter->setFiltered(false);
+    const auto refilter = qScopeGuard([filter, filtered] { filter->setFiltered(filtered); });
+    if (!LocateFilterRow(filter, field))
+        return;
+    filter->Edit();
+    filter->SetFieldValue(QStringLiteral("Col_Text"), text);
+    filter->SetFieldValue(QStringLiteral("Col_QryType"), op);
+    filter->SetFieldValue(QStringLiteral("Col_Value"), QString());
+    filter->Post();
+}
+
+void TQyXsmx::writeDateRow()
+{
+    writeRow(QStringLiteral("NDate"), QmSPBtnDate->GetValue(), QString());
+}
+
+void TQyXsmx::writeCustomerRow()
+{
+    m_customerText.clear();
+    const QString text = DBEditItem->text().trimmed();
+    DBEditItem->setText(text);
+    if (text.isEmpty())
+        return;
+    TDataSetQm found(nullptr, QStringLiteral("Customers"));
+    found.SQLGet(QStringLiteral("SELECT TOP %1 Itembh FROM KhdanEx Where ItemBh like :P1 or Itemmc like :P1").arg(kListedCustomers + 1),
+                 {text + u'%', QuoteStrWith(text, u'%')});
+    if (found.IsEmpty())
+        return;
+    if (found.RecordCount() > kListedCustomers) {
+        m_customerText = text;
+        writeRow(QStringLiteral("ItemBh"), text, QStringLiteral("="));
+        return;
+    }
+    QStringList codes;
+    for (found.First(); !found.Eof(); found.Next())
+        codes << found.GetFieldValue(QStringLiteral("Itembh")).toString();
+    writeRow(QStringLiteral("ItemBh"), codes.join(u';'), QStringLiteral("="));
+}
+
+QString TQyXsmx::QmQueryExpGetRowExp(TDataSetQm *StruFilter, const QString &)
+{
+    if (m_customerText.isEmpty()
+        || StruFilter->GetFieldValue(QStringLiteral("Col_Field")).toString().compare(QLatin1String("ItemBh"), Qt::CaseInsensitive) != 0)
+        return {};
+    QString field = StruFilter->GetFieldValue(QStringLiteral("Col_KeyList")).toString().trimmed();
+    if (field.isEmpty())
+        field = QStringLiteral("ItemBh");
+    const QString like = LikeLiteral(m_customerText);
+    return u'(' + field + QStringLiteral(" IN (SELECT Itembh FROM KhdanEx Where ItemBh like ") + SQLQuote(like + u'%')
+           + QStringLiteral(" or Itemmc like ") + SQLQuote(u'%' + like + u'%') + QStringLiteral("))");
+}
+
+void TQyXsmx::QmBtnQueryClick(QObject *)
+{
+    TDataSetQm *filter = SqlQmQuery->StruFilter();
+    filter->CancelUpdates();
+    // The top panel's values serve this run only.
+    const auto back = qScopeGuard([this, filter] {
+        filter->CancelUpdates();
+        m_customerText.clear();
+    });
+    writeDateRow();
+    writeCustomerRow();
+    runQuery(QmBtnSearch);
+}
+
+void TQyXsmx::QmBtnSearchClick(QObject *Sender)
+{
+    writeDateRow();
+    TQmQuery::QmBtnSearchClick(Sender);
+}
+
+void TQyXsmx::QmQueryExpAfterExecute(QObject *Sender)
+{
+    TQmQuery::QmQueryExpAfterExecute(Sender);
+    if (Sender == QmBtnSearch)
+        return;
+    if (const QString range = FilterRowText(SqlQmQuery->StruFilter(), QStringLiteral("XSAll.NDate")); !range.isEmpty())
+        QmSPBtnDate->SetValue(range);
+}
+
+void TQyXsmx::DbEditItemSelectEditButtons0Click(QObject *)
+{
+    TSelectForm *dialog = SelectFormExecute(DBEditItem, QStringLiteral("KhdanSelect"), QString(), false, QString());
+    if (dialog && dialog->ModalResult() == ui::mrOk)
+        DBEditItem->setText(dialog->SqlItem->GetFieldValue(QStringLiteral("ItemBh")).toString());
+}

@@ -1,0 +1,101 @@
+-- The rows the sales and money queries read: the posted sales lines
+-- (deliveries less returns), the dated movements of what customers owe and
+-- what is owed to suppliers, the split bills' processing pay, and the kinds
+-- of receivable adjustments.
+
+-- Posted sales bills: deliveries (BillType 1; goods on consignment are no
+-- sale) and returns (BillType 2).
+CREATE VIEW XSAll AS
+SELECT h.IdenGuid, h.BillNo, h.NDate, h.BillNaID, 1 AS BillType, h.ItemBh, h.Ckbh, h.Ywbh, h.SaleType, h.Fkfs,
+       h.AccName, h.Shipped
+FROM XS h WHERE h.ISOK = 1 AND h.UserVoid = '' AND h.IsDepute = 0
+UNION ALL
+SELECT h.IdenGuid, h.BillNo, h.NDate, h.BillNaID, 2, h.ItemBh, h.Ckbh, h.Ywbh, h.SaleType, h.Fkfs, h.AccName, 0
+FROM XSTH h WHERE h.ISOK = 1 AND h.UserVoid = '';
+
+-- Their lines, returns with negative quantity and amounts (so that a sum is
+-- the net sale); S_SLXS/J_JEHSXS and S_SLTH/J_JEHSTH keep the two apart.
+CREATE VIEW XSAllMx AS
+SELECT m.BillGuid, m.IdenGuid, m.Hpbh, m.Ckbh, m.HpUnitName, m.S_SL, m.J_JE, m.J_JEHS, m.J_JECost, m.J_JEML,
+       m.S_SL AS S_SLXS, m.J_JEHS AS J_JEHSXS, 0 AS S_SLTH, 0 AS J_JEHSTH
+FROM XSMx m JOIN XS h ON h.IdenGuid = m.BillGuid WHERE h.ISOK = 1 AND h.UserVoid = '' AND h.IsDepute = 0
+UNION ALL
+SELECT m.BillGuid, m.IdenGuid, m.Hpbh, m.Ckbh, m.HpUnitName, -m.S_SL, -m.J_JE, -m.J_JEHS, -m.J_JECost, -m.J_JEML,
+       0, 0, m.S_SL, m.J_JEHS
+FROM XSTHMx m JOIN XSTH h ON h.IdenGuid = m.BillGuid WHERE h.ISOK = 1 AND h.UserVoid = '';
+
+-- One row per posted sales line with its bill's date, customer and type;
+-- each family joined on its own, so that the lines are found by their bill.
+CREATE VIEW XsAllDetail AS
+SELECT h.BillNo, h.NDate, 1 AS BillType, h.ItemBh, h.SaleType, h.Ywbh, h.Shipped, m.Hpbh, m.Ckbh, m.S_SL, m.J_JEHS,
+       m.J_JECost, m.J_JEML, m.S_SL AS S_SLXS, m.J_JEHS AS J_JEHSXS, 0 AS S_SLTH, 0 AS J_JEHSTH, m.IdenGuid
+FROM XS h JOIN XSMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = '' AND h.IsDepute = 0
+UNION ALL
+SELECT h.BillNo, h.NDate, 2, h.ItemBh, h.SaleType, h.Ywbh, 0, m.Hpbh, m.Ckbh, -m.S_SL, -m.J_JEHS, -m.J_JECost, -m.J_JEML,
+       0, 0, m.S_SL, m.J_JEHS, m.IdenGuid
+FROM XSTH h JOIN XSTHMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = '';
+
+-- What a customer owes, as dated movements whose sum is KhdanEx.J_DueSUM:
+-- each open item as its bill made it (sales and adjustments add, returns
+-- take off, with what the bill itself settled), and each receipt's share of
+-- an item on the receipt's own date. J_jeAdd increase; J_jeSk received;
+-- J_jeTh returned; j_fklos discount; j_jedec = received + returned;
+-- j_jehssum the net change.
+CREATE VIEW KhyskFlow AS
+SELECT ItemBh, NDate, BillNo, BillType, J_jeAdd, J_jeSk, J_jeTh, j_fklos, J_jeSk + J_jeTh AS j_jedec,
+       J_jeAdd - J_jeSk - J_jeTh - j_fklos AS j_jehssum
+FROM (
+    SELECT y.ItemBh, y.NDate, y.BillNo, y.BillType,
+           CASE WHEN y.BillType = 2 THEN 0 ELSE y.J_JEHSSUM END AS J_jeAdd,
+           y.J_JEFK - coalesce((SELECT sum(p.Amount) FROM lark_posting p
+                                WHERE p.LinkGuid = y.IdenGuid AND p.Kind = 'K' AND p.Target = 'Khysmx'), 0) AS J_jeSk,
+           CASE WHEN y.BillType = 2 THEN -y.J_JEHSSUM ELSE 0 END AS J_jeTh,
+           y.J_JELosSUM - coalesce((SELECT sum(p.Amount2) FROM lark_posting p
+                                    WHERE p.LinkGuid = y.IdenGuid AND p.Kind = 'K' AND p.Target = 'Khysmx'), 0)
+               AS j_fklos
+    FROM Khysmx y WHERE y.NoType = 0
+    UNION ALL
+    SELECT y.ItemBh, h.NDate, h.BillNo, 4, 0, p.Amount, 0, p.Amount2
+    FROM lark_posting p
+    JOIN Khysmx y ON y.IdenGuid = p.LinkGuid AND y.NoType = 0
+    JOIN XSSK h ON h.IdenGuid = p.BillGuid
+    WHERE p.Kind = 'K' AND p.Target = 'Khysmx'
+) f;
+
+-- The same for what is owed to suppliers (GysdanEx.J_DueSUM).
+CREATE VIEW GysFkFlow AS
+SELECT ItemBh, NDate, BillNo, BillType, J_jeAdd, J_jeSk, J_jeTh, j_fklos, J_jeSk + J_jeTh AS j_jedec,
+       J_jeAdd - J_jeSk - J_jeTh - j_fklos AS j_jehssum
+FROM (
+    SELECT y.ItemBh, y.NDate, y.BillNo, y.BillType,
+           CASE WHEN y.BillType = 2 THEN 0 ELSE y.J_JEHSSUM END AS J_jeAdd,
+           y.J_JEFK - coalesce((SELECT sum(p.Amount) FROM lark_posting p
+                                WHERE p.LinkGuid = y.IdenGuid AND p.Kind = 'K' AND p.Target = 'Gysyfmx'), 0) AS J_jeSk,
+           CASE WHEN y.BillType = 2 THEN -y.J_JEHSSUM ELSE 0 END AS J_jeTh,
+           y.J_JELosSUM - coalesce((SELECT sum(p.Amount2) FROM lark_posting p
+                                    WHERE p.LinkGuid = y.IdenGuid AND p.Kind = 'K' AND p.Target = 'Gysyfmx'), 0)
+               AS j_fklos
+    FROM Gysyfmx y WHERE y.NoType = 0
+    UNION ALL
+    SELECT y.ItemBh, h.NDate, h.BillNo, 4, 0, p.Amount, 0, p.Amount2
+    FROM lark_posting p
+    JOIN Gysyfmx y ON y.IdenGuid = p.LinkGuid AND y.NoType = 0
+    JOIN JHFK h ON h.IdenGuid = p.BillGuid
+    WHERE p.Kind = 'K' AND p.Target = 'Gysyfmx'
+) f;
+
+CREATE INDEX lark_posting_Link ON lark_posting (LinkGuid);
+
+-- The processing pay of posted split bills, per line.
+CREATE VIEW vCfPay AS
+SELECT h.BillNo, h.NDate, h.Ywbh, m.Hpbh, m.S_SL, m.R_SLArea, m.J_JEPay
+FROM CF h JOIN CFMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = '';
+
+-- Kinds of receivable (ItemType 0, 3) and payable adjustments, in their order.
+CREATE TABLE item_accadjType (
+    ItemName nvarchar(50) NOT NULL PRIMARY KEY,
+    ItemType int NOT NULL DEFAULT 0,
+    StopUse bit NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
