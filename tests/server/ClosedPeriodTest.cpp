@@ -87,3 +87,32 @@ TEST_F(ClosedPeriod, NothingDatedInAClosedPeriodChanges)
     EXPECT_EQ(larktest::failureMessage([&] { c.voidBill(k); }), QString());
     EXPECT_EQ(read(c, figures)[1], before[1] - 15 - 10 + 20);
 }
+
+// A closing keeps the period's end: every goods' stock and every partner's
+// balance as the bills dated before it left them; its reversal takes them back.
+TEST_F(ClosedPeriod, AClosingKeepsThePeriodsStockAndBalances)
+{
+    BillClient c(port);
+    Bill s = sale();
+    s.line(goods("TP01", 4, 15));
+    Bill k = newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"AccName", "现金"}, {"NoType", 0}, {"J_FkJEPay", 25.0}});
+    k.line({{"JHNOID", s.guid}, {"NoType", 0}, {"J_FKJE", 25.0}});
+    ASSERT_EQ(larktest::failureMessage([&] { c.save(s); }), QString());
+    ASSERT_EQ(larktest::failureMessage([&] { c.save(k); }), QString());
+    c.execute(QStringLiteral("Insert Into QmBalance(NDate, IdenGuid) Values('2026-12-01 00:00:00',NewID())"));
+    EXPECT_EQ(c.number(QStringLiteral("SELECT count(*) FROM QmBalanceStock")), 0) << "the start closes nothing";
+    c.execute(kClose);
+    const std::vector<double> now = read(c, {kStock, kDue});
+    EXPECT_EQ(c.number(QStringLiteral("SELECT S_SL FROM QmBalanceStock WHERE NDate = '2027-01-01 00:00:00' "
+                                      "AND Ckbh = 'CK01' AND Hpbh = 'TP01'")),
+              now[0]);
+    EXPECT_EQ(c.number(QStringLiteral("SELECT J_DUE FROM QmBalancePartner WHERE NDate = '2027-01-01 00:00:00' "
+                                      "AND PartnerType = 0 AND ItemBh = 'TK01'")),
+              now[1]);
+    c.execute(kReverse);
+    EXPECT_EQ(c.number(QStringLiteral("SELECT count(*) FROM QmBalanceStock")), 0);
+    EXPECT_EQ(c.number(QStringLiteral("SELECT count(*) FROM QmBalancePartner")), 0);
+    c.execute(QStringLiteral("DELETE FROM QmBalance"));
+    c.voidBill(k);
+    c.voidBill(s);
+}

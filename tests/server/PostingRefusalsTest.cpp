@@ -125,6 +125,25 @@ const std::vector<RefusedCase> &refusedCases()
              return trySave(c, newBill("BillMoveMoney", "MoveMoney", {{"AccName", "现金"}, {"j_jefk", 500.0}}));
          },
          "没有指定转入帐户"},
+        {"a transfer from an account to itself", none,
+         [](BillClient &c, std::vector<Bill> &) {
+             return trySave(c, newBill("BillMoveMoney", "MoveMoney",
+                                       {{"AccName", "现金"}, {"accnameto", "现金"}, {"j_jefk", 500.0}}));
+         },
+         "的转出帐户和转入帐户不能相同"},
+        {"adjusting an adjustment a receipt has settled",
+         [] {
+             Bill a = newBill("BillXSAdj", "XSAdj", {{"ItemBh", "TK01"}});
+             a.line({{"ItemName", "尾差"}, {"J_JE", 80.0}});
+             Bill k = newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"AccName", "现金"}, {"J_FkJEPay", 30.0}});
+             k.line({{"JHNOID", a.guid}, {"NoType", 0}, {"J_FKJE", 30.0}});
+             return std::vector<Bill>{a, k};
+         },
+         [](BillClient &c, std::vector<Bill> &linked) {
+             c.execute(QStringLiteral("UPDATE XSAdjMx SET J_JE = 20 WHERE BillGuid = '%1'").arg(linked[0].guid));
+             return linked[0];
+         },
+         "已经结算"},
     };
     return cases;
 }

@@ -1311,6 +1311,22 @@ def main():
     write('GysdanQc', 'Opening payables.', ['GysIdenGuid', 'NDate', 'NType', 'J_JE', 'J_JEHS', 'J_JEWF', 'IdenGuid'],
           [dict(GysIdenGuid=gid('Gysdan', c), NDate='2026-01-01', NType=0, J_JE=v, J_JEHS=v, J_JEWF=v,
                 IdenGuid=gid('GysdanQc', c)) for c, v in (('G001', 15600.0), ('G005', 9800.0), ('G009', 21000.0))])
+    write('Item_Payout', 'Income and expense items of the other income and expense bills, with the amount a line takes.',
+          ['ItemName', 'ItemType', 'J_Defaje'],
+          [dict(ItemName=a, ItemType=b, J_Defaje=c) for a, b, c in (
+              ('废品收入', '收入类', 0), ('租金收入', '收入类', 1500), ('利息收入', '收入类', 0),
+              ('房租', '支出类', 4000), ('水电费', '支出类', 0), ('办公费', '支出类', 200), ('运杂费', '支出类', 0))])
+    write('Item_AccAdjType', 'Kinds of adjustment: 0 receivables, 1 payables, 3 both.', ['ItemName', 'ItemType'],
+          [dict(ItemName=a, ItemType=b) for a, b in (('尾差', 3), ('运费', 1), ('折让', 0), ('坏帐', 0))])
+    write('Item_FcCheck', 'The cheque register: a customer\'s cheque received (fcType 0) and one given to a supplier.',
+          ['CheckNo', 'NDate', 'fcType', 'ItemBh', 'BankName', 'AccName', 'J_JE', 'EndDate', 'YWBH', 'zdrbh',
+           'BZ_FcCheck', 'IdenGuid'],
+          [dict(CheckNo='ZP10234567', NDate='2026-11-28', fcType=0, ItemBh='K001', BankName='工商银行杭州分行',
+                AccName='工商银行基本户', J_JE=5000, EndDate='2026-12-28', YWBH='Y008', zdrbh='SYSTEM',
+                BZ_FcCheck='11月货款转帐支票', IdenGuid=gid('Item_FcCheck', 'ZP10234567')),
+           dict(CheckNo='ZP20987654', NDate='2026-12-01', fcType=1, ItemBh='G001', BankName='建设银行杭州分行',
+                AccName='建设银行一般户', J_JE=3000, EndDate='2026-12-31', YWBH='Y005', zdrbh='SYSTEM',
+                BZ_FcCheck='付货款支票', IdenGuid=gid('Item_FcCheck', 'ZP20987654'))])
     # Each delivery names its bill kind, by which the returns find it.
     for h in BILLS.rows('XS'):
         h.setdefault('BillNaID', 3)

@@ -133,6 +133,8 @@ void AccountPosting::post(const QString &table, const QString &billGuid)
     case Source::Transfer:
         if (accTo.isEmpty() && std::fabs(amount) >= 0.005)
             throw SqlError::userMessage(QStringLiteral("%1没有指定转入帐户").arg(what));
+        if (accTo.compare(accName, Qt::CaseInsensitive) == 0 && std::fabs(amount) >= 0.005)
+            throw SqlError::userMessage(QStringLiteral("%1的转出帐户和转入帐户不能相同").arg(what));
         move(billGuid, accName, -amount, what);
         move(billGuid, accTo, amount, what);
         return;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "documents/QmBillStockFr.h"
+
+class QLabel;
+class TDBEditQm;
+
+// The receivable and payable adjustments: each line an adjustment kind and
+// an amount, positive or negative, that changes what the partner owes
+// without goods. The header totals them and shows how much of the total
+// receipts or payments have settled since; the server keeps the open item.
+class TBillAccAdjFx : public TQmBillStock
+{
+    Q_OBJECT
+public:
+    explicit TBillAccAdjFx(QWidget *owner = nullptr);
+
+    struct TAdjSide
+    {
+        const char *alias;          // the header table
+        Partner partner;
+        const char *partnerCaption; // nullptr: the base's
+        const char *kinds;          // the item types of the adjustment kinds offered
+    };
+
+    TDataSetQm *SqlAdjType;
+    TDBEditQm *DBEditDueSum = nullptr;
+    TDBEditQm *DBEditJESUM = nullptr;
+    TDBEditQm *DBEditJEFK = nullptr;
+    TDBEditQm *DBEditJELosSUM = nullptr;
+    TDBEditQm *DBEditJEWF = nullptr;
+    QLabel *QmLabelStateEx = nullptr;
+
+    void FormCreate(QObject *Sender) override;
+    void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
+    void QmEventUpdateState(QObject *Sender) override;
+    void SqlDetailFieldChange(db::Field &Sender) override;
+    void BillEventBillMasterSum(QObject *Sender) override;
+
+protected:
+    void SetupUi() override;
+    virtual const TAdjSide &Side() const = 0;
+};

@@ -1,0 +1,153 @@
+#include "trade/BillMoneyFx.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "core/QmAccountOption.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmPubUtilsText.h"
+#include "documents/WindowKit.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldValues.h"
+#include "platform/grid/GridColumn.h"
+
+#include <QLabel>
+
+namespace {
+
+using X = TBillMoneyFx;
+using kit::into;
+using kit::plain;
+
+
+}  // namespace
+
+TBillMoneyFx::TBillMoneyFx(QWidget *owner)
+    : TQmBillStock(owner), Lists(this), SqlPayout(new TDataSetQm(this, QStringLiteral("SqlPayout")))
+{
+    SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    QmDeltailPickField = QStringLiteral("ItemName");
+}
+
+TBillMoneyFx::~TBillMoneyFx() = default;
+
+void TBillMoneyFx::SetupUi()
+{
+    TQmBillStock::SetupUi();
+    const TMoneySide &side = Side();
+    // No partner and no tax: the money is the firm's own.
+    for (TDBEditQm *e : {DBEditItembh, DBEditItemmc})
+        if (e)
+            e->setDataField(QString());
+    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelItembh, DBEditItembh, DBEditItemmc, QmLabelTaxRate,
+                                                       DBEditTaxRate, DBComboBoxTaxType})
+        if (w)
+            w->hide();
+    if (QmLabelCkmc)
+        QmLabelCkmc->setText(QString::fromUtf8(side.branchCaption));
+    std::vector<kit::FieldRow<X>> header;
+    if (side.methodCaption)
+        header.push_back({"QmLabelFkfs", side.methodCaption, plain<QLabel>, "DBLookupBoxFkfs", into<&X::DBLookupBoxFkfs>,
+                          "Fkfs", 1, 110});
+    header.push_back({"QmLabelAccName", side.accountCaption, plain<QLabel>, "DBLookupBoxAccName",
+                      into<&X::DBLookupBoxAccName>, "AccName", 1, 150});
+    if (side.accountToCaption)
+        header.push_back({"QmLabelAccNameTo", side.accountToCaption, plain<QLabel>, "DBLookupBoxAccNameTo",
+                          into<&X::DBLookupBoxAccNameTo>, "accnameto", 1, 150});
+    if (side.amount) {
+        header.push_back({"QmLabelJEFK", "金额", plain<QLabel>, "DBEditJEFK", into<&X::DBEditJEFK>, "j_jefk", 1, 100});
+        header.push_back({"QmLabelNoteCode", "票号", plain<QLabel>, "DBEditNoteCode", into<&X::DBEditNoteCode>, "notecode",
+                          1, 110});
+    }
+    kit::Build(*this, BillPlaces(), {.header = header});
+    Lists.Bind(DBLookupBoxFkfs, DBLookupBoxAccName);
+    Lists.Bind(nullptr, DBLookupBoxAccNameTo);
+    if (!side.lines) {
+        DBGridQm1->hide();
+        QmDeltailPickField.clear();
+        if (QmBtnDelete)
+            QmBtnDelete->hide();
+    }
+}
+
+void TBillMoneyFx::FormCreate(QObject *Sender)
+{
+    Lists.Open();
+    if (const char *kind = Side().payoutKind)
+        SqlPayout->SetCommandText(QStringLiteral("select * From item_Payout Where ItemType=%1 Order by ItemName")
+                                      .arg(SQLQuote(QString::fromUtf8(kind))));
+    // A bill without a line table keeps its line dataset apart from the header.
+    if (SqlDetail->QmAlias().isEmpty())
+        SqlDetail->setQmParentDataSet(nullptr);
+    TQmBillStock::FormCreate(Sender);
+}
+
+void TBillMoneyFx::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
+    if (Side().methodCaption)
+        SqlMaster->SetFieldDefaultEvent(QStringLiteral("Fkfs"), false);
+}
+
+void TBillMoneyFx::SqlMasterNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterNewRecord(DataSet);
+    const TMoneySide &side = Side();
+    if (!side.methodOption)
+        return;
+    const QString method = GetOptionStr(QLatin1String(side.methodOption));
+    SqlMaster->FieldByName(QStringLiteral("Fkfs")).setValue(method);
+    SqlMaster->FieldByName(QStringLiteral("AccName")).setValue(Lists.AccountOf(method, side.userAccounts));
+}
+
+// A settlement method brings its account.
+void TBillMoneyFx::SqlMasterFieldChange(db::Field &Sender)
+{
+    TQmBillStock::SqlMasterFieldChange(Sender);
+    if (Side().methodCaption && Sender.fieldName().compare(QLatin1String("Fkfs"), Qt::CaseInsensitive) == 0)
+        SqlMaster->FieldByName(QStringLiteral("AccName")).setValue(Lists.AccountOf(Sender.asString(), Side().userAccounts));
+}
+
+void TBillMoneyFx::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailAfterOpen(DataSet);
+    SqlDetail->SetFieldDefaultEvent(QStringLiteral("ItemName"), false);
+    if (db::Field *amount = SqlDetail->FindField(QStringLiteral("J_JE")))
+        amount->OnChange = nullptr;
+}
+
+// An item brings its default amount to a line that has none; no other line
+// calculation runs on these bills.
+void TBillMoneyFx::SqlDetailFieldChange(db::Field &Sender)
+{
+    if (Sender.fieldName().compare(QLatin1String("ItemName"), Qt::CaseInsensitive) != 0)
+        return;
+    const QString item = Sender.asString();
+    if (item.isEmpty() || fields::num(*SqlDetail, "J_JE") != 0 || !SqlPayout->Active())
+        return;
+    for (SqlPayout->First(); !SqlPayout->Eof(); SqlPayout->Next())
+        if (SqlPayout->FieldByName(QStringLiteral("ItemName")).asString() == item) {
+            SqlDetail->FieldByName(QStringLiteral("J_JE")).setAsFloat(fields::num(*SqlPayout, "J_Defaje"));
+            return;
+        }
+}
+
+void TBillMoneyFx::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    TQmBillStock::DBGridQm1QmSetColumnEvent(Sender);
+    if (!Side().payoutKind)
+        return;
+    SetLineColumnReadOnly(QStringLiteral("J_JE"), false);
+    if (grid::GridColumn *c = LineColumn(QStringLiteral("ItemName"))) {
+        if (SqlPayout->Active())
+            SqlPayout->Close();
+        SqlPayout->Open();
+        QStringList names;
+        for (SqlPayout->First(); !SqlPayout->Eof(); SqlPayout->Next())
+            names << SqlPayout->FieldByName(QStringLiteral("ItemName")).asString();
+        c->pickList = names;
+        c->dropDownRows = 14;
+        DBGridQm1->columnChanged(DBGridQm1->columnOfField(QStringLiteral("ItemName")));
+    }
+}

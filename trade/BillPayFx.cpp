@@ -1,0 +1,358 @@
+#include "trade/BillPayFx.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/pickers/QmSelectBox.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/SysDataSets.h"
+#include "documents/WindowKit.h"
+#include "core/QmPubUtils.h"
+#include "platform/db/Field.h"
+#include "trade/ReceiptRules.h"
+
+#include <QLabel>
+#include <QScopeGuard>
+#include <QSet>
+
+namespace {
+
+using X = TBillPayFx;
+using kit::into;
+using kit::plain;
+
+const kit::FieldRow<X> kHeader[] = {
+    {"QmLabelNoType", "收款类型", plain<QLabel>, "DBComboBoxNoType", into<&X::DBComboBoxNoType>, "NoType", 1, 110},
+    {"QmLabelFkfs", "收款方式", plain<QLabel>, "DBLookupComboboxFkfs", into<&X::DBLookupComboboxFkfs>, "Fkfs", 1, 110},
+    {"QmLabelAccName", "收款帐户", plain<QLabel>, "DBLookupComboboxAccName", into<&X::DBLookupComboboxAccName>, "AccName", 1, 130},
+    {"QmLabelNoteCode", "票号", plain<QLabel>, "DBEditNoteCode", into<&X::DBEditNoteCode>, "notecode", 1, 110},
+    {"QmLabelAdvance", "未冲预收款", plain<QLabel>, "DBEditAdvance", into<&X::DBEditAdvance>, "J_Advance", 2, 90, kit::Display},
+    {"QmLabelDueSUM", "已欠款", plain<QLabel>, "DBEditDueSUM", into<&X::DBEditDueSUM>, "J_DueSUM", 2, 90, kit::Display},
+    {"QmLabelFkJEPay", "本次收款金额", plain<QLabel>, "DBEditFkJEPay", into<&X::DBEditFkJEPay>, "J_FkJEPay", 2, 90},
+    {"QmLabelFkAdvance", "本次预收款", plain<QLabel>, "DBEditFkAdvance", into<&X::DBEditFkAdvance>, "J_FkAdvance", 2, 90},
+    {"QmLabelFkJEPaySum", "合计收款", plain<QLabel>, "DBEditFkJEPaySum", into<&X::DBEditFkJEPaySum>, "J_FkJEPaySum", 2, 90},
+};
+
+const kit::FieldRow<X> kFooter[] = {
+    {"QmLabelFkAdvanceDec", "本次冲减预收款", plain<QLabel>, "DBEditFkAdvanceDec", into<&X::DBEditFkAdvanceDec>,
+     "J_FkAdvanceDec", 0, 90},
+    {"QmLabelFkLosSum", "整单优惠", plain<QLabel>, "DBEditFkLosSum", into<&X::DBEditFkLosSum>, "J_FkLosSum", 0, 90,
+     kit::Display},
+    {"QmLabelFkJEPaySum2", "合计结算", plain<QLabel>, "DBEditFkJEPaySum2", into<&X::DBEditFkJEPaySum2>, "J_FkJEPaySum2", 0,
+     90, kit::Display | kit::Bold},
+};
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnAutoLoad", "自动调入", into<&X::QmBtnAutoLoad>},
+    {"QmBtnAutoCheck", "&U自动收款", into<&X::QmBtnAutoCheck>},
+};
+
+double num(const db::DataSet &ds, const char *field)
+{
+    const db::Field *f = ds.FindField(QLatin1String(field));
+    return f && !f->isNull() ? f->asFloat() : 0.0;
+}
+
+double stored(const db::DataSet &ds, const char *field)
+{
+    const db::Field *f = ds.FindField(QLatin1String(field));
+    return f && !f->oldValue().isNull() ? f->oldValue().toDouble() : 0.0;
+}
+
+}  // namespace
+
+TBillPayFx::TBillPayFx(QWidget *owner)
+    : TQmBillStock(owner), Lists(this)
+{
+    SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    QmDeltailPickField = QStringLiteral("JHNO");
+    QmSelectBoxMaster->KeyField = QStringLiteral("ItemBh");
+}
+
+TBillPayFx::~TBillPayFx() = default;
+
+void TBillPayFx::SetupUi()
+{
+    TQmBillStock::SetupUi();
+    const TPaySide &side = Side();
+    QmSelectBoxMaster->SourceDb = QLatin1String(side.partnerSource);
+    QmSelectBoxMaster->QmAlias = QLatin1String(side.partnerAlias);
+    if (side.partnerCaption)
+        QmLabelItembh->setText(QString::fromUtf8(side.partnerCaption));
+    const kit::Built built = kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = kFooter, .buttons = kButtons});
+    // The captions are the receipt's; the payment pays where the receipt receives.
+    const QString received = QStringLiteral("收"), verb = QString::fromUtf8(side.verb);
+    auto relabel = [&](QWidget *w) {
+        if (auto *label = qobject_cast<QLabel *>(w))
+            label->setText(label->text().replace(received, verb));
+    };
+    for (const std::vector<kit::Pair> *pairs : {&built.header, &built.footer})
+        for (const kit::Pair &p : *pairs)
+            relabel(p.label);
+    QmBtnAutoCheck->setText(QmBtnAutoCheck->text().replace(received, verb));
+    SetComboPickList(DBComboBoxNoType, QString::fromUtf8(side.types), QLatin1String(side.typeKeys));
+    Lists.Bind(DBLookupComboboxFkfs, DBLookupComboboxAccName);
+    QmBtnAutoLoad->OnClick = [this](QObject *s) { QmBtnAutoLoadClick(s); };
+    QmBtnAutoCheck->OnClick = [this](QObject *s) { QmBtnAutoCheckClick(s); };
+}
+
+void TBillPayFx::FormCreate(QObject *Sender)
+{
+    Lists.Open();
+    for (const char *keep : {"J_Sub", "J_Advance", "J_DueSUM"}) {
+        if (!SqlMaster->inKeepField.isEmpty() && !SqlMaster->inKeepField.endsWith(u';'))
+            SqlMaster->inKeepField += u';';
+        SqlMaster->inKeepField += QLatin1String(keep);
+    }
+    TQmBillStock::FormCreate(Sender);
+}
+
+int TBillPayFx::noType() const
+{
+    const db::Field *f = SqlMaster->FindField(QStringLiteral("NoType"));
+    return f ? f->asInteger() : 0;
+}
+
+double TBillPayFx::header(const char *field) const
+{
+    return num(*SqlMaster, field);
+}
+
+void TBillPayFx::setHeader(const char *field, double value)
+{
+    db::Field &f = SqlMaster->FieldByName(QLatin1String(field));
+    if (!f.isNull() && qAbs(f.asFloat() - value) < 0.001)
+        return;
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    f.setAsFloat(value);
+}
+
+// The header's figures keep each other; the lines' settlement is checked as it is typed.
+void TBillPayFx::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
+    for (const char *f : {"Fkfs", "NoType", "J_FkAdvance", "J_FkJEPaySum", "J_FkJEPay", "J_FkAdvanceDec", "J_FkSubDec"})
+        SqlMaster->SetFieldDefaultEvent(QString::fromLatin1(f), false);
+}
+
+void TBillPayFx::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailAfterOpen(DataSet);
+    for (const char *f : {"J_FKJE", "J_FkLos"})
+        SqlDetail->SetFieldDefaultEvent(QString::fromLatin1(f), true);
+}
+
+void TBillPayFx::SqlMasterNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterNewRecord(DataSet);
+    SqlMaster->FieldByName(QStringLiteral("NoType")).setAsInteger(0);
+    SqlMaster->FieldByName(QStringLiteral("Fkfs")).setValue(GetOptionStr(QLatin1String(Side().methodOption)));
+    SqlMaster->FieldByName(QStringLiteral("AccName")).setValue(Lists.AccountOf(SqlMaster->FieldByName(QStringLiteral("Fkfs")).asString()));
+}
+
+void TBillPayFx::SqlMasterFieldChange(db::Field &Sender)
+{
+    TQmBillStock::SqlMasterFieldChange(Sender);
+    if (m_changing)
+        return;
+    m_changing = true;
+    const auto done = qScopeGuard([this] { m_changing = false; });
+    const QString name = Sender.fieldName();
+    auto is = [&](const char *f) { return name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0; };
+    if (is("Fkfs"))
+        SqlMaster->FieldByName(QStringLiteral("AccName")).setValue(Lists.AccountOf(Sender.asString()));
+    if (is("J_FkJEPay") || is("J_FkAdvance"))
+        setHeader("J_FkJEPaySum", header("J_FkJEPay") + header("J_FkAdvance"));
+    else if (is("J_FkJEPaySum"))
+        setHeader("J_FkAdvance", header("J_FkJEPaySum") - header("J_FkJEPay"));
+    if (is("J_FkJEPay") || is("J_FkAdvance") || is("J_FkJEPaySum") || is("J_FkAdvanceDec") || is("J_FkSubDec")
+        || is("J_FkLosSum") || is("NoType"))
+        setHeader("J_FkJEPaySum2", IsAdvanceType(noType()) ? 0.0
+                                                        : header("J_FkJEPay") + header("J_FkAdvanceDec")
+                                                              + header("J_FkSubDec") + header("J_FkLosSum"));
+}
+
+void TBillPayFx::SqlDetailNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailNewRecord(DataSet);
+    SqlDetail->FieldByName(QStringLiteral("NoType")).setAsInteger(noType());
+}
+
+// A line settles no more than its item has open; what it settles and writes
+// off stands on the item's figures as they were without this line.
+void TBillPayFx::SqlDetailFieldValidate(db::Field &Sender)
+{
+    const QString name = Sender.fieldName();
+    if (name.compare(QLatin1String("J_FKJE"), Qt::CaseInsensitive) != 0
+        && name.compare(QLatin1String("J_FkLos"), Qt::CaseInsensitive) != 0)
+        return;
+    TDataSetQm &D = *SqlDetail;
+    db::Field &settle = D.FieldByName(QStringLiteral("J_FKJE"));
+    if (settle.isNull())
+        settle.setAsFloat(0);
+    pay::LineSettlement line{.total = num(D, "J_JEHSSUM"), .returned = num(D, "J_JETH"), .advanceDec = num(D, "J_FkAdvanceDec"),
+                             .settle = num(D, "J_FKJE"), .discount = num(D, "J_FkLos"), .advanceTerm = Side().advanceTerm};
+    if (D.UpdateStatus() == db::UpdateStatus::Inserted) {
+        const Loaded base = m_loaded.value(D.FieldByName(QStringLiteral("JHNOID")).asString());
+        line.settledBefore = base.settled;
+        line.discountBefore = base.discounts;
+    } else {
+        line.settledBefore = stored(D, "J_JEFK") - stored(D, "J_FKJE");
+        line.discountBefore = stored(D, "J_JELosSUM") - stored(D, "J_FkLos");
+    }
+    const std::optional<pay::LineFigures> f = pay::settleLine(line);
+    if (!f)
+        RaiseMsg(QLatin1String(Side().overSettledKey));
+    for (auto [field, value] : {std::pair{"J_JEFK", f->settled}, std::pair{"J_JELosSUM", f->discounts},
+                                std::pair{"J_JEWF", f->open}})
+        if (qAbs(num(D, field) - value) >= 0.001)
+            D.FieldByName(QLatin1String(field)).setAsFloat(value);
+}
+
+void TBillPayFx::sumLines()
+{
+    double settled = 0, discounts = 0;
+    TDataSetQm &D = *SqlDetail;
+    if (D.Active()) {
+        const db::Bookmark at = D.GetBookmark();
+        D.DisableControls();
+        for (D.First(); !D.Eof(); D.Next()) {
+            settled += num(D, "J_FKJE");
+            discounts += num(D, "J_FkLos");
+        }
+        D.GotoBookmark(at);
+        D.EnableControls();
+    }
+    setHeader("J_FkJESUM", settled);
+    setHeader("J_FkLosSum", discounts);
+}
+
+void TBillPayFx::BillEventBillMasterSum(QObject *Sender)
+{
+    TQmBillStock::BillEventBillMasterSum(Sender);
+    if (!SqlMaster->Active() || SqlMaster->IsEmpty())
+        return;
+    sumLines();
+    PaymentRule();
+    setHeader("J_FkJEPaySum", header("J_FkJEPay") + header("J_FkAdvance"));
+}
+
+void TBillPayFx::PaymentRule()
+{
+    if (IsAdvanceType(noType()) && SqlDetail->IsEmpty())
+        return;
+    setHeader("J_FkJEPay", pay::cashPart(header("J_FkJESUM"), header("J_FkAdvanceDec"), header("J_FkSubDec")));
+}
+
+void TBillPayFx::QmBtnAutoLoadClick(QObject *)
+{
+    if (IsAdvanceType(noType()))
+        return;
+    if (SqlMaster->State() != db::DataSetState::Browse)
+        SqlMaster->Post();
+    const QString partner = SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString().trimmed();
+    if (partner.isEmpty()) {
+        if (DBEditItembh)
+            DBEditItembh->setFocus();
+        RaiseMsg(QStringLiteral("#QmBillData_ValidItembh"));
+    }
+    if (SqlDetail->State() != db::DataSetState::Browse)
+        SqlDetail->Post();
+    const double total = header("J_FkJEPaySum2");
+    double already = 0;
+    QSet<QString> present;
+    for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+        already += num(*SqlDetail, "J_FKJE");
+        present.insert(SqlDetail->FieldByName(QStringLiteral("JHNOID")).asString());
+    }
+    const TPaySide &side = Side();
+    TDataSetQm open(nullptr, QStringLiteral("QyPayNotFkEnd"));
+    OpenSQL(QStringLiteral("SELECT BillType, ItemBh, BillNo, BillNo as JHNO, NDate, UseNo, zdrbh, Ywbh, J_JESUM, J_SESUM, "
+                           "J_JEHSSUM, J_JEFK, J_JETH, J_FkAdvanceDec, J_JEWF, J_JELosSUM, %1, IdenGuid "
+                           "FROM %2 Where ItemBh=:P1 and (BillType=0 or NDate>=:P2) and BillType not in (%3) "
+                           "and J_JEWF<>0 Order by NDate")
+                .arg(QLatin1String(side.itemMemo), QLatin1String(side.items), QLatin1String(side.excludedKinds)),
+            {partner, AccountDateMin.isValid() ? AccountDateMin.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("1900-01-01")},
+            &open);
+    std::vector<pay::OpenItem> items;
+    std::vector<int> rows;
+    int row = 0;
+    for (open.First(); !open.Eof(); open.Next(), ++row) {
+        const QString guid = open.FieldByName(QStringLiteral("IdenGuid")).asString();
+        if (present.contains(guid))
+            continue;
+        items.push_back({guid, int(num(open, "BillType")), num(open, "J_JEHSSUM"), num(open, "J_JEWF")});
+        rows.push_back(row);
+    }
+    const std::vector<pay::Allocation> lines = pay::allocateOldestFirst(items, total, already);
+    {
+        const db::SlotSuspend<db::FieldNotify> validate(SqlDetail->OnFieldValidate);
+        for (const pay::Allocation &a : lines) {
+            open.First();
+            open.MoveBy(rows[a.item]);
+            const QString billNo = open.FieldByName(QStringLiteral("BillNo")).asString();
+            SqlDetail->Append();
+            SqlDetail->FieldByName(QStringLiteral("JHNO")).setValue(num(open, "BillType") == 0 ? u'*' + billNo : billNo);
+            SqlDetail->FieldByName(QStringLiteral("JHNOID")).setValue(items[a.item].guid);
+            SqlDetail->FieldByName(QStringLiteral("LinkNDate")).setValue(open.FieldByName(QStringLiteral("NDate")).value());
+            for (const char *f : {"J_JESUM", "J_JEHSSUM", "J_SESUM", "J_JETH", "J_FkAdvanceDec", "J_JELosSUM", "J_JEFK", "J_JEWF"})
+                SqlDetail->FieldByName(QLatin1String(f)).setAsFloat(num(open, f));
+            if (billNo.startsWith(QLatin1String(side.returnPrefix)))
+                SqlDetail->FieldByName(QStringLiteral("J_JETH")).setAsFloat(0);
+            SqlDetail->FieldByName(QLatin1String(side.lineMemo)).setValue(open.FieldByName(QLatin1String(side.itemMemo)).value());
+            m_loaded.insert(items[a.item].guid, {num(open, "J_JEFK"), num(open, "J_JELosSUM")});
+            SqlDetail->FieldByName(QStringLiteral("J_FKJE")).setAsFloat(a.amount);
+            SqlDetail->FieldByName(QStringLiteral("J_JEFK")).setAsFloat(num(open, "J_JEFK") + a.amount);
+            SqlDetail->FieldByName(QStringLiteral("J_JEWF")).setAsFloat(num(open, "J_JEWF") - a.amount);
+            SqlDetail->Post();
+        }
+    }
+    SqlDetail->First();
+    sumLines();
+    if (total == 0)
+        AdvanceOffset();
+    BillEventBillMasterSum(this);
+}
+
+void TBillPayFx::QmBtnAutoCheckClick(QObject *)
+{
+    if (SqlDetail->IsEmpty())
+        return;
+    const db::Bookmark at = SqlDetail->GetBookmark();
+    for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+        const double open = num(*SqlDetail, "J_JEWF");
+        if (open == 0)
+            continue;
+        SqlDetail->Edit();
+        SqlDetail->FieldByName(QStringLiteral("J_FKJE")).setAsFloat(num(*SqlDetail, "J_FKJE") + open);
+        SqlDetail->Post();
+    }
+    SqlDetail->GotoBookmark(at);
+    sumLines();
+    AdvanceOffset();
+    BillEventBillMasterSum(this);
+}
+
+void TBillPayFx::QmBtnSaveClick(QObject *Sender)
+{
+    PostActiveEditor();
+    for (TDataSetQm *ds : {SqlMaster, SqlDetail})
+        if (ds->Active() && ds->State() != db::DataSetState::Browse)
+            ds->Post();
+    for (SqlDetail->First(); !SqlDetail->Eof();)
+        if (SqlDetail->FieldByName(QStringLiteral("JHNO")).asString().trimmed().isEmpty())
+            SqlDetail->Delete();
+        else
+            SqlDetail->Next();
+    const int type = noType();
+    if (type == 2)
+        RaiseMsg(QString::fromUtf8(Side().typeTwoRefusal) + DBComboBoxNoType->currentText());
+    BillEventBillMasterSum(this);
+    SaveChecks(type);
+    TQmBillStock::QmBtnSaveClick(Sender);
+    m_loaded.clear();
+}
