@@ -136,6 +136,14 @@ void endCount(ProcContext &cx, const Args &a)
     expectArgs(a, 1, 1, "QmPDInvenEnd");
     const QString count = textArg(a, 0);
     openCount(cx.account, count);
+    // Only who started a count ends it (SYSDEV may end any): the console asks
+    // the same, but a client of another make must not end a count behind it.
+    const QString owner =
+        cx.account.selectNative(QStringLiteral("SELECT zdrbh FROM PD WHERE IdenGuid = ?"), {count}).rows[0][0].toString();
+    const QString user = cx.session.userId;
+    if (!user.isEmpty() && owner.compare(user, Qt::CaseInsensitive) != 0 && user.compare(QLatin1String("SYSDEV"), Qt::CaseInsensitive) != 0)
+        throw SqlError::userMessage(messageText(cx.account, QStringLiteral("BillPDCon09"), QStringLiteral("此盘点由[%s]开始，只有[%s]才能结束或取消！"),
+                                                {owner, owner}));
     const db::DataPacket seq = cx.account.selectNative(QStringLiteral("SELECT count(*) + 1 FROM PD WHERE IsPdEnd = 1"));
     const QString number = QStringLiteral("PD%1-%2")
                                .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
