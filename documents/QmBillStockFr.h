@@ -102,6 +102,22 @@ protected:
     void LockLinkedLine(bool linked, std::initializer_list<const char *> batch, bool batchFollowsList);
     // A label of the bill's own state on the title panel, hidden until shown.
     QLabel *AddTitleLabel(const char *name, const QString &text);
+    // The purchase price types (message "QmBillData_PriceTypeJH") in the
+    // price-type combo, after LeadItems with their LeadKeys (";"-lists), set
+    // to Value; with Remembered, then to the choice the window kept in the
+    // local settings ("DBComboBoxPriceType.Value"), when it is one of them.
+    void UsePurchasePriceTypes(const QString &leadItems, const QString &leadKeys, const QString &value, bool remembered);
+    // Keeps the price-type choice in the local settings ('' for none).
+    void RememberPriceType();
+    // The line of a goods' main supplier (message "BillJHOrder1": code, name,
+    // telephone, fax), with four empty parts for no goods or no supplier.
+    QString MainSupplierText(const QString &hpbh);
+    // A new line of a bill with a delivery or return date takes the header's
+    // date (EndDate) and its suspension (runcancel into MxRuncancel).
+    void TakeHeaderSchedule();
+    // Every line's (and, with Serials, every serial row's) Field := Value,
+    // the current line kept and the grid still meanwhile.
+    void SetInAllLines(const QString &field, const db::Variant &value, bool serials = false);
 
 private:
     // The warehouse tree of a category alias as a pick list, until the

@@ -16,6 +16,7 @@
 #include "trade/BillXSShipmentFr.h"
 #include "trade/BillXSTcRateFr.h"
 #include "trade/BillXsPayFr.h"
+#include "trade/BillZCFr.h"
 #include "trade/QmAccountClosingFr.h"
 
 void RegisterTradeForms()
@@ -25,5 +26,5 @@ void RegisterTradeForms()
                          FormClassOf<TBillXSTH>(), FormClassOf<TBillJHOrder>(), FormClassOf<TBillXsQuote>(),
                          FormClassOf<TBillJHQuote>(), FormClassOf<TBillXSOrder>(), FormClassOf<TBillXSPick>(),
                          FormClassOf<TBillPSRequisition>(), FormClassOf<TBillXSDeliver>(),
-                         FormClassOf<TBillXSTcRate>(), FormClassOf<TBillXSShipment>()});
+                         FormClassOf<TBillXSTcRate>(), FormClassOf<TBillXSShipment>(), FormClassOf<TBillZc>()});
 }
