@@ -10,6 +10,8 @@
 #include "queries/QmQuerySetFr.h"
 #include "queries/QmWarningHintFr.h"
 #include "queries/QyHpSerialFr.h"
+#include "queries/QyInventoryQcFr.h"
+#include "queries/QyPdmxNotFr.h"
 #include "queries/QyXSOrderBOMBeShortFr.h"
 #include "queries/QyXSOrderBOMBeShortSumFr.h"
 #include "queries/SysChartFr.h"
@@ -25,10 +27,11 @@ namespace {
 std::vector<TFormClass> queryClasses()
 {
     std::vector<TFormClass> classes = {FormClassOf<TQmQueryModal>(), FormClassOf<TQmQueryEx>(), FormClassOf<TQyXSOrderBOMBeShort>(),
-                                       FormClassOf<TQyXSOrderBOMBeShortSum>()};
-    for (const char *later : {"TQyInventoryQc", "TQyXSSUMDays", "TQyXsSumSaleType", "TQyGysYfkSum", "TQyKhYskSum",
+                                       FormClassOf<TQyXSOrderBOMBeShortSum>(), FormClassOf<TQyPdmxNot>(),
+                                       FormClassOf<TQyInventoryQc>()};
+    for (const char *later : {"TQyXSSUMDays", "TQyXsSumSaleType", "TQyGysYfkSum", "TQyKhYskSum",
                               "TQyXSSUMLbType", "TQyXsGroupHpTypeSum", "TQyXsAdjGroupItemSum",
-                              "TQyPdmxNot", "TQyKhdanCareMx", "TQyKhyskFlow", "TQyGysyfkFlow",
+                              "TQyKhdanCareMx", "TQyKhyskFlow", "TQyGysyfkFlow",
                               "TQyXsmx", "TQyAccountFlowMx", "TQyStockFlowDetail", "TBillCenter",
                               "TQyXsGroupHpTypeByNDateSum", "TQyInventoryView", "TQyPDMachiningMx", "TQYPOSPSSUMHP",
                               "TQyInventoryMx", "TQyStock"})
