@@ -113,6 +113,9 @@ TEST_F(StockQueries, OpeningStockRowsAreEditedAndBecomeStock)
     Q->FieldByName(QStringLiteral("S_KCQC")).setValue(5);
     Q->Post();
     EXPECT_EQ(Q->RecordCount(), before + 1);
+    // Leaving the row writes it back, as a scroll's apply does.
+    Q->ApplyUpdatesEx(false, false);
+    EXPECT_EQ(Q->ChangeCount(), 0) << boxes.texts.join(u'|').toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT S_KCQC AS V FROM InventoryQc WHERE Ckbh='CK02' AND Hpbh='HP009'")), 5) << "written back at once";
     EXPECT_EQ(billtest::Raised([&] { Q->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("NOSUCH")); }),
               QStringLiteral("NOSUCH不存在此货品的条码！"));
