@@ -120,13 +120,7 @@ void TQmBillAssembly::DBEditCkbhToEditButtons0Click(QObject *)
 
 void TQmBillAssembly::SetProductWarehouse(const QString &key)
 {
-    if (key.isEmpty())
-        return;
-    if (SqlMaster->State() == db::DataSetState::Browse)
-        SqlMaster->Edit();
-    SqlMaster->FieldByName(QStringLiteral("Ckbhto")).setValue(key);
-    SqlMaster->Post();
-    SetInAllLines(QStringLiteral("Ckbhto"), db::Variant(key));
+    SetHeaderAndLines(QStringLiteral("Ckbhto"), key);
 }
 
 bool TQmBillAssembly::FollowPerUnit(const db::Field &Sender, double base)
@@ -147,23 +141,10 @@ bool TQmBillAssembly::FollowPerUnit(const db::Field &Sender, double base)
 
 void TQmBillAssembly::RescaleLines(double base)
 {
-    if (SqlDetail->Active()) {
-        if (SqlDetail->State() != db::DataSetState::Browse)
-            SqlDetail->Post();
-        const db::Variant at = SqlDetail->GetFieldValue(QStringLiteral("IdenGuid"));
-        {
-            const db::ControlsDisabler quiet(*SqlDetail);
-            for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
-                SqlDetail->Edit();
-                if (PiDeZZUseSing)
-                    SqlDetail->FieldByName(QStringLiteral("S_SLUnit"))
-                        .setValue(LineQuantityOf(SqlDetail->FieldByName(QStringLiteral("S_SLSing")).asFloat(), base));
-                SqlDetail->Post();
-            }
-        }
-        if (!at.isNull())
-            SqlDetail->Locate(QStringLiteral("IdenGuid"), at);
-    }
+    EachLine([&] {
+        if (PiDeZZUseSing)
+            SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(LineQuantityOf(SqlDetail->FieldByName(QStringLiteral("S_SLSing")).asFloat(), base));
+    });
     BillEventBillMasterSum(nullptr);
 }
 

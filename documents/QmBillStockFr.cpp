@@ -565,38 +565,67 @@ void TQmBillStock::TakeHeaderSchedule()
             line->setValue(SqlMaster->GetFieldValue(QLatin1String(f)));
 }
 
+void TQmBillStock::SetHeaderAndLines(const QString &field, const QString &key, bool serials)
+{
+    if (key.isEmpty())
+        return;
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    SqlMaster->FieldByName(field).setValue(key);
+    SqlMaster->Post();
+    SetInAllLines(field, db::Variant(key), serials);
+}
+
+void TQmBillStock::DropPartnerAndTaxRate()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelItembh, DBEditItembh, DBEditItemmc, QmLabelTaxRate, DBEditTaxRate})
+        w->hide();
+    DBEditItembh->setDataField(QString());
+    DBEditItemmc->setDataField(QString());
+}
+
+void TQmBillStock::EachLine(const std::function<void()> &edit)
+{
+    if (!SqlDetail->Active())
+        return;
+    if (SqlDetail->State() != db::DataSetState::Browse)
+        SqlDetail->Post();
+    const db::Variant at = SqlDetail->GetFieldValue(QStringLiteral("IdenGuid"));
+    {
+        const db::ControlsDisabler quiet(*SqlDetail);
+        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+            SqlDetail->Edit();
+            edit();
+            SqlDetail->Post();
+        }
+    }
+    if (!at.isNull())
+        SqlDetail->Locate(QStringLiteral("IdenGuid"), at);
+}
+
 void TQmBillStock::SetInAllLines(const QString &field, const db::Variant &value, bool serials)
 {
-    if (SqlDetail->Active() && SqlDetail->FindField(field)) {
-        if (SqlDetail->State() != db::DataSetState::Browse)
-            SqlDetail->Post();
-        const db::Variant at = SqlDetail->GetFieldValue(QStringLiteral("IdenGuid"));
-        {
-            const db::ControlsDisabler quiet(*SqlDetail);
-            for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
-                SqlDetail->Edit();
-                SqlDetail->FieldByName(field).setValue(value);
-                SqlDetail->Post();
-            }
-        }
-        if (!at.isNull())
-            SqlDetail->Locate(QStringLiteral("IdenGuid"), at);
-    }
-    if (!serials || !SqlSil->Active() || !SqlSil->FindField(field))
+    if (SqlDetail->Active() && SqlDetail->FindField(field))
+        EachLine([&] { SqlDetail->FieldByName(field).setValue(value); });
+    if (serials)
+        SetInEveryRow(*SqlSil, field, value);
+}
+
+void SetInEveryRow(TDataSetQm &rows, const QString &field, const db::Variant &value)
+{
+    if (!rows.Active() || !rows.FindField(field))
         return;
-    const QString filter = SqlSil->Filter();
-    const bool filtered = SqlSil->Filtered();
-    SqlSil->setFiltered(false);
+    const bool filtered = rows.Filtered();
+    rows.setFiltered(false);
     {
-        const db::ControlsDisabler quiet(*SqlSil);
-        for (SqlSil->First(); !SqlSil->Eof(); SqlSil->Next()) {
-            SqlSil->Edit();
-            SqlSil->FieldByName(field).setValue(value);
-            SqlSil->Post();
+        const db::ControlsDisabler quiet(rows);
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            rows.Edit();
+            rows.FieldByName(field).setValue(value);
+            rows.Post();
         }
     }
-    SqlSil->setFilter(filter);
-    SqlSil->setFiltered(filtered);
+    rows.setFiltered(filtered);
 }
 
 QString BillCategoryPrefix(const QString &lbTypeHp)

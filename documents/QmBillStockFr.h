@@ -115,6 +115,15 @@ protected:
     // A new line of a bill with a delivery or return date takes the header's
     // date (EndDate) and its suspension (runcancel into MxRuncancel).
     void TakeHeaderSchedule();
+    // A bill without partner and tax rate: their editors hidden, the
+    // partner's unbound.
+    void DropPartnerAndTaxRate();
+    // Edit runs on every line in edit state, each line posted after it, the
+    // grid still and the current line kept.
+    void EachLine(const std::function<void()> &edit);
+    // The header's Field := Key (posted), and every line's (and, with
+    // Serials, every serial row's) with it; an empty key changes nothing.
+    void SetHeaderAndLines(const QString &field, const QString &key, bool serials = false);
     // Every line's (and, with Serials, every serial row's) Field := Value,
     // the current line kept and the grid still meanwhile.
     void SetInAllLines(const QString &field, const db::Variant &value, bool serials = false);
@@ -138,5 +147,7 @@ void AddKeptFields(TDataSetQm &dataSet, const char *fields);
 // The account's transport methods in a header combo and a browse filter
 // (nullptr: none), each with an empty choice.
 void LoadTransportTypes(TDBComboBoxQm *edit, TDBComboBoxQm *browse);
+// Field := Value on every row of Rows, those its filter hides too.
+void SetInEveryRow(TDataSetQm &rows, const QString &field, const db::Variant &value);
 // Two conditions joined with " and ", either of them possibly empty.
 QString JoinConditions(const QString &a, const QString &b);

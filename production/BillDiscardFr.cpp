@@ -40,10 +40,7 @@ void TBillDisCard::SetupUi()
 {
     TQmBillStock::SetupUi();
     QmLabelCkmc->setText(QStringLiteral("报损仓库&O"));
-    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelItembh, DBEditItembh, DBEditItemmc, QmLabelTaxRate, DBEditTaxRate})
-        w->hide();
-    DBEditItembh->setDataField(QString());
-    DBEditItemmc->setDataField(QString());
+    DropPartnerAndTaxRate();
     const kit::Places places = BillPlaces();
     kit::Build(*this, places, {.header = kHeader, .footer = kPriceType, .buttons = {}, .menuName = nullptr, .menu = nullptr,
                                .menuItems = {}, .lookups = {}});

@@ -38,10 +38,7 @@ void TBillPdAdjustPrice::SetupUi()
 {
     TQmBillStock::SetupUi();
     QmLabelCkmc->setText(QStringLiteral("调整仓库&O"));
-    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelItembh, DBEditItembh, DBEditItemmc, QmLabelTaxRate, DBEditTaxRate})
-        w->hide();
-    DBEditItembh->setDataField(QString());
-    DBEditItemmc->setDataField(QString());
+    DropPartnerAndTaxRate();
     kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = {}, .menuName = nullptr, .menu = nullptr,
                                      .menuItems = {}, .lookups = {}});
     SqlRagCross->QmAfterGenCross = [](TRagCross &) {};

@@ -96,10 +96,7 @@ void TBillZc::SetupUi()
 {
     TQmBillStock::SetupUi();
     QmLabelCkmc->setText(QStringLiteral("调出仓库&O"));
-    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelItembh, DBEditItembh, DBEditItemmc, QmLabelTaxRate, DBEditTaxRate})
-        w->hide();
-    DBEditItembh->setDataField(QString());
-    DBEditItemmc->setDataField(QString());
+    DropPartnerAndTaxRate();
     kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = kPriceType, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
                                      .menuItems = {}, .lookups = {}});
     kit::Buttons(*this, kBrowseButtons, BrowsePlace());
@@ -149,14 +146,7 @@ void TBillZc::DBEditCkbhTOEditButtons0Click(QObject *)
         return;
     if (!PopSelectItemTypeExecute(DBEditCkbhTo, QStringLiteral("CKTYPE"), SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")).toString()))
         return;
-    const QString key = PopSelectItemTypeGetKey(QStringLiteral("CKTYPE"));
-    if (key.isEmpty())
-        return;
-    if (SqlMaster->State() == db::DataSetState::Browse)
-        SqlMaster->Edit();
-    SqlMaster->FieldByName(QStringLiteral("Ckbhto")).setValue(key);
-    SqlMaster->Post();
-    SetInAllLines(QStringLiteral("Ckbhto"), db::Variant(key), Features().FCalcSil);
+    SetHeaderAndLines(QStringLiteral("Ckbhto"), PopSelectItemTypeGetKey(QStringLiteral("CKTYPE")), Features().FCalcSil);
 }
 
 void TBillZc::requireReceivingWarehouse()
@@ -243,19 +233,7 @@ void TBillZc::spreadReceipt()
 {
     const db::Variant received = SqlMaster->GetFieldValue(QStringLiteral("IsReceive"));
     SetInAllLines(QStringLiteral("IsReceive"), received, true);
-    if (!SqlRag->Active())
-        return;
-    const bool filtered = SqlRag->Filtered();
-    SqlRag->setFiltered(false);
-    {
-        const db::ControlsDisabler quiet(*SqlRag);
-        for (SqlRag->First(); !SqlRag->Eof(); SqlRag->Next()) {
-            SqlRag->Edit();
-            SqlRag->FieldByName(QStringLiteral("IsReceive")).setValue(received);
-            SqlRag->Post();
-        }
-    }
-    SqlRag->setFiltered(filtered);
+    SetInEveryRow(*SqlRag, QStringLiteral("IsReceive"), received);
 }
 
 void TBillZc::QmBtnSaveClick(QObject *Sender)

@@ -5,6 +5,7 @@
 // Both run on one freshly seeded account set; each run is taken back before
 // the next.
 #include "../BenchQuick.h"
+#include "../BenchStats.h"
 #include "../DemoAccountSet.h"
 
 #include <QCoreApplication>
@@ -22,21 +23,6 @@ const int kGoods = BenchSize(100000, 2000);
 const int kRuns = BenchSize(5, 1);
 const char *const kWarehouses[] = {"BC1", "BC2", "BC3"};
 const QString kTime = QStringLiteral("2026-12-14 08:00:00");
-
-struct Stats {
-    double min, median, max;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
-}
-
-QString line(const Stats &s)
-{
-    return QStringLiteral("min %1  median %2  max %3 ms").arg(s.min, 0, 'f', 1).arg(s.median, 0, 'f', 1).arg(s.max, 0, 'f', 1);
-}
 
 void fill(sql::AccountSet &acc)
 {
