@@ -42,14 +42,15 @@ void startCounts(sql::AccountSet &acc)
         acc.execute(QStringLiteral("Execute QmExecute 'QmPDInvenStart', :P0,:P1,:P2"), {QString::fromLatin1(ck), kTime, QStringLiteral("SYSTEM")});
 }
 
-// The same record by one statement per warehouse, prepared once.
+// The same record by one statement per warehouse, prepared once, under a
+// count key of the same form.
 void insertSelect(sqlite3 *db)
 {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO PDInvenMx (BillGuid, Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, S_KCPie, D_Cost_Price, "
-                       "J_KCJE) SELECT 'BASELINE', Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, S_KCPie, Cost_Price, J_KCJE "
+                       "J_KCJE) SELECT '{B0C00000-0000-0000-0000-000000000001}', Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, S_KCPie, Cost_Price, J_KCJE "
                        "FROM Inventory WHERE Ckbh = ?",
                        -1, &s, nullptr);
     for (const char *ck : kWarehouses) {
