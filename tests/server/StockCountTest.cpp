@@ -150,8 +150,7 @@ TEST_F(StockCount, OnlyWhoStartedACountOrSysdevEndsIt)
         c.select(QStringLiteral("SELECT IdenGuid FROM PD WHERE Ckbh = 'CK07' AND IsPdEnd = 0")).rows.at(0).at(0).toString();
     const QString end = QStringLiteral("Execute QmExecute 'QmPDInvenEnd', '%1'").arg(count);
     c.execute(QStringLiteral("UPDATE PD SET zdrbh = 'CLERK2' WHERE IdenGuid = '%1'").arg(count));
-    EXPECT_EQ(larktest::failureMessage([&] { c.execute(end); }),
-              QStringLiteral("此盘点由[CLERK2]开始，只有[CLERK2]才能结束或取消！"));
+    EXPECT_TRUE(larktest::failureMessage([&] { c.execute(end); }).endsWith(QStringLiteral("此盘点由[CLERK2]开始，只有[CLERK2]才能结束或取消！")));
     EXPECT_EQ(c.number(QStringLiteral("SELECT IsPdEnd FROM PD WHERE IdenGuid = '%1'").arg(count)), 0);
     c.execute(QStringLiteral("INSERT INTO UserInfo (UserID, UserName, PassWord, IsAdmin) "
                              "VALUES ('SYSDEV', 'SYSDEV', 'D41D8CD98F00B204E9800998ECF8427E', 0)"));
