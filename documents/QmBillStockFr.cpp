@@ -14,6 +14,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/SysDataSets.h"
+#include "platform/io/IniFile.h"
 #include "platform/ui/FormBuilder.h"
 
 #include <QApplication>
@@ -517,6 +518,117 @@ QLabel *TQmBillStock::AddTitleLabel(const char *name, const QString &text)
         QmPanel6->layout()->addWidget(label);
     label->hide();
     return label;
+}
+
+void TQmBillStock::UsePurchasePriceTypes(const QString &leadItems, const QString &leadKeys, const QString &value, bool remembered)
+{
+    auto *combo = findChild<TDBComboBoxQm *>(QStringLiteral("DBComboBoxPriceType"));
+    if (!combo)
+        return;
+    combo->clear();
+    combo->addItems((leadItems + GetLangText(QStringLiteral("QmBillData_PriceTypeJH"))).split(u';', Qt::SkipEmptyParts));
+    combo->KeyItems = (leadKeys + QStringLiteral("21;20;0;1;2;3;4;")).split(u';', Qt::SkipEmptyParts);
+    QString chosen = value;
+    if (remembered && LocalIni) {
+        const QString kept = LocalIni->readString(QStringLiteral("Form.") + Name(), QStringLiteral("DBComboBoxPriceType.Value"));
+        if (combo->KeyItems.contains(kept))
+            chosen = kept;
+    }
+    combo->setCurrentIndex(int(combo->KeyItems.indexOf(chosen)));
+}
+
+void TQmBillStock::RememberPriceType()
+{
+    auto *combo = findChild<TDBComboBoxQm *>(QStringLiteral("DBComboBoxPriceType"));
+    if (combo && LocalIni)
+        LocalIni->writeString(QStringLiteral("Form.") + Name(), QStringLiteral("DBComboBoxPriceType.Value"),
+                              combo->KeyItems.value(combo->currentIndex()));
+}
+
+QString TQmBillStock::MainSupplierText(const QString &hpbh)
+{
+    if (!hpbh.isEmpty()) {
+        TDataSetQm main(nullptr, QStringLiteral("MainSupplier"));
+        OpenSQL(QStringLiteral("SELECT ") + QStringLiteral("GysMaster,gysdan.itemmc,gysdan.tel ,gysdan.fax From hpdan") + QStringLiteral("\r\n")
+                    + QStringLiteral("Inner join gysdan on hpdan.gysmaster=gysdan.itembh ") + QStringLiteral("\r\n") + QStringLiteral(" WHERE ")
+                    + QStringLiteral("hpbh=") + SQLQuote(hpbh),
+                &main);
+        if (main.RecordCount() == 1)
+            return GetLangTextFmt(QStringLiteral("BillJHOrder1"),
+                                  {main.GetFieldValue(QStringLiteral("GysMaster")).toString(), main.GetFieldValue(QStringLiteral("itemmc")).toString(),
+                                   main.GetFieldValue(QStringLiteral("Tel")).toString(), main.GetFieldValue(QStringLiteral("Fax")).toString()});
+    }
+    return GetLangTextFmt(QStringLiteral("BillJHOrder1"), {QString(), QString(), QString(), QString()});
+}
+
+void TQmBillStock::TakeHeaderSchedule()
+{
+    for (const char *f : {"EndDate", "runcancel"})
+        if (db::Field *line = SqlDetail->FindField(QLatin1String(qstrcmp(f, "runcancel") == 0 ? "MxRuncancel" : f)))
+            line->setValue(SqlMaster->GetFieldValue(QLatin1String(f)));
+}
+
+void TQmBillStock::SetHeaderAndLines(const QString &field, const QString &key, bool serials)
+{
+    if (key.isEmpty())
+        return;
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    SqlMaster->FieldByName(field).setValue(key);
+    SqlMaster->Post();
+    SetInAllLines(field, db::Variant(key), serials);
+}
+
+void TQmBillStock::DropPartnerAndTaxRate()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelItembh, DBEditItembh, DBEditItemmc, QmLabelTaxRate, DBEditTaxRate})
+        w->hide();
+    DBEditItembh->setDataField(QString());
+    DBEditItemmc->setDataField(QString());
+}
+
+void TQmBillStock::EachLine(const std::function<void()> &edit)
+{
+    if (!SqlDetail->Active())
+        return;
+    if (SqlDetail->State() != db::DataSetState::Browse)
+        SqlDetail->Post();
+    const db::Variant at = SqlDetail->GetFieldValue(QStringLiteral("IdenGuid"));
+    {
+        const db::ControlsDisabler quiet(*SqlDetail);
+        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+            SqlDetail->Edit();
+            edit();
+            SqlDetail->Post();
+        }
+    }
+    if (!at.isNull())
+        SqlDetail->Locate(QStringLiteral("IdenGuid"), at);
+}
+
+void TQmBillStock::SetInAllLines(const QString &field, const db::Variant &value, bool serials)
+{
+    if (SqlDetail->Active() && SqlDetail->FindField(field))
+        EachLine([&] { SqlDetail->FieldByName(field).setValue(value); });
+    if (serials)
+        SetInEveryRow(*SqlSil, field, value);
+}
+
+void SetInEveryRow(TDataSetQm &rows, const QString &field, const db::Variant &value)
+{
+    if (!rows.Active() || !rows.FindField(field))
+        return;
+    const bool filtered = rows.Filtered();
+    rows.setFiltered(false);
+    {
+        const db::ControlsDisabler quiet(rows);
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            rows.Edit();
+            rows.FieldByName(field).setValue(value);
+            rows.Post();
+        }
+    }
+    rows.setFiltered(filtered);
 }
 
 QString BillCategoryPrefix(const QString &lbTypeHp)

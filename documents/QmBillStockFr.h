@@ -102,6 +102,31 @@ protected:
     void LockLinkedLine(bool linked, std::initializer_list<const char *> batch, bool batchFollowsList);
     // A label of the bill's own state on the title panel, hidden until shown.
     QLabel *AddTitleLabel(const char *name, const QString &text);
+    // The purchase price types (message "QmBillData_PriceTypeJH") in the
+    // price-type combo, after LeadItems with their LeadKeys (";"-lists), set
+    // to Value; with Remembered, then to the choice the window kept in the
+    // local settings ("DBComboBoxPriceType.Value"), when it is one of them.
+    void UsePurchasePriceTypes(const QString &leadItems, const QString &leadKeys, const QString &value, bool remembered);
+    // Keeps the price-type choice in the local settings ('' for none).
+    void RememberPriceType();
+    // The line of a goods' main supplier (message "BillJHOrder1": code, name,
+    // telephone, fax), with four empty parts for no goods or no supplier.
+    QString MainSupplierText(const QString &hpbh);
+    // A new line of a bill with a delivery or return date takes the header's
+    // date (EndDate) and its suspension (runcancel into MxRuncancel).
+    void TakeHeaderSchedule();
+    // A bill without partner and tax rate: their editors hidden, the
+    // partner's unbound.
+    void DropPartnerAndTaxRate();
+    // Edit runs on every line in edit state, each line posted after it, the
+    // grid still and the current line kept.
+    void EachLine(const std::function<void()> &edit);
+    // The header's Field := Key (posted), and every line's (and, with
+    // Serials, every serial row's) with it; an empty key changes nothing.
+    void SetHeaderAndLines(const QString &field, const QString &key, bool serials = false);
+    // Every line's (and, with Serials, every serial row's) Field := Value,
+    // the current line kept and the grid still meanwhile.
+    void SetInAllLines(const QString &field, const db::Variant &value, bool serials = false);
 
 private:
     // The warehouse tree of a category alias as a pick list, until the
@@ -122,5 +147,7 @@ void AddKeptFields(TDataSetQm &dataSet, const char *fields);
 // The account's transport methods in a header combo and a browse filter
 // (nullptr: none), each with an empty choice.
 void LoadTransportTypes(TDBComboBoxQm *edit, TDBComboBoxQm *browse);
+// Field := Value on every row of Rows, those its filter hides too.
+void SetInEveryRow(TDataSetQm &rows, const QString &field, const db::Variant &value);
 // Two conditions joined with " and ", either of them possibly empty.
 QString JoinConditions(const QString &a, const QString &b);

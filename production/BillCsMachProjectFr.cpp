@@ -77,13 +77,8 @@ void TBillCsMachProject::SetupUi()
 void TBillCsMachProject::FormCreate(QObject *Sender)
 {
     // Algorithms 1: purchase price types, the cost price first for who may see it.
-    if (auto *combo = findChild<TDBComboBoxQm *>(QStringLiteral("DBComboBoxPriceType"))) {
-        combo->clear();
-        combo->addItems(GetLangText(QStringLiteral("QmBillData_PriceTypeJH")).split(u';', Qt::SkipEmptyParts));
-        combo->KeyItems = QStringLiteral("21;20;0;1;2;3;4;").split(u';', Qt::SkipEmptyParts);
-        const bool costs = !QmApplication || !QmApplication->PrHideJHPrice;
-        combo->setCurrentIndex(int(combo->KeyItems.indexOf(costs ? QStringLiteral("21") : QStringLiteral("0"))));
-    }
+    const bool costs = !QmApplication || !QmApplication->PrHideJHPrice;
+    UsePurchasePriceTypes(QString(), QString(), costs ? QStringLiteral("21") : QStringLiteral("0"), false);
     TQmBillStock::FormCreate(Sender);
 }
 
@@ -98,8 +93,7 @@ void TBillCsMachProject::SqlMasterNewRecord(db::DataSet &DataSet)
 void TBillCsMachProject::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailNewRecord(DataSet);
-    SqlDetail->FieldByName(QStringLiteral("EndDate")).setValue(SqlMaster->GetFieldValue(QStringLiteral("EndDate")));
-    SqlDetail->FieldByName(QStringLiteral("MxRuncancel")).setValue(SqlMaster->GetFieldValue(QStringLiteral("runcancel")));
+    TakeHeaderSchedule();
 }
 
 void TBillCsMachProject::SqlDetailAfterOpen(db::DataSet &DataSet)

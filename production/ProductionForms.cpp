@@ -1,13 +1,17 @@
 #include "production/ProductionForms.h"
 
 #include "core/QmFormClasses.h"
+#include "production/BillCFFr.h"
 #include "production/BillCsMachProjectFr.h"
 #include "production/BillCsMachStockFr.h"
 #include "production/BillCsMachiningFr.h"
 #include "production/BillDrawHpFr.h"
 #include "production/BillDrawReHpFr.h"
+#include "production/BillDiscardFr.h"
 #include "production/BillHpListStruFr.h"
 #include "production/BillHpWorkLineFr.h"
+#include "production/BillIvBorrowInFr.h"
+#include "production/BillPDAdjustPriceFr.h"
 #include "production/BillPDBillFr.h"
 #include "production/BillPDConFr.h"
 #include "production/BillPDMachStockFr.h"
@@ -18,6 +22,7 @@
 #include "production/BillPeRewardFr.h"
 #include "production/BillPeWageFr.h"
 #include "production/SysSetWageItemFr.h"
+#include "production/BillZZFr.h"
 
 void RegisterProductionForms()
 {
@@ -26,5 +31,7 @@ void RegisterProductionForms()
                          FormClassOf<TBillPDBill>(), FormClassOf<TBillPePieceRate>(), FormClassOf<TBillPeWage>(),
                          FormClassOf<TBillPeReward>(), FormClassOf<TSysSetWageItem>(), FormClassOf<TBillDrawHp>(),
                          FormClassOf<TBillDrawReHp>(), FormClassOf<TBillPdMachStock>(), FormClassOf<TBillCsMachining>(),
-                         FormClassOf<TBillCsMachStock>(), FormClassOf<TBillPEMachining>(), FormClassOf<TBillPEMachStock>()});
+                         FormClassOf<TBillCsMachStock>(), FormClassOf<TBillPEMachining>(), FormClassOf<TBillPEMachStock>(), FormClassOf<TBillZZ>(),
+                         FormClassOf<TBillCf>(), FormClassOf<TBillDisCard>(), FormClassOf<TBillIvBorrowIn>(),
+                         FormClassOf<TBillPdAdjustPrice>()});
 }

@@ -30,6 +30,8 @@
 #include "queries/QyXsGroupHpTypeByNDateSumFr.h"
 #include "queries/QyXsGroupHpTypeSumFr.h"
 #include "queries/QyXsmxFr.h"
+#include "queries/QyInventoryQcFr.h"
+#include "queries/QyPdmxNotFr.h"
 #include "queries/QyXSOrderBOMBeShortFr.h"
 #include "queries/QyXSOrderBOMBeShortSumFr.h"
 #include "queries/SysChartFr.h"
@@ -39,12 +41,10 @@ void InstallQueryOpener();
 
 namespace {
 
-// Every class a data set's definition may name. The query windows of later
-// work open as the base window under their own class name until they are
-// built, so a definition that names one already works.
+// Every class a data set's definition may name.
 std::vector<TFormClass> queryClasses()
 {
-    std::vector<TFormClass> classes = {FormClassOf<TQmQueryModal>(), FormClassOf<TQmQueryEx>(), FormClassOf<TQyXSOrderBOMBeShort>(),
+    const std::vector<TFormClass> classes = {FormClassOf<TQmQueryModal>(), FormClassOf<TQmQueryEx>(), FormClassOf<TQyXSOrderBOMBeShort>(),
                                        FormClassOf<TQyXSOrderBOMBeShortSum>(), FormClassOf<TQyStock>(),
                                        FormClassOf<TQyKhyskFlow>(), FormClassOf<TQyGysyfkFlow>(), FormClassOf<TQyAccountFlowMx>(),
                                        FormClassOf<TQyStockFlowDetail>(), FormClassOf<TBillCenter>(),
@@ -53,9 +53,8 @@ std::vector<TFormClass> queryClasses()
                                        FormClassOf<TQyXsSumSaleType>(), FormClassOf<TQyXsGroupHpTypeSum>(),
                                        FormClassOf<TQyXsGroupHpTypeByNDateSum>(), FormClassOf<TQyXsAdjGroupItemSum>(),
                                        FormClassOf<TQyInventoryView>(), FormClassOf<TQyXSSUMLbType>(), FormClassOf<TQyXsmx>(),
-                                       FormClassOf<TQYPOSPSSUMHP>(), FormClassOf<TQyKhYskSum>(), FormClassOf<TQyGysYfkSum>()};
-    for (const char *later : {"TQyInventoryQc", "TQyPdmxNot"})
-        classes.push_back(FormClassOf<TQmQuery>(QString::fromLatin1(later)));
+                                       FormClassOf<TQYPOSPSSUMHP>(), FormClassOf<TQyKhYskSum>(), FormClassOf<TQyGysYfkSum>(),
+                                       FormClassOf<TQyPdmxNot>(), FormClassOf<TQyInventoryQc>()};
     return classes;
 }
 

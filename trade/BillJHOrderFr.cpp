@@ -159,9 +159,7 @@ void TBillJHOrder::SqlMasterFieldChange(db::Field &Sender)
 void TBillJHOrder::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailNewRecord(DataSet);
-    for (const char *f : {"EndDate", "runcancel"})
-        if (db::Field *line = SqlDetail->FindField(QLatin1String(qstrcmp(f, "runcancel") == 0 ? "MxRuncancel" : f)))
-            line->setValue(SqlMaster->GetFieldValue(QLatin1String(f)));
+    TakeHeaderSchedule();
     TakeHeaderDiscount();
 }
 
@@ -214,19 +212,7 @@ void TBillJHOrder::SqlDetailAfterScroll(db::DataSet &DataSet)
         SetLineColumnReadOnly(QStringLiteral("HpUnitName"),
                               received || !(QmApplication && QmApplication->PiMultiUnit) || listed(FPower, "HpUnitName"));
     // The main supplier of the current goods.
-    const QString code = SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString();
-    QString text = GetLangTextFmt(QStringLiteral("BillJHOrder1"), {QString(), QString(), QString(), QString()});
-    if (!SqlDetail->ControlsDisabled() && !code.isEmpty()) {
-        TDataSetQm main(nullptr, QStringLiteral("MainSupplier"));
-        OpenSQL(QStringLiteral("SELECT ") + QStringLiteral("GysMaster,gysdan.itemmc,gysdan.tel ,gysdan.fax From hpdan") + QStringLiteral("\r\n")
-                    + QStringLiteral("Inner join gysdan on hpdan.gysmaster=gysdan.itembh ") + QStringLiteral("\r\n") + QStringLiteral(" WHERE ")
-                    + QStringLiteral("hpbh=") + SQLQuote(code),
-                &main);
-        if (main.RecordCount() == 1)
-            text = GetLangTextFmt(QStringLiteral("BillJHOrder1"),
-                                  {main.GetFieldValue(QStringLiteral("GysMaster")).toString(), main.GetFieldValue(QStringLiteral("itemmc")).toString(),
-                                   main.GetFieldValue(QStringLiteral("Tel")).toString(), main.GetFieldValue(QStringLiteral("Fax")).toString()});
-    }
+    const QString text = MainSupplierText(SqlDetail->ControlsDisabled() ? QString() : SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString());
     LabelEditGysEx->setText(text);
 }
 

@@ -29,6 +29,7 @@
 #include "trade/Item_FkfsFr.h"
 #include "trade/Item_GysdanQcFr.h"
 #include "trade/Item_KhdanQcFr.h"
+#include "trade/BillZCFr.h"
 #include "trade/QmAccountClosingFr.h"
 
 void RegisterTradeForms()
@@ -42,5 +43,5 @@ void RegisterTradeForms()
                          FormClassOf<TBillPayOther>(), FormClassOf<TBillMoveMoney>(), FormClassOf<TBillAcBorrowPay>(),
                          FormClassOf<TBillXsAdj>(), FormClassOf<TBillJHAdj>(), FormClassOf<TBillWasteBook>(),
                          FormClassOf<TBillWasteBookGys>(), FormClassOf<TItem_Account>(), FormClassOf<TItem_Fkfs>(),
-                         FormClassOf<TItem_FcCheck>(), FormClassOf<TItem_KhdanQc>(), FormClassOf<TItem_GysdanQc>()});
+                         FormClassOf<TItem_FcCheck>(), FormClassOf<TItem_KhdanQc>(), FormClassOf<TItem_GysdanQc>(), FormClassOf<TBillZc>()});
 }

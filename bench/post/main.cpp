@@ -3,6 +3,7 @@
 // against the same rows written to SQLite in one transaction by plain
 // prepared statements. Both run on copies of one freshly seeded account set.
 #include "../BenchQuick.h"
+#include "../BenchStats.h"
 #include "../DemoAccountSet.h"
 #include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
@@ -29,24 +30,6 @@ namespace {
 const int kLines = BenchSize(1000, 50);
 const int kRuns = BenchSize(7, 1);
 const QString kBill = QStringLiteral("{B0570000-0000-0000-0000-000000000001}");
-
-struct Stats {
-    double min, median, max;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
-}
-
-QString line(const Stats &s)
-{
-    return QStringLiteral("min %1  median %2  max %3 ms")
-        .arg(s.min, 0, 'f', 1)
-        .arg(s.median, 0, 'f', 1)
-        .arg(s.max, 0, 'f', 1);
-}
 
 QString lineGuid(int i)
 {

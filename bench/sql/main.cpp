@@ -5,6 +5,7 @@
 // This process is the client: it runs with the client program's memory
 // settings (the C library's own), not the server's.
 #include "../BenchQuick.h"
+#include "../BenchStats.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/LarkSrvTypes.h"
@@ -38,21 +39,6 @@ const char *kCreate =
     "Ckbh nvarchar(20), s_sl numeric(18,4), s_dj numeric(18,4), s_je money, s_se money, TaxRate numeric(5,2), "
     "NDate datetime, IsOk bit, Qty int, Pack smallint, Weight float, Remark nvarchar(200), Batch nvarchar(30), "
     "Color nvarchar(20), Size nvarchar(20), IdenGuid uniqueidentifier)";
-
-struct Stats {
-    double min, median, max;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
-}
-
-QString line(const Stats &s)
-{
-    return QStringLiteral("min %1  median %2  max %3 ms").arg(s.min, 0, 'f', 1).arg(s.median, 0, 'f', 1).arg(s.max, 0, 'f', 1);
-}
 
 double msSince(const QElapsedTimer &t)
 {

@@ -59,6 +59,19 @@ double numberArg(const std::vector<db::Variant> &args, size_t i)
     return i < args.size() && !args[i].isNull() ? args[i].toDouble() : 0.0;
 }
 
+QString messageText(AccountSet &acc, const QString &key, const QString &fallback, const QStringList &args)
+{
+    const db::DataPacket p = acc.selectNative(QStringLiteral("SELECT ObjC2052 FROM QmMessages WHERE ObjID = ?"), {key});
+    QString text = p.rows.empty() || p.rows[0][0].toString().isEmpty() ? fallback : p.rows[0][0].toString();
+    for (const QString &a : args) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"));
+        if (at < 0)
+            break;
+        text.replace(at, 2, a);
+    }
+    return text;
+}
+
 void expectArgs(const std::vector<db::Variant> &args, size_t from, size_t to, const char *name)
 {
     if (args.size() < from || args.size() > to)

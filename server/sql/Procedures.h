@@ -72,6 +72,9 @@ QString textArg(const std::vector<db::Variant> &args, size_t i);
 double numberArg(const std::vector<db::Variant> &args, size_t i);
 // Throws the server's message unless from to to arguments were given.
 void expectArgs(const std::vector<db::Variant> &args, size_t from, size_t to, const char *name);
+// The text of a message key in Chinese (Fallback without a row), its "%s"
+// filled with Args in order: a refusal in the system's own words.
+QString messageText(AccountSet &acc, const QString &key, const QString &fallback, const QStringList &args = {});
 
 void registerFrameworkProcedures(ProcedureRegistry &registry);
 // Every subsystem's register<Folder>Rules, one call per folder of server/rules

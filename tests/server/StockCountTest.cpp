@@ -140,3 +140,21 @@ TEST_F(StockCount, OpeningStockIsGeneratedThenCleaned)
     c.execute(QStringLiteral("DELETE FROM InventoryQc WHERE Ckbh = 'CK02' AND Hpbh = 'TA01'"));
     EXPECT_EQ(stockOf(c, "CK02", "TA01"), 0);
 }
+
+TEST_F(StockCount, OnlyWhoStartedACountOrSysdevEndsIt)
+{
+    BillClient c(port);
+    c.execute(QStringLiteral("INSERT INTO CkType (Key_, Text) VALUES ('CK07', '三号仓')"));
+    c.execute(QStringLiteral("Execute QmExecute 'QmPDInvenStart', 'CK07', '2026-12-14 08:00:00', 'SYSTEM'"));
+    const QString count =
+        c.select(QStringLiteral("SELECT IdenGuid FROM PD WHERE Ckbh = 'CK07' AND IsPdEnd = 0")).rows.at(0).at(0).toString();
+    const QString end = QStringLiteral("Execute QmExecute 'QmPDInvenEnd', '%1'").arg(count);
+    c.execute(QStringLiteral("UPDATE PD SET zdrbh = 'CLERK2' WHERE IdenGuid = '%1'").arg(count));
+    EXPECT_TRUE(larktest::failureMessage([&] { c.execute(end); }).endsWith(QStringLiteral("此盘点由[CLERK2]开始，只有[CLERK2]才能结束或取消！")));
+    EXPECT_EQ(c.number(QStringLiteral("SELECT IsPdEnd FROM PD WHERE IdenGuid = '%1'").arg(count)), 0);
+    c.execute(QStringLiteral("INSERT INTO UserInfo (UserID, UserName, PassWord, IsAdmin) "
+                             "VALUES ('SYSDEV', 'SYSDEV', 'D41D8CD98F00B204E9800998ECF8427E', 0)"));
+    BillClient developer(port, QStringLiteral("SYSDEV"));
+    ASSERT_EQ(larktest::failureMessage([&] { developer.execute(end); }), QString());
+    EXPECT_NE(c.number(QStringLiteral("SELECT IsPdEnd FROM PD WHERE IdenGuid = '%1'").arg(count)), 0);
+}

@@ -38,32 +38,37 @@ void recordBookStock(AccountSet &acc, const QString &ckbh, const QString &time, 
 {
     acc.execNative(QStringLiteral("DELETE FROM PDInvenMx WHERE BillGuid = ?"), {count});
     acc.execNative(QStringLiteral("DELETE FROM PDInvenRag WHERE BillGuid = ?"), {count});
-    acc.execNative(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS lark_later_moves (Ckbh, Hpbh, Scpc, Scpc2, ColorBh, SizeBh, "
-                                  "Kind, Qty, Amount)"));
-    acc.execNative(QStringLiteral("DELETE FROM temp.lark_later_moves"));
-    acc.execNative(QStringLiteral("INSERT INTO temp.lark_later_moves %1").arg(QLatin1String(kLaterMoves)), {ckbh, time});
-    acc.execNative(QStringLiteral(
-                       "INSERT INTO PDInvenMx (BillGuid, Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, S_KCPie, "
-                       "D_Cost_Price, J_KCJE) "
-                       "SELECT ?3, i.Ckbh, i.Hpbh, i.Scpc, i.Scpc2, i.SCDate, i.BZDate, "
-                       "round(i.S_KCSL - coalesce(m.Qty, 0), 4), i.S_KCPie, "
-                       "CASE WHEN round(i.S_KCSL - coalesce(m.Qty, 0), 4) > 0 "
-                       "THEN round((i.J_KCJE - coalesce(m.Amount, 0)) / (i.S_KCSL - coalesce(m.Qty, 0)), 4) "
-                       "ELSE i.Cost_Price END, round(i.J_KCJE - coalesce(m.Amount, 0), 2) "
-                       "FROM Inventory i LEFT JOIN temp.lark_later_moves m ON m.Kind = 'I' AND m.Ckbh = i.Ckbh "
-                       "AND m.Hpbh = i.Hpbh AND m.Scpc = i.Scpc AND m.Scpc2 = i.Scpc2 WHERE i.Ckbh = ?1"),
-                   {ckbh, time, count});
+    // The later moves are few: read again by each statement rather than kept
+    // in a table of their own, whose creation would cost every start a
+    // schema change. Without any, the record is the stock as it stands.
+    const QString later = QStringLiteral("WITH m AS (%1) ").arg(QLatin1String(kLaterMoves));
+    const bool moved = !acc.selectNative(later + QStringLiteral("SELECT 1 FROM m LIMIT 1"), {ckbh, time}).rows.empty();
+    if (!moved)
+        acc.execNative(QStringLiteral("INSERT INTO PDInvenMx (BillGuid, Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, S_KCPie, "
+                                      "D_Cost_Price, J_KCJE) SELECT ?2, Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, S_KCPie, "
+                                      "Cost_Price, J_KCJE FROM Inventory WHERE Ckbh = ?1"),
+                       {ckbh, count});
+    else
+        acc.execNative(later + QStringLiteral(
+                                   "INSERT INTO PDInvenMx (BillGuid, Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, S_KCPie, "
+                                   "D_Cost_Price, J_KCJE) "
+                                   "SELECT ?3, Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, Qty, S_KCPie, "
+                                   "CASE WHEN Qty > 0 THEN round(Amount / Qty, 4) ELSE Cost_Price END, round(Amount, 2) "
+                                   "FROM (SELECT i.Ckbh, i.Hpbh, i.Scpc, i.Scpc2, i.SCDate, i.BZDate, i.S_KCPie, i.Cost_Price, "
+                                   "round(i.S_KCSL - coalesce(m.Qty, 0), 4) AS Qty, i.J_KCJE - coalesce(m.Amount, 0) AS Amount "
+                                   "FROM Inventory i LEFT JOIN m ON m.Kind = 'I' AND m.Ckbh = i.Ckbh "
+                                   "AND m.Hpbh = i.Hpbh AND m.Scpc = i.Scpc AND m.Scpc2 = i.Scpc2 WHERE i.Ckbh = ?1)"),
+                       {ckbh, time, count});
     if (all)
         acc.execNative(QStringLiteral("INSERT INTO PDInvenMx (BillGuid, Ckbh, Hpbh, D_Cost_Price) "
                                       "SELECT ?2, ?1, h.Hpbh, h.Cost_Price FROM Hpdan h WHERE h.StopUse = 0 "
                                       "AND NOT EXISTS (SELECT 1 FROM Inventory i WHERE i.Ckbh = ?1 AND i.Hpbh = h.Hpbh)"),
                        {ckbh, count});
-    acc.execNative(QStringLiteral("INSERT INTO PDInvenRag (BillGuid, Ckbh, Hpbh, ColorBh, SizeBh, S_KCSL) "
-                                  "SELECT ?3, r.Ckbh, r.Hpbh, r.ColorBh, r.SizeBh, round(r.S_KCSL - coalesce(m.Qty, 0), 4) "
-                                  "FROM InventoryRag r LEFT JOIN temp.lark_later_moves m ON m.Kind = 'R' AND m.Ckbh = r.Ckbh "
-                                  "AND m.Hpbh = r.Hpbh AND m.ColorBh = r.ColorBh AND m.SizeBh = r.SizeBh WHERE r.Ckbh = ?1"),
+    acc.execNative(later + QStringLiteral("INSERT INTO PDInvenRag (BillGuid, Ckbh, Hpbh, ColorBh, SizeBh, S_KCSL) "
+                                          "SELECT ?3, r.Ckbh, r.Hpbh, r.ColorBh, r.SizeBh, round(r.S_KCSL - coalesce(m.Qty, 0), 4) "
+                                          "FROM InventoryRag r LEFT JOIN m ON m.Kind = 'R' AND m.Ckbh = r.Ckbh "
+                                          "AND m.Hpbh = r.Hpbh AND m.ColorBh = r.ColorBh AND m.SizeBh = r.SizeBh WHERE r.Ckbh = ?1"),
                    {ckbh, time, count});
-    acc.execNative(QStringLiteral("DELETE FROM temp.lark_later_moves"));
     // The count bills compare with the record as it now stands.
     acc.execNative(QStringLiteral(
                        "UPDATE PDBillMx SET S_KCSL = coalesce(s.S_KCSL, 0), S_KCPie = coalesce(s.S_KCPie, 0), "
@@ -136,6 +141,14 @@ void endCount(ProcContext &cx, const Args &a)
     expectArgs(a, 1, 1, "QmPDInvenEnd");
     const QString count = textArg(a, 0);
     openCount(cx.account, count);
+    // Only who started a count ends it (SYSDEV may end any): the console asks
+    // the same, but a client of another make must not end a count behind it.
+    const QString owner =
+        cx.account.selectNative(QStringLiteral("SELECT zdrbh FROM PD WHERE IdenGuid = ?"), {count}).rows[0][0].toString();
+    const QString user = cx.session.userId;
+    if (!user.isEmpty() && owner.compare(user, Qt::CaseInsensitive) != 0 && user.compare(QLatin1String("SYSDEV"), Qt::CaseInsensitive) != 0)
+        throw SqlError::userMessage(messageText(cx.account, QStringLiteral("BillPDCon09"), QStringLiteral("此盘点由[%s]开始，只有[%s]才能结束或取消！"),
+                                                {owner, owner}));
     const db::DataPacket seq = cx.account.selectNative(QStringLiteral("SELECT count(*) + 1 FROM PD WHERE IsPdEnd = 1"));
     const QString number = QStringLiteral("PD%1-%2")
                                .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))

@@ -12,20 +12,6 @@ namespace sql {
 
 namespace {
 
-// The text of a message key in Chinese, with its %s filled.
-QString messageText(AccountSet &acc, const QString &key, const QString &fallback, const QStringList &args)
-{
-    const db::DataPacket p = acc.selectNative(QStringLiteral("SELECT ObjC2052 FROM QmMessages WHERE ObjID = ?"), {key});
-    QString text = p.rows.empty() || p.rows[0][0].toString().isEmpty() ? fallback : p.rows[0][0].toString();
-    for (const QString &a : args) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"));
-        if (at < 0)
-            break;
-        text.replace(at, 2, a);
-    }
-    return text;
-}
-
 bool hasColumn(AccountSet &acc, const QString &table, const QString &column)
 {
     return !acc.selectNative(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),

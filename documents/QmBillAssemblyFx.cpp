@@ -1,0 +1,177 @@
+#include "documents/QmBillAssemblyFx.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/PopSelectItemTypeFr.h"
+#include "components/pickers/QmSelectBox.h"
+#include "core/QmAccountOption.h"
+#include "core/QmDataSetFx.h"
+#include "core/SysPublicFx.h"
+#include "documents/QmBillEngine.h"
+#include "platform/ui/FormBuilder.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScopeGuard>
+
+double LineQuantityOf(double perUnit, double base)
+{
+    return perUnit * base;
+}
+
+double PerUnitOf(double lineQuantity, double base)
+{
+    return lineQuantity / (base == 0 ? 1 : base);
+}
+
+TQmBillAssembly::TQmBillAssembly(QWidget *owner) : TQmBillStock(owner) {}
+
+void TQmBillAssembly::SetupProduct(const QString &productCaption, const QString &warehouseCaption, const QString &warehouseTree)
+{
+    m_warehouseTree = warehouseTree;
+    QmLabelItembh->setText(productCaption);
+    DBEditItembh->setDataField(QStringLiteral("Hpbh"));
+    DBEditItemmc->setDataField(QStringLiteral("Hpmc"));
+    QmSelectBoxMaster->SourceDb = QStringLiteral("HpdanMx");
+    QmSelectBoxMaster->SourceKeys = QStringLiteral("hpbh");
+    QmSelectBoxMaster->SourceKeys2 = QStringLiteral("hpmc");
+    QmSelectBoxMaster->KeyField = QStringLiteral("Hpbh");
+    QmSelectBoxMaster->QmAlias = QStringLiteral("HpdanInven");
+    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelTaxRate, DBEditTaxRate})
+        w->hide();
+    QmLabelCkbhTo = ui::CreateNamed<QLabel>(QmPanel13, "QmLabelCkbhTo", warehouseCaption);
+    DBEditCkbhTo = ui::CreateNamed<TDBEditQm>(QmPanel13, "DBEditCkbhTo");
+    DBEditCkbhTo->setMaximumWidth(160);
+    DBEditCkbhTo->setReadOnly(true);
+    DBEditCkbhTo->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditCkbhToEditButtons0Click(s); });
+    DBEditCkbhTo->setDataSource(DataSourceQm1.get());
+    DBEditCkbhTo->setDataField(QStringLiteral("Ckmcto"));
+    if (HeaderRow1) {
+        const int at = HeaderRow1->indexOf(DBEditCkbh) + 1;
+        HeaderRow1->insertWidget(at, QmLabelCkbhTo);
+        HeaderRow1->insertWidget(at + 1, DBEditCkbhTo, 1);
+    }
+}
+
+void TQmBillAssembly::FormCreate(QObject *Sender)
+{
+    PiDeZZUseSing = GetOptionBool(QStringLiteral("DeZZUseSing"), QString(), false);
+    TQmBillStock::FormCreate(Sender);
+}
+
+void TQmBillAssembly::SqlMasterNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterNewRecord(DataSet);
+    DataSet.FieldByName(QStringLiteral("Ckbhto")).setValue(DataSet.FieldByName(QStringLiteral("Ckbh")).value());
+}
+
+void TQmBillAssembly::SqlDetailNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailNewRecord(DataSet);
+    const db::FieldEventSuspend quietQty(DataSet.FieldByName(QStringLiteral("S_SLUnit")));
+    const db::FieldEventSuspend quietBase(DataSet.FieldByName(QStringLiteral("S_SL")));
+    DataSet.FieldByName(QStringLiteral("Ckbhto")).setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")));
+    DataSet.FieldByName(QStringLiteral("S_SLUnit")).setValue(0);
+    DataSet.FieldByName(QStringLiteral("S_SL")).setValue(0);
+}
+
+void TQmBillAssembly::SqlRagNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlRagNewRecord(DataSet);
+    if (db::Field *to = DataSet.FindField(QStringLiteral("Ckbhto")))
+        to->setValue(SqlDetail->GetFieldValue(QStringLiteral("Ckbhto")));
+}
+
+void TQmBillAssembly::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    TQmBillStock::DBGridQm1QmSetColumnEvent(Sender);
+    if (LineColumn(QStringLiteral("Ckbhto")))
+        SetLineColumnVisible(QStringLiteral("Ckbhto"), false);
+    if (PiDeZZUseSing)
+        return;
+    if (LineColumn(QStringLiteral("S_SLUnit")))
+        SetLineColumnReadOnly(QStringLiteral("S_SLUnit"), false);
+    if (LineColumn(QStringLiteral("S_SLSing")))
+        SetLineColumnVisible(QStringLiteral("S_SLSing"), false);
+}
+
+void TQmBillAssembly::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text)
+{
+    TQmBillStock::QmSelectBoxMasterSetTextAfter(Sender, Text);
+    const TDataSetQm *goods = Engine().CurrentGoods;
+    if (!goods || !goods->Active() || goods->IsEmpty())
+        return;
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    for (const char *f : {"UnitName", "UnitRate"})
+        if (const db::Field *from = goods->FindField(QLatin1String(f)))
+            SqlMaster->FieldByName(QLatin1String(qstrcmp(f, "UnitName") == 0 ? "HpUnitName" : f)).setValue(from->value());
+}
+
+void TQmBillAssembly::DBEditCkbhToEditButtons0Click(QObject *)
+{
+    if (!QmBtnSave->isEnabled() || !SqlMaster->Active() || SqlMaster->IsEmpty())
+        return;
+    if (!PopSelectItemTypeExecute(DBEditCkbhTo, m_warehouseTree, SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")).toString()))
+        return;
+    SetProductWarehouse(PopSelectItemTypeGetKey(m_warehouseTree));
+}
+
+void TQmBillAssembly::SetProductWarehouse(const QString &key)
+{
+    SetHeaderAndLines(QStringLiteral("Ckbhto"), key);
+}
+
+bool TQmBillAssembly::FollowPerUnit(const db::Field &Sender, double base)
+{
+    const QString name = Sender.fieldName();
+    auto is = [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    if (!is("S_SLSing") && !is("S_SLUnit") && !is("S_SL"))
+        return false;
+    db::Field &perUnit = SqlDetail->FieldByName(QStringLiteral("S_SLSing"));
+    const db::FieldEventSuspend quiet(perUnit);
+    if (is("S_SLSing"))
+        SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(LineQuantityOf(perUnit.asFloat(), base));
+    else
+        perUnit.setValue(SqlDetail->RoundField(QStringLiteral("S_SLSing"),
+                                               PerUnitOf(SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), base)));
+    return true;
+}
+
+void TQmBillAssembly::RescaleLines(double base)
+{
+    EachLine([&] {
+        if (PiDeZZUseSing)
+            SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(LineQuantityOf(SqlDetail->FieldByName(QStringLiteral("S_SLSing")).asFloat(), base));
+    });
+    BillEventBillMasterSum(nullptr);
+}
+
+void TQmBillAssembly::LoadBomLines(const db::Variant &bom, const std::function<void(const db::DataSet &bomLine, bool appended)> &each)
+{
+    TDataSetQm rows(nullptr, QStringLiteral("BomLines"));
+    OpenSQL(QStringLiteral("SELECT * FROM HpListStruMx  Where BillGuid=:P1"), {bom}, &rows);
+    const bool ask = QmSelectBoxDetail->IsMultiAsk;
+    QmSelectBoxDetail->IsMultiAsk = false;
+    const auto restore = qScopeGuard([this, ask] { QmSelectBoxDetail->IsMultiAsk = ask; });
+    if (!SqlDetail->Active())
+        SqlDetail->Open();
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const QString hpbh = rows.FieldByName(QStringLiteral("Hpbh")).asString();
+        if (SqlDetail->State() != db::DataSetState::Browse)
+            SqlDetail->Post();
+        const bool present = SqlDetail->Locate(QStringLiteral("Hpbh"), db::Variant(hpbh), db::LocateOptions{.caseInsensitive = true});
+        if (!present) {
+            SqlDetail->Append();
+            Engine().CurrentGoods->Close();
+            QmSelectBoxDetailSetHpbh(SqlDetail->FieldByName(QStringLiteral("Hpbh")), hpbh, rows.FieldByName(QStringLiteral("HpUnitName")).asString());
+        } else {
+            SqlDetail->Edit();
+        }
+        each(rows, !present);
+    }
+    if (SqlDetail->State() == db::DataSetState::Edit || SqlDetail->State() == db::DataSetState::Insert)
+        SqlDetail->Post();
+    BillEventBillMasterSum(nullptr);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "documents/QmBillStockFr.h"
+
+#include <functional>
+
+// The bill of one article in the header made of, or taken into, the goods of
+// its lines (assembly and split): the partner editors serve the article,
+// which stands in its own warehouse Ckbhto; the lines' quantities may follow
+// a quantity per unit of the header (S_SLSing, with option "DeZZUseSing");
+// and the lines can be loaded from a bill of materials of the article.
+class TQmBillAssembly : public TQmBillStock
+{
+    Q_OBJECT
+public:
+    explicit TQmBillAssembly(QWidget *owner = nullptr);
+
+    // The lines' quantities follow their quantity per unit of the header.
+    bool PiDeZZUseSing = false;
+    QLabel *QmLabelCkbhTo = nullptr;
+    TDBEditQm *DBEditCkbhTo = nullptr;
+
+    void FormCreate(QObject *Sender) override;
+    void SqlMasterNewRecord(db::DataSet &DataSet) override;
+    void SqlDetailNewRecord(db::DataSet &DataSet) override;
+    void SqlRagNewRecord(db::DataSet &DataSet) override;
+    void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
+    void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
+    virtual void DBEditCkbhToEditButtons0Click(QObject *Sender);
+
+    // The article's warehouse: the header's, and every line's with it.
+    void SetProductWarehouse(const QString &key);
+
+protected:
+    // The article's caption, the warehouse editor of Ckbhto with its caption
+    // and the tree its button opens.
+    void SetupProduct(const QString &productCaption, const QString &warehouseCaption, const QString &warehouseTree);
+    // A line's own quantity and its quantity per unit of the header (Base,
+    // taken as 1 when 0) follow each other when either changes; false when
+    // Sender is neither.
+    bool FollowPerUnit(const db::Field &Sender, double base);
+    // Every line again at Base header units (with PiDeZZUseSing), then the
+    // totals.
+    void RescaleLines(double base);
+    // The lines of the bill of materials Bom: Each runs for every BOM line
+    // with the bill's line of its goods current, Appended telling whether
+    // that line was added for it (a goods already on the bill gets none).
+    void LoadBomLines(const db::Variant &bom, const std::function<void(const db::DataSet &bomLine, bool appended)> &each);
+
+private:
+    QString m_warehouseTree;
+};
+
+// The per-unit rule as figures: the line quantity of a quantity per unit,
+// and the quantity per unit of a line quantity (Base 0 counts as 1).
+double LineQuantityOf(double perUnit, double base);
+double PerUnitOf(double lineQuantity, double base);

@@ -1,0 +1,213 @@
+// The split bill: the article's base quantity and cost follow its quantity,
+// parts come from its bill of materials in proportion to the quantity split,
+// at the goods' cost, and each part line earns its piece pay.
+
+#include "production/BillCFFr.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/SysPublicFx.h"
+#include "documents/QmBillEngine.h"
+#include "documents/WindowKit.h"
+
+#include <QLabel>
+
+namespace {
+
+using X = TBillCf;
+using kit::into;
+using kit::plain;
+
+const kit::FieldRow<X> kHeader[] = {
+    {"LabelEdit4", "单位", plain<QLabel>, "DBEditHpUnitName", plain<TDBEditQm>, "HpUnitName", 2, 60, kit::Display},
+    {"QmLabelSL", "数量", plain<QLabel>, "DBEditQm7", plain<TDBEditQm>, "S_SLUnit", 2, 70},
+    {"QmLabelSLBase", "基本数", plain<QLabel>, "DBEditQm9", plain<TDBEditQm>, "S_SL", 2, 70, kit::Display},
+    {"QmLabelCost", "成本单价", plain<QLabel>, "DBEditQm10", plain<TDBEditQm>, "D_Cost_Price", 2, 80, kit::Display},
+    {"QmLabelCostJE", "成本金额", plain<QLabel>, "DBEditQm8", plain<TDBEditQm>, "J_JECost", 2, 90, kit::Display},
+    {"QmLabelPayType", "工资类型", plain<QLabel>, "DBComboBoxJhType", plain<TDBComboBoxQm>, "PayType", 2, 110, kit::Hidden},
+    {"QmLabelScpc", "批次", plain<QLabel>, "DBEditScpc", plain<TDBEditQm>, "Scpc", 3, 90},
+    {"QmLabelBZ", "备注", plain<QLabel>, "DBEditBZ", plain<TDBEditQm>, "BZ_CF", 3, 0, kit::Stretch},
+};
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnLoadBOM", "&L调入BOM", into<&X::QmBtnLoadBOM>},
+    {"QmBtnLoad", "调入计划单", plain<TQmBtn>, kit::Hidden},
+};
+
+bool is(const db::Field &f, const char *name)
+{
+    return f.fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+double num(const TDataSetQm &ds, const char *field)
+{
+    return ds.FieldByName(QLatin1String(field)).asFloat();
+}
+
+}  // namespace
+
+double SplitPiecePay(double rate, double area, double baseQty)
+{
+    return rate * (area != 0 ? area : baseQty);
+}
+
+TBillCf::TBillCf(QWidget *owner) : TQmBillAssembly(owner)
+{
+    setObjectName(QStringLiteral("BillCf"));
+    setWindowTitle(QStringLiteral("拆分单"));
+    UseBillTables(QStringLiteral("CF"), Partner::Supplier, false);
+}
+
+void TBillCf::SetupUi()
+{
+    TQmBillAssembly::SetupUi();
+    QmLabelCkmc->setText(QStringLiteral("入货仓库&O"));
+    SetupProduct(QStringLiteral("货品编号&G"), QStringLiteral("出货仓库"), QStringLiteral("CKTYPE0"));
+    DBEditCkbhTo->setDataField(QStringLiteral("CKMCTO"));
+    kit::Places places = BillPlaces();
+    places.header.push_back(places.header.back());
+    kit::Build(*this, places, {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
+                               .menuItems = {}, .lookups = {}});
+    if (auto *pay = findChild<TDBComboBoxQm *>(QStringLiteral("DBComboBoxJhType")))
+        SetComboPickList(pay, QStringLiteral("按原料数量计算;按成品数量计算;不计算"), QStringLiteral("1;2;0"));
+    QmBtnLoadBOM->OnClick = [this](QObject *s) { QmBtnLoadBOMClick(s); };
+}
+
+void TBillCf::FormCreate(QObject *Sender)
+{
+    TQmBillAssembly::FormCreate(Sender);
+    if (!QmApplication || !QmApplication->PrViewCostPrice)
+        for (const char *name : {"QmLabelCost", "DBEditQm10"})
+            if (auto *w = findChild<QWidget *>(QLatin1String(name)))
+                w->hide();
+}
+
+void TBillCf::SqlMasterNewRecord(db::DataSet &DataSet)
+{
+    TQmBillAssembly::SqlMasterNewRecord(DataSet);
+    DataSet.FieldByName(QStringLiteral("PayType")).setValue(2);
+}
+
+void TBillCf::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillAssembly::SqlMasterAfterOpen(DataSet);
+    SqlMaster->FieldByName(QStringLiteral("HpUnitName")).OnSetText = [](db::Field &, const QString &) {};
+    for (const char *f : {"UnitRate", "S_SLUnit", "D_COST_PRICE"})
+        SqlMaster->SetFieldDefaultEvent(QLatin1String(f), false);
+}
+
+void TBillCf::SqlMasterFieldChange(db::Field &Sender)
+{
+    TQmBillAssembly::SqlMasterFieldChange(Sender);
+    TDataSetQm &M = *SqlMaster;
+    if (M.FieldByName(QStringLiteral("S_SLUnit")).isNull())
+        M.FieldByName(QStringLiteral("S_SLUnit")).setValue(0);
+    if (is(Sender, "S_SL")) {
+        const double rate = num(M, "UnitRate");
+        M.FieldByName(QStringLiteral("S_SLUnit")).setValue(M.RoundField(QStringLiteral("S_SLUnit"), rate == 0 ? 0 : num(M, "S_SL") / rate));
+    } else if (is(Sender, "UnitRate") || is(Sender, "S_SLUnit")) {
+        M.FieldByName(QStringLiteral("S_SL")).setValue(M.RoundField(QStringLiteral("S_SL"), num(M, "S_SLUnit") * num(M, "UnitRate")));
+        RescaleLines(num(M, "S_SLUnit"));
+    }
+    if (is(Sender, "S_SLSing") || is(Sender, "S_SLUnit") || is(Sender, "S_SL") || is(Sender, "D_COST_PRICE") || is(Sender, "UnitRate"))
+        M.FieldByName(QStringLiteral("J_JECost"))
+            .setValue(M.RoundField(QStringLiteral("J_JECost"), num(M, "D_Cost_Price") * num(M, "S_SL")));
+}
+
+void TBillCf::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillAssembly::SqlDetailAfterOpen(DataSet);
+    SqlDetail->SetFieldDefaultEvent(QStringLiteral("D_DJPay"), false);
+    if (PiDeZZUseSing)
+        SqlDetail->SetFieldDefaultEvent(QStringLiteral("S_SLSing"), false);
+}
+
+void TBillCf::SqlDetailAfterScroll(db::DataSet &)
+{
+    // The lines' own after-scroll work does not run on a split.
+}
+
+void TBillCf::SqlDetailFieldChange(db::Field &Sender)
+{
+    if (PiDeZZUseSing && SqlDetail->FieldByName(QStringLiteral("S_SLSing")).OnChange)
+        FollowPerUnit(Sender, num(*SqlMaster, "S_SLUnit"));
+    TQmBillAssembly::SqlDetailFieldChange(Sender);
+    if (is(Sender, "S_SLUnit") || is(Sender, "D_DJPay") || is(Sender, "S_SLSing")) {
+        TDataSetQm &D = *SqlDetail;
+        const db::SlotSuspend<db::FieldNotify> quiet(D.OnFieldChange);
+        D.FieldByName(QStringLiteral("J_JEPay"))
+            .setValue(D.RoundField(QStringLiteral("J_JEPay"), SplitPiecePay(num(D, "D_DJPay"), num(D, "R_SLArea"), num(D, "S_SL"))));
+    }
+}
+
+void TBillCf::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text)
+{
+    TQmBillAssembly::QmSelectBoxDetailSetText(Sender, Text);
+    if (&Sender.dataSet() != SqlDetail || SqlDetail->State() != db::DataSetState::Insert)
+        return;
+    // A part starts at nothing: its quantity follows the split.
+    const db::SlotSuspend<db::FieldNotify> quiet(SqlDetail->OnFieldChange);
+    SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(0);
+    SqlDetail->FieldByName(QStringLiteral("S_SL")).setValue(0);
+}
+
+void TBillCf::BillEventBillGetPrice(QObject *)
+{
+    const TDataSetQm *goods = Engine().CurrentGoods;
+    if (goods && goods->Active() && !goods->IsEmpty())
+        SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(goods->FieldByName(QStringLiteral("Cost_Price")).value());
+}
+
+void TBillCf::SqlRagAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillAssembly::SqlRagAfterOpen(DataSet);
+    if (db::Field *f = SqlRag->FindField(QStringLiteral("S_SLSing")))
+        f->OnChange = [this](db::Field &field) {
+            SqlRag->FieldByName(QStringLiteral("S_SL")).setValue(num(*SqlMaster, "S_SLUnit") * field.asFloat());
+        };
+}
+
+void TBillCf::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text)
+{
+    TQmBillAssembly::QmSelectBoxMasterSetTextAfter(Sender, Text);
+    const TDataSetQm *goods = Engine().CurrentGoods;
+    if (goods && goods->Active() && !goods->IsEmpty())
+        if (const db::Field *pay = goods->FindField(QStringLiteral("D_SJ5")))
+            SqlMaster->FieldByName(QStringLiteral("D_DJPay")).setValue(pay->value());
+}
+
+void TBillCf::QmBtnLoadBOMClick(QObject *)
+{
+    const QString article = SqlMaster->FieldByName(QStringLiteral("Hpbh")).asString();
+    if (article.isEmpty())
+        RaiseMsg(QStringLiteral("BillZZ1"));
+    TDataSetQm bom(nullptr, QStringLiteral("SplitBom"));
+    if (OpenSQL(QStringLiteral("SELECT * FROM HpListStru  Where  Hpbh =:P1"), {article}, &bom) < 1)
+        RaiseMsg(QStringLiteral("BillZZ2"));
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    SqlMaster->FieldByName(QStringLiteral("HpUnitName")).setValue(bom.GetFieldValue(QStringLiteral("HpUnitName")));
+    const double split = num(*SqlMaster, "S_SLUnit");
+    LoadBomLines(bom.GetFieldValue(QStringLiteral("IdenGuid")), [this, split](const db::DataSet &line, bool) {
+        SqlDetail->FieldByName(QStringLiteral("S_SLUnit"))
+            .setValue(SqlDetail->RoundField(QStringLiteral("S_SLUnit"), LineQuantityOf(line.FieldByName(QStringLiteral("S_SLSing")).asFloat(), split)));
+    });
+}
+
+void TBillCf::QmBtnSaveClick(QObject *Sender)
+{
+    PostPendingEdits();
+    const TDataSetQm &M = *SqlMaster;
+    if (M.FieldByName(QStringLiteral("Hpbh")).asString().isEmpty())
+        RaiseMsg(QStringLiteral("BillCf_VaildHpbh"));
+    const double parts = LinesSum(QStringLiteral("S_SL"));
+    if (num(M, "S_SL") != 0 && parts == 0)
+        RaiseMsg(QStringLiteral("BillCf_VaildS_sl"));
+    if (num(M, "S_SL") == 0 && parts != 0)
+        RaiseMsg(QStringLiteral("BillCf_VaildS_sl2"));
+    TQmBillAssembly::QmBtnSaveClick(Sender);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "documents/QmBillAssemblyFx.h"
+
+class TQmBtn;
+
+// "组装单": materials (lines) leave the material warehouse and one product
+// (header) enters the product warehouse: batches × quantity per batch of
+// it, at the cost of its materials per base unit.
+class TBillZZ : public TQmBillAssembly
+{
+    Q_OBJECT
+public:
+    explicit TBillZZ(QWidget *owner = nullptr);
+
+    TQmBtn *QmBtnLoadBOM = nullptr;
+    TDBEditQm *DBEditLinkBomBillNo = nullptr;
+
+    void SqlMasterNewRecord(db::DataSet &DataSet) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    void SqlMasterFieldChange(db::Field &Sender) override;
+    void BillEventBillMasterSum(QObject *Sender) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
+    void SqlDetailFieldChange(db::Field &Sender) override;
+    void BillEventBillGetPrice(QObject *Sender) override;
+    void SqlRagAfterOpen(db::DataSet &DataSet) override;
+    void SqlRagFieldChange(db::Field &Sender) override;
+    void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
+    void QmBtnSaveClick(QObject *Sender) override;
+    virtual void QmBtnLoadBOMClick(QObject *Sender);
+
+protected:
+    void SetupUi() override;
+};
+
+// The product's unit cost: the materials' cost over its base quantity.
+double AssemblyUnitCost(double materialCost, double productBaseQty);
+// The product quantity per batch from the materials per batch and the
+// output rate in percent.
+double AssemblyPerBatch(double materialsPerBatch, double rateOut);

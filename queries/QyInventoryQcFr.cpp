@@ -1,0 +1,244 @@
+// The opening stock editor: new rows go to the chosen warehouse, a goods
+// code is looked up for it with its cost, the amount follows quantity and
+// price, a production date names the batch and sets the expiry.
+
+#include "queries/QyInventoryQcFr.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/PopSelectItemTypeFr.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "core/QmQueryExp.h"
+#include "core/SysDataSets.h"
+#include "core/SysPublicFx.h"
+#include "documents/WindowKit.h"
+#include "platform/ui/FormBuilder.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+
+namespace {
+
+using X = TQyInventoryQc;
+using kit::into;
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnDel", "&D删除", into<&X::QmBtnDel>, kit::NotDefault},
+    {"QmBtnGen", "生成库存记录", into<&X::QmBtnGen>, kit::NotDefault | kit::Hidden},
+    {"QmBtnClean", "清除为零的期初", into<&X::QmBtnClean>, kit::NotDefault | kit::Hidden},
+};
+
+bool is(const db::Field &f, const char *name)
+{
+    return f.fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+OpeningDates OpeningDatesOf(const QDate &produced, int bzDays)
+{
+    OpeningDates d;
+    d.batch = produced.toString(QStringLiteral("yyyyMMdd"));
+    if (bzDays > 0)
+        d.expiry = produced.addDays(bzDays);
+    return d;
+}
+
+TQyInventoryQc::TQyInventoryQc(QWidget *owner) : TQmQuery(owner) {}
+
+void TQyInventoryQc::SetupUi()
+{
+    TQmQuery::SetupUi();
+    auto *bottom = qobject_cast<QHBoxLayout *>(QMPanel2->layout());
+    kit::Buttons(*this, kButtons, {QMPanel2, bottom, 1});
+    auto *top = qobject_cast<QHBoxLayout *>(QMPanel1->layout());
+    QmLabelCkmc = ui::CreateNamed<QLabel>(QMPanel1, "QmLabelCkmc", QStringLiteral("仓库"));
+    DBEditCkmc = ui::CreateNamed<TDBEditQm>(QMPanel1, "DBEditCkmc");
+    LabelEdit1 = ui::CreateNamed<QLabel>(QMPanel1, "LabelEdit1", QStringLiteral("货品类别"));
+    DBEditQmHpType = ui::CreateNamed<TDBEditQm>(QMPanel1, "DBEditQmHpType");
+    for (TDBEditQm *e : {DBEditCkmc, DBEditQmHpType}) {
+        e->setReadOnly(true);
+        e->setMaximumWidth(160);
+    }
+    DBEditCkmc->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditQmCkbhEditButtons0Click(s); });
+    DBEditQmHpType->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditQmHpTypeEditButtons0Click(s); });
+    if (top) {
+        int at = 0;
+        for (QWidget *w : std::initializer_list<QWidget *>{QmLabelCkmc, DBEditCkmc, LabelEdit1, DBEditQmHpType})
+            top->insertWidget(at++, w);
+    }
+    QmBtnDel->OnClick = [this](QObject *s) { QmBtnDelClick(s); };
+    QmBtnGen->OnClick = [this](QObject *s) { QmBtnGenClick(s); };
+    QmBtnClean->OnClick = [this](QObject *s) { QmBtnCleanClick(s); };
+    DBCheckBoxAutoRef->hide();
+}
+
+void TQyInventoryQc::FormCreate(QObject *Sender)
+{
+    if (QmApplication && !QmApplication->RgCkbh1.isEmpty()) {
+        TDataSetQm *list = SysDataSet(QStringLiteral("SqlCkType"));
+        ChooseWarehouse(QmApplication->RgCkbh1,
+                        list && list->Active() ? list->Lookup(QStringLiteral("Key_"), db::Variant(QmApplication->RgCkbh1), QStringLiteral("Text")).toString()
+                                               : QmApplication->RgCkbh1);
+    }
+    SqlQmQuery->inKeepField = QStringLiteral("BZDays");
+    TQmQuery::FormCreate(Sender);
+    // Rows are written back as they are left and read again as stored.
+    SqlQmQuery->QmAutoApplyUpdates = true;
+    SqlQmQuery->QmAutoRefreshRecord = true;
+    DBGridQm1->setReadOnlyDe(false);
+    DBGridQm1->setReadOnly(false);
+    SqlQmQuery->BeforeInsert = [this](db::DataSet &ds) { SqlQmQueryBeforeInsert(ds); };
+    SqlQmQuery->OnNewRecord = [this](db::DataSet &ds) { SqlQmQueryNewRecord(ds); };
+    SqlQmQuery->OnFieldChange = [this](db::Field &f) { SqlQmQueryFieldChange(f); };
+}
+
+void TQyInventoryQc::ChooseWarehouse(const QString &key, const QString &name)
+{
+    SCkbh = key;
+    DBEditCkmc->setText(name);
+}
+
+void TQyInventoryQc::SqlQmQueryAfterOpen(TDataSetQm &DataSet)
+{
+    TQmQuery::SqlQmQueryAfterOpen(DataSet);
+    for (const char *f : {"D_DJ", "SCDate", "S_KCQC"})
+        DataSet.SetFieldDefaultEvent(QLatin1String(f), false);
+    if (db::Field *qty = DataSet.FindField(QStringLiteral("S_KCQC")); qty && !qty->validChars().contains(u'-'))
+        qty->setValidChars(qty->validChars() + u'-');
+    if (db::Field *code = DataSet.FindField(QStringLiteral("Hpbh")))
+        code->OnSetText = [this](db::Field &f, const QString &text) { QmSelectBoxDetailSetText(f, text); };
+}
+
+QString TQyInventoryQc::QmQueryExpGetWhereEx(QObject *Sender)
+{
+    const QString where = TQmQuery::QmQueryExpGetWhereEx(Sender);
+    SqlQmQuery->UpdateStruFilter(QStringLiteral("InventoryQc.ckbh"), DBEditCkmc->text(), SCkbh, QStringLiteral("="), false, 0);
+    SqlQmQuery->UpdateStruFilter(QStringLiteral("HpdanMx.LbType_Hp"), DBEditQmHpType->text(), SLbType_Hp, QStringLiteral("LikeLeft"), false, 0);
+    return where;
+}
+
+void TQyInventoryQc::SqlQmQueryBeforeInsert(db::DataSet &)
+{
+    if (SCkbh.isEmpty())
+        RaiseMsg(QStringLiteral("BillPsReinforce14"));
+}
+
+void TQyInventoryQc::SqlQmQueryNewRecord(db::DataSet &DataSet)
+{
+    DataSet.FieldByName(QStringLiteral("Ckbh")).setValue(SCkbh);
+    TDataSetQm *list = SysDataSet(QStringLiteral("SqlCkType"));
+    if (!list || !list->Active())
+        return;
+    for (auto [field, column] : {std::pair{"Ckmc", "Text"}, std::pair{"CkType", "CkType"}})
+        if (db::Field *f = DataSet.FindField(QLatin1String(field)))
+            f->setValue(list->Lookup(QStringLiteral("Key_"), db::Variant(SCkbh), QLatin1String(column)));
+}
+
+void TQyInventoryQc::SqlQmQueryFieldChange(db::Field &Sender)
+{
+    TDataSetQm &Q = *SqlQmQuery;
+    const db::SlotSuspend<db::FieldNotify> quiet(Q.OnFieldChange);
+    if (is(Sender, "SCDate")) {
+        const db::Field *days = Q.FindField(QStringLiteral("BzDays"));
+        const OpeningDates d = OpeningDatesOf(db::daysToDateTime(Sender.asDateTime()).date(), days ? days->asInteger() : 0);
+        Q.FieldByName(QStringLiteral("Scpc")).setValue(d.batch);
+        if (d.expiry.isValid())
+            Q.FieldByName(QStringLiteral("BZDate")).setValue(db::Variant::fromDate(d.expiry));
+        return;
+    }
+    Q.FieldByName(QStringLiteral("J_JE"))
+        .setValue(Q.RoundField(QStringLiteral("J_JE"), Q.FieldByName(QStringLiteral("S_KCQC")).asFloat() * Q.FieldByName(QStringLiteral("D_DJ")).asFloat()));
+}
+
+void TQyInventoryQc::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text)
+{
+    if (Text.isEmpty())
+        return;
+    TDataSetQm &Q = *SqlQmQuery;
+    TDataSetQm goods(nullptr, QStringLiteral("OpeningGoods"));
+    if (OpenSQL(QStringLiteral("Execute GetHpdanItem :P1, :P2, :P3"),
+                {Q.FieldByName(QStringLiteral("Ckbh")).value(), QString(Text).remove(QRegularExpression(QStringLiteral("\\s+$"))), QString()}, &goods)
+        != 1)
+        RaiseMsg(QLatin1Char('@') + Text + QStringLiteral("不存在此货品的条码！"));
+    Sender.setValue(goods.FieldByName(QStringLiteral("Hpbh")).value());
+    for (const char *f : {"Hpmc", "Ggxh", "BzDays"})
+        if (db::Field *to = Q.FindField(QLatin1String(f)))
+            if (const db::Field *from = goods.FindField(QLatin1String(f)))
+                to->setValue(from->value());
+    if (db::Field *unit = Q.FindField(QStringLiteral("HpUnitName")))
+        unit->setValue(goods.FieldByName(QStringLiteral("HpUnit")).value());
+    double cost = goods.FieldByName(QStringLiteral("Cost_Price")).asFloat();
+    const db::Field *kind = Q.FindField(QStringLiteral("CkType"));
+    const int ckType = kind ? kind->asInteger() : 0;
+    // Shops and branches value a goods without cost at its reference cost.
+    if (cost == 0 && (ckType == 0 || ckType == 11 || ckType == 20))
+        cost = goods.FieldByName(QStringLiteral("HpCost_Price")).asFloat();
+    Q.FieldByName(QStringLiteral("D_DJ")).setValue(cost);
+}
+
+void TQyInventoryQc::DBEditQmCkbhEditButtons0Click(QObject *)
+{
+    const QString tree = QmApplication && QmApplication->RgCkType != 0 ? QStringLiteral("CKTYPE5") : QStringLiteral("CKTYPE");
+    if (!PopSelectItemTypeExecute(DBEditCkmc, tree, SCkbh))
+        return;
+    ChooseWarehouse(PopSelectItemTypeGetKey(tree), PopSelectItemTypeGetText(tree));
+    DBEditSearch->clear();
+    QmQueryExp->DoExecute(nullptr);
+}
+
+void TQyInventoryQc::DBEditQmHpTypeEditButtons0Click(QObject *)
+{
+    if (!PopSelectItemTypeExecute(DBEditQmHpType, QStringLiteral("HPTYPE"), SLbType_Hp))
+        return;
+    SLbType_Hp = PopSelectItemTypeGetKey(QStringLiteral("HPTYPE"));
+    DBEditQmHpType->setText(PopSelectItemTypeGetText(QStringLiteral("HPTYPE")));
+    QmQueryExp->DoExecute(nullptr);
+}
+
+void TQyInventoryQc::QmBtnGenClick(QObject *)
+{
+    if (SqlQmQuery->Active()) {
+        SqlQmQuery->CheckBrowseMode();
+        SqlQmQuery->First();
+    }
+    ExecSQL(QStringLiteral("Execute InventoryQcGen "));
+    if (SqlQmQuery->Active())
+        QmBtnRefreshClick(QmBtnRefresh);
+    else
+        QmQueryExp->DoExecute(nullptr);
+    MsgBox(GetLangText(QStringLiteral("QyInventoryQc1")), ui::MB_ICONINFORMATION);
+}
+
+void TQyInventoryQc::QmBtnCleanClick(QObject *)
+{
+    if (SqlQmQuery->Active())
+        SqlQmQuery->First();
+    ExecSQL(QStringLiteral("Execute ") + QStringLiteral("InventoryQcClean"));
+    if (SqlQmQuery->Active())
+        QmBtnRefreshClick(QmBtnRefresh);
+}
+
+void TQyInventoryQc::QmBtnDelClick(QObject *)
+{
+    TDataSetQm &Q = *SqlQmQuery;
+    if (!Q.Active() || Q.IsEmpty() || DBGridQm1->readOnly())
+        return;
+    // An article kept in batches goes batch by batch, each to zero.
+    if (Q.FieldByName(QStringLiteral("Scpc")).asString().isEmpty()
+        && OpenSQL(QStringLiteral("SELECT ckbh,hpbh,scpc,scpc2,scdate,bzdate,s_kcqc  FROM InventoryQc Where (Scpc<>'' or Scpc2<>'') AND Ckbh =:P1 "
+                                  "and Hpbh=:P2"),
+                   {Q.FieldByName(QStringLiteral("Ckbh")).value(), Q.FieldByName(QStringLiteral("Hpbh")).value()})
+               > 0)
+        RaiseMsg(QStringLiteral("@有明细期初库存记录不允许删除, 可以将期初库存数量改为0 !"));
+    if (MsgBox(GetLangText(QStringLiteral("QmBillData_Ask_Delete")), ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES)
+        return;
+    Q.Delete();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/db/DataSet.h"
+#include "queries/QmQueryFx.h"
+
+#include <QDate>
+
+class QLabel;
+
+// "期初库存": the opening stock of each warehouse, goods and batch, edited in
+// the grid and written back as each row is left; the server turns it into
+// stock rows and clears the empty ones.
+class TQyInventoryQc : public TQmQuery
+{
+    Q_OBJECT
+public:
+    explicit TQyInventoryQc(QWidget *owner = nullptr);
+
+    QLabel *QmLabelCkmc = nullptr;
+    TDBEditQm *DBEditCkmc = nullptr;
+    QLabel *LabelEdit1 = nullptr;
+    TDBEditQm *DBEditQmHpType = nullptr;
+    TQmBtn *QmBtnDel = nullptr;
+    TQmBtn *QmBtnGen = nullptr;
+    TQmBtn *QmBtnClean = nullptr;
+    // The chosen warehouse and goods category.
+    QString SCkbh;
+    QString SLbType_Hp;
+
+    void FormCreate(QObject *Sender) override;
+    void SqlQmQueryAfterOpen(TDataSetQm &DataSet) override;
+    QString QmQueryExpGetWhereEx(QObject *Sender) override;
+    virtual void SqlQmQueryBeforeInsert(db::DataSet &DataSet);
+    virtual void SqlQmQueryNewRecord(db::DataSet &DataSet);
+    virtual void SqlQmQueryFieldChange(db::Field &Sender);
+    virtual void QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text);
+    virtual void DBEditQmCkbhEditButtons0Click(QObject *Sender);
+    virtual void DBEditQmHpTypeEditButtons0Click(QObject *Sender);
+    virtual void QmBtnGenClick(QObject *Sender);
+    virtual void QmBtnCleanClick(QObject *Sender);
+    virtual void QmBtnDelClick(QObject *Sender);
+    // The warehouse of new rows (its name shown in the warehouse editor).
+    void ChooseWarehouse(const QString &key, const QString &name);
+
+protected:
+    void SetupUi() override;
+};
+
+// A production date's batch number ("YYYYMMDD") and its expiry date after
+// BzDays (none when BzDays is not positive).
+struct OpeningDates
+{
+    QString batch;
+    QDate expiry;
+};
+OpeningDates OpeningDatesOf(const QDate &produced, int bzDays);

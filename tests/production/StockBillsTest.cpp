@@ -1,0 +1,293 @@
+// The stock bills on a real larksrv with the demo firm's stock: each opens
+// from its command, is filled as a clerk fills it, saved, audited and voided;
+// the stock moves by exactly what the bill holds and back when it is voided.
+
+#include "ProductionSupport.h"
+
+#include "components/buttons/QmBtn.h"
+#include "core/QmModulePower.h"
+#include "production/BillCFFr.h"
+#include "production/BillDiscardFr.h"
+#include "production/BillIvBorrowInFr.h"
+#include "production/BillPDAdjustPriceFr.h"
+#include "production/BillZZFr.h"
+#include "trade/BillZCFr.h"
+
+#include <QAction>
+#include <cmath>
+#include <QMenu>
+
+using namespace prodtest;
+
+namespace {
+
+struct Stock
+{
+    const char *ckbh;
+    const char *hpbh;
+    double qty;
+    double value;
+};
+
+class StockBills : public ProductionServer
+{
+protected:
+    template<class Form> Form *newBill(const char *item, const char *formName)
+    {
+        Form *bill = open<Form>(item, formName);
+        if (bill && bill->SqlMaster->State() == db::DataSetState::Browse)
+            bill->QmBtnNewBillClick(bill->QmBtnNewBill);
+        return bill;
+    }
+
+    static Stock stock(const char *ckbh, const char *hpbh)
+    {
+        const TVarArray key = {QString::fromLatin1(ckbh), QString::fromLatin1(hpbh)};
+        return {ckbh, hpbh, value(QStringLiteral("SELECT coalesce(sum(S_KCSL), 0) AS V FROM Inventory WHERE Ckbh=:P1 AND Hpbh=:P2"), key),
+                value(QStringLiteral("SELECT coalesce(sum(J_KCJE), 0) AS V FROM Inventory WHERE Ckbh=:P1 AND Hpbh=:P2"), key)};
+    }
+
+    // The line's quantity in base units.
+    static double line(TQmBillStock &bill, const char *hpbh, double qty)
+    {
+        TDataSetQm *D = bill.SqlDetail;
+        D->Append();
+        D->FieldByName(QStringLiteral("Hpbh")).setText(QLatin1String(hpbh));
+        if (D->State() == db::DataSetState::Browse)
+            D->Edit();
+        D->FieldByName(QStringLiteral("S_SLUnit")).setValue(qty);
+        D->Post();
+        return D->FieldByName(QStringLiteral("S_SL")).asFloat();
+    }
+
+    // Saves, audits and voids Bill; after the save and the audit the stock
+    // has moved by Moves (quantity and value), after the void it is back.
+    void postAndTakeBack(TQmBillStock &bill, billtest::BoxAnswers &boxes, const std::vector<Stock> &moves)
+    {
+        std::vector<Stock> before;
+        for (const Stock &m : moves)
+            before.push_back(stock(m.ckbh, m.hpbh));
+        auto expectMoved = [&](double factor, const char *when) {
+            for (size_t i = 0; i < moves.size(); ++i) {
+                const Stock now = stock(moves[i].ckbh, moves[i].hpbh);
+                EXPECT_NEAR(now.qty - before[i].qty, factor * moves[i].qty, 1e-6) << when << ' ' << moves[i].ckbh << ' ' << moves[i].hpbh;
+                // A part's share of a split's value is the server's to divide;
+                // the value is the audited posting's.
+                if (!std::isnan(moves[i].value) && qstrcmp(when, "saved") != 0)
+                    EXPECT_NEAR(now.value - before[i].value, factor * moves[i].value, 0.005) << when << ' ' << moves[i].ckbh << ' ' << moves[i].hpbh;
+            }
+        };
+        bill.QmBtnSave->click();
+        const QString no = bill.SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+        ASSERT_NE(no, QStringLiteral("NEW")) << boxes.texts.join(u'|').toStdString();
+        expectMoved(1, "saved");
+        bill.QmBtnAuditing->click();
+        EXPECT_TRUE(bill.SqlMaster->FieldByName(QStringLiteral("IsAuditing")).asBoolean()) << boxes.texts.join(u'|').toStdString();
+        expectMoved(1, "audited");
+        // Taken back from the audit, then voided.
+        bill.FPower->acAuditingRe = true;
+        bill.QmBillAuditAction(bill.PopupOperation->findChild<QAction *>(QStringLiteral("NBillAuditRe")));
+        EXPECT_FALSE(bill.SqlMaster->FieldByName(QStringLiteral("IsAuditing")).asBoolean()) << boxes.texts.join(u'|').toStdString();
+        bill.FPower->acVoid = true;
+        bill.QmBillVoidClick(bill.PopupOperation->findChild<QAction *>(QStringLiteral("NBillVoid")));
+        EXPECT_FALSE(bill.SqlMaster->FieldByName(QStringLiteral("UserVoid")).asString().isEmpty()) << boxes.texts.join(u'|').toStdString();
+        expectMoved(0, "voided");
+    }
+};
+
+}  // namespace
+
+TEST_F(StockBills, ALossWritesGoodsOffAtTheirCost)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *bill = newBill<TBillDisCard>("NBillDisCard", "BillDisCard");
+    ASSERT_NE(bill, nullptr);
+    EXPECT_EQ(bill->Caption(), QStringLiteral("报损单"));
+    bill->SetHeaderWarehouse(QStringLiteral("CK01"));
+    const Stock hp009 = stock("CK01", "HP009");
+    const double qty = line(*bill, "HP009", 2);
+    postAndTakeBack(*bill, boxes, {{"CK01", "HP009", -qty, -qty * hp009.value / hp009.qty}});
+}
+
+TEST_F(StockBills, ABorrowingBringsGoodsInAndKeepsWhatIsNotReturned)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *bill = newBill<TBillIvBorrowIn>("NBillIvBorrowIn", "BillIvBorrowIn");
+    ASSERT_NE(bill, nullptr);
+    EXPECT_EQ(bill->Caption(), QStringLiteral("借进单"));
+    salestest::typeInto(bill->DBEditItembh, QStringLiteral("G001"));
+    bill->SetHeaderWarehouse(QStringLiteral("CK01"));
+    line(*bill, "HP009", 10);
+    TDataSetQm *D = bill->SqlDetail;
+    EXPECT_DOUBLE_EQ(num(*D, "S_ReNotSLUnit"), 10);
+    EXPECT_EQ(D->FieldByName(QStringLiteral("EndDate")).value(), bill->SqlMaster->FieldByName(QStringLiteral("EndDate")).value());
+    // What went back: 4 of 10 leaves 6; 12 leaves nothing, never less.
+    const struct
+    {
+        double returned, open;
+    } cases[] = {{4, 6}, {12, 0}, {0, 10}};
+    for (const auto &c : cases) {
+        D->Edit();
+        D->FieldByName(QStringLiteral("S_ReSLUnit")).setValue(c.returned);
+        D->FieldByName(QStringLiteral("S_ReSL")).setValue(c.returned * num(*D, "HpUnitRate"));
+        D->FieldByName(QStringLiteral("S_SLUnit")).setValue(10);
+        EXPECT_DOUBLE_EQ(num(*D, "S_ReNotSLUnit"), c.open) << c.returned;
+        D->Post();
+    }
+    EXPECT_DOUBLE_EQ(NotReturned(10, 12), 0);
+    postAndTakeBack(*bill, boxes, {{"CK01", "HP009", 10 * num(*D, "HpUnitRate"), num(*D, "J_JE")}});
+}
+
+TEST_F(StockBills, ACostAdjustmentRevaluesTheStockItHolds)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *bill = newBill<TBillPdAdjustPrice>("NBillPdAdjustPrice", "BillPdAdjustPrice");
+    ASSERT_NE(bill, nullptr);
+    bill->SetHeaderWarehouse(QStringLiteral("CK01"));
+    const Stock hp009 = stock("CK01", "HP009");
+    TDataSetQm *D = bill->SqlDetail;
+    D->Append();
+    D->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("HP009"));
+    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), hp009.qty) << "the warehouse's stock of the goods";
+    EXPECT_DOUBLE_EQ(num(*D, "J_JECost"), hp009.value);
+    if (D->State() == db::DataSetState::Browse)
+        D->Edit();
+    D->FieldByName(QStringLiteral("J_JE")).setValue(hp009.value * 1.1);
+    EXPECT_NEAR(num(*D, "J_JELost"), hp009.value * 0.1, 0.01);
+    EXPECT_NEAR(num(*D, "RatejeLost"), 110, 0.01);
+    D->Post();
+    EXPECT_EQ(RevaluationOf(50, 0).rate, 0) << "no book amount, no rate";
+    postAndTakeBack(*bill, boxes, {{"CK01", "HP009", 0, num(*D, "J_JE") - num(*D, "J_JECost")}});
+}
+
+TEST_F(StockBills, ATransferMovesGoodsBetweenWarehousesAtTheValueThatLeft)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *bill = newBill<TBillZc>("NBillZc", "BillZC");
+    ASSERT_NE(bill, nullptr);
+    bill->SetHeaderWarehouse(QStringLiteral("CK01"));
+    // No line before the receiving warehouse.
+    EXPECT_EQ(billtest::Raised([&] { bill->SqlDetail->Append(); }), QStringLiteral("请先输入或选择[调入仓库]！"));
+    bill->SqlDetail->Cancel();
+    bill->SqlMaster->Edit();
+    bill->SqlMaster->FieldByName(QStringLiteral("Ckbhto")).setValue(QStringLiteral("CK02"));
+    const double qty = line(*bill, "HP009", 3);
+    EXPECT_EQ(bill->SqlDetail->FieldByName(QStringLiteral("BZ_ZCMX")).asString(), QStringLiteral("新品"))
+        << "the receiving warehouse never held it";
+    EXPECT_EQ(bill->SqlDetail->FieldByName(QStringLiteral("Ckbhto")).asString(), QStringLiteral("CK02"));
+    const Stock hp009 = stock("CK01", "HP009");
+    const double cost = qty * hp009.value / hp009.qty;
+    postAndTakeBack(*bill, boxes, {{"CK01", "HP009", -qty, -cost}, {"CK02", "HP009", qty, cost}});
+}
+
+TEST_F(StockBills, ATransferToItsOwnWarehouseIsRefused)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *bill = newBill<TBillZc>("NBillZc", "BillZC");
+    ASSERT_NE(bill, nullptr);
+    bill->SetHeaderWarehouse(QStringLiteral("CK01"));
+    bill->SqlMaster->Edit();
+    bill->SqlMaster->FieldByName(QStringLiteral("Ckbhto")).setValue(QStringLiteral("CK01"));
+    line(*bill, "HP009", 1);
+    EXPECT_EQ(billtest::Raised([&] { bill->QmBtnSaveClick(bill->QmBtnSave); }), QStringLiteral("调出仓库和调入仓库不能相同！"));
+    EXPECT_EQ(bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+    EXPECT_EQ(bill->SqlDetail->RecordCount(), 1) << "the refused bill keeps its lines";
+}
+
+TEST_F(StockBills, AnAssemblyMakesItsProductAtTheCostOfItsMaterials)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *bill = newBill<TBillZZ>("NBillZZ", "BillZZ");
+    ASSERT_NE(bill, nullptr);
+    TDataSetQm *M = bill->SqlMaster;
+    EXPECT_DOUBLE_EQ(num(*M, "S_SLUnit"), 1) << "one batch of one";
+    EXPECT_EQ(billtest::Raised([&] { bill->QmBtnLoadBOMClick(bill->QmBtnLoadBOM); }), QStringLiteral("请先选择组装的成品货品！"));
+    salestest::typeInto(bill->DBEditItembh, QStringLiteral("HP155"));
+    EXPECT_EQ(billtest::Raised([&] { bill->QmBtnLoadBOMClick(bill->QmBtnLoadBOM); }), QStringLiteral("此货品没有物料清单(BOM)！"))
+        << "the desk has a bill of materials but no assembly recipe";
+    salestest::typeInto(bill->DBEditItembh, QStringLiteral("HP054"));
+    bill->SetHeaderWarehouse(QStringLiteral("CK01"));
+    bill->SetProductWarehouse(QStringLiteral("CK01"));
+    bill->QmBtnLoadBOMClick(bill->QmBtnLoadBOM);
+    EXPECT_EQ(bill->SqlDetail->RecordCount(), 3);
+    bill->QmBtnLoadBOMClick(bill->QmBtnLoadBOM);
+    EXPECT_EQ(bill->SqlDetail->RecordCount(), 3) << "a second load adds nothing";
+    EXPECT_EQ(M->FieldByName(QStringLiteral("LinkBomBillNo")).asString(), QStringLiteral("BM202611100001"));
+    // One set a batch whatever the tools sum to: the output rate off.
+    M->Edit();
+    M->FieldByName(QStringLiteral("RateOut")).setValue(0);
+    M->FieldByName(QStringLiteral("S_ZZSing")).setValue(1);
+    M->FieldByName(QStringLiteral("S_ZZSL")).setValue(2);
+    EXPECT_DOUBLE_EQ(num(*M, "S_SLUnit"), 2);
+    EXPECT_DOUBLE_EQ(num(*M, "S_SL"), 2);
+    // The materials of two batches, as the clerk types them.
+    TDataSetQm *D = bill->SqlDetail;
+    const struct
+    {
+        const char *hpbh;
+        double qty;
+    } materials[] = {{"HP064", 2}, {"HP065", 4}, {"HP066", 2}};
+    double cost = 0;
+    std::vector<Stock> moves;
+    for (const auto &m : materials) {
+        ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QLatin1String(m.hpbh))));
+        D->Edit();
+        D->FieldByName(QStringLiteral("S_SLUnit")).setValue(m.qty);
+        D->Post();
+        const Stock s = stock("CK01", m.hpbh);
+        const double value = m.qty * s.value / s.qty;
+        cost += value;
+        moves.push_back({"CK01", m.hpbh, -m.qty, -value});
+    }
+    bill->BillEventBillMasterSum(bill);
+    EXPECT_NEAR(num(*M, "D_DJ"), cost / 2, 0.005) << "the materials' cost over the product's base quantity";
+    moves.push_back({"CK01", "HP054", 2, cost});
+    postAndTakeBack(*bill, boxes, moves);
+}
+
+TEST_F(StockBills, ASplitTakesItsArticleApartIntoThePartsOfItsBom)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *bill = newBill<TBillCf>("NBILLCF", "BillCf");
+    ASSERT_NE(bill, nullptr);
+    TDataSetQm *M = bill->SqlMaster;
+    salestest::typeInto(bill->DBEditItembh, QStringLiteral("HP054"));
+    bill->SetHeaderWarehouse(QStringLiteral("CK01"));
+    bill->SetProductWarehouse(QStringLiteral("CK01"));
+    M->Edit();
+    M->FieldByName(QStringLiteral("S_SLUnit")).setValue(2);
+    bill->QmBtnLoadBOMClick(bill->QmBtnLoadBOM);
+    TDataSetQm *D = bill->SqlDetail;
+    ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP065"))));
+    EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), 4) << "two sets of two each";
+    // Loading again after the quantity changed recomputes, adding no line.
+    M->Edit();
+    M->FieldByName(QStringLiteral("S_SLUnit")).setValue(1);
+    bill->QmBtnLoadBOMClick(bill->QmBtnLoadBOM);
+    EXPECT_EQ(D->RecordCount(), 3);
+    ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP065"))));
+    EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), 2);
+    const Stock set = stock("CK01", "HP054");
+    const double out = set.value / set.qty;
+    postAndTakeBack(*bill, boxes, {{"CK01", "HP054", -1, -out}, {"CK01", "HP064", 1, std::nan("")}});
+}
+
+TEST(StockBillRules, AssemblyAndSplitArithmetic)
+{
+    const struct
+    {
+        const char *name;
+        double got, want;
+    } cases[] = {
+        {"unit cost: materials 30 and 70 over 4", AssemblyUnitCost(30 + 70, 4), 25},
+        {"unit cost without a product quantity", AssemblyUnitCost(100, 0), 0},
+        {"per batch from materials at 80%", AssemblyPerBatch(5, 80), 4},
+        {"a material of 2 per batch in 3 batches", LineQuantityOf(2, 3), 6},
+        {"7 typed with no batches is 7 per batch", PerUnitOf(7, 0), 7},
+        {"split 2 of a part of 3 each", LineQuantityOf(3, 2), 6},
+        {"piece pay by area", SplitPiecePay(1.5, 4, 10), 6},
+        {"piece pay by quantity without area", SplitPiecePay(1.5, 0, 10), 15},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(c.got, c.want) << c.name;
+}

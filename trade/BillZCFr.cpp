@@ -1,0 +1,374 @@
+// The warehouse transfer: every line goes to the header's receiving
+// warehouse; a goods the receiving warehouse never held is marked "新品";
+// lines may be preset to the sending warehouse's stock or taken from sales
+// orders and picking lists; a transfer can be handed on to a sales delivery.
+
+#include "trade/BillZCFr.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/PopSelectItemTypeFr.h"
+#include "components/pickers/QmSelectBox.h"
+#include "components/pickers/SelectFormFr.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "core/SysPublicFx.h"
+#include "documents/QmBillEvent.h"
+#include "documents/WindowKit.h"
+#include "trade/BillExport.h"
+#include "trade/BillLineLink.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+using X = TBillZc;
+using kit::into;
+using kit::plain;
+
+const kit::FieldRow<X> kHeader[] = {
+    {"QmLabelCkbhTo", "调入仓库&R", into<&X::QmLabelCkbhTo>, "DBEditCkbhTo", into<&X::DBEditCkbhTo>, "CkmcTo", 2, 160},
+    {nullptr, "收到货", nullptr, "DBCheckBoxIsReceive", into<&X::DBCheckBoxIsReceive>, "IsReceive", 2, 0, kit::Hidden},
+    {nullptr, "默认调出库存", nullptr, "DBCheckBoxQty", into<&X::DBCheckBoxQty>, nullptr, 2},
+    {"QmLabelzk", "折扣%", plain<QLabel>, "DBNUmberEditQmzk", plain<TDBEditQm>, "zk", 2, 60, kit::Hidden},
+    {"QmLabelBZ", "备注", plain<QLabel>, "DBEditBZ", plain<TDBEditQm>, "BZ_ZC", 2, 0, kit::Stretch},
+};
+
+const kit::FieldRow<X> kPriceType[] = {
+    {"QmLabelPrice", "价格&I:", plain<QLabel>, "DBComboBoxPriceType", plain<TDBComboBoxQm>, nullptr},
+};
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnReceive", "确认收货", into<&X::QmBtnReceive>, kit::Hidden},
+    {"QmBtnReload", "重新调入库存", into<&X::QmBtnReload>},
+    {"QmBtnLinkOrder", "调入销售订单", into<&X::QmBtnLinkOrder>},
+    {"QmBtnXSPick", "调入备货单", into<&X::QmBtnXSPick>},
+};
+
+const kit::ButtonRow<X> kBrowseButtons[] = {
+    {"QmBtnBillXS", "导出至销售出货单", into<&X::QmBtnBillXS>},
+};
+
+bool openRow(const db::DataSet &row)
+{
+    return row.FieldByName(QStringLiteral("MXRUNEND")).asInteger() == 1 || row.FieldByName(QStringLiteral("S_JHNotSL")).asFloat() <= 0;
+}
+
+double openQuantity(const db::DataSet &row)
+{
+    return row.FieldByName(QStringLiteral("S_SLUnit")).asFloat() - row.FieldByName(QStringLiteral("S_JHSLUnit")).asFloat();
+}
+
+// The two sources a transfer takes lines from; the order's text of its
+// quantity goes along, a picking list's does not.
+const billlink::Link kFromOrders = {"XSSelectOrder", {{"Scpc"}, {"Scpc2"}}, {{"S_SLText"}, {"S_SLEx"}}, "BZ_XSOrderMx", "BZ_ZCMX",
+                                    "S_SLUnit", openQuantity, openRow, nullptr, nullptr, false, false, false};
+const billlink::Link kFromPicks = {"XSSelectPick", {{"Scpc"}, {"Scpc2"}}, {}, "BZ_XSPickMx", "BZ_ZCMX",
+                                   "S_SLUnit", openQuantity, openRow, nullptr, nullptr, false, false, false};
+
+const billexport::Target kDelivery = {"TBillXS", "没有打开销售出货单！", "请先在销售出货单中新增一张空白单据！", true, true,
+                                      "BZ_XS", "BZ_XSMX", false, false, true};
+
+bool is(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+TBillZc::TBillZc(QWidget *owner) : TQmBillStock(owner)
+{
+    setObjectName(QStringLiteral("BillZC"));
+    setWindowTitle(QStringLiteral("仓库调拨单"));
+    UseBillTables(QStringLiteral("ZC"), Partner::Supplier);
+    SqlDetail->setQmAlias(QStringLiteral("ZCMX"));
+}
+
+void TBillZc::SetupUi()
+{
+    TQmBillStock::SetupUi();
+    QmLabelCkmc->setText(QStringLiteral("调出仓库&O"));
+    DropPartnerAndTaxRate();
+    kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = kPriceType, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
+                                     .menuItems = {}, .lookups = {}});
+    kit::Buttons(*this, kBrowseButtons, BrowsePlace());
+    DBEditCkbhTo->setReadOnly(true);
+    DBEditCkbhTo->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditCkbhTOEditButtons0Click(s); });
+    QmBtnReload->OnClick = [this](QObject *s) { QmBtnReloadClick(s); };
+    QmBtnReceive->OnClick = [this](QObject *s) { QmBtnReceiveClick(s); };
+    QmBtnLinkOrder->OnClick = [this](QObject *s) { QmBtnLinkOrderClick(s); };
+    QmBtnXSPick->OnClick = [this](QObject *s) { QmBtnXSPickClick(s); };
+    QmBtnBillXS->OnClick = [this](QObject *s) { QmBtnBillXSClick(s); };
+    BillEvent->OnBillCheckRag = [this](QObject *s) { BillEventBillCheckRag(s); };
+}
+
+void TBillZc::FormCreate(QObject *Sender)
+{
+    UsePurchasePriceTypes(QStringLiteral("最近进价;"), QStringLiteral("108;"), QStringLiteral("20"), true);
+    PiQmBillZCUseReceive = GetOptionBool(QStringLiteral("QmBillZCUseReceive"), QString(), false);
+    QmHideJeZc = QmApplication && QmApplication->CheckUserPower(QStringLiteral("QmHideJeZc"), QStringLiteral("acopen"), false);
+    DBCheckBoxIsReceive->setVisible(PiQmBillZCUseReceive);
+    DBCheckBoxIsReceive->setEnabled(PiQmBillZCUseReceive);
+    QmBtnReceive->setVisible(PiQmBillZCUseReceive);
+    TQmBillStock::FormCreate(Sender);
+    Features().FCalcKcWar = true;
+}
+
+void TBillZc::FormClose(QObject *Sender, TCloseAction &Action)
+{
+    RememberPriceType();
+    TQmBillStock::FormClose(Sender, Action);
+}
+
+void TBillZc::SqlMasterNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterNewRecord(DataSet);
+    DataSet.FieldByName(QStringLiteral("IsReceive")).setValue(!PiQmBillZCUseReceive);
+}
+
+void TBillZc::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
+    SqlMaster->SetFieldDefaultEvent(QStringLiteral("Ckbhto"), false);
+}
+
+void TBillZc::DBEditCkbhTOEditButtons0Click(QObject *)
+{
+    if (!QmBtnSave->isEnabled() || !SqlMaster->Active() || SqlMaster->IsEmpty())
+        return;
+    if (!PopSelectItemTypeExecute(DBEditCkbhTo, QStringLiteral("CKTYPE"), SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")).toString()))
+        return;
+    SetHeaderAndLines(QStringLiteral("Ckbhto"), PopSelectItemTypeGetKey(QStringLiteral("CKTYPE")), Features().FCalcSil);
+}
+
+void TBillZc::requireReceivingWarehouse()
+{
+    if (SqlMaster->FieldByName(QStringLiteral("Ckbhto")).asString().isEmpty())
+        RaiseMsgFmt(QStringLiteral("#QmApp_SelectFirst"), {QmLabelCkbhTo->text().remove(QStringLiteral("&R"))});
+}
+
+void TBillZc::SqlDetailNewRecord(db::DataSet &DataSet)
+{
+    requireReceivingWarehouse();
+    TQmBillStock::SqlDetailNewRecord(DataSet);
+    DataSet.FieldByName(QStringLiteral("Ckbhto")).setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")));
+    db::Field &zk = DataSet.FieldByName(QStringLiteral("ZK"));
+    const db::FieldEventSuspend quiet(zk);
+    zk.setValue(SqlMaster->GetFieldValue(QStringLiteral("zk")));
+}
+
+void TBillZc::SqlRagNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlRagNewRecord(DataSet);
+    DataSet.FieldByName(QStringLiteral("Ckbhto")).setValue(SqlDetail->GetFieldValue(QStringLiteral("Ckbhto")));
+}
+
+void TBillZc::SqlSilNewRecord(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlSilNewRecord(DataSet);
+    if (db::Field *to = DataSet.FindField(QStringLiteral("Ckbhto")))
+        to->setValue(SqlDetail->GetFieldValue(QStringLiteral("Ckbhto")));
+}
+
+void TBillZc::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text)
+{
+    TQmBillStock::QmSelectBoxDetailSetTextAfter(Sender, Text);
+    TDataSetQm *D = SqlDetail;
+    const QString hpbh = D->FieldByName(QStringLiteral("Hpbh")).asString();
+    if (hpbh.isEmpty())
+        return;
+    if (D->State() == db::DataSetState::Browse)
+        D->Edit();
+    TDataSetQm *stock = SQLDataSets[0];
+    OpenSQL(QStringLiteral("SELECT Count(*) FROM Inventory Where Ckbh=:P1 and Hpbh=:P2"), {D->GetFieldValue(QStringLiteral("Ckbhto")), hpbh},
+            stock);
+    if (stock->fieldAt(0).asInteger() == 0)
+        D->FieldByName(QStringLiteral("BZ_ZCMX")).setValue(QStringLiteral("新品"));
+    stock->Close();
+    if (!DBCheckBoxQty->isChecked() || !(is(Sender.fieldName(), "Scpc") || is(Sender.fieldName(), "Hpbh")))
+        return;
+    if (OpenSQL(QStringLiteral("SELECT S_KCSL FROM Inventory Where Ckbh=:P1 and hpbh=:P2 and Scpc=:P3"),
+                {D->GetFieldValue(QStringLiteral("Ckbh")), hpbh, D->FieldByName(QStringLiteral("Scpc")).asString()}, stock)
+        == 1)
+        D->FieldByName(QStringLiteral("S_SL")).setValue(stock->GetFieldValue(QStringLiteral("S_KCSL")));
+    stock->Close();
+}
+
+void TBillZc::BillEventBillCheckDetail(QObject *Sender)
+{
+    TQmBillStock::BillEventBillCheckDetail(Sender);
+    db::Field &received = SqlDetail->FieldByName(QStringLiteral("IsReceive"));
+    if (received.asBoolean() == DBCheckBoxIsReceive->isChecked())
+        return;
+    const bool browsing = SqlDetail->State() == db::DataSetState::Browse;
+    if (browsing)
+        SqlDetail->Edit();
+    received.setValue(DBCheckBoxIsReceive->isChecked());
+    if (browsing)
+        SqlDetail->Post();
+}
+
+void TBillZc::BillEventBillCheckRag(QObject *)
+{
+    db::Field *received = SqlRag->FindField(QStringLiteral("IsReceive"));
+    if (!received || received->asBoolean() == DBCheckBoxIsReceive->isChecked())
+        return;
+    const bool browsing = SqlRag->State() == db::DataSetState::Browse;
+    if (browsing)
+        SqlRag->Edit();
+    received->setValue(DBCheckBoxIsReceive->isChecked());
+    if (browsing)
+        SqlRag->Post();
+}
+
+void TBillZc::spreadReceipt()
+{
+    const db::Variant received = SqlMaster->GetFieldValue(QStringLiteral("IsReceive"));
+    SetInAllLines(QStringLiteral("IsReceive"), received, true);
+    SetInEveryRow(*SqlRag, QStringLiteral("IsReceive"), received);
+}
+
+void TBillZc::QmBtnSaveClick(QObject *Sender)
+{
+    PostPendingEdits();
+    if (SqlMaster->FieldByName(QStringLiteral("Ckbh")).asString().compare(SqlMaster->FieldByName(QStringLiteral("Ckbhto")).asString(),
+                                                                          Qt::CaseInsensitive)
+        == 0)
+        RaiseMsg(QStringLiteral("@调出仓库和调入仓库不能相同！"));
+    if (DBCheckBoxIsReceive->isHidden()) {
+        if (SqlMaster->State() == db::DataSetState::Browse)
+            SqlMaster->Edit();
+        SqlMaster->FieldByName(QStringLiteral("IsReceive")).setValue(true);
+        SqlMaster->Post();
+    }
+    spreadReceipt();
+    TQmBillStock::QmBtnSaveClick(Sender);
+}
+
+void TBillZc::QmEventUpdateState(QObject *Sender)
+{
+    TQmBillStock::QmEventUpdateState(Sender);
+    QmBtnReload->setEnabled(QmBtnSave->isEnabled());
+    if (DBEditCkbhTo && !DBEditCkbhTo->isEnabled() && SqlDetail->Active() && SqlDetail->IsEmpty())
+        DBEditCkbhTo->setEnabled(true);
+    if (!PiQmBillZCUseReceive || !SqlMaster->Active() || SqlMaster->IsEmpty())
+        return;
+    // Only another user than the maker confirms the receipt.
+    const bool other = SqlMaster->FieldByName(QStringLiteral("zdrbh")).asString().compare(MyLocale.LoginUserID, Qt::CaseInsensitive) != 0;
+    DBCheckBoxIsReceive->setEnabled(other);
+    QmBtnReceive->setEnabled(other);
+    // The receiving warehouse's clerk ticks the receipt of a bill he may not change.
+    const QString receiving = SqlMaster->FieldByName(QStringLiteral("Ckbhto")).asString();
+    if (QmEvent->QmReadOnly && other && QmApplication && QmApplication->RgCkbh1 == receiving
+        && !SqlMaster->FieldByName(QStringLiteral("IsAuditing")).asBoolean()
+        && SqlMaster->FieldByName(QStringLiteral("UserVoid")).asString().isEmpty()) {
+        DBCheckBoxIsReceive->setReadOnlyDe(false);
+        QmBtnSave->setEnabled(true);
+    }
+}
+
+void TBillZc::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    TQmBillStock::DBGridQm1QmSetColumnEvent(Sender);
+    if (QmHideJeZc)
+        ShowLineColumns({"D_DJ", "J_JE", "J_JEZK", "j_jezke"}, false);
+}
+
+void TBillZc::DBGridQm2QmSetColumnEvent(QObject *Sender)
+{
+    TQmBillStock::DBGridQm2QmSetColumnEvent(Sender);
+    if (QmHideJeZc)
+        for (const char *f : {"j_jesum", "j_jezksum", "j_jezkesum"})
+            DBGridQm2->ColumnVisible(QLatin1String(f), false);
+}
+
+void TBillZc::QmBtnReloadClick(QObject *)
+{
+    if (!QmBtnSave->isEnabled() || !SqlDetail->Active())
+        return;
+    DBCheckBoxQty->setChecked(true);
+    {
+        const db::ControlsDisabler quiet(*SqlDetail);
+        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
+            SqlDetail->Edit();
+            db::Field &hpbh = SqlDetail->FieldByName(QStringLiteral("Hpbh"));
+            QmSelectBoxDetailSetTextAfter(hpbh, hpbh.asString());
+            SqlDetail->Post();
+        }
+    }
+    SqlDetail->First();
+}
+
+void TBillZc::QmBtnReceiveClick(QObject *)
+{
+    if (EditPageActive() && (SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() == QLatin1String("NEW") || QmBillCheckChang()))
+        RaiseMsg(QStringLiteral("QmBillData15"));
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    SqlMaster->FieldByName(QStringLiteral("IsReceive")).setValue(true);
+    SqlMaster->Post();
+    SetInAllLines(QStringLiteral("IsReceive"), db::Variant(true));
+    QmBillApplyUpdates(false, true);
+    WriteSysLog(QmBtnReceive->text() + u':' + SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() + QStringLiteral("  数量:")
+                    + SqlMaster->FieldByName(QStringLiteral("S_SLSUM")).displayText() + QStringLiteral("  金额:")
+                    + SqlMaster->FieldByName(QStringLiteral("J_JESUM")).displayText(),
+                QStringLiteral("BillAudit1"), Caption(), SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(),
+                SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString());
+}
+
+void TBillZc::linkLines(QObject *button, bool fromOrders)
+{
+    requireReceivingWarehouse();
+    const QString ck = SQLQuote(SqlMaster->FieldByName(QStringLiteral("Ckbhto")).asString());
+    const QString where = fromOrders ? QStringLiteral("XSOrder.Ckbh=%1 and XSOrder.Runend=0 and XSOrderMx.MxRunEnd=0 and XSOrderMx.S_JHNotSL>0").arg(ck)
+                                     : QStringLiteral("XSPick.Ckbh=%1 and XSPick.Runend=0 and XSPickMx.MxRunEnd<>1 and XSPickMx.S_JHNotSL>0").arg(ck);
+    const billlink::Link &link = fromOrders ? kFromOrders : kFromPicks;
+    TSelectForm *dialog = billlink::ChooseRows(button, link, where);
+    if (!dialog)
+        return;
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    const std::vector<db::Bookmark> chosen = billlink::Chosen(*dialog);
+    db::DataSet &rows = *dialog->SqlItem;
+    if (!chosen.empty() && rows.BookmarkValid(chosen.front())) {
+        rows.GotoBookmark(chosen.front());
+        for (auto [field, from] : {std::pair{"Ywbh", "Ywbh"}, std::pair{"BZ_ZC", fromOrders ? "BZ_XSOrder" : "BZ_XSPick"}}) {
+            db::Field &f = SqlMaster->FieldByName(QLatin1String(field));
+            const db::Field *r = rows.FindField(QLatin1String(from));
+            if (r && f.asString().isEmpty() && !r->asString().isEmpty())
+                f.setValue(r->value());
+        }
+    }
+    auto *noQty = dialog->findChild<QCheckBox *>(QStringLiteral("DBCheckBoxQtyNot"));
+    billlink::AppendLines(*this, rows, chosen, link, noQty && noQty->isChecked());
+    if (SqlDetail->State() == db::DataSetState::Edit || SqlDetail->State() == db::DataSetState::Insert)
+        SqlDetail->Post();
+    SqlDetailAfterScroll(*SqlDetail);
+    QmEventUpdateState(this);
+}
+
+void TBillZc::QmBtnLinkOrderClick(QObject *Sender)
+{
+    linkLines(Sender, true);
+}
+
+void TBillZc::QmBtnXSPickClick(QObject *Sender)
+{
+    linkLines(Sender, false);
+}
+
+void TBillZc::QmBtnBillXSClick(QObject *)
+{
+    if (!SqlMaster->Active() || SqlMaster->IsEmpty())
+        return;
+    RereadBill();
+    billexport::Export(*this, "BZ_ZC", "BZ_ZCMX", kDelivery);
+}

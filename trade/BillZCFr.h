@@ -1,0 +1,59 @@
+#pragma once
+
+#include "documents/QmBillStockFr.h"
+
+class QCheckBox;
+class TDBCheckBoxQm;
+class TQmBtn;
+
+// "仓库调拨单": goods move from one warehouse (Ckbh) to another (Ckbhto). With
+// option "QmBillZCUseReceive" the receiving side confirms the receipt in a
+// second step; until then the goods are in transit.
+class TBillZc : public TQmBillStock
+{
+    Q_OBJECT
+public:
+    explicit TBillZc(QWidget *owner = nullptr);
+
+    QLabel *QmLabelCkbhTo = nullptr;
+    TDBEditQm *DBEditCkbhTo = nullptr;
+    TDBCheckBoxQm *DBCheckBoxIsReceive = nullptr;
+    QCheckBox *DBCheckBoxQty = nullptr;
+    TQmBtn *QmBtnReceive = nullptr;
+    TQmBtn *QmBtnReload = nullptr;
+    TQmBtn *QmBtnLinkOrder = nullptr;
+    TQmBtn *QmBtnXSPick = nullptr;
+    TQmBtn *QmBtnBillXS = nullptr;
+    bool PiQmBillZCUseReceive = false;
+    bool QmHideJeZc = false;
+
+    void FormCreate(QObject *Sender) override;
+    void FormClose(QObject *Sender, TCloseAction &Action) override;
+    void SqlMasterNewRecord(db::DataSet &DataSet) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    void SqlDetailNewRecord(db::DataSet &DataSet) override;
+    void SqlRagNewRecord(db::DataSet &DataSet) override;
+    void SqlSilNewRecord(db::DataSet &DataSet) override;
+    void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text) override;
+    void BillEventBillCheckDetail(QObject *Sender) override;
+    void QmBtnSaveClick(QObject *Sender) override;
+    void QmEventUpdateState(QObject *Sender) override;
+    void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
+    void DBGridQm2QmSetColumnEvent(QObject *Sender) override;
+    virtual void DBEditCkbhTOEditButtons0Click(QObject *Sender);
+    virtual void BillEventBillCheckRag(QObject *Sender);
+    virtual void QmBtnReloadClick(QObject *Sender);
+    virtual void QmBtnReceiveClick(QObject *Sender);
+    virtual void QmBtnLinkOrderClick(QObject *Sender);
+    virtual void QmBtnXSPickClick(QObject *Sender);
+    virtual void QmBtnBillXSClick(QObject *Sender);
+
+protected:
+    void SetupUi() override;
+
+private:
+    void requireReceivingWarehouse();
+    void linkLines(QObject *button, bool fromOrders);
+    // IsReceive of the header into every line, colour/size and serial row.
+    void spreadReceipt();
+};
