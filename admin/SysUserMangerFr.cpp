@@ -7,7 +7,6 @@
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/PopSelectItemTypeFr.h"
 #include "components/pickers/SelectFormFr.h"
-#include "components/grid/PopupCheckList.h"
 #include "components/views/QmTreeView.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -461,19 +460,13 @@ void TSysUserManger::DBGridQm3DblClick()
     if (!SQLUserPower->Active() || SQLUserPower->IsEmpty()
         || !SQLUserPower->GetFieldValue(QStringLiteral("PowerID")).toString().endsWith(QLatin1String("acReadOnlyMx"), Qt::CaseInsensitive))
         return;
-    // The visible columns of the sales-order lines, ticked in a list.
-    TDataSetQm columns;
-    OpenSQL(QStringLiteral("SELECT Col_Name FROM QmDBSetStru WHERE DBName='XSOrderMx' AND Col_Caption<>'' "
-                           "and Col_VisibleInGrid=1 ORDER BY Col_ID"),
-            &columns);
-    const QStringList current = SQLUserPower->GetFieldValue(QStringLiteral("PowerReadOnlyMx")).toString().split(
-        u';', Qt::SkipEmptyParts);
-    QStringList names;
-    for (columns.First(); !columns.Eof(); columns.Next())
-        names << columns.GetFieldValue(QStringLiteral("Col_Name")).toString();
-    QStringList picked;
-    if (PopupCheckListExecute(DBGridQm3, names, current.join(u';'), picked))
-        SetReadOnlyMx(picked);
+    // The visible columns of the sales-order lines, marked in the dictionary's
+    // own selection dialog.
+    TSelectForm *dialog = SelectFormExecute(nullptr, QStringLiteral("QmDBSetStruSelectField"), QString(), true,
+                                            QStringLiteral("DBName='XSOrderMx' AND Col_Caption<>'' and Col_VisibleSys=1"));
+    if (!dialog || dialog->ModalResult() != ui::mrOk)
+        return;
+    SetReadOnlyMx(dialog->MarkedValues(QStringLiteral("Col_Name")));
 }
 
 void TSysUserManger::DBEditRgCkbh2ButtonClick()

@@ -107,7 +107,8 @@ QString quotedName(const QString &name)
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-// The items of a CREATE TABLE between its outer parentheses.
+// The items of a CREATE TABLE between its outer parentheses, without the
+// comments: the words of a comment are neither a column nor a quote.
 QStringList tableItems(const QString &createTable)
 {
     QStringList items;
@@ -119,6 +120,21 @@ QStringList tableItems(const QString &createTable)
     QString cur;
     for (qsizetype i = open + 1; i < createTable.size(); ++i) {
         const QChar c = createTable[i];
+        if (!quote && createTable.mid(i, 2) == QLatin1String("--")) {
+            i = createTable.indexOf(u'\n', i);
+            if (i < 0)
+                break;
+            cur += u'\n';
+            continue;
+        }
+        if (!quote && createTable.mid(i, 2) == QLatin1String("/*")) {
+            i = createTable.indexOf(QLatin1String("*/"), i + 2);
+            if (i < 0)
+                break;
+            ++i;
+            cur += u' ';
+            continue;
+        }
         if (c == u'\'')
             quote = !quote;
         if (!quote) {

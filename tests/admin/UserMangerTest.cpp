@@ -223,6 +223,29 @@ TEST_F(UserManger, GrantingEverythingKeepsThePartsExceptions)
     window->SetReadOnlyMx({});
     window->SQLUserPower->ApplyUpdatesEx();
     EXPECT_EQ(count(QStringLiteral("SELECT IsChecked FROM UserPower WHERE UserID='0004' AND PowerID='acReadOnlyMx'")), 0);
+
+    // A double click offers the shown columns of the sales-order lines; the
+    // marked ones, in the order marked, become the restriction.
+    QStringList offered;
+    larktest::whenShown<TSelectForm>(
+        [&offered](TSelectForm &dialog) {
+            for (dialog.SqlItem->First(); !dialog.SqlItem->Eof(); dialog.SqlItem->Next())
+                offered << dialog.SqlItem->GetFieldValue(QStringLiteral("Col_Name")).toString();
+            for (const char *name : {"D_DJ", "Hpbh"}) {
+                ASSERT_TRUE(dialog.SqlItem->Locate(QStringLiteral("Col_Name"), db::Variant(QString::fromLatin1(name))));
+                dialog.DBGridQm1->gridModel()->setMarked(dialog.SqlItem->GetBookmark(), true);
+            }
+            dialog.QmBtnOk->click();
+        },
+        [](TSelectForm &dialog) { return dialog.SqlItem->Active() && !dialog.SqlItem->IsEmpty(); });
+    window->DBGridQm3DblClick();
+    window->SQLUserPower->ApplyUpdatesEx();
+    EXPECT_EQ(offered.size(), count(QStringLiteral("SELECT count(*) FROM QmDBSetStru WHERE DBName='XSOrderMx' AND Col_Caption<>'' "
+                                                   "AND Col_VisibleSys=1")));
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT PowerReadOnlyMx || '/' || IsChecked FROM UserPower WHERE UserID='0004' "
+                                         "AND PowerID='acReadOnlyMx'"))
+                  .toString(),
+              QStringLiteral("D_DJ;Hpbh/1"));
 }
 
 // 指定结算帐户 takes the checked accounts in the order the user left them

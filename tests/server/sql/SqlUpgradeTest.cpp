@@ -6,6 +6,8 @@
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -235,4 +237,41 @@ TEST(SqlUpgrade, AStartReadsTheDatesOfNoTableCheckedBefore)
         ASSERT_EQ(stored.rows.size(), 1u);
         EXPECT_EQ(stored.rows[0][0].toString(), QLatin1String(c.stored));
     }
+}
+
+// The schema files explain their columns in comments; what a comment says (a
+// quote, a comma, a parenthesis) never hides or splits a column to be added.
+TEST(SqlUpgrade, ACommentInATableDefinitionHidesNoColumn)
+{
+    const QString previous = QStringLiteral(LARK_SOURCE_DIR "/tests/server/sql/previous-schema");
+    QTemporaryDir old, next;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolderFrom(old.path(), previous + QStringLiteral("/schema"), previous + QStringLiteral("/seed"),
+                                        &error))
+        << error.toStdString();
+    QDir().mkpath(next.filePath(QStringLiteral("schema")));
+    for (const QFileInfo &f : QDir(previous + QStringLiteral("/schema")).entryInfoList(QDir::Files)) {
+        QFile in(f.filePath());
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(in.readAll());
+        if (f.fileName() == QLatin1String("020_Lookups.sql")) {
+            const QString at = QStringLiteral("    StopUse bit NOT NULL DEFAULT 0,\n    IdenCol int IDENTITY(1,1),");
+            ASSERT_TRUE(text.contains(at));
+            text.replace(at, QStringLiteral("    StopUse bit NOT NULL DEFAULT 0,\n"
+                                            "    -- the brand's own code at the maker (may differ, see Memo)\n"
+                                            "    MakerCode nvarchar(20) NOT NULL DEFAULT '',\n"
+                                            "    /* kept for the maker's labels, (old) ones too */ LabelName nvarchar(50),\n"
+                                            "    Grade int NOT NULL DEFAULT 0, -- 'A' is 1\n"
+                                            "    IdenCol int IDENTITY(1,1),"));
+        }
+        QFile out(next.filePath(QStringLiteral("schema/") + f.fileName()));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    ASSERT_TRUE(sql::initDataFolderFrom(old.path(), next.filePath(QStringLiteral("schema")),
+                                        previous + QStringLiteral("/seed"), &error))
+        << error.toStdString();
+    const QStringList columns = shapeOf(*open(old.path())).at(QStringLiteral("item_hpbrand"));
+    for (const char *c : {"makercode", "labelname", "grade", "idencol", "idenguid"})
+        EXPECT_TRUE(columns.contains(QLatin1String(c))) << c << " in " << columns.join(u',').toStdString();
 }
