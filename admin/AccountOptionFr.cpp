@@ -154,6 +154,7 @@ void TAccountOption::buildPages()
 {
     QHash<QString, QGridLayout *> checks, others;
     QHash<QString, QWidget *> pages;
+    QGridLayout *companyGrid = new QGridLayout;
     for (const char *p : kPages) {
         auto *scroll = new QScrollArea(PageControl1);
         scroll->setWidgetResizable(true);
@@ -161,6 +162,8 @@ void TAccountOption::buildPages()
         page->setObjectName(QStringLiteral("TabSheet") + QString::number(PageControl1->count() + 1));
         scroll->setWidget(page);
         auto *v = new QVBoxLayout(page);
+        if (PageControl1->count() == 0)
+            v->addLayout(companyGrid);
         checks[str(p)] = new QGridLayout;
         others[str(p)] = new QGridLayout;
         v->addLayout(checks[str(p)]);
@@ -170,9 +173,8 @@ void TAccountOption::buildPages()
         PageControl1->addTab(scroll, str(p));
     }
     QWidget *company = pages[str(kPages[0])];
-    kit::Fields(*this, kCompany, kit::Cells{company, others[str(kPages[0])]}, DataSourceInfo);
+    kit::Fields(*this, kCompany, kit::Cells{company, companyGrid}, DataSourceInfo);
     int row = int(std::size(kCompany));
-    QGridLayout *companyGrid = others[str(kPages[0])];
     DBEditQmAccountGuid = ui::CreateNamed<QLineEdit>(company, "DBEditQmAccountGuid");
     DBEditQmAccountGuid->setReadOnly(true);
     companyGrid->addWidget(new QLabel(QStringLiteral("帐套唯一标识:"), company), row, 0);
@@ -187,7 +189,7 @@ void TAccountOption::buildPages()
     companyGrid->addWidget(ColorBox1, row, 1);
     companyGrid->addWidget(Shape1, row++, 2);
     QmBtnSMSPassword = ui::CreateNamed<QPushButton>(company, "QmBtnSMSPassword", QStringLiteral("设置短信接口密码"));
-    companyGrid->addWidget(QmBtnSMSPassword, 100, 1);
+    others[str(kPages[0])]->addWidget(QmBtnSMSPassword, 100, 1);
     QmBtnBackDateLimit = ui::CreateNamed<QPushButton>(pages[QStringLiteral("增强功能1")], "QmBtnBackDateLimit",
                                                       QStringLiteral("重置所有货品的退货期限"));
     others[QStringLiteral("增强功能1")]->addWidget(QmBtnBackDateLimit, 100, 1);
