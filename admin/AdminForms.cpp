@@ -1,6 +1,9 @@
 #include "admin/AdminForms.h"
 
+#include "admin/AccountOptionFr.h"
+#include "admin/DataAdvFr.h"
 #include "admin/ItemTypeModuleFr.h"
+#include "admin/Item_ConstsFr.h"
 #include "admin/SysAccountCreateFr.h"
 #include "admin/SysChangePasswordFr.h"
 #include "admin/SysUserMangerFr.h"
@@ -12,7 +15,7 @@ namespace {
 std::vector<TFormClass> adminForms()
 {
     return {FormClassOf<TSysChangePassword>(), FormClassOf<TSysAccountCreate>(), FormClassOf<TSysUserManger>(),
-            FormClassOf<TItemTypeModule>()};
+            FormClassOf<TItemTypeModule>(), FormClassOf<TAccountOption>(), FormClassOf<TItem_Consts>(), FormClassOf<TDataAdv>()};
 }
 
 }  // namespace

@@ -521,16 +521,21 @@ void TInfoMain::NLang2052Click(QAction *item)
             QmMDITabs->setTabText(i, form->windowTitle());
 }
 
+void TInfoMain::CheckDesktopAlone()
+{
+    if (QmMDITabs->count() <= 1)
+        return;
+    QString list = QStringLiteral("\r\n\r\n");
+    for (int i = 0; i < QmMDITabs->count(); ++i)
+        if (QWidget *form = QmMDITabs->TabForm(i); form && form != SysPath.data())
+            list += form->windowTitle() + QStringLiteral("\r\n");
+    RaiseMsgFmt(QStringLiteral("Infomain_Single"), {list});
+}
+
 void TInfoMain::NQmChangeUserClick()
 {
     // 1. Only with the navigation desktop alone.
-    if (QmMDITabs->count() > 1) {
-        QString list = QStringLiteral("\r\n\r\n");
-        for (int i = 0; i < QmMDITabs->count(); ++i)
-            if (QWidget *form = QmMDITabs->TabForm(i); form && form != SysPath.data())
-                list += form->windowTitle() + QStringLiteral("\r\n");
-        RaiseMsgFmt(QStringLiteral("Infomain_Single"), {list});
-    }
+    CheckDesktopAlone();
     // 2-3. Nothing of the old user's data stays cached.
     CloseSharedDataSets();
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -579,6 +584,10 @@ void TInfoMain::MenuItemClick(QAction *item)
     default:
         break;
     }
+    // The account set's options and data are changed with no other window open.
+    for (const char *alone : {"NAccountOption", "NDataAdv"})
+        if (QLatin1String(command->Item) == QLatin1String(alone))
+            CheckDesktopAlone();
     // The department list replaces a window of another class under its name.
     if (QLatin1String(command->Item) == QLatin1String("NItemDept"))
         if (TQmForm *other = QmApplication->GetForm(nullptr, QString::fromLatin1(command->FormName));

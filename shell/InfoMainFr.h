@@ -86,6 +86,9 @@ public:
     void PopupMenuRptPopup();
     void NLang2052Click(QAction *item);
     void NQmChangeUserClick();
+    // Raises "Infomain_Single" with the open windows' captions unless the
+    // navigation desktop stands alone.
+    void CheckDesktopAlone();
     void NNaviFocusClick();
     void NNaviBarcodeClick();
     // The font chosen by "字体...": the window's, the program's and the ini's.

@@ -5,6 +5,13 @@ CREATE TABLE QmAccountinfo (
     MainTitle nvarchar(100) NOT NULL DEFAULT '',
     CorpAddress nvarchar(200) NOT NULL DEFAULT '',
     CorpTel nvarchar(50) NOT NULL DEFAULT '',
+    Address nvarchar(200) NOT NULL DEFAULT '',
+    LawPerson nvarchar(50) NOT NULL DEFAULT '',
+    TaxNo nvarchar(50) NOT NULL DEFAULT '',
+    Bank nvarchar(100) NOT NULL DEFAULT '',
+    BankID nvarchar(50) NOT NULL DEFAULT '',
+    Tel nvarchar(50) NOT NULL DEFAULT '',
+    Fax nvarchar(50) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );

@@ -38,6 +38,17 @@ void ProcedureRegistry::addQueries(const std::vector<QueryProcedure> &queries)
     }
 }
 
+void ProcedureRegistry::addJob(const QString &name, Procedure job)
+{
+    m_jobs.insert(name.toLower(), std::move(job));
+}
+
+const Procedure *ProcedureRegistry::job(const QString &name) const
+{
+    const auto it = m_jobs.constFind(name.toLower());
+    return it == m_jobs.constEnd() ? nullptr : &*it;
+}
+
 const std::vector<const char *> *ProcedureRegistry::queryArguments(const QString &name) const
 {
     const auto it = m_queryArguments.constFind(name.toLower());
@@ -144,6 +155,14 @@ void registerFrameworkProcedures(ProcedureRegistry &registry)
                 "AND (VerName = '' OR VerName = ?) ORDER BY Col_Index, Col_Field, IdenCol")
                 .arg(caption),
             {arg(a, 0), arg(a, 1)}));
+    });
+    // The server jobs, each subsystem's own, by name.
+    registry.addProcedure(QStringLiteral("QmExecute"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
+        const QString name = textArg(a, 0);
+        const Procedure *job = cx.account.procedures().job(name);
+        if (!job)
+            throw SqlError::userMessage(QStringLiteral("QmExecute: 没有任务%1").arg(name));
+        return (*job)(cx, std::vector<db::Variant>(a.begin() + (a.empty() ? 0 : 1), a.end()));
     });
     registry.addProcedure(QStringLiteral("SaveAccountOption"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
         expectArgs(a, 3, "SaveAccountOption");

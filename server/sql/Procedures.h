@@ -44,6 +44,10 @@ public:
     void addProcedure(const QString &name, Procedure procedure);
     void addQueries(const std::vector<QueryProcedure> &queries);
     void addFunction(const QString &name, int argCount, const QString &resultType, ScalarFunction function);
+    // A server job "Execute QmExecute 'Name', args": the job gets the
+    // arguments after its name.
+    void addJob(const QString &name, Procedure job);
+    const Procedure *job(const QString &name) const;
 
     const Procedure *procedure(const QString &name) const;
     // The argument names of a query procedure; null for any other.
@@ -63,6 +67,7 @@ private:
     QHash<QString, Procedure> m_procedures;
     QHash<QString, std::vector<const char *>> m_queryArguments;
     QHash<QString, Function> m_functions;
+    QHash<QString, Procedure> m_jobs;
     std::vector<CommitHook> m_commitHooks;
 };
 

@@ -1,6 +1,7 @@
 #include "server/store/AccountSet.h"
 #include "server/store/NativeSql.h"
 #include "server/store/StatementCache.h"
+#include "server/rules/admin/AdminChecks.h"
 #include "server/rules/trade/BillStateChecks.h"
 
 #include "server/sql/Procedures.h"
@@ -170,6 +171,7 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
                 "(Name TEXT PRIMARY KEY COLLATE NOCASE, TableName TEXT NOT NULL, Sql TEXT NOT NULL)");
     registerTsqlFunctions(db);
     installBillStateChecks(db);
+    installAdminChecks(db);
     installGuards(*acc);
     for (const auto &f : procedures.functions()) {
         const QByteArray n = f.name.toUtf8();

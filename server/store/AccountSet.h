@@ -114,6 +114,7 @@ public:
     // The commit hooks of the procedures (posting), inside the open transaction.
     void runCommitHooks(const SqlSession &session);
 
+    const ProcedureRegistry &procedures() const { return m_procedures; }
     const SchemaInfo &schema();
     bool tableExists(const QString &table);
     sqlite3 *handle() const { return m_db; }

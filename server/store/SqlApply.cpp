@@ -450,17 +450,12 @@ QString AccountSet::nextBillNo(const QString &billName, const QString &billTable
         sepa = r[6].toString();
         serialPattern = r[7].toString().isEmpty() ? QStringLiteral("0001") : r[7].toString();
     }
-    // The date pattern's groups (yyyy, MM, dd) joined by the date separator.
+    // The date as its pattern writes it, each "-" of it the date separator
+    // (the numbering window's sample shows the same).
     const QDate day = db::daysToDateTime(date).date();
-    QStringList groups;
-    for (int i = 0; i < dateMode.size();) {
-        int j = i;
-        while (j < dateMode.size() && dateMode[j] == dateMode[i])
-            ++j;
-        groups << day.toString(dateMode.mid(i, j - i));
-        i = j;
-    }
-    prefix += groups.join(dateSepa) + sepa;
+    if (!dateMode.isEmpty())
+        prefix += day.toString(dateMode).replace(u'-', dateSepa);
+    prefix += sepa;
     const int width = int(serialPattern.size());
     auto numbered = [&](qint64 n) { return prefix + QString::number(n).rightJustified(width, u'0'); };
     // The last number of the prefix is kept in its own row, so a bill's

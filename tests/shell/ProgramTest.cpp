@@ -178,10 +178,11 @@ TEST_F(Program, TheManagerOpensEveryCommand)
         EXPECT_FALSE(box.contains(QStringLiteral("权限"))) << box.toStdString();
 }
 
-// The demo's clerk sells but may not touch the account set's options.
+// The demo's clerk sells but may not touch the account set's options (asked
+// with the desktop alone: with other windows open the options refuse first).
 TEST_F(Program, TheClerkHoldsOnlyHisRights)
 {
-    const ProgramRun run = RunLark(port, QStringLiteral("item:NBillXs;item:NAccountOption;item:NBillJH;close"),
+    const ProgramRun run = RunLark(port, QStringLiteral("item:NAccountOption;item:NBillXs;item:NBillJH;close"),
                                    QStringLiteral("login:0001:"));
     const std::string shown = run.boxes.join(u'\n').toStdString();
     ASSERT_TRUE(run.finished) << shown;
@@ -190,4 +191,18 @@ TEST_F(Program, TheClerkHoldsOnlyHisRights)
     ASSERT_EQ(run.boxes.size(), 3) << shown;
     EXPECT_TRUE(run.boxes[0].contains(QStringLiteral("权限"))) << shown;
     EXPECT_TRUE(run.boxes[1].contains(QStringLiteral("权限"))) << shown;
+}
+
+// The account set's options and data are changed with the desktop alone:
+// with a bill open, the commands name the window to close.
+TEST_F(Program, TheOptionsWaitForTheOtherWindowsToClose)
+{
+    const ProgramRun run = RunLark(port, QStringLiteral("item:NBillXs;item:NAccountOption;item:NDataAdv;close"));
+    const std::string shown = run.boxes.join(u'\n').toStdString();
+    ASSERT_TRUE(run.finished) << shown;
+    ASSERT_GE(run.boxes.size(), 2) << shown;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(run.boxes[i].startsWith(QStringLiteral("请先关闭以下窗口"))) << shown;
+        EXPECT_TRUE(run.boxes[i].contains(QStringLiteral("销售出货单"))) << shown;
+    }
 }

@@ -1,5 +1,5 @@
 // The procedures of stock counts, opening stock and goods look-up that the
-// client calls as "Execute Name args", and the job dispatcher QmExecute.
+// client calls as "Execute Name args", and the stock count's jobs of QmExecute.
 #include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
@@ -165,7 +165,7 @@ struct Job {
     void (*run)(ProcContext &, const Args &);
 };
 
-// The server jobs the client starts through QmExecute, by name.
+// The stock count's jobs the client starts through QmExecute, by name.
 const std::vector<Job> &jobs()
 {
     static const std::vector<Job> j = {
@@ -197,15 +197,11 @@ void cleanOpeningStock(ProcContext &cx, const Args &)
 
 void registerStockCountRules(ProcedureRegistry &registry)
 {
-    registry.addProcedure(QStringLiteral("QmExecute"), [](ProcContext &cx, const Args &a) {
-        const QString name = textArg(a, 0);
-        for (const Job &j : jobs())
-            if (name.compare(QLatin1String(j.name), Qt::CaseInsensitive) == 0) {
-                j.run(cx, Args(a.begin() + 1, a.end()));
-                return std::optional<db::DataPacket>();
-            }
-        throw SqlError::userMessage(QStringLiteral("QmExecute: 没有任务%1").arg(name));
-    });
+    for (const Job &j : jobs())
+        registry.addJob(QLatin1String(j.name), [run = j.run](ProcContext &cx, const Args &a) {
+            run(cx, a);
+            return std::optional<db::DataPacket>();
+        });
     registry.addProcedure(QStringLiteral("InventoryQcGen"), [](ProcContext &cx, const Args &a) {
         generateOpeningStock(cx, a);
         return std::optional<db::DataPacket>();

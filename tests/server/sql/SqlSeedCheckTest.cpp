@@ -106,3 +106,66 @@ TEST(SqlSeedCheck, EveryMessageKeyOfTheCodeHasItsTexts)
     missing.removeDuplicates();
     EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
 }
+
+// Every account option the client's code reads by name stands in the option
+// catalogue, with a kind, and a choice has a text for each of its keys.
+TEST(SqlSeedCheck, EveryOptionTheCodeReadsIsInTheCatalogue)
+{
+    QFile seed(QStringLiteral(":/larksrv/seed/account/QmOptionCatalogue.txt"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    QSet<QString> names;
+    QStringList header;
+    static const QSet<QString> kinds = {QStringLiteral("Check"),   QStringLiteral("Number"),  QStringLiteral("Text"),
+                                        QStringLiteral("Choice"),  QStringLiteral("Combo"),   QStringLiteral("Payment"),
+                                        QStringLiteral("Outside"), QStringLiteral("Program")};
+    for (const QString &line : QString::fromUtf8(seed.readAll()).split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList cells = line.split(u'\t');
+        if (header.isEmpty()) {
+            header = cells;
+            continue;
+        }
+        const QString name = cells.value(int(header.indexOf(QStringLiteral("OptionName"))));
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(names.contains(name.toLower())) << "twice";
+        names.insert(name.toLower());
+        const QString kind = cells.value(int(header.indexOf(QStringLiteral("OptionKind"))));
+        EXPECT_TRUE(kinds.contains(kind)) << kind.toStdString();
+        const QString keys = cells.value(int(header.indexOf(QStringLiteral("ChoiceKeys"))));
+        const QString texts = cells.value(int(header.indexOf(QStringLiteral("ChoiceTexts"))));
+        if (kind == QLatin1String("Choice")) {
+            EXPECT_FALSE(keys.isEmpty());
+            if (!texts.isEmpty() && !texts.startsWith(u'#'))
+                EXPECT_EQ(keys.split(u'|').size(), texts.split(u'|').size());
+        }
+    }
+    EXPECT_GT(names.size(), 200);
+
+    static const QRegularExpression read(
+        QStringLiteral(R"re(\b(?:GetOption(?:Str|Int|Bool|Float)|Option(?:Text|Int|Float|Bool))\(\s*(?:QStringLiteral|QLatin1String)\("([^"]*)"\))re"
+                       R"re(|\{"([A-Za-z0-9_.]+)", &TQmApplication::(?!Pr))re"));
+    QStringList missing;
+    int reads = 0;
+    for (const char *folder : {"core", "components", "documents", "shell", "masterdata", "trade", "production",
+                               "queries", "retail", "admin", "app"}) {
+        QDirIterator it(QStringLiteral(LARK_SOURCE_DIR "/") + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+            const QString code = QString::fromUtf8(f.readAll());
+            for (auto m = read.globalMatch(code); m.hasNext();) {
+                const auto match = m.next();
+                const QString name = match.captured(1).isNull() ? match.captured(2) : match.captured(1);
+                ++reads;
+                if (!names.contains(name.toLower()))
+                    missing << name + QStringLiteral(" (") + QFileInfo(path).fileName() + u')';
+            }
+        }
+    }
+    EXPECT_GT(reads, 150);
+    missing.removeDuplicates();
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
+}

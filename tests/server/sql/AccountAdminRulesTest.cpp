@@ -1,0 +1,200 @@
+// The administration rules of an account set: the writes the options dialog
+// may make, the clearing of old documents and the number precision, each
+// refused or done whole.
+#include "SqlFixture.h"
+
+namespace {
+
+class AccountAdminRules : public SqlFixture {
+protected:
+    QString option(const QString &name)
+    {
+        const db::DataPacket p = rows(QStringLiteral("SELECT OptionValue FROM QmAccountOption WHERE OptionName=:P1 AND zdrbh=''"),
+                                      {db::Variant(name)});
+        return p.rows.empty() ? QStringLiteral("<none>") : p.rows[0][0].toString();
+    }
+
+    // Every row of every table of the account set and its schema, as text:
+    // what "left as it was" means.
+    QString dump()
+    {
+        QString out;
+        const db::DataPacket objects = account->selectNative(
+            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY type, name"));
+        for (const auto &o : objects.rows) {
+            out += o[1].toString() + u'\n';
+            if (!o[1].toString().startsWith(QLatin1String("CREATE TABLE")))
+                continue;
+            const db::DataPacket data =
+                account->selectNative(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(o[0].toString()));
+            for (const auto &r : data.rows)
+                for (const auto &v : r)
+                    out += v.toString() + u'\t';
+        }
+        return out;
+    }
+
+    // What posting keeps: stock, open items, account balances.
+    QString balances()
+    {
+        QString out;
+        for (const char *sql :
+             {"SELECT Ckbh, Hpbh, Scpc, S_KCSL, J_KCJE FROM Inventory ORDER BY Ckbh, Hpbh, Scpc",
+              "SELECT Ckbh, Hpbh, ColorBh, SizeBh, S_KCSL FROM InventoryRag ORDER BY Ckbh, Hpbh, ColorBh, SizeBh",
+              "SELECT ItemBh, sum(J_JEHSSUM), sum(J_JEFK) FROM Khysmx GROUP BY ItemBh ORDER BY ItemBh",
+              "SELECT ItemBh, sum(J_JEHSSUM), sum(J_JEFK) FROM Gysyfmx GROUP BY ItemBh ORDER BY ItemBh",
+              "SELECT ItemBh, J_JESUM FROM Item_Account ORDER BY ItemBh"})
+            for (const auto &r : account->selectNative(QLatin1String(sql)).rows) {
+                for (const auto &v : r)
+                    out += v.toString() + u'\t';
+                out += u'\n';
+            }
+        return out;
+    }
+
+    int count(const char *sql)
+    {
+        return account->selectNative(QLatin1String(sql)).rows[0][0].toInt();
+    }
+};
+
+TEST_F(AccountAdminRules, AnAccountWideOptionTakesOnlyAKeyOfItsChoice)
+{
+    struct Case {
+        const char *name, *value, *user;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"BillXSJEType", "7", "", false},
+        {"BillXSJEType", "2", "", true},
+        {"BillXSLosType", "", "", true},   // "默认" is the empty key
+        {"BillXSLosType", "4", "", false},
+        {"UseSerialRate", "0.5", "", true},
+        {"billxsjetype", "x", "", false},  // names without regard to case
+        {"BillXSJEType", "9", "U1", true}, // a user's own row is no account option
+        {"DeTaxRate", "anything", "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1=%2").arg(QLatin1String(c.name), QLatin1String(c.value)).toStdString());
+        const QString before = option(QLatin1String(c.name));
+        const auto save = [&] {
+            account->execute(QStringLiteral("Execute dbo.SaveAccountOption :P1, :P2, :P3"),
+                             {db::Variant(QLatin1String(c.name)), db::Variant(QLatin1String(c.value)), db::Variant(QLatin1String(c.user))});
+        };
+        if (c.taken) {
+            EXPECT_NO_THROW(save());
+        } else {
+            try {
+                save();
+                ADD_FAILURE() << "taken";
+            } catch (const sql::SqlError &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("不在可选的范围内"))) << e.message().toStdString();
+            }
+            EXPECT_EQ(option(QLatin1String(c.name)), before);
+        }
+    }
+}
+
+TEST_F(AccountAdminRules, ASerialIsNeverMadeNarrowerThanTheNumbersGiven)
+{
+    account->execNative(QStringLiteral("INSERT INTO lark_bill_numbers (BillTable, Prefix, LastNo) VALUES ('XS', 'XS20261215', 1234)"));
+    struct Case {
+        const char *pattern;
+        bool taken;
+    };
+    for (const Case &c : {Case{"001", false}, Case{"00001", true}, Case{"0001", true}, Case{"01", false}}) {
+        SCOPED_TRACE(c.pattern);
+        const auto change = [&] {
+            account->execute(QStringLiteral("UPDATE No_BillID SET BillNoLen=:P1 WHERE BillName='BillXS'"),
+                             {db::Variant(QLatin1String(c.pattern))});
+        };
+        if (c.taken)
+            EXPECT_NO_THROW(change());
+        else
+            EXPECT_THROW(change(), sql::SqlError);
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT BillNoLen FROM No_BillID WHERE BillName='BillXS'")).rows[0][0].toString(),
+              QStringLiteral("0001"));
+}
+
+TEST_F(AccountAdminRules, ClearingOldDocumentsTakesTheChosenOnesAndKeepsEveryBalance)
+{
+    account->execute(QStringLiteral("INSERT INTO QmBalance (NDate) VALUES ('2026-01-01')\nINSERT INTO QmBalance (NDate) VALUES ('2026-12-09')"), {});
+    const QString kept = balances();
+    const int guards = count("SELECT count(*) FROM sqlite_master WHERE name LIKE '%closed_delete'");
+    const int laterOrders = count("SELECT count(*) FROM XSOrder WHERE NDate >= '2026-12-09'");
+    const int oldPurchaseOrders = count("SELECT count(*) FROM JHOrder WHERE NDate < '2026-12-09'");
+    // Orders and quotations later bills took lines from stay.
+    const int executedOrders = count("SELECT count(*) FROM XSOrder b WHERE NDate < '2026-12-09' AND EXISTS "
+                                     "(SELECT 1 FROM XSOrderMx m WHERE m.BillGuid = b.IdenGuid AND m.S_JHSL <> 0)");
+    const int executedQuotes = count("SELECT count(*) FROM XSQuote b WHERE NDate < '2026-12-09' AND EXISTS "
+                                     "(SELECT 1 FROM XSQuoteMx m WHERE m.BillGuid = b.IdenGuid AND m.S_OrderSL <> 0)");
+    ASSERT_GT(count("SELECT count(*) FROM XSOrder WHERE NDate < '2026-12-09'"), executedOrders);
+
+    // Inquiries and promotions kept, every sales order and quotation, no purchase order.
+    account->execute(QStringLiteral("Execute  QmExecute 'QmAccountBalanceClear2', :NDate, :P1, :P2,:P3,:P4,:P5"),
+                     {db::Variant(QStringLiteral("2026-12-09")), db::Variant(QStringLiteral("0")),
+                      db::Variant(QStringLiteral("0")), db::Variant(QStringLiteral("1")), db::Variant(QStringLiteral("3")),
+                      db::Variant(QStringLiteral("0"))});
+    EXPECT_EQ(count("SELECT count(*) FROM XSOrder WHERE NDate < '2026-12-09'"), executedOrders);
+    EXPECT_EQ(count("SELECT count(*) FROM XSOrderMx WHERE BillGuid NOT IN (SELECT IdenGuid FROM XSOrder)"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM XSQuote WHERE NDate < '2026-12-09'"), executedQuotes);
+    EXPECT_EQ(count("SELECT count(*) FROM XSOrder WHERE NDate >= '2026-12-09'"), laterOrders);
+    EXPECT_EQ(count("SELECT count(*) FROM JHOrder WHERE NDate < '2026-12-09'"), oldPurchaseOrders);
+    EXPECT_EQ(balances(), kept);
+    // The closed period's guards stand again.
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE name LIKE '%closed_delete'"), guards);
+    EXPECT_THROW(account->execute(QStringLiteral("DELETE FROM JHOrder WHERE NDate < '2026-12-09'"), {}), sql::SqlError);
+}
+
+TEST_F(AccountAdminRules, ClearingInsideAnOpenPeriodChangesNothing)
+{
+    account->execute(QStringLiteral("INSERT INTO QmBalance (NDate) VALUES ('2026-01-01')"), {});
+    const QString before = dump();
+    EXPECT_THROW(account->execute(QStringLiteral("Execute  QmExecute 'QmAccountBalanceClear2', :NDate, :P1, :P2,:P3,:P4,:P5"),
+                                  {db::Variant(QStringLiteral("2026-12-01")), db::Variant(QStringLiteral("1")),
+                                   db::Variant(QStringLiteral("3")), db::Variant(QStringLiteral("1")),
+                                   db::Variant(QStringLiteral("3")), db::Variant(QStringLiteral("2"))}),
+                 sql::SqlError);
+    EXPECT_EQ(dump(), before);
+}
+
+TEST_F(AccountAdminRules, APrecisionAStoredValueDoesNotFitLeavesTheDataAsItWas)
+{
+    const QString before = dump();
+    // Quantities of at most 9.99: the demo firm's stock does not fit.
+    EXPECT_THROW(rows(QStringLiteral("Execute QmUpdateDatabaseFieldPrecGet :P1, :P2, :P3\r\n"),
+                      {db::Variant(QStringLiteral("S[_]")), db::Variant(3), db::Variant(2)}),
+                 sql::SqlError);
+    EXPECT_THROW(account->execute(QStringLiteral("Execute QmUpdateDatabaseFieldPrec :P1, :P2, :P3, :P4"),
+                                  {db::Variant(QStringLiteral("Inventory")), db::Variant(QStringLiteral("S_KCSL")),
+                                   db::Variant(3), db::Variant(2)}),
+                 sql::SqlError);
+    // Names that are no numeric column of the account set.
+    EXPECT_THROW(account->execute(QStringLiteral("Execute QmUpdateDatabaseFieldPrec :P1, :P2, :P3, :P4"),
+                                  {db::Variant(QStringLiteral("Inventory\" ; DROP TABLE Hpdan; --")),
+                                   db::Variant(QStringLiteral("S_KCSL")), db::Variant(18), db::Variant(2)}),
+                 sql::SqlError);
+    EXPECT_THROW(account->execute(QStringLiteral("Execute QmUpdateDatabaseFieldPrec :P1, :P2, :P3, :P4"),
+                                  {db::Variant(QStringLiteral("Hpdan")), db::Variant(QStringLiteral("Hpmc")),
+                                   db::Variant(18), db::Variant(2)}),
+                 sql::SqlError);
+    EXPECT_EQ(dump(), before);
+}
+
+TEST_F(AccountAdminRules, APrecisionChangeGivesTheColumnItsNewScale)
+{
+    const db::DataPacket listed = rows(QStringLiteral("Execute QmUpdateDatabaseFieldPrecGet :P1, :P2, :P3\r\n"),
+                                       {db::Variant(QStringLiteral("S[_]")), db::Variant(18), db::Variant(2)});
+    ASSERT_GT(listed.rows.size(), 20u);
+    account->execute(QStringLiteral("Execute QmUpdateDatabaseFieldPrec :P1, :P2, :P3, :P4"),
+                     {db::Variant(QStringLiteral("XSMx")), db::Variant(QStringLiteral("S_SL")), db::Variant(18), db::Variant(2)});
+    const db::DataPacket p = rows(QStringLiteral("SELECT S_SL, S_SLUnit FROM XSMx"));
+    EXPECT_EQ(p.fields[0].scale, 2);
+    EXPECT_EQ(p.fields[1].scale, 4) << "only the column named changes";
+    // The rows stay readable through every view over them.
+    EXPECT_NO_THROW(rows(QStringLiteral("SELECT count(*) FROM StockFlow")));
+    EXPECT_EQ(account->selectNative(QStringLiteral("PRAGMA integrity_check")).rows[0][0].toString(), QStringLiteral("ok"));
+}
+
+}  // namespace
