@@ -1316,8 +1316,9 @@ def main():
           [dict(ItemName=a, ItemType=b, J_Defaje=c) for a, b, c in (
               ('废品收入', '收入类', 0), ('租金收入', '收入类', 1500), ('利息收入', '收入类', 0),
               ('房租', '支出类', 4000), ('水电费', '支出类', 0), ('办公费', '支出类', 200), ('运杂费', '支出类', 0))])
-    write('Item_AccAdjType', 'Kinds of adjustment: 0 receivables, 1 payables, 3 both.', ['ItemName', 'ItemType'],
-          [dict(ItemName=a, ItemType=b) for a, b in (('尾差', 3), ('运费', 1), ('折让', 0), ('坏帐', 0))])
+    # The common kinds (折让, 坏帐, 其他调整) come with every account set.
+    write('Item_AccAdjType', 'The demo firm\'s own adjustment kinds besides the common ones: 1 payables, 3 both.',
+          ['ItemName', 'ItemType'], [dict(ItemName=a, ItemType=b) for a, b in (('尾差', 3), ('运费', 1))])
     write('Item_FcCheck', 'The cheque register: a customer\'s cheque received (fcType 0) and one given to a supplier.',
           ['CheckNo', 'NDate', 'fcType', 'ItemBh', 'BankName', 'AccName', 'J_JE', 'EndDate', 'YWBH', 'zdrbh',
            'BZ_FcCheck', 'IdenGuid'],

@@ -14,6 +14,7 @@ CREATE TABLE Item_Payout (
 CREATE TABLE Item_AccAdjType (
     ItemName nvarchar(50) NOT NULL PRIMARY KEY,
     ItemType int NOT NULL DEFAULT 3,
+    StopUse bit NOT NULL DEFAULT 0,
     BZ_AccAdjType nvarchar(200) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())

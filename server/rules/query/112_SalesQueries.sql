@@ -91,11 +91,3 @@ CREATE VIEW vCfPay AS
 SELECT h.BillNo, h.NDate, h.Ywbh, m.Hpbh, m.S_SL, m.R_SLArea, m.J_JEPay
 FROM CF h JOIN CFMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = '';
 
--- Kinds of receivable (ItemType 0, 3) and payable adjustments, in their order.
-CREATE TABLE item_accadjType (
-    ItemName nvarchar(50) NOT NULL PRIMARY KEY,
-    ItemType int NOT NULL DEFAULT 0,
-    StopUse bit NOT NULL DEFAULT 0,
-    IdenCol int IDENTITY(1,1),
-    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
-);
