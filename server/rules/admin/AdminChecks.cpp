@@ -27,10 +27,11 @@ void installAdminChecks(sqlite3 *db)
 {
     // Triggers of each connection, not of the file: the initial rows and the
     // values an older version left are not checked (the dialog shows such a
-    // value as its first key); only a new write must take a key.
+    // value as its first key); only a new write must take a key. An empty
+    // value is no choice but the option unset: the program reads its default.
     if (hasTable(db, "QmOptionCatalogue") && hasTable(db, "QmAccountOption")) {
         static const char *const kOutOfChoices =
-            "new.zdrbh = '' AND EXISTS (SELECT 1 FROM main.QmOptionCatalogue c WHERE c.OptionName = new.OptionName "
+            "new.zdrbh = '' AND coalesce(new.OptionValue, '') <> '' AND EXISTS (SELECT 1 FROM main.QmOptionCatalogue c WHERE c.OptionName = new.OptionName "
             "COLLATE NOCASE AND c.OptionKind = 'Choice' "
             "AND instr('|' || c.ChoiceKeys || '|', '|' || coalesce(new.OptionValue, '') || '|') = 0) "
             "BEGIN SELECT lark_bill_refuse('AccountOption_ValidChoice', '选项%s的值\"%s\"不在可选的范围内', "
