@@ -3,7 +3,7 @@
 // window's session with every form registered, receipts printed to a file,
 // and the settlement window driven as the cashier drives it.
 
-#include "documents/BillWindowSupport.h"
+#include "trade/SalesTestSupport.h"
 
 #include "app/AppForms.h"
 #include "components/buttons/QmBtn.h"
@@ -22,16 +22,14 @@
 
 namespace postest {
 
-class PosTill : public billtest::BillWindow
+// The sales session (every form registered, the shared lists open, the
+// settlement window driven from outside), with the till's printer a file.
+class PosTill : public salestest::SalesServer
 {
 protected:
     void SetUp() override
     {
-        billtest::BillWindow::SetUp();
-        RegisterAllForms();
-        for (const char *name : {"SqlFkFs", "SqlAccountOption"})
-            if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
-                ds->Open();
+        salestest::SalesServer::SetUp();
         RawReceiptPrinter.Target = QStringLiteral("file:") + dir.filePath(QStringLiteral("receipt.prn"));
     }
 
@@ -40,7 +38,7 @@ protected:
         delete till;
         till = nullptr;
         RawReceiptPrinter.Target.clear();
-        billtest::BillWindow::TearDown();
+        salestest::SalesServer::TearDown();
     }
 
     // The receipt as the main window's command opens it.
@@ -53,23 +51,6 @@ protected:
         EXPECT_TRUE(OpenMainCommand(*command));
         till = qobject_cast<TBillPosBill *>(QmApplication->GetForm(nullptr, QStringLiteral("BillPOSPS")));
         return till;
-    }
-
-    // While the settlement window is up: Act runs on it.
-    static void onCheckout(std::function<void(TBillCheckout &)> act)
-    {
-        auto *timer = new QTimer(qApp);
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, act = std::move(act)] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->Ready()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    act(*c);
-                    return;
-                }
-        });
-        timer->start();
     }
 
     // Pays Amount on the account in the settlement window and presses OK;
@@ -100,11 +81,6 @@ protected:
     QString enter(const QString &text) { return billtest::EnterInBar(*till, text); }
 
     double header(const char *field) const { return till->SqlMaster->FieldByName(QLatin1String(field)).asFloat(); }
-
-    static double value(const QString &sql, const TVarArray &params = {})
-    {
-        return GetSQLValue(sql, params, QStringLiteral("V")).toDouble();
-    }
 
     QTemporaryDir dir;
     TBillPosBill *till = nullptr;
