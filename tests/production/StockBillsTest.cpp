@@ -71,9 +71,9 @@ protected:
             for (size_t i = 0; i < moves.size(); ++i) {
                 const Stock now = stock(moves[i].ckbh, moves[i].hpbh);
                 EXPECT_NEAR(now.qty - before[i].qty, factor * moves[i].qty, 1e-6) << when << ' ' << moves[i].ckbh << ' ' << moves[i].hpbh;
-                // A part's share of a split's value is the server's to divide;
-                // the value is the audited posting's.
-                if (!std::isnan(moves[i].value) && qstrcmp(when, "saved") != 0)
+                // A part's share of a split's value is the server's to divide
+                // (NaN): only its quantity is checked.
+                if (!std::isnan(moves[i].value))
                     EXPECT_NEAR(now.value - before[i].value, factor * moves[i].value, 0.005) << when << ' ' << moves[i].ckbh << ' ' << moves[i].hpbh;
             }
         };

@@ -1,6 +1,7 @@
 -- Stock by warehouse, goods and batch (Scpc, Scpc2), with its value: the
--- moving-average cost is J_KCJE / S_KCSL, kept in Cost_Price. Quantities are
--- in base units. Only the posting of bills and the opening stock write it.
+-- moving-average cost is J_KCJE / S_KCSL, kept in Cost_Price, divided as
+-- reals (whole figures are stored as integers). Quantities are in base
+-- units. Only the posting of bills and the opening stock write it.
 CREATE TABLE Inventory (
     Ckbh nvarchar(20) NOT NULL,
     Hpbh nvarchar(30) NOT NULL,
@@ -130,7 +131,7 @@ BEGIN
     VALUES (new.Ckbh, new.Hpbh, new.Scpc, new.Scpc2, new.SCDate, new.BZDate, new.S_KCQC, new.J_JE)
     ON CONFLICT (Ckbh, Hpbh, Scpc, Scpc2) DO UPDATE SET S_KCSL = S_KCSL + excluded.S_KCSL,
         J_KCJE = round(J_KCJE + excluded.J_KCJE, 2);
-    UPDATE Inventory SET Cost_Price = CASE WHEN S_KCSL <> 0 THEN round(J_KCJE / S_KCSL, 4) ELSE Cost_Price END
+    UPDATE Inventory SET Cost_Price = CASE WHEN S_KCSL <> 0 THEN round(J_KCJE * 1.0 / S_KCSL, 4) ELSE Cost_Price END
     WHERE Ckbh = new.Ckbh AND Hpbh = new.Hpbh AND Scpc = new.Scpc AND Scpc2 = new.Scpc2;
 END;
 
@@ -138,7 +139,7 @@ CREATE TRIGGER InventoryQc_out AFTER DELETE ON InventoryQc
 BEGIN
     UPDATE Inventory SET S_KCSL = S_KCSL - old.S_KCQC, J_KCJE = round(J_KCJE - old.J_JE, 2)
     WHERE Ckbh = old.Ckbh AND Hpbh = old.Hpbh AND Scpc = old.Scpc AND Scpc2 = old.Scpc2;
-    UPDATE Inventory SET Cost_Price = CASE WHEN S_KCSL <> 0 THEN round(J_KCJE / S_KCSL, 4) ELSE Cost_Price END
+    UPDATE Inventory SET Cost_Price = CASE WHEN S_KCSL <> 0 THEN round(J_KCJE * 1.0 / S_KCSL, 4) ELSE Cost_Price END
     WHERE Ckbh = old.Ckbh AND Hpbh = old.Hpbh AND Scpc = old.Scpc AND Scpc2 = old.Scpc2;
 END;
 
@@ -150,7 +151,7 @@ BEGIN
     VALUES (new.Ckbh, new.Hpbh, new.Scpc, new.Scpc2, new.SCDate, new.BZDate, new.S_KCQC, new.J_JE)
     ON CONFLICT (Ckbh, Hpbh, Scpc, Scpc2) DO UPDATE SET S_KCSL = S_KCSL + excluded.S_KCSL,
         J_KCJE = round(J_KCJE + excluded.J_KCJE, 2);
-    UPDATE Inventory SET Cost_Price = CASE WHEN S_KCSL <> 0 THEN round(J_KCJE / S_KCSL, 4) ELSE Cost_Price END
+    UPDATE Inventory SET Cost_Price = CASE WHEN S_KCSL <> 0 THEN round(J_KCJE * 1.0 / S_KCSL, 4) ELSE Cost_Price END
     WHERE (Ckbh = old.Ckbh AND Hpbh = old.Hpbh AND Scpc = old.Scpc AND Scpc2 = old.Scpc2)
        OR (Ckbh = new.Ckbh AND Hpbh = new.Hpbh AND Scpc = new.Scpc AND Scpc2 = new.Scpc2);
 END;
