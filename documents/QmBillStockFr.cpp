@@ -385,16 +385,7 @@ QString TQmBillStock::QmSelectBoxMasterGetWhereEx(QObject *Sender)
     if (source.compare(QLatin1String("KhdanEx"), Qt::CaseInsensitive) != 0)
         return Result;
     QString own;
-    // A form one level below this class (or below the order bill, which only
-    // gathers what orders share) is a plain document; deeper ones are the
-    // requisitions built on the sales order. The shared base of twin forms
-    // (a class named ...Fx) is no level of its own.
-    const QMetaObject *parent = metaObject()->superClass();
-    while (parent && QLatin1String(parent->className()).endsWith(QLatin1String("Fx")))
-        parent = parent->superClass();
-    const bool direct = parent && (QLatin1String(parent->className()) == QLatin1String("TQmBillStock")
-                                   || QLatin1String(parent->className()) == QLatin1String("TQmBillOrder"));
-    if (direct) {
+    if (!PartnersAreBranches()) {
         if (!(QmApplication && QmApplication->PIBillXSUseVIP))
             own = source + QStringLiteral(".ItemType<>8");
     } else if (QmApplication && QmApplication->RgCkType == 0) {

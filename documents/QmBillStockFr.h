@@ -44,6 +44,11 @@ public:
     virtual void DBEditQmQryCkbhEditButtons0Click(QObject *Sender);
     QString QmQueryExpGetWhereEx(QObject *Sender) override;
     QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
+    // Whether the partner is one of the firm's own branches and shops (the
+    // requisitions built on the sales order) rather than a customer: a plain
+    // document leaves members out of its customers, a requisition offers the
+    // branches alone to a head-office user.
+    virtual bool PartnersAreBranches() const { return false; }
     QString QmSelectBoxDetailGetWhereEx(QObject *Sender) override;
 
     // The OK path of the warehouse tree: the header's warehouse, and every

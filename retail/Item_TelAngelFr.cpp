@@ -8,6 +8,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmQueryExp.h"
+#include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
 #include "documents/WindowKit.h"
 #include "platform/db/Variant.h"
@@ -62,6 +63,24 @@ struct CallerKind
 const CallerKind kKinds[] = {{5, "客户来电"}, {0, "供应商来电"}, {9, "未知来电"}};
 
 }  // namespace
+
+QStringList CallTypeNames(bool refresh)
+{
+    QStringList names;
+    TDataSetQm *types = SysDataSet(QStringLiteral("SqlTelType"));
+    if (!types)
+        return names;
+    if (!types->Active())
+        types->Open();
+    else if (refresh)
+        types->Refresh();
+    const db::Bookmark at = types->GetBookmark();
+    for (types->First(); !types->Eof(); types->Next())
+        names << types->GetFieldValue(QStringLiteral("Itembh")).toString();
+    if (types->BookmarkValid(at))
+        types->GotoBookmark(at);
+    return names;
+}
 
 QString CallerMatchDigits(const QString &number)
 {
@@ -125,10 +144,7 @@ void TItem_TelAngel::SetupUi()
 void TItem_TelAngel::FormCreate(QObject *Sender)
 {
     TQmForm::FormCreate(Sender);
-    TDataSetQm types(nullptr, QStringLiteral("SqlTelType"));
-    if (OpenSQL(QStringLiteral("Select * From Item_TelType"), &types) > 0)
-        for (types.First(); !types.Eof(); types.Next())
-            DBComboBoxFType->addItem(types.GetFieldValue(QStringLiteral("Itembh")).toString());
+    DBComboBoxFType->addItems(CallTypeNames(false));
     DBComboBoxFType->setCurrentIndex(-1);
     // A second call while the first is on the screen opens below and right of it.
     int left = 0, top = 0;

@@ -2,6 +2,8 @@
 
 #include "core/QmFormFx.h"
 
+#include <QStringList>
+
 class QComboBox;
 class QDateTimeEdit;
 class QPlainTextEdit;
@@ -48,6 +50,10 @@ protected:
 private:
     void setCallerType(int type);
 };
+
+// The names of the call types from the session's shared list, in table
+// order; Refresh reads the list again first.
+QStringList CallTypeNames(bool refresh);
 
 // The digits a caller's number is matched by: separators, a country code
 // (+86, 0086) and anything that is no digit go. Empty: nothing to match.

@@ -1,4 +1,5 @@
 #include "retail/Item_TelIncomingFr.h"
+#include "retail/Item_TelAngelFr.h"
 
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/QmSelectBox.h"
@@ -56,11 +57,7 @@ void TItem_TelIncoming::DBGridQm1QmSetColumnEvent(QObject *Sender)
     }
     QmSelectBoxGyskhdanEx->setFocusControl(DBGridQm1);
     DBGridQm1->HideColumn(QStringLiteral("ItemType"));
-    TDataSetQm types(nullptr, QStringLiteral("SqlTelType"));
-    OpenSQL(QStringLiteral("Select * From Item_TelType"), &types);
-    QStringList names;
-    for (types.First(); !types.Eof(); types.Next())
-        names << types.GetFieldValue(QStringLiteral("Itembh")).toString();
+    const QStringList names = CallTypeNames(true);
     fDefType = names.value(0);
     if (grid::GridColumn *c = DBGridQm1->FindColumnByField(QStringLiteral("fType")))
         SetColumnPickList(c, names.join(u';'), names.join(u';'));

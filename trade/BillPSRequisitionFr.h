@@ -14,6 +14,7 @@ public:
     TQmBtn *QmBtnAuto = nullptr;
 
     void FormCreate(QObject *Sender) override;
+    bool PartnersAreBranches() const override { return true; }
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;

@@ -548,12 +548,13 @@ TEST_F(BillWindowServerLost, ServerLostDuringSaveReportsAndLeavesTheBillEditable
 
 namespace {
 
-// A form two levels below the stock bill, as the requisitions are.
+// A form whose partners are branches, as the requisitions are.
 class TDeeperBill : public TBillStockPlain
 {
     Q_OBJECT
 public:
     using TBillStockPlain::TBillStockPlain;
+    bool PartnersAreBranches() const override { return true; }
 };
 
 TEST_F(BillWindow, LookupConditionsOfTheHeaderEditors)

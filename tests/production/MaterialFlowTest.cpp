@@ -139,6 +139,9 @@ TEST_F(MaterialFlow, TaskMaterialsAreDrawnReturnedAndItsGoodsReceived)
     // Production receipt: the task's unfinished desks, four received.
     auto *receipt = open<TBillPdMachStock>("NBillPdMachStock", "BillPdMachStock");
     ASSERT_NE(receipt, nullptr);
+    // Its customer lookup offers the customers goods are made for.
+    EXPECT_GT(value(QStringLiteral("SELECT count(*) AS V FROM KhdanEx WHERE ") + receipt->QmSelectBoxMasterGetWhereEx(nullptr)), 0)
+        << receipt->QmSelectBoxMasterGetWhereEx(nullptr).toStdString();
     set(*receipt->SqlMaster, "WorkGroupBh", QStringLiteral("WG01"));
     set(*receipt->SqlMaster, "Ckbh", QStringLiteral("CK01"));
     selection(rows, "PdMachStockSelectBill", QStringLiteral("PDMachining.BillNo='%1'").arg(taskNo()));
