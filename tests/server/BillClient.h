@@ -75,11 +75,13 @@ struct Bill {
         return {};
     }
     // A colour/size row of the last line.
-    Bill &rag(const char *color, const char *size, double qty)
+    Bill &rag(const char *color, const char *size, double qty, Values more = {}, const QString &key = newGuid())
     {
-        rowsOf(table + QStringLiteral("Rag"))
-            .push_back({{"BillGuid", guid}, {"BillMxGuid", lastLine()}, {"ColorBh", color}, {"SizeBh", size},
-                        {"S_SL", qty}, {"IdenGuid", newGuid()}});
+        Values v{{"BillGuid", guid}, {"BillMxGuid", lastLine()}, {"ColorBh", color}, {"SizeBh", size},
+                 {"S_SL", qty}, {"IdenGuid", key}};
+        for (auto &m : more)
+            v.push_back(std::move(m));
+        rowsOf(table + QStringLiteral("Rag")).push_back(std::move(v));
         return *this;
     }
     // A serial row of the last line.

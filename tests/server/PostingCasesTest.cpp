@@ -144,6 +144,22 @@ const std::vector<PostingCase> &postingCases()
          },
          {kStock, kOrderDone, kOrderOpen},
          {{Act::Save, {-4, 4, -4}}, {Act::Void, {0, 0, 0}}}},
+        {"delivery of an order's colours and sizes", "BillXS", 0, [] { return std::vector<Bill>{salesOrderBySize()}; },
+         [] {
+             Bill b = sale();
+             b.line(goods("TR01", 3, 50, {{"JHOrderID", kOrderLine}})).rag("01", "S", 2, {{"LinkGuid", kOrderRag}}).rag("02", "M", 1);
+             return b;
+         },
+         {kRag, kOrderDone, kOrderRagDone, kOrderRagOpen},
+         {{Act::Save, {-2, 3, 2, -2}}, {Act::Void, {0, 0, 0, 0}}}},
+        {"picking of an order's colours and sizes", "BillXSPick", 0, [] { return std::vector<Bill>{salesOrderBySize()}; },
+         [] {
+             Bill b = newBill("BillXSPick", "XSPick", {{"Ckbh", "CK01"}, {"ItemBh", "TK01"}});
+             b.line(goods("TR01", 5, 50, {{"LinkOrderGuid", kOrderLine}})).rag("01", "S", 5, {{"LinkGuid", kOrderRag}});
+             return b;
+         },
+         {kOrderDone, kOrderRagDone, kOrderRagOpen},
+         {{Act::Save, {5, 5, -5}}, {Act::Delete, {0, 0, 0}}}},
         {"delivery by colour and size", "BillXS", 0, none,
          [] {
              Bill b = sale();

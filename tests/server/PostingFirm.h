@@ -61,6 +61,9 @@ inline const Probe kCash{"cash", "SELECT J_JESUM FROM Item_Account WHERE ItemNam
 inline const Probe kBank{"bank", "SELECT J_JESUM FROM Item_Account WHERE ItemName = '工商银行基本户'"};
 inline const Probe kOrderOpen{"order line open", "SELECT S_JHNotSL FROM XSOrderMx WHERE IdenGuid = '{0A000000-0000-0000-0000-000000000001}'"};
 inline const Probe kOrderDone{"order line executed", "SELECT S_JHSL FROM XSOrderMx WHERE IdenGuid = '{0A000000-0000-0000-0000-000000000001}'"};
+inline const QString kOrderRag = QStringLiteral("{0A000000-0000-0000-0000-000000000005}");
+inline const Probe kOrderRagOpen{"order's black S open", "SELECT S_JHNotSL FROM XSOrderRag WHERE IdenGuid = '{0A000000-0000-0000-0000-000000000005}'"};
+inline const Probe kOrderRagDone{"order's black S executed", "SELECT S_JHSL FROM XSOrderRag WHERE IdenGuid = '{0A000000-0000-0000-0000-000000000005}'"};
 inline const Probe kJhOrderOpen{"purchase order line open",
                          "SELECT S_JHNotSL FROM JHOrderMx WHERE IdenGuid = '{0A000000-0000-0000-0000-000000000001}'"};
 inline const Probe kQuoteOpen{"quotation line open", "SELECT S_UnFinSl FROM XSQuoteMx WHERE IdenGuid = '{0A000000-0000-0000-0000-000000000002}'"};
@@ -126,6 +129,14 @@ inline Bill salesOrder(double qty)
 {
     Bill o = newBill("BillXSOrder", "XSOrder", {{"Ckbh", "CK01"}, {"ItemBh", "TK01"}});
     o.line(goods("TP01", qty, 15), kOrderLine);
+    return o;
+}
+
+// A sales order of TR01: black S 6 (its row keyed), white M 4.
+inline Bill salesOrderBySize()
+{
+    Bill o = newBill("BillXSOrder", "XSOrder", {{"Ckbh", "CK01"}, {"ItemBh", "TK01"}});
+    o.line(goods("TR01", 10, 50), kOrderLine).rag("01", "S", 6, {}, kOrderRag).rag("02", "M", 4);
     return o;
 }
 

@@ -28,6 +28,9 @@ size_t qHash(const LinkKey &k, size_t seed)
 
 QString openQuantitySql(const QString &table, const QString &quantity)
 {
+    // Colour/size rows keep only the open quantity, in the line's base unit.
+    if (quantity == QLatin1String("S_JHSL") && table.endsWith(QLatin1String("Rag"), Qt::CaseInsensitive))
+        return QStringLiteral("UPDATE %1 SET S_JHNotSL = max(0, S_SL - S_JHSL) WHERE IdenGuid = ?1").arg(table);
     if (quantity == QLatin1String("S_JHSL"))
         return QStringLiteral("UPDATE %1 SET S_JHSLUnit = CASE WHEN HpUnitRate > 0 THEN round(S_JHSL / HpUnitRate, 4) "
                               "ELSE S_JHSL END, S_JHNotSL = max(0, S_SL - S_JHSL) WHERE IdenGuid = ?1; "

@@ -91,3 +91,28 @@ BEGIN
         S_UnFinSlUnit = max(0, round(new.S_SLUnit - new.S_OrderSLUnit, 4))
     WHERE IdenGuid = new.IdenGuid;
 END;
+
+-- Colour/size rows of an order or picking bill keep what is open of each.
+CREATE TRIGGER XSOrderRag_open_insert AFTER INSERT ON XSOrderRag
+WHEN new.S_JHNotSL <> max(0, round(new.S_SL - new.S_JHSL, 4))
+BEGIN
+    UPDATE XSOrderRag SET S_JHNotSL = max(0, round(new.S_SL - new.S_JHSL, 4)) WHERE IdenGuid = new.IdenGuid;
+END;
+
+CREATE TRIGGER XSOrderRag_open_update AFTER UPDATE OF S_SL ON XSOrderRag
+WHEN new.S_JHNotSL <> max(0, round(new.S_SL - new.S_JHSL, 4))
+BEGIN
+    UPDATE XSOrderRag SET S_JHNotSL = max(0, round(new.S_SL - new.S_JHSL, 4)) WHERE IdenGuid = new.IdenGuid;
+END;
+
+CREATE TRIGGER XSPickRag_open_insert AFTER INSERT ON XSPickRag
+WHEN new.S_JHNotSL <> max(0, round(new.S_SL - new.S_JHSL, 4))
+BEGIN
+    UPDATE XSPickRag SET S_JHNotSL = max(0, round(new.S_SL - new.S_JHSL, 4)) WHERE IdenGuid = new.IdenGuid;
+END;
+
+CREATE TRIGGER XSPickRag_open_update AFTER UPDATE OF S_SL ON XSPickRag
+WHEN new.S_JHNotSL <> max(0, round(new.S_SL - new.S_JHSL, 4))
+BEGIN
+    UPDATE XSPickRag SET S_JHNotSL = max(0, round(new.S_SL - new.S_JHSL, 4)) WHERE IdenGuid = new.IdenGuid;
+END;

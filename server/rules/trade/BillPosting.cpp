@@ -158,6 +158,8 @@ private:
                  double value);
     void postLinks(const Family &f, const QString &bill, const std::vector<Row> &lines);
     void checkCap(const Link &k, const LinkKey &link, int lineNo, const QString &hpbh, double qty);
+    void postRagLinks(const Family &f, const QString &bill, const Row &line, const QString &table, const char *quantity);
+    bool hasColumn(const QString &table, const char *column);
     double optionNumber(const QString &name);
     void postLedger(const Family &f, const Row &h, const std::vector<Row> &lines);
     void postSettlement(const Family &f, const Row &h, const std::vector<Row> &lines);
@@ -196,6 +198,7 @@ private:
     QHash<QString, bool> m_warehouses;
     QHash<QString, double> m_goodsCost;
     QHash<QString, QString> m_lineColumns;
+    QHash<QString, bool> m_columns;  // "table.column"
     QHash<size_t, QString> m_insertSql;
     QHash<QString, Settled> m_settled;  // by table and key
     // Stock rows a bill taken back lowered: their quantity before.
@@ -722,8 +725,44 @@ void Poster::postLinks(const Family &f, const QString &bill, const std::vector<R
             m_books->moveLink(link, qty);
             journal(bill, "O", table + u'.' + QLatin1String(k.quantity), QString(), l.text("Hpbh"), QString(), QString(),
                     QString(), QString(), target, qty, 0, 0, 0);
+            postRagLinks(f, bill, l, table, k.quantity);
         }
     }
+}
+
+// A colour/size row linked to a row of the source line executes that row too,
+// so that an order's sizes show what is still open of each; the journal step
+// takes it back with the rest of the bill.
+void Poster::postRagLinks(const Family &f, const QString &bill, const Row &line, const QString &table, const char *quantity)
+{
+    if (!table.endsWith(QLatin1String("Mx"), Qt::CaseInsensitive))
+        return;
+    const QString ragTable = table.chopped(2) + QStringLiteral("Rag");
+    const QString ownRag = QLatin1String(f.header) + QStringLiteral("Rag");
+    if (!hasColumn(ragTable, quantity) || !hasColumn(ownRag, "LinkGuid"))
+        return;
+    for (const Row &r : m_db.rows(QStringLiteral("SELECT LinkGuid, S_SL FROM %1 WHERE BillMxGuid = ? AND LinkGuid <> ''")
+                                      .arg(ownRag),
+                                  {line.value("IdenGuid")})) {
+        const QString target = r.text("LinkGuid");
+        const LinkKey link{ragTable, QLatin1String(quantity), target};
+        if (isZero(r.number("S_SL")) || !m_books->linkExists(link))
+            continue;
+        m_books->moveLink(link, r.number("S_SL"));
+        journal(bill, "O", ragTable + u'.' + QLatin1String(quantity), QString(), line.text("Hpbh"), QString(), QString(),
+                QString(), QString(), target, r.number("S_SL"), 0, 0, 0);
+    }
+}
+
+bool Poster::hasColumn(const QString &table, const char *column)
+{
+    const QString key = table + u'.' + QLatin1String(column);
+    auto it = m_columns.find(key);
+    if (it == m_columns.end())
+        it = m_columns.insert(key, m_db.row(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+                                            {text(table), text(QLatin1String(column))})
+                                       .has_value());
+    return *it;
 }
 
 // The executed quantity of a capped link stays between 0 and its cap.
