@@ -3,7 +3,17 @@
 #include "core/QmDataSetFx.h"
 #include "documents/BillCheckoutFr.h"
 #include "documents/QmBillStockFr.h"
+#include "components/buttons/QmBtn.h"
+#include "core/QmAccountOption.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsNum.h"
+#include "core/QmFormEvent.h"
+#include "platform/ui/Exceptions.h"
 #include "platform/ui/FormUtils.h"
+
+#include <QCheckBox>
+
+#include <algorithm>
 
 TBillSettlement::TBillSettlement(TQmBillStock &bill)
     : SQLAcc(new TDataSetQm(&bill, QStringLiteral("SQLAcc"))),
@@ -63,4 +73,52 @@ void TBillSettlement::PaidByKind(double &cash, double &other) const
             continue;
         (type == 0 ? cash : other) += lines.FieldByName(QStringLiteral("J_Pay")).asFloat();
     }
+}
+
+void TBillSettlement::ReadShowOnSave()
+{
+    ShowOnSave = GetOptionBool(m_bill.Name() + QStringLiteral("_ShowPosCheckOut"), MyLocale.LoginUserID);
+}
+
+void TBillSettlement::DepositClick(QObject *sender, TQmBtn *button)
+{
+    if (sender == button && (m_bill.HeaderIsNewRow() || m_bill.QmBillCheckChang())) {
+        m_bill.QmBtnSaveClick(button);
+        return;
+    }
+    if (!m_bill.QmBtnSave->isEnabled())
+        return;
+    Window = ShowBillCheckout(&m_bill);
+    if (Window)
+        ShowOnSave = Window->DBCheckBoxPosCash->isChecked();
+    if (sender == button)
+        m_bill.QmEvent->UpdateState(button);
+}
+
+void TBillSettlement::DepositBeforeSave(QObject *sender, TQmBtn *button)
+{
+    if (!button || (!ShowOnSave && sender != button))
+        return;
+    DepositClick(m_bill.QmBtnSave, button);
+    if (Window && Window->ModalResult() == ui::mrCancel)
+        throw ui::EAbort();
+}
+
+void TBillSettlement::SumDeposit()
+{
+    TDataSetQm &M = *m_bill.SqlMaster;
+    db::Field &paid = M.FieldByName(QStringLiteral("J_JEFK"));
+    const db::Field &pay = M.FieldByName(QStringLiteral("J_FkJEPay"));
+    double a = pay.asFloat();
+    if (!m_bill.HeaderIsNewRow())
+        a += paid.oldValue().toDouble() - pay.oldValue().toDouble();
+    const double open = std::max(0.0, RoundDec(M.GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble() - a, 2));
+    if (paid.asFloat() == a && M.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() == open)
+        return;
+    if (M.State() == db::DataSetState::Browse)
+        M.Edit();
+    if (paid.asFloat() != a)
+        paid.setValue(a);
+    if (M.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() != open)
+        M.FieldByName(QStringLiteral("J_JEWF")).setValue(open);
 }

@@ -6,6 +6,7 @@ class QObject;
 class TBillCheckout;
 class TDataSetQm;
 class TQmBillStock;
+class TQmBtn;
 
 // What a bill paid at once keeps for the settlement window: its settlement
 // lines "SQLAcc" (BillAcc, applied with the header) and the payment methods
@@ -32,6 +33,20 @@ public:
     // The settlement lines' amounts that went to the bill, summed by kind of
     // account: cash (type 0) and every other money account.
     void PaidByKind(double &cash, double &other) const;
+
+    // A deposit taken on an order: the window opens on every save once the
+    // user ticked that in it (form name + "_ShowPosCheckOut", per user).
+    bool ShowOnSave = false;
+    void ReadShowOnSave();
+    // The deposit button: an unsaved or changed order is saved first, and
+    // that save opens the window.
+    void DepositClick(QObject *sender, TQmBtn *button);
+    // Before an order's save: the window, when it opens on every save or the
+    // save came from the button; its Cancel aborts the save without a word.
+    void DepositBeforeSave(QObject *sender, TQmBtn *button);
+    // The order's paid amount J_JEFK (what was paid before this edit plus
+    // what the window settles now) and what is left of its total, J_JEWF.
+    void SumDeposit();
 
 private:
     TQmBillStock &m_bill;

@@ -17,6 +17,7 @@
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "documents/BillSettlement.h"
 #include "documents/WindowKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/FormBuilder.h"
@@ -62,7 +63,7 @@ const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnLoadOrder", "调询价单", into<&X::QmBtnLoadOrder>},
     {"QmBtnLinkCut", "关联裁床单", into<&X::QmBtnLinkCut>, kit::Hidden},
     {"QmBtnLinkBOM", "BOM导入", into<&X::QmBtnLinkBOM>, kit::Hidden},
-    {"QmBtnCash", "预付", into<&X::QmBtnCash>, kit::Hidden},
+    {"QmBtnCash", "预付", into<&X::QmBtnCash>},
 };
 
 const billlink::Link kInquiryLink = {
@@ -90,7 +91,17 @@ TBillJHOrder::TBillJHOrder(QWidget *owner) : TQmBillStock(owner)
     setObjectName(QStringLiteral("BillJHOrder"));
     setWindowTitle(QStringLiteral("采购订单"));
     UseBillTables(QStringLiteral("JHOrder"), Partner::Supplier, false);
+    // The deposit paid ahead: its settlement lines are payments out.
+    Settlement = std::make_unique<TBillSettlement>(*this);
+    Settlement->SQLAcc->OnNewRecord = [](db::DataSet &ds) {
+        if (db::Field *type = ds.FindField(QStringLiteral("PayType")))
+            type->setValue(1);
+        if (db::Field *ok = ds.FindField(QStringLiteral("ISOK")))
+            ok->setValue(true);
+    };
 }
+
+TBillJHOrder::~TBillJHOrder() = default;
 
 void TBillJHOrder::SetupUi()
 {
@@ -107,6 +118,7 @@ void TBillJHOrder::SetupUi()
     QmLabelStateEx = AddTitleLabel("QmLabelStateEx", QString());
     QmBtnLinkCut->OnClick = [this](QObject *sender) { QmBtnLinkCutClick(sender); };
     QmBtnLoadOrder->OnClick = [this](QObject *sender) { QmBtnLoadOrderClick(sender); };
+    QmBtnCash->OnClick = [this](QObject *sender) { Settlement->DepositClick(sender, QmBtnCash); };
     SqlDetail->BeforePost = [this](db::DataSet &ds) { SqlDetailBeforePost(ds); };
     SqlRag->BeforePost = [](db::DataSet &rag) {
         if (db::Field *open = rag.FindField(QStringLiteral("S_JHNotSL")))
@@ -132,6 +144,7 @@ void TBillJHOrder::FormShow(QObject *Sender)
 {
     QmBillJhPriceZero = HasPriceZeroRight();
     TQmBillStock::FormShow(Sender);
+    Settlement->ReadShowOnSave();
     LabelEditGysEx->setStyleSheet(QStringLiteral("color: blue"));
     FLabelEditGysEx = GetLangText(QStringLiteral("BillJHOrder1"));
     LabelEditGysEx->setText(GetLangTextFmt(QStringLiteral("BillJHOrder1"), {QString(), QString(), QString(), QString()}));
@@ -219,21 +232,21 @@ void TBillJHOrder::SqlDetailAfterScroll(db::DataSet &DataSet)
 void TBillJHOrder::BillEventBillMasterSum(QObject *Sender)
 {
     TQmBillStock::BillEventBillMasterSum(Sender);
-    TDataSetQm &M = *SqlMaster;
-    db::Field &paid = M.FieldByName(QStringLiteral("J_JEFK"));
-    const db::Field &pay = M.FieldByName(QStringLiteral("J_FkJEPay"));
-    double jefk = pay.asFloat();
-    if (!HeaderIsNewRow())
-        jefk += paid.oldValue().toDouble() - pay.oldValue().toDouble();
-    const double open = std::max(0.0, M.GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble() - jefk);
-    if (paid.asFloat() == jefk && M.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() == open)
+    Settlement->SumDeposit();
+}
+
+void TBillJHOrder::BillEventBillSaveBefore(QObject *Sender)
+{
+    TQmBillStock::BillEventBillSaveBefore(Sender);
+    Settlement->DepositBeforeSave(Sender, QmBtnCash);
+}
+
+void TBillJHOrder::BillEventBillSaveAfter(QObject *Sender)
+{
+    // The settlement window applies the bill itself when it saves.
+    if (Settlement->WindowSaves(Sender))
         return;
-    if (M.State() == db::DataSetState::Browse)
-        M.Edit();
-    if (paid.asFloat() != jefk)
-        paid.setValue(jefk);
-    if (M.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() != open)
-        M.FieldByName(QStringLiteral("J_JEWF")).setValue(open);
+    TQmBillStock::BillEventBillSaveAfter(Sender);
 }
 
 void TBillJHOrder::BillEventBillGetPrice(QObject *Sender)

@@ -6,6 +6,7 @@ class QLabel;
 class TDBCheckBoxQm;
 class TDBDateTimeEditQm;
 class TDBNumberEditQm;
+class TBillSettlement;
 
 // The purchase order: what is ordered from a supplier, received later by
 // receipts that link its lines. Each line keeps what was received and what
@@ -16,6 +17,10 @@ class TBillJHOrder : public TQmBillStock
     Q_OBJECT
 public:
     explicit TBillJHOrder(QWidget *owner = nullptr);
+    ~TBillJHOrder() override;
+
+    // The deposit's settlement lines and the payment methods.
+    std::unique_ptr<TBillSettlement> Settlement;
 
     QLabel *QmLabelJHType = nullptr;
     TDBComboBoxQm *DBComboBoxJHType = nullptr;
@@ -46,6 +51,8 @@ public:
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     virtual void SqlDetailBeforePost(db::DataSet &DataSet);
     void BillEventBillMasterSum(QObject *Sender) override;
+    void BillEventBillSaveBefore(QObject *Sender) override;
+    void BillEventBillSaveAfter(QObject *Sender) override;
     void BillEventBillGetPrice(QObject *Sender) override;
     void QmBtnDeleteClick(QObject *Sender) override;
     void QmBtnSaveClick(QObject *Sender) override;

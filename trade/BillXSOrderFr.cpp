@@ -28,7 +28,7 @@
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
-#include "documents/BillCheckoutFr.h"
+#include "documents/BillSettlement.h"
 #include "trade/PayLastVariables.h"
 #include "trade/SalesForms.h"
 
@@ -90,32 +90,21 @@ const kit::ButtonRow<X> kBrowseButtons[] = {
 
 }  // namespace
 
-TBillXSOrder::TBillXSOrder(QWidget *owner)
-    : TQmBillOrder(owner),
-      SQLAcc(new TDataSetQm(this, QStringLiteral("SQLAcc"))),
-      SqlFkfs(new TDataSetQm(this, QStringLiteral("SqlFkfs")))
+TBillXSOrder::TBillXSOrder(QWidget *owner) : TQmBillOrder(owner)
 {
     setObjectName(QStringLiteral("BillXSOrder"));
     setWindowTitle(QStringLiteral("销售订单"));
     UseBillTables(QStringLiteral("XSOrder"), Partner::Customer, false);
     QmSelectBoxDetail->QmAlias = QStringLiteral("HpdanKh");
-    SqlFkfs->SetCommandText(QStringLiteral("select * from item_fkfs"));
     DataSourceFkfs = std::make_unique<TDataSourceQm>();
-    SQLAcc->SetCommandText(QStringLiteral("SELECT BillAcc.*, Item_Account.AccType FROM BillAcc INNER JOIN Item_Account ON "
-                                          "BillAcc.AccName=Item_Account.ItemName Where BillAcc.BillGuid=:IdenGuid"));
-    SQLAcc->setQmAlias(QStringLiteral("BillAcc"));
-    SQLAcc->setQmMasterKeyField(QStringLiteral("BillGuid"));
-    SQLAcc->setQmParentDataSet(SqlMaster);
-    SQLAcc->OnNewRecord = [this](db::DataSet &ds) { SQLAccNewRecord(ds); };
+    Settlement = std::make_unique<TBillSettlement>(*this);
+    Settlement->SQLAcc->OnNewRecord = [](db::DataSet &ds) {
+        if (db::Field *ok = ds.FindField(QStringLiteral("ISOK")))
+            ok->setValue(true);
+    };
 }
 
-TBillXSOrder::~TBillXSOrder()
-{
-    if (BillCheckout) {
-        BillCheckout->Release(this);
-        delete BillCheckout.data();
-    }
-}
+TBillXSOrder::~TBillXSOrder() = default;
 
 void TBillXSOrder::SetupUi()
 {
@@ -159,7 +148,7 @@ void TBillXSOrder::SetupUi()
 void TBillXSOrder::FormCreate(QObject *Sender)
 {
     // 1.
-    BindSettlementMethods(SqlFkfs, DataSourceFkfs.get(), DBLookupComboboxFkfs);
+    BindSettlementMethods(Settlement->SqlFkfs, DataSourceFkfs.get(), DBLookupComboboxFkfs);
     AddKeptFields(*SqlDetail, "d_jh;d_sjdn;cost_price;");
     // 2.
     m_priceWarn = GetOptionBool(QStringLiteral("QmBillXSPriceWarn"));
@@ -213,7 +202,7 @@ void TBillXSOrder::FormShow(QObject *Sender)
     TQmBillOrder::FormShow(Sender);
     QmLabelzk->setVisible(QmApplication && QmApplication->PiBillXSDiscount);
     QmBtnCheckPad->setVisible(GetOptionBool(QStringLiteral("QmUseCheckPad")));
-    BillShowPosCheckOut = GetOptionBool(objectName() + QStringLiteral("_ShowPosCheckOut"), MyLocale.LoginUserID);
+    Settlement->ReadShowOnSave();
     FUseMinOrderSl = GetOptionBool(QStringLiteral("UseMinOrderSl"));
     FUseMinOrderJe = GetOptionBool(QStringLiteral("UseMinOrderJe"));
     AcAllowOrderMin = QmApplication && QmApplication->CheckUserPower(QStringLiteral("AcAllowOrderMin"), QStringLiteral("acOpen"), false);
@@ -370,12 +359,6 @@ void TBillXSOrder::SqlRagBeforePost(db::DataSet &DataSet)
     KeepOpen(DataSet, "S_JHNotSL", "S_SL", "S_JHSL");
 }
 
-void TBillXSOrder::SQLAccNewRecord(db::DataSet &DataSet)
-{
-    if (db::Field *ok = DataSet.FindField(QStringLiteral("ISOK")))
-        ok->setValue(true);
-}
-
 void TBillXSOrder::BillEventBillGetPrice(QObject *Sender)
 {
     TQmBillOrder::BillEventBillGetPrice(Sender);
@@ -400,39 +383,19 @@ void TBillXSOrder::BillEventBillGetPrice(QObject *Sender)
 void TBillXSOrder::BillEventBillMasterSum(QObject *Sender)
 {
     TQmBillOrder::BillEventBillMasterSum(Sender);
-    TDataSetQm &M = *SqlMaster;
-    db::Field &paid = M.FieldByName(QStringLiteral("J_JEFK"));
-    const db::Field &pay = M.FieldByName(QStringLiteral("J_FkJEPay"));
-    // 1.
-    double a = pay.asFloat();
-    if (!HeaderIsNewRow())
-        a += paid.oldValue().toDouble() - pay.oldValue().toDouble();
-    const double open = std::max(0.0, RoundDec(M.GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble() - a, 2));
-    if (paid.asFloat() == a && M.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() == open)
-        return;
-    if (M.State() == db::DataSetState::Browse)
-        M.Edit();
-    // 2. - 3.
-    if (paid.asFloat() != a)
-        paid.setValue(a);
-    if (M.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() != open)
-        M.FieldByName(QStringLiteral("J_JEWF")).setValue(open);
+    Settlement->SumDeposit();
 }
 
 void TBillXSOrder::BillEventBillSaveBefore(QObject *Sender)
 {
     TQmBillOrder::BillEventBillSaveBefore(Sender);
-    if ((BillShowPosCheckOut && QmBtnCash) || (QmBtnCash && Sender == QmBtnCash)) {
-        QmBtnCashClick(QmBtnSave);
-        if (BillCheckout && BillCheckout->ModalResult() == ui::mrCancel)
-            throw ui::EAbort();
-    }
+    Settlement->DepositBeforeSave(Sender, QmBtnCash);
 }
 
 void TBillXSOrder::BillEventBillSaveAfter(QObject *Sender)
 {
     // The settlement window applies the bill itself when it saves.
-    if (auto *w = qobject_cast<QWidget *>(Sender); w && isAncestorOf(w) && BillCheckout && BillCheckout->isVisible())
+    if (Settlement->WindowSaves(Sender))
         return;
     TQmBillOrder::BillEventBillSaveAfter(Sender);
 }
@@ -562,17 +525,7 @@ bool TBillXSOrder::CheckMinOrder()
 
 void TBillXSOrder::QmBtnCashClick(QObject *Sender)
 {
-    if (Sender == QmBtnCash && (HeaderIsNewRow() || QmBillCheckChang())) {
-        QmBtnSaveClick(QmBtnCash);
-        return;
-    }
-    if (!QmBtnSave->isEnabled())
-        return;
-    BillCheckout = ShowBillCheckout(this);
-    if (BillCheckout)
-        BillShowPosCheckOut = BillCheckout->DBCheckBoxPosCash->isChecked();
-    if (Sender == QmBtnCash)
-        QmEvent->UpdateState(QmBtnCash);
+    Settlement->DepositClick(Sender, QmBtnCash);
 }
 
 void TBillXSOrder::QmBtnCheckPadClick(QObject *)

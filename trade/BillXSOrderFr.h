@@ -8,7 +8,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
-class TBillCheckout;
+class TBillSettlement;
 class TDBCheckBoxQm;
 class TDBDateTimeEditQm;
 class TDBLookupComboboxQm;
@@ -27,8 +27,8 @@ public:
     ~TBillXSOrder() override;
 
     // ---- own datasets ----
-    TDataSetQm *SQLAcc;
-    TDataSetQm *SqlFkfs;
+    // The deposit's settlement lines and the payment methods.
+    std::unique_ptr<TBillSettlement> Settlement;
     std::unique_ptr<TDataSourceQm> DataSourceFkfs;
 
     // ---- own components ----
@@ -80,7 +80,6 @@ public:
     virtual void SqlDetailBeforePost(db::DataSet &DataSet);
     void SqlDetailFieldChange(db::Field &Sender) override;
     virtual void SqlRagBeforePost(db::DataSet &DataSet);
-    virtual void SQLAccNewRecord(db::DataSet &DataSet);
     void BillEventBillGetPrice(QObject *Sender) override;
     void BillEventBillMasterSum(QObject *Sender) override;
     void BillEventBillSaveBefore(QObject *Sender) override;
@@ -119,8 +118,6 @@ public:
     // The address numbers of the current customer into their combo.
     void LoadAddressList();
 
-    QPointer<TBillCheckout> BillCheckout;
-    bool BillShowPosCheckOut = false;
     QString SItembhDefault;
     bool FUseMinOrderSl = false, FUseMinOrderJe = false, AcAllowOrderMin = false;
     int PIBillXSOrderEndDate = 0;

@@ -9,6 +9,7 @@
 
 #include "components/edits/DBComboBoxQm.h"
 #include "core/SysCheckPassFr.h"
+#include "documents/BillCheckoutFr.h"
 #include "support/WhenShown.h"
 #include "trade/BillJHFr.h"
 #include "trade/CutRoomSource.h"
@@ -347,6 +348,53 @@ TEST_F(PurchaseServer, AnOrderLinePricedInItsMemoAndItsOpenQuantity)
     } catch (const ui::Exception &e) {
         EXPECT_EQ(e.message(), GetLangText(QStringLiteral("BillJHOrder_ValidDelete1")));
     }
+}
+
+// The deposit paid ahead on a purchase order goes through the settlement
+// window: the new order is saved first, that save opens the window, and the
+// order, its settlement line and the cash account arrive together.
+TEST_F(PurchaseServer, ADepositIsPaidOnAPurchaseOrderThroughTheSettlementWindow)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillJHOrder *order = open<TBillJHOrder>("NBillJHOrder", "BillJHOrder");
+    ASSERT_NE(order, nullptr);
+    ASSERT_TRUE(order->QmBtnCash->isVisibleTo(order));
+    salestest::typeInto(order->DBEditItembh, QStringLiteral("G001"));
+    TDataSetQm *lines = order->SqlDetail;
+    lines->Append();
+    lines->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("HP003"));
+    lines->FieldByName(QStringLiteral("S_SLUnit")).setValue(4.0);
+    lines->FieldByName(QStringLiteral("D_DJ")).setValue(3.75);
+    lines->Post();
+    const double total = order->SqlMaster->FieldByName(QStringLiteral("J_JEHSSUM")).asFloat();
+    ASSERT_DOUBLE_EQ(total, 15);
+    const double cashBefore = value(QStringLiteral("SELECT J_JE AS V FROM Item_Account WHERE ItemName='现金'"));
+
+    // Cancelled, the window aborts the save: nothing is stored, the order keeps its line.
+    onCheckout([](TBillCheckout &w) { w.QmBtnCancel->click(); });
+    EXPECT_THROW(order->QmBtnCash->click(), ui::EAbort);
+    EXPECT_EQ(order->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+    EXPECT_EQ(lines->RecordCount(), 1);
+
+    onCheckout([](TBillCheckout &w) {
+        if (w.SQLAcc->IsEmpty())
+            w.SQLAcc->Append();
+        else if (w.SQLAcc->State() == db::DataSetState::Browse)
+            w.SQLAcc->Edit();
+        w.SQLAcc->FieldByName(QStringLiteral("AccName")).setValue(QStringLiteral("现金"));
+        w.SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(10.0);
+        w.QmBtnOK->click();
+    });
+    order->QmBtnCash->click();
+    const QString no = order->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+    const QString guid = order->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+    ASSERT_TRUE(no.startsWith(QStringLiteral("CD"))) << boxes.texts.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(order->SqlMaster->FieldByName(QStringLiteral("J_JEFK")).asFloat(), 10);
+    EXPECT_DOUBLE_EQ(order->SqlMaster->FieldByName(QStringLiteral("J_JEWF")).asFloat(), 5);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JEFK AS V FROM JHOrder WHERE IdenGuid=:P1"), {guid}), 10);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JEWF AS V FROM JHOrder WHERE IdenGuid=:P1"), {guid}), 5);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PayType AS V FROM BillAcc WHERE BillGuid=:P1"), {guid}), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JE AS V FROM Item_Account WHERE ItemName='现金'")), cashBefore - 10);
 }
 
 TEST_F(PurchaseServer, NewReceiptLinesWithoutAnOrderFollowTheAccountsCheck)
