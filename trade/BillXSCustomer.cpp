@@ -18,6 +18,7 @@
 #include "core/QmVCLUtils.h"
 #include "platform/ui/FormBuilder.h"
 #include "trade/BillXSRules.h"
+#include "trade/CustomerAddresses.h"
 #include "trade/EventWatch.h"
 #include "trade/PurchaseRules.h"
 #include "trade/SalesTerms.h"
@@ -177,49 +178,13 @@ void TBillXS::CalcDueDate()
 
 void TBillXS::LoadAddressList()
 {
-    if (!DBComboBoxAddrBh || (QmApplication && QmApplication->PrHideCustomer) || !SqlMaster->Active())
-        return;
-    const QString saved = SqlMaster->IsEmpty() ? QString() : SqlMaster->GetFieldValue(QStringLiteral("AddrBh")).toString();
-    const QSignalBlocker quiet(DBComboBoxAddrBh);
-    DBComboBoxAddrBh->clear();
-    DBComboBoxAddrBh->KeyItems.clear();
-    const QString customer = SqlMaster->IsEmpty() ? QString() : SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString();
-    if (customer.isEmpty())
-        return;
-    TDataSetQm rows(nullptr, QStringLiteral("KhdanAddr"));
-    OpenSQL(QStringLiteral("Execute ") + QStringLiteral("GetKhdanAddr ") + SQLQuote(customer), {}, &rows);
-    const int codeSize = rows.FindField(QStringLiteral("AddrBh")) ? rows.FieldByName(QStringLiteral("AddrBh")).size() : 20;
-    const int addressSize = rows.FindField(QStringLiteral("Address")) ? rows.FieldByName(QStringLiteral("Address")).size() : 200;
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        const QString code = rows.GetFieldValue(QStringLiteral("AddrBh")).toString();
-        DBComboBoxAddrBh->addItem(salesterms::PadFieldText(code, codeSize) + u' '
-                                  + salesterms::PadFieldText(rows.GetFieldValue(QStringLiteral("Address")).toString(), addressSize));
-        DBComboBoxAddrBh->KeyItems << code;
-    }
-    rows.Close();
-    DBComboBoxAddrBh->setCurrentIndex(int(DBComboBoxAddrBh->KeyItems.indexOf(saved)));
+    customeraddr::Load(DBComboBoxAddrBh, *SqlMaster);
 }
 
 void TBillXS::DBComboBoxAddrBhChange(QObject *)
 {
-    if (m_addressChanging)
-        return;
-    DBComboBoxAddrBh->setToolTip(DBComboBoxAddrBh->currentText().trimmed());
-    const QString code = DBComboBoxAddrBh->Value();
-    editing(*SqlMaster);
-    if (SqlMaster->GetFieldValue(QStringLiteral("AddrBh")).toString() != code)
-        SqlMaster->FieldByName(QStringLiteral("AddrBh")).setValue(code);
-    const QString customer = SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString();
-    TDataSetQm row(nullptr, QStringLiteral("Address"));
-    if (code.isEmpty())
-        OpenSQL(QStringLiteral("SELECT Address,Lxr,Tel,Fax,SJ From Khdan Where Itembh =:P1"), {customer}, &row);
-    else
-        OpenSQL(QStringLiteral("SELECT KhdanAddr.Address,KhdanAddr.Lxr,KhdanAddr.Tel, KhdanAddr.Fax, KhdanAddr.SJ From KhdanAddr "
-                               "INNER JOIN Khdan ON KhdanAddr.LinkGuid=Khdan.IdenGuid Where Khdan.Itembh=:P1 and KhdanAddr.Addrbh=:P2"),
-                {customer, code}, &row);
-    for (const char *name : {"Address", "Lxr", "Tel", "Fax", "SJ"})
-        if (db::Field *f = SqlMaster->FindField(QLatin1String(name)))
-            f->setValue(row.IsEmpty() ? db::Variant(QString()) : row.GetFieldValue(QLatin1String(name)));
+    if (!m_addressChanging)
+        customeraddr::Take(DBComboBoxAddrBh, *SqlMaster);
 }
 
 void TBillXS::QmLabelAddrClick(QObject *)

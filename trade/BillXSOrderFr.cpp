@@ -29,6 +29,7 @@
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
 #include "documents/BillSettlement.h"
+#include "trade/CustomerAddresses.h"
 #include "trade/PayLastVariables.h"
 #include "trade/SalesForms.h"
 
@@ -282,44 +283,12 @@ void TBillXSOrder::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QStrin
 
 void TBillXSOrder::LoadAddressList()
 {
-    if (!DBComboBoxAddrBh || (QmApplication && QmApplication->PrHideCustomer))
-        return;
-    const QSignalBlocker quiet(DBComboBoxAddrBh);
-    DBComboBoxAddrBh->clear();
-    DBComboBoxAddrBh->KeyItems.clear();
-    TDataSetQm rows(nullptr, QStringLiteral("KhdanAddr"));
-    OpenSQL(QStringLiteral("Execute ") + QStringLiteral("GetKhdanAddr ") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString()),
-            &rows);
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        const db::Field &no = rows.FieldByName(QStringLiteral("AddrBh"));
-        const db::Field &address = rows.FieldByName(QStringLiteral("Address"));
-        auto padded = [](const db::Field &f) { return f.size() > 0 ? f.asString().leftJustified(f.size(), u' ', true) : f.asString(); };
-        DBComboBoxAddrBh->addItem(padded(no) + u' ' + padded(address));
-        DBComboBoxAddrBh->KeyItems << no.asString();
-    }
-    rows.Close();
+    customeraddr::Load(DBComboBoxAddrBh, *SqlMaster);
 }
 
 void TBillXSOrder::DBComboBoxAddrBhChange(QObject *)
 {
-    DBComboBoxAddrBh->setToolTip(DBComboBoxAddrBh->currentText().trimmed());
-    const int i = DBComboBoxAddrBh->currentIndex();
-    const QString key = i >= 0 && i < DBComboBoxAddrBh->KeyItems.size() ? DBComboBoxAddrBh->KeyItems.at(i) : QString();
-    if (key == SqlMaster->GetFieldValue(QStringLiteral("AddrBh")).toString())
-        return;
-    if (SqlMaster->State() == db::DataSetState::Browse)
-        SqlMaster->Edit();
-    SqlMaster->FieldByName(QStringLiteral("AddrBh")).setValue(key);
-    TDataSetQm row(nullptr, QStringLiteral("Addr"));
-    const QString customer = SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString();
-    if (key.isEmpty())
-        OpenSQL(QStringLiteral("SELECT Address,Lxr,Tel,Fax,SJ From Khdan Where Itembh =:P1"), {customer}, &row);
-    else
-        OpenSQL(QStringLiteral("SELECT KhdanAddr.Address,KhdanAddr.Lxr,KhdanAddr.Tel, KhdanAddr.Fax, KhdanAddr.SJ From KhdanAddr ") + QStringLiteral("\r\n")
-                    + QStringLiteral("INNER JOIN Khdan ON KhdanAddr.LinkGuid = Khdan.IdenGuid Where Khdan.Itembh=:P1 and KhdanAddr.Addrbh=:P2"),
-                {customer, key}, &row);
-    for (const char *f : {"Address", "Lxr", "Tel", "Fax", "SJ"})
-        SqlMaster->FieldByName(QLatin1String(f)).setValue(row.IsEmpty() ? db::Variant(QString()) : row.FieldByName(QLatin1String(f)).value());
+    customeraddr::Take(DBComboBoxAddrBh, *SqlMaster);
 }
 
 void TBillXSOrder::SqlDetailNewRecord(db::DataSet &DataSet)

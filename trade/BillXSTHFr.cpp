@@ -28,10 +28,13 @@
 #include "platform/ui/MessageBox.h"
 #include "trade/BillLineLink.h"
 #include "trade/BillRefund.h"
+#include "trade/CustomerAddresses.h"
 #include "trade/PayLastVariables.h"
 #include "trade/PurchaseRules.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -55,6 +58,7 @@ const kit::FieldRow<X> kHeader[] = {
     {"QmLabelTransportItembh", "运输单位", into<&X::QmLabelTransportItembh>, "DBEditQmTransportItembh",
      into<&X::DBEditQmTransportItembh>, "TransportItembh", 2, 100},
     {"QmLabelAddr", "送货地址", plain<QLabel>, "DBEditAddr", into<&X::DBEditAddr>, "Address", 2, 120},
+    {nullptr, nullptr, nullptr, "DBComboBoxAddrBh", into<&X::DBComboBoxAddrBh>, nullptr, 2, 82},
     {"QmLabelLxr", "联系人", plain<QLabel>, "DBEditLxr", into<&X::DBEditLxr>, "lxr", 2, 80},
     {"QmLabelSJ", "手机", plain<QLabel>, "DBEditSJ", into<&X::DBEditSJ>, "sj", 2, 100},
     {"QmLabelTel", "电话", plain<QLabel>, "DBEditTel", into<&X::DBEditTel>, "tel", 2, 100},
@@ -150,6 +154,8 @@ void TBillXSTH::SetupUi()
                    [this](QObject *sender) { DBComboBoxNoTypeChange(sender); },
                    [this](QObject *sender) { DBLookupBoxFkfsChange(sender); });
     QmBtnLinkBill->OnClick = [this](QObject *sender) { QmBtnLinkBillClick(sender); };
+    connect(DBComboBoxAddrBh, qOverload<int>(&QComboBox::activated), this,
+            [this] { customeraddr::Take(DBComboBoxAddrBh, *SqlMaster); });
     QmSelectBoxTransport->setFocusControl(DBEditQmTransportItembh);
     QmSelectBoxQryTransport->setFocusControl(DBEditQryTransport);
     SqlRag->BeforePost = [this](db::DataSet &ds) { SqlRagBeforePost(ds); };
@@ -190,9 +196,11 @@ void TBillXSTH::FormCreate(QObject *Sender)
     KeepGoodsCategory(QmApplication && QmApplication->PIBillXSPayHPType);
     TQmBillStock::FormCreate(Sender);
     Features().FCalcQtyMustPositive = true;
-    if (QmApplication && QmApplication->PrHideCustomer)
+    if (QmApplication && QmApplication->PrHideCustomer) {
         for (TDBEditQm *e : {DBEditAddr, DBEditTel, DBEditFax, DBEditLxr, DBEditSJ})
             e->setDataField(QString());
+        DBComboBoxAddrBh->hide();
+    }
 }
 
 void TBillXSTH::FormShow(QObject *Sender)
@@ -370,6 +378,7 @@ void TBillXSTH::QmEventUpdateState(QObject *Sender)
     TQmBillStock::QmEventUpdateState(Sender);
     QmBtnLinkBill->setEnabled(!QmEvent->QmReadOnly);
     m_refund->ShowState(QmLabelStateEx, DBEditItembh, QmEvent->QmReadOnly, "JHNO");
+    customeraddr::Load(DBComboBoxAddrBh, *SqlMaster);
 }
 
 void TBillXSTH::QmEventReportLoadAfter(QObject *Sender)
@@ -487,6 +496,17 @@ void TBillXSTH::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &
     const double defaZk = GetSQLValue(QStringLiteral("SELECT DefaZK FROM Khdan WHERE ItemBh=:P1"), {Text}, QStringLiteral("DefaZK")).toDouble();
     if (db::Field *zk = SqlMaster->FindField(QStringLiteral("ZK")); zk && defaZk != 0)
         zk->setValue(defaZk);
+    // 5. the customer's own address and contacts; the list of his others
+    {
+        const auto reload = qScopeGuard([this] { customeraddr::Load(DBComboBoxAddrBh, *SqlMaster); });
+        const QSignalBlocker quiet(DBComboBoxAddrBh);
+        TDataSetQm customer(nullptr, QStringLiteral("Customer"));
+        OpenSQL(QStringLiteral("SELECT Address,Lxr,Tel,Fax,SJ From Khdan Where Itembh =:P1"), {Text}, &customer);
+        SqlMaster->FieldByName(QStringLiteral("AddrBh")).setValue(QString());
+        for (const char *name : {"Address", "Lxr", "Tel", "Fax", "SJ"})
+            if (db::Field *f = SqlMaster->FindField(QLatin1String(name)))
+                f->setValue(customer.IsEmpty() ? db::Variant(QString()) : customer.GetFieldValue(QLatin1String(name)));
+    }
 }
 
 void TBillXSTH::DBGridQm1QmSetColumnEvent(QObject *Sender)

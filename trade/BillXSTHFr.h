@@ -44,6 +44,7 @@ public:
     QLabel *QmLabelTransportItembh = nullptr;
     TDBEditQm *DBEditQmTransportItembh = nullptr;
     TDBEditQm *DBEditAddr = nullptr;
+    TDBComboBoxQm *DBComboBoxAddrBh = nullptr;
     TDBEditQm *DBEditLxr = nullptr;
     TDBEditQm *DBEditSJ = nullptr;
     TDBEditQm *DBEditTel = nullptr;

@@ -258,6 +258,25 @@ TEST_F(PurchaseServer, ASaleIsReturnedWithItsCostUnderTheCustomersLimit)
     EXPECT_TRUE(form->DBEditItembh->isReadOnly());
 }
 
+TEST_F(PurchaseServer, AReturnTakesTheCustomersAddressAndOffersHisOthers)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillXSTH *form = open<TBillXSTH>("NBillXsTh", "BillXSTH");
+    ASSERT_NE(form, nullptr);
+    salestest::typeInto(form->DBEditItembh, QStringLiteral("K001"));
+    TDataSetQm &M = *form->SqlMaster;
+    ASSERT_EQ(M.FieldByName(QStringLiteral("ItemBh")).asString(), QStringLiteral("K001"));
+    EXPECT_EQ(M.FieldByName(QStringLiteral("Address")).asString(), QStringLiteral("杭州市拱墅区莫干山路100号"));
+    EXPECT_EQ(M.FieldByName(QStringLiteral("AddrBh")).asString(), QString());
+    ASSERT_EQ(form->DBComboBoxAddrBh->KeyItems, (QStringList{"01", "02"}));
+    form->DBComboBoxAddrBh->setCurrentIndex(1);
+    emit form->DBComboBoxAddrBh->activated(1);
+    EXPECT_EQ(M.FieldByName(QStringLiteral("AddrBh")).asString(), QStringLiteral("02"));
+    EXPECT_EQ(M.FieldByName(QStringLiteral("Address")).asString(), QStringLiteral("杭州市余杭区良渚街道物流园B区3号门"));
+    EXPECT_EQ(M.FieldByName(QStringLiteral("Lxr")).asString(), QStringLiteral("仓库老刘"));
+    M.CancelUpdatesEx(true);
+}
+
 TEST_F(PurchaseServer, GoodsSoldTooLongAgoComeBackOnlyWithTheRight)
 {
     billtest::BoxAnswers boxes(ui::IDOK);
