@@ -6,11 +6,13 @@
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/PopSelectItemTypeFr.h"
 #include "components/pickers/QmSelectBox.h"
+#include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmJet.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
 #include "core/SysDataSets.h"
 #include "documents/QmBillDataFx.h"
@@ -266,14 +268,9 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
     TQmFileConnection connection;
     TQmFileDataSet file;
     TQmFileDataSet groups;
-    const QString name = DBEditFileName->text().trimmed();
-    if (name.isEmpty() || BillForm->QmBillImportInit(connection, file, name, true).isEmpty()) {
-        DBEditFileName->setFocus();
-        RaiseMsg(QStringLiteral("@请先选择要导入的文件！"));
-    }
+    openFile(connection, file);
     groups.Connection = &connection;
     const QString query = file.CommandText;
-    file.OpenSource();
     const auto cleanUp = qScopeGuard([&] {
         // 8.
         SQLDetail->setFiltered(false);
@@ -289,20 +286,8 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
         RaiseMsgFmt(QStringLiteral("@导入的文件中没有%s，请选定默认仓库！"), {captionOf(*last)});
     }
     // 4.
-    QString customerColumn;
     bool byCode = true;
-    if (SQLMaster->FindField(QStringLiteral("ItemBh"))) {
-        customerColumn = columnOf(file, {QStringLiteral("ItemBh")});
-        if (customerColumn.isEmpty() && SQLMaster->FindField(QStringLiteral("Itemmc"))) {
-            customerColumn = columnOf(file, {QStringLiteral("Itemmc")});
-            byCode = false;
-        }
-        if (customerColumn.isEmpty()) {
-            const db::Field *last = SQLMaster->FindField(QStringLiteral("Itemmc")) ? SQLMaster->FindField(QStringLiteral("Itemmc"))
-                                                                                    : SQLMaster->FindField(QStringLiteral("ItemBh"));
-            RaiseMsgFmt(QStringLiteral("@导入的文件中没有%s"), {captionOf(*last)});
-        }
-    }
+    const QString customerColumn = partnerColumn(file, byCode);
     const QString useNoColumn = SQLMaster->FindField(QStringLiteral("UseNo")) ? columnOf(file, {QStringLiteral("UseNo")}) : QString();
     // 5.
     for (const char *list : {"SqlColorGroupMx", "SqlSizeGroupMx"})
@@ -313,7 +298,6 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
     // 6.
     groups.CommandText = QString(query).replace(u'*', group) + QStringLiteral("\r\nGroup By ") + group;
     groups.OpenSource();
-    const QString partners = BillForm->QmSelectBoxMaster->SourceDb;
     const bool textGroup = groups.FieldByName(group).dataType() == db::FieldType::String
                            || groups.FieldByName(group).dataType() == db::FieldType::WideString;
     // 7.
@@ -321,10 +305,7 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
         // a.
         const QString value = groups.FieldByName(group).asString();
         // b.
-        if (DBCheckBoxUseNo->isChecked() && sameName(group, useNoColumn)
-            && !GetSQLValue(QStringLiteral("SELECT IdenCol FROM ") + SQLMaster->QmAlias() + QStringLiteral(" WHERE UseNo=:P1"), {value},
-                            QStringLiteral("IdenCol"))
-                    .isNull())
+        if (ownNumberTaken(useNoColumn, group, value))
             continue;
         // c.
         file.CommandText = query + QStringLiteral(" WHERE ") + group + u'=' + (textGroup ? SQLQuote(value) : value);
@@ -332,16 +313,9 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
         // d.
         QString partner;
         if (!customerColumn.isEmpty()) {
-            const QString cell = file.FieldByName(customerColumn).asString().trimmed();
-            if (!cell.isEmpty())
-                partner = GetSQLValue(byCode ? QStringLiteral("SELECT Itembh FROM ") + partners + QStringLiteral(" Where ItemBh=:P1")
-                                             : QStringLiteral("SELECT ItemBh FROM ") + partners + QStringLiteral(" Where Itemmc=:P1"),
-                                      {cell}, QStringLiteral("ItemBh"))
-                              .toString();
-            if (partner.isEmpty()) {
-                MemoLog->appendPlainText(QStringLiteral("%1不存在:%2,忽略...").arg(captionOf(SQLMaster->FieldByName(QStringLiteral("ItemBh"))), cell));
+            partner = partnerOf(file.FieldByName(customerColumn).asString().trimmed(), byCode);
+            if (partner.isEmpty())
                 continue;
-            }
         }
         // e. the number is the server's, given as each bill is saved
         if (SQLMaster->State() != db::DataSetState::Browse)
@@ -368,11 +342,203 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
     }
 }
 
-// Receipts are imported by the receipt bill's own automatic load, which this
-// account set's receipt window gives; until then the command says so.
+void TQmBillImportVN::openFile(TQmFileConnection &connection, TQmFileDataSet &file)
+{
+    const QString name = DBEditFileName->text().trimmed();
+    if (name.isEmpty() || BillForm->QmBillImportInit(connection, file, name, true).isEmpty()) {
+        DBEditFileName->setFocus();
+        RaiseMsg(QStringLiteral("@请先选择要导入的文件！"));
+    }
+    file.OpenSource();
+}
+
+QString TQmBillImportVN::partnerColumn(const TQmFileDataSet &file, bool &byCode) const
+{
+    byCode = true;
+    if (!SQLMaster->FindField(QStringLiteral("ItemBh")))
+        return {};
+    QString column = columnOf(file, {QStringLiteral("ItemBh")});
+    if (column.isEmpty() && SQLMaster->FindField(QStringLiteral("Itemmc"))) {
+        column = columnOf(file, {QStringLiteral("Itemmc")});
+        byCode = false;
+    }
+    if (column.isEmpty()) {
+        const db::Field *last = SQLMaster->FindField(QStringLiteral("Itemmc")) ? SQLMaster->FindField(QStringLiteral("Itemmc"))
+                                                                                : SQLMaster->FindField(QStringLiteral("ItemBh"));
+        RaiseMsgFmt(QStringLiteral("@导入的文件中没有%s"), {captionOf(*last)});
+    }
+    return column;
+}
+
+QString TQmBillImportVN::partnerOf(const QString &cell, bool byCode)
+{
+    const QString partners = BillForm->QmSelectBoxMaster->SourceDb;
+    QString partner;
+    if (!cell.isEmpty())
+        partner = GetSQLValue(byCode ? QStringLiteral("SELECT Itembh FROM ") + partners + QStringLiteral(" Where ItemBh=:P1")
+                                     : QStringLiteral("SELECT ItemBh FROM ") + partners + QStringLiteral(" Where Itemmc=:P1"),
+                              {cell}, QStringLiteral("ItemBh"))
+                      .toString();
+    if (partner.isEmpty())
+        MemoLog->appendPlainText(QStringLiteral("%1不存在:%2,忽略...").arg(captionOf(SQLMaster->FieldByName(QStringLiteral("ItemBh"))), cell));
+    return partner;
+}
+
+bool TQmBillImportVN::ownNumberTaken(const QString &column, const QString &splitColumn, const QString &value) const
+{
+    return DBCheckBoxUseNo->isChecked() && !column.isEmpty() && sameName(splitColumn, column)
+           && !GetSQLValue(QStringLiteral("SELECT IdenCol FROM ") + SQLMaster->QmAlias() + QStringLiteral(" WHERE UseNo=:P1"), {value},
+                           QStringLiteral("IdenCol"))
+                   .isNull();
+}
+
+// One receipt per file row, each saved before the next: the customer's open
+// receivables are loaded by the receipt's own automatic load and paid from
+// the row's amount, what is left of it stays as an advance.
 void TQmBillImportVN::QmBtnIMPPayClick(QObject *)
 {
-    RaiseMsg(QStringLiteral("@收款导入需要销售收款单的自动调入。"));
+    if (!BillForm || !SQLMaster)
+        return;
+    // 1.
+    TQmFileConnection connection;
+    TQmFileDataSet file;
+    openFile(connection, file);
+    // 2.
+    bool byCode = true;
+    const QString customerColumn = partnerColumn(file, byCode);
+    QString categoryColumn;
+    bool categoryByText = false;
+    if (GetOptionBool(QStringLiteral("BillXSPayHPType")) && SQLMaster->FindField(QStringLiteral("BillHPType"))) {
+        categoryColumn = columnOf(file, {QStringLiteral("BillHPType")});
+        if (categoryColumn.isEmpty() && SQLMaster->FindField(QStringLiteral("BillHPTypeText"))) {
+            categoryColumn = columnOf(file, {QStringLiteral("BillHPTypeText")});
+            for (const QString &name : {QStringLiteral("货品类别"), QStringLiteral("貨品類別")})
+                if (categoryColumn.isEmpty() && file.FindField(name))
+                    categoryColumn = name;
+            categoryByText = true;
+        }
+        if (categoryColumn.isEmpty())
+            RaiseMsgFmt(QStringLiteral("@导入的文件中没有%s"), {QStringLiteral("货品类别")});
+    }
+    QString accountColumn;
+    if (SQLMaster->FindField(QStringLiteral("AccName"))) {
+        accountColumn = columnOf(file, {QStringLiteral("AccName")});
+        if (accountColumn.isEmpty() && file.FindField(QStringLiteral("结算帐户")))
+            accountColumn = QStringLiteral("结算帐户");
+        if (accountColumn.isEmpty())
+            RaiseMsgFmt(QStringLiteral("@导入的文件中没有%s"), {QStringLiteral("收款帐户")});
+    }
+    if (!file.FindField(QStringLiteral("收款金额")))
+        RaiseMsgFmt(QStringLiteral("@导入的文件没有%s，！"), {QStringLiteral("收款金额")});
+    const QString useNoColumn = SQLMaster->FindField(QStringLiteral("UseNo")) ? columnOf(file, {QStringLiteral("UseNo")}) : QString();
+    // 3.
+    TDataSetQm categories(nullptr, QStringLiteral("SQLHPType"));
+    if (!categoryColumn.isEmpty())
+        OpenSQL(QStringLiteral("SELECT * FROM HPType"), &categories);
+    SQLMaster->QmAutoRefreshRecord = true;
+    SQLMaster->QmAutoRefreshChild = true;
+    const auto cleanUp = qScopeGuard([this, &connection] {
+        // 5.
+        SQLMaster->QmAutoRefreshRecord = false;
+        SQLMaster->QmAutoRefreshChild = false;
+        SQLDetail->setFiltered(false);
+        SQLDetail->setFilter(QString());
+        connection.Close();
+    });
+    TQmBtn *autoLoad = BillForm->findChild<TQmBtn *>(QStringLiteral("QmBtnAutoLoad"));
+    auto number = [this](const char *name) { return SQLMaster->GetFieldValue(QLatin1String(name)).toDouble(); };
+    auto set = [this](const char *name, double v) {
+        if (db::Field *f = SQLMaster->FindField(QLatin1String(name)))
+            f->setValue(v);
+    };
+    // 4.
+    for (file.First(); !file.Eof(); file.Next()) {
+        // a.
+        if (!useNoColumn.isEmpty() && ownNumberTaken(useNoColumn, DBComboBoxGroup->Value(), file.FieldByName(useNoColumn).asString()))
+            continue;
+        // b.
+        QString partner;
+        if (!customerColumn.isEmpty()) {
+            partner = partnerOf(file.FieldByName(customerColumn).asString().trimmed(), byCode);
+            if (partner.isEmpty())
+                continue;
+        }
+        // c.
+        QString categoryKey, categoryText;
+        if (!categoryColumn.isEmpty()) {
+            const QString cell = file.FieldByName(categoryColumn).asString().trimmed();
+            bool found = false;
+            for (const char *by : {"Text", "Key_"}) {
+                if (found || cell.isEmpty() || (qstrcmp(by, "Text") == 0 && !categoryByText))
+                    continue;
+                for (categories.First(); !categories.Eof() && !found; categories.Next())
+                    if (sameName(categories.GetFieldValue(QLatin1String(by)).toString(), cell)) {
+                        categoryKey = categories.GetFieldValue(QStringLiteral("Key_")).toString();
+                        categoryText = categories.GetFieldValue(QStringLiteral("Text")).toString();
+                        found = true;
+                    }
+            }
+            if (!found) {
+                MemoLog->appendPlainText(QStringLiteral("货品类别不存在:%1,忽略...").arg(cell));
+                continue;
+            }
+        }
+        // d.
+        QString account;
+        if (!accountColumn.isEmpty()) {
+            const QString cell = file.FieldByName(accountColumn).asString().trimmed();
+            QString key;
+            if (cell.isEmpty() || !lookUp("SqlAccount", "ItemName", cell, "ItemName", &key, &account)) {
+                MemoLog->appendPlainText(QStringLiteral("收款帐户不存在:%1,忽略...").arg(cell));
+                continue;
+            }
+        }
+        // e.
+        try {
+            if (SQLMaster->State() != db::DataSetState::Browse)
+                SQLMaster->Post();
+            SQLMaster->Append();
+            if (!SCkbh.isEmpty() && SQLMaster->FindField(QStringLiteral("Ckbh"))) {
+                SQLMaster->FieldByName(QStringLiteral("Ckbh")).setValue(SCkbh);
+                if (db::Field *f = SQLMaster->FindField(QStringLiteral("Ckmc")))
+                    f->setValue(DBEditCkmc->text());
+            }
+            if (!partner.isEmpty())
+                SQLMaster->FieldByName(QStringLiteral("ItemBh")).setText(partner);
+            if (!categoryColumn.isEmpty()) {
+                SQLMaster->FieldByName(QStringLiteral("BillHPType")).setValue(categoryKey);
+                if (db::Field *f = SQLMaster->FindField(QStringLiteral("BillHPTypeText")))
+                    f->setValue(categoryText);
+            }
+            if (!account.isEmpty())
+                SQLMaster->FieldByName(QStringLiteral("AccName")).setValue(account);
+            SQLDetail->setFilter(QStringLiteral("BillGuid=") + SQLQuote(SQLMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString()));
+            SQLDetail->setFiltered(true);
+            copyHeaderFields(file, {QStringLiteral("ItemBh"), QStringLiteral("BillNo"), QStringLiteral("zdrbh"), QStringLiteral("ISOK"),
+                                    QStringLiteral("IsAuditing"), QStringLiteral("AssessorBh"), QStringLiteral("AssessorBh2"),
+                                    QStringLiteral("BillHPType"), QStringLiteral("BillHPTypeText"), QStringLiteral("J_FkJePay"),
+                                    QStringLiteral("J_FkAdvanceDec"), QStringLiteral("J_FkLosSum"), QStringLiteral("J_FkSubDec"),
+                                    QStringLiteral("J_FkJEPaySUM2"), QStringLiteral("J_Advance")});
+            // f.
+            const double amount = file.FieldByName(QStringLiteral("收款金额")).asFloat();
+            set("J_FkJePay", amount);
+            set("J_FkAdvanceDec", number("J_Advance"));
+            if (autoLoad)
+                autoLoad->click();
+            if (SQLMaster->State() == db::DataSetState::Browse)
+                SQLMaster->Edit();
+            if (number("J_FkAdvanceDec") > number("J_FkJESUM"))
+                set("J_FkAdvanceDec", number("J_FkJESUM"));
+            set("J_FkJePay", RoundDec(number("J_FkJESUM") - number("J_FkAdvanceDec") - number("J_FkSubDec"), 2));
+            set("J_FkAdvance", RoundDec(amount - number("J_FkJePay"), 2));
+            BillForm->BillEventBillMasterSum(BillForm->BillEvent);
+            BillForm->QmBillApplyUpdates(true, true);
+        } catch (...) {
+            // A receipt that fails to save is dropped; those saved before it stay.
+            SQLMaster->CancelUpdatesEx(true);
+            throw;
+        }
+    }
 }
 
 void TQmBillImportVN::QmBtn1Click(QObject *)

@@ -14,6 +14,7 @@ class TDBEditQm;
 class TDBGridQm;
 class TQmBillData;
 class TQmBtn;
+class TQmFileConnection;
 class TQmFileDataSet;
 
 // "Velan数据导入": one sheet or text file split into several unsaved bills of
@@ -59,6 +60,15 @@ private:
     // A header field's caption: its own, else the bill list's title of it.
     QString captionOf(const db::Field &f) const;
     void copyHeaderFields(TQmFileDataSet &file, const QStringList &excluded);
+    // The file named in the file box, open; asked for when there is none.
+    void openFile(TQmFileConnection &connection, TQmFileDataSet &file);
+    // The column of the bill's partner, by code (ItemBh) or else by name;
+    // refused when the header has a partner and the file no such column.
+    QString partnerColumn(const TQmFileDataSet &file, bool &byCode) const;
+    // The partner a cell names; logged and empty when none.
+    QString partnerOf(const QString &cell, bool byCode);
+    // A bill of this own number is stored already (and the user asked to skip those).
+    bool ownNumberTaken(const QString &column, const QString &splitColumn, const QString &value) const;
 };
 
 void ShowBillImportVN(TQmBillData *Form);

@@ -5,6 +5,11 @@
 
 #include "SalesTestSupport.h"
 
+#include "core/SysPublicFx.h"
+#include "documents/QmBillImportVNFr.h"
+
+#include <QPlainTextEdit>
+
 #include "trade/BillXsPayFr.h"
 
 using namespace salestest;
@@ -73,4 +78,43 @@ TEST_F(SalesServer, ReceiptCollectsTheOldestOpenItemsFirst)
     EXPECT_DOUBLE_EQ(value(bank, {account}), RoundDec(bankBefore + received, 2));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JEWF AS V FROM Khysmx WHERE IdenGuid=:P1"), {secondGuid}),
                      RoundDec(second - (received - first), 2));
+}
+
+// A receipts file becomes one saved receipt per row of a known customer and
+// account: the customer's open items are loaded and paid from the row's
+// amount; rows naming nobody or no account are logged and skipped.
+TEST_F(SalesServer, AReceiptsFileSavesOneReceiptPerKnownRow)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    // The shared lists the file's names are sought in, as the login loads them.
+    CreateSysPublic()->QmOpenDefaultData();
+    const TMainCommand *command = FindMainCommand(QStringLiteral("NBillXSPay"));
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(OpenMainCommand(*command));
+    QPointer<TBillXsPay> form = qobject_cast<TBillXsPay *>(QmApplication->GetForm(nullptr, QStringLiteral("BillXsPay")));
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    const QString receipts = QStringLiteral("SELECT count(*) AS V FROM XSSK WHERE ItemBh=:P1");
+    const double before = value(receipts, {QStringLiteral("K001")});
+    const double dueBefore = value(QStringLiteral("SELECT sum(J_JEWF) AS V FROM Khysmx WHERE ItemBh='K001' AND NoType=0"));
+    const double cash = value(QStringLiteral("SELECT J_JESUM AS V FROM Item_Account WHERE ItemName='现金'"));
+    {
+        std::unique_ptr<TQmBillImportVN> dialog(CreateForm(new TQmBillImportVN(form)));
+        dialog->BillForm = form;
+        dialog->FormShow(dialog.get());
+        EXPECT_EQ(dialog->QmBtnImport, nullptr);
+        ASSERT_NE(dialog->QmBtnIMPPay, nullptr);
+        dialog->ChooseFile(QStringLiteral(LARK_SOURCE_DIR "/tests/trade/data/customer-receipts.csv"));
+        dialog->QmBtnIMPPayClick(dialog->QmBtnIMPPay);
+        const QString log = dialog->MemoLog->toPlainText();
+        EXPECT_TRUE(log.contains(QStringLiteral("K999"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("收款帐户不存在:不存在"))) << log.toStdString();
+    }
+    EXPECT_EQ(value(receipts, {QStringLiteral("K001")}), before + 1);
+    EXPECT_EQ(value(receipts, {QStringLiteral("K004")}), 0);
+    const QString last = QStringLiteral("SELECT %1 AS V FROM XSSK WHERE ItemBh='K001' ORDER BY IdenCol DESC LIMIT 1");
+    EXPECT_DOUBLE_EQ(value(last.arg(QStringLiteral("J_FkJEPay + J_FkAdvance"))), 100);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT sum(J_JEWF) AS V FROM Khysmx WHERE ItemBh='K001' AND NoType=0")),
+                     RoundDec(dueBefore - value(last.arg(QStringLiteral("J_FkJEPay"))), 2));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JESUM AS V FROM Item_Account WHERE ItemName='现金'")), RoundDec(cash + 100, 2));
 }
