@@ -3,6 +3,7 @@
 #include "production/ProductBillFx.h"
 
 class QTreeWidget;
+class TQmImageViewFram;
 class QTreeWidgetItem;
 class TDBCheckBoxQm;
 class TDBGridQm;
@@ -38,6 +39,9 @@ public:
     TQmBtn *QmBtnPushWorker = nullptr;
     TQmSelectBox *QmSelectBoxWorkLine = nullptr;
     QTreeWidget *QmTreeView1 = nullptr;
+    // The product's own pictures and the pictures of how it is made.
+    TQmImageViewFram *QmImageProduct = nullptr;
+    TQmImageViewFram *QmImageProcess = nullptr;
     TDataSetQm *SQLProc = nullptr;
     TDBGridQm *DBGridProc = nullptr;
 
@@ -72,6 +76,7 @@ public:
     void ChooseWorkLine(const QString &billNo, const QString &guid);
     // Rebuilds the structure tree of the product (Algorithms of the tree).
     void RefreshTree();
+    void LoadProductImages();
 
 protected:
     void SetupUi() override;

@@ -8,6 +8,12 @@
 #include "components/edits/DBEditQm.h"
 #include "production/BillHpListStruFr.h"
 
+#include "components/views/QmImageViewFramFr.h"
+#include "core/QmFormDataLink.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace prodtest;
@@ -156,6 +162,43 @@ TEST_F(BomServer, TheStructureTreeFollowsDefaultBillsDown)
             second << root->child(i)->child(j)->data(0, Qt::UserRole).toString();
     second.sort();
     EXPECT_EQ(second, (QStringList{QStringLiteral("HP158"), QStringLiteral("HP160")}));
+}
+
+// The product strip shows the pictures of the goods record, the process
+// strip those stored with the bill itself, each through the server's files.
+TEST_F(BomServer, ThePictureStripsShowTheGoodsAndTheBillsOwnPictures)
+{
+    // The server's files through the database service, as the program starts it.
+    QmFormDataLinkInitialize();
+    QTemporaryDir dir;
+    MyLocale.AccountCachePath = dir.path() + QStringLiteral("/cache/");
+    const QString picture = dir.filePath(QStringLiteral("front.jpg"));
+    QImage(40, 30, QImage::Format_RGB32).save(picture, "JPG");
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillHpListStru *bom = newBom(QStringLiteral("HP156"));
+    ASSERT_NE(bom, nullptr);
+    line(*bom, QStringLiteral("HP158"));
+    bom->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(1.0);
+    bom->SqlDetail->Post();
+    EXPECT_FALSE(bom->QmImageProcess->QmBtnPicAdd->isEnabled()) << "a bill not yet stored keeps no pictures";
+    bom->QmBtnSave->click();
+    ASSERT_FALSE(bom->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
+    bom->QmEventUpdateState(bom->QmBtnTabSwitch);
+    EXPECT_EQ(bom->QmImageProduct->ImagePanel->ControlCount(), 0);
+    EXPECT_EQ(bom->QmImageProcess->ImagePanel->ControlCount(), 0);
+    ASSERT_TRUE(bom->QmImageProcess->QmBtnPicAdd->isEnabled());
+    bom->QmImageProcess->PictureOpenDialog = [&](bool) { return QStringList{picture}; };
+    bom->QmImageProcess->QmBtnPicAddClick(nullptr);
+    const QString billGuid = bom->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+    ASSERT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM QmFiles WHERE LinkGuid=:P1"), {billGuid}), 1);
+    bom->LoadProductImages();
+    EXPECT_EQ(bom->QmImageProduct->ImagePanel->ControlCount(), 0);
+    EXPECT_EQ(bom->QmImageProcess->ImagePanel->ControlCount(), 1);
+    // The picture moved to the goods record shows on the product strip.
+    ExecSQL(QStringLiteral("UPDATE QmFiles SET LinkGuid=(SELECT IdenGuid FROM Hpdan WHERE Hpbh='HP156') WHERE LinkGuid=:P1"), {billGuid});
+    bom->LoadProductImages();
+    EXPECT_EQ(bom->QmImageProduct->ImagePanel->ControlCount(), 1);
+    EXPECT_EQ(bom->QmImageProcess->ImagePanel->ControlCount(), 0);
 }
 
 }  // namespace
