@@ -156,23 +156,12 @@ void TBillDrawReHp::TakeDrawnOutsourcedLines(TDataSetQm &rows, const Chosen &cho
 void TBillDrawReHp::objectLabelEditQryProjectBillNoTLabelEdit1Click(QObject *Sender)
 {
     ChooseRows(Sender, QStringLiteral("CsMachiningSelectProject"), QString(),
-               [this](TDataSetQm &rows, const Chosen &chosen) { TakePlanLines(rows, chosen); });
+               [this](TDataSetQm &rows, const Chosen &chosen) {
+                   CopyPlanLines(rows, chosen);
+                   QmEventUpdateState(this);
+               });
 }
 
-void TBillDrawReHp::TakePlanLines(TDataSetQm &rows, const Chosen &chosen)
-{
-    EachChosen(rows, chosen, [&](db::DataSet &row) {
-        if (HasLine("LinkGuid", RowText(row, "IdenGuid")) || Row(row, "MXRUNEND") == 1 || Row(row, "S_JHSL") == Row(row, "S_SLUnit"))
-            return;
-        SqlDetail->Append();
-        CopyFromRow(row, {{"LinkProjectNo", "BillNo"}, {"LinkProjectUseNo", "UseNo"}, {"LinkOrderNo", "LinkBillNo"},
-                          {"LinkOrderUseNo", "LinkUseNo"}, {"KhOrderBillNo", "KhOrderBillNo"}});
-        SetArticleFrom(row);
-        CopyFromRow(row, {{"D_DJ", "D_DJ"}});
-        SetLine("S_SLUnit", Row(row, "S_SLUnit") - Row(row, "S_MachNotSL") - Row(row, "S_JHSL"));
-    });
-    QmEventUpdateState(this);
-}
 
 void TBillDrawReHp::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text)
 {

@@ -44,7 +44,6 @@ public:
     // Drawn outsourcing lines: one already on the bill is filled again.
     void TakeDrawnOutsourcedLines(TDataSetQm &rows, const Chosen &chosen);
     // Plan lines with what is neither outsourced nor taken yet.
-    void TakePlanLines(TDataSetQm &rows, const Chosen &chosen);
     // The automatic batch of the current line.
     void PickBatch();
 

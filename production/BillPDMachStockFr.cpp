@@ -16,6 +16,7 @@
 #include "documents/WindowKit.h"
 #include "platform/io/IniFile.h"
 
+#include <QAction>
 #include <QLabel>
 
 #include <cmath>
@@ -39,6 +40,11 @@ const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnLinkOrder", "关联销售订单", into<&X::QmBtnLinkOrder>},
 };
 
+const kit::MenuRow<X> kOperations[] = {
+    {"N1", "从生产计划单复制", &X::N1},
+    {"N2", "从领料单复制", &X::N2},
+};
+
 const kit::LookupRow<X> kLookups[] = {
     {"QmSelectWorkGroup", &X::QmSelectWorkGroup, "Item_WorkGroup", "Itembh", "ItemName", "Item_WorkGroup", "WorkGroupBh"},
 };
@@ -60,11 +66,44 @@ void TBillPdMachStock::SetupUi()
     QmLabelItembh->setText(QStringLiteral("客户编号&G"));
     DBEditItemmc->setDataField(QStringLiteral("Itemmc"));
     QmLabelCkmc->setText(QStringLiteral("入货仓库&R"));
-    kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = kFooter, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
-                                     .menuItems = {}, .lookups = kLookups});
+    kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = kFooter, .buttons = kButtons, .menuName = "PopupMenuBillOperation",
+                                     .menu = &X::PopupMenuBillOperation, .menuItems = kOperations, .lookups = kLookups});
     UseWorkGroupLookup(QmSelectWorkGroup, DBEditWorkGroupBh);
     QmBtnLinkBill->OnClick = [this](QObject *s) { QmBtnLinkBillClick(s); };
     QmBtnLinkOrder->OnClick = [this](QObject *s) { QmBtnLinkOrderClick(s); };
+    connect(N1, &QAction::triggered, this, [this] { N1Click(N1); });
+    connect(N2, &QAction::triggered, this, [this] { N2Click(N2); });
+}
+
+void TBillPdMachStock::N1Click(QObject *Sender)
+{
+    ChooseRows(Sender, QStringLiteral("CsMachiningSelectProject"), QString(), [this](TDataSetQm &rows, const Chosen &chosen) {
+        CopyPlanLines(rows, chosen);
+        PostCurrentLine();
+        QmEventUpdateState(this);
+    });
+}
+
+void TBillPdMachStock::N2Click(QObject *Sender)
+{
+    ChooseRows(Sender, QStringLiteral("BillPdMachStockSelectDrawHpMx"), QString(), [this](TDataSetQm &rows, const Chosen &chosen) {
+        TakeRequisitionLines(rows, chosen);
+        PostCurrentLine();
+        QmEventUpdateState(this);
+    });
+}
+
+void TBillPdMachStock::TakeRequisitionLines(TDataSetQm &rows, const Chosen &chosen)
+{
+    EachChosen(rows, chosen, [&](db::DataSet &row) {
+        if (HasLine("LinkGuid", RowText(row, "IdenGuid")))
+            return;
+        SqlDetail->Append();
+        CopyFromRow(row, {{"LinkProjectNo", "BillNo"}, {"LinkProjectUseNo", "UseNo"}, {"LinkOrderNo", "LinkBillNo"},
+                          {"LinkOrderUseNo", "LinkUseNo"}, {"KhOrderBillNo", "KhOrderBillNo"}});
+        SetArticleFrom(row);
+        CopyFromRow(row, {{"D_DJ", "D_DJ"}, {"S_SLUnit", "S_SLUnit"}});
+    });
 }
 
 QString TBillPdMachStock::priceTypeSection() const

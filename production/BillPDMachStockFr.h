@@ -2,6 +2,8 @@
 
 #include "production/MaterialBillFx.h"
 
+class QAction;
+class QMenu;
 class TDBComboBoxQm;
 class TDBEditQm;
 class TQmSelectBox;
@@ -21,6 +23,9 @@ public:
     TDBComboBoxQm *DBComboBoxPriceType = nullptr;
     TQmBtn *QmBtnLinkBill = nullptr;
     TQmBtn *QmBtnLinkOrder = nullptr;
+    QMenu *PopupMenuBillOperation = nullptr;
+    QAction *N1 = nullptr;
+    QAction *N2 = nullptr;
 
     void FormCreate(QObject *Sender) override;
     void FormClose(QObject *Sender, TCloseAction &Action) override;
@@ -34,6 +39,10 @@ public:
     QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
     virtual void QmBtnLinkBillClick(QObject *Sender);
     virtual void QmBtnLinkOrderClick(QObject *Sender);
+    // Copies of production-plan lines and of requisition lines.
+    virtual void N1Click(QObject *Sender);
+    virtual void N2Click(QObject *Sender);
+    void TakeRequisitionLines(TDataSetQm &rows, const Chosen &chosen);
 
     // Unfinished task lines: what each still has to make.
     void TakeTaskLines(TDataSetQm &rows, const Chosen &chosen);

@@ -80,6 +80,20 @@ void TMaterialBill::SetArticleFrom(const db::DataSet &row)
     SetArticle(RowText(row, "Hpbh"), RowText(row, "HpUnitName"));
 }
 
+void TMaterialBill::CopyPlanLines(TDataSetQm &rows, const Chosen &chosen)
+{
+    EachChosen(rows, chosen, [&](db::DataSet &row) {
+        if (HasLine("LinkGuid", RowText(row, "IdenGuid")) || Row(row, "MXRUNEND") == 1 || Row(row, "S_JHSL") == Row(row, "S_SLUnit"))
+            return;
+        SqlDetail->Append();
+        CopyFromRow(row, {{"LinkProjectNo", "BillNo"}, {"LinkProjectUseNo", "UseNo"}, {"LinkOrderNo", "LinkBillNo"},
+                          {"LinkOrderUseNo", "LinkUseNo"}, {"KhOrderBillNo", "KhOrderBillNo"}});
+        SetArticleFrom(row);
+        CopyFromRow(row, {{"D_DJ", "D_DJ"}});
+        SetLine("S_SLUnit", Row(row, "S_SLUnit") - Row(row, "S_MachNotSL") - Row(row, "S_JHSL"));
+    });
+}
+
 void TMaterialBill::PostCurrentLine()
 {
     if (!SqlDetail->Active() || SqlDetail->IsEmpty())

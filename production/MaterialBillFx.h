@@ -47,6 +47,10 @@ public:
     void SetArticleFrom(const db::DataSet &row);
     // Puts the current line into edit and posts it, so that its calculation runs.
     void PostCurrentLine();
+    // Production-plan lines copied as new lines: what each plan line has not
+    // yet given to outsourcing nor taken; a line already copied, a finished
+    // plan line or one wholly taken is left out.
+    void CopyPlanLines(TDataSetQm &rows, const Chosen &chosen);
     // The picked bill of materials times a typed quantity ("导入BOM").
     void ImportBom(QObject *button);
     // The lines of the bill of materials Bom times Qty: an article already on

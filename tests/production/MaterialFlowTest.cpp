@@ -63,6 +63,44 @@ protected:
     }
 };
 
+// The production receipt copies plan lines with what the plan has not yet
+// given out nor taken, and requisition lines as they were drawn, each keeping
+// the bill it came from; a plan line copied once is not copied again.
+TEST_F(MaterialFlow, TheProductionReceiptCopiesPlanAndRequisitionLines)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *receipt = open<TBillPdMachStock>("NBillPdMachStock", "BillPdMachStock");
+    ASSERT_NE(receipt, nullptr);
+    ASSERT_NE(receipt->N1, nullptr);
+    EXPECT_EQ(receipt->N1->text(), QStringLiteral("从生产计划单复制"));
+    EXPECT_EQ(receipt->N2->text(), QStringLiteral("从领料单复制"));
+    TDataSetQm rows(nullptr, QStringLiteral("Rows"));
+    selection(rows, "CsMachiningSelectProject", QString());
+    ASSERT_GE(rows.RecordCount(), 1);
+    rows.First();
+    const QString plan = rows.FieldByName(QStringLiteral("BillNo")).asString();
+    const double open = num(rows, "S_SLUnit") - num(rows, "S_MachNotSL") - num(rows, "S_JHSL");
+    const QString product = rows.FieldByName(QStringLiteral("Hpbh")).asString();
+    receipt->CopyPlanLines(rows, {rows.GetBookmark()});
+    TDataSetQm *D = receipt->SqlDetail;
+    ASSERT_EQ(D->RecordCount(), 1);
+    EXPECT_EQ(D->FieldByName(QStringLiteral("Hpbh")).asString(), product);
+    EXPECT_EQ(D->FieldByName(QStringLiteral("LinkProjectNo")).asString(), plan);
+    EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), open);
+
+    selection(rows, "BillPdMachStockSelectDrawHpMx", QString());
+    ASSERT_GE(rows.RecordCount(), 1);
+    rows.First();
+    const QString requisition = rows.FieldByName(QStringLiteral("BillNo")).asString();
+    const double drawn = num(rows, "S_SLUnit");
+    receipt->TakeRequisitionLines(rows, {rows.GetBookmark()});
+    ASSERT_EQ(D->RecordCount(), 2);
+    EXPECT_EQ(D->FieldByName(QStringLiteral("LinkProjectNo")).asString(), requisition);
+    EXPECT_EQ(D->FieldByName(QStringLiteral("Hpbh")).asString(), rows.FieldByName(QStringLiteral("Hpbh")).asString());
+    EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), drawn);
+    D->CancelUpdatesEx(true);
+}
+
 TEST_F(MaterialFlow, TaskMaterialsAreDrawnReturnedAndItsGoodsReceived)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
