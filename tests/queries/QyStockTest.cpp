@@ -276,48 +276,51 @@ TEST_F(QueryWindows, TheStockLedgerOpensWithItsOpeningRowAndClosesOnTheStockHeld
     EXPECT_EQ(r.Sort(), QStringLiteral("S_SL"));
 }
 
-// The receivable and payable ledgers of a partner stand on the same opening
-// row: it holds what the partner owed before the period, each movement row
-// the balance after it, and the three edits show the opening balance, the
+// The receivable, payable and account ledgers stand on the same opening
+// row: it holds the balance before the period, each movement row the
+// balance after it, and the three edits show the opening balance, the
 // period's movement and the balance after it, which for a period reaching
-// past every bill is what the partner owes now.
-TEST_F(QueryWindows, ThePartnerLedgersOpenOnTheBalanceBeforeTheirPeriod)
+// past every bill is the balance held now.
+TEST_F(QueryWindows, TheLedgersOpenOnTheBalanceBeforeTheirPeriod)
 {
     const struct
     {
-        const char *dataSet, *flow, *partners;
-    } ledgers[] = {{"QYKHYSKFLOW", "KhyskFlow", "KhdanEx"}, {"QYGYSYFKFLOW", "GysFkFlow", "GysdanEx"}};
+        const char *dataSet, *flow, *key, *amount, *balance, *held;
+    } ledgers[] = {
+        {"QYKHYSKFLOW", "KhyskFlow", "ItemBh", "J_JEHSSUM", "J_DueSUM", "SELECT J_DueSUM FROM KhdanEx WHERE ItemBh=:P1"},
+        {"QYGYSYFKFLOW", "GysFkFlow", "ItemBh", "J_JEHSSUM", "J_DueSUM", "SELECT J_DueSUM FROM GysdanEx WHERE ItemBh=:P1"},
+        {"QyAccountFlowMx", "VAccountFlowMx", "accname", "j_fkjepaySum", "J_JESUM", "SELECT J_JESUM FROM Item_Account WHERE ItemName=:P1"},
+    };
     for (const auto &l : ledgers) {
         SCOPED_TRACE(l.dataSet);
-        const QString flow = QLatin1String(l.flow);
-        const QString partner =
-            GetSQLValue(QStringLiteral("SELECT TOP 1 ItemBh FROM %1 GROUP BY ItemBh ORDER BY COUNT(*) DESC, ItemBh").arg(flow), {}, QString())
-                .toString();
-        ASSERT_FALSE(partner.isEmpty());
-        const QString start = GetSQLValue(QStringLiteral("SELECT MAX(NDate) FROM %1 WHERE ItemBh=:P1").arg(flow), {db::Variant(partner)}, QString())
+        const QString flow = QLatin1String(l.flow), key = QLatin1String(l.key), amount = QLatin1String(l.amount);
+        const QString account =
+            GetSQLValue(QStringLiteral("SELECT TOP 1 %2 FROM %1 GROUP BY %2 ORDER BY COUNT(*) DESC, %2").arg(flow, key), {}, QString()).toString();
+        ASSERT_FALSE(account.isEmpty());
+        const QString start = GetSQLValue(QStringLiteral("SELECT MAX(NDate) FROM %1 WHERE %2=:P1").arg(flow, key), {db::Variant(account)}, QString())
                                   .toString()
                                   .left(10);
         auto *q = qobject_cast<TQmQueryLedger *>(QmQueryByName(QLatin1String(l.dataSet), nullptr, 6));
         ASSERT_TRUE(q);
         TDataSetQm *rows = q->SqlQmQuery->StruFilter();
-        setCondition(rows, (flow + QStringLiteral(".ItemBh")).toLatin1().constData(), partner);
+        setCondition(rows, (flow + u'.' + key).toLatin1().constData(), account);
         setCondition(rows, (flow + QStringLiteral(".NDate")).toLatin1().constData(), start + QStringLiteral("=2099-12-31"));
         q->QmQueryExp->DoExecute(nullptr);
         TDataSetQm &r = *q->SqlQmQuery;
         ASSERT_GT(r.RecordCount(), 1);
-        const double owed = GetSQLValue(QStringLiteral("SELECT J_DueSUM FROM %1 WHERE ItemBh=:P1").arg(QLatin1String(l.partners)), {db::Variant(partner)}, QString()).toDouble();
-        const double since = GetSQLValue(QStringLiteral("SELECT SUM(j_jehssum) FROM %1 WHERE ItemBh=:P1 AND NDate>=:P2").arg(flow),
-                                         {db::Variant(partner), db::Variant(start)}, QString())
+        const double held = GetSQLValue(QLatin1String(l.held), {db::Variant(account)}, QString()).toDouble();
+        const double since = GetSQLValue(QStringLiteral("SELECT SUM(%3) FROM %1 WHERE %2=:P1 AND NDate>=:P2").arg(flow, key, amount),
+                                         {db::Variant(account), db::Variant(start)}, QString())
                                  .toDouble();
         r.First();
         EXPECT_EQ(r.GetFieldValue(QStringLiteral("BillType")).toInt(), 0) << "the opening row comes first";
-        EXPECT_NEAR(r.GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble(), owed - since, 0.005);
+        EXPECT_NEAR(r.GetFieldValue(amount).toDouble(), held - since, 0.005);
         r.Last();
-        EXPECT_NEAR(r.GetFieldValue(QStringLiteral("J_DueSUM")).toDouble(), owed, 0.005) << "the running balance ends on what is owed";
+        EXPECT_NEAR(r.GetFieldValue(QLatin1String(l.balance)).toDouble(), held, 0.005) << "the running balance ends on what is held";
         auto shown = [](TDBEditQm *e) { return e->text().remove(u',').toDouble(); };
-        EXPECT_NEAR(shown(q->DBEditQm1), owed - since, 0.005);
+        EXPECT_NEAR(shown(q->DBEditQm1), held - since, 0.005);
         EXPECT_NEAR(shown(q->DBEditQm2), since, 0.005);
-        EXPECT_NEAR(shown(q->DBEditQm3), owed, 0.005);
+        EXPECT_NEAR(shown(q->DBEditQm3), held, 0.005);
         q->Free();
     }
 }
