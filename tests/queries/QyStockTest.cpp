@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QUuid>
 
 using qtest::QueryWindows;
@@ -147,6 +148,10 @@ TQyStock *openSummary(const QString &range, QString *error = nullptr)
 TEST_F(QueryWindows, TheStockSummaryMatchesThePostedStockOverARandomHistory)
 {
     QRandomGenerator rnd(53);
+    // Losses and borrowings post only once audited: their unaudited bills
+    // move nothing.
+    ExecSQL(QStringLiteral("UPDATE No_BillID SET BillOkLevel=1 WHERE BillName IN ('BillDisCard','BillIvBorrowIn')"));
+    const auto levelsBack = qScopeGuard([] { ExecSQL(QStringLiteral("UPDATE No_BillID SET BillOkLevel=0 WHERE BillName IN ('BillDisCard','BillIvBorrowIn')")); });
     std::vector<Line> lines;
     std::vector<std::pair<QString, QString>> headers;
     for (int n = 0; n < 160; ++n)
@@ -164,6 +169,10 @@ TEST_F(QueryWindows, TheStockSummaryMatchesThePostedStockOverARandomHistory)
     for (const auto &[table, id] : headers)
         if (rnd.bounded(4) == 0)
             ExecSQL(QStringLiteral("UPDATE %1 SET ISOK=1 WHERE IdenGuid=%2").arg(table, quoted(id)));
+    for (const auto &[table, id] : headers)
+        if (const int audit = rnd.bounded(3); audit > 0)
+            ExecSQL(QStringLiteral("UPDATE %1 SET IsAuditing=1%2 WHERE IdenGuid=%3 AND UserVoid=''")
+                        .arg(table, audit == 2 ? QStringLiteral(", AssessorBh2='SYSTEM'") : QString(), quoted(id)));
 
     TQyStock *q = openSummary(QStringLiteral("2025-01-01=2025-01-31"));
     ASSERT_TRUE(q);
