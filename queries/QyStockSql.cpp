@@ -230,7 +230,14 @@ QString whereOf(const TStockGroup &g, const TQyStockConditions &c, const QString
     case Scope::PeriodTo: w = PT; break;
     case Scope::OpenOrder: w = joinAnd(QStringLiteral("A.NDate<") + c.endQuoted, P); break;
     }
-    return joinAnd(w, QLatin1String(g.where));
+    w = joinAnd(w, QLatin1String(g.where));
+    // A kind whose posting waits for its audit moves nothing before it.
+    const int level = g.sign == 0 ? 0 : c.okLevels.value(QString::fromLatin1(g.a).toLower(), 0);
+    if (level >= 1 && QString::fromLatin1(g.where).contains(QLatin1String("A.ISOK=1")))
+        w = joinAnd(w, QStringLiteral("A.IsAuditing=1"));
+    if (level >= 2 && QString::fromLatin1(g.where).contains(QLatin1String("A.ISOK=1")))
+        w = joinAnd(w, QStringLiteral("A.AssessorBh2<>''"));
+    return w;
 }
 
 // Inserts a pivot in front of the block's FROM of its table.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,9 @@ struct TQyStockConditions
     QString saleTypePivotOrder;    // the sale-type pivot of the open sales orders ('' none)
     QString saleTypePivotSales;    // and of the sales
     QStringList pivotNames;        // every generated pivot column, in order
+    // The kinds that post only once audited (1) or second-audited (2), by
+    // header table (lower case): their bills move stock only then.
+    QHash<QString, int> okLevels;
 };
 
 struct TQyStockSql

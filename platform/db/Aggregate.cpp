@@ -9,6 +9,18 @@
 
 namespace db {
 
+namespace {
+
+// An exact sum scales each value by 10^scale (scale 0 to 8): looked up, as a
+// footer over a large query adds up every value of its column.
+double pow10(int scale)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    return powers[std::clamp(scale, 0, 8)];
+}
+
+}  // namespace
+
 // ---- Aggregate -----------------------------------------------------------
 
 Aggregate::Aggregate(ClientDataSet &owner, const QString &name, const QString &expression)
@@ -80,7 +92,7 @@ void Aggregate::add(const Variant &v)
     case AggregateKind::Avg:
         if (m_exact)
             m_units += v.type() == VarType::Currency && m_scale == 4 ? v.toCurrency().scaled
-                                                                      : std::llround(v.toDouble() * std::pow(10.0, m_scale));
+                                                                      : std::llround(v.toDouble() * pow10(m_scale));
         else
             m_sum += v.toDouble();
         break;
@@ -106,7 +118,7 @@ void Aggregate::remove(const Variant &v)
     case AggregateKind::Avg:
         if (m_exact)
             m_units -= v.type() == VarType::Currency && m_scale == 4 ? v.toCurrency().scaled
-                                                                      : std::llround(v.toDouble() * std::pow(10.0, m_scale));
+                                                                      : std::llround(v.toDouble() * pow10(m_scale));
         else
             m_sum -= v.toDouble();
         break;
@@ -131,7 +143,7 @@ Variant Aggregate::value() const
     switch (m_kind) {
     case AggregateKind::Sum:
     case AggregateKind::Avg: {
-        double total = m_exact ? double(m_units) / std::pow(10.0, m_scale) : double(m_sum);
+        double total = m_exact ? double(m_units) / pow10(m_scale) : double(m_sum);
         if (m_exact)
             total = roundToScale(total, m_scale);
         return Variant(m_kind == AggregateKind::Sum ? total : total / double(m_count));

@@ -38,6 +38,11 @@ struct Context {
     QHash<QString, QString> variableTypes;  // declared in this batch
     bool outermost = true;
     QStringList *hints = nullptr;
+    // The columns the derived tables of a query name, with their hints, and
+    // the hints of the derived table a bare outer "*" reads: a column
+    // computed inside keeps its type when the outer level only passes it on.
+    QHash<QString, QString> derivedTypes;
+    QStringList starHints;
 };
 
 [[noreturn]] void fail(const QString &what, int pos);

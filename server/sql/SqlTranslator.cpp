@@ -486,6 +486,62 @@ QString textFunctionHint(const QString &f, const std::vector<Node> &kids, const 
     return size > 0 ? QStringLiteral("nvarchar(%1)").arg(size) : QString();
 }
 
+// A column's declared type, else the hint of the derived table's column of
+// that name.
+QString columnHint(const Context &cx, const QString &name)
+{
+    const QString lower = name.toLower();
+    const QString t = cx.schema.columnTypes.value(lower);
+    return t.isEmpty() ? cx.derivedTypes.value(lower) : t;
+}
+
+bool isDateType(const QString &type)
+{
+    return type.startsWith(QLatin1String("date"), Qt::CaseInsensitive)
+           || type.startsWith(QLatin1String("smalldate"), Qt::CaseInsensitive);
+}
+
+// Arithmetic of numbers (a binary -, *, / or % at the top level, or + between
+// number terms) is a float, whatever the scales of its terms; a null string
+// when the item is no such arithmetic, an empty one when its terms say
+// nothing (dates, texts).
+QString arithmeticHint(const std::vector<Node> &item, const Context &cx)
+{
+    std::vector<std::vector<Node>> terms(1);
+    bool arithmetic = false, plus = false;
+    for (size_t i = 0; i < item.size(); ++i) {
+        const Node &n = item[i];
+        const bool op = !n.group && n.tok.kind == Tk::Op
+                        && (n.tok.text == u"-" || n.tok.text == u"*" || n.tok.text == u"/" || n.tok.text == u"%"
+                            || n.tok.text == u"+");
+        // A sign before the first term or after another operator is no operator.
+        const bool binary = op && i > 0 && !(item[i - 1].tok.kind == Tk::Op && !item[i - 1].group);
+        if (!binary) {
+            if (!op)
+                terms.back().push_back(n);
+            continue;
+        }
+        (n.tok.text == u"+" ? plus : arithmetic) = true;
+        terms.emplace_back();
+    }
+    if (terms.size() < 2) {
+        const bool negated = item.size() > 1 && !item[0].group && item[0].tok.kind == Tk::Op && item[0].tok.text == u"-";
+        return negated ? typeHintOfItem(terms[0], cx) : QString();
+    }
+    bool allNumbers = true;
+    for (const auto &term : terms) {
+        const QString t = term.empty() ? QString() : typeHintOfItem(term, cx);
+        if (isDateType(t) || t.contains(QLatin1String("char"), Qt::CaseInsensitive)
+            || t.contains(QLatin1String("text"), Qt::CaseInsensitive))
+            return arithmetic ? QStringLiteral("") : QString();
+        if (t.isEmpty() || t.contains(QLatin1String("uniqueidentifier"), Qt::CaseInsensitive))
+            allNumbers = false;
+    }
+    if (arithmetic || (plus && allNumbers))
+        return QStringLiteral("float");
+    return {};
+}
+
 QString typeHintOfItem(const std::vector<Node> &raw, const Context &cx)
 {
     std::vector<Node> item = raw;
@@ -496,6 +552,8 @@ QString typeHintOfItem(const std::vector<Node> &raw, const Context &cx)
              && (item.back().tok.kind == Tk::Ident || item.back().tok.kind == Tk::Quoted)
              && item[item.size() - 2].tok.kind != Tk::Dot && !isKeyword(item.back().tok))
         item.resize(item.size() - 1);
+    if (const QString t = arithmeticHint(item, cx); !t.isNull())
+        return t;
     {
         std::vector<std::vector<Node>> parts(1);
         for (const Node &n : item) {
@@ -517,26 +575,37 @@ QString typeHintOfItem(const std::vector<Node> &raw, const Context &cx)
     }
     if (item.size() == 3 && !item[0].group && item[1].tok.kind == Tk::Dot && !item[2].group
         && (item[2].tok.kind == Tk::Ident || item[2].tok.kind == Tk::Quoted))
-        return cx.schema.columnTypes.value(item[2].tok.text.toLower());
+        return columnHint(cx, item[2].tok.text);
     if (item.size() == 1 && item[0].caseBlock) {
-        // CASE takes the type of its first branch that has one.
+        // CASE takes the type of its first branch that has one, a literal's
+        // only when no other branch has one: "THEN 0 ELSE amount" is an amount.
         const auto &k = item[0].kids;
+        QString literal;
         for (size_t i = 0; i < k.size(); ++i) {
             if (!isWord(k[i].tok, "then") && !isWord(k[i].tok, "else"))
                 continue;
             size_t j = i + 1;
             while (j < k.size() && !isWord(k[j].tok, "when") && !isWord(k[j].tok, "else"))
                 ++j;
-            const QString t = typeHintOfItem(std::vector<Node>(k.begin() + long(i) + 1, k.begin() + long(j)), cx);
-            if (!t.isEmpty())
+            const std::vector<Node> branch(k.begin() + long(i) + 1, k.begin() + long(j));
+            const QString t = typeHintOfItem(branch, cx);
+            if (t.isEmpty())
+                continue;
+            const bool isLiteral = branch.size() == 1 && !branch[0].group
+                                   && (branch[0].tok.kind == Tk::Number || branch[0].tok.kind == Tk::String);
+            if (!isLiteral)
                 return t;
+            if (literal.isEmpty())
+                literal = t;
         }
-        return {};
+        return literal;
     }
+    if (item.size() == 1 && item[0].group && !item[0].caseBlock && item[0].prefix.isEmpty())
+        return typeHintOfItem(item[0].kids, cx);
     if (item.size() == 1 && !item[0].group) {
         const Token &t = item[0].tok;
         if (t.kind == Tk::Ident || t.kind == Tk::Quoted)
-            return cx.schema.columnTypes.value(t.text.toLower());
+            return columnHint(cx, t.text);
         if (t.kind == Tk::Number)
             return t.text.contains(u'.') ? QStringLiteral("numeric(18,%1)").arg(t.text.size() - t.text.indexOf(u'.') - 1)
                                          : QStringLiteral("int");
@@ -573,14 +642,82 @@ QString typeHintOfItem(const std::vector<Node> &raw, const Context &cx)
             const auto args = splitArgs(kids);
             if (!args.empty() && !args[0].empty()) {
                 const Node &last = args[0].back();
-                if (!last.group && (last.tok.kind == Tk::Ident || last.tok.kind == Tk::Quoted)) {
-                    // As on SQL Server, AVG of an int column is an int.
-                    return cx.schema.columnTypes.value(last.tok.text.toLower());
-                }
+                // As on SQL Server, AVG of an int column is an int.
+                if (!last.group && (last.tok.kind == Tk::Ident || last.tok.kind == Tk::Quoted)
+                    && (args[0].size() == 1 || (args[0].size() == 3 && args[0][1].tok.kind == Tk::Dot)))
+                    return columnHint(cx, last.tok.text);
+                return typeHintOfItem(args[0], cx);
             }
         }
     }
     return {};
+}
+
+// The items of the first select list at a level: their names (a column's
+// own, an alias's, '' for none) and hints; false when there is none.
+bool firstSelectList(const std::vector<Node> &nodes, const Context &cx, QStringList *names, QStringList *hints)
+{
+    size_t i = 0;
+    while (i < nodes.size() && (nodes[i].group || !isWord(nodes[i].tok, "select")))
+        ++i;
+    if (i == nodes.size())
+        return false;
+    size_t j = i + 1;
+    if (j < nodes.size() && (isWord(nodes[j].tok, "distinct") || isWord(nodes[j].tok, "all")))
+        ++j;
+    if (j < nodes.size() && isWord(nodes[j].tok, "top"))
+        j += 2;
+    size_t start = j;
+    for (size_t k = j; k <= nodes.size(); ++k) {
+        if (k < nodes.size() && !endsSelectList(nodes[k]) && (nodes[k].group || nodes[k].tok.kind != Tk::Comma))
+            continue;
+        std::vector<Node> item(nodes.begin() + long(start), nodes.begin() + long(k));
+        QString name;
+        if (item.size() >= 3 && !item[0].group && (item[0].tok.kind == Tk::Ident || item[0].tok.kind == Tk::Quoted)
+            && item[1].tok.kind == Tk::Op && item[1].tok.text == u"=") {
+            name = item[0].tok.text;
+            item.erase(item.begin(), item.begin() + 2);
+        } else if (!item.empty() && !item.back().group
+                   && (item.back().tok.kind == Tk::Ident || item.back().tok.kind == Tk::Quoted)) {
+            name = item.back().tok.text;
+        }
+        const bool star = !item.empty() && !item.back().group && item.back().tok.text == u"*";
+        *names << name;
+        *hints << (star ? QStringLiteral("*") : typeHintOfItem(item, cx));
+        start = k + 1;
+        if (k == nodes.size() || endsSelectList(nodes[k]))
+            break;
+    }
+    return true;
+}
+
+// Every derived table's columns, innermost first, so that an outer level
+// that only passes a computed column on types it as computed inside.
+void collectDerived(const std::vector<Node> &nodes, Context &cx, bool top)
+{
+    for (const Node &n : nodes)
+        if (n.group)
+            collectDerived(n.kids, cx, false);
+    if (top) {
+        // SELECT * FROM (SELECT ...) alias: the star stands for that list.
+        for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+            if (nodes[i].group || !isWord(nodes[i].tok, "from"))
+                continue;
+            const Node &g = nodes[i + 1];
+            QStringList names, hints;
+            if (g.group && !g.caseBlock && g.prefix.isEmpty() && !g.kids.empty() && isWord(g.kids[0].tok, "select")
+                && firstSelectList(g.kids, cx, &names, &hints) && !hints.contains(QStringLiteral("*")))
+                cx.starHints = hints;
+            break;
+        }
+        return;
+    }
+    QStringList names, hints;
+    if (nodes.empty() || !isWord(nodes[0].tok, "select") || !firstSelectList(nodes, cx, &names, &hints))
+        return;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (!names[i].isEmpty() && !hints[i].isEmpty() && hints[i] != u"*")
+            cx.derivedTypes.insert(names[i].toLower(), hints[i]);
 }
 
 void rewriteSelectList(std::vector<Node> &nodes, size_t from, size_t to, Context &cx, bool collectHints)
@@ -604,7 +741,10 @@ void rewriteSelectList(std::vector<Node> &nodes, size_t from, size_t to, Context
             const bool star = !item.empty() && !item.back().group && item.back().tok.text == u"*"
                               && (item.size() == 1 || (item.size() == 3 && !item[1].group && item[1].tok.kind == Tk::Dot));
             if (star) {
-                cx.hints->append(QStringLiteral("*"));
+                if (item.size() == 1 && items.size() == 1 && !cx.starHints.isEmpty())
+                    *cx.hints << cx.starHints;
+                else
+                    cx.hints->append(QStringLiteral("*"));
                 continue;
             }
             cx.hints->append(typeHintOfItem(item, cx));
@@ -695,6 +835,8 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
             --i;
         }
     }
+    if (outermost && cx.hints)
+        collectDerived(nodes, cx, true);
     // SELECT lists: aliases, hints, TOP.
     bool firstSelect = true;
     for (size_t i = 0; i < nodes.size(); ++i) {

@@ -9,12 +9,15 @@
 #include "components/grid/DBGridQm.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Exceptions.h"
+#include "components/edits/DBEditQm.h"
+#include "queries/QmQueryLedgerFx.h"
 #include "queries/QyStockFr.h"
 #include "queries/QyStockSql.h"
 #include "core/QmVCLUtils.h"
 
 #include <QCheckBox>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QUuid>
 
 using qtest::QueryWindows;
@@ -145,6 +148,10 @@ TQyStock *openSummary(const QString &range, QString *error = nullptr)
 TEST_F(QueryWindows, TheStockSummaryMatchesThePostedStockOverARandomHistory)
 {
     QRandomGenerator rnd(53);
+    // Losses and borrowings post only once audited: their unaudited bills
+    // move nothing.
+    ExecSQL(QStringLiteral("UPDATE No_BillID SET BillOkLevel=1 WHERE BillName IN ('BillDisCard','BillIvBorrowIn')"));
+    const auto levelsBack = qScopeGuard([] { ExecSQL(QStringLiteral("UPDATE No_BillID SET BillOkLevel=0 WHERE BillName IN ('BillDisCard','BillIvBorrowIn')")); });
     std::vector<Line> lines;
     std::vector<std::pair<QString, QString>> headers;
     for (int n = 0; n < 160; ++n)
@@ -162,6 +169,10 @@ TEST_F(QueryWindows, TheStockSummaryMatchesThePostedStockOverARandomHistory)
     for (const auto &[table, id] : headers)
         if (rnd.bounded(4) == 0)
             ExecSQL(QStringLiteral("UPDATE %1 SET ISOK=1 WHERE IdenGuid=%2").arg(table, quoted(id)));
+    for (const auto &[table, id] : headers)
+        if (const int audit = rnd.bounded(3); audit > 0)
+            ExecSQL(QStringLiteral("UPDATE %1 SET IsAuditing=1%2 WHERE IdenGuid=%3 AND UserVoid=''")
+                        .arg(table, audit == 2 ? QStringLiteral(", AssessorBh2='SYSTEM'") : QString(), quoted(id)));
 
     TQyStock *q = openSummary(QStringLiteral("2025-01-01=2025-01-31"));
     ASSERT_TRUE(q);
@@ -272,4 +283,53 @@ TEST_F(QueryWindows, TheStockLedgerOpensWithItsOpeningRowAndClosesOnTheStockHeld
     EXPECT_TRUE(q->DBGridQm1->column(c).footerBold);
     EXPECT_NEAR(q->DBGridQm1->column(c).footerValue.remove(u',').toDouble(), held, 1e-6);
     EXPECT_EQ(r.Sort(), QStringLiteral("S_SL"));
+}
+
+// The receivable, payable and account ledgers stand on the same opening
+// row: it holds the balance before the period, each movement row the
+// balance after it, and the three edits show the opening balance, the
+// period's movement and the balance after it, which for a period reaching
+// past every bill is the balance held now.
+TEST_F(QueryWindows, TheLedgersOpenOnTheBalanceBeforeTheirPeriod)
+{
+    const struct
+    {
+        const char *dataSet, *flow, *key, *amount, *balance, *held;
+    } ledgers[] = {
+        {"QYKHYSKFLOW", "KhyskFlow", "ItemBh", "J_JEHSSUM", "J_DueSUM", "SELECT J_DueSUM FROM KhdanEx WHERE ItemBh=:P1"},
+        {"QYGYSYFKFLOW", "GysFkFlow", "ItemBh", "J_JEHSSUM", "J_DueSUM", "SELECT J_DueSUM FROM GysdanEx WHERE ItemBh=:P1"},
+        {"QyAccountFlowMx", "VAccountFlowMx", "accname", "j_fkjepaySum", "J_JESUM", "SELECT J_JESUM FROM Item_Account WHERE ItemName=:P1"},
+    };
+    for (const auto &l : ledgers) {
+        SCOPED_TRACE(l.dataSet);
+        const QString flow = QLatin1String(l.flow), key = QLatin1String(l.key), amount = QLatin1String(l.amount);
+        const QString account =
+            GetSQLValue(QStringLiteral("SELECT TOP 1 %2 FROM %1 GROUP BY %2 ORDER BY COUNT(*) DESC, %2").arg(flow, key), {}, QString()).toString();
+        ASSERT_FALSE(account.isEmpty());
+        const QString start = GetSQLValue(QStringLiteral("SELECT MAX(NDate) FROM %1 WHERE %2=:P1").arg(flow, key), {db::Variant(account)}, QString())
+                                  .toString()
+                                  .left(10);
+        auto *q = qobject_cast<TQmQueryLedger *>(QmQueryByName(QLatin1String(l.dataSet), nullptr, 6));
+        ASSERT_TRUE(q);
+        TDataSetQm *rows = q->SqlQmQuery->StruFilter();
+        setCondition(rows, (flow + u'.' + key).toLatin1().constData(), account);
+        setCondition(rows, (flow + QStringLiteral(".NDate")).toLatin1().constData(), start + QStringLiteral("=2099-12-31"));
+        q->QmQueryExp->DoExecute(nullptr);
+        TDataSetQm &r = *q->SqlQmQuery;
+        ASSERT_GT(r.RecordCount(), 1);
+        const double held = GetSQLValue(QLatin1String(l.held), {db::Variant(account)}, QString()).toDouble();
+        const double since = GetSQLValue(QStringLiteral("SELECT SUM(%3) FROM %1 WHERE %2=:P1 AND NDate>=:P2").arg(flow, key, amount),
+                                         {db::Variant(account), db::Variant(start)}, QString())
+                                 .toDouble();
+        r.First();
+        EXPECT_EQ(r.GetFieldValue(QStringLiteral("BillType")).toInt(), 0) << "the opening row comes first";
+        EXPECT_NEAR(r.GetFieldValue(amount).toDouble(), held - since, 0.005);
+        r.Last();
+        EXPECT_NEAR(r.GetFieldValue(QLatin1String(l.balance)).toDouble(), held, 0.005) << "the running balance ends on what is held";
+        auto shown = [](TDBEditQm *e) { return e->text().remove(u',').toDouble(); };
+        EXPECT_NEAR(shown(q->DBEditQm1), held - since, 0.005);
+        EXPECT_NEAR(shown(q->DBEditQm2), since, 0.005);
+        EXPECT_NEAR(shown(q->DBEditQm3), held, 0.005);
+        q->Free();
+    }
 }

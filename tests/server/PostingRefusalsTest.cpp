@@ -50,6 +50,13 @@ const std::vector<RefusedCase> &refusedCases()
              return trySave(c, b);
          },
          "第1行: 没有指定调入仓库"},
+        {"transfer to its own warehouse", none,
+         [](BillClient &c, std::vector<Bill> &) {
+             Bill b = newBill("BillZC", "ZC", {{"Ckbh", "CK01"}, {"Ckbhto", "ck01"}});
+             b.line(goods("TP01", 1, 10));
+             return trySave(c, b);
+         },
+         "调出仓库和调入仓库不能相同！"},
         {"serial number not in stock", none,
          [](BillClient &c, std::vector<Bill> &) {
              Bill b = sale();

@@ -91,3 +91,12 @@ CREATE VIEW vCfPay AS
 SELECT h.BillNo, h.NDate, h.Ywbh, m.Hpbh, m.S_SL, m.R_SLArea, m.J_JEPay
 FROM CF h JOIN CFMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = '';
 
+
+-- What the posted bills moved on each settlement account, by the bill's date
+-- (the account ledger's movements; the account's balance J_JESUM is its
+-- opening balance plus all of them).
+CREATE VIEW VAccountFlowMx AS
+SELECT a.ItemBh AS AccBh, a.ItemName AS accname, f.NDate, f.BillNo, f.BillTable, 1 AS BillType, p.Amount AS j_fkjepaySum
+FROM lark_account_posting p
+JOIN Item_Account a ON a.ItemBh = p.ItemBh
+JOIN StockFlow f ON f.IdenGuid = p.BillGuid;

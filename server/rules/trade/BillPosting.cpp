@@ -582,6 +582,10 @@ void Poster::postStock(const Family &f, const Row &h, const std::vector<Row> &li
             throw SqlError::userMessage(lineError(lineNo, QStringLiteral("没有指定仓库")));
         if (twoWarehouses && ckbhTo.isEmpty())
             throw SqlError::userMessage(lineError(lineNo, QStringLiteral("没有指定调入仓库")));
+        // The window refuses it too; a save that comes another way must not
+        // post a move that nets to nothing yet fills the ledgers twice.
+        if (twoWarehouses && ckbh.compare(ckbhTo, Qt::CaseInsensitive) == 0)
+            throw SqlError::userMessage(QStringLiteral("调出仓库和调入仓库不能相同！"));
         for (const QString &ck : {ckbh, ckbhTo})
             if (!ck.isEmpty() && !warehouseExists(ck))
                 throw SqlError::userMessage(lineError(lineNo, QStringLiteral("仓库%1不存在").arg(ck)));

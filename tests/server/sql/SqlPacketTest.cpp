@@ -117,3 +117,33 @@ TEST_F(SqlFixture, ProceduresServeTheDictionaryAndOptions)
     EXPECT_EQ(q.fields[3].name, QStringLiteral("Col_Caption"));
     EXPECT_THROW(rows(QStringLiteral("Execute NoSuchProcedure 1")), sql::SqlError);
 }
+
+// A column computed inside a derived table keeps its computed type when an
+// outer level passes it on, by name or through a bare "*", whatever values
+// it happens to hold: sums of a numeric column stay numeric even when every
+// sum is whole, arithmetic of numbers is a float, and a CASE whose first
+// branch is a literal 0 takes the type of its other branch.
+TEST_F(SqlFixture, ComputedColumnsKeepTheirTypeThroughDerivedTables)
+{
+    account->execute(QStringLiteral("CREATE TABLE DerivedProbe (k nvarchar(10), q numeric(18,4), d datetime)"), {});
+    account->execute(QStringLiteral("INSERT INTO DerivedProbe VALUES ('a', 2, '2024-01-01'), ('a', 3, '2024-01-02'), ('b', 5, '2024-01-03')"), {});
+    const char *inner = "SELECT k, S_Q=SUM(CASE WHEN d<'2024-01-03' THEN q ELSE 0 END), S_N=SUM(q)-SUM(q), "
+                        "S_B=CASE WHEN k='b' THEN 0 ELSE (CASE WHEN k is null THEN q ELSE q END) END, "
+                        "S_P=IsNull(SUM(q),0)+IsNull(MAX(q),0), D_Last=MAX(d) FROM DerivedProbe GROUP BY k";
+    const struct {
+        const char *sql;
+    } cases[] = {{"SELECT * FROM (%1) TMP ORDER BY k"}, {"SELECT T.k, T.S_Q, T.S_N, T.S_B, T.S_P, T.D_Last FROM (%1) T ORDER BY k"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const db::DataPacket p = rows(QString::fromLatin1(c.sql).arg(QLatin1String(inner)));
+        ASSERT_EQ(p.rows.size(), 2u);
+        EXPECT_EQ(field(p, "S_Q").type, db::FieldType::BCD);
+        EXPECT_EQ(field(p, "S_Q").scale, 4);
+        EXPECT_EQ(field(p, "S_N").type, db::FieldType::Float);
+        EXPECT_EQ(field(p, "S_B").type, db::FieldType::BCD);
+        EXPECT_EQ(field(p, "S_P").type, db::FieldType::Float);
+        EXPECT_EQ(field(p, "D_Last").type, db::FieldType::DateTime);
+        EXPECT_EQ(p.rows[0][size_t(p.fieldIndex(QStringLiteral("S_Q")))].toDouble(), 5);
+        EXPECT_EQ(p.rows[1][size_t(p.fieldIndex(QStringLiteral("S_P")))].toDouble(), 10);
+    }
+}
