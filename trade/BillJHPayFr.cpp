@@ -17,9 +17,35 @@ TBillJHPay::TBillJHPay(QWidget *owner) : TBillPayFx(owner)
 
 const TBillPayFx::TPaySide &TBillJHPay::Side() const
 {
-    static const TPaySide side{nullptr, "GysdanEx", "GysdanSelect", "应付款;预付款;预付冲应付", "0;1;2", "Gysyfmx", "3",
-                               "BZ_GysYfMx", "BZ_JHFKMX", "JT", false, "#BillJHPay9", "DeJhFkfs", "付",
-                               "新版本软件付款类型请不要再使用:"};
+    static const TPaySide side{
+        .partnerCaption = nullptr,
+        .partnerSource = "GysdanEx",
+        .partnerAlias = "GysdanSelect",
+        .types = "应付款;预付款;预付冲应付",
+        .typeKeys = "0;1;2",
+        .items = "Gysyfmx",
+        .excludedKinds = "3",
+        .itemMemo = "BZ_GysYfMx",
+        .lineMemo = "BZ_JHFKMX",
+        .returnPrefix = "JT",
+        .advanceTerm = false,
+        .overSettledKey = "#BillJHPay9",
+        .methodOption = "DeJhFkfs",
+        .verb = "付",
+        .typeTwoRefusal = "新版本软件付款类型请不要再使用:",
+        .itemsAlias = "QyJhNotFkEnd",
+        .itemsCondition = "(Gysyfmx.BillType=0 or Gysyfmx.NDate>=%1) and Gysyfmx.ItemBh=%2",
+        .ordersAlias = "QyJhFkOrder",
+        .ordersCondition = "JHOrder.NDate>=%1 and JHOrder.ItemBh=%2",
+        .orderMemo = "BZ_JHOrder",
+        .categoryOption = "BillJHPayHPType",
+        .linkCaptions = {"BillJHPay_LoadOrder", "BillJHPay_LoadJh"},
+        .numberTitles = {"BillJHPay_Billno1", "BillJHPay_Billno2"},
+        .advanceHidden = "J_JELosSUM;J_JETH;J_JEWF",
+        .typeResets = "J_FkAdvanceDec;J_FkLosSum;J_FkAdvance",
+        .partnerHint = "QmBillData_ValidItembh",
+        .buttonsFollowReadOnly = false,
+    };
     return side;
 }
 

@@ -11,6 +11,11 @@
 #include "core/SysDataSets.h"
 #include "documents/WindowKit.h"
 #include "core/QmPubUtils.h"
+#include "core/QmPubUtilsNum.h"
+#include "core/QmPubUtilsText.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/SelectDataFr.h"
 #include "platform/db/Field.h"
 #include "trade/ReceiptRules.h"
 
@@ -26,26 +31,27 @@ using kit::plain;
 
 const kit::FieldRow<X> kHeader[] = {
     {"QmLabelNoType", "收款类型", plain<QLabel>, "DBComboBoxNoType", into<&X::DBComboBoxNoType>, "NoType", 1, 110},
-    {"QmLabelFkfs", "收款方式", plain<QLabel>, "DBLookupComboboxFkfs", into<&X::DBLookupComboboxFkfs>, "Fkfs", 1, 110},
-    {"QmLabelAccName", "收款帐户", plain<QLabel>, "DBLookupComboboxAccName", into<&X::DBLookupComboboxAccName>, "AccName", 1, 130},
+    {"QmLabelFkfs", "收款方式", into<&X::QmLabelFkfs>, "DBLookupComboboxFkfs", into<&X::DBLookupComboboxFkfs>, "Fkfs", 1, 110},
+    {"QmLabelAccName", "收款帐户", into<&X::QmLabelAccName>, "DBLookupComboboxAccName", into<&X::DBLookupComboboxAccName>, "AccName", 1, 130},
     {"QmLabelNoteCode", "票号", plain<QLabel>, "DBEditNoteCode", into<&X::DBEditNoteCode>, "notecode", 1, 110},
     {"QmLabelAdvance", "未冲预收款", plain<QLabel>, "DBEditAdvance", into<&X::DBEditAdvance>, "J_Advance", 2, 90, kit::Display},
     {"QmLabelDueSUM", "已欠款", plain<QLabel>, "DBEditDueSUM", into<&X::DBEditDueSUM>, "J_DueSUM", 2, 90, kit::Display},
     {"QmLabelFkJEPay", "本次收款金额", plain<QLabel>, "DBEditFkJEPay", into<&X::DBEditFkJEPay>, "J_FkJEPay", 2, 90},
-    {"QmLabelFkAdvance", "本次预收款", plain<QLabel>, "DBEditFkAdvance", into<&X::DBEditFkAdvance>, "J_FkAdvance", 2, 90},
-    {"QmLabelFkJEPaySum", "合计收款", plain<QLabel>, "DBEditFkJEPaySum", into<&X::DBEditFkJEPaySum>, "J_FkJEPaySum", 2, 90},
+    {"QmLabelFkAdvance", "本次预收款", into<&X::QmLabelFkAdvance>, "DBEditFkAdvance", into<&X::DBEditFkAdvance>, "J_FkAdvance", 2, 90},
+    {"QmLabelFkJEPaySum", "合计收款", into<&X::QmLabelFkJEPaySum>, "DBEditFkJEPaySum", into<&X::DBEditFkJEPaySum>, "J_FkJEPaySum", 2, 90},
 };
 
 const kit::FieldRow<X> kFooter[] = {
-    {"QmLabelFkAdvanceDec", "本次冲减预收款", plain<QLabel>, "DBEditFkAdvanceDec", into<&X::DBEditFkAdvanceDec>,
+    {"QmLabelFkAdvanceDec", "本次冲减预收款", into<&X::QmLabelFkAdvanceDec>, "DBEditFkAdvanceDec", into<&X::DBEditFkAdvanceDec>,
      "J_FkAdvanceDec", 0, 90},
-    {"QmLabelFkLosSum", "整单优惠", plain<QLabel>, "DBEditFkLosSum", into<&X::DBEditFkLosSum>, "J_FkLosSum", 0, 90,
+    {"QmLabelFkLosSum", "整单优惠", into<&X::QmLabelFkLosSum>, "DBEditFkLosSum", into<&X::DBEditFkLosSum>, "J_FkLosSum", 0, 90,
      kit::Display},
-    {"QmLabelFkJEPaySum2", "合计结算", plain<QLabel>, "DBEditFkJEPaySum2", into<&X::DBEditFkJEPaySum2>, "J_FkJEPaySum2", 0,
+    {"QmLabelFkJEPaySum2", "合计结算", into<&X::QmLabelFkJEPaySum2>, "DBEditFkJEPaySum2", into<&X::DBEditFkJEPaySum2>, "J_FkJEPaySum2", 0,
      90, kit::Display | kit::Bold},
 };
 
 const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnLinkBill", "关联单据", into<&X::QmBtnLinkBill>},
     {"QmBtnAutoLoad", "自动调入", into<&X::QmBtnAutoLoad>},
     {"QmBtnAutoCheck", "&U自动收款", into<&X::QmBtnAutoCheck>},
 };
@@ -95,7 +101,9 @@ void TBillPayFx::SetupUi()
     QmBtnAutoCheck->setText(QmBtnAutoCheck->text().replace(received, verb));
     SetComboPickList(DBComboBoxNoType, QString::fromUtf8(side.types), QLatin1String(side.typeKeys));
     Lists.Bind(DBLookupComboboxFkfs, DBLookupComboboxAccName);
+    QmBtnLinkBill->OnClick = [this](QObject *s) { QmBtnLinkBillClick(s); };
     QmBtnAutoLoad->OnClick = [this](QObject *s) { QmBtnAutoLoadClick(s); };
+    QObject::connect(DBComboBoxNoType, &QComboBox::activated, this, [this] { DBComboBoxNoTypeChange(DBComboBoxNoType); });
     QmBtnAutoCheck->OnClick = [this](QObject *s) { QmBtnAutoCheckClick(s); };
 }
 
@@ -217,7 +225,7 @@ void TBillPayFx::sumLines()
 {
     double settled = 0, discounts = 0;
     TDataSetQm &D = *SqlDetail;
-    if (D.Active()) {
+    if (D.Active() && !D.IsEmpty()) {
         const db::Bookmark at = D.GetBookmark();
         D.DisableControls();
         for (D.First(); !D.Eof(); D.Next()) {
@@ -274,8 +282,9 @@ void TBillPayFx::QmBtnAutoLoadClick(QObject *)
     OpenSQL(QStringLiteral("SELECT BillType, ItemBh, BillNo, BillNo as JHNO, NDate, UseNo, zdrbh, Ywbh, J_JESUM, J_SESUM, "
                            "J_JEHSSUM, J_JEFK, J_JETH, J_FkAdvanceDec, J_JEWF, J_JELosSUM, %1, IdenGuid "
                            "FROM %2 Where ItemBh=:P1 and (BillType=0 or NDate>=:P2) and BillType not in (%3) "
-                           "and J_JEWF<>0 Order by NDate")
-                .arg(QLatin1String(side.itemMemo), QLatin1String(side.items), QLatin1String(side.excludedKinds)),
+                           "and J_JEWF<>0%4 Order by NDate")
+                .arg(QLatin1String(side.itemMemo), QLatin1String(side.items), QLatin1String(side.excludedKinds),
+                     categoryCondition()),
             {partner, AccountDateMin.isValid() ? AccountDateMin.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("1900-01-01")},
             &open);
     std::vector<pay::OpenItem> items;
@@ -294,20 +303,8 @@ void TBillPayFx::QmBtnAutoLoadClick(QObject *)
         for (const pay::Allocation &a : lines) {
             open.First();
             open.MoveBy(rows[a.item]);
-            const QString billNo = open.FieldByName(QStringLiteral("BillNo")).asString();
-            SqlDetail->Append();
-            SqlDetail->FieldByName(QStringLiteral("JHNO")).setValue(num(open, "BillType") == 0 ? u'*' + billNo : billNo);
-            SqlDetail->FieldByName(QStringLiteral("JHNOID")).setValue(items[a.item].guid);
-            SqlDetail->FieldByName(QStringLiteral("LinkNDate")).setValue(open.FieldByName(QStringLiteral("NDate")).value());
-            for (const char *f : {"J_JESUM", "J_JEHSSUM", "J_SESUM", "J_JETH", "J_FkAdvanceDec", "J_JELosSUM", "J_JEFK", "J_JEWF"})
-                SqlDetail->FieldByName(QLatin1String(f)).setAsFloat(num(open, f));
-            if (billNo.startsWith(QLatin1String(side.returnPrefix)))
-                SqlDetail->FieldByName(QStringLiteral("J_JETH")).setAsFloat(0);
-            SqlDetail->FieldByName(QLatin1String(side.lineMemo)).setValue(open.FieldByName(QLatin1String(side.itemMemo)).value());
-            m_loaded.insert(items[a.item].guid, {num(open, "J_JEFK"), num(open, "J_JELosSUM")});
-            SqlDetail->FieldByName(QStringLiteral("J_FKJE")).setAsFloat(a.amount);
-            SqlDetail->FieldByName(QStringLiteral("J_JEFK")).setAsFloat(num(open, "J_JEFK") + a.amount);
-            SqlDetail->FieldByName(QStringLiteral("J_JEWF")).setAsFloat(num(open, "J_JEWF") - a.amount);
+            appendLine(open, false);
+            settleMore(a.amount);
             SqlDetail->Post();
         }
     }
@@ -355,4 +352,237 @@ void TBillPayFx::QmBtnSaveClick(QObject *Sender)
     SaveChecks(type);
     TQmBillStock::QmBtnSaveClick(Sender);
     m_loaded.clear();
+}
+
+QString TBillPayFx::categoryCondition() const
+{
+    const QString category = SqlMaster->Active() && SqlMaster->FindField(QStringLiteral("BillHPType"))
+                                 ? SqlMaster->FieldByName(QStringLiteral("BillHPType")).asString().trimmed()
+                                 : QString();
+    if (category.isEmpty() || !GetOptionBool(QLatin1String(Side().categoryOption)))
+        return {};
+    return QStringLiteral(" and ") + QLatin1String(Side().items) + QStringLiteral(".BillHpType like ")
+           + SQLQuote(category + u'%');
+}
+
+void TBillPayFx::appendLine(const db::DataSet &row, bool order)
+{
+    const TPaySide &side = Side();
+    TDataSetQm &D = *SqlDetail;
+    auto from = [&row](const char *f) -> const db::Field * {
+        const db::Field *field = row.FindField(QLatin1String(f));
+        return field && !field->isNull() ? field : nullptr;
+    };
+    const QString billNo = row.FieldByName(QStringLiteral("BillNo")).asString();
+    const QString guid = row.FieldByName(QStringLiteral("IdenGuid")).asString();
+    D.Append();
+    const bool opening = !order && from("BillType") && from("BillType")->asInteger() == 0;
+    D.FieldByName(QStringLiteral("JHNO")).setValue(opening ? u'*' + billNo : billNo);
+    D.FieldByName(QStringLiteral("JHNOID")).setValue(guid);
+    D.FieldByName(QStringLiteral("LinkNDate")).setValue(row.FieldByName(QStringLiteral("NDate")).value());
+    for (const char *f : {"J_JESUM", "J_JEHSSUM", "J_SESUM", "J_JEFK", "J_JETH", "J_FkAdvanceDec", "J_JELosSUM", "J_JEWF"})
+        if (db::Field *line = D.FindField(QLatin1String(f)); line && from(f))
+            line->setAsFloat(from(f)->asFloat());
+    if (order)
+        D.FieldByName(QStringLiteral("J_JEWF")).setAsFloat(num(row, "J_JEHSSUM") - num(row, "J_JEFK"));
+    else if (billNo.startsWith(QLatin1String(side.returnPrefix), Qt::CaseInsensitive))
+        D.FieldByName(QStringLiteral("J_JETH")).setAsFloat(0);
+    if (!side.advanceTerm && D.FindField(QStringLiteral("J_FkAdvanceDec")))
+        D.FieldByName(QStringLiteral("J_FkAdvanceDec")).setAsFloat(0);
+    if (const db::Field *memo = from(order ? side.orderMemo : side.itemMemo))
+        D.FieldByName(QLatin1String(side.lineMemo)).setValue(memo->value());
+    m_loaded.insert(guid, {num(row, "J_JEFK"), order ? 0.0 : num(row, "J_JELosSUM")});
+}
+
+void TBillPayFx::settleMore(double amount)
+{
+    // The item's figures as the line took them: the amount's own change
+    // events may already have moved them.
+    TDataSetQm &D = *SqlDetail;
+    const double settled = num(D, "J_JEFK"), open = num(D, "J_JEWF");
+    D.FieldByName(QStringLiteral("J_FKJE")).setAsFloat(num(D, "J_FKJE") + amount);
+    D.FieldByName(QStringLiteral("J_JEFK")).setAsFloat(settled + amount);
+    D.FieldByName(QStringLiteral("J_JEWF")).setAsFloat(open - amount);
+}
+
+QString TBillPayFx::LinkAlias() const
+{
+    return QLatin1String(IsAdvanceType(noType()) ? Side().ordersAlias : Side().itemsAlias);
+}
+
+QString TBillPayFx::LinkCondition() const
+{
+    const bool orders = IsAdvanceType(noType());
+    const QString firstPeriod = AccountDateMin.isValid() ? AccountDateMin.toString(QStringLiteral("yyyy-MM-dd"))
+                                                         : QStringLiteral("1900-01-01");
+    const QString condition = QString::fromUtf8(orders ? Side().ordersCondition : Side().itemsCondition)
+                                  .arg(SQLQuote(firstPeriod), SQLQuote(SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString()));
+    return orders ? condition : condition + categoryCondition();
+}
+
+void TBillPayFx::QmBtnLinkBillClick(QObject *Sender)
+{
+    PostActiveEditor();
+    if (SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString().trimmed().isEmpty())
+        RaiseMsg(QStringLiteral("#QmBillData_ValidItembh"));
+    TSelectForm *dialog = SelectDataChosen(Sender ? Sender : QmBtnLinkBill, LinkAlias(), LinkCondition(), true);
+    if (!dialog || dialog->SqlItem->IsEmpty())
+        return;
+    dialog->MarkCurrentWhenNoneMarked();
+    LinkRows(*dialog->SqlItem, dialog->DBGridQm1->marks());
+    if (!dialog->isVisible())
+        dialog->deleteLater();
+}
+
+int TBillPayFx::LinkRows(db::DataSet &rows, const std::vector<db::Bookmark> &chosen)
+{
+    if (SqlMaster->State() != db::DataSetState::Browse)
+        SqlMaster->Post();
+    if (SqlDetail->State() != db::DataSetState::Browse)
+        SqlDetail->Post();
+    const bool orders = IsAdvanceType(noType());
+    int added = 0;
+    {
+        const db::SlotSuspend<db::FieldNotify> validate(SqlDetail->OnFieldValidate);
+        for (const db::Bookmark &mark : chosen) {
+            if (!rows.BookmarkValid(mark))
+                continue;
+            rows.GotoBookmark(mark);
+            const QString guid = rows.FieldByName(QStringLiteral("IdenGuid")).asString();
+            if (SqlDetail->Locate(QStringLiteral("JHNOID"), db::Variant(guid), {.caseInsensitive = true}))
+                continue;
+            appendLine(rows, orders);
+            // What the partner is owed back is settled whole at once.
+            if (!orders && num(rows, "J_JEHSSUM") < 0)
+                settleMore(num(rows, "J_JEWF"));
+            SqlDetail->Post();
+            ++added;
+        }
+    }
+    SqlDetail->First();
+    BillEventBillMasterSum(this);
+    QmEvent->UpdateState(this);
+    return added;
+}
+
+void TBillPayFx::showType(int type)
+{
+    const TPaySide &side = Side();
+    const bool receivable = type == 0, noAccount = type == 2 || type == 6 || type == 9, advance = IsAdvanceType(type);
+    for (QLabel *l : {QmLabelFkJEPaySum, QmLabelFkAdvance, QmLabelFkAdvanceDec, QmLabelFkLosSum, QmLabelFkJEPaySum2})
+        l->setEnabled(receivable);
+    for (QWidget *w : std::initializer_list<QWidget *>{QmLabelFkfs, QmLabelAccName, DBLookupComboboxFkfs, DBLookupComboboxAccName})
+        w->setEnabled(!noAccount);
+    QmBtnLinkBill->setText(GetLangText(QLatin1String(side.linkCaptions[advance ? 0 : 1])));
+    m_linkOff = type == 9;
+    if (SqlDetail->Active())
+        GridEx().InitGridColumns(DBGridQm1);
+}
+
+void TBillPayFx::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    TQmBillStock::DBGridQm1QmSetColumnEvent(Sender);
+    const bool advance = IsAdvanceType(noType());
+    if (grid::GridColumn *c = LineColumn(QStringLiteral("JHNO"))) {
+        c->title = GetLangText(QLatin1String(Side().numberTitles[advance ? 0 : 1]));
+        DBGridQm1->columnChanged(DBGridQm1->columnOfField(QStringLiteral("JHNO")));
+    }
+    if (advance)
+        for (const QString &f : QString::fromLatin1(Side().advanceHidden).split(u';'))
+            SetLineColumnVisible(f, false);
+}
+
+void TBillPayFx::SqlMasterAfterScroll(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterAfterScroll(DataSet);
+    if (SqlMaster->Active() && !SqlMaster->IsEmpty())
+        showType(noType());
+}
+
+void TBillPayFx::DBComboBoxNoTypeChange(QObject *Sender)
+{
+    const QString value = DBComboBoxNoType->Value();
+    if (value.isEmpty() || !SqlMaster->Active() || SqlMaster->IsEmpty())
+        return;
+    const int before = noType(), type = value.toInt();
+    if (Sender == DBComboBoxNoType && type != before) {
+        if (SqlMaster->State() == db::DataSetState::Browse)
+            SqlMaster->Edit();
+        SqlMaster->FieldByName(QStringLiteral("NoType")).setAsInteger(type);
+        if (type == 2 || type == 6 || type == 9) {
+            SqlMaster->FieldByName(QStringLiteral("Fkfs")).setValue(QString());
+            SqlMaster->FieldByName(QStringLiteral("AccName")).setValue(QString());
+        }
+        if (type != 0)
+            for (const QString &f : QString::fromLatin1(Side().typeResets).split(u';'))
+                setHeader(f.toLatin1().constData(), 0);
+        // Lines of open items stay open items under a type that settles them; any
+        // other change of kind leaves them meaningless.
+        static const QSet<int> settling{0, 2, 6};
+        TDataSetQm &D = *SqlDetail;
+        if (D.Active() && !D.IsEmpty()) {
+            if (SqlDetail->State() != db::DataSetState::Browse)
+                SqlDetail->Post();
+            if (settling.contains(before) && settling.contains(type)) {
+                for (D.First(); !D.Eof(); D.Next()) {
+                    D.Edit();
+                    D.FieldByName(QStringLiteral("NoType")).setAsInteger(type);
+                    D.Post();
+                }
+                D.First();
+            } else {
+                m_loaded.clear();
+                for (D.Last(); !D.IsEmpty();)
+                    D.Delete();
+            }
+        }
+        BillEventBillMasterSum(this);
+    }
+    showType(type);
+    QmEvent->UpdateState(this);
+}
+
+void TBillPayFx::QmEventUpdateState(QObject *Sender)
+{
+    TQmBillStock::QmEventUpdateState(Sender);
+    if (!SqlMaster->Active() || SqlMaster->IsEmpty())
+        return;
+    const bool readOnly = QmEvent->QmReadOnly;
+    const bool lines = SqlDetail->Active() && !SqlDetail->IsEmpty();
+    QmBtnLinkBill->setEnabled(!readOnly && !m_linkOff);
+    if (Side().buttonsFollowReadOnly) {
+        QmBtnAutoLoad->setEnabled(!readOnly);
+        QmBtnAutoCheck->setEnabled(!readOnly);
+    }
+    if (DBEditItembh) {
+        DBEditItembh->setToolTip(lines ? GetLangText(QLatin1String(Side().partnerHint)) : QString());
+        DBEditItembh->setReadOnly(readOnly || lines);
+    }
+}
+
+void TBillPayFx::DBGridQm1DblClick(QObject *Sender)
+{
+    TQmBillStock::DBGridQm1DblClick(Sender);
+    TDataSetQm &D = *SqlDetail;
+    const db::Field *column = DBGridQm1->selectedField();
+    if (!column || DBGridQm1->readOnly() || !D.Active() || D.IsEmpty()
+        || D.FieldByName(QStringLiteral("JHNOID")).asString().isEmpty())
+        return;
+    const bool settle = column->fieldName().compare(QLatin1String("J_FKJE"), Qt::CaseInsensitive) == 0;
+    const bool writeOff = column->fieldName().compare(QLatin1String("J_FkLos"), Qt::CaseInsensitive) == 0;
+    if (!settle && !writeOff)
+        return;
+    if (writeOff && num(D, "J_FKJE") == 0)
+        return;
+    if (D.State() == db::DataSetState::Browse)
+        D.Edit();
+    if (settle) {
+        D.FieldByName(QStringLiteral("J_FKJE")).setAsFloat(RoundDec(num(D, "J_JEWF") + num(D, "J_FKJE"), 2));
+    } else {
+        // What the line already wrote off stays written off, typed or stored,
+        // so the item is left with nothing open.
+        D.FieldByName(QStringLiteral("J_FkLos")).setAsFloat(RoundDec(num(D, "J_JEWF") + num(D, "J_FkLos"), 2));
+        D.FieldByName(QStringLiteral("J_JEWF")).setAsFloat(0);
+    }
+    D.Post();
 }

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 #include <memory>
 
 class QLabel;
@@ -45,6 +47,20 @@ public:
         const char *methodOption;    // the default settlement method
         const char *verb;            // "收" or "付" in the captions
         const char *typeTwoRefusal;  // the text that refuses the retired type 2
+        // Linking by hand: the selections of open items and of orders, each
+        // with its condition ("%1" the first period's start, "%2" the partner).
+        const char *itemsAlias;
+        const char *itemsCondition;
+        const char *ordersAlias;
+        const char *ordersCondition;
+        const char *orderMemo;       // the orders' remark column
+        const char *categoryOption;  // the bill is limited to a goods category
+        const char *linkCaptions[2]; // message keys of the link button: orders, open items
+        const char *numberTitles[2]; // and of the number column's title
+        const char *advanceHidden;   // line columns an advance type does without
+        const char *typeResets;      // header figures a type other than 0 clears
+        const char *partnerHint;     // message key: lines fix the partner
+        bool buttonsFollowReadOnly;  // loading and settling too, not only linking
     };
 
     TMoneyLists Lists;
@@ -61,6 +77,14 @@ public:
     TDBEditQm *DBEditFkAdvanceDec = nullptr;
     TDBEditQm *DBEditFkLosSum = nullptr;
     TDBEditQm *DBEditFkJEPaySum2 = nullptr;
+    QLabel *QmLabelFkfs = nullptr;
+    QLabel *QmLabelAccName = nullptr;
+    QLabel *QmLabelFkAdvance = nullptr;
+    QLabel *QmLabelFkJEPaySum = nullptr;
+    QLabel *QmLabelFkAdvanceDec = nullptr;
+    QLabel *QmLabelFkLosSum = nullptr;
+    QLabel *QmLabelFkJEPaySum2 = nullptr;
+    TQmBtn *QmBtnLinkBill = nullptr;
     TQmBtn *QmBtnAutoLoad = nullptr;
     TQmBtn *QmBtnAutoCheck = nullptr;
 
@@ -71,8 +95,26 @@ public:
     void SqlMasterFieldChange(db::Field &Sender) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailFieldValidate(db::Field &Sender) override;
+    void SqlMasterAfterScroll(db::DataSet &DataSet) override;
     void BillEventBillMasterSum(QObject *Sender) override;
     void QmBtnSaveClick(QObject *Sender) override;
+    void QmEventUpdateState(QObject *Sender) override;
+    void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
+    // A double-click in "本次结算" settles the whole item; in "本次优惠" it
+    // writes off what the line leaves open.
+    void DBGridQm1DblClick(QObject *Sender) override;
+
+    // The receipt type chosen (Sender the combo) or shown: captions, enabled
+    // parts and columns follow the type; a type the user chooses also resets
+    // what it does without and re-types or drops the lines.
+    void DBComboBoxNoTypeChange(QObject *Sender);
+    // "关联单据": open items (orders for the advance types) chosen by hand.
+    void QmBtnLinkBillClick(QObject *Sender);
+    // The selection and condition the link button offers for the current type.
+    QString LinkAlias() const;
+    QString LinkCondition() const;
+    // A line for each chosen row of Rows not yet on a line; the lines added.
+    int LinkRows(db::DataSet &rows, const std::vector<db::Bookmark> &chosen);
 
     // "自动调入": the partner's open items as lines, the total to settle
     // ("合计结算") spread over them oldest first.
@@ -98,10 +140,17 @@ protected:
 
 private:
     void sumLines();
+    void showType(int type);
+    // A line for an open item or order (a row of its selection), unsettled.
+    void appendLine(const db::DataSet &row, bool order);
+    // The current line settles Amount more of its item.
+    void settleMore(double amount);
+    QString categoryCondition() const;
 
     // Settled amount and discount of every item linked while editing, as
     // they stood when it was loaded (the base a new line settles from).
     struct Loaded { double settled = 0; double discounts = 0; };
     QHash<QString, Loaded> m_loaded;
     bool m_changing = false;
+    bool m_linkOff = false;
 };

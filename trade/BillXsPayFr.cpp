@@ -3,6 +3,9 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "trade/MoneyLists.h"
+#include "trade/PayLastVariables.h"
+#include "core/QmPubUtilsNum.h"
+#include "core/SysPublicReport.h"
 
 TBillXsPay::TBillXsPay(QWidget *owner) : TBillPayFx(owner)
 {
@@ -14,9 +17,35 @@ TBillXsPay::TBillXsPay(QWidget *owner) : TBillPayFx(owner)
 
 const TBillPayFx::TPaySide &TBillXsPay::Side() const
 {
-    static const TPaySide side{"客户&G", "KhdanEx", "KhdanSelect", "应收款;预收款;预收订金;预收冲应收;预收订金冲应收",
-                               "0;1;5;2;6", "Khysmx", "5, 6", "BZ_Khysmx", "BZ_XSSKMX", "XT", true, "#BillXSPay9",
-                               "DeXsFkfs", "收", "新版本软件收款类型请不要再使用:"};
+    static const TPaySide side{
+        .partnerCaption = "客户&G",
+        .partnerSource = "KhdanEx",
+        .partnerAlias = "KhdanSelect",
+        .types = "应收款;预收款;预收订金;预收冲应收;预收订金冲应收",
+        .typeKeys = "0;1;5;2;6",
+        .items = "Khysmx",
+        .excludedKinds = "5, 6",
+        .itemMemo = "BZ_Khysmx",
+        .lineMemo = "BZ_XSSKMX",
+        .returnPrefix = "XT",
+        .advanceTerm = true,
+        .overSettledKey = "#BillXSPay9",
+        .methodOption = "DeXsFkfs",
+        .verb = "收",
+        .typeTwoRefusal = "新版本软件收款类型请不要再使用:",
+        .itemsAlias = "QyXSNotFkEnd",
+        .itemsCondition = "(Khysmx.BillType=0 or Khysmx.NDate>=%1) and Khysmx.ItemBh=%2",
+        .ordersAlias = "QyXSSkOrder",
+        .ordersCondition = "XSOrder.NDate>=%1  and XSOrder.ItemBh=%2",
+        .orderMemo = "BZ_XSOrder",
+        .categoryOption = "BillXSPayHPType",
+        .linkCaptions = {"BillXsPay3A", "BillXsPay3B"},
+        .numberTitles = {"BillXsPay2A", "BillXsPay2B"},
+        .advanceHidden = "J_JELosSUM;J_JETH;J_FkAdvanceDec;J_JEWF;J_FkLos",
+        .typeResets = "J_FkAdvanceDec;J_FkSubDec;J_FkLosSum;J_FkAdvance",
+        .partnerHint = "BillXsPay5",
+        .buttonsFollowReadOnly = true,
+    };
     return side;
 }
 
@@ -49,4 +78,17 @@ void TBillXsPay::SaveChecks(int type)
 QString TBillXsPay::QmSelectBoxMasterGetWhereEx(QObject *Sender)
 {
     return JoinConditions(TBillPayFx::QmSelectBoxMasterGetWhereEx(Sender), CustomerPartnerCondition());
+}
+
+void TBillXsPay::QmEventReportLoadAfter(QObject *Sender)
+{
+    TBillPayFx::QmEventReportLoadAfter(Sender);
+    const std::optional<double> dueLast = SetPayLastVariables("GetXSPayLast", *SqlMaster, 0);
+    if (!dueLast || !SysPublicReport)
+        return;
+    // What the customer still owes after this receipt: the money received
+    // and the new advance both come off.
+    SysPublicReport->RMReportQm1.report.setVariable(
+        QString(), QStringLiteral("J_DueSUM"),
+        FloatToStr(RoundDec(*dueLast - header("J_FkJEPay") - header("J_FkAdvance"), 2)));
 }

@@ -12,6 +12,8 @@ public:
 
     QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
     void AdvanceOffset() override;
+    // The customer's account before and after the receipt for its report.
+    void QmEventReportLoadAfter(QObject *Sender) override;
 
 protected:
     const TPaySide &Side() const override;

@@ -23,7 +23,7 @@ std::optional<double> SetPayLastVariables(const char *procedure, TDataSetQm &hea
     set("J_DueLast", FloatToStr(dueLast));
     if (!last.FindField(QStringLiteral("NDateLast")))
         return dueLast;
-    for (const char *name : {"J_Due", "NDateLast", "NDatePay", "j_jefk", "NDateRet", "j_jeth", "j_jeadj"})
+    for (const char *name : {"J_Due", "NDateLast", "NDatePay", "j_jefk", "NDateRet", "j_jeth", "NDateAdj", "j_jeadj"})
         set(name, last.GetFieldValue(QLatin1String(name)).toString());
     set("J_DueSUM", FloatToStr(RoundDec(dueLast + jewf, 2)));
     return dueLast;

@@ -232,28 +232,59 @@ void addMissingColumns(sqlite3 *db, const QString &table, const QString &createT
     }
 }
 
+// What a script run did: the tables it created, and the statements it keeps
+// for after their seed rows.
+struct ScriptRun {
+    QStringList created;
+    // A statement marked "-- once <Table> is new:" runs only after the seed
+    // rows of the folder, and only when this run created <Table>: it fills
+    // a new table from what an older folder kept elsewhere.
+    QList<QPair<QString, QString>> whenNew;
+
+    ScriptRun &operator+=(const ScriptRun &o)
+    {
+        created += o.created;
+        whenNew += o.whenNew;
+        return *this;
+    }
+    void runWhenNew(sqlite3 *db) const
+    {
+        for (const auto &[table, statement] : whenNew)
+            if (created.contains(table, Qt::CaseInsensitive))
+                exec(db, statement);
+    }
+};
+
 // Runs a script statement by statement (triggers keep their inner ';'). With
-// onlyMissing, objects that exist already are left alone; returns the tables
-// created.
-QStringList runScript(sqlite3 *db, const QString &script, bool onlyMissing = false)
+// onlyMissing, objects that exist already are left alone.
+ScriptRun runScript(sqlite3 *db, const QString &script, bool onlyMissing = false)
 {
     static const QRegularExpression createObject(
         QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?(TABLE|VIEW|TRIGGER|INDEX)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?[\"\\[]?(\\w+)"),
         QRegularExpression::CaseInsensitiveOption);
-    QStringList created;
+    static const QRegularExpression onceNew(QStringLiteral("^\\s*--\\s*once\\s+(\\w+)\\s+is\\s+new:"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    ScriptRun run;
     QString current;
+    QString deferredFor;
     for (const QString &line : script.split(u'\n')) {
-        if (line.trimmed().startsWith(QLatin1String("--")) && current.trimmed().isEmpty())
+        if (line.trimmed().startsWith(QLatin1String("--")) && current.trimmed().isEmpty()) {
+            if (const auto m = onceNew.match(line); m.hasMatch())
+                deferredFor = m.captured(1);
             continue;
+        }
         current += line + u'\n';
         if (sqlite3_complete(current.toUtf8().constData())) {
             const auto m = createObject.match(current);
             const bool table = m.hasMatch() && m.captured(1).compare(QLatin1String("table"), Qt::CaseInsensitive) == 0;
             const bool view = m.hasMatch() && m.captured(1).compare(QLatin1String("view"), Qt::CaseInsensitive) == 0;
-            if (!(onlyMissing && m.hasMatch() && objectExists(db, m.captured(2)))) {
+            if (!deferredFor.isEmpty()) {
+                run.whenNew.append({deferredFor, current});
+                deferredFor.clear();
+            } else if (!(onlyMissing && m.hasMatch() && objectExists(db, m.captured(2)))) {
                 exec(db, table ? withCollation(current) : current);
                 if (table)
-                    created << m.captured(2);
+                    run.created << m.captured(2);
             } else if (table) {
                 addMissingColumns(db, m.captured(2), current);
             } else if (view) {
@@ -266,7 +297,7 @@ QStringList runScript(sqlite3 *db, const QString &script, bool onlyMissing = fal
     }
     if (!current.trimmed().isEmpty())
         throw SqlError(QStringLiteral("Unterminated statement in schema: %1").arg(current.left(200)));
-    return created;
+    return run;
 }
 
 }  // namespace
@@ -457,13 +488,15 @@ void buildDatabase(const QString &target, const QStringList &scripts, const QStr
     try {
         registerTsqlFunctions(db);
         exec(db, QStringLiteral("BEGIN"));
+        ScriptRun run;
         for (const QString &s : scripts)
-            runScript(db, readResource(s));
+            run += runScript(db, readResource(s));
         addIdentityTriggers(db);
         addDateTriggers(db, DateRows::Leave);
         for (const QString &dir : seedDirs)
             for (const QString &f : resourceFiles(dir, QStringLiteral(".txt")))
                 loadSeedFile(db, f);
+        run.runWhenNew(db);
         dropStrayRights(db);
         postSeededBills(db, false);
         if (finish)
@@ -501,15 +534,16 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
     try {
         registerTsqlFunctions(db);
         exec(db, QStringLiteral("BEGIN"));
-        QStringList created;
+        ScriptRun run;
         for (const QString &s : scripts)
-            created += runScript(db, readResource(s), true);
+            run += runScript(db, readResource(s), true);
         addIdentityTriggers(db);
         addDateTriggers(db, DateRows::Unchecked);
         for (const QString &dir : seedDirs)
             for (const QString &f : resourceFiles(dir, QStringLiteral(".txt")))
-                if (created.contains(QFileInfo(f).baseName(), Qt::CaseInsensitive))
+                if (run.created.contains(QFileInfo(f).baseName(), Qt::CaseInsensitive))
                     loadSeedFile(db, f);
+        run.runWhenNew(db);
         postSeededBills(db, true);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {

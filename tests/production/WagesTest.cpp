@@ -13,6 +13,7 @@
 #include "components/pickers/QmSelectBox.h"
 #include "platform/grid/DataGrid.h"
 #include "production/WageRules.h"
+#include "documents/QmItemDataFx.h"
 
 using namespace prodtest;
 
@@ -279,3 +280,40 @@ TEST_F(WagesServer, AWorkerTypedByCodeBringsHisNameAndHisOwnTimeRate)
 }
 
 }  // namespace
+
+// "计件工种" and "计价工序" open their lists from the main window; a piece
+// rate changed in the priced processes is the rate the process report offers.
+TEST_F(WagesServer, TheWageListsOpenFromTheMainWindow)
+{
+    struct Case {
+        const char *item, *list, *key, *field;
+        int rows;
+    };
+    const Case cases[] = {
+        {"NItem_PeWorkType", "PeWorkType", "WG02", "ItemName", 3},
+        {"NPeWorkingProcedure", "PeWorkingProcedure", "P01", "D_WorkPiece",
+         GetSQLValue(QStringLiteral("SELECT count(*) AS N FROM Item_WorkProc WHERE IsOutProc=0"), {}, QStringLiteral("N")).toInt()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        auto *list = open<TQmItemData>(c.item, c.list);
+        ASSERT_NE(list, nullptr);
+        TDataSetQm *S = list->SqlItem;
+        ASSERT_TRUE(S->Active());
+        EXPECT_EQ(S->RecordCount(), c.rows);
+        ASSERT_TRUE(S->Locate(QStringLiteral("ItemBh"), db::Variant(QString::fromLatin1(c.key))));
+        EXPECT_TRUE(S->FindField(QLatin1String(c.field)));
+    }
+    auto *prices = qobject_cast<TQmItemData *>(QmApplication->GetForm(nullptr, QStringLiteral("PeWorkingProcedure")));
+    ASSERT_NE(prices, nullptr);
+    TDataSetQm *S = prices->SqlItem;
+    ASSERT_TRUE(S->Locate(QStringLiteral("ItemBh"), db::Variant(QStringLiteral("P01"))));
+    S->Edit();
+    S->FieldByName(QStringLiteral("D_WorkPiece")).setValue(3.75);
+    S->Post();
+    // Leaving the row stores it.
+    S->Last();
+    EXPECT_DOUBLE_EQ(GetSQLValue(QStringLiteral("SELECT D_WorkPiece AS V FROM PeWorkProcedure WHERE WorkProcBh='P01'"), {},
+                                 QStringLiteral("V")).toDouble(),
+                     3.75);
+}

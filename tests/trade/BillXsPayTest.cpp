@@ -1,16 +1,21 @@
 // The customer receipt on a real larksrv with the demo firm: opened by its
 // menu command, a customer's two oldest open items collected by one receipt
 // (the received total spread oldest first by automatic loading), saved; the
-// server's open items and account balance follow.
+// server's open items and account balance follow. Items linked by hand and
+// written off, a save the server refuses, the receipt types.
 
 #include "SalesTestSupport.h"
 
 #include "core/SysPublicFx.h"
 #include "documents/QmBillImportVNFr.h"
 
-#include <QPlainTextEdit>
-
+#include "components/edits/DBComboBoxQm.h"
+#include "components/grid/DBGridQm.h"
+#include "core/SysPublicReport.h"
 #include "trade/BillXsPayFr.h"
+
+#include <QPlainTextEdit>
+#include <QScopeGuard>
 
 using namespace salestest;
 
@@ -117,4 +122,196 @@ TEST_F(SalesServer, AReceiptsFileSavesOneReceiptPerKnownRow)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT sum(J_JEWF) AS V FROM Khysmx WHERE ItemBh='K001' AND NoType=0")),
                      RoundDec(dueBefore - value(last.arg(QStringLiteral("J_FkJEPay"))), 2));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JESUM AS V FROM Item_Account WHERE ItemName='现金'")), RoundDec(cash + 100, 2));
+}
+
+namespace {
+
+// The receipt a test works on: opened by its command for customer K001.
+TBillXsPay *openReceipt()
+{
+    const TMainCommand *command = FindMainCommand(QStringLiteral("NBillXSPay"));
+    if (!command || !OpenMainCommand(*command))
+        return nullptr;
+    auto *form = qobject_cast<TBillXsPay *>(QmApplication->GetForm(nullptr, QStringLiteral("BillXsPay")));
+    if (form)
+        salestest::typeInto(form->DBEditItembh, QStringLiteral("K001"));
+    return form;
+}
+
+double num(TDataSetQm *ds, const char *field)
+{
+    return ds->FieldByName(QLatin1String(field)).asFloat();
+}
+
+// A double-click on the current line's cell of Field.
+void doubleClick(TBillXsPay &form, const char *field)
+{
+    form.DBGridQm1->setSelectedColumn(form.DBGridQm1->columnOfField(QLatin1String(field)));
+    form.DBGridQm1DblClick(form.DBGridQm1);
+}
+
+}  // namespace
+
+// An open item linked by hand, settled in part and the rest written off by a
+// double-click: the item closes, the customer owes exactly its open amount
+// less, and the account takes exactly what was received.
+TEST_F(SalesServer, ReceiptLinksAnItemByHandAndWritesOffItsRestToTheCent)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    QPointer<TBillXsPay> form = openReceipt();
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    ASSERT_EQ(form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString(), QStringLiteral("K001"));
+    EXPECT_EQ(form->QmBtnLinkBill->text(), GetLangText(QStringLiteral("BillXsPay3B")));
+    EXPECT_EQ(form->LinkAlias(), QStringLiteral("QyXSNotFkEnd"));
+
+    // The customer's largest open item, as the link dialog offers it.
+    TDataSetQm rows(nullptr, QStringLiteral("rows"));
+    QString guid;
+    double open = 0;
+    const auto all = offered(rows, "QyXSNotFkEnd", form->LinkCondition(), [](const db::DataSet &) { return true; });
+    db::Bookmark chosen;
+    for (const db::Bookmark &mark : all) {
+        rows.GotoBookmark(mark);
+        if (rows.FieldByName(QStringLiteral("J_JEWF")).asFloat() > open) {
+            open = rows.FieldByName(QStringLiteral("J_JEWF")).asFloat();
+            guid = rows.FieldByName(QStringLiteral("IdenGuid")).asString();
+            chosen = mark;
+        }
+    }
+    ASSERT_GT(open, 1.0);
+    const QString due = QStringLiteral("SELECT sum(J_JEWF) AS V FROM Khysmx WHERE ItemBh='K001'");
+    const double dueBefore = value(due);
+    ASSERT_EQ(form->LinkRows(rows, {chosen}), 1);
+    EXPECT_EQ(form->LinkRows(rows, {chosen}), 0) << "an item is linked once";
+    EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("JHNOID")).asString(), guid);
+    EXPECT_DOUBLE_EQ(num(form->SqlDetail, "J_JEWF"), open);
+    EXPECT_DOUBLE_EQ(num(form->SqlDetail, "J_FKJE"), 0);
+    EXPECT_TRUE(form->DBEditItembh->isReadOnly()) << "lines fix the customer";
+
+    const double received = RoundDec(open - 0.37, 2);
+    form->SqlDetail->Edit();
+    form->SqlDetail->FieldByName(QStringLiteral("J_FKJE")).setValue(received);
+    form->SqlDetail->Post();
+    EXPECT_DOUBLE_EQ(num(form->SqlDetail, "J_JEWF"), 0.37);
+    doubleClick(*form, "J_FkLos");
+    EXPECT_DOUBLE_EQ(num(form->SqlDetail, "J_FkLos"), 0.37);
+    EXPECT_DOUBLE_EQ(num(form->SqlDetail, "J_JEWF"), 0);
+    EXPECT_DOUBLE_EQ(num(form->SqlMaster, "J_FkJEPay"), received);
+    EXPECT_DOUBLE_EQ(num(form->SqlMaster, "J_FkLosSum"), 0.37);
+
+    const QString account = form->SqlMaster->FieldByName(QStringLiteral("AccName")).asString();
+    const QString bank = QStringLiteral("SELECT J_JESUM AS V FROM Item_Account WHERE ItemName=:P1");
+    const double bankBefore = value(bank, {account});
+    form->QmBtnSave->click();
+    ASSERT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW")) << boxes.texts.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JEWF AS V FROM Khysmx WHERE IdenGuid=:P1"), {guid}), 0);
+    EXPECT_DOUBLE_EQ(value(due), RoundDec(dueBefore - open, 2));
+    EXPECT_DOUBLE_EQ(value(bank, {account}), RoundDec(bankBefore + received, 2));
+
+    // The report shows what the customer owed before the receipt and after it.
+    CreateSysPublicReport(SysPublic);
+    const auto dropReport = qScopeGuard([] { delete SysPublicReport; });
+    form->QmEventReportLoadAfter(form);
+    auto variable = [](const char *name) {
+        for (const report::ReportVariable &v : SysPublicReport->RMReportQm1.report.dictionary)
+            if (v.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return v.expression;
+        return QString();
+    };
+    const double dueLast = value(QStringLiteral("SELECT sum(J_JEWF) AS V FROM Khysmx WHERE ItemBh='K001' AND NDate<=:P1"),
+                                 {form->SqlMaster->FieldByName(QStringLiteral("NDate")).value()});
+    EXPECT_DOUBLE_EQ(variable("J_DueLast").toDouble(), dueLast);
+    EXPECT_DOUBLE_EQ(variable("J_DueSUM").toDouble(), RoundDec(dueLast - received, 2));
+    EXPECT_DOUBLE_EQ(variable("j_jewf").toDouble(), 0);
+}
+
+// A save the server refuses (the item was settled meanwhile elsewhere)
+// leaves the receipt as it was, unsaved with its lines and figures; once the
+// item is open again the same receipt saves.
+TEST_F(SalesServer, AReceiptTheServerRefusesKeepsItsLinesAndChanges)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    QPointer<TBillXsPay> form = openReceipt();
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    TDataSetQm rows(nullptr, QStringLiteral("rows"));
+    const auto positive = offered(rows, "QyXSNotFkEnd", form->LinkCondition(),
+                                  [](const db::DataSet &r) { return r.FieldByName(QStringLiteral("J_JEWF")).asFloat() > 1; });
+    ASSERT_FALSE(positive.empty());
+    rows.GotoBookmark(positive.front());
+    const QString guid = rows.FieldByName(QStringLiteral("IdenGuid")).asString();
+    const double open = rows.FieldByName(QStringLiteral("J_JEWF")).asFloat();
+    ASSERT_EQ(form->LinkRows(rows, {positive.front()}), 1);
+    doubleClick(*form, "J_FKJE");
+    EXPECT_DOUBLE_EQ(num(form->SqlDetail, "J_FKJE"), open) << "the whole item settled";
+    EXPECT_DOUBLE_EQ(num(form->SqlDetail, "J_JEWF"), 0);
+    EXPECT_DOUBLE_EQ(num(form->SqlMaster, "J_FkJEPay"), open);
+
+    ExecSQL(QStringLiteral("UPDATE Khysmx SET J_JEFK=J_JEFK+1, J_JEWF=J_JEWF-1 WHERE IdenGuid=:P1"), {guid});
+    QString refused;
+    try {
+        form->QmBtnSave->click();
+    } catch (const std::exception &e) {
+        refused = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(refused.contains(QStringLiteral("超过"))) << refused.toStdString();
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+    ASSERT_EQ(form->SqlDetail->RecordCount(), 1);
+    EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("JHNOID")).asString(), guid);
+    EXPECT_DOUBLE_EQ(num(form->SqlDetail, "J_FKJE"), open);
+    EXPECT_DOUBLE_EQ(num(form->SqlMaster, "J_FkJEPay"), open);
+    EXPECT_GT(form->SqlDetail->ChangeCount(), 0) << "the line is still to be saved";
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JEWF AS V FROM Khysmx WHERE IdenGuid=:P1"), {guid}), RoundDec(open - 1, 2));
+
+    ExecSQL(QStringLiteral("UPDATE Khysmx SET J_JEFK=J_JEFK-1, J_JEWF=J_JEWF+1 WHERE IdenGuid=:P1"), {guid});
+    form->QmBtnSave->click();
+    EXPECT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JEWF AS V FROM Khysmx WHERE IdenGuid=:P1"), {guid}), 0);
+}
+
+// The receipt type: what it enables, what its lines are and what a change by
+// the user keeps.
+TEST_F(SalesServer, TheReceiptTypeDecidesWhatTheBillOffersAndKeeps)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    struct Case {
+        int type;
+        bool linesKept;
+        bool accountsOn;
+        const char *linkCaption;
+        const char *numberTitle;
+        bool openColumnShown;
+    };
+    const Case cases[] = {
+        {6, true, false, "BillXsPay3B", "BillXsPay2B", true},
+        {2, true, false, "BillXsPay3B", "BillXsPay2B", true},
+        {1, false, true, "BillXsPay3A", "BillXsPay2A", false},
+        {5, false, true, "BillXsPay3A", "BillXsPay2A", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        QPointer<TBillXsPay> form = openReceipt();
+        ASSERT_NE(form, nullptr);
+        const auto close = qScopeGuard([&] { delete form.data(); });
+        form->SqlMaster->Edit();
+        form->SqlMaster->FieldByName(QStringLiteral("J_FkJEPay")).setValue(0.0);
+        form->QmBtnAutoLoad->click();
+        const int lines = form->SqlDetail->RecordCount();
+        ASSERT_GT(lines, 0);
+        form->DBComboBoxNoType->setCurrentIndex(int(form->DBComboBoxNoType->KeyItems.indexOf(QString::number(c.type))));
+        form->DBComboBoxNoTypeChange(form->DBComboBoxNoType);
+        EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("NoType")).asInteger(), c.type);
+        EXPECT_EQ(form->SqlDetail->RecordCount(), c.linesKept ? lines : 0);
+        for (form->SqlDetail->First(); !form->SqlDetail->Eof(); form->SqlDetail->Next())
+            EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("NoType")).asInteger(), c.type);
+        EXPECT_EQ(form->DBLookupComboboxFkfs->isEnabled(), c.accountsOn);
+        EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("Fkfs")).asString().isEmpty(), !c.accountsOn);
+        EXPECT_FALSE(form->QmLabelFkAdvanceDec->isEnabled());
+        EXPECT_DOUBLE_EQ(num(form->SqlMaster, "J_FkAdvanceDec"), 0);
+        EXPECT_EQ(form->QmBtnLinkBill->text(), GetLangText(QLatin1String(c.linkCaption)));
+        EXPECT_EQ(form->DBGridQm1->FindColumnByField(QStringLiteral("JHNO"))->title, GetLangText(QLatin1String(c.numberTitle)));
+        EXPECT_EQ(form->DBGridQm1->columnVisible(form->DBGridQm1->columnOfField(QStringLiteral("J_JEWF"))), c.openColumnShown);
+        EXPECT_EQ(form->LinkAlias(), QLatin1String(c.linesKept ? "QyXSNotFkEnd" : "QyXSSkOrder"));
+    }
 }

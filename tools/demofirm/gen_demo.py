@@ -1166,6 +1166,8 @@ def main():
           ['ItemBh', 'ItemName', 'IsOutProc', 'D_WorkTime', 'D_WorkPiece', 'CostPrice'],
           [dict(ItemBh=a, ItemName=b, IsOutProc=c, D_WorkTime=d, D_WorkPiece=e, CostPrice=f)
            for a, b, c, d, e, f in WORK_PROCS])
+    write('PeWorkType', 'Piece-work types: the trades the workshop pays by the piece.', ['ItemBh', 'ItemName'],
+          [dict(ItemBh=a, ItemName=b) for a, b in jobs.items()])
     write('Item_Account', 'Settlement accounts; AccType below 10 are money accounts; Getback: change may be given from it.',
           ['ItemBh', 'ItemName', 'AccType', 'Getback', 'J_QCJE'],
           [dict(ItemBh=a, ItemName=b, AccType=c, Getback=d, J_QCJE=e) for a, b, c, d, e in ACCOUNTS])

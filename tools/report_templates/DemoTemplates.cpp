@@ -2,6 +2,8 @@
 
 #include "platform/io/ZStream.h"
 
+#include <algorithm>
+
 namespace demotemplates {
 
 namespace {
@@ -31,34 +33,21 @@ struct BillKind {
     const char *amount;
 };
 
-// The goods bills: header, line titles on every page, lines, totals in
-// figures and capitals, the page's amount and the page number.
-ReportTemplate goodsBill(const BillKind &k)
+// The firm's name and the bill's title, once on the first page.
+Band titleBand(const QString &caption)
 {
-    ReportTemplate t;
-    t.title = QString::fromUtf8(k.title);
-    ReportPage p;
     Band title = makeBand(BandKind::Title, QStringLiteral("BandTitle"), 16);
     title.objects.push_back(memo(QStringLiteral("MemoCorp"), {0, 0, kWidth, 8}, QStringLiteral("[公司名称]"), Qt::AlignCenter));
     title.objects.back().font.pointSize = 14;
     title.objects.back().font.bold = true;
-    title.objects.push_back(memo(QStringLiteral("MemoTitle"), {0, 8, kWidth, 8}, QString::fromUtf8(k.title), Qt::AlignCenter));
+    title.objects.push_back(memo(QStringLiteral("MemoTitle"), {0, 8, kWidth, 8}, caption, Qt::AlignCenter));
     title.objects.back().font.pointSize = 12;
-    p.bands.push_back(title);
+    return title;
+}
 
-    Band head = makeBand(BandKind::MasterData, QStringLiteral("BandMaster"), 14, QStringLiteral("SqlMaster"));
-    head.objects.push_back(memo(QStringLiteral("MemoBillNo"), {0, 0, 70, 7}, QStringLiteral("单号:[SqlMaster.\"BillNo\"]")));
-    head.objects.push_back(memo(QStringLiteral("MemoNDate"), {70, 0, 60, 7}, QStringLiteral("日期:[FORMATDATETIME('yyyy-mm-dd',SqlMaster.\"NDate\")]")));
-    head.objects.push_back(memo(QStringLiteral("MemoCk"), {130, 0, 60, 7}, QStringLiteral("仓库:[SqlMaster.\"Ckmc\"]")));
-    if (*k.partnerCaption)
-        head.objects.push_back(memo(QStringLiteral("MemoItem"), {0, 7, 130, 7},
-                                    QString::fromUtf8(k.partnerCaption) + QStringLiteral(":[SqlMaster.\"ItemBh\"] [SqlMaster.\"Itemmc\"]")));
-    head.objects.push_back(memo(QStringLiteral("MemoYw"), {130, 7, 60, 7}, QStringLiteral("业务员:[SqlMaster.\"Ywmc\"]")));
-    p.bands.push_back(head);
-
-    const Column cols[] = {{"Hpbh", "商品编号", 28, false}, {"Hpmc", "商品名称", 52, false}, {"Ggxh", "规格型号", 30, false},
-                           {"HpUnitName", "单位", 14, false}, {"S_SLUnit", "数量", 20, true}, {k.price, "单价", 22, true},
-                           {k.amount, "金额", 24, true}};
+// The line titles on every page and one framed row per line.
+void addLineBands(ReportPage &p, const std::vector<Column> &cols)
+{
     Band titles = makeBand(BandKind::DetailHeader, QStringLiteral("BandLineTitles"), 7);
     titles.reprintOnNewPage = true;
     Band lines = makeBand(BandKind::DetailData, QStringLiteral("BandLines"), 7, QStringLiteral("SqlDetail"));
@@ -78,6 +67,43 @@ ReportTemplate goodsBill(const BillKind &k)
     }
     p.bands.push_back(titles);
     p.bands.push_back(lines);
+}
+
+// The maker, the page's amount and the page number.
+Band billFooter(const QString &amount)
+{
+    Band foot = makeBand(BandKind::PageFooter, QStringLiteral("BandPageFooter"), 8);
+    foot.objects.push_back(memo(QStringLiteral("MemoMaker"), {0, 0, 60, 8}, QStringLiteral("制单:[SqlMaster.\"zdrmc\"]")));
+    foot.objects.push_back(memo(QStringLiteral("MemoPageAmount"), {60, 0, 70, 8},
+                                QStringLiteral("本页金额:[SUM(SqlDetail.\"%1\")]").arg(amount), Qt::AlignLeft | Qt::AlignVCenter,
+                                QStringLiteral("#,##0.00")));
+    foot.objects.push_back(memo(QStringLiteral("MemoPageNo"), {130, 0, 60, 8}, QStringLiteral("[页码]"), Qt::AlignRight | Qt::AlignVCenter));
+    return foot;
+}
+
+// The goods bills: header, line titles on every page, lines, totals in
+// figures and capitals, the page's amount and the page number.
+ReportTemplate goodsBill(const BillKind &k)
+{
+    ReportTemplate t;
+    t.title = QString::fromUtf8(k.title);
+    ReportPage p;
+    p.bands.push_back(titleBand(t.title));
+
+    Band head = makeBand(BandKind::MasterData, QStringLiteral("BandMaster"), 14, QStringLiteral("SqlMaster"));
+    head.objects.push_back(memo(QStringLiteral("MemoBillNo"), {0, 0, 70, 7}, QStringLiteral("单号:[SqlMaster.\"BillNo\"]")));
+    head.objects.push_back(memo(QStringLiteral("MemoNDate"), {70, 0, 60, 7}, QStringLiteral("日期:[FORMATDATETIME('yyyy-mm-dd',SqlMaster.\"NDate\")]")));
+    head.objects.push_back(memo(QStringLiteral("MemoCk"), {130, 0, 60, 7}, QStringLiteral("仓库:[SqlMaster.\"Ckmc\"]")));
+    if (*k.partnerCaption)
+        head.objects.push_back(memo(QStringLiteral("MemoItem"), {0, 7, 130, 7},
+                                    QString::fromUtf8(k.partnerCaption) + QStringLiteral(":[SqlMaster.\"ItemBh\"] [SqlMaster.\"Itemmc\"]")));
+    head.objects.push_back(memo(QStringLiteral("MemoYw"), {130, 7, 60, 7}, QStringLiteral("业务员:[SqlMaster.\"Ywmc\"]")));
+    p.bands.push_back(head);
+
+    const std::vector<Column> cols = {{"Hpbh", "商品编号", 28, false}, {"Hpmc", "商品名称", 52, false}, {"Ggxh", "规格型号", 30, false},
+                           {"HpUnitName", "单位", 14, false}, {"S_SLUnit", "数量", 20, true}, {k.price, "单价", 22, true},
+                           {k.amount, "金额", 24, true}};
+    addLineBands(p, cols);
 
     Band totals = makeBand(BandKind::DetailFooter, QStringLiteral("BandTotals"), 14);
     const double qtyLeft = 28 + 52 + 30 + 14;
@@ -97,13 +123,58 @@ ReportTemplate goodsBill(const BillKind &k)
     totals.objects.push_back(capitals);
     p.bands.push_back(totals);
 
-    Band foot = makeBand(BandKind::PageFooter, QStringLiteral("BandPageFooter"), 8);
-    foot.objects.push_back(memo(QStringLiteral("MemoMaker"), {0, 0, 60, 8}, QStringLiteral("制单:[SqlMaster.\"zdrmc\"]")));
-    foot.objects.push_back(memo(QStringLiteral("MemoPageAmount"), {60, 0, 70, 8},
-                                QStringLiteral("本页金额:[SUM(SqlDetail.\"%1\")]").arg(QString::fromUtf8(k.amount)), Qt::AlignLeft | Qt::AlignVCenter,
-                                QStringLiteral("#,##0.00")));
-    foot.objects.push_back(memo(QStringLiteral("MemoPageNo"), {130, 0, 60, 8}, QStringLiteral("[页码]"), Qt::AlignRight | Qt::AlignVCenter));
-    p.bands.push_back(foot);
+    p.bands.push_back(billFooter(QString::fromUtf8(k.amount)));
+    t.pages.push_back(p);
+    return t;
+}
+
+// The bills of people (process reports, wage sheets, rewards): the header's
+// own fields, one line per worker, each summed column totalled under itself.
+struct StaffBill {
+    const char *type;
+    const char *title;
+    std::vector<std::pair<const char *, const char *>> head;  // caption, header field
+    std::vector<Column> cols;
+    std::vector<const char *> totals;  // the columns summed
+    const char *amount;                // the page's amount
+};
+
+ReportTemplate staffBill(const StaffBill &k)
+{
+    ReportTemplate t;
+    t.title = QString::fromUtf8(k.title);
+    ReportPage p;
+    p.bands.push_back(titleBand(t.title));
+    Band head = makeBand(BandKind::MasterData, QStringLiteral("BandMaster"), 14, QStringLiteral("SqlMaster"));
+    head.objects.push_back(memo(QStringLiteral("MemoBillNo"), {0, 0, 70, 7}, QStringLiteral("单号:[SqlMaster.\"BillNo\"]")));
+    head.objects.push_back(memo(QStringLiteral("MemoNDate"), {70, 0, 60, 7}, QStringLiteral("日期:[FORMATDATETIME('yyyy-mm-dd',SqlMaster.\"NDate\")]")));
+    // Beside the number and the date, then a row of three: at most four.
+    const QRectF places[] = {{130, 0, 60, 7}, {0, 7, 70, 7}, {70, 7, 60, 7}, {130, 7, 60, 7}};
+    for (size_t i = 0; i < k.head.size() && i < std::size(places); ++i) {
+        const auto &[caption, field] = k.head[i];
+        head.objects.push_back(memo(QStringLiteral("Memo") + QString::fromUtf8(field), places[i],
+                                    QString::fromUtf8(caption) + QStringLiteral(":[SqlMaster.\"%1\"]").arg(QString::fromUtf8(field))));
+    }
+    p.bands.push_back(head);
+    addLineBands(p, k.cols);
+    Band totals = makeBand(BandKind::DetailFooter, QStringLiteral("BandTotals"), 7);
+    double x = 0;
+    bool captioned = false;
+    for (const Column &c : k.cols) {
+        const bool summed = std::find_if(k.totals.begin(), k.totals.end(), [&](const char *f) { return qstrcmp(f, c.field) == 0; })
+                            != k.totals.end();
+        if (summed) {
+            if (!captioned && x > 0)
+                totals.objects.push_back(memo(QStringLiteral("MemoTotalCaption"), {0, 0, x, 7}, QStringLiteral("合计"), Qt::AlignCenter, {}, FrameAll));
+            captioned = true;
+            totals.objects.push_back(memo(QStringLiteral("MemoTotal") + QString::fromUtf8(c.field), {x, 0, c.width, 7},
+                                          QStringLiteral("[SUM(SqlDetail.\"%1\")]").arg(QString::fromUtf8(c.field)),
+                                          Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("#,##0.00"), FrameAll));
+        }
+        x += c.width;
+    }
+    p.bands.push_back(totals);
+    p.bands.push_back(billFooter(QString::fromUtf8(k.amount)));
     t.pages.push_back(p);
     return t;
 }
@@ -157,6 +228,26 @@ std::vector<TemplateRow> buildAll()
     std::vector<TemplateRow> rows;
     for (const BillKind &k : bills)
         rows.push_back({QString::fromUtf8(k.type), QString::fromUtf8(k.title), goodsBill(k)});
+    const StaffBill staff[] = {
+        {"BillPePieceRate", "工序汇报单",
+         {{"生产任务单", "LinkPDMachBillNo"}, {"加工产品", "hpmc"}, {"工序", "WorkProcName"}, {"工作中心", "WorkCenterName"}},
+         {{"WorkerBh", "员工编号", 22, false}, {"WorkerName", "员工姓名", 26, false}, {"S_SLPass", "合格", 18, true},
+          {"S_SLLose", "损耗", 16, true}, {"S_SLReject1", "次品1", 16, true}, {"S_SLReject2", "次品2", 16, true},
+          {"S_SLUnit", "实做", 18, true}, {"J_JEPiece", "计件工资", 20, true}, {"J_JETime", "计时工资", 18, true},
+          {"J_JEPay", "合计工资", 20, true}},
+         {"S_SLPass", "S_SLUnit", "J_JEPiece", "J_JETime", "J_JEPay"}, "J_JEPay"},
+        {"BillPeWage", "工资数据录入单", {{"部门", "DeptText"}, {"本月应出勤天数", "FOnDuty"}},
+         {{"Rybh", "员工编号", 22, false}, {"Rymc", "员工姓名", 26, false}, {"RyDeptText", "部门", 26, false},
+          {"OnDuty", "出勤天数", 18, true}, {"addBasicWage", "基本工资", 24, true}, {"YfPaySum", "应发工资", 24, true},
+          {"DeductSum", "应扣工资", 24, true}, {"SfPaySum", "实发工资", 26, true}},
+         {"addBasicWage", "YfPaySum", "DeductSum", "SfPaySum"}, "SfPaySum"},
+        {"BillPeReward", "奖罚数据录入单", {},
+         {{"Rybh", "员工编号", 30, false}, {"Rymc", "员工姓名", 40, false}, {"RewardType", "奖罚项目", 40, false},
+          {"J_JE", "金额", 30, true}, {"BZ_PeRewardMx", "备注", 50, false}},
+         {"J_JE"}, "J_JE"},
+    };
+    for (const StaffBill &k : staff)
+        rows.push_back({QString::fromUtf8(k.type), QString::fromUtf8(k.title), staffBill(k)});
     rows.push_back({QStringLiteral("Item_Hpdan"), QStringLiteral("商品资料"),
                     list(QStringLiteral("商品资料"), {{"Hpbh", "商品编号", 30, false}, {"Hpmc", "商品名称", 60, false}, {"Ggxh", "规格型号", 40, false},
                                                   {"HpUnit", "单位", 20, false}, {"D_SJ0", "零售价", 40, true}})});

@@ -88,6 +88,7 @@ void addAuditing(ProcedureRegistry &r)
     "CAST(coalesce((SELECT sum(J_JEFK) FROM o), 0) AS numeric(18,2)) AS j_jefk, "                                         \
     "CAST((SELECT max(NDate) FROM o WHERE BillType = 2) AS datetime) AS NDateRet, "                                       \
     "CAST(coalesce((SELECT sum(abs(J_JEHSSUM)) FROM o WHERE BillType = 2), 0) AS numeric(18,2)) AS j_jeth, "             \
+    "CAST((SELECT max(NDate) FROM o WHERE BillType = 3) AS datetime) AS NDateAdj, "                                       \
     "CAST(coalesce((SELECT sum(J_JEHSSUM) FROM o WHERE BillType = 3), 0) AS numeric(18,2)) AS j_jeadj"
 
 const std::vector<QueryProcedure> &tradeQueries()

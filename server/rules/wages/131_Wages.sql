@@ -66,6 +66,18 @@ BEGIN
     DELETE FROM RydanMx WHERE Rybh = old.Rybh;
 END;
 
+-- A folder from before the staff list kept its staff in RydanMx alone: they
+-- join the staff list as they stood, department and all (the list's triggers
+-- then write them back to RydanMx unchanged).
+-- once Rydan is new:
+INSERT INTO Rydan (Rybh, Rymc, RyDept, RyDeptmc, IsSales, IsSalesShop, Job, StopUse, StopDate, BasicWage, BasicWorkTime)
+SELECT m.Rybh, m.Rymc, CASE WHEN m.RyDept <> '' THEN m.RyDept ELSE m.Dept END,
+       coalesce((SELECT d.Text FROM Item_Dept d WHERE d.Key_ = CASE WHEN m.RyDept <> '' THEN m.RyDept ELSE m.Dept END),
+                m.RyDeptText),
+       m.IsSales <> 0, m.IsSales <> 0, m.Job, m.StopUse, m.StopDate, m.BasicWage, m.BasicWorkTime
+FROM RydanMx m
+WHERE NOT EXISTS (SELECT 1 FROM Rydan r WHERE r.Rybh = m.Rybh);
+
 -- The values offered for the staff's job, education, title, technical grade
 -- and speciality, one kind (ItemType "01-" … "05-") at a time.
 CREATE TABLE RyAttr (

@@ -275,3 +275,50 @@ TEST(SqlUpgrade, ACommentInATableDefinitionHidesNoColumn)
     for (const char *c : {"makercode", "labelname", "grade", "idencol", "idenguid"})
         EXPECT_TRUE(columns.contains(QLatin1String(c))) << c << " in " << columns.join(u',').toStdString();
 }
+
+// A folder from before the staff list kept its staff in RydanMx alone: the
+// upgrade makes them rows of the staff list with their department, sales
+// flag and service, keeps them in RydanMx, and a second upgrade adds nobody.
+TEST(SqlUpgrade, TheStaffOfAnOlderFolderJoinTheStaffList)
+{
+    const QString previous = QStringLiteral(LARK_SOURCE_DIR "/tests/server/sql/previous-schema");
+    QTemporaryDir old;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolderFrom(old.path(), previous + QStringLiteral("/schema"), previous + QStringLiteral("/seed"),
+                                        &error))
+        << error.toStdString();
+    {
+        auto acc = open(old.path());
+        acc->execNative(QStringLiteral("INSERT INTO Item_Dept (Key_, Text, Parent) VALUES ('D7-', '老车间', 'O_')"));
+        acc->execNative(QStringLiteral("INSERT INTO RydanMx (Rybh, Rymc, Dept, IsSales, StopUse) VALUES "
+                                       "('OLD1', '王老五', 'D7-', 1, 0), ('OLD2', '李四', '', 0, 1)"));
+    }
+    ASSERT_TRUE(sql::initDataFolder(old.path(), &error)) << error.toStdString();
+    auto upgraded = open(old.path());
+    const auto staff = [&] {
+        return upgraded->getRecords(QStringLiteral("SELECT Rybh, Rymc, RyDept, RyDeptmc, IsSales, StopUse FROM Rydan "
+                                                   "WHERE Rybh LIKE 'OLD%' ORDER BY Rybh"),
+                                    {});
+    };
+    const db::DataPacket rows = staff();
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.rows[0][1].toString(), QStringLiteral("王老五"));
+    EXPECT_EQ(rows.rows[0][2].toString(), QStringLiteral("D7-"));
+    EXPECT_EQ(rows.rows[0][3].toString(), QStringLiteral("老车间"));
+    EXPECT_TRUE(rows.rows[0][4].toBool());
+    EXPECT_FALSE(rows.rows[0][5].toBool());
+    EXPECT_EQ(rows.rows[1][1].toString(), QStringLiteral("李四"));
+    EXPECT_TRUE(rows.rows[1][5].toBool()) << "out of service stays out";
+    const db::DataPacket documents = upgraded->getRecords(
+        QStringLiteral("SELECT Rymc, RyDept, RyDeptText FROM RydanMx WHERE Rybh = 'OLD1'"), {});
+    ASSERT_EQ(documents.rows.size(), 1u);
+    EXPECT_EQ(documents.rows[0][0].toString(), QStringLiteral("王老五"));
+    EXPECT_EQ(documents.rows[0][2].toString(), QStringLiteral("老车间"));
+
+    upgraded.reset();
+    ASSERT_TRUE(sql::initDataFolder(old.path(), &error)) << error.toStdString();
+    upgraded = open(old.path());
+    EXPECT_EQ(staff().rows.size(), 2u);
+    EXPECT_EQ(upgraded->getRecords(QStringLiteral("SELECT count(*) FROM Rydan"), {}).rows[0][0].toInt(),
+              upgraded->getRecords(QStringLiteral("SELECT count(*) FROM RydanMx"), {}).rows[0][0].toInt());
+}
