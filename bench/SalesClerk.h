@@ -29,3 +29,21 @@ inline TSysData *LoginSalesClerk(quint16 port)
     ExecSQL(QStringLiteral("UPDATE Khdan SET J_XYED = 0 WHERE ItemBh = 'K001'"));
     return session;
 }
+
+// The barcodes of ordinary goods (no colour/size, serial, batch or weight)
+// sold by their base unit that the warehouse holds at least MinStock of, the
+// best stocked first.
+inline QStringList SaleableBarcodes(const QString &ckbh, int minStock)
+{
+    TDataSetQm codes;
+    OpenSQL(QStringLiteral("SELECT Barcode FROM (SELECT b.Barcode, (SELECT sum(S_KCSL) FROM Inventory i WHERE i.Ckbh=:P1 "
+                           "AND i.Hpbh=b.Hpbh) AS Stock FROM HpdanBarcode b JOIN Hpdan h ON h.Hpbh=b.Hpbh JOIN HpdanUnit u "
+                           "ON u.HPIdenGuid=b.HPIdenGuid AND u.UnitName=b.HpUnitName WHERE h.HpCalcTypeBase<>3 and h.BarcodeType=9 "
+                           "and h.IsSil=0 and h.IsScpc=0 and h.StopUse=0 and b.Barcode<>'' and u.UnitRate=1) s "
+                           "WHERE Stock >= :P2 ORDER BY Stock DESC, Barcode"),
+            {ckbh, minStock}, &codes);
+    QStringList barcodes;
+    for (codes.First(); !codes.Eof(); codes.Next())
+        barcodes << codes.FieldByName(QStringLiteral("Barcode")).asString();
+    return barcodes;
+}

@@ -119,6 +119,9 @@ void TQmPrint::QmDirectPrintPosBill(db::DataSet &DataSet, db::ClientDataSet &Dat
             }
         });
         DataSetMx.setFiltered(false);
+        // The walk is the printer's: the bill's grid and its per-line
+        // handlers (the stock panel asks the server) do not follow it.
+        const db::ControlsDisabler quiet(DataSetMx);
         for (DataSetMx.First(); !DataSetMx.Eof(); DataSetMx.Next())
             QmDirectPrintRow(DataSetMx, DataSetRag, true);
         QmDirectPrintFooter(DataSet, JF, vSaveJe);

@@ -226,9 +226,12 @@ void TBillPosBill::BillEventBillSaveBefore(QObject *Sender)
     TQmBillStock::BillEventBillSaveBefore(Sender);
     if (Settlement->WindowSaves(Sender))
         return;
-    if ((num(SqlMaster, "J_JEWF") != 0 && HeaderIsNewRow()) || Sender == QmBtnCash)
+    m_windowSaved = false;
+    if ((num(SqlMaster, "J_JEWF") != 0 && HeaderIsNewRow()) || Sender == QmBtnCash) {
         if (!Settlement->Settle())
             throw ui::EAbort();
+        m_windowSaved = true;
+    }
 }
 
 // The settlement window applies the receipt from its OK or print button; the
@@ -251,7 +254,15 @@ void TBillPosBill::BillEventBillSaveAfter(QObject *Sender)
         M->FieldByName(QStringLiteral("j_Cash")).setValue(RoundDec(cash, 2));
         M->FieldByName(QStringLiteral("j_Card")).setValue(RoundDec(other, 2));
     }
-    TQmBillStock::BillEventBillSaveAfter(Sender);
+    // What the window saved is the receipt as it stands: with nothing left
+    // to send there is nothing to apply or to read back.
+    const bool pending = M->State() != db::DataSetState::Browse || QmBillCheckChang()
+                         || (Settlement->SQLAcc->Active() && Settlement->SQLAcc->ChangeCount() > 0);
+    if (m_windowSaved && !pending)
+        QmEvent->UpdateState(QmBtnSave);
+    else
+        TQmBillStock::BillEventBillSaveAfter(Sender);
+    m_windowSaved = false;
     const bool printButton = Settlement->Window && Sender == Settlement->Window->QmBtnPrint;
     if (printButton || (fresh && m_register.printOnSave))
         PrintReceipt();

@@ -70,4 +70,6 @@ protected:
 
 private:
     Register m_register;
+    // The settlement window of this save applied the receipt.
+    bool m_windowSaved = false;
 };

@@ -6,6 +6,7 @@
 #include "retail/BillPOSBillFr.h"
 #include "retail/BillPOSPromotionFr.h"
 #include "retail/Item_PosPcFr.h"
+#include "retail/Item_PosRunsFr.h"
 #include "retail/PosDayStatFr.h"
 #include "retail/PosOptionSetFr.h"
 #include "retail/QmScalePluFr.h"
@@ -36,7 +37,8 @@ std::vector<TFormClass> retailForms()
             FormClassOf<TItem_KhdanCare>(),     FormClassOf<TItem_KhdanWarr>(),
             FormClassOf<TBillPosBill>(),        FormClassOf<TPosDayStat>(),
             FormClassOf<Titem_PosPc>(),         FormClassOf<TBillPosPromotion>(),
-            FormClassOf<TQmScalePlu>(),         FormClassOf<TPosOptionSet>()};
+            FormClassOf<TQmScalePlu>(),         FormClassOf<TPosOptionSet>(),
+            FormClassOf<TItem_PosRuns>()};
 }
 
 void showMemberCards(int mode)

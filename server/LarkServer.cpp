@@ -217,6 +217,7 @@ void LarkServer::registerHandlers()
         c.session.hostName = in.hostName;
         c.session.data.insert(QStringLiteral("LoginTime"), QDateTime::currentDateTime());
         c.session.manager = hasManagerRight(m_dataDir, in.database, in.userId);
+        noteLogin(c.session);
         if (!wasLoggedIn)
             announce(c.session.clientId, QStringLiteral("UserLogin"), in.userId);
         c.setResult(Value::string(in.userId));
@@ -224,6 +225,7 @@ void LarkServer::registerHandlers()
     m_rpc.registerHandler(kLogin, QStringLiteral("Logout"), [this](CallContext &c) {
         releaseHeldStock(c.session);
         announce(c.session.clientId, QStringLiteral("UserLogout"), c.session.userId);
+        noteLogout(c.session);
         c.session.loggedIn = false;
         c.session.manager = false;
         c.session.userId.clear();
@@ -231,6 +233,7 @@ void LarkServer::registerHandlers()
     });
     m_rpc.onSessionDropped = [this](remote::Session &s) {
         releaseHeldStock(s);
+        noteLogout(s);
         if (s.loggedIn)
             announce(s.clientId, QStringLiteral("UserLogout"), s.userId);
     };

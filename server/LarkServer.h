@@ -3,6 +3,9 @@
 #include "platform/remote/Server.h"
 
 #include <QDir>
+#include <QHash>
+#include <QMutex>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -10,6 +13,7 @@
 namespace sql {
 class SqlEngine;
 class AccountSet;
+struct SqlSession;
 }
 
 namespace larksrv {
@@ -86,6 +90,11 @@ private:
     void checkLogin(const LoginInput &in);
     void announce(const QUuid &except, const QString &operation, const QString &userId);
     void releaseHeldStock(const remote::Session &s);
+    // The session as the SQL engine sees it, with the other sessions of its
+    // account set counted from the roster.
+    sql::SqlSession sqlSession(const remote::Session &s) const;
+    void noteLogin(const remote::Session &s);
+    void noteLogout(const remote::Session &s);
 
     Options m_options;
     QDir m_dataDir;
@@ -93,6 +102,10 @@ private:
     Authenticator m_authenticator;
     std::unique_ptr<sql::SqlEngine> m_engine;
     QString m_error;
+    // Who is logged in to which account set: written on the server's thread
+    // at login and logout, read by the SQL calls on the workers.
+    mutable QMutex m_rosterLock;
+    QHash<QUuid, QString> m_roster;
 };
 
 // Keeps freed memory in the process instead of handing it back to the system:

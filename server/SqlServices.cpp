@@ -70,11 +70,6 @@ std::vector<sql::DeltaToApply> deltasOf(const CallContext &c)
     return out;
 }
 
-sql::SqlSession sqlSession(const remote::Session &s)
-{
-    return {s.userId, s.hostName, s.clientId.toString(), s.manager};
-}
-
 // A handler whose SQL errors reach the client with the text it parses.
 remote::Handler sqlHandler(std::function<void(CallContext &)> body)
 {
@@ -95,6 +90,28 @@ remote::Handler sqlHandler(std::function<void(CallContext &)> body)
 }
 
 } // namespace
+
+sql::SqlSession LarkServer::sqlSession(const remote::Session &s) const
+{
+    sql::SqlSession out{s.userId, s.hostName, s.clientId.toString(), s.manager};
+    const QMutexLocker lock(&m_rosterLock);
+    for (auto it = m_roster.cbegin(); it != m_roster.cend(); ++it)
+        if (it.key() != s.clientId && it.value().compare(s.accountSet, Qt::CaseInsensitive) == 0)
+            ++out.otherSessions;
+    return out;
+}
+
+void LarkServer::noteLogin(const remote::Session &s)
+{
+    const QMutexLocker lock(&m_rosterLock);
+    m_roster.insert(s.clientId, s.accountSet);
+}
+
+void LarkServer::noteLogout(const remote::Session &s)
+{
+    const QMutexLocker lock(&m_rosterLock);
+    m_roster.remove(s.clientId);
+}
 
 std::shared_ptr<sql::AccountSet> LarkServer::accountOf(const remote::Session &session)
 {

@@ -111,15 +111,8 @@ SalesRoadTimes MeasureSalesRoad(int Lines, int Runs)
     const auto previous = ui::setMessageBoxHandler(nullptr);
     TSysData *session = LoginSalesClerk(server.tcpPort());
     // The barcodes of ordinary goods in stock.
-    TDataSetQm codes;
-    OpenSQL(QStringLiteral("SELECT b.Barcode FROM HpdanBarcode b JOIN Hpdan h ON h.Hpbh=b.Hpbh JOIN HpdanUnit u ON u.HPIdenGuid=b.HPIdenGuid "
-                           "AND u.UnitName=b.HpUnitName WHERE h.HpCalcTypeBase<>3 and h.BarcodeType=9 and h.IsSil=0 and h.IsScpc=0 "
-                           "and h.StopUse=0 and b.Barcode<>'' and u.UnitRate=1 and (SELECT sum(S_KCSL) FROM Inventory i WHERE "
-                           "i.Ckbh='CK01' AND i.Hpbh=b.Hpbh) >= 20 ORDER BY b.Barcode"),
-            &codes);
-    QStringList barcodes;
-    for (codes.First(); !codes.Eof(); codes.Next())
-        barcodes << codes.FieldByName(QStringLiteral("Barcode")).asString();
+    QStringList barcodes = SaleableBarcodes(QStringLiteral("CK01"), 20);
+    barcodes.sort();
     if (barcodes.isEmpty())
         r.error = QStringLiteral("no goods to sell");
     for (int run = 0; run < Runs && r.error.isEmpty(); ++run)

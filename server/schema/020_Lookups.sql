@@ -32,6 +32,7 @@ CREATE TABLE PosBillPages (
     PageHeader3 nvarchar(200) NOT NULL DEFAULT '',
     DataBand1 nvarchar(200) NOT NULL DEFAULT '',
     DataBand2 nvarchar(200) NOT NULL DEFAULT '',
+    DataBand3 nvarchar(200) NOT NULL DEFAULT '',
     DataBandColor nvarchar(200) NOT NULL DEFAULT '',
     DataSum1 nvarchar(200) NOT NULL DEFAULT '',
     DataSum2 nvarchar(200) NOT NULL DEFAULT '',

@@ -30,6 +30,8 @@ struct SqlSession {
     // The catalogue (AccMaster: the account-set list) is shared by every
     // account set; only a manager's session may change it through SQL.
     bool catalogueWritable = true;
+    // The other sessions logged in to the same account set when the call came.
+    int otherSessions = 0;
 };
 
 // One dataset's changes of an apply call, as the client fills its DeltaToApply.

@@ -7,6 +7,7 @@
 #include "components/grid/DBGridQm.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplyUpdatesFx.h"
+#include "core/QmEncryUtils.h"
 #include "core/QmFormClasses.h"
 #include "core/QmPubUtilsText.h"
 #include "core/SysPublicFx.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QUuid>
 
 namespace {
 
@@ -247,6 +249,43 @@ TEST_F(BillNumbering, TheNextDeliveryTakesTheNumberingJustSaved)
     EXPECT_NE(fourth, first);
     EXPECT_TRUE(fourth.startsWith(QStringLiteral("XS20261215"))) << fourth.toStdString();
     EXPECT_EQ(GetSQLValue(QStringLiteral("Select count(*) - count(distinct BillNo) From XS"), QString()).toInt(), 0);
+}
+
+// Only the developer's user types a bill kind's prefix and texts and sees the
+// kinds without a prefix; he is an operator of the account set like any
+// other, with a password of his own.
+TEST_F(BillNumbering, OnlySysdevTypesThePrefixAndSeesEveryKind)
+{
+    const QString password = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    ExecSQL(QStringLiteral("INSERT INTO UserInfo (UserID, UserName, PassWord) VALUES ('SYSDEV', 'Developer', :P1)"),
+            {PasswordHash(password)});
+    struct Seen
+    {
+        bool prefixReadOnly, kindVisible;
+        int rows;
+    };
+    auto seen = [] {
+        auto dialog = openOptions();
+        dialog->OpenBillNo();
+        TDBGridQm &grid = *dialog->DBGridQm1;
+        const int prefix = grid.columnOfField(QStringLiteral("BillNoLeft2"));
+        const int kind = grid.columnOfField(QStringLiteral("BillName"));
+        EXPECT_GE(prefix, 0);
+        return Seen{prefix >= 0 && grid.column(prefix).readOnly, kind >= 0 && grid.columnVisible(kind),
+                    dialog->SqlBillID->RecordCount()};
+    };
+    const Seen manager = seen();
+    EXPECT_TRUE(manager.prefixReadOnly);
+    EXPECT_FALSE(manager.kindVisible);
+    loginAs(QStringLiteral("SYSDEV"), password);
+    const Seen developer = seen();
+    loginAs(QStringLiteral("SYSTEM"), QString());
+    EXPECT_FALSE(developer.prefixReadOnly);
+    EXPECT_TRUE(developer.kindVisible);
+    EXPECT_EQ(developer.rows - manager.rows,
+              GetSQLValue(QStringLiteral("Select count(*) From No_BillID Where NoState=0 and BillNoCkbh='' and BillNoLeft2=''"),
+                          QString())
+                  .toInt());
 }
 
 TEST(BillNoRules, TheSampleAndTheSerialPatternFollowTheRow)

@@ -62,6 +62,14 @@ protected:
     }
     void TearDown() override { CloseClientSession(sysData); }
 
+    // The session goes on as another user, logged in with his password.
+    static void loginAs(const QString &user, const QString &password)
+    {
+        LoginSrvProxy->Login(QStringLiteral("LarkData"), user, password, QString(), QStringLiteral("LARKERP"),
+                             QStringLiteral("TESTPC"), QString());
+        MyLocale.LoginUserID = user;
+    }
+
     static QString logOf(const QString &user)
     {
         return GetSQLValue(QStringLiteral("SELECT LogDesc FROM QmSysLog WHERE LogDesc LIKE :P1 ORDER BY IdenCol DESC"),

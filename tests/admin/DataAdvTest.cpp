@@ -6,7 +6,10 @@
 #include "admin/Item_ConstsFr.h"
 #include "core/QmFormClasses.h"
 #include "core/QmMessages.h"
+#include "platform/remote/Channel.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Exceptions.h"
+#include "support/ServerCalls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +18,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QUuid>
 
 namespace {
 
@@ -28,6 +32,18 @@ std::unique_ptr<TDataAdv, void (*)(TDataAdv *)> openDataAdv()
     auto *form = static_cast<TDataAdv *>(CreateFormOfClass(*FindFormClass(QStringLiteral("TDataAdv")), nullptr));
     form->FormShow(form);
     return {form, [](TDataAdv *f) { f->Free(); }};
+}
+
+// Quantities, prices and amounts as they stand; the unit rates get six decimals.
+void typePrecision(TDataAdv &window)
+{
+    const struct {
+        const char *edit, *value;
+    } edits[] = {{"DBEDITNum_length_sl", "18"}, {"DBEDITNum_Deci_sl", "4"}, {"DBEDITNum_length_dj", "18"},
+                 {"DBEDITNum_Deci_dj", "4"},    {"DBEDITNum_length_je", "18"}, {"DBEDITNum_Deci_je", "2"},
+                 {"DBEDITNum_Deci_UnitRate", "6"}};
+    for (const auto &e : edits)
+        window.findChild<QLineEdit *>(QLatin1String(e.edit))->setText(QLatin1String(e.value));
 }
 
 int serverCount(const QString &sql)
@@ -118,18 +134,49 @@ TEST_F(DataAdvPrecision, APrecisionTheDataDoesNotFitChangesNothingAndKeepsThePro
     EXPECT_EQ(GetSQLValue(QStringLiteral("Select sum(S_KCSL) From Inventory"), QString()).toString(), before);
 }
 
+// While another user works in the account set the precision stays: the
+// server refuses before anything is copied or changed, and once that user has
+// logged out the same change goes through.
+TEST_F(DataAdvPrecision, AnotherUserLoggedInStopsAPrecisionChange)
+{
+    auto other = std::make_unique<remote::TcpChannel>(QStringLiteral("tcp"));
+    other->setTarget(QStringLiteral("127.0.0.1"), port);
+    other->setClientId(QUuid::createUuid());
+    larktest::callWithDefaults(*other, QStringLiteral("QmLoginSrv"), QStringLiteral("Login"),
+                               larktest::loginParams(QStringLiteral("SYSTEM")));
+    auto columns = [] {
+        return GetSQLValue(QStringLiteral("SELECT group_concat(sql, '|') FROM sqlite_master WHERE type='table'"), QString()).toString();
+    };
+    const QString before = columns();
+    auto window = openDataAdv();
+    window->PageControl1->setCurrentIndex(1);
+    typePrecision(*window);
+    ui::clearTerminated();
+    try {
+        window->QmBtnSaveNumClick();
+        ADD_FAILURE() << "changed while another user was logged in";
+    } catch (...) {
+        const QString error = ui::exceptionText(std::current_exception());
+        EXPECT_TRUE(error.contains(QStringLiteral("其他用户退出"))) << error.toStdString();
+    }
+    EXPECT_FALSE(ui::terminated());
+    EXPECT_TRUE(window->LastBackup.isEmpty());
+    EXPECT_EQ(columns(), before);
+    EXPECT_EQ(serverCount(QStringLiteral("select count(*) from qmaccountoption  where OptionName like   'num_%'")), 0);
+
+    larktest::callWithDefaults(*other, QStringLiteral("QmLoginSrv"), QStringLiteral("Logout"));
+    ShownBoxes boxes;
+    window->QmBtnSaveNumClick();
+    EXPECT_TRUE(ui::terminated());
+    ui::clearTerminated();
+    EXPECT_NE(columns(), before);
+}
+
 TEST_F(DataAdvPrecision, ASavedPrecisionChangesTheColumnsAndEndsTheProgram)
 {
     auto window = openDataAdv();
     window->PageControl1->setCurrentIndex(1);
-    // Quantities, prices and amounts as they stand; the unit rates get six decimals.
-    const struct {
-        const char *edit, *value;
-    } edits[] = {{"DBEDITNum_length_sl", "18"}, {"DBEDITNum_Deci_sl", "4"}, {"DBEDITNum_length_dj", "18"},
-                 {"DBEDITNum_Deci_dj", "4"},    {"DBEDITNum_length_je", "18"}, {"DBEDITNum_Deci_je", "2"},
-                 {"DBEDITNum_Deci_UnitRate", "6"}};
-    for (const auto &e : edits)
-        window->findChild<QLineEdit *>(QLatin1String(e.edit))->setText(QLatin1String(e.value));
+    typePrecision(*window);
     ui::clearTerminated();
     ShownBoxes boxes;
     window->QmBtnSaveNumClick();

@@ -80,13 +80,6 @@ protected:
         return GetSQLValue(sql).toInt();
     }
 
-    static void loginAs(const QString &user, const QString &password)
-    {
-        LoginSrvProxy->Login(QStringLiteral("LarkData"), user, password, QString(), QStringLiteral("LARKERP"),
-                             QStringLiteral("TESTPC"), QString());
-        MyLocale.LoginUserID = user;
-    }
-
     static bool refused(const QString &sql)
     {
         try {

@@ -4,9 +4,22 @@
 
 #include "PosSupport.h"
 
+#include "retail/PosDayStatFr.h"
+
+#include <QPushButton>
+
 namespace {
 
 using postest::PosTill;
+
+// The day closed as the cashier closes it: "POS日结" opened from the main
+// window, "开始日结" pressed and its question answered Yes.
+void closeDay()
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    EXPECT_TRUE(postest::WithCommandWindow<TPosDayStat>("NPosDayStat", [](TPosDayStat &w) { w.Button1->click(); }));
+    EXPECT_EQ(boxes.texts, (QStringList{GetLangText(QStringLiteral("PosDayStat01")), GetLangText(QStringLiteral("PosDayStat02"))}));
+}
 
 // Scanned, paid in cash with change, saved: the goods leave the register's
 // warehouse, the cash account takes the amount due, the receipt prints.
@@ -110,7 +123,7 @@ TEST_F(PosTill, TheDayClosingTotalsEachAccountsTake)
     }
     RecordProperty("slowest_scan_ms", int(slowest));
     EXPECT_LT(slowest, 50 * 4) << "a scan to its line took " << slowest << " ms";
-    ExecSQL(QStringLiteral("Insert into QmTriDaySum(DaySumDate,zdrbh) Values(Getdate(), :P1)"), {QStringLiteral("SYSTEM")});
+    closeDay();
     for (const char *account : {"现金", "工商银行基本户"}) {
         SCOPED_TRACE(account);
         const double paid = value(QStringLiteral("SELECT sum(a.J_Pay) AS V FROM BillAcc a JOIN PS p ON p.IdenGuid=a.BillGuid "
@@ -126,7 +139,7 @@ TEST_F(PosTill, TheDayClosingTotalsEachAccountsTake)
     }
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PS WHERE DaySumGuid=''")), 0);
     const double closings = value(QStringLiteral("SELECT count(*) AS V FROM PosDaySum"));
-    ExecSQL(QStringLiteral("Insert into QmTriDaySum(DaySumDate,zdrbh) Values(Getdate(), :P1)"), {QStringLiteral("SYSTEM")});
+    closeDay();
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PosDaySum")), closings);
 }
 

@@ -15,12 +15,36 @@
 #include "platform/io/Gbk.h"
 #include "retail/BillPOSBillFr.h"
 #include "shell/InfoMainCommands.h"
+#include "support/WhenShown.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace postest {
+
+// Opens the main window's command Item as the user does and runs Step on the
+// window of class W it shows (modal or not), then closes the window; false
+// when no such window showed.
+template<class W>
+bool WithCommandWindow(const char *item, std::function<void(W &)> step)
+{
+    const TMainCommand *command = FindMainCommand(QLatin1String(item));
+    if (!command)
+        return false;
+    bool ran = false;
+    larktest::whenShown<W>([&](W &w) {
+        step(w);
+        ran = true;
+        w.close();
+    });
+    OpenMainCommand(*command);
+    QElapsedTimer waited;
+    waited.start();
+    while (!ran && waited.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return ran;
+}
 
 // The sales session (every form registered, the shared lists open, the
 // settlement window driven from outside), with the till's printer a file.

@@ -1339,6 +1339,8 @@ def main():
           ['PsName', 'PSMachName', 'Ckbh', 'BillPageType', 'PrintCount', 'BillTitle1', 'BillFoot1'],
           [dict(PsName=n, PSMachName=n, Ckbh='CK03', BillPageType=58, PrintCount=1, BillTitle1='西湖门市部',
                 BillFoot1='谢谢惠顾，欢迎再来') for n in ('POS01', 'POS02')])
+    write('PosRuns', "The shop's shifts.", ['RunsName', 'BZ_PosRuns'],
+          [dict(RunsName='早班', BZ_PosRuns='08:00-15:00'), dict(RunsName='晚班', BZ_PosRuns='15:00-22:00')])
     write('KhdanAddr', 'Delivery addresses of customers beyond the one on their record.',
           ['LinkGuid', 'Addrbh', 'Address', 'Lxr', 'Tel', 'SJ', 'IdenGuid'],
           [dict(LinkGuid=gid('Khdan', 'K001'), Addrbh=a, Address=b, Lxr=c, Tel=d, SJ=e, IdenGuid=gid('KhdanAddr', 'K001', a))

@@ -179,8 +179,19 @@ void checkFits(AccountSet &acc, const QString &table, const QString &column, int
                                         .arg(decimals));
 }
 
+// The columns change under the feet of whoever else works in the account
+// set, and their windows keep the old sizes: the change waits until every
+// other user has logged out.
+void refuseWhileOthersWork(const ProcContext &cx)
+{
+    if (cx.session.otherSessions > 0)
+        throw SqlError::userMessage(QStringLiteral("还有%1个其他用户登录在此帐套中，请先让其他用户退出后再修改小数位！")
+                                        .arg(cx.session.otherSessions));
+}
+
 void listPrecisionColumns(ProcContext &cx, const Args &a, db::DataPacket &out)
 {
+    refuseWhileOthersWork(cx);
     const auto [digits, decimals] = precisionArgs(a, 1);
     out = cx.account.selectNative(QStringLiteral("SELECT '' AS TableName, '' AS FieldName WHERE 0"));
     // A column that has the precision already is left as it is.
@@ -198,6 +209,7 @@ void listPrecisionColumns(ProcContext &cx, const Args &a, db::DataPacket &out)
 // rounded to the new decimals. The call's transaction covers both.
 void changePrecision(ProcContext &cx, const Args &a)
 {
+    refuseWhileOthersWork(cx);
     AccountSet &acc = cx.account;
     const QString table = textArg(a, 0), column = textArg(a, 1);
     const auto [digits, decimals] = precisionArgs(a, 2);

@@ -42,6 +42,15 @@ CREATE TABLE QmPrinter (
 
 CREATE INDEX QmPrinter_Host ON QmPrinter (HostName);
 
+-- The cashiers' shifts, by name; the queries offer them as a condition's choices.
+CREATE TABLE PosRuns (
+    RunsName nvarchar(50) NOT NULL DEFAULT '',
+    BZ_PosRuns nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+CREATE UNIQUE INDEX PosRuns_Name ON PosRuns (RunsName);
+
 -- The day-closing bills: one per day and warehouse of the receipts a closing
 -- found, with one line per settlement account.
 CREATE TABLE PosDaySum (
