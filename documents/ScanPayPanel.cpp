@@ -266,8 +266,6 @@ void TScanPayPanel::DBEditPaycodeKeyPress(int Key)
     const bool accepted = Client->ReturnCode == QLatin1String("00")
                           || (Client->IsGateway() && oneOf(Client->ReturnCode, {"03", "A6", "04", "05"}));
     if (!accepted) {
-        if (Client->ResultCode.isEmpty())
-            Client->ResultCode = Client->ReturnCode;
         writeReply(false);
         status(Client->ReturnMsg, Tone::Failed);
         return;
