@@ -162,3 +162,6 @@ inline std::function<bool(const QString &AccName, double Amount)> ShowUniPayHook
 // sales bill (its header dataset) and the caller window of an incoming call.
 inline std::function<void(QWidget *Owner, TDataSetQm *BillHeader)> ShowKhdanCareHook;
 inline std::function<void(QWidget *Owner, const QString &CallerNumber)> ShowCallerHook;
+// The message-task dialog (the retail library) over the current record of a
+// window's dataset, with that window's rules (EditDataSet, or its own).
+inline std::function<void(TDataSetQm *DataSet, TDataSetQm *EditDataSet, bool ShowOK)> ShowSMSSendHook;

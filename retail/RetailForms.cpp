@@ -21,6 +21,8 @@
 #include "retail/Item_TelIncomingFr.h"
 #include "retail/QmCouponFr.h"
 #include "retail/QmCouponGenFr.h"
+#include "retail/QmSMSSendFr.h"
+#include "retail/QmUniPayFr.h"
 
 #include <QComboBox>
 
@@ -36,7 +38,8 @@ std::vector<TFormClass> retailForms()
             FormClassOf<TItem_KhdanCare>(),     FormClassOf<TItem_KhdanWarr>(),
             FormClassOf<TBillPosBill>(),        FormClassOf<TPosDayStat>(),
             FormClassOf<Titem_PosPc>(),         FormClassOf<TBillPosPromotion>(),
-            FormClassOf<TQmScalePlu>(),         FormClassOf<TPosOptionSet>()};
+            FormClassOf<TQmScalePlu>(),         FormClassOf<TPosOptionSet>(),
+            FormClassOf<TQmSMSSend>(),          FormClassOf<TQmUniPay>()};
 }
 
 void showMemberCards(int mode)
@@ -67,6 +70,7 @@ void RegisterRetailForms()
     ShowKhVipCardsOutHook = showMemberCards;
     ShowKhdanCareHook = ShowKhdanCare;
     ShowCallerHook = showCaller;
+    ShowSMSSendHook = ShowSMSSend;
 }
 
 void UnregisterRetailForms()
@@ -74,5 +78,6 @@ void UnregisterRetailForms()
     ShowKhVipCardsOutHook = nullptr;
     ShowKhdanCareHook = nullptr;
     ShowCallerHook = nullptr;
+    ShowSMSSendHook = nullptr;
     UnregisterFormClasses(retailForms());
 }

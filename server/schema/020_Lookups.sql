@@ -187,6 +187,7 @@ CREATE TABLE QmSMSTmp (
     ActionType nvarchar(50) NOT NULL DEFAULT '',
     MsgText nvarchar(500) NOT NULL DEFAULT '',
     ActionMobile nvarchar(200) NOT NULL DEFAULT '',
+    ActionTask nvarchar(100) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
