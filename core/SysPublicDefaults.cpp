@@ -8,6 +8,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/SysDataFx.h"
+#include "core/QmSPayApi.h"
 #include "core/SysPublicSupport.h"
 
 #include <QScopeGuard>
@@ -270,6 +271,9 @@ void TSysPublic::QmGetItemDefaultOption()
     QmSMSClient->UserName = smsUser;
     QmSMSClient->Password = GetOptionStr(QStringLiteral("SMSPassword"));
     QmSMSClient->UserSign = GetOptionStr(QStringLiteral("SMSUserSign"));
+    if (const QString url = GetOptionStr(QStringLiteral("SMSURL")).trimmed(); !url.isEmpty())
+        QmSMSClient->URL = url.endsWith(u'/') ? url : url + u'/';
+    QmSPayClient->SetServiceURLs(GetOptionStr(QStringLiteral("SPayURL")), GetOptionStr(QStringLiteral("UniPayURL")));
 
     MyMsgRag = {GetLangText(QStringLiteral("RagCross1")), GetLangText(QStringLiteral("RagCross2")),
                 GetLangText(QStringLiteral("RagCross3")), GetLangText(QStringLiteral("RagCross4"))};

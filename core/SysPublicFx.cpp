@@ -29,8 +29,6 @@ bool QueryNDateTime = false;
 
 namespace {
 
-TQmSMS defaultSMSClient;
-
 // The bill kinds with a document window; the empty class marks a kind that
 // has none in this program.
 struct BillClass
@@ -80,13 +78,6 @@ const BillClass kBillClasses[] = {
 } // namespace
 
 using namespace syspublic;
-
-TQmSMS *QmSMSClient = &defaultSMSClient;
-
-void TQmSMS::QmSMSBillEvent(const QString &Event, TDataSetQm *, TDataSetQm *)
-{
-    qInfo("%s: the SMS notifier is not configured", qPrintable(Event));
-}
 
 const QString TSysPublic::SaveDialog1Filter = QStringLiteral(
     "Text files (*.txt)|*.TXT|Comma separated values (*.csv)|*.CSV|HTML file (*.htm)|*.HTM|Rich Text Format "

@@ -2,6 +2,7 @@
 
 #include "core/LarkSrvLibrary_Invk.h"
 #include "core/QmFormClasses.h"
+#include "core/QmSMSApi.h"
 
 #include <QStringList>
 #include <vector>
@@ -15,22 +16,6 @@ class ClientDataSet;
 class Field;
 }
 
-// The SMS gateway account that the login loads; the retail subsystem's
-// client (TQmSMSJM) derives from it and takes QmSMSClient's place at start.
-class TQmSMS
-{
-public:
-    virtual ~TQmSMS() = default;
-    // A bill's event ("waSave" after a save) with its header and the message
-    // templates; the gateway's client sends what the templates ask for. Without
-    // one it only notes that no gateway is configured.
-    virtual void QmSMSBillEvent(const QString &Event, TDataSetQm *Bill, TDataSetQm *Templates);
-    QString UserName;
-    QString Password;
-    QString UserSign;
-    QString CorpID;
-};
-extern TQmSMS *QmSMSClient;
 
 // The colour/size matrix texts, refilled with the other message texts.
 struct TMyMsgRag
@@ -177,3 +162,6 @@ inline std::function<bool(const QString &AccName, double Amount)> ShowUniPayHook
 // sales bill (its header dataset) and the caller window of an incoming call.
 inline std::function<void(QWidget *Owner, TDataSetQm *BillHeader)> ShowKhdanCareHook;
 inline std::function<void(QWidget *Owner, const QString &CallerNumber)> ShowCallerHook;
+// The message-task dialog (the retail library) over the current record of a
+// window's dataset, with that window's rules (EditDataSet, or its own).
+inline std::function<void(TDataSetQm *DataSet, TDataSetQm *EditDataSet, bool ShowOK)> ShowSMSSendHook;

@@ -212,6 +212,7 @@ void TBillCheckout::SetupUi()
         }
     });
     DBGridAcc->OnQmSetColumnEvent = [this](QObject *s) { DBGridAccQmSetColumnEvent(s); };
+    setupPaymentPanels();
     DBGridAcc->installEventFilter(this);
     connect(DBGridAcc, &grid::DataGrid::columnEntered, this, [this](int column) {
         if (column == DBGridAcc->columnOfField(QStringLiteral("J_Gat")))
@@ -357,6 +358,10 @@ void TBillCheckout::keyPressEvent(QKeyEvent *event)
         QmBtnSPayForm->click();
         return;
     }
+    if (event->key() == Qt::Key_F1 && QmBtnVIPPay->isVisible()) {
+        QmBtnVIPPay->click();
+        return;
+    }
     TQmForm::keyPressEvent(event);
 }
 
@@ -383,17 +388,6 @@ bool TBillCheckout::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return TQmForm::eventFilter(watched, event);
-}
-
-// The payment services of the retail issues are not configured here yet.
-void TBillCheckout::QmBtnSPayFormClick(QObject *)
-{
-    MsgBox(QStringLiteral("移动支付未配置"), ui::MB_ICONINFORMATION);
-}
-
-void TBillCheckout::QmBtnVIPPayClick(QObject *)
-{
-    MsgBox(QStringLiteral("储值卡支付未配置"), ui::MB_ICONINFORMATION);
 }
 
 void TBillCheckout::hook()
@@ -515,6 +509,7 @@ void TBillCheckout::FormShow(QObject *Sender)
     focusAmount();
     RefreshPaidDisplay(false);
     BuildAccountPickList();
+    prepareScanPay();
     m_ready = true;
 }
 

@@ -16,6 +16,7 @@ class TDBGridQm;
 class TDBLookupComboboxQm;
 class TQmBillStock;
 class TQmBtn;
+class TScanPayPanel;
 
 namespace db {
 class DataSet;
@@ -83,6 +84,18 @@ public:
     QLineEdit *DBNumEditAutoAdvanceDec = nullptr;
     TQmBtn *QmBtnSaveCfg = nullptr;
     TQmBtn *QmBtnExit = nullptr;
+    // The stored-value card panel and the scan-to-pay panel, each placed on a
+    // pop-up built when it is needed and given back afterwards.
+    QWidget *QmPanelCardSave = nullptr;
+    QLineEdit *DBEditVIPJE = nullptr;
+    QLineEdit *DBNumEditJ_FkVIP = nullptr;
+    QLineEdit *EditVIPKeys = nullptr;
+    QLineEdit *EditSMSCode = nullptr;
+    TQmBtn *QmBtnSMSCode = nullptr;
+    TQmBtn *QmBtnCardOk = nullptr;
+    TQmBtn *QmBtnCardCancel = nullptr;
+    TScanPayPanel *QmPanelSPay = nullptr;
+    QString RandomCode;
 
     // ---- published handlers ----
     void FormCreate(QObject *Sender) override;
@@ -93,6 +106,11 @@ public:
     virtual void QmBtnSaveCfgClick(QObject *Sender);
     virtual void QmBtnSPayFormClick(QObject *Sender);
     virtual void QmBtnVIPPayClick(QObject *Sender);
+    virtual void QmBtnSMSCodeClick(QObject *Sender);
+    virtual void DBNumEditJ_FkVIPExit(QObject *Sender);
+    virtual void QmBtnCardOkClick(QObject *Sender);
+    // The scan pop-up over the current settlement line.
+    void ShowScanPayPopup();
     virtual void DBLookupBoxFkfsChange(bool userChange);
     virtual void SQLAccAccNameChange(db::Field &Sender);
     virtual void SQLAccJ_GatValidate(db::Field &Sender);
@@ -128,6 +146,10 @@ private:
     bool isOrder() const;
     void focusAmount();
     void applyAmountReadOnly();
+    void setupPaymentPanels();
+    void prepareScanPay();
+    void scanPaid(double amount);
+    QWidget *m_popup = nullptr;
 
     double m_amountDue = 0;
     double m_advance = 0;

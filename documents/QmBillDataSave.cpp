@@ -236,5 +236,5 @@ void TQmBillData::BillEventBillSaveAfter(QObject *)
     QmEvent->UpdateState(QmBtnSave);
     // 10.
     if (QmSMSClient)
-        QmSMSClient->QmSMSBillEvent(QStringLiteral("waSave"), SqlMaster, SysDataSet(QStringLiteral("SQLSMS")));
+        QmSMSClient->SendSMS(SqlMaster, SysDataSet(QStringLiteral("SQLSMS")), QStringLiteral("waSave"));
 }

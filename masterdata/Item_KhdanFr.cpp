@@ -7,7 +7,8 @@
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/QmSelectBox.h"
-#include "core/QmAccountOption.h"
+#include "core/SysPublicFx.h"
+#include "core//QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"
@@ -530,6 +531,9 @@ void TItem_Khdan::QmBtnBatClick(QObject *)
 
 void TItem_Khdan::QmBtnSMSClick(QObject *)
 {
-    if (std::unique_ptr<TQmForm> dialog = retailDialog("TQmSMSSend", "短信发送未配置。", this))
-        dialog->ShowModal();
+    if (!ShowSMSSendHook) {
+        MsgBox(QStringLiteral("@短信发送未配置。"), ui::MB_OK | ui::MB_ICONINFORMATION);
+        return;
+    }
+    ShowSMSSendHook(SqlItem, nullptr, true);
 }

@@ -3,6 +3,7 @@
 #include "components/buttons/QmBtn.h"
 #include "components/grid/DBGridQm.h"
 #include "components/menus/SysPublicMenus.h"
+#include "core/SysPublicFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
@@ -54,7 +55,9 @@ void TQyKhdanCareMx::DBGridQm1GetCellParams(TDBGridQm &Grid, int Column, db::Fie
 
 void TQyKhdanCareMx::QmBtnSMSClick(QObject *)
 {
-    // The message tasks belong to the message service, which this program
-    // does not have yet.
-    ShowNotBuilt(QStringLiteral("发送短信"));
+    if (!ShowSMSSendHook) {
+        ShowNotBuilt(QStringLiteral("发送短信"));
+        return;
+    }
+    ShowSMSSendHook(SqlQmQuery, nullptr, true);
 }

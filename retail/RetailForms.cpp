@@ -22,6 +22,8 @@
 #include "retail/Item_TelIncomingFr.h"
 #include "retail/QmCouponFr.h"
 #include "retail/QmCouponGenFr.h"
+#include "retail/QmSMSSendFr.h"
+#include "retail/QmUniPayFr.h"
 
 #include <QComboBox>
 
@@ -38,7 +40,7 @@ std::vector<TFormClass> retailForms()
             FormClassOf<TBillPosBill>(),        FormClassOf<TPosDayStat>(),
             FormClassOf<Titem_PosPc>(),         FormClassOf<TBillPosPromotion>(),
             FormClassOf<TQmScalePlu>(),         FormClassOf<TPosOptionSet>(),
-            FormClassOf<TItem_PosRuns>()};
+            FormClassOf<TItem_PosRuns>(),       FormClassOf<TQmSMSSend>(),          FormClassOf<TQmUniPay>()};
 }
 
 void showMemberCards(int mode)
@@ -69,6 +71,7 @@ void RegisterRetailForms()
     ShowKhVipCardsOutHook = showMemberCards;
     ShowKhdanCareHook = ShowKhdanCare;
     ShowCallerHook = showCaller;
+    ShowSMSSendHook = ShowSMSSend;
 }
 
 void UnregisterRetailForms()
@@ -76,5 +79,6 @@ void UnregisterRetailForms()
     ShowKhVipCardsOutHook = nullptr;
     ShowKhdanCareHook = nullptr;
     ShowCallerHook = nullptr;
+    ShowSMSSendHook = nullptr;
     UnregisterFormClasses(retailForms());
 }

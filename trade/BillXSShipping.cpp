@@ -12,6 +12,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"
+#include "core/QmPPApi.h"
 #include "core/QmPubUtilsText.h"
 #include "core/SysDataSets.h"
 #include "core/SysPublicReport.h"
@@ -22,6 +23,8 @@
 #include "trade/EventWatch.h"
 #include "trade/SalesTerms.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -207,22 +210,56 @@ void TBillXS::QmBtnPrintBatchClick(QObject *)
 
 void TBillXS::QmBtnPPShipClick(QObject *)
 {
-    // The marketplace client comes with the retail web clients; until an
-    // account set has one configured, no shop can be reached.
     TDataSetQm &M = *SqlMaster;
     TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"));
+    TQmPPApi api(QStringLiteral("gbk"), QStringLiteral("json"));
+    const QString base = TQmPPApi::BaseURL();
     for (M.First(); !M.Eof(); M.Next()) {
+        // 1.
         if (M.GetFieldValue(QStringLiteral("NoteCode")).toString().isEmpty() || M.GetFieldValue(QStringLiteral("BillState")).toInt() != 5
             || !types || !types->Active() || !types->Locate(QStringLiteral("ItemBh"), M.GetFieldValue(QStringLiteral("SaleType"))))
             continue;
+        api.uin = types->GetFieldValue(QStringLiteral("UID")).toString();
+        api.appOAuthID = types->GetFieldValue(QStringLiteral("pp_spid")).toString();
+        api.appOAuthkey = types->GetFieldValue(QStringLiteral("pp_SECKEY")).toString();
+        api.accessToken = types->GetFieldValue(QStringLiteral("pp_token")).toString();
+        // 2.
         TDataSetQm deals(nullptr, QStringLiteral("Deals"));
         OpenSQL(QStringLiteral("SELECT Hpbh, bz_xsmx2 FROM XSMX Where BZ_XSMX2<>'' and BillGuid=")
                     + SQLQuote(M.GetFieldValue(QStringLiteral("IdenGuid")).toString()),
                 {}, &deals);
         if (deals.IsEmpty())
             continue;
-        RaiseMsgFmt(QStringLiteral("@%s    %s#13%s#13#13网店未配置，不能发货！"),
-                    {M.GetFieldValue(QStringLiteral("BillNo")).toString(), deals.GetFieldValue(QStringLiteral("bz_xsmx2")).toString().trimmed(),
-                     deals.GetFieldValue(QStringLiteral("Hpbh")).toString()});
+        // 3.
+        QString logistics = M.GetFieldValue(QStringLiteral("TransportType")).toString();
+        if (logistics.compare(QLatin1String("EMS"), Qt::CaseInsensitive) == 0
+            || logistics.compare(QStringLiteral("E邮宝"), Qt::CaseInsensitive) == 0)
+            logistics = QStringLiteral("邮政EMS");
+        else if (logistics.compare(QStringLiteral("顺风快递"), Qt::CaseInsensitive) == 0)
+            logistics = QStringLiteral("顺丰速运");
+        for (deals.First(); !deals.Eof(); deals.Next()) {
+            const QString deal = deals.GetFieldValue(QStringLiteral("bz_xsmx2")).toString().trimmed();
+            const QString call = QStringLiteral("charset=gbk;listItem=0;pureData=1;sellerUin=") + api.uin
+                                 + QStringLiteral(";dealCode=") + deal;
+            try {
+                const QJsonObject detail =
+                    QJsonDocument::fromJson(api.Execute(base + QStringLiteral("/deal/getDealDetail.xhtml?charset=gbk"), call).toUtf8())
+                        .object();
+                if (detail.value(QLatin1String("dealState")).toString().compare(QLatin1String("DS_WAIT_SELLER_DELIVERY"),
+                                                                              Qt::CaseInsensitive)
+                    == 0)
+                    api.Execute(base + QStringLiteral("/deal/sellerConsignDealItem.xhtml?charset=gbk"),
+                                call + QStringLiteral(";logisticsName=") + logistics + QStringLiteral(";logisticsCode=")
+                                    + M.GetFieldValue(QStringLiteral("NoteCode")).toString() + QStringLiteral(";arriveDays=3"));
+            } catch (const std::exception &) {
+                RaiseMsgFmt(QStringLiteral("@%s    %s#13%s#13#13%s"),
+                            {M.GetFieldValue(QStringLiteral("BillNo")).toString(), deal,
+                             deals.GetFieldValue(QStringLiteral("Hpbh")).toString(), api.Response});
+            }
+        }
+        // 4.
+        M.Edit();
+        M.FieldByName(QStringLiteral("BillState")).setValue(6);
+        applyHeader(M);
     }
 }

@@ -112,6 +112,10 @@ CREATE TABLE Item_XSType (
     ZK numeric(18,2) NOT NULL DEFAULT 0,
     DefaID bit NOT NULL DEFAULT 0,
     BackHint bit NOT NULL DEFAULT 0,
+    UID nvarchar(50) NOT NULL DEFAULT '',
+    pp_spid nvarchar(50) NOT NULL DEFAULT '',
+    pp_SECKEY nvarchar(100) NOT NULL DEFAULT '',
+    pp_token nvarchar(100) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );
@@ -188,6 +192,7 @@ CREATE TABLE QmSMSTmp (
     ActionType nvarchar(50) NOT NULL DEFAULT '',
     MsgText nvarchar(500) NOT NULL DEFAULT '',
     ActionMobile nvarchar(200) NOT NULL DEFAULT '',
+    ActionTask nvarchar(100) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );

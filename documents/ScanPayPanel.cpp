@@ -1,0 +1,497 @@
+#include "documents/ScanPayPanel.h"
+
+#include "components/buttons/QmBtn.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmEncryUtils.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsNum.h"
+#include "core/QmPubUtilsText.h"
+#include "core/QmSPayApi.h"
+#include "core/SysDataSets.h"
+#include "platform/db/FieldValues.h"
+#include "platform/ui/FormBuilder.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+const QString kJournal = QStringLiteral("SELECT * FROM QmPayment Where LinkGuid=:P1");
+
+QDateTime serverTime()
+{
+    return QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime();
+}
+
+bool oneOf(const QString &code, std::initializer_list<const char *> codes)
+{
+    for (const char *c : codes)
+        if (code == QLatin1String(c))
+            return true;
+    return false;
+}
+
+// The journal row applied alone, under its own number, then read again so it
+// carries the number the server gave it.
+void applyJournal(TDataSetQm *journal, const QString &link)
+{
+    if (journal->State() != db::DataSetState::Browse)
+        journal->Post();
+    const QString guid = journal->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    ApplyUpdatesRemoteEvent({journal}, QStringLiteral("QmPayment"), guid, QString(), QString(),
+                            journal->GetFieldValue(QStringLiteral("Ckbh")).toString(), QString());
+    journal->SQLGet(kJournal, {link});
+    journal->Locate(QStringLiteral("IdenGuid"), db::Variant(guid));
+}
+
+TDataSetQm *sharedOrOwn(const QString &shared, const QString &sql, TDataSetQm &own)
+{
+    if (TDataSetQm *ds = SysDataSet(shared); ds && ds->Active())
+        return ds;
+    own.SQLGet(sql);
+    return &own;
+}
+
+} // namespace
+
+TScanPayPanel::TScanPayPanel(QWidget *parent) : QWidget(parent), Client(QmSPayClient)
+{
+    setObjectName(QStringLiteral("QmPanelSPay"));
+    auto *grid = new QGridLayout(this);
+    QmLabel3 = ui::CreateNamed<QLabel>(this, "QmLabel3", QStringLiteral("结算金额"));
+    DBEditJ_Fee = ui::CreateNamed<QLineEdit>(this, "DBEditJ_Fee");
+    DBEditJ_Fee->setAlignment(Qt::AlignRight);
+    QmLabel3->setBuddy(DBEditJ_Fee);
+    QmLabelPayState = ui::CreateNamed<QLabel>(this, "QmLabelPayState", QStringLiteral("扫码支付"));
+    QmLabelPayState->setWordWrap(true);
+    DBEditPaycode = ui::CreateNamed<QLineEdit>(this, "DBEditPaycode");
+    QmBtnSPayment = ui::CreateNamed<TQmBtn>(this, "QmBtnSPayment", QStringLiteral("确认支付"));
+    QmBtnSPayCancel = ui::CreateNamed<TQmBtn>(this, "QmBtnSPayCancel", QStringLiteral("撤销支付"));
+    QFont big = font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    DBEditJ_Fee->setFont(big);
+    DBEditPaycode->setFont(big);
+    grid->addWidget(QmLabel3, 0, 0);
+    grid->addWidget(DBEditJ_Fee, 0, 1, 1, 2);
+    grid->addWidget(QmLabelPayState, 1, 0, 1, 3);
+    grid->addWidget(DBEditPaycode, 2, 0, 1, 3);
+    grid->addWidget(QmBtnSPayment, 3, 1);
+    grid->addWidget(QmBtnSPayCancel, 3, 2);
+    SPayTimer = new QTimer(this);
+    SPayTimer->setObjectName(QStringLiteral("SPayTimer"));
+    SPayTimer->setSingleShot(true);
+    SQLPayment = new TDataSetQm(this, QStringLiteral("SQLPayment"));
+    SQLPayment->setQmAlias(QStringLiteral("QmPayment"));
+
+    DBEditPaycode->installEventFilter(this);
+    QmBtnSPayment->OnClick = [this](QObject *) { QmBtnSPaymentClick(false); };
+    QmBtnSPayCancel->OnClick = [this](QObject *) { QmBtnSPayCancelClick(); };
+    connect(SPayTimer, &QTimer::timeout, this, [this] {
+        SPayTimer->stop();
+        QmBtnSPaymentClick(true);
+    });
+}
+
+bool TScanPayPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBEditPaycode && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            try {
+                DBEditPaycodeKeyPress(key);
+            } catch (...) {
+                if (QmApplication)
+                    QmApplication->ApplicationEventsException(std::current_exception());
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TScanPayPanel::Paid(const QString &code)
+{
+    return oneOf(code, {"00", "A6"});
+}
+
+// Waiting for the customer: "03", and for the card gateway "04" and "05".
+bool TScanPayPanel::Waiting() const
+{
+    return Client->ResultCode == QLatin1String("03") || (Client->IsGateway() && oneOf(Client->ResultCode, {"04", "05"}));
+}
+
+// The card gateway's acceptance ("00", "A6") is confirmed by a query too.
+bool TScanPayPanel::pollable() const
+{
+    return Client->ResultCode == QLatin1String("03")
+           || (Client->IsGateway() && oneOf(Client->ResultCode, {"00", "A6", "04", "05"}));
+}
+
+double TScanPayPanel::Amount() const
+{
+    return DBEditJ_Fee->text().trimmed().toDouble();
+}
+
+bool TScanPayPanel::Busy() const
+{
+    return SPayTimer->isActive() || (DBEditPaycode->isReadOnly() && !DBEditPaycode->text().isEmpty());
+}
+
+void TScanPayPanel::status(const QString &text, Tone tone)
+{
+    m_tone = tone;
+    QmLabelPayState->setText(text);
+    const char *colour = tone == Tone::Waiting ? "color: green;" : tone == Tone::Failed ? "color: red;" : "";
+    QmLabelPayState->setStyleSheet(QLatin1String(colour));
+}
+
+QString TScanPayPanel::trace() const
+{
+    return SQLPayment->GetFieldValue(QStringLiteral("BillNo")).toString();
+}
+
+void TScanPayPanel::applyRow()
+{
+    applyJournal(SQLPayment, m_link);
+}
+
+void TScanPayPanel::writeReply(bool withType)
+{
+    SQLPayment->Edit();
+    SQLPayment->SetFieldValue(QStringLiteral("PayState"), Client->ResultCode);
+    SQLPayment->SetFieldValue(QStringLiteral("PayMsg"), Client->ReturnMsg.left(200));
+    if (withType)
+        SQLPayment->SetFieldValue(QStringLiteral("PayType"), Client->PayType());
+    applyRow();
+}
+
+void TScanPayPanel::openCodeBox()
+{
+    DBEditPaycode->clear();
+    DBEditPaycode->setReadOnly(false);
+    DBEditPaycode->setFocus();
+}
+
+bool TScanPayPanel::Open(const QString &LinkGuid, double amount)
+{
+    m_link = LinkGuid;
+    SQLPayment->SQLGet(kJournal, {LinkGuid});
+    SPayTradeNo.clear();
+    SPayQueryCount = 0;
+    QmBtnSPayment->setVisible(true);
+    QmBtnSPayCancel->setVisible(true);
+    QmBtnSPayment->setEnabled(false);
+    QmBtnSPayCancel->setEnabled(false);
+    // A waiting attempt of this line goes on where it stood.
+    bool found = SQLPayment->Locate(QStringLiteral("PayState"), db::Variant(QStringLiteral("01")));
+    if (!found)
+        found = SQLPayment->Locate(QStringLiteral("PayState"), db::Variant(QStringLiteral("03")));
+    if (!found) {
+        DBEditJ_Fee->setText(FloatToStr(amount));
+        DBEditPaycode->setReadOnly(false);
+        DBEditPaycode->clear();
+        status(QStringLiteral("扫码收款"), Tone::Normal);
+        return false;
+    }
+    SPayTradeNo = SQLPayment->GetFieldValue(QStringLiteral("out_trade_no")).toString();
+    Client->SetPayType(SQLPayment->GetFieldValue(QStringLiteral("PayType")).toString());
+    Client->ResultCode = SQLPayment->GetFieldValue(QStringLiteral("PayState")).toString();
+    Client->ReturnMsg = SQLPayment->GetFieldValue(QStringLiteral("PayMsg")).toString();
+    status(Client->ReturnMsg, Tone::Normal);
+    DBEditJ_Fee->setText(FloatToStr(SQLPayment->GetFieldValue(QStringLiteral("J_JE")).toDouble()));
+    DBEditPaycode->setText(SPayTradeNo);
+    DBEditPaycode->setReadOnly(true);
+    const bool waiting = Client->ResultCode == QLatin1String("03");
+    QmBtnSPayment->setEnabled(waiting);
+    QmBtnSPayCancel->setEnabled(waiting);
+    return true;
+}
+
+void TScanPayPanel::DBEditPaycodeKeyPress(int Key)
+{
+    if (Key == Qt::Key_Escape) {
+        if (!DBEditPaycode->isReadOnly() && OnEscape)
+            OnEscape();
+        return;
+    }
+    if (DBEditPaycode->isReadOnly())
+        return;
+    // 2. One payment at a time.
+    const QString code = DBEditPaycode->text().trimmed();
+    if (code.isEmpty() || SPayTimer->isActive()) {
+        DBEditPaycode->setFocus();
+        return;
+    }
+    // 3.
+    if (code.size() < 18) {
+        DBEditPaycode->clear();
+        status(QStringLiteral("无效条码，请重新扫描！"), Tone::Failed);
+        return;
+    }
+    // 4. The attempt is journalled before the service hears of it.
+    const double amount = Amount();
+    SQLPayment->Append();
+    SQLPayment->SetFieldValue(QStringLiteral("IdenGuid"), NewGuid());
+    SQLPayment->SetFieldValue(QStringLiteral("LinkGuid"), m_link);
+    SQLPayment->SetFieldValue(QStringLiteral("BillNo"), QStringLiteral("NEW"));
+    SQLPayment->SetFieldValue(QStringLiteral("NDate"), db::Variant::fromDateTime(serverTime()));
+    SQLPayment->SetFieldValue(QStringLiteral("zdrbh"), Zdrbh.isEmpty() ? MyLocale.LoginUserID : Zdrbh);
+    SQLPayment->SetFieldValue(QStringLiteral("Ckbh"), Ckbh);
+    SQLPayment->SetFieldValue(QStringLiteral("PayType"), Client->PayType());
+    SQLPayment->SetFieldValue(QStringLiteral("J_JE"), amount);
+    SQLPayment->SetFieldValue(QStringLiteral("Merchant_No"), Client->Merchant_No);
+    SQLPayment->SetFieldValue(QStringLiteral("Terminal_ID"), Client->Terminal_ID);
+    applyRow();
+    // 5.
+    SPayTradeNo.clear();
+    SPayQueryCount = 0;
+    QmBtnSPayment->setVisible(true);
+    QmBtnSPayCancel->setVisible(true);
+    QmBtnSPayment->setEnabled(false);
+    QmBtnSPayCancel->setEnabled(false);
+    // 6. Nothing to collect means the code is a trade number to refund.
+    if (amount > 0)
+        Client->BarcodePay(trace(), code, serverTime(), amount);
+    else
+        Client->Refund(trace(), serverTime(), code, -amount);
+    // 7.
+    status(Client->ReturnMsg, Tone::Normal);
+    // 8. A refusal, a failure or no answer in time: the attempt failed.
+    const bool accepted = Client->ReturnCode == QLatin1String("00")
+                          || (Client->IsGateway() && oneOf(Client->ReturnCode, {"03", "A6", "04", "05"}));
+    if (!accepted) {
+        writeReply(false);
+        status(Client->ReturnMsg, Tone::Failed);
+        return;
+    }
+    // 9. The accepted state goes to the journal with the trade number, so a
+    // restart finds the payment even before its first query.
+    SPayTradeNo = Client->Resp(QStringLiteral("queryId"));
+    if (SPayTradeNo.isEmpty())
+        return;
+    SQLPayment->Edit();
+    SQLPayment->SetFieldValue(QStringLiteral("out_trade_no"), SPayTradeNo);
+    writeReply(true);
+    DBEditPaycode->setReadOnly(Client->ResultCode != QLatin1String("99"));
+    // 10.
+    if (pollable()) {
+        status(Client->ReturnMsg, Tone::Waiting);
+        SPayTimer->start(FirstInterval > 0 ? FirstInterval : Client->IsGateway() ? 1000 : 5000);
+    } else {
+        QmBtnSPaymentClick(true);
+    }
+}
+
+void TScanPayPanel::QmBtnSPaymentClick(bool FromTimer)
+{
+    // 1.
+    SPayTimer->stop();
+    // 2.
+    if (pollable()) {
+        ++SPayQueryCount;
+        status(QmLabelPayState->text(), Tone::Waiting);
+        const QString before = Client->ResultCode;
+        Client->Query(trace(), serverTime(), SPayTradeNo);
+        // A query that got no answer says nothing of the payment: it still waits.
+        if (Client->ResultCode.isEmpty() && Client->ReturnCode == QLatin1String("02"))
+            Client->ResultCode = before == QLatin1String("03") || Client->IsGateway() ? QStringLiteral("03") : before;
+    }
+    // 3.
+    writeReply(true);
+    status(Client->ReturnMsg, Tone::Normal);
+    // 4.
+    if (Waiting()) {
+        status(Client->ReturnMsg + QStringLiteral(",等待查询 ") + QString::number(SPayQueryCount), Tone::Waiting);
+        if (FromTimer && SPayQueryCount < 6) {
+            SPayTimer->setInterval(SPayTimer->interval() * 2);
+            SPayTimer->start();
+        } else {
+            QmBtnSPayment->setVisible(true);
+            QmBtnSPayCancel->setVisible(true);
+            QmBtnSPayment->setEnabled(true);
+            QmBtnSPayCancel->setEnabled(true);
+        }
+        return;
+    }
+    // 5.
+    if (Paid(Client->ResultCode)) {
+        status(Client->ReturnMsg, Tone::Normal);
+        DBEditPaycode->clear();
+        if (OnPaid)
+            OnPaid(Amount());
+        return;
+    }
+    // 6.
+    status(Client->ReturnMsg, Tone::Failed);
+    openCodeBox();
+}
+
+// The service reports a cancel done as "00" (its "01" arrives as "00").
+void TScanPayPanel::QmBtnSPayCancelClick()
+{
+    if (Client->ResultCode != QLatin1String("03"))
+        return;
+    Client->Cancel(trace(), serverTime(), SPayTradeNo);
+    status(Client->ReturnMsg, Tone::Normal);
+    if (Client->ResultCode == QLatin1String("00")) {
+        SQLPayment->Edit();
+        SQLPayment->SetFieldValue(QStringLiteral("PayCancel"), true);
+        Client->ResultCode = QStringLiteral("02");
+        writeReply(false);
+        SPayTradeNo.clear();
+        QmBtnSPayment->setEnabled(false);
+        QmBtnSPayCancel->setEnabled(false);
+        openCodeBox();
+    } else {
+        Client->ResultCode = QStringLiteral("03");
+    }
+}
+
+void LoadSPayAccount(TQmSPay &Client, const QString &Ckbh)
+{
+    if (!Client.AccName.isEmpty() && Client.Ckbh == Ckbh)
+        return;
+    TDataSetQm ownAccounts(nullptr, QStringLiteral("SPayAccounts"));
+    TDataSetQm ownStores(nullptr, QStringLiteral("SPayStores"));
+    TDataSetQm *accounts =
+        sharedOrOwn(QStringLiteral("SqlAccount"), QStringLiteral("SELECT * FROM Item_Account Where StopUse=0"), ownAccounts);
+    TDataSetQm *stores = sharedOrOwn(QStringLiteral("SqlCkType"), QStringLiteral("Select * From CkType"), ownStores);
+    // 2.
+    Client.Ckbh = Ckbh;
+    Client.AccName = stores->Locate(QStringLiteral("Key_"), db::Variant(Ckbh))
+                         ? stores->GetFieldValue(QStringLiteral("DefaSPay")).toString()
+                         : QString();
+    if (Client.AccName.isEmpty() && accounts->Locate(QStringLiteral("AccType"), db::Variant(8)))
+        Client.AccName = accounts->GetFieldValue(QStringLiteral("ItemName")).toString();
+    // 3.
+    if (!Client.AccName.isEmpty() && accounts->Locate(QStringLiteral("ItemName"), db::Variant(Client.AccName))) {
+        Client.Merchant_No = accounts->GetFieldValue(QStringLiteral("Merchant_No")).toString();
+        Client.Terminal_ID = accounts->GetFieldValue(QStringLiteral("Terminal_ID")).toString();
+        Client.Access_token = accounts->GetFieldValue(QStringLiteral("Access_token")).toString();
+        Client.SetPayType(QStringLiteral("000"));
+        if (accounts->GetFieldValue(QStringLiteral("AccType")).toInt() == 9) {
+            Client.SetPayType(QStringLiteral("987"));
+            TDataSetQm registers(nullptr, QStringLiteral("SPayRegister"));
+            registers.SQLGet(QStringLiteral("SELECT PSUniPayID FROM POSPC Where PSName Like :P1"), {MyLocale.ComputerName});
+            if (registers.RecordCount() == 1
+                && registers.GetFieldValue(QStringLiteral("PSUniPayID")).toString().trimmed().toDouble() > 0)
+                Client.Terminal_ID = registers.GetFieldValue(QStringLiteral("PSUniPayID")).toString().trimmed();
+            if (Client.SignURL.isEmpty()) {
+                Client.SignURL = GetOptionStr(QStringLiteral("acpsdk.SingURL"));
+                if (!Client.SignURL.endsWith(u'/'))
+                    Client.SignURL += u'/';
+            }
+        }
+    } else {
+        Client.Merchant_No.clear();
+        Client.Terminal_ID.clear();
+        Client.Access_token.clear();
+    }
+    // 4. The token is kept scrambled under the merchant number.
+    if (!Client.Access_token.isEmpty() && Client.PayType() == QLatin1String("000")) {
+        try {
+            Client.Access_token = DecryStr(Client.Access_token, Client.Merchant_No);
+        } catch (...) {
+            Client.Merchant_No.clear();
+            Client.Terminal_ID.clear();
+            Client.Access_token.clear();
+        }
+    }
+}
+
+int SettleOpenPayments(TQmSPay &Client, const QString &Zdrbh)
+{
+    // Accepted, neither cancelled nor refunded, and held by no saved line.
+    TDataSetQm open(nullptr, QStringLiteral("SPayOpen"));
+    open.SQLGet(QStringLiteral(
+                    "SELECT * FROM QmPayment P Where P.zdrbh=:P1 and P.PayCancel=0 and P.J_JE>0 and P.out_trade_no<>'' "
+                    "and not exists (SELECT 1 FROM BillAcc A Where A.IdenGuid=P.LinkGuid) "
+                    "and not exists (SELECT 1 FROM KHVIPSave S Where S.IdenGuid=P.LinkGuid) "
+                    "and not exists (SELECT 1 FROM QmPayment R Where R.LinkGuid=P.LinkGuid and R.J_JE<0 "
+                    "and R.out_trade_no=P.out_trade_no and R.PayCancel=0 and R.PayState in ('00','A6')) "
+                    "ORDER BY P.IdenCol"),
+                {Zdrbh});
+    QStringList links;
+    for (open.First(); !open.Eof(); open.Next())
+        links << open.GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    int settled = 0;
+    for (const QString &guid : std::as_const(links)) {
+        TDataSetQm journal(nullptr, QStringLiteral("SQLPayment"));
+        journal.setQmAlias(QStringLiteral("QmPayment"));
+        journal.SQLGet(QStringLiteral("SELECT * FROM QmPayment Where IdenGuid=:P1"), {guid});
+        if (journal.IsEmpty())
+            continue;
+        const QString link = journal.GetFieldValue(QStringLiteral("LinkGuid")).toString();
+        journal.SQLGet(kJournal, {link});
+        journal.Locate(QStringLiteral("IdenGuid"), db::Variant(guid));
+        const QString tradeNo = journal.GetFieldValue(QStringLiteral("out_trade_no")).toString();
+        const QString billNo = journal.GetFieldValue(QStringLiteral("BillNo")).toString();
+        const double amount = journal.GetFieldValue(QStringLiteral("J_JE")).toDouble();
+        LoadSPayAccount(Client, journal.GetFieldValue(QStringLiteral("Ckbh")).toString());
+        Client.SetPayType(journal.GetFieldValue(QStringLiteral("PayType")).toString());
+        Client.Merchant_No = journal.GetFieldValue(QStringLiteral("Merchant_No")).toString();
+        Client.Terminal_ID = journal.GetFieldValue(QStringLiteral("Terminal_ID")).toString();
+        Client.Query(billNo, serverTime(), tradeNo);
+        if (Client.ResultCode.isEmpty())
+            continue;  // no answer: tried again at the next start
+        auto close = [&](const QString &message) {
+            journal.Locate(QStringLiteral("IdenGuid"), db::Variant(guid));
+            journal.Edit();
+            journal.SetFieldValue(QStringLiteral("PayCancel"), true);
+            journal.SetFieldValue(QStringLiteral("PayState"), QStringLiteral("02"));
+            journal.SetFieldValue(QStringLiteral("PayMsg"), message.left(200));
+            applyJournal(&journal, link);
+            ++settled;
+        };
+        if (TScanPayPanel::Paid(Client.ResultCode)) {
+            // The refund is journalled first, like any attempt.
+            journal.Append();
+            const QString refundGuid = NewGuid();
+            journal.SetFieldValue(QStringLiteral("IdenGuid"), refundGuid);
+            journal.SetFieldValue(QStringLiteral("LinkGuid"), link);
+            journal.SetFieldValue(QStringLiteral("BillNo"), QStringLiteral("NEW"));
+            journal.SetFieldValue(QStringLiteral("NDate"), db::Variant::fromDateTime(serverTime()));
+            journal.SetFieldValue(QStringLiteral("zdrbh"), Zdrbh);
+            journal.SetFieldValue(QStringLiteral("Ckbh"), Client.Ckbh);
+            journal.SetFieldValue(QStringLiteral("PayType"), Client.PayType());
+            journal.SetFieldValue(QStringLiteral("J_JE"), -amount);
+            journal.SetFieldValue(QStringLiteral("Merchant_No"), Client.Merchant_No);
+            journal.SetFieldValue(QStringLiteral("Terminal_ID"), Client.Terminal_ID);
+            journal.SetFieldValue(QStringLiteral("out_trade_no"), tradeNo);
+            applyJournal(&journal, link);
+            const bool accepted = Client.Refund(journal.GetFieldValue(QStringLiteral("BillNo")).toString(), serverTime(),
+                                                tradeNo, amount);
+            journal.Edit();
+            journal.SetFieldValue(QStringLiteral("PayState"), accepted ? QStringLiteral("00") : Client.ResultCode);
+            journal.SetFieldValue(QStringLiteral("PayMsg"), Client.ReturnMsg.left(200));
+            applyJournal(&journal, link);
+            if (accepted)
+                close(Client.ReturnMsg);
+        } else if (Client.ResultCode == QLatin1String("03")
+                   || (Client.IsGateway() && oneOf(Client.ResultCode, {"04", "05"}))) {
+            Client.Cancel(billNo, serverTime(), tradeNo);
+            if (Client.ResultCode == QLatin1String("00"))
+                close(Client.ReturnMsg);
+        } else {
+            // The service never took the money: nothing to give back.
+            close(Client.ReturnMsg);
+        }
+    }
+    return settled;
+}
+
+void SettleOpenPaymentsOnce()
+{
+    static QString doneFor;
+    const QString who = MyLocale.AccountName + u'/' + MyLocale.LoginUserID;
+    if (doneFor == who)
+        return;
+    doneFor = who;
+    SettleOpenPayments(*QmSPayClient, MyLocale.LoginUserID);
+}
