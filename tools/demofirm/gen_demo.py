@@ -1112,6 +1112,7 @@ BILL_KINDS = [
     ('BillIvBorrowIn', 27, 'IvBorrowIn', 'JJ', '借进单', 'Borrowing in', 'Emprunt'),
     ('BillPdAdjustPrice', 28, 'PdAdjustPrice', 'TJ', '成本调价单', 'Cost adjustment', 'Ajustement du coût'),
     ('BillPDBILL', 29, 'PDBill', 'PD', '库存盘点单', 'Stock count', 'Inventaire'),
+    ('BillJHPrint', 33, 'JHPrint', 'TM', '条码打印', 'Barcode labels', 'Étiquettes code-barres'),
     # The consignment variants of the sales delivery share its table and prefix.
     ('BillXSDepute', 2021, 'XS', 'XS', '委托销售单', 'Consignment delivery', 'Livraison en consignation'),
     ('BillXSDepure', 2022, 'XS', 'XS', '委托退回单', 'Consignment return', 'Retour de consignation'),
