@@ -1,6 +1,7 @@
 // Lays out and writes to PDF 1,000 barcode labels (EAN-13, name, price) with
 // our report engine, against libzint alone writing the same 1,000 barcodes as
-// vector files in the same run.
+// vector files (its own output nearest to a PDF) in the same run. The time
+// libzint takes to render them to bitmaps in memory is printed beside it.
 #include "../BenchQuick.h"
 #include "platform/report/ReportRenderer.h"
 #include "platform/report/ReportTestSupport.h"
@@ -70,7 +71,7 @@ int main()
     rows.SetData(packet);
     report::ReportDataLink link{QStringLiteral("SqlBarcode"), QStringLiteral("SqlBarcode"), &rows};
     QTemporaryDir dir;
-    std::vector<double> ours, baseline;
+    std::vector<double> ours, baseline, bitmaps;
     int pages = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
@@ -94,11 +95,23 @@ int main()
             ZBarcode_Delete(sym);
         }
         baseline.push_back(double(t.nsecsElapsed()));
+
+        t.restart();
+        for (int i = 0; i < kLabels; ++i) {
+            zint_symbol *sym = ZBarcode_Create();
+            sym->symbology = BARCODE_EANX;
+            const QByteArray data = codes[i].toLatin1();
+            ZBarcode_Encode_and_Buffer(sym, reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()), 0);
+            ZBarcode_Delete(sym);
+        }
+        bitmaps.push_back(double(t.nsecsElapsed()));
     }
     const double o = median(ours), b = median(baseline);
     std::printf("labels: %d, pages: %d\n", kLabels, pages);
     std::printf("report engine labels to PDF: %.1f ms\n", o / 1e6);
     std::printf("libzint alone, the same barcodes to SVG files: %.1f ms\n", b / 1e6);
+    std::printf("libzint alone, the same barcodes to bitmaps in memory: %.1f ms (ratio to it %.2f)\n", median(bitmaps) / 1e6,
+                o / median(bitmaps));
     std::printf("ratio: %.2f\n", o / b);
     return 0;
 }
