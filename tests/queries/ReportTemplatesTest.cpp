@@ -143,6 +143,38 @@ protected:
         return out;
     }
 
+    // A label bill opened by its command, filled with the goods and their
+    // label counts and saved; nullptr (and a failure) when that went wrong.
+    TBillJHPrint *labelBill(std::initializer_list<std::pair<const char *, int>> goods)
+    {
+        const TMainCommand *command = FindMainCommand(QStringLiteral("NBillJHPrint"));
+        if (!command || !OpenMainCommand(*command))
+            return nullptr;
+        auto *bill = qobject_cast<TBillJHPrint *>(QmApplication->GetForm(nullptr, QStringLiteral("BillJHPrint")));
+        if (!bill) {
+            ADD_FAILURE() << "the command opened no label bill";
+            return nullptr;
+        }
+        if (bill->SqlMaster->State() == db::DataSetState::Browse)
+            bill->QmBtnNewBillClick(bill->QmBtnNewBill);
+        TDataSetQm *D = bill->SqlDetail;
+        for (const auto &[hpbh, labels] : goods) {
+            D->Append();
+            D->FieldByName(QStringLiteral("Hpbh")).setText(QLatin1String(hpbh));
+            if (D->State() == db::DataSetState::Browse)
+                D->Edit();
+            D->FieldByName(QStringLiteral("Ckbh")).setValue(QStringLiteral("CK01"));
+            D->FieldByName(QStringLiteral("S_SLUnit")).setValue(labels);
+            D->Post();
+        }
+        bill->QmBtnSave->click();
+        if (bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString().isEmpty()) {
+            ADD_FAILURE() << "the label bill was not saved: " << boxes.join(u'\n').toStdString();
+            return nullptr;
+        }
+        return bill;
+    }
+
     QTemporaryDir tempDir;
     TSysPublicReport *rpt = nullptr;
     QWidget owner;
@@ -259,8 +291,32 @@ TEST_F(ReportTemplates, DeletingAsksFirst)
 
 namespace {
 
-// The dark and light runs, in modules, of the symbol libzint makes of Code:
-// what a scanner reads from a correct print of it.
+// The lengths of the alternating dark and light runs over x = from..to-1,
+// from the first dark one on.
+std::vector<int> runsOf(const std::function<bool(int)> &dark, int from, int to)
+{
+    std::vector<int> runs;
+    bool inDark = true;
+    int len = 0;
+    for (int x = from; x < to; ++x) {
+        const bool d = dark(x);
+        if (runs.empty() && len == 0 && !d)
+            continue;
+        if (d == inDark) {
+            ++len;
+        } else {
+            runs.push_back(len);
+            inDark = d;
+            len = 1;
+        }
+    }
+    if (len && inDark)
+        runs.push_back(len);
+    return runs;
+}
+
+// The runs, in modules, of the symbol libzint makes of Code: what a scanner
+// reads from a correct print of it.
 std::vector<int> zintRuns(int symbology, const QString &code)
 {
     zint_symbol *sym = ZBarcode_Create();
@@ -268,51 +324,18 @@ std::vector<int> zintRuns(int symbology, const QString &code)
     const QByteArray data = code.toLatin1();
     std::vector<int> runs;
     if (ZBarcode_Encode(sym, reinterpret_cast<const unsigned char *>(data.constData()), int(data.size())) < ZINT_ERROR) {
-        int row = sym->rows - 1;
-        bool dark = true;
-        int len = 0;
-        for (int x = 0; x < sym->width; ++x) {
-            const bool set = (sym->encoded_data[row][x >> 3] >> (x & 7)) & 1;
-            if (runs.empty() && len == 0 && !set)
-                continue;
-            if (set == dark) {
-                ++len;
-            } else {
-                runs.push_back(len);
-                dark = set;
-                len = 1;
-            }
-        }
-        if (len && dark)
-            runs.push_back(len);
+        const int row = sym->rows - 1;
+        runs = runsOf([sym, row](int x) { return ((sym->encoded_data[row][x >> 3] >> (x & 7)) & 1) != 0; }, 0, sym->width);
     }
     ZBarcode_Delete(sym);
     return runs;
 }
 
 // The runs of one line of a page image across a barcode, in modules of the
-// narrowest width the whole symbol gives.
+// width the whole symbol gives.
 std::vector<int> imageRuns(const QImage &img, int y, int x0, int x1, int modules)
 {
-    std::vector<int> px;
-    bool dark = true;
-    int len = 0;
-    bool started = false;
-    for (int x = x0; x < x1; ++x) {
-        const bool d = qGray(img.pixel(x, y)) < 128;
-        if (!started && !d)
-            continue;
-        started = true;
-        if (d == dark) {
-            ++len;
-        } else {
-            px.push_back(len);
-            dark = d;
-            len = 1;
-        }
-    }
-    if (len && dark)
-        px.push_back(len);
+    const std::vector<int> px = runsOf([&img, y](int x) { return qGray(img.pixel(x, y)) < 128; }, x0, x1);
     int total = 0;
     for (int p : px)
         total += p;
@@ -329,32 +352,8 @@ std::vector<int> imageRuns(const QImage &img, int y, int x0, int x1, int modules
 // text and its barcode read back as the goods' code.
 TEST_F(ReportTemplates, HundredLabelsOfThreeGoodsReadBackAsTheirCodes)
 {
-    const TMainCommand *command = FindMainCommand(QStringLiteral("NBillJHPrint"));
-    ASSERT_NE(command, nullptr);
-    ASSERT_TRUE(OpenMainCommand(*command));
-    auto *bill = qobject_cast<TBillJHPrint *>(QmApplication->GetForm(nullptr, QStringLiteral("BillJHPrint")));
-    ASSERT_NE(bill, nullptr) << "the command opened no label bill";
-    if (bill->SqlMaster->State() == db::DataSetState::Browse)
-        bill->QmBtnNewBillClick(bill->QmBtnNewBill);
-    if (bill->SqlMaster->State() == db::DataSetState::Browse)
-        bill->SqlMaster->Edit();
-    bill->SqlMaster->FieldByName(QStringLiteral("Ckbh")).setValue(QStringLiteral("CK01"));
-    const struct {
-        const char *hpbh;
-        int labels;
-    } goods[] = {{"HP001", 40}, {"HP002", 35}, {"HP003", 25}};
-    for (const auto &g : goods) {
-        TDataSetQm *D = bill->SqlDetail;
-        D->Append();
-        D->FieldByName(QStringLiteral("Hpbh")).setText(QLatin1String(g.hpbh));
-        if (D->State() == db::DataSetState::Browse)
-            D->Edit();
-        D->FieldByName(QStringLiteral("Ckbh")).setValue(QStringLiteral("CK01"));
-        D->FieldByName(QStringLiteral("S_SLUnit")).setValue(g.labels);
-        D->Post();
-    }
-    bill->QmBtnSave->click();
-    ASSERT_FALSE(bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString().isEmpty()) << boxes.join(u'\n').toStdString();
+    TBillJHPrint *bill = labelBill({{"HP001", 40}, {"HP002", 35}, {"HP003", 25}});
+    ASSERT_NE(bill, nullptr);
 
     rpt->RMDBDetail.dataSet = bill->SqlDetail;
     bill->QmBtnPrintClick(bill->QmBtnPrint);
@@ -437,27 +436,8 @@ TEST_F(ReportTemplates, HundredLabelsOfThreeGoodsReadBackAsTheirCodes)
 // goods; the unit data set is the report's only while the bill is active.
 TEST_F(ReportTemplates, TheUnitsTemplatePrintsEveryUnitOfEachLine)
 {
-    const TMainCommand *command = FindMainCommand(QStringLiteral("NBillJHPrint"));
-    ASSERT_NE(command, nullptr);
-    ASSERT_TRUE(OpenMainCommand(*command));
-    auto *bill = qobject_cast<TBillJHPrint *>(QmApplication->GetForm(nullptr, QStringLiteral("BillJHPrint")));
+    TBillJHPrint *bill = labelBill({{"HP001", 1}, {"HP002", 1}});
     ASSERT_NE(bill, nullptr);
-    if (bill->SqlMaster->State() == db::DataSetState::Browse)
-        bill->QmBtnNewBillClick(bill->QmBtnNewBill);
-    if (bill->SqlMaster->State() == db::DataSetState::Browse)
-        bill->SqlMaster->Edit();
-    bill->SqlMaster->FieldByName(QStringLiteral("Ckbh")).setValue(QStringLiteral("CK01"));
-    for (const char *hpbh : {"HP001", "HP002"}) {
-        TDataSetQm *D = bill->SqlDetail;
-        D->Append();
-        D->FieldByName(QStringLiteral("Hpbh")).setText(QLatin1String(hpbh));
-        if (D->State() == db::DataSetState::Browse)
-            D->Edit();
-        D->FieldByName(QStringLiteral("Ckbh")).setValue(QStringLiteral("CK01"));
-        D->FieldByName(QStringLiteral("S_SLUnit")).setValue(1);
-        D->Post();
-    }
-    bill->QmBtnSave->click();
     bill->QmBtnPrintClick(bill->QmBtnPrint);
     rpt->PMenuPrint->hide();
     rpt->RMReportQm1.PrintFileName = tempDir.filePath(QStringLiteral("units.pdf"));
