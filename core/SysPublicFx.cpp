@@ -43,6 +43,7 @@ const BillClass kBillClasses[] = {
     {"BillPayOther", "TBillPayOther"},
     {"BillPDBILL", "TBillPDBill"},
     {"BillDisCard", "TBillDisCard"},
+    {"BillJHPrint", "TBillJHPrint"},
     {"BillEarnOther", "TBillEarnOther"},
     {"BillCsMachining", "TBillCsMachining"},
     {"BillCsMachProject", "TBillCsMachProject"},

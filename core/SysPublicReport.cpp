@@ -8,6 +8,7 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsSys.h"
 #include "core/QmPubUtilsText.h"
+#include "core/RM_UserFunctions.h"
 #include "core/SysPublicFx.h"
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportPreview.h"
@@ -103,6 +104,7 @@ TSysPublicReport *CreateSysPublicReport(QObject *owner)
 
 void RegisterReportFunctions()
 {
+    TMyFunctionLibrary::Register();
     // QmGetUnitPack(units, factors, quantity, level) and friends: the quantity
     // as packs of the goods' units.
     report::registerGlobalFunction(QStringLiteral("QmGetUnitPack"), [](const QString &, const std::vector<db::Variant> &a, db::Variant &r) {

@@ -77,7 +77,7 @@ public:
     std::function<void(TRMReportQm &)> RMReportDocEvent;
     QString RMDBDetailFilter;
     // The template manager (subsystem 8) plugs in here.
-    std::function<void()> ShowReportMan;
+    static inline std::function<void()> ShowReportMan;
     // Answers the save dialog of the export items in tests and scripted runs:
     // given the proposed name, the chosen file and type (1..5); empty: cancelled.
     std::function<QString(const QString &proposed, int &fileType)> SaveDialogHook;

@@ -17,6 +17,7 @@
 #include "queries/QyPDMachiningMxFr.h"
 #include "queries/QyInventoryMxFr.h"
 #include "queries/BillCenterFr.h"
+#include "queries/BillJHPrintFr.h"
 #include "queries/QyKhyskFlowFr.h"
 #include "queries/QyGysyfkFlowFr.h"
 #include "queries/QyAccountFlowMxFr.h"
@@ -36,6 +37,8 @@
 #include "queries/QyXSOrderBOMBeShortSumFr.h"
 #include "queries/SysChartFr.h"
 #include "queries/SysDBQueryFr.h"
+#include "queries/SysReportManFr.h"
+#include "core/SysPublicReport.h"
 
 void InstallQueryOpener();
 
@@ -61,7 +64,8 @@ std::vector<TFormClass> queryClasses()
 std::vector<TFormClass> ownForms()
 {
     return {FormClassOf<TQmQuery>(), FormClassOf<TSysDBQuery>(), FormClassOf<TQmQuerySet>(),
-            FormClassOf<TSysChart>(), FormClassOf<TQmWarningHint>(), FormClassOf<TQyHpSerial>()};
+            FormClassOf<TSysChart>(), FormClassOf<TQmWarningHint>(), FormClassOf<TQyHpSerial>(),
+            FormClassOf<TBillJHPrint>()};
 }
 
 }  // namespace
@@ -77,6 +81,7 @@ void RegisterQueryForms()
     RegisterFormClasses(ownForms());
     RegisterFormClasses(QueryFormClasses());
     InstallQueryOpener();
+    TSysPublicReport::ShowReportMan = ShowReportMan;
     TQmQueryExp::ConditionDialog = [](TDataSetQm *DataSet, TQmQueryExp *QueryExp) {
         return SysDBQueryExecute(DataSet, QueryExp);
     };
@@ -88,4 +93,5 @@ void UnregisterQueryForms()
     UnregisterFormClasses(QueryFormClasses());
     UnregisterFormClasses(ownForms());
     QmQueryOpener = nullptr;
+    TSysPublicReport::ShowReportMan = nullptr;
 }

@@ -12,6 +12,8 @@
 #include <QPen>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QFile>
+#include <QImage>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -259,6 +261,10 @@ void ReportDesigner::fillProperties()
             row(QStringLiteral("Frame"), QString::number(o.frame));
             row(QStringLiteral("Angle"), QString::number(o.angle));
             row(QStringLiteral("Barcode"), QString::number(int(o.barcode)));
+            row(QStringLiteral("BarcodeText"), QString::number(o.showBarcodeText));
+            // A picture of its own: the file to read it from (it is kept in the template).
+            row(QStringLiteral("PictureFile"), QString());
+            row(QStringLiteral("KeepAspect"), QString::number(o.keepAspect));
         }
     }
     m_filling = false;
@@ -425,6 +431,18 @@ void ReportDesigner::setProperty(const QString &name, const QString &value)
             o.angle = value.toDouble();
         else if (n == u"barcode")
             o.barcode = BarcodeType(std::clamp(value.toInt(), 0, int(BarcodeType::QrCode)));
+        else if (n == u"barcodetext")
+            flag(o.showBarcodeText);
+        else if (n == u"keepaspect")
+            flag(o.keepAspect);
+        else if (n == u"picturefile" && !value.trimmed().isEmpty()) {
+            QFile f(value.trimmed());
+            QImage probe;
+            const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            if (!probe.loadFromData(bytes))
+                throw ReportError(QStringLiteral("The picture %1 cannot be read").arg(value.trimmed()));
+            o.picture = bytes;
+        }
     }
     m_engine.modified = true;
     QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);

@@ -21,12 +21,39 @@ std::vector<std::pair<QString, ReportFunction>> &globalFunctions()
     return fns;
 }
 
+std::map<QString, ReportLibraryFunction> &libraryFunctions()
+{
+    static std::map<QString, ReportLibraryFunction> fns;
+    return fns;
+}
+
 QString upperKey(const QString &s)
 {
     return s.toUpper();
 }
 
+const char *const kBuiltinFunctions[] = {"IIF",  "FORMATFLOAT", "FORMATDATETIME", "STR",          "TRIM",
+                                         "UPPERCASE", "LENGTH", "COPY",           "CHINESEMONEY", "ROUND"};
+
 }  // namespace
+
+void registerLibraryFunction(const QString &name, ReportLibraryFunction fn)
+{
+    libraryFunctions()[name.toUpper()] = std::move(fn);
+}
+
+bool isKnownFunction(const QString &upperName)
+{
+    if (isAggregateName(upperName) || libraryFunctions().count(upperName))
+        return true;
+    for (const char *n : kBuiltinFunctions)
+        if (upperName == QLatin1String(n))
+            return true;
+    for (const auto &[n, f] : globalFunctions())
+        if (n == upperName)
+            return true;
+    return false;
+}
 
 void registerGlobalFunction(const QString &name, ReportFunction fn)
 {
@@ -180,6 +207,8 @@ struct ReportEngine::Run final : ExprContext {
     // -- compiling ---------------------------------------------------------
     void compileNode(ExprNode &n, int bandIndex, int defaultData)
     {
+        if (n.kind == ExprNode::Call && e.m_functions.empty() && !isKnownFunction(n.name))
+            throw ReportError(QStringLiteral("unknown function %1").arg(n.name));
         if (n.kind == ExprNode::Call && isAggregateName(n.name)) {
             Aggregate a;
             a.func = n.name;
@@ -252,11 +281,15 @@ struct ReportEngine::Run final : ExprContext {
                     if (!text.trimmed().startsWith(u'['))
                         text = u'[' + text + u']';
                 }
-                auto segs = parseTemplateText(text);
-                for (auto &s : segs)
-                    if (s.expr)
-                        compileNode(*s.expr, int(i), data);
-                texts[&o] = std::move(segs);
+                try {
+                    auto segs = parseTemplateText(text);
+                    for (auto &s : segs)
+                        if (s.expr)
+                            compileNode(*s.expr, int(i), data);
+                    texts[&o] = std::move(segs);
+                } catch (const ReportError &err) {
+                    throw objectError(o, err);
+                }
             }
             if (b.kind == BandKind::GroupHeader && !b.groupCondition.trimmed().isEmpty()) {
                 QString cond = b.groupCondition.trimmed();
@@ -321,6 +354,12 @@ struct ReportEngine::Run final : ExprContext {
         for (const Band &b : tpl.bands)
             if (b.kind == BandKind::PageFooter)
                 footerHeight += b.height;
+    }
+
+    // A fault of an object's expression, told with the template and the object.
+    ReportError objectError(const ReportObject &o, const ReportError &err) const
+    {
+        return ReportError(QStringLiteral("Report \"%1\", object %2: %3").arg(e.report.title, o.name, err.message()));
     }
 
     // -- values --------------------------------------------------------------
@@ -412,6 +451,12 @@ struct ReportEngine::Run final : ExprContext {
             if (a.func == u"MAX")
                 return db::Variant(a.max);
             return db::Variant(a.sum);
+        }
+        if (auto lib = libraryFunctions().find(n.name); lib != libraryFunctions().end()) {
+            const ReportCall call{e, n.name, n.args.size(), [this, &n](size_t i) {
+                                      return i < n.args.size() ? evaluate(*n.args[i], *this) : db::Variant();
+                                  }};
+            return lib->second(call);
         }
         std::vector<db::Variant> args;
         args.reserve(n.args.size());
@@ -662,7 +707,7 @@ struct ReportEngine::Run final : ExprContext {
         double height = b.height;
         for (const ReportObject &o : b.objects) {
             QString v;
-            if (texts.count(&o)) {
+            if (texts.count(&o)) try {
                 const db::Variant val = valueOf(o);
                 if (o.kind == ObjectKind::ChineseMoney)
                     v = chineseMoney(val.toDouble());
@@ -670,6 +715,8 @@ struct ReportEngine::Run final : ExprContext {
                     v = isTrue(val) ? QStringLiteral("1") : QStringLiteral("0");
                 else
                     v = val.type() == db::VarType::String ? val.toString() : formatValue(val, o.displayFormat);
+            } catch (const ReportError &err) {
+                throw objectError(o, err);
             }
             if (b.stretch && o.stretch && o.kind == ObjectKind::Memo)
                 height = std::max(height, o.rect.top() + textHeight(o, v));
@@ -847,6 +894,11 @@ void ReportEngine::addLink(ReportDataLink *link)
 {
     std::erase(m_links, link);
     m_links.push_back(link);
+}
+
+void ReportEngine::removeLink(ReportDataLink *link)
+{
+    std::erase(m_links, link);
 }
 
 ReportDataLink *ReportEngine::findLink(const QString &nameOrAlias) const

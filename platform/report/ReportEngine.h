@@ -33,6 +33,22 @@ using ReportFunction = std::function<bool(const QString &upperName, const std::v
 // Functions every report knows, added by the program at start.
 void registerGlobalFunction(const QString &name, ReportFunction fn);
 
+class ReportEngine;
+// A call of a library function: its arguments stay expressions until the
+// function asks for one (`arg(i)`, evaluated in the run's current state).
+struct ReportCall {
+    ReportEngine &engine;
+    QString name;               // upper-cased
+    size_t count = 0;
+    std::function<db::Variant(size_t)> arg;
+};
+using ReportLibraryFunction = std::function<db::Variant(const ReportCall &)>;
+// A function of the program's library, known to every report by name.
+void registerLibraryFunction(const QString &name, ReportLibraryFunction fn);
+// Whether a report may call the function: the engine's own, the aggregates,
+// the global and the library functions.
+bool isKnownFunction(const QString &upperName);
+
 // The amount in Chinese capitals: "壹佰贰拾叁元肆角伍分", "零元整".
 QString chineseMoney(double amount);
 
@@ -47,6 +63,7 @@ public:
 
     // Links are owned by the caller and outlive the engine's runs.
     void addLink(ReportDataLink *link);
+    void removeLink(ReportDataLink *link);
     const std::vector<ReportDataLink *> &links() const { return m_links; }
     ReportDataLink *findLink(const QString &nameOrAlias) const;
     // The data set of the report: what the run is "about" (its bookmark is

@@ -34,6 +34,9 @@ CREATE TABLE QmSysReport (
     RptEditName nvarchar(20) NOT NULL DEFAULT '',
     RptEditTime datetime,
     RptMemo2 image,
+    sysrpt bit NOT NULL DEFAULT 0,
+    RptCustom bit NOT NULL DEFAULT 0,
+    RptUser nvarchar(20) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );

@@ -317,6 +317,9 @@ STOCK7 = [
     family('PdAdjustPrice', '成本调价单', HEADER + TAX + STOCK_TOTALS + [txt('BZ_PdAdjustPrice', 200)],
         STOCK_LINE + [num('J_JELost'), num('RatejeLost', R), txt('BZ_PdAdjustPriceMx', 200)], rag=True,
         post=posting('BillPdAdjustPrice', 'Revalue')),
+    # Barcode labels: goods and how many labels of each; nothing posts.
+    family('JHPrint', '条码打印', HEADER + TAX + STOCK_TOTALS + [num('ZK', R), txt('bz_jhPrint', 200)],
+        STOCK_LINE + [txt('UnitBarcode', 50), txt('BZ_JHPrintMx', 200)], rag=True),
     family('PDBill', '库存盘点单', HEADER + TAX + STOCK_TOTALS + [
         txt('PDIdenGuid', 38), txt('PdBillNo', 30), txt('BZ_PdBill', 200)],
         STOCK_LINE + [num('S_Pie', Q), num('S_KCSL', Q), num('S_KCPie', Q), num('J_KCJE'), num('S_SLLoss', Q),

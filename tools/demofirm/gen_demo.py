@@ -809,6 +809,9 @@ def build_stock_bills(qc):
                     Ckbhto='CK01', Ckmcto='总仓', D_Cost_Price=zz['D_DJ'], J_JECost=zz['D_DJ'], BZ_CF='拆开一套补零售'),
                [base(hp, n, S_SLSing=n, Ckbhto='CK01') for hp, n in materials], who='Y006')
     stock_bill('DisCard', 'BS', '2026-12-09 17:00:00', dict(BZ_DisCard='过期报损'), [base('HP043', 2)], who='Y006')
+    # Shelf labels for three drinks, not posted: a label bill moves no stock.
+    stock_bill('JHPrint', 'TM', '2026-12-10 09:30:00', dict(bz_jhPrint='新品上架标签'),
+               [base('HP001', 40), base('HP002', 35), base('HP003', 25)], posted=False)
     stock_bill('IvBorrowIn', 'JJ', '2026-12-11 10:00:00',
                dict(ItemBh='G005', EndDate='2026-12-31', BZ_IvBorrowIn='展会借用'),
                [('HP059', '把', 2, dict(Enddate='2026-12-31', S_ReNotSL=2, S_ReNotSLUnit=2), [], [])], price_col='D_JH',
@@ -1112,6 +1115,7 @@ BILL_KINDS = [
     ('BillIvBorrowIn', 27, 'IvBorrowIn', 'JJ', '借进单', 'Borrowing in', 'Emprunt'),
     ('BillPdAdjustPrice', 28, 'PdAdjustPrice', 'TJ', '成本调价单', 'Cost adjustment', 'Ajustement du coût'),
     ('BillPDBILL', 29, 'PDBill', 'PD', '库存盘点单', 'Stock count', 'Inventaire'),
+    ('BillJHPrint', 33, 'JHPrint', 'TM', '条码打印', 'Barcode labels', 'Étiquettes code-barres'),
     # The consignment variants of the sales delivery share its table and prefix.
     ('BillXSDepute', 2021, 'XS', 'XS', '委托销售单', 'Consignment delivery', 'Livraison en consignation'),
     ('BillXSDepure', 2022, 'XS', 'XS', '委托退回单', 'Consignment return', 'Retour de consignation'),

@@ -214,6 +214,53 @@ ReportTemplate list(const QString &title, const std::vector<Column> &cols)
     return t;
 }
 
+ReportObject barcode(const QString &name, QRectF rect, const QString &expression, BarcodeType type)
+{
+    ReportObject o;
+    o.kind = ObjectKind::Barcode;
+    o.name = name;
+    o.rect = rect;
+    o.text = expression;
+    o.barcode = type;
+    return o;
+}
+
+// Barcode labels, nine to an A4 sheet: one per label row the print makes of
+// the bill (SqlBarcode), with the goods' EAN-13 barcode.
+ReportTemplate barcodeLabels()
+{
+    ReportTemplate t;
+    t.title = QStringLiteral("条码标签");
+    ReportPage p;
+    Band label = makeBand(BandKind::MasterData, QStringLiteral("MasterData1"), 30, QStringLiteral("SqlBarcode"));
+    label.objects.push_back(memo(QStringLiteral("MemoHpmc"), {0, 1, 90, 6}, QStringLiteral("[SqlBarcode.\"Hpmc\"]")));
+    label.objects.push_back(memo(QStringLiteral("MemoGgxh"), {0, 7, 45, 5}, QStringLiteral("[SqlBarcode.\"Ggxh\"] [SqlBarcode.\"HpUnitName\"]")));
+    label.objects.push_back(memo(QStringLiteral("MemoPrice"), {45, 7, 45, 5}, QStringLiteral("零售价:[SqlBarcode.\"D_SJ0\"]"),
+                                 Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0.00")));
+    label.objects.push_back(barcode(QStringLiteral("Barcode1"), {5, 13, 60, 16}, QStringLiteral("[SqlBarcode.\"Barcode\"]"), BarcodeType::Ean13));
+    p.bands.push_back(label);
+    t.pages.push_back(p);
+    return t;
+}
+
+// A label for every unit of each line's goods, with the unit's own barcode
+// (Code 128): the bill's lines, and under each the units of its goods.
+ReportTemplate unitLabels()
+{
+    ReportTemplate t;
+    t.title = QStringLiteral("多单位条码");
+    ReportPage p;
+    Band line = makeBand(BandKind::MasterData, QStringLiteral("MasterData1"), 7, QStringLiteral("SqlDetail"));
+    line.objects.push_back(memo(QStringLiteral("MemoHpmc"), {0, 0, 120, 7}, QStringLiteral("[SqlDetail.\"Hpbh\"] [SqlDetail.\"Hpmc\"]")));
+    p.bands.push_back(line);
+    Band unit = makeBand(BandKind::DetailData, QStringLiteral("DetailData1"), 24, QStringLiteral("SQLUnit"));
+    unit.objects.push_back(memo(QStringLiteral("MemoUnit"), {0, 0, 40, 6}, QStringLiteral("[SQLUnit.\"UnitName\"]")));
+    unit.objects.push_back(barcode(QStringLiteral("BarcodeUnit"), {0, 6, 60, 16}, QStringLiteral("[SQLUnit.\"UnitBarcode\"]"), BarcodeType::Code128));
+    p.bands.push_back(unit);
+    t.pages.push_back(p);
+    return t;
+}
+
 }  // namespace
 
 std::vector<TemplateRow> buildAll()
@@ -254,6 +301,8 @@ std::vector<TemplateRow> buildAll()
     rows.push_back({QStringLiteral("Item_Khdan"), QStringLiteral("客户资料"),
                     list(QStringLiteral("客户资料"), {{"ItemBh", "客户编号", 30, false}, {"Itemmc", "客户名称", 70, false},
                                                   {"ItemTel", "电话", 45, false}, {"ItemAddr", "地址", 45, false}})});
+    rows.push_back({QStringLiteral("BillJHPrint"), QStringLiteral("条码标签"), barcodeLabels()});
+    rows.push_back({QStringLiteral("BillJHPrint"), QStringLiteral("多单位条码"), unitLabels(), false});
     return rows;
 }
 
@@ -264,8 +313,9 @@ QString seedText(const std::vector<TemplateRow> &rows)
         "# RptMemo2 is the template packed as the program packs streams, in hex after \"0x\".\n"
         "RptType\tRptName\tRptOrder\tRptDefa\tRptLangId\tRptVerName\tRptBuildName\tRptBuildTime\tRptEditName\tRptEditTime\tRptMemo2\n");
     for (const TemplateRow &r : rows)
-        out += QStringLiteral("%1\t%2\t\t1\t0\t\tSYSTEM\t2026-12-14 00:00:00\tSYSTEM\t2026-12-14 00:00:00\t0x%3\n")
-                   .arg(r.type, r.name, QString::fromLatin1(io::compressSized(r.report.save()).toHex().toUpper()));
+        out += QStringLiteral("%1\t%2\t\t%3\t0\t\tSYSTEM\t2026-12-14 00:00:00\tSYSTEM\t2026-12-14 00:00:00\t0x%4\n")
+                   .arg(r.type, r.name, r.isDefault ? QStringLiteral("1") : QStringLiteral("0"),
+                        QString::fromLatin1(io::compressSized(r.report.save()).toHex().toUpper()));
     return out;
 }
 

@@ -15,6 +15,7 @@ struct TemplateRow {
     QString type;   // the window's form name
     QString name;
     report::ReportTemplate report;
+    bool isDefault = true;  // one default per type
 };
 
 std::vector<TemplateRow> buildAll();

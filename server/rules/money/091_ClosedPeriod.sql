@@ -62,6 +62,8 @@ SELECT 'IvBorrowIn' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM I
 UNION ALL
 SELECT 'PdAdjustPrice' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PdAdjustPrice
 UNION ALL
+SELECT 'JHPrint' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM JHPrint
+UNION ALL
 SELECT 'PDBill' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM PDBill
 UNION ALL
 SELECT 'DrawHp' AS BillTable, IdenGuid, BillNo, NDate, ISOK, UserVoid FROM DrawHp
@@ -433,6 +435,18 @@ BEGIN
 END;
 
 CREATE TRIGGER PdAdjustPrice_closed_delete BEFORE DELETE ON PdAdjustPrice
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER JHPrint_closed_move BEFORE UPDATE OF NDate ON JHPrint
+WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
+BEGIN
+    SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');
+END;
+
+CREATE TRIGGER JHPrint_closed_delete BEFORE DELETE ON JHPrint
 WHEN julianday(old.NDate) < (SELECT julianday(max(NDate)) FROM QmBalance)
 BEGIN
     SELECT RAISE(ABORT, '单据的日期已经结帐，不能再修改');

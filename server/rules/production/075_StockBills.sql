@@ -868,6 +868,167 @@ BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PdAdjustPrice', old.BillGuid);
 END;
 
+-- 条码打印: header
+CREATE TABLE JHPrint (
+    BillNo nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime NOT NULL DEFAULT (getdate()),
+    UseNo nvarchar(30) NOT NULL DEFAULT '',
+    BillNaID smallint NOT NULL DEFAULT 0,
+    zdrbh nvarchar(20) NOT NULL DEFAULT '',
+    zdrmc nvarchar(50) NOT NULL DEFAULT '',
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    DeptBh nvarchar(50) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ISOK bit NOT NULL DEFAULT 0,
+    IsAuditing bit NOT NULL DEFAULT 0,
+    AssessorBh nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime datetime NOT NULL DEFAULT '1900-01-01',
+    AssessorBh2 nvarchar(20) NOT NULL DEFAULT '',
+    AuditingTime2 datetime NOT NULL DEFAULT '1900-01-01',
+    UserVoid nvarchar(20) NOT NULL DEFAULT '',
+    TimeVoid datetime,
+    PrintCount int NOT NULL DEFAULT 0,
+    UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    TimeInsert datetime NOT NULL DEFAULT (getdate()),
+    UserUpdate nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    TaxType int NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    S_SLSUM numeric(18,4) NOT NULL DEFAULT 0,
+    J_JESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_SESUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHSSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JECostSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee01SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEFee02SUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_RebaSUM numeric(18,2) NOT NULL DEFAULT 0,
+    J_CalcLos numeric(18,2) NOT NULL DEFAULT 0,
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    bz_jhPrint nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHPrint_BillNo ON JHPrint (BillNo);
+
+CREATE INDEX JHPrint_NDate ON JHPrint (NDate);
+
+CREATE INDEX JHPrint_Open ON JHPrint (IdenGuid) WHERE ISOK = 0;
+
+CREATE TRIGGER JHPrint_touch_insert AFTER INSERT ON JHPrint
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHPrint', new.IdenGuid);
+END;
+
+CREATE TRIGGER JHPrint_touch_update AFTER UPDATE ON JHPrint
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHPrint', new.IdenGuid);
+END;
+
+CREATE TRIGGER JHPrint_touch_delete AFTER DELETE ON JHPrint
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHPrint', old.IdenGuid);
+END;
+
+CREATE TABLE JHPrintMx (
+    BillGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    HpUnitRate numeric(18,4) NOT NULL DEFAULT 0,
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ItemBh nvarchar(30) NOT NULL DEFAULT '',
+    NDate datetime,
+    ISOK bit NOT NULL DEFAULT 0,
+    RootGuid uniqueidentifier,
+    LastGuid uniqueidentifier,
+    Ywbh nvarchar(20) NOT NULL DEFAULT '',
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    S_SLUnit numeric(18,4) NOT NULL DEFAULT 0,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJ numeric(18,4) NOT NULL DEFAULT 0,
+    ZK numeric(18,2) NOT NULL DEFAULT 0,
+    D_DJZK numeric(18,4) NOT NULL DEFAULT 0,
+    D_DJTax numeric(18,4) NOT NULL DEFAULT 0,
+    TaxRate numeric(18,2) NOT NULL DEFAULT 0,
+    J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZK numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEZKE numeric(18,2) NOT NULL DEFAULT 0,
+    J_SE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEHS numeric(18,2) NOT NULL DEFAULT 0,
+    D_COST_PRICE numeric(18,4) NOT NULL DEFAULT 0,
+    J_JECost numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEML numeric(18,2) NOT NULL DEFAULT 0,
+    Scpc nvarchar(50) NOT NULL DEFAULT '',
+    Scpc2 nvarchar(50) NOT NULL DEFAULT '',
+    SCDate datetime,
+    BZDate datetime,
+    BarcodeType int NOT NULL DEFAULT 9,
+    Gifts bit NOT NULL DEFAULT 0,
+    S_Module numeric(18,4) NOT NULL DEFAULT 0,
+    HpModuRate numeric(18,4) NOT NULL DEFAULT 0,
+    UnitBarcode nvarchar(50) NOT NULL DEFAULT '',
+    BZ_JHPrintMx nvarchar(200) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHPrintMx_BillGuid ON JHPrintMx (BillGuid);
+
+CREATE INDEX JHPrintMx_Hpbh ON JHPrintMx (Hpbh, Ckbh);
+
+CREATE TRIGGER JHPrintMx_touch_insert AFTER INSERT ON JHPrintMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHPrint', new.BillGuid);
+END;
+
+CREATE TRIGGER JHPrintMx_touch_update AFTER UPDATE ON JHPrintMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHPrint', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHPrint', old.BillGuid);
+END;
+
+CREATE TRIGGER JHPrintMx_touch_delete AFTER DELETE ON JHPrintMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHPrint', old.BillGuid);
+END;
+
+CREATE TABLE JHPrintRag (
+    BillGuid uniqueidentifier,
+    BillMxGuid uniqueidentifier,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    ColorBh nvarchar(20) NOT NULL DEFAULT '',
+    SizeBh nvarchar(20) NOT NULL DEFAULT '',
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    ISOK bit NOT NULL DEFAULT 0,
+    LinkGuid uniqueidentifier,
+    LinkBillNo nvarchar(30) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX JHPrintRag_Line ON JHPrintRag (BillMxGuid);
+
+CREATE INDEX JHPrintRag_Bill ON JHPrintRag (BillGuid);
+
+CREATE TRIGGER JHPrintRag_touch_insert AFTER INSERT ON JHPrintRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHPrint', new.BillGuid);
+END;
+
+CREATE TRIGGER JHPrintRag_touch_update AFTER UPDATE ON JHPrintRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHPrint', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHPrint', old.BillGuid);
+END;
+
+CREATE TRIGGER JHPrintRag_touch_delete AFTER DELETE ON JHPrintRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHPrint', old.BillGuid);
+END;
+
 -- 库存盘点单: header
 CREATE TABLE PDBill (
     BillNo nvarchar(30) NOT NULL DEFAULT '',

@@ -21,6 +21,9 @@ TEST(DemoTemplates, EveryTemplateLaysOutOverItsWindowsData)
 {
     rpttest::ensureApp();
     for (const demotemplates::TemplateRow &row : demotemplates::buildAll()) {
+        // The label bill's templates walk its label and unit rows; its own tests print them.
+        if (row.type == u"BillJHPrint")
+            continue;
         rpttest::BillData data(30);
         report::ReportEngine e;
         data.link(e);

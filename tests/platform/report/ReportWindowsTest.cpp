@@ -120,4 +120,62 @@ TEST_F(ReportWindowsTest, DesignerPlacesObjectsAndSavesThroughItsCallback)
     EXPECT_EQ(saves, (QList<bool>{true, false}));
 }
 
+// Text, field, picture and barcode objects added to a band, placed, sized
+// and given their expressions, saved and laid out as they were designed.
+TEST_F(ReportWindowsTest, DesignerBuildsALabelOfTextFieldPictureAndBarcode)
+{
+    rpttest::BillData data(2);
+    ReportEngine e;
+    data.link(e);
+    e.clear();
+    DesignerOptions opts;
+    QByteArray saved;
+    opts.onSave = [&](ReportEngine &engine, bool) {
+        saved = engine.saveToBytes();
+        return true;
+    };
+    ReportDesigner d(e, opts);
+    d.addBand(BandKind::MasterData);
+    d.setProperty(QStringLiteral("DataSet"), QStringLiteral("SqlDetail"));
+    d.setProperty(QStringLiteral("Height"), QStringLiteral("30"));
+    d.addObject(ObjectKind::Memo);
+    d.setProperty(QStringLiteral("Text"), QStringLiteral("品名:[SqlDetail.\"Hpmc\"]"));
+    d.setSelectedRect(QRectF(2, 1, 60, 6));
+    d.addField(QStringLiteral("SqlDetail"), QStringLiteral("D_SJ"));
+    d.setSelectedRect(QRectF(64, 1, 30, 6));
+    QTemporaryDir dir;
+    QImage img(20, 10, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    const QString png = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(img.save(png));
+    d.addObject(ObjectKind::Picture);
+    d.setProperty(QStringLiteral("PictureFile"), png);
+    d.setSelectedRect(QRectF(96, 1, 20, 10));
+    EXPECT_THROW(d.setProperty(QStringLiteral("PictureFile"), dir.filePath(QStringLiteral("none.png"))), ReportError);
+    d.addObject(ObjectKind::Barcode);
+    d.setProperty(QStringLiteral("Text"), QStringLiteral("[SqlDetail.\"Hpbh\"]"));
+    d.setProperty(QStringLiteral("Barcode"), QString::number(int(BarcodeType::Code128)));
+    d.setSelectedRect(QRectF(2, 12, 50, 15));
+    ASSERT_TRUE(d.save(false));
+
+    ReportEngine back;
+    data.link(back);
+    back.report = ReportTemplate::load(saved);
+    const Band &band = back.report.pages[0].bands.back();
+    ASSERT_EQ(band.objects.size(), 4u);
+    EXPECT_EQ(band.objects[2].kind, ObjectKind::Picture);
+    EXPECT_FALSE(band.objects[2].picture.isEmpty());
+    EXPECT_EQ(band.objects[3].rect, QRectF(2, 12, 50, 15));
+    const LaidPage &page = back.prepare().pages.front();
+    EXPECT_EQ(page.textsOf(band.objects[0].name), (QStringList{QStringLiteral("品名:商品1"), QStringLiteral("品名:商品2")}));
+    EXPECT_EQ(page.textsOf(band.objects[3].name), (QStringList{QStringLiteral("H001"), QStringLiteral("H002")}));
+    int images = 0, coded = 0;
+    for (const Primitive &p : page.items) {
+        images += p.kind == Primitive::Image;
+        coded += p.kind == Primitive::Barcode && !p.bars.empty();
+    }
+    EXPECT_EQ(images, 2);
+    EXPECT_EQ(coded, 2);
+}
+
 }  // namespace

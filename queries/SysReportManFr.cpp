@@ -1,0 +1,431 @@
+#include "queries/SysReportManFr.h"
+
+#include "components/buttons/QmBtn.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
+#include "core/QmPubUtils.h"
+#include "core/QmPubUtilsSys.h"
+#include "core/QmPubUtilsText.h"
+#include "core/QmVCLUtils.h"
+#include "core/SysPublicFx.h"
+#include "core/SysPublicReport.h"
+#include "platform/db/Field.h"
+#include "platform/report/ReportModel.h"
+#include "platform/ui/FormBuilder.h"
+#include "platform/ui/FormUtils.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QUuid>
+
+std::function<QString(const QString &, bool)> TSysReportMan::FileDialogHook;
+
+namespace {
+
+const QString kFileFilter = QStringLiteral("Report Style files (*.rmf)|*.RMF");
+
+QString qtFilter()
+{
+    return QStringLiteral("Report Style files (*.rmf *.RMF)");
+}
+
+db::Variant now()
+{
+    return db::Variant(db::DateTime{QmServerTime()});
+}
+
+QWidget *activeForm()
+{
+    QWidget *main = ApplicationMainForm();
+    QMdiArea *area = main ? main->findChild<QMdiArea *>() : nullptr;
+    QMdiSubWindow *sub = area ? area->activeSubWindow() : nullptr;
+    return sub ? sub->widget() : nullptr;
+}
+
+}  // namespace
+
+TSysReportMan::TSysReportMan(QWidget *owner) : TQmForm(owner)
+{
+    setObjectName(QStringLiteral("SysReportMan"));
+    setWindowTitle(QStringLiteral("报表打印格式"));
+    BorderStyle = bsSizeable;
+    resize(640, 400);
+}
+
+void TSysReportMan::SetupUi()
+{
+    TQmForm::SetupUi();
+    struct Button {
+        TQmBtn *TSysReportMan::*slot;
+        const char *name;
+        const char *caption;
+        int tag;
+    };
+    const Button buttons[] = {
+        {&TSysReportMan::QmBtn1, "QmBtn1", "直接打印", 0},
+        {&TSysReportMan::QmBtnPreview, "QmBtnPreview", "打印预览", 1},
+        {&TSysReportMan::QmBtnAdd, "QmBtnAdd", "新增格式", -1},
+        {&TSysReportMan::QmBtnDesi, "QmBtnDesi", "修改格式", 5},
+        {&TSysReportMan::QmBtnDele, "QmBtnDele", "删除格式", -1},
+        {&TSysReportMan::QmBtnExport, "QmBtnExport", "导出格式", -1},
+        {&TSysReportMan::QmBtn6, "QmBtn6", "返回", -1},
+    };
+    int x = 8;
+    for (const Button &b : buttons) {
+        TQmBtn *btn = ui::CreateNamed<TQmBtn>(this, b.name, QString::fromUtf8(b.caption));
+        btn->setProperty("Tag", b.tag);
+        btn->setGeometry(x, 8, 80, 26);
+        x += 84;
+        this->*b.slot = btn;
+        if (b.tag >= 0)
+            btn->OnClick = [this, tag = b.tag](QObject *) { QmBtnPreviewClick(tag); };
+    }
+    QmBtnDele->OnClick = [this](QObject *) { QmBtnDeleClick(); };
+    QmBtnExport->OnClick = [this](QObject *) { QmBtnExportClick(); };
+    QmBtn6->setDefault(true);
+    QmBtn6->ModalResult = ui::mrOk;
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    struct Item {
+        QAction *TSysReportMan::*slot;
+        const char *name;
+        const char *caption;
+        void (TSysReportMan::*handler)();
+    };
+    const Item items[] = {
+        {&TSysReportMan::NStyleNew, "NStyleNew", "空白新增", &TSysReportMan::NStyleNewClick},
+        {&TSysReportMan::NStyleCopy, "NStyleCopy", "复制格式", &TSysReportMan::NStyleCopyClick},
+        {&TSysReportMan::NStyleImport, "NStyleImport", "从文件导入", &TSysReportMan::NStyleImportClick},
+        {&TSysReportMan::NStyleMore, "NStyleMore", "-", nullptr},
+    };
+    for (const Item &it : items) {
+        auto *a = PopupMenu1->addAction(QString::fromUtf8(it.caption));
+        a->setObjectName(QLatin1String(it.name));
+        a->setSeparator(!it.handler);
+        if (it.handler)
+            connect(a, &QAction::triggered, this, [this, h = it.handler] { (this->*h)(); });
+        this->*it.slot = a;
+    }
+    QmBtnAdd->OnClick = [this](QObject *) { QmBtnAddClick(); };
+
+    SQLDataSet = new TDataSetQm(this, QStringLiteral("SQLDataSet"));
+    SQLDataSet->setQmAlias(QStringLiteral("QmSysreport"));
+    SQLDataSet->BeforePost = [this](db::DataSet &) { beforePost(); };
+    SQLDataSet->AfterPost = [this](db::DataSet &) { writeRow(); };
+    SQLDataSet->BeforeDelete = [this](db::DataSet &) { deleteRow(); };
+    SQLDataSet->OnNewRecord = [this](db::DataSet &d) {
+        d.FieldByName(QStringLiteral("RptType")).setValue(db::Variant(ReportType));
+        d.FieldByName(QStringLiteral("RptName")).setValue(db::Variant(ReportTitle));
+        d.FieldByName(QStringLiteral("IdenGuid")).setValue(db::Variant(QUuid::createUuid().toString(QUuid::WithBraces).toUpper()));
+    };
+    DataSource1 = new TDataSourceQm(this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DataSource1->setDataSet(SQLDataSet);
+    DBGridQm1 = ui::CreateNamed<TDBGridQm>(this, "DBGridQm1");
+    DBGridQm1->setDataSource(DataSource1);
+    DBGridQm1->verticalHeader()->setDefaultSectionSize(24);
+    connect(DBGridQm1->selectionModel(), &QItemSelectionModel::currentColumnChanged, this, [this](const QModelIndex &cur) {
+        if (cur.isValid() && cur.column() < DBGridQm1->columnCountEx()
+            && DBGridQm1->column(cur.column()).fieldName.compare(u"RptOrder", Qt::CaseInsensitive) == 0)
+            ShowStatusText(GetLangText(QStringLiteral("SysReportMan3")));
+    });
+    struct Relayout : QObject {
+        TSysReportMan *f;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Resize)
+                f->DBGridQm1->setGeometry(4, 40, f->width() - 8, f->height() - 44);
+            return false;
+        }
+    };
+    auto *relayout = new Relayout;
+    relayout->f = this;
+    relayout->setParent(this);
+    installEventFilter(relayout);
+    DBGridQm1->setGeometry(4, 40, width() - 8, height() - 44);
+}
+
+QString TSysReportMan::table() const
+{
+    const QString db = QmApplication->PiUseSelfReportStyle ? MyLocale.AccountDataBase : QStringLiteral("AccMaster");
+    return db + QStringLiteral(".dbo.QmSysReport");
+}
+
+QString TSysReportMan::currentName() const
+{
+    return SQLDataSet->Active() && !SQLDataSet->IsEmpty() ? SQLDataSet->GetFieldValue(QStringLiteral("RptName")).toString() : QString();
+}
+
+void TSysReportMan::OpenTemplates()
+{
+    QString sql = QStringLiteral("SELECT RptType, sysrpt,RptName,Rptdefa,RptBuildTime, RptBuildName, RptEditTime,RptEditName,RptOrder,"
+                                 "RptVerName,RptLangID,RptCustom,IdenGuid,IdenCol FROM ")
+        + table() + QStringLiteral(" Where RptType=") + SQLQuote(ReportType);
+    const bool dev = MyLocale.LoginUserID.toUpper() == u"SYSDEV";
+    if (!dev)
+        sql += QStringLiteral(" and ") + QStringLiteral("(RptverName=%1 Or RptVerName= '')").arg(SQLQuote(RptVerName));
+    SQLDataSet->Close();
+    SQLDataSet->SQLGet(sql);
+    GridEx().InitGridColumns(DBGridQm1);
+    if (!dev) {
+        DBGridQm1->ColumnVisible(QStringLiteral("RptVerName"), false);
+        DBGridQm1->ColumnVisible(QStringLiteral("RptUser"), false);
+    }
+    if (db::Field *f = SQLDataSet->FindField(QStringLiteral("RptDefa")))
+        f->OnChange = [this](db::Field &) { defaultChanged(); };
+    SQLDataSet->First();
+}
+
+void TSysReportMan::beforePost()
+{
+    const bool inserting = SQLDataSet->State() == db::DataSetState::Insert;
+    SQLDataSet->FieldByName(inserting ? QStringLiteral("RptBuildName") : QStringLiteral("RptEditName")).setValue(db::Variant(MyLocale.LoginUserID));
+    SQLDataSet->FieldByName(inserting ? QStringLiteral("RptBuildTime") : QStringLiteral("RptEditTime")).setValue(now());
+}
+
+// The catalogue's table is not one the account set's apply path writes: each
+// row goes by its key as it is posted.
+void TSysReportMan::writeRow()
+{
+    if (m_writing)
+        return;
+    auto v = [this](const char *f) { return SQLDataSet->GetFieldValue(QLatin1String(f)); };
+    const db::Variant guid = v("IdenGuid");
+    const bool exists = GetSQLValue(QStringLiteral("SELECT COUNT(*) FROM ") + table() + QStringLiteral(" WHERE IdenGuid=:P1"), {guid}, QString()).toInt() > 0;
+    if (exists)
+        ExecSQL(QStringLiteral("UPDATE ") + table()
+                    + QStringLiteral(" SET RptName=:P1, RptDefa=:P2, RptOrder=:P3, RptVerName=:P4, RptLangId=:P5, RptEditName=:P6, RptEditTime=:P7 WHERE IdenGuid=:P8"),
+                {v("RptName"), db::Variant(v("RptDefa").toBool()), db::Variant(v("RptOrder").toString()), db::Variant(v("RptVerName").toString()),
+                 db::Variant(v("RptLangID").toInt()), v("RptEditName"), v("RptEditTime"), guid});
+    else
+        ExecSQL(QStringLiteral("INSERT INTO ") + table()
+                    + QStringLiteral(" (RptType, RptName, RptDefa, RptOrder, RptVerName, RptLangId, RptBuildName, RptBuildTime, IdenGuid) "
+                                     "VALUES (:P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9)"),
+                {v("RptType"), v("RptName"), db::Variant(v("RptDefa").toBool()), db::Variant(v("RptOrder").toString()),
+                 db::Variant(v("RptVerName").toString()), db::Variant(v("RptLangID").toInt()), v("RptBuildName"), v("RptBuildTime"), guid});
+    if (v("RptDefa").toBool())
+        ExecSQL(QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET RptDefa=0 WHERE RptType=:P1 and IdenGuid<>:P2"), {db::Variant(ReportType), guid});
+    SQLDataSet->MergeChangeLog();
+}
+
+void TSysReportMan::deleteRow()
+{
+    ExecSQL(QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE IdenGuid=:P1"), {SQLDataSet->GetFieldValue(QStringLiteral("IdenGuid"))});
+}
+
+void TSysReportMan::defaultChanged()
+{
+    if (!SQLDataSet->FieldByName(QStringLiteral("RptDefa")).value().toBool())
+        return;
+    const db::Variant guid = SQLDataSet->GetFieldValue(QStringLiteral("IdenGuid"));
+    SQLDataSet->Post();
+    m_writing = true;
+    SQLDataSet->DisableControls();
+    for (SQLDataSet->First(); !SQLDataSet->Eof(); SQLDataSet->Next())
+        if (SQLDataSet->GetFieldValue(QStringLiteral("IdenGuid")).toString() != guid.toString()
+            && SQLDataSet->GetFieldValue(QStringLiteral("RptDefa")).toBool()) {
+            SQLDataSet->Edit();
+            SQLDataSet->FieldByName(QStringLiteral("RptDefa")).setValue(db::Variant(false));
+            SQLDataSet->Post();
+        }
+    SQLDataSet->MergeChangeLog();
+    m_writing = false;
+    SQLDataSet->Locate(QStringLiteral("IdenGuid"), guid);
+    SQLDataSet->EnableControls();
+}
+
+QString TSysReportMan::UniqueName(const QString &RptName) const
+{
+    QStringList names;
+    if (SQLDataSet->Active() && !SQLDataSet->IsEmpty()) {
+        const db::Bookmark here = SQLDataSet->GetBookmark();
+        SQLDataSet->DisableControls();
+        for (SQLDataSet->First(); !SQLDataSet->Eof(); SQLDataSet->Next())
+            names << SQLDataSet->GetFieldValue(QStringLiteral("RptName")).toString();
+        SQLDataSet->GotoBookmark(here);
+        SQLDataSet->EnableControls();
+    }
+    QString name = RptName;
+    while (names.contains(name))
+        name += QStringLiteral(" Copy");
+    return name;
+}
+
+void TSysReportMan::RefreshAndLocate(const QString &RptName)
+{
+    SQLDataSet->CancelUpdates();
+    OpenTemplates();
+    SQLDataSet->Locate(QStringLiteral("RptName"), db::Variant(RptName));
+}
+
+void TSysReportMan::QmBtnPreviewClick(int Tag)
+{
+    if (SQLDataSet->State() == db::DataSetState::Edit || SQLDataSet->State() == db::DataSetState::Insert)
+        SQLDataSet->Post();
+    if (!SQLDataSet->Active() || SQLDataSet->IsEmpty())
+        return;
+    const QString name = currentName();
+    CreateSysPublicReport()->QmReportExecute(Tag, name, -1);
+    if (Tag == 5)
+        RefreshAndLocate(name);
+}
+
+void TSysReportMan::QmBtnAddClick()
+{
+    if (PopupMenu1->actions().size() == 4) {
+        try {
+            TDataSetQm *q = SQLDataSets[0];
+            OpenSQL(QStringLiteral("Select RptName From TempUpSpRpt.dbo.QmSysReport Where RptType=:RptType"), {db::Variant(ReportType)}, q);
+            for (q->First(); !q->Eof(); q->Next()) {
+                const QString sample = q->GetFieldValue(QStringLiteral("RptName")).toString();
+                auto *a = PopupMenu1->addAction(sample);
+                a->setObjectName(QStringLiteral("NStyle%1").arg(PopupMenu1->actions().size()));
+                connect(a, &QAction::triggered, this, [this, sample] { NStyleMoreClick(sample); });
+            }
+        } catch (const std::exception &) {
+            // Without the sample database the menu keeps its own items.
+        }
+    }
+    PopupMenu1->popup(QmBtnAdd->mapToGlobal(QPoint(0, QmBtnAdd->height())));
+}
+
+void TSysReportMan::NStyleNewClick()
+{
+    SQLDataSet->Append();
+    SQLDataSet->Post();
+}
+
+void TSysReportMan::addTemplate(const QString &RptName, const QByteArray &bytes)
+{
+    QByteArray packed = bytes;
+    CompressStream(packed);
+    ExecSQL(QStringLiteral("INSERT INTO ") + table()
+                + QStringLiteral(" (RptType, RptName, RptDefa, RptOrder, RptVerName, RptLangId, RptBuildName, RptBuildTime, RptMemo2, IdenGuid) "
+                                 "VALUES (:P1, :P2, 0, '', :P3, 0, :P4, :P5, :P6, :P7)"),
+            {db::Variant(ReportType), db::Variant(RptName), db::Variant(RptVerName), db::Variant(MyLocale.LoginUserID), now(), db::Variant(packed),
+             db::Variant(QUuid::createUuid().toString(QUuid::WithBraces).toUpper())});
+    design(RptName);
+}
+
+void TSysReportMan::design(const QString &RptName)
+{
+    CreateSysPublicReport()->QmReportExecute(5, RptName, -1);
+    RefreshAndLocate(RptName);
+}
+
+void TSysReportMan::NStyleCopyClick()
+{
+    if (!SQLDataSet->Active() || SQLDataSet->IsEmpty())
+        return;
+    const QString name = currentName();
+    std::optional<QByteArray> bytes = CreateSysPublicReport()->QmReportGet(ReportType, name, false, true);
+    if (!bytes)
+        bytes = report::ReportTemplate{}.save();  // a blank template copies as blank
+    addTemplate(UniqueName(name), *bytes);
+}
+
+bool TSysReportMan::ImportFile(const QString &FileName)
+{
+    const QString name = QFileInfo(FileName).completeBaseName();
+    if (SQLDataSet->Locate(QStringLiteral("RptName"), db::Variant(name)))
+        RaiseMsg(QStringLiteral("SysReportMan1"));
+    QFile f(FileName);
+    QByteArray bytes;
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
+    // A file the program cannot read is refused before anything is stored.
+    try {
+        report::ReportTemplate::load(bytes);
+    } catch (const report::ReportError &err) {
+        RaiseMsgFmt(QStringLiteral("SysReportMan4"), {FileName, err.message()});
+    }
+    addTemplate(name, bytes);
+    return true;
+}
+
+void TSysReportMan::NStyleImportClick()
+{
+    const QString file = FileDialogHook ? FileDialogHook(QString(), false)
+                                        : QFileDialog::getOpenFileName(this, QString(), QString(), qtFilter());
+    if (!file.isEmpty())
+        ImportFile(file);
+}
+
+bool TSysReportMan::ExportFile(const QString &FileName)
+{
+    std::optional<QByteArray> bytes = CreateSysPublicReport()->QmReportGet(ReportType, currentName(), false, true);
+    if (!bytes)
+        bytes = report::ReportTemplate{}.save();
+    QFile f(FileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(*bytes) != bytes->size())
+        RaiseMsgFmt(QStringLiteral("SysReportMan5"), {FileName});
+    return true;
+}
+
+void TSysReportMan::QmBtnExportClick()
+{
+    if (!SQLDataSet->Active() || SQLDataSet->IsEmpty())
+        return;
+    const QString proposed = currentName() + QStringLiteral(".rmf");
+    const QString file = FileDialogHook ? FileDialogHook(proposed, true)
+                                        : QFileDialog::getSaveFileName(this, QString(), proposed, qtFilter());
+    if (!file.isEmpty())
+        ExportFile(file);
+}
+
+void TSysReportMan::NStyleMoreClick(const QString &SampleName)
+{
+    std::optional<QByteArray> sample = CreateSysPublicReport()->QmReportGet(ReportType, SampleName, true, true);
+    if (!sample)
+        return;
+    const QString name = UniqueName(SampleName);
+    report::ReportTemplate t = report::ReportTemplate::load(*sample);
+    t.title = name;
+    addTemplate(name, t.save());
+}
+
+void TSysReportMan::QmBtnDeleClick()
+{
+    if (!SQLDataSet->Active() || SQLDataSet->IsEmpty())
+        return;
+    if (MsgBoxFmt(QStringLiteral("SysReportMan2"), {currentName()}, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES)
+        return;
+    SQLDataSet->Delete();
+    SQLDataSet->MergeChangeLog();
+}
+
+void TSysReportMan::closeEvent(QCloseEvent *event)
+{
+    if (SQLDataSet && (SQLDataSet->State() == db::DataSetState::Edit || SQLDataSet->State() == db::DataSetState::Insert))
+        SQLDataSet->Post();
+    TQmForm::closeEvent(event);
+}
+
+void ShowReportMan()
+{
+    QWidget *form = activeForm();
+    if (!form)
+        return;
+    PendingFormName = QStringLiteral("SysReportMan");
+    auto *man = CreateForm(new TSysReportMan(ApplicationMainForm()));
+    man->ReportType = CreateSysPublicReport()->ReportType();
+    man->ReportTitle = form->windowTitle();
+    man->OpenTemplates();
+    man->DBGridQm1->setFocus();
+    man->ShowModal();
+    delete man;
+    if (QWidget *main = ApplicationMainForm())
+        main->activateWindow();
+}
