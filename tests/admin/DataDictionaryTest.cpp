@@ -151,6 +151,53 @@ TEST_F(DataDictionary, AGeneratedDataSetShowsTheCataloguesCaptions)
     EXPECT_EQ(titles(QStringLiteral("TestBrand"), sql, columns), (QStringList{QStringLiteral("品牌编号"), QStringLiteral("品牌")}));
 }
 
+// "检查表" makes the column rows what the server describes; "同步" takes
+// captions from another catalogued table where a column has none of its own.
+TEST_F(DataDictionary, CheckAndSynchroniseAColumnList)
+{
+    ShownBoxes boxes(ui::IDYES);
+    ASSERT_TRUE(openCatalogue());
+    if (count(QStringLiteral("SELECT count(*) FROM QmDBInfo WHERE DBNAME = 'Item_HpBrand'")) == 0) {
+        importTable(QStringLiteral("Item_HpBrand"));
+        press(catalogue, "QmBtnSave");
+    }
+    ExecSQL(QStringLiteral("UPDATE QmDBStruInfo SET Col_Caption = N'编号', Col_Fix = 1 WHERE DBName = 'Item_HpBrand' AND Col_Name = 'ItemBh'"));
+    ExecSQL(QStringLiteral("UPDATE QmDBStruInfo SET Col_Caption = N'名称' WHERE DBName = 'Item_HpBrand' AND Col_Name = 'ItemName'"));
+    // A table of the same columns, catalogued by hand: one column the server
+    // does not have, one missing, one that shares its captions already.
+    ExecSQL(QStringLiteral("INSERT INTO QmDBInfo (DBNAME, DBCAPTION) VALUES ('Item_HpSex', 'Sexes')"));
+    ExecSQL(QStringLiteral("INSERT INTO QmDBStruInfo (DBName, Col_Name, Col_ID) VALUES ('Item_HpSex', 'Gone', 9)"));
+    ExecSQL(QStringLiteral("INSERT INTO QmDBStruInfo (DBName, Col_Name, Col_ID, Col_fromdb, Col_Caption) "
+                           "VALUES ('Item_HpSex', 'ItemName', 2, 'Item_HpBrand.ItemName', N'旧')"));
+    catalogue->SqlDBInfo->Close();
+    catalogue->SqlDBInfo->Open();
+    ASSERT_TRUE(catalogue->SqlDBInfo->Locate(QStringLiteral("DBNAME"), db::Variant(QStringLiteral("Item_HpSex"))));
+    ASSERT_EQ(catalogue->SQLDBStru->RecordCount(), 2);
+
+    press(catalogue, "QmBtnCheck");
+    QStringList names;
+    for (catalogue->SQLDBStru->First(); !catalogue->SQLDBStru->Eof(); catalogue->SQLDBStru->Next())
+        names << catalogue->SQLDBStru->GetFieldValue(QStringLiteral("Col_Name")).toString();
+    EXPECT_FALSE(names.contains(QStringLiteral("Gone")));
+    EXPECT_TRUE(names.contains(QStringLiteral("ItemBh")));
+    ASSERT_TRUE(catalogue->SQLDBStru->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("ItemName"))));
+    // The shared column took the captions of the column it names.
+    EXPECT_EQ(catalogue->SQLDBStru->GetFieldValue(QStringLiteral("Col_Caption")).toString(), QStringLiteral("名称"));
+    EXPECT_GT(catalogue->SQLDBStru->GetFieldValue(QStringLiteral("Col_Len")).toInt(), 0);
+
+    catalogue->DBLookupComboboxQm1->setCurrentText(QStringLiteral("Item_HpBrand"));
+    press(catalogue, "QmBtn7");
+    ASSERT_TRUE(catalogue->SQLDBStru->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("ItemBh"))));
+    EXPECT_EQ(catalogue->SQLDBStru->GetFieldValue(QStringLiteral("Col_Caption")).toString(), QStringLiteral("编号"));
+    EXPECT_EQ(catalogue->SQLDBStru->GetFieldValue(QStringLiteral("Col_fromdb")).toString(), QStringLiteral("Item_HpBrand.ItemBh"));
+    EXPECT_TRUE(catalogue->SQLDBStru->GetFieldValue(QStringLiteral("Col_Fix")).toBool());
+    press(catalogue, "QmBtnSave");
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM QmDBStruInfo WHERE DBName = 'Item_HpSex' AND Col_Name = 'Gone'")), 0);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT Col_Caption FROM QmDBStruInfo WHERE DBName = 'Item_HpSex' AND Col_Name = 'ItemBh'")).toString(),
+              QStringLiteral("编号"));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+}
+
 TEST_F(DataDictionary, BadInputSavesNothing)
 {
     ShownBoxes boxes(ui::IDYES);
