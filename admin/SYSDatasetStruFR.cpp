@@ -9,6 +9,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"
+#include "core/QmGridExport.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -215,10 +217,11 @@ void TSYSDataSetStru::buildFieldPage(QWidget *page)
     DBCheckBoxDelInvalid = ui::CreateNamed<QCheckBox>(page, "DBCheckBoxDelInvalid", QStringLiteral("删除无效字段"));
     QmBtnField = ui::CreateNamed<TQmBtn>(page, "QmBtnField", QStringLiteral("生成字段>>"));
     QmBtn13 = ui::CreateNamed<TQmBtn>(page, "QmBtn13", QStringLiteral("删除字段"));
+    QmBtn14 = ui::CreateNamed<TQmBtn>(page, "QmBtn14", QStringLiteral("导出"));
     bar->addWidget(DBCheckBoxIndex);
     bar->addWidget(DBCheckBoxDelInvalid);
     bar->addStretch(1);
-    for (TQmBtn *b : {QmBtnField, QmBtn13}) {
+    for (TQmBtn *b : {QmBtnField, QmBtn13, QmBtn14}) {
         b->setAutoDefault(false);
         bar->addWidget(b);
     }
@@ -274,6 +277,7 @@ void TSYSDataSetStru::FormCreate(QObject *Sender)
     connect(QmBtn7, &QPushButton::clicked, this, [this] { QmBtn7Click(); });
     connect(QmBtn10, &QPushButton::clicked, this, [this] { QmBtn10Click(); });
     connect(QmBtn15, &QPushButton::clicked, this, [this] { QmBtn15Click(); });
+    connect(QmBtn14, &QPushButton::clicked, this, [this] { QmBtn14Click(); });
     connect(DBEditFieldLocate, &QLineEdit::textEdited, this, [this] { DBEditFieldLocateChange(); });
     connect(DBEditRepl, &QLineEdit::returnPressed, this, [this] { DBEditReplKeyPress(); });
     TSysDictionary::FormCreate(Sender);
@@ -594,4 +598,16 @@ void TSYSDataSetStru::DBEditReplKeyPress()
     SqlDBInfo->Edit();
     SqlDBInfo->SetFieldValue(QStringLiteral("DBSQL"), dsstru::Respell(SqlDBInfo->GetFieldValue(QStringLiteral("DBSQL")).toString(), word));
     SqlDBInfo->Post();
+}
+
+// The writer makes an xlsx workbook: the proposed name says so.
+void TSYSDataSetStru::QmBtn14Click()
+{
+    if (!SqlDBSetStru->Active())
+        return;
+    const QString proposed = SqlDBInfo->GetFieldValue(QStringLiteral("DBName")).toString() + QStringLiteral(".xlsx");
+    const QString file = SaveDialog ? SaveDialog(proposed)
+                                    : QFileDialog::getSaveFileName(this, QString(), proposed, QStringLiteral("Excel (*.xlsx)"));
+    if (!file.isEmpty())
+        ExportGridToWorkbook(*DBGridQm2, file);
 }

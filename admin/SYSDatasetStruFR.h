@@ -37,6 +37,7 @@ public:
     TQmBtn *QmBtn7 = nullptr;
     TQmBtn *QmBtn10 = nullptr;
     TQmBtn *QmBtn15 = nullptr;
+    TQmBtn *QmBtn14 = nullptr;
     // Editors of the field and condition rows (lookup, pick and key lists).
     TDBEditQm *DBEditLookupDataSet = nullptr;
     TDBEditQm *DBEditLookupKeyField = nullptr;
@@ -63,6 +64,11 @@ public:
     virtual void QmBtn10Click();
     // "SQL优化".
     virtual void QmBtn15Click();
+    // "导出": the field grid, every row, into a workbook.
+    virtual void QmBtn14Click();
+    // The save dialog of "导出": given the proposed name, the chosen file
+    // (empty: cancelled).
+    std::function<QString(const QString &Proposed)> SaveDialog;
     virtual void DBEditFieldLocateChange();
     virtual void DBEditReplKeyPress();
     // Where "SQL优化" reads its word list.

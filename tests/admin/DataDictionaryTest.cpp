@@ -17,6 +17,8 @@
 #include "support/WhenShown.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QListWidget>
 
 namespace {
@@ -149,6 +151,17 @@ TEST_F(DataDictionary, AGeneratedDataSetShowsTheCataloguesCaptions)
     setCaption(fields, QStringLiteral("ItemName"), QStringLiteral("品牌"));
     press(designer, "QmBtn4");
     EXPECT_EQ(titles(QStringLiteral("TestBrand"), sql, columns), (QStringList{QStringLiteral("品牌编号"), QStringLiteral("品牌")}));
+
+    // "导出" writes the field rows into the workbook the dialog names.
+    QTemporaryDir dir;
+    QString proposed;
+    designer->SaveDialog = [&](const QString &p) {
+        proposed = p;
+        return dir.filePath(p);
+    };
+    press(designer, "QmBtn14");
+    EXPECT_EQ(proposed, QStringLiteral("TestBrand.xlsx"));
+    EXPECT_GT(QFileInfo(dir.filePath(proposed)).size(), 0);
 }
 
 // "检查表" makes the column rows what the server describes; "同步" takes
