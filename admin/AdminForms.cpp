@@ -5,7 +5,9 @@
 #include "admin/ItemTypeModuleFr.h"
 #include "admin/Item_ConstsFr.h"
 #include "admin/SysAccountCreateFr.h"
+#include "admin/SYSDatasetStruFR.h"
 #include "admin/SysChangePasswordFr.h"
+#include "admin/SysDBStruFr.h"
 #include "admin/SysUserMangerFr.h"
 #include "core/QmFormClasses.h"
 #include "core/SysPublicFx.h"
@@ -15,7 +17,8 @@ namespace {
 std::vector<TFormClass> adminForms()
 {
     return {FormClassOf<TSysChangePassword>(), FormClassOf<TSysAccountCreate>(), FormClassOf<TSysUserManger>(),
-            FormClassOf<TItemTypeModule>(), FormClassOf<TAccountOption>(), FormClassOf<TItem_Consts>(), FormClassOf<TDataAdv>()};
+            FormClassOf<TItemTypeModule>(), FormClassOf<TAccountOption>(), FormClassOf<TItem_Consts>(), FormClassOf<TDataAdv>(),
+            FormClassOf<TSYSDataSetStru>(), FormClassOf<TSysDBStru>()};
 }
 
 }  // namespace

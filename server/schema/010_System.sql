@@ -117,7 +117,21 @@ CREATE TABLE QmFormData (
     PRIMARY KEY (FormClass, ObjName)
 );
 
--- The column catalogue of the account's tables, with captions.
+-- The data dictionary's catalogue: one row per table or view (QmDBInfo) and
+-- one per column (QmDBStruInfo, DbSetIdenGuid = the table row's IdenGuid),
+-- with captions; Col_FromDB names the catalogue column whose captions a
+-- column shares.
+CREATE TABLE QmDBInfo (
+    DBNAME nvarchar(100) NOT NULL PRIMARY KEY,
+    DBCAPTION nvarchar(100) NOT NULL DEFAULT '',
+    DBCAPTION1028 nvarchar(100) NOT NULL DEFAULT '',
+    DBCAPTION1033 nvarchar(100) NOT NULL DEFAULT '',
+    DBTYPE nvarchar(50) NOT NULL DEFAULT '',
+    DBMEMO nvarchar(500) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+
 CREATE TABLE QmDBStruInfo (
     DBName nvarchar(100) NOT NULL,
     Col_Name nvarchar(100) NOT NULL,
@@ -126,6 +140,22 @@ CREATE TABLE QmDBStruInfo (
     Col_Caption1028 nvarchar(100) NOT NULL DEFAULT '',
     Col_Caption1033 nvarchar(100) NOT NULL DEFAULT '',
     Col_Caption1036 nvarchar(100) NOT NULL DEFAULT '',
+    DbSetIdenGuid uniqueidentifier,
+    Col_ID int NOT NULL DEFAULT 0,
+    Col_len int NOT NULL DEFAULT 0,
+    Col_Prec int NOT NULL DEFAULT 0,
+    Col_Scale int NOT NULL DEFAULT 0,
+    Col_fromdb nvarchar(200) NOT NULL DEFAULT '',
+    col_fromdbguid uniqueidentifier,
+    Col_Fix bit NOT NULL DEFAULT 0,
+    Col_Brow bit NOT NULL DEFAULT 0,
+    Col_BrowSimp bit NOT NULL DEFAULT 0,
+    Col_NotQuery bit NOT NULL DEFAULT 0,
+    Col_VerName nvarchar(50) NOT NULL DEFAULT '',
+    col_vclDatatype nvarchar(50) NOT NULL DEFAULT '',
+    col_defname nvarchar(200) NOT NULL DEFAULT '',
+    col_null bit NOT NULL DEFAULT 1,
+    col_index int NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),
     PRIMARY KEY (DBName, Col_Name)
@@ -142,12 +172,13 @@ CREATE TABLE QmDBSetInfo (
     DBSQL ntext,
     VerName nvarchar(50) NOT NULL DEFAULT '',
     DBFormClass nvarchar(100) NOT NULL DEFAULT '',
-    DBTYPE int NOT NULL DEFAULT 0,
+    DBTYPE nvarchar(50) NOT NULL DEFAULT '',
     UserNotCanChang bit NOT NULL DEFAULT 0,
     LinkRpt nvarchar(500) NOT NULL DEFAULT '',
     LinkRptKeys nvarchar(500) NOT NULL DEFAULT '',
     LinkRagObject nvarchar(100) NOT NULL DEFAULT '',
-    FROMDB nvarchar(100) NOT NULL DEFAULT '',
+    DispRagField nvarchar(100) NOT NULL DEFAULT '',
+    FROMDB nvarchar(500) NOT NULL DEFAULT '',
     DBMEMO ntext,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
@@ -184,6 +215,16 @@ CREATE TABLE QmDBSetStru (
     Col_LinkField nvarchar(200) NOT NULL DEFAULT '',
     Col_MoveWay nvarchar(60) NOT NULL DEFAULT '',
     VerName nvarchar(50) NOT NULL DEFAULT '',
+    DbSetIdenGuid uniqueidentifier,
+    Col_Complex bit NOT NULL DEFAULT 0,
+    Col_SysCol bit NOT NULL DEFAULT 0,
+    Col_VerName nvarchar(50) NOT NULL DEFAULT '',
+    col_fromdb nvarchar(200) NOT NULL DEFAULT '',
+    lookupdataset nvarchar(100) NOT NULL DEFAULT '',
+    lookupkeyfield nvarchar(100) NOT NULL DEFAULT '',
+    lookupkeys nvarchar(100) NOT NULL DEFAULT '',
+    lookupresultfield nvarchar(100) NOT NULL DEFAULT '',
+    col_userevent nvarchar(100) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),
     PRIMARY KEY (DBName, Col_Name)
@@ -219,9 +260,37 @@ CREATE TABLE QmDBSetQuery (
     UserNotCanChang2 bit NOT NULL DEFAULT 0,
     Col_GroupCase nvarchar(200) NOT NULL DEFAULT '',
     VerName nvarchar(50) NOT NULL DEFAULT '',
+    DbSetIdenGuid uniqueidentifier,
+    Col_Fromdbguid uniqueidentifier,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
+
+-- A dictionary row written without its owner's key (the seed, a script)
+-- takes the key of the definition of its name; rows of folders made before
+-- the key existed take it here too.
+CREATE TRIGGER QmDBSetStru_owner AFTER INSERT ON QmDBSetStru WHEN new.DbSetIdenGuid IS NULL
+BEGIN
+    UPDATE QmDBSetStru SET DbSetIdenGuid = (SELECT i.IdenGuid FROM QmDBSetInfo i WHERE i.DbName = new.DBName)
+    WHERE rowid = new.rowid;
+END;
+
+CREATE TRIGGER QmDBSetQuery_owner AFTER INSERT ON QmDBSetQuery WHEN new.DbSetIdenGuid IS NULL
+BEGIN
+    UPDATE QmDBSetQuery SET DbSetIdenGuid = (SELECT i.IdenGuid FROM QmDBSetInfo i WHERE i.DbName = new.DBNAME)
+    WHERE rowid = new.rowid;
+END;
+
+CREATE TRIGGER QmDBStruInfo_owner AFTER INSERT ON QmDBStruInfo WHEN new.DbSetIdenGuid IS NULL
+BEGIN
+    UPDATE QmDBStruInfo SET DbSetIdenGuid = (SELECT i.IdenGuid FROM QmDBInfo i WHERE i.DBNAME = new.DBName)
+    WHERE rowid = new.rowid;
+END;
+
+UPDATE QmDBSetStru SET DbSetIdenGuid = (SELECT i.IdenGuid FROM QmDBSetInfo i WHERE i.DbName = QmDBSetStru.DBName)
+WHERE DbSetIdenGuid IS NULL;
+UPDATE QmDBSetQuery SET DbSetIdenGuid = (SELECT i.IdenGuid FROM QmDBSetInfo i WHERE i.DbName = QmDBSetQuery.DBNAME)
+WHERE DbSetIdenGuid IS NULL;
 
 CREATE TABLE QmAccountOption (
     OptionName nvarchar(200) NOT NULL,

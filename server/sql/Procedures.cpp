@@ -262,6 +262,7 @@ const ProcedureRegistry &standardProcedures()
     static const ProcedureRegistry registry = [] {
         ProcedureRegistry r;
         registerFrameworkProcedures(r);
+        registerCatalogueProcedures(r);
         registerSubsystemRules(r);
         return r;
     }();

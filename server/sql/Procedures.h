@@ -82,6 +82,8 @@ void expectArgs(const std::vector<db::Variant> &args, size_t from, size_t to, co
 QString messageText(AccountSet &acc, const QString &key, const QString &fallback, const QStringList &args = {});
 
 void registerFrameworkProcedures(ProcedureRegistry &registry);
+// The system procedures of the dictionary's catalogue (column help, table list).
+void registerCatalogueProcedures(ProcedureRegistry &registry);
 // Every subsystem's register<Folder>Rules, one call per folder of server/rules
 // (the list is written by the build).
 void registerSubsystemRules(ProcedureRegistry &registry);

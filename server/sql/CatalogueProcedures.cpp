@@ -1,0 +1,138 @@
+// The two system procedures the data dictionary's catalogue reads: the
+// column description of one table or view and the list of tables or views,
+// with the columns the client reads from them, answered from SQLite's own
+// catalogue of the account set (never of an attached database).
+#include "server/sql/Procedures.h"
+
+#include "server/store/AccountSet.h"
+#include "server/sql/SqlError.h"
+
+#include <QRegularExpression>
+
+namespace sql {
+
+namespace {
+
+db::FieldDef field(const char *name, db::FieldType type, int size = 0)
+{
+    db::FieldDef f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
+// "dbo.Hpdan", "[dbo].[Hpdan]", "Hpdan": the name without owner and brackets.
+QString bareName(QString name)
+{
+    name.remove(u'[').remove(u']');
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return (dot >= 0 ? name.mid(dot + 1) : name).trimmed();
+}
+
+struct DeclaredType
+{
+    QString name;
+    db::Variant length, precision, scale;
+};
+
+// The declared type as SQL Server describes it: nvarchar(50) has length 50,
+// numeric(18,4) precision 18 and scale 4, int precision 10; texts have no
+// precision or scale (NULL).
+DeclaredType describe(const QString &declared)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\s*([A-Za-z_ ]*?)\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\))?\\s*(identity.*)?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto m = shape.match(declared);
+    DeclaredType t;
+    t.name = (m.hasMatch() ? m.captured(1) : declared).trimmed().toLower();
+    const QString first = m.captured(2), second = m.captured(3);
+    const bool text = t.name.contains(QLatin1String("char")) || t.name.contains(QLatin1String("text"));
+    if (text) {
+        t.length = db::Variant(first.isEmpty() ? 16 : first.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? -1 : first.toInt());
+        return t;
+    }
+    if (t.name == QLatin1String("numeric") || t.name == QLatin1String("decimal")) {
+        t.precision = db::Variant(first.isEmpty() ? 18 : first.toInt());
+        t.scale = db::Variant(second.isEmpty() ? 0 : second.toInt());
+        t.length = db::Variant(9);
+    } else if (t.name == QLatin1String("int")) {
+        t.precision = db::Variant(10), t.scale = db::Variant(0), t.length = db::Variant(4);
+    } else if (t.name == QLatin1String("smallint")) {
+        t.precision = db::Variant(5), t.scale = db::Variant(0), t.length = db::Variant(2);
+    } else if (t.name == QLatin1String("bigint")) {
+        t.precision = db::Variant(19), t.scale = db::Variant(0), t.length = db::Variant(8);
+    } else if (t.name == QLatin1String("money")) {
+        t.precision = db::Variant(19), t.scale = db::Variant(4), t.length = db::Variant(8);
+    } else if (t.name == QLatin1String("float")) {
+        t.precision = db::Variant(53), t.length = db::Variant(8);
+    } else if (t.name == QLatin1String("bit")) {
+        t.precision = db::Variant(1), t.scale = db::Variant(0), t.length = db::Variant(1);
+    } else if (t.name == QLatin1String("datetime")) {
+        t.length = db::Variant(8);
+    } else if (t.name == QLatin1String("uniqueidentifier")) {
+        t.length = db::Variant(16);
+    } else {
+        t.length = db::Variant(first.isEmpty() ? 0 : first.toInt());
+    }
+    return t;
+}
+
+bool isObject(AccountSet &acc, const QString &name)
+{
+    return !acc.selectNative(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type IN ('table', 'view') AND name = ? "
+                                            "COLLATE NOCASE"),
+                             {name})
+                .rows.empty();
+}
+
+}  // namespace
+
+void registerCatalogueProcedures(ProcedureRegistry &registry)
+{
+    // sp_MShelpcolumns 'dbo.Table', NULL, 'ID', 1: one row per column in the
+    // column's order.
+    registry.addProcedure(QStringLiteral("sp_MShelpcolumns"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
+        expectArgs(a, 1, 4, "sp_MShelpcolumns");
+        const QString table = bareName(textArg(a, 0));
+        if (table.isEmpty() || !isObject(cx.account, table))
+            throw SqlError(QStringLiteral("The object '%1' does not exist in database.").arg(textArg(a, 0)));
+        const db::DataPacket columns = cx.account.selectNative(
+            QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?, 'main') ORDER BY cid"), {table});
+        db::DataPacket out;
+        using T = db::FieldType;
+        out.fields = {field("col_name", T::WideString, 128), field("col_id", T::Integer), field("col_typename", T::WideString, 128),
+                      field("col_len", T::Integer),           field("col_prec", T::Integer), field("col_scale", T::Integer),
+                      field("col_null", T::Boolean),          field("col_identity", T::Boolean),
+                      field("col_dridefname", T::WideString, 4000), field("col_iscomputed", T::Integer)};
+        int id = 0;
+        for (const auto &c : columns.rows) {
+            const QString declared = c[1].toString();
+            const DeclaredType t = describe(declared);
+            out.rows.push_back({c[0], db::Variant(++id), db::Variant(t.name), t.length, t.precision, t.scale,
+                                db::Variant(c[2].toInt() == 0), db::Variant(declared.contains(QLatin1String("identity"), Qt::CaseInsensitive)),
+                                c[3].isNull() ? db::Variant() : db::Variant(c[3].toString()), db::Variant(0)});
+        }
+        return std::optional<db::DataPacket>(out);
+    });
+    // sp_tables NULL, dbo, NULL, "'Table'": the account set's own tables (or
+    // views, with 'View'), by name; the server's working tables are left out.
+    registry.addProcedure(QStringLiteral("sp_tables"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
+        expectArgs(a, 0, 4, "sp_tables");
+        const QString kinds = textArg(a, 3).toUpper();
+        const bool views = kinds.contains(QLatin1String("VIEW"));
+        const bool tables = kinds.isEmpty() || kinds.contains(QLatin1String("TABLE"));
+        const QString name = textArg(a, 0);
+        return std::optional<db::DataPacket>(cx.account.selectNative(
+            QStringLiteral("SELECT CAST(?4 AS nvarchar(128)) AS TABLE_QUALIFIER, CAST('dbo' AS nvarchar(128)) AS TABLE_OWNER, "
+                           "CAST(name AS nvarchar(128)) AS TABLE_NAME, "
+                           "CAST(CASE type WHEN 'view' THEN 'VIEW' ELSE 'TABLE' END AS nvarchar(32)) AS TABLE_TYPE, "
+                           "CAST(NULL AS nvarchar(254)) AS REMARKS FROM main.sqlite_master "
+                           "WHERE ((type = 'table' AND ?1) OR (type = 'view' AND ?2)) "
+                           "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name NOT LIKE 'lark\\_%' ESCAPE '\\' "
+                           "AND (?3 = '' OR name LIKE ?3) ORDER BY name"),
+            {db::Variant(tables ? 1 : 0), db::Variant(views ? 1 : 0), db::Variant(name), db::Variant(cx.account.name())}));
+    });
+}
+
+}  // namespace sql
