@@ -6,6 +6,7 @@
 #include "admin/Item_ConstsFr.h"
 #include "admin/SysAccountCreateFr.h"
 #include "admin/SysChangePasswordFr.h"
+#include "admin/SysImportDataFr.h"
 #include "admin/SysUserMangerFr.h"
 #include "core/QmFormClasses.h"
 #include "core/SysPublicFx.h"
@@ -15,7 +16,8 @@ namespace {
 std::vector<TFormClass> adminForms()
 {
     return {FormClassOf<TSysChangePassword>(), FormClassOf<TSysAccountCreate>(), FormClassOf<TSysUserManger>(),
-            FormClassOf<TItemTypeModule>(), FormClassOf<TAccountOption>(), FormClassOf<TItem_Consts>(), FormClassOf<TDataAdv>()};
+            FormClassOf<TItemTypeModule>(), FormClassOf<TAccountOption>(), FormClassOf<TItem_Consts>(), FormClassOf<TDataAdv>(),
+            FormClassOf<TSysImportData>()};
 }
 
 }  // namespace
