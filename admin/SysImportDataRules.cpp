@@ -579,6 +579,8 @@ std::unique_ptr<TImportStaging> PrepareImport(const TImportSettings &settings, T
     const TImportKind &k = *FindImportKind(settings.kind);
     up.Close();
     up.setQmAlias(QString::fromLatin1(k.alias));
+    // A new firm's goods may be a hundred thousand rows in one call.
+    up.QmCompactInserts = true;
     QString dictionary = GetDBSetSQL(&up);
     if (same(settings.kind, "InventoryQc"))
         dictionary.replace(QStringLiteral("&HpdanMx,"), QString(), Qt::CaseInsensitive);

@@ -8,6 +8,7 @@
 #include "../BenchQuick.h"
 #include "admin/SysImportDataRules.h"
 #include "core/QmApplicationFx.h"
+#include "core/QmDataLayer.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmJet.h"
 #include "support/LarkServerProcess.h"
@@ -80,6 +81,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     QmApplicationInitialize();
+    TQmDataLayer layer;
     BenchClient client(server.tcpPort());
     client.channel.setRequestTimeout(600000);
     MyLocale.LoginUserID = QStringLiteral("SYSTEM");

@@ -348,4 +348,29 @@ TEST_F(SysImportData, OpeningStockFromText)
                 std::round(cost * 10 * 100) / 100, 0.005);
 }
 
+// The template of a kind: the staging grid's titles as the header row of a
+// workbook our own reader reads back.
+TEST_F(SysImportData, TheTemplateOfAKindIsAWorkbookOfItsColumnTitles)
+{
+    const QString file = path("template");
+    ShownBoxes boxes;
+    larktest::whenShown<TSysImportData>([&](TSysImportData &w) {
+        w.ADOConnectionLocal.FileChoice.save = [&](const QString &) { return file; };
+        press(&w, "QmBtn1");
+        pick(w.DBComboBoxDataType, QStringLiteral("gysdan"));
+        press(&w, "QmBtn1");
+        press(&w, "QmBtnExit");
+    });
+    TQmForm *form = CreateFormOfClass(*FindFormClass(QStringLiteral("TSysImportData")), nullptr);
+    form->ShowModal();
+    form->Free();
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(boxes.texts[0], QStringLiteral("选择您要导入的资料类型"));
+    EXPECT_EQ(boxes.texts[1], GetLangTextFmt(QStringLiteral("SysImportData12"), {file + QStringLiteral(".xlsx")}));
+    auto book = io::openTableSource(file + QStringLiteral(".xlsx"));
+    const db::DataPacket p = book->readTable(book->tableNames().value(0));
+    EXPECT_GE(p.fieldIndex(QStringLiteral("编号")), 0);
+    EXPECT_GE(p.fieldIndex(QStringLiteral("名称")), 0);
+}
+
 }  // namespace
