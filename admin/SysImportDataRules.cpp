@@ -580,7 +580,7 @@ std::unique_ptr<TImportStaging> PrepareImport(const TImportSettings &settings, T
     up.Close();
     up.setQmAlias(QString::fromLatin1(k.alias));
     // A new firm's goods may be a hundred thousand rows in one call.
-    up.QmCompactInserts = true;
+    up.setProperty(QmCompactInsertsProperty, true);
     QString dictionary = GetDBSetSQL(&up);
     if (same(settings.kind, "InventoryQc"))
         dictionary.replace(QStringLiteral("&HpdanMx,"), QString(), Qt::CaseInsensitive);

@@ -114,7 +114,7 @@ remote::DeltaToApply QmDeltaToApply(TDataSetQm &DataSet)
 {
     remote::DeltaToApply d;
     d.ProviderName = DataSet.ProviderName;
-    d.DataDelta = db::encodeDelta(DataSet.QmCompactInserts ? compactInserts(DataSet.Delta()) : DataSet.Delta());
+    d.DataDelta = db::encodeDelta(DataSet.property(QmCompactInsertsProperty).toBool() ? compactInserts(DataSet.Delta()) : DataSet.Delta());
     d.DataName = DataSet.Name();
     d.DataAlias = DataSet.QmAlias();
     d.CommandText = DataSet.CommandText;

@@ -80,10 +80,6 @@ public:
     QString LastGuid = QStringLiteral(" not ");
     int QmEditRecno = 0;
     bool QmAutoRefreshChild = true;
-    // The apply of new rows only leaves out the columns that every row holds
-    // the blank of (FillNullFields' value): the table's defaults stand there.
-    // For a dataset of very many new rows, such as an import.
-    bool QmCompactInserts = false;
     std::vector<TDataSetQm *> DataSetTree;
     QStringList DataSetChild;
     bool inDeleteing = false;

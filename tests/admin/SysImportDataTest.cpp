@@ -373,4 +373,32 @@ TEST_F(SysImportData, TheTemplateOfAKindIsAWorkbookOfItsColumnTitles)
     EXPECT_GE(p.fieldIndex(QStringLiteral("名称")), 0);
 }
 
+// Staff with their department given by its name and a search code of their
+// own name; colours keyed by their code.
+TEST_F(SysImportData, StaffTakeTheirDepartmentByNameAndColoursTheirCodes)
+{
+    writeXlsx(path("ry.xlsx"), "人员",
+              {{QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("部门名称")},
+               {QStringLiteral("IRY01"), QStringLiteral("张导入"), QStringLiteral("销售部")},
+               {QStringLiteral("IRY02"), QStringLiteral("李导入"), QStringLiteral("没有这个部门")}});
+    const Outcome ry = runImport({"Rydan", path("ry.xlsx")});
+    EXPECT_TRUE(ry.problems.empty());
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT RyDept FROM Rydan WHERE Rybh='IRY01'"), {}, QString()).toString(), QStringLiteral("002-"));
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT RyDept FROM Rydan WHERE Rybh='IRY02'"), {}, QString()).toString(), QString());
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT py FROM Rydan WHERE Rybh='IRY01'"), {}, QString()).toString(),
+              GetPinyinShortOf(QStringLiteral("张导入")));
+
+    const QString caption = GetSQLValue(QStringLiteral("SELECT Col_Caption FROM QmDBSetStru WHERE DBName='Item_Color' AND Col_Name='ColorBh'"),
+                                        {}, QString())
+                                .toString();
+    const QString name = GetSQLValue(QStringLiteral("SELECT Col_Caption FROM QmDBSetStru WHERE DBName='Item_Color' AND Col_Name='ColorName'"),
+                                     {}, QString())
+                             .toString();
+    writeXlsx(path("color.xlsx"), "颜色", {{caption, name}, {QStringLiteral("I1"), QStringLiteral("导入红")}, {QStringLiteral("01"), QStringLiteral("重复")}});
+    const Outcome color = runImport({"Item_Color", path("color.xlsx")});
+    ASSERT_EQ(color.problems.size(), 1u);
+    EXPECT_EQ(color.problems[0].row, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Item_Color WHERE ColorBh='I1' AND ColorName='导入红'")), 1);
+}
+
 }  // namespace
