@@ -8,6 +8,7 @@
 #include "admin/SYSDatasetStruFR.h"
 #include "admin/SysChangePasswordFr.h"
 #include "admin/SysDBStruFr.h"
+#include "admin/SysImportDataFr.h"
 #include "admin/SysUserMangerFr.h"
 #include "core/QmFormClasses.h"
 #include "core/SysPublicFx.h"
@@ -18,7 +19,7 @@ std::vector<TFormClass> adminForms()
 {
     return {FormClassOf<TSysChangePassword>(), FormClassOf<TSysAccountCreate>(), FormClassOf<TSysUserManger>(),
             FormClassOf<TItemTypeModule>(), FormClassOf<TAccountOption>(), FormClassOf<TItem_Consts>(), FormClassOf<TDataAdv>(),
-            FormClassOf<TSYSDataSetStru>(), FormClassOf<TSysDBStru>()};
+            FormClassOf<TSYSDataSetStru>(), FormClassOf<TSysDBStru>(), FormClassOf<TSysImportData>()};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/QmApplyUpdatesFx.h"
 
 #include "core/QmDataSetRemote.h"
+#include "core/QmDataSetSupport.h"
 #include "core/SysDataFx.h"
 
 #include <QRegularExpression>
@@ -60,13 +61,60 @@ std::optional<QString> savedBillNo(IQmDBSrv &proxy, const QString &table, const 
     }
 }
 
+// Whether a value is the blank FillNullFields gives a field of this type
+// (stored in the field's own kind: a numeric zero may be a double).
+bool isFilledBlank(const db::Variant &v, db::FieldType type)
+{
+    if (v.isNull())
+        return true;
+    if (type == db::FieldType::DateTime)
+        return v.type() == db::VarType::DateTime && v.toDouble() == db::kEmptyDate;
+    const db::Variant blank = qmdata::ZeroOfType(type);
+    switch (blank.type()) {
+    case db::VarType::String: return v.type() == db::VarType::String && v.toString().isEmpty();
+    case db::VarType::Bool: return v.type() == db::VarType::Bool && !v.toBool();
+    case db::VarType::Int: return v.type() != db::VarType::String && v.toDouble() == 0;
+    default: return false;
+    }
+}
+
+db::DataDelta compactInserts(db::DataDelta delta)
+{
+    for (const db::DeltaRecord &r : delta.records)
+        if (r.status != db::UpdateStatus::Inserted)
+            return delta;
+    std::vector<int> kept;
+    for (int f = 0; f < delta.fields.size(); ++f) {
+        const db::FieldDef &def = delta.fields[f];
+        bool keep = def.inKey || def.autoIncrement || def.name.compare(QLatin1String("IdenGuid"), Qt::CaseInsensitive) == 0
+                    || def.name.compare(QLatin1String("IdenCol"), Qt::CaseInsensitive) == 0;
+        for (size_t r = 0; r < delta.records.size() && !keep; ++r)
+            keep = !isFilledBlank(delta.records[r].newValues[size_t(f)], def.type);
+        if (keep)
+            kept.push_back(f);
+    }
+    db::DataDelta out;
+    for (int f : kept)
+        out.fields.append(delta.fields[f]);
+    out.records.reserve(delta.records.size());
+    for (db::DeltaRecord &r : delta.records) {
+        db::DeltaRecord c;
+        c.status = r.status;
+        c.newValues.reserve(kept.size());
+        for (int f : kept)
+            c.newValues.push_back(std::move(r.newValues[size_t(f)]));
+        out.records.push_back(std::move(c));
+    }
+    return out;
+}
+
 } // namespace
 
 remote::DeltaToApply QmDeltaToApply(TDataSetQm &DataSet)
 {
     remote::DeltaToApply d;
     d.ProviderName = DataSet.ProviderName;
-    d.DataDelta = db::encodeDelta(DataSet.Delta());
+    d.DataDelta = db::encodeDelta(DataSet.property(QmCompactInsertsProperty).toBool() ? compactInserts(DataSet.Delta()) : DataSet.Delta());
     d.DataName = DataSet.Name();
     d.DataAlias = DataSet.QmAlias();
     d.CommandText = DataSet.CommandText;

@@ -19,5 +19,10 @@ void QmApplyUpdatesRemoteServerEvent(const std::vector<TDataSetQm *> &ClientData
 // Installs the callback as ApplyUpdatesRemoteEvent; start-up calls it once.
 void InstallQmApplyUpdates();
 
+// A dataset with this property set true (a dataset of very many new rows,
+// such as an import) sends its new rows without the columns that every row
+// only holds FillNullFields' blank of: the table's defaults stand there.
+inline constexpr char QmCompactInsertsProperty[] = "QmCompactInserts";
+
 // What one dataset contributes to the DeltaArray (exposed for its tests).
 remote::DeltaToApply QmDeltaToApply(TDataSetQm &DataSet);

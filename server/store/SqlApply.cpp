@@ -268,12 +268,12 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             if (rc != SQLITE_DONE)
                 throwSqlite(m_db, QString());
             if (!readIdentities.isEmpty()) {
-                Stmt read;
-                read.prepare(m_db, readIdentities);
-                if (sqlite3_step(read.s) == SQLITE_ROW)
+                sqlite3_stmt *read = inserts.prepare(readIdentities, {});
+                if (sqlite3_step(read) == SQLITE_ROW)
                     for (size_t k = 0; k < identities.size(); ++k)
                         applied->push_back({index, int(recordAt), fields[identities[k]].name,
-                                            db::Variant(qint64(sqlite3_column_int64(read.s, int(k))))});
+                                            db::Variant(qint64(sqlite3_column_int64(read, int(k))))});
+                sqlite3_reset(read);
             }
             break;
         }

@@ -275,6 +275,30 @@ void generateBarcodes(ProcContext &cx, const Args &)
                    {db::Variant(sepa)});
 }
 
+// The base unit row of every goods record, as the goods window keeps it:
+// imported goods get theirs, and one re-imported takes the record's unit
+// name, barcode and prices where they changed.
+void generateUnits(ProcContext &cx)
+{
+    AccountSet &acc = cx.account;
+    static const char *const prices = "D_JH, D_SJ0, D_SJ1, D_SJ2, D_SJ3, D_SJ4, D_SJ5, D_SJMember, D_CXDJ";
+    const QStringList cols = QString::fromLatin1(prices).split(QStringLiteral(", "));
+    QStringList sets, differs;
+    for (const QString &c : cols) {
+        sets << QStringLiteral("%1 = (SELECT h.%1 FROM Hpdan h WHERE h.IdenGuid = HpdanUnit.HPIdenGuid)").arg(c);
+        differs << QStringLiteral("h.%1 <> HpdanUnit.%1").arg(c);
+    }
+    acc.execNative(QStringLiteral("UPDATE HpdanUnit SET UnitName = (SELECT h.HpUnit FROM Hpdan h WHERE h.IdenGuid = HpdanUnit.HPIdenGuid), "
+                                  "UnitBarcode = (SELECT h.UnitBarcode FROM Hpdan h WHERE h.IdenGuid = HpdanUnit.HPIdenGuid), %1 "
+                                  "WHERE UnitBasic = 1 AND EXISTS (SELECT 1 FROM Hpdan h WHERE h.IdenGuid = HpdanUnit.HPIdenGuid "
+                                  "AND h.HpUnit <> '' AND (h.HpUnit <> HpdanUnit.UnitName OR h.UnitBarcode <> HpdanUnit.UnitBarcode OR %2))")
+                       .arg(sets.join(QStringLiteral(", ")), differs.join(QStringLiteral(" OR "))));
+    acc.execNative(QStringLiteral("INSERT INTO HpdanUnit (HPIdenGuid, UnitName, UnitRate, UnitBasic, UnitStaple, UnitBarcode, %1) "
+                                  "SELECT h.IdenGuid, h.HpUnit, 1, 1, 1, h.UnitBarcode, %2 FROM Hpdan h WHERE h.HpUnit <> '' "
+                                  "AND NOT EXISTS (SELECT 1 FROM HpdanUnit u WHERE u.HPIdenGuid = h.IdenGuid AND u.UnitBasic = 1)")
+                       .arg(QString::fromLatin1(prices), QStringLiteral("h.") + cols.join(QStringLiteral(", h."))));
+}
+
 }  // namespace
 
 void registerAdminRules(ProcedureRegistry &registry)
@@ -290,6 +314,10 @@ void registerAdminRules(ProcedureRegistry &registry)
     });
     registry.addProcedure(QStringLiteral("QmUpdateDatabaseFieldPrec"), [](ProcContext &cx, const Args &a) {
         changePrecision(cx, a);
+        return std::optional<db::DataPacket>();
+    });
+    registry.addProcedure(QStringLiteral("QmGenHpdanUnit"), [](ProcContext &cx, const Args &) {
+        generateUnits(cx);
         return std::optional<db::DataPacket>();
     });
     registry.addProcedure(QStringLiteral("QmGenHpdanBarcode"), [](ProcContext &cx, const Args &a) {
