@@ -40,14 +40,8 @@ void TQmFileEx::FormCreate(QObject *Sender)
     SqlItem->CommandText = parser.SQLText();
     SqlItem->BeforeDelete = [this](db::DataSet &) {
         if (!fields::text(*SqlItem, "FileName").isEmpty())
-            AttachedFileRemove(relativeName());
+            AttachedFileRemove(AttachedFileOfRow(*SqlItem));
     };
-}
-
-QString TQmFileEx::relativeName() const
-{
-    return AttachedFileName(fields::text(*SqlItem, "FilePath"), fields::text(*SqlItem, "IdenGuid"),
-                            fields::text(*SqlItem, "FileName"));
 }
 
 void TQmFileEx::SqlItemAfterOpen(TDataSetQm &DataSet)
@@ -93,34 +87,14 @@ void TQmFileEx::DBGridQm1DblClick(QObject *)
 
 void TQmFileEx::AttachFile(const QString &File)
 {
-    const QString fileName = QFileInfo(File).fileName();
-    if (AttachedFileBlocked(fileName))
-        RaiseMsgFmt(QStringLiteral("SysFilesMan2"), {fileName});
-    if (SqlItem->IsEmpty())
-        SqlItem->Append();
-    else if (!fields::text(*SqlItem, "FileName").isEmpty())
-        AttachedFileRemove(relativeName());
-    if (SqlItem->State() == db::DataSetState::Browse)
-        SqlItem->Edit();
-    const QString oldName = fields::text(*SqlItem, "FileName");
-    if (SameText(fields::text(*SqlItem, "FileTitle"), oldName))
-        SqlItem->FieldByName(QStringLiteral("FileTitle")).setAsString(fileName);
-    SqlItem->FieldByName(QStringLiteral("FileName")).setAsString(fileName);
-    SqlItem->FieldByName(QStringLiteral("FilePath"))
-        .setAsString(AttachedFileFolder(QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime()));
-    SqlItem->Post();
-    SqlItem->ApplyUpdatesEx();
-    AttachedFilePut(relativeName(), File);
+    AttachedFileStore(*SqlItem, File, SqlItem->IsEmpty());
 }
 
 std::optional<QString> TQmFileEx::OpenCurrentFile()
 {
-    const QString fileName = fields::text(*SqlItem, "FileName");
-    if (fileName.isEmpty())
+    if (fields::text(*SqlItem, "FileName").isEmpty())
         return std::nullopt;
-    if (AttachedFileBlocked(fileName))
-        RaiseMsgFmt(QStringLiteral("SysFilesMan2"), {fileName});
-    const std::optional<QString> cached = AttachedFileFetch(relativeName());
+    const std::optional<QString> cached = AttachedFileFetchRow(*SqlItem);
     if (cached)
         QDesktopServices::openUrl(QUrl::fromLocalFile(*cached));
     return cached;

@@ -24,7 +24,4 @@ public:
 
 protected:
     void SetupUi() override;
-
-private:
-    QString relativeName() const;
 };

@@ -109,22 +109,13 @@ void TSysFilesMan::OpenFilesOf(const QString &LinkGuid)
     SQLFiles->Open();
 }
 
-QString TSysFilesMan::relativeName() const
-{
-    return AttachedFileName(fields::text(*SQLFiles, "FilePath"), fields::text(*SQLFiles, "IdenGuid"),
-                            fields::text(*SQLFiles, "FileName"));
-}
-
 std::optional<QString> TSysFilesMan::FetchCurrent(bool Open)
 {
     if (!SQLFiles->Active() || SQLFiles->IsEmpty())
         return std::nullopt;
-    const QString fileName = fields::text(*SQLFiles, "FileName");
-    // A name another workstation wrote is checked before anything is fetched or run.
-    if (AttachedFileBlocked(fileName))
-        RaiseMsgFmt(QStringLiteral("SysFilesMan2"), {fileName});
-    const std::optional<QString> cached = AttachedFileFetch(relativeName());
+    const std::optional<QString> cached = AttachedFileFetchRow(*SQLFiles);
     if (!cached) {
+        const QString fileName = fields::text(*SQLFiles, "FileName");
         if (MsgBoxFmt(QStringLiteral("TxItemData_PicInvalidLink"), {fileName}, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES) {
             SQLFiles->Delete();
             SQLFiles->ApplyUpdatesEx();
@@ -184,41 +175,13 @@ void TSysFilesMan::QmBtnEditClick()
 void TSysFilesMan::AddFiles(const QStringList &Files)
 {
     for (const QString &file : Files)
-        storeFile(file, false);
+        AttachedFileStore(*SQLFiles, file, true);
 }
 
 void TSysFilesMan::ReplaceFile(const QString &File)
 {
     if (SQLFiles->Active() && !SQLFiles->IsEmpty())
-        storeFile(File, true);
-}
-
-void TSysFilesMan::storeFile(const QString &File, bool Replace)
-{
-    // 1
-    const QString folder = AttachedFileFolder(QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime());
-    // 2 A blocked file ends the action; the files before it stay added.
-    const QString fileName = QFileInfo(File).fileName();
-    if (AttachedFileBlocked(fileName))
-        RaiseMsgFmt(QStringLiteral("SysFilesMan2"), {fileName});
-    // 3
-    if (Replace) {
-        AttachedFileRemove(relativeName());
-        SQLFiles->Edit();
-    } else {
-        SQLFiles->Append();
-    }
-    // 4 A title the user gave stays; one that only repeated the name follows it.
-    const QString oldName = fields::text(*SQLFiles, "FileName");
-    const QString title = fields::text(*SQLFiles, "FileTitle");
-    if (SameText(title, oldName))
-        SQLFiles->FieldByName(QStringLiteral("FileTitle")).setAsString(fileName);
-    SQLFiles->FieldByName(QStringLiteral("FileName")).setAsString(fileName);
-    SQLFiles->FieldByName(QStringLiteral("FilePath")).setAsString(folder);
-    SQLFiles->Post();
-    SQLFiles->ApplyUpdatesEx();
-    // 5
-    AttachedFilePut(relativeName(), File);
+        AttachedFileStore(*SQLFiles, File, false);
 }
 
 void TSysFilesMan::QmBtnDeleClick()
@@ -227,7 +190,7 @@ void TSysFilesMan::QmBtnDeleClick()
         return;
     if (MsgBox(QStringLiteral("QmBillData_Ask_Delete"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
         return;
-    const QString relative = relativeName();
+    const QString relative = AttachedFileOfRow(*SQLFiles);
     SQLFiles->Delete();
     SQLFiles->ApplyUpdatesEx();
     AttachedFileRemove(relative);

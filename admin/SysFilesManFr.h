@@ -48,8 +48,4 @@ public:
 
 protected:
     void SetupUi() override;
-
-private:
-    void storeFile(const QString &File, bool Replace);
-    QString relativeName() const;
 };

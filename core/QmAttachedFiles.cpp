@@ -1,6 +1,10 @@
 #include "core/QmAttachedFiles.h"
 
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
 #include "core/QmEncryUtils.h"
+#include "core/QmPubUtilsText.h"
+#include "platform/db/FieldValues.h"
 #include "core/QmServerFileCache.h"
 #include "core/SysDataFx.h"
 #include "core/QmMessages.h"
@@ -95,4 +99,42 @@ void AttachedFilePut(const QString &RelativeName, const QString &Source)
 void AttachedFileRemove(const QString &RelativeName)
 {
     DBSrvProxy->FilePut(EncryStr(RelativeName), QByteArray(), kEmptyAge);
+}
+
+QString AttachedFileOfRow(const db::DataSet &Rows)
+{
+    return AttachedFileName(fields::text(Rows, "FilePath"), fields::text(Rows, "IdenGuid"), fields::text(Rows, "FileName"));
+}
+
+void AttachedFileStore(TDataSetQm &Rows, const QString &File, bool Append)
+{
+    const QString fileName = QFileInfo(File).fileName();
+    if (AttachedFileBlocked(fileName))
+        RaiseMsgFmt(QStringLiteral("SysFilesMan2"), {fileName});
+    const QString folder = AttachedFileFolder(QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime());
+    if (Append) {
+        Rows.Append();
+    } else {
+        if (!fields::text(Rows, "FileName").isEmpty())
+            AttachedFileRemove(AttachedFileOfRow(Rows));
+        if (Rows.State() == db::DataSetState::Browse)
+            Rows.Edit();
+    }
+    // A title the user gave stays; one that only repeated the name follows it.
+    if (SameText(fields::text(Rows, "FileTitle"), fields::text(Rows, "FileName")))
+        Rows.FieldByName(QStringLiteral("FileTitle")).setAsString(fileName);
+    Rows.FieldByName(QStringLiteral("FileName")).setAsString(fileName);
+    Rows.FieldByName(QStringLiteral("FilePath")).setAsString(folder);
+    Rows.Post();
+    Rows.ApplyUpdatesEx();
+    AttachedFilePut(AttachedFileOfRow(Rows), File);
+}
+
+std::optional<QString> AttachedFileFetchRow(const db::DataSet &Rows)
+{
+    const QString fileName = fields::text(Rows, "FileName");
+    // A name another workstation wrote is checked before anything is fetched or run.
+    if (AttachedFileBlocked(fileName))
+        RaiseMsgFmt(QStringLiteral("SysFilesMan2"), {fileName});
+    return AttachedFileFetch(AttachedFileOfRow(Rows));
 }

@@ -5,6 +5,11 @@
 
 #include <optional>
 
+class TDataSetQm;
+namespace db {
+class DataSet;
+}
+
 // Files attached to records (table QmFileEx): the server keeps the body under
 // the scrambled relative name "folder + IdenGuid + FileName", each
 // workstation a copy of it under the account's cache folder.
@@ -28,3 +33,14 @@ std::optional<QString> AttachedFileFetch(const QString &RelativeName);
 void AttachedFilePut(const QString &RelativeName, const QString &Source);
 // Removes the stored body (an empty put).
 void AttachedFileRemove(const QString &RelativeName);
+
+// The relative name of the current row of a QmFileEx data set.
+QString AttachedFileOfRow(const db::DataSet &Rows);
+// Stores File as a new row (Append) or as the current row's file: a blocked
+// name is refused before anything changes; the old body goes, the row takes
+// the name, the folder of today and, when its title only repeated the old
+// name, the new name as title; it is applied, then the body is sent.
+void AttachedFileStore(TDataSetQm &Rows, const QString &File, bool Append);
+// The cache copy of the current row's file, fetched when needed; a blocked
+// name is refused before anything is fetched.
+std::optional<QString> AttachedFileFetchRow(const db::DataSet &Rows);
