@@ -1,6 +1,7 @@
 #include "core/QmServerFileCache.h"
 
 #include "core/QmApplicationFx.h"
+#include "core/QmAttachedFiles.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmEncryUtils.h"
 #include "core/QmPubUtils.h"
@@ -24,15 +25,7 @@ QDateTime emptyAge()
 // cache folder: the path comes from database rows, not from us.
 QString localPathOf(const QString &relativePath)
 {
-    const QString root = QDir::cleanPath(MyLocale.AccountCachePath);
-    if (root.isEmpty() || relativePath.isEmpty())
-        return {};
-    QString rel = relativePath;
-    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString path = QDir::cleanPath(root + QLatin1Char('/') + rel);
-    if (!path.startsWith(root + QLatin1Char('/')))
-        return {};
-    return path;
+    return AttachedFileCachePath(relativePath).value_or(QString());
 }
 
 std::optional<QByteArray> fileOfRow(const QString &sql, const TVarArray &params, const QString &defaultFolder)

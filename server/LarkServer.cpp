@@ -3,6 +3,7 @@
 #include "server/AccountAdmin.h"
 #include "server/FileStore.h"
 
+#include "platform/db/DataPacket.h"
 #include "platform/remote/LarkSrvTypes.h"
 #include "server/sql/SqlEngine.h"
 #include "server/sql/SqlError.h"
@@ -263,6 +264,33 @@ void LarkServer::registerHandlers()
         if (!s || !s->loggedIn)
             throw Error(ErrorKind::Server, QStringLiteral("No connected session %1").arg(to));
         m_rpc.postEvent(s->clientId, kAppEvent, QStringLiteral("ServerMessage"), params);
+    });
+
+    // The connected sessions, one row each; the server serves one company,
+    // so the caller's company value selects nothing.
+    m_rpc.registerHandler(kDB, QStringLiteral("GetUserClient"), [this](CallContext &c) {
+        QHash<QString, QString> accountNames;
+        const db::DataPacket accounts = engine().accountInfo();
+        const int dataName = accounts.fieldIndex(QStringLiteral("DataName"));
+        const int acName = accounts.fieldIndex(QStringLiteral("AcName"));
+        for (const auto &row : accounts.rows)
+            if (dataName >= 0 && acName >= 0)
+                accountNames.insert(row[size_t(dataName)].toString().toLower(), row[size_t(acName)].toString());
+        db::DataPacket out;
+        auto text = [](const char *name, int size) { return db::FieldDef{QLatin1String(name), db::FieldType::WideString, size}; };
+        auto time = [](const char *name) { return db::FieldDef{QLatin1String(name), db::FieldType::DateTime}; };
+        out.fields = {text("ClientAddress", 50), text("HostName", 100), text("AccName", 100), text("DataName", 50),
+                      text("UserID", 20),        time("LoginTime"),    time("LastAccessed"),  text("ClientID", 38)};
+        for (const remote::Session *s : m_rpc.sessions()) {
+            if (!s->loggedIn)
+                continue;
+            const QDateTime login = s->data.value(QStringLiteral("LoginTime"), s->created).toDateTime();
+            out.rows.push_back({db::Variant(s->peerAddress), db::Variant(s->hostName),
+                                db::Variant(accountNames.value(s->accountSet.toLower())), db::Variant(s->accountSet),
+                                db::Variant(s->userId), db::Variant::fromDateTime(login),
+                                db::Variant::fromDateTime(s->lastAccess), db::Variant(s->clientId.toString())});
+        }
+        c.setResult(Value::binary(db::encodePacket(out)));
     });
 
     registerAccountAdmin(*this);

@@ -439,12 +439,34 @@ const TOperation kOperations[] = {
     {"NBillLog", "单据操作日志"},      {nullptr, nullptr},
 };
 
+// "文件管理" shows the files of the bill; "打开文件..." opens its first one.
+// The file manager lives in the administration library: it is reached by
+// its class name.
+void billFilesClick(QWidget *bill, bool openFirst)
+{
+    const TFormClass *cls = FindFormClass(QStringLiteral("TSysFilesMan"));
+    auto *header = bill->findChild<TDataSetQm *>(QStringLiteral("SqlMaster"));
+    if (!cls || cls->Meta == nullptr || !header || !header->Active() || header->IsEmpty())
+        return;
+    TQmForm *files = CreateFormOfClass(*cls, bill);
+    const auto free = qScopeGuard([files] { files->Free(); });
+    QMetaObject::invokeMethod(files, "OpenFilesOf", Q_ARG(QString, header->FieldByName(QStringLiteral("IdenGuid")).asString()));
+    if (openFirst)
+        QMetaObject::invokeMethod(files, "QmBtnOpenClick");
+    else
+        files->ShowModal();
+}
+
 // A shared item runs the item of the same name of the active bill window.
 void operationClick(QAction *item)
 {
     QWidget *form = activeForm();
     if (!form || !InheritsFromName(form, QStringLiteral("TQmBillData")))
         return;
+    if (item->objectName() == QLatin1String("NFilesManager") || item->objectName() == QLatin1String("NFilesOpenMaster")) {
+        billFilesClick(form, item->objectName() == QLatin1String("NFilesOpenMaster"));
+        return;
+    }
     if (item->objectName() == QLatin1String("NItemDelete")) {
         if (auto *del = form->findChild<QAbstractButton *>(QStringLiteral("QmBtnDelete")))
             del->click();

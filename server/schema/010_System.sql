@@ -391,10 +391,12 @@ CREATE TABLE QmBalance (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
 
+-- The programs of the main window's tools menu; an empty WorkingDir starts
+-- the program in its own folder.
 CREATE TABLE QmTools (
-    ToolName nvarchar(100) NOT NULL DEFAULT '',
-    ToolPath nvarchar(260) NOT NULL DEFAULT '',
-    ToolParams nvarchar(260) NOT NULL DEFAULT '',
+    ProgramFile nvarchar(260) NOT NULL DEFAULT '',
+    ProgramName nvarchar(100) NOT NULL DEFAULT '',
+    WorkingDir nvarchar(260) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );

@@ -29,16 +29,19 @@ CREATE TABLE QmFileType (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );
 
--- Files attached to a record (LinkGuid is the record's IdenGuid); the
--- server file is FilePath + IdenGuid + FileName.
+-- Files attached to a record (LinkGuid is the record's IdenGuid; NULL for
+-- the files of the file list); the server file is FilePath + IdenGuid +
+-- FileName, an empty FilePath meaning "Other Files\".
 CREATE TABLE QmFileEx (
-    LinkGuid uniqueidentifier NOT NULL,
+    LinkGuid uniqueidentifier,
     FileType nvarchar(50) NOT NULL DEFAULT '',
     FileTypeName nvarchar(100) NOT NULL DEFAULT '',
     FileName nvarchar(260) NOT NULL DEFAULT '',
+    FileTitle nvarchar(260) NOT NULL DEFAULT '',
     FilePath nvarchar(260) NOT NULL DEFAULT '',
     Remark nvarchar(200) NOT NULL DEFAULT '',
     UserInsert nvarchar(20) NOT NULL DEFAULT '',
+    UserInsertName nvarchar(50) NOT NULL DEFAULT '',
     TimeInsert datetime DEFAULT (getdate()),
     UserUpdate nvarchar(20) NOT NULL DEFAULT '',
     TimeUpdate datetime DEFAULT (getdate()),
