@@ -69,6 +69,15 @@ void addLineBands(ReportPage &p, const std::vector<Column> &cols)
     p.bands.push_back(lines);
 }
 
+// The bill's header, starting with its number and date.
+Band headerBand()
+{
+    Band head = makeBand(BandKind::MasterData, QStringLiteral("BandMaster"), 14, QStringLiteral("SqlMaster"));
+    head.objects.push_back(memo(QStringLiteral("MemoBillNo"), {0, 0, 70, 7}, QStringLiteral("单号:[SqlMaster.\"BillNo\"]")));
+    head.objects.push_back(memo(QStringLiteral("MemoNDate"), {70, 0, 60, 7}, QStringLiteral("日期:[FORMATDATETIME('yyyy-mm-dd',SqlMaster.\"NDate\")]")));
+    return head;
+}
+
 // The maker, the page's amount and the page number.
 Band billFooter(const QString &amount)
 {
@@ -90,9 +99,7 @@ ReportTemplate goodsBill(const BillKind &k)
     ReportPage p;
     p.bands.push_back(titleBand(t.title));
 
-    Band head = makeBand(BandKind::MasterData, QStringLiteral("BandMaster"), 14, QStringLiteral("SqlMaster"));
-    head.objects.push_back(memo(QStringLiteral("MemoBillNo"), {0, 0, 70, 7}, QStringLiteral("单号:[SqlMaster.\"BillNo\"]")));
-    head.objects.push_back(memo(QStringLiteral("MemoNDate"), {70, 0, 60, 7}, QStringLiteral("日期:[FORMATDATETIME('yyyy-mm-dd',SqlMaster.\"NDate\")]")));
+    Band head = headerBand();
     head.objects.push_back(memo(QStringLiteral("MemoCk"), {130, 0, 60, 7}, QStringLiteral("仓库:[SqlMaster.\"Ckmc\"]")));
     if (*k.partnerCaption)
         head.objects.push_back(memo(QStringLiteral("MemoItem"), {0, 7, 130, 7},
@@ -145,9 +152,7 @@ ReportTemplate staffBill(const StaffBill &k)
     t.title = QString::fromUtf8(k.title);
     ReportPage p;
     p.bands.push_back(titleBand(t.title));
-    Band head = makeBand(BandKind::MasterData, QStringLiteral("BandMaster"), 14, QStringLiteral("SqlMaster"));
-    head.objects.push_back(memo(QStringLiteral("MemoBillNo"), {0, 0, 70, 7}, QStringLiteral("单号:[SqlMaster.\"BillNo\"]")));
-    head.objects.push_back(memo(QStringLiteral("MemoNDate"), {70, 0, 60, 7}, QStringLiteral("日期:[FORMATDATETIME('yyyy-mm-dd',SqlMaster.\"NDate\")]")));
+    Band head = headerBand();
     // Beside the number and the date, then a row of three: at most four.
     const QRectF places[] = {{130, 0, 60, 7}, {0, 7, 70, 7}, {70, 7, 60, 7}, {130, 7, 60, 7}};
     for (size_t i = 0; i < k.head.size() && i < std::size(places); ++i) {

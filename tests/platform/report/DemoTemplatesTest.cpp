@@ -30,9 +30,13 @@ TEST(DemoTemplates, EveryTemplateLaysOutOverItsWindowsData)
         e.report = report::ReportTemplate::load(row.report.save());
         const report::PreparedReport &r = e.prepare();
         ASSERT_FALSE(r.pages.empty()) << row.type.toStdString();
+        // Each line of the data prints the first cell of the template's line band once.
+        report::ReportTemplate t = row.report;
+        const report::Band *band = t.findBand(row.type.startsWith(u"Bill") ? QStringLiteral("BandLines") : QStringLiteral("BandRows"));
+        ASSERT_TRUE(band && !band->objects.empty()) << row.type.toStdString();
         int lines = 0;
         for (const report::LaidPage &p : r.pages)
-            lines += int(p.textsOf(row.type.startsWith(u"Bill") ? QStringLiteral("LineHpbh") : QStringLiteral("RowHpbh")).size());
+            lines += int(p.textsOf(band->objects.front().name).size());
         if (row.type != u"Item_Khdan")
             EXPECT_EQ(lines, 30) << row.type.toStdString();
     }

@@ -44,6 +44,13 @@ std::unique_ptr<sql::AccountSet> open(const QString &dir)
     return sql::AccountSet::open(dir, QStringLiteral("LarkData"), sql::standardProcedures());
 }
 
+// A data folder as the previous version of the schema files made it.
+bool initPrevious(const QString &dir, QString *error)
+{
+    const QString previous = QStringLiteral(LARK_SOURCE_DIR "/tests/server/sql/previous-schema");
+    return sql::initDataFolderFrom(dir, previous + QStringLiteral("/schema"), previous + QStringLiteral("/seed"), error);
+}
+
 }  // namespace
 
 TEST(SqlUpgrade, AFolderOfThePreviousSchemaGainsColumnsAndViews)
@@ -133,12 +140,9 @@ TEST(SqlUpgrade, AFolderOfThePreviousSchemaGainsColumnsAndViews)
 // it held, so a client reads the ways and not a 0.
 TEST(SqlUpgrade, AColumnNowTextIsRetypedWithItsValues)
 {
-    const QString previous = QStringLiteral(LARK_SOURCE_DIR "/tests/server/sql/previous-schema");
     QTemporaryDir old;
     QString error;
-    ASSERT_TRUE(sql::initDataFolderFrom(old.path(), previous + QStringLiteral("/schema"), previous + QStringLiteral("/seed"),
-                                        &error))
-        << error.toStdString();
+    ASSERT_TRUE(initPrevious(old.path(), &error)) << error.toStdString();
     const QString read = QStringLiteral("SELECT Col_MoveWay FROM QmDBSetStru WHERE DBName = 'XSMX' ORDER BY Col_ID");
     {
         auto acc = open(old.path());
@@ -281,12 +285,9 @@ TEST(SqlUpgrade, ACommentInATableDefinitionHidesNoColumn)
 // flag and service, keeps them in RydanMx, and a second upgrade adds nobody.
 TEST(SqlUpgrade, TheStaffOfAnOlderFolderJoinTheStaffList)
 {
-    const QString previous = QStringLiteral(LARK_SOURCE_DIR "/tests/server/sql/previous-schema");
     QTemporaryDir old;
     QString error;
-    ASSERT_TRUE(sql::initDataFolderFrom(old.path(), previous + QStringLiteral("/schema"), previous + QStringLiteral("/seed"),
-                                        &error))
-        << error.toStdString();
+    ASSERT_TRUE(initPrevious(old.path(), &error)) << error.toStdString();
     {
         auto acc = open(old.path());
         acc->execNative(QStringLiteral("INSERT INTO Item_Dept (Key_, Text, Parent) VALUES ('D7-', '老车间', 'O_')"));
