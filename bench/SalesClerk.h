@@ -7,12 +7,19 @@
 // keeps the data layer and closes the session with CloseClientSession.
 
 #include "app/AppForms.h"
+#include "components/buttons/QmBtn.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmPubUtils.h"
 #include "core/SysDataSets.h"
+#include "documents/BillCheckoutFr.h"
 #include "platform/ui/MessageBox.h"
 #include "support/ClientSession.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <functional>
 
 inline TSysData *LoginSalesClerk(quint16 port)
 {
@@ -46,4 +53,26 @@ inline QStringList SaleableBarcodes(const QString &ckbh, int minStock)
     for (codes.First(); !codes.Eof(); codes.Next())
         barcodes << codes.FieldByName(QStringLiteral("Barcode")).asString();
     return barcodes;
+}
+
+// Pays in cash in the settlement window the amount Amount gives and presses
+// OK. The window is waited for: the save's server calls run local event loops
+// before it opens.
+inline void PayInCashWhenShown(std::function<double(TBillCheckout &)> amount)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, amount] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->Ready()) {
+                timer->stop();
+                timer->deleteLater();
+                if (c->SQLAcc->State() == db::DataSetState::Browse)
+                    c->SQLAcc->Edit();
+                c->SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(amount(*c));
+                c->QmBtnOK->click();
+                return;
+            }
+    });
+    timer->start();
 }

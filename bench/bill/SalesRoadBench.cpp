@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -66,22 +65,7 @@ bool walkRoad(const QStringList &barcodes, int Lines, SalesRoadTimes &r)
     r.lineMaxMs.push_back(slowest);
     r.linesMs.push_back(ms(all));
     const double due = form->SqlMaster->FieldByName(QStringLiteral("J_JEWF")).asFloat();
-    // The window is waited for: the save's server calls run local event loops before it opens.
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, due] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->Ready()) {
-                timer->stop();
-                timer->deleteLater();
-                if (c->SQLAcc->State() == db::DataSetState::Browse)
-                    c->SQLAcc->Edit();
-                c->SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(double(qint64(due) + 1));
-                c->QmBtnOK->click();
-                return;
-            }
-    });
-    timer->start();
+    PayInCashWhenShown([due](TBillCheckout &) { return double(qint64(due) + 1); });
     t.restart();
     try {
         form->QmBtnCash->click();

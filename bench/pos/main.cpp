@@ -14,7 +14,6 @@
 #include "components/edits/DBEditQm.h"
 #include "core/QmDataLayer.h"
 #include "core/QmPrint.h"
-#include "documents/BillCheckoutFr.h"
 #include "platform/ui/Application.h"
 #include "retail/BillPOSBillFr.h"
 #include "server/sql/Procedures.h"
@@ -24,7 +23,6 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -43,26 +41,6 @@ const int kLines = 5;
 double ms(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-// Pays what is due in cash and presses OK once the window is up.
-void payWhenShown()
-{
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->Ready()) {
-                timer->stop();
-                timer->deleteLater();
-                if (c->SQLAcc->State() == db::DataSetState::Browse)
-                    c->SQLAcc->Edit();
-                c->SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(c->AmountDue());
-                c->QmBtnOK->click();
-                return;
-            }
-    });
-    timer->start();
 }
 
 // ---- the baseline --------------------------------------------------------
@@ -282,7 +260,7 @@ int main(int argc, char **argv)
         }
         if (till->SqlDetail->RecordCount() != kLines)
             ++shortLines;
-        payWhenShown();
+        PayInCashWhenShown([](TBillCheckout &c) { return c.AmountDue(); });
         t.restart();
         till->QmBtnCash->click();
         saves.push_back(ms(t));
