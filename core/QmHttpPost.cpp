@@ -75,3 +75,13 @@ QByteArray FormEncode(const QList<std::pair<QString, QString>> &pairs, QByteArra
     }
     return out;
 }
+
+QList<std::pair<QString, QString>> SplitPairs(const QStringList &lines)
+{
+    QList<std::pair<QString, QString>> pairs;
+    for (const QString &p : lines) {
+        const qsizetype eq = p.indexOf(u'=');
+        pairs.append({eq < 0 ? p : p.left(eq), eq < 0 ? QString() : p.mid(eq + 1)});
+    }
+    return pairs;
+}

@@ -37,6 +37,9 @@ private:
     QNetworkAccessManager *m_net = nullptr;
 };
 
+// The pairs of a list of name=value lines.
+QList<std::pair<QString, QString>> SplitPairs(const QStringList &lines);
+
 // name=value pairs as a URL-encoded form: every byte outside the unreserved
 // set percent-encoded, space as "+", the text first put in the given bytes.
 QByteArray FormEncode(const QList<std::pair<QString, QString>> &pairs, QByteArray (*toBytes)(const QString &));

@@ -79,11 +79,7 @@ QString TQmPPApi::Execute(const QString &vUrl, QStringList vParams)
 
     const bool gbk = CharSet.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0
                      && CharSet.compare(QLatin1String("utf8"), Qt::CaseInsensitive) != 0;
-    QList<std::pair<QString, QString>> pairs;
-    for (const QString &p : std::as_const(vParams)) {
-        const qsizetype eq = p.indexOf(u'=');
-        pairs.append({eq < 0 ? p : p.left(eq), eq < 0 ? QString() : p.mid(eq + 1)});
-    }
+    const auto pairs = SplitPairs(vParams);
     const THttpReply reply = FHttp.Post(QUrl(vUrl), FormEncode(pairs, gbk ? io::toGbk : [](const QString &s) {
                                             return s.toUtf8();
                                         }),

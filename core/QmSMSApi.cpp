@@ -36,11 +36,7 @@ void TQmSMS::PostForm(const QString &Address, QStringList &Params)
 {
     Response.clear();
     FHttp.Disconnect();
-    QList<std::pair<QString, QString>> pairs;
-    for (const QString &p : std::as_const(Params)) {
-        const qsizetype eq = p.indexOf(u'=');
-        pairs.append({eq < 0 ? p : p.left(eq), eq < 0 ? QString() : p.mid(eq + 1)});
-    }
+    const auto pairs = SplitPairs(Params);
     const THttpReply reply =
         FHttp.Post(QUrl(Address + ExecURL), FormEncode(pairs, io::toGbk), "text/html;charset=gb2312");
     FHttp.Disconnect();

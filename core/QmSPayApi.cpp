@@ -83,18 +83,22 @@ QString TQmSPay::Resp(const QString &name) const
     return PairValue(RespList, name);
 }
 
+// The card gateway's back-end transaction up to its time: payment, cancel and refund differ in type.
+QString TQmSPay::gatewayBack(const char *txnType, const char *txnSubType, const QString &trace, const QDateTime &time) const
+{
+    return QStringLiteral("version=5.1.0&encoding=utf-8&txnType=%1&txnSubType=%2&bizType=000000&backUrl=")
+               .arg(QLatin1String(txnType), QLatin1String(txnSubType))
+           + (BackURL.isEmpty() ? DefaultBackURL : BackURL)
+           + QStringLiteral("&signMethod=01&channelType=07&accessType=0&currencyCode=156&merId=") + Merchant_No
+           + QStringLiteral("&orderId=") + trace + QStringLiteral("&txnTime=") + SPayTime(time);
+}
+
 bool TQmSPay::BarcodePay(const QString &trace, const QString &authNo, const QDateTime &time, double fee)
 {
-    if (IsGateway()) {
-        const QString back = BackURL.isEmpty() ? DefaultBackURL : BackURL;
+    if (IsGateway())
         return Execute(URL + QStringLiteral("backTransReq.do"),
-                       QStringLiteral("version=5.1.0&encoding=utf-8&txnType=01&txnSubType=06&bizType=000000&backUrl=")
-                           + back
-                           + QStringLiteral("&signMethod=01&channelType=07&accessType=0&currencyCode=156&merId=")
-                           + Merchant_No + QStringLiteral("&orderId=") + trace + QStringLiteral("&txnTime=")
-                           + SPayTime(time) + QStringLiteral("&txnAmt=") + SPayFee(fee) + QStringLiteral("&termId=")
-                           + Terminal_ID + QStringLiteral("&qrNo=") + authNo);
-    }
+                       gatewayBack("01", "06", trace, time) + QStringLiteral("&txnAmt=") + SPayFee(fee)
+                           + QStringLiteral("&termId=") + Terminal_ID + QStringLiteral("&qrNo=") + authNo);
     return Execute(URL + PayVer + QStringLiteral("/barcodepay"),
                    QStringLiteral("pay_ver=%1&pay_type=%2&service_id=010&merchant_no=%3&terminal_id=%4"
                                   "&terminal_trace=%5&terminal_time=%6&auth_no=%7&total_fee=%8")
@@ -117,15 +121,9 @@ bool TQmSPay::Query(const QString &trace, const QDateTime &time, const QString &
 
 bool TQmSPay::Cancel(const QString &trace, const QDateTime &time, const QString &tradeNo)
 {
-    if (IsGateway()) {
-        const QString back = BackURL.isEmpty() ? DefaultBackURL : BackURL;
+    if (IsGateway())
         return Execute(URL + QStringLiteral("backTransReq.do"),
-                       QStringLiteral("version=5.1.0&encoding=utf-8&txnType=99&txnSubType=01&bizType=000000&backUrl=")
-                           + back
-                           + QStringLiteral("&signMethod=01&channelType=07&accessType=0&currencyCode=156&merId=")
-                           + Merchant_No + QStringLiteral("&orderId=") + trace + QStringLiteral("&txnTime=")
-                           + SPayTime(time) + QStringLiteral("&txnAmt=0&termId=") + Terminal_ID);
-    }
+                       gatewayBack("99", "01", trace, time) + QStringLiteral("&txnAmt=0&termId=") + Terminal_ID);
     return Execute(URL + PayVer + QStringLiteral("/cancel"),
                    QStringLiteral("pay_ver=%1&pay_type=%2&service_id=040&merchant_no=%3&terminal_id=%4"
                                   "&terminal_trace=%5&terminal_time=%6&out_trade_no=%7")
@@ -136,14 +134,9 @@ bool TQmSPay::Refund(const QString &trace, const QDateTime &time, const QString 
 {
     bool result;
     if (IsGateway()) {
-        const QString back = BackURL.isEmpty() ? DefaultBackURL : BackURL;
         result = Execute(URL + QStringLiteral("backTransReq.do"),
-                         QStringLiteral("version=5.1.0&encoding=utf-8&txnType=31&txnSubType=00&bizType=000000&backUrl=")
-                             + back
-                             + QStringLiteral("&signMethod=01&channelType=07&accessType=0&currencyCode=156&merId=")
-                             + Merchant_No + QStringLiteral("&orderId=") + trace + QStringLiteral("&txnTime=")
-                             + SPayTime(time) + QStringLiteral("&txnAmt=") + SPayFee(fee) + QStringLiteral("&termId=")
-                             + Terminal_ID + QStringLiteral("&origQryId=") + tradeNo);
+                         gatewayBack("31", "00", trace, time) + QStringLiteral("&txnAmt=") + SPayFee(fee)
+                             + QStringLiteral("&termId=") + Terminal_ID + QStringLiteral("&origQryId=") + tradeNo);
     } else {
         // The provider takes the refund under the query's service id.
         result = Execute(URL + PayVer + QStringLiteral("/refund"),
@@ -199,11 +192,7 @@ bool TQmSPay::Execute(const QString &SUrl, const QStringList &SParams)
     ResultCode.clear();
     RespList.clear();
     QByteArray body, contentType;
-    QList<std::pair<QString, QString>> pairs;
-    for (const QString &p : SParams) {
-        const qsizetype eq = p.indexOf(u'=');
-        pairs.append({eq < 0 ? p : p.left(eq), eq < 0 ? QString() : p.mid(eq + 1)});
-    }
+    const auto pairs = SplitPairs(SParams);
     if (!IsGateway()) {
         // Members in the list's order: the provider signs them as sent.
         body = "{";

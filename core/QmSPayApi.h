@@ -59,6 +59,7 @@ public:
     static const QString DefaultBackURL;
 
 private:
+    QString gatewayBack(const char *txnType, const char *txnSubType, const QString &trace, const QDateTime &time) const;
     QString m_providerURL;
     QString m_gatewayURL;
 };

@@ -171,6 +171,14 @@ void TScanPayPanel::writeReply(bool withType)
     applyRow();
 }
 
+void TScanPayPanel::showButtons(bool enabled)
+{
+    for (TQmBtn *b : {QmBtnSPayment, QmBtnSPayCancel}) {
+        b->setVisible(true);
+        b->setEnabled(enabled);
+    }
+}
+
 void TScanPayPanel::openCodeBox()
 {
     DBEditPaycode->clear();
@@ -184,10 +192,7 @@ bool TScanPayPanel::Open(const QString &LinkGuid, double amount)
     SQLPayment->SQLGet(kJournal, {LinkGuid});
     SPayTradeNo.clear();
     SPayQueryCount = 0;
-    QmBtnSPayment->setVisible(true);
-    QmBtnSPayCancel->setVisible(true);
-    QmBtnSPayment->setEnabled(false);
-    QmBtnSPayCancel->setEnabled(false);
+    showButtons(false);
     // A waiting attempt of this line goes on where it stood.
     bool found = SQLPayment->Locate(QStringLiteral("PayState"), db::Variant(QStringLiteral("01")));
     if (!found)
@@ -251,10 +256,7 @@ void TScanPayPanel::DBEditPaycodeKeyPress(int Key)
     // 5.
     SPayTradeNo.clear();
     SPayQueryCount = 0;
-    QmBtnSPayment->setVisible(true);
-    QmBtnSPayCancel->setVisible(true);
-    QmBtnSPayment->setEnabled(false);
-    QmBtnSPayCancel->setEnabled(false);
+    showButtons(false);
     // 6. Nothing to collect means the code is a trade number to refund.
     if (amount > 0)
         Client->BarcodePay(trace(), code, serverTime(), amount);
@@ -312,10 +314,7 @@ void TScanPayPanel::QmBtnSPaymentClick(bool FromTimer)
             SPayTimer->setInterval(SPayTimer->interval() * 2);
             SPayTimer->start();
         } else {
-            QmBtnSPayment->setVisible(true);
-            QmBtnSPayCancel->setVisible(true);
-            QmBtnSPayment->setEnabled(true);
-            QmBtnSPayCancel->setEnabled(true);
+            showButtons(true);
         }
         return;
     }

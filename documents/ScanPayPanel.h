@@ -73,6 +73,7 @@ private:
     void writeReply(bool withType);
     QString trace() const;
     void openCodeBox();
+    void showButtons(bool enabled);
 
     QString m_link;
     Tone m_tone = Tone::Normal;
