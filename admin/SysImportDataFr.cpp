@@ -295,6 +295,13 @@ void TSysImportData::prepareKind()
         item->setData(Qt::UserRole, name.toUpper());
         ListBoxDataField->addItem(item);
     }
+    // The opening balance is a column of the staging only, not of the dictionary.
+    if (SQLUP->FindField(QStringLiteral("J_Qcyfje"))) {
+        auto *item = new QListWidgetItem(SameText(SDataType, QStringLiteral("khdan")) ? QStringLiteral(" 期初应收款")
+                                                                                     : QStringLiteral(" 期初应付款"));
+        item->setData(Qt::UserRole, QStringLiteral("J_QCYFJE"));
+        ListBoxDataField->addItem(item);
+    }
     DBGridQm1->setDataSource(DataSourceUP);
     GridEx().InitGridColumns(DBGridQm1);
 }
