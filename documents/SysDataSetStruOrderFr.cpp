@@ -101,6 +101,35 @@ bool ExecuteStruOrder(TDataSetQm *DataSet, const QString &FieldName, const QStri
     return g_dialog->ShowModal() == ui::mrOk;
 }
 
+std::optional<QStringList> PickStruEntries(const QString &Caption, const QList<QPair<QString, QString>> &Entries)
+{
+    if (!g_dialog)
+        g_dialog = CreateForm(new TSysDataSetStruOrder(ApplicationMainForm()));
+    TSysDataSetStruOrder &dialog = *g_dialog;
+    dialog.Clear();
+    dialog.setWindowTitle(Caption);
+    for (const auto &[text, key] : Entries) {
+        dialog.AddEntry(text, key);
+        QListWidgetItem *entry = dialog.CheckListBox->item(dialog.CheckListBox->count() - 1);
+        entry->setCheckState(Qt::Checked);
+        entry->setFlags(entry->flags() & ~Qt::ItemIsDragEnabled);
+    }
+    const QAbstractItemView::DragDropMode mode = dialog.CheckListBox->dragDropMode();
+    dialog.CheckListBox->setDragDropMode(QAbstractItemView::NoDragDrop);
+    const auto restore = qScopeGuard([&dialog, mode] {
+        dialog.CheckListBox->setDragDropMode(mode);
+        dialog.setWindowTitle(QStringLiteral("拖动项目改变顺序"));
+    });
+    dialog.CheckListBox->setCurrentRow(0);
+    if (dialog.ShowModal() != ui::mrOk)
+        return std::nullopt;
+    QStringList keys;
+    for (int i = 0; i < dialog.CheckListBox->count(); ++i)
+        if (dialog.CheckListBox->item(i)->checkState() == Qt::Checked)
+            keys << dialog.CheckListBox->item(i)->data(Qt::UserRole).toString();
+    return keys;
+}
+
 void FreeStruOrder()
 {
     delete g_dialog.data();

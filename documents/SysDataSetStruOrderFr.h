@@ -2,7 +2,11 @@
 
 #include "core/QmDialogFormFx.h"
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
+
+#include <optional>
 
 class QListWidget;
 class TDataSetQm;
@@ -43,6 +47,10 @@ TSysDataSetStruOrder *SysDataSetStruOrder();
 bool ExecuteStruOrder(TDataSetQm *DataSet, const QString &FieldName, const QString &KeyFieldName = {});
 // Frees the shared dialog.
 void FreeStruOrder();
+// The shared dialog under Caption with Entries (text, key), all checked and
+// in their order, none to be dragged: the checked keys on OK, nothing on
+// Cancel.
+std::optional<QStringList> PickStruEntries(const QString &Caption, const QList<QPair<QString, QString>> &Entries);
 // The pick-and-order dialog over FieldName: true on OK, with Text the
 // checked entries in their shown order joined by ";" (empty when none is
 // checked); Text is emptied on Cancel. The dialog is freed either way.

@@ -8,6 +8,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "documents/SysDataSetStruOrderFr.h"
 #include "documents/QmBillEngine.h"
 #include "documents/WindowKit.h"
 #include "platform/db/FieldValues.h"
@@ -157,6 +158,14 @@ void TItem_KhPrice::ImportFile(const QString &FileName)
         else if (rows.FindField(f.displayLabel()))
             mapping.emplace_back(f.fieldName(), f.displayLabel());
     }
+    // 4 the user drops the fields not to take
+    QList<QPair<QString, QString>> entries;
+    for (const auto &[field, column] : mapping)
+        entries.append({SqlItem->FieldByName(field).displayLabel(), field});
+    const std::optional<QStringList> kept = PickStruEntries(QStringLiteral("导入数据的字段:"), entries);
+    if (!kept)
+        return;
+    std::erase_if(mapping, [&](const auto &m) { return !kept->contains(m.first); });
     QStringList shown;
     for (const auto &[field, column] : mapping)
         shown << field + QStringLiteral("=") + column;

@@ -118,7 +118,9 @@ Outcome runImport(const Run &run)
         if (out.page == 3)
             press(&w, "QmBtnNext");
         press(&w, "QmBtnExit");
-    });
+    },
+    // Its showing reads the server; the warehouses come last.
+    [](TSysImportData &w) { return w.DBComboBoxCkbh->count() > 1; });
     TQmForm *form = CreateFormOfClass(*FindFormClass(QStringLiteral("TSysImportData")), nullptr);
     form->ShowModal();
     form->Free();

@@ -6,15 +6,18 @@
 #include "components/edits/DBEditQm.h"
 #include "components/edits/QmLabel.h"
 #include "components/grid/DBGridQm.h"
+#include "documents/SysDataSetStruOrderFr.h"
 #include "masterdata/Item_GysPriceFR.h"
 #include "masterdata/Item_KhPriceFr.h"
 #include "masterdata/Item_KhTypeHpFr.h"
 #include "masterdata/Item_PriceHpFR.h"
 #include "platform/ui/Exceptions.h"
+#include "support/WhenShown.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QListWidget>
 #include <QTemporaryDir>
 
 using mdtest::MasterData;
@@ -97,11 +100,36 @@ TEST_F(MasterData, CustomerPriceImportIsAllOrNothing)
     ASSERT_TRUE(list->SqlItem->Active());
     const int before = list->SqlItem->RecordCount();
 
+    // The fields the file has are offered, all ticked; Cancel takes nothing.
+    QStringList offered;
+    larktest::whenShown<TSysDataSetStruOrder>([&](TSysDataSetStruOrder &d) {
+        for (int i = 0; i < d.CheckListBox->count(); ++i)
+            offered << d.CheckListBox->item(i)->data(Qt::UserRole).toString()
+                           + (d.CheckListBox->item(i)->checkState() == Qt::Checked ? u'+' : u'-');
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("导入数据的字段:"));
+        d.QmBtnCancel->click();
+    });
+    list->ImportFile(good);
+    EXPECT_EQ(offered, (QStringList{"Hpbh+", "HpUnitName+", "D_SJ+"}));
+    EXPECT_EQ(list->SqlItem->RecordCount(), before);
+    larktest::whenShown<TSysDataSetStruOrder>([](TSysDataSetStruOrder &d) { d.QmBtnOk->click(); });
     list->ImportFile(good);
     EXPECT_EQ(serverText(QStringLiteral("SELECT D_SJ FROM Price_Kh WHERE ItemBh='K006' AND Hpbh='HP006' AND HpUnitName='罐'")).toDouble(), 6.5);
     EXPECT_EQ(serverText(QStringLiteral("SELECT D_SJ FROM Price_Kh WHERE ItemBh='K006' AND Hpbh='HP007' AND HpUnitName='瓶'")).toDouble(), 3.25);
     EXPECT_EQ(list->SqlItem->RecordCount(), before + 2);
 
+    // A field unticked is not taken.
+    const QString cheaper = write("cheaper.csv", "Hpbh,HpUnitName,D_SJ\nHP006,罐,1.5\n");
+    larktest::whenShown<TSysDataSetStruOrder>([](TSysDataSetStruOrder &d) {
+        for (int i = 0; i < d.CheckListBox->count(); ++i)
+            if (d.CheckListBox->item(i)->data(Qt::UserRole).toString() == QLatin1String("D_SJ"))
+                d.CheckListBox->item(i)->setCheckState(Qt::Unchecked);
+        d.QmBtnOk->click();
+    });
+    list->ImportFile(cheaper);
+    EXPECT_EQ(serverText(QStringLiteral("SELECT D_SJ FROM Price_Kh WHERE ItemBh='K006' AND Hpbh='HP006' AND HpUnitName='罐'")).toDouble(), 6.5);
+
+    larktest::whenShown<TSysDataSetStruOrder>([](TSysDataSetStruOrder &d) { d.QmBtnOk->click(); });
     const QString error = errorOf([&] { list->ImportFile(bad); });
     EXPECT_TRUE(error.contains(QStringLiteral("第3行")) && error.contains(QStringLiteral("第4行"))) << error.toStdString();
     EXPECT_FALSE(error.contains(QStringLiteral("第2行")));
