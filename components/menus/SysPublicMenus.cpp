@@ -32,6 +32,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QScopeGuard>
+#include <QTabWidget>
 
 namespace {
 
@@ -457,6 +458,26 @@ void billFilesClick(QWidget *bill, bool openFirst)
         files->ShowModal();
 }
 
+// "短信发送": the message dialog over the bill's header with the message
+// rules of this bill window; on the edit page the dialog sends at once.
+void billSMSClick(QWidget *bill)
+{
+    auto *header = bill->findChild<TDataSetQm *>(QStringLiteral("SqlMaster"));
+    TDataSetQm *rules = SysDataSet(QStringLiteral("SQLSMS"));
+    if (!ShowSMSSendHook || !header || !rules)
+        return;
+    rules->Close();
+    rules->Open();
+    rules->setFilter(QStringLiteral("FormName=") + SQLQuote(bill->objectName()));
+    rules->setFiltered(true);
+    const auto unfilter = qScopeGuard([rules] {
+        rules->setFiltered(false);
+        rules->setFilter(QString());
+    });
+    auto *pages = bill->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    ShowSMSSendHook(header, rules, pages && pages->currentIndex() != 0);
+}
+
 // A shared item runs the item of the same name of the active bill window.
 void operationClick(QAction *item)
 {
@@ -465,6 +486,10 @@ void operationClick(QAction *item)
         return;
     if (item->objectName() == QLatin1String("NFilesManager") || item->objectName() == QLatin1String("NFilesOpenMaster")) {
         billFilesClick(form, item->objectName() == QLatin1String("NFilesOpenMaster"));
+        return;
+    }
+    if (item->objectName() == QLatin1String("NBillSMS")) {
+        billSMSClick(form);
         return;
     }
     if (item->objectName() == QLatin1String("NItemDelete")) {

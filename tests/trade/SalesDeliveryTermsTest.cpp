@@ -3,6 +3,13 @@
 // larksrv with the demo firm.
 
 #include "SalesTestSupport.h"
+#include "components/menus/SysPublicMenus.h"
+#include <QMenu>
+#include "core/QmVCLUtils.h"
+#include "core/SysDataSets.h"
+#include <QAction>
+#include <QScopeGuard>
+#include "core/SysPublicFx.h"
 
 #include "components/edits/DBComboBoxQm.h"
 #include "documents/QmBillImportUser01Fr.h"
@@ -225,6 +232,41 @@ TEST_F(SalesServer, AFileSplitByCustomerBecomesOneBillPerCustomer)
     EXPECT_EQ(value(QStringLiteral("SELECT sum(m.S_SLUnit) AS V FROM XSMx m JOIN XS h ON h.IdenGuid=m.BillGuid "
                                    "WHERE h.ItemBh='K002' AND h.IdenCol=(SELECT max(IdenCol) FROM XS WHERE ItemBh='K002')")),
               4);
+    delete form;
+}
+
+// "短信发送" of the bill's operations opens the message dialog over the
+// delivery's header with the message rules of the delivery window only.
+TEST_F(SalesServer, TheBillsMessageCommandOpensTheDialogOverItsHeader)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillXS *form = openDelivery();
+    ASSERT_NE(form, nullptr);
+    ExecSQL(QStringLiteral("INSERT INTO QmSMSTmp (FormName, MsgText) VALUES ('BillXS', '发货通知'), ('BillJH', '到货通知')"));
+    TDataSetQm *header = nullptr;
+    QStringList rules;
+    bool edit = true;
+    const auto hook = std::exchange(ShowSMSSendHook, [&](TDataSetQm *d, TDataSetQm *r, bool showOk) {
+        header = d;
+        for (r->First(); !r->Eof(); r->Next())
+            rules << r->FieldByName(QStringLiteral("MsgText")).asString();
+        edit = showOk;
+    });
+    const auto restore = qScopeGuard([&] { ShowSMSSendHook = hook; });
+    CreateSysPublic();
+    QMenu *operations = SharedMenu(QStringLiteral("PopupOperation"));
+    ASSERT_NE(operations, nullptr);
+    QAction *sms = operations->findChild<QAction *>(QStringLiteral("NBillSMS"));
+    ASSERT_NE(sms, nullptr);
+    form->activateWindow();
+    form->DBEditItembh->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(GetParentForm(QApplication::focusWidget()), form);
+    sms->trigger();
+    EXPECT_EQ(header, form->SqlMaster);
+    EXPECT_EQ(rules, QStringList{QStringLiteral("发货通知")});
+    EXPECT_FALSE(edit) << "the browse page is not the first";
+    EXPECT_FALSE(SysDataSet(QStringLiteral("SQLSMS"))->Filtered());
     delete form;
 }
 
