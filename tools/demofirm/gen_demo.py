@@ -643,6 +643,13 @@ def build_bills():
     stock_bill('JHTH', 'JT', '2026-11-12 10:00:00', dict(ItemBh='G001', NoType=2, BZ_jhth='包装破损退货'),
                [(jl[1]['Hpbh'], '箱', 2, dict(LinkGuid=jl[1]['IdenGuid'], LinkBillNo=jh['BillNo'], NoType=2), [], [])],
                price_col='D_JH', who='Y005')
+    # Returns of the other refund kinds: refunded in cash, and refunded later against what is owed.
+    stock_bill('JHTH', 'JT', '2026-11-13 10:00:00', dict(ItemBh='G001', NoType=0, Fkfs='现金', AccName='现金', BZ_jhth='退货收现'),
+               [(jl[0]['Hpbh'], jl[0]['HpUnitName'], 1, dict(LinkGuid=jl[0]['IdenGuid'], LinkBillNo=jh['BillNo'], NoType=0), [], [])],
+               price_col='D_JH', who='Y005')
+    stock_bill('JHTH', 'JT', '2026-11-14 10:00:00', dict(ItemBh='G001', NoType=1, BZ_jhth='退款待冲应付'),
+               [(jl[0]['Hpbh'], jl[0]['HpUnitName'], 1, dict(LinkGuid=jl[0]['IdenGuid'], LinkBillNo=jh['BillNo'], NoType=1), [], [])],
+               price_col='D_JH', who='Y005')
     # Sales: quotation, order, picking, delivery, return.
     stock_bill('XSQuote', 'BJ', '2026-11-15 09:00:00', dict(ItemBh='K001', EndDate='2026-12-15', BZ_XsQuote='年货报价'),
                [('HP001', '箱', 100, {}, [], []), ('HP029', '桶', 40, {}, [], []), ('HP041', '瓶', 60, {}, [], [])])
@@ -690,6 +697,12 @@ def build_bills():
     xl = [l for l in BILLS.rows('XSMx') if l['BillGuid'] == xs['IdenGuid']]
     stock_bill('XSTH', 'XT', '2026-11-26 10:00:00', dict(ItemBh='K001', NoType=2, BZ_XSth='临期退货'),
                [(xl[1]['Hpbh'], '箱', 1, dict(JHGuid=xl[1]['IdenGuid'], JHNO=xs['BillNo'], NoType=2), [], [])],
+               price_col='D_SJ1')
+    stock_bill('XSTH', 'XT', '2026-11-27 10:00:00', dict(ItemBh='K001', NoType=0, Fkfs='现金', AccName='现金', BZ_XSth='退货退现金'),
+               [(xl[0]['Hpbh'], xl[0]['HpUnitName'], 1, dict(JHGuid=xl[0]['IdenGuid'], JHNO=xs['BillNo'], NoType=0), [], [])],
+               price_col='D_SJ1')
+    stock_bill('XSTH', 'XT', '2026-11-28 10:00:00', dict(ItemBh='K001', NoType=1, BZ_XSth='退款待冲应收'),
+               [(xl[0]['Hpbh'], xl[0]['HpUnitName'], 1, dict(JHGuid=xl[0]['IdenGuid'], JHNO=xs['BillNo'], NoType=1), [], [])],
                price_col='D_SJ1')
     # A consignment delivery to the counter in the department store, not yet settled.
     dep = stock_bill('XS', 'XS', '2026-12-02 14:00:00', dict(ItemBh='K023', SaleType='02', BillNaID=2021, IsDepute=1,
