@@ -266,7 +266,7 @@ CREATE TABLE QmDBSetQuery (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
 
--- A dictionary row written without its owner's key (the seed, a script)
+-- A dictionary row written without its owner's key (the starting rows a new folder gets, a script)
 -- takes the key of the definition of its name; rows of folders made before
 -- the key existed take it here too.
 CREATE TRIGGER QmDBSetStru_owner AFTER INSERT ON QmDBSetStru WHEN new.DbSetIdenGuid IS NULL

@@ -236,7 +236,7 @@ void addMissingColumns(sqlite3 *db, const QString &table, const QString &createT
 // for after their seed rows.
 struct ScriptRun {
     QStringList created;
-    // A statement marked "-- once <Table> is new:" runs only after the seed
+    // A statement marked "-- once <Table> is new:" runs only after the starting
     // rows of the folder, and only when this run created <Table>: it fills
     // a new table from what an older folder kept elsewhere.
     QList<QPair<QString, QString>> whenNew;

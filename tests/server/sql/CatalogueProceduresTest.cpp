@@ -91,7 +91,7 @@ TEST_F(SqlFixture, TableListNamesTablesOrViews)
         EXPECT_FALSE(name.startsWith(QLatin1String("lark_")) || name.startsWith(QLatin1String("sqlite_"))) << name.toStdString();
 }
 
-// A data set's rows written without their owner's key (the seed) take the
+// A data set's rows written without their owner's key (the starting rows of a new folder) take the
 // key of the definition of their name.
 TEST_F(SqlFixture, DictionaryRowsFindTheirDefinition)
 {
