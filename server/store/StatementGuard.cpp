@@ -125,6 +125,9 @@ int statementAuthorizer(void *user, int action, const char *arg1, const char *ar
             // its end: their triggers note the bill.
             if (trigger && action == SQLITE_INSERT && arg1 && sqlite3_stricmp(arg1, "lark_touched_bills") == 0)
                 break;
+            // So is the emptying the data management window asks for.
+            if (trigger && action == SQLITE_INSERT && arg1 && sqlite3_stricmp(arg1, "lark_empty_request") == 0)
+                break;
             if (arg1 && sqlite3_strnicmp(arg1, "lark_", 5) == 0)
                 return refuse("The server's own tables cannot be changed");
             break;

@@ -25,6 +25,8 @@ namespace {
 using larktest::ShownBoxes;
 using DataAdv = larktest::AdminSuite;
 using DataAdvPrecision = larktest::AdminSuite;
+// Emptying takes the suite's account set: a server of its own.
+using DataAdvEmptying = larktest::AdminSuite;
 using MessageTexts = larktest::AdminSuite;
 
 std::unique_ptr<TDataAdv, void (*)(TDataAdv *)> openDataAdv()
@@ -90,6 +92,32 @@ TEST_F(DataAdv, ClearingOldOrdersNamesItsBackupAndTakesTheChosenOnes)
     EXPECT_TRUE(QFileInfo::exists(server->dataDir() + QStringLiteral("/Backup/") + window->LastBackup));
     EXPECT_EQ(serverCount(QStringLiteral("Select count(*) From XSOrder")), later + executed);
     EXPECT_EQ(serverCount(QStringLiteral("Select count(*) From JHOrder")), purchase);
+}
+
+TEST_F(DataAdvEmptying, EmptyingKeepsTheStockAsOpeningAndStartsTheAccountSetAnew)
+{
+    const QString stock = QStringLiteral("Select round(sum(S_KCSL), 4) From Inventory");
+    const double before = GetSQLValue(stock, QString()).toDouble();
+    ASSERT_GT(serverCount(QStringLiteral("Select count(*) From XS")), 0);
+    auto window = openDataAdv();
+    window->PageControl1->setCurrentIndex(2);
+    window->DateTimePicker1->setDate(QDate(2027, 1, 1));
+    {
+        // Asked No: nothing happens.
+        ShownBoxes boxes(ui::IDNO);
+        window->QmBtnEmptyClick();
+        EXPECT_GT(serverCount(QStringLiteral("Select count(*) From XS")), 0);
+    }
+    ShownBoxes boxes(ui::IDYES);
+    window->QmBtnEmptyClick();
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_TRUE(boxes.texts[1].contains(window->LastBackup));
+    EXPECT_EQ(serverCount(QStringLiteral("Select count(*) From XS")), 0);
+    EXPECT_EQ(serverCount(QStringLiteral("Select count(*) From Khysmx Where BillType <> 0")), 0);
+    EXPECT_DOUBLE_EQ(GetSQLValue(stock, QString()).toDouble(), before);
+    EXPECT_DOUBLE_EQ(GetSQLValue(QStringLiteral("Select round(sum(S_KCQC), 4) From InventoryQc"), QString()).toDouble(), before);
+    EXPECT_EQ(serverCount(QStringLiteral("Select count(*) From QmBalance")), 1);
+    EXPECT_EQ(serverCount(QStringLiteral("Select count(*) From QmBalance Where NDate = '2027-01-01'")), 1);
 }
 
 TEST_F(DataAdv, TheBoxesOfTheEmptyingPageFollowWhatIsKept)

@@ -33,9 +33,18 @@ CREATE TABLE QmTriCleaData (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
 
--- Emptying keeps what its choices keep as the new opening figures; until
--- this server carries those over, it refuses rather than lose them.
-CREATE TRIGGER QmTriCleaData_empty BEFORE UPDATE OF CleaType ON QmTriCleaData
+-- Updating the row asks for the emptying; the server does it at the end of
+-- the same transaction (AccountEmptying.cpp), so a failure leaves the
+-- account set as it was. The row must exist for the update to reach it.
+CREATE TABLE lark_empty_request (
+    RowGuid nvarchar(38) NOT NULL
+);
+
+DROP TRIGGER IF EXISTS QmTriCleaData_empty;
+
+CREATE TRIGGER QmTriCleaData_request AFTER UPDATE OF CleaType ON QmTriCleaData
 BEGIN
-    SELECT RAISE(ABORT, '此服务器还不能清空帐套数据，帐套没有改变');
+    INSERT INTO lark_empty_request (RowGuid) VALUES (new.IdenGuid);
 END;
+
+INSERT INTO QmTriCleaData (CleaType) SELECT '' WHERE NOT EXISTS (SELECT 1 FROM QmTriCleaData);

@@ -1,6 +1,7 @@
 // The account-set administration jobs the data management window starts
 // through QmExecute. Each runs inside the call's one transaction, so a
 // refusal or a failure half way leaves the account set as it was.
+#include "server/rules/admin/AccountEmptying.h"
 #include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
@@ -303,6 +304,7 @@ void generateUnits(ProcContext &cx)
 
 void registerAdminRules(ProcedureRegistry &registry)
 {
+    registry.addCommitHook(emptyAccountSetOnRequest);
     registry.addJob(QStringLiteral("QmAccountBalanceClear2"), [](ProcContext &cx, const Args &a) {
         clearOldDocuments(cx, a);
         return std::optional<db::DataPacket>();

@@ -197,4 +197,96 @@ TEST_F(AccountAdminRules, APrecisionChangeGivesTheColumnItsNewScale)
     EXPECT_EQ(account->selectNative(QStringLiteral("PRAGMA integrity_check")).rows[0][0].toString(), QStringLiteral("ok"));
 }
 
+// The update the data management window sends to empty the account set.
+void emptyAccountSet(sql::AccountSet &account, const QString &type, std::initializer_list<int> keep)
+{
+    std::vector<db::Variant> params{db::Variant(QStringLiteral("2027-01-01")), db::Variant(type)};
+    for (int k : keep)
+        params.push_back(db::Variant(k));
+    account.execute(QStringLiteral("Update QmTriCleaData SET BeginDate=:NDate, EndDate='2500-12-01', CleaType=:P1,IsSaveHpdan=:P2, "
+                                   "IsSaveBom=:P3, IsSaveJHOrder=:P4, IsSaveXSOrder=:P5,IsSaveKc=:P6, IsSavePrice=:P7, "
+                                   "IsSaveAcc1=:P8, IsSaveAcc2=:P9, IsSaveVipCards=:P10,IsSaveVipJf=:P11, IsSaveVipJe=:P12"),
+                    params);
+}
+
+TEST_F(AccountAdminRules, EmptyingKeepsWhatIsTickedAndCarriesBalancesOverAsOpenings)
+{
+    account->execute(QStringLiteral("INSERT INTO QmBalance (NDate) VALUES ('2026-12-01')"), {});
+    ASSERT_GT(count("SELECT count(*) FROM XS"), 0);
+    ASSERT_GT(count("SELECT count(*) FROM Khysmx WHERE J_JEWF <> 0"), 0);
+    ASSERT_GT(count("SELECT count(*) FROM Gysyfmx WHERE J_JEWF <> 0"), 0);
+    const auto text = [&](const char *sql) {
+        QString out;
+        for (const auto &r : account->selectNative(QLatin1String(sql)).rows) {
+            for (const auto &v : r)
+                out += v.toString() + u'\t';
+            out += u'\n';
+        }
+        return out;
+    };
+    const char *stock = "SELECT Ckbh, Hpbh, Scpc, Scpc2, round(S_KCSL, 4), round(J_KCJE, 2) FROM Inventory "
+                        "WHERE S_KCSL <> 0 OR J_KCJE <> 0 ORDER BY 1, 2, 3, 4";
+    const char *owed = "SELECT ItemBh, round(J_DUE, 2), round(J_Advance, 2), round(J_Sub, 2) FROM KhdanEx ORDER BY ItemBh";
+    const char *due = "SELECT ItemBh, round(J_DUE, 2), round(J_Advance, 2) FROM GysdanEx ORDER BY ItemBh";
+    const char *cash = "SELECT ItemBh, J_JESUM FROM Item_Account ORDER BY ItemBh";
+    const char *cards = "SELECT ItemBh, JFSum FROM Khdan WHERE ItemType = 8 ORDER BY ItemBh";
+    const QString stockBefore = text(stock), owedBefore = text(owed), dueBefore = text(due), cashBefore = text(cash),
+                  cardsBefore = text(cards);
+    const int orders = count("SELECT count(*) FROM XSOrder"), goods = count("SELECT count(*) FROM Hpdan");
+    const int triggers = count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'");
+    const int checks = count("SELECT count(*) FROM temp.sqlite_master WHERE type = 'trigger'");
+
+    ASSERT_GT(count("SELECT count(*) FROM Khdan WHERE ItemType = 8 AND J_VIPJE <> 0"), 0);
+    // The boxes as the page shows them at first, the cards' points carried
+    // over, their stored value not.
+    emptyAccountSet(*account, QStringLiteral("QmSYSDEVCLEA"), {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0});
+
+    for (const char *bills : {"SELECT count(*) FROM XS", "SELECT count(*) FROM XSMx", "SELECT count(*) FROM JH",
+                              "SELECT count(*) FROM XSSK", "SELECT count(*) FROM lark_posting",
+                              "SELECT count(*) FROM Khysmx WHERE BillType <> 0", "SELECT count(*) FROM BillAcc",
+                              "SELECT count(*) FROM KHVIPSave", "SELECT count(*) FROM lark_empty_request"})
+        EXPECT_EQ(count(bills), 0) << bills;
+    EXPECT_EQ(count("SELECT count(*) FROM XSOrder"), orders);
+    EXPECT_EQ(count("SELECT count(*) FROM Hpdan"), goods);
+    EXPECT_EQ(text(stock), stockBefore);
+    EXPECT_EQ(text("SELECT Ckbh, Hpbh, Scpc, Scpc2, round(S_KCQC, 4), round(J_JE, 2) FROM InventoryQc ORDER BY 1, 2, 3, 4"),
+              stockBefore);
+    EXPECT_EQ(text(owed), owedBefore);
+    EXPECT_EQ(text(due), dueBefore);
+    EXPECT_EQ(text(cash), cashBefore);
+    EXPECT_EQ(text(cards), cardsBefore);
+    EXPECT_EQ(count("SELECT count(*) FROM Item_Account WHERE J_JE <> 0 OR J_QCJE <> J_JESUM"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM Khdan WHERE JFQC <> JFSum OR JFAdd <> 0 OR J_VIPJE <> 0"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM QmBalance"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM QmBalance WHERE NDate = '2027-01-01 00:00:00'"), 1);
+    // The rules stand again: an opening may be entered, a bill saved and posted.
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), triggers);
+    EXPECT_EQ(count("SELECT count(*) FROM temp.sqlite_master WHERE type = 'trigger'"), checks);
+    EXPECT_EQ(account->selectNative(QStringLiteral("PRAGMA integrity_check")).rows[0][0].toString(), QStringLiteral("ok"));
+}
+
+TEST_F(AccountAdminRules, EmptyingEverythingLeavesOnlyTheSpecialPartnersAndNoFigures)
+{
+    emptyAccountSet(*account, QStringLiteral("QmCLEAALL"), {1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1});
+    for (const char *empty : {"SELECT count(*) FROM Hpdan", "SELECT count(*) FROM HpdanUnit", "SELECT count(*) FROM XSOrder",
+                              "SELECT count(*) FROM HpListStru", "SELECT count(*) FROM Inventory",
+                              "SELECT count(*) FROM InventoryQc", "SELECT count(*) FROM Khysmx",
+                              "SELECT count(*) FROM Gysyfmx", "SELECT count(*) FROM Price_Kh",
+                              "SELECT count(*) FROM Khdan WHERE ItemType <= 10 AND upper(ItemBh) <> 'POS8866'",
+                              "SELECT count(*) FROM Gysdan", "SELECT count(*) FROM Item_Account WHERE J_JESUM <> 0"})
+        EXPECT_EQ(count(empty), 0) << empty;
+    EXPECT_GT(count("SELECT count(*) FROM Khdan WHERE ItemType > 10 OR upper(ItemBh) = 'POS8866'"), 0);
+    // Settings and the dictionary stay.
+    EXPECT_GT(count("SELECT count(*) FROM QmAccountOption"), 0);
+    EXPECT_GT(count("SELECT count(*) FROM QmDBSetInfo"), 0);
+    EXPECT_GT(count("SELECT count(*) FROM Item_Account"), 0);
+}
+
+TEST_F(AccountAdminRules, AnEmptyingWithAnUnknownTypeChangesNothing)
+{
+    const QString before = dump();
+    EXPECT_THROW(emptyAccountSet(*account, QStringLiteral("ALL"), {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0}), sql::SqlError);
+    EXPECT_EQ(dump(), before);
+}
+
 }  // namespace
