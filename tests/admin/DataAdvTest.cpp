@@ -27,6 +27,7 @@ using DataAdv = larktest::AdminSuite;
 using DataAdvPrecision = larktest::AdminSuite;
 // Emptying takes the suite's account set: a server of its own.
 using DataAdvEmptying = larktest::AdminSuite;
+using DataAdvClosingOff = larktest::AdminSuite;
 using MessageTexts = larktest::AdminSuite;
 
 std::unique_ptr<TDataAdv, void (*)(TDataAdv *)> openDataAdv()
@@ -92,6 +93,37 @@ TEST_F(DataAdv, ClearingOldOrdersNamesItsBackupAndTakesTheChosenOnes)
     EXPECT_TRUE(QFileInfo::exists(server->dataDir() + QStringLiteral("/Backup/") + window->LastBackup));
     EXPECT_EQ(serverCount(QStringLiteral("Select count(*) From XSOrder")), later + executed);
     EXPECT_EQ(serverCount(QStringLiteral("Select count(*) From JHOrder")), purchase);
+}
+
+TEST_F(DataAdvClosingOff, ClosingOffAtAPeriodEndTakesTheOlderBillsAndKeepsTheStock)
+{
+    ExecSQL(QStringLiteral("Insert INTO QmBalance(NDate) Values(:P1)"), {db::Variant(QStringLiteral("2026-01-01"))});
+    ExecSQL(QStringLiteral("Insert INTO QmBalance(NDate) Values(:P1)"), {db::Variant(QStringLiteral("2026-11-26"))});
+    const QString stock = QStringLiteral("Select round(sum(S_KCSL), 4) From Inventory");
+    const double before = GetSQLValue(stock, QString()).toDouble();
+    const QString old = QStringLiteral("Select count(*) From XS Where NDate < '2026-11-26'");
+    const int oldBills = serverCount(old);
+    ASSERT_GT(oldBills, 0);
+    auto window = openDataAdv();
+    window->PageControl1->setCurrentIndex(0);
+    {
+        // The account set's start is refused.
+        window->DBLookupNDate->setCurrentIndex(window->DBLookupNDate->findText(QStringLiteral("2026-01-01")));
+        ShownBoxes boxes(ui::IDYES);
+        EXPECT_THROW(window->QmBtnBalanceClick(), std::exception);
+        EXPECT_EQ(serverCount(old), oldBills);
+    }
+    window->DBLookupNDate->setCurrentIndex(window->DBLookupNDate->findText(QStringLiteral("2026-11-26")));
+    ASSERT_GT(window->DBLookupNDate->currentIndex(), 0);
+    ShownBoxes boxes(ui::IDYES);
+    window->QmBtnBalanceClick();
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_TRUE(boxes.texts[1].contains(window->LastBackup));
+    EXPECT_LT(serverCount(old), oldBills);
+    EXPECT_DOUBLE_EQ(GetSQLValue(stock, QString()).toDouble(), before);
+    EXPECT_EQ(serverCount(QStringLiteral("Select count(*) From QmBalance")), 1);
+    // The closing dates are read again: the new start is the only one.
+    EXPECT_EQ(window->DBLookupNDate->count(), 2);
 }
 
 TEST_F(DataAdvEmptying, EmptyingKeepsTheStockAsOpeningAndStartsTheAccountSetAnew)

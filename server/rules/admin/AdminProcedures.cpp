@@ -1,7 +1,7 @@
 // The account-set administration jobs the data management window starts
 // through QmExecute. Each runs inside the call's one transaction, so a
 // refusal or a failure half way leaves the account set as it was.
-#include "server/rules/admin/AccountEmptying.h"
+#include "server/rules/admin/AccountDataJobs.h"
 #include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
@@ -305,6 +305,10 @@ void generateUnits(ProcContext &cx)
 void registerAdminRules(ProcedureRegistry &registry)
 {
     registry.addCommitHook(emptyAccountSetOnRequest);
+    registry.addJob(QStringLiteral("QmAccountBalanceClear"), [](ProcContext &cx, const Args &a) {
+        closeOffAccountSet(cx, a);
+        return std::optional<db::DataPacket>();
+    });
     registry.addJob(QStringLiteral("QmAccountBalanceClear2"), [](ProcContext &cx, const Args &a) {
         clearOldDocuments(cx, a);
         return std::optional<db::DataPacket>();

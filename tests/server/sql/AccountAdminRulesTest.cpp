@@ -197,6 +197,76 @@ TEST_F(AccountAdminRules, APrecisionChangeGivesTheColumnItsNewScale)
     EXPECT_EQ(account->selectNative(QStringLiteral("PRAGMA integrity_check")).rows[0][0].toString(), QStringLiteral("ok"));
 }
 
+TEST_F(AccountAdminRules, ClosingOffFoldsTheBillsBeforeTheDayIntoOpeningsAndEveryFigureStands)
+{
+    account->execute(QStringLiteral("INSERT INTO QmBalance (NDate) VALUES ('2026-01-01')\nINSERT INTO QmBalance (NDate) VALUES ('2026-11-26')"), {});
+    const auto text = [&](const char *sql) {
+        QString out;
+        for (const auto &r : account->selectNative(QLatin1String(sql)).rows) {
+            for (const auto &v : r)
+                out += v.toString() + u'\t';
+            out += u'\n';
+        }
+        return out;
+    };
+    const char *figures[] = {
+        "SELECT Ckbh, Hpbh, Scpc, Scpc2, round(S_KCSL, 4), round(J_KCJE, 2) FROM Inventory ORDER BY 1, 2, 3, 4",
+        "SELECT Ckbh, Hpbh, ColorBh, SizeBh, S_KCSL FROM InventoryRag ORDER BY 1, 2, 3, 4",
+        "SELECT ItemBh, round(J_DUE, 2), round(J_Advance, 2), round(J_Sub, 2) FROM KhdanEx ORDER BY ItemBh",
+        "SELECT ItemBh, round(J_DUE, 2), round(J_Advance, 2) FROM GysdanEx ORDER BY ItemBh",
+        "SELECT ItemBh, J_JESUM FROM Item_Account ORDER BY ItemBh",
+        "SELECT ItemBh, J_VIPJE, JFSum FROM Khdan WHERE ItemType = 8 ORDER BY ItemBh",
+        "SELECT count(*) FROM XSOrder"};
+    QStringList before;
+    for (const char *f : figures)
+        before << text(f);
+    const char *old = "SELECT (SELECT count(*) FROM XS WHERE NDate < '2026-11-26') + (SELECT count(*) FROM JH WHERE NDate < '2026-11-26') "
+                      "+ (SELECT count(*) FROM XSSK WHERE NDate < '2026-11-26')";
+    const int oldBills = count(old);
+    ASSERT_GT(oldBills, 0);
+    ASSERT_GT(count("SELECT count(*) FROM XS WHERE NDate >= '2026-11-26'"), 0);
+
+    account->execute(QStringLiteral("Execute  QmExecute 'QmAccountBalanceClear', :NDate, 1, 1"),
+                     {db::Variant(QStringLiteral("2026-11-26"))});
+
+    EXPECT_LT(count(old), oldBills);
+    for (size_t i = 0; i < std::size(figures); ++i)
+        EXPECT_EQ(text(figures[i]), before[int(i)]) << figures[i];
+    EXPECT_EQ(count("SELECT count(*) FROM QmBalance WHERE NDate < '2026-11-26'"), 0);
+    // What posting undoes later still adds up: the stock is its openings and
+    // the journal of the bills that stay, an item's settled part its opening
+    // part and what the bills that stay settled.
+    EXPECT_EQ(count("SELECT count(*) FROM Inventory i WHERE abs(i.S_KCSL - coalesce((SELECT sum(S_KCQC) FROM InventoryQc q "
+                    "WHERE q.Ckbh = i.Ckbh AND q.Hpbh = i.Hpbh AND q.Scpc = i.Scpc AND q.Scpc2 = i.Scpc2), 0) "
+                    "- coalesce((SELECT sum(Qty) FROM lark_posting p WHERE p.Kind = 'I' AND p.Ckbh = i.Ckbh AND p.Hpbh = i.Hpbh "
+                    "AND p.Scpc = i.Scpc AND p.Scpc2 = i.Scpc2), 0)) > 0.00001"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM Khysmx y JOIN khdanQc q ON q.IdenGuid = y.IdenGuid WHERE abs(y.J_JEFK - q.J_JEFK "
+                    "- coalesce((SELECT sum(Amount) FROM lark_posting p WHERE p.Kind = 'K' AND p.LinkGuid = y.IdenGuid), 0)) > 0.001"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM Khysmx WHERE BillType <> 0 AND IdenGuid NOT IN (SELECT LinkGuid FROM lark_posting "
+                    "WHERE Kind = 'A')"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM lark_posting WHERE BillGuid NOT IN (SELECT IdenGuid FROM StockFlow) "
+                    "AND BillGuid NOT IN (SELECT IdenGuid FROM XSSK) AND BillGuid NOT IN (SELECT IdenGuid FROM JHFK)"),
+              0);
+    // The closed periods' guards and the posting stand again.
+    EXPECT_THROW(account->execute(QStringLiteral("DELETE FROM XS WHERE NDate < '2026-12-01'"), {}), sql::SqlError);
+    EXPECT_EQ(account->selectNative(QStringLiteral("PRAGMA integrity_check")).rows[0][0].toString(), QStringLiteral("ok"));
+}
+
+TEST_F(AccountAdminRules, ClosingOffAtTheStartOrADayNoPeriodEndsChangesNothing)
+{
+    account->execute(QStringLiteral("INSERT INTO QmBalance (NDate) VALUES ('2026-01-01')\nINSERT INTO QmBalance (NDate) VALUES ('2026-11-26')"), {});
+    const QString before = dump();
+    for (const char *day : {"2026-01-01", "2026-11-25", "not a day"})
+        EXPECT_THROW(account->execute(QStringLiteral("Execute  QmExecute 'QmAccountBalanceClear', :NDate, 1, 1"),
+                                      {db::Variant(QLatin1String(day))}),
+                     sql::SqlError)
+            << day;
+    EXPECT_EQ(dump(), before);
+}
+
 // The update the data management window sends to empty the account set.
 void emptyAccountSet(sql::AccountSet &account, const QString &type, std::initializer_list<int> keep)
 {
