@@ -401,6 +401,9 @@ CREATE TABLE QmTools (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
 
+-- once QmTools.ProgramFile is new:
+UPDATE QmTools SET ProgramFile = ToolPath, ProgramName = ToolName WHERE ProgramFile = '';
+
 -- Days: how far ahead of the working date a warning kind (DBType, the tag of
 -- its quick-warning item) looks.
 CREATE TABLE QmWarnSet (

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -157,21 +158,53 @@ QStringList tableItems(const QString &createTable)
     return items;
 }
 
+// A looser column holds every row it held: the table's text loses the
+// columns' NOT NULL in place, and the schema is read again.
+void relaxNotNull(sqlite3 *db, const QString &table, const QStringList &columns)
+{
+    NativeSql native(db);
+    const auto row = native.row(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1"),
+                                {db::Variant(table)});
+    if (!row)
+        return;
+    QString sql = row->value("sql").toString();
+    for (const QString &c : columns) {
+        const QRegularExpression definition(
+            QStringLiteral("([(,]\\s*[\"\\[]?%1[\"\\]]?\\s[^,()]*(?:\\([^()]*\\)[^,()]*)?)\\s+NOT\\s+NULL\\b")
+                .arg(QRegularExpression::escape(c)),
+            QRegularExpression::CaseInsensitiveOption);
+        sql.replace(definition, QStringLiteral("\\1"));
+    }
+    const qint64 version = native.row(QStringLiteral("PRAGMA main.schema_version"))->values[0].toInt64();
+    exec(db, QStringLiteral("PRAGMA writable_schema = ON"));
+    native.exec(QStringLiteral("UPDATE main.sqlite_master SET sql = ?1 WHERE type = 'table' AND name = ?2"),
+                {db::Variant(sql), db::Variant(table)});
+    exec(db, QStringLiteral("PRAGMA main.schema_version = %1").arg(version + 1));
+    exec(db, QStringLiteral("PRAGMA writable_schema = OFF"));
+}
+
 // An existing table gains the columns its CREATE TABLE names that it lacks.
 // SQLite adds a column only with a constant default: an expression default
 // (newid(), getdate()) is written into the rows there are, a NOT NULL column
 // without a default gets the empty value of its type, an identity numbers
 // the rows in their order. A column kept as a number that is now text is
-// made again as text with its values, so clients read it as text.
-void addMissingColumns(sqlite3 *db, const QString &table, const QString &createTable)
+// made again as text with its values, so clients read it as text. A column
+// that may now be empty loses its NOT NULL. Answers the columns it added.
+QStringList addMissingColumns(sqlite3 *db, const QString &table, const QString &createTable)
 {
     QMap<QString, QString> have;  // column -> declared type
+    QSet<QString> required;
     {
         NativeSql native(db);
-        for (const NativeRow &row :
-             native.rows(QStringLiteral("SELECT lower(name) AS name, type FROM pragma_table_info(?)"), {db::Variant(table)}))
+        for (const NativeRow &row : native.rows(QStringLiteral("SELECT lower(name) AS name, type, \"notnull\" AS required "
+                                                               "FROM pragma_table_info(?)"),
+                                                {db::Variant(table)})) {
             have.insert(row.value("name").toString(), row.value("type").toString());
+            if (row.integer("required"))
+                required.insert(row.value("name").toString());
+        }
     }
+    QStringList added, relaxed;
     static const QRegularExpression constraint(QStringLiteral("^\\s*(constraint|primary|unique|check|foreign)\\b"),
                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression name(QStringLiteral("^\\s*[\"\\[]?(\\w+)[\"\\]]?"));
@@ -187,6 +220,8 @@ void addMissingColumns(sqlite3 *db, const QString &table, const QString &createT
         const QString column = quotedName(n.captured(1));
         QString retyped;
         if (const auto old = have.constFind(n.captured(1).toLower()); old != have.cend()) {
+            if (required.contains(old.key()) && !notNull.match(item).hasMatch() && !keyWords.match(item).hasMatch())
+                relaxed << n.captured(1);
             if (kindOfType(old.value()) != ValueKind::Number
                 || kindOfType(item.mid(n.capturedEnd()).trimmed()) != ValueKind::Text)
                 continue;
@@ -222,6 +257,8 @@ void addMissingColumns(sqlite3 *db, const QString &table, const QString &createT
                                             : QStringLiteral(" DEFAULT 0");
         }
         exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quotedName(table), item));
+        if (retyped.isEmpty())
+            added << table + u'.' + n.captured(1);
         if (!retyped.isEmpty()) {
             exec(db, QStringLiteral("UPDATE %1 SET %2 = CAST(%3 AS TEXT) WHERE %3 IS NOT NULL").arg(quotedName(table), column, retyped));
             exec(db, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quotedName(table), retyped));
@@ -230,6 +267,9 @@ void addMissingColumns(sqlite3 *db, const QString &table, const QString &createT
         else if (item.contains(QLatin1String("identity"), Qt::CaseInsensitive))
             exec(db, QStringLiteral("UPDATE %1 SET %2 = rowid").arg(quotedName(table), column));
     }
+    if (!relaxed.isEmpty())
+        relaxNotNull(db, table, relaxed);
+    return added;
 }
 
 // What a script run did: the tables it created, and the statements it keeps
@@ -238,7 +278,8 @@ struct ScriptRun {
     QStringList created;
     // A statement marked "-- once <Table> is new:" runs only after the starting
     // rows of the folder, and only when this run created <Table>: it fills
-    // a new table from what an older folder kept elsewhere.
+    // a new table from what an older folder kept elsewhere. So does one
+    // marked "-- once <Table>.<Column> is new:" when the run added the column.
     QList<QPair<QString, QString>> whenNew;
 
     ScriptRun &operator+=(const ScriptRun &o)
@@ -262,7 +303,7 @@ ScriptRun runScript(sqlite3 *db, const QString &script, bool onlyMissing = false
     static const QRegularExpression createObject(
         QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?(TABLE|VIEW|TRIGGER|INDEX)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?[\"\\[]?(\\w+)"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression onceNew(QStringLiteral("^\\s*--\\s*once\\s+(\\w+)\\s+is\\s+new:"),
+    static const QRegularExpression onceNew(QStringLiteral("^\\s*--\\s*once\\s+(\\w+(?:\\.\\w+)?)\\s+is\\s+new:"),
                                             QRegularExpression::CaseInsensitiveOption);
     ScriptRun run;
     QString current;
@@ -286,7 +327,7 @@ ScriptRun runScript(sqlite3 *db, const QString &script, bool onlyMissing = false
                 if (table)
                     run.created << m.captured(2);
             } else if (table) {
-                addMissingColumns(db, m.captured(2), current);
+                run.created += addMissingColumns(db, m.captured(2), current);
             } else if (view) {
                 // A view may read columns it did not read before.
                 exec(db, QStringLiteral("DROP VIEW %1").arg(quotedName(m.captured(2))));

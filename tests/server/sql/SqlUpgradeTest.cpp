@@ -323,3 +323,38 @@ TEST(SqlUpgrade, TheStaffOfAnOlderFolderJoinTheStaffList)
     EXPECT_EQ(upgraded->getRecords(QStringLiteral("SELECT count(*) FROM Rydan"), {}).rows[0][0].toInt(),
               upgraded->getRecords(QStringLiteral("SELECT count(*) FROM RydanMx"), {}).rows[0][0].toInt());
 }
+
+// A folder from before the tools list and the file list took their present
+// layout: its programs are listed under the new columns, and a file not
+// attached to a record may be kept.
+TEST(SqlUpgrade, TheToolsAndFilesOfAnOlderFolderTakeTheNewLayout)
+{
+    QTemporaryDir old;
+    QString error;
+    ASSERT_TRUE(initPrevious(old.path(), &error)) << error.toStdString();
+    {
+        auto acc = open(old.path());
+        acc->execNative(QStringLiteral("INSERT INTO QmTools (ToolName, ToolPath) VALUES ('计算器', '/usr/bin/galculator')"));
+        acc->execNative(QStringLiteral("CREATE TABLE QmFileEx (LinkGuid uniqueidentifier NOT NULL, FileType nvarchar(50) NOT NULL "
+                                       "DEFAULT '', FileName nvarchar(260) NOT NULL DEFAULT '', IdenGuid uniqueidentifier NOT NULL "
+                                       "DEFAULT (newid()) PRIMARY KEY)"));
+        acc->execNative(QStringLiteral("INSERT INTO QmFileEx (LinkGuid, FileName) VALUES ('{0A000000-0000-0000-0000-000000000001}', 'a.pdf')"));
+    }
+    ASSERT_TRUE(sql::initDataFolder(old.path(), &error)) << error.toStdString();
+    auto upgraded = open(old.path());
+    const db::DataPacket tools = upgraded->getRecords(QStringLiteral("SELECT ProgramFile, ProgramName FROM QmTools"), {});
+    ASSERT_EQ(tools.rows.size(), 1u);
+    EXPECT_EQ(tools.rows[0][0].toString(), QStringLiteral("/usr/bin/galculator"));
+    EXPECT_EQ(tools.rows[0][1].toString(), QStringLiteral("计算器"));
+    upgraded->execute(QStringLiteral("INSERT INTO QmFileEx (FileName, FileTitle) VALUES ('b.pdf', '价目表')"), {});
+    EXPECT_EQ(upgraded->getRecords(QStringLiteral("SELECT count(*) FROM QmFileEx WHERE LinkGuid IS NULL"), {}).rows[0][0].toInt(), 1);
+    EXPECT_EQ(upgraded->getRecords(QStringLiteral("SELECT FileName FROM QmFileEx WHERE LinkGuid IS NOT NULL"), {}).rows[0][0].toString(),
+              QStringLiteral("a.pdf"));
+    EXPECT_EQ(upgraded->selectNative(QStringLiteral("PRAGMA integrity_check")).rows[0][0].toString(), QStringLiteral("ok"));
+
+    // A second upgrade changes nothing.
+    upgraded.reset();
+    ASSERT_TRUE(sql::initDataFolder(old.path(), &error)) << error.toStdString();
+    upgraded = open(old.path());
+    EXPECT_EQ(upgraded->getRecords(QStringLiteral("SELECT count(*) FROM QmTools"), {}).rows[0][0].toInt(), 1);
+}
