@@ -221,9 +221,15 @@ bool ItemDataEditPhrases(QWidget *grid, const QString &fieldName)
     return column >= 0 && ItemMemoExecute(g, column);
 }
 
-void ItemDataQueryDialog(TDataSetQm *, TQmQueryExp *queryExp)
+void ItemDataQueryDialog(TDataSetQm *dataSet, TQmQueryExp *queryExp)
 {
-    if (queryExp)
+    if (!queryExp)
+        return;
+    // The shared condition dialog runs the list with what the clerk set; a
+    // program without it re-reads the list as it stands.
+    if (TQmQueryExp::ConditionDialog && dataSet)
+        TQmQueryExp::ConditionDialog(dataSet, queryExp);
+    else
         queryExp->DoExecute(queryExp);
 }
 

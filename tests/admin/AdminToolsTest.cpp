@@ -7,9 +7,14 @@
 #include "components/buttons/QmBtn.h"
 #include "components/grid/DBGridEx.h"
 #include "core/LarkSrvLibrary_Intf.h"
+#include "components/edits/DBEditQm.h"
 #include "core/QmSQLParser.h"
+#include "documents/ModalScript.h"
+#include "queries/QueryForms.h"
+#include "queries/SysDBQueryFr.h"
 #include "platform/ui/FormUtils.h"
 
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 namespace {
@@ -46,13 +51,21 @@ TEST_F(AdminTools, ClearingTheLogTakesTheRowsOfTheListsConditionAndLogsItself)
     ASSERT_TRUE(log->SqlItem->Active());
     EXPECT_EQ(log->QmBtnDelete->text(), QStringLiteral("&D清除日志"));
     EXPECT_TRUE(log->QmBtnDelete->isEnabled());
-    // The list narrowed to January, as the condition dialog leaves it.
-    TQmSQLParser parser(log->SqlItem->CommandText);
-    parser.SQLParser();
-    parser.SQLWhereAdd(QStringLiteral("QmSysLog.LogTime >= '2026-01-01' and QmSysLog.LogTime < '2026-02-01'"));
-    log->SqlItem->CommandText = parser.SQLText();
-    log->SqlItem->Close();
-    log->SqlItem->Open();
+    // The list narrowed to January in its condition dialog.
+    RegisterQueryForms();
+    const auto unregister = qScopeGuard([] { UnregisterQueryForms(); });
+    billtest::ModalScript script({{QStringLiteral("TSysDBQuery"), [](QWidget *w) {
+                                       auto *dialog = static_cast<TSysDBQuery *>(w);
+                                       auto *b = dialog->findChild<TDBDateTimeEditQm *>(QStringLiteral("DBDate1Item0"));
+                                       auto *e = dialog->findChild<TDBDateTimeEditQm *>(QStringLiteral("DBDate2Item0"));
+                                       if (!b || !e)
+                                           return dialog->reject();
+                                       b->setText(QStringLiteral("2026-01-01"));
+                                       e->setText(QStringLiteral("2026-01-31"));
+                                       dialog->QmBtnNext->click();
+                                   }}});
+    log->QmBtnSearch->click();
+    ASSERT_EQ(script.done(), 1u);
     EXPECT_EQ(log->SqlItem->RecordCount(), 2);
     {
         ShownBoxes no(ui::IDNO);
