@@ -252,6 +252,11 @@ void TSysImportData::buildConnection()
 void TSysImportData::openSource()
 {
     QString sql = QStringLiteral("Select * From [") + ListBoxSourceSheet->currentItem()->text() + u']';
+    // The point sheets hold every request and record; only the approved count.
+    if (SameText(SDataType, QStringLiteral("RyFDNote1")))
+        sql += QStringLiteral(" WHERE ") + QStringLiteral("审批结果='同意'");
+    else if (SameText(SDataType, QStringLiteral("RyFDNote2")))
+        sql += QStringLiteral(" WHERE ") + QStringLiteral("积分状态='终审通过' ");
     SqlFrom = ADOConnectionLocal.Query(sql);
 }
 
@@ -355,6 +360,7 @@ void TSysImportData::QmBtnNextClick()
         SDataKeyField.clear();
         SSourceKeyField.clear();
         prepareKind();
+        matchPointColumns();
         showPage(2);
         break;
     }
@@ -405,6 +411,30 @@ void TSysImportData::QmBtnMatchingClick()
     delete ListBoxSourceField->takeItem(ListBoxSourceField->row(column));
     ListBoxDataField->setCurrentItem(nullptr);
     ListBoxSourceField->setCurrentItem(nullptr);
+}
+
+// The point sheets come in one layout: their columns are matched at once.
+void TSysImportData::matchPointColumns()
+{
+    static const std::vector<std::pair<const char *, const char *>> requests{
+        {"USENO", "编号"}, {"NDATE", "创建日期"}, {"YWMC", "申请人"}};
+    static const std::vector<std::pair<const char *, const char *>> records{
+        {"NDATE", "奖扣时间"}, {"YWMC", "经办人"}, {"ASSESSORMC", "审核人"}};
+    const auto &pairs = SameText(SDataType, QStringLiteral("RyFDNote1"))   ? requests
+                        : SameText(SDataType, QStringLiteral("RyFDNote2")) ? records
+                                                                            : std::vector<std::pair<const char *, const char *>>{};
+    for (const auto &[field, column] : pairs) {
+        const auto columns = ListBoxSourceField->findItems(QString::fromUtf8(column), Qt::MatchExactly);
+        if (columns.isEmpty())
+            RaiseMsg(QStringLiteral("@来源表字段：") + QStringLiteral("%1,缺少字段!").arg(QString::fromUtf8(column)));
+        for (int i = 0; i < ListBoxDataField->count(); ++i)
+            if (ListBoxDataField->item(i)->data(Qt::UserRole).toString() == QLatin1String(field)) {
+                ListBoxDataField->setCurrentRow(i);
+                ListBoxSourceField->setCurrentItem(columns.first());
+                QmBtnMatchingClick();
+                break;
+            }
+    }
 }
 
 void TSysImportData::QmBtnMatchingAutoClick()

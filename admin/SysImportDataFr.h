@@ -90,6 +90,7 @@ private:
     void buildConnection();
     void openSource();
     // The kind's staging datasets and the fields it offers for matching.
+    void matchPointColumns();
     void prepareKind();
     void stage();
     void apply();

@@ -46,6 +46,10 @@ const std::vector<TImportKind> kKinds = {
      "SELECT ColorBh FROM Item_Color", "", "", "", "", ""},
     {"尺码资料", "Item_Size", "Item_Size", "", "Item_Size.SizeBh=:SizeBh", "Select SizeBh FROM Item_Size Where SizeBh =:SizeBh",
      "SELECT SizeBh FROM Item_Size", "", "", "", "", ""},
+    {"员工福点(今目标)", "RyFDNote1", "RyFDNote", "", "RyFDNote.UseNo=:UseNo", "Select UseNo FROM RyFDNote Where UseNo =:UseNo",
+     "SELECT UseNo FROM RyFDNote", "", "", "", "", "RyFDNoteMx"},
+    // Point records carry no key: each sheet row is a record of its own.
+    {"员工福点(其他)", "RyFDNote2", "RyFDNote", "", "", "", "", "", "", "", "", "RyFDNoteMx"},
 };
 
 bool same(const QString &a, const char *b)
@@ -225,6 +229,17 @@ void TImportStaging::readAccountSet(const db::DataPacket &source)
             for (const QString &b : r[1].toString().split(u';', Qt::SkipEmptyParts))
                 m_dbBarcodes.insert(b, r[0].toString());
     }
+    if (IsPointKind(QString::fromLatin1(m_kind.key))) {
+        m_staffByName.clear();
+        m_staffCodes.clear();
+        m_users.clear();
+        for (const auto &r : read(QStringLiteral("SELECT Rybh, Rymc FROM Rydan")).rows) {
+            m_staffByName.insert(ImportCleanText(r[1].toString()), r[0].toString());
+            m_staffCodes.insert(ImportCleanText(r[0].toString()));
+        }
+        for (const auto &r : read(QStringLiteral("SELECT UserID, UserName FROM UserInfo")).rows)
+            m_users.insert(ImportCleanText(r[1].toString()), r[0].toString());
+    }
     if (same(m_kind.key, "InventoryQc")) {
         m_goodsCost.clear();
         for (const auto &r : read(QStringLiteral("SELECT Hpbh, Cost_Price FROM Hpdan")).rows)
@@ -292,6 +307,8 @@ void TImportStaging::fillDefaults()
         set("PriceTypeJH", db::Variant(21));
     } else if (same(m_kind.key, "InventoryQc")) {
         set("Ckbh", db::Variant(m_set.warehouse));
+    } else if (IsPointKind(QString::fromLatin1(m_kind.key))) {
+        set("BillNo", db::Variant(QStringLiteral("NEW")));
     }
 }
 
@@ -369,6 +386,83 @@ void TImportStaging::fixCodes()
         fix(Areas, QString::fromLatin1(m_kind.areaField), QStringLiteral("AreaTypeText"), QString());
     if (*m_kind.deptField)
         fix(Depts, QString::fromLatin1(m_kind.deptField), QStringLiteral("RyDeptmc"), QString());
+}
+
+// A point sheet row: who handled and approved it, and its lines of points
+// per member of staff, each name or number it cannot place logged.
+void TImportStaging::completePoints(const std::vector<db::Variant> &row, int rowNo)
+{
+    const auto column = [&](const char *name) -> std::optional<QString> {
+        const int c = m_source->fieldIndex(QString::fromUtf8(name));
+        if (c < 0)
+            return std::nullopt;
+        return ImportCleanText(row[size_t(c)].toString());
+    };
+    const auto set = [&](const char *f, const db::Variant &v) {
+        if (db::Field *field = m_up.FindField(QLatin1String(f)))
+            field->setValue(v);
+    };
+    const QString guid = m_up.FieldByName(QStringLiteral("IdenGuid")).asString();
+    const auto line = [&](const QString &rybh, const QString &note) {
+        m_up2->Append();
+        m_up2->FieldByName(QStringLiteral("BillGuid")).setValue(db::Variant(guid));
+        m_up2->FieldByName(QStringLiteral("ISOK")).setValue(db::Variant(true));
+        m_up2->FieldByName(QStringLiteral("Rybh")).setValue(db::Variant(rybh));
+        m_up2->FieldByName(QStringLiteral("BZ_RyFDNoteMx")).setValue(db::Variant(note));
+    };
+    const auto points = [&](const char *field, const QString &text) {
+        bool ok = false;
+        const double v = QString(text).remove(u'+').toDouble(&ok);
+        if (ok)
+            m_up2->FieldByName(QLatin1String(field)).setValue(db::Variant(v));
+        return ok;
+    };
+    set("zdrbh", db::Variant(MyLocale.LoginUserID));
+    set("ISOK", db::Variant(true));
+    const QString handler = ImportCleanText(fields::text(m_up, QStringLiteral("Ywmc")));
+    if (same(m_kind.key, "RyFDNote1")) {
+        set("Ywbh", db::Variant(m_staffByName.value(handler)));
+        if (const auto flow = column("审批流程")) {
+            const QString name = ImportCleanText(flow->mid(flow->indexOf(u':') + 1));
+            if (const auto user = m_users.constFind(name); user != m_users.cend()) {
+                set("IsAuditing", db::Variant(true));
+                set("AssessorBh", db::Variant(*user));
+                set("AssessorMc", db::Variant(name));
+            } else {
+                problem(rowNo, QStringLiteral("表格中第%1行,无法识别审核人:%2, 忽略...").arg(rowNo).arg(name));
+            }
+        }
+        const QString content = column("申请内容").value_or(QString());
+        const TPointLine p = ParsePointLine(content);
+        const auto staff = m_staffByName.constFind(p.staffName);
+        if (!p.hasColon || staff == m_staffByName.cend()) {
+            problem(rowNo, QStringLiteral("表格中第%1行,无法识别员工资料:%2, 忽略...").arg(rowNo).arg(content));
+            return;
+        }
+        line(*staff, p.note);
+        if (!points("FD2", p.points))
+            problem(rowNo, QStringLiteral("表格中第%1行,无法识别福点:%2, 忽略...").arg(rowNo).arg(p.points));
+        m_up2->Post();
+        return;
+    }
+    const QString assessor = ImportCleanText(fields::text(m_up, QStringLiteral("AssessorMc")));
+    if (const auto user = m_users.constFind(assessor); user != m_users.cend()) {
+        set("IsAuditing", db::Variant(true));
+        set("AssessorBh", db::Variant(*user));
+    }
+    if (const auto staff = m_staffByName.constFind(handler); staff != m_staffByName.cend())
+        set("Ywbh", db::Variant(*staff));
+    else
+        problem(rowNo, QStringLiteral("表格中第%1行,无法识别经手人:%2, 忽略...").arg(rowNo).arg(handler));
+    const QString code = column("工号").value_or(QString());
+    if (!m_staffCodes.contains(code)) {
+        problem(rowNo, QStringLiteral("表格中第%1行,无法识别员工编号:%2, 忽略...").arg(rowNo).arg(code));
+        return;
+    }
+    line(code, column("积分事件").value_or(QString()));
+    points("FD1", column("A分").value_or(QString()));
+    points("FD2", column("B分").value_or(QString()));
+    m_up2->Post();
 }
 
 // A partner's opening balance comes with the partner's first staging only:
@@ -543,6 +637,11 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
             }
             // 10. the kind's own completion
             complete(isNew);
+            if (IsPointKind(QString::fromLatin1(m_kind.key)) && m_up2 && isNew) {
+                completePoints(row, rowNo);
+                if (db::Field *audited = m_up.FindField(QStringLiteral("AuditingTime")))
+                    audited->setValue(m_up.FieldByName(QStringLiteral("NDate")).value());
+            }
             // A row read again with the values it has stays as it was.
             if (!isNew && unchanged(before)) {
                 m_up.Cancel();
@@ -586,7 +685,7 @@ std::unique_ptr<TImportStaging> PrepareImport(const TImportSettings &settings, T
         dictionary.replace(QStringLiteral("&HpdanMx,"), QString(), Qt::CaseInsensitive);
     // The opening balance a partner row brings travels in a column of the
     // staging only; the second staging dataset turns it into an opening row.
-    if (*k.secondTable) {
+    if (same(settings.kind, "khdan") || same(settings.kind, "gysdan")) {
         static const QRegularExpression from(QStringLiteral("\\s+from\\s+"), QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = from.match(dictionary);
         if (m.hasMatch())
@@ -597,7 +696,9 @@ std::unique_ptr<TImportStaging> PrepareImport(const TImportSettings &settings, T
     };
     TQmSQLParser keyed(dictionary);
     keyed.SQLWhereAdd(withWarehouse(QString::fromLatin1(k.keyCondition)));
-    const QString lookup = *k.lookup ? withWarehouse(QString::fromUtf8(k.lookup)) : keyed.SQLText();
+    // A kind without a key has no lookup: taking the bare dictionary statement
+    // as one would skip every row for its empty key.
+    const QString lookup = *k.lookup ? withWarehouse(QString::fromUtf8(k.lookup)) : *k.keyCondition ? keyed.SQLText() : QString();
     TQmSQLParser empty(dictionary);
     empty.SQLWhereAdd(QStringLiteral("1=2"));
     up.SQLGet(empty.SQLText());

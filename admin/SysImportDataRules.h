@@ -148,6 +148,7 @@ private:
     void setValues(const std::vector<db::Variant> &row, int rowNo, bool isNew);
     void fixCodes();
     void complete(bool isNew);
+    void completePoints(const std::vector<db::Variant> &row, int rowNo);
 
     const TImportKind &m_kind;
     TImportSettings m_set;
@@ -161,6 +162,8 @@ private:
     QSet<QString> m_existing;
     QMultiHash<QString, QString> m_dbBarcodes;  // barcode -> goods
     QHash<QString, double> m_goodsCost;
+    QHash<QString, QString> m_staffByName, m_users;  // name -> code
+    QSet<QString> m_staffCodes;
     QHash<QString, db::Bookmark> m_staged;
     int m_appended = 0;
     double m_now = 0;

@@ -403,4 +403,54 @@ TEST_F(SysImportData, StaffTakeTheirDepartmentByNameAndColoursTheirCodes)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Item_Color WHERE ColorBh='I1' AND ColorName='导入红'")), 1);
 }
 
+// The two point sheets: only approved rows come in, each a numbered record of
+// its handler and approver with a line of points per member of staff; names
+// and numbers that are no one's are logged and the rest imported.
+TEST_F(SysImportData, PointSheetsBecomeRecordsWithTheirLinesOfPoints)
+{
+    writeXlsx(path("fd1.xlsx"), "福点申请",
+              {{QStringLiteral("编号"), QStringLiteral("创建日期"), QStringLiteral("申请人"), QStringLiteral("审批流程"),
+                QStringLiteral("申请内容"), QStringLiteral("审批结果")},
+               {QStringLiteral("FD-1"), QStringLiteral("2026-12-01"), QStringLiteral("王建国"), QStringLiteral("终审:系统管理员"),
+                QStringLiteral("李晓红:加班 +5"), QStringLiteral("同意")},
+               {QStringLiteral("FD-2"), QStringLiteral("2026-12-02"), QStringLiteral("王建国"), QStringLiteral("终审:谁也不是"),
+                QStringLiteral("没有这个人:迟到-3"), QStringLiteral("同意")},
+               {QStringLiteral("FD-3"), QStringLiteral("2026-12-03"), QStringLiteral("王建国"), QString(),
+                QStringLiteral("张伟:拒绝的 +9"), QStringLiteral("不同意")}});
+    const Outcome requests = runImport({"RyFDNote1", path("fd1.xlsx")});
+    EXPECT_EQ(requests.page, 3);
+    ASSERT_EQ(requests.problems.size(), 2u);
+    EXPECT_EQ(requests.problems[0].text, QStringLiteral("表格中第2行,无法识别审核人:谁也不是, 忽略..."));
+    EXPECT_EQ(requests.problems[1].text, QStringLiteral("表格中第2行,无法识别员工资料:没有这个人:迟到-3, 忽略..."));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM RyFDNote WHERE UseNo LIKE 'FD-%'")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM RyFDNote WHERE UseNo='FD-1' AND IsAuditing=1 AND AssessorBh='SYSTEM' "
+                                   "AND Ywbh='Y001' AND BillNo LIKE 'FD%' AND BillNo<>'NEW'")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM RyFDNoteMx m JOIN RyFDNote b ON b.IdenGuid=m.BillGuid "
+                                   "WHERE b.UseNo='FD-1' AND m.Rybh='Y002' AND m.FD2=5 AND m.BZ_RyFDNoteMx='加班'")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM RyFDNoteMx m JOIN RyFDNote b ON b.IdenGuid=m.BillGuid WHERE b.UseNo='FD-2'")), 0);
+    // A request number imported before is skipped.
+    EXPECT_EQ(runImport({"RyFDNote1", path("fd1.xlsx")}).page, 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM RyFDNote WHERE UseNo LIKE 'FD-%'")), 2);
+
+    writeXlsx(path("fd2.xlsx"), "福点记录",
+              {{QStringLiteral("奖扣时间"), QStringLiteral("经办人"), QStringLiteral("审核人"), QStringLiteral("工号"),
+                QStringLiteral("积分事件"), QStringLiteral("A分"), QStringLiteral("B分"), QStringLiteral("积分状态")},
+               {QStringLiteral("2026-12-05"), QStringLiteral("刘芳"), QStringLiteral("系统管理员"), QStringLiteral("Y005"),
+                QStringLiteral("客户表扬"), 2.0, 3.0, QStringLiteral("终审通过")},
+               {QStringLiteral("2026-12-06"), QStringLiteral("刘芳"), QStringLiteral("系统管理员"), QStringLiteral("Y999"),
+                QStringLiteral("查无此人"), 1.0, 1.0, QStringLiteral("终审通过")},
+               {QStringLiteral("2026-12-07"), QStringLiteral("刘芳"), QStringLiteral("系统管理员"), QStringLiteral("Y005"),
+                QStringLiteral("待审"), 9.0, 9.0, QStringLiteral("待审核")}});
+    const int before = count(QStringLiteral("SELECT count(*) FROM RyFDNote"));
+    const Outcome records = runImport({"RyFDNote2", path("fd2.xlsx")});
+    EXPECT_EQ(records.page, 3);
+    ASSERT_EQ(records.problems.size(), 1u);
+    EXPECT_EQ(records.problems[0].text, QStringLiteral("表格中第2行,无法识别员工编号:Y999, 忽略..."));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM RyFDNote")), before + 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM RyFDNoteMx WHERE Rybh='Y005' AND FD1=2 AND FD2=3 AND BZ_RyFDNoteMx='客户表扬'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM RyFDNote WHERE Ywbh='Y004' AND IsAuditing=1 AND AssessorBh='SYSTEM'")), 2);
+}
+
 }  // namespace

@@ -1143,6 +1143,7 @@ BILL_KINDS = [
     ('BillHPPriceADJ', 32, 'HPPriceADJ', 'JG', '货品价格调整单', 'Price adjustment', 'Ajustement de prix'),
     ('BillPePiecerate', 80, 'PePiecerate', 'GX', '工序汇报单', 'Process report', 'Rapport d\'opération'),
     ('BillPeReward', 81, 'PeReward', 'JF', '奖罚数据录入单', 'Rewards and penalties', 'Primes et pénalités'),
+    ('RyFDNote', 82, 'RyFDNote', 'FD', '员工福点单', 'Staff welfare points', 'Points sociaux du personnel'),
     ('BillDrawHp', 91, 'DrawHp', 'LL', '领料单', 'Material requisition', 'Bon de sortie matières'),
     ('BillDrawReHp', 92, 'DrawReHp', 'TL', '退料单', 'Material return', 'Retour de matières'),
     ('BillPdMachStock', 93, 'PDMachStock', 'RC', '生产入仓单', 'Production receipt', 'Entrée de production'),
