@@ -1,6 +1,8 @@
 #include "server/sql/SqlValues.h"
 
 #include <QDateTime>
+
+#include <cmath>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -70,13 +72,30 @@ qint64 civilToMs(int y, int mo, int d, int h, int mi, int s, int milli)
     return dayNumber * 86400000 + h * 3600000LL + mi * 60000LL + s * 1000LL + milli;
 }
 
+// A wall-clock date and time in the stored form. Written by hand: a stored
+// date is no instant, and asking the time zone (as a local QDateTime does)
+// costs a look at the zone file for every date a save writes.
+QString storedText(const QDate &d, const QTime &t)
+{
+    return t.msec() != 0 ? QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(), t.hour(),
+                                             t.minute(), t.second(), t.msec())
+                         : QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                                             t.minute(), t.second());
+}
+
 }  // namespace
 
 QString daysToDateText(double days)
 {
-    const QDateTime dt = db::daysToDateTime(days);
-    return dt.toString(dt.time().msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                             : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // As db::daysToDateTime counts, without making a local QDateTime.
+    const double whole = std::trunc(days);
+    qint64 ms = std::llround(std::fabs(days - whole) * 86400000.0);
+    QDate d = QDate(1899, 12, 30).addDays(qint64(whole));
+    if (ms >= 86400000) {
+        d = d.addDays(1);
+        ms -= 86400000;
+    }
+    return storedText(d, QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
 bool dateTextToMs(const char *text, int length, qint64 *ms)
@@ -162,9 +181,7 @@ QString canonicalDateText(const char *text, int length)
         return {};
     const qint64 day = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
     const int time = int(ms - day * 86400000);
-    const QDateTime dt(QDate(1899, 12, 30).addDays(day), QTime::fromMSecsSinceStartOfDay(time));
-    return dt.toString(time % 1000 != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                        : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return storedText(QDate(1899, 12, 30).addDays(day), QTime::fromMSecsSinceStartOfDay(time));
 }
 
 db::FieldDef fieldForDeclaredType(const QString &declared)

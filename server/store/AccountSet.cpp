@@ -157,7 +157,7 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
     std::unique_ptr<AccountSet> acc(new AccountSet(db, name, procedures));
     acc->m_writeLock = writeLock ? std::move(writeLock) : std::make_shared<std::recursive_mutex>();
     sqlite3_busy_timeout(db, 10000);
-    execRaw(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA recursive_triggers=ON;");
+    execRaw(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA recursive_triggers=ON; PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;");
     {
         Stmt st;
         st.prepare(db, QStringLiteral("ATTACH DATABASE ? AS AccMaster"));
