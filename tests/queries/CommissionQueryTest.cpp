@@ -16,23 +16,6 @@ namespace {
 class CommissionQueries : public QueryWindows
 {
 protected:
-    static TQmQuery *open(const char *name)
-    {
-        return qobject_cast<TQmQuery *>(QmQueryByName(QLatin1String(name), nullptr, 6));
-    }
-
-    static void setRow(TQmQuery *q, const char *field, const QString &text)
-    {
-        TDataSetQm *rows = q->SqlQmQuery->StruFilter();
-        db::LocateOptions nocase;
-        nocase.caseInsensitive = true;
-        ASSERT_TRUE(rows->Locate(QStringLiteral("Col_Field"), db::Variant(QLatin1String(field)), nocase)) << field;
-        rows->Edit();
-        rows->SetFieldValue(QStringLiteral("Col_Text"), text);
-        rows->SetFieldValue(QStringLiteral("Col_Value"), QString());
-        rows->Post();
-    }
-
     static double value(TQmQuery *q, const char *field)
     {
         return q->SqlQmQuery->FieldByName(QLatin1String(field)).asFloat();

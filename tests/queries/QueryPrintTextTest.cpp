@@ -24,7 +24,7 @@ TEST_F(QueryPrintText, CodedColumnsPrintTheirPickListText)
         ExecSQL(QStringLiteral("INSERT INTO KhdanCare (ParentGuid, Itembh, CareTime, CareTitle, CareState) VALUES (:P1, 'K001', "
                                "'2026-12-01', '回访', :P2)"),
                 {db::Variant(guid), db::Variant(state)});
-    auto *q = qobject_cast<TQmQuery *>(QmQueryByName(QStringLiteral("QyKhdanCareMx"), nullptr, 6));
+    TQmQuery *q = open("QyKhdanCareMx");
     ASSERT_NE(q, nullptr);
     q->QmQueryExp->DoExecute(nullptr);
     TDataSetQm *rows = q->SqlQmQuery;

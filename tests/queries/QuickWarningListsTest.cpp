@@ -68,7 +68,7 @@ TEST_F(QuickWarningLists, EachListShowsWhatTheWarningsCount)
         ASSERT_NE(action, nullptr);
         action->trigger();
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
-        auto *q = qobject_cast<TQmQuery *>(QmApplication->GetForm(nullptr, QLatin1String(i.dataSet)));
+        TQmQuery *q = query(QmApplication->GetForm(nullptr, QLatin1String(i.dataSet)));
         ASSERT_NE(q, nullptr);
         EXPECT_EQ(q->SqlQmQuery->RecordCount(), count);
     }

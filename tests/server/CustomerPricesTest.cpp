@@ -13,14 +13,6 @@ namespace {
 
 class CustomerPrices : public PostingSuite {};
 
-Bill on(Bill b, int day)
-{
-    for (auto &[name, value] : b.header)
-        if (std::strcmp(name, "NDate") == 0)
-            value = db::Variant::fromDate(QDate(2026, 12, day));
-    return b;
-}
-
 Bill saleAt(int day, const char *hpbh, double price, Values more = {})
 {
     Bill s = on(sale(), day);
