@@ -313,11 +313,8 @@ TEST_F(GoodsUnits, GoodsInUseAreNotDeletedOthersTakeTheirUnitsWithThem)
 TEST_F(GoodsUnits, TheRecordDialogKeepsAndWritesThePackingUnit)
 {
     ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));
-    auto *dialog = qobject_cast<TItem_HpdanEdit2 *>(CreateFormOfClass(*FindFormClass(QStringLiteral("TItem_HpdanEdit2")), list));
+    auto *dialog = mdtest::openRecordDialog<TItem_HpdanEdit2>(list, "TItem_HpdanEdit2");
     ASSERT_TRUE(dialog);
-    list->FItemEditForm = dialog;
-    dialog->show();
-    QTest::qWait(10);
     EXPECT_FALSE(dialog->DBComboBoxUnitStaple->isVisible());
     EXPECT_FALSE(dialog->DBNUmberEditQmUnitRate->isVisible());
     EXPECT_TRUE(dialog->DBComboBoxUnit->findText(QStringLiteral("个")) >= 0) << "the units of the goods list";
@@ -371,11 +368,8 @@ TEST_F(GoodsUnits, TheRecordDialogKeepsAndWritesThePackingUnit)
 TEST_F(GoodsUnits, TheRecordDialogsCategoryButtonTakesTheChosenCategory)
 {
     ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));
-    auto *dialog = qobject_cast<TItem_HpdanEdit2 *>(CreateFormOfClass(*FindFormClass(QStringLiteral("TItem_HpdanEdit2")), list));
+    auto *dialog = mdtest::openRecordDialog<TItem_HpdanEdit2>(list, "TItem_HpdanEdit2");
     ASSERT_TRUE(dialog);
-    list->FItemEditForm = dialog;
-    dialog->show();
-    QTest::qWait(10);
     ASSERT_FALSE(dialog->DBEditLbType_Hp->EditButtons.empty());
     const struct {
         const char *search, *key;

@@ -224,11 +224,8 @@ TEST_F(MasterData, CustomerDialogPicksTheCategoryFromItsTree)
     auto *list = open<TItem_Khdan>(QStringLiteral("Item_Khdan"));
     startEditing(list);
     ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("ItemBh"), db::Variant(QStringLiteral("K004"))));
-    auto *dialog = qobject_cast<TItem_KhdanEdit *>(CreateFormOfClass(*FindFormClass(QStringLiteral("TItem_KhdanEdit")), list));
+    auto *dialog = mdtest::openRecordDialog<TItem_KhdanEdit>(list, "TItem_KhdanEdit");
     ASSERT_TRUE(dialog);
-    list->FItemEditForm = dialog;
-    dialog->show();
-    QTest::qWait(10);
     for (const char *field : {"LbType_Kh", "AreaTypeKey"}) {
         auto *edit = qobject_cast<TDBEditQm *>(ItemDataPanelControl(dialog->DBPanelEdit1, QLatin1String(field)));
         ASSERT_NE(edit, nullptr) << field;
