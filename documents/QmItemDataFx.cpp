@@ -616,9 +616,14 @@ void TQmItemData::DBGridQm1ColumnsLbTypeEditButtonClick(QObject *Sender, const Q
     const int c = DBGridQm1->columnOfField(FieldName);
     if (DBGridQm1->readOnly() || (c >= 0 && DBGridQm1->column(c).readOnly))
         return;
+    PickCategoryInto(DBGridQm1, FieldName);
+}
+
+bool TQmItemData::PickCategoryInto(QWidget *Host, const QString &FieldName)
+{
     db::Field *field = SqlItem->FindField(FieldName);
     if (!field || field->readOnly())
-        return;
+        return false;
     QString table;
     if (SameText(FieldName, QStringLiteral("AreaTypeKey")))
         table = QStringLiteral("AREATYPE");
@@ -631,11 +636,12 @@ void TQmItemData::DBGridQm1ColumnsLbTypeEditButtonClick(QObject *Sender, const Q
     else
         table = ItemDataItemTypeTable(SqlItem->QmAlias(), 1);
     QString key, text;
-    if (!ItemDataPickCategory(DBGridQm1, table, field->asString(), key, text))
-        return;
+    if (!ItemDataPickCategory(Host, table, field->asString(), key, text))
+        return false;
     if (SqlItem->State() == db::DataSetState::Browse)
         SqlItem->Edit();
     field->setAsString(key);
+    return true;
 }
 
 void TQmItemData::DBGridQm1DblClick(QObject *)

@@ -119,6 +119,9 @@ public:
     virtual void DBGridQm1QmSetColumnEvent(QObject *Sender);
     virtual void DBGridQm1DblClick(QObject *Sender);
     virtual void DBGridQm1ColumnsLbTypeEditButtonClick(QObject *Sender, const QString &FieldName);
+    // The category pop-up of a category, area, department or warehouse field,
+    // under Host; the chosen key goes into the current row. False when nothing was taken.
+    bool PickCategoryInto(QWidget *Host, const QString &FieldName);
     virtual void DBEditLbTypeEditButtons0Click(QObject *Sender, int Button);
     virtual QString QmQueryExpGetWhereEx(QObject *Sender);
     virtual void QmEventCheckReadOnly(QObject *Sender, bool &vReadOnly);

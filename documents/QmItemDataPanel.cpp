@@ -288,8 +288,12 @@ void FillItemValueList(QComboBox *combo, const TItemValueList &list)
 {
     combo->clear();
     combo->addItems(list.Items);
-    if (auto *qm = dynamic_cast<TDBComboBoxQm *>(combo))
+    if (auto *qm = dynamic_cast<TDBComboBoxQm *>(combo)) {
         qm->KeyItems = list.Keys;
+        // Refilled lists select their first item; a bound combo shows its row's value again.
+        if (const db::Field *f = qm->Field())
+            qm->display(*f);
+    }
 }
 
 void SetItemFieldValueList(TDBGridQm *grid, QWidget *panel, const QString &field, const TItemValueList &list,

@@ -1,7 +1,8 @@
 #include "masterdata/Item_KhdanEditFr.h"
 
-#include "masterdata/Item_KhdanFr.h"
+#include "components/edits/DBEditQm.h"
 #include "documents/QmItemDataPanel.h"
+#include "masterdata/Item_KhdanFr.h"
 
 #include <QVBoxLayout>
 
@@ -27,9 +28,11 @@ void TItem_KhdanEdit::FormCreate(QObject *Sender)
     DBPanelEdit1->setFont(font());
     SetItemDataPanelSource(DBPanelEdit1, DataSourceItem);
     if (ParentForm)
-        SetItemDataPanelHook(DBPanelEdit1, [list = ParentForm](QWidget *panel) {
-            if (list)
-                list->QmSetItemDbPanelEdit(panel);
+        SetItemDataPanelHook(DBPanelEdit1, [this, list = ParentForm](QWidget *panel) {
+            if (!list)
+                return;
+            list->QmSetItemDbPanelEdit(panel);
+            AddCategoryButtons();
         });
     RefreshItemDataPanel(DBPanelEdit1, font());
 }
@@ -43,5 +46,19 @@ void TItem_KhdanEdit::FormShow(QObject *Sender)
         list->ColumnPanel = DBPanelEdit1;
         list->DBGridQm1QmSetColumnEvent(DBPanelEdit1);
         list->ColumnPanel = nullptr;
+    }
+}
+
+// Category and area are typed as keys; their button offers the list's tree.
+void TItem_KhdanEdit::AddCategoryButtons()
+{
+    for (const QString &field : {QStringLiteral("LbType_Kh"), QStringLiteral("AreaTypeKey")}) {
+        auto *edit = qobject_cast<TDBEditQm *>(ItemDataPanelControl(DBPanelEdit1, field));
+        if (!edit)
+            continue;
+        edit->addEditButton(TEditButtonStyle::ebsDropDownEh, [this, edit, field](QObject *) {
+            if (ParentForm && !edit->isReadOnly() && !edit->ReadOnlyDe())
+                ParentForm->PickCategoryInto(edit, field);
+        });
     }
 }

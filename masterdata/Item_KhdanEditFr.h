@@ -14,6 +14,7 @@ public:
 
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
+    void AddCategoryButtons();
 
 protected:
     void SetupUi() override;

@@ -388,9 +388,23 @@ void TItem_Khdan::SqlItemFieldSetText(db::Field &Sender, const QString &Text)
 {
     QString text = Text;
     if (SameText(Sender.fieldName(), QStringLiteral("ItemBh")) && QmApplication)
-        text = KhdanPrefixedCode(Text.trimmed(), int(fields::num(*SqlItem, "ItemType")),
-                                 QmApplication->RgCkBillNoType ? QString::number(QmApplication->RgCkBillNoType) : QString());
+        text = KhdanPrefixedCode(Text.trimmed(), int(fields::num(*SqlItem, "ItemType")), userBillNoType());
     TQmItemData::SqlItemFieldSetText(Sender, text);
+}
+
+// The bill identifier of the user's first warehouse as the warehouse keeps it:
+// letters as well as digits (the session holds only its number).
+QString TItem_Khdan::userBillNoType() const
+{
+    if (!QmApplication || QmApplication->RgCkbh1.isEmpty() || !SysData)
+        return {};
+    TDataSetQm *ck = SysData->DataSetByName(QStringLiteral("SqlCkType"));
+    if (!ck || !ck->Active() || !ck->FindField(QStringLiteral("BillNoType")))
+        return {};
+    return ck->Lookup(QStringLiteral("Key_"), db::Variant(QmApplication->RgCkbh1.section(u';', 0, 0)),
+                      QStringLiteral("BillNoType"))
+        .toString()
+        .trimmed();
 }
 
 void TItem_Khdan::SqlItemAfterScroll(TDataSetQm &DataSet)

@@ -104,4 +104,5 @@ private:
     void createCare();
     QString iniSection() const;
     bool isMemberList() const;
+    QString userBillNoType() const;
 };

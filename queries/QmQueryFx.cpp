@@ -11,6 +11,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmEventFx.h"
+#include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
@@ -380,7 +381,10 @@ void TQmQuery::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *StruFil
     if (m_template.isEmpty())
         m_template = stored;
     DataSet->setCommandSQL(filled);
-    DataSet->CommandText = FillCommissionMarkers(alias, DataSet->CommandText, range);
+    // The run's text was made from the template as it stood (a later run: from
+    // the last fill), so it is made again from this fill.
+    const QString generated = DataSetSQLGen(*DataSet, DataSet->StruField(), true);
+    DataSet->CommandText = generated.isEmpty() ? FillCommissionMarkers(alias, DataSet->CommandText, range) : generated;
 }
 
 void TQmQuery::RefreshHint()
@@ -532,7 +536,23 @@ void TQmQuery::DBGridQm1QmSetColumnEvent(QObject *Sender)
             SetColumnPickList(&col, kinds.join(u';'), keys.join(u';'));
             DBGridQm1->columnChanged(c);
         }
+        if (!col.pickList.isEmpty() && !col.keyList.isEmpty())
+            if (db::Field *field = SqlQmQuery->FindField(col.fieldName))
+                field->OnGetText = [picks = col.pickList, codes = col.keyList](db::Field &f, QString &text, bool display) {
+                    text = PickListPrintText(f, picks, codes, display);
+                };
     }
+}
+
+// The grid shows a coded column through its pick list by itself; a report
+// reads the field, so while one is produced the field gives the picked text.
+QString PickListPrintText(db::Field &field, const QStringList &picks, const QStringList &codes, bool display)
+{
+    const QString own = FieldPlainText(field, display);
+    if (!IsReportPrinting || field.isNull())
+        return own;
+    const qsizetype at = codes.indexOf(field.asString());
+    return at >= 0 && at < picks.size() ? picks.at(at) : own;
 }
 
 // ---- drill-down and linked queries ----------------------------------------------

@@ -151,3 +151,7 @@ TQmForm *OpenQueryByName(const QString &DBName, TQmQueryExp *QueryExp, int Power
 // The query window classes a definition may name, in registration order;
 // a class whose window is not built yet opens as the base window.
 const std::vector<TFormClass> &QueryFormClasses();
+
+// The text of a coded query column: its own text on screen, the pick-list
+// entry of its code while a report is produced.
+QString PickListPrintText(db::Field &field, const QStringList &picks, const QStringList &codes, bool display);

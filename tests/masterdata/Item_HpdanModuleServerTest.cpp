@@ -4,12 +4,15 @@
 
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
+#include "components/pickers/PopSelectUnitFr.h"
 #include "core/SysPublicFx.h"
 #include "masterdata/Item_HpdanFr.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Exceptions.h"
 
 #include <QCheckBox>
+
+#include "support/WhenShown.h"
 
 namespace {
 
@@ -165,4 +168,33 @@ TEST_F(GoodsRecipe, AmountsSharesAndGroups)
     list->QmBtnModuDelClick(list->QmBtnModuDel);
     EXPECT_EQ(list->SQLModule->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(member("HpModuRate").asFloat(), 1);
+}
+
+// A member's unit drop-down offers the member's units; the chosen one brings
+// its rate and prices into the member.
+TEST_F(GoodsRecipe, TheUnitDropDownTakesTheChosenUnit)
+{
+    newPackage(QStringLiteral("单位套餐"));
+    addMember(QStringLiteral("HP001"));
+    ASSERT_EQ(member("HpUnitName").asString(), QStringLiteral("箱"));
+    const int c = list->DBGridModule->columnOfField(QStringLiteral("HpUnitName"));
+    ASSERT_GE(c, 0);
+    ASSERT_TRUE(list->DBGridModule->column(c).onButtonClick);
+    const QString base = serverText(QStringLiteral("SELECT UnitName FROM HpdanEx WHERE Hpbh='HP001' AND UnitBasic=1"));
+    bool shown = false;
+    larktest::whenShown<TPopSelectUnit>(
+        [&](TPopSelectUnit &p) {
+            shown = true;
+            ASSERT_TRUE(p.SQLUnit->Locate(QStringLiteral("UnitName"), db::Variant(base)));
+            p.QmBtnOk->click();
+        },
+        [](TPopSelectUnit &p) { return p.SQLUnit->Active() && !p.SQLUnit->IsEmpty(); });
+    list->DBGridModule->column(c).onButtonClick(list->DBGridModule->column(c));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(member("HpUnitName").asString(), base);
+    EXPECT_DOUBLE_EQ(member("HpUnitRate").asFloat(), 1);
+    EXPECT_DOUBLE_EQ(member("D_SJ0").asFloat(),
+                     serverText(QStringLiteral("SELECT D_SJ0 FROM HpdanEx WHERE Hpbh='HP001' AND UnitBasic=1")).toDouble());
+    EXPECT_DOUBLE_EQ(member("D_JH").asFloat(),
+                     serverText(QStringLiteral("SELECT D_JH FROM HpdanEx WHERE Hpbh='HP001' AND UnitBasic=1")).toDouble());
 }

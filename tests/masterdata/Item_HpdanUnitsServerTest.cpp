@@ -10,7 +10,10 @@
 #include "masterdata/Item_HpdanEdit2Fr.h"
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
+#include "components/pickers/PopSelectItemTypeFr.h"
 #include "components/pickers/QmLabelSearch.h"
+#include "components/views/QmTreeView.h"
+#include "support/WhenShown.h"
 #include "core/QmFormClasses.h"
 #include "masterdata/Item_HpdanFr.h"
 #include "masterdata/Item_HpdanRules.h"
@@ -310,11 +313,8 @@ TEST_F(GoodsUnits, GoodsInUseAreNotDeletedOthersTakeTheirUnitsWithThem)
 TEST_F(GoodsUnits, TheRecordDialogKeepsAndWritesThePackingUnit)
 {
     ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));
-    auto *dialog = qobject_cast<TItem_HpdanEdit2 *>(CreateFormOfClass(*FindFormClass(QStringLiteral("TItem_HpdanEdit2")), list));
+    auto *dialog = mdtest::openRecordDialog<TItem_HpdanEdit2>(list, "TItem_HpdanEdit2");
     ASSERT_TRUE(dialog);
-    list->FItemEditForm = dialog;
-    dialog->show();
-    QTest::qWait(10);
     EXPECT_FALSE(dialog->DBComboBoxUnitStaple->isVisible());
     EXPECT_FALSE(dialog->DBNUmberEditQmUnitRate->isVisible());
     EXPECT_TRUE(dialog->DBComboBoxUnit->findText(QStringLiteral("个")) >= 0) << "the units of the goods list";
@@ -359,6 +359,36 @@ TEST_F(GoodsUnits, TheRecordDialogKeepsAndWritesThePackingUnit)
     EXPECT_EQ(dialog->DBNUmberEditQmUnitRate->text().toDouble(), 15);
     ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP104"))));
     EXPECT_TRUE(dialog->DBComboBoxUnitStaple->currentText().isEmpty());
+    list->FItemEditForm = nullptr;
+    delete dialog;
+}
+
+// The record dialog's category button opens the goods category tree under
+// the editor; the chosen key goes into the goods record.
+TEST_F(GoodsUnits, TheRecordDialogsCategoryButtonTakesTheChosenCategory)
+{
+    ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));
+    auto *dialog = mdtest::openRecordDialog<TItem_HpdanEdit2>(list, "TItem_HpdanEdit2");
+    ASSERT_TRUE(dialog);
+    ASSERT_FALSE(dialog->DBEditLbType_Hp->EditButtons.empty());
+    const struct {
+        const char *search, *key;
+        bool ok;
+    } picks[] = {{"休闲零食", "001-002-", true}, {"洗护用品", "001-002-", false}};
+    for (const auto &p : picks) {
+        bool shown = false;
+        larktest::whenShown<TPopSelectItemType>(
+            [&p, &shown](TPopSelectItemType &popup) {
+                shown = true;
+                popup.DBEditSearch->setText(QString::fromUtf8(p.search));
+                (p.ok ? popup.QmBtnOk : popup.QmBtnClose)->click();
+            },
+            [](TPopSelectItemType &popup) { return popup.QmTree->topLevelItemCount() > 0; });
+        dialog->DBEditLbType_Hp->EditButtons.front().OnClick(dialog->DBEditLbType_Hp);
+        EXPECT_TRUE(shown) << p.search;
+        EXPECT_EQ(list->SqlItem->FieldByName(QStringLiteral("LbType_Hp")).asString(), QLatin1String(p.key)) << p.search;
+    }
+    list->SqlItem->Cancel();
     list->FItemEditForm = nullptr;
     delete dialog;
 }

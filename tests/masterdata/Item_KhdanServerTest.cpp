@@ -2,10 +2,18 @@
 #include "MasterDataSupport.h"
 
 #include "components/buttons/QmBtn.h"
+#include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
 #include "components/edits/QmLabel.h"
 #include "components/grid/DBGridQm.h"
+#include "core/SysDataFx.h"
+#include "documents/QmItemDataPanel.h"
+#include "masterdata/Item_KhdanEditFr.h"
 #include "masterdata/Item_KhdanFr.h"
+#include "components/pickers/PopSelectItemTypeFr.h"
+#include "components/views/QmTreeView.h"
+#include "core/QmFormClasses.h"
+#include "support/WhenShown.h"
 #include "platform/ui/Exceptions.h"
 
 #include <QCheckBox>
@@ -155,4 +163,89 @@ TEST_F(MasterData, CustomerPagesFollowTheCustomerAndVisitsFilter)
     list->QmBtnCareDelClick(list->QmBtnCareDel);
     list->SqlItem->ApplyUpdatesEx();
     EXPECT_EQ(serverText(QStringLiteral("SELECT count(*) FROM KhdanCare WHERE ParentGuid=:P1"), {guid}), QStringLiteral("3"));
+}
+
+// The detail panel's price combos show the customer's own keys, row by row.
+TEST_F(MasterData, CustomerPanelShowsItsPriceKinds)
+{
+    ExecSQL(QStringLiteral("UPDATE Khdan SET PriceTypeXS=3, PriceTrace=205 WHERE ItemBh='K003'"));
+    auto *list = open<TItem_Khdan>(QStringLiteral("Item_Khdan"));
+    ASSERT_TRUE(list->SqlItem->Active());
+    const struct {
+        const char *code;
+        const char *priceType, *priceTrace;
+    } rows[] = {{"K002", "1", "200"}, {"K003", "3", "205"}, {"K001", "1", "201"}};
+    for (const auto &r : rows) {
+        ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("ItemBh"), db::Variant(QLatin1String(r.code)))) << r.code;
+        const struct {
+            const char *field, *key;
+        } combos[] = {{"PriceTypeXS", r.priceType}, {"PriceTrace", r.priceTrace}};
+        for (const auto &c : combos) {
+            auto *combo = qobject_cast<TDBComboBoxQm *>(ItemDataPanelControl(list->DBPanelEdit1, QLatin1String(c.field)));
+            ASSERT_NE(combo, nullptr) << c.field;
+            EXPECT_EQ(combo->Value(), QLatin1String(c.key)) << r.code << " " << c.field;
+            EXPECT_EQ(combo->currentText(), combo->itemText(int(combo->KeyItems.indexOf(QLatin1String(c.key)))))
+                << r.code << " " << c.field;
+        }
+    }
+}
+
+// A user whose warehouse has a bill identifier gets it before typed codes.
+TEST_F(MasterData, CustomerCodesTakeTheWarehouseIdentifier)
+{
+    ExecSQL(QStringLiteral("UPDATE CkType SET BillNoType='MD' WHERE Key_='CK03'"));
+    TDataSetQm *warehouses = SysData->DataSetByName(QStringLiteral("SqlCkType"));
+    ASSERT_NE(warehouses, nullptr);
+    warehouses->Close();
+    warehouses->Open();
+    const QString kept = QmApplication->RgCkbh1;
+    QmApplication->RgCkbh1 = QStringLiteral("CK03;CK01");
+    auto *list = open<TItem_Khdan>(QStringLiteral("Item_Khdan"));
+    startEditing(list);
+    ASSERT_TRUE(list->SqlItem->Active());
+    const struct {
+        const char *typed, *stored;
+        int itemType;
+    } cases[] = {{"0001", "MD-0001", 5}, {"md-0002", "md-0002", 5}, {" 0003 ", "MD-0003", 8}, {"0004", "0004", 11}};
+    for (const auto &c : cases) {
+        list->QmBtnAddNewClick(list->QmBtnAddNew);
+        list->SqlItem->FieldByName(QStringLiteral("ItemType")).setValue(db::Variant(c.itemType));
+        list->SqlItem->FieldByName(QStringLiteral("ItemBh")).setText(QLatin1String(c.typed));
+        EXPECT_EQ(list->SqlItem->FieldByName(QStringLiteral("ItemBh")).asString(), QLatin1String(c.stored)) << c.typed;
+        list->SqlItem->Cancel();
+    }
+    QmApplication->RgCkbh1 = kept;
+}
+
+// The record dialog's category and area editors open the category tree under
+// them; the chosen key goes into the customer.
+TEST_F(MasterData, CustomerDialogPicksTheCategoryFromItsTree)
+{
+    auto *list = open<TItem_Khdan>(QStringLiteral("Item_Khdan"));
+    startEditing(list);
+    ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("ItemBh"), db::Variant(QStringLiteral("K004"))));
+    auto *dialog = mdtest::openRecordDialog<TItem_KhdanEdit>(list, "TItem_KhdanEdit");
+    ASSERT_TRUE(dialog);
+    for (const char *field : {"LbType_Kh", "AreaTypeKey"}) {
+        auto *edit = qobject_cast<TDBEditQm *>(ItemDataPanelControl(dialog->DBPanelEdit1, QLatin1String(field)));
+        ASSERT_NE(edit, nullptr) << field;
+        ASSERT_EQ(edit->EditButtons.size(), 1u) << field;
+        EXPECT_EQ(edit->EditButtons.front().Style, TEditButtonStyle::ebsDropDownEh) << field;
+    }
+    auto *category = qobject_cast<TDBEditQm *>(ItemDataPanelControl(dialog->DBPanelEdit1, QStringLiteral("LbType_Kh")));
+    bool picked = false;
+    larktest::whenShown<TPopSelectItemType>(
+        [&picked](TPopSelectItemType &p) {
+            picked = true;
+            p.DBEditSearch->setText(QStringLiteral("零售客户"));
+            EXPECT_EQ(p.DBEditKey_->text(), QStringLiteral("002-"));
+            p.QmBtnOk->click();
+        },
+        [](TPopSelectItemType &p) { return p.QmTree->topLevelItemCount() > 0; });
+    category->EditButtons.front().OnClick(category);
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(list->SqlItem->FieldByName(QStringLiteral("LbType_Kh")).asString(), QStringLiteral("002-"));
+    list->SqlItem->Cancel();
+    list->FItemEditForm = nullptr;
+    delete dialog;
 }

@@ -8,6 +8,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFormClasses.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
@@ -101,6 +102,18 @@ protected:
     QStringList boxes;
     int answer = ui::IDYES;
 };
+
+// The list's record dialog of that class, shown as the list shows it.
+template<class D> D *openRecordDialog(TQmItemData *list, const char *className)
+{
+    auto *dialog = qobject_cast<D *>(CreateFormOfClass(*FindFormClass(QLatin1String(className)), list));
+    if (dialog) {
+        list->FItemEditForm = dialog;
+        dialog->show();
+        QTest::qWait(10);
+    }
+    return dialog;
+}
 
 // Edit mode of a list, as the user ticks it.
 inline void startEditing(TQmItemData *list)

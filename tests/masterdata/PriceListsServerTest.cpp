@@ -38,7 +38,7 @@ TEST_F(MasterData, CustomerPriceListTakesGoodsOnlyForAChosenCustomer)
     list->ChoosePartner(QStringLiteral("K001"));
     ASSERT_EQ(list->PartnerCode(), QStringLiteral("K001"));
     ASSERT_TRUE(list->SqlItem->Active());
-    EXPECT_EQ(list->SqlItem->RecordCount(), 12) << "the agreed prices of K001 only";
+    EXPECT_EQ(list->SqlItem->RecordCount(), 14) << "the prices of K001 only: 12 agreed, 2 more its deliveries set";
     list->SqlItem->First();
     for (; !list->SqlItem->Eof(); list->SqlItem->Next())
         EXPECT_EQ(list->SqlItem->FieldByName(QStringLiteral("ItemBh")).asString(), QStringLiteral("K001"));

@@ -93,6 +93,25 @@ protected:
         q->DBGridQm1->setSelectedColumn(c);
     }
 
+    // The query window of a data set, as the opener gives it.
+    static TQmQuery *open(const char *name)
+    {
+        return qobject_cast<TQmQuery *>(QmQueryByName(QLatin1String(name), nullptr, 6));
+    }
+
+    // Sets a condition row's text and value (a missing row fails the test).
+    static void setRow(TQmQuery *q, const char *field, const QString &text, const QString &value = QString())
+    {
+        TDataSetQm *rows = q->SqlQmQuery->StruFilter();
+        db::LocateOptions nocase;
+        nocase.caseInsensitive = true;
+        ASSERT_TRUE(rows->Locate(QStringLiteral("Col_Field"), db::Variant(QLatin1String(field)), nocase)) << field;
+        rows->Edit();
+        rows->SetFieldValue(QStringLiteral("Col_Text"), text);
+        rows->SetFieldValue(QStringLiteral("Col_Value"), value);
+        rows->Post();
+    }
+
     std::function<bool(TDataSetQm *, TQmQueryExp *)> savedDialog;
     int dialogs = 0;
     QStringList boxes;

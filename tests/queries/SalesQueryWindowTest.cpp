@@ -80,24 +80,6 @@ protected:
             .toDouble();
     }
 
-    static TQmQuery *open(const char *name)
-    {
-        return qobject_cast<TQmQuery *>(QmQueryByName(QLatin1String(name), nullptr, 6));
-    }
-
-    // Sets a condition row's text and value (a missing row fails the test).
-    static void setRow(TQmQuery *q, const char *field, const QString &text, const QString &value = QString())
-    {
-        TDataSetQm *rows = q->SqlQmQuery->StruFilter();
-        db::LocateOptions nocase;
-        nocase.caseInsensitive = true;
-        ASSERT_TRUE(rows->Locate(QStringLiteral("Col_Field"), db::Variant(QLatin1String(field)), nocase)) << field;
-        rows->Edit();
-        rows->SetFieldValue(QStringLiteral("Col_Text"), text);
-        rows->SetFieldValue(QStringLiteral("Col_Value"), value);
-        rows->Post();
-    }
-
     // Every row's columns Stem+n (n as Digits digits, up to Count) add up to
     // its Total; the totals of all rows come back.
     static double checkRows(TQmQuery *q, const QString &stem, int digits, int count, const char *total)

@@ -13,15 +13,6 @@ namespace {
 
 class ClosedPeriod : public PostingSuite {};
 
-// The bill dated Day (the suite's bills are dated 14 December 2026).
-Bill dated(Bill b, QDate day)
-{
-    for (auto &[name, value] : b.header)
-        if (std::strcmp(name, "NDate") == 0)
-            value = db::Variant::fromDate(day);
-    return b;
-}
-
 Bill cashReceipt(double amount)
 {
     Bill k = newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"AccName", "现金"}, {"NoType", 0}, {"J_FkJEPay", amount}});

@@ -10,6 +10,8 @@
 #include "server/sql/Procedures.h"
 #include "support/ServerSuite.h"
 
+#include <cstring>
+
 namespace postingtest {
 
 using larktest::Bill;
@@ -93,6 +95,21 @@ inline Bill receipt(Values header = {})
 {
     header.insert(header.begin(), {{"Ckbh", "CK01"}, {"ItemBh", "TG01"}});
     return newBill("BillJH", "JH", std::move(header));
+}
+
+// The bill dated Day (the suite's bills are dated 14 December 2026).
+inline Bill dated(Bill b, QDate day)
+{
+    for (auto &[name, value] : b.header)
+        if (std::strcmp(name, "NDate") == 0)
+            value = db::Variant::fromDate(day);
+    return b;
+}
+
+// The bill dated that day of December 2026.
+inline Bill on(Bill b, int day)
+{
+    return dated(std::move(b), QDate(2026, 12, day));
 }
 
 // No bills to save first.

@@ -14,14 +14,6 @@ namespace {
 
 class SalesBalances : public PostingSuite {};
 
-Bill on(Bill b, int day)
-{
-    for (auto &[name, value] : b.header)
-        if (std::strcmp(name, "NDate") == 0)
-            value = db::Variant::fromDate(QDate(2026, 12, day));
-    return b;
-}
-
 Bill settlement(const char *billName, const char *table, const char *partner, const QString &item, double paid, double discount)
 {
     Bill k = newBill(billName, table, {{"ItemBh", partner}, {"AccName", "现金"}, {"NoType", 0}, {"J_FkJEPay", paid}});

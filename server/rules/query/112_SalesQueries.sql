@@ -4,24 +4,26 @@
 -- of receivable adjustments.
 
 -- Posted sales bills: deliveries (BillType 1; goods on consignment are no
--- sale) and returns (BillType 2).
+-- sale) and returns (BillType 2), with their due day, total and what is still
+-- open of them (a return's as a negative).
 CREATE VIEW XSAll AS
 SELECT h.IdenGuid, h.BillNo, h.NDate, h.BillNaID, 1 AS BillType, h.ItemBh, h.Ckbh, h.Ywbh, h.SaleType, h.Fkfs,
-       h.AccName, h.Shipped
+       h.AccName, h.Shipped, h.FkDay, h.J_JEHSSUM, h.J_JEWF
 FROM XS h WHERE h.ISOK = 1 AND h.UserVoid = '' AND h.IsDepute = 0
 UNION ALL
-SELECT h.IdenGuid, h.BillNo, h.NDate, h.BillNaID, 2, h.ItemBh, h.Ckbh, h.Ywbh, h.SaleType, h.Fkfs, h.AccName, 0
+SELECT h.IdenGuid, h.BillNo, h.NDate, h.BillNaID, 2, h.ItemBh, h.Ckbh, h.Ywbh, h.SaleType, h.Fkfs, h.AccName, 0,
+       h.FkDay, -h.J_JEHSSUM, -h.J_JEWF
 FROM XSTH h WHERE h.ISOK = 1 AND h.UserVoid = '';
 
 -- Their lines, returns with negative quantity and amounts (so that a sum is
 -- the net sale); S_SLXS/J_JEHSXS and S_SLTH/J_JEHSTH keep the two apart.
 CREATE VIEW XSAllMx AS
 SELECT m.BillGuid, m.IdenGuid, m.Hpbh, m.Ckbh, m.HpUnitName, m.S_SL, m.J_JE, m.J_JEHS, m.J_JECost, m.J_JEML,
-       m.S_SL AS S_SLXS, m.J_JEHS AS J_JEHSXS, 0 AS S_SLTH, 0 AS J_JEHSTH
+       m.S_SL AS S_SLXS, m.J_JEHS AS J_JEHSXS, 0 AS S_SLTH, 0 AS J_JEHSTH, m.ZK
 FROM XSMx m JOIN XS h ON h.IdenGuid = m.BillGuid WHERE h.ISOK = 1 AND h.UserVoid = '' AND h.IsDepute = 0
 UNION ALL
 SELECT m.BillGuid, m.IdenGuid, m.Hpbh, m.Ckbh, m.HpUnitName, -m.S_SL, -m.J_JE, -m.J_JEHS, -m.J_JECost, -m.J_JEML,
-       0, 0, m.S_SL, m.J_JEHS
+       0, 0, m.S_SL, m.J_JEHS, m.ZK
 FROM XSTHMx m JOIN XSTH h ON h.IdenGuid = m.BillGuid WHERE h.ISOK = 1 AND h.UserVoid = '';
 
 -- One row per posted sales line with its bill's date, customer and type;

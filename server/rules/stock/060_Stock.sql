@@ -177,6 +177,8 @@ CREATE TABLE lark_posting (
     Flag int NOT NULL DEFAULT 0
 );
 CREATE INDEX lark_posting_Bill ON lark_posting (BillGuid);
+-- The sales prices a customer was last given (steps of kind P).
+CREATE INDEX lark_posting_Price ON lark_posting (Target, Hpbh, Scpc) WHERE Kind = 'P';
 
 -- Bills whose rows an apply touched, posted again at its end.
 CREATE TABLE lark_touched_bills (

@@ -192,6 +192,19 @@ CREATE TABLE Price_Kh (
 );
 CREATE UNIQUE INDEX Price_Kh_Key ON Price_Kh (ItemBh, Hpbh, HpUnitName);
 
+-- What a customer price was before posted deliveries began to set it (Existed
+-- 0: there was no row), given back when the last of them is taken back.
+CREATE TABLE lark_price_base (
+    ItemBh nvarchar(30) NOT NULL,
+    Hpbh nvarchar(30) NOT NULL,
+    HpUnitName nvarchar(20) NOT NULL DEFAULT '',
+    Existed int NOT NULL DEFAULT 0,
+    D_Price numeric(18,4) NOT NULL DEFAULT 0,
+    D_PriceTax numeric(18,4) NOT NULL DEFAULT 0,
+    D_PriceCurr numeric(18,4) NOT NULL DEFAULT 0,
+    PRIMARY KEY (ItemBh, Hpbh, HpUnitName)
+);
+
 CREATE TABLE Price_Gys (
     ItemBh nvarchar(30) NOT NULL,
     Hpbh nvarchar(30) NOT NULL,

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace sql {
@@ -203,6 +205,11 @@ private:
     QHash<QString, Settled> m_settled;  // by table and key
     // Stock rows a bill taken back lowered: their quantity before.
     QHash<StockKey, double> m_lowered;
+    // Customer, goods and unit of the prices a sale posted or took back.
+    std::set<std::tuple<QString, QString, QString>> m_priceKeys;
+
+    void trackPrices(const QString &bill, const Row &h, const std::vector<Row> &lines);
+    void settlePrices();
 };
 
 std::optional<Row> Poster::goodsRow(const QString &hpbh)
@@ -248,7 +255,8 @@ QString Poster::lineColumns(const Family &f)
                               QStringLiteral("LinkXSBillGuid"), QStringLiteral("J_FKJE"), QStringLiteral("J_FkLos"),
                               QStringLiteral("JHNOID"), QStringLiteral("JHNO"), QStringLiteral("NoType"),
                               QStringLiteral("IsReceive"), QStringLiteral("S_SLLoss"), QStringLiteral("J_JELoss"),
-                              QStringLiteral("J_JECost"), QStringLiteral("J_Inven")};
+                              QStringLiteral("J_JECost"), QStringLiteral("J_Inven"), QStringLiteral("HpUnitName"),
+                              QStringLiteral("D_DJ"), QStringLiteral("D_DJTax"), QStringLiteral("Gifts")};
         for (const Link &k : f.links) {
             wanted << QLatin1String(k.column);
             if (k.exempt)
@@ -341,6 +349,7 @@ void Poster::finish()
     for (auto it = m_journals.cbegin(); it != m_journals.cend(); ++it)
         writeJournal(it.key(), *it);
     m_journals.clear();
+    settlePrices();
 }
 
 int Poster::billOkLevel(const Family &f)
@@ -439,6 +448,8 @@ void Poster::unpost(const QString &billGuid)
                 continue;
             }
             m_db.exec(QStringLiteral("DELETE FROM %1 WHERE IdenGuid = ?").arg(table), {text(p.link)});
+        } else if (kind == QLatin1String("P")) {
+            m_priceKeys.insert({p.target, p.hpbh, p.scpc});
         } else if (kind == QLatin1String("K")) {
             const QString &table = p.target;
             if (table.compare(QLatin1String("Khysmx"), Qt::CaseInsensitive) == 0
@@ -1020,6 +1031,84 @@ void Poster::post(const Family &f, const QString &billGuid)
     postLinks(f, billGuid, lines);
     postLedger(f, *h, lines);
     postSettlement(f, *h, lines);
+    if (qstrcmp(f.header, "XS") == 0)
+        trackPrices(billGuid, *h, lines);
+}
+
+// A delivery's lines are its customer's last prices: a "P" step per priced
+// line (customer, goods, unit; price and tax-inclusive price). Gifts and
+// lines at 0 set no price. The price list's own trigger notes the level price
+// a new price stands against.
+void Poster::trackPrices(const QString &bill, const Row &h, const std::vector<Row> &lines)
+{
+    const QString customer = h.text("ItemBh");
+    if (customer.isEmpty())
+        return;
+    for (const Row &l : lines) {
+        const QString hpbh = l.text("Hpbh");
+        if (hpbh.isEmpty() || l.integer("Gifts") != 0 || isZero(l.number("D_DJ")))
+            continue;
+        const QString unit = l.text("HpUnitName");
+        journal(bill, "P", customer, QString(), hpbh, unit, QString(), QString(), QString(), QString(), 0,
+                l.number("D_DJ"), l.number("D_DJTax"), 0);
+        m_priceKeys.insert({customer, hpbh, unit});
+    }
+}
+
+// Each customer price a posting touched follows the latest posted delivery
+// that priced it (by bill date, then by posting); with none left it is again
+// what it was before the first of them, kept in lark_price_base meanwhile.
+void Poster::settlePrices()
+{
+    for (const auto &[customer, hpbh, unit] : m_priceKeys) {
+        const std::vector<db::Variant> key{text(customer), text(hpbh), text(unit)};
+        const auto last = m_db.row(QStringLiteral("SELECT p.Amount, p.Amount2, x.NDate FROM lark_posting p "
+                                                  "JOIN XS x ON x.IdenGuid = p.BillGuid "
+                                                  "WHERE p.Kind = 'P' AND p.Target = ? AND p.Hpbh = ? AND p.Scpc = ? "
+                                                  "ORDER BY x.NDate DESC, p.rowid DESC LIMIT 1"),
+                                   key);
+        const auto now = m_db.row(QStringLiteral("SELECT D_Price, D_PriceTax, D_PriceCurr FROM Price_Kh "
+                                                 "WHERE ItemBh = ? AND Hpbh = ? AND HpUnitName = ?"),
+                                  key);
+        if (last) {
+            std::vector<db::Variant> base = key;
+            base.push_back(db::Variant(now ? 1 : 0));
+            for (const char *c : {"D_Price", "D_PriceTax", "D_PriceCurr"})
+                base.push_back(db::Variant(now ? now->number(c) : 0.0));
+            m_db.exec(QStringLiteral("INSERT OR IGNORE INTO lark_price_base (ItemBh, Hpbh, HpUnitName, Existed, D_Price, "
+                                     "D_PriceTax, D_PriceCurr) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                      base);
+            const std::vector<db::Variant> values{db::Variant(last->number("Amount")), db::Variant(last->number("Amount2")),
+                                                  last->value("NDate"), key[0], key[1], key[2]};
+            if (!now)
+                m_db.exec(QStringLiteral("INSERT INTO Price_Kh (D_Price, D_PriceTax, NDate, ItemBh, Hpbh, HpUnitName) "
+                                         "VALUES (?, ?, ?, ?, ?, ?)"),
+                          values);
+            else if (!isZero(now->number("D_Price") - last->number("Amount"))
+                     || !isZero(now->number("D_PriceTax") - last->number("Amount2")))
+                m_db.exec(QStringLiteral("UPDATE Price_Kh SET D_Price = ?, D_PriceTax = ?, NDate = ? "
+                                         "WHERE ItemBh = ? AND Hpbh = ? AND HpUnitName = ?"),
+                          values);
+            continue;
+        }
+        const auto base = m_db.row(QStringLiteral("SELECT Existed, D_Price, D_PriceTax, D_PriceCurr FROM lark_price_base "
+                                                  "WHERE ItemBh = ? AND Hpbh = ? AND HpUnitName = ?"),
+                                   key);
+        if (!base)
+            continue;
+        if (base->integer("Existed") == 0) {
+            m_db.exec(QStringLiteral("DELETE FROM Price_Kh WHERE ItemBh = ? AND Hpbh = ? AND HpUnitName = ?"), key);
+        } else if (now) {
+            m_db.exec(QStringLiteral("UPDATE Price_Kh SET D_Price = ?, D_PriceTax = ? WHERE ItemBh = ? AND Hpbh = ? "
+                                     "AND HpUnitName = ?"),
+                      {db::Variant(base->number("D_Price")), db::Variant(base->number("D_PriceTax")), key[0], key[1], key[2]});
+            // Apart, so that the level price it stood against comes back too.
+            m_db.exec(QStringLiteral("UPDATE Price_Kh SET D_PriceCurr = ? WHERE ItemBh = ? AND Hpbh = ? AND HpUnitName = ?"),
+                      {db::Variant(base->number("D_PriceCurr")), key[0], key[1], key[2]});
+        }
+        m_db.exec(QStringLiteral("DELETE FROM lark_price_base WHERE ItemBh = ? AND Hpbh = ? AND HpUnitName = ?"), key);
+    }
+    m_priceKeys.clear();
 }
 
 }  // namespace

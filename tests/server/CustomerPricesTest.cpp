@@ -1,0 +1,70 @@
+// A customer's prices follow his posted deliveries against the real larksrv:
+// the latest delivery by date sets the price of each goods and unit, with the
+// level price of the customer's price kind as it stood; taking deliveries back
+// (void, delete) leaves the latest one still posted, and with none left the
+// price list row is what it was before them.
+#include "PostingFirm.h"
+
+#include <cstring>
+
+using namespace postingtest;
+
+namespace {
+
+class CustomerPrices : public PostingSuite {};
+
+Bill saleAt(int day, const char *hpbh, double price, Values more = {})
+{
+    Bill s = on(sale(), day);
+    s.line(goods(hpbh, 1, price, std::move(more)));
+    return s;
+}
+
+// D_Price, D_PriceCurr of TK01's row for the goods ('' when there is none).
+QString priceRow(BillClient &c, const char *hpbh)
+{
+    const db::DataPacket p = c.select(QStringLiteral("SELECT D_Price, D_PriceCurr FROM Price_Kh WHERE ItemBh = 'TK01' "
+                                                     "AND Hpbh = '%1' AND HpUnitName = '个'")
+                                          .arg(QLatin1String(hpbh)));
+    if (p.rows.empty())
+        return {};
+    return QString::number(p.rows[0][0].toDouble()) + u'/' + QString::number(p.rows[0][1].toDouble());
+}
+
+}  // namespace
+
+TEST_F(CustomerPrices, FollowTheLatestPostedDelivery)
+{
+    BillClient c(port);
+    c.execute(QStringLiteral("UPDATE HpdanUnit SET D_SJ0 = 18 WHERE UnitName = '个' AND HPIdenGuid = "
+                             "'{0A000000-0000-0000-0000-0000000000D1}'"));
+    // The level price as it stands comes with the agreed price.
+    c.execute(QStringLiteral("INSERT INTO Price_Kh (ItemBh, Hpbh, HpUnitName, D_Price) VALUES ('TK01', 'TP01', '个', 12)"));
+    Bill s1 = saleAt(1, "TP01", 15), s2 = saleAt(5, "TP01", 16), s0 = saleAt(3, "TP01", 14);
+    Bill gift = saleAt(9, "TP01", 20, {{"Gifts", true}});
+    const struct {
+        const char *step;
+        std::function<void()> act;
+        const char *price;
+    } steps[] = {
+        {"agreed by hand", [] {}, "12/18"},
+        {"1 Dec at 15", [&] { c.save(s1); }, "15/18"},
+        {"5 Dec at 16", [&] { c.save(s2); }, "16/18"},
+        {"3 Dec at 14 saved later", [&] { c.save(s0); }, "16/18"},
+        {"a gift on 9 Dec", [&] { c.save(gift); }, "16/18"},
+        {"5 Dec voided", [&] { c.voidBill(s2); }, "14/18"},
+        {"3 Dec deleted", [&] { c.remove(s0); }, "15/18"},
+        {"1 Dec deleted", [&] { c.remove(s1); }, "12/18"},
+    };
+    for (const auto &s : steps) {
+        ASSERT_EQ(larktest::failureMessage(s.act), QString()) << s.step;
+        EXPECT_EQ(priceRow(c, "TP01"), QLatin1String(s.price)) << s.step;
+    }
+
+    // Goods the customer had no row for: the delivery adds it, taking it back removes it.
+    Bill m = saleAt(6, "TM01", 7.5);
+    c.save(m);
+    EXPECT_EQ(priceRow(c, "TM01"), QStringLiteral("7.5/0"));
+    c.remove(m);
+    EXPECT_EQ(priceRow(c, "TM01"), QString());
+}
