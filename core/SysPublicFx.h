@@ -151,13 +151,11 @@ inline std::function<TQmForm *(const QString &DBName, QObject *QueryExp, int Pow
 
 // Openers of windows that live above this library and that windows of a
 // sibling library call: the member card window's three modes (0 member
-// data, 1 top-up, 2 points; the retail library), the card password dialog
-// (the administration library) and the mobile-payment dialog, which takes
-// an amount on an account and answers whether it was paid. Each library
-// installs its own at start; unset, the caller says that it is missing.
+// data, 1 top-up, 2 points; the retail library) and the card password dialog
+// (the administration library). Each library installs its own at start;
+// unset, the caller says that it is missing.
 inline std::function<void(int Mode)> ShowKhVipCardsOutHook;
 inline std::function<bool(const QString &CardNo, const QString &MemberName, bool AskOld)> ChangeVipPasswordHook;
-inline std::function<bool(const QString &AccName, double Amount)> ShowUniPayHook;
 // The customer contact's windows (the retail library): the care visit of a
 // sales bill (its header dataset) and the caller window of an incoming call.
 inline std::function<void(QWidget *Owner, TDataSetQm *BillHeader)> ShowKhdanCareHook;

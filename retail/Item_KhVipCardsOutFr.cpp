@@ -13,6 +13,8 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
+#include "core/QmPubUtilsText.h"
+#include "core/QmSMSApi.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 #include "retail/MemberCardRules.h"
+#include "retail/QmUniPayFr.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -420,23 +423,44 @@ void TItem_KhVipCardsOut::checkPointsRight(double change)
         RaiseMsg(QStringLiteral("@没有积分减少权限！"));
 }
 
-void TItem_KhVipCardsOut::writeSave(double amount, double gift, double points, const QString &accName)
+void TItem_KhVipCardsOut::appendSave(const QString &accName)
 {
     SQLSave->Close();
     SQLSave->Open();
     SQLSave->Append();
     auto set = [this](const char *f, const db::Variant &v) { SQLSave->FieldByName(QLatin1String(f)).setValue(v); };
+    // The row's key is known before it is saved: a mobile payment journals
+    // against it, so a payment whose row never arrived is found again.
+    set("IdenGuid", db::Variant(NewGuid()));
     set("CardNo", db::Variant(DBEditCardNo->text().trimmed()));
     set("NDate", dayValue(QmServerTime()));
     set("AccName", db::Variant(accName));
-    const QString branch = QmApplication ? QmApplication->RgCkbh1 : QString();
-    set("Ckbh", db::Variant(amount == 0 && gift == 0 ? firstItem(branch) : branch));
+    set("Ckbh", db::Variant(QmApplication ? QmApplication->RgCkbh1 : QString()));
     set("zdrbh", db::Variant(MyLocale.LoginUserID));
     set("BZ_KHVIPSave", db::Variant(DBEditRemark->text()));
+}
+
+void TItem_KhVipCardsOut::applySave(double amount, double gift, double points)
+{
+    auto set = [this](const char *f, const db::Variant &v) { SQLSave->FieldByName(QLatin1String(f)).setValue(v); };
+    if (amount == 0 && gift == 0)
+        set("Ckbh", db::Variant(firstItem(SQLSave->FieldByName(QStringLiteral("Ckbh")).asString())));
     set("J_JESave", db::Variant(amount));
     set("J_Gift", db::Variant(gift));
     set("JFAdj", db::Variant(points));
     SQLSave->ApplyUpdatesEx(true, true);
+}
+
+// A receipt to the member's mobile; the transaction stands whatever the
+// gateway answers.
+void TItem_KhVipCardsOut::sendReceipt(const QString &text)
+{
+    if (!QmSMSClient || QmSMSClient->UserName.isEmpty())
+        return;
+    try {
+        QmSMSClient->SendSMS(fieldText(SQLEdit, "SJ"), text);
+    } catch (...) {
+    }
 }
 
 void TItem_KhVipCardsOut::rereadMember()
@@ -472,20 +496,23 @@ void TItem_KhVipCardsOut::QmBtnRefillClick(QObject *Sender)
                      ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
                != ui::IDYES)
         return;
+    // 8.7
+    const bool scanPay = Sender == QmBtnSPay;
+    if (scanPay && DBLookupAccName)
+        DBLookupAccName->setCurrentIndex(DBLookupAccName->findText(AccountNameOfType(8)));
+    appendSave(DBLookupAccName ? DBLookupAccName->currentText().trimmed() : QString());
     // 8.8 The mobile payment takes the money first; without it nothing is written.
-    if (Sender == QmBtnSPay) {
-        const QString scan = AccountNameOfType(8);
-        if (!ShowUniPayHook) {
-            MsgBox(QStringLiteral("@移动支付未配置"), ui::MB_ICONINFORMATION);
-            return;
-        }
-        if (!ShowUniPayHook(scan, amount))
-            return;
-        DBLookupAccName->setCurrentIndex(DBLookupAccName->findText(scan));
+    if (scanPay && !ShowUniPay(SQLSave, SQLSave, amount)) {
+        SQLSave->CancelUpdatesEx(true);
+        return;
     }
-    // 8.7, 8.9
-    writeSave(amount, gift, points, DBLookupAccName ? DBLookupAccName->currentText().trimmed() : QString());
+    // 8.9
+    applySave(amount, gift, points);
     rereadMember();
+    // 8.10
+    sendReceipt(QStringLiteral("%1感谢您的充值, 本次充值%2元, 充值后金额%3元!")
+                    .arg(fieldText(SQLEdit, "ItemBh"), FloatToStr(amount),
+                         FloatToStr(SQLEdit->FieldByName(QStringLiteral("J_VIPJE")).asFloat())));
     // 8.11
     ShowToolTips(QString(), QStringLiteral("充值成功:") + FloatToStr(amount), 4000);
     DBEditJ_JESave->setText(QStringLiteral("0"));
@@ -515,8 +542,12 @@ void TItem_KhVipCardsOut::QmBtnJFAdjClick(QObject *)
                   ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
         != ui::IDYES)
         return;
-    writeSave(0, 0, change, QString());
+    appendSave(QString());
+    applySave(0, 0, change);
     rereadMember();
+    sendReceipt(QStringLiteral("%1 本次积分增减%2, 积分余额%3！")
+                    .arg(fieldText(SQLEdit, "ItemBh"), FloatToStr(change),
+                         FloatToStr(SQLEdit->FieldByName(QStringLiteral("JFSUM")).asFloat())));
     ShowToolTips(QString(), QStringLiteral("积分增减:") + FloatToStr(change), 4000);
     DBEditJFAdj->setText(QStringLiteral("0"));
     DBEditCardNo->setFocus();

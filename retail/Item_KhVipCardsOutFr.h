@@ -86,7 +86,10 @@ private:
     void copyCardType();
     bool cardExists();
     void checkPointsRight(double change);
-    void writeSave(double amount, double gift, double points, const QString &accName);
+    // The KHVIPSave row of one transaction: begun, then completed and applied.
+    void appendSave(const QString &accName);
+    void applySave(double amount, double gift, double points);
+    void sendReceipt(const QString &text);
     void validateSJ(db::Field &field);
     void validateVIPType(db::Field &field);
     QString m_memberSQL;

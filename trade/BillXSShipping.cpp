@@ -10,12 +10,14 @@
 #include "components/grid/DBGridQm.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmEncryUtils.h"
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"
 #include "core/QmPPApi.h"
 #include "core/QmPubUtilsText.h"
 #include "core/SysDataSets.h"
 #include "core/SysPublicReport.h"
+#include "platform/ui/Exceptions.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 #include "documents/WindowKit.h"
@@ -208,6 +210,23 @@ void TBillXS::QmBtnPrintBatchClick(QObject *)
     }
 }
 
+namespace {
+
+// The sale type's marketplace key and token are stored scrambled under its
+// code and are read in clear only here, to sign the calls; one that cannot
+// be read is no credential.
+QString marketplaceSecret(TDataSetQm &types, const char *field)
+{
+    try {
+        return DecryStr(types.GetFieldValue(QLatin1String(field)).toString(),
+                        types.GetFieldValue(QStringLiteral("ItemBh")).toString());
+    } catch (const ui::Exception &) {
+        return QString();
+    }
+}
+
+}  // namespace
+
 void TBillXS::QmBtnPPShipClick(QObject *)
 {
     TDataSetQm &M = *SqlMaster;
@@ -221,8 +240,8 @@ void TBillXS::QmBtnPPShipClick(QObject *)
             continue;
         api.uin = types->GetFieldValue(QStringLiteral("UID")).toString();
         api.appOAuthID = types->GetFieldValue(QStringLiteral("pp_spid")).toString();
-        api.appOAuthkey = types->GetFieldValue(QStringLiteral("pp_SECKEY")).toString();
-        api.accessToken = types->GetFieldValue(QStringLiteral("pp_token")).toString();
+        api.appOAuthkey = marketplaceSecret(*types, "pp_SECKEY");
+        api.accessToken = marketplaceSecret(*types, "pp_token");
         // 2.
         TDataSetQm deals(nullptr, QStringLiteral("Deals"));
         OpenSQL(QStringLiteral("SELECT Hpbh, bz_xsmx2 FROM XSMX Where BZ_XSMX2<>'' and BillGuid=")

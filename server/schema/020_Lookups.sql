@@ -114,11 +114,24 @@ CREATE TABLE Item_XSType (
     BackHint bit NOT NULL DEFAULT 0,
     UID nvarchar(50) NOT NULL DEFAULT '',
     pp_spid nvarchar(50) NOT NULL DEFAULT '',
-    pp_SECKEY nvarchar(100) NOT NULL DEFAULT '',
-    pp_token nvarchar(100) NOT NULL DEFAULT '',
+    pp_SECKEY nvarchar(500) NOT NULL DEFAULT '',
+    pp_token nvarchar(500) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );
+
+-- The marketplace key and token of a sale type are kept scrambled under the
+-- type's code, as a settlement account's token is under its merchant number;
+-- only the marketplace client unscrambles them, to sign its calls. A folder
+-- that kept them in clear has them scrambled once, when it gains this table.
+CREATE TABLE lark_marketplace_keys_scrambled (
+    Done int NOT NULL DEFAULT 1
+);
+-- once lark_marketplace_keys_scrambled is new:
+UPDATE Item_XSType
+SET pp_SECKEY = CASE WHEN pp_SECKEY <> '' THEN lark_scramble(pp_SECKEY, ItemBh) ELSE pp_SECKEY END,
+    pp_token = CASE WHEN pp_token <> '' THEN lark_scramble(pp_token, ItemBh) ELSE pp_token END
+WHERE ItemBh <> '';
 
 CREATE TABLE PosPC (
     PsName nvarchar(50) NOT NULL PRIMARY KEY,

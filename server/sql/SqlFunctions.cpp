@@ -4,7 +4,10 @@
 #include "server/sql/SqlValues.h"
 #include "server/store/NativeSql.h"
 
+#include "platform/io/TextScrambler.h"
+
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUuid>
@@ -589,6 +592,22 @@ struct FunctionDef {
     bool deterministic;
 };
 
+// lark_scramble(text, key): the text as the program's reversible scrambler
+// stores a secret (a random start value, so not deterministic).
+void fnScramble(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString key = textOf(a[1]);
+    if (key.isEmpty()) {
+        resultError(ctx, QStringLiteral("lark_scramble needs a key"));
+        return;
+    }
+    resultText(ctx, io::scrambleText(textOf(a[0]), key, int(QRandomGenerator::global()->bounded(256))));
+}
+
 const FunctionDef kFunctions[] = {
     {"tsql_left", 2, fnLeft, true},
     {"tsql_right", 2, fnRight, true},
@@ -603,6 +622,7 @@ const FunctionDef kFunctions[] = {
     {"getdate", 0, fnGetDate, false},
     {"tsql_newid", 0, fnNewId, false},
     {"lark_datetime", 1, fnStoredDate, true},
+    {"lark_scramble", 2, fnScramble, false},
     {"newid", 0, fnNewId, false},
     {"tsql_replace", 3, fnReplace, true},
     {"tsql_year", 1, fnYear, true},

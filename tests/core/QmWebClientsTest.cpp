@@ -18,7 +18,6 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 using larktest::FakeWebService;
 using larktest::WebAnswer;
@@ -26,21 +25,7 @@ using larktest::WebRequest;
 
 namespace {
 
-// The service's own reading of GB2312 and GBK bytes (iconv, not the client's code).
-QString decodeAs(const char *charset, const QByteArray &bytes)
-{
-    iconv_t cd = iconv_open("UTF-8", charset);
-    QByteArray out(bytes.size() * 4 + 4, '\0');
-    char *in = const_cast<char *>(bytes.constData());
-    size_t inLeft = size_t(bytes.size()), outLeft = size_t(out.size());
-    char *o = out.data();
-    const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
-    if (r == size_t(-1))
-        return QStringLiteral("<not %1>").arg(QLatin1String(charset));
-    out.resize(out.size() - qsizetype(outLeft));
-    return QString::fromUtf8(out);
-}
+using larktest::decodeAs;
 
 const QDateTime kTime(QDate(2026, 12, 15), QTime(10, 30, 0));
 
@@ -341,20 +326,7 @@ TEST(PPApi, ACallCarriesItsCredentialsInGbkSignedAndSuccessIsReadByItsTag)
     QString signError;
     // The marketplace recomputes the signature over what arrived.
     web.handler = [&](const WebRequest &r) {
-        auto pairs = larktest::formPairs(r.body, [](const QByteArray &b) { return decodeAs("GBK", b); });
-        if (pairs.isEmpty() || pairs.first().first != QLatin1String("sign"))
-            signError = QStringLiteral("sign not first");
-        const QString sign = pairs.isEmpty() ? QString() : pairs.takeFirst().second;
-        QStringList lines;
-        for (const auto &[n, v] : pairs)
-            lines << n + u'=' + v;
-        std::sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-        QByteArray text = lines.join(u'&').toUtf8().toPercentEncoding();
-        const QByteArray toSign = "POST&" + QByteArray(r.path).toPercentEncoding() + '&' + text;
-        const QByteArray expected =
-            QMessageAuthenticationCode::hash(toSign, "sec&", QCryptographicHash::Sha1).toBase64();
-        if (sign.toLatin1() != expected)
-            signError = QStringLiteral("bad signature");
+        signError = larktest::marketplaceSignError(r, "sec");
         return WebAnswer{answer};
     };
     TQmPPApi api;

@@ -4,6 +4,9 @@
 #include "retail/RetailSuite.h"
 
 #include "components/edits/DBComboBoxQm.h"
+#include "core/QmPubUtilsNum.h"
+#include "core/QmSMSApi.h"
+#include "support/FakeWebService.h"
 #include "components/edits/DBEditQm.h"
 #include "core/QmAccountOption.h"
 #include "core/QmFormClasses.h"
@@ -11,6 +14,7 @@
 #include "retail/MemberCardRules.h"
 
 #include <QFocusEvent>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -29,15 +33,6 @@ protected:
         return w;
     }
 
-    // Types into the card edit and leaves it, as the cashier does.
-    static void lookUp(TItem_KhVipCardsOut &w, const QString &card)
-    {
-        w.DBEditCardNo->setText(card);
-        w.DBEditCardNo->setModified(true);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w.DBEditCardNo, &enter);
-    }
-
     static double balance(const char *card)
     {
         return value(QStringLiteral("SELECT J_VIPJE FROM Khdan WHERE ItemBh=:P1"), {db::Variant(QLatin1String(card))});
@@ -48,7 +43,7 @@ TEST_F(MemberWindow, ATopUpWithItsGiftRaisesTheBalanceOnce)
 {
     const auto w = open(TItem_KhVipCardsOut::Refill);
     Boxes boxes({QStringLiteral("本次充值")});
-    lookUp(*w, QStringLiteral("13800003333"));  // by mobile number
+    lookUpCard(*w, QStringLiteral("13800003333"));  // by mobile number
     EXPECT_EQ(w->DBEditCardNo->text(), QStringLiteral("V0003")) << boxes.texts.join(u'|').toStdString();
     const double before = balance("V0003");
     w->DBEditJ_JESave->setText(QStringLiteral("250"));
@@ -96,7 +91,7 @@ TEST_F(MemberWindow, PointsChangeAndAZeroChangeIsRefused)
     EXPECT_EQ(w->DBEditJ_JESave, nullptr);
     EXPECT_EQ(w->QmBtnRefill, nullptr);
     Boxes boxes({QStringLiteral("本次积分增减")});
-    lookUp(*w, QStringLiteral("V0002"));
+    lookUpCard(*w, QStringLiteral("V0002"));
     const double points = value(QStringLiteral("SELECT JFSum FROM Khdan WHERE ItemBh='V0002'"));
     w->DBEditJFAdj->setText(QStringLiteral("0"));
     press(w.get(), "QmBtnJFAdj");
@@ -113,12 +108,12 @@ TEST_F(MemberWindow, ANewMemberByMobileNumberGetsTheDefaultType)
     EXPECT_EQ(w->QmBtnRefill, nullptr);
     {
         Boxes refused;
-        lookUp(*w, QStringLiteral("1391234"));  // too short for a mobile number
+        lookUpCard(*w, QStringLiteral("1391234"));  // too short for a mobile number
         ASSERT_EQ(refused.texts.size(), 1);
         EXPECT_EQ(refused.texts[0], GetLangText(QStringLiteral("Item_KhVipCardsOut01")).trimmed());
     }
     Boxes boxes({GetLangText(QStringLiteral("Item_KhVipCardsOut03")).left(6)});
-    lookUp(*w, QStringLiteral("13912345678"));
+    lookUpCard(*w, QStringLiteral("13912345678"));
     ASSERT_EQ(w->SQLEdit->State(), db::DataSetState::Insert);
     EXPECT_EQ(w->SQLEdit->FieldByName(QStringLiteral("ItemBh")).asString(), QStringLiteral("13912345678"));
     EXPECT_EQ(w->SQLEdit->FieldByName(QStringLiteral("VIPType")).asString(), DefaultMemberCardType());
@@ -135,11 +130,81 @@ TEST_F(MemberWindow, ACardOfARunIsHandedOutOnItsFirstLookUp)
     ExecSQL(QStringLiteral("INSERT INTO Khdan (ItemBh, ItemType, VIPType) VALUES ('R0001', 8, '银卡')"));
     const auto w = open(TItem_KhVipCardsOut::MemberData);
     Boxes boxes;
-    lookUp(*w, QStringLiteral("R0001"));
+    lookUpCard(*w, QStringLiteral("R0001"));
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
     EXPECT_EQ(db::daysToDateTime(w->SQLEdit->FieldByName(QStringLiteral("VIPOut")).asDateTime()).date(),
               MyLocale.LoginDate.date());
     EXPECT_EQ(w->SQLEdit->FieldByName(QStringLiteral("UserInsert")).asString(), QStringLiteral("SYSTEM"));
+}
+
+// After a top-up or a points change the member's mobile gets the receipt
+// with the balance the server posted; a gateway that fails stops nothing.
+TEST_F(MemberWindow, TheMemberGetsAnSMSReceiptOfEachTransaction)
+{
+    larktest::FakeWebService gateway;
+    QByteArray reply = "<returnstatus>Success</returnstatus>";
+    gateway.handler = [&](const larktest::WebRequest &) { return larktest::WebAnswer{reply}; };
+    const QStringList saved = {QmSMSClient->URL, QmSMSClient->UserName, QmSMSClient->Password, QmSMSClient->UserSign};
+    const auto restore = qScopeGuard([&] {
+        QmSMSClient->URL = saved[0];
+        QmSMSClient->UserName = saved[1];
+        QmSMSClient->Password = saved[2];
+        QmSMSClient->UserSign = saved[3];
+    });
+    QmSMSClient->URL = gateway.url(QStringLiteral("/"));
+    QmSMSClient->UserName = QStringLiteral("shop");
+    QmSMSClient->Password = QStringLiteral("pw");
+    QmSMSClient->UserSign = QStringLiteral("【百灵】");
+    struct Case
+    {
+        const char *name;
+        TItem_KhVipCardsOut::TMode mode;
+        const char *amount, *points;
+        const char *button;
+        QByteArray reply;
+        const char *text;  // %1 the posted balance or points
+    };
+    const Case cases[] = {
+        {"top-up", TItem_KhVipCardsOut::Refill, "100", "0", "QmBtnRefill", "<returnstatus>Success</returnstatus>",
+         "V0002感谢您的充值, 本次充值100元, 充值后金额%1元!【百灵】"},
+        {"points", TItem_KhVipCardsOut::Points, nullptr, "20", "QmBtnJFAdj", "<returnstatus>Success</returnstatus>",
+         "V0002 本次积分增减20, 积分余额%1！【百灵】"},
+        {"top-up, gateway fails", TItem_KhVipCardsOut::Refill, "50", "0", "QmBtnRefill",
+         "<returnstatus>Faild</returnstatus><message>欠费</message>", "V0002感谢您的充值, 本次充值50元, 充值后金额%1元!【百灵】"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reply = c.reply;
+        gateway.requests.clear();
+        const auto w = open(c.mode);
+        Boxes boxes({QStringLiteral("本次")});
+        lookUpCard(*w, QStringLiteral("V0002"));
+        const double before = balance("V0002");
+        if (c.amount)
+            w->DBEditJ_JESave->setText(QLatin1String(c.amount));
+        w->DBEditJFAdj->setText(QLatin1String(c.points));
+        press(w.get(), c.button);
+        const bool topUp = c.mode == TItem_KhVipCardsOut::Refill;
+        const double now = topUp ? balance("V0002") : value(QStringLiteral("SELECT JFSum FROM Khdan WHERE ItemBh='V0002'"));
+        if (topUp)
+            EXPECT_NEAR(now - before, QByteArray(c.amount).toDouble(), 0.001);
+        // One message, or three tries when the gateway refuses it.
+        ASSERT_EQ(gateway.requests.size(), c.reply.contains("Faild") ? 3 : 1);
+        const auto pairs = larktest::formPairs(gateway.requests[0].body,
+                                               [](const QByteArray &b) { return larktest::decodeAs("GB2312", b); });
+        EXPECT_EQ(larktest::pairOf(pairs, QStringLiteral("mobile")), QStringLiteral("13800002222"));
+        EXPECT_EQ(larktest::pairOf(pairs, QStringLiteral("action")), QStringLiteral("send"));
+        EXPECT_EQ(larktest::pairOf(pairs, QStringLiteral("content")), QString::fromUtf8(c.text).arg(FloatToStr(now)));
+    }
+    // Without an account name nothing is sent.
+    QmSMSClient->UserName.clear();
+    gateway.requests.clear();
+    const auto w = open(TItem_KhVipCardsOut::Refill);
+    Boxes boxes({QStringLiteral("本次")});
+    lookUpCard(*w, QStringLiteral("V0002"));
+    w->DBEditJ_JESave->setText(QStringLiteral("10"));
+    press(w.get(), "QmBtnRefill");
+    EXPECT_TRUE(gateway.requests.isEmpty());
 }
 
 // Rules without a window: the limit and the lock of the member's own data.

@@ -14,7 +14,6 @@
 #include "components/buttons/QmBtn.h"
 #include <QPlainTextEdit>
 
-#include <iconv.h>
 
 using namespace retailtest;
 using larktest::FakeWebService;
@@ -25,15 +24,7 @@ namespace {
 
 QString fromGb2312(const QByteArray &bytes)
 {
-    iconv_t cd = iconv_open("UTF-8", "GB2312");
-    QByteArray out(bytes.size() * 4 + 4, '\0');
-    char *in = const_cast<char *>(bytes.constData());
-    size_t inLeft = size_t(bytes.size()), outLeft = size_t(out.size());
-    char *o = out.data();
-    iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
-    out.resize(out.size() - qsizetype(outLeft));
-    return QString::fromUtf8(out);
+    return larktest::decodeAs("GB2312", bytes);
 }
 
 class MessageTask : public RetailSuite

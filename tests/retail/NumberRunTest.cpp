@@ -4,9 +4,15 @@
 #include "retail/RetailSuite.h"
 
 #include "core/QmEncryUtils.h"
+#include "masterdata/Item_KhdanFr.h"
+#include "retail/Item_KhVIPGenFr.h"
 #include "retail/NumberRun.h"
+#include "support/WhenShown.h"
+
+#include <QComboBox>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 using namespace retailtest;
 
@@ -84,6 +90,39 @@ TEST_F(Runs, ACardRunKeepsItsZerosSkipsByTheRulesAndPassesOverExistingCards)
     run.Last = QStringLiteral("00205");
     cards.SQLGet(rows);
     EXPECT_EQ(GenerateMemberCards(cards, run, [](qint64, qint64) { return true; }), 5);  // 200..205 less 204
+}
+
+// "批量会员" of the member list (the customer list as "会员资料") opens the
+// generator over the card types in use; the run it makes is in the list
+// when the dialog closes.
+TEST_F(Runs, TheCustomerListOpensTheGeneratorAndShowsItsRun)
+{
+    ExecSQL(QStringLiteral("UPDATE KhVipCardType SET StopUse=1 WHERE Itembh='银卡'"));
+    const auto again = qScopeGuard([] { ExecSQL(QStringLiteral("UPDATE KhVipCardType SET StopUse=0 WHERE Itembh='银卡'")); });
+    PendingFormName = QStringLiteral("KhVIPInfo");
+    std::unique_ptr<TItem_Khdan> list(CreateForm(new TItem_Khdan));
+    list->show();
+    ASSERT_NE(list->QmBtnBat, nullptr);
+    QStringList types;
+    bool shown = false;
+    larktest::whenShown<TItem_KhVIPGen>(
+        [&](TItem_KhVIPGen &g) {
+            shown = true;
+            for (int i = 0; i < g.DBComboBoxCardType->count(); ++i)
+                types << g.DBComboBoxCardType->itemText(i);
+            g.DBEditID0->setText(QStringLiteral("LB"));
+            g.DBEditID1->setText(QStringLiteral("01"));
+            g.DBEditID2->setText(QStringLiteral("03"));
+            press(&g, "QmBtnOk");
+        },
+        [](TItem_KhVIPGen &g) { return g.DBComboBoxCardType->count() > 0; });
+    Boxes boxes({GetLangText(QStringLiteral("Item_KhVipCardsGen3")).split(QStringLiteral("%s")).last().left(6)});
+    press(list.get(), "QmBtnBat");
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(types.contains(QStringLiteral("普通卡"))) << types.join(u',').toStdString();
+    EXPECT_FALSE(types.contains(QStringLiteral("银卡")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Khdan WHERE ItemBh IN ('LB01','LB02','LB03') AND ItemType=8")), 3);
+    EXPECT_TRUE(list->SqlItem->Locate(QStringLiteral("ItemBh"), db::Variant(QStringLiteral("LB02"))));
 }
 
 TEST_F(Runs, ARunThatIsRefusedOrStoppedAddsWhatItShould)

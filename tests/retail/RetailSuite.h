@@ -11,12 +11,16 @@
 #include "core/QmPubUtils.h"
 #include "core/SysDataSets.h"
 #include "platform/ui/MessageBox.h"
+#include "components/edits/DBEditQm.h"
+#include "retail/Item_KhVipCardsOutFr.h"
 #include "retail/RetailForms.h"
 #include "support/ClientSession.h"
 #include "support/Press.h"
 #include "support/ServerSuite.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -45,6 +49,16 @@ struct Boxes
 
 using larktest::press;
 
+// Types a card or mobile number into the member window's card edit and
+// leaves it with Enter, as the cashier does.
+inline void lookUpCard(TItem_KhVipCardsOut &w, const QString &card)
+{
+    w.DBEditCardNo->setText(card);
+    w.DBEditCardNo->setModified(true);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w.DBEditCardNo, &enter);
+}
+
 inline double value(const QString &sql, const TVarArray &args = {})
 {
     return GetSQLValue(sql, args, QString()).toDouble();
@@ -67,14 +81,24 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(port, 0);
-        sysData = larktest::StartClientSession(port);
+        sysData = openSession(port);
+    }
+    void TearDown() override { larktest::CloseClientSession(sysData); }
+
+public:
+    // A SYSTEM session on the server at `serverPort`, as the login leaves it.
+    static TSysData *openSession(quint16 serverPort)
+    {
+        TSysData *session = larktest::StartClientSession(serverPort);
         MyLocale.LangID = 2052;
         MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
         larktest::OpenMessageTable();
         if (TDataSetQm *options = SysDataSet(QStringLiteral("SqlAccountOption")); options && !options->Active())
             options->Open();
+        return session;
     }
-    void TearDown() override { larktest::CloseClientSession(sysData); }
+
+protected:
 
     TSysData *sysData = nullptr;
 };

@@ -10,12 +10,16 @@
 #include "core/QmSPayApi.h"
 #include "components/buttons/QmBtn.h"
 #include "documents/ScanPayPanel.h"
+#include "retail/QmUniPayFr.h"
 #include "support/FakeWebService.h"
+#include "support/WhenShown.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -264,6 +268,113 @@ TEST_F(ScanPay, ASavedLineKeepsItsPayment)
             {NewGuid(), QStringLiteral("微信收款"), link});
     EXPECT_EQ(SettleOpenPayments(*client, QStringLiteral("SAVED")), 0);
     EXPECT_TRUE(provider->refunds.empty());
+}
+
+// The top-up window of a till, with the shared payment client pointed at
+// the provider: F9 pays the amount by scan, the code is scanned in the
+// payment dialog as it shows.
+std::unique_ptr<TItem_KhVipCardsOut> scanPayTopUp(const QString &payURL, const char *card, const char *amount)
+{
+    QmSPayClient->SetServiceURLs(payURL, QString());
+    QmSPayClient->HttpClient.ReadTimeout = 3000;
+    QmSPayClient->AccName.clear();
+    std::unique_ptr<TItem_KhVipCardsOut> w(CreateForm(new TItem_KhVipCardsOut));
+    w->SetMode(TItem_KhVipCardsOut::Refill);
+    w->show();
+    lookUpCard(*w, QLatin1String(card));
+    w->DBEditJ_JESave->setText(QLatin1String(amount));
+    larktest::whenShown<TQmUniPay>(
+        [](TQmUniPay &d) {
+            d.QmPanelSPay->DBEditPaycode->setText(kCode);
+            d.QmPanelSPay->DBEditPaycodeKeyPress(Qt::Key_Return);
+        },
+        // Shown once the line's journal is read and the code box opened.
+        [](TQmUniPay &d) { return d.QmPanelSPay->QmLabelPayState->text() == QStringLiteral("扫码收款"); });
+    return w;
+}
+
+QString topUpOf(const QString &tradeNo)
+{
+    return GetSQLValue(QStringLiteral("SELECT LinkGuid FROM QmPayment WHERE out_trade_no=:P1 AND J_JE>0"), {tradeNo}, QString())
+        .toString();
+}
+
+int topUpRows(const QString &link)
+{
+    return int(value(QStringLiteral("SELECT COUNT(*) FROM KHVIPSave WHERE IdenGuid=:P1"), {link}));
+}
+
+TEST_F(ScanPay, ATopUpPaidByScanIsTheTopUpsOwnPayment)
+{
+    provider->pay = R"({"return_code":"01","return_msg":"支付成功","result_code":"01","out_trade_no":"V1"})";
+    const double before = value(QStringLiteral("SELECT J_VIPAdd FROM Khdan WHERE ItemBh='V0001'"));
+    Boxes boxes;
+    const auto w = scanPayTopUp(provider->web.url(QStringLiteral("/lcsw/pay/")), "V0001", "30");
+    press(w.get(), "QmBtnSPay");
+    const QString link = topUpOf(QStringLiteral("V1"));
+    ASSERT_FALSE(link.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(topUpRows(link), 1);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT AccName FROM KHVIPSave WHERE IdenGuid=:P1"), {link}, QStringLiteral("AccName")).toString(),
+              QStringLiteral("微信收款"));
+    EXPECT_NEAR(value(QStringLiteral("SELECT J_VIPAdd FROM Khdan WHERE ItemBh='V0001'")) - before, 30, 0.001);
+    // The payment is the top-up's: a restart gives nothing back.
+    EXPECT_EQ(SettleOpenPayments(*client, MyLocale.LoginUserID), 0);
+    EXPECT_TRUE(provider->refunds.empty());
+}
+
+// The till of the test below, run as a process of its own: it tops up by
+// scan and waits in the payment dialog for the customer until it is killed.
+TEST(ScanPayTill, DISABLED_TopUpWaitingForTheCustomer)
+{
+    const quint16 serverPort = quint16(qEnvironmentVariableIntValue("LARK_TILL_SERVER_PORT"));
+    ASSERT_NE(serverPort, 0);
+    ensureTestApp();
+    RegisterRetailForms();
+    RetailSuite::openSession(serverPort);
+    Boxes boxes;
+    const auto w = scanPayTopUp(qEnvironmentVariable("LARK_TILL_PAY_URL"), "V0001", "40");
+    press(w.get(), "QmBtnSPay");
+    ADD_FAILURE() << "the till was to be stopped while the payment waited: " << boxes.texts.join(u'|').toStdString();
+}
+
+TEST_F(ScanPay, ATopUpWhoseTillStopsBetweenPayAndSaveIsRefundedOnce)
+{
+    provider->pay = R"({"return_code":"01","return_msg":"等待用户付款","result_code":"03","out_trade_no":"V2"})";
+    provider->polls = {R"({"return_code":"01","return_msg":"等待用户付款","result_code":"03"})"};
+    const double before = value(QStringLiteral("SELECT J_VIPJE FROM Khdan WHERE ItemBh='V0001'"));
+    QProcess till;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LARK_TILL_SERVER_PORT"), QString::number(port));
+    env.insert(QStringLiteral("LARK_TILL_PAY_URL"), provider->web.url(QStringLiteral("/lcsw/pay/")));
+    till.setProcessEnvironment(env);
+    till.setProcessChannelMode(QProcess::MergedChannels);
+    till.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+               {QStringLiteral("--gtest_also_run_disabled_tests"),
+                QStringLiteral("--gtest_filter=ScanPayTill.DISABLED_TopUpWaitingForTheCustomer")});
+    const auto end = qScopeGuard([&] {
+        till.kill();
+        till.waitForFinished(10000);
+    });
+    // The service took the payment and the journal keeps it: the till stops.
+    QTest::qWaitFor([&] { return !topUpOf(QStringLiteral("V2")).isEmpty() || till.state() == QProcess::NotRunning; }, 120000);
+    till.kill();
+    ASSERT_TRUE(till.waitForFinished(10000));
+    const QString link = topUpOf(QStringLiteral("V2"));
+    ASSERT_FALSE(link.isEmpty()) << till.readAll().toStdString();
+    EXPECT_EQ(topUpRows(link), 0);
+    EXPECT_NEAR(value(QStringLiteral("SELECT J_VIPJE FROM Khdan WHERE ItemBh='V0001'")), before, 0.001);
+
+    // The customer paid after all; the next start gives it back, once.
+    provider->polls = {R"({"return_code":"01","return_msg":"支付成功","result_code":"01"})"};
+    TQmSPay restarted;
+    restarted.SetServiceURLs(provider->web.url(QStringLiteral("/lcsw/pay/")), QString());
+    EXPECT_EQ(SettleOpenPayments(restarted, MyLocale.LoginUserID), 1);
+    EXPECT_EQ(provider->refunds[QStringLiteral("V2")], 1);
+    TQmSPay again;
+    again.SetServiceURLs(provider->web.url(QStringLiteral("/lcsw/pay/")), QString());
+    EXPECT_EQ(SettleOpenPayments(again, MyLocale.LoginUserID), 0);
+    EXPECT_EQ(provider->refunds[QStringLiteral("V2")], 1);
+    EXPECT_EQ(topUpRows(link), 0);
 }
 
 }  // namespace

@@ -8,11 +8,16 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMessageAuthenticationCode>
+#include <QStringList>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <functional>
+
+#include <iconv.h>
 
 namespace larktest {
 
@@ -109,11 +114,46 @@ inline QList<std::pair<QString, QString>> formPairs(const QByteArray &body,
     return out;
 }
 
+// The service's own reading of GB2312 and GBK bytes (iconv, not the client's code).
+inline QString decodeAs(const char *charset, const QByteArray &bytes)
+{
+    iconv_t cd = iconv_open("UTF-8", charset);
+    QByteArray out(bytes.size() * 4 + 4, '\0');
+    char *in = const_cast<char *>(bytes.constData());
+    size_t inLeft = size_t(bytes.size()), outLeft = size_t(out.size());
+    char *o = out.data();
+    const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    if (r == size_t(-1))
+        return QStringLiteral("<not %1>").arg(QLatin1String(charset));
+    out.resize(out.size() - qsizetype(outLeft));
+    return QString::fromUtf8(out);
+}
+
 inline QString pairOf(const QList<std::pair<QString, QString>> &pairs, const QString &name)
 {
     for (const auto &[n, v] : pairs)
         if (n == name)
             return v;
+    return {};
+}
+
+// The marketplace's check of a call as it arrived: "sign" first, then the
+// Base64 HMAC-SHA1 under "secret&" of "POST&" + the path + "&" + the other
+// pairs sorted without case, each part percent-encoded. '' when it holds.
+inline QString marketplaceSignError(const WebRequest &r, const QByteArray &secret)
+{
+    auto pairs = formPairs(r.body, [](const QByteArray &b) { return decodeAs("GBK", b); });
+    if (pairs.isEmpty() || pairs.first().first != QLatin1String("sign"))
+        return QStringLiteral("sign not first");
+    const QString sign = pairs.takeFirst().second;
+    QStringList lines;
+    for (const auto &[n, v] : pairs)
+        lines << n + u'=' + v;
+    std::sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const QByteArray toSign = "POST&" + QByteArray(r.path).toPercentEncoding() + '&' + lines.join(u'&').toUtf8().toPercentEncoding();
+    if (sign.toLatin1() != QMessageAuthenticationCode::hash(toSign, secret + '&', QCryptographicHash::Sha1).toBase64())
+        return QStringLiteral("bad signature");
     return {};
 }
 

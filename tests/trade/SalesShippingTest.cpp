@@ -5,6 +5,9 @@
 #include "SalesTestSupport.h"
 
 #include "components/edits/DBComboBoxQm.h"
+#include "core/QmAccountOption.h"
+#include "core/QmEncryUtils.h"
+#include "support/FakeWebService.h"
 #include "support/WhenShown.h"
 #include "trade/BillXSDeliverFr.h"
 #include "trade/BillXSShipmentFr.h"
@@ -13,6 +16,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScopeGuard>
 
 using namespace salestest;
 using larktest::whenShown;
@@ -115,6 +119,54 @@ TEST_F(SalesServer, TheDispatchAndCommissionSheetsOpenFromTheMenu)
         EXPECT_NE(rates->findChild<TDBEditQm *>(QStringLiteral("vEditRateB%1").arg(i)), nullptr);
     }
     delete rates;
+}
+
+// The marketplace key and token of a sale type are kept scrambled; the
+// shipping command signs with them in clear, and the marketplace finds its
+// signature under the real key.
+TEST_F(SalesServer, TheMarketplaceShippingSignsWithTheKeyKeptScrambled)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    larktest::FakeWebService market;
+    QStringList signErrors, paths;
+    QList<QList<std::pair<QString, QString>>> calls;
+    market.handler = [&](const larktest::WebRequest &r) {
+        paths << QString::fromLatin1(r.path);
+        calls << larktest::formPairs(r.body, [](const QByteArray &b) { return larktest::decodeAs("GBK", b); });
+        if (const QString e = larktest::marketplaceSignError(r, "sec-8"); !e.isEmpty()) {
+            signErrors << e;
+            return larktest::WebAnswer{R"({"errorCode":1,"errorMessage":"sign"})"};
+        }
+        return larktest::WebAnswer{R"({"errorCode":0,"dealState":"DS_WAIT_SELLER_DELIVERY"})"};
+    };
+    SetOption(QStringLiteral("PPApiURL"), market.url(QStringLiteral("/")));
+    const auto restore = qScopeGuard([] { SetOption(QStringLiteral("PPApiURL"), QString()); });
+    ExecSQL(QStringLiteral("UPDATE Item_XSType SET UID='42', pp_spid='app8', pp_SECKEY=:P1, pp_token=:P2 WHERE ItemBh='01'"),
+            {EncryStr(QStringLiteral("sec-8"), QStringLiteral("01")), EncryStr(QStringLiteral("tok-8"), QStringLiteral("01"))});
+    const QString stored = GetSQLValue(QStringLiteral("SELECT pp_SECKEY + '|' + pp_token FROM Item_XSType WHERE ItemBh='01'")).toString();
+    EXPECT_FALSE(stored.contains(QStringLiteral("sec-8")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("tok-8")));
+    if (TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"))) {
+        types->Close();
+        types->Open();
+    }
+    const QString billNo = QStringLiteral("XS202612120001");
+    ExecSQL(QStringLiteral("UPDATE XS SET NoteCode='SF100', BillState=5, SaleType='01', TransportType='EMS' WHERE BillNo=:P1"),
+            {billNo});
+    ExecSQL(QStringLiteral("UPDATE XSMX SET BZ_XSMX2='D-77' WHERE BillGuid=(SELECT IdenGuid FROM XS WHERE BillNo=:P1)"), {billNo});
+    TBillXS *form = openDelivery();
+    ASSERT_NE(form, nullptr);
+    form->SqlMaster->CancelUpdatesEx(true);
+    form->BillEventBillGoto(billNo);
+    form->QmBtnPPShipClick(form->QmBtnPPShip);
+    EXPECT_TRUE(signErrors.isEmpty()) << signErrors.join(u',').toStdString();
+    ASSERT_GE(calls.size(), 2) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(paths[0].startsWith(QStringLiteral("/deal/getDealDetail.xhtml")));
+    EXPECT_TRUE(paths[1].startsWith(QStringLiteral("/deal/sellerConsignDealItem.xhtml")));
+    EXPECT_EQ(larktest::pairOf(calls[1], QStringLiteral("accessToken")), QStringLiteral("tok-8"));
+    EXPECT_EQ(larktest::pairOf(calls[1], QStringLiteral("logisticsName")), QStringLiteral("邮政EMS"));
+    EXPECT_EQ(value(QStringLiteral("SELECT BillState AS V FROM XS WHERE BillNo=:P1"), {billNo}), 6);
+    delete form;
 }
 
 }  // namespace

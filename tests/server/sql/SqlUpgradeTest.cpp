@@ -5,6 +5,7 @@
 #include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
+#include "platform/io/TextScrambler.h"
 
 #include <QDir>
 #include <QFile>
@@ -357,4 +358,35 @@ TEST(SqlUpgrade, TheToolsAndFilesOfAnOlderFolderTakeTheNewLayout)
     ASSERT_TRUE(sql::initDataFolder(old.path(), &error)) << error.toStdString();
     upgraded = open(old.path());
     EXPECT_EQ(upgraded->getRecords(QStringLiteral("SELECT count(*) FROM QmTools"), {}).rows[0][0].toInt(), 1);
+}
+
+// A folder that kept the marketplace key and token of its sale types in
+// clear has them scrambled by the next upgrade, under the sale type's code,
+// and only once: a later upgrade leaves the stored text as it is.
+TEST(SqlUpgrade, MarketplaceKeysKeptInClearAreScrambledOnce)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    {
+        auto acc = open(dir.path());
+        acc->execNative(QStringLiteral("DROP TABLE lark_marketplace_keys_scrambled"));
+        acc->execNative(QStringLiteral("UPDATE Item_XSType SET pp_SECKEY = 'sec-01', pp_token = 'tok-01' WHERE ItemBh = '01'"));
+    }
+    const auto stored = [&] {
+        auto acc = open(dir.path());
+        const db::DataPacket p =
+            acc->selectNative(QStringLiteral("SELECT pp_SECKEY, pp_token FROM Item_XSType WHERE ItemBh IN ('01', '02') ORDER BY ItemBh"));
+        return std::vector<QString>{p.rows[0][0].toString(), p.rows[0][1].toString(), p.rows[1][0].toString(),
+                                    p.rows[1][1].toString()};
+    };
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    const std::vector<QString> once = stored();
+    EXPECT_NE(once[0], QStringLiteral("sec-01"));
+    EXPECT_NE(once[1], QStringLiteral("tok-01"));
+    EXPECT_EQ(io::unscrambleText(once[0], QStringLiteral("01")), std::optional<QString>(QStringLiteral("sec-01")));
+    EXPECT_EQ(io::unscrambleText(once[1], QStringLiteral("01")), std::optional<QString>(QStringLiteral("tok-01")));
+    EXPECT_EQ(once[2], QString());  // nothing to hide stays empty
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    EXPECT_EQ(stored(), once);
 }
