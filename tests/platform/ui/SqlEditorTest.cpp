@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using ui::SqlLineState;
@@ -82,71 +84,71 @@ protected:
     void SetUp() override
     {
         rpttest::ensureApp();
-        edit.setPlainText(QStringLiteral("SELECT hpbh, Hpbh2 FROM Hpdan\nWHERE hpbh = :P1"));
+        editor = std::make_unique<QPlainTextEdit>();
+        editor->setPlainText(QStringLiteral("SELECT hpbh, Hpbh2 FROM Hpdan\nWHERE hpbh = :P1"));
     }
-    int caret() const { return edit.textCursor().position(); }
-    QString selected() const { return edit.textCursor().selectedText(); }
+    QString selected() const { return editor->textCursor().selectedText(); }
 
-    QPlainTextEdit edit;
+    std::unique_ptr<QPlainTextEdit> editor;
 };
 
 TEST_F(TextReplace, FindStartsOnceMoreFromTheTop)
 {
     const ui::TextSearchOptions whole{true, false};
-    ASSERT_TRUE(ui::FindNextText(&edit, QStringLiteral("HPBH"), whole));
-    EXPECT_EQ(edit.textCursor().selectionStart(), 7);
-    ASSERT_TRUE(ui::FindNextText(&edit, QStringLiteral("HPBH"), whole));
-    EXPECT_EQ(edit.textCursor().selectionStart(), 36) << "Hpbh2 is not the whole word";
-    ASSERT_TRUE(ui::FindNextText(&edit, QStringLiteral("HPBH"), whole));
-    EXPECT_EQ(edit.textCursor().selectionStart(), 7) << "past the last one the search starts at the top";
-    EXPECT_FALSE(ui::FindNextText(&edit, QStringLiteral("HPBH"), {true, true}));
-    EXPECT_EQ(edit.textCursor().selectionStart(), 7) << "a failed search leaves the selection";
+    ASSERT_TRUE(ui::FindNextText(editor.get(), QStringLiteral("HPBH"), whole));
+    EXPECT_EQ(editor->textCursor().selectionStart(), 7);
+    ASSERT_TRUE(ui::FindNextText(editor.get(), QStringLiteral("HPBH"), whole));
+    EXPECT_EQ(editor->textCursor().selectionStart(), 36) << "Hpbh2 is not the whole word";
+    ASSERT_TRUE(ui::FindNextText(editor.get(), QStringLiteral("HPBH"), whole));
+    EXPECT_EQ(editor->textCursor().selectionStart(), 7) << "past the last one the search starts at the top";
+    EXPECT_FALSE(ui::FindNextText(editor.get(), QStringLiteral("HPBH"), {true, true}));
+    EXPECT_EQ(editor->textCursor().selectionStart(), 7) << "a failed search leaves the selection";
 }
 
 TEST_F(TextReplace, ReplaceAllStartsAtTheTopAndUndoesAsOne)
 {
-    QTextCursor end = edit.textCursor();
+    QTextCursor end = editor->textCursor();
     end.movePosition(QTextCursor::End);
-    edit.setTextCursor(end);
-    EXPECT_EQ(ui::ReplaceAllText(&edit, QStringLiteral("hpbh"), QStringLiteral("HpBh"), {true, false}), 2);
-    EXPECT_EQ(edit.toPlainText(), QStringLiteral("SELECT HpBh, Hpbh2 FROM Hpdan\nWHERE HpBh = :P1"));
-    edit.undo();
-    EXPECT_EQ(edit.toPlainText(), QStringLiteral("SELECT hpbh, Hpbh2 FROM Hpdan\nWHERE hpbh = :P1"));
-    EXPECT_EQ(ui::ReplaceAllText(&edit, QStringLiteral("hpbh"), QStringLiteral("Hpbh_hpbh"), {}), 3) << "a replacement is not searched again";
+    editor->setTextCursor(end);
+    EXPECT_EQ(ui::ReplaceAllText(editor.get(), QStringLiteral("hpbh"), QStringLiteral("HpBh"), {true, false}), 2);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("SELECT HpBh, Hpbh2 FROM Hpdan\nWHERE HpBh = :P1"));
+    editor->undo();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("SELECT hpbh, Hpbh2 FROM Hpdan\nWHERE hpbh = :P1"));
+    EXPECT_EQ(ui::ReplaceAllText(editor.get(), QStringLiteral("hpbh"), QStringLiteral("Hpbh_hpbh"), {}), 3) << "a replacement is not searched again";
 }
 
 TEST_F(TextReplace, TheBoxTakesTheSelectionOrTheWordAtTheCaret)
 {
     ui::TextReplaceDialog box;
-    QTextCursor c = edit.textCursor();
+    QTextCursor c = editor->textCursor();
     c.setPosition(26);  // inside "Hpdan"
-    edit.setTextCursor(c);
-    box.ShowFor(&edit);
+    editor->setTextCursor(c);
+    box.ShowFor(editor.get());
     EXPECT_EQ(box.EditFind->text(), QStringLiteral("Hpdan"));
     // A find text the user typed stays while nothing is selected.
     box.EditFind->setText(QStringLiteral("hpbh"));
     c.setPosition(2);
-    edit.setTextCursor(c);
-    box.ShowFor(&edit);
+    editor->setTextCursor(c);
+    box.ShowFor(editor.get());
     EXPECT_EQ(box.EditFind->text(), QStringLiteral("hpbh"));
     // A selection over two lines is not taken.
     c.setPosition(20);
     c.setPosition(33, QTextCursor::KeepAnchor);
-    edit.setTextCursor(c);
-    box.ShowFor(&edit);
+    editor->setTextCursor(c);
+    box.ShowFor(editor.get());
     EXPECT_EQ(box.EditFind->text(), QStringLiteral("hpbh"));
 
     c.setPosition(0);
-    edit.setTextCursor(c);
+    editor->setTextCursor(c);
     box.EditReplace->setText(QStringLiteral("Hpbh"));
     box.CheckWholeWord->setChecked(true);
     box.BtnFindNext->click();
     EXPECT_EQ(selected(), QStringLiteral("hpbh"));
     box.BtnReplace->click();
-    EXPECT_EQ(edit.toPlainText().left(11), QStringLiteral("SELECT Hpbh"));
-    EXPECT_EQ(edit.textCursor().selectionStart(), 7 + 29) << "the next one is selected";
+    EXPECT_EQ(editor->toPlainText().left(11), QStringLiteral("SELECT Hpbh"));
+    EXPECT_EQ(editor->textCursor().selectionStart(), 7 + 29) << "the next one is selected";
     box.BtnReplaceAll->click();
-    EXPECT_EQ(edit.toPlainText(), QStringLiteral("SELECT Hpbh, Hpbh2 FROM Hpdan\nWHERE Hpbh = :P1"));
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("SELECT Hpbh, Hpbh2 FROM Hpdan\nWHERE Hpbh = :P1"));
 }
 
 }  // namespace
