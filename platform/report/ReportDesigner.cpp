@@ -411,18 +411,19 @@ void ReportDesigner::paste()
 
 bool ReportDesigner::undo()
 {
-    if (!m_history.undo(m_engine.report))
-        return false;
-    m_engine.modified = true;
-    select(-1, -1);
-    rebuild();
-    return true;
+    return restored(m_history.undo(m_engine.report));
 }
 
 bool ReportDesigner::redo()
 {
-    if (!m_history.redo(m_engine.report))
+    return restored(m_history.redo(m_engine.report));
+}
+
+bool ReportDesigner::restored(bool done)
+{
+    if (!done)
         return false;
+    // The selection may name what is no longer there.
     m_engine.modified = true;
     select(-1, -1);
     rebuild();

@@ -75,6 +75,7 @@ private:
     void remember();
     void changed();
     void redraw();
+    bool restored(bool done);
     void fillProperties();
     void fillFields();
     ReportPage &page();

@@ -31,21 +31,21 @@ void EditHistory::remember(const ReportTemplate &before)
 
 bool EditHistory::undo(ReportTemplate &t)
 {
-    if (m_undo.empty())
-        return false;
-    m_redo.push_back(std::move(t));
-    t = std::move(m_undo.back());
-    m_undo.pop_back();
-    return true;
+    return step(m_undo, m_redo, t);
 }
 
 bool EditHistory::redo(ReportTemplate &t)
 {
-    if (m_redo.empty())
+    return step(m_redo, m_undo, t);
+}
+
+bool EditHistory::step(std::vector<ReportTemplate> &from, std::vector<ReportTemplate> &to, ReportTemplate &t)
+{
+    if (from.empty())
         return false;
-    m_undo.push_back(std::move(t));
-    t = std::move(m_redo.back());
-    m_redo.pop_back();
+    to.push_back(std::move(t));
+    t = std::move(from.back());
+    from.pop_back();
     return true;
 }
 

@@ -26,6 +26,7 @@ public:
     void clear();
 
 private:
+    static bool step(std::vector<ReportTemplate> &from, std::vector<ReportTemplate> &to, ReportTemplate &t);
     std::vector<ReportTemplate> m_undo, m_redo;
 };
 

@@ -3,17 +3,25 @@
 #include <QSet>
 #include <QTextDocument>
 
+#include <initializer_list>
+
 namespace ui {
 
 namespace {
+
+QSet<QString> wordSet(std::initializer_list<const char *> list)
+{
+    QSet<QString> s;
+    for (const char *w : list)
+        s.insert(QString::fromLatin1(w));
+    return s;
+}
 
 // The words of the dialect the client writes and the server reads; a word is
 // a keyword unless it is followed by "(" and is a function name.
 const QSet<QString> &keywords()
 {
-    static const QSet<QString> words = [] {
-        QSet<QString> s;
-        for (const char *w :
+    static const QSet<QString> words = wordSet(
              {"ADD",      "ALL",       "ALTER",    "AND",       "ANY",      "AS",        "ASC",       "BEGIN",    "BETWEEN",
               "BREAK",    "BY",        "CASCADE",  "CASE",      "CHECK",    "CLOSE",     "COLUMN",    "COMMIT",   "CONSTRAINT",
               "CONTINUE", "CREATE",    "CROSS",    "CURSOR",    "DEALLOCATE", "DECLARE", "DEFAULT",   "DELETE",   "DESC",
@@ -27,26 +35,18 @@ const QSet<QString> &keywords()
               "TRUNCATE", "UNION",     "UNIQUE",   "UPDATE",    "VALUES",   "VIEW",      "WHEN",      "WHERE",    "WHILE",
               "WITH",     "BIGINT",    "BIT",      "CHAR",      "DATETIME", "DECIMAL",   "FLOAT",     "IMAGE",    "INT",
               "MONEY",    "NCHAR",     "NTEXT",    "NUMERIC",   "NVARCHAR", "REAL",      "SMALLINT",  "TEXT",     "TINYINT",
-              "UNIQUEIDENTIFIER", "VARBINARY", "VARCHAR", "DATEFORMAT"})
-            s.insert(QString::fromLatin1(w));
-        return s;
-    }();
+              "UNIQUEIDENTIFIER", "VARBINARY", "VARCHAR", "DATEFORMAT"});
     return words;
 }
 
 const QSet<QString> &functions()
 {
-    static const QSet<QString> words = [] {
-        QSet<QString> s;
-        for (const char *w :
+    static const QSet<QString> words = wordSet(
              {"ABS",     "AVG",        "CAST",     "CEILING",  "CHARINDEX", "COALESCE", "CONVERT",   "COUNT",  "DATEADD",
               "DATEDIFF", "DATENAME",  "DATEPART", "DAY",      "FLOOR",     "GETDATE",  "ISDATE",    "ISNULL", "ISNUMERIC",
               "LEFT",    "LEN",        "LOWER",    "LTRIM",    "MAX",       "MIN",      "MONTH",     "NEWID",  "NULLIF",
               "OBJECT_ID", "OBJECTPROPERTY", "PATINDEX", "REPLACE", "REPLICATE", "RIGHT", "ROUND",     "ROW_NUMBER", "RTRIM",
-              "SPACE",   "STR",        "STUFF",    "SUBSTRING", "SUM",      "UPPER",    "YEAR"})
-            s.insert(QString::fromLatin1(w));
-        return s;
-    }();
+              "SPACE",   "STR",        "STUFF",    "SUBSTRING", "SUM",      "UPPER",    "YEAR"});
     return words;
 }
 
