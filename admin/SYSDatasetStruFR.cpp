@@ -18,6 +18,8 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/SqlHighlighter.h"
+#include "platform/ui/TextReplaceDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -193,12 +195,16 @@ void TSYSDataSetStru::buildDefinitionPage(QWidget *page)
     QmBtn15 = ui::CreateNamed<TQmBtn>(page, "QmBtn15", QStringLiteral("SQL优化"));
     QmBtn15->setAutoDefault(false);
     DBEditRepl = ui::CreateNamed<QLineEdit>(page, "DBEditRepl");
+    QmBtnReplace = ui::CreateNamed<TQmBtn>(page, "QmBtnReplace", QStringLiteral("&R替换"));
+    QmBtnReplace->setAutoDefault(false);
     sqlBar->addWidget(QmBtn15);
     sqlBar->addWidget(DBEditRepl, 1);
+    sqlBar->addWidget(QmBtnReplace);
     sql->addLayout(sqlBar);
     SynMemo1 = ui::CreateNamed<TDBMemoQm>(page, "SynMemo1");
     SynMemo1->setFont(QFont(QStringLiteral("Courier New")));
     SynMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    new ui::SqlHighlighter(SynMemo1->document());
     SynMemo1->setDataSource(DataSourceInfo);
     SynMemo1->setDataField(QStringLiteral("DBSQL"));
     sql->addWidget(SynMemo1, 1);
@@ -277,6 +283,7 @@ void TSYSDataSetStru::FormCreate(QObject *Sender)
     connect(QmBtn7, &QPushButton::clicked, this, [this] { QmBtn7Click(); });
     connect(QmBtn10, &QPushButton::clicked, this, [this] { QmBtn10Click(); });
     connect(QmBtn15, &QPushButton::clicked, this, [this] { QmBtn15Click(); });
+    connect(QmBtnReplace, &QPushButton::clicked, this, [this] { QmBtnReplaceClick(); });
     connect(QmBtn14, &QPushButton::clicked, this, [this] { QmBtn14Click(); });
     connect(DBEditFieldLocate, &QLineEdit::textEdited, this, [this] { DBEditFieldLocateChange(); });
     connect(DBEditRepl, &QLineEdit::returnPressed, this, [this] { DBEditReplKeyPress(); });
@@ -601,6 +608,13 @@ void TSYSDataSetStru::DBEditReplKeyPress()
 }
 
 // The writer makes an xlsx workbook: the proposed name says so.
+void TSYSDataSetStru::QmBtnReplaceClick()
+{
+    if (!ReplaceDialog1)
+        ReplaceDialog1 = new ui::TextReplaceDialog(this);
+    ReplaceDialog1->ShowFor(SynMemo1);
+}
+
 void TSYSDataSetStru::QmBtn14Click()
 {
     if (!SqlDBSetStru->Active())

@@ -6,6 +6,9 @@ class QCheckBox;
 class QListWidget;
 class TDBEditQm;
 class TDBMemoQm;
+namespace ui {
+class TextReplaceDialog;
+}
 
 // "系统架构设计": the data sets of the data dictionary (QmDBSetInfo) with the
 // columns of their result (QmDBSetStru) and their query conditions
@@ -38,6 +41,9 @@ public:
     TQmBtn *QmBtn10 = nullptr;
     TQmBtn *QmBtn15 = nullptr;
     TQmBtn *QmBtn14 = nullptr;
+    TQmBtn *QmBtnReplace = nullptr;
+    // The find-and-replace box of the SQL editor, made on first use.
+    ui::TextReplaceDialog *ReplaceDialog1 = nullptr;
     // Editors of the field and condition rows (lookup, pick and key lists).
     TDBEditQm *DBEditLookupDataSet = nullptr;
     TDBEditQm *DBEditLookupKeyField = nullptr;
@@ -64,6 +70,8 @@ public:
     virtual void QmBtn10Click();
     // "SQL优化".
     virtual void QmBtn15Click();
+    // "&R替换": find and replace in the SQL editor.
+    virtual void QmBtnReplaceClick();
     // "导出": the field grid, every row, into a workbook.
     virtual void QmBtn14Click();
     // The save dialog of "导出": given the proposed name, the chosen file

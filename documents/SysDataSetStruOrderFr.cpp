@@ -6,6 +6,7 @@
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
 
+#include <QDropEvent>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -29,6 +30,33 @@ void TSysDataSetStruOrder::SetupUi()
     CheckListBox = ui::CreateNamed<QListWidget>(this, "CheckListBox");
     CheckListBox->setDragDropMode(QAbstractItemView::InternalMove);
     CheckListBox->setDefaultDropAction(Qt::MoveAction);
+    CheckListBox->viewport()->installEventFilter(this);
+}
+
+bool TSysDataSetStruOrder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!CheckListBox || watched != CheckListBox->viewport())
+        return TQmDialogForm::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        static_cast<QDragMoveEvent *>(event)->acceptProposedAction();
+        return true;
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        // The list would otherwise put an entry dropped below the last one
+        // at the end, and take the dragged item out itself.
+        const QModelIndex target = CheckListBox->indexAt(drop->position().toPoint());
+        const int from = CheckListBox->currentRow();
+        if (target.isValid() && from >= 0 && CheckListBox->item(from)->isSelected())
+            MoveEntry(from, target.row());
+        drop->setDropAction(Qt::IgnoreAction);
+        drop->accept();
+        return true;
+    }
+    default:
+        return TQmDialogForm::eventFilter(watched, event);
+    }
 }
 
 void TSysDataSetStruOrder::resizeEvent(QResizeEvent *event)

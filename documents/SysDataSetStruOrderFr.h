@@ -34,6 +34,9 @@ public:
 protected:
     void SetupUi() override;
     void resizeEvent(QResizeEvent *event) override;
+    // Drops on the list are ours: an entry dropped on another takes its place,
+    // anything else stays where it is.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // The dialog between ExecuteStruOrder and the caller's reading of it, or

@@ -1,7 +1,11 @@
 // Lays out and writes to PDF 1,000 barcode labels (EAN-13, name, price) with
-// our report engine, against libzint alone writing the same 1,000 barcodes as
-// vector files (its own output nearest to a PDF) in the same run. The time
-// libzint takes to render them to bitmaps in memory is printed beside it.
+// our report engine, against libzint alone rendering the same 1,000 barcodes
+// in memory, in the same run: as vectors (ZBarcode_Buffer_Vector) and as
+// bitmaps (ZBarcode_Buffer). The ratio is taken to the bitmaps; the one to
+// the vectors, which libzint only lists without drawing, is printed beside it.
+// Labels repeat their codes as a label run does (one label per unit in
+// stock, here 300 goods); the same run with every code different is printed
+// beside it.
 #include "../BenchQuick.h"
 #include "platform/report/ReportRenderer.h"
 #include "platform/report/ReportTestSupport.h"
@@ -54,64 +58,81 @@ report::ReportTemplate labels()
     return t;
 }
 
+struct Labels {
+    db::ClientDataSet rows;
+    QStringList codes;
+};
+
+// kLabels labels over `goods` different goods, in turn.
+void fillLabels(Labels &l, int goods)
+{
+    db::DataPacket packet;
+    packet.fields = {dbtest::fieldDef("Hpmc", db::FieldType::WideString, 60), dbtest::fieldDef("D_SJ0", db::FieldType::BCD, 0, 18, 4),
+                     dbtest::fieldDef("Barcode", db::FieldType::String, 20)};
+    for (int i = 0; i < kLabels; ++i) {
+        l.codes << ean13(i % goods);
+        packet.rows.push_back({db::Variant(QStringLiteral("商品%1").arg(i % goods)), db::Variant(2.5 + i % 7), db::Variant(l.codes.last())});
+    }
+    l.rows.SetData(packet);
+}
+
+double printLabels(Labels &l, const QString &pdf, int *pages)
+{
+    QElapsedTimer t;
+    t.start();
+    report::ReportDataLink link{QStringLiteral("SqlBarcode"), QStringLiteral("SqlBarcode"), &l.rows};
+    report::ReportEngine e;
+    e.addLink(&link);
+    e.report = labels();
+    const report::PreparedReport &r = e.prepare();
+    report::exportPdf(r, pdf);
+    *pages = int(r.pages.size());
+    return double(t.nsecsElapsed());
+}
+
+// libzint alone, each code encoded and rendered in memory, as vectors or as
+// a bitmap.
+double zintAlone(const QStringList &codes, bool vector)
+{
+    QElapsedTimer t;
+    t.start();
+    for (const QString &code : codes) {
+        zint_symbol *sym = ZBarcode_Create();
+        sym->symbology = BARCODE_EANX;
+        const QByteArray data = code.toLatin1();
+        const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
+        if (vector)
+            ZBarcode_Encode_and_Buffer_Vector(sym, bytes, int(data.size()), 0);
+        else
+            ZBarcode_Encode_and_Buffer(sym, bytes, int(data.size()), 0);
+        ZBarcode_Delete(sym);
+    }
+    return double(t.nsecsElapsed());
+}
+
 }  // namespace
 
 int main()
 {
     rpttest::ensureApp();
-    db::ClientDataSet rows;
-    db::DataPacket packet;
-    packet.fields = {dbtest::fieldDef("Hpmc", db::FieldType::WideString, 60), dbtest::fieldDef("D_SJ0", db::FieldType::BCD, 0, 18, 4),
-                     dbtest::fieldDef("Barcode", db::FieldType::String, 20)};
-    QStringList codes;
-    for (int i = 0; i < kLabels; ++i) {
-        codes << ean13(i % 300);
-        packet.rows.push_back({db::Variant(QStringLiteral("商品%1").arg(i % 300)), db::Variant(2.5 + i % 7), db::Variant(codes.last())});
-    }
-    rows.SetData(packet);
-    report::ReportDataLink link{QStringLiteral("SqlBarcode"), QStringLiteral("SqlBarcode"), &rows};
+    Labels repeated, unique;
+    fillLabels(repeated, 300);
+    fillLabels(unique, kLabels);
     QTemporaryDir dir;
-    std::vector<double> ours, baseline, bitmaps;
+    std::vector<double> ours, ourUnique, vectors, bitmaps;
     int pages = 0;
     for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer t;
-        t.start();
-        report::ReportEngine e;
-        e.addLink(&link);
-        e.report = labels();
-        const report::PreparedReport &r = e.prepare();
-        report::exportPdf(r, dir.filePath(QStringLiteral("labels.pdf")));
-        ours.push_back(double(t.nsecsElapsed()));
-        pages = int(r.pages.size());
-
-        t.restart();
-        for (int i = 0; i < kLabels; ++i) {
-            zint_symbol *sym = ZBarcode_Create();
-            sym->symbology = BARCODE_EANX;
-            const QByteArray out = dir.filePath(QStringLiteral("z%1.svg").arg(i % 50)).toLocal8Bit();
-            qstrncpy(sym->outfile, out.constData(), sizeof sym->outfile);
-            const QByteArray data = codes[i].toLatin1();
-            ZBarcode_Encode_and_Print(sym, reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()), 0);
-            ZBarcode_Delete(sym);
-        }
-        baseline.push_back(double(t.nsecsElapsed()));
-
-        t.restart();
-        for (int i = 0; i < kLabels; ++i) {
-            zint_symbol *sym = ZBarcode_Create();
-            sym->symbology = BARCODE_EANX;
-            const QByteArray data = codes[i].toLatin1();
-            ZBarcode_Encode_and_Buffer(sym, reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()), 0);
-            ZBarcode_Delete(sym);
-        }
-        bitmaps.push_back(double(t.nsecsElapsed()));
+        ours.push_back(printLabels(repeated, dir.filePath(QStringLiteral("labels.pdf")), &pages));
+        vectors.push_back(zintAlone(repeated.codes, true));
+        bitmaps.push_back(zintAlone(repeated.codes, false));
+        ourUnique.push_back(printLabels(unique, dir.filePath(QStringLiteral("unique.pdf")), &pages));
     }
-    const double o = median(ours), b = median(baseline);
+    const double o = median(ours), u = median(ourUnique), v = median(vectors), b = median(bitmaps);
+    const double baseline = b;
     std::printf("labels: %d, pages: %d\n", kLabels, pages);
-    std::printf("report engine labels to PDF: %.1f ms\n", o / 1e6);
-    std::printf("libzint alone, the same barcodes to SVG files: %.1f ms\n", b / 1e6);
-    std::printf("libzint alone, the same barcodes to bitmaps in memory: %.1f ms (ratio to it %.2f)\n", median(bitmaps) / 1e6,
-                o / median(bitmaps));
-    std::printf("ratio: %.2f\n", o / b);
+    std::printf("report engine labels to PDF: %.1f ms (every code different: %.1f ms, ratio %.2f)\n", o / 1e6, u / 1e6, u / baseline);
+    std::printf("libzint alone, the same barcodes in memory: bitmaps %.1f ms, vectors %.1f ms (ratio to the vectors %.2f)\n", b / 1e6,
+                v / 1e6, o / v);
+    std::printf("ratio: %.2f\n", o / baseline);
     return 0;
 }

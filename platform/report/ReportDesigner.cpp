@@ -1,5 +1,8 @@
 #include "platform/report/ReportDesigner.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -14,9 +17,15 @@
 #include <QTableWidget>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
+#include <QShortcut>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace report {
 
@@ -25,6 +34,7 @@ namespace {
 constexpr double kPx = 96.0 / 25.4;  // canvas pixels per millimetre
 constexpr double kGap = 14;           // room above each band for its caption
 constexpr double kGrip = 6;           // the corner that sizes instead of moving
+const QString kClipFormat = QStringLiteral("application/x-lark-report-objects");
 
 // A band or an object on the canvas: moves with the mouse (objects), sizes
 // from its bottom-right corner (objects) or bottom edge (bands), and tells the
@@ -45,7 +55,13 @@ public:
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *e) override
     {
-        m_designer->select(m_band, m_object);
+        const std::vector<int> &selected = m_designer->selectedObjects();
+        const bool inSelection = m_object >= 0 && m_band == m_designer->selectedBand()
+                                 && std::find(selected.begin(), selected.end(), m_object) != selected.end();
+        if (m_object >= 0 && (e->modifiers() & Qt::ControlModifier))
+            m_designer->toggleSelected(m_band, m_object);
+        else if (!inSelection)
+            m_designer->select(m_band, m_object);
         const QRectF r = rect();
         const QPointF p = e->pos();
         m_sizing = m_object >= 0 ? (p.x() > r.right() - kGrip && p.y() > r.bottom() - kGrip) : p.y() > r.bottom() - kGrip;
@@ -114,6 +130,33 @@ ReportDesigner::ReportDesigner(ReportEngine &engine, const DesignerOptions &opti
     bar->addWidget(objectKinds);
     QToolButton *addObjBtn = button("BtnAddObject", QStringLiteral("加入对象"));
     QToolButton *delBtn = button("BtnDelete", QStringLiteral("删除"));
+    QToolButton *undoBtn = button("BtnUndo", QStringLiteral("撤销"));
+    QToolButton *redoBtn = button("BtnRedo", QStringLiteral("重做"));
+    QToolButton *copyBtn = button("BtnCopy", QStringLiteral("复制"));
+    QToolButton *pasteBtn = button("BtnPaste", QStringLiteral("粘贴"));
+    auto *alignKinds = new QComboBox(this);
+    alignKinds->setObjectName(QStringLiteral("ComboAlign"));
+    const std::pair<QString, AlignKind> aligns[] = {
+        {QStringLiteral("左对齐"), AlignKind::Lefts},       {QStringLiteral("右对齐"), AlignKind::Rights},
+        {QStringLiteral("顶端对齐"), AlignKind::Tops},      {QStringLiteral("底端对齐"), AlignKind::Bottoms},
+        {QStringLiteral("水平居中"), AlignKind::HorizontalCentres}, {QStringLiteral("垂直居中"), AlignKind::VerticalCentres},
+        {QStringLiteral("同宽"), AlignKind::SameWidth},     {QStringLiteral("同高"), AlignKind::SameHeight}};
+    for (const auto &[text, kind] : aligns)
+        alignKinds->addItem(text, int(kind));
+    bar->addWidget(alignKinds);
+    QToolButton *alignBtn = button("BtnAlign", QStringLiteral("对齐"));
+    QToolButton *bandUpBtn = button("BtnBandUp", QStringLiteral("区域上移"));
+    QToolButton *bandDownBtn = button("BtnBandDown", QStringLiteral("区域下移"));
+    QToolButton *pageBtn = button("BtnPage", QStringLiteral("页面设置"));
+    auto *zoomBox = new QComboBox(this);
+    zoomBox->setObjectName(QStringLiteral("ComboZoom"));
+    for (int z : {50, 75, 100, 150, 200})
+        zoomBox->addItem(QStringLiteral("%1%").arg(z), z);
+    zoomBox->setCurrentIndex(2);
+    bar->addWidget(zoomBox);
+    auto *snapBox = new QCheckBox(QStringLiteral("对齐网格"), this);
+    snapBox->setObjectName(QStringLiteral("CheckSnap"));
+    bar->addWidget(snapBox);
     QToolButton *saveBtn = button("BtnSave", QStringLiteral("保存"));
     QToolButton *saveAsBtn = button("BtnSaveAs", QStringLiteral("另存为"));
     bar->addStretch();
@@ -146,6 +189,26 @@ ReportDesigner::ReportDesigner(ReportEngine &engine, const DesignerOptions &opti
     connect(addBandBtn, &QToolButton::clicked, this, [this, bandKinds] { addBand(BandKind(bandKinds->currentData().toInt())); });
     connect(addObjBtn, &QToolButton::clicked, this, [this, objectKinds] { addObject(ObjectKind(objectKinds->currentData().toInt())); });
     connect(delBtn, &QToolButton::clicked, this, [this] { deleteSelected(); });
+    connect(undoBtn, &QToolButton::clicked, this, [this] { undo(); });
+    connect(redoBtn, &QToolButton::clicked, this, [this] { redo(); });
+    connect(copyBtn, &QToolButton::clicked, this, [this] { copySelected(); });
+    connect(pasteBtn, &QToolButton::clicked, this, [this] { paste(); });
+    connect(alignBtn, &QToolButton::clicked, this, [this, alignKinds] { alignSelected(AlignKind(alignKinds->currentData().toInt())); });
+    connect(bandUpBtn, &QToolButton::clicked, this, [this] { moveSelectedBand(-1); });
+    connect(bandDownBtn, &QToolButton::clicked, this, [this] { moveSelectedBand(1); });
+    connect(pageBtn, &QToolButton::clicked, this, [this] { select(-1, -1); });
+    connect(zoomBox, &QComboBox::currentIndexChanged, this, [this, zoomBox] { setZoom(zoomBox->currentData().toInt() / 100.0); });
+    // A millimetre grid, fine enough for labels.
+    connect(snapBox, &QCheckBox::toggled, this, [this](bool on) { setSnap(on ? 1.0 : 0.0); });
+    // The editing keys act on the canvas; in the property grid they edit text.
+    const std::pair<QKeySequence::StandardKey, std::function<void()>> keys[] = {
+        {QKeySequence::Undo, [this] { undo(); }},          {QKeySequence::Redo, [this] { redo(); }},
+        {QKeySequence::Copy, [this] { copySelected(); }},  {QKeySequence::Paste, [this] { paste(); }},
+        {QKeySequence::Delete, [this] { deleteSelected(); }}};
+    for (const auto &[key, act] : keys) {
+        auto *shortcut = new QShortcut(key, m_view, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, act);
+    }
     connect(saveBtn, &QToolButton::clicked, this, [this] { save(false); });
     connect(saveAsBtn, &QToolButton::clicked, this, [this] { save(true); });
     connect(closeBtn, &QToolButton::clicked, this, &QDialog::accept);
@@ -190,7 +253,10 @@ void ReportDesigner::rebuild()
             const ReportObject &obj = band.objects[o];
             auto *item = new CanvasItem(this, int(b), int(o), QRectF(0, 0, obj.rect.width() * kPx, std::max(2.0, obj.rect.height() * kPx)), bandItem);
             item->setPos(obj.rect.left() * kPx, obj.rect.top() * kPx);
-            item->setPen(QPen(int(b) == m_band && int(o) == m_object ? Qt::blue : Qt::black, 1));
+            const bool selected = int(b) == m_band && std::find(m_selected.begin(), m_selected.end(), int(o)) != m_selected.end();
+            item->setPen(QPen(selected ? Qt::blue : Qt::black, 1));
+            // Selected objects move together under the mouse.
+            item->setSelected(selected && m_selected.size() > 1);
             auto *text = new QGraphicsSimpleTextItem(obj.kind == ObjectKind::Memo ? obj.text : objectKindName(obj.kind) + u' ' + obj.text, item);
             text->setPos(2, 1);
         }
@@ -229,7 +295,17 @@ void ReportDesigner::fillProperties()
         m_props->setItem(r, 0, n);
         m_props->setItem(r, 1, v);
     };
-    if (m_band >= 0 && m_band < int(page().bands.size())) {
+    if (m_band < 0) {
+        const ReportPage &p = page();
+        row(QStringLiteral("Paper"), paperNameOf(p.paperSize));
+        row(QStringLiteral("PaperWidth"), QString::number(p.paperSize.width()));
+        row(QStringLiteral("PaperHeight"), QString::number(p.paperSize.height()));
+        row(QStringLiteral("Landscape"), QString::number(p.landscape));
+        row(QStringLiteral("MarginLeft"), QString::number(p.marginLeft));
+        row(QStringLiteral("MarginTop"), QString::number(p.marginTop));
+        row(QStringLiteral("MarginRight"), QString::number(p.marginRight));
+        row(QStringLiteral("MarginBottom"), QString::number(p.marginBottom));
+    } else if (m_band < int(page().bands.size())) {
         const Band &b = page().bands[size_t(m_band)];
         if (m_object < 0) {
             row(QStringLiteral("Name"), b.name);
@@ -272,21 +348,152 @@ void ReportDesigner::fillProperties()
 
 void ReportDesigner::select(int band, int object)
 {
-    if (band == m_band && object == m_object)
+    const std::vector<int> selected = object >= 0 ? std::vector<int>{object} : std::vector<int>{};
+    if (band == m_band && object == m_object && selected == m_selected)
         return;
+    const bool wasMany = m_selected.size() > 1;
     m_band = band;
     m_object = object;
+    m_selected = selected;
     fillProperties();
+    if (wasMany)
+        redraw();
+}
+
+void ReportDesigner::toggleSelected(int band, int object)
+{
+    if (band != m_band || m_selected.empty()) {
+        select(band, object);
+        return;
+    }
+    const auto at = std::find(m_selected.begin(), m_selected.end(), object);
+    if (at == m_selected.end())
+        m_selected.push_back(object);
+    else if (m_selected.size() > 1)
+        m_selected.erase(at);
+    m_object = m_selected.back();
+    fillProperties();
+    redraw();
+}
+
+void ReportDesigner::alignSelected(AlignKind how)
+{
+    if (m_band < 0 || m_selected.size() < 2)
+        return;
+    remember();
+    alignObjects(page().bands[size_t(m_band)], m_selected, how);
+    changed();
+}
+
+void ReportDesigner::copySelected()
+{
+    if (m_band < 0 || m_selected.empty())
+        return;
+    auto *data = new QMimeData;
+    data->setData(kClipFormat, copyObjects(page().bands[size_t(m_band)], m_selected));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void ReportDesigner::paste()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (m_band < 0 || !data || !data->hasFormat(kClipFormat))
+        return;
+    const ReportTemplate before = m_engine.report;
+    const std::vector<int> added = pasteObjects(m_engine.report, page().bands[size_t(m_band)], data->data(kClipFormat));
+    if (added.empty())
+        return;
+    m_history.remember(before);
+    m_selected = added;
+    m_object = added.back();
+    changed();
+}
+
+bool ReportDesigner::undo()
+{
+    return restored(m_history.undo(m_engine.report));
+}
+
+bool ReportDesigner::redo()
+{
+    return restored(m_history.redo(m_engine.report));
+}
+
+bool ReportDesigner::restored(bool done)
+{
+    if (!done)
+        return false;
+    // The selection may name what is no longer there.
+    m_engine.modified = true;
+    select(-1, -1);
+    rebuild();
+    return true;
+}
+
+void ReportDesigner::moveSelectedBand(int step)
+{
+    const int to = m_band + step;
+    if (m_band < 0 || to < 0 || to >= int(page().bands.size()))
+        return;
+    remember();
+    moveBand(page(), m_band, to);
+    m_band = to;
+    m_object = -1;
+    m_selected.clear();
+    changed();
+}
+
+void ReportDesigner::setZoom(double zoom)
+{
+    m_zoom = std::clamp(zoom, 0.25, 4.0);
+    m_view->setTransform(QTransform::fromScale(m_zoom, m_zoom));
+}
+
+void ReportDesigner::remember()
+{
+    m_history.remember(m_engine.report);
+}
+
+void ReportDesigner::changed()
+{
+    m_engine.modified = true;
+    redraw();
+}
+
+void ReportDesigner::redraw()
+{
+    // Later: the canvas item that reported the change is still handling its event.
+    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
 }
 
 void ReportDesigner::itemMoved(int band, int object, const QRectF &mm)
 {
-    m_band = band;
-    m_object = object;
-    if (object < 0)
+    if (object < 0) {
         setBandHeight(band, mm.height());
-    else
+        return;
+    }
+    if (band != m_band || std::find(m_selected.begin(), m_selected.end(), object) == m_selected.end())
+        select(band, object);
+    m_object = object;
+    Band &b = page().bands[size_t(band)];
+    const QRectF was = b.objects[size_t(object)].rect;
+    const bool moved = std::abs(was.width() - mm.width()) < 0.05 && std::abs(was.height() - mm.height()) < 0.05;
+    if (!moved || m_selected.size() < 2) {
         setSelectedRect(mm);
+        return;
+    }
+    // The others of the selection went along with the one under the mouse.
+    const double dx = snapToGrid(mm.left(), m_snap) - was.left(), dy = snapToGrid(mm.top(), m_snap) - was.top();
+    if (dx == 0 && dy == 0) {
+        redraw();
+        return;
+    }
+    remember();
+    for (int o : m_selected) {
+        QRectF &r = b.objects[size_t(o)].rect;
+        r.moveTo(std::max(0.0, snapToGrid(r.left() + dx, 0)), std::max(0.0, snapToGrid(r.top() + dy, 0)));
+    }
+    changed();
 }
 
 void ReportDesigner::setSelectedRect(const QRectF &mm)
@@ -297,19 +504,24 @@ void ReportDesigner::setSelectedRect(const QRectF &mm)
     QRectF r = mm;
     r.moveLeft(std::max(0.0, r.left()));
     r.moveTop(std::max(0.0, r.top()));
-    b.objects[size_t(m_object)].rect = QRectF(std::round(r.left() * 10) / 10, std::round(r.top() * 10) / 10,
-                                              std::round(r.width() * 10) / 10, std::round(r.height() * 10) / 10);
-    m_engine.modified = true;
-    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    r = QRectF(snapToGrid(r.left(), m_snap), snapToGrid(r.top(), m_snap), snapToGrid(r.width(), m_snap), snapToGrid(r.height(), m_snap));
+    // A click that moved nothing is no step to undo.
+    if (r == b.objects[size_t(m_object)].rect) {
+        redraw();
+        return;
+    }
+    remember();
+    b.objects[size_t(m_object)].rect = r;
+    changed();
 }
 
 void ReportDesigner::setBandHeight(int band, double mm)
 {
     if (band < 0 || band >= int(page().bands.size()))
         return;
-    page().bands[size_t(band)].height = std::max(1.0, std::round(mm * 10) / 10);
-    m_engine.modified = true;
-    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    remember();
+    page().bands[size_t(band)].height = std::max(1.0, snapToGrid(mm, m_snap));
+    changed();
 }
 
 void ReportDesigner::addBand(BandKind kind)
@@ -318,11 +530,13 @@ void ReportDesigner::addBand(BandKind kind)
     b.kind = kind;
     b.name = QStringLiteral("%1%2").arg(bandKindName(kind)).arg(page().bands.size() + 1);
     b.height = 8;
+    remember();
     auto &bands = page().bands;
     const int at = m_band >= 0 ? m_band + 1 : int(bands.size());
     bands.insert(bands.begin() + at, b);
     m_band = at;
     m_object = -1;
+    m_selected.clear();
     m_engine.modified = true;
     rebuild();
 }
@@ -331,15 +545,17 @@ void ReportDesigner::addObject(ObjectKind kind)
 {
     if (m_band < 0)
         return;
+    remember();
     Band &b = page().bands[size_t(m_band)];
     ReportObject o;
     o.kind = kind;
-    o.name = QStringLiteral("%1%2").arg(objectKindName(kind)).arg(b.objects.size() + 1);
+    o.name = uniqueObjectName(m_engine.report, QStringLiteral("%1%2").arg(objectKindName(kind)).arg(b.objects.size() + 1));
     o.rect = QRectF(0, 0, kind == ObjectKind::Line ? 40 : 30, kind == ObjectKind::Line ? 0 : std::min(6.0, b.height));
     if (kind == ObjectKind::Memo)
         o.text = o.name;
     b.objects.push_back(o);
     m_object = int(b.objects.size()) - 1;
+    m_selected = {m_object};
     m_engine.modified = true;
     rebuild();
 }
@@ -359,12 +575,18 @@ void ReportDesigner::deleteSelected()
 {
     if (m_band < 0)
         return;
+    remember();
     auto &bands = page().bands;
-    if (m_object >= 0)
-        bands[size_t(m_band)].objects.erase(bands[size_t(m_band)].objects.begin() + m_object);
-    else
+    if (!m_selected.empty()) {
+        std::vector<int> doomed = m_selected;
+        std::sort(doomed.rbegin(), doomed.rend());
+        for (int o : doomed)
+            bands[size_t(m_band)].objects.erase(bands[size_t(m_band)].objects.begin() + o);
+    } else {
         bands.erase(bands.begin() + m_band);
+    }
     m_object = -1;
+    m_selected.clear();
     if (m_band >= int(bands.size()))
         m_band = int(bands.size()) - 1;
     m_engine.modified = true;
@@ -373,12 +595,33 @@ void ReportDesigner::deleteSelected()
 
 void ReportDesigner::setProperty(const QString &name, const QString &value)
 {
-    if (m_band < 0)
-        return;
-    Band &b = page().bands[size_t(m_band)];
     auto flag = [&](bool &f) { f = value.trimmed() == u"1" || value.trimmed().compare(u"true", Qt::CaseInsensitive) == 0; };
     const QString n = name.toLower();
-    if (m_object < 0) {
+    const ReportTemplate before = m_engine.report;
+    if (m_band < 0) {
+        ReportPage &p = page();
+        auto length = [&value](double &mm) { mm = std::max(0.0, value.toDouble()); };
+        if (n == u"paper") {
+            const QSizeF size = paperSizeOf(value.trimmed());
+            if (size.isEmpty())
+                throw ReportError(QStringLiteral("Unknown paper %1").arg(value.trimmed()));
+            p.paperSize = size;
+        } else if (n == u"paperwidth")
+            p.paperSize.setWidth(std::max(10.0, value.toDouble()));
+        else if (n == u"paperheight")
+            p.paperSize.setHeight(std::max(10.0, value.toDouble()));
+        else if (n == u"landscape")
+            flag(p.landscape);
+        else if (n == u"marginleft")
+            length(p.marginLeft);
+        else if (n == u"margintop")
+            length(p.marginTop);
+        else if (n == u"marginright")
+            length(p.marginRight);
+        else if (n == u"marginbottom")
+            length(p.marginBottom);
+    } else if (m_object < 0) {
+        Band &b = page().bands[size_t(m_band)];
         if (n == u"name")
             b.name = value;
         else if (n == u"height")
@@ -396,7 +639,7 @@ void ReportDesigner::setProperty(const QString &name, const QString &value)
         else if (n == u"groupcondition")
             b.groupCondition = value;
     } else {
-        ReportObject &o = b.objects[size_t(m_object)];
+        ReportObject &o = page().bands[size_t(m_band)].objects[size_t(m_object)];
         if (n == u"name")
             o.name = value;
         else if (n == u"left")
@@ -444,8 +687,10 @@ void ReportDesigner::setProperty(const QString &name, const QString &value)
             o.picture = bytes;
         }
     }
-    m_engine.modified = true;
-    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    if (m_engine.report == before)
+        return;
+    m_history.remember(before);
+    changed();
 }
 
 bool ReportDesigner::save(bool saveAs)

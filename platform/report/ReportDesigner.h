@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/ReportEngine.h"
+#include "platform/report/TemplateEditing.h"
 
 #include <QDialog>
 
@@ -28,10 +29,28 @@ public:
     ReportDesigner(ReportEngine &engine, const DesignerOptions &options, QWidget *parent = nullptr);
     ~ReportDesigner() override;
 
-    // The selection: a band, or an object of it (object -1 for the band).
+    // The selection: a band, or an object of it (object -1 for the band);
+    // band -1 selects the page, whose setup the property grid then shows.
     void select(int band, int object);
     int selectedBand() const { return m_band; }
     int selectedObject() const { return m_object; }
+    // Adds an object of the selected band to the selection, or takes it out
+    // again (Ctrl and a click); the first selected is the one others follow.
+    void toggleSelected(int band, int object);
+    const std::vector<int> &selectedObjects() const { return m_selected; }
+    void alignSelected(AlignKind how);
+    // The selected objects to the clipboard, and back into the selected band.
+    void copySelected();
+    void paste();
+    bool undo();
+    bool redo();
+    // Moves the selected band up (-1) or down (+1) the page.
+    void moveSelectedBand(int step);
+    // Canvas scale (1 = 100 %).
+    void setZoom(double zoom);
+    double zoom() const { return m_zoom; }
+    // Moved and sized objects and bands land on this grid (mm; 0: off).
+    void setSnap(double grid) { m_snap = grid; }
     // Places a memo showing Alias."Field" in the selected band.
     void addField(const QString &alias, const QString &field);
     void addBand(BandKind kind);
@@ -52,6 +71,11 @@ public:
 
 private:
     void rebuild();
+    // Keeps the template as it stands for undo, before a change.
+    void remember();
+    void changed();
+    void redraw();
+    bool restored(bool done);
     void fillProperties();
     void fillFields();
     ReportPage &page();
@@ -59,6 +83,10 @@ private:
     DesignerOptions m_options;
     int m_band = -1;
     int m_object = -1;
+    std::vector<int> m_selected;
+    EditHistory m_history;
+    double m_zoom = 1;
+    double m_snap = 0;
     bool m_filling = false;
     QGraphicsScene *m_scene = nullptr;
     QGraphicsView *m_view = nullptr;

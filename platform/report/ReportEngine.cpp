@@ -649,7 +649,8 @@ struct ReportEngine::Run final : ExprContext {
                 p.object = o.name;
                 p.band = b.name;
                 p.alignment = o.showBarcodeText ? 1 : 0;
-                if (!value.isEmpty())
+                // The bars change no measure of the page, so the counting pass does without them.
+                if (!value.isEmpty() && e.m_finalPass)
                     p.bars = encodeBarcode(o.barcode, value, r, o.showBarcodeText);
                 page->items.push_back(std::move(p));
                 break;

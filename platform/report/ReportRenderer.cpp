@@ -18,20 +18,39 @@ QPageSize pageSizeOf(const LaidPage &page)
     return QPageSize(page.size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
-void paintText(QPainter &p, const Primitive &t)
+// The painter's font follows the texts; fonts repeat from one text to the
+// next, and resolving one again costs more than drawing the text.
+class FontTracker
 {
-    p.setFont(layoutFont(t.font));
+public:
+    void use(QPainter &p, const FontStyle &style)
+    {
+        if (m_known && style == m_style && p.font() == m_font)
+            return;
+        m_style = style;
+        m_font = layoutFont(style);
+        m_known = true;
+        p.setFont(m_font);
+    }
+
+private:
+    bool m_known = false;
+    FontStyle m_style;
+    QFont m_font;
+};
+
+void paintText(QPainter &p, FontTracker &fonts, const Primitive &t)
+{
+    fonts.use(p, t.font);
     p.setPen(t.color);
     const QRectF r(mmToLayout(t.rect.left()), mmToLayout(t.rect.top()), mmToLayout(t.rect.width()), mmToLayout(t.rect.height()));
-    // Text keeps half a millimetre from the object's frame.
+    // Text keeps half a millimetre from the object's frame; the painter clips
+    // what would cross it, and only then.
     const double pad = std::min(mmToLayout(0.5), r.width() / 4);
     const QRectF inner = r.adjusted(pad, 0, -pad, 0);
     const int flags = t.alignment | (t.wordWrap ? Qt::TextWordWrap : 0);
     if (t.angle == 0) {
-        p.save();
-        p.setClipRect(r.adjusted(-1, -1, 1, 1));
         p.drawText(inner, flags, t.text);
-        p.restore();
         return;
     }
     p.save();
@@ -58,10 +77,11 @@ void paintPage(QPainter &p, const LaidPage &page, double pxPerMm)
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const double s = pxPerMm / mmToLayout(1.0);
     p.scale(s, s);
+    FontTracker fonts;
     for (const Primitive &it : page.items) {
         switch (it.kind) {
         case Primitive::Text:
-            paintText(p, it);
+            paintText(p, fonts, it);
             break;
         case Primitive::Line:
             p.setPen(QPen(it.color, mmToLayout(it.penWidth), Qt::SolidLine, Qt::FlatCap));
@@ -81,15 +101,16 @@ void paintPage(QPainter &p, const LaidPage &page, double pxPerMm)
             for (const QRectF &bar : it.bars)
                 p.drawRect(toLayout(bar));
             p.setBrush(Qt::NoBrush);
-            if (it.alignment && !it.bars.empty()) {
-                Primitive t = it;
-                t.rect = QRectF(it.rect.left(), it.rect.top() + it.rect.height() * 0.8, it.rect.width(), it.rect.height() * 0.2);
-                t.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-                paintText(p, t);
-            } else if (it.bars.empty()) {
-                Primitive t = it;
+            if (it.alignment || it.bars.empty()) {
+                // The code in figures: under the bars, or in their place when it cannot be encoded.
+                Primitive t;
+                t.text = it.text;
+                t.font = it.font;
+                t.color = it.color;
+                t.rect = it.bars.empty() ? it.rect
+                                         : QRectF(it.rect.left(), it.rect.top() + it.rect.height() * 0.8, it.rect.width(), it.rect.height() * 0.2);
                 t.alignment = Qt::AlignCenter;
-                paintText(p, t);
+                paintText(p, fonts, t);
             }
             break;
         }

@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+#include <malloc.h>
+
 namespace ui {
 
 QString exceptionText(const std::exception_ptr &error)
@@ -48,7 +50,26 @@ void clearTerminated()
     g_terminated = false;
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv), m_handler(showExceptionBox) {}
+namespace {
+
+// The client allocates and frees large working buffers over and over: Qt's
+// PDF writer takes buffers of several megabytes for every page it compresses. By
+// default glibc maps each such block afresh and unmaps it when freed, and the
+// page faults of mapping it again cost more than the work: a PDF of a hundred
+// label pages spent most of its time there. Blocks below 32 MB stay in the
+// heap, and the heap keeps up to 64 MB it freed for the next ones.
+void keepWorkingMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
+}  // namespace
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv), m_handler(showExceptionBox)
+{
+    keepWorkingMemory();
+}
 
 Application *Application::instance()
 {

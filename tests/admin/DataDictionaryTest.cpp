@@ -10,16 +10,21 @@
 #include "admin/SYSDatasetStruFilterFR.h"
 #include "admin/SYSSelectTableFr.h"
 #include "admin/SysDBStruFr.h"
+#include "components/edits/DBMemoQm.h"
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
 #include "documents/SysDataSetStruOrderFr.h"
 #include "platform/grid/GridColumn.h"
+#include "platform/ui/SqlHighlighter.h"
+#include "platform/ui/TextReplaceDialog.h"
 #include "support/WhenShown.h"
 
 #include <QComboBox>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 
 namespace {
 
@@ -315,6 +320,28 @@ TEST_F(DataDictionary, PickedConditionsFollowTheOrderDialog)
     QStringList expected = before;
     expected.move(expected.size() - 1, 0);
     EXPECT_EQ(queryOrder(), expected);
+}
+
+// "&R替换" over the coloured SQL editor: the word at the caret is looked for,
+// and replacing all of it rewrites the data set's SQL from the top.
+TEST_F(DataDictionary, TheSqlEditorFindsAndReplaces)
+{
+    ASSERT_TRUE(openDesigner());
+    EXPECT_TRUE(designer->SynMemo1->document()->findChild<ui::SqlHighlighter *>());
+    newDataSet(QStringLiteral("TestReplace"), QStringLiteral("SELECT hpbh, Hpmc FROM Hpdan WHERE hpbh <> ''"), QStringLiteral("Hpdan"));
+    QTextCursor caret = designer->SynMemo1->textCursor();
+    caret.setPosition(8);
+    designer->SynMemo1->setTextCursor(caret);
+    press(designer, "QmBtnReplace");
+    ui::TextReplaceDialog *box = designer->ReplaceDialog1;
+    ASSERT_TRUE(box && box->isVisible());
+    EXPECT_EQ(box->EditFind->text(), QStringLiteral("hpbh"));
+    box->EditReplace->setText(QStringLiteral("Hpbh"));
+    box->BtnReplaceAll->click();
+    box->close();
+    EXPECT_EQ(designer->SqlDBInfo->GetFieldValue(QStringLiteral("DBSQL")).toString(),
+              QStringLiteral("SELECT Hpbh, Hpmc FROM Hpdan WHERE Hpbh <> ''"));
+    press(designer, "QmBtnCancel");
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "core/QmDataSetFx.h"
 #include "documents/SysDataSetStruOrderFr.h"
 
+#include <QDropEvent>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -84,6 +86,59 @@ TEST(StruOrder, KeysFollowTheirEntries)
     EXPECT_EQ(ExecuteStruOrderKeys(&accounts, QStringLiteral("ItemName"), QStringLiteral("ItemBh")),
               (QStringList{QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("01")}));
     EXPECT_EQ(SysDataSetStruOrder(), nullptr);
+}
+
+// A drag entering the list and dropped there: on the entry To, or on the
+// empty area below the entries when To is past the last one.
+void dropOn(TSysDataSetStruOrder &d, int to)
+{
+    QListWidget *list = d.CheckListBox;
+    list->doItemsLayout();
+    const QRect last = list->visualItemRect(list->item(list->count() - 1));
+    const QPoint at = to < list->count() ? list->visualItemRect(list->item(to)).center() : QPoint(last.center().x(), last.bottom() + 20);
+    QMimeData data;
+    data.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), {});
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &drop);
+}
+
+struct Drop
+{
+    const char *what;
+    int dragged;  // -1: no entry selected
+    int to;
+    const char *expected;
+};
+
+TEST(StruOrder, ADropPutsTheEntryWhereItLands)
+{
+    billtest::ensureApp();
+    const Drop cases[] = {
+        {"the last on the first", 2, 0, "03;01;02"},
+        {"the first on the last", 0, 2, "02;03;01"},
+        {"below the entries", 0, 3, "01;02;03"},
+        {"nothing selected", -1, 0, "01;02;03"},
+    };
+    for (const Drop &c : cases) {
+        SCOPED_TRACE(c.what);
+        TDataSetQm accounts;
+        fill(accounts);
+        billtest::ModalScript script({{QStringLiteral("TSysDataSetStruOrder"), [&c](QWidget *w) {
+                                          auto &d = *static_cast<TSysDataSetStruOrder *>(w);
+                                          d.CheckListBox->clearSelection();
+                                          d.CheckListBox->setCurrentRow(-1);
+                                          if (c.dragged >= 0)
+                                              d.CheckListBox->setCurrentRow(c.dragged);
+                                          dropOn(d, c.to);
+                                          EXPECT_EQ(d.CheckListBox->count(), 3);
+                                          d.QmBtnOk->click();
+                                      }}});
+        EXPECT_EQ(ExecuteStruOrderKeys(&accounts, QStringLiteral("ItemName"), QStringLiteral("ItemBh")).join(u';'),
+                  QString::fromUtf8(c.expected));
+        EXPECT_EQ(script.done(), 1u);
+    }
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTableWidget>
 #include <QTreeWidget>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +179,206 @@ TEST_F(ReportWindowsTest, DesignerBuildsALabelOfTextFieldPictureAndBarcode)
     }
     EXPECT_EQ(images, 2);
     EXPECT_EQ(coded, 2);
+}
+
+// A template of two bands and three memos for the editing steps below.
+ReportTemplate editingTemplate()
+{
+    ReportTemplate t;
+    ReportPage p;
+    Band title = makeBand(BandKind::Title, QStringLiteral("Title"), 20);
+    title.objects.push_back(rpttest::memo(QStringLiteral("Memo1"), {10, 2, 40, 6}, QStringLiteral("A")));
+    title.objects.push_back(rpttest::memo(QStringLiteral("Memo2"), {55, 5, 20, 8}, QStringLiteral("B")));
+    title.objects.push_back(rpttest::memo(QStringLiteral("Memo3"), {80, 9, 30, 4}, QStringLiteral("C")));
+    p.bands.push_back(title);
+    p.bands.push_back(makeBand(BandKind::MasterData, QStringLiteral("Lines"), 8, QStringLiteral("SqlDetail")));
+    t.pages.push_back(p);
+    return t;
+}
+
+struct EditingDesigner : ReportWindowsTest {
+    EditingDesigner()
+    {
+        e.report = editingTemplate();
+        opts.onSave = [this](ReportEngine &engine, bool) {
+            saved = engine.saveToBytes();
+            return true;
+        };
+        d = std::make_unique<ReportDesigner>(e, opts);
+    }
+    // The template as the designer saved it, read back.
+    ReportTemplate reread()
+    {
+        EXPECT_TRUE(d->save(false));
+        return ReportTemplate::load(saved);
+    }
+    const Band &title(const ReportTemplate &t) { return t.pages[0].bands[0]; }
+
+    ReportEngine e;
+    DesignerOptions opts;
+    QByteArray saved;
+    std::unique_ptr<ReportDesigner> d;
+};
+
+TEST_F(EditingDesigner, UndoAndRedoStepThroughTheChanges)
+{
+    d->select(0, 0);
+    d->setSelectedRect(QRectF(12, 3, 40, 6));
+    d->setProperty(QStringLiteral("Text"), QStringLiteral("AA"));
+    d->addObject(ObjectKind::Barcode);
+    d->deleteSelected();
+    d->select(0, 1);
+    d->deleteSelected();
+    ASSERT_EQ(title(e.report).objects.size(), 2u);
+    ASSERT_TRUE(d->undo());
+    ASSERT_TRUE(d->undo());
+    EXPECT_EQ(title(e.report).objects.back().kind, ObjectKind::Barcode) << "the barcode is back";
+    ASSERT_TRUE(d->undo());
+    ASSERT_TRUE(d->undo());
+    EXPECT_EQ(title(e.report).objects[0].text, QStringLiteral("A"));
+    EXPECT_EQ(title(e.report).objects[0].rect, QRectF(12, 3, 40, 6));
+    ASSERT_TRUE(d->undo());
+    EXPECT_EQ(e.report, editingTemplate());
+    EXPECT_FALSE(d->undo()) << "nothing before the first change";
+    ASSERT_TRUE(d->redo());
+    ASSERT_TRUE(d->redo());
+    const ReportTemplate back = reread();
+    EXPECT_EQ(title(back).objects[0].text, QStringLiteral("AA"));
+    EXPECT_EQ(title(back).objects[0].rect, QRectF(12, 3, 40, 6));
+    EXPECT_EQ(title(back).objects.size(), 3u);
+    // A new change drops what could have been redone.
+    d->select(0, 2);
+    d->setProperty(QStringLiteral("Text"), QStringLiteral("CC"));
+    EXPECT_FALSE(d->redo());
+}
+
+TEST_F(EditingDesigner, CopiedObjectsPasteUnderNewNames)
+{
+    d->select(0, 0);
+    d->toggleSelected(0, 2);
+    d->copySelected();
+    d->paste();
+    const Band &t = title(e.report);
+    ASSERT_EQ(t.objects.size(), 5u);
+    EXPECT_EQ(t.objects[3].name, QStringLiteral("Memo4"));
+    EXPECT_EQ(t.objects[4].name, QStringLiteral("Memo5"));
+    EXPECT_EQ(t.objects[3].rect, QRectF(12, 4, 40, 6)) << "set off the object it would cover";
+    EXPECT_EQ(d->selectedObjects(), (std::vector<int>{3, 4}));
+    // Into another band, in the same place.
+    d->select(1, -1);
+    d->paste();
+    const ReportTemplate back = reread();
+    ASSERT_EQ(back.pages[0].bands[1].objects.size(), 2u);
+    EXPECT_EQ(back.pages[0].bands[1].objects[0].text, QStringLiteral("A"));
+    EXPECT_EQ(back.pages[0].bands[1].objects[0].name, QStringLiteral("Memo6"));
+    EXPECT_EQ(back.pages[0].bands[1].objects[1].rect, QRectF(80, 9, 30, 4));
+    ASSERT_TRUE(d->undo());
+    EXPECT_TRUE(e.report.pages[0].bands[1].objects.empty());
+}
+
+struct AlignCase {
+    AlignKind how;
+    QRectF second, third;
+};
+
+TEST_F(EditingDesigner, SelectedObjectsFollowTheFirst)
+{
+    const AlignCase cases[] = {
+        {AlignKind::Lefts, {10, 5, 20, 8}, {10, 9, 30, 4}},
+        {AlignKind::Rights, {30, 5, 20, 8}, {20, 9, 30, 4}},
+        {AlignKind::Tops, {55, 2, 20, 8}, {80, 2, 30, 4}},
+        {AlignKind::Bottoms, {55, 0, 20, 8}, {80, 4, 30, 4}},
+        {AlignKind::HorizontalCentres, {20, 5, 20, 8}, {15, 9, 30, 4}},
+        {AlignKind::VerticalCentres, {55, 1, 20, 8}, {80, 3, 30, 4}},
+        {AlignKind::SameWidth, {55, 5, 40, 8}, {80, 9, 40, 4}},
+        {AlignKind::SameHeight, {55, 5, 20, 6}, {80, 9, 30, 6}},
+    };
+    for (const AlignCase &c : cases) {
+        SCOPED_TRACE(int(c.how));
+        e.report = editingTemplate();
+        d->select(0, 0);
+        d->toggleSelected(0, 1);
+        d->toggleSelected(0, 2);
+        d->alignSelected(c.how);
+        const ReportTemplate back = reread();
+        EXPECT_EQ(title(back).objects[0].rect, QRectF(10, 2, 40, 6));
+        EXPECT_EQ(title(back).objects[1].rect, c.second);
+        EXPECT_EQ(title(back).objects[2].rect, c.third);
+    }
+    // Ctrl and a second click take an object out of the selection again.
+    d->toggleSelected(0, 1);
+    EXPECT_EQ(d->selectedObjects(), (std::vector<int>{0, 2}));
+}
+
+TEST_F(EditingDesigner, PageSetupBandOrderSnapAndZoom)
+{
+    d->select(-1, -1);
+    d->setProperty(QStringLiteral("Paper"), QStringLiteral("A5"));
+    d->setProperty(QStringLiteral("Landscape"), QStringLiteral("1"));
+    d->setProperty(QStringLiteral("MarginLeft"), QStringLiteral("15"));
+    d->setProperty(QStringLiteral("MarginTop"), QStringLiteral("5"));
+    EXPECT_THROW(d->setProperty(QStringLiteral("Paper"), QStringLiteral("A9x")), ReportError);
+    QApplication::processEvents();
+    auto *grid = d->propertyGrid();
+    ASSERT_GT(grid->rowCount(), 0);
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("A5"));
+
+    d->select(1, -1);
+    d->moveSelectedBand(-1);
+    EXPECT_EQ(d->selectedBand(), 0);
+    d->moveSelectedBand(-1);  // already the first
+
+    d->setSnap(1);
+    d->select(1, 1);
+    d->setSelectedRect(QRectF(54.6, 5.3, 20.2, 7.7));
+
+    const ReportTemplate back = reread();
+    const ReportPage &p = back.pages[0];
+    EXPECT_EQ(p.paperSize, QSizeF(148, 210));
+    EXPECT_TRUE(p.landscape);
+    EXPECT_EQ(p.marginLeft, 15);
+    EXPECT_EQ(p.marginTop, 5);
+    ASSERT_EQ(p.bands.size(), 2u);
+    EXPECT_EQ(p.bands[0].name, QStringLiteral("Lines"));
+    EXPECT_EQ(p.bands[1].name, QStringLiteral("Title"));
+    EXPECT_EQ(p.bands[1].objects[1].rect, QRectF(55, 5, 20, 8));
+
+    auto *view = d->findChild<QGraphicsView *>(QStringLiteral("DesignView"));
+    auto *zoom = d->findChild<QComboBox *>(QStringLiteral("ComboZoom"));
+    zoom->setCurrentIndex(zoom->findText(QStringLiteral("200%")));
+    EXPECT_DOUBLE_EQ(view->transform().m11(), 2.0);
+    EXPECT_DOUBLE_EQ(d->zoom(), 2.0);
+}
+
+// Objects selected with Ctrl and a click move together when one is dragged.
+TEST_F(EditingDesigner, SelectedObjectsMoveTogether)
+{
+    d->resize(1000, 700);
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    auto *view = d->findChild<QGraphicsView *>(QStringLiteral("DesignView"));
+    auto itemOf = [view](int object) -> QGraphicsItem * {
+        for (QGraphicsItem *it : view->scene()->items())
+            if (it->data(0).toInt() == 0 && it->data(1).isValid() && it->data(1).toInt() == object)
+                return it;
+        return nullptr;
+    };
+    auto centre = [&](int object) { return view->mapFromScene(itemOf(object)->sceneBoundingRect().center()); };
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(0));
+    QApplication::processEvents();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(2));
+    QApplication::processEvents();
+    ASSERT_EQ(d->selectedObjects(), (std::vector<int>{0, 2}));
+    const QPoint start = centre(0), end = start + QPoint(int(5 * 96.0 / 25.4), 0);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, end, view->viewport()->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, end);
+    QApplication::processEvents();
+    const ReportTemplate back = reread();
+    EXPECT_NEAR(title(back).objects[0].rect.left(), 15, 0.3);
+    EXPECT_NEAR(title(back).objects[2].rect.left(), 85, 0.3);
+    EXPECT_EQ(title(back).objects[1].rect.left(), 55) << "not selected";
 }
 
 }  // namespace
