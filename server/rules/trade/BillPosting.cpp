@@ -203,6 +203,13 @@ private:
     QHash<QString, Settled> m_settled;  // by table and key
     // Stock rows a bill taken back lowered: their quantity before.
     QHash<StockKey, double> m_lowered;
+    // The colour/size and serial rows of the bill being posted, by line: read
+    // once per bill rather than once per line.
+    QHash<QString, std::vector<Row>> m_ragRows, m_silRows;
+    // Serial rows a bill taken back had brought into stock, by row key: they
+    // go once the bills are posted again, unless the same serial comes back
+    // in, which then keeps its row as it was.
+    QHash<QString, bool> m_leaving;
 };
 
 std::optional<Row> Poster::goodsRow(const QString &hpbh)
@@ -337,6 +344,9 @@ void Poster::writeJournal(const QString &bill, const Journal &j)
 
 void Poster::finish()
 {
+    for (auto it = m_leaving.cbegin(); it != m_leaving.cend(); ++it)
+        m_db.exec(QStringLiteral("DELETE FROM InvenSil WHERE IdenGuid = ?"), {text(it.key())});
+    m_leaving.clear();
     m_books->flush();
     for (auto it = m_journals.cbegin(); it != m_journals.cend(); ++it)
         writeJournal(it.key(), *it);
@@ -414,6 +424,8 @@ void Poster::unpost(const QString &billGuid)
             if (flag == 1)
                 m_db.exec(QStringLiteral("UPDATE InvenSil SET InvState = 0, LinkGuid = ? WHERE IdenGuid = ?"),
                           {previous, text(p.link)});
+            else if (flag == 2 && m_mode == RepostMode::Incremental)
+                m_leaving.insert(p.link, true);
             else if (flag == 2)
                 m_db.exec(QStringLiteral("DELETE FROM InvenSil WHERE IdenGuid = ?"), {text(p.link)});
             else if (flag == 3)
@@ -501,18 +513,31 @@ void Poster::moveRag(const QString &bill, const QString &ckbh, const QString &hp
 void Poster::moveSerials(const Family &f, const QString &bill, int line, const Row &l, const QString &ckbh,
                          const QString &ckbhTo, const QString &hpbh, bool out)
 {
-    const std::vector<Row> sils =
-        m_db.rows(QStringLiteral("SELECT Barcode1, Barcode2, Barcode3, IdenGuid FROM %1Sil WHERE BillMxGuid = ?")
-                      .arg(QLatin1String(f.header)),
-                  {l.value("IdenGuid")});
-    for (const Row &s : sils) {
+    for (const Row &s : m_silRows.value(l.text("IdenGuid"))) {
         const std::vector<db::Variant> key{text(hpbh), text(s.text("Barcode1")), text(s.text("Barcode2")),
                                            text(s.text("Barcode3"))};
-        const auto found = m_db.row(QStringLiteral("SELECT IdenGuid, Ckbh, InvState, LinkGuid FROM InvenSil WHERE Hpbh = ? "
-                                                   "AND Barcode1 = ? AND Barcode2 = ? AND Barcode3 = ? "
-                                                   "ORDER BY InvState LIMIT 1"),
-                                    key);
+        auto found = m_db.row(QStringLiteral("SELECT IdenGuid, Ckbh, InvState, LinkGuid, S_SL FROM InvenSil WHERE Hpbh = ? "
+                                             "AND Barcode1 = ? AND Barcode2 = ? AND Barcode3 = ? "
+                                             "ORDER BY InvState LIMIT 1"),
+                              key);
         const QString serial = s.text("Barcode1");
+        // The serial this bill brought in before comes in again: its row stays,
+        // rewritten only where it differs.
+        if (found && m_leaving.remove(found->text("IdenGuid"))) {
+            if (out || f.stock == Stock::Transfer) {
+                m_db.exec(QStringLiteral("DELETE FROM InvenSil WHERE IdenGuid = ?"), {found->value("IdenGuid")});
+                found.reset();
+            } else {
+                const QString id = found->text("IdenGuid");
+                if (found->integer("InvState") != 0 || found->number("S_SL") != 1 || found->text("Ckbh") != ckbh
+                    || found->text("LinkGuid") != s.text("IdenGuid"))
+                    m_db.exec(QStringLiteral("UPDATE InvenSil SET Ckbh = ?, S_SL = 1, InvState = 0, LinkGuid = ? "
+                                             "WHERE IdenGuid = ?"),
+                              {text(ckbh), s.value("IdenGuid"), text(id)});
+                journal(bill, "S", QString(), ckbh, hpbh, QString(), QString(), QString(), QString(), id, 1, 0, 0, 2);
+                continue;
+            }
+        }
         if (f.stock == Stock::Transfer) {
             if (!found || found->integer("InvState") != 0 || found->text("Ckbh").compare(ckbh, Qt::CaseInsensitive) != 0)
                 throw SqlError::userMessage(lineError(line, QStringLiteral("序列号%1不在仓库%2的库存中").arg(serial, ckbh)));
@@ -635,12 +660,7 @@ void Poster::postStock(const Family &f, const Row &h, const std::vector<Row> &li
         if (arrives)
             moveStock(bill, lineNo, ckbhTo, hpbh, scpc, scpc2, qty, -value, scDate, bzDate);
         if (f.rag && goods->integer("BarcodeType") < 9) {
-            const std::vector<Row> rag =
-                m_db.rows(QStringLiteral("SELECT ColorBh, SizeBh, %2 AS S_SL FROM %1Rag WHERE BillMxGuid = ?")
-                              .arg(QLatin1String(f.header), f.stock == Stock::Count ? QStringLiteral("S_SLLoss")
-                                                                                     : QStringLiteral("S_SL")),
-                          {l.value("IdenGuid")});
-            for (const Row &r : rag) {
+            for (const Row &r : m_ragRows.value(l.text("IdenGuid"))) {
                 moveRag(bill, ckbh, hpbh, r.text("ColorBh"), r.text("SizeBh"), sign * r.number("S_SL"));
                 if (arrives)
                     moveRag(bill, ckbhTo, hpbh, r.text("ColorBh"), r.text("SizeBh"), r.number("S_SL"));
@@ -1015,8 +1035,24 @@ void Poster::post(const Family &f, const QString &billGuid)
         m_db.rows(QStringLiteral("SELECT %1 FROM %2Mx WHERE BillGuid = ? ORDER BY IdenCol")
                       .arg(lineColumns(f), QLatin1String(f.header)),
                   {text(billGuid)});
-    if (f.stock != Stock::None)
+    if (f.stock != Stock::None) {
+        // The rows of each line, in the order of the line's own rows.
+        auto byLine = [&](QHash<QString, std::vector<Row>> &into, const QString &columns, const char *rows) {
+            into.clear();
+            for (Row &r : m_db.rows(QStringLiteral("SELECT m.IdenGuid AS lark_line, %1 FROM %2Mx m JOIN %2%3 r "
+                                                   "ON r.BillMxGuid = m.IdenGuid WHERE m.BillGuid = ? ORDER BY r.rowid")
+                                        .arg(columns, QLatin1String(f.header), QLatin1String(rows)),
+                                    {text(billGuid)}))
+                into[r.text("lark_line")].push_back(std::move(r));
+        };
+        if (f.rag)
+            byLine(m_ragRows, f.stock == Stock::Count ? QStringLiteral("r.ColorBh, r.SizeBh, r.S_SLLoss AS S_SL")
+                                                      : QStringLiteral("r.ColorBh, r.SizeBh, r.S_SL"),
+                   "Rag");
+        if (f.sil)
+            byLine(m_silRows, QStringLiteral("r.Barcode1, r.Barcode2, r.Barcode3, r.IdenGuid"), "Sil");
         postStock(f, *h, lines);
+    }
     postLinks(f, billGuid, lines);
     postLedger(f, *h, lines);
     postSettlement(f, *h, lines);
