@@ -125,6 +125,10 @@ int statementAuthorizer(void *user, int action, const char *arg1, const char *ar
             // its end: their triggers note the bill.
             if (trigger && action == SQLITE_INSERT && arg1 && sqlite3_stricmp(arg1, "lark_touched_bills") == 0)
                 break;
+            // The open items' own triggers keep the partners' balances.
+            if (trigger && action != SQLITE_DELETE && arg1 && sqlite3_stricmp(arg1, "lark_partner_due") == 0
+                && (sqlite3_strnicmp(trigger, "Khysmx_due_", 11) == 0 || sqlite3_strnicmp(trigger, "Gysyfmx_due_", 12) == 0))
+                break;
             if (arg1 && sqlite3_strnicmp(arg1, "lark_", 5) == 0)
                 return refuse("The server's own tables cannot be changed");
             break;

@@ -1095,6 +1095,45 @@ PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId)
 
 namespace {
 std::atomic<RepostMode> g_defaultMode{RepostMode::Incremental};
+
+// The latest purchase of the goods of a purchase receipt that changed, as
+// lark_last_purchase keeps it. A receipt that still counts and is no older
+// than it was stays the latest of the goods it has; only goods it no longer
+// counts for look back through the earlier receipts.
+void keepLastPurchases(Db &d, const QString &billGuid)
+{
+    const auto h = d.row(QStringLiteral("SELECT NDate, IdenCol, ItemBh, ISOK, UserVoid FROM JH WHERE IdenGuid = ?"),
+                         {text(billGuid)});
+    const bool counts = h && h->integer("ISOK") == 1 && !h->value("UserVoid").isNull() && h->value("UserVoid").toString().isEmpty();
+    QStringList stale;
+    for (const Row &k : d.rows(QStringLiteral("SELECT k.Hpbh, (k.NDate > ?2 OR (k.NDate = ?2 AND k.BillCol > ?3)) AS Newer, "
+                                              "EXISTS (SELECT 1 FROM JHMx m WHERE m.BillGuid = ?1 AND m.Hpbh = k.Hpbh) AS Has "
+                                              "FROM lark_last_purchase k WHERE k.BillGuid = ?1"),
+                               {text(billGuid), h ? h->value("NDate") : db::Variant(), h ? h->value("IdenCol") : db::Variant()}))
+        if (!counts || k.integer("Newer") != 0 || k.integer("Has") == 0)
+            stale << k.text("Hpbh");
+    for (const QString &hpbh : stale) {
+        d.exec(QStringLiteral("DELETE FROM lark_last_purchase WHERE Hpbh = ?"), {text(hpbh)});
+        d.exec(QStringLiteral("INSERT INTO lark_last_purchase (Hpbh, BillGuid, NDate, BillCol, LineCol, ItemBh, D_DJ) "
+                              "SELECT m.Hpbh, j.IdenGuid, j.NDate, j.IdenCol, m.IdenCol, j.ItemBh, m.D_DJ "
+                              "FROM JHMx m JOIN JH j ON j.IdenGuid = m.BillGuid "
+                              "WHERE m.Hpbh = ?1 AND j.ISOK = 1 AND j.UserVoid = '' "
+                              "ORDER BY j.NDate DESC, j.IdenCol DESC, m.IdenCol DESC LIMIT 1"),
+               {text(hpbh)});
+    }
+    if (!counts)
+        return;
+    // The last line of each goods of the receipt, where no later receipt has it.
+    d.exec(QStringLiteral("INSERT INTO lark_last_purchase (Hpbh, BillGuid, NDate, BillCol, LineCol, ItemBh, D_DJ) "
+                          "SELECT m.Hpbh, ?1, ?2, ?3, m.IdenCol, ?4, m.D_DJ FROM JHMx m "
+                          "WHERE m.BillGuid = ?1 AND m.Hpbh <> '' "
+                          "AND m.IdenCol = (SELECT max(x.IdenCol) FROM JHMx x WHERE x.BillGuid = ?1 AND x.Hpbh = m.Hpbh) "
+                          "ON CONFLICT (Hpbh) DO UPDATE SET BillGuid = excluded.BillGuid, NDate = excluded.NDate, "
+                          "BillCol = excluded.BillCol, LineCol = excluded.LineCol, ItemBh = excluded.ItemBh, D_DJ = excluded.D_DJ "
+                          "WHERE excluded.BillGuid = lark_last_purchase.BillGuid OR excluded.NDate > lark_last_purchase.NDate "
+                          "OR (excluded.NDate = lark_last_purchase.NDate AND excluded.BillCol > lark_last_purchase.BillCol)"),
+           {text(billGuid), h->value("NDate"), h->value("IdenCol"), text(h->value("ItemBh").toString())});
+}
 }  // namespace
 
 void setDefaultRepostMode(RepostMode mode)
@@ -1138,6 +1177,9 @@ void postTouchedBills(StatementCache &statements, const QString &userId, RepostM
         poster.post(*f, guid);
     poster.checkLeft();
     poster.finish();
+    for (const Row &t : touched)
+        if (t.text("BillTable").compare(QLatin1String("JH"), Qt::CaseInsensitive) == 0)
+            keepLastPurchases(d, t.text("BillGuid"));
     // What posting itself changed on other bills' rows needs no posting.
     d.exec(QStringLiteral("DELETE FROM lark_touched_bills"));
 }
