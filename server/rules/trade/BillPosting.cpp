@@ -9,6 +9,7 @@
 #include "server/sql/SqlValues.h"
 
 #include <QHash>
+#include <QSet>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -1105,12 +1106,22 @@ void keepLastPurchases(Db &d, const QString &billGuid)
     const auto h = d.row(QStringLiteral("SELECT NDate, IdenCol, ItemBh, ISOK, UserVoid FROM JH WHERE IdenGuid = ?"),
                          {text(billGuid)});
     const bool counts = h && h->integer("ISOK") == 1 && !h->value("UserVoid").isNull() && h->value("UserVoid").toString().isEmpty();
+    // The last line of each goods of the receipt (SQLite takes the other
+    // columns from the row of the max()).
+    std::vector<Row> last;
+    QSet<QString> goods;
+    if (counts)
+        for (Row &l : d.rows(QStringLiteral("SELECT Hpbh, max(IdenCol) AS LineCol, D_DJ FROM JHMx WHERE BillGuid = ? "
+                                            "AND Hpbh <> '' GROUP BY Hpbh"),
+                             {text(billGuid)})) {
+            goods.insert(l.text("Hpbh").toLower());
+            last.push_back(std::move(l));
+        }
     QStringList stale;
-    for (const Row &k : d.rows(QStringLiteral("SELECT k.Hpbh, (k.NDate > ?2 OR (k.NDate = ?2 AND k.BillCol > ?3)) AS Newer, "
-                                              "EXISTS (SELECT 1 FROM JHMx m WHERE m.BillGuid = ?1 AND m.Hpbh = k.Hpbh) AS Has "
-                                              "FROM lark_last_purchase k WHERE k.BillGuid = ?1"),
+    for (const Row &k : d.rows(QStringLiteral("SELECT Hpbh, (NDate > ?2 OR (NDate = ?2 AND BillCol > ?3)) AS Newer "
+                                              "FROM lark_last_purchase WHERE BillGuid = ?1"),
                                {text(billGuid), h ? h->value("NDate") : db::Variant(), h ? h->value("IdenCol") : db::Variant()}))
-        if (!counts || k.integer("Newer") != 0 || k.integer("Has") == 0)
+        if (!counts || k.integer("Newer") != 0 || !goods.contains(k.text("Hpbh").toLower()))
             stale << k.text("Hpbh");
     for (const QString &hpbh : stale) {
         d.exec(QStringLiteral("DELETE FROM lark_last_purchase WHERE Hpbh = ?"), {text(hpbh)});
@@ -1121,18 +1132,17 @@ void keepLastPurchases(Db &d, const QString &billGuid)
                               "ORDER BY j.NDate DESC, j.IdenCol DESC, m.IdenCol DESC LIMIT 1"),
                {text(hpbh)});
     }
-    if (!counts)
-        return;
-    // The last line of each goods of the receipt, where no later receipt has it.
-    d.exec(QStringLiteral("INSERT INTO lark_last_purchase (Hpbh, BillGuid, NDate, BillCol, LineCol, ItemBh, D_DJ) "
-                          "SELECT m.Hpbh, ?1, ?2, ?3, m.IdenCol, ?4, m.D_DJ FROM JHMx m "
-                          "WHERE m.BillGuid = ?1 AND m.Hpbh <> '' "
-                          "AND m.IdenCol = (SELECT max(x.IdenCol) FROM JHMx x WHERE x.BillGuid = ?1 AND x.Hpbh = m.Hpbh) "
-                          "ON CONFLICT (Hpbh) DO UPDATE SET BillGuid = excluded.BillGuid, NDate = excluded.NDate, "
-                          "BillCol = excluded.BillCol, LineCol = excluded.LineCol, ItemBh = excluded.ItemBh, D_DJ = excluded.D_DJ "
-                          "WHERE excluded.BillGuid = lark_last_purchase.BillGuid OR excluded.NDate > lark_last_purchase.NDate "
-                          "OR (excluded.NDate = lark_last_purchase.NDate AND excluded.BillCol > lark_last_purchase.BillCol)"),
-           {text(billGuid), h->value("NDate"), h->value("IdenCol"), text(h->value("ItemBh").toString())});
+    // The receipt's lines where no later receipt has the goods.
+    for (const Row &l : last)
+        d.exec(QStringLiteral("INSERT INTO lark_last_purchase (Hpbh, BillGuid, NDate, BillCol, LineCol, ItemBh, D_DJ) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+                              "ON CONFLICT (Hpbh) DO UPDATE SET BillGuid = excluded.BillGuid, NDate = excluded.NDate, "
+                              "BillCol = excluded.BillCol, LineCol = excluded.LineCol, ItemBh = excluded.ItemBh, "
+                              "D_DJ = excluded.D_DJ "
+                              "WHERE excluded.BillGuid = lark_last_purchase.BillGuid OR excluded.NDate > lark_last_purchase.NDate "
+                              "OR (excluded.NDate = lark_last_purchase.NDate AND excluded.BillCol > lark_last_purchase.BillCol)"),
+               {l.value("Hpbh"), text(billGuid), h->value("NDate"), h->value("IdenCol"), l.value("LineCol"),
+                text(h->value("ItemBh").toString()), l.value("D_DJ")});
 }
 }  // namespace
 
