@@ -261,10 +261,11 @@ const SchemaInfo &AccountSet::schema()
 bool AccountSet::tableExists(const QString &table)
 {
     std::lock_guard lock(m_mutex);
-    Stmt st;
-    st.prepare(m_db, QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
-    bindVariant(st.s, 1, db::Variant(table));
-    return sqlite3_step(st.s) == SQLITE_ROW;
+    // SQLite's own schema lookup (names without regard to case, views not
+    // tables): no walk over the account set's thousands of schema rows.
+    return sqlite3_table_column_metadata(m_db, "main", table.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr)
+           == SQLITE_OK;
 }
 
 AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vector<db::Variant> &params, Rows wantRows,

@@ -128,6 +128,10 @@ int statementAuthorizer(void *user, int action, const char *arg1, const char *ar
             // So is the emptying the data management window asks for.
             if (trigger && action == SQLITE_INSERT && arg1 && sqlite3_stricmp(arg1, "lark_empty_request") == 0)
                 break;
+            // The open items' own triggers keep the partners' balances.
+            if (trigger && action != SQLITE_DELETE && arg1 && sqlite3_stricmp(arg1, "lark_partner_due") == 0
+                && (sqlite3_strnicmp(trigger, "Khysmx_due_", 11) == 0 || sqlite3_strnicmp(trigger, "Gysyfmx_due_", 12) == 0))
+                break;
             if (arg1 && sqlite3_strnicmp(arg1, "lark_", 5) == 0)
                 return refuse("The server's own tables cannot be changed");
             break;

@@ -10,12 +10,17 @@ namespace {
 
 class ClosingOff : public PostingSuite {};
 
-Bill datedSale(const QDate &day, double qty)
+Bill datedSale(const QDate &day, const char *hpbh, double qty, double price)
 {
     Bill b = sale();
     b.header[2].second = db::Variant::fromDate(day);
-    b.line(goods("TP01", qty, 15));
+    b.line(goods(hpbh, qty, price));
     return b;
+}
+
+double customerPrice(BillClient &c, const char *hpbh)
+{
+    return c.number(QStringLiteral("SELECT D_Price FROM Price_Kh WHERE ItemBh = 'TK01' AND Hpbh = '%1'").arg(QLatin1String(hpbh)));
 }
 
 }  // namespace
@@ -27,7 +32,7 @@ TEST_F(ClosingOff, TheBillsThatStaySettleReturnAndVoidAgainstWhatTheOldOnesLeft)
     // from goes, its unpaid amount an opening item of the customer.
     Bill returned = linkedSale(4);
     returned.header[2].second = db::Variant::fromDate(QDate(2026, 11, 10));
-    Bill unpaid = datedSale(QDate(2026, 11, 12), 3);
+    Bill unpaid = datedSale(QDate(2026, 11, 12), "TM01", 3, 7);
     Bill bought = receipt({{"AccName", "现金"}, {"J_FkJEPay", 20.0}});
     bought.header[2].second = db::Variant::fromDate(QDate(2026, 11, 15));
     bought.line(goods("TP01", 5, 10));
@@ -50,20 +55,29 @@ TEST_F(ClosingOff, TheBillsThatStaySettleReturnAndVoidAgainstWhatTheOldOnesLeft)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM XS WHERE IdenGuid = '%1'").arg(unpaid.guid)), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM JH WHERE IdenGuid = '%1'").arg(bought.guid)), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM XS WHERE IdenGuid = '%1'").arg(returned.guid)), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM khdanQc WHERE IdenGuid = '%1' AND J_JE = 45").arg(unpaid.guid)), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM khdanQc WHERE IdenGuid = '%1' AND J_JE = 21").arg(unpaid.guid)), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM QmBalance WHERE NDate < '2026-11-30'")), 0);
 
     // A receipt after the day settles the old delivery's amount, now an
     // opening item, and gives it back when voided.
-    Bill paid = newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"AccName", "现金"}, {"NoType", 0}, {"J_FkJEPay", 45.0}});
-    paid.line({{"JHNOID", unpaid.guid}, {"NoType", 0}, {"J_FKJE", 45.0}});
+    Bill paid = newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"AccName", "现金"}, {"NoType", 0}, {"J_FkJEPay", 21.0}});
+    paid.line({{"JHNOID", unpaid.guid}, {"NoType", 0}, {"J_FKJE", 21.0}});
     ASSERT_EQ(larktest::failureMessage([&] { c.save(paid); }), QString());
-    EXPECT_NEAR(c.number(QString::fromUtf8(kDue.sql)), before[2] - 45, 0.005);
-    EXPECT_NEAR(c.number(QString::fromUtf8(kCash.sql)), before[4] + 45, 0.005);
+    EXPECT_NEAR(c.number(QString::fromUtf8(kDue.sql)), before[2] - 21, 0.005);
+    EXPECT_NEAR(c.number(QString::fromUtf8(kCash.sql)), before[4] + 21, 0.005);
     ASSERT_EQ(larktest::failureMessage([&] { c.voidBill(paid); }), QString());
     ASSERT_EQ(larktest::failureMessage([&] { c.voidBill(back); }), QString());
     EXPECT_NEAR(c.number(QString::fromUtf8(kDue.sql)), before[2] + 15, 0.005);
     EXPECT_NEAR(c.number(QString::fromUtf8(kStock.sql)), before[0] - 1, 0.00005);
     EXPECT_NEAR(c.number(QString::fromUtf8(kSaleReturned.sql)), 0, 0.00005);
     EXPECT_NEAR(c.number(QString::fromUtf8(kCash.sql)), before[4], 0.005);
+
+    // The customer's price the old delivery set stands under a later one, and
+    // comes back when that one is voided.
+    EXPECT_NEAR(customerPrice(c, "TM01"), 7, 0.00005);
+    Bill later = datedSale(QDate(2026, 12, 10), "TM01", 1, 8);
+    ASSERT_EQ(larktest::failureMessage([&] { c.save(later); }), QString());
+    EXPECT_NEAR(customerPrice(c, "TM01"), 8, 0.00005);
+    ASSERT_EQ(larktest::failureMessage([&] { c.voidBill(later); }), QString());
+    EXPECT_NEAR(customerPrice(c, "TM01"), 7, 0.00005);
 }

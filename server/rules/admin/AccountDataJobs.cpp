@@ -96,7 +96,7 @@ QSet<QString> billTables(NativeSql &native)
     }
     for (const char *t : {"KHVIPSave", "PD", "Khysmx", "Gysyfmx", "khdanQc", "GysdanQc", "InventoryCur",
                           "InventoryCurRag", "InventoryTmp", "QmBalanceStock", "QmBalancePartner", "QmPayment",
-                          "QmTriDaySum", "QmSMSTmp", "lark_bill_numbers", "lark_empty_request"})
+                          "QmTriDaySum", "QmSMSTmp", "lark_bill_numbers", "lark_empty_request", "lark_price_base"})
         out.insert(QLatin1String(t));
     return out;
 }
@@ -402,6 +402,29 @@ void foldIntoOpenings(NativeSql &native)
                                    "AND BillType <> 0")
                         .arg(QLatin1String(items), QLatin1String(openings)));
     }
+
+    // A customer's price a delivery that goes set: where deliveries that stay
+    // price it too, taking them all back leaves the price the old ones set;
+    // where none does, the price list simply stands.
+    native.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS lark_carried_price (ItemBh TEXT, Hpbh TEXT, Unit TEXT, Amount REAL, "
+                               "Amount2 REAL, Kept INTEGER)"));
+    native.exec(QStringLiteral("DELETE FROM temp.lark_carried_price"));
+    native.exec(QStringLiteral(
+                    "INSERT INTO temp.lark_carried_price SELECT p.Target, p.Hpbh, p.Scpc, p.Amount, p.Amount2, "
+                    "EXISTS (SELECT 1 FROM lark_posting k WHERE k.Kind = 'P' AND k.Target = p.Target AND k.Hpbh = p.Hpbh "
+                    "AND k.Scpc = p.Scpc AND k.BillGuid NOT IN %1) FROM lark_posting p WHERE p.Kind = 'P' AND p.rowid = "
+                    "(SELECT l.rowid FROM lark_posting l JOIN XS x ON x.IdenGuid = l.BillGuid WHERE l.Kind = 'P' "
+                    "AND l.Target = p.Target AND l.Hpbh = p.Hpbh AND l.Scpc = p.Scpc AND l.BillGuid IN %1 "
+                    "ORDER BY x.NDate DESC, l.rowid DESC LIMIT 1)")
+                    .arg(carried));
+    native.exec(QStringLiteral("INSERT OR REPLACE INTO lark_price_base (ItemBh, Hpbh, HpUnitName, Existed, D_Price, D_PriceTax, "
+                               "D_PriceCurr) SELECT c.ItemBh, c.Hpbh, c.Unit, 1, c.Amount, c.Amount2, coalesce((SELECT k.D_PriceCurr "
+                               "FROM Price_Kh k WHERE k.ItemBh = c.ItemBh AND k.Hpbh = c.Hpbh AND k.HpUnitName = c.Unit), 0) "
+                               "FROM temp.lark_carried_price c WHERE c.Kept"));
+    native.exec(QStringLiteral("DELETE FROM lark_price_base WHERE EXISTS (SELECT 1 FROM temp.lark_carried_price c WHERE NOT c.Kept "
+                               "AND c.ItemBh = lark_price_base.ItemBh AND c.Hpbh = lark_price_base.Hpbh "
+                               "AND c.Unit = lark_price_base.HpUnitName)"));
+    native.exec(QStringLiteral("DELETE FROM temp.lark_carried_price"));
 
     native.exec(QStringLiteral("UPDATE Item_Account SET J_QCJE = round(J_QCJE + m.Amount, 2), J_JE = round(J_JE - m.Amount, 2) "
                                "FROM (SELECT ItemBh, sum(Amount) AS Amount FROM lark_account_posting WHERE BillGuid IN %1 "

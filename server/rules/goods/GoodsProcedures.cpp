@@ -123,15 +123,17 @@ std::optional<db::DataPacket> adjustPrice(ProcContext &cx, const std::vector<db:
         sqlite3_create_function_v2(db, "lark_price_step", 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     });
     const db::Variant keys = goodsKeys(a, 5);
+    // The listed keys lead: each finds its rows by index, with no list of all
+    // the keys built first.
     const int changed = acc.execNative(
-        QStringLiteral("UPDATE HpdanUnit SET %1 = lark_price_step(%2, %1) WHERE HPIdenGuid IN (SELECT value FROM json_each(?1))")
+        QStringLiteral("UPDATE HpdanUnit SET %1 = lark_price_step(HpdanUnit.%2, HpdanUnit.%1) FROM json_each(?1) k "
+                       "WHERE HpdanUnit.HPIdenGuid = k.value")
             .arg(target, source),
         {keys});
     // The base unit's price is the goods record's too; a new reference purchase
     // price is the cost of goods in use.
-    acc.execNative(QStringLiteral("UPDATE Hpdan SET %1 = u.%1%2 FROM HpdanUnit u WHERE u.HPIdenGuid = Hpdan.IdenGuid "
-                                  "AND u.UnitBasic = 1 AND Hpdan.IdenGuid IN (SELECT value FROM json_each(?1)) "
-                                  "AND Hpdan.%1 IS NOT u.%1")
+    acc.execNative(QStringLiteral("UPDATE Hpdan SET %1 = u.%1%2 FROM json_each(?1) k, HpdanUnit u WHERE Hpdan.IdenGuid = k.value "
+                                  "AND u.HPIdenGuid = Hpdan.IdenGuid AND u.UnitBasic = 1 AND Hpdan.%1 IS NOT u.%1")
                        .arg(target, target == QLatin1String("D_JH")
                                         ? QStringLiteral(", Cost_Price = CASE WHEN Hpdan.StopUse = 0 THEN u.D_JH "
                                                          "ELSE Hpdan.Cost_Price END")
@@ -146,7 +148,7 @@ std::optional<db::DataPacket> adjustDiscount(ProcContext &cx, const std::vector<
 {
     expectArgs(a, 2, 2, "QmHpdanAdjustDiscount");
     const int changed = cx.account.execNative(
-        QStringLiteral("UPDATE Hpdan SET HPDiscount = tsql_round(?1, 2) WHERE IdenGuid IN (SELECT value FROM json_each(?2))"),
+        QStringLiteral("UPDATE Hpdan SET HPDiscount = tsql_round(?1, 2) FROM json_each(?2) k WHERE Hpdan.IdenGuid = k.value"),
         {db::Variant(numberArg(a, 0)), goodsKeys(a, 1)});
     return cx.account.selectNative(QStringLiteral("SELECT CAST(? AS int) AS Changed"), {db::Variant(changed)});
 }

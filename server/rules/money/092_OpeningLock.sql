@@ -1,9 +1,9 @@
 -- Opening items are the account set's start: once a period has been closed
 -- after it, they are no longer entered, changed or removed, from the opening
 -- windows or by SQL. What posting settles on them (J_JEFK) is not an entry.
--- The partners' totals need no such care: KhdanEx and GysdanEx add them up
--- from the open items each time they are read, so two clients entering
--- openings of one partner cannot overwrite each other's total.
+-- The partners' totals need no such care: the open items' own triggers add
+-- each change to lark_partner_due inside the writing transaction, so two
+-- clients entering openings of one partner cannot overwrite each other's total.
 
 CREATE TRIGGER khdanQc_locked_insert BEFORE INSERT ON khdanQc
 WHEN (SELECT max(NDate) FROM QmBalance) > (SELECT min(NDate) FROM QmBalance)

@@ -2,6 +2,9 @@
 
 #include "server/store/AccountSet.h"
 #include "server/sql/SqlError.h"
+
+#include <sqlite3.h>
+
 #include <cmath>
 #include <vector>
 
@@ -153,8 +156,9 @@ double AccountPosting::lineTotal(const QString &header, const char *column, cons
 bool AccountPosting::hasBillAcc()
 {
     if (m_hasBillAcc < 0)
-        m_hasBillAcc = m_sql.row(QStringLiteral(
-                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'BillAcc' COLLATE NOCASE"))
+        m_hasBillAcc = sqlite3_table_column_metadata(m_sql.db(), "main", "BillAcc", nullptr, nullptr, nullptr, nullptr,
+                                                     nullptr, nullptr)
+                               == SQLITE_OK
                            ? 1
                            : 0;
     return m_hasBillAcc == 1;

@@ -69,9 +69,8 @@ const std::vector<QueryProcedure> &stockQueries()
         // The goods list's price pop-up: the supplier, date and price of the
         // latest posted purchase receipt line of the goods; no row when none.
         {"QmGetLastlyJhdj", {"Hpbh"},
-         "SELECT j.ItemBh, g.Itemmc, j.NDate AS Ndate, m.D_DJ AS d_dj FROM JHMx m "
-         "JOIN JH j ON j.IdenGuid = m.BillGuid LEFT JOIN Gysdan g ON g.ItemBh = j.ItemBh "
-         "WHERE m.Hpbh = ?1 AND j.ISOK = 1 AND j.UserVoid = '' ORDER BY j.NDate DESC, j.IdenCol DESC LIMIT 1"},
+         "SELECT k.ItemBh, g.Itemmc, k.NDate AS Ndate, k.D_DJ AS d_dj FROM lark_last_purchase k "
+         "LEFT JOIN Gysdan g ON g.ItemBh = k.ItemBh WHERE k.Hpbh = ?1"},
         // Stock of one batch; S_KCSLCur is what open bills of all clients hold.
         {"GetInvenScpc", {"Ckbh", "Hpbh", "Scpc"},
          "SELECT ?1 AS Ckbh, ?2 AS Hpbh, ?3 AS Scpc, "

@@ -45,8 +45,8 @@ CREATE TABLE KhVipCardType (
 );
 
 -- Customers (ItemType 5, 6) and members (ItemType 8: ItemBh is the card
--- number). Receivable balances are not stored here: KhdanEx sums them from
--- the open items. VIPKeys: the hash of a member card's password (empty: none
+-- number). Receivable balances are not stored here: the open items keep them
+-- in lark_partner_due, which KhdanEx reads. VIPKeys: the hash of a member card's password (empty: none
 -- set yet). TransportItemBh and TransportType: how the customer's goods go;
 -- StopProm: the customer is left out of promotions and special prices.
 CREATE TABLE Khdan (

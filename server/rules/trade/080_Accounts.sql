@@ -67,6 +67,107 @@ CREATE TABLE Gysyfmx (
 );
 CREATE INDEX Gysyfmx_ItemBh ON Gysyfmx (ItemBh, NDate);
 
+-- What each partner owes, kept as the open items change, so that a partner's
+-- balance costs one row read however many items it has had: per ledger and
+-- partner the opening items (BillType 0, NoType 0), all that is owed
+-- (NoType 0), advances (NoType 1) and deposits (NoType 5) still open.
+CREATE TABLE lark_partner_due (
+    Ledger nvarchar(10) NOT NULL,
+    ItemBh nvarchar(30) NOT NULL,
+    J_Opening numeric(18,4) NOT NULL DEFAULT 0,
+    J_Due numeric(18,4) NOT NULL DEFAULT 0,
+    J_Advance numeric(18,4) NOT NULL DEFAULT 0,
+    J_Deposit numeric(18,4) NOT NULL DEFAULT 0,
+    PRIMARY KEY (Ledger, ItemBh)
+);
+-- once lark_partner_due is new:
+INSERT OR REPLACE INTO lark_partner_due (Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit)
+SELECT 'Khysmx', ItemBh, round(total(CASE WHEN BillType = 0 AND NoType = 0 THEN J_JEWF END), 4),
+       round(total(CASE WHEN NoType = 0 THEN J_JEWF END), 4), round(total(CASE WHEN NoType = 1 THEN J_JEWF END), 4),
+       round(total(CASE WHEN NoType = 5 THEN J_JEWF END), 4)
+FROM Khysmx GROUP BY ItemBh
+UNION ALL
+SELECT 'Gysyfmx', ItemBh, round(total(CASE WHEN BillType = 0 AND NoType = 0 THEN J_JEWF END), 4),
+       round(total(CASE WHEN NoType = 0 THEN J_JEWF END), 4), round(total(CASE WHEN NoType = 1 THEN J_JEWF END), 4),
+       round(total(CASE WHEN NoType = 5 THEN J_JEWF END), 4)
+FROM Gysyfmx GROUP BY ItemBh;
+
+CREATE TRIGGER Khysmx_due_add AFTER INSERT ON Khysmx
+BEGIN
+    INSERT INTO lark_partner_due (Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit)
+    VALUES ('Khysmx', new.ItemBh, CASE WHEN new.BillType = 0 AND new.NoType = 0 THEN new.J_JEWF ELSE 0 END,
+            CASE WHEN new.NoType = 0 THEN new.J_JEWF ELSE 0 END, CASE WHEN new.NoType = 1 THEN new.J_JEWF ELSE 0 END,
+            CASE WHEN new.NoType = 5 THEN new.J_JEWF ELSE 0 END)
+    ON CONFLICT (Ledger, ItemBh) DO UPDATE SET J_Opening = round(J_Opening + excluded.J_Opening, 4),
+        J_Due = round(J_Due + excluded.J_Due, 4), J_Advance = round(J_Advance + excluded.J_Advance, 4),
+        J_Deposit = round(J_Deposit + excluded.J_Deposit, 4);
+END;
+CREATE TRIGGER Khysmx_due_change AFTER UPDATE OF ItemBh, BillType, NoType, J_JEWF ON Khysmx
+BEGIN
+    INSERT INTO lark_partner_due (Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit)
+    VALUES ('Khysmx', old.ItemBh, CASE WHEN old.BillType = 0 AND old.NoType = 0 THEN -old.J_JEWF ELSE 0 END,
+            CASE WHEN old.NoType = 0 THEN -old.J_JEWF ELSE 0 END, CASE WHEN old.NoType = 1 THEN -old.J_JEWF ELSE 0 END,
+            CASE WHEN old.NoType = 5 THEN -old.J_JEWF ELSE 0 END)
+    ON CONFLICT (Ledger, ItemBh) DO UPDATE SET J_Opening = round(J_Opening + excluded.J_Opening, 4),
+        J_Due = round(J_Due + excluded.J_Due, 4), J_Advance = round(J_Advance + excluded.J_Advance, 4),
+        J_Deposit = round(J_Deposit + excluded.J_Deposit, 4);
+    INSERT INTO lark_partner_due (Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit)
+    VALUES ('Khysmx', new.ItemBh, CASE WHEN new.BillType = 0 AND new.NoType = 0 THEN new.J_JEWF ELSE 0 END,
+            CASE WHEN new.NoType = 0 THEN new.J_JEWF ELSE 0 END, CASE WHEN new.NoType = 1 THEN new.J_JEWF ELSE 0 END,
+            CASE WHEN new.NoType = 5 THEN new.J_JEWF ELSE 0 END)
+    ON CONFLICT (Ledger, ItemBh) DO UPDATE SET J_Opening = round(J_Opening + excluded.J_Opening, 4),
+        J_Due = round(J_Due + excluded.J_Due, 4), J_Advance = round(J_Advance + excluded.J_Advance, 4),
+        J_Deposit = round(J_Deposit + excluded.J_Deposit, 4);
+END;
+CREATE TRIGGER Khysmx_due_remove AFTER DELETE ON Khysmx
+BEGIN
+    INSERT INTO lark_partner_due (Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit)
+    VALUES ('Khysmx', old.ItemBh, CASE WHEN old.BillType = 0 AND old.NoType = 0 THEN -old.J_JEWF ELSE 0 END,
+            CASE WHEN old.NoType = 0 THEN -old.J_JEWF ELSE 0 END, CASE WHEN old.NoType = 1 THEN -old.J_JEWF ELSE 0 END,
+            CASE WHEN old.NoType = 5 THEN -old.J_JEWF ELSE 0 END)
+    ON CONFLICT (Ledger, ItemBh) DO UPDATE SET J_Opening = round(J_Opening + excluded.J_Opening, 4),
+        J_Due = round(J_Due + excluded.J_Due, 4), J_Advance = round(J_Advance + excluded.J_Advance, 4),
+        J_Deposit = round(J_Deposit + excluded.J_Deposit, 4);
+END;
+
+CREATE TRIGGER Gysyfmx_due_add AFTER INSERT ON Gysyfmx
+BEGIN
+    INSERT INTO lark_partner_due (Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit)
+    VALUES ('Gysyfmx', new.ItemBh, CASE WHEN new.BillType = 0 AND new.NoType = 0 THEN new.J_JEWF ELSE 0 END,
+            CASE WHEN new.NoType = 0 THEN new.J_JEWF ELSE 0 END, CASE WHEN new.NoType = 1 THEN new.J_JEWF ELSE 0 END,
+            CASE WHEN new.NoType = 5 THEN new.J_JEWF ELSE 0 END)
+    ON CONFLICT (Ledger, ItemBh) DO UPDATE SET J_Opening = round(J_Opening + excluded.J_Opening, 4),
+        J_Due = round(J_Due + excluded.J_Due, 4), J_Advance = round(J_Advance + excluded.J_Advance, 4),
+        J_Deposit = round(J_Deposit + excluded.J_Deposit, 4);
+END;
+CREATE TRIGGER Gysyfmx_due_change AFTER UPDATE OF ItemBh, BillType, NoType, J_JEWF ON Gysyfmx
+BEGIN
+    INSERT INTO lark_partner_due (Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit)
+    VALUES ('Gysyfmx', old.ItemBh, CASE WHEN old.BillType = 0 AND old.NoType = 0 THEN -old.J_JEWF ELSE 0 END,
+            CASE WHEN old.NoType = 0 THEN -old.J_JEWF ELSE 0 END, CASE WHEN old.NoType = 1 THEN -old.J_JEWF ELSE 0 END,
+            CASE WHEN old.NoType = 5 THEN -old.J_JEWF ELSE 0 END)
+    ON CONFLICT (Ledger, ItemBh) DO UPDATE SET J_Opening = round(J_Opening + excluded.J_Opening, 4),
+        J_Due = round(J_Due + excluded.J_Due, 4), J_Advance = round(J_Advance + excluded.J_Advance, 4),
+        J_Deposit = round(J_Deposit + excluded.J_Deposit, 4);
+    INSERT INTO lark_partner_due (Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit)
+    VALUES ('Gysyfmx', new.ItemBh, CASE WHEN new.BillType = 0 AND new.NoType = 0 THEN new.J_JEWF ELSE 0 END,
+            CASE WHEN new.NoType = 0 THEN new.J_JEWF ELSE 0 END, CASE WHEN new.NoType = 1 THEN new.J_JEWF ELSE 0 END,
+            CASE WHEN new.NoType = 5 THEN new.J_JEWF ELSE 0 END)
+    ON CONFLICT (Ledger, ItemBh) DO UPDATE SET J_Opening = round(J_Opening + excluded.J_Opening, 4),
+        J_Due = round(J_Due + excluded.J_Due, 4), J_Advance = round(J_Advance + excluded.J_Advance, 4),
+        J_Deposit = round(J_Deposit + excluded.J_Deposit, 4);
+END;
+CREATE TRIGGER Gysyfmx_due_remove AFTER DELETE ON Gysyfmx
+BEGIN
+    INSERT INTO lark_partner_due (Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit)
+    VALUES ('Gysyfmx', old.ItemBh, CASE WHEN old.BillType = 0 AND old.NoType = 0 THEN -old.J_JEWF ELSE 0 END,
+            CASE WHEN old.NoType = 0 THEN -old.J_JEWF ELSE 0 END, CASE WHEN old.NoType = 1 THEN -old.J_JEWF ELSE 0 END,
+            CASE WHEN old.NoType = 5 THEN -old.J_JEWF ELSE 0 END)
+    ON CONFLICT (Ledger, ItemBh) DO UPDATE SET J_Opening = round(J_Opening + excluded.J_Opening, 4),
+        J_Due = round(J_Due + excluded.J_Due, 4), J_Advance = round(J_Advance + excluded.J_Advance, 4),
+        J_Deposit = round(J_Deposit + excluded.J_Deposit, 4);
+END;
+
 -- An opening item is an open item of its own (BillType 0).
 CREATE TRIGGER khdanQc_item AFTER INSERT ON khdanQc
 BEGIN
@@ -116,28 +217,23 @@ END;
 -- (J_DUE, J_DueSUM), advances and deposits not yet offset.
 CREATE VIEW KhdanEx AS
 SELECT k.*, t.Text AS LbType_KhText, r.Rymc AS Deywbhmc,
-       coalesce((SELECT sum(J_JEWF) FROM Khysmx y WHERE y.ItemBh = k.ItemBh AND y.BillType = 0 AND y.NoType = 0), 0)
-           AS J_Qcyfje,
-       coalesce((SELECT sum(J_JEWF) FROM Khysmx y WHERE y.ItemBh = k.ItemBh AND y.NoType = 0), 0) AS J_DUE,
-       coalesce((SELECT sum(J_JEWF) FROM Khysmx y WHERE y.ItemBh = k.ItemBh AND y.NoType = 0), 0) AS J_DueSUM,
-       coalesce((SELECT sum(J_JEWF) FROM Khysmx y WHERE y.ItemBh = k.ItemBh AND y.NoType = 1), 0) AS J_Advance,
-       coalesce((SELECT sum(J_JEWF) FROM Khysmx y WHERE y.ItemBh = k.ItemBh AND y.NoType = 5), 0) AS J_Sub,
+       coalesce(d.J_Opening, 0) AS J_Qcyfje, coalesce(d.J_Due, 0) AS J_DUE, coalesce(d.J_Due, 0) AS J_DueSUM,
+       coalesce(d.J_Advance, 0) AS J_Advance, coalesce(d.J_Deposit, 0) AS J_Sub,
        k.J_XYED AS J_DueMax,
        t.PriceWarnLowest, t.PriceWarnCost
 FROM Khdan k
 LEFT JOIN KhType t ON t.Key_ = k.LbType_Kh
-LEFT JOIN RydanMx r ON r.Rybh = k.Deywbh;
+LEFT JOIN RydanMx r ON r.Rybh = k.Deywbh
+LEFT JOIN lark_partner_due d ON d.Ledger = 'Khysmx' AND d.ItemBh = k.ItemBh;
 
 CREATE VIEW GysdanEx AS
 SELECT g.*, t.Text AS LbType_GysText, r.Rymc AS Deywbhmc,
-       coalesce((SELECT sum(J_JEWF) FROM Gysyfmx y WHERE y.ItemBh = g.ItemBh AND y.BillType = 0 AND y.NoType = 0), 0)
-           AS J_QCYFJE,
-       coalesce((SELECT sum(J_JEWF) FROM Gysyfmx y WHERE y.ItemBh = g.ItemBh AND y.NoType = 0), 0) AS J_DUE,
-       coalesce((SELECT sum(J_JEWF) FROM Gysyfmx y WHERE y.ItemBh = g.ItemBh AND y.NoType = 0), 0) AS J_DueSUM,
-       coalesce((SELECT sum(J_JEWF) FROM Gysyfmx y WHERE y.ItemBh = g.ItemBh AND y.NoType = 1), 0) AS J_Advance
+       coalesce(d.J_Opening, 0) AS J_QCYFJE, coalesce(d.J_Due, 0) AS J_DUE, coalesce(d.J_Due, 0) AS J_DueSUM,
+       coalesce(d.J_Advance, 0) AS J_Advance
 FROM Gysdan g
 LEFT JOIN GysType t ON t.Key_ = g.LbType_Gys
-LEFT JOIN RydanMx r ON r.Rybh = g.Deywbh;
+LEFT JOIN RydanMx r ON r.Rybh = g.Deywbh
+LEFT JOIN lark_partner_due d ON d.Ledger = 'Gysyfmx' AND d.ItemBh = g.ItemBh;
 
 -- Members with their card type's rules.
 CREATE VIEW KHVIPEx AS

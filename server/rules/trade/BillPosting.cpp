@@ -9,6 +9,7 @@
 #include "server/sql/SqlValues.h"
 
 #include <QHash>
+#include <QSet>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -210,6 +211,13 @@ private:
 
     void trackPrices(const QString &bill, const Row &h, const std::vector<Row> &lines);
     void settlePrices();
+    // The colour/size and serial rows of the bill being posted, by line: read
+    // once per bill rather than once per line.
+    QHash<QString, std::vector<Row>> m_ragRows, m_silRows;
+    // Serial rows a bill taken back had brought into stock, by row key: they
+    // go once the bills are posted again, unless the same serial comes back
+    // in, which then keeps its row as it was.
+    QHash<QString, bool> m_leaving;
 };
 
 std::optional<Row> Poster::goodsRow(const QString &hpbh)
@@ -345,6 +353,9 @@ void Poster::writeJournal(const QString &bill, const Journal &j)
 
 void Poster::finish()
 {
+    for (auto it = m_leaving.cbegin(); it != m_leaving.cend(); ++it)
+        m_db.exec(QStringLiteral("DELETE FROM InvenSil WHERE IdenGuid = ?"), {text(it.key())});
+    m_leaving.clear();
     m_books->flush();
     for (auto it = m_journals.cbegin(); it != m_journals.cend(); ++it)
         writeJournal(it.key(), *it);
@@ -423,6 +434,8 @@ void Poster::unpost(const QString &billGuid)
             if (flag == 1)
                 m_db.exec(QStringLiteral("UPDATE InvenSil SET InvState = 0, LinkGuid = ? WHERE IdenGuid = ?"),
                           {previous, text(p.link)});
+            else if (flag == 2 && m_mode == RepostMode::Incremental)
+                m_leaving.insert(p.link, true);
             else if (flag == 2)
                 m_db.exec(QStringLiteral("DELETE FROM InvenSil WHERE IdenGuid = ?"), {text(p.link)});
             else if (flag == 3)
@@ -512,18 +525,31 @@ void Poster::moveRag(const QString &bill, const QString &ckbh, const QString &hp
 void Poster::moveSerials(const Family &f, const QString &bill, int line, const Row &l, const QString &ckbh,
                          const QString &ckbhTo, const QString &hpbh, bool out)
 {
-    const std::vector<Row> sils =
-        m_db.rows(QStringLiteral("SELECT Barcode1, Barcode2, Barcode3, IdenGuid FROM %1Sil WHERE BillMxGuid = ?")
-                      .arg(QLatin1String(f.header)),
-                  {l.value("IdenGuid")});
-    for (const Row &s : sils) {
+    for (const Row &s : m_silRows.value(l.text("IdenGuid"))) {
         const std::vector<db::Variant> key{text(hpbh), text(s.text("Barcode1")), text(s.text("Barcode2")),
                                            text(s.text("Barcode3"))};
-        const auto found = m_db.row(QStringLiteral("SELECT IdenGuid, Ckbh, InvState, LinkGuid FROM InvenSil WHERE Hpbh = ? "
-                                                   "AND Barcode1 = ? AND Barcode2 = ? AND Barcode3 = ? "
-                                                   "ORDER BY InvState LIMIT 1"),
-                                    key);
+        auto found = m_db.row(QStringLiteral("SELECT IdenGuid, Ckbh, InvState, LinkGuid, S_SL FROM InvenSil WHERE Hpbh = ? "
+                                             "AND Barcode1 = ? AND Barcode2 = ? AND Barcode3 = ? "
+                                             "ORDER BY InvState LIMIT 1"),
+                              key);
         const QString serial = s.text("Barcode1");
+        // The serial this bill brought in before comes in again: its row stays,
+        // rewritten only where it differs.
+        if (found && m_leaving.remove(found->text("IdenGuid"))) {
+            if (out || f.stock == Stock::Transfer) {
+                m_db.exec(QStringLiteral("DELETE FROM InvenSil WHERE IdenGuid = ?"), {found->value("IdenGuid")});
+                found.reset();
+            } else {
+                const QString id = found->text("IdenGuid");
+                if (found->integer("InvState") != 0 || found->number("S_SL") != 1 || found->text("Ckbh") != ckbh
+                    || found->text("LinkGuid") != s.text("IdenGuid"))
+                    m_db.exec(QStringLiteral("UPDATE InvenSil SET Ckbh = ?, S_SL = 1, InvState = 0, LinkGuid = ? "
+                                             "WHERE IdenGuid = ?"),
+                              {text(ckbh), s.value("IdenGuid"), text(id)});
+                journal(bill, "S", QString(), ckbh, hpbh, QString(), QString(), QString(), QString(), id, 1, 0, 0, 2);
+                continue;
+            }
+        }
         if (f.stock == Stock::Transfer) {
             if (!found || found->integer("InvState") != 0 || found->text("Ckbh").compare(ckbh, Qt::CaseInsensitive) != 0)
                 throw SqlError::userMessage(lineError(line, QStringLiteral("序列号%1不在仓库%2的库存中").arg(serial, ckbh)));
@@ -646,12 +672,7 @@ void Poster::postStock(const Family &f, const Row &h, const std::vector<Row> &li
         if (arrives)
             moveStock(bill, lineNo, ckbhTo, hpbh, scpc, scpc2, qty, -value, scDate, bzDate);
         if (f.rag && goods->integer("BarcodeType") < 9) {
-            const std::vector<Row> rag =
-                m_db.rows(QStringLiteral("SELECT ColorBh, SizeBh, %2 AS S_SL FROM %1Rag WHERE BillMxGuid = ?")
-                              .arg(QLatin1String(f.header), f.stock == Stock::Count ? QStringLiteral("S_SLLoss")
-                                                                                     : QStringLiteral("S_SL")),
-                          {l.value("IdenGuid")});
-            for (const Row &r : rag) {
+            for (const Row &r : m_ragRows.value(l.text("IdenGuid"))) {
                 moveRag(bill, ckbh, hpbh, r.text("ColorBh"), r.text("SizeBh"), sign * r.number("S_SL"));
                 if (arrives)
                     moveRag(bill, ckbhTo, hpbh, r.text("ColorBh"), r.text("SizeBh"), r.number("S_SL"));
@@ -1026,8 +1047,24 @@ void Poster::post(const Family &f, const QString &billGuid)
         m_db.rows(QStringLiteral("SELECT %1 FROM %2Mx WHERE BillGuid = ? ORDER BY IdenCol")
                       .arg(lineColumns(f), QLatin1String(f.header)),
                   {text(billGuid)});
-    if (f.stock != Stock::None)
+    if (f.stock != Stock::None) {
+        // The rows of each line, in the order of the line's own rows.
+        auto byLine = [&](QHash<QString, std::vector<Row>> &into, const QString &columns, const char *rows) {
+            into.clear();
+            for (Row &r : m_db.rows(QStringLiteral("SELECT m.IdenGuid AS lark_line, %1 FROM %2Mx m JOIN %2%3 r "
+                                                   "ON r.BillMxGuid = m.IdenGuid WHERE m.BillGuid = ? ORDER BY r.rowid")
+                                        .arg(columns, QLatin1String(f.header), QLatin1String(rows)),
+                                    {text(billGuid)}))
+                into[r.text("lark_line")].push_back(std::move(r));
+        };
+        if (f.rag)
+            byLine(m_ragRows, f.stock == Stock::Count ? QStringLiteral("r.ColorBh, r.SizeBh, r.S_SLLoss AS S_SL")
+                                                      : QStringLiteral("r.ColorBh, r.SizeBh, r.S_SL"),
+                   "Rag");
+        if (f.sil)
+            byLine(m_silRows, QStringLiteral("r.Barcode1, r.Barcode2, r.Barcode3, r.IdenGuid"), "Sil");
         postStock(f, *h, lines);
+    }
     postLinks(f, billGuid, lines);
     postLedger(f, *h, lines);
     postSettlement(f, *h, lines);
@@ -1148,6 +1185,54 @@ PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId)
 
 namespace {
 std::atomic<RepostMode> g_defaultMode{RepostMode::Incremental};
+
+// The latest purchase of the goods of a purchase receipt that changed, as
+// lark_last_purchase keeps it. A receipt that still counts and is no older
+// than it was stays the latest of the goods it has; only goods it no longer
+// counts for look back through the earlier receipts.
+void keepLastPurchases(Db &d, const QString &billGuid)
+{
+    const auto h = d.row(QStringLiteral("SELECT NDate, IdenCol, ItemBh, ISOK, UserVoid FROM JH WHERE IdenGuid = ?"),
+                         {text(billGuid)});
+    const bool counts = h && h->integer("ISOK") == 1 && !h->value("UserVoid").isNull() && h->value("UserVoid").toString().isEmpty();
+    // The last line of each goods of the receipt (SQLite takes the other
+    // columns from the row of the max()).
+    std::vector<Row> last;
+    QSet<QString> goods;
+    if (counts)
+        for (Row &l : d.rows(QStringLiteral("SELECT Hpbh, max(IdenCol) AS LineCol, D_DJ FROM JHMx WHERE BillGuid = ? "
+                                            "AND Hpbh <> '' GROUP BY Hpbh"),
+                             {text(billGuid)})) {
+            goods.insert(l.text("Hpbh").toLower());
+            last.push_back(std::move(l));
+        }
+    QStringList stale;
+    for (const Row &k : d.rows(QStringLiteral("SELECT Hpbh, (NDate > ?2 OR (NDate = ?2 AND BillCol > ?3)) AS Newer "
+                                              "FROM lark_last_purchase WHERE BillGuid = ?1"),
+                               {text(billGuid), h ? h->value("NDate") : db::Variant(), h ? h->value("IdenCol") : db::Variant()}))
+        if (!counts || k.integer("Newer") != 0 || !goods.contains(k.text("Hpbh").toLower()))
+            stale << k.text("Hpbh");
+    for (const QString &hpbh : stale) {
+        d.exec(QStringLiteral("DELETE FROM lark_last_purchase WHERE Hpbh = ?"), {text(hpbh)});
+        d.exec(QStringLiteral("INSERT INTO lark_last_purchase (Hpbh, BillGuid, NDate, BillCol, LineCol, ItemBh, D_DJ) "
+                              "SELECT m.Hpbh, j.IdenGuid, j.NDate, j.IdenCol, m.IdenCol, j.ItemBh, m.D_DJ "
+                              "FROM JHMx m JOIN JH j ON j.IdenGuid = m.BillGuid "
+                              "WHERE m.Hpbh = ?1 AND j.ISOK = 1 AND j.UserVoid = '' "
+                              "ORDER BY j.NDate DESC, j.IdenCol DESC, m.IdenCol DESC LIMIT 1"),
+               {text(hpbh)});
+    }
+    // The receipt's lines where no later receipt has the goods.
+    for (const Row &l : last)
+        d.exec(QStringLiteral("INSERT INTO lark_last_purchase (Hpbh, BillGuid, NDate, BillCol, LineCol, ItemBh, D_DJ) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+                              "ON CONFLICT (Hpbh) DO UPDATE SET BillGuid = excluded.BillGuid, NDate = excluded.NDate, "
+                              "BillCol = excluded.BillCol, LineCol = excluded.LineCol, ItemBh = excluded.ItemBh, "
+                              "D_DJ = excluded.D_DJ "
+                              "WHERE excluded.BillGuid = lark_last_purchase.BillGuid OR excluded.NDate > lark_last_purchase.NDate "
+                              "OR (excluded.NDate = lark_last_purchase.NDate AND excluded.BillCol > lark_last_purchase.BillCol)"),
+               {l.value("Hpbh"), text(billGuid), h->value("NDate"), h->value("IdenCol"), l.value("LineCol"),
+                text(h->value("ItemBh").toString()), l.value("D_DJ")});
+}
 }  // namespace
 
 void setDefaultRepostMode(RepostMode mode)
@@ -1191,6 +1276,9 @@ void postTouchedBills(StatementCache &statements, const QString &userId, RepostM
         poster.post(*f, guid);
     poster.checkLeft();
     poster.finish();
+    for (const Row &t : touched)
+        if (t.text("BillTable").compare(QLatin1String("JH"), Qt::CaseInsensitive) == 0)
+            keepLastPurchases(d, t.text("BillGuid"));
     // What posting itself changed on other bills' rows needs no posting.
     d.exec(QStringLiteral("DELETE FROM lark_touched_bills"));
 }

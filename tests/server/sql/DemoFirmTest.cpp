@@ -108,8 +108,8 @@ TEST_F(SqlFixture, DemoFirmHasBillsOfEveryKindNumberedByTheirKind)
     for (const auto &k : kinds.rows) {
         const QString table = k[1].toString();
         SCOPED_TRACE(table.toStdString());
-        if (table == QLatin1String("AcBorrowPay") || table.startsWith(QLatin1String("WasteBook")))
-            continue;  // sheets the firm has not used yet
+        if (table == QLatin1String("AcBorrowPay") || table.startsWith(QLatin1String("WasteBook")) || table == QLatin1String("RyFDNote"))
+            continue;  // sheets the firm has not used yet, and the point records only an import brings
         const db::DataPacket bills = rows(QStringLiteral("SELECT BillNo FROM %1").arg(table));
         ASSERT_FALSE(bills.rows.empty());
         for (const auto &b : bills.rows)

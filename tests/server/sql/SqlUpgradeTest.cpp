@@ -390,3 +390,39 @@ TEST(SqlUpgrade, MarketplaceKeysKeptInClearAreScrambledOnce)
     ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
     EXPECT_EQ(stored(), once);
 }
+
+// An account set made before the partners' balances and the goods' latest
+// purchases were kept gains them from its history.
+TEST(SqlUpgrade, KeptBalancesAndLastPurchasesAreFilledFromTheHistory)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    const char *const kept[] = {"lark_partner_due", "lark_last_purchase"};
+    const QString balances = QStringLiteral(
+        "SELECT ItemBh, CAST(round(total(CASE WHEN NoType = 0 THEN J_JEWF END), 4) AS REAL), "
+        "CAST(round(total(CASE WHEN NoType = 1 THEN J_JEWF END), 4) AS REAL) "
+        "FROM %1 GROUP BY ItemBh ORDER BY ItemBh");
+    const QString held = QStringLiteral("SELECT ItemBh, CAST(J_DUE AS REAL), CAST(J_Advance AS REAL) FROM %1 WHERE ItemBh IN (SELECT ItemBh FROM %2) ORDER BY ItemBh");
+    const QString lastOfAll = QStringLiteral(
+        "SELECT h.Hpbh, (SELECT j.ItemBh || ' ' || j.NDate || ' ' || m.D_DJ FROM JHMx m JOIN JH j ON j.IdenGuid = m.BillGuid "
+        "WHERE m.Hpbh = h.Hpbh AND j.ISOK = 1 AND j.UserVoid = '' ORDER BY j.NDate DESC, j.IdenCol DESC, m.IdenCol DESC LIMIT 1) "
+        "FROM Hpdan h ORDER BY h.Hpbh");
+    const QString lastKept = QStringLiteral("SELECT h.Hpbh, (SELECT k.ItemBh || ' ' || k.NDate || ' ' || k.D_DJ FROM lark_last_purchase k "
+                                            "WHERE k.Hpbh = h.Hpbh) FROM Hpdan h ORDER BY h.Hpbh");
+    auto rowsOf = [](sql::AccountSet &acc, const QString &sql) { return acc.selectNative(sql).rows; };
+    {
+        auto acc = open(dir.path());
+        ASSERT_GT(acc->selectNative(QStringLiteral("SELECT COUNT(*) FROM Khysmx")).rows[0][0].toInt(), 0);
+        ASSERT_GT(acc->selectNative(QStringLiteral("SELECT COUNT(*) FROM lark_last_purchase")).rows[0][0].toInt(), 0);
+        for (const char *table : kept)
+            acc->execNative(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+    }
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    auto acc = open(dir.path());
+    EXPECT_EQ(rowsOf(*acc, held.arg(QStringLiteral("KhdanEx"), QStringLiteral("Khysmx"))),
+              rowsOf(*acc, balances.arg(QStringLiteral("Khysmx"))));
+    EXPECT_EQ(rowsOf(*acc, held.arg(QStringLiteral("GysdanEx"), QStringLiteral("Gysyfmx"))),
+              rowsOf(*acc, balances.arg(QStringLiteral("Gysyfmx"))));
+    EXPECT_EQ(rowsOf(*acc, lastKept), rowsOf(*acc, lastOfAll));
+}
