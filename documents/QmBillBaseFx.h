@@ -209,6 +209,14 @@ public:
     virtual void SqlRagFieldChange(db::Field &Sender);
     virtual void SqlRagAfterPost(db::DataSet &DataSet);
     virtual void SqlRagCrossAfterScroll(db::DataSet &DataSet);
+    // Whether the current colour/size row is one of the current line's.
+    bool RagRowOfLine() const;
+    // The one colour/size row that Sql finds with Key (:P1) and the colour
+    // (:P2) and size (:P3) of the current row of Rows (the bill's colour/size
+    // rows when not given), left in Found; false when there is none or there
+    // are several, so that a row links to its source only where the source
+    // leaves no doubt.
+    bool FindOneRag(const QString &Sql, const db::Variant &Key, TDataSetQm &Found, const db::DataSet *Rows = nullptr) const;
     void QmBillQtyInit(TDataSetQm &DataSet);
     void QmBillDeleZero();
     void QmBillSetPrice();

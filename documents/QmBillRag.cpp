@@ -43,3 +43,19 @@ void TQmBillBase::SqlRagFieldChange(db::Field &Sender)
 void TQmBillBase::SqlRagAfterPost(db::DataSet &) {}
 
 void TQmBillBase::SqlRagCrossAfterScroll(db::DataSet &) {}
+
+bool TQmBillBase::RagRowOfLine() const
+{
+    return SqlRag->GetFieldValue(QStringLiteral("BillMxGuid"))
+               .toString()
+               .compare(SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString(), Qt::CaseInsensitive)
+           == 0;
+}
+
+bool TQmBillBase::FindOneRag(const QString &Sql, const db::Variant &Key, TDataSetQm &Found, const db::DataSet *Rows) const
+{
+    const db::DataSet &row = Rows ? *Rows : *SqlRag;
+    OpenSQL(Sql, {Key.toString(), row.FieldByName(QStringLiteral("ColorBh")).asString(), row.FieldByName(QStringLiteral("SizeBh")).asString()},
+            &Found);
+    return Found.RecordCount() == 1;
+}

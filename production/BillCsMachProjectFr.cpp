@@ -57,6 +57,7 @@ TBillCsMachProject::TBillCsMachProject(QWidget *owner) : TQmBillStock(owner)
     setObjectName(QStringLiteral("BillCsMachProject"));
     setWindowTitle(QStringLiteral("生产计划单"));
     UseBillTables(QStringLiteral("CsMachProject"), Partner::Customer, false);
+    SqlRag->BeforePost = [this](db::DataSet &ds) { SqlRagBeforePost(ds); };
 }
 
 void TBillCsMachProject::SetupUi()
@@ -141,6 +142,18 @@ void TBillCsMachProject::SqlRagNewRecord(db::DataSet &DataSet)
     TQmBillStock::SqlRagNewRecord(DataSet);
     SqlRag->FieldByName(QStringLiteral("LinkBillNo")).setValue(SqlDetail->GetFieldValue(QStringLiteral("LinkBillNo")));
     SqlRag->FieldByName(QStringLiteral("LinkGuid")).setValue(db::Variant());
+}
+
+// A colour/size row of a line taken from an order finds the order's row of
+// its colour and size.
+void TBillCsMachProject::SqlRagBeforePost(db::DataSet &)
+{
+    const db::Variant line = SqlDetail->GetFieldValue(QStringLiteral("LinkGuid"));
+    if (line.toString().isEmpty() || !SqlRag->GetFieldValue(QStringLiteral("LinkGuid")).toString().isEmpty() || !RagRowOfLine())
+        return;
+    TDataSetQm source(nullptr, QStringLiteral("RagSource"));
+    if (FindOneRag(QStringLiteral("Select IdenGuid From XSOrderRag where BillMxGuid=:P1 and ColorBh=:P2 and SizeBh=:P3"), line, source))
+        SqlRag->FieldByName(QStringLiteral("LinkGuid")).setValue(source.GetFieldValue(QStringLiteral("IdenGuid")));
 }
 
 void TBillCsMachProject::BillEventBillMasterSum(QObject *)

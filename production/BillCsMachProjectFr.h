@@ -24,6 +24,7 @@ public:
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     void SqlRagNewRecord(db::DataSet &DataSet) override;
+    virtual void SqlRagBeforePost(db::DataSet &DataSet);
     void BillEventBillMasterSum(QObject *Sender) override;
     void QmBtnSaveClick(QObject *Sender) override;
     void QmBtnDeleteClick(QObject *Sender) override;

@@ -5,9 +5,11 @@
 
 #include "components/buttons/QmBtn.h"
 #include "components/edits/DBEditQm.h"
+#include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
+#include "documents/RagCross.h"
 #include "documents/WindowKit.h"
 
 #include <QLabel>
@@ -55,6 +57,19 @@ void TBillCsMachStock::SetupUi()
                                      .menuItems = {}, .lookups = {}});
     QmBtnLinkCSMach->OnClick = [this](QObject *s) { QmBtnLinkCSMachClick(s); };
     QmBtnLinkCSMachRe->OnClick = [this](QObject *s) { QmBtnLinkCSMachClick(s); };
+}
+
+// The colour/size matrix shows beside what comes in what the order asked for.
+void TBillCsMachStock::FormCreate(QObject *Sender)
+{
+    SqlRagCross->QmRagList = QStringList{QStringLiteral("S_SL"), QStringLiteral("S_MachSL")};
+    TMaterialBill::FormCreate(Sender);
+}
+
+void TBillCsMachStock::FormShow(QObject *Sender)
+{
+    PiQmBillCheckBarcode = GetOptionBool(QStringLiteral("QmBillCheckBarcode"));
+    TMaterialBill::FormShow(Sender);
 }
 
 void TBillCsMachStock::BillEventBillGetPrice(QObject *)
@@ -118,6 +133,25 @@ void TBillCsMachStock::SqlRagNewRecord(db::DataSet &DataSet)
 {
     TMaterialBill::SqlRagNewRecord(DataSet);
     LinkRagToLine();
+}
+
+// A colour/size row of a line taken from an order finds the order's row of
+// its colour and size.
+void TBillCsMachStock::SqlRagBeforePost(db::DataSet &DataSet)
+{
+    TMaterialBill::SqlRagBeforePost(DataSet);
+    TDataSetQm source(nullptr, QStringLiteral("RagSource"));
+    if (!Blank(*SqlDetail, "LinkGuid") && Blank(*SqlRag, "LinkGuid") && RagRowOfLine()
+        && FindOneRag(QStringLiteral("Select IdenGuid From CsMachiningRag Where BillMxGuid=:P1 and ColorBh=:P2 and SizeBh=:P3"),
+                      SqlDetail->GetFieldValue(QStringLiteral("LinkGuid")), source))
+        SetRag("LinkGuid", source.GetFieldValue(QStringLiteral("IdenGuid")));
+}
+
+// A line taken from an order comes back in the order's colours and sizes.
+void TBillCsMachStock::SqlRagCrossQmRagEditGetColorSize(const QString &ColorGroup, const QString &)
+{
+    if (!Blank(*SqlDetail, "LinkBillNo"))
+        RagListsOfSource(QStringLiteral("CsMachiningRag"), SqlDetail->GetFieldValue(QStringLiteral("LinkGuid")).toString(), ColorGroup);
 }
 
 void TBillCsMachStock::QmBtnSaveClick(QObject *Sender)

@@ -14,12 +14,16 @@ public:
     TQmBtn *QmBtnLinkCSMach = nullptr;
     TQmBtn *QmBtnLinkCSMachRe = nullptr;
 
+    void FormCreate(QObject *Sender) override;
+    void FormShow(QObject *Sender) override;
     void BillEventBillGetPrice(QObject *Sender) override;
     void BillEventBillMasterSum(QObject *Sender) override;
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     void SqlRagNewRecord(db::DataSet &DataSet) override;
+    void SqlRagBeforePost(db::DataSet &DataSet) override;
+    void SqlRagCrossQmRagEditGetColorSize(const QString &ColorGroup, const QString &SizeGroup) override;
     void QmBtnSaveClick(QObject *Sender) override;
     void QmEventUpdateState(QObject *Sender) override;
     virtual void QmBtnLinkCSMachClick(QObject *Sender);

@@ -18,6 +18,8 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QLabel>
+
+#include <algorithm>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
@@ -210,6 +212,35 @@ void TBillCsMachining::SqlRagNewRecord(db::DataSet &DataSet)
 {
     TMaterialBill::SqlRagNewRecord(DataSet);
     LinkRagToLine();
+}
+
+// A colour/size row keeps what is still to come back of it and finds the
+// plan's and the order's row of its colour and size.
+void TBillCsMachining::SqlRagBeforePost(db::DataSet &DataSet)
+{
+    TMaterialBill::SqlRagBeforePost(DataSet);
+    const double open = std::max(0.0, num(*SqlRag, "S_SL") - num(*SqlRag, "s_jhsl"));
+    if (num(*SqlRag, "S_JHNotSl") != open)
+        SetRag("S_JHNotSl", open);
+    if (!RagRowOfLine())
+        return;
+    TDataSetQm source(nullptr, QStringLiteral("RagSource"));
+    if (!Blank(*SqlDetail, "LinkGuid") && Blank(*SqlRag, "LinkGuid")
+        && FindOneRag(QStringLiteral("Select IdenGuid From CsMachProjectRag where BillMxGuid=:P1 and Colorbh=:P2 and Sizebh=:P3"),
+                      SqlDetail->GetFieldValue(QStringLiteral("LinkGuid")), source))
+        SetRag("LinkGuid", source.GetFieldValue(QStringLiteral("IdenGuid")));
+    SetRag("LinkOrderBillNo", SqlDetail->GetFieldValue(QStringLiteral("LinkOrderBillNo")).toString());
+    if (!Blank(*SqlDetail, "LinkOrderGuid") && Blank(*SqlRag, "LinkOrderGuid")
+        && FindOneRag(QStringLiteral("SELECT IdenGuid From XSOrderRag where BillMxGuid=:P1 and Colorbh=:P2 and Sizebh=:P3 "),
+                      SqlDetail->GetFieldValue(QStringLiteral("LinkOrderGuid")), source))
+        SetRag("LinkOrderGuid", source.GetFieldValue(QStringLiteral("IdenGuid")).toString());
+}
+
+// A product taken from a plan is made in the plan's colours and sizes.
+void TBillCsMachining::SqlRagCrossQmRagEditGetColorSize(const QString &ColorGroup, const QString &)
+{
+    if (!Blank(*SqlDetail, "LinkBillNo"))
+        RagListsOfSource(QStringLiteral("CsMachProjectRag"), SqlDetail->GetFieldValue(QStringLiteral("LinkGuid")).toString(), ColorGroup);
 }
 
 void TBillCsMachining::BillEventBillGetPrice(QObject *Sender)

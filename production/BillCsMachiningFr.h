@@ -31,6 +31,8 @@ public:
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
     void SqlRagNewRecord(db::DataSet &DataSet) override;
+    void SqlRagBeforePost(db::DataSet &DataSet) override;
+    void SqlRagCrossQmRagEditGetColorSize(const QString &ColorGroup, const QString &SizeGroup) override;
     void BillEventBillGetPrice(QObject *Sender) override;
     void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text) override;
     void QmEventUpdateState(QObject *Sender) override;

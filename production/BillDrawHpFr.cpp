@@ -14,6 +14,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsText.h"
+#include "documents/QmBillEvent.h"
 #include "documents/WindowKit.h"
 
 #include <QLabel>
@@ -65,6 +66,7 @@ void TBillDrawHp::SetupUi()
     QmBtnLinkCSMach->OnClick = [this](QObject *s) { QmBtnLinkCSMachClick(s); };
     QmBtnLinkXSOrder->OnClick = [this](QObject *s) { QmBtnLinkXSOrderClick(s); };
     QmBtnLinkBOM->OnClick = [this](QObject *s) { QmBtnLinkBOMClick(s); };
+    BillEvent->OnBillCheckRag = [this](QObject *s) { BillEventBillCheckRag(s); };
 }
 
 void TBillDrawHp::FormCreate(QObject *Sender)
@@ -101,16 +103,19 @@ void TBillDrawHp::BillEventBillCheckDetail(QObject *Sender)
     markAddition(lines ? *lines : *SqlDetail);
 }
 
+void TBillDrawHp::BillEventBillCheckRag(QObject *)
+{
+    markAddition(*SqlRag);
+}
+
 // Every line and colour/size row of a supplementary requisition is one.
 void TBillDrawHp::markAddition(TDataSetQm &rows)
 {
-    const db::Variant mark = SqlMaster->GetFieldValue(QStringLiteral("IsAddition")).toBool();
-    for (TDataSetQm *ds : {&rows, SqlRag}) {
-        if (!ds->Active() || ds->IsEmpty() || ds->GetFieldValue(QStringLiteral("IsAddition")).toBool() == mark.toBool())
-            continue;
-        EditRow(*ds);
-        ds->FieldByName(QStringLiteral("IsAddition")).setValue(mark);
-    }
+    const bool mark = SqlMaster->GetFieldValue(QStringLiteral("IsAddition")).toBool();
+    if (!rows.Active() || rows.IsEmpty() || rows.GetFieldValue(QStringLiteral("IsAddition")).toBool() == mark)
+        return;
+    EditRow(rows);
+    rows.FieldByName(QStringLiteral("IsAddition")).setValue(mark);
 }
 
 void TBillDrawHp::BillEventBillGetPrice(QObject *)

@@ -30,6 +30,7 @@ public:
     void QmEventUpdateState(QObject *Sender) override;
     void BillEventBillMasterSum(QObject *Sender) override;
     void BillEventBillCheckDetail(QObject *Sender) override;
+    virtual void BillEventBillCheckRag(QObject *Sender);
     void BillEventBillGetPrice(QObject *Sender) override;
     virtual void QmBtnLinkPDMachClick(QObject *Sender);
     virtual void QmBtnLinkCSMachClick(QObject *Sender);

@@ -13,7 +13,6 @@
 #include "components/pickers/SelectDataFr.h"
 #include "components/pickers/SelectFormFr.h"
 #include "components/views/QmImageViewFramFr.h"
-#include "components/views/SysPublicPictures.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -28,7 +27,6 @@
 
 #include <QLabel>
 #include <QTreeWidget>
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {
@@ -145,18 +143,7 @@ void TBillHpListStru::SetupUi()
         memos->addWidget(memo);
     }
     memos->addStretch(1);
-    QVBoxLayout *pictures = AddPage("TabSheetPicture", QStringLiteral("货品图片"), &page);
-    QmImageProduct = ui::CreateNamed<TQmImageViewFram>(page, "QmImageProduct");
-    QmImageProduct->PictureFileDirectory = QStringLiteral("Product Files\\");
-    // The goods record keeps these; here they are only shown.
-    QmImageProduct->QmPanelImageAction->hide();
-    QmImageProduct->QmBtnPicAdd->setEnabled(false);
-    pictures->addWidget(QmImageProduct);
-    pictures = AddPage("TabSheetProcPicture", QStringLiteral("工艺效果图"), &page);
-    QmImageProcess = ui::CreateNamed<TQmImageViewFram>(page, "QmImageProcess");
-    QmImageProcess->PictureFileDirectory = QStringLiteral("Other Files\\");
-    QmImageProcess->DataSet = SqlMaster;
-    pictures->addWidget(QmImageProcess);
+    AddPicturePages();
     QVBoxLayout *tree = AddPage("TabSheetTree", QStringLiteral("物料结构"), &page);
     QmTreeView1 = ui::CreateNamed<QTreeWidget>(page, "QmTreeView1");
     QmTreeView1->setHeaderHidden(true);
@@ -389,23 +376,10 @@ void TBillHpListStru::QmEventUpdateState(QObject *Sender)
     }
 }
 
-// The product's pictures are those of its goods record; a product not (yet)
-// among the goods, or a bill not yet stored, shows an empty strip.
-void TBillHpListStru::LoadProductImages()
+// The process pictures of a bill of materials hang on the bill itself.
+QString TBillHpListStru::ProcessPicturesKey() const
 {
-    if (!SqlMaster->Active())
-        return;
-    const QString hpbh = SqlMaster->IsEmpty() ? QString() : SqlMaster->GetFieldValue(QStringLiteral("Hpbh")).toString();
-    QString goods = hpbh.isEmpty() ? QString()
-                                   : GetSQLValue(QStringLiteral("SELECT IdenGuid FROM Hpdan Where Hpbh=:P1"), {hpbh}, QStringLiteral("IdenGuid"))
-                                         .toString();
-    if (goods.isEmpty())
-        goods = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-    GetLinkImage(QmImageProduct->ImagePanel, goods, QmImageProduct->PictureFileDirectory);
-    QString own = SqlMaster->IsEmpty() ? QString() : SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString();
-    if (own.isEmpty())
-        own = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-    GetLinkImage(QmImageProcess->ImagePanel, own, QmImageProcess->PictureFileDirectory);
+    return SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString();
 }
 
 void TBillHpListStru::DBGridQm1QmSetColumnEvent(QObject *Sender)

@@ -39,9 +39,6 @@ public:
     TQmBtn *QmBtnPushWorker = nullptr;
     TQmSelectBox *QmSelectBoxWorkLine = nullptr;
     QTreeWidget *QmTreeView1 = nullptr;
-    // The product's own pictures and the pictures of how it is made.
-    TQmImageViewFram *QmImageProduct = nullptr;
-    TQmImageViewFram *QmImageProcess = nullptr;
     TDataSetQm *SQLProc = nullptr;
     TDBGridQm *DBGridProc = nullptr;
 
@@ -76,7 +73,7 @@ public:
     void ChooseWorkLine(const QString &billNo, const QString &guid);
     // Rebuilds the structure tree of the product (Algorithms of the tree).
     void RefreshTree();
-    void LoadProductImages();
+    QString ProcessPicturesKey() const override;
 
 protected:
     void SetupUi() override;

@@ -180,6 +180,29 @@ void TBillPdMachStock::SqlRagNewRecord(db::DataSet &DataSet)
     LinkRagToLine();
 }
 
+// A colour/size row of a line taken from a task or an order finds the task's
+// and the order's row of its colour and size.
+void TBillPdMachStock::SqlRagBeforePost(db::DataSet &DataSet)
+{
+    TMaterialBill::SqlRagBeforePost(DataSet);
+    if (Blank(*SqlDetail, "LinkGuid") || !Blank(*SqlRag, "LinkGuid") || !RagRowOfLine())
+        return;
+    TDataSetQm source(nullptr, QStringLiteral("RagSource"));
+    if (FindOneRag(QStringLiteral("SELECT LinkOrderNo, LinkOrderGuid, IdenGuid From PDMachiningRag where BillMxGuid=:P1 and Colorbh=:P2 and Sizebh=:P3"),
+                   SqlDetail->GetFieldValue(QStringLiteral("LinkGuid")), source)) {
+        SetRag("LinkGuid", source.GetFieldValue(QStringLiteral("IdenGuid")));
+        SetRag("LinkOrderNo", source.GetFieldValue(QStringLiteral("LinkOrderNo")).toString());
+        SetRag("LinkOrderID", source.GetFieldValue(QStringLiteral("LinkOrderGuid")).toString());
+    }
+    if (Blank(*SqlDetail, "LinkOrderGuid") || !Blank(*SqlRag, "LinkOrderID"))
+        return;
+    if (FindOneRag(QStringLiteral("SELECT IdenGuid FROM XSOrderRag Where BillMxGuid=:P1 and ColorBh=:P2 and SizeBh=:P3"),
+                   SqlDetail->GetFieldValue(QStringLiteral("LinkOrderGuid")), source)) {
+        SetRag("LinkOrderNo", SqlDetail->GetFieldValue(QStringLiteral("LinkOrderNo")).toString());
+        SetRag("LinkOrderID", source.GetFieldValue(QStringLiteral("IdenGuid")).toString());
+    }
+}
+
 void TBillPdMachStock::QmBtnSaveClick(QObject *Sender)
 {
     PostPendingEdits();

@@ -35,6 +35,7 @@ public:
     void SqlDetailFieldChange(db::Field &Sender) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     void SqlRagNewRecord(db::DataSet &DataSet) override;
+    void SqlRagBeforePost(db::DataSet &DataSet) override;
     void QmBtnSaveClick(QObject *Sender) override;
     QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
     virtual void QmBtnLinkBillClick(QObject *Sender);

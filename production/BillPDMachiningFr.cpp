@@ -14,6 +14,7 @@
 #include "components/pickers/QmSelectBox.h"
 #include "components/pickers/SelectDataFr.h"
 #include "components/pickers/SelectFormFr.h"
+#include "components/views/QmImageViewFramFr.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -26,6 +27,8 @@
 #include "core/QmModulePower.h"
 #include "core/QmVCLUtils.h"
 #include <QScopeGuard>
+
+#include <algorithm>
 #include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/Exceptions.h"
@@ -35,6 +38,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -116,6 +120,11 @@ TBillPDMachining::TBillPDMachining(QWidget *owner) : TProductBill(owner)
     SQLPEPieceRateMx = new TDataSetQm(this, QStringLiteral("SQLPEPieceRateMx"));
     SQLPEPieceRateMx->setQmAlias(QStringLiteral("QyPePieceRateMx"));
     SqlProc->setQmParentDataSet(SqlMaster);
+    SqlRag->setQmAlias(QString());
+    SqlRag2 = new TDataSetQm(this, QStringLiteral("SqlRag2"));
+    SqlRag2->setQmAlias(QStringLiteral("PDMachiningRag"));
+    SqlRag2->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    SqlRag2->setQmParentDataSet(SqlMaster);
     DataSourceProc = new TDataSourceQm(this);
     DataSourceProc->setDataSet(SqlProc);
 }
@@ -197,6 +206,13 @@ void TBillPDMachining::SetupUi()
         memos->addWidget(memo);
     }
     memos->addStretch(1);
+    AddPicturePages();
+    // The strip shows the pictures of the bill of materials: they are added there.
+    QmImageProcess->QmBtnPicAdd->setEnabled(false);
+    SqlRag2->OnNewRecord = [this](db::DataSet &ds) { SqlRag2NewRecord(ds); };
+    SqlRag2->BeforePost = [this](db::DataSet &ds) { SqlRag2BeforePost(ds); };
+    SqlRag2->AfterPost = [this](db::DataSet &ds) { SqlRag2AfterPost(ds); };
+    SqlRag2->AfterDelete = [this](db::DataSet &ds) { SqlRag2AfterPost(ds); };
     SqlProc->OnNewRecord = [this](db::DataSet &ds) { SqlProcNewRecord(ds); };
     SqlProc->OnFieldChange = [this](db::Field &f) { SqlProcFieldChange(f); };
     SqlProc->AfterScroll = [this](db::DataSet &ds) { SqlProcAfterScroll(ds); };
@@ -216,6 +232,8 @@ void TBillPDMachining::FormCreate(QObject *Sender)
                             + QStringLiteral(".") + QStringLiteral("BillGuid") + QStringLiteral("=:") + QStringLiteral("IdenGuid")
                             + QStringLiteral("\r\n") + QStringLiteral(" ORDER ") + QStringLiteral(" By ") + QStringLiteral("PDMachiningProc")
                             + QStringLiteral(".IdenCol"));
+    SqlRag2->SetCommandText(GetDBSetSQL(SqlRag2) + QStringLiteral("\r\n") + QStringLiteral(" WHERE ") + QStringLiteral("PDMachiningRag")
+                            + QStringLiteral(".") + QStringLiteral("BillGuid") + QStringLiteral("=:") + QStringLiteral("IdenGuid"));
     SQLPEPieceRateMx->SetCommandText(GetDBSetSQL(SQLPEPieceRateMx));
     acBillEditMater = !QmApplication || QmApplication->CheckUserPower(Name(), QStringLiteral("acBillEditMater"), false);
     SqlMaster->inKeepField = QStringLiteral("Cost_Price");
@@ -393,6 +411,51 @@ void TBillPDMachining::QmBtnDeleteClick(QObject *Sender)
     TProductBill::QmBtnDeleteClick(Sender);
 }
 
+void TBillPDMachining::SqlRag2NewRecord(db::DataSet &)
+{
+    SqlRag2->FieldByName(QStringLiteral("BillMxGuid")).setValue(SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")));
+    SqlRag2->FieldByName(QStringLiteral("Hpbh")).setValue(Product());
+    SqlRag2->FieldByName(QStringLiteral("LinkBillNo")).setValue(SqlMaster->GetFieldValue(QStringLiteral("LinkBillNo")));
+    SqlRag2->FieldByName(QStringLiteral("LinkGuid")).setValue(db::Variant());
+}
+
+// A row keeps what is still to make of it and finds the plan's and the
+// order's row of its colour and size.
+void TBillPDMachining::SqlRag2BeforePost(db::DataSet &)
+{
+    TDataSetQm &R = *SqlRag2;
+    const double open = std::max(0.0, num(R, "S_SL") - num(R, "s_slFin"));
+    if (num(R, "S_SLUnf") != open)
+        R.FieldByName(QStringLiteral("S_SLUnf")).setValue(open);
+    const auto blank = [](const db::DataSet &ds, const char *f) { return ds.FieldByName(QLatin1String(f)).asString().isEmpty(); };
+    TDataSetQm source(nullptr, QStringLiteral("RagSource"));
+    if (!blank(*SqlMaster, "LinkGuid") && blank(R, "LinkGuid")
+        && FindOneRag(QStringLiteral("Select LinkBillNo,LinkGuid, IdenGuid From CsMachProjectRag Where BillMxGuid=:P1 and ColorBh=:P2 and SizeBh=:P3"),
+                      SqlMaster->GetFieldValue(QStringLiteral("LinkGuid")), source, &R)) {
+        R.FieldByName(QStringLiteral("LinkGuid")).setValue(source.GetFieldValue(QStringLiteral("IdenGuid")));
+        R.FieldByName(QStringLiteral("LinkOrderNo")).setValue(source.GetFieldValue(QStringLiteral("LinkBillNo")));
+        R.FieldByName(QStringLiteral("LinkOrderGuid")).setValue(source.GetFieldValue(QStringLiteral("LinkGuid")));
+    }
+    if (!blank(*SqlMaster, "LinkOrderGuid") && blank(R, "LinkOrderGuid")
+        && FindOneRag(QStringLiteral("SELECT IdenGuid FROM XSOrderRag Where BillMxGuid=:P1 and ColorBh=:P2 and SizeBh=:P3"),
+                      SqlMaster->GetFieldValue(QStringLiteral("LinkOrderGuid")), source, &R)) {
+        R.FieldByName(QStringLiteral("LinkOrderNo")).setValue(SqlMaster->GetFieldValue(QStringLiteral("LinkOrderNo")));
+        R.FieldByName(QStringLiteral("LinkOrderGuid")).setValue(source.GetFieldValue(QStringLiteral("IdenGuid")));
+    }
+}
+
+void TBillPDMachining::SqlRag2AfterPost(db::DataSet &)
+{
+    LockProduct();
+}
+
+// The product stays once the task came from a plan or has colour/size rows.
+void TBillPDMachining::LockProduct()
+{
+    DBEditItembh->setReadOnly(QmEvent->QmReadOnly || !SqlMaster->GetFieldValue(QStringLiteral("LinkGuid")).isNull()
+                              || (SqlRag2->Active() && !SqlRag2->IsEmpty()));
+}
+
 void TBillPDMachining::QmEventUpdateState(QObject *Sender)
 {
     TProductBill::QmEventUpdateState(Sender);
@@ -406,11 +469,12 @@ void TBillPDMachining::QmEventUpdateState(QObject *Sender)
                 started = started || num(*SqlProc, "S_Procing") != 0 || num(*SqlProc, "S_SLPass") != 0;
         DBEditWorkLine->setReadOnly(started);
         DBEditBom->setReadOnly(AnyLine([](const db::DataSet &l) { return l.FieldByName(QStringLiteral("S_SLDraw")).asFloat() != 0; }));
-        const bool linked = !M.GetFieldValue(QStringLiteral("LinkGuid")).isNull();
-        DBEditItembh->setReadOnly(linked);
+        LockProduct();
         DBEditUnit->setReadOnly(true);
     }
     QmLabelFinished->setVisible(num(M, "S_SLUnf") == 0 && num(M, "S_SLUnit") != 0 && !Product().isEmpty());
+    if (Sender == QmBtnTabSwitch)
+        LoadProductImages();
 }
 
 void TBillPDMachining::DBGridQm1QmSetColumnEvent(QObject *Sender)
@@ -488,6 +552,13 @@ void TBillPDMachining::LoadBomDetail()
         }
     });
     SqlDetail->First();
+    LoadProductImages();
+}
+
+// A task shows the process pictures of the bill of materials it was made from.
+QString TBillPDMachining::ProcessPicturesKey() const
+{
+    return SqlMaster->GetFieldValue(QStringLiteral("LinkBomGuid")).toString();
 }
 
 void TBillPDMachining::LoadWorkLineProc()

@@ -34,6 +34,9 @@ public:
     TQmSelectBox *QmSelectBoxHpListStru = nullptr;
     TQmSelectBox *QmSelectBoxWorkLine = nullptr;
     TDataSetQm *SqlProc = nullptr;
+    // The colour/size rows of the task's product, under the header: what a
+    // production receipt of the task finds its rows against.
+    TDataSetQm *SqlRag2 = nullptr;
     TDataSourceQm *DataSourceProc = nullptr;
     TDBGridQm *DBGridWorkLine = nullptr;
     QWidget *TabSheetProc = nullptr;
@@ -68,6 +71,11 @@ public:
     // The dispatch dialog over the current process row; Run shows it modally
     // (tests answer it themselves) and gives true for OK.
     std::function<bool(QDialog &dialog)> RunDispatchDialog;
+    virtual void SqlRag2NewRecord(db::DataSet &DataSet);
+    virtual void SqlRag2BeforePost(db::DataSet &DataSet);
+    virtual void SqlRag2AfterPost(db::DataSet &DataSet);
+    void LockProduct();
+    QString ProcessPicturesKey() const override;
     virtual void SqlProcNewRecord(db::DataSet &DataSet);
     virtual void SqlProcFieldChange(db::Field &Sender);
     virtual void SqlProcAfterScroll(db::DataSet &DataSet);

@@ -5,12 +5,52 @@
 #include "components/pickers/QmSelectBox.h"
 #include "components/pickers/SelectDataFr.h"
 #include "components/pickers/SelectFormFr.h"
+#include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmVCLUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "documents/QmBillEngine.h"
+#include "documents/RagCross.h"
 
-TMaterialBill::TMaterialBill(QWidget *owner) : TQmBillStock(owner) {}
+TMaterialBill::TMaterialBill(QWidget *owner) : TQmBillStock(owner)
+{
+    SqlRag->BeforePost = [this](db::DataSet &ds) { SqlRagBeforePost(ds); };
+    SqlRagCross->QmRagEditGetColorSize = [this](const QString &color, const QString &size) {
+        SqlRagCrossQmRagEditGetColorSize(color, size);
+    };
+}
+
+void TMaterialBill::SqlRagBeforePost(db::DataSet &) {}
+
+void TMaterialBill::SqlRagCrossQmRagEditGetColorSize(const QString &, const QString &) {}
+
+void TMaterialBill::RagListsOfSource(const QString &table, const QString &key, const QString &colorGroup)
+{
+    if (!(QmApplication && QmApplication->QmRagGetAllSize))
+        OpenSQL(QStringLiteral("Select distinct %1.Sizebh,Item_Size.SizeName  From %1  Inner join item_Size  on %1.Sizebh=Item_Size.Sizebh where BillMxGuid=")
+                        .arg(table)
+                    + SQLQuote(key),
+                SQLDataSets[1]);
+    OpenSQL(QStringLiteral("Select distinct HPColorGroupEx.Colorbh, HPColorGroupEx.ColorName, '' AS Colorbh2, HPColorGroupEx.ColID From %1")
+                    .arg(table)
+                + QStringLiteral("\r\n") + QStringLiteral("Inner join HPColorGroupEx on HPColorGroupEx.ColorGroupName=") + SQLQuote(colorGroup)
+                + QStringLiteral(" and HPColorGroupEx.Colorbh=%1.Colorbh").arg(table) + QStringLiteral("\r\n")
+                + QStringLiteral("Where %1.BillMxGuid=").arg(table) + SQLQuote(key) + QStringLiteral(" Order by HPColorGroupEx.ColId"),
+            SQLDataSets[2]);
+}
+
+void TMaterialBill::SetRag(const char *field, const db::Variant &value)
+{
+    db::Field &f = SqlRag->FieldByName(QLatin1String(field));
+    if (f.value() != value)
+        f.setValue(value);
+}
+
+bool TMaterialBill::Blank(const db::DataSet &rows, const char *field)
+{
+    const db::Field *f = rows.FindField(QLatin1String(field));
+    return !f || f->isNull() || f->asString().isEmpty();
+}
 
 void TMaterialBill::ChooseRows(QObject *button, const QString &alias, const QString &condition, const Take &take)
 {

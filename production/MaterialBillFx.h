@@ -62,6 +62,19 @@ public:
     // A new colour/size row of a taken line keeps the line's source bill, not
     // yet a row of it (its key is found when the row is posted).
     void LinkRagToLine();
+    // Before a colour/size row is posted (nothing here); the bills that keep
+    // their rows linked to a source's rows find the source row here.
+    virtual void SqlRagBeforePost(db::DataSet &DataSet);
+    // The colours and sizes the matrix offers for the current line (no
+    // groups of its own here: the matrix takes the goods' groups).
+    virtual void SqlRagCrossQmRagEditGetColorSize(const QString &ColorGroup, const QString &SizeGroup);
+    // The sizes (unless every size is wanted) and the colours of ColorGroup
+    // that the source line Key has colour/size rows of in Table.
+    void RagListsOfSource(const QString &table, const QString &key, const QString &colorGroup);
+    // The Field of the current colour/size row, set when it differs.
+    void SetRag(const char *field, const db::Variant &value);
+    // Whether the current line's or colour/size row's Field is empty.
+    static bool Blank(const db::DataSet &rows, const char *field);
     // Puts a row into edit unless it is being edited or inserted already.
     static void EditRow(TDataSetQm &rows);
     // Edits read-only while the bill has lines, editable again without any.

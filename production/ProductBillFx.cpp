@@ -4,10 +4,14 @@
 #include "components/grid/DBGridQm.h"
 #include "components/panels/PageControlQm.h"
 #include "components/pickers/QmSelectBox.h"
+#include "components/views/QmImageViewFramFr.h"
+#include "components/views/SysPublicPictures.h"
 #include "core/QmDataSetFx.h"
 #include "platform/ui/FormBuilder.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,6 +47,36 @@ QVBoxLayout *TProductBill::AddPage(const char *name, const QString &caption, QWi
     if (page)
         *page = w;
     return box;
+}
+
+void TProductBill::AddPicturePages()
+{
+    QWidget *page = nullptr;
+    QVBoxLayout *pictures = AddPage("TabSheetPicture", QStringLiteral("货品图片"), &page);
+    QmImageProduct = ui::CreateNamed<TQmImageViewFram>(page, "QmImageProduct");
+    QmImageProduct->PictureFileDirectory = QStringLiteral("Product Files\\");
+    // The goods record keeps these; here they are only shown.
+    QmImageProduct->QmPanelImageAction->hide();
+    QmImageProduct->QmBtnPicAdd->setEnabled(false);
+    pictures->addWidget(QmImageProduct);
+    pictures = AddPage("TabSheetProcPicture", QStringLiteral("工艺效果图"), &page);
+    QmImageProcess = ui::CreateNamed<TQmImageViewFram>(page, "QmImageProcess");
+    QmImageProcess->PictureFileDirectory = QStringLiteral("Other Files\\");
+    QmImageProcess->DataSet = SqlMaster;
+    pictures->addWidget(QmImageProcess);
+}
+
+void TProductBill::LoadProductImages()
+{
+    if (!SqlMaster->Active() || !QmImageProduct)
+        return;
+    const auto orNone = [](QString key) { return key.isEmpty() ? QUuid::createUuid().toString(QUuid::WithBraces).toUpper() : key; };
+    const QString hpbh = SqlMaster->IsEmpty() ? QString() : Product();
+    const QString goods = hpbh.isEmpty() ? QString()
+                                         : GetSQLValue(QStringLiteral("SELECT IdenGuid FROM Hpdan Where Hpbh=:P1"), {hpbh}, QStringLiteral("IdenGuid"))
+                                               .toString();
+    GetLinkImage(QmImageProduct->ImagePanel, orNone(goods), QmImageProduct->PictureFileDirectory);
+    GetLinkImage(QmImageProcess->ImagePanel, orNone(SqlMaster->IsEmpty() ? QString() : ProcessPicturesKey()), QmImageProcess->PictureFileDirectory);
 }
 
 void TProductBill::showLinesOn(QWidget *page)

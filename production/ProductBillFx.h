@@ -6,6 +6,7 @@
 
 class QVBoxLayout;
 class TPageControlQm;
+class TQmImageViewFram;
 
 // What the bill of materials and the production task share: a product in
 // the header (the header lookup picks goods, not a partner) and the lower
@@ -22,7 +23,15 @@ public:
     QWidget *TabSheetMaterial = nullptr;
     QWidget *TabSheetAux = nullptr;
 
+    // The product's own pictures (those of its goods record, shown only) and
+    // the pictures of how it is made.
+    TQmImageViewFram *QmImageProduct = nullptr;
+    TQmImageViewFram *QmImageProcess = nullptr;
+
     virtual void PageControl2Change(QObject *Sender);
+    // Fills both picture strips; a product not among the goods, or no key of
+    // process pictures, shows an empty strip.
+    void LoadProductImages();
     QString QmSelectBoxDetailGetWhereEx(QObject *Sender) override;
     void QmBtnSaveClick(QObject *Sender) override;
     void QmBtnPrintClick(QObject *Sender) override;
@@ -38,6 +47,10 @@ protected:
     template<class F> void WithAllLines(F body);
     // The header's product: its code, name and unit.
     QString Product() const;
+    // Adds the pages "货品图片" and "工艺效果图"; new process pictures hang on the header.
+    void AddPicturePages();
+    // The key the process pictures hang on ('' none).
+    virtual QString ProcessPicturesKey() const = 0;
 
 private:
     void showLinesOn(QWidget *page);

@@ -148,17 +148,10 @@ void FindRagSource(TQmBillBase &bill, const char *sql, const char *keyField)
     TDataSetQm &rag = *bill.SqlRag;
     db::Field *link = rag.FindField(QStringLiteral("LinkGuid"));
     const db::Field *no = rag.FindField(QStringLiteral("LinkBillNo"));
-    if (!link || !no || !link->isNull() || no->asString().isEmpty()
-        || rag.GetFieldValue(QStringLiteral("BillMxGuid")).toString().compare(
-               bill.SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString(), Qt::CaseInsensitive)
-               != 0)
+    if (!link || !no || !link->isNull() || no->asString().isEmpty() || !bill.RagRowOfLine())
         return;
     TDataSetQm source(nullptr, QStringLiteral("RagSource"));
-    OpenSQL(QLatin1String(sql),
-            {bill.SqlDetail->GetFieldValue(QLatin1String(keyField)).toString(), rag.GetFieldValue(QStringLiteral("ColorBh")).toString(),
-             rag.GetFieldValue(QStringLiteral("SizeBh")).toString()},
-            &source);
-    if (source.RecordCount() == 1)
+    if (bill.FindOneRag(QLatin1String(sql), bill.SqlDetail->GetFieldValue(QLatin1String(keyField)), source))
         link->setValue(source.GetFieldValue(QStringLiteral("IdenGuid")));
 }
 

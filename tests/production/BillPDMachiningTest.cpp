@@ -8,7 +8,12 @@
 #include "components/edits/DBEditQm.h"
 #include "production/BillPDMachiningFr.h"
 
+#include "components/views/QmImageViewFramFr.h"
+#include "core/QmFormDataLink.h"
+
 #include <QDialog>
+#include <QImage>
+#include <QTemporaryDir>
 
 using namespace prodtest;
 
@@ -201,6 +206,49 @@ TEST_F(TaskServer, ALineWithDrawnMaterialStays)
     D->Post();
     EXPECT_EQ(error([&] { task->QmBtnDeleteClick(task->QmBtnDelete); }), QStringLiteral("HP159物料已经有领料或退料不允许删除！"));
     EXPECT_EQ(D->RecordCount(), 3);
+}
+
+// The task shows its product's pictures and the process pictures of the bill
+// of materials it was made from, not pictures of its own.
+TEST_F(TaskServer, TheTaskShowsItsProductsAndItsBillsPictures)
+{
+    QmFormDataLinkInitialize();
+    QTemporaryDir dir;
+    MyLocale.AccountCachePath = dir.path() + QStringLiteral("/cache/");
+    const QString picture = dir.filePath(QStringLiteral("front.jpg"));
+    QImage(40, 30, QImage::Format_RGB32).save(picture, "JPG");
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillPDMachining *task = taskOfTen();
+    ASSERT_NE(task, nullptr);
+    EXPECT_FALSE(task->QmImageProcess->QmBtnPicAdd->isEnabled());
+    task->QmBtnSave->click();
+    ASSERT_FALSE(task->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
+    const QString own = task->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+    const QString bom = task->SqlMaster->FieldByName(QStringLiteral("LinkBomGuid")).asString();
+    ASSERT_FALSE(bom.isEmpty());
+    // A picture filed under the task, then moved to its bill, then to its goods.
+    task->QmImageProcess->PictureOpenDialog = [&](bool) { return QStringList{picture}; };
+    task->QmImageProcess->QmBtnPicAdd->setEnabled(true);
+    task->QmImageProcess->QmBtnPicAddClick(nullptr);
+    ASSERT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM QmFiles WHERE LinkGuid=:P1"), {own}), 1);
+    const QString file = GetSQLValue(QStringLiteral("SELECT IdenGuid FROM QmFiles WHERE LinkGuid=:P1"), {own}, QStringLiteral("IdenGuid")).toString();
+    const struct
+    {
+        QString moveTo;
+        int product, process;
+    } steps[] = {
+        {QString(), 0, 0},
+        {bom, 0, 1},
+        {GetSQLValue(QStringLiteral("SELECT IdenGuid FROM Hpdan WHERE Hpbh='HP155'"), {}, QStringLiteral("IdenGuid")).toString(), 1, 0},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.moveTo.toStdString());
+        if (!step.moveTo.isEmpty())
+            ExecSQL(QStringLiteral("UPDATE QmFiles SET LinkGuid=:P1 WHERE IdenGuid=:P2"), {step.moveTo, file});
+        task->QmEventUpdateState(task->QmBtnTabSwitch);
+        EXPECT_EQ(task->QmImageProduct->ImagePanel->ControlCount(), step.product);
+        EXPECT_EQ(task->QmImageProcess->ImagePanel->ControlCount(), step.process);
+    }
 }
 
 }  // namespace
