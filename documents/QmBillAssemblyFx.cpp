@@ -4,12 +4,17 @@
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/PopSelectItemTypeFr.h"
+#include "components/pickers/PopSelectScpcFr.h"
+#include "components/pickers/PopSelectUnitFr.h"
 #include "components/pickers/QmSelectBox.h"
 #include "core/QmAccountOption.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
+#include "core/QmMessages.h"
 #include "core/SysPublicFx.h"
 #include "documents/QmBillEngine.h"
 #include "platform/ui/FormBuilder.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,6 +126,60 @@ void TQmBillAssembly::DBEditCkbhToEditButtons0Click(QObject *)
 void TQmBillAssembly::SetProductWarehouse(const QString &key)
 {
     SetHeaderAndLines(QStringLiteral("Ckbhto"), key);
+}
+
+void TQmBillAssembly::PickProductBatch(QWidget *Host, bool SecondOnly)
+{
+    TDataSetQm &M = *SqlMaster;
+    auto text = [&M](const char *f) { return M.FindField(QLatin1String(f)) ? M.GetFieldValue(QLatin1String(f)).toString() : QString(); };
+    if (text("Hpbh").isEmpty()) {
+        // The second batch only says so; the batch refuses.
+        if (SecondOnly) {
+            MsgBox(QStringLiteral("QmBillData_ValidHpbh3"), ui::MB_OK | ui::MB_ICONERROR);
+            return;
+        }
+        RaiseMsg(QStringLiteral("QmBillData_ValidHpbh3"));
+    }
+    if (!PopSelectScpcExecute(Host, text("Ckbh"), text("Hpbh"), text("Scpc"), text("Scpc2")))
+        return;
+    TDataSetQm *rows = PopSelectScpcForm()->SqlScpc;
+    if (!rows->Active() || rows->IsEmpty())
+        return;
+    if (M.State() == db::DataSetState::Browse)
+        M.Edit();
+    auto picked = [rows](const char *f) { return rows->FindField(QLatin1String(f)) ? rows->GetFieldValue(QLatin1String(f)) : db::Variant(); };
+    if (db::Field *scpc2 = M.FindField(QStringLiteral("Scpc2")); scpc2 && !picked("Scpc2").toString().isEmpty())
+        scpc2->setValue(picked("Scpc2"));
+    if (!SecondOnly) {
+        if (M.GetFieldValue(QStringLiteral("Scpc")).toString() != picked("Scpc").toString())
+            M.FieldByName(QStringLiteral("Scpc")).setValue(picked("Scpc"));
+        if (db::Field *bz = M.FindField(QStringLiteral("BZDate")); bz && rows->FindField(QStringLiteral("BZDate"))
+                                                                  && bz->value().toString() != picked("BZDate").toString())
+            bz->setValue(picked("BZDate"));
+        if (db::Field *sc = M.FindField(QStringLiteral("SCDate")); sc && rows->FindField(QStringLiteral("SCDate")))
+            sc->setValue(picked("SCDate"));
+    }
+    M.Post();
+}
+
+void TQmBillAssembly::PickProductUnit(QWidget *Host, bool WithRate)
+{
+    TDataSetQm &M = *SqlMaster;
+    const QString product = M.GetFieldValue(QStringLiteral("Hpbh")).toString();
+    if (product.isEmpty() || M.FieldByName(QStringLiteral("HpUnitName")).readOnly())
+        return;
+    if (!PopSelectUnitExecute(Host, M.QmAlias(), product, QString()))
+        return;
+    TPopSelectUnit *picker = PopSelectUnitForm();
+    TDataSetQm *unit = picker->SQLUnit;
+    if (M.State() == db::DataSetState::Browse)
+        M.Edit();
+    M.FieldByName(QStringLiteral("HpUnitName")).setValue(unit->GetFieldValue(QStringLiteral("UnitName")));
+    if (WithRate)
+        M.FieldByName(QStringLiteral("UnitRate")).setValue(unit->GetFieldValue(QStringLiteral("UnitRate")));
+    FieldLinkValue(M, QStringLiteral("Hpbh"), QString(), unit, QString());
+    if (picker->QmSelectPrice != 0)
+        M.FieldByName(QStringLiteral("D_DJ")).setValue(picker->QmSelectPrice);
 }
 
 bool TQmBillAssembly::FollowPerUnit(const db::Field &Sender, double base)

@@ -30,6 +30,13 @@ public:
 
     // The article's warehouse: the header's, and every line's with it.
     void SetProductWarehouse(const QString &key);
+    // The article's batch from the stock of the header's warehouse, picked
+    // under Host: the whole batch (second batch and dates with it), or the
+    // second batch alone.
+    void PickProductBatch(QWidget *Host, bool SecondOnly);
+    // The article's unit, picked under Host: its name, the linked unit
+    // columns, the rate when WithRate, and a picked price as D_DJ.
+    void PickProductUnit(QWidget *Host, bool WithRate);
 
 protected:
     // The article's caption, the warehouse editor of Ckbhto with its caption

@@ -7,6 +7,7 @@
 #include "components/buttons/QmBtn.h"
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
+#include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
@@ -23,13 +24,14 @@ using kit::into;
 using kit::plain;
 
 const kit::FieldRow<X> kHeader[] = {
-    {"LabelEdit4", "单位", plain<QLabel>, "DBEditHpUnitName", plain<TDBEditQm>, "HpUnitName", 2, 60, kit::Display},
+    {"LabelEdit4", "单位", plain<QLabel>, "DBEditHpUnitName", into<&X::DBEditHpUnitName>, "HpUnitName", 2, 60, kit::Display},
     {"QmLabelSL", "数量", plain<QLabel>, "DBEditQm7", plain<TDBEditQm>, "S_SLUnit", 2, 70},
     {"QmLabelSLBase", "基本数", plain<QLabel>, "DBEditQm9", plain<TDBEditQm>, "S_SL", 2, 70, kit::Display},
     {"QmLabelCost", "成本单价", plain<QLabel>, "DBEditQm10", plain<TDBEditQm>, "D_Cost_Price", 2, 80, kit::Display},
     {"QmLabelCostJE", "成本金额", plain<QLabel>, "DBEditQm8", plain<TDBEditQm>, "J_JECost", 2, 90, kit::Display},
     {"QmLabelPayType", "工资类型", plain<QLabel>, "DBComboBoxJhType", plain<TDBComboBoxQm>, "PayType", 2, 110, kit::Hidden},
-    {"QmLabelScpc", "批次", plain<QLabel>, "DBEditScpc", plain<TDBEditQm>, "Scpc", 3, 90},
+    {"QmLabelScpc", "批次", plain<QLabel>, "DBEditScpc", into<&X::DBEditScpc>, "Scpc", 3, 90},
+    {"QmLabelScpc2", "批次2", plain<QLabel>, "DBEditQmScpc2", into<&X::DBEditQmScpc2>, "Scpc2", 3, 90, kit::Hidden},
     {"QmLabelBZ", "备注", plain<QLabel>, "DBEditBZ", plain<TDBEditQm>, "BZ_CF", 3, 0, kit::Stretch},
 };
 
@@ -75,11 +77,33 @@ void TBillCf::SetupUi()
     if (auto *pay = findChild<TDBComboBoxQm *>(QStringLiteral("DBComboBoxJhType")))
         SetComboPickList(pay, QStringLiteral("按原料数量计算;按成品数量计算;不计算"), QStringLiteral("1;2;0"));
     QmBtnLoadBOM->OnClick = [this](QObject *s) { QmBtnLoadBOMClick(s); };
+    DBEditHpUnitName->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditHpUnitNameEditButtons0Click(s); });
+    DBEditScpc->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditScpcEditButtons0Click(s); });
+    DBEditQmScpc2->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditQmScpc2EditButtons0Click(s); });
+}
+
+void TBillCf::DBEditHpUnitNameEditButtons0Click(QObject *)
+{
+    PickProductUnit(DBEditHpUnitName, true);
+}
+
+void TBillCf::DBEditScpcEditButtons0Click(QObject *)
+{
+    PickProductBatch(DBEditScpc, false);
+}
+
+void TBillCf::DBEditQmScpc2EditButtons0Click(QObject *)
+{
+    PickProductBatch(DBEditQmScpc2, true);
 }
 
 void TBillCf::FormCreate(QObject *Sender)
 {
     TQmBillAssembly::FormCreate(Sender);
+    if (GetOptionBool(QStringLiteral("UseScpc2"), QString(), false))
+        for (QWidget *w : {static_cast<QWidget *>(findChild<QLabel *>(QStringLiteral("QmLabelScpc2"))), static_cast<QWidget *>(DBEditQmScpc2)})
+            if (w)
+                w->show();
     if (!QmApplication || !QmApplication->PrViewCostPrice)
         for (const char *name : {"QmLabelCost", "DBEditQm10"})
             if (auto *w = findChild<QWidget *>(QLatin1String(name)))

@@ -14,6 +14,9 @@ public:
     explicit TBillCf(QWidget *owner = nullptr);
 
     TQmBtn *QmBtnLoadBOM = nullptr;
+    TDBEditQm *DBEditHpUnitName = nullptr;
+    TDBEditQm *DBEditScpc = nullptr;
+    TDBEditQm *DBEditQmScpc2 = nullptr;
 
     void FormCreate(QObject *Sender) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
@@ -28,6 +31,9 @@ public:
     void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
     void QmBtnSaveClick(QObject *Sender) override;
     virtual void QmBtnLoadBOMClick(QObject *Sender);
+    virtual void DBEditHpUnitNameEditButtons0Click(QObject *Sender);
+    virtual void DBEditScpcEditButtons0Click(QObject *Sender);
+    virtual void DBEditQmScpc2EditButtons0Click(QObject *Sender);
 
 protected:
     void SetupUi() override;

@@ -23,7 +23,7 @@ using kit::into;
 using kit::plain;
 
 const kit::FieldRow<X> kHeader[] = {
-    {"LabelEdit4", "单位", plain<QLabel>, "DBEditQm6", plain<TDBEditQm>, "HpUnitName", 2, 60, kit::Display},
+    {"LabelEdit4", "单位", plain<QLabel>, "DBEditQm6", into<&X::DBEditQm6>, "HpUnitName", 2, 60, kit::Display},
     {"QmLabelZZSL", "组装批数", plain<QLabel>, "DBEditZZSL", plain<TDBEditQm>, "S_ZZSL", 2, 70},
     {"QmLabelZZSing", "每批数量", plain<QLabel>, "DBEditZZSing", plain<TDBEditQm>, "S_ZZSing", 2, 70},
     {"QmLabelRateOut", "产出率%", plain<QLabel>, "DBEditRateOut", plain<TDBEditQm>, "RateOut", 2, 60},
@@ -31,7 +31,8 @@ const kit::FieldRow<X> kHeader[] = {
     {"QmLabelSLBase", "基本数量", plain<QLabel>, "DBEditQm9", plain<TDBEditQm>, "S_SL", 2, 70, kit::Display},
     {"QmLabelDJ", "成本单价", plain<QLabel>, "DBEditQm10", plain<TDBEditQm>, "D_DJ", 2, 80},
     {"QmLabelJE", "金额", plain<QLabel>, "DBEditQm8", plain<TDBEditQm>, "J_JE", 2, 90, kit::Display},
-    {"QmLabelScpc", "批次", plain<QLabel>, "DBEditQmScpc", plain<TDBEditQm>, "Scpc", 3, 90},
+    {"QmLabelScpc", "批次", plain<QLabel>, "DBEditQmScpc", into<&X::DBEditQmScpc>, "Scpc", 3, 90},
+    {"QmLabelScpc2", "批次2", plain<QLabel>, "DBEditQmScpc2", into<&X::DBEditQmScpc2>, "Scpc2", 3, 90, kit::Hidden},
     {"QmLabelBom", "BOM", plain<QLabel>, "DBEditLinkBomBillNo", into<&X::DBEditLinkBomBillNo>, "LinkBomBillNo", 3, 120, kit::Display},
     {"QmLabelPie", "卷数", plain<QLabel>, "DBEditPie", plain<TDBEditQm>, "S_Pie", 3, 60},
     {"QmLabelBZ", "备注", plain<QLabel>, "DBEditBZ", plain<TDBEditQm>, "BZ_ZZ", 3, 0, kit::Stretch},
@@ -81,6 +82,24 @@ void TBillZZ::SetupUi()
     kit::Build(*this, places, {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
                                .menuItems = {}, .lookups = {}});
     QmBtnLoadBOM->OnClick = [this](QObject *s) { QmBtnLoadBOMClick(s); };
+    DBEditQm6->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditQm6EditButtons0Click(s); });
+    DBEditQmScpc->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditQmScpcEditButtons0Click(s); });
+    DBEditQmScpc2->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditQmScpc2EditButtons0Click(s); });
+}
+
+void TBillZZ::DBEditQm6EditButtons0Click(QObject *)
+{
+    PickProductUnit(DBEditQm6, false);
+}
+
+void TBillZZ::DBEditQmScpcEditButtons0Click(QObject *)
+{
+    PickProductBatch(DBEditQmScpc, false);
+}
+
+void TBillZZ::DBEditQmScpc2EditButtons0Click(QObject *)
+{
+    PickProductBatch(DBEditQmScpc2, true);
 }
 
 void TBillZZ::SqlMasterNewRecord(db::DataSet &DataSet)

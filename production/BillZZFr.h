@@ -15,6 +15,9 @@ public:
 
     TQmBtn *QmBtnLoadBOM = nullptr;
     TDBEditQm *DBEditLinkBomBillNo = nullptr;
+    TDBEditQm *DBEditQm6 = nullptr;
+    TDBEditQm *DBEditQmScpc = nullptr;
+    TDBEditQm *DBEditQmScpc2 = nullptr;
 
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlMasterAfterOpen(db::DataSet &DataSet) override;
@@ -28,6 +31,9 @@ public:
     void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
     void QmBtnSaveClick(QObject *Sender) override;
     virtual void QmBtnLoadBOMClick(QObject *Sender);
+    virtual void DBEditQm6EditButtons0Click(QObject *Sender);
+    virtual void DBEditQmScpcEditButtons0Click(QObject *Sender);
+    virtual void DBEditQmScpc2EditButtons0Click(QObject *Sender);
 
 protected:
     void SetupUi() override;

@@ -687,6 +687,25 @@ void TQmQuery::CreatePanelEx(bool)
     outer->insertWidget(at, SplitterEx, 1);
 }
 
+TDBGridQm *TQmQuery::CreatePanelExGrid(TDataSetQm *Rows, const char *GridName, const char *SourceName)
+{
+    CreatePanelEx(false);
+    if (!QmPanelEx->layout())
+        new QHBoxLayout(QmPanelEx);
+    auto *grid = ui::CreateNamed<TDBGridQm>(QmPanelEx, GridName);
+    grid->setFooterRowCount(1);
+    auto *source = new TDataSourceQm(this);
+    source->setObjectName(QLatin1String(SourceName));
+    source->setDataSet(Rows);
+    grid->setDataSource(source);
+    QmPanelEx->layout()->addWidget(grid);
+    Rows->AfterOpenEx = [grid](TDataSetQm &) {
+        if (QmApplication && QmApplication->GridEx)
+            QmApplication->GridEx->InitGridColumns(grid);
+    };
+    return grid;
+}
+
 void TQmQuery::InitImageLive()
 {
     ImageLive = ui::CreateNamed<TImageQm>(QmPanelEx ? QmPanelEx : static_cast<QWidget *>(DBGridQm1), "ImageLive");

@@ -83,6 +83,9 @@ public:
     QTimer *TimerAutoRef = nullptr;
 
     void CreatePanelEx(bool vReadOnly);
+    // A grid in the extra panel over Rows (its source named SourceName),
+    // its columns from the dictionary rows of Rows' alias on each open.
+    TDBGridQm *CreatePanelExGrid(TDataSetQm *Rows, const char *GridName, const char *SourceName);
     void InitImageLive();
     void RefreshHint();
     // One aggregated column per category of SQLType and summed field; the

@@ -101,21 +101,9 @@ void TQyInventoryMx::FormCreate(QObject *Sender)
                                        "Inventory.J_KCJE FROM Inventory Where Inventory.Ckbh=:P1 and Inventory.Hpbh=:P2"),
                         {master.FieldByName(QStringLiteral("Ckbh")).value(), master.FieldByName(QStringLiteral("Hpbh")).value()});
         });
-        DBGridScpc = ui::CreateNamed<TDBGridQm>(QmPanelEx, "DBGridScpc");
-        if (!QmPanelEx->layout())
-            new QHBoxLayout(QmPanelEx);
+        DBGridScpc = CreatePanelExGrid(SQLScpc, "DBGridScpc", "DataSourceScpc");
         DBGridScpc->setFixedWidth(500);
         DBGridScpc->setReadOnlyDe(true);
-        DBGridScpc->setFooterRowCount(1);
-        auto *source = new TDataSourceQm(this);
-        source->setObjectName(QStringLiteral("DataSourceScpc"));
-        source->setDataSet(SQLScpc);
-        DBGridScpc->setDataSource(source);
-        QmPanelEx->layout()->addWidget(DBGridScpc);
-        SQLScpc->AfterOpenEx = [this](TDataSetQm &) {
-            if (QmApplication && QmApplication->GridEx)
-                QmApplication->GridEx->InitGridColumns(DBGridScpc);
-        };
         QmLabelScpc->show();
         DBEditScpc->show();
     }

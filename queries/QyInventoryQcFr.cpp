@@ -33,7 +33,13 @@ const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnDel", "&D删除", into<&X::QmBtnDel>, kit::NotDefault},
     {"QmBtnGen", "生成库存记录", into<&X::QmBtnGen>, kit::NotDefault | kit::Hidden},
     {"QmBtnClean", "清除为零的期初", into<&X::QmBtnClean>, kit::NotDefault | kit::Hidden},
+    {"QmBtnScpc", "&C删除批次", into<&X::QmBtnScpc>, kit::NotDefault | kit::Hidden},
 };
+
+const char *const kBatchRows =
+    "SELECT InventoryQc.ckbh,InventoryQc.hpbh, InventoryQc.scpc, InventoryQc.scpc2, InventoryQc.scdate,InventoryQc.bzdate,InventoryQc.s_kcqc, "
+    "InventoryQc.s_kcsl, InventoryQc.d_cost_price, InventoryQc.j_kcje,InventoryQc.IdenGuid\r\n"
+    "FROM InventoryQc Where (Scpc<>'' or Scpc2<>'') AND Ckbh =:P1 and Hpbh=:P2";
 
 bool is(const db::Field &f, const char *name)
 {
@@ -77,6 +83,9 @@ void TQyInventoryQc::SetupUi()
     QmBtnDel->OnClick = [this](QObject *s) { QmBtnDelClick(s); };
     QmBtnGen->OnClick = [this](QObject *s) { QmBtnGenClick(s); };
     QmBtnClean->OnClick = [this](QObject *s) { QmBtnCleanClick(s); };
+    QmBtnScpc->OnClick = [this](QObject *s) { QmBtnScpcClick(s); };
+    SQLScpc = new TDataSetQm(this, QStringLiteral("SQLScpc"));
+    SQLScpc->ProviderName = QStringLiteral("DSPDBSrv");
     DBCheckBoxAutoRef->hide();
 }
 
@@ -98,6 +107,43 @@ void TQyInventoryQc::FormCreate(QObject *Sender)
     SqlQmQuery->BeforeInsert = [this](db::DataSet &ds) { SqlQmQueryBeforeInsert(ds); };
     SqlQmQuery->OnNewRecord = [this](db::DataSet &ds) { SqlQmQueryNewRecord(ds); };
     SqlQmQuery->OnFieldChange = [this](db::Field &f) { SqlQmQueryFieldChange(f); };
+    // The batches of the current row, below the list, each written back
+    // as it is left, like the rows above.
+    SQLScpc->setQmAlias(QStringLiteral("InventoryQcScpc"));
+    SQLScpc->SetMasterFetch(*SqlQmQuery, [](db::ClientDataSet &detail, db::DataSet &master) {
+        auto &rows = static_cast<TDataSetQm &>(detail);
+        rows.SQLGet(QLatin1String(kBatchRows), {master.FieldByName(QStringLiteral("Ckbh")).value(), master.FieldByName(QStringLiteral("Hpbh")).value()});
+    });
+    SQLScpc->BeforePost = [this](db::DataSet &ds) { SQLScpcBeforePost(ds); };
+    SQLScpc->OnNewRecord = [this](db::DataSet &ds) { SQLScpcNewRecord(ds); };
+    SQLScpc->AfterPost = [this](db::DataSet &) { SQLScpc->ApplyUpdatesEx(false, false); };
+    SQLScpc->AfterDelete = [this](db::DataSet &) { SQLScpc->ApplyUpdatesEx(false, false); };
+    DBGridScpc = CreatePanelExGrid(SQLScpc, "DBGridScpc", "DataSourceScpc");
+    DBGridScpc->setReadOnlyDe(false);
+    DBGridScpc->setReadOnly(false);
+    QmBtnScpc->show();
+}
+
+void TQyInventoryQc::SQLScpcBeforePost(db::DataSet &DataSet)
+{
+    const db::Field &batch = DataSet.FieldByName(QStringLiteral("Scpc"));
+    if (batch.asString().isEmpty())
+        RaiseMsgFmt(QStringLiteral("QmApp_ValidEmpty"), {batch.displayLabel()});
+}
+
+void TQyInventoryQc::SQLScpcNewRecord(db::DataSet &DataSet)
+{
+    for (const char *f : {"Ckbh", "Hpbh"})
+        DataSet.FieldByName(QLatin1String(f)).setValue(SqlQmQuery->FieldByName(QLatin1String(f)).value());
+}
+
+void TQyInventoryQc::QmBtnScpcClick(QObject *)
+{
+    if (!SQLScpc->Active() || SQLScpc->IsEmpty() || DBGridScpc->readOnly())
+        return;
+    if (MsgBox(GetLangText(QStringLiteral("QmBillData_Ask_Delete")), ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES)
+        return;
+    SQLScpc->Delete();
 }
 
 void TQyInventoryQc::ChooseWarehouse(const QString &key, const QString &name)

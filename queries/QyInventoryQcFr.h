@@ -23,6 +23,11 @@ public:
     TQmBtn *QmBtnDel = nullptr;
     TQmBtn *QmBtnGen = nullptr;
     TQmBtn *QmBtnClean = nullptr;
+    TQmBtn *QmBtnScpc = nullptr;
+    // The batch rows of the current row with their stock figures, edited in
+    // the grid below the list and written back as each is left.
+    TDataSetQm *SQLScpc = nullptr;
+    TDBGridQm *DBGridScpc = nullptr;
     // The chosen warehouse and goods category.
     QString SCkbh;
     QString SLbType_Hp;
@@ -39,6 +44,9 @@ public:
     virtual void QmBtnGenClick(QObject *Sender);
     virtual void QmBtnCleanClick(QObject *Sender);
     virtual void QmBtnDelClick(QObject *Sender);
+    virtual void QmBtnScpcClick(QObject *Sender);
+    virtual void SQLScpcBeforePost(db::DataSet &DataSet);
+    virtual void SQLScpcNewRecord(db::DataSet &DataSet);
     // The warehouse of new rows (its name shown in the warehouse editor).
     void ChooseWarehouse(const QString &key, const QString &name);
 

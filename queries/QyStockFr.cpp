@@ -111,12 +111,6 @@ void TQyStock::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *StruFil
         }
     for (const auto &[name, caption] : SQLQueryFieldExt->items())
         c.pivotNames << name;
-    // A bill kind named "Bill" + its header table may post only once audited.
-    TDataSetQm levels(nullptr, QStringLiteral("BillOkLevels"));
-    levels.SQLGet(QStringLiteral("SELECT BillName, BillOkLevel FROM No_BillID WHERE BillNoCkbh='' and NoState=0 and BillOkLevel>0"), {});
-    for (levels.First(); !levels.Eof(); levels.Next())
-        if (const QString name = fields::text(levels, "BillName"); name.startsWith(QLatin1String("Bill"), Qt::CaseInsensitive))
-            c.okLevels.insert(name.mid(4).toLower(), int(fields::num(levels, "BillOkLevel")));
     // 5. - 9.
     const TQyStockSql built = BuildStockSql(c);
     SQLKCExp = built.kcExp;

@@ -35,7 +35,12 @@ const char *const F1 = "S_SL;J_JE";
 const char *const F2 = "S_SL;J_JEZK;J_JEHS";
 const char *const F3 = "S_SL;J_JECost;J_JEZK;J_JEHS;J_JEML";
 const char *const F4 = "S_SL;J_JECost";
-const char *const kPosted = "A.ISOK=1 and A.UserVoid=''";
+// A line that posting moved carries the server's flag; a bill posted under
+// an earlier audit rule keeps what it moved then.
+const char *const kPosted = "B.ISOK=1";
+// The movement of a header-only kind: its bill posted some line.
+const char *const kZZPosted = "Exists(SELECT 1 FROM ZZMX M WHERE M.BillGuid=A.IdenGuid and M.ISOK=1)";
+const char *const kCFPosted = "Exists(SELECT 1 FROM CFMX M WHERE M.BillGuid=A.IdenGuid and M.ISOK=1)";
 
 // The kinds of the bill families built so far; a later family adds its row.
 const std::vector<TStockGroup> &groups()
@@ -58,10 +63,18 @@ const std::vector<TStockGroup> &groups()
         {"PD", "PDBill", "PDBillMx", "PDBillRag", 1, Scope::Period,
          "A.UserVoid='' and A.PDIdenGuid in (SELECT PD.IdenGuid FROM PD Where PD.IsPdEnd=1)", "S_SLLoss;J_JELoss"},
         {"PDAdjustPrice", "PdAdjustPrice", "PdAdjustPriceMx", "", 1, Scope::Period, kPosted, "J_JELost"},
-        {"ZZAdd", "ZZ", "", "", 1, Scope::PeriodTo, kPosted, F1, true},
+        {"ZZAdd", "ZZ", "", "", 1, Scope::PeriodTo, kZZPosted, F1, true},
         {"ZZDec", "ZZ", "ZZMX", "ZZRag", -1, Scope::Period, kPosted, F4},
         {"CFAdd", "CF", "CFMX", "CFRag", 1, Scope::Period, kPosted, F1},
-        {"CFDec", "CF", "", "", -1, Scope::PeriodTo, kPosted, F4, true},
+        {"CFDec", "CF", "", "", -1, Scope::PeriodTo, kCFPosted, F4, true},
+        {"POS", "PS", "PSMX", "", -1, Scope::Period, kPosted, F3},
+        {"DrawHp", "DrawHp", "DrawHpMx", "DrawHpRag", -1, Scope::Period, kPosted, F4},
+        {"DrawreHp", "DrawReHp", "DrawReHpMx", "DrawReHpRag", 1, Scope::Period, kPosted, F4},
+        {"PDMachStock", "PDMachStock", "PDMachStockMx", "PDMachStockRag", 1, Scope::Period, kPosted, F1},
+        // An outsourcing order moves nothing itself: its requisitions and
+        // receipts do.
+        {"CsMachining", "CsMachining", "CsMachiningMx", "CsMachiningRag", 0, Scope::Period, "A.UserVoid=''", F1},
+        {"CsMachStock", "CsMachStock", "CsMachStockMx", "CsMachStockRag", 1, Scope::Period, kPosted, F1},
     };
     return g;
 }
@@ -102,20 +115,29 @@ QString ragValue(const QString &field)
 // What one run accumulates while the blocks are built.
 struct TBalances
 {
-    QString qIn, qAfter, aIn, aAfter;
+    QStringList qIn, qAfter, aIn, aAfter;
     QString columns;
     QStringList kc;
 };
 
-// Adds a signed term, breaking the line every five terms.
-void addTerm(QString &in, QString &after, const QString &termIn, const QString &termAfter)
+void addTerm(QStringList &in, QStringList &after, const QString &termIn, const QString &termAfter)
 {
-    if (!in.isEmpty() && (in.count(u'+') + in.count(u'-')) % 5 == 0) {
-        in += kCRLF;
-        after += kCRLF;
-    }
-    in += termIn;
-    after += termAfter;
+    in << termIn;
+    if (!termAfter.isEmpty())
+        after << termAfter;
+}
+
+// The signed terms as a sum, five to a line, each line in parentheses: the
+// server's parser nests every "+" of a chain, so one chain of every kind's
+// terms would outgrow its stack as kinds are added.
+QString sumOf(const QStringList &terms)
+{
+    if (terms.isEmpty())
+        return QStringLiteral("+0");
+    QStringList lines;
+    for (qsizetype i = 0; i < terms.size(); i += 5)
+        lines << QStringLiteral("+(") + terms.mid(i, 5).join(QString()) + u')';
+    return lines.join(kCRLF);
 }
 
 QString block(const TStockGroup &g, const QString &where, const TQyStockConditions &c, TBalances &bal)
@@ -230,14 +252,7 @@ QString whereOf(const TStockGroup &g, const TQyStockConditions &c, const QString
     case Scope::PeriodTo: w = PT; break;
     case Scope::OpenOrder: w = joinAnd(QStringLiteral("A.NDate<") + c.endQuoted, P); break;
     }
-    w = joinAnd(w, QLatin1String(g.where));
-    // A kind whose posting waits for its audit moves nothing before it.
-    const int level = g.sign == 0 ? 0 : c.okLevels.value(QString::fromLatin1(g.a).toLower(), 0);
-    if (level >= 1 && QString::fromLatin1(g.where).contains(QLatin1String("A.ISOK=1")))
-        w = joinAnd(w, QStringLiteral("A.IsAuditing=1"));
-    if (level >= 2 && QString::fromLatin1(g.where).contains(QLatin1String("A.ISOK=1")))
-        w = joinAnd(w, QStringLiteral("A.AssessorBh2<>''"));
-    return w;
+    return joinAnd(w, QLatin1String(g.where));
 }
 
 // Inserts a pivot in front of the block's FROM of its table.
@@ -323,9 +338,8 @@ TQyStockSql BuildStockSql(const TQyStockConditions &c)
     columns = columns.trimmed();
     if (columns.endsWith(u','))
         columns.chop(1);
-    const QString none = QStringLiteral("0");
-    const QString qIn = bal.qIn.isEmpty() ? none : bal.qIn, qAfter = bal.qAfter.isEmpty() ? none : bal.qAfter;
-    const QString aIn = bal.aIn.isEmpty() ? none : bal.aIn, aAfter = bal.aAfter.isEmpty() ? none : bal.aAfter;
+    const QString qIn = sumOf(bal.qIn), qAfter = sumOf(bal.qAfter);
+    const QString aIn = sumOf(bal.aIn), aAfter = sumOf(bal.aAfter);
     const QString balances =
         QStringLiteral("S_KCSLBe=CASE When Hpdan.HpCalcTypeBase in (3,4) Then 0 ELSE IsNull(Inven.S_KCSL_Inven,0)-(") + qIn + kCRLF + qAfter
         + QStringLiteral(") END,") + kCRLF + QStringLiteral("S_KCJEBe=CASE When Hpdan.HpCalcTypeBase in (3,4) then 0 ELSE (IsNull(Inven.J_KCJE_Inven,0)-(")

@@ -21,9 +21,6 @@ struct TQyStockConditions
     QString saleTypePivotOrder;    // the sale-type pivot of the open sales orders ('' none)
     QString saleTypePivotSales;    // and of the sales
     QStringList pivotNames;        // every generated pivot column, in order
-    // The kinds that post only once audited (1) or second-audited (2), by
-    // header table (lower case): their bills move stock only then.
-    QHash<QString, int> okLevels;
 };
 
 struct TQyStockSql

@@ -78,9 +78,9 @@ bool prepare(const QString &data)
                                      : *f.partner ? QStringLiteral(", '%1'").arg(QLatin1String(f.partner))
                                                   : QString()));
         account->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                           "INSERT INTO %2 (IdenGuid, BillGuid, Hpbh, Ckbh, %3HpUnitRate, S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, J_JECost, J_JEHS) "
+                                           "INSERT INTO %2 (IdenGuid, BillGuid, Hpbh, Ckbh, %3HpUnitRate, ISOK, S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, J_JECost, J_JEHS) "
                                            "SELECT '%2-' || i, '%4-' || (i / %5), printf('BG%05d', (i * 7919) % %6 + 1), 'BW' || ((i / %5) % 5 + 1), "
-                                           "%7 1, i % 9 + 1, i % 9 + 1, 2.5, (i % 9 + 1) * 2.5, (i % 9 + 1) * 2.5, (i % 9 + 1) * 2, (i % 9 + 1) * 2.5 FROM n")
+                                           "%7 1, 1, i % 9 + 1, i % 9 + 1, 2.5, (i % 9 + 1) * 2.5, (i % 9 + 1) * 2.5, (i % 9 + 1) * 2, (i % 9 + 1) * 2.5 FROM n")
                                 .arg(bills * kLinesPerBill - 1)
                                 .arg(QLatin1String(f.lines), transfer ? QStringLiteral("Ckbhto, ") : QString(), head)
                                 .arg(kLinesPerBill)

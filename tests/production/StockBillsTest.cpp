@@ -5,6 +5,9 @@
 #include "ProductionSupport.h"
 
 #include "components/buttons/QmBtn.h"
+#include "components/edits/DBEditQm.h"
+#include "components/pickers/PopSelectScpcFr.h"
+#include "components/pickers/PopSelectUnitFr.h"
 #include "core/QmModulePower.h"
 #include "production/BillCFFr.h"
 #include "production/BillDiscardFr.h"
@@ -12,6 +15,7 @@
 #include "production/BillPDAdjustPriceFr.h"
 #include "production/BillZZFr.h"
 #include "trade/BillZCFr.h"
+#include "support/WhenShown.h"
 
 #include <QAction>
 #include <cmath>
@@ -270,6 +274,58 @@ TEST_F(StockBills, ASplitTakesItsArticleApartIntoThePartsOfItsBom)
     const Stock set = stock("CK01", "HP054");
     const double out = set.value / set.qty;
     postAndTakeBack(*bill, boxes, {{"CK01", "HP054", -1, -out}, {"CK01", "HP064", 1, std::nan("")}});
+}
+
+// The article of an assembly or a split takes its batch (with the second
+// batch) from the stock of the header's warehouse and its unit from the
+// article's units, through the buttons of its editors.
+TEST_F(StockBills, TheArticleOfAnAssemblyOrASplitTakesItsBatchAndUnitFromThePickers)
+{
+    ExecSQL(QStringLiteral("INSERT INTO Inventory (Ckbh,Hpbh,Scpc,Scpc2,S_KCSL) VALUES ('CK01','HP001','PB7','PB7-2',5)"));
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *zz = newBill<TBillZZ>("NBillZZ", "BillZZ");
+    auto *cf = newBill<TBillCf>("NBILLCF", "BillCf");
+    ASSERT_TRUE(zz && cf);
+    const struct
+    {
+        TQmBillAssembly *bill;
+        TDBEditQm *batch, *unit;
+        std::function<void()> batchWithoutArticle;
+        bool takesRate;
+    } cases[] = {
+        {zz, zz->DBEditQmScpc, zz->DBEditQm6, [zz] { zz->DBEditQmScpcEditButtons0Click(zz->DBEditQmScpc); }, false},
+        {cf, cf->DBEditScpc, cf->DBEditHpUnitName, [cf] { cf->DBEditScpcEditButtons0Click(cf->DBEditScpc); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bill->objectName().toStdString());
+        EXPECT_EQ(billtest::Raised(c.batchWithoutArticle), QStringLiteral("请先输入货品编号！"));
+        salestest::typeInto(c.bill->DBEditItembh, QStringLiteral("HP001"));
+        c.bill->SetHeaderWarehouse(QStringLiteral("CK01"));
+        TDataSetQm *M = c.bill->SqlMaster;
+        bool picked = false;
+        larktest::whenShown<TPopSelectScpc>(
+            [&picked](TPopSelectScpc &p) {
+                picked = p.SqlScpc->Locate(QStringLiteral("Scpc"), db::Variant(QStringLiteral("PB7")));
+                p.QmBtnOk->click();
+            },
+            [](TPopSelectScpc &p) { return p.SqlScpc->Active(); });
+        c.batch->dropDown();
+        ASSERT_TRUE(picked);
+        EXPECT_EQ(M->FieldByName(QStringLiteral("Scpc")).asString(), QStringLiteral("PB7"));
+        EXPECT_EQ(M->FieldByName(QStringLiteral("Scpc2")).asString(), QStringLiteral("PB7-2"));
+        picked = false;
+        larktest::whenShown<TPopSelectUnit>(
+            [&picked](TPopSelectUnit &p) {
+                picked = p.SQLUnit->Locate(QStringLiteral("UnitName"), db::Variant(QStringLiteral("箱")));
+                p.QmBtnOk->click();
+            },
+            [](TPopSelectUnit &p) { return p.SQLUnit->Active(); });
+        c.unit->dropDown();
+        ASSERT_TRUE(picked);
+        EXPECT_EQ(M->FieldByName(QStringLiteral("HpUnitName")).asString(), QStringLiteral("箱"));
+        if (c.takesRate)
+            EXPECT_DOUBLE_EQ(num(*M, "UnitRate"), 24);
+    }
 }
 
 TEST(StockBillRules, AssemblyAndSplitArithmetic)

@@ -122,6 +122,26 @@ TEST_F(StockQueries, OpeningStockRowsAreEditedAndBecomeStock)
     qc->QmBtnGenClick(qc->QmBtnGen);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM Inventory WHERE Ckbh='CK02' AND Hpbh='HP009'")), 1);
     EXPECT_TRUE(boxes.texts.contains(QStringLiteral("已经生成期初库存记录！"))) << boxes.texts.join(u'|').toStdString();
+
+    // The batches of the row, below the list: a batch needs its number, and
+    // each is written back as it is left.
+    ASSERT_TRUE(Q->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP009"))));
+    TDataSetQm *batches = qc->SQLScpc;
+    ASSERT_TRUE(batches->Active());
+    EXPECT_TRUE(batches->IsEmpty());
+    batches->Append();
+    EXPECT_EQ(batches->FieldByName(QStringLiteral("Hpbh")).asString(), QStringLiteral("HP009"));
+    EXPECT_EQ(batches->FieldByName(QStringLiteral("Ckbh")).asString(), QStringLiteral("CK02"));
+    batches->FieldByName(QStringLiteral("S_KCQC")).setValue(3);
+    EXPECT_TRUE(billtest::Raised([&] { batches->Post(); }).endsWith(QStringLiteral("不能为空！")));
+    batches->FieldByName(QStringLiteral("Scpc")).setValue(QStringLiteral("QB1"));
+    batches->Post();
+    EXPECT_EQ(value(QStringLiteral("SELECT S_KCQC AS V FROM InventoryQc WHERE Ckbh='CK02' AND Hpbh='HP009' AND Scpc='QB1'")), 3)
+        << boxes.texts.join(u'|').toStdString();
+    ASSERT_TRUE(Q->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP009"))));
+    EXPECT_EQ(batches->RecordCount(), 1) << "read again with the row";
+    // With batches below it the row is not deleted.
+    EXPECT_EQ(billtest::Raised([&] { qc->QmBtnDelClick(qc->QmBtnDel); }), QStringLiteral("有明细期初库存记录不允许删除, 可以将期初库存数量改为0 !"));
 }
 
 TEST(OpeningStockRules, AProductionDateNamesTheBatchAndSetsTheExpiry)

@@ -1,5 +1,6 @@
 // The stock movement summary against a real larksrv: over a seeded random
-// history of receipts, sales, returns, transfers and losses, with edits,
+// history of receipts, sales, returns, transfers, losses, till receipts,
+// material requisitions and returns, production and outsourcing receipts, with edits,
 // drafts and voids, every goods' opening and closing stock in a warehouse
 // is the stock the server's own posting had put there at those days, and
 // the closing stock of a period reaching past the history is the stock held.
@@ -47,16 +48,21 @@ struct Line
 // One bill of a stock family with 1-3 lines; its lines for later edits.
 std::vector<Line> addBill(QRandomGenerator &rnd, int n, std::vector<std::pair<QString, QString>> &headers)
 {
-    static const char *families[][3] = {{"JH", "JHMx", "1"}, {"JH", "JHMx", "1"},     {"XS", "XSMx", "3"},
-                                        {"XSTH", "XSTHMx", "4"}, {"JHTH", "JHTHMx", "2"}, {"ZC", "ZCMx", "14"},
-                                        {"DisCard", "DisCardMx", "26"}, {"IvBorrowIn", "IvBorrowInMx", "27"}};
+    static const char *families[][3] = {{"JH", "JHMx", "1"},           {"JH", "JHMx", "1"},
+                                        {"XS", "XSMx", "3"},           {"XSTH", "XSTHMx", "4"},
+                                        {"JHTH", "JHTHMx", "2"},       {"ZC", "ZCMx", "14"},
+                                        {"DisCard", "DisCardMx", "26"}, {"IvBorrowIn", "IvBorrowInMx", "27"},
+                                        {"PS", "PSMx", "6"},           {"DrawHp", "DrawHpMx", "91"},
+                                        {"DrawReHp", "DrawReHpMx", "92"}, {"PDMachStock", "PDMachStockMx", "93"},
+                                        {"CsMachStock", "CsMachStockMx", "95"}};
     const auto &f = families[rnd.bounded(int(std::size(families)))];
     const QString head = QLatin1String(f[0]), lines = QLatin1String(f[1]);
     const QString id = guid();
     const QString day = kFirst.addDays(rnd.bounded(90)).toString(Qt::ISODate) + QStringLiteral(" 10:00:00");
     const QString store = kStores[rnd.bounded(2)], other = kStores[0] == store ? kStores[1] : kStores[0];
     const bool draft = rnd.bounded(10) == 0;
-    const QString partner = head.startsWith(QLatin1String("JH")) || head == QLatin1String("IvBorrowIn") ? QStringLiteral("G001")
+    const QString partner = head.startsWith(QLatin1String("JH")) || head == QLatin1String("IvBorrowIn") || head == QLatin1String("CsMachStock")
+                                ? QStringLiteral("G001")
                             : head.startsWith(QLatin1String("XS"))                                       ? QStringLiteral("K001")
                                                                                                          : QString();
     QString sql = QStringLiteral("INSERT INTO %1 (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK%2) VALUES (%3, %4, %5, %6, %7, %8%9);\r\n")
@@ -148,10 +154,13 @@ TQyStock *openSummary(const QString &range, QString *error = nullptr)
 TEST_F(QueryWindows, TheStockSummaryMatchesThePostedStockOverARandomHistory)
 {
     QRandomGenerator rnd(53);
-    // Losses and borrowings post only once audited: their unaudited bills
-    // move nothing.
-    ExecSQL(QStringLiteral("UPDATE No_BillID SET BillOkLevel=1 WHERE BillName IN ('BillDisCard','BillIvBorrowIn')"));
-    const auto levelsBack = qScopeGuard([] { ExecSQL(QStringLiteral("UPDATE No_BillID SET BillOkLevel=0 WHERE BillName IN ('BillDisCard','BillIvBorrowIn')")); });
+    // Losses, borrowings and outsourcing receipts post only once audited,
+    // purchase returns only once audited twice: until then they move nothing.
+    ExecSQL(QStringLiteral("UPDATE No_BillID SET BillOkLevel=1 WHERE BillName IN ('BillDisCard','BillIvBorrowIn','BillCsMachStock')"));
+    ExecSQL(QStringLiteral("UPDATE No_BillID SET BillOkLevel=2 WHERE BillName='BillJHTH'"));
+    const auto levelsBack = qScopeGuard([] {
+        ExecSQL(QStringLiteral("UPDATE No_BillID SET BillOkLevel=0 WHERE BillName IN ('BillDisCard','BillIvBorrowIn','BillCsMachStock','BillJHTH')"));
+    });
     std::vector<Line> lines;
     std::vector<std::pair<QString, QString>> headers;
     for (int n = 0; n < 160; ++n)
@@ -174,8 +183,13 @@ TEST_F(QueryWindows, TheStockSummaryMatchesThePostedStockOverARandomHistory)
             ExecSQL(QStringLiteral("UPDATE %1 SET IsAuditing=1%2 WHERE IdenGuid=%3 AND UserVoid=''")
                         .arg(table, audit == 2 ? QStringLiteral(", AssessorBh2='SYSTEM'") : QString(), quoted(id)));
 
-    TQyStock *q = openSummary(QStringLiteral("2025-01-01=2025-01-31"));
-    ASSERT_TRUE(q);
+    // A rule changed afterwards leaves what each bill moved as it was: the
+    // unaudited losses still moved nothing.
+    ExecSQL(QStringLiteral("UPDATE No_BillID SET BillOkLevel=0 WHERE BillName='BillDisCard'"));
+
+    QString refused;
+    TQyStock *q = openSummary(QStringLiteral("2025-01-01=2025-01-31"), &refused);
+    ASSERT_TRUE(q) << refused.toStdString();
     int compared = 0;
     for (const QString &store : kStores)
         for (const int start : {0, 17, 45, 80}) {
@@ -245,11 +259,15 @@ TEST(QyStockSql, TheBalancesTakeOnlyTheKindsThatMoveStock)
     c.endQuoted = QStringLiteral("'2026-12-01 00:00:00'");
     const TQyStockSql s = BuildStockSql(c);
     const QString balances = s.sql.section(QStringLiteral("S_KCJEBe="), 0, 0);
-    EXPECT_TRUE(balances.contains(QStringLiteral("+IsNull(JH.S_SL_JH,0)")));
-    EXPECT_TRUE(balances.contains(QStringLiteral("-IsNull(XS.S_SL_XSModule,0)")));
-    EXPECT_TRUE(balances.contains(QStringLiteral("-IsNull(ZCDec.S_SL_ZCDecSUM2,0)")));
-    EXPECT_FALSE(balances.contains(QStringLiteral("JHOrder")));
-    EXPECT_FALSE(balances.contains(QStringLiteral("PDAdjustPrice")));
+    // Each kind that posts stock enters with its direction.
+    for (const char *term : {"+IsNull(JH.S_SL_JH,0)", "-IsNull(XS.S_SL_XSModule,0)", "-IsNull(ZCDec.S_SL_ZCDecSUM2,0)",
+                             "-IsNull(POS.S_SL_POS,0)", "-IsNull(POS.S_SL_POSModule,0)", "-IsNull(DrawHp.S_SL_DrawHp,0)",
+                             "+IsNull(DrawreHp.S_SL_DrawreHp,0)", "+IsNull(PDMachStock.S_SL_PDMachStock,0)",
+                             "+IsNull(CsMachStock.S_SL_CsMachStockSUM2,0)"})
+        EXPECT_TRUE(balances.contains(QLatin1String(term))) << term;
+    for (const char *shownOnly : {"JHOrder", "PDAdjustPrice", "CsMachining"})
+        EXPECT_FALSE(balances.contains(QLatin1String(shownOnly))) << shownOnly;
+    EXPECT_TRUE(s.kcExp.contains(QStringLiteral("IsNull(S_SL_CsMachining,0)<>0")));
     EXPECT_TRUE(s.kcExp.contains(QStringLiteral("IsNull(S_KCSL_Inven,0)<>0")));
     EXPECT_FALSE(s.sql.contains(QStringLiteral("InvenView")));
     c.rag = true;

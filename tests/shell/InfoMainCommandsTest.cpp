@@ -84,6 +84,7 @@ TEST_F(MainCommandTable, TheTableSaysWhatEachItemOpens)
         {"NBillPdMachStock2", {"form", "TBillPdMachStock", "", 6}},
         {"NVInventoryQc", {"query", "InventoryQc", "", 6}},
         {"N107", {"query", "QYKHYSKFLOW", "", 6}},
+        {"NQyAccountFlowMx", {"query", "QyAccountFlowMx", "", 6}},
         {"NItem_WorkProcedure", {"item", "Item_WorkProc", "", 6}},
         {"NItem_PosRuns", {"form", "TItem_PosRuns", "", 12}},
         {"NKHVIPSaveGift", {"item", "KHVIPSaveGift", "", 0}},

@@ -131,7 +131,19 @@ SELECT 'HpListStru' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckb
 UNION ALL
 SELECT 'CsMachProject' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM CsMachProject
 UNION ALL
-SELECT 'PDMachining' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM PDMachining;
+SELECT 'PDMachining' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM PDMachining
+UNION ALL
+SELECT 'PS' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM PS
+UNION ALL
+SELECT 'DrawHp' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM DrawHp
+UNION ALL
+SELECT 'DrawReHp' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM DrawReHp
+UNION ALL
+SELECT 'PDMachStock' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM PDMachStock
+UNION ALL
+SELECT 'CsMachining' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM CsMachining
+UNION ALL
+SELECT 'CsMachStock' AS BillTable, IdenGuid, BillNo, NDate, BillNaID, ItemBh, Ckbh, S_SLSUM, J_JEHSSUM, zdrmc, ISOK, IsAuditing, UserVoid, 0 AS BillState FROM CsMachStock;
 
 -- The warehouse limits of the goods, one row per warehouse and goods (the
 -- price rows are per unit; the limits are the same on each).
