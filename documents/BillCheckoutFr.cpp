@@ -12,6 +12,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/SysDataSets.h"
+#include "documents/QmBillPower.h"
 #include "documents/QmBillStockFr.h"
 #include "platform/ui/Exceptions.h"
 #include "documents/WindowKit.h"
@@ -433,17 +434,9 @@ void TBillCheckout::FormShow(QObject *Sender)
     loadOptions();
     TDataSetQm *M = SQLMaster;
     // 1. the edit-days limit of the user
-    const double today = std::floor(QmServerTime());
-    try {
-        BillXSPayEditDays = GetSQLValue(QStringLiteral("SELECT BillXSPayEditDays FROM UserInfo Where UserID=:P1"),
-                                        {MyLocale.LoginUserID}, QStringLiteral("BillXSPayEditDays"))
-                                .toInt();
-    } catch (const std::exception &) {
-        BillXSPayEditDays = 0;  // an account set without the limit
-    }
+    BillXSPayEditDays = ReceiptEditDays();
     const db::Field *nDate = M->FindField(QStringLiteral("NDate"));
-    const double billDay = nDate && !nDate->oldValue().isNull() ? std::floor(nDate->oldValue().toDouble()) : today;
-    DBGridAcc->setReadOnly(BillXSPayEditDays >= 1 && today - billDay >= BillXSPayEditDays);
+    DBGridAcc->setReadOnly(nDate && ReceiptEditDaysOver(BillXSPayEditDays, nDate->oldValue()));
     // 2.
     setResult(0);
     m_masterSavePoint = M->SavePoint();

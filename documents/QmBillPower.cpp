@@ -21,6 +21,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <cmath>
+
 namespace {
 
 bool isSet(db::DataSet &rows, const QString &powerId)
@@ -249,4 +251,22 @@ void TQmBillBase::QmEventQmSaveFace(QObject *)
     // The stock grid's own size, which it is built with again.
     if (auto *stock = findChild<QWidget *>(QStringLiteral("DBGridInv")))
         SaveFormSize(stock);
+}
+
+int ReceiptEditDays()
+{
+    try {
+        return GetSQLValue(QStringLiteral("SELECT BillXSPayEditDays FROM UserInfo Where UserID=:P1"), {MyLocale.LoginUserID},
+                           QStringLiteral("BillXSPayEditDays"))
+            .toInt();
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
+bool ReceiptEditDaysOver(int days, const db::Variant &storedNDate)
+{
+    if (days < 1 || storedNDate.isNull())
+        return false;
+    return std::floor(QmServerTime()) - std::floor(storedNDate.toDouble()) >= days;
 }

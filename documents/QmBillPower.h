@@ -4,6 +4,7 @@
 
 namespace db {
 class DataSet;
+class Variant;
 }
 class TQmModulePower;
 
@@ -57,3 +58,11 @@ struct TBillInvenInput
 };
 
 QString BillInvenWarehouse(const TBillInvenInput &In);
+
+// The days within which the login user may change the money of a receipt
+// (UserInfo.BillXSPayEditDays; 0: no limit, also for an account set without
+// the column).
+int ReceiptEditDays();
+// A stored receipt is past Days (above 0) once today, by the server's
+// clock, minus the day it is stored as dated reaches them.
+bool ReceiptEditDaysOver(int days, const db::Variant &storedNDate);

@@ -674,6 +674,27 @@ void TQmBillStock::FilterEquals(const char *field, const QString &value)
         SqlMaster->UpdateStruFilter(QLatin1String(field), value, value, QStringLiteral("="), false, 0);
 }
 
+void TQmBillStock::ListHandlers(TDBLookupComboboxQm *box)
+{
+    box->KeyField = QStringLiteral("rybh");
+    box->ListField = QStringLiteral("rymc");
+    box->setMinimumWidth(100);
+    TDataSetQm *sales = SysDataSet(QStringLiteral("SqlSales"));
+    if (!sales || !sales->Active())
+        return;
+    if (!m_handlers)
+        m_handlers = std::make_unique<TDataSourceQm>();
+    m_handlers->setDataSet(sales);
+    box->setListSource(m_handlers.get());
+    box->loadList();
+    box->setCurrentIndex(-1);
+}
+
+void TQmBillStock::FilterByHandler(const TDBLookupComboboxQm *box)
+{
+    FilterEquals("Ywbh", box->KeyValue().toString());
+}
+
 void AddKeptFields(TDataSetQm &dataSet, const char *fields)
 {
     if (!dataSet.inKeepField.isEmpty() && !dataSet.inKeepField.endsWith(u';'))

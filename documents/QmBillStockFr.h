@@ -4,10 +4,13 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 class QLabel;
 class TDBComboBoxQm;
 class TDBEditQm;
+class TDBLookupComboboxQm;
+class TDataSourceQm;
 
 // The bill with a partner, a warehouse and a tax type: the direct base of
 // the document forms. It adds their header editors and browse filters,
@@ -100,6 +103,11 @@ protected:
     bool BrowseNarrowed(QObject *Sender) const;
     // A browse condition Field = Value; an empty value sets none.
     void FilterEquals(const char *field, const QString &value);
+    // The browse page's handler choice ("经手人&Y") lists the data module's
+    // salesmen, none chosen; FilterByHandler narrows the browse to the one
+    // chosen.
+    void ListHandlers(TDBLookupComboboxQm *box);
+    void FilterByHandler(const TDBLookupComboboxQm *box);
     // A line taken from an earlier bill keeps its goods, unit and batch
     // columns; on other lines they follow the user's read-only line fields
     // (the batch columns only when BatchFollowsList, else they are free),
@@ -139,6 +147,7 @@ private:
     QString pickWarehouse(QWidget *host, const QString &alias, const QString &current);
     bool m_taxTypeChanging = false;
     bool m_keepCategory = false;
+    std::unique_ptr<TDataSourceQm> m_handlers;
 };
 
 // The goods category a bill keeps to: a category key up to and including its

@@ -3,6 +3,8 @@
 #include "components/buttons/QmBtn.h"
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
+#include "components/edits/QmLabel.h"
+#include "components/pickers/PopSelectItemTypeFr.h"
 #include "components/pickers/QmSelectBox.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
@@ -34,9 +36,10 @@ const kit::FieldRow<X> kHeader[] = {
     {"QmLabelFkfs", "收款方式", into<&X::QmLabelFkfs>, "DBLookupComboboxFkfs", into<&X::DBLookupComboboxFkfs>, "Fkfs", 1, 110},
     {"QmLabelAccName", "收款帐户", into<&X::QmLabelAccName>, "DBLookupComboboxAccName", into<&X::DBLookupComboboxAccName>, "AccName", 1, 130},
     {"QmLabelNoteCode", "票号", plain<QLabel>, "DBEditNoteCode", into<&X::DBEditNoteCode>, "notecode", 1, 110},
+    {"QmLabelHPType", "货品类别", into<&X::QmLabelHPType>, "DBEditHPType", into<&X::DBEditHPType>, nullptr, 1, 110, kit::ReadOnly},
     {"QmLabelAdvance", "未冲预收款", plain<QLabel>, "DBEditAdvance", into<&X::DBEditAdvance>, "J_Advance", 2, 90, kit::Display},
     {"QmLabelDueSUM", "已欠款", plain<QLabel>, "DBEditDueSUM", into<&X::DBEditDueSUM>, "J_DueSUM", 2, 90, kit::Display},
-    {"QmLabelFkJEPay", "本次收款金额", plain<QLabel>, "DBEditFkJEPay", into<&X::DBEditFkJEPay>, "J_FkJEPay", 2, 90},
+    {"QmLabelFkJEPay", "本次收款金额", into<&X::QmLabelFkJEPay>, "DBEditFkJEPay", into<&X::DBEditFkJEPay>, "J_FkJEPay", 2, 90},
     {"QmLabelFkAdvance", "本次预收款", into<&X::QmLabelFkAdvance>, "DBEditFkAdvance", into<&X::DBEditFkAdvance>, "J_FkAdvance", 2, 90},
     {"QmLabelFkJEPaySum", "合计收款", into<&X::QmLabelFkJEPaySum>, "DBEditFkJEPaySum", into<&X::DBEditFkJEPaySum>, "J_FkJEPaySum", 2, 90},
 };
@@ -105,6 +108,12 @@ void TBillPayFx::SetupUi()
     QmBtnAutoLoad->OnClick = [this](QObject *s) { QmBtnAutoLoadClick(s); };
     QObject::connect(DBComboBoxNoType, &QComboBox::activated, this, [this] { DBComboBoxNoTypeChange(DBComboBoxNoType); });
     QmBtnAutoCheck->OnClick = [this](QObject *s) { QmBtnAutoCheckClick(s); };
+    QmLabelFkJEPay->OnClick = [this](QObject *s) { QmLabelFkJEPayClick(s); };
+    QmLabelFkAdvanceDec->OnClick = [this](QObject *) {
+        if (editable())
+            AdvanceOffset();
+    };
+    DBEditHPType->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditHPTypeEditButtons0Click(s); });
 }
 
 void TBillPayFx::FormCreate(QObject *Sender)
@@ -145,6 +154,58 @@ void TBillPayFx::SqlMasterAfterOpen(db::DataSet &DataSet)
     TQmBillStock::SqlMasterAfterOpen(DataSet);
     for (const char *f : {"Fkfs", "NoType", "J_FkAdvance", "J_FkJEPaySum", "J_FkJEPay", "J_FkAdvanceDec", "J_FkSubDec"})
         SqlMaster->SetFieldDefaultEvent(QString::fromLatin1(f), false);
+    // The category a bill is limited to shows only where the account limits
+    // receipts (payments) to one.
+    const bool category = GetOptionBool(QLatin1String(Side().categoryOption)) && SqlMaster->FindField(QStringLiteral("BillHPTypeText"));
+    DBEditHPType->setDataField(category ? QStringLiteral("BillHPTypeText") : QString());
+    QmLabelHPType->setVisible(category);
+    DBEditHPType->setVisible(category);
+}
+
+void TBillPayFx::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text)
+{
+    TQmBillStock::QmSelectBoxMasterSetTextAfter(Sender, Text);
+    const TDataSetQm *partner = QmSelectBoxMaster->SQLDataSet;
+    if (!Sender || !partner || !partner->Active() || partner->IsEmpty())
+        return;
+    // The header keeps them as its own columns: they are not the partner's
+    // by origin, so the base's copy passes them by.
+    for (const char *name : {"J_Sub", "J_Advance", "J_DueSUM"}) {
+        const db::Field *from = partner->FindField(QLatin1String(name));
+        db::Field *to = SqlMaster->FindField(QLatin1String(name));
+        if (!from || !to)
+            continue;
+        if (SqlMaster->State() == db::DataSetState::Browse)
+            SqlMaster->Edit();
+        to->setAsFloat(from->isNull() ? 0.0 : from->asFloat());
+    }
+}
+
+bool TBillPayFx::editable() const
+{
+    return SqlMaster->Active() && !SqlMaster->IsEmpty() && !QmEvent->QmReadOnly;
+}
+
+void TBillPayFx::QmLabelFkJEPayClick(QObject *)
+{
+    if (!editable())
+        return;
+    if (SqlDetail->State() != db::DataSetState::Browse)
+        SqlDetail->Post();
+    BillEventBillMasterSum(this);
+}
+
+void TBillPayFx::DBEditHPTypeEditButtons0Click(QObject *)
+{
+    if (!editable() || !SqlMaster->FindField(QStringLiteral("BillHPTypeText")))
+        return;
+    const QString alias = QStringLiteral("HPTYPE");
+    if (!PopSelectItemTypeExecute(DBEditHPType, alias, SqlMaster->FieldByName(QStringLiteral("BillHPType")).asString()))
+        return;
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    SqlMaster->FieldByName(QStringLiteral("BillHPType")).setValue(PopSelectItemTypeGetKey(alias));
+    SqlMaster->FieldByName(QStringLiteral("BillHPTypeText")).setValue(PopSelectItemTypeGetText(alias));
 }
 
 void TBillPayFx::SqlDetailAfterOpen(db::DataSet &DataSet)
@@ -469,8 +530,10 @@ void TBillPayFx::showType(int type)
 {
     const TPaySide &side = Side();
     const bool receivable = type == 0, noAccount = type == 2 || type == 6 || type == 9, advance = IsAdvanceType(type);
-    for (QLabel *l : {QmLabelFkJEPaySum, QmLabelFkAdvance, QmLabelFkAdvanceDec, QmLabelFkLosSum, QmLabelFkJEPaySum2})
-        l->setEnabled(receivable);
+    for (TQmLabel *l : {QmLabelFkJEPaySum, QmLabelFkAdvance, QmLabelFkAdvanceDec, QmLabelFkSubDec, QmLabelFkLosSum,
+                        QmLabelFkJEPaySum2})
+        if (l)
+            l->setEnabled(receivable);
     for (QWidget *w : std::initializer_list<QWidget *>{QmLabelFkfs, QmLabelAccName, DBLookupComboboxFkfs, DBLookupComboboxAccName})
         w->setEnabled(!noAccount);
     QmBtnLinkBill->setText(GetLangText(QLatin1String(side.linkCaptions[advance ? 0 : 1])));

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLabel;
+class TQmLabel;
 class TDBComboBoxQm;
 class TDBLookupComboboxQm;
 class TQmBtn;
@@ -77,13 +78,18 @@ public:
     TDBEditQm *DBEditFkAdvanceDec = nullptr;
     TDBEditQm *DBEditFkLosSum = nullptr;
     TDBEditQm *DBEditFkJEPaySum2 = nullptr;
-    QLabel *QmLabelFkfs = nullptr;
-    QLabel *QmLabelAccName = nullptr;
-    QLabel *QmLabelFkAdvance = nullptr;
-    QLabel *QmLabelFkJEPaySum = nullptr;
-    QLabel *QmLabelFkAdvanceDec = nullptr;
-    QLabel *QmLabelFkLosSum = nullptr;
-    QLabel *QmLabelFkJEPaySum2 = nullptr;
+    TDBEditQm *DBEditHPType = nullptr;
+    TQmLabel *QmLabelHPType = nullptr;
+    TQmLabel *QmLabelFkfs = nullptr;
+    TQmLabel *QmLabelAccName = nullptr;
+    TQmLabel *QmLabelFkJEPay = nullptr;
+    TQmLabel *QmLabelFkAdvance = nullptr;
+    TQmLabel *QmLabelFkJEPaySum = nullptr;
+    TQmLabel *QmLabelFkAdvanceDec = nullptr;
+    TQmLabel *QmLabelFkLosSum = nullptr;
+    TQmLabel *QmLabelFkJEPaySum2 = nullptr;
+    // The receipt's deposit offset ("冲减预收订金"); the payment has none.
+    TQmLabel *QmLabelFkSubDec = nullptr;
     TQmBtn *QmBtnLinkBill = nullptr;
     TQmBtn *QmBtnAutoLoad = nullptr;
     TQmBtn *QmBtnAutoCheck = nullptr;
@@ -96,6 +102,8 @@ public:
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailFieldValidate(db::Field &Sender) override;
     void SqlMasterAfterScroll(db::DataSet &DataSet) override;
+    // The partner chosen brings what he owes and what he has paid ahead.
+    void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
     void BillEventBillMasterSum(QObject *Sender) override;
     void QmBtnSaveClick(QObject *Sender) override;
     void QmEventUpdateState(QObject *Sender) override;
@@ -123,8 +131,13 @@ public:
     void QmBtnAutoCheckClick(QObject *Sender);
     // "本次收款金额": the cash part from the lines and the offsets.
     void PaymentRule();
+    // The caption "本次收款金额" clicked: the line in edit posted and the
+    // totals summed again before the payment rule.
+    void QmLabelFkJEPayClick(QObject *Sender);
     // "本次冲减预收款": earlier advances offset against the lines.
     virtual void AdvanceOffset() = 0;
+    // The goods category the bill is limited to, from the category pop-up.
+    void DBEditHPTypeEditButtons0Click(QObject *Sender);
 
 protected:
     void SetupUi() override;
@@ -134,6 +147,8 @@ protected:
     // The bill's own checks before the framework's save, the totals summed.
     virtual void SaveChecks(int type) = 0;
 
+    // The header's figures may change (the bill is open for editing).
+    bool editable() const;
     int noType() const;
     double header(const char *field) const;
     void setHeader(const char *field, double value);

@@ -102,7 +102,6 @@ public:
     TDBEditQm *DBEditQryNoteCode = nullptr;
     TDBEditQm *DBEditQryTransportItembh = nullptr;
     TDBComboBoxQm *DBComboBoxQryTaxType = nullptr;
-    std::unique_ptr<TDataSourceQm> DataSourceQrySales;
     // lookups
     TQmSelectBox *QmSelectBoxTransportItembh = nullptr;
     TQmSelectBox *QmSelectBoxQryTransport = nullptr;

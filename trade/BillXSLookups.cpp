@@ -23,9 +23,6 @@
 // tax kinds, and the delivery's states after the framework's.
 void TBillXS::setUpBrowseFilters()
 {
-    DBLookupComboboxQryYwbh->KeyField = QStringLiteral("rybh");
-    DBLookupComboboxQryYwbh->ListField = QStringLiteral("rymc");
-    DBLookupComboboxQryYwbh->setMinimumWidth(100);
     SetComboPickList(DBComboBoxQryTaxType, QStringLiteral("0.所有类型;1.收据;2.普通发票;3.价外计税;4.价内计税"),
                      QStringLiteral("0;1;2;3;4"));
     const QStringList states = {QStringLiteral("未出货"), QStringLiteral("准备配货"), QStringLiteral("正在配货"),
@@ -42,13 +39,7 @@ void TBillXS::setUpBrowseFilters()
 // the option the two note numbers name staff picked from their list.
 void TBillXS::bindNoteCodePickers()
 {
-    if (TDataSetQm *sales = SysDataSet(QStringLiteral("SqlSales")); sales && sales->Active()) {
-        DataSourceQrySales = std::make_unique<TDataSourceQm>();
-        DataSourceQrySales->setDataSet(sales);
-        DBLookupComboboxQryYwbh->setListSource(DataSourceQrySales.get());
-        DBLookupComboboxQryYwbh->loadList();
-        DBLookupComboboxQryYwbh->setCurrentIndex(-1);
-    }
+    ListHandlers(DBLookupComboboxQryYwbh);
     if (!m_noteCodeSelectYwbh)
         return;
     for (TDBEditQm *e : {DBEditNoteCode, DBEditNoteCode2}) {
@@ -119,7 +110,7 @@ QString TBillXS::QmQueryExpGetWhereEx(QObject *Sender)
     equals("SaleType", DBComboBoxQrySaleType->currentText().trimmed());
     equals("TransportType", DBComboBoxQryTransportType->currentText().trimmed());
     equals("TransportItembh", DBEditQryTransportItembh->text().trimmed());
-    equals("Ywbh", DBLookupComboboxQryYwbh->KeyValue().toString());
+    FilterByHandler(DBLookupComboboxQryYwbh);
     if (const QString remark = DBEditQryBz->text().trimmed(); !remark.isEmpty())
         M->UpdateStruFilter(QStringLiteral("BZ_XS"), remark, QString(), QStringLiteral("Like"), false, 0);
     if (const int tax = DBComboBoxQryTaxType->Value().toInt(); tax > 0)

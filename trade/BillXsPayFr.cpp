@@ -1,11 +1,56 @@
 #include "trade/BillXsPayFr.h"
 
+#include "components/buttons/QmBtn.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/edits/QmLabel.h"
+#include "components/grid/DBGridQm.h"
+#include "components/pickers/SelectDataFr.h"
+#include "components/pickers/SelectFormFr.h"
+#include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
+#include "core/QmPubUtilsText.h"
+#include "documents/QmBillPower.h"
+#include "documents/WindowKit.h"
+#include "platform/db/Field.h"
+#include "platform/ui/MessageBox.h"
 #include "trade/MoneyLists.h"
 #include "trade/PayLastVariables.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/SysPublicReport.h"
+
+#include <QLabel>
+
+namespace {
+
+using X = TBillXsPay;
+using kit::into;
+using kit::plain;
+
+const kit::FieldRow<X> kDeposit[] = {
+    {"QmLabelSub", "未冲预收订金", into<&X::QmLabelSub>, "DBEditSub", into<&X::DBEditSub>, "J_Sub", 2, 90, kit::Display},
+};
+
+const kit::FieldRow<X> kDepositOffset[] = {
+    {"QmLabelFkSubDec", "冲减预收订金", into<&X::QmLabelFkSubDec>, "DBEditFkSubDec", into<&X::DBEditFkSubDec>, "J_FkSubDec", 0, 90},
+};
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnLinkPsRequi", "调配货订单", into<&X::QmBtnLinkPsRequi>},
+};
+
+const kit::FieldRow<X> kBrowseFilters[] = {
+    {"QmLabelQryYwbh", "经手人&Y", plain<QLabel>, "DBLookupComboboxQryYwbh", into<&X::DBLookupComboboxQryYwbh>, nullptr},
+};
+
+// A figure of the header or the current line, as a message box shows it.
+QString shown(const db::Variant &v)
+{
+    return QStringLiteral("@") + (v.isNull() ? QString() : v.toString());
+}
+
+}  // namespace
 
 TBillXsPay::TBillXsPay(QWidget *owner) : TBillPayFx(owner)
 {
@@ -13,6 +58,44 @@ TBillXsPay::TBillXsPay(QWidget *owner) : TBillPayFx(owner)
     setWindowTitle(QStringLiteral("销售收款单"));
     SqlMaster->setQmAlias(QStringLiteral("XSSK"));
     SqlDetail->setQmAlias(QStringLiteral("XSSKMX"));
+}
+
+void TBillXsPay::SetupUi()
+{
+    TBillPayFx::SetupUi();
+    kit::Places places = BillPlaces();
+    kit::Fields(*this, kDeposit, places.header, places.source);
+    kit::Fields(*this, kDepositOffset, places.footer, places.source);
+    kit::Buttons(*this, kButtons, places.buttons);
+    kit::Fields(*this, kBrowseFilters, BrowsePlace(), nullptr);
+    QmBtnLinkPsRequi->OnClick = [this](QObject *s) { QmBtnLinkPsRequiClick(s); };
+    QmLabelFkSubDec->OnClick = [this](QObject *) {
+        if (editable())
+            DepositOffset();
+    };
+    // What the bill holds against what the window shows, for the one who
+    // looks into a receipt that does not add up.
+    QmLabelFkJEPaySum->OnClick = [this](QObject *) {
+        const db::Field *settled = SqlDetail->Active() ? SqlDetail->FindField(QStringLiteral("J_FKJE")) : nullptr;
+        if (settled && !SqlDetail->IsEmpty() && !settled->oldValue().isNull())
+            MsgBox(shown(settled->oldValue()));
+    };
+    QmLabelAccName->OnClick = [this](QObject *) {
+        MsgBox(QStringLiteral("@") + DBLookupComboboxAccName->currentText() + QStringLiteral("===")
+                   + SqlMaster->GetFieldValue(QStringLiteral("AccName")).toString(),
+               ui::MB_ICONERROR);
+    };
+    QmLabelSub->OnClick = [this](QObject *) { MsgBox(shown(SqlMaster->GetFieldValue(QStringLiteral("J_Advance")))); };
+}
+
+void TBillXsPay::FormCreate(QObject *Sender)
+{
+    BillXSPayEditDays = ReceiptEditDays();
+    // A user held to a number of days dates his receipts today.
+    if (BillXSPayEditDays > 0)
+        DBDateTimeEditNDate->setReadOnlyDe(true);
+    TBillPayFx::FormCreate(Sender);
+    ListHandlers(DBLookupComboboxQryYwbh);
 }
 
 const TBillPayFx::TPaySide &TBillXsPay::Side() const
@@ -54,13 +137,63 @@ bool TBillXsPay::IsAdvanceType(int type) const
     return type == 1 || type == 5;
 }
 
-// Only a receivable receipt offsets advances, and never more than its lines settle.
-void TBillXsPay::AdvanceOffset()
+// Only a receivable receipt offsets advances and deposits, each never more
+// than its lines settle (though both together may be more).
+void TBillXsPay::offset(const char *field, const char *available)
 {
     const double lines = header("J_FkJESUM");
     if (noType() == 0 && lines >= 0)
-        setHeader("J_FkAdvanceDec", qMin(header("J_Advance"), lines));
+        setHeader(field, qMin(header(available), lines));
     PaymentRule();
+}
+
+void TBillXsPay::AdvanceOffset()
+{
+    offset("J_FkAdvanceDec", "J_Advance");
+}
+
+void TBillXsPay::DepositOffset()
+{
+    offset("J_FkSubDec", "J_Sub");
+}
+
+void TBillXsPay::QmBtnLinkPsRequiClick(QObject *Sender)
+{
+    PostActiveEditor();
+    const QString partner = SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString().trimmed();
+    if (partner.isEmpty())
+        RaiseMsg(QStringLiteral("#QmBillData_Validkhbh"));
+    if (noType() != 1)
+        return;
+    TSelectForm *dialog = SelectDataChosen(Sender ? Sender : QmBtnLinkPsRequi, QStringLiteral("QyXSSKPsRequisition"),
+                                           QStringLiteral("XSOrder.itembh=") + SQLQuote(partner), true);
+    if (!dialog || dialog->SqlItem->IsEmpty())
+        return;
+    dialog->MarkCurrentWhenNoneMarked();
+    LinkRows(*dialog->SqlItem, dialog->DBGridQm1->marks());
+    if (!dialog->isVisible())
+        dialog->deleteLater();
+}
+
+// A stored receipt is no longer changed once the user's days for it are
+// over, counted from the day it is dated.
+void TBillXsPay::QmEventCheckReadOnly(QObject *Sender, bool &vReadOnly)
+{
+    TBillPayFx::QmEventCheckReadOnly(Sender, vReadOnly);
+    if (vReadOnly || !SqlMaster->Active() || SqlMaster->IsEmpty() || HeaderIsNewRow())
+        return;
+    if (ReceiptEditDaysOver(BillXSPayEditDays, SqlMaster->FieldByName(QStringLiteral("NDate")).oldValue())) {
+        vReadOnly = true;
+        QmEvent->QmReadOnly = true;
+    }
+}
+
+QString TBillXsPay::QmQueryExpGetWhereEx(QObject *Sender)
+{
+    const QString where = TBillPayFx::QmQueryExpGetWhereEx(Sender);
+    if (BrowseNarrowed(Sender))
+        FilterByHandler(DBLookupComboboxQryYwbh);
+    return where;
 }
 
 void TBillXsPay::SaveChecks(int type)

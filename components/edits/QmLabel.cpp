@@ -1,6 +1,7 @@
 #include "components/edits/QmLabel.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 
 TQmLabel::TQmLabel(QWidget *parent) : QLabel(parent) {}
 
@@ -50,4 +51,11 @@ void TQmLabel::changeEvent(QEvent *event)
     if (event->type() == QEvent::EnabledChange && m_focusControl)
         m_focusControl->setEnabled(isEnabled());
     QLabel::changeEvent(event);
+}
+
+void TQmLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (OnClick && isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        OnClick(this);
 }

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <functional>
+
 // The caption label of a form field: it keeps the control it labels beside
 // itself (right of it, centred on its height), right-aligns its text against
 // it and passes its enabled and visible state on.
@@ -18,7 +20,12 @@ public:
 
     void setVisible(bool visible) override;
 
+    // A caption that acts when clicked (a figure it recomputes, a list it
+    // opens); a disabled label does not act.
+    std::function<void(QObject *)> OnClick;
+
 protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;

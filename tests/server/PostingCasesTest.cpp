@@ -366,6 +366,23 @@ const std::vector<PostingCase> &postingCases()
          },
          {kAdvance, kCash},
          {{Act::Save, {0, 0}}, {Act::Audit, {100, 100}}, {Act::Unaudit, {0, 0}}, {Act::Delete, {0, 0}}}},
+        {"receipt offsets a deposit and an advance to the cent", "BillXsPay", 0,
+         [] {
+             Bill deposit = newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"AccName", "现金"}, {"NoType", 5},
+                                                          {"J_FkJEPay", 29.99}});
+             Bill advance = newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"AccName", "现金"}, {"NoType", 1},
+                                                          {"J_FkAdvance", 10.02}});
+             return std::vector<Bill>{linkedSale(3), deposit, advance};
+         },
+         [] {
+             Bill b = newBill("BillXsPay", "XSSK",
+                              {{"ItemBh", "TK01"}, {"AccName", "工商银行基本户"}, {"NoType", 0}, {"J_FkJEPay", 4.98},
+                               {"J_FkSubDec", 29.99}, {"J_FkAdvanceDec", 10.02}});
+             b.line({{"JHNOID", kSaleBill}, {"NoType", 0}, {"J_FKJE", 44.99}, {"J_FkLos", 0.01}});
+             return b;
+         },
+         {kDue, kDeposit, kAdvance, kBank, kCash},
+         {{Act::Save, {-45, -29.99, -10.02, 4.98, 0}}, {Act::Void, {0, 0, 0, 0, 0}}}},
         {"supplier payment settles a receipt", "BillJHPay", 0,
          [] { return std::vector<Bill>{linkedReceipt(5)}; },
          [] {

@@ -58,6 +58,7 @@ inline const Probe kPartValue{"value TM01@CK02", "SELECT coalesce(sum(J_KCJE), 0
 inline const Probe kPart2Value{"value TA01@CK02 as a part", "SELECT coalesce(sum(J_KCJE), 0) FROM Inventory WHERE Ckbh = 'CK02' AND Hpbh = 'TA01'"};
 inline const Probe kDue{"TK01 owes", "SELECT coalesce(sum(J_JEWF), 0) FROM Khysmx WHERE ItemBh = 'TK01' AND NoType = 0"};
 inline const Probe kAdvance{"TK01 advance", "SELECT coalesce(sum(J_JEWF), 0) FROM Khysmx WHERE ItemBh = 'TK01' AND NoType = 1"};
+inline const Probe kDeposit{"TK01 deposits", "SELECT coalesce(sum(J_JEWF), 0) FROM Khysmx WHERE ItemBh = 'TK01' AND NoType = 5"};
 inline const Probe kOwed{"owed TG01", "SELECT coalesce(sum(J_JEWF), 0) FROM Gysyfmx WHERE ItemBh = 'TG01' AND NoType = 0"};
 inline const Probe kCash{"cash", "SELECT J_JESUM FROM Item_Account WHERE ItemName = '现金'"};
 inline const Probe kBank{"bank", "SELECT J_JESUM FROM Item_Account WHERE ItemName = '工商银行基本户'"};

@@ -3,6 +3,8 @@
 // the procedures the client calls as operations, and the server's own audit.
 #include "PostingFirm.h"
 
+#include <QScopeGuard>
+
 #include <functional>
 
 using namespace postingtest;
@@ -23,6 +25,26 @@ Bill trySave(BillClient &c, Bill b)
 {
     c.save(b);
     return b;
+}
+
+// The delivery and a receipt of it dated Days before today.
+std::vector<Bill> settledDaysAgo(int days)
+{
+    Bill k = newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"AccName", "现金"}, {"J_FkJEPay", 45.0}});
+    for (auto &[name, value] : k.header)
+        if (QLatin1String(name) == QLatin1String("NDate"))
+            value = db::Variant::fromDate(QDate::currentDate().addDays(-days));
+    k.line({{"JHNOID", kSaleBill}, {"NoType", 0}, {"J_FKJE", 45.0}});
+    return {linkedSale(3), k};
+}
+
+// Change, made while the user (SYSTEM) may change receipts for 3 days only.
+Bill withinThreeDays(BillClient &c, Bill &bill, const std::function<void()> &change)
+{
+    c.execute(QStringLiteral("UPDATE UserInfo SET BillXSPayEditDays = 3 WHERE UserID = 'SYSTEM'"));
+    const auto reset = qScopeGuard([&c] { c.execute(QStringLiteral("UPDATE UserInfo SET BillXSPayEditDays = 0 WHERE UserID = 'SYSTEM'")); });
+    change();
+    return bill;
 }
 
 const std::vector<RefusedCase> &refusedCases()
@@ -120,6 +142,35 @@ const std::vector<RefusedCase> &refusedCases()
              return trySave(c, newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"NoType", 2}, {"J_FkAdvanceDec", 10.0}}));
          },
          "预收(付)款余额不足"},
+        {"offsetting more deposit than there is", none,
+         [](BillClient &c, std::vector<Bill> &) {
+             return trySave(c, newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"NoType", 6}, {"J_FkSubDec", 10.0}}));
+         },
+         "预收订金余额不足"},
+        {"voiding a receipt past the user's days for it", [] { return settledDaysAgo(3); },
+         [](BillClient &c, std::vector<Bill> &linked) {
+             return withinThreeDays(c, linked[1], [&] { c.voidBill(linked[1]); });
+         },
+         "已经超过3天的修改期限"},
+        {"deleting a receipt past the user's days for it", [] { return settledDaysAgo(4); },
+         [](BillClient &c, std::vector<Bill> &linked) {
+             return withinThreeDays(c, linked[1], [&] { c.remove(linked[1]); });
+         },
+         "已经超过3天的修改期限"},
+        {"changing what an old receipt settles by SQL", [] { return settledDaysAgo(30); },
+         [](BillClient &c, std::vector<Bill> &linked) {
+             return withinThreeDays(c, linked[1], [&] {
+                 c.execute(QStringLiteral("UPDATE XSSKMx SET J_FKJE = 40 WHERE BillGuid = '%1'").arg(linked[1].guid));
+             });
+         },
+         "已经超过3天的修改期限"},
+        {"changing what an old receipt received by SQL", [] { return settledDaysAgo(3); },
+         [](BillClient &c, std::vector<Bill> &linked) {
+             return withinThreeDays(c, linked[1], [&] {
+                 c.execute(QStringLiteral("UPDATE XSSK SET J_FkJEPay = 40 WHERE IdenGuid = '%1'").arg(linked[1].guid));
+             });
+         },
+         "已经超过3天的修改期限"},
         {"an account that does not exist", none,
          [](BillClient &c, std::vector<Bill> &) {
              Bill b = newBill("BillEarnOther", "EarnOther", {{"AccName", "没有的帐户"}});
@@ -355,4 +406,42 @@ TEST_F(PostingRefusals, AuditOfASettledDeliveryKeepsItsSettlement)
         EXPECT_EQ(c.number(QString::fromUtf8(kDue.sql)), 0);
     }
     setLevel(c, "BillXS", 0);
+}
+
+// The days a user may change receipts in count from the receipt's date and
+// hold for that user only: within them a receipt is voided, past them it is
+// still saved new, printed and audited, and another user changes it.
+TEST_F(PostingRefusals, ReceiptsChangeWithinTheUsersDays)
+{
+    BillClient c(port);
+    BillClient clerk(port, QStringLiteral("0001"));
+    c.execute(QStringLiteral("UPDATE UserInfo SET BillXSPayEditDays = 3 WHERE UserID = 'SYSTEM'"));
+    const auto reset = qScopeGuard([&c] { c.execute(QStringLiteral("UPDATE UserInfo SET BillXSPayEditDays = 0 WHERE UserID = 'SYSTEM'")); });
+    const std::vector<Probe> figures{kDue, kCash};
+    const std::vector<double> before = read(c, figures);
+
+    std::vector<Bill> recent = settledDaysAgo(2);
+    for (Bill &b : recent)
+        ASSERT_EQ(larktest::failureMessage([&] { c.save(b); }), QString());
+    EXPECT_EQ(larktest::failureMessage([&] { c.voidBill(recent[1]); }), QString());
+    EXPECT_EQ(read(c, figures), (std::vector<double>{before[0] + 45, before[1]}));
+    for (auto it = recent.rbegin(); it != recent.rend(); ++it)
+        ASSERT_EQ(larktest::failureMessage([&] { c.remove(*it); }), QString());
+
+    std::vector<Bill> old = settledDaysAgo(3);
+    for (Bill &b : old)
+        ASSERT_EQ(larktest::failureMessage([&] { c.save(b); }), QString());
+    EXPECT_EQ(read(c, figures), (std::vector<double>{before[0], before[1] + 45}));
+    EXPECT_EQ(larktest::failureMessage([&] {
+                  c.execute(QStringLiteral("UPDATE XSSK SET PrintCount = PrintCount + 1 WHERE IdenGuid = '%1'").arg(old[1].guid));
+              }),
+              QString());
+    EXPECT_EQ(larktest::failureMessage([&] { c.audit(old[1]); }), QString());
+    EXPECT_EQ(larktest::failureMessage([&] { c.unaudit(old[1]); }), QString());
+    EXPECT_TRUE(larktest::failureMessage([&] { c.voidBill(old[1]); }).contains(QStringLiteral("已经超过3天的修改期限")));
+    EXPECT_EQ(larktest::failureMessage([&] { clerk.voidBill(old[1]); }), QString());
+    EXPECT_EQ(read(c, figures), (std::vector<double>{before[0] + 45, before[1]}));
+    for (auto it = old.rbegin(); it != old.rend(); ++it)
+        ASSERT_EQ(larktest::failureMessage([&] { clerk.remove(*it); }), QString());
+    EXPECT_EQ(read(c, figures), before);
 }

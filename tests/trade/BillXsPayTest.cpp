@@ -10,14 +10,23 @@
 #include "documents/QmBillImportVNFr.h"
 
 #include "components/edits/DBComboBoxQm.h"
+#include "components/edits/QmLabel.h"
 #include "components/grid/DBGridQm.h"
+#include "components/pickers/PopSelectItemTypeFr.h"
+#include "components/pickers/SelectFormFr.h"
+#include "core/QmAccountOption.h"
+#include "support/WhenShown.h"
 #include "core/SysPublicReport.h"
 #include "trade/BillXsPayFr.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QTest>
 
 using namespace salestest;
+using larktest::whenShown;
 
 TEST_F(SalesServer, ReceiptCollectsTheOldestOpenItemsFirst)
 {
@@ -314,4 +323,333 @@ TEST_F(SalesServer, TheReceiptTypeDecidesWhatTheBillOffersAndKeeps)
         EXPECT_EQ(form->DBGridQm1->columnVisible(form->DBGridQm1->columnOfField(QStringLiteral("J_JEWF"))), c.openColumnShown);
         EXPECT_EQ(form->LinkAlias(), QLatin1String(c.linesKept ? "QyXSNotFkEnd" : "QyXSSkOrder"));
     }
+}
+
+namespace {
+
+// The receipt type as the user chooses it in its combo.
+void chooseType(TBillXsPay &form, int type)
+{
+    form.DBComboBoxNoType->setCurrentIndex(int(form.DBComboBoxNoType->KeyItems.indexOf(QString::number(type))));
+    form.DBComboBoxNoTypeChange(form.DBComboBoxNoType);
+}
+
+void click(QWidget *label)
+{
+    QTest::mouseClick(label, Qt::LeftButton);
+}
+
+void voidBill(TBillXsPay &form)
+{
+    form.QmBillVoidClick(form.PopupOperation->findChild<QAction *>(QStringLiteral("NBillVoid")));
+}
+
+}  // namespace
+
+// A deposit taken on its own receipt is offset later by "冲减预收订金" on a
+// receipt that settles the customer's items: the customer's items, deposits
+// and the account move to the cent, and voiding the receipt takes every
+// figure back.
+TEST_F(SalesServer, ReceiptOffsetsTheCustomersDepositsToTheCentAndItsVoidTakesThemBack)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    const QString deposits = QStringLiteral("SELECT coalesce(sum(J_JEWF), 0) AS V FROM Khysmx WHERE ItemBh='K001' AND NoType=5");
+    const QString due = QStringLiteral("SELECT coalesce(sum(J_JEWF), 0) AS V FROM Khysmx WHERE ItemBh='K001' AND NoType=0");
+    const QString bank = QStringLiteral("SELECT J_JESUM AS V FROM Item_Account WHERE ItemName=:P1");
+    const double depositsBefore = value(deposits);
+    {
+        QPointer<TBillXsPay> form = openReceipt();
+        ASSERT_NE(form, nullptr);
+        const auto close = qScopeGuard([&] { delete form.data(); });
+        chooseType(*form, 5);
+        form->SqlMaster->Edit();
+        form->SqlMaster->FieldByName(QStringLiteral("J_FkJEPay")).setValue(123.45);
+        form->QmBtnSave->click();
+        ASSERT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"))
+            << boxes.texts.join(u'|').toStdString();
+    }
+    const double deposit = value(deposits);
+    ASSERT_DOUBLE_EQ(deposit, RoundDec(depositsBefore + 123.45, 2));
+
+    QPointer<TBillXsPay> form = openReceipt();
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    EXPECT_DOUBLE_EQ(num(form->SqlMaster, "J_Sub"), deposit) << "the customer's deposits come with the customer";
+    // A receivable settled whole.
+    TDataSetQm rows(nullptr, QStringLiteral("rows"));
+    const auto receivables = offered(rows, "QyXSNotFkEnd", form->LinkCondition(), [](const db::DataSet &r) {
+        return r.FieldByName(QStringLiteral("NoType")).asInteger() == 0 && r.FieldByName(QStringLiteral("J_JEWF")).asFloat() > 1;
+    });
+    ASSERT_FALSE(receivables.empty());
+    ASSERT_EQ(form->LinkRows(rows, {receivables.front()}), 1);
+    doubleClick(*form, "J_FKJE");
+    const double lines = num(form->SqlMaster, "J_FkJESUM");
+    ASSERT_GT(lines, 1.0);
+    click(form->QmLabelFkSubDec);
+    const double offset = qMin(deposit, lines);
+    EXPECT_DOUBLE_EQ(num(form->SqlMaster, "J_FkSubDec"), offset);
+    const double cash = num(form->SqlMaster, "J_FkJEPay");
+    EXPECT_DOUBLE_EQ(cash, RoundDec(lines - num(form->SqlMaster, "J_FkAdvanceDec") - offset, 2));
+
+    const QString account = form->SqlMaster->FieldByName(QStringLiteral("AccName")).asString();
+    const double dueBefore = value(due), bankBefore = value(bank, {account});
+    form->QmBtnSave->click();
+    ASSERT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"))
+        << boxes.texts.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(value(due), RoundDec(dueBefore - lines, 2));
+    EXPECT_DOUBLE_EQ(value(deposits), RoundDec(deposit - offset, 2));
+    EXPECT_DOUBLE_EQ(value(bank, {account}), RoundDec(bankBefore + cash, 2));
+
+    voidBill(*form);
+    EXPECT_FALSE(form->SqlMaster->FieldByName(QStringLiteral("UserVoid")).asString().isEmpty());
+    EXPECT_DOUBLE_EQ(value(due), dueBefore);
+    EXPECT_DOUBLE_EQ(value(deposits), deposit);
+    EXPECT_DOUBLE_EQ(value(bank, {account}), bankBefore);
+}
+
+// The captions that act: "本次收款金额" works the cash part out again,
+// "本次冲减预收款" offsets advances only on a receivable receipt, and the
+// account's, the received total's and the deposits' captions show what the
+// bill holds.
+TEST_F(SalesServer, TheReceiptsCaptionsActWhenClicked)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    QPointer<TBillXsPay> form = openReceipt();
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("J_FkJEPay")).setValue(0.0);
+    form->QmBtnAutoLoad->click();
+    const double lines = num(form->SqlMaster, "J_FkJESUM");
+    ASSERT_GT(lines, 0.0);
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("J_FkJEPay")).setValue(1.0);
+    click(form->QmLabelFkJEPay);
+    EXPECT_DOUBLE_EQ(num(form->SqlMaster, "J_FkJEPay"),
+                     RoundDec(lines - num(form->SqlMaster, "J_FkAdvanceDec") - num(form->SqlMaster, "J_FkSubDec"), 2));
+
+    boxes.texts.clear();
+    const QString account = form->SqlMaster->FieldByName(QStringLiteral("AccName")).asString();
+    click(form->QmLabelAccName);
+    EXPECT_EQ(boxes.texts, QStringList{form->DBLookupComboboxAccName->currentText() + QStringLiteral("===") + account});
+    boxes.texts.clear();
+    click(form->QmLabelFkJEPaySum);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << "a line not yet stored has no settled amount to show";
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("J_Advance")).setValue(7.5);
+    click(form->QmLabelSub);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("7.5")});
+
+    chooseType(*form, 1);
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("J_Advance")).setValue(50.0);
+    click(form->QmLabelFkAdvanceDec);
+    EXPECT_DOUBLE_EQ(num(form->SqlMaster, "J_FkAdvanceDec"), 0) << "an advance receipt offsets no advance";
+}
+
+// A user held to two days: his receipts are dated today; one dated two days
+// back is read-only in the window and the server refuses its void, leaving
+// it as it was; a receipt of yesterday is still voided.
+TEST_F(SalesServer, AReceiptPastTheUsersDaysIsReadOnlyAndItsVoidIsRefused)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    ExecSQL(QStringLiteral("UPDATE UserInfo SET BillXSPayEditDays=2 WHERE UserID='SYSTEM'"));
+    const auto reset = qScopeGuard([] { ExecSQL(QStringLiteral("UPDATE UserInfo SET BillXSPayEditDays=0 WHERE UserID='SYSTEM'")); });
+    QPointer<TBillXsPay> form = openReceipt();
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    EXPECT_TRUE(form->DBDateTimeEditNDate->isReadOnly());
+
+    TDataSetQm rows(nullptr, QStringLiteral("rows"));
+    const auto positive = offered(rows, "QyXSNotFkEnd", form->LinkCondition(),
+                                  [](const db::DataSet &r) { return r.FieldByName(QStringLiteral("J_JEWF")).asFloat() > 1; });
+    ASSERT_FALSE(positive.empty());
+    ASSERT_EQ(form->LinkRows(rows, {positive.front()}), 1);
+    doubleClick(*form, "J_FKJE");
+    form->QmBtnSave->click();
+    const QString billNo = form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+    ASSERT_NE(billNo, QStringLiteral("NEW")) << boxes.texts.join(u'|').toStdString();
+    const QString guid = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+    const QString due = QStringLiteral("SELECT coalesce(sum(J_JEWF), 0) AS V FROM Khysmx WHERE ItemBh='K001'");
+    const double settled = value(due);
+
+    struct Case {
+        int daysBack;
+        bool locked;
+    };
+    for (const Case c : {Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.daysBack);
+        // Saved on an earlier day, which the window cannot do for this user.
+        ExecSQL(QStringLiteral("UPDATE UserInfo SET BillXSPayEditDays=0 WHERE UserID='SYSTEM'"));
+        ExecSQL(QStringLiteral("UPDATE XSSK SET NDate=:P1 WHERE IdenGuid=:P2"),
+                {QDate::currentDate().addDays(-c.daysBack).toString(Qt::ISODate), guid});
+        ExecSQL(QStringLiteral("UPDATE UserInfo SET BillXSPayEditDays=2 WHERE UserID='SYSTEM'"));
+        form->SqlMaster->RefreshRecord();
+        form->BillEventBillGoto(billNo);
+        ASSERT_EQ(form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString(), guid);
+        EXPECT_EQ(form->QmEvent->QmReadOnly, c.locked);
+        EXPECT_EQ(form->QmBtnSave->isEnabled(), !c.locked);
+        if (!c.locked)
+            continue;
+        boxes.texts.clear();
+        QString refused;
+        try {
+            voidBill(*form);
+        } catch (const std::exception &e) {
+            refused = QString::fromUtf8(e.what());
+        }
+        refused += boxes.texts.join(u'|');
+        EXPECT_TRUE(refused.contains(QStringLiteral("已经超过2天的修改期限"))) << refused.toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM XSSK WHERE IdenGuid=:P1 AND UserVoid=''"), {guid}), 1);
+        EXPECT_DOUBLE_EQ(value(due), settled);
+        // The refused void stays pending in the window until the user drops it.
+        form->SqlDetail->CancelUpdates();
+        form->SqlMaster->CancelUpdates();
+    }
+    // Within the days the receipt is voided.
+    ExecSQL(QStringLiteral("UPDATE UserInfo SET BillXSPayEditDays=0 WHERE UserID='SYSTEM'"));
+    ExecSQL(QStringLiteral("UPDATE XSSK SET NDate=:P1 WHERE IdenGuid=:P2"), {QDate::currentDate().toString(Qt::ISODate), guid});
+    ExecSQL(QStringLiteral("UPDATE UserInfo SET BillXSPayEditDays=2 WHERE UserID='SYSTEM'"));
+    form->SqlMaster->RefreshRecord();
+    form->BillEventBillGoto(billNo);
+    voidBill(*form);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM XSSK WHERE IdenGuid=:P1 AND UserVoid=''"), {guid}), 0);
+    EXPECT_GT(value(due), settled);
+}
+
+// "调配货订单" on an advance receipt: the branch's requisition orders chosen
+// in their selection become the lines; the money received on them is the
+// order's, and the advance the branch has, to the cent, until the void.
+TEST_F(SalesServer, AnAdvanceReceiptTakesRequisitionOrdersOfTheBranch)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    const QString order = QStringLiteral("{7E0A0000-0000-0000-0000-0000000000A1}");
+    ExecSQL(QStringLiteral("INSERT INTO XSOrder (BillNo, NDate, ItemBh, Ckbh, ISOK, J_JESUM, J_JEHSSUM, IdenGuid) "
+                           "VALUES ('PC202612150001', :P1, 'Pos8866', 'CK01', 1, 300.40, 300.40, :P2)"),
+            {QDate::currentDate().toString(Qt::ISODate), order});
+    const auto drop = qScopeGuard([&] { ExecSQL(QStringLiteral("DELETE FROM XSOrder WHERE IdenGuid=:P1"), {order}); });
+    const TMainCommand *command = FindMainCommand(QStringLiteral("NBillXSPay"));
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(OpenMainCommand(*command));
+    QPointer<TBillXsPay> form = qobject_cast<TBillXsPay *>(QmApplication->GetForm(nullptr, QStringLiteral("BillXsPay")));
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+
+    QString refused;
+    try {
+        form->QmBtnLinkPsRequi->click();
+    } catch (const std::exception &e) {
+        refused = QString::fromUtf8(e.what());
+    }
+    EXPECT_EQ(refused + boxes.texts.join(u'|'), GetLangText(QStringLiteral("QmBillData_Validkhbh")));
+    salestest::typeInto(form->DBEditItembh, QStringLiteral("Pos8866"));
+    ASSERT_EQ(form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString(), QStringLiteral("Pos8866"));
+    form->QmBtnLinkPsRequi->click();
+    EXPECT_TRUE(form->SqlDetail->IsEmpty()) << "only an advance receipt takes orders";
+
+    chooseType(*form, 1);
+    QStringList offeredOrders;
+    whenShown<TSelectForm>(
+        [&offeredOrders](TSelectForm &dialog) {
+            for (dialog.SqlItem->First(); !dialog.SqlItem->Eof(); dialog.SqlItem->Next())
+                offeredOrders << dialog.SqlItem->GetFieldValue(QStringLiteral("BillNo")).toString();
+            dialog.QmBtnOk->click();
+        },
+        [](TSelectForm &dialog) { return dialog.SqlItem->Active(); });
+    form->QmBtnLinkPsRequi->click();
+    EXPECT_EQ(offeredOrders, QStringList{QStringLiteral("PC202612150001")});
+    ASSERT_EQ(form->SqlDetail->RecordCount(), 1);
+    EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("JHNOID")).asString(), order);
+    EXPECT_DOUBLE_EQ(num(form->SqlDetail, "J_JEWF"), 300.40);
+    form->SqlDetail->Edit();
+    form->SqlDetail->FieldByName(QStringLiteral("J_FKJE")).setValue(120.55);
+    form->SqlDetail->Post();
+    click(form->QmLabelFkJEPay);
+    EXPECT_DOUBLE_EQ(num(form->SqlMaster, "J_FkJEPay"), 120.55);
+
+    const QString account = form->SqlMaster->FieldByName(QStringLiteral("AccName")).asString();
+    const QString bank = QStringLiteral("SELECT J_JESUM AS V FROM Item_Account WHERE ItemName=:P1");
+    const QString advance = QStringLiteral("SELECT coalesce(sum(J_JEWF), 0) AS V FROM Khysmx WHERE ItemBh='Pos8866' AND NoType=1");
+    const QString received = QStringLiteral("SELECT J_JEFK AS V FROM XSOrder WHERE IdenGuid=:P1");
+    const double bankBefore = value(bank, {account}), advanceBefore = value(advance);
+    form->QmBtnSave->click();
+    ASSERT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"))
+        << boxes.texts.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(value(received, {order}), 120.55);
+    EXPECT_DOUBLE_EQ(value(advance), RoundDec(advanceBefore + 120.55, 2));
+    EXPECT_DOUBLE_EQ(value(bank, {account}), RoundDec(bankBefore + 120.55, 2));
+    voidBill(*form);
+    EXPECT_DOUBLE_EQ(value(received, {order}), 0);
+    EXPECT_DOUBLE_EQ(value(advance), advanceBefore);
+    EXPECT_DOUBLE_EQ(value(bank, {account}), bankBefore);
+}
+
+// Where the account limits receipts to a goods category, the header offers
+// the category pop-up; the category chosen limits the open items offered and
+// loaded to that category.
+TEST_F(SalesServer, TheCategoryPopupLimitsTheReceiptToAGoodsCategory)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    SetOption(QStringLiteral("BillXSPayHPType"), QStringLiteral("1"));
+    const auto reset = qScopeGuard([] { SetOption(QStringLiteral("BillXSPayHPType"), QStringLiteral("0")); });
+    QPointer<TBillXsPay> form = openReceipt();
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    ASSERT_TRUE(form->DBEditHPType->isVisibleTo(form));
+    ASSERT_FALSE(form->DBEditHPType->EditButtons.empty());
+    bool ran = false;
+    whenShown<TPopSelectItemType>([&ran](TPopSelectItemType &p) {
+        ran = true;
+        p.DBEditSearch->setText(QStringLiteral("饮料"));
+        p.QmBtnOk->click();
+    });
+    form->DBEditHPType->EditButtons.front().OnClick(form->DBEditHPType);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillHPType")).asString(), QStringLiteral("001-001-"));
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillHPTypeText")).asString(), QStringLiteral("食品饮料\\饮料"));
+    EXPECT_TRUE(form->LinkCondition().endsWith(QStringLiteral(" and Khysmx.BillHpType like '001-001-%'")))
+        << form->LinkCondition().toStdString();
+    const double inCategory = value(QStringLiteral("SELECT count(*) AS V FROM Khysmx WHERE ItemBh='K001' AND J_JEWF<>0 "
+                                                   "AND BillType NOT IN (5, 6) AND BillHpType LIKE '001-001-%'"));
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("J_FkJEPay")).setValue(0.0);
+    form->QmBtnAutoLoad->click();
+    EXPECT_EQ(form->SqlDetail->RecordCount(), int(inCategory));
+
+    // Without the option the category stays out of sight.
+    SetOption(QStringLiteral("BillXSPayHPType"), QStringLiteral("0"));
+    delete form.data();
+    QPointer<TBillXsPay> plain = openReceipt();
+    ASSERT_NE(plain, nullptr);
+    const auto closePlain = qScopeGuard([&] { delete plain.data(); });
+    EXPECT_FALSE(plain->DBEditHPType->isVisibleTo(plain));
+}
+
+// The browse page's handler ("经手人&Y") narrows the receipts listed to his.
+TEST_F(SalesServer, TheReceiptsBrowsePageFiltersByHandler)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    QPointer<TBillXsPay> form = openReceipt();
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    for (const auto &[no, ywbh] : {std::pair{"SKF0001", "Y002"}, std::pair{"SKF0002", "Y004"}})
+        ExecSQL(QStringLiteral("INSERT INTO XSSK (BillNo, NDate, ItemBh, Ywbh, BillNaID) VALUES (:P1, :P2, 'K001', :P3, :P4)"),
+                {QString::fromLatin1(no), now, QString::fromLatin1(ywbh), int(form->BillNaID)});
+    const auto drop = qScopeGuard([] { ExecSQL(QStringLiteral("DELETE FROM XSSK WHERE BillNo LIKE 'SKF%'")); });
+    form->QmBtnTabSwitch->click();
+    auto listed = [&form] {
+        form->QmBtnSearch->click();
+        QStringList numbers;
+        for (form->SqlMaster->First(); !form->SqlMaster->Eof(); form->SqlMaster->Next())
+            if (const QString no = form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(); no.startsWith(QLatin1String("SKF")))
+                numbers << no;
+        numbers.sort();
+        return numbers;
+    };
+    EXPECT_EQ(listed(), (QStringList{"SKF0001", "SKF0002"}));
+    form->DBLookupComboboxQryYwbh->setCurrentIndex(form->DBLookupComboboxQryYwbh->findText(QStringLiteral("刘芳")));
+    EXPECT_EQ(listed(), QStringList{"SKF0002"});
+    form->DBLookupComboboxQryYwbh->setCurrentIndex(-1);
+    EXPECT_EQ(listed().size(), 2);
 }

@@ -53,6 +53,55 @@ QStringList columnsOf(NativeSql &native, const QString &table)
     return out;
 }
 
+// A customer receipt is changed only within the days its user may change
+// receipts in (UserInfo.BillXSPayEditDays, 0 for no limit), counted from
+// the day it is dated: past them, what it receives and settles, its void
+// and its deletion are refused, whichever way the change comes. A print, or
+// an audit of a receipt already posted, still passes.
+void installReceiptEditDays(sqlite3 *db, NativeSql &native, const QStringList &tables)
+{
+    if (!tables.contains(QLatin1String("XSSK"), Qt::CaseInsensitive)
+        || !tables.contains(QLatin1String("XSSKMx"), Qt::CaseInsensitive)
+        || !columnsOf(native, QStringLiteral("UserInfo")).contains(QLatin1String("billxspayeditdays")))
+        return;
+    const QString days = QStringLiteral("(SELECT u.BillXSPayEditDays FROM main.UserInfo u "
+                                        "WHERE u.UserID = lark_session_user() COLLATE NOCASE)");
+    // Past the user's days for a receipt dated %1, numbered %2.
+    auto refuse = [&days](const QString &when, const QString &nDate, const QString &billNo) {
+        return QStringLiteral("WHEN coalesce(%1, 0) > 0 AND julianday(date('now', 'localtime')) - julianday(date(%2)) >= %1 "
+                              "AND (%3) BEGIN SELECT lark_bill_refuse('BillXsPayEditDays', "
+                              "'收款单%s已经超过%s天的修改期限，不能再修改或作废！', %4, %1); END; ")
+            .arg(days, nDate, when, billNo);
+    };
+    QStringList changed;
+    for (const char *c : {"NDate", "ItemBh", "Fkfs", "AccName", "NoType", "ISOK", "UserVoid", "J_FkJEPay", "J_FkAdvance",
+                          "J_FkAdvanceDec", "J_FkSubDec", "J_FkLos", "J_FkVIP", "J_FkJESUM", "J_FkLosSum"})
+        changed << QStringLiteral("NEW.%1 IS NOT OLD.%1").arg(QLatin1String(c));
+    const QString header = QStringLiteral("(SELECT %1 FROM main.XSSK h WHERE h.IdenGuid = %2.BillGuid)");
+    QStringList lineChanged;
+    for (const char *c : {"BillGuid", "JHNOID", "J_FKJE", "J_FkLos", "NoType"})
+        lineChanged << QStringLiteral("NEW.%1 IS NOT OLD.%1").arg(QLatin1String(c));
+    const QString sql =
+        QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS lark_receipt_days_update BEFORE UPDATE ON main.XSSK ")
+        + refuse(changed.join(QLatin1String(" OR ")), QStringLiteral("OLD.NDate"), QStringLiteral("OLD.BillNo"))
+        + QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS lark_receipt_days_delete BEFORE DELETE ON main.XSSK ")
+        + refuse(QStringLiteral("1"), QStringLiteral("OLD.NDate"), QStringLiteral("OLD.BillNo"))
+        // A receipt saved today with its first lines is new, whatever its date.
+        + QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS lark_receipt_days_line_insert BEFORE INSERT ON main.XSSKMx ")
+        + refuse(header.arg(QLatin1String("date(h.TimeInsert)"), QLatin1String("NEW"))
+                     + QStringLiteral(" < date('now', 'localtime')"),
+                 header.arg(QLatin1String("h.NDate"), QLatin1String("NEW")),
+                 header.arg(QLatin1String("h.BillNo"), QLatin1String("NEW")))
+        + QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS lark_receipt_days_line_update BEFORE UPDATE ON main.XSSKMx ")
+        + refuse(lineChanged.join(QLatin1String(" OR ")), header.arg(QLatin1String("h.NDate"), QLatin1String("OLD")),
+                 header.arg(QLatin1String("h.BillNo"), QLatin1String("OLD")))
+        + QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS lark_receipt_days_line_delete BEFORE DELETE ON main.XSSKMx ")
+        + refuse(QStringLiteral("1"), header.arg(QLatin1String("h.NDate"), QLatin1String("OLD")),
+                 header.arg(QLatin1String("h.BillNo"), QLatin1String("OLD")));
+    const QByteArray u = sql.toUtf8();
+    sqlite3_exec(db, u.constData(), nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 void installBillStateChecks(sqlite3 *db)
@@ -119,6 +168,7 @@ void installBillStateChecks(sqlite3 *db)
         const QByteArray u = sql.toUtf8();
         sqlite3_exec(db, u.constData(), nullptr, nullptr, nullptr);
     }
+    installReceiptEditDays(db, native, tables);
 }
 
 }  // namespace sql
