@@ -434,7 +434,7 @@ void TBillCheckout::FormShow(QObject *Sender)
     loadOptions();
     TDataSetQm *M = SQLMaster;
     // 1. the edit-days limit of the user
-    BillXSPayEditDays = ReceiptEditDays();
+    BillXSPayEditDays = ReceiptEditDays(MyLocale.LoginUserID);
     const db::Field *nDate = M->FindField(QStringLiteral("NDate"));
     DBGridAcc->setReadOnly(nDate && ReceiptEditDaysOver(BillXSPayEditDays, nDate->oldValue()));
     // 2.

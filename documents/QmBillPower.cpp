@@ -253,10 +253,10 @@ void TQmBillBase::QmEventQmSaveFace(QObject *)
         SaveFormSize(stock);
 }
 
-int ReceiptEditDays()
+int ReceiptEditDays(const QString &userId)
 {
     try {
-        return GetSQLValue(QStringLiteral("SELECT BillXSPayEditDays FROM UserInfo Where UserID=:P1"), {MyLocale.LoginUserID},
+        return GetSQLValue(QStringLiteral("SELECT BillXSPayEditDays FROM UserInfo Where UserID=:P1"), {db::Variant(userId)},
                            QStringLiteral("BillXSPayEditDays"))
             .toInt();
     } catch (const std::exception &) {

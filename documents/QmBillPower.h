@@ -59,10 +59,10 @@ struct TBillInvenInput
 
 QString BillInvenWarehouse(const TBillInvenInput &In);
 
-// The days within which the login user may change the money of a receipt
+// The days within which a user may change the money of a receipt
 // (UserInfo.BillXSPayEditDays; 0: no limit, also for an account set without
 // the column).
-int ReceiptEditDays();
+int ReceiptEditDays(const QString &userId);
 // A stored receipt is past Days (above 0) once today, by the server's
 // clock, minus the day it is stored as dated reaches them.
 bool ReceiptEditDaysOver(int days, const db::Variant &storedNDate);

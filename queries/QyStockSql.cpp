@@ -35,12 +35,12 @@ const char *const F1 = "S_SL;J_JE";
 const char *const F2 = "S_SL;J_JEZK;J_JEHS";
 const char *const F3 = "S_SL;J_JECost;J_JEZK;J_JEHS;J_JEML";
 const char *const F4 = "S_SL;J_JECost";
-// A line that posting moved carries the server's flag; a bill posted under
-// an earlier audit rule keeps what it moved then.
-const char *const kPosted = "B.ISOK=1";
-// The movement of a header-only kind: its bill posted some line.
-const char *const kZZPosted = "Exists(SELECT 1 FROM ZZMX M WHERE M.BillGuid=A.IdenGuid and M.ISOK=1)";
-const char *const kCFPosted = "Exists(SELECT 1 FROM CFMX M WHERE M.BillGuid=A.IdenGuid and M.ISOK=1)";
+// A bill moved stock when the server's posting journal holds it: a bill
+// posted under an earlier audit rule keeps what it moved then, and the
+// bill's own rows carry nothing a window would have to read back.
+const char *const kPosted = "A.IdenGuid IN (SELECT BillGuid FROM lark_posting)";
+const char *const kZZPosted = kPosted;
+const char *const kCFPosted = kPosted;
 
 // The kinds of the bill families built so far; a later family adds its row.
 const std::vector<TStockGroup> &groups()

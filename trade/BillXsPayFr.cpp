@@ -90,7 +90,7 @@ void TBillXsPay::SetupUi()
 
 void TBillXsPay::FormCreate(QObject *Sender)
 {
-    BillXSPayEditDays = ReceiptEditDays();
+    BillXSPayEditDays = ReceiptEditDays(MyLocale.LoginUserID);
     // A user held to a number of days dates his receipts today.
     if (BillXSPayEditDays > 0)
         DBDateTimeEditNDate->setReadOnlyDe(true);

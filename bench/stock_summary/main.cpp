@@ -87,6 +87,8 @@ bool prepare(const QString &data)
                                 .arg(kGoods)
                                 .arg(transfer ? QStringLiteral("'BW' || ((i / %1 + 1) % 5 + 1),").arg(kLinesPerBill) : QString()));
         total += bills * kLinesPerBill;
+        // Posted, as the summary reads it from the posting journal.
+        account->execNative(QStringLiteral("INSERT INTO lark_posting (BillGuid, Kind) SELECT IdenGuid, 'I' FROM %1").arg(head));
     }
     // The rows were written as they stand; nothing is left to post.
     account->execNative(QStringLiteral("DELETE FROM lark_touched_bills"));

@@ -183,6 +183,15 @@ private:
     std::vector<QString> m_sql;
 };
 
+// The partners' kept balances summed again from the open items a job moved
+// with the triggers off.
+void sumPartnerDue(NativeSql &native)
+{
+    native.exec(QStringLiteral("DELETE FROM lark_partner_due"));
+    native.exec(QStringLiteral("INSERT INTO lark_partner_due (Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit) "
+                               "SELECT Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit FROM lark_partner_due_summed"));
+}
+
 void emptyAccountSet(NativeSql &native, const Keep &k)
 {
     // What partners owe, by kind (0 owed, 1 advance, 5 deposit), read before
@@ -287,6 +296,7 @@ void emptyAccountSet(NativeSql &native, const Keep &k)
                                "Cost_Price, J_KCJE, S_KCSL, Cost_Price, J_KCJE FROM temp.lark_empty_stock"));
     native.exec(QStringLiteral("DELETE FROM temp.lark_empty_owed"));
     native.exec(QStringLiteral("DELETE FROM temp.lark_empty_stock"));
+    sumPartnerDue(native);
 }
 
 // ---- closing off ------------------------------------------------------------
@@ -447,8 +457,10 @@ void removeCarriedBills(NativeSql &native)
             native.exec(QStringLiteral("UPDATE InvenSil SET LinkGuid = NULL WHERE LinkGuid IN (SELECT IdenGuid FROM main.%1 "
                                        "WHERE BillGuid IN %2)")
                             .arg(quoted(t), carried));
+    // A goods' latest purchase stays what it was, whichever receipt set it.
     for (const QString &t : tables)
-        if (t.compare(QLatin1String("InventoryQc"), Qt::CaseInsensitive) != 0 && hasColumn(native, t, "BillGuid"))
+        if (t.compare(QLatin1String("InventoryQc"), Qt::CaseInsensitive) != 0
+            && t.compare(QLatin1String("lark_last_purchase"), Qt::CaseInsensitive) != 0 && hasColumn(native, t, "BillGuid"))
             native.exec(QStringLiteral("DELETE FROM main.%1 WHERE BillGuid IN %2").arg(quoted(t), carried));
     for (const NativeRow &r : native.rows(QStringLiteral("SELECT DISTINCT HeaderTable FROM temp.lark_carried")))
         native.exec(QStringLiteral("DELETE FROM main.%1 WHERE IdenGuid IN %2").arg(quoted(r.text("HeaderTable")), carried));
@@ -474,6 +486,7 @@ void closeOffAccountSet(ProcContext &cx, const std::vector<db::Variant> &args)
     removeCarriedBills(native);
     for (const char *t : {"QmBalanceStock", "QmBalancePartner", "QmBalance"})
         native.exec(QStringLiteral("DELETE FROM %1 WHERE julianday(NDate) < julianday(?1)").arg(QLatin1String(t)), {db::Variant(day)});
+    sumPartnerDue(native);
     triggers.restore();
 }
 

@@ -80,17 +80,22 @@ CREATE TABLE lark_partner_due (
     J_Deposit numeric(18,4) NOT NULL DEFAULT 0,
     PRIMARY KEY (Ledger, ItemBh)
 );
--- once lark_partner_due is new:
-INSERT OR REPLACE INTO lark_partner_due (Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit)
-SELECT 'Khysmx', ItemBh, round(total(CASE WHEN BillType = 0 AND NoType = 0 THEN J_JEWF END), 4),
-       round(total(CASE WHEN NoType = 0 THEN J_JEWF END), 4), round(total(CASE WHEN NoType = 1 THEN J_JEWF END), 4),
-       round(total(CASE WHEN NoType = 5 THEN J_JEWF END), 4)
+-- The same figures summed from the open items themselves: what fills the
+-- table for an account set that had none, and again after a job that moved
+-- open items as they are.
+CREATE VIEW lark_partner_due_summed AS
+SELECT 'Khysmx' AS Ledger, ItemBh, round(total(CASE WHEN BillType = 0 AND NoType = 0 THEN J_JEWF END), 4) AS J_Opening,
+       round(total(CASE WHEN NoType = 0 THEN J_JEWF END), 4) AS J_Due, round(total(CASE WHEN NoType = 1 THEN J_JEWF END), 4) AS J_Advance,
+       round(total(CASE WHEN NoType = 5 THEN J_JEWF END), 4) AS J_Deposit
 FROM Khysmx GROUP BY ItemBh
 UNION ALL
 SELECT 'Gysyfmx', ItemBh, round(total(CASE WHEN BillType = 0 AND NoType = 0 THEN J_JEWF END), 4),
        round(total(CASE WHEN NoType = 0 THEN J_JEWF END), 4), round(total(CASE WHEN NoType = 1 THEN J_JEWF END), 4),
        round(total(CASE WHEN NoType = 5 THEN J_JEWF END), 4)
 FROM Gysyfmx GROUP BY ItemBh;
+-- once lark_partner_due is new:
+INSERT OR REPLACE INTO lark_partner_due (Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit)
+SELECT * FROM lark_partner_due_summed;
 
 CREATE TRIGGER Khysmx_due_add AFTER INSERT ON Khysmx
 BEGIN

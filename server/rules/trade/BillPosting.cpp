@@ -1035,12 +1035,6 @@ void Poster::post(const Family &f, const QString &billGuid)
     const auto h = m_db.row(QStringLiteral("SELECT * FROM %1 WHERE IdenGuid = ?").arg(QLatin1String(f.header)),
                             {text(billGuid)});
     const bool posted = h && isPosted(f, *h);
-    // The lines keep whether posting moved them: what a bill moved stays
-    // what it moved when its kind's audit rule changes afterwards, and the
-    // stock queries read the same flag.
-    if (h && f.stock != Stock::None)
-        m_db.exec(QStringLiteral("UPDATE %1Mx SET ISOK = ?1 WHERE BillGuid = ?2 AND ISOK IS NOT ?1").arg(QLatin1String(f.header)),
-                  {db::Variant(posted ? 1 : 0), text(billGuid)});
     if (!posted)
         return;
     m_accounts.post(QLatin1String(f.header), billGuid);
