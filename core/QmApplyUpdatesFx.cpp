@@ -62,14 +62,14 @@ std::optional<QString> savedBillNo(IQmDBSrv &proxy, const QString &table, const 
 }
 
 // Whether a value is the blank FillNullFields gives a field of this type
-// (stored in the field's own kind: a numeric zero may be a double).
-bool isFilledBlank(const db::Variant &v, db::FieldType type)
+// (stored in the field's own kind: a numeric zero may be a double). Blank is
+// the type's zero, made once per field: the test runs for every row.
+bool isFilledBlank(const db::Variant &v, db::FieldType type, const db::Variant &blank)
 {
     if (v.isNull())
         return true;
     if (type == db::FieldType::DateTime)
         return v.type() == db::VarType::DateTime && v.toDouble() == db::kEmptyDate;
-    const db::Variant blank = qmdata::ZeroOfType(type);
     switch (blank.type()) {
     case db::VarType::String: return v.type() == db::VarType::String && v.toString().isEmpty();
     case db::VarType::Bool: return v.type() == db::VarType::Bool && !v.toBool();
@@ -88,8 +88,9 @@ db::DataDelta compactInserts(db::DataDelta delta)
         const db::FieldDef &def = delta.fields[f];
         bool keep = def.inKey || def.autoIncrement || def.name.compare(QLatin1String("IdenGuid"), Qt::CaseInsensitive) == 0
                     || def.name.compare(QLatin1String("IdenCol"), Qt::CaseInsensitive) == 0;
+        const db::Variant blank = qmdata::ZeroOfType(def.type);
         for (size_t r = 0; r < delta.records.size() && !keep; ++r)
-            keep = !isFilledBlank(delta.records[r].newValues[size_t(f)], def.type);
+            keep = !isFilledBlank(delta.records[r].newValues[size_t(f)], def.type, blank);
         if (keep)
             kept.push_back(f);
     }

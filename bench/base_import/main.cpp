@@ -11,6 +11,7 @@
 #include "core/QmDataLayer.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmJet.h"
+#include "platform/ui/Application.h"
 #include "support/LarkServerProcess.h"
 
 #include <QApplication>
@@ -73,7 +74,9 @@ double openpyxlSeconds(const QString &file, int rows)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // The program's own application object, with the memory settings the
+    // client runs under.
+    ui::Application app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : BenchSize(100000, 500);
     larktest::LarkServerProcess server;
     if (const QString error = server.initAndStart(); !error.isEmpty()) {
