@@ -39,8 +39,6 @@ const char *const F4 = "S_SL;J_JECost";
 // posted under an earlier audit rule keeps what it moved then, and the
 // bill's own rows carry nothing a window would have to read back.
 const char *const kPosted = "A.IdenGuid IN (SELECT BillGuid FROM lark_posting)";
-const char *const kZZPosted = kPosted;
-const char *const kCFPosted = kPosted;
 
 // The kinds of the bill families built so far; a later family adds its row.
 const std::vector<TStockGroup> &groups()
@@ -63,10 +61,10 @@ const std::vector<TStockGroup> &groups()
         {"PD", "PDBill", "PDBillMx", "PDBillRag", 1, Scope::Period,
          "A.UserVoid='' and A.PDIdenGuid in (SELECT PD.IdenGuid FROM PD Where PD.IsPdEnd=1)", "S_SLLoss;J_JELoss"},
         {"PDAdjustPrice", "PdAdjustPrice", "PdAdjustPriceMx", "", 1, Scope::Period, kPosted, "J_JELost"},
-        {"ZZAdd", "ZZ", "", "", 1, Scope::PeriodTo, kZZPosted, F1, true},
+        {"ZZAdd", "ZZ", "", "", 1, Scope::PeriodTo, kPosted, F1, true},
         {"ZZDec", "ZZ", "ZZMX", "ZZRag", -1, Scope::Period, kPosted, F4},
         {"CFAdd", "CF", "CFMX", "CFRag", 1, Scope::Period, kPosted, F1},
-        {"CFDec", "CF", "", "", -1, Scope::PeriodTo, kCFPosted, F4, true},
+        {"CFDec", "CF", "", "", -1, Scope::PeriodTo, kPosted, F4, true},
         {"POS", "PS", "PSMX", "", -1, Scope::Period, kPosted, F3},
         {"DrawHp", "DrawHp", "DrawHpMx", "DrawHpRag", -1, Scope::Period, kPosted, F4},
         {"DrawreHp", "DrawReHp", "DrawReHpMx", "DrawReHpRag", 1, Scope::Period, kPosted, F4},

@@ -36,7 +36,7 @@ double dateTimeToDays(const QDateTime &dt)
     return days >= 0 ? days + frac : days - frac;
 }
 
-QDateTime daysToDateTime(double days)
+std::pair<QDate, QTime> daysToDateAndTime(double days)
 {
     const double whole = std::trunc(days);
     double frac = std::fabs(days - whole);
@@ -46,7 +46,13 @@ QDateTime daysToDateTime(double days)
         d = d.addDays(1);
         ms -= 86400000;
     }
-    return QDateTime(d, QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return {d, QTime::fromMSecsSinceStartOfDay(int(ms))};
+}
+
+QDateTime daysToDateTime(double days)
+{
+    const auto [d, t] = daysToDateAndTime(days);
+    return QDateTime(d, t);
 }
 
 QString formatNumber(double v)

@@ -1,8 +1,6 @@
 #include "server/sql/SqlValues.h"
 
 #include <QDateTime>
-
-#include <cmath>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -87,15 +85,8 @@ QString storedText(const QDate &d, const QTime &t)
 
 QString daysToDateText(double days)
 {
-    // As db::daysToDateTime counts, without making a local QDateTime.
-    const double whole = std::trunc(days);
-    qint64 ms = std::llround(std::fabs(days - whole) * 86400000.0);
-    QDate d = QDate(1899, 12, 30).addDays(qint64(whole));
-    if (ms >= 86400000) {
-        d = d.addDays(1);
-        ms -= 86400000;
-    }
-    return storedText(d, QTime::fromMSecsSinceStartOfDay(int(ms)));
+    const auto [d, t] = db::daysToDateAndTime(days);
+    return storedText(d, t);
 }
 
 bool dateTextToMs(const char *text, int length, qint64 *ms)

@@ -103,11 +103,6 @@ bool objectExists(sqlite3 *db, const QString &name)
     }
 }
 
-QString quotedName(const QString &name)
-{
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 // The items of a CREATE TABLE between its outer parentheses, without the
 // comments: the words of a comment are neither a column nor a quote.
 QStringList tableItems(const QString &createTable)

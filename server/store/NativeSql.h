@@ -57,6 +57,12 @@ struct NativeRow {
     int integer(const char *name) const { return value(name).toInt(); }
 };
 
+// A table or column name as SQLite reads it whatever it holds.
+inline QString quotedName(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
 // SQLite's own SQL on one connection, its statements prepared once and kept by
 // their text (the connection's cache, or one of its own), values bound by
 // position. Every statement is reset when the helper goes, so none keeps a

@@ -20,13 +20,6 @@ struct Column {
 
 using Stmt = NativeStatement;
 
-QString quoted(const QString &name)
-{
-    QString n = name;
-    n.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + n + u'"';
-}
-
 // The first table after the FROM of the dataset's own statement (not one of a
 // subquery), without brackets, owner or database prefix.
 QString firstTableOf(const QString &commandText)
@@ -209,9 +202,9 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
     if (applied && !identities.empty()) {
         QStringList cols;
         for (int i : identities)
-            cols << quoted(target[size_t(i)]);
+            cols << quotedName(target[size_t(i)]);
         readIdentities = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()")
-                             .arg(cols.join(u','), quoted(table));
+                             .arg(cols.join(u','), quotedName(table));
     }
 
     NativeSql inserts(statements());
@@ -234,10 +227,10 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
                 throw SqlError(QStringLiteral("No key fields to find the rows of %1").arg(table));
             QStringList conds;
             for (int k : keys)
-                conds << sameAs(quoted(target[size_t(k)]), fields[k], oldAt(k), values, true);
+                conds << sameAs(quotedName(target[size_t(k)]), fields[k], oldAt(k), values, true);
             for (int i : checked)
                 if (std::find(keys.begin(), keys.end(), i) == keys.end() && size_t(i) < r.oldValues.size())
-                    conds << sameAs(quoted(target[size_t(i)]), fields[i], r.oldValues[size_t(i)], values);
+                    conds << sameAs(quotedName(target[size_t(i)]), fields[i], r.oldValues[size_t(i)], values);
             sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
         };
         auto checkable = [&](int i) { return !target[size_t(i)].isEmpty() && !fields[i].originTable.isEmpty(); };
@@ -249,7 +242,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             for (int i = 0; i < fields.size(); ++i) {
                 if (!isWritable(i) || size_t(i) >= r.newValues.size() || r.newValues[size_t(i)].isNull())
                     continue;
-                cols << quoted(target[size_t(i)]);
+                cols << quotedName(target[size_t(i)]);
                 marks << QStringLiteral("?");
                 values.push_back(r.newValues[size_t(i)]);
             }
@@ -261,7 +254,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             // Rows of one delta share a few insert texts: each is prepared
             // once and kept with the connection (a run of many new rows).
             sqlite3_stmt *insert = inserts.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                    .arg(quoted(table), cols.join(u','), marks.join(u',')),
+                                                    .arg(quotedName(table), cols.join(u','), marks.join(u',')),
                                                 values);
             const int rc = sqlite3_step(insert);
             sqlite3_reset(insert);
@@ -286,7 +279,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
                     continue;
                 if (!updateOnly.isEmpty() && !updateOnly.contains(fields[i].name.toLower()))
                     continue;
-                sets << quoted(target[size_t(i)]) + QStringLiteral(" = ?");
+                sets << quotedName(target[size_t(i)]) + QStringLiteral(" = ?");
                 values.push_back(r.newValues[size_t(i)]);
                 if (checkable(i))
                     written.push_back(i);
@@ -294,7 +287,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             QString sql;
             if (sets.isEmpty()) {
                 // Nothing to write, but the row must still be there.
-                sql = QStringLiteral("SELECT 1 FROM %1").arg(quoted(table));
+                sql = QStringLiteral("SELECT 1 FROM %1").arg(quotedName(table));
                 whereRow(sql, values, {});
                 st.prepare(m_db, sql, values);
                 const int rc = sqlite3_step(st.s);
@@ -304,7 +297,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
                     throw SqlError(kRecordChanged);
                 break;
             }
-            sql = QStringLiteral("UPDATE %1 SET %2").arg(quoted(table), sets.join(u','));
+            sql = QStringLiteral("UPDATE %1 SET %2").arg(quotedName(table), sets.join(u','));
             whereRow(sql, values, written);
             run(m_db, st, sql, values);
             if (sqlite3_changes(m_db) == 0)
@@ -313,7 +306,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
         }
         case db::UpdateStatus::Deleted: {
             RefuseDeleteInUse(m_db, table, [&](const QString &column) { return oldAt(fieldIndex(column)); });
-            QString sql = QStringLiteral("DELETE FROM %1").arg(quoted(table));
+            QString sql = QStringLiteral("DELETE FROM %1").arg(quotedName(table));
             std::vector<db::Variant> values;
             std::vector<int> read;
             for (int i = 0; i < fields.size(); ++i)
@@ -470,7 +463,7 @@ QString AccountSet::nextBillNo(const QString &billName, const QString &billTable
         // The prefix's numbers as an index range; beyond the last number of
         // its width the serial grows by a digit (9999 is followed by 10000).
         const db::DataPacket used = selectNative(
-            QStringLiteral("SELECT BillNo FROM %1 WHERE BillNo >= ? AND BillNo < ?").arg(quoted(billTable)),
+            QStringLiteral("SELECT BillNo FROM %1 WHERE BillNo >= ? AND BillNo < ?").arg(quotedName(billTable)),
             {prefix, prefix + QString::fromUcs4(U"\U0010FFFF", 1)});
         static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
         for (const auto &row : used.rows) {
@@ -483,7 +476,7 @@ QString AccountSet::nextBillNo(const QString &billName, const QString &billTable
     // A number typed by hand or brought in by an import may stand ahead of
     // the counter: it is passed over.
     qint64 next = last + 1;
-    while (!selectNative(QStringLiteral("SELECT 1 FROM %1 WHERE BillNo = ?").arg(quoted(billTable)), {numbered(next)})
+    while (!selectNative(QStringLiteral("SELECT 1 FROM %1 WHERE BillNo = ?").arg(quotedName(billTable)), {numbered(next)})
                 .rows.empty())
         ++next;
     if (take)

@@ -6,8 +6,10 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 
 namespace sql {
 
@@ -86,6 +88,40 @@ QString takeRefusal()
     return std::exchange(t_refusal, QString());
 }
 
+// The server's own tables that the account set's triggers write when a
+// session's SQL fires them (a session's SQL reaches no other server table).
+static bool writtenByOwnTrigger(int action, const char *table, const char *trigger)
+{
+    struct Kept
+    {
+        const char *table;
+        bool updates;                    // rows are added, or also updated
+        std::array<const char *, 2> by;  // the triggers' name prefixes; none: any trigger
+    };
+    static const Kept kept[] = {
+        // A bill's rows changed by a session's SQL are posted again at its
+        // end: their triggers note the bill.
+        {"lark_touched_bills", false, {}},
+        // So is the emptying the data management window asks for.
+        {"lark_empty_request", false, {}},
+        // The open items' own triggers keep the partners' balances.
+        {"lark_partner_due", true, {"Khysmx_due_", "Gysyfmx_due_"}},
+    };
+    for (const Kept &k : kept) {
+        if (sqlite3_stricmp(table, k.table) != 0)
+            continue;
+        if (action != SQLITE_INSERT && !(action == SQLITE_UPDATE && k.updates))
+            return false;
+        if (!k.by[0])
+            return true;
+        for (const char *prefix : k.by)
+            if (prefix && sqlite3_strnicmp(trigger, prefix, int(std::strlen(prefix))) == 0)
+                return true;
+        return false;
+    }
+    return false;
+}
+
 // Statements are compiled per call, so a decision made for one session's
 // rights cannot outlive the call it was made for.
 int statementAuthorizer(void *user, int action, const char *arg1, const char *arg2, const char *dbName, const char *trigger)
@@ -121,16 +157,7 @@ int statementAuthorizer(void *user, int action, const char *arg1, const char *ar
         case SQLITE_UPDATE:
         case SQLITE_DELETE:
         case SQLITE_DROP_TABLE:
-            // A bill's rows changed by a session's SQL are posted again at
-            // its end: their triggers note the bill.
-            if (trigger && action == SQLITE_INSERT && arg1 && sqlite3_stricmp(arg1, "lark_touched_bills") == 0)
-                break;
-            // So is the emptying the data management window asks for.
-            if (trigger && action == SQLITE_INSERT && arg1 && sqlite3_stricmp(arg1, "lark_empty_request") == 0)
-                break;
-            // The open items' own triggers keep the partners' balances.
-            if (trigger && action != SQLITE_DELETE && arg1 && sqlite3_stricmp(arg1, "lark_partner_due") == 0
-                && (sqlite3_strnicmp(trigger, "Khysmx_due_", 11) == 0 || sqlite3_strnicmp(trigger, "Gysyfmx_due_", 12) == 0))
+            if (trigger && arg1 && writtenByOwnTrigger(action, arg1, trigger))
                 break;
             if (arg1 && sqlite3_strnicmp(arg1, "lark_", 5) == 0)
                 return refuse("The server's own tables cannot be changed");

@@ -71,29 +71,36 @@ Keep readChoices(NativeSql &native)
     return k;
 }
 
-QString quoted(const QString &name)
-{
-    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
-}
-
 // Bills are found by their shape, so that a bill family added later goes too:
 // a table of bill lines has a BillGuid column, and its header is the table
-// whose name it extends by "Mx". What posting keeps of bills goes with them.
-QSet<QString> billTables(NativeSql &native)
+// whose name it extends by "Mx".
+struct BillShapes
 {
-    QSet<QString> lines;
+    QSet<QString> lines, headers;
+};
+
+BillShapes billShapes(NativeSql &native)
+{
+    BillShapes out;
+    QSet<QString> lineKeys;
     for (const NativeRow &r : native.rows(QStringLiteral(
              "SELECT m.name FROM main.sqlite_master m WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite%' "
-             "AND EXISTS (SELECT 1 FROM pragma_table_info(m.name) c WHERE c.name = 'BillGuid' COLLATE NOCASE)")))
-        lines.insert(r.text("name"));
-    QSet<QString> out = lines;
-    for (const NativeRow &r : native.rows(QStringLiteral(
-             "SELECT name FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"))) {
-        const QString name = r.text("name");
-        for (const QString &l : lines)
-            if (l.compare(name + QLatin1String("Mx"), Qt::CaseInsensitive) == 0)
-                out.insert(name);
+             "AND EXISTS (SELECT 1 FROM pragma_table_info(m.name) c WHERE c.name = 'BillGuid' COLLATE NOCASE)"))) {
+        out.lines.insert(r.text("name"));
+        lineKeys.insert(r.text("name").toLower());
     }
+    for (const NativeRow &r : native.rows(QStringLiteral(
+             "SELECT name FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'")))
+        if (lineKeys.contains(r.text("name").toLower() + QLatin1String("mx")))
+            out.headers.insert(r.text("name"));
+    return out;
+}
+
+// Every table that holds bills or what posting keeps of them.
+QSet<QString> billTables(NativeSql &native)
+{
+    const BillShapes shapes = billShapes(native);
+    QSet<QString> out = shapes.lines + shapes.headers;
     for (const char *t : {"KHVIPSave", "PD", "Khysmx", "Gysyfmx", "khdanQc", "GysdanQc", "InventoryCur",
                           "InventoryCurRag", "InventoryTmp", "QmBalanceStock", "QmBalancePartner", "QmPayment",
                           "QmTriDaySum", "QmSMSTmp", "lark_bill_numbers", "lark_empty_request", "lark_price_base"})
@@ -141,7 +148,7 @@ void ddl(NativeSql &native, const QString &sql)
     }
 }
 
-void exists(NativeSql &native, const QString &table, const QString &statement, const std::vector<db::Variant> &values = {})
+void execIfTable(NativeSql &native, const QString &table, const QString &statement, const std::vector<db::Variant> &values = {})
 {
     const auto found = native.row(QStringLiteral("SELECT 1 AS x FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"),
                                   {db::Variant(table)});
@@ -168,7 +175,7 @@ public:
                 if (qstrcmp(schema, "temp") == 0)
                     sql.replace(create, QStringLiteral("CREATE TEMP TRIGGER"));
                 m_sql.push_back(sql);
-                ddl(native, QStringLiteral("DROP TRIGGER %1.%2").arg(QLatin1String(schema), quoted(r.text("name"))));
+                ddl(native, QStringLiteral("DROP TRIGGER %1.%2").arg(QLatin1String(schema), quotedName(r.text("name"))));
             }
     }
     void restore()
@@ -215,7 +222,7 @@ void emptyAccountSet(NativeSql &native, const Keep &k)
 
     for (const QString &table : billTables(native))
         if (!keptBillTable(table, k))
-            exists(native, table, QStringLiteral("DELETE FROM main.%1").arg(quoted(table)));
+            execIfTable(native, table, QStringLiteral("DELETE FROM main.%1").arg(quotedName(table)));
 
     // Stock carried over becomes the opening stock, row for row at the value
     // it stands at, entered below as the opening window enters it; serial
@@ -243,10 +250,10 @@ void emptyAccountSet(NativeSql &native, const Keep &k)
             native.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
     if (!k.bom)
         for (const char *t : {"HpListStru", "HpListStruMx", "HpWorkLine", "HpWorkLineMx"})
-            exists(native, QLatin1String(t), QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+            execIfTable(native, QLatin1String(t), QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
     if (!k.goods)
         for (const char *t : {"HpdanBarcode", "HpdanUnit", "HpPrice", "HPKhType", "Hpdan"})
-            exists(native, QLatin1String(t), QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+            execIfTable(native, QLatin1String(t), QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
 
     // Partners: without the base data only the walk-in customer and the
     // special rows stay (and the members, when their box keeps them).
@@ -329,16 +336,12 @@ void chooseCarriedBills(NativeSql &native, const QString &day)
 {
     native.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS lark_carried (IdenGuid TEXT PRIMARY KEY, HeaderTable TEXT)"));
     native.exec(QStringLiteral("DELETE FROM temp.lark_carried"));
-    const QSet<QString> tables = billTables(native);
-    for (const QString &t : tables) {
-        bool header = false;
-        for (const QString &l : tables)
-            header = header || l.compare(t + QLatin1String("Mx"), Qt::CaseInsensitive) == 0;
-        if (!header || keptByClosingOff(t) || !hasColumn(native, t, "NDate") || !hasColumn(native, t, "IdenGuid"))
+    for (const QString &t : billShapes(native).headers) {
+        if (keptByClosingOff(t) || !hasColumn(native, t, "NDate") || !hasColumn(native, t, "IdenGuid"))
             continue;
         native.exec(QStringLiteral("INSERT OR IGNORE INTO temp.lark_carried SELECT IdenGuid, ?2 FROM main.%1 "
                                    "WHERE julianday(NDate) < julianday(?1)")
-                        .arg(quoted(t)),
+                        .arg(quotedName(t)),
                     {db::Variant(day), db::Variant(t)});
     }
     QStringList targets;
@@ -353,7 +356,7 @@ void chooseCarriedBills(NativeSql &native, const QString &day)
             native.exec(QStringLiteral("DELETE FROM temp.lark_carried WHERE IdenGuid IN (SELECT %2 FROM main.%1 l "
                                        "JOIN lark_posting p ON p.LinkGuid = l.IdenGuid AND p.Kind = 'O' AND p.Target LIKE ?1 "
                                        "WHERE p.BillGuid NOT IN (SELECT IdenGuid FROM temp.lark_carried))")
-                            .arg(quoted(t), bill),
+                            .arg(quotedName(t), bill),
                         {db::Variant(t + QLatin1String(".%"))});
             changed = changed || sqlite3_changes(native.db()) > 0;
         }
@@ -456,14 +459,14 @@ void removeCarriedBills(NativeSql &native)
         if (t.endsWith(QLatin1String("Sil"), Qt::CaseInsensitive) && hasColumn(native, t, "BillGuid"))
             native.exec(QStringLiteral("UPDATE InvenSil SET LinkGuid = NULL WHERE LinkGuid IN (SELECT IdenGuid FROM main.%1 "
                                        "WHERE BillGuid IN %2)")
-                            .arg(quoted(t), carried));
+                            .arg(quotedName(t), carried));
     // A goods' latest purchase stays what it was, whichever receipt set it.
     for (const QString &t : tables)
         if (t.compare(QLatin1String("InventoryQc"), Qt::CaseInsensitive) != 0
             && t.compare(QLatin1String("lark_last_purchase"), Qt::CaseInsensitive) != 0 && hasColumn(native, t, "BillGuid"))
-            native.exec(QStringLiteral("DELETE FROM main.%1 WHERE BillGuid IN %2").arg(quoted(t), carried));
+            native.exec(QStringLiteral("DELETE FROM main.%1 WHERE BillGuid IN %2").arg(quotedName(t), carried));
     for (const NativeRow &r : native.rows(QStringLiteral("SELECT DISTINCT HeaderTable FROM temp.lark_carried")))
-        native.exec(QStringLiteral("DELETE FROM main.%1 WHERE IdenGuid IN %2").arg(quoted(r.text("HeaderTable")), carried));
+        native.exec(QStringLiteral("DELETE FROM main.%1 WHERE IdenGuid IN %2").arg(quotedName(r.text("HeaderTable")), carried));
     native.exec(QStringLiteral("DELETE FROM temp.lark_carried"));
 }
 

@@ -3,6 +3,7 @@
 // refusal or a failure half way leaves the account set as it was.
 #include "server/rules/admin/AccountDataJobs.h"
 #include "server/store/AccountSet.h"
+#include "server/store/NativeSql.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 
@@ -159,11 +160,6 @@ std::vector<NumericColumn> numericColumns(AccountSet &acc, const QString &patter
     for (const auto &row : found.rows)
         out.push_back({row[0].toString(), row[1].toString(), row[2].toString()});
     return out;
-}
-
-QString quotedName(const QString &name)
-{
-    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
 
 // A value the new precision cannot hold stops the change before anything is
