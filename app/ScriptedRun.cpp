@@ -1,5 +1,6 @@
 #include "app/ScriptedRun.h"
 
+#include "core/QmFormClasses.h"
 #include "core/QmFormFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
@@ -73,8 +74,12 @@ void RunMainScript(QPointer<TInfoMain> main, QStringList steps, int delay = 1000
         if (step == QLatin1String("titles")) {
             if (QMdiArea *area = main->findChild<QMdiArea *>())
                 for (QMdiSubWindow *sub : area->subWindowList())
-                    if (auto *form = qobject_cast<TQmForm *>(sub->widget()); form && form->Caption().trimmed().isEmpty())
-                        MsgBox(QStringLiteral("@untitled window ") + form->Name() + u' ' + form->ClassName(), ui::MB_OK);
+                    if (auto *form = qobject_cast<TQmForm *>(sub->widget())) {
+                        if (form->Caption().trimmed().isEmpty())
+                            MsgBox(QStringLiteral("@untitled window ") + form->Name() + u' ' + form->ClassName(), ui::MB_OK);
+                        if (qobject_cast<TQmPlaceholderForm *>(form))
+                            MsgBox(QStringLiteral("@not built ") + form->Name() + u' ' + form->ClassName(), ui::MB_OK);
+                    }
             RunMainScript(main, steps, 100);
             return;
         }
