@@ -9,6 +9,7 @@
 #include "trade/BillAccAdjFx.h"
 #include "trade/BillJHPayFr.h"
 #include "trade/BillMoneyFx.h"
+#include "trade/BillWasteBookFr.h"
 #include "trade/BillWasteBookFx.h"
 #include "trade/Item_AccountFr.h"
 #include "trade/Item_PartnerQcFx.h"
@@ -20,6 +21,9 @@
 #include "platform/db/Field.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -340,6 +344,39 @@ TEST_F(SalesServer, RunningAccountNetsTheThreeAmounts)
     form->BillEventBillMasterSum(form);
     EXPECT_DOUBLE_EQ(number(form->SqlMaster, "j_je1Sum"), 100.0);
     EXPECT_DOUBLE_EQ(number(form->SqlMaster, "j_je3Sum"), 0.45);
+    form->SqlDetail->Cancel();
+}
+
+// A customer running account's line names a picture chosen from this
+// computer and shows it; a name whose file is gone shows nothing.
+TEST_F(SalesServer, RunningAccountLinesShowTheirPictures)
+{
+    QPointer<TBillWasteBook> form = openForm<TBillWasteBook>("NBillWasteBookKh");
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("货样.png"));
+    QImage sample(40, 30, QImage::Format_RGB32);
+    sample.fill(Qt::darkGreen);
+    ASSERT_TRUE(sample.save(file));
+    QString offered = file;
+    form->ChoosePicture = [&offered] { return offered; };
+    auto views = [&form] { return form->findChildren<QDialog *>(QStringLiteral("PictureView")).size(); };
+
+    form->QmBtnNewBill->click();
+    form->SqlDetail->Append();
+    form->SqlDetail->FieldByName(QStringLiteral("J_JE1")).setValue(10.0);
+    form->QmBtn1->click();
+    EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("LinkPic")).asString(), file);
+    form->QmBtn2->click();
+    EXPECT_EQ(views(), 1);
+
+    offered.clear();
+    form->QmBtn1->click();
+    EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("LinkPic")).asString(), file) << "a cancelled choice changes nothing";
+    form->SqlDetail->FieldByName(QStringLiteral("LinkPic")).setValue(dir.filePath(QStringLiteral("gone.png")));
+    form->QmBtn2->click();
+    EXPECT_EQ(views(), 1);
     form->SqlDetail->Cancel();
 }
 
