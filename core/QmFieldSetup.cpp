@@ -1,6 +1,8 @@
 // The field set-up from the data dictionary and the SELECT list it trims.
 #include "core/QmFieldSetup.h"
 
+#include "platform/grid/CharFilter.h"
+
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmEventFx.h"
@@ -218,6 +220,25 @@ std::vector<TStruFieldRow> ReadStruFieldRows(const db::DataSet &stru)
         out.push_back(std::move(r));
     }
     return out;
+}
+
+void AcceptMinusSign(db::DataSet &DataSet, std::initializer_list<const char *> fields, bool accept)
+{
+    for (const char *name : fields) {
+        db::Field *f = DataSet.FindField(QLatin1String(name));
+        if (!f)
+            continue;
+        // Spelled out even where it is the type's, so that the sign a typed
+        // amount takes can be read from the list.
+        QString chars = grid::fieldValidCharList(*f);
+        if (chars.contains(u'-') != accept) {
+            if (accept)
+                chars += u'-';
+            else
+                chars.remove(u'-');
+        }
+        f->setValidChars(chars);
+    }
 }
 
 QString NumberDisplayMask(int style, int decimals)

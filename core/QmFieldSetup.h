@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class TDataSetQm;
@@ -45,6 +46,11 @@ QString StruLanguageColumn(const QString &base);
 // zero, 1 optional decimals and "0", 2 fixed decimals and an empty zero, 3
 // and above fixed decimals and "0") for a number of decimals.
 QString NumberDisplayMask(int style, int decimals);
+
+// Whether the typed text of each named field (those the dataset has) may
+// carry a minus sign: the field's characters (its type's when it has no list
+// of its own) with or without it.
+void AcceptMinusSign(db::DataSet &DataSet, std::initializer_list<const char *> fields, bool accept = true);
 
 // The column macros as name=value pairs; the marker file of the pack-unit
 // edition adds its goods columns.

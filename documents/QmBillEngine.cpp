@@ -1,5 +1,7 @@
 #include "documents/QmBillEngine.h"
 
+#include "core/QmFieldSetup.h"
+
 #include "components/grid/DBGridEx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmEventFx.h"
@@ -66,9 +68,7 @@ void BindBillLineTextHandlers(db::DataSet &lines, bool acceptMinus, bool packQty
     TQmEvent *ev = &lineEvents(events);
     auto field = [&lines](const char *name) { return lines.FindField(QLatin1String(name)); };
     if (acceptMinus)
-        for (const char *name : {"S_SLUnit", "S_SL", "S_SLEx"})
-            if (db::Field *f = field(name); f && !f->validChars().isEmpty() && !f->validChars().contains(u'-'))
-                f->setValidChars(f->validChars() + u'-');
+        AcceptMinusSign(lines, {"S_SLUnit", "S_SL", "S_SLEx"});
     if (packQty)
         if (db::Field *f = field("S_SLUnit"))
             f->OnGetText = [ev](db::Field &s, QString &t, bool d) { ev->GetTextPackSlField(s, t, d); };

@@ -3,6 +3,7 @@
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
 #include "documents/WindowKit.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
@@ -73,6 +74,13 @@ void TBillAccAdjFx::DBGridQm1QmSetColumnEvent(QObject *Sender)
     c->keyList = names;
     c->dropDownRows = 14;
     DBGridQm1->columnChanged(DBGridQm1->columnOfField(QStringLiteral("ItemName")));
+}
+
+// An adjustment lowers what is owed as readily as it raises it.
+void TBillAccAdjFx::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailAfterOpen(DataSet);
+    AcceptMinusSign(*SqlDetail, {"J_JE"});
 }
 
 // The amount is what the user types: no line calculation runs.

@@ -35,6 +35,7 @@ public:
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     void QmEventUpdateState(QObject *Sender) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void BillEventBillMasterSum(QObject *Sender) override;
 
 protected:

@@ -143,6 +143,7 @@ void TBillJH::FormCreate(QObject *Sender)
     AddKeptFields(*SqlDetail, "D_SJ0;D_XSPrice;D_CxPrice;");
     KeepGoodsCategory(QmApplication && QmApplication->PIBillJHPayHPType);
     TQmBillStock::FormCreate(Sender);
+    ListHandlers(DBLookupComboboxQryYwbh);
 }
 
 void TBillJH::FormShow(QObject *Sender)
@@ -405,7 +406,7 @@ QString TBillJH::QmQueryExpGetWhereEx(QObject *Sender)
     if (!BrowseNarrowed(Sender))
         return where;
     FilterEquals("JH.JHType", DBComboBoxQyJHType->currentText().trimmed());
-    FilterEquals("Ywbh", DBLookupComboboxQryYwbh->KeyValue().toString());
+    FilterByHandler(DBLookupComboboxQryYwbh);
     return where;
 }
 

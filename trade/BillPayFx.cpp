@@ -9,6 +9,7 @@
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
 #include "core/SysDataSets.h"
 #include "documents/WindowKit.h"
@@ -114,11 +115,13 @@ void TBillPayFx::SetupUi()
             AdvanceOffset();
     };
     DBEditHPType->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditHPTypeEditButtons0Click(s); });
+    QObject::connect(DBGridQm1, &grid::DataGrid::columnEntered, this, [this](int column) { DBGridQm1ColEnter(column); });
 }
 
 void TBillPayFx::FormCreate(QObject *Sender)
 {
     Lists.Open();
+    SqlDetail->NumberValidChars = true;
     for (const char *keep : {"J_Sub", "J_Advance", "J_DueSUM"}) {
         if (!SqlMaster->inKeepField.isEmpty() && !SqlMaster->inKeepField.endsWith(u';'))
             SqlMaster->inKeepField += u';';
@@ -154,6 +157,7 @@ void TBillPayFx::SqlMasterAfterOpen(db::DataSet &DataSet)
     TQmBillStock::SqlMasterAfterOpen(DataSet);
     for (const char *f : {"Fkfs", "NoType", "J_FkAdvance", "J_FkJEPaySum", "J_FkJEPay", "J_FkAdvanceDec", "J_FkSubDec"})
         SqlMaster->SetFieldDefaultEvent(QString::fromLatin1(f), false);
+    AcceptMinusSign(*SqlMaster, {"J_FkJEPay", "J_FkAdvanceDec", "J_FkSubDec"});
     // The category a bill is limited to shows only where the account limits
     // receipts (payments) to one.
     const bool category = GetOptionBool(QLatin1String(Side().categoryOption)) && SqlMaster->FindField(QStringLiteral("BillHPTypeText"));
@@ -213,6 +217,24 @@ void TBillPayFx::SqlDetailAfterOpen(db::DataSet &DataSet)
     TQmBillStock::SqlDetailAfterOpen(DataSet);
     for (const char *f : {"J_FKJE", "J_FkLos"})
         SqlDetail->SetFieldDefaultEvent(QString::fromLatin1(f), true);
+    // A discount may be taken back; what a line settles is negative only on
+    // an item the partner is owed (see the scroll).
+    AcceptMinusSign(*SqlDetail, {"J_FkLos"});
+}
+
+void TBillPayFx::SqlDetailAfterScroll(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlDetailAfterScroll(DataSet);
+    if (SqlDetail->Active())
+        AcceptMinusSign(*SqlDetail, {"J_FKJE"}, !SqlDetail->IsEmpty() && num(*SqlDetail, "J_JEHSSUM") < 0);
+}
+
+// In "本次结算" a typed amount takes the sign of the line's item; in the
+// other columns it keeps the sign typed.
+void TBillPayFx::DBGridQm1ColEnter(int column)
+{
+    SqlDetail->NumberValidChars = column >= 0 && column < DBGridQm1->columnCountEx()
+                                  && DBGridQm1->column(column).fieldName.compare(QLatin1String("J_FKJE"), Qt::CaseInsensitive) == 0;
 }
 
 void TBillPayFx::SqlMasterNewRecord(db::DataSet &DataSet)

@@ -102,6 +102,8 @@ public:
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailFieldValidate(db::Field &Sender) override;
     void SqlMasterAfterScroll(db::DataSet &DataSet) override;
+    void SqlDetailAfterScroll(db::DataSet &DataSet) override;
+    void DBGridQm1ColEnter(int column);
     // The partner chosen brings what he owes and what he has paid ahead.
     void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
     void BillEventBillMasterSum(QObject *Sender) override;

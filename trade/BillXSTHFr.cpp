@@ -196,6 +196,7 @@ void TBillXSTH::FormCreate(QObject *Sender)
     KeepGoodsCategory(QmApplication && QmApplication->PIBillXSPayHPType);
     TQmBillStock::FormCreate(Sender);
     Features().FCalcQtyMustPositive = true;
+    ListHandlers(DBLookupComboboxQryYwbh);
     if (QmApplication && QmApplication->PrHideCustomer) {
         for (TDBEditQm *e : {DBEditAddr, DBEditTel, DBEditFax, DBEditLxr, DBEditSJ})
             e->setDataField(QString());
@@ -396,7 +397,7 @@ QString TBillXSTH::QmQueryExpGetWhereEx(QObject *Sender)
     if (!BrowseNarrowed(Sender))
         return where;
     FilterEquals("XSTH.SaleType", DBComboBoxQySaleType->currentText().trimmed());
-    FilterEquals("Ywbh", DBLookupComboboxQryYwbh->KeyValue().toString());
+    FilterByHandler(DBLookupComboboxQryYwbh);
     FilterEquals("TransportType", DBComboBoxQryTransportType->currentText().trimmed());
     FilterEquals("TransportItembh", DBEditQryTransport->text().trimmed());
     return where;

@@ -9,6 +9,6 @@ TItem_GysdanQc::TItem_GysdanQc(QWidget *owner) : TItem_PartnerQcFx(owner)
 
 const TItem_PartnerQcFx::TQcSide &TItem_GysdanQc::Side() const
 {
-    static const TQcSide side{"GysdanQcPartner", "GYSDANQc", "Gysdanqc", "期初应付", true};
+    static const TQcSide side{"GysdanQcPartner", "GYSDANQc", "Gysdanqc", "期初应付", true, false};
     return side;
 }

@@ -10,7 +10,7 @@ TItem_KhdanQc::TItem_KhdanQc(QWidget *owner) : TItem_PartnerQcFx(owner)
 
 const TItem_PartnerQcFx::TQcSide &TItem_KhdanQc::Side() const
 {
-    static const TQcSide side{"KhdanQcPartner", "khdanQc", "khdanqc", "期初应收", false};
+    static const TQcSide side{"KhdanQcPartner", "khdanQc", "khdanqc", "期初应收", false, true};
     return side;
 }
 

@@ -7,6 +7,7 @@
 #include "core/QmFormEvent.h"
 #include "core/QmModulePower.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
 #include "core/QmPubUtils.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
@@ -93,6 +94,8 @@ void TItem_PartnerQcFx::SqlQcAfterOpen(TDataSetQm &)
 {
     for (const char *f : {"NType", "J_JE"})
         SqlQc->SetFieldDefaultEvent(QLatin1String(f), false);
+    if (Side().negativeAmounts)
+        AcceptMinusSign(*SqlQc, {"J_JE"});
     GridEx().InitGridColumns(DBGridQc);
 }
 

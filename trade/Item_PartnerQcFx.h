@@ -24,6 +24,7 @@ public:
         const char *itemsTable;    // their table
         const char *pageCaption;
         bool datedAtStart;         // a new item takes the account set's start
+        bool negativeAmounts;      // an item's amount may be typed negative
     };
 
     TDataSetQm *SqlQc;

@@ -44,19 +44,21 @@ QChar decimalSeparator()
     return QLatin1Char('.');
 }
 
-CharSet fieldValidChars(const db::Field &field)
+QString fieldValidCharList(const db::Field &field)
 {
     if (!field.validChars().isEmpty())
-        return CharSet::of(field.validChars());
+        return field.validChars();
     const db::FieldType t = field.dataType();
     if (isIntegerType(t))
-        return CharSet::of(u"+-0123456789");
-    if (isFloatType(t)) {
-        CharSet s = CharSet::of(u"+-0123456789eE");
-        s.add(decimalSeparator());
-        return s;
-    }
+        return QStringLiteral("+-0123456789");
+    if (isFloatType(t))
+        return QStringLiteral("+-0123456789eE") + decimalSeparator();
     return {};
+}
+
+CharSet fieldValidChars(const db::Field &field)
+{
+    return CharSet::of(fieldValidCharList(field));
 }
 
 CharSet numberEditChars()

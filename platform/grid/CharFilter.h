@@ -33,6 +33,8 @@ QChar decimalSeparator();
 // The field's own valid characters when it has them; else signs and digits for integer fields; with the decimal separator and the
 // exponent letters for floating-point ones; empty (anything) for the rest.
 CharSet fieldValidChars(const db::Field &field);
+// The characters a field takes as text: its own list, else its type's.
+QString fieldValidCharList(const db::Field &field);
 // The digits, "()*+-/" and the decimal separator.
 CharSet numberEditChars();
 bool isOperatorChar(QChar c);

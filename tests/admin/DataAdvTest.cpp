@@ -145,7 +145,7 @@ TEST_F(DataAdvEmptying, EmptyingKeepsTheStockAsOpeningAndStartsTheAccountSetAnew
     ASSERT_EQ(boxes.texts.size(), 2);
     EXPECT_TRUE(boxes.texts[1].contains(window->LastBackup));
     EXPECT_EQ(serverCount(QStringLiteral("Select count(*) From XS")), 0);
-    EXPECT_EQ(serverCount(QStringLiteral("Select count(*) From Khysmx Where BillType <> 0")), 0);
+    EXPECT_EQ(serverCount(QStringLiteral("Select count(*) From Khysmx Where IdenGuid Not In (Select IdenGuid From khdanQc)")), 0);
     EXPECT_DOUBLE_EQ(GetSQLValue(stock, QString()).toDouble(), before);
     EXPECT_DOUBLE_EQ(GetSQLValue(QStringLiteral("Select round(sum(S_KCQC), 4) From InventoryQc"), QString()).toDouble(), before);
     EXPECT_EQ(serverCount(QStringLiteral("Select count(*) From QmBalance")), 1);

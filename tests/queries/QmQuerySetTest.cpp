@@ -74,7 +74,7 @@ TEST_F(QmQuerySetFixture, ChangedDefinitionsAreSavedAndSeenByTheNextWindow)
                          }}});
     ShowQuerySet(conditions, false);
     ASSERT_EQ(script.done(), 1u);
-    EXPECT_EQ(shownAtFirst, 7);
+    EXPECT_EQ(shownAtFirst, 9);
     EXPECT_EQ(stored("Col_Caption", "JH.BZ_jh"), QStringLiteral("备注说明"));
     EXPECT_EQ(stored("Col_Visible", "JH.zdrbh"), QStringLiteral("0"));
     EXPECT_TRUE(conditions->Filtered());

@@ -15,6 +15,8 @@
 #include "components/pickers/PopSelectItemTypeFr.h"
 #include "components/pickers/SelectFormFr.h"
 #include "core/QmAccountOption.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
 #include "support/WhenShown.h"
 #include "core/SysPublicReport.h"
 #include "trade/BillXsPayFr.h"
@@ -136,14 +138,14 @@ TEST_F(SalesServer, AReceiptsFileSavesOneReceiptPerKnownRow)
 namespace {
 
 // The receipt a test works on: opened by its command for customer K001.
-TBillXsPay *openReceipt()
+TBillXsPay *openReceipt(const char *customer = "K001")
 {
     const TMainCommand *command = FindMainCommand(QStringLiteral("NBillXSPay"));
     if (!command || !OpenMainCommand(*command))
         return nullptr;
     auto *form = qobject_cast<TBillXsPay *>(QmApplication->GetForm(nullptr, QStringLiteral("BillXsPay")));
     if (form)
-        salestest::typeInto(form->DBEditItembh, QStringLiteral("K001"));
+        salestest::typeInto(form->DBEditItembh, QLatin1String(customer));
     return form;
 }
 
@@ -405,6 +407,139 @@ TEST_F(SalesServer, ReceiptOffsetsTheCustomersDepositsToTheCentAndItsVoidTakesTh
     EXPECT_DOUBLE_EQ(value(due), dueBefore);
     EXPECT_DOUBLE_EQ(value(deposits), deposit);
     EXPECT_DOUBLE_EQ(value(bank, {account}), bankBefore);
+}
+
+// Money a customer paid ahead is no item to collect: with two invoices, an
+// opening advance, an advance and a deposit on his books, "自动调入" with
+// nothing to allocate offers the invoices alone, each whole, and so does the
+// selection of items to link; with an amount the older invoice takes it
+// first. Saved, the customer owes exactly what was received less and his
+// advances and deposits stand as they were, to the cent.
+TEST_F(SalesServer, AutomaticLoadingLeavesAdvancesAndDepositsOut)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    ASSERT_GE(value(QStringLiteral("SELECT coalesce(sum(S_KCSL), 0) AS V FROM Inventory WHERE Ckbh='CK01' AND Hpbh='HP001'")), 2);
+    const QStringList invoices{QStringLiteral("{0AD1D000-0000-0000-0000-000000000001}"),
+                               QStringLiteral("{0AD1D000-0000-0000-0000-000000000002}")};
+    const double amounts[] = {100.10, 200.20};
+    for (int i = 0; i < 2; ++i) {
+        const QString day = QStringLiteral("2026-12-0%1 09:00:00").arg(i + 2);
+        ExecSQL(QStringLiteral("INSERT INTO XS (BillNo, NDate, BillNaID, ItemBh, Ckbh, Ywbh, ISOK, IsAuditing, J_JESUM, J_JEHSSUM, "
+                               "IdenGuid) VALUES (:P1, :P2, 3, 'K007', 'CK01', 'Y002', 1, 1, :P3, :P4, :P5)"),
+                {QStringLiteral("XSADV000%1").arg(i + 1), day, amounts[i], amounts[i], invoices[i]});
+        ExecSQL(QStringLiteral("INSERT INTO XSMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, ItemBh, NDate, ISOK, S_SLUnit, S_SL, "
+                               "D_DJ, D_DJZK, D_DJTax, J_JE, J_JEZK, J_JEHS, BarcodeType, IdenGuid) VALUES (:P1, 'HP001', '瓶', 1, "
+                               "'CK01', 'K007', :P2, 1, 1, 1, :P3, :P4, :P5, :P6, :P7, :P8, 9, :P9)"),
+                {invoices[i], day, amounts[i], amounts[i], amounts[i], amounts[i], amounts[i], amounts[i],
+                 QStringLiteral("{0AD1D000-0000-0000-0001-00000000000%1}").arg(i + 1)});
+    }
+    for (const auto &[type, amount] : {std::pair{1, 88.80}, std::pair{5, 66.60}}) {
+        QPointer<TBillXsPay> form = openReceipt("K007");
+        ASSERT_NE(form, nullptr);
+        const auto close = qScopeGuard([&] { delete form.data(); });
+        chooseType(*form, type);
+        form->SqlMaster->Edit();
+        form->SqlMaster->FieldByName(QStringLiteral("J_FkJEPay")).setValue(amount);
+        form->QmBtnSave->click();
+        ASSERT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"))
+            << boxes.texts.join(u'|').toStdString();
+    }
+    const QString ahead = QStringLiteral("SELECT coalesce(sum(J_JEWF), 0) AS V FROM Khysmx WHERE ItemBh='K007' AND NoType=:P1");
+    const double advances = value(ahead, {1}), deposits = value(ahead, {5});
+    ASSERT_DOUBLE_EQ(deposits, 66.60);
+    ASSERT_GT(advances, 88.80) << "K007 began with an advance of his own";
+    const QString due = QStringLiteral("SELECT coalesce(sum(J_JEWF), 0) AS V FROM Khysmx WHERE ItemBh='K007' AND NoType=0");
+    ASSERT_DOUBLE_EQ(value(due), 300.30) << "the invoices are all K007 owes";
+    auto loaded = [](TBillXsPay &form) {
+        QStringList items;
+        for (form.SqlDetail->First(); !form.SqlDetail->Eof(); form.SqlDetail->Next())
+            items << form.SqlDetail->FieldByName(QStringLiteral("JHNOID")).asString();
+        return items;
+    };
+    {
+        QPointer<TBillXsPay> form = openReceipt("K007");
+        ASSERT_NE(form, nullptr);
+        const auto close = qScopeGuard([&] { delete form.data(); });
+        form->QmBtnAutoLoad->click();
+        EXPECT_EQ(loaded(*form), invoices);
+        int i = 0;
+        for (form->SqlDetail->First(); !form->SqlDetail->Eof(); form->SqlDetail->Next(), ++i) {
+            EXPECT_DOUBLE_EQ(num(form->SqlDetail, "J_FKJE"), amounts[i]);
+            EXPECT_DOUBLE_EQ(num(form->SqlDetail, "J_JEWF"), 0);
+        }
+        TDataSetQm rows(nullptr, QStringLiteral("rows"));
+        EXPECT_EQ(offered(rows, "QyXSNotFkEnd", form->LinkCondition(), [](const db::DataSet &) { return true; }).size(), 2u);
+    }
+    QPointer<TBillXsPay> form = openReceipt("K007");
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    const QString account = form->SqlMaster->FieldByName(QStringLiteral("AccName")).asString();
+    const QString bank = QStringLiteral("SELECT J_JESUM AS V FROM Item_Account WHERE ItemName=:P1");
+    const double bankBefore = value(bank, {account});
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("J_FkJEPay")).setValue(150.15);
+    form->QmBtnAutoLoad->click();
+    ASSERT_EQ(loaded(*form), invoices);
+    form->SqlDetail->First();
+    EXPECT_DOUBLE_EQ(num(form->SqlDetail, "J_FKJE"), 100.10);
+    form->SqlDetail->Next();
+    EXPECT_DOUBLE_EQ(num(form->SqlDetail, "J_FKJE"), 50.05);
+    form->QmBtnSave->click();
+    ASSERT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"))
+        << boxes.texts.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(value(due), 150.15);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JEWF AS V FROM Khysmx WHERE IdenGuid=:P1"), {invoices[1]}), 150.15);
+    EXPECT_DOUBLE_EQ(value(ahead, {1}), advances);
+    EXPECT_DOUBLE_EQ(value(ahead, {5}), deposits);
+    EXPECT_DOUBLE_EQ(value(bank, {account}), RoundDec(bankBefore + 150.15, 2));
+}
+
+// The receipt's amounts and their signs: the cash part and the offsets may be
+// typed negative, a line's discount always, what a line settles only on an
+// item the customer is owed; in "本次结算" a typed amount takes the item's
+// sign.
+TEST_F(SalesServer, TheReceiptsAmountsTakeTheSignsTheyMay)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    // The fields set up from the data dictionary, as the program does at start.
+    QmFieldSetupInitialize();
+    const auto plain = qScopeGuard([] { DataSetFieldInitEvent = nullptr; });
+    QPointer<TBillXsPay> form = openReceipt();
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    auto minus = [](TDataSetQm *ds, const char *field) {
+        return ds->FieldByName(QLatin1String(field)).validChars().contains(u'-');
+    };
+    for (const char *f : {"J_FkJEPay", "J_FkAdvanceDec", "J_FkSubDec"})
+        EXPECT_TRUE(minus(form->SqlMaster, f)) << f;
+    EXPECT_FALSE(minus(form->SqlMaster, "J_FkAdvance")) << "a new advance is money received";
+
+    TDataSetQm rows(nullptr, QStringLiteral("rows"));
+    const auto all = offered(rows, "QyXSNotFkEnd", form->LinkCondition(), [](const db::DataSet &) { return true; });
+    db::Bookmark owed, owing;
+    for (const db::Bookmark &mark : all) {
+        rows.GotoBookmark(mark);
+        (rows.FieldByName(QStringLiteral("J_JEHSSUM")).asFloat() < 0 ? owed : owing) = mark;
+    }
+    ASSERT_TRUE(rows.BookmarkValid(owed)) << "the demo customer has a return to be offset";
+    ASSERT_TRUE(rows.BookmarkValid(owing));
+    ASSERT_EQ(form->LinkRows(rows, {owing, owed}), 2);
+    form->SqlDetail->First();
+    EXPECT_TRUE(minus(form->SqlDetail, "J_FkLos"));
+    EXPECT_FALSE(minus(form->SqlDetail, "J_FKJE")) << "an item the customer owes";
+    form->SqlDetail->Next();
+    EXPECT_TRUE(minus(form->SqlDetail, "J_FKJE")) << "an item the customer is owed";
+    EXPECT_TRUE(minus(form->SqlDetail, "J_FkLos"));
+
+    form->DBGridQm1->setSelectedColumn(form->DBGridQm1->columnOfField(QStringLiteral("J_FKJE")));
+    EXPECT_TRUE(form->SqlDetail->NumberValidChars);
+    const double settled = num(form->SqlDetail, "J_FKJE");
+    form->SqlDetail->Edit();
+    form->SqlDetail->FieldByName(QStringLiteral("J_FKJE")).setText(QString::number(qAbs(settled)));
+    EXPECT_DOUBLE_EQ(num(form->SqlDetail, "J_FKJE"), settled) << "typed without its sign, the amount is the item's";
+    form->SqlDetail->Cancel();
+    form->DBGridQm1->setSelectedColumn(form->DBGridQm1->columnOfField(QStringLiteral("J_FkLos")));
+    EXPECT_FALSE(form->SqlDetail->NumberValidChars);
 }
 
 // The captions that act: "本次收款金额" works the cash part out again,

@@ -9,16 +9,21 @@
 #include "trade/BillAccAdjFx.h"
 #include "trade/BillJHPayFr.h"
 #include "trade/BillMoneyFx.h"
+#include "trade/BillWasteBookFr.h"
 #include "trade/BillWasteBookFx.h"
 #include "trade/Item_AccountFr.h"
 #include "trade/Item_PartnerQcFx.h"
 
+#include "components/edits/DBComboBoxQm.h"
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/QmSelectBox.h"
 #include "core/QmEncryUtils.h"
 #include "platform/db/Field.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -123,6 +128,57 @@ TEST_F(SalesServer, SupplierPaymentSettlesTheOldestPayablesFirst)
     EXPECT_DOUBLE_EQ(balances()[account], RoundDec(bankBefore - paid, 2));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JEWF AS V FROM Gysyfmx WHERE IdenGuid=:P1"), {secondGuid}),
                      RoundDec(second - (paid - first), 2));
+}
+
+// What the firm paid a supplier ahead is no payable to settle, while a
+// payables adjustment is one: with an advance paid, "自动调入" with nothing to
+// allocate offers exactly the supplier's payables, the adjustment among them,
+// each whole, and the advance stays as it was.
+TEST_F(SalesServer, SupplierPaymentLoadsAdjustmentsAndLeavesAdvancesOut)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    const QString advances = QStringLiteral("SELECT coalesce(sum(J_JEWF), 0) AS V FROM Gysyfmx WHERE ItemBh='G012' AND NoType=1");
+    const double advancesBefore = value(advances);
+    {
+        QPointer<TBillJHPay> form = openForm<TBillJHPay>("NBillJHPay");
+        ASSERT_NE(form, nullptr);
+        const auto close = qScopeGuard([&] { delete form.data(); });
+        salestest::typeInto(form->DBEditItembh, QStringLiteral("G012"));
+        form->DBComboBoxNoType->setCurrentIndex(int(form->DBComboBoxNoType->KeyItems.indexOf(QStringLiteral("1"))));
+        form->DBComboBoxNoTypeChange(form->DBComboBoxNoType);
+        set(form->SqlMaster, "J_FkJEPay", 77.70);
+        form->QmBtnSave->click();
+        ASSERT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"))
+            << boxes.texts.join(u'|').toStdString();
+    }
+    ASSERT_DOUBLE_EQ(value(advances), RoundDec(advancesBefore + 77.70, 2));
+
+    TDataSetQm payables(nullptr, QStringLiteral("payables"));
+    OpenSQL(QStringLiteral("SELECT IdenGuid, BillTable, J_JEWF FROM Gysyfmx WHERE ItemBh='G012' AND NoType=0 AND J_JEWF<>0 "
+                           "ORDER BY NDate"),
+            {}, &payables);
+    QStringList expected;
+    bool adjustment = false;
+    for (payables.First(); !payables.Eof(); payables.Next()) {
+        expected << payables.FieldByName(QStringLiteral("IdenGuid")).asString();
+        adjustment = adjustment || payables.FieldByName(QStringLiteral("BillTable")).asString() == QLatin1String("JHAdj");
+    }
+    ASSERT_TRUE(adjustment) << "the demo supplier has a payables adjustment open";
+
+    QPointer<TBillJHPay> form = openForm<TBillJHPay>("NBillJHPay");
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    salestest::typeInto(form->DBEditItembh, QStringLiteral("G012"));
+    form->QmBtnAutoLoad->click();
+    QStringList loaded;
+    for (form->SqlDetail->First(); !form->SqlDetail->Eof(); form->SqlDetail->Next()) {
+        loaded << form->SqlDetail->FieldByName(QStringLiteral("JHNOID")).asString();
+        EXPECT_DOUBLE_EQ(number(form->SqlDetail, "J_JEWF"), 0);
+    }
+    loaded.sort();
+    expected.sort();
+    EXPECT_EQ(loaded, expected);
+    EXPECT_DOUBLE_EQ(value(advances), RoundDec(advancesBefore + 77.70, 2));
 }
 
 // Each money bill saved through its window moves exactly its accounts; the
@@ -231,6 +287,26 @@ TEST_F(SalesServer, AdjustmentsChangeWhatThePartnerOwes)
     }
 }
 
+// Where an amount may be typed negative: an adjustment's line and a
+// customer's opening item.
+TEST_F(SalesServer, AmountsTakeAMinusSignWhereTheyMayBeNegative)
+{
+    auto minus = [](TDataSetQm *ds, const char *field) {
+        return ds->FieldByName(QLatin1String(field)).validChars().contains(u'-');
+    };
+    for (const char *item : {"NBillXsAdj", "NBillJHAdj"}) {
+        QPointer<TBillAccAdjFx> form = openForm<TBillAccAdjFx>(item);
+        ASSERT_NE(form, nullptr) << item;
+        const auto close = qScopeGuard([&] { delete form.data(); });
+        EXPECT_TRUE(minus(form->SqlDetail, "J_JE")) << item;
+    }
+    QPointer<TItem_PartnerQcFx> form = openForm<TItem_PartnerQcFx>("NItem_KhdanQc");
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    ASSERT_TRUE(form->SqlQc->Active());
+    EXPECT_TRUE(minus(form->SqlQc, "J_JE"));
+}
+
 TEST_F(SalesServer, AdjustmentShowsSettledOnlyWhenPositiveAndClosed)
 {
     QPointer<TBillAccAdjFx> form = openForm<TBillAccAdjFx>("NBillXsAdj");
@@ -268,6 +344,39 @@ TEST_F(SalesServer, RunningAccountNetsTheThreeAmounts)
     form->BillEventBillMasterSum(form);
     EXPECT_DOUBLE_EQ(number(form->SqlMaster, "j_je1Sum"), 100.0);
     EXPECT_DOUBLE_EQ(number(form->SqlMaster, "j_je3Sum"), 0.45);
+    form->SqlDetail->Cancel();
+}
+
+// A customer running account's line names a picture chosen from this
+// computer and shows it; a name whose file is gone shows nothing.
+TEST_F(SalesServer, RunningAccountLinesShowTheirPictures)
+{
+    QPointer<TBillWasteBook> form = openForm<TBillWasteBook>("NBillWasteBookKh");
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("货样.png"));
+    QImage sample(40, 30, QImage::Format_RGB32);
+    sample.fill(Qt::darkGreen);
+    ASSERT_TRUE(sample.save(file));
+    QString offered = file;
+    form->ChoosePicture = [&offered] { return offered; };
+    auto views = [&form] { return form->findChildren<QDialog *>(QStringLiteral("PictureView")).size(); };
+
+    form->QmBtnNewBill->click();
+    form->SqlDetail->Append();
+    form->SqlDetail->FieldByName(QStringLiteral("J_JE1")).setValue(10.0);
+    form->QmBtn1->click();
+    EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("LinkPic")).asString(), file);
+    form->QmBtn2->click();
+    EXPECT_EQ(views(), 1);
+
+    offered.clear();
+    form->QmBtn1->click();
+    EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("LinkPic")).asString(), file) << "a cancelled choice changes nothing";
+    form->SqlDetail->FieldByName(QStringLiteral("LinkPic")).setValue(dir.filePath(QStringLiteral("gone.png")));
+    form->QmBtn2->click();
+    EXPECT_EQ(views(), 1);
     form->SqlDetail->Cancel();
 }
 

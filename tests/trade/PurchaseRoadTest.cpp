@@ -19,6 +19,7 @@
 #include "trade/BillXSTHFr.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -633,5 +634,54 @@ TEST_F(PurchaseServer, ABillOfMaterialsBecomesReceiptLines)
         }
     }
 }
+
+// The browse page of the receipt and of the sales return lists the bills of
+// the handler chosen in "经手人&Y", and all of them again once none is.
+TEST_F(PurchaseServer, TheBrowsePageNarrowsToTheChosenHandler)
+{
+    struct Window {
+        const char *table, *prefix;
+        std::function<TQmBillStock *()> open;
+        std::function<TDBLookupComboboxQm *(TQmBillStock *)> handlers;
+    };
+    const std::vector<Window> windows = {
+        {"JH", "JHF", [this] { return open<TBillJH>("NBillJH", "BillJH"); },
+         [](TQmBillStock *f) { return static_cast<TBillJH *>(f)->DBLookupComboboxQryYwbh; }},
+        {"XSTH", "XTF", [this] { return open<TBillXSTH>("NBillXsTh", "BillXSTH"); },
+         [](TQmBillStock *f) { return static_cast<TBillXSTH *>(f)->DBLookupComboboxQryYwbh; }},
+    };
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    for (const Window &w : windows) {
+        SCOPED_TRACE(w.table);
+        TQmBillStock *form = w.open();
+        ASSERT_NE(form, nullptr);
+        const QString table = QLatin1String(w.table), prefix = QLatin1String(w.prefix);
+        for (const auto &[no, ywbh] : {std::pair{"0001", "Y002"}, std::pair{"0002", "Y004"}})
+            ExecSQL(QStringLiteral("INSERT INTO %1 (BillNo, NDate, ItemBh, Ckbh, Ywbh, BillNaID) VALUES (:P1, :P2, :P3, 'CK01', :P4, :P5)")
+                        .arg(table),
+                    {prefix + QLatin1String(no), now, table == QLatin1String("JH") ? QStringLiteral("G001") : QStringLiteral("K001"),
+                     QString::fromLatin1(ywbh), int(form->BillNaID)});
+        const auto drop = qScopeGuard([&] { ExecSQL(QStringLiteral("DELETE FROM %1 WHERE BillNo LIKE '%2%'").arg(table, prefix)); });
+        form->QmBtnTabSwitch->click();
+        auto listed = [&] {
+            form->QmBtnSearch->click();
+            QStringList numbers;
+            for (form->SqlMaster->First(); !form->SqlMaster->Eof(); form->SqlMaster->Next())
+                if (const QString no = form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(); no.startsWith(prefix))
+                    numbers << no;
+            numbers.sort();
+            return numbers;
+        };
+        EXPECT_EQ(listed(), (QStringList{prefix + QLatin1String("0001"), prefix + QLatin1String("0002")}));
+        TDBLookupComboboxQm *handler = w.handlers(form);
+        ASSERT_GE(handler->findText(QStringLiteral("刘芳")), 0);
+        handler->setCurrentIndex(handler->findText(QStringLiteral("刘芳")));
+        EXPECT_EQ(listed(), QStringList{prefix + QLatin1String("0002")});
+        handler->setCurrentIndex(-1);
+        EXPECT_EQ(listed().size(), 2);
+        delete form;
+    }
+}
+
 
 }  // namespace

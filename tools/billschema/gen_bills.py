@@ -93,7 +93,8 @@ def posting(bill_name, stock='None', ledger='None', item_sign=0, item_bill_type=
     amount replaces the stock's value, no quantity) or Count (the lines'
     gain or loss, once their count is ended); ledger: the partner's open items it writes (None, Receivable,
     Payable), with item_sign +1 (the partner owes more) or -1 (less) and the
-    open item's BillType; settle: None, Receipt or Payment (its lines settle
+    open item's BillType (the kinds are listed with the open items' tables;
+    advances take theirs from the ledger); settle: None, Receipt or Payment (its lines settle
     open items); links: (line column, linked line table, executed quantity)
     of the earlier bills its lines execute (see link() for the longer form);
     money: (sign, source, settled
@@ -226,14 +227,14 @@ FAMILIES = [
         LINE + [txt('JHNO', 30), txt('JHNOID', 38), date('LinkNDate'), num('J_JESUM'), num('J_SESUM'),
                 num('J_JEHSSUM'), num('J_JEFK'), num('J_JETH'), num('J_FkAdvanceDec'), num('J_JELosSUM'),
                 num('J_JEWF'), num('J_FKJE'), num('J_FkLos'), col('NoType', 'int', '0'), txt('BZ_XSSKMX', 200)],
-           post=posting('BillXsPay', ledger='Receivable', item_bill_type=4, settle='Receipt', money=(1, 'Receipt', None))),
+           post=posting('BillXsPay', ledger='Receivable', settle='Receipt', money=(1, 'Receipt', None))),
     family('JHFK', '采购付款单', HEADER + [txt('ItemBh', 30)] + SETTLE + [
         col('NoType', 'int', '0'), num('J_Advance'), num('J_DueSUM'), num('J_FkJEPaySum'), num('J_FkLosSum'),
         num('J_FkJEPaySum2'), num('J_FkJESUM'), txt('BillHPType', 50), txt('BZ_JHFK', 200)],
         LINE + [txt('JHNO', 30), txt('JHNOID', 38), date('LinkNDate'), num('J_JESUM'), num('J_SESUM'),
                 num('J_JEHSSUM'), num('J_JEFK'), num('J_JETH'), num('J_FkAdvanceDec'), num('J_JELosSUM'),
                 num('J_JEWF'), num('J_FKJE'), num('J_FkLos'), col('NoType', 'int', '0'), txt('BZ_JHFKMX', 200)],
-           post=posting('BillJHPay', ledger='Payable', item_bill_type=4, settle='Payment', money=(-1, 'Receipt', None))),
+           post=posting('BillJHPay', ledger='Payable', settle='Payment', money=(-1, 'Receipt', None))),
     family('EarnOther', '其它收入单', HEADER + [txt('Fkfs', 50), txt('AccName', 50), num('J_JESUM'),
                                            txt('bz_EarnOther', 200)],
            LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_EarnOtherMx', 200)],
@@ -256,7 +257,7 @@ FAMILIES = [
     family('JHAdj', '应付调帐单', HEADER + [txt('ItemBh', 30), num('J_JESUM'), num('J_JEFK'), num('J_JELosSUM'),
                                            num('J_JEWF'), num('j_duesum'), txt('bz_jhadj', 200)],
            LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_JHAdjMx', 200)],
-           post=posting('BillJHAdj', ledger='Payable', item_sign=1, item_bill_type=3)),
+           post=posting('BillJHAdj', ledger='Payable', item_sign=1, item_bill_type=4)),
     # The dispatch sheet of deliveries and installations: who goes, freight and fees.
     family('XSDeliver', '送货派工单', HEADER + PARTNER + TAX + [
         txt('TransportType', 50), txt('TransportItembh', 30), num('J_FreightSum'), num('J_FeeSUM'),

@@ -393,8 +393,11 @@ void foldIntoOpenings(NativeSql &native)
     // An open item of a bill that goes becomes an opening item of the same
     // key, so that bills that stay and settled it find it; one settled
     // entirely by bills that go goes with them.
-    for (const auto &[items, openings, partners] :
-         {std::tuple{"Khysmx", "khdanQc", "Khdan"}, std::tuple{"Gysyfmx", "GysdanQc", "Gysdan"}}) {
+    // An opening item keeps the kind of money taken ahead when it is one, as
+    // the opening items' own triggers give it.
+    for (const auto &[items, openings, partners, kind] :
+         {std::tuple{"Khysmx", "khdanQc", "Khdan", "CASE NoType WHEN 1 THEN 5 WHEN 5 THEN 6 ELSE 0 END"},
+          std::tuple{"Gysyfmx", "GysdanQc", "Gysdan", "CASE NoType WHEN 1 THEN 3 ELSE 0 END"}}) {
         const QString settledByKept =
             QStringLiteral("coalesce((SELECT sum(p.Amount) FROM lark_posting p WHERE p.Kind = 'K' AND p.Target = '%1' "
                            "AND p.LinkGuid = y.IdenGuid AND p.BillGuid NOT IN %2), 0)")
@@ -411,9 +414,9 @@ void foldIntoOpenings(NativeSql &native)
                                    "y.BillNo, (SELECT coalesce(max(IdenCol), 0) FROM %1) + row_number() OVER (), y.IdenGuid "
                                    "FROM %2 y JOIN %4 k ON k.ItemBh = y.ItemBh WHERE %5")
                             .arg(QLatin1String(openings), QLatin1String(items), settledByKept, QLatin1String(partners), ofCarried));
-        native.exec(QStringLiteral("UPDATE %1 SET BillType = 0, BillTable = '%2' WHERE IdenGuid IN (SELECT IdenGuid FROM %2) "
-                                   "AND BillType <> 0")
-                        .arg(QLatin1String(items), QLatin1String(openings)));
+        native.exec(QStringLiteral("UPDATE %1 SET BillType = %3, BillTable = '%2' WHERE IdenGuid IN (SELECT IdenGuid FROM %2) "
+                                   "AND (BillType <> %3 OR BillTable <> '%2')")
+                        .arg(QLatin1String(items), QLatin1String(openings), QLatin1String(kind)));
     }
 
     // A customer's price a delivery that goes set: where deliveries that stay

@@ -64,12 +64,13 @@ FROM (
     WHERE p.Kind = 'K' AND p.Target = 'Khysmx'
 ) f;
 
--- The same for what is owed to suppliers (GysdanEx.J_DueSUM).
+-- The same for what is owed to suppliers (GysdanEx.J_DueSUM); a payable
+-- adjustment's row is of kind 3 as a receivable's is, 4 the payments.
 CREATE VIEW GysFkFlow AS
 SELECT ItemBh, NDate, BillNo, BillType, J_jeAdd, J_jeSk, J_jeTh, j_fklos, J_jeSk + J_jeTh AS j_jedec,
        J_jeAdd - J_jeSk - J_jeTh - j_fklos AS j_jehssum
 FROM (
-    SELECT y.ItemBh, y.NDate, y.BillNo, y.BillType,
+    SELECT y.ItemBh, y.NDate, y.BillNo, CASE WHEN y.BillType = 4 THEN 3 ELSE y.BillType END AS BillType,
            CASE WHEN y.BillType = 2 THEN 0 ELSE y.J_JEHSSUM END AS J_jeAdd,
            y.J_JEFK - coalesce((SELECT sum(p.Amount) FROM lark_posting p
                                 WHERE p.LinkGuid = y.IdenGuid AND p.Kind = 'K' AND p.Target = 'Gysyfmx'), 0) AS J_jeSk,

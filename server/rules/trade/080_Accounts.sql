@@ -1,8 +1,12 @@
 -- Open items of receivables (Khysmx) and payables (Gysyfmx): one row per
 -- posted bill that changes what a partner owes, and per opening item.
--- BillType: 0 opening, 1 sale or purchase, 2 return, 3 adjustment,
--- 4 receipt or payment in advance. NoType: 0 receivable or payable, 1 advance,
--- 5 deposit. J_JEWF = J_JEHSSUM - J_JEFK - J_JELosSUM stays open.
+-- BillType, the item's kind: 0 opening balance, 1 sale or purchase, 2 return;
+-- receivables 3 adjustment, 5 advance received, 6 deposit received; payables
+-- 3 advance paid, 4 adjustment. Money taken or paid ahead (opening advances
+-- too) has a kind of its own, so that the receipts and payments, which load
+-- what is left to settle, can leave it out by kind. NoType: 0 receivable or
+-- payable, 1 advance, 5 deposit. J_JEWF = J_JEHSSUM - J_JEFK - J_JELosSUM
+-- stays open.
 CREATE TABLE Khysmx (
     BillType int NOT NULL DEFAULT 1,
     NoType int NOT NULL DEFAULT 0,
@@ -173,19 +177,22 @@ BEGIN
         J_Deposit = round(J_Deposit + excluded.J_Deposit, 4);
 END;
 
--- An opening item is an open item of its own (BillType 0).
-CREATE TRIGGER khdanQc_item AFTER INSERT ON khdanQc
+-- An opening item is an open item of its own: an opening balance of kind 0,
+-- an opening advance or deposit of the kind money taken ahead has.
+DROP TRIGGER IF EXISTS khdanQc_item;
+CREATE TRIGGER khdanQc_open_item AFTER INSERT ON khdanQc
 BEGIN
     INSERT INTO Khysmx (BillType, NoType, BillTable, BillNo, NDate, ItemBh, J_JESUM, J_JEHSSUM, J_JEFK, J_JEWF, IdenGuid)
-    SELECT 0, new.NType, 'khdanQc', '期初', new.NDate, k.ItemBh, new.J_JE, new.J_JE, new.J_JEFK, new.J_JE - new.J_JEFK,
-           new.IdenGuid
+    SELECT CASE new.NType WHEN 1 THEN 5 WHEN 5 THEN 6 ELSE 0 END, new.NType, 'khdanQc', '期初', new.NDate, k.ItemBh,
+           new.J_JE, new.J_JE, new.J_JEFK, new.J_JE - new.J_JEFK, new.IdenGuid
     FROM Khdan k WHERE k.IdenGuid = new.GysIdenGuid;
 END;
 
-CREATE TRIGGER khdanQc_change AFTER UPDATE OF NType, NDate, J_JE ON khdanQc
+DROP TRIGGER IF EXISTS khdanQc_change;
+CREATE TRIGGER khdanQc_item_change AFTER UPDATE OF NType, NDate, J_JE ON khdanQc
 BEGIN
-    UPDATE Khysmx SET NoType = new.NType, NDate = new.NDate, J_JESUM = new.J_JE, J_JEHSSUM = new.J_JE,
-        J_JEWF = round(new.J_JE - J_JEFK - J_JELosSUM, 2)
+    UPDATE Khysmx SET BillType = CASE new.NType WHEN 1 THEN 5 WHEN 5 THEN 6 ELSE 0 END, NoType = new.NType,
+        NDate = new.NDate, J_JESUM = new.J_JE, J_JEHSSUM = new.J_JE, J_JEWF = round(new.J_JE - J_JEFK - J_JELosSUM, 2)
     WHERE IdenGuid = old.IdenGuid;
 END;
 
@@ -196,18 +203,20 @@ BEGIN
     DELETE FROM Khysmx WHERE IdenGuid = old.IdenGuid;
 END;
 
-CREATE TRIGGER GysdanQc_item AFTER INSERT ON GysdanQc
+DROP TRIGGER IF EXISTS GysdanQc_item;
+CREATE TRIGGER GysdanQc_open_item AFTER INSERT ON GysdanQc
 BEGIN
     INSERT INTO Gysyfmx (BillType, NoType, BillTable, BillNo, NDate, ItemBh, J_JESUM, J_JEHSSUM, J_JEFK, J_JEWF, IdenGuid)
-    SELECT 0, new.NType, 'GysdanQc', '期初', new.NDate, g.ItemBh, new.J_JE, new.J_JE, new.J_JEFK, new.J_JE - new.J_JEFK,
-           new.IdenGuid
+    SELECT CASE new.NType WHEN 1 THEN 3 ELSE 0 END, new.NType, 'GysdanQc', '期初', new.NDate, g.ItemBh, new.J_JE, new.J_JE,
+           new.J_JEFK, new.J_JE - new.J_JEFK, new.IdenGuid
     FROM Gysdan g WHERE g.IdenGuid = new.GysIdenGuid;
 END;
 
-CREATE TRIGGER GysdanQc_change AFTER UPDATE OF NType, NDate, J_JE ON GysdanQc
+DROP TRIGGER IF EXISTS GysdanQc_change;
+CREATE TRIGGER GysdanQc_item_change AFTER UPDATE OF NType, NDate, J_JE ON GysdanQc
 BEGIN
-    UPDATE Gysyfmx SET NoType = new.NType, NDate = new.NDate, J_JESUM = new.J_JE, J_JEHSSUM = new.J_JE,
-        J_JEWF = round(new.J_JE - J_JEFK - J_JELosSUM, 2)
+    UPDATE Gysyfmx SET BillType = CASE new.NType WHEN 1 THEN 3 ELSE 0 END, NoType = new.NType, NDate = new.NDate,
+        J_JESUM = new.J_JE, J_JEHSSUM = new.J_JE, J_JEWF = round(new.J_JE - J_JEFK - J_JELosSUM, 2)
     WHERE IdenGuid = old.IdenGuid;
 END;
 
@@ -217,6 +226,17 @@ BEGIN
     WHERE EXISTS (SELECT 1 FROM Gysyfmx WHERE IdenGuid = old.IdenGuid AND J_JEFK - old.J_JEFK <> 0);
     DELETE FROM Gysyfmx WHERE IdenGuid = old.IdenGuid;
 END;
+
+-- Account sets whose items knew one kind (4) for all money taken or paid
+-- ahead, kept opening advances as openings and payable adjustments as 3 get
+-- the kinds above once. Balances follow NoType and do not move.
+CREATE TABLE lark_item_kinds (
+    Done int NOT NULL DEFAULT 1
+);
+-- once lark_item_kinds is new:
+UPDATE Khysmx SET BillType = CASE NoType WHEN 1 THEN 5 ELSE 6 END WHERE NoType IN (1, 5);
+-- once lark_item_kinds is new:
+UPDATE Gysyfmx SET BillType = CASE WHEN NoType = 1 THEN 3 ELSE 4 END WHERE NoType = 1 OR (BillType = 3 AND NoType = 0);
 
 -- Partners with their category and balances: opening balance, what they owe
 -- (J_DUE, J_DueSUM), advances and deposits not yet offset.

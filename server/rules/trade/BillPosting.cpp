@@ -827,6 +827,22 @@ const char *ledgerTable(Ledger l)
     return l == Ledger::Receivable ? "Khysmx" : "Gysyfmx";
 }
 
+// The kind (BillType) of an open item of money taken or paid ahead: a
+// customer's advance 5 and deposit 6, a supplier's advance 3. Receipts and
+// payments that load what is left to settle leave these kinds out.
+int advanceKind(Ledger l, int noType)
+{
+    if (l == Ledger::Payable)
+        return 3;
+    return noType == 5 ? 6 : 5;
+}
+
+// The kind of an adjustment's open item, whose lines carry plain amounts.
+int adjustmentKind(Ledger l)
+{
+    return l == Ledger::Payable ? 4 : 3;
+}
+
 void Poster::postLedger(const Family &f, const Row &h, const std::vector<Row> &lines)
 {
     if (f.ledger == Ledger::None || f.settle != Settle::None)
@@ -839,7 +855,7 @@ void Poster::postLedger(const Family &f, const Row &h, const std::vector<Row> &l
         throw SqlError::userMessage(f.ledger == Ledger::Receivable ? QStringLiteral("客户%1不存在").arg(partner)
                                                                    : QStringLiteral("供应商%1不存在").arg(partner));
     double amount = 0, net = 0, tax = 0;
-    const bool adjustment = f.itemBillType == 3;
+    const bool adjustment = f.itemBillType == adjustmentKind(f.ledger);
     for (const Row &l : lines) {
         amount += adjustment ? l.number("J_JE") : l.number("J_JEHS");
         net += adjustment ? l.number("J_JE") : (isZero(l.number("J_JEZK")) ? l.number("J_JE") : l.number("J_JEZK"));
@@ -894,9 +910,9 @@ void Poster::addAdvance(const Family &f, const Row &h, const QString &key, doubl
                   {h.value("BillNo"), text(h.text("UseNo")), h.value("NDate"), text(h.text("Ywbh")), text(key)});
     else
         m_db.exec(QStringLiteral("INSERT INTO %1 (BillType, NoType, BillTable, BillNo, UseNo, NDate, ItemBh, Ywbh, "
-                                 "J_JESUM, J_JEHSSUM, J_JEWF, zdrbh, IdenGuid) VALUES (4, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                 "J_JESUM, J_JEHSSUM, J_JEWF, zdrbh, IdenGuid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                       .arg(table),
-                  {db::Variant(noType), text(QLatin1String(f.header)), h.value("BillNo"), text(h.text("UseNo")),
+                  {db::Variant(advanceKind(f.ledger, noType)), db::Variant(noType), text(QLatin1String(f.header)), h.value("BillNo"), text(h.text("UseNo")),
                    h.value("NDate"), text(h.text("ItemBh")), text(h.text("Ywbh")), db::Variant(amount), db::Variant(amount),
                    db::Variant(amount), text(h.text("zdrbh")), text(key)});
     journal(h.text("IdenGuid"), "A", table, QString(), QString(), QString(), QString(), QString(), QString(), key, 0, 0, 0,

@@ -78,24 +78,25 @@ void addAuditing(ProcedureRegistry &r)
 // A partner's running account before a bill, for the bill's report: what he
 // owed from the bills before it (open items of other bills up to its date),
 // the dates of his last bill, payment and return, what he paid, returned and
-// was adjusted. Receivables and payables read the same way.
-#define LARK_PAY_LAST(items)                                                                                               \
+// was adjusted. Receivables and payables read the same way, each with its
+// kinds of money taken ahead and of adjustments.
+#define LARK_PAY_LAST(items, ahead, adjusted)                                                                              \
     "WITH o AS (SELECT * FROM " items " WHERE ItemBh = ?2 AND BillNo <> ?3 AND NDate <= ?1) "                            \
     "SELECT CAST(coalesce((SELECT sum(J_JEWF) FROM o), 0) AS numeric(18,2)) AS J_DueLast, "                               \
     "CAST(coalesce((SELECT sum(J_JEWF) FROM o), 0) AS numeric(18,2)) AS J_Due, "                                           \
     "CAST((SELECT max(NDate) FROM o WHERE BillType = 1) AS datetime) AS NDateLast, "                                      \
-    "CAST((SELECT max(NDate) FROM o WHERE BillType = 4) AS datetime) AS NDatePay, "                                       \
+    "CAST((SELECT max(NDate) FROM o WHERE BillType IN (" ahead ")) AS datetime) AS NDatePay, "                            \
     "CAST(coalesce((SELECT sum(J_JEFK) FROM o), 0) AS numeric(18,2)) AS j_jefk, "                                         \
     "CAST((SELECT max(NDate) FROM o WHERE BillType = 2) AS datetime) AS NDateRet, "                                       \
     "CAST(coalesce((SELECT sum(abs(J_JEHSSUM)) FROM o WHERE BillType = 2), 0) AS numeric(18,2)) AS j_jeth, "             \
-    "CAST((SELECT max(NDate) FROM o WHERE BillType = 3) AS datetime) AS NDateAdj, "                                       \
-    "CAST(coalesce((SELECT sum(J_JEHSSUM) FROM o WHERE BillType = 3), 0) AS numeric(18,2)) AS j_jeadj"
+    "CAST((SELECT max(NDate) FROM o WHERE BillType = " adjusted ") AS datetime) AS NDateAdj, "                              \
+    "CAST(coalesce((SELECT sum(J_JEHSSUM) FROM o WHERE BillType = " adjusted "), 0) AS numeric(18,2)) AS j_jeadj"
 
 const std::vector<QueryProcedure> &tradeQueries()
 {
     static const std::vector<QueryProcedure> queries = {
-        {"GetJHPayLast", {"NDate", "ItemBh", "BillNo"}, LARK_PAY_LAST("Gysyfmx")},
-        {"GetXSPayLast", {"NDate", "ItemBh", "BillNo"}, LARK_PAY_LAST("Khysmx")},
+        {"GetJHPayLast", {"NDate", "ItemBh", "BillNo"}, LARK_PAY_LAST("Gysyfmx", "3", "4")},
+        {"GetXSPayLast", {"NDate", "ItemBh", "BillNo"}, LARK_PAY_LAST("Khysmx", "5, 6", "3")},
         // The most a customer may return (no row: no such customer) and what
         // he returned so far; scrap returns do not count.
         {"QmGetXSBack", {"ItemBh"},

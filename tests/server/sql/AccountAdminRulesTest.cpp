@@ -244,7 +244,8 @@ TEST_F(AccountAdminRules, ClosingOffFoldsTheBillsBeforeTheDayIntoOpeningsAndEver
     EXPECT_EQ(count("SELECT count(*) FROM Khysmx y JOIN khdanQc q ON q.IdenGuid = y.IdenGuid WHERE abs(y.J_JEFK - q.J_JEFK "
                     "- coalesce((SELECT sum(Amount) FROM lark_posting p WHERE p.Kind = 'K' AND p.LinkGuid = y.IdenGuid), 0)) > 0.001"),
               0);
-    EXPECT_EQ(count("SELECT count(*) FROM Khysmx WHERE BillType <> 0 AND IdenGuid NOT IN (SELECT LinkGuid FROM lark_posting "
+    EXPECT_EQ(count("SELECT count(*) FROM Khysmx WHERE IdenGuid NOT IN (SELECT IdenGuid FROM khdanQc) "
+                    "AND IdenGuid NOT IN (SELECT LinkGuid FROM lark_posting "
                     "WHERE Kind = 'A')"),
               0);
     EXPECT_EQ(count("SELECT count(*) FROM lark_posting WHERE BillGuid NOT IN (SELECT IdenGuid FROM StockFlow) "
@@ -313,7 +314,8 @@ TEST_F(AccountAdminRules, EmptyingKeepsWhatIsTickedAndCarriesBalancesOverAsOpeni
 
     for (const char *bills : {"SELECT count(*) FROM XS", "SELECT count(*) FROM XSMx", "SELECT count(*) FROM JH",
                               "SELECT count(*) FROM XSSK", "SELECT count(*) FROM lark_posting",
-                              "SELECT count(*) FROM Khysmx WHERE BillType <> 0", "SELECT count(*) FROM BillAcc",
+                              "SELECT count(*) FROM Khysmx WHERE IdenGuid NOT IN (SELECT IdenGuid FROM khdanQc)",
+                              "SELECT count(*) FROM BillAcc",
                               "SELECT count(*) FROM KHVIPSave", "SELECT count(*) FROM lark_empty_request"})
         EXPECT_EQ(count(bills), 0) << bills;
     EXPECT_EQ(count("SELECT count(*) FROM XSOrder"), orders);

@@ -426,3 +426,72 @@ TEST(SqlUpgrade, KeptBalancesAndLastPurchasesAreFilledFromTheHistory)
               rowsOf(*acc, balances.arg(QStringLiteral("Gysyfmx"))));
     EXPECT_EQ(rowsOf(*acc, lastKept), rowsOf(*acc, lastOfAll));
 }
+
+// A folder whose open items knew one kind (4) for all money taken or paid
+// ahead, kept opening advances as openings and payable adjustments as 3, with
+// the opening items' triggers of then: the upgrade gives every item the kind
+// it has now once, keeps every partner's balances to the cent, and replaces
+// the old triggers, so that an opening advance entered afterwards is one item
+// of its own kind.
+TEST(SqlUpgrade, MoneyTakenAheadGetsAKindOfItsOwn)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    const QString balances = QStringLiteral("SELECT Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit FROM lark_partner_due "
+                                            "ORDER BY Ledger, ItemBh");
+    db::DataPacket before;
+    {
+        auto acc = open(dir.path());
+        acc->execNative(QStringLiteral(
+            "INSERT INTO Khysmx (BillType, NoType, BillTable, BillNo, NDate, ItemBh, J_JESUM, J_JEHSSUM, J_JEWF, IdenGuid) VALUES "
+            "(5, 1, 'XSSK', 'SK-OLD-1', '2026-12-01', 'K001', 10.01, 10.01, 10.01, '{0AD00000-0000-0000-0000-000000000001}'), "
+            "(6, 5, 'XSSK', 'SK-OLD-2', '2026-12-01', 'K001', 20.02, 20.02, 20.02, '{0AD00000-0000-0000-0000-000000000002}')"));
+        acc->execNative(QStringLiteral(
+            "INSERT INTO Gysyfmx (BillType, NoType, BillTable, BillNo, NDate, ItemBh, J_JESUM, J_JEHSSUM, J_JEWF, IdenGuid) VALUES "
+            "(3, 1, 'JHFK', 'FK-OLD-1', '2026-12-01', 'G001', 30.03, 30.03, 30.03, '{0AD00000-0000-0000-0000-000000000003}')"));
+        // The numbering and the triggers of then.
+        acc->execNative(QStringLiteral("UPDATE Khysmx SET BillType = CASE WHEN BillTable = 'khdanQc' THEN 0 ELSE 4 END "
+                                       "WHERE NoType IN (1, 5)"));
+        acc->execNative(QStringLiteral("UPDATE Gysyfmx SET BillType = CASE BillType WHEN 3 THEN 4 ELSE 3 END WHERE BillType IN (3, 4)"));
+        for (const char *t : {"khdanQc_open_item", "khdanQc_item_change", "GysdanQc_open_item", "GysdanQc_item_change"})
+            acc->execNative(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(t)));
+        acc->execNative(QStringLiteral(
+            "CREATE TRIGGER khdanQc_item AFTER INSERT ON khdanQc BEGIN "
+            "INSERT INTO Khysmx (BillType, NoType, BillTable, BillNo, NDate, ItemBh, J_JESUM, J_JEHSSUM, J_JEFK, J_JEWF, IdenGuid) "
+            "SELECT 0, new.NType, 'khdanQc', '期初', new.NDate, k.ItemBh, new.J_JE, new.J_JE, new.J_JEFK, new.J_JE - new.J_JEFK, "
+            "new.IdenGuid FROM Khdan k WHERE k.IdenGuid = new.GysIdenGuid; END"));
+        acc->execNative(QStringLiteral("CREATE TRIGGER khdanQc_change AFTER UPDATE OF NType, NDate, J_JE ON khdanQc BEGIN "
+                                       "UPDATE Khysmx SET NoType = new.NType WHERE IdenGuid = old.IdenGuid; END"));
+        acc->execNative(QStringLiteral("DROP TABLE lark_item_kinds"));
+        ASSERT_GT(acc->selectNative(QStringLiteral("SELECT count(*) FROM Khysmx WHERE BillType = 0 AND NoType = 1")).rows[0][0].toInt(), 0)
+            << "the demo firm has an opening advance";
+        ASSERT_GT(acc->selectNative(QStringLiteral("SELECT count(*) FROM Gysyfmx WHERE BillType = 3 AND BillTable = 'JHAdj'")).rows[0][0].toInt(), 0)
+            << "and a payable adjustment";
+        before = acc->selectNative(balances);
+    }
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    auto acc = open(dir.path());
+    auto count = [&acc](const char *sql) { return acc->selectNative(QLatin1String(sql)).rows[0][0].toInt(); };
+    EXPECT_EQ(count("SELECT count(*) FROM Khysmx WHERE (NoType = 1) <> (BillType = 5) OR (NoType = 5) <> (BillType = 6)"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM Khysmx WHERE BillType = 5 AND BillTable = 'khdanQc'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM Gysyfmx WHERE (NoType = 1) <> (BillType = 3)"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM Gysyfmx WHERE BillTable = 'JHAdj' AND BillType <> 4"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN ('khdanQc_item', 'khdanQc_change')"), 0);
+    const db::DataPacket after = acc->selectNative(balances);
+    ASSERT_EQ(after.rows.size(), before.rows.size());
+    for (size_t i = 0; i < after.rows.size(); ++i)
+        for (size_t c = 0; c < after.rows[i].size(); ++c)
+            EXPECT_EQ(after.rows[i][c].toString(), before.rows[i][c].toString()) << before.rows[i][1].toString().toStdString();
+
+    // An opening advance and a change of an opening balance into an advance,
+    // entered after the upgrade.
+    acc->execNative(QStringLiteral("INSERT INTO khdanQc (GysIdenGuid, NDate, NType, J_JE, J_JEHS, J_JEWF, IdenGuid) "
+                                   "SELECT IdenGuid, '2026-01-01', 1, 40.04, 40.04, 0, '{0AD00000-0000-0000-0000-000000000004}' "
+                                   "FROM Khdan WHERE ItemBh = 'K001'"));
+    EXPECT_EQ(count("SELECT count(*) FROM Khysmx WHERE IdenGuid = '{0AD00000-0000-0000-0000-000000000004}' AND BillType = 5"), 1);
+    acc->execNative(QStringLiteral("UPDATE khdanQc SET NType = 5 WHERE IdenGuid = '{0AD00000-0000-0000-0000-000000000004}'"));
+    EXPECT_EQ(count("SELECT count(*) FROM Khysmx WHERE IdenGuid = '{0AD00000-0000-0000-0000-000000000004}' AND BillType = 6 "
+                    "AND NoType = 5"),
+              1);
+}
