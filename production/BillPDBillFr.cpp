@@ -68,6 +68,7 @@ void TBillPDBill::SetupUi()
 {
     TQmBillStock::SetupUi();
     QmLabelCkmc->setText(QStringLiteral("盘点仓库&O"));
+    UseRagMatrix();
     kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
                                      .menuItems = {}, .lookups = {}});
     QmBtn1->OnClick = [this](QObject *sender) { QmBtn1Click(sender); };
