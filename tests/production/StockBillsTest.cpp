@@ -114,6 +114,24 @@ protected:
         return out;
     }
 
+    // Clicks the button of Field's column in the line grid and takes the row
+    // of the picker it shows whose KeyField is Key; whether one was there.
+    template<class Picker>
+    static bool pickInColumn(TDBGridQm *grid, const char *field, TDataSetQm *Picker::*rows, const char *keyField, const char *key)
+    {
+        bool picked = false;
+        larktest::whenShown<Picker>(
+            [&](Picker &p) {
+                picked = (p.*rows)->Locate(QLatin1String(keyField), db::Variant(QString::fromUtf8(key)));
+                p.QmBtnOk->click();
+            },
+            [rows](Picker &p) { return (p.*rows)->Active(); });
+        const int c = grid->columnOfField(QLatin1String(field));
+        grid->setSelectedColumn(c);
+        grid->column(c).onButtonClick(grid->column(c));
+        return picked;
+    }
+
     // Saves, audits and voids Bill; after the save and the audit the stock
     // has moved by Moves (quantity and value), after the void it is back.
     void postAndTakeBack(TQmBillStock &bill, billtest::BoxAnswers &boxes, const std::vector<Stock> &moves)
@@ -331,34 +349,14 @@ TEST_F(StockBills, ATransfersPickersAndTheStockOfABatch)
         EXPECT_TRUE(grid->column(c).onButtonClick) << field;
     }
     // The batch from its picker: the stock of that batch in the sending warehouse.
-    bool picked = false;
-    larktest::whenShown<TPopSelectScpc>(
-        [&picked](TPopSelectScpc &p) {
-            picked = p.SqlScpc->Locate(QStringLiteral("Scpc"), db::Variant(QStringLiteral("ZB7")));
-            p.QmBtnOk->click();
-        },
-        [](TPopSelectScpc &p) { return p.SqlScpc->Active(); });
-    const int batch = grid->columnOfField(QStringLiteral("Scpc"));
-    grid->setSelectedColumn(batch);
-    grid->column(batch).onButtonClick(grid->column(batch));
-    ASSERT_TRUE(picked);
+    ASSERT_TRUE(pickInColumn(grid, "Scpc", &TPopSelectScpc::SqlScpc, "Scpc", "ZB7"));
     EXPECT_EQ(D->FieldByName(QStringLiteral("Scpc")).asString(), QStringLiteral("ZB7"));
     EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 5);
     // A batch the sending warehouse does not hold keeps the quantity.
     D->FieldByName(QStringLiteral("Scpc")).setValue(QStringLiteral("NONE"));
     EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 5);
     // The unit from its picker.
-    picked = false;
-    larktest::whenShown<TPopSelectUnit>(
-        [&picked](TPopSelectUnit &p) {
-            picked = p.SQLUnit->Locate(QStringLiteral("UnitName"), db::Variant(QStringLiteral("箱")));
-            p.QmBtnOk->click();
-        },
-        [](TPopSelectUnit &p) { return p.SQLUnit->Active(); });
-    const int unit = grid->columnOfField(QStringLiteral("HpUnitName"));
-    grid->setSelectedColumn(unit);
-    grid->column(unit).onButtonClick(grid->column(unit));
-    ASSERT_TRUE(picked);
+    ASSERT_TRUE(pickInColumn(grid, "HpUnitName", &TPopSelectUnit::SQLUnit, "UnitName", "箱"));
     EXPECT_EQ(D->FieldByName(QStringLiteral("HpUnitName")).asString(), QStringLiteral("箱"));
     D->Cancel();
 }
