@@ -80,8 +80,11 @@ void TQmBillAssembly::SetupProduct(const QString &productCaption, const QString 
 void TQmBillAssembly::FormCreate(QObject *Sender)
 {
     PiDeZZUseSing = GetOptionBool(QStringLiteral("DeZZUseSing"), QString(), false);
-    if (auto *batch = findChild<QLabel *>(QStringLiteral("QmLabelScpc")))
-        batch->setVisible(GetOptionBool(QStringLiteral("UseScpc"), QString(), false));
+    // The batch label takes its editor with it.
+    const bool batches = GetOptionBool(QStringLiteral("UseScpc"), QString(), false);
+    for (const char *name : {"QmLabelScpc", "DBEditQmScpc", "DBEditScpc"})
+        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
+            w->setVisible(batches);
     TQmBillStock::FormCreate(Sender);
 }
 
