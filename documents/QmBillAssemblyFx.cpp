@@ -42,6 +42,7 @@ void TQmBillAssembly::SetupUi()
 {
     TQmBillStock::SetupUi();
     UseRagMatrix();
+    UseGoodsLookup();
 }
 
 double TQmBillAssembly::PerUnitBase() const

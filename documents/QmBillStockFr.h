@@ -150,6 +150,9 @@ protected:
     // holds goods kept in colours and sizes, and follows the line.
     void UseRagMatrix();
     void ShowRagMatrix();
+    // The line grid's goods code column picks from the goods list, which
+    // also opens for a code that names no goods.
+    void UseGoodsLookup();
 
 private:
     // The warehouse tree of a category alias as a pick list, until the

@@ -1,9 +1,11 @@
 // The colour/size matrix of a stock bill's current line, shown under the
-// lines while that line holds goods kept in colours and sizes.
+// lines while that line holds goods kept in colours and sizes; and the
+// goods list behind the lines' goods code.
 
 #include "documents/QmBillStockFr.h"
 
 #include "components/grid/DBGridQm.h"
+#include "components/pickers/QmSelectBox.h"
 #include "core/QmDataSetFx.h"
 #include "core/SysPublicFx.h"
 #include "documents/RagCross.h"
@@ -81,4 +83,11 @@ void TQmBillStock::ShowRagMatrix()
     DBGridRag->setColumns(std::move(cols));
     // The titles of the size columns come with the matrix.
     SqlRagCross->QmGenCross(false, false);
+}
+
+void TQmBillStock::UseGoodsLookup()
+{
+    QmSelectBoxDefaults(*QmSelectBoxDetail, QStringLiteral("Hpbh"));
+    QmSelectBoxDetail->IsMultiSelect = true;
+    QmSelectBoxDetail->setFocusControl(DBGridQm1);
 }

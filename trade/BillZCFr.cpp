@@ -109,6 +109,7 @@ void TBillZc::SetupUi()
     QmBtnBillXS->OnClick = [this](QObject *s) { QmBtnBillXSClick(s); };
     BillEvent->OnBillCheckRag = [this](QObject *s) { BillEventBillCheckRag(s); };
     UseRagMatrix();
+    UseGoodsLookup();
 }
 
 void TBillZc::FormCreate(QObject *Sender)

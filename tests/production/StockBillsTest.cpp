@@ -9,6 +9,8 @@
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/PopSelectScpcFr.h"
 #include "components/pickers/QmSelectBox.h"
+#include "components/pickers/SelectFormFr.h"
+#include "platform/grid/GridModel.h"
 #include "components/pickers/PopSelectUnitFr.h"
 #include "core/QmAccountOption.h"
 #include "core/QmModulePower.h"
@@ -325,8 +327,9 @@ TEST_F(StockBills, ATransferMovesEachColourAndSizeInOneOrTwoSteps)
 }
 
 // The transfer's pickers: the receiving warehouse from its tree, the goods,
-// batch and unit of a line from the line grid's buttons; with "默认调出库存"
-// a batch typed or picked takes that batch's whole stock.
+// batch and unit of a line from the line grid's buttons (the goods list
+// marks its rows); with "默认调出库存" a batch typed or picked takes that
+// batch's whole stock.
 TEST_F(StockBills, ATransfersPickersAndTheStockOfABatch)
 {
     ExecSQL(QStringLiteral("INSERT INTO Inventory (Ckbh,Hpbh,Scpc,Scpc2,S_KCSL) VALUES ('CK01','HP001','ZB7','ZB7-2',5)"));
@@ -343,11 +346,28 @@ TEST_F(StockBills, ATransfersPickersAndTheStockOfABatch)
     D->Append();
     D->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("HP001"));
     TDBGridQm *grid = bill->DBGridQm1;
-    for (const char *field : {"Scpc", "HpUnitName"}) {
+    for (const char *field : {"Hpbh", "Scpc", "HpUnitName"}) {
         const int c = grid->columnOfField(QLatin1String(field));
         ASSERT_GE(c, 0) << field;
         EXPECT_TRUE(grid->column(c).onButtonClick) << field;
     }
+    // The goods from the goods list: a second line.
+    D->Post();
+    D->Append();
+    larktest::whenShown<TSelectForm>(
+        [](TSelectForm &dialog) {
+            if (dialog.SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP009"))))
+                dialog.DBGridQm1->gridModel()->setMarked(dialog.SqlItem->GetBookmark(), true);
+            dialog.QmBtnOk->click();
+        },
+        [](TSelectForm &dialog) { return dialog.SqlItem->Active(); });
+    const int goods = grid->columnOfField(QStringLiteral("Hpbh"));
+    grid->setSelectedColumn(goods);
+    grid->column(goods).onButtonClick(grid->column(goods));
+    EXPECT_EQ(D->RecordCount(), 2);
+    EXPECT_EQ(D->FieldByName(QStringLiteral("Hpbh")).asString(), QStringLiteral("HP009"));
+    EXPECT_EQ(D->FieldByName(QStringLiteral("Ckbhto")).asString(), QStringLiteral("CK02"));
+    ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));
     // The batch from its picker: the stock of that batch in the sending warehouse.
     ASSERT_TRUE(pickInColumn(grid, "Scpc", &TPopSelectScpc::SqlScpc, "Scpc", "ZB7"));
     EXPECT_EQ(D->FieldByName(QStringLiteral("Scpc")).asString(), QStringLiteral("ZB7"));
@@ -358,7 +378,7 @@ TEST_F(StockBills, ATransfersPickersAndTheStockOfABatch)
     // The unit from its picker.
     ASSERT_TRUE(pickInColumn(grid, "HpUnitName", &TPopSelectUnit::SQLUnit, "UnitName", "箱"));
     EXPECT_EQ(D->FieldByName(QStringLiteral("HpUnitName")).asString(), QStringLiteral("箱"));
-    D->Cancel();
+    D->CancelUpdatesEx(true);
 }
 
 // Assembly and split with a material or part kept in colours and sizes: each
