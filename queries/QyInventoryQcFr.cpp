@@ -16,6 +16,7 @@
 #include "core/QmQueryExp.h"
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
+#include "documents/QmBillBaseFx.h"
 #include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/Exceptions.h"
@@ -92,10 +93,7 @@ void TQyInventoryQc::SetupUi()
     DBCheckBoxAutoRef->hide();
     QmSelectBoxDetail = new TQmSelectBox(this);
     QmSelectBoxDetail->setObjectName(QStringLiteral("QmSelectBoxDetail"));
-    QmSelectBoxDetail->SourceDb = QStringLiteral("HpdanMx");
-    QmSelectBoxDetail->SourceKeys = QStringLiteral("hpbh");
-    QmSelectBoxDetail->KeyField = QStringLiteral("Hpbh");
-    QmSelectBoxDetail->QmAlias = QStringLiteral("HpdanSelect");
+    QmSelectBoxDefaults(*QmSelectBoxDetail, QStringLiteral("Hpbh"));
     QmSelectBoxDetail->IsMultiSelect = true;
     QmSelectBoxDetail->IsValidEmptyValue = true;
     QmSelectBoxDetail->OnSetText = [this](db::Field &f, const QString &text) { QmSelectBoxDetailSetText(f, text); };
