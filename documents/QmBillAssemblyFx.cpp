@@ -13,10 +13,12 @@
 #include "core/QmMessages.h"
 #include "core/SysPublicFx.h"
 #include "documents/QmBillEngine.h"
+#include "documents/RagCross.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QScopeGuard>
 
@@ -30,7 +32,23 @@ double PerUnitOf(double lineQuantity, double base)
     return lineQuantity / (base == 0 ? 1 : base);
 }
 
-TQmBillAssembly::TQmBillAssembly(QWidget *owner) : TQmBillStock(owner) {}
+TQmBillAssembly::TQmBillAssembly(QWidget *owner) : TQmBillStock(owner)
+{
+    // The matrix shows what a cell takes per header unit.
+    SqlRagCross->QmRagList = {QStringLiteral("S_SLSing")};
+}
+
+void TQmBillAssembly::SetupUi()
+{
+    TQmBillStock::SetupUi();
+    UseRagMatrix();
+    UseGoodsLookup();
+}
+
+double TQmBillAssembly::PerUnitBase() const
+{
+    return SqlMaster->FieldByName(QStringLiteral("S_SLUnit")).asFloat();
+}
 
 void TQmBillAssembly::SetupProduct(const QString &productCaption, const QString &warehouseCaption, const QString &warehouseTree)
 {
@@ -43,6 +61,7 @@ void TQmBillAssembly::SetupProduct(const QString &productCaption, const QString 
     QmSelectBoxMaster->SourceKeys2 = QStringLiteral("hpmc");
     QmSelectBoxMaster->KeyField = QStringLiteral("Hpbh");
     QmSelectBoxMaster->QmAlias = QStringLiteral("HpdanInven");
+    QmSelectBoxMaster->OnGetParamValue = [this](const QString &param) { return QmSelectBoxMasterGetParamValue(param); };
     for (QWidget *w : std::initializer_list<QWidget *>{QmLabelTaxRate, DBEditTaxRate})
         w->hide();
     QmLabelCkbhTo = ui::CreateNamed<QLabel>(QmPanel13, "QmLabelCkbhTo", warehouseCaption);
@@ -62,6 +81,11 @@ void TQmBillAssembly::SetupProduct(const QString &productCaption, const QString 
 void TQmBillAssembly::FormCreate(QObject *Sender)
 {
     PiDeZZUseSing = GetOptionBool(QStringLiteral("DeZZUseSing"), QString(), false);
+    // The batch label takes its editor with it.
+    const bool batches = GetOptionBool(QStringLiteral("UseScpc"), QString(), false);
+    for (const char *name : {"QmLabelScpc", "DBEditQmScpc", "DBEditScpc"})
+        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
+            w->setVisible(batches);
     TQmBillStock::FormCreate(Sender);
 }
 
@@ -88,6 +112,20 @@ void TQmBillAssembly::SqlRagNewRecord(db::DataSet &DataSet)
         to->setValue(SqlDetail->GetFieldValue(QStringLiteral("Ckbhto")));
 }
 
+void TQmBillAssembly::SqlRagAfterOpen(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlRagAfterOpen(DataSet);
+    if (db::Field *f = SqlRag->FindField(QStringLiteral("S_SLSing")))
+        f->OnChange = [this](db::Field &field) { SqlRagFieldChange(field); };
+}
+
+void TQmBillAssembly::SqlRagFieldChange(db::Field &Sender)
+{
+    TQmBillStock::SqlRagFieldChange(Sender);
+    if (Sender.fieldName().compare(QLatin1String("S_SLSing"), Qt::CaseInsensitive) == 0)
+        SqlRag->FieldByName(QStringLiteral("S_SL")).setValue(LineQuantityOf(Sender.asFloat(), PerUnitBase()));
+}
+
 void TQmBillAssembly::DBGridQm1QmSetColumnEvent(QObject *Sender)
 {
     TQmBillStock::DBGridQm1QmSetColumnEvent(Sender);
@@ -112,6 +150,13 @@ void TQmBillAssembly::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QSt
     for (const char *f : {"UnitName", "UnitRate"})
         if (const db::Field *from = goods->FindField(QLatin1String(f)))
             SqlMaster->FieldByName(QLatin1String(qstrcmp(f, "UnitName") == 0 ? "HpUnitName" : f)).setValue(from->value());
+}
+
+db::Variant TQmBillAssembly::QmSelectBoxMasterGetParamValue(const QString &Param)
+{
+    if (Param.compare(QLatin1String("Ckbh"), Qt::CaseInsensitive) == 0)
+        return SqlMaster->GetFieldValue(QStringLiteral("Ckbhto"));
+    return db::Variant(QString());
 }
 
 void TQmBillAssembly::DBEditCkbhToEditButtons0Click(QObject *)
@@ -182,8 +227,9 @@ void TQmBillAssembly::PickProductUnit(QWidget *Host, bool WithRate)
         M.FieldByName(QStringLiteral("D_DJ")).setValue(picker->QmSelectPrice);
 }
 
-bool TQmBillAssembly::FollowPerUnit(const db::Field &Sender, double base)
+bool TQmBillAssembly::FollowPerUnit(const db::Field &Sender)
 {
+    const double base = PerUnitBase();
     const QString name = Sender.fieldName();
     auto is = [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
     if (!is("S_SLSing") && !is("S_SLUnit") && !is("S_SL"))
@@ -198,11 +244,46 @@ bool TQmBillAssembly::FollowPerUnit(const db::Field &Sender, double base)
     return true;
 }
 
-void TQmBillAssembly::RescaleLines(double base)
+void TQmBillAssembly::RescaleLines()
 {
+    const double base = PerUnitBase();
+    // Each cell again at the header units; its line takes the cells' totals,
+    // with or without the option, so that a line and its rows still agree.
+    struct Totals
+    {
+        double qty = 0, perUnit = 0;
+    };
+    QHash<QString, Totals> lineTotals;
+    if (SqlRag->Active() && SqlRag->FindField(QStringLiteral("S_SLSing"))) {
+        if (SqlRag->State() != db::DataSetState::Browse)
+            SqlRag->Post();
+        const bool filtered = SqlRag->Filtered();
+        SqlRag->setFiltered(false);
+        {
+            const db::ControlsDisabler quiet(*SqlRag);
+            for (SqlRag->First(); !SqlRag->Eof(); SqlRag->Next()) {
+                const double perUnit = SqlRag->FieldByName(QStringLiteral("S_SLSing")).asFloat();
+                const double qty = LineQuantityOf(perUnit, base);
+                if (SqlRag->FieldByName(QStringLiteral("S_SL")).asFloat() != qty) {
+                    SqlRag->Edit();
+                    SqlRag->FieldByName(QStringLiteral("S_SL")).setValue(qty);
+                    SqlRag->Post();
+                }
+                Totals &t = lineTotals[SqlRag->FieldByName(QStringLiteral("BillMxGuid")).asString()];
+                t.qty += qty;
+                t.perUnit += perUnit;
+            }
+        }
+        SqlRag->setFiltered(filtered);
+    }
     EachLine([&] {
-        if (PiDeZZUseSing)
+        const auto rows = lineTotals.constFind(SqlDetail->FieldByName(QStringLiteral("IdenGuid")).asString());
+        if (rows != lineTotals.cend()) {
+            SqlDetail->FieldByName(QStringLiteral("S_SL")).setValue(rows->qty);
+            SqlDetail->FieldByName(QStringLiteral("S_SLSing")).setValue(rows->perUnit);
+        } else if (PiDeZZUseSing) {
             SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(LineQuantityOf(SqlDetail->FieldByName(QStringLiteral("S_SLSing")).asFloat(), base));
+        }
     });
     BillEventBillMasterSum(nullptr);
 }

@@ -8,7 +8,9 @@
 // its lines (assembly and split): the partner editors serve the article,
 // which stands in its own warehouse Ckbhto; the lines' quantities may follow
 // a quantity per unit of the header (S_SLSing, with option "DeZZUseSing");
-// and the lines can be loaded from a bill of materials of the article.
+// the colour/size matrix is typed per unit of the header, each cell's
+// quantity following it; and the lines can be loaded from a bill of
+// materials of the article.
 class TQmBillAssembly : public TQmBillStock
 {
     Q_OBJECT
@@ -24,8 +26,12 @@ public:
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlRagNewRecord(db::DataSet &DataSet) override;
+    void SqlRagAfterOpen(db::DataSet &DataSet) override;
+    void SqlRagFieldChange(db::Field &Sender) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
+    // The article's list shows the stock of the article's own warehouse.
+    virtual db::Variant QmSelectBoxMasterGetParamValue(const QString &Param);
     virtual void DBEditCkbhToEditButtons0Click(QObject *Sender);
 
     // The article's warehouse: the header's, and every line's with it.
@@ -39,16 +45,20 @@ public:
     void PickProductUnit(QWidget *Host, bool WithRate);
 
 protected:
+    void SetupUi() override;
+    // The header units a quantity per unit counts in: the article's
+    // quantity (a split's), or an assembly's number of batches.
+    virtual double PerUnitBase() const;
     // The article's caption, the warehouse editor of Ckbhto with its caption
     // and the tree its button opens.
     void SetupProduct(const QString &productCaption, const QString &warehouseCaption, const QString &warehouseTree);
-    // A line's own quantity and its quantity per unit of the header (Base,
-    // taken as 1 when 0) follow each other when either changes; false when
-    // Sender is neither.
-    bool FollowPerUnit(const db::Field &Sender, double base);
-    // Every line again at Base header units (with PiDeZZUseSing), then the
-    // totals.
-    void RescaleLines(double base);
+    // A line's own quantity and its quantity per unit of the header (the
+    // base taken as 1 when 0) follow each other when either changes; false
+    // when Sender is neither.
+    bool FollowPerUnit(const db::Field &Sender);
+    // Every colour/size row, and the line it belongs to, again at the header
+    // units now; every other line too with PiDeZZUseSing; then the totals.
+    void RescaleLines();
     // The lines of the bill of materials Bom: Each runs for every BOM line
     // with the bill's line of its goods current, Appended telling whether
     // that line was added for it (a goods already on the bill gets none).

@@ -49,8 +49,9 @@ TDataSetQm *findAccountList(QObject *form)
     return nullptr;
 }
 
-// The header lookup of a partner or an article, where the form left it open.
-void QmSelectBoxMasterDefaults(TQmSelectBox &box, const QString &dataField)
+}  // namespace
+
+void QmSelectBoxDefaults(TQmSelectBox &box, const QString &dataField)
 {
     if (dataField.compare(QLatin1String("ItemBh"), Qt::CaseInsensitive) == 0) {
         if (box.QmAlias.isEmpty())
@@ -73,6 +74,8 @@ void QmSelectBoxMasterDefaults(TQmSelectBox &box, const QString &dataField)
         box.SourceKeys2 = QStringLiteral("Hpmc");
     }
 }
+
+namespace {
 
 // The title cell over a grid's indicator drops a menu down.
 void openFromIndicatorTitle(TDBGridQm *grid, QMenu *menu)
@@ -372,7 +375,7 @@ void TQmBillBase::FormCreate(QObject *Sender)
     // 17. what the header lookup picks when the form did not say
     if (QWidget *focus = QmSelectBoxMaster->FocusControl(); focus && focus->objectName() == QStringLiteral("DBEditItembh"))
         if (auto *edit = dynamic_cast<TDBEditControlQm *>(focus))
-            QmSelectBoxMasterDefaults(*QmSelectBoxMaster, edit->DataField());
+            QmSelectBoxDefaults(*QmSelectBoxMaster, edit->DataField());
 }
 
 void TQmBillBase::QmBillLoadPower()

@@ -293,3 +293,7 @@ private:
     void createEditBar();
     std::unique_ptr<TQmBillEngine> m_engine;
 };
+
+// A lookup of partners (DataField "ItemBh") or goods ("Hpbh") as the bill
+// windows use it, where the form left its sources open.
+void QmSelectBoxDefaults(TQmSelectBox &box, const QString &dataField);

@@ -26,6 +26,9 @@ void TQmBillBase::SqlRagAfterOpen(db::DataSet &)
 void TQmBillBase::SqlRagFieldChange(db::Field &Sender)
 {
     const bool color = Sender.fieldName().compare(QLatin1String("ColorBh"), Qt::CaseInsensitive) == 0;
+    // Forms bind other fields of the row here too (a quantity per batch).
+    if (!color && Sender.fieldName().compare(QLatin1String("SizeBh"), Qt::CaseInsensitive) != 0)
+        return;
     TDataSetQm *list = SysDataSet(color ? QStringLiteral("SqlColorGroupMx") : QStringLiteral("SqlSizeGroupMx"));
     if (!list || !list->Active())
         return;

@@ -9,6 +9,7 @@
 class QLabel;
 class TDBComboBoxQm;
 class TDBEditQm;
+class TDBGridQm;
 class TDBLookupComboboxQm;
 class TDataSourceQm;
 
@@ -35,12 +36,17 @@ public:
     TDBEditQm *DBEditQmQryItemBh = nullptr;
     QLabel *QmLabelQryCkbh = nullptr;
     TDBEditQm *DBEditQmQryCkbh = nullptr;
+    // The colour/size matrix of the current line, under the lines, on bills
+    // that enter colour/size rows (UseRagMatrix).
+    TDBGridQm *DBGridRag = nullptr;
 
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
     void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     void QmEventUpdateState(QObject *Sender) override;
+    void SqlDetailAfterScroll(db::DataSet &DataSet) override;
+    void SqlDetailAfterPost(db::DataSet &DataSet) override;
     virtual void DBComboBoxTaxTypeChange(QObject *Sender);
     virtual void DBEditTaxRateUpdateData(QObject *Sender);
     virtual void DBEditCkbhEditButtons0Click(QObject *Sender);
@@ -140,6 +146,13 @@ protected:
     // Every line's (and, with Serials, every serial row's) Field := Value,
     // the current line kept and the grid still meanwhile.
     void SetInAllLines(const QString &field, const db::Variant &value, bool serials = false);
+    // The colour/size matrix stands under the lines while the current line
+    // holds goods kept in colours and sizes, and follows the line.
+    void UseRagMatrix();
+    void ShowRagMatrix();
+    // The line grid's goods code column picks from the goods list, which
+    // also opens for a code that names no goods.
+    void UseGoodsLookup();
 
 private:
     // The warehouse tree of a category alias as a pick list, until the
@@ -148,6 +161,9 @@ private:
     bool m_taxTypeChanging = false;
     bool m_keepCategory = false;
     std::unique_ptr<TDataSourceQm> m_handlers;
+    std::unique_ptr<TDataSourceQm> m_ragSource;
+    // The line whose matrix stands under the lines ('' none).
+    QString m_matrixLine;
 };
 
 // The goods category a bill keeps to: a category key up to and including its

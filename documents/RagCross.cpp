@@ -17,6 +17,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <vector>
 
 using fields::text;
 
@@ -391,26 +392,36 @@ void TRagCross::ragCellChange(db::Field &Sender)
         db::FieldEventSuspend quiet(*s);
         s->setValue(sum == 0 ? db::Variant() : db::Variant(sum));
     }
-    // 4. the line's quantity is the total of its rows
-    double total = 0;
+    // 4. the line's quantity is the total of its rows. Cells that show another
+    // figure of a row (a quantity per batch) total that one into the line as
+    // well, the quantity last: the save holds the line to its rows' quantity.
+    QStringList totalled{qtyField};
+    const QString quantity = QStringLiteral("S_SL");
+    if (qtyField.compare(quantity, Qt::CaseInsensitive) != 0 && SqlRag->FindField(quantity))
+        totalled << quantity;
+    std::vector<double> totals(totalled.size(), 0.0);
     {
         const db::Bookmark here = SqlRag->GetBookmark();
         db::ControlsDisabler off(*SqlRag);
         for (SqlRag->First(); !SqlRag->Eof(); SqlRag->Next())
             if (text(*SqlRag, "BillMxGuid") == line)
-                total += SqlRag->FieldByName(qtyField).asFloat();
+                for (qsizetype i = 0; i < totalled.size(); ++i)
+                    totals[size_t(i)] += SqlRag->FieldByName(totalled[i]).asFloat();
         if (SqlRag->BookmarkValid(here))
             SqlRag->GotoBookmark(here);
     }
-    QString lineField = qtyField;
     if (SqlRag->QmAlias().compare(QLatin1String("InventoryQcRag"), Qt::CaseInsensitive) == 0)
-        lineField = QStringLiteral("S_KCQC");
-    if (db::Field *f = SqlDetail->FindField(lineField); f && f->asFloat() != total) {
-        if (SqlDetail->State() == db::DataSetState::Browse)
-            SqlDetail->Edit();
-        f->setValue(total);
+        totalled[0] = QStringLiteral("S_KCQC");
+    bool changed = false;
+    for (qsizetype i = 0; i < totalled.size(); ++i)
+        if (db::Field *f = SqlDetail->FindField(totalled[i]); f && f->asFloat() != totals[size_t(i)]) {
+            if (SqlDetail->State() == db::DataSetState::Browse)
+                SqlDetail->Edit();
+            f->setValue(totals[size_t(i)]);
+            changed = true;
+        }
+    if (changed)
         SqlDetail->Post();
-    }
 }
 
 void TRagCross::ragQtyChange(db::Field &Sender)

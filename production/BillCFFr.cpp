@@ -135,7 +135,7 @@ void TBillCf::SqlMasterFieldChange(db::Field &Sender)
         M.FieldByName(QStringLiteral("S_SLUnit")).setValue(M.RoundField(QStringLiteral("S_SLUnit"), rate == 0 ? 0 : num(M, "S_SL") / rate));
     } else if (is(Sender, "UnitRate") || is(Sender, "S_SLUnit")) {
         M.FieldByName(QStringLiteral("S_SL")).setValue(M.RoundField(QStringLiteral("S_SL"), num(M, "S_SLUnit") * num(M, "UnitRate")));
-        RescaleLines(num(M, "S_SLUnit"));
+        RescaleLines();
     }
     if (is(Sender, "S_SLSing") || is(Sender, "S_SLUnit") || is(Sender, "S_SL") || is(Sender, "D_COST_PRICE") || is(Sender, "UnitRate"))
         M.FieldByName(QStringLiteral("J_JECost"))
@@ -152,13 +152,15 @@ void TBillCf::SqlDetailAfterOpen(db::DataSet &DataSet)
 
 void TBillCf::SqlDetailAfterScroll(db::DataSet &)
 {
-    // The lines' own after-scroll work does not run on a split.
+    // The lines' own after-scroll work does not run on a split; only the
+    // colour/size matrix follows the line.
+    ShowRagMatrix();
 }
 
 void TBillCf::SqlDetailFieldChange(db::Field &Sender)
 {
     if (PiDeZZUseSing && SqlDetail->FieldByName(QStringLiteral("S_SLSing")).OnChange)
-        FollowPerUnit(Sender, num(*SqlMaster, "S_SLUnit"));
+        FollowPerUnit(Sender);
     TQmBillAssembly::SqlDetailFieldChange(Sender);
     if (is(Sender, "S_SLUnit") || is(Sender, "D_DJPay") || is(Sender, "S_SLSing")) {
         TDataSetQm &D = *SqlDetail;
@@ -184,15 +186,6 @@ void TBillCf::BillEventBillGetPrice(QObject *)
     const TDataSetQm *goods = Engine().CurrentGoods;
     if (goods && goods->Active() && !goods->IsEmpty())
         SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(goods->FieldByName(QStringLiteral("Cost_Price")).value());
-}
-
-void TBillCf::SqlRagAfterOpen(db::DataSet &DataSet)
-{
-    TQmBillAssembly::SqlRagAfterOpen(DataSet);
-    if (db::Field *f = SqlRag->FindField(QStringLiteral("S_SLSing")))
-        f->OnChange = [this](db::Field &field) {
-            SqlRag->FieldByName(QStringLiteral("S_SL")).setValue(num(*SqlMaster, "S_SLUnit") * field.asFloat());
-        };
 }
 
 void TBillCf::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text)

@@ -27,7 +27,6 @@ public:
     void SqlDetailFieldChange(db::Field &Sender) override;
     void QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text) override;
     void BillEventBillGetPrice(QObject *Sender) override;
-    void SqlRagAfterOpen(db::DataSet &DataSet) override;
     void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
     void QmBtnSaveClick(QObject *Sender) override;
     virtual void QmBtnLoadBOMClick(QObject *Sender);

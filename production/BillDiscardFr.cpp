@@ -40,6 +40,8 @@ void TBillDisCard::SetupUi()
 {
     TQmBillStock::SetupUi();
     QmLabelCkmc->setText(QStringLiteral("报损仓库&O"));
+    UseRagMatrix();
+    UseGoodsLookup();
     DropPartnerAndTaxRate();
     const kit::Places places = BillPlaces();
     kit::Build(*this, places, {.header = kHeader, .footer = kPriceType, .buttons = {}, .menuName = nullptr, .menu = nullptr,

@@ -60,6 +60,8 @@ void TBillIvBorrowIn::SetupUi()
 {
     TQmBillStock::SetupUi();
     QmLabelCkmc->setText(QStringLiteral("入货仓库&R"));
+    UseRagMatrix();
+    UseGoodsLookup();
     QmLabelTaxRate->hide();
     DBEditTaxRate->hide();
     kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = kFooter, .buttons = {}, .menuName = nullptr, .menu = nullptr,

@@ -38,6 +38,8 @@ void TBillPdAdjustPrice::SetupUi()
 {
     TQmBillStock::SetupUi();
     QmLabelCkmc->setText(QStringLiteral("调整仓库&O"));
+    UseRagMatrix();
+    UseGoodsLookup();
     DropPartnerAndTaxRate();
     kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = {}, .menuName = nullptr, .menu = nullptr,
                                      .menuItems = {}, .lookups = {}});

@@ -68,6 +68,8 @@ void TBillPDBill::SetupUi()
 {
     TQmBillStock::SetupUi();
     QmLabelCkmc->setText(QStringLiteral("盘点仓库&O"));
+    UseRagMatrix();
+    UseGoodsLookup();
     kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
                                      .menuItems = {}, .lookups = {}});
     QmBtn1->OnClick = [this](QObject *sender) { QmBtn1Click(sender); };

@@ -87,6 +87,13 @@ void TBillZZ::SetupUi()
     DBEditQmScpc2->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditQmScpc2EditButtons0Click(s); });
 }
 
+// A material is counted per batch, as its lines are: the product's
+// quantity per batch has no part in it.
+double TBillZZ::PerUnitBase() const
+{
+    return num(*SqlMaster, "S_ZZSL");
+}
+
 void TBillZZ::DBEditQm6EditButtons0Click(QObject *)
 {
     PickProductUnit(DBEditQm6, false);
@@ -134,7 +141,7 @@ void TBillZZ::SqlMasterFieldChange(db::Field &Sender)
         M.FieldByName(QStringLiteral("S_SLUnit")).setValue(num(M, "S_ZZSL") * num(M, "S_ZZSing"));
     } else if (is(Sender, "UnitRate") || is(Sender, "S_SLUnit")) {
         M.FieldByName(QStringLiteral("S_SL")).setValue(M.RoundField(QStringLiteral("S_SL"), num(M, "S_SLUnit") * num(M, "UnitRate")));
-        RescaleLines(num(M, "S_ZZSL"));
+        RescaleLines();
     }
     if (!is(Sender, "J_JE") && !is(Sender, "RateOut"))
         M.FieldByName(QStringLiteral("J_JE")).setValue(M.RoundField(QStringLiteral("J_JE"), num(M, "S_SLUnit") * num(M, "D_DJ")));
@@ -167,7 +174,7 @@ void TBillZZ::SqlDetailAfterOpen(db::DataSet &DataSet)
 void TBillZZ::SqlDetailFieldChange(db::Field &Sender)
 {
     if (PiDeZZUseSing && SqlDetail->FieldByName(QStringLiteral("S_SLSing")).OnChange)
-        FollowPerUnit(Sender, num(*SqlMaster, "S_ZZSL"));
+        FollowPerUnit(Sender);
     TQmBillAssembly::SqlDetailFieldChange(Sender);
 }
 
@@ -180,20 +187,6 @@ void TBillZZ::BillEventBillGetPrice(QObject *Sender)
     // Materials are valued at cost.
     const double rate = num(*SqlDetail, "UnitRate");
     SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(goods->FieldByName(QStringLiteral("Cost_Price")).asFloat() * (rate == 0 ? 1 : rate));
-}
-
-void TBillZZ::SqlRagAfterOpen(db::DataSet &DataSet)
-{
-    TQmBillAssembly::SqlRagAfterOpen(DataSet);
-    if (db::Field *f = SqlRag->FindField(QStringLiteral("S_SLSing")))
-        f->OnChange = [this](db::Field &field) { SqlRagFieldChange(field); };
-}
-
-void TBillZZ::SqlRagFieldChange(db::Field &Sender)
-{
-    TQmBillAssembly::SqlRagFieldChange(Sender);
-    if (is(Sender, "S_SLSing"))
-        SqlRag->FieldByName(QStringLiteral("S_SL")).setValue(num(*SqlMaster, "S_SLUnit") * Sender.asFloat());
 }
 
 void TBillZZ::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text)

@@ -6,7 +6,8 @@ class TQmBtn;
 
 // "组装单": materials (lines) leave the material warehouse and one product
 // (header) enters the product warehouse: batches × quantity per batch of
-// it, at the cost of its materials per base unit.
+// it, at the cost of its materials per base unit. A material's quantity, and
+// each of its colour/size cells, is batches × its quantity per batch.
 class TBillZZ : public TQmBillAssembly
 {
     Q_OBJECT
@@ -26,8 +27,6 @@ public:
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
     void BillEventBillGetPrice(QObject *Sender) override;
-    void SqlRagAfterOpen(db::DataSet &DataSet) override;
-    void SqlRagFieldChange(db::Field &Sender) override;
     void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
     void QmBtnSaveClick(QObject *Sender) override;
     virtual void QmBtnLoadBOMClick(QObject *Sender);
@@ -37,6 +36,7 @@ public:
 
 protected:
     void SetupUi() override;
+    double PerUnitBase() const override;
 };
 
 // The product's unit cost: the materials' cost over its base quantity.

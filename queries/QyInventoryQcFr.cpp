@@ -8,6 +8,7 @@
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/PopSelectItemTypeFr.h"
+#include "components/pickers/QmSelectBox.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
@@ -15,10 +16,13 @@
 #include "core/QmQueryExp.h"
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
+#include "documents/QmBillBaseFx.h"
 #include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
+#include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,6 +91,12 @@ void TQyInventoryQc::SetupUi()
     SQLScpc = new TDataSetQm(this, QStringLiteral("SQLScpc"));
     SQLScpc->ProviderName = QStringLiteral("DSPDBSrv");
     DBCheckBoxAutoRef->hide();
+    QmSelectBoxDetail = new TQmSelectBox(this);
+    QmSelectBoxDetail->setObjectName(QStringLiteral("QmSelectBoxDetail"));
+    QmSelectBoxDefaults(*QmSelectBoxDetail, QStringLiteral("Hpbh"));
+    QmSelectBoxDetail->IsMultiSelect = true;
+    QmSelectBoxDetail->IsValidEmptyValue = true;
+    QmSelectBoxDetail->OnSetText = [this](db::Field &f, const QString &text) { QmSelectBoxDetailSetText(f, text); };
 }
 
 void TQyInventoryQc::FormCreate(QObject *Sender)
@@ -122,6 +132,7 @@ void TQyInventoryQc::FormCreate(QObject *Sender)
     DBGridScpc->setReadOnlyDe(false);
     DBGridScpc->setReadOnly(false);
     QmBtnScpc->show();
+    QmSelectBoxDetail->setFocusControl(DBGridQm1);
 }
 
 void TQyInventoryQc::SQLScpcBeforePost(db::DataSet &DataSet)
@@ -212,8 +223,18 @@ void TQyInventoryQc::QmSelectBoxDetailSetText(db::Field &Sender, const QString &
     TDataSetQm goods(nullptr, QStringLiteral("OpeningGoods"));
     if (OpenSQL(QStringLiteral("Execute GetHpdanItem :P1, :P2, :P3"),
                 {Q.FieldByName(QStringLiteral("Ckbh")).value(), QString(Text).remove(QRegularExpression(QStringLiteral("\\s+$"))), QString()}, &goods)
-        != 1)
-        RaiseMsg(QLatin1Char('@') + Text + QStringLiteral("不存在此货品的条码！"));
+        != 1) {
+        // A scanned code that names no goods is said so; a typed one is
+        // looked for in the goods list, whose choice comes back through here.
+        if (const QWidget *focus = QApplication::focusWidget(); focus && focus->objectName() == QLatin1String("DBEditBar")) {
+            MsgBox(QLatin1Char('@') + Text + QStringLiteral("不存在此货品的条码！"), ui::MB_ICONERROR);
+            throw ui::EAbort();
+        }
+        QmSelectBoxDetail->QmButtonsClick(DBGridQm1);
+        if (Sender.isNull() || Sender.asString().isEmpty())
+            throw ui::EAbort();
+        return;
+    }
     Sender.setValue(goods.FieldByName(QStringLiteral("Hpbh")).value());
     for (const char *f : {"Hpmc", "Ggxh", "BzDays"})
         if (db::Field *to = Q.FindField(QLatin1String(f)))

@@ -6,6 +6,7 @@
 #include <QDate>
 
 class QLabel;
+class TQmSelectBox;
 
 // "期初库存": the opening stock of each warehouse, goods and batch, edited in
 // the grid and written back as each row is left; the server turns it into
@@ -28,6 +29,8 @@ public:
     // the grid below the list and written back as each is left.
     TDataSetQm *SQLScpc = nullptr;
     TDBGridQm *DBGridScpc = nullptr;
+    // The goods lookup of the grid's goods code column.
+    TQmSelectBox *QmSelectBoxDetail = nullptr;
     // The chosen warehouse and goods category.
     QString SCkbh;
     QString SLbType_Hp;

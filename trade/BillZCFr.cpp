@@ -108,6 +108,8 @@ void TBillZc::SetupUi()
     QmBtnXSPick->OnClick = [this](QObject *s) { QmBtnXSPickClick(s); };
     QmBtnBillXS->OnClick = [this](QObject *s) { QmBtnBillXSClick(s); };
     BillEvent->OnBillCheckRag = [this](QObject *s) { BillEventBillCheckRag(s); };
+    UseRagMatrix();
+    UseGoodsLookup();
 }
 
 void TBillZc::FormCreate(QObject *Sender)
@@ -146,7 +148,11 @@ void TBillZc::DBEditCkbhTOEditButtons0Click(QObject *)
         return;
     if (!PopSelectItemTypeExecute(DBEditCkbhTo, QStringLiteral("CKTYPE"), SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")).toString()))
         return;
-    SetHeaderAndLines(QStringLiteral("Ckbhto"), PopSelectItemTypeGetKey(QStringLiteral("CKTYPE")), Features().FCalcSil);
+    const QString key = PopSelectItemTypeGetKey(QStringLiteral("CKTYPE"));
+    SetHeaderAndLines(QStringLiteral("Ckbhto"), key, Features().FCalcSil);
+    // The colour/size rows go to the same warehouse as their lines.
+    if (!key.isEmpty())
+        SetInEveryRow(*SqlRag, QStringLiteral("Ckbhto"), key);
 }
 
 void TBillZc::requireReceivingWarehouse()
@@ -193,13 +199,34 @@ void TBillZc::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Te
     if (stock->fieldAt(0).asInteger() == 0)
         D->FieldByName(QStringLiteral("BZ_ZCMX")).setValue(QStringLiteral("新品"));
     stock->Close();
-    if (!DBCheckBoxQty->isChecked() || !(is(Sender.fieldName(), "Scpc") || is(Sender.fieldName(), "Hpbh")))
+    if (is(Sender.fieldName(), "Scpc") || is(Sender.fieldName(), "Hpbh"))
+        presetFromStock();
+}
+
+void TBillZc::presetFromStock()
+{
+    TDataSetQm *D = SqlDetail;
+    const QString hpbh = D->FieldByName(QStringLiteral("Hpbh")).asString();
+    if (!DBCheckBoxQty->isChecked() || hpbh.isEmpty())
         return;
+    // Its own dataset: a batch changes while callers hold the shared ones.
+    TDataSetQm stock(nullptr, QStringLiteral("TransferStock"));
     if (OpenSQL(QStringLiteral("SELECT S_KCSL FROM Inventory Where Ckbh=:P1 and hpbh=:P2 and Scpc=:P3"),
-                {D->GetFieldValue(QStringLiteral("Ckbh")), hpbh, D->FieldByName(QStringLiteral("Scpc")).asString()}, stock)
-        == 1)
-        D->FieldByName(QStringLiteral("S_SL")).setValue(stock->GetFieldValue(QStringLiteral("S_KCSL")));
-    stock->Close();
+                {D->GetFieldValue(QStringLiteral("Ckbh")), hpbh, D->FieldByName(QStringLiteral("Scpc")).asString()}, &stock)
+        == 1) {
+        if (D->State() == db::DataSetState::Browse)
+            D->Edit();
+        D->FieldByName(QStringLiteral("S_SL")).setValue(stock.GetFieldValue(QStringLiteral("S_KCSL")));
+    }
+}
+
+// A batch typed or picked on a line is a batch entered there as much as one
+// that comes with the goods.
+void TBillZc::SqlDetailFieldChange(db::Field &Sender)
+{
+    TQmBillStock::SqlDetailFieldChange(Sender);
+    if (is(Sender.fieldName(), "Scpc"))
+        presetFromStock();
 }
 
 void TBillZc::BillEventBillCheckDetail(QObject *Sender)
@@ -265,11 +292,14 @@ void TBillZc::QmEventUpdateState(QObject *Sender)
     const bool other = SqlMaster->FieldByName(QStringLiteral("zdrbh")).asString().compare(MyLocale.LoginUserID, Qt::CaseInsensitive) != 0;
     DBCheckBoxIsReceive->setEnabled(other);
     QmBtnReceive->setEnabled(other);
-    // The receiving warehouse's clerk ticks the receipt of a bill he may not change.
+    // The receiving warehouse's clerk ticks the receipt of a bill he may not
+    // change, while it is open: not audited, not void, not in a closed period.
     const QString receiving = SqlMaster->FieldByName(QStringLiteral("Ckbhto")).asString();
+    const db::Field &dated = SqlMaster->FieldByName(QStringLiteral("NDate"));
+    const bool closed = AccountDateMax.isValid() && !dated.isNull() && db::dateTimeToDays(AccountDateMax) > dated.asDateTime();
     if (QmEvent->QmReadOnly && other && QmApplication && QmApplication->RgCkbh1 == receiving
         && !SqlMaster->FieldByName(QStringLiteral("IsAuditing")).asBoolean()
-        && SqlMaster->FieldByName(QStringLiteral("UserVoid")).asString().isEmpty()) {
+        && SqlMaster->FieldByName(QStringLiteral("UserVoid")).asString().isEmpty() && !closed) {
         DBCheckBoxIsReceive->setReadOnlyDe(false);
         QmBtnSave->setEnabled(true);
     }

@@ -6,9 +6,10 @@ class QCheckBox;
 class TDBCheckBoxQm;
 class TQmBtn;
 
-// "仓库调拨单": goods move from one warehouse (Ckbh) to another (Ckbhto). With
-// option "QmBillZCUseReceive" the receiving side confirms the receipt in a
-// second step; until then the goods are in transit.
+// "仓库调拨单": goods move from one warehouse (Ckbh) to another (Ckbhto),
+// goods kept in colours and sizes by the cells of their matrix. With option
+// "QmBillZCUseReceive" the receiving side confirms the receipt in a second
+// step; until then the goods are in transit.
 class TBillZc : public TQmBillStock
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
+    void SqlDetailFieldChange(db::Field &Sender) override;
     void SqlRagNewRecord(db::DataSet &DataSet) override;
     void SqlSilNewRecord(db::DataSet &DataSet) override;
     void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text) override;
@@ -53,6 +55,9 @@ protected:
 
 private:
     void requireReceivingWarehouse();
+    // With "默认调出库存" checked, the line's quantity is the whole stock of
+    // its batch in the sending warehouse, when exactly one stock row has it.
+    void presetFromStock();
     void linkLines(QObject *button, bool fromOrders);
     // IsReceive of the header into every line, colour/size and serial row.
     void spreadReceipt();

@@ -18,7 +18,9 @@ protected:
     {
         QList<QPointer<TQmForm>> forms;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<TQmForm *>(w); f && (f->InheritsFrom(QStringLiteral("TQmBillStock")) || f->InheritsFrom(QStringLiteral("TQmQuery"))))
+            // A picker keeps the datasets of the server it was first shown for.
+            if (auto *f = qobject_cast<TQmForm *>(w); f && (f->InheritsFrom(QStringLiteral("TQmBillStock")) || f->InheritsFrom(QStringLiteral("TQmQuery"))
+                                                             || f->InheritsFrom(QStringLiteral("TQmPopupForm"))))
                 forms << f;
         for (const QPointer<TQmForm> &f : forms)
             delete f.data();

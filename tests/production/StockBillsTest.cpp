@@ -6,9 +6,15 @@
 
 #include "components/buttons/QmBtn.h"
 #include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
 #include "components/pickers/PopSelectScpcFr.h"
+#include "components/pickers/QmSelectBox.h"
+#include "components/pickers/SelectFormFr.h"
+#include "platform/grid/GridModel.h"
 #include "components/pickers/PopSelectUnitFr.h"
+#include "core/QmAccountOption.h"
 #include "core/QmModulePower.h"
+#include "documents/RagCross.h"
 #include "production/BillCFFr.h"
 #include "production/BillDiscardFr.h"
 #include "production/BillIvBorrowInFr.h"
@@ -18,8 +24,10 @@
 #include "support/WhenShown.h"
 
 #include <QAction>
-#include <cmath>
+#include <QCheckBox>
 #include <QMenu>
+#include <QScopeGuard>
+#include <cmath>
 
 using namespace prodtest;
 
@@ -62,6 +70,68 @@ protected:
         D->FieldByName(QStringLiteral("S_SLUnit")).setValue(qty);
         D->Post();
         return D->FieldByName(QStringLiteral("S_SL")).asFloat();
+    }
+
+    static double ragStock(const char *ckbh, const char *color, const char *size)
+    {
+        return value(QStringLiteral("SELECT coalesce(sum(S_KCSL), 0) AS V FROM InventoryRag WHERE Ckbh=:P1 AND Hpbh='HP089' "
+                                    "AND ColorBh=:P2 AND SizeBh=:P3"),
+                     {QString::fromLatin1(ckbh), QString::fromLatin1(color), QString::fromLatin1(size)});
+    }
+
+    // A line of the demo T-shirt (five colours, sizes S to XXL) whose matrix
+    // stands under the lines.
+    static void shirtLine(TQmBillStock &bill)
+    {
+        TDataSetQm *D = bill.SqlDetail;
+        D->Append();
+        D->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("HP089"));
+        if (D->State() != db::DataSetState::Browse)
+            D->Post();
+        ASSERT_TRUE(bill.SqlRag->Active());
+        ASSERT_NE(bill.DBGridRag, nullptr);
+        EXPECT_FALSE(bill.DBGridRag->isHidden()) << "the matrix stands under the lines";
+    }
+
+    // What the clerk types into the cell of a colour and a size column.
+    static void cell(TQmBillStock &bill, const char *color, int sizeColumn, double qty)
+    {
+        TRagCross *cross = bill.SqlRagCross;
+        ASSERT_TRUE(cross->Locate(QStringLiteral("ColID"), db::Variant(QString::fromLatin1(color))));
+        cross->Edit();
+        cross->FieldByName(TRagCross::CellName(0, sizeColumn)).setText(QString::number(qty));
+        cross->Post();
+    }
+
+    // The colour/size rows of the bill: "colour size field".
+    static QStringList rows(TQmBillStock &bill, const char *field)
+    {
+        QStringList out;
+        TDataSetQm *R = bill.SqlRag;
+        for (R->First(); !R->Eof(); R->Next())
+            out << QStringLiteral("%1 %2 %3").arg(R->FieldByName(QStringLiteral("ColorBh")).asString(),
+                                                  R->FieldByName(QStringLiteral("SizeBh")).asString(),
+                                                  R->FieldByName(QLatin1String(field)).asString());
+        out.sort();
+        return out;
+    }
+
+    // Clicks the button of Field's column in the line grid and takes the row
+    // of the picker it shows whose KeyField is Key; whether one was there.
+    template<class Picker>
+    static bool pickInColumn(TDBGridQm *grid, const char *field, TDataSetQm *Picker::*rows, const char *keyField, const char *key)
+    {
+        bool picked = false;
+        larktest::whenShown<Picker>(
+            [&](Picker &p) {
+                picked = (p.*rows)->Locate(QLatin1String(keyField), db::Variant(QString::fromUtf8(key)));
+                p.QmBtnOk->click();
+            },
+            [rows](Picker &p) { return (p.*rows)->Active(); });
+        const int c = grid->columnOfField(QLatin1String(field));
+        grid->setSelectedColumn(c);
+        grid->column(c).onButtonClick(grid->column(c));
+        return picked;
     }
 
     // Saves, audits and voids Bill; after the save and the audit the stock
@@ -196,6 +266,190 @@ TEST_F(StockBills, ATransferToItsOwnWarehouseIsRefused)
     EXPECT_EQ(billtest::Raised([&] { bill->QmBtnSaveClick(bill->QmBtnSave); }), QStringLiteral("调出仓库和调入仓库不能相同！"));
     EXPECT_EQ(bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
     EXPECT_EQ(bill->SqlDetail->RecordCount(), 1) << "the refused bill keeps its lines";
+}
+
+// A transfer of goods kept in colours and sizes, typed into the matrix, takes
+// each colour and size out of the sending warehouse and into the receiving
+// one: at once, or with the two-step receipt in transit until another user
+// confirms it.
+TEST_F(StockBills, ATransferMovesEachColourAndSizeInOneOrTwoSteps)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    const auto restore = qScopeGuard([] {
+        SetOption(QStringLiteral("QmBillZCUseReceive"), QString());
+        MyLocale.LoginUserID = QStringLiteral("SYSTEM");
+    });
+    const QString transit =
+        QStringLiteral("SELECT coalesce(sum(S_SL), 0) AS V FROM vInventoryTransit WHERE Ckbh='CK02' AND Hpbh='HP089'");
+    for (const bool twoSteps : {false, true}) {
+        SCOPED_TRACE(twoSteps ? "two steps" : "one step");
+        SetOption(QStringLiteral("QmBillZCUseReceive"), twoSteps ? QStringLiteral("1") : QString());
+        auto *bill = newBill<TBillZc>("NBillZc", "BillZC");
+        ASSERT_NE(bill, nullptr);
+        bill->SetHeaderWarehouse(QStringLiteral("CK01"));
+        bill->SqlMaster->Edit();
+        bill->SqlMaster->FieldByName(QStringLiteral("Ckbhto")).setValue(QStringLiteral("CK02"));
+        shirtLine(*bill);
+        cell(*bill, "01", 0, 2);
+        cell(*bill, "02", 1, 1);
+        EXPECT_DOUBLE_EQ(num(*bill->SqlDetail, "S_SL"), 3) << "the line is its cells' total";
+        EXPECT_EQ(rows(*bill, "Ckbhto"), (QStringList{"01 S CK02", "02 M CK02"}));
+        const double out01 = ragStock("CK01", "01", "S"), out02 = ragStock("CK01", "02", "M");
+        const double in01 = ragStock("CK02", "01", "S"), in02 = ragStock("CK02", "02", "M");
+        bill->QmBtnSave->click();
+        ASSERT_NE(bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"))
+            << boxes.texts.join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(ragStock("CK01", "01", "S"), out01 - 2);
+        EXPECT_DOUBLE_EQ(ragStock("CK01", "02", "M"), out02 - 1);
+        const double arrived = twoSteps ? 0 : 1;
+        EXPECT_DOUBLE_EQ(ragStock("CK02", "01", "S"), in01 + 2 * arrived);
+        EXPECT_DOUBLE_EQ(ragStock("CK02", "02", "M"), in02 + arrived);
+        EXPECT_DOUBLE_EQ(value(transit), twoSteps ? 3 : 0);
+        if (!twoSteps) {
+            // The option is read when the window is made.
+            delete bill;
+            continue;
+        }
+        // Its maker cannot confirm the receipt; another user can.
+        bill->QmEventUpdateState(bill);
+        EXPECT_FALSE(bill->QmBtnReceive->isEnabled());
+        MyLocale.LoginUserID = QStringLiteral("CK02USER");
+        bill->QmEventUpdateState(bill);
+        ASSERT_TRUE(bill->QmBtnReceive->isEnabled());
+        bill->QmBtnReceive->click();
+        EXPECT_DOUBLE_EQ(ragStock("CK02", "01", "S"), in01 + 2);
+        EXPECT_DOUBLE_EQ(ragStock("CK02", "02", "M"), in02 + 1);
+        EXPECT_DOUBLE_EQ(ragStock("CK01", "01", "S"), out01 - 2) << "the sender's stock left once";
+        EXPECT_DOUBLE_EQ(value(transit), 0);
+        MyLocale.LoginUserID = QStringLiteral("SYSTEM");
+        delete bill;
+    }
+}
+
+// The transfer's pickers: the receiving warehouse from its tree, the goods,
+// batch and unit of a line from the line grid's buttons (the goods list
+// marks its rows); with "默认调出库存" a batch typed or picked takes that
+// batch's whole stock.
+TEST_F(StockBills, ATransfersPickersAndTheStockOfABatch)
+{
+    ExecSQL(QStringLiteral("INSERT INTO Inventory (Ckbh,Hpbh,Scpc,Scpc2,S_KCSL) VALUES ('CK01','HP001','ZB7','ZB7-2',5)"));
+    const auto drop = qScopeGuard([] { ExecSQL(QStringLiteral("DELETE FROM Inventory WHERE Ckbh='CK01' AND Hpbh='HP001' AND Scpc='ZB7'")); });
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *bill = newBill<TBillZc>("NBillZc", "BillZC");
+    ASSERT_NE(bill, nullptr);
+    EXPECT_FALSE(bill->DBEditCkbhTo->EditButtons.empty()) << "the receiving warehouse's tree";
+    bill->SetHeaderWarehouse(QStringLiteral("CK01"));
+    bill->SqlMaster->Edit();
+    bill->SqlMaster->FieldByName(QStringLiteral("Ckbhto")).setValue(QStringLiteral("CK02"));
+    bill->DBCheckBoxQty->setChecked(true);
+    TDataSetQm *D = bill->SqlDetail;
+    D->Append();
+    D->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("HP001"));
+    TDBGridQm *grid = bill->DBGridQm1;
+    for (const char *field : {"Hpbh", "Scpc", "HpUnitName"}) {
+        const int c = grid->columnOfField(QLatin1String(field));
+        ASSERT_GE(c, 0) << field;
+        EXPECT_TRUE(grid->column(c).onButtonClick) << field;
+    }
+    // The goods from the goods list: a second line.
+    D->Post();
+    D->Append();
+    larktest::whenShown<TSelectForm>(
+        [](TSelectForm &dialog) {
+            if (dialog.SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP009"))))
+                dialog.DBGridQm1->gridModel()->setMarked(dialog.SqlItem->GetBookmark(), true);
+            dialog.QmBtnOk->click();
+        },
+        [](TSelectForm &dialog) { return dialog.SqlItem->Active(); });
+    const int goods = grid->columnOfField(QStringLiteral("Hpbh"));
+    grid->setSelectedColumn(goods);
+    grid->column(goods).onButtonClick(grid->column(goods));
+    EXPECT_EQ(D->RecordCount(), 2);
+    EXPECT_EQ(D->FieldByName(QStringLiteral("Hpbh")).asString(), QStringLiteral("HP009"));
+    EXPECT_EQ(D->FieldByName(QStringLiteral("Ckbhto")).asString(), QStringLiteral("CK02"));
+    ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));
+    // The batch from its picker: the stock of that batch in the sending warehouse.
+    ASSERT_TRUE(pickInColumn(grid, "Scpc", &TPopSelectScpc::SqlScpc, "Scpc", "ZB7"));
+    EXPECT_EQ(D->FieldByName(QStringLiteral("Scpc")).asString(), QStringLiteral("ZB7"));
+    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 5);
+    // A batch the sending warehouse does not hold keeps the quantity.
+    D->FieldByName(QStringLiteral("Scpc")).setValue(QStringLiteral("NONE"));
+    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 5);
+    // The unit from its picker.
+    ASSERT_TRUE(pickInColumn(grid, "HpUnitName", &TPopSelectUnit::SQLUnit, "UnitName", "箱"));
+    EXPECT_EQ(D->FieldByName(QStringLiteral("HpUnitName")).asString(), QStringLiteral("箱"));
+    D->CancelUpdatesEx(true);
+}
+
+// Assembly and split with a material or part kept in colours and sizes: each
+// cell is typed per header unit (per batch of an assembly, per article split)
+// and holds that times the header units, now and after they change; the line
+// is its cells' total, and the saved bill moves the stock of each colour and
+// size.
+TEST_F(StockBills, TheCellsOfAnAssemblyOrASplitCountPerHeaderUnit)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    const auto restore = qScopeGuard([] { SetOption(QStringLiteral("DeZZUseSing"), QString()); });
+    struct Case
+    {
+        const char *what;
+        bool assembly, perUnitOption;
+        // The header units before and after (an assembly's batches and its
+        // product per batch, or the article's quantity split).
+        double units, perBatch, unitsAfter;
+        // The colour/size stock a cell of 2 per unit moves, signed.
+        double moved;
+    };
+    const Case cases[] = {
+        {"assembly of 3 batches of 2: 2 a batch", true, false, 3, 2, 4, -8},
+        {"assembly with the per-batch option", true, true, 3, 2, 4, -8},
+        {"split of 3: 2 each", false, false, 3, 0, 4, 8},
+        {"split with the per-unit option", false, true, 3, 0, 4, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetOption(QStringLiteral("DeZZUseSing"), c.perUnitOption ? QStringLiteral("1") : QString());
+        TQmBillAssembly *bill = c.assembly ? static_cast<TQmBillAssembly *>(newBill<TBillZZ>("NBillZZ", "BillZZ"))
+                                           : newBill<TBillCf>("NBILLCF", "BillCf");
+        ASSERT_NE(bill, nullptr);
+        EXPECT_EQ(bill->SqlRagCross->QmRagList, QStringList{QStringLiteral("S_SLSing")}) << "the matrix shows the per-unit figure";
+        TDataSetQm *M = bill->SqlMaster;
+        salestest::typeInto(bill->DBEditItembh, QStringLiteral("HP054"));
+        bill->SetHeaderWarehouse(QStringLiteral("CK01"));
+        bill->SetProductWarehouse(QStringLiteral("CK01"));
+        auto setUnits = [&](double units) {
+            if (M->State() == db::DataSetState::Browse)
+                M->Edit();
+            M->FieldByName(QLatin1String(c.assembly ? "S_ZZSL" : "S_SLUnit")).setValue(units);
+        };
+        if (c.assembly) {
+            M->Edit();
+            M->FieldByName(QStringLiteral("RateOut")).setValue(0);
+            M->FieldByName(QStringLiteral("S_ZZSing")).setValue(c.perBatch);
+        }
+        setUnits(c.units);
+        shirtLine(*bill);
+        cell(*bill, "01", 0, 2);
+        cell(*bill, "02", 1, 1);
+        EXPECT_EQ(rows(*bill, "S_SLSing"), (QStringList{"01 S 2", "02 M 1"}));
+        EXPECT_EQ(rows(*bill, "S_SL"), (QStringList{QStringLiteral("01 S %1").arg(2 * c.units), QStringLiteral("02 M %1").arg(c.units)}));
+        TDataSetQm *D = bill->SqlDetail;
+        EXPECT_DOUBLE_EQ(num(*D, "S_SLSing"), 3);
+        EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 3 * c.units);
+        // The header units change: every cell and its line follow.
+        setUnits(c.unitsAfter);
+        M->Post();
+        EXPECT_EQ(rows(*bill, "S_SL"),
+                  (QStringList{QStringLiteral("01 S %1").arg(2 * c.unitsAfter), QStringLiteral("02 M %1").arg(c.unitsAfter)}));
+        ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP089"))));
+        EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 3 * c.unitsAfter);
+        EXPECT_DOUBLE_EQ(num(*D, "S_SLSing"), 3);
+        const double before = ragStock("CK01", "01", "S");
+        bill->QmBtnSave->click();
+        ASSERT_NE(M->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW")) << boxes.texts.join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(ragStock("CK01", "01", "S"), before + c.moved);
+        delete bill;
+    }
 }
 
 TEST_F(StockBills, AnAssemblyMakesItsProductAtTheCostOfItsMaterials)

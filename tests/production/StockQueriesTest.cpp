@@ -5,12 +5,15 @@
 #include "ProductionSupport.h"
 
 #include "components/buttons/QmBtn.h"
+#include "components/grid/DBGridEx.h"
 #include "components/edits/QmLabel.h"
+#include "components/pickers/SelectFormFr.h"
 #include "core/QmQueryExp.h"
 #include "core/SysPublicFx.h"
 #include "production/BillPDBillFr.h"
 #include "queries/QyInventoryQcFr.h"
 #include "queries/QyPdmxNotFr.h"
+#include "support/WhenShown.h"
 
 #include <QCheckBox>
 
@@ -26,6 +29,8 @@ protected:
     void SetUp() override
     {
         ProductionServer::SetUp();
+        // The windows' grids take their columns from the dictionary, as in the program.
+        InstallGridEx();
         saved = TQmQueryExp::ConditionDialog;
         TQmQueryExp::ConditionDialog = [](TDataSetQm *, TQmQueryExp *) { return true; };
     }
@@ -117,8 +122,20 @@ TEST_F(StockQueries, OpeningStockRowsAreEditedAndBecomeStock)
     Q->ApplyUpdatesEx(false, false);
     EXPECT_EQ(Q->ChangeCount(), 0) << boxes.texts.join(u'|').toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT S_KCQC AS V FROM InventoryQc WHERE Ckbh='CK02' AND Hpbh='HP009'")), 5) << "written back at once";
-    EXPECT_EQ(billtest::Raised([&] { Q->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("NOSUCH")); }),
-              QStringLiteral("NOSUCH不存在此货品的条码！"));
+    // A code that names no goods opens the goods list; closed without a
+    // choice, the entry is dropped.
+    Q->Append();
+    bool offered = false;
+    larktest::whenShown<TSelectForm>(
+        [&offered](TSelectForm &dialog) {
+            offered = true;
+            dialog.QmBtnCancel->click();
+        },
+        [](TSelectForm &dialog) { return dialog.SqlItem->Active(); });
+    EXPECT_THROW(Q->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("NOSUCH")), ui::EAbort);
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(Q->FieldByName(QStringLiteral("Hpbh")).asString().isEmpty());
+    Q->Cancel();
     qc->QmBtnGenClick(qc->QmBtnGen);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM Inventory WHERE Ckbh='CK02' AND Hpbh='HP009'")), 1);
     EXPECT_TRUE(boxes.texts.contains(QStringLiteral("已经生成期初库存记录！"))) << boxes.texts.join(u'|').toStdString();
