@@ -24,16 +24,6 @@ namespace {
 class MaterialForms : public ProductionServer
 {
 protected:
-    static void set(TDataSetQm &ds, const char *field, const db::Variant &v)
-    {
-        if (ds.State() == db::DataSetState::Browse)
-            ds.Edit();
-        ds.FieldByName(QLatin1String(field)).setValue(v);
-    }
-    static QString text(const TDataSetQm &ds, const char *field)
-    {
-        return ds.FieldByName(QLatin1String(field)).asString();
-    }
     static bool takesMinus(TQmBillStock &bill, const char *field)
     {
         return bill.SqlDetail->FieldByName(QLatin1String(field)).validChars().contains(u'-');
@@ -118,14 +108,8 @@ TEST_F(MaterialForms, TheOutsourcingOrderHeaderReachesItsLines)
     billtest::BoxAnswers boxes(ui::IDYES);
     auto *order = open<TBillCsMachining>("NBillCsMachining", "BillCsMachining");
     ASSERT_NE(order, nullptr);
-    set(*order->SqlMaster, "ItemBh", QStringLiteral("G021"));
-    set(*order->SqlMaster, "Ckbh", QStringLiteral("CK01"));
-    set(*order->SqlMaster, "Ckbhto", QStringLiteral("CK01"));
+    startShelfOrder(*order);
     TDataSetQm *D = order->SqlDetail;
-    D->Append();
-    order->SetArticle(QStringLiteral("HP156"), QString());
-    if (order->SqlDetailMx->IsEmpty())
-        order->LoadMaterials();
     ASSERT_EQ(order->SqlDetailMx->RecordCount(), 3);
     // Each material took its goods record: unit and cost.
     for (order->SqlDetailMx->First(); !order->SqlDetailMx->Eof(); order->SqlDetailMx->Next())
