@@ -281,10 +281,20 @@ void TBillCsMachining::SqlDetailMxFieldChange(db::Field &Sender)
         M.FieldByName(QStringLiteral("S_SL")).setValue(product * num(M, "S_SLSing"));
     else if ((is(Sender, "S_SLUnit") || is(Sender, "S_SL")) && product != 0)
         M.FieldByName(QStringLiteral("S_SLSing")).setValue(Sender.asFloat() / product);
-    if (is(Sender, "S_SLUnit"))
+    // A new warehouse changes no quantity.
+    if (is(Sender, "Ckbh") && !Sender.asString().isEmpty())
+        return;
+    // The line's unit against the base unit; a line without a rate counts
+    // both alike.
+    const QString counted = is(Sender, "S_SLSing") ? QStringLiteral("S_SL") : Sender.fieldName();
+    if (num(M, "HpUnitRate") > 0)
+        QmBillQtyCalc(M, counted);
+    else if (is(Sender, "S_SLUnit"))
         M.FieldByName(QStringLiteral("S_SL")).setValue(Sender.asFloat());
-    else if (is(Sender, "S_SL") || is(Sender, "S_SLSing"))
+    else if (counted.compare(QLatin1String("S_SL"), Qt::CaseInsensitive) == 0)
         M.FieldByName(QStringLiteral("S_SLUnit")).setValue(num(M, "S_SL"));
+    if (num(M, "S_SLUnit") == 0 && Sender.fieldName().startsWith(QLatin1String("J_JE"), Qt::CaseInsensitive))
+        QmBillQtyInit(M);
     const double amount = num(M, "S_SLUnit") * num(M, "D_DJ");
     if (num(M, "J_JE") != amount)
         M.FieldByName(QStringLiteral("J_JE")).setValue(amount);
@@ -344,6 +354,7 @@ void TBillCsMachining::TakeMaterialGoods(const db::DataSet &goods)
 {
     EditRow(*SqlDetailMx);
     SqlDetailMx->FieldByName(QStringLiteral("HpUnitName")).setValue(goods.FieldByName(QStringLiteral("UnitName")).value());
+    SqlDetailMx->FieldByName(QStringLiteral("HpUnitRate")).setValue(goods.FieldByName(QStringLiteral("UnitRate")).value());
     SqlDetailMx->FieldByName(QStringLiteral("D_DJ")).setValue(goods.FieldByName(QStringLiteral("Cost_Price")).value());
     FieldLinkValue(*SqlDetailMx, QString(), kMaterialGoods, const_cast<db::DataSet *>(&goods), QString());
 }

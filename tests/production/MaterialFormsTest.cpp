@@ -111,16 +111,33 @@ TEST_F(MaterialForms, TheOutsourcingOrderHeaderReachesItsLines)
     startShelfOrder(*order);
     TDataSetQm *D = order->SqlDetail;
     ASSERT_EQ(order->SqlDetailMx->RecordCount(), 3);
-    // Each material took its goods record: unit and cost.
-    for (order->SqlDetailMx->First(); !order->SqlDetailMx->Eof(); order->SqlDetailMx->Next())
-        EXPECT_FALSE(text(*order->SqlDetailMx, "HpUnitName").isEmpty()) << text(*order->SqlDetailMx, "Hpbh").toStdString();
+    // Each material took its goods record: unit, its rate and cost.
+    TDataSetQm *M = order->SqlDetailMx;
+    for (M->First(); !M->Eof(); M->Next()) {
+        EXPECT_FALSE(text(*M, "HpUnitName").isEmpty()) << text(*M, "Hpbh").toStdString();
+        EXPECT_GT(num(*M, "HpUnitRate"), 0) << text(*M, "Hpbh").toStdString();
+    }
     set(*D, "S_SLUnit", 4);
     D->Post();
+    // A material counted in a unit of twelve: per product and in base units
+    // the line's unit follows.
+    M->First();
+    set(*M, "HpUnitRate", 12);
+    set(*M, "D_DJ", 5);
+    set(*M, "S_SLSing", 3);
+    EXPECT_DOUBLE_EQ(num(*M, "S_SL"), 12);
+    EXPECT_DOUBLE_EQ(num(*M, "S_SLUnit"), 1);
+    EXPECT_DOUBLE_EQ(num(*M, "J_JE"), 5);
+    set(*M, "S_SLUnit", 2);
+    EXPECT_DOUBLE_EQ(num(*M, "S_SL"), 24);
+    EXPECT_DOUBLE_EQ(num(*M, "S_SLSing"), 0.5);
+    EXPECT_DOUBLE_EQ(num(*M, "J_JE"), 10);
+    M->Post();
 
     order->SetIssuingWarehouse(QStringLiteral("CK02"));
     EXPECT_EQ(text(*order->SqlMaster, "Ckbhto"), QStringLiteral("CK02"));
-    for (order->SqlDetailMx->First(); !order->SqlDetailMx->Eof(); order->SqlDetailMx->Next())
-        EXPECT_EQ(text(*order->SqlDetailMx, "Ckbh"), QStringLiteral("CK02"));
+    for (M->First(); !M->Eof(); M->Next())
+        EXPECT_EQ(text(*M, "Ckbh"), QStringLiteral("CK02"));
     order->SetIssuingWarehouse(QString());
     EXPECT_EQ(text(*order->SqlMaster, "Ckbhto"), QStringLiteral("CK02"));
 
