@@ -210,4 +210,51 @@ TEST_F(MaterialForms, ProcessBillsFollowTheirPieces)
     order->SqlDetail->CancelUpdatesEx(true);
 }
 
+// A process sent out is saved with its pieces and settled; what the
+// processor returns against it counts as finished on the order line.
+TEST_F(MaterialForms, AProcessSentOutComesBack)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *order = open<TBillPEMachining>("NBillPEMachining", "BillPEMachining");
+    ASSERT_NE(order, nullptr);
+    set(*order->SqlMaster, "ItemBh", QStringLiteral("G021"));
+    set(*order->SqlMaster, "Ckbh", QStringLiteral("CK01"));
+    TDataSetQm *D = order->SqlDetail;
+    D->Append();
+    order->SetArticle(QStringLiteral("HP155"), QString());
+    set(*D, "WorkProcBh", QStringLiteral("P03"));
+    set(*D, "S_SLUnit", 10);
+    set(*D, "D_DJ", 1.5);
+    set(*D, "S_SLPass", 8);
+    D->Post();
+    EXPECT_DOUBLE_EQ(num(*D, "J_JEPass"), 12);
+    ASSERT_EQ(error([&] { order->QmBtnSaveClick(order->QmBtnSave); }), QString()) << boxes.texts.join(u'|').toStdString();
+    const QString orderNo = text(*order->SqlMaster, "BillNo");
+    const QString line = text(*D, "IdenGuid");
+    auto stored = [&](const char *field) {
+        return value(QStringLiteral("SELECT %1 AS V FROM PEMachiningMx WHERE IdenGuid=:P1").arg(QLatin1String(field)), {line});
+    };
+    EXPECT_DOUBLE_EQ(stored("S_SLUnf"), 10);
+
+    auto *back = open<TBillPEMachStock>("NBillPEMachStock", "BillPEMachStock");
+    ASSERT_NE(back, nullptr);
+    set(*back->SqlMaster, "ItemBh", QStringLiteral("G021"));
+    set(*back->SqlMaster, "Ckbh", QStringLiteral("CK01"));
+    TDataSetQm rows(nullptr, QStringLiteral("Rows"));
+    selection(rows, "PEMachiningSelect", QStringLiteral("PEMachining.BillNo='%1'").arg(orderNo));
+    ASSERT_EQ(rows.RecordCount(), 1);
+    back->TakeOrderLines(rows, TMaterialBill::AllRows(rows));
+    TDataSetQm *B = back->SqlDetail;
+    ASSERT_EQ(B->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(num(*B, "S_SLPass"), 10);
+    EXPECT_DOUBLE_EQ(num(*B, "S_SL"), 10);
+    set(*B, "S_SLPass", 6);
+    set(*B, "s_slReject1", 1);
+    B->Post();
+    EXPECT_DOUBLE_EQ(num(*B, "S_SL"), 7);
+    ASSERT_EQ(error([&] { back->QmBtnSaveClick(back->QmBtnSave); }), QString()) << boxes.texts.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(stored("S_SLFin"), 7);
+    EXPECT_DOUBLE_EQ(stored("S_SLUnf"), 3);
+}
+
 }  // namespace
