@@ -3,6 +3,8 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
 
+#include <utility>
+
 namespace {
 
 bool inList(const QString &list, const QString &name)
@@ -170,6 +172,23 @@ void CopyNumberedFields(db::DataSet &source, const QString &sourceName, db::Data
         if (sf && df)
             df->setValue(sf->value());
     }
+}
+
+void CopyLineMeasures(const db::DataSet &source, db::DataSet &dest, int areaType, int volumeType, int weightType)
+{
+    auto copy = [&](const char *name) {
+        const db::Field *from = source.FindField(QLatin1String(name));
+        db::Field *to = dest.FindField(QLatin1String(name));
+        // An unchanged value would run the line's change rules for nothing.
+        if (from && to && !to->readOnly() && to->value() != from->value())
+            to->setValue(from->value());
+    };
+    for (const char *m : {"HpLen", "HpWidth", "HpHeight", "HpDensity", "HpArea", "HpVolume", "HpWeight"})
+        copy(m);
+    for (auto [m, kept] : {std::pair{"R_SLArea", areaType == 10}, std::pair{"R_SLVolume", volumeType == 10},
+                           std::pair{"R_SLWeight", weightType == 10}})
+        if (kept)
+            copy(m);
 }
 
 void VarToParams(const std::vector<db::Variant> &values, std::vector<db::Param> &params)

@@ -27,6 +27,11 @@ void CopyDataSetRecord(db::DataSet &source, db::DataSet &dest, const QString &ke
 void CopyDataSetRecords(db::DataSet &source, db::DataSet &dest, const QString &keyField = {},
                         const QString &exceptFields = {}, const QString &newOnlyFields = {});
 void CopyNumberedFields(db::DataSet &source, const QString &sourceName, db::DataSet &dest, const QString &destName);
+// The goods' measures of a source line (HpLen to HpWeight) into a line that
+// has them, and of the derived ones (R_SLArea, R_SLVolume, R_SLWeight) those
+// the account keeps per line (its measure option 10); a field that takes no
+// typing or already holds the value is left alone.
+void CopyLineMeasures(const db::DataSet &source, db::DataSet &dest, int areaType, int volumeType, int weightType);
 
 // Params[i] := Values[i]; raises db::DataSetError when Params has fewer items.
 void VarToParams(const std::vector<db::Variant> &values, std::vector<db::Param> &params);

@@ -9,13 +9,16 @@
 #include "components/buttons/QmBtn.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
+#include "core/QmPubUtilsDate.h"
 #include "core/QmPubUtilsText.h"
 #include "core/SysDataSets.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/FormBuilder.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -718,6 +721,42 @@ void TQmBillStock::LockLinkedLine(bool linked, std::initializer_list<const char 
     lock("Hpbh", goodsFixed);
     const bool multiUnit = QmApplication && QmApplication->PiMultiUnit;
     lock("HpUnitName", goodsFixed || !multiUnit || listed("HpUnitName"));
+}
+
+void TQmBillStock::EndDateToLines(bool editable, const QString &question, QVariantList args, bool askOnlyWithLines)
+{
+    const db::Field &date = SqlMaster->FieldByName(QStringLiteral("EndDate"));
+    if (!editable || date.isNull() || !SqlDetail->Active())
+        return;
+    args << DateToStrStd(date.value().toQDateTime());
+    if ((!askOnlyWithLines || !SqlDetail->IsEmpty())
+        && MsgBoxFmt(question, args, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) == ui::IDNO)
+        return;
+    FieldReplValue(*SqlDetail, QStringLiteral("Enddate"), date.value(), false);
+}
+
+void TQmBillStock::AcceptNegativeQuantities()
+{
+    for (const char *name : {"S_SLUnit", "S_SL"})
+        if (db::Field *f = SqlDetail->FindField(QLatin1String(name)); f && !f->validChars().contains(u'-'))
+            f->setValidChars(f->validChars() + u'-');
+}
+
+void TQmBillStock::WarnMissingBatch()
+{
+    if (FCalcScpcType != 2 || !SqlDetail->Active())
+        return;
+    QString text;
+    AnyLine([&](const db::DataSet &line) {
+        const db::Field *managed = line.FindField(QStringLiteral("IsScpc"));
+        const db::Field *batch = line.FindField(QStringLiteral("Scpc"));
+        if (!managed || !managed->asBoolean() || (batch && !batch->asString().trimmed().isEmpty()))
+            return false;
+        text = line.FieldByName(QStringLiteral("Hpbh")).asString().trimmed() + u' ' + (batch ? batch->displayLabel() : QString());
+        return true;
+    });
+    if (!text.isEmpty())
+        MsgBoxFmt(QStringLiteral("QmApp_ValidEmpty"), {text}, ui::MB_ICONWARNING);
 }
 
 void LoadTransportTypes(TDBComboBoxQm *edit, TDBComboBoxQm *browse)

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <memory>
 
+#include <QVariant>
+
 class QLabel;
 class TDBComboBoxQm;
 class TDBEditQm;
@@ -119,6 +121,17 @@ protected:
     // (the batch columns only when BatchFollowsList, else they are free),
     // and the unit is fixed without multi-unit entry.
     void LockLinkedLine(bool linked, std::initializer_list<const char *> batch, bool batchFollowsList);
+    // The header's delivery date (EndDate) into every line, when Editable and
+    // a date is set: Question (a message key, formatted with Args and then
+    // the date) is asked first, and only while the bill has lines when
+    // AskOnlyWithLines; No, the default, leaves the lines as they are.
+    void EndDateToLines(bool editable, const QString &question, QVariantList args, bool askOnlyWithLines);
+    // The lines' quantities (S_SLUnit, S_SL) take a minus sign.
+    void AcceptNegativeQuantities();
+    // After a save of a bill whose batches are asked at save (FCalcScpcType
+    // 2): a warning of the first batch-managed line without a batch; the
+    // save stands.
+    void WarnMissingBatch();
     // A label of the bill's own state on the title panel, hidden until shown.
     QLabel *AddTitleLabel(const char *name, const QString &text);
     // The purchase price types (message "QmBillData_PriceTypeJH") in the

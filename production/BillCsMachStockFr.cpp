@@ -9,6 +9,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
+#include "core/QmPubUtilsData.h"
 #include "documents/RagCross.h"
 #include "documents/WindowKit.h"
 
@@ -97,8 +98,18 @@ void TBillCsMachStock::BillEventBillMasterSum(QObject *Sender)
 void TBillCsMachStock::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
     TMaterialBill::SqlDetailAfterOpen(DataSet);
+    // Rework sends received products back as negative quantities.
+    AcceptNegativeQuantities();
     for (const char *f : {"D_Inven", "J_Inven"})
         SqlDetail->SetFieldDefaultEvent(QLatin1String(f), false);
+}
+
+// The stock value is a cost: shown only to who may see costs.
+void TBillCsMachStock::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    TMaterialBill::DBGridQm1QmSetColumnEvent(Sender);
+    if (!(QmApplication && QmApplication->PrViewCostPrice))
+        ShowLineColumns({"D_Inven", "J_Inven"}, false);
 }
 
 void TBillCsMachStock::SqlDetailFieldChange(db::Field &Sender)
@@ -202,11 +213,13 @@ void TBillCsMachStock::TakeOrderLines(TDataSetQm &rows, const Chosen &chosen, bo
                           {"LinkOrderUseNo", "LinkOrderUseNo"}, {"LinkOrderBillID", "LinkOrderGuid"}, {"LinkProjectBillNo", "LinkBillNo"},
                           {"LinkProjectUseNo", "LinkUseNo"}, {"LinkProjectBillID", "LinkGuid"}, {"KHOrderBillNo", "KhOrderBillNo"},
                           {"S_MachUnit", "S_SLUnit"}, {"S_MachSL", "S_SL"}, {"S_MachFin", "S_JHSL"}, {"S_MachUnf", "S_JHNotSL"},
-                          {"Scpc", "Scpc"}, {"Scpc2", "Scpc2"}, {"BZ_CsMachStockMx", "BZ_CsMachiningMx"}});
+                          {"Scpc", "Scpc"}, {"Scpc2", "Scpc2"}});
+        CopyNumberedFields(row, QStringLiteral("BZ_CsMachiningMx"), *SqlDetail, QStringLiteral("BZ_CsMachStockMx"));
         SetArticleFrom(row);
         CopyFromRow(row, {{"D_DJ", "D_DJ"}});
         SetLine("S_SLUnit", rework ? -Row(row, "S_JHSLUnit") : Row(row, "S_JHNotSLUnit"));
         SqlDetail->Post();
     });
+    SqlDetailAfterScroll(*SqlDetail);
     QmEventUpdateState(this);
 }

@@ -21,6 +21,7 @@ public:
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
+    void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     void SqlRagNewRecord(db::DataSet &DataSet) override;
     void SqlRagBeforePost(db::DataSet &DataSet) override;
     void SqlRagCrossQmRagEditGetColorSize(const QString &ColorGroup, const QString &SizeGroup) override;

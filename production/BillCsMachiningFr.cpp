@@ -4,6 +4,8 @@
 #include "production/BillCsMachiningFr.h"
 
 #include "components/buttons/QmBtn.h"
+#include "components/pickers/PopSelectItemTypeFr.h"
+#include "components/pickers/QmSelectBox.h"
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
@@ -11,12 +13,19 @@
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
+#include "core/QmModulePower.h"
+#include "core/QmPubUtilsData.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmVCLUtils.h"
+#include "core/SysPublicReport.h"
 #include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
+#include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QCheckBox>
 #include <QLabel>
 
 #include <algorithm>
@@ -30,17 +39,25 @@ using kit::into;
 using kit::plain;
 
 const kit::FieldRow<X> kHeader[] = {
-    {"LabelEdit6", "交货日期", plain<QLabel>, "DBDATETimeEditQm3", plain<TDBDateTimeEditQm>, "EndDate", 1, 100},
-    {"LabelEdit2", "发料仓库&R", plain<QLabel>, "DBEditQm1", plain<TDBEditQm>, "Ckbhto", 1, 80},
+    {"LabelEdit6", "交货日期", into<&X::LabelEdit6>, "DBDATETimeEditQm3", into<&X::DBDATETimeEditQm3>, "EndDate", 1, 100},
+    {"LabelEdit2", "发料仓库&R", plain<QLabel>, "DBEditQm1", into<&X::DBEditQm1>, "CKMCTO", 1, 100},
     {"LabelEdit7", "预付定金", plain<QLabel>, "DBEditQm6", plain<TDBEditQm>, "j_JEFK", 1, 80, kit::Display},
     {nullptr, "领料关闭", nullptr, "DBCheckBoxQm3", plain<TDBCheckBoxQm>, "IsEndDraw", 2},
     {nullptr, "验收入仓完毕", nullptr, "DBCheckBoxQm2", plain<TDBCheckBoxQm>, "RunEnd", 2, 0, kit::Display},
     {nullptr, "暂停执行", nullptr, "DBCheckBoxQm1", plain<TDBCheckBoxQm>, "runcancel", 2},
-    {nullptr, "未外发", nullptr, "DBCheckBoxIsSendOut", plain<TDBCheckBoxQm>, "IsSendout", 2},
+    {nullptr, "未外发", nullptr, "DBCheckBoxIsSendOut", into<&X::DBCheckBoxIsSendOut>, "IsSendout", 2},
 };
+
+const kit::LookupRow<X> kLookups[] = {
+    {"QmSelectBoxHpbh", &X::QmSelectBoxHpbh, "HpdanMx", "hpbh", "hpmc", "HpdanSelect", "hpbh", nullptr, kit::MultiSelect},
+};
+
+// The goods columns a material line takes from its goods record.
+const QString kMaterialGoods = QStringLiteral("Hpdan.*;HpdanUnit.*;HpType.*;vInvenMx.*;Inventory.*;Gysdan.*;Price_kh.*;Price_Gys.*");
 
 const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnLinkOrder", "调生产计划单", into<&X::QmBtnLinkOrder>},
+    {"QmBtnLinkPDMach", "调生产任务单", into<&X::QmBtnLinkPDMach>, kit::Hidden},
 };
 
 bool is(const db::Field &f, const char *name)
@@ -76,6 +93,28 @@ TBillCsMachining::TBillCsMachining(QWidget *owner) : TMaterialBill(owner)
     SqlDetailMx->setQmParentDataSet(SqlDetail);
     DataSourceDetailMx = new TDataSourceQm(this);
     DataSourceDetailMx->setDataSet(SqlDetailMx);
+    m_materialsForReport = {QStringLiteral("SqlDetail2"), QStringLiteral("SqlDetail2"), SqlDetailMx, false, false};
+}
+
+TBillCsMachining::~TBillCsMachining()
+{
+    if (SysPublicReport)
+        SysPublicReport->RMReportQm1.removeLink(&m_materialsForReport);
+}
+
+// A template lists the materials through "SqlDetail2": this window's, not
+// those of another order window that printed before.
+void TBillCsMachining::QmEventReportLoadAfter(QObject *Sender)
+{
+    TMaterialBill::QmEventReportLoadAfter(Sender);
+    TSysPublicReport *rpt = SysPublicReport;
+    if (!rpt)
+        return;
+    const std::vector<report::ReportDataLink *> links = rpt->RMReportQm1.links();
+    for (report::ReportDataLink *link : links)
+        if (link->matches(m_materialsForReport.name))
+            rpt->RMReportQm1.removeLink(link);
+    rpt->RMReportQm1.addLink(&m_materialsForReport);
 }
 
 void TBillCsMachining::SetupUi()
@@ -84,8 +123,14 @@ void TBillCsMachining::SetupUi()
     QmLabelItembh->setText(QStringLiteral("加工单位&G"));
     QmLabelCkmc->setText(QStringLiteral("入货仓库&R"));
     kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
-                                     .menuItems = {}, .lookups = {}});
+                                     .menuItems = {}, .lookups = kLookups});
+    QmSelectBoxHpbh->OnSetTextAfter = [this](db::Field *f, const QString &t) { QmSelectBoxHpbhSetTextAfter(f, t); };
     QmLabelStateEx = AddTitleLabel("QmLabelStateEx", QStringLiteral("执行完毕"));
+    if (auto *deposit = findChild<TDBEditQm *>(QStringLiteral("DBEditQm6")))
+        deposit->setToolTip(QStringLiteral("预付定金，要在付款单中调此订单预付款"));
+    ui::OnLeftClick(LabelEdit6, [this] { LabelEdit6Click(LabelEdit6); });
+    DBEditQm1->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditQm1EditButtons0Click(s); });
+    connect(DBCheckBoxIsSendOut, &QCheckBox::toggled, this, [this](bool) { showSendOut(); });
     // Products on one page, their planned materials on the other.
     PageControl2 = ui::CreateNamed<TPageControlQm>(QmPanelBillEdit, "PageControl2");
     if (auto *box = qobject_cast<QVBoxLayout *>(QmPanelBillEdit->layout())) {
@@ -117,9 +162,46 @@ void TBillCsMachining::SetupUi()
         for (const char *f : {"Ckbh", "S_SLSing", "S_SLUnit", "S_SL", "D_DJ"})
             SqlDetailMx->SetFieldDefaultEvent(QLatin1String(f), false);
         GridEx().InitGridColumns(DBGridMx2);
+        QmSelectBoxHpbh->setFocusControl(DBGridMx2);
+        // Who may not see prices sees none of the materials' either.
+        if (FPower && FPower->acPriceHide)
+            for (const char *f : {"D_DJ", "J_JE", "D_JH", "Cost_Price"})
+                DBGridMx2->ColumnVisible(QLatin1String(f), false);
     };
     SqlDetail->BeforePost = [this](db::DataSet &ds) { SqlDetailBeforePost(ds); };
     QmBtnLinkOrder->OnClick = [this](QObject *s) { QmBtnLinkOrderClick(s); };
+    QmBtnLinkPDMach->OnClick = [this](QObject *s) { QmBtnLinkPDMachClick(s); };
+}
+
+void TBillCsMachining::LabelEdit6Click(QObject *)
+{
+    EndDateToLines(!DBDATETimeEditQm3->isReadOnly(), QStringLiteral("BillCsMachining_enddate"), {}, false);
+}
+
+void TBillCsMachining::DBEditQm1EditButtons0Click(QObject *)
+{
+    if (QmEvent->QmReadOnly || !SqlMaster->Active() || SqlMaster->IsEmpty())
+        return;
+    if (PopSelectItemTypeExecute(DBEditQm1, QStringLiteral("CKTYPE0"), SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")).toString()))
+        SetIssuingWarehouse(PopSelectItemTypeGetKey(QStringLiteral("CKTYPE0")));
+}
+
+void TBillCsMachining::SetIssuingWarehouse(const QString &key)
+{
+    if (key.isEmpty())
+        return;
+    EditRow(*SqlMaster);
+    SqlMaster->FieldByName(QStringLiteral("Ckbhto")).setValue(key);
+    SqlMaster->Post();
+    SetInEveryRow(*SqlDetailMx, QStringLiteral("Ckbh"), SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")));
+}
+
+// Whether the order went out shows in the check box's caption and colour.
+void TBillCsMachining::showSendOut()
+{
+    const bool sent = DBCheckBoxIsSendOut->isChecked();
+    DBCheckBoxIsSendOut->setText(GetLangText(sent ? QStringLiteral("BillCsMachining_IsSend1") : QStringLiteral("BillCsMachining_IsSend2")));
+    DBCheckBoxIsSendOut->setStyleSheet(sent ? QStringLiteral("color: green") : QStringLiteral("color: blue"));
 }
 
 void TBillCsMachining::SqlMasterNewRecord(db::DataSet &DataSet)
@@ -199,10 +281,20 @@ void TBillCsMachining::SqlDetailMxFieldChange(db::Field &Sender)
         M.FieldByName(QStringLiteral("S_SL")).setValue(product * num(M, "S_SLSing"));
     else if ((is(Sender, "S_SLUnit") || is(Sender, "S_SL")) && product != 0)
         M.FieldByName(QStringLiteral("S_SLSing")).setValue(Sender.asFloat() / product);
-    if (is(Sender, "S_SLUnit"))
+    // A new warehouse changes no quantity.
+    if (is(Sender, "Ckbh") && !Sender.asString().isEmpty())
+        return;
+    // The line's unit against the base unit; a line without a rate counts
+    // both alike.
+    const QString counted = is(Sender, "S_SLSing") ? QStringLiteral("S_SL") : Sender.fieldName();
+    if (num(M, "HpUnitRate") > 0)
+        QmBillQtyCalc(M, counted);
+    else if (is(Sender, "S_SLUnit"))
         M.FieldByName(QStringLiteral("S_SL")).setValue(Sender.asFloat());
-    else if (is(Sender, "S_SL") || is(Sender, "S_SLSing"))
+    else if (counted.compare(QLatin1String("S_SL"), Qt::CaseInsensitive) == 0)
         M.FieldByName(QStringLiteral("S_SLUnit")).setValue(num(M, "S_SL"));
+    if (num(M, "S_SLUnit") == 0 && Sender.fieldName().startsWith(QLatin1String("J_JE"), Qt::CaseInsensitive))
+        QmBillQtyInit(M);
     const double amount = num(M, "S_SLUnit") * num(M, "D_DJ");
     if (num(M, "J_JE") != amount)
         M.FieldByName(QStringLiteral("J_JE")).setValue(amount);
@@ -252,6 +344,21 @@ void TBillCsMachining::BillEventBillGetPrice(QObject *Sender)
         SetLine("D_DJ", price);
 }
 
+void TBillCsMachining::QmSelectBoxHpbhSetTextAfter(db::Field *, const QString &)
+{
+    if (TDataSetQm *goods = QmSelectBoxHpbh->SQLDataSet; goods && goods->Active() && !goods->IsEmpty())
+        TakeMaterialGoods(*goods);
+}
+
+void TBillCsMachining::TakeMaterialGoods(const db::DataSet &goods)
+{
+    EditRow(*SqlDetailMx);
+    SqlDetailMx->FieldByName(QStringLiteral("HpUnitName")).setValue(goods.FieldByName(QStringLiteral("UnitName")).value());
+    SqlDetailMx->FieldByName(QStringLiteral("HpUnitRate")).setValue(goods.FieldByName(QStringLiteral("UnitRate")).value());
+    SqlDetailMx->FieldByName(QStringLiteral("D_DJ")).setValue(goods.FieldByName(QStringLiteral("Cost_Price")).value());
+    FieldLinkValue(*SqlDetailMx, QString(), kMaterialGoods, const_cast<db::DataSet *>(&goods), QString());
+}
+
 void TBillCsMachining::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text)
 {
     TMaterialBill::QmSelectBoxDetailSetTextAfter(Sender, Text);
@@ -275,6 +382,11 @@ void TBillCsMachining::LoadMaterials()
             SqlDetailMx->Append();
         for (const char *f : {"Ckbh", "Hpbh", "HpUnitName"})
             SqlDetailMx->FieldByName(QLatin1String(f)).setValue(bom.GetFieldValue(QLatin1String(f)));
+        TDataSetQm goods(nullptr, QStringLiteral("SqlMaterialGoods"));
+        OpenSQL(QStringLiteral("SELECT * FROM HpdanEx Where Hpbh=:P1 and UnitName=:P2"),
+                TVarArray{bom.GetFieldValue(QStringLiteral("Hpbh")), bom.GetFieldValue(QStringLiteral("HpUnitName"))}, &goods);
+        if (!goods.IsEmpty())
+            TakeMaterialGoods(goods);
         SqlDetailMx->FieldByName(QStringLiteral("S_SLSing")).setValue(bom.GetFieldValue(QStringLiteral("S_SLSing")));
         SqlDetailMx->FieldByName(QStringLiteral("D_DJ")).setValue(bom.GetFieldValue(QStringLiteral("Cost_Price")));
         SqlDetailMx->FieldByName(QStringLiteral("Cost_Price")).setValue(bom.GetFieldValue(QStringLiteral("Cost_Price")));
@@ -295,7 +407,11 @@ void TBillCsMachining::QmEventUpdateState(QObject *Sender)
     // The processor stays once products came back.
     const bool received = AnyLine([](const db::DataSet &l) { return l.FieldByName(QStringLiteral("S_JHSL")).asFloat() != 0; });
     DBEditItembh->setReadOnlyDe(received || QmEvent->QmReadOnly);
-    DBEditItembh->setToolTip(received ? GetLangText(QStringLiteral("BillCgOrder_jhsl")) : QString());
+    const QString why = received ? GetLangText(QStringLiteral("BillCgOrder_jhsl")) : QString();
+    DBEditItembh->setToolTip(why);
+    if (received || QmEvent->QmReadOnly)
+        ShowStatusText(why);
+    showSendOut();
 }
 
 void TBillCsMachining::QmBtnDeleteClick(QObject *Sender)
@@ -339,11 +455,35 @@ void TBillCsMachining::TakePlanLines(TDataSetQm &rows, const Chosen &chosen)
         SqlDetail->Append();
         CopyFromRow(row, {{"LinkGuid", "IdenGuid"}, {"LinkBillNo", "BillNo"}, {"LinkUseNo", "UseNo"}, {"LinkOrderBillNo", "LinkBillNo"},
                           {"LinkOrderUseNo", "LinkUseNo"}, {"LinkOrderGuid", "LinkGuid"}, {"KhOrderBillNo", "KhOrderBillNo"},
-                          {"Scpc", "Scpc"}, {"Scpc2", "Scpc2"}, {"BZ_CsMachiningMx", "BZ_CsMachProjectMx"}});
+                          {"Scpc", "Scpc"}, {"Scpc2", "Scpc2"}});
+        CopyNumberedFields(row, QStringLiteral("BZ_CsMachProjectMx"), *SqlDetail, QStringLiteral("BZ_CsMachiningMx"));
         SetArticleFrom(row);
         CopyFromRow(row, {{"D_DJ", "D_DJ"}});
         SetLine("S_SL", Row(row, "S_SL") - taken);
     });
     PostCurrentLine();
+    QmEventUpdateState(this);
+}
+
+void TBillCsMachining::QmBtnLinkPDMachClick(QObject *Sender)
+{
+    if (SqlMaster->State() != db::DataSetState::Browse)
+        SqlMaster->Post();
+    ChooseRows(Sender, QStringLiteral("PDMachStockSelectBill"), QString(),
+               [this](TDataSetQm &rows, const Chosen &chosen) { TakeTaskLines(rows, chosen); });
+}
+
+void TBillCsMachining::TakeTaskLines(TDataSetQm &rows, const Chosen &chosen)
+{
+    EachChosen(rows, chosen, [&](db::DataSet &row) {
+        if (HasLine("LinkPDMachGuid", RowText(row, "IdenGuid")))
+            return;
+        SqlDetail->Append();
+        CopyFromRow(row, {{"KHOrderBillNo", "KhOrderBillNo"}, {"LinkPDMachGuid", "IdenGuid"}});
+        SetArticleFrom(row);
+        // Serial goods and goods in colours and sizes take their quantity from their own rows.
+        if (!SqlDetail->GetFieldValue(QStringLiteral("ISSil")).toBool() && Line("BarcodeType") == 9)
+            SetLine("S_SLUnit", Row(row, "S_SLUnf"));
+    });
     QmEventUpdateState(this);
 }

@@ -124,6 +124,14 @@ void TBillDrawHp::BillEventBillGetPrice(QObject *)
     SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(SqlDetail->GetFieldValue(QStringLiteral("Cost_Price")));
 }
 
+// The requisition is saved without the batches the save asks of other
+// bills; a missing one is only pointed out.
+void TBillDrawHp::QmBtnSaveClick(QObject *Sender)
+{
+    TMaterialBill::QmBtnSaveClick(Sender);
+    WarnMissingBatch();
+}
+
 void TBillDrawHp::QmBtnLinkPDMachClick(QObject *Sender)
 {
     if (SqlMaster->State() != db::DataSetState::Browse)

@@ -32,6 +32,7 @@ public:
     void BillEventBillCheckDetail(QObject *Sender) override;
     virtual void BillEventBillCheckRag(QObject *Sender);
     void BillEventBillGetPrice(QObject *Sender) override;
+    void QmBtnSaveClick(QObject *Sender) override;
     virtual void QmBtnLinkPDMachClick(QObject *Sender);
     virtual void QmBtnLinkCSMachClick(QObject *Sender);
     virtual void QmBtnLinkXSOrderClick(QObject *Sender);

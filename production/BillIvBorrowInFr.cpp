@@ -115,12 +115,7 @@ void TBillIvBorrowIn::SqlDetailNewRecord(db::DataSet &DataSet)
 
 void TBillIvBorrowIn::LabelEditEnddateClick(QObject *)
 {
-    const db::Field &end = SqlMaster->FieldByName(QStringLiteral("EndDate"));
-    if (DBDateTimeEditEnddate->isReadOnly() || end.isNull() || !SqlDetail->Active())
-        return;
-    if (MsgBox(GetLangTextFmt(QStringLiteral("BillJHOrder_EndDate"), {end.displayText()}), ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
-        == ui::IDYES)
-        FieldReplValue(*SqlDetail, QStringLiteral("Enddate"), end.value(), false);
+    EndDateToLines(!DBDateTimeEditEnddate->isReadOnly(), QStringLiteral("BillJHOrder_EndDate"), {}, false);
 }
 
 void TBillIvBorrowIn::SqlDetailFieldChange(db::Field &Sender)

@@ -182,11 +182,8 @@ void TBillPDBill::BillEventBillMasterSum(QObject *)
 void TBillPDBill::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailAfterOpen(DataSet);
-    if (!Features().FCalcQtyMustPositive)
-        return;
-    for (const char *name : {"S_SLUnit", "S_SL"})
-        if (db::Field *f = DataSet.FindField(QLatin1String(name)); f && !f->validChars().contains(u'-'))
-            f->setValidChars(f->validChars() + u'-');
+    if (Features().FCalcQtyMustPositive)
+        AcceptNegativeQuantities();
 }
 
 void TBillPDBill::SqlDetailNewRecord(db::DataSet &DataSet)

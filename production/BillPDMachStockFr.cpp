@@ -6,12 +6,14 @@
 #include "components/buttons/QmBtn.h"
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
+#include "components/pickers/PopSelectItemTypeFr.h"
 #include "components/pickers/QmSelectBox.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
+#include "core/QmPubUtilsData.h"
 #include "core/QmPubUtilsText.h"
 #include "documents/WindowKit.h"
 #include "platform/io/IniFile.h"
@@ -29,6 +31,13 @@ using kit::plain;
 
 const kit::FieldRow<X> kHeader[] = {
     {"QmLabelWorkGroupBh", "班组&G", plain<QLabel>, "DBEditWorkGroupBh", into<&X::DBEditWorkGroupBh>, "WorkGroupBh", 1, 90},
+    {"LabelEditFKorType", "入库类型", plain<QLabel>, "DbComboBoxQm1", into<&X::DbComboBoxQm1>, "FKorType", 1, 90, kit::Hidden},
+    {"QmLabelHpType", "公司名称", plain<QLabel>, "DbEditHpType", into<&X::DbEditHpType>, "LbType_HpText", 2, 120, kit::Hidden},
+    {"QmLabelSccd", "Part No", plain<QLabel>, "DBEditQm5", plain<TDBEditQm>, "sccd", 2, 90, kit::Hidden},
+    {"QmLabelUnitRate", "EA", plain<QLabel>, "DBEditQm7", plain<TDBEditQm>, "UnitRate", 2, 60, kit::Hidden},
+    {"QmLabelPack", "Pack", plain<QLabel>, "DBEditQm8", plain<TDBEditQm>, nullptr, 2, 60, kit::Hidden},
+    {"QmLabelPoRest", "P/O残量", plain<QLabel>, "DBEditQm6", plain<TDBEditQm>, nullptr, 2, 60, kit::Hidden},
+    {"QmLabelPacks", "数量(包)", plain<QLabel>, "DBNumberEditQm1", plain<TDBNumberEditQm>, "s_slUnitSum", 2, 60, kit::Hidden},
 };
 
 const kit::FieldRow<X> kFooter[] = {
@@ -69,6 +78,9 @@ void TBillPdMachStock::SetupUi()
     kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = kFooter, .buttons = kButtons, .menuName = "PopupMenuBillOperation",
                                      .menu = &X::PopupMenuBillOperation, .menuItems = kOperations, .lookups = kLookups});
     UseWorkGroupLookup(QmSelectWorkGroup, DBEditWorkGroupBh);
+    DbComboBoxQm1->addItems({QStringLiteral("生产入库"), QStringLiteral("退货入库")});
+    DbComboBoxQm1->KeyItems = QStringList{QStringLiteral("0"), QStringLiteral("1")};
+    DbEditHpType->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditQm1EditButtons0Click(s); });
     QmBtnLinkBill->OnClick = [this](QObject *s) { QmBtnLinkBillClick(s); };
     QmBtnLinkOrder->OnClick = [this](QObject *s) { QmBtnLinkOrderClick(s); };
     connect(N1, &QAction::triggered, this, [this] { N1Click(N1); });
@@ -151,6 +163,29 @@ void TBillPdMachStock::BillEventBillMasterSum(QObject *Sender)
 {
     TMaterialBill::BillEventBillMasterSum(Sender);
     LockWhileLines({DBEditWorkGroupBh, DBEditItembh});
+}
+
+// Finished goods that come back for rework are received negative.
+void TBillPdMachStock::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    TMaterialBill::SqlDetailAfterOpen(DataSet);
+    AcceptNegativeQuantities();
+}
+
+void TBillPdMachStock::DBEditQm1EditButtons0Click(QObject *)
+{
+    if (PopSelectItemTypeExecute(DbEditHpType, QStringLiteral("HpType"), SqlMaster->GetFieldValue(QStringLiteral("LbType_Hp")).toString()))
+        SetGoodsCategory(PopSelectItemTypeGetKey(QStringLiteral("HpType")));
+}
+
+void TBillPdMachStock::SetGoodsCategory(const QString &key)
+{
+    EditRow(*SqlMaster);
+    SqlMaster->FieldByName(QStringLiteral("LbType_Hp")).setValue(key);
+    if (SqlDetail->Active() && !SqlDetail->IsEmpty() && !Blank(*SqlDetail, "Hpbh")) {
+        EditRow(*SqlDetail);
+        SetLine("Hpbh", QString());
+    }
 }
 
 void TBillPdMachStock::SqlDetailNewRecord(db::DataSet &DataSet)
@@ -263,9 +298,17 @@ void TBillPdMachStock::TakeOrderLines(TDataSetQm &rows, const Chosen &chosen)
         SqlDetail->Append();
         CopyFromRow(row, {{"LinkOrderGuid", "IdenGuid"}, {"LinkOrderNo", "BillNo"}, {"LinkOrderUseno", "UseNo"},
                           {"KhOrderBillNO", "KhOrderBillNO"}, {"ItemBh", "ItemBh"}, {"Itemmc", "Itemmc"}});
+        const QString useNo = SqlDetail->GetFieldValue(QStringLiteral("LinkOrderUseno")).toString();
+        if (QmApplication && QmApplication->PiQmBillAllowSameUseno && !useNo.isEmpty()
+            && SqlMaster->GetFieldValue(QStringLiteral("UseNo")).toString().isEmpty()) {
+            EditRow(*SqlMaster);
+            SqlMaster->FieldByName(QStringLiteral("UseNo")).setValue(useNo);
+        }
         SetArticleFrom(row);
-        CopyFromRow(row, {{"Scpc", "Scpc"}, {"Scpc2", "Scpc2"}, {"HpLen", "HpLen"}, {"HpWidth", "HpWidth"}, {"HpHeight", "HpHeight"},
-                          {"HpDensity", "HpDensity"}, {"HpArea", "HpArea"}, {"HpVolume", "HpVolume"}, {"HpWeight", "HpWeight"}});
+        CopyFromRow(row, {{"Scpc", "Scpc"}, {"Scpc2", "Scpc2"}});
+        CopyLineMeasures(row, *SqlDetail, QmApplication ? QmApplication->PiBillAreaType : 0,
+                         QmApplication ? QmApplication->PIBillVolumeType : 0, QmApplication ? QmApplication->PiBillWeightType : 0);
+        CopyNumberedFields(row, QStringLiteral("BZ_XSOrderMx"), *SqlDetail, QStringLiteral("BZ_PDMachStockMx"));
         if (!SqlDetail->GetFieldValue(QStringLiteral("ISSil")).toBool())
             SetLine("S_SLUnit", Row(row, "S_SL") - Row(row, "S_PDMachFin"));
         SqlDetail->Post();

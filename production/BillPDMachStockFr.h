@@ -21,6 +21,10 @@ public:
     TDBEditQm *DBEditWorkGroupBh = nullptr;
     TQmSelectBox *QmSelectWorkGroup = nullptr;
     TDBComboBoxQm *DBComboBoxPriceType = nullptr;
+    // The receipt's kind and the fields one customer asked for, kept but
+    // hidden.
+    TDBComboBoxQm *DbComboBoxQm1 = nullptr;
+    TDBEditQm *DbEditHpType = nullptr;
     TQmBtn *QmBtnLinkBill = nullptr;
     TQmBtn *QmBtnLinkOrder = nullptr;
     QMenu *PopupMenuBillOperation = nullptr;
@@ -31,6 +35,7 @@ public:
     void FormClose(QObject *Sender, TCloseAction &Action) override;
     void QmEventUpdateState(QObject *Sender) override;
     void BillEventBillMasterSum(QObject *Sender) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
@@ -40,6 +45,10 @@ public:
     QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
     virtual void QmBtnLinkBillClick(QObject *Sender);
     virtual void QmBtnLinkOrderClick(QObject *Sender);
+    virtual void DBEditQm1EditButtons0Click(QObject *Sender);
+    // The goods category picked for the header (the OK path of its tree):
+    // the current line's article is cleared.
+    void SetGoodsCategory(const QString &key);
     // Copies of production-plan lines and of requisition lines.
     virtual void N1Click(QObject *Sender);
     virtual void N2Click(QObject *Sender);

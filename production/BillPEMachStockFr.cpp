@@ -25,6 +25,8 @@ TBillPEMachStock::TBillPEMachStock(QWidget *owner) : TMaterialBill(owner)
     setObjectName(QStringLiteral("BillPEMachStock"));
     setWindowTitle(QStringLiteral("工序外发收货单"));
     UseBillTables(QStringLiteral("PEMachStock"), Partner::Supplier, false);
+    // Pieces of a process are counted without colours and sizes.
+    SqlRag->setQmAlias(QString());
 }
 
 void TBillPEMachStock::SetupUi()
@@ -37,6 +39,15 @@ void TBillPEMachStock::SetupUi()
     kit::Build(*this, BillPlaces(), {.header = {}, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
                                      .menuItems = {}, .lookups = {}});
     QmBtnLinkPEMach->OnClick = [this](QObject *s) { QmBtnLinkPEMachClick(s); };
+    UseProcessLookups(true);
+}
+
+// The returned pieces follow what passed and what was rejected.
+void TBillPEMachStock::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    TMaterialBill::SqlDetailAfterOpen(DataSet);
+    for (const char *f : {"S_SLUnit", "S_SL", "S_SLPass", "S_SLReject1"})
+        SqlDetail->SetFieldDefaultEvent(QLatin1String(f), false);
 }
 
 void TBillPEMachStock::SqlMasterNewRecord(db::DataSet &DataSet)

@@ -14,6 +14,7 @@ public:
     TQmBtn *QmBtnLinkPEMach = nullptr;
 
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
     virtual void QmBtnLinkPEMachClick(QObject *Sender);

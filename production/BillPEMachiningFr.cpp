@@ -10,6 +10,7 @@
 #include "core/QmModulePower.h"
 #include "core/QmPubUtilsText.h"
 #include "documents/WindowKit.h"
+#include "platform/ui/FormUtils.h"
 #include "production/ProductionRules.h"
 
 #include <QLabel>
@@ -22,7 +23,7 @@ using kit::into;
 using kit::plain;
 
 const kit::FieldRow<X> kHeader[] = {
-    {"QmLabelEndDate", "交货日期", plain<QLabel>, "DBDATETimeEditEndDate", plain<TDBDateTimeEditQm>, "EndDate", 1, 100},
+    {"QmLabelEndDate", "交货日期", into<&X::QmLabelEndDate>, "DBDATETimeEditEndDate", into<&X::DBDATETimeEditEndDate>, "EndDate", 1, 100},
     {nullptr, "验收入仓完毕", nullptr, "DBCheckBoxQm2", plain<TDBCheckBoxQm>, "RunEnd", 1, 0, kit::Display},
     {nullptr, "暂停执行", nullptr, "DBCheckBoxQm1", plain<TDBCheckBoxQm>, "runcancel", 1},
 };
@@ -38,6 +39,8 @@ TBillPEMachining::TBillPEMachining(QWidget *owner) : TMaterialBill(owner)
     setObjectName(QStringLiteral("BillPEMachining"));
     setWindowTitle(QStringLiteral("工序外发加工单"));
     UseBillTables(QStringLiteral("PEMachining"), Partner::Supplier, false);
+    // Pieces of a process are counted without colours and sizes.
+    SqlRag->setQmAlias(QString());
 }
 
 void TBillPEMachining::SetupUi()
@@ -48,6 +51,15 @@ void TBillPEMachining::SetupUi()
     kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
                                      .menuItems = {}, .lookups = {}});
     QmBtnLinkPDMach->OnClick = [this](QObject *s) { QmBtnLinkPDMachClick(s); };
+    ui::OnLeftClick(QmLabelEndDate, [this] { QmLabelEndDateClick(QmLabelEndDate); });
+    QmLabelStateEx = AddTitleLabel("QmLabelStateEx", QStringLiteral("执行完毕"));
+    UseProcessLookups(false);
+}
+
+void TBillPEMachining::QmLabelEndDateClick(QObject *)
+{
+    EndDateToLines(!DBDATETimeEditEndDate->isReadOnly(), QStringLiteral("QmBillData_Ask_Replace"),
+                   {ui::StripMnemonic(QmLabelEndDate->text())}, true);
 }
 
 void TBillPEMachining::SqlMasterNewRecord(db::DataSet &DataSet)

@@ -2,6 +2,9 @@
 
 #include "production/MaterialBillFx.h"
 
+class QLabel;
+class TDBDateTimeEditQm;
+
 
 // The process outsourcing order: single processes of production tasks sent to
 // an outside processor and settled per piece, with the deductions for
@@ -13,6 +16,9 @@ public:
     explicit TBillPEMachining(QWidget *owner = nullptr);
 
     TQmBtn *QmBtnLinkPDMach = nullptr;
+    QLabel *QmLabelEndDate = nullptr;
+    TDBDateTimeEditQm *DBDATETimeEditEndDate = nullptr;
+    QLabel *QmLabelStateEx = nullptr;
 
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
@@ -20,6 +26,8 @@ public:
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
     virtual void QmBtnLinkPDMachClick(QObject *Sender);
+    // The header's delivery date to every line.
+    virtual void QmLabelEndDateClick(QObject *Sender);
 
     // The outsourced processes of tasks, with what each has not yet done.
     void TakeProcesses(TDataSetQm &rows, const Chosen &chosen);

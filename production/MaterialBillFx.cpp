@@ -7,10 +7,14 @@
 #include "components/pickers/SelectFormFr.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
 #include "core/QmVCLUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "documents/QmBillEngine.h"
 #include "documents/RagCross.h"
+#include "documents/WindowKit.h"
+
+#include <utility>
 
 TMaterialBill::TMaterialBill(QWidget *owner) : TQmBillStock(owner)
 {
@@ -218,6 +222,25 @@ void TMaterialBill::UseWorkGroupLookup(TQmSelectBox *lookup, TDBEditQm *edit)
         SqlMaster->FieldByName(QStringLiteral("WorkGroupName")).setValue(found ? row->GetFieldValue(QStringLiteral("ItemName")) : db::Variant(QString()));
         LockWhileLines({edit});
     };
+}
+
+void TMaterialBill::UseProcessLookups(bool allowEmpty)
+{
+    static const kit::LookupRow<TMaterialBill> rows[] = {
+        {"QmSelectWorkCenter", &TMaterialBill::QmSelectWorkCenter, "Item_WorkCenter", "Itembh", "ItemName", "Item_WorkCenter", "WorkCenterBh"},
+        {"QmSelectWorkProc", &TMaterialBill::QmSelectWorkProc, "Item_WorkProc", "Itembh", "ItemName", "Item_WorkProc", "WorkProcBh",
+         nullptr, kit::MultiSelect},
+    };
+    kit::Lookups<TMaterialBill>(*this, rows);
+    QmSelectWorkProc->IsValidEmptyValue = allowEmpty;
+    for (auto [box, name] : {std::pair{QmSelectWorkProc, "WorkProcName"}, std::pair{QmSelectWorkCenter, "WorkCenterName"}}) {
+        box->setFocusControl(DBGridQm1);
+        const QString table = box->SourceDb, field = QLatin1String(name);
+        box->OnSetTextAfter = [table, field](db::Field *f, const QString &) {
+            if (f)
+                FieldLinkValue(*f, table, field);
+        };
+    }
 }
 
 void TMaterialBill::LinkRagToLine()

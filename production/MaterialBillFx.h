@@ -59,6 +59,12 @@ public:
     // The work-group lookup of Edit: the group's name goes into the header's
     // WorkGroupName with the code.
     void UseWorkGroupLookup(TQmSelectBox *lookup, TDBEditQm *edit);
+    // The process and work-centre lookups of the line grid (the process one
+    // takes several rows; AllowEmpty lets it clear a line's process): each
+    // writes its name beside the code.
+    TQmSelectBox *QmSelectWorkProc = nullptr;
+    TQmSelectBox *QmSelectWorkCenter = nullptr;
+    void UseProcessLookups(bool allowEmpty);
     // A new colour/size row of a taken line keeps the line's source bill, not
     // yet a row of it (its key is found when the row is posted).
     void LinkRagToLine();

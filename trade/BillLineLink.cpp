@@ -88,13 +88,8 @@ int AppendLines(TQmBillBase &bill, db::DataSet &rows, const std::vector<db::Book
             copy(rows, lines, c);
         }
         if (link.measures) {
-            for (const char *m : {"HpLen", "HpWidth", "HpHeight", "HpDensity", "HpArea", "HpVolume", "HpWeight"})
-                copy(rows, lines, {m});
             const TQmAppSettings *s = QmApplication;
-            for (auto [m, kept] : {std::pair{"R_SLArea", s && s->PiBillAreaType == 10}, std::pair{"R_SLVolume", s && s->PIBillVolumeType == 10},
-                                   std::pair{"R_SLWeight", s && s->PiBillWeightType == 10}})
-                if (kept)
-                    copy(rows, lines, {m});
+            CopyLineMeasures(rows, lines, s ? s->PiBillAreaType : 0, s ? s->PIBillVolumeType : 0, s ? s->PiBillWeightType : 0);
         }
         if (link.secondUnit && bill.Features().FCalcUnitEx)
             copy(rows, lines, {"S_SLEx"});

@@ -381,15 +381,8 @@ void TBillXSOrder::DBNUmberEditQmzkUpdateData(QObject *)
 
 void TBillXSOrder::QmLabelEndDateClick(QObject *)
 {
-    const db::Field &date = SqlMaster->FieldByName(QStringLiteral("EndDate"));
-    if (DBDATETimeEditEndDate->isReadOnly() || date.isNull())
-        return;
-    if (!SqlDetail->IsEmpty()
-        && MsgBoxFmt(QStringLiteral("QmBillData_Ask_Replace"), {ui::StripMnemonic(QmLabelEndDate->text()), DateToStrStd(date.value().toQDateTime())},
-                     ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
-               == ui::IDNO)
-        return;
-    ApplyToLines("Enddate", date.value());
+    EndDateToLines(!DBDATETimeEditEndDate->isReadOnly(), QStringLiteral("QmBillData_Ask_Replace"),
+                   {ui::StripMnemonic(QmLabelEndDate->text())}, true);
 }
 
 void TBillXSOrder::QmEventUpdateState(QObject *Sender)

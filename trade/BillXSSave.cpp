@@ -145,14 +145,7 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
     // 10.
     TQmBillStock::QmBtnSaveClick(Sender);
     // 11. the bill is saved; the warning only tells
-    if (FCalcScpcType == 2 && SqlDetail->Active())
-        for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
-            if (flag(SqlDetail, "IsScpc") && trimmed(SqlDetail, "Scpc").isEmpty()) {
-                const db::Field *batch = SqlDetail->FindField(QStringLiteral("Scpc"));
-                MsgBoxFmt(QStringLiteral("QmApp_ValidEmpty"),
-                          {trimmed(SqlDetail, "Hpbh") + u' ' + (batch ? batch->displayLabel() : QString())}, ui::MB_ICONWARNING);
-                break;
-            }
+    WarnMissingBatch();
     // 12.
     if (m_useCare && QmBtnCare->isVisible())
         QmBtnCare->click();

@@ -25,16 +25,6 @@ namespace {
 class ColourSizeRows : public ProductionServer
 {
 protected:
-    static void set(TDataSetQm &ds, const char *field, const db::Variant &v)
-    {
-        if (ds.State() == db::DataSetState::Browse)
-            ds.Edit();
-        ds.FieldByName(QLatin1String(field)).setValue(v);
-    }
-    static QString text(const TDataSetQm &ds, const char *field)
-    {
-        return ds.FieldByName(QLatin1String(field)).asString();
-    }
     // A colour/size row of an earlier document under its line Line; its key.
     static QString sourceRow(const char *table, const QString &line, const char *color, const char *size)
     {

@@ -42,12 +42,6 @@ protected:
     {
         return value(QStringLiteral("SELECT %1 AS V FROM PDMachining WHERE BillNo=:P1").arg(QLatin1String(field)), {taskNo()});
     }
-    static void set(TDataSetQm &ds, const char *field, const db::Variant &v)
-    {
-        if (ds.State() == db::DataSetState::Browse)
-            ds.Edit();
-        ds.FieldByName(QLatin1String(field)).setValue(v);
-    }
     static void setLine(TDataSetQm &lines, const char *hpbh, double qty)
     {
         ASSERT_TRUE(lines.Locate(QStringLiteral("Hpbh"), db::Variant(QString::fromLatin1(hpbh))));
@@ -212,14 +206,8 @@ TEST_F(MaterialFlow, OutsourcedShelvesTakeTheirMaterialsAndComeBack)
     billtest::BoxAnswers boxes(ui::IDYES);
     auto *order = open<TBillCsMachining>("NBillCsMachining", "BillCsMachining");
     ASSERT_NE(order, nullptr);
-    set(*order->SqlMaster, "ItemBh", QStringLiteral("G021"));
-    set(*order->SqlMaster, "Ckbh", QStringLiteral("CK01"));
-    set(*order->SqlMaster, "Ckbhto", QStringLiteral("CK01"));
+    startShelfOrder(*order);
     TDataSetQm *D = order->SqlDetail;
-    D->Append();
-    order->SetArticle(QStringLiteral("HP156"), QString());
-    if (order->SqlDetailMx->IsEmpty())
-        order->LoadMaterials();
     // The shelf's default bill: board with its wastage, varnish, screws.
     ASSERT_EQ(order->SqlDetailMx->RecordCount(), 3);
     set(*D, "S_SLUnit", 4);

@@ -6,6 +6,7 @@
 // of twenty desks and ten shelves, the shelves' plan and the open task of
 // ten desks. Forms open through the main window's commands.
 
+#include "production/BillCsMachiningFr.h"
 #include "trade/SalesTestSupport.h"
 
 
@@ -39,6 +40,29 @@ protected:
     static double num(TDataSetQm &ds, const char *field)
     {
         return ds.FieldByName(QLatin1String(field)).asFloat();
+    }
+    static QString text(const TDataSetQm &ds, const char *field)
+    {
+        return ds.FieldByName(QLatin1String(field)).asString();
+    }
+    // Field := V on the current row, put into edit first when browsed.
+    static void set(TDataSetQm &ds, const char *field, const db::Variant &v)
+    {
+        if (ds.State() == db::DataSetState::Browse)
+            ds.Edit();
+        ds.FieldByName(QLatin1String(field)).setValue(v);
+    }
+    // A new outsourcing order of the outside workshop G021 into CK01 with
+    // one line of shelves (HP156), its materials loaded from their bill.
+    static void startShelfOrder(TBillCsMachining &order)
+    {
+        set(*order.SqlMaster, "ItemBh", QStringLiteral("G021"));
+        set(*order.SqlMaster, "Ckbh", QStringLiteral("CK01"));
+        set(*order.SqlMaster, "Ckbhto", QStringLiteral("CK01"));
+        order.SqlDetail->Append();
+        order.SetArticle(QStringLiteral("HP156"), QString());
+        if (order.SqlDetailMx->IsEmpty())
+            order.LoadMaterials();
     }
 
     // The text of the error Act raised, '' when it went through.

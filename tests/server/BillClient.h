@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QUuid>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -189,6 +190,30 @@ public:
         changeHeader(b, {{"UserVoid", ""}}, {{"UserVoid", "SYSTEM"}});
         b.voided = true;
     }
+    // An edit of one saved row of the bill (a line, colour/size or serial
+    // row found by its key) as the window sends it; the bill keeps the new
+    // values.
+    void edit(Bill &b, const QString &childTable, const QString &key, const Values &after)
+    {
+        for (Values &row : b.rowsOf(childTable)) {
+            const auto keyOf = std::find_if(row.begin(), row.end(), [](const auto &p) { return qstrcmp(p.first, "IdenGuid") == 0; });
+            if (keyOf == row.end() || keyOf->second.toString() != key)
+                continue;
+            Values before;
+            for (const auto &[name, value] : after) {
+                auto at = std::find_if(row.begin(), row.end(), [name](const auto &p) { return qstrcmp(p.first, name) == 0; });
+                before.push_back({name, at == row.end() ? db::Variant() : at->second});
+            }
+            changeRow(b, childTable, key, before, after);
+            for (const auto &[name, value] : after) {
+                auto at = std::find_if(row.begin(), row.end(), [name](const auto &p) { return qstrcmp(p.first, name) == 0; });
+                if (at != row.end())
+                    at->second = value;
+            }
+            return;
+        }
+        ADD_FAILURE() << "no row " << key.toStdString() << " in " << childTable.toStdString();
+    }
     // Deletes the bill with all its rows.
     void remove(Bill &b)
     {
@@ -272,16 +297,20 @@ private:
     }
     void changeHeader(Bill &b, const Values &before, const Values &after)
     {
+        changeRow(b, b.table, b.guid, before, after);
+    }
+    void changeRow(const Bill &b, const QString &table, const QString &key, const Values &before, const Values &after)
+    {
         db::DataDelta d;
-        d.fields.push_back(fieldOf("IdenGuid", db::Variant(b.guid), b.table));
-        std::vector<db::Variant> oldValues{b.guid}, newValues{b.guid};
+        d.fields.push_back(fieldOf("IdenGuid", db::Variant(key), table));
+        std::vector<db::Variant> oldValues{key}, newValues{key};
         for (size_t i = 0; i < before.size(); ++i) {
-            d.fields.push_back(fieldOf(before[i].first, after[i].second, b.table));
+            d.fields.push_back(fieldOf(before[i].first, after[i].second, table));
             oldValues.push_back(before[i].second);
             newValues.push_back(after[i].second);
         }
         d.records.push_back(modified(oldValues, newValues));
-        apply(b, {{b.table, d}});
+        apply(b, {{table, d}});
     }
     remote::TcpChannel m_channel;
 };

@@ -35,6 +35,34 @@ BEGIN
     WHERE IdenGuid = new.IdenGuid;
 END;
 
+-- A task's colour/size rows: what is still to make of each colour and size,
+-- as the receipts linked to the row leave it.
+CREATE TRIGGER PDMachiningRag_open_insert AFTER INSERT ON PDMachiningRag
+WHEN new.S_SLUnf <> max(0, round(new.S_SL - new.s_slFin, 4))
+BEGIN
+    UPDATE PDMachiningRag SET S_SLUnf = max(0, round(new.S_SL - new.s_slFin, 4)) WHERE IdenGuid = new.IdenGuid;
+END;
+
+CREATE TRIGGER PDMachiningRag_open_update AFTER UPDATE OF S_SL, s_slFin ON PDMachiningRag
+WHEN new.S_SLUnf <> max(0, round(new.S_SL - new.s_slFin, 4))
+BEGIN
+    UPDATE PDMachiningRag SET S_SLUnf = max(0, round(new.S_SL - new.s_slFin, 4)) WHERE IdenGuid = new.IdenGuid;
+END;
+
+-- An outsourcing order's colour/size rows: what is still to come back of
+-- each (what receipts bring back keeps it through the posting's own step).
+CREATE TRIGGER CsMachiningRag_open_insert AFTER INSERT ON CsMachiningRag
+WHEN new.S_JHNotSL <> max(0, round(new.S_SL - new.S_JHSL, 4))
+BEGIN
+    UPDATE CsMachiningRag SET S_JHNotSL = max(0, round(new.S_SL - new.S_JHSL, 4)) WHERE IdenGuid = new.IdenGuid;
+END;
+
+CREATE TRIGGER CsMachiningRag_open_update AFTER UPDATE OF S_SL ON CsMachiningRag
+WHEN new.S_JHNotSL <> max(0, round(new.S_SL - new.S_JHSL, 4))
+BEGIN
+    UPDATE CsMachiningRag SET S_JHNotSL = max(0, round(new.S_SL - new.S_JHSL, 4)) WHERE IdenGuid = new.IdenGuid;
+END;
+
 -- An outsourcing order's product line: what is still to come back, in both
 -- units; the line is run through once all came back, the order once all its
 -- lines are.

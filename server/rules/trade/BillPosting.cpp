@@ -768,12 +768,12 @@ void Poster::postLinks(const Family &f, const QString &bill, const std::vector<R
 
 // A colour/size row linked to a row of the source line executes that row too,
 // so that an order's sizes show what is still open of each; the journal step
-// takes it back with the rest of the bill.
+// takes it back with the rest of the bill. The source's rows belong to its
+// line, or to its header where the header is the line (a task's product).
 void Poster::postRagLinks(const Family &f, const QString &bill, const Row &line, const QString &table, const char *quantity)
 {
-    if (!table.endsWith(QLatin1String("Mx"), Qt::CaseInsensitive))
-        return;
-    const QString ragTable = table.chopped(2) + QStringLiteral("Rag");
+    const QString ragTable = (table.endsWith(QLatin1String("Mx"), Qt::CaseInsensitive) ? table.chopped(2) : table)
+                             + QStringLiteral("Rag");
     const QString ownRag = QLatin1String(f.header) + QStringLiteral("Rag");
     if (!hasColumn(ragTable, quantity) || !hasColumn(ownRag, "LinkGuid"))
         return;
