@@ -17,7 +17,8 @@
 #include "support/ClientSession.h"
 
 #include <QApplication>
-#include <QTimer>
+#include <QEvent>
+#include <QPointer>
 
 #include <functional>
 
@@ -56,23 +57,48 @@ inline QStringList SaleableBarcodes(const QString &ckbh, int minStock)
 }
 
 // Pays in cash in the settlement window the amount Amount gives and presses
-// OK. The window is waited for: the save's server calls run local event loops
-// before it opens.
-inline void PayInCashWhenShown(std::function<double(TBillCheckout &)> amount)
+// OK, as soon as the window is ready: it is watched for as it is shown, so
+// that no poll's interval is timed with the save. The window's own server
+// calls run local event loops before it is ready: until then the press is
+// put off to the next turn of the loop.
+inline void PressOkWhenReady(QPointer<TBillCheckout> c, std::function<double(TBillCheckout &)> amount)
 {
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, amount] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *c = qobject_cast<TBillCheckout *>(w); c && c->Ready()) {
-                timer->stop();
-                timer->deleteLater();
-                if (c->SQLAcc->State() == db::DataSetState::Browse)
-                    c->SQLAcc->Edit();
-                c->SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(amount(*c));
-                c->QmBtnOK->click();
+    QMetaObject::invokeMethod(
+        qApp,
+        [c, amount] {
+            if (!c)
+                return;
+            if (!c->Ready()) {
+                PressOkWhenReady(c, amount);
                 return;
             }
-    });
-    timer->start();
+            if (c->SQLAcc->State() == db::DataSetState::Browse)
+                c->SQLAcc->Edit();
+            c->SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(amount(*c));
+            c->QmBtnOK->click();
+        },
+        Qt::QueuedConnection);
+}
+
+inline void PayInCashWhenShown(std::function<double(TBillCheckout &)> amount)
+{
+    class Watch : public QObject
+    {
+    public:
+        explicit Watch(std::function<double(TBillCheckout &)> amount) : m_amount(std::move(amount)) {}
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                if (auto *c = qobject_cast<TBillCheckout *>(watched)) {
+                    qApp->removeEventFilter(this);
+                    PressOkWhenReady(c, m_amount);
+                    deleteLater();
+                }
+            return false;
+        }
+
+    private:
+        std::function<double(TBillCheckout &)> m_amount;
+    };
+    qApp->installEventFilter(new Watch(std::move(amount)));
 }

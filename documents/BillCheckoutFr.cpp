@@ -433,10 +433,13 @@ void TBillCheckout::FormShow(QObject *Sender)
         return;
     loadOptions();
     TDataSetQm *M = SQLMaster;
-    // 1. the edit-days limit of the user
-    BillXSPayEditDays = ReceiptEditDays(MyLocale.LoginUserID);
+    // 1. the edit-days limit of the user; a bill not yet stored has no
+    // stored date the limit could count from, so it is not asked for then
+    // (a till saves its receipts through this window one after another).
     const db::Field *nDate = M->FindField(QStringLiteral("NDate"));
-    DBGridAcc->setReadOnly(nDate && ReceiptEditDaysOver(BillXSPayEditDays, nDate->oldValue()));
+    const bool stored = nDate && !nDate->oldValue().isNull();
+    BillXSPayEditDays = stored ? ReceiptEditDays(MyLocale.LoginUserID) : 0;
+    DBGridAcc->setReadOnly(stored && ReceiptEditDaysOver(BillXSPayEditDays, nDate->oldValue()));
     // 2.
     setResult(0);
     m_masterSavePoint = M->SavePoint();
@@ -457,13 +460,16 @@ void TBillCheckout::FormShow(QObject *Sender)
     // 6.
     m_advance = 0;
     {
+        // A bill without a partner (a walk-in sale at the till) has no
+        // advance to ask for.
+        const QString partner = M->FieldByName(QStringLiteral("ItemBh")).asString();
         TDataSetQm row(nullptr, QStringLiteral("Advance"));
         // The partners' advances are kept by their views here.
         const QString partnerTable = isJH() ? QStringLiteral("GysdanEx") : QStringLiteral("KhdanEx");
         try {
-            OpenSQL(QStringLiteral("SELECT J_Advance FROM %1 Where Itembh=:P1").arg(partnerTable),
-                    {M->FieldByName(QStringLiteral("ItemBh")).asString()}, &row);
-            if (!row.IsEmpty())
+            if (!partner.trimmed().isEmpty())
+                OpenSQL(QStringLiteral("SELECT J_Advance FROM %1 Where Itembh=:P1").arg(partnerTable), {partner}, &row);
+            if (row.Active() && !row.IsEmpty())
                 m_advance = row.FieldByName(QStringLiteral("J_Advance")).asFloat();
         } catch (const std::exception &) {
             // A partner table without advances offers none.

@@ -31,12 +31,11 @@ QString csvCell(const QString &v)
 
 void TQmBillBase::QmBillDirectPrint(const QString &paperType)
 {
+    // The registers' defaults are read once and kept: a till prints a
+    // receipt after every sale. The options window closes them when it saves.
     TDataSetQm *option = SysDataSet(QStringLiteral("SqlPosOptionAll"));
-    if (option) {
-        if (option->Active())
-            option->Close();
+    if (option && !option->Active())
         option->Open();
-    }
     RawReceiptPrinter.SqlPosOption = option;
     TDataSetQm *pages = SysDataSet(QStringLiteral("SqlPosBillPages"));
     if (option && pages && option->FindField(QStringLiteral("BillPageType"))) {

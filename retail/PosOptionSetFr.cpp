@@ -418,6 +418,9 @@ void TPosOptionSet::QmBtnOkClick(QObject *)
         p->Refresh();
         DBComboBoxQm6Change(DBComboBoxQm6);
     }
+    // The receipts printed from now on read the defaults as saved.
+    if (TDataSetQm *defaults = SysDataSet(QStringLiteral("SqlPosOptionAll")))
+        defaults->Close();
     MsgBoxFmt(QStringLiteral("QmApp_SaveOk"), {windowTitle()}, ui::MB_ICONINFORMATION);
 }
 

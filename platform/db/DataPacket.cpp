@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <cmath>
 #include <cstring>
@@ -213,6 +214,50 @@ private:
     bool m_off = false;
 };
 
+// The texts a column sent in the current block (or packet), by slot. Most
+// columns of a small answer -- a bill's header, a lookup's row -- send one
+// text or none, so a column takes its table of slots only once it has sent
+// a second text to another slot.
+class RecentTexts {
+public:
+    void clear()
+    {
+        m_first = Variant();
+        m_any = false;
+        if (m_table)
+            std::fill(m_table.get(), m_table.get() + kTextSlots, Variant());
+    }
+    const Variant &put(quint8 slot, Variant &&v)
+    {
+        if (!m_table) {
+            if (!m_any || slot == m_firstSlot) {
+                m_any = true;
+                m_firstSlot = slot;
+                m_first = std::move(v);
+                return m_first;
+            }
+            m_table = std::make_unique<Variant[]>(kTextSlots);
+            m_table[m_firstSlot] = std::move(m_first);
+            m_first = Variant();
+        }
+        m_table[slot] = std::move(v);
+        return m_table[slot];
+    }
+    // The text of the slot, or null when the column sent none there.
+    const Variant *find(quint8 slot) const
+    {
+        if (m_table)
+            return &m_table[slot];
+        return m_any && slot == m_firstSlot ? &m_first : nullptr;
+    }
+
+private:
+    Variant m_first;
+    quint8 m_firstSlot = 0;
+    bool m_any = false;
+    std::unique_ptr<Variant[]> m_table;
+};
+
 class Reader {
 public:
     explicit Reader(QByteArrayView b) : m_p(b.data()), m_end(b.data() + b.size()) {}
@@ -278,7 +323,7 @@ public:
     }
     // A value of a version 2 or 3 packet; `recent` are the column's recent
     // texts, or null where the column shares none.
-    Variant valueV2(Variant *recent, TextArena &arena)
+    Variant valueV2(RecentTexts *recent, TextArena &arena)
     {
         const quint8 t = u8();
         if (t == quint8(VarType::String)) {
@@ -288,17 +333,13 @@ public:
             m_p += n;
             if (!recent)
                 return arena.text(p, qsizetype(n));
-            Variant &slot = recent[textSlot(p, qsizetype(n))];
-            slot = arena.text(p, qsizetype(n));
-            return slot;
+            return recent->put(textSlot(p, qsizetype(n)), arena.text(p, qsizetype(n)));
         }
         if (t == kTagTextRef) {
-            if (!recent)
+            const Variant *slot = recent ? recent->find(u8()) : nullptr;
+            if (!slot || !slot->isString())
                 throw PacketError("data packet refers to a text it has not sent");
-            const Variant &slot = recent[u8()];
-            if (!slot.isString())
-                throw PacketError("data packet refers to a text it has not sent");
-            return slot;
+            return *slot;
         }
         switch (t) {
         case kTagDecimal: {
@@ -516,18 +557,17 @@ std::vector<RowBlock> readBlocks(Reader &r, qsizetype width, quint32 rows)
     return blocks;
 }
 
-// One block's rows; `recent` has room for every column's recent texts.
+// One block's rows; `recent` holds every column's recent texts.
 template <class Put>
-void readBlock(const RowBlock &b, qsizetype width, std::vector<Variant> &recent, TextArena &arena, Put &put)
+void readBlock(const RowBlock &b, qsizetype width, std::vector<RecentTexts> &recent, TextArena &arena, Put &put)
 {
     Reader r(QByteArrayView(b.at, b.end - b.at));
-    std::vector<Variant *> columns(static_cast<size_t>(width));
+    std::vector<RecentTexts *> columns(static_cast<size_t>(width));
     for (qsizetype c = 0; c < width; ++c) {
         if (!(quint8(b.shared[c / 8]) & (1u << (c % 8))))
             continue;
-        Variant *column = &recent[size_t(c) * kTextSlots];
-        std::fill(column, column + kTextSlots, Variant());
-        columns[size_t(c)] = column;
+        recent[size_t(c)].clear();
+        columns[size_t(c)] = &recent[size_t(c)];
     }
     for (quint32 i = 0; i < b.rows; ++i)
         for (qsizetype c = 0; c < width; ++c)
@@ -543,7 +583,7 @@ void readRows(Reader &r, quint8 version, qsizetype width, quint32 rows, Put put)
 {
     TextArena arena(r.left());
     if (version >= kBlocksVersion) {
-        std::vector<Variant> recent(static_cast<size_t>(width) * kTextSlots);
+        std::vector<RecentTexts> recent(static_cast<size_t>(width));
         for (const RowBlock &b : readBlocks(r, width, rows))
             readBlock(b, width, recent, arena, put);
     } else if (version == kVersion) {
@@ -552,10 +592,10 @@ void readRows(Reader &r, quint8 version, qsizetype width, quint32 rows, Put put)
             for (qsizetype c = 0; c < width; ++c)
                 put(i, c, r.value(&texts[size_t(c)]));
     } else {
-        std::vector<Variant> recent(static_cast<size_t>(width) * kTextSlots);
+        std::vector<RecentTexts> recent(static_cast<size_t>(width));
         for (quint32 i = 0; i < rows; ++i)
             for (qsizetype c = 0; c < width; ++c)
-                put(i, c, r.valueV2(&recent[size_t(c) * kTextSlots], arena));
+                put(i, c, r.valueV2(&recent[size_t(c)], arena));
     }
     if (!r.atEnd())
         throw PacketError("data packet has trailing bytes");
@@ -635,7 +675,7 @@ void readBlocksInto(const std::vector<RowBlock> &blocks, qsizetype width, quint3
         Variant *const end = values + size_t(to < blocks.size() ? blocks[to].firstRow : rows) * size_t(width);
         try {
             TextArena arena(blocks[to - 1].end - blocks[from].at);
-            std::vector<Variant> recent(static_cast<size_t>(width) * kTextSlots);
+            std::vector<RecentTexts> recent(static_cast<size_t>(width));
             auto put = [&](quint32, qsizetype, Variant &&v) { new (at++) Variant(std::move(v)); };
             for (size_t b = from; b < to; ++b)
                 readBlock(blocks[b], width, recent, arena, put);
@@ -693,7 +733,6 @@ PacketWriter::PacketWriter(const QList<FieldDef> &fields, qsizetype expectedByte
     m_used = m_buf.size();
     m_buf.resize(m_used + std::max(expectedBytes, qsizetype(256)));
     m_width = fields.size();
-    m_slots.resize(size_t(m_width) * kTextSlots);
     m_columns.resize(size_t(m_width));
     openBlock();
 }
@@ -830,7 +869,16 @@ void PacketWriter::putText(char *o, const char *bytes, qsizetype size)
     if (column.shared) {
         ++column.texts;
         const quint8 h = textSlot(bytes, size);
-        s = &m_slots[size_t(m_col) * kTextSlots + h];
+        if (column.table) {
+            s = &column.table[h];
+        } else if (column.first.offset < m_blockStart || h == column.firstSlot) {
+            column.firstSlot = h;
+            s = &column.first;
+        } else {
+            column.table = std::make_unique<Slot[]>(kTextSlots);
+            column.table[column.firstSlot] = column.first;
+            s = &column.table[h];
+        }
         // A slot filled before this block is empty to a reader starting here.
         if (s->offset >= m_blockStart && s->size == size &&
             std::memcmp(m_buf.constData() + s->offset, bytes, size_t(size)) == 0) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -139,11 +140,16 @@ private:
         qsizetype size = 0;
     };
     // Per column: whether this block shares repeated texts, and how often
-    // sharing paid in it.
+    // sharing paid in it; the texts it wrote by slot. A column takes its
+    // table of slots only once it writes a second text: most columns of a
+    // small answer write one or none.
     struct ColumnTexts {
         bool shared = true;
         quint32 texts = 0;
         quint32 hits = 0;
+        quint8 firstSlot = 0;
+        Slot first;
+        std::unique_ptr<Slot[]> table;
     };
     char *reserve(qsizetype n);
     void tag(quint8 t);
@@ -159,7 +165,6 @@ private:
     qsizetype m_width = 0;
     qsizetype m_col = 0;
     quint32 m_rows = 0;
-    std::vector<Slot> m_slots;
     std::vector<ColumnTexts> m_columns;
     qsizetype m_blockAt = 0;     // the open block's header
     qsizetype m_blockStart = 0;  // its first row

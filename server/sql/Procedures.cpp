@@ -27,13 +27,14 @@ void ProcedureRegistry::addQueries(const std::vector<QueryProcedure> &queries)
 {
     for (const QueryProcedure &q : queries) {
         m_queryArguments.insert(QString::fromLatin1(q.name).toLower(), q.arguments);
-        addProcedure(QString::fromLatin1(q.name), [q](ProcContext &cx, const std::vector<db::Variant> &a) {
+        addProcedure(QString::fromLatin1(q.name), [q, sqlText = QString::fromUtf8(q.sql)](ProcContext &cx,
+                                                                                       const std::vector<db::Variant> &a) {
             expectArgs(a, q.arguments.size(), q.arguments.size(), q.name);
             std::vector<db::Variant> values;
             values.reserve(a.size());
             for (size_t i = 0; i < a.size(); ++i)
                 values.emplace_back(textArg(a, i));
-            return std::optional<db::DataPacket>(cx.account.selectNative(QString::fromUtf8(q.sql), values));
+            return std::optional<db::DataPacket>(cx.account.selectKept(sqlText, values));
         });
     }
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -484,6 +485,17 @@ db::DataPacket AccountSet::selectNative(const QString &sqliteSql, const std::vec
     for (size_t i = 0; i < params.size(); ++i)
         bindVariant(s.s, int(i) + 1, params[i]);
     return readPacket(s.s, {}, -1);
+}
+
+db::DataPacket AccountSet::selectKept(const QString &sqliteSql, const std::vector<db::Variant> &params)
+{
+    std::lock_guard lock(m_mutex);
+    sqlite3_stmt *s = statements().get(sqliteSql);
+    // Reset on every way out, so that no read stays open past the call.
+    const auto done = qScopeGuard([s] { sqlite3_reset(s); });
+    for (size_t i = 0; i < params.size(); ++i)
+        bindVariant(s, int(i) + 1, params[i]);
+    return readPacket(s, {}, -1);
 }
 
 int AccountSet::execNative(const QString &sqliteSql, const std::vector<db::Variant> &params)

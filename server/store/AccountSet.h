@@ -112,6 +112,9 @@ public:
     // For procedures written in C++: SQLite SQL as written, with bound values.
     db::DataPacket selectNative(const QString &sqliteSql, const std::vector<db::Variant> &params = {});
     int execNative(const QString &sqliteSql, const std::vector<db::Variant> &params = {});
+    // The same for a text that never changes (a query procedure's): its
+    // statement is prepared once and kept with the connection.
+    db::DataPacket selectKept(const QString &sqliteSql, const std::vector<db::Variant> &params = {});
 
     // The commit hooks of the procedures (posting), inside the open transaction.
     void runCommitHooks(const SqlSession &session);

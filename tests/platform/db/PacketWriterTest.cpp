@@ -154,6 +154,10 @@ TEST(PacketWriter, FirstVersionStillReadsAndBadReferencesAreRefused)
     const qsizetype bits = encodePacket(DataPacket{two.fields, {}}).size() + 8;
     ASSERT_EQ(unshared[bits], '\x01');
     EXPECT_EQ(decodePacket(unshared).rows[1][0].toString(), QStringLiteral("ab"));
+    // The second row's reference names another slot than the one text sent.
+    QByteArray otherSlot = encodePacket(two);
+    ASSERT_EQ(otherSlot[otherSlot.size() - 2], '\x09');
+    otherSlot[otherSlot.size() - 1] = char(quint8(otherSlot[otherSlot.size() - 1]) ^ 1);
     unshared[bits] = '\0';
     struct Bad {
         const char *why;
@@ -162,6 +166,7 @@ TEST(PacketWriter, FirstVersionStillReadsAndBadReferencesAreRefused)
     const Bad cases[] = {
         {"a text never sent", oneColumnPacket(QByteArray("\x09\x05", 2), true)},
         {"a reference where the column shares nothing", unshared},
+        {"a reference to a slot no text was sent to", otherSlot},
         {"a length overflow", oneColumnPacket(QByteArray("\x06\xff\xff\xff\xff\x7f", 6), true)},
         {"a truncated text", oneColumnPacket(QByteArray("\x06\x05" "ab", 4), true)},
         {"a block longer than the packet", oneColumnPacket(QByteArray(1, '\0'), true, 1, 1, 9)},
