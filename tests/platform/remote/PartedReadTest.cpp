@@ -85,10 +85,7 @@ protected:
 
     void login(ClientChannel &ch)
     {
-        ParamList login;
-        for (const char *name : {"vDatabase", "vUserId", "vPassWord", "vCompany", "vVerName", "vHostName", "vHostID"})
-            login.append({QString::fromLatin1(name), Value::string(QStringLiteral("x"))});
-        ch.call(request(QStringLiteral("QmLoginSrv"), QStringLiteral("Login"), login));
+        ch.call(request(QStringLiteral("QmLoginSrv"), QStringLiteral("Login"), remotetest::anyLogin()));
     }
 
     // Everything the read gives until it ends, in order.
@@ -125,12 +122,8 @@ std::vector<int> upTo(int n)
 // once, and the channel serves the next call.
 TEST_F(PartedReads, TheFirstRowsComeWhileTheRestIsMadeAndEveryRowComesOnce)
 {
-    TcpChannel tcp(QStringLiteral("tcp"));
-    tcp.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
-    HttpChannel http(QStringLiteral("http"));
-    http.setTarget(QStringLiteral("127.0.0.1"), srv.httpPort());
-    http.setClientId(QUuid::createUuid());
-    for (ClientChannel *ch : {static_cast<ClientChannel *>(&tcp), static_cast<ClientChannel *>(&http)}) {
+    remotetest::BothChannels channels(srv);
+    for (ClientChannel *ch : channels.both()) {
         SCOPED_TRACE(ch->objectName().toStdString());
         login(*ch);
         std::unique_ptr<PartedRead> r = PartedRead::open(*ch, read(kRows));
@@ -140,7 +133,7 @@ TEST_F(PartedReads, TheFirstRowsComeWhileTheRestIsMadeAndEveryRowComesOnce)
             for (size_t i = 0; i < b.rowCount; ++i)
                 first.push_back(b.values.data()[2 * i].toInt());
         ASSERT_FALSE(first.empty());
-        if (ch == &tcp) {
+        if (ch == &channels.tcp) {
             EXPECT_FALSE(ended);
             EXPECT_LT(first.size(), size_t(kRows));
         }
