@@ -18,14 +18,7 @@ using remotetest::ThreadServer;
 
 namespace {
 
-Request request(const QString &service, const QString &op, ParamList params = {})
-{
-    Request q;
-    q.service = service;
-    q.operation = op;
-    q.params = std::move(params);
-    return q;
-}
+using remotetest::request;
 
 Request echo(const QString &text)
 {

@@ -15,14 +15,7 @@ namespace {
 
 constexpr int kRows = 30000;
 
-Request request(const QString &service, const QString &op, ParamList params = {})
-{
-    Request q;
-    q.service = service;
-    q.operation = op;
-    q.params = std::move(params);
-    return q;
-}
+using remotetest::request;
 
 Request read(int rows)
 {

@@ -117,6 +117,15 @@ public:
     quint16 httpPort = 0;
 };
 
+inline remote::Request request(const QString &service, const QString &op, remote::ParamList params = {})
+{
+    remote::Request q;
+    q.service = service;
+    q.operation = op;
+    q.params = std::move(params);
+    return q;
+}
+
 // The parameters of a login that the test servers take: every one "x".
 inline remote::ParamList anyLogin()
 {
