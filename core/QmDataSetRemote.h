@@ -13,6 +13,7 @@ public:
     explicit TQmRemoteProvider(TDataSetQm &dataSet) : m_dataSet(dataSet) {}
     db::DataPacket getRecords(const QString &commandText, const std::vector<db::Param> &params) override;
     std::optional<QByteArray> getRecordsEncoded(const QString &commandText, const std::vector<db::Param> &params) override;
+    std::unique_ptr<db::RowStream> openRows(const QString &commandText, const std::vector<db::Param> &params) override;
 
 private:
     TDataSetQm &m_dataSet;

@@ -6,6 +6,7 @@
 #include "core/QmPubUtilsData.h"
 #include "core/SysDataFx.h"
 #include "platform/remote/DbValue.h"
+#include "platform/remote/PartedRead.h"
 
 using db::Variant;
 
@@ -69,6 +70,34 @@ QByteArray fetch(TRODataSnapConnection &server, const QString &provider, const Q
     return r.toBinary();
 }
 
+// The same read with its rows in blocks as the server makes them. A read
+// that fails before its first rows is left to the ordinary call, which
+// logs in again, fails over and words the server's errors as every call does.
+std::unique_ptr<db::RowStream> openRows(TRODataSnapConnection &server, const QString &provider,
+                                        const QString &commandText, const std::vector<db::Param> &params)
+{
+    const std::shared_ptr<IQmDBSrv> proxy = server.AppServer();
+    if (!proxy->channel())
+        return nullptr;
+    remote::Request request;
+    request.service = proxy->serviceName();
+    request.operation = QStringLiteral("AS_GetRecords");
+    const remote::Value packed = qmdata::packParams(params, qmdata::markerCount(commandText, qsizetype(params.size())));
+    request.params = {{QStringLiteral("ProviderName"), remote::Value::string(provider)},
+                      {QStringLiteral("Count"), remote::Value::integer(-1)},
+                      {QStringLiteral("Options"), remote::Value::integer(kMetaData)},
+                      {QStringLiteral("CommandText"), remote::Value::string(commandText)},
+                      {QStringLiteral("Params"), remote::Value::variant(packed)},
+                      {QStringLiteral("OwnerData"), remote::Value::variant(remote::Value())}};
+    try {
+        return remote::PartedRead::open(*proxy->channel(), std::move(request));
+    } catch (const remote::Error &e) {
+        if (e.kind() == remote::ErrorKind::Timeout)
+            throw;
+        return nullptr;
+    }
+}
+
 // A plain client dataset bound to the data layer's server by OpenSQL.
 class FixedProvider : public db::DataProvider
 {
@@ -83,6 +112,10 @@ public:
         if (!m_server)
             throw db::DataSetError(QStringLiteral("Missing remote server"));
         return fetch(*m_server, m_provider, commandText, params);
+    }
+    std::unique_ptr<db::RowStream> openRows(const QString &commandText, const std::vector<db::Param> &params) override
+    {
+        return m_server ? ::openRows(*m_server, m_provider, commandText, params) : nullptr;
     }
 
 private:
@@ -119,6 +152,11 @@ db::DataPacket TQmRemoteProvider::getRecords(const QString &commandText, const s
 std::optional<QByteArray> TQmRemoteProvider::getRecordsEncoded(const QString &commandText, const std::vector<db::Param> &params)
 {
     return fetch(serverOf(m_dataSet), m_dataSet.ProviderName, commandText, params);
+}
+
+std::unique_ptr<db::RowStream> TQmRemoteProvider::openRows(const QString &commandText, const std::vector<db::Param> &params)
+{
+    return ::openRows(serverOf(m_dataSet), m_dataSet.ProviderName, commandText, params);
 }
 
 // ---- SQLGet and the helpers ---------------------------------------------------

@@ -1,5 +1,6 @@
 #include "core/QmGridExport.h"
 
+#include "platform/db/ClientDataSet.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
 #include "platform/report/ReportModel.h"
@@ -103,6 +104,9 @@ QString GridExportExtension(TGridExportType type)
 
 void ExportGridToFile(grid::DataGrid &g, const QString &fileName, TGridExportType type)
 {
+    // A grid still taking its rows exports them all.
+    if (auto *read = dynamic_cast<db::ClientDataSet *>(g.dataSet()))
+        read->WaitForRows();
     if (type == TGridExportType::Excel) {
         ExportGridToWorkbook(g, fileName);
         return;

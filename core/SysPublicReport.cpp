@@ -667,6 +667,9 @@ void TSysPublicReport::PrintRowsOfWindow(db::DataSet *rows, const QString &alias
                                          QObject *button, bool acEditRpt, bool acExportFile,
                                          std::function<void()> loadAfter)
 {
+    // A window still taking its rows prints them all.
+    if (auto *read = dynamic_cast<db::ClientDataSet *>(rows))
+        read->WaitForRows();
     QmReportSetPower(acEditRpt, acExportFile);
     RMDBMaster.dataSet = nullptr;
     RMDBMaster.hiddenInDesigner = true;

@@ -158,6 +158,8 @@ void TQmBillData::QmBrowseExecute(QObject *Sender)
         }
     }
     const QScopedValueRollback<QObject *> sender(FQuerySender, Sender);
+    // A long list shows its first bills while the rest is read.
+    M->ReadInBlocks = true;
     const bool children = M->QmAutoRefreshChild;
     M->QmAutoRefreshChild = EditPageActive();
     if (M->Active() && HeaderIsNewRow())

@@ -173,6 +173,8 @@ void TQmItemData::SetupUi()
     SqlItem = new TDataSetQm(this, QStringLiteral("SqlItem"));
     SqlItem->ProviderName = QStringLiteral("DSPDBSrv");
     SqlItem->QmAutoApplyUpdates = true;
+    // A long list shows its first rows while the rest is read.
+    SqlItem->ReadInBlocks = true;
     DATITEM = new TDataSourceQm(this);
     DATITEM->setObjectName(QStringLiteral("DATITEM"));
     DATITEM->setDataSet(SqlItem);

@@ -152,6 +152,8 @@ void TQmQuery::SetupUi()
 
     SqlQmQuery = new TDataSetQm(this, QStringLiteral("SqlQmQuery"));
     SqlQmQuery->ProviderName = QStringLiteral("DSPDBSrv");
+    // A large result shows its first rows while the rest is read.
+    SqlQmQuery->ReadInBlocks = true;
     DataSourceQm1 = new TDataSourceQm(this);
     DataSourceQm1->setObjectName(QStringLiteral("DataSourceQm1"));
     DataSourceQm1->setDataSet(SqlQmQuery);
@@ -195,6 +197,10 @@ void TQmQuery::SetupUi()
     SqlQmQuery->AfterOpenEx = [this](TDataSetQm &ds) { SqlQmQueryAfterOpen(ds); };
     SqlQmQuery->AfterScroll = [this](db::DataSet &) { SqlQmQueryAfterScroll(*SqlQmQuery); };
     SqlQmQuery->BeforeClose = [this](db::DataSet &) { SqlQmQueryBeforeClose(*SqlQmQuery); };
+    SqlQmQuery->AfterRead = [](db::ClientDataSet &, const QString &error) {
+        if (!error.isEmpty() && QmApplication)
+            QmApplication->ApplicationEventsException(std::make_exception_ptr(db::DataSetError(error)));
+    };
     SqlRag->AfterOpenEx = [this](TDataSetQm &ds) { SqlRagAfterOpen(ds); };
     QmEvent->OnReportLoadAfter = [this](QObject *s) { QmEventReportLoadAfter(s); };
 }
@@ -343,7 +349,8 @@ void TQmQuery::DBCheckBoxAutoRefClick(QObject *)
 
 void TQmQuery::TimerAutoRefTimer(QObject *)
 {
-    if (!DBCheckBoxAutoRef->isChecked() || Running())
+    // Nor does it cut short the rows of the last run still arriving.
+    if (!DBCheckBoxAutoRef->isChecked() || Running() || SqlQmQuery->Reading())
         return;
     const bool gridFocused = DBGridQm1->hasFocus() || (QApplication::focusWidget() && DBGridQm1->isAncestorOf(QApplication::focusWidget()));
     QMdiSubWindow *sub = MdiSubWindow();
@@ -628,6 +635,7 @@ void TQmQuery::OpenLinkRpt(QObject *Sender)
 
 void TQmQuery::QmBtnChartClick(QObject *)
 {
+    SqlQmQuery->WaitForRows();
     postPending();
     QmShowGridChart(DBGridQm1);
 }

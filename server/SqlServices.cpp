@@ -141,7 +141,9 @@ void LarkServer::registerSqlHandlers()
                                       .AS_GetRecordsEncoded(c.string(QStringLiteral("ProviderName")),
                                                             c.string(QStringLiteral("CommandText")),
                                                             remote::fromWireParams(c.param(QStringLiteral("Params"))),
-                                                            c.param(QStringLiteral("Count")).toInt(), &rows);
+                                                            c.param(QStringLiteral("Count")).toInt(), &rows,
+                                                            c.takesParts() ? sql::PartSink([&c](QByteArrayView b) { return c.sendPart(b); })
+                                                                           : sql::PartSink());
         c.setOut(QStringLiteral("RecsOut"), Value::integer(rows));
         c.setResult(Value::variant(Value::binary(packet)));
     });

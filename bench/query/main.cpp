@@ -4,7 +4,9 @@
 // the grid's columns from the dictionary), against the server's own read of
 // the same SELECT (SQLite rows encoded into the packet that travels), in the
 // same run on the same data folder. Window opens and server reads alternate,
-// so that a busy machine weighs on both alike. Prints the ratio last.
+// so that a busy machine weighs on both alike. The window shows its first rows
+// while the rest is read; the ratio counts until every row is in. Prints the
+// ratio last.
 
 #include "../BenchQuick.h"
 #include "components/grid/DBGridEx.h"
@@ -133,7 +135,7 @@ int main(int argc, char *argv[])
             return true;
         };
         const QString sql = selectText();
-        std::vector<double> baseline, window;
+        std::vector<double> baseline, window, shown;
         for (int run = 0; run < kRuns; ++run) {
             {
                 sql::SqlEngine engine(data);
@@ -149,6 +151,9 @@ int main(int argc, char *argv[])
             QElapsedTimer t;
             t.start();
             auto *q = qobject_cast<TQmQuery *>(QmQueryByName(QString::fromLatin1(kAlias), nullptr, 0));
+            shown.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (q)
+                q->SqlQmQuery->WaitForRows();
             const double ms = double(t.nsecsElapsed()) / 1e6;
             if (!q || !q->SqlQmQuery->Active() || q->SqlQmQuery->RecordCount() != kRows) {
                 std::fprintf(stderr, "the window did not show the %d rows\n", kRows);
@@ -163,7 +168,8 @@ int main(int argc, char *argv[])
         const Stats base = stats(baseline), open = stats(window);
         std::printf("rows: %d x %zu columns\n", kRows, std::size(kColumns));
         print("server read path (SQLite to encoded packet):", base);
-        print("query window opened by name, rows and columns shown:", open);
+        print("query window opened by name, first rows shown:", stats(shown));
+        print("query window opened by name, every row in:", open);
         std::printf("ratio: %.2f\n", open.median / base.median);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench failed: %s\n", e.what());

@@ -292,7 +292,7 @@ void ClientDataSet::EmptyDataSet()
     s.rows.clear();
     s.natural.clear();
     s.clearJournal();
-    s.block = ValueBlock();
+    s.blocks.clear();
     s.changed = 0;
     const std::vector<ClientDataSet *> cs = s.cursors;
     for (ClientDataSet *c : cs)
@@ -307,21 +307,34 @@ void ClientDataSet::Refresh()
         throw DataSetError(QStringLiteral("%1: Missing data provider").arg(Name()));
     if (ChangeCount() > 0)
         throw DataSetError(QStringLiteral("%1: Must apply updates before refreshing data").arg(Name()));
+    // A read still running gives way to the new one rather than feeding it.
+    stopRead();
     DoBeforeGetRecords();
-    PacketRows rows = fetchRows(CommandText);
     const int recNo = RecNo();
-    if (rows.fields != m_store->defs) {
+    Store fresh;
+    std::unique_ptr<RowStream> stream = fetchInto(fresh);
+    if (fresh.defs != m_store->defs) {
         Close();
-        m_pendingRows = std::move(rows);
+        m_pendingStore = std::make_shared<Store>(std::move(fresh));
         Open();
+        if (stream)
+            startRead(std::move(stream));
         return;
     }
-    m_store->load(std::move(rows));
+    m_store->defs = std::move(fresh.defs);
+    m_store->rows = std::move(fresh.rows);
+    m_store->natural = std::move(fresh.natural);
+    m_store->blocks = std::move(fresh.blocks);
+    m_store->clearJournal();
+    m_store->changed = 0;
+    m_store->seq = 0;
     const std::vector<ClientDataSet *> cs = m_store->cursors;
     for (ClientDataSet *c : cs)
         c->refreshView(-1);
     setCurrentPos(recNo - 1);
     notifyChanged();
+    if (stream)
+        startRead(std::move(stream));
 }
 
 void ClientDataSet::RefreshRecord()

@@ -52,6 +52,7 @@ ClientDataSet::ClientDataSet() = default;
 
 ClientDataSet::~ClientDataSet()
 {
+    stopRead();
     m_masterLink.reset();
     if (m_store) {
         auto &cs = m_store->cursors;
@@ -84,6 +85,7 @@ void ClientDataSet::adoptStore(std::shared_ptr<Store> store)
 void ClientDataSet::internalOpen()
 {
     std::shared_ptr<Store> store;
+    std::unique_ptr<RowStream> stream;
     if (m_pendingRows) {
         store = std::make_shared<Store>();
         PacketRows rows = std::move(*m_pendingRows);
@@ -93,9 +95,8 @@ void ClientDataSet::internalOpen()
         store = std::move(m_pendingStore);
     } else if (m_provider) {
         DoBeforeGetRecords();
-        PacketRows rows = fetchRows(CommandText);
         store = std::make_shared<Store>();
-        store->load(std::move(rows));
+        stream = fetchInto(*store);
     } else {
         throw DataSetError(QStringLiteral("%1: Missing data provider or data packet").arg(Name()));
     }
@@ -110,10 +111,13 @@ void ClientDataSet::internalOpen()
         internalClose();
         throw;
     }
+    if (stream)
+        startRead(std::move(stream));
 }
 
 void ClientDataSet::internalClose()
 {
+    stopRead();
     if (m_store) {
         auto &cs = m_store->cursors;
         cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());

@@ -17,6 +17,22 @@ struct Param {
 
 // Where a dataset's rows come from when it is opened with a command text:
 // the core binds this to the application server, tests to anything.
+// A read whose rows come in blocks while the dataset that asked for them is
+// already open.
+class RowStream {
+public:
+    virtual ~RowStream() = default;
+    // The blocks that came since the last call, in order; the first call
+    // gives at least one, which names the fields. *ended once the read is
+    // over. Raises the read's failure.
+    virtual std::vector<PacketRows> take(bool *ended) = 0;
+    // Called on any thread whenever more came or the read ended; an empty
+    // function stops the calls, and no call is running once it returns.
+    virtual void setNotify(std::function<void()> notify) = 0;
+    // Stops the read: nothing comes afterwards.
+    virtual void cancel() = 0;
+};
+
 class DataProvider {
 public:
     virtual ~DataProvider() = default;
@@ -29,6 +45,14 @@ public:
         Q_UNUSED(commandText)
         Q_UNUSED(params)
         return std::nullopt;
+    }
+    // The same rows as a read in blocks, returning once the fields and the
+    // first rows are at hand. Nothing where the source reads them whole.
+    virtual std::unique_ptr<RowStream> openRows(const QString &commandText, const std::vector<Param> &params)
+    {
+        Q_UNUSED(commandText)
+        Q_UNUSED(params)
+        return nullptr;
     }
 };
 
@@ -113,6 +137,16 @@ public:
     Param *FindParam(const QString &name);  // case-insensitive
     // Fetches the rows again from the provider; refused while changes are pending.
     void Refresh();
+    // Where the provider can, the dataset opens with the first blocks of a
+    // large read and appends the rest as they arrive, from its thread's event
+    // loop, so that a window shows them at once. Close and Refresh stop a
+    // read still running.
+    bool ReadInBlocks = false;
+    bool Reading() const { return m_read != nullptr; }
+    // Told when a read in blocks has ended: `error` is empty when every row came.
+    std::function<void(ClientDataSet &, const QString &error)> AfterRead;
+    // Waits in a local event loop, user input aside, until the read has ended.
+    void WaitForRows();
     // Reads the current row again through the provider, with the command that
     // DoBeforeRowRequest gives; refused while the row has pending changes.
     void RefreshRecord();
@@ -222,11 +256,21 @@ private:
     void adoptStore(std::shared_ptr<Store> store);
     PacketRows fetchRows(const QString &commandText);
     void setRows(PacketRows &&rows);
+    // Loads the provider's rows into the store: read whole, or the first
+    // blocks of a read that goes on, which is returned then.
+    std::unique_ptr<RowStream> fetchInto(Store &store);
+    class BlockRead;
+    friend class BlockRead;
+    void startRead(std::unique_ptr<RowStream> stream);
+    void stopRead();
+    void takeArrivedRows();
+    void rowsAppended(int firstId);
 
     std::shared_ptr<Store> m_store;
     std::shared_ptr<Store> m_pendingStore;
     std::optional<PacketRows> m_pendingRows;
     std::shared_ptr<DataProvider> m_provider;
+    std::unique_ptr<BlockRead> m_read;
 
     std::vector<int> m_view;
     std::vector<char> m_member;  // by row id: the row is in m_view

@@ -4,7 +4,12 @@
 
 #include "platform/db/ClientDataSet.h"
 
+#include <QEventLoop>
+#include <QObject>
+#include <QPointer>
+
 #include <algorithm>
+#include <atomic>
 #include <span>
 #include <utility>
 
@@ -124,8 +129,9 @@ struct ClientDataSet::Row {
 struct ClientDataSet::Store {
     QList<FieldDef> defs;
     std::vector<Row> rows;
-    // The values of the rows as read.
-    ValueBlock block;
+    // The values of the rows as read: one block, or one per block of a read
+    // that arrived in blocks.
+    std::vector<ValueBlock> blocks;
     std::vector<int> natural;  // row ids in their natural order, dead ones included
     struct Undo {
         int id;
@@ -174,9 +180,26 @@ struct ClientDataSet::Store {
             rows[i].values = RowValues::inBlock(data.values.data() + i * width, width);
             natural[i] = int(i);
         }
-        block = std::move(data.values);
+        blocks.clear();
+        blocks.push_back(std::move(data.values));
         changed = 0;
         seq = 0;
+    }
+
+    // Rows that came after the others, at the end of the natural order; the
+    // rows already held keep their ids and their values stay where they are.
+    int append(PacketRows &&data)
+    {
+        const size_t width = size_t(defs.size());
+        const size_t first = rows.size();
+        rows.resize(first + data.rowCount);
+        natural.reserve(natural.size() + data.rowCount);
+        for (size_t i = 0; i < data.rowCount; ++i) {
+            rows[first + i].values = RowValues::inBlock(data.values.data() + i * width, width);
+            natural.push_back(int(first + i));
+        }
+        blocks.push_back(std::move(data.values));
+        return int(first);
     }
 
     // Every change of a row goes through here, so that the change log, the
@@ -196,6 +219,53 @@ struct ClientDataSet::Store {
             c->rowChanged(id, oldValues, before.visible(), c == origin, c == origin ? hint : -1);
         journal.push_back({id, std::move(before), firstChange});
     }
+};
+
+// A read in blocks that goes on after the dataset opened: the stream tells of
+// arrivals on its own thread, and this object, living on the dataset's
+// thread, takes them there. Once stopped it takes nothing more, and it goes
+// by deleteLater, as it may be stopped from within its own call.
+class ClientDataSet::BlockRead : public QObject {
+public:
+    BlockRead(ClientDataSet &owner, std::unique_ptr<RowStream> stream) : m_owner(owner), m_stream(std::move(stream))
+    {
+        m_stream->setNotify([this] {
+            // One call waiting is enough: it takes whatever came by then.
+            if (!m_posted.exchange(true))
+                QMetaObject::invokeMethod(this, [this] { arrived(); }, Qt::QueuedConnection);
+        });
+    }
+    ~BlockRead() override { stop(); }
+
+    std::vector<PacketRows> take(bool *ended)
+    {
+        m_posted = false;
+        return m_stream->take(ended);
+    }
+    void stop()
+    {
+        if (m_stopped)
+            return;
+        m_stopped = true;
+        m_stream->setNotify({});
+        m_stream->cancel();
+        if (waiter)
+            waiter->quit();
+    }
+    // Quits once the read has ended.
+    QPointer<QEventLoop> waiter;
+
+private:
+    void arrived()
+    {
+        if (!m_stopped)
+            m_owner.takeArrivedRows();
+    }
+
+    ClientDataSet &m_owner;
+    std::unique_ptr<RowStream> m_stream;
+    std::atomic<bool> m_posted{false};
+    bool m_stopped = false;
 };
 
 }  // namespace db

@@ -258,13 +258,22 @@ private:
     std::unique_ptr<Variant[]> m_table;
 };
 
+// Raised where the bytes end early, which a reader of a packet still
+// arriving waits out rather than fails on.
+class PacketTruncated : public PacketError {
+public:
+    PacketTruncated() : PacketError("data packet is truncated") {}
+};
+
 class Reader {
 public:
     explicit Reader(QByteArrayView b) : m_p(b.data()), m_end(b.data() + b.size()) {}
     void need(qsizetype n)
     {
-        if (n < 0 || m_end - m_p < n)
+        if (n < 0)
             throw PacketError("data packet is truncated");
+        if (m_end - m_p < n)
+            throw PacketTruncated();
     }
     quint8 u8()
     {
@@ -721,6 +730,86 @@ PacketRows decodePacketRows(QByteArrayView bytes)
     return p;
 }
 
+PacketStreamReader::PacketStreamReader() = default;
+PacketStreamReader::~PacketStreamReader() = default;
+
+void PacketStreamReader::feed(QByteArrayView bytes)
+{
+    m_buf.append(bytes.data(), bytes.size());
+    m_fed += bytes.size();
+    if (!m_headRead)
+        readHead();
+    if (m_headRead)
+        readBlocks();
+}
+
+void PacketStreamReader::readHead()
+{
+    Reader r(m_buf);
+    try {
+        if (r.header(kPacketMagic, kPacketVersion) < kBlocksVersion)
+            throw PacketError("data packet of a version that does not come in blocks");
+        m_fields = r.fields();
+        r.u32();
+    } catch (const PacketTruncated &) {
+        return;
+    }
+    m_headRead = true;
+    m_recent.resize(size_t(m_fields.size()) * kTextSlots);
+    m_buf.remove(0, r.pos() - m_buf.constData());
+}
+
+void PacketStreamReader::readBlocks()
+{
+    const qsizetype width = m_fields.size();
+    const qsizetype map = (width + 7) / 8;
+    qsizetype at = 0;
+    while (m_buf.size() - at >= 8 + map) {
+        const char *head = m_buf.constData() + at;
+        const quint32 size = qFromLittleEndian<quint32>(head);
+        const quint32 n = qFromLittleEndian<quint32>(head + 4);
+        if (n == 0 || width == 0)
+            throw PacketError("data packet holds an empty block");
+        if (qsizetype(n) * width > qsizetype(size))
+            throw PacketError("data packet is truncated");
+        if (m_buf.size() - at - 8 - map < qsizetype(size))
+            break;
+        const char *rows = head + 8 + map;
+        const RowBlock block{rows, rows + size, 0, n, head + 8};
+        PacketRows out;
+        out.fields = m_fields;
+        out.rowCount = n;
+        out.values = ValueBlock(size_t(n) * size_t(width), ValueBlock::Unconstructed);
+        Variant *put = out.values.data();
+        Variant *const end = put + size_t(n) * size_t(width);
+        try {
+            TextArena arena{qsizetype(size)};
+            auto place = [&](quint32, qsizetype, Variant &&v) { new (put++) Variant(std::move(v)); };
+            readBlock(block, width, m_recent, arena, place);
+        } catch (...) {
+            while (put < end)
+                new (put++) Variant();
+            throw;
+        }
+        m_rowsRead += n;
+        m_ready.push_back(std::move(out));
+        at += 8 + map + qsizetype(size);
+    }
+    if (at > 0)
+        m_buf.remove(0, at);
+}
+
+std::vector<PacketRows> PacketStreamReader::take()
+{
+    return std::exchange(m_ready, {});
+}
+
+void PacketStreamReader::finish() const
+{
+    if (!m_headRead || !m_buf.isEmpty())
+        throw PacketError("data packet is truncated");
+}
+
 PacketWriter::PacketWriter(const QList<FieldDef> &fields, qsizetype expectedBytes)
 {
     Writer w;
@@ -749,6 +838,16 @@ void PacketWriter::openBlock()
     m_used += 8 + map;
     m_blockStart = m_used;
     m_blockRows = 0;
+}
+
+QByteArrayView PacketWriter::takeReady()
+{
+    if (m_blocksTaken == m_blocks)
+        return {};
+    m_blocksTaken = m_blocks;
+    const QByteArrayView ready(m_buf.constData() + m_takenUpTo, m_blockAt - m_takenUpTo);
+    m_takenUpTo = m_blockAt;
+    return ready;
 }
 
 void PacketWriter::closeBlock()

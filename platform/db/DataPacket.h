@@ -107,6 +107,39 @@ struct PacketRows {
 };
 PacketRows decodePacketRows(QByteArrayView bytes);  // throws PacketError
 
+// Reads a packet of blocks as its bytes arrive, in pieces of any size, so
+// that the rows of the first blocks are at hand while the rest travels. The
+// head's row count is not read: the sender writes it last.
+class PacketStreamReader {
+public:
+    PacketStreamReader();
+    ~PacketStreamReader();
+    PacketStreamReader(const PacketStreamReader &) = delete;
+    PacketStreamReader &operator=(const PacketStreamReader &) = delete;
+
+    // Takes the next bytes; raises PacketError for bytes no packet holds.
+    void feed(QByteArrayView bytes);
+    // The rows of the blocks completed since the last call, one block each.
+    std::vector<PacketRows> take();
+    // Raises PacketError unless the bytes so far end a packet.
+    void finish() const;
+    bool headRead() const { return m_headRead; }
+    const QList<FieldDef> &fields() const { return m_fields; }
+    qint64 bytesFed() const { return m_fed; }
+    quint64 rowsRead() const { return m_rowsRead; }
+
+private:
+    void readHead();
+    void readBlocks();
+    QByteArray m_buf;
+    qint64 m_fed = 0;
+    bool m_headRead = false;
+    QList<FieldDef> m_fields;
+    quint64 m_rowsRead = 0;
+    std::vector<PacketRows> m_ready;
+    std::vector<Variant> m_recent;
+};
+
 // Writes the encoded form of a packet value by value, without building the
 // packet in memory first: the server streams its result sets through it. Each
 // row gives one value per field, in field order, then endRow().
@@ -131,6 +164,10 @@ public:
     void endRow();
 
     quint32 rowCount() const { return m_rows; }
+    // The bytes complete since the last call -- the head and the blocks
+    // closed since -- for a sender that passes a large packet on as it is
+    // written; empty until a block closes. Valid until the next write.
+    QByteArrayView takeReady();
     // The encoded packet; the writer is spent afterwards.
     QByteArray finish();
 
@@ -170,6 +207,8 @@ private:
     qsizetype m_blockStart = 0;  // its first row
     quint32 m_blockRows = 0;
     quint32 m_blocks = 0;
+    quint32 m_blocksTaken = 0;
+    qsizetype m_takenUpTo = 0;
 };
 
 // UTF-16 to UTF-8 straight into `out`, which has room for 3 bytes a

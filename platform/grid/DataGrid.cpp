@@ -52,7 +52,11 @@ DataGrid::DataGrid(QWidget *parent)
         applyColumnGeometry();
         syncCurrent();
     });
-    connect(m_model, &QAbstractItemModel::layoutChanged, this, &DataGrid::syncCurrent);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
+        syncCurrent();
+        // Rows that arrived later change the totals.
+        m_footer->update();
+    });
     connect(m_model, &GridModel::editFailed, this, &DataGrid::showEditFailure);
     connect(m_header, &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
     connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {

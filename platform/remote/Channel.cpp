@@ -36,6 +36,37 @@ bool PendingCall::isDone() const
     return m_done;
 }
 
+unsigned PendingCall::progressCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_progress;
+}
+
+void PendingCall::progress()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_progress;
+        if (m_loop)
+            QMetaObject::invokeMethod(m_loop.data(), &QEventLoop::quit, Qt::QueuedConnection);
+    }
+    m_cv.notify_all();
+}
+
+void PendingCall::waitProgress(unsigned seen)
+{
+    QEventLoop loop;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_done || m_progress != seen)
+            return;
+        m_loop = &loop;
+    }
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    std::lock_guard lock(m_mutex);
+    m_loop = nullptr;
+}
+
 void PendingCall::wait(bool shortWait)
 {
     if (shortWait) {
@@ -68,6 +99,9 @@ void PendingCall::complete(Response response)
         if (m_loop)
             QMetaObject::invokeMethod(m_loop.data(), &QEventLoop::quit, Qt::QueuedConnection);
     }
+    // m_response no longer changes.
+    if (onComplete)
+        onComplete(m_response);
     m_cv.notify_all();
 }
 
@@ -197,6 +231,43 @@ PendingPtr ClientChannel::post(Request request)
     auto call = std::make_shared<PendingCall>(request, encodeChecked(request));
     transmit(call);
     return call;
+}
+
+PendingPtr ClientChannel::prepare(Request request) const
+{
+    request.id = nextRequestId();
+    request.clientId = m_clientId;
+    QByteArray encoded = encodeChecked(request);
+    return std::make_shared<PendingCall>(std::move(request), std::move(encoded));
+}
+
+void ClientChannel::postParts(const PendingPtr &call)
+{
+    if (m_waiting)
+        throw Error(ErrorKind::Protocol, QStringLiteral("A call is already waiting on channel %1").arg(objectName()));
+    beginWait();
+    transmit(call);
+}
+
+void ClientChannel::waitProgress(const PendingPtr &call, unsigned seen)
+{
+    m_waiting = true;
+    // The first milliseconds on the channel's own way, as a blocking call waits.
+    if (!waitDirect(call, 3) && call->progressCount() == seen)
+        call->waitProgress(seen);
+    m_waiting = false;
+}
+
+void ClientChannel::abandon(const PendingPtr &call)
+{
+    if (call->isDone())
+        return;
+    forget(call);
+    Request cancel;
+    cancel.service = call->request.service;
+    cancel.operation = QString::fromLatin1(kCancelCallOperation);
+    cancel.params.append({QStringLiteral("Id"), Value::int64(qint64(call->request.id))});
+    post(std::move(cancel));
 }
 
 Response ClientChannel::exchange(Request request)

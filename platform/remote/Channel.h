@@ -48,10 +48,22 @@ public:
     void complete(Response response);
     Response response() const;
 
+    // For a call that takes its answer in parts (request.parts), set before
+    // it is sent: each part as it comes, and the answer, on the thread that
+    // reads them, in that order.
+    std::function<void(const QByteArray &part)> onPart;
+    std::function<void(const Response &answer)> onComplete;
+    // The count of progress() calls, and a wait until it passes `seen` or
+    // the call is done.
+    unsigned progressCount() const;
+    void progress();
+    void waitProgress(unsigned seen);
+
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_done = false;
+    unsigned m_progress = 0;
     Response m_response;
     QPointer<QEventLoop> m_loop;
 };
@@ -106,6 +118,16 @@ public:
     Response exchange(Request request);
     // Sends without waiting: the asynchronous proxies' invoke.
     PendingPtr post(Request request);
+    // Sends a call that takes its answer in parts, the handlers of the call
+    // already set on it; the caller waits with waitProgress.
+    void postParts(const PendingPtr &call);
+    // Waits for the call's next progress or its end, as a blocking call waits.
+    void waitProgress(const PendingPtr &call, unsigned seen);
+    // Stops following a call: what still comes of it is dropped, and the
+    // server is asked to stop it.
+    void abandon(const PendingPtr &call);
+    // A call of the request with its id and client, as post() would send it.
+    PendingPtr prepare(Request request) const;
     // Turns a completed call's answer into parameters or an Error.
     static ParamList unwrap(const Response &response);
     bool isWaiting() const { return m_waiting; }
@@ -119,6 +141,8 @@ protected:
     virtual bool waitDirect(const PendingPtr &, int) { return false; }
     // Told before a call that the caller will wait for is sent.
     virtual void beginWait() {}
+    // The call is no longer followed: its parts and answer are dropped.
+    virtual void forget(const PendingPtr &) {}
     void waitFor(const PendingPtr &call);
     QList<Locator> snapshotLocators(int *current) const;
     QByteArray encodeChecked(const Request &request) const;
@@ -154,6 +178,7 @@ protected:
     void transmit(const PendingPtr &call) override;
     bool waitDirect(const PendingPtr &call, int ms) override;
     void beginWait() override;
+    void forget(const PendingPtr &call) override;
 
 private:
     friend class TcpWorker;

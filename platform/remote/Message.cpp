@@ -16,6 +16,7 @@ namespace {
 // Message kinds under key "k".
 constexpr int kRequestKind = 1;
 constexpr int kResponseKind = 2;
+constexpr int kPartKind = 3;
 // Nesting deeper than this is refused rather than risking the reader's stack.
 constexpr int kMaxDepth = 32;
 // The values one message may hold. A value takes two bytes on the wire but
@@ -80,7 +81,8 @@ public:
             std::memmove(o + h, o + 9, size_t(size));
         m_used -= 9 + 3 * n - h - size;
     }
-    void append(const QByteArray &bytes)
+    void append(const QByteArray &bytes) { appendBytes(bytes); }
+    void appendBytes(QByteArrayView bytes)
     {
         head(2, quint64(bytes.size()));
         std::memcpy(grow(bytes.size()), bytes.constData(), size_t(bytes.size()));
@@ -717,7 +719,11 @@ void startMessage(CborWriter &w, quint64 entries, int kind, quint64 id)
 QByteArray encodeRequest(const Request &q)
 {
     return written(encodedSizeHint(q.params) + q.service.size() + q.operation.size() + q.library.size(), [&](CborWriter &w) {
-        startMessage(w, 8, kRequestKind, q.id);
+        startMessage(w, q.parts ? 9 : 8, kRequestKind, q.id);
+        if (q.parts) {
+            w.append(QLatin1String("parts"));
+            w.append(true);
+        }
         w.append(QLatin1String("client"));
         w.append(q.clientId.toRfc4122());
         w.append(QLatin1String("lib"));
@@ -736,7 +742,11 @@ QByteArray encodeResponse(const Response &a)
 {
     return written(encodedSizeHint(a.params) + a.errorText.size() * 3, [&](CborWriter &w) {
         const bool failed = a.error != ErrorKind::None;
-        startMessage(w, failed ? 6 : 4, kResponseKind, a.id);
+        startMessage(w, (failed ? 6 : 4) + (a.joined > 0 ? 1 : 0), kResponseKind, a.id);
+        if (a.joined > 0) {
+            w.append(QLatin1String("joined"));
+            w.append(qint64(a.joined));
+        }
         if (failed) {
             w.append(QLatin1String("err"));
             w.append(quint64(a.error));
@@ -773,6 +783,7 @@ Request decodeRequest(const QByteArray &bytes)
         else if (key == QLatin1String("svc")) q.service = rd.readString();
         else if (key == QLatin1String("op")) q.operation = rd.readString();
         else if (key == QLatin1String("params")) q.params = rd.readParams(0);
+        else if (key == QLatin1String("parts")) q.parts = rd.readBool();
         else return false;
         return true;
     });
@@ -784,10 +795,29 @@ Request decodeRequest(const QByteArray &bytes)
 
 Response decodeResponse(const QByteArray &bytes)
 {
-    Reader rd(bytes);
     Response a;
+    AnswerPart part;
+    if (decodeAnswer(bytes, &a, &part))
+        malformed(QStringLiteral("unexpected message kind %1").arg(kPartKind));
+    return a;
+}
+
+QByteArray encodePart(quint64 id, QByteArrayView bytes)
+{
+    return written(bytes.size() + 64, [&](CborWriter &w) {
+        startMessage(w, 4, kPartKind, id);
+        w.append(QLatin1String("part"));
+        w.appendBytes(bytes);
+        w.endMap();
+    });
+}
+
+bool decodeAnswer(const QByteArray &bytes, Response *answer, AnswerPart *part)
+{
+    Reader rd(bytes);
+    Response &a = *answer;
     int version = -1, kind = -1;
-    bool hasId = false;
+    bool hasId = false, hasPart = false;
     rd.readMap([&](QLatin1StringView key) {
         if (key == QLatin1String("v")) version = int(rd.readUnsigned());
         else if (key == QLatin1String("k")) kind = int(rd.readUnsigned());
@@ -799,13 +829,21 @@ Response decodeResponse(const QByteArray &bytes)
         else if (key == QLatin1String("code")) a.sqlCode = int(rd.readInt());
         else if (key == QLatin1String("text")) a.errorText = rd.readString();
         else if (key == QLatin1String("params")) a.params = rd.readParams(0);
+        else if (key == QLatin1String("joined")) a.joined = rd.readInt();
+        else if (key == QLatin1String("part")) { part->bytes = rd.readBytes(); hasPart = true; }
         else return false;
         return true;
     });
-    checkHeader(version, kind, kResponseKind);
+    const bool isPart = kind == kPartKind;
+    checkHeader(version, kind, isPart ? kPartKind : kResponseKind);
     if (!hasId)
         malformed(QStringLiteral("answer without id"));
-    return a;
+    if (isPart && !hasPart)
+        malformed(QStringLiteral("part without bytes"));
+    if (a.joined < 0)
+        malformed(QStringLiteral("answer joined to a negative count of bytes"));
+    part->id = a.id;
+    return isPart;
 }
 
 QByteArray encodeValue(const Value &value)

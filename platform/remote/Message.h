@@ -15,6 +15,9 @@ inline constexpr auto kPollEventsOperation = "_PollEvents";
 // The internal operation that tells whether the client's session is logged
 // in ("session not found" when not); it claims the connection for the session.
 inline constexpr auto kCheckSessionOperation = "_CheckSession";
+// The internal operation that stops a client's own running call (parameter
+// "Id"), answered at once, beside the call it stops.
+inline constexpr auto kCancelCallOperation = "_CancelCall";
 
 struct Request
 {
@@ -24,6 +27,9 @@ struct Request
     QString service;
     QString operation;
     ParamList params;
+    // The client takes a large Result's bytes in parts as the server makes
+    // them (AnswerPart messages before the answer).
+    bool parts = false;
 };
 
 struct Response
@@ -34,6 +40,8 @@ struct Response
     QString errorText;
     // "Result" and the var parameters on success.
     ParamList params;
+    // After parts: the bytes they carried, which the Result's binary continues.
+    qint64 joined = 0;
 
     static Response failure(quint64 id, const Error &e)
     {
@@ -46,12 +54,22 @@ struct Response
     }
 };
 
+// A piece of a call's Result sent ahead of the answer.
+struct AnswerPart
+{
+    quint64 id = 0;
+    QByteArray bytes;
+};
+
 // CBOR (RFC 8949). Decoding raises Error(Protocol) on anything malformed,
 // truncated, of another version, or of the wrong message kind.
 QByteArray encodeRequest(const Request &request);
 QByteArray encodeResponse(const Response &response);
 Request decodeRequest(const QByteArray &bytes);
 Response decodeResponse(const QByteArray &bytes);
+QByteArray encodePart(quint64 id, QByteArrayView bytes);
+// What the server sends: an answer, or a part of one (true; into *part).
+bool decodeAnswer(const QByteArray &bytes, Response *answer, AnswerPart *part);
 
 // Values alone, for tests and for the event queue.
 QByteArray encodeValue(const Value &value);

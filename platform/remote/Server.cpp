@@ -49,6 +49,21 @@ void checkDeclared(const OperationInfo &op, const ParamList &values)
     }
 }
 
+// The answer that follows parts: its Result holds the bytes after them.
+Response afterParts(Response response, qint64 sent)
+{
+    for (Param &p : response.params) {
+        if (p.name != QLatin1String("Result"))
+            continue;
+        const bool wrapped = p.value.type() == Type::Variant;
+        const QByteArray whole = (wrapped ? p.value.inner() : p.value).toBinary();
+        const Value rest = Value::binary(whole.sliced(qMin<qsizetype>(qsizetype(sent), whole.size())));
+        p.value = wrapped ? Value::variant(rest) : rest;
+    }
+    response.joined = sent;
+    return response;
+}
+
 } // namespace
 
 const QList<Type> CallContext::kStringTypes{Type::String};
@@ -246,12 +261,22 @@ Session &Server::sessionFor(const Request &request, const QString &peer)
     return **it;
 }
 
-QUuid Server::handle(const QByteArray &payload, const QString &peer, const Reply &reply, quint64 connection)
+QUuid Server::handle(const QByteArray &payload, const QString &peer, const Reply &reply, quint64 connection,
+                     const Reply &part)
 {
     const Request request = decodeRequest(payload);
     if (connection) {
         m_connectionsOf[request.clientId].insert(connection);
         m_clientsOn[connection].insert(request.clientId);
+    }
+    // A cancel does not wait behind the call it stops, and is not a call to
+    // answer again.
+    if (request.operation == QLatin1String(kCancelCallOperation)) {
+        cancelCall(request);
+        Response r;
+        r.id = request.id;
+        reply(encodeResponse(r));
+        return request.clientId;
     }
     const CallKey key{request.clientId, request.id};
     auto cached = m_cache.find(key);
@@ -293,17 +318,38 @@ QUuid Server::handle(const QByteArray &payload, const QString &peer, const Reply
     // Events are fetched beside a running call; everything else of a client
     // waits for the call before it.
     if (request.operation != QLatin1String(kPollEventsOperation) && m_running.contains(request.clientId)) {
-        m_waiting[request.clientId].push_back({request, peer, key});
+        m_waiting[request.clientId].push_back({request, peer, key, part});
         return request.clientId;
     }
-    start(request, peer, key);
+    start(request, peer, key, part);
     return request.clientId;
 }
 
-void Server::start(const Request &request, const QString &peer, const CallKey &cacheKey)
+// Only a client's own call is found: the key holds the client.
+void Server::cancelCall(const Request &request)
+{
+    const Value *id = findParam(request.params, QStringLiteral("Id"));
+    if (!id || (id->type() != Type::Int64 && id->type() != Type::Integer))
+        return;
+    const CallKey key{request.clientId, quint64(id->toInt64())};
+    if (const auto it = m_cancels.constFind(key); it != m_cancels.constEnd())
+        **it = true;
+    // A call still waiting its turn never starts.
+    if (auto waiting = m_waiting.find(request.clientId); waiting != m_waiting.end()) {
+        for (auto q = waiting->begin(); q != waiting->end(); ++q) {
+            if (q->cacheKey == key) {
+                waiting->erase(q);
+                finish(key, Response::failure(key.id, Error(ErrorKind::Server, QStringLiteral("The call was cancelled"))));
+                break;
+            }
+        }
+    }
+}
+
+void Server::start(const Request &request, const QString &peer, const CallKey &cacheKey, const Reply &part)
 {
     Outcome outcome = Outcome::Answered;
-    const Response response = execute(request, peer, &outcome, cacheKey);
+    const Response response = execute(request, peer, &outcome, cacheKey, part);
     if (outcome == Outcome::Running) {
         m_running.insert(request.clientId);
         return;
@@ -327,7 +373,7 @@ void Server::startNext(const QUuid &clientId)
     it->pop_front();
     if (it->empty())
         m_waiting.erase(it);
-    start(next.request, next.peer, next.cacheKey);
+    start(next.request, next.peer, next.cacheKey, next.part);
 }
 
 void Server::finish(const CallKey &cacheKey, const Response &response)
@@ -335,7 +381,7 @@ void Server::finish(const CallKey &cacheKey, const Response &response)
     finishEncoded(cacheKey, encodeResponse(response));
 }
 
-void Server::finishEncoded(const CallKey &cacheKey, const QByteArray &answer)
+void Server::finishEncoded(const CallKey &cacheKey, const QByteArray &answer, const QByteArray &live)
 {
     auto it = m_cache.find(cacheKey);
     if (it == m_cache.end())
@@ -346,8 +392,10 @@ void Server::finishEncoded(const CallKey &cacheKey, const QByteArray &answer)
         m_largeAnswers.insert(cacheKey.client);
     it->age.start();
     const QList<Reply> waiters = std::exchange(it->waiters, {});
-    for (const Reply &r : waiters)
-        r(answer);
+    // The first waiter is the call that got the parts; one that asked again
+    // after losing its connection gets the whole answer.
+    for (qsizetype i = 0; i < waiters.size(); ++i)
+        waiters[i](i == 0 && !live.isEmpty() ? live : answer);
 }
 
 // The answer of a call, or its failure as the client reads it, whatever was thrown.
@@ -364,10 +412,22 @@ template <class Body> Response answerOrFailure(quint64 id, Body &&body)
     }
 }
 
-Response Server::runHandler(const Entry &entry, const OperationInfo &op, Session &session, const Request &request)
+Response Server::runHandler(const Entry &entry, const OperationInfo &op, Session &session, const Request &request,
+                           std::function<bool(QByteArrayView)> partSink, qint64 *partBytes)
 {
     return answerOrFailure(request.id, [&] {
         CallContext ctx{*this, session, request, op, {}};
+        ctx.partSink = std::move(partSink);
+        struct Count
+        {
+            CallContext &ctx;
+            qint64 *out;
+            ~Count()
+            {
+                if (out)
+                    *out = ctx.partBytes;
+            }
+        } count{ctx, partBytes};
         entry.handler(ctx);
         returnUntouchedVars(op, request, ctx.answer);
         try {
@@ -382,7 +442,8 @@ Response Server::runHandler(const Entry &entry, const OperationInfo &op, Session
     });
 }
 
-Response Server::execute(const Request &request, const QString &peer, Outcome *outcome, const CallKey &cacheKey)
+Response Server::execute(const Request &request, const QString &peer, Outcome *outcome, const CallKey &cacheKey,
+                         const Reply &part)
 {
     return answerOrFailure(request.id, [&]() -> Response {
         if (request.library != QLatin1String(kLibraryName))
@@ -466,10 +527,30 @@ Response Server::execute(const Request &request, const QString &peer, Outcome *o
             const std::shared_ptr<Session> held = m_sessions.value(request.clientId);
             const Entry work = *entry;
             const QUuid client = request.clientId;
-            m_workers.start([this, held, work, op, request, cacheKey, client] {
-                const QByteArray answer = encodeResponse(runHandler(work, *op, *held, request));
-                QMetaObject::invokeMethod(this, [this, answer, cacheKey, client] {
-                    finishEncoded(cacheKey, answer);
+            // Parts leave from the server's thread, which owns the sockets, in
+            // the order the worker made them and ahead of the answer.
+            std::function<bool(QByteArrayView)> sink;
+            if (request.parts && part) {
+                auto cancelled = std::make_shared<std::atomic<bool>>(false);
+                m_cancels.insert(cacheKey, cancelled);
+                sink = [this, part, cancelled, id = request.id](QByteArrayView bytes) {
+                    if (*cancelled)
+                        return false;
+                    QMetaObject::invokeMethod(this, [part, message = encodePart(id, bytes)] { part(message); },
+                                              Qt::QueuedConnection);
+                    return true;
+                };
+            }
+            m_workers.start([this, held, work, op, request, cacheKey, client, sink] {
+                qint64 sent = 0;
+                Response response = runHandler(work, *op, *held, request, sink, &sent);
+                const QByteArray answer = encodeResponse(response);
+                QByteArray live;
+                if (sent > 0 && response.error == ErrorKind::None)
+                    live = encodeResponse(afterParts(std::move(response), sent));
+                QMetaObject::invokeMethod(this, [this, answer, live, cacheKey, client] {
+                    m_cancels.remove(cacheKey);
+                    finishEncoded(cacheKey, answer, live);
                     startNext(client);
                 }, Qt::QueuedConnection);
             });

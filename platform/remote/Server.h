@@ -14,6 +14,7 @@
 #include <QThreadPool>
 #include <QVariantMap>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -79,6 +80,21 @@ struct CallContext
     }
     void setResult(const Value &v) { setParam(answer, QStringLiteral("Result"), v); }
     void setOut(const QString &name, const Value &v) { setParam(answer, name, v); }
+
+    // Whether the client takes a large binary Result in parts as it is made.
+    // The handler then passes on the Result's leading bytes in order as they
+    // are ready, and sets the Result whole at the end; sendPart is false once
+    // the client has cancelled the call.
+    bool takesParts() const { return bool(partSink); }
+    bool sendPart(QByteArrayView bytes)
+    {
+        if (!partSink || !partSink(bytes))
+            return false;
+        partBytes += bytes.size();
+        return true;
+    }
+    std::function<bool(QByteArrayView)> partSink = {};
+    qint64 partBytes = 0;
 
     static const QList<Type> kStringTypes;
 };
@@ -183,7 +199,9 @@ public:
     // Handles one encoded request; `reply` gets the encoded answer (maybe later).
     // Raises Error(Protocol) for an undecodable request: the caller closes the connection.
     // Returns the client that sent the request.
-    QUuid handle(const QByteArray &payload, const QString &peer, const Reply &reply, quint64 connection = 0);
+    // `part` sends a part of an answer ahead of it, where the listener can.
+    QUuid handle(const QByteArray &payload, const QString &peer, const Reply &reply, quint64 connection = 0,
+                 const Reply &part = {});
     // The TCP listener tells which clients a connection carried when it closes.
     void connectionClosed(quint64 connection);
     // Whether a client of the connection (or the client) is logged in.
@@ -217,6 +235,7 @@ private:
         Request request;
         QString peer;
         CallKey cacheKey;
+        Reply part;
     };
     // Where a service's operation leads, looked up once per spelling.
     struct Route
@@ -233,12 +252,17 @@ private:
 
     const Entry *findEntry(const QString &service, const QString &operation) const;
     const Route &route(const QString &service, const QString &operation);
-    void start(const Request &request, const QString &peer, const CallKey &cacheKey);
+    void start(const Request &request, const QString &peer, const CallKey &cacheKey, const Reply &part);
     void startNext(const QUuid &clientId);
-    Response execute(const Request &request, const QString &peer, Outcome *outcome, const CallKey &cacheKey);
-    Response runHandler(const Entry &entry, const OperationInfo &op, Session &session, const Request &request);
+    Response execute(const Request &request, const QString &peer, Outcome *outcome, const CallKey &cacheKey,
+                     const Reply &part);
+    Response runHandler(const Entry &entry, const OperationInfo &op, Session &session, const Request &request,
+                        std::function<bool(QByteArrayView)> partSink = {}, qint64 *partBytes = nullptr);
     void finish(const CallKey &cacheKey, const Response &response);
-    void finishEncoded(const CallKey &cacheKey, const QByteArray &answer);
+    // `live`, when given, is what the caller who got the parts is sent
+    // instead of the whole answer, which the cache keeps for a retry.
+    void finishEncoded(const CallKey &cacheKey, const QByteArray &answer, const QByteArray &live = {});
+    void cancelCall(const Request &request);
     void sweep();
     void reportRefusal(const QString &peer, const char *why);
     Session &sessionFor(const Request &request, const QString &peer);
@@ -257,6 +281,8 @@ private:
     QHash<quint64, QSet<QUuid>> m_clientsOn;
     // Calls of a client waiting for its running one.
     QHash<QUuid, std::deque<Queued>> m_waiting;
+    // The running calls that send parts, and whether their client cancelled them.
+    QHash<CallKey, std::shared_ptr<std::atomic<bool>>> m_cancels;
     QSet<QUuid> m_running;
     QThreadPool m_workers;
     QTcpServer *m_tcp = nullptr;

@@ -203,7 +203,11 @@ private:
                                     self->m_pending = qMax(0, self->m_pending - 1);
                                     self->send(answer);
                                 },
-                                m_id);
+                                m_id,
+                                [self](const QByteArray &part) {
+                                    if (self)
+                                        self->send(part);
+                                });
             }
         } catch (const Error &e) {
             qWarning("larksrv: closing connection from %s: %s", qPrintable(m_peer), e.what());

@@ -142,6 +142,12 @@ public:
         failAllLocked(QStringLiteral("Connection Closed Gracefully."));
     }
 
+    void forget(quint64 id)
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending.remove(id);
+    }
+
 private:
     struct Entry
     {
@@ -333,7 +339,22 @@ private:
             while (auto payload = m_buffer.nextMessage()) {
                 if (payload->isEmpty())
                     continue;
-                Response answer = decodeResponse(*payload);
+                Response answer;
+                AnswerPart part;
+                if (decodeAnswer(*payload, &answer, &part)) {
+                    // A part is handed on at once, before the answer that follows it.
+                    PendingPtr call;
+                    {
+                        std::lock_guard lock(m_mutex);
+                        if (auto it = m_pending.find(part.id); it != m_pending.end()) {
+                            call = it->call;
+                            it->deadline = Clock::now() + std::chrono::milliseconds(m_channel->requestTimeout());
+                        }
+                    }
+                    if (call && call->onPart)
+                        call->onPart(part.bytes);
+                    continue;
+                }
                 std::lock_guard lock(m_mutex);
                 if (auto it = m_pending.find(answer.id); it != m_pending.end()) {
                     done.append({it->call, std::move(answer)});
@@ -446,6 +467,11 @@ void TcpChannel::beginWait()
 bool TcpChannel::waitDirect(const PendingPtr &call, int ms)
 {
     return m_worker->waitDirect(call, ms);
+}
+
+void TcpChannel::forget(const PendingPtr &call)
+{
+    m_worker->forget(call->request.id);
 }
 
 void TcpChannel::disconnectChannel()

@@ -139,10 +139,11 @@ db::DataPacket SqlProvider::AS_GetRecords(const QString &provider, const QString
 }
 
 QByteArray SqlProvider::AS_GetRecordsEncoded(const QString &provider, const QString &commandText,
-                                             const std::vector<db::Variant> &params, int maxRecords, int *rows)
+                                             const std::vector<db::Variant> &params, int maxRecords, int *rows,
+                                             const PartSink &parts)
 {
     check(provider);
-    return m_account.getRecordsEncoded(commandText, params, maxRecords, m_session, rows);
+    return m_account.getRecordsEncoded(commandText, params, maxRecords, m_session, rows, parts);
 }
 
 int SqlProvider::AS_Execute(const QString &provider, const QString &commandText, const std::vector<db::Variant> &params)

@@ -64,7 +64,8 @@ public:
                                  const std::vector<db::Variant> &params, int maxRecords = -1);
     // AS_GetRecords as it travels (AccountSet::getRecordsEncoded).
     QByteArray AS_GetRecordsEncoded(const QString &provider, const QString &commandText,
-                                    const std::vector<db::Variant> &params, int maxRecords, int *rows);
+                                    const std::vector<db::Variant> &params, int maxRecords, int *rows,
+                                    const PartSink &parts = {});
     // Commands and batches; returns the rows changed.
     int AS_Execute(const QString &provider, const QString &commandText, const std::vector<db::Variant> &params);
     // One row, by the SELECT the client sends.

@@ -215,7 +215,8 @@ db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxR
 }
 
 QByteArray readPacketEncoded(sqlite3_stmt *stmt, const QStringList &hints, int maxRows, const QString &context,
-                             const std::function<void(QList<db::FieldDef> &)> &prepareFields, int *rowCount)
+                             const std::function<void(QList<db::FieldDef> &)> &prepareFields, int *rowCount,
+                             const PartSink &parts)
 {
     Columns c = describeColumns(stmt, hints);
     if (c.anyByValue) {
@@ -236,6 +237,10 @@ QByteArray readPacketEncoded(sqlite3_stmt *stmt, const QStringList &hints, int m
         for (int i = 0; i < n; ++i)
             readValue(stmt, i, types[size_t(i)], std::as_const(c.fields)[i].name, w);
         w.endRow();
+        if (parts) {
+            if (const QByteArrayView ready = w.takeReady(); !ready.isEmpty() && !parts(ready))
+                throw SqlError(QStringLiteral("The read was cancelled %1").arg(context));
+        }
     }
     if ((maxRows < 0 || int(w.rowCount()) < maxRows) && rc != SQLITE_DONE)
         throwSqlite(sqlite3_db_handle(stmt), context);

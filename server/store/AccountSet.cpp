@@ -270,7 +270,7 @@ bool AccountSet::tableExists(const QString &table)
 }
 
 AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vector<db::Variant> &params, Rows wantRows,
-                                           int maxRows, const SqlSession &session)
+                                           int maxRows, const SqlSession &session, const PartSink &parts)
 {
     std::lock_guard lock(m_mutex);
     CatalogueAccess access(*this, session);
@@ -341,7 +341,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                     if (wantRows == Rows::Encoded)
                         result.encoded = readPacketEncoded(s.s, st.typeHints, maxRows, where,
                                                            [this](QList<db::FieldDef> &f) { markKeys(f); },
-                                                           &result.encodedRows);
+                                                           &result.encodedRows, parts);
                     else
                         result.packet = readPacket(s.s, st.typeHints, maxRows, where);
                 } else {
@@ -415,11 +415,11 @@ db::DataPacket AccountSet::getRecords(const QString &tsql, const std::vector<db:
 }
 
 QByteArray AccountSet::getRecordsEncoded(const QString &tsql, const std::vector<db::Variant> &params, int maxRows,
-                                         const SqlSession &session, int *rows)
+                                         const SqlSession &session, int *rows, const PartSink &parts)
 {
     std::lock_guard lock(m_mutex);
     CatalogueAccess access(*this, session);
-    RunResult r = runBatch(tsql, params, Rows::Encoded, maxRows, session);
+    RunResult r = runBatch(tsql, params, Rows::Encoded, maxRows, session, parts);
     if (rows)
         *rows = r.encoded ? r.encodedRows : 0;
     return r.encoded ? std::move(*r.encoded) : db::encodePacket({});

@@ -22,6 +22,9 @@ namespace sql {
 class ProcedureRegistry;
 class StatementCache;
 
+// Takes a large result's leading bytes as they are ready; false stops the read.
+using PartSink = std::function<bool(QByteArrayView)>;
+
 // Who runs a call: the operation log and the procedures read it.
 struct SqlSession {
     QString userId;
@@ -83,9 +86,10 @@ public:
                               const SqlSession &session = {});
     // getRecords as it travels: the packet encoded (db::encodePacket) straight
     // from the statement, without the rows in memory; `rows` (may be null) gets
-    // their count.
+    // their count. `parts`, when given, is handed the packet's leading bytes
+    // as its blocks close; when it returns false the read stops with an error.
     QByteArray getRecordsEncoded(const QString &tsql, const std::vector<db::Variant> &params, int maxRows,
-                                 const SqlSession &session, int *rows);
+                                 const SqlSession &session, int *rows, const PartSink &parts = {});
     // AS_Execute: runs the batch in one transaction; returns the rows changed.
     int execute(const QString &tsql, const std::vector<db::Variant> &params, const SqlSession &session = {});
     // QueryMetaData: the fields of the first result set, without rows.
@@ -148,7 +152,7 @@ private:
     enum class Rows { None, Packet, Encoded };
     AccountSet(sqlite3 *db, QString name, const ProcedureRegistry &procedures);
     RunResult runBatch(const QString &tsql, const std::vector<db::Variant> &params, Rows wantRows, int maxRows,
-                       const SqlSession &session);
+                       const SqlSession &session, const PartSink &parts = {});
     void applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedValue> *applied);
     QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill);
     void invalidateSchema()
@@ -192,7 +196,8 @@ db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxR
 // readPacket written straight into the encoded packet; `prepareFields` may
 // amend the field definitions before they are written.
 QByteArray readPacketEncoded(sqlite3_stmt *stmt, const QStringList &hints, int maxRows, const QString &context,
-                             const std::function<void(QList<db::FieldDef> &)> &prepareFields, int *rowCount);
+                             const std::function<void(QList<db::FieldDef> &)> &prepareFields, int *rowCount,
+                             const PartSink &parts = {});
 
 // A SQLite failure as the client expects to read it.
 [[noreturn]] void throwSqlite(sqlite3 *db, const QString &context);

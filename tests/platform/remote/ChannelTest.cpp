@@ -18,14 +18,7 @@ using remotetest::ThreadServer;
 
 namespace {
 
-Request request(const QString &service, const QString &op, ParamList params = {})
-{
-    Request q;
-    q.service = service;
-    q.operation = op;
-    q.params = std::move(params);
-    return q;
-}
+using remotetest::request;
 
 Request echo(const QString &text)
 {
@@ -105,12 +98,8 @@ protected:
 
 TEST_F(RemoteChannel, CallsOverTcpAndHttp)
 {
-    TcpChannel tcp(QStringLiteral("tcp"));
-    tcp.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
-    HttpChannel http(QStringLiteral("http"));
-    http.setTarget(QStringLiteral("127.0.0.1"), srv.httpPort());
-    http.setClientId(QUuid::createUuid());
-    for (ClientChannel *ch : {static_cast<ClientChannel *>(&tcp), static_cast<ClientChannel *>(&http)}) {
+    remotetest::BothChannels channels(srv);
+    for (ClientChannel *ch : channels.both()) {
         EXPECT_EQ(requireParam(ch->call(echo(QStringLiteral("hello"))), QStringLiteral("Result")).toString(),
                   QStringLiteral("hello"));
         // Unknown service and operation, wrong parameter type, not yet implemented.
@@ -125,10 +114,7 @@ TEST_F(RemoteChannel, CallsOverTcpAndHttp)
         EXPECT_EQ(errorText([&] { ch->call(request(QStringLiteral("QmDBSrv"), QStringLiteral("GetServerTime"))); }),
                   QStringLiteral("An exception was raised on the server: Session not found"));
         // Large requests once logged in.
-        ParamList login;
-        for (const char *name : {"vDatabase", "vUserId", "vPassWord", "vCompany", "vVerName", "vHostName", "vHostID"})
-            login.append({QString::fromLatin1(name), Value::string(QStringLiteral("x"))});
-        ch->call(request(QStringLiteral("QmLoginSrv"), QStringLiteral("Login"), login));
+        ch->call(request(QStringLiteral("QmLoginSrv"), QStringLiteral("Login"), remotetest::anyLogin()));
         const QString large = QString(QStringLiteral("大")).repeated(100000);
         EXPECT_EQ(requireParam(ch->call(echo(large)), QStringLiteral("Result")).toString(), large)
             << ch->objectName().toStdString();

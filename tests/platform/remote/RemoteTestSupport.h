@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/remote/Channel.h"
 #include "platform/remote/Server.h"
 
 #include <QCoreApplication>
@@ -114,6 +115,39 @@ public:
     QProcess process;
     quint16 tcpPort = 0;
     quint16 httpPort = 0;
+};
+
+inline remote::Request request(const QString &service, const QString &op, remote::ParamList params = {})
+{
+    remote::Request q;
+    q.service = service;
+    q.operation = op;
+    q.params = std::move(params);
+    return q;
+}
+
+// The parameters of a login that the test servers take: every one "x".
+inline remote::ParamList anyLogin()
+{
+    remote::ParamList login;
+    for (const char *name : {"vDatabase", "vUserId", "vPassWord", "vCompany", "vVerName", "vHostName", "vHostID"})
+        login.append({QString::fromLatin1(name), remote::Value::string(QStringLiteral("x"))});
+    return login;
+}
+
+// A client of each transport to a ThreadServer, each with a client id of its own.
+struct BothChannels
+{
+    explicit BothChannels(ThreadServer &srv)
+    {
+        tcp.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
+        http.setTarget(QStringLiteral("127.0.0.1"), srv.httpPort());
+        http.setClientId(QUuid::createUuid());
+    }
+    QList<remote::ClientChannel *> both() { return {&tcp, &http}; }
+
+    remote::TcpChannel tcp{QStringLiteral("tcp")};
+    remote::HttpChannel http{QStringLiteral("http")};
 };
 
 } // namespace remotetest
