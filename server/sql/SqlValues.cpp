@@ -72,13 +72,39 @@ qint64 civilToMs(int y, int mo, int d, int h, int mi, int s, int milli)
 
 // A wall-clock date and time in the stored form. Written by hand: a stored
 // date is no instant, and asking the time zone (as a local QDateTime does)
-// costs a look at the zone file for every date a save writes.
+// costs a look at the zone file for every date a save writes; nor is it
+// formatted through printf, which a large save would pay for on every row.
 QString storedText(const QDate &d, const QTime &t)
 {
-    return t.msec() != 0 ? QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(), t.hour(),
-                                             t.minute(), t.second(), t.msec())
-                         : QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
-                                             t.minute(), t.second());
+    char16_t out[24];
+    char16_t *p = out;
+    const auto put = [&p](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            p[i] = char16_t(u'0' + value % 10);
+        p += width;
+    };
+    const int year = d.year();
+    if (year < 0 || year > 9999 || !t.isValid())  // as printf writes them
+        return t.msec() != 0 ? QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", year, d.month(), d.day(), t.hour(),
+                                                 t.minute(), t.second(), t.msec())
+                             : QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", year, d.month(), d.day(), t.hour(),
+                                                 t.minute(), t.second());
+    put(year, 4);
+    *p++ = u'-';
+    put(d.month(), 2);
+    *p++ = u'-';
+    put(d.day(), 2);
+    *p++ = u' ';
+    put(t.hour(), 2);
+    *p++ = u':';
+    put(t.minute(), 2);
+    *p++ = u':';
+    put(t.second(), 2);
+    if (t.msec() != 0) {
+        *p++ = u'.';
+        put(t.msec(), 3);
+    }
+    return QString(reinterpret_cast<const QChar *>(out), qsizetype(p - out));
 }
 
 }  // namespace

@@ -59,13 +59,6 @@ QStringList splitNames(const QString &list)
     return out;
 }
 
-void run(sqlite3 *db, Stmt &st, const QString &sql, const std::vector<db::Variant> &values)
-{
-    st.prepare(db, sql, values);
-    if (sqlite3_step(st.s) != SQLITE_DONE)
-        throwSqlite(db, QString());
-}
-
 const QString kRecordChanged = QStringLiteral("Record not found or changed by another user");
 
 bool isDateField(const db::FieldDef &f)
@@ -75,12 +68,11 @@ bool isDateField(const db::FieldDef &f)
 
 // The condition that a column still holds the value the client read: dates
 // by the instant they stand for, money to the four decimals it travels with.
-QString sameAs(const QString &column, const db::FieldDef &f, const db::Variant &old, std::vector<db::Variant> &values,
-               bool key = false)
+// The old value itself is bound by the caller, unless it is NULL.
+QString sameAs(const QString &column, const db::FieldDef &f, bool oldIsNull, bool key = false)
 {
-    if (old.isNull())
+    if (oldIsNull)
         return column + QStringLiteral(" IS NULL");
-    values.push_back(old);
     if (isDateField(f))
         return QStringLiteral("lark_datetime(%1) = lark_datetime(?)").arg(column);
     if (key)  // as written, so that the key's index finds the row
@@ -171,12 +163,14 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             continue;
         target[size_t(i)] = it->name;
     }
-    auto isWritable = [&](int i) {
+    // Whether each field writes its column, worked out once for all the rows.
+    std::vector<char> writable(size_t(fields.size()), 0);
+    for (int i = 0; i < fields.size(); ++i) {
         const db::FieldDef &f = fields[i];
-        if (target[size_t(i)].isEmpty() || f.autoIncrement || f.type == db::FieldType::AutoInc)
-            return false;
-        return !columns.value(target[size_t(i)].toLower()).identity;
-    };
+        writable[size_t(i)] = !target[size_t(i)].isEmpty() && !f.autoIncrement && f.type != db::FieldType::AutoInc
+                              && !columns.value(target[size_t(i)].toLower()).identity;
+    }
+    auto isWritable = [&](int i) { return writable[size_t(i)] != 0; };
     // Key fields: named ones and those the packet marks.
     std::vector<int> keys;
     for (const QString &k : keyNames) {
@@ -198,6 +192,16 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
     for (int i = 0; i < fields.size(); ++i)
         if (!target[size_t(i)].isEmpty() && columns.value(target[size_t(i)].toLower()).identity)
             identities.push_back(i);
+    // A new row takes the next number of each identity column as it is
+    // inserted, as the table's own trigger would give it right after: the
+    // trigger then leaves the row alone instead of writing it a second time.
+    QStringList numbered, nextNumbers;
+    for (const Column &c : std::as_const(columns))
+        if (c.identity)
+            numbered << c.name;
+    numbered.sort(Qt::CaseInsensitive);
+    for (const QString &c : std::as_const(numbered))
+        nextNumbers << QStringLiteral("(SELECT coalesce(max(%1), 0) + 1 FROM %2)").arg(quotedName(c), quotedName(table));
     QString readIdentities;
     if (applied && !identities.empty()) {
         QStringList cols;
@@ -207,7 +211,27 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
                              .arg(cols.join(u','), quotedName(table));
     }
 
-    NativeSql inserts(statements());
+    // Rows of one delta come in a few shapes (the columns they write, the old
+    // values that are NULL): the statement of each shape is written and
+    // prepared once and kept with the connection, and a row only binds its
+    // values (a run of many new or changed rows).
+    NativeSql kept(statements());
+    QHash<QByteArray, sqlite3_stmt *> shaped;
+    QByteArray shape;
+    std::vector<db::Variant> values, unused;  // unused: the text pass binds nothing
+    auto statementOf = [&](const std::function<void(QString &)> &write) {
+        sqlite3_stmt *&st = shaped[shape];
+        if (!st) {
+            QString sql;
+            write(sql);
+            st = kept.prepare(sql);
+        }
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        for (size_t i = 0; i < values.size(); ++i)
+            bindVariant(st, int(i) + 1, values[i]);
+        return st;
+    };
     for (size_t recordAt = 0; recordAt < d.delta.records.size(); ++recordAt) {
         const db::DeltaRecord &r = d.delta.records[recordAt];
         auto changedAt = [&](int i) {
@@ -221,47 +245,65 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
                                                   : (size_t(i) < r.newValues.size() ? r.newValues[size_t(i)] : db::Variant());
         };
         // The row's key, and the other columns (of the table, as the packet's
-        // origins tell) whose old values must still be there.
-        auto whereRow = [&](QString &sql, std::vector<db::Variant> &values, const std::vector<int> &checked) {
+        // origins tell) whose old values must still be there: their values,
+        // their part of the shape, or with a text, the conditions.
+        auto whereRow = [&](QString *sql, std::vector<db::Variant> &to, const std::vector<int> &checked) {
             if (keys.empty())
                 throw SqlError(QStringLiteral("No key fields to find the rows of %1").arg(table));
             QStringList conds;
+            auto condition = [&](int i, const db::Variant &old, bool key) {
+                if (sql) {
+                    conds << sameAs(quotedName(target[size_t(i)]), fields[i], old.isNull(), key);
+                    return;
+                }
+                shape += old.isNull() ? 'n' : 'v';
+                if (!old.isNull())
+                    to.push_back(old);
+            };
             for (int k : keys)
-                conds << sameAs(quotedName(target[size_t(k)]), fields[k], oldAt(k), values, true);
+                condition(k, oldAt(k), true);
             for (int i : checked)
                 if (std::find(keys.begin(), keys.end(), i) == keys.end() && size_t(i) < r.oldValues.size())
-                    conds << sameAs(quotedName(target[size_t(i)]), fields[i], r.oldValues[size_t(i)], values);
-            sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+                    condition(i, r.oldValues[size_t(i)], false);
+            if (sql)
+                *sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
         };
         auto checkable = [&](int i) { return !target[size_t(i)].isEmpty() && !fields[i].originTable.isEmpty(); };
-        Stmt st;
+        shape.clear();
+        values.clear();
+        shape += char(int(r.status) + 'a');
         switch (r.status) {
         case db::UpdateStatus::Inserted: {
-            QStringList cols, marks;
-            std::vector<db::Variant> values;
             for (int i = 0; i < fields.size(); ++i) {
-                if (!isWritable(i) || size_t(i) >= r.newValues.size() || r.newValues[size_t(i)].isNull())
-                    continue;
-                cols << quotedName(target[size_t(i)]);
-                marks << QStringLiteral("?");
-                values.push_back(r.newValues[size_t(i)]);
+                const bool written = isWritable(i) && size_t(i) < r.newValues.size() && !r.newValues[size_t(i)].isNull();
+                shape += written ? '1' : '0';
+                if (written)
+                    values.push_back(r.newValues[size_t(i)]);
             }
             // A row none of whose values reaches the table would be saved as
             // the table's defaults alone: the user's row would be lost.
-            if (cols.isEmpty())
+            if (values.empty())
                 throw SqlError(QStringLiteral("No value of the new row of %1 belongs to a column of %2")
                                    .arg(d.dataName, table));
-            // Rows of one delta share a few insert texts: each is prepared
-            // once and kept with the connection (a run of many new rows).
-            sqlite3_stmt *insert = inserts.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                    .arg(quotedName(table), cols.join(u','), marks.join(u',')),
-                                                values);
+            sqlite3_stmt *insert = statementOf([&](QString &sql) {
+                QStringList cols, marks;
+                for (int i = 0; i < fields.size(); ++i)
+                    if (shape[i + 1] == '1') {
+                        cols << quotedName(target[size_t(i)]);
+                        marks << QStringLiteral("?");
+                    }
+                for (qsizetype k = 0; k < numbered.size(); ++k) {
+                    cols << quotedName(numbered[k]);
+                    marks << nextNumbers[k];
+                }
+                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedName(table), cols.join(u','), marks.join(u','));
+            });
             const int rc = sqlite3_step(insert);
             sqlite3_reset(insert);
             if (rc != SQLITE_DONE)
                 throwSqlite(m_db, QString());
             if (!readIdentities.isEmpty()) {
-                sqlite3_stmt *read = inserts.prepare(readIdentities, {});
+                sqlite3_stmt *read = kept.prepare(readIdentities, {});
                 if (sqlite3_step(read) == SQLITE_ROW)
                     for (size_t k = 0; k < identities.size(); ++k)
                         applied->push_back({index, int(recordAt), fields[identities[k]].name,
@@ -271,49 +313,65 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             break;
         }
         case db::UpdateStatus::Modified: {
-            QStringList sets;
-            std::vector<db::Variant> values;
-            std::vector<int> written;
+            std::vector<int> set, written;
             for (int i = 0; i < fields.size(); ++i) {
                 if (!isWritable(i) || !changedAt(i) || size_t(i) >= r.newValues.size())
                     continue;
                 if (!updateOnly.isEmpty() && !updateOnly.contains(fields[i].name.toLower()))
                     continue;
-                sets << quotedName(target[size_t(i)]) + QStringLiteral(" = ?");
+                set.push_back(i);
                 values.push_back(r.newValues[size_t(i)]);
                 if (checkable(i))
                     written.push_back(i);
             }
-            QString sql;
-            if (sets.isEmpty()) {
-                // Nothing to write, but the row must still be there.
-                sql = QStringLiteral("SELECT 1 FROM %1").arg(quotedName(table));
-                whereRow(sql, values, {});
-                st.prepare(m_db, sql, values);
-                const int rc = sqlite3_step(st.s);
+            for (int i : set)
+                shape += QByteArray::number(i) + ',';
+            shape += ';';
+            // Nothing to write, but the row must still be there.
+            if (set.empty())
+                written.clear();
+            whereRow(nullptr, values, written);
+            sqlite3_stmt *st = statementOf([&](QString &sql) {
+                if (set.empty()) {
+                    sql = QStringLiteral("SELECT 1 FROM %1").arg(quotedName(table));
+                } else {
+                    QStringList sets;
+                    for (int i : set)
+                        sets << quotedName(target[size_t(i)]) + QStringLiteral(" = ?");
+                    sql = QStringLiteral("UPDATE %1 SET %2").arg(quotedName(table), sets.join(u','));
+                }
+                whereRow(&sql, unused, written);
+            });
+            const int rc = sqlite3_step(st);
+            sqlite3_reset(st);
+            if (set.empty()) {
                 if (rc != SQLITE_ROW && rc != SQLITE_DONE)
                     throwSqlite(m_db, QString());
                 if (rc != SQLITE_ROW)
                     throw SqlError(kRecordChanged);
                 break;
             }
-            sql = QStringLiteral("UPDATE %1 SET %2").arg(quotedName(table), sets.join(u','));
-            whereRow(sql, values, written);
-            run(m_db, st, sql, values);
+            if (rc != SQLITE_DONE)
+                throwSqlite(m_db, QString());
             if (sqlite3_changes(m_db) == 0)
                 throw SqlError(kRecordChanged);
             break;
         }
         case db::UpdateStatus::Deleted: {
             RefuseDeleteInUse(m_db, table, [&](const QString &column) { return oldAt(fieldIndex(column)); });
-            QString sql = QStringLiteral("DELETE FROM %1").arg(quotedName(table));
-            std::vector<db::Variant> values;
             std::vector<int> read;
             for (int i = 0; i < fields.size(); ++i)
                 if (checkable(i))
                     read.push_back(i);
-            whereRow(sql, values, read);
-            run(m_db, st, sql, values);
+            whereRow(nullptr, values, read);
+            sqlite3_stmt *st = statementOf([&](QString &sql) {
+                sql = QStringLiteral("DELETE FROM %1").arg(quotedName(table));
+                whereRow(&sql, unused, read);
+            });
+            const int rc = sqlite3_step(st);
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE)
+                throwSqlite(m_db, QString());
             if (sqlite3_changes(m_db) == 0)
                 throw SqlError(kRecordChanged);
             break;

@@ -290,8 +290,12 @@ void generateUnits(ProcContext &cx)
                                   "WHERE UnitBasic = 1 AND EXISTS (SELECT 1 FROM Hpdan h WHERE h.IdenGuid = HpdanUnit.HPIdenGuid "
                                   "AND h.HpUnit <> '' AND (h.HpUnit <> HpdanUnit.UnitName OR h.UnitBarcode <> HpdanUnit.UnitBarcode OR %2))")
                        .arg(sets.join(QStringLiteral(", ")), differs.join(QStringLiteral(" OR "))));
-    acc.execNative(QStringLiteral("INSERT INTO HpdanUnit (HPIdenGuid, UnitName, UnitRate, UnitBasic, UnitStaple, UnitBarcode, %1) "
-                                  "SELECT h.IdenGuid, h.HpUnit, 1, 1, 1, h.UnitBarcode, %2 FROM Hpdan h WHERE h.HpUnit <> '' "
+    // The new rows are numbered as they go in, as the table's identity trigger
+    // would number them one by one right after.
+    acc.execNative(QStringLiteral("INSERT INTO HpdanUnit (HPIdenGuid, UnitName, UnitRate, UnitBasic, UnitStaple, UnitBarcode, %1, IdenCol) "
+                                  "SELECT h.IdenGuid, h.HpUnit, 1, 1, 1, h.UnitBarcode, %2, "
+                                  "(SELECT coalesce(max(IdenCol), 0) FROM HpdanUnit) + row_number() OVER (ORDER BY h.rowid) "
+                                  "FROM Hpdan h WHERE h.HpUnit <> '' "
                                   "AND NOT EXISTS (SELECT 1 FROM HpdanUnit u WHERE u.HPIdenGuid = h.IdenGuid AND u.UnitBasic = 1)")
                        .arg(QString::fromLatin1(prices), QStringLiteral("h.") + cols.join(QStringLiteral(", h."))));
 }
