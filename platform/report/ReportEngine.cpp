@@ -650,8 +650,12 @@ struct ReportEngine::Run final : ExprContext {
                 p.band = b.name;
                 p.alignment = o.showBarcodeText ? 1 : 0;
                 // The bars change no measure of the page, so the counting pass does without them.
-                if (!value.isEmpty() && e.m_finalPass)
-                    p.bars = encodeBarcode(o.barcode, value, r, o.showBarcodeText);
+                if (!value.isEmpty() && e.m_finalPass) {
+                    PlacedBarcode placed = encodeBarcode(o.barcode, value, r, o.showBarcodeText);
+                    p.bars = std::move(placed.bars);
+                    p.modules = std::move(placed.modules);
+                    p.modulesRect = placed.modulesRect;
+                }
                 page->items.push_back(std::move(p));
                 break;
             }

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -67,6 +68,27 @@ QRectF toLayout(const QRectF &mm)
     return QRectF(mmToLayout(mm.left()), mmToLayout(mm.top()), mmToLayout(mm.width()), mmToLayout(mm.height()));
 }
 
+// A PDF keeps an image once and places it again wherever the same one is
+// drawn, so a label run's copies of a code cost a reference each, and a 1-bit
+// image scaled without smoothing has edges as sharp as the bars'. The image
+// spans the bars only, whose gaps must be white for a scanner anyway.
+// Bitmaps would blur a scaled image: they get the bars themselves.
+void paintBars(QPainter &p, const Primitive &it)
+{
+    if (!it.modules.isNull() && p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf) {
+        p.drawImage(toLayout(it.modulesRect), it.modules);
+        return;
+    }
+    std::vector<QRectF> bars;
+    bars.reserve(it.bars.size());
+    for (const QRectF &bar : it.bars)
+        bars.push_back(toLayout(bar));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawRects(bars.data(), int(bars.size()));
+    p.setBrush(Qt::NoBrush);
+}
+
 }  // namespace
 
 void paintPage(QPainter &p, const LaidPage &page, double pxPerMm)
@@ -96,11 +118,7 @@ void paintPage(QPainter &p, const LaidPage &page, double pxPerMm)
             p.drawImage(toLayout(it.rect), it.image);
             break;
         case Primitive::Barcode: {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::black);
-            for (const QRectF &bar : it.bars)
-                p.drawRect(toLayout(bar));
-            p.setBrush(Qt::NoBrush);
+            paintBars(p, it);
             if (it.alignment || it.bars.empty()) {
                 // The code in figures: under the bars, or in their place when it cannot be encoded.
                 Primitive t;
