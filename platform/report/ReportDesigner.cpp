@@ -1,9 +1,13 @@
 #include "platform/report/ReportDesigner.h"
 
+#include "platform/report/BarcodeEncoder.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGraphicsPathItem>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -12,7 +16,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPainterPath>
 #include <QPen>
+#include <QPixmap>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QFile>
@@ -96,6 +102,42 @@ private:
 QString alignText(int a)
 {
     return QString::number(a);
+}
+
+// A barcode shows its bars for a sample code of its kind, a picture of its
+// own shows itself: the clerk sizes them by what prints. False when the
+// object has nothing to show but its text.
+bool drawContent(const ReportObject &o, QGraphicsRectItem *item)
+{
+    const QRectF box = item->rect();
+    if (o.kind == ObjectKind::Barcode) {
+        static const QString samples[] = {QStringLiteral("LARK-0001"), QStringLiteral("6901234567892"), QStringLiteral("LARK")};
+        const QString sample = samples[std::clamp(int(o.barcode), 0, 2)];
+        const PlacedBarcode placed = encodeBarcode(o.barcode, sample, box, o.showBarcodeText);
+        if (placed.bars.empty())
+            return false;
+        QPainterPath bars;
+        for (const QRectF &bar : placed.bars)
+            bars.addRect(bar);
+        auto *path = new QGraphicsPathItem(bars, item);
+        path->setPen(Qt::NoPen);
+        path->setBrush(Qt::black);
+        if (o.showBarcodeText) {
+            auto *text = new QGraphicsSimpleTextItem(o.text, item);
+            text->setPos(2, box.height() * 0.8);
+        }
+        return true;
+    }
+    if (o.kind == ObjectKind::Picture && !o.picture.isEmpty()) {
+        QPixmap pix;
+        if (!pix.loadFromData(o.picture))
+            return false;
+        pix = pix.scaled(box.size().toSize(), o.keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        auto *picture = new QGraphicsPixmapItem(pix, item);
+        picture->setPos((box.width() - pix.width()) / 2, (box.height() - pix.height()) / 2);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -182,6 +224,8 @@ ReportDesigner::ReportDesigner(ReportEngine &engine, const DesignerOptions &opti
     split->addWidget(side);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
+    // Room for the values an expression or a font name holds.
+    side->setMinimumWidth(300);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(split, 1);
@@ -257,8 +301,12 @@ void ReportDesigner::rebuild()
             item->setPen(QPen(selected ? Qt::blue : Qt::black, 1));
             // Selected objects move together under the mouse.
             item->setSelected(selected && m_selected.size() > 1);
-            auto *text = new QGraphicsSimpleTextItem(obj.kind == ObjectKind::Memo ? obj.text : objectKindName(obj.kind) + u' ' + obj.text, item);
-            text->setPos(2, 1);
+            // What the object prints stays inside its box, as it will on paper.
+            item->setFlag(QGraphicsItem::ItemClipsChildrenToShape, true);
+            if (!drawContent(obj, item)) {
+                auto *text = new QGraphicsSimpleTextItem(obj.kind == ObjectKind::Memo ? obj.text : objectKindName(obj.kind) + u' ' + obj.text, item);
+                text->setPos(2, 1);
+            }
         }
         y += band.height * kPx;
     }
@@ -550,7 +598,8 @@ void ReportDesigner::addObject(ObjectKind kind)
     ReportObject o;
     o.kind = kind;
     o.name = uniqueObjectName(m_engine.report, QStringLiteral("%1%2").arg(objectKindName(kind)).arg(b.objects.size() + 1));
-    o.rect = QRectF(0, 0, kind == ObjectKind::Line ? 40 : 30, kind == ObjectKind::Line ? 0 : std::min(6.0, b.height));
+    const QSizeF size(kind == ObjectKind::Line ? 40 : 30, kind == ObjectKind::Line ? 0 : std::min(6.0, b.height));
+    o.rect = QRectF(freePlace(b, size, page().size().width() - page().marginLeft - page().marginRight), size);
     if (kind == ObjectKind::Memo)
         o.text = o.name;
     b.objects.push_back(o);

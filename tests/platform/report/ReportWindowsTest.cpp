@@ -381,4 +381,34 @@ TEST_F(EditingDesigner, SelectedObjectsMoveTogether)
     EXPECT_EQ(title(back).objects[1].rect.left(), 55) << "not selected";
 }
 
+
+// A new object lands beside or under those of its band, never on them.
+TEST(TemplateEditing, NewObjectsFindAFreePlace)
+{
+    const struct {
+        double bandHeight;
+        std::vector<QRectF> objects;
+        QSizeF size;
+        QPointF expected;
+    } cases[] = {
+        {8, {}, {30, 6}, {0, 0}},
+        {8, {{0, 0, 80, 8}}, {30, 6}, {81, 0}},
+        {8, {{0, 0, 40, 0}}, {30, 6}, {41, 0}},                      // a line takes its place too
+        {8, {{0, 0, 80, 8}, {81, 0, 100, 8}}, {30, 6}, {0, 0}},       // full: the corner, as before
+        {20, {{0, 0, 190, 8}}, {30, 6}, {0, 9}},                      // the next free row
+        {20, {{0, 0, 190, 8}, {0, 9, 20, 6}}, {30, 6}, {21, 9}},
+        {12, {{0, 0, 190, 8}}, {30, 6}, {0, 0}},                      // no room for its height under them
+    };
+    for (const auto &c : cases) {
+        Band b;
+        b.height = c.bandHeight;
+        for (const QRectF &r : c.objects) {
+            ReportObject o;
+            o.rect = r;
+            b.objects.push_back(o);
+        }
+        EXPECT_EQ(freePlace(b, c.size, 190), c.expected) << c.objects.size() << " objects, band " << c.bandHeight;
+    }
+}
+
 }  // namespace
