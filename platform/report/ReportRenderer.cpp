@@ -100,7 +100,8 @@ void paintPage(QPainter &p, const LaidPage &page, double pxPerMm, TextPainter &t
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const double s = pxPerMm / mmToLayout(1.0);
-    p.scale(s, s);
+    if (std::abs(s - 1) > 1e-9)
+        p.scale(s, s);
     for (const Primitive &it : page.items) {
         switch (it.kind) {
         case Primitive::Text:
@@ -164,7 +165,10 @@ void paintPages(QPainter &painter, QPagedPaintDevice &device, int dpi, const Pre
 void exportPdf(const PreparedReport &report, const QString &fileName)
 {
     QPdfWriter writer(fileName);
-    writer.setResolution(1200);
+    // At the layout's own resolution the painter needs no scale, and the PDF
+    // writer then sets no matrix before each text and picture; its
+    // coordinates are fractional points either way.
+    writer.setResolution(int(kLayoutDpi));
     writer.setTitle(report.title);
     writer.setCreator(QStringLiteral("Lark"));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
