@@ -309,8 +309,9 @@ TEST_F(ReportEngineTest, ABarcodesImageIsItsBars)
         ASSERT_FALSE(placed.bars.empty()) << c.data.toStdString();
         ASSERT_FALSE(placed.modules.isNull()) << c.data.toStdString();
         const QImage &img = placed.modules;
-        if (c.type != BarcodeType::QrCode)
+        if (c.type != BarcodeType::QrCode) {
             EXPECT_EQ(img.height(), 1);
+        }
         const QRectF &at = placed.modulesRect;
         const double pw = at.width() / img.width(), ph = at.height() / img.height();
         int dark = 0;
@@ -328,6 +329,44 @@ TEST_F(ReportEngineTest, ABarcodesImageIsItsBars)
         // The same code placed again shares its image, which a PDF then keeps once.
         EXPECT_EQ(encodeBarcode(c.type, c.data, c.area.translated(0, 30), true).modules.cacheKey(), img.cacheKey());
     }
+}
+
+// A data set opened again while printing, its fields now in another order,
+// still gives each reference its own field.
+TEST_F(ReportEngineTest, AReopenedDataSetIsReadByFieldName)
+{
+    using dbtest::fieldDef;
+    db::ClientDataSet rows, units;
+    db::DataPacket rp;
+    rp.fields = {fieldDef("N", db::FieldType::Integer)};
+    rp.rows = {{db::Variant(1)}, {db::Variant(2)}, {db::Variant(3)}};
+    rows.SetData(rp);
+    auto unitsFor = [&units](int n) {
+        db::DataPacket up;
+        const QString a = QStringLiteral("a%1").arg(n), b = QStringLiteral("b%1").arg(n);
+        if (n % 2) {
+            up.fields = {fieldDef("A", db::FieldType::WideString, 10), fieldDef("B", db::FieldType::WideString, 10)};
+            up.rows = {{db::Variant(a), db::Variant(b)}};
+        } else {
+            up.fields = {fieldDef("B", db::FieldType::WideString, 10), fieldDef("A", db::FieldType::WideString, 10)};
+            up.rows = {{db::Variant(b), db::Variant(a)}};
+        }
+        units.SetData(up);
+    };
+    unitsFor(1);
+    ReportDataLink rowsLink{QStringLiteral("Rows"), QStringLiteral("Rows"), &rows};
+    ReportDataLink unitsLink{QStringLiteral("Units"), QStringLiteral("Units"), &units};
+    ReportEngine e;
+    e.addLink(&rowsLink);
+    e.addLink(&unitsLink);
+    ReportPage p;
+    Band b = band(BandKind::MasterData, QStringLiteral("Rows"), 6, QStringLiteral("Rows"));
+    b.objects.push_back(memo(QStringLiteral("B"), {0, 0, 40, 6}, QStringLiteral("[Units.\"B\"]")));
+    p.bands.push_back(b);
+    e.report.pages.push_back(p);
+    e.onBeforePrintBand = [&](ReportEngine &, const Band &) { unitsFor(rows.FieldByName(QStringLiteral("N")).asInteger()); };
+    const PreparedReport &r = e.prepare();
+    EXPECT_EQ(r.pages[0].textsOf(QStringLiteral("B")), (QStringList{QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}));
 }
 
 TEST_F(ReportEngineTest, BillRendersToPdfJpegAndXlsx)
