@@ -181,6 +181,35 @@ TEST_F(ReportWindowsTest, DesignerBuildsALabelOfTextFieldPictureAndBarcode)
     EXPECT_EQ(coded, 2);
 }
 
+// A field picked from the list becomes the selected object's expression, or
+// the end of a memo's text; one step to undo either way.
+TEST_F(ReportWindowsTest, APickedFieldFillsTheSelectedObjectsExpression)
+{
+    rpttest::BillData data(1);
+    ReportEngine e;
+    data.link(e);
+    e.clear();
+    ReportDesigner d(e, {});
+    d.addBand(BandKind::MasterData);
+    d.addObject(ObjectKind::Memo);
+    d.setProperty(QStringLiteral("Text"), QStringLiteral("单号:"));
+    d.pickField(QStringLiteral("SqlMaster"), QStringLiteral("BillNo"));
+    const Band &b = e.report.pages[0].bands.back();
+    EXPECT_EQ(b.objects[0].text, QStringLiteral("单号:[SqlMaster.\"BillNo\"]"));
+    d.addObject(ObjectKind::Barcode);
+    d.setProperty(QStringLiteral("Text"), QStringLiteral("[SqlMaster.\"KhName\"]"));
+    d.pickField(QStringLiteral("SqlMaster"), QStringLiteral("BillNo"));
+    EXPECT_EQ(b.objects[1].text, QStringLiteral("[SqlMaster.\"BillNo\"]"));
+    EXPECT_NE(b.objects[1].rect.topLeft(), b.objects[0].rect.topLeft()) << "a new object does not land on the last";
+    ASSERT_TRUE(d.undo());
+    EXPECT_EQ(e.report.pages[0].bands.back().objects[1].text, QStringLiteral("[SqlMaster.\"KhName\"]"));
+    // With a band selected there is no object to fill.
+    d.select(0, -1);
+    const ReportTemplate before = e.report;
+    d.pickField(QStringLiteral("SqlMaster"), QStringLiteral("BillNo"));
+    EXPECT_EQ(e.report, before);
+}
+
 // A template of two bands and three memos for the editing steps below.
 ReportTemplate editingTemplate()
 {
