@@ -354,11 +354,10 @@ TEST_F(ReportEngineTest, AReopenedDataSetIsReadByFieldName)
         units.SetData(up);
     };
     unitsFor(1);
-    ReportDataLink rowsLink{QStringLiteral("Rows"), QStringLiteral("Rows"), &rows};
-    ReportDataLink unitsLink{QStringLiteral("Units"), QStringLiteral("Units"), &units};
+    ReportDataLink links[] = {{QStringLiteral("Rows"), QStringLiteral("Rows"), &rows}, {QStringLiteral("Units"), QStringLiteral("Units"), &units}};
     ReportEngine e;
-    e.addLink(&rowsLink);
-    e.addLink(&unitsLink);
+    for (ReportDataLink &link : links)
+        e.addLink(&link);
     ReportPage p;
     Band b = band(BandKind::MasterData, QStringLiteral("Rows"), 6, QStringLiteral("Rows"));
     b.objects.push_back(memo(QStringLiteral("B"), {0, 0, 40, 6}, QStringLiteral("[Units.\"B\"]")));
