@@ -2,15 +2,27 @@
 
 #include "platform/report/ReportModel.h"
 
+#include <QImage>
 #include <QRectF>
 #include <vector>
 
 namespace report {
 
-// The dark modules of a barcode (libzint) scaled into `area`, in the area's
-// units; a 2-D code keeps its square shape. With `roomForText` the bars leave
+// A barcode placed in its area, in the area's units.
+struct PlacedBarcode {
+    // The dark modules; a 2-D code keeps its square shape.
+    std::vector<QRectF> bars;
+    // The same symbol as a 1-bit image of one pixel a module (one row for a
+    // linear code), black on white, shared by every placing of the same code,
+    // and the rectangle it covers; null when the symbol's modules do not lie
+    // on a grid.
+    QImage modules;
+    QRectF modulesRect;
+};
+
+// A barcode (libzint) scaled into `area`. With `roomForText` the bars leave
 // the bottom fifth of the area to the human-readable text. Empty when the
 // data cannot be encoded in that symbology (an EAN-13 with letters).
-std::vector<QRectF> encodeBarcode(BarcodeType type, const QString &data, const QRectF &area, bool roomForText);
+PlacedBarcode encodeBarcode(BarcodeType type, const QString &data, const QRectF &area, bool roomForText);
 
 }  // namespace report

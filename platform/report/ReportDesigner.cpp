@@ -1,9 +1,13 @@
 #include "platform/report/ReportDesigner.h"
 
+#include "platform/report/BarcodeEncoder.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGraphicsPathItem>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -12,7 +16,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPen>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QFile>
@@ -93,9 +102,84 @@ private:
     bool m_sizing = false;
 };
 
+// Millimetres along the top of the canvas, under its zoom and scroll: a
+// tick each millimetre, a longer one each five, a figure each ten.
+class Ruler : public QWidget
+{
+public:
+    Ruler(QGraphicsView *view, QWidget *parent) : QWidget(parent), m_view(view)
+    {
+        setObjectName(QStringLiteral("Ruler"));
+        setFixedHeight(20);
+        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        p.setPen(palette().windowText().color());
+        QFont f = font();
+        f.setPixelSize(9);
+        p.setFont(f);
+        const int offset = m_view->viewport()->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
+        for (int mm = 0;; ++mm) {
+            const int x = m_view->mapFromScene(QPointF(mm * kPx, 0)).x() + offset;
+            if (x > width())
+                break;
+            if (x < offset)
+                continue;
+            const int len = mm % 10 == 0 ? 10 : mm % 5 == 0 ? 6 : 3;
+            p.drawLine(x, height() - len, x, height());
+            if (mm % 10 == 0)
+                p.drawText(x + 2, 9, QString::number(mm));
+        }
+    }
+
+private:
+    QGraphicsView *m_view;
+};
+
 QString alignText(int a)
 {
     return QString::number(a);
+}
+
+// A barcode shows its bars for a sample code of its kind, a picture of its
+// own shows itself: the clerk sizes them by what prints. False when the
+// object has nothing to show but its text.
+bool drawContent(const ReportObject &o, QGraphicsRectItem *item)
+{
+    const QRectF box = item->rect();
+    if (o.kind == ObjectKind::Barcode) {
+        static const QString samples[] = {QStringLiteral("LARK-0001"), QStringLiteral("6901234567892"), QStringLiteral("LARK")};
+        const QString sample = samples[std::clamp(int(o.barcode), 0, 2)];
+        const PlacedBarcode placed = encodeBarcode(o.barcode, sample, box, o.showBarcodeText);
+        if (placed.bars.empty())
+            return false;
+        QPainterPath bars;
+        for (const QRectF &bar : placed.bars)
+            bars.addRect(bar);
+        auto *path = new QGraphicsPathItem(bars, item);
+        path->setPen(Qt::NoPen);
+        path->setBrush(Qt::black);
+        if (o.showBarcodeText) {
+            auto *text = new QGraphicsSimpleTextItem(o.text, item);
+            text->setPos(2, box.height() * 0.8);
+        }
+        return true;
+    }
+    if (o.kind == ObjectKind::Picture && !o.picture.isEmpty()) {
+        QPixmap pix;
+        if (!pix.loadFromData(o.picture))
+            return false;
+        pix = pix.scaled(box.size().toSize(), o.keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        auto *picture = new QGraphicsPixmapItem(pix, item);
+        picture->setPos((box.width() - pix.width()) / 2, (box.height() - pix.height()) / 2);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -174,14 +258,31 @@ ReportDesigner::ReportDesigner(ReportEngine &engine, const DesignerOptions &opti
     m_fields = new QTreeWidget(this);
     m_fields->setObjectName(QStringLiteral("FieldList"));
     m_fields->setHeaderLabel(QStringLiteral("数据字段"));
+    auto *pickBtn = new QPushButton(QStringLiteral("填入表达式"), this);
+    pickBtn->setObjectName(QStringLiteral("BtnPickField"));
+    auto *fieldPane = new QWidget(this);
+    auto *fieldLayout = new QVBoxLayout(fieldPane);
+    fieldLayout->setContentsMargins(0, 0, 0, 0);
+    fieldLayout->addWidget(m_fields, 1);
+    fieldLayout->addWidget(pickBtn);
     auto *side = new QSplitter(Qt::Vertical, this);
     side->addWidget(m_props);
-    side->addWidget(m_fields);
+    side->addWidget(fieldPane);
+    auto *canvas = new QWidget(this);
+    auto *canvasLayout = new QVBoxLayout(canvas);
+    canvasLayout->setContentsMargins(0, 0, 0, 0);
+    canvasLayout->setSpacing(0);
+    m_ruler = new Ruler(m_view, canvas);
+    canvasLayout->addWidget(m_ruler);
+    canvasLayout->addWidget(m_view, 1);
     auto *split = new QSplitter(this);
-    split->addWidget(m_view);
+    split->addWidget(canvas);
     split->addWidget(side);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
+    // Room for the values an expression or a font name holds; the rest is the page's.
+    side->setMinimumWidth(300);
+    split->setSizes({width() - 320, 320});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(split, 1);
@@ -216,6 +317,10 @@ ReportDesigner::ReportDesigner(ReportEngine &engine, const DesignerOptions &opti
         if (m_filling || it->column() != 1)
             return;
         setProperty(m_props->item(it->row(), 0)->text(), it->text());
+    });
+    connect(pickBtn, &QPushButton::clicked, this, [this] {
+        if (const QTreeWidgetItem *it = m_fields->currentItem(); it && it->parent())
+            pickField(it->parent()->text(0), it->text(0));
     });
     connect(m_fields, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *it) {
         if (it->parent())
@@ -257,8 +362,12 @@ void ReportDesigner::rebuild()
             item->setPen(QPen(selected ? Qt::blue : Qt::black, 1));
             // Selected objects move together under the mouse.
             item->setSelected(selected && m_selected.size() > 1);
-            auto *text = new QGraphicsSimpleTextItem(obj.kind == ObjectKind::Memo ? obj.text : objectKindName(obj.kind) + u' ' + obj.text, item);
-            text->setPos(2, 1);
+            // What the object prints stays inside its box, as it will on paper.
+            item->setFlag(QGraphicsItem::ItemClipsChildrenToShape, true);
+            if (!drawContent(obj, item)) {
+                auto *text = new QGraphicsSimpleTextItem(obj.kind == ObjectKind::Memo ? obj.text : objectKindName(obj.kind) + u' ' + obj.text, item);
+                text->setPos(2, 1);
+            }
         }
         y += band.height * kPx;
     }
@@ -447,6 +556,7 @@ void ReportDesigner::setZoom(double zoom)
 {
     m_zoom = std::clamp(zoom, 0.25, 4.0);
     m_view->setTransform(QTransform::fromScale(m_zoom, m_zoom));
+    m_ruler->update();
 }
 
 void ReportDesigner::remember()
@@ -550,7 +660,8 @@ void ReportDesigner::addObject(ObjectKind kind)
     ReportObject o;
     o.kind = kind;
     o.name = uniqueObjectName(m_engine.report, QStringLiteral("%1%2").arg(objectKindName(kind)).arg(b.objects.size() + 1));
-    o.rect = QRectF(0, 0, kind == ObjectKind::Line ? 40 : 30, kind == ObjectKind::Line ? 0 : std::min(6.0, b.height));
+    const QSizeF size(kind == ObjectKind::Line ? 40 : 30, kind == ObjectKind::Line ? 0 : std::min(6.0, b.height));
+    o.rect = QRectF(freePlace(b, size, page().size().width() - page().marginLeft - page().marginRight), size);
     if (kind == ObjectKind::Memo)
         o.text = o.name;
     b.objects.push_back(o);
@@ -569,6 +680,16 @@ void ReportDesigner::addField(const QString &alias, const QString &field)
     o.text = QStringLiteral("[%1.\"%2\"]").arg(alias, field);
     o.name = field;
     rebuild();
+}
+
+void ReportDesigner::pickField(const QString &alias, const QString &field)
+{
+    if (m_band < 0 || m_object < 0)
+        return;
+    const ReportObject &o = page().bands[size_t(m_band)].objects[size_t(m_object)];
+    const QString reference = QStringLiteral("[%1.\"%2\"]").arg(alias, field);
+    const bool textual = o.kind == ObjectKind::Memo || o.kind == ObjectKind::AngledLabel;
+    setProperty(QStringLiteral("Text"), textual ? o.text + reference : reference);
 }
 
 void ReportDesigner::deleteSelected()

@@ -53,6 +53,10 @@ public:
     void setSnap(double grid) { m_snap = grid; }
     // Places a memo showing Alias."Field" in the selected band.
     void addField(const QString &alias, const QString &field);
+    // The selected object shows Alias."Field": a memo or an angled label
+    // gains it at the end of its text, any other object takes it as its
+    // expression.
+    void pickField(const QString &alias, const QString &field);
     void addBand(BandKind kind);
     void addObject(ObjectKind kind);
     void deleteSelected();
@@ -90,6 +94,7 @@ private:
     bool m_filling = false;
     QGraphicsScene *m_scene = nullptr;
     QGraphicsView *m_view = nullptr;
+    QWidget *m_ruler = nullptr;
     QTableWidget *m_props = nullptr;
     QTreeWidget *m_fields = nullptr;
 };

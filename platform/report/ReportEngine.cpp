@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -189,6 +190,7 @@ struct ReportEngine::Run final : ExprContext {
     int pageIndex;
     PreparedReport &out;
     std::map<const ReportObject *, std::vector<TextSegment>> texts;
+    QHash<std::pair<const ExprNode *, const db::DataSet *>, int> fieldSlots;  // 1-based, 0: look it up
     std::map<const Band *, ExprPtr> groupExprs;
     std::vector<Aggregate> aggs;
     std::vector<Block> blocks;
@@ -363,12 +365,34 @@ struct ReportEngine::Run final : ExprContext {
     }
 
     // -- values --------------------------------------------------------------
-    db::Variant fieldValue(db::DataSet *ds, const QString &field, bool &found)
+    // A reference reads the same field of the same data set on every row, so
+    // where it was found is kept; a data set opened again since may hold
+    // other fields, so the place is taken only while it still names it.
+    db::Field *findField(db::DataSet *ds, const ExprNode &n)
+    {
+        // A dictionary variable's expression is parsed anew each time it is read.
+        if (fieldSlots.size() > 4096)
+            fieldSlots.clear();
+        int &slot = fieldSlots[{&n, ds}];
+        if (slot > 0 && slot <= ds->FieldCount()) {
+            db::Field &f = ds->fieldAt(slot - 1);
+            if (f.fieldName().compare(n.field.trimmed(), Qt::CaseInsensitive) == 0)
+                return &f;
+        }
+        db::Field *f = ds->FindField(n.field);
+        slot = 0;
+        for (int i = 0; f && i < ds->FieldCount(); ++i)
+            if (&ds->fieldAt(i) == f)
+                slot = i + 1;
+        return f;
+    }
+
+    db::Variant fieldValue(db::DataSet *ds, const ExprNode &n, bool &found)
     {
         found = false;
         if (!ds || !ds->Active())
             return {};
-        db::Field *f = ds->FindField(field);
+        db::Field *f = findField(ds, n);
         if (!f)
             return {};
         found = true;
@@ -383,7 +407,7 @@ struct ReportEngine::Run final : ExprContext {
         if (!n.alias.isEmpty()) {
             bool found = false;
             if (ReportDataLink *link = e.findLink(n.alias))
-                return fieldValue(link->dataSet, n.field, found);
+                return fieldValue(link->dataSet, n, found);
             return {};
         }
         if (key == u"PAGE#" || key == u"PAGE" || key == u"_RM_PAGE")
@@ -418,12 +442,12 @@ struct ReportEngine::Run final : ExprContext {
         bool found = false;
         if (currentBand && !currentBand->dataSet.isEmpty())
             if (ReportDataLink *link = e.findLink(currentBand->dataSet)) {
-                db::Variant v = fieldValue(link->dataSet, n.field, found);
+                db::Variant v = fieldValue(link->dataSet, n, found);
                 if (found)
                     return v;
             }
         for (ReportDataLink *link : e.m_links) {
-            db::Variant v = fieldValue(link->dataSet, n.field, found);
+            db::Variant v = fieldValue(link->dataSet, n, found);
             if (found)
                 return v;
         }
@@ -650,8 +674,12 @@ struct ReportEngine::Run final : ExprContext {
                 p.band = b.name;
                 p.alignment = o.showBarcodeText ? 1 : 0;
                 // The bars change no measure of the page, so the counting pass does without them.
-                if (!value.isEmpty() && e.m_finalPass)
-                    p.bars = encodeBarcode(o.barcode, value, r, o.showBarcodeText);
+                if (!value.isEmpty() && e.m_finalPass) {
+                    PlacedBarcode placed = encodeBarcode(o.barcode, value, r, o.showBarcodeText);
+                    p.bars = std::move(placed.bars);
+                    p.modules = std::move(placed.modules);
+                    p.modulesRect = placed.modulesRect;
+                }
                 page->items.push_back(std::move(p));
                 break;
             }

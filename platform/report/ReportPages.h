@@ -23,6 +23,8 @@ struct Primitive {
     double penWidth = 0.2;
     QImage image;
     std::vector<QRectF> bars;   // Barcode: the dark modules
+    QImage modules;             // Barcode: the same, a pixel a module (may be null)
+    QRectF modulesRect;         // Barcode: where that image lands
     QString object;             // the template object it came from
     QString band;               // the band it came from
 };

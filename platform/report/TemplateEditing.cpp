@@ -153,6 +153,31 @@ std::vector<int> pasteObjects(ReportTemplate &t, Band &band, const QByteArray &c
     return added;
 }
 
+QPointF freePlace(const Band &band, const QSizeF &size, double width)
+{
+    std::vector<double> xs{0}, ys{0};
+    for (const ReportObject &o : band.objects) {
+        xs.push_back(o.rect.right() + 1);
+        ys.push_back(o.rect.bottom() + 1);
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    // A line has no height (or width); it still takes its place.
+    auto covers = [](const QRectF &o, const QRectF &r) { return o.adjusted(-0.01, -0.01, 0.01, 0.01).intersects(r); };
+    for (double y : ys) {
+        if (y > 0 && y + size.height() > band.height + 1e-9)
+            break;
+        for (double x : xs) {
+            const QRectF r(QPointF(x, y), size);
+            if (x > 0 && x + size.width() > width + 1e-9)
+                break;
+            if (std::none_of(band.objects.begin(), band.objects.end(), [&](const ReportObject &o) { return covers(o.rect, r); }))
+                return r.topLeft();
+        }
+    }
+    return QPointF(0, 0);
+}
+
 void moveBand(ReportPage &page, int from, int to)
 {
     const int n = int(page.bands.size());

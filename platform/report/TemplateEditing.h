@@ -44,6 +44,11 @@ std::vector<int> pasteObjects(ReportTemplate &t, Band &band, const QByteArray &c
 // Name, or Name's stem with the first number that makes it new in Template.
 QString uniqueObjectName(const ReportTemplate &t, const QString &name);
 
+// Where a new object of Size goes in Band, Width wide: the first place, top
+// to bottom and left to right beside and under its objects, that covers none
+// of them; the top-left corner when the band is full.
+QPointF freePlace(const Band &band, const QSizeF &size, double width);
+
 // Moves band From to position To of the page (its order on the page).
 void moveBand(ReportPage &page, int from, int to);
 

@@ -25,6 +25,9 @@
 
 #include <zint.h>
 
+#include <map>
+#include <set>
+
 namespace {
 
 using namespace report;
@@ -394,15 +397,16 @@ TEST_F(ReportTemplates, HundredLabelsOfThreeGoodsReadBackAsTheirCodes)
         return;
     QProcess ppm;
     ppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"), QStringLiteral("1"),
-                                           QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf, tempDir.filePath(QStringLiteral("page"))});
+                                           QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf,
+                                           tempDir.filePath(QStringLiteral("page"))});
     ASSERT_TRUE(ppm.waitForFinished(60000));
-    QImage img(tempDir.filePath(QStringLiteral("page-1.png")));
-    if (img.isNull())
-        img.load(tempDir.filePath(QStringLiteral("page-01.png")));
+    const QString pageImage = tempDir.filePath(QStringLiteral("page.png"));
+    QImage img(pageImage);
     ASSERT_FALSE(img.isNull());
     const LaidPage &first = rpt->RMReportQm1.prepared().pages.front();
     const double pxPerMm = img.width() / first.size.width();
     int checked = 0;
+    std::set<QString> onPage;
     for (const Primitive &p : first.items) {
         if (p.kind != Primitive::Barcode || p.bars.empty())
             continue;
@@ -421,14 +425,16 @@ TEST_F(ReportTemplates, HundredLabelsOfThreeGoodsReadBackAsTheirCodes)
         const std::vector<int> got = imageRuns(img, y, int((left - 1) * pxPerMm), int((right + 1) * pxPerMm), modules);
         EXPECT_EQ(got, want) << p.text.toStdString();
         ++checked;
+        onPage.insert(QStringLiteral("EAN-13:") + p.text);
     }
     EXPECT_GT(checked, 0);
+    // zbarimg tells a code once however often the page carries it.
     if (!QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()) {
         QProcess zbar;
-        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), tempDir.filePath(QStringLiteral("page-1.png"))});
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), pageImage});
         ASSERT_TRUE(zbar.waitForFinished(60000));
-        const QString read = QString::fromUtf8(zbar.readAllStandardOutput());
-        EXPECT_EQ(read.count(QStringLiteral("EAN-13:")), checked) << read.toStdString();
+        const QStringList lines = QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(std::set<QString>(lines.begin(), lines.end()), onPage);
     }
 }
 

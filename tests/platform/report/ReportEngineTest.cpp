@@ -1,5 +1,6 @@
 #include "ReportTestSupport.h"
 
+#include "platform/report/BarcodeEncoder.h"
 #include "platform/report/ReportRenderer.h"
 
 #include <QProcess>
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace report;
 using rpttest::band;
@@ -288,6 +291,81 @@ TEST_F(ReportEngineTest, EmptySubsetBandsAndLabels)
     EXPECT_EQ(r.pages[3].textsOf(QStringLiteral("Colour")), QStringList{QStringLiteral("色:")});
     for (const LaidPage &page : r.pages)
         EXPECT_TRUE(page.textsOf(QStringLiteral("Never")).isEmpty());
+}
+
+// The image a PDF places for a barcode is its bars, module for module: every
+// pixel is dark exactly where a bar (or square) covers the pixel's middle.
+TEST_F(ReportEngineTest, ABarcodesImageIsItsBars)
+{
+    const struct {
+        BarcodeType type;
+        QString data;
+        QRectF area;
+    } cases[] = {{BarcodeType::Ean13, QStringLiteral("6901234567892"), {5, 13, 60, 16}},
+                 {BarcodeType::Code128, QStringLiteral("HP001-24"), {0, 0, 47.3, 9.1}},
+                 {BarcodeType::QrCode, QStringLiteral("https://example.com/货品/HP001"), {10, 20, 30, 22}}};
+    for (const auto &c : cases) {
+        const PlacedBarcode placed = encodeBarcode(c.type, c.data, c.area, true);
+        ASSERT_FALSE(placed.bars.empty()) << c.data.toStdString();
+        ASSERT_FALSE(placed.modules.isNull()) << c.data.toStdString();
+        const QImage &img = placed.modules;
+        if (c.type != BarcodeType::QrCode) {
+            EXPECT_EQ(img.height(), 1);
+        }
+        const QRectF &at = placed.modulesRect;
+        const double pw = at.width() / img.width(), ph = at.height() / img.height();
+        int dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QPointF mid(at.left() + (x + 0.5) * pw, at.top() + (y + 0.5) * ph);
+                const bool inBar = std::any_of(placed.bars.begin(), placed.bars.end(), [&mid](const QRectF &b) { return b.contains(mid); });
+                const bool isDark = qGray(img.pixel(x, y)) < 128;
+                dark += isDark;
+                ASSERT_EQ(isDark, inBar) << c.data.toStdString() << " at " << x << "," << y;
+            }
+        EXPECT_GT(dark, 0);
+        for (const QRectF &b : placed.bars)
+            EXPECT_TRUE(at.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(b)) << c.data.toStdString();
+        // The same code placed again shares its image, which a PDF then keeps once.
+        EXPECT_EQ(encodeBarcode(c.type, c.data, c.area.translated(0, 30), true).modules.cacheKey(), img.cacheKey());
+    }
+}
+
+// A data set opened again while printing, its fields now in another order,
+// still gives each reference its own field.
+TEST_F(ReportEngineTest, AReopenedDataSetIsReadByFieldName)
+{
+    using dbtest::fieldDef;
+    db::ClientDataSet rows, units;
+    db::DataPacket rp;
+    rp.fields = {fieldDef("N", db::FieldType::Integer)};
+    rp.rows = {{db::Variant(1)}, {db::Variant(2)}, {db::Variant(3)}};
+    rows.SetData(rp);
+    auto unitsFor = [&units](int n) {
+        db::DataPacket up;
+        const QString a = QStringLiteral("a%1").arg(n), b = QStringLiteral("b%1").arg(n);
+        if (n % 2) {
+            up.fields = {fieldDef("A", db::FieldType::WideString, 10), fieldDef("B", db::FieldType::WideString, 10)};
+            up.rows = {{db::Variant(a), db::Variant(b)}};
+        } else {
+            up.fields = {fieldDef("B", db::FieldType::WideString, 10), fieldDef("A", db::FieldType::WideString, 10)};
+            up.rows = {{db::Variant(b), db::Variant(a)}};
+        }
+        units.SetData(up);
+    };
+    unitsFor(1);
+    ReportDataLink links[] = {{QStringLiteral("Rows"), QStringLiteral("Rows"), &rows}, {QStringLiteral("Units"), QStringLiteral("Units"), &units}};
+    ReportEngine e;
+    for (ReportDataLink &link : links)
+        e.addLink(&link);
+    ReportPage p;
+    Band b = band(BandKind::MasterData, QStringLiteral("Rows"), 6, QStringLiteral("Rows"));
+    b.objects.push_back(memo(QStringLiteral("B"), {0, 0, 40, 6}, QStringLiteral("[Units.\"B\"]")));
+    p.bands.push_back(b);
+    e.report.pages.push_back(p);
+    e.onBeforePrintBand = [&](ReportEngine &, const Band &) { unitsFor(rows.FieldByName(QStringLiteral("N")).asInteger()); };
+    const PreparedReport &r = e.prepare();
+    EXPECT_EQ(r.pages[0].textsOf(QStringLiteral("B")), (QStringList{QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}));
 }
 
 TEST_F(ReportEngineTest, BillRendersToPdfJpegAndXlsx)

@@ -181,6 +181,35 @@ TEST_F(ReportWindowsTest, DesignerBuildsALabelOfTextFieldPictureAndBarcode)
     EXPECT_EQ(coded, 2);
 }
 
+// A field picked from the list becomes the selected object's expression, or
+// the end of a memo's text; one step to undo either way.
+TEST_F(ReportWindowsTest, APickedFieldFillsTheSelectedObjectsExpression)
+{
+    rpttest::BillData data(1);
+    ReportEngine e;
+    data.link(e);
+    e.clear();
+    ReportDesigner d(e, {});
+    d.addBand(BandKind::MasterData);
+    d.addObject(ObjectKind::Memo);
+    d.setProperty(QStringLiteral("Text"), QStringLiteral("单号:"));
+    d.pickField(QStringLiteral("SqlMaster"), QStringLiteral("BillNo"));
+    const Band &b = e.report.pages[0].bands.back();
+    EXPECT_EQ(b.objects[0].text, QStringLiteral("单号:[SqlMaster.\"BillNo\"]"));
+    d.addObject(ObjectKind::Barcode);
+    d.setProperty(QStringLiteral("Text"), QStringLiteral("[SqlMaster.\"KhName\"]"));
+    d.pickField(QStringLiteral("SqlMaster"), QStringLiteral("BillNo"));
+    EXPECT_EQ(b.objects[1].text, QStringLiteral("[SqlMaster.\"BillNo\"]"));
+    EXPECT_NE(b.objects[1].rect.topLeft(), b.objects[0].rect.topLeft()) << "a new object does not land on the last";
+    ASSERT_TRUE(d.undo());
+    EXPECT_EQ(e.report.pages[0].bands.back().objects[1].text, QStringLiteral("[SqlMaster.\"KhName\"]"));
+    // With a band selected there is no object to fill.
+    d.select(0, -1);
+    const ReportTemplate before = e.report;
+    d.pickField(QStringLiteral("SqlMaster"), QStringLiteral("BillNo"));
+    EXPECT_EQ(e.report, before);
+}
+
 // A template of two bands and three memos for the editing steps below.
 ReportTemplate editingTemplate()
 {
@@ -379,6 +408,36 @@ TEST_F(EditingDesigner, SelectedObjectsMoveTogether)
     EXPECT_NEAR(title(back).objects[0].rect.left(), 15, 0.3);
     EXPECT_NEAR(title(back).objects[2].rect.left(), 85, 0.3);
     EXPECT_EQ(title(back).objects[1].rect.left(), 55) << "not selected";
+}
+
+
+// A new object lands beside or under those of its band, never on them.
+TEST(TemplateEditing, NewObjectsFindAFreePlace)
+{
+    const struct {
+        double bandHeight;
+        std::vector<QRectF> objects;
+        QSizeF size;
+        QPointF expected;
+    } cases[] = {
+        {8, {}, {30, 6}, {0, 0}},
+        {8, {{0, 0, 80, 8}}, {30, 6}, {81, 0}},
+        {8, {{0, 0, 40, 0}}, {30, 6}, {41, 0}},                      // a line takes its place too
+        {8, {{0, 0, 80, 8}, {81, 0, 100, 8}}, {30, 6}, {0, 0}},       // full: the corner, as before
+        {20, {{0, 0, 190, 8}}, {30, 6}, {0, 9}},                      // the next free row
+        {20, {{0, 0, 190, 8}, {0, 9, 20, 6}}, {30, 6}, {21, 9}},
+        {12, {{0, 0, 190, 8}}, {30, 6}, {0, 0}},                      // no room for its height under them
+    };
+    for (const auto &c : cases) {
+        Band b;
+        b.height = c.bandHeight;
+        for (const QRectF &r : c.objects) {
+            ReportObject o;
+            o.rect = r;
+            b.objects.push_back(o);
+        }
+        EXPECT_EQ(freePlace(b, c.size, 190), c.expected) << c.objects.size() << " objects, band " << c.bandHeight;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/report/ReportModel.h"
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QPointF>
+#include <QSizeF>
+
+#include <utility>
+#include <vector>
+
+class QPainter;
+
+namespace report {
+
+// A text laid out in a box as QPainter::drawText(box, flags, text) lays it
+// out: lines one under the other, each aligned in the box, the block placed
+// by the vertical alignment.
+struct TextBlock {
+    // Each run with the point it is drawn from, from the box's top-left.
+    std::vector<std::pair<QPointF, QGlyphRun>> runs;
+    // The text crosses its box, so it is drawn clipped to it.
+    bool overflows = false;
+};
+
+TextBlock layOutText(const QFont &font, const QString &text, const QSizeF &box, int flags);
+
+// Texts laid out once and drawn again: a label run prints the same names,
+// prices and codes over and over, and laying a text out (shaping it) costs
+// more than drawing its glyphs.
+class TextBlocks
+{
+public:
+    // Draws Text in Box with the painter's pen, Font being the painter's.
+    void draw(QPainter &p, const QFont &font, const FontStyle &style, const QString &text, const QRectF &box, int flags);
+
+private:
+    struct Key {
+        QString text;
+        FontStyle style;
+        QSizeF box;
+        int flags = 0;
+        friend bool operator==(const Key &, const Key &) = default;
+    };
+    friend size_t qHash(const Key &k, size_t seed)
+    {
+        return qHashMulti(seed, k.text, k.style.family, k.style.pointSize, k.style.bold, k.style.italic, k.style.underline, k.box.width(),
+                          k.box.height(), k.flags);
+    }
+    QHash<Key, TextBlock> m_blocks;
+};
+
+}  // namespace report
