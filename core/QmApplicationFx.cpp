@@ -62,14 +62,7 @@ void bringToFront(TQmForm *form)
     form->setFocus();
 }
 
-std::function<bool(QObject *billEvent, const QString &billNo)> g_billGoto;
-
 }  // namespace
-
-void SetBillGotoHook(std::function<bool(QObject *billEvent, const QString &billNo)> hook)
-{
-    g_billGoto = std::move(hook);
-}
 
 TQmApplication::TQmApplication() = default;
 
@@ -80,21 +73,12 @@ void TQmApplication::RenewSession()
     if (QmPower)
         session->Power = *QmPower;
     TSessionLocale &locale = session->Locale;
-    locale.LangID = MyLocale.LangID;
-    locale.PriLangID = MyLocale.PriLangID;
-    locale.SubLangID = MyLocale.SubLangID;
-    locale.AccountDataBase = MyLocale.AccountDataBase;
-    locale.AccountVersion = MyLocale.AccountVersion;
-    locale.ComputerName = MyLocale.ComputerName;
-    locale.LoginUserID = MyLocale.LoginUserID;
-    locale.LoginUserName = MyLocale.LoginUserName;
-    locale.LoginDate = MyLocale.LoginDate;
-    locale.FormatSettings = MyLocale.FormatSettings;
-    locale.isOnline = MyLocale.isOnline;
+    static_cast<TLocaleBase &>(locale) = MyLocale;
     if (SysData)
         locale.ClientID = QLatin1Char('{') + SysData->ROMessage.GetClientID().toString(QUuid::WithoutBraces).toUpper()
                           + QLatin1Char('}');
     CopyAccountOptions(*session);
+    session->Services = m_services.services;
     m_session = std::move(session);
 }
 
@@ -132,9 +116,9 @@ TQmForm *TQmApplication::OpenForm(const TFormClass &FFormClass, const QString &S
             const ui::PaintingSuspended suspend(mdiArea());
             bringToFront(form);
         }
-        if (!PendingBillNo.isEmpty() && g_billGoto)
+        if (!PendingBillNo.isEmpty() && Services().BillGoto)
             if (QObject *billEvent = ui::FindChildByName(form, QStringLiteral("BillEvent"));
-                billEvent && g_billGoto(billEvent, PendingBillNo))
+                billEvent && Services().BillGoto(billEvent, PendingBillNo))
                 PendingBillNo.clear();
         return form;
     }

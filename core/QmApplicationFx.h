@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QmFormClasses.h"
+#include "core/QmServices.h"
 #include "core/QmSession.h"
 
 #include <QDateTime>
@@ -39,6 +40,9 @@ public:
     void RenewSession();
     // Replaces the snapshot with one built elsewhere (a test's own session).
     void SetSession(TQmSessionRef session);
+    // What the libraries above hand down for the program's run; every
+    // snapshot this object makes reaches the same one.
+    TQmServices &Services() const { return *m_services.services; }
 
     // Brings an open form of that name to the front, or checks the open
     // right and creates it (with the main window as owner). A window that is
@@ -75,7 +79,18 @@ public:
     void ApplicationEventsActivate();
 
 private:
+    // Assigning settings to the application object (a reset to defaults)
+    // keeps its services: they belong to the program's run, installed once
+    // at start-up; a copy shares them.
+    struct ServicesHolder
+    {
+        std::shared_ptr<TQmServices> services = std::make_shared<TQmServices>();
+        ServicesHolder() = default;
+        ServicesHolder(const ServicesHolder &) = default;
+        ServicesHolder &operator=(const ServicesHolder &) { return *this; }
+    };
     TQmSessionRef m_session = EmptySession();
+    ServicesHolder m_services;
 };
 
 // The rights statement for an account version and database; PowerType empty
@@ -90,11 +105,6 @@ QString CheckUserPowerPattern(const QString &PowerName);
 // What the user is shown for an exception that reached the event loop:
 // the server-error prefix goes, numeric overflows become one known text.
 QString ApplicationExceptionText(const std::exception_ptr &error, QString *detail = nullptr);
-
-// How OpenForm hands a pending bill number to a document window's event
-// component "BillEvent" (the document framework installs it); true when the
-// window took the number.
-void SetBillGotoHook(std::function<bool(QObject *billEvent, const QString &billNo)> hook);
 
 extern TQmApplication *QmApplication;
 // A bill number to show in the document window that OpenForm brings up next.

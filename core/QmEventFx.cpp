@@ -12,18 +12,9 @@
 
 #include <cmath>
 
-std::function<TFieldEditState(const db::Field &, TFieldEditTest)> TQmEvent::EditStateHook;
-
 namespace {
 
 const double kEmptyDate = 2.0;  // 1900-01-01 in days since 1899-12-30
-
-TFieldEditState editState(const db::Field &field, TFieldEditTest test)
-{
-    if (field.dataSet().ControlsDisabled() || !TQmEvent::EditStateHook)
-        return TFieldEditState::Plain;
-    return TQmEvent::EditStateHook(field, test);
-}
 
 // The unit names and pack factors of the row, when its quantities are in the
 // base unit (no rate field, or a rate of 1).
@@ -55,14 +46,13 @@ bool containsAny(const QString &text, std::initializer_list<const char *> parts)
 
 // A number shown per pack: plain while its cell is edited or without an
 // active control, else in the row's pack units when it has them.
-void packedText(db::Field &field, QString &text, bool displayText, TFieldEditTest test, const QString &factorsField,
+void packedText(db::Field &field, QString &text, bool displayText, TFieldEditState state, const QString &factorsField,
                 const std::function<QString(const QString &, const QString &, double)> &inPacks)
 {
     if (field.isNull()) {
         text.clear();
         return;
     }
-    const TFieldEditState state = editState(field, test);
     if (state == TFieldEditState::Plain) {
         text = FieldPlainText(field, displayText);
         return;
@@ -74,6 +64,13 @@ void packedText(db::Field &field, QString &text, bool displayText, TFieldEditTes
 }
 
 }  // namespace
+
+TFieldEditState TQmEvent::EditStateOf(const db::Field &field, TFieldEditTest test) const
+{
+    if (field.dataSet().ControlsDisabled() || !EditState)
+        return TFieldEditState::Plain;
+    return EditState(field, test);
+}
 
 QString FieldPlainText(db::Field &field, bool displayText)
 {
@@ -92,7 +89,7 @@ void TQmEvent::GetTextDate(db::Field &Sender, QString &Text, bool DisplayText)
 
 void TQmEvent::GetTextPackSlField(db::Field &Sender, QString &Text, bool DisplayText)
 {
-    packedText(Sender, Text, DisplayText, TFieldEditTest::PackQty, QStringLiteral("Ggxh"),
+    packedText(Sender, Text, DisplayText, EditStateOf(Sender, TFieldEditTest::PackQty), QStringLiteral("Ggxh"),
                [](const QString &units, const QString &factors, double v) {
                    return QtyToPackText(units, factors, 0, true, v);
                });
@@ -100,7 +97,7 @@ void TQmEvent::GetTextPackSlField(db::Field &Sender, QString &Text, bool Display
 
 void TQmEvent::GetTextUnitPriceField(db::Field &Sender, QString &Text, bool DisplayText)
 {
-    packedText(Sender, Text, DisplayText, TFieldEditTest::PriceOrKey, QStringLiteral("ggxh"),
+    packedText(Sender, Text, DisplayText, EditStateOf(Sender, TFieldEditTest::PriceOrKey), QStringLiteral("ggxh"),
                [](const QString &units, const QString &factors, double v) {
                    return QtyToPieceText(units, factors, 0, v);
                });
@@ -126,7 +123,7 @@ void TQmEvent::GetTextLinkField(db::Field &Sender, QString &Text, bool DisplayTe
 {
     if (!Sender.dataSet().Active())
         return;
-    const TFieldEditState state = editState(Sender, TFieldEditTest::PriceOrKey);
+    const TFieldEditState state = EditStateOf(Sender, TFieldEditTest::PriceOrKey);
     if (state != TFieldEditState::Showing) {
         Text = FieldPlainText(Sender, DisplayText);
         return;

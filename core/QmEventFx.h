@@ -34,9 +34,14 @@ public:
     void SetTextStringField(db::Field &Sender, const QString &Text);
     void SetTextNumericField(db::Field &Sender, const QString &Text);
 
-    // The components install what the active control says; without it every
-    // field counts as having no active control.
-    static std::function<TFieldEditState(const db::Field &, TFieldEditTest)> EditStateHook;
+    // What the active control says of a field: the components set it on the
+    // application's event object at start-up; unset, every field counts as
+    // having no active control.
+    std::function<TFieldEditState(const db::Field &, TFieldEditTest)> EditState;
+
+    // The edit state of the field as these handlers judge it: plain while the
+    // dataset's controls are disabled or nothing says otherwise.
+    TFieldEditState EditStateOf(const db::Field &field, TFieldEditTest test) const;
 };
 
 // The field's text as its formats give it, without its get-text handler.

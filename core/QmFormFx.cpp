@@ -316,6 +316,16 @@ const TQmSession &TQmForm::Session() const
     return QmApplication ? *QmApplication->Session() : *EmptySession();
 }
 
+TQmServices &TQmForm::Services() const
+{
+    if (const std::shared_ptr<TQmServices> &services = Session().Services)
+        return *services;
+    // Before the first snapshot the application's own; without an
+    // application (tools, tests of a lone window) nothing is installed.
+    static TQmServices none;
+    return QmApplication ? QmApplication->Services() : none;
+}
+
 QString TQmForm::ClassName() const
 {
     return ui::ClassNameOf(this);

@@ -10,6 +10,7 @@
 
 class QMdiSubWindow;
 class TQmSession;
+class TQmServices;
 
 namespace db {
 class ClientDataSet;
@@ -56,6 +57,8 @@ public:
     // The logged-in session as this window's rules are to read it: the
     // application's snapshot of the moment (the empty session without one).
     const TQmSession &Session() const;
+    // The application's services, as the session reaches them.
+    TQmServices &Services() const;
     // The class the form is (a stand-in form reports the class it stands for).
     QString ClassName() const;
     bool InheritsFrom(const QString &className) const;

@@ -3,7 +3,6 @@
 #include "core/QmFormat.h"
 #include "core/QmMsgFr.h"
 #include "core/QmPubUtils.h"
-#include "platform/grid/GridTitles.h"
 #include "platform/io/ChineseConvert.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
@@ -294,17 +293,6 @@ void SetLanguageID(int langId)
     MyLocale.CorpTel = QStringLiteral("400-000-0000");
     MyLocale.CorpHttp = QStringLiteral("https://lark.example.org");
     installQtTranslations(MyLocale.LangID);
-    // Grid titles come from the dictionary, the window and the code alike:
-    // under traditional Chinese all of them show mapped, as captions do.
-    if (MyLocale.ChineseTrad)
-        grid::setTitleMapping([cache = std::make_shared<QHash<QString, QString>>()](const QString &title) {
-            auto it = cache->constFind(title);
-            if (it == cache->constEnd())
-                it = cache->insert(title, ToTraditional(title));
-            return *it;
-        });
-    else
-        grid::setTitleMapping(nullptr);
 }
 
 void LoadMessageList()
@@ -331,6 +319,18 @@ QString LangStr(const QString &chineseText, const QString &englishText)
     if (MyLocale.LangID == 1033 && !englishText.isEmpty())
         return englishText;
     return chineseText;
+}
+
+QString GridTitle(const QString &title)
+{
+    if (!MyLocale.ChineseTrad)
+        return title;
+    // Headers are painted often and their texts are few.
+    static QHash<QString, QString> mapped;
+    auto it = mapped.constFind(title);
+    if (it == mapped.constEnd())
+        it = mapped.insert(title, ToTraditional(title));
+    return *it;
 }
 
 QString ToTraditional(const QString &text)

@@ -91,4 +91,8 @@ void LoadMessageList();
 
 QString LangStr(const QString &chineseText, const QString &englishText);
 QString ToTraditional(const QString &text);
+// A grid's column title in the user's language: grid titles come from the
+// dictionary, the window and the code alike, and under traditional Chinese
+// all of them show mapped, as captions do.
+QString GridTitle(const QString &title);
 QString ToSimplified(const QString &text);

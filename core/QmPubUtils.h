@@ -21,18 +21,31 @@ struct TFormatSettings
     QChar ThousandSeparator = u',';
 };
 
-// What every unit may read about the running session.
-struct TMyLocale
+// The language, login and formats of the running session: what a session
+// snapshot keeps of the locale.
+struct TLocaleBase
 {
     int LangID = 2052;
     int PriLangID = 4;
     int SubLangID = 2;
+    bool isOnline = true;
+    QString AccountDataBase;
+    QString AccountVersion;
+    QString ComputerName;
+    QString LoginUserID;
+    QString LoginUserName;
+    QDateTime LoginDate;
+    TFormatSettings FormatSettings;
+};
+
+// What every unit may read about the running session.
+struct TMyLocale : TLocaleBase
+{
     bool FarEast = false;
     bool MiddleEast = false;
     bool Chinese = true;
     bool ChineseSimp = true;
     bool ChineseTrad = false;
-    bool isOnline = true;
     QString AppTitle;
     QString AppPath;
     QString TempPath;
@@ -44,23 +57,16 @@ struct TMyLocale
     QString CorpHttp;
     QString CorpMail;
     QString CorpQQ;
-    QString AccountDataBase;
     QString AccountName;
     QString AccountCorpName;
     QString AccountGuid;
-    QString AccountVersion;
     QString Company;
     QString HostName;
     QString HostAlias;
-    QString ComputerName;
-    QString LoginUserID;
-    QString LoginUserName;
     QString LoginPassword;
     QString LoginRuns;
-    QDateTime LoginDate;
     bool UseMemo1 = false;
     bool UseMemo2 = false;
-    TFormatSettings FormatSettings;
 };
 
 // Message texts of the document framework, refilled after each language change.

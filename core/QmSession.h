@@ -9,11 +9,34 @@
 #include <memory>
 #include <utility>
 
+class TQmServices;
+
+// The account options a bill's rules read (the engines take them with the
+// bill-level rules as BillOptions).
+struct TBillSettings
+{
+    bool PiUseUnitExCalc = false;
+    bool PiQmBillJeByUnit = false;
+    int PiBillAreaType = 0;
+    int PIBillVolumeType = 0;
+    int PiBillWeightType = 0;
+    int PiBillUnitExQty = 0;
+    bool PiQmAllowMinusStock = false;
+    // Negative stock may be saved; zero prices are asked about; one user
+    // number may stand on several bills.
+    bool PiQmMinusStock = false;
+    bool PiQmBillPriceZeroWarn = false;
+    bool PiQmBillAllowSameUseno = false;
+    int PIBillGiftRange = 0;
+    double PiKhdan_JHPriceRate = 0;
+    bool PrViewCostPrice = false;
+};
+
 // The switches of the account set and the restrictions and rights of the
 // logged-in user, read from the account options and the rights rows at login.
 // Plain values: the application object carries the live ones, a session
 // snapshot a copy.
-struct TQmAppSettings
+struct TQmAppSettings : TBillSettings
 {
     QStringList FieldMacros;
     int SysAccountType = 0;
@@ -28,7 +51,6 @@ struct TQmAppSettings
     bool QmDeTaxRateCustom = false;
     QString QmDeJhFkfs;
     QString QmDeXsFkfs;
-    double PiKhdan_JHPriceRate = 0;
     QString PiDeBillJhUnit;
     int DeBackDateLimit = 0;
     int DeBackDateLimitType = 0;
@@ -65,10 +87,6 @@ struct TQmAppSettings
     bool PiUseSelfReportStyle = false;
     bool PiUseBrandRag = false;
     bool PiUseRagQty = false;
-    bool PiQmMinusStock = false;
-    bool PiQmAllowMinusStock = false;
-    bool PiQmBillAllowSameUseno = false;
-    bool PiQmBillPriceZeroWarn = false;
     bool PiUseBzDate = false;
     bool QmBillAllowAuditingRe = false;
     QString PiDeBarCodeCleaChar;
@@ -83,7 +101,6 @@ struct TQmAppSettings
     bool PiQmBillShowRowNo = false;
     int PiBillNDateMin = 0;
     int PiBillNDateMax = 0;
-    bool PiQmBillJeByUnit = false;
     bool PiQmBillPriceByUnit = false;
     bool PIQmBillMxUseMultiCk = false;
     bool PiQmBillMxCkbhChild = false;
@@ -99,12 +116,6 @@ struct TQmAppSettings
     // 2 bottom, 3 left, 4 right.
     int PiBillRagAlign = 2;
     bool PiUseUnitEx = false;
-    bool PiUseUnitExCalc = false;
-    int PiBillUnitExQty = 0;
-    int PiBillAreaType = 0;
-    int PIBillVolumeType = 0;
-    int PiBillWeightType = 0;
-    int PIBillGiftRange = 0;
     bool PIBillJHPayHPType = false;
     bool PIBillXSPayHPType = false;
     bool PiQmBillDetailBZASHpdan = false;
@@ -160,7 +171,6 @@ struct TQmAppSettings
     bool PrHideProfit = false;
     bool PrLinkViewXS = false;
     bool PrLinkViewJh = false;
-    bool PrViewCostPrice = false;
     bool PrQueryManage = false;
     bool PrQmIsLimitEditPrice = false;
     bool PrQmIsLimitEditZk = false;
@@ -191,19 +201,8 @@ public:
 };
 
 // The language, date and user parts of the session record.
-struct TSessionLocale
+struct TSessionLocale : TLocaleBase
 {
-    int LangID = DefaultLangID;
-    int PriLangID = 4;
-    int SubLangID = 2;
-    QString AccountDataBase;
-    QString AccountVersion;
-    QString ComputerName;
-    QString LoginUserID;
-    QString LoginUserName;
-    QDateTime LoginDate;
-    TFormatSettings FormatSettings;
-    bool isOnline = true;
     // The connection's client id in braces and upper case, as the server's
     // scratch rows are keyed.
     QString ClientID;
@@ -220,6 +219,10 @@ public:
     TQmAppSettings App;
     TQmPower Power;
     TSessionLocale Locale;
+    // The application's services: not part of the snapshot's value, the one
+    // object every snapshot of the application reaches (none in the empty
+    // session).
+    std::shared_ptr<TQmServices> Services;
 
     // An account option's text by name and user ('' the account-wide row);
     // like the option cache, a per-user request never falls back to the

@@ -31,8 +31,6 @@ QString RptDetailSort;
 QString RptDetailSortSaved;
 db::Bookmark RptBookmark;
 
-TSysPublicReport *SysPublicReport = nullptr;
-
 namespace {
 
 // 1999-12-30: the age of a template that is not in the cache.
@@ -93,13 +91,6 @@ void TRMReportQm::LoadFromStream(const QByteArray &bytes)
     if (OnLoadReportBefore)
         OnLoadReportBefore(*this);
     loadFromBytes(bytes);
-}
-
-TSysPublicReport *CreateSysPublicReport(QObject *owner)
-{
-    if (!SysPublicReport)
-        SysPublicReport = new TSysPublicReport(owner ? owner : static_cast<QObject *>(SysPublic));
-    return SysPublicReport;
 }
 
 void RegisterReportFunctions()
@@ -196,8 +187,6 @@ TSysPublicReport::TSysPublicReport(QObject *owner) : QObject(owner)
 TSysPublicReport::~TSysPublicReport()
 {
     delete PMenuPrint;
-    if (SysPublicReport == this)
-        SysPublicReport = nullptr;
 }
 
 TDataSetQm *TSysPublicReport::rptDesi() const

@@ -134,9 +134,6 @@ private:
     bool m_filterReplaced = false;
 };
 
-extern TSysPublicReport *SysPublicReport;
-// The one instance, made on first use as a child of SysPublic (or alone).
-TSysPublicReport *CreateSysPublicReport(QObject *owner = nullptr);
 // The report functions every template may call.
 void RegisterReportFunctions();
 

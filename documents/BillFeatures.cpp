@@ -68,20 +68,7 @@ void BillFeatures::FromMaster(const db::DataSet &master)
 
 BillOptions BillOptions::FromSession(const TQmSession &session)
 {
-    const TQmAppSettings &app = session.App;
     BillOptions o;
-    o.PiUseUnitExCalc = app.PiUseUnitExCalc;
-    o.PiQmBillJeByUnit = app.PiQmBillJeByUnit;
-    o.PiBillAreaType = app.PiBillAreaType;
-    o.PIBillVolumeType = app.PIBillVolumeType;
-    o.PiBillWeightType = app.PiBillWeightType;
-    o.PiBillUnitExQty = app.PiBillUnitExQty;
-    o.PiQmAllowMinusStock = app.PiQmAllowMinusStock;
-    o.PiQmMinusStock = app.PiQmMinusStock;
-    o.PiQmBillPriceZeroWarn = app.PiQmBillPriceZeroWarn;
-    o.PiQmBillAllowSameUseno = app.PiQmBillAllowSameUseno;
-    o.PIBillGiftRange = app.PIBillGiftRange;
-    o.PiKhdan_JHPriceRate = app.PiKhdan_JHPriceRate;
-    o.PrViewCostPrice = app.PrViewCostPrice;
+    static_cast<TBillSettings &>(o) = session.App;
     return o;
 }

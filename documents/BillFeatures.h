@@ -1,17 +1,18 @@
 #pragma once
 
+#include "core/QmSession.h"
+
 #include <QString>
 
 namespace db {
 class DataSet;
 }
-class TQmSession;
 
 // The settings a bill's rules read, taken once when the bill's datasets open:
 // the bill-level cutting rules of the bill kind and the account options of the
 // session. The engines read this snapshot, never the application object, so a
 // table of cases can state every option it depends on.
-struct BillOptions
+struct BillOptions : TBillSettings
 {
     // How the tax-inclusive total is rounded (J_CalcLos): 0 none, 1 whole
     // units, 2 one decimal, 3 fraction cut.
@@ -21,22 +22,6 @@ struct BillOptions
     int PIBillJEType = 0;
     // 0 none, 1 whole units, 2 one decimal, 3 fraction cut.
     int PIBillJELosType = 0;
-
-    bool PiUseUnitExCalc = false;
-    bool PiQmBillJeByUnit = false;
-    int PiBillAreaType = 0;
-    int PIBillVolumeType = 0;
-    int PiBillWeightType = 0;
-    int PiBillUnitExQty = 0;
-    bool PiQmAllowMinusStock = false;
-    // Negative stock may be saved; zero prices are asked about; one user
-    // number may stand on several bills.
-    bool PiQmMinusStock = false;
-    bool PiQmBillPriceZeroWarn = false;
-    bool PiQmBillAllowSameUseno = false;
-    int PIBillGiftRange = 0;
-    double PiKhdan_JHPriceRate = 0;
-    bool PrViewCostPrice = false;
 
     // The account options of the session (bill-level rules left at 0).
     static BillOptions FromSession(const TQmSession &session);

@@ -2,6 +2,7 @@
 
 #include "core/QmApplicationFx.h"
 #include "core/QmFormClasses.h"
+#include "core/QmServices.h"
 #include "documents/BillCheckBarcodeFr.h"
 #include "documents/BillCheckoutFr.h"
 #include "documents/BillStockPlainFr.h"
@@ -20,16 +21,16 @@ std::vector<TFormClass> documentForms()
 
 }  // namespace
 
-void RegisterDocumentForms()
+void RegisterDocumentForms(TQmServices &services)
 {
     RegisterFormClasses(documentForms());
-    TQmBillData::QmCheckBarcodeDialog = BillCheckBarcodeExecute;
+    services.CheckBarcodeDialog = BillCheckBarcodeExecute;
     // The window opened by a bill number of this kind.
-    SetBillGotoHook([](QObject *billEvent, const QString &billNo) {
+    services.BillGoto = [](QObject *billEvent, const QString &billNo) {
         auto *event = qobject_cast<TQmBillEvent *>(billEvent);
         if (!event || !event->OnBillGoto)
             return false;
         event->OnBillGoto(billNo);
         return true;
-    });
+    };
 }

@@ -26,8 +26,6 @@
 using fields::trimmed;
 using fields::flag;
 
-std::function<bool(TQmBillData &Bill)> TQmBillData::QmCheckBarcodeDialog;
-
 namespace {
 
 bool isNewNumber(const db::DataSet &ds)
@@ -310,5 +308,6 @@ bool TQmBillData::QmCheckBarcode(bool NeedRefresh)
         SqlMaster->QmAutoRefreshChild = EditPageActive();
     }
     // 4.-5.
-    return QmCheckBarcodeDialog && QmCheckBarcodeDialog(*this);
+    const auto &dialog = Services().CheckBarcodeDialog;
+    return dialog && dialog(*this);
 }

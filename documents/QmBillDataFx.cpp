@@ -106,16 +106,16 @@ TQmBillData::TQmBillData(QWidget *owner) : TQmBillBase(owner)
 TQmBillData::~TQmBillData()
 {
     // The shared report keeps pointers to the last printed bill's data.
-    if (SysPublicReport) {
-        if (SysPublicReport->RMDBMaster.dataSet == SqlMaster || (FPrintBill && SysPublicReport->RMDBMaster.dataSet == FPrintBill)) {
-            SysPublicReport->RMReportQm1.OnLoadReportAfter = nullptr;
-            SysPublicReport->RMReportQm1.OnPrintReport = nullptr;
+    if (TSysPublicReport *rpt = Services().Report()) {
+        if (rpt->RMDBMaster.dataSet == SqlMaster || (FPrintBill && rpt->RMDBMaster.dataSet == FPrintBill)) {
+            rpt->RMReportQm1.OnLoadReportAfter = nullptr;
+            rpt->RMReportQm1.OnPrintReport = nullptr;
         }
-        for (report::ReportDataLink *link : {&SysPublicReport->RMDBMaster, &SysPublicReport->RMDBDetail})
+        for (report::ReportDataLink *link : {&rpt->RMDBMaster, &rpt->RMDBDetail})
             if (link->dataSet == SqlMaster || link->dataSet == SqlDetail || (FPrintBill && link->dataSet == FPrintBill))
                 link->dataSet = nullptr;
-        if (SysPublicReport->FDBGridEh == DBGridQm1)
-            SysPublicReport->FDBGridEh = nullptr;
+        if (rpt->FDBGridEh == DBGridQm1)
+            rpt->FDBGridEh = nullptr;
     }
 }
 
@@ -825,7 +825,7 @@ void TQmBillData::QmBtnPrintClick(QObject *Sender)
     if (const db::Field *count = SqlMaster->FindField(QStringLiteral("PrintCount"));
         count && QmApplication->RgBillPrintQty > 0 && count->asInteger() >= QmApplication->RgBillPrintQty)
         RaiseMsg(QStringLiteral("QmBillData_ValidPrintCount"));
-    TSysPublicReport *rpt = CreateSysPublicReport(SysPublic);
+    TSysPublicReport *rpt = Services().CreateReport(SysPublic);
     rpt->QmReportSetPower(FPower->acEditRpt, FPower->acExportFile);
     rpt->FDBGridEh = DBGridQm1;
     QmBillReportInit(DBGridQm1);

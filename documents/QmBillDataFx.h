@@ -208,11 +208,10 @@ public:
     // when the operator stopped at the shortage window.
     bool QmBillAuditStockCheck();
     // The barcode quantity check of the lines; true when it was accepted.
+    // Its dialog is the services' CheckBarcodeDialog, shown modally over
+    // this bill; while it is unset the check answers false (not available)
+    // and an audit that requires it stops.
     virtual bool QmCheckBarcode(bool NeedRefresh);
-    // The check's dialog, shown modally over this bill; true when it ends
-    // with OK. Its unit sets it once; while it is unset the check answers
-    // false (not available) and an audit that requires it stops.
-    static std::function<bool(TQmBillData &Bill)> QmCheckBarcodeDialog;
     // " Quantity: n Amount: m" of the header's totals for the operation log.
     QString QmBillLogSummary(const char *qtyField = "S_SLSUM", const char *amountField = "J_JEHSSUM") const;
 

@@ -9,6 +9,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "core/QmServices.h"
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
 #include "platform/report/ReportModel.h"
@@ -78,7 +79,7 @@ bool QmBillTemplateUpgrade(report::ReportTemplate &t, const QString &accountVers
 
 void TQmBillData::QmEventReportLoadAfter(QObject *)
 {
-    TSysPublicReport *rpt = SysPublicReport;
+    TSysPublicReport *rpt = Services().Report();
     if (!rpt)
         return;
     TRMReportQm &engine = rpt->RMReportQm1;

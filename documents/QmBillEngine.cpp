@@ -49,10 +49,10 @@ QString bareFileName(const QString &path)
 
 // The cell of a line grid that the user works in shows (and edits) the
 // whole stored path.
-bool inFocusedGridCell(const db::Field &field)
+bool inFocusedGridCell(const TQmEvent &events, const db::Field &field)
 {
-    return ActiveDBGrid() && TQmEvent::EditStateHook
-           && TQmEvent::EditStateHook(field, TFieldEditTest::PriceOrKey) == TFieldEditState::Editing;
+    return ActiveDBGrid() && events.EditState
+           && events.EditState(field, TFieldEditTest::PriceOrKey) == TFieldEditState::Editing;
 }
 
 TQmEvent &lineEvents(TQmEvent *events)
@@ -80,8 +80,8 @@ void BindBillLineTextHandlers(db::DataSet &lines, bool acceptMinus, bool packQty
     if (db::Field *f = field("Scpc"))
         f->OnGetText = [](db::Field &s, QString &t, bool d) { t = s.isNull() ? QString() : FieldPlainText(s, d); };
     if (db::Field *f = field("LinkFileName"))
-        f->OnGetText = [](db::Field &s, QString &t, bool d) {
+        f->OnGetText = [ev](db::Field &s, QString &t, bool d) {
             const QString path = FieldPlainText(s, d);
-            t = inFocusedGridCell(s) ? path : bareFileName(path);
+            t = inFocusedGridCell(*ev, s) ? path : bareFileName(path);
         };
 }

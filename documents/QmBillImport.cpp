@@ -10,6 +10,7 @@
 #include "documents/BillHPSilFr.h"
 #include "documents/QmBillBaseFx.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GridModel.h"
 #include "platform/io/Gbk.h"
 #include "platform/io/TableSource.h"
 #include "platform/db/FieldValues.h"
@@ -49,6 +50,7 @@ void ShowImportErrorRows(db::ClientDataSet &errors, const QString &caption)
     db::DataSource source;
     source.setDataSet(&errors);
     auto *grid = new grid::DataGrid(&dialog);
+    grid->gridModel()->titleMapping = GridTitle;
     grid->setReadOnly(true);
     grid->setDataSource(&source);
     layout->addWidget(grid);

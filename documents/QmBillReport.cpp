@@ -1,13 +1,14 @@
 // The bill's datasets and report events on the shared report, before a print.
 #include "components/grid/DBGridQm.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmServices.h"
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
 #include "documents/QmBillBaseFx.h"
 
 void TQmBillBase::QmBillReportInit(TDBGridQm *Grid)
 {
-    TSysPublicReport *rpt = CreateSysPublicReport();
+    TSysPublicReport *rpt = Services().CreateReport();
     rpt->RMReportDocEvent = [this](TRMReportQm &) {
         if (QmEvent->OnReportDocEvent)
             QmEvent->OnReportDocEvent(this);
@@ -39,7 +40,7 @@ void TQmBillBase::QmBillReportInit(TDBGridQm *Grid)
 // The shared report outlives the bill: nothing of this bill may stay on it.
 void TQmBillBase::releaseReport()
 {
-    TSysPublicReport *rpt = SysPublicReport;
+    TSysPublicReport *rpt = Services().Report();
     if (!rpt)
         return;
     bool bound = false;

@@ -973,7 +973,7 @@ void TQmItemData::QmBtnPrintClick(QObject *)
     std::function<void()> loaded;
     if (QmEvent->OnReportLoadAfter)
         loaded = [this, event = QmEvent->OnReportLoadAfter] { event(this); };
-    CreateSysPublicReport(SysPublic)->PrintRowsOfWindow(SqlItem, QStringLiteral("SqlItem"), DBGridQm1, QmBtnPrint,
+    Services().CreateReport(SysPublic)->PrintRowsOfWindow(SqlItem, QStringLiteral("SqlItem"), DBGridQm1, QmBtnPrint,
                                                         FPower->acEditRpt, FPower->acExportFile, loaded);
 }
 

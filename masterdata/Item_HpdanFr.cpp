@@ -315,7 +315,7 @@ bool TItem_Hpdan::eventFilter(QObject *watched, QEvent *e)
 
 void TItem_Hpdan::QmEventReportLoadAfter(QObject *)
 {
-    TSysPublicReport *rpt = CreateSysPublicReport(SysPublic);
+    TSysPublicReport *rpt = Services().CreateReport(SysPublic);
     for (report::ReportDataLink *link : {&unitLink(), &moduleLink()}) {
         if (!rpt->RMReportQm1.findLink(link->name))
             rpt->RMReportQm1.addLink(link);

@@ -10,6 +10,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
 #include "core/QmQueryExp.h"
+#include "core/QmServices.h"
 #include "core/SysPublicReport.h"
 #include "documents/WindowKit.h"
 #include "platform/db/Field.h"
@@ -92,7 +93,7 @@ void TBillJHPrint::FormCreate(QObject *Sender)
 
 void TBillJHPrint::showUnitLink(bool visible)
 {
-    TSysPublicReport *rpt = SysPublicReport;
+    TSysPublicReport *rpt = Services().Report();
     if (!rpt)
         return;
     if (visible)
@@ -129,7 +130,7 @@ void TBillJHPrint::QmEventReportLoadAfter(QObject *Sender)
     }
     showUnitLink(true);
     SQLUnitPrint = false;
-    if (TSysPublicReport *rpt = SysPublicReport)
+    if (TSysPublicReport *rpt = Services().Report())
         for (const report::ReportPage &page : rpt->RMReportQm1.report.pages)
             for (const report::Band &band : page.bands)
                 if ((band.kind == report::BandKind::MasterData || band.kind == report::BandKind::DetailData)

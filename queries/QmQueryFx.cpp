@@ -647,14 +647,14 @@ void TQmQuery::QmBtnPrintClick(QObject *)
         ShowStatusText(QStringLiteral("没有数据可打印!"));
         throw ui::EAbort();
     }
-    CreateSysPublicReport(SysPublic)->PrintRowsOfWindow(SqlQmQuery, QStringLiteral("SqlQmQuery"), DBGridQm1, QmBtnPrint,
+    Services().CreateReport(SysPublic)->PrintRowsOfWindow(SqlQmQuery, QStringLiteral("SqlQmQuery"), DBGridQm1, QmBtnPrint,
                                                         FPower->acEditRpt, FPower->acExportFile,
                                                         [this] { QmEvent->OnReportLoadAfter(this); });
 }
 
 void TQmQuery::QmEventReportLoadAfter(QObject *)
 {
-    TRMReportQm &rm = CreateSysPublicReport(SysPublic)->RMReportQm1;
+    TRMReportQm &rm = Services().CreateReport(SysPublic)->RMReportQm1;
     std::vector<std::pair<QString, QString>> variables = {{QStringLiteral("QmExpNDate"), QmQueryExp->ExpressionNDate},
                                                           {QStringLiteral("QmExpDetail"), QmQueryExp->ExpressionText}};
     if (SQLQueryFieldVisible)

@@ -277,7 +277,7 @@ void TSysReportMan::QmBtnPreviewClick(int Tag)
     if (!SQLDataSet->Active() || SQLDataSet->IsEmpty())
         return;
     const QString name = currentName();
-    CreateSysPublicReport()->QmReportExecute(Tag, name, -1);
+    Services().CreateReport()->QmReportExecute(Tag, name, -1);
     if (Tag == 5)
         RefreshAndLocate(name);
 }
@@ -321,7 +321,7 @@ void TSysReportMan::addTemplate(const QString &RptName, const QByteArray &bytes)
 
 void TSysReportMan::design(const QString &RptName)
 {
-    CreateSysPublicReport()->QmReportExecute(5, RptName, -1);
+    Services().CreateReport()->QmReportExecute(5, RptName, -1);
     RefreshAndLocate(RptName);
 }
 
@@ -330,7 +330,7 @@ void TSysReportMan::NStyleCopyClick()
     if (!SQLDataSet->Active() || SQLDataSet->IsEmpty())
         return;
     const QString name = currentName();
-    std::optional<QByteArray> bytes = CreateSysPublicReport()->QmReportGet(ReportType, name, false, true);
+    std::optional<QByteArray> bytes = Services().CreateReport()->QmReportGet(ReportType, name, false, true);
     if (!bytes)
         bytes = report::ReportTemplate{}.save();  // a blank template copies as blank
     addTemplate(UniqueName(name), *bytes);
@@ -365,7 +365,7 @@ void TSysReportMan::NStyleImportClick()
 
 bool TSysReportMan::ExportFile(const QString &FileName)
 {
-    std::optional<QByteArray> bytes = CreateSysPublicReport()->QmReportGet(ReportType, currentName(), false, true);
+    std::optional<QByteArray> bytes = Services().CreateReport()->QmReportGet(ReportType, currentName(), false, true);
     if (!bytes)
         bytes = report::ReportTemplate{}.save();
     QFile f(FileName);
@@ -387,7 +387,7 @@ void TSysReportMan::QmBtnExportClick()
 
 void TSysReportMan::NStyleMoreClick(const QString &SampleName)
 {
-    std::optional<QByteArray> sample = CreateSysPublicReport()->QmReportGet(ReportType, SampleName, true, true);
+    std::optional<QByteArray> sample = Services().CreateReport()->QmReportGet(ReportType, SampleName, true, true);
     if (!sample)
         return;
     const QString name = UniqueName(SampleName);
@@ -420,7 +420,7 @@ void ShowReportMan()
         return;
     PendingFormName = QStringLiteral("SysReportMan");
     auto *man = CreateForm(new TSysReportMan(ApplicationMainForm()));
-    man->ReportType = CreateSysPublicReport()->ReportType();
+    man->ReportType = man->Services().CreateReport()->ReportType();
     man->ReportTitle = form->windowTitle();
     man->OpenTemplates();
     man->DBGridQm1->setFocus();

@@ -560,7 +560,7 @@ void TItem_KhVipCardsOut::QmBtnPrintSaveClick(QObject *)
         return;
     OpenSQL(QStringLiteral("SELECT Top 1 * FROM KHVipSave Where CardNo =:P1 Order By NDate Desc"),
             {DBEditCardNo->text().trimmed()}, SQLSave);
-    CreateSysPublicReport(SysPublic)->PrintRowsOfWindow(SQLSave, QStringLiteral("SQLVipCards"), nullptr, QmBtnPrintSave,
+    Services().CreateReport(SysPublic)->PrintRowsOfWindow(SQLSave, QStringLiteral("SQLVipCards"), nullptr, QmBtnPrintSave,
                                                         false, false, {});
 }
 

@@ -397,7 +397,7 @@ void TBillJH::QmEventUpdateState(QObject *Sender)
 void TBillJH::QmEventReportLoadAfter(QObject *Sender)
 {
     TQmBillStock::QmEventReportLoadAfter(Sender);
-    SetPayLastVariables("GetJHPayLast", *SqlMaster, SqlMaster->GetFieldValue(QStringLiteral("j_jehssum")).toDouble());
+    SetPayLastVariables(Services().Report(), "GetJHPayLast", *SqlMaster, SqlMaster->GetFieldValue(QStringLiteral("j_jehssum")).toDouble());
 }
 
 QString TBillJH::QmQueryExpGetWhereEx(QObject *Sender)

@@ -318,7 +318,7 @@ void TBillJHOrder::QmEventUpdateState(QObject *Sender)
 void TBillJHOrder::QmEventReportLoadAfter(QObject *Sender)
 {
     TQmBillStock::QmEventReportLoadAfter(Sender);
-    SetPayLastVariables("GetJHPayLast", *SqlMaster, SqlMaster->GetFieldValue(QStringLiteral("j_jehssum")).toDouble());
+    SetPayLastVariables(Services().Report(), "GetJHPayLast", *SqlMaster, SqlMaster->GetFieldValue(QStringLiteral("j_jehssum")).toDouble());
 }
 
 QString TBillJHOrder::QmQueryExpGetWhereEx(QObject *Sender)

@@ -227,7 +227,7 @@ void TBillJHTH::QmEventReportLoadAfter(QObject *Sender)
     const double jewf = SqlMaster->GetFieldValue(QStringLiteral("NoType")).toInt() > 0
                             ? -SqlMaster->GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble()
                             : 0.0;
-    SetPayLastVariables("GetJHPayLast", *SqlMaster, jewf);
+    SetPayLastVariables(Services().Report(), "GetJHPayLast", *SqlMaster, jewf);
 }
 
 void TBillJHTH::DBGridQm1QmSetColumnEvent(QObject *Sender)

@@ -202,10 +202,11 @@ void TBillXS::QmEventReportLoadAfter(QObject *Sender)
     TDataSetQm &M = *SqlMaster;
     auto num = [&M](const char *name) { return M.GetFieldValue(QLatin1String(name)).toDouble(); };
     const double jewf = RoundDec(num("J_JEHSSUM") - num("J_FkLos") - num("J_FkJEPay") + num("J_FkAdvance"), 2);
-    const std::optional<double> dueLast = SetPayLastVariables("GetXSPayLast", M, jewf);
-    if (!SysPublicReport)
+    TSysPublicReport *rpt = Services().Report();
+    const std::optional<double> dueLast = SetPayLastVariables(rpt, "GetXSPayLast", M, jewf);
+    if (!rpt)
         return;
-    report::ReportTemplate &r = SysPublicReport->RMReportQm1.report;
+    report::ReportTemplate &r = rpt->RMReportQm1.report;
     // The advance received with this bill is no debt.
     if (dueLast)
         r.setVariable(QString(), QStringLiteral("J_DueSUM"), FloatToStr(RoundDec(*dueLast + jewf - num("J_FkAdvance"), 2)));

@@ -397,7 +397,7 @@ void TBillXSOrder::QmEventUpdateState(QObject *Sender)
 void TBillXSOrder::QmEventReportLoadAfter(QObject *Sender)
 {
     TQmBillOrder::QmEventReportLoadAfter(Sender);
-    SetPayLastVariables("GetXSPayLast", *SqlMaster, 0);
+    SetPayLastVariables(Services().Report(), "GetXSPayLast", *SqlMaster, 0);
 }
 
 void TBillXSOrder::DBGridQm1GetCellParams(int Column, db::Field *Field, grid::CellParams &Params)

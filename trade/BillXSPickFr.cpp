@@ -236,7 +236,7 @@ void TBillXSPick::QmBtnSaveClick(QObject *Sender)
 
 void TBillXSPick::QmBtnPrintClick(QObject *Sender)
 {
-    SetPayLastVariables("GetXSPayLast", *SqlMaster, 0);
+    SetPayLastVariables(Services().Report(), "GetXSPayLast", *SqlMaster, 0);
     TQmBillOrder::QmBtnPrintClick(Sender);
 }
 

@@ -205,8 +205,8 @@ void TBillXS::QmBtnPrintBatchClick(QObject *)
                 .setValue(db::Variant::fromDateTime(QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime()));
             applyHeader(M);
         }
-        if (SysPublicReport)
-            SysPublicReport->QmReportExecute(0, templ);
+        if (TSysPublicReport *rpt = Services().Report())
+            rpt->QmReportExecute(0, templ);
     }
 }
 

@@ -388,7 +388,7 @@ void TBillXSTH::QmEventReportLoadAfter(QObject *Sender)
     const double jewf = SqlMaster->GetFieldValue(QStringLiteral("NoType")).toInt() > 0
                             ? -SqlMaster->GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble()
                             : 0.0;
-    SetPayLastVariables("GetXSPayLast", *SqlMaster, jewf);
+    SetPayLastVariables(Services().Report(), "GetXSPayLast", *SqlMaster, jewf);
 }
 
 QString TBillXSTH::QmQueryExpGetWhereEx(QObject *Sender)

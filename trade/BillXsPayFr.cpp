@@ -216,12 +216,13 @@ QString TBillXsPay::QmSelectBoxMasterGetWhereEx(QObject *Sender)
 void TBillXsPay::QmEventReportLoadAfter(QObject *Sender)
 {
     TBillPayFx::QmEventReportLoadAfter(Sender);
-    const std::optional<double> dueLast = SetPayLastVariables("GetXSPayLast", *SqlMaster, 0);
-    if (!dueLast || !SysPublicReport)
+    TSysPublicReport *rpt = Services().Report();
+    const std::optional<double> dueLast = SetPayLastVariables(rpt, "GetXSPayLast", *SqlMaster, 0);
+    if (!dueLast || !rpt)
         return;
     // What the customer still owes after this receipt: the money received
     // and the new advance both come off.
-    SysPublicReport->RMReportQm1.report.setVariable(
+    rpt->RMReportQm1.report.setVariable(
         QString(), QStringLiteral("J_DueSUM"),
         FloatToStr(RoundDec(*dueLast - header("J_FkJEPay") - header("J_FkAdvance"), 2)));
 }

@@ -5,9 +5,9 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/SysPublicReport.h"
 
-std::optional<double> SetPayLastVariables(const char *procedure, TDataSetQm &header, double jewf)
+std::optional<double> SetPayLastVariables(TSysPublicReport *report, const char *procedure, TDataSetQm &header, double jewf)
 {
-    if (!header.Active() || header.IsEmpty() || !SysPublicReport)
+    if (!header.Active() || header.IsEmpty() || !report)
         return std::nullopt;
     TDataSetQm last(nullptr, QStringLiteral("PayLast"));
     OpenSQL(QStringLiteral("Execute ") + QLatin1String(procedure) + QStringLiteral(" :P1, :P2, :P3"),
@@ -16,7 +16,7 @@ std::optional<double> SetPayLastVariables(const char *procedure, TDataSetQm &hea
             &last);
     if (last.RecordCount() != 1)
         return std::nullopt;
-    report::ReportTemplate &r = SysPublicReport->RMReportQm1.report;
+    report::ReportTemplate &r = report->RMReportQm1.report;
     auto set = [&r](const char *name, const QString &value) { r.setVariable(QString(), QLatin1String(name), value); };
     const double dueLast = last.GetFieldValue(QStringLiteral("J_DueLast")).toDouble();
     set("j_jewf", FloatToStr(jewf));

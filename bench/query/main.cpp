@@ -9,22 +9,17 @@
 // ratio last.
 
 #include "../BenchQuick.h"
-#include "components/grid/DBGridEx.h"
+#include "../BenchStats.h"
+#include "../QueryWindowBench.h"
 #include "components/grid/DBGridQm.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
-#include "core/QmDataLayer.h"
 #include "core/QmDataSetFx.h"
-#include "core/QmQueryExp.h"
 #include "core/SysPublicFx.h"
 #include "queries/QmQueryFx.h"
-#include "queries/QueryForms.h"
 #include "server/sql/SqlEngine.h"
 #include "server/store/AccountSet.h"
-#include "support/ClientSession.h"
-#include "support/LarkServerProcess.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -94,16 +89,6 @@ bool prepare(const QString &data)
     return true;
 }
 
-struct Stats {
-    double min, median, max;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
-}
-
 void print(const char *what, const Stats &s)
 {
     std::printf("%-52s min %8.1f  median %8.1f  max %8.1f ms\n", what, s.min, s.median, s.max);
@@ -113,27 +98,7 @@ void print(const char *what, const Stats &s)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TQmDataLayer layer;
-    larktest::LarkServerProcess server;
-    const QString data = server.dataDir();
-    if (!prepare(data))
-        return 1;
-    if (const QString error = server.start(); !error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    int status = 0;
-    try {
-        TSysData *session = larktest::StartClientSession(server.tcpPort());
-        InstallGridEx();
-        RegisterQueryForms();
-        // The condition dialog is answered at once, as a user who only presses OK.
-        TQmQueryExp::ConditionDialog = [](TDataSetQm *, TQmQueryExp *exp) {
-            exp->DoExecute(nullptr);
-            return true;
-        };
+    return RunQueryWindowBench(argc, argv, prepare, [](const QString &data) {
         const QString sql = selectText();
         std::vector<double> baseline, window, shown;
         for (int run = 0; run < kRuns; ++run) {
@@ -163,17 +128,12 @@ int main(int argc, char *argv[])
             q->Free();
             QApplication::processEvents();
         }
-        UnregisterQueryForms();
-        larktest::CloseClientSession(session);
         const Stats base = stats(baseline), open = stats(window);
         std::printf("rows: %d x %zu columns\n", kRows, std::size(kColumns));
         print("server read path (SQLite to encoded packet):", base);
         print("query window opened by name, first rows shown:", stats(shown));
         print("query window opened by name, every row in:", open);
         std::printf("ratio: %.2f\n", open.median / base.median);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench failed: %s\n", e.what());
-        status = 1;
-    }
-    return status;
+        return 0;
+    });
 }

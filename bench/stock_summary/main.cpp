@@ -9,19 +9,14 @@
 // busy machine weighs on both alike. Prints each ratio, the summary's last.
 
 #include "../BenchQuick.h"
-#include "components/grid/DBGridEx.h"
-#include "core/QmDataLayer.h"
+#include "../BenchStats.h"
+#include "../QueryWindowBench.h"
 #include "core/QmDataSetFx.h"
-#include "core/QmQueryExp.h"
 #include "queries/QmQueryFx.h"
-#include "queries/QueryForms.h"
 #include "server/sql/SqlEngine.h"
 #include "server/sql/SqlTranslator.h"
 #include "server/store/AccountSet.h"
-#include "support/ClientSession.h"
-#include "support/LarkServerProcess.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 
 #include <sqlite3.h>
@@ -99,16 +94,6 @@ bool prepare(const QString &data)
     return true;
 }
 
-struct Stats {
-    double min, median, max;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
-}
-
 void print(const char *what, const Stats &s)
 {
     std::printf("%-58s min %8.1f  median %8.1f  max %8.1f ms\n", what, s.min, s.median, s.max);
@@ -139,26 +124,7 @@ int runDirect(sql::AccountSet &account, const QString &tsql)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TQmDataLayer layer;
-    larktest::LarkServerProcess server;
-    const QString data = server.dataDir();
-    if (!prepare(data))
-        return 1;
-    if (const QString error = server.start(); !error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    int status = 0;
-    try {
-        TSysData *session = larktest::StartClientSession(server.tcpPort());
-        InstallGridEx();
-        RegisterQueryForms();
-        TQmQueryExp::ConditionDialog = [](TDataSetQm *, TQmQueryExp *exp) {
-            exp->DoExecute(nullptr);
-            return true;
-        };
+    return RunQueryWindowBench(argc, argv, prepare, [](const QString &data) {
         auto *summary = qobject_cast<TQmQuery *>(QmQueryByName(QStringLiteral("QyStock"), nullptr, 0));
         if (!summary || !summary->SqlQmQuery->Active()) {
             std::fprintf(stderr, "the summary did not open\n");
@@ -209,8 +175,6 @@ int main(int argc, char *argv[])
         if (shown != stepped)
             std::fprintf(stderr, "the window showed %d rows, SQLite stepped %d\n", shown, stepped);
         summary->Free();
-        UnregisterQueryForms();
-        larktest::CloseClientSession(session);
         const Stats d = stats(direct), w = stats(window), r = stats(read), o = stats(detail);
         std::printf("summary rows: %d\n", shown);
         print("current stock detail, server's own read:", r);
@@ -219,9 +183,6 @@ int main(int argc, char *argv[])
         print("summary's generated SELECT, SQLite directly:", d);
         print("summary run from its window, rows and columns shown:", w);
         std::printf("ratio: %.2f\n", w.median / d.median);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench failed: %s\n", e.what());
-        status = 1;
-    }
-    return status;
+        return 0;
+    });
 }

@@ -161,7 +161,8 @@ void InstallGridEx()
     QmFieldSetupInitialize();
     if (QmApplication && !QmApplication->GridEx)
         QmApplication->GridEx = new TDBGridEx;
-    TQmEvent::EditStateHook = fieldEditState;
+    if (QmApplication && QmApplication->Event)
+        QmApplication->Event->EditState = fieldEditState;
 }
 
 TDBGridEx &GridEx()

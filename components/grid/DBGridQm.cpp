@@ -3,6 +3,7 @@
 #include "components/edits/DBEditQm.h"
 #include "components/buttons/QmBtn.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmMessages.h"
 #include "core/QmVCLUtils.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridHeader.h"
@@ -88,6 +89,7 @@ TDBGridQm::TDBGridQm(QWidget *parent) : grid::DataGrid(parent)
     placeholder.visible = false;
     setColumns({placeholder});
     setMultiTitle(true);
+    gridModel()->titleMapping = GridTitle;
     onTitleClick = [](grid::DataGrid &, int) {};
     onSortMarkingChanged = [this](grid::DataGrid &) { SortByMarkers(); };
     onApplyFilter = [this](grid::DataGrid &) { ApplyFilterFromRow(); };

@@ -3,7 +3,6 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridRoles.h"
-#include "platform/grid/GridTitles.h"
 
 #include <optional>
 
@@ -441,21 +440,6 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
     return f | (check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
 
-namespace {
-
-std::function<QString(const QString &)> &titleMapping()
-{
-    static std::function<QString(const QString &)> mapping;
-    return mapping;
-}
-
-}  // namespace
-
-void setTitleMapping(std::function<QString(const QString &)> mapping)
-{
-    titleMapping() = std::move(mapping);
-}
-
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Vertical) {
@@ -474,7 +458,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
                 title = f->displayLabel();
         if (title.isEmpty())
             return column.fieldName;
-        return titleMapping() ? titleMapping()(title) : title;
+        return titleMapping ? titleMapping(title) : title;
     }
     case Qt::ToolTipRole:
         return column.toolTip.isEmpty() ? QVariant() : QVariant(column.toolTip);

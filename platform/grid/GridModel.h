@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+#include <functional>
 #include <unordered_set>
 
 namespace grid {
@@ -69,6 +70,9 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // How the grid shows its column titles (the character mapping of the
+    // user's language, say); unset, a title shows as given.
+    std::function<QString(const QString &)> titleMapping;
 
     // True while the model passes on a change of the dataset: a view must not
     // move the dataset in answer, for the dataset is in the middle of it.

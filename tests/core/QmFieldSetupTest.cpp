@@ -84,7 +84,6 @@ struct FieldSetup : ::testing::Test {
     }
     void TearDown() override
     {
-        TQmEvent::EditStateHook = nullptr;
         IsReportPrinting = false;
         *QmApplication = TQmApplication();
         QmFieldSetupInitialize();
@@ -172,7 +171,7 @@ TEST_F(FieldSetup, FieldsTakeLabelsFormatsSumsOriginsAndHandlers)
     EXPECT_EQ(stru->Tag, 1);
 
     // Keys with their linked names: "#" shows the name alone.
-    TQmEvent::EditStateHook = [](const db::Field &, TFieldEditTest) { return TFieldEditState::Showing; };
+    QmApplication->Event->EditState = [](const db::Field &, TFieldEditTest) { return TFieldEditState::Showing; };
     ds->First();
     EXPECT_EQ(f("Hpbh").displayText(), QStringLiteral("螺丝"));
     EXPECT_EQ(f("Ckbh").displayText(), QStringLiteral("CK1 总仓"));
@@ -181,7 +180,7 @@ TEST_F(FieldSetup, FieldsTakeLabelsFormatsSumsOriginsAndHandlers)
     EXPECT_EQ(f("Hpbh").displayText(), QStringLiteral("A2 "));  // no name: the key and a blank
     EXPECT_EQ(f("NDate").displayText(), QStringLiteral("2023-03-15"));
     // While its cell is edited a key shows alone.
-    TQmEvent::EditStateHook = [](const db::Field &, TFieldEditTest) { return TFieldEditState::Editing; };
+    QmApplication->Event->EditState = [](const db::Field &, TFieldEditTest) { return TFieldEditState::Editing; };
     ds->First();
     EXPECT_EQ(f("Hpbh").displayText(), QStringLiteral("A1"));
 
@@ -204,14 +203,14 @@ TEST_F(FieldSetup, PackUnitsShowQuantitiesAndPricesPerPack)
     row({{"UnitPack", Variant(QStringLiteral("箱*盒*个"))}, {"Ggxh", Variant(QStringLiteral("1*12*10"))},
          {"S_SL", Variant(253.0)}, {"D_DJ", Variant(0.25)}, {"J_JE", Variant(63.25)}});
     DataSetFieldInit(*ds);
-    TQmEvent::EditStateHook = [](const db::Field &, TFieldEditTest) { return TFieldEditState::Showing; };
+    QmApplication->Event->EditState = [](const db::Field &, TFieldEditTest) { return TFieldEditState::Showing; };
     EXPECT_EQ(f("S_SL").displayText(), QStringLiteral("2箱1盒3个"));
     EXPECT_EQ(f("D_DJ").displayText(), QStringLiteral("2.5/0.25"));
     EXPECT_EQ(f("J_JE").displayText(), QStringLiteral("63.25"));
     // The cell being edited, and a window without an active control, show the number.
-    TQmEvent::EditStateHook = [](const db::Field &, TFieldEditTest) { return TFieldEditState::Editing; };
+    QmApplication->Event->EditState = [](const db::Field &, TFieldEditTest) { return TFieldEditState::Editing; };
     EXPECT_EQ(f("S_SL").displayText(), QStringLiteral("253"));
-    TQmEvent::EditStateHook = nullptr;
+    QmApplication->Event->EditState = nullptr;
     EXPECT_EQ(f("S_SL").displayText(), QStringLiteral("253"));
 }
 

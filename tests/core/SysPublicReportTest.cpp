@@ -114,7 +114,7 @@ protected:
             ASSERT_TRUE(LoadMessageCache(QStringLiteral(LARK_BINARY_DIR "/app/Resource/QmMessages.cds")));
         LoadMessageList();
         CreateSysPublic();
-        rpt = CreateSysPublicReport();
+        rpt = QmApplication->Services().CreateReport();
         previousBox = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
             boxes << r.text.trimmed();
             return answer;
@@ -142,7 +142,7 @@ protected:
         rpt->RMDBMaster.dataSet = nullptr;
         rpt->RMDBDetail.dataSet = nullptr;
         ExecSQL(QStringLiteral("DELETE FROM AccMaster.dbo.QmSysReport WHERE RptType='BillTestRpt'"));
-        delete SysPublicReport;
+        delete QmApplication->Services().Report();
         larktest::CloseClientSession(sysData);
     }
 

@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -77,14 +78,14 @@ inline QString EnterInBar(TQmBillBase &bill, const QString &text)
 inline TBillCheckBarcode *OpenBarcodeCheck(TQmBillData &bill)
 {
     TBillCheckBarcode *window = nullptr;
-    const auto previous = TQmBillData::QmCheckBarcodeDialog;
-    TQmBillData::QmCheckBarcodeDialog = [&window](TQmBillData &b) {
+    auto &dialog = bill.Services().CheckBarcodeDialog;
+    const auto previous = std::exchange(dialog, [&window](TQmBillData &b) {
         window = BillCheckBarcodeCreate(b);
         window->show();
         return true;
-    };
+    });
     const bool opened = bill.QmCheckBarcode(true);
-    TQmBillData::QmCheckBarcodeDialog = previous;
+    dialog = previous;
     return opened ? window : nullptr;
 }
 

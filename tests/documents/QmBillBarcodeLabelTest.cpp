@@ -77,8 +77,8 @@ protected:
                 ExecSQL(QStringLiteral("UPDATE AccMaster.dbo.QmSysReport SET RptDefa=1 WHERE RptType=:P1 AND RptName=:P2"),
                         {m_type, name});
         }
-        if (SysPublicReport)
-            SysPublicReport->RMReportQm1.PrintFileName.clear();
+        if (QmApplication->Services().Report())
+            QmApplication->Services().Report()->RMReportQm1.PrintFileName.clear();
         QmApplication->PiQmBillF9Print = false;
         BillWindow::TearDown();
         SysPublicFinalize();
@@ -89,7 +89,7 @@ protected:
     QString printLabels(int answer)
     {
         const QString pdf = m_dir.filePath(QStringLiteral("labels%1.pdf").arg(++m_prints));
-        CreateSysPublicReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
+        QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
         QmApplication->PiQmBillF9Print = true;
         {
             // The labels question gets Answer; printing the bill again, yes.
@@ -163,7 +163,7 @@ TEST_F(BarcodeLabels, WithoutATargetTheLabelsGoToTheLabelDatabase)
     }
     {
         BoxAnswers ok(ui::IDOK);
-        CreateSysPublicReport(SysPublic)->QmBillExportBarcode(form->SqlMaster, form->SqlDetail, QString(), nullptr);
+        QmApplication->Services().CreateReport(SysPublic)->QmBillExportBarcode(form->SqlMaster, form->SqlDetail, QString(), nullptr);
     }
     MyLocale.TempPath = savedTemp;
     TQmJet labels(file);

@@ -124,7 +124,7 @@ TEST_F(BillWindow, EveryPrintCountsOnceAndTheLimitRefusesTheNext)
             .toInt();
     };
     // The printer is a PDF file.
-    CreateSysPublicReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
+    QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
     for (int printed = 1; printed <= 2; ++printed) {
         BoxAnswers yes(ui::IDYES);
         form->QmBtnPrintClick(nullptr);
@@ -148,7 +148,7 @@ TEST_F(BillWindow, EveryPrintCountsOnceAndTheLimitRefusesTheNext)
         EXPECT_ANY_THROW(form->QmBtnPrintClick(nullptr));
     }
     EXPECT_EQ(count(), 2);
-    SysPublicReport->RMReportQm1.PrintFileName.clear();
+    QmApplication->Services().Report()->RMReportQm1.PrintFileName.clear();
     QmApplication->PiQmBillF9Print = false;
     QmApplication->RgBillPrintQty = 0;
 }

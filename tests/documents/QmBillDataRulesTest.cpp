@@ -630,19 +630,19 @@ TEST_F(BillWindow, PrintFromCodePreviewsTheSavedBillThroughItsTemplateAndKeepsTh
         if (!w || w->objectName() != QLatin1String("ReportPreview"))
             return;
         timer->stop();
-        for (const auto &page : SysPublicReport->RMReportQm1.prepared().pages)
+        for (const auto &page : QmApplication->Services().Report()->RMReportQm1.prepared().pages)
             text += page.plainText();
         static_cast<QDialog *>(w)->accept();
     });
     timer->start();
     form->QmBtnPrintClick(nullptr);
-    EXPECT_EQ(SysPublicReport->LastMode, 1);
-    EXPECT_EQ(SysPublicReport->ReportType(), QStringLiteral("BillJH"));
+    EXPECT_EQ(QmApplication->Services().Report()->LastMode, 1);
+    EXPECT_EQ(QmApplication->Services().Report()->ReportType(), QStringLiteral("BillJH"));
     EXPECT_TRUE(text.contains(number)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("HP001")) || text.contains(header("Itemmc"))) << text.toStdString();
     // The shared report lets go of the window's data when the window goes.
     delete form;
     form = nullptr;
-    EXPECT_EQ(SysPublicReport->RMDBMaster.dataSet, nullptr);
-    EXPECT_EQ(SysPublicReport->RMDBDetail.dataSet, nullptr);
+    EXPECT_EQ(QmApplication->Services().Report()->RMDBMaster.dataSet, nullptr);
+    EXPECT_EQ(QmApplication->Services().Report()->RMDBDetail.dataSet, nullptr);
 }

@@ -89,13 +89,13 @@ TEST(BillLineTexts, LineFieldsShowTheirText)
          "S_SLUnit", false, {QStringLiteral("250")}},
     };
     // Shown in a grid that is not being edited.
-    const auto savedHook = std::exchange(TQmEvent::EditStateHook,
-                                         [](const db::Field &, TFieldEditTest) { return TFieldEditState::Showing; });
+    TQmEvent events;
+    events.EditState = [](const db::Field &, TFieldEditTest) { return TFieldEditState::Showing; };
     for (const ShownCase &c : cases) {
         SCOPED_TRACE(c.what);
         TestBill bill({}, linesWithTexts());
         bill.detail.CalcUnitPack = true;
-        BindBillLineTextHandlers(bill.detail, false, c.packQty);
+        BindBillLineTextHandlers(bill.detail, false, c.packQty, &events);
         bill.line(c.line);
         bill.detail.Post();
         const QString shown = bill.detail.FieldByName(QLatin1String(c.field)).displayText();
@@ -106,7 +106,6 @@ TEST(BillLineTexts, LineFieldsShowTheirText)
         if (QLatin1String(c.field) == QLatin1String("LinkFileName"))
             EXPECT_FALSE(shown.contains(u'/'));
     }
-    TQmEvent::EditStateHook = savedHook;
 }
 
 TEST(BillLineTexts, OnlyUsersWhoMayEnterNegativeQuantitiesTypeTheMinus)

@@ -332,7 +332,7 @@ namespace {
 TEST_F(BillSerials, ReportBindingTakesTheBillsDataSetsAndLetsGoWithTheWindow)
 {
     form->QmBillReportInit(form->DBGridQm1);
-    TSysPublicReport *rpt = SysPublicReport;
+    TSysPublicReport *rpt = QmApplication->Services().Report();
     ASSERT_NE(rpt, nullptr);
     EXPECT_EQ(rpt->RMDBMaster.dataSet, form->SqlMaster);
     EXPECT_EQ(rpt->RMDBDetail.dataSet, form->SqlDetail);

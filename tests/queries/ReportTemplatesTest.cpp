@@ -66,7 +66,7 @@ protected:
         for (const char *name : {"SqlCkType", "SqlSales"})
             if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
                 ds->Open();
-        rpt = CreateSysPublicReport();
+        rpt = QmApplication->Services().CreateReport();
         owner.setObjectName(QStringLiteral("BillTestMan"));
         lines = new TDataSetQm(&owner, QStringLiteral("SqlDetail"));
         db::DataPacket d;

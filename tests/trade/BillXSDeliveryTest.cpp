@@ -280,7 +280,7 @@ TEST_F(SalesServer, ASavedBillPrintsAtOnceWhenTheOptionSaysSo)
         TBillXS *form = openDelivery();
         ASSERT_NE(form, nullptr);
         // The session's report object, made with the first form.
-        CreateSysPublicReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
+        QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
         salestest::typeInto(form->DBEditItembh, QStringLiteral("K002"));
         enterLine(*form, QStringLiteral("HP003"), 2);
         form->QmBtnSave->click();
@@ -309,7 +309,7 @@ TEST_F(SalesServer, ASavedBillPrintsAtOnceWhenTheOptionSaysSo)
     QmApplication->PiQmBillSaveAutoPrintAsk = false;
     RawReceiptPrinter.Target.clear();
     // The report object reads through this session: the next one makes its own.
-    delete SysPublicReport;
+    delete QmApplication->Services().Report();
 }
 
 }  // namespace

@@ -108,13 +108,13 @@ TEST_F(SalesServer, DeliverySoldToACustomerSettledInCashWithChangeAndAudited)
         if (!w || w->objectName() != QLatin1String("ReportPreview"))
             return;
         timer->stop();
-        for (const auto &page : SysPublicReport->RMReportQm1.prepared().pages)
+        for (const auto &page : QmApplication->Services().Report()->RMReportQm1.prepared().pages)
             printed += page.plainText();
         static_cast<QDialog *>(w)->accept();
     });
     timer->start();
     form->QmBtnPrintClick(nullptr);
-    EXPECT_EQ(SysPublicReport->ReportType(), QStringLiteral("BillXS"));
+    EXPECT_EQ(QmApplication->Services().Report()->ReportType(), QStringLiteral("BillXS"));
     EXPECT_TRUE(printed.contains(billNo)) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("销售出货单"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("HP003"))) << printed.toStdString();

@@ -221,11 +221,11 @@ TEST_F(SalesServer, ReceiptLinksAnItemByHandAndWritesOffItsRestToTheCent)
     EXPECT_DOUBLE_EQ(value(bank, {account}), RoundDec(bankBefore + received, 2));
 
     // The report shows what the customer owed before the receipt and after it.
-    CreateSysPublicReport(SysPublic);
-    const auto dropReport = qScopeGuard([] { delete SysPublicReport; });
+    QmApplication->Services().CreateReport(SysPublic);
+    const auto dropReport = qScopeGuard([] { delete QmApplication->Services().Report(); });
     form->QmEventReportLoadAfter(form);
     auto variable = [](const char *name) {
-        for (const report::ReportVariable &v : SysPublicReport->RMReportQm1.report.dictionary)
+        for (const report::ReportVariable &v : QmApplication->Services().Report()->RMReportQm1.report.dictionary)
             if (v.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
                 return v.expression;
         return QString();
