@@ -98,8 +98,8 @@ TBillCsMachining::TBillCsMachining(QWidget *owner) : TMaterialBill(owner)
 
 TBillCsMachining::~TBillCsMachining()
 {
-    if (SysPublicReport)
-        SysPublicReport->RMReportQm1.removeLink(&m_materialsForReport);
+    if (TSysPublicReport *rpt = Services().Report())
+        rpt->RMReportQm1.removeLink(&m_materialsForReport);
 }
 
 // A template lists the materials through "SqlDetail2": this window's, not
@@ -107,7 +107,7 @@ TBillCsMachining::~TBillCsMachining()
 void TBillCsMachining::QmEventReportLoadAfter(QObject *Sender)
 {
     TMaterialBill::QmEventReportLoadAfter(Sender);
-    TSysPublicReport *rpt = SysPublicReport;
+    TSysPublicReport *rpt = Services().Report();
     if (!rpt)
         return;
     const std::vector<report::ReportDataLink *> links = rpt->RMReportQm1.links();

@@ -214,6 +214,8 @@ private:
     bool m_off = false;
 };
 
+}  // namespace
+
 // The texts a column sent in the current block (or packet), by slot. Most
 // columns of a small answer -- a bill's header, a lookup's row -- send one
 // text or none, so a column takes its table of slots only once it has sent
@@ -257,6 +259,8 @@ private:
     bool m_any = false;
     std::unique_ptr<Variant[]> m_table;
 };
+
+namespace {
 
 // Raised where the bytes end early, which a reader of a packet still
 // arriving waits out rather than fails on.
@@ -755,7 +759,7 @@ void PacketStreamReader::readHead()
         return;
     }
     m_headRead = true;
-    m_recent.resize(size_t(m_fields.size()) * kTextSlots);
+    m_recent.resize(size_t(m_fields.size()));
     m_buf.remove(0, r.pos() - m_buf.constData());
 }
 

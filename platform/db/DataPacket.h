@@ -110,6 +110,8 @@ PacketRows decodePacketRows(QByteArrayView bytes);  // throws PacketError
 // Reads a packet of blocks as its bytes arrive, in pieces of any size, so
 // that the rows of the first blocks are at hand while the rest travels. The
 // head's row count is not read: the sender writes it last.
+class RecentTexts;
+
 class PacketStreamReader {
 public:
     PacketStreamReader();
@@ -137,7 +139,7 @@ private:
     QList<FieldDef> m_fields;
     quint64 m_rowsRead = 0;
     std::vector<PacketRows> m_ready;
-    std::vector<Variant> m_recent;
+    std::vector<RecentTexts> m_recent;
 };
 
 // Writes the encoded form of a packet value by value, without building the
