@@ -582,6 +582,36 @@ TEST_F(StockBills, TheArticleOfAnAssemblyOrASplitTakesItsBatchAndUnitFromThePick
     }
 }
 
+// The article of an assembly or a split is picked from the goods list with
+// the stock of the article's own warehouse beside each goods.
+TEST_F(StockBills, TheArticleIsPickedWithTheStockOfItsWarehouse)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *zz = newBill<TBillZZ>("NBillZZ", "BillZZ");
+    auto *cf = newBill<TBillCf>("NBILLCF", "BillCf");
+    ASSERT_TRUE(zz && cf);
+    const double stocked = stock("CK01", "HP054").qty;
+    for (TQmBillAssembly *bill : {static_cast<TQmBillAssembly *>(zz), static_cast<TQmBillAssembly *>(cf)}) {
+        SCOPED_TRACE(bill->objectName().toStdString());
+        bill->SetHeaderWarehouse(QStringLiteral("CK02"));
+        bill->SetProductWarehouse(QStringLiteral("CK01"));
+        double listed = -1;
+        larktest::whenShown<TSelectForm>(
+            [&listed](TSelectForm &dialog) {
+                if (dialog.SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP054")))) {
+                    listed = dialog.SqlItem->FieldByName(QStringLiteral("S_KCSL")).asFloat();
+                    dialog.DBGridQm1->gridModel()->setMarked(dialog.SqlItem->GetBookmark(), true);
+                }
+                dialog.QmBtnOk->click();
+            },
+            [](TSelectForm &dialog) { return dialog.SqlItem->Active(); });
+        ASSERT_FALSE(bill->DBEditItembh->EditButtons.empty());
+        bill->DBEditItembh->EditButtons[0].OnClick(bill->DBEditItembh);
+        EXPECT_DOUBLE_EQ(listed, stocked);
+        EXPECT_EQ(bill->SqlMaster->FieldByName(QStringLiteral("Hpbh")).asString(), QStringLiteral("HP054"));
+    }
+}
+
 TEST(StockBillRules, AssemblyAndSplitArithmetic)
 {
     const struct
