@@ -7,6 +7,7 @@
 #include "core/QmPopupFormFx.h"
 #include "core/QmPubUtils.h"
 #include "core/QmVCLUtils.h"
+#include "core/SysPublicReport.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/io/ChineseConvert.h"
 #include "platform/remote/RemoteValue.h"
@@ -22,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
@@ -253,6 +255,46 @@ TEST_F(QmFormTest, OpenFormNamesCaptionsAndReusesTheWindow)
     auto *plain = QmApplication->OpenForm<TTestBill>(QString(), 0);
     EXPECT_EQ(plain->Name(), QStringLiteral("TestBill"));
     EXPECT_EQ(QmApplication->GetForm(FindFormClass(QStringLiteral("TTestBill")), QString()), plain);
+}
+
+// What the libraries above install stays on the application object's
+// services: every session snapshot and form reaches the same object, a reset
+// of the settings keeps it, and an open window takes a pending bill number
+// through it.
+TEST_F(QmFormTest, ServicesOutliveASettingsResetAndReachTheOpenWindow)
+{
+    server.rights.insert(QStringLiteral("%BillXSTH-"), true);
+    TQmServices &services = QmApplication->Services();
+    QStringList taken;
+    services.BillGoto = [&taken](QObject *billEvent, const QString &billNo) {
+        taken << billEvent->objectName() + u':' + billNo;
+        return true;
+    };
+    const auto restore = qScopeGuard([&services] { services.BillGoto = nullptr; });
+    const TQmApplication saved = *QmApplication;
+    *QmApplication = TQmApplication();
+    QmApplication->RenewSession();
+    EXPECT_EQ(&QmApplication->Services(), &services);
+    EXPECT_EQ(QmApplication->Session()->Services.get(), &services);
+
+    auto *form = QmApplication->OpenForm<TTestBill>(QStringLiteral("BillXSTH"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(&form->Services(), &services);
+    (new QObject(form))->setObjectName(QStringLiteral("BillEvent"));
+    // Only a window already open takes the number: a new one reads it itself.
+    PendingBillNo = QStringLiteral("XT-0001");
+    EXPECT_EQ(QmApplication->OpenForm<TTestBill>(QStringLiteral("BillXSTH")), form);
+    EXPECT_EQ(taken, QStringList{QStringLiteral("BillEvent:XT-0001")});
+    EXPECT_TRUE(PendingBillNo.isEmpty());
+
+    // The shared report objects are made once and go with their owner.
+    auto *owner = new QObject;
+    TSysPublicReport *report = services.CreateReport(owner);
+    EXPECT_EQ(services.CreateReport(), report);
+    EXPECT_EQ(services.Report(), report);
+    delete owner;
+    EXPECT_EQ(services.Report(), nullptr);
+    *QmApplication = saved;
 }
 
 TEST_F(QmFormTest, AnotherClassUnderTheSameNameIsRefused)
