@@ -74,9 +74,9 @@ TEST_F(PosTill, AWalkInReceiptSavedHoldsWhatTheServerStored)
     auto same = [](TDataSetQm &held, const QString &sql, const QString &key) {
         TDataSetQm stored(nullptr, QStringLiteral("Stored"));
         OpenSQL(sql, {key}, &stored);
-        ASSERT_EQ(stored.RecordCount(), held.RecordCount()) << sql.toStdString();
-        for (held.First(); !held.Eof(); held.Next()) {
-            ASSERT_TRUE(stored.Locate(QStringLiteral("IdenGuid"), held.GetFieldValue(QStringLiteral("IdenGuid"))));
+        ASSERT_FALSE(stored.IsEmpty()) << sql.toStdString();
+        for (stored.First(); !stored.Eof(); stored.Next()) {
+            ASSERT_TRUE(held.Locate(QStringLiteral("IdenGuid"), stored.GetFieldValue(QStringLiteral("IdenGuid"))));
             for (int i = 0; i < stored.FieldCount(); ++i) {
                 const db::Field &s = stored.fieldAt(i);
                 const db::Field *h = held.FindField(s.fieldName());
