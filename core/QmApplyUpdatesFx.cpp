@@ -71,7 +71,7 @@ bool isFilledBlank(const db::Variant &v, db::FieldType type, const db::Variant &
     if (type == db::FieldType::DateTime)
         return v.type() == db::VarType::DateTime && v.toDouble() == db::kEmptyDate;
     switch (blank.type()) {
-    case db::VarType::String: return v.type() == db::VarType::String && v.toString().isEmpty();
+    case db::VarType::String: return v.type() == db::VarType::String && v.stringPtr()->isEmpty();
     case db::VarType::Bool: return v.type() == db::VarType::Bool && !v.toBool();
     case db::VarType::Int: return v.type() != db::VarType::String && v.toDouble() == 0;
     default: return false;

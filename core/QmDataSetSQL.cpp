@@ -1,5 +1,6 @@
 #include "core/QmDataSetFx.h"
 
+#include "core/QmAnswersAhead.h"
 #include "core/QmDataSetRemote.h"
 #include "core/QmDataSetSupport.h"
 #include "core/QmPubUtils.h"
@@ -62,6 +63,12 @@ TRODataSnapConnection &serverOf(const TDataSetQm &ds)
 QByteArray fetch(TRODataSnapConnection &server, const QString &provider, const QString &commandText,
                  const std::vector<db::Param> &params)
 {
+    std::vector<Variant> values;
+    const qsizetype count = qmdata::markerCount(commandText, qsizetype(params.size()));
+    for (qsizetype i = 0; i < count; ++i)
+        values.push_back(params[size_t(i)].value);
+    if (std::optional<QByteArray> ahead = TQmAnswersAhead::Take(commandText, values))
+        return std::move(*ahead);
     int recsOut = 0;
     remote::Value packed = qmdata::packParams(params, qmdata::markerCount(commandText, qsizetype(params.size())));
     remote::Value ownerData;

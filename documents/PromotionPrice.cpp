@@ -27,10 +27,15 @@ bool InTimeWindow(const QTime &now, const QTime &begin, const QTime &end)
     return now >= begin && now < end;
 }
 
+QString ActiveSpecialCommand(Range range)
+{
+    return QStringLiteral("Execute GetActiveSpecial :P1, :P2, :P3, %1").arg(int(range));
+}
+
 std::optional<Special> ActiveSpecial(const QString &ckbh, const QString &hpbh, const QString &unit, Range range)
 {
     TDataSetQm rows(nullptr, QStringLiteral("ActiveSpecial"));
-    OpenSQL(QStringLiteral("Execute GetActiveSpecial :P1, :P2, :P3, %1").arg(int(range)), {ckbh, hpbh, unit}, &rows);
+    OpenSQL(ActiveSpecialCommand(range), {ckbh, hpbh, unit}, &rows);
     if (rows.IsEmpty())
         return std::nullopt;
     // The server's clock may come as a date or as its text.

@@ -29,6 +29,8 @@ struct Special {
 // range; the time window is tested here against the server's clock. Nothing
 // when no promotion holds now.
 std::optional<Special> ActiveSpecial(const QString &ckbh, const QString &hpbh, const QString &unit, Range range);
+// The command ActiveSpecial sends for the range.
+QString ActiveSpecialCommand(Range range);
 
 // How a line takes a special. The delivery always takes the promotion's
 // discount (0 for a plain promotion price); the return keeps a discount

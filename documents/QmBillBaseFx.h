@@ -130,6 +130,8 @@ public:
     // The form event component's OnCheckReadOnly; also sets QmEvent->QmReadOnly.
     virtual void QmEventCheckReadOnly(QObject *Sender, bool &vReadOnly);
     void RefreshBillInven();
+    // The warehouse the stock panel shows for a line of that warehouse.
+    QString StockPanelWarehouse(const QString &lineCkbh);
     virtual void SQLInvAfterOpen(db::DataSet &DataSet);
     virtual void SqlDetailAfterScroll(db::DataSet &DataSet);
     virtual void NInvenColorCurrClick(QObject *Sender);
@@ -177,6 +179,9 @@ public:
     // What Enter in the bar runs: a command or an article; errors leave the
     // bar empty and the lines as they were before the scan's own line.
     void QmBillEditBarEnter();
+    // Asks ahead, as a scan begins, for what the scan of Code will read
+    // (TQmAnswersAhead); a bill that scans all day answers it in one call.
+    virtual void QmBillScanAhead(const QString &Code, const QString &UnitName);
     // A sound of the program's Resource folder; silent without a player.
     virtual void QmBillPlaySound(const QString &fileName);
 

@@ -159,6 +159,11 @@ public:
     virtual void QmBtnOperationClick(QObject *Sender);
     virtual void QmBtnSaveClick(QObject *Sender);
     virtual void BillEventBillSaveAfter(QObject *Sender);
+    // Whether the save reads the saved bill back from the server. Its answer
+    // gives the new rows their identities and a new bill its number; a window
+    // that shows nothing else the save can change (no balance of a partner
+    // read with the header) needs no more.
+    virtual bool QmBillSaveReadsBack() { return true; }
     virtual void QmBtnAuditingClick(QObject *Sender);
     virtual void QmBtnPrintClick(QObject *Sender);
     // browse page

@@ -180,10 +180,12 @@ void TQmBillData::BillEventBillSaveAfter(QObject *)
     // 2.
     if (SqlMaster->State() == db::DataSetState::Edit || SqlMaster->State() == db::DataSetState::Insert)
         SqlMaster->Post();
-    // New lines and colour/size rows get their keys on the server: read them
-    // back after the save, or the next change of one of them is refused as
-    // another user's.
-    auto inserts = [](TDataSetQm *ds) {
+    // New lines and colour/size rows are read back after the save with the
+    // values the server gave them, unless the window needs no read-back.
+    const bool readBack = QmBillSaveReadsBack();
+    auto inserts = [readBack](TDataSetQm *ds) {
+        if (!readBack)
+            return false;
         if (!ds->Active() || ds->ChangeCount() == 0)
             return false;
         const db::DataDelta delta = ds->Delta();
@@ -207,7 +209,8 @@ void TQmBillData::BillEventBillSaveAfter(QObject *)
     };
     // 5. the server's number and stamps
     try {
-        SqlMaster->RefreshRecord();
+        if (readBack)
+            SqlMaster->RefreshRecord();
         if (QmBillSaveRefresh)
             SqlDetail->Refresh();
         if (rereadRag && SqlRag->Active())

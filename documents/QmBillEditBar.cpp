@@ -3,6 +3,7 @@
 #include "components/edits/DBEditQm.h"
 #include "components/pickers/QmSelectBox.h"
 #include "components/pickers/SelectFormFr.h"
+#include "core/QmAnswersAhead.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
@@ -261,6 +262,8 @@ void TQmBillBase::EditBarButtonClick(QObject *, bool &Handled)
     }
 }
 
+void TQmBillBase::QmBillScanAhead(const QString &, const QString &) {}
+
 void TQmBillBase::QmBillEditBarEnter()
 {
     TQmBillEngine &E = *m_engine;
@@ -368,6 +371,8 @@ void TQmBillBase::QmBillEditBarEnter()
         batch = inv.GetFieldValue(QStringLiteral("Scpc")).toString();
     }
     // 7. the article: goods code, unit barcode, further barcode, customer's code
+    const TQmAnswersAhead ahead;
+    QmBillScanAhead(text, unitName);
     TDataSetQm &hp = *E.CurrentGoods;
     hp.setIndexFieldNames(QString());
     int n = hp.SQLGet(QStringLiteral("Execute ") + QStringLiteral("GetHpdanUnit :P1, :P2, :P3"), TVarArray{QString(), text, unitName});

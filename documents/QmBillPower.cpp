@@ -13,6 +13,7 @@
 #include "core/QmSession.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
+#include "core/QmAnswersAhead.h"
 #include "documents/QmBillBaseFx.h"
 #include "platform/db/DataPacket.h"
 
@@ -150,6 +151,19 @@ void TQmBillBase::QmEventCheckReadOnly(QObject *, bool &vReadOnly)
     QmEvent->QmReadOnly = vReadOnly;
 }
 
+QString TQmBillBase::StockPanelWarehouse(const QString &lineCkbh)
+{
+    TBillInvenInput in;
+    in.FormName = Name();
+    in.Ckbhto = bill::str(SqlMaster->FindField(QStringLiteral("Ckbhto")));
+    in.LinesHaveCkbh = SqlDetail->FindField(QStringLiteral("Ckbh")) != nullptr;
+    in.LineCkbh = lineCkbh;
+    in.RgViewAllInven = Session().App.RgViewAllInven;
+    in.HasStockGrid = findChild<QWidget *>(QStringLiteral("DBGridInv")) != nullptr;
+    in.StockCurrChecked = NInvenStockCurrChecked;
+    return BillInvenWarehouse(in);
+}
+
 void TQmBillBase::RefreshBillInven()
 {
     if (!SqlDetail->Active() || SqlDetail->IsEmpty())
@@ -159,17 +173,11 @@ void TQmBillBase::RefreshBillInven()
     // Colour/size goods show their stock in the colour/size panel.
     if (hpbh.isEmpty() || !barcodeType || barcodeType->asInteger() < 9)
         return;
-    TBillInvenInput in;
-    in.FormName = Name();
-    in.Ckbhto = bill::str(SqlMaster->FindField(QStringLiteral("Ckbhto")));
-    in.LinesHaveCkbh = SqlDetail->FindField(QStringLiteral("Ckbh")) != nullptr;
-    in.LineCkbh = bill::str(SqlDetail->FindField(QStringLiteral("Ckbh")));
-    in.RgViewAllInven = Session().App.RgViewAllInven;
-    in.HasStockGrid = findChild<QWidget *>(QStringLiteral("DBGridInv")) != nullptr;
-    in.StockCurrChecked = NInvenStockCurrChecked;
     if (!DBSrvProxy)
         return;
-    const QByteArray packet = DBSrvProxy->GetBillInven(BillInvenWarehouse(in), hpbh);
+    const QString warehouse = StockPanelWarehouse(bill::str(SqlDetail->FindField(QStringLiteral("Ckbh"))));
+    std::optional<QByteArray> ahead = TQmAnswersAhead::Take(QStringLiteral("GetBillInven"), {warehouse, hpbh});
+    const QByteArray packet = ahead ? std::move(*ahead) : DBSrvProxy->GetBillInven(warehouse, hpbh);
     SQLInv->Close();
     SQLInv->SetData(db::decodePacket(packet));
     SQLInvAfterOpen(*SQLInv);

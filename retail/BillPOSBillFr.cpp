@@ -2,6 +2,7 @@
 
 #include "components/buttons/QmBtn.h"
 #include "components/edits/DBEditQm.h"
+#include "core/QmAnswersAhead.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
@@ -266,6 +267,36 @@ void TBillPosBill::BillEventBillSaveAfter(QObject *Sender)
     const bool printButton = Settlement->Window && Sender == Settlement->Window->QmBtnPrint;
     if (printButton || (fresh && m_register.printOnSave))
         PrintReceipt();
+}
+
+// The goods, their stock in the till's warehouse, their promotion of the
+// hour and the stock panel come in one call: a till scans all day.
+void TBillPosBill::QmBillScanAhead(const QString &Code, const QString &UnitName)
+{
+    if (!SqlMaster->Active())
+        return;
+    const QString ckbh = trimmed(SqlMaster, "Ckbh");
+    TDataSetQm answer(nullptr, QStringLiteral("TillScan"));
+    OpenSQL(QStringLiteral("Execute GetTillScan :P1, :P2, :P3, :P4, :P5"),
+            {ckbh, Code, UnitName, int(promotion::Range::Till), StockPanelWarehouse(ckbh)}, &answer);
+    if (answer.IsEmpty())
+        return;
+    auto packet = [&answer](const char *name) { return answer.FieldByName(QLatin1String(name)).value().toBytes(); };
+    const QString hpbh = answer.FieldByName(QStringLiteral("Hpbh")).asString();
+    const QString unit = answer.FieldByName(QStringLiteral("UnitName")).asString();
+    TQmAnswersAhead::Add(QStringLiteral("Execute GetHpdanUnit :P1, :P2, :P3"), {QString(), Code, UnitName}, packet("Units"));
+    if (hpbh.isEmpty())
+        return;
+    TQmAnswersAhead::Add(QStringLiteral("Execute GetHpdanInven :P1, :P2"), {ckbh, hpbh}, packet("Stock"));
+    TQmAnswersAhead::Add(promotion::ActiveSpecialCommand(promotion::Range::Till), {ckbh, hpbh, unit}, packet("Special"));
+    TQmAnswersAhead::Add(QStringLiteral("GetBillInven"), {StockPanelWarehouse(ckbh), hpbh}, packet("Panel"));
+}
+
+// A member's points and stored value, read with the header, move as the
+// receipt posts; a walk-in sale shows nothing the save could change.
+bool TBillPosBill::QmBillSaveReadsBack()
+{
+    return !trimmed(SqlMaster, "ItemBh").isEmpty();
 }
 
 void TBillPosBill::QmEventUpdateState(QObject *Sender)

@@ -49,6 +49,8 @@ public:
     void BillEventBillMasterSum(QObject *Sender) override;
     void BillEventBillSaveBefore(QObject *Sender) override;
     void BillEventBillSaveAfter(QObject *Sender) override;
+    bool QmBillSaveReadsBack() override;
+    void QmBillScanAhead(const QString &Code, const QString &UnitName) override;
     virtual void QmBtnCashClick(QObject *Sender);
 
     // The register this computer is (its POSPC row, the default row when it

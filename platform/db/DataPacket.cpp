@@ -1102,7 +1102,8 @@ QByteArray encodeAppliedValues(const std::vector<AppliedValue> &values)
     p.fields = appliedFields();
     p.rows.reserve(values.size());
     for (const AppliedValue &v : values)
-        p.rows.push_back({Variant(v.delta), Variant(v.record), Variant(v.field), Variant(v.value.toInt64())});
+        p.rows.push_back({Variant(v.delta), Variant(v.record), Variant(v.field),
+                          v.value.isString() ? v.value : Variant(v.value.toInt64())});
     return encodePacket(p);
 }
 

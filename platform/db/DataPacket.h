@@ -220,7 +220,8 @@ enum class LoneSurrogate { Replacement, QuestionMark };
 qsizetype toUtf8(const QString &s, char *out, LoneSurrogate lone = LoneSurrogate::Replacement);
 
 // The applied values travel as a packet of four columns (Delta, Record,
-// Field, Value), the values as whole numbers.
+// Field, Value), the values as whole numbers (identities) or texts (a bill's
+// number).
 QByteArray encodeAppliedValues(const std::vector<AppliedValue> &values);
 std::vector<AppliedValue> decodeAppliedValues(QByteArrayView bytes);  // throws PacketError
 

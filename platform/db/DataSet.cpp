@@ -164,6 +164,7 @@ void DataSet::buildFields()
     }
     m_fields.clear();
     m_fieldsByName.clear();
+    m_fieldsBySpelling.clear();
     const QList<FieldDef> &defs = fieldDefs();
     m_fields.reserve(size_t(defs.size()));
     for (qsizetype i = 0; i < defs.size(); ++i) {
@@ -209,7 +210,13 @@ void DataSet::Close()
 
 Field *DataSet::FindField(const QString &name) const
 {
-    return m_fieldsByName.value(name.trimmed().toCaseFolded());
+    if (const auto it = m_fieldsBySpelling.constFind(name); it != m_fieldsBySpelling.cend())
+        return *it;
+    Field *f = m_fieldsByName.value(name.trimmed().toCaseFolded());
+    if (m_fieldsBySpelling.size() >= 4096)  // names built at run time: keep it small
+        m_fieldsBySpelling.clear();
+    m_fieldsBySpelling.insert(name, f);
+    return f;
 }
 
 Field &DataSet::FieldByName(const QString &name) const

@@ -242,6 +242,9 @@ private:
     // The fields by their case-folded names (the first of equal names), for
     // the lookups by name every scroll and every rule makes.
     QHash<QString, Field *> m_fieldsByName;
+    // The names as callers spell them, found without folding them again: a
+    // rule asks for the same few names on every row it stages.
+    mutable QHash<QString, Field *> m_fieldsBySpelling;
     std::vector<Variant> m_buffer;
     int m_pos = 0;
     int m_editRow = -1;

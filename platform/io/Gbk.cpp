@@ -30,6 +30,7 @@ public:
         QByteArray out;
         if (!ok())
             return out;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         char *in = const_cast<char *>(input.constData());
         size_t inLeft = static_cast<size_t>(input.size());
         char buf[4096];
@@ -57,7 +58,9 @@ private:
 
 QByteArray toGbk(const QString &text)
 {
-    Iconv cd("GBK", "UTF-32LE");
+    // Opening a conversion costs more than converting a name: the search
+    // codes of a large import ask for one per row.
+    thread_local Iconv cd("GBK", "UTF-32LE");
     const QList<uint> ucs4 = text.toUcs4();
     const QByteArray utf32(reinterpret_cast<const char *>(ucs4.constData()), ucs4.size() * 4);
     return cd.run(utf32, QByteArrayLiteral("?"), [](const char *, size_t) { return size_t(4); });

@@ -37,7 +37,8 @@
     OP(AppServer, AS_Execute, None, (In, String, ProviderName), (In, String, CommandText), (Var, Variant, Params), (Var, Variant, OwnerData))
 
 // ApplyUpdates and ApplyUpdatesEx answer the identities the server numbered
-// the new rows with (db::encodeAppliedValues).
+// the new rows with, ApplyUpdatesEx also the number it gave a new bill
+// (db::encodeAppliedValues).
 #define LARK_SRV_OPS_QmDBSrv(OP) \
     OP(QmDBSrv, ApplyUpdates, Binary, (In, DeltaArrayType, vDeltaArray)) \
     OP(QmDBSrv, ApplyUpdatesEx, Binary, (In, DeltaArrayType, vDeltaArray), (In, String, vBillName), (In, String, vBillGuid), (In, String, vBillNo), (In, String, vItemBh), (In, String, vCkbh), (In, String, vBillTitle)) \

@@ -188,7 +188,8 @@ bool dateTextToDays(const char *text, int length, double *days)
 bool isStoredDateText(const char *t, int length)
 {
     int part[7];
-    return length == 19 && readStoredForm(t, length, part) && QDate::isValid(part[0], part[1], part[2]);
+    // Milliseconds of 0 are written without a fraction.
+    return readStoredForm(t, length, part) && (length == 19 || part[6] != 0) && QDate::isValid(part[0], part[1], part[2]);
 }
 
 QString canonicalDateText(const char *text, int length)

@@ -21,9 +21,9 @@ bool dateTextToDays(const char *text, int length, double *days);
 bool dateTextToMs(const char *text, int length, qint64 *ms);
 // The stored form of a date text; empty when the text is no date.
 QString canonicalDateText(const char *text, int length);
-// True when the text is the stored form of a date without milliseconds
-// already ("yyyy-MM-dd HH:mm:ss" of a valid instant): most date values
-// written are, and need no conversion.
+// True when the text is the stored form of a date already ("yyyy-MM-dd
+// HH:mm:ss" of a valid instant, with ".zzz" when its milliseconds are not 0):
+// most date values written are, and need no conversion.
 bool isStoredDateText(const char *text, int length);
 
 // The money of a stored amount in ten-thousandths, rounded half away from

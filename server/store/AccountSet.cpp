@@ -425,6 +425,20 @@ QByteArray AccountSet::getRecordsEncoded(const QString &tsql, const std::vector<
     return r.encoded ? std::move(*r.encoded) : db::encodePacket({});
 }
 
+QByteArray AccountSet::procedureEncoded(const QString &name, const std::vector<db::Variant> &args, const SqlSession &session)
+{
+    std::lock_guard lock(m_mutex);
+    const Procedure *proc = m_procedures.procedure(name);
+    if (!proc)
+        throw SqlError(QStringLiteral("Could not find stored procedure '%1'").arg(name));
+    ProcContext cx{*this, session};
+    std::optional<db::DataPacket> packet = (*proc)(cx, args);
+    if (!packet)
+        return db::encodePacket({});
+    markKeys(packet->fields);
+    return db::encodePacket(*packet);
+}
+
 // Fields that are primary-key columns of their origin table are the provider's
 // key, so that an apply finds its rows even when the client names no key.
 void AccountSet::markKeys(QList<db::FieldDef> &fields)

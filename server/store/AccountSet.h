@@ -120,6 +120,9 @@ public:
     // statement is prepared once and kept with the connection.
     db::DataPacket selectKept(const QString &sqliteSql, const std::vector<db::Variant> &params = {});
 
+    // A procedure's answer as a call of "Execute Name args" gets it.
+    QByteArray procedureEncoded(const QString &name, const std::vector<db::Variant> &args, const SqlSession &session);
+
     // The commit hooks of the procedures (posting), inside the open transaction.
     void runCommitHooks(const SqlSession &session);
 
@@ -154,7 +157,8 @@ private:
     RunResult runBatch(const QString &tsql, const std::vector<db::Variant> &params, Rows wantRows, int maxRows,
                        const SqlSession &session, const PartSink &parts = {});
     void applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedValue> *applied);
-    QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill);
+    QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill,
+                       std::vector<db::AppliedValue> *applied = nullptr);
     void invalidateSchema()
     {
         m_schema.reset();

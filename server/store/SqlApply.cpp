@@ -406,7 +406,7 @@ void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession
     sqlite3_exec(m_db, "RELEASE lark_apply", nullptr, nullptr, nullptr);
 }
 
-QString AccountSet::numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill)
+QString AccountSet::numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill, std::vector<db::AppliedValue> *applied)
 {
     QString number = bill.billNo;
     if (deltas.empty())
@@ -430,7 +430,8 @@ QString AccountSet::numberBill(std::vector<DeltaToApply> &deltas, const BillAppl
             }
         return {};
     };
-    for (db::DeltaRecord &r : header.delta.records) {
+    for (size_t recordAt = 0; recordAt < header.delta.records.size(); ++recordAt) {
+        db::DeltaRecord &r = header.delta.records[recordAt];
         if (r.status != db::UpdateStatus::Inserted && r.status != db::UpdateStatus::Modified)
             continue;
         const db::Variant current = fieldValue(r, "BillNo");
@@ -449,6 +450,10 @@ QString AccountSet::numberBill(std::vector<DeltaToApply> &deltas, const BillAppl
         r.newValues[size_t(billNoField)] = db::Variant(number);
         if (r.changed.size() > size_t(billNoField))
             r.changed[size_t(billNoField)] = true;
+        // The window learns its bill's number from the answer, without
+        // reading the bill back.
+        if (applied)
+            applied->push_back({0, int(recordAt), header.delta.fields[billNoField].name, db::Variant(number)});
     }
     return number;
 }
@@ -460,7 +465,7 @@ QString AccountSet::applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillA
     execNative(QStringLiteral("SAVEPOINT lark_bill"));
     const size_t appliedBefore = applied ? applied->size() : 0;
     try {
-        const QString number = numberBill(deltas, bill);
+        const QString number = numberBill(deltas, bill, applied);
         applyUpdates(std::move(deltas), session, applied);
         writeLog(bill.billTitle + u' ' + number, QStringLiteral("Save"), bill.billTitle, number, bill.billGuid,
                  QString(), session);

@@ -59,6 +59,45 @@ TEST_F(PosTill, AReceiptRungUpPaidAndSavedPostsStockAndMoney)
     EXPECT_TRUE(printed.contains(billNo)) << printed.toStdString();
 }
 
+// A walk-in receipt is not read back after its save: what the window holds
+// -- the number the server gave it, the lines' keys -- is what a fresh read
+// finds, and the receipt can be changed and saved again at once.
+TEST_F(PosTill, AWalkInReceiptSavedHoldsWhatTheServerStored)
+{
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(enter(QStringLiteral("6923456000032")), QString());
+    EXPECT_EQ(enter(QStringLiteral("6923456000018")), QString());
+    pay(QStringLiteral("现金"), 100);
+    till->QmBtnCash->click();
+    ASSERT_TRUE(till->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString().startsWith(QStringLiteral("PS")));
+    // Every column the window holds, against the row as stored.
+    auto same = [](TDataSetQm &held, const QString &sql, const QString &key) {
+        TDataSetQm stored(nullptr, QStringLiteral("Stored"));
+        OpenSQL(sql, {key}, &stored);
+        ASSERT_FALSE(stored.IsEmpty()) << sql.toStdString();
+        for (stored.First(); !stored.Eof(); stored.Next()) {
+            ASSERT_TRUE(held.Locate(QStringLiteral("IdenGuid"), stored.GetFieldValue(QStringLiteral("IdenGuid"))));
+            for (int i = 0; i < stored.FieldCount(); ++i) {
+                const db::Field &s = stored.fieldAt(i);
+                const db::Field *h = held.FindField(s.fieldName());
+                if (!h)
+                    continue;
+                EXPECT_EQ(h->asString(), s.asString()) << s.fieldName().toStdString();
+            }
+        }
+    };
+    const QString guid = till->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+    same(*till->SqlMaster, QStringLiteral("SELECT * FROM PS WHERE IdenGuid=:P1"), guid);
+    same(*till->SqlDetail, QStringLiteral("SELECT * FROM PSMx WHERE BillGuid=:P1"), guid);
+
+    till->SqlDetail->First();
+    till->SqlDetail->Edit();
+    till->SqlDetail->FieldByName(QStringLiteral("BZ_PSMX")).setValue(QStringLiteral("改"));
+    till->SqlDetail->Post();
+    till->QmBtnSaveClick(till->QmBtnSave);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PSMx WHERE BillGuid=:P1 AND BZ_PSMX='改'"), {guid}), 1);
+}
+
 // The unpaid amount below 0 and a receipt rung up but paid short are refused
 // with the receipt's message, and nothing reaches the server.
 TEST_F(PosTill, AReceiptPaidShortOrOverIsRefused)

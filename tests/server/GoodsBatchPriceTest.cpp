@@ -41,18 +41,8 @@ struct Case {
     double operand;
     int decimals;
     int listed;  // goods listed: > 0 the first n, < 0 all but the last -n
+    double (*step)(double source);
 };
-
-double stepOf(const QString &op, double operand, double source)
-{
-    if (op == u'+')
-        return source + operand;
-    if (op == u'-')
-        return source - operand;
-    if (op == u'*')
-        return source * operand;
-    return operand == 0 ? 0 : source / operand;
-}
 
 }  // namespace
 
@@ -63,12 +53,12 @@ TEST_F(GoodsBatchPrice, EveryUnitOfTheListedGoodsAndTheirRecordsOnly)
     // A goods record out of use keeps its cost price.
     c.execute(QStringLiteral("UPDATE Hpdan SET StopUse = 1 WHERE Hpbh IN (SELECT Hpbh FROM Hpdan ORDER BY IdenCol LIMIT 2)"));
     const Case cases[] = {
-        {"sale price from purchase price, most goods", "d_sj0", "d_jh", "*", 1.5, 2, -3},
-        {"sale price from purchase price, a few goods", "D_SJ0", "D_JH", "*", 1.25, 2, 4},
-        {"member price lowered below 0 stays", "d_sjmember", "d_sj0", "-", 1e6, 2, -1},
-        {"purchase price raised, most goods", "d_jh", "d_jh", "+", 1.005, 2, -2},
-        {"purchase price divided, a few goods", "d_jh", "d_jh", "/", 3, 3, 5},
-        {"division by 0 changes nothing", "d_sj1", "d_sj0", "/", 0, 2, -1},
+        {"sale price from purchase price, most goods", "d_sj0", "d_jh", "*", 1.5, 2, -3, [](double s) { return s * 1.5; }},
+        {"sale price from purchase price, a few goods", "D_SJ0", "D_JH", "*", 1.25, 2, 4, [](double s) { return s * 1.25; }},
+        {"member price lowered below 0 stays", "d_sjmember", "d_sj0", "-", 1e6, 2, -1, [](double s) { return s - 1e6; }},
+        {"purchase price raised, most goods", "d_jh", "d_jh", "+", 1.005, 2, -2, [](double s) { return s + 1.005; }},
+        {"purchase price divided, a few goods", "d_jh", "d_jh", "/", 3, 3, 5, [](double s) { return s / 3; }},
+        {"division by 0 changes nothing", "d_sj1", "d_sj0", "/", 0, 2, -1, [](double) { return 0.0; }},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -94,9 +84,8 @@ TEST_F(GoodsBatchPrice, EveryUnitOfTheListedGoodsAndTheirRecordsOnly)
             sent[i] = sent[i].toLower();
         sent << listed.front();
 
-        const QString op = QString::fromLatin1(k.op);
         const db::DataPacket answer = c.select(QStringLiteral("Execute QmHpdanAdjustPrice '%1', '%2', '%3', %4, %5, '%6'")
-                                                   .arg(QLatin1String(k.target), QLatin1String(k.source), op)
+                                                   .arg(QLatin1String(k.target), QLatin1String(k.source), QLatin1String(k.op))
                                                    .arg(k.operand, 0, 'g', 17)
                                                    .arg(k.decimals)
                                                    .arg(sent.join(u';')));
@@ -106,7 +95,7 @@ TEST_F(GoodsBatchPrice, EveryUnitOfTheListedGoodsAndTheirRecordsOnly)
             if (!isListed.contains(it->goods))
                 continue;
             ++listedUnits;
-            const double step = db::roundToScale(stepOf(op, k.operand, it->source), k.decimals);
+            const double step = db::roundToScale(k.step(it->source), k.decimals);
             if (step > 0)
                 it->target = step;
             if (it->base)

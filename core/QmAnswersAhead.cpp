@@ -1,0 +1,44 @@
+#include "core/QmAnswersAhead.h"
+
+namespace {
+
+// Scopes live on the GUI thread's stack, where every read is made.
+TQmAnswersAhead *g_current = nullptr;
+
+}  // namespace
+
+TQmAnswersAhead::TQmAnswersAhead() : m_outer(g_current)
+{
+    g_current = this;
+}
+
+TQmAnswersAhead::~TQmAnswersAhead()
+{
+    g_current = m_outer;
+}
+
+QString TQmAnswersAhead::keyOf(const QString &command, const std::vector<db::Variant> &values)
+{
+    QString key = command;
+    for (const db::Variant &v : values)
+        key += QChar(0x1F) + v.toString();
+    return key;
+}
+
+void TQmAnswersAhead::Add(const QString &command, const std::vector<db::Variant> &values, QByteArray packet)
+{
+    if (g_current && !packet.isEmpty())
+        g_current->m_answers.insert(keyOf(command, values), std::move(packet));
+}
+
+std::optional<QByteArray> TQmAnswersAhead::Take(const QString &command, const std::vector<db::Variant> &values)
+{
+    if (!g_current || g_current->m_answers.isEmpty())
+        return std::nullopt;
+    const auto it = g_current->m_answers.find(keyOf(command, values));
+    if (it == g_current->m_answers.end())
+        return std::nullopt;
+    QByteArray packet = std::move(*it);
+    g_current->m_answers.erase(it);
+    return packet;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/db/Variant.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// Answers that one server call brought ahead of the reads that will ask for
+// them: a till's scan asks for the goods, their stock, their promotion and
+// the stock panel, and gets all four in one round trip. A scope holds them
+// for one step of the operator's; each answer serves the read of the same
+// command and values once, and whatever the step did not ask for goes with
+// the scope, so that no answer outlives the moment it was true for.
+class TQmAnswersAhead
+{
+public:
+    TQmAnswersAhead();
+    ~TQmAnswersAhead();
+    TQmAnswersAhead(const TQmAnswersAhead &) = delete;
+    TQmAnswersAhead &operator=(const TQmAnswersAhead &) = delete;
+
+    // Into the innermost scope open; dropped when none is.
+    static void Add(const QString &command, const std::vector<db::Variant> &values, QByteArray packet);
+    // The answer the innermost scope holds for the command and values, taken
+    // out of it; nothing when it holds none.
+    static std::optional<QByteArray> Take(const QString &command, const std::vector<db::Variant> &values);
+
+private:
+    static QString keyOf(const QString &command, const std::vector<db::Variant> &values);
+    TQmAnswersAhead *m_outer;
+    QHash<QString, QByteArray> m_answers;
+};
