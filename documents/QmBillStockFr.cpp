@@ -737,9 +737,7 @@ void TQmBillStock::EndDateToLines(bool editable, const QString &question, QVaria
 
 void TQmBillStock::AcceptNegativeQuantities()
 {
-    for (const char *name : {"S_SLUnit", "S_SL"})
-        if (db::Field *f = SqlDetail->FindField(QLatin1String(name)); f && !f->validChars().contains(u'-'))
-            f->setValidChars(f->validChars() + u'-');
+    AcceptMinusSign(*SqlDetail, {"S_SLUnit", "S_SL"});
 }
 
 void TQmBillStock::WarnMissingBatch()

@@ -31,7 +31,8 @@ protected:
 };
 
 // Finished goods and outsourced products may come back negative (rework);
-// a requisition's quantities stay as the account's field set-up has them.
+// a requisition's quantities stay as the account's field set-up and the
+// user's rights have them.
 TEST_F(MaterialForms, ReceiptsTakeNegativeQuantities)
 {
     auto *receipt = open<TBillPdMachStock>("NBillPdMachStock", "BillPdMachStock");
@@ -41,7 +42,9 @@ TEST_F(MaterialForms, ReceiptsTakeNegativeQuantities)
     for (TQmBillStock *bill : std::initializer_list<TQmBillStock *>{receipt, in})
         for (const char *f : {"S_SLUnit", "S_SL"})
             EXPECT_TRUE(takesMinus(*bill, f)) << bill->objectName().toStdString() << ' ' << f;
-    EXPECT_FALSE(takesMinus(*draw, "S_SL"));
+    // Only the user's right to negative quantities lets a requisition take one.
+    ASSERT_NE(draw->FPower, nullptr);
+    EXPECT_EQ(takesMinus(*draw, "S_SL"), draw->FPower->acNegative);
 }
 
 // The receipt's kind and the fields kept for one customer are there, bound

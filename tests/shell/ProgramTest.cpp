@@ -174,9 +174,12 @@ TEST_F(Program, TheManagerOpensEveryCommand)
     // Every window it opened carries a title for its tab.
     for (const QString &box : run.boxes)
         EXPECT_FALSE(box.contains(QStringLiteral("untitled window"))) << box.toStdString();
-    // No command lands on the stand-in window of a class that is not built.
-    for (const QString &box : run.boxes)
+    // No command lands on the stand-in window of a class that is not built,
+    // and no window's first read fails on the demo account set.
+    for (const QString &box : run.boxes) {
         EXPECT_FALSE(box.contains(QStringLiteral("@not built"))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("SQL Error"))) << box.toStdString();
+    }
     for (const QString &box : run.boxes)
         EXPECT_FALSE(box.contains(QStringLiteral("权限"))) << box.toStdString();
 }
