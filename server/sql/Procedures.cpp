@@ -34,7 +34,7 @@ void ProcedureRegistry::addQueries(const std::vector<QueryProcedure> &queries)
             values.reserve(a.size());
             for (size_t i = 0; i < a.size(); ++i)
                 values.emplace_back(textArg(a, i));
-            return std::optional<db::DataPacket>(cx.account.selectKept(sqlText, values));
+            return std::optional<db::DataPacket>(cx.account.selectNative(sqlText, values));
         });
     }
 }

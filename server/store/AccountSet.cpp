@@ -127,6 +127,7 @@ AccountSet::AccountSet(sqlite3 *db, QString name, const ProcedureRegistry &proce
 AccountSet::~AccountSet()
 {
     m_statements.reset();
+    m_procStatements.reset();
     sqlite3_close_v2(m_db);
 }
 
@@ -205,6 +206,16 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
 
 // The system catalogue the client reads, rebuilt from SQLite's own after every
 // change of the schema.
+void AccountSet::invalidateSchema()
+{
+    m_schema.reset();
+    m_primaryKeys.clear();
+    // SQLite compiles a kept statement again once its schema changed; those
+    // of tables gone would only hold memory.
+    if (m_procStatements)
+        m_procStatements->dropIdle();
+}
+
 void AccountSet::refreshSysObjects()
 {
     execRaw(m_db,
@@ -491,44 +502,60 @@ db::DataPacket AccountSet::queryMetaData(const QString &tsql)
     }
 }
 
+AccountSet::ProcedureStatement::ProcedureStatement(AccountSet &acc, const QString &sql)
+{
+    if (!acc.m_procStatements)
+        acc.m_procStatements = std::make_unique<StatementCache>(acc.m_db);
+    s = acc.m_procStatements->idle(sql);
+    if (!s) {
+        const QByteArray u = sql.toUtf8();
+        if (sqlite3_prepare_v2(acc.m_db, u.constData(), int(u.size()), &m_own, nullptr) != SQLITE_OK)
+            throwSqlite(acc.m_db, QString());
+        s = m_own;
+    }
+}
+
+AccountSet::ProcedureStatement::~ProcedureStatement()
+{
+    sqlite3_reset(s);
+    sqlite3_finalize(m_own);
+}
+
 db::DataPacket AccountSet::selectNative(const QString &sqliteSql, const std::vector<db::Variant> &params)
 {
     std::lock_guard lock(m_mutex);
-    Stmt s;
-    s.prepare(m_db, sqliteSql);
+    ProcedureStatement s(*this, sqliteSql);
     for (size_t i = 0; i < params.size(); ++i)
         bindVariant(s.s, int(i) + 1, params[i]);
     return readPacket(s.s, {}, -1);
-}
-
-db::DataPacket AccountSet::selectKept(const QString &sqliteSql, const std::vector<db::Variant> &params)
-{
-    std::lock_guard lock(m_mutex);
-    sqlite3_stmt *s = statements().get(sqliteSql);
-    // Reset on every way out, so that no read stays open past the call.
-    const auto done = qScopeGuard([s] { sqlite3_reset(s); });
-    for (size_t i = 0; i < params.size(); ++i)
-        bindVariant(s, int(i) + 1, params[i]);
-    return readPacket(s, {}, -1);
 }
 
 int AccountSet::execNative(const QString &sqliteSql, const std::vector<db::Variant> &params)
 {
     std::lock_guard writing(*m_writeLock);
     std::lock_guard lock(m_mutex);
-    Stmt s;
-    s.prepare(m_db, sqliteSql);
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const bool changesSchema = ddl.match(sqliteSql).hasMatch();
+    // A schema change runs once: keeping its statement would only hold memory.
+    std::optional<ProcedureStatement> kept;
+    Stmt own;
+    sqlite3_stmt *s = nullptr;
+    if (changesSchema) {
+        own.prepare(m_db, sqliteSql);
+        s = own.s;
+    } else {
+        s = kept.emplace(*this, sqliteSql).s;
+    }
     for (size_t i = 0; i < params.size(); ++i)
-        bindVariant(s.s, int(i) + 1, params[i]);
+        bindVariant(s, int(i) + 1, params[i]);
     int rc;
-    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
         throwSqlite(m_db, QString());
     const int changes = sqlite3_changes(m_db);
-    static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    if (ddl.match(sqliteSql).hasMatch()) {
+    if (changesSchema) {
         addDateTriggers(m_db, DateRows::Leave);
         addIdentityTriggers(m_db);
         invalidateSchema();

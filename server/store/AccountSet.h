@@ -116,9 +116,6 @@ public:
     // For procedures written in C++: SQLite SQL as written, with bound values.
     db::DataPacket selectNative(const QString &sqliteSql, const std::vector<db::Variant> &params = {});
     int execNative(const QString &sqliteSql, const std::vector<db::Variant> &params = {});
-    // The same for a text that never changes (a query procedure's): its
-    // statement is prepared once and kept with the connection.
-    db::DataPacket selectKept(const QString &sqliteSql, const std::vector<db::Variant> &params = {});
 
     // A procedure's answer as a call of "Execute Name args" gets it.
     QByteArray procedureEncoded(const QString &name, const std::vector<db::Variant> &args, const SqlSession &session);
@@ -153,17 +150,27 @@ private:
         int changes = 0;
     };
     enum class Rows { None, Packet, Encoded };
+    // A procedure's statement: the one kept from an earlier call of the same
+    // text, or one of its own while that one is still stepping further out.
+    // Reset on every way out, so that no read stays open past the call.
+    class ProcedureStatement {
+    public:
+        ProcedureStatement(AccountSet &acc, const QString &sql);
+        ~ProcedureStatement();
+        ProcedureStatement(const ProcedureStatement &) = delete;
+        ProcedureStatement &operator=(const ProcedureStatement &) = delete;
+        sqlite3_stmt *s = nullptr;
+
+    private:
+        sqlite3_stmt *m_own = nullptr;
+    };
     AccountSet(sqlite3 *db, QString name, const ProcedureRegistry &procedures);
     RunResult runBatch(const QString &tsql, const std::vector<db::Variant> &params, Rows wantRows, int maxRows,
                        const SqlSession &session, const PartSink &parts = {});
     void applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedValue> *applied);
     QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill,
                        std::vector<db::AppliedValue> *applied = nullptr);
-    void invalidateSchema()
-    {
-        m_schema.reset();
-        m_primaryKeys.clear();
-    }
+    void invalidateSchema();
     void markKeys(QList<db::FieldDef> &fields);
     void refreshSysObjects();
 
@@ -184,6 +191,9 @@ private:
     qint64 m_deadline = 0;
     qint64 m_schemaVersion = -1;
     std::unique_ptr<StatementCache> m_statements;
+    // The procedures' own statements (selectNative, execNative), kept from
+    // one call to the next; none is held past the call that ran it.
+    std::unique_ptr<StatementCache> m_procStatements;
     friend class CatalogueAccess;
     friend void installGuards(AccountSet &);
     friend int statementAuthorizer(void *, int, const char *, const char *, const char *, const char *);

@@ -23,10 +23,22 @@ public:
     sqlite3_stmt *get(const QString &sql);
     // Resets every statement, so that none keeps a read open past the work.
     void resetAll();
+    // For a text that a call may run again while it runs: the kept statement,
+    // reset and without bindings, or null while that one is still stepping
+    // (the caller prepares one of its own then). A failure to compile throws
+    // as a statement prepared for one use would. Its statements must not be
+    // held past the call that took them: dropIdle may finalize them.
+    sqlite3_stmt *idle(const QString &sql);
+    // Finalizes every statement not stepping now: the schema changed, or the
+    // cache grew past its bound.
+    void dropIdle();
     sqlite3 *db() const { return m_db; }
 
 private:
     sqlite3 *m_db;
+    // A procedure may build its text from its arguments: past this many texts
+    // the idle ones go, so that such texts cannot fill the memory.
+    static constexpr int kIdleLimit = 256;
     QHash<QString, sqlite3_stmt *> m_cache;
     // The last one asked for is found again without hashing its text.
     sqlite3_stmt *m_last = nullptr;

@@ -298,12 +298,15 @@ void AccountSet::beginCall(int timeLimitMs)
     std::lock_guard lock(m_mutex);
     m_deadline = timeLimitMs > 0 ? nowMs() + timeLimitMs : 0;
     // Another connection may have changed the schema since this one last ran.
+    // The two pragmas are kept compiled: compiling them cost more than reading.
     qint64 version = 0;
-    for (const char *pragma : {"PRAGMA main.schema_version", "PRAGMA AccMaster.schema_version"}) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, pragma, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            version = version * 1000003 + sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
+    for (const QString &pragma : {QStringLiteral("PRAGMA main.schema_version"), QStringLiteral("PRAGMA AccMaster.schema_version")}) {
+        try {
+            ProcedureStatement st(*this, pragma);
+            if (sqlite3_step(st.s) == SQLITE_ROW)
+                version = version * 1000003 + sqlite3_column_int64(st.s, 0);
+        } catch (const SqlError &) {
+        }
     }
     if (version != m_schemaVersion) {
         if (m_schemaVersion != -1) {
