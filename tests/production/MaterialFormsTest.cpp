@@ -39,6 +39,14 @@ protected:
     {
         return bill.SqlDetail->FieldByName(QLatin1String(field)).validChars().contains(u'-');
     }
+    // A new outsourcing order window with its shelf line and materials.
+    TBillCsMachining *newShelfOrder()
+    {
+        auto *order = open<TBillCsMachining>("NBillCsMachining", "BillCsMachining");
+        if (order)
+            startShelfOrder(*order);
+        return order;
+    }
 };
 
 // Finished goods and outsourced products may come back negative (rework);
@@ -117,9 +125,8 @@ TEST_F(MaterialForms, OrderLinesBringMeasuresRemarksAndReference)
 TEST_F(MaterialForms, TheOutsourcingOrderHeaderReachesItsLines)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
-    auto *order = open<TBillCsMachining>("NBillCsMachining", "BillCsMachining");
+    TBillCsMachining *order = newShelfOrder();
     ASSERT_NE(order, nullptr);
-    startShelfOrder(*order);
     TDataSetQm *D = order->SqlDetail;
     ASSERT_EQ(order->SqlDetailMx->RecordCount(), 3);
     // Each material took its goods record: unit, its rate and cost.
@@ -274,9 +281,8 @@ TEST_F(MaterialForms, AProcessSentOutComesBack)
 TEST_F(MaterialForms, AMaterialLinePicksItsUnitAndFollowsItsWarehouse)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
-    auto *order = open<TBillCsMachining>("NBillCsMachining", "BillCsMachining");
+    TBillCsMachining *order = newShelfOrder();
     ASSERT_NE(order, nullptr);
-    startShelfOrder(*order);
     TDataSetQm *D = order->SqlDetail;
     TDataSetQm *M = order->SqlDetailMx;
     ASSERT_FALSE(M->IsEmpty());
