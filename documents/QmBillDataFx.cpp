@@ -87,6 +87,14 @@ kit::Places TQmBillData::BillPlaces() const
             DataSourceQm1.get()};
 }
 
+kit::Place TQmBillData::AddHeaderRow(const char *name)
+{
+    auto *row = new QHBoxLayout;
+    row->setObjectName(QLatin1String(name));
+    qobject_cast<QBoxLayout *>(QmPanel13->layout())->addLayout(row);
+    return {QmPanel13, row, kit::BeforeStretch};
+}
+
 kit::Place TQmBillData::BrowsePlace() const
 {
     return {QmPanel7, BrowseRow2, kit::BeforeStretch};

@@ -247,6 +247,8 @@ protected:
     kit::Places BillPlaces() const;
     // The browse page's second row of filters.
     kit::Place BrowsePlace() const;
+    // A header row beyond the window's two, below them.
+    kit::Place AddHeaderRow(const char *name);
     QHBoxLayout *HeaderRow1 = nullptr;
     QHBoxLayout *HeaderRow2 = nullptr;
     QHBoxLayout *BrowseRow2 = nullptr;
@@ -269,6 +271,10 @@ protected:
     void PickLineWarehouse();
     void PickLineBatch();
     void PickLineUnit();
+    // The unit picker over any line grid of the window: the line's unit and
+    // rate from the chosen unit of its article (the main lines also take the
+    // picked price or look theirs up).
+    void PickUnit(TDBGridQm &grid, TDataSetQm &lines);
     // The pickers of the remark cell (the text, Ctrl: the phrase list), the
     // header's remark and date, and the pack-unit quantity over the grid.
     void PickLineMemo();
@@ -278,6 +284,7 @@ protected:
     void CreateQtyPanel();
     // The grid's cell editor, opened when it is not (the grid without one).
     QWidget *LineCellEditor();
+    static QWidget *CellEditor(TDBGridQm &grid);
     TQtyPanel *FQtyPanel = nullptr;
 
     // A save is talking to the server; a close asked for meanwhile waits for

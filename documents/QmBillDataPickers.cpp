@@ -40,9 +40,14 @@ void editRow(db::DataSet &ds)
 
 QWidget *TQmBillData::LineCellEditor()
 {
-    if (!DBGridQm1->editorMode())
-        DBGridQm1->showEditor();
-    return DBGridQm1->inplaceEditor() ? DBGridQm1->inplaceEditor() : static_cast<QWidget *>(DBGridQm1);
+    return CellEditor(*DBGridQm1);
+}
+
+QWidget *TQmBillData::CellEditor(TDBGridQm &grid)
+{
+    if (!grid.editorMode())
+        grid.showEditor();
+    return grid.inplaceEditor() ? grid.inplaceEditor() : static_cast<QWidget *>(&grid);
 }
 
 void TQmBillData::PickLineWarehouse()
@@ -111,38 +116,47 @@ void TQmBillData::PickLineBatch()
 
 void TQmBillData::PickLineUnit()
 {
-    TDataSetQm *D = SqlDetail;
-    if (DBGridQm1->readOnly() || D->IsEmpty() || D->GetFieldValue(QStringLiteral("Hpbh")).toString().isEmpty())
+    PickUnit(*DBGridQm1, *SqlDetail);
+}
+
+void TQmBillData::PickUnit(TDBGridQm &grid, TDataSetQm &lines)
+{
+    TDataSetQm *D = &lines;
+    if (grid.readOnly() || !D->Active() || D->IsEmpty() || D->GetFieldValue(QStringLiteral("Hpbh")).toString().isEmpty())
         return;
     const QString partner = SqlMaster->FindField(QStringLiteral("ItemBh")) ? SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString() : QString();
-    if (!PopSelectUnitExecute(LineCellEditor(), D->QmAlias(), D->GetFieldValue(QStringLiteral("Hpbh")).toString(), partner))
+    if (!PopSelectUnitExecute(CellEditor(grid), D->QmAlias(), D->GetFieldValue(QStringLiteral("Hpbh")).toString(), partner))
         return;
     TPopSelectUnit *picker = PopSelectUnitForm();
     TDataSetQm *unit = picker->SQLUnit;
-    DBGridQm1->hideEditor();
+    grid.hideEditor();
     // 1.
-    const int unitCol = DBGridQm1->columnOfField(QStringLiteral("HpUnitName"));
-    if (unitCol >= 0 && !DBGridQm1->column(unitCol).readOnly) {
+    const int unitCol = grid.columnOfField(QStringLiteral("HpUnitName"));
+    if (unitCol >= 0 && !grid.column(unitCol).readOnly) {
         editRow(*D);
         FieldLinkValue(*D, QStringLiteral("Hpbh"), QString(), unit, QString());
         D->FieldByName(QStringLiteral("HpUnitName")).setValue(unit->GetFieldValue(QStringLiteral("UnitName")));
-        if (Features().FCalcUnitRate)
+        // Lines beside the main ones (a nested material list) always carry their rate.
+        if (D != SqlDetail || Features().FCalcUnitRate)
             if (db::Field *rate = D->FindField(QStringLiteral("HpUnitRate")))
                 rate->setValue(unit->GetFieldValue(QStringLiteral("UnitRate")));
     }
-    // 2. The current goods rows become the unit list, on the chosen unit.
-    if (TDataSetQm *goods = Engine().CurrentGoods; goods && goods != unit && unit->Active()) {
-        const int row = unit->RecNo();
-        goods->SetData(unit->Data());
-        if (row > 0)
-            goods->setRecNo(row);
-    }
-    // 3.
-    if (picker->QmSelectPrice == 0) {
-        TQmBillEvent::Fire(BillEvent->OnBillGetPrice, D);
-    } else if (D->GetFieldValue(QStringLiteral("HpUnitName")).toString() == picker->QmSelectUnitName) {
-        editRow(*D);
-        D->FieldByName(QStringLiteral("D_DJ")).setValue(picker->QmSelectPrice);
+    // The goods rows and the price lookup belong to the main lines only.
+    if (D == SqlDetail) {
+        // 2. The current goods rows become the unit list, on the chosen unit.
+        if (TDataSetQm *goods = Engine().CurrentGoods; goods && goods != unit && unit->Active()) {
+            const int row = unit->RecNo();
+            goods->SetData(unit->Data());
+            if (row > 0)
+                goods->setRecNo(row);
+        }
+        // 3.
+        if (picker->QmSelectPrice == 0) {
+            TQmBillEvent::Fire(BillEvent->OnBillGetPrice, D);
+        } else if (D->GetFieldValue(QStringLiteral("HpUnitName")).toString() == picker->QmSelectUnitName) {
+            editRow(*D);
+            D->FieldByName(QStringLiteral("D_DJ")).setValue(picker->QmSelectPrice);
+        }
     }
     // 4.
     if (D->State() != db::DataSetState::Browse)

@@ -168,7 +168,7 @@ private:
     void measureStep(db::Field &F, int typeOption, db::Field *perUnit, db::Field *total);
     void secondUnitStep();
     void qtyCalc(db::DataSet &ds, db::Field *rate, db::Field *slUnit, db::Field *sl, db::Field *changed);
-    void warehouseChanged();
+    void warehouseChanged(const BillLineFields &L, db::DataSet &lines);
     void stockWarning(db::Field &F);
     double levelPrice(int level) const;
 

@@ -93,6 +93,16 @@ double bill::cutTo(const db::Field *f, double v)
 // the chain once; the writes that must run the chain again say so.
 void TQmBillEngine::DetailFieldChange(db::Field &F)
 {
+    // A nested line list (materials under a product line) hands its warehouse
+    // here: that list's own line takes the warehouse's name and stock.
+    if (&F.dataSet() != &Detail) {
+        if (F.fieldName().compare(QLatin1String("Ckbh"), Qt::CaseInsensitive) == 0) {
+            BillLineFields nested;
+            nested.Bind(F.dataSet());
+            warehouseChanged(nested, F.dataSet());
+        }
+        return;
+    }
     const BillLineFields &L = m_line;
     const BillFeatures &B = Features;
     const BillOptions &O = Options;
@@ -118,7 +128,7 @@ void TQmBillEngine::DetailFieldChange(db::Field &F)
             L.BZDate->setValue(db::Variant(db::DateTime{F.asDateTime() + num(L.BzDays)}));
         return;
     } else if (&F == L.Ckbh) {
-        warehouseChanged();
+        warehouseChanged(L, Detail);
         return;
     } else if (oneOf(&F, {L.HpLen, L.HpWidth, L.HpHeight, L.HpDensity})) {
         // Area and weight are written with their handlers on, so that the
@@ -359,9 +369,9 @@ void TQmBillEngine::DetailFieldChange(db::Field &F)
     }
 }
 
-void TQmBillEngine::warehouseChanged()
+void TQmBillEngine::warehouseChanged(const BillLineFields &L, db::DataSet &lines)
 {
-    const BillLineFields &L = m_line;
+    const bool main = &lines == &Detail;
     const QString code = str(L.Ckbh);
     if (TDataSetQm *ck = SysDataSet(QStringLiteral("SqlCkType")); ck && ck->Active()
         && ck->Locate(QStringLiteral("Key_"), db::Variant(code))) {
@@ -370,7 +380,7 @@ void TQmBillEngine::warehouseChanged()
         if (L.Ckmc)
             L.Ckmc->setValue(ck->FieldByName(QStringLiteral("Text")).value());
     }
-    if (Features.FCalcSil && Sil && Sil->Active() && Sil->QmParentDataSet() == &Detail) {
+    if (main && Features.FCalcSil && Sil && Sil->Active() && Sil->QmParentDataSet() == &Detail) {
         db::ControlsDisabler disabled(*Sil);
         for (Sil->First(); !Sil->Eof(); Sil->Next()) {
             Sil->Edit();
@@ -384,7 +394,7 @@ void TQmBillEngine::warehouseChanged()
                 StockData)
         == 0)
         return;
-    bill::copyLinkedFields(Detail, QStringLiteral("Inventory.*;vInvenMx.*;CkType.*"), *StockData);
+    bill::copyLinkedFields(lines, QStringLiteral("Inventory.*;vInvenMx.*;CkType.*"), *StockData);
     // Goods without a stock cost yet take the article's cost in the ordinary
     // warehouse kinds.
     auto cost = [&] {
@@ -401,7 +411,7 @@ void TQmBillEngine::warehouseChanged()
         if (Features.FCalcCostPrice)
             put(L.D_COST_PRICE, c);
     }
-    if (hooks.UpdateKcCur)
+    if (main && hooks.UpdateKcCur)
         hooks.UpdateKcCur(L.Ckbh->fieldName());
 }
 

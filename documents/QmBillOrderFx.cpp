@@ -30,14 +30,6 @@ void TQmBillOrder::SetupUi()
     QmLabelStateEx = AddTitleLabel("QmLabelStateEx", QStringLiteral("执行完毕"));
 }
 
-kit::Place TQmBillOrder::AddHeaderRow(const char *name)
-{
-    auto *row = new QHBoxLayout;
-    row->setObjectName(QLatin1String(name));
-    qobject_cast<QBoxLayout *>(QmPanel13->layout())->addLayout(row);
-    return {QmPanel13, row, kit::BeforeStretch};
-}
-
 void TQmBillOrder::TakeOrderDefaults()
 {
     for (auto [line, header] : {std::pair{"EndDate", "EndDate"}, std::pair{"MxRunCancel", "runcancel"}})

@@ -34,8 +34,6 @@ public:
 protected:
     void SetupUi() override;
 
-    // A header row beyond the two of the bill window (the contact row).
-    kit::Place AddHeaderRow(const char *name);
     // A new line takes the header's delivery date, pause flag and discount
     // (the discount without the line's change rules).
     void TakeOrderDefaults();

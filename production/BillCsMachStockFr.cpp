@@ -5,11 +5,14 @@
 
 #include "components/buttons/QmBtn.h"
 #include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
+#include "core/QmModulePower.h"
 #include "core/QmPubUtilsData.h"
+#include "core/QmPubUtilsText.h"
 #include "documents/RagCross.h"
 #include "documents/WindowKit.h"
 
@@ -58,6 +61,7 @@ void TBillCsMachStock::SetupUi()
                                      .menuItems = {}, .lookups = {}});
     QmBtnLinkCSMach->OnClick = [this](QObject *s) { QmBtnLinkCSMachClick(s); };
     QmBtnLinkCSMachRe->OnClick = [this](QObject *s) { QmBtnLinkCSMachClick(s); };
+    connect(DBGridQm1, &grid::DataGrid::columnEntered, this, [this](int column) { DBGridQm1ColEnter(column); });
 }
 
 // The colour/size matrix shows beside what comes in what the order asked for.
@@ -138,6 +142,31 @@ void TBillCsMachStock::SqlDetailAfterScroll(db::DataSet &DataSet)
         LockLinkedLine(!SqlDetail->GetFieldValue(QStringLiteral("LinkBillNo")).toString().isEmpty()
                            || !SqlDetail->GetFieldValue(QStringLiteral("LinkOrderBillNo")).toString().isEmpty(),
                        {}, false);
+}
+
+void TBillCsMachStock::DBGridQm1ColEnter(int Column)
+{
+    if (!SqlDetail->Active() || Column < 0 || Column >= DBGridQm1->columnCountEx())
+        return;
+    const QString name = DBGridQm1->column(Column).fieldName;
+    auto named = [&name](const char *f) { return name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0; };
+    const bool linked = !Blank(*SqlDetail, "LinkBillNo");
+    if (named("HpUnitName")) {
+        grid::GridColumn &unit = DBGridQm1->column(Column);
+        const grid::ButtonStyle style = linked ? grid::ButtonStyle::None : grid::ButtonStyle::DropDown;
+        if (unit.buttonStyle != style) {
+            unit.buttonStyle = style;
+            DBGridQm1->columnChanged(Column);
+        }
+        if (linked)
+            ShowStatusText(GetLangText(QStringLiteral("BillCgJh_Hint1")));
+    } else if (named("Hpbh")) {
+        // The user's read-only columns stay read-only on any line.
+        const bool locked = linked || (FPower && InSemicolonList(FPower->acReadOnlyMx, QStringLiteral("Hpbh")));
+        if (db::Field *goods = SqlDetail->FindField(QStringLiteral("Hpbh")); goods && !locked)
+            goods->setReadOnly(false);
+        SetLineColumnReadOnly(QStringLiteral("Hpbh"), locked);
+    }
 }
 
 void TBillCsMachStock::SqlRagNewRecord(db::DataSet &DataSet)

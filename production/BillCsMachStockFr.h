@@ -28,6 +28,9 @@ public:
     void QmBtnSaveClick(QObject *Sender) override;
     void QmEventUpdateState(QObject *Sender) override;
     virtual void QmBtnLinkCSMachClick(QObject *Sender);
+    // A line taken from an order keeps the order's goods and unit: entering
+    // those cells says so instead of offering a picker.
+    virtual void DBGridQm1ColEnter(int Column);
 
     // Order lines as receipt lines (their open quantity) or, with Rework,
     // as rework lines (all they received, negative).

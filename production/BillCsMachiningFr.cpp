@@ -162,6 +162,11 @@ void TBillCsMachining::SetupUi()
         for (const char *f : {"Ckbh", "S_SLSing", "S_SLUnit", "S_SL", "D_DJ"})
             SqlDetailMx->SetFieldDefaultEvent(QLatin1String(f), false);
         GridEx().InitGridColumns(DBGridMx2);
+        if (grid::GridColumn *unit = DBGridMx2->FindColumnByField(QStringLiteral("HpUnitName"))) {
+            unit->buttonStyle = grid::ButtonStyle::DropDown;
+            unit->onButtonClick = [this](grid::GridColumn &) { PickUnit(*DBGridMx2, *SqlDetailMx); };
+            DBGridMx2->columnChanged(DBGridMx2->columnOfField(QStringLiteral("HpUnitName")));
+        }
         QmSelectBoxHpbh->setFocusControl(DBGridMx2);
         // Who may not see prices sees none of the materials' either.
         if (FPower && FPower->acPriceHide)
@@ -281,9 +286,12 @@ void TBillCsMachining::SqlDetailMxFieldChange(db::Field &Sender)
         M.FieldByName(QStringLiteral("S_SL")).setValue(product * num(M, "S_SLSing"));
     else if ((is(Sender, "S_SLUnit") || is(Sender, "S_SL")) && product != 0)
         M.FieldByName(QStringLiteral("S_SLSing")).setValue(Sender.asFloat() / product);
-    // A new warehouse changes no quantity.
-    if (is(Sender, "Ckbh") && !Sender.asString().isEmpty())
+    // A new warehouse changes no quantity: the line takes the warehouse's
+    // name and stock as a product line would.
+    if (is(Sender, "Ckbh") && !Sender.asString().isEmpty()) {
+        TMaterialBill::SqlDetailFieldChange(Sender);
         return;
+    }
     // The line's unit against the base unit; a line without a rate counts
     // both alike.
     const QString counted = is(Sender, "S_SLSing") ? QStringLiteral("S_SL") : Sender.fieldName();

@@ -19,6 +19,7 @@
 #include "platform/io/IniFile.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 
 #include <cmath>
@@ -67,6 +68,11 @@ TBillPdMachStock::TBillPdMachStock(QWidget *owner) : TMaterialBill(owner)
     setObjectName(QStringLiteral("BillPdMachStock"));
     setWindowTitle(QStringLiteral("生产入仓单"));
     UseBillTables(QStringLiteral("PDMachStock"), Partner::Customer, false);
+    SqlSales = new TDataSetQm(this, QStringLiteral("SqlSales"));
+    SqlSales->SetCommandText(QStringLiteral("Select * from rydan where Job like '%入货人%'"));
+    DataSourceQmSales = new TDataSourceQm(this);
+    DataSourceQmSales->setObjectName(QStringLiteral("DataSourceQmSales"));
+    DataSourceQmSales->setDataSet(SqlSales);
 }
 
 void TBillPdMachStock::SetupUi()
@@ -136,6 +142,14 @@ void TBillPdMachStock::FormCreate(QObject *Sender)
             kept = stored;
     }
     DBComboBoxPriceType->setCurrentIndex(int(DBComboBoxPriceType->KeyItems.indexOf(kept)));
+    // The remark gets a row of its own below the others; the header grows to
+    // hold it.
+    const kit::Place remarkRow = AddHeaderRow("HeaderRow3");
+    for (QWidget *w : {static_cast<QWidget *>(QmLabelBz), static_cast<QWidget *>(DBEditQmBz)}) {
+        HeaderRow2->removeWidget(w);
+        remarkRow.layout->addWidget(w, w == DBEditQmBz ? 1 : 0);
+    }
+    HeaderPanel()->setFixedHeight(112);
 }
 
 void TBillPdMachStock::FormClose(QObject *Sender, TCloseAction &Action)

@@ -6,6 +6,7 @@ class QAction;
 class QMenu;
 class TDBComboBoxQm;
 class TDBEditQm;
+class TDataSourceQm;
 class TQmSelectBox;
 
 // The production receipt: finished goods a work group hands into a
@@ -30,6 +31,10 @@ public:
     QMenu *PopupMenuBillOperation = nullptr;
     QAction *N1 = nullptr;
     QAction *N2 = nullptr;
+    // Staff whose job names them as receivers, for a template or a later
+    // pick; the window itself never opens it.
+    TDataSetQm *SqlSales = nullptr;
+    TDataSourceQm *DataSourceQmSales = nullptr;
 
     void FormCreate(QObject *Sender) override;
     void FormClose(QObject *Sender, TCloseAction &Action) override;

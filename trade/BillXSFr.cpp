@@ -190,10 +190,7 @@ void TBillXS::SetupUi()
     QmLabelQryItemBh->setText(QStringLiteral("客户"));
 
     kit::Places places = BillPlaces();
-    auto *contactRow = new QHBoxLayout;
-    contactRow->setObjectName(QStringLiteral("HeaderRow3"));
-    qobject_cast<QBoxLayout *>(QmPanel13->layout())->addLayout(contactRow);
-    places.header.push_back({QmPanel13, contactRow, kit::BeforeStretch});
+    places.header.push_back(AddHeaderRow("HeaderRow3"));
     m_amounts = kit::Build(*this, places,
                            {.header = kHeader, .footer = kAmounts, .buttons = kButtons, .menuName = "PopupMenuBillOperation",
                             .menu = &X::PopupMenuBillOperation, .menuItems = kOperations, .lookups = kLookups})

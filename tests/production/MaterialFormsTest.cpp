@@ -9,13 +9,24 @@
 
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
+#include "components/panels/PageControlQm.h"
+#include "components/panels/QmStatusBar.h"
+#include "components/pickers/PopSelectUnitFr.h"
 #include "components/pickers/QmSelectBox.h"
+#include "core/QmMessages.h"
+#include "core/QmVCLUtils.h"
 #include "production/BillCsMachStockFr.h"
 #include "production/BillCsMachiningFr.h"
 #include "production/BillDrawHpFr.h"
 #include "production/BillPDMachStockFr.h"
 #include "production/BillPEMachStockFr.h"
 #include "production/BillPEMachiningFr.h"
+#include "support/WhenShown.h"
+
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QScopeGuard>
 
 using namespace prodtest;
 
@@ -27,6 +38,14 @@ protected:
     static bool takesMinus(TQmBillStock &bill, const char *field)
     {
         return bill.SqlDetail->FieldByName(QLatin1String(field)).validChars().contains(u'-');
+    }
+    // A new outsourcing order window with its shelf line and materials.
+    TBillCsMachining *newShelfOrder()
+    {
+        auto *order = open<TBillCsMachining>("NBillCsMachining", "BillCsMachining");
+        if (order)
+            startShelfOrder(*order);
+        return order;
     }
 };
 
@@ -109,9 +128,8 @@ TEST_F(MaterialForms, OrderLinesBringMeasuresRemarksAndReference)
 TEST_F(MaterialForms, TheOutsourcingOrderHeaderReachesItsLines)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
-    auto *order = open<TBillCsMachining>("NBillCsMachining", "BillCsMachining");
+    TBillCsMachining *order = newShelfOrder();
     ASSERT_NE(order, nullptr);
-    startShelfOrder(*order);
     TDataSetQm *D = order->SqlDetail;
     ASSERT_EQ(order->SqlDetailMx->RecordCount(), 3);
     // Each material took its goods record: unit, its rate and cost.
@@ -258,6 +276,122 @@ TEST_F(MaterialForms, AProcessSentOutComesBack)
     ASSERT_EQ(error([&] { back->QmBtnSaveClick(back->QmBtnSave); }), QString()) << boxes.texts.join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(stored("S_SLFin"), 7);
     EXPECT_DOUBLE_EQ(stored("S_SLUnf"), 3);
+}
+
+// The outsourcing order's materials: the unit column picks among the
+// material's own units, and a material moved to another warehouse takes that
+// warehouse's stock cost while its product line keeps its own.
+TEST_F(MaterialForms, AMaterialLinePicksItsUnitAndFollowsItsWarehouse)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillCsMachining *order = newShelfOrder();
+    ASSERT_NE(order, nullptr);
+    TDataSetQm *D = order->SqlDetail;
+    TDataSetQm *M = order->SqlDetailMx;
+    ASSERT_FALSE(M->IsEmpty());
+    M->First();
+    const QString material = text(*M, "Hpbh");
+    ExecSQL(QStringLiteral("INSERT INTO HpdanUnit (HPIdenGuid,UnitName,UnitRate,UnitBasic,UnitStaple,IdenGuid) "
+                           "SELECT IdenGuid,'打',12,0,0,'{5A1E0C3B-7D0E-4F4B-9C1A-2B3C4D5E6F70}' FROM Hpdan WHERE Hpbh='%1'")
+                .arg(material));
+
+    order->PageControl2->setCurrentWidget(order->TabSheet4);
+    ASSERT_FALSE(order->DBGridMx2->readOnly());
+    grid::GridColumn *unit = order->DBGridMx2->FindColumnByField(QStringLiteral("HpUnitName"));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->buttonStyle, grid::ButtonStyle::DropDown);
+    ASSERT_TRUE(unit->onButtonClick);
+    order->DBGridMx2->setSelectedColumn(order->DBGridMx2->columnOfField(QStringLiteral("HpUnitName")));
+    bool picked = false;
+    larktest::whenShown<TPopSelectUnit>([&picked](TPopSelectUnit &p) {
+        picked = p.SQLUnit->Locate(QStringLiteral("UnitName"), db::Variant(QStringLiteral("打")));
+        p.QmBtnOk->click();
+    });
+    unit->onButtonClick(*unit);
+    ASSERT_TRUE(picked);
+    // The material took the unit; the product line was not touched.
+    EXPECT_EQ(text(*M, "Hpbh"), material);
+    EXPECT_EQ(text(*M, "HpUnitName"), QStringLiteral("打"));
+    EXPECT_DOUBLE_EQ(num(*M, "HpUnitRate"), 12);
+    EXPECT_EQ(text(*D, "Hpbh"), QStringLiteral("HP156"));
+    EXPECT_NE(text(*D, "HpUnitName"), QStringLiteral("打"));
+
+    ExecSQL(QStringLiteral("DELETE FROM Inventory WHERE Ckbh='CK02' AND Hpbh='%1'").arg(material));
+    ExecSQL(QStringLiteral("INSERT INTO Inventory (Ckbh,Hpbh,S_KCSL,J_KCJE) VALUES ('CK02','%1',4,30)").arg(material));
+    const QString productWarehouse = text(*D, "Ckbh");
+    const double productCost = num(*D, "D_COST_PRICE");
+    ASSERT_NE(num(*M, "Cost_Price"), 7.5);
+    set(*M, "Ckbh", QStringLiteral("CK02"));
+    EXPECT_DOUBLE_EQ(num(*M, "Cost_Price"), 7.5);
+    M->Post();
+    EXPECT_EQ(text(*D, "Ckbh"), productWarehouse);
+    EXPECT_DOUBLE_EQ(num(*D, "D_COST_PRICE"), productCost);
+    D->CancelUpdatesEx(true);
+}
+
+// The outsourcing receipt: a line taken from an order keeps the order's goods
+// and unit, and entering its unit says why; a typed line picks both.
+TEST_F(MaterialForms, AReceiptLineFromAnOrderKeepsItsUnit)
+{
+    auto *in = open<TBillCsMachStock>("NBillCsMachStock", "BillCsMachStock");
+    ASSERT_NE(in, nullptr);
+    // A main window with its status bar to read the hint from.
+    QWidget *const mainBefore = ApplicationMainForm();
+    QMainWindow main;
+    auto *bar = new TQmStatusBar(&main);
+    bar->setObjectName(QStringLiteral("QmStatusBar"));
+    bar->AddPanel(QString(), 100);
+    bar->AddPanel(QString(), 300);
+    main.setStatusBar(bar);
+    SetApplicationMainForm(&main);
+    const auto restore = qScopeGuard([mainBefore] { SetApplicationMainForm(mainBefore); });
+    TDataSetQm *D = in->SqlDetail;
+    D->Append();
+    in->SetArticle(QStringLiteral("HP156"), QString());
+    set(*D, "LinkBillNo", QStringLiteral("WW202612120001"));
+    D->Post();
+    const int unitCol = in->DBGridQm1->columnOfField(QStringLiteral("HpUnitName"));
+    const int goodsCol = in->DBGridQm1->columnOfField(QStringLiteral("Hpbh"));
+    ASSERT_GE(unitCol, 0);
+    ASSERT_GE(goodsCol, 0);
+    bar->setPanelText(1, QString());
+    in->DBGridQm1ColEnter(unitCol);
+    EXPECT_EQ(in->DBGridQm1->column(unitCol).buttonStyle, grid::ButtonStyle::None);
+    EXPECT_EQ(bar->PanelText(1), QStringLiteral("调入的单据明细不能修改单位！"));
+    in->DBGridQm1ColEnter(goodsCol);
+    EXPECT_TRUE(in->DBGridQm1->column(goodsCol).readOnly);
+
+    set(*D, "LinkBillNo", QString());
+    D->Post();
+    bar->setPanelText(1, QString());
+    in->DBGridQm1ColEnter(unitCol);
+    EXPECT_EQ(in->DBGridQm1->column(unitCol).buttonStyle, grid::ButtonStyle::DropDown);
+    EXPECT_EQ(bar->PanelText(1), QString());
+    in->DBGridQm1ColEnter(goodsCol);
+    EXPECT_FALSE(in->DBGridQm1->column(goodsCol).readOnly);
+    EXPECT_FALSE(D->FieldByName(QStringLiteral("Hpbh")).readOnly());
+    D->CancelUpdatesEx(true);
+}
+
+// The production receipt's remark has a row of its own below the others,
+// and the receivers' staff list is there for templates but never opened.
+TEST_F(MaterialForms, TheProductionReceiptGivesItsRemarkARow)
+{
+    auto *receipt = open<TBillPdMachStock>("NBillPdMachStock", "BillPdMachStock");
+    ASSERT_NE(receipt, nullptr);
+    auto *header = receipt->findChild<QFrame *>(QStringLiteral("QmPanel13"));
+    ASSERT_NE(header, nullptr);
+    auto *row3 = header->findChild<QHBoxLayout *>(QStringLiteral("HeaderRow3"));
+    ASSERT_NE(row3, nullptr);
+    EXPECT_GE(row3->indexOf(receipt->QmLabelBz), 0);
+    EXPECT_GE(row3->indexOf(receipt->DBEditQmBz), 0);
+    auto *row2 = header->findChild<QHBoxLayout *>(QStringLiteral("HeaderRow2"));
+    ASSERT_NE(row2, nullptr);
+    EXPECT_LT(row2->indexOf(receipt->DBEditQmBz), 0);
+    EXPECT_EQ(header->maximumHeight(), 112);
+    ASSERT_NE(receipt->SqlSales, nullptr);
+    EXPECT_FALSE(receipt->SqlSales->Active());
+    EXPECT_EQ(receipt->DataSourceQmSales->dataSet(), receipt->SqlSales);
 }
 
 }  // namespace

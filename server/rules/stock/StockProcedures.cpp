@@ -41,14 +41,15 @@ const std::vector<QueryProcedure> &stockQueries()
         // and draft bills will move; one row for every existing goods record.
         // Stock is read from its own rows; orders and drafts from the open ones
         // alone (their partial indexes), each in a warehouse that holds the
-        // goods, so that no stored history is read.
+        // goods, so that no stored history is read. Whole amounts are stored
+        // as integers: the unit cost divides as a real number.
         {"GetHpdanInven", {"Ckbh", "Hpbh"},
          "WITH s AS (SELECT sum(S_KCSL) AS S_KCSL, sum(J_KCJE) AS J_KCJE, count(*) AS n FROM Inventory "
          "WHERE Hpbh = ?2 AND (?1 = '' OR Ckbh = ?1)) "
          "SELECT ?1 AS Ckbh, c.Text AS Ckmc, c.CkType, h.Hpbh, "
          "CAST(coalesce(s.S_KCSL, 0) AS numeric(18,4)) AS S_KCSL, "
          "CAST(coalesce(s.J_KCJE, 0) AS numeric(18,2)) AS J_KCJE, "
-         "CAST(CASE WHEN coalesce(s.S_KCSL, 0) > 0 THEN round(s.J_KCJE / s.S_KCSL, 4) "
+         "CAST(CASE WHEN coalesce(s.S_KCSL, 0) > 0 THEN round(1.0 * s.J_KCJE / s.S_KCSL, 4) "
          "ELSE h.Cost_Price END AS numeric(18,4)) AS Cost_Price, "
          "CAST(h.HpCost_Price AS numeric(18,4)) AS HpCost_Price, "
          "CAST(CASE WHEN s.n > 0 THEN coalesce((SELECT sum(m.S_SL) FROM XS x CROSS JOIN XSMx m "
