@@ -40,3 +40,22 @@ CREATE TABLE QmSysReport (
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
+
+-- Templates the account sets copy from: the goods categories of a trade,
+-- offered to a goods category tree that lacks them, and the barcode library
+-- a new goods record fills its name, model and unit from.
+CREATE TABLE HpTypeTemp (
+    Key_ nvarchar(50) NOT NULL PRIMARY KEY,
+    Parent nvarchar(50) NOT NULL DEFAULT 'O_',
+    Text nvarchar(100) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1)
+);
+
+CREATE TABLE HpdanTemp (
+    UnitBarcode nvarchar(30) NOT NULL PRIMARY KEY,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Hpmc nvarchar(100) NOT NULL DEFAULT '',
+    Ggxh nvarchar(100) NOT NULL DEFAULT '',
+    HpUnit nvarchar(20) NOT NULL DEFAULT '',
+    IdenCol int IDENTITY(1,1)
+);

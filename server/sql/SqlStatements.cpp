@@ -22,7 +22,9 @@ void mapQualifiedNames(std::vector<Token> &t, const SchemaInfo &schema)
                 || (isWord(t[i + 2], "dbo") && i + 3 < t.size() && t[i + 3].kind == Tk::Dot))) {
             const QString db = t[i].text.toLower();
             QString mapped;
-            if (db == u"accmaster" || db == u"master")
+            // The server's template databases (goods categories and barcodes of
+            // a trade, report templates) are tables of the catalogue here.
+            if (db == u"accmaster" || db == u"master" || db == u"tempupspx" || db == u"tempupsprpt")
                 mapped = QStringLiteral("AccMaster");
             else if (db == schema.accountName.toLower())
                 mapped = QString();
