@@ -368,6 +368,11 @@ CREATE TABLE QmFiles (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
 
+-- The pictures of a record (goods, staff) are its linked files.
+CREATE VIEW HpdanPic AS
+SELECT LinkGuid AS HPGUID, LinkModule, FileIndex, FileName, FilePath, TimeInsert, UserID, IdenCol, IdenGuid
+FROM QmFiles;
+
 -- The operation log written by the log service and by bill saves.
 CREATE TABLE QmSysLog (
     LogTime datetime NOT NULL DEFAULT (getdate()),

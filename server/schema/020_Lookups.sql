@@ -293,11 +293,33 @@ CREATE TABLE Item_Account (
 );
 
 CREATE TABLE Item_bzdw (
-    ItemName nvarchar(20) NOT NULL PRIMARY KEY,
+    ItemName nvarchar(20) NOT NULL DEFAULT '' PRIMARY KEY,
     DefaId int NOT NULL DEFAULT 0,
+    dwtxt nvarchar(20) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );
+-- The goods windows read a unit as dwtxt, the unit list edits ItemName: the
+-- two stay one name, whichever is written (ItemName when both are).
+CREATE TRIGGER Item_bzdw_dwtxt_add AFTER INSERT ON Item_bzdw
+WHEN new.dwtxt <> new.ItemName
+BEGIN
+    UPDATE Item_bzdw SET ItemName = CASE WHEN new.ItemName = '' THEN new.dwtxt ELSE new.ItemName END,
+                         dwtxt = CASE WHEN new.ItemName = '' THEN new.dwtxt ELSE new.ItemName END
+    WHERE ItemName = new.ItemName;
+END;
+CREATE TRIGGER Item_bzdw_name_set AFTER UPDATE OF ItemName ON Item_bzdw
+WHEN new.dwtxt <> new.ItemName
+BEGIN
+    UPDATE Item_bzdw SET dwtxt = new.ItemName WHERE ItemName = new.ItemName;
+END;
+CREATE TRIGGER Item_bzdw_dwtxt_set AFTER UPDATE OF dwtxt ON Item_bzdw
+WHEN new.dwtxt <> new.ItemName AND old.ItemName = new.ItemName
+BEGIN
+    UPDATE Item_bzdw SET ItemName = new.dwtxt WHERE ItemName = new.ItemName;
+END;
+-- once Item_bzdw.dwtxt is new:
+UPDATE Item_bzdw SET dwtxt = ItemName;
 
 CREATE VIEW vItem_ColorGroupMx AS
 SELECT m.GroupBh, g.GroupName AS ColorGroupName, m.ColorBh, c.ColorName, m.ColorOrder, m.IdenCol, m.IdenGuid
@@ -313,8 +335,9 @@ JOIN Item_Size s ON s.SizeBh = m.SizeBh;
 
 -- The colours and sizes of each group with their column in the colour/size
 -- matrix (ColID, from 1), as the client's label and matrix SQL joins them.
+-- A colour has no second code of its own: ColorBh2 is read as empty.
 CREATE VIEW HPColorGroupEx AS
-SELECT m.GroupBh, g.GroupName AS ColorGroupName, m.ColorBh, c.ColorName, m.ColorOrder AS ColID
+SELECT m.GroupBh, g.GroupName AS ColorGroupName, m.ColorBh, c.ColorName, m.ColorOrder AS ColID, '' AS ColorBh2
 FROM Item_ColorGroupMx m
 JOIN Item_ColorGroup g ON g.GroupBh = m.GroupBh
 JOIN Item_Color c ON c.ColorBh = m.ColorBh;
@@ -324,6 +347,38 @@ SELECT m.GroupBh, g.GroupName AS SizeGroupName, m.SizeBh, s.SizeName, '' AS BZ_S
 FROM Item_SizeGroupMx m
 JOIN Item_SizeGroup g ON g.GroupBh = m.GroupBh
 JOIN Item_Size s ON s.SizeBh = m.SizeBh;
+
+-- The shape of the colour-by-size matrix of a bill line (size captions and one
+-- row per colour). The client fills the matrix in memory; the table stays empty.
+CREATE TABLE RagEditC (
+    RowType int NOT NULL DEFAULT 0,
+    BillMxGuid nvarchar(100) NOT NULL DEFAULT '',
+    BillGuid nvarchar(100) NOT NULL DEFAULT '',
+    ColID nvarchar(10) NOT NULL DEFAULT '',
+    ColName nvarchar(50) NOT NULL DEFAULT '',
+    ColId2 nvarchar(10) NOT NULL DEFAULT '',
+    c_Col1 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col2 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col3 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col4 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col5 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col6 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col7 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col8 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col9 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col10 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col11 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col12 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col13 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col14 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col15 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col16 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col17 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col18 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col19 nvarchar(20) NOT NULL DEFAULT '',
+    c_Col20 nvarchar(20) NOT NULL DEFAULT '',
+    s_ColSum numeric(13,2) NOT NULL DEFAULT 0
+);
 
 -- Ways goods travel to the customer (truck, courier, ...), offered on deliveries.
 CREATE TABLE Item_TransportType (

@@ -250,13 +250,14 @@ FAMILIES = [
                                             txt('notecode', 50), num('J_JESUM'), txt('bz_AcBorrowPay', 200)],
            LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_AcBorrowPayMx', 200)],
            post=posting('BillAcBorrowPay', money=(-1, 'Loan', None))),
+    # J_JEAdj is the line amount as the adjustment summaries name it (072_AdjustLines.sql).
     family('XSAdj', '应收调帐单', HEADER + [txt('ItemBh', 30), num('J_JESUM'), num('J_JEFK'), num('J_JELosSUM'),
                                            num('J_JEWF'), num('j_duesum'), txt('bz_XSADJ', 200)],
-           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_XSAdjMx', 200)],
+           LINE + [txt('ItemName', 50), num('J_JE'), num('J_JEAdj'), txt('BZ_XSAdjMx', 200)],
            post=posting('BillXSAdj', ledger='Receivable', item_sign=1, item_bill_type=3)),
     family('JHAdj', '应付调帐单', HEADER + [txt('ItemBh', 30), num('J_JESUM'), num('J_JEFK'), num('J_JELosSUM'),
                                            num('J_JEWF'), num('j_duesum'), txt('bz_jhadj', 200)],
-           LINE + [txt('ItemName', 50), num('J_JE'), txt('BZ_JHAdjMx', 200)],
+           LINE + [txt('ItemName', 50), num('J_JE'), num('J_JEAdj'), txt('BZ_JHAdjMx', 200)],
            post=posting('BillJHAdj', ledger='Payable', item_sign=1, item_bill_type=4)),
     # The dispatch sheet of deliveries and installations: who goes, freight and fees.
     family('XSDeliver', '送货派工单', HEADER + PARTNER + TAX + [

@@ -46,11 +46,26 @@ CREATE TABLE InvenSil (
     InvState int NOT NULL DEFAULT 0,
     LinkGuid uniqueidentifier,
     NDate datetime DEFAULT (getdate()),
+    isOut bit NOT NULL DEFAULT 0,
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
 CREATE INDEX InvenSil_Barcode ON InvenSil (Hpbh, Barcode1);
 CREATE INDEX InvenSil_Link ON InvenSil (LinkGuid);
+-- isOut is what the queries ask of a serial (gone out of stock); InvState,
+-- which the posting keeps, decides it.
+CREATE TRIGGER InvenSil_isOut_add AFTER INSERT ON InvenSil
+WHEN new.isOut <> (new.InvState <> 0)
+BEGIN
+    UPDATE InvenSil SET isOut = (InvState <> 0) WHERE IdenGuid = new.IdenGuid;
+END;
+CREATE TRIGGER InvenSil_isOut_set AFTER UPDATE OF InvState, isOut ON InvenSil
+WHEN new.isOut <> (new.InvState <> 0)
+BEGIN
+    UPDATE InvenSil SET isOut = (InvState <> 0) WHERE IdenGuid = new.IdenGuid;
+END;
+-- once InvenSil.isOut is new:
+UPDATE InvenSil SET isOut = (InvState <> 0);
 
 -- Stock held by bills being edited: one row per client, bill kind and line
 -- (colour/size row), set to the line's change against its stored quantity.

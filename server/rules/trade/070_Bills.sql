@@ -2884,6 +2884,7 @@ CREATE TABLE XSAdjMx (
     TimeUpdate datetime NOT NULL DEFAULT (getdate()),
     ItemName nvarchar(50) NOT NULL DEFAULT '',
     J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEAdj numeric(18,2) NOT NULL DEFAULT 0,
     BZ_XSAdjMx nvarchar(200) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
@@ -2980,6 +2981,7 @@ CREATE TABLE JHAdjMx (
     TimeUpdate datetime NOT NULL DEFAULT (getdate()),
     ItemName nvarchar(50) NOT NULL DEFAULT '',
     J_JE numeric(18,2) NOT NULL DEFAULT 0,
+    J_JEAdj numeric(18,2) NOT NULL DEFAULT 0,
     BZ_JHAdjMx nvarchar(200) NOT NULL DEFAULT '',
     IdenCol int IDENTITY(1,1),
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
