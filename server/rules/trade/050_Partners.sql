@@ -45,8 +45,9 @@ CREATE TABLE KhVipCardType (
 );
 
 -- Customers (ItemType 5, 6) and members (ItemType 8: ItemBh is the card
--- number). Receivable balances are not stored here: the open items keep them
--- in lark_partner_due, which KhdanEx reads. VIPKeys: the hash of a member card's password (empty: none
+-- number). Receivable balances are not kept here: the open items keep them
+-- in lark_partner_due, which KhdanEx reads; J_Advance is that table's open
+-- advance copied for the receipt windows, which read it here. VIPKeys: the hash of a member card's password (empty: none
 -- set yet). TransportItemBh and TransportType: how the customer's goods go;
 -- StopProm: the customer is left out of promotions and special prices.
 CREATE TABLE Khdan (
@@ -69,6 +70,7 @@ CREATE TABLE Khdan (
     DefaZK numeric(18,2) NOT NULL DEFAULT 0,
     J_XYED numeric(18,2) NOT NULL DEFAULT 0,
     J_JEBack numeric(18,2) NOT NULL DEFAULT 0,
+    J_Advance numeric(18,4) NOT NULL DEFAULT 0,
     -- The least a customer orders at a time (0: no limit).
     MinOrderJe numeric(18,2) NOT NULL DEFAULT 0,
     LastSaleBillNo nvarchar(30) NOT NULL DEFAULT '',

@@ -101,6 +101,26 @@ FROM Gysyfmx GROUP BY ItemBh;
 INSERT OR REPLACE INTO lark_partner_due (Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit)
 SELECT * FROM lark_partner_due_summed;
 
+-- A customer's open advance follows onto its record (Khdan.J_Advance).
+CREATE TRIGGER lark_partner_due_advance_add AFTER INSERT ON lark_partner_due
+WHEN new.Ledger = 'Khysmx'
+BEGIN
+    UPDATE Khdan SET J_Advance = new.J_Advance WHERE ItemBh = new.ItemBh AND J_Advance IS NOT new.J_Advance;
+END;
+CREATE TRIGGER lark_partner_due_advance_set AFTER UPDATE OF J_Advance ON lark_partner_due
+WHEN new.Ledger = 'Khysmx' AND new.J_Advance IS NOT old.J_Advance
+BEGIN
+    UPDATE Khdan SET J_Advance = new.J_Advance WHERE ItemBh = new.ItemBh;
+END;
+CREATE TRIGGER lark_partner_due_advance_gone AFTER DELETE ON lark_partner_due
+WHEN old.Ledger = 'Khysmx'
+BEGIN
+    UPDATE Khdan SET J_Advance = 0 WHERE ItemBh = old.ItemBh AND J_Advance <> 0;
+END;
+-- once Khdan.J_Advance is new:
+UPDATE Khdan SET J_Advance = coalesce((SELECT d.J_Advance FROM lark_partner_due d
+                                       WHERE d.Ledger = 'Khysmx' AND d.ItemBh = Khdan.ItemBh), 0);
+
 CREATE TRIGGER Khysmx_due_add AFTER INSERT ON Khysmx
 BEGIN
     INSERT INTO lark_partner_due (Ledger, ItemBh, J_Opening, J_Due, J_Advance, J_Deposit)
@@ -243,7 +263,7 @@ UPDATE Gysyfmx SET BillType = CASE WHEN NoType = 1 THEN 3 ELSE 4 END WHERE NoTyp
 CREATE VIEW KhdanEx AS
 SELECT k.*, t.Text AS LbType_KhText, r.Rymc AS Deywbhmc,
        coalesce(d.J_Opening, 0) AS J_Qcyfje, coalesce(d.J_Due, 0) AS J_DUE, coalesce(d.J_Due, 0) AS J_DueSUM,
-       coalesce(d.J_Advance, 0) AS J_Advance, coalesce(d.J_Deposit, 0) AS J_Sub,
+       coalesce(d.J_Deposit, 0) AS J_Sub,
        k.J_XYED AS J_DueMax,
        t.PriceWarnLowest, t.PriceWarnCost
 FROM Khdan k
