@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Lists the SQL texts quoted in the design documents and which of them the
-server's SQL corpus does not run yet.
+"""Lists the SQL texts quoted in Markdown notes (double-quoted texts that
+begin like a statement) and which of them the server's SQL corpus does not
+run yet.
 
     python3 tools/sqlsweep/sweep.py DOC.md... [--corpus tests/server/corpus]
         [--missing] [--kind whole|built|format] [--tsv]
@@ -19,7 +20,7 @@ import sys
 SQL_START = re.compile(
     r"^\s*(select\b|insert\s+into\b|update\s+\w+\s+set\b|delete\s+from\b|exec\s|execute\s|truncate\s|declare\s|if\s+(not\s+)?exists|with\s+\w+\s+as)",
     re.I)
-HEADING = re.compile(r"^#\s+(Part\s+[\d.]+):?\s*(.*)$")
+HEADING = re.compile(r"^#\s+([^:]+)")
 
 
 def quoted(line):
@@ -76,11 +77,11 @@ def load_corpus(folder):
 def sweep(paths):
     found = []
     for path in paths:
-        part = "?"
+        section = "?"
         for no, line in enumerate(pathlib.Path(path).read_text(encoding="utf-8").splitlines(), 1):
             m = HEADING.match(line)
             if m:
-                part = m.group(1).replace("Part ", "")
+                section = m.group(1).strip()
                 continue
             for start, end, text in quoted(line):
                 if not SQL_START.match(text):
@@ -93,7 +94,7 @@ def sweep(paths):
                     kind = "format"
                 else:
                     kind = "whole"
-                found.append({"doc": pathlib.Path(path).name, "line": no, "part": part,
+                found.append({"doc": pathlib.Path(path).name, "line": no, "section": section,
                               "kind": kind, "text": text})
     return found
 
@@ -158,9 +159,9 @@ def main():
             continue
         cases.append(t)
         if args.tsv:
-            print("\t".join([t["doc"], str(t["line"]), t["part"], t["kind"], "yes" if covered else "no", t["text"]]))
+            print("\t".join([t["doc"], str(t["line"]), t["section"], t["kind"], "yes" if covered else "no", t["text"]]))
         else:
-            print(f'{t["doc"]}:{t["line"]} [{t["part"]}] {t["kind"]} {"covered" if covered else "MISSING"}\n    {t["text"]}')
+            print(f'{t["doc"]}:{t["line"]} [{t["section"]}] {t["kind"]} {"covered" if covered else "MISSING"}\n    {t["text"]}')
     if args.cases:
         write_cases(args.cases, cases)
     for kind, (total, covered) in sorted(counts.items()):
