@@ -1,0 +1,710 @@
+#include "platform/report/PdfFile.h"
+
+#include <QDateTime>
+#include <QGlyphRun>
+#include <QRectF>
+
+#include <fontconfig/fontconfig.h>
+#include <hb-subset.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+void appendInt(QByteArray &b, long long v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    b.append(buf, r.ptr - buf);
+}
+
+// Two decimals are a thousandth of a point in layout units, finer than any
+// device; the shortest form keeps pages small.
+void appendNum(QByteArray &b, double v)
+{
+    long long n = std::llround(v * 100);
+    if (n < 0) {
+        b += '-';
+        n = -n;
+    }
+    appendInt(b, n / 100);
+    if (const int f = int(n % 100)) {
+        b += '.';
+        b += char('0' + f / 10);
+        if (f % 10)
+            b += char('0' + f % 10);
+    }
+}
+
+void appendHex4(QByteArray &b, unsigned v)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const char s[4] = {digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
+    b.append(s, 4);
+}
+
+quint16 u16(const QByteArray &t, int at)
+{
+    return at + 2 <= t.size() ? quint16(quint8(t[at]) << 8 | quint8(t[at + 1])) : 0;
+}
+
+qint16 s16(const QByteArray &t, int at)
+{
+    return qint16(u16(t, at));
+}
+
+// A text string of the document's information: UTF-16 with its mark.
+QByteArray textString(const QString &s)
+{
+    QByteArray b = "<FEFF";
+    for (QChar c : s)
+        appendHex4(b, c.unicode());
+    return b + '>';
+}
+
+// A font's name as PDF names allow it: letters and digits of its family.
+QByteArray postScriptName(const QString &family, int n)
+{
+    QByteArray tag = "AAAAAA";
+    for (int i = 5; i >= 0 && n; --i, n /= 26)
+        tag[i] = char('A' + n % 26);
+    QByteArray name;
+    for (QChar c : family)
+        if (c.unicode() < 128 && c.isLetterOrNumber())
+            name += char(c.unicode());
+    return tag + '+' + (name.isEmpty() ? QByteArray("Font") : name);
+}
+
+}  // namespace
+
+PdfContent &PdfContent::op(const char *o)
+{
+    bytes += o;
+    bytes += '\n';
+    return *this;
+}
+
+PdfContent &PdfContent::num(double v)
+{
+    appendNum(bytes, v);
+    bytes += ' ';
+    return *this;
+}
+
+PdfContent &PdfContent::name(const QByteArray &resource)
+{
+    bytes += '/';
+    bytes += resource;
+    bytes += ' ';
+    return *this;
+}
+
+void PdfContent::fill(const QColor &c)
+{
+    if (c == m_fill)
+        return;
+    m_fill = c;
+    num(c.redF()).num(c.greenF()).num(c.blueF()).op("rg");
+}
+
+void PdfContent::stroke(const QColor &c)
+{
+    if (c == m_stroke)
+        return;
+    m_stroke = c;
+    num(c.redF()).num(c.greenF()).num(c.blueF()).op("RG");
+}
+
+void PdfContent::rect(const QRectF &r)
+{
+    num(r.x()).num(r.y()).num(r.width()).num(r.height()).op("re");
+}
+
+// zlib's state is a few hundred kilobytes to set up; a document's streams
+// share one.
+struct PdfFile::Stream {
+    z_stream z{};
+    int level = Z_DEFAULT_COMPRESSION;
+    Stream() { deflateInit(&z, level); }
+    ~Stream() { deflateEnd(&z); }
+    QByteArray deflate(const QByteArray &in, int lvl)
+    {
+        deflateReset(&z);
+        if (lvl != level) {
+            deflateParams(&z, lvl, Z_DEFAULT_STRATEGY);
+            level = lvl;
+        }
+        QByteArray out(qsizetype(deflateBound(&z, uLong(in.size()))), Qt::Uninitialized);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        z.avail_in = uInt(in.size());
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(out.size());
+        ::deflate(&z, Z_FINISH);
+        out.truncate(qsizetype(z.total_out));
+        return out;
+    }
+};
+
+// A face of a font, whatever sizes its texts come in. Its glyphs are numbered
+// in the order they are first drawn; the subset written at the end renumbers
+// them again, which the glyph map of the font object follows.
+struct PdfFile::Face {
+    QRawFont font;
+    QString family;
+    int id = 0;
+    QByteArray resource;
+    double unitsPerEm = 1000;
+    bool bold = false, italic = false;
+    QByteArray hmtx;
+    int hMetrics = 0;
+    std::vector<quint16> cidOfGlyph;
+    std::vector<quint32> glyphOfCid{0};
+    std::vector<char32_t> charOfCid{0};
+
+    double width(quint32 glyph) const
+    {
+        if (hMetrics <= 0)
+            return 0;
+        return u16(hmtx, int(std::min<quint32>(glyph, quint32(hMetrics - 1))) * 4) * 1000.0 / unitsPerEm;
+    }
+};
+
+PdfFile::PdfFile()
+    : m_zip(std::make_unique<Stream>())
+{
+    m_out.reserve(1 << 16);
+    m_out += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    m_offsets.push_back(0);
+    m_pagesId = reserve();
+    m_resourcesId = reserve();
+}
+
+PdfFile::~PdfFile() = default;
+
+int PdfFile::reserve()
+{
+    m_offsets.push_back(-1);
+    return int(m_offsets.size() - 1);
+}
+
+void PdfFile::object(int id, const QByteArray &body)
+{
+    m_offsets[size_t(id)] = m_out.size();
+    appendInt(m_out, id);
+    m_out += " 0 obj\n";
+    m_out += body;
+    m_out += "\nendobj\n";
+}
+
+void PdfFile::stream(int id, const QByteArray &dict, const QByteArray &data, int level)
+{
+    // A label's barcode is a dozen bytes: packing it would only cost.
+    const bool pack = level != Z_NO_COMPRESSION && data.size() >= 512;
+    const QByteArray packed = pack ? m_zip->deflate(data, level) : data;
+    m_offsets[size_t(id)] = m_out.size();
+    appendInt(m_out, id);
+    m_out += " 0 obj\n<<";
+    m_out += dict;
+    if (pack)
+        m_out += " /Filter /FlateDecode";
+    m_out += " /Length ";
+    appendInt(m_out, packed.size());
+    m_out += " >>\nstream\n";
+    m_out += packed;
+    m_out += "\nendstream\nendobj\n";
+}
+
+void PdfFile::beginPage(const QSizeF &mm)
+{
+    m_pageMm = mm;
+    m_page = PdfContent();
+    // Layout units, y down, from the top-left corner.
+    m_page.num(0.1).num(0).num(0).num(-0.1).num(0).num(mm.height() * kPointsPerMm).op("cm");
+}
+
+void PdfFile::endPage()
+{
+    const int contents = reserve();
+    stream(contents, QByteArray(), m_page.bytes, Z_BEST_SPEED);
+    const int page = reserve();
+    QByteArray b = "<< /Type /Page /Parent ";
+    appendInt(b, m_pagesId);
+    b += " 0 R /MediaBox [0 0 ";
+    appendNum(b, m_pageMm.width() * kPointsPerMm);
+    b += ' ';
+    appendNum(b, m_pageMm.height() * kPointsPerMm);
+    b += "] /Resources ";
+    appendInt(b, m_resourcesId);
+    b += " 0 R /Contents ";
+    appendInt(b, contents);
+    b += " 0 R >>";
+    object(page, b);
+    m_pages.push_back(page);
+    m_page.bytes.clear();
+}
+
+PdfFile::Face &PdfFile::faceOf(const QRawFont &font)
+{
+    if (m_lastFace && font == m_lastFont)
+        return *m_lastFace;
+    Face *&known = m_faceOfFont[font];
+    if (!known) {
+        const QString family = font.familyName(), style = font.styleName();
+        for (const auto &f : m_faces)
+            if (f->family == family && f->font.styleName() == style)
+                known = f.get();
+    }
+    if (!known) {
+        // TrueType outlines only: the maxp table of a CFF font is the short one.
+        const QByteArray maxp = font.fontTable("maxp"), head = font.fontTable("head"), hhea = font.fontTable("hhea");
+        if (maxp.size() < 32 || u16(maxp, 0) != 1 || head.size() < 54 || hhea.size() < 36)
+            throw UnsupportedFont{font.familyName()};
+        auto face = std::make_unique<Face>();
+        face->font = font;
+        face->family = font.familyName();
+        face->id = reserve();
+        face->resource = "F" + QByteArray::number(face->id);
+        face->unitsPerEm = std::max<int>(16, u16(head, 18));
+        const QByteArray os2 = font.fontTable("OS/2"), post = font.fontTable("post");
+        face->bold = (u16(head, 44) & 1) || u16(os2, 4) >= 600;
+        face->italic = (u16(head, 44) & 2) || s16(post, 4) != 0;
+        face->hmtx = font.fontTable("hmtx");
+        face->hMetrics = std::min<int>(u16(hhea, 34), int(face->hmtx.size() / 4));
+        face->cidOfGlyph.assign(u16(maxp, 4), 0);
+        known = face.get();
+        m_faces.push_back(std::move(face));
+    }
+    m_lastFont = font;
+    m_lastFace = known;
+    return *known;
+}
+
+void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString &text, bool bold, bool italic)
+{
+    const QList<quint32> ids = run.glyphIndexes();
+    const QList<QPointF> at = run.positions();
+    if (ids.isEmpty())
+        return;
+    const QRawFont font = run.rawFont();
+    Face &face = faceOf(font);
+    const double size = font.pixelSize();
+    if (size <= 0)
+        return;
+    PdfContent &c = m_page;
+    QByteArray &b = c.bytes;
+    const bool fakeBold = bold && !face.bold;
+    if (fakeBold) {
+        // Each outline grown by a fiftieth of the size, as Qt draws it too.
+        c.op("q");
+        b += "2 Tr ";
+        c.num(size / 50).op("w");
+    }
+    b += "BT ";
+    c.name(face.resource).num(size).op("Tf");
+    const double slant = italic && !face.italic ? 0.2 : 0;
+    auto moveTo = [&](const QPointF &p) {
+        b += "1 0 ";
+        c.num(slant).num(-1).num(p.x()).num(p.y()).op("Tm");
+    };
+    QPointF pen = origin + at[0];
+    moveTo(pen);
+    b += '[';
+    bool inGlyphs = false, fresh = false;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QPointF p = origin + at[i];
+        if (std::abs(p.y() - pen.y()) > 0.005) {
+            if (inGlyphs)
+                b += '>';
+            b += "] TJ\n";
+            moveTo(p);
+            b += '[';
+            inGlyphs = false;
+            pen = p;
+        }
+        const double adjust = (pen.x() - p.x()) * 1000 / size;
+        if (std::abs(adjust) >= 0.05) {
+            if (inGlyphs)
+                b += '>';
+            b += ' ';
+            appendNum(b, adjust);
+            b += ' ';
+            inGlyphs = false;
+            pen.rx() -= std::llround(adjust * 100) / 100.0 * size / 1000;
+        }
+        const quint32 glyph = ids[i];
+        quint16 cid = glyph < face.cidOfGlyph.size() ? face.cidOfGlyph[glyph] : 0;
+        if (!cid && glyph && glyph < face.cidOfGlyph.size() && face.glyphOfCid.size() < 0xFFFF) {
+            cid = quint16(face.glyphOfCid.size());
+            face.cidOfGlyph[glyph] = cid;
+            face.glyphOfCid.push_back(glyph);
+            face.charOfCid.push_back(0);
+            fresh = true;
+        }
+        if (!inGlyphs)
+            b += '<';
+        inGlyphs = true;
+        appendHex4(b, cid);
+        pen.rx() += face.width(glyph) * size / 1000;
+    }
+    if (inGlyphs)
+        b += '>';
+    b += "] TJ ET\n";
+    if (fakeBold) {
+        c.op("Q");
+        c.forgetState();
+    }
+    if (fresh)
+        learnCharacters(face, text);
+}
+
+// The characters behind glyphs new to the document, for readers of its
+// text; a glyph that stands for several (a ligature) keeps none.
+void PdfFile::learnCharacters(Face &face, const QString &text)
+{
+    const QRawFont &font = face.font;
+    std::vector<quint32> glyphs(size_t(text.size()));
+    int n = int(glyphs.size());
+    if (!font.glyphIndexesForChars(text.constData(), int(text.size()), glyphs.data(), &n))
+        return;
+    // Surrogate pairs give one glyph and leave the next slot for the low half.
+    for (qsizetype i = 0, g = 0; i < text.size() && g < n; ++i, ++g) {
+        char32_t ch = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        const quint32 glyph = glyphs[size_t(g)];
+        if (glyph < face.cidOfGlyph.size())
+            if (const quint16 cid = face.cidOfGlyph[glyph]; cid && !face.charOfCid[cid])
+                face.charOfCid[cid] = ch;
+    }
+}
+
+int PdfFile::imageObject(const QImage &img)
+{
+    int &id = m_images[img.cacheKey()];
+    if (id)
+        return id;
+    id = reserve();
+    QByteArray dict = " /Type /XObject /Subtype /Image /Width ";
+    appendInt(dict, img.width());
+    dict += " /Height ";
+    appendInt(dict, img.height());
+    QByteArray data;
+    const QList<QRgb> colors = img.colorTable();
+    const bool mono = img.format() == QImage::Format_Mono && colors.size() == 2 && qGray(colors[0]) != qGray(colors[1]);
+    if (mono) {
+        // Bits as they are, a row to the byte; which of them is dark is the
+        // colour table's.
+        const qsizetype row = (img.width() + 7) / 8;
+        data.reserve(row * img.height());
+        for (int y = 0; y < img.height(); ++y)
+            data.append(reinterpret_cast<const char *>(img.constScanLine(y)), row);
+        dict += " /ColorSpace /DeviceGray /BitsPerComponent 1";
+        if (qGray(colors[0]) > qGray(colors[1]))
+            dict += " /Decode [1 0]";
+    } else {
+        const QImage rgb = img.convertToFormat(QImage::Format_RGB888);
+        const qsizetype row = qsizetype(img.width()) * 3;
+        data.reserve(row * img.height());
+        for (int y = 0; y < rgb.height(); ++y)
+            data.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), row);
+        dict += " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Interpolate true";
+        if (img.hasAlphaChannel()) {
+            const QImage alpha = img.convertToFormat(QImage::Format_Alpha8);
+            QByteArray a;
+            a.reserve(qsizetype(img.width()) * img.height());
+            for (int y = 0; y < alpha.height(); ++y)
+                a.append(reinterpret_cast<const char *>(alpha.constScanLine(y)), alpha.width());
+            const int mask = reserve();
+            QByteArray maskDict = " /Type /XObject /Subtype /Image /Width ";
+            appendInt(maskDict, img.width());
+            maskDict += " /Height ";
+            appendInt(maskDict, img.height());
+            maskDict += " /ColorSpace /DeviceGray /BitsPerComponent 8";
+            stream(mask, maskDict, a, Z_DEFAULT_COMPRESSION);
+            dict += " /SMask ";
+            appendInt(dict, mask);
+            dict += " 0 R";
+        }
+    }
+    stream(id, dict, data, Z_DEFAULT_COMPRESSION);
+    return id;
+}
+
+void PdfFile::image(const QImage &img, const QRectF &r)
+{
+    if (img.isNull() || r.isEmpty())
+        return;
+    const int id = imageObject(img);
+    m_page.op("q").num(r.width()).num(0).num(0).num(-r.height()).num(r.x()).num(r.bottom()).op("cm");
+    m_page.bytes += "/I";
+    appendInt(m_page.bytes, id);
+    m_page.bytes += " Do Q\n";
+}
+
+namespace {
+
+// The face's own file, put together again from the tables the subset needs,
+// for a font whose file is not at hand (the glyphs came through Qt).
+QByteArray sfntOf(const QRawFont &font)
+{
+    static const char *const kTags[] = {"OS/2", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "post"};  // sorted
+    std::vector<std::pair<const char *, QByteArray>> tables;
+    for (const char *tag : kTags)
+        if (QByteArray t = font.fontTable(tag); !t.isEmpty())
+            tables.emplace_back(tag, std::move(t));
+    const int n = int(tables.size());
+    int log2 = 0;
+    while ((2 << log2) <= n)
+        ++log2;
+    QByteArray out;
+    auto put16 = [&](unsigned v) { out += char(v >> 8), out += char(v); };
+    auto put32 = [&](quint32 v) { put16(v >> 16), put16(v & 0xFFFF); };
+    put32(0x00010000);
+    put16(unsigned(n));
+    put16(16u << log2);
+    put16(unsigned(log2));
+    put16(unsigned(n * 16 - (16 << log2)));
+    quint32 offset = quint32(12 + 16 * n);
+    for (const auto &[tag, t] : tables) {
+        out.append(tag, 4);
+        put32(0);  // checksums: nothing downstream reads them
+        put32(offset);
+        put32(quint32(t.size()));
+        offset += quint32((t.size() + 3) & ~3);
+    }
+    for (const auto &[tag, t] : tables) {
+        out += t;
+        out.append(int((4 - t.size() % 4) % 4), '\0');
+    }
+    return out;
+}
+
+struct HbDeleter {
+    void operator()(hb_blob_t *b) const { hb_blob_destroy(b); }
+    void operator()(hb_face_t *f) const { hb_face_destroy(f); }
+    void operator()(hb_subset_input_t *i) const { hb_subset_input_destroy(i); }
+    void operator()(hb_subset_plan_t *p) const { hb_subset_plan_destroy(p); }
+};
+template <typename T>
+using HbPtr = std::unique_ptr<T, HbDeleter>;
+
+// The face as its file has it, found through fontconfig by its names and
+// checked against its header; else put together from its tables, the whole
+// of the outlines copied.
+HbPtr<hb_face_t> sourceFace(const QRawFont &font)
+{
+    const QByteArray head = font.fontTable("head");
+    std::unique_ptr<FcPattern, void (*)(FcPattern *)> pattern(FcPatternCreate(), FcPatternDestroy);
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(font.familyName().toUtf8().constData()));
+    FcPatternAddString(pattern.get(), FC_STYLE, reinterpret_cast<const FcChar8 *>(font.styleName().toUtf8().constData()));
+    std::unique_ptr<FcObjectSet, void (*)(FcObjectSet *)> objects(FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr), FcObjectSetDestroy);
+    std::unique_ptr<FcFontSet, void (*)(FcFontSet *)> found(FcFontList(nullptr, pattern.get(), objects.get()), FcFontSetDestroy);
+    for (int i = 0; found && i < found->nfont; ++i) {
+        FcChar8 *file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(found->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(found->fonts[i], FC_INDEX, 0, &index);
+        HbPtr<hb_blob_t> blob(hb_blob_create_from_file_or_fail(reinterpret_cast<const char *>(file)));
+        if (!blob)
+            continue;
+        HbPtr<hb_face_t> face(hb_face_create(blob.get(), unsigned(index)));
+        HbPtr<hb_blob_t> table(hb_face_reference_table(face.get(), HB_TAG('h', 'e', 'a', 'd')));
+        unsigned size = 0;
+        const char *data = hb_blob_get_data(table.get(), &size);
+        if (QByteArray::fromRawData(data, qsizetype(size)) == head)
+            return face;
+    }
+    const QByteArray whole = sfntOf(font);
+    HbPtr<hb_blob_t> blob(hb_blob_create(whole.constData(), unsigned(whole.size()), HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr));
+    return HbPtr<hb_face_t>(hb_face_create(blob.get(), 0));
+}
+
+}  // namespace
+
+void PdfFile::writeFace(Face &face)
+{
+    HbPtr<hb_face_t> source = sourceFace(face.font);
+    HbPtr<hb_subset_input_t> input(hb_subset_input_create_or_fail());
+    if (!input)
+        throw UnsupportedFont{face.family};
+    for (quint32 glyph : face.glyphOfCid)
+        hb_set_add(hb_subset_input_glyph_set(input.get()), glyph);
+    // The document places glyphs by number, with their widths and positions
+    // its own: the font's character map, layout rules and vertical and bitmap
+    // forms are of no use in it.
+    for (const char *tag : {"cmap", "GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern", "morx", "mort", "kerx", "vhea", "vmtx",
+                            "VORG", "EBDT", "EBLC", "EBSC", "CBDT", "CBLC", "sbix", "name"})
+        hb_set_add(hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG), hb_tag_from_string(tag, 4));
+    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_NO_HINTING);
+    HbPtr<hb_subset_plan_t> plan(hb_subset_plan_create_or_fail(source.get(), input.get()));
+    HbPtr<hb_face_t> subset(plan ? hb_subset_plan_execute_or_fail(plan.get()) : nullptr);
+    if (!subset)
+        throw UnsupportedFont{face.family};
+    const hb_map_t *newGlyph = hb_subset_plan_old_to_new_glyph_mapping(plan.get());
+    HbPtr<hb_blob_t> program(hb_face_reference_blob(subset.get()));
+    unsigned programSize = 0;
+    const char *programData = hb_blob_get_data(program.get(), &programSize);
+
+    const int cidFont = reserve(), descriptor = reserve(), file = reserve(), map = reserve(), toUnicode = reserve();
+    const QByteArray name = postScriptName(face.family, face.id);
+    auto ref = [](QByteArray &b, int id) {
+        appendInt(b, id);
+        b += " 0 R";
+    };
+
+    QByteArray b = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [";
+    ref(b, cidFont);
+    b += "] /ToUnicode ";
+    ref(b, toUnicode);
+    b += " >>";
+    object(face.id, b);
+
+    b = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
+        + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
+    ref(b, descriptor);
+    b += " /CIDToGIDMap ";
+    ref(b, map);
+    b += " /DW 0 /W [0 [";
+    for (size_t cid = 0; cid < face.glyphOfCid.size(); ++cid) {
+        appendNum(b, face.width(face.glyphOfCid[cid]));
+        b += ' ';
+    }
+    b += "]] >>";
+    object(cidFont, b);
+
+    const QByteArray head = face.font.fontTable("head"), hhea = face.font.fontTable("hhea");
+    const double unit = 1000 / face.unitsPerEm;
+    b = "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [";
+    for (int at : {36, 38, 40, 42}) {
+        appendNum(b, s16(head, at) * unit);
+        b += ' ';
+    }
+    b += "] /ItalicAngle 0 /Ascent ";
+    appendNum(b, s16(hhea, 4) * unit);
+    b += " /Descent ";
+    appendNum(b, s16(hhea, 6) * unit);
+    b += " /CapHeight ";
+    appendNum(b, s16(hhea, 4) * unit);
+    b += " /StemV 80 /FontFile2 ";
+    ref(b, file);
+    b += " >>";
+    object(descriptor, b);
+
+    b = " /Length1 ";
+    appendInt(b, programSize);
+    stream(file, b, QByteArray::fromRawData(programData, qsizetype(programSize)), Z_DEFAULT_COMPRESSION);
+
+    QByteArray gids;
+    gids.reserve(qsizetype(face.glyphOfCid.size()) * 2);
+    for (quint32 glyph : face.glyphOfCid) {
+        const hb_codepoint_t g = hb_map_get(newGlyph, glyph);
+        const unsigned v = g == HB_MAP_VALUE_INVALID ? 0 : g;
+        gids += char(v >> 8);
+        gids += char(v);
+    }
+    stream(map, QByteArray(), gids, Z_DEFAULT_COMPRESSION);
+
+    QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    std::vector<std::pair<unsigned, char32_t>> known;
+    for (size_t cid = 1; cid < face.charOfCid.size(); ++cid)
+        if (face.charOfCid[cid])
+            known.emplace_back(unsigned(cid), face.charOfCid[cid]);
+    for (size_t i = 0; i < known.size(); i += 100) {
+        const size_t end = std::min(known.size(), i + 100);
+        appendInt(cmap, qint64(end - i));
+        cmap += " beginbfchar\n";
+        for (size_t k = i; k < end; ++k) {
+            cmap += '<';
+            appendHex4(cmap, known[k].first);
+            cmap += "> <";
+            const char32_t ch = known[k].second;
+            if (QChar::requiresSurrogates(ch)) {
+                appendHex4(cmap, QChar::highSurrogate(ch));
+                appendHex4(cmap, QChar::lowSurrogate(ch));
+            } else {
+                appendHex4(cmap, ch);
+            }
+            cmap += ">\n";
+        }
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    stream(toUnicode, QByteArray(), cmap, Z_DEFAULT_COMPRESSION);
+}
+
+QByteArray PdfFile::finish(const QString &title)
+{
+    for (const auto &face : m_faces)
+        writeFace(*face);
+
+    QByteArray b = "<< /Font <<";
+    for (const auto &face : m_faces) {
+        b += " /" + face->resource + ' ';
+        appendInt(b, face->id);
+        b += " 0 R";
+    }
+    b += " >> /XObject <<";
+    for (int id : m_images) {
+        b += " /I";
+        appendInt(b, id);
+        b += ' ';
+        appendInt(b, id);
+        b += " 0 R";
+    }
+    b += " >> >>";
+    object(m_resourcesId, b);
+
+    b = "<< /Type /Pages /Count ";
+    appendInt(b, qint64(m_pages.size()));
+    b += " /Kids [";
+    for (int page : m_pages) {
+        appendInt(b, page);
+        b += " 0 R ";
+    }
+    b += "] >>";
+    object(m_pagesId, b);
+
+    const int catalog = reserve();
+    b = "<< /Type /Catalog /Pages ";
+    appendInt(b, m_pagesId);
+    b += " 0 R >>";
+    object(catalog, b);
+    const int info = reserve();
+    object(info, "<< /Title " + textString(title) + " /Creator " + textString(QStringLiteral("Lark")) + " /CreationDate (D:"
+                     + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z) >>");
+
+    const qint64 xref = m_out.size();
+    m_out += "xref\n0 ";
+    appendInt(m_out, qint64(m_offsets.size()));
+    m_out += "\n0000000000 65535 f \n";
+    for (size_t id = 1; id < m_offsets.size(); ++id) {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(m_offsets[id]));
+        m_out.append(entry, 20);
+    }
+    m_out += "trailer\n<< /Size ";
+    appendInt(m_out, qint64(m_offsets.size()));
+    m_out += " /Root ";
+    appendInt(m_out, catalog);
+    m_out += " 0 R /Info ";
+    appendInt(m_out, info);
+    m_out += " 0 R >>\nstartxref\n";
+    appendInt(m_out, xref);
+    m_out += "\n%%EOF\n";
+    return std::move(m_out);
+}
+
+}  // namespace report
