@@ -17,6 +17,7 @@ namespace report {
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr int kLongestLigature = 8;
 
 void appendInt(QByteArray &b, long long v)
 {
@@ -122,6 +123,15 @@ void PdfContent::stroke(const QColor &c)
     num(c.redF()).num(c.greenF()).num(c.blueF()).op("RG");
 }
 
+void PdfContent::font(const QByteArray &resource, double size)
+{
+    if (resource == m_font && size == m_size)
+        return;
+    m_font = resource;
+    m_size = size;
+    name(resource).num(size).op("Tf");
+}
+
 void PdfContent::rect(const QRectF &r)
 {
     num(r.x()).num(r.y()).num(r.width()).num(r.height()).op("re");
@@ -166,7 +176,7 @@ struct PdfFile::Face {
     int hMetrics = 0;
     std::vector<quint16> cidOfGlyph;
     std::vector<quint32> glyphOfCid{0};
-    std::vector<char32_t> charOfCid{0};
+    std::vector<QString> textOfCid{QString()};
 
     double width(quint32 glyph) const
     {
@@ -306,8 +316,8 @@ void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString 
         b += "2 Tr ";
         c.num(size / 50).op("w");
     }
+    c.font(face.resource, size);
     b += "BT ";
-    c.name(face.resource).num(size).op("Tf");
     const double slant = italic && !face.italic ? 0.2 : 0;
     auto moveTo = [&](const QPointF &p) {
         b += "1 0 ";
@@ -328,8 +338,10 @@ void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString 
             inGlyphs = false;
             pen = p;
         }
+        // Qt's advances are whole 64ths of a pixel; a thousandth of the size
+        // off is a hundredth of a point on a label, and does not add up.
         const double adjust = (pen.x() - p.x()) * 1000 / size;
-        if (std::abs(adjust) >= 0.05) {
+        if (std::abs(adjust) >= 1) {
             if (inGlyphs)
                 b += '>';
             b += ' ';
@@ -344,7 +356,7 @@ void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString 
             cid = quint16(face.glyphOfCid.size());
             face.cidOfGlyph[glyph] = cid;
             face.glyphOfCid.push_back(glyph);
-            face.charOfCid.push_back(0);
+            face.textOfCid.emplace_back();
             fresh = true;
         }
         if (!inGlyphs)
@@ -361,29 +373,70 @@ void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString 
         c.forgetState();
     }
     if (fresh)
-        learnCharacters(face, text);
+        learnCharacters(face, run, text);
 }
 
-// The characters behind glyphs new to the document, for readers of its
-// text; a glyph that stands for several (a ligature) keeps none.
-void PdfFile::learnCharacters(Face &face, const QString &text)
+// The characters behind glyphs new to the document, for readers of its text.
+// The run's glyphs are lined up with the characters of the text they came
+// from: a glyph that stands where several characters are (a ligature) stands
+// for all of them.
+void PdfFile::learnCharacters(Face &face, const QGlyphRun &run, const QString &text)
 {
-    const QRawFont &font = face.font;
-    std::vector<quint32> glyphs(size_t(text.size()));
-    int n = int(glyphs.size());
-    if (!font.glyphIndexesForChars(text.constData(), int(text.size()), glyphs.data(), &n))
+    std::vector<quint32> nominal(size_t(text.size()));
+    int n = int(nominal.size());
+    if (!face.font.glyphIndexesForChars(text.constData(), int(text.size()), nominal.data(), &n))
         return;
-    // Surrogate pairs give one glyph and leave the next slot for the low half.
-    for (qsizetype i = 0, g = 0; i < text.size() && g < n; ++i, ++g) {
-        char32_t ch = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
+    std::vector<QString> chars;  // by code point: surrogate pairs have one glyph
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        chars.push_back(text.mid(i, pair ? 2 : 1));
+        i += pair;
+    }
+    n = std::min<int>(n, int(chars.size()));
+    const QList<quint32> ids = run.glyphIndexes();
+    std::vector<quint32> glyphs(ids.begin(), ids.end());
+    if (run.isRightToLeft())
+        std::reverse(glyphs.begin(), glyphs.end());
+    std::vector<QString> found(glyphs.size());
+    // Where the first glyph is a character's own, the run starts there; else
+    // with a ligature.
+    std::vector<int> starts;
+    for (int j = 0; j < n; ++j)
+        if (!glyphs.empty() && nominal[size_t(j)] == glyphs[0])
+            starts.push_back(j);
+    for (int j = 0; j < n; ++j)
+        if (glyphs.empty() || nominal[size_t(j)] != glyphs[0])
+            starts.push_back(j);
+    for (int start : starts) {
+        int j = start;
+        bool lined = true;
+        for (size_t i = 0; i < glyphs.size() && lined; ++i) {
+            if (j >= n) {
+                lined = false;
+            } else if (nominal[size_t(j)] == glyphs[i]) {
+                found[i] = chars[size_t(j++)];
+            } else {
+                int end = j + 1;
+                if (i + 1 < glyphs.size()) {
+                    while (end < n && end - j < kLongestLigature && nominal[size_t(end)] != glyphs[i + 1])
+                        ++end;
+                    lined = end < n && nominal[size_t(end)] == glyphs[i + 1];
+                } else if (n - j <= 3) {
+                    end = n;  // a last glyph's characters are the rest, ligatures being short
+                }
+                found[i].clear();
+                for (int k = j; k < end && lined; ++k)
+                    found[i] += chars[size_t(k)];
+                j = end;
+            }
         }
-        const quint32 glyph = glyphs[size_t(g)];
-        if (glyph < face.cidOfGlyph.size())
-            if (const quint16 cid = face.cidOfGlyph[glyph]; cid && !face.charOfCid[cid])
-                face.charOfCid[cid] = ch;
+        if (!lined)
+            continue;
+        for (size_t i = 0; i < glyphs.size(); ++i)
+            if (glyphs[i] < face.cidOfGlyph.size())
+                if (const quint16 cid = face.cidOfGlyph[glyphs[i]]; cid && face.textOfCid[cid].isEmpty())
+                    face.textOfCid[cid] = found[i];
+        return;
     }
 }
 
@@ -537,7 +590,22 @@ void PdfFile::writeFace(Face &face)
     HbPtr<hb_subset_input_t> input(hb_subset_input_create_or_fail());
     if (!input)
         throw UnsupportedFont{face.family};
-    for (quint32 glyph : face.glyphOfCid)
+    // Asked by their characters, the subset looks each up; asked by glyph,
+    // it first maps the whole of the font's characters, milliseconds for a
+    // Chinese font. Glyphs without a character of their own go by glyph.
+    std::unique_ptr<hb_font_t, void (*)(hb_font_t *)> lookup(hb_font_create(source.get()), hb_font_destroy);
+    std::vector<quint32> byGlyph;
+    for (size_t cid = 1; cid < face.glyphOfCid.size(); ++cid) {
+        hb_codepoint_t glyph = 0;
+        const QString &chars = face.textOfCid[cid];
+        const char32_t ch = chars.isEmpty() ? 0 : chars.toUcs4().value(0);
+        const bool single = ch && chars.size() == (QChar::requiresSurrogates(ch) ? 2 : 1);
+        if (single && hb_font_get_nominal_glyph(lookup.get(), ch, &glyph) && glyph == face.glyphOfCid[cid])
+            hb_set_add(hb_subset_input_unicode_set(input.get()), ch);
+        else
+            byGlyph.push_back(face.glyphOfCid[cid]);
+    }
+    for (quint32 glyph : byGlyph)
         hb_set_add(hb_subset_input_glyph_set(input.get()), glyph);
     // The document places glyphs by number, with their widths and positions
     // its own: the font's character map, layout rules and vertical and bitmap
@@ -618,25 +686,20 @@ void PdfFile::writeFace(Face &face)
                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    std::vector<std::pair<unsigned, char32_t>> known;
-    for (size_t cid = 1; cid < face.charOfCid.size(); ++cid)
-        if (face.charOfCid[cid])
-            known.emplace_back(unsigned(cid), face.charOfCid[cid]);
+    std::vector<unsigned> known;
+    for (size_t cid = 1; cid < face.textOfCid.size(); ++cid)
+        if (!face.textOfCid[cid].isEmpty())
+            known.push_back(unsigned(cid));
     for (size_t i = 0; i < known.size(); i += 100) {
         const size_t end = std::min(known.size(), i + 100);
         appendInt(cmap, qint64(end - i));
         cmap += " beginbfchar\n";
         for (size_t k = i; k < end; ++k) {
             cmap += '<';
-            appendHex4(cmap, known[k].first);
+            appendHex4(cmap, known[k]);
             cmap += "> <";
-            const char32_t ch = known[k].second;
-            if (QChar::requiresSurrogates(ch)) {
-                appendHex4(cmap, QChar::highSurrogate(ch));
-                appendHex4(cmap, QChar::lowSurrogate(ch));
-            } else {
-                appendHex4(cmap, ch);
-            }
+            for (QChar unit : face.textOfCid[known[k]])
+                appendHex4(cmap, unit.unicode());
             cmap += ">\n";
         }
         cmap += "endbfchar\n";

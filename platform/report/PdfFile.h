@@ -30,12 +30,20 @@ public:
     PdfContent &name(const QByteArray &resource);
     void fill(const QColor &c);
     void stroke(const QColor &c);
+    // The text font, which lasts from one text object to the next.
+    void font(const QByteArray &resource, double size);
     void rect(const QRectF &r);
-    // Forgets the colours in force, after a restore of the graphics state.
-    void forgetState() { m_fill = m_stroke = QColor(); }
+    // Forgets the colours and font in force, after a restore of the graphics state.
+    void forgetState()
+    {
+        m_fill = m_stroke = QColor();
+        m_font.clear();
+    }
 
 private:
     QColor m_fill, m_stroke;
+    QByteArray m_font;
+    double m_size = 0;
 };
 
 // A PDF written straight from laid-out pages: text as runs of glyphs of
@@ -73,7 +81,7 @@ private:
     void object(int id, const QByteArray &body);
     void stream(int id, const QByteArray &dict, const QByteArray &data, int level);
     Face &faceOf(const QRawFont &font);
-    void learnCharacters(Face &face, const QString &text);
+    void learnCharacters(Face &face, const QGlyphRun &run, const QString &text);
     void writeFace(Face &face);
     int imageObject(const QImage &img);
 
