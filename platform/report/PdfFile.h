@@ -79,7 +79,7 @@ private:
     struct Stream;
     int reserve();
     void object(int id, const QByteArray &body);
-    void stream(int id, const QByteArray &dict, const QByteArray &data, int level);
+    void stream(int id, const QByteArray &dict, const QByteArray &data, Stream *zip = nullptr);
     Face &faceOf(const QRawFont &font);
     void learnCharacters(Face &face, const QGlyphRun &run, const QString &text);
     void writeFace(Face &face);
@@ -96,7 +96,7 @@ private:
     QRawFont m_lastFont;
     Face *m_lastFace = nullptr;
     QHash<qint64, int> m_images;  // by the image's cache key
-    std::unique_ptr<Stream> m_zip;
+    std::unique_ptr<Stream> m_pageZip, m_zip;
 };
 
 }  // namespace report

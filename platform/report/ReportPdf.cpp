@@ -4,7 +4,7 @@
 #include "platform/report/TextBlocks.h"
 
 #include <QGlyphRun>
-#include <QSaveFile>
+#include <QFile>
 
 #include <cmath>
 
@@ -140,9 +140,13 @@ void exportPdf(const PreparedReport &report, const QString &fileName)
         exportPdfByPainter(report, fileName);
         return;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // Not through QSaveFile: it waits for the disk, longer than the writing.
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        if (file.isOpen())
+            file.remove();
         throw ReportError(QStringLiteral("Cannot write the file %1").arg(fileName));
+    }
 }
 
 }  // namespace report
