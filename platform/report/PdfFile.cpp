@@ -44,6 +44,13 @@ void appendNum(QByteArray &b, double v)
     }
 }
 
+// An indirect reference: "id 0 R".
+void appendRef(QByteArray &b, int id)
+{
+    appendInt(b, id);
+    b += " 0 R";
+}
+
 void appendHex4(QByteArray &b, unsigned v)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -59,6 +66,16 @@ quint16 u16(const QByteArray &t, int at)
 qint16 s16(const QByteArray &t, int at)
 {
     return qint16(u16(t, at));
+}
+
+// An image's rows without the padding QImage keeps at their ends.
+QByteArray packedRows(const QImage &img, qsizetype row)
+{
+    QByteArray out;
+    out.reserve(row * img.height());
+    for (int y = 0; y < img.height(); ++y)
+        out.append(reinterpret_cast<const char *>(img.constScanLine(y)), row);
+    return out;
 }
 
 // A text string of the document's information: UTF-16 with its mark.
@@ -239,17 +256,16 @@ void PdfFile::endPage()
     stream(contents, QByteArray(), m_page.bytes, m_pageZip.get());
     const int page = reserve();
     QByteArray b = "<< /Type /Page /Parent ";
-    appendInt(b, m_pagesId);
-    b += " 0 R /MediaBox [0 0 ";
+    appendRef(b, m_pagesId);
+    b += " /MediaBox [0 0 ";
     appendNum(b, m_pageMm.width() * kPointsPerMm);
     b += ' ';
     appendNum(b, m_pageMm.height() * kPointsPerMm);
     b += "] /Resources ";
-    appendInt(b, m_resourcesId);
-    b += " 0 R /Contents ";
-    appendInt(b, contents);
-    b += " 0 R >>";
-    object(page, b);
+    appendRef(b, m_resourcesId);
+    b += " /Contents ";
+    appendRef(b, contents);
+    object(page, b + " >>");
     m_pages.push_back(page);
     m_page.bytes.clear();
 }
@@ -305,7 +321,8 @@ void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString 
     QByteArray &b = c.bytes;
     const bool fakeBold = bold && !face.bold;
     if (fakeBold) {
-        // Each outline grown by a fiftieth of the size, as Qt draws it too.
+        // Each outline grown by a fiftieth of the size, about as much as Qt's
+        // own writer grows it.
         c.op("q");
         b += "2 Tr ";
         c.num(size / 50).op("w");
@@ -440,11 +457,14 @@ int PdfFile::imageObject(const QImage &img)
     if (id)
         return id;
     id = reserve();
-    QByteArray dict = " /Type /XObject /Subtype /Image /Width ";
-    appendInt(dict, img.width());
-    dict += " /Height ";
-    appendInt(dict, img.height());
-    QByteArray data;
+    const QByteArray size = [&] {
+        QByteArray b = " /Type /XObject /Subtype /Image /Width ";
+        appendInt(b, img.width());
+        b += " /Height ";
+        appendInt(b, img.height());
+        return b;
+    }();
+    QByteArray dict = size, data;
     const QList<QRgb> colors = img.colorTable();
     auto grey = [](QRgb c) { return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); };
     const bool mono = img.format() == QImage::Format_Mono && colors.size() == 2 && grey(colors[0]) && grey(colors[1])
@@ -452,36 +472,18 @@ int PdfFile::imageObject(const QImage &img)
     if (mono) {
         // Bits as they are, a row to the byte; which of them is dark is the
         // colour table's.
-        const qsizetype row = (img.width() + 7) / 8;
-        data.reserve(row * img.height());
-        for (int y = 0; y < img.height(); ++y)
-            data.append(reinterpret_cast<const char *>(img.constScanLine(y)), row);
+        data = packedRows(img, (img.width() + 7) / 8);
         dict += " /ColorSpace /DeviceGray /BitsPerComponent 1";
         if (qGray(colors[0]) > qGray(colors[1]))
             dict += " /Decode [1 0]";
     } else {
-        const QImage rgb = img.convertToFormat(QImage::Format_RGB888);
-        const qsizetype row = qsizetype(img.width()) * 3;
-        data.reserve(row * img.height());
-        for (int y = 0; y < rgb.height(); ++y)
-            data.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), row);
+        data = packedRows(img.convertToFormat(QImage::Format_RGB888), qsizetype(img.width()) * 3);
         dict += " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Interpolate true";
         if (img.hasAlphaChannel()) {
-            const QImage alpha = img.convertToFormat(QImage::Format_Alpha8);
-            QByteArray a;
-            a.reserve(qsizetype(img.width()) * img.height());
-            for (int y = 0; y < alpha.height(); ++y)
-                a.append(reinterpret_cast<const char *>(alpha.constScanLine(y)), alpha.width());
             const int mask = reserve();
-            QByteArray maskDict = " /Type /XObject /Subtype /Image /Width ";
-            appendInt(maskDict, img.width());
-            maskDict += " /Height ";
-            appendInt(maskDict, img.height());
-            maskDict += " /ColorSpace /DeviceGray /BitsPerComponent 8";
-            stream(mask, maskDict, a);
+            stream(mask, size + " /ColorSpace /DeviceGray /BitsPerComponent 8", packedRows(img.convertToFormat(QImage::Format_Alpha8), img.width()));
             dict += " /SMask ";
-            appendInt(dict, mask);
-            dict += " 0 R";
+            appendRef(dict, mask);
         }
     }
     stream(id, dict, data);
@@ -621,23 +623,19 @@ void PdfFile::writeFace(Face &face)
 
     const int cidFont = reserve(), descriptor = reserve(), file = reserve(), map = reserve(), toUnicode = reserve();
     const QByteArray name = postScriptName(face.family, face.id);
-    auto ref = [](QByteArray &b, int id) {
-        appendInt(b, id);
-        b += " 0 R";
-    };
 
     QByteArray b = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [";
-    ref(b, cidFont);
+    appendRef(b, cidFont);
     b += "] /ToUnicode ";
-    ref(b, toUnicode);
+    appendRef(b, toUnicode);
     b += " >>";
     object(face.id, b);
 
     b = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
         + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
-    ref(b, descriptor);
+    appendRef(b, descriptor);
     b += " /CIDToGIDMap ";
-    ref(b, map);
+    appendRef(b, map);
     b += " /DW 0 /W [0 [";
     for (size_t cid = 0; cid < face.glyphOfCid.size(); ++cid) {
         appendNum(b, face.width(face.glyphOfCid[cid]));
@@ -660,7 +658,7 @@ void PdfFile::writeFace(Face &face)
     b += " /CapHeight ";
     appendNum(b, s16(hhea, 4) * unit);
     b += " /StemV 80 /FontFile2 ";
-    ref(b, file);
+    appendRef(b, file);
     b += " >>";
     object(descriptor, b);
 
@@ -712,16 +710,14 @@ QByteArray PdfFile::finish(const QString &title)
     QByteArray b = "<< /Font <<";
     for (const auto &face : m_faces) {
         b += " /" + face->resource + ' ';
-        appendInt(b, face->id);
-        b += " 0 R";
+        appendRef(b, face->id);
     }
     b += " >> /XObject <<";
     for (int id : m_images) {
         b += " /I";
         appendInt(b, id);
         b += ' ';
-        appendInt(b, id);
-        b += " 0 R";
+        appendRef(b, id);
     }
     b += " >> >>";
     object(m_resourcesId, b);
@@ -730,17 +726,16 @@ QByteArray PdfFile::finish(const QString &title)
     appendInt(b, qint64(m_pages.size()));
     b += " /Kids [";
     for (int page : m_pages) {
-        appendInt(b, page);
-        b += " 0 R ";
+        appendRef(b, page);
+        b += ' ';
     }
     b += "] >>";
     object(m_pagesId, b);
 
     const int catalog = reserve();
     b = "<< /Type /Catalog /Pages ";
-    appendInt(b, m_pagesId);
-    b += " 0 R >>";
-    object(catalog, b);
+    appendRef(b, m_pagesId);
+    object(catalog, b + " >>");
     const int info = reserve();
     object(info, "<< /Title " + textString(title) + " /Creator " + textString(QStringLiteral("Lark")) + " /CreationDate (D:"
                      + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z) >>");
@@ -757,10 +752,10 @@ QByteArray PdfFile::finish(const QString &title)
     m_out += "trailer\n<< /Size ";
     appendInt(m_out, qint64(m_offsets.size()));
     m_out += " /Root ";
-    appendInt(m_out, catalog);
-    m_out += " 0 R /Info ";
-    appendInt(m_out, info);
-    m_out += " 0 R >>\nstartxref\n";
+    appendRef(m_out, catalog);
+    m_out += " /Info ";
+    appendRef(m_out, info);
+    m_out += " >>\nstartxref\n";
     appendInt(m_out, xref);
     m_out += "\n%%EOF\n";
     return std::move(m_out);
