@@ -614,7 +614,8 @@ void PdfFile::writeFace(Face &face)
     hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_NO_HINTING);
     HbPtr<hb_subset_plan_t> plan(hb_subset_plan_create_or_fail(source.get(), input.get()));
     HbPtr<hb_face_t> subset(plan ? hb_subset_plan_execute_or_fail(plan.get()) : nullptr);
-    if (!subset)
+    HbPtr<hb_blob_t> outlines(subset ? hb_face_reference_table(subset.get(), HB_TAG('g', 'l', 'y', 'f')) : nullptr);
+    if (!outlines || !hb_blob_get_length(outlines.get()))
         throw UnsupportedFont{face.family};
     const hb_map_t *newGlyph = hb_subset_plan_old_to_new_glyph_mapping(plan.get());
     HbPtr<hb_blob_t> program(hb_face_reference_blob(subset.get()));

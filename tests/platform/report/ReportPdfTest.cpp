@@ -4,6 +4,7 @@
 #include "platform/report/PageSurface.h"
 #include "platform/report/ReportRenderer.h"
 
+#include <QFontDatabase>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -21,12 +22,14 @@ struct ReportPdfTest : ::testing::Test {
     QString file(const QString &name) const { return dir.filePath(name); }
 };
 
-QString output(const QString &program, const QStringList &args)
+QString output(const QString &program, const QStringList &args, QString *errors = nullptr)
 {
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
+    if (errors)
+        *errors = QString::fromUtf8(p.readAllStandardError());
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -37,13 +40,25 @@ QString pageText(const QString &pdf, int page)
     return output(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")}).simplified();
 }
 
-QImage firstPage(const QString &pdf, int dpi)
+// The first page as a reader draws it; what it could not draw in `errors`
+// (a font it could not load it replaces with one of its own).
+QImage firstPage(const QString &pdf, int dpi, QString *errors = nullptr)
 {
     const QString out = pdf + QStringLiteral(".page");
-    output(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
-                                        QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                        QStringLiteral("1"), pdf, out});
+    output(QStringLiteral("pdftoppm"),
+           {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+            QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, out},
+           errors);
     return QImage(out + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+}
+
+int inked(const QImage &grey)
+{
+    int n = 0;
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            n += grey.constScanLine(y)[x] < 128;
+    return n;
 }
 
 // A third of the resolution, each pixel the mean of nine: two writers give
@@ -114,6 +129,9 @@ TEST_F(ReportPdfTest, TextsReadBackInEveryFontAndStyleWithTheirFontsEmbeddedAsSu
     exportPdf(r, pdf);
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(pageText(pdf, int(i + 1)), cases[i].expected) << cases[i].what;
+    QString errors;
+    EXPECT_GT(inked(firstPage(pdf, 100, &errors)), 200);
+    EXPECT_EQ(errors, QString()) << "the embedded fonts load";
 
     const QStringList fonts = output(QStringLiteral("pdffonts"), {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
     EXPECT_EQ(fonts.size(), 2) << fonts.join(u'\n').toStdString();
@@ -169,16 +187,51 @@ TEST_F(ReportPdfTest, PagesLookAsQtsWriterDrawsThem)
         const QImage a = coarse(firstPage(ours, 150)), b = coarse(firstPage(qts, 150));
         ASSERT_EQ(a.size(), b.size());
         ASSERT_FALSE(a.isNull());
-        int inked = 0, differ = 0;
+        int ink = 0, differ = 0;
         for (int y = 0; y < a.height(); ++y)
             for (int x = 0; x < a.width(); ++x) {
                 const int pa = a.constScanLine(y)[x], pb = b.constScanLine(y)[x];
-                inked += pa < 128 || pb < 128;
+                ink += pa < 128 || pb < 128;
                 differ += std::abs(pa - pb) > 96;
             }
-        EXPECT_GT(inked, 500) << "page " << n;
-        EXPECT_LT(differ, inked / 100) << "page " << n << ": " << differ << " of " << inked << " inked pixels differ";
+        EXPECT_GT(ink, 500) << "page " << n;
+        EXPECT_LT(differ, ink / 100) << "page " << n << ": " << differ << " of " << ink << " inked pixels differ";
     }
+}
+
+// A face that fontconfig does not know (a font loaded from memory) is put
+// together again from its tables before it is cut down.
+TEST_F(ReportPdfTest, AFontKnownOnlyToQtIsEmbeddedFromItsTables)
+{
+    QFile ttf(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+    ASSERT_TRUE(ttf.open(QIODevice::ReadOnly));
+    QByteArray font = ttf.readAll();
+    // Renamed in place, in both encodings of its name table.
+    const auto u16 = [&](qsizetype at) { return int(quint8(font[at])) << 8 | quint8(font[at + 1]); };
+    const auto u32 = [&](qsizetype at) { return qsizetype(u16(at)) << 16 | u16(at + 2); };
+    qsizetype nameAt = 0, nameSize = 0;
+    for (int i = 0; i < u16(4); ++i)
+        if (font.mid(12 + 16 * i, 4) == "name") {
+            nameAt = u32(12 + 16 * i + 8);
+            nameSize = u32(12 + 16 * i + 12);
+        }
+    ASSERT_GT(nameSize, 0);
+    QByteArray names = font.mid(nameAt, nameSize);
+    names.replace("Sans Mono", "Sans Memo");
+    names.replace(QByteArray("S\0a\0n\0s\0 \0M\0o\0n\0o", 17), QByteArray("S\0a\0n\0s\0 \0M\0e\0m\0o", 17));
+    font.replace(nameAt, nameSize, names);
+    ASSERT_GE(QFontDatabase::addApplicationFontFromData(font), 0);
+
+    PreparedReport r;
+    r.pages.push_back(page({text({5, 5, 110, 10}, QStringLiteral("Memo 0123 office"), QStringLiteral("DejaVu Sans Memo"))}));
+    const QString pdf = file(QStringLiteral("memo.pdf"));
+    exportPdf(r, pdf);
+    EXPECT_EQ(pageText(pdf, 1), QStringLiteral("Memo 0123 office"));
+    QString errors;
+    EXPECT_GT(inked(firstPage(pdf, 100, &errors)), 200);
+    EXPECT_EQ(errors, QString()) << "the embedded fonts load";
+    const QString fonts = output(QStringLiteral("pdffonts"), {pdf});
+    EXPECT_TRUE(fonts.contains(QRegularExpression(QStringLiteral("\\+DejaVuSansMemo +CID TrueType +Identity-H +yes yes yes")))) << fonts.toStdString();
 }
 
 TEST_F(ReportPdfTest, ImagesAreKeptOnceHoweverOftenTheyAreDrawn)
