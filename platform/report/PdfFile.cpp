@@ -306,11 +306,10 @@ PdfFile::Face &PdfFile::faceOf(const QRawFont &font)
     return *known;
 }
 
-void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString &text, bool bold, bool italic)
+void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString &text, bool bold, bool italic, QByteArray *written)
 {
-    const QList<quint32> ids = run.glyphIndexes();
     const QList<QPointF> at = run.positions();
-    if (ids.isEmpty())
+    if (at.isEmpty())
         return;
     const QRawFont font = run.rawFont();
     Face &face = faceOf(font);
@@ -334,57 +333,68 @@ void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString 
         b += "1 0 ";
         c.num(slant).num(-1).num(p.x()).num(p.y()).op("Tm");
     };
-    QPointF pen = origin + at[0];
-    moveTo(pen);
-    b += '[';
-    bool inGlyphs = false, fresh = false;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        const QPointF p = origin + at[i];
-        if (std::abs(p.y() - pen.y()) > 0.005) {
-            if (inGlyphs)
-                b += '>';
-            b += "] TJ\n";
-            moveTo(p);
-            b += '[';
-            inGlyphs = false;
-            pen = p;
+    moveTo(origin + at[0]);
+    if (written && !written->isEmpty()) {
+        b += *written;
+    } else {
+        const qsizetype from = b.size();
+        const QList<quint32> ids = run.glyphIndexes();
+        QPointF pen = at[0];
+        b += '[';
+        bool inGlyphs = false, fresh = false, oneLine = true;
+        for (qsizetype i = 0; i < ids.size() && i < at.size(); ++i) {
+            const QPointF p = at[i];
+            if (std::abs(p.y() - pen.y()) > 0.005) {
+                if (inGlyphs)
+                    b += '>';
+                b += "] TJ\n";
+                moveTo(origin + p);
+                b += '[';
+                inGlyphs = false;
+                oneLine = false;
+                pen = p;
+            }
+            // Qt's advances are whole 64ths of a pixel; a thousandth of the
+            // size off is a hundredth of a point on a label, and does not add up.
+            const double adjust = (pen.x() - p.x()) * 1000 / size;
+            if (std::abs(adjust) >= 1) {
+                if (inGlyphs)
+                    b += '>';
+                b += ' ';
+                appendNum(b, adjust);
+                b += ' ';
+                inGlyphs = false;
+                pen.rx() -= std::llround(adjust * 100) / 100.0 * size / 1000;
+            }
+            const quint32 glyph = ids[i];
+            quint16 cid = glyph < face.cidOfGlyph.size() ? face.cidOfGlyph[glyph] : 0;
+            if (!cid && glyph && glyph < face.cidOfGlyph.size() && face.glyphOfCid.size() < 0xFFFF) {
+                cid = quint16(face.glyphOfCid.size());
+                face.cidOfGlyph[glyph] = cid;
+                face.glyphOfCid.push_back(glyph);
+                face.textOfCid.emplace_back();
+                fresh = true;
+            }
+            if (!inGlyphs)
+                b += '<';
+            inGlyphs = true;
+            appendHex4(b, cid);
+            pen.rx() += face.width(glyph) * size / 1000;
         }
-        // Qt's advances are whole 64ths of a pixel; a thousandth of the size
-        // off is a hundredth of a point on a label, and does not add up.
-        const double adjust = (pen.x() - p.x()) * 1000 / size;
-        if (std::abs(adjust) >= 1) {
-            if (inGlyphs)
-                b += '>';
-            b += ' ';
-            appendNum(b, adjust);
-            b += ' ';
-            inGlyphs = false;
-            pen.rx() -= std::llround(adjust * 100) / 100.0 * size / 1000;
-        }
-        const quint32 glyph = ids[i];
-        quint16 cid = glyph < face.cidOfGlyph.size() ? face.cidOfGlyph[glyph] : 0;
-        if (!cid && glyph && glyph < face.cidOfGlyph.size() && face.glyphOfCid.size() < 0xFFFF) {
-            cid = quint16(face.glyphOfCid.size());
-            face.cidOfGlyph[glyph] = cid;
-            face.glyphOfCid.push_back(glyph);
-            face.textOfCid.emplace_back();
-            fresh = true;
-        }
-        if (!inGlyphs)
-            b += '<';
-        inGlyphs = true;
-        appendHex4(b, cid);
-        pen.rx() += face.width(glyph) * size / 1000;
+        if (inGlyphs)
+            b += '>';
+        b += "] TJ";
+        // A run on one baseline reads the same wherever it is placed.
+        if (written && oneLine)
+            *written = b.mid(from);
+        if (fresh)
+            learnCharacters(face, run, text);
     }
-    if (inGlyphs)
-        b += '>';
-    b += "] TJ ET\n";
+    b += " ET\n";
     if (fakeBold) {
         c.op("Q");
         c.forgetState();
     }
-    if (fresh)
-        learnCharacters(face, run, text);
 }
 
 // The characters behind glyphs new to the document, for readers of its text.

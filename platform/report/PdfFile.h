@@ -67,7 +67,8 @@ public:
 
     // One run of glyphs of `text`, its positions from `origin`, in the fill
     // colour; a face that lacks the asked boldness or slant gets it drawn.
-    void glyphs(const QGlyphRun &run, const QPointF &origin, const QString &text, bool bold, bool italic);
+    // `written` keeps the run's operators for the next time it is drawn.
+    void glyphs(const QGlyphRun &run, const QPointF &origin, const QString &text, bool bold, bool italic, QByteArray *written = nullptr);
     // An image over `r`, smooth or with its pixels sharp.
     void image(const QImage &img, const QRectF &r);
 

@@ -89,9 +89,11 @@ private:
         c.fill(color);
         if (font.bold)
             c.stroke(color);  // a face without bold strokes its outlines
-        for (const auto &[from, run] : block.runs) {
+        block.written.resize(block.runs.size());
+        for (size_t i = 0; i < block.runs.size(); ++i) {
+            const auto &[from, run] = block.runs[i];
             const QPointF origin = at + from;
-            m_pdf.glyphs(run, origin, text, font.bold, font.italic);
+            m_pdf.glyphs(run, origin, text, font.bold, font.italic, &block.written[i]);
             if (run.underline() || run.strikeOut())
                 rule(run, origin);
         }

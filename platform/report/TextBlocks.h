@@ -23,6 +23,8 @@ struct TextBlock {
     std::vector<std::pair<QPointF, QGlyphRun>> runs;
     // The text crosses its box, so it is drawn clipped to it.
     bool overflows = false;
+    // Each run as a PDF page writes it, kept for the next time it is drawn.
+    mutable std::vector<QByteArray> written;
 };
 
 TextBlock layOutText(const QFont &font, const QString &text, const QSizeF &box, int flags);
