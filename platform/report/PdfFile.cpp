@@ -51,6 +51,15 @@ void appendRef(QByteArray &b, int id)
     b += " 0 R";
 }
 
+// A dictionary entry that refers to an object: " /Key id 0 R".
+void appendEntry(QByteArray &b, const QByteArray &key, int id)
+{
+    b += " /";
+    b += key;
+    b += ' ';
+    appendRef(b, id);
+}
+
 void appendHex4(QByteArray &b, unsigned v)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -255,17 +264,15 @@ void PdfFile::endPage()
     const int contents = reserve();
     stream(contents, QByteArray(), m_page.bytes, m_pageZip.get());
     const int page = reserve();
-    QByteArray b = "<< /Type /Page /Parent ";
-    appendRef(b, m_pagesId);
+    QByteArray b = "<< /Type /Page";
+    appendEntry(b, "Parent", m_pagesId);
+    appendEntry(b, "Resources", m_resourcesId);
+    appendEntry(b, "Contents", contents);
     b += " /MediaBox [0 0 ";
     appendNum(b, m_pageMm.width() * kPointsPerMm);
     b += ' ';
     appendNum(b, m_pageMm.height() * kPointsPerMm);
-    b += "] /Resources ";
-    appendRef(b, m_resourcesId);
-    b += " /Contents ";
-    appendRef(b, contents);
-    object(page, b + " >>");
+    object(page, b + "] >>");
     m_pages.push_back(page);
     m_page.bytes.clear();
 }
@@ -492,8 +499,7 @@ int PdfFile::imageObject(const QImage &img)
         if (img.hasAlphaChannel()) {
             const int mask = reserve();
             stream(mask, size + " /ColorSpace /DeviceGray /BitsPerComponent 8", packedRows(img.convertToFormat(QImage::Format_Alpha8), img.width()));
-            dict += " /SMask ";
-            appendRef(dict, mask);
+            appendEntry(dict, "SMask", mask);
         }
     }
     stream(id, dict, data);
@@ -637,16 +643,14 @@ void PdfFile::writeFace(Face &face)
 
     QByteArray b = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [";
     appendRef(b, cidFont);
-    b += "] /ToUnicode ";
-    appendRef(b, toUnicode);
-    b += " >>";
-    object(face.id, b);
+    b += ']';
+    appendEntry(b, "ToUnicode", toUnicode);
+    object(face.id, b + " >>");
 
     b = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
-        + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
-    appendRef(b, descriptor);
-    b += " /CIDToGIDMap ";
-    appendRef(b, map);
+        + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
+    appendEntry(b, "FontDescriptor", descriptor);
+    appendEntry(b, "CIDToGIDMap", map);
     b += " /DW 0 /W [0 [";
     for (size_t cid = 0; cid < face.glyphOfCid.size(); ++cid) {
         appendNum(b, face.width(face.glyphOfCid[cid]));
@@ -668,10 +672,9 @@ void PdfFile::writeFace(Face &face)
     appendNum(b, s16(hhea, 6) * unit);
     b += " /CapHeight ";
     appendNum(b, s16(hhea, 4) * unit);
-    b += " /StemV 80 /FontFile2 ";
-    appendRef(b, file);
-    b += " >>";
-    object(descriptor, b);
+    b += " /StemV 80";
+    appendEntry(b, "FontFile2", file);
+    object(descriptor, b + " >>");
 
     b = " /Length1 ";
     appendInt(b, programSize);
@@ -719,17 +722,11 @@ QByteArray PdfFile::finish(const QString &title)
         writeFace(*face);
 
     QByteArray b = "<< /Font <<";
-    for (const auto &face : m_faces) {
-        b += " /" + face->resource + ' ';
-        appendRef(b, face->id);
-    }
+    for (const auto &face : m_faces)
+        appendEntry(b, face->resource, face->id);
     b += " >> /XObject <<";
-    for (int id : m_images) {
-        b += " /I";
-        appendInt(b, id);
-        b += ' ';
-        appendRef(b, id);
-    }
+    for (int id : m_images)
+        appendEntry(b, "I" + QByteArray::number(id), id);
     b += " >> >>";
     object(m_resourcesId, b);
 
@@ -744,8 +741,8 @@ QByteArray PdfFile::finish(const QString &title)
     object(m_pagesId, b);
 
     const int catalog = reserve();
-    b = "<< /Type /Catalog /Pages ";
-    appendRef(b, m_pagesId);
+    b = "<< /Type /Catalog";
+    appendEntry(b, "Pages", m_pagesId);
     object(catalog, b + " >>");
     const int info = reserve();
     object(info, "<< /Title " + textString(title) + " /Creator " + textString(QStringLiteral("Lark")) + " /CreationDate (D:"
@@ -762,10 +759,8 @@ QByteArray PdfFile::finish(const QString &title)
     }
     m_out += "trailer\n<< /Size ";
     appendInt(m_out, qint64(m_offsets.size()));
-    m_out += " /Root ";
-    appendRef(m_out, catalog);
-    m_out += " /Info ";
-    appendRef(m_out, info);
+    appendEntry(m_out, "Root", catalog);
+    appendEntry(m_out, "Info", info);
     m_out += " >>\nstartxref\n";
     appendInt(m_out, xref);
     m_out += "\n%%EOF\n";
