@@ -1,5 +1,6 @@
 #include "platform/report/ReportRenderer.h"
 
+#include "platform/report/PageSurface.h"
 #include "platform/report/TextBlocks.h"
 
 #include <QFileInfo>
@@ -21,124 +22,143 @@ QPageSize pageSizeOf(const LaidPage &page)
     return QPageSize(page.size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
-// The painter's font follows the texts; fonts repeat from one text to the
-// next, and resolving one again costs more than drawing the text. Texts
-// themselves repeat from one page to the next.
-class TextPainter
+// A painter as a page's surface. The painter's font follows the texts;
+// fonts repeat from one text to the next, and resolving one again costs more
+// than drawing the text. Texts themselves repeat from one page to the next.
+class PainterSurface : public PageSurface
 {
 public:
-    void use(QPainter &p, const FontStyle &style)
+    explicit PainterSurface(QPainter &p)
+        : m_p(p)
     {
-        if (m_known && style == m_style && p.font() == m_font)
-            return;
-        m_style = style;
-        m_font = layoutFont(style);
-        m_known = true;
-        p.setFont(m_font);
     }
-    void draw(QPainter &p, const QString &text, const QRectF &box, int flags) { m_blocks.draw(p, m_font, m_style, text, box, flags); }
+
+    void text(const QString &text, const FontStyle &font, const QColor &color, const QRectF &box, int flags) override
+    {
+        m_p.setPen(color);
+        m_blocks.draw(m_p, font, text, box, flags);
+    }
+
+    void angledText(const QString &text, const FontStyle &font, const QColor &color, const QRectF &box, double angle) override
+    {
+        if (!m_fontKnown || !(font == m_style) || m_p.font() != m_font) {
+            m_style = font;
+            m_font = layoutFont(font);
+            m_fontKnown = true;
+            m_p.setFont(m_font);
+        }
+        m_p.setPen(color);
+        m_p.save();
+        m_p.translate(box.center());
+        m_p.rotate(-angle);
+        m_p.drawText(box.translated(-box.center()), Qt::AlignCenter, text);
+        m_p.restore();
+    }
+
+    void line(const QLineF &line, const QColor &color, double width) override
+    {
+        m_p.setPen(QPen(color, width, Qt::SolidLine, Qt::FlatCap));
+        m_p.drawLine(line);
+    }
+
+    void frame(const QRectF &rect, const QColor &color, double width) override
+    {
+        m_p.setPen(QPen(color, width));
+        m_p.setBrush(Qt::NoBrush);
+        m_p.drawRect(rect);
+    }
+
+    void image(const QImage &image, const QRectF &rect) override { m_p.drawImage(rect, image); }
+
+    // A PDF keeps an image once and places it again wherever the same one is
+    // drawn, and a 1-bit image scaled without smoothing has edges as sharp as
+    // the bars'. Bitmaps would blur a scaled image: they get the bars themselves.
+    void bars(const Primitive &it) override
+    {
+        if (!it.modules.isNull() && m_p.paintEngine() && m_p.paintEngine()->type() == QPaintEngine::Pdf) {
+            m_p.drawImage(toLayout(it.modulesRect), it.modules);
+            return;
+        }
+        std::vector<QRectF> bars;
+        bars.reserve(it.bars.size());
+        for (const QRectF &bar : it.bars)
+            bars.push_back(toLayout(bar));
+        m_p.setPen(Qt::NoPen);
+        m_p.setBrush(Qt::black);
+        m_p.drawRects(bars.data(), int(bars.size()));
+        m_p.setBrush(Qt::NoBrush);
+    }
+
+    void paint(const LaidPage &page, double pxPerMm)
+    {
+        m_p.save();
+        m_p.setRenderHint(QPainter::Antialiasing, true);
+        m_p.setRenderHint(QPainter::TextAntialiasing, true);
+        m_p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const double s = pxPerMm / mmToLayout(1.0);
+        if (std::abs(s - 1) > 1e-9)
+            m_p.scale(s, s);
+        drawPage(page, *this);
+        m_p.restore();
+    }
 
 private:
-    bool m_known = false;
+    QPainter &m_p;
+    bool m_fontKnown = false;
     FontStyle m_style;
     QFont m_font;
     TextBlocks m_blocks;
 };
 
-QRectF toLayout(const QRectF &mm)
-{
-    return QRectF(mmToLayout(mm.left()), mmToLayout(mm.top()), mmToLayout(mm.width()), mmToLayout(mm.height()));
-}
+}  // namespace
 
-void paintText(QPainter &p, TextPainter &texts, const QString &text, const FontStyle &font, const QColor &color, const QRectF &mm,
-               int flags, double angle = 0)
+void drawPage(const LaidPage &page, PageSurface &surface)
 {
-    texts.use(p, font);
-    p.setPen(color);
-    const QRectF r = toLayout(mm);
-    if (angle == 0) {
+    auto text = [&](const QString &text, const FontStyle &font, const QColor &color, const QRectF &mm, int flags) {
         // Text keeps half a millimetre from the object's frame, clipped to it
         // when it would cross it, and only then.
+        const QRectF r = toLayout(mm);
         const double pad = std::min(mmToLayout(0.5), r.width() / 4);
-        texts.draw(p, text, r.adjusted(pad, 0, -pad, 0), flags);
-        return;
-    }
-    p.save();
-    p.translate(r.center());
-    p.rotate(-angle);
-    const QRectF around(-r.width() / 2, -r.height() / 2, r.width(), r.height());
-    const double big = std::max(r.width(), r.height());
-    p.drawText(QRectF(-big / 2, -big / 2, big, big).united(around), Qt::AlignCenter, text);
-    p.restore();
-}
-
-// A PDF keeps an image once and places it again wherever the same one is
-// drawn, so a label run's copies of a code cost a reference each, and a 1-bit
-// image scaled without smoothing has edges as sharp as the bars'. The image
-// spans the bars only, whose gaps must be white for a scanner anyway.
-// Bitmaps would blur a scaled image: they get the bars themselves.
-void paintBars(QPainter &p, const Primitive &it)
-{
-    if (!it.modules.isNull() && p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf) {
-        p.drawImage(toLayout(it.modulesRect), it.modules);
-        return;
-    }
-    std::vector<QRectF> bars;
-    bars.reserve(it.bars.size());
-    for (const QRectF &bar : it.bars)
-        bars.push_back(toLayout(bar));
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawRects(bars.data(), int(bars.size()));
-    p.setBrush(Qt::NoBrush);
-}
-
-void paintPage(QPainter &p, const LaidPage &page, double pxPerMm, TextPainter &texts)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const double s = pxPerMm / mmToLayout(1.0);
-    if (std::abs(s - 1) > 1e-9)
-        p.scale(s, s);
+        surface.text(text, font, color, r.adjusted(pad, 0, -pad, 0), flags);
+    };
     for (const Primitive &it : page.items) {
         switch (it.kind) {
         case Primitive::Text:
-            paintText(p, texts, it.text, it.font, it.color, it.rect, it.alignment | (it.wordWrap ? Qt::TextWordWrap : 0), it.angle);
+            if (it.angle == 0) {
+                text(it.text, it.font, it.color, it.rect, it.alignment | (it.wordWrap ? Qt::TextWordWrap : 0));
+            } else {
+                const QRectF r = toLayout(it.rect);
+                const double big = std::max(r.width(), r.height());
+                surface.angledText(it.text, it.font, it.color, QRectF(r.center().x() - big / 2, r.center().y() - big / 2, big, big).united(r),
+                                   it.angle);
+            }
             break;
         case Primitive::Line:
-            p.setPen(QPen(it.color, mmToLayout(it.penWidth), Qt::SolidLine, Qt::FlatCap));
-            p.drawLine(QLineF(mmToLayout(it.line.x1()), mmToLayout(it.line.y1()), mmToLayout(it.line.x2()), mmToLayout(it.line.y2())));
+            surface.line(QLineF(mmToLayout(it.line.x1()), mmToLayout(it.line.y1()), mmToLayout(it.line.x2()), mmToLayout(it.line.y2())),
+                         it.color, mmToLayout(it.penWidth));
             break;
         case Primitive::Rect:
-            p.setPen(QPen(it.color, mmToLayout(it.penWidth)));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(toLayout(it.rect));
+            surface.frame(toLayout(it.rect), it.color, mmToLayout(it.penWidth));
             break;
         case Primitive::Image:
-            p.drawImage(toLayout(it.rect), it.image);
+            surface.image(it.image, toLayout(it.rect));
             break;
         case Primitive::Barcode:
-            paintBars(p, it);
+            surface.bars(it);
             // The code in figures: under the bars, or in their place when it cannot be encoded.
             if (it.alignment || it.bars.empty()) {
                 const QRectF &r = it.rect;
-                paintText(p, texts, it.text, it.font, it.color,
-                          it.bars.empty() ? r : QRectF(r.left(), r.top() + r.height() * 0.8, r.width(), r.height() * 0.2), Qt::AlignCenter);
+                text(it.text, it.font, it.color, it.bars.empty() ? r : QRectF(r.left(), r.top() + r.height() * 0.8, r.width(), r.height() * 0.2),
+                     Qt::AlignCenter);
             }
             break;
         }
     }
-    p.restore();
 }
-
-}  // namespace
 
 void paintPage(QPainter &p, const LaidPage &page, double pxPerMm)
 {
-    TextPainter texts;
-    paintPage(p, page, pxPerMm, texts);
+    PainterSurface(p).paint(page, pxPerMm);
 }
 
 namespace {
@@ -147,7 +167,7 @@ namespace {
 // first of them; the painter ends with the last.
 void paintPages(QPainter &painter, QPagedPaintDevice &device, int dpi, const PreparedReport &report, int first, int last)
 {
-    TextPainter texts;
+    PainterSurface surface(painter);
     for (int n = first; n <= last; ++n) {
         const LaidPage &page = report.pages[size_t(n - 1)];
         if (n > first) {
@@ -155,14 +175,14 @@ void paintPages(QPainter &painter, QPagedPaintDevice &device, int dpi, const Pre
                 device.setPageSize(pageSizeOf(page));
             device.newPage();
         }
-        paintPage(painter, page, dpi / 25.4, texts);
+        surface.paint(page, dpi / 25.4);
     }
     painter.end();
 }
 
 }  // namespace
 
-void exportPdf(const PreparedReport &report, const QString &fileName)
+void exportPdfByPainter(const PreparedReport &report, const QString &fileName)
 {
     QPdfWriter writer(fileName);
     // At the layout's own resolution the painter needs no scale, and the PDF

@@ -1,5 +1,7 @@
 #include "platform/report/TextBlocks.h"
 
+#include "platform/report/ReportPages.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -64,22 +66,33 @@ TextBlock layOutText(const QFont &font, const QString &text, const QSizeF &box, 
     return block;
 }
 
-void TextBlocks::draw(QPainter &p, const QFont &font, const FontStyle &style, const QString &text, const QRectF &box, int flags)
+const TextBlock &TextBlocks::block(const FontStyle &style, const QString &text, const QSizeF &box, int flags)
 {
-    Key key{text, style, box.size(), flags};
+    Key key{text, style, box, flags};
     auto it = m_blocks.constFind(key);
     if (it == m_blocks.constEnd()) {
         if (m_blocks.size() >= kKeptBlocks)
             m_blocks.clear();
-        it = m_blocks.insert(std::move(key), layOutText(font, text, box.size(), flags));
+        if (!m_fontKnown || !(style == m_fontStyle)) {
+            m_font = layoutFont(style);
+            m_fontStyle = style;
+            m_fontKnown = true;
+        }
+        it = m_blocks.insert(std::move(key), layOutText(m_font, text, box, flags));
     }
-    if (it->overflows) {
+    return *it;
+}
+
+void TextBlocks::draw(QPainter &p, const FontStyle &style, const QString &text, const QRectF &box, int flags)
+{
+    const TextBlock &it = block(style, text, box.size(), flags);
+    if (it.overflows) {
         p.save();
         p.setClipRect(box, Qt::IntersectClip);
     }
-    for (const auto &[at, run] : it->runs)
+    for (const auto &[at, run] : it.runs)
         p.drawGlyphRun(box.topLeft() + at, run);
-    if (it->overflows)
+    if (it.overflows)
         p.restore();
 }
 

@@ -23,6 +23,8 @@ struct TextBlock {
     std::vector<std::pair<QPointF, QGlyphRun>> runs;
     // The text crosses its box, so it is drawn clipped to it.
     bool overflows = false;
+    // Each run as a PDF page writes it, kept for the next time it is drawn.
+    mutable std::vector<QByteArray> written;
 };
 
 TextBlock layOutText(const QFont &font, const QString &text, const QSizeF &box, int flags);
@@ -33,8 +35,10 @@ TextBlock layOutText(const QFont &font, const QString &text, const QSizeF &box, 
 class TextBlocks
 {
 public:
-    // Draws Text in Box with the painter's pen, Font being the painter's.
-    void draw(QPainter &p, const QFont &font, const FontStyle &style, const QString &text, const QRectF &box, int flags);
+    // Text laid out in a box of that size in the style's font.
+    const TextBlock &block(const FontStyle &style, const QString &text, const QSizeF &box, int flags);
+    // Draws Text in Box with the painter's pen.
+    void draw(QPainter &p, const FontStyle &style, const QString &text, const QRectF &box, int flags);
 
 private:
     struct Key {
@@ -50,6 +54,10 @@ private:
                           k.box.height(), k.flags);
     }
     QHash<Key, TextBlock> m_blocks;
+    // The font of the last style laid out: styles come in long runs.
+    bool m_fontKnown = false;
+    FontStyle m_fontStyle;
+    QFont m_font;
 };
 
 }  // namespace report
