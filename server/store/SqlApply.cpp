@@ -13,10 +13,10 @@ namespace sql {
 
 namespace {
 
-struct Column {
-    QString name;
-    bool identity = false;
-};
+bool isIdentity(const TableColumn &c)
+{
+    return c.type.contains(QLatin1String("identity"), Qt::CaseInsensitive);
+}
 
 using Stmt = NativeStatement;
 
@@ -131,23 +131,14 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
     if (table.isEmpty())
         throw SqlError(QStringLiteral("No table to apply the changes of %1 to").arg(d.dataName));
     // The table's columns, with their stored spelling.
-    QHash<QString, Column> columns;
-    {
-        Stmt st;
-        st.prepare(m_db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {db::Variant(table)});
-        while (sqlite3_step(st.s) == SQLITE_ROW) {
-            Column c;
-            c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 0)));
-            c.identity = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 1)))
-                             .contains(QLatin1String("identity"), Qt::CaseInsensitive);
-            columns.insert(c.name.toLower(), c);
-        }
-    }
+    const std::shared_ptr<const TableColumns> tableColumns = statements().columns(table);
+    const TableColumns &columns = *tableColumns;
     bool anyOrigin = false;
     for (const auto &f : fields)
         anyOrigin = anyOrigin || !f.originTable.isEmpty();
     // Field index -> column written, for the fields that belong to the table.
     std::vector<QString> target(size_t(fields.size()));
+    std::vector<char> identity(size_t(fields.size()), 0);
     for (int i = 0; i < fields.size(); ++i) {
         const db::FieldDef &f = fields[i];
         QString column;
@@ -158,17 +149,18 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
         } else {
             column = f.name;
         }
-        const auto it = columns.constFind(column.toLower());
-        if (it == columns.constEnd())
+        const int at = columns.find(column);
+        if (at < 0)
             continue;
-        target[size_t(i)] = it->name;
+        target[size_t(i)] = columns.list[at].name;
+        identity[size_t(i)] = isIdentity(columns.list[at]);
     }
     // Whether each field writes its column, worked out once for all the rows.
     std::vector<char> writable(size_t(fields.size()), 0);
     for (int i = 0; i < fields.size(); ++i) {
         const db::FieldDef &f = fields[i];
         writable[size_t(i)] = !target[size_t(i)].isEmpty() && !f.autoIncrement && f.type != db::FieldType::AutoInc
-                              && !columns.value(target[size_t(i)].toLower()).identity;
+                              && !identity[size_t(i)];
     }
     auto isWritable = [&](int i) { return writable[size_t(i)] != 0; };
     // Key fields: named ones and those the packet marks.
@@ -190,14 +182,14 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
     // and the row's next update or delete would find it changed.
     std::vector<int> identities;
     for (int i = 0; i < fields.size(); ++i)
-        if (!target[size_t(i)].isEmpty() && columns.value(target[size_t(i)].toLower()).identity)
+        if (identity[size_t(i)])
             identities.push_back(i);
     // A new row takes the next number of each identity column as it is
     // inserted, as the table's own trigger would give it right after: the
     // trigger then leaves the row alone instead of writing it a second time.
     QStringList numbered, nextNumbers;
-    for (const Column &c : std::as_const(columns))
-        if (c.identity)
+    for (const TableColumn &c : columns.list)
+        if (isIdentity(c))
             numbered << c.name;
     numbered.sort(Qt::CaseInsensitive);
     for (const QString &c : std::as_const(numbered))
