@@ -533,9 +533,16 @@ int AccountSet::execNative(const QString &sqliteSql, const std::vector<db::Varia
 {
     std::lock_guard writing(*m_writeLock);
     std::lock_guard lock(m_mutex);
-    static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    const bool changesSchema = ddl.match(sqliteSql).hasMatch();
+    // Its first word tells a schema change (CREATE, DROP, ALTER): looked at
+    // without a pattern, as every save's savepoints pass here.
+    QStringView rest = QStringView(sqliteSql).trimmed();
+    qsizetype word = 0;
+    while (word < rest.size() && (rest[word].isLetterOrNumber() || rest[word] == u'_'))
+        ++word;
+    const QStringView first = rest.left(word);
+    const bool changesSchema = first.compare(u"create", Qt::CaseInsensitive) == 0
+                               || first.compare(u"drop", Qt::CaseInsensitive) == 0
+                               || first.compare(u"alter", Qt::CaseInsensitive) == 0;
     // A schema change runs once: keeping its statement would only hold memory.
     std::optional<ProcedureStatement> kept;
     Stmt own;

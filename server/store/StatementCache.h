@@ -13,16 +13,23 @@ namespace sql {
 
 // A column of a table as its schema declares it.
 struct TableColumn {
-    QString name;  // as stored
-    QString type;  // the declared type, as written
+    QString name;    // as stored
+    QString type;    // the declared type, as written
+    QString quoted;  // the name as SQL text names it
+    bool identity = false;  // numbered by the table (IDENTITY)
 };
 
 // The columns of one table, found by name without regard to case.
 struct TableColumns {
     QList<TableColumn> list;
-    QHash<QString, int> byLowerName;
-    // The column's place in list, or -1.
-    int find(const QString &name) const { return byLowerName.value(name.toLower(), -1); }
+    QHash<QString, int> byName, byLowerName;
+    // The column's place in list, or -1. A client names a column as it is
+    // stored nearly always: that spelling is found without lower-casing.
+    int find(const QString &name) const
+    {
+        const auto it = byName.constFind(name);
+        return it != byName.constEnd() ? *it : byLowerName.value(name.toLower(), -1);
+    }
     bool has(const QString &name) const { return find(name) >= 0; }
 };
 

@@ -261,7 +261,7 @@ QString Poster::lineColumns(const Family &f)
     const QString table = QLatin1String(f.header) + QStringLiteral("Mx");
     auto it = m_lineColumns.find(table);
     if (it == m_lineColumns.end()) {
-        QStringList wanted = {QStringLiteral("Hpbh"), QStringLiteral("Ckbh"), QStringLiteral("Ckbhto"), QStringLiteral("S_SL"),
+        static const QStringList common = {QStringLiteral("Hpbh"), QStringLiteral("Ckbh"), QStringLiteral("Ckbhto"), QStringLiteral("S_SL"),
                               QStringLiteral("S_SLUnit"), QStringLiteral("Scpc"), QStringLiteral("Scpc2"),
                               QStringLiteral("SCDate"), QStringLiteral("BZDate"), QStringLiteral("J_JE"),
                               QStringLiteral("J_JEZK"), QStringLiteral("J_JEHS"), QStringLiteral("J_SE"),
@@ -271,15 +271,22 @@ QString Poster::lineColumns(const Family &f)
                               QStringLiteral("IsReceive"), QStringLiteral("S_SLLoss"), QStringLiteral("J_JELoss"),
                               QStringLiteral("J_JECost"), QStringLiteral("J_Inven"), QStringLiteral("HpUnitName"),
                               QStringLiteral("D_DJ"), QStringLiteral("D_DJTax"), QStringLiteral("Gifts")};
+        QStringList wanted = common;
         for (const Link &k : f.links) {
             wanted << QLatin1String(k.column);
             if (k.exempt)
                 wanted << QLatin1String(k.exempt);
         }
+        // In the order of the table's columns, as the rows are read.
+        const std::shared_ptr<const TableColumns> columns = m_statements.columns(table);
+        std::vector<int> at;
+        for (const QString &w : std::as_const(wanted))
+            if (const int i = columns->find(w); i >= 0 && std::find(at.begin(), at.end(), i) == at.end())
+                at.push_back(i);
+        std::sort(at.begin(), at.end());
         QStringList present;
-        for (const TableColumn &c : m_statements.columns(table)->list)
-            if (wanted.contains(c.name, Qt::CaseInsensitive))
-                present << u'"' + c.name + u'"';
+        for (int i : at)
+            present << u'"' + columns->list[i].name + u'"';
         it = m_lineColumns.insert(table, present.join(QStringLiteral(", ")));
     }
     return *it;
