@@ -1,4 +1,5 @@
 #include "server/store/AccountSet.h"
+#include "server/store/WalCheckpoints.h"
 #include "server/store/NativeSql.h"
 #include "server/store/StatementCache.h"
 #include "server/rules/admin/AdminChecks.h"
@@ -159,6 +160,8 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
     acc->m_writeLock = writeLock ? std::move(writeLock) : std::make_shared<std::recursive_mutex>();
     sqlite3_busy_timeout(db, 10000);
     execRaw(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA recursive_triggers=ON; PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;");
+    if (pooled)
+        checkpointInBackground(db);
     {
         Stmt st;
         st.prepare(db, QStringLiteral("ATTACH DATABASE ? AS AccMaster"));
