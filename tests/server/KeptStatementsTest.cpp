@@ -88,34 +88,39 @@ TEST_F(TwoConnections, ManyTextsEachAnswerTheirOwn)
         }
 }
 
+// One new row of a table, keyed by IdenGuid, as a dataset reading the table
+// sends it: the columns as (name, type) of the table.
+sql::DeltaToApply newRow(const char *table, const std::vector<std::pair<const char *, db::FieldType>> &columns,
+                         std::vector<db::Variant> values)
+{
+    sql::DeltaToApply d;
+    d.dataAlias = QString::fromLatin1(table);
+    d.commandText = QStringLiteral("SELECT * FROM %1").arg(d.dataAlias);
+    d.keyField = QStringLiteral("IdenGuid,");
+    for (const auto &[name, type] : columns)
+        d.delta.fields.push_back(larktest::column(name, type, table));
+    d.delta.records = {larktest::inserted(std::move(values))};
+    return d;
+}
+
 // A till's receipt of one line of HP001 from CK01, saved on `acc` by the
 // clerk 0001 (no right to take stock below zero unless given one); `extra`
 // adds a header column and its value.
 void ringUp(sql::AccountSet &acc, int n, double qty, const char *extra = nullptr, const char *extraValue = nullptr)
 {
-    using larktest::column;
+    using T = db::FieldType;
     const QString bill = QStringLiteral("{C0560000-0000-0000-0000-%1}").arg(n, 12, 10, QLatin1Char('0'));
-    sql::DeltaToApply h;
-    h.dataAlias = QStringLiteral("PS");
-    h.commandText = QStringLiteral("SELECT * FROM PS WHERE IdenGuid=:P1");
-    h.keyField = QStringLiteral("IdenGuid,");
-    h.delta.fields = {column("BillNo", db::FieldType::WideString, "PS"), column("NDate", db::FieldType::DateTime, "PS"),
-                      column("Ckbh", db::FieldType::WideString, "PS"), column("ISOK", db::FieldType::Boolean, "PS"),
-                      column("IdenGuid", db::FieldType::Guid, "PS")};
-    std::vector<db::Variant> head = {"NEW", db::Variant::fromDate(QDate(2026, 12, 15)), "CK01", true, bill};
+    std::vector<std::pair<const char *, T>> head = {
+        {"BillNo", T::WideString}, {"NDate", T::DateTime}, {"Ckbh", T::WideString}, {"ISOK", T::Boolean}, {"IdenGuid", T::Guid}};
+    std::vector<db::Variant> values = {"NEW", db::Variant::fromDate(QDate(2026, 12, 15)), "CK01", true, bill};
     if (extra) {
-        h.delta.fields.insert(0, column(extra, db::FieldType::WideString, "PS"));
-        head.insert(head.begin(), db::Variant(QString::fromLatin1(extraValue)));
+        head.insert(head.begin(), {extra, T::WideString});
+        values.insert(values.begin(), db::Variant(QString::fromLatin1(extraValue)));
     }
-    h.delta.records = {larktest::inserted(head)};
-    sql::DeltaToApply l;
-    l.dataAlias = QStringLiteral("PSMx");
-    l.commandText = QStringLiteral("SELECT * FROM PSMx WHERE BillGuid=:P1");
-    l.keyField = QStringLiteral("IdenGuid,");
-    l.delta.fields = {column("BillGuid", db::FieldType::Guid, "PSMx"), column("Hpbh", db::FieldType::WideString, "PSMx"),
-                      column("Ckbh", db::FieldType::WideString, "PSMx"), column("S_SL", db::FieldType::BCD, "PSMx"),
-                      column("IdenGuid", db::FieldType::Guid, "PSMx")};
-    l.delta.records = {larktest::inserted({bill, "HP001", "CK01", qty, QString(bill).replace(u'C', u'D')})};
+    const sql::DeltaToApply h = newRow("PS", head, values);
+    const sql::DeltaToApply l = newRow(
+        "PSMx", {{"BillGuid", T::Guid}, {"Hpbh", T::WideString}, {"Ckbh", T::WideString}, {"S_SL", T::BCD}, {"IdenGuid", T::Guid}},
+        {bill, "HP001", "CK01", qty, QString(bill).replace(u'C', u'D')});
     acc.applyUpdatesEx({h, l}, {QStringLiteral("BillPOSPS"), bill, QStringLiteral("NEW"), QString(), QStringLiteral("CK01"),
                                QStringLiteral("POS销售单")},
                        {QStringLiteral("0001"), QStringLiteral("till"), QString()});
@@ -163,14 +168,9 @@ TEST_F(TwoConnections, AColumnAnotherConnectionAddedIsWrittenByTheNextSave)
     // numbered by the save and the number handed back.
     a->execNative(QStringLiteral("CREATE TABLE KeptT (A INTEGER, IdenGuid TEXT PRIMARY KEY)"));
     auto save = [&](int n) {
-        sql::DeltaToApply d;
-        d.dataAlias = QStringLiteral("KeptT");
-        d.commandText = QStringLiteral("SELECT * FROM KeptT");
-        d.keyField = QStringLiteral("IdenGuid,");
-        d.delta.fields = {larktest::column("A", db::FieldType::Integer, "KeptT"),
-                          larktest::column("IdenCol", db::FieldType::Integer, "KeptT"),
-                          larktest::column("IdenGuid", db::FieldType::WideString, "KeptT")};
-        d.delta.records = {larktest::inserted({n, db::Variant(), QStringLiteral("g%1").arg(n)})};
+        const sql::DeltaToApply d = newRow(
+            "KeptT", {{"A", db::FieldType::Integer}, {"IdenCol", db::FieldType::Integer}, {"IdenGuid", db::FieldType::WideString}},
+            {n, db::Variant(), QStringLiteral("g%1").arg(n)});
         std::vector<db::AppliedValue> applied;
         a->applyUpdates({d}, {}, &applied);
         return applied;
