@@ -1,4 +1,5 @@
 #include "server/store/AccountSet.h"
+#include "server/store/WalCheckpoints.h"
 #include "server/store/NativeSql.h"
 #include "server/store/StatementCache.h"
 #include "server/rules/admin/AdminChecks.h"
@@ -159,6 +160,8 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
     acc->m_writeLock = writeLock ? std::move(writeLock) : std::make_shared<std::recursive_mutex>();
     sqlite3_busy_timeout(db, 10000);
     execRaw(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA recursive_triggers=ON; PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;");
+    if (pooled)
+        checkpointInBackground(db);
     {
         Stmt st;
         st.prepare(db, QStringLiteral("ATTACH DATABASE ? AS AccMaster"));
@@ -533,9 +536,16 @@ int AccountSet::execNative(const QString &sqliteSql, const std::vector<db::Varia
 {
     std::lock_guard writing(*m_writeLock);
     std::lock_guard lock(m_mutex);
-    static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    const bool changesSchema = ddl.match(sqliteSql).hasMatch();
+    // Its first word tells a schema change (CREATE, DROP, ALTER): looked at
+    // without a pattern, as every save's savepoints pass here.
+    QStringView rest = QStringView(sqliteSql).trimmed();
+    qsizetype word = 0;
+    while (word < rest.size() && (rest[word].isLetterOrNumber() || rest[word] == u'_'))
+        ++word;
+    const QStringView first = rest.left(word);
+    const bool changesSchema = first.compare(u"create", Qt::CaseInsensitive) == 0
+                               || first.compare(u"drop", Qt::CaseInsensitive) == 0
+                               || first.compare(u"alter", Qt::CaseInsensitive) == 0;
     // A schema change runs once: keeping its statement would only hold memory.
     std::optional<ProcedureStatement> kept;
     Stmt own;

@@ -13,11 +13,6 @@ namespace sql {
 
 namespace {
 
-struct Column {
-    QString name;
-    bool identity = false;
-};
-
 using Stmt = NativeStatement;
 
 // The first table after the FROM of the dataset's own statement (not one of a
@@ -49,13 +44,24 @@ QString firstTableOf(const QString &commandText)
     return name.section(u'.', -1);
 }
 
+// The last part of a dotted name ("dbo.PS" -> "PS").
+QStringView lastPart(const QString &name)
+{
+    return QStringView(name).mid(name.lastIndexOf(u'.') + 1);
+}
+
 QStringList splitNames(const QString &list)
 {
-    static const QRegularExpression sep(QStringLiteral("[,;]"));
     QStringList out;
-    for (const QString &s : list.split(sep))
-        if (!s.trimmed().isEmpty())
-            out << s.trimmed();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= list.size(); ++i) {
+        if (i < list.size() && list[i] != u',' && list[i] != u';')
+            continue;
+        const QStringView name = QStringView(list).mid(from, i - from).trimmed();
+        if (!name.isEmpty())
+            out << name.toString();
+        from = i + 1;
+    }
     return out;
 }
 
@@ -131,44 +137,37 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
     if (table.isEmpty())
         throw SqlError(QStringLiteral("No table to apply the changes of %1 to").arg(d.dataName));
     // The table's columns, with their stored spelling.
-    QHash<QString, Column> columns;
-    {
-        Stmt st;
-        st.prepare(m_db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {db::Variant(table)});
-        while (sqlite3_step(st.s) == SQLITE_ROW) {
-            Column c;
-            c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 0)));
-            c.identity = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 1)))
-                             .contains(QLatin1String("identity"), Qt::CaseInsensitive);
-            columns.insert(c.name.toLower(), c);
-        }
-    }
+    const std::shared_ptr<const TableColumns> tableColumns = statements().columns(table);
+    const TableColumns &columns = *tableColumns;
     bool anyOrigin = false;
     for (const auto &f : fields)
         anyOrigin = anyOrigin || !f.originTable.isEmpty();
     // Field index -> column written, for the fields that belong to the table.
-    std::vector<QString> target(size_t(fields.size()));
+    std::vector<QString> target(size_t(fields.size())), quoted(size_t(fields.size()));
+    std::vector<char> identity(size_t(fields.size()), 0);
     for (int i = 0; i < fields.size(); ++i) {
         const db::FieldDef &f = fields[i];
         QString column;
         if (anyOrigin) {
-            if (f.originTable.section(u'.', -1).compare(table, Qt::CaseInsensitive) != 0)
+            if (lastPart(f.originTable).compare(table, Qt::CaseInsensitive) != 0)
                 continue;
             column = f.originColumn.isEmpty() ? f.name : f.originColumn;
         } else {
             column = f.name;
         }
-        const auto it = columns.constFind(column.toLower());
-        if (it == columns.constEnd())
+        const int at = columns.find(column);
+        if (at < 0)
             continue;
-        target[size_t(i)] = it->name;
+        target[size_t(i)] = columns.list[at].name;
+        quoted[size_t(i)] = columns.list[at].quoted;
+        identity[size_t(i)] = columns.list[at].identity;
     }
     // Whether each field writes its column, worked out once for all the rows.
     std::vector<char> writable(size_t(fields.size()), 0);
     for (int i = 0; i < fields.size(); ++i) {
         const db::FieldDef &f = fields[i];
         writable[size_t(i)] = !target[size_t(i)].isEmpty() && !f.autoIncrement && f.type != db::FieldType::AutoInc
-                              && !columns.value(target[size_t(i)].toLower()).identity;
+                              && !identity[size_t(i)];
     }
     auto isWritable = [&](int i) { return writable[size_t(i)] != 0; };
     // Key fields: named ones and those the packet marks.
@@ -190,13 +189,13 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
     // and the row's next update or delete would find it changed.
     std::vector<int> identities;
     for (int i = 0; i < fields.size(); ++i)
-        if (!target[size_t(i)].isEmpty() && columns.value(target[size_t(i)].toLower()).identity)
+        if (identity[size_t(i)])
             identities.push_back(i);
     // A new row takes the next number of each identity column as it is
     // inserted, as the table's own trigger would give it right after: the
     // trigger then leaves the row alone instead of writing it a second time.
     QStringList numbered, nextNumbers;
-    for (const Column &c : std::as_const(columns))
+    for (const TableColumn &c : columns.list)
         if (c.identity)
             numbered << c.name;
     numbered.sort(Qt::CaseInsensitive);
@@ -206,7 +205,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
     if (applied && !identities.empty()) {
         QStringList cols;
         for (int i : identities)
-            cols << quotedName(target[size_t(i)]);
+            cols << quoted[size_t(i)];
         readIdentities = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()")
                              .arg(cols.join(u','), quotedName(table));
     }
@@ -253,7 +252,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             QStringList conds;
             auto condition = [&](int i, const db::Variant &old, bool key) {
                 if (sql) {
-                    conds << sameAs(quotedName(target[size_t(i)]), fields[i], old.isNull(), key);
+                    conds << sameAs(quoted[size_t(i)], fields[i], old.isNull(), key);
                     return;
                 }
                 shape += old.isNull() ? 'n' : 'v';
@@ -286,17 +285,22 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
                 throw SqlError(QStringLiteral("No value of the new row of %1 belongs to a column of %2")
                                    .arg(d.dataName, table));
             sqlite3_stmt *insert = statementOf([&](QString &sql) {
-                QStringList cols, marks;
-                for (int i = 0; i < fields.size(); ++i)
-                    if (shape[i + 1] == '1') {
-                        cols << quotedName(target[size_t(i)]);
-                        marks << QStringLiteral("?");
+                QString cols, marks;
+                cols.reserve(fields.size() * 12);
+                auto add = [&](const QString &column, QStringView value) {
+                    if (!marks.isEmpty()) {
+                        cols += u',';
+                        marks += u',';
                     }
-                for (qsizetype k = 0; k < numbered.size(); ++k) {
-                    cols << quotedName(numbered[k]);
-                    marks << nextNumbers[k];
-                }
-                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedName(table), cols.join(u','), marks.join(u','));
+                    cols += column;
+                    marks += value;
+                };
+                for (int i = 0; i < fields.size(); ++i)
+                    if (shape[i + 1] == '1')
+                        add(quoted[size_t(i)], u"?");
+                for (qsizetype k = 0; k < numbered.size(); ++k)
+                    add(quotedName(numbered[k]), nextNumbers[k]);
+                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedName(table), cols, marks);
             });
             const int rc = sqlite3_step(insert);
             sqlite3_reset(insert);
@@ -337,7 +341,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
                 } else {
                     QStringList sets;
                     for (int i : set)
-                        sets << quotedName(target[size_t(i)]) + QStringLiteral(" = ?");
+                        sets << quoted[size_t(i)] + QStringLiteral(" = ?");
                     sql = QStringLiteral("UPDATE %1 SET %2").arg(quotedName(table), sets.join(u','));
                 }
                 whereRow(&sql, unused, written);
@@ -485,15 +489,18 @@ QString AccountSet::nextBillNo(const QString &billName, const QString &billTable
     std::lock_guard lock(m_mutex);
     if (!tableExists(billTable))
         throw SqlError(QStringLiteral("No bill table '%1'").arg(billTable));
+    // Read through the connection's kept statements: a till numbers every
+    // receipt it saves.
+    NativeSql native(statements());
     // The numbering of this bill kind: the warehouse's own row first.
-    const db::DataPacket rule = selectNative(
+    const std::optional<NativeRow> rule = native.row(
         QStringLiteral("SELECT BillNoLeft2, BillNoLinkCkbh, BillNoItembh, BillNoTaxType, DateMode, DateSepa, "
                        "BillNoSepa, BillNoLen FROM No_BillID WHERE BillName = ? AND NoState = 0 "
                        "AND (BillNoCkbh = ? OR BillNoCkbh = '') ORDER BY BillNoCkbh DESC LIMIT 1"),
         {billName, ckbh});
     QString prefix, dateMode = QStringLiteral("yyyyMMdd"), dateSepa, sepa, serialPattern = QStringLiteral("0001");
-    if (!rule.rows.empty()) {
-        const auto &r = rule.rows[0];
+    if (rule) {
+        const auto &r = rule->values;
         prefix = r[0].toString();
         if (r[1].toBool())
             prefix += ckbh;
@@ -517,11 +524,11 @@ QString AccountSet::nextBillNo(const QString &billName, const QString &billTable
     // The last number of the prefix is kept in its own row, so a bill's
     // number costs the same with any number of bills stored. A prefix not
     // counted yet starts after the highest number its bills carry.
-    const db::DataPacket counter = selectNative(
+    const std::optional<NativeRow> counter = native.row(
         QStringLiteral("SELECT LastNo FROM lark_bill_numbers WHERE BillTable = ? AND Prefix = ?"), {billTable, prefix});
     qint64 last = 0;
-    if (!counter.rows.empty()) {
-        last = counter.rows[0][0].toInt64();
+    if (counter) {
+        last = counter->values[0].toInt64();
     } else {
         // The prefix's numbers as an index range; beyond the last number of
         // its width the serial grows by a digit (9999 is followed by 10000).
@@ -539,13 +546,15 @@ QString AccountSet::nextBillNo(const QString &billName, const QString &billTable
     // A number typed by hand or brought in by an import may stand ahead of
     // the counter: it is passed over.
     qint64 next = last + 1;
-    while (!selectNative(QStringLiteral("SELECT 1 FROM %1 WHERE BillNo = ?").arg(quotedName(billTable)), {numbered(next)})
-                .rows.empty())
+    const QString taken = QStringLiteral("SELECT 1 FROM %1 WHERE BillNo = ?").arg(quotedName(billTable));
+    while (native.row(taken, {numbered(next)}))
         ++next;
-    if (take)
-        execNative(QStringLiteral("INSERT INTO lark_bill_numbers (BillTable, Prefix, LastNo) VALUES (?, ?, ?) "
-                                  "ON CONFLICT (BillTable, Prefix) DO UPDATE SET LastNo = excluded.LastNo"),
-                   {billTable, prefix, next});
+    if (take) {
+        std::lock_guard writing(*m_writeLock);
+        native.exec(QStringLiteral("INSERT INTO lark_bill_numbers (BillTable, Prefix, LastNo) VALUES (?, ?, ?) "
+                                   "ON CONFLICT (BillTable, Prefix) DO UPDATE SET LastNo = excluded.LastNo"),
+                    {billTable, prefix, next});
+    }
     return numbered(next);
 }
 

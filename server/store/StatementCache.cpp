@@ -8,6 +8,7 @@ namespace sql {
 
 StatementCache::~StatementCache()
 {
+    sqlite3_finalize(m_schemaVersion);
     for (sqlite3_stmt *s : std::as_const(m_cache))
         sqlite3_finalize(s);
 }
@@ -70,6 +71,49 @@ void StatementCache::dropIdle()
         sqlite3_finalize(*it);
         it = m_cache.erase(it);
     }
+}
+
+std::shared_ptr<const TableColumns> StatementCache::columns(const QString &table)
+{
+    // The schema's version is read each time: a column another connection
+    // added is seen by the next save, with nothing to tell this one.
+    if (!m_schemaVersion && sqlite3_prepare_v2(m_db, "PRAGMA main.schema_version", -1, &m_schemaVersion, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_schemaVersion);
+        m_schemaVersion = nullptr;
+        throwSqlite(m_db, QString());
+    }
+    qint64 version = -1;
+    if (sqlite3_step(m_schemaVersion) == SQLITE_ROW)
+        version = sqlite3_column_int64(m_schemaVersion, 0);
+    sqlite3_reset(m_schemaVersion);
+    if (version != m_columnsVersion || version < 0) {
+        m_columns.clear();
+        m_columnsVersion = version;
+    }
+    const QString key = table.toLower();
+    auto it = m_columns.find(key);
+    if (it != m_columns.end())
+        return *it;
+    auto found = std::make_shared<TableColumns>();
+    sqlite3_stmt *s = get(QStringLiteral("SELECT name, type FROM pragma_table_info(?, 'main')"));
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        TableColumn c;
+        c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
+        c.type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1));
+        c.identity = c.type.contains(QLatin1String("identity"), Qt::CaseInsensitive);
+        c.quoted = u'"' + QString(c.name).replace(u'"', QLatin1String("\"\"")) + u'"';
+        found->byName.insert(c.name, int(found->list.size()));
+        found->byLowerName.insert(c.name.toLower(), int(found->list.size()));
+        found->list.push_back(std::move(c));
+    }
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        throwSqlite(m_db, QString());
+    m_columns.insert(key, found);
+    return found;
 }
 
 void StatementCache::resetAll()

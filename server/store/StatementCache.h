@@ -1,12 +1,37 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
+
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace sql {
+
+// A column of a table as its schema declares it.
+struct TableColumn {
+    QString name;    // as stored
+    QString type;    // the declared type, as written
+    QString quoted;  // the name as SQL text names it
+    bool identity = false;  // numbered by the table (IDENTITY)
+};
+
+// The columns of one table, found by name without regard to case.
+struct TableColumns {
+    QList<TableColumn> list;
+    QHash<QString, int> byName, byLowerName;
+    // The column's place in list, or -1. A client names a column as it is
+    // stored nearly always: that spelling is found without lower-casing.
+    int find(const QString &name) const
+    {
+        const auto it = byName.constFind(name);
+        return it != byName.constEnd() ? *it : byLowerName.value(name.toLower(), -1);
+    }
+    bool has(const QString &name) const { return find(name) >= 0; }
+};
 
 // Prepared statements of one connection, kept by their text: posting runs the
 // same few dozen at the end of every change, and preparing them against the
@@ -33,6 +58,11 @@ public:
     // cache grew past its bound.
     void dropIdle();
     sqlite3 *db() const { return m_db; }
+    // The columns of a table of the main database (none when there is no
+    // such table). Kept from call to call: every save asks the same few
+    // tables, and reading their columns costs more than the rows it writes.
+    // Read again once the schema changed, on this connection or another.
+    std::shared_ptr<const TableColumns> columns(const QString &table);
 
 private:
     sqlite3 *m_db;
@@ -43,6 +73,9 @@ private:
     // The last one asked for is found again without hashing its text.
     sqlite3_stmt *m_last = nullptr;
     QString m_lastText;
+    QHash<QString, std::shared_ptr<const TableColumns>> m_columns;  // by lower-case table name
+    sqlite3_stmt *m_schemaVersion = nullptr;
+    qint64 m_columnsVersion = -1;
 };
 
 }  // namespace sql

@@ -1,10 +1,12 @@
 // The procedures' statements are kept on the connection from one call to the
 // next. Another connection changing the schema, a failed write and a flood of
 // texts built from arguments must not make a kept statement answer wrongly or
-// leave a read open.
+// leave a read open. What a save keeps of a table's columns follows the
+// schema the same way, and the options posting reads are those of the save.
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 #include "server/store/AccountSet.h"
+#include "support/DeltaRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,102 @@ TEST_F(TwoConnections, ManyTextsEachAnswerTheirOwn)
             ASSERT_EQ(p.rows.size(), 1u);
             EXPECT_EQ(p.rows[0][0].toInt(), k + round) << k;
         }
+}
+
+// One new row of a table, keyed by IdenGuid, as a dataset reading the table
+// sends it: the columns as (name, type) of the table.
+sql::DeltaToApply newRow(const char *table, const std::vector<std::pair<const char *, db::FieldType>> &columns,
+                         std::vector<db::Variant> values)
+{
+    sql::DeltaToApply d;
+    d.dataAlias = QString::fromLatin1(table);
+    d.commandText = QStringLiteral("SELECT * FROM %1").arg(d.dataAlias);
+    d.keyField = QStringLiteral("IdenGuid,");
+    for (const auto &[name, type] : columns)
+        d.delta.fields.push_back(larktest::column(name, type, table));
+    d.delta.records = {larktest::inserted(std::move(values))};
+    return d;
+}
+
+// A till's receipt of one line of HP001 from CK01, saved on `acc` by the
+// clerk 0001 (no right to take stock below zero unless given one); `extra`
+// adds a header column and its value.
+void ringUp(sql::AccountSet &acc, int n, double qty, const char *extra = nullptr, const char *extraValue = nullptr)
+{
+    using T = db::FieldType;
+    const QString bill = QStringLiteral("{C0560000-0000-0000-0000-%1}").arg(n, 12, 10, QLatin1Char('0'));
+    std::vector<std::pair<const char *, T>> head = {
+        {"BillNo", T::WideString}, {"NDate", T::DateTime}, {"Ckbh", T::WideString}, {"ISOK", T::Boolean}, {"IdenGuid", T::Guid}};
+    std::vector<db::Variant> values = {"NEW", db::Variant::fromDate(QDate(2026, 12, 15)), "CK01", true, bill};
+    if (extra) {
+        head.insert(head.begin(), {extra, T::WideString});
+        values.insert(values.begin(), db::Variant(QString::fromLatin1(extraValue)));
+    }
+    const sql::DeltaToApply h = newRow("PS", head, values);
+    const sql::DeltaToApply l = newRow(
+        "PSMx", {{"BillGuid", T::Guid}, {"Hpbh", T::WideString}, {"Ckbh", T::WideString}, {"S_SL", T::BCD}, {"IdenGuid", T::Guid}},
+        {bill, "HP001", "CK01", qty, QString(bill).replace(u'C', u'D')});
+    acc.applyUpdatesEx({h, l}, {QStringLiteral("BillPOSPS"), bill, QStringLiteral("NEW"), QString(), QStringLiteral("CK01"),
+                               QStringLiteral("POS销售单")},
+                       {QStringLiteral("0001"), QStringLiteral("till"), QString()});
+}
+
+double stockOfHP001(sql::AccountSet &acc)
+{
+    return acc.selectNative(QStringLiteral("SELECT S_KCSL FROM Inventory WHERE Ckbh = 'CK01' AND Hpbh = 'HP001'")).rows.at(0)[0].toDouble();
+}
+
+TEST_F(TwoConnections, ARightGivenOrTakenOnAnotherConnectionCountsAtTheNextSave)
+{
+    b->execNative(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName = 'AllowMinusStock'"));
+    const QString right = QStringLiteral("UPDATE UserPower SET IsChecked = ? WHERE UserID = '0001' "
+                                         "AND ModuleKey_ LIKE '%QmMinusStock-' AND PowerID = 'acOpen'");
+    b->execNative(right, {db::Variant(0)});
+    const double before = stockOfHP001(*a);
+    ringUp(*a, 1, 1);  // within the stock: no option is asked for
+    EXPECT_THROW(ringUp(*a, 2, before + 5), sql::SqlError);
+    EXPECT_DOUBLE_EQ(stockOfHP001(*a), before - 1);
+    b->execNative(right, {db::Variant(1)});
+    ringUp(*a, 3, before + 5);
+    EXPECT_DOUBLE_EQ(stockOfHP001(*a), -6);
+    b->execNative(right, {db::Variant(0)});
+    try {
+        ringUp(*a, 4, 1);
+        ADD_FAILURE() << "stock went below zero once the right was taken";
+    } catch (const sql::SqlError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("库存不足"))) << e.message().toStdString();
+    }
+    b->execNative(QStringLiteral("INSERT INTO QmAccountOption (OptionName, OptionValue, zdrbh) VALUES ('AllowMinusStock', '1', '')"));
+    ringUp(*a, 5, 1);
+    EXPECT_DOUBLE_EQ(stockOfHP001(*a), -7);
+}
+
+TEST_F(TwoConnections, AColumnAnotherConnectionAddedIsWrittenByTheNextSave)
+{
+    ringUp(*a, 1, 1);
+    b->execNative(QStringLiteral("ALTER TABLE PS ADD COLUMN TillNote nvarchar(20) NOT NULL DEFAULT ''"));
+    ringUp(*a, 2, 1, "TillNote", "second");
+    EXPECT_EQ(a->selectNative(QStringLiteral("SELECT TillNote FROM PS WHERE IdenGuid LIKE '%2}'")).rows.at(0)[0].toString(),
+              QStringLiteral("second"));
+
+    // A table made again in another shape: its new identity column is
+    // numbered by the save and the number handed back.
+    a->execNative(QStringLiteral("CREATE TABLE KeptT (A INTEGER, IdenGuid TEXT PRIMARY KEY)"));
+    auto save = [&](int n) {
+        const sql::DeltaToApply d = newRow(
+            "KeptT", {{"A", db::FieldType::Integer}, {"IdenCol", db::FieldType::Integer}, {"IdenGuid", db::FieldType::WideString}},
+            {n, db::Variant(), QStringLiteral("g%1").arg(n)});
+        std::vector<db::AppliedValue> applied;
+        a->applyUpdates({d}, {}, &applied);
+        return applied;
+    };
+    EXPECT_TRUE(save(1).empty());
+    b->execNative(QStringLiteral("DROP TABLE KeptT"));
+    b->execNative(QStringLiteral("CREATE TABLE KeptT (A INTEGER, IdenCol int IDENTITY(1,1), IdenGuid TEXT PRIMARY KEY)"));
+    const std::vector<db::AppliedValue> applied = save(2);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].field, QStringLiteral("IdenCol"));
+    EXPECT_EQ(applied[0].value.toInt(), 1);
 }
 
 }  // namespace

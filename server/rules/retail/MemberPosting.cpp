@@ -35,8 +35,7 @@ void MemberPosting::unpost(const QString &billGuid)
 
 bool MemberPosting::hasColumn(const QString &table, const QString &column)
 {
-    return m_sql.row(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"), {table, column})
-        .has_value();
+    return m_statements.columns(table)->has(column);
 }
 
 void MemberPosting::postCoupons(const QString &table, const QString &billGuid, const QString &billNo)

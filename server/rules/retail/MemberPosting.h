@@ -17,7 +17,7 @@ namespace sql {
 // sale is posted; a coupon used by another bill is refused.
 class MemberPosting {
 public:
-    explicit MemberPosting(StatementCache &statements) : m_sql(statements) {}
+    explicit MemberPosting(StatementCache &statements) : m_statements(statements), m_sql(statements) {}
     MemberPosting(const MemberPosting &) = delete;
     MemberPosting &operator=(const MemberPosting &) = delete;
 
@@ -31,6 +31,7 @@ private:
     bool hasColumn(const QString &table, const QString &column);
     void postCoupons(const QString &table, const QString &billGuid, const QString &billNo);
 
+    StatementCache &m_statements;
     NativeSql m_sql;
     QHash<QString, QString> m_columns;
 };

@@ -125,8 +125,8 @@ struct Journal {
 
 class Poster {
 public:
-    Poster(StatementCache &statements, const PostingOptions &options, RepostMode mode)
-        : m_db(statements), m_options(options), m_mode(mode),
+    Poster(StatementCache &statements, const QString &userId, RepostMode mode)
+        : m_statements(statements), m_db(statements), m_userId(userId), m_mode(mode),
           m_books(mode == RepostMode::Incremental ? makeMemoryBooks(statements) : makeSqlBooks(statements)),
           m_accounts(statements), m_members(statements)
     {
@@ -189,8 +189,15 @@ private:
         std::vector<Entry> steps;  // the bill's posting as it stood
     };
 
+    // The options are read when a step first needs them: a sale that leaves
+    // stock above zero never asks whether it may go below.
+    bool allowsNegativeStock();
+    bool transfersOnReceipt();
+
+    StatementCache &m_statements;
     Db m_db;
-    PostingOptions m_options;
+    QString m_userId;
+    std::optional<bool> m_allowNegativeStock, m_transferOnReceipt;
     RepostMode m_mode;
     std::unique_ptr<PostingBooks> m_books;
     QHash<QString, Journal> m_journals;
@@ -201,7 +208,6 @@ private:
     QHash<QString, bool> m_warehouses;
     QHash<QString, double> m_goodsCost;
     QHash<QString, QString> m_lineColumns;
-    QHash<QString, bool> m_columns;  // "table.column"
     QHash<size_t, QString> m_insertSql;
     QHash<QString, Settled> m_settled;  // by table and key
     // Stock rows a bill taken back lowered: their quantity before.
@@ -255,7 +261,7 @@ QString Poster::lineColumns(const Family &f)
     const QString table = QLatin1String(f.header) + QStringLiteral("Mx");
     auto it = m_lineColumns.find(table);
     if (it == m_lineColumns.end()) {
-        QStringList wanted = {QStringLiteral("Hpbh"), QStringLiteral("Ckbh"), QStringLiteral("Ckbhto"), QStringLiteral("S_SL"),
+        static const QStringList common = {QStringLiteral("Hpbh"), QStringLiteral("Ckbh"), QStringLiteral("Ckbhto"), QStringLiteral("S_SL"),
                               QStringLiteral("S_SLUnit"), QStringLiteral("Scpc"), QStringLiteral("Scpc2"),
                               QStringLiteral("SCDate"), QStringLiteral("BZDate"), QStringLiteral("J_JE"),
                               QStringLiteral("J_JEZK"), QStringLiteral("J_JEHS"), QStringLiteral("J_SE"),
@@ -265,15 +271,22 @@ QString Poster::lineColumns(const Family &f)
                               QStringLiteral("IsReceive"), QStringLiteral("S_SLLoss"), QStringLiteral("J_JELoss"),
                               QStringLiteral("J_JECost"), QStringLiteral("J_Inven"), QStringLiteral("HpUnitName"),
                               QStringLiteral("D_DJ"), QStringLiteral("D_DJTax"), QStringLiteral("Gifts")};
+        QStringList wanted = common;
         for (const Link &k : f.links) {
             wanted << QLatin1String(k.column);
             if (k.exempt)
                 wanted << QLatin1String(k.exempt);
         }
+        // In the order of the table's columns, as the rows are read.
+        const std::shared_ptr<const TableColumns> columns = m_statements.columns(table);
+        std::vector<int> at;
+        for (const QString &w : std::as_const(wanted))
+            if (const int i = columns->find(w); i >= 0 && std::find(at.begin(), at.end(), i) == at.end())
+                at.push_back(i);
+        std::sort(at.begin(), at.end());
         QStringList present;
-        for (const Row &c : m_db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {text(table)}))
-            if (wanted.contains(c.text("name"), Qt::CaseInsensitive))
-                present << u'"' + c.text("name") + u'"';
+        for (int i : at)
+            present << u'"' + columns->list[i].name + u'"';
         it = m_lineColumns.insert(table, present.join(QStringLiteral(", ")));
     }
     return *it;
@@ -421,7 +434,7 @@ void Poster::unpost(const QString &billGuid)
         const double qty = p.qty, amount = p.amount, amount2 = p.amount2;
         if (kind == QLatin1String("I")) {
             const StockKey key{p.ckbh, p.hpbh, p.scpc, p.scpc2};
-            if (qty > 0 && !m_options.allowNegativeStock && !m_lowered.contains(key)) {
+            if (qty > 0 && !m_lowered.contains(key) && !allowsNegativeStock()) {
                 const std::optional<StockRow> now = m_books->stock(key);
                 m_lowered.insert(key, now ? now->qty : 0);
             }
@@ -503,9 +516,9 @@ double Poster::moveStock(const QString &bill, int line, const QString &ckbh, con
             value = money(qty * cost);
     }
     m_books->moveStock(key, qty, value, scDate, bzDate);
-    if (qty < 0 && !m_options.allowNegativeStock) {
+    if (qty < 0) {
         const double before = current ? current->qty : 0;
-        if (before + qty < -0.00005)
+        if (before + qty < -0.00005 && !allowsNegativeStock())
             throw SqlError::userMessage(lineError(line, QStringLiteral("货品%1在仓库%2的库存不足，现有%3，需要%4")
                                                             .arg(hpbh, ckbh)
                                                             .arg(before)
@@ -668,7 +681,7 @@ void Poster::postStock(const Family &f, const Row &h, const std::vector<Row> &li
         const double value = moveStock(bill, lineNo, ckbh, hpbh, scpc, scpc2, sign * qty, valueIn, scDate, bzDate);
         assembled -= f.stock == Stock::Assembly ? value : 0;
         // Unreceived, a transfer's goods have left and are in transit.
-        const bool arrives = twoWarehouses && (!m_options.transferOnReceipt || l.integer("IsReceive") != 0);
+        const bool arrives = twoWarehouses && (!transfersOnReceipt() || l.integer("IsReceive") != 0);
         if (arrives)
             moveStock(bill, lineNo, ckbhTo, hpbh, scpc, scpc2, qty, -value, scDate, bzDate);
         if (f.rag && goods->integer("BarcodeType") < 9) {
@@ -792,13 +805,7 @@ void Poster::postRagLinks(const Family &f, const QString &bill, const Row &line,
 
 bool Poster::hasColumn(const QString &table, const char *column)
 {
-    const QString key = table + u'.' + QLatin1String(column);
-    auto it = m_columns.find(key);
-    if (it == m_columns.end())
-        it = m_columns.insert(key, m_db.row(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
-                                            {text(table), text(QLatin1String(column))})
-                                       .has_value());
-    return *it;
+    return m_statements.columns(table)->has(QLatin1String(column));
 }
 
 // The executed quantity of a capped link stays between 0 and its cap.
@@ -1169,9 +1176,8 @@ void Poster::settlePrices()
 
 namespace {
 
-PostingOptions optionsFor(Db &d, const QString &userId)
+bool allowsNegativeStock(Db &d, const QString &userId)
 {
-    PostingOptions o;
     const auto option = d.row(QStringLiteral("SELECT OptionValue FROM QmAccountOption WHERE OptionName = 'AllowMinusStock' "
                                              "AND zdrbh = ''"));
     const QString v = option ? option->text("OptionValue") : QString();
@@ -1183,15 +1189,40 @@ PostingOptions optionsFor(Db &d, const QString &userId)
                                             "AND ModuleKey_ LIKE '%QmMinusStock-' "
                                             "AND PowerID = 'acOpen' AND IsChecked = 1"),
                              {db::Variant(userId)});
-    o.allowNegativeStock = allowed || (admin && admin->integer("IsAdmin") != 0) || right.has_value() || userId.isEmpty();
+    return allowed || (admin && admin->integer("IsAdmin") != 0) || right.has_value() || userId.isEmpty();
+}
+
+bool transfersOnReceipt(Db &d)
+{
     const auto receipt = d.row(QStringLiteral("SELECT OptionValue FROM QmAccountOption WHERE OptionName = 'QmBillZCUseReceive' "
                                               "AND zdrbh = ''"));
     const QString r = receipt ? receipt->text("OptionValue") : QString();
-    o.transferOnReceipt = r == QLatin1String("1") || r.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return r == QLatin1String("1") || r.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+PostingOptions optionsFor(Db &d, const QString &userId)
+{
+    PostingOptions o;
+    o.allowNegativeStock = allowsNegativeStock(d, userId);
+    o.transferOnReceipt = transfersOnReceipt(d);
     return o;
 }
 
 }  // namespace
+
+bool Poster::allowsNegativeStock()
+{
+    if (!m_allowNegativeStock)
+        m_allowNegativeStock = sql::allowsNegativeStock(m_db, m_userId);
+    return *m_allowNegativeStock;
+}
+
+bool Poster::transfersOnReceipt()
+{
+    if (!m_transferOnReceipt)
+        m_transferOnReceipt = sql::transfersOnReceipt(m_db);
+    return *m_transferOnReceipt;
+}
 
 PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId)
 {
@@ -1281,7 +1312,7 @@ void postTouchedBills(StatementCache &statements, const QString &userId, RepostM
     if (touched.empty())
         return;
     d.exec(QStringLiteral("DELETE FROM lark_touched_bills"));
-    Poster poster(statements, optionsFor(d, userId), mode);
+    Poster poster(statements, userId, mode);
     std::vector<std::pair<const Family *, QString>> bills;
     for (const Row &t : touched) {
         const Family *f = familyOf(t.text("BillTable"));

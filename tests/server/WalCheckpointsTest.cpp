@@ -1,0 +1,44 @@
+// The server's connections leave the log's checkpoints to a thread: under a
+// steady run of commits the log must still be copied into the database and
+// started again, never grow without end, and lose nothing.
+#include "server/sql/Procedures.h"
+#include "server/store/AccountSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(WalCheckpoints, ALogUnderSteadyCommitsStaysBoundedAndKeepsEveryRow)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    auto acc = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures(), {}, true);
+    acc->execNative(QStringLiteral("CREATE TABLE WalT (A INTEGER PRIMARY KEY, B TEXT)"));
+    acc->execNative(QStringLiteral("CREATE INDEX WalT_B ON WalT (B)"));
+    const QString wal = dir.filePath(QStringLiteral("LarkData.db-wal"));
+    const qint64 page = acc->selectNative(QStringLiteral("PRAGMA page_size")).rows.at(0)[0].toInt64();
+    const int commits = 4000;
+    qint64 largest = 0;
+    for (int i = 0; i < commits; ++i) {
+        // Each commit dirties the table's and the index's last pages.
+        acc->execNative(QStringLiteral("INSERT INTO WalT (A, B) VALUES (?, ?)"),
+                        {db::Variant(i), db::Variant(QStringLiteral("row %1 ").arg(i).repeated(20))});
+        largest = qMax(largest, QFileInfo(wal).size());
+    }
+    // Twice the automatic checkpoint's thousand pages, and room for a log
+    // that could not start again at once while the thread was copying it;
+    // the commits write several times as many pages.
+    EXPECT_LT(largest, 3 * 1000 * (page + 24) + 32);
+    EXPECT_GT(largest, 0);
+    EXPECT_EQ(acc->selectNative(QStringLiteral("SELECT count(*), sum(A) FROM WalT")).rows.at(0)[0].toInt(), commits);
+    acc.reset();
+    // A connection of its own reads every row from the file.
+    auto again = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures());
+    EXPECT_EQ(again->selectNative(QStringLiteral("SELECT count(*) FROM WalT")).rows.at(0)[0].toInt(), commits);
+}
+
+}  // namespace
