@@ -312,4 +312,35 @@ TEST_F(SalesServer, ASavedBillPrintsAtOnceWhenTheOptionSaysSo)
     delete QmApplication->Services().Report();
 }
 
+// Audit and print move a delivery along the picking flow only where the firm
+// uses it; without it the state stays one the state combo can show.
+TEST_F(SalesServer, AuditAndPrintMoveTheStateOnlyWithThePickingFlow)
+{
+    struct Row {
+        const char *option;
+        int audited, printed;
+        const char *shown;
+    };
+    const Row rows[] = {{"", 0, 0, "0.未出货"}, {"1", 3, 4, "4.正在配货"}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.option);
+        SetOption(QStringLiteral("BillXSUseBillState"), QLatin1String(r.option));
+        billtest::BoxAnswers boxes(ui::IDYES);
+        TBillXS *form = openDelivery();
+        ASSERT_NE(form, nullptr);
+        salestest::typeInto(form->DBEditItembh, QStringLiteral("K002"));
+        enterLine(*form, QStringLiteral("HP003"), 1);
+        form->QmBtnSave->click();
+        const QString guid = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+        auto stored = [&guid] { return value(QStringLiteral("SELECT BillState AS V FROM XS WHERE IdenGuid=:P1"), {guid}); };
+        form->QmBtnAuditing->click();
+        EXPECT_EQ(stored(), r.audited);
+        form->QmEventReportPrintEvent(nullptr);
+        EXPECT_EQ(stored(), r.printed);
+        EXPECT_EQ(form->DBComboBoxBillState->currentText(), QString::fromUtf8(r.shown));
+        delete form;
+    }
+    SetOption(QStringLiteral("BillXSUseBillState"), QString());
+}
+
 }  // namespace
