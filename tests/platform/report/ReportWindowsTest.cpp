@@ -2,11 +2,14 @@
 
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/TemplateEditing.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QComboBox>
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -438,6 +441,89 @@ TEST(TemplateEditing, NewObjectsFindAFreePlace)
         }
         EXPECT_EQ(freePlace(b, c.size, 190), c.expected) << c.objects.size() << " objects, band " << c.bandHeight;
     }
+}
+
+// A field added to a band its objects already fill goes under them, the band
+// growing to hold it, rather than over the first of them.
+TEST(TemplateEditing, ANewObjectInAFullBandGoesUnderItsObjects)
+{
+    const struct {
+        double bandHeight;
+        std::vector<QRectF> objects;
+        QPointF expected;
+        double grownTo;
+    } cases[] = {
+        {8, {}, {0, 0}, 8},
+        {8, {{0, 0, 80, 8}}, {81, 0}, 8},
+        {8, {{0, 0, 80, 8}, {81, 0, 109, 8}}, {0, 8}, 14},
+        {14, {{0, 0, 130, 7}, {130, 0, 60, 7}, {0, 7, 190, 7}}, {0, 14}, 20},
+    };
+    for (const auto &c : cases) {
+        Band b;
+        b.height = c.bandHeight;
+        for (const QRectF &r : c.objects) {
+            ReportObject o;
+            o.rect = r;
+            b.objects.push_back(o);
+        }
+        EXPECT_EQ(placeNewObject(b, {30, 6}, 190), c.expected) << c.objects.size() << " objects";
+        EXPECT_EQ(b.height, c.grownTo) << c.objects.size() << " objects";
+    }
+}
+
+// The clerk reads Chinese captions in the property grid; a value typed there
+// still writes the property it stands for.
+TEST_F(EditingDesigner, ThePropertyGridShowsCaptionsAndWritesThroughThem)
+{
+    d->select(0, 0);
+    QTableWidget *grid = d->propertyGrid();
+    int textRow = -1;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        EXPECT_FALSE(grid->item(r, 0)->text().contains(QRegularExpression(QStringLiteral("^[A-Za-z]+$"))))
+            << grid->item(r, 0)->text().toStdString();
+        if (grid->item(r, 0)->data(Qt::UserRole).toString() == QLatin1String("Text"))
+            textRow = r;
+    }
+    ASSERT_GE(textRow, 0);
+    EXPECT_EQ(grid->item(textRow, 0)->text(), QStringLiteral("内容"));
+    grid->item(textRow, 1)->setText(QStringLiteral("改过"));
+    EXPECT_EQ(e.report.pages[0].bands[0].objects[0].text, QStringLiteral("改过"));
+}
+
+// Closing the designer with changes not saved asks: cancel stays, no drops
+// them, yes saves them first.
+TEST_F(EditingDesigner, ClosingWithUnsavedChangesAsksFirst)
+{
+    QStringList asked;
+    int answer = ui::IDCANCEL;
+    const ui::MessageBoxHandler previous = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest &r) {
+        asked << r.text;
+        return answer;
+    });
+    d->show();
+    d->reject();
+    EXPECT_TRUE(asked.isEmpty()) << "nothing changed, nothing to ask";
+    d->show();
+    d->select(0, 0);
+    d->setProperty(QStringLiteral("Text"), QStringLiteral("AA"));
+    d->reject();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(d->isVisible()) << "cancel keeps the designer";
+    EXPECT_TRUE(saved.isEmpty());
+    answer = ui::IDYES;
+    d->reject();
+    EXPECT_FALSE(d->isVisible());
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(ReportTemplate::load(saved).pages[0].bands[0].objects[0].text, QStringLiteral("AA"));
+    d->show();
+    d->setProperty(QStringLiteral("Text"), QStringLiteral("BB"));
+    saved.clear();
+    answer = ui::IDNO;
+    d->reject();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(saved.isEmpty()) << "no drops the change";
+    EXPECT_EQ(asked.size(), 3);
+    ui::setMessageBoxHandler(previous);
 }
 
 }  // namespace
