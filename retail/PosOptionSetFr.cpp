@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -140,7 +141,7 @@ TPosOptionSet::TPosOptionSet(QWidget *owner)
     setObjectName(QStringLiteral("PosOptionSet"));
     setWindowTitle(QStringLiteral("POS设置"));
     // Wide enough for every page's tab and the longest caption of the first.
-    resize(620, 720);
+    resize(720, 720);
     SqlPC->setQmAlias(QStringLiteral("PosPc"));
     SQLPrinter->setQmAlias(QStringLiteral("QmPrinter"));
     DataSourcePC->setDataSet(SqlPC);
@@ -214,6 +215,7 @@ void TPosOptionSet::SetupUi()
     // named in its own settings.
     ComboReceiptPrinter = ui::CreateNamed<QComboBox>(this, "ComboReceiptPrinter");
     ComboReceiptPrinter->setEditable(true);
+    ComboReceiptPrinter->lineEdit()->setPlaceholderText(QStringLiteral("空：系统默认打印机；file:路径：打印到文件"));
     forms[3]->addRow(QStringLiteral("本机小票打印机"), ComboReceiptPrinter);
     // The printers of this computer.
     TabSheetPrinter = ui::CreateNamed<QWidget>(PageControl1, "TabSheetPrinter");
