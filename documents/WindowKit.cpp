@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,8 +21,12 @@ void finish(QWidget *widget, const Plan &plan)
             bound->setDataSource(plan.source);
             bound->setDataField(QString::fromUtf8(plan.field));
         }
-    if (plan.width > 0)
+    if (plan.width > 0) {
         widget->setMaximumWidth(plan.width);
+        // A choice whose list is empty or short would shrink to its arrow.
+        if (qobject_cast<QComboBox *>(widget))
+            widget->setMinimumWidth(plan.width);
+    }
     if (plan.flags & Bold) {
         QFont font = widget->font();
         font.setBold(true);
