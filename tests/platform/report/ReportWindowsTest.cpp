@@ -414,7 +414,21 @@ TEST_F(EditingDesigner, SelectedObjectsMoveTogether)
 }
 
 
-// A new object lands beside or under those of its band, never on them.
+// A band of the height holding plain objects at the places.
+Band bandOf(double height, const std::vector<QRectF> &places)
+{
+    Band b;
+    b.height = height;
+    for (const QRectF &r : places) {
+        ReportObject o;
+        o.rect = r;
+        b.objects.push_back(o);
+    }
+    return b;
+}
+
+// A new object lands beside or under those of its band, never on them; where
+// the band is full the designer puts it under them, the band growing to hold it.
 TEST(TemplateEditing, NewObjectsFindAFreePlace)
 {
     const struct {
@@ -422,52 +436,23 @@ TEST(TemplateEditing, NewObjectsFindAFreePlace)
         std::vector<QRectF> objects;
         QSizeF size;
         QPointF expected;
-    } cases[] = {
-        {8, {}, {30, 6}, {0, 0}},
-        {8, {{0, 0, 80, 8}}, {30, 6}, {81, 0}},
-        {8, {{0, 0, 40, 0}}, {30, 6}, {41, 0}},                      // a line takes its place too
-        {8, {{0, 0, 80, 8}, {81, 0, 100, 8}}, {30, 6}, {0, 0}},       // full: the corner, as before
-        {20, {{0, 0, 190, 8}}, {30, 6}, {0, 9}},                      // the next free row
-        {20, {{0, 0, 190, 8}, {0, 9, 20, 6}}, {30, 6}, {21, 9}},
-        {12, {{0, 0, 190, 8}}, {30, 6}, {0, 0}},                      // no room for its height under them
-    };
-    for (const auto &c : cases) {
-        Band b;
-        b.height = c.bandHeight;
-        for (const QRectF &r : c.objects) {
-            ReportObject o;
-            o.rect = r;
-            b.objects.push_back(o);
-        }
-        EXPECT_EQ(freePlace(b, c.size, 190), c.expected) << c.objects.size() << " objects, band " << c.bandHeight;
-    }
-}
-
-// A field added to a band its objects already fill goes under them, the band
-// growing to hold it, rather than over the first of them.
-TEST(TemplateEditing, ANewObjectInAFullBandGoesUnderItsObjects)
-{
-    const struct {
-        double bandHeight;
-        std::vector<QRectF> objects;
-        QPointF expected;
+        QPointF placed;  // by the designer
         double grownTo;
     } cases[] = {
-        {8, {}, {0, 0}, 8},
-        {8, {{0, 0, 80, 8}}, {81, 0}, 8},
-        {8, {{0, 0, 80, 8}, {81, 0, 109, 8}}, {0, 8}, 14},
-        {14, {{0, 0, 130, 7}, {130, 0, 60, 7}, {0, 7, 190, 7}}, {0, 14}, 20},
+        {8, {}, {30, 6}, {0, 0}, {0, 0}, 8},
+        {8, {{0, 0, 80, 8}}, {30, 6}, {81, 0}, {81, 0}, 8},
+        {8, {{0, 0, 40, 0}}, {30, 6}, {41, 0}, {41, 0}, 8},                  // a line takes its place too
+        {8, {{0, 0, 80, 8}, {81, 0, 100, 8}}, {30, 6}, {0, 0}, {0, 8}, 14},   // full: the corner, as before
+        {20, {{0, 0, 190, 8}}, {30, 6}, {0, 9}, {0, 9}, 20},                  // the next free row
+        {20, {{0, 0, 190, 8}, {0, 9, 20, 6}}, {30, 6}, {21, 9}, {21, 9}, 20},
+        {12, {{0, 0, 190, 8}}, {30, 6}, {0, 0}, {0, 8}, 14},                  // no room for its height under them
+        {14, {{0, 0, 130, 7}, {130, 0, 60, 7}, {0, 7, 190, 7}}, {30, 6}, {0, 0}, {0, 14}, 20},
     };
     for (const auto &c : cases) {
-        Band b;
-        b.height = c.bandHeight;
-        for (const QRectF &r : c.objects) {
-            ReportObject o;
-            o.rect = r;
-            b.objects.push_back(o);
-        }
-        EXPECT_EQ(placeNewObject(b, {30, 6}, 190), c.expected) << c.objects.size() << " objects";
-        EXPECT_EQ(b.height, c.grownTo) << c.objects.size() << " objects";
+        Band b = bandOf(c.bandHeight, c.objects);
+        EXPECT_EQ(freePlace(b, c.size, 190), c.expected) << c.objects.size() << " objects, band " << c.bandHeight;
+        EXPECT_EQ(placeNewObject(b, c.size, 190), c.placed) << c.objects.size() << " objects, band " << c.bandHeight;
+        EXPECT_EQ(b.height, c.grownTo) << c.objects.size() << " objects, band " << c.bandHeight;
     }
 }
 
