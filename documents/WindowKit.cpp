@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace kit::detail {
 
 void finish(QWidget *widget, const Plan &plan)
@@ -23,9 +25,10 @@ void finish(QWidget *widget, const Plan &plan)
         }
     if (plan.width > 0) {
         widget->setMaximumWidth(plan.width);
-        // A choice whose list is empty or short would shrink to its arrow.
+        // A choice whose list is empty or short would shrink to its arrow;
+        // room for a few characters, the row's other editors keep theirs.
         if (qobject_cast<QComboBox *>(widget))
-            widget->setMinimumWidth(plan.width);
+            widget->setMinimumWidth(std::min(plan.width, 64));
     }
     if (plan.flags & Bold) {
         QFont font = widget->font();

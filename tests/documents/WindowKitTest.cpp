@@ -212,21 +212,4 @@ TEST(WindowKit, FiguresTakeTheirCellsOfAGrid)
     EXPECT_TRUE(w.DBEditJEWF->ReadOnlyDe());
 }
 
-// A choice keeps the width its row gives it, whatever its list holds.
-TEST(WindowKit, AChoiceKeepsItsWidthWithAnEmptyList)
-{
-    billtest::ensureApp();
-    KitWindow w;
-    auto *row = new QHBoxLayout(&w);
-    const kit::FieldRow<W> choice[] = {{"QmLabelBz", "类型", plain<QLabel>, "DBEditBz", into<&W::DBEditBz>, nullptr, 0, 100}};
-    kit::Fields(w, choice, kit::Place{&w, row, 0}, nullptr);
-    row->addStretch();
-    w.resize(600, 40);
-    w.show();
-    QApplication::processEvents();
-    ASSERT_NE(w.DBEditBz, nullptr);
-    EXPECT_EQ(w.DBEditBz->count(), 0);
-    EXPECT_EQ(w.DBEditBz->width(), 100);
-}
-
 }  // namespace
