@@ -7,9 +7,12 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace kit::detail {
 
@@ -20,8 +23,13 @@ void finish(QWidget *widget, const Plan &plan)
             bound->setDataSource(plan.source);
             bound->setDataField(QString::fromUtf8(plan.field));
         }
-    if (plan.width > 0)
+    if (plan.width > 0) {
         widget->setMaximumWidth(plan.width);
+        // A choice whose list is empty or short would shrink to its arrow;
+        // room for a few characters, the row's other editors keep theirs.
+        if (qobject_cast<QComboBox *>(widget))
+            widget->setMinimumWidth(std::min(plan.width, 64));
+    }
     if (plan.flags & Bold) {
         QFont font = widget->font();
         font.setBold(true);

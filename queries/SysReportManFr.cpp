@@ -60,7 +60,8 @@ TSysReportMan::TSysReportMan(QWidget *owner) : TQmForm(owner)
     setObjectName(QStringLiteral("SysReportMan"));
     setWindowTitle(QStringLiteral("报表打印格式"));
     BorderStyle = bsSizeable;
-    resize(640, 400);
+    // Room for every column of the list: a template is told apart by its stamps.
+    resize(900, 460);
 }
 
 void TSysReportMan::SetupUi()

@@ -40,6 +40,8 @@ void TPosDayStat::SetupUi()
     row->addWidget(Button2);
     column->addLayout(row);
     column->addStretch();
+    // The notes and the two buttons, no empty pane under them.
+    resize(sizeHint());
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
     connect(Button2, &QPushButton::clicked, this, [this] { close(); });
 }

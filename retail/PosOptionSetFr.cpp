@@ -11,6 +11,7 @@
 #include "core/SysDataSets.h"
 #include "platform/db/FieldValues.h"
 #include "platform/grid/GridColumn.h"
+#include "platform/io/IniFile.h"
 #include "platform/report/ReportRenderer.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
@@ -20,6 +21,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -138,6 +140,8 @@ TPosOptionSet::TPosOptionSet(QWidget *owner)
 {
     setObjectName(QStringLiteral("PosOptionSet"));
     setWindowTitle(QStringLiteral("POS设置"));
+    // Wide enough for every page's tab and the longest caption of the first.
+    resize(720, 720);
     SqlPC->setQmAlias(QStringLiteral("PosPc"));
     SQLPrinter->setQmAlias(QStringLiteral("QmPrinter"));
     DataSourcePC->setDataSet(SqlPC);
@@ -207,6 +211,12 @@ void TPosOptionSet::SetupUi()
     DBComboBoxCashBoxCommand = findChild<TDBComboBoxQm *>(QStringLiteral("DBComboBoxCashBoxCommand"));
     DBComboBoxCashBoxCommand->setEditable(true);
     DBComboBoxCashBoxCommand->KeyItems.clear();
+    // The ports above are the register's; on this machine the printer is
+    // named in its own settings.
+    ComboReceiptPrinter = ui::CreateNamed<QComboBox>(this, "ComboReceiptPrinter");
+    ComboReceiptPrinter->setEditable(true);
+    ComboReceiptPrinter->lineEdit()->setPlaceholderText(QStringLiteral("空：系统默认打印机；file:路径：打印到文件"));
+    forms[3]->addRow(QStringLiteral("本机小票打印机"), ComboReceiptPrinter);
     // The printers of this computer.
     TabSheetPrinter = ui::CreateNamed<QWidget>(PageControl1, "TabSheetPrinter");
     auto *printers = new QVBoxLayout(TabSheetPrinter);
@@ -239,7 +249,9 @@ void TPosOptionSet::SetupUi()
     layoutForm->addRow(QmBtn3, QmBtn5);
     PageControl1->addTab(layoutPage, QStringLiteral("小票纸张设置"));
     QmBtnSetAll = ui::CreateNamed<TQmBtn>(this, "QmBtnSetAll", QStringLiteral("&E将设置应用到所有收银机"));
-    column->insertWidget(1, QmBtnSetAll);
+    column->insertWidget(1, QmBtnSetAll, 0, Qt::AlignLeft);
+    // The room under the pages is the OK and Cancel buttons'.
+    column->setContentsMargins(12, 12, 12, 52);
 
     RouteOkTo([this] { QmBtnOkClick(QmBtnOk); });
     connect(QmBtnCancel, &QPushButton::clicked, this, [this] { QmBtnCancelClick(QmBtnCancel); });
@@ -294,6 +306,10 @@ void TPosOptionSet::FormShow(QObject *Sender)
     // 6.
     DBComboBoxQm6->setCurrentIndex(0);
     DBComboBoxQm6Change(DBComboBoxQm6);
+    ComboReceiptPrinter->clear();
+    ComboReceiptPrinter->addItem(QString());
+    ComboReceiptPrinter->addItems(InstalledPrinters ? InstalledPrinters() : report::printerNames());
+    ComboReceiptPrinter->setEditText(LocalIni ? LocalIni->readString(QStringLiteral("Local"), QStringLiteral("ReceiptPrinter")) : QString());
 }
 
 void TPosOptionSet::DBComboBoxQm6Change(QObject *)
@@ -409,6 +425,8 @@ void TPosOptionSet::SQLPrinterAfterOpen(db::DataSet &)
 
 void TPosOptionSet::QmBtnOkClick(QObject *)
 {
+    if (LocalIni)
+        LocalIni->writeString(QStringLiteral("Local"), QStringLiteral("ReceiptPrinter"), ComboReceiptPrinter->currentText().trimmed());
     if (SQLPrinter->Active())
         SQLPrinter->ApplyUpdatesEx();
     SqlPC->ApplyUpdatesEx();

@@ -44,6 +44,10 @@ public:
     TDBEditQm *DBNUmberEditQm3 = nullptr;
     QLabel *QmLabelRuler = nullptr;
     TQmBtn *QmBtnSetAll = nullptr;
+    // "本机小票打印机": where this computer's receipts go, kept in the local
+    // settings ([Local] ReceiptPrinter): '' the system's default printer, a
+    // printer's name, or file:PATH for a file that stands for the printer.
+    QComboBox *ComboReceiptPrinter = nullptr;
     TQmBtn *QmBtn3 = nullptr;
     TQmBtn *QmBtn5 = nullptr;
     std::vector<TDBEditQm *> LayoutEdits;

@@ -470,6 +470,10 @@ void TBillXS::SqlMasterAfterOpen(db::DataSet &DataSet)
         combo->setCurrentIndex(int(combo->KeyItems.indexOf(QStringLiteral("0"))));
     Features().FCalcStockOfCheckQty = GetOptionBool(QStringLiteral("BillXSStockOfCheckQty"));
     SqlMaster->SetFieldDefaultEvent(QStringLiteral("SaleType"), false);
+    // Without the picking flow the state is the shipment's alone: audit and
+    // print leave it where the state combo, which then knows 0 and 6 only, can show it.
+    if (db::Field *state = SqlMaster->FindField(QStringLiteral("BillState")))
+        state->setTag(m_useBillState ? 0 : 1);
     for (const auto &[label, field] : {std::pair{QmLabelTel, "tel"}, std::pair{QmLabelFax, "fax"},
                                        std::pair{QmLabelNoteCode, "NoteCode"}, std::pair{QmLabelNoteCode2, "NoteCode2"}})
         if (const db::Field *f = SqlMaster->FindField(QLatin1String(field)); f && !f->displayLabel().isEmpty()

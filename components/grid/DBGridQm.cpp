@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 bool isEnter(int key)
@@ -140,9 +142,13 @@ QWidget *TDBGridQm::form() const
 
 void TDBGridQm::updateGeometries()
 {
-    // A multi-select grid keeps a narrow indicator for its marks.
-    if (multiSelect() && indicator())
-        verticalHeader()->setFixedWidth(16);
+    // A multi-select grid keeps a narrow indicator for its marks, yet wide
+    // enough for the row numbers it shows.
+    if (multiSelect() && indicator()) {
+        const int rows = model() ? model()->rowCount() : 0;
+        const int digits = verticalHeader()->fontMetrics().horizontalAdvance(QString::number(std::max(rows, 1))) + 8;
+        verticalHeader()->setFixedWidth(std::max(16, digits));
+    }
     grid::DataGrid::updateGeometries();
 }
 

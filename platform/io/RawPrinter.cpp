@@ -24,7 +24,10 @@ RawPrintJob::RawPrintJob(const QString &target, const QString &title) : m_target
     if (m_target.isEmpty())
         m_target = defaultPrinter();
     if (m_target.isEmpty())
-        throw RawPrintError(QStringLiteral("No printer is installed"));
+        // The program's settings file names the receipt printer on a machine
+        // without a default one, or a file that stands for it.
+        throw RawPrintError(QStringLiteral("本机没有安装打印机：请在设置文件的 [Local] ReceiptPrinter= 中指定小票打印机，"
+                                           "或以 file:路径 打印到文件"));
 }
 
 void RawPrintJob::finish()
@@ -32,20 +35,20 @@ void RawPrintJob::finish()
     if (m_target.startsWith(QStringLiteral("file:"))) {
         QFile f(m_target.mid(5));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(m_data) != m_data.size())
-            throw RawPrintError(QStringLiteral("The printer file %1 cannot be written: %2").arg(f.fileName(), f.errorString()));
+            throw RawPrintError(QStringLiteral("无法写入打印文件 %1：%2").arg(f.fileName(), f.errorString()));
         return;
     }
     const QByteArray printer = m_target.toUtf8();
     const QByteArray title = m_title.toUtf8();
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printer.constData(), title.constData(), 0, nullptr);
     if (job <= 0)
-        throw RawPrintError(QStringLiteral("The printer %1 refused the job: %2").arg(m_target, QString::fromUtf8(cupsLastErrorString())));
+        throw RawPrintError(QStringLiteral("打印机 %1 拒绝了打印任务：%2").arg(m_target, QString::fromUtf8(cupsLastErrorString())));
     if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE
         || cupsWriteRequestData(CUPS_HTTP_DEFAULT, m_data.constData(), size_t(m_data.size())) != HTTP_STATUS_CONTINUE
         || cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.constData()) != IPP_STATUS_OK) {
         const QString error = QString::fromUtf8(cupsLastErrorString());
         cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
-        throw RawPrintError(QStringLiteral("The printer %1 refused the job: %2").arg(m_target, error));
+        throw RawPrintError(QStringLiteral("打印机 %1 拒绝了打印任务：%2").arg(m_target, error));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/report/ReportDesigner.h"
 
 #include "platform/report/BarcodeEncoder.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -146,6 +147,40 @@ QString alignText(int a)
     return QString::number(a);
 }
 
+// What the clerk reads for the kinds; the template file keeps their own names.
+QString bandCaption(BandKind kind)
+{
+    static const char *const captions[] = {"报表标题", "页眉", "页脚", "主项头", "主项数据", "主项脚",
+                                           "明细头", "明细数据", "明细脚", "分组头", "分组脚", "报表合计"};
+    return QString::fromUtf8(captions[size_t(kind)]);
+}
+
+QString objectCaption(ObjectKind kind)
+{
+    static const char *const captions[] = {"文本", "图片", "直线", "斜线", "复选框", "旋转文本", "大写金额", "条码"};
+    return QString::fromUtf8(captions[size_t(kind)]);
+}
+
+// The property grid shows these captions; the property's own name rides along
+// under Qt::UserRole, which is what a change writes through.
+QString propertyCaption(const QString &name)
+{
+    static const std::pair<const char *, const char *> captions[] = {
+        {"Paper", "纸张"},         {"PaperWidth", "纸宽(毫米)"},  {"PaperHeight", "纸高(毫米)"},   {"Landscape", "横向"},
+        {"MarginLeft", "左边距"},  {"MarginTop", "上边距"},       {"MarginRight", "右边距"},       {"MarginBottom", "下边距"},
+        {"Name", "名称"},          {"Kind", "类型"},              {"Height", "高度"},              {"DataSet", "数据集"},
+        {"PrintIfSubsetEmpty", "明细为空也打印"}, {"Stretch", "自动伸展"}, {"ReprintOnNewPage", "每页重打"},
+        {"NewPageAfter", "打印后换页"}, {"GroupCondition", "分组条件"}, {"Left", "左"},          {"Top", "上"},
+        {"Width", "宽度"},         {"Text", "内容"},              {"FontName", "字体"},            {"FontSize", "字号"},
+        {"Bold", "粗体"},          {"Italic", "斜体"},            {"Alignment", "对齐方式"},       {"WordWrap", "自动换行"},
+        {"DisplayFormat", "显示格式"}, {"Frame", "边框"},         {"Angle", "角度"},               {"Barcode", "条码类型"},
+        {"BarcodeText", "显示条码文字"}, {"PictureFile", "图片文件"}, {"KeepAspect", "保持比例"}};
+    for (const auto &[key, caption] : captions)
+        if (name == QLatin1String(key))
+            return QString::fromUtf8(caption);
+    return name;
+}
+
 // A barcode shows its bars for a sample code of its kind, a picture of its
 // own shows itself: the clerk sizes them by what prints. False when the
 // object has nothing to show but its text.
@@ -204,13 +239,13 @@ ReportDesigner::ReportDesigner(ReportEngine &engine, const DesignerOptions &opti
     auto *bandKinds = new QComboBox(this);
     bandKinds->setObjectName(QStringLiteral("ComboBandKind"));
     for (int k = 0; k <= int(BandKind::Summary); ++k)
-        bandKinds->addItem(bandKindName(BandKind(k)), k);
+        bandKinds->addItem(bandCaption(BandKind(k)), k);
     bar->addWidget(bandKinds);
     QToolButton *addBandBtn = button("BtnAddBand", QStringLiteral("加入区域"));
     auto *objectKinds = new QComboBox(this);
     objectKinds->setObjectName(QStringLiteral("ComboObjectKind"));
     for (int k = 0; k <= int(ObjectKind::Barcode); ++k)
-        objectKinds->addItem(objectKindName(ObjectKind(k)), k);
+        objectKinds->addItem(objectCaption(ObjectKind(k)), k);
     bar->addWidget(objectKinds);
     QToolButton *addObjBtn = button("BtnAddObject", QStringLiteral("加入对象"));
     QToolButton *delBtn = button("BtnDelete", QStringLiteral("删除"));
@@ -316,7 +351,7 @@ ReportDesigner::ReportDesigner(ReportEngine &engine, const DesignerOptions &opti
     connect(m_props, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *it) {
         if (m_filling || it->column() != 1)
             return;
-        setProperty(m_props->item(it->row(), 0)->text(), it->text());
+        setProperty(m_props->item(it->row(), 0)->data(Qt::UserRole).toString(), it->text());
     });
     connect(pickBtn, &QPushButton::clicked, this, [this] {
         if (const QTreeWidgetItem *it = m_fields->currentItem(); it && it->parent())
@@ -345,7 +380,7 @@ void ReportDesigner::rebuild()
     double y = 0;
     for (size_t b = 0; b < p.bands.size(); ++b) {
         const Band &band = p.bands[b];
-        auto *caption = m_scene->addSimpleText(QStringLiteral("%1 %2%3").arg(bandKindName(band.kind), band.name,
+        auto *caption = m_scene->addSimpleText(QStringLiteral("%1 %2%3").arg(bandCaption(band.kind), band.name,
                                                                              band.dataSet.isEmpty() ? QString() : QStringLiteral(" [") + band.dataSet + u']'));
         caption->setPos(0, y);
         caption->setBrush(Qt::darkGray);
@@ -365,7 +400,7 @@ void ReportDesigner::rebuild()
             // What the object prints stays inside its box, as it will on paper.
             item->setFlag(QGraphicsItem::ItemClipsChildrenToShape, true);
             if (!drawContent(obj, item)) {
-                auto *text = new QGraphicsSimpleTextItem(obj.kind == ObjectKind::Memo ? obj.text : objectKindName(obj.kind) + u' ' + obj.text, item);
+                auto *text = new QGraphicsSimpleTextItem(obj.kind == ObjectKind::Memo ? obj.text : objectCaption(obj.kind) + u' ' + obj.text, item);
                 text->setPos(2, 1);
             }
         }
@@ -396,7 +431,8 @@ void ReportDesigner::fillProperties()
     auto row = [this](const QString &name, const QString &value, bool editable = true) {
         const int r = m_props->rowCount();
         m_props->insertRow(r);
-        auto *n = new QTableWidgetItem(name);
+        auto *n = new QTableWidgetItem(propertyCaption(name));
+        n->setData(Qt::UserRole, name);
         n->setFlags(Qt::ItemIsEnabled);
         auto *v = new QTableWidgetItem(value);
         if (!editable)
@@ -418,7 +454,7 @@ void ReportDesigner::fillProperties()
         const Band &b = page().bands[size_t(m_band)];
         if (m_object < 0) {
             row(QStringLiteral("Name"), b.name);
-            row(QStringLiteral("Kind"), bandKindName(b.kind), false);
+            row(QStringLiteral("Kind"), bandCaption(b.kind), false);
             row(QStringLiteral("Height"), QString::number(b.height));
             row(QStringLiteral("DataSet"), b.dataSet);
             row(QStringLiteral("PrintIfSubsetEmpty"), QString::number(b.printIfSubsetEmpty));
@@ -429,7 +465,7 @@ void ReportDesigner::fillProperties()
         } else if (m_object < int(b.objects.size())) {
             const ReportObject &o = b.objects[size_t(m_object)];
             row(QStringLiteral("Name"), o.name);
-            row(QStringLiteral("Kind"), objectKindName(o.kind), false);
+            row(QStringLiteral("Kind"), objectCaption(o.kind), false);
             row(QStringLiteral("Left"), QString::number(o.rect.left()));
             row(QStringLiteral("Top"), QString::number(o.rect.top()));
             row(QStringLiteral("Width"), QString::number(o.rect.width()));
@@ -661,7 +697,7 @@ void ReportDesigner::addObject(ObjectKind kind)
     o.kind = kind;
     o.name = uniqueObjectName(m_engine.report, QStringLiteral("%1%2").arg(objectKindName(kind)).arg(b.objects.size() + 1));
     const QSizeF size(kind == ObjectKind::Line ? 40 : 30, kind == ObjectKind::Line ? 0 : std::min(6.0, b.height));
-    o.rect = QRectF(freePlace(b, size, page().size().width() - page().marginLeft - page().marginRight), size);
+    o.rect = QRectF(placeNewObject(b, size, page().size().width() - page().marginLeft - page().marginRight), size);
     if (kind == ObjectKind::Memo)
         o.text = o.name;
     b.objects.push_back(o);
@@ -725,7 +761,7 @@ void ReportDesigner::setProperty(const QString &name, const QString &value)
         if (n == u"paper") {
             const QSizeF size = paperSizeOf(value.trimmed());
             if (size.isEmpty())
-                throw ReportError(QStringLiteral("Unknown paper %1").arg(value.trimmed()));
+                throw ReportError(QStringLiteral("未知的纸张：%1").arg(value.trimmed()));
             p.paperSize = size;
         } else if (n == u"paperwidth")
             p.paperSize.setWidth(std::max(10.0, value.toDouble()));
@@ -804,7 +840,7 @@ void ReportDesigner::setProperty(const QString &name, const QString &value)
             QImage probe;
             const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
             if (!probe.loadFromData(bytes))
-                throw ReportError(QStringLiteral("The picture %1 cannot be read").arg(value.trimmed()));
+                throw ReportError(QStringLiteral("图片文件 %1 无法读取").arg(value.trimmed()));
             o.picture = bytes;
         }
     }
@@ -818,7 +854,23 @@ bool ReportDesigner::save(bool saveAs)
 {
     if (!m_options.onSave)
         return false;
-    return m_options.onSave(m_engine, saveAs);
+    if (!m_options.onSave(m_engine, saveAs))
+        return false;
+    m_engine.modified = false;
+    return true;
+}
+
+void ReportDesigner::done(int result)
+{
+    // Every way out (the close button, Esc, the window's cross) comes here:
+    // a layout changed and not saved is not dropped without a word.
+    if (m_engine.modified && m_options.onSave) {
+        const int answer = ui::messageBox({QStringLiteral("报表格式已修改，是否保存？"), windowTitle(),
+                                           ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION});
+        if (answer == ui::IDCANCEL || (answer == ui::IDYES && !save(false)))
+            return;
+    }
+    QDialog::done(result);
 }
 
 void showDesigner(ReportEngine &engine, const DesignerOptions &options, QWidget *parent)

@@ -66,6 +66,8 @@ public:
     // Writes one property of the selection, as the property grid does.
     void setProperty(const QString &name, const QString &value);
     bool save(bool saveAs);
+    // Closing with changes not saved asks whether to save them first.
+    void done(int result) override;
 
     QTableWidget *propertyGrid() const { return m_props; }
     QTreeWidget *fieldList() const { return m_fields; }

@@ -178,6 +178,19 @@ QPointF freePlace(const Band &band, const QSizeF &size, double width)
     return QPointF(0, 0);
 }
 
+QPointF placeNewObject(Band &band, const QSizeF &size, double width)
+{
+    const QPointF free = freePlace(band, size, width);
+    const QRectF r(free, size);
+    if (std::none_of(band.objects.begin(), band.objects.end(), [&r](const ReportObject &o) { return o.rect.intersects(r); }))
+        return free;
+    double bottom = 0;
+    for (const ReportObject &o : band.objects)
+        bottom = std::max(bottom, o.rect.bottom());
+    band.height = std::max(band.height, bottom + size.height());
+    return QPointF(0, bottom);
+}
+
 void moveBand(ReportPage &page, int from, int to)
 {
     const int n = int(page.bands.size());

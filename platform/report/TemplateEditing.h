@@ -48,6 +48,9 @@ QString uniqueObjectName(const ReportTemplate &t, const QString &name);
 // to bottom and left to right beside and under its objects, that covers none
 // of them; the top-left corner when the band is full.
 QPointF freePlace(const Band &band, const QSizeF &size, double width);
+// Where a new object of Size goes: a free place of the band, else under all
+// of its objects, the band growing to hold it.
+QPointF placeNewObject(Band &band, const QSizeF &size, double width);
 
 // Moves band From to position To of the page (its order on the page).
 void moveBand(ReportPage &page, int from, int to);

@@ -311,7 +311,7 @@ TEST_F(SysPublicReportFixture, SeededSalesDeliveryNoteRendersToPdf)
     auto *xsMx = new TDataSetQm(&window, QStringLiteral("SqlDetailXS"));
     db::DataPacket m;
     m.fields = {def("BillNo", db::FieldType::String, 20), def("NDate", db::FieldType::DateTime), def("ItemBh", db::FieldType::String, 20),
-                def("Itemmc", db::FieldType::WideString, 60), def("Ckmc", db::FieldType::WideString, 40), def("Ywmc", db::FieldType::WideString, 20),
+                def("Itemmc", db::FieldType::WideString, 60), def("Ckmc", db::FieldType::WideString, 40), def("YwName", db::FieldType::WideString, 20),
                 def("zdrmc", db::FieldType::WideString, 20)};
     m.rows.push_back({db::Variant("XS202612140001"), db::Variant::fromDate(QDate(2026, 12, 14)), db::Variant("K001"), db::Variant("北京百货"),
                       db::Variant("总仓"), db::Variant("王五"), db::Variant("系统管理员")});
@@ -339,7 +339,7 @@ TEST_F(SysPublicReportFixture, SeededSalesDeliveryNoteRendersToPdf)
     proc.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(proc.waitForFinished(30000));
     const QString text = QString::fromUtf8(proc.readAllStandardOutput());
-    for (const QString &s : {QStringLiteral("百灵贸易"), QStringLiteral("销售出货单"), QStringLiteral("XS202612140001"), QStringLiteral("北京百货"),
+    for (const QString &s : {QStringLiteral("百灵贸易"), QStringLiteral("销售出货单"), QStringLiteral("XS202612140001"), QStringLiteral("北京百货"), QStringLiteral("业务员:王五"),
                              QStringLiteral("纯棉衬衫40"), QStringLiteral("20,910.00"), QStringLiteral("贰万零玖佰壹拾元整"), QStringLiteral("第1页 共2页"),
                              QStringLiteral("第2页 共2页")})
         EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();

@@ -12,7 +12,18 @@
 #include "retail/PosDayStatFr.h"
 #include "retail/PosOptionSetFr.h"
 
+#include "core/QmPrint.h"
+#include "core/QmPubUtils.h"
+#include "platform/io/Gbk.h"
+#include "platform/io/IniFile.h"
+
+#include <QFile>
+#include <QLayout>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+
+#include <utility>
 
 namespace {
 
@@ -131,6 +142,38 @@ TEST_F(PosWindows, ThePrinterRowsFollowTheInstalledPrinters)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM QmPrinter WHERE HostName='TILLHOST'")), 3);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PrintCount AS V FROM QmPrinter WHERE HostName='TILLHOST' AND PrinterName='Default'")),
                      1);
+}
+
+// The receipt printer of this computer is chosen among the installed ones or
+// typed as a file; the receipts printed next go there. The pages leave the
+// OK and Cancel buttons their own room.
+TEST_F(PosWindows, TheReceiptPrinterChosenHereTakesTheNextReceipt)
+{
+    const QString ini = dir.filePath(QStringLiteral("LarkLocal.Ini"));
+    std::unique_ptr<io::IniFile> before = std::exchange(LocalIni, std::make_unique<io::IniFile>(ini));
+    const auto restore = qScopeGuard([&] { LocalIni = std::move(before); });
+    const QString file = dir.filePath(QStringLiteral("till.prn"));
+    TPosOptionSet::InstalledPrinters = [] { return QStringList{QStringLiteral("Epson TM-T88")}; };
+    billtest::BoxAnswers boxes(ui::IDOK);
+    ASSERT_TRUE(WithCommandWindow<TPosOptionSet>("NPosOptionset", [&](TPosOptionSet &options) {
+        EXPECT_EQ(options.ComboReceiptPrinter->findText(QStringLiteral("Epson TM-T88")), 1);
+        options.layout()->activate();
+        for (QWidget *w : {static_cast<QWidget *>(options.PageControl1), static_cast<QWidget *>(options.QmBtnSetAll)})
+            for (QWidget *button : {static_cast<QWidget *>(options.QmBtnOk), static_cast<QWidget *>(options.QmBtnCancel)})
+                EXPECT_FALSE(w->geometry().intersects(button->geometry())) << w->objectName().toStdString() << " over "
+                                                                             << button->objectName().toStdString();
+        options.ComboReceiptPrinter->setEditText(QStringLiteral("file:") + file);
+        options.QmBtnOkClick(&options);
+    }));
+    EXPECT_EQ(io::IniFile(ini).readString(QStringLiteral("Local"), QStringLiteral("ReceiptPrinter")), QStringLiteral("file:") + file);
+    RawReceiptPrinter.Target.clear();
+    RawReceiptPrinter.StartPrinter();
+    RawReceiptPrinter.PrintStr(QStringLiteral("谢谢惠顾"));
+    RawReceiptPrinter.EndPrinter();
+    RawReceiptPrinter.ClosePrinter();
+    QFile printed(file);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(io::fromGbk(printed.readAll()).contains(QStringLiteral("谢谢惠顾")));
 }
 
 // The register list holds the registers, never the row of their defaults;

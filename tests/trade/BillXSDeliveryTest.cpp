@@ -312,4 +312,64 @@ TEST_F(SalesServer, ASavedBillPrintsAtOnceWhenTheOptionSaysSo)
     delete QmApplication->Services().Report();
 }
 
+// Audit and print move a delivery along the picking flow only where the firm
+// uses it; without it the state stays one the state combo can show.
+TEST_F(SalesServer, AuditAndPrintMoveTheStateOnlyWithThePickingFlow)
+{
+    struct Row {
+        const char *option;
+        int audited, printed;
+        const char *shown;
+    };
+    const Row rows[] = {{"", 0, 0, "0.未出货"}, {"1", 3, 4, "4.正在配货"}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.option);
+        SetOption(QStringLiteral("BillXSUseBillState"), QLatin1String(r.option));
+        billtest::BoxAnswers boxes(ui::IDYES);
+        TBillXS *form = openDelivery();
+        ASSERT_NE(form, nullptr);
+        salestest::typeInto(form->DBEditItembh, QStringLiteral("K002"));
+        enterLine(*form, QStringLiteral("HP003"), 1);
+        form->QmBtnSave->click();
+        const QString guid = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+        auto stored = [&guid] { return value(QStringLiteral("SELECT BillState AS V FROM XS WHERE IdenGuid=:P1"), {guid}); };
+        form->QmBtnAuditing->click();
+        EXPECT_EQ(stored(), r.audited);
+        form->QmEventReportPrintEvent(nullptr);
+        EXPECT_EQ(stored(), r.printed);
+        EXPECT_EQ(form->DBComboBoxBillState->currentText(), QString::fromUtf8(r.shown));
+        delete form;
+    }
+    SetOption(QStringLiteral("BillXSUseBillState"), QString());
+}
+
+// The delivery's header carries the salesman's name, which the firm's
+// delivery note prints beside "业务员".
+TEST_F(SalesServer, ThePrintedDeliveryNamesItsSalesman)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillXS *form = openDelivery();
+    ASSERT_NE(form, nullptr);
+    salestest::typeInto(form->DBEditItembh, QStringLiteral("K002"));
+    form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("Ywbh")).setValue(QStringLiteral("Y002"));
+    enterLine(*form, QStringLiteral("HP003"), 1);
+    form->QmBtnSave->click();
+    ASSERT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("YwName")).asString(), QStringLiteral("李晓红"));
+    QmApplication->PiQmBillF9Print = true;
+    QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
+    form->QmBtnPrintClick(nullptr);
+    QmApplication->PiQmBillF9Print = false;
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("业务员:李晓红"))) << printed.toStdString();
+    delete form;
+    delete QmApplication->Services().Report();
+}
+
 }  // namespace

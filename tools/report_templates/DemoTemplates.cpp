@@ -104,7 +104,7 @@ ReportTemplate goodsBill(const BillKind &k)
     if (*k.partnerCaption)
         head.objects.push_back(memo(QStringLiteral("MemoItem"), {0, 7, 130, 7},
                                     QString::fromUtf8(k.partnerCaption) + QStringLiteral(":[SqlMaster.\"ItemBh\"] [SqlMaster.\"Itemmc\"]")));
-    head.objects.push_back(memo(QStringLiteral("MemoYw"), {130, 7, 60, 7}, QStringLiteral("业务员:[SqlMaster.\"Ywmc\"]")));
+    head.objects.push_back(memo(QStringLiteral("MemoYw"), {130, 7, 60, 7}, QStringLiteral("业务员:[SqlMaster.\"YwName\"]")));
     p.bands.push_back(head);
 
     const std::vector<Column> cols = {{"Hpbh", "商品编号", 28, false}, {"Hpmc", "商品名称", 52, false}, {"Ggxh", "规格型号", 30, false},

@@ -446,3 +446,23 @@ TEST_F(GridForm, PendingTypingIsWrittenBeforeTheFormChecksForChanges)
     EXPECT_EQ(lines->FieldByName(QStringLiteral("HpName")).asString(), QStringLiteral("typed"));
     EXPECT_TRUE(lines->Modified());
 }
+
+namespace {
+
+// A grid that marks rows keeps its indicator narrow, but never narrower than
+// the row numbers it shows.
+TEST_F(GridForm, TheMarkingIndicatorHoldsItsRowNumbers)
+{
+    grid->setMultiSelect(true);
+    for (int i = 0; i < 116; ++i) {
+        lines->Append();
+        lines->FieldByName(QStringLiteral("Hpbh")).setValue(QStringLiteral("X%1").arg(i));
+        lines->Post();
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(grid->gridModel()->rowCount(), 120);
+    QHeaderView *indicator = grid->verticalHeader();
+    EXPECT_GE(indicator->width(), indicator->fontMetrics().horizontalAdvance(QStringLiteral("120")) + 4);
+}
+
+}  // namespace

@@ -2,11 +2,14 @@
 
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/TemplateEditing.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QComboBox>
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -411,7 +414,21 @@ TEST_F(EditingDesigner, SelectedObjectsMoveTogether)
 }
 
 
-// A new object lands beside or under those of its band, never on them.
+// A band of the height holding plain objects at the places.
+Band bandOf(double height, const std::vector<QRectF> &places)
+{
+    Band b;
+    b.height = height;
+    for (const QRectF &r : places) {
+        ReportObject o;
+        o.rect = r;
+        b.objects.push_back(o);
+    }
+    return b;
+}
+
+// A new object lands beside or under those of its band, never on them; where
+// the band is full the designer puts it under them, the band growing to hold it.
 TEST(TemplateEditing, NewObjectsFindAFreePlace)
 {
     const struct {
@@ -419,25 +436,79 @@ TEST(TemplateEditing, NewObjectsFindAFreePlace)
         std::vector<QRectF> objects;
         QSizeF size;
         QPointF expected;
+        QPointF placed;  // by the designer
+        double grownTo;
     } cases[] = {
-        {8, {}, {30, 6}, {0, 0}},
-        {8, {{0, 0, 80, 8}}, {30, 6}, {81, 0}},
-        {8, {{0, 0, 40, 0}}, {30, 6}, {41, 0}},                      // a line takes its place too
-        {8, {{0, 0, 80, 8}, {81, 0, 100, 8}}, {30, 6}, {0, 0}},       // full: the corner, as before
-        {20, {{0, 0, 190, 8}}, {30, 6}, {0, 9}},                      // the next free row
-        {20, {{0, 0, 190, 8}, {0, 9, 20, 6}}, {30, 6}, {21, 9}},
-        {12, {{0, 0, 190, 8}}, {30, 6}, {0, 0}},                      // no room for its height under them
+        {8, {}, {30, 6}, {0, 0}, {0, 0}, 8},
+        {8, {{0, 0, 80, 8}}, {30, 6}, {81, 0}, {81, 0}, 8},
+        {8, {{0, 0, 40, 0}}, {30, 6}, {41, 0}, {41, 0}, 8},                  // a line takes its place too
+        {8, {{0, 0, 80, 8}, {81, 0, 100, 8}}, {30, 6}, {0, 0}, {0, 8}, 14},   // full: the corner, as before
+        {20, {{0, 0, 190, 8}}, {30, 6}, {0, 9}, {0, 9}, 20},                  // the next free row
+        {20, {{0, 0, 190, 8}, {0, 9, 20, 6}}, {30, 6}, {21, 9}, {21, 9}, 20},
+        {12, {{0, 0, 190, 8}}, {30, 6}, {0, 0}, {0, 8}, 14},                  // no room for its height under them
+        {14, {{0, 0, 130, 7}, {130, 0, 60, 7}, {0, 7, 190, 7}}, {30, 6}, {0, 0}, {0, 14}, 20},
     };
     for (const auto &c : cases) {
-        Band b;
-        b.height = c.bandHeight;
-        for (const QRectF &r : c.objects) {
-            ReportObject o;
-            o.rect = r;
-            b.objects.push_back(o);
-        }
+        Band b = bandOf(c.bandHeight, c.objects);
         EXPECT_EQ(freePlace(b, c.size, 190), c.expected) << c.objects.size() << " objects, band " << c.bandHeight;
+        EXPECT_EQ(placeNewObject(b, c.size, 190), c.placed) << c.objects.size() << " objects, band " << c.bandHeight;
+        EXPECT_EQ(b.height, c.grownTo) << c.objects.size() << " objects, band " << c.bandHeight;
     }
+}
+
+// The clerk reads Chinese captions in the property grid; a value typed there
+// still writes the property it stands for.
+TEST_F(EditingDesigner, ThePropertyGridShowsCaptionsAndWritesThroughThem)
+{
+    d->select(0, 0);
+    QTableWidget *grid = d->propertyGrid();
+    int textRow = -1;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        EXPECT_FALSE(grid->item(r, 0)->text().contains(QRegularExpression(QStringLiteral("^[A-Za-z]+$"))))
+            << grid->item(r, 0)->text().toStdString();
+        if (grid->item(r, 0)->data(Qt::UserRole).toString() == QLatin1String("Text"))
+            textRow = r;
+    }
+    ASSERT_GE(textRow, 0);
+    EXPECT_EQ(grid->item(textRow, 0)->text(), QStringLiteral("内容"));
+    grid->item(textRow, 1)->setText(QStringLiteral("改过"));
+    EXPECT_EQ(e.report.pages[0].bands[0].objects[0].text, QStringLiteral("改过"));
+}
+
+// Closing the designer with changes not saved asks: cancel stays, no drops
+// them, yes saves them first.
+TEST_F(EditingDesigner, ClosingWithUnsavedChangesAsksFirst)
+{
+    QStringList asked;
+    int answer = ui::IDCANCEL;
+    const ui::MessageBoxHandler previous = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest &r) {
+        asked << r.text;
+        return answer;
+    });
+    d->show();
+    d->reject();
+    EXPECT_TRUE(asked.isEmpty()) << "nothing changed, nothing to ask";
+    d->show();
+    d->select(0, 0);
+    d->setProperty(QStringLiteral("Text"), QStringLiteral("AA"));
+    d->reject();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(d->isVisible()) << "cancel keeps the designer";
+    EXPECT_TRUE(saved.isEmpty());
+    answer = ui::IDYES;
+    d->reject();
+    EXPECT_FALSE(d->isVisible());
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(ReportTemplate::load(saved).pages[0].bands[0].objects[0].text, QStringLiteral("AA"));
+    d->show();
+    d->setProperty(QStringLiteral("Text"), QStringLiteral("BB"));
+    saved.clear();
+    answer = ui::IDNO;
+    d->reject();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(saved.isEmpty()) << "no drops the change";
+    EXPECT_EQ(asked.size(), 3);
+    ui::setMessageBoxHandler(previous);
 }
 
 }  // namespace
