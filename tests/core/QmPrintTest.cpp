@@ -173,6 +173,37 @@ TEST_F(ReceiptTest, LayoutLinesPadLabelsToTheirColumnsAndAlignNumbersRight)
         EXPECT_EQ(printer.QmDirectPrintExpString(QString::fromUtf8(c.layout), header), c.printed) << c.layout;
 }
 
+// The layout a new account set starts with keeps a discounted price and the
+// line's amount apart on 58 mm paper, and names the discounts and the cash.
+TEST_F(ReceiptTest, TheShippedLayoutFitsADiscountedLineOnItsPaper)
+{
+    QFile seed(QStringLiteral(LARK_SOURCE_DIR "/server/seed/account/PosBillPages.txt"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    QStringList rows = QString::fromUtf8(seed.readAll()).split(u'\n');
+    rows.removeIf([](const QString &r) { return r.startsWith(u'#') || r.trimmed().isEmpty(); });
+    ASSERT_GE(rows.size(), 2);
+    const QStringList names = rows[0].split(u'\t'), values = rows[1].split(u'\t');
+    auto layout = [&](const char *name) { return values.value(names.indexOf(QLatin1String(name))); };
+    printer.FLineCharNum = layout("LineCharNum").toInt();
+
+    db::ClientDataSet line;
+    line.FieldDefs = {def("S_SLUnit", F), def("HpUnitName", S, 10), def("D_DJ", F), def("ZK", F), def("J_JE", F)};
+    line.CreateDataSet();
+    row(line, {{"S_SLUnit", 12.0}, {"HpUnitName", QStringLiteral("瓶")}, {"D_DJ", 1234.56}, {"ZK", 95.0}, {"J_JE", 14074.0}});
+    const QString printedLine = printer.QmDirectPrintExpString(layout("DataBand2"), line);
+    EXPECT_EQ(printedLine, QStringLiteral("12瓶      1234.56/95    14074.00"));
+    EXPECT_EQ(AnsiLength(printedLine), printer.FLineCharNum);
+    EXPECT_EQ(AnsiLength(layout("PageHeader3")), printer.FLineCharNum);
+
+    db::ClientDataSet sums;
+    sums.FieldDefs = {def("S_SLSUM", F), def("J_JEZKESUM", F), def("J_JEHSSUM", F), def("J_FkLos", F), def("j_Cash", F)};
+    sums.CreateDataSet();
+    row(sums, {{"S_SLSUM", 12.0}, {"J_JEZKESUM", 740.74}, {"J_JEHSSUM", 14074.0}, {"J_FkLos", 0.5}, {"j_Cash", 14100.0}});
+    EXPECT_EQ(printer.QmDirectPrintExpString(layout("DataSum1"), sums), QStringLiteral("数量:12  折扣优惠:740.74"));
+    EXPECT_EQ(printer.QmDirectPrintExpString(layout("DataSum2"), sums), QStringLiteral("合计:14073.50  整单优惠:0.50"));
+    EXPECT_EQ(printer.QmDirectPrintExpString(layout("DataSum3"), sums), QStringLiteral("现金:14100.00"));
+}
+
 TEST_F(ReceiptTest, NoPrinterShowsTheSystemsMessageAndPrintsNothing)
 {
     QStringList boxes;
