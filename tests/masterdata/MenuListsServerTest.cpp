@@ -1,7 +1,9 @@
 #include "MasterDataSupport.h"
 
 #include "components/grid/DBGridQm.h"
+#include "documents/QmItemDataPanel.h"
 #include "masterdata/Item_GysdanFr.h"
+#include "masterdata/RyAttrFr.h"
 
 using mdtest::MasterData;
 
@@ -72,4 +74,16 @@ TEST_F(MasterData, MenuWindowTakesTheCaptionOfItsOwnModule)
     EXPECT_EQ(tree->Caption(), QStringLiteral("货品类别"));
     EXPECT_TRUE(ModuleKeyNames(QStringLiteral("002NBase-020MHPTYPE-"), QStringLiteral("hptype")));
     EXPECT_FALSE(ModuleKeyNames(QStringLiteral("005NReport-076MOTHER-030MQyCfPaySumHptype-"), QStringLiteral("HPTYPE")));
+}
+
+// The staff attributes' spare columns show neither in the list nor in its
+// record panel.
+TEST_F(MasterData, StaffAttributesKeepTheirSpareColumnsOutOfSight)
+{
+    auto *list = open<TRyAttr>(QStringLiteral("RyAttr"));
+    ASSERT_TRUE(list->SqlItem->Active());
+    EXPECT_EQ(shownTitles(list), (QStringList{"属性类型", "属性值", "停用"}));
+    EXPECT_NE(ItemDataPanelControl(list->DBPanelEdit1, QStringLiteral("ItemBh")), nullptr);
+    for (const char *spare : {"FD1", "FD2"})
+        EXPECT_EQ(ItemDataPanelControl(list->DBPanelEdit1, QLatin1String(spare)), nullptr) << spare;
 }
