@@ -1,10 +1,13 @@
-#include "MasterDataSupport.h"
+#include "GoodsSupport.h"
 
 #include "components/grid/DBGridQm.h"
 #include "documents/QmItemDataPanel.h"
 #include "masterdata/Item_GysdanFr.h"
 #include "masterdata/RyAttrFr.h"
 
+#include <QComboBox>
+
+using mdtest::Goods;
 using mdtest::MasterData;
 
 namespace {
@@ -86,4 +89,17 @@ TEST_F(MasterData, StaffAttributesKeepTheirSpareColumnsOutOfSight)
     EXPECT_NE(ItemDataPanelControl(list->DBPanelEdit1, QStringLiteral("ItemBh")), nullptr);
     for (const char *spare : {"FD1", "FD2"})
         EXPECT_EQ(ItemDataPanelControl(list->DBPanelEdit1, QLatin1String(spare)), nullptr) << spare;
+}
+
+// A kind chosen from a list shows in the record panel as in the grid, from
+// the first record on, before the clerk moves anywhere.
+TEST_F(Goods, RecordPanelNamesTheKindOfTheFirstRecord)
+{
+    TItem_Hpdan *list = openGoods(QStringLiteral("HpdanItemEdit6"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->SqlItem->Active());
+    ASSERT_EQ(list->SqlItem->GetFieldValue(QStringLiteral("HpCalcTypeBase")).toString(), QStringLiteral("6"));
+    auto *kind = qobject_cast<QComboBox *>(ItemDataPanelControl(list->DBPanelEdit1, QStringLiteral("HpCalcTypeBase")));
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->currentText(), QStringLiteral("半成品"));
 }
