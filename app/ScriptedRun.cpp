@@ -49,8 +49,9 @@ namespace {
 // by ";", run one after the other once the desktop is up: "close", "user"
 // (a change of user, logged in as LARK_LOGIN_SCRIPT says), "lang:1028" (a
 // language item), "item:NAME" (clicks a main-window item or button). A modal
-// window a step opens is closed again; errors are shown as the program shows
-// them. A step waits while a server call is waiting (a poll of the events):
+// window a step opens is closed again, except after "show:NAME", which
+// clicks as "item:" does and leaves its window up for a look (the last step
+// of a run, as a rule); errors are shown as the program shows them. A step waits while a server call is waiting (a poll of the events):
 // a user's click would wait too.
 void RunMainScript(QPointer<TInfoMain> main, QStringList steps, int delay = 1000)
 {
@@ -101,10 +102,10 @@ void RunMainScript(QPointer<TInfoMain> main, QStringList steps, int delay = 1000
         }
         else if (step.startsWith(QLatin1String("lang:")))
             item = QStringLiteral("NLang") + step.mid(5);
-        else if (step.startsWith(QLatin1String("item:")))
-            item = step.mid(5);
+        else if (step.startsWith(QLatin1String("item:")) || step.startsWith(QLatin1String("show:")))
+            item = step.section(u':', 1);
         QTimer closer;
-        if (item != QLatin1String("NQmChangeUser")) {
+        if (item != QLatin1String("NQmChangeUser") && !step.startsWith(QLatin1String("show:"))) {
             QObject::connect(&closer, &QTimer::timeout, [] {
                 if (QWidget *modal = QApplication::activeModalWidget(); modal && !modal->inherits("TSysLogin"))
                     modal->close();

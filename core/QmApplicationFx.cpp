@@ -137,11 +137,19 @@ TQmForm *TQmApplication::OpenForm(const TFormClass &FFormClass, const QString &S
             && FFormClass.ClassName.compare(QLatin1Char('T') + formName, Qt::CaseInsensitive) != 0) {
             const QString column = MyLocale.Chinese ? QString() : QStringLiteral("Text") + QString::number(MyLocale.LangID);
             db::ClientDataSet &ds = *SQLDataSets[1];
-            OpenSQL(QStringLiteral("SELECT Text ") + (column.isEmpty() ? QString() : QLatin1Char(',') + column)
+            OpenSQL(QStringLiteral("SELECT Key_, Text ") + (column.isEmpty() ? QString() : QLatin1Char(',') + column)
                         + QStringLiteral(" FROM QmModule Where Key_ like :P1"),
                     {CheckUserPowerPattern(formName)}, &ds);
             if (!ds.IsEmpty()) {
+                // The pattern also takes modules whose name merely ends the same
+                // way ("HPTYPE" in "QyCfPaySumHptype"): the module of that very
+                // name gives the caption when there is one.
                 ds.First();
+                for (; !ds.Eof(); ds.Next())
+                    if (ModuleKeyNames(fieldText(ds, QStringLiteral("Key_")), formName))
+                        break;
+                if (ds.Eof())
+                    ds.First();
                 const QString text = fieldText(ds, QStringLiteral("Text"));
                 const QString translated = column.isEmpty() ? QString() : fieldText(ds, column);
                 if (!translated.isEmpty())
@@ -203,6 +211,12 @@ TQmForm *TQmApplication::GetForm(const TFormClass *FFormClass, const QString &SF
         }
     }
     return nullptr;
+}
+
+bool ModuleKeyNames(const QString &key, const QString &name)
+{
+    const QStringList parts = key.split(u'-');
+    return parts.size() >= 2 && parts.at(parts.size() - 2).mid(4).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 QString CheckUserPowerPattern(const QString &PowerName)

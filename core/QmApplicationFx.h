@@ -101,6 +101,9 @@ QString CheckUserPowerSQL(const QString &PowerType, const QString &AccountVersio
 // "%" + PowerName + "-", with the pattern characters of PowerName ("_", "%",
 // "[") bracketed so that a module name is matched as written.
 QString CheckUserPowerPattern(const QString &PowerName);
+// Whether a module key ("002NBase-020MHPTYPE-") is the module of that name:
+// its last part without the order number and kind letter.
+bool ModuleKeyNames(const QString &key, const QString &name);
 
 // What the user is shown for an exception that reached the event loop:
 // the server-error prefix goes, numeric overflows become one known text.

@@ -143,6 +143,8 @@ QWidget *AddItemDataPanelEditor(QWidget *panel, const QString &fieldName, TItemP
             combo->clear();
             combo->addItems(items);
             combo->KeyItems = keys;
+            // The editor showed the field before it had a list to show it by.
+            combo->display(*field);
         }
         return combo;
     }

@@ -149,6 +149,8 @@ void TBillPdMachStock::FormCreate(QObject *Sender)
         HeaderRow2->removeWidget(w);
         remarkRow.layout->addWidget(w, w == DBEditQmBz ? 1 : 0);
     }
+    // The remark keeps to its label: the row's room beyond its widest stays empty.
+    remarkRow.layout->addStretch(1);
     HeaderPanel()->setFixedHeight(112);
 }
 

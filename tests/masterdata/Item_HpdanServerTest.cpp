@@ -189,6 +189,10 @@ TEST_F(GoodsList, KindsByListAndCodesByCategorySerial)
     auto *raw = open<TItem_Hpdan>(QStringLiteral("HpdanItemEdit5"));
     EXPECT_EQ(raw->SqlItem->QmAlias(), QStringLiteral("HpdanItemEdit5"));
     EXPECT_EQ(raw->Caption(), QStringLiteral("原材料资料"));
+    // The kind column names every kind the lists hold, not only the goods'.
+    const grid::GridColumn &kind = raw->DBGridQm1->column(raw->DBGridQm1->columnOfField(QStringLiteral("HpCalcTypeBase")));
+    for (const auto &[key, name] : {std::pair{"5", "原材料"}, {"6", "半成品"}, {"7", "辅料"}})
+        EXPECT_EQ(kind.pickList.value(kind.keyList.indexOf(QLatin1String(key))), QString::fromUtf8(name)) << key;
     startEditing(raw);
     raw->QmBtnAddNewClick(raw->QmBtnAddNew);
     EXPECT_EQ(field(raw, "HpCalcTypeBase"), QStringLiteral("5")) << "the list's kind, whatever the user's";

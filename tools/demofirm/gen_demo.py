@@ -61,6 +61,26 @@ def esc(v):
     return str(v).replace('\\', '\\\\').replace('\t', '\\t').replace('\n', '\\n')
 
 
+def tables_with_column(column):
+    """The tables of the server's rules that declare the column, lower-cased."""
+    found = set()
+    rules = os.path.join(HERE, '..', '..', 'server', 'rules')
+    for folder, _, files in os.walk(rules):
+        for name in files:
+            if not name.endswith('.sql'):
+                continue
+            table = None
+            for line in open(os.path.join(folder, name), encoding='utf-8'):
+                words = line.split()
+                if len(words) >= 3 and words[0].upper() == 'CREATE' and words[1].upper() == 'TABLE':
+                    table = words[2].rstrip('(').lower()
+                elif line.startswith(')'):
+                    table = None
+                elif table and words and words[0] == column:
+                    found.add(table)
+    return found
+
+
 def write(table, comment, columns, rows):
     folder = COMMON if table in COMMON_TABLES else SEED
     with open(os.path.join(folder, table + '.txt'), 'w', encoding='utf-8', newline='\n') as f:
@@ -1348,9 +1368,17 @@ def main():
            dict(CheckNo='ZP20987654', NDate='2026-12-01', fcType=1, ItemBh='G001', BankName='建设银行杭州分行',
                 AccName='建设银行一般户', J_JE=3000, EndDate='2026-12-31', YWBH='Y005', zdrbh='SYSTEM',
                 BZ_FcCheck='付货款支票', IdenGuid=gid('Item_FcCheck', 'ZP20987654'))])
-    # Each delivery names its bill kind, by which the returns find it.
+    # Each saved bill names its kind, by which the returns find a delivery and
+    # the document centre names every bill.
     for h in BILLS.rows('XS'):
         h.setdefault('BillNaID', 3)
+    kinds = {}
+    for k in BILL_KINDS:
+        kinds.setdefault(k[2].lower(), k[1])
+    for table, rows in BILLS.tables.items():
+        if table.lower() in kinds and table.lower() in tables_with_column('BillNaID'):
+            for h in rows:
+                h.setdefault('BillNaID', kinds[table.lower()])
     write('PSPromotionCk', 'The warehouses and shops the promotions hold in.', ['BillGuid', 'Ckbh', 'IdenGuid'],
           PROMOTION_SHOPS)
     write('PosPC', "The shop's two registers: their computer names, the warehouse they sell from and their receipt paper.",
