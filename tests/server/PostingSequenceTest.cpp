@@ -1,0 +1,257 @@
+// Random sequences of saves, edits, audits, un-audits, voids and deletes of
+// the bills that post, against the real larksrv: after every step the rows
+// posting writes agree with the journals, with what the posted bills move,
+// and a bill that no longer posts leaves nothing; a refused step changes
+// nothing. The seed is printed with any failure; LARK_SEED repeats a run and
+// LARK_STEPS lengthens it.
+#include "PostingSequences.h"
+
+#include <QScopeGuard>
+
+#include <iostream>
+
+using namespace postingtest;
+
+namespace {
+
+class PostingSequenceTest : public larktest::FreshServerTest {
+protected:
+    std::function<void(const QString &)> prepareData() const override { return addSequenceFirm; }
+    void SetUp() override
+    {
+        remotetest::ensureApp();
+        FreshServerTest::SetUp();
+    }
+};
+
+unsigned seedOf()
+{
+    const QByteArray given = qgetenv("LARK_SEED");
+    return given.isEmpty() ? std::random_device{}() : given.toUInt();
+}
+
+int stepsOf(int fallback)
+{
+    const QByteArray given = qgetenv("LARK_STEPS");
+    return given.isEmpty() ? fallback : given.toInt();
+}
+
+// The bill as saved to post at once (no draft).
+Bill posting(Bill b)
+{
+    b.isOk = true;
+    for (auto &[name, value] : b.header)
+        if (qstrcmp(name, "ISOK") == 0)
+            value = true;
+    return b;
+}
+
+// The posted figures the run expects, from the figures at its start.
+Figures expectedOf(const Figures &start, std::vector<Doc> &docs)
+{
+    Figures f = start;
+    for (Doc &d : docs)
+        if (d.posted())
+            addMoves(d, f);
+    return f;
+}
+
+TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
+{
+    const unsigned seed = seedOf();
+    std::mt19937 rng(seed);
+    BillMaker make(rng);
+    BillClient c(port);
+    Ledgers books(server->dataDir());
+    ASSERT_TRUE(books.check().isEmpty()) << books.check().join(u'\n').toStdString();
+    const Figures start = readFigures(books);
+    std::vector<Doc> docs;
+    int refused = 0, planned = 0;
+    QStringList log;
+    const auto trail = qScopeGuard([&] {
+        if (::testing::Test::HasFailure())
+            std::cerr << "seed " << seed << " (LARK_SEED=" << seed << " repeats the run); last steps:\n"
+                      << log.mid(std::max<qsizetype>(0, log.size() - 12)).join(u'\n').toStdString() << "\n";
+    });
+
+    // Bills of a family whose open item is still open, with what is open.
+    auto openItems = [&](char partnerKind, QString &partner) {
+        std::vector<std::pair<QString, double>> items;
+        std::vector<Doc *> candidates;
+        for (Doc &d : docs)
+            if (d.posted() && d.family->partner == partnerKind && d.family->shape != Family::Settle)
+                candidates.push_back(&d);
+        if (candidates.empty())
+            return items;
+        partner = make.any(candidates)->header("ItemBh");
+        const QString table = partnerKind == 'K' ? QStringLiteral("Khysmx") : QStringLiteral("Gysyfmx");
+        for (const auto &r : books.select(QStringLiteral("SELECT IdenGuid, J_JEWF FROM %1 WHERE ItemBh = '%2' AND NoType = 0 "
+                                                         "AND J_JEWF > 0.05 AND BillType <> 0 ORDER BY IdenCol")
+                                              .arg(table, partner)))
+            if (items.size() < 2 && make.chance(0.7))
+                items.push_back({r[0], r[1].toDouble()});
+        return items;
+    };
+    auto savedDoc = [&]() -> Doc * {
+        std::vector<Doc *> saved;
+        for (Doc &d : docs)
+            if (d.bill.saved && !d.deleted)
+                saved.push_back(&d);
+        return saved.empty() ? nullptr : make.any(saved);
+    };
+
+    const int steps = stepsOf(300);
+    for (int step = 0; step < steps; ++step) {
+        const QByteArray before = books.digest();
+        const int roll = make.pick(100);
+        Doc *target = nullptr;
+        QString what;
+        // The change to make; Expected is the refusal it must meet, if any.
+        std::function<void()> change;
+        QString expected;
+        if (roll < 40 || docs.size() < 5) {
+            const Family &f = make.any(families());
+            QString partner;
+            std::vector<std::pair<QString, double>> items;
+            if (f.shape == Family::Settle) {
+                items = openItems(f.partner, partner);
+                if (items.empty())
+                    continue;
+            }
+            docs.push_back(make.make(f, items, partner));
+            target = &docs.back();
+            what = QStringLiteral("save %1").arg(QLatin1String(f.table));
+            change = [&c, target] { c.save(target->bill); };
+        } else if (roll < 60) {
+            target = savedDoc();
+            if (!target || target->lines().empty())
+                continue;
+            Values &line = target->lines()[size_t(make.pick(int(target->lines().size())))];
+            const QString key = valueOf(line, "IdenGuid").toString();
+            const QString lines = target->bill.table + QStringLiteral("Mx");
+            Values after;
+            switch (target->family->shape) {
+            case Family::Goods: {
+                const double q = 1 + make.pick(9), p = make.price();
+                after = {{"S_SLUnit", q}, {"S_SL", q}, {"J_JE", q * p}, {"J_JEZK", q * p}, {"J_JEHS", q * p}};
+                break;
+            }
+            case Family::Settle: after = {{"J_FKJE", std::round(make.price() * 10) / 100}}; break;
+            default: after = {{"J_JE", make.price()}}; break;
+            }
+            if (target->family->stock != Family::NoStock && target->family->stock != Family::Transfer && make.chance(0.3)) {
+                what = QStringLiteral("move %1 %2 to another warehouse").arg(target->bill.table, target->header("BillNo"));
+                const QString ck = make.warehouse();
+                change = [&c, target, ck] { c.editHeader(target->bill, {{"Ckbh", ck}}); };
+            } else {
+                what = QStringLiteral("edit a line of %1").arg(target->bill.table);
+                change = [&c, target, lines, key, after] { c.edit(target->bill, lines, key, after); };
+            }
+        } else if (roll < 70) {
+            target = savedDoc();
+            if (!target || target->bill.audited)
+                continue;
+            what = QStringLiteral("audit %1").arg(target->bill.table);
+            change = [&c, target] { c.audit(target->bill); };
+        } else if (roll < 78) {
+            target = savedDoc();
+            if (!target || !target->bill.audited)
+                continue;
+            what = QStringLiteral("un-audit %1").arg(target->bill.table);
+            change = [&c, target] { c.unaudit(target->bill); };
+        } else if (roll < 86) {
+            target = savedDoc();
+            if (!target || target->bill.voided)
+                continue;
+            what = QStringLiteral("void %1").arg(target->bill.table);
+            change = [&c, target] { c.voidBill(target->bill); };
+        } else if (roll < 94) {
+            target = savedDoc();
+            if (!target)
+                continue;
+            what = QStringLiteral("delete %1").arg(target->bill.table);
+            change = [&c, target] {
+                c.remove(target->bill);
+                target->deleted = true;
+            };
+        } else {
+            // What the rules must refuse.
+            ++planned;
+            if (make.chance(0.5)) {
+                docs.push_back(make.make(familyNamed("XS")));
+                docs.back().bill = posting(docs.back().bill);
+                docs.back().bill.line(goods("NOPE", 1, 1));
+                expected = QStringLiteral("第%1行: 货品NOPE不存在").arg(docs.back().lines().size());
+                what = QStringLiteral("save a sale of unknown goods");
+            } else {
+                QString partner;
+                auto items = openItems('K', partner);
+                if (items.empty()) {
+                    --planned;
+                    continue;
+                }
+                items.resize(1);
+                docs.push_back(make.make(familyNamed("XSSK"), items, partner));
+                docs.back().bill = posting(docs.back().bill);
+                Values &l = docs.back().lines().front();
+                for (auto &[n, v] : l)
+                    if (qstrcmp(n, "J_FKJE") == 0)
+                        v = items[0].second + 1;
+                expected = QStringLiteral("的结算金额超过了未结金额");
+                what = QStringLiteral("settle more than is open");
+            }
+            target = &docs.back();
+            change = [&c, target] { c.save(target->bill); };
+        }
+        // The model's state before, to go back to when refused.
+        const Bill kept = target->bill;
+        const bool keptDeleted = target->deleted;
+        log << QStringLiteral("%1: %2 %3").arg(step).arg(what, target->bill.guid);
+        const QString message = larktest::failureMessage(change);
+        if (!message.isEmpty()) {
+            ++refused;
+            target->bill = kept;
+            target->deleted = keptDeleted;
+            log.back() += QStringLiteral(" refused: ") + message;
+            if (qEnvironmentVariableIsSet("LARK_VERBOSE"))
+                std::cerr << log.back().toStdString() << "\n";
+            if (!expected.isEmpty())
+                EXPECT_TRUE(message.contains(expected)) << "step " << step << ": " << message.toStdString();
+            else
+                EXPECT_TRUE(isOwnRefusal(message)) << "step " << step << " " << what.toStdString() << ": "
+                                                   << message.toStdString();
+            EXPECT_EQ(books.digest(), before) << "step " << step << ": the refused " << what.toStdString() << " left changes";
+        } else {
+            EXPECT_TRUE(expected.isEmpty()) << "step " << step << ": " << what.toStdString() << " was not refused";
+        }
+        if (!expected.isEmpty() && !target->bill.saved)
+            docs.pop_back();
+
+        const QStringList faults = books.check();
+        EXPECT_TRUE(faults.isEmpty()) << "step " << step << " " << what.toStdString() << ":\n"
+                                      << faults.join(u'\n').toStdString();
+        const QStringList off = differences(expectedOf(start, docs), readFigures(books));
+        EXPECT_TRUE(off.isEmpty()) << "step " << step << " " << what.toStdString() << ":\n" << off.join(u'\n').toStdString();
+        if (step % 10 == 9 || step == steps - 1) {
+            // A bill that does not post has nothing posted.
+            for (Doc &d : docs) {
+                if (d.posted())
+                    continue;
+                const QString g = d.bill.guid;
+                const double left = books.number(QStringLiteral("SELECT (SELECT count(*) FROM lark_posting WHERE BillGuid = '%1') "
+                                                                "+ (SELECT count(*) FROM lark_account_posting WHERE BillGuid = '%1') "
+                                                                "+ (SELECT count(*) FROM Khysmx WHERE IdenGuid = '%1') "
+                                                                "+ (SELECT count(*) FROM Gysyfmx WHERE IdenGuid = '%1')")
+                                                     .arg(g));
+                EXPECT_EQ(left, 0) << "step " << step << ": " << d.bill.table.toStdString() << " " << g.toStdString()
+                                   << (d.deleted ? " deleted" : d.bill.voided ? " void" : " not posted") << " left rows";
+            }
+        }
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    std::cerr << "seed " << seed << ": " << docs.size() << " bills, " << refused << " refused (" << planned
+              << " planned)\n";
+}
+
+}  // namespace
