@@ -61,7 +61,9 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
     const unsigned seed = seedOf();
     std::mt19937 rng(seed);
     BillMaker make(rng);
-    BillClient c(port);
+    BillClient admin(port);
+    // A clerk who may not take stock below zero.
+    BillClient clerk(port, QStringLiteral("0001"));
     Ledgers books(server->dataDir());
     ASSERT_TRUE(books.check().isEmpty()) << books.check().join(u'\n').toStdString();
     const Figures start = readFigures(books);
@@ -92,6 +94,28 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
                 items.push_back({r[0], r[1].toDouble()});
         return items;
     };
+    make.serialsIn = [&](const QString &ck) {
+        QStringList out;
+        for (const auto &r : books.select(QStringLiteral("SELECT Barcode1 FROM InvenSil WHERE Hpbh = 'TS01' AND InvState = 0 %1")
+                                              .arg(ck.isEmpty() ? QString() : QStringLiteral("AND Ckbh = '%1'").arg(ck))))
+            out << r[0];
+        return out;
+    };
+    make.advanceOf = [&](const QString &ledger, const QString &partner) {
+        return books.number(QStringLiteral("SELECT coalesce(sum(J_JEWF), 0) FROM %1 WHERE ItemBh = '%2' AND NoType = 1")
+                                .arg(ledger, partner));
+    };
+    make.lineOf = [&](const char *table) {
+        const char *source = qstrcmp(table, "XSTH") == 0 ? "XS" : "JH";
+        std::vector<Doc *> sources;
+        for (Doc &d : docs)
+            if (d.posted() && qstrcmp(d.family->table, source) == 0 && !d.lines().empty())
+                sources.push_back(&d);
+        if (sources.empty())
+            return QString();
+        Doc *d = make.any(sources);
+        return valueOf(d->lines()[size_t(make.pick(int(d->lines().size())))], "IdenGuid").toString();
+    };
     auto savedDoc = [&]() -> Doc * {
         std::vector<Doc *> saved;
         for (Doc &d : docs)
@@ -104,6 +128,9 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
     for (int step = 0; step < steps; ++step) {
         const QByteArray before = books.digest();
         const int roll = make.pick(100);
+        // The planned refusals are the administrator's, so that nothing else refuses first.
+        const bool byClerk = roll < 94 && make.chance(0.25);
+        BillClient &c = byClerk ? clerk : admin;
         Doc *target = nullptr;
         QString what;
         // The change to make; Expected is the refusal it must meet, if any.
@@ -132,6 +159,9 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
             Values after;
             switch (target->family->shape) {
             case Family::Goods: {
+                // A serial line keeps as many as it has numbers.
+                if (code(valueOf(line, "Hpbh").toString()) == QLatin1String("TS01"))
+                    continue;
                 const double q = 1 + make.pick(9), p = make.price();
                 after = {{"S_SLUnit", q}, {"S_SL", q}, {"J_JE", q * p}, {"J_JEZK", q * p}, {"J_JEHS", q * p}};
                 break;
@@ -178,10 +208,9 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
             // What the rules must refuse.
             ++planned;
             if (make.chance(0.5)) {
-                docs.push_back(make.make(familyNamed("XS")));
-                docs.back().bill = posting(docs.back().bill);
-                docs.back().bill.line(goods("NOPE", 1, 1));
-                expected = QStringLiteral("第%1行: 货品NOPE不存在").arg(docs.back().lines().size());
+                docs.push_back({&familyNamed("XS"), sale()});
+                docs.back().bill.line(goods("TP01", 1, 1)).line(goods("NOPE", 1, 1));
+                expected = QStringLiteral("第2行: 货品NOPE不存在");
                 what = QStringLiteral("save a sale of unknown goods");
             } else {
                 QString partner;
@@ -206,7 +235,8 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
         // The model's state before, to go back to when refused.
         const Bill kept = target->bill;
         const bool keptDeleted = target->deleted;
-        log << QStringLiteral("%1: %2 %3").arg(step).arg(what, target->bill.guid);
+        log << QStringLiteral("%1: %2 %3%4").arg(step).arg(what, target->bill.guid, byClerk ? QStringLiteral(" by the clerk") : QString());
+        const auto stockBefore = books.select(QStringLiteral("SELECT Ckbh, Hpbh, Scpc, Scpc2, S_KCSL FROM Inventory ORDER BY rowid"));
         const QString message = larktest::failureMessage(change);
         if (!message.isEmpty()) {
             ++refused;
@@ -223,6 +253,18 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
             EXPECT_EQ(books.digest(), before) << "step " << step << ": the refused " << what.toStdString() << " left changes";
         } else {
             EXPECT_TRUE(expected.isEmpty()) << "step " << step << ": " << what.toStdString() << " was not refused";
+            // The clerk takes no stock below zero (nor further below).
+            if (byClerk) {
+                QMap<QString, double> was;
+                for (const auto &r : stockBefore)
+                    was[r.mid(0, 4).join(u'/').toLower()] = r[4].toDouble();
+                for (const auto &r : books.select(QStringLiteral("SELECT Ckbh, Hpbh, Scpc, Scpc2, S_KCSL FROM Inventory"))) {
+                    const double now = r[4].toDouble(), then = was.value(r.mid(0, 4).join(u'/').toLower());
+                    EXPECT_FALSE(now < -0.00005 && now < then - 0.00005)
+                        << "step " << step << ": the clerk's " << what.toStdString() << " took " << r.mid(0, 4).join(u'/').toStdString()
+                        << " from " << then << " to " << now;
+                }
+            }
         }
         if (!expected.isEmpty() && !target->bill.saved)
             docs.pop_back();
@@ -230,6 +272,30 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
         const QStringList faults = books.check();
         EXPECT_TRUE(faults.isEmpty()) << "step " << step << " " << what.toStdString() << ":\n"
                                       << faults.join(u'\n').toStdString();
+        // Serial goods have as many numbers in stock as their quantity.
+        for (const auto &r : books.select(QStringLiteral(
+                 "SELECT i.Ckbh, i.S_KCSL, (SELECT count(*) FROM InvenSil s WHERE s.Hpbh = 'TS01' AND s.Ckbh = i.Ckbh "
+                 "AND s.InvState = 0) FROM Inventory i WHERE i.Hpbh = 'TS01' AND i.S_KCSL >= 0")))
+            EXPECT_EQ(r[1].toDouble(), r[2].toDouble()) << "step " << step << " " << what.toStdString() << ": TS01 in " << r[0].toStdString()
+                                                        << " has " << r[1].toStdString() << " but " << r[2].toStdString() << " serials";
+        if (::testing::Test::HasFailure() && qEnvironmentVariableIsSet("LARK_VERBOSE")) {
+            for (const auto &r : books.select(QStringLiteral("SELECT p.rowid, p.BillGuid, p.Kind, p.Target, p.Ckbh, p.LinkGuid, p.Qty, p.Flag "
+                                                             "FROM lark_posting p WHERE p.Hpbh = 'TS01' AND p.Kind IN ('S', 'I') ORDER BY p.rowid")))
+                std::cerr << "journal " << r.join(u' ').toStdString() << "\n";
+            for (const auto &r : books.select(QStringLiteral("SELECT IdenGuid, Ckbh, Barcode1, InvState, LinkGuid FROM InvenSil WHERE Hpbh = 'TS01'")))
+                std::cerr << "serial " << r.join(u' ').toStdString() << "\n";
+            for (const auto &r : books.select(QStringLiteral("SELECT p.rowid, p.BillGuid, p.Kind, p.Hpbh, p.Ckbh, p.LinkGuid, p.Qty, p.Flag FROM lark_posting p "
+                                                             "WHERE p.BillGuid IN (SELECT BillGuid FROM XSTHSil WHERE IdenGuid IN "
+                                                             "(SELECT LinkGuid FROM InvenSil WHERE InvState = 0 AND Hpbh = 'TS01'))")))
+                std::cerr << "owner " << r.join(u' ').toStdString() << "\n";
+            for (const auto &r : books.select(QStringLiteral("SELECT m.BillGuid, m.Hpbh, m.S_SL, m.Ckbh FROM XSTHMx m WHERE m.BillGuid IN (SELECT BillGuid FROM XSTHSil WHERE IdenGuid IN "
+                                                             "(SELECT LinkGuid FROM InvenSil WHERE InvState = 0 AND Hpbh = 'TS01'))")))
+                std::cerr << "owner line " << r.join(u'|').toStdString() << "\n";
+            for (const char *t : {"XS", "XSTH", "JH", "JHTH", "ZC"})
+                for (const auto &r : books.select(QStringLiteral("SELECT s.IdenGuid, s.Barcode1, h.IdenGuid, h.ISOK, h.IsAuditing, h.UserVoid, h.Ckbh, m.Ckbh "
+                                                                 "FROM %1Sil s JOIN %1Mx m ON m.IdenGuid = s.BillMxGuid JOIN %1 h ON h.IdenGuid = s.BillGuid").arg(QLatin1String(t))))
+                    std::cerr << "serial row of " << t << " " << r.join(u' ').toStdString() << "\n";
+        }
         const QStringList off = differences(expectedOf(start, docs), readFigures(books));
         EXPECT_TRUE(off.isEmpty()) << "step " << step << " " << what.toStdString() << ":\n" << off.join(u'\n').toStdString();
         if (step % 10 == 9 || step == steps - 1) {

@@ -26,16 +26,18 @@ struct Family {
     int cashSign;  // what the header's payment moves on its account
     enum Shape { Goods, Settle, Adjust, Money } shape;
     bool negative;  // lines may carry negative quantities
+    bool serials = false;        // lines of serial goods carry their numbers
+    const char *link = nullptr;  // the line column naming the line it returns
 };
 
 inline const std::vector<Family> &families()
 {
     static const std::vector<Family> f = {
-        {"BillJH", "JH", Family::In, 'G', 1, -1, Family::Goods, true},
-        {"BillJHTH", "JHTH", Family::Out, 'G', -1, 1, Family::Goods, false},
-        {"BillXS", "XS", Family::Out, 'K', 1, 1, Family::Goods, true},
-        {"BillXSTH", "XSTH", Family::In, 'K', -1, -1, Family::Goods, false},
-        {"BillZC", "ZC", Family::Transfer, 0, 0, 0, Family::Goods, false},
+        {"BillJH", "JH", Family::In, 'G', 1, -1, Family::Goods, true, true},
+        {"BillJHTH", "JHTH", Family::Out, 'G', -1, 1, Family::Goods, false, true, "LinkGuid"},
+        {"BillXS", "XS", Family::Out, 'K', 1, 1, Family::Goods, true, true},
+        {"BillXSTH", "XSTH", Family::In, 'K', -1, -1, Family::Goods, false, true, "JHGuid"},
+        {"BillZC", "ZC", Family::Transfer, 0, 0, 0, Family::Goods, false, true},
         {"BillPOSPS", "PS", Family::Out, 0, 0, 1, Family::Goods, true},
         {"BillDisCard", "DisCard", Family::Out, 0, 0, 0, Family::Goods, false},
         {"BillIvBorrowIn", "IvBorrowIn", Family::In, 0, 0, 0, Family::Goods, false},
@@ -75,6 +77,7 @@ inline void addSequenceFirm(const QString &dataDir)
              "INSERT INTO Gysdan (ItemBh, Itemmc) VALUES ('TG02', '测试供应商二')",
              // Purchases, returns and transfers post once audited.
              "UPDATE No_BillID SET BillOkLevel = 1 WHERE BillName IN ('BillJH', 'BillXSTH', 'BillZC')",
+             "UPDATE QmAccountOption SET OptionValue = '0' WHERE OptionName = 'AllowMinusStock'",
          })
         acc->execNative(QString::fromUtf8(sql));
 }
@@ -111,9 +114,15 @@ struct Doc {
 // What the posted bills move, by a key naming the figure.
 using Figures = QMap<QString, double>;
 
+// Codes are one whatever their case and trailing blanks.
+inline QString code(const QString &text)
+{
+    return text.trimmed().toUpper();
+}
+
 inline QString stockKey(const QString &ck, const QString &hpbh)
 {
-    return QStringLiteral("stock %1@%2").arg(hpbh, ck);
+    return QStringLiteral("stock %1@%2").arg(code(hpbh), code(ck));
 }
 
 // Adds what the bill moves while posted.
@@ -136,27 +145,32 @@ inline void addMoves(Doc &d, Figures &into)
         for (const Values &r : d.bill.rowsOf(d.bill.table + QStringLiteral("Rag"))) {
             if (valueOf(r, "BillMxGuid").toString() != valueOf(l, "IdenGuid").toString())
                 continue;
-            const QString size = QStringLiteral("size %1 %2/%3@").arg(hpbh, valueOf(r, "ColorBh").toString(),
+            const QString size = QStringLiteral("size %1 %2/%3@").arg(code(hpbh), valueOf(r, "ColorBh").toString(),
                                                                      valueOf(r, "SizeBh").toString());
-            into[size + lineCk] += sign * valueOf(r, "S_SL").toDouble();
+            into[size + code(lineCk)] += sign * valueOf(r, "S_SL").toDouble();
             if (f.stock == Family::Transfer)
-                into[size + ckTo] += valueOf(r, "S_SL").toDouble();
+                into[size + code(ckTo)] += valueOf(r, "S_SL").toDouble();
         }
     }
     if (f.stock == Family::Assembly)
         into[stockKey(ckTo.isEmpty() ? ck : ckTo, d.header("Hpbh"))] += d.headerNumber("S_SL");
-    const QString partner = d.header("ItemBh");
+    const QString partner = code(d.header("ItemBh"));
     const bool cashRefund = f.dueSign < 0 && f.shape == Family::Goods && valueOf(d.bill.header, "NoType").toInt() == 0;
+    // Money taken beyond the bill, and earlier advances it uses up.
+    const double advance = d.headerNumber("J_FkAdvance"), used = d.headerNumber("J_FkAdvanceDec");
     if (f.partner && !partner.isEmpty()) {
         const QString due = QStringLiteral("due %1").arg(partner);
         if (f.shape == Family::Settle)
             into[due] -= total;
         else if (!cashRefund)
-            into[due] += f.dueSign * total - paid;
+            into[due] += f.dueSign * total - (paid - advance);
+        into[QStringLiteral("advance %1").arg(partner)] += advance - used;
     }
     const QString account = d.header("AccName");
     if (!account.isEmpty() && f.cashSign != 0) {
-        const double amount = cashRefund ? total : f.shape == Family::Money ? total : paid;
+        const double amount = cashRefund ? total : f.shape == Family::Money ? total
+                                               : f.shape == Family::Settle ? paid + advance
+                                                                           : paid;
         into[QStringLiteral("account %1").arg(account)] += f.cashSign * amount;
     }
 }
@@ -166,14 +180,14 @@ inline Figures readFigures(Ledgers &l)
 {
     Figures out;
     for (const auto &r : l.select(QStringLiteral("SELECT Ckbh, Hpbh, sum(S_KCSL) FROM Inventory WHERE Hpbh IN "
-                                                 "('TP01', 'TP02', 'TM01', 'TR01', 'TA01') GROUP BY Ckbh, Hpbh")))
-        out[stockKey(r[0], r[1])] = r[2].toDouble();
+                                                 "('TP01', 'TP02', 'TM01', 'TR01', 'TA01', 'TS01') GROUP BY Ckbh, Hpbh")))
+        out[stockKey(r[0], r[1])] += r[2].toDouble();
     for (const auto &r : l.select(QStringLiteral("SELECT Ckbh, Hpbh, ColorBh, SizeBh, S_KCSL FROM InventoryRag WHERE Hpbh = 'TR01'")))
-        out[QStringLiteral("size %1 %2/%3@%4").arg(r[1], r[2], r[3], r[0])] = r[4].toDouble();
-    for (const auto &r : l.select(QStringLiteral("SELECT ItemBh, sum(J_JEWF) FROM Khysmx WHERE ItemBh IN ('TK01', 'TK02') "
-                                                 "GROUP BY ItemBh UNION ALL SELECT ItemBh, sum(J_JEWF) FROM Gysyfmx "
-                                                 "WHERE ItemBh IN ('TG01', 'TG02') GROUP BY ItemBh")))
-        out[QStringLiteral("due %1").arg(r[0])] = r[1].toDouble();
+        out[QStringLiteral("size %1 %2/%3@%4").arg(code(r[1]), r[2], r[3], code(r[0]))] += r[4].toDouble();
+    for (const auto &r : l.select(QStringLiteral("SELECT ItemBh, NoType, sum(J_JEWF) FROM Khysmx WHERE ItemBh IN ('TK01', 'TK02') "
+                                                 "GROUP BY ItemBh, NoType UNION ALL SELECT ItemBh, NoType, sum(J_JEWF) FROM Gysyfmx "
+                                                 "WHERE ItemBh IN ('TG01', 'TG02') GROUP BY ItemBh, NoType")))
+        out[QStringLiteral("%1 %2").arg(r[1] == QLatin1String("0") ? "due" : "advance", code(r[0]))] += r[2].toDouble();
     for (const auto &r : l.select(QStringLiteral("SELECT ItemName, J_JE FROM Item_Account")))
         if (kAccounts.contains(r[0]))
             out[QStringLiteral("account %1").arg(r[0])] = r[1].toDouble();
@@ -207,6 +221,10 @@ inline bool isOwnRefusal(QString message)
     for (const QString &m : machinery)
         if (message.contains(m, Qt::CaseInsensitive))
             return false;
+    // Nor the statement that met it.
+    for (const char *word : {"UPDATE ", "INSERT ", "DELETE ", "SELECT ", " WHERE "})
+        if (message.contains(QLatin1String(word)))
+            return false;
     for (const QChar c : message)
         if (c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff)
             return true;
@@ -217,25 +235,61 @@ class BillMaker {
 public:
     explicit BillMaker(std::mt19937 &rng) : m_rng(rng) {}
 
+    // What the maker may look up in the firm as it stands (unset: it makes
+    // no bills that need it): serial numbers in stock in a warehouse, the
+    // advances a partner has left, lines of posted bills a return may name.
+    std::function<QStringList(const QString &ck)> serialsIn;
+    std::function<double(const QString &ledger, const QString &partner)> advanceOf;
+    std::function<QString(const char *table)> lineOf;
+
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_rng) < p; }
     double price() { return pick(3000) / 100.0 + 0.5; }
     template <class T>
     const T &any(const std::vector<T> &v) { return v[size_t(pick(int(v.size())))]; }
-    QString warehouse() { return kWarehouses[pick(kWarehouses.size())]; }
+    QString warehouse() { return cased(kWarehouses[pick(kWarehouses.size())]); }
+    // A code as a user may type it: now and then in small letters or with a
+    // trailing blank.
+    QString cased(const QString &c) { return chance(0.08) ? c.toLower() : chance(0.04) ? c + u' ' : c; }
 
     // A goods line (colour/size rows follow it for TR01).
     void addLine(Bill &b, const Family &f)
     {
-        static const std::vector<const char *> goodsCodes{"TP01", "TP02", "TM01", "TR01", "TP01"};
+        static const std::vector<const char *> goodsCodes{"TP01", "TP02", "TM01", "TR01", "TP01", "TS01"};
         const char *hpbh = any(goodsCodes);
-        double qty = 1 + pick(8);
-        if (f.negative && chance(0.1))
+        const QString lineCk = f.stock != Family::Transfer && chance(0.15) ? warehouse() : QString();
+        QStringList serials;
+        if (qstrcmp(hpbh, "TS01") == 0) {
+            // Out of the serials the warehouse has; in, numbers it has not.
+            const QString ck = lineCk.isEmpty() ? valueOf(b.header, "Ckbh").toString() : lineCk;
+            if (!f.serials || !serialsIn)
+                hpbh = "TP01";
+            else if (f.stock == Family::In) {
+                const QStringList there = serialsIn(QString());
+                for (int i = 0; i < 1 + pick(2); ++i) {
+                    const QString sn = QStringLiteral("SN-%1").arg(QChar(u'A' + pick(12)));
+                    if ((!there.contains(sn) || chance(0.05)) && !serials.contains(sn))
+                        serials << sn;
+                }
+            } else {
+                QStringList there = serialsIn(ck);
+                for (int i = 0; i < 1 + pick(2) && !there.isEmpty(); ++i)
+                    serials << there.takeAt(pick(int(there.size())));
+            }
+            if (serials.isEmpty())
+                hpbh = "TP01";
+        }
+        double qty = serials.isEmpty() ? 1 + pick(8) : serials.size();
+        if (f.negative && serials.isEmpty() && chance(0.1))
             qty = -qty;
         // Every line has the same columns, as the window's lines have.
-        Values more{{"Scpc", qstrcmp(hpbh, "TP02") != 0 ? "" : chance(0.5) ? "B1" : "B2"},
-                    {"Ckbh", f.stock != Family::Transfer && chance(0.15) ? warehouse() : QString()}};
-        b.line(goods(hpbh, qty, price(), more));
+        Values more{{"Scpc", qstrcmp(hpbh, "TP02") != 0 ? "" : chance(0.5) ? "B1" : "B2"}, {"Ckbh", lineCk}};
+        if (f.link)
+            more.push_back({f.link, lineOf && chance(0.4) ? lineOf(f.table) : QString()});
+        const QString typed = cased(QString::fromLatin1(hpbh));
+        b.line(goods(typed.toUtf8().constData(), qty, price(), more));
+        for (const QString &sn : serials)
+            b.sil(sn.toUtf8().constData());
         // The till's receipt keeps no colour/size rows.
         if (qstrcmp(hpbh, "TR01") == 0 && qstrcmp(f.table, "PS") != 0) {
             const double black = std::floor(qty / 2);
@@ -255,8 +309,8 @@ public:
         const QString ck = warehouse();
         header.push_back({"Ckbh", ck});
         if (f.partner)
-            header.push_back({"ItemBh", partner.isEmpty() ? QString::fromLatin1(f.partner == 'K' ? (chance(0.5) ? "TK01" : "TK02")
-                                                                                          : (chance(0.5) ? "TG01" : "TG02"))
+            header.push_back({"ItemBh", partner.isEmpty() ? cased(QString::fromLatin1(f.partner == 'K' ? (chance(0.5) ? "TK01" : "TK02")
+                                                                                                : (chance(0.5) ? "TG01" : "TG02")))
                                                           : partner});
         if (f.stock == Family::Transfer) {
             QString to = warehouse();
@@ -288,7 +342,14 @@ public:
                 d.bill.line({{"JHNOID", item}, {"NoType", 0}, {"J_FKJE", fk}});
                 sum += fk;
             }
-            d.bill.header.push_back({"J_FkJEPay", std::round(sum * 100) / 100});
+            // Part of it out of the partner's advances, and now and then
+            // more taken than it settles.
+            const double left = advanceOf ? advanceOf(QLatin1String(f.partner == 'K' ? "Khysmx" : "Gysyfmx"), partner) : 0;
+            const double used = left > 0.01 && chance(0.4) ? std::round(std::min(left, sum / 2) * 100) / 100 : 0;
+            const double more = chance(0.15) ? price() : 0;
+            d.bill.header.push_back({"J_FkJEPay", std::round((sum - used) * 100) / 100});
+            d.bill.header.push_back({"J_FkAdvanceDec", used});
+            d.bill.header.push_back({"J_FkAdvance", more});
             break;
         }
         case Family::Adjust:
@@ -301,7 +362,9 @@ public:
             double total = 0;
             for (const Values &l : d.lines())
                 total += valueOf(l, "J_JEHS").toDouble();
-            d.bill.header.push_back({"J_FkJEPay", std::round(std::max(0.0, total) * (pick(100) / 100.0) * 100) / 100});
+            const double advance = chance(0.3) ? price() : 0;
+            d.bill.header.push_back({"J_FkJEPay", std::round((std::max(0.0, total) * (pick(100) / 100.0) + advance) * 100) / 100});
+            d.bill.header.push_back({"J_FkAdvance", advance});
         }
         return d;
     }
