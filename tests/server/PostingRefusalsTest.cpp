@@ -502,3 +502,28 @@ TEST_F(PostingRefusals, ASerialALaterBillMovedStaysWhereThatBillPutIt)
     EXPECT_EQ(c.number(QStringLiteral("SELECT COUNT(*) FROM InvenSil WHERE Barcode1 = 'SN-M'")), 0);
     EXPECT_EQ(read(c, figures)[0], stock);
 }
+
+// The same for a serial transferred on: posting the first transfer again
+// leaves it in the warehouse the second took it to.
+TEST_F(PostingRefusals, ASerialTransferredOnStaysWhereTheLaterTransferPutIt)
+{
+    BillClient c(port);
+    Bill r = receipt();
+    r.line(goods("TS01", 1, 300)).sil("SN-T");
+    Bill first = newBill("BillZC", "ZC", {{"Ckbh", "CK01"}, {"Ckbhto", "CK02"}});
+    first.line(goods("TS01", 1, 300)).sil("SN-T");
+    first.line(goods("TP01", 1, 10));
+    Bill second = newBill("BillZC", "ZC", {{"Ckbh", "CK02"}, {"Ckbhto", "CK03"}});
+    second.line(goods("TS01", 1, 300)).sil("SN-T");
+    for (Bill *b : {&r, &first, &second})
+        ASSERT_EQ(larktest::failureMessage([&] { c.save(*b); }), QString());
+    const QString where = QStringLiteral("SELECT Ckbh FROM InvenSil WHERE Barcode1 = 'SN-T' AND InvState = 0");
+    ASSERT_EQ(c.select(where).rows.size(), 1u);
+    EXPECT_EQ(c.select(where).rows[0][0].toString(), QStringLiteral("CK03"));
+    c.edit(first, QStringLiteral("ZCMx"), first.lastLine(), {{"S_SL", 2.0}, {"S_SLUnit", 2.0}});
+    ASSERT_EQ(c.select(where).rows.size(), 1u);
+    EXPECT_EQ(c.select(where).rows[0][0].toString(), QStringLiteral("CK03"));
+    EXPECT_TRUE(larktest::failureMessage([&] { c.voidBill(first); }).contains(QStringLiteral("SN-T 已经在其他单据中使用")));
+    for (Bill *b : {&second, &first, &r})
+        ASSERT_EQ(larktest::failureMessage([&] { c.remove(*b); }), QString());
+}

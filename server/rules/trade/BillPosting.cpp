@@ -478,6 +478,9 @@ void Poster::unpost(const QString &billGuid)
                           {text(p.ckbh), previous, text(p.link)});
             else if (flag == 4)
                 m_db.exec(QStringLiteral("UPDATE InvenSil SET Ckbh = ? WHERE IdenGuid = ?"), {text(p.ckbh), text(p.link)});
+            else if (flag == 5)
+                m_db.exec(QStringLiteral("UPDATE InvenSil SET Ckbh = ?, LinkGuid = ? WHERE IdenGuid = ?"),
+                          {text(p.ckbh), previous, text(p.link)});
         } else if (kind == QLatin1String("O")) {
             m_books->moveLink({p.target.section(u'.', 0, 0), p.target.section(u'.', 1, 1), p.link}, -qty);
         } else if (kind == QLatin1String("A")) {
@@ -573,8 +576,9 @@ void Poster::moveSerials(const Family &f, const QString &bill, int line, const R
         if (found) {
             const auto held = m_movedOn.find(found->text("IdenGuid"));
             if (held != m_movedOn.end() && held->bill.compare(bill, Qt::CaseInsensitive) == 0 && !held->back) {
-                const bool wasOut = held->step.flag == 1;
-                if (f.stock == Stock::Transfer || wasOut != out)
+                const Entry &was = held->step;
+                const bool sameWay = f.stock == Stock::Transfer ? was.flag == 5 : (was.flag == 1) == out && was.flag != 5;
+                if (!sameWay || (was.flag != 3 && was.ckbh.compare(ckbh, Qt::CaseInsensitive) != 0))
                     throw SqlError::userMessage(QStringLiteral("%1 已经在其他单据中使用, 不能删除！").arg(serial));
                 held->back = true;
                 const Entry &e = held->step;
@@ -603,9 +607,13 @@ void Poster::moveSerials(const Family &f, const QString &bill, int line, const R
         if (f.stock == Stock::Transfer) {
             if (!found || found->integer("InvState") != 0 || found->text("Ckbh").compare(ckbh, Qt::CaseInsensitive) != 0)
                 throw SqlError::userMessage(lineError(line, QStringLiteral("序列号%1不在仓库%2的库存中").arg(serial, ckbh)));
-            m_db.exec(QStringLiteral("UPDATE InvenSil SET Ckbh = ? WHERE IdenGuid = ?"), {text(ckbhTo), found->value("IdenGuid")});
-            journal(bill, "S", QString(), ckbh, hpbh, QString(), QString(), QString(), QString(), found->text("IdenGuid"),
-                    1, 0, 0, 4);
+            // The transfer is the serial's last move, so that a later posting
+            // of an earlier bill sees it moved on (journals of step 4 came
+            // before it and leave the link alone).
+            m_db.exec(QStringLiteral("UPDATE InvenSil SET Ckbh = ?, LinkGuid = ? WHERE IdenGuid = ?"),
+                      {text(ckbhTo), s.value("IdenGuid"), found->value("IdenGuid")});
+            journal(bill, "S", found->text("LinkGuid"), ckbh, hpbh, QString(), QString(), QString(), QString(),
+                    found->text("IdenGuid"), 1, 0, 0, 5);
         } else if (out) {
             if (!found || found->integer("InvState") != 0 || found->text("Ckbh").compare(ckbh, Qt::CaseInsensitive) != 0)
                 throw SqlError::userMessage(lineError(line, QStringLiteral("序列号%1不在仓库%2的库存中").arg(serial, ckbh)));
