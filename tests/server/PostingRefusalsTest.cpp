@@ -128,6 +128,17 @@ const std::vector<RefusedCase> &refusedCases()
              return linked[0];
          },
          "TP01已经退货，不能删除！"},
+        {"deleting a purchase order a receipt executed",
+         [] {
+             Bill r = receipt();
+             r.line(goods("TP01", 2, 10, {{"JHOrderID", kOrderLine}}));
+             return std::vector<Bill>{purchaseOrder(5), r};
+         },
+         [](BillClient &c, std::vector<Bill> &linked) {
+             c.remove(linked[0]);
+             return linked[0];
+         },
+         "此明细已经进货，不能删除！"},
         {"voiding a receipt whose serial was sold since",
          [] {
              Bill r = receipt();

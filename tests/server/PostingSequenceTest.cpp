@@ -106,7 +106,10 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
                                 .arg(ledger, partner));
     };
     make.lineOf = [&](const char *table) {
-        const char *source = qstrcmp(table, "XSTH") == 0 ? "XS" : "JH";
+        const char *source = qstrcmp(table, "XSTH") == 0 ? "XS"
+                             : qstrcmp(table, "JHTH") == 0 ? "JH"
+                             : qstrcmp(table, "XS") == 0   ? "XSOrder"
+                                                           : "JHOrder";
         std::vector<Doc *> sources;
         for (Doc &d : docs)
             if (d.posted() && qstrcmp(d.family->table, source) == 0 && !d.lines().empty())

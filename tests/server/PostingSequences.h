@@ -33,9 +33,9 @@ struct Family {
 inline const std::vector<Family> &families()
 {
     static const std::vector<Family> f = {
-        {"BillJH", "JH", Family::In, 'G', 1, -1, Family::Goods, true, true},
+        {"BillJH", "JH", Family::In, 'G', 1, -1, Family::Goods, true, true, "JHOrderID"},
         {"BillJHTH", "JHTH", Family::Out, 'G', -1, 1, Family::Goods, false, true, "LinkGuid"},
-        {"BillXS", "XS", Family::Out, 'K', 1, 1, Family::Goods, true, true},
+        {"BillXS", "XS", Family::Out, 'K', 1, 1, Family::Goods, true, true, "JHOrderID"},
         {"BillXSTH", "XSTH", Family::In, 'K', -1, -1, Family::Goods, false, true, "JHGuid"},
         {"BillZC", "ZC", Family::Transfer, 0, 0, 0, Family::Goods, false, true},
         {"BillPOSPS", "PS", Family::Out, 0, 0, 1, Family::Goods, true},
@@ -50,6 +50,10 @@ inline const std::vector<Family> &families()
         {"BillJHAdj", "JHAdj", Family::NoStock, 'G', 1, 0, Family::Adjust, false},
         {"BillEarnOther", "EarnOther", Family::NoStock, 0, 0, 1, Family::Money, false},
         {"BillPayOther", "PayOther", Family::NoStock, 0, 0, -1, Family::Money, false},
+        // Orders move nothing but the money paid on them; deliveries and
+        // receipts execute their lines.
+        {"BillXSOrder", "XSOrder", Family::NoStock, 0, 0, 1, Family::Goods, false},
+        {"BillJHOrder", "JHOrder", Family::NoStock, 0, 0, -1, Family::Goods, false},
     };
     return f;
 }
