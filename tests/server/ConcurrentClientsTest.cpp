@@ -58,6 +58,19 @@ struct Worker {
         std::mt19937 rng(seed);
         BillMaker make(rng);
         BillClient c(port);
+        // What it looks up, it reads through the server as a window does.
+        make.serialsIn = [&c](const QString &ck) {
+            QStringList out;
+            for (const auto &r : c.select(QStringLiteral("SELECT Barcode1 FROM InvenSil WHERE Hpbh = 'TS01' AND InvState = 0 %1")
+                                              .arg(ck.isEmpty() ? QString() : QStringLiteral("AND Ckbh = '%1'").arg(ck)))
+                                     .rows)
+                out << r[0].toString();
+            return out;
+        };
+        make.advanceOf = [&c](const QString &ledger, const QString &partner) {
+            return c.number(QStringLiteral("SELECT coalesce(sum(J_JEWF), 0) FROM %1 WHERE ItemBh = '%2' AND NoType = 1")
+                                .arg(ledger, partner));
+        };
         for (int op = 0; op < operations; ++op) {
             const int roll = make.pick(100);
             std::vector<Doc *> mine;
@@ -91,6 +104,8 @@ struct Worker {
             } else if (roll < 70) {
                 target = make.any(mine);
                 if (target->lines().empty() || target->family->shape != Family::Goods)
+                    continue;
+                if (code(valueOf(target->lines().front(), "Hpbh").toString()) == QLatin1String("TS01"))
                     continue;
                 const QString key = valueOf(target->lines().front(), "IdenGuid").toString();
                 const double q = 1 + make.pick(9), p = make.price();
@@ -159,7 +174,7 @@ TEST_F(ConcurrentClients, SavesOnTheSameGoodsAndPartnersLoseNothing)
         while (writing) {
             ++looks;
             c.number(QStringLiteral("SELECT sum(S_KCSL) FROM Inventory WHERE Hpbh = 'TP01'"));
-            const QStringList faults = own.check();
+            const QStringList faults = own.check() + serialFaults(own);
             if (!faults.isEmpty()) {
                 caught = faults;
                 return;
@@ -189,7 +204,7 @@ TEST_F(ConcurrentClients, SavesOnTheSameGoodsAndPartnersLoseNothing)
             all.push_back(d);
     }
     EXPECT_GT(saved, kClients * kOperations / 4);
-    const QStringList faults = books.check();
+    const QStringList faults = books.check() + serialFaults(books);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     Figures expected = start;
     for (Doc &d : all)

@@ -275,12 +275,8 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
         const QStringList faults = books.check();
         EXPECT_TRUE(faults.isEmpty()) << "step " << step << " " << what.toStdString() << ":\n"
                                       << faults.join(u'\n').toStdString();
-        // Serial goods have as many numbers in stock as their quantity.
-        for (const auto &r : books.select(QStringLiteral(
-                 "SELECT i.Ckbh, i.S_KCSL, (SELECT count(*) FROM InvenSil s WHERE s.Hpbh = 'TS01' AND s.Ckbh = i.Ckbh "
-                 "AND s.InvState = 0) FROM Inventory i WHERE i.Hpbh = 'TS01' AND i.S_KCSL >= 0")))
-            EXPECT_EQ(r[1].toDouble(), r[2].toDouble()) << "step " << step << " " << what.toStdString() << ": TS01 in " << r[0].toStdString()
-                                                        << " has " << r[1].toStdString() << " but " << r[2].toStdString() << " serials";
+        const QStringList serials = serialFaults(books);
+        EXPECT_TRUE(serials.isEmpty()) << "step " << step << " " << what.toStdString() << ": " << serials.join(u'\n').toStdString();
         if (::testing::Test::HasFailure() && qEnvironmentVariableIsSet("LARK_VERBOSE")) {
             for (const auto &r : books.select(QStringLiteral("SELECT p.rowid, p.BillGuid, p.Kind, p.Target, p.Ckbh, p.LinkGuid, p.Qty, p.Flag "
                                                              "FROM lark_posting p WHERE p.Hpbh = 'TS01' AND p.Kind IN ('S', 'I') ORDER BY p.rowid")))

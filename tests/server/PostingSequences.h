@@ -198,6 +198,19 @@ inline Figures readFigures(Ledgers &l)
     return out;
 }
 
+// Serial goods have as many numbers in stock in a warehouse as their
+// quantity there (while it is not below zero).
+inline QStringList serialFaults(Ledgers &l)
+{
+    QStringList out;
+    for (const auto &r : l.select(QStringLiteral(
+             "SELECT i.Ckbh, i.S_KCSL, (SELECT count(*) FROM InvenSil s WHERE s.Hpbh = 'TS01' AND s.Ckbh = i.Ckbh "
+             "AND s.InvState = 0) FROM Inventory i WHERE i.Hpbh = 'TS01' AND i.S_KCSL >= 0")))
+        if (r[1].toDouble() != r[2].toDouble())
+            out << QStringLiteral("TS01 in %1 is %2 with %3 serial numbers").arg(r[0], r[1], r[2]);
+    return out;
+}
+
 // Where two sets of figures differ.
 inline QStringList differences(const Figures &expected, const Figures &actual)
 {
