@@ -166,7 +166,9 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
                 if (code(valueOf(line, "Hpbh").toString()) == QLatin1String("TS01"))
                     continue;
                 const double q = 1 + make.pick(9), p = make.price();
-                after = {{"S_SLUnit", q}, {"S_SL", q}, {"J_JE", q * p}, {"J_JEZK", q * p}, {"J_JEHS", q * p}};
+                after = {{"S_SLUnit", q}, {"S_SL", q}};
+                if (target->family->stock != Family::Count)
+                    after.insert(after.end(), {{"J_JE", q * p}, {"J_JEZK", q * p}, {"J_JEHS", q * p}});
                 break;
             }
             case Family::Settle: after = {{"J_FKJE", std::round(make.price() * 10) / 100}}; break;
@@ -206,6 +208,29 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
             change = [&c, target] {
                 c.remove(target->bill);
                 target->deleted = true;
+            };
+        } else if (roll < 97) {
+            // A count of a warehouse: started, its bill saved, ended.
+            const QString ck = kWarehouses[make.pick(kWarehouses.size())];
+            if (!larktest::failureMessage([&] {
+                     admin.execute(QStringLiteral("Execute QmExecute 'QmPDInvenStart', '%1', '2026-12-14 10:00:00', 'SYSTEM'").arg(ck));
+                 }).isEmpty())
+                continue;
+            const db::DataPacket open = admin.select(QStringLiteral("SELECT IdenGuid FROM PD WHERE Ckbh = '%1' AND IsPdEnd = 0").arg(ck));
+            EXPECT_EQ(open.rows.size(), 1u);
+            if (open.rows.size() != 1)
+                break;
+            const QString count = open.rows[0][0].toString();
+            docs.push_back(make.countBill(ck, count));
+            target = &docs.back();
+            what = QStringLiteral("count %1").arg(ck);
+            change = [&admin, target, count] {
+                // The count ends whether its bill was taken or not.
+                const QString refused = larktest::failureMessage([&] { admin.save(target->bill); });
+                admin.execute(QStringLiteral("Execute QmExecute 'QmPDInvenEnd', '%1'").arg(count));
+                target->countEnded = true;
+                if (!refused.isEmpty())
+                    throw remote::Error(remote::ErrorKind::Server, refused);
             };
         } else {
             // What the rules must refuse.

@@ -20,7 +20,7 @@ namespace postingtest {
 // How a family posts, as far as the checks follow it.
 struct Family {
     const char *billName, *table;
-    enum Stock { NoStock, In, Out, Transfer, Assembly } stock;
+    enum Stock { NoStock, In, Out, Transfer, Assembly, Count } stock;
     char partner;  // 'K' customer, 'G' supplier, 0 none
     int dueSign;   // what the lines' total adds to the partner's unsettled total
     int cashSign;  // what the header's payment moves on its account
@@ -57,6 +57,9 @@ inline const std::vector<Family> &families()
     };
     return f;
 }
+
+// A count's bill: its gains and losses move the stock once the count ends.
+inline const Family kCountBill{"BillPDBILL", "PDBill", Family::Count, 0, 0, 0, Family::Goods, false};
 
 inline const Family &familyNamed(const char *table)
 {
@@ -105,9 +108,12 @@ struct Doc {
     const Family *family;
     Bill bill;
     bool deleted = false;
+    bool countEnded = false;
 
     bool posted() const
     {
+        if (family->stock == Family::Count)
+            return bill.saved && !deleted && !bill.voided && countEnded;
         return bill.saved && !deleted && !bill.voided && bill.isOk && (levelOf(*family) == 0 || bill.audited);
     }
     std::vector<Values> &lines() { return bill.rowsOf(bill.table + QStringLiteral("Mx")); }
@@ -136,13 +142,13 @@ inline void addMoves(Doc &d, Figures &into)
     const QString ck = d.header("Ckbh"), ckTo = d.header("Ckbhto");
     double total = 0, paid = d.headerNumber("J_FkJEPay");
     for (const Values &l : d.lines()) {
-        const double qty = valueOf(l, "S_SL").toDouble();
+        const double qty = valueOf(l, f.stock == Family::Count ? "S_SLLoss" : "S_SL").toDouble();
         total += valueOf(l, f.shape == Family::Goods ? "J_JEHS" : f.shape == Family::Settle ? "J_FKJE" : "J_JE").toDouble();
         if (f.stock == Family::NoStock)
             continue;
         const QString hpbh = valueOf(l, "Hpbh").toString();
         const QString lineCk = valueOf(l, "Ckbh").toString().isEmpty() ? ck : valueOf(l, "Ckbh").toString();
-        const double sign = f.stock == Family::In ? 1 : -1;
+        const double sign = f.stock == Family::In || f.stock == Family::Count ? 1 : -1;
         into[stockKey(lineCk, hpbh)] += sign * qty;
         if (f.stock == Family::Transfer)
             into[stockKey(ckTo, hpbh)] += qty;
@@ -382,6 +388,22 @@ public:
             const double advance = chance(0.3) ? price() : 0;
             d.bill.header.push_back({"J_FkJEPay", std::round((std::max(0.0, total) * (pick(100) / 100.0) + advance) * 100) / 100});
             d.bill.header.push_back({"J_FkAdvance", advance});
+        }
+        return d;
+    }
+
+    // A count's bill of the warehouse: gains and losses of plain goods
+    // against the book stock it was given.
+    Doc countBill(const QString &ck, const QString &count)
+    {
+        Doc d{&kCountBill, newBill("BillPDBILL", "PDBill", {{"Ckbh", ck}, {"PDIdenGuid", count}, {"PdBillNo", "NEW"}})};
+        static const std::vector<const char *> plain{"TP01", "TP02", "TM01"};
+        for (int i = 0, n = 1 + pick(3); i < n; ++i) {
+            const char *hpbh = any(plain);
+            const double book = pick(20), loss = pick(7) - 3, cost = price();
+            d.bill.line({{"Ckbh", ck}, {"Hpbh", hpbh}, {"Scpc", qstrcmp(hpbh, "TP02") == 0 ? "B1" : ""},
+                         {"S_SLUnit", book + loss}, {"S_SL", book + loss}, {"S_KCSL", book}, {"D_COST_PRICE", cost},
+                         {"S_SLLoss", loss}, {"J_JELoss", loss * cost}});
         }
         return d;
     }
