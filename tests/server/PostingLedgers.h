@@ -188,6 +188,16 @@ private:
                     .arg(table),
                 1);
         }
+        // What deposit receipts paid on orders (an order deleted since takes
+        // its part with it).
+        for (const QString &table : {QStringLiteral("XSOrder"), QStringLiteral("JHOrder")}) {
+            add(table, QStringLiteral("SELECT IdenGuid, J_JEFK FROM %1").arg(table), 1);
+            add(table,
+                QStringLiteral("SELECT LinkGuid, -sum(Amount) FROM lark_posting WHERE Kind = 'K' AND Target = '%1' "
+                               "AND LinkGuid IN (SELECT IdenGuid FROM %1) GROUP BY LinkGuid")
+                    .arg(table),
+                1);
+        }
         // Executed quantities of the lines later bills link to.
         for (const auto &t : rows(QStringLiteral("SELECT DISTINCT Target FROM lark_posting WHERE Kind = 'O'"))) {
             const QString table = t[0].section(u'.', 0, 0), column = t[0].section(u'.', 1, 1);

@@ -105,14 +105,17 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
         return books.number(QStringLiteral("SELECT coalesce(sum(J_JEWF), 0) FROM %1 WHERE ItemBh = '%2' AND NoType = 1")
                                 .arg(ledger, partner));
     };
-    make.lineOf = [&](const char *table) {
+    make.lineOf = [&](const char *table, const char *column) {
+        const bool consignment = qstrcmp(column, "LinkXSBillGuid") == 0;
         const char *source = qstrcmp(table, "XSTH") == 0 ? "XS"
                              : qstrcmp(table, "JHTH") == 0 ? "JH"
+                             : consignment                 ? "XS"
                              : qstrcmp(table, "XS") == 0   ? "XSOrder"
                                                            : "JHOrder";
         std::vector<Doc *> sources;
         for (Doc &d : docs)
-            if (d.posted() && qstrcmp(d.family->table, source) == 0 && !d.lines().empty())
+            if (d.posted() && qstrcmp(d.family->table, source) == 0 && !d.lines().empty()
+                && (!consignment || valueOf(d.bill.header, "IsDepute").toInt() == 1))
                 sources.push_back(&d);
         if (sources.empty())
             return QString();
@@ -143,12 +146,25 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
             const Family &f = make.any(families());
             QString partner;
             std::vector<std::pair<QString, double>> items;
-            if (f.shape == Family::Settle) {
-                items = openItems(f.partner, partner);
-                if (items.empty())
+            if (f.shape == Family::Settle && make.chance(0.25)) {
+                // Deposits on orders.
+                const char *orders = f.partner == 'K' ? "XSOrder" : "JHOrder";
+                std::vector<std::pair<QString, double>> paidOn;
+                for (Doc &d : docs)
+                    if (d.posted() && qstrcmp(d.family->table, orders) == 0 && paidOn.size() < 2 && make.chance(0.5))
+                        paidOn.push_back({d.bill.guid, make.price()});
+                if (paidOn.empty())
                     continue;
+                partner = QString::fromLatin1(f.partner == 'K' ? "TK01" : "TG01");
+                docs.push_back(make.deposit(f, partner, paidOn));
+            } else {
+                if (f.shape == Family::Settle) {
+                    items = openItems(f.partner, partner);
+                    if (items.empty())
+                        continue;
+                }
+                docs.push_back(make.make(f, items, partner));
             }
-            docs.push_back(make.make(f, items, partner));
             target = &docs.back();
             what = QStringLiteral("save %1").arg(QLatin1String(f.table));
             change = [&c, target] { c.save(target->bill); };
@@ -341,7 +357,10 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
             break;
     }
     std::cerr << "seed " << seed << ": " << docs.size() << " bills, " << refused << " refused (" << planned
-              << " planned)\n";
+              << " planned); posted steps by kind: "
+              << books.select(QStringLiteral("SELECT group_concat(k || ' ' || n, ', ') FROM (SELECT Kind || coalesce(Target, '') AS k, "
+                                             "count(*) AS n FROM lark_posting WHERE Kind IN ('O', 'K', 'S') GROUP BY 1)"))[0][0].toStdString()
+              << "\n";
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ struct Family {
     enum Shape { Goods, Settle, Adjust, Money } shape;
     bool negative;  // lines may carry negative quantities
     bool serials = false;        // lines of serial goods carry their numbers
-    const char *link = nullptr;  // the line column naming the line it returns
+    const char *link = nullptr;  // the line column naming the line it returns or executes
+    const char *link2 = nullptr;  // a second such column
 };
 
 inline const std::vector<Family> &families()
@@ -35,7 +36,7 @@ inline const std::vector<Family> &families()
     static const std::vector<Family> f = {
         {"BillJH", "JH", Family::In, 'G', 1, -1, Family::Goods, true, true, "JHOrderID"},
         {"BillJHTH", "JHTH", Family::Out, 'G', -1, 1, Family::Goods, false, true, "LinkGuid"},
-        {"BillXS", "XS", Family::Out, 'K', 1, 1, Family::Goods, true, true, "JHOrderID"},
+        {"BillXS", "XS", Family::Out, 'K', 1, 1, Family::Goods, true, true, "JHOrderID", "LinkXSBillGuid"},
         {"BillXSTH", "XSTH", Family::In, 'K', -1, -1, Family::Goods, false, true, "JHGuid"},
         {"BillZC", "ZC", Family::Transfer, 0, 0, 0, Family::Goods, false, true},
         {"BillPOSPS", "PS", Family::Out, 0, 0, 1, Family::Goods, true},
@@ -146,6 +147,9 @@ inline void addMoves(Doc &d, Figures &into)
         total += valueOf(l, f.shape == Family::Goods ? "J_JEHS" : f.shape == Family::Settle ? "J_FKJE" : "J_JE").toDouble();
         if (f.stock == Family::NoStock)
             continue;
+        // A line settling goods on consignment moves none.
+        if (!valueOf(l, "LinkXSBillGuid").toString().isEmpty())
+            continue;
         const QString hpbh = valueOf(l, "Hpbh").toString();
         const QString lineCk = valueOf(l, "Ckbh").toString().isEmpty() ? ck : valueOf(l, "Ckbh").toString();
         const double sign = f.stock == Family::In || f.stock == Family::Count ? 1 : -1;
@@ -168,7 +172,13 @@ inline void addMoves(Doc &d, Figures &into)
     const bool cashRefund = f.dueSign < 0 && f.shape == Family::Goods && valueOf(d.bill.header, "NoType").toInt() == 0;
     // Money taken beyond the bill, and earlier advances it uses up.
     const double advance = d.headerNumber("J_FkAdvance"), used = d.headerNumber("J_FkAdvanceDec");
-    if (f.partner && !partner.isEmpty()) {
+    // Goods on consignment are owed once settled; a receipt of a deposit
+    // on orders is a deposit of its own.
+    const bool consigned = valueOf(d.bill.header, "IsDepute").toInt() == 1;
+    const bool deposit = f.shape == Family::Settle && valueOf(d.bill.header, "NoType").toInt() == 5;
+    if (deposit)
+        into[QStringLiteral("deposit %1").arg(partner)] += paid + advance;
+    else if (f.partner && !partner.isEmpty() && !consigned) {
         const QString due = QStringLiteral("due %1").arg(partner);
         if (f.shape == Family::Settle)
             into[due] -= total;
@@ -197,7 +207,8 @@ inline Figures readFigures(Ledgers &l)
     for (const auto &r : l.select(QStringLiteral("SELECT ItemBh, NoType, sum(J_JEWF) FROM Khysmx WHERE ItemBh IN ('TK01', 'TK02') "
                                                  "GROUP BY ItemBh, NoType UNION ALL SELECT ItemBh, NoType, sum(J_JEWF) FROM Gysyfmx "
                                                  "WHERE ItemBh IN ('TG01', 'TG02') GROUP BY ItemBh, NoType")))
-        out[QStringLiteral("%1 %2").arg(r[1] == QLatin1String("0") ? "due" : "advance", code(r[0]))] += r[2].toDouble();
+        out[QStringLiteral("%1 %2").arg(r[1] == QLatin1String("0") ? "due" : r[1] == QLatin1String("5") ? "deposit" : "advance",
+                                        code(r[0]))] += r[2].toDouble();
     for (const auto &r : l.select(QStringLiteral("SELECT ItemName, J_JE FROM Item_Account")))
         if (kAccounts.contains(r[0]))
             out[QStringLiteral("account %1").arg(r[0])] = r[1].toDouble();
@@ -263,7 +274,7 @@ public:
     // advances a partner has left, lines of posted bills a return may name.
     std::function<QStringList(const QString &ck)> serialsIn;
     std::function<double(const QString &ledger, const QString &partner)> advanceOf;
-    std::function<QString(const char *table)> lineOf;
+    std::function<QString(const char *table, const char *column)> lineOf;
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_rng) < p; }
@@ -307,8 +318,9 @@ public:
             qty = -qty;
         // Every line has the same columns, as the window's lines have.
         Values more{{"Scpc", qstrcmp(hpbh, "TP02") != 0 ? "" : chance(0.5) ? "B1" : "B2"}, {"Ckbh", lineCk}};
-        if (f.link)
-            more.push_back({f.link, lineOf && chance(0.4) ? lineOf(f.table) : QString()});
+        for (const char *link : {f.link, f.link2})
+            if (link)
+                more.push_back({link, lineOf && chance(0.3) ? lineOf(f.table, link) : QString()});
         const QString typed = cased(QString::fromLatin1(hpbh));
         b.line(goods(typed.toUtf8().constData(), qty, price(), more));
         for (const QString &sn : serials)
@@ -350,6 +362,8 @@ public:
             header.push_back({"AccName", kAccounts[pick(kAccounts.size())]});
         if (f.dueSign < 0 && f.shape == Family::Goods)
             header.push_back({"NoType", chance(0.5) ? 0 : 1});
+        if (f.link2)
+            header.push_back({"IsDepute", chance(0.2) ? 1 : 0});
         Doc d{&f, newBill(f.billName, f.table, header, !draft)};
         switch (f.shape) {
         case Family::Goods: {
@@ -389,6 +403,19 @@ public:
             d.bill.header.push_back({"J_FkJEPay", std::round((std::max(0.0, total) * (pick(100) / 100.0) + advance) * 100) / 100});
             d.bill.header.push_back({"J_FkAdvance", advance});
         }
+        return d;
+    }
+
+    // A receipt of deposits on orders (their keys and amounts).
+    Doc deposit(const Family &f, const QString &partner, const std::vector<std::pair<QString, double>> &orders)
+    {
+        Doc d{&f, newBill(f.billName, f.table, {{"ItemBh", partner}, {"AccName", kAccounts[pick(kAccounts.size())]}, {"NoType", 5}})};
+        double sum = 0;
+        for (const auto &[order, amount] : orders) {
+            d.bill.line({{"JHNOID", order}, {"NoType", 5}, {"J_FKJE", amount}});
+            sum += amount;
+        }
+        d.bill.header.push_back({"J_FkJEPay", std::round(sum * 100) / 100});
         return d;
     }
 
