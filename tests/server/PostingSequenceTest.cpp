@@ -316,6 +316,19 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
         const QStringList faults = books.check();
         EXPECT_TRUE(faults.isEmpty()) << "step " << step << " " << what.toStdString() << ":\n"
                                       << faults.join(u'\n').toStdString();
+        // Stock on hand carries its moving-average cost (a value below zero,
+        // left by goods that went out below zero, has none that means much).
+        for (const auto &r : books.select(QStringLiteral("SELECT Ckbh, Hpbh, Scpc, S_KCSL, J_KCJE, Cost_Price FROM Inventory "
+                                                         "WHERE S_KCSL > 0 AND J_KCJE >= 0 AND abs(Cost_Price - J_KCJE * 1.0 / S_KCSL) > 0.01 "
+                                                         "AND Hpbh IN ('TP01', 'TP02', 'TM01', 'TR01', 'TA01', 'TS01')")))
+        {
+            ADD_FAILURE() << "step " << step << " " << what.toStdString() << ": cost of " << r.join(u' ').toStdString();
+            if (qEnvironmentVariableIsSet("LARK_VERBOSE"))
+                for (const auto &j : books.select(QStringLiteral("SELECT p.rowid, p.BillGuid, p.Kind, p.Ckbh, p.Hpbh, p.Qty, p.Amount FROM lark_posting p "
+                                                                 "WHERE p.Kind = 'I' AND p.Hpbh IN (SELECT Hpbh FROM lark_posting WHERE BillGuid = '%1') "
+                                                                 "ORDER BY p.rowid").arg(target->bill.guid)))
+                    std::cerr << "  " << j.join(u' ').toStdString() << "\n";
+        }
         const QStringList serials = serialFaults(books);
         EXPECT_TRUE(serials.isEmpty()) << "step " << step << " " << what.toStdString() << ": " << serials.join(u'\n').toStdString();
         if (::testing::Test::HasFailure() && qEnvironmentVariableIsSet("LARK_VERBOSE")) {
