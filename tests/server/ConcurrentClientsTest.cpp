@@ -237,6 +237,17 @@ TEST(ConcurrentClientsChild, SavesOneLongBill)
     c.save(b);
 }
 
+// Starts the client below on its long sale, keyed Guid.
+bool startLongSave(QProcess &child, quint16 port, const QString &guid)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LARK_CHILD_PORT"), QString::number(port));
+    env.insert(QStringLiteral("LARK_CHILD_BILL"), guid);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ConcurrentClientsChild.SavesOneLongBill")});
+    return child.waitForStarted(10000);
+}
+
 // A long sale whose client is killed at some moment of its call, and the
 // whole: the bill is all there, posted, or not there at all.
 TEST_F(ConcurrentClients, AClientCutOffMidSaveLeavesTheBillWholeOrAbsent)
@@ -247,13 +258,7 @@ TEST_F(ConcurrentClients, AClientCutOffMidSaveLeavesTheBillWholeOrAbsent)
     for (int delay : {0, 40, 80, 120, 200, 300, 500, 5000}) {
         const QString guid = larktest::newGuid();
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LARK_CHILD_PORT"), QString::number(port));
-        env.insert(QStringLiteral("LARK_CHILD_BILL"), guid);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ConcurrentClientsChild.SavesOneLongBill")});
-        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(startLongSave(child, port, guid));
         if (!child.waitForFinished(delay)) {
             child.kill();
             child.waitForFinished(5000);
@@ -299,13 +304,7 @@ TEST_F(ConcurrentClients, AServerStoppedMidSaveComesBackWhole)
     for (int delay : {30, 90, 200}) {
         const QString guid = larktest::newGuid();
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LARK_CHILD_PORT"), QString::number(port));
-        env.insert(QStringLiteral("LARK_CHILD_BILL"), guid);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ConcurrentClientsChild.SavesOneLongBill")});
-        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(startLongSave(child, port, guid));
         child.waitForFinished(delay);
         server->stop();
         child.waitForFinished(10000);

@@ -581,9 +581,8 @@ void Poster::moveSerials(const Family &f, const QString &bill, int line, const R
                 if (!sameWay || (was.flag != 3 && was.ckbh.compare(ckbh, Qt::CaseInsensitive) != 0))
                     throw SqlError::userMessage(QStringLiteral("%1 已经在其他单据中使用, 不能删除！").arg(serial));
                 held->back = true;
-                const Entry &e = held->step;
-                journal(bill, "S", e.target, e.ckbh, e.hpbh, e.scpc, e.scpc2, e.color, e.size, e.link, e.qty, e.amount,
-                        e.amount2, e.flag);
+                journal(bill, "S", was.target, was.ckbh, was.hpbh, was.scpc, was.scpc2, was.color, was.size, was.link, was.qty,
+                        was.amount, was.amount2, was.flag);
                 continue;
             }
         }
