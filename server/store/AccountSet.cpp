@@ -109,6 +109,10 @@ bool isReadOnly(const Batch &batch)
                        SqlError::PrimaryKey);
     if (code == SQLITE_CONSTRAINT_TRIGGER)
         throw SqlError::userMessage(msg);
+    // A business rule's refusal raised from a function is the user's message
+    // as it stands: the statement that met it is no part of it.
+    if (msg.startsWith(QLatin1String("SQL Error Code: 50000 ")))
+        throw SqlError(msg, SqlError::UserMessage);
     if (code == SQLITE_INTERRUPT && statementTimeLimit() > 0)
         throw SqlError(QStringLiteral("The statement was stopped: it ran longer than the server's limit of %1 seconds")
                            .arg(statementTimeLimit() / 1000.0));

@@ -214,6 +214,23 @@ public:
         }
         ADD_FAILURE() << "no row " << key.toStdString() << " in " << childTable.toStdString();
     }
+    // An edit of header columns as the window sends it; the bill keeps the new values.
+    void editHeader(Bill &b, const Values &after)
+    {
+        Values before;
+        for (const auto &[name, value] : after) {
+            auto at = std::find_if(b.header.begin(), b.header.end(), [name](const auto &p) { return qstrcmp(p.first, name) == 0; });
+            before.push_back({name, at == b.header.end() ? db::Variant() : at->second});
+        }
+        changeHeader(b, before, after);
+        for (const auto &[name, value] : after) {
+            auto at = std::find_if(b.header.begin(), b.header.end(), [name](const auto &p) { return qstrcmp(p.first, name) == 0; });
+            if (at != b.header.end())
+                at->second = value;
+            else
+                b.header.push_back({name, value});
+        }
+    }
     // Deletes the bill with all its rows.
     void remove(Bill &b)
     {

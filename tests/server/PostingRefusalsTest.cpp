@@ -117,6 +117,41 @@ const std::vector<RefusedCase> &refusedCases()
              return trySave(c, b);
          },
          "TP01退货数量超过销售数量！"},
+        {"deleting a receipt a return names",
+         [] {
+             Bill t = newBill("BillJHTH", "JHTH", {{"Ckbh", "CK01"}, {"ItemBh", "TG01"}, {"NoType", 2}});
+             t.line(goods("TP01", 2, 10, {{"LinkGuid", kReceiptLine}}));
+             return std::vector<Bill>{linkedReceipt(5), t};
+         },
+         [](BillClient &c, std::vector<Bill> &linked) {
+             c.remove(linked[0]);
+             return linked[0];
+         },
+         "TP01已经退货，不能删除！"},
+        {"deleting a purchase order a receipt executed",
+         [] {
+             Bill r = receipt();
+             r.line(goods("TP01", 2, 10, {{"JHOrderID", kOrderLine}}));
+             return std::vector<Bill>{purchaseOrder(5), r};
+         },
+         [](BillClient &c, std::vector<Bill> &linked) {
+             c.remove(linked[0]);
+             return linked[0];
+         },
+         "此明细已经进货，不能删除！"},
+        {"voiding a receipt whose serial was sold since",
+         [] {
+             Bill r = receipt();
+             r.line(goods("TS01", 1, 300)).sil("SN-R");
+             Bill s = sale();
+             s.line(goods("TS01", 1, 400)).sil("SN-R");
+             return std::vector<Bill>{r, s};
+         },
+         [](BillClient &c, std::vector<Bill> &linked) {
+             c.voidBill(linked[0]);
+             return linked[0];
+         },
+         "SN-R 已经在其他单据中使用, 不能删除！"},
         {"settling more than is open",
          [] { return std::vector<Bill>{linkedSale(3)}; },
          [](BillClient &c, std::vector<Bill> &) {
@@ -228,6 +263,8 @@ TEST_F(PostingRefusals, RefusedChangesLeaveNothingBehind)
         Bill tried;
         const QString error = larktest::failureMessage([&] { tried = rc.attempt(c, linked); });
         EXPECT_TRUE(error.contains(QString::fromUtf8(rc.message))) << error.toStdString();
+        // The refusal is the rule's own words, not the statement that met it.
+        EXPECT_FALSE(error.contains(QLatin1String(" WHERE "))) << error.toStdString();
         EXPECT_EQ(read(c, figures), before);
         EXPECT_EQ(c.number(journalRows), journal);
         for (Bill &l : linked)
@@ -444,4 +481,60 @@ TEST_F(PostingRefusals, ReceiptsChangeWithinTheUsersDays)
     for (auto it = old.rbegin(); it != old.rend(); ++it)
         ASSERT_EQ(larktest::failureMessage([&] { clerk.remove(*it); }), QString());
     EXPECT_EQ(read(c, figures), before);
+}
+
+// A serial a later bill took on stays where that bill put it when the bill
+// that brought it in is posted again: an edit of another of its lines, or an
+// audit, moves nothing of the serial; taking the serial's move back is refused.
+TEST_F(PostingRefusals, ASerialALaterBillMovedStaysWhereThatBillPutIt)
+{
+    BillClient c(port);
+    Bill r = receipt();
+    r.line(goods("TS01", 1, 300)).sil("SN-M");
+    r.line(goods("TP01", 2, 10));
+    Bill s = sale();
+    s.line(goods("TS01", 1, 400)).sil("SN-M");
+    ASSERT_EQ(larktest::failureMessage([&] { c.save(r); }), QString());
+    ASSERT_EQ(larktest::failureMessage([&] { c.save(s); }), QString());
+    const QString inStock = QStringLiteral("SELECT COUNT(*) FROM InvenSil WHERE Hpbh = 'TS01' AND Barcode1 = 'SN-M' AND InvState = 0");
+    const std::vector<Probe> figures{kSilStock, kStock};
+    const double stock = read(c, figures)[0];
+    EXPECT_EQ(c.number(inStock), 0);
+    c.edit(r, QStringLiteral("JHMx"), r.lastLine(), {{"S_SL", 3.0}, {"S_SLUnit", 3.0}});
+    EXPECT_EQ(c.number(inStock), 0) << "the sold serial came back into stock";
+    EXPECT_EQ(read(c, figures)[0], stock);
+    c.audit(r);
+    EXPECT_EQ(c.number(inStock), 0);
+    EXPECT_EQ(larktest::failureMessage([&] { c.remove(r); }).contains(QStringLiteral("SN-M 已经在其他单据中使用")), true);
+    // Once the sale is gone, the receipt may go, and the serial with it.
+    ASSERT_EQ(larktest::failureMessage([&] { c.remove(s); }), QString());
+    EXPECT_EQ(c.number(inStock), 1);
+    ASSERT_EQ(larktest::failureMessage([&] { c.remove(r); }), QString());
+    EXPECT_EQ(c.number(QStringLiteral("SELECT COUNT(*) FROM InvenSil WHERE Barcode1 = 'SN-M'")), 0);
+    EXPECT_EQ(read(c, figures)[0], stock);
+}
+
+// The same for a serial transferred on: posting the first transfer again
+// leaves it in the warehouse the second took it to.
+TEST_F(PostingRefusals, ASerialTransferredOnStaysWhereTheLaterTransferPutIt)
+{
+    BillClient c(port);
+    Bill r = receipt();
+    r.line(goods("TS01", 1, 300)).sil("SN-T");
+    Bill first = newBill("BillZC", "ZC", {{"Ckbh", "CK01"}, {"Ckbhto", "CK02"}});
+    first.line(goods("TS01", 1, 300)).sil("SN-T");
+    first.line(goods("TP01", 1, 10));
+    Bill second = newBill("BillZC", "ZC", {{"Ckbh", "CK02"}, {"Ckbhto", "CK03"}});
+    second.line(goods("TS01", 1, 300)).sil("SN-T");
+    for (Bill *b : {&r, &first, &second})
+        ASSERT_EQ(larktest::failureMessage([&] { c.save(*b); }), QString());
+    const QString where = QStringLiteral("SELECT Ckbh FROM InvenSil WHERE Barcode1 = 'SN-T' AND InvState = 0");
+    ASSERT_EQ(c.select(where).rows.size(), 1u);
+    EXPECT_EQ(c.select(where).rows[0][0].toString(), QStringLiteral("CK03"));
+    c.edit(first, QStringLiteral("ZCMx"), first.lastLine(), {{"S_SL", 2.0}, {"S_SLUnit", 2.0}});
+    ASSERT_EQ(c.select(where).rows.size(), 1u);
+    EXPECT_EQ(c.select(where).rows[0][0].toString(), QStringLiteral("CK03"));
+    EXPECT_TRUE(larktest::failureMessage([&] { c.voidBill(first); }).contains(QStringLiteral("SN-T 已经在其他单据中使用")));
+    for (Bill *b : {&second, &first, &r})
+        ASSERT_EQ(larktest::failureMessage([&] { c.remove(*b); }), QString());
 }

@@ -224,7 +224,37 @@ private:
     // go once the bills are posted again, unless the same serial comes back
     // in, which then keeps its row as it was.
     QHash<QString, bool> m_leaving;
+    // Serial rows a later bill has moved on since a bill taken back moved
+    // them, by row key: the row stays as the later bill left it while the
+    // bill posts the same serial the same way again; otherwise the change is
+    // refused, as it would undo the later bill's move.
+    struct MovedOn {
+        QString bill, serial;
+        Entry step;
+        bool back = false;
+    };
+    QHash<QString, MovedOn> m_movedOn;
+    bool movedOnSince(const QString &row, const QString &bill, QString *serial);
 };
+
+// Whether the serial row's last move is another bill's than Bill's: its link
+// names a serial row of another bill that still stands.
+bool Poster::movedOnSince(const QString &row, const QString &bill, QString *serial)
+{
+    const auto sil = m_db.row(QStringLiteral("SELECT LinkGuid, Barcode1 FROM InvenSil WHERE IdenGuid = ?"), {text(row)});
+    if (!sil || sil->text("LinkGuid").isEmpty())
+        return false;
+    *serial = sil->text("Barcode1");
+    for (const Family &f : families()) {
+        if (!f.sil)
+            continue;
+        const auto owner = m_db.row(QStringLiteral("SELECT BillGuid FROM %1Sil WHERE IdenGuid = ?").arg(QLatin1String(f.header)),
+                                    {sil->value("LinkGuid")});
+        if (owner)
+            return owner->text("BillGuid").compare(bill, Qt::CaseInsensitive) != 0;
+    }
+    return false;
+}
 
 std::optional<Row> Poster::goodsRow(const QString &hpbh)
 {
@@ -443,6 +473,11 @@ void Poster::unpost(const QString &billGuid)
             m_books->undoRag({p.ckbh, p.hpbh, p.color, p.size}, qty);
         } else if (kind == QLatin1String("S")) {
             const int flag = p.flag;
+            QString serial;
+            if (flag != 4 && movedOnSince(p.link, billGuid, &serial)) {
+                m_movedOn.insert(p.link, {billGuid, serial, p, false});
+                continue;
+            }
             const db::Variant previous = p.target.isEmpty() ? db::Variant() : db::Variant(p.target);
             if (flag == 1)
                 m_db.exec(QStringLiteral("UPDATE InvenSil SET InvState = 0, LinkGuid = ? WHERE IdenGuid = ?"),
@@ -456,6 +491,9 @@ void Poster::unpost(const QString &billGuid)
                           {text(p.ckbh), previous, text(p.link)});
             else if (flag == 4)
                 m_db.exec(QStringLiteral("UPDATE InvenSil SET Ckbh = ? WHERE IdenGuid = ?"), {text(p.ckbh), text(p.link)});
+            else if (flag == 5)
+                m_db.exec(QStringLiteral("UPDATE InvenSil SET Ckbh = ?, LinkGuid = ? WHERE IdenGuid = ?"),
+                          {text(p.ckbh), previous, text(p.link)});
         } else if (kind == QLatin1String("O")) {
             m_books->moveLink({p.target.section(u'.', 0, 0), p.target.section(u'.', 1, 1), p.link}, -qty);
         } else if (kind == QLatin1String("A")) {
@@ -546,6 +584,21 @@ void Poster::moveSerials(const Family &f, const QString &bill, int line, const R
                                              "ORDER BY InvState LIMIT 1"),
                               key);
         const QString serial = s.text("Barcode1");
+        // A serial a later bill moved on since this bill moved it: the same
+        // move again leaves it where the later bill put it.
+        if (found) {
+            const auto held = m_movedOn.find(found->text("IdenGuid"));
+            if (held != m_movedOn.end() && held->bill.compare(bill, Qt::CaseInsensitive) == 0 && !held->back) {
+                const Entry &was = held->step;
+                const bool sameWay = f.stock == Stock::Transfer ? was.flag == 5 : (was.flag == 1) == out && was.flag != 5;
+                if (!sameWay || (was.flag != 3 && was.ckbh.compare(ckbh, Qt::CaseInsensitive) != 0))
+                    throw SqlError::userMessage(QStringLiteral("%1 已经在其他单据中使用, 不能删除！").arg(serial));
+                held->back = true;
+                journal(bill, "S", was.target, was.ckbh, was.hpbh, was.scpc, was.scpc2, was.color, was.size, was.link, was.qty,
+                        was.amount, was.amount2, was.flag);
+                continue;
+            }
+        }
         // The serial this bill brought in before comes in again: its row stays,
         // rewritten only where it differs.
         if (found && m_leaving.remove(found->text("IdenGuid"))) {
@@ -566,9 +619,13 @@ void Poster::moveSerials(const Family &f, const QString &bill, int line, const R
         if (f.stock == Stock::Transfer) {
             if (!found || found->integer("InvState") != 0 || found->text("Ckbh").compare(ckbh, Qt::CaseInsensitive) != 0)
                 throw SqlError::userMessage(lineError(line, QStringLiteral("序列号%1不在仓库%2的库存中").arg(serial, ckbh)));
-            m_db.exec(QStringLiteral("UPDATE InvenSil SET Ckbh = ? WHERE IdenGuid = ?"), {text(ckbhTo), found->value("IdenGuid")});
-            journal(bill, "S", QString(), ckbh, hpbh, QString(), QString(), QString(), QString(), found->text("IdenGuid"),
-                    1, 0, 0, 4);
+            // The transfer is the serial's last move, so that a later posting
+            // of an earlier bill sees it moved on (journals of step 4 came
+            // before it and leave the link alone).
+            m_db.exec(QStringLiteral("UPDATE InvenSil SET Ckbh = ?, LinkGuid = ? WHERE IdenGuid = ?"),
+                      {text(ckbhTo), s.value("IdenGuid"), found->value("IdenGuid")});
+            journal(bill, "S", found->text("LinkGuid"), ckbh, hpbh, QString(), QString(), QString(), QString(),
+                    found->text("IdenGuid"), 1, 0, 0, 5);
         } else if (out) {
             if (!found || found->integer("InvState") != 0 || found->text("Ckbh").compare(ckbh, Qt::CaseInsensitive) != 0)
                 throw SqlError::userMessage(lineError(line, QStringLiteral("序列号%1不在仓库%2的库存中").arg(serial, ckbh)));
@@ -968,6 +1025,10 @@ void Poster::checkLeft()
         m_db.exec(QStringLiteral("DELETE FROM %1 WHERE IdenGuid = ?").arg(table), {text(key)});
     }
     m_settled.clear();
+    for (const MovedOn &m : std::as_const(m_movedOn))
+        if (!m.back)
+            throw SqlError::userMessage(QStringLiteral("%1 已经在其他单据中使用, 不能删除！").arg(m.serial));
+    m_movedOn.clear();
     for (auto it = m_lowered.cbegin(); it != m_lowered.cend(); ++it) {
         const std::optional<StockRow> now = m_books->stock(it.key());
         const double after = now ? now->qty : 0;

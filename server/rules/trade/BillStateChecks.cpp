@@ -156,7 +156,9 @@ void installBillStateChecks(sqlite3 *db)
     // they took of it would have nothing left to stand on.
     for (const auto &[table, when, key, fallback] :
          {std::tuple{"XSMx", "OLD.S_THSL <> 0 OR OLD.S_DepuFin <> 0", "TRI_U_XSMX_1", "%s已经退货或结算，不能删除！"},
+          std::tuple{"JHMx", "OLD.S_THSL <> 0", "TRI_U_JHMX_1", "%s已经退货，不能删除！"},
           std::tuple{"XSOrderMx", "OLD.S_JHSL <> 0", "TRI_D_XSORDERMX", "%s已经执行，不能删除！"},
+          std::tuple{"JHOrderMx", "OLD.S_JHSL <> 0", "BillJHOrder_ValidDelete1", "此明细已经进货，不能删除！"},
           std::tuple{"XSPickMx", "OLD.S_JHSL <> 0", "TRI_D_XSORDERMX", "%s已经执行，不能删除！"},
           std::tuple{"XSQuoteMx", "OLD.S_OrderSL <> 0", "TRI_D_XSORDERMX", "%s已经执行，不能删除！"}}) {
         if (!tables.contains(QLatin1String(table), Qt::CaseInsensitive))
