@@ -100,6 +100,9 @@ public:
     // closing there would leave the modal run to start on a hidden window
     // and wait for ever.
     void done(int result) override;
+    // Its FormShow is running (and may be waiting for the server in a
+    // nested loop): its data is not all there yet.
+    bool Showing() const { return m_showing; }
 
 protected:
     // Builds the controls with their component names.

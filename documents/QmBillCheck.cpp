@@ -287,7 +287,7 @@ void TQmBillBase::BillEventBillSaveBefore(QObject *)
     // 2.
     const bool linesHaveCkbh = SqlDetail->FindField(QStringLiteral("Ckbh")) != nullptr;
     const bool walkRag = SqlRag->Active() && same(QmDeltailPickField, "Hpbh");
-    const double stamp = QmServerTime();
+    const double stamp = QmBillSaveStamp > 0 ? QmBillSaveStamp : QmServerTime();
     QmBillSaveStamp = stamp;
     QmBillSaveRefresh = false;
     // 3. the line walk

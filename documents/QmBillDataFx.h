@@ -158,6 +158,7 @@ public:
     virtual void SqlMasterAfterScroll(db::DataSet &DataSet);
     virtual void QmBtnOperationClick(QObject *Sender);
     virtual void QmBtnSaveClick(QObject *Sender);
+    void SqlMasterBeforePost(db::DataSet &DataSet) override;
     virtual void BillEventBillSaveAfter(QObject *Sender);
     // Whether the save reads the saved bill back from the server. Its answer
     // gives the new rows their identities and a new bill its number; a window

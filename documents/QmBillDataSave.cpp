@@ -76,6 +76,15 @@ TQmBillData::SaveInFlight::~SaveInFlight()
     }
 }
 
+// The header posted within a save takes the save's time, which its lines
+// take too: the server is asked for it once a save.
+void TQmBillData::SqlMasterBeforePost(db::DataSet &DataSet)
+{
+    if (FSaving && QmBillSaveStamp <= 0 && QmApplication)
+        QmBillSaveStamp = db::dateTimeToDays(QmApplication->GetServerTime());
+    TQmBillBase::SqlMasterBeforePost(DataSet);
+}
+
 void TQmBillData::QmBtnSaveClick(QObject *Sender)
 {
     // The checks and the apply run local event loops while they wait for the

@@ -214,6 +214,8 @@ void TBillPosBill::BillEventBillMasterSum(QObject *Sender)
 
 void TBillPosBill::QmBtnSaveClick(QObject *Sender)
 {
+    // The pending line and header are posted as part of the save.
+    const SaveInFlight saving(*this);
     PostPendingEdits();
     if (num(SqlMaster, "j_jewf") < 0 || num(SqlMaster, "j_fklos") < 0)
         QmMsgAbort(QStringLiteral("BillPdMachining3"));

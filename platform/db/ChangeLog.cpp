@@ -95,22 +95,48 @@ void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
     CheckBrowseMode();
     Store &s = *m_store;
     const std::vector<int> ids = s.loggedInOrder();
-    for (const AppliedValue &v : applied) {
-        const int f = fieldIndexOf(v.field);
-        if (v.record < 0 || size_t(v.record) >= ids.size() || f < 0)
+    // A record's values go in together and its cursors hear of it once: every
+    // notice repaints what shows the record. A value the row holds already
+    // changes nothing.
+    std::vector<const AppliedValue *> order;
+    order.reserve(applied.size());
+    for (const AppliedValue &v : applied)
+        order.push_back(&v);
+    std::stable_sort(order.begin(), order.end(), [](const AppliedValue *a, const AppliedValue *b) { return a->record < b->record; });
+    for (size_t i = 0; i < order.size();) {
+        const int record = order[i]->record;
+        size_t end = i;
+        while (end < order.size() && order[end]->record == record)
+            ++end;
+        if (record < 0 || size_t(record) >= ids.size()) {
+            i = end;
             continue;
-        const int id = ids[size_t(v.record)];
-        Row &row = s.rows[size_t(id)];
-        // As the field holds its values, so that a search or sort on it finds them.
-        Variant value = v.value;
-        switch (s.defs[f].type) {
-        case FieldType::Smallint:
-        case FieldType::Integer:
-        case FieldType::AutoInc: value = Variant(int(v.value.toInt64())); break;
-        default: break;
         }
-        std::vector<Variant> values = row.values.toVector();
-        values[size_t(f)] = std::move(value);
+        const int id = ids[size_t(record)];
+        Row &row = s.rows[size_t(id)];
+        std::vector<Variant> values;
+        for (; i < end; ++i) {
+            const AppliedValue &v = *order[i];
+            const int f = fieldIndexOf(v.field);
+            if (f < 0)
+                continue;
+            // As the field holds its values, so that a search or sort on it finds them.
+            Variant value = v.value;
+            switch (s.defs[f].type) {
+            case FieldType::Smallint:
+            case FieldType::Integer:
+            case FieldType::AutoInc: value = Variant(int(v.value.toInt64())); break;
+            default: break;
+            }
+            const Variant &held = values.empty() ? row.values[size_t(f)] : values[size_t(f)];
+            if (held == value && held.type() == value.type())
+                continue;
+            if (values.empty())
+                values = row.values.toVector();
+            values[size_t(f)] = std::move(value);
+        }
+        if (values.empty())
+            continue;
         const RowValues old = std::exchange(row.values, RowValues(std::move(values)));
         for (ClientDataSet *c : std::vector<ClientDataSet *>(s.cursors))
             c->rowChanged(id, old, row.visible(), false, -1);

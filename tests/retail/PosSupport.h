@@ -33,11 +33,16 @@ bool WithCommandWindow(const char *item, std::function<void(W &)> step)
     if (!command)
         return false;
     bool ran = false;
-    larktest::whenShown<W>([&](W &w) {
-        step(w);
-        ran = true;
-        w.close();
-    });
+    // Not before its showing is over: the window's queries there wait for
+    // the server in nested loops, and on a busy machine the step would find
+    // its data not yet open.
+    larktest::whenShown<W>(
+        [&](W &w) {
+            step(w);
+            ran = true;
+            w.close();
+        },
+        [](W &w) { return !w.Showing(); });
     OpenMainCommand(*command);
     QElapsedTimer waited;
     waited.start();

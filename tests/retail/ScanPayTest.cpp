@@ -333,6 +333,10 @@ TEST(ScanPayTill, DISABLED_TopUpWaitingForTheCustomer)
     RetailSuite::openSession(serverPort);
     Boxes boxes;
     const auto w = scanPayTopUp(qEnvironmentVariable("LARK_TILL_PAY_URL"), "V0001", "40");
+    // The service is the other process's, answering between its own queries:
+    // on a busy machine an answer may take longer than a till would wait, and
+    // the payment would then fail instead of waiting for the customer.
+    QmSPayClient->HttpClient.ReadTimeout = 60000;
     press(w.get(), "QmBtnSPay");
     ADD_FAILURE() << "the till was to be stopped while the payment waited: " << boxes.texts.join(u'|').toStdString();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DbFixture.h"
+#include "platform/db/DataSource.h"
 
 using namespace db;
 using dbtest::column;
@@ -304,4 +305,40 @@ TEST_F(ChangeLog, PostedTextsLoseTrailingBlanks)
     ds.DisableStringTrim = true;
     append("D ", 1);
     EXPECT_EQ(f("Hpbh").asString(), QStringLiteral("D "));
+}
+
+// What the server gave an apply's records goes into them: each record's
+// values at once, its cursors told once; a value a record holds already
+// tells them nothing; the log is merged either way.
+TEST_F(ChangeLog, AppliedValuesGoInOneRecordAtATime)
+{
+    setJe("H001", 1);
+    append("N1", 9);
+    DataSource source;
+    source.setDataSet(&ds);
+    int told = 0;
+    QObject::connect(&source, &DataSource::dataChanged, [&told] { ++told; });
+    QObject::connect(&source, &DataSource::recordChanged, [&told] { ++told; });
+    const struct {
+        std::vector<AppliedValue> applied;
+        int told;
+    } cases[] = {
+        {{{0, 1, QStringLiteral("IdenCol"), Variant(qint64(7))}, {0, 1, QStringLiteral("Key_"), Variant("K7")},
+          {0, 0, QStringLiteral("Key_"), Variant("A01")}},
+         1},
+        {{{0, 0, QStringLiteral("Key_"), Variant("A01001")}, {0, 1, QStringLiteral("Nothing"), Variant("x")}}, 0},
+    };
+    for (const auto &c : cases) {
+        const int before = told;
+        ds.MergeChangeLog(c.applied);
+        EXPECT_EQ(told - before, c.told);
+        EXPECT_EQ(ds.ChangeCount(), 0);
+        setJe("H002", 2);
+        append("N2", 3);
+    }
+    go("N1");
+    EXPECT_EQ(f("IdenCol").value(), Variant(7));
+    EXPECT_EQ(f("Key_").asString(), QStringLiteral("K7"));
+    go("H001");
+    EXPECT_EQ(f("Key_").asString(), QStringLiteral("A01"));
 }
