@@ -1,5 +1,6 @@
 #include "GoodsSupport.h"
 
+#include "components/buttons/QmBtn.h"
 #include "components/grid/DBGridQm.h"
 #include "documents/QmItemDataPanel.h"
 #include "masterdata/Item_GysdanFr.h"
@@ -54,6 +55,57 @@ TEST_F(MasterData, MenuListsShowCaptionedColumnsAndTheirRows)
             EXPECT_GT(list->SqlItem->RecordCount(), 0) << c.list;
         else
             EXPECT_EQ(list->SqlItem->RecordCount(), c.rows) << c.list;
+        delete list;
+    }
+}
+
+// The lists of packings, stock changes, drying ways and the shop's counters,
+// weather, shops and member tiers open on a table of their own, with the
+// caption of their menu command, and keep a row the clerk adds.
+TEST_F(MasterData, ListsOfTheirOwnTableTakeANewRow)
+{
+    struct Case
+    {
+        const char *list;
+        const char *caption;
+        QStringList titles;
+        int rows;
+        QStringList fields;  // the key first
+        QStringList values;
+    };
+    const Case cases[] = {
+        {"Item_Pack", "包装方式", {"编号", "包装方式", "停用"}, 3, {"ItemBh", "ItemName"}, {"T1", "木箱"}},
+        {"Item_OthChang", "其他库存变动类型", {"编号", "变动类型", "停用"}, 3, {"ItemBh", "ItemName"}, {"T1", "盘亏"}},
+        {"Item_DryType", "干燥方式", {"编号", "干燥方式", "停用"}, 0, {"ItemBh", "ItemName"}, {"T1", "烘干"}},
+        {"Item_Counter", "柜组资料", {"编号", "柜组", "停用"}, 2, {"ItemBh", "ItemName"}, {"T1", "酒水柜"}},
+        {"Item_Weather", "天气资料", {"编号", "天气", "停用"}, 4, {"ItemBh", "ItemName"}, {"T1", "多云"}},
+        {"CkTypeEx", "门店设置", {"门店编号", "门店名称", "停用"}, 0, {"ItemBh", "ItemName"}, {"T1", "西湖店"}},
+        {"POSCXD", "会员满减优惠", {"消费满", "减免金额", "备注"}, 0, {"Amount", "J_JE"}, {"200", "20"}},
+        {"KhVipCardsZk", "会员积分折扣", {"积分", "折扣%", "备注"}, 0, {"JF", "ZK"}, {"1000", "95"}},
+        {"KHVipJF5", "会员积分优惠", {"积分", "抵扣金额", "备注"}, 0, {"JF", "J_JE"}, {"100", "1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.list);
+        const QString name = QString::fromLatin1(c.list);
+        auto *list = open<TQmItemData>(name);
+        ASSERT_TRUE(list->SqlItem->Active());
+        EXPECT_EQ(list->Caption(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(shownTitles(list), c.titles);
+        EXPECT_EQ(list->SqlItem->RecordCount(), c.rows);
+
+        mdtest::startEditing(list);
+        list->QmBtnAddNewClick(list->QmBtnAddNew);
+        ASSERT_EQ(list->SqlItem->State(), db::DataSetState::Insert);
+        for (int f = 0; f < c.fields.size(); ++f)
+            list->SqlItem->FieldByName(c.fields[f]).setText(c.values[f]);
+        list->SqlItem->Post();
+        list->SqlItem->First();
+        const QString read = QStringLiteral("SELECT %1 FROM %2 WHERE %3=:P1").arg(c.fields[1], name, c.fields[0]);
+        const QString kept = serverText(read, {c.values[0]});
+        if (c.fields[1] == QLatin1String("ItemName"))
+            EXPECT_EQ(kept, c.values[1]);
+        else
+            EXPECT_DOUBLE_EQ(kept.toDouble(), c.values[1].toDouble()) << kept.toStdString();
         delete list;
     }
 }

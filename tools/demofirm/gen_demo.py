@@ -1209,6 +1209,14 @@ def main():
     write('Item_Account', 'Settlement accounts; AccType below 10 are money accounts; Getback: change may be given from it.',
           ['ItemBh', 'ItemName', 'AccType', 'Getback', 'J_QCJE'],
           [dict(ItemBh=a, ItemName=b, AccType=c, Getback=d, J_QCJE=e) for a, b, c, d, e in ACCOUNTS])
+    write('Item_Pack', 'Packings of goods.', ['ItemBh', 'ItemName'],
+          [dict(ItemBh=a, ItemName=b) for a, b in [('01', '纸箱'), ('02', '编织袋'), ('03', '托盘')]])
+    write('Item_OthChang', 'Reasons of other stock changes.', ['ItemBh', 'ItemName'],
+          [dict(ItemBh=a, ItemName=b) for a, b in [('01', '报损'), ('02', '样品领用'), ('03', '赠品')]])
+    write('Item_Counter', 'Counters of the shop floor.', ['ItemBh', 'ItemName'],
+          [dict(ItemBh=a, ItemName=b) for a, b in [('01', '食品柜'), ('02', '日化柜')]])
+    write('Item_Weather', 'Weather noted beside the takings.', ['ItemBh', 'ItemName'],
+          [dict(ItemBh=a, ItemName=b) for a, b in [('01', '晴'), ('02', '阴'), ('03', '雨'), ('04', '雪')]])
     write('Item_Color', 'Colours.', ['ColorBh', 'ColorName'], [dict(ColorBh=a, ColorName=b) for a, b in COLORS])
     write('Item_Size', 'Sizes.', ['SizeBh', 'SizeName', 'SizeOrder'],
           [dict(SizeBh=a, SizeName=b, SizeOrder=c) for a, b, c in SIZES])
