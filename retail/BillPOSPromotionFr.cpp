@@ -119,9 +119,13 @@ void TBillPosPromotion::FormCreate(QObject *Sender)
 void TBillPosPromotion::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterAfterOpen(DataSet);
+    // The hours of the window are edited as hours too: the date they carry
+    // is the empty one and means nothing to the clerk.
     for (const char *name : {"NTimeBegin", "NTimeEnd"})
-        if (db::Field *f = SqlMaster->FindField(QLatin1String(name)))
+        if (db::Field *f = SqlMaster->FindField(QLatin1String(name))) {
             f->setDisplayFormat(QStringLiteral("hh:nn:ss"));
+            f->setEditFormat(QStringLiteral("hh:nn:ss"));
+        }
 }
 
 void TBillPosPromotion::SqlMasterNewRecord(db::DataSet &DataSet)

@@ -94,6 +94,26 @@ TEST_F(Promotion, ASaveNeedsItsDatesInOrderAndAWarehouseWhileActive)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PSPromotionCk WHERE BillGuid=:P1 AND Ckbh='CK01'"), {guid}), 1);
 }
 
+// The window's hours show and take a time of day, not the empty date they
+// are stored on.
+TEST_F(Promotion, TheHoursShowAndTakeATimeOfDay)
+{
+    ASSERT_NE(openPromotion(), nullptr);
+    EXPECT_EQ(promotion->DBTimeBegin->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(promotion->DBTimeEnd->text(), QStringLiteral("23:59:59"));
+    TDataSetQm *M = promotion->SqlMaster;
+    M->Edit();
+    promotion->DBTimeBegin->setText(QStringLiteral("08:30:00"));
+    promotion->DBTimeBegin->setModified(true);
+    promotion->DBTimeBegin->UpdateData();
+    EXPECT_EQ(M->FieldByName(QStringLiteral("NTimeBegin")).value().toQDateTime(), QDateTime(QDate(1900, 1, 1), QTime(8, 30)));
+    EXPECT_EQ(promotion->DBTimeBegin->text(), QStringLiteral("08:30:00"));
+    promotion->DBTimeEnd->setText(QStringLiteral("8:3"));
+    promotion->DBTimeEnd->setModified(true);
+    EXPECT_THROW(promotion->DBTimeEnd->UpdateData(), ui::Exception);
+    EXPECT_EQ(M->FieldByName(QStringLiteral("NTimeEnd")).value().toQDateTime(), QDateTime(QDate(1900, 1, 1), QTime(23, 59, 59)));
+}
+
 // One promotion of HP002 at CK01 for the tills, changed row by row: the
 // till's line takes its price only inside its dates, hours and weekdays.
 TEST_F(Promotion, TheTillsLineTakesThePromotionOnlyInItsWindow)
