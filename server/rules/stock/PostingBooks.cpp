@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -306,6 +307,11 @@ private:
     // SQLite's round(), so that each step is what its statement would store.
     double round(double v, int digits)
     {
+        // Taking a bill back and posting it again meets the same sums
+        // twice: each is asked of SQLite once a run.
+        const auto key = std::make_pair(std::bit_cast<quint64>(v), digits);
+        if (const auto it = m_rounded.constFind(key); it != m_rounded.cend())
+            return *it;
         if (!m_round)
             m_round = m_st.prepare(QStringLiteral("SELECT round(?1, ?2)"));
         sqlite3_bind_double(m_round, 1, v);
@@ -313,6 +319,7 @@ private:
         m_st.next(m_round);
         const double r = sqlite3_column_double(m_round, 0);
         sqlite3_reset(m_round);
+        m_rounded.insert(key, r);
         return r;
     }
 
@@ -450,6 +457,7 @@ private:
 
     Statements m_st;
     sqlite3_stmt *m_round = nullptr;  // kept by m_st
+    QHash<std::pair<quint64, int>, double> m_rounded;
     Held<StockKey, Stock> m_stock;
     Held<RagKey, Rag> m_rag;
     Held<LinkKey, Link> m_links;

@@ -241,19 +241,26 @@ private:
 // names a serial row of another bill that still stands.
 bool Poster::movedOnSince(const QString &row, const QString &bill, QString *serial)
 {
-    const auto sil = m_db.row(QStringLiteral("SELECT LinkGuid, Barcode1 FROM InvenSil WHERE IdenGuid = ?"), {text(row)});
+    // The families' serial tables in their order, in one statement: the
+    // first that holds the link names its owner. A long bill asks this for
+    // each of its serials when it is posted again.
+    static const QString sql = [] {
+        QStringList owners;
+        for (const Family &f : families())
+            if (f.sil)
+                owners << QStringLiteral("SELECT coalesce(BillGuid, '') FROM %1Sil WHERE IdenGuid = s.LinkGuid")
+                              .arg(QLatin1String(f.header));
+        return QStringLiteral("SELECT s.LinkGuid, s.Barcode1, (%1 LIMIT 1) AS Owner FROM InvenSil s WHERE s.IdenGuid = ?")
+            .arg(owners.join(QStringLiteral(" UNION ALL ")));
+    }();
+    const auto sil = m_db.row(sql, {text(row)});
     if (!sil || sil->text("LinkGuid").isEmpty())
         return false;
     *serial = sil->text("Barcode1");
-    for (const Family &f : families()) {
-        if (!f.sil)
-            continue;
-        const auto owner = m_db.row(QStringLiteral("SELECT BillGuid FROM %1Sil WHERE IdenGuid = ?").arg(QLatin1String(f.header)),
-                                    {sil->value("LinkGuid")});
-        if (owner)
-            return owner->text("BillGuid").compare(bill, Qt::CaseInsensitive) != 0;
-    }
-    return false;
+    const db::Variant owner = sil->value("Owner");
+    if (owner.isNull())
+        return false;
+    return owner.toString().trimmed().compare(bill, Qt::CaseInsensitive) != 0;
 }
 
 std::optional<Row> Poster::goodsRow(const QString &hpbh)
@@ -1337,8 +1344,15 @@ void keepLastPurchases(Db &d, const QString &billGuid)
                               "ON CONFLICT (Hpbh) DO UPDATE SET BillGuid = excluded.BillGuid, NDate = excluded.NDate, "
                               "BillCol = excluded.BillCol, LineCol = excluded.LineCol, ItemBh = excluded.ItemBh, "
                               "D_DJ = excluded.D_DJ "
-                              "WHERE excluded.BillGuid = lark_last_purchase.BillGuid OR excluded.NDate > lark_last_purchase.NDate "
-                              "OR (excluded.NDate = lark_last_purchase.NDate AND excluded.BillCol > lark_last_purchase.BillCol)"),
+                              "WHERE (excluded.BillGuid = lark_last_purchase.BillGuid OR excluded.NDate > lark_last_purchase.NDate "
+                              "OR (excluded.NDate = lark_last_purchase.NDate AND excluded.BillCol > lark_last_purchase.BillCol)) "
+                              // Saved again unchanged, the row is left as it is.
+                              "AND (excluded.BillGuid IS NOT lark_last_purchase.BillGuid COLLATE BINARY "
+                              "OR excluded.NDate IS NOT lark_last_purchase.NDate COLLATE BINARY "
+                              "OR excluded.BillCol IS NOT lark_last_purchase.BillCol "
+                              "OR excluded.LineCol IS NOT lark_last_purchase.LineCol "
+                              "OR excluded.ItemBh IS NOT lark_last_purchase.ItemBh COLLATE BINARY "
+                              "OR excluded.D_DJ IS NOT lark_last_purchase.D_DJ)"),
                {l.value("Hpbh"), text(billGuid), h->value("NDate"), h->value("IdenCol"), l.value("LineCol"),
                 text(h->value("ItemBh").toString()), l.value("D_DJ")});
 }
