@@ -14,8 +14,6 @@
 
 namespace {
 
-const double kEmptyDate = 2.0;  // 1900-01-01 in days since 1899-12-30
-
 // The unit names and pack factors of the row, when its quantities are in the
 // base unit (no rate field, or a rate of 1).
 bool packOfRow(const db::DataSet &ds, const QString &factorsField, QString &units, QString &factors)
@@ -80,7 +78,9 @@ QString FieldPlainText(db::Field &field, bool displayText)
 
 void TQmEvent::GetTextDate(db::Field &Sender, QString &Text, bool DisplayText)
 {
-    if (Sender.isNull() || Sender.asDateTime() == kEmptyDate) {
+    if (Sender.isNull()
+        || (Sender.asDateTime() == db::kEmptyDate
+            && !db::isTimeOfDayFormat(DisplayText ? Sender.displayFormat() : Sender.editFormat()))) {
         Text.clear();
         return;
     }

@@ -392,15 +392,7 @@ void TDBDateTimeEditQm::displayNothing()
 
 void TDBDateTimeEditQm::commit(db::Field &field)
 {
-    QString typed = text().trimmed();
-    // A field shown as a time of day takes a typed time on the date it holds
-    // (the empty date when it holds none).
-    const QString &format = field.editFormat();
-    if (!typed.isEmpty() && !format.isEmpty() && !format.contains(u'y', Qt::CaseInsensitive)
-        && !format.contains(u'd', Qt::CaseInsensitive) && !typed.contains(u'-')) {
-        const QDate day = field.isNull() ? QDate(1900, 1, 1) : field.value().toQDateTime().date();
-        typed = day.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + typed;
-    }
+    const QString typed = grid::dateTextOf(field, text());
     bool ok = typed.isEmpty();
     if (!ok)
         db::Variant(typed).toDateTime(&ok);

@@ -403,6 +403,11 @@ QString formatFloat(const QString &format, double v)
     return s;
 }
 
+bool isTimeOfDayFormat(const QString &format)
+{
+    return !format.isEmpty() && !format.contains(u'y', Qt::CaseInsensitive) && !format.contains(u'd', Qt::CaseInsensitive);
+}
+
 QString formatDateTime(const QString &format, double days)
 {
     const QDateTime dt = daysToDateTime(days);

@@ -159,6 +159,9 @@ private:
 // "yyyy-mm-dd hh:nn".
 QString formatFloat(const QString &format, double v);
 QString formatDateTime(const QString &format, double days);
+// A date picture that shows only a time of day ("hh:nn:ss"): a field shown so
+// holds hours on the empty date, where midnight is a time like any other.
+bool isTimeOfDayFormat(const QString &format);
 
 // Half away from zero through the shortest decimal text of v.
 double roundToScale(double v, int scale);

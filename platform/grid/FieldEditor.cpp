@@ -172,9 +172,18 @@ void commitNumberText(db::Field &field, const QString &text)
         field.setText(t);  // the field's own message for what it cannot read
 }
 
-void commitDateText(db::Field &field, const QString &text)
+QString dateTextOf(const db::Field &field, const QString &text)
 {
     const QString t = text.trimmed();
+    if (t.isEmpty() || !db::isTimeOfDayFormat(field.editFormat()) || t.contains(u'-'))
+        return t;
+    const QDate day = (field.isNull() ? db::daysToDateTime(db::kEmptyDate) : field.value().toQDateTime()).date();
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + t;
+}
+
+void commitDateText(db::Field &field, const QString &text)
+{
+    const QString t = dateTextOf(field, text);
     if (t.isEmpty())
         field.clear();
     else

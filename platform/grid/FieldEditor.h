@@ -41,6 +41,9 @@ enum class EditorKind : quint8 { Text, Number, Date, Check, List };
 // The writers that the number and date editors share with the edit controls:
 // arithmetic is evaluated, an empty text is NULL (not the empty date).
 void commitNumberText(db::Field &field, const QString &text);
+// The text a date editor commits: a field shown as a time of day takes a
+// typed time on the date it holds (the empty date when it holds none).
+QString dateTextOf(const db::Field &field, const QString &text);
 void commitDateText(db::Field &field, const QString &text);
 // The text a number editor shows: a stored 0 shows as nothing.
 QString numberDisplayText(const db::Field &field);

@@ -4,6 +4,7 @@
 
 #include "PosSupport.h"
 
+#include "core/QmFieldSetup.h"
 #include "retail/BillPOSPromotionFr.h"
 
 namespace {
@@ -98,6 +99,8 @@ TEST_F(Promotion, ASaveNeedsItsDatesInOrderAndAWarehouseWhileActive)
 // are stored on.
 TEST_F(Promotion, TheHoursShowAndTakeATimeOfDay)
 {
+    // The program's field set-up, which shows the empty date as nothing.
+    QmFieldSetupInitialize();
     ASSERT_NE(openPromotion(), nullptr);
     EXPECT_EQ(promotion->DBTimeBegin->text(), QStringLiteral("00:00:00"));
     EXPECT_EQ(promotion->DBTimeEnd->text(), QStringLiteral("23:59:59"));

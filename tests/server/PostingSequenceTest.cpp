@@ -2,8 +2,8 @@
 // the bills that post, against the real larksrv: after every step the rows
 // posting writes agree with the journals, with what the posted bills move,
 // and a bill that no longer posts leaves nothing; a refused step changes
-// nothing. The seed is printed with any failure; LARK_SEED repeats a run and
-// LARK_STEPS lengthens it.
+// nothing. A failure prints the run's random start value; LARK_SEED repeats
+// a run from it and LARK_STEPS lengthens it.
 #include "PostingSequences.h"
 
 #include <QScopeGuard>
