@@ -31,9 +31,14 @@ void TQmAnswersAhead::Add(const QString &command, const std::vector<db::Variant>
         g_current->m_answers.insert(keyOf(command, values), std::move(packet));
 }
 
+bool TQmAnswersAhead::Holding()
+{
+    return g_current && !g_current->m_answers.isEmpty();
+}
+
 std::optional<QByteArray> TQmAnswersAhead::Take(const QString &command, const std::vector<db::Variant> &values)
 {
-    if (!g_current || g_current->m_answers.isEmpty())
+    if (!Holding())
         return std::nullopt;
     const auto it = g_current->m_answers.find(keyOf(command, values));
     if (it == g_current->m_answers.end())

@@ -28,6 +28,8 @@ public:
     // The answer the innermost scope holds for the command and values, taken
     // out of it; nothing when it holds none.
     static std::optional<QByteArray> Take(const QString &command, const std::vector<db::Variant> &values);
+    // Whether a scope holds any answer: a read asks before it builds its key.
+    static bool Holding();
 
 private:
     static QString keyOf(const QString &command, const std::vector<db::Variant> &values);

@@ -63,14 +63,16 @@ TRODataSnapConnection &serverOf(const TDataSetQm &ds)
 QByteArray fetch(TRODataSnapConnection &server, const QString &provider, const QString &commandText,
                  const std::vector<db::Param> &params)
 {
-    std::vector<Variant> values;
     const qsizetype count = qmdata::markerCount(commandText, qsizetype(params.size()));
-    for (qsizetype i = 0; i < count; ++i)
-        values.push_back(params[size_t(i)].value);
-    if (std::optional<QByteArray> ahead = TQmAnswersAhead::Take(commandText, values))
-        return std::move(*ahead);
+    if (TQmAnswersAhead::Holding()) {
+        std::vector<Variant> values;
+        for (qsizetype i = 0; i < count; ++i)
+            values.push_back(params[size_t(i)].value);
+        if (std::optional<QByteArray> ahead = TQmAnswersAhead::Take(commandText, values))
+            return std::move(*ahead);
+    }
     int recsOut = 0;
-    remote::Value packed = qmdata::packParams(params, qmdata::markerCount(commandText, qsizetype(params.size())));
+    remote::Value packed = qmdata::packParams(params, count);
     remote::Value ownerData;
     const remote::Value r =
         server.AppServer()->AS_GetRecords(provider, -1, recsOut, kMetaData, commandText, packed, ownerData);

@@ -51,8 +51,7 @@ QString bareFileName(const QString &path)
 // whole stored path.
 bool inFocusedGridCell(const TQmEvent &events, const db::Field &field)
 {
-    return ActiveDBGrid() && events.EditState
-           && events.EditState(field, TFieldEditTest::PriceOrKey) == TFieldEditState::Editing;
+    return ActiveDBGrid() && events.EditStateOf(field, TFieldEditTest::PriceOrKey) == TFieldEditState::Editing;
 }
 
 TQmEvent &lineEvents(TQmEvent *events)

@@ -153,6 +153,19 @@ std::vector<int> pasteObjects(ReportTemplate &t, Band &band, const QByteArray &c
     return added;
 }
 
+namespace {
+
+// Whether an object of the band takes any of a place: a line has no height
+// (or width), it still takes its place.
+bool placeTaken(const Band &band, const QRectF &place)
+{
+    return std::any_of(band.objects.begin(), band.objects.end(), [&place](const ReportObject &o) {
+        return o.rect.adjusted(-0.01, -0.01, 0.01, 0.01).intersects(place);
+    });
+}
+
+}  // namespace
+
 QPointF freePlace(const Band &band, const QSizeF &size, double width)
 {
     std::vector<double> xs{0}, ys{0};
@@ -162,8 +175,6 @@ QPointF freePlace(const Band &band, const QSizeF &size, double width)
     }
     std::sort(xs.begin(), xs.end());
     std::sort(ys.begin(), ys.end());
-    // A line has no height (or width); it still takes its place.
-    auto covers = [](const QRectF &o, const QRectF &r) { return o.adjusted(-0.01, -0.01, 0.01, 0.01).intersects(r); };
     for (double y : ys) {
         if (y > 0 && y + size.height() > band.height + 1e-9)
             break;
@@ -171,7 +182,7 @@ QPointF freePlace(const Band &band, const QSizeF &size, double width)
             const QRectF r(QPointF(x, y), size);
             if (x > 0 && x + size.width() > width + 1e-9)
                 break;
-            if (std::none_of(band.objects.begin(), band.objects.end(), [&](const ReportObject &o) { return covers(o.rect, r); }))
+            if (!placeTaken(band, r))
                 return r.topLeft();
         }
     }
@@ -181,8 +192,7 @@ QPointF freePlace(const Band &band, const QSizeF &size, double width)
 QPointF placeNewObject(Band &band, const QSizeF &size, double width)
 {
     const QPointF free = freePlace(band, size, width);
-    const QRectF r(free, size);
-    if (std::none_of(band.objects.begin(), band.objects.end(), [&r](const ReportObject &o) { return o.rect.intersects(r); }))
+    if (!placeTaken(band, QRectF(free, size)))
         return free;
     double bottom = 0;
     for (const ReportObject &o : band.objects)

@@ -17,15 +17,16 @@ public:
         : std::runtime_error(message.toStdString()), m_message(message), m_code(code) {}
 
     // A business-rule message, as a trigger or procedure raises it.
-    static SqlError userMessage(const QString &text)
-    {
-        return SqlError(QStringLiteral("SQL Error Code: 50000 ") + text, UserMessage);
-    }
+    static SqlError userMessage(const QString &text) { return SqlError(userMessageText(text), UserMessage); }
+    // The text such a message carries, and whether a text is one.
+    static QString userMessageText(const QString &text) { return QLatin1String(kUserMessageMark) + text; }
+    static bool isUserMessageText(const QString &text) { return text.startsWith(QLatin1String(kUserMessageMark)); }
 
     const QString &message() const { return m_message; }
     Code code() const { return m_code; }
 
 private:
+    static constexpr const char *kUserMessageMark = "SQL Error Code: 50000 ";
     QString m_message;
     Code m_code;
 };

@@ -111,7 +111,7 @@ bool isReadOnly(const Batch &batch)
         throw SqlError::userMessage(msg);
     // A business rule's refusal raised from a function is the user's message
     // as it stands: the statement that met it is no part of it.
-    if (msg.startsWith(QLatin1String("SQL Error Code: 50000 ")))
+    if (SqlError::isUserMessageText(msg))
         throw SqlError(msg, SqlError::UserMessage);
     if (code == SQLITE_INTERRUPT && statementTimeLimit() > 0)
         throw SqlError(QStringLiteral("The statement was stopped: it ran longer than the server's limit of %1 seconds")
@@ -210,8 +210,6 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
     return acc;
 }
 
-// The system catalogue the client reads, rebuilt from SQLite's own after every
-// change of the schema.
 void AccountSet::invalidateSchema()
 {
     m_schema.reset();
@@ -222,6 +220,8 @@ void AccountSet::invalidateSchema()
         m_procStatements->dropIdle();
 }
 
+// The system catalogue the client reads, rebuilt from SQLite's own after every
+// change of the schema.
 void AccountSet::refreshSysObjects()
 {
     execRaw(m_db,
@@ -381,15 +381,10 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 break;
             }
             case Statement::Kind::Exec: {
-                const Procedure *proc = m_procedures.procedure(st.procedure);
-                if (!proc)
-                    throw SqlError(QStringLiteral("Could not find stored procedure '%1'").arg(st.procedure));
                 std::vector<db::Variant> args;
                 for (const ExecArg &a : st.args)
                     args.push_back(a.isBind ? valueOf(a.bind) : a.literal);
-                ProcContext cx{*this, session};
-                FlagScope server(m_clientSql, false);
-                std::optional<db::DataPacket> packet = (*proc)(cx, args);
+                std::optional<db::DataPacket> packet = runProcedure(st.procedure, args, session);
                 if (packet && wantRows != Rows::None && !result.packet && !result.encoded) {
                     if (maxRows >= 0 && int(packet->rows.size()) > maxRows)
                         packet->rows.resize(size_t(maxRows));
@@ -445,15 +440,24 @@ QByteArray AccountSet::getRecordsEncoded(const QString &tsql, const std::vector<
 QByteArray AccountSet::procedureEncoded(const QString &name, const std::vector<db::Variant> &args, const SqlSession &session)
 {
     std::lock_guard lock(m_mutex);
-    const Procedure *proc = m_procedures.procedure(name);
-    if (!proc)
-        throw SqlError(QStringLiteral("Could not find stored procedure '%1'").arg(name));
-    ProcContext cx{*this, session};
-    std::optional<db::DataPacket> packet = (*proc)(cx, args);
+    std::optional<db::DataPacket> packet = runProcedure(name, args, session);
     if (!packet)
         return db::encodePacket({});
     markKeys(packet->fields);
     return db::encodePacket(*packet);
+}
+
+// A procedure runs as the server's own code: what it writes is not the
+// session's SQL.
+std::optional<db::DataPacket> AccountSet::runProcedure(const QString &name, const std::vector<db::Variant> &args,
+                                                       const SqlSession &session)
+{
+    const Procedure *proc = m_procedures.procedure(name);
+    if (!proc)
+        throw SqlError(QStringLiteral("Could not find stored procedure '%1'").arg(name));
+    ProcContext cx{*this, session};
+    FlagScope server(m_clientSql, false);
+    return (*proc)(cx, args);
 }
 
 // Fields that are primary-key columns of their origin table are the provider's

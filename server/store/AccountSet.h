@@ -170,6 +170,8 @@ private:
     void applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedValue> *applied);
     QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill,
                        std::vector<db::AppliedValue> *applied = nullptr);
+    std::optional<db::DataPacket> runProcedure(const QString &name, const std::vector<db::Variant> &args,
+                                               const SqlSession &session);
     void invalidateSchema();
     void markKeys(QList<db::FieldDef> &fields);
     void refreshSysObjects();
@@ -238,6 +240,8 @@ enum class DateRows { Leave, Unchecked, All };
 void addDateTriggers(sqlite3 *db, DateRows rows);
 // Numbers the identity columns of every table that has none numbered yet.
 void addIdentityTriggers(sqlite3 *db);
+// The number an identity column gives the next row of its table (names quoted).
+QString nextIdentity(const QString &quotedTable, const QString &quotedColumn);
 // Creates one more account set from the schema and seed files, the demo
 // firm's rows included.
 void createAccountSet(const QString &dir, const QString &name);

@@ -340,6 +340,11 @@ ScriptRun runScript(sqlite3 *db, const QString &script, bool onlyMissing = false
 
 // An identity column fills from the table's highest value, never reusing one
 // while a higher row exists; the client's temporary values never reach it.
+QString nextIdentity(const QString &quotedTable, const QString &quotedColumn)
+{
+    return QStringLiteral("(SELECT coalesce(max(%1), 0) + 1 FROM %2)").arg(quotedColumn, quotedTable);
+}
+
 void addIdentityTriggers(sqlite3 *db)
 {
     QList<QPair<QString, QString>> found;
@@ -353,9 +358,8 @@ void addIdentityTriggers(sqlite3 *db)
     for (const auto &[table, column] : found) {
         exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"%1_%2\" ON \"%1\" (\"%2\")").arg(table, column));
         exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1_%2_identity\" AFTER INSERT ON \"%1\" WHEN new.\"%2\" IS NULL "
-                                "BEGIN UPDATE \"%1\" SET \"%2\" = (SELECT coalesce(max(\"%2\"), 0) + 1 FROM \"%1\") "
-                                "WHERE rowid = new.rowid; END")
-                     .arg(table, column));
+                                "BEGIN UPDATE \"%1\" SET \"%2\" = %3 WHERE rowid = new.rowid; END")
+                     .arg(table, column, nextIdentity(u'"' + table + u'"', u'"' + column + u'"')));
     }
 }
 

@@ -200,7 +200,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             numbered << c.name;
     numbered.sort(Qt::CaseInsensitive);
     for (const QString &c : std::as_const(numbered))
-        nextNumbers << QStringLiteral("(SELECT coalesce(max(%1), 0) + 1 FROM %2)").arg(quotedName(c), quotedName(table));
+        nextNumbers << nextIdentity(quotedName(table), quotedName(c));
     QString readIdentities;
     if (applied && !identities.empty()) {
         QStringList cols;

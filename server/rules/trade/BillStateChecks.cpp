@@ -41,7 +41,7 @@ void fnBillRefuse(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             break;
         text.replace(at, 2, textArg(argv[i]));
     }
-    const QByteArray message = (QStringLiteral("SQL Error Code: 50000 ") + text).toUtf8();
+    const QByteArray message = SqlError::userMessageText(text).toUtf8();
     sqlite3_result_error(ctx, message.constData(), int(message.size()));
 }
 
