@@ -3,6 +3,7 @@
 #include "server/store/AccountSet.h"
 #include "server/sql/SqlEngine.h"
 #include "server/sql/SqlError.h"
+#include "server/store/StatementCache.h"
 
 namespace sql {
 
@@ -254,6 +255,7 @@ void registerFrameworkProcedures(ProcedureRegistry &registry)
 void AccountSet::runCommitHooks(const SqlSession &session)
 {
     ProcContext cx{*this, session};
+    const StatementCache::KnownSchema known(statements());
     for (const CommitHook &hook : m_procedures.commitHooks())
         hook(cx);
 }

@@ -214,6 +214,8 @@ void AccountSet::invalidateSchema()
 {
     m_schema.reset();
     m_primaryKeys.clear();
+    if (m_statements)
+        m_statements->schemaChanged();
     // SQLite compiles a kept statement again once its schema changed; those
     // of tables gone would only hold memory.
     if (m_procStatements)
@@ -584,8 +586,12 @@ int AccountSet::execNative(const QString &sqliteSql, const std::vector<db::Varia
 void AccountSet::writeLog(const QString &desc, const QString &type, const QString &module, const QString &billNo,
                           const QString &linkGuid, const QString &actionTask, const SqlSession &session)
 {
-    execNative(QStringLiteral("INSERT INTO QmSysLog (LogDesc, LogType, LogModule, BillNo, LinkGuid, ActionTask, "
-                              "UserID, HostName) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+    // Numbered as it goes in, as the identity trigger would number it right
+    // after: the row is written once.
+    static const QString insert = QStringLiteral("INSERT INTO QmSysLog (LogDesc, LogType, LogModule, BillNo, LinkGuid, "
+                                                 "ActionTask, UserID, HostName, IdenCol) VALUES (?, ?, ?, ?, ?, ?, ?, ?, %1)")
+                                      .arg(nextIdentity(QStringLiteral("QmSysLog"), QStringLiteral("IdenCol")));
+    execNative(insert,
                {desc, type, module, billNo, linkGuid, actionTask, session.userId, session.hostName});
 }
 

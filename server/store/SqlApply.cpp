@@ -1,6 +1,7 @@
 #include "server/store/AccountSet.h"
 #include "server/store/InUseChecks.h"
 #include "server/store/NativeSql.h"
+#include "server/store/StatementCache.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlValues.h"
 
@@ -201,13 +202,13 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
     numbered.sort(Qt::CaseInsensitive);
     for (const QString &c : std::as_const(numbered))
         nextNumbers << nextIdentity(quotedName(table), quotedName(c));
-    QString readIdentities;
+    // The numbers come back from the insert itself (RETURNING).
+    QString returning;
     if (applied && !identities.empty()) {
         QStringList cols;
         for (int i : identities)
             cols << quoted[size_t(i)];
-        readIdentities = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()")
-                             .arg(cols.join(u','), quotedName(table));
+        returning = QStringLiteral(" RETURNING ") + cols.join(u',');
     }
 
     // Rows of one delta come in a few shapes (the columns they write, the old
@@ -300,20 +301,18 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
                         add(quoted[size_t(i)], u"?");
                 for (qsizetype k = 0; k < numbered.size(); ++k)
                     add(quotedName(numbered[k]), nextNumbers[k]);
-                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedName(table), cols, marks);
+                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4").arg(quotedName(table), cols, marks, returning);
             });
-            const int rc = sqlite3_step(insert);
+            int rc = sqlite3_step(insert);
+            if (rc == SQLITE_ROW) {
+                for (size_t k = 0; k < identities.size(); ++k)
+                    applied->push_back({index, int(recordAt), fields[identities[k]].name,
+                                        db::Variant(qint64(sqlite3_column_int64(insert, int(k))))});
+                rc = sqlite3_step(insert);
+            }
             sqlite3_reset(insert);
             if (rc != SQLITE_DONE)
                 throwSqlite(m_db, QString());
-            if (!readIdentities.isEmpty()) {
-                sqlite3_stmt *read = kept.prepare(readIdentities, {});
-                if (sqlite3_step(read) == SQLITE_ROW)
-                    for (size_t k = 0; k < identities.size(); ++k)
-                        applied->push_back({index, int(recordAt), fields[identities[k]].name,
-                                            db::Variant(qint64(sqlite3_column_int64(read, int(k))))});
-                sqlite3_reset(read);
-            }
             break;
         }
         case db::UpdateStatus::Modified: {
@@ -398,6 +397,7 @@ void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession
     }
     const size_t appliedBefore = applied ? applied->size() : 0;
     try {
+        const StatementCache::KnownSchema known(statements());
         for (size_t i = 0; i < deltas.size(); ++i)
             applyDelta(deltas[i], int(i), applied);
         runCommitHooks(session);

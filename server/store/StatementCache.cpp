@@ -73,10 +73,8 @@ void StatementCache::dropIdle()
     }
 }
 
-std::shared_ptr<const TableColumns> StatementCache::columns(const QString &table)
+qint64 StatementCache::schemaVersion()
 {
-    // The schema's version is read each time: a column another connection
-    // added is seen by the next save, with nothing to tell this one.
     if (!m_schemaVersion && sqlite3_prepare_v2(m_db, "PRAGMA main.schema_version", -1, &m_schemaVersion, nullptr) != SQLITE_OK) {
         sqlite3_finalize(m_schemaVersion);
         m_schemaVersion = nullptr;
@@ -86,6 +84,37 @@ std::shared_ptr<const TableColumns> StatementCache::columns(const QString &table
     if (sqlite3_step(m_schemaVersion) == SQLITE_ROW)
         version = sqlite3_column_int64(m_schemaVersion, 0);
     sqlite3_reset(m_schemaVersion);
+    return version;
+}
+
+void StatementCache::schemaChanged()
+{
+    m_columns.clear();
+    m_columnsVersion = -1;
+    m_knownVersion = -1;
+    ++m_schemaChanges;
+}
+
+StatementCache::KnownSchema::KnownSchema(StatementCache &cache)
+    : m_cache(cache), m_before(cache.m_knownVersion), m_changes(cache.m_schemaChanges)
+{
+    if (m_before < 0)
+        m_cache.m_knownVersion = m_cache.schemaVersion();
+}
+
+StatementCache::KnownSchema::~KnownSchema()
+{
+    // A change of the schema meanwhile leaves the version to be read again.
+    if (m_cache.m_schemaChanges == m_changes)
+        m_cache.m_knownVersion = m_before;
+}
+
+std::shared_ptr<const TableColumns> StatementCache::columns(const QString &table)
+{
+    // Outside a KnownSchema the schema's version is read each time: a column
+    // another connection added is seen by the next save, with nothing to
+    // tell this one.
+    const qint64 version = m_knownVersion >= 0 ? m_knownVersion : schemaVersion();
     if (version != m_columnsVersion || version < 0) {
         m_columns.clear();
         m_columnsVersion = version;

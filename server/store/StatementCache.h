@@ -63,6 +63,24 @@ public:
     // tables, and reading their columns costs more than the rows it writes.
     // Read again once the schema changed, on this connection or another.
     std::shared_ptr<const TableColumns> columns(const QString &table);
+    // This connection changed the schema: the columns kept are read again.
+    void schemaChanged();
+
+    // While one lives, the schema's version is the one read as it began: a
+    // save asks the columns of several tables, and its transaction already
+    // keeps out another connection's change of the schema.
+    class KnownSchema {
+    public:
+        explicit KnownSchema(StatementCache &cache);
+        ~KnownSchema();
+        KnownSchema(const KnownSchema &) = delete;
+        KnownSchema &operator=(const KnownSchema &) = delete;
+
+    private:
+        StatementCache &m_cache;
+        qint64 m_before;
+        int m_changes;
+    };
 
 private:
     sqlite3 *m_db;
@@ -76,6 +94,9 @@ private:
     QHash<QString, std::shared_ptr<const TableColumns>> m_columns;  // by lower-case table name
     sqlite3_stmt *m_schemaVersion = nullptr;
     qint64 m_columnsVersion = -1;
+    qint64 m_knownVersion = -1;  // a KnownSchema's, or -1: read it each time
+    int m_schemaChanges = 0;
+    qint64 schemaVersion();
 };
 
 }  // namespace sql

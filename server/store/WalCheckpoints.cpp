@@ -34,6 +34,15 @@ public:
         m_wake.notify_one();
     }
 
+    // The save's own copy of a log grown too long: it waits for the
+    // thread's copy under way, which would make it find the log busy and
+    // copy nothing, and the log would grow on.
+    void checkpointNow(sqlite3 *db, const char *schema)
+    {
+        std::lock_guard copying(m_copying);
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+
 private:
     ~Checkpointer()
     {
@@ -56,7 +65,10 @@ private:
             const std::string path = *m_due.begin();
             m_due.erase(m_due.begin());
             lock.unlock();
-            checkpoint(path);
+            {
+                std::lock_guard copying(m_copying);
+                checkpoint(path);
+            }
             lock.lock();
         }
     }
@@ -64,16 +76,20 @@ private:
     // A connection of its own for each checkpoint, never one kept across a
     // file that a restore may have replaced since. A PASSIVE checkpoint
     // copies what no reader still needs and waits for no one, as the
-    // automatic one does.
+    // automatic one does. A connection that has read nothing yet has not
+    // opened the log and would checkpoint nothing: it reads the schema's
+    // version first, which opens the log without reading the schema.
     static void checkpoint(const std::string &path)
     {
         sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, "PRAGMA main.schema_version", nullptr, nullptr, nullptr) == SQLITE_OK)
             sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         sqlite3_close_v2(db);
     }
 
     std::mutex m_mutex;
+    std::mutex m_copying;  // held while a checkpoint copies
     std::condition_variable m_wake;
     std::set<std::string> m_due;
     bool m_stop = false;
@@ -88,7 +104,7 @@ int onCommit(void *, sqlite3 *db, const char *schema, int pages)
     // (what is left of it), as the automatic checkpoint would, so that the
     // log cannot grow without end.
     if (pages >= 2 * kLogPages) {
-        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        Checkpointer::instance().checkpointNow(db, schema);
         return SQLITE_OK;
     }
     if (pages >= kLogPages)

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -39,6 +40,40 @@ TEST(WalCheckpoints, ALogUnderSteadyCommitsStaysBoundedAndKeepsEveryRow)
     // A connection of its own reads every row from the file.
     auto again = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures());
     EXPECT_EQ(again->selectNative(QStringLiteral("SELECT count(*) FROM WalT")).rows.at(0)[0].toInt(), commits);
+}
+
+// Saves that come with pauses between them, as a till's do: the thread copies
+// the log in a pause, the next save starts it again from its beginning, and
+// the file stays near the size that asked for the copy.
+TEST(WalCheckpoints, TheThreadCopiesTheLogInAPauseAndTheLogStartsAgain)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    auto acc = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures(), {}, true);
+    acc->execNative(QStringLiteral("CREATE TABLE WalP (A INTEGER PRIMARY KEY, B TEXT)"));
+    const QString wal = dir.filePath(QStringLiteral("LarkData.db-wal"));
+    const qint64 page = acc->selectNative(QStringLiteral("PRAGMA page_size")).rows.at(0)[0].toInt64();
+    const qint64 frame = page + 24;
+    // Each commit writes a few pages of its own (a long text overflows).
+    int next = 0;
+    auto commit = [&] {
+        acc->execNative(QStringLiteral("INSERT INTO WalP (A, B) VALUES (?, ?)"),
+                        {db::Variant(next), db::Variant(QString(int(3 * page), QChar(u'a' + next % 26)))});
+        ++next;
+    };
+    while (QFileInfo(wal).size() < 1000 * frame)
+        commit();
+    // The pause: the thread's copy is done well within it.
+    QThread::msleep(1500);
+    const qint64 before = QFileInfo(wal).size();
+    // Half the log's size again: written from the log's beginning once it
+    // was copied, past its end when it was not.
+    const int more = next / 2;
+    for (int i = 0; i < more; ++i)
+        commit();
+    EXPECT_LT(QFileInfo(wal).size(), before + 100 * frame);
+    EXPECT_EQ(acc->selectNative(QStringLiteral("SELECT count(*) FROM WalP")).rows.at(0)[0].toInt(), next);
 }
 
 }  // namespace
