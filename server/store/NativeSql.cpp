@@ -24,6 +24,27 @@ void NativeStatement::prepare(sqlite3 *db, const QString &sql, const std::vector
         bindVariant(s, int(i) + 1, values[i]);
 }
 
+NativeColumns::NativeColumns(sqlite3_stmt *s)
+{
+    const int n = sqlite3_column_count(s);
+    m_stored.reserve(n);
+    m_names.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        m_stored << QByteArray(sqlite3_column_name(s, i));
+        m_names << QString::fromUtf8(m_stored.back()).toLower();
+    }
+}
+
+bool NativeColumns::sameAs(sqlite3_stmt *s) const
+{
+    if (sqlite3_column_count(s) != m_stored.size())
+        return false;
+    for (int i = 0; i < m_stored.size(); ++i)
+        if (qstrcmp(sqlite3_column_name(s, i), m_stored[i].constData()) != 0)
+            return false;
+    return true;
+}
+
 int NativeColumns::index(const char *name) const
 {
     auto it = m_byName.constFind(name);
@@ -84,13 +105,18 @@ std::vector<NativeRow> NativeSql::rows(const QString &sql, const std::vector<db:
 {
     sqlite3_stmt *s = prepare(sql, values);
     std::vector<NativeRow> out;
+    // The columns are named once the statement ran: a kept statement is
+    // compiled again at its first step after a change of the schema (this
+    // connection's or another's), and may then name other columns, in
+    // another order. Their names are made once and kept with the statement,
+    // as posting reads the same rows by name on every save.
+    int rc = sqlite3_step(s);
+    std::shared_ptr<const NativeColumns> &kept = m_cache.resultColumns(s);
+    if (!kept || !kept->sameAs(s))
+        kept = std::make_shared<const NativeColumns>(s);
+    const std::shared_ptr<const NativeColumns> columns = kept;
     const int n = sqlite3_column_count(s);
-    QStringList names;
-    for (int i = 0; i < n; ++i)
-        names << QString::fromUtf8(sqlite3_column_name(s, i)).toLower();
-    const auto columns = std::make_shared<const NativeColumns>(std::move(names));
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
         NativeRow r{columns, {}};
         r.values.reserve(size_t(n));
         for (int i = 0; i < n; ++i)

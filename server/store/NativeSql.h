@@ -34,11 +34,14 @@ public:
 // rows asks for the same few names on every row.
 class NativeColumns {
 public:
-    explicit NativeColumns(QStringList lowerNames) : m_names(std::move(lowerNames)) {}
+    explicit NativeColumns(sqlite3_stmt *s);
+    // Whether the statement's result has these columns, by name and place.
+    bool sameAs(sqlite3_stmt *s) const;
     int index(const char *name) const;
 
 private:
-    QStringList m_names;
+    QList<QByteArray> m_stored;  // as the statement names them
+    QStringList m_names;         // lower case
     mutable QHash<const char *, int> m_byName;
 };
 

@@ -1,6 +1,7 @@
 #include "server/store/StatementCache.h"
 
 #include "server/store/AccountSet.h"
+#include "server/store/NativeSql.h"
 
 #include <sqlite3.h>
 
@@ -68,6 +69,7 @@ void StatementCache::dropIdle()
             m_last = nullptr;
             m_lastText.clear();
         }
+        m_resultColumns.remove(*it);
         sqlite3_finalize(*it);
         it = m_cache.erase(it);
     }

@@ -11,6 +11,8 @@ struct sqlite3_stmt;
 
 namespace sql {
 
+class NativeColumns;
+
 // A column of a table as its schema declares it.
 struct TableColumn {
     QString name;    // as stored
@@ -58,6 +60,8 @@ public:
     // cache grew past its bound.
     void dropIdle();
     sqlite3 *db() const { return m_db; }
+    // What NativeSql made of the result columns of one of its statements.
+    std::shared_ptr<const NativeColumns> &resultColumns(sqlite3_stmt *s) { return m_resultColumns[s]; }
     // The columns of a table of the main database (none when there is no
     // such table). Kept from call to call: every save asks the same few
     // tables, and reading their columns costs more than the rows it writes.
@@ -92,6 +96,7 @@ private:
     sqlite3_stmt *m_last = nullptr;
     QString m_lastText;
     QHash<QString, std::shared_ptr<const TableColumns>> m_columns;  // by lower-case table name
+    QHash<sqlite3_stmt *, std::shared_ptr<const NativeColumns>> m_resultColumns;
     sqlite3_stmt *m_schemaVersion = nullptr;
     qint64 m_columnsVersion = -1;
     qint64 m_knownVersion = -1;  // a KnownSchema's, or -1: read it each time

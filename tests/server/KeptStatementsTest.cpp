@@ -6,6 +6,7 @@
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 #include "server/store/AccountSet.h"
+#include "server/store/NativeSql.h"
 #include "support/DeltaRecords.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,25 @@ TEST_F(TwoConnections, AKeptStatementFollowsTheSchemaAnotherConnectionChanged)
     } catch (const sql::SqlError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("no such table"))) << e.message().toStdString();
     }
+}
+
+// Rows posting reads by column name, through a statement kept from one save
+// to the next: made again in another column order by another connection,
+// the table's rows are still read by their names.
+TEST_F(TwoConnections, AKeptStatementsRowsAreReadByTheirNamesAfterTheTableChanged)
+{
+    a->execNative(QStringLiteral("CREATE TABLE KeptT (A INTEGER, B TEXT)"));
+    a->execNative(QStringLiteral("INSERT INTO KeptT (A, B) VALUES (1, 'one')"));
+    auto read = [&] {
+        sql::NativeSql native(a->statements());
+        const std::optional<sql::NativeRow> row = native.row(QStringLiteral("SELECT * FROM KeptT"));
+        return row ? std::pair{row->integer("A"), row->text("B")} : std::pair{-1, QString()};
+    };
+    EXPECT_EQ(read(), std::pair(1, QStringLiteral("one")));
+    b->execNative(QStringLiteral("DROP TABLE KeptT"));
+    b->execNative(QStringLiteral("CREATE TABLE KeptT (B TEXT, A INTEGER)"));
+    b->execNative(QStringLiteral("INSERT INTO KeptT (B, A) VALUES ('two', 2)"));
+    EXPECT_EQ(read(), std::pair(2, QStringLiteral("two")));
 }
 
 TEST_F(TwoConnections, AFailedWriteLeavesNoReadOpen)

@@ -12,16 +12,27 @@
 
 namespace {
 
-TEST(WalCheckpoints, ALogUnderSteadyCommitsStaysBoundedAndKeepsEveryRow)
-{
+// An account set on a connection of the server's pool, whose checkpoints
+// are the thread's, with a table of the test's own.
+struct WalCheckpoints : ::testing::Test {
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+        acc = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures(), {}, true);
+        acc->execNative(QStringLiteral("CREATE TABLE WalT (A INTEGER PRIMARY KEY, B TEXT)"));
+        wal = dir.filePath(QStringLiteral("LarkData.db-wal"));
+        page = acc->selectNative(QStringLiteral("PRAGMA page_size")).rows.at(0)[0].toInt64();
+    }
     QTemporaryDir dir;
-    QString error;
-    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
-    auto acc = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures(), {}, true);
-    acc->execNative(QStringLiteral("CREATE TABLE WalT (A INTEGER PRIMARY KEY, B TEXT)"));
+    std::unique_ptr<sql::AccountSet> acc;
+    QString wal;
+    qint64 page = 0;
+};
+
+TEST_F(WalCheckpoints, ALogUnderSteadyCommitsStaysBoundedAndKeepsEveryRow)
+{
     acc->execNative(QStringLiteral("CREATE INDEX WalT_B ON WalT (B)"));
-    const QString wal = dir.filePath(QStringLiteral("LarkData.db-wal"));
-    const qint64 page = acc->selectNative(QStringLiteral("PRAGMA page_size")).rows.at(0)[0].toInt64();
     const int commits = 4000;
     qint64 largest = 0;
     for (int i = 0; i < commits; ++i) {
@@ -45,20 +56,13 @@ TEST(WalCheckpoints, ALogUnderSteadyCommitsStaysBoundedAndKeepsEveryRow)
 // Saves that come with pauses between them, as a till's do: the thread copies
 // the log in a pause, the next save starts it again from its beginning, and
 // the file stays near the size that asked for the copy.
-TEST(WalCheckpoints, TheThreadCopiesTheLogInAPauseAndTheLogStartsAgain)
+TEST_F(WalCheckpoints, TheThreadCopiesTheLogInAPauseAndTheLogStartsAgain)
 {
-    QTemporaryDir dir;
-    QString error;
-    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
-    auto acc = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures(), {}, true);
-    acc->execNative(QStringLiteral("CREATE TABLE WalP (A INTEGER PRIMARY KEY, B TEXT)"));
-    const QString wal = dir.filePath(QStringLiteral("LarkData.db-wal"));
-    const qint64 page = acc->selectNative(QStringLiteral("PRAGMA page_size")).rows.at(0)[0].toInt64();
     const qint64 frame = page + 24;
     // Each commit writes a few pages of its own (a long text overflows).
     int next = 0;
     auto commit = [&] {
-        acc->execNative(QStringLiteral("INSERT INTO WalP (A, B) VALUES (?, ?)"),
+        acc->execNative(QStringLiteral("INSERT INTO WalT (A, B) VALUES (?, ?)"),
                         {db::Variant(next), db::Variant(QString(int(3 * page), QChar(u'a' + next % 26)))});
         ++next;
     };
@@ -73,7 +77,7 @@ TEST(WalCheckpoints, TheThreadCopiesTheLogInAPauseAndTheLogStartsAgain)
     for (int i = 0; i < more; ++i)
         commit();
     EXPECT_LT(QFileInfo(wal).size(), before + 100 * frame);
-    EXPECT_EQ(acc->selectNative(QStringLiteral("SELECT count(*) FROM WalP")).rows.at(0)[0].toInt(), next);
+    EXPECT_EQ(acc->selectNative(QStringLiteral("SELECT count(*) FROM WalT")).rows.at(0)[0].toInt(), next);
 }
 
 }  // namespace
