@@ -126,6 +126,28 @@ TEST_F(PosTill, AReceiptPaidShortOrOverIsRefused)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PS")), count);
 }
 
+// After the first receipt of the session, pressing "收款" to a receipt saved
+// and printed asks the server for nothing but the save: the clock, the
+// options and the payment methods are known by then.
+TEST_F(PosTill, AReceiptAfterTheFirstTakesOneServerCall)
+{
+    ASSERT_NE(open(), nullptr);
+    for (int receipt = 0; receipt < 2; ++receipt) {
+        SCOPED_TRACE(receipt);
+        EXPECT_EQ(enter(QStringLiteral("6923456000032")), QString());
+        EXPECT_EQ(enter(QStringLiteral("6923456000018")), QString());
+        pay(QStringLiteral("现金"), header("J_JEHSSUM"));
+        channel->operations.clear();
+        till->QmBtnCash->click();
+        ASSERT_EQ(header("J_JEWF"), 0);
+        ASSERT_TRUE(till->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString().startsWith(QStringLiteral("PS")));
+        if (receipt > 0) {
+            EXPECT_EQ(channel->operations.join(u' ').toStdString(), "ApplyUpdatesEx");
+        }
+        till->QmBtnNewBillClick(till->QmBtnNewBill);
+    }
+}
+
 // A new line takes the receipt's discount and salesperson.
 TEST_F(PosTill, ANewLineTakesTheHeadersDiscountAndSalesperson)
 {
