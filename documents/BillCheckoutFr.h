@@ -157,6 +157,7 @@ private:
     int m_accSavePoint = 0;
     bool m_hooked = false;
     bool m_inChange = false;
+    bool m_appending = false;
     bool m_ready = false;
 };
 

@@ -258,12 +258,11 @@ void TBillPosBill::BillEventBillSaveAfter(QObject *Sender)
         M->FieldByName(QStringLiteral("j_Card")).setValue(RoundDec(other, 2));
     }
     // What the window saved is the receipt as it stands: with nothing left
-    // to send there is nothing to apply or to read back.
+    // to send there is nothing to apply or to read back, and the window's
+    // save has shown the receipt's state already.
     const bool pending = M->State() != db::DataSetState::Browse || QmBillCheckChang()
                          || (Settlement->SQLAcc->Active() && Settlement->SQLAcc->ChangeCount() > 0);
-    if (m_windowSaved && !pending)
-        QmEvent->UpdateState(QmBtnSave);
-    else
+    if (!m_windowSaved || pending)
         TQmBillStock::BillEventBillSaveAfter(Sender);
     m_windowSaved = false;
     const bool printButton = Settlement->Window && Sender == Settlement->Window->QmBtnPrint;
