@@ -782,10 +782,14 @@ void TBillCheckout::FormClose(QObject *Sender, TCloseAction &Action)
     unhook();
 }
 
-TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm)
+TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm, TBillCheckout *Shown)
 {
-    auto *form = qobject_cast<TBillCheckout *>(
-        QmApplication->OpenForm(QStringLiteral("TBillCheckout"), BillForm->Name() + QStringLiteral("Checkout"), 0, false));
+    // The window the bill showed last is the one its name finds: a till
+    // shows it for every receipt, and the search walks every open window.
+    auto *form = Shown && Shown->BillForm == BillForm
+                     ? Shown
+                     : qobject_cast<TBillCheckout *>(QmApplication->OpenForm(
+                           QStringLiteral("TBillCheckout"), BillForm->Name() + QStringLiteral("Checkout"), 0, false));
     if (!form)
         return nullptr;
     if (form->BillForm != BillForm)
