@@ -6,8 +6,12 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsData.h"
 #include "core/SysDataFx.h"
+#include "platform/remote/Channel.h"
 #include "platform/remote/DbValue.h"
 #include "platform/remote/PartedRead.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
 
 using db::Variant;
 
@@ -292,9 +296,42 @@ void StampUserTime(db::DataSet *DataSet, double Time)
     }
 }
 
+namespace {
+
+// The server's clock as last read: a till stamps every receipt with it, and a
+// round trip for each would cost more than the stamp is worth. The reading is
+// carried forward by the monotonic clock, so that a change of this computer's
+// clock moves nothing; it is read again through another connection or
+// server, and after a while, as the server's own clock may be set meanwhile.
+struct ServerClock
+{
+    QPointer<remote::ClientChannel> channel;
+    QString host;
+    int port = 0;
+    double days = 0;
+    QElapsedTimer since;
+};
+
+ServerClock serverClock;
+constexpr qint64 kServerClockTrustMs = 10 * 60 * 1000;
+constexpr double kNsPerDay = 86400.0 * 1e9;
+
+} // namespace
+
 double QmServerTime()
 {
     if (!DefaultRemoteServer)
         throw db::DataSetError(QStringLiteral("Missing remote server"));
-    return DefaultRemoteServer->AppServer()->GetServerTime();
+    remote::ClientChannel *channel = DefaultRemoteServer->Channel();
+    ServerClock &c = serverClock;
+    if (channel && c.channel == channel && c.since.isValid() && c.since.elapsed() < kServerClockTrustMs
+        && c.host == channel->targetHost() && c.port == channel->targetPort())
+        return c.days + double(c.since.nsecsElapsed()) / kNsPerDay;
+    const double days = DefaultRemoteServer->AppServer()->GetServerTime();
+    c.channel = channel;
+    c.host = channel ? channel->targetHost() : QString();
+    c.port = channel ? channel->targetPort() : 0;
+    c.days = days;
+    c.since.start();
+    return days;
 }

@@ -70,6 +70,7 @@ void TQmPrint::StartPrinter()
     if (target.isEmpty() && LocalIni)
         target = LocalIni->readString(QStringLiteral("Local"), QStringLiteral("ReceiptPrinter"));
     m_job = std::make_unique<io::RawPrintJob>(target, QStringLiteral("POS"));
+    m_jobText.clear();
 }
 
 void TQmPrint::EndPrinter()
@@ -77,23 +78,28 @@ void TQmPrint::EndPrinter()
     if (!m_job)
         return;
     std::unique_ptr<io::RawPrintJob> job = std::move(m_job);
+    // The code page has no state between characters: the job's lines are
+    // converted at once, as a receipt's score of lines each opening the
+    // converter would cost more than the printing.
+    job->write(io::toGb18030(m_jobText));
+    m_jobText.clear();
     job->finish();
 }
 
 void TQmPrint::ClosePrinter()
 {
     m_job.reset();
+    m_jobText.clear();
 }
 
 bool TQmPrint::PrintStr(const QString &S)
 {
     try {
-        const QByteArray line = io::toGb18030(S) + "\r\n";
         if (m_job)
-            m_job->write(line);
+            m_jobText += S + QStringLiteral("\r\n");
         QFile log(QDir(MyLocale.AppPath).filePath(QStringLiteral("PrnLog.Txt")));
         if (!MyLocale.AppPath.isEmpty() && log.exists() && log.open(QIODevice::Append))
-            log.write(line);
+            log.write(io::toGb18030(S) + "\r\n");
     } catch (...) {
     }
     return true;

@@ -52,6 +52,7 @@ public:
 private:
     QString option(const char *name) const;
     std::unique_ptr<io::RawPrintJob> m_job;
+    QString m_jobText;
 };
 
 // The program's one receipt printer.

@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QtDebug>
+#include <utility>
 
 namespace {
 
@@ -241,7 +242,10 @@ void ShowToolTips(const QString &title, const QString &text, int interval, TNoti
     if (!g_toolTipsWidget) {
         g_toolTips = nullptr;
         if (!g_toolTipsFactory) {
-            qWarning("ShowToolTips: no notification window installed");
+            // Said once: a till without the window would say it after every receipt.
+            static bool said = false;
+            if (!std::exchange(said, true))
+                qWarning("ShowToolTips: no notification window installed");
             return;
         }
         g_toolTips = g_toolTipsFactory(ApplicationMainForm());

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -522,7 +523,8 @@ void TBillCheckout::focusAmount()
         for (int i = 0; i < DBGridAcc->columnCountEx(); ++i)
             if (&DBGridAcc->column(i) == c)
                 DBGridAcc->setSelectedColumn(i);
-        DBGridAcc->setFocus();
+        if (!DBGridAcc->hasFocus())
+            DBGridAcc->setFocus();
     }
 }
 
@@ -546,8 +548,20 @@ void TBillCheckout::RefreshPaidDisplay(bool recalc)
 
 void TBillCheckout::appendLine(const QString &accName)
 {
-    SQLAcc->Append();
-    SQLAcc->FieldByName(QStringLiteral("AccName")).setValue(accName);
+    // The columns take the line's state once it names its account: the empty
+    // line in between would open and close the amount column, each time a
+    // pass over the grid's geometry. What the line's arrival decides (the
+    // account column, the accounts still offered) is decided as it arrives.
+    bool accountFixed = false;
+    {
+        const QScopedValueRollback appending(m_appending, true);
+        SQLAcc->Append();
+        accountFixed = num(SQLAcc, "J_Gat") != 0;
+        BuildAccountPickList();
+        SQLAcc->FieldByName(QStringLiteral("AccName")).setValue(accName);
+    }
+    DBGridAcc->ColumnReadOnly(QStringLiteral("AccName"), accountFixed);
+    applyAmountReadOnly();
 }
 
 void TBillCheckout::DBLookupBoxFkfsChange(bool userChange)
@@ -600,8 +614,10 @@ void TBillCheckout::SQLAccAccNameChange(db::Field &Sender)
         t->setValue(type);
     if (DBCheckBoxIsAuto->isChecked() && checkout::IsPickMoneyAccount(type))
         SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(num(SQLMaster, "J_JEWF"));
-    // A line is appended before its account is set: the amount opens now.
-    applyAmountReadOnly();
+    // A line is appended before its account is set: the amount opens now
+    // (the window's own appending does that once the line is whole).
+    if (!m_appending)
+        applyAmountReadOnly();
 }
 
 // The amount column takes typing once the line names an account that is paid by amount.
@@ -703,7 +719,7 @@ void TBillCheckout::SQLAccBeforeInsert(db::DataSet &)
 
 void TBillCheckout::SQLAccAfterScroll(db::DataSet &)
 {
-    if (!SQLAcc || SQLAcc->IsEmpty())
+    if (!SQLAcc || SQLAcc->IsEmpty() || m_appending)
         return;
     DBGridAcc->ColumnReadOnly(QStringLiteral("AccName"), num(SQLAcc, "J_Gat") != 0);
     applyAmountReadOnly();
@@ -766,10 +782,14 @@ void TBillCheckout::FormClose(QObject *Sender, TCloseAction &Action)
     unhook();
 }
 
-TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm)
+TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm, TBillCheckout *Shown)
 {
-    auto *form = qobject_cast<TBillCheckout *>(
-        QmApplication->OpenForm(QStringLiteral("TBillCheckout"), BillForm->Name() + QStringLiteral("Checkout"), 0, false));
+    // The window the bill showed last is the one its name finds: a till
+    // shows it for every receipt, and the search walks every open window.
+    auto *form = Shown && Shown->BillForm == BillForm
+                     ? Shown
+                     : qobject_cast<TBillCheckout *>(QmApplication->OpenForm(
+                           QStringLiteral("TBillCheckout"), BillForm->Name() + QStringLiteral("Checkout"), 0, false));
     if (!form)
         return nullptr;
     if (form->BillForm != BillForm)

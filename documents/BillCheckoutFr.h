@@ -157,11 +157,13 @@ private:
     int m_accSavePoint = 0;
     bool m_hooked = false;
     bool m_inChange = false;
+    bool m_appending = false;
     bool m_ready = false;
 };
 
 // Opens (or reuses) the settlement window of a bill form and shows it
-// modally; the caller reads its modal result.
+// modally; the caller reads its modal result. Shown, the window the bill
+// showed before, is taken again without a search while it is bound to it.
 //
 // The hand-off between a sales bill and its settlement, in order (the window
 // writes into the bill's own datasets; nothing is copied either way):
@@ -189,4 +191,4 @@ private:
 //         customer is written into its own lines only, so the saved bill's
 //         lines, unchanged, are read away when the header moves; the window
 //         stays bound and is shown again at the next save.
-TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm);
+TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm, TBillCheckout *Shown = nullptr);

@@ -50,7 +50,7 @@ TBillSettlement::~TBillSettlement()
 
 bool TBillSettlement::Settle()
 {
-    Window = ShowBillCheckout(&m_bill);
+    Window = ShowBillCheckout(&m_bill, Window);
     return Window && Window->ModalResult() != ui::mrCancel;
 }
 
@@ -88,7 +88,7 @@ void TBillSettlement::DepositClick(QObject *sender, TQmBtn *button)
     }
     if (!m_bill.QmBtnSave->isEnabled())
         return;
-    Window = ShowBillCheckout(&m_bill);
+    Window = ShowBillCheckout(&m_bill, Window);
     if (Window)
         ShowOnSave = Window->DBCheckBoxPosCash->isChecked();
     if (sender == button)

@@ -79,7 +79,11 @@ void TQmBillData::ShowState()
     // 2. the label, on the edit page only
     if (EditPageActive()) {
         QmLabelState->setText(v.labelKey.isEmpty() ? QString() : GetLangText(v.labelKey));
-        QmLabelState->setStyleSheet(QStringLiteral("color: %1").arg(v.labelColor.name()));
+        // A style sheet set again is parsed and the label polished again,
+        // though nothing changed: a till shows the state after every receipt.
+        const QString colour = QStringLiteral("color: %1").arg(v.labelColor.name());
+        if (QmLabelState->styleSheet() != colour)
+            QmLabelState->setStyleSheet(colour);
         QmLabelState->setProperty("StateKey", v.labelKey);
     }
     // 3. when the bill was audited

@@ -23,6 +23,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 
+#include <utility>
+
 using fields::num;
 using fields::trimmed;
 
@@ -245,6 +247,16 @@ void TBillPosBill::BillEventBillSaveAfter(QObject *Sender)
     if (Settlement->WindowSaves(Sender))
         return;
     TDataSetQm *M = SqlMaster;
+    auto pending = [this, M] {
+        return M->State() != db::DataSetState::Browse || QmBillCheckChang()
+               || (Settlement->SQLAcc->Active() && Settlement->SQLAcc->ChangeCount() > 0);
+    };
+    // What the window saved is the receipt as it stands, its amounts by kind
+    // of account taken from the same lines: with nothing left to send there
+    // is nothing to apply or to read back, and the window's save has shown
+    // the receipt's state already.
+    if (std::exchange(m_windowSaved, false) && !pending())
+        return;
     const bool fresh = HeaderIsNewRow();
     // A receipt rung up here leaves the till paid in full.
     if (fresh && num(M, "J_JEWF") > 0)
@@ -257,15 +269,7 @@ void TBillPosBill::BillEventBillSaveAfter(QObject *Sender)
         M->FieldByName(QStringLiteral("j_Cash")).setValue(RoundDec(cash, 2));
         M->FieldByName(QStringLiteral("j_Card")).setValue(RoundDec(other, 2));
     }
-    // What the window saved is the receipt as it stands: with nothing left
-    // to send there is nothing to apply or to read back.
-    const bool pending = M->State() != db::DataSetState::Browse || QmBillCheckChang()
-                         || (Settlement->SQLAcc->Active() && Settlement->SQLAcc->ChangeCount() > 0);
-    if (m_windowSaved && !pending)
-        QmEvent->UpdateState(QmBtnSave);
-    else
-        TQmBillStock::BillEventBillSaveAfter(Sender);
-    m_windowSaved = false;
+    TQmBillStock::BillEventBillSaveAfter(Sender);
     const bool printButton = Settlement->Window && Sender == Settlement->Window->QmBtnPrint;
     if (printButton || (fresh && m_register.printOnSave))
         PrintReceipt();

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTcpServer>
+#include <QThread>
 #include <QUuid>
 
 namespace {
@@ -408,6 +411,32 @@ TEST_F(QmDataSetServer, SqlHelpersAndNullReads)
     EXPECT_NEAR(QmServerTime(), db::dateTimeToDays(QDateTime::currentDateTime()), 1.0 / 24);
     EXPECT_FALSE(errorOf([] { OpenSQL(QStringLiteral("select * from NoSuchTable")); }).isEmpty());
     EXPECT_FALSE(SQLDataSets[0]->Active()) << "a failing OpenSQL leaves the dataset closed";
+}
+
+// The server's clock is asked once and carried forward; a connection of its
+// own (another server, or a login again) asks it again.
+TEST_F(QmDataSetServer, TheServerClockIsAskedOnceAConnection)
+{
+    const double first = QmServerTime();
+    const int asked = channel->requests;
+    QElapsedTimer waited;
+    waited.start();
+    QThread::msleep(20);
+    const double later = QmServerTime();
+    EXPECT_EQ(channel->requests, asked);
+    const double movedMs = (later - first) * 86400.0 * 1000;
+    EXPECT_GE(movedMs, 20 - 1);
+    EXPECT_LE(movedMs, double(waited.elapsed()) + 1);
+    EXPECT_NEAR(later, db::dateTimeToDays(QDateTime::currentDateTime()), 2.0 / 86400);
+
+    CountingChannel other(QStringLiteral("OtherChannel"));
+    other.setTarget(QStringLiteral("127.0.0.1"), port);
+    sysData->RODataSnapConnection.SetChannel(&other);
+    const auto back = qScopeGuard([] { sysData->RODataSnapConnection.SetChannel(channel); });
+    EXPECT_NEAR(QmServerTime(), db::dateTimeToDays(QDateTime::currentDateTime()), 2.0 / 86400);
+    EXPECT_EQ(other.operations, QStringList{QStringLiteral("GetServerTime")});
+    QmServerTime();
+    EXPECT_EQ(other.requests, 1);
 }
 
 TEST_F(QmDataSetServer, ABillSaveCarriesItsIdentityInOneCall)

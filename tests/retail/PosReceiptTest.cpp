@@ -126,6 +126,40 @@ TEST_F(PosTill, AReceiptPaidShortOrOverIsRefused)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PS")), count);
 }
 
+// After the first receipt of the session, pressing "收款" to a receipt saved
+// and printed asks the server for nothing but the save: the clock, the
+// options and the payment methods are known by then. Each time the window
+// opens on the register's account, both of its columns open to typing.
+TEST_F(PosTill, AReceiptAfterTheFirstTakesOneServerCall)
+{
+    ASSERT_NE(open(), nullptr);
+    for (int receipt = 0; receipt < 2; ++receipt) {
+        SCOPED_TRACE(receipt);
+        EXPECT_EQ(enter(QStringLiteral("6923456000032")), QString());
+        EXPECT_EQ(enter(QStringLiteral("6923456000018")), QString());
+        QString opened;
+        onCheckout([&opened](TBillCheckout &w) {
+            auto state = [&w](const char *field) {
+                const int c = w.DBGridAcc->columnOfField(QLatin1String(field));
+                return c < 0 ? QStringLiteral("none") : w.DBGridAcc->column(c).readOnly ? QStringLiteral("fixed") : QStringLiteral("open");
+            };
+            opened = w.SQLAcc->FieldByName(QStringLiteral("AccName")).asString() + u' ' + state("AccName") + u' ' + state("J_Gat");
+            w.SQLAcc->Edit();
+            w.SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(w.AmountDue());
+            w.QmBtnOK->click();
+        });
+        channel->operations.clear();
+        till->QmBtnCash->click();
+        ASSERT_EQ(header("J_JEWF"), 0);
+        ASSERT_TRUE(till->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString().startsWith(QStringLiteral("PS")));
+        EXPECT_EQ(opened, QStringLiteral("现金 open open"));
+        if (receipt > 0) {
+            EXPECT_EQ(channel->operations.join(u' ').toStdString(), "ApplyUpdatesEx");
+        }
+        till->QmBtnNewBillClick(till->QmBtnNewBill);
+    }
+}
+
 // A new line takes the receipt's discount and salesperson.
 TEST_F(PosTill, ANewLineTakesTheHeadersDiscountAndSalesperson)
 {
