@@ -115,8 +115,24 @@ struct Entry {
     QString kind, target, ckbh, hpbh, scpc, scpc2, color, size, link;
     double qty = 0, amount = 0, amount2 = 0;
     int flag = 0;
+    QString line;  // the bill's line the step posts; empty for the bill's own
     bool operator==(const Entry &) const = default;
 };
+
+// A stock step whose value follows the stock's average cost (out, or in
+// without a value of its own), rather than one the line states.
+constexpr int kFollowsCost = 1;
+
+// The lines of one bill that changed, when only lines did: the bill posts
+// again by taking back and posting those lines, the others' steps kept.
+struct ChangedLines {
+    QString bill;
+    QSet<QString> lines;  // upper case
+};
+
+// Thrown where posting by lines cannot give what posting the whole bill
+// gives: the change is posted again whole.
+struct WholeBill {};
 
 struct Journal {
     std::vector<std::pair<qint64, Entry>> before;  // rowid, step, in the order taken
@@ -125,8 +141,8 @@ struct Journal {
 
 class Poster {
 public:
-    Poster(StatementCache &statements, const QString &userId, RepostMode mode)
-        : m_statements(statements), m_db(statements), m_userId(userId), m_mode(mode),
+    Poster(StatementCache &statements, const QString &userId, RepostMode mode, const ChangedLines *changed = nullptr)
+        : m_statements(statements), m_db(statements), m_userId(userId), m_mode(mode), m_changed(changed),
           m_books(mode == RepostMode::Incremental ? makeMemoryBooks(statements) : makeSqlBooks(statements)),
           m_accounts(statements), m_members(statements)
     {
@@ -155,6 +171,18 @@ private:
     void moveSerials(const Family &f, const QString &bill, int line, const Row &l, const QString &ckbh,
                      const QString &ckbhTo, const QString &hpbh, bool out);
     void postStock(const Family &f, const Row &h, const std::vector<Row> &lines);
+    // Split: the header's article shared out over the parts (lines) coming in.
+    struct SplitShare {
+        double value = 0, weights = 0, left = 0;
+        int lines = 0;
+        const std::vector<Row> *all = nullptr;
+    };
+    // One line's stock; returns the value it moved (for an assembly's product).
+    double postStockLine(const Family &f, const Row &h, const Row &l, int lineNo, SplitShare *split);
+    bool isChangedLine(const QString &billGuid, const QString &line) const;
+    void postByLines(const Family &f, const Row &h);
+    // Posts a kept line's stock step again as posting the line would.
+    void repostStep(const QString &bill, int lineNo, const Entry &e);
     double productMove(const Row &h, double sign, std::optional<double> valueIn);
     static double partWeight(const Row &line, const std::vector<Row> &lines);
     void revalue(const QString &bill, const QString &ckbh, const QString &hpbh, const QString &scpc, const QString &scpc2,
@@ -199,6 +227,9 @@ private:
     QString m_userId;
     std::optional<bool> m_allowNegativeStock, m_transferOnReceipt;
     RepostMode m_mode;
+    const ChangedLines *m_changed;
+    // The line whose steps are being taken (empty: the bill's own steps).
+    QString m_line;
     std::unique_ptr<PostingBooks> m_books;
     QHash<QString, Journal> m_journals;
     AccountPosting m_accounts;
@@ -334,12 +365,14 @@ void Poster::journal(const QString &bill, const char *kind, const QString &targe
                      const QString &size, const QString &link, double qty, double amount, double amount2, int flag)
 {
     m_journals[bill].now.push_back(
-        {QString::fromLatin1(kind), target, ckbh, hpbh, scpc, scpc2, color, size, link, qty, amount, amount2, flag});
+        {QString::fromLatin1(kind), target, ckbh, hpbh, scpc, scpc2, color, size, link, qty, amount, amount2, flag, m_line});
 }
 
 namespace {
 
-const char *const kJournalColumns = "Kind, Target, Ckbh, Hpbh, Scpc, Scpc2, ColorBh, SizeBh, LinkGuid, Qty, Amount, Amount2, Flag";
+const char *const kJournalColumns =
+    "Kind, Target, Ckbh, Hpbh, Scpc, Scpc2, ColorBh, SizeBh, LinkGuid, Qty, Amount, Amount2, Flag, LineGuid";
+constexpr int kJournalWidth = 14;
 
 void bindEntry(sqlite3_stmt *s, int first, const Entry &e)
 {
@@ -353,7 +386,11 @@ void bindEntry(sqlite3_stmt *s, int first, const Entry &e)
     sqlite3_bind_double(s, i++, e.qty);
     sqlite3_bind_double(s, i++, e.amount);
     sqlite3_bind_double(s, i++, e.amount2);
-    sqlite3_bind_int(s, i, e.flag);
+    sqlite3_bind_int(s, i++, e.flag);
+    if (e.line.isEmpty())
+        sqlite3_bind_text(s, i, "", 0, SQLITE_STATIC);
+    else
+        sqlite3_bind_text16(s, i, e.line.utf16(), int(e.line.size() * 2), SQLITE_TRANSIENT);
 }
 
 }  // namespace
@@ -364,7 +401,7 @@ void bindEntry(sqlite3_stmt *s, int first, const Entry &e)
 // order, as if all had been written again.
 void Poster::writeJournal(const QString &bill, const Journal &j)
 {
-    static const QString update = QStringLiteral("UPDATE lark_posting SET (%1) = (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    static const QString update = QStringLiteral("UPDATE lark_posting SET (%1) = (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                                                  "WHERE rowid = ?")
                                       .arg(QLatin1String(kJournalColumns));
     const size_t same = std::min(j.before.size(), j.now.size());
@@ -373,7 +410,7 @@ void Poster::writeJournal(const QString &bill, const Journal &j)
             continue;
         sqlite3_stmt *s = m_db.prepare(update, {});
         bindEntry(s, 1, j.now[i]);
-        sqlite3_bind_int64(s, 14, j.before[i].first);
+        sqlite3_bind_int64(s, kJournalWidth + 1, j.before[i].first);
         m_db.step(s);
     }
     if (j.before.size() > same)
@@ -387,15 +424,15 @@ void Poster::writeJournal(const QString &bill, const Journal &j)
         if (sql.isEmpty()) {
             QStringList rows;
             for (size_t k = 0; k < n; ++k)
-                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             sql = QStringLiteral("INSERT INTO lark_posting (BillGuid, %1) VALUES %2")
                       .arg(QLatin1String(kJournalColumns), rows.join(QStringLiteral(", ")));
         }
         sqlite3_stmt *s = m_db.prepare(sql, {});
         const QByteArray guid = bill.toUtf8();
         for (size_t k = 0; k < n; ++k) {
-            sqlite3_bind_text(s, int(k) * 14 + 1, guid.constData(), int(guid.size()), SQLITE_TRANSIENT);
-            bindEntry(s, int(k) * 14 + 2, j.now[i + k]);
+            sqlite3_bind_text(s, int(k) * (kJournalWidth + 1) + 1, guid.constData(), int(guid.size()), SQLITE_TRANSIENT);
+            bindEntry(s, int(k) * (kJournalWidth + 1) + 2, j.now[i + k]);
         }
         m_db.step(s);
     }
@@ -463,11 +500,27 @@ void Poster::unpost(const QString &billGuid)
             journal.before.push_back({sqlite3_column_int64(s, 0),
                                       {textAt(1), textAt(2), textAt(3), textAt(4), textAt(5), textAt(6), textAt(7), textAt(8),
                                        textAt(9), sqlite3_column_double(s, 10), sqlite3_column_double(s, 11),
-                                       sqlite3_column_double(s, 12), sqlite3_column_int(s, 13)}});
+                                       sqlite3_column_double(s, 12), sqlite3_column_int(s, 13), textAt(14)}});
+    }
+    const bool byLines = m_changed && m_changed->bill.compare(billGuid, Qt::CaseInsensitive) == 0;
+    if (byLines) {
+        // Only a journal that names the line of each line's step, of a bill
+        // that executes no earlier lines, is taken back by lines.
+        if (journal.before.empty())
+            throw WholeBill{};
+        for (const auto &[rowid, p] : journal.before)
+            if (p.kind == QLatin1String("O")
+                || (p.line.isEmpty() && p.kind != QLatin1String("A") && p.kind != QLatin1String("K")))
+                throw WholeBill{};
     }
     for (auto step = journal.before.crbegin(); step != journal.before.crend(); ++step) {
         const Entry &p = step->second;
         const QString &kind = p.kind;
+        // A kept line's serials stay as they are; its stock is taken back
+        // and posted again like every line's, so that each stock row meets
+        // the same steps in the same order.
+        if (byLines && kind == QLatin1String("S") && !isChangedLine(billGuid, p.line))
+            continue;
         const double qty = p.qty, amount = p.amount, amount2 = p.amount2;
         if (kind == QLatin1String("I")) {
             const StockKey key{p.ckbh, p.hpbh, p.scpc, p.scpc2};
@@ -569,7 +622,8 @@ double Poster::moveStock(const QString &bill, int line, const QString &ckbh, con
                                                             .arg(before)
                                                             .arg(-qty)));
     }
-    journal(bill, "I", QString(), ckbh, hpbh, scpc, scpc2, QString(), QString(), QString(), qty, value, 0, 0);
+    journal(bill, "I", QString(), ckbh, hpbh, scpc, scpc2, QString(), QString(), QString(), qty, value, 0,
+            qty > 0 && valueIn ? 0 : kFollowsCost);
     return value;
 }
 
@@ -659,108 +713,112 @@ void Poster::moveSerials(const Family &f, const QString &bill, int line, const R
 
 void Poster::postStock(const Family &f, const Row &h, const std::vector<Row> &lines)
 {
-    const QString bill = h.text("IdenGuid");
-    const QString headerCk = h.text("Ckbh");
-    const QString headerCkTo = h.text("Ckbhto");
-    const bool twoWarehouses = f.stock == Stock::Transfer;
-    // Lines that move stock in; the others move it out (Revalue moves value only).
-    const bool linesIn = f.stock == Stock::In || f.stock == Stock::Split || f.stock == Stock::Count;
     // The article a split takes apart leaves before its parts come in: they
     // share its value.
-    double splitValue = 0, splitWeights = 0, splitLeft = 0;
-    int splitLines = 0;
+    SplitShare split;
     if (f.stock == Stock::Split) {
-        splitValue = -productMove(h, -1, std::nullopt);
+        split.value = -productMove(h, -1, std::nullopt);
         for (const Row &l : lines)
             if (!isZero(l.number("S_SL")))
-                ++splitLines;
+                ++split.lines;
         for (const Row &l : lines)
-            splitWeights += partWeight(l, lines);
-        splitLeft = splitValue;
+            split.weights += partWeight(l, lines);
+        split.left = split.value;
+        split.all = &lines;
     }
     double assembled = 0;
     int lineNo = 0;
     for (const Row &l : lines) {
-        ++lineNo;
-        const QString hpbh = l.text("Hpbh");
-        if (hpbh.isEmpty())
-            continue;
-        const std::optional<Row> goods = goodsRow(hpbh);
-        if (!goods)
-            throw SqlError::userMessage(lineError(lineNo, QStringLiteral("货品%1不存在").arg(hpbh)));
-        const QString ckbh = l.text("Ckbh").isEmpty() ? headerCk : l.text("Ckbh");
-        const QString ckbhTo = !twoWarehouses ? QString()
-                               : l.text("Ckbhto").isEmpty() ? headerCkTo
-                                                            : l.text("Ckbhto");
-        if (ckbh.isEmpty())
-            throw SqlError::userMessage(lineError(lineNo, QStringLiteral("没有指定仓库")));
-        if (twoWarehouses && ckbhTo.isEmpty())
-            throw SqlError::userMessage(lineError(lineNo, QStringLiteral("没有指定调入仓库")));
-        // The window refuses it too; a save that comes another way must not
-        // post a move that nets to nothing yet fills the ledgers twice.
-        if (twoWarehouses && ckbh.compare(ckbhTo, Qt::CaseInsensitive) == 0)
-            throw SqlError::userMessage(QStringLiteral("调出仓库和调入仓库不能相同！"));
-        for (const QString &ck : {ckbh, ckbhTo})
-            if (!ck.isEmpty() && !warehouseExists(ck))
-                throw SqlError::userMessage(lineError(lineNo, QStringLiteral("仓库%1不存在").arg(ck)));
-        if (goods->integer("IsNotCalcStock") != 0 || goods->integer("HpCalcTypeBase") == 3)
-            continue;
-        // A sale that settles an earlier consignment takes nothing more from stock.
-        if (!l.text("LinkXSBillGuid").isEmpty())
-            continue;
-        const QString scpc = l.text("Scpc"), scpc2 = l.text("Scpc2");
-        const db::Variant scDate = l.value("SCDate"), bzDate = l.value("BZDate");
-        if (f.stock == Stock::Revalue) {
-            revalue(bill, ckbh, hpbh, scpc, scpc2, money(l.number("J_JE") - l.number("J_JECost")));
-            continue;
-        }
-        const double qty = f.stock == Stock::Count ? l.number("S_SLLoss") : l.number("S_SL");
-        if (isZero(qty))
-            continue;
-        const double sign = linesIn ? 1 : -1;
-        std::optional<double> valueIn;
-        if (f.stock == Stock::In) {
-            if (l.has("J_Inven")) {
-                // Outsourced products come in at the stock value the receipt states.
-                valueIn = l.number("J_Inven");
-            } else if (l.has("JHGuid") || !l.has("J_JEZK")) {
-                // A sales return comes back at the cost it went out with.
-                const double cost = l.number("D_COST_PRICE");
-                if (!isZero(cost))
-                    valueIn = l.number("S_SLUnit") * cost;
-            } else {
-                valueIn = isZero(l.number("J_JEZK")) ? l.number("J_JE") : l.number("J_JEZK");
-            }
-        } else if (f.stock == Stock::Count) {
-            // A gain comes in at the cost of the count's record.
-            valueIn = l.number("J_JELoss");
-        } else if (f.stock == Stock::Split) {
-            // The last part takes what is left, so that the value is kept whole.
-            const double share = --splitLines == 0 ? splitLeft
-                                 : isZero(splitWeights) ? 0
-                                                        : money(splitValue * partWeight(l, lines) / splitWeights);
-            splitLeft = money(splitLeft - share);
-            valueIn = share;
-        }
-        const double value = moveStock(bill, lineNo, ckbh, hpbh, scpc, scpc2, sign * qty, valueIn, scDate, bzDate);
-        assembled -= f.stock == Stock::Assembly ? value : 0;
-        // Unreceived, a transfer's goods have left and are in transit.
-        const bool arrives = twoWarehouses && (!transfersOnReceipt() || l.integer("IsReceive") != 0);
-        if (arrives)
-            moveStock(bill, lineNo, ckbhTo, hpbh, scpc, scpc2, qty, -value, scDate, bzDate);
-        if (f.rag && goods->integer("BarcodeType") < 9) {
-            for (const Row &r : m_ragRows.value(l.text("IdenGuid"))) {
-                moveRag(bill, ckbh, hpbh, r.text("ColorBh"), r.text("SizeBh"), sign * r.number("S_SL"));
-                if (arrives)
-                    moveRag(bill, ckbhTo, hpbh, r.text("ColorBh"), r.text("SizeBh"), r.number("S_SL"));
-            }
-        }
-        if (f.sil && goods->integer("IsSil") != 0)
-            moveSerials(f, bill, lineNo, l, ckbh, ckbhTo, hpbh, sign * qty < 0);
+        m_line = l.text("IdenGuid");
+        assembled -= postStockLine(f, h, l, ++lineNo, f.stock == Stock::Split ? &split : nullptr);
     }
+    m_line.clear();
     // The assembled product comes in at the cost of its materials.
     if (f.stock == Stock::Assembly)
         productMove(h, 1, assembled);
+}
+
+double Poster::postStockLine(const Family &f, const Row &h, const Row &l, int lineNo, SplitShare *split)
+{
+    const QString bill = h.text("IdenGuid");
+    const bool twoWarehouses = f.stock == Stock::Transfer;
+    // Lines that move stock in; the others move it out (Revalue moves value only).
+    const bool linesIn = f.stock == Stock::In || f.stock == Stock::Split || f.stock == Stock::Count;
+    const QString hpbh = l.text("Hpbh");
+    if (hpbh.isEmpty())
+        return 0;
+    const std::optional<Row> goods = goodsRow(hpbh);
+    if (!goods)
+        throw SqlError::userMessage(lineError(lineNo, QStringLiteral("货品%1不存在").arg(hpbh)));
+    const QString ckbh = l.text("Ckbh").isEmpty() ? h.text("Ckbh") : l.text("Ckbh");
+    const QString ckbhTo = !twoWarehouses ? QString()
+                           : l.text("Ckbhto").isEmpty() ? h.text("Ckbhto")
+                                                        : l.text("Ckbhto");
+    if (ckbh.isEmpty())
+        throw SqlError::userMessage(lineError(lineNo, QStringLiteral("没有指定仓库")));
+    if (twoWarehouses && ckbhTo.isEmpty())
+        throw SqlError::userMessage(lineError(lineNo, QStringLiteral("没有指定调入仓库")));
+    // The window refuses it too; a save that comes another way must not
+    // post a move that nets to nothing yet fills the ledgers twice.
+    if (twoWarehouses && ckbh.compare(ckbhTo, Qt::CaseInsensitive) == 0)
+        throw SqlError::userMessage(QStringLiteral("调出仓库和调入仓库不能相同！"));
+    for (const QString &ck : {ckbh, ckbhTo})
+        if (!ck.isEmpty() && !warehouseExists(ck))
+            throw SqlError::userMessage(lineError(lineNo, QStringLiteral("仓库%1不存在").arg(ck)));
+    if (goods->integer("IsNotCalcStock") != 0 || goods->integer("HpCalcTypeBase") == 3)
+        return 0;
+    // A sale that settles an earlier consignment takes nothing more from stock.
+    if (!l.text("LinkXSBillGuid").isEmpty())
+        return 0;
+    const QString scpc = l.text("Scpc"), scpc2 = l.text("Scpc2");
+    const db::Variant scDate = l.value("SCDate"), bzDate = l.value("BZDate");
+    if (f.stock == Stock::Revalue) {
+        revalue(bill, ckbh, hpbh, scpc, scpc2, money(l.number("J_JE") - l.number("J_JECost")));
+        return 0;
+    }
+    const double qty = f.stock == Stock::Count ? l.number("S_SLLoss") : l.number("S_SL");
+    if (isZero(qty))
+        return 0;
+    const double sign = linesIn ? 1 : -1;
+    std::optional<double> valueIn;
+    if (f.stock == Stock::In) {
+        if (l.has("J_Inven")) {
+            // Outsourced products come in at the stock value the receipt states.
+            valueIn = l.number("J_Inven");
+        } else if (l.has("JHGuid") || !l.has("J_JEZK")) {
+            // A sales return comes back at the cost it went out with.
+            const double cost = l.number("D_COST_PRICE");
+            if (!isZero(cost))
+                valueIn = l.number("S_SLUnit") * cost;
+        } else {
+            valueIn = isZero(l.number("J_JEZK")) ? l.number("J_JE") : l.number("J_JEZK");
+        }
+    } else if (f.stock == Stock::Count) {
+        // A gain comes in at the cost of the count's record.
+        valueIn = l.number("J_JELoss");
+    } else if (split) {
+        // The last part takes what is left, so that the value is kept whole.
+        const double share = --split->lines == 0 ? split->left
+                             : isZero(split->weights) ? 0
+                                                      : money(split->value * partWeight(l, *split->all) / split->weights);
+        split->left = money(split->left - share);
+        valueIn = share;
+    }
+    const double value = moveStock(bill, lineNo, ckbh, hpbh, scpc, scpc2, sign * qty, valueIn, scDate, bzDate);
+    // Unreceived, a transfer's goods have left and are in transit.
+    const bool arrives = twoWarehouses && (!transfersOnReceipt() || l.integer("IsReceive") != 0);
+    if (arrives)
+        moveStock(bill, lineNo, ckbhTo, hpbh, scpc, scpc2, qty, -value, scDate, bzDate);
+    if (f.rag && goods->integer("BarcodeType") < 9) {
+        for (const Row &r : m_ragRows.value(l.text("IdenGuid"))) {
+            moveRag(bill, ckbh, hpbh, r.text("ColorBh"), r.text("SizeBh"), sign * r.number("S_SL"));
+            if (arrives)
+                moveRag(bill, ckbhTo, hpbh, r.text("ColorBh"), r.text("SizeBh"), r.number("S_SL"));
+        }
+    }
+    if (f.sil && goods->integer("IsSil") != 0)
+        moveSerials(f, bill, lineNo, l, ckbh, ckbhTo, hpbh, sign * qty < 0);
+    return f.stock == Stock::Assembly ? value : 0;
 }
 
 double Poster::partWeight(const Row &line, const std::vector<Row> &lines)
@@ -806,6 +864,7 @@ void Poster::postLinks(const Family &f, const QString &bill, const std::vector<R
     int lineNo = 0;
     for (const Row &l : lines) {
         ++lineNo;
+        m_line = l.text("IdenGuid");
         for (const Link &k : f.links) {
             if (!l.has(k.column))
                 continue;
@@ -841,6 +900,7 @@ void Poster::postLinks(const Family &f, const QString &bill, const std::vector<R
             postRagLinks(f, bill, l, table, k.quantity);
         }
     }
+    m_line.clear();
 }
 
 // A colour/size row linked to a row of the source line executes that row too,
@@ -1119,6 +1179,105 @@ void Poster::postSettlement(const Family &f, const Row &h, const std::vector<Row
         addAdvance(f, h, bill, advance, noType == 5 ? 5 : 1);
 }
 
+bool Poster::isChangedLine(const QString &billGuid, const QString &line) const
+{
+    return m_changed && m_changed->bill.compare(billGuid, Qt::CaseInsensitive) == 0
+           && m_changed->lines.contains(line.toUpper());
+}
+
+void Poster::repostStep(const QString &bill, int lineNo, const Entry &e)
+{
+    if (e.kind == QLatin1String("I")) {
+        // A row gone since (only a hand-made change removes one) would be
+        // made again with the line's dates.
+        if (!m_books->stock({e.ckbh, e.hpbh, e.scpc, e.scpc2}))
+            throw WholeBill{};
+        moveStock(bill, lineNo, e.ckbh, e.hpbh, e.scpc, e.scpc2, e.qty,
+                  e.flag == kFollowsCost ? std::nullopt : std::optional<double>(e.amount), db::Variant(), db::Variant());
+    } else if (e.kind == QLatin1String("R")) {
+        moveRag(bill, e.ckbh, e.hpbh, e.color, e.size, e.qty);
+    } else {
+        // A serial stays where the line put it.
+        m_journals[bill].now.push_back(e);
+    }
+}
+
+// The bill's lines in their order, the changed ones posted from their rows
+// and the others from the steps they took before: the stock rows meet the
+// same steps in the same order as when every line posts again, and a step
+// whose value follows the average cost takes it anew.
+void Poster::postByLines(const Family &f, const Row &h)
+{
+    const QString bill = h.text("IdenGuid");
+    const QString table = QLatin1String(f.header) + QStringLiteral("Mx");
+    const std::shared_ptr<const TableColumns> columns = m_statements.columns(table);
+    QStringList read;
+    for (const char *c : {"IdenGuid", "J_JE", "J_JEZK", "J_JEHS", "J_SE"})
+        if (columns->has(QLatin1String(c)))
+            read << QLatin1String(c);
+    const std::vector<Row> lines = m_db.rows(
+        QStringLiteral("SELECT %1 FROM %2 WHERE BillGuid = ? ORDER BY IdenCol").arg(read.join(QStringLiteral(", ")), table),
+        {text(bill)});
+    QHash<QString, std::vector<const Entry *>> kept, prices;
+    for (const auto &[rowid, e] : m_journals[bill].before) {
+        if (e.line.isEmpty() || m_changed->lines.contains(e.line.toUpper()))
+            continue;
+        (e.kind == QLatin1String("P") ? prices : kept)[e.line.toUpper()].push_back(&e);
+    }
+    QHash<QString, Row> changed;
+    m_ragRows.clear();
+    m_silRows.clear();
+    for (const QString &guid : m_changed->lines) {
+        auto row = m_db.row(QStringLiteral("SELECT %1 FROM %2 WHERE IdenGuid = ? AND BillGuid = ?").arg(lineColumns(f), table),
+                            {text(guid), text(bill)});
+        if (!row)
+            continue;  // deleted, or moved to another bill
+        for (const Link &k : f.links)
+            if (row->has(k.column) && !row->text(k.column).isEmpty())
+                throw WholeBill{};
+        const QString own = row->text("IdenGuid");
+        if (f.rag)
+            for (Row &r : m_db.rows(QStringLiteral("SELECT ColorBh, SizeBh, S_SL FROM %1Rag WHERE BillMxGuid = ? ORDER BY rowid")
+                                        .arg(QLatin1String(f.header)),
+                                    {text(own)}))
+                m_ragRows[own].push_back(std::move(r));
+        if (f.sil)
+            for (Row &r : m_db.rows(QStringLiteral("SELECT Barcode1, Barcode2, Barcode3, IdenGuid FROM %1Sil WHERE BillMxGuid = ? "
+                                                   "ORDER BY rowid")
+                                        .arg(QLatin1String(f.header)),
+                                    {text(own)}))
+                m_silRows[own].push_back(std::move(r));
+        changed.insert(guid, std::move(*row));
+    }
+    int lineNo = 0;
+    for (const Row &l : lines) {
+        ++lineNo;
+        m_line = l.text("IdenGuid");
+        const auto row = changed.constFind(m_line.toUpper());
+        if (row != changed.cend())
+            postStockLine(f, h, *row, lineNo, nullptr);
+        else
+            for (const Entry *e : kept.value(m_line.toUpper()))
+                repostStep(bill, lineNo, *e);
+    }
+    m_line.clear();
+    postLedger(f, h, lines);
+    postSettlement(f, h, lines);
+    if (qstrcmp(f.header, "XS") != 0)
+        return;
+    for (const Row &l : lines) {
+        const QString key = l.text("IdenGuid").toUpper();
+        if (const auto row = changed.constFind(key); row != changed.cend()) {
+            trackPrices(bill, h, {*row});
+            continue;
+        }
+        for (const Entry *e : prices.value(key)) {
+            m_journals[bill].now.push_back(*e);
+            m_priceKeys.insert({e->target, e->hpbh, e->scpc});
+        }
+    }
+}
+
 void Poster::post(const Family &f, const QString &billGuid)
 {
     m_accounts.unpost(billGuid);
@@ -1126,6 +1285,8 @@ void Poster::post(const Family &f, const QString &billGuid)
     const auto h = m_db.row(QStringLiteral("SELECT * FROM %1 WHERE IdenGuid = ?").arg(QLatin1String(f.header)),
                             {text(billGuid)});
     const bool posted = h && isPosted(f, *h);
+    if (!posted && m_changed && m_changed->bill.compare(billGuid, Qt::CaseInsensitive) == 0)
+        throw WholeBill{};
     if (!posted)
         return;
     m_accounts.post(QLatin1String(f.header), billGuid);
@@ -1135,6 +1296,10 @@ void Poster::post(const Family &f, const QString &billGuid)
         m_members.post(QLatin1String(f.header), billGuid, f.itemSign);
     if (f.stock == Stock::None && f.ledger == Ledger::None && f.links.empty())
         return;  // a money bill moves nothing else
+    if (m_changed && m_changed->bill.compare(billGuid, Qt::CaseInsensitive) == 0) {
+        postByLines(f, *h);
+        return;
+    }
     const std::vector<Row> lines =
         m_db.rows(QStringLiteral("SELECT %1 FROM %2Mx WHERE BillGuid = ? ORDER BY IdenCol")
                       .arg(lineColumns(f), QLatin1String(f.header)),
@@ -1178,8 +1343,10 @@ void Poster::trackPrices(const QString &bill, const Row &h, const std::vector<Ro
         if (hpbh.isEmpty() || l.integer("Gifts") != 0 || isZero(l.number("D_DJ")))
             continue;
         const QString unit = l.text("HpUnitName");
+        m_line = l.text("IdenGuid");
         journal(bill, "P", customer, QString(), hpbh, unit, QString(), QString(), QString(), QString(), 0,
                 l.number("D_DJ"), l.number("D_DJTax"), 0);
+        m_line.clear();
         m_priceKeys.insert({customer, hpbh, unit});
     }
 }
@@ -1380,14 +1547,33 @@ void postTouchedBills(StatementCache &statements, const QString &userId)
     postTouchedBills(statements, userId, g_defaultMode.load());
 }
 
-void postTouchedBills(StatementCache &statements, const QString &userId, RepostMode mode)
+namespace {
+
+// The changed lines of the one goods bill a change touched, when its header's
+// posting columns did not change; none when the bill posts again whole.
+std::optional<ChangedLines> changedLinesOf(Db &d, const std::vector<Row> &touched)
+{
+    if (touched.size() != 1)
+        return std::nullopt;
+    const Family *f = familyOf(touched[0].text("BillTable"));
+    if (!f || (f->stock != Stock::In && f->stock != Stock::Out) || f->settle != Settle::None)
+        return std::nullopt;
+    ChangedLines changed{touched[0].text("BillGuid"), {}};
+    for (const Row &r : d.rows(QStringLiteral("SELECT LineGuid FROM lark_touched_lines WHERE BillGuid = ?"), {text(changed.bill)})) {
+        const QString line = r.text("LineGuid");
+        if (line.isEmpty())
+            return std::nullopt;
+        changed.lines.insert(line.toUpper());
+    }
+    return changed;
+}
+
+void postTouched(StatementCache &statements, const QString &userId, RepostMode mode, const std::vector<Row> &touched,
+                 const ChangedLines *changed)
 {
     Db d(statements);
-    const std::vector<Row> touched = d.rows(QStringLiteral("SELECT BillTable, BillGuid FROM lark_touched_bills"));
-    if (touched.empty())
-        return;
     d.exec(QStringLiteral("DELETE FROM lark_touched_bills"));
-    Poster poster(statements, userId, mode);
+    Poster poster(statements, userId, mode, changed);
     std::vector<std::pair<const Family *, QString>> bills;
     for (const Row &t : touched) {
         const Family *f = familyOf(t.text("BillTable"));
@@ -1404,6 +1590,36 @@ void postTouchedBills(StatementCache &statements, const QString &userId, RepostM
             keepLastPurchases(d, t.text("BillGuid"));
     // What posting itself changed on other bills' rows needs no posting.
     d.exec(QStringLiteral("DELETE FROM lark_touched_bills"));
+    d.exec(QStringLiteral("DELETE FROM lark_touched_lines"));
+}
+
+}  // namespace
+
+void postTouchedBills(StatementCache &statements, const QString &userId, RepostMode mode)
+{
+    Db d(statements);
+    const std::vector<Row> touched = d.rows(QStringLiteral("SELECT BillTable, BillGuid FROM lark_touched_bills"));
+    if (touched.empty())
+        return;
+    const std::optional<ChangedLines> changed =
+        mode == RepostMode::Incremental ? changedLinesOf(d, touched) : std::nullopt;
+    d.exec(QStringLiteral("DELETE FROM lark_touched_lines"));
+    if (changed) {
+        // Posted by lines where that gives what posting the whole bill gives;
+        // anything else (a refusal included, so that it names the line the
+        // whole bill's posting names) is posted whole.
+        d.exec(QStringLiteral("SAVEPOINT lark_line_posting"));
+        try {
+            postTouched(statements, userId, mode, touched, &*changed);
+            d.exec(QStringLiteral("RELEASE lark_line_posting"));
+            return;
+        } catch (const WholeBill &) {
+        } catch (const SqlError &) {
+        }
+        d.exec(QStringLiteral("ROLLBACK TO lark_line_posting"));
+        d.exec(QStringLiteral("RELEASE lark_line_posting"));
+    }
+    postTouched(statements, userId, mode, touched, nullptr);
 }
 
 }  // namespace sql
