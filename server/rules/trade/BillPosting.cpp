@@ -1468,6 +1468,7 @@ PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId)
 
 namespace {
 std::atomic<RepostMode> g_defaultMode{RepostMode::Incremental};
+std::atomic<int> g_linePostings{0};
 
 // The latest purchase of the goods of a purchase receipt that changed, as
 // lark_last_purchase keeps it. A receipt that still counts and is no older
@@ -1524,6 +1525,11 @@ void keepLastPurchases(Db &d, const QString &billGuid)
                 text(h->value("ItemBh").toString()), l.value("D_DJ")});
 }
 }  // namespace
+
+int linePostings()
+{
+    return g_linePostings.load();
+}
 
 void setDefaultRepostMode(RepostMode mode)
 {
@@ -1612,6 +1618,7 @@ void postTouchedBills(StatementCache &statements, const QString &userId, RepostM
         try {
             postTouched(statements, userId, mode, touched, &*changed);
             d.exec(QStringLiteral("RELEASE lark_line_posting"));
+            ++g_linePostings;
             return;
         } catch (const WholeBill &) {
         } catch (const SqlError &) {
