@@ -551,10 +551,11 @@ def touched(table_name, header_alias, key):
 
 
 # The header columns a goods bill's lines post from (besides the lines'
-# own): a change of one of them posts every line again; without one, a
-# saved bill posts again only the lines whose rows changed.
-LINE_POSTING_HEADER = ['ISOK', 'UserVoid', 'IsAuditing', 'AssessorBh2', 'Ckbh', 'Ckbhto', 'ItemBh', 'Hpbh', 'S_SL',
-                       'Scpc', 'Scpc2', 'SCDate', 'BZDate', 'IsDepute', 'NoType']
+# own), and its date that orders the latest purchases: a change of one of
+# them posts every line again; without one, a saved bill posts again only the
+# lines whose rows changed.
+LINE_POSTING_HEADER = ['ISOK', 'UserVoid', 'IsAuditing', 'AssessorBh2', 'Ckbh', 'Ckbhto', 'ItemBh', 'NDate', 'Hpbh',
+                       'S_SL', 'Scpc', 'Scpc2', 'SCDate', 'BZDate', 'IsDepute', 'NoType']
 
 
 def posts_by_line(f):

@@ -196,7 +196,7 @@ BEGIN
 END;
 
 CREATE TRIGGER DrawHp_line_update AFTER UPDATE ON DrawHp
-WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate
 BEGIN
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
@@ -424,7 +424,7 @@ BEGIN
 END;
 
 CREATE TRIGGER DrawReHp_line_update AFTER UPDATE ON DrawReHp
-WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate
 BEGIN
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
@@ -681,7 +681,7 @@ BEGIN
 END;
 
 CREATE TRIGGER PDMachStock_line_update AFTER UPDATE ON PDMachStock
-WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate
 BEGIN
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
@@ -1173,7 +1173,7 @@ BEGIN
 END;
 
 CREATE TRIGGER CsMachStock_line_update AFTER UPDATE ON CsMachStock
-WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate
 BEGIN
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');

@@ -61,6 +61,9 @@ QString folded(const QString &text)
     return out;
 }
 
+
+}  // namespace
+
 StockKey folded(const StockKey &k)
 {
     return {folded(k.ckbh), folded(k.hpbh), folded(k.scpc), folded(k.scpc2)};
@@ -70,6 +73,8 @@ RagKey folded(const RagKey &k)
 {
     return {folded(k.ckbh), folded(k.hpbh), folded(k.color), folded(k.size)};
 }
+
+namespace {
 
 LinkKey folded(const LinkKey &k)
 {
@@ -241,6 +246,27 @@ public:
         s.row.value = round(v, 2);
     }
 
+    // Quantities that stay whole add up to the same figure in any order, and
+    // rounded amounts to the same rounded sum: only the average cost of the
+    // row depends on the steps, and only on the last, which sets it from the
+    // value before it and its own amount.
+    bool repostIncoming(const StockKey &k, double last) override
+    {
+        Stock &s = stockState(k);
+        if (!s.exists || s.inserted || !isWhole(s.row.qty) || round(s.row.value, 2) != s.row.value)
+            return false;
+        if (s.row.qty > 0)
+            s.row.cost = round((round(s.row.value - last, 2) + last) / s.row.qty, 4);
+        s.posted = true;
+        return true;
+    }
+
+    bool repostsWhole(const RagKey &k) override
+    {
+        const Rag &r = ragState(k);
+        return r.exists && !r.inserted && isWhole(r.qty);
+    }
+
     void moveRag(const RagKey &k, double qty) override
     {
         Rag &r = ragState(k);
@@ -303,6 +329,8 @@ private:
         bool exists = false, isNull = false, touched = false;
         double value = 0;
     };
+
+    static bool isWhole(double v) { return std::floor(v) == v && std::fabs(v) < 1e15; }
 
     // SQLite's round(), so that each step is what its statement would store.
     double round(double v, int digits)

@@ -302,7 +302,7 @@ BEGIN
 END;
 
 CREATE TRIGGER XS_line_update AFTER UPDATE ON XS
-WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.IsDepute IS NOT new.IsDepute
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate OR old.IsDepute IS NOT new.IsDepute
 BEGIN
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
@@ -601,7 +601,7 @@ BEGIN
 END;
 
 CREATE TRIGGER XSTH_line_update AFTER UPDATE ON XSTH
-WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NoType IS NOT new.NoType
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate OR old.NoType IS NOT new.NoType
 BEGIN
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
@@ -1927,7 +1927,7 @@ BEGIN
 END;
 
 CREATE TRIGGER JH_line_update AFTER UPDATE ON JH
-WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate
 BEGIN
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
@@ -2218,7 +2218,7 @@ BEGIN
 END;
 
 CREATE TRIGGER JHTH_line_update AFTER UPDATE ON JHTH
-WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NoType IS NOT new.NoType
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate OR old.NoType IS NOT new.NoType
 BEGIN
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
@@ -3694,7 +3694,7 @@ BEGIN
 END;
 
 CREATE TRIGGER PS_line_update AFTER UPDATE ON PS
-WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate
 BEGIN
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
     INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');

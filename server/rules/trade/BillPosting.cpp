@@ -126,6 +126,7 @@ constexpr int kFollowsCost = 1;
 // The lines of one bill that changed, when only lines did: the bill posts
 // again by taking back and posting those lines, the others' steps kept.
 struct ChangedLines {
+    const Family *family = nullptr;
     QString bill;
     QSet<QString> lines;  // upper case
 };
@@ -182,7 +183,15 @@ private:
     bool isChangedLine(const QString &billGuid, const QString &line) const;
     void postByLines(const Family &f, const Row &h);
     // Posts a kept line's stock step again as posting the line would.
-    void repostStep(const QString &bill, int lineNo, const Entry &e);
+    void repostStep(const QString &bill, int lineNo, const Entry &e, bool quiet);
+    // Posting by lines: the changed lines' rows and their colour/size and
+    // serial rows, read before the bill is taken back.
+    void readChangedLines();
+    // The steps (by their place in the journal) whose rows come back as they
+    // were without taking each step: only kept lines move the row, coming in
+    // at values of their own in whole quantities, and no changed line may
+    // move it now. Their rows are left as taking back and posting again leaves them.
+    void findQuietSteps(const std::vector<std::pair<qint64, Entry>> &steps);
     double productMove(const Row &h, double sign, std::optional<double> valueIn);
     static double partWeight(const Row &line, const std::vector<Row> &lines);
     void revalue(const QString &bill, const QString &ckbh, const QString &hpbh, const QString &scpc, const QString &scpc2,
@@ -192,7 +201,18 @@ private:
     void postRagLinks(const Family &f, const QString &bill, const Row &line, const QString &table, const char *quantity);
     bool hasColumn(const QString &table, const char *column);
     double optionNumber(const QString &name);
+    // What the lines add up to on their open item, in their order.
+    struct LineSums {
+        double amount = 0, net = 0, tax = 0;
+        void add(bool adjustment, double je, double jezk, double jehs, double se)
+        {
+            amount += adjustment ? je : jehs;
+            net += adjustment ? je : (isZero(jezk) ? je : jezk);
+            tax += se;
+        }
+    };
     void postLedger(const Family &f, const Row &h, const std::vector<Row> &lines);
+    void postLedger(const Family &f, const Row &h, const LineSums &lines);
     void postSettlement(const Family &f, const Row &h, const std::vector<Row> &lines);
     void addAdvance(const Family &f, const Row &h, const QString &key, double amount, int noType);
     int billOkLevel(const Family &f);
@@ -230,6 +250,8 @@ private:
     const ChangedLines *m_changed;
     // The line whose steps are being taken (empty: the bill's own steps).
     QString m_line;
+    QHash<QString, Row> m_changedRows;  // by upper-case key
+    std::vector<char> m_quiet;          // by the step's place in the bill's journal
     std::unique_ptr<PostingBooks> m_books;
     QHash<QString, Journal> m_journals;
     AccountPosting m_accounts;
@@ -512,10 +534,14 @@ void Poster::unpost(const QString &billGuid)
             if (p.kind == QLatin1String("O")
                 || (p.line.isEmpty() && p.kind != QLatin1String("A") && p.kind != QLatin1String("K")))
                 throw WholeBill{};
+        readChangedLines();
+        findQuietSteps(journal.before);
     }
     for (auto step = journal.before.crbegin(); step != journal.before.crend(); ++step) {
         const Entry &p = step->second;
         const QString &kind = p.kind;
+        if (byLines && m_quiet[size_t(journal.before.crend() - step - 1)])
+            continue;
         // A kept line's serials stay as they are; its stock is taken back
         // and posted again like every line's, so that each stock row meets
         // the same steps in the same order.
@@ -976,6 +1002,15 @@ int adjustmentKind(Ledger l)
 
 void Poster::postLedger(const Family &f, const Row &h, const std::vector<Row> &lines)
 {
+    LineSums sums;
+    const bool adjustment = f.itemBillType == adjustmentKind(f.ledger);
+    for (const Row &l : lines)
+        sums.add(adjustment, l.number("J_JE"), l.number("J_JEZK"), l.number("J_JEHS"), l.number("J_SE"));
+    postLedger(f, h, sums);
+}
+
+void Poster::postLedger(const Family &f, const Row &h, const LineSums &lines)
+{
     if (f.ledger == Ledger::None || f.settle != Settle::None)
         return;
     if (h.integer("IsDepute") == 1)
@@ -985,16 +1020,9 @@ void Poster::postLedger(const Family &f, const Row &h, const std::vector<Row> &l
     if (!m_db.row(QStringLiteral("SELECT 1 FROM %1 WHERE ItemBh = ?").arg(QLatin1String(partnerTable)), {text(partner)}))
         throw SqlError::userMessage(f.ledger == Ledger::Receivable ? QStringLiteral("客户%1不存在").arg(partner)
                                                                    : QStringLiteral("供应商%1不存在").arg(partner));
-    double amount = 0, net = 0, tax = 0;
-    const bool adjustment = f.itemBillType == adjustmentKind(f.ledger);
-    for (const Row &l : lines) {
-        amount += adjustment ? l.number("J_JE") : l.number("J_JEHS");
-        net += adjustment ? l.number("J_JE") : (isZero(l.number("J_JEZK")) ? l.number("J_JE") : l.number("J_JEZK"));
-        tax += l.number("J_SE");
-    }
-    amount = money(amount * f.itemSign);
-    net = money(net * f.itemSign);
-    tax = money(tax * f.itemSign);
+    const double amount = money(lines.amount * f.itemSign);
+    const double net = money(lines.net * f.itemSign);
+    const double tax = money(lines.tax * f.itemSign);
     // What the settlement took beyond the bill stays with the partner as an
     // advance: it is no payment of this bill.
     const double advance = f.itemSign > 0 ? money(h.number("J_FkAdvance")) : 0;
@@ -1185,9 +1213,11 @@ bool Poster::isChangedLine(const QString &billGuid, const QString &line) const
            && m_changed->lines.contains(line.toUpper());
 }
 
-void Poster::repostStep(const QString &bill, int lineNo, const Entry &e)
+void Poster::repostStep(const QString &bill, int lineNo, const Entry &e, bool quiet)
 {
-    if (e.kind == QLatin1String("I")) {
+    if (quiet) {
+        m_journals[bill].now.push_back(e);
+    } else if (e.kind == QLatin1String("I")) {
         // A row gone since (only a hand-made change removes one) would be
         // made again with the line's dates.
         if (!m_books->stock({e.ckbh, e.hpbh, e.scpc, e.scpc2}))
@@ -1202,34 +1232,16 @@ void Poster::repostStep(const QString &bill, int lineNo, const Entry &e)
     }
 }
 
-// The bill's lines in their order, the changed ones posted from their rows
-// and the others from the steps they took before: the stock rows meet the
-// same steps in the same order as when every line posts again, and a step
-// whose value follows the average cost takes it anew.
-void Poster::postByLines(const Family &f, const Row &h)
+void Poster::readChangedLines()
 {
-    const QString bill = h.text("IdenGuid");
+    const Family &f = *m_changed->family;
     const QString table = QLatin1String(f.header) + QStringLiteral("Mx");
-    const std::shared_ptr<const TableColumns> columns = m_statements.columns(table);
-    QStringList read;
-    for (const char *c : {"IdenGuid", "J_JE", "J_JEZK", "J_JEHS", "J_SE"})
-        if (columns->has(QLatin1String(c)))
-            read << QLatin1String(c);
-    const std::vector<Row> lines = m_db.rows(
-        QStringLiteral("SELECT %1 FROM %2 WHERE BillGuid = ? ORDER BY IdenCol").arg(read.join(QStringLiteral(", ")), table),
-        {text(bill)});
-    QHash<QString, std::vector<const Entry *>> kept, prices;
-    for (const auto &[rowid, e] : m_journals[bill].before) {
-        if (e.line.isEmpty() || m_changed->lines.contains(e.line.toUpper()))
-            continue;
-        (e.kind == QLatin1String("P") ? prices : kept)[e.line.toUpper()].push_back(&e);
-    }
-    QHash<QString, Row> changed;
+    m_changedRows.clear();
     m_ragRows.clear();
     m_silRows.clear();
     for (const QString &guid : m_changed->lines) {
         auto row = m_db.row(QStringLiteral("SELECT %1 FROM %2 WHERE IdenGuid = ? AND BillGuid = ?").arg(lineColumns(f), table),
-                            {text(guid), text(bill)});
+                            {text(guid), text(m_changed->bill)});
         if (!row)
             continue;  // deleted, or moved to another bill
         for (const Link &k : f.links)
@@ -1247,33 +1259,125 @@ void Poster::postByLines(const Family &f, const Row &h)
                                         .arg(QLatin1String(f.header)),
                                     {text(own)}))
                 m_silRows[own].push_back(std::move(r));
-        changed.insert(guid, std::move(*row));
+        m_changedRows.insert(guid, std::move(*row));
+    }
+}
+
+void Poster::findQuietSteps(const std::vector<std::pair<qint64, Entry>> &steps)
+{
+    const auto whole = [](double v) { return std::floor(v) == v && std::fabs(v) < 1e15; };
+    // What the changed lines may move now: their goods in their warehouse.
+    const auto header = m_db.row(QStringLiteral("SELECT Ckbh FROM %1 WHERE IdenGuid = ?").arg(QLatin1String(m_changed->family->header)),
+                                 {text(m_changed->bill)});
+    QSet<StockKey> busy;
+    QSet<RagKey> busyGoods;  // colour and size left empty
+    for (const Row &l : std::as_const(m_changedRows)) {
+        const QString ckbh = l.text("Ckbh").isEmpty() && header ? header->text("Ckbh") : l.text("Ckbh");
+        busy.insert(folded(StockKey{ckbh, l.text("Hpbh"), l.text("Scpc"), l.text("Scpc2")}));
+        busyGoods.insert(folded(RagKey{ckbh, l.text("Hpbh"), QString(), QString()}));
+    }
+    struct Row_ {
+        StockKey key;
+        double last = 0;
+        bool quiet = true;
+    };
+    QHash<StockKey, Row_> stock;
+    QHash<RagKey, std::pair<RagKey, bool>> rag;
+    std::vector<StockKey> stockOf(steps.size());
+    std::vector<RagKey> ragOf(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Entry &e = steps[i].second;
+        const bool kept = !e.line.isEmpty() && !m_changed->lines.contains(e.line.toUpper());
+        if (e.kind == QLatin1String("I")) {
+            const StockKey key{e.ckbh, e.hpbh, e.scpc, e.scpc2};
+            stockOf[i] = folded(key);
+            Row_ &r = stock[stockOf[i]];
+            r.key = key;
+            r.last = e.amount;
+            r.quiet = r.quiet && kept && e.flag == 0 && whole(e.qty) && !busy.contains(stockOf[i]);
+        } else if (e.kind == QLatin1String("R")) {
+            const RagKey key{e.ckbh, e.hpbh, e.color, e.size};
+            ragOf[i] = folded(key);
+            auto it = rag.find(ragOf[i]);
+            if (it == rag.end())
+                it = rag.insert(ragOf[i], {key, !busyGoods.contains({ragOf[i].ckbh, ragOf[i].hpbh, QString(), QString()})});
+            it->second = it->second && kept && whole(e.qty);
+        }
+    }
+    QSet<StockKey> quietStock;
+    for (auto it = stock.cbegin(); it != stock.cend(); ++it)
+        if (it->quiet && m_books->repostIncoming(it->key, it->last))
+            quietStock.insert(it.key());
+    QSet<RagKey> quietRag;
+    for (auto it = rag.cbegin(); it != rag.cend(); ++it)
+        if (it->second && m_books->repostsWhole(it->first))
+            quietRag.insert(it.key());
+    m_quiet.assign(steps.size(), 0);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const QString &kind = steps[i].second.kind;
+        m_quiet[i] = (kind == QLatin1String("I") && quietStock.contains(stockOf[i]))
+                     || (kind == QLatin1String("R") && quietRag.contains(ragOf[i]));
+    }
+}
+
+// The bill's lines in their order, the changed ones posted from their rows
+// and the others from the steps they took before: the stock rows meet the
+// same steps in the same order as when every line posts again, and a step
+// whose value follows the average cost takes it anew.
+void Poster::postByLines(const Family &f, const Row &h)
+{
+    const QString bill = h.text("IdenGuid");
+    const std::vector<std::pair<qint64, Entry>> &before = m_journals[bill].before;
+    // The lines in their order, with what the open item adds up.
+    const std::shared_ptr<const TableColumns> columns = m_statements.columns(QLatin1String(f.header) + QStringLiteral("Mx"));
+    QStringList sums;
+    for (const char *c : {"J_JE", "J_JEZK", "J_JEHS", "J_SE"})
+        sums << (columns->has(QLatin1String(c)) ? QLatin1String(c) : QLatin1String("0"));
+    sqlite3_stmt *read = m_db.prepare(QStringLiteral("SELECT IdenGuid, %1 FROM %2Mx WHERE BillGuid = ? ORDER BY IdenCol")
+                                          .arg(sums.join(QStringLiteral(", ")), QLatin1String(f.header)),
+                                      {text(bill)});
+    std::vector<QString> lines;
+    LineSums total;
+    const bool adjustment = f.itemBillType == adjustmentKind(f.ledger);
+    while (m_db.next(read)) {
+        lines.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(read, 0)),
+                                          sqlite3_column_bytes(read, 0))
+                            .trimmed());
+        total.add(adjustment, sqlite3_column_double(read, 1), sqlite3_column_double(read, 2), sqlite3_column_double(read, 3),
+                  sqlite3_column_double(read, 4));
+    }
+    QHash<QString, std::vector<size_t>> kept, prices;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const Entry &e = before[i].second;
+        if (e.line.isEmpty() || m_changed->lines.contains(e.line.toUpper()))
+            continue;
+        (e.kind == QLatin1String("P") ? prices : kept)[e.line.toUpper()].push_back(i);
     }
     int lineNo = 0;
-    for (const Row &l : lines) {
+    for (const QString &line : lines) {
         ++lineNo;
-        m_line = l.text("IdenGuid");
-        const auto row = changed.constFind(m_line.toUpper());
-        if (row != changed.cend())
+        m_line = line;
+        const QString key = line.toUpper();
+        if (const auto row = m_changedRows.constFind(key); row != m_changedRows.cend())
             postStockLine(f, h, *row, lineNo, nullptr);
         else
-            for (const Entry *e : kept.value(m_line.toUpper()))
-                repostStep(bill, lineNo, *e);
+            for (size_t i : kept.value(key))
+                repostStep(bill, lineNo, before[i].second, m_quiet[i]);
     }
     m_line.clear();
-    postLedger(f, h, lines);
-    postSettlement(f, h, lines);
+    postLedger(f, h, total);
     if (qstrcmp(f.header, "XS") != 0)
         return;
-    for (const Row &l : lines) {
-        const QString key = l.text("IdenGuid").toUpper();
-        if (const auto row = changed.constFind(key); row != changed.cend()) {
+    for (const QString &line : lines) {
+        const QString key = line.toUpper();
+        if (const auto row = m_changedRows.constFind(key); row != m_changedRows.cend()) {
             trackPrices(bill, h, {*row});
             continue;
         }
-        for (const Entry *e : prices.value(key)) {
-            m_journals[bill].now.push_back(*e);
-            m_priceKeys.insert({e->target, e->hpbh, e->scpc});
+        for (size_t i : prices.value(key)) {
+            const Entry &e = before[i].second;
+            m_journals[bill].now.push_back(e);
+            m_priceKeys.insert({e.target, e.hpbh, e.scpc});
         }
     }
 }
@@ -1474,7 +1578,9 @@ std::atomic<int> g_linePostings{0};
 // lark_last_purchase keeps it. A receipt that still counts and is no older
 // than it was stays the latest of the goods it has; only goods it no longer
 // counts for look back through the earlier receipts.
-void keepLastPurchases(Db &d, const QString &billGuid)
+// Only (lower case), when given: the only goods whose latest purchase may
+// have changed.
+void keepLastPurchases(Db &d, const QString &billGuid, const QSet<QString> *only = nullptr)
 {
     const auto h = d.row(QStringLiteral("SELECT NDate, IdenCol, ItemBh, ISOK, UserVoid FROM JH WHERE IdenGuid = ?"),
                          {text(billGuid)});
@@ -1488,13 +1594,15 @@ void keepLastPurchases(Db &d, const QString &billGuid)
                                             "AND Hpbh <> '' GROUP BY Hpbh"),
                              {text(billGuid)})) {
             goods.insert(l.text("Hpbh").toLower());
-            last.push_back(std::move(l));
+            if (!only || only->contains(l.text("Hpbh").toLower()))
+                last.push_back(std::move(l));
         }
     QStringList stale;
     for (const Row &k : d.rows(QStringLiteral("SELECT Hpbh, (NDate > ?2 OR (NDate = ?2 AND BillCol > ?3)) AS Newer "
                                               "FROM lark_last_purchase WHERE BillGuid = ?1"),
                                {text(billGuid), h ? h->value("NDate") : db::Variant(), h ? h->value("IdenCol") : db::Variant()}))
-        if (!counts || k.integer("Newer") != 0 || !goods.contains(k.text("Hpbh").toLower()))
+        if ((!only || only->contains(k.text("Hpbh").toLower()))
+            && (!counts || k.integer("Newer") != 0 || !goods.contains(k.text("Hpbh").toLower())))
             stale << k.text("Hpbh");
     for (const QString &hpbh : stale) {
         d.exec(QStringLiteral("DELETE FROM lark_last_purchase WHERE Hpbh = ?"), {text(hpbh)});
@@ -1564,7 +1672,7 @@ std::optional<ChangedLines> changedLinesOf(Db &d, const std::vector<Row> &touche
     const Family *f = familyOf(touched[0].text("BillTable"));
     if (!f || (f->stock != Stock::In && f->stock != Stock::Out) || f->settle != Settle::None)
         return std::nullopt;
-    ChangedLines changed{touched[0].text("BillGuid"), {}};
+    ChangedLines changed{f, touched[0].text("BillGuid"), {}};
     for (const Row &r : d.rows(QStringLiteral("SELECT LineGuid FROM lark_touched_lines WHERE BillGuid = ?"), {text(changed.bill)})) {
         const QString line = r.text("LineGuid");
         if (line.isEmpty())
@@ -1592,8 +1700,25 @@ void postTouched(StatementCache &statements, const QString &userId, RepostMode m
     poster.checkLeft();
     poster.finish();
     for (const Row &t : touched)
-        if (t.text("BillTable").compare(QLatin1String("JH"), Qt::CaseInsensitive) == 0)
-            keepLastPurchases(d, t.text("BillGuid"));
+        if (t.text("BillTable").compare(QLatin1String("JH"), Qt::CaseInsensitive) == 0) {
+            if (!changed) {
+                keepLastPurchases(d, t.text("BillGuid"));
+                continue;
+            }
+            // Posted by lines (the date and state as they were): the goods
+            // the changed lines have now, and those whose latest purchase was
+            // a line that changed or went.
+            QSet<QString> goods;
+            for (const QString &line : changed->lines)
+                if (const auto l = d.row(QStringLiteral("SELECT Hpbh FROM JHMx WHERE IdenGuid = ?"), {text(line)}))
+                    goods.insert(l->text("Hpbh").toLower());
+            for (const Row &p : d.rows(QStringLiteral("SELECT p.Hpbh, m.IdenGuid FROM lark_last_purchase p LEFT JOIN JHMx m "
+                                                      "ON m.IdenCol = p.LineCol AND m.BillGuid = p.BillGuid WHERE p.BillGuid = ?"),
+                                       {t.value("BillGuid")}))
+                if (p.value("IdenGuid").isNull() || changed->lines.contains(p.text("IdenGuid").toUpper()))
+                    goods.insert(p.text("Hpbh").toLower());
+            keepLastPurchases(d, t.text("BillGuid"), &goods);
+        }
     // What posting itself changed on other bills' rows needs no posting.
     d.exec(QStringLiteral("DELETE FROM lark_touched_bills"));
     d.exec(QStringLiteral("DELETE FROM lark_touched_lines"));
