@@ -180,7 +180,7 @@ private:
     };
     // One line's stock; returns the value it moved (for an assembly's product).
     double postStockLine(const Family &f, const Row &h, const Row &l, int lineNo, SplitShare *split);
-    bool isChangedLine(const QString &billGuid, const QString &line) const;
+    bool isChangedLine(const QString &billGuid, const QString &line);
     void postByLines(const Family &f, const Row &h);
     // Posts a kept line's stock step again as posting the line would.
     void repostStep(const QString &bill, int lineNo, const Entry &e, bool quiet);
@@ -251,6 +251,8 @@ private:
     // The line whose steps are being taken (empty: the bill's own steps).
     QString m_line;
     QHash<QString, Row> m_changedRows;  // by upper-case key
+    QString m_lastLine;
+    bool m_lastChanged = false;
     std::vector<char> m_quiet;          // by the step's place in the bill's journal
     std::unique_ptr<PostingBooks> m_books;
     QHash<QString, Journal> m_journals;
@@ -515,8 +517,18 @@ void Poster::unpost(const QString &billGuid)
         sqlite3_stmt *s = m_db.prepare(QStringLiteral("SELECT rowid, %1 FROM lark_posting WHERE BillGuid = ? ORDER BY rowid")
                                            .arg(QLatin1String(kJournalColumns)),
                                        {text(billGuid)});
-        auto textAt = [s](int i) {
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+        // A long bill's steps repeat their texts (kind, warehouse, the line of
+        // its several steps) from one row to the next: those share one string.
+        std::string was[15];
+        QString wasText[15];
+        auto textAt = [&](int i) {
+            const char *at = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+            const size_t n = size_t(sqlite3_column_bytes(s, i));
+            if (was[i].size() != n || was[i].compare(0, n, at, n) != 0) {
+                was[i].assign(at, n);
+                wasText[i] = QString::fromUtf8(at, qsizetype(n));
+            }
+            return wasText[i];
         };
         while (m_db.next(s))
             journal.before.push_back({sqlite3_column_int64(s, 0),
@@ -1207,10 +1219,16 @@ void Poster::postSettlement(const Family &f, const Row &h, const std::vector<Row
         addAdvance(f, h, bill, advance, noType == 5 ? 5 : 1);
 }
 
-bool Poster::isChangedLine(const QString &billGuid, const QString &line) const
+bool Poster::isChangedLine(const QString &billGuid, const QString &line)
 {
-    return m_changed && m_changed->bill.compare(billGuid, Qt::CaseInsensitive) == 0
-           && m_changed->lines.contains(line.toUpper());
+    if (!m_changed || m_changed->bill.compare(billGuid, Qt::CaseInsensitive) != 0)
+        return false;
+    // Asked step by step: a line's several steps follow one another.
+    if (line != m_lastLine) {
+        m_lastLine = line;
+        m_lastChanged = m_changed->lines.contains(line.toUpper());
+    }
+    return m_lastChanged;
 }
 
 void Poster::repostStep(const QString &bill, int lineNo, const Entry &e, bool quiet)
@@ -1265,10 +1283,11 @@ void Poster::readChangedLines()
 
 void Poster::findQuietSteps(const std::vector<std::pair<qint64, Entry>> &steps)
 {
+    const QString &bill = m_changed->bill;
     const auto whole = [](double v) { return std::floor(v) == v && std::fabs(v) < 1e15; };
     // What the changed lines may move now: their goods in their warehouse.
     const auto header = m_db.row(QStringLiteral("SELECT Ckbh FROM %1 WHERE IdenGuid = ?").arg(QLatin1String(m_changed->family->header)),
-                                 {text(m_changed->bill)});
+                                 {text(bill)});
     QSet<StockKey> busy;
     QSet<RagKey> busyGoods;  // colour and size left empty
     for (const Row &l : std::as_const(m_changedRows)) {
@@ -1276,47 +1295,67 @@ void Poster::findQuietSteps(const std::vector<std::pair<qint64, Entry>> &steps)
         busy.insert(folded(StockKey{ckbh, l.text("Hpbh"), l.text("Scpc"), l.text("Scpc2")}));
         busyGoods.insert(folded(RagKey{ckbh, l.text("Hpbh"), QString(), QString()}));
     }
-    struct Row_ {
+    // The rows by the texts the steps name them with (the same row's steps
+    // name it alike), then as the books hold them.
+    struct Group {
         StockKey key;
         double last = 0;
         bool quiet = true;
     };
-    QHash<StockKey, Row_> stock;
+    QHash<StockKey, StockKey> stockRow;
+    QHash<StockKey, Group> stock;
+    QHash<RagKey, RagKey> ragRow;
     QHash<RagKey, std::pair<RagKey, bool>> rag;
     std::vector<StockKey> stockOf(steps.size());
     std::vector<RagKey> ragOf(steps.size());
     for (size_t i = 0; i < steps.size(); ++i) {
         const Entry &e = steps[i].second;
-        const bool kept = !e.line.isEmpty() && !m_changed->lines.contains(e.line.toUpper());
+        const bool kept = !e.line.isEmpty() && !isChangedLine(bill, e.line);
         if (e.kind == QLatin1String("I")) {
             const StockKey key{e.ckbh, e.hpbh, e.scpc, e.scpc2};
-            stockOf[i] = folded(key);
-            Row_ &r = stock[stockOf[i]];
-            r.key = key;
-            r.last = e.amount;
-            r.quiet = r.quiet && kept && e.flag == 0 && whole(e.qty) && !busy.contains(stockOf[i]);
+            auto row = stockRow.find(key);
+            if (row == stockRow.end())
+                row = stockRow.insert(key, folded(key));
+            Group &g = stock[*row];
+            g.key = key;
+            g.last = e.amount;
+            g.quiet = g.quiet && kept && e.flag == 0 && whole(e.qty) && !busy.contains(*row);
+            stockOf[i] = *row;
         } else if (e.kind == QLatin1String("R")) {
             const RagKey key{e.ckbh, e.hpbh, e.color, e.size};
-            ragOf[i] = folded(key);
-            auto it = rag.find(ragOf[i]);
+            auto row = ragRow.find(key);
+            if (row == ragRow.end())
+                row = ragRow.insert(key, folded(key));
+            auto it = rag.find(*row);
             if (it == rag.end())
-                it = rag.insert(ragOf[i], {key, !busyGoods.contains({ragOf[i].ckbh, ragOf[i].hpbh, QString(), QString()})});
+                it = rag.insert(*row, {key, !busyGoods.contains({row->ckbh, row->hpbh, QString(), QString()})});
             it->second = it->second && kept && whole(e.qty);
+            ragOf[i] = *row;
         }
     }
     QSet<StockKey> quietStock;
     for (auto it = stock.cbegin(); it != stock.cend(); ++it)
         if (it->quiet && m_books->repostIncoming(it->key, it->last))
             quietStock.insert(it.key());
-    QSet<RagKey> quietRag;
-    for (auto it = rag.cbegin(); it != rag.cend(); ++it)
-        if (it->second && m_books->repostsWhole(it->first))
-            quietRag.insert(it.key());
+    // A colour/size row comes back the same where it is there and whole: the
+    // rows of each goods in its warehouse are read at once.
+    QSet<RagKey> wholeRag;
+    QSet<RagKey> goodsRead;
+    for (auto it = rag.cbegin(); it != rag.cend(); ++it) {
+        const RagKey goods{it.key().ckbh, it.key().hpbh, QString(), QString()};
+        if (!it->second || goodsRead.contains(goods))
+            continue;
+        goodsRead.insert(goods);
+        for (const Row &r : m_db.rows(QStringLiteral("SELECT ColorBh, SizeBh, S_KCSL FROM InventoryRag WHERE Ckbh = ? AND Hpbh = ?"),
+                                      {text(it->first.ckbh), text(it->first.hpbh)}))
+            if (whole(r.number("S_KCSL")))
+                wholeRag.insert(folded(RagKey{it->first.ckbh, it->first.hpbh, r.text("ColorBh"), r.text("SizeBh")}));
+    }
     m_quiet.assign(steps.size(), 0);
     for (size_t i = 0; i < steps.size(); ++i) {
         const QString &kind = steps[i].second.kind;
         m_quiet[i] = (kind == QLatin1String("I") && quietStock.contains(stockOf[i]))
-                     || (kind == QLatin1String("R") && quietRag.contains(ragOf[i]));
+                     || (kind == QLatin1String("R") && rag.value(ragOf[i]).second && wholeRag.contains(ragOf[i]));
     }
 }
 
@@ -1346,40 +1385,66 @@ void Poster::postByLines(const Family &f, const Row &h)
         total.add(adjustment, sqlite3_column_double(read, 1), sqlite3_column_double(read, 2), sqlite3_column_double(read, 3),
                   sqlite3_column_double(read, 4));
     }
-    QHash<QString, std::vector<size_t>> kept, prices;
-    for (size_t i = 0; i < before.size(); ++i) {
-        const Entry &e = before[i].second;
-        if (e.line.isEmpty() || m_changed->lines.contains(e.line.toUpper()))
-            continue;
-        (e.kind == QLatin1String("P") ? prices : kept)[e.line.toUpper()].push_back(i);
-    }
+    // The kept lines' steps stand in the journal in the lines' order (a line
+    // keeps its place), each line's together: one walk takes them.
+    size_t next = 0;
+    auto stepsOf = [&](const QString &line, auto &&take, std::initializer_list<const char *> kinds) {
+        const auto ofKind = [&](size_t i) {
+            for (const char *k : kinds)
+                if (before[i].second.kind == QLatin1String(k))
+                    return true;
+            return false;
+        };
+        for (;;) {
+            while (next < before.size() && !ofKind(next))
+                ++next;
+            if (next >= before.size())
+                return;
+            const Entry &e = before[next].second;
+            if (isChangedLine(bill, e.line)) {
+                ++next;
+                continue;
+            }
+            if (e.line.compare(line, Qt::CaseInsensitive) != 0)
+                return;
+            take(next++);
+        }
+    };
     int lineNo = 0;
     for (const QString &line : lines) {
         ++lineNo;
         m_line = line;
-        const QString key = line.toUpper();
-        if (const auto row = m_changedRows.constFind(key); row != m_changedRows.cend())
+        if (const auto row = m_changedRows.constFind(line.toUpper()); row != m_changedRows.cend())
             postStockLine(f, h, *row, lineNo, nullptr);
         else
-            for (size_t i : kept.value(key))
-                repostStep(bill, lineNo, before[i].second, m_quiet[i]);
+            stepsOf(line, [&](size_t i) { repostStep(bill, lineNo, before[i].second, m_quiet[i]); }, {"I", "R", "S"});
     }
     m_line.clear();
+    // Every kept step taken: anything left is of a line the bill no longer
+    // has unchanged, which only a journal out of step with the lines leaves.
+    for (size_t i = next; i < before.size(); ++i) {
+        const Entry &e = before[i].second;
+        if ((e.kind == QLatin1String("I") || e.kind == QLatin1String("R") || e.kind == QLatin1String("S")) && !isChangedLine(bill, e.line))
+            throw WholeBill{};
+    }
     postLedger(f, h, total);
     if (qstrcmp(f.header, "XS") != 0)
         return;
+    next = 0;
     for (const QString &line : lines) {
-        const QString key = line.toUpper();
-        if (const auto row = m_changedRows.constFind(key); row != m_changedRows.cend()) {
+        if (const auto row = m_changedRows.constFind(line.toUpper()); row != m_changedRows.cend()) {
             trackPrices(bill, h, {*row});
             continue;
         }
-        for (size_t i : prices.value(key)) {
+        stepsOf(line, [&](size_t i) {
             const Entry &e = before[i].second;
             m_journals[bill].now.push_back(e);
             m_priceKeys.insert({e.target, e.hpbh, e.scpc});
-        }
+        }, {"P"});
     }
+    for (size_t i = next; i < before.size(); ++i)
+        if (before[i].second.kind == QLatin1String("P") && !isChangedLine(bill, before[i].second.line))
+            throw WholeBill{};
 }
 
 void Poster::post(const Family &f, const QString &billGuid)
