@@ -83,6 +83,9 @@ public:
     virtual void flush() {}
 };
 
+// Amounts below this keep every cent in a double, sums of them included.
+constexpr double kCents = 1e11;
+
 std::unique_ptr<PostingBooks> makeSqlBooks(StatementCache &cache);
 std::unique_ptr<PostingBooks> makeMemoryBooks(StatementCache &cache);
 

@@ -1299,7 +1299,7 @@ void Poster::findQuietSteps(const std::vector<std::pair<qint64, Entry>> &steps)
     // name it alike), then as the books hold them.
     struct Group {
         StockKey key;
-        double last = 0;
+        double last = 0, moved = 0;  // moved: the amounts' sizes added up
         bool quiet = true;
     };
     QHash<StockKey, StockKey> stockRow;
@@ -1319,6 +1319,7 @@ void Poster::findQuietSteps(const std::vector<std::pair<qint64, Entry>> &steps)
             Group &g = stock[*row];
             g.key = key;
             g.last = e.amount;
+            g.moved += std::fabs(e.amount);
             g.quiet = g.quiet && kept && e.flag == 0 && whole(e.qty) && !busy.contains(*row);
             stockOf[i] = *row;
         } else if (e.kind == QLatin1String("R")) {
@@ -1335,7 +1336,7 @@ void Poster::findQuietSteps(const std::vector<std::pair<qint64, Entry>> &steps)
     }
     QSet<StockKey> quietStock;
     for (auto it = stock.cbegin(); it != stock.cend(); ++it)
-        if (it->quiet && m_books->repostIncoming(it->key, it->last))
+        if (it->quiet && it->moved < kCents && m_books->repostIncoming(it->key, it->last))
             quietStock.insert(it.key());
     // A colour/size row comes back the same where it is there and whole: the
     // rows of each goods in its warehouse are read at once.
@@ -1405,7 +1406,7 @@ void Poster::postByLines(const Family &f, const Row &h)
                 ++next;
                 continue;
             }
-            if (e.line.compare(line, Qt::CaseInsensitive) != 0)
+            if (e.line != line && e.line.compare(line, Qt::CaseInsensitive) != 0)
                 return;
             take(next++);
         }
