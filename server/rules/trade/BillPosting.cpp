@@ -1655,14 +1655,24 @@ void keepLastPurchases(Db &d, const QString &billGuid, const QSet<QString> *only
     // columns from the row of the max()).
     std::vector<Row> last;
     QSet<QString> goods;
-    if (counts)
+    if (counts && only) {
+        // A few goods: each looked up rather than the whole receipt grouped.
+        for (const QString &hpbh : *only)
+            if (auto l = d.row(QStringLiteral("SELECT Hpbh, max(IdenCol) AS LineCol, D_DJ FROM JHMx WHERE BillGuid = ? "
+                                              "AND Hpbh = ? AND Hpbh <> ''"),
+                               {text(billGuid), text(hpbh)});
+                l && !l->value("LineCol").isNull()) {
+                goods.insert(hpbh);
+                last.push_back(std::move(*l));
+            }
+    } else if (counts) {
         for (Row &l : d.rows(QStringLiteral("SELECT Hpbh, max(IdenCol) AS LineCol, D_DJ FROM JHMx WHERE BillGuid = ? "
                                             "AND Hpbh <> '' GROUP BY Hpbh"),
                              {text(billGuid)})) {
             goods.insert(l.text("Hpbh").toLower());
-            if (!only || only->contains(l.text("Hpbh").toLower()))
-                last.push_back(std::move(l));
+            last.push_back(std::move(l));
         }
+    }
     QStringList stale;
     for (const Row &k : d.rows(QStringLiteral("SELECT Hpbh, (NDate > ?2 OR (NDate = ?2 AND BillCol > ?3)) AS Newer "
                                               "FROM lark_last_purchase WHERE BillGuid = ?1"),
