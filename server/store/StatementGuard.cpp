@@ -102,6 +102,8 @@ static bool writtenByOwnTrigger(int action, const char *table, const char *trigg
         // A bill's rows changed by a session's SQL are posted again at its
         // end: their triggers note the bill.
         {"lark_touched_bills", false, {}},
+        // and the lines touched, so that only those post again.
+        {"lark_touched_lines", false, {}},
         // So is the emptying the data management window asks for.
         {"lark_empty_request", false, {}},
         // The open items' own triggers keep the partners' balances.

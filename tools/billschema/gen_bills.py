@@ -550,6 +550,47 @@ def touched(table_name, header_alias, key):
     return out
 
 
+# The header columns a goods bill's lines post from (besides the lines'
+# own), and its date that orders the latest purchases: a change of one of
+# them posts every line again; without one, a saved bill posts again only the
+# lines whose rows changed.
+LINE_POSTING_HEADER = ['ISOK', 'UserVoid', 'IsAuditing', 'AssessorBh2', 'Ckbh', 'Ckbhto', 'ItemBh', 'NDate', 'Hpbh',
+                       'S_SL', 'Scpc', 'Scpc2', 'SCDate', 'BZDate', 'IsDepute', 'NoType']
+
+
+def posts_by_line(f):
+    return f['post'] is not None and f['post']['stock'] in ('In', 'Out') and f['post']['settle'] == 'None' \
+        and bool(f['lines'])
+
+
+def touched_lines(f):
+    """The *_line_* triggers note which lines of a goods bill an apply
+    touched ('' for the whole bill: its header's posting columns changed,
+    or the header came or went)."""
+    a = f['alias']
+    note = '    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (%s, %s);\n'
+    out = []
+    present = [c for c in LINE_POSTING_HEADER if c in {h[0] for h in f['header']}]
+    when = ' OR '.join('old.%s IS NOT new.%s' % (c, c) for c in present)
+    out.append('CREATE TRIGGER %s_line_insert AFTER INSERT ON %s\nBEGIN\n%sEND;\n' % (a, a, note % ('new.IdenGuid', "''")))
+    out.append('CREATE TRIGGER %s_line_update AFTER UPDATE ON %s\nWHEN old.IdenGuid IS NOT new.IdenGuid OR %s\nBEGIN\n%s%sEND;\n'
+               % (a, a, when, note % ('new.IdenGuid', "''"), note % ('old.IdenGuid', "''")))
+    out.append('CREATE TRIGGER %s_line_delete AFTER DELETE ON %s\nBEGIN\n%sEND;\n' % (a, a, note % ('old.IdenGuid', "''")))
+    tables = [(a + 'Mx', 'IdenGuid')]
+    if f['rag']:
+        tables.append((a + 'Rag', 'BillMxGuid'))
+    if f['sil']:
+        tables.append((a + 'Sil', 'BillMxGuid'))
+    for t, key in tables:
+        out.append('CREATE TRIGGER %s_line_insert AFTER INSERT ON %s\nBEGIN\n%sEND;\n'
+                   % (t, t, note % ('new.BillGuid', 'new.' + key)))
+        out.append('CREATE TRIGGER %s_line_update AFTER UPDATE ON %s\nBEGIN\n%s%sEND;\n'
+                   % (t, t, note % ('new.BillGuid', 'new.' + key), note % ('old.BillGuid', 'old.' + key)))
+        out.append('CREATE TRIGGER %s_line_delete AFTER DELETE ON %s\nBEGIN\n%sEND;\n'
+                   % (t, t, note % ('old.BillGuid', 'old.' + key)))
+    return out
+
+
 def bills_sql(families=None):
     parts = ['-- The bill families: header A, lines A+"Mx" (BillGuid = header IdenGuid),\n'
              '-- colour/size rows A+"Rag" and serial rows A+"Sil" (BillMxGuid = line\n'
@@ -587,6 +628,8 @@ def bills_sql(families=None):
             parts.append('CREATE INDEX %sSil_Line ON %sSil (BillMxGuid);\n' % (a, a))
             parts.append('CREATE INDEX %sSil_Bill ON %sSil (BillGuid);\n' % (a, a))
             parts += touched(a + 'Sil', a, 'BillGuid')
+        if posts_by_line(f):
+            parts += touched_lines(f)
     return '\n'.join(parts)
 
 

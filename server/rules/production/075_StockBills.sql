@@ -532,6 +532,55 @@ BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('DisCard', old.BillGuid);
 END;
 
+CREATE TRIGGER DisCard_line_insert AFTER INSERT ON DisCard
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+END;
+
+CREATE TRIGGER DisCard_line_update AFTER UPDATE ON DisCard
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.NDate IS NOT new.NDate
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER DisCard_line_delete AFTER DELETE ON DisCard
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER DisCardMx_line_insert AFTER INSERT ON DisCardMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+END;
+
+CREATE TRIGGER DisCardMx_line_update AFTER UPDATE ON DisCardMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER DisCardMx_line_delete AFTER DELETE ON DisCardMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER DisCardRag_line_insert AFTER INSERT ON DisCardRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+END;
+
+CREATE TRIGGER DisCardRag_line_update AFTER UPDATE ON DisCardRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER DisCardRag_line_delete AFTER DELETE ON DisCardRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
 -- 借进单: header
 CREATE TABLE IvBorrowIn (
     BillNo nvarchar(30) NOT NULL DEFAULT '',
@@ -705,6 +754,55 @@ END;
 CREATE TRIGGER IvBorrowInRag_touch_delete AFTER DELETE ON IvBorrowInRag
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('IvBorrowIn', old.BillGuid);
+END;
+
+CREATE TRIGGER IvBorrowIn_line_insert AFTER INSERT ON IvBorrowIn
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+END;
+
+CREATE TRIGGER IvBorrowIn_line_update AFTER UPDATE ON IvBorrowIn
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER IvBorrowIn_line_delete AFTER DELETE ON IvBorrowIn
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER IvBorrowInMx_line_insert AFTER INSERT ON IvBorrowInMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+END;
+
+CREATE TRIGGER IvBorrowInMx_line_update AFTER UPDATE ON IvBorrowInMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER IvBorrowInMx_line_delete AFTER DELETE ON IvBorrowInMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER IvBorrowInRag_line_insert AFTER INSERT ON IvBorrowInRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+END;
+
+CREATE TRIGGER IvBorrowInRag_line_update AFTER UPDATE ON IvBorrowInRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER IvBorrowInRag_line_delete AFTER DELETE ON IvBorrowInRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
 END;
 
 -- 成本调价单: header

@@ -190,6 +190,55 @@ BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('DrawHp', old.BillGuid);
 END;
 
+CREATE TRIGGER DrawHp_line_insert AFTER INSERT ON DrawHp
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+END;
+
+CREATE TRIGGER DrawHp_line_update AFTER UPDATE ON DrawHp
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER DrawHp_line_delete AFTER DELETE ON DrawHp
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER DrawHpMx_line_insert AFTER INSERT ON DrawHpMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+END;
+
+CREATE TRIGGER DrawHpMx_line_update AFTER UPDATE ON DrawHpMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER DrawHpMx_line_delete AFTER DELETE ON DrawHpMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER DrawHpRag_line_insert AFTER INSERT ON DrawHpRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+END;
+
+CREATE TRIGGER DrawHpRag_line_update AFTER UPDATE ON DrawHpRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER DrawHpRag_line_delete AFTER DELETE ON DrawHpRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
 -- 退料单: header
 CREATE TABLE DrawReHp (
     BillNo nvarchar(30) NOT NULL DEFAULT '',
@@ -367,6 +416,55 @@ END;
 CREATE TRIGGER DrawReHpRag_touch_delete AFTER DELETE ON DrawReHpRag
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('DrawReHp', old.BillGuid);
+END;
+
+CREATE TRIGGER DrawReHp_line_insert AFTER INSERT ON DrawReHp
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+END;
+
+CREATE TRIGGER DrawReHp_line_update AFTER UPDATE ON DrawReHp
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER DrawReHp_line_delete AFTER DELETE ON DrawReHp
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER DrawReHpMx_line_insert AFTER INSERT ON DrawReHpMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+END;
+
+CREATE TRIGGER DrawReHpMx_line_update AFTER UPDATE ON DrawReHpMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER DrawReHpMx_line_delete AFTER DELETE ON DrawReHpMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER DrawReHpRag_line_insert AFTER INSERT ON DrawReHpRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+END;
+
+CREATE TRIGGER DrawReHpRag_line_update AFTER UPDATE ON DrawReHpRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER DrawReHpRag_line_delete AFTER DELETE ON DrawReHpRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
 END;
 
 -- 生产入仓单: header
@@ -575,6 +673,55 @@ END;
 CREATE TRIGGER PDMachStockRag_touch_delete AFTER DELETE ON PDMachStockRag
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PDMachStock', old.BillGuid);
+END;
+
+CREATE TRIGGER PDMachStock_line_insert AFTER INSERT ON PDMachStock
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+END;
+
+CREATE TRIGGER PDMachStock_line_update AFTER UPDATE ON PDMachStock
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER PDMachStock_line_delete AFTER DELETE ON PDMachStock
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER PDMachStockMx_line_insert AFTER INSERT ON PDMachStockMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+END;
+
+CREATE TRIGGER PDMachStockMx_line_update AFTER UPDATE ON PDMachStockMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER PDMachStockMx_line_delete AFTER DELETE ON PDMachStockMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER PDMachStockRag_line_insert AFTER INSERT ON PDMachStockRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+END;
+
+CREATE TRIGGER PDMachStockRag_line_update AFTER UPDATE ON PDMachStockRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER PDMachStockRag_line_delete AFTER DELETE ON PDMachStockRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
 END;
 
 -- 委外加工单: header
@@ -1018,6 +1165,55 @@ END;
 CREATE TRIGGER CsMachStockRag_touch_delete AFTER DELETE ON CsMachStockRag
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('CsMachStock', old.BillGuid);
+END;
+
+CREATE TRIGGER CsMachStock_line_insert AFTER INSERT ON CsMachStock
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+END;
+
+CREATE TRIGGER CsMachStock_line_update AFTER UPDATE ON CsMachStock
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER CsMachStock_line_delete AFTER DELETE ON CsMachStock
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER CsMachStockMx_line_insert AFTER INSERT ON CsMachStockMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+END;
+
+CREATE TRIGGER CsMachStockMx_line_update AFTER UPDATE ON CsMachStockMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER CsMachStockMx_line_delete AFTER DELETE ON CsMachStockMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER CsMachStockRag_line_insert AFTER INSERT ON CsMachStockRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+END;
+
+CREATE TRIGGER CsMachStockRag_line_update AFTER UPDATE ON CsMachStockRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER CsMachStockRag_line_delete AFTER DELETE ON CsMachStockRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
 END;
 
 -- 工序外发加工单: header

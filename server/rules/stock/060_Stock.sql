@@ -189,7 +189,9 @@ CREATE TABLE lark_posting (
     Qty numeric(18,4) NOT NULL DEFAULT 0,
     Amount numeric(18,2) NOT NULL DEFAULT 0,
     Amount2 numeric(18,2) NOT NULL DEFAULT 0,
-    Flag int NOT NULL DEFAULT 0
+    Flag int NOT NULL DEFAULT 0,
+    -- The line of the bill the step posts ('' for the bill's own steps).
+    LineGuid nvarchar(38) NOT NULL DEFAULT ''
 );
 CREATE INDEX lark_posting_Bill ON lark_posting (BillGuid);
 -- The sales prices a customer was last given (steps of kind P).
@@ -200,4 +202,12 @@ CREATE TABLE lark_touched_bills (
     BillTable nvarchar(50) NOT NULL,
     BillGuid nvarchar(38) NOT NULL,
     PRIMARY KEY (BillTable, BillGuid)
+);
+
+-- The lines of goods bills an apply touched ('' for the whole bill), so that
+-- a long bill posts again only what changed.
+CREATE TABLE lark_touched_lines (
+    BillGuid nvarchar(38) NOT NULL,
+    LineGuid nvarchar(38) NOT NULL,
+    PRIMARY KEY (BillGuid, LineGuid)
 );

@@ -61,6 +61,9 @@ QString folded(const QString &text)
     return out;
 }
 
+
+}  // namespace
+
 StockKey folded(const StockKey &k)
 {
     return {folded(k.ckbh), folded(k.hpbh), folded(k.scpc), folded(k.scpc2)};
@@ -70,6 +73,8 @@ RagKey folded(const RagKey &k)
 {
     return {folded(k.ckbh), folded(k.hpbh), folded(k.color), folded(k.size)};
 }
+
+namespace {
 
 LinkKey folded(const LinkKey &k)
 {
@@ -241,6 +246,52 @@ public:
         s.row.value = round(v, 2);
     }
 
+    // Quantities that stay whole add up to the same figure in any order, and
+    // amounts rounded to cents to the same rounded sum while a double holds
+    // every cent of them: only the average cost of the row depends on the
+    // steps, and only on the last, which sets it from the value before it
+    // and its own amount.
+    bool repostIncoming(const StockKey &k, double last) override
+    {
+        if (Stock *held = m_stock.find(k)) {
+            Stock &s = *held;
+            if (!s.exists || s.inserted || !isWhole(s.row.qty) || !isCents(s.row.value) || round(s.row.value, 2) != s.row.value)
+                return false;
+            if (s.row.qty > 0)
+                s.row.cost = round((round(s.row.value - last, 2) + last) / s.row.qty, 4);
+            s.posted = true;
+            return true;
+        }
+        // Not met yet: the row and the roundings it needs in one statement
+        // (the same arithmetic as above, by SQLite itself).
+        sqlite3_stmt *st = m_st.prepare(QStringLiteral(
+            "SELECT S_KCSL, J_KCJE, Cost_Price, round(J_KCJE, 2) = J_KCJE, round((round(J_KCJE - ?5, 2) + ?5) / S_KCSL, 4) "
+            "FROM Inventory WHERE Ckbh = ?1 AND Hpbh = ?2 AND Scpc = ?3 AND Scpc2 = ?4"));
+        bindKey(st, 1, k.ckbh, k.hpbh, k.scpc, k.scpc2);
+        sqlite3_bind_double(st, 5, last);
+        if (!m_st.next(st))
+            return false;
+        Stock s;
+        s.exists = true;
+        s.row = s.before = {sqlite3_column_double(st, 0), sqlite3_column_double(st, 1), sqlite3_column_double(st, 2)};
+        const bool roundValue = sqlite3_column_int(st, 3) != 0;
+        const double cost = sqlite3_column_double(st, 4);
+        sqlite3_reset(st);
+        Stock &held = m_stock.add(k, std::move(s));
+        if (!isWhole(held.row.qty) || !isCents(held.row.value) || !roundValue)
+            return false;
+        if (held.row.qty > 0)
+            held.row.cost = cost;
+        held.posted = true;
+        return true;
+    }
+
+    bool repostsWhole(const RagKey &k) override
+    {
+        const Rag &r = ragState(k);
+        return r.exists && !r.inserted && isWhole(r.qty);
+    }
+
     void moveRag(const RagKey &k, double qty) override
     {
         Rag &r = ragState(k);
@@ -303,6 +354,9 @@ private:
         bool exists = false, isNull = false, touched = false;
         double value = 0;
     };
+
+    static bool isWhole(double v) { return std::floor(v) == v && std::fabs(v) < 1e15; }
+    static bool isCents(double v) { return std::fabs(v) < kCents; }
 
     // SQLite's round(), so that each step is what its statement would store.
     double round(double v, int digits)

@@ -37,6 +37,11 @@ struct LinkKey {
     QString table, column, guid;
     bool operator==(const LinkKey &) const = default;
 };
+// The keys as the books hold their rows: texts that differ in ASCII case or
+// trailing blanks only name one row.
+StockKey folded(const StockKey &k);
+RagKey folded(const RagKey &k);
+
 size_t qHash(const StockKey &k, size_t seed = 0);
 size_t qHash(const RagKey &k, size_t seed = 0);
 size_t qHash(const LinkKey &k, size_t seed = 0);
@@ -66,9 +71,20 @@ public:
     virtual double linkValue(const LinkKey &k) = 0;
     // Adds qty (signed) to the linked line's column, if the line is there.
     virtual void moveLink(const LinkKey &k, double qty) = 0;
+    // Leaves the row as taking back and posting again, unchanged, its steps
+    // would: steps that each came in at a value of their own in a whole
+    // quantity, Last the amount of the last. False (the row untouched) where
+    // the row's own figures would not come back the same.
+    virtual bool repostIncoming(const StockKey &, double /*last*/) { return false; }
+    // Whether the colour/size row is left as it is by taking back and posting
+    // again, unchanged, steps in whole quantities.
+    virtual bool repostsWhole(const RagKey &) { return false; }
     // Writes what is still held.
     virtual void flush() {}
 };
+
+// Amounts below this keep every cent in a double, sums of them included.
+constexpr double kCents = 1e11;
 
 std::unique_ptr<PostingBooks> makeSqlBooks(StatementCache &cache);
 std::unique_ptr<PostingBooks> makeMemoryBooks(StatementCache &cache);

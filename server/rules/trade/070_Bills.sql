@@ -296,6 +296,71 @@ BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XS', old.BillGuid);
 END;
 
+CREATE TRIGGER XS_line_insert AFTER INSERT ON XS
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+END;
+
+CREATE TRIGGER XS_line_update AFTER UPDATE ON XS
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate OR old.IsDepute IS NOT new.IsDepute
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER XS_line_delete AFTER DELETE ON XS
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER XSMx_line_insert AFTER INSERT ON XSMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+END;
+
+CREATE TRIGGER XSMx_line_update AFTER UPDATE ON XSMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER XSMx_line_delete AFTER DELETE ON XSMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER XSRag_line_insert AFTER INSERT ON XSRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+END;
+
+CREATE TRIGGER XSRag_line_update AFTER UPDATE ON XSRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER XSRag_line_delete AFTER DELETE ON XSRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER XSSil_line_insert AFTER INSERT ON XSSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+END;
+
+CREATE TRIGGER XSSil_line_update AFTER UPDATE ON XSSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER XSSil_line_delete AFTER DELETE ON XSSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
 -- 销售退货单: header
 CREATE TABLE XSTH (
     BillNo nvarchar(30) NOT NULL DEFAULT '',
@@ -528,6 +593,71 @@ END;
 CREATE TRIGGER XSTHSil_touch_delete AFTER DELETE ON XSTHSil
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('XSTH', old.BillGuid);
+END;
+
+CREATE TRIGGER XSTH_line_insert AFTER INSERT ON XSTH
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+END;
+
+CREATE TRIGGER XSTH_line_update AFTER UPDATE ON XSTH
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate OR old.NoType IS NOT new.NoType
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER XSTH_line_delete AFTER DELETE ON XSTH
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER XSTHMx_line_insert AFTER INSERT ON XSTHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+END;
+
+CREATE TRIGGER XSTHMx_line_update AFTER UPDATE ON XSTHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER XSTHMx_line_delete AFTER DELETE ON XSTHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER XSTHRag_line_insert AFTER INSERT ON XSTHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+END;
+
+CREATE TRIGGER XSTHRag_line_update AFTER UPDATE ON XSTHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER XSTHRag_line_delete AFTER DELETE ON XSTHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER XSTHSil_line_insert AFTER INSERT ON XSTHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+END;
+
+CREATE TRIGGER XSTHSil_line_update AFTER UPDATE ON XSTHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER XSTHSil_line_delete AFTER DELETE ON XSTHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
 END;
 
 -- 销售订单: header
@@ -1791,6 +1921,71 @@ BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JH', old.BillGuid);
 END;
 
+CREATE TRIGGER JH_line_insert AFTER INSERT ON JH
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+END;
+
+CREATE TRIGGER JH_line_update AFTER UPDATE ON JH
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER JH_line_delete AFTER DELETE ON JH
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER JHMx_line_insert AFTER INSERT ON JHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+END;
+
+CREATE TRIGGER JHMx_line_update AFTER UPDATE ON JHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER JHMx_line_delete AFTER DELETE ON JHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER JHRag_line_insert AFTER INSERT ON JHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+END;
+
+CREATE TRIGGER JHRag_line_update AFTER UPDATE ON JHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER JHRag_line_delete AFTER DELETE ON JHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER JHSil_line_insert AFTER INSERT ON JHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+END;
+
+CREATE TRIGGER JHSil_line_update AFTER UPDATE ON JHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER JHSil_line_delete AFTER DELETE ON JHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
 -- 采购退货单: header
 CREATE TABLE JHTH (
     BillNo nvarchar(30) NOT NULL DEFAULT '',
@@ -2015,6 +2210,71 @@ END;
 CREATE TRIGGER JHTHSil_touch_delete AFTER DELETE ON JHTHSil
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('JHTH', old.BillGuid);
+END;
+
+CREATE TRIGGER JHTH_line_insert AFTER INSERT ON JHTH
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+END;
+
+CREATE TRIGGER JHTH_line_update AFTER UPDATE ON JHTH
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate OR old.NoType IS NOT new.NoType
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER JHTH_line_delete AFTER DELETE ON JHTH
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER JHTHMx_line_insert AFTER INSERT ON JHTHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+END;
+
+CREATE TRIGGER JHTHMx_line_update AFTER UPDATE ON JHTHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER JHTHMx_line_delete AFTER DELETE ON JHTHMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER JHTHRag_line_insert AFTER INSERT ON JHTHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+END;
+
+CREATE TRIGGER JHTHRag_line_update AFTER UPDATE ON JHTHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER JHTHRag_line_delete AFTER DELETE ON JHTHRag
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER JHTHSil_line_insert AFTER INSERT ON JHTHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+END;
+
+CREATE TRIGGER JHTHSil_line_update AFTER UPDATE ON JHTHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.BillMxGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
+END;
+
+CREATE TRIGGER JHTHSil_line_delete AFTER DELETE ON JHTHSil
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.BillMxGuid);
 END;
 
 -- 仓库调拨单: header
@@ -3426,6 +3686,39 @@ END;
 CREATE TRIGGER PSMx_touch_delete AFTER DELETE ON PSMx
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PS', old.BillGuid);
+END;
+
+CREATE TRIGGER PS_line_insert AFTER INSERT ON PS
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+END;
+
+CREATE TRIGGER PS_line_update AFTER UPDATE ON PS
+WHEN old.IdenGuid IS NOT new.IdenGuid OR old.ISOK IS NOT new.ISOK OR old.UserVoid IS NOT new.UserVoid OR old.IsAuditing IS NOT new.IsAuditing OR old.AssessorBh2 IS NOT new.AssessorBh2 OR old.Ckbh IS NOT new.Ckbh OR old.ItemBh IS NOT new.ItemBh OR old.NDate IS NOT new.NDate
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.IdenGuid, '');
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER PS_line_delete AFTER DELETE ON PS
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.IdenGuid, '');
+END;
+
+CREATE TRIGGER PSMx_line_insert AFTER INSERT ON PSMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+END;
+
+CREATE TRIGGER PSMx_line_update AFTER UPDATE ON PSMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.IdenGuid);
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
+END;
+
+CREATE TRIGGER PSMx_line_delete AFTER DELETE ON PSMx
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (old.BillGuid, old.IdenGuid);
 END;
 
 -- 促销－时段促销单: header

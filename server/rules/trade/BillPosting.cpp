@@ -115,8 +115,25 @@ struct Entry {
     QString kind, target, ckbh, hpbh, scpc, scpc2, color, size, link;
     double qty = 0, amount = 0, amount2 = 0;
     int flag = 0;
+    QString line;  // the bill's line the step posts; empty for the bill's own
     bool operator==(const Entry &) const = default;
 };
+
+// A stock step whose value follows the stock's average cost (out, or in
+// without a value of its own), rather than one the line states.
+constexpr int kFollowsCost = 1;
+
+// The lines of one bill that changed, when only lines did: the bill posts
+// again by taking back and posting those lines, the others' steps kept.
+struct ChangedLines {
+    const Family *family = nullptr;
+    QString bill;
+    QSet<QString> lines;  // upper case
+};
+
+// Thrown where posting by lines cannot give what posting the whole bill
+// gives: the change is posted again whole.
+struct WholeBill {};
 
 struct Journal {
     std::vector<std::pair<qint64, Entry>> before;  // rowid, step, in the order taken
@@ -125,8 +142,8 @@ struct Journal {
 
 class Poster {
 public:
-    Poster(StatementCache &statements, const QString &userId, RepostMode mode)
-        : m_statements(statements), m_db(statements), m_userId(userId), m_mode(mode),
+    Poster(StatementCache &statements, const QString &userId, RepostMode mode, const ChangedLines *changed = nullptr)
+        : m_statements(statements), m_db(statements), m_userId(userId), m_mode(mode), m_changed(changed),
           m_books(mode == RepostMode::Incremental ? makeMemoryBooks(statements) : makeSqlBooks(statements)),
           m_accounts(statements), m_members(statements)
     {
@@ -155,6 +172,26 @@ private:
     void moveSerials(const Family &f, const QString &bill, int line, const Row &l, const QString &ckbh,
                      const QString &ckbhTo, const QString &hpbh, bool out);
     void postStock(const Family &f, const Row &h, const std::vector<Row> &lines);
+    // Split: the header's article shared out over the parts (lines) coming in.
+    struct SplitShare {
+        double value = 0, weights = 0, left = 0;
+        int lines = 0;
+        const std::vector<Row> *all = nullptr;
+    };
+    // One line's stock; returns the value it moved (for an assembly's product).
+    double postStockLine(const Family &f, const Row &h, const Row &l, int lineNo, SplitShare *split);
+    bool isChangedLine(const QString &billGuid, const QString &line);
+    void postByLines(const Family &f, const Row &h);
+    // Posts a kept line's stock step again as posting the line would.
+    void repostStep(const QString &bill, int lineNo, const Entry &e, bool quiet);
+    // Posting by lines: the changed lines' rows and their colour/size and
+    // serial rows, read before the bill is taken back.
+    void readChangedLines();
+    // The steps (by their place in the journal) whose rows come back as they
+    // were without taking each step: only kept lines move the row, coming in
+    // at values of their own in whole quantities, and no changed line may
+    // move it now. Their rows are left as taking back and posting again leaves them.
+    void findQuietSteps(const std::vector<std::pair<qint64, Entry>> &steps);
     double productMove(const Row &h, double sign, std::optional<double> valueIn);
     static double partWeight(const Row &line, const std::vector<Row> &lines);
     void revalue(const QString &bill, const QString &ckbh, const QString &hpbh, const QString &scpc, const QString &scpc2,
@@ -164,7 +201,18 @@ private:
     void postRagLinks(const Family &f, const QString &bill, const Row &line, const QString &table, const char *quantity);
     bool hasColumn(const QString &table, const char *column);
     double optionNumber(const QString &name);
+    // What the lines add up to on their open item, in their order.
+    struct LineSums {
+        double amount = 0, net = 0, tax = 0;
+        void add(bool adjustment, double je, double jezk, double jehs, double se)
+        {
+            amount += adjustment ? je : jehs;
+            net += adjustment ? je : (isZero(jezk) ? je : jezk);
+            tax += se;
+        }
+    };
     void postLedger(const Family &f, const Row &h, const std::vector<Row> &lines);
+    void postLedger(const Family &f, const Row &h, const LineSums &lines);
     void postSettlement(const Family &f, const Row &h, const std::vector<Row> &lines);
     void addAdvance(const Family &f, const Row &h, const QString &key, double amount, int noType);
     int billOkLevel(const Family &f);
@@ -199,6 +247,13 @@ private:
     QString m_userId;
     std::optional<bool> m_allowNegativeStock, m_transferOnReceipt;
     RepostMode m_mode;
+    const ChangedLines *m_changed;
+    // The line whose steps are being taken (empty: the bill's own steps).
+    QString m_line;
+    QHash<QString, Row> m_changedRows;  // by upper-case key
+    QString m_lastLine;
+    bool m_lastChanged = false;
+    std::vector<char> m_quiet;          // by the step's place in the bill's journal
     std::unique_ptr<PostingBooks> m_books;
     QHash<QString, Journal> m_journals;
     AccountPosting m_accounts;
@@ -334,12 +389,14 @@ void Poster::journal(const QString &bill, const char *kind, const QString &targe
                      const QString &size, const QString &link, double qty, double amount, double amount2, int flag)
 {
     m_journals[bill].now.push_back(
-        {QString::fromLatin1(kind), target, ckbh, hpbh, scpc, scpc2, color, size, link, qty, amount, amount2, flag});
+        {QString::fromLatin1(kind), target, ckbh, hpbh, scpc, scpc2, color, size, link, qty, amount, amount2, flag, m_line});
 }
 
 namespace {
 
-const char *const kJournalColumns = "Kind, Target, Ckbh, Hpbh, Scpc, Scpc2, ColorBh, SizeBh, LinkGuid, Qty, Amount, Amount2, Flag";
+const char *const kJournalColumns =
+    "Kind, Target, Ckbh, Hpbh, Scpc, Scpc2, ColorBh, SizeBh, LinkGuid, Qty, Amount, Amount2, Flag, LineGuid";
+constexpr int kJournalWidth = 14;
 
 void bindEntry(sqlite3_stmt *s, int first, const Entry &e)
 {
@@ -353,7 +410,11 @@ void bindEntry(sqlite3_stmt *s, int first, const Entry &e)
     sqlite3_bind_double(s, i++, e.qty);
     sqlite3_bind_double(s, i++, e.amount);
     sqlite3_bind_double(s, i++, e.amount2);
-    sqlite3_bind_int(s, i, e.flag);
+    sqlite3_bind_int(s, i++, e.flag);
+    if (e.line.isEmpty())
+        sqlite3_bind_text(s, i, "", 0, SQLITE_STATIC);
+    else
+        sqlite3_bind_text16(s, i, e.line.utf16(), int(e.line.size() * 2), SQLITE_TRANSIENT);
 }
 
 }  // namespace
@@ -364,7 +425,7 @@ void bindEntry(sqlite3_stmt *s, int first, const Entry &e)
 // order, as if all had been written again.
 void Poster::writeJournal(const QString &bill, const Journal &j)
 {
-    static const QString update = QStringLiteral("UPDATE lark_posting SET (%1) = (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    static const QString update = QStringLiteral("UPDATE lark_posting SET (%1) = (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                                                  "WHERE rowid = ?")
                                       .arg(QLatin1String(kJournalColumns));
     const size_t same = std::min(j.before.size(), j.now.size());
@@ -373,7 +434,7 @@ void Poster::writeJournal(const QString &bill, const Journal &j)
             continue;
         sqlite3_stmt *s = m_db.prepare(update, {});
         bindEntry(s, 1, j.now[i]);
-        sqlite3_bind_int64(s, 14, j.before[i].first);
+        sqlite3_bind_int64(s, kJournalWidth + 1, j.before[i].first);
         m_db.step(s);
     }
     if (j.before.size() > same)
@@ -387,15 +448,15 @@ void Poster::writeJournal(const QString &bill, const Journal &j)
         if (sql.isEmpty()) {
             QStringList rows;
             for (size_t k = 0; k < n; ++k)
-                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             sql = QStringLiteral("INSERT INTO lark_posting (BillGuid, %1) VALUES %2")
                       .arg(QLatin1String(kJournalColumns), rows.join(QStringLiteral(", ")));
         }
         sqlite3_stmt *s = m_db.prepare(sql, {});
         const QByteArray guid = bill.toUtf8();
         for (size_t k = 0; k < n; ++k) {
-            sqlite3_bind_text(s, int(k) * 14 + 1, guid.constData(), int(guid.size()), SQLITE_TRANSIENT);
-            bindEntry(s, int(k) * 14 + 2, j.now[i + k]);
+            sqlite3_bind_text(s, int(k) * (kJournalWidth + 1) + 1, guid.constData(), int(guid.size()), SQLITE_TRANSIENT);
+            bindEntry(s, int(k) * (kJournalWidth + 1) + 2, j.now[i + k]);
         }
         m_db.step(s);
     }
@@ -456,18 +517,48 @@ void Poster::unpost(const QString &billGuid)
         sqlite3_stmt *s = m_db.prepare(QStringLiteral("SELECT rowid, %1 FROM lark_posting WHERE BillGuid = ? ORDER BY rowid")
                                            .arg(QLatin1String(kJournalColumns)),
                                        {text(billGuid)});
-        auto textAt = [s](int i) {
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+        // A long bill's steps repeat their texts (kind, warehouse, the line of
+        // its several steps) from one row to the next: those share one string.
+        std::string was[15];
+        QString wasText[15];
+        auto textAt = [&](int i) {
+            const char *at = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+            const size_t n = size_t(sqlite3_column_bytes(s, i));
+            if (was[i].size() != n || was[i].compare(0, n, at, n) != 0) {
+                was[i].assign(at, n);
+                wasText[i] = QString::fromUtf8(at, qsizetype(n));
+            }
+            return wasText[i];
         };
         while (m_db.next(s))
             journal.before.push_back({sqlite3_column_int64(s, 0),
                                       {textAt(1), textAt(2), textAt(3), textAt(4), textAt(5), textAt(6), textAt(7), textAt(8),
                                        textAt(9), sqlite3_column_double(s, 10), sqlite3_column_double(s, 11),
-                                       sqlite3_column_double(s, 12), sqlite3_column_int(s, 13)}});
+                                       sqlite3_column_double(s, 12), sqlite3_column_int(s, 13), textAt(14)}});
+    }
+    const bool byLines = m_changed && m_changed->bill.compare(billGuid, Qt::CaseInsensitive) == 0;
+    if (byLines) {
+        // Only a journal that names the line of each line's step, of a bill
+        // that executes no earlier lines, is taken back by lines.
+        if (journal.before.empty())
+            throw WholeBill{};
+        for (const auto &[rowid, p] : journal.before)
+            if (p.kind == QLatin1String("O")
+                || (p.line.isEmpty() && p.kind != QLatin1String("A") && p.kind != QLatin1String("K")))
+                throw WholeBill{};
+        readChangedLines();
+        findQuietSteps(journal.before);
     }
     for (auto step = journal.before.crbegin(); step != journal.before.crend(); ++step) {
         const Entry &p = step->second;
         const QString &kind = p.kind;
+        if (byLines && m_quiet[size_t(journal.before.crend() - step - 1)])
+            continue;
+        // A kept line's serials stay as they are; its stock is taken back
+        // and posted again like every line's, so that each stock row meets
+        // the same steps in the same order.
+        if (byLines && kind == QLatin1String("S") && !isChangedLine(billGuid, p.line))
+            continue;
         const double qty = p.qty, amount = p.amount, amount2 = p.amount2;
         if (kind == QLatin1String("I")) {
             const StockKey key{p.ckbh, p.hpbh, p.scpc, p.scpc2};
@@ -569,7 +660,8 @@ double Poster::moveStock(const QString &bill, int line, const QString &ckbh, con
                                                             .arg(before)
                                                             .arg(-qty)));
     }
-    journal(bill, "I", QString(), ckbh, hpbh, scpc, scpc2, QString(), QString(), QString(), qty, value, 0, 0);
+    journal(bill, "I", QString(), ckbh, hpbh, scpc, scpc2, QString(), QString(), QString(), qty, value, 0,
+            qty > 0 && valueIn ? 0 : kFollowsCost);
     return value;
 }
 
@@ -659,108 +751,112 @@ void Poster::moveSerials(const Family &f, const QString &bill, int line, const R
 
 void Poster::postStock(const Family &f, const Row &h, const std::vector<Row> &lines)
 {
-    const QString bill = h.text("IdenGuid");
-    const QString headerCk = h.text("Ckbh");
-    const QString headerCkTo = h.text("Ckbhto");
-    const bool twoWarehouses = f.stock == Stock::Transfer;
-    // Lines that move stock in; the others move it out (Revalue moves value only).
-    const bool linesIn = f.stock == Stock::In || f.stock == Stock::Split || f.stock == Stock::Count;
     // The article a split takes apart leaves before its parts come in: they
     // share its value.
-    double splitValue = 0, splitWeights = 0, splitLeft = 0;
-    int splitLines = 0;
+    SplitShare split;
     if (f.stock == Stock::Split) {
-        splitValue = -productMove(h, -1, std::nullopt);
+        split.value = -productMove(h, -1, std::nullopt);
         for (const Row &l : lines)
             if (!isZero(l.number("S_SL")))
-                ++splitLines;
+                ++split.lines;
         for (const Row &l : lines)
-            splitWeights += partWeight(l, lines);
-        splitLeft = splitValue;
+            split.weights += partWeight(l, lines);
+        split.left = split.value;
+        split.all = &lines;
     }
     double assembled = 0;
     int lineNo = 0;
     for (const Row &l : lines) {
-        ++lineNo;
-        const QString hpbh = l.text("Hpbh");
-        if (hpbh.isEmpty())
-            continue;
-        const std::optional<Row> goods = goodsRow(hpbh);
-        if (!goods)
-            throw SqlError::userMessage(lineError(lineNo, QStringLiteral("货品%1不存在").arg(hpbh)));
-        const QString ckbh = l.text("Ckbh").isEmpty() ? headerCk : l.text("Ckbh");
-        const QString ckbhTo = !twoWarehouses ? QString()
-                               : l.text("Ckbhto").isEmpty() ? headerCkTo
-                                                            : l.text("Ckbhto");
-        if (ckbh.isEmpty())
-            throw SqlError::userMessage(lineError(lineNo, QStringLiteral("没有指定仓库")));
-        if (twoWarehouses && ckbhTo.isEmpty())
-            throw SqlError::userMessage(lineError(lineNo, QStringLiteral("没有指定调入仓库")));
-        // The window refuses it too; a save that comes another way must not
-        // post a move that nets to nothing yet fills the ledgers twice.
-        if (twoWarehouses && ckbh.compare(ckbhTo, Qt::CaseInsensitive) == 0)
-            throw SqlError::userMessage(QStringLiteral("调出仓库和调入仓库不能相同！"));
-        for (const QString &ck : {ckbh, ckbhTo})
-            if (!ck.isEmpty() && !warehouseExists(ck))
-                throw SqlError::userMessage(lineError(lineNo, QStringLiteral("仓库%1不存在").arg(ck)));
-        if (goods->integer("IsNotCalcStock") != 0 || goods->integer("HpCalcTypeBase") == 3)
-            continue;
-        // A sale that settles an earlier consignment takes nothing more from stock.
-        if (!l.text("LinkXSBillGuid").isEmpty())
-            continue;
-        const QString scpc = l.text("Scpc"), scpc2 = l.text("Scpc2");
-        const db::Variant scDate = l.value("SCDate"), bzDate = l.value("BZDate");
-        if (f.stock == Stock::Revalue) {
-            revalue(bill, ckbh, hpbh, scpc, scpc2, money(l.number("J_JE") - l.number("J_JECost")));
-            continue;
-        }
-        const double qty = f.stock == Stock::Count ? l.number("S_SLLoss") : l.number("S_SL");
-        if (isZero(qty))
-            continue;
-        const double sign = linesIn ? 1 : -1;
-        std::optional<double> valueIn;
-        if (f.stock == Stock::In) {
-            if (l.has("J_Inven")) {
-                // Outsourced products come in at the stock value the receipt states.
-                valueIn = l.number("J_Inven");
-            } else if (l.has("JHGuid") || !l.has("J_JEZK")) {
-                // A sales return comes back at the cost it went out with.
-                const double cost = l.number("D_COST_PRICE");
-                if (!isZero(cost))
-                    valueIn = l.number("S_SLUnit") * cost;
-            } else {
-                valueIn = isZero(l.number("J_JEZK")) ? l.number("J_JE") : l.number("J_JEZK");
-            }
-        } else if (f.stock == Stock::Count) {
-            // A gain comes in at the cost of the count's record.
-            valueIn = l.number("J_JELoss");
-        } else if (f.stock == Stock::Split) {
-            // The last part takes what is left, so that the value is kept whole.
-            const double share = --splitLines == 0 ? splitLeft
-                                 : isZero(splitWeights) ? 0
-                                                        : money(splitValue * partWeight(l, lines) / splitWeights);
-            splitLeft = money(splitLeft - share);
-            valueIn = share;
-        }
-        const double value = moveStock(bill, lineNo, ckbh, hpbh, scpc, scpc2, sign * qty, valueIn, scDate, bzDate);
-        assembled -= f.stock == Stock::Assembly ? value : 0;
-        // Unreceived, a transfer's goods have left and are in transit.
-        const bool arrives = twoWarehouses && (!transfersOnReceipt() || l.integer("IsReceive") != 0);
-        if (arrives)
-            moveStock(bill, lineNo, ckbhTo, hpbh, scpc, scpc2, qty, -value, scDate, bzDate);
-        if (f.rag && goods->integer("BarcodeType") < 9) {
-            for (const Row &r : m_ragRows.value(l.text("IdenGuid"))) {
-                moveRag(bill, ckbh, hpbh, r.text("ColorBh"), r.text("SizeBh"), sign * r.number("S_SL"));
-                if (arrives)
-                    moveRag(bill, ckbhTo, hpbh, r.text("ColorBh"), r.text("SizeBh"), r.number("S_SL"));
-            }
-        }
-        if (f.sil && goods->integer("IsSil") != 0)
-            moveSerials(f, bill, lineNo, l, ckbh, ckbhTo, hpbh, sign * qty < 0);
+        m_line = l.text("IdenGuid");
+        assembled -= postStockLine(f, h, l, ++lineNo, f.stock == Stock::Split ? &split : nullptr);
     }
+    m_line.clear();
     // The assembled product comes in at the cost of its materials.
     if (f.stock == Stock::Assembly)
         productMove(h, 1, assembled);
+}
+
+double Poster::postStockLine(const Family &f, const Row &h, const Row &l, int lineNo, SplitShare *split)
+{
+    const QString bill = h.text("IdenGuid");
+    const bool twoWarehouses = f.stock == Stock::Transfer;
+    // Lines that move stock in; the others move it out (Revalue moves value only).
+    const bool linesIn = f.stock == Stock::In || f.stock == Stock::Split || f.stock == Stock::Count;
+    const QString hpbh = l.text("Hpbh");
+    if (hpbh.isEmpty())
+        return 0;
+    const std::optional<Row> goods = goodsRow(hpbh);
+    if (!goods)
+        throw SqlError::userMessage(lineError(lineNo, QStringLiteral("货品%1不存在").arg(hpbh)));
+    const QString ckbh = l.text("Ckbh").isEmpty() ? h.text("Ckbh") : l.text("Ckbh");
+    const QString ckbhTo = !twoWarehouses ? QString()
+                           : l.text("Ckbhto").isEmpty() ? h.text("Ckbhto")
+                                                        : l.text("Ckbhto");
+    if (ckbh.isEmpty())
+        throw SqlError::userMessage(lineError(lineNo, QStringLiteral("没有指定仓库")));
+    if (twoWarehouses && ckbhTo.isEmpty())
+        throw SqlError::userMessage(lineError(lineNo, QStringLiteral("没有指定调入仓库")));
+    // The window refuses it too; a save that comes another way must not
+    // post a move that nets to nothing yet fills the ledgers twice.
+    if (twoWarehouses && ckbh.compare(ckbhTo, Qt::CaseInsensitive) == 0)
+        throw SqlError::userMessage(QStringLiteral("调出仓库和调入仓库不能相同！"));
+    for (const QString &ck : {ckbh, ckbhTo})
+        if (!ck.isEmpty() && !warehouseExists(ck))
+            throw SqlError::userMessage(lineError(lineNo, QStringLiteral("仓库%1不存在").arg(ck)));
+    if (goods->integer("IsNotCalcStock") != 0 || goods->integer("HpCalcTypeBase") == 3)
+        return 0;
+    // A sale that settles an earlier consignment takes nothing more from stock.
+    if (!l.text("LinkXSBillGuid").isEmpty())
+        return 0;
+    const QString scpc = l.text("Scpc"), scpc2 = l.text("Scpc2");
+    const db::Variant scDate = l.value("SCDate"), bzDate = l.value("BZDate");
+    if (f.stock == Stock::Revalue) {
+        revalue(bill, ckbh, hpbh, scpc, scpc2, money(l.number("J_JE") - l.number("J_JECost")));
+        return 0;
+    }
+    const double qty = f.stock == Stock::Count ? l.number("S_SLLoss") : l.number("S_SL");
+    if (isZero(qty))
+        return 0;
+    const double sign = linesIn ? 1 : -1;
+    std::optional<double> valueIn;
+    if (f.stock == Stock::In) {
+        if (l.has("J_Inven")) {
+            // Outsourced products come in at the stock value the receipt states.
+            valueIn = l.number("J_Inven");
+        } else if (l.has("JHGuid") || !l.has("J_JEZK")) {
+            // A sales return comes back at the cost it went out with.
+            const double cost = l.number("D_COST_PRICE");
+            if (!isZero(cost))
+                valueIn = l.number("S_SLUnit") * cost;
+        } else {
+            valueIn = isZero(l.number("J_JEZK")) ? l.number("J_JE") : l.number("J_JEZK");
+        }
+    } else if (f.stock == Stock::Count) {
+        // A gain comes in at the cost of the count's record.
+        valueIn = l.number("J_JELoss");
+    } else if (split) {
+        // The last part takes what is left, so that the value is kept whole.
+        const double share = --split->lines == 0 ? split->left
+                             : isZero(split->weights) ? 0
+                                                      : money(split->value * partWeight(l, *split->all) / split->weights);
+        split->left = money(split->left - share);
+        valueIn = share;
+    }
+    const double value = moveStock(bill, lineNo, ckbh, hpbh, scpc, scpc2, sign * qty, valueIn, scDate, bzDate);
+    // Unreceived, a transfer's goods have left and are in transit.
+    const bool arrives = twoWarehouses && (!transfersOnReceipt() || l.integer("IsReceive") != 0);
+    if (arrives)
+        moveStock(bill, lineNo, ckbhTo, hpbh, scpc, scpc2, qty, -value, scDate, bzDate);
+    if (f.rag && goods->integer("BarcodeType") < 9) {
+        for (const Row &r : m_ragRows.value(l.text("IdenGuid"))) {
+            moveRag(bill, ckbh, hpbh, r.text("ColorBh"), r.text("SizeBh"), sign * r.number("S_SL"));
+            if (arrives)
+                moveRag(bill, ckbhTo, hpbh, r.text("ColorBh"), r.text("SizeBh"), r.number("S_SL"));
+        }
+    }
+    if (f.sil && goods->integer("IsSil") != 0)
+        moveSerials(f, bill, lineNo, l, ckbh, ckbhTo, hpbh, sign * qty < 0);
+    return f.stock == Stock::Assembly ? value : 0;
 }
 
 double Poster::partWeight(const Row &line, const std::vector<Row> &lines)
@@ -806,6 +902,7 @@ void Poster::postLinks(const Family &f, const QString &bill, const std::vector<R
     int lineNo = 0;
     for (const Row &l : lines) {
         ++lineNo;
+        m_line = l.text("IdenGuid");
         for (const Link &k : f.links) {
             if (!l.has(k.column))
                 continue;
@@ -841,6 +938,7 @@ void Poster::postLinks(const Family &f, const QString &bill, const std::vector<R
             postRagLinks(f, bill, l, table, k.quantity);
         }
     }
+    m_line.clear();
 }
 
 // A colour/size row linked to a row of the source line executes that row too,
@@ -916,6 +1014,15 @@ int adjustmentKind(Ledger l)
 
 void Poster::postLedger(const Family &f, const Row &h, const std::vector<Row> &lines)
 {
+    LineSums sums;
+    const bool adjustment = f.itemBillType == adjustmentKind(f.ledger);
+    for (const Row &l : lines)
+        sums.add(adjustment, l.number("J_JE"), l.number("J_JEZK"), l.number("J_JEHS"), l.number("J_SE"));
+    postLedger(f, h, sums);
+}
+
+void Poster::postLedger(const Family &f, const Row &h, const LineSums &lines)
+{
     if (f.ledger == Ledger::None || f.settle != Settle::None)
         return;
     if (h.integer("IsDepute") == 1)
@@ -925,16 +1032,9 @@ void Poster::postLedger(const Family &f, const Row &h, const std::vector<Row> &l
     if (!m_db.row(QStringLiteral("SELECT 1 FROM %1 WHERE ItemBh = ?").arg(QLatin1String(partnerTable)), {text(partner)}))
         throw SqlError::userMessage(f.ledger == Ledger::Receivable ? QStringLiteral("客户%1不存在").arg(partner)
                                                                    : QStringLiteral("供应商%1不存在").arg(partner));
-    double amount = 0, net = 0, tax = 0;
-    const bool adjustment = f.itemBillType == adjustmentKind(f.ledger);
-    for (const Row &l : lines) {
-        amount += adjustment ? l.number("J_JE") : l.number("J_JEHS");
-        net += adjustment ? l.number("J_JE") : (isZero(l.number("J_JEZK")) ? l.number("J_JE") : l.number("J_JEZK"));
-        tax += l.number("J_SE");
-    }
-    amount = money(amount * f.itemSign);
-    net = money(net * f.itemSign);
-    tax = money(tax * f.itemSign);
+    const double amount = money(lines.amount * f.itemSign);
+    const double net = money(lines.net * f.itemSign);
+    const double tax = money(lines.tax * f.itemSign);
     // What the settlement took beyond the bill stays with the partner as an
     // advance: it is no payment of this bill.
     const double advance = f.itemSign > 0 ? money(h.number("J_FkAdvance")) : 0;
@@ -1119,6 +1219,235 @@ void Poster::postSettlement(const Family &f, const Row &h, const std::vector<Row
         addAdvance(f, h, bill, advance, noType == 5 ? 5 : 1);
 }
 
+bool Poster::isChangedLine(const QString &billGuid, const QString &line)
+{
+    if (!m_changed || m_changed->bill.compare(billGuid, Qt::CaseInsensitive) != 0)
+        return false;
+    // Asked step by step: a line's several steps follow one another.
+    if (line != m_lastLine) {
+        m_lastLine = line;
+        m_lastChanged = m_changed->lines.contains(line.toUpper());
+    }
+    return m_lastChanged;
+}
+
+void Poster::repostStep(const QString &bill, int lineNo, const Entry &e, bool quiet)
+{
+    if (quiet) {
+        m_journals[bill].now.push_back(e);
+    } else if (e.kind == QLatin1String("I")) {
+        // A row gone since (only a hand-made change removes one) would be
+        // made again with the line's dates.
+        if (!m_books->stock({e.ckbh, e.hpbh, e.scpc, e.scpc2}))
+            throw WholeBill{};
+        moveStock(bill, lineNo, e.ckbh, e.hpbh, e.scpc, e.scpc2, e.qty,
+                  e.flag == kFollowsCost ? std::nullopt : std::optional<double>(e.amount), db::Variant(), db::Variant());
+    } else if (e.kind == QLatin1String("R")) {
+        moveRag(bill, e.ckbh, e.hpbh, e.color, e.size, e.qty);
+    } else {
+        // A serial stays where the line put it.
+        m_journals[bill].now.push_back(e);
+    }
+}
+
+void Poster::readChangedLines()
+{
+    const Family &f = *m_changed->family;
+    const QString table = QLatin1String(f.header) + QStringLiteral("Mx");
+    m_changedRows.clear();
+    m_ragRows.clear();
+    m_silRows.clear();
+    for (const QString &guid : m_changed->lines) {
+        auto row = m_db.row(QStringLiteral("SELECT %1 FROM %2 WHERE IdenGuid = ? AND BillGuid = ?").arg(lineColumns(f), table),
+                            {text(guid), text(m_changed->bill)});
+        if (!row)
+            continue;  // deleted, or moved to another bill
+        for (const Link &k : f.links)
+            if (row->has(k.column) && !row->text(k.column).isEmpty())
+                throw WholeBill{};
+        const QString own = row->text("IdenGuid");
+        if (f.rag)
+            for (Row &r : m_db.rows(QStringLiteral("SELECT ColorBh, SizeBh, S_SL FROM %1Rag WHERE BillMxGuid = ? ORDER BY rowid")
+                                        .arg(QLatin1String(f.header)),
+                                    {text(own)}))
+                m_ragRows[own].push_back(std::move(r));
+        if (f.sil)
+            for (Row &r : m_db.rows(QStringLiteral("SELECT Barcode1, Barcode2, Barcode3, IdenGuid FROM %1Sil WHERE BillMxGuid = ? "
+                                                   "ORDER BY rowid")
+                                        .arg(QLatin1String(f.header)),
+                                    {text(own)}))
+                m_silRows[own].push_back(std::move(r));
+        m_changedRows.insert(guid, std::move(*row));
+    }
+}
+
+void Poster::findQuietSteps(const std::vector<std::pair<qint64, Entry>> &steps)
+{
+    const QString &bill = m_changed->bill;
+    const auto whole = [](double v) { return std::floor(v) == v && std::fabs(v) < 1e15; };
+    // What the changed lines may move now: their goods in their warehouse.
+    const auto header = m_db.row(QStringLiteral("SELECT Ckbh FROM %1 WHERE IdenGuid = ?").arg(QLatin1String(m_changed->family->header)),
+                                 {text(bill)});
+    QSet<StockKey> busy;
+    QSet<RagKey> busyGoods;  // colour and size left empty
+    for (const Row &l : std::as_const(m_changedRows)) {
+        const QString ckbh = l.text("Ckbh").isEmpty() && header ? header->text("Ckbh") : l.text("Ckbh");
+        busy.insert(folded(StockKey{ckbh, l.text("Hpbh"), l.text("Scpc"), l.text("Scpc2")}));
+        busyGoods.insert(folded(RagKey{ckbh, l.text("Hpbh"), QString(), QString()}));
+    }
+    // The rows by the texts the steps name them with (the same row's steps
+    // name it alike), then as the books hold them.
+    struct Group {
+        StockKey key;
+        double last = 0, moved = 0;  // moved: the amounts' sizes added up
+        bool quiet = true;
+    };
+    QHash<StockKey, StockKey> stockRow;
+    QHash<StockKey, Group> stock;
+    QHash<RagKey, RagKey> ragRow;
+    QHash<RagKey, std::pair<RagKey, bool>> rag;
+    std::vector<StockKey> stockOf(steps.size());
+    std::vector<RagKey> ragOf(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Entry &e = steps[i].second;
+        const bool kept = !e.line.isEmpty() && !isChangedLine(bill, e.line);
+        if (e.kind == QLatin1String("I")) {
+            const StockKey key{e.ckbh, e.hpbh, e.scpc, e.scpc2};
+            auto row = stockRow.find(key);
+            if (row == stockRow.end())
+                row = stockRow.insert(key, folded(key));
+            Group &g = stock[*row];
+            g.key = key;
+            g.last = e.amount;
+            g.moved += std::fabs(e.amount);
+            g.quiet = g.quiet && kept && e.flag == 0 && whole(e.qty) && !busy.contains(*row);
+            stockOf[i] = *row;
+        } else if (e.kind == QLatin1String("R")) {
+            const RagKey key{e.ckbh, e.hpbh, e.color, e.size};
+            auto row = ragRow.find(key);
+            if (row == ragRow.end())
+                row = ragRow.insert(key, folded(key));
+            auto it = rag.find(*row);
+            if (it == rag.end())
+                it = rag.insert(*row, {key, !busyGoods.contains({row->ckbh, row->hpbh, QString(), QString()})});
+            it->second = it->second && kept && whole(e.qty);
+            ragOf[i] = *row;
+        }
+    }
+    QSet<StockKey> quietStock;
+    for (auto it = stock.cbegin(); it != stock.cend(); ++it)
+        if (it->quiet && it->moved < kCents && m_books->repostIncoming(it->key, it->last))
+            quietStock.insert(it.key());
+    // A colour/size row comes back the same where it is there and whole: the
+    // rows of each goods in its warehouse are read at once.
+    QSet<RagKey> wholeRag;
+    QSet<RagKey> goodsRead;
+    for (auto it = rag.cbegin(); it != rag.cend(); ++it) {
+        const RagKey goods{it.key().ckbh, it.key().hpbh, QString(), QString()};
+        if (!it->second || goodsRead.contains(goods))
+            continue;
+        goodsRead.insert(goods);
+        for (const Row &r : m_db.rows(QStringLiteral("SELECT ColorBh, SizeBh, S_KCSL FROM InventoryRag WHERE Ckbh = ? AND Hpbh = ?"),
+                                      {text(it->first.ckbh), text(it->first.hpbh)}))
+            if (whole(r.number("S_KCSL")))
+                wholeRag.insert(folded(RagKey{it->first.ckbh, it->first.hpbh, r.text("ColorBh"), r.text("SizeBh")}));
+    }
+    m_quiet.assign(steps.size(), 0);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const QString &kind = steps[i].second.kind;
+        m_quiet[i] = (kind == QLatin1String("I") && quietStock.contains(stockOf[i]))
+                     || (kind == QLatin1String("R") && rag.value(ragOf[i]).second && wholeRag.contains(ragOf[i]));
+    }
+}
+
+// The bill's lines in their order, the changed ones posted from their rows
+// and the others from the steps they took before: the stock rows meet the
+// same steps in the same order as when every line posts again, and a step
+// whose value follows the average cost takes it anew.
+void Poster::postByLines(const Family &f, const Row &h)
+{
+    const QString bill = h.text("IdenGuid");
+    const std::vector<std::pair<qint64, Entry>> &before = m_journals[bill].before;
+    // The lines in their order, with what the open item adds up.
+    const std::shared_ptr<const TableColumns> columns = m_statements.columns(QLatin1String(f.header) + QStringLiteral("Mx"));
+    QStringList sums;
+    for (const char *c : {"J_JE", "J_JEZK", "J_JEHS", "J_SE"})
+        sums << (columns->has(QLatin1String(c)) ? QLatin1String(c) : QLatin1String("0"));
+    sqlite3_stmt *read = m_db.prepare(QStringLiteral("SELECT IdenGuid, %1 FROM %2Mx WHERE BillGuid = ? ORDER BY IdenCol")
+                                          .arg(sums.join(QStringLiteral(", ")), QLatin1String(f.header)),
+                                      {text(bill)});
+    std::vector<QString> lines;
+    LineSums total;
+    const bool adjustment = f.itemBillType == adjustmentKind(f.ledger);
+    while (m_db.next(read)) {
+        lines.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(read, 0)),
+                                          sqlite3_column_bytes(read, 0))
+                            .trimmed());
+        total.add(adjustment, sqlite3_column_double(read, 1), sqlite3_column_double(read, 2), sqlite3_column_double(read, 3),
+                  sqlite3_column_double(read, 4));
+    }
+    // The kept lines' steps stand in the journal in the lines' order (a line
+    // keeps its place), each line's together: one walk takes them.
+    size_t next = 0;
+    auto stepsOf = [&](const QString &line, auto &&take, std::initializer_list<const char *> kinds) {
+        const auto ofKind = [&](size_t i) {
+            for (const char *k : kinds)
+                if (before[i].second.kind == QLatin1String(k))
+                    return true;
+            return false;
+        };
+        for (;;) {
+            while (next < before.size() && !ofKind(next))
+                ++next;
+            if (next >= before.size())
+                return;
+            const Entry &e = before[next].second;
+            if (isChangedLine(bill, e.line)) {
+                ++next;
+                continue;
+            }
+            if (e.line != line && e.line.compare(line, Qt::CaseInsensitive) != 0)
+                return;
+            take(next++);
+        }
+    };
+    int lineNo = 0;
+    for (const QString &line : lines) {
+        ++lineNo;
+        m_line = line;
+        if (const auto row = m_changedRows.constFind(line.toUpper()); row != m_changedRows.cend())
+            postStockLine(f, h, *row, lineNo, nullptr);
+        else
+            stepsOf(line, [&](size_t i) { repostStep(bill, lineNo, before[i].second, m_quiet[i]); }, {"I", "R", "S"});
+    }
+    m_line.clear();
+    // Every kept step taken: anything left is of a line the bill no longer
+    // has unchanged, which only a journal out of step with the lines leaves.
+    for (size_t i = next; i < before.size(); ++i) {
+        const Entry &e = before[i].second;
+        if ((e.kind == QLatin1String("I") || e.kind == QLatin1String("R") || e.kind == QLatin1String("S")) && !isChangedLine(bill, e.line))
+            throw WholeBill{};
+    }
+    postLedger(f, h, total);
+    if (qstrcmp(f.header, "XS") != 0)
+        return;
+    next = 0;
+    for (const QString &line : lines) {
+        if (const auto row = m_changedRows.constFind(line.toUpper()); row != m_changedRows.cend()) {
+            trackPrices(bill, h, {*row});
+            continue;
+        }
+        stepsOf(line, [&](size_t i) {
+            const Entry &e = before[i].second;
+            m_journals[bill].now.push_back(e);
+            m_priceKeys.insert({e.target, e.hpbh, e.scpc});
+        }, {"P"});
+    }
+    for (size_t i = next; i < before.size(); ++i)
+        if (before[i].second.kind == QLatin1String("P") && !isChangedLine(bill, before[i].second.line))
+            throw WholeBill{};
+}
+
 void Poster::post(const Family &f, const QString &billGuid)
 {
     m_accounts.unpost(billGuid);
@@ -1126,6 +1455,8 @@ void Poster::post(const Family &f, const QString &billGuid)
     const auto h = m_db.row(QStringLiteral("SELECT * FROM %1 WHERE IdenGuid = ?").arg(QLatin1String(f.header)),
                             {text(billGuid)});
     const bool posted = h && isPosted(f, *h);
+    if (!posted && m_changed && m_changed->bill.compare(billGuid, Qt::CaseInsensitive) == 0)
+        throw WholeBill{};
     if (!posted)
         return;
     m_accounts.post(QLatin1String(f.header), billGuid);
@@ -1135,6 +1466,10 @@ void Poster::post(const Family &f, const QString &billGuid)
         m_members.post(QLatin1String(f.header), billGuid, f.itemSign);
     if (f.stock == Stock::None && f.ledger == Ledger::None && f.links.empty())
         return;  // a money bill moves nothing else
+    if (m_changed && m_changed->bill.compare(billGuid, Qt::CaseInsensitive) == 0) {
+        postByLines(f, *h);
+        return;
+    }
     const std::vector<Row> lines =
         m_db.rows(QStringLiteral("SELECT %1 FROM %2Mx WHERE BillGuid = ? ORDER BY IdenCol")
                       .arg(lineColumns(f), QLatin1String(f.header)),
@@ -1178,8 +1513,10 @@ void Poster::trackPrices(const QString &bill, const Row &h, const std::vector<Ro
         if (hpbh.isEmpty() || l.integer("Gifts") != 0 || isZero(l.number("D_DJ")))
             continue;
         const QString unit = l.text("HpUnitName");
+        m_line = l.text("IdenGuid");
         journal(bill, "P", customer, QString(), hpbh, unit, QString(), QString(), QString(), QString(), 0,
                 l.number("D_DJ"), l.number("D_DJTax"), 0);
+        m_line.clear();
         m_priceKeys.insert({customer, hpbh, unit});
     }
 }
@@ -1301,12 +1638,15 @@ PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId)
 
 namespace {
 std::atomic<RepostMode> g_defaultMode{RepostMode::Incremental};
+std::atomic<int> g_linePostings{0};
 
 // The latest purchase of the goods of a purchase receipt that changed, as
 // lark_last_purchase keeps it. A receipt that still counts and is no older
 // than it was stays the latest of the goods it has; only goods it no longer
 // counts for look back through the earlier receipts.
-void keepLastPurchases(Db &d, const QString &billGuid)
+// Only (lower case), when given: the only goods whose latest purchase may
+// have changed.
+void keepLastPurchases(Db &d, const QString &billGuid, const QSet<QString> *only = nullptr)
 {
     const auto h = d.row(QStringLiteral("SELECT NDate, IdenCol, ItemBh, ISOK, UserVoid FROM JH WHERE IdenGuid = ?"),
                          {text(billGuid)});
@@ -1315,18 +1655,30 @@ void keepLastPurchases(Db &d, const QString &billGuid)
     // columns from the row of the max()).
     std::vector<Row> last;
     QSet<QString> goods;
-    if (counts)
+    if (counts && only) {
+        // A few goods: each looked up rather than the whole receipt grouped.
+        for (const QString &hpbh : *only)
+            if (auto l = d.row(QStringLiteral("SELECT Hpbh, max(IdenCol) AS LineCol, D_DJ FROM JHMx WHERE BillGuid = ? "
+                                              "AND Hpbh = ? AND Hpbh <> ''"),
+                               {text(billGuid), text(hpbh)});
+                l && !l->value("LineCol").isNull()) {
+                goods.insert(hpbh);
+                last.push_back(std::move(*l));
+            }
+    } else if (counts) {
         for (Row &l : d.rows(QStringLiteral("SELECT Hpbh, max(IdenCol) AS LineCol, D_DJ FROM JHMx WHERE BillGuid = ? "
                                             "AND Hpbh <> '' GROUP BY Hpbh"),
                              {text(billGuid)})) {
             goods.insert(l.text("Hpbh").toLower());
             last.push_back(std::move(l));
         }
+    }
     QStringList stale;
     for (const Row &k : d.rows(QStringLiteral("SELECT Hpbh, (NDate > ?2 OR (NDate = ?2 AND BillCol > ?3)) AS Newer "
                                               "FROM lark_last_purchase WHERE BillGuid = ?1"),
                                {text(billGuid), h ? h->value("NDate") : db::Variant(), h ? h->value("IdenCol") : db::Variant()}))
-        if (!counts || k.integer("Newer") != 0 || !goods.contains(k.text("Hpbh").toLower()))
+        if ((!only || only->contains(k.text("Hpbh").toLower()))
+            && (!counts || k.integer("Newer") != 0 || !goods.contains(k.text("Hpbh").toLower())))
             stale << k.text("Hpbh");
     for (const QString &hpbh : stale) {
         d.exec(QStringLiteral("DELETE FROM lark_last_purchase WHERE Hpbh = ?"), {text(hpbh)});
@@ -1358,6 +1710,11 @@ void keepLastPurchases(Db &d, const QString &billGuid)
 }
 }  // namespace
 
+int linePostings()
+{
+    return g_linePostings.load();
+}
+
 void setDefaultRepostMode(RepostMode mode)
 {
     g_defaultMode = mode;
@@ -1380,14 +1737,33 @@ void postTouchedBills(StatementCache &statements, const QString &userId)
     postTouchedBills(statements, userId, g_defaultMode.load());
 }
 
-void postTouchedBills(StatementCache &statements, const QString &userId, RepostMode mode)
+namespace {
+
+// The changed lines of the one goods bill a change touched, when its header's
+// posting columns did not change; none when the bill posts again whole.
+std::optional<ChangedLines> changedLinesOf(Db &d, const std::vector<Row> &touched)
+{
+    if (touched.size() != 1)
+        return std::nullopt;
+    const Family *f = familyOf(touched[0].text("BillTable"));
+    if (!f || (f->stock != Stock::In && f->stock != Stock::Out) || f->settle != Settle::None)
+        return std::nullopt;
+    ChangedLines changed{f, touched[0].text("BillGuid"), {}};
+    for (const Row &r : d.rows(QStringLiteral("SELECT LineGuid FROM lark_touched_lines WHERE BillGuid = ?"), {text(changed.bill)})) {
+        const QString line = r.text("LineGuid");
+        if (line.isEmpty())
+            return std::nullopt;
+        changed.lines.insert(line.toUpper());
+    }
+    return changed;
+}
+
+void postTouched(StatementCache &statements, const QString &userId, RepostMode mode, const std::vector<Row> &touched,
+                 const ChangedLines *changed)
 {
     Db d(statements);
-    const std::vector<Row> touched = d.rows(QStringLiteral("SELECT BillTable, BillGuid FROM lark_touched_bills"));
-    if (touched.empty())
-        return;
     d.exec(QStringLiteral("DELETE FROM lark_touched_bills"));
-    Poster poster(statements, userId, mode);
+    Poster poster(statements, userId, mode, changed);
     std::vector<std::pair<const Family *, QString>> bills;
     for (const Row &t : touched) {
         const Family *f = familyOf(t.text("BillTable"));
@@ -1400,10 +1776,58 @@ void postTouchedBills(StatementCache &statements, const QString &userId, RepostM
     poster.checkLeft();
     poster.finish();
     for (const Row &t : touched)
-        if (t.text("BillTable").compare(QLatin1String("JH"), Qt::CaseInsensitive) == 0)
-            keepLastPurchases(d, t.text("BillGuid"));
+        if (t.text("BillTable").compare(QLatin1String("JH"), Qt::CaseInsensitive) == 0) {
+            if (!changed) {
+                keepLastPurchases(d, t.text("BillGuid"));
+                continue;
+            }
+            // Posted by lines (the date and state as they were): the goods
+            // the changed lines have now, and those whose latest purchase was
+            // a line that changed or went.
+            QSet<QString> goods;
+            for (const QString &line : changed->lines)
+                if (const auto l = d.row(QStringLiteral("SELECT Hpbh FROM JHMx WHERE IdenGuid = ?"), {text(line)}))
+                    goods.insert(l->text("Hpbh").toLower());
+            for (const Row &p : d.rows(QStringLiteral("SELECT p.Hpbh, m.IdenGuid FROM lark_last_purchase p LEFT JOIN JHMx m "
+                                                      "ON m.IdenCol = p.LineCol AND m.BillGuid = p.BillGuid WHERE p.BillGuid = ?"),
+                                       {t.value("BillGuid")}))
+                if (p.value("IdenGuid").isNull() || changed->lines.contains(p.text("IdenGuid").toUpper()))
+                    goods.insert(p.text("Hpbh").toLower());
+            keepLastPurchases(d, t.text("BillGuid"), &goods);
+        }
     // What posting itself changed on other bills' rows needs no posting.
     d.exec(QStringLiteral("DELETE FROM lark_touched_bills"));
+    d.exec(QStringLiteral("DELETE FROM lark_touched_lines"));
+}
+
+}  // namespace
+
+void postTouchedBills(StatementCache &statements, const QString &userId, RepostMode mode)
+{
+    Db d(statements);
+    const std::vector<Row> touched = d.rows(QStringLiteral("SELECT BillTable, BillGuid FROM lark_touched_bills"));
+    if (touched.empty())
+        return;
+    const std::optional<ChangedLines> changed =
+        mode == RepostMode::Incremental ? changedLinesOf(d, touched) : std::nullopt;
+    d.exec(QStringLiteral("DELETE FROM lark_touched_lines"));
+    if (changed) {
+        // Posted by lines where that gives what posting the whole bill gives;
+        // anything else (a refusal included, so that it names the line the
+        // whole bill's posting names) is posted whole.
+        d.exec(QStringLiteral("SAVEPOINT lark_line_posting"));
+        try {
+            postTouched(statements, userId, mode, touched, &*changed);
+            d.exec(QStringLiteral("RELEASE lark_line_posting"));
+            ++g_linePostings;
+            return;
+        } catch (const WholeBill &) {
+        } catch (const SqlError &) {
+        }
+        d.exec(QStringLiteral("ROLLBACK TO lark_line_posting"));
+        d.exec(QStringLiteral("RELEASE lark_line_posting"));
+    }
+    postTouched(statements, userId, mode, touched, nullptr);
 }
 
 }  // namespace sql

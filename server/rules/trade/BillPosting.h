@@ -43,6 +43,9 @@ void postTouchedBills(sqlite3 *db, const QString &userId);
 void postTouchedBills(StatementCache &statements, const QString &userId, RepostMode mode);
 void postTouchedBills(StatementCache &statements, const QString &userId);
 void setDefaultRepostMode(RepostMode mode);
+// How many changes this process posted by their changed lines alone, for
+// the checks that compare that with posting the whole bill.
+int linePostings();
 
 // The options for the user of a session, read from the account set.
 PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId);

@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -23,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -42,9 +46,11 @@ const Compared kCompared[] = {
     // Each bill's steps in their order; a serial row's own key is new each time it enters.
     {"lark_posting", "SELECT BillGuid, row_number() OVER (PARTITION BY BillGuid COLLATE BINARY ORDER BY rowid), Kind, Target, Ckbh, Hpbh, "
                      "Scpc, Scpc2, ColorBh, SizeBh, CASE WHEN Kind = 'S' THEN '' ELSE LinkGuid END, Qty, Amount, Amount2, "
-                     "Flag FROM lark_posting"},
+                     "Flag, LineGuid FROM lark_posting"},
     {"XSMx", ""}, {"JHMx", ""}, {"XSOrderMx", ""}, {"XSPickMx", ""}, {"XSQuoteMx", ""}, {"JHOrderMx", ""},
     {"Khysmx", ""}, {"Gysyfmx", ""}, {"XSOrder", ""}, {"JHOrder", ""},
+    {"Price_Kh", "SELECT ItemBh, Hpbh, HpUnitName, D_Price, D_PriceTax, D_PriceCurr, NDate FROM Price_Kh"},
+    {"lark_last_purchase", ""},
 };
 
 QString selectOf(sqlite3 *db, const Compared &c)
@@ -172,9 +178,12 @@ protected:
             app = new QCoreApplication(argc, argv);
         // The reference account set is the one the server starts from.
         reference = new QTemporaryDir;
+        byLines = new QTemporaryDir;
         startSuiteServer([](const QString &dataDir) {
-            for (const QString &file : QDir(dataDir).entryList(QDir::Files))
+            for (const QString &file : QDir(dataDir).entryList(QDir::Files)) {
                 EXPECT_TRUE(QFile::copy(dataDir + u'/' + file, reference->filePath(file))) << file.toStdString();
+                EXPECT_TRUE(QFile::copy(dataDir + u'/' + file, byLines->filePath(file))) << file.toStdString();
+            }
         });
         ASSERT_NE(port, 0);
         channel = new remote::TcpChannel(QStringLiteral("ROSynaSuperTCPChannel"));
@@ -184,15 +193,18 @@ protected:
                                    larktest::loginParams(QStringLiteral("SYSTEM")));
         sql::setDefaultRepostMode(sql::RepostMode::Full);
         account = sql::AccountSet::open(reference->path(), QStringLiteral("LarkData"), sql::standardProcedures()).release();
+        linesAccount = sql::AccountSet::open(byLines->path(), QStringLiteral("LarkData"), sql::standardProcedures()).release();
     }
 
     static void TearDownTestSuite()
     {
         sql::setDefaultRepostMode(sql::RepostMode::Incremental);
         delete account;
+        delete linesAccount;
         delete channel;
         stopSuiteServer();
         delete reference;
+        delete byLines;
         delete app;
     }
 
@@ -209,10 +221,12 @@ protected:
         return {};
     }
 
-    static QString onReference(const char *sql)
+    static QString onReference(const char *sql) { return runOn(*account, QString::fromUtf8(sql)); }
+
+    static QString runOn(sql::AccountSet &on, const QString &sql)
     {
         try {
-            account->execute(QString::fromUtf8(sql), {}, {QStringLiteral("SYSTEM"), QStringLiteral("TESTPC"), QString()});
+            on.execute(sql, {}, {QStringLiteral("SYSTEM"), QStringLiteral("TESTPC"), QString()});
         } catch (const sql::SqlError &e) {
             return e.message();
         }
@@ -222,6 +236,10 @@ protected:
     static inline QTemporaryDir *reference = nullptr;
     static inline remote::TcpChannel *channel = nullptr;
     static inline sql::AccountSet *account = nullptr;
+    // A second copy, posted in this process the way the server posts, so
+    // that a check can see which way each change went.
+    static inline QTemporaryDir *byLines = nullptr;
+    static inline sql::AccountSet *linesAccount = nullptr;
     static inline int argc = 1;
     static inline char name[] = "test_server";
     static inline char *argv[] = {name, nullptr};
@@ -264,6 +282,234 @@ TEST_F(Reposting, EveryEditLeavesWhatPostingEveryLineAgainLeaves)
             EXPECT_TRUE(snapshot(served, stock) != stockBefore) << "the edit moved no stock";
     }
     sqlite3_close_v2(served);
+}
+
+
+// Every row of the compared tables of one copy against the reference's; the
+// first difference of each table is reported.
+void expectSameRows(sqlite3 *mine, sqlite3 *theirs, const char *what)
+{
+    for (const Compared &c : kCompared) {
+        const QStringList a = snapshot(mine, c), b = snapshot(theirs, c);
+        EXPECT_EQ(a.size(), b.size()) << what << " " << c.table;
+        for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a[i] != b[i]) {
+                ADD_FAILURE() << c.table << " " << what << ": " << a[i].toStdString() << "\nposted whole: " << b[i].toStdString();
+                break;
+            }
+    }
+}
+
+// A line of a long bill as the check keeps it.
+struct LongLine {
+    QString guid, hpbh;
+    enum Kind { Plain, ColourSize, Serial } kind = Plain;
+    QStringList rows;  // colour/size or serial rows' keys
+};
+
+struct LongBill {
+    QString table, guid;
+    std::vector<LongLine> lines;
+    QString ckbh = QStringLiteral("CK01");
+};
+
+// Long bills of the three directions (a receipt in at its prices, a sale out
+// at the average cost, a return in at the cost it states or the average)
+// over a few goods, so that many lines meet the same stock rows, changed at
+// random a line or a few at a time: the server (which posts by lines) and a
+// copy posting by lines in this process leave what posting every line again
+// leaves, value for value; a change a bill's posting refuses is refused alike.
+TEST_F(Reposting, RandomEditsOfLongBillsPostByLinesAsTheWholeBillWould)
+{
+    const QByteArray given = qgetenv("LARK_SEED");
+    const unsigned seed = given.isEmpty() ? std::random_device{}() : given.toUInt();
+    const QByteArray steps = qgetenv("LARK_STEPS");
+    const int edits = steps.isEmpty() ? 60 : steps.toInt();
+    SCOPED_TRACE(QStringLiteral("LARK_SEED=%1").arg(seed).toStdString());
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    auto price = [&] { return double(100 + pick(9900)) / 100.0; };
+
+    sqlite3 *served = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(server->dataDir() + QStringLiteral("/LarkData.db")).constData(), &served,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sql::registerTsqlFunctions(served);
+    const auto closeServed = qScopeGuard([&] { sqlite3_close_v2(served); });
+    auto goods = [&](const char *where) {
+        QStringList out;
+        sqlite3_stmt *st = nullptr;
+        const QByteArray q = QByteArray("SELECT Hpbh FROM Hpdan WHERE StopUse = 0 AND IsNotCalcStock = 0 AND HpCalcTypeBase <> 3 "
+                                        "AND IsScpc = 0 AND ") + where + " ORDER BY Hpbh LIMIT 4";
+        sqlite3_prepare_v2(account->handle(), q.constData(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return out;
+    };
+    const QStringList plain = goods("BarcodeType = 9 AND IsSil = 0"), colourSize = goods("BarcodeType < 9 AND IsSil = 0"),
+                      serial = goods("BarcodeType = 9 AND IsSil = 1");
+    ASSERT_FALSE(plain.isEmpty() || colourSize.isEmpty() || serial.isEmpty());
+
+    int made = 0;
+    auto newGuid = [&] { return QStringLiteral("{7E57B000-0000-0000-0000-%1}").arg(++made, 12, 10, QLatin1Char('0')); };
+    std::vector<LongBill> bills;
+    QStringList inStock;  // serial numbers the receipt brought in and no sale took yet
+
+    // The change on the three copies; byLines: the copy of this process must post it by lines.
+    auto apply = [&](const QString &sql, const std::string &what, bool byLines) {
+        SCOPED_TRACE(what);
+        const QString whole = runOn(*account, sql);
+        const QString servedError = onServer(sql.toUtf8().constData());
+        sql::setDefaultRepostMode(sql::RepostMode::Incremental);
+        const int before = sql::linePostings();
+        const QString linesError = runOn(*linesAccount, sql);
+        const int taken = sql::linePostings() - before;
+        sql::setDefaultRepostMode(sql::RepostMode::Full);
+        // Of several serial numbers a later bill moved on, the refusal names any one.
+        static const QRegularExpression serial(QStringLiteral("\\S+(?= 已经在其他单据中使用)"));
+        const auto same = [](QString a) { return a.replace(serial, QStringLiteral("…")); };
+        EXPECT_EQ(same(linesError), same(whole));
+        EXPECT_TRUE(whole.isEmpty() ? servedError.isEmpty() : same(servedError).endsWith(same(whole))) << servedError.toStdString();
+        if (whole.isEmpty())
+            EXPECT_EQ(taken, byLines ? 1 : 0) << "posted by lines";
+        expectSameRows(served, account->handle(), "on the server");
+        expectSameRows(linesAccount->handle(), account->handle(), "posted by lines");
+        return whole;
+    };
+
+    auto lineSql = [&](const LongBill &b, const LongLine &l, double qty, double amount, const QString &ckbh) {
+        QString sql = QStringLiteral("INSERT INTO %1Mx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, ItemBh, S_SLUnit, S_SL, D_DJ, J_JE, "
+                                     "J_JEZK, J_JEHS%2, IdenGuid) VALUES ('%3', '%4', '个', 1, '%5', '', %6, %6, %7, %8, %8, %8%9, '%10');")
+                          .arg(b.table, b.table == QLatin1String("XSTH") ? QStringLiteral(", D_COST_PRICE") : QString(), b.guid, l.hpbh,
+                               ckbh)
+                          .arg(qty)
+                          .arg(qty ? amount / qty : 0)
+                          .arg(amount)
+                          .arg(b.table == QLatin1String("XSTH") ? QStringLiteral(", %1").arg(pick(2) ? price() : 0.0) : QString())
+                          .arg(l.guid);
+        return sql;
+    };
+    // A line of goods of the kind, with its rows; the SQL that adds it.
+    auto addLine = [&](LongBill &b, LongLine::Kind kind) {
+        LongLine l{newGuid(), QString(), kind, {}};
+        QString rows;
+        double qty = 1 + pick(9);
+        const QString ckbh = pick(8) == 0 ? QStringLiteral("CK02") : QString();
+        if (kind == LongLine::ColourSize) {
+            l.hpbh = colourSize[pick(colourSize.size())];
+            qty = 0;
+            for (const char *colour : {"01", "02"}) {
+                const QString row = newGuid();
+                const int n = 1 + pick(3);
+                qty += n;
+                rows += QStringLiteral("INSERT INTO %1Rag (BillGuid, BillMxGuid, Hpbh, Ckbh, ColorBh, SizeBh, S_SL, IdenGuid) "
+                                       "VALUES ('%2', '%3', '%4', '%5', '%6', 'M', %7, '%8');")
+                            .arg(b.table, b.guid, l.guid, l.hpbh, ckbh, QLatin1String(colour))
+                            .arg(n)
+                            .arg(row);
+                l.rows << row;
+            }
+        } else if (kind == LongLine::Serial) {
+            l.hpbh = serial[0];
+            QStringList numbers;
+            if (b.table == QLatin1String("XS")) {
+                for (int k = 0; k < 2 && !inStock.isEmpty(); ++k)
+                    numbers << inStock.takeAt(pick(inStock.size()));
+            } else {
+                numbers << QStringLiteral("LB%1").arg(++made) << QStringLiteral("LB%1").arg(++made);
+                inStock << numbers;
+            }
+            qty = numbers.size();
+            for (const QString &n : numbers) {
+                const QString row = newGuid();
+                rows += QStringLiteral("INSERT INTO %1Sil (BillGuid, BillMxGuid, Hpbh, Ckbh, Barcode1, S_SL, ISOK, IdenGuid) "
+                                       "VALUES ('%2', '%3', '%4', '', '%5', 1, 1, '%6');")
+                            .arg(b.table, b.guid, l.guid, l.hpbh, n, row);
+                l.rows << row;
+            }
+        } else {
+            l.hpbh = plain[pick(plain.size())];
+        }
+        b.lines.push_back(l);
+        return lineSql(b, l, qty, qty * price(), l.kind == LongLine::Serial ? QString() : ckbh) + rows;
+    };
+    auto newBill = [&](const char *table, const char *partner, int lines) {
+        LongBill b{QLatin1String(table), newGuid(), {}, QStringLiteral("CK01")};
+        QString sql = QStringLiteral("INSERT INTO %1 (BillNo, NDate, zdrbh, Ywbh, Ckbh, ISOK, ItemBh, IdenGuid) "
+                                     "VALUES ('LB%2', '2026-12-14 10:00:00', 'SYSTEM', 'Y005', 'CK01', 1, '%3', '%4');")
+                          .arg(b.table)
+                          .arg(made)
+                          .arg(QLatin1String(partner), b.guid);
+        for (int i = 0; i < lines; ++i)
+            sql += addLine(b, i % 10 == 3 ? LongLine::ColourSize : i % 10 == 7 ? LongLine::Serial : LongLine::Plain);
+        bills.push_back(b);
+        apply(sql, "a long " + std::string(table), false);
+    };
+    newBill("JH", "G001", 150);
+    newBill("XS", "K001", 120);
+    newBill("XSTH", "K001", 40);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    for (int edit = 0; edit < edits && !::testing::Test::HasFailure(); ++edit) {
+        LongBill &b = bills[size_t(pick(int(bills.size())))];
+        if (b.lines.empty())
+            continue;
+        const size_t at = size_t(pick(int(b.lines.size())));
+        LongLine &l = b.lines[at];
+        const QString mx = b.table + QStringLiteral("Mx");
+        const int roll = pick(100);
+        if (roll < 30 && l.kind != LongLine::ColourSize) {
+            const double q = 1 + pick(12);
+            apply(QStringLiteral("UPDATE %1 SET S_SLUnit = %2, S_SL = %2, J_JE = %3, J_JEZK = %3, J_JEHS = %3 WHERE IdenGuid = '%4'")
+                      .arg(mx)
+                      .arg(q)
+                      .arg(q * price())
+                      .arg(l.guid),
+                  "the quantity and amount of a line", true);
+        } else if (roll < 40 && l.kind == LongLine::Plain) {
+            l.hpbh = plain[pick(plain.size())];
+            apply(QStringLiteral("UPDATE %1 SET Hpbh = '%2' WHERE IdenGuid = '%3'").arg(mx, l.hpbh, l.guid), "the goods of a line", true);
+        } else if (roll < 48 && l.kind != LongLine::Serial) {
+            const QString ck = QStringList{QString(), QStringLiteral("CK02"), QStringLiteral("CK03")}[pick(3)];
+            apply(QStringLiteral("UPDATE %1 SET Ckbh = '%2' WHERE IdenGuid = '%3';").arg(mx, ck, l.guid)
+                      + (l.rows.isEmpty() ? QString() : QStringLiteral("UPDATE %1Rag SET Ckbh = '%2' WHERE BillMxGuid = '%3'").arg(b.table, ck, l.guid)),
+                  "the warehouse of a line", true);
+        } else if (roll < 60) {
+            apply(addLine(b, pick(3) == 0 ? LongLine::ColourSize : LongLine::Plain), "a line added", true);
+        } else if (roll < 70) {
+            const LongLine gone = l;
+            const QString error = apply(QStringLiteral("DELETE FROM %1Rag WHERE BillMxGuid = '%2';").arg(b.table, gone.guid).repeated(
+                                            gone.kind == LongLine::ColourSize ? 1 : 0)
+                                            + QStringLiteral("DELETE FROM %1Sil WHERE BillMxGuid = '%2';").arg(b.table, gone.guid).repeated(
+                                                gone.kind == LongLine::Serial ? 1 : 0)
+                                            + QStringLiteral("DELETE FROM %1 WHERE IdenGuid = '%2'").arg(mx, gone.guid),
+                                        "a line deleted", true);
+            if (error.isEmpty())
+                b.lines.erase(b.lines.begin() + std::ptrdiff_t(at));
+        } else if (roll < 80 && l.kind == LongLine::ColourSize) {
+            const int n = 1 + pick(4);
+            apply(QStringLiteral("UPDATE %1Rag SET S_SL = %2 WHERE IdenGuid = '%3'").arg(b.table).arg(n).arg(l.rows[pick(int(l.rows.size()))]),
+                  "a colour/size row", true);
+        } else if (roll < 88) {
+            const LongLine &other = b.lines[size_t(pick(int(b.lines.size())))];
+            apply(QStringLiteral("UPDATE %1 SET D_DJ = %2, J_JE = S_SL * %2, J_JEZK = S_SL * %2, J_JEHS = S_SL * %2 "
+                                 "WHERE IdenGuid IN ('%3', '%4')")
+                      .arg(mx)
+                      .arg(price())
+                      .arg(l.guid, other.guid),
+                  "the prices of two lines", true);
+        } else if (roll < 94) {
+            apply(QStringLiteral("UPDATE %1 SET S_SLSUM = S_SLSUM + 1 WHERE IdenGuid = '%2'").arg(b.table, b.guid),
+                  "a header column that posts nothing", true);
+        } else {
+            const QString ck = b.ckbh == QLatin1String("CK01") ? QStringLiteral("CK03") : QStringLiteral("CK01");
+            if (apply(QStringLiteral("UPDATE %1 SET Ckbh = '%2' WHERE IdenGuid = '%3'").arg(b.table, ck, b.guid), "the header's warehouse",
+                      false)
+                    .isEmpty())
+                b.ckbh = ck;
+        }
+    }
 }
 
 }  // namespace
