@@ -207,7 +207,11 @@ void foldPlus(std::vector<Node> &nodes, const Context &cx)
             Node rhs = wrap(std::move(terms[t]), rk);
             const QString &op = ops[t - 1];
             Node res;
-            if (op == u"+" && (acc == ValueKind::Text || rk == ValueKind::Text)) {
+            // A text and a number add as numbers on SQL Server ('1' + 1 is 2):
+            // tsql_add converts the text, or refuses it as SQL Server does.
+            const bool textAndNumber = (acc == ValueKind::Text && rk == ValueKind::Number)
+                                       || (acc == ValueKind::Number && rk == ValueKind::Text);
+            if (op == u"+" && !textAndNumber && (acc == ValueKind::Text || rk == ValueKind::Text)) {
                 res = noCase(wrap({std::move(accNode), synth(Tk::Op, QStringLiteral("||")), std::move(rhs)}, ValueKind::Text));
             } else if (acc == ValueKind::Date && rk == ValueKind::Number) {
                 std::vector<Node> amount;
@@ -285,14 +289,25 @@ void rewriteLike(std::vector<Node> &nodes)
 
 QString typeHintOfItem(const std::vector<Node> &item, const Context &cx);
 
-// CAST(x AS type) and CONVERT(type, x [, style]) become tsql_cast(x, 'type', style).
-Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> style, const Token &at)
+// CAST(x AS type) and CONVERT(type, x [, style]) become tsql_cast(x, 'type',
+// style, 'type of x'): a text made of a date or of a decimal depends on what
+// the value was declared as, which its stored form no longer tells.
+Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> style, const QString &sourceType,
+              const Token &at)
 {
     std::vector<std::vector<Node>> args;
     args.push_back(std::move(value));
     args.push_back(stringArg(type));
-    if (!style.empty())
-        args.push_back(std::move(style));
+    const ValueKind sourceKind = kindOfType(sourceType);
+    const bool telling = kindOfType(type) == ValueKind::Text
+                         && (sourceKind == ValueKind::Date
+                             || (sourceKind == ValueKind::Number && sourceType.contains(u',')
+                                 && !sourceType.contains(QLatin1String("identity"), Qt::CaseInsensitive))
+                             || sourceType.contains(QLatin1String("money"), Qt::CaseInsensitive));
+    if (!style.empty() || telling)
+        args.push_back(style.empty() ? std::vector<Node>{word(QStringLiteral("NULL"))} : std::move(style));
+    if (telling)
+        args.push_back(stringArg(sourceType));
     Node call = joinArgs(QStringLiteral("tsql_cast"), std::move(args), kindOfType(type), at);
     call.kindKnown = true;
     return call;
@@ -316,6 +331,10 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
     const Token at = nodes[i].tok;
     const QString name = at.text.toLower();
     Node &group = nodes[i + 1];
+    // "Remark char(20)" in a column definition is a type, not a call.
+    if ((name == u"char" || name == u"nchar") && i > 0 && !nodes[i - 1].group
+        && (nodes[i - 1].tok.kind == Tk::Ident || nodes[i - 1].tok.kind == Tk::Quoted) && !isKeyword(nodes[i - 1].tok))
+        return;
     auto replace = [&](Node call) {
         nodes[i] = std::move(call);
         nodes.erase(nodes.begin() + long(i) + 1);
@@ -340,8 +359,9 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             fail(QStringLiteral("CAST without AS type"), at.pos);
         const QString type = typeText(k, as + 1, k.size());
         std::vector<Node> value(k.begin(), k.begin() + long(as));
+        const QString sourceType = typeHintOfItem(value, cx);
         processLevel(value, cx, false);
-        replace(noCase(castCall(std::move(value), type, {}, at)));
+        replace(noCase(castCall(std::move(value), type, {}, sourceType, at)));
         return;
     }
     if (name == u"convert") {
@@ -349,13 +369,14 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         if (args.size() < 2 || args.size() > 3)
             fail(QStringLiteral("CONVERT with %1 arguments").arg(args.size()), at.pos);
         const QString type = typeText(args[0], 0, args[0].size());
+        const QString sourceType = typeHintOfItem(args[1], cx);
         processLevel(args[1], cx, false);
         std::vector<Node> style;
         if (args.size() == 3) {
             style = args[2];
             processLevel(style, cx, false);
         }
-        replace(noCase(castCall(std::move(args[1]), type, std::move(style), at)));
+        replace(noCase(castCall(std::move(args[1]), type, std::move(style), sourceType, at)));
         return;
     }
     if (name == u"datediff" || name == u"dateadd" || name == u"datepart" || name == u"datename") {
@@ -370,6 +391,35 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             : name == u"datename"                 ? ValueKind::Text
                                                   : ValueKind::Number;
         replace(joinArgs(QStringLiteral("tsql_") + name, std::move(args), kind, at));
+        return;
+    }
+    if (name == u"scope_identity" && group.kids.empty()) {
+        nodes[i] = identityOfLastInsert(cx);
+        nodes.erase(nodes.begin() + long(i) + 1);
+        return;
+    }
+    if (name == u"ident_current") {
+        // The highest identity of the table named.
+        const auto args = splitArgs(group.kids);
+        if (args.size() != 1 || args[0].size() != 1 || args[0][0].tok.kind != Tk::String)
+            fail(QStringLiteral("IDENT_CURRENT without a table name"), at.pos);
+        const QString table = args[0][0].tok.text.section(u'.', -1);
+        const QString column = cx.schema.identityColumns.value(table.toLower());
+        Node g;
+        g.group = true;
+        g.kind = ValueKind::Number;
+        g.kindKnown = true;
+        if (column.isEmpty()) {
+            g.kids = {word(QStringLiteral("NULL"))};
+        } else {
+            Node max;
+            max.group = true;
+            max.prefix = QStringLiteral("max");
+            max.kids = {synth(Tk::Quoted, column)};
+            g.kids = {word(QStringLiteral("SELECT")), max, word(QStringLiteral("FROM")), synth(Tk::Quoted, table)};
+        }
+        nodes[i] = std::move(g);
+        nodes.erase(nodes.begin() + long(i) + 1);
         return;
     }
     struct Simple { const char *tsql; const char *target; int minArgs; int maxArgs; ValueKind kind; };
@@ -403,6 +453,22 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"replicate", "tsql_replicate", 2, 2, ValueKind::Text},
         {"datalength", "tsql_datalength", 1, 1, ValueKind::Number},
         {"objectproperty", "tsql_objectproperty", 2, 2, ValueKind::Number},
+        {"stuff", "tsql_stuff", 4, 4, ValueKind::Text},
+        {"reverse", "tsql_reverse", 1, 1, ValueKind::Text},
+        {"char", "tsql_char", 1, 1, ValueKind::Text},
+        {"nchar", "tsql_nchar", 1, 1, ValueKind::Text},
+        {"ascii", "tsql_ascii", 1, 1, ValueKind::Number},
+        {"unicode", "tsql_unicode", 1, 1, ValueKind::Number},
+        {"power", "tsql_power", 2, 2, ValueKind::Number},
+        {"square", "tsql_square", 1, 1, ValueKind::Number},
+        {"sqrt", "tsql_sqrt", 1, 1, ValueKind::Number},
+        {"exp", "tsql_exp", 1, 1, ValueKind::Number},
+        {"log", "tsql_log", 1, 2, ValueKind::Number},
+        {"log10", "tsql_log10", 1, 1, ValueKind::Number},
+        {"pi", "tsql_pi", 0, 0, ValueKind::Number},
+        {"isdate", "tsql_isdate", 1, 1, ValueKind::Number},
+        {"sign", "sign", 1, 1, ValueKind::Number},
+        {"concat", "tsql_concat", 1, 254, ValueKind::Text},
         {"object_id", "tsql_object_id", 1, 2, ValueKind::Number},
     };
     for (const Simple &s : simple) {
@@ -638,7 +704,7 @@ QString typeHintOfItem(const std::vector<Node> &raw, const Context &cx)
             || f == u"datediff" || f == u"datepart" || f == u"year" || f == u"month" || f == u"day")
             return QStringLiteral("int");
         if (f == u"min" || f == u"max" || f == u"sum" || f == u"isnull" || f == u"coalesce" || f == u"avg"
-            || f == u"abs") {
+            || f == u"abs" || f == u"round" || f == u"ceiling" || f == u"floor") {
             const auto args = splitArgs(kids);
             if (!args.empty() && !args[0].empty()) {
                 const Node &last = args[0].back();
@@ -667,6 +733,8 @@ bool firstSelectList(const std::vector<Node> &nodes, const Context &cx, QStringL
         ++j;
     if (j < nodes.size() && isWord(nodes[j].tok, "top"))
         j += 2;
+    if (j < nodes.size() && isWord(nodes[j].tok, "percent"))
+        ++j;
     size_t start = j;
     for (size_t k = j; k <= nodes.size(); ++k) {
         if (k < nodes.size() && !endsSelectList(nodes[k]) && (nodes[k].group || nodes[k].tok.kind != Tk::Comma))
@@ -820,6 +888,82 @@ void readDateLiterals(std::vector<Node> &nodes, const Context &cx)
     }
 }
 
+// TOP n PERCENT: n percent of the rows the query has without its order,
+// rounded up, as a subquery for LIMIT.
+Node percentOfRows(const std::vector<Node> &nodes, size_t select, size_t end, Node percent)
+{
+    size_t order = select + 1;
+    while (order < end && !(isWord(nodes[order].tok, "order") && !nodes[order].group))
+        ++order;
+    Node rows;
+    rows.group = true;
+    rows.kids.assign(nodes.begin() + long(select), nodes.begin() + long(order));
+    Node count;
+    count.group = true;
+    count.prefix = QStringLiteral("count");
+    count.kids = {synth(Tk::Op, QStringLiteral("*"))};
+    Node share;
+    share.group = true;
+    share.prefix = QStringLiteral("tsql_ceiling");
+    share.kids = {count, synth(Tk::Op, QStringLiteral("*")), std::move(percent), synth(Tk::Op, QStringLiteral("/")),
+                  synth(Tk::Number, QStringLiteral("100.0"))};
+    Node cast;
+    cast.group = true;
+    cast.prefix = QStringLiteral("CAST");
+    cast.kids = {std::move(share), word(QStringLiteral("AS")), word(QStringLiteral("INTEGER"))};
+    Node limit;
+    limit.group = true;
+    limit.kids = {word(QStringLiteral("SELECT")), std::move(cast), word(QStringLiteral("FROM")), std::move(rows)};
+    return limit;
+}
+
+// @@IDENTITY and SCOPE_IDENTITY(): the identity of the row the batch's last
+// INSERT wrote, NULL before any or when its table has none.
+Node identityOfLastInsert(const Context &cx)
+{
+    Node g;
+    g.group = true;
+    g.kind = ValueKind::Number;
+    g.kindKnown = true;
+    const QString column = cx.schema.identityColumns.value(cx.lastInsertTable.toLower());
+    if (column.isEmpty()) {
+        g.kids = {word(QStringLiteral("NULL"))};
+        return g;
+    }
+    Node rowid;
+    rowid.group = true;
+    rowid.prefix = QStringLiteral("last_insert_rowid");
+    g.kids = {word(QStringLiteral("SELECT")), synth(Tk::Quoted, column), word(QStringLiteral("FROM")),
+              synth(Tk::Quoted, cx.lastInsertTable), word(QStringLiteral("WHERE")), word(QStringLiteral("rowid")),
+              synth(Tk::Op, QStringLiteral("=")), rowid};
+    return g;
+}
+
+// A comparison of two values that are no columns (literals, parameters,
+// variables) compares as the server's collation does: without case and
+// trailing blanks. A column's own collation decides everywhere else.
+void collateLooseTexts(std::vector<Node> &nodes)
+{
+    auto loose = [&](size_t k) {
+        const Node &n = nodes[k];
+        return !n.group && (n.tok.kind == Tk::String || n.tok.kind == Tk::Param || n.tok.kind == Tk::Variable);
+    };
+    static const QStringList comparisons = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="),
+                                            QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="),
+                                            QStringLiteral(">=")};
+    for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        const Node &n = nodes[i];
+        if (n.group || n.tok.kind != Tk::Op || !comparisons.contains(n.tok.text))
+            continue;
+        const bool leftAlone = i < 2 || nodes[i - 2].group || nodes[i - 2].tok.kind != Tk::Dot;
+        const bool rightAlone = i + 2 >= nodes.size() || nodes[i + 2].group || nodes[i + 2].tok.kind != Tk::Dot;
+        if (!loose(i - 1) || !loose(i + 1) || !leftAlone || !rightAlone)
+            continue;
+        nodes.insert(nodes.begin() + long(i) + 2, {word(QStringLiteral("COLLATE")), word(QStringLiteral("LARKTEXT"))});
+        i += 2;
+    }
+}
+
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
     // Table hints have no meaning here: WITH (NOLOCK) and (NOLOCK).
@@ -849,10 +993,12 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
             if (j + 1 >= nodes.size())
                 fail(QStringLiteral("TOP without a count"), nodes[j].tok.pos);
             Node count = nodes[j + 1];
-            if (j + 2 < nodes.size() && (isWord(nodes[j + 2].tok, "percent") || isWord(nodes[j + 2].tok, "with")))
-                fail(QStringLiteral("TOP ... %1").arg(nodes[j + 2].tok.text.toUpper()), nodes[j + 2].tok.pos);
+            const bool percent = j + 2 < nodes.size() && isWord(nodes[j + 2].tok, "percent") && !nodes[j + 2].group;
+            const size_t afterTop = j + (percent ? 3 : 2);
+            if (afterTop < nodes.size() && isWord(nodes[afterTop].tok, "with") && !nodes[afterTop].group)
+                fail(QStringLiteral("TOP ... WITH TIES"), nodes[afterTop].tok.pos);
             const int topPos = nodes[j].tok.pos;
-            nodes.erase(nodes.begin() + long(j), nodes.begin() + long(j) + 2);
+            nodes.erase(nodes.begin() + long(j), nodes.begin() + long(afterTop));
             size_t end = j;
             while (end < nodes.size() && !isWord(nodes[end].tok, "union") && !isWord(nodes[end].tok, "except")
                    && !isWord(nodes[end].tok, "intersect") && !(nodes[end].tok.kind == Tk::Semicolon))
@@ -861,6 +1007,8 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
                 fail(QStringLiteral("TOP in a UNION member"), topPos);
             if (count.group)
                 processLevel(count.kids, cx, false);
+            if (percent)
+                count = percentOfRows(nodes, i, end, std::move(count));
             nodes.insert(nodes.begin() + long(end), {word(QStringLiteral("LIMIT")), count});
         }
         size_t end = j;
@@ -912,6 +1060,8 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
         if (n.tok.kind == Tk::Global) {
             if (n.tok.text.compare(QLatin1String("version"), Qt::CaseInsensitive) == 0) {
                 n = synth(Tk::String, QStringLiteral("Lark development server on SQLite"));
+            } else if (n.tok.text.compare(QLatin1String("identity"), Qt::CaseInsensitive) == 0) {
+                n = identityOfLastInsert(cx);
             } else {
                 fail(QStringLiteral("@@%1").arg(n.tok.text), n.tok.pos);
             }
@@ -924,6 +1074,7 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
     foldPlus(nodes, cx);
     rewriteLike(nodes);
     readDateLiterals(nodes, cx);
+    collateLooseTexts(nodes);
 }
 
 // ---------------------------------------------------------------- emission

@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sql {
@@ -94,6 +95,24 @@ bool isReadOnly(const Batch &batch)
         if (st.kind == Statement::Kind::Command || st.kind == Statement::Kind::Exec)
             return false;
     return true;
+}
+
+// The temporary tables and table variables of a batch live as long as the
+// batch: the connection serves other sessions next.
+void dropBatchTables(sqlite3 *db)
+{
+    QStringList names;
+    {
+        Stmt s;
+        s.prepare(db, QStringLiteral("SELECT name FROM temp.sqlite_master WHERE type = 'table' AND "
+                                     "(substr(name, 1, 1) = '#' OR substr(name, 1, 1) = '@')"));
+        while (sqlite3_step(s.s) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.s, 0)));
+    }
+    for (QString name : names) {
+        name.replace(u'"', QStringLiteral("\"\""));
+        execRaw(db, QStringLiteral("DROP TABLE temp.\"%1\"").arg(name).toUtf8().constData());
+    }
 }
 
 }  // namespace
@@ -264,6 +283,8 @@ const SchemaInfo &AccountSet::schema()
                 // about the tables' columns of that name.
                 if (type.isEmpty())
                     continue;
+                if (type.contains(QLatin1String("identity"), Qt::CaseInsensitive))
+                    s.identityColumns.insert(t.toLower(), col);
                 auto it = s.columnTypes.find(col);
                 if (it == s.columnTypes.end())
                     s.columnTypes.insert(col, type);
@@ -323,6 +344,10 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
     try {
         for (const Statement &st : batch.statements) {
             const QString where = QStringLiteral("(statement at position %1)").arg(st.position);
+            // A statement of an IF runs where its conditions hold.
+            if (!std::all_of(st.conditions.begin(), st.conditions.end(),
+                             [&](const QString &v) { return variables.value(v).toBool(); }))
+                continue;
             switch (st.kind) {
             case Statement::Kind::NoOp: break;
             case Statement::Kind::Declare:
@@ -382,8 +407,14 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
             }
             case Statement::Kind::Exec: {
                 std::vector<db::Variant> args;
-                for (const ExecArg &a : st.args)
-                    args.push_back(a.isBind ? valueOf(a.bind) : a.literal);
+                std::vector<std::pair<QString, db::Variant>> named;
+                for (const ExecArg &a : st.args) {
+                    if (a.name.isEmpty())
+                        args.push_back(a.isBind ? valueOf(a.bind) : a.literal);
+                    else
+                        named.emplace_back(a.name, a.isBind ? valueOf(a.bind) : a.literal);
+                }
+                args = m_procedures.argumentsInOrder(st.procedure, std::move(args), named);
                 std::optional<db::DataPacket> packet = runProcedure(st.procedure, args, session);
                 if (packet && wantRows != Rows::None && !result.packet && !result.encoded) {
                     if (maxRows >= 0 && int(packet->rows.size()) > maxRows)
@@ -400,6 +431,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
             }
             }
         }
+        dropBatchTables(m_db);
         if (ownTransaction && sqlite3_total_changes(m_db) != changesBefore) {
             // Posting writes the server's own tables, which a session's SQL may not.
             FlagScope server(m_clientSql, false);
@@ -410,6 +442,8 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
     } catch (...) {
         if (ownTransaction)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        else
+            dropBatchTables(m_db);
         throw;
     }
     return result;
