@@ -500,6 +500,30 @@ void fnAdd(sqlite3_context *ctx, int, sqlite3_value **a)
     sqlite3_result_double(ctx, v + sqlite3_value_double(num));
 }
 
+// a - b where a's kind is not known when translating: a date loses b days.
+void fnSubtract(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const int ta = sqlite3_value_type(a[0]);
+    if (ta == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    double days = 0;
+    if (ta == SQLITE_TEXT
+        && dateTextToDays(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0]), &days))
+        return resultText(ctx, daysToDateText(days - sqlite3_value_double(a[1])));
+    if (ta == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]) - sqlite3_value_int64(a[1]));
+    double x = 0, y = 0;
+    if ((ta != SQLITE_TEXT || parseNumber(textOf(a[0]), &x)) && (sqlite3_value_type(a[1]) != SQLITE_TEXT || parseNumber(textOf(a[1]), &y))) {
+        if (ta != SQLITE_TEXT)
+            x = sqlite3_value_double(a[0]);
+        if (sqlite3_value_type(a[1]) != SQLITE_TEXT)
+            y = sqlite3_value_double(a[1]);
+        return sqlite3_result_double(ctx, x - y);
+    }
+    resultError(ctx, QStringLiteral("Conversion failed when converting the nvarchar value '%1' to a number.")
+                         .arg(textOf(parseNumber(textOf(a[0]), &x) ? a[1] : a[0])));
+}
+
 const QRegularExpression &sourceScaleRx()
 {
     static const QRegularExpression rx(QStringLiteral("^(?:numeric|decimal)\\s*\\(\\s*\\d+\\s*,\\s*(\\d+)\\s*\\)"));
@@ -849,6 +873,7 @@ const FunctionDef kFunctions[] = {
     {"tsql_object_id", 1, fnObjectId, false},
     {"tsql_object_id", 2, fnObjectId, false},
     {"tsql_add", 2, fnAdd, true},
+    {"tsql_subtract", 2, fnSubtract, true},
     {"tsql_cast", 2, fnCast, true},
     {"tsql_cast", 3, fnCast, true},
     {"tsql_cast", 4, fnCast, true},

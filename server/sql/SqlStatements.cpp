@@ -82,6 +82,8 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
     int depth = 0, cases = 0;
     bool sawSet = false, sawValuesOrSelect = false;
     const Token &first = toks[from];
+    // WITH t AS (...) is followed by the statement that reads t.
+    bool awaitingMain = isWord(first, "with");
     // A view, trigger or procedure holds statements of its own; a table or
     // an index ends where the next statement begins.
     const bool definition = isWord(first, "create") && from + 1 < to
@@ -106,8 +108,10 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
             return i;
         if (i > from && depth == 0 && startsStatement(t)) {
             const Token &prev = toks[i - 1];
-            bool split = true;
-            if (isWord(t, "select")) {
+            bool split = !awaitingMain;
+            awaitingMain = false;
+            if (!split) {
+            } else if (isWord(t, "select")) {
                 if ((isWord(first, "insert") && !sawValuesOrSelect) || isWord(prev, "union") || isWord(prev, "all")
                     || isWord(prev, "except") || isWord(prev, "intersect") || definition)
                     split = false;
@@ -415,6 +419,28 @@ void collateColumns(std::vector<Token> &t, size_t open)
         // name type [(size)]
         if (i + 1 >= t.size() || (t[i + 1].kind != Tk::Ident && t[i + 1].kind != Tk::Quoted))
             continue;
+        // An identity numbers the rows itself: SQLite's INTEGER PRIMARY KEY.
+        size_t identity = i + 2;
+        for (int d = 0; identity < t.size() && !(d == 0 && (t[identity].kind == Tk::Comma || t[identity].kind == Tk::RParen)); ++identity) {
+            if (d == 0 && isWord(t[identity], "identity"))
+                break;
+            d += t[identity].kind == Tk::LParen ? 1 : t[identity].kind == Tk::RParen ? -1 : 0;
+        }
+        if (identity < t.size() && isWord(t[identity], "identity")) {
+            size_t last = identity + 1;
+            if (last < t.size() && t[last].kind == Tk::LParen) {
+                while (last < t.size() && t[last].kind != Tk::RParen)
+                    ++last;
+                ++last;
+            }
+            const int pos = t[i].pos;
+            t.erase(t.begin() + long(i) + 1, t.begin() + long(last));
+            t.insert(t.begin() + long(i) + 1, {tokenAt(Tk::Ident, QStringLiteral("INTEGER"), pos),
+                                               tokenAt(Tk::Ident, QStringLiteral("PRIMARY"), pos),
+                                               tokenAt(Tk::Ident, QStringLiteral("KEY"), pos)});
+            i += 3;
+            continue;
+        }
         const QString type = t[i + 1].text.toLower();
         const bool text = texts.contains(type), date = dates.contains(type);
         if (!text && !date)
@@ -978,7 +1004,12 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         return;
     }
     Statement st;
-    st.kind = isWord(t[0], "select") || (t[0].kind == Tk::LParen) ? Statement::Kind::Query : Statement::Kind::Command;
+    // WITH names common tables for the SELECT that follows them.
+    const bool commonTables = isWord(t[0], "with") && std::none_of(t.begin(), t.end(), [](const Token &k) {
+        return isWord(k, "insert") || isWord(k, "update") || isWord(k, "delete");
+    });
+    st.kind = isWord(t[0], "select") || (t[0].kind == Tk::LParen) || commonTables ? Statement::Kind::Query
+                                                                                  : Statement::Kind::Command;
     if (st.kind == Statement::Kind::Query)
         for (const Node &n : nodes)
             if (isWord(n.tok, "into") && !n.group)

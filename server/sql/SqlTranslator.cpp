@@ -170,10 +170,15 @@ void foldPlus(std::vector<Node> &nodes, const Context &cx)
         size_t j = i;
         while (j < nodes.size() && !isBoundary(nodes[j]))
             ++j;
+        // "a + b total": the last name is the column's alias, no part of the sum.
+        const size_t runEnd = j;
+        if (j - i >= 3 && !nodes[j - 1].group && (nodes[j - 1].tok.kind == Tk::Ident || nodes[j - 1].tok.kind == Tk::Quoted)
+            && !isKeyword(nodes[j - 1].tok) && (nodes[j - 2].group || (nodes[j - 2].tok.kind != Tk::Op && nodes[j - 2].tok.kind != Tk::Dot)))
+            --j;
         // Terms of [i, j) separated by binary + and -.
         std::vector<std::vector<Node>> terms(1);
         std::vector<QString> ops;
-        bool hasPlus = false;
+        bool hasPlus = false, hasMinus = false;
         for (size_t k = i; k < j; ++k) {
             Node &n = nodes[k];
             const bool sign = !n.group && n.tok.kind == Tk::Op && (n.tok.text == u"+" || n.tok.text == u"-");
@@ -182,19 +187,26 @@ void foldPlus(std::vector<Node> &nodes, const Context &cx)
             if (sign && !unary) {
                 ops.push_back(n.tok.text);
                 hasPlus = hasPlus || n.tok.text == u"+";
+                hasMinus = hasMinus || n.tok.text == u"-";
                 terms.emplace_back();
             } else {
                 terms.back().push_back(std::move(n));
             }
         }
-        if (!hasPlus) {
+        // A difference matters only where its first term may be a date.
+        const ValueKind firstKind = terms[0].empty() ? ValueKind::Unknown : termKind(terms[0], cx);
+        const bool dateDifference = hasMinus && (firstKind == ValueKind::Date || firstKind == ValueKind::Unknown)
+                                    && terms.size() == 2 && !terms[1].empty() && termKind(terms[1], cx) == ValueKind::Number;
+        if (!hasPlus && !dateDifference) {
             for (size_t t = 0; t < terms.size(); ++t) {
                 if (t)
                     out.push_back(synth(Tk::Op, ops[t - 1]));
                 for (Node &n : terms[t])
                     out.push_back(std::move(n));
             }
-            i = j;
+            for (size_t k = j; k < runEnd; ++k)
+                out.push_back(std::move(nodes[k]));
+            i = runEnd;
             continue;
         }
         for (const auto &t : terms)
@@ -223,6 +235,13 @@ void foldPlus(std::vector<Node> &nodes, const Context &cx)
                 args.push_back({wrap(std::move(amount), ValueKind::Number)});
                 args.push_back({std::move(accNode)});
                 res = joinArgs(QStringLiteral("tsql_dateadd"), std::move(args), ValueKind::Date, nodes[i].tok);
+            } else if (op == u"-" && acc == ValueKind::Unknown && rk == ValueKind::Number) {
+                // A value of no known kind less a number: a date text loses
+                // days, a number the amount; tsql_subtract sees which.
+                std::vector<std::vector<Node>> args;
+                args.push_back({std::move(accNode)});
+                args.push_back({std::move(rhs)});
+                res = joinArgs(QStringLiteral("tsql_subtract"), std::move(args), ValueKind::Unknown, nodes[i].tok);
             } else if (op == u"-" || (acc == ValueKind::Number && rk == ValueKind::Number)) {
                 const ValueKind k = acc == ValueKind::Number && rk == ValueKind::Number ? ValueKind::Number
                                                                                         : ValueKind::Unknown;
@@ -237,7 +256,9 @@ void foldPlus(std::vector<Node> &nodes, const Context &cx)
             accNode = std::move(res);
         }
         out.push_back(std::move(accNode));
-        i = j;
+        for (size_t k = j; k < runEnd; ++k)
+            out.push_back(std::move(nodes[k]));
+        i = runEnd;
     }
     nodes = std::move(out);
 }
@@ -320,7 +341,10 @@ const QSet<QString> &sqliteFunctions()
         "length", "lower", "upper", "ltrim", "rtrim", "trim", "replace", "round", "substr", "substring",
         "group_concat", "hex", "quote", "random", "typeof", "unicode", "char", "printf", "format", "date",
         "time", "datetime", "julianday", "strftime", "like", "glob", "last_insert_rowid", "changes",
-        "total_changes", "sign", "zeroblob", "likely", "unlikely", "cast"};
+        "total_changes", "sign", "zeroblob", "likely", "unlikely", "cast",
+        // Window functions, with OVER (...)
+        "row_number", "rank", "dense_rank", "ntile", "lag", "lead", "first_value", "last_value", "percent_rank",
+        "cume_dist"};
     return f;
 }
 
@@ -741,7 +765,8 @@ bool firstSelectList(const std::vector<Node> &nodes, const Context &cx, QStringL
             continue;
         std::vector<Node> item(nodes.begin() + long(start), nodes.begin() + long(k));
         QString name;
-        if (item.size() >= 3 && !item[0].group && (item[0].tok.kind == Tk::Ident || item[0].tok.kind == Tk::Quoted)
+        if (item.size() >= 3 && !item[0].group
+            && (item[0].tok.kind == Tk::Ident || item[0].tok.kind == Tk::Quoted || item[0].tok.kind == Tk::String)
             && item[1].tok.kind == Tk::Op && item[1].tok.text == u"=") {
             name = item[0].tok.text;
             item.erase(item.begin(), item.begin() + 2);
@@ -802,7 +827,7 @@ void rewriteSelectList(std::vector<Node> &nodes, size_t from, size_t to, Context
     if (collectHints && cx.hints) {
         for (auto [a, b] : items) {
             std::vector<Node> item(nodes.begin() + long(a), nodes.begin() + long(b));
-            if (item.size() >= 2 && (item[0].tok.kind == Tk::Ident || item[0].tok.kind == Tk::Quoted)
+            if (item.size() >= 2 && (item[0].tok.kind == Tk::Ident || item[0].tok.kind == Tk::Quoted || item[0].tok.kind == Tk::String)
                 && !item[0].group && item[1].tok.kind == Tk::Op && item[1].tok.text == u"=")
                 item.erase(item.begin(), item.begin() + 2);
             // "*" and "table.*" stand for columns of their own types.
@@ -821,7 +846,8 @@ void rewriteSelectList(std::vector<Node> &nodes, size_t from, size_t to, Context
     // "name = expr" and "[name] = expr" name a column; they never compare.
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         auto [a, b] = *it;
-        if (b - a >= 3 && !nodes[a].group && (nodes[a].tok.kind == Tk::Ident || nodes[a].tok.kind == Tk::Quoted)
+        if (b - a >= 3 && !nodes[a].group
+            && (nodes[a].tok.kind == Tk::Ident || nodes[a].tok.kind == Tk::Quoted || nodes[a].tok.kind == Tk::String)
             && !isKeyword(nodes[a].tok) && !nodes[a + 1].group && nodes[a + 1].tok.kind == Tk::Op
             && nodes[a + 1].tok.text == u"=") {
             Node alias = synth(Tk::Quoted, nodes[a].tok.text);
@@ -953,6 +979,15 @@ void collateLooseTexts(std::vector<Node> &nodes)
                                             QStringLiteral(">=")};
     for (size_t i = 1; i + 1 < nodes.size(); ++i) {
         const Node &n = nodes[i];
+        // ":P1 IN ('a', 'b')" and ":P1 NOT IN (...)" compare by the left side's collation.
+        if (!n.group && isWord(n.tok, "in") && nodes[i + 1].group) {
+            const size_t left = i >= 2 && isWord(nodes[i - 1].tok, "not") && !nodes[i - 1].group ? i - 2 : i - 1;
+            if (left < i && loose(left) && (left == 0 || nodes[left - 1].group || nodes[left - 1].tok.kind != Tk::Dot)) {
+                nodes.insert(nodes.begin() + long(left) + 1, {word(QStringLiteral("COLLATE")), word(QStringLiteral("LARKTEXT"))});
+                i += 2;
+            }
+            continue;
+        }
         if (n.group || n.tok.kind != Tk::Op || !comparisons.contains(n.tok.text))
             continue;
         const bool leftAlone = i < 2 || nodes[i - 2].group || nodes[i - 2].tok.kind != Tk::Dot;
@@ -1062,6 +1097,19 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
                 n = synth(Tk::String, QStringLiteral("Lark development server on SQLite"));
             } else if (n.tok.text.compare(QLatin1String("identity"), Qt::CaseInsensitive) == 0) {
                 n = identityOfLastInsert(cx);
+            } else if (n.tok.text.compare(QLatin1String("rowcount"), Qt::CaseInsensitive) == 0) {
+                // The rows the last INSERT, UPDATE or DELETE changed.
+                Node changes;
+                changes.group = true;
+                changes.prefix = QStringLiteral("changes");
+                changes.kind = ValueKind::Number;
+                changes.kindKnown = true;
+                n = std::move(changes);
+            } else if (n.tok.text.compare(QLatin1String("error"), Qt::CaseInsensitive) == 0) {
+                // A failed statement ends the batch: the ones after it never see an error.
+                n = synth(Tk::Number, QStringLiteral("0"));
+            } else if (n.tok.text.compare(QLatin1String("trancount"), Qt::CaseInsensitive) == 0) {
+                n = synth(Tk::Number, QStringLiteral("1"));
             } else {
                 fail(QStringLiteral("@@%1").arg(n.tok.text), n.tok.pos);
             }
