@@ -748,6 +748,8 @@ bool hasRollup(const std::vector<Token> &t)
         depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
         if (depth == 0 && isWord(t[i], "with") && isWord(t[i + 1], "rollup"))
             return true;
+        if (depth == 0 && isWord(t[i], "with") && isWord(t[i + 1], "cube"))
+            fail(QStringLiteral("WITH CUBE"), t[i].pos);
     }
     return false;
 }

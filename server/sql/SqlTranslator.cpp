@@ -914,6 +914,69 @@ void readDateLiterals(std::vector<Node> &nodes, const Context &cx)
     }
 }
 
+bool isIntegerType(const QString &type)
+{
+    static const QRegularExpression integer(QStringLiteral("^(int|integer|smallint|bigint|tinyint|bit)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return integer.match(type.trimmed()).hasMatch();
+}
+
+// The operand of a binary operator that ends before `end` (exclusive) or
+// starts at `start`: a literal, a name with its qualifiers, a call or a
+// parenthesised group, with a sign before it.
+std::pair<size_t, size_t> operandBefore(const std::vector<Node> &nodes, size_t end)
+{
+    size_t a = end - 1;
+    if (nodes[a].group && a > 0 && !nodes[a - 1].group && nodes[a - 1].tok.kind == Tk::Ident && !isKeyword(nodes[a - 1].tok))
+        --a;
+    while (a >= 2 && !nodes[a - 1].group && nodes[a - 1].tok.kind == Tk::Dot)
+        a -= 2;
+    return {a, end};
+}
+
+std::pair<size_t, size_t> operandFrom(const std::vector<Node> &nodes, size_t start)
+{
+    size_t b = start;
+    if (b < nodes.size() && !nodes[b].group && nodes[b].tok.kind == Tk::Op && nodes[b].tok.text == u"-")
+        ++b;
+    while (b + 2 < nodes.size() && !nodes[b + 1].group && nodes[b + 1].tok.kind == Tk::Dot)
+        b += 2;
+    if (b + 1 < nodes.size() && !nodes[b].group && nodes[b].tok.kind == Tk::Ident && nodes[b + 1].group
+        && !nodes[b + 1].caseBlock)
+        ++b;
+    return {start, std::min(b + 1, nodes.size())};
+}
+
+// A division of decimals is exact on SQL Server; SQLite divides whole numbers
+// as integers, and a decimal column keeps an amount without fraction as one
+// (456 / 240 would be 1, not 1.9). Only int by int divides as integers.
+void divideExactly(std::vector<Node> &nodes, const Context &cx)
+{
+    for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        if (nodes[i].group || nodes[i].tok.kind != Tk::Op || nodes[i].tok.text != u"/")
+            continue;
+        const auto [l0, l1] = operandBefore(nodes, i);
+        const auto [r0, r1] = operandFrom(nodes, i + 1);
+        const std::vector<Node> left(nodes.begin() + long(l0), nodes.begin() + long(l1));
+        const std::vector<Node> right(nodes.begin() + long(r0), nodes.begin() + long(r1));
+        auto exact = [](const std::vector<Node> &v) {
+            return v.size() == 1 && !v[0].group && v[0].tok.kind == Tk::Number
+                   && (v[0].tok.text.contains(u'.') || v[0].tok.text.contains(u'e', Qt::CaseInsensitive));
+        };
+        if (exact(left) || exact(right))
+            continue;
+        if (isIntegerType(typeHintOfItem(left, cx)) && isIntegerType(typeHintOfItem(right, cx)))
+            continue;
+        Node g;
+        g.group = true;
+        g.kids.push_back(synth(Tk::Number, QStringLiteral("1.0")));
+        g.kids.push_back(synth(Tk::Op, QStringLiteral("*")));
+        g.kids.insert(g.kids.end(), right.begin(), right.end());
+        nodes.erase(nodes.begin() + long(r0), nodes.begin() + long(r1));
+        nodes.insert(nodes.begin() + long(r0), std::move(g));
+    }
+}
+
 // TOP n PERCENT: n percent of the rows the query has without its order,
 // rounded up, as a subquery for LIMIT.
 Node percentOfRows(const std::vector<Node> &nodes, size_t select, size_t end, Node percent)
@@ -1052,6 +1115,7 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
         rewriteSelectList(nodes, j, end, cx, outermost && firstSelect);
         firstSelect = false;
     }
+    divideExactly(nodes, cx);
     // T-SQL's INSERT t (...) and DELETE t WHERE leave out INTO and FROM.
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
         if (isWord(nodes[i].tok, "insert") && !nodes[i].group && !isWord(nodes[i + 1].tok, "into"))

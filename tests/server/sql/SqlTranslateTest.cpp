@@ -117,7 +117,7 @@ TEST_F(SqlFixture, UntranslatableTextFailsWithConstructAndPosition)
     const Bad bad[] = {
         {"SELECT FOO(1) FROM UserInfo", "FOO"},
         {"SELECT TOP 1 WITH TIES * FROM UserInfo ORDER BY UserID", "WITH TIES"},
-        {"SELECT @@ROWCOUNT", "@@ROWCOUNT"},
+        {"SELECT @@SPID", "@@SPID"},
         {"SELECT * FROM Other.dbo.UserInfo", "Other"},
         {"SELECT AccMaster.dbo.Nothing(1)", "Nothing"},
         {"SELECT (1", "')'"},
