@@ -255,22 +255,65 @@ void rewriteUpdateFrom(std::vector<Node> &nodes, int pos)
     size_t i = from + 1;
     if (i >= where || nodes[i].group)
         return;
-    const Node table = nodes[i++];
+    Node table = nodes[i++];
     std::optional<Node> alias;
     if (i < where && isWord(nodes[i].tok, "as"))
         ++i;
     if (i < where && !nodes[i].group && (nodes[i].tok.kind == Tk::Ident || nodes[i].tok.kind == Tk::Quoted)
         && !isKeyword(nodes[i].tok))
         alias = nodes[i++];
+    // The end of a join's ON condition: the next join (LEFT(...) and
+    // RIGHT(...) are calls, not joins) or the end of the FROM.
+    auto conditionEnd = [&](const std::vector<Node> &v, size_t k, size_t end) {
+        while (k < end && !(isJoinWord(v[k]) && !(k + 1 < end && v[k + 1].group)))
+            ++k;
+        return k;
+    };
+    std::vector<Node> rest;
+    std::vector<Node> onCondition;
     const bool targetIsFirst = table.tok.text.toLower() == target
         || (alias && alias->tok.text.toLower() == target);
-    if (!targetIsFirst)
-        return;
-    std::vector<Node> rest(nodes.begin() + long(i), nodes.begin() + long(where));
-    std::vector<Node> onCondition;
-    if (!rest.empty() && rest[0].tok.kind == Tk::Comma) {
+    if (!targetIsFirst) {
+        // UPDATE i SET ... FROM Hpdan h INNER JOIN Inventory i ON c: the
+        // target's join condition joins the WHERE.
+        bool found = false;
+        for (size_t p = from + 1; p < where && !found; ++p) {
+            if (nodes[p].group || !isWord(nodes[p].tok, "join") || p + 1 >= where || nodes[p + 1].group)
+                continue;
+            size_t q = p + 1;
+            const Node joined = nodes[q++];
+            std::optional<Node> joinedAlias;
+            if (q < where && isWord(nodes[q].tok, "as"))
+                ++q;
+            if (q < where && !nodes[q].group && (nodes[q].tok.kind == Tk::Ident || nodes[q].tok.kind == Tk::Quoted)
+                && !isKeyword(nodes[q].tok))
+                joinedAlias = nodes[q++];
+            if (joined.tok.text.toLower() != target && !(joinedAlias && joinedAlias->tok.text.toLower() == target))
+                continue;
+            size_t joinStart = p;
+            if (isWord(nodes[p - 1].tok, "inner"))
+                joinStart = p - 1;
+            else if (isJoinWord(nodes[p - 1]))
+                fail(QStringLiteral("UPDATE ... FROM with %1 JOIN on the target").arg(nodes[p - 1].tok.text.toUpper()),
+                     nodes[p - 1].tok.pos);
+            if (q >= where || !isWord(nodes[q].tok, "on"))
+                fail(QStringLiteral("JOIN without ON"), pos);
+            const size_t endOn = conditionEnd(nodes, q + 1, where);
+            onCondition.assign(nodes.begin() + long(q) + 1, nodes.begin() + long(endOn));
+            rest.assign(nodes.begin() + long(from) + 1, nodes.begin() + long(joinStart));
+            rest.insert(rest.end(), nodes.begin() + long(endOn), nodes.begin() + long(where));
+            table = joined;
+            alias = joinedAlias;
+            found = true;
+        }
+        if (!found)
+            return;
+    } else {
+        rest.assign(nodes.begin() + long(i), nodes.begin() + long(where));
+    }
+    if (targetIsFirst && !rest.empty() && rest[0].tok.kind == Tk::Comma) {
         rest.erase(rest.begin());
-    } else if (!rest.empty()) {
+    } else if (targetIsFirst && !rest.empty()) {
         size_t j = 0;
         if (isWord(rest[j].tok, "inner"))
             ++j;
@@ -283,10 +326,7 @@ void rewriteUpdateFrom(std::vector<Node> &nodes, int pos)
             ++on;
         if (on == rest.size())
             fail(QStringLiteral("JOIN without ON"), pos);
-        size_t endOn = on + 1;
-        // LEFT(...) and RIGHT(...) are calls, not joins.
-        while (endOn < rest.size() && !(isJoinWord(rest[endOn]) && !(endOn + 1 < rest.size() && rest[endOn + 1].group)))
-            ++endOn;
+        const size_t endOn = conditionEnd(rest, on + 1, rest.size());
         onCondition.assign(rest.begin() + long(on) + 1, rest.begin() + long(endOn));
         rest.erase(rest.begin() + long(on), rest.begin() + long(endOn));
     }
@@ -390,6 +430,16 @@ bool isBatchTableName(const Token &t)
     return t.kind == Tk::Quoted && (t.text.startsWith(u'#') || t.text.startsWith(u'@'));
 }
 
+// Past the "(n)" or "(1, 1)" of a type or IDENTITY at k, if there is one.
+size_t pastArguments(const std::vector<Token> &t, size_t k)
+{
+    if (k >= t.size() || t[k].kind != Tk::LParen)
+        return k;
+    while (k < t.size() && t[k].kind != Tk::RParen)
+        ++k;
+    return k + 1;
+}
+
 // The columns of a temporary table compare as the account set's own do:
 // texts without case and trailing blanks, dates by their instant.
 void collateColumns(std::vector<Token> &t, size_t open)
@@ -427,12 +477,7 @@ void collateColumns(std::vector<Token> &t, size_t open)
             d += t[identity].kind == Tk::LParen ? 1 : t[identity].kind == Tk::RParen ? -1 : 0;
         }
         if (identity < t.size() && isWord(t[identity], "identity")) {
-            size_t last = identity + 1;
-            if (last < t.size() && t[last].kind == Tk::LParen) {
-                while (last < t.size() && t[last].kind != Tk::RParen)
-                    ++last;
-                ++last;
-            }
+            const size_t last = pastArguments(t, identity + 1);
             const int pos = t[i].pos;
             t.erase(t.begin() + long(i) + 1, t.begin() + long(last));
             t.insert(t.begin() + long(i) + 1, {tokenAt(Tk::Ident, QStringLiteral("INTEGER"), pos),
@@ -445,12 +490,7 @@ void collateColumns(std::vector<Token> &t, size_t open)
         const bool text = texts.contains(type), date = dates.contains(type);
         if (!text && !date)
             continue;
-        size_t after = i + 2;
-        if (after < t.size() && t[after].kind == Tk::LParen) {
-            while (after < t.size() && t[after].kind != Tk::RParen)
-                ++after;
-            ++after;
-        }
+        const size_t after = pastArguments(t, i + 2);
         const int pos = t[i].pos;
         t.insert(t.begin() + long(after), {tokenAt(Tk::Ident, QStringLiteral("COLLATE"), pos),
                                            tokenAt(Tk::Ident, date ? QStringLiteral("LARKDATE") : QStringLiteral("LARKTEXT"), pos)});
