@@ -829,11 +829,9 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         translateStatement(std::move(t), inner, query);
         Statement st = std::move(query.statements.back());
         st.kind = Statement::Kind::Command;
-        st.typeHints.clear();
         QString name = target.text;
         name.replace(u'"', QStringLiteral("\"\""));
-        st.sql = (isBatchTableName(target) ? QStringLiteral("CREATE TEMP TABLE \"") : QStringLiteral("CREATE TABLE \""))
-                 + name + QStringLiteral("\" AS ") + st.sql;
+        st.createTable = (isBatchTableName(target) ? QStringLiteral("temp.\"") : QStringLiteral("\"")) + name + u'"';
         batch.statements.push_back(std::move(st));
         return;
     }

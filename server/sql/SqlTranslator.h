@@ -54,6 +54,9 @@ struct Statement {
     // Variables (of IF conditions) that must all hold a true value for the
     // statement to run.
     QStringList conditions;
+    // SELECT ... INTO: the table (quoted, "temp."-prefixed for #name) the
+    // query's rows make, with the query's column types (Command).
+    QString createTable;
 };
 
 struct Batch {

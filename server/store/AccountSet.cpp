@@ -97,6 +97,43 @@ bool isReadOnly(const Batch &batch)
     return true;
 }
 
+// SELECT ... INTO: the table takes the query's columns with their declared
+// types (a source column's own, else the one the text gives), so that its
+// texts compare, and reach the client, as the account set's own do.
+void createFromQuery(sqlite3 *db, const Statement &st, const std::function<void(Stmt &)> &bind)
+{
+    QStringList columns;
+    {
+        Stmt q;
+        q.prepare(db, st.sql);
+        for (int c = 0; c < sqlite3_column_count(q.s); ++c) {
+            QString name = QString::fromUtf8(sqlite3_column_name(q.s, c));
+            name.replace(u'"', QStringLiteral("\"\""));
+            const char *declared = sqlite3_column_decltype(q.s, c);
+            QString type = c < st.typeHints.size() && !st.typeHints[c].isEmpty() && st.typeHints[c] != u"*"
+                               ? st.typeHints[c]
+                               : QString::fromUtf8(declared ? declared : "");
+            const ValueKind kind = kindOfType(type);
+            if (kind == ValueKind::Text)
+                type += QStringLiteral(" COLLATE LARKTEXT");
+            else if (kind == ValueKind::Date)
+                type += QStringLiteral(" COLLATE LARKDATE");
+            columns << u'"' + name + QStringLiteral("\" ") + type;
+        }
+    }
+    const bool temporary = st.createTable.startsWith(QLatin1String("temp."));
+    execRaw(db, QStringLiteral("CREATE %1TABLE %2 (%3)")
+                    .arg(temporary ? QStringLiteral("TEMP ") : QString(), temporary ? st.createTable.mid(5) : st.createTable,
+                         columns.join(QStringLiteral(", ")))
+                    .toUtf8()
+                    .constData());
+    Stmt insert;
+    insert.prepare(db, QStringLiteral("INSERT INTO %1 %2").arg(st.createTable, st.sql));
+    bind(insert);
+    if (sqlite3_step(insert.s) != SQLITE_DONE)
+        throwSqlite(db, QString());
+}
+
 // The temporary tables and table variables of a batch live as long as the
 // batch: the connection serves other sessions next.
 void dropBatchTables(sqlite3 *db)
@@ -376,6 +413,17 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                                                        QRegularExpression::CaseInsensitiveOption);
                 if (vacuum.match(st.sql).hasMatch())
                     throw SqlError(QStringLiteral("Not authorized: VACUUM is not allowed %1").arg(where));
+                if (!st.createTable.isEmpty()) {
+                    createFromQuery(m_db, st, [&](Stmt &s) { bindAll(s, st.binds); });
+                    result.changes += sqlite3_changes(m_db);
+                    if (!st.createTable.startsWith(QLatin1String("temp."))) {
+                        addDateTriggers(m_db, DateRows::Leave);
+                        addIdentityTriggers(m_db);
+                        invalidateSchema();
+                        refreshSysObjects();
+                    }
+                    break;
+                }
                 Stmt s;
                 s.prepare(m_db, st.sql);
                 bindAll(s, st.binds);
