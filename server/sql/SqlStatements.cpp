@@ -225,6 +225,21 @@ bool isJoinWord(const Node &n)
             || isWord(n.tok, "full") || isWord(n.tok, "cross") || isWord(n.tok, "outer"));
 }
 
+// The "[AS] alias" after a table at i, if there is one; i moves past it.
+std::optional<Node> aliasAt(const std::vector<Node> &nodes, size_t &i, size_t end)
+{
+    size_t k = i;
+    if (k < end && isWord(nodes[k].tok, "as"))
+        ++k;
+    if (k < end && !nodes[k].group && (nodes[k].tok.kind == Tk::Ident || nodes[k].tok.kind == Tk::Quoted)
+        && !isKeyword(nodes[k].tok)) {
+        i = k + 1;
+        return nodes[k];
+    }
+    i = k;
+    return std::nullopt;
+}
+
 // UPDATE a SET ... FROM TableA a JOIN b ON c WHERE w names the target in its own
 // FROM; SQLite wants UPDATE TableA AS a SET ... FROM b WHERE c AND w.
 void rewriteUpdateFrom(std::vector<Node> &nodes, int pos)
@@ -256,12 +271,7 @@ void rewriteUpdateFrom(std::vector<Node> &nodes, int pos)
     if (i >= where || nodes[i].group)
         return;
     Node table = nodes[i++];
-    std::optional<Node> alias;
-    if (i < where && isWord(nodes[i].tok, "as"))
-        ++i;
-    if (i < where && !nodes[i].group && (nodes[i].tok.kind == Tk::Ident || nodes[i].tok.kind == Tk::Quoted)
-        && !isKeyword(nodes[i].tok))
-        alias = nodes[i++];
+    std::optional<Node> alias = aliasAt(nodes, i, where);
     // The end of a join's ON condition: the next join (LEFT(...) and
     // RIGHT(...) are calls, not joins) or the end of the FROM.
     auto conditionEnd = [&](const std::vector<Node> &v, size_t k, size_t end) {
@@ -282,12 +292,7 @@ void rewriteUpdateFrom(std::vector<Node> &nodes, int pos)
                 continue;
             size_t q = p + 1;
             const Node joined = nodes[q++];
-            std::optional<Node> joinedAlias;
-            if (q < where && isWord(nodes[q].tok, "as"))
-                ++q;
-            if (q < where && !nodes[q].group && (nodes[q].tok.kind == Tk::Ident || nodes[q].tok.kind == Tk::Quoted)
-                && !isKeyword(nodes[q].tok))
-                joinedAlias = nodes[q++];
+            const std::optional<Node> joinedAlias = aliasAt(nodes, q, where);
             if (joined.tok.text.toLower() != target && !(joinedAlias && joinedAlias->tok.text.toLower() == target))
                 continue;
             size_t joinStart = p;
