@@ -1096,6 +1096,15 @@ void translateBlock(const std::vector<Token> &toks, size_t from, size_t to, Cont
         i = translateUnit(toks, i, to, cx, batch, conditions);
 }
 
+// The statements from `first` on run where the conditions hold; a variable
+// is declared for the whole batch all the same, as T-SQL scopes it.
+void conditionAll(Batch &batch, size_t first, const QStringList &conditions)
+{
+    for (size_t k = first; k < batch.statements.size(); ++k)
+        if (batch.statements[k].kind != Statement::Kind::Declare)
+            batch.statements[k].conditions = conditions;
+}
+
 // The END of the BEGIN before `from`: BEGIN ... END blocks and CASE ... END
 // nest inside it.
 size_t blockEnd(const std::vector<Token> &toks, size_t from, size_t to)
@@ -1174,8 +1183,7 @@ size_t translateUnit(const std::vector<Token> &toks, size_t i, size_t to, Contex
                             tokenAt(Tk::Ident, QStringLiteral("int"), t.pos)},
                            cx, batch);
         translateStatement(std::move(assign), cx, batch);
-        for (size_t k = before; k < batch.statements.size(); ++k)
-            batch.statements[k].conditions = conditions;
+        conditionAll(batch, before, conditions);
         size_t next = translateUnit(toks, end, to, cx, batch, conditions + QStringList{holds});
         while (next < to && toks[next].kind == Tk::Semicolon)
             ++next;
@@ -1190,8 +1198,7 @@ size_t translateUnit(const std::vector<Token> &toks, size_t i, size_t to, Contex
                                 tokenAt(Tk::Op, QStringLiteral("="), p), tokenAt(Tk::Number, QStringLiteral("1"), p),
                                 tokenAt(Tk::Op, QStringLiteral("-"), p), tokenAt(Tk::Variable, holds, p)},
                                cx, batch);
-            for (size_t k = mark; k < batch.statements.size(); ++k)
-                batch.statements[k].conditions = conditions;
+            conditionAll(batch, mark, conditions);
             next = translateUnit(toks, next + 1, to, cx, batch, conditions + QStringList{otherwise});
         }
         return next;
@@ -1199,8 +1206,7 @@ size_t translateUnit(const std::vector<Token> &toks, size_t i, size_t to, Contex
     const size_t end = statementEnd(toks, i, to);
     const size_t before = batch.statements.size();
     translateStatement(std::vector<Token>(toks.begin() + long(i), toks.begin() + long(end)), cx, batch);
-    for (size_t k = before; k < batch.statements.size(); ++k)
-        batch.statements[k].conditions = conditions;
+    conditionAll(batch, before, conditions);
     return end;
 }
 

@@ -488,10 +488,15 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
         if (ownTransaction)
             execRaw(m_db, "COMMIT");
     } catch (...) {
-        if (ownTransaction)
+        if (ownTransaction) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        else
-            dropBatchTables(m_db);
+        } else {
+            try {
+                dropBatchTables(m_db);
+            } catch (const SqlError &) {
+                // The error that ended the batch is the one to report.
+            }
+        }
         throw;
     }
     return result;
