@@ -1006,6 +1006,40 @@ Node percentOfRows(const std::vector<Node> &nodes, size_t select, size_t end, No
     return limit;
 }
 
+// TOP n WITH TIES: the rows whose RANK() in the query's order is at most n
+// are the first n and those that tie with the n-th, as a subquery for LIMIT.
+Node rowsWithTies(const std::vector<Node> &nodes, size_t select, size_t end, Node count, int pos)
+{
+    size_t from = select + 1, order = select + 1;
+    while (from < end && !(isWord(nodes[from].tok, "from") && !nodes[from].group))
+        ++from;
+    while (order < end && !(isWord(nodes[order].tok, "order") && !nodes[order].group))
+        ++order;
+    if (order + 2 > end || from > order)
+        fail(QStringLiteral("TOP ... WITH TIES without ORDER BY"), pos);
+    Node window;
+    window.group = true;
+    window.kids.assign(nodes.begin() + long(order), nodes.begin() + long(end));
+    Node rank;
+    rank.group = true;
+    rank.prefix = QStringLiteral("rank");
+    Node ranked;
+    ranked.group = true;
+    ranked.kids = {word(QStringLiteral("SELECT")), rank, word(QStringLiteral("OVER")), std::move(window),
+                   word(QStringLiteral("AS")), word(QStringLiteral("lark_rank"))};
+    ranked.kids.insert(ranked.kids.end(), nodes.begin() + long(from), nodes.begin() + long(order));
+    Node rows;
+    rows.group = true;
+    rows.prefix = QStringLiteral("count");
+    rows.kids = {synth(Tk::Op, QStringLiteral("*"))};
+    Node limit;
+    limit.group = true;
+    limit.kids = {word(QStringLiteral("SELECT")), std::move(rows), word(QStringLiteral("FROM")), std::move(ranked),
+                  word(QStringLiteral("WHERE")), word(QStringLiteral("lark_rank")), synth(Tk::Op, QStringLiteral("<=")),
+                  std::move(count)};
+    return limit;
+}
+
 // @@IDENTITY and SCOPE_IDENTITY(): the identity of the row the batch's last
 // INSERT wrote, NULL before any or when its table has none.
 Node identityOfLastInsert(const Context &cx)
@@ -1092,9 +1126,13 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
                 fail(QStringLiteral("TOP without a count"), nodes[j].tok.pos);
             Node count = nodes[j + 1];
             const bool percent = j + 2 < nodes.size() && isWord(nodes[j + 2].tok, "percent") && !nodes[j + 2].group;
-            const size_t afterTop = j + (percent ? 3 : 2);
-            if (afterTop < nodes.size() && isWord(nodes[afterTop].tok, "with") && !nodes[afterTop].group)
-                fail(QStringLiteral("TOP ... WITH TIES"), nodes[afterTop].tok.pos);
+            size_t afterTop = j + (percent ? 3 : 2);
+            const bool ties = afterTop + 1 < nodes.size() && isWord(nodes[afterTop].tok, "with") && !nodes[afterTop].group
+                              && isWord(nodes[afterTop + 1].tok, "ties");
+            if (ties && percent)
+                fail(QStringLiteral("TOP ... PERCENT WITH TIES"), nodes[afterTop].tok.pos);
+            if (ties)
+                afterTop += 2;
             const int topPos = nodes[j].tok.pos;
             nodes.erase(nodes.begin() + long(j), nodes.begin() + long(afterTop));
             size_t end = j;
@@ -1107,6 +1145,8 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
                 processLevel(count.kids, cx, false);
             if (percent)
                 count = percentOfRows(nodes, i, end, std::move(count));
+            if (ties)
+                count = rowsWithTies(nodes, i, end, std::move(count), topPos);
             nodes.insert(nodes.begin() + long(end), {word(QStringLiteral("LIMIT")), count});
         }
         size_t end = j;

@@ -116,7 +116,7 @@ TEST_F(SqlFixture, UntranslatableTextFailsWithConstructAndPosition)
     };
     const Bad bad[] = {
         {"SELECT FOO(1) FROM UserInfo", "FOO"},
-        {"SELECT TOP 1 WITH TIES * FROM UserInfo ORDER BY UserID", "WITH TIES"},
+        {"SELECT TOP 1 WITH TIES * FROM UserInfo", "WITH TIES"},
         {"SELECT @@SPID", "@@SPID"},
         {"SELECT * FROM Other.dbo.UserInfo", "Other"},
         {"SELECT AccMaster.dbo.Nothing(1)", "Nothing"},
