@@ -977,67 +977,52 @@ void divideExactly(std::vector<Node> &nodes, const Context &cx)
     }
 }
 
+// The first top-level word w in [from, end); end when there is none.
+size_t findWord(const std::vector<Node> &nodes, size_t from, size_t end, const char *w)
+{
+    while (from < end && !(isWord(nodes[from].tok, w) && !nodes[from].group))
+        ++from;
+    return from;
+}
+
+// A call of `prefix`, or a parenthesised group when it is empty.
+Node groupOf(const QString &prefix, std::vector<Node> kids)
+{
+    Node g;
+    g.group = true;
+    g.prefix = prefix;
+    g.kids = std::move(kids);
+    return g;
+}
+
 // TOP n PERCENT: n percent of the rows the query has without its order,
 // rounded up, as a subquery for LIMIT.
 Node percentOfRows(const std::vector<Node> &nodes, size_t select, size_t end, Node percent)
 {
-    size_t order = select + 1;
-    while (order < end && !(isWord(nodes[order].tok, "order") && !nodes[order].group))
-        ++order;
-    Node rows;
-    rows.group = true;
-    rows.kids.assign(nodes.begin() + long(select), nodes.begin() + long(order));
-    Node count;
-    count.group = true;
-    count.prefix = QStringLiteral("count");
-    count.kids = {synth(Tk::Op, QStringLiteral("*"))};
-    Node share;
-    share.group = true;
-    share.prefix = QStringLiteral("tsql_ceiling");
-    share.kids = {count, synth(Tk::Op, QStringLiteral("*")), std::move(percent), synth(Tk::Op, QStringLiteral("/")),
-                  synth(Tk::Number, QStringLiteral("100.0"))};
-    Node cast;
-    cast.group = true;
-    cast.prefix = QStringLiteral("CAST");
-    cast.kids = {std::move(share), word(QStringLiteral("AS")), word(QStringLiteral("INTEGER"))};
-    Node limit;
-    limit.group = true;
-    limit.kids = {word(QStringLiteral("SELECT")), std::move(cast), word(QStringLiteral("FROM")), std::move(rows)};
-    return limit;
+    const size_t order = findWord(nodes, select + 1, end, "order");
+    Node rows = groupOf({}, std::vector<Node>(nodes.begin() + long(select), nodes.begin() + long(order)));
+    Node share = groupOf(QStringLiteral("tsql_ceiling"),
+                         {groupOf(QStringLiteral("count"), {synth(Tk::Op, QStringLiteral("*"))}), synth(Tk::Op, QStringLiteral("*")),
+                          std::move(percent), synth(Tk::Op, QStringLiteral("/")), synth(Tk::Number, QStringLiteral("100.0"))});
+    Node cast = groupOf(QStringLiteral("CAST"), {std::move(share), word(QStringLiteral("AS")), word(QStringLiteral("INTEGER"))});
+    return groupOf({}, {word(QStringLiteral("SELECT")), std::move(cast), word(QStringLiteral("FROM")), std::move(rows)});
 }
 
 // TOP n WITH TIES: the rows whose RANK() in the query's order is at most n
 // are the first n and those that tie with the n-th, as a subquery for LIMIT.
 Node rowsWithTies(const std::vector<Node> &nodes, size_t select, size_t end, Node count, int pos)
 {
-    size_t from = select + 1, order = select + 1;
-    while (from < end && !(isWord(nodes[from].tok, "from") && !nodes[from].group))
-        ++from;
-    while (order < end && !(isWord(nodes[order].tok, "order") && !nodes[order].group))
-        ++order;
+    const size_t from = findWord(nodes, select + 1, end, "from");
+    const size_t order = findWord(nodes, select + 1, end, "order");
     if (order + 2 > end || from > order)
         fail(QStringLiteral("TOP ... WITH TIES without ORDER BY"), pos);
-    Node window;
-    window.group = true;
-    window.kids.assign(nodes.begin() + long(order), nodes.begin() + long(end));
-    Node rank;
-    rank.group = true;
-    rank.prefix = QStringLiteral("rank");
-    Node ranked;
-    ranked.group = true;
-    ranked.kids = {word(QStringLiteral("SELECT")), rank, word(QStringLiteral("OVER")), std::move(window),
-                   word(QStringLiteral("AS")), word(QStringLiteral("lark_rank"))};
+    Node window = groupOf({}, std::vector<Node>(nodes.begin() + long(order), nodes.begin() + long(end)));
+    Node ranked = groupOf({}, {word(QStringLiteral("SELECT")), groupOf(QStringLiteral("rank"), {}), word(QStringLiteral("OVER")),
+                               std::move(window), word(QStringLiteral("AS")), word(QStringLiteral("lark_rank"))});
     ranked.kids.insert(ranked.kids.end(), nodes.begin() + long(from), nodes.begin() + long(order));
-    Node rows;
-    rows.group = true;
-    rows.prefix = QStringLiteral("count");
-    rows.kids = {synth(Tk::Op, QStringLiteral("*"))};
-    Node limit;
-    limit.group = true;
-    limit.kids = {word(QStringLiteral("SELECT")), std::move(rows), word(QStringLiteral("FROM")), std::move(ranked),
-                  word(QStringLiteral("WHERE")), word(QStringLiteral("lark_rank")), synth(Tk::Op, QStringLiteral("<=")),
-                  std::move(count)};
-    return limit;
+    return groupOf({}, {word(QStringLiteral("SELECT")), groupOf(QStringLiteral("count"), {synth(Tk::Op, QStringLiteral("*"))}),
+                        word(QStringLiteral("FROM")), std::move(ranked), word(QStringLiteral("WHERE")),
+                        word(QStringLiteral("lark_rank")), synth(Tk::Op, QStringLiteral("<=")), std::move(count)});
 }
 
 // @@IDENTITY and SCOPE_IDENTITY(): the identity of the row the batch's last
