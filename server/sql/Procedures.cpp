@@ -57,6 +57,28 @@ const std::vector<const char *> *ProcedureRegistry::queryArguments(const QString
     return it == m_queryArguments.constEnd() ? nullptr : &*it;
 }
 
+std::vector<db::Variant> ProcedureRegistry::argumentsInOrder(const QString &name, std::vector<db::Variant> byPosition,
+                                                             const std::vector<std::pair<QString, db::Variant>> &byName) const
+{
+    if (byName.empty())
+        return byPosition;
+    const std::vector<const char *> *names = queryArguments(name);
+    if (!names)
+        throw SqlError(QStringLiteral("Procedure %1 takes its arguments by position").arg(name));
+    std::vector<db::Variant> out = std::move(byPosition);
+    if (out.size() < names->size())
+        out.resize(names->size());
+    for (const auto &[argument, value] : byName) {
+        size_t at = 0;
+        while (at < names->size() && argument.compare(QLatin1String((*names)[at]), Qt::CaseInsensitive) != 0)
+            ++at;
+        if (at == names->size())
+            throw SqlError(QStringLiteral("@%1 is not a parameter for procedure %2.").arg(argument, name));
+        out[at] = value;
+    }
+    return out;
+}
+
 QStringList ProcedureRegistry::procedureNames() const
 {
     return m_procedures.keys();

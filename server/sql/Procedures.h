@@ -52,6 +52,11 @@ public:
     const Procedure *procedure(const QString &name) const;
     // The argument names of a query procedure; null for any other.
     const std::vector<const char *> *queryArguments(const QString &name) const;
+    // The arguments of a call in the procedure's order: those given by
+    // position first, then those given by name (lower case, without '@') in
+    // their places; an argument not given is NULL.
+    std::vector<db::Variant> argumentsInOrder(const QString &name, std::vector<db::Variant> byPosition,
+                                              const std::vector<std::pair<QString, db::Variant>> &byName) const;
     struct Function {
         QString name;
         int argCount;

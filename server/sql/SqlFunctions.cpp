@@ -331,7 +331,8 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **a)
     else if (part == u"quarter") r = (dy.year() - dx.year()) * 4 + (dy.month() - 1) / 3 - (dx.month() - 1) / 3;
     else if (part == u"month") r = (dy.year() - dx.year()) * 12 + dy.month() - dx.month();
     else if (part == u"day" || part == u"dayofyear") r = daysY - daysX;
-    else if (part == u"week") r = (daysY + 4) / 7 - (daysX + 4) / 7;
+    // Weeks begin on Sunday (DATEFIRST 7); Julian day 0 is a Monday.
+    else if (part == u"week") r = (daysY + 1) / 7 - (daysX + 1) / 7;
     else if (part == u"hour") r = secY / 3600 - secX / 3600;
     else if (part == u"minute") r = secY / 60 - secX / 60;
     else if (part == u"second") r = secY - secX;
@@ -499,6 +500,85 @@ void fnAdd(sqlite3_context *ctx, int, sqlite3_value **a)
     sqlite3_result_double(ctx, v + sqlite3_value_double(num));
 }
 
+// a - b where a's kind is not known when translating: a date loses b days.
+void fnSubtract(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const int ta = sqlite3_value_type(a[0]);
+    if (ta == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    double days = 0;
+    if (ta == SQLITE_TEXT
+        && dateTextToDays(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0]), &days))
+        return resultText(ctx, daysToDateText(days - sqlite3_value_double(a[1])));
+    if (ta == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]) - sqlite3_value_int64(a[1]));
+    double x = 0, y = 0;
+    if ((ta != SQLITE_TEXT || parseNumber(textOf(a[0]), &x)) && (sqlite3_value_type(a[1]) != SQLITE_TEXT || parseNumber(textOf(a[1]), &y))) {
+        if (ta != SQLITE_TEXT)
+            x = sqlite3_value_double(a[0]);
+        if (sqlite3_value_type(a[1]) != SQLITE_TEXT)
+            y = sqlite3_value_double(a[1]);
+        return sqlite3_result_double(ctx, x - y);
+    }
+    resultError(ctx, QStringLiteral("Conversion failed when converting the nvarchar value '%1' to a number.")
+                         .arg(textOf(parseNumber(textOf(a[0]), &x) ? a[1] : a[0])));
+}
+
+const QRegularExpression &sourceScaleRx()
+{
+    static const QRegularExpression rx(QStringLiteral("^(?:numeric|decimal)\\s*\\(\\s*\\d+\\s*,\\s*(\\d+)\\s*\\)"));
+    return rx;
+}
+
+// A date as CONVERT writes it in a style; a null string for a style that is
+// no date style. Styles below 100 give the year in two digits where the
+// style has a four-digit counterpart.
+QString dateInStyle(const QDateTime &dt, int style)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    const bool century = style >= 100 || style == 0 || style == 9 || style == 13 || style == 20 || style == 21
+                         || style == 23 || style == 25;
+    const QString y = century ? QString::number(d.year()).rightJustified(4, u'0')
+                              : QString::number(d.year() % 100).rightJustified(2, u'0');
+    const QString mm = QString::number(d.month()).rightJustified(2, u'0');
+    const QString dd = QString::number(d.day()).rightJustified(2, u'0');
+    const QString mon = QLocale(QLocale::English).monthName(d.month(), QLocale::ShortFormat);
+    auto hm12 = [&](bool seconds) {
+        const int h = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+        QString s = QString::number(h).rightJustified(2, u' ') + u':' + QString::number(t.minute()).rightJustified(2, u'0');
+        if (seconds)
+            s += u':' + QString::number(t.second()).rightJustified(2, u'0') + u':'
+                 + QString::number(t.msec()).rightJustified(3, u'0');
+        return s + (t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    };
+    switch (style % 100 == 0 && style ? 0 : (style > 100 ? style - 100 : style)) {
+    case 0: return mon + u' ' + QString::number(d.day()).rightJustified(2, u' ') + u' ' + y + u' ' + hm12(false);
+    case 1: return mm + u'/' + dd + u'/' + y;
+    case 2: return y + u'.' + mm + u'.' + dd;
+    case 3: return dd + u'/' + mm + u'/' + y;
+    case 4: return dd + u'.' + mm + u'.' + y;
+    case 5: return dd + u'-' + mm + u'-' + y;
+    case 6: return dd + u' ' + mon + u' ' + y;
+    case 7: return mon + u' ' + dd + QStringLiteral(", ") + y;
+    case 8:
+    case 24: return t.toString(QStringLiteral("HH:mm:ss"));
+    case 9: return mon + u' ' + QString::number(d.day()).rightJustified(2, u' ') + u' ' + y + u' ' + hm12(true);
+    case 10: return mm + u'-' + dd + u'-' + y;
+    case 11: return y + u'/' + mm + u'/' + dd;
+    case 12: return y + mm + dd;
+    case 13: return dd + u' ' + mon + u' ' + y + u' ' + t.toString(QStringLiteral("HH:mm:ss:zzz"));
+    case 14: return t.toString(QStringLiteral("HH:mm:ss:zzz"));
+    case 20: return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case 21:
+    case 25: return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case 23: return dt.toString(QStringLiteral("yyyy-MM-dd"));
+    case 26:
+    case 27: return dt.toString(t.msec() ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz") : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    default: return {};
+    }
+}
+
 void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     const int t = sqlite3_value_type(a[0]);
@@ -513,6 +593,14 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
     const int size = m.captured(2) == u"max" ? 0 : m.captured(2).toInt();
     const int scale = m.captured(3).toInt();
     const int style = argc > 2 && sqlite3_value_type(a[2]) != SQLITE_NULL ? sqlite3_value_int(a[2]) : -1;
+    // The declared type of the value, where the statement tells it.
+    const QString source = argc > 3 ? textOf(a[3]).toLower() : QString();
+    const bool sourceIsDate = source.contains(QLatin1String("date")) || source.contains(QLatin1String("time"));
+    int sourceScale = -1;
+    if (source.contains(QLatin1String("money")))
+        sourceScale = 2;
+    else if (const auto sm = sourceScaleRx().match(source); sm.hasMatch())
+        sourceScale = sm.captured(1).toInt();
     auto conversionError = [&](const QString &to) {
         resultError(ctx, QStringLiteral("Conversion failed when converting the value '%1' to data type %2.")
                              .arg(textOf(a[0]), to));
@@ -523,24 +611,20 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         if (t == SQLITE_TEXT) {
             out = textOf(a[0]);
             const QByteArray raw(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0]));
-            if (style >= 0 && dateTextToDays(raw.constData(), int(raw.size()), &days)) {
-                const QDateTime dt = db::daysToDateTime(days);
-                switch (style) {
-                case 23: out = dt.toString(QStringLiteral("yyyy-MM-dd")); break;
-                case 20:
-                case 120: out = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); break;
-                case 8:
-                case 108: out = dt.toString(QStringLiteral("HH:mm:ss")); break;
-                case 112: out = dt.toString(QStringLiteral("yyyyMMdd")); break;
-                case 111: out = dt.toString(QStringLiteral("yyyy/MM/dd")); break;
-                case 121: out = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); break;
-                default: break;
-                }
+            // A date's text takes the style asked for, and a date column's
+            // without a style the server's default one.
+            const int dateStyle = style >= 0 ? style : (sourceIsDate ? 0 : -1);
+            if (dateStyle >= 0 && dateTextToDays(raw.constData(), int(raw.size()), &days)) {
+                const QString styled = dateInStyle(db::daysToDateTime(days), dateStyle);
+                if (!styled.isNull())
+                    out = styled;
             }
-        } else if (t == SQLITE_INTEGER) {
+        } else if (t == SQLITE_INTEGER && sourceScale <= 0) {
             out = QString::number(sqlite3_value_int64(a[0]));
-        } else if (t == SQLITE_FLOAT) {
-            out = db::formatNumber(sqlite3_value_double(a[0]));
+        } else if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+            // A decimal or money value shows its scale: numeric(18,4) 360 is "360.0000".
+            const double v = sqlite3_value_double(a[0]);
+            out = sourceScale > 0 ? QString::number(roundTo(v, sourceScale), 'f', sourceScale) : db::formatNumber(v);
         } else {
             out = QString::fromUtf8(static_cast<const char *>(sqlite3_value_blob(a[0])), sqlite3_value_bytes(a[0]));
         }
@@ -583,6 +667,149 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
     if (base == u"float" || base == u"real" || base == u"double precision")
         return sqlite3_result_double(ctx, v);
     resultError(ctx, QStringLiteral("unknown type '%1' in CAST/CONVERT").arg(type));
+}
+
+bool anyNull(int argc, sqlite3_value **a)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(a[i]) == SQLITE_NULL)
+            return true;
+    return false;
+}
+
+void fnStuff(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    if (anyNull(argc - 1, a))
+        return sqlite3_result_null(ctx);
+    const QString s = textOf(a[0]);
+    const int start = sqlite3_value_int(a[1]);
+    const int length = sqlite3_value_int(a[2]);
+    // As on SQL Server: a start outside the text or a negative length gives NULL.
+    if (start < 1 || start > s.size() || length < 0)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, s.left(start - 1) + textOf(a[3]) + s.mid(start - 1 + length));
+}
+
+void fnReverse(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    QList<uint> chars = textOf(a[0]).toUcs4();
+    std::reverse(chars.begin(), chars.end());
+    resultText(ctx, QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), chars.size()));
+}
+
+// CHAR(n) is a character of the single-byte code page (NULL outside 0..255),
+// NCHAR(n) a Unicode one.
+void fnChar(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const int n = sqlite3_value_int(a[0]);
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || n < 0 || n > 255)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, QString(QChar(n)));
+}
+
+void fnNChar(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const qint64 n = sqlite3_value_int64(a[0]);
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || n < 0 || n > 0x10FFFF)
+        return sqlite3_result_null(ctx);
+    const char32_t c = char32_t(n);
+    resultText(ctx, QString::fromUcs4(&c, 1));
+}
+
+void fnUnicode(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const QList<uint> chars = textOf(a[0]).toUcs4();
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || chars.isEmpty())
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, chars.first());
+}
+
+// The number of a power, a root, a logarithm, or NULL where SQL Server
+// refuses the argument with a domain error.
+void resultNumber(sqlite3_context *ctx, double v, bool integral)
+{
+    if (!std::isfinite(v))
+        return resultError(ctx, QStringLiteral("An invalid floating point operation occurred."));
+    if (integral && std::abs(v) < 9.2e18 && v == std::trunc(v))
+        return sqlite3_result_int64(ctx, qint64(v));
+    sqlite3_result_double(ctx, v);
+}
+
+void fnPower(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    if (anyNull(argc, a))
+        return sqlite3_result_null(ctx);
+    // The result has the type of the base: POWER(2, 10) is the int 1024.
+    resultNumber(ctx, std::pow(sqlite3_value_double(a[0]), sqlite3_value_double(a[1])),
+                 sqlite3_value_type(a[0]) == SQLITE_INTEGER);
+}
+
+void fnSquare(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const double v = sqlite3_value_double(a[0]);
+    resultNumber(ctx, v * v, false);
+}
+
+void fnSqrt(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultNumber(ctx, std::sqrt(sqlite3_value_double(a[0])), false);
+}
+
+void fnExp(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultNumber(ctx, std::exp(sqlite3_value_double(a[0])), false);
+}
+
+void fnLog(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    if (anyNull(argc, a))
+        return sqlite3_result_null(ctx);
+    const double v = sqlite3_value_double(a[0]);
+    if (v <= 0)
+        return resultError(ctx, QStringLiteral("An invalid floating point operation occurred."));
+    resultNumber(ctx, argc > 1 ? std::log(v) / std::log(sqlite3_value_double(a[1])) : std::log(v), false);
+}
+
+void fnLog10(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const double v = sqlite3_value_double(a[0]);
+    if (v <= 0)
+        return resultError(ctx, QStringLiteral("An invalid floating point operation occurred."));
+    resultNumber(ctx, std::log10(v), false);
+}
+
+void fnPi(sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_double(ctx, M_PI); }
+
+// A date text whose day does not exist ('2026-02-30') is no date.
+void fnIsDate(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) != SQLITE_TEXT)
+        return sqlite3_result_int(ctx, 0);
+    double days = 0;
+    const QByteArray raw(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0]));
+    static const QRegularExpression ymd(QStringLiteral("^\\s*(\\d{4})[-/.]?(\\d{1,2})[-/.]?(\\d{1,2})"));
+    const auto m = ymd.match(QString::fromUtf8(raw));
+    const bool dayExists = !m.hasMatch() || QDate::isValid(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    sqlite3_result_int(ctx, dayExists && dateTextToDays(raw.constData(), int(raw.size()), &days) ? 1 : 0);
+}
+
+// CONCAT joins its arguments as texts; a NULL is an empty text.
+void fnConcat(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    QString out;
+    for (int i = 0; i < argc; ++i)
+        out += textOf(a[i]);
+    resultText(ctx, out);
 }
 
 struct FunctionDef {
@@ -646,8 +873,26 @@ const FunctionDef kFunctions[] = {
     {"tsql_object_id", 1, fnObjectId, false},
     {"tsql_object_id", 2, fnObjectId, false},
     {"tsql_add", 2, fnAdd, true},
+    {"tsql_subtract", 2, fnSubtract, true},
     {"tsql_cast", 2, fnCast, true},
     {"tsql_cast", 3, fnCast, true},
+    {"tsql_cast", 4, fnCast, true},
+    {"tsql_stuff", 4, fnStuff, true},
+    {"tsql_reverse", 1, fnReverse, true},
+    {"tsql_char", 1, fnChar, true},
+    {"tsql_nchar", 1, fnNChar, true},
+    {"tsql_ascii", 1, fnUnicode, true},
+    {"tsql_unicode", 1, fnUnicode, true},
+    {"tsql_power", 2, fnPower, true},
+    {"tsql_square", 1, fnSquare, true},
+    {"tsql_sqrt", 1, fnSqrt, true},
+    {"tsql_exp", 1, fnExp, true},
+    {"tsql_log", 1, fnLog, true},
+    {"tsql_log", 2, fnLog, true},
+    {"tsql_log10", 1, fnLog10, true},
+    {"tsql_pi", 0, fnPi, true},
+    {"tsql_isdate", 1, fnIsDate, true},
+    {"tsql_concat", -1, fnConcat, true},
 };
 
 

@@ -19,7 +19,8 @@ void mapQualifiedNames(std::vector<Token> &t, const SchemaInfo &schema)
         const bool name = t[i].kind == Tk::Ident || t[i].kind == Tk::Quoted;
         if (name && i + 2 < t.size() && t[i + 1].kind == Tk::Dot
             && ((t[i + 2].kind == Tk::Dot)
-                || (isWord(t[i + 2], "dbo") && i + 3 < t.size() && t[i + 3].kind == Tk::Dot))) {
+                || ((isWord(t[i + 2], "dbo") || (t[i + 2].kind == Tk::Quoted && t[i + 2].text.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0))
+                    && i + 3 < t.size() && t[i + 3].kind == Tk::Dot))) {
             const QString db = t[i].text.toLower();
             QString mapped;
             // The server's template databases (goods categories and barcodes of
@@ -43,7 +44,8 @@ void mapQualifiedNames(std::vector<Token> &t, const SchemaInfo &schema)
             i += skip;
             continue;
         }
-        if (isWord(t[i], "dbo") && i + 1 < t.size() && t[i + 1].kind == Tk::Dot
+        const bool dbo = isWord(t[i], "dbo") || (t[i].kind == Tk::Quoted && t[i].text.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0);
+        if (dbo && i + 1 < t.size() && t[i + 1].kind == Tk::Dot
             && (out.empty() || out.back().kind != Tk::Dot)) {
             ++i;
             continue;
@@ -63,57 +65,73 @@ bool startsStatement(const Token &t)
     return false;
 }
 
-// T-SQL separates statements by ';' or by nothing at all: a new statement
-// begins at a statement keyword that cannot continue the current one.
-std::vector<std::vector<Token>> splitStatements(const std::vector<Token> &toks)
+// Words that steer a batch: they end the statement before them.
+bool isControlWord(const Token &t)
 {
-    std::vector<std::vector<Token>> out;
-    std::vector<Token> cur;
-    int depth = 0;
+    for (const char *w : {"if", "else", "begin", "end", "while", "commit", "rollback", "print", "return"})
+        if (isWord(t, w))
+            return true;
+    return false;
+}
+
+// T-SQL separates statements by ';' or by nothing at all: a new statement
+// begins at a statement keyword that cannot continue the current one, or at a
+// word of control flow outside a CASE. The end of the statement from `from`.
+size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
+{
+    int depth = 0, cases = 0;
     bool sawSet = false, sawValuesOrSelect = false;
-    auto flush = [&] {
-        if (!cur.empty())
-            out.push_back(std::move(cur));
-        cur.clear();
-        sawSet = sawValuesOrSelect = false;
-    };
-    for (size_t i = 0; i < toks.size(); ++i) {
+    const Token &first = toks[from];
+    // WITH t AS (...) is followed by the statement that reads t.
+    bool awaitingMain = isWord(first, "with");
+    // A view, trigger or procedure holds statements of its own; a table or
+    // an index ends where the next statement begins.
+    const bool definition = isWord(first, "create") && from + 1 < to
+                            && !(isWord(toks[from + 1], "table") || isWord(toks[from + 1], "temp")
+                                 || isWord(toks[from + 1], "index") || isWord(toks[from + 1], "unique")
+                                 || isWord(toks[from + 1], "clustered") || isWord(toks[from + 1], "nonclustered"));
+    for (size_t i = from; i < to; ++i) {
         const Token &t = toks[i];
         if (t.kind == Tk::LParen)
             ++depth;
         else if (t.kind == Tk::RParen)
             --depth;
-        if (depth == 0 && t.kind == Tk::Semicolon) {
-            flush();
+        if (depth == 0 && t.kind == Tk::Semicolon)
+            return i;
+        if (isWord(t, "case"))
+            ++cases;
+        else if (isWord(t, "end") && cases > 0) {
+            --cases;
             continue;
         }
-        if (depth == 0 && !cur.empty() && startsStatement(t)) {
-            const Token &first = cur.front();
-            const Token &prev = cur.back();
-            bool split = true;
-            if (isWord(t, "select")) {
+        if (i > from && depth == 0 && !definition && cases == 0 && isControlWord(t))
+            return i;
+        if (i > from && depth == 0 && startsStatement(t)) {
+            const Token &prev = toks[i - 1];
+            bool split = !awaitingMain;
+            awaitingMain = false;
+            if (!split) {
+            } else if (isWord(t, "select")) {
                 if ((isWord(first, "insert") && !sawValuesOrSelect) || isWord(prev, "union") || isWord(prev, "all")
-                    || isWord(prev, "except") || isWord(prev, "intersect") || isWord(first, "create"))
+                    || isWord(prev, "except") || isWord(prev, "intersect") || definition)
                     split = false;
             } else if (isWord(t, "set")) {
                 if (isWord(first, "update") && !sawSet)
                     split = false;
-            } else if (isWord(first, "create")) {
+            } else if (definition) {
                 split = false;
             } else if (isWord(first, "alter") && (isWord(t, "disable") || isWord(t, "enable"))) {
                 split = false;  // ALTER TABLE t DISABLE|ENABLE TRIGGER name
             }
             if (split)
-                flush();
+                return i;
         }
         if (depth == 0 && isWord(t, "set"))
             sawSet = true;
-        if (depth == 0 && (isWord(t, "values") || isWord(t, "select")) && !cur.empty())
+        if (depth == 0 && (isWord(t, "values") || isWord(t, "select")) && i > from)
             sawValuesOrSelect = true;
-        cur.push_back(t);
     }
-    flush();
-    return out;
+    return to;
 }
 
 db::Variant literalValue(const Token &t, bool negative)
@@ -148,12 +166,16 @@ Statement execStatement(const std::vector<Token> &t)
         i += 2;
     }
     while (i < t.size()) {
-        // Procedures here take their arguments by position only.
-        if (t[i].kind == Tk::Variable && i + 1 < t.size() && t[i + 1].kind == Tk::Op && t[i + 1].text == u"=")
-            fail(QStringLiteral("EXEC argument by name @%1").arg(t[i].text), t[i].pos);
+        ExecArg arg;
+        // "@Name = value" gives an argument by its name.
+        if (t[i].kind == Tk::Variable && i + 1 < t.size() && t[i + 1].kind == Tk::Op && t[i + 1].text == u"=") {
+            arg.name = t[i].text;
+            i += 2;
+        } else if (std::any_of(st.args.begin(), st.args.end(), [](const ExecArg &a) { return !a.name.isEmpty(); })) {
+            fail(QStringLiteral("EXEC argument by position after one by name"), t[i].pos);
+        }
         if (i >= t.size())
             fail(QStringLiteral("EXEC argument missing"), t.back().pos);
-        ExecArg arg;
         const Token &a = t[i];
         bool negative = false;
         size_t v = i;
@@ -203,6 +225,21 @@ bool isJoinWord(const Node &n)
             || isWord(n.tok, "full") || isWord(n.tok, "cross") || isWord(n.tok, "outer"));
 }
 
+// The "[AS] alias" after a table at i, if there is one; i moves past it.
+std::optional<Node> aliasAt(const std::vector<Node> &nodes, size_t &i, size_t end)
+{
+    size_t k = i;
+    if (k < end && isWord(nodes[k].tok, "as"))
+        ++k;
+    if (k < end && !nodes[k].group && (nodes[k].tok.kind == Tk::Ident || nodes[k].tok.kind == Tk::Quoted)
+        && !isKeyword(nodes[k].tok)) {
+        i = k + 1;
+        return nodes[k];
+    }
+    i = k;
+    return std::nullopt;
+}
+
 // UPDATE a SET ... FROM TableA a JOIN b ON c WHERE w names the target in its own
 // FROM; SQLite wants UPDATE TableA AS a SET ... FROM b WHERE c AND w.
 void rewriteUpdateFrom(std::vector<Node> &nodes, int pos)
@@ -233,22 +270,55 @@ void rewriteUpdateFrom(std::vector<Node> &nodes, int pos)
     size_t i = from + 1;
     if (i >= where || nodes[i].group)
         return;
-    const Node table = nodes[i++];
-    std::optional<Node> alias;
-    if (i < where && isWord(nodes[i].tok, "as"))
-        ++i;
-    if (i < where && !nodes[i].group && (nodes[i].tok.kind == Tk::Ident || nodes[i].tok.kind == Tk::Quoted)
-        && !isKeyword(nodes[i].tok))
-        alias = nodes[i++];
+    Node table = nodes[i++];
+    std::optional<Node> alias = aliasAt(nodes, i, where);
+    // The end of a join's ON condition: the next join (LEFT(...) and
+    // RIGHT(...) are calls, not joins) or the end of the FROM.
+    auto conditionEnd = [&](const std::vector<Node> &v, size_t k, size_t end) {
+        while (k < end && !(isJoinWord(v[k]) && !(k + 1 < end && v[k + 1].group)))
+            ++k;
+        return k;
+    };
+    std::vector<Node> rest;
+    std::vector<Node> onCondition;
     const bool targetIsFirst = table.tok.text.toLower() == target
         || (alias && alias->tok.text.toLower() == target);
-    if (!targetIsFirst)
-        return;
-    std::vector<Node> rest(nodes.begin() + long(i), nodes.begin() + long(where));
-    std::vector<Node> onCondition;
-    if (!rest.empty() && rest[0].tok.kind == Tk::Comma) {
+    if (!targetIsFirst) {
+        // UPDATE i SET ... FROM Hpdan h INNER JOIN Inventory i ON c: the
+        // target's join condition joins the WHERE.
+        bool found = false;
+        for (size_t p = from + 1; p < where && !found; ++p) {
+            if (nodes[p].group || !isWord(nodes[p].tok, "join") || p + 1 >= where || nodes[p + 1].group)
+                continue;
+            size_t q = p + 1;
+            const Node joined = nodes[q++];
+            const std::optional<Node> joinedAlias = aliasAt(nodes, q, where);
+            if (joined.tok.text.toLower() != target && !(joinedAlias && joinedAlias->tok.text.toLower() == target))
+                continue;
+            size_t joinStart = p;
+            if (isWord(nodes[p - 1].tok, "inner"))
+                joinStart = p - 1;
+            else if (isJoinWord(nodes[p - 1]))
+                fail(QStringLiteral("UPDATE ... FROM with %1 JOIN on the target").arg(nodes[p - 1].tok.text.toUpper()),
+                     nodes[p - 1].tok.pos);
+            if (q >= where || !isWord(nodes[q].tok, "on"))
+                fail(QStringLiteral("JOIN without ON"), pos);
+            const size_t endOn = conditionEnd(nodes, q + 1, where);
+            onCondition.assign(nodes.begin() + long(q) + 1, nodes.begin() + long(endOn));
+            rest.assign(nodes.begin() + long(from) + 1, nodes.begin() + long(joinStart));
+            rest.insert(rest.end(), nodes.begin() + long(endOn), nodes.begin() + long(where));
+            table = joined;
+            alias = joinedAlias;
+            found = true;
+        }
+        if (!found)
+            return;
+    } else {
+        rest.assign(nodes.begin() + long(i), nodes.begin() + long(where));
+    }
+    if (targetIsFirst && !rest.empty() && rest[0].tok.kind == Tk::Comma) {
         rest.erase(rest.begin());
-    } else if (!rest.empty()) {
+    } else if (targetIsFirst && !rest.empty()) {
         size_t j = 0;
         if (isWord(rest[j].tok, "inner"))
             ++j;
@@ -261,9 +331,7 @@ void rewriteUpdateFrom(std::vector<Node> &nodes, int pos)
             ++on;
         if (on == rest.size())
             fail(QStringLiteral("JOIN without ON"), pos);
-        size_t endOn = on + 1;
-        while (endOn < rest.size() && !isJoinWord(rest[endOn]))
-            ++endOn;
+        const size_t endOn = conditionEnd(rest, on + 1, rest.size());
         onCondition.assign(rest.begin() + long(on) + 1, rest.begin() + long(endOn));
         rest.erase(rest.begin() + long(on), rest.begin() + long(endOn));
     }
@@ -299,6 +367,40 @@ void rewriteUpdateFrom(std::vector<Node> &nodes, int pos)
     nodes = std::move(out);
 }
 
+// DELETE [FROM] target FROM tables ... WHERE w deletes the rows of the target
+// (a table of the FROM or its alias) the join finds; SQLite wants them named
+// in a subquery: DELETE FROM table WHERE rowid IN (SELECT target.rowid FROM ...).
+void rewriteDeleteFrom(std::vector<Node> &nodes)
+{
+    size_t k = 1;
+    if (k < nodes.size() && isWord(nodes[k].tok, "from") && !nodes[k].group)
+        ++k;
+    if (k + 2 >= nodes.size() || nodes[k].group || !isWord(nodes[k + 1].tok, "from") || nodes[k + 1].group)
+        return;
+    const Node target = nodes[k];
+    std::vector<Node> rest(nodes.begin() + long(k) + 2, nodes.end());
+    Node table = target;
+    for (size_t j = 0; j + 1 < rest.size(); ++j) {
+        const bool name = !rest[j].group && (rest[j].tok.kind == Tk::Ident || rest[j].tok.kind == Tk::Quoted)
+                          && !isKeyword(rest[j].tok) && (j == 0 || rest[j - 1].tok.kind != Tk::Dot);
+        if (!name)
+            continue;
+        const size_t a = j + 1 < rest.size() && isWord(rest[j + 1].tok, "as") ? j + 2 : j + 1;
+        if (a < rest.size() && !rest[a].group && rest[a].tok.text.compare(target.tok.text, Qt::CaseInsensitive) == 0
+            && (a + 1 >= rest.size() || rest[a + 1].tok.kind != Tk::Dot)) {
+            table = rest[j];
+            break;
+        }
+    }
+    Node rows;
+    rows.group = true;
+    rows.kids = {word(QStringLiteral("SELECT")), target, synth(Tk::Dot, QStringLiteral(".")), word(QStringLiteral("rowid")),
+                 word(QStringLiteral("FROM"))};
+    rows.kids.insert(rows.kids.end(), rest.begin(), rest.end());
+    nodes = {nodes[0], word(QStringLiteral("FROM")), table, word(QStringLiteral("WHERE")), word(QStringLiteral("rowid")),
+             word(QStringLiteral("IN")), rows};
+}
+
 QString emitSelect(std::vector<Node> nodes, std::vector<Bind> &binds)
 {
     QString out = QStringLiteral("SELECT");
@@ -319,13 +421,432 @@ bool createsIndex(const std::vector<Token> &t)
     return false;
 }
 
+Token tokenAt(Tk kind, const QString &text, int pos)
+{
+    Token t;
+    t.kind = kind;
+    t.text = text;
+    t.pos = pos;
+    return t;
+}
+
+bool isBatchTableName(const Token &t)
+{
+    return t.kind == Tk::Quoted && (t.text.startsWith(u'#') || t.text.startsWith(u'@'));
+}
+
+// Past the "(n)" or "(1, 1)" of a type or IDENTITY at k, if there is one.
+size_t pastArguments(const std::vector<Token> &t, size_t k)
+{
+    if (k >= t.size() || t[k].kind != Tk::LParen)
+        return k;
+    while (k < t.size() && t[k].kind != Tk::RParen)
+        ++k;
+    return k + 1;
+}
+
+// The columns of a temporary table compare as the account set's own do:
+// texts without case and trailing blanks, dates by their instant.
+void collateColumns(std::vector<Token> &t, size_t open)
+{
+    static const QSet<QString> texts = {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname",
+                                        "uniqueidentifier"};
+    static const QSet<QString> dates = {"date", "datetime", "smalldatetime", "datetime2"};
+    int depth = 0;
+    bool itemStart = false;
+    for (size_t i = open; i < t.size(); ++i) {
+        if (t[i].kind == Tk::LParen) {
+            if (++depth == 1)
+                itemStart = true;
+            continue;
+        }
+        if (t[i].kind == Tk::RParen) {
+            --depth;
+            continue;
+        }
+        if (depth == 1 && t[i].kind == Tk::Comma) {
+            itemStart = true;
+            continue;
+        }
+        if (depth != 1 || !itemStart)
+            continue;
+        itemStart = false;
+        // name type [(size)]
+        if (i + 1 >= t.size() || (t[i + 1].kind != Tk::Ident && t[i + 1].kind != Tk::Quoted))
+            continue;
+        // An identity numbers the rows itself: SQLite's INTEGER PRIMARY KEY.
+        size_t identity = i + 2;
+        for (int d = 0; identity < t.size() && !(d == 0 && (t[identity].kind == Tk::Comma || t[identity].kind == Tk::RParen)); ++identity) {
+            if (d == 0 && isWord(t[identity], "identity"))
+                break;
+            d += t[identity].kind == Tk::LParen ? 1 : t[identity].kind == Tk::RParen ? -1 : 0;
+        }
+        if (identity < t.size() && isWord(t[identity], "identity")) {
+            const size_t last = pastArguments(t, identity + 1);
+            const int pos = t[i].pos;
+            t.erase(t.begin() + long(i) + 1, t.begin() + long(last));
+            t.insert(t.begin() + long(i) + 1, {tokenAt(Tk::Ident, QStringLiteral("INTEGER"), pos),
+                                               tokenAt(Tk::Ident, QStringLiteral("PRIMARY"), pos),
+                                               tokenAt(Tk::Ident, QStringLiteral("KEY"), pos)});
+            i += 3;
+            continue;
+        }
+        const QString type = t[i + 1].text.toLower();
+        const bool text = texts.contains(type), date = dates.contains(type);
+        if (!text && !date)
+            continue;
+        const size_t after = pastArguments(t, i + 2);
+        const int pos = t[i].pos;
+        t.insert(t.begin() + long(after), {tokenAt(Tk::Ident, QStringLiteral("COLLATE"), pos),
+                                           tokenAt(Tk::Ident, date ? QStringLiteral("LARKDATE") : QStringLiteral("LARKTEXT"), pos)});
+        i = after + 1;
+    }
+}
+
+// Temporary tables (#name) and table variables (@name) are SQLite's
+// temporary tables of those names, which no table of the account set can
+// have; the server drops them when the batch ends.
+void nameBatchTables(std::vector<Token> &t, const Context &cx)
+{
+    for (Token &k : t) {
+        if (k.kind == Tk::Ident && k.text.startsWith(u'#'))
+            k.kind = Tk::Quoted;
+        else if (k.kind == Tk::Variable && cx.tableVariables.contains(k.text)) {
+            k.kind = Tk::Quoted;
+            k.text = u'@' + k.text;
+        }
+    }
+    if (t.size() > 2 && isWord(t[0], "create") && isWord(t[1], "table") && isBatchTableName(t[2])) {
+        t.insert(t.begin() + 1, tokenAt(Tk::Ident, QStringLiteral("TEMP"), t[0].pos));
+        collateColumns(t, 4);
+    }
+}
+
+// The table of SELECT ... INTO at the top level of a query; 0 when none.
+size_t selectInto(const std::vector<Token> &t)
+{
+    if (t.empty() || !isWord(t[0], "select"))
+        return 0;
+    int depth = 0;
+    for (size_t i = 1; i + 1 < t.size(); ++i) {
+        if (t[i].kind == Tk::LParen)
+            ++depth;
+        else if (t[i].kind == Tk::RParen)
+            --depth;
+        else if (depth == 0 && isWord(t[i], "into"))
+            return i;
+        else if (depth == 0 && (isWord(t[i], "from") || isWord(t[i], "union")))
+            return 0;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- WITH ROLLUP
+
+using Range = std::pair<size_t, size_t>;
+
+std::vector<Range> splitAtCommas(const std::vector<Token> &t, size_t from, size_t to)
+{
+    std::vector<Range> out;
+    int depth = 0;
+    size_t start = from;
+    for (size_t i = from; i < to; ++i) {
+        if (t[i].kind == Tk::LParen)
+            ++depth;
+        else if (t[i].kind == Tk::RParen)
+            --depth;
+        else if (depth == 0 && t[i].kind == Tk::Comma) {
+            out.emplace_back(start, i);
+            start = i + 1;
+        }
+    }
+    if (start < to)
+        out.emplace_back(start, to);
+    return out;
+}
+
+bool sameTokens(const std::vector<Token> &t, Range a, const std::vector<Token> &u, Range b)
+{
+    if (a.second - a.first != b.second - b.first)
+        return false;
+    for (size_t i = 0; i < a.second - a.first; ++i)
+        if (t[a.first + i].kind != u[b.first + i].kind
+            || t[a.first + i].text.compare(u[b.first + i].text, Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+// A column named alone or with its table: "Ckbh", "i.Ckbh".
+bool isColumnRef(const std::vector<Token> &t, Range r)
+{
+    auto name = [&](size_t i) { return (t[i].kind == Tk::Ident && !isKeyword(t[i])) || t[i].kind == Tk::Quoted; };
+    const size_t n = r.second - r.first;
+    return (n == 1 && name(r.first)) || (n == 3 && name(r.first) && t[r.first + 1].kind == Tk::Dot && name(r.first + 2));
+}
+
+// Whether the expression is the grouped one: the same text, or the same
+// column where one side leaves out its table.
+bool sameGroup(const std::vector<Token> &t, Range a, Range g)
+{
+    if (sameTokens(t, a, t, g))
+        return true;
+    if (!isColumnRef(t, a) || !isColumnRef(t, g))
+        return false;
+    const bool bothQualified = a.second - a.first == 3 && g.second - g.first == 3;
+    return t[a.second - 1].text.compare(t[g.second - 1].text, Qt::CaseInsensitive) == 0 && !bothQualified;
+}
+
+// GROUP BY a, b WITH ROLLUP adds the rows of the totals: one query per level
+// of grouping (a, b; a; none) joined by UNION ALL, the columns rolled up
+// NULL, GROUPING(x) 1 where x is rolled up. Without an ORDER BY the rows come
+// as SQL Server gives them: each group's total after its rows, the grand
+// total last.
+std::vector<Token> rewriteRollup(const std::vector<Token> &t)
+{
+    const int pos = t[0].pos;
+    auto tok = [&](Tk kind, const QString &text) { return tokenAt(kind, text, pos); };
+    size_t from = 0, group = 0, with = 0, having = 0, order = 0;
+    int depth = 0;
+    for (size_t i = 1; i < t.size(); ++i) {
+        if (t[i].kind == Tk::LParen)
+            ++depth;
+        else if (t[i].kind == Tk::RParen)
+            --depth;
+        if (depth != 0)
+            continue;
+        if (!from && isWord(t[i], "from"))
+            from = i;
+        else if (isWord(t[i], "group") && i + 1 < t.size() && isWord(t[i + 1], "by"))
+            group = i;
+        else if (isWord(t[i], "with") && i + 1 < t.size() && isWord(t[i + 1], "rollup"))
+            with = i;
+        else if (isWord(t[i], "having"))
+            having = i;
+        else if (isWord(t[i], "order") && i + 1 < t.size() && isWord(t[i + 1], "by"))
+            order = i;
+        else if (isWord(t[i], "union") || isWord(t[i], "top") || isWord(t[i], "into"))
+            fail(QStringLiteral("WITH ROLLUP with %1").arg(t[i].text.toUpper()), t[i].pos);
+    }
+    if (!from || !group || with < group)
+        fail(QStringLiteral("WITH ROLLUP without GROUP BY"), pos);
+    const size_t end = order ? order : t.size();
+    const size_t listStart = isWord(t[1], "distinct") ? 2 : 1;
+    struct Item {
+        Range expr;
+        QString name;
+    };
+    std::vector<Item> items;
+    for (auto [a, b] : splitAtCommas(t, listStart, from)) {
+        Item item{{a, b}, {}};
+        if (b - a >= 3 && (t[a].kind == Tk::Ident || t[a].kind == Tk::Quoted) && t[a + 1].kind == Tk::Op && t[a + 1].text == u"=") {
+            item = {{a + 2, b}, t[a].text};
+        } else if (b - a >= 3 && isWord(t[b - 2], "as")) {
+            item = {{a, b - 2}, t[b - 1].text};
+        } else if (b - a >= 2 && (t[b - 1].kind == Tk::Quoted || (t[b - 1].kind == Tk::Ident && !isKeyword(t[b - 1])))
+                   && t[b - 2].kind != Tk::Dot && t[b - 2].kind != Tk::Op
+                   && !(t[b - 2].kind == Tk::Ident && isKeyword(t[b - 2]) && !isWord(t[b - 2], "end"))) {
+            item = {{a, b - 1}, t[b - 1].text};
+        } else if (isColumnRef(t, {a, b})) {
+            item.name = t[b - 1].text;
+        } else {
+            for (size_t i = a; i < b; ++i)
+                item.name += t[i].text;
+        }
+        items.push_back(item);
+    }
+    const std::vector<Range> groups = splitAtCommas(t, group + 2, with);
+    const size_t k = groups.size();
+    // The tokens of [r) at a level that keeps the first `kept` groups.
+    auto atLevel = [&](Range r, size_t kept, std::vector<Token> &out) {
+        for (size_t i = r.first; i < r.second;) {
+            if (isWord(t[i], "grouping") && i + 1 < r.second && t[i + 1].kind == Tk::LParen) {
+                size_t close = i + 2;
+                int d = 1;
+                while (close < r.second && (d += t[close].kind == Tk::LParen ? 1 : t[close].kind == Tk::RParen ? -1 : 0) > 0)
+                    ++close;
+                size_t g = 0;
+                while (g < k && !sameGroup(t, {i + 2, close}, groups[g]))
+                    ++g;
+                if (g == k)
+                    fail(QStringLiteral("GROUPING of a column not grouped"), t[i].pos);
+                out.push_back(tok(Tk::Number, g >= kept ? QStringLiteral("1") : QStringLiteral("0")));
+                i = close + 1;
+                continue;
+            }
+            bool replaced = false;
+            if (i == r.first || t[i - 1].kind != Tk::Dot) {
+                for (size_t g = kept; g < k && !replaced; ++g) {
+                    const size_t n = isColumnRef(t, groups[g]) && i + 2 < r.second && t[i + 1].kind == Tk::Dot ? 3
+                                     : isColumnRef(t, groups[g])                                            ? 1
+                                                                                                           : groups[g].second - groups[g].first;
+                    const bool isRef = isColumnRef(t, groups[g]) ? isColumnRef(t, {i, i + n}) && (i + n >= r.second || t[i + n].kind != Tk::Dot)
+                                                                 : true;
+                    if (i + n <= r.second && isRef && sameGroup(t, {i, i + n}, groups[g])) {
+                        out.push_back(tok(Tk::Ident, QStringLiteral("NULL")));
+                        i += n;
+                        replaced = true;
+                    }
+                }
+            }
+            if (!replaced)
+                out.push_back(t[i++]);
+        }
+    };
+    std::vector<Token> out = {tok(Tk::Ident, QStringLiteral("SELECT"))};
+    for (size_t c = 0; c < items.size(); ++c) {
+        if (c)
+            out.push_back(tok(Tk::Comma, QStringLiteral(",")));
+        out.push_back(tok(Tk::Quoted, QStringLiteral("lark_c%1").arg(c + 1)));
+        out.push_back(tok(Tk::Ident, QStringLiteral("AS")));
+        out.push_back(tok(Tk::Quoted, items[c].name));
+    }
+    out.push_back(tok(Tk::Ident, QStringLiteral("FROM")));
+    out.push_back(tok(Tk::LParen, QStringLiteral("(")));
+    for (size_t kept = k + 1; kept-- > 0;) {
+        if (kept < k) {
+            out.push_back(tok(Tk::Ident, QStringLiteral("UNION")));
+            out.push_back(tok(Tk::Ident, QStringLiteral("ALL")));
+        }
+        out.insert(out.end(), t.begin(), t.begin() + long(listStart));
+        for (size_t c = 0; c < items.size(); ++c) {
+            if (c)
+                out.push_back(tok(Tk::Comma, QStringLiteral(",")));
+            atLevel(items[c].expr, kept, out);
+            out.push_back(tok(Tk::Ident, QStringLiteral("AS")));
+            out.push_back(tok(Tk::Quoted, QStringLiteral("lark_c%1").arg(c + 1)));
+        }
+        for (size_t g = 0; g < k; ++g) {
+            out.push_back(tok(Tk::Comma, QStringLiteral(",")));
+            out.push_back(tok(Tk::Number, g >= kept ? QStringLiteral("1") : QStringLiteral("0")));
+            out.push_back(tok(Tk::Ident, QStringLiteral("AS")));
+            out.push_back(tok(Tk::Quoted, QStringLiteral("lark_g%1").arg(g + 1)));
+            out.push_back(tok(Tk::Comma, QStringLiteral(",")));
+            atLevel(groups[g], kept, out);
+            out.push_back(tok(Tk::Ident, QStringLiteral("AS")));
+            out.push_back(tok(Tk::Quoted, QStringLiteral("lark_k%1").arg(g + 1)));
+        }
+        out.insert(out.end(), t.begin() + long(from), t.begin() + long(group));
+        if (kept > 0) {
+            out.push_back(tok(Tk::Ident, QStringLiteral("GROUP")));
+            out.push_back(tok(Tk::Ident, QStringLiteral("BY")));
+            for (size_t g = 0; g < kept; ++g) {
+                if (g)
+                    out.push_back(tok(Tk::Comma, QStringLiteral(",")));
+                out.insert(out.end(), t.begin() + long(groups[g].first), t.begin() + long(groups[g].second));
+            }
+        }
+        if (having)
+            atLevel({having, end}, kept, out);
+    }
+    out.push_back(tok(Tk::RParen, QStringLiteral(")")));
+    out.push_back(tok(Tk::Ident, QStringLiteral("lark_rollup")));
+    out.push_back(tok(Tk::Ident, QStringLiteral("ORDER")));
+    out.push_back(tok(Tk::Ident, QStringLiteral("BY")));
+    if (!order) {
+        for (size_t g = 0; g < k; ++g) {
+            if (g)
+                out.push_back(tok(Tk::Comma, QStringLiteral(",")));
+            out.push_back(tok(Tk::Quoted, QStringLiteral("lark_g%1").arg(g + 1)));
+            out.push_back(tok(Tk::Comma, QStringLiteral(",")));
+            out.push_back(tok(Tk::Quoted, QStringLiteral("lark_k%1").arg(g + 1)));
+        }
+        return out;
+    }
+    // The order's terms name the outer columns.
+    const auto terms = splitAtCommas(t, order + 2, t.size());
+    for (size_t n = 0; n < terms.size(); ++n) {
+        auto [a, b] = terms[n];
+        const bool direction = b - a > 1 && (isWord(t[b - 1], "asc") || isWord(t[b - 1], "desc"));
+        const Range expr{a, direction ? b - 1 : b};
+        QString column;
+        if (expr.second - expr.first == 1 && t[a].kind == Tk::Number) {
+            column = QStringLiteral("lark_c") + t[a].text;
+        } else if (expr.second - expr.first == 4 && isWord(t[a], "grouping") && t[a + 1].kind == Tk::LParen) {
+            for (size_t g = 0; g < k && column.isEmpty(); ++g)
+                if (sameGroup(t, {a + 2, a + 3}, groups[g]))
+                    column = QStringLiteral("lark_g%1").arg(g + 1);
+        }
+        for (size_t c = 0; c < items.size() && column.isEmpty(); ++c)
+            if (sameTokens(t, expr, t, items[c].expr)
+                || (expr.second - expr.first == 1 && t[a].text.compare(items[c].name, Qt::CaseInsensitive) == 0))
+                column = QStringLiteral("lark_c%1").arg(c + 1);
+        for (size_t g = 0; g < k && column.isEmpty(); ++g)
+            if (sameGroup(t, expr, groups[g]))
+                column = QStringLiteral("lark_k%1").arg(g + 1);
+        if (column.isEmpty())
+            fail(QStringLiteral("ORDER BY of a ROLLUP by a column it does not show"), t[a].pos);
+        if (n)
+            out.push_back(tok(Tk::Comma, QStringLiteral(",")));
+        out.push_back(tok(Tk::Quoted, column));
+        if (direction)
+            out.push_back(t[b - 1]);
+    }
+    return out;
+}
+
+bool hasRollup(const std::vector<Token> &t)
+{
+    if (t.empty() || !isWord(t[0], "select"))
+        return false;
+    int depth = 0;
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+        if (depth == 0 && isWord(t[i], "with") && isWord(t[i + 1], "rollup"))
+            return true;
+        if (depth == 0 && isWord(t[i], "with") && isWord(t[i + 1], "cube"))
+            fail(QStringLiteral("WITH CUBE"), t[i].pos);
+    }
+    return false;
+}
+
 void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
 {
     const int pos = t.front().pos;
-    // Control flow belongs in procedures, which are written in C++ here.
-    for (const char *w : {"if", "while", "begin", "raiserror", "print", "return", "goto", "waitfor"})
+    // Loops and raised errors belong in procedures, which are written in C++ here.
+    for (const char *w : {"while", "raiserror", "return", "goto", "waitfor", "rollback"})
         if (isWord(t[0], w))
             fail(t[0].text.toUpper(), pos);
+    // DECLARE @t TABLE (...) is a temporary table of the batch.
+    if (isWord(t[0], "declare") && t.size() > 3 && t[1].kind == Tk::Variable
+        && (isWord(t[2], "table") || (isWord(t[2], "as") && isWord(t[3], "table")))) {
+        const size_t open = isWord(t[2], "table") ? 3 : 4;
+        std::vector<Token> create = {tokenAt(Tk::Ident, QStringLiteral("CREATE"), pos),
+                                     tokenAt(Tk::Ident, QStringLiteral("TABLE"), pos),
+                                     tokenAt(Tk::Ident, u'#' + t[1].text, pos)};
+        create.insert(create.end(), t.begin() + long(open), t.end());
+        cx.tableVariables.insert(t[1].text);
+        nameBatchTables(create, cx);
+        create[3].text = u'@' + t[1].text;
+        translateStatement(std::move(create), cx, batch);
+        return;
+    }
+    nameBatchTables(t, cx);
+    if (hasRollup(t))
+        t = rewriteRollup(t);
+    // SELECT ... INTO table FROM ... makes the table from the query's rows.
+    if (const size_t into = selectInto(t); into > 0) {
+        if (into + 1 >= t.size() || (t[into + 1].kind != Tk::Ident && t[into + 1].kind != Tk::Quoted))
+            fail(QStringLiteral("SELECT ... INTO without a table"), t[into].pos);
+        const Token target = t[into + 1];
+        t.erase(t.begin() + long(into), t.begin() + long(into) + 2);
+        Batch query;
+        Context inner = cx;
+        translateStatement(std::move(t), inner, query);
+        Statement st = std::move(query.statements.back());
+        st.kind = Statement::Kind::Command;
+        QString name = target.text;
+        name.replace(u'"', QStringLiteral("\"\""));
+        st.createTable = (isBatchTableName(target) ? QStringLiteral("temp.\"") : QStringLiteral("\"")) + name + u'"';
+        batch.statements.push_back(std::move(st));
+        return;
+    }
+    if (isWord(t[0], "insert")) {
+        size_t i = t.size() > 1 && isWord(t[1], "into") ? 2 : 1;
+        while (i + 2 < t.size() && t[i + 1].kind == Tk::Dot)
+            i += 2;
+        if (i < t.size())
+            cx.lastInsertTable = t[i].text;
+    }
     // Session settings have no counterpart: dates travel as yyyy-MM-dd anyway.
     if (isWord(t[0], "set") && t.size() >= 2 && t[1].kind == Tk::Ident) {
         Statement noop;
@@ -433,7 +954,7 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             if (type.trimmed().isEmpty())
                 fail(QStringLiteral("DECLARE @%1 without a type").arg(name), pos);
             if (type.contains(QLatin1String("table"), Qt::CaseInsensitive))
-                fail(QStringLiteral("table variable @%1").arg(name), pos);
+                fail(QStringLiteral("table variable @%1 among others"), pos);
             decl.variables << name;
             decl.variableTypes << type.trimmed();
             cx.variableTypes.insert(name, type.trimmed());
@@ -528,7 +1049,12 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         return;
     }
     Statement st;
-    st.kind = isWord(t[0], "select") || (t[0].kind == Tk::LParen) ? Statement::Kind::Query : Statement::Kind::Command;
+    // WITH names common tables for the SELECT that follows them.
+    const bool commonTables = isWord(t[0], "with") && std::none_of(t.begin(), t.end(), [](const Token &k) {
+        return isWord(k, "insert") || isWord(k, "update") || isWord(k, "delete");
+    });
+    st.kind = isWord(t[0], "select") || (t[0].kind == Tk::LParen) || commonTables ? Statement::Kind::Query
+                                                                                  : Statement::Kind::Command;
     if (st.kind == Statement::Kind::Query)
         for (const Node &n : nodes)
             if (isWord(n.tok, "into") && !n.group)
@@ -536,10 +1062,14 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     st.position = pos;
     if (isWord(t[0], "update"))
         rewriteUpdateFrom(nodes, pos);
+    if (isWord(t[0], "delete"))
+        rewriteDeleteFrom(nodes);
     Context inner = cx;
     inner.hints = st.kind == Statement::Kind::Query ? &st.typeHints : nullptr;
     // Table definitions keep their declared types as written.
-    if (!(isWord(t[0], "create") && t.size() > 1 && isWord(t[1], "table")) && !indexDefinition)
+    const bool tableDefinition = isWord(t[0], "create") && t.size() > 2
+                                 && (isWord(t[1], "table") || (isWord(t[1], "temp") && isWord(t[2], "table")));
+    if (!tableDefinition && !indexDefinition)
         processLevel(nodes, inner, true);
     QString out;
     emitNodes(nodes, out, st.binds);
@@ -551,14 +1081,144 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
 
 using namespace syntax;
 
+namespace syntax {
+
+size_t translateUnit(const std::vector<Token> &toks, size_t i, size_t to, Context &cx, Batch &batch,
+                     const QStringList &conditions);
+
+// Translates the statements of [from, to) one by one, each of them run only
+// where all the conditions hold.
+void translateBlock(const std::vector<Token> &toks, size_t from, size_t to, Context &cx, Batch &batch,
+                    const QStringList &conditions)
+{
+    size_t i = from;
+    while (i < to)
+        i = translateUnit(toks, i, to, cx, batch, conditions);
+}
+
+// The statements from `first` on run where the conditions hold; a variable
+// is declared for the whole batch all the same, as T-SQL scopes it.
+void conditionAll(Batch &batch, size_t first, const QStringList &conditions)
+{
+    for (size_t k = first; k < batch.statements.size(); ++k)
+        if (batch.statements[k].kind != Statement::Kind::Declare)
+            batch.statements[k].conditions = conditions;
+}
+
+// The END of the BEGIN before `from`: BEGIN ... END blocks and CASE ... END
+// nest inside it.
+size_t blockEnd(const std::vector<Token> &toks, size_t from, size_t to)
+{
+    int blocks = 0, cases = 0;
+    for (size_t i = from; i < to; ++i) {
+        if (isWord(toks[i], "case")) {
+            ++cases;
+        } else if (isWord(toks[i], "begin")
+                   && !(i + 1 < to && (isWord(toks[i + 1], "tran") || isWord(toks[i + 1], "transaction")))) {
+            ++blocks;
+        } else if (isWord(toks[i], "end")) {
+            if (cases > 0)
+                --cases;
+            else if (blocks-- == 0)
+                return i;
+        }
+    }
+    fail(QStringLiteral("BEGIN without END"), toks[from - 1].pos);
+}
+
+// Translates one statement, BEGIN ... END block or IF; answers where the
+// next one starts.
+size_t translateUnit(const std::vector<Token> &toks, size_t i, size_t to, Context &cx, Batch &batch,
+                     const QStringList &conditions)
+{
+    const Token &t = toks[i];
+    if (t.kind == Tk::Semicolon)
+        return i + 1;
+    auto skipWords = [&](size_t k, std::initializer_list<const char *> words) {
+        while (k < to && std::any_of(words.begin(), words.end(), [&](const char *w) { return isWord(toks[k], w); }))
+            ++k;
+        // A transaction's name.
+        if (k < to && (toks[k].kind == Tk::Ident || toks[k].kind == Tk::Variable) && !startsStatement(toks[k])
+            && !isControlWord(toks[k]))
+            ++k;
+        return k;
+    };
+    // The batch runs in a transaction of its own: one the client opens and
+    // commits around its statements changes nothing.
+    if (isWord(t, "begin") && i + 1 < to && (isWord(toks[i + 1], "tran") || isWord(toks[i + 1], "transaction")))
+        return skipWords(i + 2, {});
+    if (isWord(t, "commit"))
+        return skipWords(i + 1, {"tran", "transaction", "work"});
+    if (isWord(t, "print"))
+        return statementEnd(toks, i, to);
+    if (isWord(t, "begin")) {
+        const size_t end = blockEnd(toks, i + 1, to);
+        translateBlock(toks, i + 1, end, cx, batch, conditions);
+        return end + 1;
+    }
+    if (isWord(t, "else") || isWord(t, "end"))
+        fail(t.text.toUpper() + QStringLiteral(" without IF or BEGIN"), t.pos);
+    if (isWord(t, "if")) {
+        size_t end = i + 1;
+        int depth = 0;
+        while (end < to) {
+            const Token &k = toks[end];
+            depth += k.kind == Tk::LParen ? 1 : k.kind == Tk::RParen ? -1 : 0;
+            if (depth == 0 && end > i + 1 && (startsStatement(k) || isControlWord(k)) && !isWord(k, "end"))
+                break;
+            ++end;
+        }
+        if (end == i + 1 || end >= to)
+            fail(QStringLiteral("IF without a statement"), t.pos);
+        // The condition is read once, into a variable of the batch.
+        const QString holds = QStringLiteral("lark_if%1").arg(++cx.hiddenVariables);
+        std::vector<Token> assign = {tokenAt(Tk::Ident, QStringLiteral("SET"), t.pos), tokenAt(Tk::Variable, holds, t.pos),
+                                     tokenAt(Tk::Op, QStringLiteral("="), t.pos), tokenAt(Tk::Ident, QStringLiteral("CASE"), t.pos),
+                                     tokenAt(Tk::Ident, QStringLiteral("WHEN"), t.pos)};
+        assign.insert(assign.end(), toks.begin() + long(i) + 1, toks.begin() + long(end));
+        for (const char *w : {"THEN", "1", "ELSE", "0", "END"})
+            assign.push_back(tokenAt(QChar::fromLatin1(*w).isDigit() ? Tk::Number : Tk::Ident, QString::fromLatin1(w), t.pos));
+        const size_t before = batch.statements.size();
+        translateStatement({tokenAt(Tk::Ident, QStringLiteral("DECLARE"), t.pos), tokenAt(Tk::Variable, holds, t.pos),
+                            tokenAt(Tk::Ident, QStringLiteral("int"), t.pos)},
+                           cx, batch);
+        translateStatement(std::move(assign), cx, batch);
+        conditionAll(batch, before, conditions);
+        size_t next = translateUnit(toks, end, to, cx, batch, conditions + QStringList{holds});
+        while (next < to && toks[next].kind == Tk::Semicolon)
+            ++next;
+        if (next < to && isWord(toks[next], "else")) {
+            const QString otherwise = QStringLiteral("lark_if%1").arg(++cx.hiddenVariables);
+            const size_t mark = batch.statements.size();
+            const int p = toks[next].pos;
+            translateStatement({tokenAt(Tk::Ident, QStringLiteral("DECLARE"), p), tokenAt(Tk::Variable, otherwise, p),
+                                tokenAt(Tk::Ident, QStringLiteral("int"), p)},
+                               cx, batch);
+            translateStatement({tokenAt(Tk::Ident, QStringLiteral("SET"), p), tokenAt(Tk::Variable, otherwise, p),
+                                tokenAt(Tk::Op, QStringLiteral("="), p), tokenAt(Tk::Number, QStringLiteral("1"), p),
+                                tokenAt(Tk::Op, QStringLiteral("-"), p), tokenAt(Tk::Variable, holds, p)},
+                               cx, batch);
+            conditionAll(batch, mark, conditions);
+            next = translateUnit(toks, next + 1, to, cx, batch, conditions + QStringList{otherwise});
+        }
+        return next;
+    }
+    const size_t end = statementEnd(toks, i, to);
+    const size_t before = batch.statements.size();
+    translateStatement(std::vector<Token>(toks.begin() + long(i), toks.begin() + long(end)), cx, batch);
+    conditionAll(batch, before, conditions);
+    return end;
+}
+
+}  // namespace syntax
+
 Batch translate(const QString &tsql, const SchemaInfo &schema)
 {
     Batch batch;
     std::vector<Token> toks = tokenize(tsql, &batch.parameterCount);
     mapQualifiedNames(toks, schema);
     Context cx{schema, {}, true, nullptr};
-    for (auto &st : splitStatements(toks))
-        translateStatement(std::move(st), cx, batch);
+    translateBlock(toks, 0, toks.size(), cx, batch, {});
     return batch;
 }
 

@@ -43,6 +43,11 @@ struct Context {
     // computed inside keeps its type when the outer level only passes it on.
     QHash<QString, QString> derivedTypes;
     QStringList starHints;
+    // The table the batch inserted into last: @@IDENTITY reads its identity.
+    QString lastInsertTable;
+    // Table variables declared in this batch (lower case, without '@').
+    QSet<QString> tableVariables;
+    int hiddenVariables = 0;
 };
 
 [[noreturn]] void fail(const QString &what, int pos);
@@ -57,5 +62,6 @@ std::vector<Node> buildTree(const std::vector<Token> &toks, size_t &i, bool inPa
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost);
 bool endsSelectList(const Node &n);
 void emitNodes(const std::vector<Node> &nodes, QString &out, std::vector<Bind> &binds);
+Node identityOfLastInsert(const Context &cx);
 
 }  // namespace sql::syntax

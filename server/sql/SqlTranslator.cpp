@@ -170,10 +170,15 @@ void foldPlus(std::vector<Node> &nodes, const Context &cx)
         size_t j = i;
         while (j < nodes.size() && !isBoundary(nodes[j]))
             ++j;
+        // "a + b total": the last name is the column's alias, no part of the sum.
+        const size_t runEnd = j;
+        if (j - i >= 3 && !nodes[j - 1].group && (nodes[j - 1].tok.kind == Tk::Ident || nodes[j - 1].tok.kind == Tk::Quoted)
+            && !isKeyword(nodes[j - 1].tok) && (nodes[j - 2].group || (nodes[j - 2].tok.kind != Tk::Op && nodes[j - 2].tok.kind != Tk::Dot)))
+            --j;
         // Terms of [i, j) separated by binary + and -.
         std::vector<std::vector<Node>> terms(1);
         std::vector<QString> ops;
-        bool hasPlus = false;
+        bool hasPlus = false, hasMinus = false;
         for (size_t k = i; k < j; ++k) {
             Node &n = nodes[k];
             const bool sign = !n.group && n.tok.kind == Tk::Op && (n.tok.text == u"+" || n.tok.text == u"-");
@@ -182,19 +187,26 @@ void foldPlus(std::vector<Node> &nodes, const Context &cx)
             if (sign && !unary) {
                 ops.push_back(n.tok.text);
                 hasPlus = hasPlus || n.tok.text == u"+";
+                hasMinus = hasMinus || n.tok.text == u"-";
                 terms.emplace_back();
             } else {
                 terms.back().push_back(std::move(n));
             }
         }
-        if (!hasPlus) {
+        // A difference matters only where its first term may be a date.
+        const ValueKind firstKind = terms[0].empty() ? ValueKind::Unknown : termKind(terms[0], cx);
+        const bool dateDifference = hasMinus && (firstKind == ValueKind::Date || firstKind == ValueKind::Unknown)
+                                    && terms.size() == 2 && !terms[1].empty() && termKind(terms[1], cx) == ValueKind::Number;
+        if (!hasPlus && !dateDifference) {
             for (size_t t = 0; t < terms.size(); ++t) {
                 if (t)
                     out.push_back(synth(Tk::Op, ops[t - 1]));
                 for (Node &n : terms[t])
                     out.push_back(std::move(n));
             }
-            i = j;
+            for (size_t k = j; k < runEnd; ++k)
+                out.push_back(std::move(nodes[k]));
+            i = runEnd;
             continue;
         }
         for (const auto &t : terms)
@@ -207,7 +219,11 @@ void foldPlus(std::vector<Node> &nodes, const Context &cx)
             Node rhs = wrap(std::move(terms[t]), rk);
             const QString &op = ops[t - 1];
             Node res;
-            if (op == u"+" && (acc == ValueKind::Text || rk == ValueKind::Text)) {
+            // A text and a number add as numbers on SQL Server ('1' + 1 is 2):
+            // tsql_add converts the text, or refuses it as SQL Server does.
+            const bool textAndNumber = (acc == ValueKind::Text && rk == ValueKind::Number)
+                                       || (acc == ValueKind::Number && rk == ValueKind::Text);
+            if (op == u"+" && !textAndNumber && (acc == ValueKind::Text || rk == ValueKind::Text)) {
                 res = noCase(wrap({std::move(accNode), synth(Tk::Op, QStringLiteral("||")), std::move(rhs)}, ValueKind::Text));
             } else if (acc == ValueKind::Date && rk == ValueKind::Number) {
                 std::vector<Node> amount;
@@ -219,6 +235,13 @@ void foldPlus(std::vector<Node> &nodes, const Context &cx)
                 args.push_back({wrap(std::move(amount), ValueKind::Number)});
                 args.push_back({std::move(accNode)});
                 res = joinArgs(QStringLiteral("tsql_dateadd"), std::move(args), ValueKind::Date, nodes[i].tok);
+            } else if (op == u"-" && acc == ValueKind::Unknown && rk == ValueKind::Number) {
+                // A value of no known kind less a number: a date text loses
+                // days, a number the amount; tsql_subtract sees which.
+                std::vector<std::vector<Node>> args;
+                args.push_back({std::move(accNode)});
+                args.push_back({std::move(rhs)});
+                res = joinArgs(QStringLiteral("tsql_subtract"), std::move(args), ValueKind::Unknown, nodes[i].tok);
             } else if (op == u"-" || (acc == ValueKind::Number && rk == ValueKind::Number)) {
                 const ValueKind k = acc == ValueKind::Number && rk == ValueKind::Number ? ValueKind::Number
                                                                                         : ValueKind::Unknown;
@@ -233,7 +256,9 @@ void foldPlus(std::vector<Node> &nodes, const Context &cx)
             accNode = std::move(res);
         }
         out.push_back(std::move(accNode));
-        i = j;
+        for (size_t k = j; k < runEnd; ++k)
+            out.push_back(std::move(nodes[k]));
+        i = runEnd;
     }
     nodes = std::move(out);
 }
@@ -285,14 +310,25 @@ void rewriteLike(std::vector<Node> &nodes)
 
 QString typeHintOfItem(const std::vector<Node> &item, const Context &cx);
 
-// CAST(x AS type) and CONVERT(type, x [, style]) become tsql_cast(x, 'type', style).
-Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> style, const Token &at)
+// CAST(x AS type) and CONVERT(type, x [, style]) become tsql_cast(x, 'type',
+// style, 'type of x'): a text made of a date or of a decimal depends on what
+// the value was declared as, which its stored form no longer tells.
+Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> style, const QString &sourceType,
+              const Token &at)
 {
     std::vector<std::vector<Node>> args;
     args.push_back(std::move(value));
     args.push_back(stringArg(type));
-    if (!style.empty())
-        args.push_back(std::move(style));
+    const ValueKind sourceKind = kindOfType(sourceType);
+    const bool telling = kindOfType(type) == ValueKind::Text
+                         && (sourceKind == ValueKind::Date
+                             || (sourceKind == ValueKind::Number && sourceType.contains(u',')
+                                 && !sourceType.contains(QLatin1String("identity"), Qt::CaseInsensitive))
+                             || sourceType.contains(QLatin1String("money"), Qt::CaseInsensitive));
+    if (!style.empty() || telling)
+        args.push_back(style.empty() ? std::vector<Node>{word(QStringLiteral("NULL"))} : std::move(style));
+    if (telling)
+        args.push_back(stringArg(sourceType));
     Node call = joinArgs(QStringLiteral("tsql_cast"), std::move(args), kindOfType(type), at);
     call.kindKnown = true;
     return call;
@@ -305,7 +341,10 @@ const QSet<QString> &sqliteFunctions()
         "length", "lower", "upper", "ltrim", "rtrim", "trim", "replace", "round", "substr", "substring",
         "group_concat", "hex", "quote", "random", "typeof", "unicode", "char", "printf", "format", "date",
         "time", "datetime", "julianday", "strftime", "like", "glob", "last_insert_rowid", "changes",
-        "total_changes", "sign", "zeroblob", "likely", "unlikely", "cast"};
+        "total_changes", "sign", "zeroblob", "likely", "unlikely", "cast",
+        // Window functions, with OVER (...)
+        "row_number", "rank", "dense_rank", "ntile", "lag", "lead", "first_value", "last_value", "percent_rank",
+        "cume_dist"};
     return f;
 }
 
@@ -316,6 +355,10 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
     const Token at = nodes[i].tok;
     const QString name = at.text.toLower();
     Node &group = nodes[i + 1];
+    // "Remark char(20)" in a column definition is a type, not a call.
+    if ((name == u"char" || name == u"nchar") && i > 0 && !nodes[i - 1].group
+        && (nodes[i - 1].tok.kind == Tk::Ident || nodes[i - 1].tok.kind == Tk::Quoted) && !isKeyword(nodes[i - 1].tok))
+        return;
     auto replace = [&](Node call) {
         nodes[i] = std::move(call);
         nodes.erase(nodes.begin() + long(i) + 1);
@@ -340,8 +383,9 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             fail(QStringLiteral("CAST without AS type"), at.pos);
         const QString type = typeText(k, as + 1, k.size());
         std::vector<Node> value(k.begin(), k.begin() + long(as));
+        const QString sourceType = typeHintOfItem(value, cx);
         processLevel(value, cx, false);
-        replace(noCase(castCall(std::move(value), type, {}, at)));
+        replace(noCase(castCall(std::move(value), type, {}, sourceType, at)));
         return;
     }
     if (name == u"convert") {
@@ -349,13 +393,14 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         if (args.size() < 2 || args.size() > 3)
             fail(QStringLiteral("CONVERT with %1 arguments").arg(args.size()), at.pos);
         const QString type = typeText(args[0], 0, args[0].size());
+        const QString sourceType = typeHintOfItem(args[1], cx);
         processLevel(args[1], cx, false);
         std::vector<Node> style;
         if (args.size() == 3) {
             style = args[2];
             processLevel(style, cx, false);
         }
-        replace(noCase(castCall(std::move(args[1]), type, std::move(style), at)));
+        replace(noCase(castCall(std::move(args[1]), type, std::move(style), sourceType, at)));
         return;
     }
     if (name == u"datediff" || name == u"dateadd" || name == u"datepart" || name == u"datename") {
@@ -370,6 +415,35 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             : name == u"datename"                 ? ValueKind::Text
                                                   : ValueKind::Number;
         replace(joinArgs(QStringLiteral("tsql_") + name, std::move(args), kind, at));
+        return;
+    }
+    if (name == u"scope_identity" && group.kids.empty()) {
+        nodes[i] = identityOfLastInsert(cx);
+        nodes.erase(nodes.begin() + long(i) + 1);
+        return;
+    }
+    if (name == u"ident_current") {
+        // The highest identity of the table named.
+        const auto args = splitArgs(group.kids);
+        if (args.size() != 1 || args[0].size() != 1 || args[0][0].tok.kind != Tk::String)
+            fail(QStringLiteral("IDENT_CURRENT without a table name"), at.pos);
+        const QString table = args[0][0].tok.text.section(u'.', -1);
+        const QString column = cx.schema.identityColumns.value(table.toLower());
+        Node g;
+        g.group = true;
+        g.kind = ValueKind::Number;
+        g.kindKnown = true;
+        if (column.isEmpty()) {
+            g.kids = {word(QStringLiteral("NULL"))};
+        } else {
+            Node max;
+            max.group = true;
+            max.prefix = QStringLiteral("max");
+            max.kids = {synth(Tk::Quoted, column)};
+            g.kids = {word(QStringLiteral("SELECT")), max, word(QStringLiteral("FROM")), synth(Tk::Quoted, table)};
+        }
+        nodes[i] = std::move(g);
+        nodes.erase(nodes.begin() + long(i) + 1);
         return;
     }
     struct Simple { const char *tsql; const char *target; int minArgs; int maxArgs; ValueKind kind; };
@@ -403,6 +477,22 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"replicate", "tsql_replicate", 2, 2, ValueKind::Text},
         {"datalength", "tsql_datalength", 1, 1, ValueKind::Number},
         {"objectproperty", "tsql_objectproperty", 2, 2, ValueKind::Number},
+        {"stuff", "tsql_stuff", 4, 4, ValueKind::Text},
+        {"reverse", "tsql_reverse", 1, 1, ValueKind::Text},
+        {"char", "tsql_char", 1, 1, ValueKind::Text},
+        {"nchar", "tsql_nchar", 1, 1, ValueKind::Text},
+        {"ascii", "tsql_ascii", 1, 1, ValueKind::Number},
+        {"unicode", "tsql_unicode", 1, 1, ValueKind::Number},
+        {"power", "tsql_power", 2, 2, ValueKind::Number},
+        {"square", "tsql_square", 1, 1, ValueKind::Number},
+        {"sqrt", "tsql_sqrt", 1, 1, ValueKind::Number},
+        {"exp", "tsql_exp", 1, 1, ValueKind::Number},
+        {"log", "tsql_log", 1, 2, ValueKind::Number},
+        {"log10", "tsql_log10", 1, 1, ValueKind::Number},
+        {"pi", "tsql_pi", 0, 0, ValueKind::Number},
+        {"isdate", "tsql_isdate", 1, 1, ValueKind::Number},
+        {"sign", "sign", 1, 1, ValueKind::Number},
+        {"concat", "tsql_concat", 1, 254, ValueKind::Text},
         {"object_id", "tsql_object_id", 1, 2, ValueKind::Number},
     };
     for (const Simple &s : simple) {
@@ -638,7 +728,7 @@ QString typeHintOfItem(const std::vector<Node> &raw, const Context &cx)
             || f == u"datediff" || f == u"datepart" || f == u"year" || f == u"month" || f == u"day")
             return QStringLiteral("int");
         if (f == u"min" || f == u"max" || f == u"sum" || f == u"isnull" || f == u"coalesce" || f == u"avg"
-            || f == u"abs") {
+            || f == u"abs" || f == u"round" || f == u"ceiling" || f == u"floor") {
             const auto args = splitArgs(kids);
             if (!args.empty() && !args[0].empty()) {
                 const Node &last = args[0].back();
@@ -667,13 +757,16 @@ bool firstSelectList(const std::vector<Node> &nodes, const Context &cx, QStringL
         ++j;
     if (j < nodes.size() && isWord(nodes[j].tok, "top"))
         j += 2;
+    if (j < nodes.size() && isWord(nodes[j].tok, "percent"))
+        ++j;
     size_t start = j;
     for (size_t k = j; k <= nodes.size(); ++k) {
         if (k < nodes.size() && !endsSelectList(nodes[k]) && (nodes[k].group || nodes[k].tok.kind != Tk::Comma))
             continue;
         std::vector<Node> item(nodes.begin() + long(start), nodes.begin() + long(k));
         QString name;
-        if (item.size() >= 3 && !item[0].group && (item[0].tok.kind == Tk::Ident || item[0].tok.kind == Tk::Quoted)
+        if (item.size() >= 3 && !item[0].group
+            && (item[0].tok.kind == Tk::Ident || item[0].tok.kind == Tk::Quoted || item[0].tok.kind == Tk::String)
             && item[1].tok.kind == Tk::Op && item[1].tok.text == u"=") {
             name = item[0].tok.text;
             item.erase(item.begin(), item.begin() + 2);
@@ -734,7 +827,7 @@ void rewriteSelectList(std::vector<Node> &nodes, size_t from, size_t to, Context
     if (collectHints && cx.hints) {
         for (auto [a, b] : items) {
             std::vector<Node> item(nodes.begin() + long(a), nodes.begin() + long(b));
-            if (item.size() >= 2 && (item[0].tok.kind == Tk::Ident || item[0].tok.kind == Tk::Quoted)
+            if (item.size() >= 2 && (item[0].tok.kind == Tk::Ident || item[0].tok.kind == Tk::Quoted || item[0].tok.kind == Tk::String)
                 && !item[0].group && item[1].tok.kind == Tk::Op && item[1].tok.text == u"=")
                 item.erase(item.begin(), item.begin() + 2);
             // "*" and "table.*" stand for columns of their own types.
@@ -753,7 +846,8 @@ void rewriteSelectList(std::vector<Node> &nodes, size_t from, size_t to, Context
     // "name = expr" and "[name] = expr" name a column; they never compare.
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         auto [a, b] = *it;
-        if (b - a >= 3 && !nodes[a].group && (nodes[a].tok.kind == Tk::Ident || nodes[a].tok.kind == Tk::Quoted)
+        if (b - a >= 3 && !nodes[a].group
+            && (nodes[a].tok.kind == Tk::Ident || nodes[a].tok.kind == Tk::Quoted || nodes[a].tok.kind == Tk::String)
             && !isKeyword(nodes[a].tok) && !nodes[a + 1].group && nodes[a + 1].tok.kind == Tk::Op
             && nodes[a + 1].tok.text == u"=") {
             Node alias = synth(Tk::Quoted, nodes[a].tok.text);
@@ -820,6 +914,173 @@ void readDateLiterals(std::vector<Node> &nodes, const Context &cx)
     }
 }
 
+bool isIntegerType(const QString &type)
+{
+    static const QRegularExpression integer(QStringLiteral("^(int|integer|smallint|bigint|tinyint|bit)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return integer.match(type.trimmed()).hasMatch();
+}
+
+// The operand of a binary operator that ends before `end` (exclusive) or
+// starts at `start`: a literal, a name with its qualifiers, a call or a
+// parenthesised group, with a sign before it.
+std::pair<size_t, size_t> operandBefore(const std::vector<Node> &nodes, size_t end)
+{
+    size_t a = end - 1;
+    if (nodes[a].group && a > 0 && !nodes[a - 1].group && nodes[a - 1].tok.kind == Tk::Ident && !isKeyword(nodes[a - 1].tok))
+        --a;
+    while (a >= 2 && !nodes[a - 1].group && nodes[a - 1].tok.kind == Tk::Dot)
+        a -= 2;
+    return {a, end};
+}
+
+std::pair<size_t, size_t> operandFrom(const std::vector<Node> &nodes, size_t start)
+{
+    size_t b = start;
+    if (b < nodes.size() && !nodes[b].group && nodes[b].tok.kind == Tk::Op && nodes[b].tok.text == u"-")
+        ++b;
+    while (b + 2 < nodes.size() && !nodes[b + 1].group && nodes[b + 1].tok.kind == Tk::Dot)
+        b += 2;
+    if (b + 1 < nodes.size() && !nodes[b].group && nodes[b].tok.kind == Tk::Ident && nodes[b + 1].group
+        && !nodes[b + 1].caseBlock)
+        ++b;
+    return {start, std::min(b + 1, nodes.size())};
+}
+
+// A division of decimals is exact on SQL Server; SQLite divides whole numbers
+// as integers, and a decimal column keeps an amount without fraction as one
+// (456 / 240 would be 1, not 1.9). Only int by int divides as integers.
+void divideExactly(std::vector<Node> &nodes, const Context &cx)
+{
+    for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        if (nodes[i].group || nodes[i].tok.kind != Tk::Op || nodes[i].tok.text != u"/")
+            continue;
+        const auto [l0, l1] = operandBefore(nodes, i);
+        const auto [r0, r1] = operandFrom(nodes, i + 1);
+        const std::vector<Node> left(nodes.begin() + long(l0), nodes.begin() + long(l1));
+        const std::vector<Node> right(nodes.begin() + long(r0), nodes.begin() + long(r1));
+        auto exact = [](const std::vector<Node> &v) {
+            return v.size() == 1 && !v[0].group && v[0].tok.kind == Tk::Number
+                   && (v[0].tok.text.contains(u'.') || v[0].tok.text.contains(u'e', Qt::CaseInsensitive));
+        };
+        if (exact(left) || exact(right))
+            continue;
+        if (isIntegerType(typeHintOfItem(left, cx)) && isIntegerType(typeHintOfItem(right, cx)))
+            continue;
+        Node g;
+        g.group = true;
+        g.kids.push_back(synth(Tk::Number, QStringLiteral("1.0")));
+        g.kids.push_back(synth(Tk::Op, QStringLiteral("*")));
+        g.kids.insert(g.kids.end(), right.begin(), right.end());
+        nodes.erase(nodes.begin() + long(r0), nodes.begin() + long(r1));
+        nodes.insert(nodes.begin() + long(r0), std::move(g));
+    }
+}
+
+// The first top-level word w in [from, end); end when there is none.
+size_t findWord(const std::vector<Node> &nodes, size_t from, size_t end, const char *w)
+{
+    while (from < end && !(isWord(nodes[from].tok, w) && !nodes[from].group))
+        ++from;
+    return from;
+}
+
+// A call of `prefix`, or a parenthesised group when it is empty.
+Node groupOf(const QString &prefix, std::vector<Node> kids)
+{
+    Node g;
+    g.group = true;
+    g.prefix = prefix;
+    g.kids = std::move(kids);
+    return g;
+}
+
+// TOP n PERCENT: n percent of the rows the query has without its order,
+// rounded up, as a subquery for LIMIT.
+Node percentOfRows(const std::vector<Node> &nodes, size_t select, size_t end, Node percent)
+{
+    const size_t order = findWord(nodes, select + 1, end, "order");
+    Node rows = groupOf({}, std::vector<Node>(nodes.begin() + long(select), nodes.begin() + long(order)));
+    Node share = groupOf(QStringLiteral("tsql_ceiling"),
+                         {groupOf(QStringLiteral("count"), {synth(Tk::Op, QStringLiteral("*"))}), synth(Tk::Op, QStringLiteral("*")),
+                          std::move(percent), synth(Tk::Op, QStringLiteral("/")), synth(Tk::Number, QStringLiteral("100.0"))});
+    Node cast = groupOf(QStringLiteral("CAST"), {std::move(share), word(QStringLiteral("AS")), word(QStringLiteral("INTEGER"))});
+    return groupOf({}, {word(QStringLiteral("SELECT")), std::move(cast), word(QStringLiteral("FROM")), std::move(rows)});
+}
+
+// TOP n WITH TIES: the rows whose RANK() in the query's order is at most n
+// are the first n and those that tie with the n-th, as a subquery for LIMIT.
+Node rowsWithTies(const std::vector<Node> &nodes, size_t select, size_t end, Node count, int pos)
+{
+    const size_t from = findWord(nodes, select + 1, end, "from");
+    const size_t order = findWord(nodes, select + 1, end, "order");
+    if (order + 2 > end || from > order)
+        fail(QStringLiteral("TOP ... WITH TIES without ORDER BY"), pos);
+    Node window = groupOf({}, std::vector<Node>(nodes.begin() + long(order), nodes.begin() + long(end)));
+    Node ranked = groupOf({}, {word(QStringLiteral("SELECT")), groupOf(QStringLiteral("rank"), {}), word(QStringLiteral("OVER")),
+                               std::move(window), word(QStringLiteral("AS")), word(QStringLiteral("lark_rank"))});
+    ranked.kids.insert(ranked.kids.end(), nodes.begin() + long(from), nodes.begin() + long(order));
+    return groupOf({}, {word(QStringLiteral("SELECT")), groupOf(QStringLiteral("count"), {synth(Tk::Op, QStringLiteral("*"))}),
+                        word(QStringLiteral("FROM")), std::move(ranked), word(QStringLiteral("WHERE")),
+                        word(QStringLiteral("lark_rank")), synth(Tk::Op, QStringLiteral("<=")), std::move(count)});
+}
+
+// @@IDENTITY and SCOPE_IDENTITY(): the identity of the row the batch's last
+// INSERT wrote, NULL before any or when its table has none.
+Node identityOfLastInsert(const Context &cx)
+{
+    Node g;
+    g.group = true;
+    g.kind = ValueKind::Number;
+    g.kindKnown = true;
+    const QString column = cx.schema.identityColumns.value(cx.lastInsertTable.toLower());
+    if (column.isEmpty()) {
+        g.kids = {word(QStringLiteral("NULL"))};
+        return g;
+    }
+    Node rowid;
+    rowid.group = true;
+    rowid.prefix = QStringLiteral("last_insert_rowid");
+    g.kids = {word(QStringLiteral("SELECT")), synth(Tk::Quoted, column), word(QStringLiteral("FROM")),
+              synth(Tk::Quoted, cx.lastInsertTable), word(QStringLiteral("WHERE")), word(QStringLiteral("rowid")),
+              synth(Tk::Op, QStringLiteral("=")), rowid};
+    return g;
+}
+
+// A comparison of two values that are no columns (literals, parameters,
+// variables) compares as the server's collation does: without case and
+// trailing blanks. A column's own collation decides everywhere else.
+void collateLooseTexts(std::vector<Node> &nodes)
+{
+    auto loose = [&](size_t k) {
+        const Node &n = nodes[k];
+        return !n.group && (n.tok.kind == Tk::String || n.tok.kind == Tk::Param || n.tok.kind == Tk::Variable);
+    };
+    static const QStringList comparisons = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="),
+                                            QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="),
+                                            QStringLiteral(">=")};
+    for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        const Node &n = nodes[i];
+        // ":P1 IN ('a', 'b')" and ":P1 NOT IN (...)" compare by the left side's collation.
+        if (!n.group && isWord(n.tok, "in") && nodes[i + 1].group) {
+            const size_t left = i >= 2 && isWord(nodes[i - 1].tok, "not") && !nodes[i - 1].group ? i - 2 : i - 1;
+            if (left < i && loose(left) && (left == 0 || nodes[left - 1].group || nodes[left - 1].tok.kind != Tk::Dot)) {
+                nodes.insert(nodes.begin() + long(left) + 1, {word(QStringLiteral("COLLATE")), word(QStringLiteral("LARKTEXT"))});
+                i += 2;
+            }
+            continue;
+        }
+        if (n.group || n.tok.kind != Tk::Op || !comparisons.contains(n.tok.text))
+            continue;
+        const bool leftAlone = i < 2 || nodes[i - 2].group || nodes[i - 2].tok.kind != Tk::Dot;
+        const bool rightAlone = i + 2 >= nodes.size() || nodes[i + 2].group || nodes[i + 2].tok.kind != Tk::Dot;
+        if (!loose(i - 1) || !loose(i + 1) || !leftAlone || !rightAlone)
+            continue;
+        nodes.insert(nodes.begin() + long(i) + 2, {word(QStringLiteral("COLLATE")), word(QStringLiteral("LARKTEXT"))});
+        i += 2;
+    }
+}
+
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
     // Table hints have no meaning here: WITH (NOLOCK) and (NOLOCK).
@@ -849,10 +1110,16 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
             if (j + 1 >= nodes.size())
                 fail(QStringLiteral("TOP without a count"), nodes[j].tok.pos);
             Node count = nodes[j + 1];
-            if (j + 2 < nodes.size() && (isWord(nodes[j + 2].tok, "percent") || isWord(nodes[j + 2].tok, "with")))
-                fail(QStringLiteral("TOP ... %1").arg(nodes[j + 2].tok.text.toUpper()), nodes[j + 2].tok.pos);
+            const bool percent = j + 2 < nodes.size() && isWord(nodes[j + 2].tok, "percent") && !nodes[j + 2].group;
+            size_t afterTop = j + (percent ? 3 : 2);
+            const bool ties = afterTop + 1 < nodes.size() && isWord(nodes[afterTop].tok, "with") && !nodes[afterTop].group
+                              && isWord(nodes[afterTop + 1].tok, "ties");
+            if (ties && percent)
+                fail(QStringLiteral("TOP ... PERCENT WITH TIES"), nodes[afterTop].tok.pos);
+            if (ties)
+                afterTop += 2;
             const int topPos = nodes[j].tok.pos;
-            nodes.erase(nodes.begin() + long(j), nodes.begin() + long(j) + 2);
+            nodes.erase(nodes.begin() + long(j), nodes.begin() + long(afterTop));
             size_t end = j;
             while (end < nodes.size() && !isWord(nodes[end].tok, "union") && !isWord(nodes[end].tok, "except")
                    && !isWord(nodes[end].tok, "intersect") && !(nodes[end].tok.kind == Tk::Semicolon))
@@ -861,6 +1128,10 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
                 fail(QStringLiteral("TOP in a UNION member"), topPos);
             if (count.group)
                 processLevel(count.kids, cx, false);
+            if (percent)
+                count = percentOfRows(nodes, i, end, std::move(count));
+            if (ties)
+                count = rowsWithTies(nodes, i, end, std::move(count), topPos);
             nodes.insert(nodes.begin() + long(end), {word(QStringLiteral("LIMIT")), count});
         }
         size_t end = j;
@@ -869,6 +1140,7 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
         rewriteSelectList(nodes, j, end, cx, outermost && firstSelect);
         firstSelect = false;
     }
+    divideExactly(nodes, cx);
     // T-SQL's INSERT t (...) and DELETE t WHERE leave out INTO and FROM.
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
         if (isWord(nodes[i].tok, "insert") && !nodes[i].group && !isWord(nodes[i + 1].tok, "into"))
@@ -912,6 +1184,21 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
         if (n.tok.kind == Tk::Global) {
             if (n.tok.text.compare(QLatin1String("version"), Qt::CaseInsensitive) == 0) {
                 n = synth(Tk::String, QStringLiteral("Lark development server on SQLite"));
+            } else if (n.tok.text.compare(QLatin1String("identity"), Qt::CaseInsensitive) == 0) {
+                n = identityOfLastInsert(cx);
+            } else if (n.tok.text.compare(QLatin1String("rowcount"), Qt::CaseInsensitive) == 0) {
+                // The rows the last INSERT, UPDATE or DELETE changed.
+                Node changes;
+                changes.group = true;
+                changes.prefix = QStringLiteral("changes");
+                changes.kind = ValueKind::Number;
+                changes.kindKnown = true;
+                n = std::move(changes);
+            } else if (n.tok.text.compare(QLatin1String("error"), Qt::CaseInsensitive) == 0) {
+                // A failed statement ends the batch: the ones after it never see an error.
+                n = synth(Tk::Number, QStringLiteral("0"));
+            } else if (n.tok.text.compare(QLatin1String("trancount"), Qt::CaseInsensitive) == 0) {
+                n = synth(Tk::Number, QStringLiteral("1"));
             } else {
                 fail(QStringLiteral("@@%1").arg(n.tok.text), n.tok.pos);
             }
@@ -924,6 +1211,7 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
     foldPlus(nodes, cx);
     rewriteLike(nodes);
     readDateLiterals(nodes, cx);
+    collateLooseTexts(nodes);
 }
 
 // ---------------------------------------------------------------- emission

@@ -18,6 +18,7 @@ struct SchemaInfo {
     QSet<QString> functions;              // lower-case names callable from SQL
     QHash<QString, QString> functionTypes; // lower-case name -> declared type of its result
     QSet<QString> attachedDatabases;      // lower-case T-SQL database name -> attached as itself
+    QHash<QString, QString> identityColumns;  // lower-case table name -> its IDENTITY column
     QString accountName;                  // this account set's own database name
 };
 
@@ -29,6 +30,7 @@ struct Bind {
 };
 
 struct ExecArg {
+    QString name;  // "@name = value": lower case, without '@'; empty by position
     bool isBind = false;
     Bind bind;
     db::Variant literal;
@@ -49,6 +51,12 @@ struct Statement {
     // Declare: names and declared types; Assign: the variable of each column.
     QStringList variables;
     QStringList variableTypes;
+    // Variables (of IF conditions) that must all hold a true value for the
+    // statement to run.
+    QStringList conditions;
+    // SELECT ... INTO: the table (quoted, "temp."-prefixed for #name) the
+    // query's rows make, with the query's column types (Command).
+    QString createTable;
 };
 
 struct Batch {

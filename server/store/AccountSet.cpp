@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sql {
@@ -94,6 +95,61 @@ bool isReadOnly(const Batch &batch)
         if (st.kind == Statement::Kind::Command || st.kind == Statement::Kind::Exec)
             return false;
     return true;
+}
+
+// SELECT ... INTO: the table takes the query's columns with their declared
+// types (a source column's own, else the one the text gives), so that its
+// texts compare, and reach the client, as the account set's own do.
+void createFromQuery(sqlite3 *db, const Statement &st, const std::function<void(Stmt &)> &bind)
+{
+    QStringList columns;
+    {
+        Stmt q;
+        q.prepare(db, st.sql);
+        for (int c = 0; c < sqlite3_column_count(q.s); ++c) {
+            QString name = QString::fromUtf8(sqlite3_column_name(q.s, c));
+            name.replace(u'"', QStringLiteral("\"\""));
+            const char *declared = sqlite3_column_decltype(q.s, c);
+            QString type = c < st.typeHints.size() && !st.typeHints[c].isEmpty() && st.typeHints[c] != u"*"
+                               ? st.typeHints[c]
+                               : QString::fromUtf8(declared ? declared : "");
+            const ValueKind kind = kindOfType(type);
+            if (kind == ValueKind::Text)
+                type += QStringLiteral(" COLLATE LARKTEXT");
+            else if (kind == ValueKind::Date)
+                type += QStringLiteral(" COLLATE LARKDATE");
+            columns << u'"' + name + QStringLiteral("\" ") + type;
+        }
+    }
+    const bool temporary = st.createTable.startsWith(QLatin1String("temp."));
+    execRaw(db, QStringLiteral("CREATE %1TABLE %2 (%3)")
+                    .arg(temporary ? QStringLiteral("TEMP ") : QString(), temporary ? st.createTable.mid(5) : st.createTable,
+                         columns.join(QStringLiteral(", ")))
+                    .toUtf8()
+                    .constData());
+    Stmt insert;
+    insert.prepare(db, QStringLiteral("INSERT INTO %1 %2").arg(st.createTable, st.sql));
+    bind(insert);
+    if (sqlite3_step(insert.s) != SQLITE_DONE)
+        throwSqlite(db, QString());
+}
+
+// The temporary tables and table variables of a batch live as long as the
+// batch: the connection serves other sessions next.
+void dropBatchTables(sqlite3 *db)
+{
+    QStringList names;
+    {
+        Stmt s;
+        s.prepare(db, QStringLiteral("SELECT name FROM temp.sqlite_master WHERE type = 'table' AND "
+                                     "(substr(name, 1, 1) = '#' OR substr(name, 1, 1) = '@')"));
+        while (sqlite3_step(s.s) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.s, 0)));
+    }
+    for (QString name : names) {
+        name.replace(u'"', QStringLiteral("\"\""));
+        execRaw(db, QStringLiteral("DROP TABLE temp.\"%1\"").arg(name).toUtf8().constData());
+    }
 }
 
 }  // namespace
@@ -266,6 +322,8 @@ const SchemaInfo &AccountSet::schema()
                 // about the tables' columns of that name.
                 if (type.isEmpty())
                     continue;
+                if (type.contains(QLatin1String("identity"), Qt::CaseInsensitive))
+                    s.identityColumns.insert(t.toLower(), col);
                 auto it = s.columnTypes.find(col);
                 if (it == s.columnTypes.end())
                     s.columnTypes.insert(col, type);
@@ -325,6 +383,10 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
     try {
         for (const Statement &st : batch.statements) {
             const QString where = QStringLiteral("(statement at position %1)").arg(st.position);
+            // A statement of an IF runs where its conditions hold.
+            if (!std::all_of(st.conditions.begin(), st.conditions.end(),
+                             [&](const QString &v) { return variables.value(v).toBool(); }))
+                continue;
             switch (st.kind) {
             case Statement::Kind::NoOp: break;
             case Statement::Kind::Declare:
@@ -353,6 +415,17 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                                                        QRegularExpression::CaseInsensitiveOption);
                 if (vacuum.match(st.sql).hasMatch())
                     throw SqlError(QStringLiteral("Not authorized: VACUUM is not allowed %1").arg(where));
+                if (!st.createTable.isEmpty()) {
+                    createFromQuery(m_db, st, [&](Stmt &s) { bindAll(s, st.binds); });
+                    result.changes += sqlite3_changes(m_db);
+                    if (!st.createTable.startsWith(QLatin1String("temp."))) {
+                        addDateTriggers(m_db, DateRows::Leave);
+                        addIdentityTriggers(m_db);
+                        invalidateSchema();
+                        refreshSysObjects();
+                    }
+                    break;
+                }
                 Stmt s;
                 s.prepare(m_db, st.sql);
                 bindAll(s, st.binds);
@@ -384,8 +457,14 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
             }
             case Statement::Kind::Exec: {
                 std::vector<db::Variant> args;
-                for (const ExecArg &a : st.args)
-                    args.push_back(a.isBind ? valueOf(a.bind) : a.literal);
+                std::vector<std::pair<QString, db::Variant>> named;
+                for (const ExecArg &a : st.args) {
+                    if (a.name.isEmpty())
+                        args.push_back(a.isBind ? valueOf(a.bind) : a.literal);
+                    else
+                        named.emplace_back(a.name, a.isBind ? valueOf(a.bind) : a.literal);
+                }
+                args = m_procedures.argumentsInOrder(st.procedure, std::move(args), named);
                 std::optional<db::DataPacket> packet = runProcedure(st.procedure, args, session);
                 if (packet && wantRows != Rows::None && !result.packet && !result.encoded) {
                     if (maxRows >= 0 && int(packet->rows.size()) > maxRows)
@@ -402,6 +481,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
             }
             }
         }
+        dropBatchTables(m_db);
         if (ownTransaction && sqlite3_total_changes(m_db) != changesBefore) {
             // Posting writes the server's own tables, which a session's SQL may not.
             FlagScope server(m_clientSql, false);
@@ -410,8 +490,15 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
         if (ownTransaction)
             execRaw(m_db, "COMMIT");
     } catch (...) {
-        if (ownTransaction)
+        if (ownTransaction) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
+            try {
+                dropBatchTables(m_db);
+            } catch (const SqlError &) {
+                // The error that ended the batch is the one to report.
+            }
+        }
         throw;
     }
     return result;

@@ -149,11 +149,19 @@ int statementAuthorizer(void *user, int action, const char *arg1, const char *ar
     if (acc->m_clientSql) {
         switch (action) {
         // A temporary object would stay on the connection for whichever
-        // session uses it next, and could shadow the server's tables.
+        // session uses it next, and could shadow the server's tables; a
+        // batch's own tables (#name, @name: no table has such a name) are
+        // dropped when it ends.
         case SQLITE_CREATE_TEMP_TABLE:
+            if (arg1 && (arg1[0] == '#' || arg1[0] == '@'))
+                break;
+            return refuse("Temporary objects are not allowed");
+        case SQLITE_CREATE_TEMP_INDEX:
+            if (arg2 && (arg2[0] == '#' || arg2[0] == '@'))
+                break;
+            return refuse("Temporary objects are not allowed");
         case SQLITE_CREATE_TEMP_VIEW:
         case SQLITE_CREATE_TEMP_TRIGGER:
-        case SQLITE_CREATE_TEMP_INDEX:
             return refuse("Temporary objects are not allowed");
         case SQLITE_INSERT:
         case SQLITE_UPDATE:

@@ -1,10 +1,12 @@
 #include "SqlFixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMetaEnum>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 namespace {
@@ -20,6 +22,8 @@ struct CorpusCase {
     int changes = -1;
     QString error;
     QStringList needs;
+    QStringList expectedRows;  // every row in order, cells joined by '|'
+    QString same;              // SQLite's own text that gives the same rows
 };
 
 std::vector<db::Variant> parseParams(const QString &text)
@@ -70,7 +74,7 @@ std::vector<CorpusCase> loadCorpus(const QString &path)
             line.chop(1);
         if (line.startsWith(QLatin1String("== "))) {
             finish();
-            out.push_back(CorpusCase{QFileInfo(path).fileName(), line.mid(3).trimmed(), {}, {}, {}, -1, false, -1, {}, {}});
+            out.push_back(CorpusCase{QFileInfo(path).fileName(), line.mid(3).trimmed(), {}, {}, {}, -1, false, -1, {}, {}, {}, {}});
             sqlLines.clear();
             continue;
         }
@@ -96,6 +100,10 @@ std::vector<CorpusCase> loadCorpus(const QString &path)
                 c.error = value;
             else if (key == u"needs")
                 c.needs = value.split(u' ', Qt::SkipEmptyParts);
+            else if (key == u"row")
+                c.expectedRows << d.section(u':', 1).mid(1);
+            else if (key == u"same")
+                c.same = value;
             continue;
         }
         if (c.sql.isEmpty())
@@ -113,13 +121,63 @@ QString typeName(db::FieldType t)
     return QString::fromLatin1(names[int(t)]);
 }
 
-}  // namespace
-
-// Every SQL text of the corpus runs on a fresh account set (one per file) and
-// answers the columns and types the client relies on.
-TEST(SqlCorpus, EveryClientTextRunsWithTheExpectedColumns)
+// A cell as a case writes it: NULL as \N, a bit as 0 or 1, a date with its
+// time of day.
+QString cellText(const db::Variant &v)
 {
-    const QDir dir(QStringLiteral(LARK_SOURCE_DIR "/tests/server/corpus"));
+    switch (v.type()) {
+    case db::VarType::Null: return QStringLiteral("\\N");
+    case db::VarType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case db::VarType::DateTime: {
+        const QDateTime dt = v.toQDateTime();
+        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    default: return v.toString();
+    }
+}
+
+// Numbers match by value (a money 1130.2 is the 1130.20 a case writes),
+// everything else by its text, trailing blanks included.
+bool cellMatches(const db::Variant &v, const QString &expected)
+{
+    if (v.isNumeric() && v.type() != db::VarType::Bool) {
+        bool ok = false;
+        const double e = expected.toDouble(&ok);
+        return ok && std::abs(v.toDouble() - e) <= 1e-6 * std::max(1.0, std::abs(e));
+    }
+    return cellText(v) == expected;
+}
+
+QStringList rowTexts(const db::DataPacket &p)
+{
+    QStringList out;
+    for (const auto &row : p.rows) {
+        QStringList cells;
+        for (const db::Variant &v : row)
+            cells << cellText(v);
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+void expectRows(const db::DataPacket &p, const QStringList &expected)
+{
+    bool same = p.rows.size() == size_t(expected.size());
+    for (size_t r = 0; same && r < p.rows.size(); ++r) {
+        const QStringList cells = expected[qsizetype(r)].split(u'|');
+        same = cells.size() == qsizetype(p.rows[r].size());
+        for (qsizetype c = 0; same && c < cells.size(); ++c)
+            same = cellMatches(p.rows[r][size_t(c)], cells[c]);
+    }
+    if (!same)
+        ADD_FAILURE() << "rows:\n  " << rowTexts(p).join(QStringLiteral("\n  ")).toStdString() << "\nexpected:\n  "
+                      << expected.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// Runs every case of the folder's files, one fresh account set per file.
+void runCorpus(const QString &folder, const char *label)
+{
+    const QDir dir(folder);
     const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty());
     int total = 0;
@@ -158,6 +216,10 @@ TEST(SqlCorpus, EveryClientTextRunsWithTheExpectedColumns)
                     if (c.rows >= 0) {
                         EXPECT_EQ(int(p.rows.size()), c.rows);
                     }
+                    if (!c.expectedRows.isEmpty())
+                        expectRows(p, c.expectedRows);
+                    if (!c.same.isEmpty())
+                        expectRows(p, rowTexts(account->selectNative(c.same)));
                     for (const QString &col : c.columns) {
                         const QStringList parts = col.split(u':');
                         const int i = p.fieldIndex(parts[0]);
@@ -181,5 +243,22 @@ TEST(SqlCorpus, EveryClientTextRunsWithTheExpectedColumns)
         }
     }
     EXPECT_GT(total, 0);
-    std::cout << "[ corpus   ] " << total << " cases, " << waiting << " waiting for their tables or procedures\n";
+    std::cout << "[ " << label << " ] " << total << " cases, " << waiting << " waiting for their tables or procedures\n";
+}
+
+}  // namespace
+
+// Every SQL text of the corpus runs on a fresh account set (one per file) and
+// answers the columns and types the client relies on.
+TEST(SqlCorpus, EveryClientTextRunsWithTheExpectedColumns)
+{
+    runCorpus(QStringLiteral(LARK_SOURCE_DIR "/tests/server/corpus"), "corpus  ");
+}
+
+// The dialect the client writes, construct by construct, and reports of the
+// kind the windows build over the demo firm: each answers the rows SQL Server
+// would.
+TEST(SqlCorpus, TsqlDialectGivesTheRowsSqlServerWould)
+{
+    runCorpus(QStringLiteral(LARK_SOURCE_DIR "/tests/server/dialect"), "dialect ");
 }

@@ -116,16 +116,16 @@ TEST_F(SqlFixture, UntranslatableTextFailsWithConstructAndPosition)
     };
     const Bad bad[] = {
         {"SELECT FOO(1) FROM UserInfo", "FOO"},
-        {"SELECT TOP 10 PERCENT * FROM UserInfo", "PERCENT"},
-        {"SELECT @@ROWCOUNT", "@@ROWCOUNT"},
+        {"SELECT TOP 1 WITH TIES * FROM UserInfo", "WITH TIES"},
+        {"SELECT @@SPID", "@@SPID"},
         {"SELECT * FROM Other.dbo.UserInfo", "Other"},
         {"SELECT AccMaster.dbo.Nothing(1)", "Nothing"},
         {"SELECT (1", "')'"},
         {"SELECT 'open", "string"},
-        {"SELECT * INTO Copy FROM UserInfo", "INTO"},
-        {"SELECT * FROM #tmp", "#tmp"},
-        {"IF EXISTS (SELECT 1) SELECT 2", "IF"},
-        {"Exec GetStruField @DBName = 'a', 'b', 2052", "@dbname"},
+        {"WHILE 1 = 0 SELECT 1", "WHILE"},
+        {"RAISERROR('x', 16, 1)", "RAISERROR"},
+        {"IF EXISTS (SELECT 1)", "IF"},
+        {"Exec GetStruField @DBName = 'a', 'b', 2052", "by name"},
         {"SELECT DATEADD(year, 1e12, '2024-01-01')", "overflow"},
         {"SELECT CAST('abc' AS int)", "Conversion failed"},
     };
