@@ -102,7 +102,9 @@ TEST_F(MaterialFlow, TaskMaterialsAreDrawnReturnedAndItsGoodsReceived)
     // Requisition: the task's open material lines, each with its open quantity.
     auto *draw = open<TBillDrawHp>("NBillDrawHp", "BillDrawHp");
     ASSERT_NE(draw, nullptr);
-    set(*draw->SqlMaster, "WorkGroupBh", QStringLiteral("WG01"));
+    // The work group as the clerk types it, through its lookup.
+    draw->SqlMaster->FieldByName(QStringLiteral("WorkGroupBh")).setText(QStringLiteral("WG01"));
+    EXPECT_EQ(draw->SqlMaster->GetFieldValue(QStringLiteral("WorkGroupName")).toString(), QStringLiteral("下料班"));
     set(*draw->SqlMaster, "Ckbh", QStringLiteral("CK01"));
     TDataSetQm rows(nullptr, QStringLiteral("Rows"));
     selection(rows, "DrawHpSelectPdMachining", QStringLiteral("PDMachining.BillNo='%1' and PdMachiningMx.s_slDraw<PdMachiningMx.s_sl").arg(taskNo()));
@@ -174,7 +176,8 @@ TEST_F(MaterialFlow, TaskMaterialsAreDrawnReturnedAndItsGoodsReceived)
     // Its customer lookup offers the customers goods are made for.
     EXPECT_GT(value(QStringLiteral("SELECT count(*) AS V FROM KhdanEx WHERE ") + receipt->QmSelectBoxMasterGetWhereEx(nullptr)), 0)
         << receipt->QmSelectBoxMasterGetWhereEx(nullptr).toStdString();
-    set(*receipt->SqlMaster, "WorkGroupBh", QStringLiteral("WG01"));
+    receipt->SqlMaster->FieldByName(QStringLiteral("WorkGroupBh")).setText(QStringLiteral("WG01"));
+    EXPECT_EQ(receipt->SqlMaster->GetFieldValue(QStringLiteral("WorkGroupBh")).toString(), QStringLiteral("WG01"));
     set(*receipt->SqlMaster, "Ckbh", QStringLiteral("CK01"));
     selection(rows, "PdMachStockSelectBill", QStringLiteral("PDMachining.BillNo='%1'").arg(taskNo()));
     receipt->TakeTaskLines(rows, TMaterialBill::AllRows(rows));
