@@ -127,14 +127,8 @@ void TBillPePieceRate::SetupUi()
     LabelEdit10->setText(QStringLiteral("<a href=\"task\">生产任务单</a>"));
     connect(LabelEdit10, &QLabel::linkActivated, this, [this] { LabelEdit10Click(LabelEdit10); });
     QmSelectWorkProc->OnSetTextAfter = [this](db::Field *f, const QString &t) { QmSelectWorkProcSetTextAfter(f, t); };
-    QmSelectBoxWorkCenter->OnSetTextAfter = [](db::Field *f, const QString &) {
-        if (f)
-            FieldLinkValue(*f, QStringLiteral("Item_WorkCenter"), QStringLiteral("WorkCenterName"));
-    };
-    QmSelectWorkGroup->OnSetTextAfter = [](db::Field *f, const QString &) {
-        if (f)
-            FieldLinkValue(*f, QStringLiteral("Item_WorkGroup"), QStringLiteral("WorkGroupName"));
-    };
+    LinkNameOnChoice(*QmSelectBoxWorkCenter, QStringLiteral("Item_WorkCenter"), QStringLiteral("WorkCenterName"));
+    LinkNameOnChoice(*QmSelectWorkGroup, QStringLiteral("Item_WorkGroup"), QStringLiteral("WorkGroupName"));
 }
 
 void TBillPePieceRate::FormCreate(QObject *Sender)
