@@ -6,6 +6,8 @@
 
 #include "ProductionSupport.h"
 
+#include "components/pickers/SelectDataFr.h"
+#include "components/pickers/SelectFormFr.h"
 #include "production/BillCsMachStockFr.h"
 #include "production/BillCsMachiningFr.h"
 #include "production/BillDrawHpFr.h"
@@ -56,6 +58,35 @@ protected:
         return refused;
     }
 };
+
+// The selection dialogs of the link commands keep, in the SELECT they send,
+// the columns the commands read from the chosen rows, shown or not.
+TEST_F(MaterialFlow, LinkDialogsKeepTheColumnsTheirCommandsRead)
+{
+    const struct
+    {
+        const char *alias;
+        QStringList read;
+    } dialogs[] = {
+        {"CSMACHSTOCKSELECTBILL", {"S_SL", "MXRUNEND", "S_JHNotSLUnit", "D_DJ", "LinkOrderGuid", "BZ_CsMachiningMx"}},
+        {"DrawHpSelectPdMachining", {"BillGuid", "UseNo", "LinkOrderNo", "KhOrderBillNo"}},
+        {"DrawHpSelectCsMachining", {"BillMxGuid", "LinkOrderBillNo"}},
+        {"PdMachStockSelectBill", {"S_SL", "LinkGuid", "LinkOrderGuid"}},
+        {"PDMachiningSelectXSOrder", {"S_SL", "S_CSMachSL", "BZ_XSOrderMx"}},
+        {"XSSelectOrder", {"S_SL", "S_JHSL", "MXRUNEND", "TaxRate"}},
+    };
+    for (const auto &d : dialogs) {
+        SCOPED_TRACE(d.alias);
+        TSelectForm *dialog = SelectFormOf(QString::fromLatin1(d.alias), &SelectDataFormClass());
+        ASSERT_NE(dialog, nullptr);
+        const QString sql = dialog->SqlItem->CommandText;
+        for (const QString &column : d.read)
+            EXPECT_TRUE(sql.contains(u'.' + column + u',', Qt::CaseInsensitive) || sql.contains(u'.' + column + u' ', Qt::CaseInsensitive)
+                        || sql.contains(u'.' + column + u'\r', Qt::CaseInsensitive))
+                << column.toStdString() << " not in " << sql.toStdString();
+        delete dialog;
+    }
+}
 
 // The production receipt copies plan lines with what the plan has not yet
 // given out nor taken, and requisition lines as they were drawn, each keeping
