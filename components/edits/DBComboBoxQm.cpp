@@ -214,11 +214,24 @@ void TDBLookupComboboxQm::loadList()
     m_keys.clear();
     db::DataSet *ds = m_listSource ? m_listSource->dataSet() : nullptr;
     db::Field *key = ds && ds->Active() ? ds->FindField(KeyField) : nullptr;
-    db::Field *list = ds && ds->Active() ? ds->FindField(ListField.isEmpty() ? KeyField : ListField) : nullptr;
-    if (key && list) {
+    // A list of several fields ("ItemName;J_MAXJE") names its text first;
+    // the others follow it in the row's tip.
+    const QStringList listFields = (ListField.isEmpty() ? KeyField : ListField).split(u';', Qt::SkipEmptyParts);
+    std::vector<db::Field *> list;
+    if (ds && ds->Active())
+        for (const QString &name : listFields)
+            if (db::Field *f = ds->FindField(name.trimmed()))
+                list.push_back(f);
+    if (key && !list.empty()) {
         for (int pos = 0; pos < ds->RecordCount(); ++pos) {
             const db::DataSet::RowPeek peek(*ds, ds->BookmarkAt(pos));
-            addItem(list->displayText());
+            addItem(list.front()->displayText());
+            if (list.size() > 1) {
+                QStringList tip;
+                for (const db::Field *f : list)
+                    tip << f->displayText();
+                setItemData(count() - 1, tip.join(QStringLiteral("  ")), Qt::ToolTipRole);
+            }
             m_keys.push_back(key->value());
         }
     }

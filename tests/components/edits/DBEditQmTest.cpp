@@ -189,6 +189,32 @@ TEST_F(EditForm, ALookupComboShowsAKeyItsListLacksInASpecialRow)
     EXPECT_EQ(ds.FieldByName(QStringLiteral("Kh")).asString(), QStringLiteral("K1"));
 }
 
+// A payment method's list names its text and its limit: the text is the first.
+TEST_F(EditForm, ALookupComboOfSeveralListFieldsShowsTheFirst)
+{
+    db::ClientDataSet methods;
+    db::DataPacket p;
+    p.fields = {fieldDef("ItemName", db::FieldType::String, 20), fieldDef("J_MAXJE", db::FieldType::String, 10)};
+    p.rows = {{db::Variant(QStringLiteral("现金")), db::Variant(QStringLiteral("500"))},
+              {db::Variant(QStringLiteral("银行卡")), db::Variant(QStringLiteral("0"))}};
+    methods.SetData(p);
+    db::DataSource list;
+    list.setDataSet(&methods);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Kh")).setAsString(QStringLiteral("现金"));
+    auto *combo = make<TDBLookupComboboxQm>("DBLookupComboboxFkfs", "Kh");
+    combo->KeyField = QStringLiteral("ItemName");
+    combo->ListField = QStringLiteral("ItemName;J_MAXJE");
+    combo->setListSource(&list);
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("现金"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("银行卡"));
+    EXPECT_EQ(combo->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("现金  500"));
+    combo->setCurrentIndex(1);
+    EXPECT_TRUE(combo->Changing(true));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Kh")).asString(), QStringLiteral("银行卡"));
+}
+
 TEST_F(EditForm, TabbingIntoALookupComboOpensItsListClickingDoesNot)
 {
     db::ClientDataSet partners;
