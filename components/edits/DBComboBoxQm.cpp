@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QStyleOptionComboBox>
 
+#include <utility>
+
 namespace {
 
 bool isEnter(const QKeyEvent *e)
@@ -270,19 +272,18 @@ void TDBLookupComboboxQm::setSpecialRow(bool visible, const QString &text, const
 
 void TDBLookupComboboxQm::keyValueChanged()
 {
-    const db::Variant key = KeyValue();
-    const bool keepSpecial = m_specialVisible && currentIndex() == 0;
-    if (keepSpecial)
+    if (m_specialVisible && currentIndex() == 0)
         return;
+    // A row of the list was picked: the stored key's own row goes, the pick stays.
+    const db::Variant picked = KeyValue();
     setSpecialRow(false);
-    db::Field *f = Field();
-    db::DataSet *list = m_listSource ? m_listSource->dataSet() : nullptr;
-    if (!f || !list || !list->Active() || f->isNull())
-        return;
-    const db::Variant stored = f->value();
-    if (list->FindRecord(KeyField, {stored}).isNull())
-        setSpecialRow(true, f->displayText(), stored);
-    Q_UNUSED(key)
+    const bool wasShowing = std::exchange(m_showing, true);
+    for (size_t i = 0; i < m_keys.size(); ++i)
+        if (!picked.isNull() && db::Variant::compare(m_keys[i], picked) == 0) {
+            setCurrentIndex(int(i));
+            break;
+        }
+    m_showing = wasShowing;
 }
 
 void TDBLookupComboboxQm::display(const db::Field &field)
@@ -299,7 +300,8 @@ void TDBLookupComboboxQm::display(const db::Field &field)
     m_modified = false;
     // A stored key the list lacks still shows its text.
     db::DataSet *list = m_listSource ? m_listSource->dataSet() : nullptr;
-    if (index < 0 && !field.isNull() && list && list->Active() && list->FindRecord(KeyField, {field.value()}).isNull())
+    if (index < 0 && !field.isNull() && !field.asString().isEmpty() && list && list->Active()
+        && list->FindRecord(KeyField, {field.value()}).isNull())
         setSpecialRow(true, field.displayText(), field.value());
 }
 

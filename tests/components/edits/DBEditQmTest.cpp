@@ -215,6 +215,30 @@ TEST_F(EditForm, ALookupComboOfSeveralListFieldsShowsTheFirst)
     EXPECT_EQ(ds.FieldByName(QStringLiteral("Kh")).asString(), QStringLiteral("银行卡"));
 }
 
+// A field holding no key yet (an empty text, as a new bill's payment method)
+// shows no row of its own, and the row the clerk picks stays picked.
+TEST_F(EditForm, ALookupComboKeepsTheRowPickedForAnEmptyField)
+{
+    db::ClientDataSet methods;
+    db::DataPacket p;
+    p.fields = {fieldDef("ItemName", db::FieldType::String, 20)};
+    p.rows = {{db::Variant(QStringLiteral("现金"))}, {db::Variant(QStringLiteral("银行卡"))}};
+    methods.SetData(p);
+    db::DataSource list;
+    list.setDataSet(&methods);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Kh")).setAsString(QString());
+    auto *combo = make<TDBLookupComboboxQm>("DBLookupComboboxFkfs", "Kh");
+    combo->KeyField = QStringLiteral("ItemName");
+    combo->setListSource(&list);
+    EXPECT_FALSE(combo->SpecialRowVisible());
+    ASSERT_EQ(combo->count(), 2);
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("银行卡"));
+    EXPECT_TRUE(combo->Changing(true));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Kh")).asString(), QStringLiteral("银行卡"));
+}
+
 TEST_F(EditForm, TabbingIntoALookupComboOpensItsListClickingDoesNot)
 {
     db::ClientDataSet partners;
