@@ -187,6 +187,12 @@ TDBLookupComboboxQm::TDBLookupComboboxQm(QWidget *parent) : QComboBox(parent)
         m_modified = true;
         keyValueChanged();
     });
+    // A row picked from the list is the field's value at once, so the rules
+    // that follow it (a payment method's account) run before the clerk goes on.
+    connect(this, &QComboBox::activated, this, [this] {
+        if (m_modified && Field())
+            UpdateData();
+    });
 }
 
 void TDBLookupComboboxQm::setReadOnlyDe(bool v)

@@ -233,9 +233,10 @@ TEST_F(EditForm, ALookupComboKeepsTheRowPickedForAnEmptyField)
     combo->setListSource(&list);
     EXPECT_FALSE(combo->SpecialRowVisible());
     ASSERT_EQ(combo->count(), 2);
+    // As the list's row is clicked.
     combo->setCurrentIndex(1);
+    emit combo->activated(1);
     EXPECT_EQ(combo->currentText(), QStringLiteral("银行卡"));
-    EXPECT_TRUE(combo->Changing(true));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("Kh")).asString(), QStringLiteral("银行卡"));
 }
 
