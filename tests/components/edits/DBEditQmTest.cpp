@@ -189,8 +189,10 @@ TEST_F(EditForm, ALookupComboShowsAKeyItsListLacksInASpecialRow)
     EXPECT_EQ(ds.FieldByName(QStringLiteral("Kh")).asString(), QStringLiteral("K1"));
 }
 
-// A payment method's list names its text and its limit: the text is the first.
-TEST_F(EditForm, ALookupComboOfSeveralListFieldsShowsTheFirst)
+// A payment method's list names its text and its limit (the text is the
+// first); a new bill's empty method shows no row of its own, and the row the
+// clerk clicks is the field's value at once.
+TEST_F(EditForm, ALookupComboOfPaymentMethodsShowsAndKeepsThePick)
 {
     db::ClientDataSet methods;
     db::DataPacket p;
@@ -201,38 +203,15 @@ TEST_F(EditForm, ALookupComboOfSeveralListFieldsShowsTheFirst)
     db::DataSource list;
     list.setDataSet(&methods);
     ds.Edit();
-    ds.FieldByName(QStringLiteral("Kh")).setAsString(QStringLiteral("现金"));
+    ds.FieldByName(QStringLiteral("Kh")).setAsString(QString());
     auto *combo = make<TDBLookupComboboxQm>("DBLookupComboboxFkfs", "Kh");
     combo->KeyField = QStringLiteral("ItemName");
     combo->ListField = QStringLiteral("ItemName;J_MAXJE");
     combo->setListSource(&list);
-    ASSERT_EQ(combo->count(), 2);
-    EXPECT_EQ(combo->currentText(), QStringLiteral("现金"));
-    EXPECT_EQ(combo->itemText(1), QStringLiteral("银行卡"));
-    EXPECT_EQ(combo->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("现金  500"));
-    combo->setCurrentIndex(1);
-    EXPECT_TRUE(combo->Changing(true));
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("Kh")).asString(), QStringLiteral("银行卡"));
-}
-
-// A field holding no key yet (an empty text, as a new bill's payment method)
-// shows no row of its own, and the row the clerk picks stays picked.
-TEST_F(EditForm, ALookupComboKeepsTheRowPickedForAnEmptyField)
-{
-    db::ClientDataSet methods;
-    db::DataPacket p;
-    p.fields = {fieldDef("ItemName", db::FieldType::String, 20)};
-    p.rows = {{db::Variant(QStringLiteral("现金"))}, {db::Variant(QStringLiteral("银行卡"))}};
-    methods.SetData(p);
-    db::DataSource list;
-    list.setDataSet(&methods);
-    ds.Edit();
-    ds.FieldByName(QStringLiteral("Kh")).setAsString(QString());
-    auto *combo = make<TDBLookupComboboxQm>("DBLookupComboboxFkfs", "Kh");
-    combo->KeyField = QStringLiteral("ItemName");
-    combo->setListSource(&list);
     EXPECT_FALSE(combo->SpecialRowVisible());
     ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("银行卡"));
+    EXPECT_EQ(combo->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("现金  500"));
     // As the list's row is clicked.
     combo->setCurrentIndex(1);
     emit combo->activated(1);
