@@ -579,6 +579,12 @@ void TQmForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    {
+        const QScopedValueRollback showing(m_showing, true);
+        FormShow(this);
+    }
+    // Centred at the size the show handler gave it: a dialog that grows there
+    // must not hang over the screen's edge.
     if (isWindow()) {
         const QWidget *main = ApplicationMainForm();
         const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -586,10 +592,6 @@ void TQmForm::showEvent(QShowEvent *event)
             move(main->geometry().center() - rect().center());
         else if ((Position == poScreenCenter || Position == poDesktopCenter) && screen)
             move(screen->availableGeometry().center() - rect().center());
-    }
-    {
-        const QScopedValueRollback showing(m_showing, true);
-        FormShow(this);
     }
     if (m_closeAfterShow) {
         m_closeAfterShow = false;

@@ -4,6 +4,7 @@
 #include "components/pickers/QmSelectBox.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
@@ -414,7 +415,7 @@ void TQmBillBase::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString
     TDataSetQm *row = QmSelectBoxMaster->SQLDataSet;
     if (row && row->Active() && !row->IsEmpty()) {
         if (same(QmSelectBoxMaster->KeyField, "Hpbh"))
-            bill::copyLinkedFields(*SqlMaster, QString(), *row);
+            FieldLinkValue(*SqlMaster, QStringLiteral("Hpbh"), QString(), row, QString());
         else if (startsWith(QmSelectBoxMaster->QmAlias, "Gysdan"))
             bill::copyLinkedFields(*SqlMaster, QStringLiteral("Gysdan.*;GysdanEx.*"), *row);
         else if (startsWith(QmSelectBoxMaster->QmAlias, "Khdan") || startsWith(QmSelectBoxMaster->QmAlias, "KHVIP"))

@@ -206,6 +206,8 @@ void TQmBillData::SetupUi()
     DBEditQmBillNo = fieldPanel<TDBEditQm>(QmPanel13, row2, "QmPanelBillNo", QStringLiteral("系统单号"),
                                            "DBEditQmBillNo", &QmPanelBillNo);
     DBEditQmBillNo->setReadOnly(true);
+    // A crowded header row must not cut the number the clerk reads back.
+    DBEditQmBillNo->setMinimumWidth(DBEditQmBillNo->fontMetrics().horizontalAdvance(QStringLiteral("XX20261216000100")));
     edit->addWidget(QmPanel13);
 
     QmPanelBillEdit = panel(TabSheet1, "QmPanelBillEdit");

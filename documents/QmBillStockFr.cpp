@@ -138,9 +138,12 @@ void TQmBillStock::FormShow(QObject *Sender)
         DBEditTaxRate->setDataField(QStringLiteral("TaxRate"));
         DBComboBoxTaxType->show();
         QmLabelTaxRate->show();
+        DBEditTaxRate->show();
     } else {
+        // Without its label and field the rate's edit would stand empty and unnamed.
         DBComboBoxTaxType->hide();
         QmLabelTaxRate->hide();
+        DBEditTaxRate->hide();
     }
     // 3.
     if (SqlMaster->FindField(QStringLiteral("ItemBh"))) {

@@ -140,6 +140,11 @@ void TQyStockWarn::SetupUi()
 void TQyStockWarn::setUpColumns(TDBGridQm *grid, TDataSetQm *data)
 {
     std::vector<grid::GridColumn> columns;
+    TDataSetQm *stru = data->StruFieldIfAny();
+    if (stru && !stru->Active())
+        stru = nullptr;
+    db::LocateOptions nocase;
+    nocase.caseInsensitive = true;
     for (int i = 0; i < data->FieldCount(); ++i) {
         const db::Field &f = data->fieldAt(i);
         grid::GridColumn c;
@@ -150,6 +155,11 @@ void TQyStockWarn::setUpColumns(TDBGridQm *grid, TDataSetQm *data)
         for (const char *hidden : kHiddenColumns)
             if (f.fieldName().compare(QLatin1String(hidden), Qt::CaseInsensitive) == 0)
                 c.visible = false;
+        // A column the dictionary keeps out of grids stays out of this one.
+        if (stru && stru->Locate(QStringLiteral("Col_Name"), db::Variant(c.fieldName), nocase)
+            && stru->FindField(QStringLiteral("Col_VisibleInGrid"))
+            && !stru->GetFieldValue(QStringLiteral("Col_VisibleInGrid")).toBool())
+            c.visible = false;
         columns.push_back(std::move(c));
     }
     grid->setColumns(std::move(columns));

@@ -69,14 +69,8 @@ void TBillHpWorkLine::SetupUi()
     QmBtnMoveDown->OnClick = [this](QObject *s) { QmBtnMoveDownClick(s); };
     QmSelectWorkProc->OnSetTextAfter = [this](db::Field *f, const QString &t) { QmSelectWorkProcSetTextAfter(f, t); };
     QmSelectBoxOutSupplier->OnSetTextAfter = [this](db::Field *f, const QString &t) { QmSelectBoxOutSupplierSetTextAfter(f, t); };
-    QmSelectWorkCenter->OnSetTextAfter = [](db::Field *f, const QString &) {
-        if (f)
-            FieldLinkValue(*f, QStringLiteral("Item_WorkCenter"), QStringLiteral("WorkCenterName"));
-    };
-    QmSelectWorkGroup->OnSetTextAfter = [](db::Field *f, const QString &) {
-        if (f)
-            FieldLinkValue(*f, QStringLiteral("Item_WorkGroup"), QStringLiteral("WorkGroupName"));
-    };
+    LinkNameOnChoice(*QmSelectWorkCenter, QStringLiteral("Item_WorkCenter"), QStringLiteral("WorkCenterName"));
+    LinkNameOnChoice(*QmSelectWorkGroup, QStringLiteral("Item_WorkGroup"), QStringLiteral("WorkGroupName"));
     SqlDetail->AfterDelete = [this](db::DataSet &ds) { SqlDetailAfterDelete(ds); };
 }
 

@@ -54,10 +54,11 @@ const kit::FieldRow<X> kHeader[] = {
     {"QmLabelUnf", "未完数量", plain<QLabel>, "DBEditUnf", plain<TDBNumberEditQm>, "S_SLUnf", 1, 70, kit::Display},
     {"QmLabelBegin", "开工日期", plain<QLabel>, "DBDateBegin", plain<TDBDateTimeEditQm>, "Begindate", 1, 100},
     {"QmLabelEnd", "完工日期", plain<QLabel>, "DBDateEnd", plain<TDBDateTimeEditQm>, "EndDate", 1, 100},
-    {"QmLabelCustomer", "客户", plain<QLabel>, "DBEditCustomer", into<&X::DBEditCustomer>, "ItemBh", 2, 80},
+    {"QmLabelWorkGroup", "首班组&M", plain<QLabel>, "DBEditWorkGroup", into<&X::DBEditWorkGroup>, "WorkGroupBh", 1, 90},
+    {"QmLabelCustomer", "客户", plain<QLabel>, "DBEditCustomer", into<&X::DBEditCustomer>, "ItemBh", 1, 80},
     {"QmLabelOrder", "销售订单号", plain<QLabel>, "DBEditOrder", plain<TDBEditQm>, "LinkOrderNo", 2, 120, kit::Display},
     {"QmLabelPlan", "生产计划单", plain<QLabel>, "DBEditPlan", plain<TDBEditQm>, "LinkBillNo", 2, 120, kit::Display},
-    {"QmLabelBom", "BOM单号", plain<QLabel>, "DBEditBom", into<&X::DBEditBom>, "LinkBomBillNo", 2, 120},
+    {"QmLabelBom", "BOM单号", plain<QLabel>, "DBEditBom", into<&X::DBEditBom>, "LinkBomBillNo", 2, 150},
     {"QmLabelWorkLine", "工艺路线", plain<QLabel>, "DBEditWorkLine", into<&X::DBEditWorkLine>, "WorkLineBh", 2, 120},
     {nullptr, "领料关闭", nullptr, "DBCheckBoxEndDraw", plain<TDBCheckBoxQm>, "IsEndDraw", 2},
     {nullptr, "暂停执行", nullptr, "DBCheckBoxRunCancel", plain<TDBCheckBoxQm>, "runcancel", 2},
@@ -72,6 +73,7 @@ const kit::LookupRow<X> kLookups[] = {
     {"QmSelectBoxItembh", &X::QmSelectBoxItembh, "KhdanEx", "ItemBh", "Itemmc", "KHDANSELECT", "itembh"},
     {"QmSelectBoxHpListStru", &X::QmSelectBoxHpListStru, "HpListStru", "BillNo", "FVersion", "HpListStru", "LinkBomBillNo"},
     {"QmSelectBoxWorkLine", &X::QmSelectBoxWorkLine, "HpWorkLine", "BillNo", "WorkLineName", "HpWorkLine", "WorkLineBh"},
+    {"QmSelectWorkGroup", &X::QmSelectWorkGroup, "Item_WorkGroup", "Itembh", "ItemName", "Item_WorkGroup", "WorkGroupBh"},
 };
 
 bool is(const QString &name, const char *field)
@@ -143,7 +145,10 @@ void TBillPDMachining::SetupUi()
     QmLabelFinished->setStyleSheet(QStringLiteral("color: green"));
     QmSelectBoxItembh->setFocusControl(DBEditCustomer);
     QmSelectBoxHpListStru->setFocusControl(DBEditBom);
+    DBEditBom->setMinimumWidth(DBEditBom->maximumWidth());
     QmSelectBoxWorkLine->setFocusControl(DBEditWorkLine);
+    QmSelectWorkGroup->setFocusControl(DBEditWorkGroup);
+    LinkNameOnChoice(*QmSelectWorkGroup, QStringLiteral("Item_WorkGroup"), QStringLiteral("WorkGroupName"));
     const QString product = QStringLiteral("%1");
     QmSelectBoxHpListStru->OnGetWhereEx = [this](QObject *, db::Field *) {
         return QStringLiteral("HpListStru.Hpbh =") + SQLQuote(Product());

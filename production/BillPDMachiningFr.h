@@ -21,6 +21,7 @@ public:
     TDBEditQm *DBEditUnit = nullptr;
     TDBNumberEditQm *DBEditQty = nullptr;
     TDBEditQm *DBEditCustomer = nullptr;
+    TDBEditQm *DBEditWorkGroup = nullptr;
     TDBEditQm *DBEditBom = nullptr;
     TDBEditQm *DBEditWorkLine = nullptr;
     QLabel *QmLabelFinished = nullptr;
@@ -33,6 +34,7 @@ public:
     TQmSelectBox *QmSelectBoxItembh = nullptr;
     TQmSelectBox *QmSelectBoxHpListStru = nullptr;
     TQmSelectBox *QmSelectBoxWorkLine = nullptr;
+    TQmSelectBox *QmSelectWorkGroup = nullptr;
     TDataSetQm *SqlProc = nullptr;
     // The colour/size rows of the task's product, under the header: what a
     // production receipt of the task finds its rows against.

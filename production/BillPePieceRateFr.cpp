@@ -35,8 +35,8 @@ const kit::FieldRow<X> kHeader[] = {
     {"QmLabelUseNo2", "自定单号", plain<QLabel>, "DBEditMachUseNo", plain<TDBEditQm>, "LinkPDMachUseNo", 1, 90, kit::Display},
     {"QmLabelProject", "计划单号", plain<QLabel>, "DBEditProject", plain<TDBEditQm>, "LinkProjectBillNo", 1, 120, kit::Display},
     {"QmLabelProjectUseNo", "计划自定号", plain<QLabel>, "DBEditProjectUseNo", plain<TDBEditQm>, "LinkProjectUseNO", 1, 90, kit::Display},
-    {"QmLabelGgxh", "规格型号", plain<QLabel>, "DBEditGgxh", plain<TDBEditQm>, "ggxh", 2, 100, kit::Display},
-    {"QmLabelUnit", "计量单位", plain<QLabel>, "DBEditUnit", plain<TDBEditQm>, "HpUnitName", 2, 60, kit::Display},
+    {"QmLabelGgxh", "规格型号", plain<QLabel>, "DBEditGgxh", plain<TDBEditQm>, "ggxh", 1, 100, kit::Display},
+    {"QmLabelUnit", "计量单位", plain<QLabel>, "DBEditUnit", plain<TDBEditQm>, "HpUnitName", 1, 60, kit::Display},
     {"QmLabelWorkCenter", "工作中心", plain<QLabel>, "DBEditWorkCenter", into<&X::DBEditWorkCenter>, "WorkCenterBh", 2, 80},
     {"QmLabelWorkProc", "工序", plain<QLabel>, "DBEditWorkProc", into<&X::DBEditWorkProc>, "WorkProcBh", 2, 80},
     {"QmLabelBegin", "派工日期", plain<QLabel>, "DBDateBegin", plain<TDBDateTimeEditQm>, "BeginDate", 2, 100},
@@ -127,14 +127,8 @@ void TBillPePieceRate::SetupUi()
     LabelEdit10->setText(QStringLiteral("<a href=\"task\">生产任务单</a>"));
     connect(LabelEdit10, &QLabel::linkActivated, this, [this] { LabelEdit10Click(LabelEdit10); });
     QmSelectWorkProc->OnSetTextAfter = [this](db::Field *f, const QString &t) { QmSelectWorkProcSetTextAfter(f, t); };
-    QmSelectBoxWorkCenter->OnSetTextAfter = [](db::Field *f, const QString &) {
-        if (f)
-            FieldLinkValue(*f, QStringLiteral("Item_WorkCenter"), QStringLiteral("WorkCenterName"));
-    };
-    QmSelectWorkGroup->OnSetTextAfter = [](db::Field *f, const QString &) {
-        if (f)
-            FieldLinkValue(*f, QStringLiteral("Item_WorkGroup"), QStringLiteral("WorkGroupName"));
-    };
+    LinkNameOnChoice(*QmSelectBoxWorkCenter, QStringLiteral("Item_WorkCenter"), QStringLiteral("WorkCenterName"));
+    LinkNameOnChoice(*QmSelectWorkGroup, QStringLiteral("Item_WorkGroup"), QStringLiteral("WorkGroupName"));
 }
 
 void TBillPePieceRate::FormCreate(QObject *Sender)

@@ -219,7 +219,9 @@ void TMaterialBill::UseWorkGroupLookup(TQmSelectBox *lookup, TDBEditQm *edit)
         TDataSetQm *row = lookup->SQLDataSet;
         const bool found = !text.isEmpty() && row && row->Active() && !row->IsEmpty();
         EditRow(*SqlMaster);
-        SqlMaster->FieldByName(QStringLiteral("WorkGroupName")).setValue(found ? row->GetFieldValue(QStringLiteral("ItemName")) : db::Variant(QString()));
+        // The production receipt keeps the code alone.
+        if (db::Field *name = SqlMaster->FindField(QStringLiteral("WorkGroupName")))
+            name->setValue(found ? row->GetFieldValue(QStringLiteral("ItemName")) : db::Variant(QString()));
         LockWhileLines({edit});
     };
 }

@@ -7,6 +7,7 @@
 #include "components/views/QmImageViewFramFr.h"
 #include "components/views/SysPublicPictures.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
 #include "platform/ui/FormBuilder.h"
 
 #include <QLabel>
@@ -145,6 +146,14 @@ void UseProductLookup(TQmBillStock &bill, const char *nameField)
     bill.QmLabelItembh->setText(QStringLiteral("产品编号&G"));
     bill.DBEditItembh->setDataField(QStringLiteral("Hpbh"));
     bill.DBEditItemmc->setDataField(QLatin1String(nameField));
+}
+
+void LinkNameOnChoice(TQmSelectBox &box, const QString &table, const QString &nameField)
+{
+    box.OnSetTextAfter = [table, nameField](db::Field *f, const QString &) {
+        if (f)
+            FieldLinkValue(*f, table, nameField);
+    };
 }
 
 void MoveNumberedRow(TDataSetQm &rows, int offset)

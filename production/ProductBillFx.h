@@ -63,6 +63,9 @@ void UseProductLookup(TQmBillStock &bill, const char *nameField);
 // (-1 up, +1 down), its neighbour taking its place; the first row does not
 // go up nor the last down.
 void MoveNumberedRow(TDataSetQm &rows, int offset);
+// A code chosen through the lookup brings the name the row shows beside it,
+// read from the master table the code belongs to.
+void LinkNameOnChoice(TQmSelectBox &box, const QString &table, const QString &nameField);
 
 template<class F> void TProductBill::WithAllLines(F body)
 {

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QStyleOptionComboBox>
 
+#include <utility>
+
 namespace {
 
 bool isEnter(const QKeyEvent *e)
@@ -185,6 +187,12 @@ TDBLookupComboboxQm::TDBLookupComboboxQm(QWidget *parent) : QComboBox(parent)
         m_modified = true;
         keyValueChanged();
     });
+    // A row picked from the list is the field's value at once, so the rules
+    // that follow it (a payment method's account) run before the clerk goes on.
+    connect(this, &QComboBox::activated, this, [this] {
+        if (m_modified && Field())
+            UpdateData();
+    });
 }
 
 void TDBLookupComboboxQm::setReadOnlyDe(bool v)
@@ -214,11 +222,24 @@ void TDBLookupComboboxQm::loadList()
     m_keys.clear();
     db::DataSet *ds = m_listSource ? m_listSource->dataSet() : nullptr;
     db::Field *key = ds && ds->Active() ? ds->FindField(KeyField) : nullptr;
-    db::Field *list = ds && ds->Active() ? ds->FindField(ListField.isEmpty() ? KeyField : ListField) : nullptr;
-    if (key && list) {
+    // A list of several fields ("ItemName;J_MAXJE") names its text first;
+    // the others follow it in the row's tip.
+    const QStringList listFields = (ListField.isEmpty() ? KeyField : ListField).split(u';', Qt::SkipEmptyParts);
+    std::vector<db::Field *> list;
+    if (ds && ds->Active())
+        for (const QString &name : listFields)
+            if (db::Field *f = ds->FindField(name.trimmed()))
+                list.push_back(f);
+    if (key && !list.empty()) {
         for (int pos = 0; pos < ds->RecordCount(); ++pos) {
             const db::DataSet::RowPeek peek(*ds, ds->BookmarkAt(pos));
-            addItem(list->displayText());
+            addItem(list.front()->displayText());
+            if (list.size() > 1) {
+                QStringList tip;
+                for (const db::Field *f : list)
+                    tip << f->displayText();
+                setItemData(count() - 1, tip.join(QStringLiteral("  ")), Qt::ToolTipRole);
+            }
             m_keys.push_back(key->value());
         }
     }
@@ -257,19 +278,18 @@ void TDBLookupComboboxQm::setSpecialRow(bool visible, const QString &text, const
 
 void TDBLookupComboboxQm::keyValueChanged()
 {
-    const db::Variant key = KeyValue();
-    const bool keepSpecial = m_specialVisible && currentIndex() == 0;
-    if (keepSpecial)
+    if (m_specialVisible && currentIndex() == 0)
         return;
+    // A row of the list was picked: the stored key's own row goes, the pick stays.
+    const db::Variant picked = KeyValue();
     setSpecialRow(false);
-    db::Field *f = Field();
-    db::DataSet *list = m_listSource ? m_listSource->dataSet() : nullptr;
-    if (!f || !list || !list->Active() || f->isNull())
-        return;
-    const db::Variant stored = f->value();
-    if (list->FindRecord(KeyField, {stored}).isNull())
-        setSpecialRow(true, f->displayText(), stored);
-    Q_UNUSED(key)
+    const bool wasShowing = std::exchange(m_showing, true);
+    for (size_t i = 0; i < m_keys.size(); ++i)
+        if (!picked.isNull() && db::Variant::compare(m_keys[i], picked) == 0) {
+            setCurrentIndex(int(i));
+            break;
+        }
+    m_showing = wasShowing;
 }
 
 void TDBLookupComboboxQm::display(const db::Field &field)
@@ -286,7 +306,8 @@ void TDBLookupComboboxQm::display(const db::Field &field)
     m_modified = false;
     // A stored key the list lacks still shows its text.
     db::DataSet *list = m_listSource ? m_listSource->dataSet() : nullptr;
-    if (index < 0 && !field.isNull() && list && list->Active() && list->FindRecord(KeyField, {field.value()}).isNull())
+    if (index < 0 && !field.isNull() && !field.asString().isEmpty() && list && list->Active()
+        && list->FindRecord(KeyField, {field.value()}).isNull())
         setSpecialRow(true, field.displayText(), field.value());
 }
 

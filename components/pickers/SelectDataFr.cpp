@@ -7,6 +7,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsDate.h"
 #include "core/QmQueryExp.h"
+#include "core/QmVCLUtils.h"
 #include "platform/grid/GridModel.h"
 #include "platform/ui/FormUtils.h"
 
@@ -173,6 +174,10 @@ TSelectForm *SelectDataExecute(QObject *FocusControl, const QString &Alias, cons
 
 TSelectForm *SelectDataChosen(QObject *Button, const QString &Alias, const QString &WhereEx, bool Multi)
 {
+    // The dialog's own OK or "加入" runs the command again while it is up: it
+    // is reused as it stands, since opening it anew would drop the marks.
+    if (TSelectForm *open = FindOpenForm<TSelectForm>(Alias); open && open->isVisible())
+        return open->SqlItem->Active() ? open : nullptr;
     TSelectForm *dialog = SelectDataExecute(Button, Alias, WhereEx, Multi);
     if (!dialog || (!dialog->isVisible() && dialog->ModalResult() != ui::mrOk) || !dialog->SqlItem->Active())
         return nullptr;

@@ -100,6 +100,19 @@ public:
     }
 };
 
+// Sizes itself to its rows when shown, as the selection dialogs do.
+class TGrowingDialog : public TQmDialogForm
+{
+    Q_OBJECT
+public:
+    using TQmDialogForm::TQmDialogForm;
+    void FormShow(QObject *Sender) override
+    {
+        TQmDialogForm::FormShow(Sender);
+        resize(520, 440);
+    }
+};
+
 namespace {
 
 db::FieldDef field(const QString &name, db::FieldType type = db::FieldType::String, int size = 50)
@@ -182,6 +195,7 @@ protected:
         RegisterFormClass<TTestOther>();
         RegisterFormClass<TTestDialog>();
         RegisterFormClass<TSlowShowDialog>();
+        RegisterFormClass<TGrowingDialog>();
     }
 
     void TearDown() override
@@ -487,6 +501,25 @@ TEST_F(QmFormTest, AModalResultSetWhileShowingEndsTheRun)
         EXPECT_FALSE(dialog->isVisible());
         delete dialog;
     }
+}
+
+// A dialog that grows in its show handler is centred at the size it ends up
+// with, so its buttons do not hang below the screen.
+TEST_F(QmFormTest, ADialogGrownWhileShowingIsCentred)
+{
+    auto *dialog = QmApplication->OpenForm<TGrowingDialog>(QStringLiteral("PickGrown"), 0, false);
+    ASSERT_NE(dialog, nullptr);
+    dialog->Position = poScreenCenter;
+    QRect shown;
+    QTimer::singleShot(0, dialog, [dialog, &shown] {
+        shown = dialog->geometry();
+        dialog->reject();
+    });
+    dialog->ShowModal();
+    const QRect screen = dialog->screen()->availableGeometry();
+    EXPECT_EQ(shown.size(), QSize(520, 440));
+    EXPECT_LE((shown.center() - screen.center()).manhattanLength(), 8);
+    delete dialog;
 }
 
 TEST_F(QmFormTest, PlaceholderStandsInForAClass)

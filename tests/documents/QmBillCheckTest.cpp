@@ -5,8 +5,11 @@
 #include "BillTestSupport.h"
 #include "ModalScript.h"
 
+#include "components/grid/DBGridQm.h"
+
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
+#include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"
 #include "core/SysCheckPassFr.h"
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -317,6 +321,18 @@ TEST_F(BillChecks, NegativeStockNeedsASupervisor)
 {
     form->Features().FCalcKcWar = true;
     form->Engine().Options.PiQmMinusStock = false;
+    // The dictionary's captions reach the fields as the program's grids have
+    // them; the windows of the other tests do without.
+    const TDataSetQmNotify before = DataSetFieldInitEvent;
+    TQmEvent *const eventsBefore = QmApplication->Event;
+    const auto restore = qScopeGuard([before, eventsBefore] {
+        DataSetFieldInitEvent = before;
+        if (QmApplication->Event != eventsBefore) {
+            delete QmApplication->Event;
+            QmApplication->Event = eventsBefore;
+        }
+    });
+    QmFieldSetupInitialize();
     addLine(goods.stock + 5);
     BoxAnswers boxes(ui::IDOK);
     {
@@ -337,6 +353,22 @@ TEST_F(BillChecks, NegativeStockNeedsASupervisor)
     EXPECT_EQ(form->SqlDetail->RecordCount(), 1) << "the bill stays editable";
     EXPECT_EQ(TQyStockWarn::Instance()->FilterKey(), QString());
     EXPECT_GE(TQyStockWarn::Instance()->SqlDataSet1->RecordCount(), 1);
+    // The clerk reads the shortage under the dictionary's captions.
+    {
+        TDBGridQm *grid = TQyStockWarn::Instance()->DBGridQm1;
+        const struct
+        {
+            const char *field, *title;
+        } titles[] = {{"Hpbh", "货品编号"}, {"S_KCSL2", "单据后库存"}, {"KCXX", "库存下限"}};
+        for (const auto &t : titles) {
+            SCOPED_TRACE(t.field);
+            const int c = grid->columnOfField(QLatin1String(t.field));
+            ASSERT_GE(c, 0);
+            EXPECT_EQ(grid->column(c).title, QString::fromUtf8(t.title));
+        }
+        const int inner = grid->columnOfField(QStringLiteral("S_SLNew"));
+        EXPECT_TRUE(inner < 0 || !grid->column(inner).visible);
+    }
     {
         ModalScript script({{QStringLiteral("TQyStockWarn"), [](QWidget *w) { click(w, "QmBtnOk"); }},
                             {QStringLiteral("TSysCheckPassBox"), [](QWidget *w) { approve(w, QStringLiteral("SYSTEM"), QString()); }}});

@@ -108,6 +108,36 @@ TEST_F(TaskServer, ATaskFromAnOrderTakesTheDefaultBillAndRouting)
               3);
 }
 
+// Typed by the clerk: the product shows its name at once, the default bill's
+// lines come in, and the first work group chosen through its lookup is the
+// one a requisition of that group finds the task by.
+TEST_F(TaskServer, ATypedTaskShowsItsProductAndIsDrawnByItsWorkGroup)
+{
+    auto *task = open<TBillPDMachining>("NBillPdMachining", "BillPDMachining");
+    ASSERT_NE(task, nullptr);
+    TDataSetQm *M = task->SqlMaster;
+    salestest::typeInto(task->DBEditItembh, QStringLiteral("HP156"));
+    EXPECT_EQ(M->GetFieldValue(QStringLiteral("Hpmc")).toString(), QStringLiteral("实木书架"));
+    EXPECT_EQ(task->DBEditItemmc->text(), QStringLiteral("实木书架"));
+    M->FieldByName(QStringLiteral("S_SLUnit")).setValue(2);
+    task->SqlDetail->FilterDisable();
+    EXPECT_EQ(task->SqlDetail->RecordCount(), 3);
+    ASSERT_TRUE(task->DBEditWorkGroup);
+    salestest::typeInto(task->DBEditWorkGroup, QStringLiteral("WG02"));
+    EXPECT_EQ(M->GetFieldValue(QStringLiteral("WorkGroupBh")).toString(), QStringLiteral("WG02"));
+    EXPECT_EQ(M->GetFieldValue(QStringLiteral("WorkGroupName")).toString(), QStringLiteral("装配班"));
+    billtest::BoxAnswers boxes(ui::IDYES);
+    task->QmBtnSave->click();
+    const QString billNo = M->GetFieldValue(QStringLiteral("BillNo")).toString();
+    ASSERT_NE(billNo, QStringLiteral("NEW"));
+    TDataSetQm rows(nullptr, QStringLiteral("DrawRows"));
+    selection(rows, "DrawHpSelectPdMachining",
+              QStringLiteral("PdMachining.IsEndDraw=0 and Runcancel=0 and PdMachiningMx.s_slDraw<PdMachiningMx.s_sl and "
+                             "PdMachining.WorkGroupbh='WG02' and PDMachining.BillNo='%1'")
+                  .arg(billNo));
+    EXPECT_EQ(rows.RecordCount(), 3);
+}
+
 TEST_F(TaskServer, ProcessesAreDispatchedReportedAndTransferred)
 {
     TBillPDMachining *task = taskOfTen();

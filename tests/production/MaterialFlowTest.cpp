@@ -6,6 +6,8 @@
 
 #include "ProductionSupport.h"
 
+#include "components/pickers/SelectDataFr.h"
+#include "components/pickers/SelectFormFr.h"
 #include "production/BillCsMachStockFr.h"
 #include "production/BillCsMachiningFr.h"
 #include "production/BillDrawHpFr.h"
@@ -57,6 +59,35 @@ protected:
     }
 };
 
+// The selection dialogs of the link commands keep, in the SELECT they send,
+// the columns the commands read from the chosen rows, shown or not.
+TEST_F(MaterialFlow, LinkDialogsKeepTheColumnsTheirCommandsRead)
+{
+    const struct
+    {
+        const char *alias;
+        QStringList read;
+    } dialogs[] = {
+        {"CSMACHSTOCKSELECTBILL", {"S_SL", "MXRUNEND", "S_JHNotSLUnit", "D_DJ", "LinkOrderGuid", "BZ_CsMachiningMx"}},
+        {"DrawHpSelectPdMachining", {"BillGuid", "UseNo", "LinkOrderNo", "KhOrderBillNo"}},
+        {"DrawHpSelectCsMachining", {"BillMxGuid", "LinkOrderBillNo"}},
+        {"PdMachStockSelectBill", {"S_SL", "LinkGuid", "LinkOrderGuid"}},
+        {"PDMachiningSelectXSOrder", {"S_SL", "S_CSMachSL", "BZ_XSOrderMx"}},
+        {"XSSelectOrder", {"S_SL", "S_JHSL", "MXRUNEND", "TaxRate"}},
+    };
+    for (const auto &d : dialogs) {
+        SCOPED_TRACE(d.alias);
+        TSelectForm *dialog = SelectFormOf(QString::fromLatin1(d.alias), &SelectDataFormClass());
+        ASSERT_NE(dialog, nullptr);
+        const QString sql = dialog->SqlItem->CommandText;
+        for (const QString &column : d.read)
+            EXPECT_TRUE(sql.contains(u'.' + column + u',', Qt::CaseInsensitive) || sql.contains(u'.' + column + u' ', Qt::CaseInsensitive)
+                        || sql.contains(u'.' + column + u'\r', Qt::CaseInsensitive))
+                << column.toStdString() << " not in " << sql.toStdString();
+        delete dialog;
+    }
+}
+
 // The production receipt copies plan lines with what the plan has not yet
 // given out nor taken, and requisition lines as they were drawn, each keeping
 // the bill it came from; a plan line copied once is not copied again.
@@ -102,7 +133,9 @@ TEST_F(MaterialFlow, TaskMaterialsAreDrawnReturnedAndItsGoodsReceived)
     // Requisition: the task's open material lines, each with its open quantity.
     auto *draw = open<TBillDrawHp>("NBillDrawHp", "BillDrawHp");
     ASSERT_NE(draw, nullptr);
-    set(*draw->SqlMaster, "WorkGroupBh", QStringLiteral("WG01"));
+    // The work group as the clerk types it, through its lookup.
+    draw->SqlMaster->FieldByName(QStringLiteral("WorkGroupBh")).setText(QStringLiteral("WG01"));
+    EXPECT_EQ(draw->SqlMaster->GetFieldValue(QStringLiteral("WorkGroupName")).toString(), QStringLiteral("下料班"));
     set(*draw->SqlMaster, "Ckbh", QStringLiteral("CK01"));
     TDataSetQm rows(nullptr, QStringLiteral("Rows"));
     selection(rows, "DrawHpSelectPdMachining", QStringLiteral("PDMachining.BillNo='%1' and PdMachiningMx.s_slDraw<PdMachiningMx.s_sl").arg(taskNo()));
@@ -174,7 +207,8 @@ TEST_F(MaterialFlow, TaskMaterialsAreDrawnReturnedAndItsGoodsReceived)
     // Its customer lookup offers the customers goods are made for.
     EXPECT_GT(value(QStringLiteral("SELECT count(*) AS V FROM KhdanEx WHERE ") + receipt->QmSelectBoxMasterGetWhereEx(nullptr)), 0)
         << receipt->QmSelectBoxMasterGetWhereEx(nullptr).toStdString();
-    set(*receipt->SqlMaster, "WorkGroupBh", QStringLiteral("WG01"));
+    receipt->SqlMaster->FieldByName(QStringLiteral("WorkGroupBh")).setText(QStringLiteral("WG01"));
+    EXPECT_EQ(receipt->SqlMaster->GetFieldValue(QStringLiteral("WorkGroupBh")).toString(), QStringLiteral("WG01"));
     set(*receipt->SqlMaster, "Ckbh", QStringLiteral("CK01"));
     selection(rows, "PdMachStockSelectBill", QStringLiteral("PDMachining.BillNo='%1'").arg(taskNo()));
     receipt->TakeTaskLines(rows, TMaterialBill::AllRows(rows));

@@ -189,6 +189,36 @@ TEST_F(EditForm, ALookupComboShowsAKeyItsListLacksInASpecialRow)
     EXPECT_EQ(ds.FieldByName(QStringLiteral("Kh")).asString(), QStringLiteral("K1"));
 }
 
+// A payment method's list names its text and its limit (the text is the
+// first); a new bill's empty method shows no row of its own, and the row the
+// clerk clicks is the field's value at once.
+TEST_F(EditForm, ALookupComboOfPaymentMethodsShowsAndKeepsThePick)
+{
+    db::ClientDataSet methods;
+    db::DataPacket p;
+    p.fields = {fieldDef("ItemName", db::FieldType::String, 20), fieldDef("J_MAXJE", db::FieldType::String, 10)};
+    p.rows = {{db::Variant(QStringLiteral("现金")), db::Variant(QStringLiteral("500"))},
+              {db::Variant(QStringLiteral("银行卡")), db::Variant(QStringLiteral("0"))}};
+    methods.SetData(p);
+    db::DataSource list;
+    list.setDataSet(&methods);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Kh")).setAsString(QString());
+    auto *combo = make<TDBLookupComboboxQm>("DBLookupComboboxFkfs", "Kh");
+    combo->KeyField = QStringLiteral("ItemName");
+    combo->ListField = QStringLiteral("ItemName;J_MAXJE");
+    combo->setListSource(&list);
+    EXPECT_FALSE(combo->SpecialRowVisible());
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("银行卡"));
+    EXPECT_EQ(combo->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("现金  500"));
+    // As the list's row is clicked.
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("银行卡"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Kh")).asString(), QStringLiteral("银行卡"));
+}
+
 TEST_F(EditForm, TabbingIntoALookupComboOpensItsListClickingDoesNot)
 {
     db::ClientDataSet partners;

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -350,6 +351,42 @@ TEST_F(SelectBoxTest, BillLinesDialogMarksAWholeBill)
     EXPECT_EQ(lines->GetFieldValue(QStringLiteral("IdenGuid")).toString(), current);
     dialog->QmBtnSelectAllClick();
     EXPECT_EQ(dialog->DBGridQm1->marks().size(), 6u);
+}
+
+// A bill's link command asks for its dialog again when the dialog's OK runs
+// it: every row marked there is taken, not only the current one.
+TEST_F(SelectBoxTest, ALinkCommandTakesEveryRowMarkedBeforeOk)
+{
+    MyLocale.LoginDate = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+    QPushButton link;
+    QStringList taken;
+    int runs = 0;
+    QObject::connect(&link, &QPushButton::clicked, [&] {
+        ++runs;
+        TSelectForm *dialog = SelectDataChosen(&link, QStringLiteral("HpListStru"), QString(), true);
+        if (!dialog)
+            return;
+        dialog->MarkCurrentWhenNoneMarked();
+        for (const db::Bookmark &bm : dialog->DBGridQm1->marks()) {
+            dialog->SqlItem->GotoBookmark(bm);
+            taken << dialog->SqlItem->GetFieldValue(QStringLiteral("BillNo")).toString();
+        }
+    });
+    QStringList marked;
+    whenShownLoaded([&marked](TSelectForm &dialog) {
+        TDataSetQm *rows = dialog.SqlItem;
+        rows->First();
+        for (int i = 0; i < 3 && !rows->Eof(); ++i, rows->Next()) {
+            dialog.DBGridQm1->gridModel()->setMarked(rows->GetBookmark(), true);
+            marked << rows->GetFieldValue(QStringLiteral("BillNo")).toString();
+        }
+        dialog.QmBtnOk->click();
+    });
+    link.click();
+    ASSERT_EQ(marked.size(), 3);
+    EXPECT_EQ(taken, marked);
+    // Taken once, inside the dialog's OK; the first run finds it closed.
+    EXPECT_EQ(runs, 2);
 }
 
 // The goods dialog of a customer's or a supplier's bill: the partner comes as
