@@ -6,7 +6,7 @@
 // settlement line inserted and each line's stock and the cash account moved,
 // by plain prepared statements, one transaction a receipt, into the same
 // account set -- in the same run: "ratio: R". The slowest scan to its line
-// shown is printed too.
+// shown (painted) is printed too.
 
 #include "../BenchQuick.h"
 #include "../SalesClerk.h"
@@ -256,6 +256,11 @@ int main(int argc, char **argv)
             t.restart();
             till->EditBar->setText(barcodes[(r + i) % kLines]);
             till->QmBillEditBarEnter();
+            // The line is shown once the loop has painted it, as it has
+            // between a clerk's scans; left pending, the painting of all five
+            // would land in the next timed step instead.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             scans.push_back(ms(t));
         }
         if (till->SqlDetail->RecordCount() != kLines)
@@ -263,10 +268,14 @@ int main(int argc, char **argv)
         PayInCashWhenShown([](TBillCheckout &c) { return c.AmountDue(); });
         t.restart();
         till->QmBtnCash->click();
+        // ... and the saved receipt shown.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         saves.push_back(ms(t));
         if (!till->QmBillCheckChang() && till->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() != QLatin1String("NEW"))
             ++saved;
         till->QmBtnNewBillClick(till->QmBtnNewBill);
+        QCoreApplication::processEvents();
     }
     delete till;
     larktest::CloseClientSession(session);
