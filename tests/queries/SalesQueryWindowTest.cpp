@@ -15,6 +15,9 @@
 #include "queries/QyXSSUMDaysFr.h"
 #include "queries/QyXsmxFr.h"
 
+#include <QHeaderView>
+#include <QStyle>
+
 #include <random>
 
 using qtest::QueryWindows;
@@ -210,6 +213,18 @@ TEST_F(SalesQueries, CategoryAnalysisHeadsItsCategoriesAndRatesReturns)
                           : db::formatFloat(d->FieldByName(QStringLiteral("J_KCJE")).displayFormat(), RoundDec(back / sold * 100, 2)));
     }
     EXPECT_NEAR(net, posted("J_JEHS"), 0.005);
+    // Every title shows whole: its text and the header's margins fit its column.
+    const QHeaderView *header = q->DBGridQm1->horizontalHeader();
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int shown = 0;
+    for (int c = 0; c < q->DBGridQm1->columnCountEx(); ++c) {
+        if (!q->DBGridQm1->columnVisible(c))
+            continue;
+        const QString title = q->DBGridQm1->column(c).titleLevels().constLast();
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title) + margins) << title.toStdString();
+        ++shown;
+    }
+    EXPECT_GE(shown, 10);
 
     // The first level without the level row's choice, and a customer category.
     setRow(q, "HpType.Level", QStringLiteral("一级类别"), QStringLiteral("1"));
