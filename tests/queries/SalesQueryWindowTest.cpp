@@ -304,3 +304,30 @@ TEST_F(SalesQueries, BalanceQueriesNeedADateAndShowAgeingShares)
     setRow(q, "KhyskFlow.NDate", QString());
     EXPECT_ANY_THROW(q->QmQueryExp->DoExecute(nullptr));
 }
+
+// The receivables' footer sums read like their columns, thousands separators
+// included.
+TEST_F(SalesQueries, ReceivableSumsAreWrittenLikeTheirColumns)
+{
+    TQmQuery *q = open("QyKhYskSum");
+    ASSERT_TRUE(q);
+    q->QmQueryExp->DoExecute(nullptr);
+    TDataSetQm *d = q->SqlQmQuery;
+    ASSERT_GT(d->RecordCount(), 1);
+    int separated = 0;
+    for (const char *name : {"J_DueBegin", "J_jeAdd", "J_jeSk", "J_DueNow", "J_JEHSSUM999"}) {
+        SCOPED_TRACE(name);
+        const int c = q->DBGridQm1->columnOfField(QLatin1String(name));
+        ASSERT_GE(c, 0);
+        const db::Field &field = d->FieldByName(QLatin1String(name));
+        ASSERT_FALSE(field.displayFormat().isEmpty());
+        double sum = 0;
+        for (d->First(); !d->Eof(); d->Next())
+            sum += field.asFloat();
+        // An ageing column adds its share on a second line.
+        const QString footer = q->DBGridQm1->footerText(c).section(u'\n', 0, 0).trimmed();
+        EXPECT_EQ(footer, db::formatFloat(field.displayFormat(), RoundDec(sum, 2)));
+        separated += std::abs(sum) >= 1000 && footer.contains(u',');
+    }
+    EXPECT_GT(separated, 0) << "the demo firm owes thousands";
+}
