@@ -182,6 +182,14 @@ TEST_F(RightsOnServer, OpenRightPerUserVersionAndModule)
         {"2016-05-01", "OLDUSER", "BillXS", true},
         {"2016-05-01", "OLDUSER", "Item_Hpdan", true},
         {"2016-05-01", "OLDUSER", "BillXSTH", false},
+        // A right belongs to the module of that very name, not to another
+        // whose name merely ends the same way; a first-level module is one too.
+        {"2019-03-01", "CLERK", "QyCfPaySumHptype", true},
+        {"2019-03-01", "CLERK", "HPTYPE", false},
+        {"2019-03-01", "CLERK", "Hptype", false},
+        {"2019-03-01", "CLERK", "SumHptype", false},
+        {"2019-03-01", "CLERK", "Tools", true},
+        {"2019-03-01", "CLERK", "OTHER", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.user + " " + c.module);
@@ -191,24 +199,8 @@ TEST_F(RightsOnServer, OpenRightPerUserVersionAndModule)
                   c.expected);
     }
 
-    // A right belongs to the module of that very name, not to another whose
-    // name merely ends the same way; a first-level module is one too.
-    MyLocale.AccountVersion = QStringLiteral("2019-03-01");
-    const Case clerk[] = {
-        {"2019-03-01", "CLERK", "QyCfPaySumHptype", true},
-        {"2019-03-01", "CLERK", "HPTYPE", false},
-        {"2019-03-01", "CLERK", "Hptype", false},
-        {"2019-03-01", "CLERK", "SumHptype", false},
-        {"2019-03-01", "CLERK", "Tools", true},
-        {"2019-03-01", "CLERK", "OTHER", false},
-    };
-    for (const Case &c : clerk) {
-        SCOPED_TRACE(c.module);
-        EXPECT_EQ(QmApplication->CheckUserPower(QString::fromLatin1(c.module), QStringLiteral("acOpen"), false,
-                                                QString::fromLatin1(c.user)),
-                  c.expected);
-    }
     // The rows of every right are those of the one module.
+    MyLocale.AccountVersion = QStringLiteral("2019-03-01");
     EXPECT_FALSE(QmApplication->CheckUserPower(QStringLiteral("HPTYPE"), QString(), false, QStringLiteral("CLERK")));
     EXPECT_EQ(SQLDataSets[1]->RecordCount(), 1);
     EXPECT_FALSE(TQmApplication::PowerRowChecked(*SQLDataSets[1], QStringLiteral("acOpen")));
