@@ -137,19 +137,11 @@ TQmForm *TQmApplication::OpenForm(const TFormClass &FFormClass, const QString &S
             && FFormClass.ClassName.compare(QLatin1Char('T') + formName, Qt::CaseInsensitive) != 0) {
             const QString column = MyLocale.Chinese ? QString() : QStringLiteral("Text") + QString::number(MyLocale.LangID);
             db::ClientDataSet &ds = *SQLDataSets[1];
-            OpenSQL(QStringLiteral("SELECT Key_, Text ") + (column.isEmpty() ? QString() : QLatin1Char(',') + column)
-                        + QStringLiteral(" FROM QmModule Where Key_ like :P1"),
+            OpenSQL(QStringLiteral("SELECT Text ") + (column.isEmpty() ? QString() : QLatin1Char(',') + column)
+                        + QStringLiteral(" FROM QmModule Where '-' + Key_ like :P1"),
                     {CheckUserPowerPattern(formName)}, &ds);
             if (!ds.IsEmpty()) {
-                // The pattern also takes modules whose name merely ends the same
-                // way ("HPTYPE" in "QyCfPaySumHptype"): the module of that very
-                // name gives the caption when there is one.
                 ds.First();
-                for (; !ds.Eof(); ds.Next())
-                    if (ModuleKeyNames(fieldText(ds, QStringLiteral("Key_")), formName))
-                        break;
-                if (ds.Eof())
-                    ds.First();
                 const QString text = fieldText(ds, QStringLiteral("Text"));
                 const QString translated = column.isEmpty() ? QString() : fieldText(ds, column);
                 if (!translated.isEmpty())
@@ -213,12 +205,6 @@ TQmForm *TQmApplication::GetForm(const TFormClass *FFormClass, const QString &SF
     return nullptr;
 }
 
-bool ModuleKeyNames(const QString &key, const QString &name)
-{
-    const QStringList parts = key.split(u'-');
-    return parts.size() >= 2 && parts.at(parts.size() - 2).mid(4).compare(name, Qt::CaseInsensitive) == 0;
-}
-
 QString CheckUserPowerPattern(const QString &PowerName)
 {
     QString literal;
@@ -228,7 +214,10 @@ QString CheckUserPowerPattern(const QString &PowerName)
         else
             literal += c;
     }
-    return QLatin1Char('%') + literal + QLatin1Char('-');
+    // The whole last level of the key: its order number and kind letter,
+    // then the name, so that a module whose name merely ends the same way
+    // ("HPTYPE" in "QyCfPaySumHptype") is another module.
+    return QStringLiteral("%-[0-9][0-9][0-9][A-Z]") + literal + QLatin1Char('-');
 }
 
 QString CheckUserPowerSQL(const QString &PowerType, const QString &AccountVersion, const QString &AccountDataBase,
@@ -237,7 +226,9 @@ QString CheckUserPowerSQL(const QString &PowerType, const QString &AccountVersio
     static const QString kV20180710 = QStringLiteral("2018-07-10");
     static const QString kV20170410 = QStringLiteral("2017-04-10");
     QString select = QStringLiteral("SELECT ");
-    QString where = QStringLiteral("UserID=:P1 and PatIndex(:P2, ModuleKey_)>0");
+    // The key is read with a "-" before it so that its first level, too, is
+    // a level the pattern can start at.
+    QString where = QStringLiteral("UserID=:P1 and PatIndex(:P2, '-' + ModuleKey_)>0");
     if (PowerType.isEmpty()) {
         if (AccountVersion < kV20180710)
             select += QStringLiteral("Substring(PowerID,3,100) as ");

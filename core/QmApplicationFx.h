@@ -98,12 +98,11 @@ private:
 // pattern (CheckUserPowerPattern).
 QString CheckUserPowerSQL(const QString &PowerType, const QString &AccountVersion, const QString &AccountDataBase,
                           bool isOnline);
-// "%" + PowerName + "-", with the pattern characters of PowerName ("_", "%",
-// "[") bracketed so that a module name is matched as written.
+// The pattern of the module key ("002NBase-020MHPTYPE-") of the module
+// PowerName, matched against the key with a "-" before it: the last level,
+// its order number and kind letter, then PowerName with its pattern
+// characters ("_", "%", "[") bracketed so that the name is matched as written.
 QString CheckUserPowerPattern(const QString &PowerName);
-// Whether a module key ("002NBase-020MHPTYPE-") is the module of that name:
-// its last part without the order number and kind letter.
-bool ModuleKeyNames(const QString &key, const QString &name);
 
 // What the user is shown for an exception that reached the event loop:
 // the server-error prefix goes, numeric overflows become one known text.

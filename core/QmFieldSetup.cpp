@@ -58,12 +58,15 @@ struct StruIndex {
         if (!stru || !stru->Active())
             return;
         rows = ReadStruFieldRows(*stru);
+        // Field names are names without case, as everywhere else: the server
+        // names a column as its table declares it ("IsRead"), the dictionary
+        // as its statement wrote it ("isread").
         for (int i = int(rows.size()) - 1; i >= 0; --i)
-            byName.insert(rows[size_t(i)].Name, i);
+            byName.insert(rows[size_t(i)].Name.toCaseFolded(), i);
     }
     const TStruFieldRow *find(const QString &name) const
     {
-        const auto it = byName.constFind(name);
+        const auto it = byName.constFind(name.toCaseFolded());
         return it == byName.constEnd() ? nullptr : &rows[size_t(*it)];
     }
 };

@@ -6,6 +6,10 @@
 #include "platform/grid/GridColumn.h"
 #include "queries/QmQueryFx.h"
 
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
+
 bool LocateFilterRow(TDataSetQm *StruFilter, const QString &Field)
 {
     if (!StruFilter || !StruFilter->Active())
@@ -80,4 +84,27 @@ void ShowGeneratedColumn(TQmQuery &Query, const QString &Field, const QString &T
     column.footerField = Field;
     column.footerBold = FooterBold;
     grid->columnChanged(c);
+}
+
+void WidenColumnsToTheirTitles(TDBGridQm *Grid)
+{
+    if (!Grid)
+        return;
+    QHeaderView *header = Grid->horizontalHeader();
+    for (int c = 0; c < Grid->columnCountEx(); ++c) {
+        grid::GridColumn &column = Grid->column(c);
+        if (!Grid->columnVisible(c))
+            continue;
+        // What the style asks for a title cell of this text, its margins
+        // and a sort marker's room included: a title sorted on still shows.
+        QStyleOptionHeader title;
+        title.initFrom(header);
+        title.text = column.titleLevels().constLast();
+        title.sortIndicator = QStyleOptionHeader::SortDown;
+        const int needed = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &title, QSize(), header).width();
+        if (Grid->columnWidth(c) >= needed)
+            continue;
+        column.width = needed;
+        Grid->columnChanged(c);
+    }
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class TDBGridQm;
 class TDataSetQm;
 class TQmQuery;
 
@@ -26,3 +27,6 @@ void DropGeneratedColumns(TQmQuery &Query, const QStringList &Stems);
 // The sum aggregate of Field and its grid column (added when missing): the
 // title given, Width wide, the footer summing the field.
 void ShowGeneratedColumn(TQmQuery &Query, const QString &Field, const QString &Title, int Width, bool FooterBold = false);
+// Widens every visible column of the grid whose dictionary width is narrower
+// than its title (the lowest level of a title with "|") in the header's font.
+void WidenColumnsToTheirTitles(TDBGridQm *Grid);

@@ -75,6 +75,14 @@ void TQyXSSUMLbType::SqlQmQueryAfterOpen(TDataSetQm &DataSet)
     bindRateTexts();
 }
 
+void TQyXSSUMLbType::DBGridQm1QmSetColumnEvent(QObject *Sender)
+{
+    TQmQuery::DBGridQm1QmSetColumnEvent(Sender);
+    // The shares' and rates' titles are longer than their figures.
+    if (Sender)
+        WidenColumnsToTheirTitles(DBGridQm1);
+}
+
 void TQyXSSUMLbType::addTopLevelRows()
 {
     if (!SqlQmQuery->FindField(QStringLiteral("LbType_Hp")) || !SqlQmQuery->FindField(QStringLiteral("LbType_HpText")))

@@ -18,6 +18,7 @@ public:
     void QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *StruFilter) override;
     virtual QString QmQueryExpGetRowExp(TDataSetQm *StruFilter, const QString &vExp);
     void SqlQmQueryAfterOpen(TDataSetQm &DataSet) override;
+    void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
 
 protected:
     void SetupUi() override;

@@ -85,7 +85,8 @@ bool hasManagerRight(const QString &file, const QString &userId)
         return native
             .row(QStringLiteral("SELECT 1 FROM UserInfo WHERE UserID=?1 COLLATE NOCASE AND IsAdmin<>0 AND IsStop=0 "
                                 "UNION ALL SELECT 1 FROM UserPower WHERE UserID=?1 COLLATE NOCASE AND PowerID='acOpen' "
-                                "AND ModuleKey_ LIKE '%SysUserManger-' AND IsChecked<>0"),
+                                "AND tsql_patindex('%-[0-9][0-9][0-9][A-Z]SysUserManger-', '-' || ModuleKey_) > 0 "
+                                "AND IsChecked<>0"),
                  {db::Variant(userId)})
             .has_value();
     } catch (const sql::SqlError &) {

@@ -1,4 +1,5 @@
 #include "shell/InfoMainFr.h"
+#include "shell/MdiMnemonics.h"
 
 #include "components/pickers/PopupPickers.h"
 #include "components/panels/HintEx.h"
@@ -180,6 +181,7 @@ void TInfoMain::SetupUi()
     MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(MdiArea, 1);
+    new TMdiMnemonics(MainMenu1, MdiArea);
     SetApplicationMainForm(this);
     QmMDITabs = ui::CreateNamed<TQmMDITabs>(this, "QmMDITabs");
     ToolBarTabs->addWidget(QmMDITabs);

@@ -1,6 +1,7 @@
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace db {
 
@@ -16,6 +17,12 @@ bool isEditing(DataSetState s)
 }  // namespace
 
 DataSet::DataSet() = default;
+
+quint64 DataSet::nextFieldsGeneration()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
 
 DataSet::~DataSet()
 {
@@ -165,6 +172,7 @@ void DataSet::buildFields()
     m_fields.clear();
     m_fieldsByName.clear();
     m_fieldsBySpelling.clear();
+    m_fieldsGeneration = nextFieldsGeneration();
     const QList<FieldDef> &defs = fieldDefs();
     m_fields.reserve(size_t(defs.size()));
     for (qsizetype i = 0; i < defs.size(); ++i) {

@@ -81,6 +81,10 @@ public:
     int FieldCount() const { return int(m_fields.size()); }
     Field &fieldAt(int i) const { return *m_fields.at(size_t(i)); }
     Field *FindField(const QString &name) const;  // case-insensitive
+    // Changes whenever the field objects are made anew (an open with other
+    // columns), and is never the same for two data sets: a Field * kept
+    // together with it is valid while it is unchanged.
+    quint64 fieldsGeneration() const { return m_fieldsGeneration; }
     Field &FieldByName(const QString &name) const;  // throws when absent
     // The fields of a ';'-separated list, in list order.
     std::vector<Field *> GetFieldList(const QString &names) const;
@@ -239,6 +243,8 @@ private:
     QString m_name;
     DataSetState m_state = DataSetState::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
+    quint64 m_fieldsGeneration = nextFieldsGeneration();
+    static quint64 nextFieldsGeneration();
     // The fields by their case-folded names (the first of equal names), for
     // the lookups by name every scroll and every rule makes.
     QHash<QString, Field *> m_fieldsByName;

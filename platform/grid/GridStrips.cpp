@@ -111,7 +111,11 @@ QString GridFooter::compute(int c) const
     default:
         return {};
     }
-    const QString format = !col.footerFormat.isEmpty() ? col.footerFormat : col.displayFormat;
+    // A sum reads like the figures above it: the column's format, else the
+    // field's own (its thousands separators included).
+    QString format = !col.footerFormat.isEmpty() ? col.footerFormat : col.displayFormat;
+    if (format.isEmpty() && field->isNumeric())
+        format = field->displayFormat();
     if (!format.isEmpty())
         return db::formatFloat(format, value);
     const int scale = field->scale() > 0 ? field->scale() : (field->dataType() == db::FieldType::Float ? 2 : 0);

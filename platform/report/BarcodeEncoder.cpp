@@ -125,6 +125,13 @@ PlacedBarcode encodeBarcode(BarcodeType type, const QString &data, const QRectF 
         oy += (target.height() - sym->height * sy) / 2;
     }
     PlacedBarcode out;
+    if (!sym->grid.isNull()) {
+        out.modules = sym->grid;
+        const QRectF &g = sym->gridSpan;
+        out.modulesRect = twoD ? QRectF(ox + g.x() * sx, oy + g.y() * sy, g.width() * sx, g.height() * sy)
+                               : QRectF(ox + g.x() * sx, target.top(), g.width() * sx, target.height());
+        return out;
+    }
     out.bars.reserve(sym->modules.size());
     for (const QRectF &r : sym->modules) {
         // A linear code's bars run the full height of the area kept for them.
@@ -132,11 +139,26 @@ PlacedBarcode encodeBarcode(BarcodeType type, const QString &data, const QRectF 
         const double h = twoD ? r.height() * sy : target.height();
         out.bars.emplace_back(ox + r.x() * sx, top, r.width() * sx, h);
     }
-    if (!sym->grid.isNull()) {
-        out.modules = sym->grid;
-        const QRectF &g = sym->gridSpan;
-        out.modulesRect = twoD ? QRectF(ox + g.x() * sx, oy + g.y() * sy, g.width() * sx, g.height() * sy)
-                               : QRectF(ox + g.x() * sx, target.top(), g.width() * sx, target.height());
+    return out;
+}
+
+std::vector<QRectF> barcodeBars(const std::vector<QRectF> &bars, const QImage &modules, const QRectF &modulesRect)
+{
+    if (modules.isNull())
+        return bars;
+    std::vector<QRectF> out;
+    const double w = modulesRect.width() / modules.width(), h = modulesRect.height() / modules.height();
+    for (int y = 0; y < modules.height(); ++y) {
+        for (int x = 0; x < modules.width();) {
+            if (qGray(modules.pixel(x, y)) >= 128) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < modules.width() && qGray(modules.pixel(x, y)) < 128)
+                ++x;
+            out.emplace_back(modulesRect.left() + start * w, modulesRect.top() + y * h, (x - start) * w, h);
+        }
     }
     return out;
 }

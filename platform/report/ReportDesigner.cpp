@@ -191,10 +191,11 @@ bool drawContent(const ReportObject &o, QGraphicsRectItem *item)
         static const QString samples[] = {QStringLiteral("LARK-0001"), QStringLiteral("6901234567892"), QStringLiteral("LARK")};
         const QString sample = samples[std::clamp(int(o.barcode), 0, 2)];
         const PlacedBarcode placed = encodeBarcode(o.barcode, sample, box, o.showBarcodeText);
-        if (placed.bars.empty())
+        const std::vector<QRectF> dark = barcodeBars(placed.bars, placed.modules, placed.modulesRect);
+        if (dark.empty())
             return false;
         QPainterPath bars;
-        for (const QRectF &bar : placed.bars)
+        for (const QRectF &bar : dark)
             bars.addRect(bar);
         auto *path = new QGraphicsPathItem(bars, item);
         path->setPen(Qt::NoPen);

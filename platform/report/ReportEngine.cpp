@@ -190,7 +190,13 @@ struct ReportEngine::Run final : ExprContext {
     int pageIndex;
     PreparedReport &out;
     std::map<const ReportObject *, std::vector<TextSegment>> texts;
-    QHash<std::pair<const ExprNode *, const db::DataSet *>, int> fieldSlots;  // 1-based, 0: look it up
+    // Where a reference found its field in a data set, while the data set
+    // keeps the same field objects.
+    struct FieldSlot {
+        quint64 generation = 0;
+        db::Field *field = nullptr;
+    };
+    QHash<std::pair<const ExprNode *, const db::DataSet *>, FieldSlot> fieldSlots;
     std::map<const Band *, ExprPtr> groupExprs;
     std::vector<Aggregate> aggs;
     std::vector<Block> blocks;
@@ -366,25 +372,19 @@ struct ReportEngine::Run final : ExprContext {
 
     // -- values --------------------------------------------------------------
     // A reference reads the same field of the same data set on every row, so
-    // where it was found is kept; a data set opened again since may hold
-    // other fields, so the place is taken only while it still names it.
+    // the field it found is kept; a data set opened again since with other
+    // columns has other field objects, and the reference looks its name up anew.
     db::Field *findField(db::DataSet *ds, const ExprNode &n)
     {
         // A dictionary variable's expression is parsed anew each time it is read.
         if (fieldSlots.size() > 4096)
             fieldSlots.clear();
-        int &slot = fieldSlots[{&n, ds}];
-        if (slot > 0 && slot <= ds->FieldCount()) {
-            db::Field &f = ds->fieldAt(slot - 1);
-            if (f.fieldName().compare(n.field.trimmed(), Qt::CaseInsensitive) == 0)
-                return &f;
+        FieldSlot &slot = fieldSlots[{&n, ds}];
+        if (slot.generation != ds->fieldsGeneration()) {
+            slot.field = ds->FindField(n.field);
+            slot.generation = ds->fieldsGeneration();
         }
-        db::Field *f = ds->FindField(n.field);
-        slot = 0;
-        for (int i = 0; f && i < ds->FieldCount(); ++i)
-            if (&ds->fieldAt(i) == f)
-                slot = i + 1;
-        return f;
+        return slot.field;
     }
 
     db::Variant fieldValue(db::DataSet *ds, const ExprNode &n, bool &found)
@@ -676,9 +676,9 @@ struct ReportEngine::Run final : ExprContext {
                 // The bars change no measure of the page, so the counting pass does without them.
                 if (!value.isEmpty() && e.m_finalPass) {
                     PlacedBarcode placed = encodeBarcode(o.barcode, value, r, o.showBarcodeText);
-                    p.bars = std::move(placed.bars);
                     p.modules = std::move(placed.modules);
                     p.modulesRect = placed.modulesRect;
+                    p.bars = std::move(placed.bars);
                 }
                 page->items.push_back(std::move(p));
                 break;

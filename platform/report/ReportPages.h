@@ -22,9 +22,9 @@ struct Primitive {
     double angle = 0;
     double penWidth = 0.2;
     QImage image;
-    std::vector<QRectF> bars;   // Barcode: the dark modules
-    QImage modules;             // Barcode: the same, a pixel a module (may be null)
+    QImage modules;             // Barcode: the symbol, a pixel a module, shared by its copies
     QRectF modulesRect;         // Barcode: where that image lands
+    std::vector<QRectF> bars;   // Barcode without that image: the dark modules
     QString object;             // the template object it came from
     QString band;               // the band it came from
 };

@@ -1,5 +1,6 @@
 #include "platform/report/ReportRenderer.h"
 
+#include "platform/report/BarcodeEncoder.h"
 #include "platform/report/PageSurface.h"
 #include "platform/report/TextBlocks.h"
 
@@ -79,10 +80,9 @@ public:
             m_p.drawImage(toLayout(it.modulesRect), it.modules);
             return;
         }
-        std::vector<QRectF> bars;
-        bars.reserve(it.bars.size());
-        for (const QRectF &bar : it.bars)
-            bars.push_back(toLayout(bar));
+        std::vector<QRectF> bars = barcodeBars(it.bars, it.modules, it.modulesRect);
+        for (QRectF &bar : bars)
+            bar = toLayout(bar);
         m_p.setPen(Qt::NoPen);
         m_p.setBrush(Qt::black);
         m_p.drawRects(bars.data(), int(bars.size()));
@@ -144,14 +144,17 @@ void drawPage(const LaidPage &page, PageSurface &surface)
             surface.image(it.image, toLayout(it.rect));
             break;
         case Primitive::Barcode:
+        {
             surface.bars(it);
             // The code in figures: under the bars, or in their place when it cannot be encoded.
-            if (it.alignment || it.bars.empty()) {
+            const bool encoded = !it.bars.empty() || !it.modules.isNull();
+            if (it.alignment || !encoded) {
                 const QRectF &r = it.rect;
-                text(it.text, it.font, it.color, it.bars.empty() ? r : QRectF(r.left(), r.top() + r.height() * 0.8, r.width(), r.height() * 0.2),
+                text(it.text, it.font, it.color, encoded ? QRectF(r.left(), r.top() + r.height() * 0.8, r.width(), r.height() * 0.2) : r,
                      Qt::AlignCenter);
             }
             break;
+        }
         }
     }
 }

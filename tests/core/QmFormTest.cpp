@@ -236,8 +236,8 @@ QString raisedText(const std::function<void()> &f)
 
 TEST_F(QmFormTest, OpenFormNamesCaptionsAndReusesTheWindow)
 {
-    server.rights.insert(QStringLiteral("%BillXSTH-"), true);
-    server.moduleText.insert(QStringLiteral("%BillXSTH-"), QStringLiteral("销售退货单"));
+    server.rights.insert(CheckUserPowerPattern(QStringLiteral("BillXSTH")), true);
+    server.moduleText.insert(CheckUserPowerPattern(QStringLiteral("BillXSTH")), QStringLiteral("销售退货单"));
 
     auto *form = QmApplication->OpenForm<TTestBill>(QStringLiteral(" BillXSTH "));
     ASSERT_NE(form, nullptr);
@@ -252,7 +252,7 @@ TEST_F(QmFormTest, OpenFormNamesCaptionsAndReusesTheWindow)
     EXPECT_TRUE(PendingFormName.isEmpty());
     EXPECT_TRUE(PendingFormCaption.isEmpty());
     // The right was asked for the logged-in user and the form's own module.
-    EXPECT_EQ(server.params.first(), (QVariantList{QStringLiteral("admin"), QStringLiteral("%BillXSTH-")}));
+    EXPECT_EQ(server.params.first(), (QVariantList{QStringLiteral("admin"), CheckUserPowerPattern(QStringLiteral("BillXSTH"))}));
 
     auto *other = QmApplication->OpenForm<TTestOther>(QStringLiteral("QyStock"), 0);
     EXPECT_EQ(area->activeSubWindow(), other->MdiSubWindow());
@@ -277,7 +277,7 @@ TEST_F(QmFormTest, OpenFormNamesCaptionsAndReusesTheWindow)
 // through it.
 TEST_F(QmFormTest, ServicesOutliveASettingsResetAndReachTheOpenWindow)
 {
-    server.rights.insert(QStringLiteral("%BillXSTH-"), true);
+    server.rights.insert(CheckUserPowerPattern(QStringLiteral("BillXSTH")), true);
     TQmServices &services = QmApplication->Services();
     QStringList taken;
     services.BillGoto = [&taken](QObject *billEvent, const QString &billNo) {
@@ -341,9 +341,9 @@ TEST_F(QmFormTest, AnotherClassUnderTheSameNameIsRefused)
 TEST_F(QmFormTest, OpenRightPerRightType)
 {
     openMessages();
-    server.rights.insert(QStringLiteral("%BillJH-"), false);
-    server.rights.insert(QStringLiteral("%SysUserManger-"), false);
-    server.rights.insert(QStringLiteral("%Item[_]Hpdan-"), true);
+    server.rights.insert(CheckUserPowerPattern(QStringLiteral("BillJH")), false);
+    server.rights.insert(CheckUserPowerPattern(QStringLiteral("SysUserManger")), false);
+    server.rights.insert(CheckUserPowerPattern(QStringLiteral("Item_Hpdan")), true);
 
     struct Case
     {
@@ -377,7 +377,7 @@ TEST_F(QmFormTest, OpenRightPerRightType)
     }
     // Type 12 asks for the user manager's right.
     EXPECT_TRUE(std::any_of(server.params.cbegin(), server.params.cend(),
-                            [](const QVariantList &p) { return p.value(1) == QStringLiteral("%SysUserManger-"); }));
+                            [](const QVariantList &p) { return p.value(1) == CheckUserPowerPattern(QStringLiteral("SysUserManger")); }));
     EXPECT_TRUE(server.service->logs.size() == 1 && server.service->logs.first().startsWith(QStringLiteral("OpenForm|")));
 }
 
@@ -390,7 +390,7 @@ TEST_F(QmFormTest, RightsStatementPerAccountVersion)
         QString sql;
     };
     const QString from = QStringLiteral("UserPower.IsChecked FROM [LarkData].dbo.UserPower UserPower\r\n WHERE "
-                                        "UserID=:P1 and PatIndex(:P2, ModuleKey_)>0");
+                                        "UserID=:P1 and PatIndex(:P2, '-' + ModuleKey_)>0");
     const Case cases[] = {
         {QStringLiteral("acOpen"), QStringLiteral("2019-03-01"), true,
          QStringLiteral("SELECT UserPower.PowerReadOnlyMx,") + from + QStringLiteral(" and PowerID='acOpen'")},
@@ -412,15 +412,15 @@ TEST_F(QmFormTest, RightsStatementPerAccountVersion)
     }
     EXPECT_TRUE(CheckUserPowerSQL(QString(), QString(), QStringLiteral("a]b"), true).contains(QLatin1String("[a]]b]")));
 
-    EXPECT_EQ(CheckUserPowerPattern(QStringLiteral("BillXS")), QStringLiteral("%BillXS-"));
-    EXPECT_EQ(CheckUserPowerPattern(QStringLiteral("Item_Hpdan")), QStringLiteral("%Item[_]Hpdan-"));
-    EXPECT_EQ(CheckUserPowerPattern(QStringLiteral("a%b[c")), QStringLiteral("%a[%]b[[]c-"));
+    EXPECT_EQ(CheckUserPowerPattern(QStringLiteral("BillXS")), QStringLiteral("%-[0-9][0-9][0-9][A-Z]BillXS-"));
+    EXPECT_EQ(CheckUserPowerPattern(QStringLiteral("Item_Hpdan")), QStringLiteral("%-[0-9][0-9][0-9][A-Z]Item[_]Hpdan-"));
+    EXPECT_EQ(CheckUserPowerPattern(QStringLiteral("a%b[c")), QStringLiteral("%-[0-9][0-9][0-9][A-Z]a[%]b[[]c-"));
 }
 
 TEST_F(QmFormTest, CheckUserPowerDecisionAndMessage)
 {
-    server.rights.insert(QStringLiteral("%BillXS-"), true);
-    server.rights.insert(QStringLiteral("%BillJH-"), false);
+    server.rights.insert(CheckUserPowerPattern(QStringLiteral("BillXS")), true);
+    server.rights.insert(CheckUserPowerPattern(QStringLiteral("BillJH")), false);
     QStringList shown;
     auto previous = ui::setMessageBoxHandler([&shown](const ui::MessageBoxRequest &r) {
         shown.append(r.text.trimmed());

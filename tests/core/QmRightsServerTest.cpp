@@ -110,12 +110,18 @@ protected:
                 statements << QStringLiteral("ALTER TABLE UserPower ADD COLUMN IsChecked bit NOT NULL DEFAULT 0");
             statements << QStringLiteral(
                 "INSERT INTO UserPower (UserID, ModuleKey_, PowerID, IsChecked, IdenGuid) VALUES "
-                "('TESTER', '001001BillXS-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000001}'),"
-                "('TESTER', '001002BillXSTH-', 'acOpen', 0, '{00000000-0000-0000-0000-000000000002}'),"
-                "('TESTER', '002001ItemXHpdan-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000003}'),"
-                "('TESTER', '009001SysUserManger-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000004}'),"
-                "('OLDUSER', '001001BillXS-', '01acOpen', 1, '{00000000-0000-0000-0000-000000000005}'),"
-                "('OLDUSER', '002002Item_Hpdan-', '01acOpen', 1, '{00000000-0000-0000-0000-000000000006}')");
+                "('TESTER', '003NJXC-001MBillXS-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000001}'),"
+                "('TESTER', '003NJXC-002MBillXSTH-', 'acOpen', 0, '{00000000-0000-0000-0000-000000000002}'),"
+                "('TESTER', '002NBase-001MItemXHpdan-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000003}'),"
+                "('TESTER', '001NSystem-005MSysUserManger-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000004}'),"
+                "('OLDUSER', '003NJXC-001MBillXS-', '01acOpen', 1, '{00000000-0000-0000-0000-000000000005}'),"
+                "('OLDUSER', '002NBase-002MItem_Hpdan-', '01acOpen', 1, '{00000000-0000-0000-0000-000000000006}'),"
+                // Two modules whose names end the same way; the clerk holds
+                // the rights of the longer one only, the shorter one's unticked.
+                "('CLERK', '005NReport-076MOTHER-030MQyCfPaySumHptype-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000007}'),"
+                "('CLERK', '005NReport-076MOTHER-030MQyCfPaySumHptype-', 'acPrint', 1, '{00000000-0000-0000-0000-000000000008}'),"
+                "('CLERK', '002NBase-020MHPTYPE-', 'acEdit', 0, '{00000000-0000-0000-0000-000000000009}'),"
+                "('CLERK', '009NTools-', 'acOpen', 1, '{00000000-0000-0000-0000-000000000010}')");
             statements << QStringLiteral(
                 "INSERT INTO QmFormData (FormClass, ObjName, ObjClass, ObjC2052, ObjC1033, IdenGuid) VALUES "
                 "('TServerForm', 'LabelName', 'TLabel', '名称', 'Name', '{00000000-0000-0000-0000-000000000011}'),"
@@ -176,6 +182,14 @@ TEST_F(RightsOnServer, OpenRightPerUserVersionAndModule)
         {"2016-05-01", "OLDUSER", "BillXS", true},
         {"2016-05-01", "OLDUSER", "Item_Hpdan", true},
         {"2016-05-01", "OLDUSER", "BillXSTH", false},
+        // A right belongs to the module of that very name, not to another
+        // whose name merely ends the same way; a first-level module is one too.
+        {"2019-03-01", "CLERK", "QyCfPaySumHptype", true},
+        {"2019-03-01", "CLERK", "HPTYPE", false},
+        {"2019-03-01", "CLERK", "Hptype", false},
+        {"2019-03-01", "CLERK", "SumHptype", false},
+        {"2019-03-01", "CLERK", "Tools", true},
+        {"2019-03-01", "CLERK", "OTHER", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.user + " " + c.module);
@@ -184,6 +198,16 @@ TEST_F(RightsOnServer, OpenRightPerUserVersionAndModule)
                                                 QString::fromLatin1(c.user)),
                   c.expected);
     }
+
+    // The rows of every right are those of the one module.
+    MyLocale.AccountVersion = QStringLiteral("2019-03-01");
+    EXPECT_FALSE(QmApplication->CheckUserPower(QStringLiteral("HPTYPE"), QString(), false, QStringLiteral("CLERK")));
+    EXPECT_EQ(SQLDataSets[1]->RecordCount(), 1);
+    EXPECT_FALSE(TQmApplication::PowerRowChecked(*SQLDataSets[1], QStringLiteral("acOpen")));
+    EXPECT_FALSE(TQmApplication::PowerRowChecked(*SQLDataSets[1], QStringLiteral("acPrint")));
+    EXPECT_TRUE(QmApplication->CheckUserPower(QStringLiteral("QyCfPaySumHptype"), QString(), false, QStringLiteral("CLERK")));
+    EXPECT_EQ(SQLDataSets[1]->RecordCount(), 2);
+    EXPECT_TRUE(TQmApplication::PowerRowChecked(*SQLDataSets[1], QStringLiteral("acPrint")));
 
     // Every right of a module: the older accounts drop the prefix.
     MyLocale.AccountVersion = QStringLiteral("2016-05-01");

@@ -140,8 +140,8 @@ TEST_F(SysPublicFixture, RestrictedUserGetsHisFirstWarehouse)
 TEST_F(SysPublicFixture, BillNumbersOpenTheirDocumentWindows)
 {
     TSysPublic *pub = CreateSysPublic();
-    grant(QStringLiteral("M-BillXS-"));
-    grant(QStringLiteral("M-BillPOSPS-"));
+    grant(QStringLiteral("009NOther-001MBillXS-"));
+    grant(QStringLiteral("009NOther-001MBillPOSPS-"));
     SysDataSet(QStringLiteral("SqlBillID"))->Open();
 
     EXPECT_EQ(pub->QmBillNo2Class(QString()), nullptr);
@@ -167,7 +167,7 @@ TEST_F(SysPublicFixture, BillNumbersOpenTheirDocumentWindows)
     xsForm->Free();
 
     // One list class serves every simple list under its own name.
-    grant(QStringLiteral("M-Item_Color-"));
+    grant(QStringLiteral("009NOther-001MItem_Color-"));
     TQmForm *colours = pub->QmItemByName(QStringLiteral("Item_Color"), 6);
     ASSERT_TRUE(colours);
     EXPECT_EQ(colours->ClassName(), QStringLiteral("TQmItemData"));
@@ -228,7 +228,7 @@ TEST_F(SysPublicFixture, CompanionsFollowTheAliasAndOptionsSaveAtOnce)
 
 TEST_F(SysPublicFixture, QueryNamesResolveThroughTheQuerySets)
 {
-    grant(QStringLiteral("M-UserInfo-"));
+    grant(QStringLiteral("009NOther-001MUserInfo-"));
     PendingFormCaption.clear();
     EXPECT_EQ(QmQueryByName(QStringLiteral("NoSuchQuery")), nullptr);
     TQmForm *q = QmQueryByName(QStringLiteral("UserInfo"));
@@ -240,7 +240,7 @@ TEST_F(SysPublicFixture, QueryNamesResolveThroughTheQuerySets)
 
 TEST_F(SysPublicFixture, AQueryOpenedWithConditionsRunsWithThem)
 {
-    grant(QStringLiteral("M-CkType-"));
+    grant(QStringLiteral("009NOther-001MCkType-"));
     const larktest::TestQueryWindow queryWindow;
     // The caller's conditions: warehouse codes beginning "CK0", branch shops excluded by the extra WHERE text.
     TDataSetQm conditions(nullptr, QStringLiteral("Conditions"));

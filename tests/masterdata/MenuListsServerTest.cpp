@@ -127,8 +127,6 @@ TEST_F(MasterData, MenuWindowTakesTheCaptionOfItsOwnModule)
     TQmForm *tree = QmApplication->OpenForm(QStringLiteral("TItemTypeHp"), QStringLiteral("HPTYPE"), 6, true);
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->Caption(), QStringLiteral("货品类别"));
-    EXPECT_TRUE(ModuleKeyNames(QStringLiteral("002NBase-020MHPTYPE-"), QStringLiteral("hptype")));
-    EXPECT_FALSE(ModuleKeyNames(QStringLiteral("005NReport-076MOTHER-030MQyCfPaySumHptype-"), QStringLiteral("HPTYPE")));
 }
 
 // The staff attributes' spare columns show neither in the list nor in its

@@ -10,6 +10,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsSys.h"
 #include "core/SysPublicReport.h"
+#include "platform/report/BarcodeEncoder.h"
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportModel.h"
 #include "queries/BillJHPrintFr.h"
@@ -408,10 +409,13 @@ TEST_F(ReportTemplates, HundredLabelsOfThreeGoodsReadBackAsTheirCodes)
     int checked = 0;
     std::set<QString> onPage;
     for (const Primitive &p : first.items) {
-        if (p.kind != Primitive::Barcode || p.bars.empty())
+        if (p.kind != Primitive::Barcode)
+            continue;
+        const std::vector<QRectF> bars = barcodeBars(p.bars, p.modules, p.modulesRect);
+        if (bars.empty())
             continue;
         double left = 1e9, right = -1e9, top = 0, bottom = 0;
-        for (const QRectF &b : p.bars) {
+        for (const QRectF &b : bars) {
             left = std::min(left, b.left());
             right = std::max(right, b.right());
             top = b.top();

@@ -15,6 +15,9 @@
 #include "queries/QyXSSUMDaysFr.h"
 #include "queries/QyXsmxFr.h"
 
+#include <QHeaderView>
+#include <QStyle>
+
 #include <random>
 
 using qtest::QueryWindows;
@@ -210,6 +213,18 @@ TEST_F(SalesQueries, CategoryAnalysisHeadsItsCategoriesAndRatesReturns)
                           : db::formatFloat(d->FieldByName(QStringLiteral("J_KCJE")).displayFormat(), RoundDec(back / sold * 100, 2)));
     }
     EXPECT_NEAR(net, posted("J_JEHS"), 0.005);
+    // Every title shows whole: its text and the header's margins fit its column.
+    const QHeaderView *header = q->DBGridQm1->horizontalHeader();
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int shown = 0;
+    for (int c = 0; c < q->DBGridQm1->columnCountEx(); ++c) {
+        if (!q->DBGridQm1->columnVisible(c))
+            continue;
+        const QString title = q->DBGridQm1->column(c).titleLevels().constLast();
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title) + margins) << title.toStdString();
+        ++shown;
+    }
+    EXPECT_GE(shown, 10);
 
     // The first level without the level row's choice, and a customer category.
     setRow(q, "HpType.Level", QStringLiteral("一级类别"), QStringLiteral("1"));
@@ -288,4 +303,31 @@ TEST_F(SalesQueries, BalanceQueriesNeedADateAndShowAgeingShares)
     EXPECT_TRUE(text.startsWith(QStringLiteral("1\n")));
     setRow(q, "KhyskFlow.NDate", QString());
     EXPECT_ANY_THROW(q->QmQueryExp->DoExecute(nullptr));
+}
+
+// The receivables' footer sums read like their columns, thousands separators
+// included.
+TEST_F(SalesQueries, ReceivableSumsAreWrittenLikeTheirColumns)
+{
+    TQmQuery *q = open("QyKhYskSum");
+    ASSERT_TRUE(q);
+    q->QmQueryExp->DoExecute(nullptr);
+    TDataSetQm *d = q->SqlQmQuery;
+    ASSERT_GT(d->RecordCount(), 1);
+    int separated = 0;
+    for (const char *name : {"J_DueBegin", "J_jeAdd", "J_jeSk", "J_DueNow", "J_JEHSSUM999"}) {
+        SCOPED_TRACE(name);
+        const int c = q->DBGridQm1->columnOfField(QLatin1String(name));
+        ASSERT_GE(c, 0);
+        const db::Field &field = d->FieldByName(QLatin1String(name));
+        ASSERT_FALSE(field.displayFormat().isEmpty());
+        double sum = 0;
+        for (d->First(); !d->Eof(); d->Next())
+            sum += field.asFloat();
+        // An ageing column adds its share on a second line.
+        const QString footer = q->DBGridQm1->footerText(c).section(u'\n', 0, 0).trimmed();
+        EXPECT_EQ(footer, db::formatFloat(field.displayFormat(), RoundDec(sum, 2)));
+        separated += std::abs(sum) >= 1000 && footer.contains(u',');
+    }
+    EXPECT_GT(separated, 0) << "the demo firm owes thousands";
 }

@@ -6,8 +6,10 @@
 #include "components/buttons/QmBtn.h"
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"
+#include "components/panels/DBPanelEdit.h"
 #include "platform/grid/DataGrid.h"
 #include "core/QmAccountOption.h"
+#include "core/QmFieldSetup.h"
 #include "retail/Item_KhdanCareFr.h"
 #include "retail/Item_KhdanWarrFr.h"
 #include "retail/Item_MsgFr.h"
@@ -15,6 +17,7 @@
 #include "retail/Item_TelAngelFr.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -73,6 +76,8 @@ TEST_F(CustomerContact, AMessageReachesEachRecipientsInboxUnreadAndIsMarkedByIts
         ASSERT_TRUE(send->QmBtnOkClick());
     }
     Boxes shown;
+    // The program's field set-up, which gives the fields their captions.
+    QmFieldSetupInitialize();
     auto inbox = open<TItem_Msg>();
     EXPECT_TRUE(shown.texts.isEmpty()) << shown.texts.join(u'|').toStdString();
     ASSERT_TRUE(inbox->SqlItem->Active());
@@ -99,6 +104,17 @@ TEST_F(CustomerContact, AMessageReachesEachRecipientsInboxUnreadAndIsMarkedByIts
     inbox->DBGridQm1DblClick(inbox->DBGridQm1);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Item_msgMx WHERE UserId = 'SYSTEM' AND IsRead = 0")), 2)
         << "a second double click marks it unread again";
+    // The record panel names every field as the list's dictionary does.
+    auto *panel = qobject_cast<TDBPanelEdit *>(inbox->DBPanelEdit1);
+    ASSERT_NE(panel, nullptr);
+    QStringList captions;
+    for (int i = 0; i < panel->Controls.Count(); ++i)
+        if (panel->Controls[i]->FLabel && panel->Controls[i]->FLabel->isVisibleTo(panel))
+            captions << panel->Controls[i]->FLabel->text();
+    EXPECT_FALSE(captions.isEmpty());
+    for (const QString &caption : captions)
+        EXPECT_TRUE(std::any_of(caption.begin(), caption.end(), [](QChar c) { return c.unicode() >= 0x4e00; }))
+            << caption.toStdString() << " in " << captions.join(u'|').toStdString();
     ExecSQL(QStringLiteral("DELETE FROM Item_Msg"));
 }
 

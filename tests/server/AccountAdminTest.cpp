@@ -148,8 +148,13 @@ TEST_F(AccountAdmin, TheServerChecksTheRightAndTheAccountSet)
     EXPECT_TRUE(run(clerk, QStringLiteral("DatabaseBackup"), QStringLiteral("b.dat")).startsWith(QLatin1String("error: ")));
     EXPECT_EQ(userName("clerk"), QStringLiteral("after backup"));
 
+    // A module whose name only ends like the user manager's gives no right.
+    exec("INSERT INTO UserPower(UserID, ModuleKey_, PowerID, IsChecked, IdenGuid) VALUES('clerk', '009NOther-901MQySysUserManger-', 'acOpen', 1, newid())");
+    EXPECT_TRUE(run(clerk, QStringLiteral("DatabaseBackup"), QStringLiteral("b.dat")).startsWith(QLatin1String("error: ")));
+    exec("DELETE FROM UserPower WHERE UserID='clerk' AND ModuleKey_='009NOther-901MQySysUserManger-'");
+
     // A right listed but not ticked is no right.
-    exec("INSERT INTO UserPower(UserID, ModuleKey_, PowerID, IsChecked, IdenGuid) VALUES('clerk', '010SysUserManger-', 'acOpen', 0, newid())");
+    exec("INSERT INTO UserPower(UserID, ModuleKey_, PowerID, IsChecked, IdenGuid) VALUES('clerk', '009NOther-900MSysUserManger-', 'acOpen', 0, newid())");
     EXPECT_TRUE(run(clerk, QStringLiteral("DatabaseBackup"), QStringLiteral("b.dat")).startsWith(QLatin1String("error: ")));
 
     // The right granted, the same call passes.

@@ -294,6 +294,9 @@ TEST_F(PostingRefusals, NegativeStockFollowsOptionAndRights)
         {"UPDATE QmAccountOption SET OptionValue = '0' WHERE OptionName = 'AllowMinusStock'", false},
         {"UPDATE UserPower SET IsChecked = 1 WHERE UserID = '0001' AND ModuleKey_ LIKE '%QmMinusStock-'", true},
         {"UPDATE UserPower SET IsChecked = 0 WHERE UserID = '0001' AND ModuleKey_ LIKE '%QmMinusStock-'", false},
+        // A module whose name only ends the same way is another module.
+        {"INSERT INTO UserPower (UserID, ModuleKey_, PowerID, IsChecked) VALUES ('0001', '009NOther-091MNoQmMinusStock-', 'acOpen', 1)",
+         false},
         {"INSERT INTO QmAccountOption (OptionName, OptionValue, zdrbh) VALUES ('AllowMinusStock', '1', '')", true},
     };
     for (const Row &r : rows) {

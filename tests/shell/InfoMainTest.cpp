@@ -34,6 +34,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
+#include <QHBoxLayout>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -630,4 +632,104 @@ TEST_F(MainWindow, AnIncomingCallOpensTheCallerWindowWithItsNumber)
         QTest::qWait(20);
     EXPECT_EQ(shown, QStringList{QStringLiteral("13912345678")});
     ShowCallerHook = previous;
+}
+
+namespace {
+
+// A child with a label whose accelerator the main menu uses too (报表(&R)),
+// a button with another (进销存(&J)), and a box to type in.
+class TMnemonicChild : public TQmForm
+{
+public:
+    explicit TMnemonicChild(QWidget *owner) : TQmForm(owner) { FormStyle = fsMDIChild; }
+
+    QLineEdit *ruleEdit = nullptr;
+    QLineEdit *other = nullptr;
+    int stockClicks = 0;
+
+protected:
+    void SetupUi() override
+    {
+        auto *row = new QHBoxLayout(this);
+        auto *label = new QLabel(QStringLiteral("范围(&R)"), this);
+        ruleEdit = new QLineEdit(this);
+        ruleEdit->setObjectName(QStringLiteral("DBEditRange"));
+        label->setBuddy(ruleEdit);
+        other = new QLineEdit(this);
+        other->setObjectName(QStringLiteral("DBEditOther"));
+        auto *stock = new QPushButton(QStringLiteral("进货(&J)"), this);
+        stock->setObjectName(QStringLiteral("QmBtnStock"));
+        connect(stock, &QPushButton::clicked, this, [this] { ++stockClicks; });
+        for (QWidget *w : {static_cast<QWidget *>(label), static_cast<QWidget *>(ruleEdit), static_cast<QWidget *>(other),
+                           static_cast<QWidget *>(stock)})
+            row->addWidget(w);
+    }
+};
+
+} // namespace
+
+// Alt+letter in a child reaches the child's own label or button, every time,
+// and the main menu only when the child has no such letter.
+TEST_F(MainWindow, AChildsAcceleratorsComeBeforeTheMainMenus)
+{
+    auto menuOf = [this](const QString &title) -> QMenu * {
+        for (QAction *a : main->MainMenu1->actions())
+            if (a->text() == title)
+                return a->menu();
+        return nullptr;
+    };
+    QMenu *reports = menuOf(QStringLiteral("报表(&R)"));
+    QMenu *windows = menuOf(QStringLiteral("窗口(&W)"));
+    ASSERT_TRUE(reports && windows);
+    QStringList opened;
+    QObject::connect(reports, &QMenu::aboutToShow, main, [&opened] { opened << QStringLiteral("报表"); });
+    QObject::connect(windows, &QMenu::aboutToShow, main, [&opened] { opened << QStringLiteral("窗口"); });
+    auto closePopups = [] {
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    };
+
+    PendingFormName = QStringLiteral("MnemonicChild");
+    auto *child = CreateForm(new TMnemonicChild(main));
+    child->show();
+    child->MdiSubWindow()->showMaximized();
+    main->MdiArea->setActiveSubWindow(child->MdiSubWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    // The menu bar lays itself out again (and takes its keys anew) after the
+    // child took its own: the order in which both registered must not matter.
+    main->MainMenu1->adjustSize();
+    QTest::qWait(10);
+
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        child->other->setFocus();
+        QTest::keyClick(child->other, Qt::Key_R, Qt::AltModifier);
+        QTest::qWait(10);
+        EXPECT_EQ(QApplication::focusWidget(), child->ruleEdit);
+        EXPECT_TRUE(opened.isEmpty());
+        closePopups();
+    }
+    child->other->setFocus();
+    QTest::keyClick(child->other, Qt::Key_J, Qt::AltModifier);
+    EXPECT_TRUE(waitFor([&] { return child->stockClicks == 1; })) << "the button is clicked, not only focused";
+    EXPECT_TRUE(opened.isEmpty());
+    closePopups();
+
+    // A letter the child does not use opens the main menu.
+    child->other->setFocus();
+    QTest::keyClick(child->other, Qt::Key_W, Qt::AltModifier);
+    QTest::qWait(10);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("窗口")});
+    closePopups();
+    EXPECT_TRUE(main->MainMenu1->isEnabled());
+
+    // Without the child, its letters are the menu's again.
+    child->Free();
+    QTest::qWait(10);
+    main->activateWindow();
+    opened.clear();
+    QTest::keyClick(main->MainMenu1, Qt::Key_R, Qt::AltModifier);
+    QTest::qWait(10);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("报表")});
+    closePopups();
 }

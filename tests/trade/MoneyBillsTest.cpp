@@ -397,6 +397,27 @@ TEST(SettlementAccounts, TokenIsShownOnlyAsSetOrNot)
               QStringLiteral("Item_Account.AccType<10 and (Item_Account.ItemName='现金' or Item_Account.ItemName='工商银行基本户')"));
 }
 
+// The demo firm's accounts each show a type the list offers while no card
+// gateway is set up; its mobile-payment accounts are scan-to-pay ones.
+TEST_F(SalesServer, EveryDemoAccountShowsATypeTheListOffers)
+{
+    QPointer<TItem_Account> form = openForm<TItem_Account>("NItem_Account");
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    const grid::GridColumn *type = form->DBGridQm1->FindColumnByField(QStringLiteral("AccType"));
+    ASSERT_NE(type, nullptr);
+    ASSERT_FALSE(type->keyList.contains(QStringLiteral("9")));
+    TDataSetQm *rows = form->SqlItem;
+    ASSERT_GT(rows->RecordCount(), 3);
+    for (rows->First(); !rows->Eof(); rows->Next())
+        EXPECT_TRUE(type->keyList.contains(rows->FieldByName(QStringLiteral("AccType")).asString().trimmed()))
+            << rows->FieldByName(QStringLiteral("ItemName")).asString().toStdString();
+    for (const char *mobile : {"微信收款", "支付宝收款"}) {
+        ASSERT_TRUE(rows->Locate(QStringLiteral("ItemName"), db::Variant(QString::fromUtf8(mobile)))) << mobile;
+        EXPECT_EQ(rows->FieldByName(QStringLiteral("AccType")).asInteger(), 8) << mobile;
+    }
+}
+
 TEST_F(SalesServer, OpeningItemCountsInThePartnersTotalAndLocksAfterClosing)
 {
     billtest::BoxAnswers boxes(ui::IDYES);

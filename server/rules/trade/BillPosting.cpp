@@ -1589,9 +1589,10 @@ bool allowsNegativeStock(Db &d, const QString &userId)
     const bool allowed = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     const auto admin = d.row(QStringLiteral("SELECT IsAdmin FROM UserInfo WHERE UserID = ?"), {db::Variant(userId)});
     // Rights rows carry the module's place in the menu before its name
-    // ("009NOther-090MQmMinusStock-"), as the client's own check matches them.
+    // ("009NOther-090MQmMinusStock-"); the last level names the module, as in
+    // the client's own check.
     const auto right = d.row(QStringLiteral("SELECT 1 FROM UserPower WHERE UserID = ? "
-                                            "AND ModuleKey_ LIKE '%QmMinusStock-' "
+                                            "AND tsql_patindex('%-[0-9][0-9][0-9][A-Z]QmMinusStock-', '-' || ModuleKey_) > 0 "
                                             "AND PowerID = 'acOpen' AND IsChecked = 1"),
                              {db::Variant(userId)});
     return allowed || (admin && admin->integer("IsAdmin") != 0) || right.has_value() || userId.isEmpty();

@@ -73,7 +73,7 @@ protected:
     // The right to open the module of that name.
     static void grant(const QString &module)
     {
-        const db::Variant key(QStringLiteral("M-") + module + u'-');
+        const db::Variant key(QStringLiteral("009NOther-900M") + module + u'-');
         ExecSQL(QStringLiteral("DELETE FROM UserPower WHERE UserID='SYSTEM' AND ModuleKey_=:P1 AND PowerID='acOpen'"), {key});
         ExecSQL(QStringLiteral("INSERT INTO UserPower (UserID, ModuleKey_, PowerID, IsChecked) VALUES ('SYSTEM', :P1, 'acOpen', 1)"),
                 {key});

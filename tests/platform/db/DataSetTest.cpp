@@ -176,16 +176,22 @@ TEST(DataSet, StatesAndModified)
     EXPECT_EQ(ds.State(), DataSetState::Insert);
     ds.Cancel();
     Field *kept = &ds.FieldByName(QStringLiteral("Hpbh"));
+    const quint64 generation = ds.fieldsGeneration();
     ds.Close();
     EXPECT_THROW(ds.Next(), DataSetError);
     EXPECT_TRUE(kept->isNull()) << "a closed dataset has no current row";
     ds.SetData(dbtest::goodsPacket());
     EXPECT_EQ(&ds.FieldByName(QStringLiteral("Hpbh")), kept) << "the same columns keep their field objects";
+    EXPECT_EQ(ds.fieldsGeneration(), generation);
     EXPECT_TRUE(kept->required());
     DataPacket other;
     other.fields = {dbtest::fieldDef("Other", FieldType::Integer)};
     ds.SetData(other);
     EXPECT_EQ(ds.FindField(QStringLiteral("Hpbh")), nullptr);
+    EXPECT_NE(ds.fieldsGeneration(), generation) << "other columns, other field objects";
+    ClientDataSet twin;
+    twin.SetData(other);
+    EXPECT_NE(twin.fieldsGeneration(), ds.fieldsGeneration());
 }
 
 TEST(DataSet, FieldEventsAreSlotsThatCanBeDetached)

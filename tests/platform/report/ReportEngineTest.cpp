@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+
+#include <zint.h>
 
 using namespace report;
 using rpttest::band;
@@ -280,10 +283,13 @@ TEST_F(ReportEngineTest, EmptySubsetBandsAndLabels)
         }
         ASSERT_TRUE(code && check) << i;
         EXPECT_EQ(code->text, i < 2 ? QStringLiteral("6901234567892") : QStringLiteral("ABC"));
-        EXPECT_EQ(code->bars.empty(), i == 2) << "an EAN-13 of letters cannot be encoded";
+        // One form of the symbol only: its shared image, or bars without one.
+        EXPECT_TRUE(code->bars.empty() || code->modules.isNull()) << i;
+        const std::vector<QRectF> bars = barcodeBars(code->bars, code->modules, code->modulesRect);
+        EXPECT_EQ(bars.empty(), i == 2) << "an EAN-13 of letters cannot be encoded";
         if (i < 2) {
-            EXPECT_GT(code->bars.size(), 25u);
-            for (const QRectF &bar : code->bars)
+            EXPECT_GT(bars.size(), 25u);
+            for (const QRectF &bar : bars)
                 EXPECT_TRUE(code->rect.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(bar)) << i;
         }
         EXPECT_EQ(ticks, i == 1 ? 0 : 2);
@@ -293,39 +299,61 @@ TEST_F(ReportEngineTest, EmptySubsetBandsAndLabels)
         EXPECT_TRUE(page.textsOf(QStringLiteral("Never")).isEmpty());
 }
 
-// The image a PDF places for a barcode is its bars, module for module: every
-// pixel is dark exactly where a bar (or square) covers the pixel's middle.
-TEST_F(ReportEngineTest, ABarcodesImageIsItsBars)
+// The image a PDF places for a barcode is its symbol, module for module, as
+// libzint encodes it; the bars drawn from that image cover exactly its dark
+// pixels; a symbol placed again shares the image.
+TEST_F(ReportEngineTest, ABarcodesImageIsItsSymbol)
 {
     const struct {
         BarcodeType type;
+        int symbology;
         QString data;
         QRectF area;
-    } cases[] = {{BarcodeType::Ean13, QStringLiteral("6901234567892"), {5, 13, 60, 16}},
-                 {BarcodeType::Code128, QStringLiteral("HP001-24"), {0, 0, 47.3, 9.1}},
-                 {BarcodeType::QrCode, QStringLiteral("https://example.com/货品/HP001"), {10, 20, 30, 22}}};
+    } cases[] = {{BarcodeType::Ean13, BARCODE_EANX, QStringLiteral("6901234567892"), {5, 13, 60, 16}},
+                 {BarcodeType::Code128, BARCODE_CODE128, QStringLiteral("HP001-24"), {0, 0, 47.3, 9.1}},
+                 {BarcodeType::QrCode, BARCODE_QRCODE, QStringLiteral("https://example.com/货品/HP001"), {10, 20, 30, 22}}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.data.toStdString());
         const PlacedBarcode placed = encodeBarcode(c.type, c.data, c.area, true);
-        ASSERT_FALSE(placed.bars.empty()) << c.data.toStdString();
-        ASSERT_FALSE(placed.modules.isNull()) << c.data.toStdString();
+        ASSERT_FALSE(placed.modules.isNull());
+        EXPECT_TRUE(placed.bars.empty()) << "the image alone carries the symbol";
         const QImage &img = placed.modules;
-        if (c.type != BarcodeType::QrCode) {
-            EXPECT_EQ(img.height(), 1);
-        }
+
+        // The symbol's own modules: the last row of a linear code, every row
+        // of a 2-D one, from its first dark module to its last.
+        std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> sym(ZBarcode_Create(), &ZBarcode_Delete);
+        sym->symbology = c.symbology;
+        sym->input_mode = UNICODE_MODE;
+        const QByteArray utf8 = c.data.toUtf8();
+        ASSERT_LT(ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size())), ZINT_ERROR);
+        const bool twoD = c.type == BarcodeType::QrCode;
+        const int firstRow = twoD ? 0 : sym->rows - 1;
+        auto dark = [&sym](int row, int col) { return ((sym->encoded_data[row][col >> 3] >> (col & 7)) & 1) != 0; };
+        int left = sym->width, right = -1;
+        for (int row = firstRow; row < sym->rows; ++row)
+            for (int col = 0; col < sym->width; ++col)
+                if (dark(row, col)) {
+                    left = std::min(left, col);
+                    right = std::max(right, col);
+                }
+        ASSERT_EQ(img.width(), right - left + 1);
+        ASSERT_EQ(img.height(), sym->rows - firstRow);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                ASSERT_EQ(qGray(img.pixel(x, y)) < 128, dark(firstRow + y, left + x)) << "at " << x << "," << y;
+
+        const std::vector<QRectF> bars = barcodeBars(placed.bars, img, placed.modulesRect);
         const QRectF &at = placed.modulesRect;
         const double pw = at.width() / img.width(), ph = at.height() / img.height();
-        int dark = 0;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) {
                 const QPointF mid(at.left() + (x + 0.5) * pw, at.top() + (y + 0.5) * ph);
-                const bool inBar = std::any_of(placed.bars.begin(), placed.bars.end(), [&mid](const QRectF &b) { return b.contains(mid); });
-                const bool isDark = qGray(img.pixel(x, y)) < 128;
-                dark += isDark;
-                ASSERT_EQ(isDark, inBar) << c.data.toStdString() << " at " << x << "," << y;
+                const bool inBar = std::any_of(bars.begin(), bars.end(), [&mid](const QRectF &b) { return b.contains(mid); });
+                ASSERT_EQ(qGray(img.pixel(x, y)) < 128, inBar) << "at " << x << "," << y;
             }
-        EXPECT_GT(dark, 0);
-        for (const QRectF &b : placed.bars)
-            EXPECT_TRUE(at.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(b)) << c.data.toStdString();
+        for (const QRectF &b : bars)
+            EXPECT_TRUE(at.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(b));
+        EXPECT_TRUE(c.area.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(at));
         // The same code placed again shares its image, which a PDF then keeps once.
         EXPECT_EQ(encodeBarcode(c.type, c.data, c.area.translated(0, 30), true).modules.cacheKey(), img.cacheKey());
     }

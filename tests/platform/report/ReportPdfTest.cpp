@@ -167,11 +167,11 @@ TEST_F(ReportPdfTest, PagesLookAsQtsWriterDrawsThem)
     code.text = QStringLiteral("6923450000007");
     code.alignment = Qt::AlignCenter;
     PlacedBarcode bars = encodeBarcode(BarcodeType::Ean13, code.text, code.rect, true);
-    code.bars = bars.bars;
     code.modules = bars.modules;
     code.modulesRect = bars.modulesRect;
     ASSERT_FALSE(code.modules.isNull());
     Primitive sharpBars = code;
+    sharpBars.bars = barcodeBars(bars.bars, bars.modules, bars.modulesRect);
     sharpBars.modules = QImage();  // drawn bar by bar
     PreparedReport r;
     r.pages.push_back(page({frame, rule, text({5, 5, 110, 10}, QStringLiteral("销售出货单 Delivery"), {}, true),

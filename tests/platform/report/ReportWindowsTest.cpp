@@ -1,5 +1,6 @@
 #include "ReportTestSupport.h"
 
+#include "platform/report/BarcodeEncoder.h"
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/TemplateEditing.h"
@@ -178,7 +179,7 @@ TEST_F(ReportWindowsTest, DesignerBuildsALabelOfTextFieldPictureAndBarcode)
     int images = 0, coded = 0;
     for (const Primitive &p : page.items) {
         images += p.kind == Primitive::Image;
-        coded += p.kind == Primitive::Barcode && !p.bars.empty();
+        coded += p.kind == Primitive::Barcode && !barcodeBars(p.bars, p.modules, p.modulesRect).empty();
     }
     EXPECT_EQ(images, 2);
     EXPECT_EQ(coded, 2);
