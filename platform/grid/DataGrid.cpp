@@ -278,9 +278,11 @@ void DataGrid::updateCells(int top, int left, int bottom, int right)
         return;
     const int y0 = rowViewportPosition(first);
     const int y1 = rowViewportPosition(lastRow) + QTableView::rowHeight(lastRow);
-    int x0 = area.right() + 1;
-    int x1 = area.left();
-    for (int c = left; c <= right; ++c) {
+    // Whole rows, the common case, need no column measured.
+    const bool wholeRows = left == 0 && right == columnCountEx() - 1;
+    int x0 = wholeRows ? area.left() : area.right() + 1;
+    int x1 = wholeRows ? area.right() + 1 : area.left();
+    for (int c = left; c <= right && !wholeRows; ++c) {
         if (isColumnHidden(c))
             continue;
         const int x = columnViewportPosition(c);
