@@ -211,6 +211,7 @@ void TDBLookupComboboxQm::setListSource(db::DataSource *source)
     if (source) {
         connect(source, &db::DataSource::activeChanged, this, &TDBLookupComboboxQm::loadList);
         connect(source, &db::DataSource::dataChanged, this, &TDBLookupComboboxQm::loadList);
+        connect(source, &db::DataSource::rowChanged, this, &TDBLookupComboboxQm::loadList);
     }
     loadList();
 }

@@ -19,6 +19,11 @@ public:
     void linkActiveChanged(DataSet &) override { follow(); }
     void linkDataSetChanged(DataSet &) override { follow(); }
     void linkScrolled(DataSet &) override { follow(); }
+    void linkRowChanged(DataSet &master, int pos) override
+    {
+        if (pos == master.RecNo() - 1)
+            follow();
+    }
     void linkDataSetDestroyed(DataSet &) override { m_master = nullptr; }
 
     DataSet *master() const { return m_master; }
@@ -272,6 +277,10 @@ void ClientDataSet::rowChanged(int id, std::span<const Variant> before, bool was
             removedAt = eraseFromView();
             insertSorted(id);
             insertedAt = m_postedPos;
+            // A new key that sorts where the old one did (the identity an
+            // apply gives a new row) moves nothing in the view.
+            if (insertedAt == removedAt)
+                removedAt = insertedAt = -1;
         }
         aggregateRow(before, false);
         aggregateRow(row.values, true);
@@ -303,8 +312,28 @@ void ClientDataSet::rowChanged(int id, std::span<const Variant> before, bool was
         notifyRowRemoved(removedAt);
     if (insertedAt >= 0)
         notifyRowInserted(insertedAt, own && State() == DataSetState::Insert);
-    if (!own && (was || now))
+    if (own || !(was || now))
+        return;
+    if (!(was && now) || removedAt >= 0) {
         resync(keep);
+        return;
+    }
+    // The row kept its place: the cursor stays where it is, and only what
+    // shows this row hears of it -- bound fields only when it is their row.
+    notifyRowChanged(positionOf(id));
+    if (keep != id)
+        return;
+    Field *changed = nullptr;
+    int count = 0;
+    for (int f = 0; f < FieldCount() && size_t(f) < std::min(before.size(), row.values.size()); ++f) {
+        const Variant &a = before[size_t(f)], &b = row.values[size_t(f)];
+        if (!(a == b) || a.type() != b.type()) {
+            changed = &fieldAt(f);
+            ++count;
+        }
+    }
+    if (count > 0)
+        notifyRecordChanged(count == 1 ? changed : nullptr);
 }
 
 void ClientDataSet::compileFilter()

@@ -91,6 +91,11 @@ void DataSet::notifyRowRemoved(int pos)
     forLinks([this, pos](DataLink *l) { l->linkRowRemoved(*this, pos); });
 }
 
+void DataSet::notifyRowChanged(int pos)
+{
+    forLinks([this, pos](DataLink *l) { l->linkRowChanged(*this, pos); });
+}
+
 void DataSet::notifyViewAboutToBeRebuilt()
 {
     forLinks([this](DataLink *l) { l->linkViewAboutToBeRebuilt(*this); });

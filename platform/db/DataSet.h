@@ -52,6 +52,9 @@ public:
     // anew (filter, index, master scroll) is bracketed by the two rebuild calls.
     virtual void linkRowInserted(DataSet &, int /*pos*/, bool /*ownInsert*/) {}
     virtual void linkRowRemoved(DataSet &, int /*pos*/) {}
+    // The values of the row at a position changed where it stands (another
+    // cursor posted it, an apply gave it its keys): only what shows it redraws.
+    virtual void linkRowChanged(DataSet &, int /*pos*/) {}
     virtual void linkViewAboutToBeRebuilt(DataSet &) {}
     virtual void linkViewRebuilt(DataSet &) {}
 };
@@ -221,6 +224,7 @@ protected:
     void notifyState();
     void notifyRowInserted(int pos, bool ownInsert);
     void notifyRowRemoved(int pos);
+    void notifyRowChanged(int pos);
     void notifyViewAboutToBeRebuilt();
     void notifyViewRebuilt();
     int currentPos() const { return m_pos; }

@@ -73,6 +73,12 @@ void DataSource::linkRowRemoved(DataSet &, int pos)
         emit rowRemoved(pos);
 }
 
+void DataSource::linkRowChanged(DataSet &, int pos)
+{
+    if (m_enabled)
+        emit rowChanged(pos);
+}
+
 void DataSource::linkViewAboutToBeRebuilt(DataSet &)
 {
     if (m_enabled)

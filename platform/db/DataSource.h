@@ -32,6 +32,7 @@ signals:
     void stateChanged();
     void rowInserted(int pos, bool ownInsert);
     void rowRemoved(int pos);
+    void rowChanged(int pos);
     void viewAboutToBeRebuilt();
     void viewRebuilt();
 
@@ -44,6 +45,7 @@ private:
     void linkDataSetDestroyed(DataSet &) override;
     void linkRowInserted(DataSet &, int pos, bool ownInsert) override;
     void linkRowRemoved(DataSet &, int pos) override;
+    void linkRowChanged(DataSet &, int pos) override;
     void linkViewAboutToBeRebuilt(DataSet &) override;
     void linkViewRebuilt(DataSet &) override;
 

@@ -9,6 +9,7 @@
 #include "platform/grid/GridStrips.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -125,12 +126,12 @@ void DataGrid::applyColumnGeometry()
         if (col.width > 0 && columnWidth(c) != col.width)
             setColumnWidth(c, col.width);
     }
+    m_titleLevels = m_header->levelCount();
     m_header->updateGeometry();
     updateGeometries();
     updateFrozenView();
     if (m_footer)
-        if (m_footer)
-            m_footer->invalidate();
+        m_footer->invalidate();
     if (m_filterRow)
         m_filterRow->rebuild();
 }
@@ -140,12 +141,18 @@ void DataGrid::columnChanged(int c)
     if (c < 0 || c >= columnCountEx())
         return;
     const GridColumn &col = m_model->column(c);
+    // A flag of the column (read-only, say) leaves its place and size alone:
+    // windows flip those per row, and a geometry pass each time is felt.
+    const bool resized = isColumnHidden(c) == col.visible || (col.width > 0 && columnWidth(c) != col.width);
     setColumnHidden(c, !col.visible);
     if (col.width > 0)
         setColumnWidth(c, col.width);
     m_model->columnChanged(c);
-    m_header->updateGeometry();
-    updateGeometries();
+    if (resized || m_header->levelCount() != m_titleLevels) {
+        m_titleLevels = m_header->levelCount();
+        m_header->updateGeometry();
+        updateGeometries();
+    }
     if (m_footer)
         m_footer->invalidate();
 }
@@ -248,8 +255,65 @@ void DataGrid::syncCurrent()
         : QItemSelectionModel::ClearAndSelect;
     selectionModel()->setCurrentIndex(m_model->index(row, c), flags);
     m_syncing = false;
-    viewport()->update();
+    // The row left and the row entered; the rest of the grid looks the same.
+    const int last = columnCountEx() - 1;
+    if (cur.isValid())
+        updateCells(cur.row(), 0, cur.row(), last);
+    updateCells(row, 0, row, last);
     verticalHeader()->viewport()->update();
+}
+
+void DataGrid::updateCells(int top, int left, int bottom, int right)
+{
+    bottom = std::min(bottom, m_model->rowCount() - 1);
+    right = std::min(right, columnCountEx() - 1);
+    if (!isVisible() || top > bottom || left > right || top < 0 || left < 0)
+        return;
+    const QRect area = viewport()->rect();
+    // Rows stand in their model order; only the visible ones are measured.
+    const int first = std::max(top, std::max(0, rowAt(0)));
+    const int lastVisible = rowAt(area.bottom());
+    const int lastRow = lastVisible < 0 ? bottom : std::min(bottom, lastVisible);
+    if (first > lastRow)
+        return;
+    const int y0 = rowViewportPosition(first);
+    const int y1 = rowViewportPosition(lastRow) + QTableView::rowHeight(lastRow);
+    // Whole rows, the common case, need no column measured.
+    const bool wholeRows = left == 0 && right == columnCountEx() - 1;
+    int x0 = wholeRows ? area.left() : area.right() + 1;
+    int x1 = wholeRows ? area.right() + 1 : area.left();
+    for (int c = left; c <= right && !wholeRows; ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int x = columnViewportPosition(c);
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x + columnWidth(c));
+    }
+    const QRect rect = QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)) & area;
+    if (!rect.isEmpty())
+        viewport()->update(rect);
+}
+
+void DataGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // A single cell is already cheap; a block repaints its own cells, not the
+    // whole viewport as the view would.
+    if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid()) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    if (m_editor && m_editorIndex.isValid() && m_editorIndex.row() >= topLeft.row() && m_editorIndex.row() <= bottomRight.row()
+        && m_editorIndex.column() >= topLeft.column() && m_editorIndex.column() <= bottomRight.column())
+        m_delegate->setEditorData(m_editor, m_editorIndex);
+    updateCells(topLeft.row(), topLeft.column(), bottomRight.row(), bottomRight.column());
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(topLeft.row());
+        event.setFirstColumn(topLeft.column());
+        event.setLastRow(bottomRight.row());
+        event.setLastColumn(bottomRight.column());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -173,6 +173,7 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles = {}) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -183,6 +184,8 @@ protected:
 private:
     friend class GridDelegate;
     void syncCurrent();
+    // Repaints the visible part of a block of cells, and nothing else.
+    void updateCells(int top, int left, int bottom, int right);
     void onEditorCreated(QWidget *editor, const QModelIndex &index);
     void onEditorDestroyed(QWidget *editor);
     void titleClicked(int column);
@@ -206,6 +209,7 @@ private:
     bool m_syncing = false;
     bool m_commitFailed = false;
     bool m_writingEditor = false;
+    int m_titleLevels = 1;
     std::vector<SortMarker> m_sortMarkers;
     QPointer<QWidget> m_editor;
     QPersistentModelIndex m_editorIndex;

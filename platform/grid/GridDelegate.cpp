@@ -3,6 +3,7 @@
 #include "platform/db/Field.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/FieldEditor.h"
+#include "platform/grid/GridCellPainter.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridRoles.h"
 
@@ -13,6 +14,21 @@
 
 namespace grid {
 
+namespace {
+
+// Setting a colour the palette holds already would still copy the palette,
+// for every cell painted.
+void setEveryGroup(QPalette &palette, QPalette::ColorRole role, const QColor &color)
+{
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        if (palette.color(g, role) != color) {
+            palette.setColor(role, color);
+            return;
+        }
+}
+
+}  // namespace
+
 GridDelegate::GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -22,10 +38,10 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     if (m_grid->onGetCellParams) {
         const CellParams p = m_grid->cellParams(index);
         opt.font = p.font;
-        opt.palette.setColor(QPalette::Text, p.fontColor);
-        opt.palette.setColor(QPalette::HighlightedText, p.fontColor == m_grid->palette().color(QPalette::Text)
-                                                            ? m_grid->palette().color(QPalette::HighlightedText)
-                                                            : p.fontColor);
+        const QPalette &own = m_grid->palette();
+        const QColor highlighted = p.fontColor == own.color(QPalette::Text) ? own.color(QPalette::HighlightedText) : p.fontColor;
+        setEveryGroup(opt.palette, QPalette::Text, p.fontColor);
+        setEveryGroup(opt.palette, QPalette::HighlightedText, highlighted);
         if (p.background.isValid())
             opt.backgroundBrush = p.background;
     }
@@ -33,7 +49,8 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         opt.backgroundBrush = opt.palette.color(QPalette::Inactive, QPalette::Highlight).lighter(130);
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    if (!paintTextCell(painter, opt))
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     if (widget != m_grid->viewport())
         return;
     const std::vector<QRect> rects = m_grid->buttonRects(index);

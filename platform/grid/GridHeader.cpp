@@ -51,9 +51,9 @@ int GridHeader::levelHeight() const
 
 QSize GridHeader::sizeHint() const
 {
-    QSize s = QHeaderView::sizeHint();
-    s.setHeight(levelHeight() * levelCount());
-    return s;
+    // The view asks for the height alone, and the titles' height is the
+    // font's: measuring every caption for a width nobody reads is skipped.
+    return QSize(defaultSectionSize(), levelHeight() * levelCount());
 }
 
 std::pair<int, int> GridHeader::groupSpan(int logical, int level) const

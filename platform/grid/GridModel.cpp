@@ -4,6 +4,7 @@
 #include "platform/db/Field.h"
 #include "platform/grid/GridRoles.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace grid {
@@ -76,6 +77,7 @@ void GridModel::attach()
     });
     connect(s, &db::DataSource::rowInserted, this, &GridModel::onRowInserted);
     connect(s, &db::DataSource::rowRemoved, this, &GridModel::onRowRemoved);
+    connect(s, &db::DataSource::rowChanged, this, &GridModel::onRowChanged);
     connect(s, &db::DataSource::viewAboutToBeRebuilt, this, &GridModel::onAboutToRebuild);
     connect(s, &db::DataSource::viewRebuilt, this, &GridModel::onRebuilt);
     connect(s, &QObject::destroyed, this, [this] {
@@ -531,6 +533,21 @@ void GridModel::onRowRemoved(int pos)
     if (m_newRow > row)
         --m_newRow;
     endRemoveRows();
+}
+
+void GridModel::onRowChanged(int pos)
+{
+    const Following following(*this);
+    db::DataSet *ds = dataSet();
+    if (m_rebuilding || !ds || ds != m_attached || ds->ViewEpoch() != m_epoch)
+        return;
+    const int row = modelRowOfPos(pos);
+    if (row < 0 || row >= m_rows || columnCount() == 0)
+        return;
+    // The row below compares its cells with this one when duplicates are hidden.
+    const bool below = std::any_of(m_columns.begin(), m_columns.end(), [](const GridColumn &c) { return c.hideDuplicates; });
+    const int last = below ? std::min(row + 1, m_rows - 1) : row;
+    emit dataChanged(index(row, 0), index(last, columnCount() - 1));
 }
 
 void GridModel::onAboutToRebuild()

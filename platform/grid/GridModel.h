@@ -99,6 +99,7 @@ private:
     void syncNewRow();
     void onRowInserted(int pos, bool ownInsert);
     void onRowRemoved(int pos);
+    void onRowChanged(int pos);
     void onAboutToRebuild();
     void onRebuilt();
     void onChanged();

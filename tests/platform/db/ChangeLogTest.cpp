@@ -342,3 +342,77 @@ TEST_F(ChangeLog, AppliedValuesGoInOneRecordAtATime)
     go("H001");
     EXPECT_EQ(f("Key_").asString(), QStringLiteral("A01"));
 }
+
+// An apply's values for a row that keeps its place tell only what shows that
+// row: a row notice for each, and the bound fields of the current row the one
+// field that changed. A new key that sorts where the old one did (the server's
+// number for a new row) moves nothing; one that sorts elsewhere moves it.
+TEST_F(ChangeLog, AppliedValuesTellOnlyWhatShowsTheRow)
+{
+    ds.setIndexFieldNames(QStringLiteral("Hpbh"));
+    setJe("H001", 1);
+    const Bookmark h001 = ds.GetBookmark();
+    append("N1", 9);
+    const int n1 = ds.RecNo() - 1;
+    DataSource source;
+    source.setDataSet(&ds);
+    int changed = 0, moved = 0;
+    QList<int> rows;
+    QStringList fields;
+    QObject::connect(&source, &DataSource::dataChanged, [&changed] { ++changed; });
+    QObject::connect(&source, &DataSource::rowInserted, [&moved] { ++moved; });
+    QObject::connect(&source, &DataSource::rowRemoved, [&moved] { ++moved; });
+    QObject::connect(&source, &DataSource::rowChanged, [&rows](int pos) { rows << pos; });
+    QObject::connect(&source, &DataSource::recordChanged, [&fields](Field *field) { fields << (field ? field->fieldName() : QStringLiteral("*")); });
+
+    ds.MergeChangeLog({{0, 0, QStringLiteral("Key_"), Variant("K1")}, {0, 1, QStringLiteral("Hpbh"), Variant("N5")}});
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(rows, QList<int>({ds.PositionOf(h001), n1}));
+    EXPECT_EQ(fields, QStringList({QStringLiteral("Hpbh")})) << "only the current row's bound fields hear";
+    EXPECT_EQ(f("Hpbh").asString(), QStringLiteral("N5"));
+    EXPECT_EQ(ds.RecNo(), n1 + 1);
+
+    append("N2", 3);
+    moved = 0;
+    ds.MergeChangeLog({{0, 0, QStringLiteral("Hpbh"), Variant("A0")}});
+    EXPECT_EQ(moved, 2) << "out where it stood, in at the top";
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(f("Hpbh").asString(), QStringLiteral("A0"));
+    EXPECT_GE(changed, 1) << "the cursor moved with its row";
+}
+
+// Another cursor's post reaches a clone as a row notice; the clone's totals
+// follow. A master whose current row gets a new key from an apply takes its
+// lines along.
+TEST_F(ChangeLog, ClonesAndDetailsFollowARowChangedInPlace)
+{
+    ClientDataSet scl;
+    scl.CloneCursor(ds, true);
+    scl.AddAggregate(QStringLiteral("je"), QStringLiteral("SUM(J_JE)"));
+    scl.setAggregatesActive(true);
+    DataSource source;
+    source.setDataSet(&scl);
+    int changed = 0;
+    QList<int> rows;
+    QObject::connect(&source, &DataSource::dataChanged, [&changed] { ++changed; });
+    QObject::connect(&source, &DataSource::rowChanged, [&rows](int pos) { rows << pos; });
+    setJe("H002", 60.5);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(rows, QList<int>({1}));
+    EXPECT_DOUBLE_EQ(scl.FindAggregate(QStringLiteral("je"))->value().toDouble(), 260.5);
+
+    ClientDataSet lines;
+    DataPacket p;
+    p.fields = {dbtest::fieldDef("Key_", FieldType::String, 30), dbtest::fieldDef("Hpbh", FieldType::String, 20)};
+    p.rows = {{Variant("K9"), Variant("l1")}, {Variant("K9"), Variant("l2")}, {Variant("A01"), Variant("l3")}};
+    lines.SetData(p);
+    go("H001");
+    lines.SetMasterLink(ds, QStringLiteral("Key_"), QStringLiteral("Key_"));
+    EXPECT_EQ(lines.RecordCount(), 1);
+    setJe("H001", 2);
+    ds.MergeChangeLog({{0, 1, QStringLiteral("Key_"), Variant("K9")}});  // the second row logged
+    EXPECT_EQ(lines.RecordCount(), 2);
+    go("H002");
+    EXPECT_EQ(lines.RecordCount(), 0);
+}

@@ -6,6 +6,7 @@
 #include "platform/grid/GridModel.h"
 
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -252,4 +253,87 @@ TEST_F(GridWindow, ColumnsGivenAfterTheDefaultOnesKeepTheirWidthsAndFooterTexts)
     grid->invalidateFooter();
     EXPECT_TRUE(grid->footerText(2).startsWith(QStringLiteral("Σ ")));
     EXPECT_EQ(grid->footerText(0), QString());
+}
+
+namespace {
+
+// What a widget repainted since the spy was last cleared.
+struct PaintSpy : QObject {
+    explicit PaintSpy(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
+    QRect settle()
+    {
+        QApplication::processEvents();
+        const QRect r = painted.boundingRect();
+        painted = QRegion();
+        return r;
+    }
+    QRegion painted;
+};
+
+struct CountingGrid : grid::DataGrid {
+    using grid::DataGrid::DataGrid;
+    int geometries = 0;
+    void updateGeometries() override
+    {
+        ++geometries;
+        grid::DataGrid::updateGeometries();
+    }
+};
+
+}  // namespace
+
+// A row changed by another cursor, or the current row moving, repaints the
+// rows concerned and not the rest of the grid.
+TEST_F(GridWindow, OnlyTheRowsThatChangeAreRepainted)
+{
+    PaintSpy spy(grid->viewport());
+    spy.settle();
+    const auto rowRect = [this](int first, int last) {
+        const int top = grid->rowViewportPosition(first);
+        return QRect(0, top, grid->viewport()->width(), grid->rowViewportPosition(last) + grid->rowHeight() - top);
+    };
+    ClientDataSet other;
+    other.CloneCursor(ds);
+    other.setRecNo(5);
+    other.Edit();
+    other.FieldByName(QStringLiteral("Code")).setAsString(QStringLiteral("EDITED"));
+    other.Post();
+    EXPECT_EQ(spy.settle(), rowRect(4, 4));
+    EXPECT_EQ(grid->gridModel()->data(grid->gridModel()->index(4, 1)).toString(), QStringLiteral("EDITED"));
+    EXPECT_EQ(ds.RecNo(), 1) << "the grid's cursor stays";
+
+    ds.setRecNo(3);
+    EXPECT_EQ(spy.settle(), rowRect(0, 2)) << "the row left and the row entered";
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+}
+
+// Flipping a column's read-only flag (windows do it per row) takes effect at
+// once without a geometry pass; a new width still gets one.
+TEST_F(GridWindow, AColumnFlagNeedsNoGeometryPass)
+{
+    auto *counting = new CountingGrid(&window);
+    counting->setGeometry(0, 0, 400, 300);
+    counting->setColumns({col("Id"), col("Code"), col("Amount")});
+    counting->setDataSource(&source);
+    counting->show();
+    QApplication::processEvents();
+    const int before = counting->geometries;
+    counting->column(1).readOnly = true;
+    counting->columnChanged(1);
+    EXPECT_EQ(counting->geometries, before);
+    EXPECT_FALSE(counting->gridModel()->flags(counting->gridModel()->index(0, 1)) & Qt::ItemIsEditable);
+    counting->column(1).readOnly = false;
+    counting->columnChanged(1);
+    EXPECT_TRUE(counting->gridModel()->flags(counting->gridModel()->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_EQ(counting->geometries, before);
+    counting->column(1).width = 120;
+    counting->columnChanged(1);
+    EXPECT_GT(counting->geometries, before);
+    EXPECT_EQ(counting->columnWidth(1), 120);
 }

@@ -1,0 +1,191 @@
+#include "GridTestSupport.h"
+#include "platform/db/DataSource.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridCellPainter.h"
+#include "platform/grid/GridModel.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The options a grid gives its cells, as the view makes them.
+struct OptionGrid : grid::DataGrid {
+    using grid::DataGrid::DataGrid;
+    QStyleOptionViewItem cellOption() const
+    {
+        QStyleOptionViewItem o;
+        initViewItemOption(&o);
+        return o;
+    }
+};
+
+QImage painted(const QStyleOptionViewItem &o, bool direct, bool *done = nullptr)
+{
+    QImage image(o.rect.size() + QSize(8, 8), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.translate(4 - o.rect.x(), 4 - o.rect.y());
+    if (direct) {
+        const bool d = grid::paintTextCell(&p, o);
+        if (done)
+            *done = d;
+    } else {
+        o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, &p, o.widget);
+    }
+    return image;
+}
+
+struct CellPainting : ::testing::Test, gridtest::AppFirst {
+    QWidget window;
+    OptionGrid *grid = nullptr;
+
+    void SetUp() override
+    {
+        grid = new OptionGrid(&window);
+        grid->setGeometry(0, 0, 300, 200);
+        window.resize(320, 220);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+};
+
+}  // namespace
+
+// A cell of one line of text looks the same painted directly as the style
+// paints it, whatever its text, alignment, colours, font, state and size.
+TEST_F(CellPainting, ATextCellHasTheStylesPixels)
+{
+    ASSERT_EQ(grid->style()->name().toLower(), QStringLiteral("fusion"));
+    QFont bold = grid->font();
+    bold.setBold(true);
+    QFont large = grid->font();
+    large.setPointSize(large.pointSize() + 5);
+    enum Look { Plain, Selected, Inactive, Disabled, Background, Red, Bold, Large };
+    const struct {
+        const char *text;
+        Qt::Alignment align;
+        QSize size;
+        Look look;
+    } cases[] = {
+        {"C00001", Qt::AlignLeft, {80, 23}, Plain},
+        {"-1,234.50", Qt::AlignRight, {80, 23}, Plain},
+        {"现金收款", Qt::AlignLeft, {80, 42}, Plain},
+        {"现金 12.5 元", Qt::AlignHCenter, {97, 42}, Selected},
+        {"1,000.00", Qt::AlignRight, {80, 22}, Selected},
+        {"C00002", Qt::AlignLeft, {80, 23}, Inactive},
+        {"微信支付", Qt::AlignLeft, {80, 23}, Disabled},
+        {"99", Qt::AlignRight, {40, 24}, Background},
+        {"红字", Qt::AlignLeft, {60, 25}, Red},
+        {"Total 合计", Qt::AlignLeft, {120, 30}, Bold},
+        {"Wide", Qt::AlignRight, {90, 40}, Large},
+        {"", Qt::AlignLeft, {80, 23}, Selected},
+        {"", Qt::AlignLeft, {80, 23}, Background},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        grid->setEnabled(c.look != Disabled);
+        QStyleOptionViewItem o = grid->cellOption();
+        if (c.look == Inactive)
+            o.state &= ~QStyle::State_Active;
+        o.rect = QRect(QPoint(13, 7), c.size);
+        o.text = QString::fromUtf8(c.text);
+        o.displayAlignment = c.align | Qt::AlignVCenter;
+        o.features |= QStyleOptionViewItem::HasDisplay;
+        if (c.look == Selected)
+            o.state |= QStyle::State_Selected;
+        if (c.look == Background)
+            o.backgroundBrush = QColor(Qt::yellow);
+        if (c.look == Red)
+            o.palette.setColor(QPalette::Text, Qt::red);
+        if (c.look == Bold)
+            o.font = bold;
+        if (c.look == Large)
+            o.font = large;
+        bool done = false;
+        const QImage direct = painted(o, true, &done);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(direct, painted(o, false));
+    }
+    grid->setEnabled(true);
+}
+
+// What the direct path does not cover it leaves to the style, untouched.
+TEST_F(CellPainting, OtherCellsAreLeftToTheStyle)
+{
+    const auto option = [this](const char *text) {
+        QStyleOptionViewItem o = grid->cellOption();
+        o.rect = QRect(0, 0, 60, 23);
+        o.text = QString::fromUtf8(text);
+        o.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        o.features |= QStyleOptionViewItem::HasDisplay;
+        return o;
+    };
+    QStyleOptionViewItem elided = option("A text far wider than its cell");
+    QStyleOptionViewItem focus = option("C1");
+    focus.state |= QStyle::State_HasFocus;
+    QStyleOptionViewItem check = option("");
+    check.features |= QStyleOptionViewItem::HasCheckIndicator;
+    QStyleOptionViewItem lines = option("a\nb");
+    for (const QStyleOptionViewItem *o : {&elided, &focus, &check, &lines}) {
+        bool done = true;
+        const QImage image = painted(*o, true, &done);
+        EXPECT_FALSE(done) << o->text.toStdString();
+        QImage blank(image.size(), image.format());
+        blank.fill(Qt::white);
+        EXPECT_EQ(image, blank);
+    }
+}
+
+// A whole grid -- colour rules, marks, the selection, the focus cell, an
+// edit button -- shows the same pixels as through the style alone.
+TEST_F(CellPainting, AGridLooksAsThroughTheStyle)
+{
+    db::ClientDataSet ds;
+    ds.SetData(gridtest::numberedPacket(30));
+    db::DataSource source;
+    source.setDataSet(&ds);
+    std::vector<grid::GridColumn> cols(4);
+    const char *names[] = {"Id", "Code", "Amount", "Grp"};
+    for (int i = 0; i < 4; ++i) {
+        cols[size_t(i)].fieldName = QString::fromLatin1(names[i]);
+        cols[size_t(i)].width = 70;
+    }
+    cols[1].editButtons.push_back({});
+    cols[1].buttonStyle = grid::ButtonStyle::None;
+    cols[1].alwaysShowEditButton = true;
+    grid->setColumns(cols);
+    grid->setDataSource(&source);
+    grid->setMultiSelect(true);
+    grid->onGetCellParams = [](grid::DataGrid &, int column, db::Field *field, grid::CellParams &p) {
+        if (!field)
+            return;
+        if (column == 2 && field->dataSet().FieldByName(QStringLiteral("Amount")).asFloat() < 0)
+            p.fontColor = Qt::red;
+        if (column == 0 && field->asInteger() % 4 == 0)
+            p.background = QColor(200, 230, 255);
+        if (column == 3)
+            p.font.setItalic(true);
+    };
+    grid->setMarked(5, true);
+    grid->setCurrentIndex(grid->gridModel()->index(2, 1));
+    grid->setFocus();
+    const auto shot = [this] {
+        grid->viewport()->update();
+        QApplication::processEvents();
+        return grid->viewport()->grab().toImage();
+    };
+    const QImage direct = shot();
+    // A proxy of the same style paints every cell through the style.
+    auto *proxy = new QProxyStyle(QStyleFactory::create(QStringLiteral("fusion")));
+    proxy->setParent(grid);
+    ASSERT_NE(proxy->name().toLower(), QStringLiteral("fusion"));
+    grid->setStyle(proxy);
+    const QImage styled = shot();
+    ASSERT_EQ(direct.size(), styled.size());
+    EXPECT_EQ(direct, styled);
+}
