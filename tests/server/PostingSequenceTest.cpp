@@ -318,8 +318,13 @@ TEST_F(PostingSequenceTest, RandomBillsKeepEveryBalanceEqualToItsMovements)
                                       << faults.join(u'\n').toStdString();
         // Stock on hand carries its moving-average cost (a value below zero,
         // left by goods that went out below zero, has none that means much).
+        // Each sale takes its value out rounded to the cent while the cost
+        // keeps four places, so the value left drifts from quantity times
+        // cost by up to half a cent a sale until goods come in again: the
+        // remainder is judged in money, not per unit, where one unit left
+        // after a few sales would show the whole drift.
         for (const auto &r : books.select(QStringLiteral("SELECT Ckbh, Hpbh, Scpc, S_KCSL, J_KCJE, Cost_Price FROM Inventory "
-                                                         "WHERE S_KCSL > 0 AND J_KCJE >= 0 AND abs(Cost_Price - J_KCJE * 1.0 / S_KCSL) > 0.01 "
+                                                         "WHERE S_KCSL > 0 AND J_KCJE >= 0 AND abs(Cost_Price * S_KCSL - J_KCJE) > max(0.05, 0.01 * S_KCSL) "
                                                          "AND Hpbh IN ('TP01', 'TP02', 'TM01', 'TR01', 'TA01', 'TS01')")))
         {
             ADD_FAILURE() << "step " << step << " " << what.toStdString() << ": cost of " << r.join(u' ').toStdString();
