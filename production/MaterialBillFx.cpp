@@ -1,4 +1,5 @@
 #include "production/MaterialBillFx.h"
+#include "production/ProductBillFx.h"
 
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"
@@ -237,11 +238,7 @@ void TMaterialBill::UseProcessLookups(bool allowEmpty)
     QmSelectWorkProc->IsValidEmptyValue = allowEmpty;
     for (auto [box, name] : {std::pair{QmSelectWorkProc, "WorkProcName"}, std::pair{QmSelectWorkCenter, "WorkCenterName"}}) {
         box->setFocusControl(DBGridQm1);
-        const QString table = box->SourceDb, field = QLatin1String(name);
-        box->OnSetTextAfter = [table, field](db::Field *f, const QString &) {
-            if (f)
-                FieldLinkValue(*f, table, field);
-        };
+        LinkNameOnChoice(*box, box->SourceDb, QLatin1String(name));
     }
 }
 

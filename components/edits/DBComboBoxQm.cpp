@@ -277,6 +277,16 @@ void TDBLookupComboboxQm::setSpecialRow(bool visible, const QString &text, const
     m_showing = wasShowing;
 }
 
+int TDBLookupComboboxQm::indexOfKey(const db::Variant &key) const
+{
+    if (key.isNull())
+        return -1;
+    for (size_t i = 0; i < m_keys.size(); ++i)
+        if (db::Variant::compare(m_keys[i], key) == 0)
+            return int(i);
+    return -1;
+}
+
 void TDBLookupComboboxQm::keyValueChanged()
 {
     if (m_specialVisible && currentIndex() == 0)
@@ -285,11 +295,8 @@ void TDBLookupComboboxQm::keyValueChanged()
     const db::Variant picked = KeyValue();
     setSpecialRow(false);
     const bool wasShowing = std::exchange(m_showing, true);
-    for (size_t i = 0; i < m_keys.size(); ++i)
-        if (!picked.isNull() && db::Variant::compare(m_keys[i], picked) == 0) {
-            setCurrentIndex(int(i));
-            break;
-        }
+    if (const int index = indexOfKey(picked); index >= 0)
+        setCurrentIndex(index);
     m_showing = wasShowing;
 }
 
@@ -298,10 +305,7 @@ void TDBLookupComboboxQm::display(const db::Field &field)
     m_showing = true;
     if (m_specialVisible)
         setSpecialRow(false);
-    int index = -1;
-    for (size_t i = 0; i < m_keys.size() && index < 0; ++i)
-        if (!field.isNull() && db::Variant::compare(m_keys[i], field.value()) == 0)
-            index = int(i);
+    const int index = indexOfKey(field.value());
     setCurrentIndex(index);
     m_showing = false;
     m_modified = false;

@@ -86,6 +86,8 @@ protected:
 
 private:
     void keyValueChanged();
+    // The list row of Key, -1 for a null key or one the list lacks.
+    int indexOfKey(const db::Variant &key) const;
     void setSpecialRow(bool visible, const QString &text = {}, const db::Variant &value = {});
 
     QPointer<db::DataSource> m_listSource;

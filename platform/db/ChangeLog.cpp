@@ -129,7 +129,7 @@ void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
             default: break;
             }
             const Variant &held = values.empty() ? row.values[size_t(f)] : values[size_t(f)];
-            if (held == value && held.type() == value.type())
+            if (held == value)
                 continue;
             if (values.empty())
                 values = row.values.toVector();

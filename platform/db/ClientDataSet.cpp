@@ -327,7 +327,7 @@ void ClientDataSet::rowChanged(int id, std::span<const Variant> before, bool was
     int count = 0;
     for (int f = 0; f < FieldCount() && size_t(f) < std::min(before.size(), row.values.size()); ++f) {
         const Variant &a = before[size_t(f)], &b = row.values[size_t(f)];
-        if (!(a == b) || a.type() != b.type()) {
+        if (!(a == b)) {
             changed = &fieldAt(f);
             ++count;
         }

@@ -954,7 +954,7 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             if (type.trimmed().isEmpty())
                 fail(QStringLiteral("DECLARE @%1 without a type").arg(name), pos);
             if (type.contains(QLatin1String("table"), Qt::CaseInsensitive))
-                fail(QStringLiteral("table variable @%1 among others"), pos);
+                fail(QStringLiteral("table variable @%1 among others").arg(name), pos);
             decl.variables << name;
             decl.variableTypes << type.trimmed();
             cx.variableTypes.insert(name, type.trimmed());

@@ -278,6 +278,16 @@ void AccountSet::invalidateSchema()
         m_procStatements->dropIdle();
 }
 
+// A session's own CREATE, DROP or ALTER: new tables get the server's date and
+// identity rules, and what was read of the old schema is forgotten.
+void AccountSet::schemaChanged()
+{
+    addDateTriggers(m_db, DateRows::Leave);
+    addIdentityTriggers(m_db);
+    invalidateSchema();
+    refreshSysObjects();
+}
+
 // The system catalogue the client reads, rebuilt from SQLite's own after every
 // change of the schema.
 void AccountSet::refreshSysObjects()
@@ -418,12 +428,8 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 if (!st.createTable.isEmpty()) {
                     createFromQuery(m_db, st, [&](Stmt &s) { bindAll(s, st.binds); });
                     result.changes += sqlite3_changes(m_db);
-                    if (!st.createTable.startsWith(QLatin1String("temp."))) {
-                        addDateTriggers(m_db, DateRows::Leave);
-                        addIdentityTriggers(m_db);
-                        invalidateSchema();
-                        refreshSysObjects();
-                    }
+                    if (!st.createTable.startsWith(QLatin1String("temp.")))
+                        schemaChanged();
                     break;
                 }
                 Stmt s;
@@ -447,12 +453,8 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 }
                 static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
                                                     QRegularExpression::CaseInsensitiveOption);
-                if (ddl.match(st.sql).hasMatch()) {
-                    addDateTriggers(m_db, DateRows::Leave);
-                    addIdentityTriggers(m_db);
-                    invalidateSchema();
-                    refreshSysObjects();
-                }
+                if (ddl.match(st.sql).hasMatch())
+                    schemaChanged();
                 break;
             }
             case Statement::Kind::Exec: {
@@ -481,7 +483,8 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
             }
             }
         }
-        dropBatchTables(m_db);
+        if (std::exchange(m_batchTables, false))
+            dropBatchTables(m_db);
         if (ownTransaction && sqlite3_total_changes(m_db) != changesBefore) {
             // Posting writes the server's own tables, which a session's SQL may not.
             FlagScope server(m_clientSql, false);
@@ -492,9 +495,11 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
     } catch (...) {
         if (ownTransaction) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            m_batchTables = false;
         } else {
             try {
-                dropBatchTables(m_db);
+                if (std::exchange(m_batchTables, false))
+                    dropBatchTables(m_db);
             } catch (const SqlError &) {
                 // The error that ended the batch is the one to report.
             }
@@ -661,12 +666,8 @@ int AccountSet::execNative(const QString &sqliteSql, const std::vector<db::Varia
     if (rc != SQLITE_DONE)
         throwSqlite(m_db, QString());
     const int changes = sqlite3_changes(m_db);
-    if (changesSchema) {
-        addDateTriggers(m_db, DateRows::Leave);
-        addIdentityTriggers(m_db);
-        invalidateSchema();
-        refreshSysObjects();
-    }
+    if (changesSchema)
+        schemaChanged();
     return changes;
 }
 

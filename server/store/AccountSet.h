@@ -175,6 +175,7 @@ private:
     void invalidateSchema();
     void markKeys(QList<db::FieldDef> &fields);
     void refreshSysObjects();
+    void schemaChanged();
 
     sqlite3 *m_db = nullptr;
     QString m_name;
@@ -190,6 +191,8 @@ private:
     // While the client's own SQL text is compiled: no attaching, pragma
     // changes, triggers or writes to the server's own tables.
     bool m_clientSql = false;
+    // A batch made a table of its own (#name, @name) to drop when it ends.
+    bool m_batchTables = false;
     qint64 m_deadline = 0;
     qint64 m_schemaVersion = -1;
     std::unique_ptr<StatementCache> m_statements;

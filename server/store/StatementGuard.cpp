@@ -128,7 +128,7 @@ static bool writtenByOwnTrigger(int action, const char *table, const char *trigg
 // rights cannot outlive the call it was made for.
 int statementAuthorizer(void *user, int action, const char *arg1, const char *arg2, const char *dbName, const char *trigger)
 {
-    const auto *acc = static_cast<const AccountSet *>(user);
+    auto *acc = static_cast<AccountSet *>(user);
     switch (action) {
     // The server attached what an account set needs; a session's SQL reaches
     // no other file.
@@ -146,6 +146,8 @@ int statementAuthorizer(void *user, int action, const char *arg1, const char *ar
     default: break;
     }
 
+    if (action == SQLITE_CREATE_TEMP_TABLE && arg1 && (arg1[0] == '#' || arg1[0] == '@'))
+        acc->m_batchTables = true;
     if (acc->m_clientSql) {
         switch (action) {
         // A temporary object would stay on the connection for whichever

@@ -255,7 +255,7 @@ public:
     {
         if (Stock *held = m_stock.find(k)) {
             Stock &s = *held;
-            if (!s.exists || s.inserted || !isWhole(s.row.qty) || !isCents(s.row.value) || round(s.row.value, 2) != s.row.value)
+            if (!s.exists || s.inserted || !isWholeQuantity(s.row.qty) || !isCents(s.row.value) || round(s.row.value, 2) != s.row.value)
                 return false;
             if (s.row.qty > 0)
                 s.row.cost = round((round(s.row.value - last, 2) + last) / s.row.qty, 4);
@@ -278,7 +278,7 @@ public:
         const double cost = sqlite3_column_double(st, 4);
         sqlite3_reset(st);
         Stock &held = m_stock.add(k, std::move(s));
-        if (!isWhole(held.row.qty) || !isCents(held.row.value) || !roundValue)
+        if (!isWholeQuantity(held.row.qty) || !isCents(held.row.value) || !roundValue)
             return false;
         if (held.row.qty > 0)
             held.row.cost = cost;
@@ -289,7 +289,7 @@ public:
     bool repostsWhole(const RagKey &k) override
     {
         const Rag &r = ragState(k);
-        return r.exists && !r.inserted && isWhole(r.qty);
+        return r.exists && !r.inserted && isWholeQuantity(r.qty);
     }
 
     void moveRag(const RagKey &k, double qty) override
@@ -355,7 +355,6 @@ private:
         double value = 0;
     };
 
-    static bool isWhole(double v) { return std::floor(v) == v && std::fabs(v) < 1e15; }
     static bool isCents(double v) { return std::fabs(v) < kCents; }
 
     // SQLite's round(), so that each step is what its statement would store.

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -85,6 +86,12 @@ public:
 
 // Amounts below this keep every cent in a double, sums of them included.
 constexpr double kCents = 1e11;
+
+// A quantity that is a whole number a double holds exactly.
+inline bool isWholeQuantity(double v)
+{
+    return std::floor(v) == v && std::fabs(v) < 1e15;
+}
 
 std::unique_ptr<PostingBooks> makeSqlBooks(StatementCache &cache);
 std::unique_ptr<PostingBooks> makeMemoryBooks(StatementCache &cache);

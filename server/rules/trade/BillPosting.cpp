@@ -1284,7 +1284,6 @@ void Poster::readChangedLines()
 void Poster::findQuietSteps(const std::vector<std::pair<qint64, Entry>> &steps)
 {
     const QString &bill = m_changed->bill;
-    const auto whole = [](double v) { return std::floor(v) == v && std::fabs(v) < 1e15; };
     // What the changed lines may move now: their goods in their warehouse.
     const auto header = m_db.row(QStringLiteral("SELECT Ckbh FROM %1 WHERE IdenGuid = ?").arg(QLatin1String(m_changed->family->header)),
                                  {text(bill)});
@@ -1320,7 +1319,7 @@ void Poster::findQuietSteps(const std::vector<std::pair<qint64, Entry>> &steps)
             g.key = key;
             g.last = e.amount;
             g.moved += std::fabs(e.amount);
-            g.quiet = g.quiet && kept && e.flag == 0 && whole(e.qty) && !busy.contains(*row);
+            g.quiet = g.quiet && kept && e.flag == 0 && isWholeQuantity(e.qty) && !busy.contains(*row);
             stockOf[i] = *row;
         } else if (e.kind == QLatin1String("R")) {
             const RagKey key{e.ckbh, e.hpbh, e.color, e.size};
@@ -1330,7 +1329,7 @@ void Poster::findQuietSteps(const std::vector<std::pair<qint64, Entry>> &steps)
             auto it = rag.find(*row);
             if (it == rag.end())
                 it = rag.insert(*row, {key, !busyGoods.contains({row->ckbh, row->hpbh, QString(), QString()})});
-            it->second = it->second && kept && whole(e.qty);
+            it->second = it->second && kept && isWholeQuantity(e.qty);
             ragOf[i] = *row;
         }
     }
@@ -1349,7 +1348,7 @@ void Poster::findQuietSteps(const std::vector<std::pair<qint64, Entry>> &steps)
         goodsRead.insert(goods);
         for (const Row &r : m_db.rows(QStringLiteral("SELECT ColorBh, SizeBh, S_KCSL FROM InventoryRag WHERE Ckbh = ? AND Hpbh = ?"),
                                       {text(it->first.ckbh), text(it->first.hpbh)}))
-            if (whole(r.number("S_KCSL")))
+            if (isWholeQuantity(r.number("S_KCSL")))
                 wholeRag.insert(folded(RagKey{it->first.ckbh, it->first.hpbh, r.text("ColorBh"), r.text("SizeBh")}));
     }
     m_quiet.assign(steps.size(), 0);
