@@ -2,6 +2,7 @@
 
 #include "components/grid/DBGridQm.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysCheckPassFr.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 #include <QTabBar>
 
@@ -143,8 +145,12 @@ void TQyStockWarn::setUpColumns(TDBGridQm *grid, TDataSetQm *data)
     TDataSetQm *stru = data->StruFieldIfAny();
     if (stru && !stru->Active())
         stru = nullptr;
-    db::LocateOptions nocase;
-    nocase.caseInsensitive = true;
+    // The columns the dictionary keeps out of grids stay out of this one.
+    QSet<QString> keptOut;
+    if (stru)
+        for (const TStruFieldRow &row : ReadStruFieldRows(*stru))
+            if (!row.VisibleInGrid)
+                keptOut.insert(row.Name.toCaseFolded());
     for (int i = 0; i < data->FieldCount(); ++i) {
         const db::Field &f = data->fieldAt(i);
         grid::GridColumn c;
@@ -155,10 +161,7 @@ void TQyStockWarn::setUpColumns(TDBGridQm *grid, TDataSetQm *data)
         for (const char *hidden : kHiddenColumns)
             if (f.fieldName().compare(QLatin1String(hidden), Qt::CaseInsensitive) == 0)
                 c.visible = false;
-        // A column the dictionary keeps out of grids stays out of this one.
-        if (stru && stru->Locate(QStringLiteral("Col_Name"), db::Variant(c.fieldName), nocase)
-            && stru->FindField(QStringLiteral("Col_VisibleInGrid"))
-            && !stru->GetFieldValue(QStringLiteral("Col_VisibleInGrid")).toBool())
+        if (keptOut.contains(c.fieldName.toCaseFolded()))
             c.visible = false;
         columns.push_back(std::move(c));
     }
