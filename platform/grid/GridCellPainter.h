@@ -1,16 +1,54 @@
 #pragma once
 
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <memory>
+
 class QPainter;
+class QPalette;
 class QStyleOptionViewItem;
 
 namespace grid {
 
+// What one cell shows on top of the view's option (rect, state, palette).
+struct TextCell {
+    QString text;
+    QFont font;
+    Qt::Alignment alignment;
+    QBrush background;  // Qt::NoBrush: none of its own
+    // The text's colour in every colour group, plain and selected; an
+    // invalid colour leaves it to the palette.
+    QColor textColor;
+    QColor highlightedTextColor;
+};
+
+// The cell's text colours put into a palette, as the style reads them.
+void applyTextColors(QPalette &palette, const TextCell &cell);
+
 // Paints a cell that shows one line of text and nothing else, with the pixels
 // the style's item drawing gives it (background, selection, text colour,
-// alignment), laying the text out once where the style lays it out several
-// times. False, and nothing painted, for a cell this does not cover: a check
-// box, an icon, the focus frame, an editor, text to elide or wrap, a style it
-// does not know.
-bool paintTextCell(QPainter *painter, const QStyleOptionViewItem &option);
+// alignment, the focus frame). A text is shaped once and kept for the paints
+// after, a bounded number of them, for a grid repaints the same texts over
+// and over. False, and nothing painted, for a cell this does not cover: a
+// check box, an icon, an editor, text to elide or wrap, a style it does not
+// know.
+class TextCellPainter {
+public:
+    explicit TextCellPainter(int keep = 1024);
+    ~TextCellPainter();
+    TextCellPainter(const TextCellPainter &) = delete;
+    TextCellPainter &operator=(const TextCellPainter &) = delete;
+
+    bool paint(QPainter *painter, const QStyleOptionViewItem &view, const TextCell &cell);
+    // The same for a cell the option describes whole.
+    bool paint(QPainter *painter, const QStyleOptionViewItem &option);
+
+private:
+    struct Shapes;
+    std::unique_ptr<Shapes> m_shapes;
+};
 
 }  // namespace grid

@@ -14,46 +14,60 @@
 
 namespace grid {
 
-namespace {
-
-// Setting a colour the palette holds already would still copy the palette,
-// for every cell painted.
-void setEveryGroup(QPalette &palette, QPalette::ColorRole role, const QColor &color)
+GridDelegate::GridDelegate(DataGrid *grid)
+    : QStyledItemDelegate(grid), m_grid(grid), m_cells(std::make_unique<TextCellPainter>())
 {
-    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        if (palette.color(g, role) != color) {
-            palette.setColor(role, color);
-            return;
-        }
 }
 
-}  // namespace
-
-GridDelegate::GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+GridDelegate::~GridDelegate() = default;
 
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
+    // The grid's model gives a cell's text, alignment, check box and image;
+    // its font and colours come from the cell-colour slot, so the model is
+    // not asked for the font and colour roles the style would ask for.
+    QModelRoleData roles[] = {QModelRoleData(Qt::DisplayRole), QModelRoleData(Qt::TextAlignmentRole),
+                              QModelRoleData(Qt::CheckStateRole), QModelRoleData(Qt::DecorationRole),
+                              QModelRoleData(MarkedRole)};
+    index.multiData(roles);
+    const auto given = [](const QModelRoleData &r) { return r.data().isValid() && !r.data().isNull(); };
+    TextCell cell;
+    if (given(roles[0]))
+        cell.text = displayText(roles[0].data(), option.locale);
+    cell.alignment = given(roles[1]) ? Qt::Alignment(roles[1].data().toInt()) : option.displayAlignment;
+    cell.font = option.font;
     if (m_grid->onGetCellParams) {
         const CellParams p = m_grid->cellParams(index);
-        opt.font = p.font;
+        cell.font = p.font;
         const QPalette &own = m_grid->palette();
-        const QColor highlighted = p.fontColor == own.color(QPalette::Text) ? own.color(QPalette::HighlightedText) : p.fontColor;
-        setEveryGroup(opt.palette, QPalette::Text, p.fontColor);
-        setEveryGroup(opt.palette, QPalette::HighlightedText, highlighted);
+        cell.textColor = p.fontColor;
+        cell.highlightedTextColor = p.fontColor == own.color(QPalette::Text) ? own.color(QPalette::HighlightedText) : p.fontColor;
         if (p.background.isValid())
-            opt.backgroundBrush = p.background;
+            cell.background = p.background;
     }
-    if (index.data(MarkedRole).toBool())
-        opt.backgroundBrush = opt.palette.color(QPalette::Inactive, QPalette::Highlight).lighter(130);
+    if (roles[4].data().toBool())
+        cell.background = option.palette.color(QPalette::Inactive, QPalette::Highlight).lighter(130);
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    if (!paintTextCell(painter, opt))
+    const bool plain = !given(roles[2]) && !given(roles[3]);
+    if (!plain || !m_cells->paint(painter, option, cell)) {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.font = cell.font;
+        applyTextColors(opt.palette, cell);
+        if (cell.background.style() != Qt::NoBrush)
+            opt.backgroundBrush = cell.background;
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
     if (widget != m_grid->viewport())
         return;
     const std::vector<QRect> rects = m_grid->buttonRects(index);
+    if (rects.empty())
+        return;
+    QStyleOption arrow;
+    arrow.state = QStyle::State_Enabled;
+    arrow.palette = option.palette;
+    applyTextColors(arrow.palette, cell);
     for (size_t i = 0; i < rects.size(); ++i) {
         QStyleOptionButton b;
         b.rect = rects[i];
@@ -62,10 +76,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         const GridColumn &col = m_grid->column(index.column());
         const bool own = i == 0 && col.effectiveButtonStyle() != ButtonStyle::None;
         const ButtonStyle bs = own ? col.effectiveButtonStyle() : col.editButtons[i - (own ? 1 : 0)].style;
-        QStyleOption arrow;
         arrow.rect = rects[i].adjusted(3, 3, -3, -3);
-        arrow.state = QStyle::State_Enabled;
-        arrow.palette = opt.palette;
         if (bs == ButtonStyle::DropDown)
             style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, widget);
         else if (bs == ButtonStyle::UpDown)

@@ -2,9 +2,12 @@
 
 #include <QStyledItemDelegate>
 
+#include <memory>
+
 namespace grid {
 
 class DataGrid;
+class TextCellPainter;
 
 // Paints a grid's cells with their colours, marks and edit buttons, and
 // makes the in-place editors from the field-editor registry.
@@ -12,6 +15,7 @@ class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit GridDelegate(DataGrid *grid);
+    ~GridDelegate() override;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -25,6 +29,7 @@ protected:
 
 private:
     DataGrid *m_grid;
+    std::unique_ptr<TextCellPainter> m_cells;
 };
 
 }  // namespace grid

@@ -24,14 +24,22 @@ struct OptionGrid : grid::DataGrid {
     }
 };
 
-QImage painted(const QStyleOptionViewItem &o, bool direct, bool *done = nullptr)
+// One painter for every cell of a test, as a grid keeps one: a text shaped
+// for one cell is drawn from what it kept in the next.
+grid::TextCellPainter &cells()
+{
+    static grid::TextCellPainter painter(64);
+    return painter;
+}
+
+QImage painted(const QStyleOptionViewItem &o, bool direct, bool *done = nullptr, grid::TextCellPainter *by = &cells())
 {
     QImage image(o.rect.size() + QSize(8, 8), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter p(&image);
     p.translate(4 - o.rect.x(), 4 - o.rect.y());
     if (direct) {
-        const bool d = grid::paintTextCell(&p, o);
+        const bool d = by->paint(&p, o);
         if (done)
             *done = d;
     } else {
@@ -65,7 +73,7 @@ TEST_F(CellPainting, ATextCellHasTheStylesPixels)
     bold.setBold(true);
     QFont large = grid->font();
     large.setPointSize(large.pointSize() + 5);
-    enum Look { Plain, Selected, Inactive, Disabled, Background, Red, Bold, Large };
+    enum Look { Plain, Selected, Inactive, Disabled, Background, Red, Bold, Large, Focus, SelectedFocus };
     const struct {
         const char *text;
         Qt::Alignment align;
@@ -85,6 +93,16 @@ TEST_F(CellPainting, ATextCellHasTheStylesPixels)
         {"Wide", Qt::AlignRight, {90, 40}, Large},
         {"", Qt::AlignLeft, {80, 23}, Selected},
         {"", Qt::AlignLeft, {80, 23}, Background},
+        {"C00003", Qt::AlignLeft, {80, 23}, Focus},
+        {"12.50", Qt::AlignRight, {70, 24}, SelectedFocus},
+        {"", Qt::AlignLeft, {60, 23}, Focus},
+        // The same texts again, in other fonts, widths and alignments than
+        // the ones kept for them above.
+        {"C00001", Qt::AlignLeft, {80, 23}, Bold},
+        {"C00001", Qt::AlignRight, {80, 23}, Plain},
+        {"-1,234.50", Qt::AlignRight, {95, 23}, Plain},
+        {"Wide", Qt::AlignRight, {90, 40}, Plain},
+        {"现金收款", Qt::AlignHCenter, {80, 42}, Red},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -96,8 +114,10 @@ TEST_F(CellPainting, ATextCellHasTheStylesPixels)
         o.text = QString::fromUtf8(c.text);
         o.displayAlignment = c.align | Qt::AlignVCenter;
         o.features |= QStyleOptionViewItem::HasDisplay;
-        if (c.look == Selected)
+        if (c.look == Selected || c.look == SelectedFocus)
             o.state |= QStyle::State_Selected;
+        if (c.look == Focus || c.look == SelectedFocus)
+            o.state |= QStyle::State_HasFocus;
         if (c.look == Background)
             o.backgroundBrush = QColor(Qt::yellow);
         if (c.look == Red)
@@ -106,12 +126,33 @@ TEST_F(CellPainting, ATextCellHasTheStylesPixels)
             o.font = bold;
         if (c.look == Large)
             o.font = large;
-        bool done = false;
-        const QImage direct = painted(o, true, &done);
-        EXPECT_TRUE(done);
-        EXPECT_EQ(direct, painted(o, false));
+        const QImage styled = painted(o, false);
+        // Drawn twice: once shaped, once from what was kept.
+        for (int pass = 0; pass < 2; ++pass) {
+            bool done = false;
+            EXPECT_EQ(painted(o, true, &done), styled) << "pass " << pass;
+            EXPECT_TRUE(done);
+        }
     }
     grid->setEnabled(true);
+}
+
+// A cell whose text changes shows the new text, however many texts have
+// come and gone through the painter since it was last shaped.
+TEST_F(CellPainting, AChangedTextIsDrawnAnew)
+{
+    grid::TextCellPainter few(3);
+    QStyleOptionViewItem o = grid->cellOption();
+    o.rect = QRect(5, 5, 90, 23);
+    o.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    o.features |= QStyleOptionViewItem::HasDisplay;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 6; ++i) {
+            o.text = QStringLiteral("%1.00").arg(i * 111);
+            bool done = false;
+            EXPECT_EQ(painted(o, true, &done, &few), painted(o, false)) << round << " " << i;
+            EXPECT_TRUE(done);
+        }
 }
 
 // What the direct path does not cover it leaves to the style, untouched.
@@ -126,12 +167,12 @@ TEST_F(CellPainting, OtherCellsAreLeftToTheStyle)
         return o;
     };
     QStyleOptionViewItem elided = option("A text far wider than its cell");
-    QStyleOptionViewItem focus = option("C1");
-    focus.state |= QStyle::State_HasFocus;
+    QStyleOptionViewItem editing = option("C1");
+    editing.state |= QStyle::State_Editing;
     QStyleOptionViewItem check = option("");
     check.features |= QStyleOptionViewItem::HasCheckIndicator;
     QStyleOptionViewItem lines = option("a\nb");
-    for (const QStyleOptionViewItem *o : {&elided, &focus, &check, &lines}) {
+    for (const QStyleOptionViewItem *o : {&elided, &editing, &check, &lines, &elided, &lines}) {
         bool done = true;
         const QImage image = painted(*o, true, &done);
         EXPECT_FALSE(done) << o->text.toStdString();
