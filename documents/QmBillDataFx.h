@@ -314,6 +314,16 @@ protected:
 private:
     void bindEvents();
     void layoutHeader();
+    // The line fields the cell colours read, looked up again only when the
+    // lines are opened with other columns: a grid asks for every cell it paints.
+    struct CellFields {
+        quint64 generation = 0;
+        db::Field *idenGuid = nullptr;
+        db::Field *lastGuid = nullptr;
+        db::Field *calcType = nullptr;
+        db::Field *rootGuid = nullptr;
+    };
+    CellFields FCellFields;
     // The control that started the browse query (the search button or the quick-search label).
     QObject *FQuerySender = nullptr;
     // The number search names one whole number (a bill opened by its

@@ -270,23 +270,26 @@ void TQmBillData::DBGridQm1GetCellParams(int Column, db::Field *, grid::CellPara
 {
     if (Column < 0 || Column >= DBGridQm1->columnCountEx())
         return;
-    const QString F = DBGridQm1->column(Column).fieldName;
+    const QString &F = DBGridQm1->column(Column).fieldName;
     db::DataSet &D = *SqlDetail;
     auto is = [&F](const char *n) { return F.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    CellFields &K = FCellFields;
+    if (K.generation != D.fieldsGeneration())
+        K = {D.fieldsGeneration(), D.FindField(QStringLiteral("IdenGuid")), D.FindField(QStringLiteral("LastGuid")),
+             D.FindField(QStringLiteral("HpCalcTypeBase")), D.FindField(QStringLiteral("RootGuid"))};
     // 1.
     if (is("S_KCSL"))
         Params.font.setBold(true);
     // 2. the package being edited and its members
-    if (Features().FCalcRoot && D.FindField(QStringLiteral("IdenGuid"))) {
+    if (Features().FCalcRoot && K.idenGuid) {
+        const bool package = K.calcType && K.calcType->asInteger() == 3;
         if (!SCurrentLastGuid.isEmpty() && (is("Hpbh") || is("UnitBarcode") || is("Hpmc"))) {
-            const QString last = D.FindField(QStringLiteral("LastGuid")) ? D.FieldByName(QStringLiteral("LastGuid")).asString() : QString();
-            const bool package = D.FindField(QStringLiteral("HpCalcTypeBase")) && D.FieldByName(QStringLiteral("HpCalcTypeBase")).asInteger() == 3;
-            if (last == SCurrentLastGuid || (D.FieldByName(QStringLiteral("IdenGuid")).asString() == SCurrentLastGuid && package))
+            const QString last = K.lastGuid ? K.lastGuid->asString() : QString();
+            if (last == SCurrentLastGuid || (K.idenGuid->asString() == SCurrentLastGuid && package))
                 Params.background = QColor(0xA6, 0xCB, 0xF0);  // 15780518
         }
-        if (db::Field *root = D.FindField(QStringLiteral("RootGuid"))) {
-            const bool package = D.FindField(QStringLiteral("HpCalcTypeBase")) && D.FieldByName(QStringLiteral("HpCalcTypeBase")).asInteger() == 3;
-            if (root->asString().isEmpty()) {
+        if (K.rootGuid) {
+            if (K.rootGuid->asString().isEmpty()) {
                 if (package)
                     Params.font.setBold(true);
             } else {

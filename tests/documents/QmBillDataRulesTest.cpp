@@ -646,3 +646,64 @@ TEST_F(BillWindow, PrintFromCodePreviewsTheSavedBillThroughItsTemplateAndKeepsTh
     EXPECT_EQ(QmApplication->Services().Report()->RMDBMaster.dataSet, nullptr);
     EXPECT_EQ(QmApplication->Services().Report()->RMDBDetail.dataSet, nullptr);
 }
+
+namespace {
+
+// The bill with the package being edited at hand.
+class TPackageBill : public TBillStockPlain
+{
+public:
+    using TBillStockPlain::TBillStockPlain;
+    using TQmBillBase::SCurrentLastGuid;
+};
+
+}  // namespace
+
+// In the line grid a package shows bold, its members italic, and the lines
+// of the package being edited coloured in the article columns; the rule
+// reads the columns the lines are open with now, a reopen with other
+// columns included.
+TEST_F(BillWindow, LineCellsMarkPackagesAndTheirMembers)
+{
+    std::unique_ptr<TPackageBill> bill(CreateForm(new TPackageBill));
+    grid::GridColumn code;
+    code.fieldName = QStringLiteral("Hpbh");
+    grid::GridColumn amount;
+    amount.fieldName = QStringLiteral("J_JE");
+    const auto look = [&bill](const char *guid, int column) {
+        EXPECT_TRUE(bill->SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(QString::fromLatin1(guid))));
+        grid::CellParams p;
+        bill->DBGridQm1GetCellParams(column, nullptr, p);
+        return QString::fromLatin1(p.font.bold() ? "b" : "") + QString::fromLatin1(p.font.italic() ? "i" : "")
+            + QString::fromLatin1(p.background.isValid() ? "c" : "");
+    };
+    for (const QStringList &without : {QStringList{}, QStringList{QStringLiteral("S_CheckQty")}}) {
+        SCOPED_TRACE(without.join(u',').toStdString());
+        bill->SqlMaster->QmAutoRefreshChild = false;
+        bill->SqlMaster->FieldDefs = headerFields();
+        bill->SqlMaster->CreateDataSet();
+        bill->SqlDetail->FieldDefs = lineFields(without);
+        bill->SqlDetail->CreateDataSet();
+        bill->DBGridQm1->setColumns({code, amount});
+        bill->SqlMaster->Append();
+        bill->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).setValue(QStringLiteral("{B1}"));
+        bill->SqlMaster->Post();
+        struct L {
+            const char *guid, *root;
+            int type;
+        };
+        for (const L &l : {L{"{R}", nullptr, 3}, L{"{M1}", "{R}", 0}, L{"{X}", nullptr, 0}}) {
+            bill->SqlDetail->Append();
+            bill->SqlDetail->FieldByName(QStringLiteral("IdenGuid")).setValue(QString::fromLatin1(l.guid));
+            if (l.root)
+                bill->SqlDetail->FieldByName(QStringLiteral("RootGuid")).setValue(QString::fromLatin1(l.root));
+            bill->SqlDetail->FieldByName(QStringLiteral("HpCalcTypeBase")).setValue(l.type);
+            bill->SqlDetail->Post();
+        }
+        bill->SCurrentLastGuid = QStringLiteral("{R}");
+        EXPECT_EQ(look("{R}", 0), QStringLiteral("bc"));
+        EXPECT_EQ(look("{R}", 1), QStringLiteral("b"));
+        EXPECT_EQ(look("{M1}", 0), QStringLiteral("i"));
+        EXPECT_EQ(look("{X}", 0), QString());
+    }
+}
