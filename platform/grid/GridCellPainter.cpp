@@ -1,6 +1,8 @@
 #include "platform/grid/GridCellPainter.h"
 
 #include <QCache>
+#include <QHash>
+#include <QImage>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace grid {
 
@@ -80,11 +83,100 @@ struct Shaped {
     int fontHeight = 0;
 };
 
+struct CheckKey {
+    QSize size;
+    int state = 0;
+    qint64 palette = 0;
+    int group = 0;
+    QRgb text = 0;
+    QRgb highlightedText = 0;
+    QRgb below = 0;
+    friend bool operator==(const CheckKey &, const CheckKey &) = default;
+};
+
+size_t qHash(const CheckKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.size.width(), k.size.height(), k.state, k.palette, k.group, k.text, k.highlightedText, k.below);
+}
+
+// A check box drawn once by the style onto the solid colour that lies
+// below it in the cell: its rounded corners blend with that colour, so the
+// picture holds the very pixels the style gives there.
+struct CheckPicture {
+    QImage image;
+};
+
+// The solid colour a brush paints, invalid for any other brush.
+QColor solid(const QBrush &brush)
+{
+    return brush.style() == Qt::SolidPattern && brush.color().alpha() == 255 ? brush.color() : QColor();
+}
+
+// The painter draws as the style's would on a plain device: whole pixels,
+// no scale, no opacity, no other composition.
+bool plainPainter(const QPainter *painter)
+{
+    const QTransform &t = painter->deviceTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy())
+        && painter->opacity() == 1 && painter->compositionMode() == QPainter::CompositionMode_SourceOver
+        && painter->device() && painter->device()->devicePixelRatio() == 1;
+}
+
 }  // namespace
 
 struct TextCellPainter::Shapes {
-    explicit Shapes(int keep) : cache(std::max(keep, 1)) {}
+    explicit Shapes(int keep) : cache(std::max(keep, 1)), checks(64) {}
     QCache<ShapeKey, Shaped> cache;
+    QCache<CheckKey, CheckPicture> checks;
+    // Where the style puts a check box in a cell of a size.
+    QHash<QSize, QRect> checkRects;
+    QPointer<const QStyle> checkStyle;
+
+    // The style's check box of a cell: where it goes in the cell, and its
+    // picture (null when it is not to be drawn from one).
+    const QImage &check(const QStyleOptionViewItem &o, const TextCell &cell, const QColor &below, QStyle *style, QRect &where)
+    {
+        if (checkStyle != style) {
+            checkRects.clear();
+            checks.clear();
+            checkStyle = style;
+        }
+        QStyleOptionViewItem box = o;
+        box.rect = QRect(QPoint(0, 0), o.rect.size());
+        box.features = QStyleOptionViewItem::HasCheckIndicator;
+        box.text.clear();
+        box.checkState = Qt::CheckState(cell.check);
+        auto at = checkRects.constFind(box.rect.size());
+        if (at == checkRects.constEnd()) {
+            if (checkRects.size() > 256)
+                checkRects.clear();
+            at = checkRects.insert(box.rect.size(), style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, o.widget));
+        }
+        where = at->translated(o.rect.topLeft());
+        // The style's own item drawing sets these on the box it draws.
+        box.rect = QRect(QPoint(0, 0), at->size());
+        box.state &= ~QStyle::State_HasFocus;
+        box.state |= cell.check == Qt::Checked ? QStyle::State_On
+            : cell.check == Qt::PartiallyChecked ? QStyle::State_NoChange : QStyle::State_Off;
+        CheckKey key{box.rect.size(), int(box.state), o.palette.cacheKey(), int(o.palette.currentColorGroup()),
+                     cell.textColor.isValid() ? cell.textColor.rgba() : 0,
+                     cell.highlightedTextColor.isValid() ? cell.highlightedTextColor.rgba() : 0, below.rgba()};
+        if (const CheckPicture *p = checks.object(key))
+            return p->image;
+        auto picture = std::make_unique<CheckPicture>();
+        if (!box.rect.isEmpty()) {
+            applyTextColors(box.palette, cell);
+            QImage image(box.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(below);
+            QPainter p(&image);
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, &p, o.widget);
+            p.end();
+            picture->image = std::move(image);
+        }
+        CheckPicture *kept = picture.release();
+        checks.insert(key, kept);
+        return kept->image;
+    }
 
     const Shaped &shaped(const QString &text, const QFont &font, int width, Qt::Alignment alignment)
     {
@@ -130,16 +222,10 @@ TextCellPainter::TextCellPainter(int keep) : m_shapes(std::make_unique<Shapes>(k
 
 TextCellPainter::~TextCellPainter() = default;
 
-bool TextCellPainter::paint(QPainter *painter, const QStyleOptionViewItem &option)
-{
-    return paint(painter, option, TextCell{option.text, option.font, option.displayAlignment, option.backgroundBrush, {}, {}});
-}
-
 bool TextCellPainter::paint(QPainter *painter, const QStyleOptionViewItem &o, const TextCell &cell)
 {
-    constexpr QStyleOptionViewItem::ViewItemFeatures others =
-        QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::WrapText;
-    if ((o.features & others) || (o.state & QStyle::State_Editing) || o.direction != Qt::LeftToRight || !o.showDecorationSelected)
+    constexpr QStyleOptionViewItem::ViewItemFeatures others = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::WrapText;
+    if ((o.features & others) || (cell.check >= 0 && !cell.text.isEmpty()) || (o.state & QStyle::State_Editing) || o.direction != Qt::LeftToRight || !o.showDecorationSelected)
         return false;
     const QWidget *widget = o.widget;
     QStyle *style = widget ? widget->style() : nullptr;
@@ -156,7 +242,17 @@ bool TextCellPainter::paint(QPainter *painter, const QStyleOptionViewItem &o, co
         if (!text->fits || std::max(text->lineHeight, qreal(text->fontHeight)) > textRect.height())
             return false;
     }
+    QRect checkRect;
+    const QImage *checkBox = nullptr;
     const bool selected = o.state & QStyle::State_Selected;
+    if (cell.check >= 0) {
+        const QColor below = selected ? solid(o.palette.brush(backgroundGroup(o), QPalette::Highlight))
+            : cell.background.style() != Qt::NoBrush ? solid(cell.background)
+                                                       : solid(cell.below);
+        if (!below.isValid() || !plainPainter(painter) || (o.state & QStyle::State_HasFocus))
+            return false;
+        checkBox = &m_shapes->check(o, cell, below, style, checkRect);
+    }
     painter->save();
     painter->setClipRect(o.rect);
     if (selected) {
@@ -165,6 +261,8 @@ bool TextCellPainter::paint(QPainter *painter, const QStyleOptionViewItem &o, co
         painter->setBrushOrigin(o.rect.topLeft());
         painter->fillRect(o.rect, cell.background);
     }
+    if (checkBox && !checkBox->isNull())
+        painter->drawImage(checkRect.topLeft(), *checkBox);
     if (text) {
         const QColor &own = selected ? cell.highlightedTextColor : cell.textColor;
         painter->setPen(own.isValid() ? own : o.palette.color(textGroup(o), selected ? QPalette::HighlightedText : QPalette::Text));

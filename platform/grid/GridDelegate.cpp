@@ -49,8 +49,14 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         cell.background = option.palette.color(QPalette::Inactive, QPalette::Highlight).lighter(130);
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    const bool plain = !given(roles[2]) && !given(roles[3]);
-    if (!plain || !m_cells->paint(painter, option, cell)) {
+    if (given(roles[2])) {
+        cell.check = roles[2].data().toInt();
+        // Under a cell lies the viewport's own fill, unless rows alternate.
+        const QWidget *port = m_grid->viewport();
+        if (option.widget == port && !m_grid->alternatingRowColors() && port->autoFillBackground())
+            cell.below = port->palette().brush(port->backgroundRole());
+    }
+    if (given(roles[3]) || !m_cells->paint(painter, option, cell)) {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         opt.font = cell.font;

@@ -39,7 +39,11 @@ QImage painted(const QStyleOptionViewItem &o, bool direct, bool *done = nullptr,
     QPainter p(&image);
     p.translate(4 - o.rect.x(), 4 - o.rect.y());
     if (direct) {
-        const bool d = by->paint(&p, o);
+        // A check box is drawn from a picture only on what it knows lies below.
+        grid::TextCell cell{o.text, o.font, o.displayAlignment, o.backgroundBrush, {}, {}, -1, QBrush(Qt::white)};
+        if (o.features & QStyleOptionViewItem::HasCheckIndicator)
+            cell.check = o.checkState;
+        const bool d = by->paint(&p, o, cell);
         if (done)
             *done = d;
     } else {
@@ -79,6 +83,7 @@ TEST_F(CellPainting, ATextCellHasTheStylesPixels)
         Qt::Alignment align;
         QSize size;
         Look look;
+        int check = -1;
     } cases[] = {
         {"C00001", Qt::AlignLeft, {80, 23}, Plain},
         {"-1,234.50", Qt::AlignRight, {80, 23}, Plain},
@@ -103,6 +108,16 @@ TEST_F(CellPainting, ATextCellHasTheStylesPixels)
         {"-1,234.50", Qt::AlignRight, {95, 23}, Plain},
         {"Wide", Qt::AlignRight, {90, 40}, Plain},
         {"现金收款", Qt::AlignHCenter, {80, 42}, Red},
+        // Check boxes alone in their cells, in the looks and sizes of above.
+        {"", Qt::AlignLeft, {49, 21}, Plain, Qt::Checked},
+        {"", Qt::AlignLeft, {49, 21}, Plain, Qt::Unchecked},
+        {"", Qt::AlignLeft, {49, 21}, Plain, Qt::PartiallyChecked},
+        {"", Qt::AlignLeft, {49, 21}, Selected, Qt::Checked},
+        {"", Qt::AlignLeft, {60, 23}, Inactive, Qt::Checked},
+        {"", Qt::AlignLeft, {60, 23}, Disabled, Qt::Checked},
+        {"", Qt::AlignLeft, {40, 24}, Background, Qt::Checked},
+        {"", Qt::AlignLeft, {40, 24}, Red, Qt::Checked},
+        {"", Qt::AlignLeft, {12, 10}, Plain, Qt::Checked},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -126,6 +141,10 @@ TEST_F(CellPainting, ATextCellHasTheStylesPixels)
             o.font = bold;
         if (c.look == Large)
             o.font = large;
+        if (c.check >= 0) {
+            o.features = QStyleOptionViewItem::HasCheckIndicator;
+            o.checkState = Qt::CheckState(c.check);
+        }
         const QImage styled = painted(o, false);
         // Drawn twice: once shaped, once from what was kept.
         for (int pass = 0; pass < 2; ++pass) {
@@ -169,10 +188,13 @@ TEST_F(CellPainting, OtherCellsAreLeftToTheStyle)
     QStyleOptionViewItem elided = option("A text far wider than its cell");
     QStyleOptionViewItem editing = option("C1");
     editing.state |= QStyle::State_Editing;
-    QStyleOptionViewItem check = option("");
+    QStyleOptionViewItem check = option("C1");
     check.features |= QStyleOptionViewItem::HasCheckIndicator;
+    QStyleOptionViewItem checkFocus = option("");
+    checkFocus.features = QStyleOptionViewItem::HasCheckIndicator;
+    checkFocus.state |= QStyle::State_HasFocus;
     QStyleOptionViewItem lines = option("a\nb");
-    for (const QStyleOptionViewItem *o : {&elided, &editing, &check, &lines, &elided, &lines}) {
+    for (const QStyleOptionViewItem *o : {&elided, &editing, &check, &checkFocus, &lines, &elided, &lines}) {
         bool done = true;
         const QImage image = painted(*o, true, &done);
         EXPECT_FALSE(done) << o->text.toStdString();
@@ -186,15 +208,19 @@ TEST_F(CellPainting, OtherCellsAreLeftToTheStyle)
 // edit button -- shows the same pixels as through the style alone.
 TEST_F(CellPainting, AGridLooksAsThroughTheStyle)
 {
+    db::DataPacket packet = gridtest::numberedPacket(30);
+    packet.fields.push_back(dbtest::fieldDef("Paid", db::FieldType::Boolean));
+    for (size_t i = 0; i < packet.rows.size(); ++i)
+        packet.rows[i].push_back(db::Variant(i % 3 == 1));
     db::ClientDataSet ds;
-    ds.SetData(gridtest::numberedPacket(30));
+    ds.SetData(packet);
     db::DataSource source;
     source.setDataSet(&ds);
-    std::vector<grid::GridColumn> cols(4);
-    const char *names[] = {"Id", "Code", "Amount", "Grp"};
-    for (int i = 0; i < 4; ++i) {
+    std::vector<grid::GridColumn> cols(5);
+    const char *names[] = {"Id", "Code", "Amount", "Grp", "Paid"};
+    for (int i = 0; i < 5; ++i) {
         cols[size_t(i)].fieldName = QString::fromLatin1(names[i]);
-        cols[size_t(i)].width = 70;
+        cols[size_t(i)].width = i == 4 ? 49 : 70;
     }
     cols[1].editButtons.push_back({});
     cols[1].buttonStyle = grid::ButtonStyle::None;
@@ -212,8 +238,11 @@ TEST_F(CellPainting, AGridLooksAsThroughTheStyle)
         if (column == 3)
             p.font.setItalic(true);
     };
+    window.resize(460, 220);
+    grid->setGeometry(0, 0, 440, 200);
     grid->setMarked(5, true);
-    grid->setCurrentIndex(grid->gridModel()->index(2, 1));
+    grid->setMarked(4, true);
+    grid->setCurrentIndex(grid->gridModel()->index(1, 1));
     grid->setFocus();
     const auto shot = [this] {
         grid->viewport()->update();
