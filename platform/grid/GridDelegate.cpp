@@ -53,7 +53,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         cell.check = roles[2].data().toInt();
         // Under a cell lies the viewport's own fill, unless rows alternate.
         const QWidget *port = m_grid->viewport();
-        if (option.widget == port && !m_grid->alternatingRowColors() && port->autoFillBackground())
+        if (painter->device() == port && !m_grid->alternatingRowColors() && port->autoFillBackground())
             cell.below = port->palette().brush(port->backgroundRole());
     }
     if (given(roles[3]) || !m_cells->paint(painter, option, cell)) {
