@@ -468,25 +468,25 @@ void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession
 {
     std::lock_guard lock(m_mutex);
     CatalogueAccess access(*this, session);
-    char *err = nullptr;
-    if (sqlite3_exec(m_db, "SAVEPOINT lark_apply", nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err);
-        sqlite3_free(err);
-        throw SqlError(msg);
-    }
+    // Kept statements: a till saves many times a minute.
+    execNative(QStringLiteral("SAVEPOINT lark_apply"));
     const size_t appliedBefore = applied ? applied->size() : 0;
     try {
-        const StatementCache::KnownSchema known(statements());
-        for (size_t i = 0; i < deltas.size(); ++i)
-            applyDelta(deltas[i], int(i), applied);
-        runCommitHooks(session);
+        {
+            const StatementCache::KnownSchema known(statements());
+            for (size_t i = 0; i < deltas.size(); ++i)
+                applyDelta(deltas[i], int(i), applied);
+            runCommitHooks(session);
+        }
+        // Outside a bill's savepoint this commits: a commit that fails is the
+        // save's failure, and leaves no transaction open on the connection.
+        execNative(QStringLiteral("RELEASE lark_apply"));
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK TO lark_apply; RELEASE lark_apply", nullptr, nullptr, nullptr);
         if (applied)
             applied->resize(appliedBefore);
         throw;
     }
-    sqlite3_exec(m_db, "RELEASE lark_apply", nullptr, nullptr, nullptr);
 }
 
 QString AccountSet::numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill, std::vector<db::AppliedValue> *applied)

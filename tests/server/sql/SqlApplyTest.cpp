@@ -357,3 +357,23 @@ TEST_F(SqlApplyTest, AKeptWayOfWritingFollowsTheSchemaAndTheFields)
         for (size_t c = 0; c < expected[i].size(); ++c)
             EXPECT_EQ(p.rows[i][c].toString(), expected[i][c]) << i << ' ' << c;
 }
+
+// A save whose commit fails is refused, and the connection keeps no
+// transaction open for the next call (a deferred rule fails the commit).
+TEST_F(SqlApplyTest, ASaveWhoseCommitFailsIsRefusedAndLeavesNothingOpen)
+{
+    account->execNative(QStringLiteral("CREATE TABLE TestOwner (Id nvarchar(20) PRIMARY KEY)"));
+    account->execNative(QStringLiteral("CREATE TABLE TestOwned (Id nvarchar(20) PRIMARY KEY, Owner nvarchar(20) "
+                                       "REFERENCES TestOwner (Id) DEFERRABLE INITIALLY DEFERRED)"));
+    sqlite3_exec(account->handle(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    sql::DeltaToApply owned;
+    owned.dataAlias = QStringLiteral("TestOwned");
+    owned.keyField = QStringLiteral("Id");
+    owned.delta.fields = {column("Id", db::FieldType::WideString, "TestOwned"),
+                          column("Owner", db::FieldType::WideString, "TestOwned")};
+    owned.delta.records = {inserted({"A", "nobody"})};
+    EXPECT_THROW(account->applyUpdates({owned}), sql::SqlError);
+    EXPECT_NE(sqlite3_get_autocommit(account->handle()), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TestOwned"), 0);
+    sqlite3_exec(account->handle(), "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
+}
