@@ -133,6 +133,12 @@ void LarkServer::registerSqlHandlers()
                               access == Access::AfterLogin ? remote::Runs::OnWorker : remote::Runs::OnServerThread);
     };
 
+    // A save of a few lines on an idle server is answered from its own thread.
+    const auto save = [this](const char *operation, std::function<void(CallContext &)> body) {
+        m_rpc.registerHandler(kDB, QString::fromLatin1(operation), sqlHandler(std::move(body)), Access::AfterLogin,
+                              remote::Runs::OnWorkerUnlessIdle);
+    };
+
     // --- The provider "DSPDBSrv" ---------------------------------------------
     reg(kDB, "AS_GetRecords", [provider](CallContext &c) {
         auto [account, session] = provider(c);
@@ -228,7 +234,7 @@ void LarkServer::registerSqlHandlers()
     // A save's reads and writes run under the account set's write lock, so
     // that no other save commits between them.
     // The answer names the identities the new rows were numbered with.
-    reg(kDB, "ApplyUpdates", [this](CallContext &c) {
+    save("ApplyUpdates", [this](CallContext &c) {
         const auto account = accountOf(c.session);
         std::lock_guard writing(account->writeLock());
         std::vector<db::AppliedValue> applied;
@@ -237,7 +243,7 @@ void LarkServer::registerSqlHandlers()
     });
     // The bill's header comes first: a "NEW" number is replaced by the next one
     // of its kind, and the save is logged under the bill's title.
-    reg(kDB, "ApplyUpdatesEx", [this](CallContext &c) {
+    save("ApplyUpdatesEx", [this](CallContext &c) {
         sql::BillApply bill{c.string(QStringLiteral("vBillName")), c.string(QStringLiteral("vBillGuid")),
                             c.string(QStringLiteral("vBillNo")),   c.string(QStringLiteral("vItemBh")),
                             c.string(QStringLiteral("vCkbh")),     c.string(QStringLiteral("vBillTitle"))};

@@ -9,8 +9,13 @@
 
 #include <algorithm>
 
+#include <sqlite3.h>
+
 int main(int argc, char *argv[])
 {
+    // The server reads no figures of SQLite's memory use: without them every
+    // allocation of every statement skips a process-wide mutex.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("larksrv"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));

@@ -30,6 +30,8 @@ struct Request
     // The client takes a large Result's bytes in parts as the server makes
     // them (AnswerPart messages before the answer).
     bool parts = false;
+    // The size of the request as it came, on the server's side.
+    qsizetype wireSize = 0;
 };
 
 struct Response

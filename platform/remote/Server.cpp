@@ -18,6 +18,9 @@ constexpr int kMaxQueuedEvents = 1000;
 // Answers kept per client for retries; a client retries its last call only.
 constexpr int kCachedAnswersPerClient = 16;
 constexpr qsizetype kLargeAnswer = 1024 * 1024;
+// A request up to this size may run on an idle server's own thread (a bill
+// of a few dozen lines).
+constexpr qsizetype kInlineRequest = 32 * 1024;
 
 QString entryKey(const QString &service, const QString &operation)
 {
@@ -264,7 +267,8 @@ Session &Server::sessionFor(const Request &request, const QString &peer)
 QUuid Server::handle(const QByteArray &payload, const QString &peer, const Reply &reply, quint64 connection,
                      const Reply &part)
 {
-    const Request request = decodeRequest(payload);
+    Request request = decodeRequest(payload);
+    request.wireSize = payload.size();
     if (connection) {
         m_connectionsOf[request.clientId].insert(connection);
         m_clientsOn[connection].insert(request.clientId);
@@ -498,7 +502,8 @@ Response Server::execute(const Request &request, const QString &peer, Outcome *o
             };
             const JobHandler job = entry->job;
             const OperationInfo info = *op;
-            QThreadPool::globalInstance()->start([self, ctx, job, info, cacheKey] {
+            ++m_busy;
+            QThreadPool::globalInstance()->start([this, self, ctx, job, info, cacheKey] {
                 Response r;
                 r.id = ctx->request.id;
                 try {
@@ -513,6 +518,8 @@ Response Server::execute(const Request &request, const QString &peer, Outcome *o
                 } catch (...) {
                     r = Response::failure(ctx->request.id, Error(ErrorKind::Server, QStringLiteral("Unknown error")));
                 }
+                // The server waits for the global pool before it goes.
+                --m_busy;
                 QMetaObject::invokeMethod(self.data(), [self, cacheKey, r] {
                     if (self)
                         self->finish(cacheKey, r);
@@ -522,7 +529,9 @@ Response Server::execute(const Request &request, const QString &peer, Outcome *o
             return {};
         }
 
-        if (entry->runs == Runs::OnWorker) {
+        const bool here = entry->runs == Runs::OnWorkerUnlessIdle && m_busy.load() == 0 && !request.parts
+                          && request.wireSize <= kInlineRequest;
+        if (entry->runs != Runs::OnServerThread && !here) {
             // The session stays alive for the worker even if it ends meanwhile.
             const std::shared_ptr<Session> held = m_sessions.value(request.clientId);
             const Entry work = *entry;
@@ -541,6 +550,7 @@ Response Server::execute(const Request &request, const QString &peer, Outcome *o
                     return true;
                 };
             }
+            ++m_busy;
             m_workers.start([this, held, work, op, request, cacheKey, client, sink] {
                 qint64 sent = 0;
                 Response response = runHandler(work, *op, *held, request, sink, &sent);
@@ -548,6 +558,7 @@ Response Server::execute(const Request &request, const QString &peer, Outcome *o
                 QByteArray live;
                 if (sent > 0 && response.error == ErrorKind::None)
                     live = encodeResponse(afterParts(std::move(response), sent));
+                --m_busy;
                 QMetaObject::invokeMethod(this, [this, answer, live, cacheKey, client] {
                     m_cancels.remove(cacheKey);
                     finishEncoded(cacheKey, answer, live);

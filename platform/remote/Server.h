@@ -124,7 +124,11 @@ enum class Access { BeforeLogin, AfterLogin, Manager };
 // the sockets, or on a worker, beside the calls of other sessions. A worker's
 // handler touches its own session and no other server state. A session's
 // calls run one after another wherever they run.
-enum class Runs { OnServerThread, OnWorker };
+// OnWorkerUnlessIdle is for short calls such as a till's save: while no
+// worker or job runs anything, a small request runs on the server's thread,
+// which saves the two thread hand-overs a worker costs; otherwise it runs on
+// a worker. A call that arrives meanwhile waits the few milliseconds it takes.
+enum class Runs { OnServerThread, OnWorker, OnWorkerUnlessIdle };
 
 // The dispatcher of requests: sessions, access rule, parameter checks against
 // the interface table, registered handlers, the answer cache and the event
@@ -285,6 +289,8 @@ private:
     QHash<CallKey, std::shared_ptr<std::atomic<bool>>> m_cancels;
     QSet<QUuid> m_running;
     QThreadPool m_workers;
+    // Handlers and jobs running off the server's thread.
+    std::atomic<int> m_busy{0};
     QTcpServer *m_tcp = nullptr;
     QTcpServer *m_http = nullptr;
     QTimer *m_sweep = nullptr;

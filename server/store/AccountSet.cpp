@@ -186,6 +186,7 @@ AccountSet::AccountSet(sqlite3 *db, QString name, const ProcedureRegistry &proce
 
 AccountSet::~AccountSet()
 {
+    m_applyPlans.clear();
     m_statements.reset();
     m_procStatements.reset();
     sqlite3_close_v2(m_db);
@@ -270,6 +271,7 @@ void AccountSet::invalidateSchema()
 {
     m_schema.reset();
     m_primaryKeys.clear();
+    m_applyPlans.clear();
     if (m_statements)
         m_statements->schemaChanged();
     // SQLite compiles a kept statement again once its schema changed; those

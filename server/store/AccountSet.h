@@ -167,6 +167,8 @@ private:
     AccountSet(sqlite3 *db, QString name, const ProcedureRegistry &procedures);
     RunResult runBatch(const QString &tsql, const std::vector<db::Variant> &params, Rows wantRows, int maxRows,
                        const SqlSession &session, const PartSink &parts = {});
+    struct ApplyPlan;
+    const ApplyPlan &applyPlan(const DeltaToApply &d, bool returnIdentities);
     void applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedValue> *applied);
     QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill,
                        std::vector<db::AppliedValue> *applied = nullptr);
@@ -199,6 +201,8 @@ private:
     // The procedures' own statements (selectNative, execNative), kept from
     // one call to the next; none is held past the call that ran it.
     std::unique_ptr<StatementCache> m_procStatements;
+    // How each dataset's changes are written, by its names and fields.
+    QHash<size_t, std::shared_ptr<ApplyPlan>> m_applyPlans;
     friend class CatalogueAccess;
     friend void installGuards(AccountSet &);
     friend int statementAuthorizer(void *, int, const char *, const char *, const char *, const char *);

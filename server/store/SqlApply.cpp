@@ -101,12 +101,71 @@ QString sameAs(const QString &column, const db::FieldDef &f, bool oldIsNull, boo
 
 }  // namespace
 
-// One dataset's changes. Updates find their row by its key and by the old
-// values of the columns they change, deletes by the key and every column as
-// it was read: a row another user changed meanwhile is refused, never
-// overwritten.
-void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedValue> *applied)
+// What writing one dataset's changes needs beyond its rows: the table, the
+// column each field writes, the keys and identities, and the statement of
+// each shape of row. A connection keeps it from one save to the next for the
+// same dataset -- a till saves the same three with every receipt -- and makes
+// it anew once the table's columns were read again (the schema changed).
+struct AccountSet::ApplyPlan {
+    // What it was made for: the dataset's names and fields.
+    QString dataAlias, commandText, keyField, updateField;
+    bool returnIdentities = false;
+    QList<db::FieldDef> fields;
+
+    QString table;
+    std::shared_ptr<const TableColumns> columns;
+    // Per field: whether it belongs to a column of the table, its quoted
+    // column, whether that is an identity, whether the field writes it.
+    std::vector<char> mapped, identity, writable;
+    std::vector<QString> quoted;
+    std::vector<int> keys;        // named ones, then those the packet marks
+    std::vector<int> identities;  // fields of identity columns
+    QSet<QString> updateOnly;
+    // The identity columns a new row is numbered in, and their numbers' text.
+    QStringList numbered, nextNumbers;
+    QString returning;
+    // Rows of one delta come in a few shapes (the columns they write, the old
+    // values that are NULL); each shape's statement is written and prepared
+    // once, and a row only binds its values.
+    QHash<QByteArray, sqlite3_stmt *> shaped;
+
+    bool madeFor(const DeltaToApply &d, bool identities) const
+    {
+        if (identities != returnIdentities || d.dataAlias != dataAlias || d.keyField != keyField
+            || d.updateField != updateField || d.commandText != commandText || d.delta.fields.size() != fields.size())
+            return false;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const db::FieldDef &a = d.delta.fields[i], &b = fields[i];
+            if (a.type != b.type || a.autoIncrement != b.autoIncrement || a.inKey != b.inKey || a.name != b.name
+                || a.originTable != b.originTable || a.originColumn != b.originColumn)
+                return false;
+        }
+        return true;
+    }
+};
+
+namespace {
+
+// The names that decide a dataset's plan, hashed.
+size_t planHash(const DeltaToApply &d, bool returnIdentities)
 {
+    size_t h = qHashMulti(0, d.dataAlias, d.commandText, d.keyField, d.updateField, returnIdentities);
+    for (const db::FieldDef &f : d.delta.fields)
+        h = qHashMulti(h, f.name, f.originTable, f.originColumn, int(f.type), f.autoIncrement, f.inKey);
+    return h;
+}
+
+}  // namespace
+
+const AccountSet::ApplyPlan &AccountSet::applyPlan(const DeltaToApply &d, bool returnIdentities)
+{
+    const size_t key = planHash(d, returnIdentities);
+    if (const auto it = m_applyPlans.constFind(key); it != m_applyPlans.constEnd()) {
+        // The same columns as when it was made: nothing of the schema it
+        // stands on changed since.
+        if ((*it)->madeFor(d, returnIdentities) && statements().columns((*it)->table) == (*it)->columns)
+            return **it;
+    }
     const auto &fields = d.delta.fields;
     const QStringList keyNames = splitNames(d.keyField);
     auto fieldIndex = [&](const QString &name) {
@@ -115,9 +174,16 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
                 return i;
         return -1;
     };
+    auto plan = std::make_shared<ApplyPlan>();
+    plan->dataAlias = d.dataAlias;
+    plan->commandText = d.commandText;
+    plan->keyField = d.keyField;
+    plan->updateField = d.updateField;
+    plan->returnIdentities = returnIdentities;
+    plan->fields = fields;
     // The table: the alias when it names one, else the one the statement reads
     // from, else the one the key field comes from.
-    QString table;
+    QString &table = plan->table;
     if (!d.dataAlias.isEmpty() && tableExists(d.dataAlias))
         table = d.dataAlias;
     if (table.isEmpty()) {
@@ -138,14 +204,16 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
     if (table.isEmpty())
         throw SqlError(QStringLiteral("No table to apply the changes of %1 to").arg(d.dataName));
     // The table's columns, with their stored spelling.
-    const std::shared_ptr<const TableColumns> tableColumns = statements().columns(table);
-    const TableColumns &columns = *tableColumns;
+    plan->columns = statements().columns(table);
+    const TableColumns &columns = *plan->columns;
     bool anyOrigin = false;
     for (const auto &f : fields)
         anyOrigin = anyOrigin || !f.originTable.isEmpty();
-    // Field index -> column written, for the fields that belong to the table.
-    std::vector<QString> target(size_t(fields.size())), quoted(size_t(fields.size()));
-    std::vector<char> identity(size_t(fields.size()), 0);
+    const size_t count = size_t(fields.size());
+    plan->mapped.assign(count, 0);
+    plan->identity.assign(count, 0);
+    plan->writable.assign(count, 0);
+    plan->quoted.assign(count, QString());
     for (int i = 0; i < fields.size(); ++i) {
         const db::FieldDef &f = fields[i];
         QString column;
@@ -159,68 +227,79 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
         const int at = columns.find(column);
         if (at < 0)
             continue;
-        target[size_t(i)] = columns.list[at].name;
-        quoted[size_t(i)] = columns.list[at].quoted;
-        identity[size_t(i)] = columns.list[at].identity;
+        plan->mapped[size_t(i)] = 1;
+        plan->quoted[size_t(i)] = columns.list[at].quoted;
+        plan->identity[size_t(i)] = columns.list[at].identity;
+        plan->writable[size_t(i)] = !f.autoIncrement && f.type != db::FieldType::AutoInc && !columns.list[at].identity;
     }
-    // Whether each field writes its column, worked out once for all the rows.
-    std::vector<char> writable(size_t(fields.size()), 0);
-    for (int i = 0; i < fields.size(); ++i) {
-        const db::FieldDef &f = fields[i];
-        writable[size_t(i)] = !target[size_t(i)].isEmpty() && !f.autoIncrement && f.type != db::FieldType::AutoInc
-                              && !identity[size_t(i)];
-    }
-    auto isWritable = [&](int i) { return writable[size_t(i)] != 0; };
-    // Key fields: named ones and those the packet marks.
-    std::vector<int> keys;
     for (const QString &k : keyNames) {
         const int idx = fieldIndex(k);
-        if (idx < 0 || target[size_t(idx)].isEmpty())
+        if (idx < 0 || !plan->mapped[size_t(idx)])
             throw SqlError(QStringLiteral("Key field %1 is not a column of %2").arg(k, table));
-        keys.push_back(idx);
+        plan->keys.push_back(idx);
     }
     for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].inKey && !target[size_t(i)].isEmpty() && std::find(keys.begin(), keys.end(), i) == keys.end())
-            keys.push_back(i);
-    QSet<QString> updateOnly;
+        if (fields[i].inKey && plan->mapped[size_t(i)]
+            && std::find(plan->keys.begin(), plan->keys.end(), i) == plan->keys.end())
+            plan->keys.push_back(i);
     for (const QString &u : splitNames(d.updateField))
-        updateOnly.insert(u.toLower());
+        plan->updateOnly.insert(u.toLower());
     // The fields of identity columns: the table numbers a new row there, and
     // the client learns the number, or its row would keep its temporary one
     // and the row's next update or delete would find it changed.
-    std::vector<int> identities;
     for (int i = 0; i < fields.size(); ++i)
-        if (identity[size_t(i)])
-            identities.push_back(i);
+        if (plan->identity[size_t(i)])
+            plan->identities.push_back(i);
     // A new row takes the next number of each identity column as it is
     // inserted, as the table's own trigger would give it right after: the
     // trigger then leaves the row alone instead of writing it a second time.
-    QStringList numbered, nextNumbers;
     for (const TableColumn &c : columns.list)
         if (c.identity)
-            numbered << c.name;
-    numbered.sort(Qt::CaseInsensitive);
-    for (const QString &c : std::as_const(numbered))
-        nextNumbers << nextIdentity(quotedName(table), quotedName(c));
+            plan->numbered << c.name;
+    plan->numbered.sort(Qt::CaseInsensitive);
+    for (const QString &c : std::as_const(plan->numbered))
+        plan->nextNumbers << nextIdentity(quotedName(table), quotedName(c));
     // The numbers come back from the insert itself (RETURNING).
-    QString returning;
-    if (applied && !identities.empty()) {
+    if (returnIdentities && !plan->identities.empty()) {
         QStringList cols;
-        for (int i : identities)
-            cols << quoted[size_t(i)];
-        returning = QStringLiteral(" RETURNING ") + cols.join(u',');
+        for (int i : plan->identities)
+            cols << plan->quoted[size_t(i)];
+        plan->returning = QStringLiteral(" RETURNING ") + cols.join(u',');
     }
+    // Datasets whose names a client makes up are not kept without end.
+    if (m_applyPlans.size() >= 64)
+        m_applyPlans.clear();
+    m_applyPlans.insert(key, plan);
+    return *plan;
+}
 
-    // Rows of one delta come in a few shapes (the columns they write, the old
-    // values that are NULL): the statement of each shape is written and
-    // prepared once and kept with the connection, and a row only binds its
-    // values (a run of many new or changed rows).
+// One dataset's changes. Updates find their row by its key and by the old
+// values of the columns they change, deletes by the key and every column as
+// it was read: a row another user changed meanwhile is refused, never
+// overwritten.
+void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedValue> *applied)
+{
+    const auto &fields = d.delta.fields;
+    auto fieldIndex = [&](const QString &name) {
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    // Kept by the connection: a statement prepared for it stays valid while
+    // the connection lives, and the plan while the schema does.
+    ApplyPlan &plan = const_cast<ApplyPlan &>(applyPlan(d, applied != nullptr));
+    const QString &table = plan.table;
+    const std::vector<QString> &quoted = plan.quoted;
+    const std::vector<int> &keys = plan.keys;
+    const std::vector<int> &identities = plan.identities;
+    auto isWritable = [&](int i) { return plan.writable[size_t(i)] != 0; };
+
     NativeSql kept(statements());
-    QHash<QByteArray, sqlite3_stmt *> shaped;
     QByteArray shape;
     std::vector<db::Variant> values, unused;  // unused: the text pass binds nothing
     auto statementOf = [&](const std::function<void(QString &)> &write) {
-        sqlite3_stmt *&st = shaped[shape];
+        sqlite3_stmt *&st = plan.shaped[shape];
         if (!st) {
             QString sql;
             write(sql);
@@ -268,7 +347,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             if (sql)
                 *sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
         };
-        auto checkable = [&](int i) { return !target[size_t(i)].isEmpty() && !fields[i].originTable.isEmpty(); };
+        auto checkable = [&](int i) { return plan.mapped[size_t(i)] && !fields[i].originTable.isEmpty(); };
         shape.clear();
         values.clear();
         shape += char(int(r.status) + 'a');
@@ -299,9 +378,9 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
                 for (int i = 0; i < fields.size(); ++i)
                     if (shape[i + 1] == '1')
                         add(quoted[size_t(i)], u"?");
-                for (qsizetype k = 0; k < numbered.size(); ++k)
-                    add(quotedName(numbered[k]), nextNumbers[k]);
-                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4").arg(quotedName(table), cols, marks, returning);
+                for (qsizetype k = 0; k < plan.numbered.size(); ++k)
+                    add(quotedName(plan.numbered[k]), plan.nextNumbers[k]);
+                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4").arg(quotedName(table), cols, marks, plan.returning);
             });
             int rc = sqlite3_step(insert);
             if (rc == SQLITE_ROW) {
@@ -320,7 +399,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             for (int i = 0; i < fields.size(); ++i) {
                 if (!isWritable(i) || !changedAt(i) || size_t(i) >= r.newValues.size())
                     continue;
-                if (!updateOnly.isEmpty() && !updateOnly.contains(fields[i].name.toLower()))
+                if (!plan.updateOnly.isEmpty() && !plan.updateOnly.contains(fields[i].name.toLower()))
                     continue;
                 set.push_back(i);
                 values.push_back(r.newValues[size_t(i)]);
@@ -389,25 +468,25 @@ void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession
 {
     std::lock_guard lock(m_mutex);
     CatalogueAccess access(*this, session);
-    char *err = nullptr;
-    if (sqlite3_exec(m_db, "SAVEPOINT lark_apply", nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err);
-        sqlite3_free(err);
-        throw SqlError(msg);
-    }
+    // Kept statements: a till saves many times a minute.
+    execNative(QStringLiteral("SAVEPOINT lark_apply"));
     const size_t appliedBefore = applied ? applied->size() : 0;
     try {
-        const StatementCache::KnownSchema known(statements());
-        for (size_t i = 0; i < deltas.size(); ++i)
-            applyDelta(deltas[i], int(i), applied);
-        runCommitHooks(session);
+        {
+            const StatementCache::KnownSchema known(statements());
+            for (size_t i = 0; i < deltas.size(); ++i)
+                applyDelta(deltas[i], int(i), applied);
+            runCommitHooks(session);
+        }
+        // Outside a bill's savepoint this commits: a commit that fails is the
+        // save's failure, and leaves no transaction open on the connection.
+        execNative(QStringLiteral("RELEASE lark_apply"));
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK TO lark_apply; RELEASE lark_apply", nullptr, nullptr, nullptr);
         if (applied)
             applied->resize(appliedBefore);
         throw;
     }
-    sqlite3_exec(m_db, "RELEASE lark_apply", nullptr, nullptr, nullptr);
 }
 
 QString AccountSet::numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill, std::vector<db::AppliedValue> *applied)

@@ -437,3 +437,46 @@ TEST_F(RemoteChannel, VarParametersComeBack)
                   lang == 1033 ? QStringLiteral("changed") : QStringLiteral("sent"));
     }
 }
+
+// A short call runs on the server's own thread only while nothing runs on a
+// worker and its request is small; otherwise on a worker, as any other.
+TEST_F(RemoteChannel, AShortCallRunsOnTheServersThreadOnlyWhileTheServerIsIdle)
+{
+    std::atomic<bool> release{false}, holding{false};
+    srv.run([&](Server &s) {
+        s.registerHandler(QStringLiteral("QmDBSrv"), QStringLiteral("GetOptionValue"), [this](CallContext &c) {
+            c.setResult(Value::string(QThread::currentThread() == &srv.thread ? QStringLiteral("server")
+                                                                                : QStringLiteral("worker")));
+        }, Access::AfterLogin, Runs::OnWorkerUnlessIdle);
+        s.registerHandler(QStringLiteral("QmDBSrv"), QStringLiteral("QueryMetaData"), [&](CallContext &c) {
+            holding = true;
+            while (!release)
+                QThread::msleep(2);
+            c.setResult(Value::binary("done"));
+        }, Access::AfterLogin, Runs::OnWorker);
+    });
+    TcpChannel ch(QStringLiteral("till")), other(QStringLiteral("office"));
+    other.setClientId(QUuid::createUuid());
+    for (TcpChannel *c : {&ch, &other}) {
+        c->setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
+        login(*c);
+    }
+    auto whereRuns = [&](const QString &name) {
+        return requireParam(ch.call(request(QStringLiteral("QmDBSrv"), QStringLiteral("GetOptionValue"),
+                                            {{QStringLiteral("vOptionName"), Value::string(name)},
+                                             {QStringLiteral("vUserID"), Value::string(QStringLiteral("admin"))}})),
+                            QStringLiteral("Result"))
+            .toString();
+    };
+    EXPECT_EQ(whereRuns(QStringLiteral("small")), QStringLiteral("server"));
+    EXPECT_EQ(whereRuns(QString(40000, u'x')), QStringLiteral("worker"));
+    // Another client's long call holds a worker.
+    const PendingPtr running = other.post(
+        request(QStringLiteral("QmDBSrv"), QStringLiteral("QueryMetaData"), {{QStringLiteral("vCommandText"), Value::string(QStringLiteral("x"))}}));
+    ASSERT_TRUE(remotetest::waitUntil([&] { return holding.load(); }));
+    EXPECT_EQ(whereRuns(QStringLiteral("small")), QStringLiteral("worker"));
+    release = true;
+    ASSERT_TRUE(remotetest::waitUntil([&] { return running->isDone(); }));
+    EXPECT_EQ(running->response().error, ErrorKind::None);
+    EXPECT_TRUE(remotetest::waitUntil([&] { return whereRuns(QStringLiteral("small")) == QLatin1String("server"); }));
+}

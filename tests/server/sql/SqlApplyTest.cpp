@@ -325,3 +325,55 @@ TEST_F(SqlApplyTest, BillNumbersComeFromTheCounterOfTheirPrefix)
     EXPECT_EQ(account->applyUpdatesEx({header}, {"BillTest", "{D7}", "NEW", "", "CK01", "测试单"}),
               QStringLiteral("TB202405070001"));
 }
+
+// The way a dataset is written is kept from one save to the next; a column
+// another connection adds, or the same dataset sending its fields in another
+// order, is written as a first save would write it.
+TEST_F(SqlApplyTest, AKeptWayOfWritingFollowsTheSchemaAndTheFields)
+{
+    header.delta.fields.append(column("Memo", db::FieldType::WideString, "TestBill"));
+    auto save = [&](const char *key, const char *memo) {
+        header.delta.records = {inserted({key, db::Variant(), "CK01", "r", db::Variant(), key, db::Variant(), memo})};
+        account->applyUpdates({header});
+    };
+    save("{M1}", "not yet a column");
+    save("{M2}", "not yet a column");
+    {
+        const auto other = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures());
+        other->execNative(QStringLiteral("ALTER TABLE TestBill ADD COLUMN Memo nvarchar(20)"));
+    }
+    save("{M3}", "kept");
+    // The same dataset with two of its fields the other way round.
+    std::swap(header.delta.fields[2], header.delta.fields[3]);
+    header.delta.records = {inserted({"{M4}", db::Variant(), "swapped", "CK02", db::Variant(), "{M4}", db::Variant(), "m4"})};
+    account->applyUpdates({header});
+    const db::DataPacket p = rows(QStringLiteral("SELECT BillNo, Ckbh, Remark, Memo FROM TestBill ORDER BY BillNo"));
+    ASSERT_EQ(p.rows.size(), 4u);
+    const std::vector<std::vector<QString>> expected = {{"{M1}", "CK01", "r", ""},
+                                                        {"{M2}", "CK01", "r", ""},
+                                                        {"{M3}", "CK01", "r", "kept"},
+                                                        {"{M4}", "CK02", "swapped", "m4"}};
+    for (size_t i = 0; i < expected.size(); ++i)
+        for (size_t c = 0; c < expected[i].size(); ++c)
+            EXPECT_EQ(p.rows[i][c].toString(), expected[i][c]) << i << ' ' << c;
+}
+
+// A save whose commit fails is refused, and the connection keeps no
+// transaction open for the next call (a deferred rule fails the commit).
+TEST_F(SqlApplyTest, ASaveWhoseCommitFailsIsRefusedAndLeavesNothingOpen)
+{
+    account->execNative(QStringLiteral("CREATE TABLE TestOwner (Id nvarchar(20) PRIMARY KEY)"));
+    account->execNative(QStringLiteral("CREATE TABLE TestOwned (Id nvarchar(20) PRIMARY KEY, Owner nvarchar(20) "
+                                       "REFERENCES TestOwner (Id) DEFERRABLE INITIALLY DEFERRED)"));
+    sqlite3_exec(account->handle(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    sql::DeltaToApply owned;
+    owned.dataAlias = QStringLiteral("TestOwned");
+    owned.keyField = QStringLiteral("Id");
+    owned.delta.fields = {column("Id", db::FieldType::WideString, "TestOwned"),
+                          column("Owner", db::FieldType::WideString, "TestOwned")};
+    owned.delta.records = {inserted({"A", "nobody"})};
+    EXPECT_THROW(account->applyUpdates({owned}), sql::SqlError);
+    EXPECT_NE(sqlite3_get_autocommit(account->handle()), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TestOwned"), 0);
+    sqlite3_exec(account->handle(), "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
+}
