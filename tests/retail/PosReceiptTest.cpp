@@ -4,12 +4,16 @@
 
 #include "PosSupport.h"
 
+#include "core/QmAccountOption.h"
+#include "platform/db/FieldValues.h"
 #include "retail/PosDayStatFr.h"
 
 #include <QPushButton>
+#include <QStackedWidget>
 
 namespace {
 
+using fields::same;
 using postest::PosTill;
 
 // The day closed as the cashier closes it: "POS日结" opened from the main
@@ -158,6 +162,65 @@ TEST_F(PosTill, AReceiptAfterTheFirstTakesOneServerCall)
         }
         till->QmBtnNewBillClick(till->QmBtnNewBill);
     }
+}
+
+// The settlement window shown for the next receipt is the same window: it
+// shows that receipt's amount and a fresh line for the method, the settings
+// saved on its settings page, and forgets what was changed there unsaved.
+TEST_F(PosTill, TheSettlementWindowShownAgainKeepsItsSavedSettingsAndShowsTheNewReceipt)
+{
+    ASSERT_NE(open(), nullptr);
+    const QString codes[] = {QStringLiteral("6923456000032"), QStringLiteral("6923456000018")};
+    TBillCheckout *first = nullptr;
+    for (int receipt = 0; receipt < 2; ++receipt) {
+        SCOPED_TRACE(receipt);
+        EXPECT_EQ(enter(codes[receipt]), QString());
+        const double total = header("J_JEHSSUM");
+        struct {
+            TBillCheckout *window = nullptr;
+            QString due, lines, page, losMoney, advancePay;
+            bool isAuto = false, amountColumn = false;
+        } seen;
+        onCheckout([&seen, this](TBillCheckout &w) {
+            seen.window = &w;
+            seen.due = w.DBEditJehs->text();
+            for (int pos = 0; pos < w.SQLAcc->RecordCount(); ++pos)
+                seen.lines += w.SQLAcc->valueAt(w.SQLAcc->BookmarkAt(pos), w.SQLAcc->FieldByName(QStringLiteral("AccName")).index()).toString() + u';';
+            seen.page = w.PageControl1->currentWidget()->objectName();
+            seen.isAuto = w.DBCheckBoxIsAuto->isChecked();
+            seen.losMoney = w.DBNumEditAutoLosMoney->text();
+            seen.advancePay = w.DBNumEditAutoAdvancePay->text();
+            seen.amountColumn = w.DBGridAcc->selectedField() && same(w.DBGridAcc->selectedField()->fieldName(), "J_Gat");
+            // The first time the settings are changed and saved, then one
+            // of them changed again and left unsaved.
+            if (!w.DBCheckBoxIsAuto->isChecked()) {
+                w.QmBtnCfg->click();
+                w.DBCheckBoxIsAuto->setChecked(true);
+                w.DBNumEditAutoLosMoney->setText(QStringLiteral("0.5"));
+                w.QmBtnSaveCfg->click();
+                w.DBNumEditAutoAdvancePay->setText(QStringLiteral("999"));
+                w.QmBtnExit->click();
+            }
+            w.SQLAcc->Edit();
+            w.SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(w.AmountDue());
+            w.QmBtnOK->click();
+        });
+        till->QmBtnCash->click();
+        ASSERT_EQ(header("J_JEWF"), 0);
+        ASSERT_NE(seen.window, nullptr);
+        if (!first)
+            first = seen.window;
+        EXPECT_EQ(seen.window, first);
+        EXPECT_EQ(seen.due, QString::number(total, 'f', 2));
+        EXPECT_EQ(seen.lines, QStringLiteral("现金;"));
+        EXPECT_EQ(seen.page, QStringLiteral("TabSheetPay"));
+        EXPECT_TRUE(seen.amountColumn);
+        EXPECT_EQ(seen.isAuto, receipt > 0);
+        EXPECT_EQ(seen.losMoney, receipt > 0 ? QStringLiteral("0.5") : QStringLiteral("0"));
+        EXPECT_EQ(seen.advancePay, QStringLiteral("100"));
+        till->QmBtnNewBillClick(till->QmBtnNewBill);
+    }
+    EXPECT_TRUE(GetOptionBool(till->Name() + QStringLiteral("_PosCheckOutIsAuto"), MyLocale.LoginUserID));
 }
 
 // A new line takes the receipt's discount and salesperson.
