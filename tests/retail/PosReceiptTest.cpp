@@ -9,6 +9,7 @@
 #include "retail/PosDayStatFr.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 
 namespace {
@@ -170,6 +171,11 @@ TEST_F(PosTill, AReceiptAfterTheFirstTakesOneServerCall)
 TEST_F(PosTill, TheSettlementWindowShownAgainKeepsItsSavedSettingsAndShowsTheNewReceipt)
 {
     ASSERT_NE(open(), nullptr);
+    // The account set serves the suite's other receipts: its settings go back.
+    const auto restore = qScopeGuard([name = till->Name()] {
+        SetOption(name + QStringLiteral("_UseAutoLosAsk"), QStringLiteral("0"), MyLocale.LoginUserID);
+        SetOption(name + QStringLiteral("_UseAutoAdvanceDec"), QStringLiteral("0"), MyLocale.LoginUserID);
+    });
     const QString codes[] = {QStringLiteral("6923456000032"), QStringLiteral("6923456000018")};
     TBillCheckout *first = nullptr;
     for (int receipt = 0; receipt < 2; ++receipt) {
@@ -178,8 +184,8 @@ TEST_F(PosTill, TheSettlementWindowShownAgainKeepsItsSavedSettingsAndShowsTheNew
         const double total = header("J_JEHSSUM");
         struct {
             TBillCheckout *window = nullptr;
-            QString due, lines, page, losMoney, advancePay;
-            bool isAuto = false, amountColumn = false;
+            QString due, lines, page, advanceDec, advancePay;
+            bool losAsk = false, amountColumn = false;
         } seen;
         onCheckout([&seen, this](TBillCheckout &w) {
             seen.window = &w;
@@ -187,16 +193,16 @@ TEST_F(PosTill, TheSettlementWindowShownAgainKeepsItsSavedSettingsAndShowsTheNew
             for (int pos = 0; pos < w.SQLAcc->RecordCount(); ++pos)
                 seen.lines += w.SQLAcc->valueAt(w.SQLAcc->BookmarkAt(pos), w.SQLAcc->FieldByName(QStringLiteral("AccName")).index()).toString() + u';';
             seen.page = w.PageControl1->currentWidget()->objectName();
-            seen.isAuto = w.DBCheckBoxIsAuto->isChecked();
-            seen.losMoney = w.DBNumEditAutoLosMoney->text();
+            seen.losAsk = w.DBCheckBoxUseAutoLosAsk->isChecked();
+            seen.advanceDec = w.DBNumEditAutoAdvanceDec->text();
             seen.advancePay = w.DBNumEditAutoAdvancePay->text();
             seen.amountColumn = w.DBGridAcc->selectedField() && same(w.DBGridAcc->selectedField()->fieldName(), "J_Gat");
             // The first time the settings are changed and saved, then one
             // of them changed again and left unsaved.
-            if (!w.DBCheckBoxIsAuto->isChecked()) {
+            if (!w.DBCheckBoxUseAutoLosAsk->isChecked()) {
                 w.QmBtnCfg->click();
-                w.DBCheckBoxIsAuto->setChecked(true);
-                w.DBNumEditAutoLosMoney->setText(QStringLiteral("0.5"));
+                w.DBCheckBoxUseAutoLosAsk->setChecked(true);
+                w.DBNumEditAutoAdvanceDec->setText(QStringLiteral("3"));
                 w.QmBtnSaveCfg->click();
                 w.DBNumEditAutoAdvancePay->setText(QStringLiteral("999"));
                 w.QmBtnExit->click();
@@ -215,12 +221,12 @@ TEST_F(PosTill, TheSettlementWindowShownAgainKeepsItsSavedSettingsAndShowsTheNew
         EXPECT_EQ(seen.lines, QStringLiteral("现金;"));
         EXPECT_EQ(seen.page, QStringLiteral("TabSheetPay"));
         EXPECT_TRUE(seen.amountColumn);
-        EXPECT_EQ(seen.isAuto, receipt > 0);
-        EXPECT_EQ(seen.losMoney, receipt > 0 ? QStringLiteral("0.5") : QStringLiteral("0"));
+        EXPECT_EQ(seen.losAsk, receipt > 0);
+        EXPECT_EQ(seen.advanceDec, receipt > 0 ? QStringLiteral("3") : QStringLiteral("0"));
         EXPECT_EQ(seen.advancePay, QStringLiteral("100"));
         till->QmBtnNewBillClick(till->QmBtnNewBill);
     }
-    EXPECT_TRUE(GetOptionBool(till->Name() + QStringLiteral("_PosCheckOutIsAuto"), MyLocale.LoginUserID));
+    EXPECT_TRUE(GetOptionBool(till->Name() + QStringLiteral("_UseAutoLosAsk"), MyLocale.LoginUserID));
 }
 
 // A new line takes the receipt's discount and salesperson.
