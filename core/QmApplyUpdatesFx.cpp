@@ -162,20 +162,16 @@ void QmApplyUpdates(const std::vector<TDataSetQm *> &ClientDataSets, const QStri
     if (vBillGuid.isEmpty()) {
         answer = proxy->ApplyUpdates(deltas);
     } else {
-        TDataSetQm *header = nullptr;
-        db::DataDelta headerDelta;
-        for (TDataSetQm *ds : ClientDataSets)
-            if (ds->Active() && ds->ChangeCount() > 0) {
-                header = ds;
-                headerDelta = ds->Delta();
-                break;
-            }
+        // The header's changes are looked at again only when the call fails:
+        // its change log is merged only after an answer.
+        TDataSetQm *header = sent.empty() ? nullptr : sent.front();
         try {
             answer = proxy->ApplyUpdatesEx(deltas, vBillName, vBillGuid, vBillNo, vItemBh, vCkbh, vFormCaption);
         } catch (const std::exception &) {
             // A new bill the server committed before the connection broke is
             // saved: its retry on the restarted server can only fail on the
             // bill's own keys. Ask before reporting a failure.
+            const db::DataDelta headerDelta = header ? header->Delta() : db::DataDelta();
             if (!header || !insertsBill(headerDelta, vBillGuid))
                 throw;
             const std::optional<QString> number =

@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -357,6 +358,7 @@ void TQmForm::SetModalResult(int result)
 int TQmForm::ShowModal()
 {
     setResult(0);
+    const QScopedValueRollback running(m_modalRun, true);
     return exec();
 }
 
@@ -608,6 +610,23 @@ void TQmForm::done(int result)
     if (m_showing) {
         setResult(result);
         m_closeAfterShow = true;
+        return;
+    }
+    // A modal run ends by hiding, as dialogs always did: closing gives up
+    // the native window, built again (and left with one more focus link)
+    // each time a window like the till's settlement is shown again.
+    if (m_modalRun && isVisible() && !testAttribute(Qt::WA_DeleteOnClose)) {
+        const QPointer<TQmForm> guard(this);
+        setResult(result);
+        hide();
+        if (!guard)
+            return;
+        if (result == QDialog::Accepted)
+            emit accepted();
+        else if (result == QDialog::Rejected)
+            emit rejected();
+        if (guard)
+            emit finished(result);
         return;
     }
     QDialog::done(result);

@@ -122,6 +122,7 @@ private:
     bool m_inDestructor = false;
     bool m_showing = false;
     bool m_closeAfterShow = false;
+    bool m_modalRun = false;
 };
 
 // The name and caption that an opener gives the next form it creates.

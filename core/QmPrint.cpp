@@ -90,6 +90,7 @@ void TQmPrint::ClosePrinter()
 {
     m_job.reset();
     m_jobText.clear();
+    m_logChecked = false;
 }
 
 bool TQmPrint::PrintStr(const QString &S)
@@ -97,8 +98,13 @@ bool TQmPrint::PrintStr(const QString &S)
     try {
         if (m_job)
             m_jobText += S + QStringLiteral("\r\n");
-        QFile log(QDir(MyLocale.AppPath).filePath(QStringLiteral("PrnLog.Txt")));
-        if (!MyLocale.AppPath.isEmpty() && log.exists() && log.open(QIODevice::Append))
+        if (!m_logChecked) {
+            m_logChecked = true;
+            const QString path = QDir(MyLocale.AppPath).filePath(QStringLiteral("PrnLog.Txt"));
+            m_logPath = !MyLocale.AppPath.isEmpty() && QFile::exists(path) ? path : QString();
+        }
+        QFile log(m_logPath);
+        if (!m_logPath.isEmpty() && log.open(QIODevice::Append))
             log.write(io::toGb18030(S) + "\r\n");
     } catch (...) {
     }
@@ -233,91 +239,165 @@ void TQmPrint::QmDirectPrintFooter(db::DataSet &DataSet, double JF, double vSave
     IsPrintHeader = false;
 }
 
-QString TQmPrint::QmDirectPrintExpString(const QString &S, db::DataSet &DataSet)
+struct TQmPrint::Token
 {
-    QString result;
-    auto isStop = [&](qsizetype i) { return i >= S.size() || S[i] == u' ' || S[i] == u'#' || S[i] == u'@'; };
-    auto value = [&](const QString &name, qsizetype after) -> QString {
-        if (same(name, "ID"))
-            return QString::number(DataSet.RecNo()) + u'>';
-        if (same(name, "UN"))
-            return DataSet.FindField(QStringLiteral("HPUNITNAME")) ? DataSet.FieldByName(QStringLiteral("HPUNITNAME")).asString() : QString();
-        if (same(name, "MACH")) {
-            const db::Field *f = DataSet.FindField(QStringLiteral("MachineID"));
-            return f ? f->asString().right(6) : QString();
-        }
-        if (same(name, "itemmc"))
-            return Itemmc;
-        db::Field *f = DataSet.FindField(name);
-        if (!f) {
-            if (same(name, "S_SLUN") || same(name, "S_HPUN")) {
-                f = DataSet.FindField(QStringLiteral("S_SLUnit"));
-                if (!f)
-                    f = DataSet.FindField(QStringLiteral("S_SLUnitSUM"));
-            } else if (same(name, "Barcode")) {
-                f = DataSet.FindField(QStringLiteral("UnitBarcode"));
-            } else if (name.startsWith(QStringLiteral("J_"), Qt::CaseInsensitive)) {
-                f = DataSet.FindField(name + QStringLiteral("SUM"));
-            }
-        }
-        if (!f)
-            return {};
-        if (!isFloatField(*f)) {
-            QString text = f->asString();
-            if (same(name, "BillNo")) {
-                text.remove(QStringLiteral("0000-"));
-                FPrintBillNo = true;
-            }
-            return text;
-        }
-        double v = f->asFloat();
-        if (same(name, "j_jehssum"))
-            v -= num(DataSet, "J_FkLos");
-        if (same(name, "J_FkLos") && v < 0)
-            v = 0;
-        QString text = name.startsWith(QStringLiteral("J_"), Qt::CaseInsensitive) ? money(v) : FormatFloatHashes(v, 2);
-        if (same(name, "S_HPUN")) {
-            const db::Field *u = DataSet.FindField(QStringLiteral("HpUnitName"));
-            if (u && !u->asString().isEmpty())
-                text += (u->asString().at(0).isDigit() ? QStringLiteral("/") : QString()) + u->asString();
-        }
-        if (same(name, "D_DJ")) {
-            const db::Field *special = DataSet.FindField(QStringLiteral("IsSpecial"));
-            if (num(DataSet, "ZK") > 0)
-                text += u'/' + DataSet.FieldByName(QStringLiteral("Zk")).asString();
-            else if (special && special->asBoolean())
-                text += QStringLiteral("特价");
-        }
-        if (same(name, "j_jezkesum"))
-            text = v == 0 ? QString() : QStringLiteral("折扣优惠:") + text;
-        if (same(name, "J_FkLos"))
-            text = v <= 0 ? QString() : QStringLiteral("整单优惠:") + text;
-        if (!result.endsWith(u':') && S.mid(after).trimmed().isEmpty() && !text.contains(u':')) {
-            const int pad = FLineCharNum - AnsiLength(result) - AnsiLength(text);
-            if (pad > 0)
-                text = QString(pad, u' ') + text;
-        }
-        return text;
-    };
+    enum Kind { Field, Id, Unit, Machine, ItemName } kind = Field;
+    QString name;
+    // Only blanks follow on the line: the value is set against its right edge.
+    bool restBlank = false;
+    bool unitQty = false, barcode = false, money = false, billNo = false, netTotal = false, los = false, withUnit = false,
+         price = false, discount = false;
+};
 
+struct TQmPrint::Band
+{
+    struct Piece
+    {
+        enum Kind { Text, Value, Column } kind;
+        QString text;
+        int at = 0;  // the token of a value, the column of a "#"
+    };
+    std::vector<Piece> pieces;
+    std::vector<Token> tokens;
+};
+
+const TQmPrint::Band &TQmPrint::band(const QString &S)
+{
+    if (const auto found = m_bands.constFind(S); found != m_bands.constEnd())
+        return **found;
+    auto b = std::make_shared<Band>();
+    auto isStop = [&](qsizetype i) { return i >= S.size() || S[i] == u' ' || S[i] == u'#' || S[i] == u'@'; };
     for (qsizetype i = 0; i < S.size(); ++i) {
         const QChar c = S[i];
         if (c == u'@') {
             qsizetype end = i + 1;
             while (!isStop(end))
                 ++end;
-            result += value(S.mid(i + 1, end - i - 1), end);
+            Token t;
+            t.name = S.mid(i + 1, end - i - 1);
+            t.restBlank = S.mid(end).trimmed().isEmpty();
+            const QString &n = t.name;
+            t.kind = same(n, "ID") ? Token::Id
+                     : same(n, "UN") ? Token::Unit
+                     : same(n, "MACH") ? Token::Machine
+                     : same(n, "itemmc") ? Token::ItemName
+                                         : Token::Field;
+            t.unitQty = same(n, "S_SLUN") || same(n, "S_HPUN");
+            t.barcode = same(n, "Barcode");
+            t.money = n.startsWith(QStringLiteral("J_"), Qt::CaseInsensitive);
+            t.billNo = same(n, "BillNo");
+            t.netTotal = same(n, "j_jehssum");
+            t.los = same(n, "J_FkLos");
+            t.withUnit = same(n, "S_HPUN");
+            t.price = same(n, "D_DJ");
+            t.discount = same(n, "j_jezkesum");
+            b->pieces.push_back({Band::Piece::Value, {}, int(b->tokens.size())});
+            b->tokens.push_back(std::move(t));
             i = end - 1;
         } else if (c == u'#') {
-            const int column = AnsiLength(S.mid(1, i));
+            b->pieces.push_back({Band::Piece::Column, {}, AnsiLength(S.mid(1, i))});
+        } else if (!b->pieces.empty() && b->pieces.back().kind == Band::Piece::Text) {
+            b->pieces.back().text += c;
+        } else {
+            b->pieces.push_back({Band::Piece::Text, QString(c), 0});
+        }
+    }
+    // A register has a handful of layouts; a cache grown past them is of
+    // texts that were never layouts.
+    if (m_bands.size() >= 256)
+        m_bands.clear();
+    return **m_bands.insert(S, std::move(b));
+}
+
+QString TQmPrint::tokenValue(const Token &t, const QString &result, db::DataSet &DataSet)
+{
+    switch (t.kind) {
+    case Token::Id:
+        return QString::number(DataSet.RecNo()) + u'>';
+    case Token::Unit:
+        return DataSet.FindField(QStringLiteral("HPUNITNAME")) ? DataSet.FieldByName(QStringLiteral("HPUNITNAME")).asString() : QString();
+    case Token::Machine: {
+        const db::Field *f = DataSet.FindField(QStringLiteral("MachineID"));
+        return f ? f->asString().right(6) : QString();
+    }
+    case Token::ItemName:
+        return Itemmc;
+    case Token::Field:
+        break;
+    }
+    db::Field *f = DataSet.FindField(t.name);
+    if (!f) {
+        if (t.unitQty) {
+            f = DataSet.FindField(QStringLiteral("S_SLUnit"));
+            if (!f)
+                f = DataSet.FindField(QStringLiteral("S_SLUnitSUM"));
+        } else if (t.barcode) {
+            f = DataSet.FindField(QStringLiteral("UnitBarcode"));
+        } else if (t.money) {
+            f = DataSet.FindField(t.name + QStringLiteral("SUM"));
+        }
+    }
+    if (!f)
+        return {};
+    if (!isFloatField(*f)) {
+        QString text = f->asString();
+        if (t.billNo) {
+            text.remove(QStringLiteral("0000-"));
+            FPrintBillNo = true;
+        }
+        return text;
+    }
+    double v = f->asFloat();
+    if (t.netTotal)
+        v -= num(DataSet, "J_FkLos");
+    if (t.los && v < 0)
+        v = 0;
+    QString text = t.money ? money(v) : FormatFloatHashes(v, 2);
+    if (t.withUnit) {
+        const db::Field *u = DataSet.FindField(QStringLiteral("HpUnitName"));
+        if (u && !u->asString().isEmpty())
+            text += (u->asString().at(0).isDigit() ? QStringLiteral("/") : QString()) + u->asString();
+    }
+    if (t.price) {
+        const db::Field *special = DataSet.FindField(QStringLiteral("IsSpecial"));
+        if (num(DataSet, "ZK") > 0)
+            text += u'/' + DataSet.FieldByName(QStringLiteral("Zk")).asString();
+        else if (special && special->asBoolean())
+            text += QStringLiteral("特价");
+    }
+    if (t.discount)
+        text = v == 0 ? QString() : QStringLiteral("折扣优惠:") + text;
+    if (t.los)
+        text = v <= 0 ? QString() : QStringLiteral("整单优惠:") + text;
+    if (!result.endsWith(u':') && t.restBlank && !text.contains(u':')) {
+        const int pad = FLineCharNum - AnsiLength(result) - AnsiLength(text);
+        if (pad > 0)
+            text = QString(pad, u' ') + text;
+    }
+    return text;
+}
+
+QString TQmPrint::QmDirectPrintExpString(const QString &S, db::DataSet &DataSet)
+{
+    const Band &b = band(S);
+    QString result;
+    for (const Band::Piece &p : b.pieces) {
+        switch (p.kind) {
+        case Band::Piece::Text:
+            result += p.text;
+            break;
+        case Band::Piece::Value:
+            result += tokenValue(b.tokens[size_t(p.at)], result, DataSet);
+            break;
+        case Band::Piece::Column: {
             const QString trimmed = result.trimmed();
             const int len = AnsiLength(trimmed);
-            if (len < column)
-                result = trimmed + QString(column - len, u' ');
-            else if (len > column)
-                result = result.left(column);
-        } else {
-            result += c;
+            if (len < p.at)
+                result = trimmed + QString(p.at - len, u' ');
+            else if (len > p.at)
+                result = result.left(p.at);
+            break;
+        }
         }
     }
     return result;

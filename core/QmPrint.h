@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <QHash>
+
 #include <memory>
 
 namespace db {
@@ -49,10 +51,21 @@ public:
     void EndPrinter();
     void ClosePrinter();
 
+    // A layout line taken apart once per layout: its text, its "@" tokens
+    // and its "#" columns.
+    struct Token;
+    struct Band;
+
 private:
     QString option(const char *name) const;
+    const Band &band(const QString &S);
+    QString tokenValue(const Token &t, const QString &result, db::DataSet &DataSet);
     std::unique_ptr<io::RawPrintJob> m_job;
     QString m_jobText;
+    QHash<QString, std::shared_ptr<const Band>> m_bands;
+    // The printer's log is looked for once per receipt, not once per line.
+    QString m_logPath;
+    bool m_logChecked = false;
 };
 
 // The program's one receipt printer.

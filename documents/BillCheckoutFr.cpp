@@ -62,6 +62,26 @@ QString money(double v)
     return QString::number(cents(v), 'f', 2);
 }
 
+// The window is shown again for every receipt of a till: a figure that did
+// not change is left as it is, not laid out again.
+void showText(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+// The values of one field down a dataset's rows, read without moving its
+// cursor: its scroll handlers are for the clerk's moves.
+template <typename F>
+void eachValue(const db::DataSet &ds, const char *name, F &&take)
+{
+    const db::Field *f = ds.Active() ? ds.FindField(QLatin1String(name)) : nullptr;
+    if (!f)
+        return;
+    for (int pos = 0; pos < ds.RecordCount(); ++pos)
+        take(ds.valueAt(ds.BookmarkAt(pos), f->index()), pos);
+}
+
 }  // namespace
 
 TBillCheckout::TBillCheckout(QWidget *owner)
@@ -252,6 +272,7 @@ void TBillCheckout::Bind(TQmBillStock *bill)
 {
     unhook();
     BillForm = bill;
+    m_options.reset();
     SQLMaster = bill->SqlMaster;
     // The methods as the bill knows them, without a server trip.
     if (auto *methods = bill->findChild<TDataSetQm *>(QStringLiteral("SqlFkfs")); methods && methods->Active())
@@ -320,16 +341,27 @@ void TBillCheckout::Release(TQmBillStock *bill)
     BillForm = nullptr;
 }
 
+// The stored settings are read once for the bill the window serves (only its
+// settings page writes them); each showing puts them back on that page, so
+// that what was changed there and not saved is forgotten.
 void TBillCheckout::loadOptions()
 {
-    const QString key = BillForm->Name();
-    const QString user = MyLocale.LoginUserID;
-    DBCheckBoxPosCash->setChecked(GetOptionBool(key + QStringLiteral("_ShowPosCheckOut"), user, false));
-    DBCheckBoxIsAuto->setChecked(GetOptionBool(key + QStringLiteral("_PosCheckOutIsAuto"), user, false));
-    DBCheckBoxUseAutoLosAsk->setChecked(GetOptionBool(key + QStringLiteral("_UseAutoLosAsk"), user, false));
-    DBNumEditAutoLosMoney->setText(FloatToStr(GetOptionFloat(key + QStringLiteral("_UseAutoLosMoney"), user, 0)));
-    DBNumEditAutoAdvancePay->setText(FloatToStr(GetOptionFloat(key + QStringLiteral("_UseAutoAdvancePay"), user, 100)));
-    DBNumEditAutoAdvanceDec->setText(FloatToStr(GetOptionFloat(key + QStringLiteral("_UseAutoAdvanceDec"), user, 0)));
+    if (!m_options) {
+        const QString key = BillForm->Name();
+        const QString user = MyLocale.LoginUserID;
+        m_options = StoredOptions{GetOptionBool(key + QStringLiteral("_ShowPosCheckOut"), user, false),
+                                  GetOptionBool(key + QStringLiteral("_PosCheckOutIsAuto"), user, false),
+                                  GetOptionBool(key + QStringLiteral("_UseAutoLosAsk"), user, false),
+                                  FloatToStr(GetOptionFloat(key + QStringLiteral("_UseAutoLosMoney"), user, 0)),
+                                  FloatToStr(GetOptionFloat(key + QStringLiteral("_UseAutoAdvancePay"), user, 100)),
+                                  FloatToStr(GetOptionFloat(key + QStringLiteral("_UseAutoAdvanceDec"), user, 0))};
+    }
+    DBCheckBoxPosCash->setChecked(m_options->showOnSave);
+    DBCheckBoxIsAuto->setChecked(m_options->isAuto);
+    DBCheckBoxUseAutoLosAsk->setChecked(m_options->losAsk);
+    showText(DBNumEditAutoLosMoney, m_options->losMoney);
+    showText(DBNumEditAutoAdvancePay, m_options->advancePay);
+    showText(DBNumEditAutoAdvanceDec, m_options->advanceDec);
 }
 
 void TBillCheckout::QmBtnSaveCfgClick(QObject *)
@@ -344,6 +376,9 @@ void TBillCheckout::QmBtnSaveCfgClick(QObject *)
     SetOption(key + QStringLiteral("_UseAutoLosMoney"), value(DBNumEditAutoLosMoney), user);
     SetOption(key + QStringLiteral("_UseAutoAdvancePay"), value(DBNumEditAutoAdvancePay), user);
     SetOption(key + QStringLiteral("_UseAutoAdvanceDec"), value(DBNumEditAutoAdvanceDec), user);
+    m_options = StoredOptions{DBCheckBoxPosCash->isChecked(),       DBCheckBoxIsAuto->isChecked(),
+                              DBCheckBoxUseAutoLosAsk->isChecked(), value(DBNumEditAutoLosMoney),
+                              value(DBNumEditAutoAdvancePay),       value(DBNumEditAutoAdvanceDec)};
 }
 
 void TBillCheckout::QmBtnCfgClick(QObject *)
@@ -456,7 +491,7 @@ void TBillCheckout::FormShow(QObject *Sender)
         double points = num(M, "JFSUM");
         if (posted)
             points = points - storedNum(M, "JFAdd") + storedNum(M, "JFDec") + storedNum(M, "JFDec9");
-        DBEditJF->setText(FloatToStr(points));
+        showText(DBEditJF, FloatToStr(points));
     }
     // 6.
     m_advance = 0;
@@ -479,12 +514,12 @@ void TBillCheckout::FormShow(QObject *Sender)
         if (posted)
             m_advance = cents(m_advance + storedNum(M, "J_FkAdvanceDec") - storedNum(M, "J_FkAdvance"));
     }
-    DBEditAdvance->setText(m_advance == 0 ? QString() : QString::number(m_advance, 'f', 2));
+    showText(DBEditAdvance, m_advance == 0 ? QString() : QString::number(m_advance, 'f', 2));
     // 7.
     m_amountDue = checkout::AmountDue({num(M, "J_JEHSSUM"), posted, storedNum(M, "J_JEFK"), storedNum(M, "J_FkJEPay"),
                                        DBEditFkAdvance->isVisibleTo(this), storedNum(M, "J_FkAdvance"), headerHas("J_FkLos"),
                                        storedNum(M, "J_JELosSUM"), storedNum(M, "J_FkLos"), num(M, "J_JETH")});
-    DBEditJehs->setText(money(m_amountDue));
+    showText(DBEditJehs, money(m_amountDue));
     // 8.
     SQLAcc->NumberValidChars = m_amountDue < 0;
     // 9.
@@ -536,13 +571,11 @@ void TBillCheckout::RefreshPaidDisplay(bool recalc)
         TQmBillEvent::Fire(BillForm->BillEvent->OnBillMasterSum, nullptr);
     const double paid = DBEditFkAdvance->isVisibleTo(this) ? num(SQLMaster, "J_FkJEPay") - num(SQLMaster, "J_FkAdvance")
                                                           : num(SQLMaster, "J_FkJEPay");
-    DBEditGat->setText(money(paid));
+    showText(DBEditGat, money(paid));
     if (DBEditGatback->isVisibleTo(this)) {
         double back = 0;
-        if (SCLAcc->Active())
-            for (SCLAcc->First(); !SCLAcc->Eof(); SCLAcc->Next())
-                back += num(SCLAcc, "J_Back");
-        DBEditGatback->setText(money(back));
+        eachValue(*SCLAcc, "J_Back", [&back](const db::Variant &v, int) { back += v.toDouble(); });
+        showText(DBEditGatback, money(back));
     }
 }
 
@@ -590,16 +623,16 @@ void TBillCheckout::BuildAccountPickList()
     if (!column || !SQLMaster)
         return;
     QStringList used;
-    if (SCLAcc->Active())
-        for (SCLAcc->First(); !SCLAcc->Eof(); SCLAcc->Next())
-            used << SCLAcc->FieldByName(QStringLiteral("AccName")).asString();
+    eachValue(*SCLAcc, "AccName", [&](const db::Variant &v, int) { used << v.toString(); });
     const checkout::HeaderFeatures h{headerHas("J_FkLos"), headerHas("J_FkAdvanceDec"), headerHas("J_FkSubDec"), isJH()};
+    std::vector<int> types;
+    eachValue(*SQLAccount, "AccType", [&](const db::Variant &v, int) { types.push_back(v.toInt()); });
     QStringList names;
-    for (SQLAccount->First(); !SQLAccount->Eof(); SQLAccount->Next()) {
-        const QString name = SQLAccount->FieldByName(QStringLiteral("ItemName")).asString();
-        if (checkout::OffersAccount(SQLAccount->FieldByName(QStringLiteral("AccType")).asInteger(), h) && !used.contains(name))
+    eachValue(*SQLAccount, "ItemName", [&](const db::Variant &v, int pos) {
+        const QString name = v.toString();
+        if (checkout::OffersAccount(types[size_t(pos)], h) && !used.contains(name))
             names << name;
-    }
+    });
     SetColumnPickList(column, names.join(u';'), names.join(u';'));
 }
 

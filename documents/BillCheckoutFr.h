@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -151,6 +152,12 @@ private:
     void scanPaid(double amount);
     QWidget *m_popup = nullptr;
 
+    struct StoredOptions
+    {
+        bool showOnSave, isAuto, losAsk;
+        QString losMoney, advancePay, advanceDec;
+    };
+    std::optional<StoredOptions> m_options;
     double m_amountDue = 0;
     double m_advance = 0;
     int m_masterSavePoint = 0;

@@ -65,13 +65,15 @@ void TBillSettlement::PaidByKind(double &cash, double &other) const
     cash = other = 0;
     if (!SQLAcc->Active())
         return;
-    TDataSetQm lines(nullptr, QStringLiteral("PaidByKind"));
-    lines.CloneCursor(*SQLAcc);
-    for (lines.First(); !lines.Eof(); lines.Next()) {
-        const int type = lines.FieldByName(QStringLiteral("AccType")).asInteger();
-        if (type >= 10)
+    // The stored lines, read where they lie: the cursor is the window's.
+    const int type = SQLAcc->FieldByName(QStringLiteral("AccType")).index();
+    const int pay = SQLAcc->FieldByName(QStringLiteral("J_Pay")).index();
+    for (int pos = 0; pos < SQLAcc->RecordCount(); ++pos) {
+        const db::Bookmark line = SQLAcc->BookmarkAt(pos);
+        const int kind = SQLAcc->valueAt(line, type).toInt();
+        if (kind >= 10)
             continue;
-        (type == 0 ? cash : other) += lines.FieldByName(QStringLiteral("J_Pay")).asFloat();
+        (kind == 0 ? cash : other) += SQLAcc->valueAt(line, pay).toDouble();
     }
 }
 

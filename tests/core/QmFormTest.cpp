@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QPlatformSurfaceEvent>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 // A document-like MDI child with a few named components.
@@ -501,6 +503,50 @@ TEST_F(QmFormTest, AModalResultSetWhileShowingEndsTheRun)
         EXPECT_FALSE(dialog->isVisible());
         delete dialog;
     }
+}
+
+// A dialog shown for every sale (the till's settlement) keeps its native
+// window between runs: each run ends with the result asked for and the
+// dialog's finished signal, and the window is not built again.
+TEST_F(QmFormTest, AModalRunEndsWithoutGivingUpItsWindow)
+{
+    auto *dialog = QmApplication->OpenForm<TTestDialog>(QStringLiteral("PickAgain"), 0, false);
+    ASSERT_NE(dialog, nullptr);
+    std::vector<int> finished;
+    QObject::connect(dialog, &QDialog::finished, dialog, [&finished](int r) { finished.push_back(r); });
+    int accepted = 0;
+    QObject::connect(dialog, &QDialog::accepted, dialog, [&accepted] { ++accepted; });
+    struct SurfaceGone : QObject
+    {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::PlatformSurface
+                && static_cast<QPlatformSurfaceEvent *>(e)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+                ++n;
+            return false;
+        }
+    } gone;
+    const int results[] = {ui::mrOk, ui::mrYes, ui::mrCancel, ui::mrOk};
+    for (const int r : results) {
+        QTimer::singleShot(0, dialog, [dialog, r, &gone] {
+            ASSERT_NE(dialog->windowHandle(), nullptr);
+            dialog->windowHandle()->installEventFilter(&gone);
+            dialog->SetModalResult(r);
+        });
+        EXPECT_EQ(dialog->ShowModal(), r);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->ModalResult(), r);
+    }
+    EXPECT_EQ(finished, std::vector<int>(std::begin(results), std::end(results)));
+    EXPECT_EQ(accepted, 2);  // mrOk is QDialog's Accepted
+    EXPECT_EQ(gone.n, 0);
+    dialog->windowHandle()->removeEventFilter(&gone);
+    // Outside a modal run the dialog still closes as a window does.
+    dialog->show();
+    dialog->done(ui::mrOk);
+    EXPECT_FALSE(dialog->isVisible());
+    delete dialog;
 }
 
 // A dialog that grows in its show handler is centred at the size it ends up

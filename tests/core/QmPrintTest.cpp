@@ -204,6 +204,30 @@ TEST_F(ReceiptTest, TheShippedLayoutFitsADiscountedLineOnItsPaper)
     EXPECT_EQ(printer.QmDirectPrintExpString(layout("DataSum3"), sums), QStringLiteral("现金:14100.00"));
 }
 
+// A till prints receipt after receipt with one layout: the second comes out
+// byte for byte as the first, and a layout changed in between is the one
+// the next receipt follows.
+TEST_F(ReceiptTest, ReceiptsInARowPrintTheSameBytesAndFollowAChangedLayout)
+{
+    auto bytes = [this] {
+        QFile f(file());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    printer.QmDirectPrintPosBill(header, lines, &rag, QString(), 120, 0, true);
+    const QByteArray first = bytes();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(first.contains(io::toGb18030(QStringLiteral("数量2   单价35") + QString(13, u' ') + QStringLiteral("70.00\r\n"))));
+    printer.QmDirectPrintPosBill(header, lines, &rag, QString(), 120, 0, true);
+    EXPECT_EQ(bytes(), first + first);
+
+    QFile::remove(file());
+    printer.FDataBand2 = QStringLiteral("@S_SL x @D_DJ#@J_JE");
+    printer.QmDirectPrintPosBill(header, lines, &rag, QString(), 120, 0, true);
+    const QString changed = io::fromGbk(bytes());
+    EXPECT_TRUE(changed.contains(QStringLiteral("\r\n2 x 35") + QString(21, u' ') + QStringLiteral("70.00\r\n"))) << changed.toStdString();
+    EXPECT_FALSE(changed.contains(QStringLiteral("数量2")));
+}
+
 TEST_F(ReceiptTest, NoPrinterShowsTheSystemsMessageAndPrintsNothing)
 {
     QStringList boxes;

@@ -4,12 +4,17 @@
 
 #include "PosSupport.h"
 
+#include "core/QmAccountOption.h"
+#include "platform/db/FieldValues.h"
 #include "retail/PosDayStatFr.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStackedWidget>
 
 namespace {
 
+using fields::same;
 using postest::PosTill;
 
 // The day closed as the cashier closes it: "POS日结" opened from the main
@@ -158,6 +163,70 @@ TEST_F(PosTill, AReceiptAfterTheFirstTakesOneServerCall)
         }
         till->QmBtnNewBillClick(till->QmBtnNewBill);
     }
+}
+
+// The settlement window shown for the next receipt is the same window: it
+// shows that receipt's amount and a fresh line for the method, the settings
+// saved on its settings page, and forgets what was changed there unsaved.
+TEST_F(PosTill, TheSettlementWindowShownAgainKeepsItsSavedSettingsAndShowsTheNewReceipt)
+{
+    ASSERT_NE(open(), nullptr);
+    // The account set serves the suite's other receipts: its settings go back.
+    const auto restore = qScopeGuard([name = till->Name()] {
+        SetOption(name + QStringLiteral("_UseAutoLosAsk"), QStringLiteral("0"), MyLocale.LoginUserID);
+        SetOption(name + QStringLiteral("_UseAutoAdvanceDec"), QStringLiteral("0"), MyLocale.LoginUserID);
+    });
+    const QString codes[] = {QStringLiteral("6923456000032"), QStringLiteral("6923456000018")};
+    TBillCheckout *first = nullptr;
+    for (int receipt = 0; receipt < 2; ++receipt) {
+        SCOPED_TRACE(receipt);
+        EXPECT_EQ(enter(codes[receipt]), QString());
+        const double total = header("J_JEHSSUM");
+        struct {
+            TBillCheckout *window = nullptr;
+            QString due, lines, page, advanceDec, advancePay;
+            bool losAsk = false, amountColumn = false;
+        } seen;
+        onCheckout([&seen, this](TBillCheckout &w) {
+            seen.window = &w;
+            seen.due = w.DBEditJehs->text();
+            for (int pos = 0; pos < w.SQLAcc->RecordCount(); ++pos)
+                seen.lines += w.SQLAcc->valueAt(w.SQLAcc->BookmarkAt(pos), w.SQLAcc->FieldByName(QStringLiteral("AccName")).index()).toString() + u';';
+            seen.page = w.PageControl1->currentWidget()->objectName();
+            seen.losAsk = w.DBCheckBoxUseAutoLosAsk->isChecked();
+            seen.advanceDec = w.DBNumEditAutoAdvanceDec->text();
+            seen.advancePay = w.DBNumEditAutoAdvancePay->text();
+            seen.amountColumn = w.DBGridAcc->selectedField() && same(w.DBGridAcc->selectedField()->fieldName(), "J_Gat");
+            // The first time the settings are changed and saved, then one
+            // of them changed again and left unsaved.
+            if (!w.DBCheckBoxUseAutoLosAsk->isChecked()) {
+                w.QmBtnCfg->click();
+                w.DBCheckBoxUseAutoLosAsk->setChecked(true);
+                w.DBNumEditAutoAdvanceDec->setText(QStringLiteral("3"));
+                w.QmBtnSaveCfg->click();
+                w.DBNumEditAutoAdvancePay->setText(QStringLiteral("999"));
+                w.QmBtnExit->click();
+            }
+            w.SQLAcc->Edit();
+            w.SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(w.AmountDue());
+            w.QmBtnOK->click();
+        });
+        till->QmBtnCash->click();
+        ASSERT_EQ(header("J_JEWF"), 0);
+        ASSERT_NE(seen.window, nullptr);
+        if (!first)
+            first = seen.window;
+        EXPECT_EQ(seen.window, first);
+        EXPECT_EQ(seen.due, QString::number(total, 'f', 2));
+        EXPECT_EQ(seen.lines, QStringLiteral("现金;"));
+        EXPECT_EQ(seen.page, QStringLiteral("TabSheetPay"));
+        EXPECT_TRUE(seen.amountColumn);
+        EXPECT_EQ(seen.losAsk, receipt > 0);
+        EXPECT_EQ(seen.advanceDec, receipt > 0 ? QStringLiteral("3") : QStringLiteral("0"));
+        EXPECT_EQ(seen.advancePay, QStringLiteral("100"));
+        till->QmBtnNewBillClick(till->QmBtnNewBill);
+    }
+    EXPECT_TRUE(GetOptionBool(till->Name() + QStringLiteral("_UseAutoLosAsk"), MyLocale.LoginUserID));
 }
 
 // A new line takes the receipt's discount and salesperson.
