@@ -1,6 +1,4 @@
 #include "server/store/AccountSet.h"
-
-#include "server/sql/SqlFlow.h"
 #include "server/store/WalCheckpoints.h"
 #include "server/store/NativeSql.h"
 #include "server/store/StatementCache.h"
@@ -9,6 +7,7 @@
 
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
+#include "server/sql/SqlFlow.h"
 #include "server/sql/SqlFunctions.h"
 #include "server/sql/SqlValues.h"
 
