@@ -1026,20 +1026,22 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
                 t.end());
     size_t k = 0;
     std::vector<Node> nodes = buildTree(t, k, false, false);
-    if (isWord(t[0], "select") && t.size() >= 3 && t[1].kind == Tk::Variable && t[2].kind == Tk::Op
-        && t[2].text == u"=") {
+    // SELECT [TOP n] @v = expr, ...: a loop reads a table row by row so.
+    const size_t listStart = isWord(t[0], "select") && nodes.size() > 3 && isWord(nodes[1].tok, "top") ? 3 : 1;
+    auto assignsAt = [&](size_t i) {
+        return i + 1 < nodes.size() && !nodes[i].group && nodes[i].tok.kind == Tk::Variable
+               && nodes[i + 1].tok.kind == Tk::Op && nodes[i + 1].tok.text == u"=";
+    };
+    if (isWord(t[0], "select") && assignsAt(listStart)) {
         Statement as;
         as.kind = Statement::Kind::Assign;
         as.position = pos;
         // Strip "@v =" from every item of the select list.
-        size_t i = 1;
-        std::vector<Node> rest;
-        rest.push_back(nodes[0]);
+        size_t i = listStart;
+        std::vector<Node> rest(nodes.begin(), nodes.begin() + long(listStart));
         bool inList = true;
         while (i < nodes.size()) {
-            if (inList && !nodes[i].group && nodes[i].tok.kind == Tk::Variable && i + 1 < nodes.size()
-                && nodes[i + 1].tok.kind == Tk::Op && nodes[i + 1].tok.text == u"="
-                && (rest.back().tok.kind == Tk::Comma || rest.size() == 1)) {
+            if (inList && assignsAt(i) && (rest.back().tok.kind == Tk::Comma || rest.size() == listStart)) {
                 as.variables << nodes[i].tok.text;
                 i += 2;
                 continue;
