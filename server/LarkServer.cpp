@@ -6,6 +6,7 @@
 #include "platform/db/DataPacket.h"
 #include "platform/remote/LarkSrvTypes.h"
 #include "server/sql/SqlEngine.h"
+#include "server/sql/SqlFlow.h"
 #include "server/sql/SqlError.h"
 
 #include <QCoreApplication>
@@ -71,6 +72,7 @@ LarkServer::LarkServer(const Options &options) : m_options(options), m_dataDir(o
     m_rpc.setMaxConnectionsPerPeer(options.maxConnectionsPerPeer);
     m_rpc.setIdleTimeout(options.idleTimeoutMs);
     sql::setStatementTimeLimit(options.statementTimeLimitMs);
+    sql::setLoopLimit(options.loopLimit);
     m_authenticator = [this](const LoginInput &in) { checkLogin(in); };
     registerHandlers();
     registerSqlHandlers();

@@ -49,6 +49,8 @@ struct Options
     int idleTimeoutMs = 120 * 1000;
     // A call's statements are stopped after this (0: never).
     int statementTimeLimitMs = 5 * 60 * 1000;
+    // The rounds the WHILE loops of one batch may go in all (0: no limit).
+    int loopLimit = 1000000;
     // The key of the file-name scrambler; the clients' "[Local] EncryKey".
     QString scrambleKey = QStringLiteral("LarkQ");
 };

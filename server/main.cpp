@@ -38,8 +38,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption maxPerPeer(QStringLiteral("max-connections-per-peer"), QStringLiteral("Connections served at once from one address (default 64)."), QStringLiteral("count"), QStringLiteral("64"));
     const QCommandLineOption idleTimeout(QStringLiteral("idle-timeout"), QStringLiteral("Seconds before a connection that has not logged in and sends nothing, or stops inside a request, is closed (default 120)."), QStringLiteral("seconds"), QStringLiteral("120"));
     const QCommandLineOption statementTimeout(QStringLiteral("statement-timeout"), QStringLiteral("Seconds a call's SQL may run before it is stopped, 0 for no limit (default 300)."), QStringLiteral("seconds"), QStringLiteral("300"));
+    const QCommandLineOption loopLimit(QStringLiteral("loop-limit"), QStringLiteral("Rounds the WHILE loops of one SQL batch may go before the call fails, 0 for no limit (default 1000000)."), QStringLiteral("rounds"), QStringLiteral("1000000"));
     parser.addOptions({version, port, httpPort, data, bind, init, timeout, devUsers, check, maxConnections, maxPerPeer, idleTimeout,
-                       statementTimeout, demoVolume, encryKey});
+                       statementTimeout, loopLimit, demoVolume, encryKey});
     parser.process(app);
 
     QTextStream out(stdout), err(stderr);
@@ -118,6 +119,7 @@ int main(int argc, char *argv[])
     options.maxConnectionsPerPeer = int(toCount(maxPerPeer, 1));
     options.idleTimeoutMs = int(toCount(idleTimeout, 0) * 1000);
     options.statementTimeLimitMs = int(toCount(statementTimeout, 0) * 1000);
+    options.loopLimit = int(toCount(loopLimit, 0));
     if (!ok)
         return 2;
     options.sessionTimeoutMs = seconds * 1000;

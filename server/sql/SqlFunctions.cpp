@@ -579,28 +579,79 @@ QString dateInStyle(const QDateTime &dt, int style)
     }
 }
 
+// A type named by a CAST/CONVERT, read once a statement: the type is a
+// text of the statement, the same for each of its rows.
+struct CastType {
+    QString text;  // lower case, as written
+    QString base;  // empty when the text names no type
+    int size = 0;
+    int scale = 0;
+};
+
+// The declared type of the value cast, where the statement tells it.
+struct CastSource {
+    bool date = false;
+    int scale = -1;
+};
+
+// What the function's argument n means, kept with the statement (SQLite's
+// auxiliary data) from its first row on.
+template <typename T, typename Read>
+T keptPerStatement(sqlite3_context *ctx, int n, Read read)
+{
+    if (const auto *kept = static_cast<const T *>(sqlite3_get_auxdata(ctx, n)))
+        return *kept;
+    const T value = read();
+    sqlite3_set_auxdata(ctx, n, new T(value), [](void *p) { delete static_cast<T *>(p); });
+    return value;
+}
+
+CastType castType(sqlite3_context *ctx, sqlite3_value *v)
+{
+    return keptPerStatement<CastType>(ctx, 1, [&] {
+        CastType c;
+        c.text = textOf(v).toLower().simplified();
+        static const QRegularExpression rx(QStringLiteral("^([a-z_ ]+?)\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\))?$"));
+        const auto m = rx.match(c.text);
+        if (m.hasMatch()) {
+            c.base = m.captured(1).trimmed();
+            c.size = m.captured(2) == u"max" ? 0 : m.captured(2).toInt();
+            c.scale = m.captured(3).toInt();
+        }
+        return c;
+    });
+}
+
+CastSource castSource(sqlite3_context *ctx, sqlite3_value *v)
+{
+    return keptPerStatement<CastSource>(ctx, 3, [&] {
+        CastSource c;
+        const QString source = textOf(v).toLower();
+        c.date = source.contains(QLatin1String("date")) || source.contains(QLatin1String("time"));
+        if (source.contains(QLatin1String("money")))
+            c.scale = 2;
+        else if (const auto sm = sourceScaleRx().match(source); sm.hasMatch())
+            c.scale = sm.captured(1).toInt();
+        return c;
+    });
+}
+
 void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     const int t = sqlite3_value_type(a[0]);
     if (t == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    const QString type = textOf(a[1]).toLower().simplified();
-    static const QRegularExpression rx(QStringLiteral("^([a-z_ ]+?)\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\))?$"));
-    const auto m = rx.match(type);
-    if (!m.hasMatch())
+    const CastType target = castType(ctx, a[1]);
+    const QString &type = target.text;
+    if (target.base.isEmpty())
         return resultError(ctx, QStringLiteral("unknown type '%1' in CAST/CONVERT").arg(type));
-    const QString base = m.captured(1).trimmed();
-    const int size = m.captured(2) == u"max" ? 0 : m.captured(2).toInt();
-    const int scale = m.captured(3).toInt();
+    const QString &base = target.base;
+    const int size = target.size;
+    const int scale = target.scale;
     const int style = argc > 2 && sqlite3_value_type(a[2]) != SQLITE_NULL ? sqlite3_value_int(a[2]) : -1;
-    // The declared type of the value, where the statement tells it.
-    const QString source = argc > 3 ? textOf(a[3]).toLower() : QString();
-    const bool sourceIsDate = source.contains(QLatin1String("date")) || source.contains(QLatin1String("time"));
-    int sourceScale = -1;
-    if (source.contains(QLatin1String("money")))
-        sourceScale = 2;
-    else if (const auto sm = sourceScaleRx().match(source); sm.hasMatch())
-        sourceScale = sm.captured(1).toInt();
+    const CastSource source = argc > 3 ? castSource(ctx, a[3]) : CastSource();
+    const bool sourceIsDate = source.date;
+    const int sourceScale = source.scale;
     auto conversionError = [&](const QString &to) {
         resultError(ctx, QStringLiteral("Conversion failed when converting the value '%1' to data type %2.")
                              .arg(textOf(a[0]), to));

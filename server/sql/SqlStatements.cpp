@@ -68,7 +68,8 @@ bool startsStatement(const Token &t)
 // Words that steer a batch: they end the statement before them.
 bool isControlWord(const Token &t)
 {
-    for (const char *w : {"if", "else", "begin", "end", "while", "commit", "rollback", "print", "return"})
+    for (const char *w : {"if", "else", "begin", "end", "while", "break", "continue", "commit", "rollback", "print",
+                          "return", "raiserror"})
         if (isWord(t, w))
             return true;
     return false;
@@ -240,19 +241,87 @@ std::optional<Node> aliasAt(const std::vector<Node> &nodes, size_t &i, size_t en
     return std::nullopt;
 }
 
-// UPDATE a SET ... FROM TableA a JOIN b ON c WHERE w names the target in its own
-// FROM; SQLite wants UPDATE TableA AS a SET ... FROM b WHERE c AND w.
-void rewriteUpdateFrom(std::vector<Node> &nodes, int pos)
+// The end of a join's ON condition from k: the next join (LEFT(...) and
+// RIGHT(...) are calls, not joins) or the end of the FROM.
+size_t joinConditionEnd(const std::vector<Node> &v, size_t k, size_t end)
 {
-    if (nodes.size() < 4 || nodes[1].group)
-        fail(QStringLiteral("UPDATE without a table"), pos);
-    // Targets in SET are never qualified in SQLite.
-    size_t set = 0;
-    while (set < nodes.size() && !isWord(nodes[set].tok, "set"))
-        ++set;
-    size_t from = set;
-    while (from < nodes.size() && !isWord(nodes[from].tok, "from"))
-        ++from;
+    while (k < end && !(isJoinWord(v[k]) && !(k + 1 < end && v[k + 1].group)))
+        ++k;
+    return k;
+}
+
+// The target of an UPDATE ... FROM as SQLite wants it: the table (and its
+// alias), the rest of the FROM without it, and the condition that joined it.
+struct UpdateTarget {
+    Node table;
+    std::optional<Node> alias;
+    std::vector<Node> rest;
+    std::vector<Node> on;
+
+    bool isNamed(const QString &name) const
+    {
+        return table.tok.text.toLower() == name || (alias && alias->tok.text.toLower() == name);
+    }
+};
+
+// UPDATE i SET ... FROM Hpdan h INNER JOIN Inventory i ON c: the target
+// joined into the FROM; its join condition joins the WHERE.
+std::optional<UpdateTarget> joinedTarget(const std::vector<Node> &nodes, size_t from, size_t where, const QString &target,
+                                         int pos)
+{
+    for (size_t p = from + 1; p + 1 < where; ++p) {
+        if (nodes[p].group || !isWord(nodes[p].tok, "join") || nodes[p + 1].group)
+            continue;
+        size_t q = p + 1;
+        UpdateTarget t{nodes[q++], {}, {}, {}};
+        t.alias = aliasAt(nodes, q, where);
+        if (!t.isNamed(target))
+            continue;
+        const size_t joinStart = isWord(nodes[p - 1].tok, "inner") ? p - 1 : p;
+        if (joinStart == p && isJoinWord(nodes[p - 1]))
+            fail(QStringLiteral("UPDATE ... FROM with %1 JOIN on the target").arg(nodes[p - 1].tok.text.toUpper()),
+                 nodes[p - 1].tok.pos);
+        if (q >= where || !isWord(nodes[q].tok, "on"))
+            fail(QStringLiteral("JOIN without ON"), pos);
+        const size_t endOn = joinConditionEnd(nodes, q + 1, where);
+        t.on.assign(nodes.begin() + long(q) + 1, nodes.begin() + long(endOn));
+        t.rest.assign(nodes.begin() + long(from) + 1, nodes.begin() + long(joinStart));
+        t.rest.insert(t.rest.end(), nodes.begin() + long(endOn), nodes.begin() + long(where));
+        return t;
+    }
+    return std::nullopt;
+}
+
+// UPDATE a SET ... FROM TableA a, b or FROM TableA a [INNER] JOIN b ON c:
+// the target first; the first join's condition joins the WHERE.
+UpdateTarget firstTarget(UpdateTarget t, int pos)
+{
+    std::vector<Node> &rest = t.rest;
+    if (rest.empty())
+        return t;
+    if (rest[0].tok.kind == Tk::Comma) {
+        rest.erase(rest.begin());
+        return t;
+    }
+    const size_t join = isWord(rest[0].tok, "inner") ? 1 : 0;
+    if (join >= rest.size() || !isWord(rest[join].tok, "join"))
+        fail(QStringLiteral("UPDATE ... FROM with %1 JOIN on the target").arg(rest[0].tok.text.toUpper()), rest[0].tok.pos);
+    rest.erase(rest.begin(), rest.begin() + long(join) + 1);
+    size_t on = 0;
+    while (on < rest.size() && !isWord(rest[on].tok, "on"))
+        ++on;
+    if (on == rest.size())
+        fail(QStringLiteral("JOIN without ON"), pos);
+    const size_t endOn = joinConditionEnd(rest, on + 1, rest.size());
+    t.on.assign(rest.begin() + long(on) + 1, rest.begin() + long(endOn));
+    rest.erase(rest.begin() + long(on), rest.begin() + long(endOn));
+    return t;
+}
+
+// Targets in SET are never qualified in SQLite: "a.Col =" loses its "a.".
+// Answers where the FROM now is.
+size_t unqualifySetTargets(std::vector<Node> &nodes, size_t set, size_t from)
+{
     for (size_t i = set + 1; i + 3 < from; ++i) {
         const bool itemStart = i == set + 1 || nodes[i - 1].tok.kind == Tk::Comma;
         if (itemStart && !nodes[i].group && nodes[i + 1].tok.kind == Tk::Dot && nodes[i + 3].tok.kind == Tk::Op
@@ -261,108 +330,49 @@ void rewriteUpdateFrom(std::vector<Node> &nodes, int pos)
             from -= 2;
         }
     }
-    if (from >= nodes.size())
+    return from;
+}
+
+// UPDATE a SET ... FROM TableA a JOIN b ON c WHERE w names the target in its own
+// FROM; SQLite wants UPDATE TableA AS a SET ... FROM b WHERE c AND w.
+void rewriteUpdateFrom(std::vector<Node> &nodes, int pos)
+{
+    if (nodes.size() < 4 || nodes[1].group)
+        fail(QStringLiteral("UPDATE without a table"), pos);
+    const size_t set = findWord(nodes, 0, nodes.size(), "set");
+    const size_t from = unqualifySetTargets(nodes, set, findWord(nodes, set, nodes.size(), "from"));
+    const size_t where = findWord(nodes, from + 1, nodes.size(), "where");
+    if (from >= nodes.size() || from + 1 >= where || nodes[from + 1].group)
         return;
-    size_t where = from + 1;
-    while (where < nodes.size() && !isWord(nodes[where].tok, "where"))
-        ++where;
     const QString target = nodes[1].tok.text.toLower();
     size_t i = from + 1;
-    if (i >= where || nodes[i].group)
-        return;
-    Node table = nodes[i++];
-    std::optional<Node> alias = aliasAt(nodes, i, where);
-    // The end of a join's ON condition: the next join (LEFT(...) and
-    // RIGHT(...) are calls, not joins) or the end of the FROM.
-    auto conditionEnd = [&](const std::vector<Node> &v, size_t k, size_t end) {
-        while (k < end && !(isJoinWord(v[k]) && !(k + 1 < end && v[k + 1].group)))
-            ++k;
-        return k;
-    };
-    std::vector<Node> rest;
-    std::vector<Node> onCondition;
-    const bool targetIsFirst = table.tok.text.toLower() == target
-        || (alias && alias->tok.text.toLower() == target);
-    if (!targetIsFirst) {
-        // UPDATE i SET ... FROM Hpdan h INNER JOIN Inventory i ON c: the
-        // target's join condition joins the WHERE.
-        bool found = false;
-        for (size_t p = from + 1; p < where && !found; ++p) {
-            if (nodes[p].group || !isWord(nodes[p].tok, "join") || p + 1 >= where || nodes[p + 1].group)
-                continue;
-            size_t q = p + 1;
-            const Node joined = nodes[q++];
-            const std::optional<Node> joinedAlias = aliasAt(nodes, q, where);
-            if (joined.tok.text.toLower() != target && !(joinedAlias && joinedAlias->tok.text.toLower() == target))
-                continue;
-            size_t joinStart = p;
-            if (isWord(nodes[p - 1].tok, "inner"))
-                joinStart = p - 1;
-            else if (isJoinWord(nodes[p - 1]))
-                fail(QStringLiteral("UPDATE ... FROM with %1 JOIN on the target").arg(nodes[p - 1].tok.text.toUpper()),
-                     nodes[p - 1].tok.pos);
-            if (q >= where || !isWord(nodes[q].tok, "on"))
-                fail(QStringLiteral("JOIN without ON"), pos);
-            const size_t endOn = conditionEnd(nodes, q + 1, where);
-            onCondition.assign(nodes.begin() + long(q) + 1, nodes.begin() + long(endOn));
-            rest.assign(nodes.begin() + long(from) + 1, nodes.begin() + long(joinStart));
-            rest.insert(rest.end(), nodes.begin() + long(endOn), nodes.begin() + long(where));
-            table = joined;
-            alias = joinedAlias;
-            found = true;
-        }
-        if (!found)
-            return;
+    UpdateTarget first{nodes[i++], {}, {}, {}};
+    first.alias = aliasAt(nodes, i, where);
+    std::optional<UpdateTarget> found;
+    if (first.isNamed(target)) {
+        first.rest.assign(nodes.begin() + long(i), nodes.begin() + long(where));
+        found = firstTarget(std::move(first), pos);
     } else {
-        rest.assign(nodes.begin() + long(i), nodes.begin() + long(where));
+        found = joinedTarget(nodes, from, where, target, pos);
     }
-    if (targetIsFirst && !rest.empty() && rest[0].tok.kind == Tk::Comma) {
-        rest.erase(rest.begin());
-    } else if (targetIsFirst && !rest.empty()) {
-        size_t j = 0;
-        if (isWord(rest[j].tok, "inner"))
-            ++j;
-        if (j >= rest.size() || !isWord(rest[j].tok, "join"))
-            fail(QStringLiteral("UPDATE ... FROM with %1 JOIN on the target").arg(rest[0].tok.text.toUpper()),
-                 rest[0].tok.pos);
-        rest.erase(rest.begin(), rest.begin() + long(j) + 1);
-        size_t on = 0;
-        while (on < rest.size() && !isWord(rest[on].tok, "on"))
-            ++on;
-        if (on == rest.size())
-            fail(QStringLiteral("JOIN without ON"), pos);
-        const size_t endOn = conditionEnd(rest, on + 1, rest.size());
-        onCondition.assign(rest.begin() + long(on) + 1, rest.begin() + long(endOn));
-        rest.erase(rest.begin() + long(on), rest.begin() + long(endOn));
-    }
+    if (!found)
+        return;
     std::vector<Node> whereCond(nodes.begin() + long(std::min(where + 1, nodes.size())), nodes.end());
-    std::vector<Node> out;
-    out.push_back(nodes[0]);
-    out.push_back(table);
-    if (alias) {
-        out.push_back(word(QStringLiteral("AS")));
-        out.push_back(*alias);
-    }
+    std::vector<Node> out = {nodes[0], found->table};
+    if (found->alias)
+        out.insert(out.end(), {word(QStringLiteral("AS")), *found->alias});
     out.insert(out.end(), nodes.begin() + long(set), nodes.begin() + long(from));
-    if (!rest.empty()) {
+    if (!found->rest.empty()) {
         out.push_back(word(QStringLiteral("FROM")));
-        out.insert(out.end(), rest.begin(), rest.end());
+        out.insert(out.end(), found->rest.begin(), found->rest.end());
     }
-    if (!onCondition.empty() || !whereCond.empty()) {
-        out.push_back(word(QStringLiteral("WHERE")));
-        auto paren = [](std::vector<Node> kids) {
-            Node g;
-            g.group = true;
-            g.kids = std::move(kids);
-            return g;
-        };
-        const bool both = !onCondition.empty() && !whereCond.empty();
-        if (!onCondition.empty())
-            out.push_back(paren(std::move(onCondition)));
-        if (both)
-            out.push_back(word(QStringLiteral("AND")));
-        if (!whereCond.empty())
-            out.push_back(paren(std::move(whereCond)));
+    bool whereWritten = false;
+    for (std::vector<Node> *condition : {&found->on, &whereCond}) {
+        if (condition->empty())
+            continue;
+        out.push_back(word(whereWritten ? QStringLiteral("AND") : QStringLiteral("WHERE")));
+        out.push_back(groupOf({}, std::move(*condition)));
+        whereWritten = true;
     }
     nodes = std::move(out);
 }
@@ -802,8 +812,9 @@ bool hasRollup(const std::vector<Token> &t)
 void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
 {
     const int pos = t.front().pos;
-    // Loops and raised errors belong in procedures, which are written in C++ here.
-    for (const char *w : {"while", "raiserror", "return", "goto", "waitfor", "rollback"})
+    // A batch is one transaction that a failed statement rolls back; it
+    // neither waits nor jumps about.
+    for (const char *w : {"goto", "waitfor", "rollback"})
         if (isWord(t[0], w))
             fail(t[0].text.toUpper(), pos);
     // DECLARE @t TABLE (...) is a temporary table of the batch.
@@ -812,11 +823,9 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         const size_t open = isWord(t[2], "table") ? 3 : 4;
         std::vector<Token> create = {tokenAt(Tk::Ident, QStringLiteral("CREATE"), pos),
                                      tokenAt(Tk::Ident, QStringLiteral("TABLE"), pos),
-                                     tokenAt(Tk::Ident, u'#' + t[1].text, pos)};
+                                     tokenAt(Tk::Quoted, u'@' + t[1].text, pos)};
         create.insert(create.end(), t.begin() + long(open), t.end());
         cx.tableVariables.insert(t[1].text);
-        nameBatchTables(create, cx);
-        create[3].text = u'@' + t[1].text;
         translateStatement(std::move(create), cx, batch);
         return;
     }
@@ -1017,20 +1026,22 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
                 t.end());
     size_t k = 0;
     std::vector<Node> nodes = buildTree(t, k, false, false);
-    if (isWord(t[0], "select") && t.size() >= 3 && t[1].kind == Tk::Variable && t[2].kind == Tk::Op
-        && t[2].text == u"=") {
+    // SELECT [TOP n] @v = expr, ...: a loop reads a table row by row so.
+    const size_t listStart = isWord(t[0], "select") && nodes.size() > 3 && isWord(nodes[1].tok, "top") ? 3 : 1;
+    auto assignsAt = [&](size_t i) {
+        return i + 1 < nodes.size() && !nodes[i].group && nodes[i].tok.kind == Tk::Variable
+               && nodes[i + 1].tok.kind == Tk::Op && nodes[i + 1].tok.text == u"=";
+    };
+    if (isWord(t[0], "select") && assignsAt(listStart)) {
         Statement as;
         as.kind = Statement::Kind::Assign;
         as.position = pos;
         // Strip "@v =" from every item of the select list.
-        size_t i = 1;
-        std::vector<Node> rest;
-        rest.push_back(nodes[0]);
+        size_t i = listStart;
+        std::vector<Node> rest(nodes.begin(), nodes.begin() + long(listStart));
         bool inList = true;
         while (i < nodes.size()) {
-            if (inList && !nodes[i].group && nodes[i].tok.kind == Tk::Variable && i + 1 < nodes.size()
-                && nodes[i + 1].tok.kind == Tk::Op && nodes[i + 1].tok.text == u"="
-                && (rest.back().tok.kind == Tk::Comma || rest.size() == 1)) {
+            if (inList && assignsAt(i) && (rest.back().tok.kind == Tk::Comma || rest.size() == listStart)) {
                 as.variables << nodes[i].tok.text;
                 i += 2;
                 continue;
@@ -1126,8 +1137,147 @@ size_t blockEnd(const std::vector<Token> &toks, size_t from, size_t to)
     fail(QStringLiteral("BEGIN without END"), toks[from - 1].pos);
 }
 
-// Translates one statement, BEGIN ... END block or IF; answers where the
-// next one starts.
+// A flag of the batch (a hidden variable) set to `value` where the
+// conditions hold; its name.
+QString setFlag(const char *kind, std::vector<Token> value, int pos, Context &cx, Batch &batch,
+                const QStringList &conditions)
+{
+    const QString flag = QStringLiteral("lark_%1%2").arg(QLatin1String(kind)).arg(++cx.hiddenVariables);
+    std::vector<Token> assign = {tokenAt(Tk::Ident, QStringLiteral("SET"), pos), tokenAt(Tk::Variable, flag, pos),
+                                 tokenAt(Tk::Op, QStringLiteral("="), pos)};
+    assign.insert(assign.end(), std::make_move_iterator(value.begin()), std::make_move_iterator(value.end()));
+    const size_t before = batch.statements.size();
+    translateStatement({tokenAt(Tk::Ident, QStringLiteral("DECLARE"), pos), tokenAt(Tk::Variable, flag, pos),
+                        tokenAt(Tk::Ident, QStringLiteral("int"), pos)},
+                       cx, batch);
+    translateStatement(std::move(assign), cx, batch);
+    conditionAll(batch, before, conditions);
+    return flag;
+}
+
+// CASE WHEN condition THEN yes ELSE no END, for the condition [from, to).
+std::vector<Token> caseOf(const std::vector<Token> &toks, size_t from, size_t to, const char *yes, const char *no)
+{
+    const int pos = toks[from].pos;
+    std::vector<Token> out = {tokenAt(Tk::Ident, QStringLiteral("CASE"), pos), tokenAt(Tk::Ident, QStringLiteral("WHEN"), pos)};
+    out.insert(out.end(), toks.begin() + long(from), toks.begin() + long(to));
+    out.push_back(tokenAt(Tk::Ident, QStringLiteral("THEN"), pos));
+    out.push_back(tokenAt(Tk::Number, QString::fromLatin1(yes), pos));
+    out.push_back(tokenAt(Tk::Ident, QStringLiteral("ELSE"), pos));
+    out.push_back(tokenAt(Tk::Number, QString::fromLatin1(no), pos));
+    out.push_back(tokenAt(Tk::Ident, QStringLiteral("END"), pos));
+    return out;
+}
+
+// The end of the condition of the IF or WHILE at i: the statement it
+// governs begins there.
+size_t conditionEnd(const std::vector<Token> &toks, size_t i, size_t to)
+{
+    size_t end = i + 1;
+    int depth = 0;
+    while (end < to) {
+        const Token &k = toks[end];
+        depth += k.kind == Tk::LParen ? 1 : k.kind == Tk::RParen ? -1 : 0;
+        if (depth == 0 && end > i + 1 && (startsStatement(k) || isControlWord(k)) && !isWord(k, "end"))
+            break;
+        ++end;
+    }
+    if (end == i + 1 || end >= to)
+        fail(toks[i].text.toUpper() + QStringLiteral(" without a statement"), toks[i].pos);
+    return end;
+}
+
+// A statement that steers the batch: a jump (target -1 until it is known),
+// RETURN or a raised error.
+size_t addFlow(Statement::Kind kind, int target, int pos, Batch &batch, const QStringList &conditions)
+{
+    Statement st;
+    st.kind = kind;
+    st.target = target;
+    st.position = pos;
+    st.conditions = conditions;
+    batch.statements.push_back(std::move(st));
+    return batch.statements.size() - 1;
+}
+
+// RAISERROR (message, severity, state [, argument ...]) [WITH option, ...]:
+// its values go into flags of the batch, which the raise reads.
+void translateRaise(const std::vector<Token> &t, Context &cx, Batch &batch, const QStringList &conditions)
+{
+    const int pos = t[0].pos;
+    if (t.size() < 2 || t[1].kind != Tk::LParen)
+        fail(QStringLiteral("RAISERROR without (message, severity, state)"), pos);
+    std::vector<std::vector<Token>> args(1);
+    size_t close = 2;
+    for (int depth = 1; close < t.size(); ++close) {
+        depth += t[close].kind == Tk::LParen ? 1 : t[close].kind == Tk::RParen ? -1 : 0;
+        if (depth == 0)
+            break;
+        if (depth == 1 && t[close].kind == Tk::Comma)
+            args.emplace_back();
+        else
+            args.back().push_back(t[close]);
+    }
+    if (close >= t.size() || args.size() < 3
+        || std::any_of(args.begin(), args.end(), [](const std::vector<Token> &a) { return a.empty(); }))
+        fail(QStringLiteral("RAISERROR without (message, severity, state)"), pos);
+    if (args[0].size() == 1 && args[0][0].kind == Tk::Number)
+        fail(QStringLiteral("RAISERROR with a message number"), args[0][0].pos);
+    // WITH NOWAIT, LOG or SETERROR change nothing the client sees.
+    for (size_t k = close + 1; k < t.size(); ++k) {
+        const bool option = k == close + 1 ? isWord(t[k], "with")
+                                           : (t[k].kind == Tk::Comma || isWord(t[k], "nowait") || isWord(t[k], "log")
+                                              || isWord(t[k], "seterror"));
+        if (!option)
+            fail(QStringLiteral("RAISERROR option '%1'").arg(t[k].text), t[k].pos);
+    }
+    const int first = cx.hiddenVariables + 1;
+    cx.hiddenVariables += int(args.size());
+    std::vector<Token> declare = {tokenAt(Tk::Ident, QStringLiteral("DECLARE"), pos)};
+    std::vector<Token> assign = {tokenAt(Tk::Ident, QStringLiteral("SELECT"), pos)};
+    Statement raise;
+    raise.kind = Statement::Kind::Raise;
+    raise.position = pos;
+    for (size_t a = 0; a < args.size(); ++a) {
+        const QString name = QStringLiteral("lark_raise%1").arg(first + int(a));
+        raise.variables << name;
+        if (a) {
+            declare.push_back(tokenAt(Tk::Comma, QStringLiteral(","), pos));
+            assign.push_back(tokenAt(Tk::Comma, QStringLiteral(","), pos));
+        }
+        declare.push_back(tokenAt(Tk::Variable, name, pos));
+        declare.push_back(tokenAt(Tk::Ident, QStringLiteral("sql_variant"), pos));
+        assign.push_back(tokenAt(Tk::Variable, name, pos));
+        assign.push_back(tokenAt(Tk::Op, QStringLiteral("="), pos));
+        assign.insert(assign.end(), args[a].begin(), args[a].end());
+    }
+    const size_t before = batch.statements.size();
+    translateStatement(std::move(declare), cx, batch);
+    translateStatement(std::move(assign), cx, batch);
+    batch.statements.push_back(std::move(raise));
+    conditionAll(batch, before, conditions);
+}
+
+// WHILE condition statement: the test at the top (a flag "done" and a jump
+// past the loop where it is set), the statement, a jump back to the test.
+size_t translateWhile(const std::vector<Token> &toks, size_t i, size_t to, Context &cx, Batch &batch,
+                      const QStringList &conditions)
+{
+    const int pos = toks[i].pos;
+    const size_t end = conditionEnd(toks, i, to);
+    const QString done = setFlag("while", caseOf(toks, i + 1, end, "0", "1"), pos, cx, batch, conditions);
+    const int top = int(batch.statements.size()) - 1;  // the test, run again each round
+    cx.loops.push_back({top, {addFlow(Statement::Kind::Jump, -1, pos, batch, conditions + QStringList{done})}});
+    const size_t next = translateUnit(toks, end, to, cx, batch, conditions);
+    addFlow(Statement::Kind::Jump, top, pos, batch, conditions);
+    for (size_t exit : cx.loops.back().exits)
+        batch.statements[exit].target = int(batch.statements.size());
+    cx.loops.pop_back();
+    return next;
+}
+
+// Translates one statement, BEGIN ... END block, IF or WHILE; answers where
+// the next one starts.
 size_t translateUnit(const std::vector<Token> &toks, size_t i, size_t to, Context &cx, Batch &batch,
                      const QStringList &conditions)
 {
@@ -1158,47 +1308,40 @@ size_t translateUnit(const std::vector<Token> &toks, size_t i, size_t to, Contex
     }
     if (isWord(t, "else") || isWord(t, "end"))
         fail(t.text.toUpper() + QStringLiteral(" without IF or BEGIN"), t.pos);
+    if (isWord(t, "while"))
+        return translateWhile(toks, i, to, cx, batch, conditions);
+    if (isWord(t, "break") || isWord(t, "continue")) {
+        if (cx.loops.empty())
+            fail(t.text.toUpper() + QStringLiteral(" outside WHILE"), t.pos);
+        if (isWord(t, "break"))
+            cx.loops.back().exits.push_back(addFlow(Statement::Kind::Jump, -1, t.pos, batch, conditions));
+        else
+            addFlow(Statement::Kind::Jump, cx.loops.back().top, t.pos, batch, conditions);
+        return i + 1;
+    }
+    // RETURN [value]: the batch ends here; a batch has no caller for the value.
+    if (isWord(t, "return")) {
+        addFlow(Statement::Kind::Return, -1, t.pos, batch, conditions);
+        return statementEnd(toks, i, to);
+    }
+    if (isWord(t, "raiserror")) {
+        const size_t end = statementEnd(toks, i, to);
+        translateRaise(std::vector<Token>(toks.begin() + long(i), toks.begin() + long(end)), cx, batch, conditions);
+        return end;
+    }
     if (isWord(t, "if")) {
-        size_t end = i + 1;
-        int depth = 0;
-        while (end < to) {
-            const Token &k = toks[end];
-            depth += k.kind == Tk::LParen ? 1 : k.kind == Tk::RParen ? -1 : 0;
-            if (depth == 0 && end > i + 1 && (startsStatement(k) || isControlWord(k)) && !isWord(k, "end"))
-                break;
-            ++end;
-        }
-        if (end == i + 1 || end >= to)
-            fail(QStringLiteral("IF without a statement"), t.pos);
-        // The condition is read once, into a variable of the batch.
-        const QString holds = QStringLiteral("lark_if%1").arg(++cx.hiddenVariables);
-        std::vector<Token> assign = {tokenAt(Tk::Ident, QStringLiteral("SET"), t.pos), tokenAt(Tk::Variable, holds, t.pos),
-                                     tokenAt(Tk::Op, QStringLiteral("="), t.pos), tokenAt(Tk::Ident, QStringLiteral("CASE"), t.pos),
-                                     tokenAt(Tk::Ident, QStringLiteral("WHEN"), t.pos)};
-        assign.insert(assign.end(), toks.begin() + long(i) + 1, toks.begin() + long(end));
-        for (const char *w : {"THEN", "1", "ELSE", "0", "END"})
-            assign.push_back(tokenAt(QChar::fromLatin1(*w).isDigit() ? Tk::Number : Tk::Ident, QString::fromLatin1(w), t.pos));
-        const size_t before = batch.statements.size();
-        translateStatement({tokenAt(Tk::Ident, QStringLiteral("DECLARE"), t.pos), tokenAt(Tk::Variable, holds, t.pos),
-                            tokenAt(Tk::Ident, QStringLiteral("int"), t.pos)},
-                           cx, batch);
-        translateStatement(std::move(assign), cx, batch);
-        conditionAll(batch, before, conditions);
+        const size_t end = conditionEnd(toks, i, to);
+        // The condition is read once, into a flag of the batch.
+        const QString holds = setFlag("if", caseOf(toks, i + 1, end, "1", "0"), t.pos, cx, batch, conditions);
         size_t next = translateUnit(toks, end, to, cx, batch, conditions + QStringList{holds});
         while (next < to && toks[next].kind == Tk::Semicolon)
             ++next;
         if (next < to && isWord(toks[next], "else")) {
-            const QString otherwise = QStringLiteral("lark_if%1").arg(++cx.hiddenVariables);
-            const size_t mark = batch.statements.size();
             const int p = toks[next].pos;
-            translateStatement({tokenAt(Tk::Ident, QStringLiteral("DECLARE"), p), tokenAt(Tk::Variable, otherwise, p),
-                                tokenAt(Tk::Ident, QStringLiteral("int"), p)},
-                               cx, batch);
-            translateStatement({tokenAt(Tk::Ident, QStringLiteral("SET"), p), tokenAt(Tk::Variable, otherwise, p),
-                                tokenAt(Tk::Op, QStringLiteral("="), p), tokenAt(Tk::Number, QStringLiteral("1"), p),
-                                tokenAt(Tk::Op, QStringLiteral("-"), p), tokenAt(Tk::Variable, holds, p)},
-                               cx, batch);
-            conditionAll(batch, mark, conditions);
+            const QString otherwise = setFlag("if",
+                                              {tokenAt(Tk::Number, QStringLiteral("1"), p), tokenAt(Tk::Op, QStringLiteral("-"), p),
+                                               tokenAt(Tk::Variable, holds, p)},
+                                              p, cx, batch, conditions);
             next = translateUnit(toks, next + 1, to, cx, batch, conditions + QStringList{otherwise});
         }
         return next;
@@ -1220,6 +1363,42 @@ Batch translate(const QString &tsql, const SchemaInfo &schema)
     Context cx{schema, {}, true, nullptr};
     translateBlock(toks, 0, toks.size(), cx, batch, {});
     return batch;
+}
+
+std::shared_ptr<const Batch> translateKept(const QString &tsql, const SchemaInfo &schema)
+{
+    if (std::shared_ptr<const Batch> kept = schema.translations.find(tsql))
+        return kept;
+    auto batch = std::make_shared<const Batch>(translate(tsql, schema));
+    schema.translations.keep(tsql, batch);
+    return batch;
+}
+
+TranslationCache &TranslationCache::operator=(const TranslationCache &other)
+{
+    if (this != &other) {
+        std::lock_guard lock(m_mutex);
+        m_batches.clear();
+        m_order.clear();
+    }
+    return *this;
+}
+
+std::shared_ptr<const Batch> TranslationCache::find(const QString &tsql) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_batches.value(tsql);
+}
+
+void TranslationCache::keep(const QString &tsql, std::shared_ptr<const Batch> batch) const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_batches.contains(tsql))
+        return;
+    if (m_order.size() >= kCapacity)
+        m_batches.remove(m_order.takeFirst());
+    m_batches.insert(tsql, std::move(batch));
+    m_order.append(tsql);
 }
 
 }  // namespace sql

@@ -48,19 +48,31 @@ struct Context {
     // Table variables declared in this batch (lower case, without '@').
     QSet<QString> tableVariables;
     int hiddenVariables = 0;
+    // The WHILE loops around the statement: where each goes round again, and
+    // its jumps out (BREAK, the test) waiting for the statement after it.
+    struct Loop {
+        int top = 0;
+        std::vector<size_t> exits;
+    };
+    std::vector<Loop> loops;
 };
 
 [[noreturn]] void fail(const QString &what, int pos);
 std::vector<Token> tokenize(const QString &s, int *paramCount);
 bool isWord(const Token &t, const char *w);
+Token tokenAt(Tk kind, const QString &text, int pos);
 bool isKeyword(const Token &t);
 Node synth(Tk kind, const QString &text);
 Node word(const QString &text);
+// A call of `prefix`, or a parenthesised group when it is empty.
+Node groupOf(const QString &prefix, std::vector<Node> kids, ValueKind kind = ValueKind::Unknown);
 std::vector<Node> buildTree(const std::vector<Token> &toks, size_t &i, bool inParen, bool inCase);
 
 // Rewrites one level (and the levels inside it) for SQLite.
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost);
 bool endsSelectList(const Node &n);
+// The first top-level word w in [from, end); end when there is none.
+size_t findWord(const std::vector<Node> &nodes, size_t from, size_t end, const char *w);
 void emitNodes(const std::vector<Node> &nodes, QString &out, std::vector<Bind> &binds);
 Node identityOfLastInsert(const Context &cx);
 

@@ -177,6 +177,17 @@ Node synth(Tk kind, const QString &text)
 
 Node word(const QString &text) { return synth(Tk::Ident, text); }
 
+Node groupOf(const QString &prefix, std::vector<Node> kids, ValueKind kind)
+{
+    Node g;
+    g.group = true;
+    g.prefix = prefix;
+    g.kids = std::move(kids);
+    g.kind = kind;
+    g.kindKnown = kind != ValueKind::Unknown;
+    return g;
+}
+
 // Nests parentheses and CASE ... END.
 std::vector<Node> buildTree(const std::vector<Token> &toks, size_t &i, bool inParen, bool inCase)
 {

@@ -4,6 +4,7 @@
 #include "server/sql/SqlError.h"
 
 #include <QRegularExpression>
+#include <QSysInfo>
 
 namespace sql {
 
@@ -63,12 +64,8 @@ std::vector<std::vector<Node>> splitArgs(const std::vector<Node> &kids)
 
 Node joinArgs(const QString &prefix, std::vector<std::vector<Node>> args, ValueKind kind, const Token &at)
 {
-    Node call;
-    call.group = true;
-    call.prefix = prefix;
+    Node call = groupOf(prefix, {}, kind);
     call.tok = at;
-    call.kind = kind;
-    call.kindKnown = kind != ValueKind::Unknown;
     for (size_t i = 0; i < args.size(); ++i) {
         if (i)
             call.kids.push_back(synth(Tk::Comma, QStringLiteral(",")));
@@ -117,10 +114,7 @@ Node wrap(std::vector<Node> term, ValueKind kind)
         }
         return n;
     }
-    Node g;
-    g.group = true;
-    g.kids = std::move(term);
-    g.kind = kind;
+    Node g = groupOf({}, std::move(term), kind);
     g.kindKnown = true;
     return g;
 }
@@ -131,14 +125,7 @@ Node noCase(Node n)
 {
     if (n.kind != ValueKind::Text)
         return n;
-    Node g;
-    g.group = true;
-    g.kind = ValueKind::Text;
-    g.kindKnown = true;
-    g.kids.push_back(std::move(n));
-    g.kids.push_back(word(QStringLiteral("COLLATE")));
-    g.kids.push_back(word(QStringLiteral("LARKTEXT")));
-    return g;
+    return groupOf({}, {std::move(n), word(QStringLiteral("COLLATE")), word(QStringLiteral("LARKTEXT"))}, ValueKind::Text);
 }
 
 bool isBoundary(const Node &n)
@@ -429,19 +416,10 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             fail(QStringLiteral("IDENT_CURRENT without a table name"), at.pos);
         const QString table = args[0][0].tok.text.section(u'.', -1);
         const QString column = cx.schema.identityColumns.value(table.toLower());
-        Node g;
-        g.group = true;
-        g.kind = ValueKind::Number;
-        g.kindKnown = true;
-        if (column.isEmpty()) {
-            g.kids = {word(QStringLiteral("NULL"))};
-        } else {
-            Node max;
-            max.group = true;
-            max.prefix = QStringLiteral("max");
-            max.kids = {synth(Tk::Quoted, column)};
-            g.kids = {word(QStringLiteral("SELECT")), max, word(QStringLiteral("FROM")), synth(Tk::Quoted, table)};
-        }
+        Node g = groupOf({}, {word(QStringLiteral("NULL"))}, ValueKind::Number);
+        if (!column.isEmpty())
+            g.kids = {word(QStringLiteral("SELECT")), groupOf(QStringLiteral("max"), {synth(Tk::Quoted, column)}),
+                      word(QStringLiteral("FROM")), synth(Tk::Quoted, table)};
         nodes[i] = std::move(g);
         nodes.erase(nodes.begin() + long(i) + 1);
         return;
@@ -967,32 +945,18 @@ void divideExactly(std::vector<Node> &nodes, const Context &cx)
             continue;
         if (isIntegerType(typeHintOfItem(left, cx)) && isIntegerType(typeHintOfItem(right, cx)))
             continue;
-        Node g;
-        g.group = true;
-        g.kids.push_back(synth(Tk::Number, QStringLiteral("1.0")));
-        g.kids.push_back(synth(Tk::Op, QStringLiteral("*")));
+        Node g = groupOf({}, {synth(Tk::Number, QStringLiteral("1.0")), synth(Tk::Op, QStringLiteral("*"))});
         g.kids.insert(g.kids.end(), right.begin(), right.end());
         nodes.erase(nodes.begin() + long(r0), nodes.begin() + long(r1));
         nodes.insert(nodes.begin() + long(r0), std::move(g));
     }
 }
 
-// The first top-level word w in [from, end); end when there is none.
 size_t findWord(const std::vector<Node> &nodes, size_t from, size_t end, const char *w)
 {
     while (from < end && !(isWord(nodes[from].tok, w) && !nodes[from].group))
         ++from;
     return from;
-}
-
-// A call of `prefix`, or a parenthesised group when it is empty.
-Node groupOf(const QString &prefix, std::vector<Node> kids)
-{
-    Node g;
-    g.group = true;
-    g.prefix = prefix;
-    g.kids = std::move(kids);
-    return g;
 }
 
 // TOP n PERCENT: n percent of the rows the query has without its order,
@@ -1029,22 +993,47 @@ Node rowsWithTies(const std::vector<Node> &nodes, size_t select, size_t end, Nod
 // INSERT wrote, NULL before any or when its table has none.
 Node identityOfLastInsert(const Context &cx)
 {
-    Node g;
-    g.group = true;
-    g.kind = ValueKind::Number;
-    g.kindKnown = true;
     const QString column = cx.schema.identityColumns.value(cx.lastInsertTable.toLower());
-    if (column.isEmpty()) {
-        g.kids = {word(QStringLiteral("NULL"))};
-        return g;
-    }
-    Node rowid;
-    rowid.group = true;
-    rowid.prefix = QStringLiteral("last_insert_rowid");
-    g.kids = {word(QStringLiteral("SELECT")), synth(Tk::Quoted, column), word(QStringLiteral("FROM")),
-              synth(Tk::Quoted, cx.lastInsertTable), word(QStringLiteral("WHERE")), word(QStringLiteral("rowid")),
-              synth(Tk::Op, QStringLiteral("=")), rowid};
-    return g;
+    if (column.isEmpty())
+        return groupOf({}, {word(QStringLiteral("NULL"))}, ValueKind::Number);
+    return groupOf({}, {word(QStringLiteral("SELECT")), synth(Tk::Quoted, column), word(QStringLiteral("FROM")),
+                        synth(Tk::Quoted, cx.lastInsertTable), word(QStringLiteral("WHERE")), word(QStringLiteral("rowid")),
+                        synth(Tk::Op, QStringLiteral("=")), groupOf(QStringLiteral("last_insert_rowid"), {})},
+                   ValueKind::Number);
+}
+
+// The @@ variables a batch reads. The batch is one transaction and a
+// failed statement ends it, so the ones after a statement never see an
+// error. Those of a session (@@SPID) or a cursor (@@FETCH_STATUS) stay
+// refused: the server has neither.
+Node globalVariable(const Token &t, const Context &cx)
+{
+    const QString name = t.text.toLower();
+    if (name == u"identity")
+        return identityOfLastInsert(cx);
+    if (name == u"rowcount")  // the rows the last INSERT, UPDATE or DELETE changed
+        return groupOf(QStringLiteral("changes"), {}, ValueKind::Number);
+    static const QHash<QString, Token> values = [] {
+        QHash<QString, Token> v;
+        const auto add = [&](const char *n, Tk kind, const QString &text) { v.insert(QLatin1String(n), tokenAt(kind, text, 0)); };
+        add("version", Tk::String, QStringLiteral("Lark development server on SQLite"));
+        add("servername", Tk::String, QSysInfo::machineHostName());
+        add("error", Tk::Number, QStringLiteral("0"));
+        add("trancount", Tk::Number, QStringLiteral("1"));
+        add("nestlevel", Tk::Number, QStringLiteral("0"));
+        add("datefirst", Tk::Number, QStringLiteral("7"));
+        add("language", Tk::String, QStringLiteral("us_english"));
+        add("langid", Tk::Number, QStringLiteral("0"));
+        add("max_precision", Tk::Number, QStringLiteral("38"));
+        add("lock_timeout", Tk::Number, QStringLiteral("-1"));
+        return v;
+    }();
+    const auto it = values.constFind(name);
+    if (it == values.constEnd())
+        fail(QStringLiteral("@@%1").arg(t.text), t.pos);
+    Node n = synth(it->kind, it->text);
+    n.tok.pos = t.pos;
+    return n;
 }
 
 // A comparison of two values that are no columns (literals, parameters,
@@ -1181,28 +1170,8 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
                 continue;
             }
         }
-        if (n.tok.kind == Tk::Global) {
-            if (n.tok.text.compare(QLatin1String("version"), Qt::CaseInsensitive) == 0) {
-                n = synth(Tk::String, QStringLiteral("Lark development server on SQLite"));
-            } else if (n.tok.text.compare(QLatin1String("identity"), Qt::CaseInsensitive) == 0) {
-                n = identityOfLastInsert(cx);
-            } else if (n.tok.text.compare(QLatin1String("rowcount"), Qt::CaseInsensitive) == 0) {
-                // The rows the last INSERT, UPDATE or DELETE changed.
-                Node changes;
-                changes.group = true;
-                changes.prefix = QStringLiteral("changes");
-                changes.kind = ValueKind::Number;
-                changes.kindKnown = true;
-                n = std::move(changes);
-            } else if (n.tok.text.compare(QLatin1String("error"), Qt::CaseInsensitive) == 0) {
-                // A failed statement ends the batch: the ones after it never see an error.
-                n = synth(Tk::Number, QStringLiteral("0"));
-            } else if (n.tok.text.compare(QLatin1String("trancount"), Qt::CaseInsensitive) == 0) {
-                n = synth(Tk::Number, QStringLiteral("1"));
-            } else {
-                fail(QStringLiteral("@@%1").arg(n.tok.text), n.tok.pos);
-            }
-        }
+        if (n.tok.kind == Tk::Global)
+            n = globalVariable(n.tok, cx);
         if (n.tok.kind == Tk::Ident && n.tok.text.startsWith(u'#'))
             fail(QStringLiteral("temporary table %1").arg(n.tok.text), n.tok.pos);
         if (n.tok.kind == Tk::Op && (n.tok.text == u"!<" || n.tok.text == u"!>"))

@@ -7,12 +7,35 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace sql {
 
 // What the translator knows of the account set: declared column types (to type
 // `+` and expression columns), the functions that exist, the attached databases.
+struct Batch;
+
+// The batches translated for one schema, by their exact text, a bounded
+// number of them (the oldest goes first). A copy starts empty: it may be
+// changed into another schema.
+class TranslationCache {
+public:
+    TranslationCache() = default;
+    TranslationCache(const TranslationCache &) {}
+    TranslationCache &operator=(const TranslationCache &other);
+
+    std::shared_ptr<const Batch> find(const QString &tsql) const;
+    void keep(const QString &tsql, std::shared_ptr<const Batch> batch) const;
+    static constexpr int kCapacity = 512;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable QHash<QString, std::shared_ptr<const Batch>> m_batches;
+    mutable QStringList m_order;  // oldest first
+};
+
 struct SchemaInfo {
     QHash<QString, QString> columnTypes;  // lower-case column name -> declared type, '' when tables disagree
     QSet<QString> functions;              // lower-case names callable from SQL
@@ -20,6 +43,9 @@ struct SchemaInfo {
     QSet<QString> attachedDatabases;      // lower-case T-SQL database name -> attached as itself
     QHash<QString, QString> identityColumns;  // lower-case table name -> its IDENTITY column
     QString accountName;                  // this account set's own database name
+    // What translateKept made of texts on this schema; a schema read again
+    // starts without them.
+    TranslationCache translations;
 };
 
 // One `?` of a translated statement: a client parameter (by its position in the
@@ -37,7 +63,8 @@ struct ExecArg {
 };
 
 struct Statement {
-    enum class Kind { Query, Command, Exec, Declare, Assign, NoOp };
+    // Jump, Raise and Return steer the batch (BatchFlow runs them).
+    enum class Kind { Query, Command, Exec, Declare, Assign, NoOp, Jump, Raise, Return };
     Kind kind = Kind::NoOp;
     int position = 0;  // 1-based character position in the batch text
     QString sql;       // SQLite text (Query, Command, Assign)
@@ -48,7 +75,9 @@ struct Statement {
     // Exec
     QString procedure;  // as written, without dbo.
     std::vector<ExecArg> args;
-    // Declare: names and declared types; Assign: the variable of each column.
+    // Declare: names and declared types; Assign: the variable of each column;
+    // Raise: the variables holding the message, severity, state and the
+    // message's arguments.
     QStringList variables;
     QStringList variableTypes;
     // Variables (of IF conditions) that must all hold a true value for the
@@ -57,6 +86,8 @@ struct Statement {
     // SELECT ... INTO: the table (quoted, "temp."-prefixed for #name) the
     // query's rows make, with the query's column types (Command).
     QString createTable;
+    // Jump: the statement the batch goes on with.
+    int target = -1;
 };
 
 struct Batch {
@@ -68,6 +99,9 @@ struct Batch {
 // Literals and comments are left alone; a construct that has no faithful
 // translation throws SqlError naming the construct and its position.
 Batch translate(const QString &tsql, const SchemaInfo &schema);
+// translate, kept in the schema's translations: the same text on the same
+// schema is translated once.
+std::shared_ptr<const Batch> translateKept(const QString &tsql, const SchemaInfo &schema);
 
 // The value kind a declared type stands for, as `+` and the packet builder see it.
 enum class ValueKind { Unknown, Text, Number, Date };

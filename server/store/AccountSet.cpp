@@ -7,6 +7,7 @@
 
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
+#include "server/sql/SqlFlow.h"
 #include "server/sql/SqlFunctions.h"
 #include "server/sql/SqlValues.h"
 
@@ -363,12 +364,14 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
 {
     std::lock_guard lock(m_mutex);
     CatalogueAccess access(*this, session);
-    const Batch batch = translate(tsql, schema());
+    const std::shared_ptr<const Batch> translated = translateKept(tsql, schema());
+    const Batch &batch = *translated;
     if (batch.parameterCount != int(params.size()))
         throw SqlError(QStringLiteral("The SQL text has %1 parameters but %2 values were given")
                            .arg(batch.parameterCount)
                            .arg(params.size()));
-    QHash<QString, db::Variant> variables;
+    BatchFlow flow(batch);
+    QHash<QString, db::Variant> &variables = flow.variables;
     auto valueOf = [&](const Bind &b) -> db::Variant {
         if (b.param >= 0)
             return params[size_t(b.param)];
@@ -393,18 +396,10 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
     const int changesBefore = sqlite3_total_changes(m_db);
     RunResult result;
     try {
-        for (const Statement &st : batch.statements) {
+        while (const Statement *next = flow.next()) {
+            const Statement &st = *next;
             const QString where = QStringLiteral("(statement at position %1)").arg(st.position);
-            // A statement of an IF runs where its conditions hold.
-            if (!std::all_of(st.conditions.begin(), st.conditions.end(),
-                             [&](const QString &v) { return variables.value(v).toBool(); }))
-                continue;
             switch (st.kind) {
-            case Statement::Kind::NoOp: break;
-            case Statement::Kind::Declare:
-                for (const QString &v : st.variables)
-                    variables.insert(v, db::Variant());
-                break;
             case Statement::Kind::Assign: {
                 Stmt s;
                 s.prepare(m_db, st.sql);
@@ -483,6 +478,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 }
                 break;
             }
+            default: break;  // the flow's own
             }
         }
         if (std::exchange(m_batchTables, false))
@@ -591,8 +587,7 @@ int AccountSet::execute(const QString &tsql, const std::vector<db::Variant> &par
 db::DataPacket AccountSet::queryMetaData(const QString &tsql)
 {
     std::lock_guard lock(m_mutex);
-    const Batch batch = translate(tsql, schema());
-    std::vector<db::Variant> nulls(size_t(batch.parameterCount));
+    std::vector<db::Variant> nulls(size_t(translateKept(tsql, schema())->parameterCount));
     // Describing a text must not run what it would change.
     execRaw(m_db, "SAVEPOINT lark_meta");
     try {

@@ -133,8 +133,8 @@ std::shared_ptr<const TableColumns> StatementCache::columns(const QString &table
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         TableColumn c;
         c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
-        c.type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1));
-        c.identity = c.type.contains(QLatin1String("identity"), Qt::CaseInsensitive);
+        const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1));
+        c.identity = type.contains(QLatin1String("identity"), Qt::CaseInsensitive);
         c.quoted = u'"' + QString(c.name).replace(u'"', QLatin1String("\"\"")) + u'"';
         found->byName.insert(c.name, int(found->list.size()));
         found->byLowerName.insert(c.name.toLower(), int(found->list.size()));

@@ -16,7 +16,6 @@ class NativeColumns;
 // A column of a table as its schema declares it.
 struct TableColumn {
     QString name;    // as stored
-    QString type;    // the declared type, as written
     QString quoted;  // the name as SQL text names it
     bool identity = false;  // numbered by the table (IDENTITY)
 };
