@@ -139,6 +139,30 @@ const std::vector<RefusedCase> &refusedCases()
              return linked[0];
          },
          "此明细已经进货，不能删除！"},
+        {"deleting a sales order a receipt took a deposit on",
+         [] {
+             Bill o = salesOrder(5);
+             Bill k = newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"AccName", "现金"}, {"NoType", 5}, {"J_FkJEPay", 30.0}});
+             k.line({{"JHNOID", o.guid}, {"NoType", 5}, {"J_FKJE", 30.0}});
+             return std::vector<Bill>{o, k};
+         },
+         [](BillClient &c, std::vector<Bill> &linked) {
+             c.remove(linked[0]);
+             return linked[0];
+         },
+         "已有收款单SK"},
+        {"deleting a purchase order a payment paid ahead on",
+         [] {
+             Bill o = purchaseOrder(5);
+             Bill f = newBill("BillJHPay", "JHFK", {{"ItemBh", "TG01"}, {"AccName", "现金"}, {"NoType", 1}, {"J_FkJEPay", 20.0}});
+             f.line({{"JHNOID", o.guid}, {"NoType", 1}, {"J_FKJE", 20.0}});
+             return std::vector<Bill>{o, f};
+         },
+         [](BillClient &c, std::vector<Bill> &linked) {
+             c.execute(QStringLiteral("DELETE FROM JHOrder WHERE IdenGuid = '%1'").arg(linked[0].guid));
+             return linked[0];
+         },
+         "已有付款单FK"},
         {"voiding a receipt whose serial was sold since",
          [] {
              Bill r = receipt();
@@ -515,6 +539,53 @@ TEST_F(PostingRefusals, ASerialALaterBillMovedStaysWhereThatBillPutIt)
     ASSERT_EQ(larktest::failureMessage([&] { c.remove(r); }), QString());
     EXPECT_EQ(c.number(QStringLiteral("SELECT COUNT(*) FROM InvenSil WHERE Barcode1 = 'SN-M'")), 0);
     EXPECT_EQ(read(c, figures)[0], stock);
+}
+
+// Of several serials later bills moved on, the refusal names the first in
+// the order of the receipt's lines and of each line's serial rows, whatever
+// their numbers or the order the sales took them in.
+TEST_F(PostingRefusals, ARefusalNamesTheFirstSerialMovedOnInLineOrder)
+{
+    struct Case {
+        std::vector<std::vector<const char *>> lines;  // the receipt's serials, line by line
+        std::vector<std::vector<const char *>> sales;   // the serials of each later sale
+        const char *named;
+    };
+    const Case cases[] = {
+        {{{"SN-K6", "SN-K2", "SN-K9", "SN-K1", "SN-K5", "SN-K3"}}, {{"SN-K3", "SN-K5", "SN-K1", "SN-K9"}}, "SN-K9"},
+        {{{"SN-P1", "SN-P7"}, {"SN-P4", "SN-P2", "SN-P8", "SN-P3"}}, {{"SN-P3"}, {"SN-P8", "SN-P2"}, {"SN-P4"}}, "SN-P4"},
+        {{{"SN-W5", "SN-W4", "SN-W3", "SN-W2", "SN-W1"}}, {{"SN-W1", "SN-W2"}, {"SN-W3", "SN-W4", "SN-W5"}}, "SN-W5"},
+        {{{"SN-Z1"}, {"SN-Z9", "SN-Z8", "SN-Z7"}}, {{"SN-Z7", "SN-Z1", "SN-Z8"}}, "SN-Z1"},
+    };
+    BillClient c(port);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.named);
+        Bill r = receipt();
+        for (const auto &serials : k.lines) {
+            r.line(goods("TS01", double(serials.size()), 300));
+            for (const char *s : serials)
+                r.sil(s);
+        }
+        std::vector<Bill> sales;
+        for (const auto &serials : k.sales) {
+            Bill s = sale();
+            s.line(goods("TS01", double(serials.size()), 400));
+            for (const char *n : serials)
+                s.sil(n);
+            sales.push_back(s);
+        }
+        ASSERT_EQ(larktest::failureMessage([&] { c.save(r); }), QString());
+        for (Bill &s : sales)
+            ASSERT_EQ(larktest::failureMessage([&] { c.save(s); }), QString());
+        const QString expected = QString::fromUtf8(k.named) + QStringLiteral(" 已经在其他单据中使用, 不能删除！");
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            EXPECT_TRUE(larktest::failureMessage([&] { c.remove(r); }).endsWith(expected));
+            EXPECT_TRUE(larktest::failureMessage([&] { c.voidBill(r); }).endsWith(expected));
+        }
+        for (auto it = sales.rbegin(); it != sales.rend(); ++it)
+            ASSERT_EQ(larktest::failureMessage([&] { c.remove(*it); }), QString());
+        ASSERT_EQ(larktest::failureMessage([&] { c.remove(r); }), QString());
+    }
 }
 
 // The same for a serial transferred on: posting the first transfer again
