@@ -27,6 +27,21 @@ Bill trySave(BillClient &c, Bill b)
     return b;
 }
 
+// A receipt (payment) of Type taking Amount ahead on Order in cash.
+Bill paidAhead(const Bill &order, const char *billName, const char *table, const char *partner, int type, double amount)
+{
+    Bill b = newBill(billName, table, {{"ItemBh", partner}, {"AccName", "现金"}, {"NoType", type}, {"J_FkJEPay", amount}});
+    b.line({{"JHNOID", order.guid}, {"NoType", type}, {"J_FKJE", amount}});
+    return b;
+}
+
+// Deletes the first of the bills saved before, as its window would.
+Bill removeFirst(BillClient &c, std::vector<Bill> &linked)
+{
+    c.remove(linked[0]);
+    return linked[0];
+}
+
 // The delivery and a receipt of it dated Days before today.
 std::vector<Bill> settledDaysAgo(int days)
 {
@@ -123,10 +138,7 @@ const std::vector<RefusedCase> &refusedCases()
              t.line(goods("TP01", 2, 10, {{"LinkGuid", kReceiptLine}}));
              return std::vector<Bill>{linkedReceipt(5), t};
          },
-         [](BillClient &c, std::vector<Bill> &linked) {
-             c.remove(linked[0]);
-             return linked[0];
-         },
+         removeFirst,
          "TP01已经退货，不能删除！"},
         {"deleting a purchase order a receipt executed",
          [] {
@@ -134,29 +146,19 @@ const std::vector<RefusedCase> &refusedCases()
              r.line(goods("TP01", 2, 10, {{"JHOrderID", kOrderLine}}));
              return std::vector<Bill>{purchaseOrder(5), r};
          },
-         [](BillClient &c, std::vector<Bill> &linked) {
-             c.remove(linked[0]);
-             return linked[0];
-         },
+         removeFirst,
          "此明细已经进货，不能删除！"},
         {"deleting a sales order a receipt took a deposit on",
          [] {
              Bill o = salesOrder(5);
-             Bill k = newBill("BillXsPay", "XSSK", {{"ItemBh", "TK01"}, {"AccName", "现金"}, {"NoType", 5}, {"J_FkJEPay", 30.0}});
-             k.line({{"JHNOID", o.guid}, {"NoType", 5}, {"J_FKJE", 30.0}});
-             return std::vector<Bill>{o, k};
+             return std::vector<Bill>{o, paidAhead(o, "BillXsPay", "XSSK", "TK01", 5, 30)};
          },
-         [](BillClient &c, std::vector<Bill> &linked) {
-             c.remove(linked[0]);
-             return linked[0];
-         },
+         removeFirst,
          "已有收款单SK"},
         {"deleting a purchase order a payment paid ahead on",
          [] {
              Bill o = purchaseOrder(5);
-             Bill f = newBill("BillJHPay", "JHFK", {{"ItemBh", "TG01"}, {"AccName", "现金"}, {"NoType", 1}, {"J_FkJEPay", 20.0}});
-             f.line({{"JHNOID", o.guid}, {"NoType", 1}, {"J_FKJE", 20.0}});
-             return std::vector<Bill>{o, f};
+             return std::vector<Bill>{o, paidAhead(o, "BillJHPay", "JHFK", "TG01", 1, 20)};
          },
          [](BillClient &c, std::vector<Bill> &linked) {
              c.execute(QStringLiteral("DELETE FROM JHOrder WHERE IdenGuid = '%1'").arg(linked[0].guid));
