@@ -433,11 +433,36 @@ void TQmBillBase::SqlMasterAfterOpen(db::DataSet &)
         keys += QStringLiteral("UserVoid,");
     SqlMaster->inKeyFields = keys;
     // 5. the price-type choice of a form that has one
+    FindPriceTypeCombo();
+}
+
+bool TQmBillBase::FindPriceTypeCombo()
+{
     if (!FDBComboBoxPriceType) {
         FDBComboBoxPriceType = findChild<TDBComboBoxQm *>(QStringLiteral("DBComboBoxPriceType"));
         if (FDBComboBoxPriceType && FDBComboBoxPriceType->count() == 0)
             PriceTypeComboSetup();
     }
+    return FDBComboBoxPriceType;
+}
+
+void TQmBillBase::PriceTypeComboUse(const QStringList &items, const QStringList &keys, const QString &value)
+{
+    if (!FindPriceTypeCombo())
+        return;
+    TDBComboBoxQm *combo = FDBComboBoxPriceType;
+    TBillPriceType &P = m_engine->PriceType;
+    P.Items = items;
+    P.KeyItems = keys;
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    combo->addItems(items);
+    combo->KeyItems = keys;
+    combo->setCurrentIndex(int(keys.indexOf(value)));
+    // The lines take their prices by the key shown, not by one the refill
+    // passed on its way.
+    if (P.DataField.isEmpty())
+        P.Value = combo->currentIndex() >= 0 ? value : QString();
 }
 
 namespace {

@@ -101,6 +101,9 @@ public:
     // up when the header first opens; a right click on it prices all lines.
     TDBComboBoxQm *PriceTypeCombo() const;
     void PriceTypeComboRightClick(TDBComboBoxQm *combo);
+    // A form's own price types in place of the alias's: the combo and the
+    // price the lines take show the same key (Value when it is one of Keys).
+    void PriceTypeComboUse(const QStringList &items, const QStringList &keys, const QString &value);
 
     // ---- save checks, held and scratch stock (QmBillCheck.cpp) ----
     // Base handlers of BillEvent.OnBillSaveBefore and OnBillCheckDetail: the
@@ -292,6 +295,7 @@ protected:
 private:
     void bindDataSetEvents();
     void PriceTypeComboSetup();
+    bool FindPriceTypeCombo();
     QPointer<TDBComboBoxQm> FDBComboBoxPriceType;
     void bindSilEvents();
     void releaseReport();

@@ -132,16 +132,14 @@ QString TBillPdMachStock::priceTypeSection() const
 void TBillPdMachStock::FormCreate(QObject *Sender)
 {
     TMaterialBill::FormCreate(Sender);
-    DBComboBoxPriceType->clear();
-    DBComboBoxPriceType->addItems(GetLangText(QStringLiteral("QmBillData_PriceTypeJH")).split(u';', Qt::SkipEmptyParts));
-    DBComboBoxPriceType->KeyItems = QStringLiteral("21;20;0;1;2;3;4;").split(u';', Qt::SkipEmptyParts);
+    const QStringList keys = QStringLiteral("21;20;0;1;2;3;4;").split(u';', Qt::SkipEmptyParts);
     QString kept = QStringLiteral("21");
     if (LocalIni) {
         const QString stored = LocalIni->readString(priceTypeSection(), kPriceKey, QString());
-        if (DBComboBoxPriceType->KeyItems.contains(stored))
+        if (keys.contains(stored))
             kept = stored;
     }
-    DBComboBoxPriceType->setCurrentIndex(int(DBComboBoxPriceType->KeyItems.indexOf(kept)));
+    PriceTypeComboUse(GetLangText(QStringLiteral("QmBillData_PriceTypeJH")).split(u';', Qt::SkipEmptyParts), keys, kept);
     // The remark gets a row of its own below the others; the header grows to
     // hold it.
     const kit::Place remarkRow = AddHeaderRow("HeaderRow3");

@@ -19,6 +19,7 @@ const TBillPayFx::TPaySide &TBillJHPay::Side() const
 {
     static const TPaySide side{
         .partnerCaption = nullptr,
+        .warehouseCaption = nullptr,
         .partnerSource = "GysdanEx",
         .partnerAlias = "GysdanSelect",
         .types = "应付款;预付款;预付冲应付",

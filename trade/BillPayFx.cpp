@@ -92,6 +92,8 @@ void TBillPayFx::SetupUi()
     QmSelectBoxMaster->QmAlias = QLatin1String(side.partnerAlias);
     if (side.partnerCaption)
         QmLabelItembh->setText(QString::fromUtf8(side.partnerCaption));
+    if (side.warehouseCaption)
+        QmLabelCkmc->setText(QString::fromUtf8(side.warehouseCaption));
     const kit::Built built = kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = kFooter, .buttons = kButtons});
     // The captions are the receipt's; the payment pays where the receipt receives.
     const QString received = QStringLiteral("收"), verb = QString::fromUtf8(side.verb);

@@ -34,6 +34,7 @@ public:
     struct TPaySide
     {
         const char *partnerCaption;  // nullptr: the base's
+        const char *warehouseCaption;  // nullptr: the base's
         const char *partnerSource;   // the partners' view
         const char *partnerAlias;    // its selection dialog
         const char *types;           // the type combo's captions

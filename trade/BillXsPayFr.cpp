@@ -102,6 +102,7 @@ const TBillPayFx::TPaySide &TBillXsPay::Side() const
 {
     static const TPaySide side{
         .partnerCaption = "客户&G",
+        .warehouseCaption = "仓库&R",
         .partnerSource = "KhdanEx",
         .partnerAlias = "KhdanSelect",
         .types = "应收款;预收款;预收订金;预收冲应收;预收订金冲应收",

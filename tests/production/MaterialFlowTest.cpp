@@ -214,8 +214,20 @@ TEST_F(MaterialFlow, TaskMaterialsAreDrawnReturnedAndItsGoodsReceived)
     receipt->TakeTaskLines(rows, TMaterialBill::AllRows(rows));
     ASSERT_EQ(receipt->SqlDetail->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(num(*receipt->SqlDetail, "S_SL"), 10);
+    // Priced as the price type shown says: the desk's purchase price at first.
+    ASSERT_EQ(receipt->DBComboBoxPriceType->currentText(), QStringLiteral("进货价"));
+    EXPECT_DOUBLE_EQ(num(*receipt->SqlDetail, "D_DJ"), 460);
+    EXPECT_DOUBLE_EQ(num(*receipt->SqlDetail, "J_JE"), 4600);
+    receipt->DBComboBoxPriceType->setCurrentIndex(int(receipt->DBComboBoxPriceType->KeyItems.indexOf(QStringLiteral("0"))));
+    receipt->SqlDetail->Edit();
+    receipt->BillEventBillGetPrice(receipt);
+    receipt->SqlDetail->Post();
+    EXPECT_DOUBLE_EQ(num(*receipt->SqlDetail, "D_DJ"), 621.4);
     setLine(*receipt->SqlDetail, "HP155", 4);
     ASSERT_EQ(save(*receipt), QString());
+    EXPECT_NEAR(value(QStringLiteral("SELECT J_JE AS V FROM PdMachStockMx WHERE BillGuid=:P1"),
+                      {receipt->SqlMaster->GetFieldValue(QStringLiteral("IdenGuid"))}),
+                2485.6, 0.001);
     EXPECT_DOUBLE_EQ(task("S_SLFin"), 4);
     EXPECT_DOUBLE_EQ(task("S_SLUnf"), 6);
     EXPECT_EQ(task("RunEnd"), 0);

@@ -27,6 +27,21 @@ Bill trySave(BillClient &c, Bill b)
     return b;
 }
 
+// A receipt (payment) of Type taking Amount ahead on Order in cash.
+Bill paidAhead(const Bill &order, const char *billName, const char *table, const char *partner, int type, double amount)
+{
+    Bill b = newBill(billName, table, {{"ItemBh", partner}, {"AccName", "现金"}, {"NoType", type}, {"J_FkJEPay", amount}});
+    b.line({{"JHNOID", order.guid}, {"NoType", type}, {"J_FKJE", amount}});
+    return b;
+}
+
+// Deletes the first of the bills saved before, as its window would.
+Bill removeFirst(BillClient &c, std::vector<Bill> &linked)
+{
+    c.remove(linked[0]);
+    return linked[0];
+}
+
 // The delivery and a receipt of it dated Days before today.
 std::vector<Bill> settledDaysAgo(int days)
 {
@@ -123,10 +138,7 @@ const std::vector<RefusedCase> &refusedCases()
              t.line(goods("TP01", 2, 10, {{"LinkGuid", kReceiptLine}}));
              return std::vector<Bill>{linkedReceipt(5), t};
          },
-         [](BillClient &c, std::vector<Bill> &linked) {
-             c.remove(linked[0]);
-             return linked[0];
-         },
+         removeFirst,
          "TP01已经退货，不能删除！"},
         {"deleting a purchase order a receipt executed",
          [] {
@@ -134,11 +146,25 @@ const std::vector<RefusedCase> &refusedCases()
              r.line(goods("TP01", 2, 10, {{"JHOrderID", kOrderLine}}));
              return std::vector<Bill>{purchaseOrder(5), r};
          },
+         removeFirst,
+         "此明细已经进货，不能删除！"},
+        {"deleting a sales order a receipt took a deposit on",
+         [] {
+             Bill o = salesOrder(5);
+             return std::vector<Bill>{o, paidAhead(o, "BillXsPay", "XSSK", "TK01", 5, 30)};
+         },
+         removeFirst,
+         "已有收款单SK"},
+        {"deleting a purchase order a payment paid ahead on",
+         [] {
+             Bill o = purchaseOrder(5);
+             return std::vector<Bill>{o, paidAhead(o, "BillJHPay", "JHFK", "TG01", 1, 20)};
+         },
          [](BillClient &c, std::vector<Bill> &linked) {
-             c.remove(linked[0]);
+             c.execute(QStringLiteral("DELETE FROM JHOrder WHERE IdenGuid = '%1'").arg(linked[0].guid));
              return linked[0];
          },
-         "此明细已经进货，不能删除！"},
+         "已有付款单FK"},
         {"voiding a receipt whose serial was sold since",
          [] {
              Bill r = receipt();
@@ -515,6 +541,53 @@ TEST_F(PostingRefusals, ASerialALaterBillMovedStaysWhereThatBillPutIt)
     ASSERT_EQ(larktest::failureMessage([&] { c.remove(r); }), QString());
     EXPECT_EQ(c.number(QStringLiteral("SELECT COUNT(*) FROM InvenSil WHERE Barcode1 = 'SN-M'")), 0);
     EXPECT_EQ(read(c, figures)[0], stock);
+}
+
+// Of several serials later bills moved on, the refusal names the first in
+// the order of the receipt's lines and of each line's serial rows, whatever
+// their numbers or the order the sales took them in.
+TEST_F(PostingRefusals, ARefusalNamesTheFirstSerialMovedOnInLineOrder)
+{
+    struct Case {
+        std::vector<std::vector<const char *>> lines;  // the receipt's serials, line by line
+        std::vector<std::vector<const char *>> sales;   // the serials of each later sale
+        const char *named;
+    };
+    const Case cases[] = {
+        {{{"SN-K6", "SN-K2", "SN-K9", "SN-K1", "SN-K5", "SN-K3"}}, {{"SN-K3", "SN-K5", "SN-K1", "SN-K9"}}, "SN-K9"},
+        {{{"SN-P1", "SN-P7"}, {"SN-P4", "SN-P2", "SN-P8", "SN-P3"}}, {{"SN-P3"}, {"SN-P8", "SN-P2"}, {"SN-P4"}}, "SN-P4"},
+        {{{"SN-W5", "SN-W4", "SN-W3", "SN-W2", "SN-W1"}}, {{"SN-W1", "SN-W2"}, {"SN-W3", "SN-W4", "SN-W5"}}, "SN-W5"},
+        {{{"SN-Z1"}, {"SN-Z9", "SN-Z8", "SN-Z7"}}, {{"SN-Z7", "SN-Z1", "SN-Z8"}}, "SN-Z1"},
+    };
+    BillClient c(port);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.named);
+        Bill r = receipt();
+        for (const auto &serials : k.lines) {
+            r.line(goods("TS01", double(serials.size()), 300));
+            for (const char *s : serials)
+                r.sil(s);
+        }
+        std::vector<Bill> sales;
+        for (const auto &serials : k.sales) {
+            Bill s = sale();
+            s.line(goods("TS01", double(serials.size()), 400));
+            for (const char *n : serials)
+                s.sil(n);
+            sales.push_back(s);
+        }
+        ASSERT_EQ(larktest::failureMessage([&] { c.save(r); }), QString());
+        for (Bill &s : sales)
+            ASSERT_EQ(larktest::failureMessage([&] { c.save(s); }), QString());
+        const QString expected = QString::fromUtf8(k.named) + QStringLiteral(" 已经在其他单据中使用, 不能删除！");
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            EXPECT_TRUE(larktest::failureMessage([&] { c.remove(r); }).endsWith(expected));
+            EXPECT_TRUE(larktest::failureMessage([&] { c.voidBill(r); }).endsWith(expected));
+        }
+        for (auto it = sales.rbegin(); it != sales.rend(); ++it)
+            ASSERT_EQ(larktest::failureMessage([&] { c.remove(*it); }), QString());
+        ASSERT_EQ(larktest::failureMessage([&] { c.remove(r); }), QString());
+    }
 }
 
 // The same for a serial transferred on: posting the first transfer again

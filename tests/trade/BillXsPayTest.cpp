@@ -175,6 +175,8 @@ TEST_F(SalesServer, ReceiptLinksAnItemByHandAndWritesOffItsRestToTheCent)
     ASSERT_EQ(form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString(), QStringLiteral("K001"));
     EXPECT_EQ(form->QmBtnLinkBill->text(), GetLangText(QStringLiteral("BillXsPay3B")));
     EXPECT_EQ(form->LinkAlias(), QStringLiteral("QyXSNotFkEnd"));
+    // A receipt is no purchase: its warehouse reads as the sales bills' does.
+    EXPECT_EQ(form->QmLabelCkmc->text(), QStringLiteral("仓库&R"));
 
     // The customer's largest open item, as the link dialog offers it.
     TDataSetQm rows(nullptr, QStringLiteral("rows"));

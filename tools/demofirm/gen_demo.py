@@ -784,6 +784,13 @@ def build_bills():
                     J_FkJEPaySum2=1000, J_FkJESUM=1000, BZ_XSSK='11月货款'),
                [dict(JHNO=xs['BillNo'], JHNOID=xs['IdenGuid'], LinkNDate=xs['NDate'], J_JEHSSUM=xs['J_JEHSSUM'],
                      J_FKJE=1000, NoType=0, ItemBh='K001')])
+    # Most of what the supermarket owed from the year before, received by
+    # transfer: it settles the opening item, which stays open for the rest.
+    money_bill('XSSK', 'SK', '2026-11-10 10:00:00',
+               dict(ItemBh='K001', Fkfs='银行卡', AccName='工商银行基本户', NoType=0, J_FkJEPay=10000, J_FkJEPaySum=10000,
+                    J_FkJEPaySum2=10000, J_FkJESUM=10000, BZ_XSSK='收回年初欠款'),
+               [dict(JHNO='*期初', JHNOID=gid('khdanQc', 'K001', 0), LinkNDate='2026-01-01 00:00:00', J_JEHSSUM=12800.0,
+                     J_FKJE=10000, NoType=0, ItemBh='K001')])
     money_bill('JHFK', 'FK', '2026-11-30 16:30:00',
                dict(ItemBh='G001', Fkfs='银行卡', AccName='工商银行基本户', NoType=0, J_FkJEPay=500, J_FkJEPaySum=500,
                     J_FkJEPaySum2=500, J_FkJESUM=500, BZ_JHFK='预付部分货款'),

@@ -398,6 +398,13 @@ void foldIntoOpenings(NativeSql &native)
     for (const auto &[items, openings, partners, kind] :
          {std::tuple{"Khysmx", "khdanQc", "Khdan", "CASE NoType WHEN 1 THEN 5 WHEN 5 THEN 6 ELSE 0 END"},
           std::tuple{"Gysyfmx", "GysdanQc", "Gysdan", "CASE NoType WHEN 1 THEN 3 ELSE 0 END"}}) {
+        // An opening item that bills which go settled keeps what they
+        // settled as its own settled part, as an item folded below does.
+        native.exec(QStringLiteral("UPDATE %1 SET J_JEFK = round(J_JEFK + c.Amount, 2), J_JEWF = round(J_JEWF - c.Amount - c.Amount2, 2) "
+                                   "FROM (SELECT LinkGuid, sum(Amount) AS Amount, sum(Amount2) AS Amount2 FROM lark_posting "
+                                   "WHERE Kind = 'K' AND Target = '%2' AND BillGuid IN %3 GROUP BY LinkGuid) c "
+                                   "WHERE c.LinkGuid = %1.IdenGuid")
+                        .arg(QLatin1String(openings), QLatin1String(items), carried));
         const QString settledByKept =
             QStringLiteral("coalesce((SELECT sum(p.Amount) FROM lark_posting p WHERE p.Kind = 'K' AND p.Target = '%1' "
                            "AND p.LinkGuid = y.IdenGuid AND p.BillGuid NOT IN %2), 0)")

@@ -287,6 +287,9 @@ private:
         QString bill, serial;
         Entry step;
         bool back = false;
+        // The step's place in the journal, the bill's lines and their serial
+        // rows in order: a refusal names the first serial it meets.
+        qint64 place = 0;
     };
     QHash<QString, MovedOn> m_movedOn;
     bool movedOnSince(const QString &row, const QString &bill, QString *serial);
@@ -573,7 +576,7 @@ void Poster::unpost(const QString &billGuid)
             const int flag = p.flag;
             QString serial;
             if (flag != 4 && movedOnSince(p.link, billGuid, &serial)) {
-                m_movedOn.insert(p.link, {billGuid, serial, p, false});
+                m_movedOn.insert(p.link, {billGuid, serial, p, false, step->first});
                 continue;
             }
             const db::Variant previous = p.target.isEmpty() ? db::Variant() : db::Variant(p.target);
@@ -1132,9 +1135,12 @@ void Poster::checkLeft()
         m_db.exec(QStringLiteral("DELETE FROM %1 WHERE IdenGuid = ?").arg(table), {text(key)});
     }
     m_settled.clear();
+    const MovedOn *refused = nullptr;
     for (const MovedOn &m : std::as_const(m_movedOn))
-        if (!m.back)
-            throw SqlError::userMessage(QStringLiteral("%1 已经在其他单据中使用, 不能删除！").arg(m.serial));
+        if (!m.back && (!refused || m.place < refused->place))
+            refused = &m;
+    if (refused)
+        throw SqlError::userMessage(QStringLiteral("%1 已经在其他单据中使用, 不能删除！").arg(refused->serial));
     m_movedOn.clear();
     for (auto it = m_lowered.cbegin(); it != m_lowered.cend(); ++it) {
         const std::optional<StockRow> now = m_books->stock(it.key());

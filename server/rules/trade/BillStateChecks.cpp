@@ -170,6 +170,27 @@ void installBillStateChecks(sqlite3 *db)
         const QByteArray u = sql.toUtf8();
         sqlite3_exec(db, u.constData(), nullptr, nullptr, nullptr);
     }
+    // An order that a posted receipt (payment) took money on ahead stays
+    // while that receipt stands: the deposit would stand on nothing, and
+    // taking the receipt back would have no order to give it back to.
+    if (tables.contains(QLatin1String("lark_posting"), Qt::CaseInsensitive))
+        for (const auto &[order, receipt, key, fallback] :
+             {std::tuple{"XSOrder", "XSSK", "TRI_D_XSORDER", "订单%s已有收款单%s收取的预收款，不能删除！"},
+              std::tuple{"JHOrder", "JHFK", "TRI_D_JHORDER", "订单%s已有付款单%s支付的预付款，不能删除！"}}) {
+            if (!tables.contains(QLatin1String(order), Qt::CaseInsensitive)
+                || !tables.contains(QLatin1String(receipt), Qt::CaseInsensitive))
+                continue;
+            const QString paid = QStringLiteral("p.LinkGuid = OLD.IdenGuid AND p.Kind = 'K' AND p.Target = '%1'").arg(QLatin1String(order));
+            const QString sql = QStringLiteral(
+                "CREATE TEMP TRIGGER IF NOT EXISTS \"lark_paid_%1\" BEFORE DELETE ON main.\"%1\" "
+                "WHEN EXISTS (SELECT 1 FROM main.lark_posting p WHERE %2) "
+                "BEGIN SELECT lark_bill_refuse('%3', '%4', OLD.BillNo, (SELECT h.BillNo FROM main.lark_posting p "
+                "JOIN main.\"%5\" h ON h.IdenGuid = p.BillGuid WHERE %2 ORDER BY p.rowid LIMIT 1)); END;")
+                                    .arg(QLatin1String(order), paid, QLatin1String(key), QString::fromUtf8(fallback),
+                                         QLatin1String(receipt));
+            const QByteArray u = sql.toUtf8();
+            sqlite3_exec(db, u.constData(), nullptr, nullptr, nullptr);
+        }
     installReceiptEditDays(db, native, tables);
 }
 

@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -366,11 +365,10 @@ TEST_F(Reposting, RandomEditsOfLongBillsPostByLinesAsTheWholeBillWould)
         const QString linesError = runOn(*linesAccount, sql);
         const int taken = sql::linePostings() - before;
         sql::setDefaultRepostMode(sql::RepostMode::Full);
-        // Of several serial numbers a later bill moved on, the refusal names any one.
-        static const QRegularExpression serial(QStringLiteral("\\S+(?= 已经在其他单据中使用)"));
-        const auto same = [](QString a) { return a.replace(serial, QStringLiteral("…")); };
-        EXPECT_EQ(same(linesError), same(whole));
-        EXPECT_TRUE(whole.isEmpty() ? servedError.isEmpty() : same(servedError).endsWith(same(whole))) << servedError.toStdString();
+        // Of several serial numbers a later bill moved on, the refusal names
+        // the first in the bill's order, however the bill is posted.
+        EXPECT_EQ(linesError, whole);
+        EXPECT_TRUE(whole.isEmpty() ? servedError.isEmpty() : servedError.endsWith(whole)) << servedError.toStdString();
         if (whole.isEmpty())
             EXPECT_EQ(taken, byLines ? 1 : 0) << "posted by lines";
         expectSameRows(served, account->handle(), "on the server");
