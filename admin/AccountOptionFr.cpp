@@ -314,7 +314,7 @@ void TAccountOption::fillCheckOutDays(const QString &typeOption, const QString &
         return;
     combo->addItem(QString(), QStringLiteral("0"));
     for (int d = 1; d <= 30; ++d)
-        combo->addItem(GetLangTextFmt(QStringLiteral("AccountOption4"), {d}), QString::number(d));
+        combo->addItem(GetLangTextFmt(QStringLiteral("AccountOption4"), {QString::number(d)}), QString::number(d));
     combo->addItem(GetLangText(QStringLiteral("AccountOption5")), QStringLiteral("32"));
     combo->setCurrentIndex(qMax(0, combo->findData(kept)));
 }
@@ -507,7 +507,7 @@ void TAccountOption::QmBtnBackDateLimitClick()
 {
     TOptionControl *days = control(QStringLiteral("DeBackDateLimit"));
     const int n = days ? ControlValue(*days).trimmed().toInt() : 0;
-    if (MsgBoxFmt(QStringLiteral("AccountOption2"), {n}, ui::MB_YESNO | ui::MB_DEFBUTTON2 | ui::MB_ICONQUESTION) != ui::IDYES)
+    if (MsgBoxFmt(QStringLiteral("AccountOption2"), {QString::number(n)}, ui::MB_YESNO | ui::MB_DEFBUTTON2 | ui::MB_ICONQUESTION) != ui::IDYES)
         return;
     ExecSQL(QStringLiteral("update Hpdan Set BackDateLimit=:P1 where BackDateLimit<>:P2"), {db::Variant(n), db::Variant(n)});
     MsgBoxFmt(QStringLiteral("QmApp_SaveOk"), {windowTitle()}, ui::MB_ICONINFORMATION);

@@ -409,7 +409,7 @@ void TDataAdv::QmBtnSaveNumClick()
     try {
         for (size_t i = 0; i < changes.size(); ++i) {
             const Change &c = changes[i];
-            QmLabelHint->setText(GetLangTextFmt(QStringLiteral("DataAdv5"), {c.group, int(i) + 1, int(changes.size())}));
+            QmLabelHint->setText(GetLangTextFmt(QStringLiteral("DataAdv5"), {QString::number(c.group), QString::number(i + 1), QString::number(changes.size())}));
             ExecSQL(QStringLiteral("Execute QmUpdateDatabaseFieldPrec :P1, :P2, :P3, :P4"),
                     {db::Variant(c.table), db::Variant(c.column), db::Variant(c.digits), db::Variant(c.decimals)});
             ProgressBar1->setValue(int(i) + 1);

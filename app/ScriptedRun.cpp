@@ -29,13 +29,15 @@ void InstallScriptedMessageBoxes()
     const QString log = qEnvironmentVariable("LARK_MSGBOX_LOG");
     if (log.isEmpty())
         return;
-    ui::setMessageBoxHandler([log](const ui::MessageBoxRequest &r) {
+    // A walk through a road behind a question whose default is No answers Yes.
+    const bool yes = qEnvironmentVariable("LARK_MSGBOX_ANSWER") == QLatin1String("yes");
+    ui::setMessageBoxHandler([log, yes](const ui::MessageBoxRequest &r) {
         QFile f(log);
         if (f.open(QIODevice::Append))
             f.write((QString(r.text).replace(QStringLiteral("\r\n"), QStringLiteral("\\n")) + u'\n').toUtf8());
         switch (r.flags & 0xF) {
         case ui::MB_YESNO:
-        case ui::MB_YESNOCANCEL: return (r.flags & 0xF00) ? ui::IDNO : ui::IDYES;
+        case ui::MB_YESNOCANCEL: return (r.flags & 0xF00) && !yes ? ui::IDNO : ui::IDYES;
         case ui::MB_RETRYCANCEL: return ui::IDRETRY;
         case ui::MB_ABORTRETRYIGNORE: return ui::IDABORT;
         default: return ui::IDOK;

@@ -677,5 +677,10 @@ void TSysPublicReport::PrintRowsOfWindow(db::DataSet *rows, const QString &alias
     if (rows && rows->Active())
         RptBookmark = rows->GetBookmark();
     FDBGridEh = grid;
-    QmPrintConPopup(button);
+    // The menu drops down under the button that asked for it: filled alone,
+    // the window's print and export would never be offered.
+    if (auto *widget = qobject_cast<QWidget *>(button))
+        ShowPrintMenu(widget);
+    else
+        QmPrintConPopup(button);
 }

@@ -133,7 +133,7 @@ void TItem_Hpdan::QmBtnAdjustPriceClick(QObject *)
     if (!given)
         decimals = priceDecimals();
     // 4
-    if (MsgBoxFmt(QStringLiteral("Item_Hpdan14"), {DBComboBoxQmPrice1->currentText(), SqlItem->RecordCount()},
+    if (MsgBoxFmt(QStringLiteral("Item_Hpdan14"), {DBComboBoxQmPrice1->currentText(), QString::number(SqlItem->RecordCount())},
                   ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
         != ui::IDYES)
         return;

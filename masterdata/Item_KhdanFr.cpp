@@ -503,7 +503,7 @@ void TItem_Khdan::Panel1Click(QObject *)
 void TItem_Khdan::QmBtnJFCleaClick(QObject *)
 {
     if (!SqlItem->Active()
-        || MsgBoxFmt(QStringLiteral("%s项%s积分清零, 是否继续?"), {SqlItem->RecordCount(), Caption()},
+        || MsgBoxFmt(QStringLiteral("%s项%s积分清零, 是否继续?"), {QString::number(SqlItem->RecordCount()), Caption()},
                      ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
                != ui::IDYES)
         return;

@@ -14,6 +14,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmFormat.h"
+#include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmQueryExp.h"
 #include "core/SysPublicFx.h"
@@ -282,7 +283,8 @@ bool TBillPDBill::alreadyCounted(const QString &hpbh)
             counted = true;
             QString message = FormatStr(SBillPdBill_Hint1, {hpbh}) + QStringLiteral("\r\n");
             for (other->First(); !other->Eof(); other->Next())
-                message += FormatStr(SBillPdBill_Hint2, {text(*other, "BillNo"), other->FieldByName(QStringLiteral("S_SL")).asFloat()})
+                // The quantity's place takes text, as the message's own places do.
+                message += FormatStr(SBillPdBill_Hint2, {text(*other, "BillNo"), FloatToStr(other->FieldByName(QStringLiteral("S_SL")).asFloat())})
                            + QStringLiteral("\r\n");
             MsgBox(QStringLiteral("@") + message, ui::MB_ICONERROR);
         }

@@ -102,6 +102,13 @@ int TBillPeWage::month() const
     return dateOf(SqlMaster->FieldByName(QStringLiteral("NDate"))).month();
 }
 
+// The message's places take texts: a number there would leave them bare.
+void TBillPeWage::TellMonthTaken() const
+{
+    MsgBoxFmt(QStringLiteral("BillPeWage_ASK2"), {QString::number(year()), QString::number(month()), QStringLiteral("\n")},
+              ui::MB_ICONERROR);
+}
+
 void TBillPeWage::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TStaffBill::SqlMasterNewRecord(DataSet);
@@ -257,7 +264,7 @@ void TBillPeWage::QmBtn1Click(QObject *)
         return;
     // e A month is generated once, for a department or for all.
     if (M.GetFieldValue(QStringLiteral("BillNo")).toString() == QLatin1String("NEW") && monthTaken(true)) {
-        MsgBoxFmt(QStringLiteral("BillPeWage_ASK2"), {year(), month(), QStringLiteral("\r")}, ui::MB_ICONERROR);
+        TellMonthTaken();
         return;
     }
     // f The bonus goes in as the text of its field, as the sheet shows it.
@@ -324,7 +331,7 @@ void TBillPeWage::QmBtnSaveClick(QObject *Sender)
     PostPendingEdits();
     const bool isNew = SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString() == QLatin1String("NEW");
     if (isNew && !SqlMaster->GetFieldValue(QStringLiteral("Deptbh")).toString().isEmpty() && monthTaken(false)) {
-        MsgBoxFmt(QStringLiteral("BillPeWage_ASK2"), {year(), month(), QStringLiteral("\r")}, ui::MB_ICONERROR);
+        TellMonthTaken();
         throw ui::EAbort();
     }
     TStaffBill::QmBtnSaveClick(Sender);

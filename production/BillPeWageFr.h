@@ -48,6 +48,7 @@ protected:
 private:
     int year() const;
     int month() const;
+    void TellMonthTaken() const;
     // Whether a sheet of the sheet's month stands already: with Any, one for
     // all departments counts too (generation); else only the department's.
     bool monthTaken(bool any) const;

@@ -91,6 +91,8 @@ void TBillPosPromotion::SetupUi()
             w->hide();
     DBEditItembh->setDataField(QString());
     DBEditItemmc->setDataField(QString());
+    // The header's warehouse is where the promotion is kept, not where goods come in.
+    QmLabelCkmc->setText(QStringLiteral("仓库&R"));
     DBComboBoxFRange->addItems({QStringLiteral("零售收银"), QStringLiteral("销售出货"), QStringLiteral("所有销售")});
     DBComboBoxFRange->KeyItems = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("9")};
     // The promotion's warehouses beside the lines.

@@ -166,7 +166,7 @@ void TQmScalePlu::QmBtnPIDGClick(QObject *Sender)
         if (SqlItem->FieldByName(QStringLiteral("UnitPID")).asInteger() != 0)
             continue;
         if (++next > scale::kMaxPlu)
-            RaiseMsgFmt(QStringLiteral("QmScalePlu_PluRange"), {next, scale::kMaxPlu});
+            RaiseMsgFmt(QStringLiteral("QmScalePlu_PluRange"), {QString::number(next), QString::number(scale::kMaxPlu)});
         ExecSQL(QStringLiteral("UPDATE HpdanUnit SET UnitPID=:P1 WHERE IdenGuid=:P2"), {next, SqlItem->GetFieldValue(QStringLiteral("IdenGuid"))});
         SqlItem->Edit();
         SqlItem->FieldByName(QStringLiteral("UnitPID")).setValue(next);
@@ -266,7 +266,7 @@ void TQmScalePlu::exportFile(bool dahua, QObject *Sender, QPushButton *ownButton
             scale::Row r;
             r.pid = SqlItem->FieldByName(QStringLiteral("UnitPID")).asInteger();
             if (r.pid > scale::kMaxPlu)
-                RaiseMsgFmt(QStringLiteral("QmScalePlu_PluRange"), {r.pid, scale::kMaxPlu});
+                RaiseMsgFmt(QStringLiteral("QmScalePlu_PluRange"), {QString::number(r.pid), QString::number(scale::kMaxPlu)});
             r.hpbh = trimmed(SqlItem, "Hpbh");
             r.unitBarcode = trimmed(SqlItem, "UnitBarcode");
             r.unitRate = num(SqlItem, "UnitRate");

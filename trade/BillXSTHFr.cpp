@@ -438,7 +438,8 @@ bool TBillXSTH::checkBackDate(const QString &code)
     if (last.RecordCount() == 1) {
         auto v = [&last](const char *name) { return last.GetFieldValue(QLatin1String(name)); };
         text = GetLangTextFmt(QStringLiteral("BillXSTH_Hint02"), {v("BillNo").toString(), v("NDate").toString(), v("SaleType").toString(),
-                                                                  v("S_SL").toDouble(), v("D_DJTax").toDouble(), v("J_JEHS").toDouble()});
+                                                                  FloatToStr(v("S_SL").toDouble()), FloatToStr(v("D_DJTax").toDouble()),
+                                                                  FloatToStr(v("J_JEHS").toDouble())});
         limit = xsth::BackDateLimitDays(QmApplication ? QmApplication->DeBackDateLimit : 0,
                                         QmApplication ? QmApplication->DeBackDateLimitType : 0, v("BackDateLimit").toInt());
         sold = v("NDate").toQDate();

@@ -123,6 +123,25 @@ TEST_F(AccountOptions, EveryOptionOfTheCatalogueIsSavedAndReadBackThroughTheDial
     }
 }
 
+// A monthly check-out offers the days of the month, each named with its number.
+TEST_F(AccountOptions, AMonthlyCheckOutOffersEachDayByItsNumber)
+{
+    auto dialog = openOptions();
+    auto find = [&dialog](const char *name) -> QComboBox * {
+        for (const auto &c : dialog->OptionControls())
+            if (c.Name == QLatin1String(name))
+                return qobject_cast<QComboBox *>(c.Control);
+        return nullptr;
+    };
+    QComboBox *type = find("DeKhCheckOutType");
+    QComboBox *day = find("DeKhCheckOutDay");
+    ASSERT_TRUE(type && day);
+    type->setCurrentIndex(type->findData(QStringLiteral("2")));
+    ASSERT_GE(day->count(), 31);
+    EXPECT_EQ(day->itemText(1), QStringLiteral("每月1日"));
+    EXPECT_EQ(day->itemText(30), QStringLiteral("每月30日"));
+}
+
 TEST_F(AccountOptionRefusals, NothingIsSavedWhatTheDialogRefuses)
 {
     auto dialog = openOptions();

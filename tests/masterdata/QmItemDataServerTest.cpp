@@ -5,12 +5,20 @@
 #include "core/QmFormClasses.h"
 #include "core/QmModulePower.h"
 #include "core/QmPinyinUtils.h"
+#include "core/QmServices.h"
+#include "core/SysPublicFx.h"
+#include "core/SysPublicReport.h"
 #include "masterdata/Item_GysdanFr.h"
 #include "documents/QmItemDataFx.h"
 #include "documents/QmItemEditFx.h"
 #include "platform/ui/Exceptions.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 using mdtest::MasterData;
 
@@ -71,6 +79,38 @@ TEST_F(MasterData, ColourListByNameAddsEditsAndDeletes)
     answer = ui::IDYES;
     list->QmBtnDeleteClick(list->QmBtnDelete);
     EXPECT_EQ(serverText(QStringLiteral("SELECT Count(*) FROM Item_Color WHERE ColorBh=:P1"), {code}), QStringLiteral("0"));
+}
+
+// The list's print button drops the print menu down under itself, and its
+// export writes the list's rows to a workbook.
+TEST_F(MasterData, PrintDropsTheMenuDownAndExportsTheList)
+{
+    // The demo's administrator may export, as the login copies it.
+    const bool allowed = QmApplication->PrQmIsAllowExportExcel;
+    const auto reset = qScopeGuard([allowed] { QmApplication->PrQmIsAllowExportExcel = allowed; });
+    QmApplication->PrQmIsAllowExportExcel = QmApplication->CheckUserPower(QStringLiteral("MQmIsAllowExportExcel"), QStringLiteral("acOpen"), false);
+    EXPECT_TRUE(QmApplication->PrQmIsAllowExportExcel);
+    auto *list = open<TQmItemData>(QStringLiteral("Item_Color"));
+    ASSERT_TRUE(list->QmBtnPrint->isEnabled());
+    list->QmBtnPrint->click();
+    TSysPublicReport *rpt = list->Services().CreateReport(SysPublic);
+    ASSERT_NE(rpt, nullptr);
+    EXPECT_TRUE(rpt->PMenuPrint->isVisible());
+    EXPECT_TRUE(rpt->NReportExcel2->isVisible());
+    rpt->PMenuPrint->hide();
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("colours.xlsx"));
+    rpt->SaveDialogHook = [&file](const QString &, int &) { return file; };
+    rpt->OpenExported = [](const QString &) {};
+    const auto restore = qScopeGuard([rpt] {
+        rpt->SaveDialogHook = nullptr;
+        rpt->OpenExported = nullptr;
+    });
+    rpt->NReportExcel2->trigger();
+    QFile book(file);
+    ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(book.read(2) == "PK") << "a workbook is a zip archive";
 }
 
 TEST_F(MasterData, ListIsReadOnlyUntilEditModeAndFollowsRights)

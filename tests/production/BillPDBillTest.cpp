@@ -124,6 +124,10 @@ TEST_F(CountBillServer, LinesReadTheBookStockOfTheCount)
         EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), c.loss);
         EXPECT_EQ(!boxes.texts.isEmpty() && boxes.texts.first().contains(QLatin1String(c.goods)), c.toldElsewhere)
             << boxes.texts.join(u'|').toStdString();
+        // The other bill is named with the quantity it counted.
+        if (c.toldElsewhere)
+            EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("PD202612140001  数量：167")))
+                << boxes.texts.join(u'|').toStdString();
         // Typing the goods posts the new line; the next case starts without it.
         D->Cancel();
         while (!D->IsEmpty())

@@ -150,6 +150,10 @@ TEST_F(WagesServer, PieceReportsMakeTheMonthsWageSheet)
     EXPECT_EQ(sheet->SqlDetail->RecordCount(), 0);
     ASSERT_FALSE(boxes.texts.isEmpty());
     EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("不能重复录入"))) << boxes.texts.last().toStdString();
+    // The refusal names the month it found, not its bare places.
+    const QDate day = QDate(1899, 12, 30).addDays(qint64(M->FieldByName(QStringLiteral("NDate")).asDateTime()));
+    EXPECT_TRUE(boxes.texts.last().startsWith(QStringLiteral("%1年%2月").arg(day.year()).arg(day.month())))
+        << boxes.texts.last().toStdString();
 }
 
 TEST_F(WagesServer, ABadReportIsRefusedWhole)

@@ -5,7 +5,10 @@
 #include "PosSupport.h"
 
 #include "core/QmAccountOption.h"
+#include "core/QmQueryExp.h"
+#include "core/SysPublicFx.h"
 #include "platform/db/FieldValues.h"
+#include "queries/QmQueryFx.h"
 #include "retail/PosDayStatFr.h"
 
 #include <QPushButton>
@@ -280,6 +283,26 @@ TEST_F(PosTill, TheDayClosingTotalsEachAccountsTake)
                                {QString::fromUtf8(account)}));
     }
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PS WHERE DaySumGuid=''")), 0);
+    // The cashier reads the totals per account in the day-closing summary.
+    // Its condition dialog is left at once with no condition.
+    const auto dialog = TQmQueryExp::ConditionDialog;
+    TQmQueryExp::ConditionDialog = [](TDataSetQm *, TQmQueryExp *exp) {
+        exp->DoExecute(nullptr);
+        return true;
+    };
+    auto *summary = qobject_cast<TQmQuery *>(QmQueryByName(QStringLiteral("QyPosDaySum"), nullptr, 6));
+    TQmQueryExp::ConditionDialog = dialog;
+    ASSERT_TRUE(summary);
+    ASSERT_TRUE(summary->SqlQmQuery->Active());
+    QHash<QString, double> shown;
+    for (summary->SqlQmQuery->First(); !summary->SqlQmQuery->Eof(); summary->SqlQmQuery->Next())
+        shown[summary->SqlQmQuery->GetFieldValue(QStringLiteral("AccName")).toString()] +=
+            summary->SqlQmQuery->GetFieldValue(QStringLiteral("J_JE")).toDouble();
+    for (const char *account : {"现金", "工商银行基本户"})
+        EXPECT_DOUBLE_EQ(RoundDec(shown.value(QString::fromUtf8(account)), 2),
+                         value(QStringLiteral("SELECT sum(J_JE) AS V FROM PosDaySumMx WHERE AccName=:P1"), {QString::fromUtf8(account)}))
+            << account;
+    summary->close();
     const double closings = value(QStringLiteral("SELECT count(*) AS V FROM PosDaySum"));
     closeDay();
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PosDaySum")), closings);
