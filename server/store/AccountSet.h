@@ -168,7 +168,7 @@ private:
     RunResult runBatch(const QString &tsql, const std::vector<db::Variant> &params, Rows wantRows, int maxRows,
                        const SqlSession &session, const PartSink &parts = {});
     struct ApplyPlan;
-    const ApplyPlan &applyPlan(const DeltaToApply &d, bool returnIdentities);
+    std::shared_ptr<ApplyPlan> applyPlan(const DeltaToApply &d, bool returnIdentities);
     void applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedValue> *applied);
     QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill,
                        std::vector<db::AppliedValue> *applied = nullptr);

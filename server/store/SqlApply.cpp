@@ -157,14 +157,14 @@ size_t planHash(const DeltaToApply &d, bool returnIdentities)
 
 }  // namespace
 
-const AccountSet::ApplyPlan &AccountSet::applyPlan(const DeltaToApply &d, bool returnIdentities)
+std::shared_ptr<AccountSet::ApplyPlan> AccountSet::applyPlan(const DeltaToApply &d, bool returnIdentities)
 {
     const size_t key = planHash(d, returnIdentities);
     if (const auto it = m_applyPlans.constFind(key); it != m_applyPlans.constEnd()) {
         // The same columns as when it was made: nothing of the schema it
         // stands on changed since.
         if ((*it)->madeFor(d, returnIdentities) && statements().columns((*it)->table) == (*it)->columns)
-            return **it;
+            return *it;
     }
     const auto &fields = d.delta.fields;
     const QStringList keyNames = splitNames(d.keyField);
@@ -270,7 +270,7 @@ const AccountSet::ApplyPlan &AccountSet::applyPlan(const DeltaToApply &d, bool r
     if (m_applyPlans.size() >= 64)
         m_applyPlans.clear();
     m_applyPlans.insert(key, plan);
-    return *plan;
+    return plan;
 }
 
 // One dataset's changes. Updates find their row by its key and by the old
@@ -288,7 +288,8 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
     };
     // Kept by the connection: a statement prepared for it stays valid while
     // the connection lives, and the plan while the schema does.
-    ApplyPlan &plan = const_cast<ApplyPlan &>(applyPlan(d, applied != nullptr));
+    const std::shared_ptr<ApplyPlan> held = applyPlan(d, applied != nullptr);
+    ApplyPlan &plan = *held;
     const QString &table = plan.table;
     const std::vector<QString> &quoted = plan.quoted;
     const std::vector<int> &keys = plan.keys;
