@@ -47,8 +47,10 @@ void TQmBillStock::SetupUi()
     row1->addWidget(QmLabelCkmc);
     DBEditCkbh = ui::CreateNamed<TDBEditQm>(QmPanel13, "DBEditCkbh");
     DBEditCkbh->setMaximumWidth(160);
-    // The warehouse is chosen from its tree; typed text never reaches the field.
-    DBEditCkbh->setReadOnly(true);
+    // The warehouse is chosen from its tree; typed text never reaches the
+    // field. Read-only by design, so that a change of the bill's state does
+    // not open it for a moment (and repaint it) before closing it again.
+    DBEditCkbh->setReadOnlyDe(true);
     DBEditCkbh->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditCkbhEditButtons0Click(s); });
     row1->addWidget(DBEditCkbh, 1);
     QmLabelTaxRate = ui::CreateNamed<QLabel>(QmPanel13, "QmLabelTaxRate", QStringLiteral("税率"));

@@ -4,6 +4,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/grid/FieldBinding.h"
+#include "platform/grid/FieldEditor.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -76,7 +77,8 @@ void TDBComboBoxQm::display(const db::Field &field)
             setEditText(QString());
     } else {
         setCurrentIndex(findText(value));
-        setEditText(field.text());
+        if (QLineEdit *edit = lineEdit())
+            grid::showLineText(edit, field.text());
     }
     m_showing = false;
     m_modified = false;

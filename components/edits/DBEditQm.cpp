@@ -127,13 +127,13 @@ void TDBEditQm::clickButton(int i)
 
 void TDBEditQm::display(const db::Field &field)
 {
-    setText(field.text());
+    grid::showLineText(this, field.text());
     QLineEdit::setModified(false);
 }
 
 void TDBEditQm::displayNothing()
 {
-    setText(QString());
+    grid::showLineText(this, QString());
     QLineEdit::setModified(false);
 }
 
@@ -278,13 +278,13 @@ void TDBNumberEditQm::setReadOnlyDe(bool v)
 
 void TDBNumberEditQm::display(const db::Field &field)
 {
-    setText(grid::numberDisplayText(field));
+    grid::showLineText(this, grid::numberDisplayText(field));
     QLineEdit::setModified(false);
 }
 
 void TDBNumberEditQm::displayNothing()
 {
-    setText(QString());
+    grid::showLineText(this, QString());
     QLineEdit::setModified(false);
 }
 
@@ -380,13 +380,13 @@ void TDBDateTimeEditQm::setReadOnlyDe(bool v)
 void TDBDateTimeEditQm::display(const db::Field &field)
 {
     // No date (NULL) shows as nothing.
-    setText(field.isNull() ? QString() : field.text());
+    grid::showLineText(this, field.isNull() ? QString() : field.text());
     QLineEdit::setModified(false);
 }
 
 void TDBDateTimeEditQm::displayNothing()
 {
-    setText(QString());
+    grid::showLineText(this, QString());
     QLineEdit::setModified(false);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/FieldEditor.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -256,7 +257,7 @@ void TQtyPanel::UpdateEditValue()
     for (int k = 0; k < n; ++k) {
         TQtyEdit *e = editor(n - k);
         const QSignalBlocker quiet(e);
-        e->setText(values[size_t(k)] == 0 ? QString() : QString::number(values[size_t(k)], 'g', 15));
+        grid::showLineText(e, values[size_t(k)] == 0 ? QString() : QString::number(values[size_t(k)], 'g', 15));
         e->setModified(false);
         e->setReadOnly(FReadOnly);
         QString chars = field ? field->validChars() : QString();

@@ -59,6 +59,7 @@ void DataSet::forLinks(Fn fn)
 
 void DataSet::notifyChanged()
 {
+    ++m_rowMoves;
     forLinks([this](DataLink *l) { l->linkDataSetChanged(*this); });
 }
 
@@ -69,6 +70,8 @@ void DataSet::notifyScrolled()
 
 void DataSet::notifyRecordChanged(Field *f)
 {
+    if (m_disableCount > 0)
+        m_held.record = true;
     forLinks([this, f](DataLink *l) { l->linkRecordChanged(*this, f); });
 }
 
@@ -79,6 +82,7 @@ void DataSet::notifyState()
 
 void DataSet::notifyRowInserted(int pos, bool ownInsert)
 {
+    ++m_rowMoves;
     if (m_disableCount > 0)
         ++m_viewEpoch;
     forLinks([this, pos, ownInsert](DataLink *l) { l->linkRowInserted(*this, pos, ownInsert); });
@@ -86,6 +90,7 @@ void DataSet::notifyRowInserted(int pos, bool ownInsert)
 
 void DataSet::notifyRowRemoved(int pos)
 {
+    ++m_rowMoves;
     if (m_disableCount > 0)
         ++m_viewEpoch;
     forLinks([this, pos](DataLink *l) { l->linkRowRemoved(*this, pos); });
@@ -93,16 +98,35 @@ void DataSet::notifyRowRemoved(int pos)
 
 void DataSet::notifyRowChanged(int pos)
 {
+    if (m_disableCount > 0) {
+        // Past a screenful a whole notice costs no more than the rows.
+        if (m_held.rows.size() >= 64)
+            m_held.tooMany = true;
+        else if (pos >= 0 && pos < viewSize())
+            m_held.rows.push_back(rowAt(pos));
+    }
     forLinks([this, pos](DataLink *l) { l->linkRowChanged(*this, pos); });
+}
+
+void DataSet::notifyCurrentRowChanged()
+{
+    if (viewSize() == 0) {
+        notifyChanged();
+        return;
+    }
+    notifyRowChanged(m_pos);
+    notifyRecordChanged(nullptr);
 }
 
 void DataSet::notifyViewAboutToBeRebuilt()
 {
+    ++m_rowMoves;
     forLinks([this](DataLink *l) { l->linkViewAboutToBeRebuilt(*this); });
 }
 
 void DataSet::notifyViewRebuilt()
 {
+    ++m_rowMoves;
     ++m_viewEpoch;
     forLinks([this](DataLink *l) { l->linkViewRebuilt(*this); });
 }
@@ -115,14 +139,39 @@ int DataSet::InsertPosition() const
     return pos < 0 ? viewSize() : pos;
 }
 
+void DataSet::DisableControls()
+{
+    if (m_disableCount++ == 0)
+        m_held = HeldBack{m_rowMoves, m_state, m_pos, false, false, {}};
+}
+
 void DataSet::EnableControls()
 {
     if (m_disableCount == 0)
         return;
-    if (--m_disableCount == 0 && m_changedWhileDisabled) {
-        m_changedWhileDisabled = false;
+    if (--m_disableCount > 0 || !m_changedWhileDisabled)
+        return;
+    m_changedWhileDisabled = false;
+    HeldBack held = std::exchange(m_held, HeldBack{});
+    // A walk over the rows that wrote some of them in place (a save's checks,
+    // a print) leaves the row set as it was: what shows it redraws those rows
+    // and follows the cursor. A row inserted, removed or moved, a new view or
+    // a change of the state starts the followers over.
+    const bool inPlace = Active() && !held.tooMany && held.rowMoves == m_rowMoves && held.state == m_state
+                         && m_state != DataSetState::Insert;
+    if (!inPlace) {
         notifyChanged();
+        return;
     }
+    std::sort(held.rows.begin(), held.rows.end());
+    held.rows.erase(std::unique(held.rows.begin(), held.rows.end()), held.rows.end());
+    for (int row : held.rows)
+        if (const int pos = positionOf(row); pos >= 0)
+            notifyRowChanged(pos);
+    if (m_pos != held.pos)
+        notifyScrolled();
+    if (held.record || !held.rows.empty())
+        notifyRecordChanged(nullptr);
 }
 
 void DataSet::addLink(DataLink *link)
@@ -200,6 +249,7 @@ void DataSet::Open()
     m_bof = true;
     m_eof = viewSize() == 0;
     m_modified = false;
+    ++m_rowMoves;
     forLinks([this](DataLink *l) { l->linkActiveChanged(*this); });
     DoAfterOpen();
 }
@@ -217,6 +267,7 @@ void DataSet::Close()
     internalClose();
     m_pos = 0;
     m_bof = m_eof = true;
+    ++m_rowMoves;
     forLinks([this](DataLink *l) { l->linkActiveChanged(*this); });
     DoAfterClose();
 }
@@ -575,6 +626,11 @@ void DataSet::Post()
     for (const auto &f : m_fields)
         if (f->required() && !f->readOnly() && !f->isAutoIncrement() && m_buffer[size_t(f->index())].isNull())
             throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(f->fieldName()));
+    // An edit posted where its row stands changes that one row for whoever
+    // shows the view; an insert, or a post that moves or hides the row, is a
+    // change of the row set.
+    const bool editing = m_state == DataSetState::Edit;
+    const quint64 moves = m_rowMoves;
     if (m_state == DataSetState::Insert || m_modified) {
         const int pos = internalPost(std::move(m_buffer), m_state == DataSetState::Edit ? m_editRow : -1, m_insertPos);
         m_state = DataSetState::Browse;
@@ -587,7 +643,10 @@ void DataSet::Post()
     m_modified = false;
     m_bof = m_eof = viewSize() == 0;
     notifyState();
-    notifyChanged();
+    if (editing && m_rowMoves == moves)
+        notifyCurrentRowChanged();
+    else
+        notifyChanged();
     DoAfterPost();
 }
 
@@ -605,7 +664,12 @@ void DataSet::Cancel()
     m_modified = false;
     setCurrentPos(m_pos);
     notifyState();
-    notifyChanged();
+    // A cancelled edit shows its row's stored values again; a cancelled
+    // insert takes its row out of the view.
+    if (inserting)
+        notifyChanged();
+    else
+        notifyCurrentRowChanged();
     DoAfterCancel();
     if (inserting)
         DoAfterScroll();

@@ -36,7 +36,7 @@ class DataSet;
 
 // Something that follows a dataset: a data source, a master/detail link.
 // Notifications are held back while the dataset's controls are disabled;
-// enabling them again sends one linkDataSetChanged.
+// enabling them again sends what they amount to (see EnableControls).
 class DataLink {
 public:
     virtual ~DataLink() = default;
@@ -52,8 +52,11 @@ public:
     // anew (filter, index, master scroll) is bracketed by the two rebuild calls.
     virtual void linkRowInserted(DataSet &, int /*pos*/, bool /*ownInsert*/) {}
     virtual void linkRowRemoved(DataSet &, int /*pos*/) {}
-    // The values of the row at a position changed where it stands (another
-    // cursor posted it, an apply gave it its keys): only what shows it redraws.
+    // The values of the row at a position changed where it stands (this or
+    // another cursor posted it, an edit of it was cancelled, an apply gave it
+    // its keys): only what shows it redraws. The cursor's own post or cancel
+    // follows it with linkRecordChanged(nullptr) for the controls bound to
+    // the current row.
     virtual void linkRowChanged(DataSet &, int /*pos*/) {}
     virtual void linkViewAboutToBeRebuilt(DataSet &) {}
     virtual void linkViewRebuilt(DataSet &) {}
@@ -157,8 +160,11 @@ public:
     bool ReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
-    // Nested: controls follow the dataset again only at the outermost enable.
-    void DisableControls() { ++m_disableCount; }
+    // Nested: controls follow the dataset again only at the outermost enable,
+    // which tells them what changed meanwhile: the rows whose values changed
+    // where they stand and the cursor's move, or, when rows came, went or
+    // moved, that the whole set changed.
+    void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
 
@@ -225,6 +231,9 @@ protected:
     void notifyRowInserted(int pos, bool ownInsert);
     void notifyRowRemoved(int pos);
     void notifyRowChanged(int pos);
+    // After a post or cancel that moved no row of the view: one row notice
+    // for the current row, rather than a notice that the whole set changed.
+    void notifyCurrentRowChanged();
     void notifyViewAboutToBeRebuilt();
     void notifyViewRebuilt();
     int currentPos() const { return m_pos; }
@@ -266,7 +275,21 @@ private:
     int m_peekRow = -1;
     int m_disableCount = 0;
     bool m_changedWhileDisabled = false;
+    // What the notices held back while controls were off amount to.
+    struct HeldBack {
+        quint64 rowMoves = 0;  // m_rowMoves at the outermost disable
+        DataSetState state = DataSetState::Inactive;
+        int pos = 0;
+        bool record = false;    // a field of the current row changed
+        bool tooMany = false;   // more rows changed than are worth naming
+        std::vector<int> rows;  // rows changed in place, by identity
+    };
+    HeldBack m_held;
     quint64 m_viewEpoch = 0;
+    // Counts the notices (sent or held back) that added, removed or moved rows
+    // of the view or replaced it, an open and a close among them: a post that
+    // saw none left the rows in place.
+    quint64 m_rowMoves = 0;
     std::vector<DataLink *> m_links;
 };
 

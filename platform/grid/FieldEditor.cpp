@@ -24,15 +24,18 @@ public:
     void display(const db::Field &field) override
     {
         setFilterField(&field);
-        setText(field.text());
+        showLineText(this, shownText(field));
         setModified(false);
     }
     void displayNothing() override
     {
-        setText(QString());
+        showLineText(this, QString());
         setModified(false);
     }
     void commit(db::Field &field) override { field.setText(text()); }
+
+protected:
+    virtual QString shownText(const db::Field &field) const { return field.text(); }
     bool modified() const override { return isModified(); }
     void setModified(bool m) override { QLineEdit::setModified(m); }
 };
@@ -40,12 +43,10 @@ public:
 class NumberEditor : public TextEditor {
 public:
     explicit NumberEditor(QWidget *parent) : TextEditor(parent, Flavour::Number) {}
-    void display(const db::Field &field) override
-    {
-        TextEditor::display(field);
-        setText(numberDisplayText(field));
-    }
     void commit(db::Field &field) override { commitNumberText(field, text()); }
+
+protected:
+    QString shownText(const db::Field &field) const override { return numberDisplayText(field); }
 };
 
 class DateEditor : public TextEditor {
@@ -102,8 +103,8 @@ public:
         const QString value = field.asString();
         const int i = int(m_keys.isEmpty() ? findText(value) : m_keys.indexOf(value));
         setCurrentIndex(i);
-        if (isEditable())
-            setEditText(field.text());
+        if (QLineEdit *edit = lineEdit())
+            showLineText(edit, field.text());
         m_showing = false;
         m_modified = false;
     }
@@ -194,6 +195,12 @@ QString numberDisplayText(const db::Field &field)
 {
     const QString t = field.text();
     return t == QLatin1String("0") ? QString() : t;
+}
+
+void showLineText(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
 }
 
 void showCalendarPopup(QLineEdit *edit)

@@ -47,6 +47,10 @@ QString dateTextOf(const db::Field &field, const QString &text);
 void commitDateText(db::Field &field, const QString &text);
 // The text a number editor shows: a stored 0 shows as nothing.
 QString numberDisplayText(const db::Field &field);
+// Shows a value in a line edit. The text it shows already is left alone:
+// setText repaints the edit (and puts the caret at its end) all the same, and
+// a form's edits are shown their values again after every post.
+void showLineText(QLineEdit *edit, const QString &text);
 // Drops a calendar under a line edit; a picked day replaces its text and
 // marks it modified.
 void showCalendarPopup(QLineEdit *edit);

@@ -535,12 +535,24 @@ void GridModel::onRowRemoved(int pos)
     endRemoveRows();
 }
 
+bool GridModel::inStep() const
+{
+    db::DataSet *ds = dataSet();
+    const int expected = viewRows() + (ds && ds->State() == db::DataSetState::Insert ? 1 : 0);
+    return ds && ds == m_attached && ds->ViewEpoch() == m_epoch && expected == m_rows;
+}
+
 void GridModel::onRowChanged(int pos)
 {
     const Following following(*this);
-    db::DataSet *ds = dataSet();
-    if (m_rebuilding || !ds || ds != m_attached || ds->ViewEpoch() != m_epoch)
+    if (m_rebuilding)
         return;
+    // A post's row notice is all the model hears of it: rows it missed (its
+    // source was switched off) are caught up here, as a whole notice would.
+    if (!inStep()) {
+        resetAll();
+        return;
+    }
     const int row = modelRowOfPos(pos);
     if (row < 0 || row >= m_rows || columnCount() == 0)
         return;
@@ -591,9 +603,7 @@ void GridModel::onChanged()
     const Following following(*this);
     if (m_rebuilding)
         return;
-    db::DataSet *ds = dataSet();
-    const int expected = viewRows() + (ds && ds->State() == db::DataSetState::Insert ? 1 : 0);
-    if (ds != m_attached || !ds || ds->ViewEpoch() != m_epoch || expected != m_rows) {
+    if (!inStep()) {
         resetAll();
         return;
     }

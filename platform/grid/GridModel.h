@@ -105,6 +105,8 @@ private:
     void onChanged();
     void onRecordChanged();
     int viewRows() const;
+    // The model's rows are those of the dataset's view as it stands.
+    bool inStep() const;
     int modelRowOfPos(int pos) const { return m_newRow >= 0 && pos >= m_newRow ? pos + 1 : pos; }
     int posOfModelRow(int row) const { return m_newRow >= 0 && row > m_newRow ? row - 1 : row; }
     void defaultColumns();

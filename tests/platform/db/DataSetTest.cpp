@@ -316,12 +316,22 @@ TEST(DataSet, DisableControlsNestsAndHoldsBackTheDataSource)
     const int before = changed.count();
     ds.EnableControls();
     EXPECT_FALSE(ds.ControlsDisabled());
-    EXPECT_EQ(changed.count(), before + 1) << "one refresh when the outermost enable comes";
+    EXPECT_EQ(scrolled.count(), 2) << "one notice of the move when the outermost enable comes";
+    EXPECT_EQ(changed.count(), before) << "the rows stood where they were";
     {
         ControlsDisabler guard(ds);
         ds.Next();
+        ds.Prior();
     }
-    EXPECT_EQ(changed.count(), before + 2);
+    EXPECT_EQ(scrolled.count(), 2) << "a walk that came back tells nothing";
+    EXPECT_EQ(changed.count(), before);
+    {
+        ControlsDisabler guard(ds);
+        ds.Next();
+        ds.Delete();
+    }
+    EXPECT_EQ(changed.count(), before + 1) << "a row gone: one refresh";
+    EXPECT_EQ(scrolled.count(), 2);
     EXPECT_EQ(src.state(), DataSetState::Browse);
 }
 

@@ -2,6 +2,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/FieldBinding.h"
+#include "platform/grid/FieldEditor.h"
 #include "platform/grid/GridHeader.h"
 #include "platform/grid/GridModel.h"
 
@@ -10,6 +12,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 using namespace db;
 
@@ -336,4 +341,165 @@ TEST_F(GridWindow, AColumnFlagNeedsNoGeometryPass)
     counting->columnChanged(1);
     EXPECT_GT(counting->geometries, before);
     EXPECT_EQ(counting->columnWidth(1), 120);
+}
+
+namespace {
+
+// One change of the dataset and what the grid, its footer and a bound edit
+// are expected to do about it.
+struct ChangeCase {
+    const char *name;
+    std::function<void(ClientDataSet &)> prepare;  // not watched
+    std::function<void(ClientDataSet &)> change;
+    // The model rows the change repaints; empty for "all of them" (a new row
+    // set: rows came, went or moved).
+    std::vector<int> rows;
+    bool editRepaints;
+};
+
+double amountSum(const ClientDataSet &ds)
+{
+    double sum = 0;
+    const int amount = ds.FieldByName(QStringLiteral("Amount")).index();
+    for (int pos = 0; pos < ds.RecordCount(); ++pos)
+        sum += ds.valueAt(ds.BookmarkAt(pos), amount).toDouble();
+    return sum;
+}
+
+void setAmount(ClientDataSet &ds, double v)
+{
+    ds.FieldByName(QStringLiteral("Amount")).setAsFloat(v);
+}
+
+}  // namespace
+
+// A post that leaves the rows where they stand repaints the posted row only;
+// rows that come, go or move repaint the grid. Either way the footer re-sums
+// and an edit bound to the current row shows its value, repainting only when
+// that value changed.
+TEST_F(GridWindow, EachChangeRepaintsWhatItChangedAndTheFooterAndEditsFollow)
+{
+    std::vector<grid::GridColumn> cols{col("Id"), col("Code"), col("Amount"), col("Grp")};
+    cols[2].footerKind = grid::FooterKind::Sum;
+    grid->setColumns(cols);
+    grid->setFooterRowCount(1);
+    grid::FieldEditor *editor = grid::createFieldEditor(&window, ds.FieldByName(QStringLiteral("Amount")), nullptr);
+    auto *edit = qobject_cast<QLineEdit *>(editor->widget());
+    ASSERT_NE(edit, nullptr);
+    edit->setGeometry(110, 310, 100, 24);
+    edit->show();
+    auto *binding = new grid::FieldBinding(edit, editor);
+    binding->setDataSource(&source);
+    binding->setFieldName(QStringLiteral("Amount"));
+
+    const std::vector<ChangeCase> cases{
+        {"an edit posted in place", [](ClientDataSet &d) { d.setRecNo(3); },
+         [](ClientDataSet &d) {
+             d.Edit();
+             setAmount(d, 1000);
+             d.Post();
+         },
+         {2}, true},
+        {"a post of another field leaves the edit alone", [](ClientDataSet &d) { d.setRecNo(3); },
+         [](ClientDataSet &d) {
+             d.Edit();
+             d.FieldByName(QStringLiteral("Code")).setAsString(QStringLiteral("X"));
+             d.Post();
+         },
+         {2}, false},
+        {"an edit cancelled", [](ClientDataSet &d) { d.setRecNo(4); },
+         [](ClientDataSet &d) {
+             d.Edit();
+             setAmount(d, 555);
+             d.Cancel();
+         },
+         {3}, true},
+        {"a post that moves its row under an index",
+         [](ClientDataSet &d) {
+             d.setIndexFieldNames(QStringLiteral("Code"));
+             d.setRecNo(3);
+         },
+         [](ClientDataSet &d) {
+             d.Edit();
+             d.FieldByName(QStringLiteral("Code")).setAsString(QStringLiteral("C00000"));
+             setAmount(d, 77);
+             d.Post();
+         },
+         {}, true},
+        {"an insert", [](ClientDataSet &d) { d.setRecNo(2); },
+         [](ClientDataSet &d) {
+             d.Insert();
+             d.FieldByName(QStringLiteral("Id")).setAsInteger(999);
+             setAmount(d, 5000);
+             d.Post();
+         },
+         {}, true},
+        {"a delete", [](ClientDataSet &d) { d.setRecNo(5); },
+         [](ClientDataSet &d) { d.Delete(); }, {}, true},
+        {"a filter", [](ClientDataSet &d) { d.setRecNo(3); },
+         [](ClientDataSet &d) {
+             d.setFilter(QStringLiteral("Amount > 0"));
+             d.setFiltered(true);
+         },
+         {}, true},
+        {"a walk with controls off that posts a row and comes back", [](ClientDataSet &d) { d.setRecNo(5); },
+         [](ClientDataSet &d) {
+             const ControlsDisabler quiet(d);
+             const Bookmark back = d.GetBookmark();
+             d.First();
+             d.Next();
+             d.Edit();
+             setAmount(d, 4242);
+             d.Post();
+             d.GotoBookmark(back);
+         },
+         {1, 4}, false},
+    };
+
+    PaintSpy viewport(grid->viewport());
+    PaintSpy edited(edit);
+    grid::GridModel &model = *grid->gridModel();
+    std::set<int> touched;
+    int moves = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex &a, const QModelIndex &b) {
+        for (int r = a.row(); r <= b.row(); ++r)
+            touched.insert(r);
+    });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(&model, signal, [&moves] { ++moves; });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&moves] { ++moves; });
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged, [&moves] { ++moves; });
+
+    for (const ChangeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ds.setFiltered(false);
+        ds.setIndexFieldNames(QString());
+        ds.SetData(gridtest::numberedPacket(200));
+        if (c.prepare)
+            c.prepare(ds);
+        viewport.settle();
+        edited.settle();
+        touched.clear();
+        moves = 0;
+
+        c.change(ds);
+        QApplication::processEvents();
+        const QRegion repainted = std::exchange(viewport.painted, QRegion());
+        std::vector<int> paintedRows;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QRect row(0, grid->rowViewportPosition(r), grid->viewport()->width(), grid->rowHeight());
+            if (row.intersects(grid->viewport()->rect()) && repainted.intersects(row))
+                paintedRows.push_back(r);
+        }
+        if (c.rows.empty()) {
+            EXPECT_GT(moves, 0) << "the rows came, went or moved";
+        } else {
+            EXPECT_EQ(moves, 0);
+            EXPECT_EQ(std::vector<int>(touched.begin(), touched.end()), c.rows) << "the rows the model told of";
+            EXPECT_EQ(paintedRows, c.rows) << "the rows repainted";
+        }
+        EXPECT_DOUBLE_EQ(grid->footerText(2).toDouble(), amountSum(ds)) << "the footer re-sums";
+        EXPECT_DOUBLE_EQ(edit->text().toDouble(), ds.FieldByName(QStringLiteral("Amount")).asFloat()) << "the bound edit";
+        EXPECT_EQ(!edited.settle().isEmpty(), c.editRepaints) << "the bound edit repaints only for a new text";
+    }
 }
