@@ -415,7 +415,8 @@ TEST_F(Reposting, RandomEditsOfLongBillsPostByLinesAsTheWholeBillWould)
                 for (int k = 0; k < 2 && !inStock.isEmpty(); ++k)
                     numbers << inStock.takeAt(pick(inStock.size()));
             } else {
-                numbers << QStringLiteral("LB%1").arg(++made) << QStringLiteral("LB%1").arg(++made);
+                for (int k = 0; k < 2; ++k)
+                    numbers << QStringLiteral("LB%1").arg(++made);
                 inStock << numbers;
             }
             qty = numbers.size();
