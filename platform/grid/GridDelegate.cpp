@@ -65,7 +65,9 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
             opt.backgroundBrush = cell.background;
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     }
-    if (widget != m_grid->viewport())
+    // The view hands itself in as the option's widget; the frozen columns'
+    // view shares this delegate and draws no buttons of its own.
+    if (widget != m_grid)
         return;
     const std::vector<QRect> rects = m_grid->buttonRects(index);
     if (rects.empty())

@@ -224,6 +224,17 @@ TEST_F(GridWindow, EditButtonsCallTheirSlotsAndCellColoursComeFromTheSlot)
     grid->setCurrentIndex(grid->gridModel()->index(2, 1));
     const std::vector<QRect> rects = grid->buttonRects(grid->currentIndex());
     ASSERT_EQ(rects.size(), 1u);
+    // The button is seen where a click finds it.
+    const auto buttonArea = [this, &rects] {
+        grid->viewport()->update();
+        QApplication::processEvents();
+        return grid->viewport()->grab().toImage().copy(rects[0]);
+    };
+    const QImage withButton = buttonArea();
+    grid->setReadOnly(true);
+    const QImage without = buttonArea();
+    grid->setReadOnly(false);
+    EXPECT_NE(withButton, without) << "the edit button is painted on the current cell";
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rects[0].center());
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(grid->buttonRects(grid->gridModel()->index(3, 1)).empty()) << "only on the current cell";
