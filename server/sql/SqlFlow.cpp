@@ -115,7 +115,7 @@ QString raisedMessage(const QString &format, const std::vector<db::Variant> &arg
             ++k;
         const QChar type = k < n ? format[k] : QChar();
         if (!QStringView(u"diuoxXs").contains(type) || type.isNull()) {
-            // Not a specification: the text stays as written.
+            // Not a placeholder: the text stays as written.
             out += format.mid(i, k - i);
             i = k - 1;
             continue;
@@ -130,19 +130,19 @@ QString raisedMessage(const QString &format, const std::vector<db::Variant> &arg
             if (precision >= 0)
                 piece.truncate(precision);
         } else {
-            QByteArray spec = "%" + flags.toLatin1();
+            QByteArray conversion = "%" + flags.toLatin1();
             if (width >= 0)
-                spec += QByteArray::number(width);
+                conversion += QByteArray::number(width);
             if (precision >= 0)
-                spec += "." + QByteArray::number(precision);
-            spec += "ll";
-            spec += char(type.toLatin1());
+                conversion += "." + QByteArray::number(precision);
+            conversion += "ll";
+            conversion += char(type.toLatin1());
             char buffer[512];
             const qint64 value = v.toInt64();
             if (type == u'd' || type == u'i')
-                std::snprintf(buffer, sizeof buffer, spec.constData(), static_cast<long long>(value));
+                std::snprintf(buffer, sizeof buffer, conversion.constData(), static_cast<long long>(value));
             else
-                std::snprintf(buffer, sizeof buffer, spec.constData(), static_cast<unsigned long long>(value));
+                std::snprintf(buffer, sizeof buffer, conversion.constData(), static_cast<unsigned long long>(value));
             out += QString::fromLatin1(buffer);
             continue;
         }

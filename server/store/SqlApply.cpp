@@ -99,6 +99,15 @@ QString sameAs(const QString &column, const db::FieldDef &f, bool oldIsNull, boo
     }
 }
 
+// The field of a delta by its name, in any case; -1 when it has none.
+int fieldNamed(const QList<db::FieldDef> &fields, const QString &name)
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 }  // namespace
 
 // What writing one dataset's changes needs beyond its rows: the table, the
@@ -168,12 +177,7 @@ std::shared_ptr<AccountSet::ApplyPlan> AccountSet::applyPlan(const DeltaToApply 
     }
     const auto &fields = d.delta.fields;
     const QStringList keyNames = splitNames(d.keyField);
-    auto fieldIndex = [&](const QString &name) {
-        for (int i = 0; i < fields.size(); ++i)
-            if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
+    auto fieldIndex = [&](const QString &name) { return fieldNamed(fields, name); };
     auto plan = std::make_shared<ApplyPlan>();
     plan->dataAlias = d.dataAlias;
     plan->commandText = d.commandText;
@@ -280,12 +284,7 @@ std::shared_ptr<AccountSet::ApplyPlan> AccountSet::applyPlan(const DeltaToApply 
 void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedValue> *applied)
 {
     const auto &fields = d.delta.fields;
-    auto fieldIndex = [&](const QString &name) {
-        for (int i = 0; i < fields.size(); ++i)
-            if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
+    auto fieldIndex = [&](const QString &name) { return fieldNamed(fields, name); };
     // Kept by the connection: a statement prepared for it stays valid while
     // the connection lives, and the plan while the schema does.
     const std::shared_ptr<ApplyPlan> held = applyPlan(d, applied != nullptr);

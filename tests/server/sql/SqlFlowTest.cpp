@@ -20,7 +20,7 @@ TEST(RaisedMessage, ArgumentsTakeTheirPlaces)
         {"%+d %ld %hd", {3, qint64(1) << 40, 2}, "+3 1099511627776 2"},
         {"missing %s and %d", {db::Variant()}, "missing (null) and (null)"},
         {"a %d from a text", {QStringLiteral("12")}, "a 12 from a text"},
-        {"not a specification: %q 100% %", {}, "not a specification: %q 100% %"},
+        {"not a placeholder: %q 100% %", {}, "not a placeholder: %q 100% %"},
         {"no arguments", {1, 2}, "no arguments"},
     };
     for (const Case &c : cases)
