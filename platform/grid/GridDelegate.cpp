@@ -56,8 +56,15 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         if (painter->device() == port && !m_grid->alternatingRowColors() && port->autoFillBackground())
             cell.below = port->palette().brush(port->backgroundRole());
     }
-    if (given(roles[3]) || !m_cells->paint(painter, option, cell)) {
-        QStyleOptionViewItem opt = option;
+    // The view hands itself in as the option's widget; the frozen columns'
+    // view shares this delegate and draws no buttons of its own. The cell's
+    // text stands left of its buttons, which cover the rest of the cell.
+    const std::vector<QRect> rects = widget == m_grid ? m_grid->buttonRects(index) : std::vector<QRect>{};
+    QStyleOptionViewItem shown = option;
+    if (!rects.empty())
+        shown.rect.setRight(rects.back().left() - 1);
+    if (given(roles[3]) || !m_cells->paint(painter, shown, cell)) {
+        QStyleOptionViewItem opt = shown;
         initStyleOption(&opt, index);
         opt.font = cell.font;
         applyTextColors(opt.palette, cell);
@@ -65,11 +72,6 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
             opt.backgroundBrush = cell.background;
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     }
-    // The view hands itself in as the option's widget; the frozen columns'
-    // view shares this delegate and draws no buttons of its own.
-    if (widget != m_grid)
-        return;
-    const std::vector<QRect> rects = m_grid->buttonRects(index);
     if (rects.empty())
         return;
     QStyleOption arrow;
