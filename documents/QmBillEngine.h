@@ -162,7 +162,8 @@ public:
     void DeleZero();
 
     void GetPrice();
-    void SetPrice();
+    // Prices every line again; Ask first asks the clerk ("QmBillData32").
+    void SetPrice(bool Ask = true);
 
 private:
     void measureStep(db::Field &F, int typeOption, db::Field *perUnit, db::Field *total);

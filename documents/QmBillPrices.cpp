@@ -185,7 +185,7 @@ void TQmBillEngine::GetPrice()
         put(L.D_DJEx, PX);
 }
 
-void TQmBillEngine::SetPrice()
+void TQmBillEngine::SetPrice(bool Ask)
 {
     if (!PriceType.Exists || !hooks.GetPrice)
         return;
@@ -193,8 +193,8 @@ void TQmBillEngine::SetPrice()
     QString text = PriceType.TextOfKey(bound ? bound->asString() : PriceType.Value);
     if (text.isEmpty())
         text = PriceType.Items.value(0);
-    if (MsgBoxFmt(QStringLiteral("QmBillData32"), {text}, ui::MB_YESNO | ui::MB_DEFBUTTON2 | ui::MB_ICONQUESTION)
-        != ui::IDYES)
+    if (Ask && MsgBoxFmt(QStringLiteral("QmBillData32"), {text}, ui::MB_YESNO | ui::MB_DEFBUTTON2 | ui::MB_ICONQUESTION)
+                   != ui::IDYES)
         return;
     const BillLineFields &L = m_line;
     Detail.DisableControls();

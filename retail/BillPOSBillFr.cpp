@@ -22,6 +22,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 
 #include <utility>
 
@@ -135,10 +136,13 @@ void TBillPosBill::SqlMasterAfterOpen(db::DataSet &DataSet)
     TQmBillStock::SqlMasterAfterOpen(DataSet);
     // The remark is named after the table, not the dictionary's alias.
     DBEditQmBz->setDataField(SqlMaster->FindField(QStringLiteral("BZ_PS")) ? QStringLiteral("BZ_PS") : QString());
+    MemberCardBind();
 }
 
 void TBillPosBill::SqlMasterNewRecord(db::DataSet &DataSet)
 {
+    MemberCardReset();
+    const QScopedValueRollback<bool> noCard(m_memberApplying, true);
     TQmBillStock::SqlMasterNewRecord(DataSet);
     TDataSetQm *M = SqlMaster;
     if (!m_register.ckbh.isEmpty())
@@ -152,6 +156,13 @@ void TBillPosBill::SqlMasterNewRecord(db::DataSet &DataSet)
         method = trimmed(Settlement->SqlFkfs, "ItemName");
     }
     M->FieldByName(QStringLiteral("Fkfs")).setValue(method);
+}
+
+void TBillPosBill::SqlMasterFieldChange(db::Field &Sender)
+{
+    TQmBillStock::SqlMasterFieldChange(Sender);
+    if (!m_memberApplying && fields::same(Sender.fieldName(), "ItemBh"))
+        MemberCardApply();
 }
 
 void TBillPosBill::SqlDetailNewRecord(db::DataSet &DataSet)
@@ -188,6 +199,7 @@ void TBillPosBill::BillEventBillGetPrice(QObject *Sender)
     if (fields::flag(SqlDetail, "IsSpecial") || fields::flag(SqlDetail, "IsPromote"))
         return;
     TQmBillStock::BillEventBillGetPrice(Sender);
+    MemberLinePrice();
 }
 
 // Paid at once: what the settlement took is received, its write-off the

@@ -43,6 +43,7 @@ public:
     void QmEventUpdateState(QObject *Sender) override;
     void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
+    void SqlMasterFieldChange(db::Field &Sender) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     void BillEventBillGetPrice(QObject *Sender) override;
@@ -67,6 +68,21 @@ public:
     // The receipt to the receipt printer in the register's layout.
     void PrintReceipt();
 
+    // The member's card typed into 会员: found by card or mobile number, or
+    // refused; the card's type then prices the receipt (its member price or
+    // its discount on the lines that no promotion prices).
+    virtual void MemberCardValidate(db::Field &Sender);
+    void MemberCardApply();
+    void MemberCardBind();
+    // A new receipt is a walk-in's until a card is typed.
+    void MemberCardReset();
+    // The member's price and discount on the line just priced.
+    void MemberLinePrice();
+    // The price levels the till offers; retail unless a card says otherwise.
+    void PriceTypeComboFill();
+    static const QString kRetailPrice;
+    static const QString kMemberPrice;
+
 protected:
     void SetupUi() override;
 
@@ -74,4 +90,10 @@ private:
     Register m_register;
     // The settlement window of this save applied the receipt.
     bool m_windowSaved = false;
+    // The member row the card typed named (KHVIPEx with its card type's
+    // rates), held from the check of the card to its use on the receipt.
+    std::unique_ptr<TDataSetQm> m_member;
+    bool m_memberApplying = false;
+    // Prices and discounts every line again as the card's type says.
+    void MemberRepriceLines(double discount);
 };

@@ -46,9 +46,15 @@ TEST_F(MemberWindow, ATopUpWithItsGiftRaisesTheBalanceOnce)
     lookUpCard(*w, QStringLiteral("13800003333"));  // by mobile number
     EXPECT_EQ(w->DBEditCardNo->text(), QStringLiteral("V0003")) << boxes.texts.join(u'|').toStdString();
     const double before = balance("V0003");
+    // The card type's rates stand as they were shown before the top-up.
+    const QString discount = w->DBEditDisCount->text();
+    const QString discountType = w->DBComboBoxDiscountType->currentText();
+    EXPECT_EQ(discount.toDouble(), 98);
     w->DBEditJ_JESave->setText(QStringLiteral("250"));
     press(w.get(), "QmBtnRefill");
     EXPECT_EQ(w->DBEditJ_Gift->text(), QStringLiteral("0"));  // back to 0 after the top-up
+    EXPECT_EQ(w->DBEditDisCount->text(), discount);
+    EXPECT_EQ(w->DBComboBoxDiscountType->currentText(), discountType);
     EXPECT_NEAR(balance("V0003") - before, 260, 0.001);       // the 200 tier gives 10
     EXPECT_NEAR(w->SQLEdit->FieldByName(QStringLiteral("J_VIPJE")).asFloat(), before + 260, 0.001);
     ASSERT_GE(boxes.texts.size(), 2);

@@ -1,0 +1,159 @@
+// The till's member card: the card typed into the header, the member it
+// names and what the card's type does to the receipt's prices.
+#include "retail/BillPOSBillFr.h"
+
+#include "components/edits/DBComboBoxQm.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
+#include "core/QmMessages.h"
+#include "documents/QmBillEngine.h"
+#include "platform/db/FieldValues.h"
+
+#include <QScopedValueRollback>
+
+using fields::num;
+using fields::trimmed;
+
+// The price-level keys of the sales price list (QmBillData_PriceTypeXS).
+const QString TBillPosBill::kRetailPrice = QStringLiteral("0");
+const QString TBillPosBill::kMemberPrice = QStringLiteral("11");
+
+namespace {
+
+// A card type that sells at the member price ("会员价消费"); the others
+// give their discount rate on the lines.
+constexpr int kMemberPriceType = 1;
+
+}  // namespace
+
+// A till sells to walk-ins and members: the partner prices of a customer
+// have no place here, only the goods' own price levels.
+void TBillPosBill::PriceTypeComboFill()
+{
+    const QStringList texts = GetLangText(QStringLiteral("QmBillData_PriceTypeXS")).split(u';');
+    QStringList items, keys;
+    const QStringList levels = {kRetailPrice, QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                QStringLiteral("4"), QStringLiteral("5"), kMemberPrice, QStringLiteral("12"),
+                                QStringLiteral("13"), QStringLiteral("14")};
+    for (int i = 0; i < levels.size() && i < texts.size(); ++i) {
+        items << texts.at(i);
+        keys << levels.at(i);
+    }
+    if (QmApplication && QmApplication->PrViewCostPrice && texts.size() > levels.size()) {
+        items << texts.at(levels.size());
+        keys << QStringLiteral("20");
+    }
+    PriceTypeComboUse(items, keys, kRetailPrice);
+}
+
+void TBillPosBill::MemberCardBind()
+{
+    if (db::Field *card = SqlMaster->FindField(QStringLiteral("ItemBh")))
+        card->OnValidate = [this](db::Field &f) { MemberCardValidate(f); };
+    // Once, over the framework's list of partner prices and price levels.
+    if (PriceTypeCombo() && PriceTypeCombo()->KeyItems.value(0) != kRetailPrice)
+        PriceTypeComboFill();
+}
+
+void TBillPosBill::MemberCardReset()
+{
+    m_member.reset();
+    if (TDBComboBoxQm *combo = PriceTypeCombo(); combo && combo->KeyItems.value(combo->currentIndex()) == kMemberPrice)
+        combo->setCurrentIndex(int(combo->KeyItems.indexOf(kRetailPrice)));
+}
+
+// The card must name a member in use; a mobile number finds his card too.
+void TBillPosBill::MemberCardValidate(db::Field &Sender)
+{
+    if (m_memberApplying)
+        return;
+    const QString typed = Sender.asString().trimmed();
+    if (typed.isEmpty()) {
+        m_member.reset();
+        return;
+    }
+    auto row = std::make_unique<TDataSetQm>(nullptr, QStringLiteral("Member"));
+    OpenSQL(QStringLiteral("SELECT KHVIPEx.* FROM KHVIPEx Where KHVIPEx.ItemBh=:P1"), {typed}, row.get());
+    if (row->IsEmpty())
+        OpenSQL(QStringLiteral("SELECT KHVIPEx.* FROM KHVIPEx Where KHVIPEx.SJ=:P1"), {typed}, row.get());
+    if (row->IsEmpty())
+        RaiseMsg(QStringLiteral("#Item_KhVipCardsOut01"));
+    if (fields::flag(row.get(), "StopUse") || fields::flag(row.get(), "StopUseAll"))
+        RaiseMsg(QStringLiteral("#Item_KhVipCardsOut02"));
+    m_member = std::move(row);
+}
+
+// The header takes the member as a picked customer takes his partner
+// fields; the card's type then prices every line again.
+void TBillPosBill::MemberCardApply()
+{
+    TDataSetQm *M = SqlMaster;
+    const bool member = m_member && m_member->Active() && !m_member->IsEmpty()
+                        && !trimmed(M, "ItemBh").isEmpty();
+    {
+        const QScopedValueRollback<bool> applying(m_memberApplying, true);
+        if (member) {
+            // A mobile number typed stands for the card it found.
+            const QString card = trimmed(m_member.get(), "ItemBh");
+            if (trimmed(M, "ItemBh") != card)
+                M->FieldByName(QStringLiteral("ItemBh")).setValue(card);
+            bill::copyLinkedFields(*M, QStringLiteral("KhdanEx.*;KhVIPEx.*;Khdan.*;KhVIPCardType.*"), *m_member);
+        } else {
+            m_member.reset();
+            for (const char *name : {"Itemmc", "JFSUM", "J_VIPJE"})
+                if (db::Field *f = M->FindField(QLatin1String(name)); f && !f->readOnly())
+                    f->setValue(db::Variant());
+        }
+        if (db::Field *type = M->FindField(QStringLiteral("VIPType")))
+            type->setValue(member ? m_member->GetFieldValue(QStringLiteral("VIPType")) : db::Variant(QString()));
+    }
+    const bool memberPrice = member && m_member->GetFieldValue(QStringLiteral("DiscountType")).toInt() == kMemberPriceType;
+    double discount = 0;
+    if (member && !memberPrice) {
+        const double rate = m_member->GetFieldValue(QStringLiteral("DisCount")).toDouble();
+        if (rate > 0 && rate < 100)
+            discount = rate;
+    }
+    if (TDBComboBoxQm *combo = PriceTypeCombo()) {
+        const QString level = combo->KeyItems.value(combo->currentIndex());
+        // A card's member price gives way to the retail price once the card goes.
+        if (memberPrice || level == kMemberPrice)
+            combo->setCurrentIndex(int(combo->KeyItems.indexOf(memberPrice ? kMemberPrice : kRetailPrice)));
+    }
+    MemberRepriceLines(discount);
+}
+
+void TBillPosBill::MemberRepriceLines(double discount)
+{
+    TDataSetQm *M = SqlMaster;
+    if (db::Field *zk = M->FindField(QStringLiteral("ZK")); zk && zk->asFloat() != discount)
+        zk->setValue(discount);
+    if (!SqlDetail->Active() || SqlDetail->IsEmpty())
+        return;
+    if (SqlDetail->FindField(QStringLiteral("ItemBh")))
+        FieldReplValue(*SqlDetail, QStringLiteral("ItemBh"), M->GetFieldValue(QStringLiteral("ItemBh")), false);
+    Engine().SetPrice(false);
+}
+
+// After the goods' price: a member price the goods lack is their retail
+// price, and a line no promotion prices takes the receipt's discount.
+void TBillPosBill::MemberLinePrice()
+{
+    TDataSetQm *D = SqlDetail;
+    TQmBillEngine &E = Engine();
+    if (E.PriceType.Value == kMemberPrice && num(D, "D_DJ") == 0 && E.CurrentGoods && E.CurrentGoods->Active()) {
+        const double retail = E.CurrentGoods
+                                  ->Lookup(QStringLiteral("Hpbh;UnitName"), {trimmed(D, "Hpbh"), trimmed(D, "HpUnitName")},
+                                           QStringLiteral("D_SJ0"))
+                                  .toDouble();
+        if (retail != 0)
+            D->FieldByName(QStringLiteral("D_DJ")).setValue(retail);
+    }
+    db::Field *zk = D->FindField(QStringLiteral("ZK"));
+    if (!zk || fields::flag(D, "StopZK") || fields::flag(D, "IsSpecial") || fields::flag(D, "IsPromote"))
+        return;
+    const double discount = num(SqlMaster, "ZK");
+    if (zk->asFloat() != discount)
+        zk->setValue(discount);
+}
