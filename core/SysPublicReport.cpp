@@ -66,6 +66,15 @@ TDataSetQm *asQm(db::DataSet *ds)
     return dynamic_cast<TDataSetQm *>(ds);
 }
 
+// The window a report prints for, as its user knows it.
+QString reportCaption(db::DataSet *linked, const QString &type)
+{
+    const TDataSetQm *ds = asQm(linked);
+    const auto *form = ds ? qobject_cast<const QWidget *>(ds->parent()) : nullptr;
+    const QString title = form ? form->windowTitle().trimmed() : QString();
+    return title.isEmpty() ? type : title;
+}
+
 QWidget *mainWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -455,8 +464,13 @@ void TSysPublicReport::QmReportExecute(int Mode, const QString &RptName, int IPr
     if (std::optional<QByteArray> bytes = QmReportGet(type, RptName, false, Mode == 5))
         RMReportQm1.LoadFromStream(*bytes);
     TDataSetQm *desi = rptDesi();
-    if (!desi->Active() || desi->IsEmpty())
+    // A print or preview that finds no template says so: a click that does
+    // nothing reads as a program that hangs.
+    if (!desi->Active() || desi->IsEmpty()) {
+        if (Mode != 5)
+            MsgBoxFmt(QStringLiteral("SysPublic.NoReport"), {reportCaption(linked, type)}, ui::MB_OK | ui::MB_ICONINFORMATION);
         return;
+    }
     struct CloseDesi {
         TDataSetQm *d;
         ~CloseDesi() { d->Close(); }

@@ -276,6 +276,7 @@ std::vector<TemplateRow> buildAll()
         {"BillXSPick", "销售备货单", "客户", "D_DJZK", "J_JEZK"}, {"BillJH", "采购入库单", "供应商", "D_DJ", "J_JE"},
         {"BillJHTH", "采购退货单", "供应商", "D_DJ", "J_JE"},     {"BillJHOrder", "采购订单", "供应商", "D_DJ", "J_JE"},
         {"BillJHQuote", "采购询价单", "供应商", "D_DJ", "J_JE"},  {"BillZC", "仓库调拨单", "", "D_DJ", "J_JE"},
+        {"BillPOSPS", "POS小票", "会员", "D_DJZK", "J_JEZK"},
     };
     std::vector<TemplateRow> rows;
     for (const BillKind &k : bills)
