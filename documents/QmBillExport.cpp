@@ -8,6 +8,7 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/SysDataSets.h"
 #include "documents/QmBillBaseFx.h"
+#include "platform/db/FieldValues.h"
 #include "documents/QmBillImport.h"
 #include "platform/io/Gbk.h"
 #include "platform/ui/MessageBox.h"
@@ -58,7 +59,14 @@ void TQmBillBase::QmBillDirectPrint(const QString &paperType)
             p.FDataSum3 = text("DataSum3");
         }
     }
-    RawReceiptPrinter.QmDirectPrintPosBill(*SqlMaster, *SqlDetail, SqlRag, QString(), 0, 0, false);
+    // A member's receipt shows his name, points and stored value as the
+    // header read them back after the save; anyone else's shows none (a
+    // balance of 0 would print "会员卡余额:0.00" on a walk-in's receipt).
+    const TDataSetQm &M = *SqlMaster;
+    const bool member = !fields::trimmed(M, "VIPType").isEmpty() && !fields::trimmed(M, "ItemBh").isEmpty();
+    const bool stored = member && M.FindField(QStringLiteral("J_VIPJE"));
+    RawReceiptPrinter.QmDirectPrintPosBill(*SqlMaster, *SqlDetail, SqlRag, member ? fields::trimmed(M, "Itemmc") : QString(),
+                                           member ? fields::num(M, "JFSUM") : 0, stored ? fields::num(M, "J_VIPJE") : -1, false);
 }
 
 QString TQmBillBase::QmBillLogText()

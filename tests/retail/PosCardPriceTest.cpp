@@ -123,6 +123,36 @@ TEST_F(PosCard, ACardTakenOffAndAPromotionStand)
     EXPECT_DOUBLE_EQ(line("ZK"), promotedRate);
 }
 
+// The printed receipt of a member shows his stored value after the sale;
+// a walk-in's shows no card balance at all.
+TEST_F(PosCard, AReceiptShowsTheMembersBalanceAndAWalkInsNone)
+{
+    struct Case {
+        const char *card;
+        bool balanceShown;
+    } cases[] = {{"", false}, {"V0002", true}};
+    QFile receipt(dir.filePath(QStringLiteral("receipt.prn")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.card);
+        delete till;
+        ASSERT_NE(open(), nullptr);
+        receipt.remove();
+        ASSERT_EQ(enter(kPlain), QString());
+        if (*c.card)
+            ASSERT_EQ(typeCard(QLatin1String(c.card)), QString());
+        pay(QStringLiteral("现金"), 10);
+        till->QmBtnCash->click();
+        ASSERT_TRUE(till->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString().startsWith(QStringLiteral("PS")));
+        ASSERT_TRUE(receipt.open(QIODevice::ReadOnly));
+        const QString printed = io::fromGbk(receipt.readAll());
+        receipt.close();
+        const double balance = value(QStringLiteral("SELECT J_VIPJE AS V FROM Khdan WHERE ItemBh=:P1"), {db::Variant(QString::fromLatin1(c.card))});
+        EXPECT_EQ(printed.contains(QStringLiteral("会员卡余额")), c.balanceShown) << printed.toStdString();
+        if (c.balanceShown)
+            EXPECT_TRUE(printed.contains(QStringLiteral("会员卡余额:") + QString::number(balance, 'f', 2))) << printed.toStdString();
+    }
+}
+
 // The demo's receipt template prints a saved receipt to the printer (a PDF
 // here) with its number.
 TEST_F(PosCard, ASavedReceiptPrintsThroughItsTemplate)
