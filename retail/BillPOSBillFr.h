@@ -74,6 +74,8 @@ public:
     virtual void MemberCardValidate(db::Field &Sender);
     void MemberCardApply();
     void MemberCardBind();
+    // The button of 会员: a member chosen from the list.
+    virtual void MemberCardPick();
     // A new receipt is a walk-in's until a card is typed.
     void MemberCardReset();
     // The member's price and discount on the line just priced.

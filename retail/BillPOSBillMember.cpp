@@ -3,12 +3,15 @@
 #include "retail/BillPOSBillFr.h"
 
 #include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/pickers/SelectFormFr.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
 #include "documents/QmBillEngine.h"
 #include "platform/db/FieldValues.h"
+#include "platform/ui/FormUtils.h"
 
 #include <QScopedValueRollback>
 
@@ -45,10 +48,16 @@ void TBillPosBill::PriceTypeComboFill()
         keys << QStringLiteral("20");
     }
     PriceTypeComboUse(items, keys, kRetailPrice);
+    // Enter from the member box goes on to the receipt, not into a list the
+    // cashier rarely changes.
+    if (TDBComboBoxQm *combo = PriceTypeCombo())
+        combo->setFocusPolicy(Qt::ClickFocus);
 }
 
 void TBillPosBill::MemberCardBind()
 {
+    if (DBEditVipCard->EditButtons.empty())
+        DBEditVipCard->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *) { MemberCardPick(); });
     if (db::Field *card = SqlMaster->FindField(QStringLiteral("ItemBh")))
         card->OnValidate = [this](db::Field &f) { MemberCardValidate(f); };
     // Once, over the framework's list of partner prices and price levels.
@@ -61,6 +70,20 @@ void TBillPosBill::MemberCardReset()
     m_member.reset();
     if (TDBComboBoxQm *combo = PriceTypeCombo(); combo && combo->KeyItems.value(combo->currentIndex()) == kMemberPrice)
         combo->setCurrentIndex(int(combo->KeyItems.indexOf(kRetailPrice)));
+}
+
+// The members in use to choose from, the typed text as the search.
+void TBillPosBill::MemberCardPick()
+{
+    if (!SqlMaster->Active() || SqlMaster->IsEmpty() || DBEditVipCard->isReadOnly())
+        return;
+    TSelectForm *dialog = SelectFormExecute(DBEditVipCard, QStringLiteral("KhdanSelect"), DBEditVipCard->text().trimmed(), false,
+                                            QStringLiteral("ItemType=8"));
+    if (!dialog || dialog->ModalResult() != ui::mrOk || !dialog->SqlItem || dialog->SqlItem->IsEmpty())
+        return;
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    SqlMaster->FieldByName(QStringLiteral("ItemBh")).setValue(trimmed(dialog->SqlItem, "ItemBh"));
 }
 
 // The card must name a member in use; a mobile number finds his card too.

@@ -7,10 +7,12 @@
 
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
+#include "components/pickers/SelectFormFr.h"
 #include "core/SysPublicReport.h"
 #include "platform/db/FieldValues.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -121,6 +123,31 @@ TEST_F(PosCard, ACardTakenOffAndAPromotionStand)
     till->SqlDetail->First();
     EXPECT_DOUBLE_EQ(line("J_JEZK"), promoted);
     EXPECT_DOUBLE_EQ(line("ZK"), promotedRate);
+}
+
+// The member box's button offers the members alone; the one chosen prices
+// the receipt as his typed card would.
+TEST_F(PosCard, AMemberPickedFromTheListPricesTheReceipt)
+{
+    ASSERT_NE(open(), nullptr);
+    ASSERT_EQ(enter(kPlain), QString());
+    QStringList offered;
+    larktest::whenShown<TSelectForm>(
+        [&offered](TSelectForm &dialog) {
+            for (dialog.SqlItem->First(); !dialog.SqlItem->Eof(); dialog.SqlItem->Next())
+                offered << dialog.SqlItem->GetFieldValue(QStringLiteral("ItemBh")).toString();
+            ASSERT_TRUE(dialog.SqlItem->Locate(QStringLiteral("ItemBh"), db::Variant(QStringLiteral("V0002"))));
+            dialog.QmBtnOk->click();
+        },
+        [](TSelectForm &dialog) { return dialog.SqlItem->Active() && !dialog.SqlItem->IsEmpty(); });
+    ASSERT_FALSE(till->DBEditVipCard->EditButtons.empty());
+    till->DBEditVipCard->EditButtons[0].OnClick(till->DBEditVipCard);
+    // The demo's members are the cards V0001 to V0008; its customers are K….
+    EXPECT_FALSE(offered.isEmpty());
+    EXPECT_EQ(offered.filter(QRegularExpression(QStringLiteral("^V\\d{4}$"))).size(), offered.size())
+        << offered.join(u',').toStdString();
+    EXPECT_EQ(till->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString().trimmed(), QStringLiteral("V0002"));
+    EXPECT_DOUBLE_EQ(line("ZK"), 95);
 }
 
 // The printed receipt of a member shows his stored value after the sale;
