@@ -39,6 +39,8 @@ using kit::plain;
 // to whoever walks in, so the bill's partner editor stands unused.
 const kit::FieldRow<X> kHeader[] = {
     {"QmLabelVipCard", "会员&G", plain<QLabel>, "DBEditVipCard", into<&X::DBEditVipCard>, "ItemBh", 1, 110},
+    // Whose card it is, for the cashier to greet.
+    {nullptr, nullptr, nullptr, "DBEditVipName", plain<TDBEditQm>, "Itemmc", 1, 80, kit::Display},
     {"QmLabelPriceType", "价格", plain<QLabel>, "DBComboBoxPriceType", plain<TDBComboBoxQm>, nullptr, 1, 90},
     {"QmLabelNoteCode", "票号", plain<QLabel>, "DBEditNoteCode", into<&X::DBEditNoteCode>, "notecode", 1, 120},
     {"QmLabelzk", "折扣", plain<QLabel>, "DBNUmberEditQmzk", into<&X::DBNUmberEditQmzk>, "zk", 1, 60},
