@@ -44,6 +44,7 @@ public:
     void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlMasterFieldChange(db::Field &Sender) override;
+    void SqlMasterAfterScroll(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     void BillEventBillGetPrice(QObject *Sender) override;

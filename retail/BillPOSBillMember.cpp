@@ -72,6 +72,15 @@ void TBillPosBill::MemberCardReset()
         combo->setCurrentIndex(int(combo->KeyItems.indexOf(kRetailPrice)));
 }
 
+// A receipt browsed to without a member is priced as a walk-in's, whatever
+// card the receipt before had.
+void TBillPosBill::SqlMasterAfterScroll(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterAfterScroll(DataSet);
+    if (SqlMaster->Active() && trimmed(SqlMaster, "ItemBh").isEmpty())
+        MemberCardReset();
+}
+
 // The members in use to choose from, the typed text as the search.
 void TBillPosBill::MemberCardPick()
 {

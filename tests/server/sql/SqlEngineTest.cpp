@@ -58,7 +58,7 @@ TEST_F(SqlFixture, InitUpgradesAnExistingFolderAndProviderChecksItsName)
     EXPECT_EQ(rows(QStringLiteral("SELECT UserName FROM UserInfo")).rows[0][0].toString(), QStringLiteral("kept"));
     EXPECT_EQ(rows(QStringLiteral("SELECT * FROM Item_FkFs")).rows.size(), 2u);
     EXPECT_EQ(rows(QStringLiteral("SELECT * FROM vItem_ColorGroupMx")).rows.size(), 8u);
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM QmAccountOption")).rows[0][0].toInt(), 22);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM QmAccountOption")).rows[0][0].toInt(), 23);
     EXPECT_FALSE(QDir(dir.path()).entryList({QStringLiteral("*.new")}).size() > 0);
 
     sql::SqlProvider provider(*account);
