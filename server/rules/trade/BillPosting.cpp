@@ -267,6 +267,15 @@ private:
     QHash<QString, Settled> m_settled;  // by table and key
     // Stock rows a bill taken back lowered: their quantity before.
     QHash<StockKey, double> m_lowered;
+    // The steps of goods coming in at values of their own that taking a bill
+    // back undid, by bill. Such a step posted again unchanged moves its row
+    // by what it moved before, whatever the row holds by then: the bill
+    // posts again where it stood, and the bills after it stay as they went.
+    QHash<QString, std::vector<Entry>> m_takenBack;
+    std::optional<double> takeBack(const QString &bill, const StockKey &key, double qty, double value);
+    // The stock rows the change moved, and the cost their goods go out at.
+    QSet<StockKey> m_movedRows;
+    double lastCost(const std::optional<StockRow> &row, const QString &hpbh);
     // Customer, goods and unit of the prices a sale posted or took back.
     std::set<std::tuple<QString, QString, QString>> m_priceKeys;
 
@@ -570,6 +579,9 @@ void Poster::unpost(const QString &billGuid)
                 m_lowered.insert(key, now ? now->qty : 0);
             }
             m_books->undoStock(key, qty, amount);
+            m_movedRows.insert(key);
+            if (qty > 0 && p.flag != kFollowsCost)
+                m_takenBack[billGuid].push_back(p);
         } else if (kind == QLatin1String("R")) {
             m_books->undoRag({p.ckbh, p.hpbh, p.color, p.size}, qty);
         } else if (kind == QLatin1String("S")) {
@@ -635,26 +647,68 @@ void Poster::unpost(const QString &billGuid)
     }
 }
 
+// Below zero a row keeps the last average it had: a cost that was never
+// set, or one a value below zero left, is no price to move goods at.
+double Poster::lastCost(const std::optional<StockRow> &row, const QString &hpbh)
+{
+    const double cost = row ? row->cost : 0;
+    return cost > 0.00005 ? cost : std::max(goodsCost(hpbh), 0.0);
+}
+
+// What the line's step, taken back unchanged, moved beyond its own value.
+std::optional<double> Poster::takeBack(const QString &bill, const StockKey &key, double qty, double value)
+{
+    const auto steps = m_takenBack.find(bill);
+    if (steps == m_takenBack.end())
+        return std::nullopt;
+    const QString line = m_line.trimmed();
+    const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    for (auto e = steps->begin(); e != steps->end(); ++e)
+        if (same(e->line.trimmed(), line) && same(e->ckbh, key.ckbh) && same(e->hpbh, key.hpbh) && same(e->scpc, key.scpc)
+            && same(e->scpc2, key.scpc2) && isZero(e->qty - qty) && std::fabs(e->amount - e->amount2 - value) < 0.005) {
+            const double rebuilt = e->amount2;
+            steps->erase(e);
+            return rebuilt;
+        }
+    return std::nullopt;
+}
+
 double Poster::moveStock(const QString &bill, int line, const QString &ckbh, const QString &hpbh, const QString &scpc,
                          const QString &scpc2, double qty, std::optional<double> valueIn, const db::Variant &scDate,
                          const db::Variant &bzDate)
 {
     const StockKey key{ckbh, hpbh, scpc, scpc2};
     const std::optional<StockRow> current = m_books->stock(key);
+    m_movedRows.insert(key);
     double value;
+    // What the row's value moves beyond the line's own: goods coming in on
+    // stock at or below zero.
+    double rebuilt = 0;
     if (qty > 0 && valueIn) {
         value = money(*valueIn);
+        if (const std::optional<double> was = takeBack(bill, key, qty, value)) {
+            rebuilt = *was;
+        } else if (current && current->qty < 0.00005) {
+            // They make up the shortage first. Its goods went out at a cost
+            // guessed before these came in; what is left in stock is worth
+            // what these came in at (nothing when nothing is left), and a
+            // shortage still open stays at the cost it went out with. The
+            // difference was a cost of the goods sold, not a value of the
+            // stock.
+            const double after = current->qty + qty;
+            const double target = after >= 0.00005 ? money(value * after / qty)
+                                  : after > -0.00005 ? 0
+                                                     : money(after * lastCost(current, hpbh));
+            rebuilt = money(money(target - current->value) - value);
+        }
     } else {
-        double cost = current ? current->cost : 0;
-        if (isZero(cost))
-            cost = goodsCost(hpbh);
         // The last of the stock takes the rest of its value.
         if (qty < 0 && current && isZero(current->qty + qty))
             value = -current->value;
         else
-            value = money(qty * cost);
+            value = money(qty * lastCost(current, hpbh));
     }
-    m_books->moveStock(key, qty, value, scDate, bzDate);
+    m_books->moveStock(key, qty, money(value + rebuilt), scDate, bzDate);
     if (qty < 0) {
         const double before = current ? current->qty : 0;
         if (before + qty < -0.00005 && !allowsNegativeStock())
@@ -663,7 +717,7 @@ double Poster::moveStock(const QString &bill, int line, const QString &ckbh, con
                                                             .arg(before)
                                                             .arg(-qty)));
     }
-    journal(bill, "I", QString(), ckbh, hpbh, scpc, scpc2, QString(), QString(), QString(), qty, value, 0,
+    journal(bill, "I", QString(), ckbh, hpbh, scpc, scpc2, QString(), QString(), QString(), qty, money(value + rebuilt), rebuilt,
             qty > 0 && valueIn ? 0 : kFollowsCost);
     return value;
 }
@@ -897,6 +951,7 @@ void Poster::revalue(const QString &bill, const QString &ckbh, const QString &hp
     if (isZero(value))
         return;
     m_books->moveStock({ckbh, hpbh, scpc, scpc2}, 0, value, db::Variant(), db::Variant());
+    m_movedRows.insert({ckbh, hpbh, scpc, scpc2});
     journal(bill, "I", QString(), ckbh, hpbh, scpc, scpc2, QString(), QString(), QString(), 0, value, 0, 0);
 }
 
@@ -1118,8 +1173,10 @@ void Poster::checkLeft()
             bool same = it->steps.size() == now.size();
             for (size_t i = 0; same && i < now.size(); ++i) {
                 Entry was = it->steps[i], is = now[i];
-                if (is.kind == QLatin1String("I"))
+                if (is.kind == QLatin1String("I")) {
                     was.amount = is.amount;
+                    was.amount2 = is.amount2;
+                }
                 same = was == is;
             }
             if (!same)
@@ -1152,6 +1209,21 @@ void Poster::checkLeft()
                                             .arg(after));
     }
     m_lowered.clear();
+    // A bill taken back after later bills moved the same stock (a sale
+    // deleted once later goods went out at the average it left) can leave
+    // a value its quantity does not carry, and those bills are not posted
+    // again: the value becomes the quantity at the row's cost, none when
+    // nothing is left.
+    for (const StockKey &key : std::as_const(m_movedRows)) {
+        const std::optional<StockRow> row = m_books->stock(key);
+        if (!row)
+            continue;
+        const bool none = isZero(row->qty);
+        if ((none && std::fabs(row->value) >= 0.005) || (row->qty > 0 && row->value < 0) || (row->qty < 0 && !none && row->value > 0))
+            m_books->moveStock(key, 0, money((none ? 0 : money(row->qty * lastCost(row, key.hpbh))) - row->value), db::Variant(),
+                               db::Variant());
+    }
+    m_movedRows.clear();
 }
 
 void Poster::postSettlement(const Family &f, const Row &h, const std::vector<Row> &lines)
@@ -1247,7 +1319,8 @@ void Poster::repostStep(const QString &bill, int lineNo, const Entry &e, bool qu
         if (!m_books->stock({e.ckbh, e.hpbh, e.scpc, e.scpc2}))
             throw WholeBill{};
         moveStock(bill, lineNo, e.ckbh, e.hpbh, e.scpc, e.scpc2, e.qty,
-                  e.flag == kFollowsCost ? std::nullopt : std::optional<double>(e.amount), db::Variant(), db::Variant());
+                  e.flag == kFollowsCost ? std::nullopt : std::optional<double>(money(e.amount - e.amount2)), db::Variant(),
+                  db::Variant());
     } else if (e.kind == QLatin1String("R")) {
         moveRag(bill, e.ckbh, e.hpbh, e.color, e.size, e.qty);
     } else {
