@@ -205,6 +205,10 @@ TEST_F(StockBelowZero, CostStaysSoundAndMatchesPostingTheBillsAgainFromNothing)
                 EXPECT_NEAR(r.value, 0, 0.005) << "no stock carries no value";
             else
                 EXPECT_GE(r.value * r.stock, 0) << "the value goes with the quantity";
+            // Taking back the bills that stand takes the row back to nothing.
+            const QString journal = QStringLiteral(" FROM lark_posting WHERE Kind = 'I' AND Ckbh = 'CK01' AND Hpbh = '%1'").arg(hpbh);
+            EXPECT_NEAR(c.number(QStringLiteral("SELECT coalesce(sum(Qty), 0)") + journal), r.stock, 0.00005) << "journal";
+            EXPECT_NEAR(c.number(QStringLiteral("SELECT coalesce(sum(Amount), 0)") + journal), r.value, 0.005) << "journal";
         }
         // The bills that remain, each as it stands, posted in their order.
         const QString again = goodsOf('Y', i);

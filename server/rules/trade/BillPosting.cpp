@@ -122,6 +122,9 @@ struct Entry {
 // A stock step whose value follows the stock's average cost (out, or in
 // without a value of its own), rather than one the line states.
 constexpr int kFollowsCost = 1;
+// A step that set a row's value right once the change was posted (see
+// Poster::keepRowsSound): no line's own, and no figure of the bill's.
+constexpr int kRowSetRight = 2;
 
 // The lines of one bill that changed, when only lines did: the bill posts
 // again by taking back and posting those lines, the others' steps kept.
@@ -276,6 +279,7 @@ private:
     // The stock rows the change moved, and the cost their goods go out at.
     QSet<StockKey> m_movedRows;
     double lastCost(const std::optional<StockRow> &row, const QString &hpbh);
+    void keepRowsSound();
     // Customer, goods and unit of the prices a sale posted or took back.
     std::set<std::tuple<QString, QString, QString>> m_priceKeys;
 
@@ -1170,9 +1174,13 @@ void Poster::checkLeft()
             // refused; the stock's value follows the moving average and is
             // no figure of the bill's own.
             const std::vector<Entry> &now = m_journals[it->bill].now;
-            bool same = it->steps.size() == now.size();
+            std::vector<Entry> steps;
+            for (const Entry &e : it->steps)
+                if (e.flag != kRowSetRight || e.kind != QLatin1String("I"))
+                    steps.push_back(e);
+            bool same = steps.size() == now.size();
             for (size_t i = 0; same && i < now.size(); ++i) {
-                Entry was = it->steps[i], is = now[i];
+                Entry was = steps[i], is = now[i];
                 if (is.kind == QLatin1String("I")) {
                     was.amount = is.amount;
                     was.amount2 = is.amount2;
@@ -1209,19 +1217,95 @@ void Poster::checkLeft()
                                             .arg(after));
     }
     m_lowered.clear();
-    // A bill taken back after later bills moved the same stock (a sale
-    // deleted once later goods went out at the average it left) can leave
-    // a value its quantity does not carry, and those bills are not posted
-    // again: the value becomes the quantity at the row's cost, none when
-    // nothing is left.
-    for (const StockKey &key : std::as_const(m_movedRows)) {
+    keepRowsSound();
+}
+
+// A bill taken back after later bills moved the same stock (a sale deleted
+// once later goods went out at the average it left) can leave a value its
+// quantity does not carry, and those bills are not posted again: the value
+// becomes the quantity at the row's cost, none when nothing is left. The
+// step goes into the journal of a bill that moves the row, one of this change
+// when there is one, so that taking that bill back takes it back too.
+void Poster::keepRowsSound()
+{
+    // In the order of their keys: steps of one line go in that order.
+    std::vector<StockKey> rows(m_movedRows.cbegin(), m_movedRows.cend());
+    std::sort(rows.begin(), rows.end(), [](const StockKey &a, const StockKey &b) {
+        return std::tie(a.ckbh, a.hpbh, a.scpc, a.scpc2) < std::tie(b.ckbh, b.hpbh, b.scpc, b.scpc2);
+    });
+    for (const StockKey &key : rows) {
         const std::optional<StockRow> row = m_books->stock(key);
         if (!row)
             continue;
         const bool none = isZero(row->qty);
-        if ((none && std::fabs(row->value) >= 0.005) || (row->qty > 0 && row->value < 0) || (row->qty < 0 && !none && row->value > 0))
-            m_books->moveStock(key, 0, money((none ? 0 : money(row->qty * lastCost(row, key.hpbh))) - row->value), db::Variant(),
-                               db::Variant());
+        if (!(none && std::fabs(row->value) >= 0.005) && !(row->qty > 0 && row->value < 0) && !(row->qty < 0 && !none && row->value > 0))
+            continue;
+        const double fix = money((none ? 0 : money(row->qty * lastCost(row, key.hpbh))) - row->value);
+        const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+        const auto moves = [&](const Entry &e) {
+            return e.kind == QLatin1String("I") && same(e.ckbh, key.ckbh) && same(e.hpbh, key.hpbh) && same(e.scpc, key.scpc)
+                   && same(e.scpc2, key.scpc2);
+        };
+        // The first by its key, so that the choice does not follow the
+        // order the bills are held in.
+        QString owner;
+        for (auto it = m_journals.cbegin(); it != m_journals.cend(); ++it)
+            if ((owner.isEmpty() || it.key() < owner) && std::any_of(it->now.cbegin(), it->now.cend(), moves))
+                owner = it.key();
+        // The step belongs to the line of the bill's last step on the row,
+        // among that line's steps, where posting by lines finds it.
+        Entry step{QStringLiteral("I"), QString(), key.ckbh, key.hpbh, key.scpc, key.scpc2, QString(), QString(), QString(),
+                   0, fix, 0, kRowSetRight, QString()};
+        if (!owner.isEmpty()) {
+            std::vector<Entry> &now = m_journals[owner].now;
+            const auto last = std::find_if(now.crbegin(), now.crend(), moves);
+            step.line = last->line;
+            auto at = last.base();
+            while (at != now.cend() && same(at->line, step.line))
+                ++at;
+            now.insert(at, step);
+        } else {
+            // A bill that moves the row and stays as it is; its last step
+            // there names the line.
+            qint64 after = 0;
+            for (const Row &r : m_db.rows(QStringLiteral("SELECT BillGuid, LineGuid, rowid AS Place FROM lark_posting WHERE Kind = 'I' "
+                                                         "AND Ckbh = ? AND Hpbh = ? AND Scpc = ? AND Scpc2 = ? ORDER BY BillGuid, rowid DESC"),
+                                          {text(key.ckbh), text(key.hpbh), text(key.scpc), text(key.scpc2)}))
+                if (!m_journals.contains(r.text("BillGuid"))) {
+                    owner = r.text("BillGuid");
+                    step.line = r.text("LineGuid");
+                    after = r.value("Place").toInt64();
+                    break;
+                }
+            // None: the row is what the openings left.
+            if (owner.isEmpty())
+                continue;
+            // The step goes behind the line's steps: the steps after them
+            // are written again behind it, in their order.
+            for (const Row &r : m_db.rows(QStringLiteral("SELECT LineGuid, rowid AS Place FROM lark_posting WHERE BillGuid = ? AND rowid > ? "
+                                                         "ORDER BY rowid"),
+                                          {text(owner), db::Variant(after)})) {
+                if (!same(r.text("LineGuid"), step.line))
+                    break;
+                after = r.value("Place").toInt64();
+            }
+            m_db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS lark_posting_after AS SELECT * FROM lark_posting WHERE 0"));
+            m_db.exec(QStringLiteral("DELETE FROM temp.lark_posting_after"));
+            m_db.exec(QStringLiteral("INSERT INTO temp.lark_posting_after SELECT * FROM lark_posting WHERE BillGuid = ? AND rowid > ? "
+                                     "ORDER BY rowid"),
+                      {text(owner), db::Variant(after)});
+            m_db.exec(QStringLiteral("DELETE FROM lark_posting WHERE BillGuid = ? AND rowid > ?"), {text(owner), db::Variant(after)});
+            sqlite3_stmt *s = m_db.prepare(QStringLiteral("INSERT INTO lark_posting (BillGuid, %1) VALUES (%2)")
+                                               .arg(QLatin1String(kJournalColumns),
+                                                    QStringList(kJournalWidth + 1, QStringLiteral("?")).join(QStringLiteral(", "))),
+                                           {});
+            const QByteArray guid = owner.toUtf8();
+            sqlite3_bind_text(s, 1, guid.constData(), int(guid.size()), SQLITE_TRANSIENT);
+            bindEntry(s, 2, step);
+            m_db.step(s);
+            m_db.exec(QStringLiteral("INSERT INTO lark_posting SELECT * FROM temp.lark_posting_after ORDER BY rowid"));
+        }
+        m_books->moveStock(key, 0, fix, db::Variant(), db::Variant());
     }
     m_movedRows.clear();
 }
@@ -1311,6 +1395,9 @@ bool Poster::isChangedLine(const QString &billGuid, const QString &line)
 
 void Poster::repostStep(const QString &bill, int lineNo, const Entry &e, bool quiet)
 {
+    // Set right again, if need be, once the change is posted.
+    if (e.kind == QLatin1String("I") && e.flag == kRowSetRight)
+        return;
     if (quiet) {
         m_journals[bill].now.push_back(e);
     } else if (e.kind == QLatin1String("I")) {
