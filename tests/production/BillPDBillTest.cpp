@@ -21,24 +21,9 @@ const char *const kCount = "{C592CA60-762E-5001-BDA8-2398CA330665}";
 
 // Ending the count, or closing it by hand, changes what the next test finds:
 // each test has a server of its own, with the count still running.
-class CountBillServer : public ProductionServer
+class CountBillServer : public ServerPerTest
 {
 protected:
-    static void SetUpTestSuite() { larktest::EnsureWidgetApplication(); }
-    static void TearDownTestSuite() {}
-
-    void SetUp() override
-    {
-        startSuiteServer();
-        ProductionServer::SetUp();
-    }
-
-    void TearDown() override
-    {
-        ProductionServer::TearDown();
-        stopSuiteServer();
-    }
-
     TBillPDBill *newBill()
     {
         TBillPDBill *bill = open<TBillPDBill>("NBillPdBill", "BillPDBILL");
