@@ -19,7 +19,9 @@ namespace {
 
 const char *const kCount = "{C592CA60-762E-5001-BDA8-2398CA330665}";
 
-class CountBillServer : public ProductionServer
+// Ending the count, or closing it by hand, changes what the next test finds:
+// each test has a server of its own, with the count still running.
+class CountBillServer : public ServerPerTest
 {
 protected:
     TBillPDBill *newBill()

@@ -86,4 +86,25 @@ protected:
     }
 };
 
+// For tests that change what the next one finds (a running count ended, a
+// month's wage sheet saved): each test has a server of its own.
+class ServerPerTest : public ProductionServer
+{
+protected:
+    static void SetUpTestSuite() { larktest::EnsureWidgetApplication(); }
+    static void TearDownTestSuite() {}
+
+    void SetUp() override
+    {
+        startSuiteServer();
+        ProductionServer::SetUp();
+    }
+
+    void TearDown() override
+    {
+        ProductionServer::TearDown();
+        stopSuiteServer();
+    }
+};
+
 }  // namespace prodtest

@@ -226,7 +226,13 @@ TEST_F(WagesServer, StaffStopOnTheWorkingDayAndTakeSeveralTitles)
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT StopUse FROM RydanMx WHERE Rybh='W004'"), {}, QStringLiteral("StopUse")).toBool(), true);
 }
 
-TEST_F(WagesServer, RewardsGoToTheirItemsAndAnAbsenceCostsTheBonus)
+// The month's sheet of the wood shop is saved by the test above: this one
+// makes it again, from a server of its own.
+class WageRewardServer : public ServerPerTest
+{
+};
+
+TEST_F(WageRewardServer, RewardsGoToTheirItemsAndAnAbsenceCostsTheBonus)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
     auto *bill = open<TBillPeReward>("NBillPeReward", "BillPeReward");

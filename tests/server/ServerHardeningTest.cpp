@@ -196,6 +196,10 @@ TEST_F(ServerHardening, RightsThatSqlCannotRaise)
                               QStringLiteral("Result"))
                      .toString()
                      .isEmpty());
+    // ... the clerk's password among them: put back, as the tests after this one log in with it.
+    EXPECT_EQ(sqlError(*manager, QStringLiteral("Update UserInfo SET PassWord=:P1  Where UserID=:P2"),
+                       {text(sql::passwordHash(QStringLiteral("pw"))), text(QStringLiteral("U1"))}),
+              QString());
 }
 
 TEST_F(ServerHardening, NothingBigBeforeLogin)
@@ -294,7 +298,7 @@ TEST_F(ServerHardening, OneSessionsLongStatementHoldsUpNoOtherAndStopsAtTheLimit
 {
     QString longError;
     qint64 longTook = 0;
-    std::thread reporter([&] {
+    std::jthread reporter([&] {
         const auto ch = client(QStringLiteral("SYSTEM"));
         QElapsedTimer t;
         t.start();

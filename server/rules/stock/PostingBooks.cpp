@@ -132,7 +132,7 @@ public:
             "INSERT INTO Inventory (Ckbh, Hpbh, Scpc, Scpc2, SCDate, BZDate, S_KCSL, J_KCJE, Cost_Price) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, CASE WHEN ?7 <> 0 THEN abs(round(?8 / ?7, 4)) ELSE 0 END) "
             "ON CONFLICT (Ckbh, Hpbh, Scpc, Scpc2) DO UPDATE SET S_KCSL = S_KCSL + ?7, J_KCJE = round(J_KCJE + ?8, 2), "
-            "Cost_Price = CASE WHEN S_KCSL + ?7 > 0 AND ?7 >= 0 THEN round((J_KCJE + ?8) / (S_KCSL + ?7), 4) "
+            "Cost_Price = CASE WHEN S_KCSL + ?7 > 0 AND ?7 >= 0 AND J_KCJE + ?8 >= 0 THEN round((J_KCJE + ?8) / (S_KCSL + ?7), 4) "
             "ELSE Cost_Price END, TimeUpdate = datetime('now', 'localtime')"));
         bindKey(s, 1, k.ckbh, k.hpbh, k.scpc, k.scpc2);
         bindVariant(s, 5, scDate);
@@ -146,7 +146,8 @@ public:
     {
         sqlite3_stmt *s = m_st.prepare(QStringLiteral(
             "UPDATE Inventory SET S_KCSL = S_KCSL - ?1, J_KCJE = round(J_KCJE - ?2, 2), Cost_Price = CASE "
-            "WHEN S_KCSL - ?1 > 0 THEN round((J_KCJE - ?2) / (S_KCSL - ?1), 4) ELSE Cost_Price END "
+            "WHEN (S_KCSL - ?1 > 0 AND J_KCJE - ?2 >= 0) OR (S_KCSL - ?1 < 0 AND J_KCJE - ?2 < 0) "
+            "THEN round((J_KCJE - ?2) / (S_KCSL - ?1), 4) ELSE Cost_Price END "
             "WHERE Ckbh = ?3 AND Hpbh = ?4 AND Scpc = ?5 AND Scpc2 = ?6"));
         sqlite3_bind_double(s, 1, qty);
         sqlite3_bind_double(s, 2, value);
@@ -226,8 +227,10 @@ public:
             return;
         }
         const double q = s.row.qty + qty, v = s.row.value + value;
-        // Goods coming in, or a new value of the same goods, set the average.
-        if (q > 0 && qty >= 0)
+        // Goods coming in, or a new value of the same goods, set the average;
+        // a value below zero (bills taken back out of their order leave one)
+        // sets none.
+        if (q > 0 && qty >= 0 && v >= 0)
             s.row.cost = round(v / q, 4);
         s.row.qty = q;
         s.row.value = round(v, 2);
@@ -240,7 +243,8 @@ public:
         if (!s.exists)
             return;
         const double q = s.row.qty - qty, v = s.row.value - value;
-        if (q > 0)
+        // A shortage taken back to keeps the cost it is valued at.
+        if ((q > 0 && v >= 0) || (q < 0 && v < 0))
             s.row.cost = round(v / q, 4);
         s.row.qty = q;
         s.row.value = round(v, 2);
@@ -255,17 +259,21 @@ public:
     {
         if (Stock *held = m_stock.find(k)) {
             Stock &s = *held;
-            if (!s.exists || s.inserted || !isWholeQuantity(s.row.qty) || !isCents(s.row.value) || round(s.row.value, 2) != s.row.value)
+            // Stock or value at or below zero sets the average otherwise, and
+            // the steps taken back and posted again could pass through it.
+            if (!s.exists || s.inserted || !isWholeQuantity(s.row.qty) || !isCents(s.row.value) || round(s.row.value, 2) != s.row.value
+                || s.row.qty <= 0 || s.row.value < 0)
                 return false;
-            if (s.row.qty > 0)
-                s.row.cost = round((round(s.row.value - last, 2) + last) / s.row.qty, 4);
+            if (const double v = round(s.row.value - last, 2) + last; s.row.qty > 0 && v >= 0)
+                s.row.cost = round(v / s.row.qty, 4);
             s.posted = true;
             return true;
         }
         // Not met yet: the row and the roundings it needs in one statement
         // (the same arithmetic as above, by SQLite itself).
         sqlite3_stmt *st = m_st.prepare(QStringLiteral(
-            "SELECT S_KCSL, J_KCJE, Cost_Price, round(J_KCJE, 2) = J_KCJE, round((round(J_KCJE - ?5, 2) + ?5) / S_KCSL, 4) "
+            "SELECT S_KCSL, J_KCJE, Cost_Price, round(J_KCJE, 2) = J_KCJE, round((round(J_KCJE - ?5, 2) + ?5) / S_KCSL, 4), "
+            "round(J_KCJE - ?5, 2) + ?5 >= 0 "
             "FROM Inventory WHERE Ckbh = ?1 AND Hpbh = ?2 AND Scpc = ?3 AND Scpc2 = ?4"));
         bindKey(st, 1, k.ckbh, k.hpbh, k.scpc, k.scpc2);
         sqlite3_bind_double(st, 5, last);
@@ -276,11 +284,12 @@ public:
         s.row = s.before = {sqlite3_column_double(st, 0), sqlite3_column_double(st, 1), sqlite3_column_double(st, 2)};
         const bool roundValue = sqlite3_column_int(st, 3) != 0;
         const double cost = sqlite3_column_double(st, 4);
+        const bool notBelowZero = sqlite3_column_int(st, 5) != 0;
         sqlite3_reset(st);
         Stock &held = m_stock.add(k, std::move(s));
-        if (!isWholeQuantity(held.row.qty) || !isCents(held.row.value) || !roundValue)
+        if (!isWholeQuantity(held.row.qty) || !isCents(held.row.value) || !roundValue || held.row.qty <= 0 || held.row.value < 0)
             return false;
-        if (held.row.qty > 0)
+        if (held.row.qty > 0 && notBelowZero)
             held.row.cost = cost;
         held.posted = true;
         return true;

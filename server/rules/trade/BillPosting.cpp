@@ -122,6 +122,9 @@ struct Entry {
 // A stock step whose value follows the stock's average cost (out, or in
 // without a value of its own), rather than one the line states.
 constexpr int kFollowsCost = 1;
+// A step that set a row's value right once the change was posted (see
+// Poster::keepRowsSound): no line's own, and no figure of the bill's.
+constexpr int kRowSetRight = 2;
 
 // The lines of one bill that changed, when only lines did: the bill posts
 // again by taking back and posting those lines, the others' steps kept.
@@ -267,6 +270,16 @@ private:
     QHash<QString, Settled> m_settled;  // by table and key
     // Stock rows a bill taken back lowered: their quantity before.
     QHash<StockKey, double> m_lowered;
+    // The steps of goods coming in at values of their own that taking a bill
+    // back undid, by bill. Such a step posted again unchanged moves its row
+    // by what it moved before, whatever the row holds by then: the bill
+    // posts again where it stood, and the bills after it stay as they went.
+    QHash<QString, std::vector<Entry>> m_takenBack;
+    std::optional<double> takeBack(const QString &bill, const StockKey &key, double qty, double value);
+    // The stock rows the change moved, and the cost their goods go out at.
+    QSet<StockKey> m_movedRows;
+    double lastCost(const std::optional<StockRow> &row, const QString &hpbh);
+    void keepRowsSound();
     // Customer, goods and unit of the prices a sale posted or took back.
     std::set<std::tuple<QString, QString, QString>> m_priceKeys;
 
@@ -570,6 +583,9 @@ void Poster::unpost(const QString &billGuid)
                 m_lowered.insert(key, now ? now->qty : 0);
             }
             m_books->undoStock(key, qty, amount);
+            m_movedRows.insert(key);
+            if (qty > 0 && p.flag != kFollowsCost)
+                m_takenBack[billGuid].push_back(p);
         } else if (kind == QLatin1String("R")) {
             m_books->undoRag({p.ckbh, p.hpbh, p.color, p.size}, qty);
         } else if (kind == QLatin1String("S")) {
@@ -635,26 +651,68 @@ void Poster::unpost(const QString &billGuid)
     }
 }
 
+// Below zero a row keeps the last average it had: a cost that was never
+// set, or one a value below zero left, is no price to move goods at.
+double Poster::lastCost(const std::optional<StockRow> &row, const QString &hpbh)
+{
+    const double cost = row ? row->cost : 0;
+    return cost > 0.00005 ? cost : std::max(goodsCost(hpbh), 0.0);
+}
+
+// What the line's step, taken back unchanged, moved beyond its own value.
+std::optional<double> Poster::takeBack(const QString &bill, const StockKey &key, double qty, double value)
+{
+    const auto steps = m_takenBack.find(bill);
+    if (steps == m_takenBack.end())
+        return std::nullopt;
+    const QString line = m_line.trimmed();
+    const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    for (auto e = steps->begin(); e != steps->end(); ++e)
+        if (same(e->line.trimmed(), line) && same(e->ckbh, key.ckbh) && same(e->hpbh, key.hpbh) && same(e->scpc, key.scpc)
+            && same(e->scpc2, key.scpc2) && isZero(e->qty - qty) && std::fabs(e->amount - e->amount2 - value) < 0.005) {
+            const double rebuilt = e->amount2;
+            steps->erase(e);
+            return rebuilt;
+        }
+    return std::nullopt;
+}
+
 double Poster::moveStock(const QString &bill, int line, const QString &ckbh, const QString &hpbh, const QString &scpc,
                          const QString &scpc2, double qty, std::optional<double> valueIn, const db::Variant &scDate,
                          const db::Variant &bzDate)
 {
     const StockKey key{ckbh, hpbh, scpc, scpc2};
     const std::optional<StockRow> current = m_books->stock(key);
+    m_movedRows.insert(key);
     double value;
+    // What the row's value moves beyond the line's own: goods coming in on
+    // stock at or below zero.
+    double rebuilt = 0;
     if (qty > 0 && valueIn) {
         value = money(*valueIn);
+        if (const std::optional<double> was = takeBack(bill, key, qty, value)) {
+            rebuilt = *was;
+        } else if (current && current->qty < 0.00005) {
+            // They make up the shortage first. Its goods went out at a cost
+            // guessed before these came in; what is left in stock is worth
+            // what these came in at (nothing when nothing is left), and a
+            // shortage still open stays at the cost it went out with. The
+            // difference was a cost of the goods sold, not a value of the
+            // stock.
+            const double after = current->qty + qty;
+            const double target = after >= 0.00005 ? money(value * after / qty)
+                                  : after > -0.00005 ? 0
+                                                     : money(after * lastCost(current, hpbh));
+            rebuilt = money(money(target - current->value) - value);
+        }
     } else {
-        double cost = current ? current->cost : 0;
-        if (isZero(cost))
-            cost = goodsCost(hpbh);
         // The last of the stock takes the rest of its value.
         if (qty < 0 && current && isZero(current->qty + qty))
             value = -current->value;
         else
-            value = money(qty * cost);
+            value = money(qty * lastCost(current, hpbh));
     }
-    m_books->moveStock(key, qty, value, scDate, bzDate);
+    m_books->moveStock(key, qty, money(value + rebuilt), scDate, bzDate);
     if (qty < 0) {
         const double before = current ? current->qty : 0;
         if (before + qty < -0.00005 && !allowsNegativeStock())
@@ -663,7 +721,7 @@ double Poster::moveStock(const QString &bill, int line, const QString &ckbh, con
                                                             .arg(before)
                                                             .arg(-qty)));
     }
-    journal(bill, "I", QString(), ckbh, hpbh, scpc, scpc2, QString(), QString(), QString(), qty, value, 0,
+    journal(bill, "I", QString(), ckbh, hpbh, scpc, scpc2, QString(), QString(), QString(), qty, money(value + rebuilt), rebuilt,
             qty > 0 && valueIn ? 0 : kFollowsCost);
     return value;
 }
@@ -897,6 +955,7 @@ void Poster::revalue(const QString &bill, const QString &ckbh, const QString &hp
     if (isZero(value))
         return;
     m_books->moveStock({ckbh, hpbh, scpc, scpc2}, 0, value, db::Variant(), db::Variant());
+    m_movedRows.insert({ckbh, hpbh, scpc, scpc2});
     journal(bill, "I", QString(), ckbh, hpbh, scpc, scpc2, QString(), QString(), QString(), 0, value, 0, 0);
 }
 
@@ -1115,11 +1174,17 @@ void Poster::checkLeft()
             // refused; the stock's value follows the moving average and is
             // no figure of the bill's own.
             const std::vector<Entry> &now = m_journals[it->bill].now;
-            bool same = it->steps.size() == now.size();
+            std::vector<Entry> steps;
+            for (const Entry &e : it->steps)
+                if (e.flag != kRowSetRight || e.kind != QLatin1String("I"))
+                    steps.push_back(e);
+            bool same = steps.size() == now.size();
             for (size_t i = 0; same && i < now.size(); ++i) {
-                Entry was = it->steps[i], is = now[i];
-                if (is.kind == QLatin1String("I"))
+                Entry was = steps[i], is = now[i];
+                if (is.kind == QLatin1String("I")) {
                     was.amount = is.amount;
+                    was.amount2 = is.amount2;
+                }
                 same = was == is;
             }
             if (!same)
@@ -1152,6 +1217,97 @@ void Poster::checkLeft()
                                             .arg(after));
     }
     m_lowered.clear();
+    keepRowsSound();
+}
+
+// A bill taken back after later bills moved the same stock (a sale deleted
+// once later goods went out at the average it left) can leave a value its
+// quantity does not carry, and those bills are not posted again: the value
+// becomes the quantity at the row's cost, none when nothing is left. The
+// step goes into the journal of a bill that moves the row, one of this change
+// when there is one, so that taking that bill back takes it back too.
+void Poster::keepRowsSound()
+{
+    // In the order of their keys: steps of one line go in that order.
+    std::vector<StockKey> rows(m_movedRows.cbegin(), m_movedRows.cend());
+    std::sort(rows.begin(), rows.end(), [](const StockKey &a, const StockKey &b) {
+        return std::tie(a.ckbh, a.hpbh, a.scpc, a.scpc2) < std::tie(b.ckbh, b.hpbh, b.scpc, b.scpc2);
+    });
+    for (const StockKey &key : rows) {
+        const std::optional<StockRow> row = m_books->stock(key);
+        if (!row)
+            continue;
+        const bool none = isZero(row->qty);
+        if (!(none && std::fabs(row->value) >= 0.005) && !(row->qty > 0 && row->value < 0) && !(row->qty < 0 && !none && row->value > 0))
+            continue;
+        const double fix = money((none ? 0 : money(row->qty * lastCost(row, key.hpbh))) - row->value);
+        const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+        const auto moves = [&](const Entry &e) {
+            return e.kind == QLatin1String("I") && same(e.ckbh, key.ckbh) && same(e.hpbh, key.hpbh) && same(e.scpc, key.scpc)
+                   && same(e.scpc2, key.scpc2);
+        };
+        // The first by its key, so that the choice does not follow the
+        // order the bills are held in.
+        QString owner;
+        for (auto it = m_journals.cbegin(); it != m_journals.cend(); ++it)
+            if ((owner.isEmpty() || it.key() < owner) && std::any_of(it->now.cbegin(), it->now.cend(), moves))
+                owner = it.key();
+        // The step belongs to the line of the bill's last step on the row,
+        // among that line's steps, where posting by lines finds it.
+        Entry step{QStringLiteral("I"), QString(), key.ckbh, key.hpbh, key.scpc, key.scpc2, QString(), QString(), QString(),
+                   0, fix, 0, kRowSetRight, QString()};
+        if (!owner.isEmpty()) {
+            std::vector<Entry> &now = m_journals[owner].now;
+            const auto last = std::find_if(now.crbegin(), now.crend(), moves);
+            step.line = last->line;
+            auto at = last.base();
+            while (at != now.cend() && same(at->line, step.line))
+                ++at;
+            now.insert(at, step);
+        } else {
+            // A bill that moves the row and stays as it is; its last step
+            // there names the line.
+            qint64 after = 0;
+            for (const Row &r : m_db.rows(QStringLiteral("SELECT BillGuid, LineGuid, rowid AS Place FROM lark_posting WHERE Kind = 'I' "
+                                                         "AND Ckbh = ? AND Hpbh = ? AND Scpc = ? AND Scpc2 = ? ORDER BY BillGuid, rowid DESC"),
+                                          {text(key.ckbh), text(key.hpbh), text(key.scpc), text(key.scpc2)}))
+                if (!m_journals.contains(r.text("BillGuid"))) {
+                    owner = r.text("BillGuid");
+                    step.line = r.text("LineGuid");
+                    after = r.value("Place").toInt64();
+                    break;
+                }
+            // None: the row is what the openings left.
+            if (owner.isEmpty())
+                continue;
+            // The step goes behind the line's steps: the steps after them
+            // are written again behind it, in their order.
+            for (const Row &r : m_db.rows(QStringLiteral("SELECT LineGuid, rowid AS Place FROM lark_posting WHERE BillGuid = ? AND rowid > ? "
+                                                         "ORDER BY rowid"),
+                                          {text(owner), db::Variant(after)})) {
+                if (!same(r.text("LineGuid"), step.line))
+                    break;
+                after = r.value("Place").toInt64();
+            }
+            m_db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS lark_posting_after AS SELECT * FROM lark_posting WHERE 0"));
+            m_db.exec(QStringLiteral("DELETE FROM temp.lark_posting_after"));
+            m_db.exec(QStringLiteral("INSERT INTO temp.lark_posting_after SELECT * FROM lark_posting WHERE BillGuid = ? AND rowid > ? "
+                                     "ORDER BY rowid"),
+                      {text(owner), db::Variant(after)});
+            m_db.exec(QStringLiteral("DELETE FROM lark_posting WHERE BillGuid = ? AND rowid > ?"), {text(owner), db::Variant(after)});
+            sqlite3_stmt *s = m_db.prepare(QStringLiteral("INSERT INTO lark_posting (BillGuid, %1) VALUES (%2)")
+                                               .arg(QLatin1String(kJournalColumns),
+                                                    QStringList(kJournalWidth + 1, QStringLiteral("?")).join(QStringLiteral(", "))),
+                                           {});
+            const QByteArray guid = owner.toUtf8();
+            sqlite3_bind_text(s, 1, guid.constData(), int(guid.size()), SQLITE_TRANSIENT);
+            bindEntry(s, 2, step);
+            m_db.step(s);
+            m_db.exec(QStringLiteral("INSERT INTO lark_posting SELECT * FROM temp.lark_posting_after ORDER BY rowid"));
+        }
+        m_books->moveStock(key, 0, fix, db::Variant(), db::Variant());
+    }
+    m_movedRows.clear();
 }
 
 void Poster::postSettlement(const Family &f, const Row &h, const std::vector<Row> &lines)
@@ -1239,6 +1395,9 @@ bool Poster::isChangedLine(const QString &billGuid, const QString &line)
 
 void Poster::repostStep(const QString &bill, int lineNo, const Entry &e, bool quiet)
 {
+    // Set right again, if need be, once the change is posted.
+    if (e.kind == QLatin1String("I") && e.flag == kRowSetRight)
+        return;
     if (quiet) {
         m_journals[bill].now.push_back(e);
     } else if (e.kind == QLatin1String("I")) {
@@ -1247,7 +1406,8 @@ void Poster::repostStep(const QString &bill, int lineNo, const Entry &e, bool qu
         if (!m_books->stock({e.ckbh, e.hpbh, e.scpc, e.scpc2}))
             throw WholeBill{};
         moveStock(bill, lineNo, e.ckbh, e.hpbh, e.scpc, e.scpc2, e.qty,
-                  e.flag == kFollowsCost ? std::nullopt : std::optional<double>(e.amount), db::Variant(), db::Variant());
+                  e.flag == kFollowsCost ? std::nullopt : std::optional<double>(money(e.amount - e.amount2)), db::Variant(),
+                  db::Variant());
     } else if (e.kind == QLatin1String("R")) {
         moveRag(bill, e.ckbh, e.hpbh, e.color, e.size, e.qty);
     } else {

@@ -168,6 +168,21 @@ const Edit kEdits[] = {
      "WHERE IdenGuid = '{3FE52B92-2627-5FB4-8CC6-DBBCC0BCB7C4}'", false, "第2行: 关联的单据明细已经不存在"},
 };
 
+// Every row of the compared tables of one copy against the reference's; the
+// first difference of each table is reported.
+void expectSameRows(sqlite3 *mine, sqlite3 *theirs, const char *what)
+{
+    for (const Compared &c : kCompared) {
+        const QStringList a = snapshot(mine, c), b = snapshot(theirs, c);
+        EXPECT_EQ(a.size(), b.size()) << what << " " << c.table;
+        for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a[i] != b[i]) {
+                ADD_FAILURE() << c.table << " " << what << ": " << a[i].toStdString() << "\nposted whole: " << b[i].toStdString();
+                break;
+            }
+    }
+}
+
 class Reposting : public larktest::ServerSuite {
 protected:
     static void SetUpTestSuite()
@@ -258,6 +273,11 @@ TEST_F(Reposting, EveryEditLeavesWhatPostingEveryLineAgainLeaves)
         const QStringList stockBefore = snapshot(served, stock);
         const QString servedError = onServer(edit.sql);
         const QString referenceError = onReference(edit.sql);
+        // The copy the other test posts by lines starts where the server is.
+        sql::setDefaultRepostMode(sql::RepostMode::Incremental);
+        const QString linesError = runOn(*linesAccount, QString::fromUtf8(edit.sql));
+        sql::setDefaultRepostMode(sql::RepostMode::Full);
+        EXPECT_EQ(linesError, referenceError);
 
         const QString refusal = QString::fromUtf8(edit.refusal);
         if (refusal.isEmpty()) {
@@ -279,25 +299,11 @@ TEST_F(Reposting, EveryEditLeavesWhatPostingEveryLineAgainLeaves)
         }
         if (edit.movesStock)
             EXPECT_TRUE(snapshot(served, stock) != stockBefore) << "the edit moved no stock";
+        expectSameRows(linesAccount->handle(), account->handle(), "posted by lines");
     }
     sqlite3_close_v2(served);
 }
 
-
-// Every row of the compared tables of one copy against the reference's; the
-// first difference of each table is reported.
-void expectSameRows(sqlite3 *mine, sqlite3 *theirs, const char *what)
-{
-    for (const Compared &c : kCompared) {
-        const QStringList a = snapshot(mine, c), b = snapshot(theirs, c);
-        EXPECT_EQ(a.size(), b.size()) << what << " " << c.table;
-        for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
-            if (a[i] != b[i]) {
-                ADD_FAILURE() << c.table << " " << what << ": " << a[i].toStdString() << "\nposted whole: " << b[i].toStdString();
-                break;
-            }
-    }
-}
 
 // A line of a long bill as the check keeps it.
 struct LongLine {
