@@ -516,6 +516,12 @@ void TQmBillStock::ShowLineColumns(std::initializer_list<const char *> fields, b
 QLabel *TQmBillStock::AddTitleLabel(const char *name, const QString &text)
 {
     auto *label = ui::CreateNamed<QLabel>(QmPanel6, name, text);
+    // Its place stays taken while it is hidden: shown as a save ends, it
+    // would otherwise move every button of the title bar, and all of them
+    // would be laid out and painted again for a word.
+    QSizePolicy place = label->sizePolicy();
+    place.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(place);
     if (QmPanel6->layout())
         QmPanel6->layout()->addWidget(label);
     label->hide();
