@@ -245,6 +245,10 @@ struct TQmPrint::Token
     QString name;
     // Only blanks follow on the line: the value is set against its right edge.
     bool restBlank = false;
+    // The field the token found, for the fields it was found among: a
+    // receipt's lines are printed by the same few tokens over and over.
+    mutable quint64 foundIn = 0;
+    mutable db::Field *found = nullptr;
     bool unitQty = false, barcode = false, money = false, billNo = false, netTotal = false, los = false, withUnit = false,
          price = false, discount = false;
 };
@@ -325,18 +329,23 @@ QString TQmPrint::tokenValue(const Token &t, const QString &result, db::DataSet 
     case Token::Field:
         break;
     }
-    db::Field *f = DataSet.FindField(t.name);
-    if (!f) {
-        if (t.unitQty) {
-            f = DataSet.FindField(QStringLiteral("S_SLUnit"));
-            if (!f)
-                f = DataSet.FindField(QStringLiteral("S_SLUnitSUM"));
-        } else if (t.barcode) {
-            f = DataSet.FindField(QStringLiteral("UnitBarcode"));
-        } else if (t.money) {
-            f = DataSet.FindField(t.name + QStringLiteral("SUM"));
+    if (t.foundIn != DataSet.fieldsGeneration()) {
+        db::Field *f = DataSet.FindField(t.name);
+        if (!f) {
+            if (t.unitQty) {
+                f = DataSet.FindField(QStringLiteral("S_SLUnit"));
+                if (!f)
+                    f = DataSet.FindField(QStringLiteral("S_SLUnitSUM"));
+            } else if (t.barcode) {
+                f = DataSet.FindField(QStringLiteral("UnitBarcode"));
+            } else if (t.money) {
+                f = DataSet.FindField(t.name + QStringLiteral("SUM"));
+            }
         }
+        t.found = f;
+        t.foundIn = DataSet.fieldsGeneration();
     }
+    db::Field *f = t.found;
     if (!f)
         return {};
     if (!isFloatField(*f)) {
