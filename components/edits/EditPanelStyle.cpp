@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QPixmapCache>
+#include <QHash>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -12,6 +12,30 @@
 #include <cmath>
 
 namespace {
+
+// What a panel's pixels depend on.
+struct Look
+{
+    QSize size;
+    uint state;
+    qint64 palette;
+    int lineWidth, midLineWidth;
+    uint features;
+    int direction;
+
+    explicit Look(const QStyleOptionFrame &f)
+        : size(f.rect.size()), state(uint(f.state)), palette(f.palette.cacheKey()), lineWidth(f.lineWidth),
+          midLineWidth(f.midLineWidth), features(uint(f.features)), direction(int(f.direction))
+    {
+    }
+    bool operator==(const Look &) const = default;
+};
+
+size_t qHash(const Look &l, size_t seed = 0)
+{
+    return qHashMulti(seed, l.size.width(), l.size.height(), l.state, l.palette, l.lineWidth, l.midLineWidth, l.features,
+                      l.direction);
+}
 
 class CachedEditPanel : public QProxyStyle
 {
@@ -26,28 +50,24 @@ public:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
-        const QString key = QStringLiteral("lark-edit-panel-%1x%2-%3-%4-%5-%6-%7-%8")
-                                .arg(frame->rect.width())
-                                .arg(frame->rect.height())
-                                .arg(uint(frame->state))
-                                .arg(frame->palette.cacheKey())
-                                .arg(frame->lineWidth)
-                                .arg(frame->midLineWidth)
-                                .arg(uint(frame->features))
-                                .arg(int(frame->direction));
-        QPixmap look;
-        if (!QPixmapCache::find(key, &look)) {
-            look = QPixmap(frame->rect.size());
-            look.fill(Qt::transparent);
+        const Look look(*frame);
+        auto found = m_looks.constFind(look);
+        if (found == m_looks.constEnd()) {
+            // Looks come from a form's few edit sizes and states; a cache
+            // grown past them holds looks no longer shown.
+            if (m_looks.size() >= 512)
+                m_looks.clear();
+            QPixmap drawn(frame->rect.size());
+            drawn.fill(Qt::transparent);
             QStyleOptionFrame at(*frame);
             at.rect.moveTopLeft(QPoint(0, 0));
-            QPainter p(&look);
+            QPainter p(&drawn);
             p.setFont(painter->font());
             QProxyStyle::drawPrimitive(element, &at, &p, widget);
             p.end();
-            QPixmapCache::insert(key, look);
+            found = m_looks.insert(look, drawn);
         }
-        painter->drawPixmap(frame->rect.topLeft(), look);
+        painter->drawPixmap(frame->rect.topLeft(), *found);
     }
 
 private:
@@ -61,6 +81,8 @@ private:
                && painter.opacity() == 1 && painter.compositionMode() == QPainter::CompositionMode_SourceOver
                && frame.palette.base().style() == Qt::SolidPattern && !frame.rect.isEmpty();
     }
+
+    mutable QHash<Look, QPixmap> m_looks;
 };
 
 // One style for every edit, over a style of the application's own kind.

@@ -6,7 +6,6 @@
 
 #include <QImage>
 #include <QLineEdit>
-#include <QPixmapCache>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -44,7 +43,6 @@ TEST(EditPanelStyle, AnEditShowsThePixelsOfThePlainEditInEachLook)
          }},
         {"style sheet background", [](QLineEdit &e) { e.setStyleSheet(QStringLiteral("background-color: palette(tooltip-base);")); }},
     };
-    QPixmapCache::clear();
     for (const Look &look : looks) {
         SCOPED_TRACE(look.name);
         // Each look twice: drawn for the cache, then taken from it.
