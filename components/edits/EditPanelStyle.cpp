@@ -1,8 +1,8 @@
 #include "components/edits/EditPanelStyle.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QHash>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -89,10 +89,12 @@ private:
 QStyle *sharedStyle()
 {
     static QPointer<QStyle> style;
-    if (!style && qApp) {
+    static bool refused = false;
+    if (!style && !refused && qApp) {
         QStyle *base = QStyleFactory::create(QApplication::style()->name());
         if (!base || qstrcmp(base->metaObject()->className(), QApplication::style()->metaObject()->className()) != 0) {
             delete base;
+            refused = true;
             return nullptr;
         }
         style = new CachedEditPanel(base);
