@@ -70,7 +70,7 @@ void TQmPrint::StartPrinter()
     if (target.isEmpty() && LocalIni)
         target = LocalIni->readString(QStringLiteral("Local"), QStringLiteral("ReceiptPrinter"));
     m_job = std::make_unique<io::RawPrintJob>(target, QStringLiteral("POS"));
-    m_jobText.clear();
+    m_jobText.truncate(0);
 }
 
 void TQmPrint::EndPrinter()
@@ -82,22 +82,25 @@ void TQmPrint::EndPrinter()
     // converted at once, as a receipt's score of lines each opening the
     // converter would cost more than the printing.
     job->write(io::toGb18030(m_jobText));
-    m_jobText.clear();
+    // Emptied, not released: the next receipt is about as long.
+    m_jobText.truncate(0);
     job->finish();
 }
 
 void TQmPrint::ClosePrinter()
 {
     m_job.reset();
-    m_jobText.clear();
+    m_jobText.truncate(0);
     m_logChecked = false;
 }
 
 bool TQmPrint::PrintStr(const QString &S)
 {
     try {
-        if (m_job)
-            m_jobText += S + QStringLiteral("\r\n");
+        if (m_job) {
+            m_jobText += S;
+            m_jobText += QLatin1String("\r\n");
+        }
         if (!m_logChecked) {
             m_logChecked = true;
             const QString path = QDir(MyLocale.AppPath).filePath(QStringLiteral("PrnLog.Txt"));
@@ -245,6 +248,12 @@ struct TQmPrint::Token
     QString name;
     // Only blanks follow on the line: the value is set against its right edge.
     bool restBlank = false;
+    // The fields the token reads, for the fields they were found among: a
+    // receipt's lines are printed by the same few tokens over and over.
+    mutable quint64 foundIn = 0;
+    mutable db::Field *found = nullptr;
+    mutable db::Field *aux = nullptr;
+    mutable db::Field *aux2 = nullptr;
     bool unitQty = false, barcode = false, money = false, billNo = false, netTotal = false, los = false, withUnit = false,
          price = false, discount = false;
 };
@@ -309,34 +318,66 @@ const TQmPrint::Band &TQmPrint::band(const QString &S)
     return **m_bands.insert(S, std::move(b));
 }
 
+void TQmPrint::resolve(const Token &t, db::DataSet &DataSet)
+{
+    if (t.foundIn == DataSet.fieldsGeneration())
+        return;
+    auto field = [&DataSet](const QString &name) { return DataSet.FindField(name); };
+    db::Field *f = nullptr;
+    t.aux = t.aux2 = nullptr;
+    switch (t.kind) {
+    case Token::Unit:
+        t.aux = field(QStringLiteral("HPUNITNAME"));
+        break;
+    case Token::Machine:
+        t.aux = field(QStringLiteral("MachineID"));
+        break;
+    case Token::Id:
+    case Token::ItemName:
+        break;
+    case Token::Field:
+        f = field(t.name);
+        if (!f) {
+            if (t.unitQty) {
+                f = field(QStringLiteral("S_SLUnit"));
+                if (!f)
+                    f = field(QStringLiteral("S_SLUnitSUM"));
+            } else if (t.barcode) {
+                f = field(QStringLiteral("UnitBarcode"));
+            } else if (t.money) {
+                f = field(t.name + QStringLiteral("SUM"));
+            }
+        }
+        if (t.netTotal)
+            t.aux = field(QStringLiteral("J_FkLos"));
+        else if (t.withUnit)
+            t.aux = field(QStringLiteral("HpUnitName"));
+        else if (t.price) {
+            t.aux = field(QStringLiteral("ZK"));
+            t.aux2 = field(QStringLiteral("IsSpecial"));
+        }
+        break;
+    }
+    t.found = f;
+    t.foundIn = DataSet.fieldsGeneration();
+}
+
 QString TQmPrint::tokenValue(const Token &t, const QString &result, db::DataSet &DataSet)
 {
+    resolve(t, DataSet);
     switch (t.kind) {
     case Token::Id:
         return QString::number(DataSet.RecNo()) + u'>';
     case Token::Unit:
-        return DataSet.FindField(QStringLiteral("HPUNITNAME")) ? DataSet.FieldByName(QStringLiteral("HPUNITNAME")).asString() : QString();
-    case Token::Machine: {
-        const db::Field *f = DataSet.FindField(QStringLiteral("MachineID"));
-        return f ? f->asString().right(6) : QString();
-    }
+        return t.aux ? t.aux->asString() : QString();
+    case Token::Machine:
+        return t.aux ? t.aux->asString().right(6) : QString();
     case Token::ItemName:
         return Itemmc;
     case Token::Field:
         break;
     }
-    db::Field *f = DataSet.FindField(t.name);
-    if (!f) {
-        if (t.unitQty) {
-            f = DataSet.FindField(QStringLiteral("S_SLUnit"));
-            if (!f)
-                f = DataSet.FindField(QStringLiteral("S_SLUnitSUM"));
-        } else if (t.barcode) {
-            f = DataSet.FindField(QStringLiteral("UnitBarcode"));
-        } else if (t.money) {
-            f = DataSet.FindField(t.name + QStringLiteral("SUM"));
-        }
-    }
+    db::Field *f = t.found;
     if (!f)
         return {};
     if (!isFloatField(*f)) {
@@ -348,21 +389,19 @@ QString TQmPrint::tokenValue(const Token &t, const QString &result, db::DataSet 
         return text;
     }
     double v = f->asFloat();
-    if (t.netTotal)
-        v -= num(DataSet, "J_FkLos");
+    if (t.netTotal && t.aux)
+        v -= t.aux->asFloat();
     if (t.los && v < 0)
         v = 0;
     QString text = t.money ? money(v) : FormatFloatHashes(v, 2);
     if (t.withUnit) {
-        const db::Field *u = DataSet.FindField(QStringLiteral("HpUnitName"));
-        if (u && !u->asString().isEmpty())
+        if (const db::Field *u = t.aux; u && !u->asString().isEmpty())
             text += (u->asString().at(0).isDigit() ? QStringLiteral("/") : QString()) + u->asString();
     }
     if (t.price) {
-        const db::Field *special = DataSet.FindField(QStringLiteral("IsSpecial"));
-        if (num(DataSet, "ZK") > 0)
-            text += u'/' + DataSet.FieldByName(QStringLiteral("Zk")).asString();
-        else if (special && special->asBoolean())
+        if (t.aux && t.aux->asFloat() > 0)
+            text += u'/' + t.aux->asString();
+        else if (t.aux2 && t.aux2->asBoolean())
             text += QStringLiteral("特价");
     }
     if (t.discount)
@@ -381,6 +420,7 @@ QString TQmPrint::QmDirectPrintExpString(const QString &S, db::DataSet &DataSet)
 {
     const Band &b = band(S);
     QString result;
+    result.reserve(FLineCharNum + 8);
     for (const Band::Piece &p : b.pieces) {
         switch (p.kind) {
         case Band::Piece::Text:

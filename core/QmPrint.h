@@ -59,6 +59,7 @@ public:
 private:
     QString option(const char *name) const;
     const Band &band(const QString &S);
+    void resolve(const Token &t, db::DataSet &DataSet);
     QString tokenValue(const Token &t, const QString &result, db::DataSet &DataSet);
     std::unique_ptr<io::RawPrintJob> m_job;
     QString m_jobText;

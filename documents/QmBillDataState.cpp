@@ -17,12 +17,14 @@
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
 #include "platform/db/FieldValues.h"
+#include "platform/grid/FieldEditor.h"
 
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
 
 #include <memory>
+#include <vector>
 
 using fields::oldText;
 using fields::oldFlag;
@@ -36,6 +38,34 @@ QString auditTimeHint(const db::DataSet &ds, const char *name)
     if (!f || f->isNull() || f->asFloat() == 2)
         return {};
     return f->displayLabel() + QStringLiteral(":") + f->displayText();
+}
+
+// The grids and data edits among Parent's widgets at any depth, in the order
+// a search of its children finds them. A state shown after every receipt
+// walks the page: only widgets are looked into (no other object holds one),
+// and only a data control or a grid is asked which one it is.
+std::vector<QWidget *> dataControlsOf(QWidget *parent)
+{
+    std::vector<QWidget *> found;
+    auto walk = [&found](auto &self, const QObject *at) -> void {
+        for (QObject *child : at->children()) {
+            if (!child->isWidgetType())
+                continue;
+            auto *w = static_cast<QWidget *>(child);
+            if (grid::fieldEditorOf(w) || qobject_cast<TDBGridQm *>(w))
+                found.push_back(w);
+            self(self, w);
+        }
+    };
+    walk(walk, parent);
+    return found;
+}
+
+void setToolTipOnce(QWidget *w, const QString &tip)
+{
+    // Every tool tip set sends its change through the application.
+    if (w->toolTip() != tip)
+        w->setToolTip(tip);
 }
 
 }  // namespace
@@ -88,8 +118,8 @@ void TQmBillData::ShowState()
     }
     // 3. when the bill was audited
     if (SqlMaster->Active() && !SqlMaster->IsEmpty()) {
-        DBEditQmAssessorBh->setToolTip(auditTimeHint(*SqlMaster, "AuditingTime"));
-        DBEditQmAssessorBh2->setToolTip(auditTimeHint(*SqlMaster, "AuditingTime2"));
+        setToolTipOnce(DBEditQmAssessorBh, auditTimeHint(*SqlMaster, "AuditingTime"));
+        setToolTipOnce(DBEditQmAssessorBh2, auditTimeHint(*SqlMaster, "AuditingTime2"));
     }
 }
 
@@ -171,7 +201,7 @@ void TQmBillData::QmEventUpdateState(QObject *)
     QmBtnDelete->setEnabled(!readOnly);
     QmBtnSave->setEnabled(!readOnly);
     // Every data control of the edit page follows, unless it is read-only by design.
-    for (QWidget *w : TabSheet1->findChildren<QWidget *>()) {
+    for (QWidget *w : dataControlsOf(TabSheet1)) {
         if (auto *g = qobject_cast<TDBGridQm *>(w)) {
             g->setReadOnly(readOnly || g->ReadOnlyDe());
         } else if (auto *e = dynamic_cast<TDBEditQm *>(w)) {

@@ -44,7 +44,11 @@ void TQmBillBase::QmBillDirectPrint(const QString &paperType)
             pages->Open();
         const db::Variant paper =
             paperType.isEmpty() ? option->FieldByName(QStringLiteral("BillPageType")).value() : db::Variant(paperType.toInt());
-        if (pages->FindField(QStringLiteral("BillPageType")) && pages->Locate(QStringLiteral("BillPageType"), paper)) {
+        // The register's layout stays current from one receipt to the next.
+        const db::Field *kind = pages->FindField(QStringLiteral("BillPageType"));
+        if (kind && (pages->IsEmpty() || !(kind->value() == paper)))
+            kind = pages->Locate(QStringLiteral("BillPageType"), paper) ? kind : nullptr;
+        if (kind && !pages->IsEmpty()) {
             auto text = [&](const char *name) { return pages->FieldByName(QString::fromLatin1(name)).asString(); };
             TQmPrint &p = RawReceiptPrinter;
             p.FLineCharNum = pages->FieldByName(QStringLiteral("LineCharNum")).asInteger();

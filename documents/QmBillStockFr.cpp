@@ -5,6 +5,7 @@
 
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
+#include "components/edits/QmLabelPlace.h"
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
 #include "core/QmApplicationFx.h"
@@ -516,9 +517,13 @@ void TQmBillStock::ShowLineColumns(std::initializer_list<const char *> fields, b
 QLabel *TQmBillStock::AddTitleLabel(const char *name, const QString &text)
 {
     auto *label = ui::CreateNamed<QLabel>(QmPanel6, name, text);
-    if (QmPanel6->layout())
-        QmPanel6->layout()->addWidget(label);
     label->hide();
+    // Its place stays taken while it is hidden: shown as a save ends, it
+    // would otherwise move every button of the title bar, and all of them
+    // would be laid out and painted again for a word.
+    auto *place = new TQmLabelPlace(label, QmPanel6);
+    if (QmPanel6->layout())
+        QmPanel6->layout()->addWidget(place);
     return label;
 }
 

@@ -132,7 +132,8 @@ protected:
     // 2): a warning of the first batch-managed line without a batch; the
     // save stands.
     void WarnMissingBatch();
-    // A label of the bill's own state on the title panel, hidden until shown.
+    // A label of the bill's own state on the title panel, hidden until shown;
+    // hidden, it keeps its place.
     QLabel *AddTitleLabel(const char *name, const QString &text);
     // The purchase price types (message "QmBillData_PriceTypeJH") in the
     // price-type combo, after LeadItems with their LeadKeys (";"-lists), set

@@ -1,5 +1,6 @@
 #include "components/edits/DBEditQm.h"
 
+#include "components/edits/EditPanelStyle.h"
 #include "core/QmMessages.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -25,6 +26,8 @@ bool isEnter(const QKeyEvent *e)
 void TDBEditControlQm::initBinding(QWidget *self, grid::FieldEditor *editor)
 {
     m_binding = new grid::FieldBinding(self, editor);
+    if (qobject_cast<QLineEdit *>(self))
+        UseCachedEditPanel(self);
 }
 
 db::DataSource *TDBEditControlQm::DataSource() const

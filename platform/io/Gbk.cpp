@@ -82,7 +82,8 @@ namespace io {
 
 QByteArray toGb18030(const QString &text)
 {
-    Iconv cd("GB18030", "UTF-8");
+    // A till converts a receipt after every sale.
+    thread_local Iconv cd("GB18030", "UTF-8");
     return cd.run(text.toUtf8(), QByteArrayLiteral("?"), [](const char *, size_t) { return size_t(1); });
 }
 

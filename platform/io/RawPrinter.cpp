@@ -4,6 +4,11 @@
 
 #include <cups/cups.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace io {
 
 QString RawPrintJob::defaultPrinter()
@@ -33,9 +38,31 @@ RawPrintJob::RawPrintJob(const QString &target, const QString &title) : m_target
 void RawPrintJob::finish()
 {
     if (m_target.startsWith(QStringLiteral("file:"))) {
-        QFile f(m_target.mid(5));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(m_data) != m_data.size())
-            throw RawPrintError(QStringLiteral("无法写入打印文件 %1：%2").arg(f.fileName(), f.errorString()));
+        // One append of the whole job by the system's own calls: a buffered
+        // file object costs more to open and close than the receipt's bytes
+        // take to write, and a till prints after every sale.
+        const QString path = m_target.mid(5);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        qsizetype written = 0;
+        int error = 0;
+        if (fd < 0) {
+            error = errno;
+        } else {
+            while (written < m_data.size()) {
+                const ssize_t n = ::write(fd, m_data.constData() + written, size_t(m_data.size() - written));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    error = n < 0 ? errno : EIO;
+                    break;
+                }
+                written += n;
+            }
+            if (::close(fd) != 0 && !error && errno != EINTR)
+                error = errno;
+        }
+        if (error)
+            throw RawPrintError(QStringLiteral("无法写入打印文件 %1：%2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
         return;
     }
     const QByteArray printer = m_target.toUtf8();

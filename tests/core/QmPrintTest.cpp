@@ -245,3 +245,32 @@ TEST_F(ReceiptTest, NoPrinterShowsTheSystemsMessageAndPrintsNothing)
 }
 
 }  // namespace
+
+// A layout kept from one receipt to the next reads each receipt's own lines:
+// lines opened again with their columns in another order, or another set of
+// lines, print their own figures.
+TEST_F(ReceiptTest, AKeptLayoutReadsTheLinesItIsGiven)
+{
+    printer.FDataBand1 = QStringLiteral("@Hpmc");
+    printer.FDataBand2 = QStringLiteral("@S_SL x @D_DJ#@J_JE");
+    printer.QmDirectPrintPosBill(header, lines, &rag, QString(), 120, 0, false);
+    ASSERT_TRUE(printed().contains(QStringLiteral("2 x 35") + QString(21, u' ') + QStringLiteral("70.00")));
+
+    auto lineOf = [](db::ClientDataSet &ds, std::initializer_list<db::FieldDef> defs, double qty, double price) {
+        ds.Close();
+        ds.FieldDefs = defs;
+        ds.CreateDataSet();
+        row(ds, {{"IdenGuid", QStringLiteral("L9")}, {"Hpmc", QStringLiteral("矿泉水")}, {"S_SL", qty}, {"D_DJ", price},
+                 {"J_JE", qty * price}});
+    };
+    lineOf(lines, {def("J_JE", F), def("D_DJ", F), def("S_SL", F), def("Hpmc", S, 50), def("IdenGuid", S, 10)}, 3, 4);
+    db::ClientDataSet other;
+    lineOf(other, {def("IdenGuid", S, 10), def("S_SL", F), def("Hpmc", S, 50), def("D_DJ", F), def("J_JE", F)}, 5, 6);
+    QFile::remove(file());
+    printer.QmDirectPrintPosBill(header, lines, nullptr, QString(), 120, 0, false);
+    printer.QmDirectPrintPosBill(header, other, nullptr, QString(), 120, 0, false);
+    const QStringList receipts = printed();
+    EXPECT_TRUE(receipts.contains(QStringLiteral("3 x 4") + QString(22, u' ') + QStringLiteral("12.00"))) << receipts.join(u'|').toStdString();
+    EXPECT_TRUE(receipts.contains(QStringLiteral("5 x 6") + QString(22, u' ') + QStringLiteral("30.00"))) << receipts.join(u'|').toStdString();
+    EXPECT_FALSE(receipts.join(u'|').contains(QStringLiteral("2 x 35")));
+}
