@@ -273,6 +273,7 @@ void TBillCheckout::Bind(TQmBillStock *bill)
     unhook();
     BillForm = bill;
     m_options.reset();
+    m_offered.reset();
     SQLMaster = bill->SqlMaster;
     // The methods as the bill knows them, without a server trip.
     if (auto *methods = bill->findChild<TDataSetQm *>(QStringLiteral("SqlFkfs")); methods && methods->Active())
@@ -464,6 +465,7 @@ void TBillCheckout::unhook()
 void TBillCheckout::FormShow(QObject *Sender)
 {
     m_ready = false;
+    m_closed = false;
     TQmForm::FormShow(Sender);
     if (!SQLMaster || !SQLAcc)
         return;
@@ -529,6 +531,7 @@ void TBillCheckout::FormShow(QObject *Sender)
         RefreshPaidDisplay(true);
     }
     // 10. the available advance is offered at once
+    const int linesBefore = SQLAcc->RecordCount();
     const int advanceType = isJH() ? 31 : 21;
     if (headerHas("J_FkAdvanceDec") && m_advance > 0 && num(M, "J_FkAdvance") == 0
         && !SQLAcc->Locate(QStringLiteral("AccType"), db::Variant(advanceType))
@@ -540,9 +543,12 @@ void TBillCheckout::FormShow(QObject *Sender)
     // 11.
     if (SQLAcc->IsEmpty() || num(M, "J_JEWF") != 0)
         DBLookupBoxFkfsChange(false);
-    // 12.
+    // 12. a line the window added has its columns set as it came; else
+    // they follow the line the grid stands on.
     focusAmount();
     RefreshPaidDisplay(false);
+    if (SQLAcc->RecordCount() == linesBefore)
+        applyLineColumns();
     BuildAccountPickList();
     prepareScanPay();
     m_ready = true;
@@ -590,11 +596,11 @@ void TBillCheckout::appendLine(const QString &accName)
         const QScopedValueRollback appending(m_appending, true);
         SQLAcc->Append();
         accountFixed = num(SQLAcc, "J_Gat") != 0;
-        BuildAccountPickList();
         SQLAcc->FieldByName(QStringLiteral("AccName")).setValue(accName);
     }
     DBGridAcc->ColumnReadOnly(QStringLiteral("AccName"), accountFixed);
     applyAmountReadOnly();
+    BuildAccountPickList();
 }
 
 void TBillCheckout::DBLookupBoxFkfsChange(bool userChange)
@@ -622,18 +628,26 @@ void TBillCheckout::BuildAccountPickList()
     grid::GridColumn *column = DBGridAcc->FindColumnByField(QStringLiteral("AccName"));
     if (!column || !SQLMaster)
         return;
+    // What the kind of bill offers stays while the window serves the bill;
+    // only the accounts its lines already name come and go.
+    if (!m_offered) {
+        const checkout::HeaderFeatures h{headerHas("J_FkLos"), headerHas("J_FkAdvanceDec"), headerHas("J_FkSubDec"), isJH()};
+        std::vector<int> types;
+        eachValue(*SQLAccount, "AccType", [&](const db::Variant &v, int) { types.push_back(v.toInt()); });
+        m_offered.emplace();
+        eachValue(*SQLAccount, "ItemName", [&](const db::Variant &v, int pos) {
+            if (checkout::OffersAccount(types[size_t(pos)], h))
+                m_offered->append(v.toString());
+        });
+    }
     QStringList used;
     eachValue(*SCLAcc, "AccName", [&](const db::Variant &v, int) { used << v.toString(); });
-    const checkout::HeaderFeatures h{headerHas("J_FkLos"), headerHas("J_FkAdvanceDec"), headerHas("J_FkSubDec"), isJH()};
-    std::vector<int> types;
-    eachValue(*SQLAccount, "AccType", [&](const db::Variant &v, int) { types.push_back(v.toInt()); });
     QStringList names;
-    eachValue(*SQLAccount, "ItemName", [&](const db::Variant &v, int pos) {
-        const QString name = v.toString();
-        if (checkout::OffersAccount(types[size_t(pos)], h) && !used.contains(name))
+    for (const QString &name : std::as_const(*m_offered))
+        if (!used.contains(name))
             names << name;
-    });
-    SetColumnPickList(column, names.join(u';'), names.join(u';'));
+    if (column->pickList != names || column->keyList != names)
+        SetColumnPickList(column, names.join(u';'), names.join(u';'));
 }
 
 void TBillCheckout::SQLAccAccNameChange(db::Field &Sender)
@@ -661,6 +675,16 @@ void TBillCheckout::applyAmountReadOnly()
     const QString account = SQLAcc->FieldByName(QStringLiteral("AccName")).asString();
     DBGridAcc->ColumnReadOnly(QStringLiteral("J_Gat"),
                               account.isEmpty() || checkout::AmountReadOnly(SQLAcc->FieldByName(QStringLiteral("AccType")).asInteger()));
+}
+
+// The account of a line that carries an amount stays; the amount opens as
+// its account allows.
+void TBillCheckout::applyLineColumns()
+{
+    if (!SQLAcc || SQLAcc->IsEmpty())
+        return;
+    DBGridAcc->ColumnReadOnly(QStringLiteral("AccName"), num(SQLAcc, "J_Gat") != 0);
+    applyAmountReadOnly();
 }
 
 void TBillCheckout::SQLAccJ_GatValidate(db::Field &Sender)
@@ -754,8 +778,7 @@ void TBillCheckout::SQLAccAfterScroll(db::DataSet &)
 {
     if (!SQLAcc || SQLAcc->IsEmpty() || m_appending)
         return;
-    DBGridAcc->ColumnReadOnly(QStringLiteral("AccName"), num(SQLAcc, "J_Gat") != 0);
-    applyAmountReadOnly();
+    applyLineColumns();
     BuildAccountPickList();
 }
 
@@ -774,6 +797,24 @@ void TBillCheckout::QmBtnOKClick(QObject *Sender)
     if (SQLAcc->State() != db::DataSetState::Browse)
         SQLAcc->Post();
     const QString current = SQLAcc->IsEmpty() ? QString() : SQLAcc->FieldByName(QStringLiteral("IdenGuid")).asString();
+    // The lines' moves on the way to the save are not the clerk's: the
+    // columns and the accounts offered are set again only if the window
+    // stays, for the line it then stands on.
+    {
+        const db::SlotSuspend<db::DataSet::Notify> still(SQLAcc->AfterScroll);
+        try {
+            settle(Sender, current);
+        } catch (...) {
+            SQLAccAfterScroll(*SQLAcc);
+            throw;
+        }
+    }
+    // 5.
+    SetModalResult(Sender == QmBtnPrint ? ui::mrYes : ui::mrOk);
+}
+
+void TBillCheckout::settle(QObject *Sender, const QString &current)
+{
     // 2. empty lines go; a mobile payment's stays, whatever its amount
     {
         const db::SlotSuspend<db::DataSet::Notify> quiet(SQLAcc->AfterDelete);
@@ -792,8 +833,23 @@ void TBillCheckout::QmBtnOKClick(QObject *Sender)
         SQLAcc->Locate(QStringLiteral("AccType"), db::Variant(0));
     // 4. the bill and its settlement in one apply
     TQmBillEvent::Fire(BillForm->BillEvent->OnBillSaveAfter, Sender);
-    // 5.
-    SetModalResult(Sender == QmBtnPrint ? ui::mrYes : ui::mrOk);
+}
+
+void TBillCheckout::done(int result)
+{
+    if (Showing() || !isVisible() || m_closed) {
+        TQmForm::done(result);
+        return;
+    }
+    const int before = ModalResult();
+    setResult(result);
+    TCloseAction action = caHide;
+    FormClose(this, action);
+    if (action == caNone) {
+        setResult(before);
+        return;
+    }
+    TQmForm::done(result);
 }
 
 void TBillCheckout::FormClose(QObject *Sender, TCloseAction &Action)
@@ -807,6 +863,7 @@ void TBillCheckout::FormClose(QObject *Sender, TCloseAction &Action)
         return;
     }
     m_ready = false;
+    m_closed = true;
     if (result != ui::mrOk && result != ui::mrYes && SQLMaster && SQLAcc) {
         unhook();
         SQLAcc->setSavePoint(m_accSavePoint);

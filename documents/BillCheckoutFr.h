@@ -102,6 +102,9 @@ public:
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
     void FormClose(QObject *Sender, TCloseAction &Action) override;
+    // Its buttons and Escape end the modal run here: the close rules run
+    // first, as for the close box, so that a cancel puts the bill back.
+    void done(int result) override;
     virtual void QmBtnOKClick(QObject *Sender);
     virtual void QmBtnCfgClick(QObject *Sender);
     virtual void QmBtnSaveCfgClick(QObject *Sender);
@@ -147,6 +150,9 @@ private:
     bool isOrder() const;
     void focusAmount();
     void applyAmountReadOnly();
+    void applyLineColumns();
+    // Empty lines dropped, then the bill's save with its settlement.
+    void settle(QObject *Sender, const QString &current);
     void setupPaymentPanels();
     void prepareScanPay();
     void scanPaid(double amount);
@@ -158,6 +164,8 @@ private:
         QString losMoney, advancePay, advanceDec;
     };
     std::optional<StoredOptions> m_options;
+    // The accounts the bill's kind offers, in their order.
+    std::optional<QStringList> m_offered;
     double m_amountDue = 0;
     double m_advance = 0;
     int m_masterSavePoint = 0;
@@ -166,6 +174,7 @@ private:
     bool m_inChange = false;
     bool m_appending = false;
     bool m_ready = false;
+    bool m_closed = true;
 };
 
 // Opens (or reuses) the settlement window of a bill form and shows it
