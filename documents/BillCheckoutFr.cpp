@@ -84,11 +84,38 @@ void eachValue(const db::DataSet &ds, const char *name, F &&take)
 
 }  // namespace
 
+// The settlement lines are looked through in place, by their stored values:
+// the grid's line and its scroll handlers stay as the clerk left them.
+bool TBillCheckout::hasLine(const char *name, const QString &value) const
+{
+    bool found = false;
+    eachValue(*SQLAcc, name, [&](const db::Variant &v, int) { found = found || v.toString() == value; });
+    return found;
+}
+
+bool TBillCheckout::hasLineOfType(int type) const
+{
+    bool found = false;
+    eachValue(*SQLAcc, "AccType", [&](const db::Variant &v, int) { found = found || (!v.isNull() && v.toInt() == type); });
+    return found;
+}
+
+bool TBillCheckout::hasEmptyMobileLine() const
+{
+    const db::Field *type = SQLAcc->Active() ? SQLAcc->FindField(QStringLiteral("AccType")) : nullptr;
+    const db::Field *gat = SQLAcc->Active() ? SQLAcc->FindField(QStringLiteral("J_Gat")) : nullptr;
+    for (int pos = 0; type && gat && pos < SQLAcc->RecordCount(); ++pos) {
+        const db::Bookmark line = SQLAcc->BookmarkAt(pos);
+        if (SQLAcc->valueAt(line, type->index()).toInt() == 8 && SQLAcc->valueAt(line, gat->index()).toDouble() == 0)
+            return true;
+    }
+    return false;
+}
+
 TBillCheckout::TBillCheckout(QWidget *owner)
     : TQmForm(owner),
       SQLAccount(new TDataSetQm(this, QStringLiteral("SQLAccount"))),
-      SqlFkfs(new TDataSetQm(this, QStringLiteral("SqlFkfs"))),
-      SCLAcc(new TDataSetQm(this, QStringLiteral("SCLAcc")))
+      SqlFkfs(new TDataSetQm(this, QStringLiteral("SqlFkfs")))
 {
     setObjectName(QStringLiteral("BillCheckout"));
     setWindowTitle(QStringLiteral("结算"));
@@ -483,7 +510,6 @@ void TBillCheckout::FormShow(QObject *Sender)
     m_masterSavePoint = M->SavePoint();
     m_accSavePoint = SQLAcc->SavePoint();
     PageControl1->setCurrentWidget(TabSheetPay);
-    SCLAcc->CloneCursor(*SQLAcc);
     // 3.
     hook();
     // 4. a posted bill's stored values come back out of the balances
@@ -580,7 +606,7 @@ void TBillCheckout::RefreshPaidDisplay(bool recalc)
     showText(DBEditGat, money(paid));
     if (DBEditGatback->isVisibleTo(this)) {
         double back = 0;
-        eachValue(*SCLAcc, "J_Back", [&back](const db::Variant &v, int) { back += v.toDouble(); });
+        eachValue(*SQLAcc, "J_Back", [&back](const db::Variant &v, int) { back += v.toDouble(); });
         showText(DBEditGatback, money(back));
     }
 }
@@ -618,7 +644,7 @@ void TBillCheckout::DBLookupBoxFkfsChange(bool userChange)
     const QString restricted = QmApplication ? QmApplication->RgAccName.trimmed() : QString();
     if (!restricted.isEmpty() && !restricted.contains(name, Qt::CaseInsensitive))
         name = restricted.section(u';', 0, 0).trimmed();
-    if (!name.isEmpty() && !SCLAcc->Locate(QStringLiteral("AccName"), db::Variant(name)))
+    if (!name.isEmpty() && !hasLine("AccName", name))
         appendLine(name);
     focusAmount();
 }
@@ -641,7 +667,7 @@ void TBillCheckout::BuildAccountPickList()
         });
     }
     QStringList used;
-    eachValue(*SCLAcc, "AccName", [&](const db::Variant &v, int) { used << v.toString(); });
+    eachValue(*SQLAcc, "AccName", [&](const db::Variant &v, int) { used << v.toString(); });
     QStringList names;
     for (const QString &name : std::as_const(*m_offered))
         if (!used.contains(name))
@@ -752,7 +778,7 @@ void TBillCheckout::SQLAccJ_GatChange(db::Field &)
     // 4. a small remainder is written off on the discount account
     const double open = num(M, "J_JEWF");
     const double writeOff = DBNumEditAutoLosMoney->text().trimmed().toDouble();
-    if (open != 0 && open < writeOff && !SCLAcc->Locate(QStringLiteral("AccType"), db::Variant(11)) && headerHas("J_FkLos")
+    if (open != 0 && open < writeOff && !hasLineOfType(11) && headerHas("J_FkLos")
         && SQLAccount->Locate(QStringLiteral("AccType"), db::Variant(11))) {
         m_inChange = false;
         appendLine(SQLAccount->FieldByName(QStringLiteral("ItemName")).asString());
@@ -768,8 +794,7 @@ void TBillCheckout::SQLAccJ_GatChange(db::Field &)
 void TBillCheckout::SQLAccBeforeInsert(db::DataSet &)
 {
     double covered = 0;
-    for (SCLAcc->First(); !SCLAcc->Eof(); SCLAcc->Next())
-        covered += num(SCLAcc, SPayField);
+    eachValue(*SQLAcc, SPayField.toLatin1().constData(), [&covered](const db::Variant &v, int) { covered += v.toDouble(); });
     if (std::fabs(cents(covered)) >= std::fabs(m_amountDue))
         throw ui::EAbort();
 }
@@ -857,7 +882,7 @@ void TBillCheckout::FormClose(QObject *Sender, TCloseAction &Action)
     TQmForm::FormClose(Sender, Action);
     const int result = ModalResult();
     if (result != ui::mrOk && result != ui::mrYes && SQLAcc
-        && (SCLAcc->Locate(QStringLiteral("AccType"), db::Variant(8)) || SCLAcc->Locate(QStringLiteral("AccType"), db::Variant(9)))) {
+        && (hasLineOfType(8) || hasLineOfType(9))) {
         Action = caNone;
         MsgBox(QStringLiteral("已经移动支付，请保存结算！"), ui::MB_ICONWARNING);
         return;

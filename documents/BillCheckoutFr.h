@@ -42,7 +42,6 @@ public:
     TDataSetQm *SQLAcc = nullptr;
     TDataSetQm *SQLAccount;
     TDataSetQm *SqlFkfs;
-    TDataSetQm *SCLAcc;
     std::unique_ptr<TDataSourceQm> DataSourceAcc, DataSourceMaster, DataSourceFkfs;
     QString SPayField = QStringLiteral("J_Pay");
     int BillXSPayEditDays = 0;
@@ -146,6 +145,10 @@ private:
     void loadOptions();
     void appendLine(const QString &accName);
     bool headerHas(const char *name) const;
+    bool hasLine(const char *name, const QString &value) const;
+    bool hasLineOfType(int type) const;
+    // A mobile payment's line still without its amount.
+    bool hasEmptyMobileLine() const;
     bool isJH() const;
     bool isOrder() const;
     void focusAmount();
