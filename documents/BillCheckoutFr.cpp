@@ -527,14 +527,15 @@ void TBillCheckout::FormShow(QObject *Sender)
         // A bill without a partner (a walk-in sale at the till) has no
         // advance to ask for.
         const QString partner = M->FieldByName(QStringLiteral("ItemBh")).asString();
-        TDataSetQm row(nullptr, QStringLiteral("Advance"));
         // The partners' advances are kept by their views here.
         const QString partnerTable = isJH() ? QStringLiteral("GysdanEx") : QStringLiteral("KhdanEx");
         try {
-            if (!partner.trimmed().isEmpty())
+            if (!partner.trimmed().isEmpty()) {
+                TDataSetQm row(nullptr, QStringLiteral("Advance"));
                 OpenSQL(QStringLiteral("SELECT J_Advance FROM %1 Where Itembh=:P1").arg(partnerTable), {partner}, &row);
-            if (row.Active() && !row.IsEmpty())
-                m_advance = row.FieldByName(QStringLiteral("J_Advance")).asFloat();
+                if (row.Active() && !row.IsEmpty())
+                    m_advance = row.FieldByName(QStringLiteral("J_Advance")).asFloat();
+            }
         } catch (const std::exception &) {
             // A partner table without advances offers none.
             m_advance = 0;
@@ -626,7 +627,9 @@ void TBillCheckout::appendLine(const QString &accName)
     }
     DBGridAcc->ColumnReadOnly(QStringLiteral("AccName"), accountFixed);
     applyAmountReadOnly();
-    BuildAccountPickList();
+    // The showing offers the accounts once its lines are all there.
+    if (m_ready)
+        BuildAccountPickList();
 }
 
 void TBillCheckout::DBLookupBoxFkfsChange(bool userChange)
