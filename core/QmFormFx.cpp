@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHash>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -230,6 +231,52 @@ void adjustComponent(QObject *c)
             w->resize(w->width(), 32);
     }
 }
+
+// While a window comes up or goes away as a whole, two kinds of notices are
+// not passed on. The windows a modal one blocks or sets free hear it
+// themselves; their controls, which only hand it down, do not (a till holds
+// hundreds, for every receipt). And a header that hides with its window
+// lays its view out for a size nobody sees, then again as it shows with the
+// room it already has; one whose view took its room away meanwhile (it was
+// hidden on its own) is told as it shows.
+class TWholeWindowTurn : public QObject
+{
+    static constexpr const char *kHiddenWithWindow = "qmHiddenWithWindow";
+
+public:
+    explicit TWholeWindowTurn(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
+    ~TWholeWindowTurn() override { qApp->removeEventFilter(this); }
+    TWholeWindowTurn(const TWholeWindowTurn &) = delete;
+    TWholeWindowTurn &operator=(const TWholeWindowTurn &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::WindowBlocked:
+        case QEvent::WindowUnblocked:
+            return watched->isWidgetType() && !static_cast<QWidget *>(watched)->isWindow();
+        case QEvent::Hide:
+        case QEvent::Show: {
+            auto *header = qobject_cast<QHeaderView *>(watched->parent());
+            if (!header || header->viewport() != watched || !m_window->isAncestorOf(header))
+                return false;
+            if (event->type() == QEvent::Hide) {
+                header->setProperty(kHiddenWithWindow, true);
+                return true;
+            }
+            const bool quiet = header->property(kHiddenWithWindow).toBool() && !header->size().isEmpty();
+            header->setProperty(kHiddenWithWindow, QVariant());
+            return quiet;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *m_window;
+};
 
 }  // namespace
 
@@ -603,6 +650,16 @@ void TQmForm::showEvent(QShowEvent *event)
                 done(r);
         });
     }
+}
+
+void TQmForm::setVisible(bool visible)
+{
+    if (!isWindow() || visible == isVisible() || !qApp) {
+        QDialog::setVisible(visible);
+        return;
+    }
+    const TWholeWindowTurn turn(this);
+    QDialog::setVisible(visible);
 }
 
 void TQmForm::done(int result)

@@ -94,6 +94,10 @@ public:
     // Second phase of the creation; CreateForm calls it once.
     void Initialize();
 
+    // A window shown or hidden as a whole (a dialog's modal run, above all)
+    // spares its controls and the other windows' work that the turn undoes.
+    void setVisible(bool visible) override;
+
     void reject() override;
     // A close asked for while the form is still showing (its FormShow runs
     // nested loops for its queries) is carried out once the showing is over:

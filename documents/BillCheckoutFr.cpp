@@ -84,11 +84,38 @@ void eachValue(const db::DataSet &ds, const char *name, F &&take)
 
 }  // namespace
 
+// The settlement lines are looked through in place, by their stored values:
+// the grid's line and its scroll handlers stay as the clerk left them.
+bool TBillCheckout::hasLine(const char *name, const QString &value) const
+{
+    bool found = false;
+    eachValue(*SQLAcc, name, [&](const db::Variant &v, int) { found = found || v.toString() == value; });
+    return found;
+}
+
+bool TBillCheckout::hasLineOfType(int type) const
+{
+    bool found = false;
+    eachValue(*SQLAcc, "AccType", [&](const db::Variant &v, int) { found = found || (!v.isNull() && v.toInt() == type); });
+    return found;
+}
+
+bool TBillCheckout::hasEmptyMobileLine() const
+{
+    const db::Field *type = SQLAcc->Active() ? SQLAcc->FindField(QStringLiteral("AccType")) : nullptr;
+    const db::Field *gat = SQLAcc->Active() ? SQLAcc->FindField(QStringLiteral("J_Gat")) : nullptr;
+    for (int pos = 0; type && gat && pos < SQLAcc->RecordCount(); ++pos) {
+        const db::Bookmark line = SQLAcc->BookmarkAt(pos);
+        if (SQLAcc->valueAt(line, type->index()).toInt() == 8 && SQLAcc->valueAt(line, gat->index()).toDouble() == 0)
+            return true;
+    }
+    return false;
+}
+
 TBillCheckout::TBillCheckout(QWidget *owner)
     : TQmForm(owner),
       SQLAccount(new TDataSetQm(this, QStringLiteral("SQLAccount"))),
-      SqlFkfs(new TDataSetQm(this, QStringLiteral("SqlFkfs"))),
-      SCLAcc(new TDataSetQm(this, QStringLiteral("SCLAcc")))
+      SqlFkfs(new TDataSetQm(this, QStringLiteral("SqlFkfs")))
 {
     setObjectName(QStringLiteral("BillCheckout"));
     setWindowTitle(QStringLiteral("结算"));
@@ -273,6 +300,7 @@ void TBillCheckout::Bind(TQmBillStock *bill)
     unhook();
     BillForm = bill;
     m_options.reset();
+    m_offered.reset();
     SQLMaster = bill->SqlMaster;
     // The methods as the bill knows them, without a server trip.
     if (auto *methods = bill->findChild<TDataSetQm *>(QStringLiteral("SqlFkfs")); methods && methods->Active())
@@ -464,6 +492,7 @@ void TBillCheckout::unhook()
 void TBillCheckout::FormShow(QObject *Sender)
 {
     m_ready = false;
+    m_closed = false;
     TQmForm::FormShow(Sender);
     if (!SQLMaster || !SQLAcc)
         return;
@@ -481,7 +510,6 @@ void TBillCheckout::FormShow(QObject *Sender)
     m_masterSavePoint = M->SavePoint();
     m_accSavePoint = SQLAcc->SavePoint();
     PageControl1->setCurrentWidget(TabSheetPay);
-    SCLAcc->CloneCursor(*SQLAcc);
     // 3.
     hook();
     // 4. a posted bill's stored values come back out of the balances
@@ -499,14 +527,15 @@ void TBillCheckout::FormShow(QObject *Sender)
         // A bill without a partner (a walk-in sale at the till) has no
         // advance to ask for.
         const QString partner = M->FieldByName(QStringLiteral("ItemBh")).asString();
-        TDataSetQm row(nullptr, QStringLiteral("Advance"));
         // The partners' advances are kept by their views here.
         const QString partnerTable = isJH() ? QStringLiteral("GysdanEx") : QStringLiteral("KhdanEx");
         try {
-            if (!partner.trimmed().isEmpty())
+            if (!partner.trimmed().isEmpty()) {
+                TDataSetQm row(nullptr, QStringLiteral("Advance"));
                 OpenSQL(QStringLiteral("SELECT J_Advance FROM %1 Where Itembh=:P1").arg(partnerTable), {partner}, &row);
-            if (row.Active() && !row.IsEmpty())
-                m_advance = row.FieldByName(QStringLiteral("J_Advance")).asFloat();
+                if (row.Active() && !row.IsEmpty())
+                    m_advance = row.FieldByName(QStringLiteral("J_Advance")).asFloat();
+            }
         } catch (const std::exception &) {
             // A partner table without advances offers none.
             m_advance = 0;
@@ -529,6 +558,7 @@ void TBillCheckout::FormShow(QObject *Sender)
         RefreshPaidDisplay(true);
     }
     // 10. the available advance is offered at once
+    const int linesBefore = SQLAcc->RecordCount();
     const int advanceType = isJH() ? 31 : 21;
     if (headerHas("J_FkAdvanceDec") && m_advance > 0 && num(M, "J_FkAdvance") == 0
         && !SQLAcc->Locate(QStringLiteral("AccType"), db::Variant(advanceType))
@@ -540,9 +570,12 @@ void TBillCheckout::FormShow(QObject *Sender)
     // 11.
     if (SQLAcc->IsEmpty() || num(M, "J_JEWF") != 0)
         DBLookupBoxFkfsChange(false);
-    // 12.
+    // 12. a line the window added has its columns set as it came; else
+    // they follow the line the grid stands on.
     focusAmount();
     RefreshPaidDisplay(false);
+    if (SQLAcc->RecordCount() == linesBefore)
+        applyLineColumns();
     BuildAccountPickList();
     prepareScanPay();
     m_ready = true;
@@ -574,7 +607,7 @@ void TBillCheckout::RefreshPaidDisplay(bool recalc)
     showText(DBEditGat, money(paid));
     if (DBEditGatback->isVisibleTo(this)) {
         double back = 0;
-        eachValue(*SCLAcc, "J_Back", [&back](const db::Variant &v, int) { back += v.toDouble(); });
+        eachValue(*SQLAcc, "J_Back", [&back](const db::Variant &v, int) { back += v.toDouble(); });
         showText(DBEditGatback, money(back));
     }
 }
@@ -590,11 +623,13 @@ void TBillCheckout::appendLine(const QString &accName)
         const QScopedValueRollback appending(m_appending, true);
         SQLAcc->Append();
         accountFixed = num(SQLAcc, "J_Gat") != 0;
-        BuildAccountPickList();
         SQLAcc->FieldByName(QStringLiteral("AccName")).setValue(accName);
     }
     DBGridAcc->ColumnReadOnly(QStringLiteral("AccName"), accountFixed);
     applyAmountReadOnly();
+    // The showing offers the accounts once its lines are all there.
+    if (m_ready)
+        BuildAccountPickList();
 }
 
 void TBillCheckout::DBLookupBoxFkfsChange(bool userChange)
@@ -612,7 +647,7 @@ void TBillCheckout::DBLookupBoxFkfsChange(bool userChange)
     const QString restricted = QmApplication ? QmApplication->RgAccName.trimmed() : QString();
     if (!restricted.isEmpty() && !restricted.contains(name, Qt::CaseInsensitive))
         name = restricted.section(u';', 0, 0).trimmed();
-    if (!name.isEmpty() && !SCLAcc->Locate(QStringLiteral("AccName"), db::Variant(name)))
+    if (!name.isEmpty() && !hasLine("AccName", name))
         appendLine(name);
     focusAmount();
 }
@@ -622,18 +657,26 @@ void TBillCheckout::BuildAccountPickList()
     grid::GridColumn *column = DBGridAcc->FindColumnByField(QStringLiteral("AccName"));
     if (!column || !SQLMaster)
         return;
+    // What the kind of bill offers stays while the window serves the bill;
+    // only the accounts its lines already name come and go.
+    if (!m_offered) {
+        const checkout::HeaderFeatures h{headerHas("J_FkLos"), headerHas("J_FkAdvanceDec"), headerHas("J_FkSubDec"), isJH()};
+        std::vector<int> types;
+        eachValue(*SQLAccount, "AccType", [&](const db::Variant &v, int) { types.push_back(v.toInt()); });
+        m_offered.emplace();
+        eachValue(*SQLAccount, "ItemName", [&](const db::Variant &v, int pos) {
+            if (checkout::OffersAccount(types[size_t(pos)], h))
+                m_offered->append(v.toString());
+        });
+    }
     QStringList used;
-    eachValue(*SCLAcc, "AccName", [&](const db::Variant &v, int) { used << v.toString(); });
-    const checkout::HeaderFeatures h{headerHas("J_FkLos"), headerHas("J_FkAdvanceDec"), headerHas("J_FkSubDec"), isJH()};
-    std::vector<int> types;
-    eachValue(*SQLAccount, "AccType", [&](const db::Variant &v, int) { types.push_back(v.toInt()); });
+    eachValue(*SQLAcc, "AccName", [&](const db::Variant &v, int) { used << v.toString(); });
     QStringList names;
-    eachValue(*SQLAccount, "ItemName", [&](const db::Variant &v, int pos) {
-        const QString name = v.toString();
-        if (checkout::OffersAccount(types[size_t(pos)], h) && !used.contains(name))
+    for (const QString &name : std::as_const(*m_offered))
+        if (!used.contains(name))
             names << name;
-    });
-    SetColumnPickList(column, names.join(u';'), names.join(u';'));
+    if (column->pickList != names || column->keyList != names)
+        SetColumnPickList(column, names.join(u';'), names.join(u';'));
 }
 
 void TBillCheckout::SQLAccAccNameChange(db::Field &Sender)
@@ -661,6 +704,16 @@ void TBillCheckout::applyAmountReadOnly()
     const QString account = SQLAcc->FieldByName(QStringLiteral("AccName")).asString();
     DBGridAcc->ColumnReadOnly(QStringLiteral("J_Gat"),
                               account.isEmpty() || checkout::AmountReadOnly(SQLAcc->FieldByName(QStringLiteral("AccType")).asInteger()));
+}
+
+// The account of a line that carries an amount stays; the amount opens as
+// its account allows.
+void TBillCheckout::applyLineColumns()
+{
+    if (!SQLAcc || SQLAcc->IsEmpty())
+        return;
+    DBGridAcc->ColumnReadOnly(QStringLiteral("AccName"), num(SQLAcc, "J_Gat") != 0);
+    applyAmountReadOnly();
 }
 
 void TBillCheckout::SQLAccJ_GatValidate(db::Field &Sender)
@@ -728,7 +781,7 @@ void TBillCheckout::SQLAccJ_GatChange(db::Field &)
     // 4. a small remainder is written off on the discount account
     const double open = num(M, "J_JEWF");
     const double writeOff = DBNumEditAutoLosMoney->text().trimmed().toDouble();
-    if (open != 0 && open < writeOff && !SCLAcc->Locate(QStringLiteral("AccType"), db::Variant(11)) && headerHas("J_FkLos")
+    if (open != 0 && open < writeOff && !hasLineOfType(11) && headerHas("J_FkLos")
         && SQLAccount->Locate(QStringLiteral("AccType"), db::Variant(11))) {
         m_inChange = false;
         appendLine(SQLAccount->FieldByName(QStringLiteral("ItemName")).asString());
@@ -744,8 +797,7 @@ void TBillCheckout::SQLAccJ_GatChange(db::Field &)
 void TBillCheckout::SQLAccBeforeInsert(db::DataSet &)
 {
     double covered = 0;
-    for (SCLAcc->First(); !SCLAcc->Eof(); SCLAcc->Next())
-        covered += num(SCLAcc, SPayField);
+    eachValue(*SQLAcc, SPayField.toLatin1().constData(), [&covered](const db::Variant &v, int) { covered += v.toDouble(); });
     if (std::fabs(cents(covered)) >= std::fabs(m_amountDue))
         throw ui::EAbort();
 }
@@ -754,8 +806,7 @@ void TBillCheckout::SQLAccAfterScroll(db::DataSet &)
 {
     if (!SQLAcc || SQLAcc->IsEmpty() || m_appending)
         return;
-    DBGridAcc->ColumnReadOnly(QStringLiteral("AccName"), num(SQLAcc, "J_Gat") != 0);
-    applyAmountReadOnly();
+    applyLineColumns();
     BuildAccountPickList();
 }
 
@@ -774,6 +825,24 @@ void TBillCheckout::QmBtnOKClick(QObject *Sender)
     if (SQLAcc->State() != db::DataSetState::Browse)
         SQLAcc->Post();
     const QString current = SQLAcc->IsEmpty() ? QString() : SQLAcc->FieldByName(QStringLiteral("IdenGuid")).asString();
+    // The lines' moves on the way to the save are not the clerk's: the
+    // columns and the accounts offered are set again only if the window
+    // stays, for the line it then stands on.
+    {
+        const db::SlotSuspend<db::DataSet::Notify> still(SQLAcc->AfterScroll);
+        try {
+            settle(Sender, current);
+        } catch (...) {
+            SQLAccAfterScroll(*SQLAcc);
+            throw;
+        }
+    }
+    // 5.
+    SetModalResult(Sender == QmBtnPrint ? ui::mrYes : ui::mrOk);
+}
+
+void TBillCheckout::settle(QObject *Sender, const QString &current)
+{
     // 2. empty lines go; a mobile payment's stays, whatever its amount
     {
         const db::SlotSuspend<db::DataSet::Notify> quiet(SQLAcc->AfterDelete);
@@ -792,8 +861,23 @@ void TBillCheckout::QmBtnOKClick(QObject *Sender)
         SQLAcc->Locate(QStringLiteral("AccType"), db::Variant(0));
     // 4. the bill and its settlement in one apply
     TQmBillEvent::Fire(BillForm->BillEvent->OnBillSaveAfter, Sender);
-    // 5.
-    SetModalResult(Sender == QmBtnPrint ? ui::mrYes : ui::mrOk);
+}
+
+void TBillCheckout::done(int result)
+{
+    if (Showing() || !isVisible() || m_closed) {
+        TQmForm::done(result);
+        return;
+    }
+    const int before = ModalResult();
+    setResult(result);
+    TCloseAction action = caHide;
+    FormClose(this, action);
+    if (action == caNone) {
+        setResult(before);
+        return;
+    }
+    TQmForm::done(result);
 }
 
 void TBillCheckout::FormClose(QObject *Sender, TCloseAction &Action)
@@ -801,12 +885,13 @@ void TBillCheckout::FormClose(QObject *Sender, TCloseAction &Action)
     TQmForm::FormClose(Sender, Action);
     const int result = ModalResult();
     if (result != ui::mrOk && result != ui::mrYes && SQLAcc
-        && (SCLAcc->Locate(QStringLiteral("AccType"), db::Variant(8)) || SCLAcc->Locate(QStringLiteral("AccType"), db::Variant(9)))) {
+        && (hasLineOfType(8) || hasLineOfType(9))) {
         Action = caNone;
         MsgBox(QStringLiteral("已经移动支付，请保存结算！"), ui::MB_ICONWARNING);
         return;
     }
     m_ready = false;
+    m_closed = true;
     if (result != ui::mrOk && result != ui::mrYes && SQLMaster && SQLAcc) {
         unhook();
         SQLAcc->setSavePoint(m_accSavePoint);

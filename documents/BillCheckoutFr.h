@@ -42,7 +42,6 @@ public:
     TDataSetQm *SQLAcc = nullptr;
     TDataSetQm *SQLAccount;
     TDataSetQm *SqlFkfs;
-    TDataSetQm *SCLAcc;
     std::unique_ptr<TDataSourceQm> DataSourceAcc, DataSourceMaster, DataSourceFkfs;
     QString SPayField = QStringLiteral("J_Pay");
     int BillXSPayEditDays = 0;
@@ -102,6 +101,9 @@ public:
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
     void FormClose(QObject *Sender, TCloseAction &Action) override;
+    // Its buttons and Escape end the modal run here: the close rules run
+    // first, as for the close box, so that a cancel puts the bill back.
+    void done(int result) override;
     virtual void QmBtnOKClick(QObject *Sender);
     virtual void QmBtnCfgClick(QObject *Sender);
     virtual void QmBtnSaveCfgClick(QObject *Sender);
@@ -143,10 +145,17 @@ private:
     void loadOptions();
     void appendLine(const QString &accName);
     bool headerHas(const char *name) const;
+    bool hasLine(const char *name, const QString &value) const;
+    bool hasLineOfType(int type) const;
+    // A mobile payment's line still without its amount.
+    bool hasEmptyMobileLine() const;
     bool isJH() const;
     bool isOrder() const;
     void focusAmount();
     void applyAmountReadOnly();
+    void applyLineColumns();
+    // Empty lines dropped, then the bill's save with its settlement.
+    void settle(QObject *Sender, const QString &current);
     void setupPaymentPanels();
     void prepareScanPay();
     void scanPaid(double amount);
@@ -158,6 +167,8 @@ private:
         QString losMoney, advancePay, advanceDec;
     };
     std::optional<StoredOptions> m_options;
+    // The accounts the bill's kind offers, in their order.
+    std::optional<QStringList> m_offered;
     double m_amountDue = 0;
     double m_advance = 0;
     int m_masterSavePoint = 0;
@@ -166,6 +177,7 @@ private:
     bool m_inChange = false;
     bool m_appending = false;
     bool m_ready = false;
+    bool m_closed = true;
 };
 
 // Opens (or reuses) the settlement window of a bill form and shows it

@@ -286,11 +286,7 @@ void TBillCheckout::QmBtnSPayFormClick(QObject *)
         SQLAcc->Post();
     // 3. Ctrl resumes or refunds the line under the cursor.
     if (!(QApplication::keyboardModifiers() & Qt::ControlModifier) && !QmSPayClient->AccName.isEmpty()) {
-        bool emptyMobile = false;
-        if (SCLAcc->Active())
-            for (SCLAcc->First(); !SCLAcc->Eof() && !emptyMobile; SCLAcc->Next())
-                emptyMobile = SCLAcc->GetFieldValue(QStringLiteral("AccType")).toInt() == 8 && num(SCLAcc, "J_Gat") == 0;
-        if (emptyMobile) {
+        if (hasEmptyMobileLine()) {
             SQLAcc->Locate(QStringLiteral("AccType;J_Gat"), {db::Variant(8), db::Variant(0.0)});
         } else {
             SQLAcc->Append();

@@ -24,7 +24,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QHeaderView>
+#include <QStandardItemModel>
 #include <QStyleFactory>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -546,6 +549,70 @@ TEST_F(QmFormTest, AModalRunEndsWithoutGivingUpItsWindow)
     dialog->show();
     dialog->done(ui::mrOk);
     EXPECT_FALSE(dialog->isVisible());
+    delete dialog;
+}
+
+// Run again and again, a dialog's table keeps its headers where they were and
+// gives one that was hidden and shown again meanwhile its room back; the
+// window it blocks hears of it, as it always did.
+TEST_F(QmFormTest, AModalRunShownAgainKeepsItsTablesLaidOut)
+{
+    auto *dialog = QmApplication->OpenForm<TTestDialog>(QStringLiteral("PickTable"), 0, false);
+    ASSERT_NE(dialog, nullptr);
+    QStandardItemModel model(3, 2);
+    auto *table = new QTableView(dialog);
+    table->setModel(&model);
+    table->setGeometry(10, 10, 300, 200);
+    QWidget other;
+    other.show();
+    struct Told : QObject
+    {
+        QStringList seen;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowUnblocked)
+                seen << QString::number(int(e->type()));
+            return false;
+        }
+    } toldWindow;
+    other.installEventFilter(&toldWindow);
+    struct Layout
+    {
+        QRect viewport, top, left;
+        bool operator==(const Layout &) const = default;
+    };
+    const auto layout = [table] {
+        return Layout{table->viewport()->geometry(), table->horizontalHeader()->geometry(), table->verticalHeader()->geometry()};
+    };
+    const auto run = [dialog](std::function<void()> inside) {
+        QTimer::singleShot(0, dialog, [dialog, inside] {
+            inside();
+            dialog->SetModalResult(ui::mrOk);
+        });
+        return dialog->ShowModal();
+    };
+    Layout first, again;
+    EXPECT_EQ(run([&] { first = layout(); }), ui::mrOk);
+    ASSERT_GT(first.top.height(), 0);
+    ASSERT_EQ(first.viewport.top(), first.top.bottom() + 1);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        model.appendRow(new QStandardItem(QStringLiteral("row")));
+        EXPECT_EQ(run([&] { again = layout(); }), ui::mrOk);
+        EXPECT_EQ(again.viewport, first.viewport);
+        EXPECT_EQ(again.top, first.top);
+    }
+    // Hidden on its own while the dialog is away, its room goes; shown
+    // again, it has it back as the dialog shows.
+    table->horizontalHeader()->hide();
+    table->doItemsLayout();
+    EXPECT_LT(table->viewport()->geometry().top(), first.viewport.top());
+    table->horizontalHeader()->show();
+    EXPECT_EQ(run([&] { again = layout(); }), ui::mrOk);
+    EXPECT_EQ(again.viewport, first.viewport);
+    EXPECT_EQ(again.top, first.top);
+    EXPECT_EQ(toldWindow.seen.size(), 2 * 5);
+    EXPECT_TRUE(toldWindow.seen.startsWith(QString::number(int(QEvent::WindowBlocked))));
     delete dialog;
 }
 

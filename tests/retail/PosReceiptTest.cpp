@@ -232,6 +232,100 @@ TEST_F(PosTill, TheSettlementWindowShownAgainKeepsItsSavedSettingsAndShowsTheNew
     EXPECT_TRUE(GetOptionBool(till->Name() + QStringLiteral("_UseAutoLosAsk"), MyLocale.LoginUserID));
 }
 
+// What the settlement window shows as it opens, and its grid's state.
+struct Opening
+{
+    QString due, paid, change, open, lines, columns, focus;
+    bool operator==(const Opening &) const = default;
+};
+
+Opening seenIn(TBillCheckout &w)
+{
+    Opening o{w.DBEditJehs->text(), w.DBEditGat->text(), w.DBEditGatback->text(), w.DBEditJEWF->text()};
+    const int name = w.SQLAcc->FieldByName(QStringLiteral("AccName")).index();
+    const int gat = w.SQLAcc->FieldByName(QStringLiteral("J_Gat")).index();
+    for (int pos = 0; pos < w.SQLAcc->RecordCount(); ++pos) {
+        const db::Bookmark line = w.SQLAcc->BookmarkAt(pos);
+        o.lines += w.SQLAcc->valueAt(line, name).toString() + u'=' + w.SQLAcc->valueAt(line, gat).toString() + u';';
+    }
+    for (const char *field : {"AccName", "J_Gat"}) {
+        const int c = w.DBGridAcc->columnOfField(QLatin1String(field));
+        o.columns += QLatin1String(c < 0 ? "none " : w.DBGridAcc->column(c).readOnly ? "fixed " : "open ");
+    }
+    // The typing goes to the amount of the line.
+    const QWidget *focus = w.focusWidget();
+    o.focus = (focus ? focus->objectName() : QStringLiteral("nothing")) + u' '
+              + (w.DBGridAcc->selectedField() ? w.DBGridAcc->selectedField()->fieldName() : QStringLiteral("no field"));
+    return o;
+}
+
+std::ostream &operator<<(std::ostream &out, const Opening &o)
+{
+    return out << qPrintable(o.due + u'|' + o.paid + u'|' + o.change + u'|' + o.open + u'|' + o.lines + u'|' + o.columns + u'|' + o.focus);
+}
+
+// Cancelled with an amount typed, the window leaves the receipt as it was:
+// opened again, and for every later receipt of the same goods, it shows what
+// it showed the first time.
+TEST_F(PosTill, TheSettlementWindowOpensAlikeAfterACancelAndForEveryReceipt)
+{
+    ASSERT_NE(open(), nullptr);
+    const auto ring = [this] {
+        EXPECT_EQ(enter(QStringLiteral("6923456000032")), QString());
+        EXPECT_EQ(enter(QStringLiteral("6923456000018")), QString());
+    };
+    ring();
+    const double total = header("J_JEHSSUM");
+    ASSERT_GT(total, 1);
+    Opening first, again;
+    onCheckout([&first](TBillCheckout &w) {
+        first = seenIn(w);
+        w.SQLAcc->Edit();
+        w.SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(1.0);
+        w.QmBtnCancel->click();
+    });
+    try {
+        till->QmBtnCash->click();
+    } catch (const ui::EAbort &) {
+    }
+    EXPECT_EQ(first.due, QString::number(total, 'f', 2));
+    EXPECT_EQ(first.lines, QStringLiteral("现金=0;"));
+    EXPECT_EQ(first.columns, QStringLiteral("open open "));
+    EXPECT_EQ(first.focus, QStringLiteral("DBGridAcc J_Gat"));
+    // Nothing of the cancelled payment stays with the receipt.
+    EXPECT_EQ(till->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+    EXPECT_DOUBLE_EQ(header("J_JEWF"), total);
+    EXPECT_DOUBLE_EQ(header("J_FkJEPay"), 0);
+    EXPECT_EQ(till->Settlement->SQLAcc->RecordCount(), 0);
+
+    onCheckout([&again](TBillCheckout &w) {
+        again = seenIn(w);
+        w.QmBtnCancel->click();
+    });
+    try {
+        till->QmBtnCash->click();
+    } catch (const ui::EAbort &) {
+    }
+    EXPECT_EQ(again, first);
+
+    for (int receipt = 0; receipt < 10; ++receipt) {
+        SCOPED_TRACE(receipt);
+        if (receipt > 0)
+            ring();
+        Opening seen;
+        onCheckout([&seen](TBillCheckout &w) {
+            seen = seenIn(w);
+            w.SQLAcc->Edit();
+            w.SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(w.AmountDue());
+            w.QmBtnOK->click();
+        });
+        till->QmBtnCash->click();
+        ASSERT_EQ(header("J_JEWF"), 0);
+        EXPECT_EQ(seen, first);
+        till->QmBtnNewBillClick(till->QmBtnNewBill);
+    }
+}
+
 // A new line takes the receipt's discount and salesperson.
 TEST_F(PosTill, ANewLineTakesTheHeadersDiscountAndSalesperson)
 {
