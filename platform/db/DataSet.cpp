@@ -96,16 +96,17 @@ void DataSet::notifyRowRemoved(int pos)
     forLinks([this, pos](DataLink *l) { l->linkRowRemoved(*this, pos); });
 }
 
-void DataSet::notifyRowChanged(int pos)
+void DataSet::notifyRowChanged(int pos, ChangedFields fields)
 {
     if (m_disableCount > 0) {
+        // Held back, a row is told again without its fields.
         // Past a screenful a whole notice costs no more than the rows.
         if (m_held.rows.size() >= 64)
             m_held.tooMany = true;
         else if (pos >= 0 && pos < viewSize())
             m_held.rows.push_back(rowAt(pos));
     }
-    forLinks([this, pos](DataLink *l) { l->linkRowChanged(*this, pos); });
+    forLinks([this, pos, fields](DataLink *l) { l->linkRowChanged(*this, pos, fields); });
 }
 
 void DataSet::notifyCurrentRowChanged()
@@ -493,6 +494,8 @@ const Variant &DataSet::valueAt(const Bookmark &bm, int field) const
     checkActive();
     if (bm.isNull() || !rowExists(bm.row))
         throw DataSetError(QStringLiteral("%1: Record not found").arg(m_name));
+    if (m_reads)
+        m_reads->note(field);
     return rowValue(bm.row, field);
 }
 
@@ -512,6 +515,8 @@ DataSet::RowPeek::RowPeek(DataSet &ds, const Bookmark &bm) : m_ds(ds), m_saved(d
 
 const Variant &DataSet::fieldValue(int field) const
 {
+    if (m_reads)
+        m_reads->note(field);
     if (m_peekRow >= 0 && !(m_state == DataSetState::Edit && m_peekRow == m_editRow))
         return rowValue(m_peekRow, field);
     if (isEditing(m_state))
