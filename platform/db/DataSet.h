@@ -304,7 +304,7 @@ protected:
     void notifyRowChanged(int pos, ChangedFields fields = {});
     // After a post or cancel that moved no row of the view: one row notice
     // for the current row, rather than a notice that the whole set changed.
-    void notifyCurrentRowChanged();
+    void notifyCurrentRowChanged(ChangedFields fields = {});
     void notifyViewAboutToBeRebuilt();
     void notifyViewRebuilt();
     int currentPos() const { return m_pos; }
@@ -353,13 +353,25 @@ private:
     int m_disableCount = 0;
     bool m_changedWhileDisabled = false;
     // What the notices held back while controls were off amount to.
+    // The fields of a row that changed, all of them once one notice could not tell.
+    struct HeldFields {
+        bool any = false;
+        std::vector<int> fields;
+        void add(ChangedFields changed);
+        ChangedFields told() const { return any ? ChangedFields() : ChangedFields(fields); }
+    };
+    struct HeldRow {
+        int row;  // by identity
+        HeldFields changed;
+    };
     struct HeldBack {
         quint64 rowMoves = 0;  // m_rowMoves at the outermost disable
         DataSetState state = DataSetState::Inactive;
         int pos = 0;
         bool record = false;    // a field of the current row changed
+        HeldFields recordFields;
         bool tooMany = false;   // more rows changed than are worth naming
-        std::vector<int> rows;  // rows changed in place, by identity
+        std::vector<HeldRow> rows;  // rows changed in place
     };
     HeldBack m_held;
     quint64 m_viewEpoch = 0;

@@ -513,6 +513,18 @@ TEST_F(GridWindow, EachChangeRepaintsWhatItChangedAndTheFooterAndEditsFollow)
              d.GotoBookmark(back);
          },
          {1, 4}, false, true},
+        {"a walk with controls off that posts fields the grid does not show", [](ClientDataSet &d) { d.setRecNo(5); },
+         [](ClientDataSet &d) {
+             const ControlsDisabler quiet(d);
+             const Bookmark back = d.GetBookmark();
+             for (d.First(); d.RecNo() <= 6; d.Next()) {
+                 d.Edit();
+                 d.FieldByName(QStringLiteral("Grp")).setAsString(QStringLiteral("W"));
+                 d.Post();
+             }
+             d.GotoBookmark(back);
+         },
+         {}, false, false},
         {"another cursor's post of a field the grid does not show", nullptr,
          [](ClientDataSet &d) {
              ClientDataSet other;
