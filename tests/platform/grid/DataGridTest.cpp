@@ -631,3 +631,47 @@ TEST_F(GridWindow, EachChangeRepaintsWhatItChangedAndTheFooterAndEditsFollow)
     }
     ds.FieldByName(QStringLiteral("Code")).OnGetText = nullptr;
 }
+
+// A notice that the current row changed without naming a field (an apply's
+// keys, two or more of them) has a bound edit read its field again only where
+// its row or a value its text was made of changed, or the user typed into it.
+TEST_F(GridWindow, ABoundEditReadsItsRowAgainOnlyWhereWhatItShowedChanged)
+{
+    Field &amount = ds.FieldByName(QStringLiteral("Amount"));
+    int reads = 0;
+    amount.OnGetText = [&reads](Field &f, QString &text, bool) {
+        ++reads;
+        text = QString::number(f.asFloat()) + QLatin1Char('/') + f.dataSet().FieldByName(QStringLiteral("Grp")).asString();
+    };
+    grid::FieldEditor *editor = grid::createFieldEditor(&window, amount, nullptr);
+    auto *edit = qobject_cast<QLineEdit *>(editor->widget());
+    ASSERT_NE(edit, nullptr);
+    auto *binding = new grid::FieldBinding(edit, editor);
+    binding->setDataSource(&source);
+    binding->setFieldName(QStringLiteral("Amount"));
+    // The row saved, and the server's values for it merged: only the merge is counted.
+    const auto merge = [&](std::vector<AppliedValue> values) {
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("Code")).setAsString(QStringLiteral("P"));
+        ds.Post();
+        reads = 0;
+        ds.MergeChangeLog(values);
+    };
+    ds.setRecNo(4);
+    ASSERT_EQ(edit->text(), QStringLiteral("4/G0"));
+
+    merge({{0, 0, QStringLiteral("Code"), Variant("K")}, {0, 0, QStringLiteral("Id"), Variant(40)}});
+    EXPECT_EQ(reads, 0) << "neither the amount nor the group changed";
+
+    merge({{0, 0, QStringLiteral("Code"), Variant("L")}, {0, 0, QStringLiteral("Grp"), Variant("HOT")}});
+    EXPECT_EQ(edit->text(), QStringLiteral("4/HOT")) << "the text reads the group";
+
+    merge({{0, 0, QStringLiteral("Code"), Variant("M")}, {0, 0, QStringLiteral("Amount"), Variant(8.5)}});
+    EXPECT_EQ(edit->text(), QStringLiteral("8.5/HOT"));
+
+    edit->setText(QStringLiteral("typed"));
+    edit->setModified(true);
+    merge({{0, 0, QStringLiteral("Code"), Variant("N")}, {0, 0, QStringLiteral("Id"), Variant(41)}});
+    EXPECT_EQ(edit->text(), QStringLiteral("8.5/HOT")) << "typing left unwritten gives way to the row, as before";
+    amount.OnGetText = nullptr;
+}
