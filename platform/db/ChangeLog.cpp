@@ -115,11 +115,13 @@ void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
         const int id = ids[size_t(record)];
         Row &row = s.rows[size_t(id)];
         std::vector<Variant> values;
+        std::vector<int> changed;
         for (; i < end; ++i) {
             const AppliedValue &v = *order[i];
-            const int f = fieldIndexOf(v.field);
-            if (f < 0)
+            const Field *field = FindField(v.field);
+            if (!field)
                 continue;
+            const int f = field->index();
             // As the field holds its values, so that a search or sort on it finds them.
             Variant value = v.value;
             switch (s.defs[f].type) {
@@ -134,12 +136,13 @@ void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
             if (values.empty())
                 values = row.values.toVector();
             values[size_t(f)] = std::move(value);
+            changed.push_back(f);
         }
         if (values.empty())
             continue;
         const RowValues old = std::exchange(row.values, RowValues(std::move(values)));
         for (ClientDataSet *c : std::vector<ClientDataSet *>(s.cursors))
-            c->rowChanged(id, old, row.visible(), false, -1);
+            c->rowChanged(id, old, row.visible(), false, -1, ChangedFields(changed));
     }
     MergeChangeLog();
 }

@@ -19,7 +19,7 @@ public:
     void linkActiveChanged(DataSet &) override { follow(); }
     void linkDataSetChanged(DataSet &) override { follow(); }
     void linkScrolled(DataSet &) override { follow(); }
-    void linkRowChanged(DataSet &master, int pos) override
+    void linkRowChanged(DataSet &master, int pos, ChangedFields) override
     {
         if (pos == master.RecNo() - 1)
             follow();
@@ -252,7 +252,7 @@ void ClientDataSet::refreshView(int keepRow)
     resync(keepRow);
 }
 
-void ClientDataSet::rowChanged(int id, std::span<const Variant> before, bool wasVisible, bool own, int hint)
+void ClientDataSet::rowChanged(int id, std::span<const Variant> before, bool wasVisible, bool own, int hint, ChangedFields fields)
 {
     if (!Active())
         return;
@@ -320,18 +320,23 @@ void ClientDataSet::rowChanged(int id, std::span<const Variant> before, bool was
     }
     // The row kept its place: the cursor stays where it is, and only what
     // shows this row hears of it -- bound fields only when it is their row.
-    notifyRowChanged(positionOf(id));
+    notifyRowChanged(positionOf(id), fields);
     if (keep != id)
         return;
     Field *changed = nullptr;
     int count = 0;
-    for (int f = 0; f < FieldCount() && size_t(f) < std::min(before.size(), row.values.size()); ++f) {
-        const Variant &a = before[size_t(f)], &b = row.values[size_t(f)];
-        if (!(a == b)) {
+    const size_t width = std::min({size_t(FieldCount()), before.size(), row.values.size()});
+    const auto compare = [&](int f) {
+        if (size_t(f) < width && !(before[size_t(f)] == row.values[size_t(f)])) {
             changed = &fieldAt(f);
             ++count;
         }
-    }
+    };
+    if (fields.known())
+        std::for_each(fields.fields().begin(), fields.fields().end(), compare);
+    else
+        for (int f = 0; f < int(width); ++f)
+            compare(f);
     if (count > 0)
         notifyRecordChanged(count == 1 ? changed : nullptr);
 }

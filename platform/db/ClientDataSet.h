@@ -236,7 +236,8 @@ private:
     friend class Aggregate;
     friend struct Store;
 
-    void rowChanged(int id, std::span<const Variant> before, bool wasVisible, bool own, int hint);
+    // `fields` names the fields whose values changed, when the caller knows them.
+    void rowChanged(int id, std::span<const Variant> before, bool wasVisible, bool own, int hint, ChangedFields fields = {});
     void rebuildView();
     void refreshView(int keepRow);
     bool passes(int id) const;

@@ -214,9 +214,18 @@ struct ClientDataSet::Store {
             slot.original = OriginalValues(std::move(before.values));
         const RowValues &oldValues = firstChange ? *slot.original : before.values;
         changed += int(slot.logged()) - int(before.logged());
+        // The other cursors redraw the row only where they show a field that
+        // changed.
+        std::vector<int> differing;
+        const bool compared = cursors.size() > 1 && before.visible() && slot.visible() && oldValues.size() == slot.values.size();
+        if (compared)
+            for (size_t f = 0; f < oldValues.size(); ++f)
+                if (!(oldValues[f] == slot.values[f]))
+                    differing.push_back(int(f));
+        const ChangedFields fields = compared ? ChangedFields(differing) : ChangedFields();
         const std::vector<ClientDataSet *> cs = cursors;
         for (ClientDataSet *c : cs)
-            c->rowChanged(id, oldValues, before.visible(), c == origin, c == origin ? hint : -1);
+            c->rowChanged(id, oldValues, before.visible(), c == origin, c == origin ? hint : -1, fields);
         journal.push_back({id, std::move(before), firstChange});
     }
 };

@@ -114,21 +114,36 @@ int writeVarint(char *out, quint32 v)
     return writeVarint64(out, v);
 }
 
+// Writes into a buffer of its own, grown ahead, so that a value costs no
+// check for sharing: a delta is some thousand small values.
 class Writer {
 public:
-    QByteArray out;
-    void u8(quint8 v) { out.append(char(v)); }
+    explicit Writer(qsizetype expectedBytes = 256) { m_out.resize(std::max(expectedBytes, qsizetype(64))); }
+    qsizetype size() const { return m_used; }
+    QByteArray take()
+    {
+        m_out.resize(m_used);
+        return std::move(m_out);
+    }
+    void raw(const char *p, qsizetype n)
+    {
+        std::memcpy(room(n), p, size_t(n));
+        m_used += n;
+    }
+    void u8(quint8 v)
+    {
+        *room(1) = char(v);
+        ++m_used;
+    }
     void u32(quint32 v)
     {
-        char b[4];
-        qToLittleEndian(v, b);
-        out.append(b, 4);
+        qToLittleEndian(v, room(4));
+        m_used += 4;
     }
     void i64(qint64 v)
     {
-        char b[8];
-        qToLittleEndian(v, b);
-        out.append(b, 8);
+        qToLittleEndian(v, room(8));
+        m_used += 8;
     }
     void f64(double v)
     {
@@ -139,9 +154,26 @@ public:
     void bytes(const QByteArray &b)
     {
         u32(quint32(b.size()));
-        out.append(b);
+        raw(b.constData(), b.size());
     }
-    void str(const QString &s) { bytes(s.toUtf8()); }
+    // UTF-8 with its length; names and codes are ASCII, written as they stand.
+    void str(const QString &s)
+    {
+        const qsizetype n = s.size();
+        char *o = room(4 + n);
+        const QChar *c = s.constData();
+        qsizetype i = 0;
+        while (i < n && c[i].unicode() < 0x80) {
+            o[4 + i] = char(c[i].unicode());
+            ++i;
+        }
+        if (i < n) {
+            bytes(s.toUtf8());
+            return;
+        }
+        qToLittleEndian(quint32(n), o);
+        m_used += 4 + n;
+    }
     void value(const Variant &v)
     {
         u8(quint8(v.type()));
@@ -171,6 +203,16 @@ public:
             str(f.originColumn);
         }
     }
+
+private:
+    char *room(qsizetype n)
+    {
+        if (m_out.size() - m_used < n) [[unlikely]]
+            m_out.resize(std::max(m_out.size() * 2, m_used + n));
+        return m_out.data_ptr().data() + m_used;
+    }
+    QByteArray m_out;
+    qsizetype m_used = 0;
 };
 
 // Result sets repeat texts down a column (the bill's key, units, warehouses,
@@ -816,13 +858,13 @@ void PacketStreamReader::finish() const
 
 PacketWriter::PacketWriter(const QList<FieldDef> &fields, qsizetype expectedBytes)
 {
-    Writer w;
-    w.out.append(kPacketMagic, 4);
+    Writer w(64 + fields.size() * 32);
+    w.raw(kPacketMagic, 4);
     w.u8(kPacketVersion);
     w.fields(fields);
-    m_rowCountAt = w.out.size();
+    m_rowCountAt = w.size();
     w.u32(0);
-    m_buf = std::move(w.out);
+    m_buf = w.take();
     m_used = m_buf.size();
     m_buf.resize(m_used + std::max(expectedBytes, qsizetype(256)));
     m_width = fields.size();
@@ -1125,11 +1167,11 @@ std::vector<AppliedValue> decodeAppliedValues(QByteArrayView bytes)
 
 QByteArray encodeDelta(const DataDelta &delta)
 {
-    Writer w;
-    w.out.append(kDeltaMagic, 4);
+    const qsizetype width = delta.fields.size();
+    Writer w(64 + width * 32 + qsizetype(delta.records.size()) * width * 8);
+    w.raw(kDeltaMagic, 4);
     w.u8(kVersion);
     w.fields(delta.fields);
-    const qsizetype width = delta.fields.size();
     w.u32(quint32(delta.records.size()));
     auto writeValues = [&](const std::vector<Variant> &vals) {
         for (qsizetype i = 0; i < width; ++i)
@@ -1145,7 +1187,7 @@ QByteArray encodeDelta(const DataDelta &delta)
             for (qsizetype i = 0; i < width; ++i)
                 w.u8(size_t(i) < rec.changed.size() && rec.changed[size_t(i)] ? 1 : 0);
     }
-    return w.out;
+    return w.take();
 }
 
 DataDelta decodeDelta(QByteArrayView bytes)

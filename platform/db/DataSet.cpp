@@ -68,10 +68,27 @@ void DataSet::notifyScrolled()
     forLinks([this](DataLink *l) { l->linkScrolled(*this); });
 }
 
+void DataSet::HeldFields::add(ChangedFields changed)
+{
+    if (any)
+        return;
+    if (!changed.known()) {
+        any = true;
+        fields.clear();
+        return;
+    }
+    for (int f : changed.fields())
+        if (std::find(fields.begin(), fields.end(), f) == fields.end())
+            fields.push_back(f);
+}
+
 void DataSet::notifyRecordChanged(Field *f)
 {
-    if (m_disableCount > 0)
+    if (m_disableCount > 0) {
         m_held.record = true;
+        const int changed = f ? f->index() : -1;
+        m_held.recordFields.add(f ? ChangedFields(std::span<const int>(&changed, 1)) : ChangedFields());
+    }
     forLinks([this, f](DataLink *l) { l->linkRecordChanged(*this, f); });
 }
 
@@ -96,25 +113,38 @@ void DataSet::notifyRowRemoved(int pos)
     forLinks([this, pos](DataLink *l) { l->linkRowRemoved(*this, pos); });
 }
 
-void DataSet::notifyRowChanged(int pos)
+void DataSet::notifyRowChanged(int pos, ChangedFields fields)
 {
-    if (m_disableCount > 0) {
+    if (m_disableCount > 0 && pos >= 0 && pos < viewSize()) {
+        const int row = rowAt(pos);
+        const auto held = std::find_if(m_held.rows.begin(), m_held.rows.end(), [row](const HeldRow &r) { return r.row == row; });
         // Past a screenful a whole notice costs no more than the rows.
-        if (m_held.rows.size() >= 64)
+        if (held != m_held.rows.end())
+            held->changed.add(fields);
+        else if (m_held.rows.size() >= 64)
             m_held.tooMany = true;
-        else if (pos >= 0 && pos < viewSize())
-            m_held.rows.push_back(rowAt(pos));
+        else {
+            m_held.rows.push_back({row, {}});
+            m_held.rows.back().changed.add(fields);
+        }
     }
-    forLinks([this, pos](DataLink *l) { l->linkRowChanged(*this, pos); });
+    forLinks([this, pos, fields](DataLink *l) { l->linkRowChanged(*this, pos, fields); });
 }
 
-void DataSet::notifyCurrentRowChanged()
+void DataSet::notifyCurrentRowChanged(ChangedFields fields)
 {
     if (viewSize() == 0) {
         notifyChanged();
         return;
     }
-    notifyRowChanged(m_pos);
+    notifyRowChanged(m_pos, fields);
+    // Held back, the controls of the current row hear at the end of which
+    // fields changed; else they read the row again.
+    if (m_disableCount > 0 && fields.known()) {
+        m_held.record = true;
+        m_held.recordFields.add(fields);
+        return;
+    }
     notifyRecordChanged(nullptr);
 }
 
@@ -142,7 +172,7 @@ int DataSet::InsertPosition() const
 void DataSet::DisableControls()
 {
     if (m_disableCount++ == 0)
-        m_held = HeldBack{m_rowMoves, m_state, m_pos, false, false, {}};
+        m_held = HeldBack{m_rowMoves, m_state, m_pos, false, {}, false, {}};
 }
 
 void DataSet::EnableControls()
@@ -163,15 +193,30 @@ void DataSet::EnableControls()
         notifyChanged();
         return;
     }
-    std::sort(held.rows.begin(), held.rows.end());
-    held.rows.erase(std::unique(held.rows.begin(), held.rows.end()), held.rows.end());
-    for (int row : held.rows)
-        if (const int pos = positionOf(row); pos >= 0)
-            notifyRowChanged(pos);
+    std::sort(held.rows.begin(), held.rows.end(), [](const HeldRow &a, const HeldRow &b) { return a.row < b.row; });
+    for (const HeldRow &r : held.rows)
+        if (const int pos = positionOf(r.row); pos >= 0)
+            notifyRowChanged(pos, r.changed.told());
     if (m_pos != held.pos)
         notifyScrolled();
-    if (held.record || !held.rows.empty())
+    if (!held.record && held.rows.empty())
+        return;
+    // The controls of the current row hear of the fields that changed on
+    // it (or while another row was current, which is told of them too): a
+    // few by name, more at once.
+    HeldFields record = std::move(held.recordFields);
+    const int current = viewSize() > 0 ? rowAt(m_pos) : -1;
+    for (const HeldRow &r : held.rows)
+        if (r.row == current)
+            record.add(r.changed.told());
+    if (record.any || record.fields.size() > 4) {
         notifyRecordChanged(nullptr);
+        return;
+    }
+    std::sort(record.fields.begin(), record.fields.end());
+    for (int f : record.fields)
+        if (f >= 0 && f < FieldCount())
+            notifyRecordChanged(&fieldAt(f));
 }
 
 void DataSet::addLink(DataLink *link)
@@ -493,6 +538,8 @@ const Variant &DataSet::valueAt(const Bookmark &bm, int field) const
     checkActive();
     if (bm.isNull() || !rowExists(bm.row))
         throw DataSetError(QStringLiteral("%1: Record not found").arg(m_name));
+    if (m_reads)
+        m_reads->note(field);
     return rowValue(bm.row, field);
 }
 
@@ -512,6 +559,8 @@ DataSet::RowPeek::RowPeek(DataSet &ds, const Bookmark &bm) : m_ds(ds), m_saved(d
 
 const Variant &DataSet::fieldValue(int field) const
 {
+    if (m_reads)
+        m_reads->note(field);
     if (m_peekRow >= 0 && !(m_state == DataSetState::Edit && m_peekRow == m_editRow))
         return rowValue(m_peekRow, field);
     if (isEditing(m_state))
@@ -631,6 +680,13 @@ void DataSet::Post()
     // change of the row set.
     const bool editing = m_state == DataSetState::Edit;
     const quint64 moves = m_rowMoves;
+    // The fields the edit changed, for what shows only some of them; a text
+    // that loses its trailing blanks on the way in counts as changed.
+    std::vector<int> changed;
+    if (editing && m_modified && rowExists(m_editRow))
+        for (size_t i = 0; i < m_buffer.size() && i < m_fields.size(); ++i)
+            if (!(m_buffer[i] == rowValue(m_editRow, int(i))))
+                changed.push_back(int(i));
     if (m_state == DataSetState::Insert || m_modified) {
         const int pos = internalPost(std::move(m_buffer), m_state == DataSetState::Edit ? m_editRow : -1, m_insertPos);
         m_state = DataSetState::Browse;
@@ -644,7 +700,7 @@ void DataSet::Post()
     m_bof = m_eof = viewSize() == 0;
     notifyState();
     if (editing && m_rowMoves == moves)
-        notifyCurrentRowChanged();
+        notifyCurrentRowChanged(ChangedFields(changed));
     else
         notifyChanged();
     DoAfterPost();

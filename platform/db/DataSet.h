@@ -5,7 +5,9 @@
 #include <QHash>
 
 #include <memory>
+#include <span>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -34,6 +36,52 @@ public:
 
 class DataSet;
 
+// The fields, by index, whose values a row notice is about; default made, a
+// notice that cannot tell, which concerns every field. Valid during the call
+// that hands it over.
+class ChangedFields {
+public:
+    ChangedFields() = default;
+    explicit ChangedFields(std::span<const int> fields) : m_fields(fields), m_known(true) {}
+    bool known() const { return m_known; }
+    std::span<const int> fields() const { return m_fields; }
+
+private:
+    std::span<const int> m_fields;
+    bool m_known = false;
+};
+
+// A set of fields by index: those a view read to show its rows, say.
+class FieldSet {
+public:
+    void add(int field)
+    {
+        const size_t word = size_t(field) / 64;
+        if (word >= m_words.size())
+            m_words.resize(word + 1, 0);
+        m_words[word] |= quint64(1) << (field % 64);
+    }
+    bool contains(int field) const
+    {
+        const size_t word = size_t(field) / 64;
+        return field >= 0 && word < m_words.size() && (m_words[word] >> (field % 64) & 1) != 0;
+    }
+    // Always true for a notice that cannot tell its fields.
+    bool intersects(ChangedFields changed) const
+    {
+        if (!changed.known())
+            return true;
+        for (int f : changed.fields())
+            if (contains(f))
+                return true;
+        return false;
+    }
+    void clear() { m_words.clear(); }
+
+private:
+    std::vector<quint64> m_words;
+};
+
 // Something that follows a dataset: a data source, a master/detail link.
 // Notifications are held back while the dataset's controls are disabled;
 // enabling them again sends what they amount to (see EnableControls).
@@ -54,10 +102,10 @@ public:
     virtual void linkRowRemoved(DataSet &, int /*pos*/) {}
     // The values of the row at a position changed where it stands (this or
     // another cursor posted it, an edit of it was cancelled, an apply gave it
-    // its keys): only what shows it redraws. The cursor's own post or cancel
-    // follows it with linkRecordChanged(nullptr) for the controls bound to
-    // the current row.
-    virtual void linkRowChanged(DataSet &, int /*pos*/) {}
+    // its keys): only what shows it, and shows one of the fields named,
+    // redraws. The cursor's own post or cancel follows it with
+    // linkRecordChanged(nullptr) for the controls bound to the current row.
+    virtual void linkRowChanged(DataSet &, int /*pos*/, ChangedFields) {}
     virtual void linkViewAboutToBeRebuilt(DataSet &) {}
     virtual void linkViewRebuilt(DataSet &) {}
 };
@@ -148,6 +196,29 @@ public:
         int m_saved;
     };
 
+    // For its lifetime, the fields whose values or old values are read (of
+    // any row: the current one, a peeked one, a bookmark's) go into a set:
+    // what a view read to show the rows is what a change must touch to
+    // concern it. Traces nest; the enclosing ones see the reads too.
+    class ReadTrace {
+    public:
+        ReadTrace(const DataSet &ds, FieldSet &into) : m_ds(ds), m_into(into), m_outer(std::exchange(ds.m_reads, this)) {}
+        ~ReadTrace() { m_ds.m_reads = m_outer; }
+        ReadTrace(const ReadTrace &) = delete;
+        ReadTrace &operator=(const ReadTrace &) = delete;
+
+    private:
+        friend class DataSet;
+        void note(int field) const
+        {
+            for (const ReadTrace *t = this; t; t = t->m_outer)
+                t->m_into.add(field);
+        }
+        const DataSet &m_ds;
+        FieldSet &m_into;
+        const ReadTrace *m_outer;
+    };
+
     virtual void Append();
     virtual void Insert();
     virtual void Edit();
@@ -230,10 +301,10 @@ protected:
     void notifyState();
     void notifyRowInserted(int pos, bool ownInsert);
     void notifyRowRemoved(int pos);
-    void notifyRowChanged(int pos);
+    void notifyRowChanged(int pos, ChangedFields fields = {});
     // After a post or cancel that moved no row of the view: one row notice
     // for the current row, rather than a notice that the whole set changed.
-    void notifyCurrentRowChanged();
+    void notifyCurrentRowChanged(ChangedFields fields = {});
     void notifyViewAboutToBeRebuilt();
     void notifyViewRebuilt();
     int currentPos() const { return m_pos; }
@@ -246,7 +317,12 @@ private:
     friend class Field;
     const Variant &fieldValue(int field) const;
     void setFieldValue(Field &f, const Variant &v);
-    Variant fieldOldValue(int field) const { return internalOldValue(field); }
+    Variant fieldOldValue(int field) const
+    {
+        if (m_reads)
+            m_reads->note(field);
+        return internalOldValue(field);
+    }
     void beginInsert(bool append);
     int moveTo(int pos);  // raw move, no events
     bool matches(int row, const std::vector<Field *> &keys, const std::vector<Variant> &values, LocateOptions options) const;
@@ -273,16 +349,29 @@ private:
     bool m_modified = false;
     bool m_readOnly = false;
     int m_peekRow = -1;
+    mutable const ReadTrace *m_reads = nullptr;
     int m_disableCount = 0;
     bool m_changedWhileDisabled = false;
     // What the notices held back while controls were off amount to.
+    // The fields of a row that changed, all of them once one notice could not tell.
+    struct HeldFields {
+        bool any = false;
+        std::vector<int> fields;
+        void add(ChangedFields changed);
+        ChangedFields told() const { return any ? ChangedFields() : ChangedFields(fields); }
+    };
+    struct HeldRow {
+        int row;  // by identity
+        HeldFields changed;
+    };
     struct HeldBack {
         quint64 rowMoves = 0;  // m_rowMoves at the outermost disable
         DataSetState state = DataSetState::Inactive;
         int pos = 0;
         bool record = false;    // a field of the current row changed
+        HeldFields recordFields;
         bool tooMany = false;   // more rows changed than are worth naming
-        std::vector<int> rows;  // rows changed in place, by identity
+        std::vector<HeldRow> rows;  // rows changed in place
     };
     HeldBack m_held;
     quint64 m_viewEpoch = 0;

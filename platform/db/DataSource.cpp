@@ -73,10 +73,10 @@ void DataSource::linkRowRemoved(DataSet &, int pos)
         emit rowRemoved(pos);
 }
 
-void DataSource::linkRowChanged(DataSet &, int pos)
+void DataSource::linkRowChanged(DataSet &, int pos, ChangedFields fields)
 {
     if (m_enabled)
-        emit rowChanged(pos);
+        emit rowChanged(pos, fields);
 }
 
 void DataSource::linkViewAboutToBeRebuilt(DataSet &)

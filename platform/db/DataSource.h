@@ -32,7 +32,8 @@ signals:
     void stateChanged();
     void rowInserted(int pos, bool ownInsert);
     void rowRemoved(int pos);
-    void rowChanged(int pos);
+    // `fields` is valid during the emission only.
+    void rowChanged(int pos, db::ChangedFields fields);
     void viewAboutToBeRebuilt();
     void viewRebuilt();
 
@@ -45,7 +46,7 @@ private:
     void linkDataSetDestroyed(DataSet &) override;
     void linkRowInserted(DataSet &, int pos, bool ownInsert) override;
     void linkRowRemoved(DataSet &, int pos) override;
-    void linkRowChanged(DataSet &, int pos) override;
+    void linkRowChanged(DataSet &, int pos, ChangedFields fields) override;
     void linkViewAboutToBeRebuilt(DataSet &) override;
     void linkViewRebuilt(DataSet &) override;
 

@@ -25,6 +25,9 @@ constexpr qsizetype kOwnBlockChars = kBlockChars / 4;
 // doubling, so that a large result set gets large pages for them.
 constexpr size_t kFirstBoxes = 2048;
 constexpr size_t kLastBoxes = 256 * 1024;
+// The least a packet of known size starts with.
+constexpr size_t kFewBoxes = 16;
+constexpr qsizetype kFewChars = 256;
 
 // Well-formed UTF-8 into UTF-16; -1 at the first byte that is not (or at a
 // leading byte-order mark), so that the caller hands such a text to
@@ -81,9 +84,13 @@ namespace detail {
 // (they are never destroyed one by one). A variant finds the arena from its
 // string's block (arenaOwner).
 struct ArenaBlocks : Shared {
-    // A text takes one box and mostly more than four bytes of a packet.
+    // A text takes one box and mostly more than four bytes of a packet, and
+    // no more characters than bytes. A small packet (a save's answer) gets
+    // small first blocks: fresh memory is touched page by page.
     explicit ArenaBlocks(qsizetype expectedBytes)
-        : Shared(ArenaTexts), nextBoxes(std::clamp(size_t(expectedBytes / 4), kFirstBoxes, kLastBoxes))
+        : Shared(ArenaTexts),
+          nextBoxes(expectedBytes > 0 ? std::clamp(size_t(expectedBytes / 4), kFewBoxes, kLastBoxes) : kFirstBoxes),
+          nextBlockChars(expectedBytes > 0 ? std::clamp(expectedBytes + 16, kFewChars, kBlockChars) : kBlockChars)
     {
     }
     ~ArenaBlocks()
@@ -121,8 +128,10 @@ struct ArenaBlocks : Shared {
         if (n > kOwnBlockChars)
             return newBlock(n, block);
         if (charEnd - charAt < n) {
-            charAt = newBlock(kBlockChars, &current);
-            charEnd = charAt + kBlockChars;
+            const qsizetype size = std::max(nextBlockChars, n);
+            charAt = newBlock(size, &current);
+            charEnd = charAt + size;
+            nextBlockChars = kBlockChars;
         }
         *block = current;
         char16_t *at = charAt;
@@ -131,6 +140,7 @@ struct ArenaBlocks : Shared {
     }
 
     size_t nextBoxes;
+    qsizetype nextBlockChars;
     std::vector<Chars *> chars;
     std::vector<std::pair<QString *, size_t>> boxes;
     Chars *current = nullptr;

@@ -321,7 +321,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     if (m_syncing || m_model->following()) {
         QTableView::currentChanged(current, previous);
         if (m_footer)
-            m_footer->invalidate();
+            m_footer->recheck();
         return;
     }
     // A typed value goes into its field before the cell is left; a refusal keeps
@@ -343,7 +343,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     if (current.column() != previous.column())
         emit columnEntered(current.column());
     if (m_footer)
-        m_footer->invalidate();
+        m_footer->recheck();
     verticalHeader()->viewport()->update();
 }
 
@@ -637,7 +637,13 @@ CellParams DataGrid::cellParams(const QModelIndex &index) const
     db::Field *field = m_model->fieldAt(index.column());
     db::DataSet *ds = dataSet();
     const db::Bookmark bm = m_model->bookmarkAt(index.row());
-    if (!ds || !field) {
+    if (!ds) {
+        onGetCellParams(const_cast<DataGrid &>(*this), index.column(), nullptr, p);
+        return p;
+    }
+    // What the slot reads of the rows decides the colours as much as the cell's own field.
+    const db::DataSet::ReadTrace trace = m_model->traceShown(*ds);
+    if (!field) {
         onGetCellParams(const_cast<DataGrid &>(*this), index.column(), nullptr, p);
         return p;
     }

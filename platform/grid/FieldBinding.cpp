@@ -23,7 +23,9 @@ void FieldBinding::setDataSource(db::DataSource *source)
                             &db::DataSource::stateChanged})
             connect(m_source, signal, this, &FieldBinding::showValue);
         connect(m_source, &db::DataSource::recordChanged, this, [this](db::Field *changed) {
-            if (!changed || changed->fieldName().compare(m_fieldName, Qt::CaseInsensitive) == 0)
+            // A notice that names no field (a save's keys, a post) concerns
+            // the editor only where its row or the values it showed changed.
+            if (changed ? changed->fieldName().compare(m_fieldName, Qt::CaseInsensitive) == 0 : !showsCurrentRow())
                 showValue();
         });
     }
@@ -55,11 +57,36 @@ void FieldBinding::showValue()
     if (m_updating || (m_editor->modified() && m_widget->hasFocus()))
         return;
     db::Field *f = field();
+    m_shown.dataSet = nullptr;
     if (f && !f->dataSet().IsEmpty()) {
-        m_editor->display(*f);
+        db::DataSet &ds = f->dataSet();
+        db::FieldSet read;
+        {
+            const db::DataSet::ReadTrace trace(ds, read);
+            m_editor->display(*f);
+        }
+        m_shown = {&ds, ds.fieldsGeneration(), ds.GetBookmark().row, ds.State(), {}};
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            if (read.contains(i))
+                m_shown.values.emplace_back(i, ds.fieldAt(i).value());
         return;
     }
     m_editor->displayNothing();
+}
+
+bool FieldBinding::showsCurrentRow() const
+{
+    const db::Field *f = field();
+    if (!f || m_editor->modified())
+        return false;
+    const db::DataSet &ds = f->dataSet();
+    if (&ds != m_shown.dataSet || ds.fieldsGeneration() != m_shown.generation || ds.State() != m_shown.state
+        || ds.IsEmpty() || ds.GetBookmark().row != m_shown.row)
+        return false;
+    for (const auto &[i, value] : m_shown.values)
+        if (i >= ds.FieldCount() || !(ds.fieldAt(i).value() == value))
+            return false;
+    return true;
 }
 
 bool FieldBinding::updateData()

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "platform/db/DataSet.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace db {
 class DataSource;
-class Field;
 }  // namespace db
 
 namespace grid {
@@ -36,6 +40,19 @@ public:
     bool updateData();
 
 private:
+    // The editor shows what it showed last: the same row, and the fields its
+    // text was made of hold the same values (the editor's own typing aside).
+    bool showsCurrentRow() const;
+
+    // What the editor showed last.
+    struct Shown {
+        const db::DataSet *dataSet = nullptr;
+        quint64 generation = 0;
+        int row = -1;
+        db::DataSetState state = db::DataSetState::Inactive;
+        std::vector<std::pair<int, db::Variant>> values;  // by field index
+    };
+    Shown m_shown;
     QWidget *m_widget;
     FieldEditor *m_editor;
     QPointer<db::DataSource> m_source;

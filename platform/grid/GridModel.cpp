@@ -69,10 +69,10 @@ void GridModel::attach()
     connect(s, &db::DataSource::activeChanged, this, &GridModel::resetAll);
     connect(s, &db::DataSource::dataChanged, this, &GridModel::onChanged);
     connect(s, &db::DataSource::scrolled, this, &GridModel::currentMoved);
-    connect(s, &db::DataSource::recordChanged, this, &GridModel::onRecordChanged);
+    connect(s, &db::DataSource::recordChanged, this, [this](db::Field *field) { onRecordChanged(field); });
     connect(s, &db::DataSource::stateChanged, this, [this] {
         syncNewRow();
-        onRecordChanged();
+        onRecordChanged(nullptr);
         emit currentMoved();
     });
     connect(s, &db::DataSource::rowInserted, this, &GridModel::onRowInserted);
@@ -118,10 +118,14 @@ void GridModel::resetAll()
     if (m_autoColumns)
         defaultColumns();
     m_fieldIndex.assign(m_columns.size(), -1);
+    m_shown.clear();
+    m_shownGeneration = ds ? ds->fieldsGeneration() : 0;
     if (ds && ds->Active())
         for (size_t c = 0; c < m_columns.size(); ++c)
-            if (db::Field *f = ds->FindField(m_columns[c].fieldName))
+            if (db::Field *f = ds->FindField(m_columns[c].fieldName)) {
                 m_fieldIndex[c] = f->index();
+                m_shown.add(f->index());
+            }
     m_rows = viewRows();
     m_newRow = ds && ds->State() == db::DataSetState::Insert ? ds->InsertPosition() : -1;
     if (m_newRow >= 0)
@@ -334,6 +338,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     db::Field *field = fieldAt(index.column());
     if (!field)
         return {};
+    const db::DataSet::ReadTrace trace = traceShown(field->dataSet());
     QString text;
     {
         const Peek peek(*this, row);
@@ -542,7 +547,13 @@ bool GridModel::inStep() const
     return ds && ds == m_attached && ds->ViewEpoch() == m_epoch && expected == m_rows;
 }
 
-void GridModel::onRowChanged(int pos)
+bool GridModel::shows(db::ChangedFields fields) const
+{
+    const db::DataSet *ds = dataSet();
+    return !ds || ds->fieldsGeneration() != m_shownGeneration || m_shown.intersects(fields);
+}
+
+void GridModel::onRowChanged(int pos, db::ChangedFields fields)
 {
     const Following following(*this);
     if (m_rebuilding)
@@ -553,8 +564,9 @@ void GridModel::onRowChanged(int pos)
         resetAll();
         return;
     }
+    emit valuesChanged();
     const int row = modelRowOfPos(pos);
-    if (row < 0 || row >= m_rows || columnCount() == 0)
+    if (row < 0 || row >= m_rows || columnCount() == 0 || !shows(fields))
         return;
     // The row below compares its cells with this one when duplicates are hidden.
     const bool below = std::any_of(m_columns.begin(), m_columns.end(), [](const GridColumn &c) { return c.hideDuplicates; });
@@ -612,8 +624,14 @@ void GridModel::onChanged()
     emit currentMoved();
 }
 
-void GridModel::onRecordChanged()
+void GridModel::onRecordChanged(db::Field *field)
 {
+    emit valuesChanged();
+    if (field && &field->dataSet() == dataSet()) {
+        const int changed = field->index();
+        if (!shows(db::ChangedFields(std::span<const int>(&changed, 1))))
+            return;
+    }
     const int row = currentRow();
     if (row >= 0 && row < m_rows && columnCount() > 0)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));

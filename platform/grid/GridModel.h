@@ -85,11 +85,19 @@ public:
     // before hide-duplicates; the dataset must stand on or peek at the row.
     QString cellText(const GridColumn &column, const db::Field &field) const;
 
+    // While it lives, the fields read of the dataset count as shown by the
+    // grid (what its cells' texts and colours are made of): a change of a
+    // row's values repaints the row only where it touches one of them.
+    db::DataSet::ReadTrace traceShown(const db::DataSet &ds) const { return db::DataSet::ReadTrace(ds, m_shown); }
+
 signals:
     // A value or a move that the dataset refused.
     void editFailed(const QString &message);
     // The dataset's cursor moved or its current row changed.
     void currentMoved();
+    // Values of rows changed in place, whether or not the grid shows them
+    // (a footer's totals may read them).
+    void valuesChanged();
 
 private:
     struct Peek;
@@ -99,11 +107,13 @@ private:
     void syncNewRow();
     void onRowInserted(int pos, bool ownInsert);
     void onRowRemoved(int pos);
-    void onRowChanged(int pos);
+    void onRowChanged(int pos, db::ChangedFields fields);
     void onAboutToRebuild();
     void onRebuilt();
     void onChanged();
-    void onRecordChanged();
+    void onRecordChanged(db::Field *field = nullptr);
+    // Whether a change of these fields may change what the grid shows.
+    bool shows(db::ChangedFields fields) const;
     int viewRows() const;
     // The model's rows are those of the dataset's view as it stands.
     bool inStep() const;
@@ -116,6 +126,10 @@ private:
     std::vector<GridColumn> m_columns;
     bool m_autoColumns = true;
     std::vector<int> m_fieldIndex;  // by column: the dataset field, -1 when absent
+    // The columns' fields and every field read to show the rows since the
+    // model was reset, for the field objects of one generation.
+    mutable db::FieldSet m_shown;
+    quint64 m_shownGeneration = 0;
     int m_rows = 0;
     int m_newRow = -1;
     quint64 m_epoch = 0;

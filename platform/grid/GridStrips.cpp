@@ -17,18 +17,43 @@ GridFooter::GridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid)
 {
     setObjectName(QStringLiteral("GridFooter"));
     GridModel *model = grid->gridModel();
-    connect(model, &QAbstractItemModel::modelReset, this, &GridFooter::invalidate);
-    connect(model, &QAbstractItemModel::layoutChanged, this, &GridFooter::invalidate);
-    connect(model, &QAbstractItemModel::dataChanged, this, &GridFooter::invalidate);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &GridFooter::invalidate);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &GridFooter::invalidate);
-    connect(model, &GridModel::currentMoved, this, &GridFooter::invalidate);
+    connect(model, &QAbstractItemModel::modelReset, this, &GridFooter::recheck);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &GridFooter::recheck);
+    connect(model, &QAbstractItemModel::dataChanged, this, &GridFooter::recheck);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &GridFooter::recheck);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &GridFooter::recheck);
+    // The totals read fields the grid may not show.
+    connect(model, &GridModel::valuesChanged, this, &GridFooter::recheck);
+    connect(model, &GridModel::currentMoved, this, &GridFooter::recheck);
 }
 
 void GridFooter::invalidate()
 {
     m_cached.assign(m_cached.size(), 0);
     if (isVisible())
+        update();
+}
+
+void GridFooter::recheck()
+{
+    m_cached.assign(m_cached.size(), 0);
+    // A save sets field after field: the texts are compared once, after the last.
+    if (!isVisible() || m_checkPending)
+        return;
+    m_checkPending = true;
+    QMetaObject::invokeMethod(this, &GridFooter::repaintIfChanged, Qt::QueuedConnection);
+}
+
+void GridFooter::repaintIfChanged()
+{
+    m_checkPending = false;
+    if (!isVisible())
+        return;
+    const int n = m_grid->columnCountEx();
+    bool same = m_painted.size() == size_t(n) && m_paintedSelected == m_grid->selectedColumn();
+    for (int c = 0; c < n && same; ++c)
+        same = m_grid->horizontalHeader()->isSectionHidden(c) || text(c) == m_painted[size_t(c)];
+    if (!same)
         update();
 }
 
@@ -128,9 +153,12 @@ void GridFooter::paintEvent(QPaintEvent *)
     p.fillRect(rect(), palette().color(QPalette::Button));
     const QHeaderView *header = m_grid->horizontalHeader();
     const int selected = m_grid->selectedColumn();
+    m_painted.assign(size_t(m_grid->columnCountEx()), QString());
+    m_paintedSelected = selected;
     for (int c = 0; c < m_grid->columnCountEx(); ++c) {
         if (header->isSectionHidden(c))
             continue;
+        m_painted[size_t(c)] = text(c);
         const QRect cell(header->sectionViewportPosition(c), 0, header->sectionSize(c), height());
         if (cell.right() < 0 || cell.left() > width())
             continue;
@@ -148,7 +176,7 @@ void GridFooter::paintEvent(QPaintEvent *)
         QFont font = this->font();
         font.setBold(col.footerBold);
         p.setFont(font);
-        p.drawText(cell.adjusted(3, 0, -3, 0), int(align | Qt::AlignVCenter), text(c));
+        p.drawText(cell.adjusted(3, 0, -3, 0), int(align | Qt::AlignVCenter), m_painted[size_t(c)]);
     }
 }
 

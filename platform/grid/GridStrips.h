@@ -18,7 +18,12 @@ class GridFooter : public QWidget {
 public:
     explicit GridFooter(DataGrid *grid);
     QString text(int column) const;
+    // The texts are worked out anew and the footer repaints.
     void invalidate();
+    // The rows or the current cell changed: the texts are worked out anew,
+    // and the footer repaints once the events at hand are through, if what
+    // it shows changed.
+    void recheck();
     QSize sizeHint() const override;
 
 protected:
@@ -26,10 +31,15 @@ protected:
 
 private:
     QString compute(int column) const;
+    void repaintIfChanged();
 
     DataGrid *m_grid;
     mutable std::vector<QString> m_cache;
     mutable std::vector<char> m_cached;
+    // What the last paint showed: the texts and the marked column.
+    std::vector<QString> m_painted;
+    int m_paintedSelected = -1;
+    bool m_checkPending = false;
 };
 
 // The filter row between the titles and the rows: one line edit per column;

@@ -344,9 +344,10 @@ TEST_F(ChangeLog, AppliedValuesGoInOneRecordAtATime)
 }
 
 // An apply's values for a row that keeps its place tell only what shows that
-// row: a row notice for each, and the bound fields of the current row the one
-// field that changed. A new key that sorts where the old one did (the server's
-// number for a new row) moves nothing; one that sorts elsewhere moves it.
+// row: a row notice for each, naming the fields it changed, and the bound
+// fields of the current row the one field that changed. A new key that sorts
+// where the old one did (the server's number for a new row) moves nothing; one
+// that sorts elsewhere moves it.
 TEST_F(ChangeLog, AppliedValuesTellOnlyWhatShowsTheRow)
 {
     ds.setIndexFieldNames(QStringLiteral("Hpbh"));
@@ -362,13 +363,22 @@ TEST_F(ChangeLog, AppliedValuesTellOnlyWhatShowsTheRow)
     QObject::connect(&source, &DataSource::dataChanged, [&changed] { ++changed; });
     QObject::connect(&source, &DataSource::rowInserted, [&moved] { ++moved; });
     QObject::connect(&source, &DataSource::rowRemoved, [&moved] { ++moved; });
-    QObject::connect(&source, &DataSource::rowChanged, [&rows](int pos) { rows << pos; });
+    QList<QStringList> rowFields;
+    QObject::connect(&source, &DataSource::rowChanged, [&](int pos, ChangedFields told) {
+        rows << pos;
+        QStringList names;
+        for (int field : told.fields())
+            names << ds.fieldAt(field).fieldName();
+        rowFields << (told.known() ? names : QStringList{QStringLiteral("*")});
+    });
     QObject::connect(&source, &DataSource::recordChanged, [&fields](Field *field) { fields << (field ? field->fieldName() : QStringLiteral("*")); });
 
     ds.MergeChangeLog({{0, 0, QStringLiteral("Key_"), Variant("K1")}, {0, 1, QStringLiteral("Hpbh"), Variant("N5")}});
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(moved, 0);
     EXPECT_EQ(rows, QList<int>({ds.PositionOf(h001), n1}));
+    EXPECT_EQ(rowFields, (QList<QStringList>{{QStringLiteral("Key_")}, {QStringLiteral("Hpbh")}}))
+        << "each row notice names the fields that changed";
     EXPECT_EQ(fields, QStringList({QStringLiteral("Hpbh")})) << "only the current row's bound fields hear";
     EXPECT_EQ(f("Hpbh").asString(), QStringLiteral("N5"));
     EXPECT_EQ(ds.RecNo(), n1 + 1);

@@ -6,6 +6,7 @@
 #include "platform/grid/FieldEditor.h"
 #include "platform/grid/GridHeader.h"
 #include "platform/grid/GridModel.h"
+#include "platform/grid/GridStrips.h"
 
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -362,11 +363,16 @@ struct ChangeCase {
     const char *name;
     std::function<void(ClientDataSet &)> prepare;  // not watched
     std::function<void(ClientDataSet &)> change;
-    // The model rows the change repaints; empty for "all of them" (a new row
-    // set: rows came, went or moved).
+    // The model rows the change repaints; kAllRows for a new row set (rows
+    // came, went or moved).
     std::vector<int> rows;
     bool editRepaints;
+    bool footerRepaints;
+    // Dresses the grid (its columns' texts, its colours) before the case.
+    std::function<void(ClientDataSet &, grid::DataGrid &)> dress = nullptr;
 };
+
+const std::vector<int> kAllRows{-1};
 
 double amountSum(const ClientDataSet &ds)
 {
@@ -382,15 +388,35 @@ void setAmount(ClientDataSet &ds, double v)
     ds.FieldByName(QStringLiteral("Amount")).setAsFloat(v);
 }
 
+// The server's answer to a save: a value for a field of the first changed row.
+void applied(ClientDataSet &ds, const char *field, const Variant &value)
+{
+    ds.MergeChangeLog({{0, 0, QString::fromUtf8(field), value}});
+}
+
+// Row 4 (model row 3) changed and waiting for its save; the cursor on `current`.
+void rowFourChanged(ClientDataSet &ds, int current)
+{
+    ds.setRecNo(4);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Code")).setAsString(QStringLiteral("P"));
+    ds.Post();
+    ds.setRecNo(current);
+}
+
 }  // namespace
 
-// A post that leaves the rows where they stand repaints the posted row only;
-// rows that come, go or move repaint the grid. Either way the footer re-sums
-// and an edit bound to the current row shows its value, repainting only when
-// that value changed.
+// A post that leaves the rows where they stand repaints the posted row only,
+// and a row changed in fields the grid does not show (the keys a save gives,
+// say) repaints nothing: what the grid shows is its columns and whatever their
+// texts and colours read. Rows that come, go or move repaint the grid. Either
+// way the footer re-sums, repainting only when a total changed, and an edit
+// bound to the current row shows its value, repainting only when that value
+// changed.
 TEST_F(GridWindow, EachChangeRepaintsWhatItChangedAndTheFooterAndEditsFollow)
 {
-    std::vector<grid::GridColumn> cols{col("Id"), col("Code"), col("Amount"), col("Grp")};
+    // Grp is no column of the grid.
+    std::vector<grid::GridColumn> cols{col("Id"), col("Code"), col("Amount")};
     cols[2].footerKind = grid::FooterKind::Sum;
     grid->setColumns(cols);
     grid->setFooterRowCount(1);
@@ -402,6 +428,18 @@ TEST_F(GridWindow, EachChangeRepaintsWhatItChangedAndTheFooterAndEditsFollow)
     auto *binding = new grid::FieldBinding(edit, editor);
     binding->setDataSource(&source);
     binding->setFieldName(QStringLiteral("Amount"));
+    // The names of the groups, for a column that shows its row's group name.
+    ClientDataSet groups;
+    {
+        DataPacket p;
+        p.fields = {dbtest::fieldDef("Grp", FieldType::String, 10), dbtest::fieldDef("Name", FieldType::String, 20)};
+        p.rows = {{Variant("G0"), Variant("first")}, {Variant("HOT"), Variant("hot")}};
+        groups.SetData(p);
+    }
+    const auto codeShows = [](ClientDataSet &d, std::function<QString(Field &)> text) {
+        d.FieldByName(QStringLiteral("Code")).OnGetText = [text](Field &f, QString &t, bool) { t = text(f); };
+    };
+    const auto grpOf = [](Field &f) { return f.dataSet().FieldByName(QStringLiteral("Grp")).asString(); };
 
     const std::vector<ChangeCase> cases{
         {"an edit posted in place", [](ClientDataSet &d) { d.setRecNo(3); },
@@ -410,21 +448,31 @@ TEST_F(GridWindow, EachChangeRepaintsWhatItChangedAndTheFooterAndEditsFollow)
              setAmount(d, 1000);
              d.Post();
          },
-         {2}, true},
+         {2}, true, true},
         {"a post of another field leaves the edit alone", [](ClientDataSet &d) { d.setRecNo(3); },
          [](ClientDataSet &d) {
              d.Edit();
              d.FieldByName(QStringLiteral("Code")).setAsString(QStringLiteral("X"));
              d.Post();
          },
-         {2}, false},
+         {2}, false, false},
         {"an edit cancelled", [](ClientDataSet &d) { d.setRecNo(4); },
          [](ClientDataSet &d) {
              d.Edit();
              setAmount(d, 555);
              d.Cancel();
          },
-         {3}, true},
+         {3}, true, false},
+        {"fields the grid does not show set in the row being edited",
+         [](ClientDataSet &d) {
+             d.setRecNo(4);
+             d.Edit();
+         },
+         [](ClientDataSet &d) {
+             d.FieldByName(QStringLiteral("Grp")).setAsString(QStringLiteral("A"));
+             d.FieldByName(QStringLiteral("Grp")).setAsString(QStringLiteral("B"));
+         },
+         {}, false, false},
         {"a post that moves its row under an index",
          [](ClientDataSet &d) {
              d.setIndexFieldNames(QStringLiteral("Code"));
@@ -436,7 +484,7 @@ TEST_F(GridWindow, EachChangeRepaintsWhatItChangedAndTheFooterAndEditsFollow)
              setAmount(d, 77);
              d.Post();
          },
-         {}, true},
+         kAllRows, true, true},
         {"an insert", [](ClientDataSet &d) { d.setRecNo(2); },
          [](ClientDataSet &d) {
              d.Insert();
@@ -444,15 +492,15 @@ TEST_F(GridWindow, EachChangeRepaintsWhatItChangedAndTheFooterAndEditsFollow)
              setAmount(d, 5000);
              d.Post();
          },
-         {}, true},
+         kAllRows, true, true},
         {"a delete", [](ClientDataSet &d) { d.setRecNo(5); },
-         [](ClientDataSet &d) { d.Delete(); }, {}, true},
+         [](ClientDataSet &d) { d.Delete(); }, kAllRows, true, true},
         {"a filter", [](ClientDataSet &d) { d.setRecNo(3); },
          [](ClientDataSet &d) {
              d.setFilter(QStringLiteral("Amount > 0"));
              d.setFiltered(true);
          },
-         {}, true},
+         kAllRows, true, true},
         {"a walk with controls off that posts a row and comes back", [](ClientDataSet &d) { d.setRecNo(5); },
          [](ClientDataSet &d) {
              const ControlsDisabler quiet(d);
@@ -464,11 +512,69 @@ TEST_F(GridWindow, EachChangeRepaintsWhatItChangedAndTheFooterAndEditsFollow)
              d.Post();
              d.GotoBookmark(back);
          },
-         {1, 4}, false},
+         {1, 4}, false, true},
+        {"a walk with controls off that posts fields the grid does not show", [](ClientDataSet &d) { d.setRecNo(5); },
+         [](ClientDataSet &d) {
+             const ControlsDisabler quiet(d);
+             const Bookmark back = d.GetBookmark();
+             for (d.First(); d.RecNo() <= 6; d.Next()) {
+                 d.Edit();
+                 d.FieldByName(QStringLiteral("Grp")).setAsString(QStringLiteral("W"));
+                 d.Post();
+             }
+             d.GotoBookmark(back);
+         },
+         {}, false, false},
+        {"another cursor's post of a field the grid does not show", nullptr,
+         [](ClientDataSet &d) {
+             ClientDataSet other;
+             other.CloneCursor(d);
+             other.setRecNo(5);
+             other.Edit();
+             other.FieldByName(QStringLiteral("Grp")).setAsString(QStringLiteral("HOT"));
+             other.Post();
+         },
+         {}, false, false},
+        {"an apply's value of a field the grid does not show, on the current row",
+         [](ClientDataSet &d) { rowFourChanged(d, 4); }, [](ClientDataSet &d) { applied(d, "Grp", Variant("HOT")); },
+         {}, false, false},
+        {"an apply's value of a shown field", [](ClientDataSet &d) { rowFourChanged(d, 2); },
+         [](ClientDataSet &d) { applied(d, "Code", Variant("K4")); }, {3}, false, false},
+        {"an apply's value of the summed field on the current row", [](ClientDataSet &d) { rowFourChanged(d, 4); },
+         [](ClientDataSet &d) { applied(d, "Amount", Variant(12.5)); }, {3}, true, true},
+        {"an apply's value a calculated text reads", [](ClientDataSet &d) { rowFourChanged(d, 2); },
+         [](ClientDataSet &d) { applied(d, "Grp", Variant("HOT")); }, {3}, false, false,
+         [&](ClientDataSet &d, grid::DataGrid &) {
+             codeShows(d, [grpOf](Field &f) { return f.asString() + QLatin1Char('/') + grpOf(f); });
+         }},
+        {"an apply's value a looked-up text is found by", [](ClientDataSet &d) { rowFourChanged(d, 2); },
+         [](ClientDataSet &d) { applied(d, "Grp", Variant("HOT")); }, {3}, false, false,
+         [&](ClientDataSet &d, grid::DataGrid &) {
+             codeShows(d, [&groups, grpOf](Field &f) {
+                 return groups.Lookup(QStringLiteral("Grp"), Variant(grpOf(f)), QStringLiteral("Name")).toString();
+             });
+         }},
+        {"an apply's value that the cell colours read", [](ClientDataSet &d) { rowFourChanged(d, 2); },
+         [](ClientDataSet &d) { applied(d, "Grp", Variant("HOT")); }, {3}, false, false,
+         [grpOf](ClientDataSet &, grid::DataGrid &g) {
+             g.onGetCellParams = [grpOf](grid::DataGrid &, int, Field *f, grid::CellParams &p) {
+                 if (f && grpOf(*f) == QLatin1String("HOT"))
+                     p.background = Qt::red;
+             };
+         }},
+        {"an apply's value that no cell colour reads", [](ClientDataSet &d) { rowFourChanged(d, 2); },
+         [](ClientDataSet &d) { applied(d, "Grp", Variant("HOT")); }, {}, false, false,
+         [](ClientDataSet &, grid::DataGrid &g) {
+             g.onGetCellParams = [](grid::DataGrid &, int, Field *f, grid::CellParams &p) {
+                 if (f && f->isNumeric() && f->asFloat() < 0)
+                     p.fontColor = Qt::red;
+             };
+         }},
     };
 
     PaintSpy viewport(grid->viewport());
     PaintSpy edited(edit);
+    PaintSpy footer(grid->footer());
     grid::GridModel &model = *grid->gridModel();
     std::set<int> touched;
     int moves = 0;
@@ -483,17 +589,26 @@ TEST_F(GridWindow, EachChangeRepaintsWhatItChangedAndTheFooterAndEditsFollow)
 
     for (const ChangeCase &c : cases) {
         SCOPED_TRACE(c.name);
+        ds.CheckBrowseMode();
         ds.setFiltered(false);
         ds.setIndexFieldNames(QString());
+        ds.FieldByName(QStringLiteral("Code")).OnGetText = nullptr;
+        grid->onGetCellParams = nullptr;
         ds.SetData(gridtest::numberedPacket(200));
+        if (c.dress)
+            c.dress(ds, *grid);
         if (c.prepare)
             c.prepare(ds);
+        // Whatever the dressing and the preparing showed has been painted.
+        grid->viewport()->update();
         viewport.settle();
         edited.settle();
+        footer.settle();
         touched.clear();
         moves = 0;
 
         c.change(ds);
+        QCoreApplication::sendPostedEvents();
         QApplication::processEvents();
         const QRegion repainted = std::exchange(viewport.painted, QRegion());
         std::vector<int> paintedRows;
@@ -502,7 +617,7 @@ TEST_F(GridWindow, EachChangeRepaintsWhatItChangedAndTheFooterAndEditsFollow)
             if (row.intersects(grid->viewport()->rect()) && repainted.intersects(row))
                 paintedRows.push_back(r);
         }
-        if (c.rows.empty()) {
+        if (c.rows == kAllRows) {
             EXPECT_GT(moves, 0) << "the rows came, went or moved";
         } else {
             EXPECT_EQ(moves, 0);
@@ -510,7 +625,53 @@ TEST_F(GridWindow, EachChangeRepaintsWhatItChangedAndTheFooterAndEditsFollow)
             EXPECT_EQ(paintedRows, c.rows) << "the rows repainted";
         }
         EXPECT_DOUBLE_EQ(grid->footerText(2).toDouble(), amountSum(ds)) << "the footer re-sums";
+        EXPECT_EQ(!footer.settle().isEmpty(), c.footerRepaints) << "the footer repaints only for a new total";
         EXPECT_DOUBLE_EQ(edit->text().toDouble(), ds.FieldByName(QStringLiteral("Amount")).asFloat()) << "the bound edit";
         EXPECT_EQ(!edited.settle().isEmpty(), c.editRepaints) << "the bound edit repaints only for a new text";
     }
+    ds.FieldByName(QStringLiteral("Code")).OnGetText = nullptr;
+}
+
+// A notice that the current row changed without naming a field (an apply's
+// keys, two or more of them) has a bound edit read its field again only where
+// its row or a value its text was made of changed, or the user typed into it.
+TEST_F(GridWindow, ABoundEditReadsItsRowAgainOnlyWhereWhatItShowedChanged)
+{
+    Field &amount = ds.FieldByName(QStringLiteral("Amount"));
+    int reads = 0;
+    amount.OnGetText = [&reads](Field &f, QString &text, bool) {
+        ++reads;
+        text = QString::number(f.asFloat()) + QLatin1Char('/') + f.dataSet().FieldByName(QStringLiteral("Grp")).asString();
+    };
+    grid::FieldEditor *editor = grid::createFieldEditor(&window, amount, nullptr);
+    auto *edit = qobject_cast<QLineEdit *>(editor->widget());
+    ASSERT_NE(edit, nullptr);
+    auto *binding = new grid::FieldBinding(edit, editor);
+    binding->setDataSource(&source);
+    binding->setFieldName(QStringLiteral("Amount"));
+    // The row saved, and the server's values for it merged: only the merge is counted.
+    const auto merge = [&](std::vector<AppliedValue> values) {
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("Code")).setAsString(QStringLiteral("P"));
+        ds.Post();
+        reads = 0;
+        ds.MergeChangeLog(values);
+    };
+    ds.setRecNo(4);
+    ASSERT_EQ(edit->text(), QStringLiteral("4/G0"));
+
+    merge({{0, 0, QStringLiteral("Code"), Variant("K")}, {0, 0, QStringLiteral("Id"), Variant(40)}});
+    EXPECT_EQ(reads, 0) << "neither the amount nor the group changed";
+
+    merge({{0, 0, QStringLiteral("Code"), Variant("L")}, {0, 0, QStringLiteral("Grp"), Variant("HOT")}});
+    EXPECT_EQ(edit->text(), QStringLiteral("4/HOT")) << "the text reads the group";
+
+    merge({{0, 0, QStringLiteral("Code"), Variant("M")}, {0, 0, QStringLiteral("Amount"), Variant(8.5)}});
+    EXPECT_EQ(edit->text(), QStringLiteral("8.5/HOT"));
+
+    edit->setText(QStringLiteral("typed"));
+    edit->setModified(true);
+    merge({{0, 0, QStringLiteral("Code"), Variant("N")}, {0, 0, QStringLiteral("Id"), Variant(41)}});
+    EXPECT_EQ(edit->text(), QStringLiteral("8.5/HOT")) << "typing left unwritten gives way to the row, as before";
+    amount.OnGetText = nullptr;
 }
