@@ -312,8 +312,11 @@ TEST_F(ServerHardening, AServerKilledMidCallGivesTheKnownText)
     killer.join();
     own.stop();
     EXPECT_EQ(e.kind(), ErrorKind::Connection);
-    EXPECT_EQ(e.message(), QStringLiteral("Socket Error: Connection refused (127.0.0.1:%1)").arg(port))
-        << e.message().toStdString();
+    // The resend finds the port closed, or, while the dying process still
+    // holds its listener, a connection that closes at once.
+    const QStringList known{QStringLiteral("Socket Error: Connection refused (127.0.0.1:%1)").arg(port),
+                            QStringLiteral("Connection Closed Gracefully.")};
+    EXPECT_TRUE(known.contains(e.message())) << e.message().toStdString();
 }
 
 TEST_F(ServerHardening, OneSessionsLongStatementHoldsUpNoOtherAndStopsAtTheLimit)
