@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <chrono>
@@ -131,6 +132,8 @@ QString clientText(const Response &r)
     }
 }
 
+constexpr qsizetype kKeptEncodeBuffer = 1024 * 1024;
+
 // Request ids are unique in the process, not per channel: the server keys its
 // answer cache by client id and request id, and all channels share the client id.
 quint64 nextRequestId()
@@ -213,9 +216,11 @@ ParamList ClientChannel::unwrap(const Response &response)
     throw Error(response.error, clientText(response), response.sqlCode);
 }
 
-QByteArray ClientChannel::encodeChecked(const Request &request) const
+QByteArray ClientChannel::encodeChecked(const Request &request, QByteArray *buffer) const
 {
-    QByteArray encoded = encodeRequest(request);
+    QByteArray local;
+    QByteArray &encoded = buffer ? *buffer : local;
+    encodeRequest(request, &encoded);
     if (encoded.size() > m_maxPackageSize)
         throw Error(ErrorKind::Protocol, QStringLiteral("Request %1.%2 of %3 bytes exceeds the limit of %4 bytes")
                                              .arg(request.service, request.operation)
@@ -328,7 +333,14 @@ ParamList ClientChannel::call(Request request)
         throw Error(ErrorKind::Protocol, QStringLiteral("A call is already waiting on channel %1").arg(objectName()));
     request.id = nextRequestId();
     request.clientId = m_clientId;
-    QByteArray encoded = encodeChecked(request);
+    // A large request's buffer is not kept for the calls after it.
+    const auto release = qScopeGuard([this] {
+        if (m_encodeBuffer.capacity() > kKeptEncodeBuffer)
+            m_encodeBuffer = QByteArray();
+    });
+    // A caller that waits for its answer encodes into the channel's buffer:
+    // the call is over, and the buffer free again, when the next one comes.
+    QByteArray encoded = encodeChecked(request, &m_encodeBuffer);
     bool loggedInAgain = false;
     for (;;) {
         if (encoded.size() > kDefaultMaxAnonymousFrame && onLoginNeeded && !loggedInAgain)

@@ -145,7 +145,9 @@ protected:
     virtual void forget(const PendingPtr &) {}
     void waitFor(const PendingPtr &call);
     QList<Locator> snapshotLocators(int *current) const;
-    QByteArray encodeChecked(const Request &request) const;
+    // The request's message, checked against the size limit; written into
+    // *buffer (and shared with it) when one is given.
+    QByteArray encodeChecked(const Request &request, QByteArray *buffer = nullptr) const;
     void setCurrentFromWorker(int index);
 
 private:
@@ -161,6 +163,7 @@ private:
     int m_probeFrequency = 60000;
     QUuid m_clientId;
     bool m_waiting = false;
+    QByteArray m_encodeBuffer;
 };
 
 class TcpWorker;

@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -477,6 +478,7 @@ public:
     {
         ParamList params;
         enterArray();
+        params.reserve(announcedItems());
         while (more()) {
             countValue();
             enterArray(2);
@@ -525,6 +527,7 @@ public:
             const QString element = readString();
             QList<Value> items;
             enterArray();
+            items.reserve(announcedItems());
             while (more())
                 items.append(readValue(depth + 1));
             leave();
@@ -610,6 +613,14 @@ private:
         return h;
     }
 
+    // What the container just entered announces it holds; 0 when it runs to a break.
+    qsizetype announcedItems() const
+    {
+        // Room for a short list at once; a long one grows as it is read, so
+        // a count a peer makes up claims no memory ahead of the items.
+        return m_open.back() > 0 ? qsizetype(std::min<qint64>(m_open.back(), 256)) : 0;
+    }
+
     // The item just read fills a place in its container.
     void counted()
     {
@@ -690,15 +701,25 @@ qsizetype encodedSizeHint(const Value &v)
     }
 }
 
-// A message written whole, `hint` bytes reserved for it.
+// A message written whole into *out, `hint` bytes reserved for it. The
+// buffer's allocation is kept when no one else holds it: fresh memory costs a
+// page fault per page on first touch.
+template <class Write> void writeInto(QByteArray *out, qsizetype hint, Write &&write)
+{
+    if (out->isDetached())
+        out->resize(0);
+    else
+        *out = QByteArray();
+    if (out->capacity() < hint)
+        out->reserve(hint);
+    CborWriter w(out);
+    write(w);
+}
+
 template <class Write> QByteArray written(qsizetype hint, Write &&write)
 {
     QByteArray out;
-    out.reserve(hint);
-    {
-        CborWriter w(&out);
-        write(w);
-    }
+    writeInto(&out, hint, std::forward<Write>(write));
     return out;
 }
 
@@ -718,7 +739,14 @@ void startMessage(CborWriter &w, quint64 entries, int kind, quint64 id)
 
 QByteArray encodeRequest(const Request &q)
 {
-    return written(encodedSizeHint(q.params) + q.service.size() + q.operation.size() + q.library.size(), [&](CborWriter &w) {
+    QByteArray out;
+    encodeRequest(q, &out);
+    return out;
+}
+
+void encodeRequest(const Request &q, QByteArray *out)
+{
+    writeInto(out, encodedSizeHint(q.params) + q.service.size() + q.operation.size() + q.library.size(), [&](CborWriter &w) {
         startMessage(w, q.parts ? 9 : 8, kRequestKind, q.id);
         if (q.parts) {
             w.append(QLatin1String("parts"));

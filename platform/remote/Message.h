@@ -66,6 +66,8 @@ struct AnswerPart
 // CBOR (RFC 8949). Decoding raises Error(Protocol) on anything malformed,
 // truncated, of another version, or of the wrong message kind.
 QByteArray encodeRequest(const Request &request);
+// The same into *out, reusing its allocation when *out is its only holder.
+void encodeRequest(const Request &request, QByteArray *out);
 QByteArray encodeResponse(const Response &response);
 Request decodeRequest(const QByteArray &bytes);
 Response decodeResponse(const QByteArray &bytes);

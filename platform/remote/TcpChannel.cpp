@@ -128,6 +128,11 @@ public:
         if (m_fd >= 0 && m_queue.empty() && call->encoded.size() <= kDirectWriteLimit) {
             // A failed write shows up as a closed socket on the worker, which resends or fails the call.
             writeFrame(call->encoded);
+            // No caller waits on the socket: the worker reads the answer.
+            if (!m_callerReading) {
+                lock.unlock();
+                wake();
+            }
             return;
         }
         m_queue.push_back(call);
@@ -269,6 +274,11 @@ private:
             {
                 std::lock_guard lock(m_mutex);
                 fds[1].fd = m_fd;
+                // With no call of its own to read the worker watches for the
+                // end of the connection only: the answer of a call that its
+                // caller reads would otherwise wake this thread as well.
+                if (m_pending.empty())
+                    fds[1].events = POLLRDHUP;
             }
             // While a caller reads its own answer the worker leaves the socket
             // alone for a moment instead of racing it for every answer.

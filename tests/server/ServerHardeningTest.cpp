@@ -21,6 +21,8 @@
 
 #include <thread>
 
+#include <csignal>
+
 using namespace remote;
 
 namespace {
@@ -292,6 +294,33 @@ TEST_F(ServerHardening, OneAddressHoldsItsShareAndRefusalsAreToldInFewLines)
     TcpChannel ch(QStringLiteral("tcp"));
     ch.setTarget(QStringLiteral("127.0.0.1"), own.tcpPort());
     EXPECT_EQ(larktest::failureOf(ch, kLogin, QStringLiteral("GetDate")).kind(), ErrorKind::None);
+}
+
+TEST_F(ServerHardening, AServerKilledMidCallGivesTheKnownText)
+{
+    larktest::LarkServerProcess own;
+    ASSERT_TRUE(own.init().isEmpty());
+    ASSERT_TRUE(own.start().isEmpty());
+    const quint16 port = own.tcpPort();
+    TcpChannel ch(QStringLiteral("tcp"));
+    ch.setTarget(QStringLiteral("127.0.0.1"), port);
+    ASSERT_EQ(larktest::failureOf(ch, kLogin, QStringLiteral("GetDate")).kind(), ErrorKind::None);
+    // The request reaches a server that no longer runs, and then is gone.
+    const qint64 pid = own.process().processId();
+    ::kill(pid_t(pid), SIGSTOP);
+    std::thread killer([pid] {
+        QThread::msleep(300);
+        ::kill(pid_t(pid), SIGKILL);
+    });
+    const Error e = larktest::failureOf(ch, kLogin, QStringLiteral("GetDate"));
+    killer.join();
+    own.stop();
+    EXPECT_EQ(e.kind(), ErrorKind::Connection);
+    // The resend finds the port closed, or, while the dying process still
+    // holds its listener, a connection that closes at once.
+    const QStringList known{QStringLiteral("Socket Error: Connection refused (127.0.0.1:%1)").arg(port),
+                            QStringLiteral("Connection Closed Gracefully.")};
+    EXPECT_TRUE(known.contains(e.message())) << e.message().toStdString();
 }
 
 TEST_F(ServerHardening, OneSessionsLongStatementHoldsUpNoOtherAndStopsAtTheLimit)

@@ -480,3 +480,52 @@ TEST_F(RemoteChannel, AShortCallRunsOnTheServersThreadOnlyWhileTheServerIsIdle)
     EXPECT_EQ(running->response().error, ErrorKind::None);
     EXPECT_TRUE(remotetest::waitUntil([&] { return whereRuns(QStringLiteral("small")) == QLatin1String("server"); }));
 }
+
+TEST_F(RemoteChannel, ALargeAnswerArrivesWholeAndClientsCallingAtOnceGetTheirOwn)
+{
+    const quint16 port = srv.tcpPort();
+    constexpr qsizetype kLarge = 2 * kFramePart + 12345;
+    srv.run([&](Server &s) {
+        s.registerHandler(QStringLiteral("QmDBSrv"), QStringLiteral("QueryStruFilter"), [](CallContext &c) {
+            QByteArray bytes(kLarge, Qt::Uninitialized);
+            for (qsizetype i = 0; i < bytes.size(); ++i)
+                bytes[i] = char(i * 7 + i / 4096);
+            c.setResult(Value::binary(bytes));
+        }, Access::BeforeLogin);
+    });
+    TcpChannel ch(QStringLiteral("tcp"));
+    ch.setTarget(QStringLiteral("127.0.0.1"), port);
+    EXPECT_EQ(requireParam(ch.call(echo(QStringLiteral("x"))), QStringLiteral("Result")).toString(), QStringLiteral("x"));
+
+    // An answer of several frames, read in many pieces, arrives whole.
+    const QByteArray large = requireParam(ch.call(request(QStringLiteral("QmDBSrv"), QStringLiteral("QueryStruFilter"),
+                                                          {{QStringLiteral("vAlias"), Value::string({})},
+                                                           {QStringLiteral("vVerName"), Value::string({})},
+                                                           {QStringLiteral("vLangId"), Value::integer(0)}})),
+                                          QStringLiteral("Result"))
+                                 .toBinary();
+    ASSERT_EQ(large.size(), kLarge);
+    bool same = true;
+    for (qsizetype i = 0; i < large.size() && same; ++i)
+        same = large[i] == char(i * 7 + i / 4096);
+    EXPECT_TRUE(same);
+
+    // Clients calling at once each get their own answers.
+    std::vector<std::thread> clients;
+    std::atomic<int> right{0};
+    for (int k = 0; k < 4; ++k) {
+        clients.emplace_back([&, k] {
+            TcpChannel own(QStringLiteral("client%1").arg(k));
+            own.setClientId(QUuid::createUuid());
+            own.setTarget(QStringLiteral("127.0.0.1"), port);
+            for (int i = 0; i < 100; ++i) {
+                const QString text = QStringLiteral("%1/%2").arg(k).arg(i);
+                if (requireParam(own.call(echo(text)), QStringLiteral("Result")).toString() == text)
+                    ++right;
+            }
+        });
+    }
+    for (std::thread &t : clients)
+        t.join();
+    EXPECT_EQ(right.load(), 400);
+}
