@@ -18,7 +18,7 @@ using Stmt = NativeStatement;
 
 // The first table after the FROM of the dataset's own statement (not one of a
 // subquery), without brackets, owner or database prefix.
-QString firstTableOf(const QString &commandText)
+QString readFirstTable(const QString &commandText)
 {
     QString text = commandText;
     static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
@@ -43,6 +43,18 @@ QString firstTableOf(const QString &commandText)
     QString name = m.captured(1);
     name.remove(u'[').remove(u']').remove(u'"');
     return name.section(u'.', -1);
+}
+
+// readFirstTable, for a text asked about again: a till numbers every receipt
+// by its header's text.
+QString firstTableOf(const QString &commandText)
+{
+    thread_local QString lastText, lastTable;
+    if (commandText.size() != lastText.size() || commandText != lastText) {
+        lastTable = readFirstTable(commandText);
+        lastText = commandText;
+    }
+    return lastTable;
 }
 
 // The last part of a dotted name ("dbo.PS" -> "PS").
@@ -155,13 +167,12 @@ struct AccountSet::ApplyPlan {
 
 namespace {
 
-// The names that decide a dataset's plan, hashed.
+// The names that decide a dataset's plan, hashed. Its fields only count by
+// their number: one dataset sends the same ones with every save, and madeFor
+// compares them anyway.
 size_t planHash(const DeltaToApply &d, bool returnIdentities)
 {
-    size_t h = qHashMulti(0, d.dataAlias, d.commandText, d.keyField, d.updateField, returnIdentities);
-    for (const db::FieldDef &f : d.delta.fields)
-        h = qHashMulti(h, f.name, f.originTable, f.originColumn, int(f.type), f.autoIncrement, f.inKey);
-    return h;
+    return qHashMulti(0, d.dataAlias, d.commandText, d.keyField, d.updateField, returnIdentities, d.delta.fields.size());
 }
 
 }  // namespace
@@ -306,7 +317,10 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             st = kept.prepare(sql);
         }
         sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
+        // A shape's statement has a parameter for each of its values: all
+        // are bound again, and the last row's need no clearing first.
+        if (sqlite3_bind_parameter_count(st) != int(values.size()))
+            sqlite3_clear_bindings(st);
         for (size_t i = 0; i < values.size(); ++i)
             bindVariant(st, int(i) + 1, values[i]);
         return st;
