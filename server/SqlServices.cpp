@@ -133,6 +133,13 @@ void LarkServer::registerSqlHandlers()
                               access == Access::AfterLogin ? remote::Runs::OnWorker : remote::Runs::OnServerThread);
     };
 
+    // A save's connection reads the schema's version in the save's own
+    // transaction.
+    const auto saving = [this](const remote::Session &session) {
+        if (session.accountSet.isEmpty())
+            return accountOf(session);  // the refusal
+        return engine().account(session.accountSet, true);
+    };
     // A save of a few lines on an idle server is answered from its own thread.
     const auto save = [this](const char *operation, std::function<void(CallContext &)> body) {
         m_rpc.registerHandler(kDB, QString::fromLatin1(operation), sqlHandler(std::move(body)), Access::AfterLogin,
@@ -234,8 +241,8 @@ void LarkServer::registerSqlHandlers()
     // A save's reads and writes run under the account set's write lock, so
     // that no other save commits between them.
     // The answer names the identities the new rows were numbered with.
-    save("ApplyUpdates", [this](CallContext &c) {
-        const auto account = accountOf(c.session);
+    save("ApplyUpdates", [this, saving](CallContext &c) {
+        const auto account = saving(c.session);
         std::lock_guard writing(account->writeLock());
         std::vector<db::AppliedValue> applied;
         account->applyUpdates(deltasOf(c), sqlSession(c.session), &applied);
@@ -243,11 +250,11 @@ void LarkServer::registerSqlHandlers()
     });
     // The bill's header comes first: a "NEW" number is replaced by the next one
     // of its kind, and the save is logged under the bill's title.
-    save("ApplyUpdatesEx", [this](CallContext &c) {
+    save("ApplyUpdatesEx", [this, saving](CallContext &c) {
         sql::BillApply bill{c.string(QStringLiteral("vBillName")), c.string(QStringLiteral("vBillGuid")),
                             c.string(QStringLiteral("vBillNo")),   c.string(QStringLiteral("vItemBh")),
                             c.string(QStringLiteral("vCkbh")),     c.string(QStringLiteral("vBillTitle"))};
-        const auto account = accountOf(c.session);
+        const auto account = saving(c.session);
         std::lock_guard writing(account->writeLock());
         std::vector<db::AppliedValue> applied;
         account->applyUpdatesEx(deltasOf(c), bill, sqlSession(c.session), &applied);

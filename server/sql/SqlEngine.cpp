@@ -24,7 +24,7 @@ struct SqlEngine::Pool {
     std::vector<std::unique_ptr<AccountSet>> idle;
 };
 
-std::shared_ptr<AccountSet> SqlEngine::account(const QString &name)
+std::shared_ptr<AccountSet> SqlEngine::account(const QString &name, bool forSave)
 {
     const QString key = name.toLower();
     std::shared_ptr<Pool> pool;
@@ -55,7 +55,7 @@ std::shared_ptr<AccountSet> SqlEngine::account(const QString &name)
         if (!m_pools.contains(key))
             m_pools.insert(key, pool);
     }
-    acc->beginCall(statementTimeLimit());
+    acc->beginCall(statementTimeLimit(), forSave);
     return std::shared_ptr<AccountSet>(acc.release(), [pool](AccountSet *a) {
         a->endCall();
         std::unique_ptr<AccountSet> back(a);

@@ -24,7 +24,9 @@ public:
     // last copy goes; use it on one thread at a time. Its statements stop at
     // the time limit (statementTimeLimit) counted from here. Throws SqlError
     // when the account set does not exist.
-    std::shared_ptr<AccountSet> account(const QString &name);
+    // A save's connection leaves reading the schema to the save's transaction
+    // (AccountSet::beginCall).
+    std::shared_ptr<AccountSet> account(const QString &name, bool forSave = false);
 
     // GetAccountInfo: the catalogue's account sets (DataName, AcName,
     // Acremark, UserCheck, BuildTime, SyncMyShop, ...).

@@ -135,8 +135,11 @@ public:
 
     // A call of the server begins on this connection: the schema others
     // changed meanwhile is read again, and its statements are stopped once
-    // they run longer than `timeLimitMs` (0: no limit) in all.
-    void beginCall(int timeLimitMs);
+    // they run longer than `timeLimitMs` (0: no limit) in all. A save's call
+    // (`schemaInSave`) reads the schema's version in the save's own
+    // transaction instead, where the read takes no lock of its own: such a
+    // call goes straight to applyUpdates or applyUpdatesEx.
+    void beginCall(int timeLimitMs, bool schemaInSave = false);
     void endCall() { m_deadline = 0; }
     qint64 deadline() const { return m_deadline; }
     const QString &sessionUser() const { return m_sessionUser; }
@@ -170,11 +173,21 @@ private:
     struct ApplyPlan;
     std::shared_ptr<ApplyPlan> applyPlan(const DeltaToApply &d, bool returnIdentities);
     void applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedValue> *applied);
+    // Runs work whole or not at all; a failure takes the identities it
+    // added to `applied` out again.
+    void wholeOrNothing(const char *savepoint, std::vector<db::AppliedValue> *applied,
+                        const std::function<void()> &work);
+    // The deltas written and posted, in the open transaction.
+    void writeChanges(std::vector<DeltaToApply> &deltas, const SqlSession &session,
+                      std::vector<db::AppliedValue> *applied);
     QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill,
                        std::vector<db::AppliedValue> *applied = nullptr);
     std::optional<db::DataPacket> runProcedure(const QString &name, const std::vector<db::Variant> &args,
                                                const SqlSession &session);
     void invalidateSchema();
+    // Reads the schema's version; what was read of an older one is forgotten.
+    // True when it had changed.
+    bool readSchemaVersion();
     void markKeys(QList<db::FieldDef> &fields);
     void refreshSysObjects();
     void schemaChanged();
@@ -197,6 +210,10 @@ private:
     bool m_batchTables = false;
     qint64 m_deadline = 0;
     qint64 m_schemaVersion = -1;
+    // Differs from every version read, and is not the first read either.
+    static constexpr qint64 kSchemaToRead = -2;
+    // beginCall left the schema's version to the save's transaction.
+    bool m_schemaDue = false;
     std::unique_ptr<StatementCache> m_statements;
     // The procedures' own statements (selectNative, execNative), kept from
     // one call to the next; none is held past the call that ran it.

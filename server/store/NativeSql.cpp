@@ -24,7 +24,7 @@ void NativeStatement::prepare(sqlite3 *db, const QString &sql, const std::vector
         bindVariant(s, int(i) + 1, values[i]);
 }
 
-NativeColumns::NativeColumns(sqlite3_stmt *s)
+NativeColumns::NativeColumns(sqlite3_stmt *s) : m_prepared(sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0))
 {
     const int n = sqlite3_column_count(s);
     m_stored.reserve(n);
@@ -37,6 +37,11 @@ NativeColumns::NativeColumns(sqlite3_stmt *s)
 
 bool NativeColumns::sameAs(sqlite3_stmt *s) const
 {
+    // A statement names other columns only once SQLite compiled it again.
+    const int prepared = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (prepared == m_prepared)
+        return true;
+    m_prepared = prepared;
     if (sqlite3_column_count(s) != m_stored.size())
         return false;
     for (int i = 0; i < m_stored.size(); ++i)

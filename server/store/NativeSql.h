@@ -35,7 +35,8 @@ public:
 class NativeColumns {
 public:
     explicit NativeColumns(sqlite3_stmt *s);
-    // Whether the statement's result has these columns, by name and place.
+    // Whether the statement's result has these columns, by name and place;
+    // `s` is the statement they were read from.
     bool sameAs(sqlite3_stmt *s) const;
     int index(const char *name) const;
 
@@ -43,6 +44,9 @@ private:
     QList<QByteArray> m_stored;  // as the statement names them
     QStringList m_names;         // lower case
     mutable QHash<const char *, int> m_byName;
+    // How often SQLite had compiled the statement when its names were
+    // last compared.
+    mutable int m_prepared = 0;
 };
 
 // One row read by name.

@@ -18,7 +18,7 @@ using Stmt = NativeStatement;
 
 // The first table after the FROM of the dataset's own statement (not one of a
 // subquery), without brackets, owner or database prefix.
-QString firstTableOf(const QString &commandText)
+QString readFirstTable(const QString &commandText)
 {
     QString text = commandText;
     static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
@@ -43,6 +43,18 @@ QString firstTableOf(const QString &commandText)
     QString name = m.captured(1);
     name.remove(u'[').remove(u']').remove(u'"');
     return name.section(u'.', -1);
+}
+
+// readFirstTable, for a text asked about again: a till numbers every receipt
+// by its header's text.
+QString firstTableOf(const QString &commandText)
+{
+    thread_local QString lastText, lastTable;
+    if (commandText.size() != lastText.size() || commandText != lastText) {
+        lastTable = readFirstTable(commandText);
+        lastText = commandText;
+    }
+    return lastTable;
 }
 
 // The last part of a dotted name ("dbo.PS" -> "PS").
@@ -155,13 +167,12 @@ struct AccountSet::ApplyPlan {
 
 namespace {
 
-// The names that decide a dataset's plan, hashed.
+// The names that decide a dataset's plan, hashed. Its fields only count by
+// their number: one dataset sends the same ones with every save, and madeFor
+// compares them anyway.
 size_t planHash(const DeltaToApply &d, bool returnIdentities)
 {
-    size_t h = qHashMulti(0, d.dataAlias, d.commandText, d.keyField, d.updateField, returnIdentities);
-    for (const db::FieldDef &f : d.delta.fields)
-        h = qHashMulti(h, f.name, f.originTable, f.originColumn, int(f.type), f.autoIncrement, f.inKey);
-    return h;
+    return qHashMulti(0, d.dataAlias, d.commandText, d.keyField, d.updateField, returnIdentities, d.delta.fields.size());
 }
 
 }  // namespace
@@ -306,7 +317,10 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             st = kept.prepare(sql);
         }
         sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
+        // A shape's statement has a parameter for each of its values: all
+        // are bound again, and the last row's need no clearing first.
+        if (sqlite3_bind_parameter_count(st) != int(values.size()))
+            sqlite3_clear_bindings(st);
         for (size_t i = 0; i < values.size(); ++i)
             bindVariant(st, int(i) + 1, values[i]);
         return st;
@@ -463,30 +477,53 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
     }
 }
 
-void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session,
-                              std::vector<db::AppliedValue> *applied)
+// Outside a transaction the work is one of its own; inside the caller's it
+// takes a savepoint there. A savepoint opened as the transaction begins would
+// have SQLite copy aside every page the save writes, for a rollback the
+// transaction itself gives.
+void AccountSet::wholeOrNothing(const char *savepoint, std::vector<db::AppliedValue> *applied,
+                                const std::function<void()> &work)
 {
-    std::lock_guard lock(m_mutex);
-    CatalogueAccess access(*this, session);
-    // Kept statements: a till saves many times a minute.
-    execNative(QStringLiteral("SAVEPOINT lark_apply"));
+    const bool own = sqlite3_get_autocommit(m_db) != 0;
+    const QString name = QLatin1String(savepoint);
+    execNative(own ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT ") + name);
     const size_t appliedBefore = applied ? applied->size() : 0;
+    bool schemaRead = false;
     try {
-        {
-            const StatementCache::KnownSchema known(statements());
-            for (size_t i = 0; i < deltas.size(); ++i)
-                applyDelta(deltas[i], int(i), applied);
-            runCommitHooks(session);
-        }
-        // Outside a bill's savepoint this commits: a commit that fails is the
-        // save's failure, and leaves no transaction open on the connection.
-        execNative(QStringLiteral("RELEASE lark_apply"));
+        if (std::exchange(m_schemaDue, false))
+            schemaRead = readSchemaVersion();
+        work();
+        // A commit that fails is the save's failure, and leaves no
+        // transaction open on the connection.
+        execNative(own ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name);
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK TO lark_apply; RELEASE lark_apply", nullptr, nullptr, nullptr);
+        const QByteArray undo = own ? QByteArray("ROLLBACK") : "ROLLBACK TO " + name.toLatin1() + "; RELEASE " + name.toLatin1();
+        sqlite3_exec(m_db, undo.constData(), nullptr, nullptr, nullptr);
+        // The catalogue rebuilt for the new schema went with the rollback:
+        // the next call rebuilds it.
+        if (schemaRead)
+            m_schemaVersion = kSchemaToRead;
         if (applied)
             applied->resize(appliedBefore);
         throw;
     }
+}
+
+void AccountSet::writeChanges(std::vector<DeltaToApply> &deltas, const SqlSession &session,
+                              std::vector<db::AppliedValue> *applied)
+{
+    CatalogueAccess access(*this, session);
+    const StatementCache::KnownSchema known(statements());
+    for (size_t i = 0; i < deltas.size(); ++i)
+        applyDelta(deltas[i], int(i), applied);
+    runCommitHooks(session);
+}
+
+void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session,
+                              std::vector<db::AppliedValue> *applied)
+{
+    std::lock_guard lock(m_mutex);
+    wholeOrNothing("lark_apply", applied, [&] { writeChanges(deltas, session, applied); });
 }
 
 QString AccountSet::numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill, std::vector<db::AppliedValue> *applied)
@@ -545,21 +582,14 @@ QString AccountSet::applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillA
                                    const SqlSession &session, std::vector<db::AppliedValue> *applied)
 {
     std::lock_guard lock(m_mutex);
-    execNative(QStringLiteral("SAVEPOINT lark_bill"));
-    const size_t appliedBefore = applied ? applied->size() : 0;
-    try {
-        const QString number = numberBill(deltas, bill, applied);
-        applyUpdates(std::move(deltas), session, applied);
+    QString number;
+    wholeOrNothing("lark_bill", applied, [&] {
+        number = numberBill(deltas, bill, applied);
+        writeChanges(deltas, session, applied);
         writeLog(bill.billTitle + u' ' + number, QStringLiteral("Save"), bill.billTitle, number, bill.billGuid,
                  QString(), session);
-        execNative(QStringLiteral("RELEASE lark_bill"));
-        return number;
-    } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK TO lark_bill; RELEASE lark_bill", nullptr, nullptr, nullptr);
-        if (applied)
-            applied->resize(appliedBefore);
-        throw;
-    }
+    });
+    return number;
 }
 
 QString AccountSet::nextBillNo(const QString &billName, const QString &billTable, double date, const QString &itemBh,

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -47,7 +48,10 @@ public:
     // The statement of the text, reset and without bindings; throws SqlError
     // when it does not compile.
     sqlite3_stmt *get(const QString &sql);
-    // Resets every statement, so that none keeps a read open past the work.
+    // Resets every statement handed out since the last time, so that none
+    // keeps a read open past the work. The others were reset then and have
+    // not run since: a save's helpers each end with this, and the cache
+    // holds many more statements than one save runs.
     void resetAll();
     // For a text that a call may run again while it runs: the kept statement,
     // reset and without bindings, or null while that one is still stepping
@@ -94,6 +98,9 @@ private:
     // The last one asked for is found again without hashing its text.
     sqlite3_stmt *m_last = nullptr;
     QString m_lastText;
+    // Handed out since the last resetAll (a statement may stand more than once).
+    std::vector<sqlite3_stmt *> m_used;
+    void used(sqlite3_stmt *s);
     QHash<QString, std::shared_ptr<const TableColumns>> m_columns;  // by lower-case table name
     QHash<sqlite3_stmt *, std::shared_ptr<const NativeColumns>> m_resultColumns;
     sqlite3_stmt *m_schemaVersion = nullptr;

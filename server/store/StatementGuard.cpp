@@ -305,10 +305,17 @@ void installGuards(AccountSet &acc)
     sqlite3_progress_handler(db, 10000, progressCheck, &acc);
 }
 
-void AccountSet::beginCall(int timeLimitMs)
+void AccountSet::beginCall(int timeLimitMs, bool schemaInSave)
 {
     std::lock_guard lock(m_mutex);
     m_deadline = timeLimitMs > 0 ? nowMs() + timeLimitMs : 0;
+    m_schemaDue = schemaInSave;
+    if (!schemaInSave)
+        readSchemaVersion();
+}
+
+bool AccountSet::readSchemaVersion()
+{
     // Another connection may have changed the schema since this one last ran.
     // The two pragmas are kept compiled: compiling them cost more than reading.
     qint64 version = 0;
@@ -320,13 +327,14 @@ void AccountSet::beginCall(int timeLimitMs)
         } catch (const SqlError &) {
         }
     }
-    if (version != m_schemaVersion) {
-        if (m_schemaVersion != -1) {
-            invalidateSchema();
-            refreshSysObjects();
-        }
-        m_schemaVersion = version;
+    if (version == m_schemaVersion)
+        return false;
+    if (m_schemaVersion != -1) {
+        invalidateSchema();
+        refreshSysObjects();
     }
+    m_schemaVersion = version;
+    return true;
 }
 
 }  // namespace sql

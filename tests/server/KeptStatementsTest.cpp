@@ -13,6 +13,8 @@
 
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 namespace {
 
 struct TwoConnections : ::testing::Test {
@@ -202,6 +204,77 @@ TEST_F(TwoConnections, AColumnAnotherConnectionAddedIsWrittenByTheNextSave)
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_EQ(applied[0].field, QStringLiteral("IdenCol"));
     EXPECT_EQ(applied[0].value.toInt(), 1);
+}
+
+// One save as the server runs it: the connection reads the schema's version
+// in the save's own transaction.
+void ringUpAsSaved(sql::AccountSet &acc, int n, double qty, const char *extra = nullptr, const char *extraValue = nullptr)
+{
+    acc.beginCall(0, true);
+    struct End {
+        sql::AccountSet &acc;
+        ~End() { acc.endCall(); }
+    } end{acc};
+    ringUp(acc, n, qty, extra, extraValue);
+}
+
+void refuseStockBelowZero(sql::AccountSet &acc)
+{
+    acc.execNative(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName = 'AllowMinusStock'"));
+    acc.execNative(QStringLiteral("UPDATE UserPower SET IsChecked = 0 WHERE UserID = '0001' "
+                                  "AND ModuleKey_ LIKE '%QmMinusStock-' AND PowerID = 'acOpen'"));
+}
+
+bool catalogueNames(sql::AccountSet &acc, const char *name)
+{
+    acc.beginCall(0);
+    const bool found =
+        !acc.getRecords(QStringLiteral("SELECT Name FROM SysObjects WHERE Name = '%1'").arg(QLatin1String(name)), {}).rows.empty();
+    acc.endCall();
+    return found;
+}
+
+TEST_F(TwoConnections, ASaveReadsTheSchemaAnotherConnectionChangedInItsOwnTransaction)
+{
+    ringUpAsSaved(*a, 1, 1);
+    b->execNative(QStringLiteral("ALTER TABLE PS ADD COLUMN TillNote nvarchar(20) NOT NULL DEFAULT ''"));
+    b->execNative(QStringLiteral("CREATE TABLE TillKept (A INTEGER)"));
+    ringUpAsSaved(*a, 2, 1, "TillNote", "second");
+    EXPECT_EQ(a->selectNative(QStringLiteral("SELECT TillNote FROM PS WHERE IdenGuid LIKE '%2}'")).rows.at(0)[0].toString(),
+              QStringLiteral("second"));
+    EXPECT_TRUE(catalogueNames(*a, "TillKept"));
+
+    // The catalogue made again inside a save that is then refused goes with
+    // the save: the next call makes it again.
+    refuseStockBelowZero(*b);
+    b->execNative(QStringLiteral("CREATE TABLE TillKept2 (A INTEGER)"));
+    EXPECT_THROW(ringUpAsSaved(*a, 3, 1e6), sql::SqlError);
+    EXPECT_TRUE(catalogueNames(*a, "TillKept2"));
+}
+
+TEST_F(TwoConnections, ARefusedSaveLeavesNothingAndNoTransactionOpen)
+{
+    refuseStockBelowZero(*b);
+    const QString counts = QStringLiteral(
+        "SELECT (SELECT count(*) FROM PS), (SELECT count(*) FROM PSMx), (SELECT count(*) FROM QmSysLog), "
+        "(SELECT count(*) FROM lark_posting), (SELECT coalesce(sum(LastNo), 0) FROM lark_bill_numbers), "
+        "(SELECT count(*) FROM lark_touched_bills), (SELECT S_KCSL FROM Inventory WHERE Ckbh = 'CK01' AND Hpbh = 'HP001')");
+    const std::vector<db::Variant> before = a->selectNative(counts).rows.at(0);
+    auto nextNumber = [&] {
+        return a->nextBillNo(QStringLiteral("BillPOSPS"), QStringLiteral("PS"), db::dateToDays(QDate(2026, 12, 15)), QString(),
+                             QStringLiteral("CK01"), 0);
+    };
+    const QString number = nextNumber();
+    EXPECT_THROW(ringUpAsSaved(*a, 1, stockOfHP001(*a) + 5), sql::SqlError);
+    EXPECT_EQ(a->selectNative(counts).rows.at(0), before);
+    EXPECT_NE(sqlite3_get_autocommit(a->handle()), 0);
+
+    // The next save takes the number the refused one would have had.
+    ringUpAsSaved(*a, 2, 1);
+    const auto saved = a->selectNative(QStringLiteral("SELECT BillNo FROM PS WHERE IdenGuid LIKE '%2}'"));
+    ASSERT_EQ(saved.rows.size(), 1u);
+    EXPECT_EQ(saved.rows[0][0].toString(), number);
+    EXPECT_DOUBLE_EQ(a->selectNative(counts).rows.at(0)[6].toDouble(), before[6].toDouble() - 1);
 }
 
 }  // namespace

@@ -17,10 +17,13 @@ double cents(double v)
 
 void MemberPosting::unpost(const QString &billGuid)
 {
-    for (const NativeRow &c : m_sql.rows(QStringLiteral("SELECT CouponNo, StopUse FROM lark_coupon_posting WHERE BillGuid = ?"),
-                                         {billGuid}))
+    const std::vector<NativeRow> coupons =
+        m_sql.rows(QStringLiteral("SELECT CouponNo, StopUse FROM lark_coupon_posting WHERE BillGuid = ?"), {billGuid});
+    for (const NativeRow &c : coupons)
         m_sql.exec(QStringLiteral("UPDATE QmCoupon SET StopUse = ? WHERE CouponNo = ?"), {c.integer("StopUse"), c.text("CouponNo")});
-    m_sql.exec(QStringLiteral("DELETE FROM lark_coupon_posting WHERE BillGuid = ?"), {billGuid});
+    // Most sales use no coupon: nothing to delete then.
+    if (!coupons.empty())
+        m_sql.exec(QStringLiteral("DELETE FROM lark_coupon_posting WHERE BillGuid = ?"), {billGuid});
     const std::vector<NativeRow> done =
         m_sql.rows(QStringLiteral("SELECT CardNo, Amount, Points FROM lark_member_posting WHERE BillGuid = ?"), {billGuid});
     if (done.empty())

@@ -219,6 +219,7 @@ private:
     void postSettlement(const Family &f, const Row &h, const std::vector<Row> &lines);
     void addAdvance(const Family &f, const Row &h, const QString &key, double amount, int noType);
     int billOkLevel(const Family &f);
+    void readGoods(const Family &f, const QString &billGuid);
     std::optional<Row> goodsRow(const QString &hpbh);
     bool warehouseExists(const QString &ckbh);
     double goodsCost(const QString &hpbh);
@@ -265,7 +266,6 @@ private:
     QHash<QString, std::optional<Row>> m_goods;
     QHash<QString, bool> m_warehouses;
     QHash<QString, double> m_goodsCost;
-    QHash<QString, QString> m_lineColumns;
     QHash<size_t, QString> m_insertSql;
     QHash<QString, Settled> m_settled;  // by table and key
     // Stock rows a bill taken back lowered: their quantity before.
@@ -334,6 +334,22 @@ bool Poster::movedOnSince(const QString &row, const QString &bill, QString *seri
     return owner.toString().trimmed().compare(bill, Qt::CaseInsensitive) != 0;
 }
 
+// The goods of a bill's lines, read in one statement rather than one a line.
+void Poster::readGoods(const Family &f, const QString &billGuid)
+{
+    const QString lines = QLatin1String(f.header) + QStringLiteral("Mx");
+    if (!m_statements.columns(lines)->has(QStringLiteral("Hpbh")))
+        return;
+    for (Row &g : m_db.rows(QStringLiteral("SELECT m.Hpbh AS lark_hpbh, g.IsNotCalcStock, g.HpCalcTypeBase, g.BarcodeType, "
+                                           "g.IsSil FROM \"%1\" m JOIN Hpdan g ON g.Hpbh = m.Hpbh WHERE m.BillGuid = ?")
+                                .arg(lines),
+                            {text(billGuid)})) {
+        const QString hpbh = g.text("lark_hpbh");
+        if (!m_goods.contains(hpbh))
+            m_goods.insert(hpbh, std::move(g));
+    }
+}
+
 std::optional<Row> Poster::goodsRow(const QString &hpbh)
 {
     auto it = m_goods.find(hpbh);
@@ -363,12 +379,15 @@ bool Poster::warehouseExists(const QString &ckbh)
     return *it;
 }
 
-// The line columns posting reads, of those the family's lines have.
+// The line columns posting reads, of those the family's lines have. Kept from
+// one posting to the next while the table's columns are the same ones.
 QString Poster::lineColumns(const Family &f)
 {
     const QString table = QLatin1String(f.header) + QStringLiteral("Mx");
-    auto it = m_lineColumns.find(table);
-    if (it == m_lineColumns.end()) {
+    const std::shared_ptr<const TableColumns> columns = m_statements.columns(table);
+    thread_local QHash<const Family *, std::pair<std::shared_ptr<const TableColumns>, QString>> kept;
+    auto it = kept.find(&f);
+    if (it == kept.end() || it->first != columns) {
         static const QStringList common = {QStringLiteral("Hpbh"), QStringLiteral("Ckbh"), QStringLiteral("Ckbhto"), QStringLiteral("S_SL"),
                               QStringLiteral("S_SLUnit"), QStringLiteral("Scpc"), QStringLiteral("Scpc2"),
                               QStringLiteral("SCDate"), QStringLiteral("BZDate"), QStringLiteral("J_JE"),
@@ -386,7 +405,6 @@ QString Poster::lineColumns(const Family &f)
                 wanted << QLatin1String(k.exempt);
         }
         // In the order of the table's columns, as the rows are read.
-        const std::shared_ptr<const TableColumns> columns = m_statements.columns(table);
         std::vector<int> at;
         for (const QString &w : std::as_const(wanted))
             if (const int i = columns->find(w); i >= 0 && std::find(at.begin(), at.end(), i) == at.end())
@@ -395,9 +413,9 @@ QString Poster::lineColumns(const Family &f)
         QStringList present;
         for (int i : at)
             present << u'"' + columns->list[i].name + u'"';
-        it = m_lineColumns.insert(table, present.join(QStringLiteral(", ")));
+        it = kept.insert(&f, {columns, present.join(QStringLiteral(", "))});
     }
-    return *it;
+    return it->second;
 }
 
 void Poster::journal(const QString &bill, const char *kind, const QString &target, const QString &ckbh,
@@ -1655,6 +1673,7 @@ void Poster::post(const Family &f, const QString &billGuid)
                    "Rag");
         if (f.sil)
             byLine(m_silRows, QStringLiteral("r.Barcode1, r.Barcode2, r.Barcode3, r.IdenGuid"), "Sil");
+        readGoods(f, billGuid);
         postStock(f, *h, lines);
     }
     postLinks(f, billGuid, lines);
