@@ -95,9 +95,7 @@ bool TBillCheckout::hasLine(const char *name, const QString &value) const
 
 bool TBillCheckout::hasLineOfType(int type) const
 {
-    bool found = false;
-    eachValue(*SQLAcc, "AccType", [&](const db::Variant &v, int) { found = found || (!v.isNull() && v.toInt() == type); });
-    return found;
+    return hasLine("AccType", QString::number(type));
 }
 
 bool TBillCheckout::hasEmptyMobileLine() const

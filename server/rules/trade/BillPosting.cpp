@@ -119,6 +119,18 @@ struct Entry {
     bool operator==(const Entry &) const = default;
 };
 
+bool sameKey(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A stock step on Key's row.
+bool movesRow(const Entry &e, const StockKey &key)
+{
+    return e.kind == QLatin1String("I") && sameKey(e.ckbh, key.ckbh) && sameKey(e.hpbh, key.hpbh) && sameKey(e.scpc, key.scpc)
+           && sameKey(e.scpc2, key.scpc2);
+}
+
 // A stock step whose value follows the stock's average cost (out, or in
 // without a value of its own), rather than one the line states.
 constexpr int kFollowsCost = 1;
@@ -684,10 +696,9 @@ std::optional<double> Poster::takeBack(const QString &bill, const StockKey &key,
     if (steps == m_takenBack.end())
         return std::nullopt;
     const QString line = m_line.trimmed();
-    const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
     for (auto e = steps->begin(); e != steps->end(); ++e)
-        if (same(e->line.trimmed(), line) && same(e->ckbh, key.ckbh) && same(e->hpbh, key.hpbh) && same(e->scpc, key.scpc)
-            && same(e->scpc2, key.scpc2) && isZero(e->qty - qty) && std::fabs(e->amount - e->amount2 - value) < 0.005) {
+        if (sameKey(e->line.trimmed(), line) && movesRow(*e, key) && isZero(e->qty - qty)
+            && std::fabs(e->amount - e->amount2 - value) < 0.005) {
             const double rebuilt = e->amount2;
             steps->erase(e);
             return rebuilt;
@@ -1259,11 +1270,7 @@ void Poster::keepRowsSound()
         if (!(none && std::fabs(row->value) >= 0.005) && !(row->qty > 0 && row->value < 0) && !(row->qty < 0 && !none && row->value > 0))
             continue;
         const double fix = money((none ? 0 : money(row->qty * lastCost(row, key.hpbh))) - row->value);
-        const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
-        const auto moves = [&](const Entry &e) {
-            return e.kind == QLatin1String("I") && same(e.ckbh, key.ckbh) && same(e.hpbh, key.hpbh) && same(e.scpc, key.scpc)
-                   && same(e.scpc2, key.scpc2);
-        };
+        const auto moves = [&key](const Entry &e) { return movesRow(e, key); };
         // The first by its key, so that the choice does not follow the
         // order the bills are held in.
         QString owner;
@@ -1279,7 +1286,7 @@ void Poster::keepRowsSound()
             const auto last = std::find_if(now.crbegin(), now.crend(), moves);
             step.line = last->line;
             auto at = last.base();
-            while (at != now.cend() && same(at->line, step.line))
+            while (at != now.cend() && sameKey(at->line, step.line))
                 ++at;
             now.insert(at, step);
         } else {
@@ -1303,7 +1310,7 @@ void Poster::keepRowsSound()
             for (const Row &r : m_db.rows(QStringLiteral("SELECT LineGuid, rowid AS Place FROM lark_posting WHERE BillGuid = ? AND rowid > ? "
                                                          "ORDER BY rowid"),
                                           {text(owner), db::Variant(after)})) {
-                if (!same(r.text("LineGuid"), step.line))
+                if (!sameKey(r.text("LineGuid"), step.line))
                     break;
                 after = r.value("Place").toInt64();
             }
