@@ -327,6 +327,8 @@ CREATE TABLE No_BillID (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()),
     PRIMARY KEY (BillNaID, BillNoCkbh)
 );
+-- Every new bill looks up its kind's numbering by its name.
+CREATE INDEX No_BillID_BillName ON No_BillID (BillName, BillNoCkbh);
 
 -- The server's own: the last number given to each prefix of a bill table's
 -- numbers, taken in the transaction that saves the bill.

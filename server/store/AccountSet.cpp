@@ -3,6 +3,7 @@
 #include "server/store/NativeSql.h"
 #include "server/store/StatementCache.h"
 #include "server/rules/admin/AdminChecks.h"
+#include "server/rules/trade/BillPosting.h"
 #include "server/rules/trade/BillStateChecks.h"
 
 #include "server/sql/Procedures.h"
@@ -237,6 +238,7 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
                 "(Name TEXT PRIMARY KEY COLLATE NOCASE, TableName TEXT NOT NULL, Sql TEXT NOT NULL)");
     registerTsqlFunctions(db);
     installBillStateChecks(db);
+    keepTouchedNotesInMemory(db);
     installAdminChecks(db);
     installGuards(*acc);
     for (const auto &f : procedures.functions()) {

@@ -624,7 +624,8 @@ QString AccountSet::nextBillNo(const QString &billName, const QString &billTable
     }
     // The date as its pattern writes it, each "-" of it the date separator
     // (the numbering window's sample shows the same).
-    const QDate day = db::daysToDateTime(date).date();
+    // The day alone: a local date-time would ask the time zone on every bill.
+    const QDate day = db::daysToDateAndTime(date).first;
     if (!dateMode.isEmpty())
         prefix += day.toString(dateMode).replace(u'-', dateSepa);
     prefix += sepa;

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include <cmath>
 
 namespace {
 
@@ -275,6 +278,39 @@ TEST_F(TwoConnections, ARefusedSaveLeavesNothingAndNoTransactionOpen)
     ASSERT_EQ(saved.rows.size(), 1u);
     EXPECT_EQ(saved.rows[0][0].toString(), number);
     EXPECT_DOUBLE_EQ(a->selectNative(counts).rows.at(0)[6].toDouble(), before[6].toDouble() - 1);
+}
+
+// What a save touched is noted on its own connection for its own posting:
+// saves taking turns on two connections each post their own bill once, and
+// the account set's file keeps no note of either.
+TEST_F(TwoConnections, SavesTakingTurnsOnTwoConnectionsPostTheirOwnBills)
+{
+    const double before = stockOfHP001(*a);
+    ringUpAsSaved(*a, 1, 1);
+    ringUpAsSaved(*b, 2, 2);
+    ringUpAsSaved(*a, 3, 4);
+    EXPECT_DOUBLE_EQ(stockOfHP001(*b), before - 7);
+    const db::DataPacket bills = b->selectNative(QStringLiteral(
+        "SELECT p.BillNo, (SELECT sum(l.Qty) FROM lark_posting l WHERE l.BillGuid = p.IdenGuid AND l.Kind = 'I') "
+        "FROM PS p WHERE p.IdenGuid LIKE '{C0560000-%' ORDER BY p.IdenGuid"));
+    ASSERT_EQ(bills.rows.size(), 3u);
+    QSet<QString> numbers;
+    for (const auto &row : bills.rows)
+        numbers.insert(row[0].toString());
+    EXPECT_EQ(numbers.size(), 3);
+    EXPECT_DOUBLE_EQ(std::abs(bills.rows[0][1].toDouble()), 1);
+    EXPECT_DOUBLE_EQ(std::abs(bills.rows[1][1].toDouble()), 2);
+    EXPECT_DOUBLE_EQ(std::abs(bills.rows[2][1].toDouble()), 4);
+    for (sql::AccountSet *acc : {a.get(), b.get()})
+        EXPECT_EQ(acc->selectNative(QStringLiteral(
+                           "SELECT (SELECT count(*) FROM main.lark_touched_bills) + (SELECT count(*) FROM main.lark_touched_lines) "
+                           "+ (SELECT count(*) FROM lark_touched_bills) + (SELECT count(*) FROM lark_touched_lines)"))
+                      .rows.at(0)[0].toInt(),
+                  0);
+
+    // A change made by SQL outside a save is posted by its own call too.
+    a->execute(QStringLiteral("UPDATE PSMx SET S_SL = 5 WHERE BillGuid LIKE '%1}'"), {});
+    EXPECT_DOUBLE_EQ(stockOfHP001(*b), before - 11);
 }
 
 }  // namespace

@@ -1994,6 +1994,30 @@ void postTouched(StatementCache &statements, const QString &userId, RepostMode m
 
 }  // namespace
 
+void keepTouchedNotesInMemory(sqlite3 *db)
+{
+    NativeSql native(db);
+    if (!native.row(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'lark_touched_bills'")))
+        return;
+    // The tables' unqualified names find these first; a trigger of the
+    // connection writes to them where the account set's own would write to
+    // the file, and RAISE(IGNORE) leaves the file's row unwritten.
+    native.exec(QStringLiteral(
+        "CREATE TEMP TABLE lark_touched_bills (BillTable nvarchar(50) NOT NULL, BillGuid nvarchar(38) NOT NULL, "
+        "PRIMARY KEY (BillTable, BillGuid))"));
+    native.exec(QStringLiteral(
+        "CREATE TEMP TABLE lark_touched_lines (BillGuid nvarchar(38) NOT NULL, LineGuid nvarchar(38) NOT NULL, "
+        "PRIMARY KEY (BillGuid, LineGuid))"));
+    native.exec(QStringLiteral(
+        "CREATE TEMP TRIGGER lark_touched_bills_noted BEFORE INSERT ON main.lark_touched_bills BEGIN "
+        "INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES (new.BillTable, new.BillGuid); "
+        "SELECT RAISE(IGNORE); END"));
+    native.exec(QStringLiteral(
+        "CREATE TEMP TRIGGER lark_touched_lines_noted BEFORE INSERT ON main.lark_touched_lines BEGIN "
+        "INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (new.BillGuid, new.LineGuid); "
+        "SELECT RAISE(IGNORE); END"));
+}
+
 void postTouchedBills(StatementCache &statements, const QString &userId, RepostMode mode)
 {
     Db d(statements);

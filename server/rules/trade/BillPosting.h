@@ -47,6 +47,13 @@ void setDefaultRepostMode(RepostMode mode);
 // the checks that compare that with posting the whole bill.
 int linePostings();
 
+// The notes of touched bills and lines live only for the transaction that
+// posts them: on this connection they go to tables of its own, in memory,
+// instead of the account set's file, whose pages every save would otherwise
+// write out at its commit. The account set's triggers still write the notes;
+// the connection takes them over before they reach the file.
+void keepTouchedNotesInMemory(sqlite3 *db);
+
 // The options for the user of a session, read from the account set.
 PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId);
 
