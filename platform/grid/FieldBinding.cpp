@@ -19,14 +19,16 @@ void FieldBinding::setDataSource(db::DataSource *source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (m_source) {
-        for (auto signal : {&db::DataSource::activeChanged, &db::DataSource::dataChanged, &db::DataSource::scrolled})
+        for (auto signal : {&db::DataSource::activeChanged, &db::DataSource::scrolled})
             connect(m_source, signal, this, &FieldBinding::showValue);
-        // Going into edit or posting leaves the values as they were: a form
-        // of twenty editors hears of every header post and edit.
-        connect(m_source, &db::DataSource::stateChanged, this, [this] {
-            if (!showsSameValues())
-                showValue();
-        });
+        // Going into edit or posting (a new row's post changes the row set as
+        // well) leaves the values as they were: a form of twenty editors
+        // hears of every header post and edit.
+        for (auto signal : {&db::DataSource::stateChanged, &db::DataSource::dataChanged})
+            connect(m_source, signal, this, [this] {
+                if (!showsSameValues())
+                    showValue();
+            });
         connect(m_source, &db::DataSource::recordChanged, this, [this](db::Field *changed) {
             // A notice that names no field (a save's keys, a post) concerns
             // the editor only where its row or the values it showed changed.
