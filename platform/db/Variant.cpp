@@ -31,8 +31,15 @@ double dateTimeToDays(const QDateTime &dt)
 {
     if (!dt.isValid())
         return 0.0;
-    const double days = double(kEpoch.daysTo(dt.date()));
-    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
+    return dateAndTimeToDays(dt.date(), dt.time());
+}
+
+double dateAndTimeToDays(QDate d, QTime t)
+{
+    if (!d.isValid())
+        return 0.0;
+    const double days = double(kEpoch.daysTo(d));
+    const double frac = (t.isValid() ? t.msecsSinceStartOfDay() : 0) / 86400000.0;
     // Before the epoch the fraction counts away from zero, as in the stored format.
     return days >= 0 ? days + frac : days - frac;
 }
