@@ -268,6 +268,14 @@ bool TQmApplication::CheckUserPower(const QString &PowerName, const QString &Pow
     return result;
 }
 
+double TQmApplication::GetServerDays()
+{
+    if (!MyLocale.isOnline)
+        return db::dateTimeToDays(QDateTime::currentDateTime());
+    const auto [day, time] = db::daysToDateAndTime(QmServerTime());
+    return db::dateAndTimeToDays(day, time);
+}
+
 QDateTime TQmApplication::GetServerTime(bool vIsTime)
 {
     QDateTime now = MyLocale.isOnline ? db::Variant(db::DateTime{QmServerTime()}).toQDateTime() : QDateTime::currentDateTime();

@@ -106,8 +106,10 @@ bool TQmPrint::PrintStr(const QString &S)
             const QString path = QDir(MyLocale.AppPath).filePath(QStringLiteral("PrnLog.Txt"));
             m_logPath = !MyLocale.AppPath.isEmpty() && QFile::exists(path) ? path : QString();
         }
+        if (m_logPath.isEmpty())
+            return true;
         QFile log(m_logPath);
-        if (!m_logPath.isEmpty() && log.open(QIODevice::Append))
+        if (log.open(QIODevice::Append))
             log.write(io::toGb18030(S) + "\r\n");
     } catch (...) {
     }

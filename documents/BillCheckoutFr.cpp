@@ -598,8 +598,9 @@ void TBillCheckout::RefreshPaidDisplay(bool recalc)
 {
     if (!SQLMaster)
         return;
+    // The window pays the bill and leaves its lines alone.
     if (recalc && BillForm)
-        TQmBillEvent::Fire(BillForm->BillEvent->OnBillMasterSum, nullptr);
+        BillForm->MasterSumHeaderOnly();
     const double paid = DBEditFkAdvance->isVisibleTo(this) ? num(SQLMaster, "J_FkJEPay") - num(SQLMaster, "J_FkAdvance")
                                                           : num(SQLMaster, "J_FkJEPay");
     showText(DBEditGat, money(paid));

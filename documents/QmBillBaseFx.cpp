@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -786,7 +787,14 @@ void TQmBillBase::BillEventBillGoto(const QString &) {}
 
 void TQmBillBase::BillEventBillMasterSum(QObject *)
 {
-    m_engine->MasterSum();
+    if (!m_lineTotalsKept)
+        m_engine->MasterSum();
+}
+
+void TQmBillBase::MasterSumHeaderOnly()
+{
+    const QScopedValueRollback kept(m_lineTotalsKept, true);
+    TQmBillEvent::Fire(BillEvent->OnBillMasterSum, nullptr);
 }
 
 void TQmBillBase::BillEventBillGetPrice(QObject *)

@@ -94,6 +94,9 @@ public:
     virtual void BillEventBillGoto(const QString &vBillNo);
     virtual void BillEventBillMasterSum(QObject *Sender);
     virtual void BillEventBillGetPrice(QObject *Sender);
+    // The header's sums again after a change of the header alone (a payment):
+    // the lines' totals stand as they were added up last.
+    void MasterSumHeaderOnly();
 
     bool QmBillCheckChang();
 
@@ -301,6 +304,7 @@ private:
     void releaseReport();
     void createEditBar();
     std::unique_ptr<TQmBillEngine> m_engine;
+    bool m_lineTotalsKept = false;
 };
 
 // A lookup of partners (DataField "ItemBh") or goods ("Hpbh") as the bill

@@ -102,7 +102,7 @@ QString TQmBillData::QmQueryExpGetWhereEx(QObject *Sender)
     // 5. the user's age limit
     const int limit = QmApplication ? QmApplication->RgViewBillDays : 0;
     if (limit > 0) {
-        const double server = db::dateTimeToDays(QmApplication->GetServerTime());
+        const double server = QmApplication->GetServerDays();
         if (BillBrowseLimitRange(begin, end, server, limit)) {
             DBDateTimeEditBegin->setText(textOfDay(begin, BillNDateTime));
             DBDATETimeEditEnd->setText(textOfDay(end, true));

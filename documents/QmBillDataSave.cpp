@@ -81,7 +81,7 @@ TQmBillData::SaveInFlight::~SaveInFlight()
 void TQmBillData::SqlMasterBeforePost(db::DataSet &DataSet)
 {
     if (FSaving && QmBillSaveStamp <= 0 && QmApplication)
-        QmBillSaveStamp = db::dateTimeToDays(QmApplication->GetServerTime());
+        QmBillSaveStamp = QmApplication->GetServerDays();
     TQmBillBase::SqlMasterBeforePost(DataSet);
 }
 
@@ -153,7 +153,7 @@ void TQmBillData::QmBtnSaveClick(QObject *Sender)
     // 10. the date window around the server's day
     if (nDate && QmApplication && (newRow || std::floor(billDate) != std::floor(oldDate))
         && (QmApplication->PiBillNDateMin > 0 || QmApplication->PiBillNDateMax > 0)) {
-        const double server = db::dateTimeToDays(QmApplication->GetServerTime());
+        const double server = QmApplication->GetServerDays();
         const BillDateWindowError e =
             BillDateWindowCheck(server, billDate, QmApplication->PiBillNDateMin, QmApplication->PiBillNDateMax);
         if (!e.key.isEmpty())

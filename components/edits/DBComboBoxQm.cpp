@@ -66,17 +66,24 @@ QString TDBComboBoxQm::Value() const
     return currentText();
 }
 
+// The header's combos are shown their values again after every post.
+void TDBComboBoxQm::showIndex(int i)
+{
+    if (currentIndex() != i || (lineEdit() && lineEdit()->text() != itemText(i)))
+        setCurrentIndex(i);
+}
+
 void TDBComboBoxQm::display(const db::Field &field)
 {
     m_showing = true;
     const QString value = field.asString();
     if (!KeyItems.isEmpty()) {
         const int i = int(KeyItems.indexOf(value));
-        setCurrentIndex(i < count() ? i : -1);
+        showIndex(i < count() ? i : -1);
         if (i < 0)
             setEditText(QString());
     } else {
-        setCurrentIndex(findText(value));
+        showIndex(findText(value));
         if (QLineEdit *edit = lineEdit())
             grid::showLineText(edit, field.text());
     }

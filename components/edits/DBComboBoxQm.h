@@ -40,6 +40,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void showIndex(int i);
     bool m_modified = false;
     bool m_showing = false;
 };

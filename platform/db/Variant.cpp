@@ -4,6 +4,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <cstdio>
 
 namespace db {
 
@@ -30,8 +31,15 @@ double dateTimeToDays(const QDateTime &dt)
 {
     if (!dt.isValid())
         return 0.0;
-    const double days = double(kEpoch.daysTo(dt.date()));
-    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
+    return dateAndTimeToDays(dt.date(), dt.time());
+}
+
+double dateAndTimeToDays(QDate d, QTime t)
+{
+    if (!d.isValid())
+        return 0.0;
+    const double days = double(kEpoch.daysTo(d));
+    const double frac = (t.isValid() ? t.msecsSinceStartOfDay() : 0) / 86400000.0;
     // Before the epoch the fraction counts away from zero, as in the stored format.
     return days >= 0 ? days + frac : days - frac;
 }
@@ -312,10 +320,20 @@ QString Variant::toString() const
     case VarType::Currency: return formatNumber(double(m_u.l) / 10000.0);
     case VarType::String: return str();
     case VarType::DateTime: {
-        const QDateTime dt = daysToDateTime(m_u.d);
-        if (dt.time().msecsSinceStartOfDay() == 0)
-            return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        // The stored wall-clock reading as it is: no time zone comes into
+        // it, and a form shows a few of these after every post.
+        const auto [d, t] = daysToDateAndTime(m_u.d);
+        if (!d.isValid())
+            return {};
+        const int y = d.year();
+        if (y < 1 || y > 9999)
+            return QDateTime(d, t).toString(t.msecsSinceStartOfDay() == 0 ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        char buf[24];
+        const int n = t.msecsSinceStartOfDay() == 0
+                          ? std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, d.month(), d.day())
+                          : std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, d.month(), d.day(), t.hour(),
+                                          t.minute(), t.second());
+        return QString::fromLatin1(buf, n);
     }
     case VarType::Bytes: return QString::fromUtf8(bytes());
     }

@@ -214,6 +214,8 @@ QDateTime daysToDateTime(double days);
 // The calendar day and wall-clock time of a days value, without making a
 // local QDateTime (which asks the time zone).
 std::pair<QDate, QTime> daysToDateAndTime(double days);
+// The days value of a calendar day and wall-clock time, no time zone asked.
+double dateAndTimeToDays(QDate d, QTime t);
 constexpr double kEmptyDate = 2.0;  // 1900-01-01
 
 // Numbers printed the way users and SQL texts expect: up to 15 significant

@@ -19,9 +19,16 @@ void FieldBinding::setDataSource(db::DataSource *source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (m_source) {
-        for (auto signal : {&db::DataSource::activeChanged, &db::DataSource::dataChanged, &db::DataSource::scrolled,
-                            &db::DataSource::stateChanged})
+        for (auto signal : {&db::DataSource::activeChanged, &db::DataSource::scrolled})
             connect(m_source, signal, this, &FieldBinding::showValue);
+        // Going into edit or posting (a new row's post changes the row set as
+        // well) leaves the values as they were: a form of twenty editors
+        // hears of every header post and edit.
+        for (auto signal : {&db::DataSource::stateChanged, &db::DataSource::dataChanged})
+            connect(m_source, signal, this, [this] {
+                if (!showsSameValues())
+                    showValue();
+            });
         connect(m_source, &db::DataSource::recordChanged, this, [this](db::Field *changed) {
             // A notice that names no field (a save's keys, a post) concerns
             // the editor only where its row or the values it showed changed.
@@ -35,13 +42,18 @@ void FieldBinding::setDataSource(db::DataSource *source)
 void FieldBinding::setFieldName(const QString &name)
 {
     m_fieldName = name;
+    m_found = {};
     showValue();
 }
 
 db::Field *FieldBinding::field() const
 {
     db::DataSet *ds = m_source ? m_source->dataSet() : nullptr;
-    return ds && ds->Active() ? ds->FindField(m_fieldName) : nullptr;
+    if (!ds || !ds->Active())
+        return nullptr;
+    if (ds != m_found.dataSet || ds->fieldsGeneration() != m_found.generation)
+        m_found = {ds, ds->fieldsGeneration(), ds->FindField(m_fieldName)};
+    return m_found.field;
 }
 
 bool FieldBinding::editing() const
@@ -65,7 +77,7 @@ void FieldBinding::showValue()
             const db::DataSet::ReadTrace trace(ds, read);
             m_editor->display(*f);
         }
-        m_shown = {&ds, ds.fieldsGeneration(), ds.GetBookmark().row, ds.State(), {}};
+        m_shown = {&ds, ds.fieldsGeneration(), ds.GetBookmark().row, ds.State(), {}, f->displayFormat(), f->editFormat()};
         for (int i = 0; i < ds.FieldCount(); ++i)
             if (read.contains(i))
                 m_shown.values.emplace_back(i, ds.fieldAt(i).value());
@@ -76,12 +88,20 @@ void FieldBinding::showValue()
 
 bool FieldBinding::showsCurrentRow() const
 {
+    if (!showsSameValues())
+        return false;
+    const db::DataSet &ds = field()->dataSet();
+    return ds.State() == m_shown.state && ds.GetBookmark().row == m_shown.row;
+}
+
+bool FieldBinding::showsSameValues() const
+{
     const db::Field *f = field();
     if (!f || m_editor->modified())
         return false;
     const db::DataSet &ds = f->dataSet();
-    if (&ds != m_shown.dataSet || ds.fieldsGeneration() != m_shown.generation || ds.State() != m_shown.state
-        || ds.IsEmpty() || ds.GetBookmark().row != m_shown.row)
+    if (&ds != m_shown.dataSet || ds.fieldsGeneration() != m_shown.generation || ds.IsEmpty()
+        || f->displayFormat() != m_shown.displayFormat || f->editFormat() != m_shown.editFormat)
         return false;
     for (const auto &[i, value] : m_shown.values)
         if (i >= ds.FieldCount() || !(ds.fieldAt(i).value() == value))

@@ -43,6 +43,9 @@ private:
     // The editor shows what it showed last: the same row, and the fields its
     // text was made of hold the same values (the editor's own typing aside).
     bool showsCurrentRow() const;
+    // What it showed is what it would show now, whichever row or state: the
+    // fields its text was made of hold the same values in the same formats.
+    bool showsSameValues() const;
 
     // What the editor showed last.
     struct Shown {
@@ -51,8 +54,16 @@ private:
         int row = -1;
         db::DataSetState state = db::DataSetState::Inactive;
         std::vector<std::pair<int, db::Variant>> values;  // by field index
+        QString displayFormat, editFormat;
     };
     Shown m_shown;
+    // The field found for the name last, while its dataset keeps its fields.
+    struct Found {
+        const db::DataSet *dataSet = nullptr;
+        quint64 generation = 0;
+        db::Field *field = nullptr;
+    };
+    mutable Found m_found;
     QWidget *m_widget;
     FieldEditor *m_editor;
     QPointer<db::DataSource> m_source;

@@ -326,6 +326,45 @@ TEST_F(PosTill, TheSettlementWindowOpensAlikeAfterACancelAndForEveryReceipt)
     }
 }
 
+// Every amount typed in the settlement window moves what the receipt has
+// received and what it still owes at once; the goods' total stays what the
+// lines add up to, and the receipt is saved with the last amount.
+TEST_F(PosTill, EachAmountTypedInTheSettlementWindowMovesTheReceiptsSums)
+{
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(enter(QStringLiteral("6923456000032")), QString());
+    EXPECT_EQ(enter(QStringLiteral("6923456000018")), QString());
+    const double total = header("J_JEHSSUM");
+    ASSERT_GT(total, 3);
+    struct Sums {
+        double goods, received, open, pay;
+        QString shown;
+        bool operator==(const Sums &) const = default;
+    };
+    std::vector<Sums> seen;
+    onCheckout([this, &seen](TBillCheckout &w) {
+        w.SQLAcc->Edit();
+        for (double amount : {1.0, 2.5, 0.0, w.AmountDue()}) {
+            w.SQLAcc->Edit();
+            w.SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(amount);
+            seen.push_back({header("J_JEHSSUM"), header("J_JEFK"), header("J_JEWF"), header("J_FkJEPay"), w.DBEditGat->text()});
+        }
+        w.QmBtnOK->click();
+    });
+    till->QmBtnCash->click();
+    const auto paid = [total](double amount) {
+        return Sums{total, amount, RoundDec(total - amount, 2), amount, QString::number(amount, 'f', 2)};
+    };
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], paid(1.0));
+    EXPECT_EQ(seen[1], paid(2.5));
+    EXPECT_EQ(seen[2], paid(0.0));
+    EXPECT_EQ(seen[3], paid(total));
+    const QString guid = till->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JEHSSUM AS V FROM PS WHERE IdenGuid=:P1"), {guid}), total);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JEWF AS V FROM PS WHERE IdenGuid=:P1"), {guid}), 0);
+}
+
 // A new line takes the receipt's discount and salesperson.
 TEST_F(PosTill, ANewLineTakesTheHeadersDiscountAndSalesperson)
 {

@@ -88,6 +88,17 @@ TEST(Variant, DateNumbersAndTexts)
     EXPECT_EQ(Variant::fromDate(QDate(1900, 1, 1)).toDateTime().days, kEmptyDate);
     EXPECT_EQ(Variant::fromDate(QDate(2026, 3, 1)).toString(), QStringLiteral("2026-03-01"));
     EXPECT_EQ(Variant::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(13, 5, 9))).toString(), QStringLiteral("2026-03-01 13:05:09"));
+    // The stored reading to the second, before the epoch and at its edges too.
+    const std::pair<QDateTime, const char *> texts[] = {
+        {QDateTime(QDate(2026, 3, 1), QTime(13, 5, 9, 870)), "2026-03-01 13:05:09"},
+        {QDateTime(QDate(1899, 12, 30), QTime(6, 0)), "1899-12-30 06:00:00"},
+        {QDateTime(QDate(1800, 5, 6), QTime(23, 59, 59, 999)), "1800-05-06 23:59:59"},
+        {QDateTime(QDate(9999, 12, 31), QTime(0, 0)), "9999-12-31"},
+        {QDateTime(QDate(1, 1, 1), QTime(0, 0, 1)), "0001-01-01 00:00:01"},
+    };
+    for (const auto &[dt, text] : texts)
+        EXPECT_EQ(Variant::fromDateTime(dt).toString(), QLatin1String(text)) << text;
+    EXPECT_EQ(Variant(DateTime{kEmptyDate}).toString(), QStringLiteral("1900-01-01"));
     EXPECT_EQ(Variant(0.1 + 0.2).toString(), QStringLiteral("0.3"));
     EXPECT_EQ(Variant(Currency{12345}).toString(), QStringLiteral("1.2345"));
     bool ok = true;
