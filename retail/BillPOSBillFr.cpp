@@ -120,6 +120,7 @@ TBillPosBill::Register TBillPosBill::ThisRegister()
     r.printCount = qMax(1, registerValue(row, "PrintCount").toInt());
     r.printOnSave = registerValue(row, "CheckOutButton").toInt() == 0;
     r.payMethod = registerValue(row, "DePosFkfs").toString().trimmed();
+    r.issuedCardsOnly = registerValue(row, "IsVipCardNeedRegi").toBool();
     return r;
 }
 

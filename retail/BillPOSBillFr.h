@@ -64,13 +64,16 @@ public:
         int printCount = 1;
         bool printOnSave = true;
         QString payMethod;
+        // Only cards handed out to their members may be used.
+        bool issuedCardsOnly = false;
     };
     static Register ThisRegister();
     // The receipt to the receipt printer in the register's layout.
     void PrintReceipt();
 
     // The member's card typed into 会员: found by card or mobile number, or
-    // refused; the card's type then prices the receipt (its member price or
+    // refused (unknown, stopped, or not yet issued where the registers take
+    // issued cards only); the card's type then prices the receipt (its member price or
     // its discount on the lines that no promotion prices).
     virtual void MemberCardValidate(db::Field &Sender);
     void MemberCardApply();

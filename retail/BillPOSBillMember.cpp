@@ -12,6 +12,7 @@
 #include "documents/QmBillEngine.h"
 #include "platform/db/FieldValues.h"
 #include "platform/ui/FormUtils.h"
+#include "retail/MemberCardRules.h"
 
 #include <QScopedValueRollback>
 
@@ -113,6 +114,8 @@ void TBillPosBill::MemberCardValidate(db::Field &Sender)
         RaiseMsg(QStringLiteral("#Item_KhVipCardsOut01"));
     if (fields::flag(row.get(), "StopUse") || fields::flag(row.get(), "StopUseAll"))
         RaiseMsg(QStringLiteral("#Item_KhVipCardsOut02"));
+    if (m_register.issuedCardsOnly && IsNotIssued(row->FieldByName(QStringLiteral("VIPOut")).asDateTime()))
+        RaiseMsgFmt(QStringLiteral("#PosVipCardNotOut"), {trimmed(row.get(), "ItemBh")});
     m_member = std::move(row);
 }
 

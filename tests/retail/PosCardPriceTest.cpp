@@ -25,18 +25,6 @@ const QString kPromoted = QStringLiteral("6923456000261");
 class PosCard : public PosTill
 {
 protected:
-    // Types Text into the member box as the cashier does; the refusal shown.
-    QString typeCard(const QString &text)
-    {
-        try {
-            salestest::typeInto(till->DBEditVipCard, text);
-        } catch (const ui::Exception &e) {
-            till->DBEditVipCard->setText(till->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString());
-            return e.message();
-        }
-        return {};
-    }
-
     double line(const char *field) const { return till->SqlDetail->FieldByName(QLatin1String(field)).asFloat(); }
 
     QString priceShown() const { return till->PriceTypeCombo() ? till->PriceTypeCombo()->currentText() : QString(); }

@@ -7,6 +7,7 @@
 
 #include "app/AppForms.h"
 #include "components/buttons/QmBtn.h"
+#include "components/edits/DBEditQm.h"
 #include "core/QmPrint.h"
 #include "core/QmPubUtilsNum.h"
 #include "documents/BillCheckoutFr.h"
@@ -108,6 +109,18 @@ protected:
     }
 
     QString enter(const QString &text) { return billtest::EnterInBar(*till, text); }
+
+    // Types Text into the member box as the cashier does; the refusal shown.
+    QString typeCard(const QString &text)
+    {
+        try {
+            salestest::typeInto(till->DBEditVipCard, text);
+        } catch (const ui::Exception &e) {
+            till->DBEditVipCard->setText(till->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString());
+            return e.message();
+        }
+        return {};
+    }
 
     double header(const char *field) const { return till->SqlMaster->FieldByName(QLatin1String(field)).asFloat(); }
 

@@ -31,6 +31,8 @@ struct BillKind {
     const char *partnerCaption;  // empty: no partner on the bill
     const char *price;
     const char *amount;
+    // A till's receipt often has no salesperson: its line shows only with one.
+    bool sellerOptional = false;
 };
 
 // The firm's name and the bill's title, once on the first page.
@@ -104,7 +106,9 @@ ReportTemplate goodsBill(const BillKind &k)
     if (*k.partnerCaption)
         head.objects.push_back(memo(QStringLiteral("MemoItem"), {0, 7, 130, 7},
                                     QString::fromUtf8(k.partnerCaption) + QStringLiteral(":[SqlMaster.\"ItemBh\"] [SqlMaster.\"Itemmc\"]")));
-    head.objects.push_back(memo(QStringLiteral("MemoYw"), {130, 7, 60, 7}, QStringLiteral("业务员:[SqlMaster.\"YwName\"]")));
+    head.objects.push_back(memo(QStringLiteral("MemoYw"), {130, 7, 60, 7},
+                                k.sellerOptional ? QStringLiteral("[IIF(TRIM(SqlMaster.\"YwName\")<>'','业务员:'+TRIM(SqlMaster.\"YwName\"),'')]")
+                                                 : QStringLiteral("业务员:[SqlMaster.\"YwName\"]")));
     p.bands.push_back(head);
 
     const std::vector<Column> cols = {{"Hpbh", "商品编号", 28, false}, {"Hpmc", "商品名称", 52, false}, {"Ggxh", "规格型号", 30, false},
@@ -276,7 +280,7 @@ std::vector<TemplateRow> buildAll()
         {"BillXSPick", "销售备货单", "客户", "D_DJZK", "J_JEZK"}, {"BillJH", "采购入库单", "供应商", "D_DJ", "J_JE"},
         {"BillJHTH", "采购退货单", "供应商", "D_DJ", "J_JE"},     {"BillJHOrder", "采购订单", "供应商", "D_DJ", "J_JE"},
         {"BillJHQuote", "采购询价单", "供应商", "D_DJ", "J_JE"},  {"BillZC", "仓库调拨单", "", "D_DJ", "J_JE"},
-        {"BillPOSPS", "POS小票", "会员", "D_DJZK", "J_JEZK"},
+        {"BillPOSPS", "POS小票", "会员", "D_DJZK", "J_JEZK", true},
     };
     std::vector<TemplateRow> rows;
     for (const BillKind &k : bills)

@@ -13,6 +13,20 @@ double cents(double v)
     return std::round(v * 100) / 100;
 }
 
+// A purchase earns as a sales delivery does: its amount in whole yuan, in
+// whole steps of the card type's spending (a step of 0 counts per yuan), the
+// type's points for each; nothing below the type's smallest purchase, and a
+// return earns nothing back.
+double pointsEarned(double amount, double spending, double perStep, double smallest)
+{
+    if (amount <= 0 || cents(amount) < cents(smallest))
+        return 0;
+    double step = std::trunc(spending);
+    if (step <= 0)
+        step = 1;
+    return cents(std::trunc(std::round(amount) / step + 1e-12) * perStep);
+}
+
 }  // namespace
 
 void MemberPosting::unpost(const QString &billGuid)
@@ -77,6 +91,40 @@ QString MemberPosting::columnsOf(const QString &table)
     return *it;
 }
 
+double MemberPosting::receiptPoints(const QString &billGuid, const NativeRow &bill)
+{
+    // The card type the receipt was rung up with, else the card's own; the
+    // register's options, else those every register shares.
+    const std::optional<NativeRow> rule = m_sql.row(
+        QStringLiteral("SELECT k.ItemType, k.VIPOut, t.IsUseJf, t.JfJeWhen, t.JfAddStep, t.JfJeBegin, "
+                       "o.StopJf1, o.IsVipCardNeedRegi FROM PS p JOIN Khdan k ON k.ItemBh = p.ItemBh "
+                       "LEFT JOIN KhVipCardType t ON t.Itembh = CASE WHEN p.VIPType <> '' THEN p.VIPType ELSE k.VIPType END "
+                       "LEFT JOIN POSPC o ON o.PSName = coalesce((SELECT r.PSName FROM POSPC r WHERE r.PSName = p.PSName "
+                       "AND p.PSName <> ''), 'ALLMACHINESET') WHERE p.IdenGuid = ?"),
+        {billGuid});
+    if (!rule || rule->integer("ItemType") != 8)
+        return 0;
+    // A card is issued when it is first handed out (its issue date set);
+    // until then it is only a number printed in a run.
+    if (rule->integer("IsVipCardNeedRegi") != 0 && rule->text("VIPOut") < QLatin1String("1900-01-02"))
+        throw SqlError::userMessage(QStringLiteral("会员卡%1尚未发放，不能使用！").arg(bill.text("ItemBh")));
+    double points = 0;
+    if (rule->integer("IsUseJf") != 0) {
+        // Promoted and special-price lines earn nothing where the registers
+        // keep promotions out of points; a package counts once, as its root.
+        const std::optional<NativeRow> base = m_sql.row(
+            QStringLiteral("SELECT coalesce(sum(J_JEHS), 0) AS Amount FROM PSMx WHERE BillGuid = ? AND StopJF = 0 "
+                           "AND (RootGuid IS NULL OR RootGuid = '') AND (? = 0 OR (IsPromote = 0 AND IsSpecial = 0))"),
+            {billGuid, rule->integer("StopJf1")});
+        points = pointsEarned(base ? base->number("Amount") : 0, rule->number("JfJeWhen"), rule->number("JfAddStep"),
+                              rule->number("JfJeBegin"));
+    }
+    // The receipt shows what it earned; posting notes no bill it wrote itself.
+    if (std::fabs(bill.number("JFAdd") - points) >= 0.005)
+        m_sql.exec(QStringLiteral("UPDATE PS SET JFAdd = ? WHERE IdenGuid = ?"), {points, billGuid});
+    return points;
+}
+
 void MemberPosting::post(const QString &table, const QString &billGuid, int sign)
 {
     const std::optional<NativeRow> bill = m_sql.row(
@@ -85,11 +133,13 @@ void MemberPosting::post(const QString &table, const QString &billGuid, int sign
         return;
     if (sign > 0)
         postCoupons(table, billGuid, bill->text("BillNo"));
+    const QString card = bill->text("ItemBh");
+    const double earned = table == QLatin1String("PS") && !card.isEmpty() ? receiptPoints(billGuid, *bill)
+                                                                          : bill->number("JFAdd");
     const double amount = cents(bill->number("J_FkVIP") * sign);
-    const double points = (bill->number("JFAdd") - bill->number("JFDec") - bill->number("JFDec9")) * sign;
+    const double points = (earned - bill->number("JFDec") - bill->number("JFDec9")) * sign;
     if (std::fabs(amount) < 0.005 && std::fabs(points) < 0.005)
         return;
-    const QString card = bill->text("ItemBh");
     const std::optional<NativeRow> member =
         m_sql.row(QStringLiteral("SELECT J_VIPJE FROM Khdan WHERE ItemBh = ?"), {card});
     if (!member)

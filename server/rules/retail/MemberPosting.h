@@ -14,7 +14,9 @@ namespace sql {
 // back exactly that. A spend beyond the balance is refused: two tills
 // spending one card at once cannot both take the last of it. A coupon a
 // sale's line took (`ShopDisID`) is used (`QmCoupon.StopUse` 6) while the
-// sale is posted; a coupon used by another bill is refused.
+// sale is posted; a coupon used by another bill is refused. A till's receipt
+// (PS) earns its member's points here rather than at the till, so that every
+// till and every correction of a receipt earns by the same rule.
 class MemberPosting {
 public:
     explicit MemberPosting(StatementCache &statements) : m_statements(statements), m_sql(statements) {}
@@ -30,6 +32,9 @@ private:
     QString columnsOf(const QString &table);
     bool hasColumn(const QString &table, const QString &column);
     void postCoupons(const QString &table, const QString &billGuid, const QString &billNo);
+    // The points the receipt earns its member, written to its JFAdd; refuses
+    // a card not yet issued where the registers ask for issued cards.
+    double receiptPoints(const QString &billGuid, const NativeRow &bill);
 
     StatementCache &m_statements;
     NativeSql m_sql;

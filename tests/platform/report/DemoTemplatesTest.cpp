@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +42,31 @@ TEST(DemoTemplates, EveryTemplateLaysOutOverItsWindowsData)
             lines += int(p.textsOf(band->objects.front().name).size());
         if (row.type != u"Item_Khdan")
             EXPECT_EQ(lines, 30) << row.type.toStdString();
+    }
+}
+
+// A till's receipt often has no salesperson: its line names one only when
+// the receipt has one, and is empty otherwise.
+TEST(DemoTemplates, AReceiptNamesItsSalespersonOnlyWhenItHasOne)
+{
+    rpttest::ensureApp();
+    const std::vector<demotemplates::TemplateRow> rows = demotemplates::buildAll();
+    const auto receipt = std::find_if(rows.begin(), rows.end(), [](const auto &r) { return r.type == u"BillPOSPS"; });
+    ASSERT_NE(receipt, rows.end());
+    const std::pair<QString, QString> cases[] = {{QStringLiteral("李晓红"), QStringLiteral("业务员:李晓红")},
+                                                 {QString(), QString()}};
+    for (const auto &[seller, shown] : cases) {
+        rpttest::BillData data(2);
+        db::DataPacket m;
+        m.fields = {dbtest::fieldDef("BillNo", db::FieldType::String, 20), dbtest::fieldDef("YwName", db::FieldType::WideString, 50)};
+        m.rows.push_back({db::Variant(QStringLiteral("PS-20261216-001")), db::Variant(seller)});
+        data.master.SetData(m);
+        report::ReportEngine e;
+        data.link(e);
+        e.report = report::ReportTemplate::load(receipt->report.save());
+        const report::PreparedReport &r = e.prepare();
+        ASSERT_FALSE(r.pages.empty());
+        EXPECT_EQ(r.pages.front().textsOf(QStringLiteral("MemoYw")).join(QString()), shown);
     }
 }
 
