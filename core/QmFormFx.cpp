@@ -405,8 +405,65 @@ void TQmForm::SetModalResult(int result)
 int TQmForm::ShowModal()
 {
     setResult(0);
-    const QScopedValueRollback running(m_modalRun, true);
     return exec();
+}
+
+int TQmForm::exec()
+{
+    // A form freed during its run (the rules of a parent, a lost session)
+    // is not touched again.
+    const QPointer<TQmForm> guard(this);
+    struct Run
+    {
+        const QPointer<TQmForm> &form;
+        bool outer;
+        ~Run()
+        {
+            if (form)
+                form->m_modalRun = outer;
+        }
+    } run{guard, m_modalRun};
+    m_modalRun = true;
+    m_closed = false;
+    m_freeAfterRun = false;
+    const int r = QDialog::exec();
+    if (guard && m_freeAfterRun) {
+        m_freeAfterRun = false;
+        // Freed only now, so that its FormDestroy never runs under the
+        // run's own loop and the caller still reads the result.
+        Free();
+    }
+    return r;
+}
+
+bool TQmForm::closeRun(int result)
+{
+    const int before = this->result();
+    setResult(result);
+    TCloseAction action = caHide;
+    try {
+        const QScopedValueRollback inRules(m_inCloseRules, true);
+        FormClose(this, action);
+    } catch (...) {
+        setResult(before);
+        throw;
+    }
+    switch (action) {
+    case caNone:
+        setResult(before);
+        return false;
+    case caMinimize:
+        setResult(before);
+        showMinimized();
+        return false;
+    case caFree:
+        m_freeAfterRun = true;
+        break;
+    case caHide:
+        break;
+    }
+    m_closed = true;
+    return true;
 }
 
 // Escape and the window's close box end a modal run with Cancel, as the
@@ -628,6 +685,7 @@ void TQmForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    m_closed = false;
     {
         const QScopedValueRollback showing(m_showing, true);
         FormShow(this);
@@ -669,6 +727,17 @@ void TQmForm::done(int result)
         m_closeAfterShow = true;
         return;
     }
+    if (m_modalRun && isVisible()) {
+        // Asked for by the rules themselves: the run ends with what they
+        // decide, carrying this result.
+        if (m_inCloseRules) {
+            setResult(result);
+            return;
+        }
+        if (!m_closed && !closeRun(result))
+            return;
+        result = this->result();
+    }
     // A modal run ends by hiding, as dialogs always did: closing gives up
     // the native window, built again (and left with one more focus link)
     // each time a window like the till's settlement is shown again.
@@ -691,8 +760,19 @@ void TQmForm::done(int result)
 
 void TQmForm::closeEvent(QCloseEvent *event)
 {
+    // Within a modal run a close ends the run with Cancel, whose rules run
+    // there; a form the rules have let go closes without asking them again.
+    // Rules that fail keep the form, as a refusal does.
+    event->ignore();
+    if (m_modalRun || (m_closed && !isVisible())) {
+        if (isVisible())
+            reject();
+        event->setAccepted(!isVisible());
+        return;
+    }
     TCloseAction action = IsMDIChild() ? caMinimize : caHide;
     FormClose(this, action);
+    event->accept();
     switch (action) {
     case caNone:
         event->ignore();

@@ -74,6 +74,11 @@ public:
     // only remembered.
     void SetModalResult(int result);
     int ShowModal();
+    // However a modal run ends (a button, Escape, the close box, done() from
+    // code), the form's close rules run once first, with the result the run
+    // is to end with: a rule that answers caNone keeps the form up and the
+    // run going; caFree frees the form once the run has returned.
+    int exec() override;
 
     // The translation pass over Sender (normally the form itself).
     virtual void SetControlFont(QWidget *Sender);
@@ -121,12 +126,19 @@ protected:
 
 private:
     void fireDestroy();
+    // The close rules at the end of a modal run; false when they keep the
+    // form up.
+    bool closeRun(int result);
     bool m_destroyFired = false;
     bool m_created = false;
     bool m_inDestructor = false;
     bool m_showing = false;
     bool m_closeAfterShow = false;
     bool m_modalRun = false;
+    // The close rules have let the form go since it was last shown.
+    bool m_closed = false;
+    bool m_inCloseRules = false;
+    bool m_freeAfterRun = false;
 };
 
 // The name and caption that an opener gives the next form it creates.
