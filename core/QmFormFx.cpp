@@ -462,7 +462,9 @@ bool TQmForm::closeRun(int result)
     case caHide:
         break;
     }
-    m_closed = true;
+    // A modal run's rules are not asked again until the form shows again;
+    // a window of its own is asked at each close, as it always was.
+    m_closed = m_modalRun;
     return true;
 }
 
@@ -727,14 +729,17 @@ void TQmForm::done(int result)
         m_closeAfterShow = true;
         return;
     }
-    if (m_modalRun && isVisible()) {
-        // Asked for by the rules themselves: the run ends with what they
+    // A window of its own ends as closing it would, through its close rules,
+    // shown or not; one inside the main window's MDI area is not ended this
+    // way.
+    if (m_modalRun ? isVisible() : isWindow()) {
+        // Asked for by the rules themselves: the form ends with what they
         // decide, carrying this result.
         if (m_inCloseRules) {
             setResult(result);
             return;
         }
-        if (!m_closed && !closeRun(result))
+        if (!m_closed && !m_letGo && !closeRun(result))
             return;
         result = this->result();
     }
@@ -755,7 +760,12 @@ void TQmForm::done(int result)
             emit finished(result);
         return;
     }
+    const QPointer<TQmForm> guard(this);
     QDialog::done(result);
+    if (guard && m_freeAfterRun && !m_modalRun) {
+        m_freeAfterRun = false;
+        Free();
+    }
 }
 
 void TQmForm::closeEvent(QCloseEvent *event)
@@ -771,8 +781,13 @@ void TQmForm::closeEvent(QCloseEvent *event)
         return;
     }
     TCloseAction action = IsMDIChild() ? caMinimize : caHide;
-    FormClose(this, action);
+    {
+        const QScopedValueRollback inRules(m_inCloseRules, true);
+        FormClose(this, action);
+    }
     event->accept();
+    // The dialog's own close below ends it without asking them again.
+    const QScopedValueRollback letGo(m_letGo, action == caHide || action == caFree);
     switch (action) {
     case caNone:
         event->ignore();

@@ -104,10 +104,11 @@ public:
     void setVisible(bool visible) override;
 
     void reject() override;
-    // A close asked for while the form is still showing (its FormShow runs
-    // nested loops for its queries) is carried out once the showing is over:
-    // closing there would leave the modal run to start on a hidden window
-    // and wait for ever.
+    // Ends the form as closing it does, through its close rules (a window in
+    // the MDI area excepted). A close asked for while the form is still
+    // showing (its FormShow runs nested loops for its queries) is carried out
+    // once the showing is over: closing there would leave the modal run to
+    // start on a hidden window and wait for ever.
     void done(int result) override;
     // Its FormShow is running (and may be waiting for the server in a
     // nested loop): its data is not all there yet.
@@ -135,9 +136,12 @@ private:
     bool m_showing = false;
     bool m_closeAfterShow = false;
     bool m_modalRun = false;
-    // The close rules have let the form go since it was last shown.
+    // The close rules of a modal run have let the form go since it was last
+    // shown.
     bool m_closed = false;
     bool m_inCloseRules = false;
+    // A close whose rules have just let the form go is being carried out.
+    bool m_letGo = false;
     bool m_freeAfterRun = false;
 };
 

@@ -239,6 +239,32 @@ TEST_F(QmFormCloseTest, ADialogDeletedByItsRunRanItsRulesFirst)
     }
 }
 
+// A dialog shown on its own (no modal run) ends through its rules the same
+// way, once, and a refusing rule keeps it up.
+TEST_F(QmFormCloseTest, ADialogShownOnItsOwnEndsThroughItsRulesToo)
+{
+    for (const int refusals : {0, 1})
+        for (const Ending &e : endings()) {
+            if (refusals && !e.oneStep)
+                continue;
+            SCOPED_TRACE(std::string(e.how) + (refusals ? ", refused once" : ""));
+            log = {};
+            std::unique_ptr<TRulesDialog> dialog(make());
+            dialog->refusals = refusals;
+            dialog->show();
+            e.end(dialog.get());
+            EXPECT_EQ(dialog->isVisible(), refusals > 0);
+            EXPECT_EQ(log.closes, 1);
+            if (refusals) {
+                e.end(dialog.get());
+                EXPECT_FALSE(dialog->isVisible());
+                EXPECT_EQ(log.closes, 2);
+            }
+            dialog->close();
+            EXPECT_EQ(log.closes, 1 + refusals);
+        }
+}
+
 // A run through QDialog's own exec is a modal run too.
 TEST_F(QmFormCloseTest, QDialogsExecRunsTheRulesAsShowModalDoes)
 {
