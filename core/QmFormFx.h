@@ -127,8 +127,8 @@ protected:
 
 private:
     void fireDestroy();
-    // The close rules at the end of a modal run; false when they keep the
-    // form up.
+    // The close rules as the form is ended with Result; false when they keep
+    // it up.
     bool closeRun(int result);
     bool m_destroyFired = false;
     bool m_created = false;
