@@ -405,8 +405,67 @@ void TQmForm::SetModalResult(int result)
 int TQmForm::ShowModal()
 {
     setResult(0);
-    const QScopedValueRollback running(m_modalRun, true);
     return exec();
+}
+
+int TQmForm::exec()
+{
+    // A form freed during its run (the rules of a parent, a lost session)
+    // is not touched again.
+    const QPointer<TQmForm> guard(this);
+    struct Run
+    {
+        const QPointer<TQmForm> &form;
+        bool outer;
+        ~Run()
+        {
+            if (form)
+                form->m_modalRun = outer;
+        }
+    } run{guard, m_modalRun};
+    m_modalRun = true;
+    m_closed = false;
+    m_freeAfterRun = false;
+    const int r = QDialog::exec();
+    if (guard && m_freeAfterRun) {
+        m_freeAfterRun = false;
+        // Freed only now, so that its FormDestroy never runs under the
+        // run's own loop and the caller still reads the result.
+        Free();
+    }
+    return r;
+}
+
+bool TQmForm::closeRun(int result)
+{
+    const int before = this->result();
+    setResult(result);
+    TCloseAction action = caHide;
+    try {
+        const QScopedValueRollback inRules(m_inCloseRules, true);
+        FormClose(this, action);
+    } catch (...) {
+        setResult(before);
+        throw;
+    }
+    switch (action) {
+    case caNone:
+        setResult(before);
+        return false;
+    case caMinimize:
+        setResult(before);
+        showMinimized();
+        return false;
+    case caFree:
+        m_freeAfterRun = true;
+        break;
+    case caHide:
+        break;
+    }
+    // A modal run's rules are not asked again until the form shows again;
+    // a window of its own is asked at each close, as it always was.
+    m_closed = m_modalRun;
+    return true;
 }
 
 // Escape and the window's close box end a modal run with Cancel, as the
@@ -628,6 +687,7 @@ void TQmForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    m_closed = false;
     {
         const QScopedValueRollback showing(m_showing, true);
         FormShow(this);
@@ -669,6 +729,20 @@ void TQmForm::done(int result)
         m_closeAfterShow = true;
         return;
     }
+    // A window of its own ends as closing it would, through its close rules,
+    // shown or not; one inside the main window's MDI area is not ended this
+    // way.
+    if (m_modalRun ? isVisible() : isWindow()) {
+        // Asked for by the rules themselves: the form ends with what they
+        // decide, carrying this result.
+        if (m_inCloseRules) {
+            setResult(result);
+            return;
+        }
+        if (!m_closed && !m_letGo && !closeRun(result))
+            return;
+        result = this->result();
+    }
     // A modal run ends by hiding, as dialogs always did: closing gives up
     // the native window, built again (and left with one more focus link)
     // each time a window like the till's settlement is shown again.
@@ -686,13 +760,34 @@ void TQmForm::done(int result)
             emit finished(result);
         return;
     }
+    const QPointer<TQmForm> guard(this);
     QDialog::done(result);
+    if (guard && m_freeAfterRun && !m_modalRun) {
+        m_freeAfterRun = false;
+        Free();
+    }
 }
 
 void TQmForm::closeEvent(QCloseEvent *event)
 {
+    // Within a modal run a close ends the run with Cancel, whose rules run
+    // there; a form the rules have let go closes without asking them again.
+    // Rules that fail keep the form, as a refusal does.
+    event->ignore();
+    if (m_modalRun || (m_closed && !isVisible())) {
+        if (isVisible())
+            reject();
+        event->setAccepted(!isVisible());
+        return;
+    }
     TCloseAction action = IsMDIChild() ? caMinimize : caHide;
-    FormClose(this, action);
+    {
+        const QScopedValueRollback inRules(m_inCloseRules, true);
+        FormClose(this, action);
+    }
+    event->accept();
+    // The dialog's own close below ends it without asking them again.
+    const QScopedValueRollback letGo(m_letGo, action == caHide || action == caFree);
     switch (action) {
     case caNone:
         event->ignore();

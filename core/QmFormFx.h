@@ -74,6 +74,11 @@ public:
     // only remembered.
     void SetModalResult(int result);
     int ShowModal();
+    // However a modal run ends (a button, Escape, the close box, done() from
+    // code), the form's close rules run once first, with the result the run
+    // is to end with: a rule that answers caNone keeps the form up and the
+    // run going; caFree frees the form once the run has returned.
+    int exec() override;
 
     // The translation pass over Sender (normally the form itself).
     virtual void SetControlFont(QWidget *Sender);
@@ -99,10 +104,11 @@ public:
     void setVisible(bool visible) override;
 
     void reject() override;
-    // A close asked for while the form is still showing (its FormShow runs
-    // nested loops for its queries) is carried out once the showing is over:
-    // closing there would leave the modal run to start on a hidden window
-    // and wait for ever.
+    // Ends the form as closing it does, through its close rules (a window in
+    // the MDI area excepted). A close asked for while the form is still
+    // showing (its FormShow runs nested loops for its queries) is carried out
+    // once the showing is over: closing there would leave the modal run to
+    // start on a hidden window and wait for ever.
     void done(int result) override;
     // Its FormShow is running (and may be waiting for the server in a
     // nested loop): its data is not all there yet.
@@ -121,12 +127,22 @@ protected:
 
 private:
     void fireDestroy();
+    // The close rules as the form is ended with Result; false when they keep
+    // it up.
+    bool closeRun(int result);
     bool m_destroyFired = false;
     bool m_created = false;
     bool m_inDestructor = false;
     bool m_showing = false;
     bool m_closeAfterShow = false;
     bool m_modalRun = false;
+    // The close rules of a modal run have let the form go since it was last
+    // shown.
+    bool m_closed = false;
+    bool m_inCloseRules = false;
+    // A close whose rules have just let the form go is being carried out.
+    bool m_letGo = false;
+    bool m_freeAfterRun = false;
 };
 
 // The name and caption that an opener gives the next form it creates.

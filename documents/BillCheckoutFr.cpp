@@ -490,7 +490,6 @@ void TBillCheckout::unhook()
 void TBillCheckout::FormShow(QObject *Sender)
 {
     m_ready = false;
-    m_closed = false;
     TQmForm::FormShow(Sender);
     if (!SQLMaster || !SQLAcc)
         return;
@@ -862,23 +861,6 @@ void TBillCheckout::settle(QObject *Sender, const QString &current)
     TQmBillEvent::Fire(BillForm->BillEvent->OnBillSaveAfter, Sender);
 }
 
-void TBillCheckout::done(int result)
-{
-    if (Showing() || !isVisible() || m_closed) {
-        TQmForm::done(result);
-        return;
-    }
-    const int before = ModalResult();
-    setResult(result);
-    TCloseAction action = caHide;
-    FormClose(this, action);
-    if (action == caNone) {
-        setResult(before);
-        return;
-    }
-    TQmForm::done(result);
-}
-
 void TBillCheckout::FormClose(QObject *Sender, TCloseAction &Action)
 {
     TQmForm::FormClose(Sender, Action);
@@ -890,7 +872,6 @@ void TBillCheckout::FormClose(QObject *Sender, TCloseAction &Action)
         return;
     }
     m_ready = false;
-    m_closed = true;
     if (result != ui::mrOk && result != ui::mrYes && SQLMaster && SQLAcc) {
         unhook();
         SQLAcc->setSavePoint(m_accSavePoint);

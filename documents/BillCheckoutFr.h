@@ -101,9 +101,6 @@ public:
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
     void FormClose(QObject *Sender, TCloseAction &Action) override;
-    // Its buttons and Escape end the modal run here: the close rules run
-    // first, as for the close box, so that a cancel puts the bill back.
-    void done(int result) override;
     virtual void QmBtnOKClick(QObject *Sender);
     virtual void QmBtnCfgClick(QObject *Sender);
     virtual void QmBtnSaveCfgClick(QObject *Sender);
@@ -177,7 +174,6 @@ private:
     bool m_inChange = false;
     bool m_appending = false;
     bool m_ready = false;
-    bool m_closed = true;
 };
 
 // Opens (or reuses) the settlement window of a bill form and shows it

@@ -346,7 +346,6 @@ void TSelectHpModule::done(int r)
         return;
     }
     m_okChecked = false;
-    unbind();
     TQmDialogForm::done(r);
 }
 

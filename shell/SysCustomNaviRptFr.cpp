@@ -147,13 +147,6 @@ void TSysCustomNaviRpt::DBComboBoxReportChange()
     }
 }
 
-void TSysCustomNaviRpt::done(int result)
-{
-    // OK and Cancel end the modal run without a close: the pending row goes too.
-    applyPendingRow();
-    TQmDialogForm::done(result);
-}
-
 void TSysCustomNaviRpt::FormClose(QObject *Sender, TCloseAction &Action)
 {
     applyPendingRow();

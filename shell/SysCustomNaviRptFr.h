@@ -28,7 +28,6 @@ public:
 
     void FormCreate(QObject *Sender) override;
     void FormClose(QObject *Sender, TCloseAction &Action) override;
-    void done(int result) override;
     void DBComboBoxReportChange();
 
     // The filter that shows a report group's modules (empty key: favourites).

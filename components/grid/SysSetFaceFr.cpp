@@ -278,13 +278,6 @@ void TSysSetFace::FormClose(QObject *Sender, TCloseAction &Action)
     release();
 }
 
-void TSysSetFace::done(int result)
-{
-    setResult(result);
-    release();
-    TQmForm::done(result);
-}
-
 void ShowSysSetFace(TDBGridQm *grid)
 {
     auto *ds = grid ? dynamic_cast<TDataSetQm *>(grid->dataSet()) : nullptr;

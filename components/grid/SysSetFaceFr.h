@@ -50,7 +50,6 @@ public:
     void DBGridQm1QmSetColumnEvent(QObject *Sender);
     void QmBtnOkClick();
 
-    void done(int result) override;
     // The dialog's height on a screen of that height.
     static int DialogHeight(int screenHeight, int designHeight);
 

@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 using mdtest::MasterData;
 
@@ -236,4 +238,38 @@ TEST_F(MasterData, RecordDialogMovesAddsAndAsksBeforeLeavingAChange)
               QStringLiteral("测试青"));
     delete dialog;
     EXPECT_TRUE(list->SqlItem->Active()) << "the list keeps its rows";
+}
+
+// Left by Escape or the close box, the record dialog asks about a change
+// still in edit as its Cancel does: No drops it, Yes saves it; nothing stays
+// half-edited behind the closed dialog.
+TEST_F(MasterData, RecordDialogLeftAnyWayAsksAboutAChange)
+{
+    auto *list = open<TQmItemData>(QStringLiteral("Item_Color"));
+    startEditing(list);
+    const std::pair<const char *, std::function<void(TQmItemEdit &)>> ways[] = {
+        {"Escape", [](TQmItemEdit &d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close box", [](TQmItemEdit &d) { d.close(); }},
+        {"Cancel", [](TQmItemEdit &d) { d.QmBtnCancel->click(); }},
+    };
+    for (const auto &[how, leave] : ways)
+        for (const int reply : {ui::IDNO, ui::IDYES}) {
+            SCOPED_TRACE(std::string(how) + (reply == ui::IDYES ? ", saved" : ", dropped"));
+            list->SqlItem->First();
+            const QString code = field(list, "ColorBh");
+            const QString before = serverText(QStringLiteral("SELECT ColorName FROM Item_Color WHERE ColorBh=:P1"), {code});
+            const QString typed = QStringLiteral("灰") + QString::number(reply);
+            std::unique_ptr<TQmItemEdit> dialog(CreateForm(new TQmItemEdit(list)));
+            answer = reply;
+            QTimer::singleShot(0, dialog.get(), [&, leave = leave] {
+                list->SqlItem->Edit();
+                list->SqlItem->FieldByName(QStringLiteral("ColorName")).setText(typed);
+                leave(*dialog);
+            });
+            EXPECT_EQ(dialog->ShowModal(), ui::IDCANCEL);
+            EXPECT_EQ(list->SqlItem->State(), db::DataSetState::Browse);
+            EXPECT_EQ(serverText(QStringLiteral("SELECT ColorName FROM Item_Color WHERE ColorBh=:P1"), {code}),
+                      reply == ui::IDYES ? typed : before);
+            EXPECT_EQ(field(list, "ColorName"), reply == ui::IDYES ? typed : before);
+        }
 }

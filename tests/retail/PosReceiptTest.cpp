@@ -8,12 +8,14 @@
 #include "core/QmQueryExp.h"
 #include "core/SysPublicFx.h"
 #include "platform/db/FieldValues.h"
+#include "platform/ui/FormUtils.h"
 #include "queries/QmQueryFx.h"
 #include "retail/PosDayStatFr.h"
 
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace {
 
@@ -363,6 +365,68 @@ TEST_F(PosTill, EachAmountTypedInTheSettlementWindowMovesTheReceiptsSums)
     const QString guid = till->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JEHSSUM AS V FROM PS WHERE IdenGuid=:P1"), {guid}), total);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JEWF AS V FROM PS WHERE IdenGuid=:P1"), {guid}), 0);
+}
+
+// Left without a save by whatever way -- Cancel, Escape, the close box, the
+// run ended from code -- the settlement window puts the receipt back as it
+// was; a mobile payment on it keeps the window up until it is saved or gone.
+TEST_F(PosTill, EveryWayOutOfTheSettlementWindowWithoutASavePutsTheReceiptBack)
+{
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(enter(QStringLiteral("6923456000032")), QString());
+    const double total = header("J_JEHSSUM");
+    ASSERT_GT(total, 1);
+    const std::pair<const char *, std::function<void(TBillCheckout &)>> ways[] = {
+        {"Cancel", [](TBillCheckout &w) { w.QmBtnCancel->click(); }},
+        {"Escape", [](TBillCheckout &w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"close box", [](TBillCheckout &w) { w.close(); }},
+        {"done", [](TBillCheckout &w) { w.done(ui::mrCancel); }},
+    };
+    const auto payOne = [](TBillCheckout &w) {
+        w.SQLAcc->Edit();
+        w.SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(1.0);
+        w.SQLAcc->Post();
+    };
+    for (const auto &[how, leave] : ways) {
+        SCOPED_TRACE(how);
+        bool up = false;
+        onCheckout([&, leave = leave](TBillCheckout &w) {
+            payOne(w);
+            leave(w);
+            up = w.isVisible();
+        });
+        try {
+            till->QmBtnCash->click();
+        } catch (const ui::EAbort &) {
+        }
+        EXPECT_FALSE(up);
+        EXPECT_EQ(till->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+        EXPECT_DOUBLE_EQ(header("J_JEWF"), total);
+        EXPECT_DOUBLE_EQ(header("J_FkJEPay"), 0);
+        EXPECT_EQ(till->Settlement->SQLAcc->RecordCount(), 0);
+
+        // A line paid by phone refuses the way out with the window's warning.
+        billtest::BoxAnswers boxes(ui::IDOK);
+        bool keptUp = false;
+        onCheckout([&, leave = leave](TBillCheckout &w) {
+            payOne(w);
+            w.SQLAcc->Edit();
+            w.SQLAcc->FieldByName(QStringLiteral("AccType")).setValue(8);
+            w.SQLAcc->Post();
+            leave(w);
+            keptUp = w.isVisible();
+            w.SQLAcc->Delete();
+            leave(w);
+        });
+        try {
+            till->QmBtnCash->click();
+        } catch (const ui::EAbort &) {
+        }
+        EXPECT_TRUE(keptUp);
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("已经移动支付，请保存结算！")});
+        EXPECT_EQ(till->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+        EXPECT_DOUBLE_EQ(header("J_JEWF"), total);
+    }
 }
 
 // A new line takes the receipt's discount and salesperson.

@@ -23,7 +23,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -118,7 +120,9 @@ TEST_F(SelectBoxTest, ACodeOfSeveralArticlesAsksWhichRow)
                            "FROM Hpdan WHERE Hpbh IN ('HP001', 'HP002')"));
     newRow();
     QString seen;
-    whenShown<TPosSelect>([&seen](TPosSelect &chooser) {
+    QPointer<TPosSelect> shown;
+    whenShown<TPosSelect>([&seen, &shown](TPosSelect &chooser) {
+        shown = &chooser;
         seen = chooser.Name();
         chooser.DBEditRow->setText(QString::number(chooser.DataSourceQm1->dataSet()->RecordCount()));
         QTest::keyClick(chooser.DBEditRow, Qt::Key_Return);
@@ -127,12 +131,33 @@ TEST_F(SelectBoxTest, ACodeOfSeveralArticlesAsksWhichRow)
     EXPECT_EQ(seen, QStringLiteral("PosSelectHpdanEx"));
     host.Post();
 
-    // Cancelled: the edit is dropped silently and the field keeps its value.
-    host.Edit();
-    whenShown<TPosSelect>([](TPosSelect &chooser) { chooser.QmBtnCancel->click(); });
-    EXPECT_THROW(host.FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("DUP-1")), ui::EAbort);
-    EXPECT_EQ(host.GetFieldValue(QStringLiteral("Hpbh")).toString(), QStringLiteral("HP002"));
-    EXPECT_FALSE(GlobalSQLHP->Filtered());
+    // However it ends, the chooser lets go of the goods' moves: the goods
+    // scroll afterwards without it hearing.
+    const auto letGo = [&shown] {
+        ASSERT_TRUE(shown);
+        shown->DBEditRow->setText(QStringLiteral("untouched"));
+        GlobalSQLHP->First();
+        GlobalSQLHP->Next();
+        EXPECT_EQ(shown->DBEditRow->text(), QStringLiteral("untouched"));
+    };
+    letGo();
+
+    // Cancelled (by its button or Escape): the edit is dropped silently and
+    // the field keeps its value.
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        host.Edit();
+        whenShown<TPosSelect>([escape](TPosSelect &c) {
+            if (escape)
+                QTest::keyClick(&c, Qt::Key_Escape);
+            else
+                c.QmBtnCancel->click();
+        });
+        EXPECT_THROW(host.FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("DUP-1")), ui::EAbort);
+        EXPECT_EQ(host.GetFieldValue(QStringLiteral("Hpbh")).toString(), QStringLiteral("HP002"));
+        EXPECT_FALSE(GlobalSQLHP->Filtered());
+        letGo();
+    }
 
     // A row number beyond the rows is refused with the system's text.
     host.Edit();
