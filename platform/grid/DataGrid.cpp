@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QWindow>
 
 namespace grid {
 
@@ -66,6 +67,11 @@ DataGrid::DataGrid(QWidget *parent)
         layoutStrips();
         updateFrozenView();
     });
+    // Rows come and go at the default height: one of another height, or
+    // moved, changes what the scroll bars span beyond the header's length.
+    const auto rowsResized = [this] { ++m_rowSizesRevision; };
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, rowsResized);
+    connect(verticalHeader(), &QHeaderView::sectionMoved, this, rowsResized);
 }
 
 DataGrid::~DataGrid() = default;
@@ -865,15 +871,159 @@ void DataGrid::mousePressEvent(QMouseEvent *event)
 
 // ---- geometry ------------------------------------------------------------------------------
 
+DataGrid::LayoutInputs DataGrid::layoutInputs() const
+{
+    // The header sizes as QTableView bounds them.
+    const auto bounded = [](int hint, int low, int high) { return std::min(std::max(low, hint), high); };
+    const QHeaderView *rows = verticalHeader();
+    const QHeaderView *titles = horizontalHeader();
+    LayoutInputs in;
+    in.size = size();
+    in.verticalHeaderWidth =
+        rows->isHidden() ? -1 : bounded(rows->sizeHint().width(), rows->minimumWidth(), rows->maximumWidth());
+    in.horizontalHeaderHeight = titles->isHidden()
+        ? -1
+        : bounded(titles->sizeHint().height(), titles->minimumHeight(), titles->maximumHeight());
+    in.filterHeight = filterRowVisible() ? m_filterRow->sizeHint().height() : 0;
+    in.footerHeight = m_footerRows > 0 ? m_footer->sizeHint().height() * m_footerRows : 0;
+    in.horizontalLength = titles->length();
+    in.verticalLength = rows->length();
+    in.columns = titles->count();
+    in.rows = rows->count();
+    in.hiddenRows = rows->hiddenSectionCount();
+    in.rowSizesRevision = m_rowSizesRevision;
+    // The columns' sizes in their order: the same widths given again after a
+    // reset lay the grid out as before.
+    quint64 signature = 1469598103934665603ULL;
+    for (int v = 0; v < in.columns; ++v) {
+        const int logical = titles->logicalIndex(v);
+        for (const int part : {logical, titles->isSectionHidden(logical) ? -1 : titles->sectionSize(logical)})
+            signature = (signature ^ quint64(quint32(part))) * 1099511628211ULL;
+    }
+    in.columnSizes = signature;
+    in.modes = int(horizontalScrollMode()) | int(verticalScrollMode()) << 1 | int(horizontalScrollBarPolicy()) << 2
+        | int(verticalScrollBarPolicy()) << 4 | int(isRightToLeft()) << 6 | frameWidth() << 7;
+    return in;
+}
+
+std::optional<QMargins> DataGrid::stripMargins(const LayoutInputs &in) const
+{
+    if (in.filterHeight == 0 && in.footerHeight == 0)
+        return std::nullopt;
+    return QMargins(std::max(0, in.verticalHeaderWidth), std::max(0, in.horizontalHeaderHeight) + in.filterHeight, 0,
+                    in.footerHeight);
+}
+
+bool DataGrid::applyStripMargins(const LayoutInputs &in)
+{
+    const std::optional<QMargins> margins = stripMargins(in);
+    if (!margins || viewportMargins() == *margins)
+        return false;
+    setViewportMargins(*margins);
+    return true;
+}
+
+bool DataGrid::canHoldViewport(const LayoutInputs &in) const
+{
+    // Only rows or sections changed since the last pass, under a footer.
+    if (!m_laidOut || in.filterHeight != 0 || in.footerHeight == 0 || viewport()->geometry() != m_laidViewport)
+        return false;
+    const LayoutInputs &was = *m_laidOut;
+    if (was.size != in.size || was.verticalHeaderWidth != in.verticalHeaderWidth
+        || was.horizontalHeaderHeight != in.horizontalHeaderHeight || was.filterHeight != in.filterHeight
+        || was.footerHeight != in.footerHeight || was.modes != in.modes || viewportMargins() != stripMargins(in))
+        return false;
+    // QTableView asks whether everything fits without scroll bars by its own
+    // margins, which count the footer's room in: the answer has to be the one
+    // the footer's margin gives, and with everything fitting it spans the
+    // rows by that room unless it scrolls by rows.
+    const QSize room = maximumViewportSize();
+    const bool fits = room.width() >= in.horizontalLength && room.height() >= in.verticalLength;
+    const bool fitsWithFooterRoom = room.width() >= in.horizontalLength
+        && room.height() + in.footerHeight >= in.verticalLength;
+    return fits == fitsWithFooterRoom && (!fits || verticalScrollMode() == ScrollPerItem);
+}
+
+bool DataGrid::headersFollowViewport(const LayoutInputs &in) const
+{
+    const QRect vg = viewport()->geometry();
+    // A hidden header is placed too, with no room.
+    const int w = std::max(0, in.verticalHeaderWidth);
+    const int h = std::max(0, in.horizontalHeaderHeight);
+    const int x = isRightToLeft() ? vg.right() + 1 : vg.left() - w;
+    return verticalHeader()->geometry() == QRect(x, vg.top(), w, vg.height())
+        && horizontalHeader()->geometry() == QRect(vg.left(), vg.top() - h, vg.width(), h);
+}
+
 void DataGrid::updateGeometries()
 {
-    QTableView::updateGeometries();
-    const int filterHeight = filterRowVisible() ? m_filterRow->sizeHint().height() : 0;
-    const int footerHeight = m_footerRows > 0 ? m_footer->sizeHint().height() * m_footerRows : 0;
-    const int left = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
-    const int top = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
-    if (filterHeight > 0 || footerHeight > 0)
-        setViewportMargins(left, top + filterHeight, 0, footerHeight);
+    if (m_laying) {
+        // QTableView has just set margins of its own, with no room for the
+        // strips, and the viewport's resize led back here: the room goes back
+        // before it measures the viewport for the scroll bars, and nothing
+        // else is laid out twice.
+        applyStripMargins(m_layingInputs);
+        return;
+    }
+    if (m_laidOut && !m_releasing && (!viewport()->isVisible() || windowComingUp())) {
+        // A grid shown before waits until it is shown again; in a window
+        // coming up, until the window's own show handler (which may well
+        // give the rows it had) is through, and nothing is painted before.
+        holdLayout();
+        return;
+    }
+    m_layoutHeld = false;
+    const LayoutInputs inputs = layoutInputs();
+    if (m_laidOut == inputs && viewport()->geometry() == m_laidViewport) {
+        // The same inputs lay the grid out the same again.
+        if (m_editor)
+            updateEditorGeometries();
+        return;
+    }
+    // A hidden viewport is resized without an event: nothing leads back here
+    // while it measures, and a pass after the show is the one that counts.
+    const bool shown = viewport()->isVisible();
+    {
+        const QScopedValueRollback laying(m_laying, true);
+        m_layingInputs = inputs;
+        // QTableView sets margins without the footer's room and measures the
+        // viewport they give. Where that room is all they change, the viewport
+        // is held at its size instead of growing and shrinking back.
+        bool held = shown && canHoldViewport(inputs);
+        if (held) {
+            const int maximum = viewport()->maximumHeight();
+            viewport()->setMaximumHeight(viewport()->height());
+            QTableView::updateGeometries();
+            viewport()->setMaximumHeight(maximum);
+        } else {
+            QTableView::updateGeometries();
+        }
+        // It places the titles and the indicator against the viewport as it
+        // finds it. Where its margins moved the viewport without resizing it,
+        // nothing led back here before that, and it lays out once more.
+        // The scroll bars its ranges call for show with a layout of the
+        // margins (else only once the events at hand are through), and that
+        // may resize the viewport again.
+        for (int again = 0; again < 2; ++again) {
+            const std::optional<QMargins> margins = stripMargins(inputs);
+            if (!margins)
+                break;
+            const QRect was = viewport()->geometry();
+            const bool restored = viewportMargins() != *margins;
+            setViewportMargins(*margins);
+            const bool measured = viewport()->geometry() == was && (held || !restored);
+            if (!shown || (measured && headersFollowViewport(inputs)))
+                break;
+            held = false;
+            QTableView::updateGeometries();
+        }
+    }
+    if (shown) {
+        m_laidOut = inputs;
+        m_laidViewport = viewport()->geometry();
+    } else {
+        m_laidOut.reset();
+    }
     layoutStrips();
 }
 
@@ -907,10 +1057,52 @@ void DataGrid::scrollContentsBy(int dx, int dy)
     }
 }
 
+bool DataGrid::windowComingUp() const
+{
+    const QWidget *top = window();
+    return top != this && (!top->windowHandle() || !top->windowHandle()->isVisible());
+}
+
+void DataGrid::holdLayout()
+{
+    m_layoutHeld = true;
+    scheduleDelayedItemsLayout();
+    QWidget *top = window();
+    if (top != this && m_watchedWindow != top) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = top;
+        top->installEventFilter(this);
+    }
+}
+
+void DataGrid::releaseLayout()
+{
+    if (!m_layoutHeld)
+        return;
+    const QScopedValueRollback releasing(m_releasing, true);
+    executeDelayedItemsLayout();
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::ShowToParent)
+        releaseLayout();
+    return QTableView::eventFilter(watched, event);
+}
+
+void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // Scrolling reads the ranges a layout sets.
+    releaseLayout();
+    QTableView::scrollTo(index, hint);
+}
+
 void DataGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    layoutStrips();
+    if (!m_laying)
+        layoutStrips();
 }
 
 }  // namespace grid

@@ -5,10 +5,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMargins>
 #include <QPointer>
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 namespace db {
 class DataSource;
@@ -166,6 +168,7 @@ public:
 
     // Moves the grid and the dataset to a model row.
     bool gotoRow(int row);
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 signals:
     void editFailed(const QString &message);
@@ -177,9 +180,11 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // Lays the grid out once for every change of what its layout reads.
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class GridDelegate;
@@ -190,6 +195,35 @@ private:
     void onEditorDestroyed(QWidget *editor);
     void titleClicked(int column);
     void applyColumnGeometry();
+    // What a layout pass reads: the same again lays the grid out the same.
+    struct LayoutInputs {
+        QSize size;
+        // The titles' and the indicator's room as Qt works it out (-1 hidden).
+        int verticalHeaderWidth = 0;
+        int horizontalHeaderHeight = 0;
+        int filterHeight = 0;
+        int footerHeight = 0;
+        int horizontalLength = 0;
+        int verticalLength = 0;
+        int columns = 0;
+        int rows = 0;
+        int hiddenRows = 0;
+        int rowSizesRevision = 0;
+        quint64 columnSizes = 0;
+        int modes = 0;
+        friend bool operator==(const LayoutInputs &, const LayoutInputs &) = default;
+    };
+    LayoutInputs layoutInputs() const;
+    // Gives the viewport the filter row's and the footer's room besides the
+    // titles' and the indicator's; true when that resized it.
+    bool applyStripMargins(const LayoutInputs &inputs);
+    std::optional<QMargins> stripMargins(const LayoutInputs &inputs) const;
+    bool canHoldViewport(const LayoutInputs &inputs) const;
+    bool headersFollowViewport(const LayoutInputs &inputs) const;
+    bool windowComingUp() const;
+    // Leaves the layout to the show, or to whatever reads it first.
+    void holdLayout();
+    void releaseLayout();
     void layoutStrips();
     void updateFrozenView();
     void showEditFailure(const QString &message);
@@ -209,6 +243,14 @@ private:
     bool m_syncing = false;
     bool m_commitFailed = false;
     bool m_writingEditor = false;
+    bool m_laying = false;
+    int m_rowSizesRevision = 0;
+    bool m_layoutHeld = false;
+    bool m_releasing = false;
+    QPointer<QWidget> m_watchedWindow;
+    LayoutInputs m_layingInputs;
+    std::optional<LayoutInputs> m_laidOut;
+    QRect m_laidViewport;
     int m_titleLevels = 1;
     std::vector<SortMarker> m_sortMarkers;
     QPointer<QWidget> m_editor;
