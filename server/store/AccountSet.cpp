@@ -1,6 +1,5 @@
 #include "server/store/AccountSet.h"
 #include "server/store/WalCheckpoints.h"
-#include "server/store/WalWrites.h"
 #include "server/store/NativeSql.h"
 #include "server/store/StatementCache.h"
 #include "server/rules/admin/AdminChecks.h"
@@ -215,7 +214,7 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
         throw SqlError(QStringLiteral("The account set '%1' does not exist").arg(name));
     sqlite3 *db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (pooled ? SQLITE_OPEN_NOMUTEX : 0);
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, walWritesVfs()) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close_v2(db);
         throw SqlError(QStringLiteral("Cannot open the account set '%1': %2").arg(name, msg));

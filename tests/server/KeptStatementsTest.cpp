@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -312,36 +311,6 @@ TEST_F(TwoConnections, SavesTakingTurnsOnTwoConnectionsPostTheirOwnBills)
     // A change made by SQL outside a save is posted by its own call too.
     a->execute(QStringLiteral("UPDATE PSMx SET S_SL = 5 WHERE BillGuid LIKE '%1}'"), {});
     EXPECT_DOUBLE_EQ(stockOfHP001(*b), before - 11);
-}
-// A connection's commits reach the log in few large writes: a transaction
-// larger than any one write, and larger than what is held back before
-// writing, is read whole by another connection of the server, by a plain
-// one, and after the writer closed.
-TEST_F(TwoConnections, ALargeCommitIsReadWholeByEveryConnection)
-{
-    a->execNative(QStringLiteral("CREATE TABLE KeptBig (A INTEGER PRIMARY KEY, B TEXT)"));
-    a->execNative(QStringLiteral("WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s WHERE x < 6000) "
-                                 "INSERT INTO KeptBig SELECT x, printf('%0500d', x) FROM s"));
-    a->execNative(QStringLiteral("UPDATE KeptBig SET B = 'one' WHERE A = 1"));
-    const QString sums = QStringLiteral("SELECT count(*), sum(length(B)), sum(A) FROM KeptBig");
-    const std::vector<db::Variant> expected = {6000, 5999 * 500 + 3, 6000 * 6001 / 2};
-    EXPECT_EQ(b->selectNative(sums).rows.at(0), expected);
-    sqlite3 *plain = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(dir.filePath(QStringLiteral("LarkData.db"))).constData(), &plain,
-                              SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    sqlite3_stmt *st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(plain, sums.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int64(st, 0), 6000);
-    EXPECT_EQ(sqlite3_column_int64(st, 1), 5999 * 500 + 3);
-    sqlite3_finalize(st);
-    sqlite3_close_v2(plain);
-    a.reset();
-    b.reset();
-    a = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures());
-    EXPECT_EQ(a->selectNative(sums).rows.at(0), expected);
-    EXPECT_EQ(a->selectNative(QStringLiteral("PRAGMA integrity_check")).rows.at(0)[0].toString(), QStringLiteral("ok"));
 }
 
 }  // namespace
