@@ -914,13 +914,11 @@ std::optional<QMargins> DataGrid::stripMargins(const LayoutInputs &in) const
                     in.footerHeight);
 }
 
-bool DataGrid::applyStripMargins(const LayoutInputs &in)
+void DataGrid::applyStripMargins(const LayoutInputs &in)
 {
     const std::optional<QMargins> margins = stripMargins(in);
-    if (!margins || viewportMargins() == *margins)
-        return false;
-    setViewportMargins(*margins);
-    return true;
+    if (margins && viewportMargins() != *margins)
+        setViewportMargins(*margins);
 }
 
 bool DataGrid::canHoldViewport(const LayoutInputs &in) const

@@ -215,8 +215,8 @@ private:
     };
     LayoutInputs layoutInputs() const;
     // Gives the viewport the filter row's and the footer's room besides the
-    // titles' and the indicator's; true when that resized it.
-    bool applyStripMargins(const LayoutInputs &inputs);
+    // titles' and the indicator's.
+    void applyStripMargins(const LayoutInputs &inputs);
     std::optional<QMargins> stripMargins(const LayoutInputs &inputs) const;
     bool canHoldViewport(const LayoutInputs &inputs) const;
     bool headersFollowViewport(const LayoutInputs &inputs) const;

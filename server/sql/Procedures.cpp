@@ -3,6 +3,7 @@
 #include "server/store/AccountSet.h"
 #include "server/sql/SqlEngine.h"
 #include "server/sql/SqlError.h"
+#include "server/store/NativeSql.h"
 #include "server/store/StatementCache.h"
 
 namespace sql {
@@ -94,10 +95,11 @@ double numberArg(const std::vector<db::Variant> &args, size_t i)
     return i < args.size() && !args[i].isNull() ? args[i].toDouble() : 0.0;
 }
 
-QString messageText(AccountSet &acc, const QString &key, const QString &fallback, const QStringList &args)
+namespace {
+
+QString filledMessage(const QString &stored, const QString &fallback, const QStringList &args)
 {
-    const db::DataPacket p = acc.selectNative(QStringLiteral("SELECT ObjC2052 FROM QmMessages WHERE ObjID = ?"), {key});
-    QString text = p.rows.empty() || p.rows[0][0].toString().isEmpty() ? fallback : p.rows[0][0].toString();
+    QString text = stored.isEmpty() ? fallback : stored;
     for (const QString &a : args) {
         const qsizetype at = text.indexOf(QLatin1String("%s"));
         if (at < 0)
@@ -105,6 +107,22 @@ QString messageText(AccountSet &acc, const QString &key, const QString &fallback
         text.replace(at, 2, a);
     }
     return text;
+}
+
+const QString kMessageOfKey = QStringLiteral("SELECT ObjC2052 FROM QmMessages WHERE ObjID = ?");
+
+}  // namespace
+
+QString messageText(AccountSet &acc, const QString &key, const QString &fallback, const QStringList &args)
+{
+    const db::DataPacket p = acc.selectNative(kMessageOfKey, {key});
+    return filledMessage(p.rows.empty() ? QString() : p.rows[0][0].toString(), fallback, args);
+}
+
+QString messageText(NativeSql &sql, const QString &key, const QString &fallback, const QStringList &args)
+{
+    const std::optional<NativeRow> row = sql.row(kMessageOfKey, {key});
+    return filledMessage(row ? row->value("ObjC2052").toString() : QString(), fallback, args);
 }
 
 void expectArgs(const std::vector<db::Variant> &args, size_t from, size_t to, const char *name)

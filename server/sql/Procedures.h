@@ -12,6 +12,7 @@
 namespace sql {
 
 class AccountSet;
+class NativeSql;
 struct SqlSession;
 
 struct ProcContext {
@@ -85,6 +86,8 @@ void expectArgs(const std::vector<db::Variant> &args, size_t from, size_t to, co
 // The text of a message key in Chinese (Fallback without a row), its "%s"
 // filled with Args in order: a refusal in the system's own words.
 QString messageText(AccountSet &acc, const QString &key, const QString &fallback, const QStringList &args = {});
+// The same, read through a posting's statements.
+QString messageText(NativeSql &sql, const QString &key, const QString &fallback, const QStringList &args = {});
 
 void registerFrameworkProcedures(ProcedureRegistry &registry);
 // The system procedures of the dictionary's catalogue (column help, table list).

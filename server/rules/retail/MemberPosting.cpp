@@ -1,5 +1,6 @@
 #include "server/rules/retail/MemberPosting.h"
 
+#include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 
 #include <cmath>
@@ -107,7 +108,8 @@ double MemberPosting::receiptPoints(const QString &billGuid, const NativeRow &bi
     // A card is issued when it is first handed out (its issue date set);
     // until then it is only a number printed in a run.
     if (rule->integer("IsVipCardNeedRegi") != 0 && rule->text("VIPOut") < QLatin1String("1900-01-02"))
-        throw SqlError::userMessage(QStringLiteral("会员卡%1尚未发放，不能使用！").arg(bill.text("ItemBh")));
+        throw SqlError::userMessage(
+            messageText(m_sql, QStringLiteral("PosVipCardNotOut"), QStringLiteral("会员卡%s尚未发放，不能使用！"), {bill.text("ItemBh")}));
     double points = 0;
     if (rule->integer("IsUseJf") != 0) {
         // Promoted and special-price lines earn nothing where the registers
