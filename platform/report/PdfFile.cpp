@@ -452,9 +452,13 @@ void PdfFile::learnCharacters(Face &face, const QGlyphRun &run, const QString &t
                 } else if (n - j <= 3) {
                     end = n;  // a last glyph's characters are the rest, ligatures being short
                 }
+                // A ligature is made of characters the font has: text the
+                // run does not hold (drawn by another font) is not one.
                 found[i].clear();
-                for (int k = j; k < end && lined; ++k)
+                for (int k = j; k < end && lined; ++k) {
+                    lined = nominal[size_t(k)] != 0;
                     found[i] += chars[size_t(k)];
+                }
                 j = end;
             }
         }

@@ -266,6 +266,14 @@ TEST_F(ReportPdfTest, FontsWithoutTrueTypeOutlinesAndEmptyReportsStillMakeAFile)
     exportPdf(cff, pdf);
     EXPECT_EQ(pageText(pdf, 1), QStringLiteral("Nimbus 价格 12.50"));
 
+    // Chinese in a Latin font is drawn by a fallback font between two runs of
+    // the first: each run reads as its own characters, none twice.
+    PreparedReport mixed;
+    mixed.pages.push_back(page({text({5, 5, 110, 10}, QStringLiteral("Dejavu 价格 12.50"), QStringLiteral("DejaVu Sans"))}));
+    const QString mixedPdf = file(QStringLiteral("mixed.pdf"));
+    exportPdf(mixed, mixedPdf);
+    EXPECT_EQ(pageText(mixedPdf, 1), QStringLiteral("Dejavu 价格 12.50"));
+
     const QString empty = file(QStringLiteral("empty.pdf"));
     exportPdf(PreparedReport(), empty);
     EXPECT_TRUE(output(QStringLiteral("pdfinfo"), {empty}).contains(QRegularExpression(QStringLiteral("Pages: +1\\n"))));
