@@ -1,3 +1,4 @@
+#include "platform/remote/EventLoop.h"
 #include "server/DataCheck.h"
 #include "server/LarkServer.h"
 #include "server/store/DemoVolume.h"
@@ -16,7 +17,7 @@ int main(int argc, char *argv[])
     // The server reads no figures of SQLite's memory use: without them every
     // allocation of every statement skips a process-wide mutex.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    QCoreApplication app(argc, argv);
+    QCoreApplication app(remote::withQtEventLoop(argc), argv);
     QCoreApplication::setApplicationName(QStringLiteral("larksrv"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
 

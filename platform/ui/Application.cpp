@@ -1,5 +1,7 @@
 #include "platform/ui/Application.h"
 
+#include "platform/remote/EventLoop.h"
+
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 
@@ -66,7 +68,8 @@ void keepWorkingMemory()
 
 }  // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv), m_handler(showExceptionBox)
+Application::Application(int &argc, char **argv)
+    : QApplication(remote::withQtEventLoop(argc), argv), m_handler(showExceptionBox)
 {
     keepWorkingMemory();
 }

@@ -2,6 +2,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -43,6 +44,19 @@ int runBox(const ui::MessageBoxRequest &r, QMessageBox::StandardButton press, QM
 }
 
 } // namespace
+
+// The loop every window and server call waits in is Qt's own: GLib's is
+// woken by a write for every posted event, and a shown window posts one per
+// widget.
+TEST(ApplicationLoop, IsQtsOwnUnlessTheUserChoseOtherwise)
+{
+    ensureApp();
+    if (!qobject_cast<ui::Application *>(QCoreApplication::instance()))
+        GTEST_SKIP() << "another application object came first";
+    const QByteArray chosen = qgetenv("QT_NO_GLIB");
+    EXPECT_FALSE(chosen.isEmpty());
+    EXPECT_FALSE(QByteArray(QAbstractEventDispatcher::instance()->metaObject()->className()).contains("Glib"));
+}
 
 TEST(MessageBox, FlagsChooseButtonsDefaultAndResult)
 {
