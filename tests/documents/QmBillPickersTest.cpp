@@ -578,7 +578,10 @@ TEST_F(BillPickers, BillDateCalendarOpensOnTodayForNoDateAndEscapeGivesTheBillBa
             [&](TQmPopupCalendarTime &p) {
                 shown = QDate(p.CalendarView->yearShown(), p.CalendarView->monthShown(), 1);
                 selected = p.CalendarView->selectedDate();
-                QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &p;
+                // On a busy machine the keyboard may not have reached the
+                // calendar yet: the key goes to the calendar all the same.
+                QWidget *focus = QApplication::focusWidget();
+                QWidget *target = focus && (focus == &p || p.isAncestorOf(focus)) ? focus : &p;
                 QTest::keyClick(target, Qt::Key_Escape);
             },
             &ran);
