@@ -241,7 +241,13 @@ void adjustComponent(QObject *c)
 // hidden on its own) is told as it shows.
 class TWholeWindowTurn : public QObject
 {
-    static constexpr const char *kHiddenWithWindow = "qmHiddenWithWindow";
+    // The headers hidden with their window, until it shows them again. A
+    // header freed meanwhile is not taken for another at its address.
+    static QHash<const QObject *, QPointer<QHeaderView>> &hiddenWithWindow()
+    {
+        static QHash<const QObject *, QPointer<QHeaderView>> headers;
+        return headers;
+    }
 
 public:
     explicit TWholeWindowTurn(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
@@ -261,13 +267,20 @@ protected:
             auto *header = qobject_cast<QHeaderView *>(watched->parent());
             if (!header || header->viewport() != watched || !m_window->isAncestorOf(header))
                 return false;
+            auto &hidden = hiddenWithWindow();
             if (event->type() == QEvent::Hide) {
-                header->setProperty(kHiddenWithWindow, true);
+                // The windows freed while hidden leave their headers' places.
+                if (hidden.size() >= 64)
+                    hidden.removeIf([](const auto &entry) { return entry.value().isNull(); });
+                hidden.insert(header, header);
                 return true;
             }
-            const bool quiet = header->property(kHiddenWithWindow).toBool() && !header->size().isEmpty();
-            header->setProperty(kHiddenWithWindow, QVariant());
-            return quiet;
+            const auto was = hidden.constFind(header);
+            if (was == hidden.cend())
+                return false;
+            const bool same = was.value() == header;
+            hidden.erase(was);
+            return same && !header->size().isEmpty();
         }
         default:
             return false;

@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
@@ -33,12 +34,77 @@ QString quoted(QString text)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
+// The row indicator. Its width is the widest row number's, and rows that
+// come or go have Qt measure the numbers again, shaping each text: a window
+// shown again for every receipt measures "1" and "*" each time. A number in
+// the same font and style measures the same, so each is measured once until
+// one of those changes.
+class RowHeader : public QHeaderView
+{
+public:
+    explicit RowHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        // As the table's own indicator.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const QAbstractItemModel *rows = model();
+        // A model that gives a size, a font or an icon of its own is asked each time.
+        if (!rows || rows->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid()
+            || rows->headerData(logicalIndex, orientation(), Qt::FontRole).isValid()
+            || rows->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        const Key key{rows->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString(), isSortIndicatorShown()};
+        if (const auto known = m_measured.constFind(key); known != m_measured.cend())
+            return *known;
+        // A grid of many rows sees many numbers: the oldest go rather than
+        // the memory growing with every row count it has had.
+        if (m_measured.size() >= kMeasuredMax)
+            m_measured.clear();
+        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        m_measured.insert(key, size);
+        return size;
+    }
+
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::LayoutDirectionChange:
+        case QEvent::ScreenChangeInternal:
+        case QEvent::Polish:
+            m_measured.clear();
+            break;
+        default:
+            break;
+        }
+        return QHeaderView::event(event);
+    }
+
+private:
+    struct Key
+    {
+        QString text;
+        bool sortIndicator = false;
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &key, size_t seed = 0) { return qHashMulti(seed, key.text, key.sortIndicator); }
+    };
+    static constexpr qsizetype kMeasuredMax = 1024;
+    mutable QHash<Key, QSize> m_measured;
+};
+
 }  // namespace
 
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent), m_model(new GridModel(this)), m_header(new GridHeader(this)), m_delegate(new GridDelegate(this))
 {
     setHorizontalHeader(m_header);
+    setVerticalHeader(new RowHeader(this));
     setModel(m_model);
     setItemDelegate(m_delegate);
     setSelectionMode(SingleSelection);

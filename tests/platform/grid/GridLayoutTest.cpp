@@ -199,3 +199,54 @@ TEST_F(FooterGrid, AWindowShownAgainLaysItsGridOutForTheRowsItsShowGives)
     EXPECT_EQ(grid->verticalHeader()->width(), 0);
     EXPECT_EQ(misplaced(), "");
 }
+
+// The row indicator asks for the room its numbers take, in the font and with
+// the markers it has now, as a header measuring them afresh does: however
+// often the rows come and go, and after the font changes or a sort marker
+// shows.
+TEST_F(FooterGrid, TheRowIndicatorMeasuresItsNumbersInTheFontItHasNow)
+{
+    window.show();
+    QApplication::processEvents();
+    QHeaderView *rows = grid->verticalHeader();
+    const auto measuredAfresh = [&] {
+        QHeaderView fresh(Qt::Vertical);
+        fresh.setFont(rows->font());
+        fresh.setSortIndicatorShown(rows->isSortIndicatorShown());
+        fresh.setModel(grid->model());
+        return fresh.sizeHint();
+    };
+    const QFont shown = grid->font();
+    QFont larger = shown;
+    larger.setPointSize(shown.pointSize() * 3);
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } steps[] = {
+        {"as shown", [] {}},
+        {"rows up to three digits", [&] { while (ds.RecordCount() < 120) addRow(); }},
+        {"all rows gone", [&] { removeAllRows(); }},
+        {"one row again", [&] { addRow(); }},
+        {"a larger font", [&] { grid->setFont(larger); }},
+        {"more rows in it", [&] { while (ds.RecordCount() < 12) addRow(); }},
+        {"a new row", [&] { ds.Append(); }},
+        {"the font as it was", [&] { grid->setFont(shown); }},
+        // Qt measures again once the rows change after the marker does.
+        {"a sort marker, the new row given up", [&] {
+             rows->setSortIndicatorShown(true);
+             ds.Cancel();
+         }},
+        {"no sort marker, a row more", [&] {
+             rows->setSortIndicatorShown(false);
+             addRow();
+         }},
+    };
+    // No rows ask for no room, however it is written.
+    const auto room = [](QSize hint) { return hint.expandedTo(QSize(0, 0)); };
+    for (const auto &step : steps) {
+        step.change();
+        QApplication::processEvents();
+        EXPECT_EQ(room(rows->sizeHint()), room(measuredAfresh())) << step.name;
+        EXPECT_EQ(misplaced(), "") << step.name;
+    }
+}
