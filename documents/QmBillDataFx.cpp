@@ -687,6 +687,7 @@ void TQmBillData::QmBtnTabSwitchClick(QObject *)
     const QString browse = switchCaption(true);
     QmLabelState->setStyleSheet(QStringLiteral("color: %1").arg(billcolor::Green.name()));
     QmLabelState->setText(QStringLiteral("[") + browse.mid(2, 20) + QStringLiteral("]"));
+    QmLabelState->show();
     if (QWidget *ex = findChild<QWidget *>(QStringLiteral("QmLabelStateEx")))
         ex->hide();
     QmBtnTabSwitch->SetCaption(switchCaption(false));

@@ -115,7 +115,11 @@ void TQmBillData::ShowState()
     }
     // 2. the label, on the edit page only
     if (EditPageActive()) {
-        QmLabelState->setText(v.labelKey.isEmpty() ? QString() : GetLangText(v.labelKey));
+        const QString state = v.labelKey.isEmpty() ? QString() : GetLangText(v.labelKey);
+        QmLabelState->setText(state);
+        // No state shows nothing: hidden, the label is not painted for it (its
+        // place keeps the room), only the title bar under its old text.
+        QmLabelState->setVisible(!state.isEmpty());
         // A style sheet set again is parsed and the label polished again,
         // though nothing changed: a till shows the state after every receipt.
         const QString colour = QStringLiteral("color: %1").arg(v.labelColor.name());
