@@ -8,52 +8,80 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 namespace {
 
+constexpr int kRoundedTextSize = 96;
+
 // Rounds the value written with `digits` significant digits at `decimals`
-// places, on the text, and returns the rounded text ("0" when nothing is left).
+// places, on the text, and writes the rounded text into `out` ("0" when
+// nothing is left). A bill sums and rounds its totals after every change, so
+// the digits come from to_chars (exact, as printf's are) and nothing here
+// allocates.
+
 template<typename Float>
-QByteArray roundedText(Float value, int decimals, int digits)
+void roundedText(Float value, int decimals, int digits, char (&out)[kRoundedTextSize])
 {
     char buf[80];
-    if constexpr (std::is_same_v<Float, long double>)
+    if constexpr (std::is_same_v<Float, long double>) {
         std::snprintf(buf, sizeof buf, "%.*Le", digits - 1, std::fabs(value));
-    else
-        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(std::fabs(value)));
+    } else {
+        const auto written = std::to_chars(buf, buf + sizeof buf - 1, static_cast<double>(std::fabs(value)),
+                                           std::chars_format::scientific, digits - 1);
+        *written.ptr = '\0';
+    }
     // buf is "d.ddd...e[+-]xx": collect the mantissa digits and the exponent.
-    QByteArray mant;
+    char mant[80];
+    int n = 0;
     const char *p = buf;
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
-            mant += *p;
+            mant[n++] = *p;
     const int exp10 = std::atoi(p + 1);
-    const QByteArray sign = value < 0 ? "-" : "";
+    char *o = out;
+    if (value < 0)
+        *o++ = '-';
     const long long keep = static_cast<long long>(exp10) + 1 + decimals;
-    if (keep >= mant.size())
-        return sign + buf;
-    if (keep < 0)
-        return "0";
-    QByteArray kept = mant.left(keep);
+    if (keep >= n) {
+        std::memcpy(o, buf, std::strlen(buf) + 1);
+        return;
+    }
+    if (keep < 0) {
+        std::memcpy(out, "0", 2);
+        return;
+    }
+    // The kept digits, with a place in front for a carry out of them.
+    char kept[82];
+    char *first = kept + 1;
+    std::memcpy(first, mant, size_t(keep));
+    char *const last = first + keep;
     int shift = 0;
     if (mant[keep] >= '5') {
-        qsizetype i = kept.size() - 1;
-        while (i >= 0 && kept[i] == '9') {
-            kept[i] = '0';
-            --i;
+        char *d = last - 1;
+        while (d >= first && *d == '9') {
+            *d = '0';
+            --d;
         }
-        if (i >= 0) {
-            kept[i] = static_cast<char>(kept[i] + 1);
+        if (d >= first) {
+            ++*d;
         } else {
-            kept.prepend('1');
+            *--first = '1';
             shift = 1;
         }
     }
-    if (kept.isEmpty())
-        return "0";
+    if (first == last) {
+        std::memcpy(out, "0", 2);
+        return;
+    }
     // kept holds the digits from 10^exp10 downwards (one more after a carry).
-    return sign + "0." + kept + "e" + QByteArray::number(exp10 + 1 + shift);
+    *o++ = '0';
+    *o++ = '.';
+    std::memcpy(o, first, size_t(last - first));
+    o += last - first;
+    *o++ = 'e';
+    *std::to_chars(o, out + kRoundedTextSize - 1, exp10 + 1 + shift).ptr = '\0';
 }
 
 template<typename Float>
@@ -65,14 +93,15 @@ Float roundDec(Float value, int decimals, int digits)
     // quantities and counts of a bill's lines skip the trip through text.
     if (decimals >= 0 && value == std::trunc(value) && std::fabs(value) < Float(digits == 7 ? 1e7 : 1e15))
         return value;
-    const QByteArray text = roundedText(value, decimals, digits);
+    char text[kRoundedTextSize];
+    roundedText(value, decimals, digits, text);
     Float r;
     if constexpr (std::is_same_v<Float, long double>)
-        r = std::strtold(text.constData(), nullptr);
+        r = std::strtold(text, nullptr);
     else if constexpr (std::is_same_v<Float, float>)
-        r = std::strtof(text.constData(), nullptr);
+        r = std::strtof(text, nullptr);
     else
-        r = std::strtod(text.constData(), nullptr);
+        r = std::strtod(text, nullptr);
     // No negative zero: -0.001 rounds to a plain 0.
     return r == 0 ? Float(0) : r;
 }

@@ -4,6 +4,7 @@
 #include "components/menus/SysPublicMenus.h"
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
+#include "components/edits/QmLabelPlace.h"
 #include "components/grid/DBGridQm.h"
 #include "components/panels/PageControlQm.h"
 #include "components/buttons/QmBtn.h"
@@ -150,7 +151,12 @@ void TQmBillData::SetupUi()
     QFont stateFont = QmLabelState->font();
     stateFont.setBold(true);
     QmLabelState->setFont(stateFont);
-    top->addWidget(QmLabelState);
+    // The state reads new, then nothing once saved, then new again: its place
+    // keeps the room of its widest text, so that no save lays out the title
+    // bar for it (the stretch after it takes what room is left).
+    auto *statePlace = new TQmLabelPlace(QmLabelState, QmPanel6);
+    statePlace->setKeepsWidest(true);
+    top->addWidget(statePlace);
     top->addStretch(1);
     static const kit::ButtonRow<B> titleBar[] = {
         {"QmBtnAuditing", "&T审核", kit::into<&B::QmBtnAuditing>},
@@ -681,6 +687,7 @@ void TQmBillData::QmBtnTabSwitchClick(QObject *)
     const QString browse = switchCaption(true);
     QmLabelState->setStyleSheet(QStringLiteral("color: %1").arg(billcolor::Green.name()));
     QmLabelState->setText(QStringLiteral("[") + browse.mid(2, 20) + QStringLiteral("]"));
+    QmLabelState->show();
     if (QWidget *ex = findChild<QWidget *>(QStringLiteral("QmLabelStateEx")))
         ex->hide();
     QmBtnTabSwitch->SetCaption(switchCaption(false));

@@ -158,6 +158,9 @@ public:
     virtual void SqlMasterAfterScroll(db::DataSet &DataSet);
     virtual void QmBtnOperationClick(QObject *Sender);
     virtual void QmBtnSaveClick(QObject *Sender);
+    // The header's partner editor (DBEditItembh) the save checks, if the
+    // window has one.
+    virtual TDBEditQm *PartnerEditor();
     void SqlMasterBeforePost(db::DataSet &DataSet) override;
     virtual void BillEventBillSaveAfter(QObject *Sender);
     // Whether the save reads the saved bill back from the server. Its answer

@@ -17,6 +17,7 @@
 #include "core/SysPublicFx.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
@@ -85,6 +86,11 @@ void TQmBillData::SqlMasterBeforePost(db::DataSet &DataSet)
     TQmBillBase::SqlMasterBeforePost(DataSet);
 }
 
+TDBEditQm *TQmBillData::PartnerEditor()
+{
+    return findChild<TDBEditQm *>(QStringLiteral("DBEditItembh"));
+}
+
 void TQmBillData::QmBtnSaveClick(QObject *Sender)
 {
     // The checks and the apply run local event loops while they wait for the
@@ -103,7 +109,7 @@ void TQmBillData::QmBtnSaveClick(QObject *Sender)
     const QString form = Name();
     if (form.compare(QLatin1String("BillDrawHp"), Qt::CaseInsensitive) != 0
         && form.compare(QLatin1String("BillDrawReHp"), Qt::CaseInsensitive) != 0) {
-        auto *partner = findChild<TDBEditQm *>(QStringLiteral("DBEditItembh"));
+        TDBEditQm *partner = PartnerEditor();
         if (partner && partner->isVisibleTo(this) && partner->DataField().compare(QLatin1String("ItemBh"), Qt::CaseInsensitive) == 0
             && form.compare(QLatin1String("BillPDMachStock"), Qt::CaseInsensitive) != 0)
             if (db::Field *f = headerField(M, "ItemBh"); f && f->asString().trimmed().isEmpty())
@@ -234,7 +240,10 @@ void TQmBillData::BillEventBillSaveAfter(QObject *)
     locateLine();
     // 7.
     const QString billNo = SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString();
-    QWidget *bar = findChild<QWidget *>(QStringLiteral("EditBar"));
+    // Only the entry bar's own focus keeps the notice away: with the focus on
+    // no widget of that name, the window's widgets need no search.
+    const QWidget *focus = QApplication::focusWidget();
+    QWidget *bar = focus && focus->objectName() == QLatin1String("EditBar") ? findChild<QWidget *>(QStringLiteral("EditBar")) : nullptr;
     if (!(bar && bar->hasFocus())) {
         const QString seconds = QString::number(T0.elapsed() / 1000.0, 'f', 3);
         const QString text = GetLangTextFmt(QStringLiteral("QmBillData_SaveOk2"), {billNo + QStringLiteral("\r\n"), seconds});

@@ -19,8 +19,10 @@
 #include "platform/db/FieldValues.h"
 #include "platform/grid/FieldEditor.h"
 
+#include <QComboBox>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 
 #include <memory>
@@ -43,7 +45,9 @@ QString auditTimeHint(const db::DataSet &ds, const char *name)
 // The grids and data edits among Parent's widgets at any depth, in the order
 // a search of its children finds them. A state shown after every receipt
 // walks the page: only widgets are looked into (no other object holds one),
-// and only a data control or a grid is asked which one it is.
+// and only a data control or a grid is asked which one it is. A data edit or
+// list box holds nothing but its own parts (its line, its list, its buttons)
+// and is not looked into; a grid is, as it may hold an edit of its own.
 std::vector<QWidget *> dataControlsOf(QWidget *parent)
 {
     std::vector<QWidget *> found;
@@ -52,8 +56,11 @@ std::vector<QWidget *> dataControlsOf(QWidget *parent)
             if (!child->isWidgetType())
                 continue;
             auto *w = static_cast<QWidget *>(child);
-            if (grid::fieldEditorOf(w) || qobject_cast<TDBGridQm *>(w))
+            const bool editor = grid::fieldEditorOf(w) != nullptr;
+            if (editor || qobject_cast<TDBGridQm *>(w))
                 found.push_back(w);
+            if (editor && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)))
+                continue;
             self(self, w);
         }
     };
@@ -108,7 +115,11 @@ void TQmBillData::ShowState()
     }
     // 2. the label, on the edit page only
     if (EditPageActive()) {
-        QmLabelState->setText(v.labelKey.isEmpty() ? QString() : GetLangText(v.labelKey));
+        const QString state = v.labelKey.isEmpty() ? QString() : GetLangText(v.labelKey);
+        QmLabelState->setText(state);
+        // No state shows nothing: hidden, the label is not painted for it (its
+        // place keeps the room), only the title bar under its old text.
+        QmLabelState->setVisible(!state.isEmpty());
         // A style sheet set again is parsed and the label polished again,
         // though nothing changed: a till shows the state after every receipt.
         const QString colour = QStringLiteral("color: %1").arg(v.labelColor.name());

@@ -219,6 +219,15 @@ void TQmBillStock::QmEventUpdateState(QObject *Sender)
     DBEditItemmc->setReadOnly(true);
 }
 
+// The editor the form made for the partner; a search only where it was
+// renamed. The save checks it on every bill.
+TDBEditQm *TQmBillStock::PartnerEditor()
+{
+    if (DBEditItembh && DBEditItembh->objectName() == QLatin1String("DBEditItembh"))
+        return DBEditItembh;
+    return TQmBillData::PartnerEditor();
+}
+
 void TQmBillStock::ChooseTaxType(int taxType)
 {
     const int index = DBComboBoxTaxType->KeyItems.indexOf(QString::number(taxType));

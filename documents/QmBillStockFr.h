@@ -49,6 +49,7 @@ public:
     void QmEventUpdateState(QObject *Sender) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     void SqlDetailAfterPost(db::DataSet &DataSet) override;
+    TDBEditQm *PartnerEditor() override;
     virtual void DBComboBoxTaxTypeChange(QObject *Sender);
     virtual void DBEditTaxRateUpdateData(QObject *Sender);
     virtual void DBEditCkbhEditButtons0Click(QObject *Sender);

@@ -15,6 +15,12 @@ public:
     // The label becomes the place's only child.
     TQmLabelPlace(QLabel *label, QWidget *parent);
 
+    // The place keeps the room of the widest text its label has shown: a
+    // label whose text changes back and forth (a bill's state, new after
+    // saved after new) then has its row laid out only for a text wider than
+    // any before, not at every change. For a label with free room after it.
+    void setKeepsWidest(bool keeps);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -25,4 +31,5 @@ protected:
 private:
     QPointer<QLabel> m_label;
     QSize m_hint;
+    bool m_keepsWidest = false;
 };

@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <random>
+#include <string>
+#include <vector>
+
 TEST(RoundDec, HalfAwayFromZeroOnTheDecimalText)
 {
     struct Case
@@ -25,6 +33,80 @@ TEST(RoundDec, HalfAwayFromZeroOnTheDecimalText)
     EXPECT_EQ(RoundDec(1.15f, 1), 1.2f);
     EXPECT_EQ(RoundDec(2.675L, 2), 2.68L);
     EXPECT_FALSE(std::signbit(RoundDec(-0.001, 2)));
+}
+
+namespace {
+
+// Rounding as written out by printf: the digits of %.*e, cut at the decimals
+// and carried, read back by strtod.
+template<typename Float>
+Float printfRound(Float value, int decimals, int digits)
+{
+    if (!std::isfinite(value) || value == 0)
+        return value;
+    if (decimals >= 0 && value == std::trunc(value) && std::fabs(value) < Float(digits == 7 ? 1e7 : 1e15))
+        return value;
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(std::fabs(value)));
+    std::string mant;
+    const char *p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            mant += *p;
+    const int exp10 = std::atoi(p + 1);
+    const std::string sign = value < 0 ? "-" : "";
+    const long long keep = exp10 + 1LL + decimals;
+    std::string text;
+    if (keep >= static_cast<long long>(mant.size())) {
+        text = sign + buf;
+    } else if (keep < 0) {
+        text = "0";
+    } else {
+        std::string kept = mant.substr(0, size_t(keep));
+        int shift = 0;
+        if (mant[size_t(keep)] >= '5') {
+            long long i = static_cast<long long>(kept.size()) - 1;
+            while (i >= 0 && kept[size_t(i)] == '9')
+                kept[size_t(i--)] = '0';
+            if (i >= 0) {
+                ++kept[size_t(i)];
+            } else {
+                kept.insert(kept.begin(), '1');
+                shift = 1;
+            }
+        }
+        text = kept.empty() ? "0" : sign + "0." + kept + "e" + std::to_string(exp10 + 1 + shift);
+    }
+    const Float r = std::is_same_v<Float, float> ? Float(std::strtof(text.c_str(), nullptr)) : Float(std::strtod(text.c_str(), nullptr));
+    return r == 0 ? Float(0) : r;
+}
+
+}  // namespace
+
+TEST(RoundDec, AgreesWithTheDigitsPrintfWrites)
+{
+    // Amounts as a bill sums them, ties on the decimal text, carries through
+    // nines, tiny and huge values, and values no wider than a float.
+    std::vector<double> values = {0.005,   0.015,     0.025,      0.125,    0.375,     1.005,      1.015,     1.045,
+                                  2.675,   8.345,     9.995,      99.995,   999.9995,  0.0049999, 0.00050001, 123456.785,
+                                  1e-7,    4.5e-3,    5.5e-5,     1.23e15,  9.87e16,   1e300,     1e-300,    7.77e-310,
+                                  12.34567, 25.09,    0.1 + 0.2,  1.0 / 3,  2.0 / 3,   1e15 - 0.5, 4503599627370495.5};
+    std::mt19937_64 random(20261216);
+    std::uniform_real_distribution<double> cents(0, 100000);
+    for (int i = 0; i < 4000; ++i) {
+        const double v = cents(random);
+        values.push_back(v);
+        values.push_back(std::round(v * 100) / 100 + 0.005);
+        values.push_back(std::ldexp(double(random() >> 11), int(random() % 120) - 100));
+    }
+    for (double v : values)
+        for (int decimals = -3; decimals <= 8; ++decimals) {
+            for (double s : {v, -v}) {
+                ASSERT_EQ(RoundDec(s, decimals), printfRound(s, decimals, 15)) << std::setprecision(17) << s << " to " << decimals;
+                const float f = float(s);
+                ASSERT_EQ(RoundDec(f, decimals), printfRound(f, decimals, 7)) << std::setprecision(9) << f << " to " << decimals;
+            }
+        }
 }
 
 TEST(CutDec, FractionCutTowardZeroAsTheValueShows)

@@ -4,6 +4,8 @@
 
 #include "BillWindowSupport.h"
 
+#include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
 #include "components/panels/PageControlQm.h"
 #include "components/pickers/QmSelectBox.h"
 #include "core/SysPublicReport.h"
@@ -204,6 +206,14 @@ TEST_F(BillWindow, ReadOnlyByStateAndRight)
         {.what = "bill date locked for the user", .mayEditDate = false},
         {.what = "unit price locked for the user", .priceLocked = true},
     };
+    // Controls added to the page after it was built follow as well: an edit
+    // in a panel of its own, and the grid's own search edit.
+    auto *later = new TDBEditQm(new QWidget(form->QmPanel13));
+    later->setObjectName(QStringLiteral("DBEditAddedLater"));
+    form->DBGridQm1->setFocus();
+    form->DBGridQm1->QmSearchBegin();
+    auto *search = form->DBGridQm1->findChild<TDBEditQm *>(QStringLiteral("EditSearch"));
+    ASSERT_NE(search, nullptr);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         changeBill(number, {{"IsAuditing", c.audited},
@@ -229,6 +239,8 @@ TEST_F(BillWindow, ReadOnlyByStateAndRight)
         EXPECT_EQ(form->DBEditItembh->isReadOnly(), c.readOnly);
         EXPECT_EQ(form->DBEditYwbh->isReadOnly(), c.readOnly);
         EXPECT_EQ(form->DBDateTimeEditNDate->isReadOnly(), c.readOnly || !c.mayEditDate);
+        EXPECT_EQ(later->isReadOnly(), c.readOnly);
+        EXPECT_EQ(search->isReadOnly(), c.readOnly);
         // Read-only by design whatever the state.
         EXPECT_TRUE(form->DBEditItemmc->isReadOnly());
         EXPECT_TRUE(form->DBEditQmBillNo->isReadOnly());

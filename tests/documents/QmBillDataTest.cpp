@@ -72,6 +72,9 @@ TEST_F(BillWindow, NewBillWithThreeLinesSavesWithTheServersNumberAndIsFoundOnThe
     // The browse page lists it; the quick search finds it by number whatever the range.
     form->QmBtnTabSwitch->click();
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
+    // The state label names the page, whatever the saved bill's state hid.
+    EXPECT_TRUE(form->QmLabelState->text().startsWith(QLatin1Char('[')));
+    EXPECT_TRUE(form->QmLabelState->isVisibleTo(form));
     form->QmBtnSearch->click();
     EXPECT_TRUE(form->SqlMaster->Locate(QStringLiteral("BillNo"), db::Variant(number)));
     form->DBDateTimeEditBegin->setText(QStringLiteral("2000-01-01"));

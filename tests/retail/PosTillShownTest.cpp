@@ -35,6 +35,9 @@ TEST_F(PosTill, ASavedReceiptShowsItsNumberStateAmountsAndPaidLabel)
         // Being rung up: a new receipt, nothing received yet.
         EXPECT_EQ(till->DBEditQmBillNo->text(), QStringLiteral("NEW"));
         EXPECT_EQ(till->QmLabelState->text(), GetLangText(QStringLiteral("QmBillData_StateNewBill")));
+        EXPECT_TRUE(till->QmLabelState->isVisible());
+        const QRect statePlace = till->QmLabelState->parentWidget()->geometry();
+        EXPECT_GE(statePlace.width(), till->QmLabelState->sizeHint().width());
         EXPECT_FALSE(till->QmLabelPayOk->isVisible());
         EXPECT_EQ(till->DBEditJEHSSUM->text().toDouble(), total);
         EXPECT_EQ(till->DBEditJEFK->text().toDouble(), 0);
@@ -50,6 +53,8 @@ TEST_F(PosTill, ASavedReceiptShowsItsNumberStateAmountsAndPaidLabel)
         EXPECT_EQ(till->DBEditQmBillNo->text(), billNo);
         // A receipt keeps no drafts: saved, it reads no state.
         EXPECT_EQ(till->QmLabelState->text(), QString());
+        EXPECT_FALSE(till->QmLabelState->isVisible());
+        EXPECT_EQ(till->QmLabelState->parentWidget()->geometry(), statePlace);
         EXPECT_TRUE(till->QmLabelPayOk->isVisible());
         EXPECT_EQ(till->QmLabelPayOk->text(), QStringLiteral("收款完毕"));
         EXPECT_EQ(till->DBEditJEHSSUM->text().toDouble(), total);
@@ -68,6 +73,9 @@ TEST_F(PosTill, ASavedReceiptShowsItsNumberStateAmountsAndPaidLabel)
         QCoreApplication::processEvents();
         EXPECT_FALSE(till->QmLabelPayOk->isVisible());
         EXPECT_EQ(till->DBEditQmBillNo->text(), QStringLiteral("NEW"));
+        EXPECT_TRUE(till->QmLabelState->isVisible());
+        EXPECT_EQ(till->QmLabelState->text(), GetLangText(QStringLiteral("QmBillData_StateNewBill")));
+        EXPECT_EQ(till->QmLabelState->parentWidget()->geometry(), statePlace);
         EXPECT_EQ(titleButtons(*till), buttons);
     }
 }

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 TEST(QmLabelPlace, ALabelComesAndGoesInPlaceAndItsPlaceFollowsItsText)
 {
     ensureApp();
@@ -41,4 +43,47 @@ TEST(QmLabelPlace, ALabelComesAndGoesInPlaceAndItsPlaceFollowsItsText)
     EXPECT_EQ(place->width(), label->sizeHint().width());
     EXPECT_EQ(label->geometry(), place->rect());
     EXPECT_LT(button->geometry().right(), button0.right());
+}
+
+TEST(QmLabelPlace, APlaceThatKeepsItsWidestTextLaysOutNothingForANarrowerOne)
+{
+    ensureApp();
+    QWidget bar;
+    auto *row = new QHBoxLayout(&bar);
+    auto *title = new QLabel(QStringLiteral("POS小票"), &bar);
+    row->addWidget(title);
+    auto *label = new QLabel(QStringLiteral("新单"));
+    auto *place = new TQmLabelPlace(label, &bar);
+    place->setKeepsWidest(true);
+    row->addWidget(place);
+    row->addStretch(1);
+    auto *button = new QPushButton(QStringLiteral("后单"), &bar);
+    row->addWidget(button);
+    bar.resize(400, 34);
+    bar.show();
+    QCoreApplication::processEvents();
+    const QSize newBill = label->sizeHint();
+    EXPECT_EQ(place->width(), newBill.width());
+    const QRect button0 = button->geometry();
+
+    const QString wide = QStringLiteral("[审核通过, 已过账的单据]");
+    const int wideWidth = QLabel(wide).sizeHint().width();
+    // Each text and the place's width after it.
+    for (const auto &[text, width] : {std::pair<QString, int>{QString(), newBill.width()},
+                                      {QStringLiteral("新单"), newBill.width()},
+                                      {QString(), newBill.width()},
+                                      {wide, wideWidth},
+                                      {QStringLiteral("新单"), wideWidth},
+                                      {QString(), wideWidth}}) {
+        SCOPED_TRACE(text.toStdString());
+        label->setText(text);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        // The text shows whole, at the place's left, and the place never shrinks.
+        EXPECT_EQ(place->width(), width);
+        EXPECT_EQ(label->geometry(), place->rect());
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        EXPECT_EQ(button->geometry(), button0);
+        EXPECT_EQ(place->x(), title->geometry().right() + 1 + row->spacing());
+    }
 }
