@@ -578,10 +578,14 @@ TEST_F(BillPickers, BillDateCalendarOpensOnTodayForNoDateAndEscapeGivesTheBillBa
             [&](TQmPopupCalendarTime &p) {
                 shown = QDate(p.CalendarView->yearShown(), p.CalendarView->monthShown(), 1);
                 selected = p.CalendarView->selectedDate();
-                // On a busy machine the keyboard may not have reached the
-                // calendar yet: the key goes to the calendar all the same.
-                QWidget *focus = QApplication::focusWidget();
-                QWidget *target = focus && (focus == &p || p.isAncestorOf(focus)) ? focus : &p;
+                // A clerk presses Escape once the calendar has the keyboard,
+                // which on a busy machine comes a moment after it shows.
+                const auto inCalendar = [&p] {
+                    const QWidget *focus = QApplication::focusWidget();
+                    return focus && (focus == &p || p.isAncestorOf(focus));
+                };
+                QTest::qWaitFor(inCalendar, 5000);
+                QWidget *target = inCalendar() ? QApplication::focusWidget() : &p;
                 QTest::keyClick(target, Qt::Key_Escape);
             },
             &ran);
