@@ -240,11 +240,10 @@ void TQmBillData::BillEventBillSaveAfter(QObject *)
     locateLine();
     // 7.
     const QString billNo = SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString();
-    // Only the entry bar's own focus keeps the notice away: with the focus on
-    // no widget of that name, the window's widgets need no search.
+    // Only the entry bar's own focus keeps the notice away: the focus is
+    // asked for its name, rather than the window searched for the bar.
     const QWidget *focus = QApplication::focusWidget();
-    QWidget *bar = focus && focus->objectName() == QLatin1String("EditBar") ? findChild<QWidget *>(QStringLiteral("EditBar")) : nullptr;
-    if (!(bar && bar->hasFocus())) {
+    if (!(focus && focus->objectName() == QLatin1String("EditBar") && isAncestorOf(focus))) {
         const QString seconds = QString::number(T0.elapsed() / 1000.0, 'f', 3);
         const QString text = GetLangTextFmt(QStringLiteral("QmBillData_SaveOk2"), {billNo + QStringLiteral("\r\n"), seconds});
         ShowToolTips(GetLangTextFmt(QStringLiteral("QmApp_SaveOk"), {billNo}), text, 4000);
