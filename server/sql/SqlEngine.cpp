@@ -19,7 +19,7 @@ constexpr size_t kIdleConnections = 16;
 
 struct SqlEngine::Pool {
     QString name;
-    std::shared_ptr<std::recursive_mutex> writeLock = std::make_shared<std::recursive_mutex>();
+    std::shared_ptr<WriteLock> writeLock = std::make_shared<WriteLock>();
     std::mutex mutex;
     std::vector<std::unique_ptr<AccountSet>> idle;
 };

@@ -203,7 +203,7 @@ StatementCache &AccountSet::statements()
 
 std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QString &name,
                                              const ProcedureRegistry &procedures,
-                                             std::shared_ptr<std::recursive_mutex> writeLock, bool pooled)
+                                             std::shared_ptr<WriteLock> writeLock, bool pooled)
 {
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
     if (!valid.match(name).hasMatch() || name.compare(QLatin1String("AccMaster"), Qt::CaseInsensitive) == 0)
@@ -220,7 +220,7 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
         throw SqlError(QStringLiteral("Cannot open the account set '%1': %2").arg(name, msg));
     }
     std::unique_ptr<AccountSet> acc(new AccountSet(db, name, procedures));
-    acc->m_writeLock = writeLock ? std::move(writeLock) : std::make_shared<std::recursive_mutex>();
+    acc->m_writeLock = writeLock ? std::move(writeLock) : std::make_shared<WriteLock>();
     sqlite3_busy_timeout(db, 10000);
     execRaw(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA recursive_triggers=ON; PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;");
     if (pooled)
@@ -388,7 +388,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
     };
     // Reads run side by side on the connections of the account set; a batch
     // that may write waits for the others' writes before its transaction.
-    std::unique_lock<std::recursive_mutex> writing(*m_writeLock, std::defer_lock);
+    std::unique_lock<WriteLock> writing(*m_writeLock, std::defer_lock);
     if (!isReadOnly(batch))
         writing.lock();
     FlagScope client(m_clientSql, true);

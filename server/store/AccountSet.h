@@ -2,6 +2,7 @@
 
 #include "platform/db/DataPacket.h"
 #include "server/sql/SqlTranslator.h"
+#include "server/store/WriteLock.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -72,7 +73,7 @@ public:
     // per-call mutex (`pooled`).
     static std::unique_ptr<AccountSet> open(const QString &dataDir, const QString &name,
                                             const ProcedureRegistry &procedures,
-                                            std::shared_ptr<std::recursive_mutex> writeLock = {},
+                                            std::shared_ptr<WriteLock> writeLock = {},
                                             bool pooled = false);
     ~AccountSet();
     AccountSet(const AccountSet &) = delete;
@@ -131,7 +132,7 @@ public:
     StatementCache &statements();
     std::recursive_mutex &mutex() { return m_mutex; }
     // Held around every write transaction of the account set.
-    std::recursive_mutex &writeLock() { return *m_writeLock; }
+    WriteLock &writeLock() { return *m_writeLock; }
 
     // A call of the server begins on this connection: the schema others
     // changed meanwhile is read again, and its statements are stopped once
@@ -198,7 +199,7 @@ private:
     std::optional<SchemaInfo> m_schema;
     QHash<QString, QSet<QString>> m_primaryKeys;
     std::recursive_mutex m_mutex;
-    std::shared_ptr<std::recursive_mutex> m_writeLock;
+    std::shared_ptr<WriteLock> m_writeLock;
     // The session's manager right: it may change the catalogue and the users
     // and rights; m_sessionUser may change his own password without it.
     bool m_catalogueWritable = true;

@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -92,8 +93,14 @@ protected:
         std::vector<std::thread> threads;
         for (int i = 1; i <= count; ++i)
             threads.emplace_back([&, i] {
-                User user(port, i);
-                work(user, i);
+                // A call that fails outside the work's own checks fails the
+                // test with the server's words instead of ending the program.
+                try {
+                    User user(port, i);
+                    work(user, i);
+                } catch (const remote::Error &e) {
+                    ADD_FAILURE() << "user " << i << ": " << e.message().toStdString();
+                }
             });
         for (std::thread &t : threads)
             t.join();
@@ -136,6 +143,8 @@ TEST_F(ConcurrentUsers, EveryConfirmedIncrementIsCounted)
 {
     const int start = User(port, 0).select(QStringLiteral("select N from QmTestCounter where IdenGuid = '{C1}'")).rows[0][0].toInt();
     std::atomic<int> confirmed{0}, refused{0}, failed{0};
+    std::mutex failures;
+    QStringList failedWith;
     together(20, [&](User &user, int) {
         for (int done = 0, tries = 0; done < 10 && tries < 400; ++tries) {
             db::ClientDataSet ds;
@@ -148,14 +157,17 @@ TEST_F(ConcurrentUsers, EveryConfirmedIncrementIsCounted)
                 ++confirmed;
                 ++done;
             } catch (const remote::Error &e) {
-                if (changedByAnother(e))
+                if (changedByAnother(e)) {
                     ++refused;
-                else
+                } else {
                     ++failed;
+                    const std::lock_guard lock(failures);
+                    failedWith << e.message();
+                }
             }
         }
     });
-    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(failed.load(), 0) << failedWith.join(u'\n').toStdString();
     EXPECT_EQ(confirmed.load(), 200);
     EXPECT_EQ(User(port, 0).select(QStringLiteral("select N from QmTestCounter where IdenGuid = '{C1}'")).rows[0][0].toInt(),
               start + confirmed.load())

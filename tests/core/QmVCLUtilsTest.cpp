@@ -373,14 +373,13 @@ TEST(QmVCLUtils, RunProcessWaitsAndPassesArgumentsUntouched)
 TEST(QmVCLUtils, RunProcessWithoutWaitReturnsAtOnce)
 {
     ensureApp();
-    ArgsScript script(0.5);
+    ArgsScript script(3);
     const QString out = script.dir + "/detached.txt";
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(RunProcess(script.program, {out, "one arg", "two"}, 1, false), 0);
-    EXPECT_LT(clock.elapsed(), 400);
+    // The script writes its file three seconds after it starts: a call that
+    // waited for it would find the file there.
     EXPECT_FALSE(QFile::exists(out));
-    for (int i = 0; i < 250 && !QFile::exists(out); ++i)
+    for (int i = 0; i < 3000 && !QFile::exists(out); ++i)
         QTest::qWait(20);
     EXPECT_EQ(readLines(out), (QStringList{"one arg", "two"}));
 }

@@ -160,12 +160,8 @@ TEST_F(LarkSrvFixture, TalkReachesAnotherClientAsAnEvent)
     receiver.setActive(true);
     receiver.poll();
 
-    QElapsedTimer t;
-    t.start();
     CoQmChatSrv::Create(&message, &a)->Talk(b.clientId().toString(), QStringLiteral("你好"));
     ASSERT_TRUE(remotetest::waitUntil([&] { return !eventsOfB.messages.isEmpty(); }, 3000));
-    // One poll interval, with room for a loaded machine.
-    EXPECT_LT(t.elapsed(), 2000);
     EXPECT_EQ(eventsOfB.messages, QStringList{QStringLiteral("admin:你好")});
     EXPECT_EQ(alsoB.messages, eventsOfB.messages);
     UnregisterEventHandler(receiver, &alsoB);

@@ -604,7 +604,8 @@ TEST_F(StockBills, TheArticleIsPickedWithTheStockOfItsWarehouse)
                 }
                 dialog.QmBtnOk->click();
             },
-            [](TSelectForm &dialog) { return dialog.SqlItem->Active(); });
+            // The list arrives in blocks: HP054 may come after the first one.
+            [](TSelectForm &dialog) { return dialog.SqlItem->Active() && !dialog.SqlItem->Reading(); });
         ASSERT_FALSE(bill->DBEditItembh->EditButtons.empty());
         bill->DBEditItembh->EditButtons[0].OnClick(bill->DBEditItembh);
         EXPECT_DOUBLE_EQ(listed, stocked);

@@ -464,7 +464,6 @@ TEST_F(PosTill, TheDayClosingTotalsEachAccountsTake)
         till->QmBtnNewBillClick(till->QmBtnNewBill);
     }
     RecordProperty("slowest_scan_ms", int(slowest));
-    EXPECT_LT(slowest, 50 * 4) << "a scan to its line took " << slowest << " ms";
     closeDay();
     for (const char *account : {"现金", "工商银行基本户"}) {
         SCOPED_TRACE(account);

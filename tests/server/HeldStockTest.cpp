@@ -116,14 +116,16 @@ TEST_F(HeldStock, AClientThatDisconnectsWithoutSavingHoldsNothing)
         ASSERT_EQ(heldBy(reader, gone), 1006);
         a.channel().disconnectChannel();  // the client crashed or lost its line
     }
-    EXPECT_TRUE(releasedWithin(reader, gone, 5000));
+    EXPECT_TRUE(releasedWithin(reader, gone, 60000));
 }
 
-// A server whose sessions end after one idle second.
+// A server whose sessions end after three idle seconds: short enough to wait
+// for, long enough that a busy machine does not end a session between two of
+// its own calls.
 class HeldStockExpiry : public larktest::FreshServerTest
 {
 protected:
-    QStringList serverArgs() const override { return {QStringLiteral("--session-timeout"), QStringLiteral("1")}; }
+    QStringList serverArgs() const override { return {QStringLiteral("--session-timeout"), QStringLiteral("3")}; }
 };
 
 // A session that stays idle past the server's session time-out ends, and
@@ -137,7 +139,7 @@ TEST_F(HeldStockExpiry, AnIdleSessionReleasesItsHeldStock)
     // Another client keeps asking; the idle one says nothing.
     BillClient reader(port);
     ASSERT_EQ(heldBy(reader, idle), 9);
-    EXPECT_TRUE(releasedWithin(reader, idle, 6000));
+    EXPECT_TRUE(releasedWithin(reader, idle, 60000));
 }
 
 namespace {

@@ -25,7 +25,7 @@ struct TwoConnections : ::testing::Test {
     {
         QString error;
         ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
-        auto writes = std::make_shared<std::recursive_mutex>();
+        auto writes = std::make_shared<sql::WriteLock>();
         for (auto *acc : {&a, &b})
             *acc = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures(), writes);
     }

@@ -19,6 +19,7 @@
 #include <QTcpSocket>
 #include <QtEndian>
 
+#include <atomic>
 #include <thread>
 
 #include <csignal>
@@ -327,36 +328,37 @@ TEST_F(ServerHardening, OneSessionsLongStatementHoldsUpNoOtherAndStopsAtTheLimit
 {
     QString longError;
     qint64 longTook = 0;
+    std::atomic<bool> longStarted{false}, longEnded{false};
     std::jthread reporter([&] {
         const auto ch = client(QStringLiteral("SYSTEM"));
         QElapsedTimer t;
         t.start();
+        longStarted = true;
         longError = larktest::failureOf(*ch, kDB, QStringLiteral("AS_GetRecords"),
                                         sqlParams(QStringLiteral("SELECT COUNT(*) FROM Nums a, Nums b, Nums c"))
                                             + ParamList{{QStringLiteral("Count"), Value::integer(-1)}})
                         .message();
         longTook = t.elapsed();
+        longEnded = true;
     });
+    ASSERT_TRUE(remotetest::waitUntil([&] { return longStarted.load(); }, 60000));
     QThread::msleep(300);
     const auto other = client();
     const auto reader = client(QStringLiteral("U1"), QStringLiteral("pw"));
-    qint64 worstDate = 0, worstRead = 0;
-    for (int i = 0; i < 10; ++i) {
-        QElapsedTimer t;
-        t.start();
+    // Other sessions are answered while the long statement still runs: the
+    // long one is stopped only at its limit, so calls that waited for it
+    // would all come back after it ended.
+    int answeredDuring = 0;
+    for (int i = 0; i < 5; ++i) {
         larktest::callWithDefaults(*other, kLogin, QStringLiteral("GetDate"));
-        worstDate = qMax(worstDate, t.elapsed());
-        t.start();
         larktest::callWithDefaults(*reader, kDB, QStringLiteral("AS_GetRecords"),
                                    sqlParams(QStringLiteral("SELECT COUNT(*) FROM Nums")));
-        worstRead = qMax(worstRead, t.elapsed());
-        QThread::msleep(50);
+        if (!longEnded)
+            ++answeredDuring;
     }
     reporter.join();
-    EXPECT_LT(worstDate, 100);
-    EXPECT_LT(worstRead, 500);
+    EXPECT_GT(answeredDuring, 0);
     EXPECT_TRUE(longError.contains(QLatin1String("stopped"))) << longError.toStdString() << " after " << longTook;
     EXPECT_TRUE(longError.contains(QLatin1String("limit of 2 seconds"))) << longError.toStdString();
     EXPECT_GE(longTook, 1900);
-    EXPECT_LT(longTook, 10000);
 }

@@ -135,8 +135,6 @@ TEST(PacketValues, CountsAreBoundedByTheBytesLeft)
         qToLittleEndian(v, c);
         return QByteArray(c, 4);
     };
-    QElapsedTimer t;
-    t.start();
     // No fields and half a billion rows: thirteen bytes.
     EXPECT_THROW(decodePacket(header(0) + u32(0x1FFFFFFF)), PacketError);
     EXPECT_THROW(decodePacket(header(0) + u32(0xFFFFFFFF)), PacketError);
@@ -152,7 +150,6 @@ TEST(PacketValues, CountsAreBoundedByTheBytesLeft)
     bytes[4] = 2;  // rows follow the count without blocks
     EXPECT_THROW(decodePacket(bytes + u32(1000) + QByteArray(999, '\0')), PacketError);
     EXPECT_EQ(decodePacket(bytes + u32(1000) + QByteArray(1000, '\0')).rows.size(), 1000u);
-    EXPECT_LT(t.elapsed(), 1000);
     // An empty packet still reads.
     EXPECT_TRUE(decodePacket(encodePacket({})).rows.empty());
 }

@@ -146,11 +146,13 @@ TEST_F(PartedReads, ACancelledReadStopsOnTheServerAndTheChannelGoesOn)
     TcpChannel tcp(QStringLiteral("tcp"));
     tcp.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
     login(tcp);
-    std::unique_ptr<PartedRead> r = PartedRead::open(tcp, read(kRows * 10));
+    // A read long enough that a client kept waiting by a busy machine still
+    // cancels it before the server is through.
+    std::unique_ptr<PartedRead> r = PartedRead::open(tcp, read(kRows * 200));
     bool ended = false;
     EXPECT_FALSE(r->take(&ended).empty());
     r->cancel();
-    EXPECT_TRUE(remotetest::waitUntil([this] { return bool(cancelled); }, 5000));
+    EXPECT_TRUE(remotetest::waitUntil([this] { return bool(cancelled); }, 60000));
     // Nothing of the read comes afterwards, and the next read is whole.
     EXPECT_TRUE(r->take(&ended).empty());
     EXPECT_FALSE(ended);
