@@ -143,7 +143,18 @@ void TQmBillAssembly::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QSt
 {
     TQmBillStock::QmSelectBoxMasterSetTextAfter(Sender, Text);
     const TDataSetQm *goods = Engine().CurrentGoods;
-    if (!goods || !goods->Active() || goods->IsEmpty())
+    const bool found = !Text.isEmpty() && goods && goods->Active() && !goods->IsEmpty();
+    // The article's name is a column of the bill itself, which the linked
+    // goods columns leave alone: it follows the code here.
+    if (db::Field *name = SqlMaster->FindField(QStringLiteral("Hpmc"))) {
+        const QString shown = found && goods->FindField(QStringLiteral("Hpmc")) ? goods->GetFieldValue(QStringLiteral("Hpmc")).toString() : QString();
+        if (name->asString() != shown) {
+            if (SqlMaster->State() == db::DataSetState::Browse)
+                SqlMaster->Edit();
+            name->setValue(shown);
+        }
+    }
+    if (!found)
         return;
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();

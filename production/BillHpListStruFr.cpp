@@ -20,12 +20,20 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmPubUtilsNum.h"
+#include "core/QmQueryExp.h"
 #include "documents/WindowKit.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 #include "production/ProductionRules.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -72,6 +80,7 @@ const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnRefreTree", "刷新", into<&X::QmBtnRefreTree>},
     {"QmBtnPushCost", "成本→货品", into<&X::QmBtnPushCost>},
     {"QmBtnPushWorker", "人工→委外工价", into<&X::QmBtnPushWorker>},
+    {"QmBtnIMPLis", "&ET尺寸导入", into<&X::QmBtnIMPLis>},
 };
 
 const kit::LookupRow<X> kLookups[] = {
@@ -114,6 +123,10 @@ TBillHpListStru::TBillHpListStru(QWidget *owner) : TProductBill(owner)
     // No colour/size rows.
     SqlRag->setQmAlias(QString());
     SQLProc = new TDataSetQm(this, QStringLiteral("SQLProc"));
+    SqlRag3 = new TDataSetQm(this, QStringLiteral("SqlRag3"));
+    SqlRag3->setQmAlias(QStringLiteral("HpListStruLis"));
+    SqlRag3->setQmMasterKeyField(QStringLiteral("BillGuid"));
+    SqlRag3->setQmParentDataSet(SqlMaster);
 }
 
 void TBillHpListStru::SetupUi()
@@ -148,6 +161,41 @@ void TBillHpListStru::SetupUi()
     QmTreeView1 = ui::CreateNamed<QTreeWidget>(page, "QmTreeView1");
     QmTreeView1->setHeaderHidden(true);
     tree->addWidget(QmTreeView1);
+    // The size table, saved with the bill.
+    QVBoxLayout *sizes = AddPage("TabSheetSize", QStringLiteral("项目尺寸"), &page);
+    DBGridSize = ui::CreateNamed<TDBGridQm>(page, "DBGridSize");
+    auto *sizeSource = new TDataSourceQm(this);
+    sizeSource->setDataSet(SqlRag3);
+    DBGridSize->setDataSource(sizeSource);
+    sizes->addWidget(DBGridSize);
+    SqlRag3->AfterOpen = [this](db::DataSet &) { GridEx().InitGridColumns(DBGridSize); };
+    SqlRag3->OnNewRecord = [this](db::DataSet &ds) { SqlRag3NewRecord(ds); };
+    QmBtnIMPLis->OnClick = [this](QObject *s) { QmBtnIMPLisClick(s); };
+    ChooseSizeFile = [this] {
+        return QFileDialog::getOpenFileName(this, QmBtnIMPLis->text().remove(u'&'), QString(), QStringLiteral("Text File (*.txt)"));
+    };
+    // The colour box stands without its label; the lines of every colour
+    // show while it is empty.
+    DBComboBoxColorbh = ui::CreateNamed<QComboBox>(QmPanel13, "DBComboBoxColorbh");
+    DBComboBoxColorbh->setEditable(true);
+    DBComboBoxColorbh->setInsertPolicy(QComboBox::InsertAtTop);
+    DBComboBoxColorbh->setMaxCount(20);
+    DBComboBoxColorbh->lineEdit()->setPlaceholderText(QStringLiteral("颜色"));
+    DBComboBoxColorbh->setMinimumWidth(90);
+    if (places.header.size() > 1 && places.header[1].layout)
+        places.header[1].layout->insertWidget(std::max(0, int(places.header[1].layout->count()) - 1), DBComboBoxColorbh);
+    connect(DBComboBoxColorbh->lineEdit(), &QLineEdit::editingFinished, this, [this] { DBComboBoxColorbhChange(DBComboBoxColorbh); });
+    connect(DBComboBoxColorbh, &QComboBox::textActivated, this, [this](const QString &) { DBComboBoxColorbhChange(DBComboBoxColorbh); });
+    // BOMs have no partner: the browse page asks for the product instead.
+    QmLabelQryItemBh->hide();
+    DBEditQmQryItemBh->hide();
+    auto *productLabel = ui::CreateNamed<QLabel>(QmPanel7, "QmLabelQryProduct", QStringLiteral("产品"));
+    DBEditQryProduct = ui::CreateNamed<TDBEditQm>(QmPanel7, "DBEditQryProduct");
+    DBEditQryProduct->setMaximumWidth(140);
+    productLabel->setBuddy(DBEditQryProduct);
+    BrowseRow2->insertWidget(0, productLabel);
+    BrowseRow2->insertWidget(1, DBEditQryProduct);
+    QmQueryExp->OnGetRowExp = [this](TDataSetQm *rows, const QString &) { return QmQueryExpGetRowExp(rows); };
     QmBtnXSOrder->OnClick = [this](QObject *s) { QmBtnXSOrderClick(s); };
     QmBtnRefreTree->OnClick = [this](QObject *s) { QmBtnRefreTreeClick(s); };
     QmBtnPushCost->OnClick = [this](QObject *) { DBEditJ_JeCostSum2DblClick(DBEditJ_JeCostSum2); };
@@ -174,6 +222,8 @@ void TBillHpListStru::FormCreate(QObject *Sender)
         SQLProc->setSort(QStringLiteral("IdCol"));
         GridEx().InitGridColumns(DBGridProc);
     };
+    SqlRag3->SetCommandText(GetDBSetSQL(SqlRag3) + QStringLiteral("\r\n") + QStringLiteral(" WHERE ") + QStringLiteral("PDMachIningLis")
+                            + QStringLiteral(".") + QStringLiteral("BillGuid") + QStringLiteral("=:") + QStringLiteral("IdenGuid"));
     acBillEditMater = !QmApplication || QmApplication->CheckUserPower(Name(), QStringLiteral("acBillEditMater"), false);
     TProductBill::FormCreate(Sender);
 }
@@ -249,7 +299,29 @@ void TBillHpListStru::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TProductBill::SqlDetailNewRecord(DataSet);
     SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(0);
-    SqlDetail->FieldByName(QStringLiteral("ParentColorBh")).setValue(QString());
+    SqlDetail->FieldByName(QStringLiteral("ParentColorBh")).setValue(DBComboBoxColorbh ? DBComboBoxColorbh->currentText().trimmed() : QString());
+}
+
+QString TBillHpListStru::OwnLineFilter() const
+{
+    const QString colour = DBComboBoxColorbh ? DBComboBoxColorbh->currentText().trimmed() : QString();
+    if (colour.isEmpty())
+        return {};
+    return QStringLiteral("ParentColorbh=") + SQLQuote(colour) + QStringLiteral(" or ") + QStringLiteral("ParentColorbh=''");
+}
+
+void TBillHpListStru::DBComboBoxColorbhChange(QObject *)
+{
+    if (!SqlDetail->Active())
+        return;
+    if (SqlDetail->State() == db::DataSetState::Edit || SqlDetail->State() == db::DataSetState::Insert)
+        SqlDetail->Post();
+    const QString filter = LineFilter();
+    if (filter.isEmpty())
+        SqlDetail->FilterDisable();
+    else
+        SqlDetail->FilterEnable(filter);
+    SqlDetail->First();
 }
 
 void TBillHpListStru::SqlDetailAfterOpen(db::DataSet &DataSet)
@@ -419,13 +491,102 @@ QString TBillHpListStru::QmQueryExpGetWhereEx(QObject *Sender)
     QString where = TProductBill::QmQueryExpGetWhereEx(Sender);
     if (!BrowseNarrowed(Sender))
         return where;
-    const QString name = DBEditQmQryItemBh->text().trimmed();
+    const QString name = DBEditQryProduct->text().trimmed();
     if (!name.isEmpty()) {
         const QString like = SQLQuote(u'%' + name + u'%');
         where = JoinConditions(where, QStringLiteral("(HpdanEx.hpbh like ") + like + QStringLiteral(" or ") + QStringLiteral("HpdanEx.hpmc like ")
                                           + like + u')');
     }
-    return where;
+    return WithMainSupplier(where);
+}
+
+QString TBillHpListStru::QmQueryExpGetRowExp(TDataSetQm *StruFilter)
+{
+    const QString field = StruFilter ? StruFilter->GetFieldValue(QStringLiteral("Col_Field")).toString().trimmed() : QString();
+    if (field.compare(QLatin1String("HpListStruMx.hpbh"), Qt::CaseInsensitive) != 0)
+        return {};
+    const QString own = QmQueryExp->GetQueryRowExp(false);
+    if (own.isEmpty())
+        return {};
+    return QStringLiteral("Exists(SELECT IdenCol FROM HpListStruMx Where HpListStruMx.BillGuid=HpListStru.IdenGuid and ") + own + u')';
+}
+
+void TBillHpListStru::SqlRag3NewRecord(db::DataSet &DataSet)
+{
+    const db::Variant bill = SqlMaster->GetFieldValue(QStringLiteral("IdenGuid"));
+    DataSet.FieldByName(QStringLiteral("BillGuid")).setValue(bill);
+    DataSet.FieldByName(QStringLiteral("BillMxGuid")).setValue(bill);
+}
+
+void TBillHpListStru::QmBtnIMPLisClick(QObject *)
+{
+    const QString path = ChooseSizeFile ? ChooseSizeFile() : QString();
+    if (!path.isEmpty())
+        ImportSizeTable(path);
+}
+
+namespace {
+
+// The ET system writes its tables in the Chinese code page of the machine
+// that exported them; a file already in UTF-8 is taken as it is.
+QStringList sizeTableLines(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        QStringDecoder gb("GB18030");
+        if (gb.isValid())
+            text = gb.decode(bytes);
+    }
+    return text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+}
+
+}  // namespace
+
+void TBillHpListStru::ImportSizeTable(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        RaiseMsgFmt(QStringLiteral("@不能打开文件%s"), {QDir::toNativeSeparators(path)});
+    QStringList lines = sizeTableLines(file.readAll());
+    // A trailing line break leaves no line of its own.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    // 1. only a size table of the ET system
+    if (lines.isEmpty() || !lines.first().startsWith(QStringLiteral("*******ET系统尺寸表"), Qt::CaseInsensitive))
+        return;
+    // 2. the data start after "尺寸数据:"; the last line is the table's end
+    const qsizetype start = lines.indexOf(QRegularExpression(QStringLiteral("^尺寸数据:.*")));
+    if (start < 0)
+        RaiseMsgFmt(QStringLiteral("@%s不是完整的尺寸表：没有“尺寸数据:”一行，没有导入。"), {QDir::toNativeSeparators(path)});
+    lines = lines.mid(start + 1);
+    if (!lines.isEmpty())
+        lines.removeLast();
+    // 3. one size row per named row; cell i into the size column i the grid shows
+    if (!SqlRag3->Active())
+        SqlRag3->Open();
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    for (const QString &line : std::as_const(lines)) {
+        const QStringList cells = line.split(QRegularExpression(QStringLiteral("[\t ]+")), Qt::SkipEmptyParts);
+        if (cells.isEmpty())
+            continue;
+        const QString name = cells.first().trimmed();
+        if (SqlRag3->Locate(QStringLiteral("ColName"), db::Variant(name)))
+            SqlRag3->Edit();
+        else {
+            SqlRag3->Append();
+            SqlRag3->FieldByName(QStringLiteral("ColName")).setValue(name);
+        }
+        for (qsizetype i = 1; i < cells.size(); ++i) {
+            const QString column = QStringLiteral("C_Col") + QString::number(i);
+            const int c = DBGridSize->columnOfField(column);
+            if (c >= 0 && DBGridSize->column(c).visible)
+                SqlRag3->FieldByName(column).setValue(cells[i].trimmed());
+        }
+        SqlRag3->Post();
+    }
+    SqlRag3->First();
 }
 
 QString TBillHpListStru::QmSelectBoxWorkLineGetWhereEx(QObject *)

@@ -2,6 +2,9 @@
 
 #include "production/ProductBillFx.h"
 
+#include <functional>
+
+class QComboBox;
 class QTreeWidget;
 class TQmImageViewFram;
 class QTreeWidgetItem;
@@ -41,6 +44,17 @@ public:
     QTreeWidget *QmTreeView1 = nullptr;
     TDataSetQm *SQLProc = nullptr;
     TDBGridQm *DBGridProc = nullptr;
+    // The colour of the product the lines shown apply to ('' every line);
+    // a new line takes it.
+    QComboBox *DBComboBoxColorbh = nullptr;
+    // The browse page's product box (code or name).
+    TDBEditQm *DBEditQryProduct = nullptr;
+    // The size table of the product (page "项目尺寸"), kept with the bill.
+    TQmBtn *QmBtnIMPLis = nullptr;
+    TDataSetQm *SqlRag3 = nullptr;
+    TDBGridQm *DBGridSize = nullptr;
+    // The size table's file, asked of the clerk ('' none).
+    std::function<QString()> ChooseSizeFile;
 
     bool PiBillHpListStruQtyBySing = false;
     bool acBillEditMater = true;
@@ -59,6 +73,15 @@ public:
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
     QString QmQueryExpGetWhereEx(QObject *Sender) override;
+    // A condition on a material finds the bills that use it.
+    virtual QString QmQueryExpGetRowExp(TDataSetQm *StruFilter);
+    virtual void DBComboBoxColorbhChange(QObject *Sender);
+    QString OwnLineFilter() const override;
+    virtual void QmBtnIMPLisClick(QObject *Sender);
+    // Reads the size table exported by the ET garment-CAD system from Path
+    // into the size rows; a file of another kind leaves them alone.
+    void ImportSizeTable(const QString &path);
+    virtual void SqlRag3NewRecord(db::DataSet &DataSet);
     virtual void QmBtnXSOrderClick(QObject *Sender);
     virtual void QmBtnRefreTreeClick(QObject *Sender);
     virtual QString QmSelectBoxWorkLineGetWhereEx(QObject *Sender);

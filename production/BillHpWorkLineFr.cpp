@@ -41,6 +41,7 @@ const kit::LookupRow<X> kLookups[] = {
     {"QmSelectWorkCenter", &X::QmSelectWorkCenter, "Item_WorkCenter", "ItemBh", "ItemName", "Item_WorkCenter", "WorkCenterBh"},
     {"QmSelectWorkGroup", &X::QmSelectWorkGroup, "Item_WorkGroup", "ItemBh", "ItemName", "Item_WorkGroup", "WorkGroupBh"},
     {"QmSelectBoxOutSupplier", &X::QmSelectBoxOutSupplier, "Gysdan", "ItemBh", "Itemmc", "GysdanSelect", "OutSupplier"},
+    {"QmSelectBoxWorkerBh", &X::QmSelectBoxWorkerBh, "RydanMx", "Rybh", "Rymc", "RydanSelect", "WorkerBh"},
 };
 
 int steps(const TDataSetQm &lines)
@@ -69,6 +70,7 @@ void TBillHpWorkLine::SetupUi()
     QmBtnMoveDown->OnClick = [this](QObject *s) { QmBtnMoveDownClick(s); };
     QmSelectWorkProc->OnSetTextAfter = [this](db::Field *f, const QString &t) { QmSelectWorkProcSetTextAfter(f, t); };
     QmSelectBoxOutSupplier->OnSetTextAfter = [this](db::Field *f, const QString &t) { QmSelectBoxOutSupplierSetTextAfter(f, t); };
+    QmSelectBoxWorkerBh->OnSetTextAfter = [this](db::Field *f, const QString &t) { QmSelectBoxWorkerBhSetTextAfter(f, t); };
     LinkNameOnChoice(*QmSelectWorkCenter, QStringLiteral("Item_WorkCenter"), QStringLiteral("WorkCenterName"));
     LinkNameOnChoice(*QmSelectWorkGroup, QStringLiteral("Item_WorkGroup"), QStringLiteral("WorkGroupName"));
     SqlDetail->AfterDelete = [this](db::DataSet &ds) { SqlDetailAfterDelete(ds); };
@@ -91,7 +93,7 @@ void TBillHpWorkLine::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailAfterOpen(DataSet);
     SqlDetail->setSort(QStringLiteral("IdCol"));
-    for (TQmSelectBox *box : {QmSelectWorkProc, QmSelectWorkCenter, QmSelectWorkGroup, QmSelectBoxOutSupplier})
+    for (TQmSelectBox *box : {QmSelectWorkProc, QmSelectWorkCenter, QmSelectWorkGroup, QmSelectBoxOutSupplier, QmSelectBoxWorkerBh})
         box->setFocusControl(DBGridQm1);
 }
 
@@ -181,4 +183,21 @@ void TBillHpWorkLine::QmSelectBoxOutSupplierSetTextAfter(db::Field *Sender, cons
         name->setValue(outside && row && row->Active() && !row->IsEmpty() ? row->GetFieldValue(QStringLiteral("Itemmc")) : db::Variant(QString()));
     if (outside && Sender)
         FieldLinkValue(*Sender, QStringLiteral("Gysdan"), QStringLiteral("OutSuppName;OutSuppTel;OutSuppSJ;OutSuppFax;GysdanEx.*;Gysdan.*"));
+}
+
+// The worker's name and department come from the staff row the lookup
+// found: the shared list of salespeople does not hold the workshop's
+// workers, whose names would otherwise be emptied.
+void TBillHpWorkLine::QmSelectBoxWorkerBhSetTextAfter(db::Field *Sender, const QString &Text)
+{
+    if (!Sender)
+        return;
+    TDataSetQm &D = *SqlDetail;
+    TDataSetQm *row = QmSelectBoxWorkerBh->SQLDataSet;
+    const bool found = !Text.isEmpty() && row && row->Active() && !row->IsEmpty();
+    if (D.State() == db::DataSetState::Browse)
+        D.Edit();
+    for (auto [to, from] : {std::pair{"WorkerName", "Rymc"}, {"RyDept", "RyDept"}, {"RyDeptText", "RyDeptText"}})
+        if (db::Field *f = D.FindField(QLatin1String(to)))
+            f->setValue(found && row->FindField(QLatin1String(from)) ? row->GetFieldValue(QLatin1String(from)) : db::Variant(QString()));
 }

@@ -18,6 +18,8 @@ public:
     TQmSelectBox *QmSelectWorkCenter = nullptr;
     TQmSelectBox *QmSelectWorkGroup = nullptr;
     TQmSelectBox *QmSelectBoxOutSupplier = nullptr;
+    // The worker of a step (alias RydanSelect), bringing his name and department.
+    TQmSelectBox *QmSelectBoxWorkerBh = nullptr;
 
     void FormCreate(QObject *Sender) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
@@ -30,6 +32,7 @@ public:
     virtual void QmBtnMoveDownClick(QObject *Sender);
     virtual void QmSelectWorkProcSetTextAfter(db::Field *Sender, const QString &Text);
     virtual void QmSelectBoxOutSupplierSetTextAfter(db::Field *Sender, const QString &Text);
+    virtual void QmSelectBoxWorkerBhSetTextAfter(db::Field *Sender, const QString &Text);
 
 protected:
     void SetupUi() override;

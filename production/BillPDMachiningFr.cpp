@@ -35,8 +35,11 @@
 #include "platform/ui/MessageBox.h"
 #include "production/ProductionRules.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleValidator>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -153,7 +156,7 @@ void TBillPDMachining::SetupUi()
     QmSelectBoxHpListStru->OnGetWhereEx = [this](QObject *, db::Field *) {
         return QStringLiteral("HpListStru.Hpbh =") + SQLQuote(Product());
     };
-    QmSelectBoxHpListStru->OnSetTextAfter = [this](db::Field *, const QString &) { LoadBomDetail(); };
+    QmSelectBoxHpListStru->OnSetTextAfter = [this](db::Field *, const QString &text) { QmSelectBoxHpListStruSetTextAfter(text); };
     QmSelectBoxWorkLine->OnGetWhereEx = [this](QObject *, db::Field *) {
         return QStringLiteral("HpWorkLine.hpbh=") + SQLQuote(Product()) + QStringLiteral(" or ") + QStringLiteral("HpWorkLine.Hpbh=''");
     };
@@ -201,6 +204,7 @@ void TBillPDMachining::SetupUi()
     QmBtnProcTrans->OnClick = [this](QObject *s) { QmBtnProcTransClick(s); };
     QmBtnProcStart->OnClick = [this](QObject *s) { QmBtnProcStartClick(s); };
     RunDispatchDialog = [](QDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
+    RunTransferDialog = [](QDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
     QmBtnXSOrder->OnClick = [this](QObject *s) { QmBtnXSOrderClick(s); };
     QmBtnMachProject->OnClick = [this](QObject *s) { QmBtnMachProjectClick(s); };
     QVBoxLayout *memos = AddPage("TabSheet6", QStringLiteral("工艺要求"), nullptr);
@@ -494,6 +498,12 @@ void TBillPDMachining::DBGridQm1QmSetColumnEvent(QObject *Sender)
             SetLineColumnReadOnly(QLatin1String(f), !acBillEditMater || (FPower && InSemicolonList(FPower->acReadOnlyMx, QLatin1String(f))));
 }
 
+QString TBillPDMachining::QmQueryExpGetWhereEx(QObject *Sender)
+{
+    const QString where = TProductBill::QmQueryExpGetWhereEx(Sender);
+    return BrowseNarrowed(Sender) ? WithMainSupplier(where) : where;
+}
+
 QString TBillPDMachining::QmSelectBoxMasterGetWhereEx(QObject *)
 {
     return QStringLiteral(" HpCalcTypeBase <> 5");
@@ -520,17 +530,43 @@ void TBillPDMachining::LoadProductDefaults()
     // The default bill that is not an assembly recipe.
     TDataSetQm bom(nullptr, QStringLiteral("DefaultBom"));
     OpenSQL(QStringLiteral("SELECT * From HpListStru Where DefaId <>0 And IsZZBom =0 and  Hpbh =:P1"), {code}, &bom);
-    M.FieldByName(QStringLiteral("LinkBomBillNo")).setValue(bom.IsEmpty() ? db::Variant(QString()) : bom.GetFieldValue(QStringLiteral("BillNo")));
-    M.FieldByName(QStringLiteral("LinkBomGuid")).setValue(bom.IsEmpty() ? db::Variant() : bom.GetFieldValue(QStringLiteral("IdenGuid")));
-    for (int i = 2; i <= 4; ++i)
-        M.FieldByName(QStringLiteral("BZ_PDMachining%1").arg(i))
-            .setValue(bom.IsEmpty() ? db::Variant(QString()) : bom.GetFieldValue(QStringLiteral("BZ_HpListStru%1").arg(i)));
-    LoadBomDetail();
+    auto of = [&bom](const QString &f) { return bom.IsEmpty() ? db::Variant() : bom.GetFieldValue(f); };
+    ChooseBom(of(QStringLiteral("BillNo")).toString(), of(QStringLiteral("IdenGuid")),
+              {of(QStringLiteral("BZ_HpListStru2")), of(QStringLiteral("BZ_HpListStru3")), of(QStringLiteral("BZ_HpListStru4"))});
     TDataSetQm route(nullptr, QStringLiteral("DefaultRouting"));
     OpenSQL(QStringLiteral("SELECT BillNo, IdenGuid From HpWorkLine \r\nWhere DefaID <> 0 and StopUse =0 and Hpbh=:P1"), {code}, &route);
     M.FieldByName(QStringLiteral("WorkLineBh")).setValue(route.IsEmpty() ? db::Variant(QString()) : route.GetFieldValue(QStringLiteral("BillNo")));
     M.FieldByName(QStringLiteral("WorkLineGuid")).setValue(route.IsEmpty() ? db::Variant() : route.GetFieldValue(QStringLiteral("IdenGuid")));
     LoadWorkLineProc();
+}
+
+// The chosen bill's key comes with its number: the lines, the process
+// requirements and the pictures are those of the bill the task names.
+void TBillPDMachining::QmSelectBoxHpListStruSetTextAfter(const QString &Text)
+{
+    TDataSetQm &M = *SqlMaster;
+    TDataSetQm *row = QmSelectBoxHpListStru->SQLDataSet;
+    edit(M);
+    if (Text.isEmpty() || !row || !row->Active() || row->IsEmpty()) {
+        M.FieldByName(QStringLiteral("LinkBomBillNo")).setValue(QString());
+        M.FieldByName(QStringLiteral("LinkBomGuid")).setValue(db::Variant());
+        return;
+    }
+    ChooseBom(row->GetFieldValue(QStringLiteral("BillNo")).toString(), row->GetFieldValue(QStringLiteral("IdenGuid")),
+              {row->GetFieldValue(QStringLiteral("BZ_HpListStru2")), row->GetFieldValue(QStringLiteral("BZ_HpListStru3")),
+               row->GetFieldValue(QStringLiteral("BZ_HpListStru4"))});
+}
+
+void TBillPDMachining::ChooseBom(const QString &billNo, const db::Variant &guid, const std::array<db::Variant, 3> &requirements)
+{
+    TDataSetQm &M = *SqlMaster;
+    edit(M);
+    M.FieldByName(QStringLiteral("LinkBomBillNo")).setValue(billNo);
+    M.FieldByName(QStringLiteral("LinkBomGuid")).setValue(guid.toString().isEmpty() ? db::Variant() : guid);
+    for (int i = 0; i < 3; ++i)
+        M.FieldByName(QStringLiteral("BZ_PDMachining%1").arg(i + 2))
+            .setValue(requirements[i].isNull() ? db::Variant(QString()) : requirements[i]);
+    LoadBomDetail();
 }
 
 void TBillPDMachining::LoadBomDetail()
@@ -779,20 +815,73 @@ void TBillPDMachining::QmBtnProcStartClick(QObject *)
 void TBillPDMachining::QmBtnProcTransClick(QObject *)
 {
     TDataSetQm &P = *SqlProc;
+    if (P.Active() && (P.State() == db::DataSetState::Edit || P.State() == db::DataSetState::Insert))
+        P.Post();
+    // 1. nothing to do on a read-only grid or from the last process
     if (DBGridQm1->readOnly() || !P.Active() || P.IsEmpty())
         return;
     const int id = P.FieldByName(QStringLiteral("IdCol")).asInteger();
     if (id >= P.RecordCount())
         return;
+    // 2., 3. before anything is asked
+    if (HeaderIsNewRow() || QmBillCheckChang())
+        RaiseMsg(QStringLiteral("#QmBillData15"));
+    const double pass = num(P, "S_SLPass");
+    if (pass == 0)
+        RaiseMsg(QStringLiteral("@没有可以移交的合格数量!"));
+    // The later processes in their order, the next one first.
     const QString source = P.GetFieldValue(QStringLiteral("IdenGuid")).toString();
-    QString next;
-    if (P.Locate(QStringLiteral("IdCol"), db::Variant(id + 1)))
-        next = P.GetFieldValue(QStringLiteral("WorkProcBh")).toString();
+    std::vector<std::tuple<int, QString, QString>> later;
+    for (P.First(); !P.Eof(); P.Next())
+        if (const int at = P.FieldByName(QStringLiteral("IdCol")).asInteger(); at > id) {
+            const QString code = P.GetFieldValue(QStringLiteral("WorkProcBh")).toString();
+            const QString name = P.GetFieldValue(QStringLiteral("WorkProcName")).toString();
+            later.emplace_back(at, name.isEmpty() ? code : name, code);
+        }
+    std::sort(later.begin(), later.end());
     P.Locate(QStringLiteral("IdenGuid"), db::Variant(source));
-    QString qtyText = QString::number(num(P, "S_SLPass"));
-    if (!InputQueryEx(P.GetFieldValue(QStringLiteral("WorkProcName")).toString(), QStringLiteral("移交的数量"), qtyText))
-        return;
-    TransferTo(next, qtyText.toDouble());
+
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("TransferDialog"));
+    dialog.setWindowTitle(P.GetFieldValue(QStringLiteral("WorkProcName")).toString());
+    auto *grid = new QGridLayout(&dialog);
+    auto *target = ui::CreateNamed<QComboBox>(&dialog, "DBComboBoxProcTo");
+    for (const auto &[at, name, code] : later)
+        target->addItem(name, code);
+    auto *qty = ui::CreateNamed<QLineEdit>(&dialog, "DBEditTransQty");
+    auto *limit = new QDoubleValidator(0, pass, 4, qty);
+    limit->setNotation(QDoubleValidator::StandardNotation);
+    qty->setValidator(limit);
+    qty->setText(QString::number(pass));
+    auto *targetLabel = new QLabel(QStringLiteral("移交到工序"), &dialog);
+    targetLabel->setBuddy(target);
+    auto *qtyLabel = new QLabel(QStringLiteral("移交的数量"), &dialog);
+    qtyLabel->setBuddy(qty);
+    grid->addWidget(targetLabel, 0, 0);
+    grid->addWidget(target, 0, 1);
+    grid->addWidget(qtyLabel, 1, 0);
+    grid->addWidget(qty, 1, 1);
+    auto *ok = ui::CreateNamed<TQmBtn>(&dialog, "QmBtnProcTransOk", QStringLiteral("确定"));
+    auto *back = ui::CreateNamed<TQmBtn>(&dialog, "QmBtnProcTransBack", QStringLiteral("返回"));
+    ok->setDefault(true);
+    ok->OnClick = [&](QObject *) {
+        try {
+            TransferTo(target->currentData().toString(), qty->text().trimmed().toDouble());
+            dialog.accept();
+        } catch (const ui::Exception &e) {
+            // The dialog stays for another quantity or process.
+            P.Locate(QStringLiteral("IdenGuid"), db::Variant(source));
+            MsgBox(QLatin1Char('@') + e.message(), ui::MB_OK | ui::MB_ICONERROR);
+            qty->setFocus();
+            qty->selectAll();
+        }
+    };
+    back->OnClick = [&dialog](QObject *) { dialog.reject(); };
+    grid->addWidget(ok, 2, 0);
+    grid->addWidget(back, 2, 1);
+    qty->setFocus();
+    qty->selectAll();
+    RunTransferDialog(dialog);
 }
 
 void TBillPDMachining::TransferTo(const QString &procBh, double qty)

@@ -2,6 +2,7 @@
 
 #include "production/ProductBillFx.h"
 
+#include <array>
 #include <functional>
 
 class QDialog;
@@ -64,6 +65,7 @@ public:
     void QmEventUpdateState(QObject *Sender) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
+    QString QmQueryExpGetWhereEx(QObject *Sender) override;
     void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;
     void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text) override;
     virtual void QmBtnXSOrderClick(QObject *Sender);
@@ -73,6 +75,8 @@ public:
     // The dispatch dialog over the current process row; Run shows it modally
     // (tests answer it themselves) and gives true for OK.
     std::function<bool(QDialog &dialog)> RunDispatchDialog;
+    // The transfer dialog ("移交到工序", "移交的数量"), shown the same way.
+    std::function<bool(QDialog &dialog)> RunTransferDialog;
     virtual void SqlRag2NewRecord(db::DataSet &DataSet);
     virtual void SqlRag2BeforePost(db::DataSet &DataSet);
     virtual void SqlRag2AfterPost(db::DataSet &DataSet);
@@ -89,6 +93,11 @@ public:
     void LoadProductDefaults();
     // The lines of the BOM (one level) and the processes of the routing.
     void LoadBomDetail();
+    // The BOM chosen by its number in the BOM lookup ('' clears it).
+    void QmSelectBoxHpListStruSetTextAfter(const QString &Text);
+    // The task follows the bill BillNo (key Guid): its key, its process
+    // requirements and its lines.
+    void ChooseBom(const QString &billNo, const db::Variant &guid, const std::array<db::Variant, 3> &requirements);
     void LoadWorkLineProc();
     // Transfers Qty of the current process's good quantity to the process
     // ProcBh and applies the process rows at once; the error of a refused

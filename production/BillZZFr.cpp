@@ -189,6 +189,14 @@ void TBillZZ::BillEventBillGetPrice(QObject *Sender)
     SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(goods->FieldByName(QStringLiteral("Cost_Price")).asFloat() * (rate == 0 ? 1 : rate));
 }
 
+// The clerk starts with the product the bill assembles.
+void TBillZZ::FormShow(QObject *Sender)
+{
+    TQmBillAssembly::FormShow(Sender);
+    if (EditPageActive() && DBEditItembh->isVisible() && !DBEditItembh->isReadOnly())
+        DBEditItembh->setFocus();
+}
+
 void TBillZZ::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text)
 {
     TQmBillAssembly::QmSelectBoxMasterSetTextAfter(Sender, Text);

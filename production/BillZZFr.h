@@ -20,6 +20,7 @@ public:
     TDBEditQm *DBEditQmScpc = nullptr;
     TDBEditQm *DBEditQmScpc2 = nullptr;
 
+    void FormShow(QObject *Sender) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlMasterFieldChange(db::Field &Sender) override;

@@ -8,8 +8,10 @@
 #include "components/views/SysPublicPictures.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"
+#include "core/QmPubUtilsText.h"
 #include "platform/ui/FormBuilder.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QUuid>
@@ -37,6 +39,26 @@ void TProductBill::SetupUi()
     AddPage("TabSheetAux", QStringLiteral("生产辅料"), &TabSheetAux);
     showLinesOn(TabSheetMaterial);
     connect(PageControl2, &QTabWidget::currentChanged, this, [this](int) { PageControl2Change(PageControl2); });
+    QmLabelQryGysMaster = ui::CreateNamed<QLabel>(QmPanel7, "QmLabelQryGysMaster", QStringLiteral("主供应商"));
+    DBEditQryGysMaster = ui::CreateNamed<TDBEditQm>(QmPanel7, "DBEditQryGysMaster");
+    DBEditQryGysMaster->setMaximumWidth(120);
+    QmLabelQryGysMaster->setBuddy(DBEditQryGysMaster);
+    const int at = std::max(0, int(BrowseRow2->count()) - 1);
+    BrowseRow2->insertWidget(at, QmLabelQryGysMaster);
+    BrowseRow2->insertWidget(at + 1, DBEditQryGysMaster);
+    QmSelectBoxQryGysMaster = new TQmSelectBox(this);
+    QmSelectBoxQryGysMaster->setObjectName(QStringLiteral("QmSelectBoxQryGysMaster"));
+    QmSelectBoxQryGysMaster->QmAlias = QStringLiteral("GysdanSelect");
+    QmSelectBoxQryGysMaster->SourceDb = QStringLiteral("GysdanEx");
+    QmSelectBoxQryGysMaster->SourceKeys = QStringLiteral("ItemBh");
+    QmSelectBoxQryGysMaster->SourceKeys2 = QStringLiteral("Itemmc");
+    QmSelectBoxQryGysMaster->setFocusControl(DBEditQryGysMaster);
+}
+
+QString TProductBill::WithMainSupplier(const QString &where) const
+{
+    const QString supplier = DBEditQryGysMaster->text().trimmed();
+    return supplier.isEmpty() ? where : JoinConditions(where, QStringLiteral("HpdanEx.GysMaster=") + SQLQuote(supplier));
 }
 
 QVBoxLayout *TProductBill::AddPage(const char *name, const QString &caption, QWidget **page)
@@ -92,11 +114,15 @@ void TProductBill::showLinesOn(QWidget *page)
 QString TProductBill::LineFilter() const
 {
     QWidget *page = PageControl2->currentWidget();
+    QString kind;
     if (page == TabSheetMaterial)
-        return QStringLiteral("HpCalcTypeBase") + QStringLiteral("<>") + QLatin1String(kAuxType);
-    if (page == TabSheetAux)
-        return QStringLiteral("HpCalcTypeBase") + QStringLiteral("=") + QLatin1String(kAuxType);
-    return {};
+        kind = QStringLiteral("HpCalcTypeBase") + QStringLiteral("<>") + QLatin1String(kAuxType);
+    else if (page == TabSheetAux)
+        kind = QStringLiteral("HpCalcTypeBase") + QStringLiteral("=") + QLatin1String(kAuxType);
+    else
+        return {};
+    const QString own = OwnLineFilter();
+    return own.isEmpty() ? kind : u'(' + kind + QStringLiteral(") and (") + own + u')';
 }
 
 void TProductBill::PageControl2Change(QObject *)

@@ -28,6 +28,12 @@ public:
     TQmImageViewFram *QmImageProduct = nullptr;
     TQmImageViewFram *QmImageProcess = nullptr;
 
+    // The browse page's box "主供应商": bills of products whose main
+    // supplier is the one typed, or picked through its button.
+    QLabel *QmLabelQryGysMaster = nullptr;
+    TDBEditQm *DBEditQryGysMaster = nullptr;
+    TQmSelectBox *QmSelectBoxQryGysMaster = nullptr;
+
     virtual void PageControl2Change(QObject *Sender);
     // Fills both picture strips; a product not among the goods, or no key of
     // process pictures, shows an empty strip.
@@ -36,8 +42,12 @@ public:
     void QmBtnSaveClick(QObject *Sender) override;
     void QmBtnPrintClick(QObject *Sender) override;
 
-    // The filter of the lines on the page shown ('' on other pages).
+    // Where adds the main-supplier condition of the browse box, if any.
+    QString WithMainSupplier(const QString &where) const;
+    // The filter of the lines on the page shown ('' on other pages), with
+    // the window's own condition on the lines.
     QString LineFilter() const;
+    virtual QString OwnLineFilter() const { return {}; }
     // Adds a lower page named Name captioned Caption; its layout is returned.
     QVBoxLayout *AddPage(const char *name, const QString &caption, QWidget **page);
 

@@ -11,7 +11,15 @@
 #include "components/views/QmImageViewFramFr.h"
 #include "core/QmFormDataLink.h"
 
+#include "components/grid/DBGridQm.h"
+#include "documents/ModalScript.h"
+#include "queries/QueryForms.h"
+#include "queries/SysDBQueryFr.h"
+
 #include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -199,6 +207,179 @@ TEST_F(BomServer, ThePictureStripsShowTheGoodsAndTheBillsOwnPictures)
     bom->LoadProductImages();
     EXPECT_EQ(bom->QmImageProduct->ImagePanel->ControlCount(), 1);
     EXPECT_EQ(bom->QmImageProcess->ImagePanel->ControlCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour typed into the colour box shows the lines of that colour and
+// those of every colour, and a line added meanwhile is of that colour.
+TEST_F(BomServer, TheColourBoxShowsTheLinesOfItsColourAndGivesItToNewLines)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillHpListStru *bom = newBom(QStringLiteral("HP156"));
+    ASSERT_NE(bom, nullptr);
+    keys::activate(bom);
+    TDataSetQm *D = bom->SqlDetail;
+    auto shown = [D] {
+        QStringList codes;
+        for (D->First(); !D->Eof(); D->Next())
+            codes << D->FieldByName(QStringLiteral("Hpbh")).asString();
+        codes.sort();
+        return codes;
+    };
+    auto colour = [bom](const QString &typed) {
+        QLineEdit *edit = bom->DBComboBoxColorbh->lineEdit();
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        if (typed.isEmpty())
+            keys::press(Qt::Key_Delete);
+        else
+            keys::type(typed);
+        keys::press(Qt::Key_Return);
+    };
+    line(*bom, QStringLiteral("HP158"));
+    D->FieldByName(QStringLiteral("S_SLUnit")).setValue(3);
+    D->Post();
+    colour(QStringLiteral("01"));
+    bom->PageControl2->setCurrentWidget(bom->TabSheetAux);
+    line(*bom, QStringLiteral("FL001"));
+    D->FieldByName(QStringLiteral("S_SLUnit")).setValue(2);
+    D->Post();
+    EXPECT_EQ(text(*D, "ParentColorBh"), QStringLiteral("01"));
+    bom->PageControl2->setCurrentWidget(bom->TabSheetMaterial);
+    line(*bom, QStringLiteral("HP160"));
+    D->FieldByName(QStringLiteral("S_SLUnit")).setValue(0.3);
+    D->Post();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("HP158"), QStringLiteral("HP160")}));
+    colour(QStringLiteral("02"));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("HP158")});
+    colour(QString());
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("HP158"), QStringLiteral("HP160")}));
+    keys::pressAlt(Qt::Key_S, [bom] { return !bom->HeaderIsNewRow(); });
+    ASSERT_FALSE(bom->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
+    TDataSetQm saved(nullptr, QStringLiteral("SavedLines"));
+    OpenSQL(QStringLiteral("SELECT Hpbh, ParentColorBh FROM HpListStruMx WHERE BillGuid=:P1 ORDER BY Hpbh, ParentColorBh"),
+            {text(*bom->SqlMaster, "IdenGuid")}, &saved);
+    QStringList rows;
+    for (saved.First(); !saved.Eof(); saved.Next())
+        rows << text(saved, "Hpbh") + u'/' + text(saved, "ParentColorBh");
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("FL001/01"), QStringLiteral("HP158/"), QStringLiteral("HP160/01")}));
+}
+
+// The browse page: the main supplier of the product, and a material the
+// bills use (a condition on the lines found through the bills' own rows).
+TEST_F(BomServer, TheBrowsePageFindsBillsByMainSupplierAndByAMaterialTheyUse)
+{
+    TBillHpListStru *bom = open<TBillHpListStru>("NBillHpListStru", "BillHpListStru");
+    ASSERT_NE(bom, nullptr);
+    keys::activate(bom);
+    keys::pressAlt(Qt::Key_V, [bom] { return bom->DBEditQryGysMaster->isVisible(); });
+    ASSERT_TRUE(bom->DBEditQryGysMaster->isVisible());
+    bom->DBDateTimeEditBegin->setText(QStringLiteral("2026-01-01"));
+    bom->DBDATETimeEditEnd->setText(QStringLiteral("2030-12-31"));
+    auto listed = [bom] {
+        EXPECT_TRUE(keys::pressAltOn(bom->QmBtnSearch, Qt::Key_S));
+        QStringList numbers;
+        for (bom->SqlMaster->First(); !bom->SqlMaster->Eof(); bom->SqlMaster->Next())
+            numbers << text(*bom->SqlMaster, "BillNo");
+        numbers.sort();
+        return numbers;
+    };
+    bom->DBEditQryGysMaster->setFocus(Qt::MouseFocusReason);
+    keys::type(QStringLiteral("G005"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("BM202611100001")});
+    bom->DBEditQryGysMaster->setFocus(Qt::MouseFocusReason);
+    bom->DBEditQryGysMaster->selectAll();
+    keys::press(Qt::Key_Delete);
+    // The desk alone stands on legs: the material typed into its condition
+    // in the condition dialog ("...").
+    RegisterQueryForms();
+    billtest::ModalScript script({{QStringLiteral("TSysDBQuery"), [](QWidget *w) {
+                                       auto *dialog = static_cast<TSysDBQuery *>(w);
+                                       ASSERT_TRUE(dialog->StruFilter->Locate(QStringLiteral("Col_Field"), db::Variant(QStringLiteral("HpListStruMx.hpbh"))));
+                                       TDBGridQm *grid = dialog->DBGridQm1;
+                                       keys::activate(dialog);
+                                       grid->setFocus(Qt::MouseFocusReason);
+                                       grid->setSelectedColumn(grid->columnOfField(QStringLiteral("Col_Text")));
+                                       keys::type(QStringLiteral("HP159"));
+                                       keys::press(Qt::Key_Return);
+                                   }}});
+    bom->QmBtnAdvSearch->click();
+    EXPECT_EQ(script.done(), 1u);
+    QStringList numbers;
+    for (bom->SqlMaster->First(); !bom->SqlMaster->Eof(); bom->SqlMaster->Next())
+        numbers << text(*bom->SqlMaster, "BillNo");
+    EXPECT_EQ(numbers, QStringList{QStringLiteral("BM202612010001")});
+}
+
+// The size table exported by the ET system comes in row by row (a row read
+// again is updated, not doubled) and is saved with the bill; a file of
+// another kind changes nothing, and one without its data says so.
+TEST_F(BomServer, TheSizeTableOfTheEtSystemIsImportedAndSavedWithTheBill)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    QTemporaryDir dir;
+    auto file = [&dir](const char *name, const QString &content) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(content.toUtf8());
+        return path;
+    };
+    const QString table = file("a.txt", QStringLiteral("*******ET系统尺寸表*******\r\n款号:\tSJ01\r\n尺寸数据:\r\n"
+                                                       "胸围\t100\t104 108\r\n衣长  70\t72\t74\r\n*******\r\n"));
+    const QString again = file("b.txt", QStringLiteral("*******et系统尺寸表\n尺寸数据:\n胸围\t101\t105\t109\nEND\n"));
+    const QString other = file("c.txt", QStringLiteral("尺寸数据:\n腰围\t80\t84\nEND\n"));
+    const QString broken = file("d.txt", QStringLiteral("*******ET系统尺寸表\n腰围\t80\t84\nEND\n"));
+    TBillHpListStru *bom = newBom(QStringLiteral("HP156"));
+    ASSERT_NE(bom, nullptr);
+    keys::activate(bom);
+    line(*bom, QStringLiteral("HP158"));
+    bom->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(1.0);
+    bom->SqlDetail->Post();
+    QString chosen;
+    bom->ChooseSizeFile = [&chosen] { return chosen; };
+    auto import = [&](const QString &path) {
+        chosen = path;
+        // Alt+E is the next bill's key as well: the clerk tabs to the button.
+        bom->QmBtnIMPLis->setFocus(Qt::TabFocusReason);
+        keys::press(Qt::Key_Space);
+    };
+    TDataSetQm *S = bom->SqlRag3;
+    auto sizes = [S] {
+        QStringList rows;
+        if (!S->Active())
+            return rows;
+        for (S->First(); !S->Eof(); S->Next()) {
+            QStringList row{S->FieldByName(QStringLiteral("ColName")).asString()};
+            for (int i = 1; i <= 4; ++i)
+                row << S->FieldByName(QStringLiteral("C_Col%1").arg(i)).asString();
+            rows << row.join(u',');
+        }
+        return rows;
+    };
+    import(other);
+    EXPECT_EQ(sizes(), QStringList{});
+    chosen = broken;
+    const QString refused = error([&] { bom->QmBtnIMPLis->click(); });
+    EXPECT_TRUE(refused.contains(QStringLiteral("尺寸数据:"))) << refused.toStdString();
+    EXPECT_EQ(sizes(), QStringList{});
+    import(table);
+    EXPECT_EQ(sizes(), (QStringList{QStringLiteral("胸围,100,104,108,"), QStringLiteral("衣长,70,72,74,")}));
+    import(again);
+    EXPECT_EQ(sizes(), (QStringList{QStringLiteral("胸围,101,105,109,"), QStringLiteral("衣长,70,72,74,")}));
+    keys::pressAlt(Qt::Key_S, [bom] { return !bom->HeaderIsNewRow(); });
+    ASSERT_FALSE(bom->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
+    TDataSetQm saved(nullptr, QStringLiteral("SavedSizes"));
+    OpenSQL(QStringLiteral("SELECT ColName, C_Col1, C_Col3, BillMxGuid FROM PDMachIningLis WHERE BillGuid=:P1 ORDER BY ColName"),
+            {text(*bom->SqlMaster, "IdenGuid")}, &saved);
+    QStringList rows;
+    for (saved.First(); !saved.Eof(); saved.Next())
+        rows << text(saved, "ColName") + u',' + text(saved, "C_Col1") + u',' + text(saved, "C_Col3") + u','
+                    + QString::number(text(saved, "BillMxGuid") == text(*bom->SqlMaster, "IdenGuid"));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("胸围,101,109,1"), QStringLiteral("衣长,70,74,1")}));
 }
 
 }  // namespace

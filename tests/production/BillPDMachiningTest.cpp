@@ -11,7 +11,9 @@
 #include "components/views/QmImageViewFramFr.h"
 #include "core/QmFormDataLink.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -138,6 +140,54 @@ TEST_F(TaskServer, ATypedTaskShowsItsProductAndIsDrawnByItsWorkGroup)
     EXPECT_EQ(rows.RecordCount(), 3);
 }
 
+// The desk's second bill (not the default): board and varnish instead of
+// top, legs and screws, and process requirements of its own.
+void addSecondDeskBill()
+{
+    ExecSQL(QStringLiteral("INSERT INTO HpListStru (BillNo, NDate, zdrbh, Ckbh, IdenGuid, Hpbh, HpUnitName, UnitRate, S_SLUnit, S_SL, "
+                           "DefaId, IsZZBom, FVersion, bz_HpListStru2, BillNaID) VALUES ('BM202612150001', '2026-12-15 10:00:00', "
+                           "'SYSTEM', 'CK01', '{6A0F3C52-2B1D-4C8E-9F10-3D5B7E2A9C01}', 'HP155', '张', 1, 1, 1, 0, 0, 'V2', "
+                           "'整板拼接', 71)"));
+    int i = 0;
+    for (const auto &[material, unit, qty] : {std::tuple{"HP158", "块", 2.0}, std::tuple{"HP160", "升", 0.5}})
+        ExecSQL(QStringLiteral("INSERT INTO HpListStruMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, S_SLSing, "
+                               "WastageRate, D_DJ, J_JE, IdenGuid) VALUES ('{6A0F3C52-2B1D-4C8E-9F10-3D5B7E2A9C01}', :P1, :P2, 1, "
+                               "'CK01', :P3, :P4, :P5, 0, 1, :P6, :P7)"),
+                {QString::fromLatin1(material), QString::fromUtf8(unit), qty, qty, qty, qty,
+                 QStringLiteral("{6A0F3C52-2B1D-4C8E-9F10-3D5B7E2A9C1%1}").arg(++i)});
+}
+
+// The clerk types the product, then the number of the product's other bill
+// into "BOM单号" and saves with Alt+S: the task keeps that bill's key, its
+// requirements and its materials, on screen and on the server.
+TEST_F(TaskServer, AnotherBillChosenByItsNumberBringsItsOwnMaterials)
+{
+    addSecondDeskBill();
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *task = open<TBillPDMachining>("NBillPdMachining", "BillPDMachining");
+    ASSERT_NE(task, nullptr);
+    keys::activate(task);
+    keys::typeOver(task->DBEditItembh, QStringLiteral("HP155"));
+    keys::typeOver(task->DBEditQty, QStringLiteral("5"));
+    TDataSetQm *M = task->SqlMaster;
+    ASSERT_EQ(text(*M, "LinkBomBillNo"), QStringLiteral("BM202612010001"));
+    keys::typeOver(task->DBEditBom, QStringLiteral("BM202612150001"));
+    EXPECT_EQ(text(*M, "LinkBomBillNo"), QStringLiteral("BM202612150001"));
+    EXPECT_EQ(text(*M, "LinkBomGuid"), QStringLiteral("{6A0F3C52-2B1D-4C8E-9F10-3D5B7E2A9C01}"));
+    EXPECT_EQ(text(*M, "BZ_PDMachining2"), QStringLiteral("整板拼接"));
+    keys::pressAlt(Qt::Key_S, [task] { return !task->HeaderIsNewRow(); });
+    ASSERT_FALSE(task->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
+    const QString key = text(*M, "IdenGuid");
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT LinkBomGuid FROM PDMachining WHERE IdenGuid=:P1"), {key}, QStringLiteral("LinkBomGuid")).toString(),
+              QStringLiteral("{6A0F3C52-2B1D-4C8E-9F10-3D5B7E2A9C01}"));
+    TDataSetQm lines(nullptr, QStringLiteral("SavedLines"));
+    OpenSQL(QStringLiteral("SELECT Hpbh, S_SLUnit FROM PDMachiningMx WHERE BillGuid=:P1 ORDER BY Hpbh"), {key}, &lines);
+    QStringList saved;
+    for (lines.First(); !lines.Eof(); lines.Next())
+        saved << QStringLiteral("%1 %2").arg(text(lines, "Hpbh")).arg(num(lines, "S_SLUnit"));
+    EXPECT_EQ(saved, (QStringList{QStringLiteral("HP158 10"), QStringLiteral("HP160 2.5")}));
+}
+
 TEST_F(TaskServer, ProcessesAreDispatchedReportedAndTransferred)
 {
     TBillPDMachining *task = taskOfTen();
@@ -199,6 +249,77 @@ TEST_F(TaskServer, ProcessesAreDispatchedReportedAndTransferred)
     EXPECT_EQ(value(QStringLiteral("SELECT S_SL AS V FROM PDMachining WHERE IdenGuid=:P1"), {key.toString()}), 10);
 }
 
+// "工序移交" refuses an unsaved task and a process without good pieces
+// before it asks anything, and asks nothing from the last process; from the
+// first it offers every later process, the next one first, and keeps its
+// dialog open when the quantity is below what the chosen process has
+// dispatched.
+TEST_F(TaskServer, TheTransferOffersTheLaterProcessesAndChecksBeforeItAsks)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillPDMachining *task = taskOfTen();
+    ASSERT_NE(task, nullptr);
+    TDataSetQm *P = task->SqlProc;
+    for (const auto &[step, field, qty] : {std::tuple{1, "S_SLPass", 4.0}, std::tuple{3, "S_Procing", 2.0}}) {
+        ASSERT_TRUE(P->Locate(QStringLiteral("IdCol"), db::Variant(step)));
+        set(*P, field, qty);
+        P->Post();
+    }
+    int asked = 0;
+    QStringList offered;
+    QString preset, presetQty, afterRefusal;
+    bool openAfterRefusal = false;
+    task->RunTransferDialog = [&](QDialog &dialog) {
+        ++asked;
+        auto *to = dialog.findChild<QComboBox *>(QStringLiteral("DBComboBoxProcTo"));
+        auto *qty = dialog.findChild<QLineEdit *>(QStringLiteral("DBEditTransQty"));
+        if (!to || !qty)
+            return false;
+        for (int i = 0; i < to->count(); ++i)
+            offered << to->itemText(i) + u'=' + to->itemData(i).toString();
+        preset = to->currentData().toString();
+        presetQty = qty->text();
+        dialog.show();
+        keys::activate(&dialog);
+        if (!QTest::qWaitFor([qty] { return QApplication::focusWidget() == qty; }, 5000))
+            return false;
+        keys::press(Qt::Key_Backtab);
+        keys::press(Qt::Key_Down);
+        keys::press(Qt::Key_Tab);
+        keys::type(QStringLiteral("1"));
+        keys::press(Qt::Key_Return);
+        openAfterRefusal = dialog.isVisible() && dialog.result() != QDialog::Accepted;
+        afterRefusal = boxes.texts.isEmpty() ? QString() : boxes.texts.last();
+        keys::type(QStringLiteral("3"));
+        keys::press(Qt::Key_Return);
+        return dialog.result() == QDialog::Accepted;
+    };
+    auto transferFrom = [&](int step) {
+        EXPECT_TRUE(P->Locate(QStringLiteral("IdCol"), db::Variant(step)));
+        return error([&] { task->QmBtnProcTrans->click(); });
+    };
+    EXPECT_FALSE(transferFrom(1).isEmpty()) << "an unsaved task";
+    task->QmBtnSave->click();
+    ASSERT_FALSE(task->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(transferFrom(2), QStringLiteral("没有可以移交的合格数量!"));
+    EXPECT_EQ(transferFrom(3), QString());
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(transferFrom(1), QString());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("组装=P02"), QStringLiteral("喷漆=P03")}));
+    EXPECT_EQ(preset, QStringLiteral("P02"));
+    EXPECT_EQ(presetQty, QStringLiteral("4"));
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_TRUE(afterRefusal.contains(QStringLiteral("移交数量不能小于工序(喷漆)"))) << afterRefusal.toStdString();
+    const QString key = text(*task->SqlMaster, "IdenGuid");
+    auto stored = [&](const char *field, int step) {
+        return value(QStringLiteral("SELECT %1 AS V FROM PDMachiningProc WHERE BillGuid=:P1 AND IdCol=:P2").arg(QLatin1String(field)), {key, step});
+    };
+    EXPECT_EQ(stored("S_SLReceive", 3), 3);
+    EXPECT_EQ(stored("S_SLReceive", 2), 0);
+    EXPECT_EQ(stored("s_slTrans", 1), 3);
+}
+
 TEST_F(TaskServer, TheDispatchDialogKeepsItsQuantityOnlyOnOK)
 {
     TBillPDMachining *task = taskOfTen();
@@ -222,6 +343,35 @@ TEST_F(TaskServer, TheDispatchDialogKeepsItsQuantityOnlyOnOK)
     EXPECT_DOUBLE_EQ(num(*P, "S_Procing"), 7);
     EXPECT_DOUBLE_EQ(num(*P, "S_ProcNot"), 3);
     EXPECT_FALSE(P->FieldByName(QStringLiteral("BeginDate")).isNull());
+}
+
+// "主供应商" on the browse page lists the tasks whose product the supplier
+// mainly supplies: the desks of the demo task come from G020.
+TEST_F(TaskServer, TheBrowsePageFindsTasksByTheirProductsMainSupplier)
+{
+    auto *task = open<TBillPDMachining>("NBillPdMachining", "BillPDMachining");
+    ASSERT_NE(task, nullptr);
+    keys::activate(task);
+    keys::pressAlt(Qt::Key_V, [task] { return task->DBEditQryGysMaster->isVisible(); });
+    ASSERT_TRUE(task->DBEditQryGysMaster->isVisible());
+    task->DBDateTimeEditBegin->setText(QStringLiteral("2026-01-01"));
+    task->DBDATETimeEditEnd->setText(QStringLiteral("2030-12-31"));
+    auto listed = [task](const QString &supplier) {
+        task->DBEditQryGysMaster->setFocus(Qt::MouseFocusReason);
+        task->DBEditQryGysMaster->selectAll();
+        keys::type(supplier);
+        EXPECT_TRUE(keys::pressAltOn(task->QmBtnSearch, Qt::Key_S));
+        QStringList numbers;
+        for (task->SqlMaster->First(); !task->SqlMaster->Eof(); task->SqlMaster->Next())
+            numbers << text(*task->SqlMaster, "Hpbh");
+        numbers.removeDuplicates();
+        return numbers;
+    };
+    EXPECT_EQ(listed(QStringLiteral("G020")).contains(QStringLiteral("HP155")), true);
+    for (const QString &product : listed(QStringLiteral("G020")))
+        EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT GysMaster FROM Hpdan WHERE Hpbh=:P1"), {product}, QStringLiteral("GysMaster")).toString(),
+                  QStringLiteral("G020"));
+    EXPECT_EQ(listed(QStringLiteral("G005")), QStringList{});
 }
 
 TEST_F(TaskServer, ALineWithDrawnMaterialStays)

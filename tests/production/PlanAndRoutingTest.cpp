@@ -4,6 +4,8 @@
 
 #include "ProductionSupport.h"
 
+#include "components/grid/DBGridQm.h"
+#include "core/QmApplicationFx.h"
 #include "production/BillCsMachProjectFr.h"
 #include "production/BillHpWorkLineFr.h"
 #include "production/ProductionRules.h"
@@ -76,6 +78,40 @@ TEST_F(PlanServer, RoutingStepsKeepTheirOrderWithoutGaps)
     D->Post();
     routing->QmBtnSave->click();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) AS V FROM HpWorkLineMx m JOIN HpWorkLine h ON h.IdenGuid=m.BillGuid WHERE h.Hpbh='HP156'")), 3);
+}
+
+// A worker's code typed into a step's cell brings his name and department
+// (he is no salesman); the routing saved by Alt+S keeps them.
+TEST_F(PlanServer, AStepsWorkerTypedIntoItsCellBringsHisNameAndDepartment)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    PendingBillNo = QStringLiteral("GY202612010001");
+    auto *routing = open<TBillHpWorkLine>("NBillhpWorkLine", "BillHpWorkLine");
+    ASSERT_NE(routing, nullptr);
+    ASSERT_EQ(text(*routing->SqlMaster, "BillNo"), QStringLiteral("GY202612010001"));
+    keys::activate(routing);
+    TDataSetQm *D = routing->SqlDetail;
+    TDBGridQm *grid = routing->DBGridQm1;
+    ASSERT_TRUE(D->Locate(QStringLiteral("IdCol"), db::Variant(2)));
+    const int column = grid->columnOfField(QStringLiteral("WorkerBh"));
+    ASSERT_GE(column, 0);
+    grid->setFocus(Qt::MouseFocusReason);
+    grid->setSelectedColumn(column);
+    keys::type(QStringLiteral("W005"));
+    keys::press(Qt::Key_Return);
+    EXPECT_EQ(text(*D, "WorkerBh"), QStringLiteral("W005"));
+    EXPECT_EQ(text(*D, "WorkerName"), QStringLiteral("蒋文"));
+    EXPECT_EQ(text(*D, "RyDept"), QStringLiteral("007-"));
+    EXPECT_EQ(text(*D, "RyDeptText"), QStringLiteral("装配车间"));
+    const QString step = text(*D, "IdenGuid");
+    auto stored = [&step](const char *field) {
+        return GetSQLValue(QStringLiteral("SELECT %1 FROM HpWorkLineMx WHERE IdenGuid=:P1").arg(QLatin1String(field)), {step}, QLatin1String(field)).toString();
+    };
+    keys::pressAlt(Qt::Key_S, [&] { return stored("WorkerBh") == QStringLiteral("W005"); });
+    EXPECT_EQ(stored("WorkerBh"), QStringLiteral("W005")) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(stored("WorkerName"), QStringLiteral("蒋文"));
+    EXPECT_EQ(stored("RyDept"), QStringLiteral("007-"));
+    EXPECT_EQ(stored("RyDeptText"), QStringLiteral("装配车间"));
 }
 
 TEST_F(PlanServer, PlanLinesTakeWhatTheOrderHasNotPlanned)

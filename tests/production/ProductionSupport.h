@@ -9,8 +9,75 @@
 #include "production/BillCsMachiningFr.h"
 #include "trade/SalesTestSupport.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+
+#include <ostream>
+
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace prodtest {
+
+// The clerk's keys: each goes to whatever has the focus by then.
+namespace keys {
+
+inline void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "nothing has the focus";
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+inline void type(const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "nothing has the focus";
+        QTest::keyClicks(target, QString(c));
+    }
+}
+
+// The window comes to the front, as when the clerk chose it from the menu.
+inline void activate(QWidget *form)
+{
+    form->activateWindow();
+    QApplication::setActiveWindow(form->window());
+}
+
+// The cursor put into Edit (as by a click), its text selected, Text typed
+// over it and Enter pressed.
+inline void typeOver(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->selectAll();
+    type(text);
+    press(Qt::Key_Return);
+}
+
+// A button's Alt key; the button clicks a moment later, as it shows the press.
+template<class Done> void pressAlt(int key, Done done)
+{
+    press(key, Qt::AltModifier);
+    QTest::qWaitFor(done, 10000);
+}
+
+// Button's Alt key; true once the button has done its click.
+inline bool pressAltOn(QAbstractButton *button, int key)
+{
+    bool clicked = false;
+    const QMetaObject::Connection done = QObject::connect(button, &QAbstractButton::clicked, [&clicked] { clicked = true; });
+    press(key, Qt::AltModifier);
+    QTest::qWaitFor([&clicked] { return clicked; }, 10000);
+    QObject::disconnect(done);
+    return clicked;
+}
+
+}  // namespace keys
 
 class ProductionServer : public salestest::SalesServer
 {

@@ -584,6 +584,49 @@ TEST_F(StockBills, TheArticleOfAnAssemblyOrASplitTakesItsBatchAndUnitFromThePick
 
 // The article of an assembly or a split is picked from the goods list with
 // the stock of the article's own warehouse beside each goods.
+// A new assembly starts on its product's code; the name beside it follows
+// each code the clerk types, and the bill saved by Alt+S keeps it.
+TEST_F(StockBills, TheProductsNameFollowsTheTypedCode)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *bill = open<TBillZZ>("NBillZZ", "BillZZ");
+    ASSERT_NE(bill, nullptr);
+    keys::activate(bill);
+    EXPECT_TRUE(QTest::qWaitFor([bill] { return QApplication::focusWidget() == bill->DBEditItembh; }, 5000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("<none>"));
+    TDataSetQm *M = bill->SqlMaster;
+    for (const auto &[code, name] : {std::pair{"HP155", "实木书桌"}, std::pair{"HP054", "双立人不锈钢刀具五件套"}}) {
+        keys::typeOver(bill->DBEditItembh, QLatin1String(code));
+        EXPECT_EQ(text(*M, "Hpbh"), QLatin1String(code));
+        EXPECT_EQ(text(*M, "Hpmc"), QString::fromUtf8(name));
+        EXPECT_EQ(bill->DBEditItemmc->text(), QString::fromUtf8(name));
+    }
+    keys::pressAlt(Qt::Key_L, [bill] { return bill->SqlDetail->RecordCount() > 0; });
+    TDataSetQm *D = bill->SqlDetail;
+    ASSERT_EQ(D->RecordCount(), 3);
+    // A quantity of each material, typed into the lines' quantity cells.
+    QStringList lines;
+    for (D->First(); !D->Eof(); D->Next())
+        lines << text(*D, "IdenGuid");
+    const int qty = bill->DBGridQm1->columnOfField(QStringLiteral("S_SLUnit"));
+    ASSERT_GE(qty, 0);
+    for (const QString &line : lines) {
+        ASSERT_TRUE(D->Locate(QStringLiteral("IdenGuid"), db::Variant(line)));
+        bill->DBGridQm1->setFocus(Qt::MouseFocusReason);
+        bill->DBGridQm1->setSelectedColumn(qty);
+        keys::press(Qt::Key_F2);
+        keys::press(Qt::Key_A, Qt::ControlModifier);
+        keys::type(QStringLiteral("1"));
+        keys::press(Qt::Key_Return);
+        ASSERT_TRUE(D->Locate(QStringLiteral("IdenGuid"), db::Variant(line)));
+        EXPECT_GT(num(*D, "S_SLUnit"), 0) << text(*D, "Hpbh").toStdString();
+    }
+    keys::pressAlt(Qt::Key_S, [bill] { return !bill->HeaderIsNewRow(); });
+    ASSERT_FALSE(bill->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT Hpmc FROM ZZ WHERE IdenGuid=:P1"), {text(*M, "IdenGuid")}, QStringLiteral("Hpmc")).toString(),
+              QStringLiteral("双立人不锈钢刀具五件套"));
+}
+
 TEST_F(StockBills, TheArticleIsPickedWithTheStockOfItsWarehouse)
 {
     billtest::BoxAnswers boxes(ui::IDYES);

@@ -269,6 +269,59 @@ TEST_F(WageRewardServer, RewardsGoToTheirItemsAndAnAbsenceCostsTheBonus)
     EXPECT_DOUBLE_EQ(num(*W, "DeductSum"), 50);
 }
 
+// December's sheet of the assembly shop on the demo firm's own December:
+// its process report (W005 12 good and 2 hours, W007 9 good at 5 a piece and
+// 4 an hour) and its rewards (a bonus of 80 for W005, a fine of 20 for W007)
+// come in through "引入奖罚" and "引入计件计时工资", pressed by key, and
+// the sheet saved by Alt+S keeps them.
+TEST_F(WageRewardServer, TheMonthsRewardsAndPieceWorkComeIntoTheSheet)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *sheet = open<TBillPeWage>("NBillPeWage", "BillPeWage");
+    ASSERT_NE(sheet, nullptr);
+    keys::activate(sheet);
+    keys::typeOver(sheet->DBDateTimeEditNDate, QStringLiteral("2026-12-16"));
+    ASSERT_EQ(text(*sheet->SqlMaster, "NDate").left(7), QStringLiteral("2026-12"));
+    sheet->ChooseDepartment(QStringLiteral("007-"));
+    keys::typeOver(sheet->DBEditAllDayBonus, QStringLiteral("200"));
+    keys::typeOver(sheet->DBEditSubsidy, QStringLiteral("15"));
+    auto pressButton = [](QWidget *button) {
+        button->setFocus(Qt::TabFocusReason);
+        keys::press(Qt::Key_Space);
+    };
+    pressButton(sheet->QmBtn1);
+    TDataSetQm *W = sheet->SqlDetail;
+    ASSERT_EQ(W->RecordCount(), 4) << boxes.texts.join(u'|').toStdString();
+    auto pay = [W](const char *who, const char *field) {
+        return W->Locate(QStringLiteral("Rybh"), db::Variant(QLatin1String(who))) ? W->FieldByName(QLatin1String(field)).asFloat() : -1.0;
+    };
+    const double grossBefore5 = pay("W005", "YfPaySum"), grossBefore7 = pay("W007", "YfPaySum");
+    pressButton(sheet->QmBtn2);
+    pressButton(sheet->QmBtn3);
+    const struct
+    {
+        const char *who, *field;
+        double value;
+    } expected[] = {
+        {"W005", "AddField02", 80}, {"W005", "ADDS_SL", 12},     {"W005", "ADDPieceRate", 60}, {"W005", "AddS_SLTime", 2},
+        {"W005", "AddJ_JETime", 8}, {"W007", "DecField02", 20},  {"W007", "ADDS_SL", 9},       {"W007", "ADDPieceRate", 45},
+        {"W006", "ADDPieceRate", 0}, {"W008", "AddField02", 0},
+    };
+    for (const auto &e : expected)
+        EXPECT_DOUBLE_EQ(pay(e.who, e.field), e.value) << e.who << ' ' << e.field;
+    EXPECT_DOUBLE_EQ(pay("W005", "YfPaySum") - grossBefore5, 80 + 60 + 8);
+    EXPECT_DOUBLE_EQ(pay("W007", "YfPaySum") - grossBefore7, 45);
+    EXPECT_DOUBLE_EQ(pay("W007", "DeductSum"), 20);
+    keys::pressAlt(Qt::Key_S, [sheet] { return !sheet->HeaderIsNewRow(); });
+    ASSERT_FALSE(sheet->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
+    const QString key = text(*sheet->SqlMaster, "IdenGuid");
+    for (const auto &e : expected)
+        EXPECT_EQ(value(QStringLiteral("SELECT coalesce(%1, 0) AS V FROM PeWageMx WHERE BillGuid=:P1 AND Rybh=:P2").arg(QLatin1String(e.field)),
+                        {key, QString::fromLatin1(e.who)}),
+                  e.value)
+            << e.who << ' ' << e.field;
+}
+
 TEST_F(WagesServer, AWorkerTypedByCodeBringsHisNameAndHisOwnTimeRate)
 {
     TBillPePieceRate *r = report({});

@@ -1055,16 +1055,14 @@ build_production()
 
 # --- piece rates and wages ------------------------------------------------
 # November is paid: the assembly shop's process report, its rewards and
-# penalties and its wage sheet. December is open for the newcomer to report
-# and to pay.
-def build_wages():
+# penalties and its wage sheet. December has its own report and rewards of
+# the assembly shop so far, its sheet still to make.
+def piece_report(month, date, begin, reported):
+    """reported: (worker, good, lost, rejected, hours) on the desk's assembly (P02)."""
     workers = {w[0]: w for w in WORKERS}
-    procs = {p[0]: p for p in WORK_PROCS}
-    proc = procs['P02']
+    proc = {p[0]: p for p in WORK_PROCS}['P02']
     piece_rate, time_rate = proc[4], proc[3]
-    # (worker, good, lost, rejected, hours)
-    reported = [('W005', 20, 1, 0, 0), ('W006', 18, 0, 2, 3)]
-    report_guid = gid('PePiecerate', '2026-11')
+    report_guid = gid('PePiecerate', month)
     lines = []
     for i, (w, good, lost, rejected, hours) in enumerate(reported):
         pieces = good + lost + rejected
@@ -1076,19 +1074,32 @@ def build_wages():
                           IdenGuid=gid('PePiecerateMx', report_guid, i)))
     BILLS.rows('PePiecerateMx').extend(lines)
     total = lambda f: r2(sum(l[f] for l in lines))
-    production_bill('PePiecerate', 'GX', '2026-11-28 17:00:00', dict(
+    production_bill('PePiecerate', 'GX', date, dict(
         Hpbh=MADE_CODE['实木书桌'], HpUnitName='张', WorkCenterBh='WC02', WorkProcBh='P02', D_WorkPiece=piece_rate,
-        D_WorkTime=time_rate, BeginDate='2026-11-20 00:00:00', EndDate='2026-11-28 00:00:00', S_SLSUM=total('S_SL'),
+        D_WorkTime=time_rate, BeginDate=begin, EndDate=date[:10] + ' 00:00:00', S_SLSUM=total('S_SL'),
         S_SLPassSum=total('S_SLPass'), S_SLLosesum=total('S_SLLose'), S_SLreject1Sum=total('S_SLReject1'),
         J_JEPieceSum=total('J_JEPiece'), J_JETimeSum=total('J_JETime'), J_jePaySum=total('J_JEPay')), report_guid)
-    # A bonus for one, a fine for the other, on the items "奖金*" and "罚款*".
-    reward_guid = gid('PeReward', '2026-11')
-    rewards = [('W005', 'AddField02', 150), ('W006', 'DecField02', 30)]
-    production_bill('PeReward', 'JF', '2026-11-27 10:00:00', dict(Bz_PeReward='十一月奖罚'), reward_guid)
+    return piece_rate, time_rate
+
+
+def reward_bill(month, date, remark, rewards):
+    """rewards: (worker, wage item, amount)."""
+    workers = {w[0]: w for w in WORKERS}
+    reward_guid = gid('PeReward', month)
+    production_bill('PeReward', 'JF', date, dict(Bz_PeReward=remark), reward_guid)
     for i, (w, item, amount) in enumerate(rewards):
         BILLS.rows('PeRewardMx').append(dict(BillGuid=reward_guid, Rybh=w, Rymc=workers[w][1], RyDept=workers[w][2],
                                              RyDeptText=dict(DEPTS)[workers[w][2]], RewardType=item, J_JE=amount,
                                              IdenGuid=gid('PeRewardMx', reward_guid, i)))
+
+
+def build_wages():
+    # (worker, good, lost, rejected, hours)
+    reported = [('W005', 20, 1, 0, 0), ('W006', 18, 0, 2, 3)]
+    piece_rate, time_rate = piece_report('2026-11', '2026-11-28 17:00:00', '2026-11-20 00:00:00', reported)
+    # A bonus for one, a fine for the other, on the items "奖金*" and "罚款*".
+    rewards = [('W005', 'AddField02', 150), ('W006', 'DecField02', 30)]
+    reward_bill('2026-11', '2026-11-27 10:00:00', '十一月奖罚', rewards)
     # The sheet: thirty days all attended, 200 for full attendance, 15 a day for meals.
     days, bonus, meal = 30, 200, 15
     wage_guid = gid('PeWage', '2026-11')
@@ -1114,6 +1125,9 @@ def build_wages():
         DeptBh='007-', DeptText=dict(DEPTS)['007-'], FOnDuty=days, FAllDayBonus=bonus, FSubsidy=meal,
         YfPaySumSUM=r2(sum(l['YfPaySum'] for l in sheet)), DeductSumSUM=r2(sum(l['DeductSum'] for l in sheet)),
         SfPaySumSUM=r2(sum(l['SfPaySum'] for l in sheet)), Bz_PeWage='装配车间十一月工资'), wage_guid)
+    # December so far: two fitters' pieces and hours, a bonus and a fine.
+    piece_report('2026-12', '2026-12-15 17:00:00', '2026-12-01 00:00:00', [('W005', 12, 0, 1, 2), ('W007', 9, 1, 0, 0)])
+    reward_bill('2026-12', '2026-12-15 10:00:00', '十二月奖罚', [('W005', 'AddField02', 80), ('W007', 'DecField02', 20)])
 
 
 build_wages()
