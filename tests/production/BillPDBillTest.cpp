@@ -11,7 +11,11 @@
 #include "production/BillPDBillFr.h"
 #include "production/BillPDConFr.h"
 
+#include "components/grid/DBGridQm.h"
+
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QTest>
 
 using namespace prodtest;
 
@@ -39,7 +43,94 @@ protected:
     }
 };
 
+// The message boxes of the program as they come up, each read and closed with
+// Enter as the clerk closes it.
+class BoxesClosedByEnter
+{
+public:
+    BoxesClosedByEnter()
+    {
+        previous = ui::setMessageBoxHandler({});
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || seen.contains(box))
+                return;
+            seen << box;
+            texts << box->text();
+            QTimer::singleShot(0, box, [box] { QTest::keyClick(box, Qt::Key_Return); });
+        });
+        timer.start();
+    }
+    ~BoxesClosedByEnter() { ui::setMessageBoxHandler(previous); }
+    QStringList texts;
+
+private:
+    ui::MessageBoxHandler previous;
+    QList<QPointer<QMessageBox>> seen;
+    QTimer timer;
+};
+
+// Keys go where the focus is, as the clerk's keyboard sends them.
+void typeKeys(const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "nothing has the focus";
+        QTest::keyClicks(target, QString(c));
+    }
+}
+
+void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "nothing has the focus";
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
 }  // namespace
+
+// Goods already counted on another bill of the count: the clerk is told where
+// (a real message box, closed with Enter while the goods cell is still being
+// written), the line stays, the count typed next is taken, and Alt+S saves it.
+TEST_F(CountBillServer, GoodsCountedOnAnotherBillAreToldAndTheTypedCountIsSaved)
+{
+    TBillPDBill *bill = newBill();
+    ASSERT_NE(bill, nullptr);
+    bill->activateWindow();
+    QApplication::setActiveWindow(bill->window());
+    TDBGridQm *grid = bill->DBGridQm1;
+    grid->setFocus();
+    BoxesClosedByEnter boxes;
+    typeKeys(QStringLiteral("HP001"));
+    ASSERT_TRUE(grid->editorMode());
+    pressKey(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.texts.isEmpty() && !QApplication::activeModalWidget(), 20000);
+    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("PD202612140001"))) << boxes.texts.join(u'|').toStdString();
+    TDataSetQm *D = bill->SqlDetail;
+    EXPECT_EQ(text(*D, "Hpbh"), QStringLiteral("HP001"));
+    EXPECT_DOUBLE_EQ(num(*D, "S_KCSL"), 168);
+
+    // The cursor is on the count; the clerk types what he counted.
+    grid->setFocus();
+    ASSERT_EQ(grid->column(grid->selectedColumn()).fieldName.compare(QLatin1String("S_SLUnit"), Qt::CaseInsensitive), 0)
+        << grid->column(grid->selectedColumn()).fieldName.toStdString();
+    typeKeys(QStringLiteral("160"));
+    pressKey(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 160);
+    EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), -8);
+    pressKey(Qt::Key_S, Qt::AltModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(text(*bill->SqlMaster, "BillNo").startsWith(QLatin1String("PD")), 20000);
+    const QString no = text(*bill->SqlMaster, "BillNo");
+    EXPECT_EQ(value(QStringLiteral("SELECT m.S_SL AS V FROM PDBillMx m JOIN PDBill b ON b.IdenGuid=m.BillGuid "
+                                   "WHERE b.BillNo=:P1 AND m.Hpbh='HP001'"),
+                    {no}),
+              160);
+    EXPECT_EQ(value(QStringLiteral("SELECT m.S_SLLoss AS V FROM PDBillMx m JOIN PDBill b ON b.IdenGuid=m.BillGuid "
+                                   "WHERE b.BillNo=:P1 AND m.Hpbh='HP001'"),
+                    {no}),
+              -8);
+}
 
 TEST_F(CountBillServer, ACountedBillIsSavedAuditedAndEndingItsCountMovesTheStock)
 {
