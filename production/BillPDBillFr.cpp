@@ -148,7 +148,9 @@ void TBillPDBill::showCount()
     if (!QmLabelPDCount || !SqlMaster->Active())
         return;
     const QString count = SqlMaster->FieldByName(QStringLiteral("PDIdenGuid")).asString();
-    TDataSetQm *pd = SQLDataSets[0];
+    // A dataset of its own: the header may move while the shared ones are read.
+    TDataSetQm own(nullptr, QStringLiteral("SQLPDCount"));
+    TDataSetQm *pd = &own;
     if (count.isEmpty()
         || OpenSQL(QStringLiteral("SELECT PD.BillNo, PD.NDate, PD.IsPdEnd, PD.Ckbh, CkType.Text AS Ckmc FROM PD "
                                   "LEFT JOIN CkType ON CkType.Key_=PD.Ckbh Where PD.IdenGuid=:P1"),
@@ -163,7 +165,6 @@ void TBillPDBill::showCount()
         QmLabelPDCount->setText(QStringLiteral("所属盘点：%1 %2 开始，盈亏按开始时的账面库存计算").arg(warehouse, start));
     else
         QmLabelPDCount->setText(QStringLiteral("所属盘点：%1 %2 %3 开始，已结束").arg(text(*pd, "BillNo"), warehouse, start));
-    pd->Close();
 }
 
 void TBillPDBill::QmBtnNewBillClick(QObject *Sender)
@@ -244,7 +245,8 @@ void TBillPDBill::SqlDetailFieldChange(db::Field &Sender)
 void TBillPDBill::warnMovedSinceStart()
 {
     TDataSetQm *D = SqlDetail;
-    TDataSetQm *stock = SQLDataSets[0];
+    TDataSetQm own(nullptr, QStringLiteral("SQLPDStock"));
+    TDataSetQm *stock = &own;
     if (OpenSQL(QStringLiteral("SELECT coalesce(sum(S_KCSL), 0) AS S_KCSL FROM Inventory "
                                "Where Ckbh=:P1 and Hpbh=:P2 and Scpc=:P3 and Scpc2=:P4"),
                 {D->GetFieldValue(QStringLiteral("Ckbh")), D->GetFieldValue(QStringLiteral("Hpbh")),
@@ -253,7 +255,6 @@ void TBillPDBill::warnMovedSinceStart()
         != 1)
         return;
     const double now = stock->FieldByName(QStringLiteral("S_KCSL")).asFloat();
-    stock->Close();
     const double book = D->FieldByName(QStringLiteral("S_KCSL")).asFloat();
     if (std::abs(now - book) < 0.00005)
         return;

@@ -132,6 +132,54 @@ TEST_F(CountBillServer, GoodsCountedOnAnotherBillAreToldAndTheTypedCountIsSaved)
               -8);
 }
 
+// The bill says which count it belongs to and when that count began; goods
+// received into the warehouse after the count began are not turned into a
+// gain without a word: the clerk is told the record's and today's stock.
+// Goods that did not move since are entered without a word.
+TEST_F(CountBillServer, TheBillNamesItsCountAndGoodsMovedSinceItBeganAreTold)
+{
+    // 48 of HP002 come into the shop after the count began.
+    ExecSQL(QStringLiteral("INSERT INTO InventoryQc (Ckbh, Hpbh, S_KCQC, D_DJ, J_JE) VALUES ('CK03', 'HP002', 48, 2, 96)"));
+    TBillPDBill *bill = newBill();
+    ASSERT_NE(bill, nullptr);
+    const QString said = bill->QmLabelPDCount->text();
+    EXPECT_TRUE(said.contains(QStringLiteral("2026-12-14 08:00"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(GetSQLValue(QStringLiteral("SELECT Text FROM CkType WHERE Key_='CK03'")).toString())) << said.toStdString();
+    EXPECT_TRUE(bill->QmLabelPDCount->isVisible());
+
+    bill->activateWindow();
+    QApplication::setActiveWindow(bill->window());
+    TDBGridQm *grid = bill->DBGridQm1;
+    grid->setFocus();
+    BoxesClosedByEnter boxes;
+    typeKeys(QStringLiteral("HP002"));
+    pressKey(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.texts.isEmpty() && !QApplication::activeModalWidget(), 20000);
+    const QString told = boxes.texts.join(u'|');
+    for (const QString &part : {QStringLiteral("HP002"), QStringLiteral("2026-12-14 08:00"), QStringLiteral("48")})
+        EXPECT_TRUE(told.contains(part)) << told.toStdString();
+    TDataSetQm *D = bill->SqlDetail;
+    EXPECT_EQ(text(*D, "Hpbh"), QStringLiteral("HP002"));
+    EXPECT_DOUBLE_EQ(num(*D, "S_KCSL"), 0) << "the record of the count";
+    grid->setFocus();
+    typeKeys(QStringLiteral("47"));
+    pressKey(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 47);
+
+    // Goods whose stock stands as the record has it: nothing to tell.
+    boxes.texts.clear();
+    D->Post();
+    D->Append();
+    grid->setFocus();
+    grid->setSelectedColumn(grid->columnOfField(QStringLiteral("Hpbh")));
+    grid->showEditor();
+    typeKeys(QStringLiteral("HP009"));
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(text(*D, "Hpbh"), QStringLiteral("HP009"));
+    EXPECT_DOUBLE_EQ(num(*D, "S_KCSL"), 48);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+}
+
 TEST_F(CountBillServer, ACountedBillIsSavedAuditedAndEndingItsCountMovesTheStock)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
