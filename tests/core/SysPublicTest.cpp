@@ -325,7 +325,7 @@ TEST_F(SysPublicFixture, TheWorkingDateWindowTakesTypedDatesAndOpensTheDesktopsD
         std::unique_ptr<TSysChangOpDate> dialog(CreateForm(new TSysChangOpDate));
         EXPECT_EQ(dialog->QmLabel1->text(), QStringLiteral("如果是电脑系统日期异常，"));
         EXPECT_EQ(dialog->QmLabel2->text(), QStringLiteral("调整电脑系统日期"));
-        EXPECT_FALSE(dialog->QmLabel2->textInteractionFlags() & Qt::LinksAccessibleByKeyboard);
+        EXPECT_FALSE(dialog->QmLabel2->textInteractionFlags().testFlag(Qt::LinksAccessibleByKeyboard));
     }
 
     // A desktop whose panel is a program of the path: it is run with the page

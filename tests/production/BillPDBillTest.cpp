@@ -111,25 +111,31 @@ TEST_F(CountBillServer, GoodsCountedOnAnotherBillAreToldAndTheTypedCountIsSaved)
     EXPECT_EQ(text(*D, "Hpbh"), QStringLiteral("HP001"));
     EXPECT_DOUBLE_EQ(num(*D, "S_KCSL"), 168);
 
-    // The cursor is on the count; the clerk types what he counted.
+    // The cursor is on the count; the clerk types what he counted. (The
+    // window manager gives the bill its window back as the box goes.)
+    QApplication::setActiveWindow(bill->window());
     grid->setFocus();
     ASSERT_EQ(grid->column(grid->selectedColumn()).fieldName.compare(QLatin1String("S_SLUnit"), Qt::CaseInsensitive), 0)
         << grid->column(grid->selectedColumn()).fieldName.toStdString();
-    typeKeys(QStringLiteral("160"));
+    // The line is in boxes: six counted where the record holds seven.
+    const double rate = num(*D, "HpUnitRate");
+    ASSERT_GT(rate, 0);
+    typeKeys(QStringLiteral("6"));
     pressKey(Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 160);
-    EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), -8);
+    ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));
+    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 6 * rate);
+    EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), 6 * rate - 168);
     pressKey(Qt::Key_S, Qt::AltModifier);
     QTRY_VERIFY_WITH_TIMEOUT(text(*bill->SqlMaster, "BillNo").startsWith(QLatin1String("PD")), 20000);
     const QString no = text(*bill->SqlMaster, "BillNo");
     EXPECT_EQ(value(QStringLiteral("SELECT m.S_SL AS V FROM PDBillMx m JOIN PDBill b ON b.IdenGuid=m.BillGuid "
                                    "WHERE b.BillNo=:P1 AND m.Hpbh='HP001'"),
                     {no}),
-              160);
+              6 * rate);
     EXPECT_EQ(value(QStringLiteral("SELECT m.S_SLLoss AS V FROM PDBillMx m JOIN PDBill b ON b.IdenGuid=m.BillGuid "
                                    "WHERE b.BillNo=:P1 AND m.Hpbh='HP001'"),
                     {no}),
-              -8);
+              6 * rate - 168);
 }
 
 // The bill says which count it belongs to and when that count began; goods
@@ -161,15 +167,20 @@ TEST_F(CountBillServer, TheBillNamesItsCountAndGoodsMovedSinceItBeganAreTold)
     TDataSetQm *D = bill->SqlDetail;
     EXPECT_EQ(text(*D, "Hpbh"), QStringLiteral("HP002"));
     EXPECT_DOUBLE_EQ(num(*D, "S_KCSL"), 0) << "the record of the count";
+    QApplication::setActiveWindow(bill->window());
     grid->setFocus();
-    typeKeys(QStringLiteral("47"));
+    const double rate = num(*D, "HpUnitRate");
+    typeKeys(QStringLiteral("3"));
     pressKey(Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 47);
+    ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP002"))));
+    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 3 * rate);
+    EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), 3 * rate) << "compared with the record, as the clerk was told";
 
     // Goods whose stock stands as the record has it: nothing to tell.
     boxes.texts.clear();
-    D->Post();
+    D->CheckBrowseMode();
     D->Append();
+    QApplication::setActiveWindow(bill->window());
     grid->setFocus();
     grid->setSelectedColumn(grid->columnOfField(QStringLiteral("Hpbh")));
     grid->showEditor();
