@@ -344,11 +344,11 @@ TEST_F(SysPublicFixture, TheWorkingDateWindowTakesTypedDatesAndOpensTheDesktopsD
     EXPECT_TRUE(dialog->QmLabel2->text().contains(QStringLiteral("调整电脑系统日期")));
     dialog->QmLabel2->setFocus(Qt::TabFocusReason);
     QTest::keyClick(dialog->QmLabel2, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(called), 10000);
-    {
+    const auto calledWith = [&called] {
         QFile f(called);
-        QTRY_VERIFY_WITH_TIMEOUT(f.open(QIODevice::ReadOnly) && f.readAll().trimmed() == "datetime", 10000);
-    }
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(calledWith(), QByteArray("datetime"), 20000);
 
     const struct
     {

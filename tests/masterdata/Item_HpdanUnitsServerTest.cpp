@@ -497,7 +497,7 @@ TEST_F(GoodsUnits, TheRecordDialogShowsTheGoodsUnitAndTheCostsByTheCostRight)
         const char *user;
         bool costs;
         const char *spec;
-    } cases[] = {{"SYSTEM", true, "500ml*24"}, {"0001", false, "500ml装"}};
+    } cases[] = {{"SYSTEM", true, "1*24 500ml"}, {"0001", false, "1*24 新装"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.user);
         boxes.clear();
