@@ -510,7 +510,7 @@ TEST(SqlUpgrade, AnOlderAccountSetGetsTheWarningWindowsRightOnce)
         const db::DataPacket p = acc->selectNative(
             QStringLiteral("SELECT IsChecked FROM UserPower WHERE UserID = ? AND ModuleKey_ = ? AND PowerID = 'acOpen'"),
             {QString::fromLatin1(user), module});
-        return p.rows.empty() ? -1 : p.rows[0][0].toInt();
+        return p.rows.empty() ? -1 : p.rows[0][0].toBool() ? 1 : 0;
     };
     EXPECT_EQ(right("SYSTEM"), 1);
     EXPECT_EQ(right("0001"), 1);
