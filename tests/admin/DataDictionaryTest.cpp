@@ -366,17 +366,16 @@ TEST_F(DataDictionary, AFreshAccountSetsCatalogueServesTheDesignerAndThePicker)
     EXPECT_TRUE(designer->SqlDBQuery->Locate(QStringLiteral("Col_Caption"), db::Variant(caption)));
     press(designer, "QmBtnCancel");
 
-    newDataSet(QStringLiteral("TestFresh"), QStringLiteral("SELECT Hpbh, Hpmc FROM Hpdan"), QStringLiteral("Hpdan"));
+    newDataSet(QStringLiteral("TestFresh"), QStringLiteral("SELECT Key_, Text FROM CkType"), QStringLiteral("CkType"));
     press(designer, "QmBtnField");
     TDataSetQm *fields = designer->SqlDBSetStru;
-    for (const char *column : {"Hpbh", "Hpmc"}) {
-        SCOPED_TRACE(column);
-        ASSERT_TRUE(fields->Locate(QStringLiteral("Col_Name"), db::Variant(QString::fromLatin1(column))));
-        const QString catalogued = GetSQLValue(QStringLiteral("SELECT Col_Caption FROM QmDBStruInfo WHERE DBName='Hpdan' AND Col_Name=:P1"),
-                                               {QString::fromLatin1(column)})
-                                       .toString();
-        EXPECT_FALSE(catalogued.isEmpty());
-        EXPECT_EQ(fields->GetFieldValue(QStringLiteral("Col_Caption")).toString(), catalogued);
+    const struct {
+        const char *column, *caption;
+    } captions[] = {{"Key_", "编号"}, {"Text", "名称"}};
+    for (const auto &c : captions) {
+        SCOPED_TRACE(c.column);
+        ASSERT_TRUE(fields->Locate(QStringLiteral("Col_Name"), db::Variant(QString::fromLatin1(c.column))));
+        EXPECT_EQ(fields->GetFieldValue(QStringLiteral("Col_Caption")).toString(), QString::fromUtf8(c.caption));
     }
     press(designer, "QmBtnCancel");
 }
