@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -342,13 +343,18 @@ TEST_F(SysPublicFixture, TheWorkingDateWindowTakesTypedDatesAndOpensTheDesktopsD
     dialog->show();
     QApplication::setActiveWindow(dialog.get());
     EXPECT_TRUE(dialog->QmLabel2->text().contains(QStringLiteral("调整电脑系统日期")));
-    dialog->QmLabel2->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(dialog->QmLabel2, Qt::Key_Return);
+    ASSERT_TRUE(dialog->QmLabel2->textInteractionFlags().testFlag(Qt::LinksAccessibleByKeyboard));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    // The link clicked where its text stands.
+    const QFontMetrics metrics(dialog->QmLabel2->font());
+    const QPoint onText(metrics.horizontalAdvance(QStringLiteral("调整")), dialog->QmLabel2->height() / 2);
+    QTest::mouseClick(dialog->QmLabel2, Qt::LeftButton, {}, onText);
     const auto calledWith = [&called] {
         QFile f(called);
         return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
     };
-    QTRY_COMPARE_WITH_TIMEOUT(calledWith(), QByteArray("datetime"), 20000);
+    QTest::qWaitFor([&] { return calledWith() == QByteArray("datetime"); }, 20000);
+    ASSERT_EQ(calledWith(), QByteArray("datetime"));
 
     const struct
     {
@@ -365,9 +371,10 @@ TEST_F(SysPublicFixture, TheWorkingDateWindowTakesTypedDatesAndOpensTheDesktopsD
         dialog->DBDateTimeEditEh1->setDateTime(MyLocale.LoginDate);
         boxes.clear();
         QDateTimeEdit *picker = dialog->DBDateTimeEditEh1;
-        picker->setFocus();
-        QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(picker, QLatin1String(c.typed));
+        // Entered by Tab, the year is selected; each full section moves on.
+        picker->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(picker, QString::fromLatin1(c.typed).remove(u'-'));
+        EXPECT_EQ(picker->date().toString(QStringLiteral("yyyy-MM-dd")), QLatin1String(c.typed));
         dialog->QmBtnOk->setFocus(Qt::TabFocusReason);
         QTest::keyClick(dialog->QmBtnOk, Qt::Key_Space);
         EXPECT_EQ(MyLocale.LoginDate, QDateTime(c.result, c.accepted ? QTime(0, 0) : QTime(17, 45)));

@@ -525,7 +525,8 @@ TEST_F(GoodsUnits, TheRecordDialogShowsTheGoodsUnitAndTheCostsByTheCostRight)
         QTest::keyClick(dialog->DBEditQm8, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(dialog->DBEditQm8, QLatin1String(c.spec));
         QTest::keyClick(dialog->DBEditQm8, Qt::Key_F8);
-        QTRY_COMPARE_WITH_TIMEOUT(serverText(QStringLiteral("SELECT Ggxh FROM Hpdan WHERE Hpbh='HP001'")), QLatin1String(c.spec), 10000);
+        QTest::qWaitFor([&] { return serverText(QStringLiteral("SELECT Ggxh FROM Hpdan WHERE Hpbh='HP001'")) == QLatin1String(c.spec); }, 10000);
+    ASSERT_EQ(serverText(QStringLiteral("SELECT Ggxh FROM Hpdan WHERE Hpbh='HP001'")), QLatin1String(c.spec));
         EXPECT_EQ(serverText(QStringLiteral("SELECT HpUnit FROM Hpdan WHERE Hpbh='HP001'")), QStringLiteral("瓶"))
             << boxes.join(u'|').toStdString();
         EXPECT_EQ(serverText(QStringLiteral("SELECT UnitName FROM HpdanEx WHERE Hpbh='HP001' AND UnitBasic=1")), QStringLiteral("瓶"));

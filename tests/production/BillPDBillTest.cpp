@@ -105,7 +105,7 @@ TEST_F(CountBillServer, GoodsCountedOnAnotherBillAreToldAndTheTypedCountIsSaved)
     typeKeys(QStringLiteral("HP001"));
     ASSERT_TRUE(grid->editorMode());
     pressKey(Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.texts.isEmpty() && !QApplication::activeModalWidget(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty() && !QApplication::activeModalWidget(); }, 20000));
     EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("PD202612140001"))) << boxes.texts.join(u'|').toStdString();
     TDataSetQm *D = bill->SqlDetail;
     EXPECT_EQ(text(*D, "Hpbh"), QStringLiteral("HP001"));
@@ -126,7 +126,7 @@ TEST_F(CountBillServer, GoodsCountedOnAnotherBillAreToldAndTheTypedCountIsSaved)
     EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 6 * rate);
     EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), 6 * rate - 168);
     pressKey(Qt::Key_S, Qt::AltModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(text(*bill->SqlMaster, "BillNo").startsWith(QLatin1String("PD")), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(*bill->SqlMaster, "BillNo").startsWith(QLatin1String("PD")); }, 20000));
     const QString no = text(*bill->SqlMaster, "BillNo");
     EXPECT_EQ(value(QStringLiteral("SELECT m.S_SL AS V FROM PDBillMx m JOIN PDBill b ON b.IdenGuid=m.BillGuid "
                                    "WHERE b.BillNo=:P1 AND m.Hpbh='HP001'"),
@@ -160,7 +160,7 @@ TEST_F(CountBillServer, TheBillNamesItsCountAndGoodsMovedSinceItBeganAreTold)
     BoxesClosedByEnter boxes;
     typeKeys(QStringLiteral("HP002"));
     pressKey(Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.texts.isEmpty() && !QApplication::activeModalWidget(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty() && !QApplication::activeModalWidget(); }, 20000));
     const QString told = boxes.texts.join(u'|');
     for (const QString &part : {QStringLiteral("HP002"), QStringLiteral("2026-12-14 08:00"), QStringLiteral("48")})
         EXPECT_TRUE(told.contains(part)) << told.toStdString();

@@ -113,7 +113,8 @@ TEST_F(SalesServer, TheClerkClosesAndReversesAMonthByKeyboard)
     QTest::keyClicks(picker, QStringLiteral("2026-11-30"));
     EXPECT_EQ(picker->date(), QDate(2026, 11, 30));
     QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(value(closed), 1.0, 10000);
+    QTest::qWaitFor([&] { return value(closed) == 1.0; }, 10000);
+    ASSERT_EQ(value(closed), 1.0);
     ASSERT_FALSE(boxes.texts.isEmpty());
     EXPECT_EQ(boxes.texts.last(), QStringLiteral("结帐完成！"));
     for (const QString &text : boxes.texts)
@@ -124,7 +125,8 @@ TEST_F(SalesServer, TheClerkClosesAndReversesAMonthByKeyboard)
     boxes.texts.clear();
     dialog->QmBtnRever->setFocus(Qt::TabFocusReason);
     QTest::keyClick(dialog->QmBtnRever, Qt::Key_Space);
-    QTRY_COMPARE_WITH_TIMEOUT(value(closed), 0.0, 10000);
+    QTest::qWaitFor([&] { return value(closed) == 0.0; }, 10000);
+    ASSERT_EQ(value(closed), 0.0);
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("反结帐"))) << boxes.texts.first().toStdString();
     EXPECT_TRUE(dialog->QmLabelBegin->text().endsWith(QStringLiteral("2026-11-01"))) << dialog->QmLabelBegin->text().toStdString();
@@ -133,7 +135,7 @@ TEST_F(SalesServer, TheClerkClosesAndReversesAMonthByKeyboard)
     // Only the start is left: nothing to reverse, and the clerk is told so.
     boxes.texts.clear();
     QTest::keyClick(dialog->QmBtnRever, Qt::Key_Space);
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.texts.isEmpty(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 10000));
     EXPECT_EQ(boxes.texts.last(), QStringLiteral("没有结帐记录！"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM QmBalance")), 1);
 }
