@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 class QDateTimeEdit;
+class QLabel;
 
 // The working-date dialog: the date that new bills take. A date more than
 // 32 days after the current working date is refused (a wrong machine clock
@@ -17,6 +18,13 @@ public:
 
     QDateTimeEdit *DBDateTimeEditEh1 = nullptr;
     QPushButton *QmBtnOk = nullptr;
+    QLabel *QmLabel1 = nullptr;
+    QLabel *QmLabel2 = nullptr;
+
+    // The desktop's own date and time settings: the program and its
+    // arguments, the first of the known panels found on the path; an empty
+    // program where this desktop has none.
+    static QStringList DatePanel();
 
     // Sets MyLocale.LoginDate from NewDate and confirms it; false, with the
     // refusal shown, when the step is too large.

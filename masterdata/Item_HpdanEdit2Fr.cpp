@@ -96,6 +96,10 @@ void TItem_HpdanEdit2::FormCreate(QObject *Sender)
             const QStringList units = list->DBGridQm1->column(c).pickList;
             DBComboBoxUnit->addItems(units);
             DBComboBoxUnitStaple->addItems(units);
+            // Items added to an empty combo make the first one current: the
+            // goods' own unit is shown again, and nothing counts as typed.
+            if (const db::Field *unit = DBComboBoxUnit->Field())
+                DBComboBoxUnit->display(*unit);
         }
         LoadPackingUnit();
     }

@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QMenu>
 
+#include <cmath>
+
 namespace {
 
 using X = TBillPDBill;
@@ -36,6 +38,7 @@ const kit::FieldRow<X> kHeader[] = {
     {"QmLabel4", "盘点总单号", plain<QLabel>, "DBEditQm4", into<&X::DBEditQm4>, "PdBillNo", 1, 110, kit::Display},
     {nullptr, "盘点数量默认为零", nullptr, "DBCheckBoxZero", into<&X::DBCheckBoxZero>, nullptr, 1},
     {nullptr, "自动调入批次", nullptr, "DBCheckBoxScpc", into<&X::DBCheckBoxScpc>, nullptr, 1},
+    {nullptr, nullptr, nullptr, "QmLabelPDCount", into<&X::QmLabelPDCount>, nullptr, 1},
 };
 
 const kit::ButtonRow<X> kButtons[] = {
@@ -131,6 +134,37 @@ void TBillPDBill::PDCountLink()
     db::Field &date = SqlMaster->FieldByName(QStringLiteral("NDate"));
     if (date.value() != when)
         date.setValue(when);
+    showCount();
+}
+
+void TBillPDBill::SqlMasterAfterScroll(db::DataSet &DataSet)
+{
+    TQmBillStock::SqlMasterAfterScroll(DataSet);
+    showCount();
+}
+
+void TBillPDBill::showCount()
+{
+    if (!QmLabelPDCount || !SqlMaster->Active())
+        return;
+    const QString count = SqlMaster->FieldByName(QStringLiteral("PDIdenGuid")).asString();
+    // A dataset of its own: the header may move while the shared ones are read.
+    TDataSetQm own(nullptr, QStringLiteral("SQLPDCount"));
+    TDataSetQm *pd = &own;
+    if (count.isEmpty()
+        || OpenSQL(QStringLiteral("SELECT PD.BillNo, PD.NDate, PD.IsPdEnd, PD.Ckbh, CkType.Text AS Ckmc FROM PD "
+                                  "LEFT JOIN CkType ON CkType.Key_=PD.Ckbh Where PD.IdenGuid=:P1"),
+                   {count}, pd)
+               != 1) {
+        QmLabelPDCount->setText(SqlMaster->IsEmpty() ? QString() : QStringLiteral("没有进行中的盘点"));
+        return;
+    }
+    const QString warehouse = text(*pd, "Ckmc").isEmpty() ? text(*pd, "Ckbh") : text(*pd, "Ckmc");
+    const QString start = pd->FieldByName(QStringLiteral("NDate")).value().toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (pd->FieldByName(QStringLiteral("IsPdEnd")).asInteger() == 0)
+        QmLabelPDCount->setText(QStringLiteral("所属盘点：%1 %2 开始，盈亏按开始时的账面库存计算").arg(warehouse, start));
+    else
+        QmLabelPDCount->setText(QStringLiteral("所属盘点：%1 %2 %3 开始，已结束").arg(text(*pd, "BillNo"), warehouse, start));
 }
 
 void TBillPDBill::QmBtnNewBillClick(QObject *Sender)
@@ -200,9 +234,36 @@ void TBillPDBill::SqlDetailNewRecord(db::DataSet &DataSet)
 void TBillPDBill::SqlDetailFieldChange(db::Field &Sender)
 {
     TQmBillStock::SqlDetailFieldChange(Sender);
-    if (Sender.fieldName().compare(QLatin1String("Scpc"), Qt::CaseInsensitive) == 0)
+    if (Sender.fieldName().compare(QLatin1String("Scpc"), Qt::CaseInsensitive) == 0) {
         readBookStock();
+        if (!SQLScpc->Active())
+            warnMovedSinceStart();
+    }
     calcLoss();
+}
+
+void TBillPDBill::warnMovedSinceStart()
+{
+    TDataSetQm *D = SqlDetail;
+    TDataSetQm own(nullptr, QStringLiteral("SQLPDStock"));
+    TDataSetQm *stock = &own;
+    if (OpenSQL(QStringLiteral("SELECT coalesce(sum(S_KCSL), 0) AS S_KCSL FROM Inventory "
+                               "Where Ckbh=:P1 and Hpbh=:P2 and Scpc=:P3 and Scpc2=:P4"),
+                {D->GetFieldValue(QStringLiteral("Ckbh")), D->GetFieldValue(QStringLiteral("Hpbh")),
+                 D->FieldByName(QStringLiteral("Scpc")).asString(), D->FieldByName(QStringLiteral("Scpc2")).asString()},
+                stock)
+        != 1)
+        return;
+    const double now = stock->FieldByName(QStringLiteral("S_KCSL")).asFloat();
+    const double book = D->FieldByName(QStringLiteral("S_KCSL")).asFloat();
+    if (std::abs(now - book) < 0.00005)
+        return;
+    const QString start = SqlMaster->FieldByName(QStringLiteral("NDate")).value().toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    MsgBox(QStringLiteral("@")
+               + QStringLiteral("货品[%1]在盘点开始（%2）之后已有出入库：开始时的账面数量为 %3，现有库存为 %4。\r\n"
+                                "盈亏按开始时的账面数量计算：请录入开始时的实物数量，或先在库存盘点控制台重算盘点库存。")
+                     .arg(D->FieldByName(QStringLiteral("Hpbh")).asString(), start, FloatToStr(book), FloatToStr(now)),
+           ui::MB_ICONWARNING);
 }
 
 void TBillPDBill::readBookStock()
@@ -301,7 +362,11 @@ void TBillPDBill::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString
     const QString hpbh = SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString();
     if (hpbh.isEmpty())
         return;
-    if (alreadyCounted(hpbh) || SQLScpc->Active())
+    const bool counted = alreadyCounted(hpbh);
+    if (SQLScpc->Active())
+        return;
+    warnMovedSinceStart();
+    if (counted)
         return;
     const db::Field *byBatch = SqlDetail->FindField(QStringLiteral("IsScpc"));
     if (DBCheckBoxScpc->isChecked() || (byBatch && byBatch->asBoolean()))

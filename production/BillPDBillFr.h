@@ -5,6 +5,7 @@
 #include <memory>
 
 class QCheckBox;
+class QLabel;
 class TDataSetQm;
 class TQmBtn;
 
@@ -24,6 +25,8 @@ public:
     QCheckBox *DBCheckBoxScpc = nullptr;
     TQmBtn *QmBtnCheckPad = nullptr;
     TQmBtn *QmBtn1 = nullptr;
+    // Which count the bill belongs to and when that count began.
+    QLabel *QmLabelPDCount = nullptr;
     // The batches of an article in the count's record, while they are appended.
     TDataSetQm *SQLScpc = nullptr;
 
@@ -36,6 +39,7 @@ public:
     void QmBtnNewBillClick(QObject *Sender) override;
     void QmBtnTabSwitchClick(QObject *Sender) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
+    void SqlMasterAfterScroll(db::DataSet &DataSet) override;
     void DBEditCkbhEditButtons0Click(QObject *Sender) override;
     void QmBtnSaveClick(QObject *Sender) override;
     void BillEventBillMasterSum(QObject *Sender) override;
@@ -66,4 +70,9 @@ private:
     // the clerk is told where) or on another line of this bill.
     bool alreadyCounted(const QString &hpbh);
     void appendBatches();
+    // The header's word on the bill's count: its warehouse and start.
+    void showCount();
+    // The record is the stock when the count began: goods that moved since
+    // would count their moves as gains or losses, and the clerk is told.
+    void warnMovedSinceStart();
 };

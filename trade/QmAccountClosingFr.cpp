@@ -132,7 +132,7 @@ void TQmAccountClosing::QmBtnOkClick(QObject *)
         return;
     // 8.
     ExecSQL(QStringLiteral("Insert Into QmBalance(NDate, IdenGuid) Values(:P1,NewID())"), {next});
-    MsgBox(QStringLiteral("#DataAdv18"), ui::MB_ICONINFORMATION);
+    MsgBox(QStringLiteral("DataAdv18"), ui::MB_ICONINFORMATION);
     showPeriod();
 }
 

@@ -799,6 +799,10 @@ bool DataGrid::writeEditor()
         return true;
     db::DataSet &ds = field->dataSet();
     const QScopedValueRollback<bool> writing(m_writingEditor, true);
+    // A handler of the field may show a message box: while it waits, the
+    // editor loses the focus and the view closes and deletes it. The value is
+    // in the field by then; only the editor must not be touched any more.
+    const QPointer<QWidget> editor = m_editor;
     try {
         if (!m_model->moveTo(m_editorIndex.row())) {
             m_commitFailed = true;
@@ -808,10 +812,12 @@ bool DataGrid::writeEditor()
             ds.Edit();
         fe->commit(*field);
     } catch (const std::exception &e) {
-        m_commitFailed = true;
+        m_commitFailed = editor != nullptr;
         showEditFailure(QString::fromUtf8(e.what()));
         return false;
     }
+    if (!editor)
+        return true;
     fe->setModified(false);
     m_commitFailed = false;
     return true;

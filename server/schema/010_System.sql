@@ -161,6 +161,13 @@ CREATE TABLE QmDBStruInfo (
     PRIMARY KEY (DBName, Col_Name)
 );
 
+-- Made with the catalogue above: an account set that gains it has its
+-- catalogue filled from its data sets (server/store/DictionaryCatalogue.cpp),
+-- a new one and, once, one made before.
+CREATE TABLE lark_dictionary_catalogue (
+    Done int NOT NULL DEFAULT 1
+);
+
 -- DBFormClass: the query window's class (empty: the base query window);
 -- LinkRpt, LinkRptKeys: its linked queries and their key fields.
 CREATE TABLE QmDBSetInfo (

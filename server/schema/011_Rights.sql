@@ -113,3 +113,24 @@ WHEN old.PowerID = 'acOpen' AND old.ModuleKey_ LIKE '%SysUserManger-' AND NOT EX
 BEGIN
     SELECT RAISE(ABORT, '至少要保留一个可以管理操作员的用户！');
 END;
+
+-- The data warnings window opens on a right of its own. Account sets made
+-- before it had one get its module once, and its open right goes to the
+-- users who manage users and to those who may open a quick-warning list.
+CREATE TABLE lark_warning_hint_right (
+    Done int NOT NULL DEFAULT 1
+);
+-- once lark_warning_hint_right is new:
+INSERT OR IGNORE INTO QmModule (Key_, Parent, Text, Text1033) VALUES ('003NJXC-168MQmWarningHint-', '003NJXC-', '数据报警', 'Data warnings');
+-- once lark_warning_hint_right is new:
+INSERT OR IGNORE INTO UserPower (UserID, ModuleKey_, PowerID, IsChecked)
+SELECT UserID, '003NJXC-168MQmWarningHint-', 'acOpen', 1 FROM lark_managers
+UNION
+SELECT UserID, '003NJXC-168MQmWarningHint-', 'acOpen', 1 FROM UserPower
+WHERE PowerID = 'acOpen' AND IsChecked <> 0
+  AND ModuleKey_ IN ('003NJXC-170MQYXSORDERMX-', '003NJXC-172MQyJHOrderMx-', '003NJXC-174MQYXSYSKMX-',
+                     '003NJXC-176MQYJHFKMX-', '003NJXC-178MQYRYDANMX-', '003NJXC-180MQyKhdanCareMx-');
+-- once lark_warning_hint_right is new:
+UPDATE UserPower SET IsChecked = 1
+WHERE ModuleKey_ = '003NJXC-168MQmWarningHint-' AND PowerID = 'acOpen'
+  AND UserID IN (SELECT UserID FROM lark_managers);

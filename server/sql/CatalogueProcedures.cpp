@@ -3,6 +3,7 @@
 // with the columns the client reads from them, answered from SQLite's own
 // catalogue of the account set (never of an attached database).
 #include "server/sql/Procedures.h"
+#include "server/sql/DeclaredType.h"
 
 #include "server/store/AccountSet.h"
 #include "server/sql/SqlError.h"
@@ -30,16 +31,9 @@ QString bareName(QString name)
     return (dot >= 0 ? name.mid(dot + 1) : name).trimmed();
 }
 
-struct DeclaredType
-{
-    QString name;
-    db::Variant length, precision, scale;
-};
+}  // namespace
 
-// The declared type as SQL Server describes it: nvarchar(50) has length 50,
-// numeric(18,4) precision 18 and scale 4, int precision 10; texts have no
-// precision or scale (NULL).
-DeclaredType describe(const QString &declared)
+DeclaredType describeDeclaredType(const QString &declared)
 {
     static const QRegularExpression shape(QStringLiteral("^\\s*([A-Za-z_ ]*?)\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\))?\\s*(identity.*)?$"),
                                           QRegularExpression::CaseInsensitiveOption);
@@ -78,6 +72,8 @@ DeclaredType describe(const QString &declared)
     return t;
 }
 
+namespace {
+
 bool isObject(AccountSet &acc, const QString &name)
 {
     return !acc.selectNative(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type IN ('table', 'view') AND name = ? "
@@ -108,7 +104,7 @@ void registerCatalogueProcedures(ProcedureRegistry &registry)
         int id = 0;
         for (const auto &c : columns.rows) {
             const QString declared = c[1].toString();
-            const DeclaredType t = describe(declared);
+            const DeclaredType t = describeDeclaredType(declared);
             out.rows.push_back({c[0], db::Variant(++id), db::Variant(t.name), t.length, t.precision, t.scale,
                                 db::Variant(c[2].toInt() == 0), db::Variant(declared.contains(QLatin1String("identity"), Qt::CaseInsensitive)),
                                 c[3].isNull() ? db::Variant() : db::Variant(c[3].toString()), db::Variant(0)});

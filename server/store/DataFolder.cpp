@@ -4,6 +4,7 @@
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
 #include "server/sql/SqlValues.h"
+#include "server/store/DictionaryCatalogue.h"
 #include "server/store/NativeSql.h"
 
 #include <QDir>
@@ -512,6 +513,14 @@ void dropStrayRights(sqlite3 *db)
         exec(db, QStringLiteral("DELETE FROM UserPower WHERE UserID NOT IN (SELECT UserID FROM UserInfo)"));
 }
 
+// The dictionary's catalogue follows the data sets of the seed once, when the
+// file gains the table that marks it.
+void fillCatalogueWhenNew(sqlite3 *db, const ScriptRun &run)
+{
+    if (run.created.contains(QStringLiteral("lark_dictionary_catalogue"), Qt::CaseInsensitive))
+        fillDictionaryCatalogue(db);
+}
+
 // Builds one database file from scripts and seed files, in a temporary file
 // renamed into place at the end, so that a failure leaves no half-made file.
 void buildDatabase(const QString &target, const QStringList &scripts, const QStringList &seedDirs,
@@ -538,6 +547,7 @@ void buildDatabase(const QString &target, const QStringList &scripts, const QStr
                 loadSeedFile(db, f);
         run.runWhenNew(db);
         dropStrayRights(db);
+        fillCatalogueWhenNew(db, run);
         postSeededBills(db, false);
         if (finish)
             finish(db);
@@ -584,6 +594,7 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
                 if (run.created.contains(QFileInfo(f).baseName(), Qt::CaseInsensitive))
                     loadSeedFile(db, f);
         run.runWhenNew(db);
+        fillCatalogueWhenNew(db, run);
         postSeededBills(db, true);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {

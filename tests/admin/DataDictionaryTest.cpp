@@ -46,6 +46,13 @@ protected:
 
     static int count(const QString &sql) { return GetSQLValue(sql).toInt(); }
 
+    // The table as an account set has it before anyone catalogued it.
+    static void uncatalogue(const QString &table)
+    {
+        ExecSQL(QStringLiteral("DELETE FROM QmDBStruInfo WHERE DBName = :P1"), {table});
+        ExecSQL(QStringLiteral("DELETE FROM QmDBInfo WHERE DBNAME = :P1"), {table});
+    }
+
     TSysDBStru *openCatalogue()
     {
         catalogue = qobject_cast<TSysDBStru *>(QmApplication->OpenForm(QStringLiteral("TSysDBStru"), QString(), 12));
@@ -113,6 +120,7 @@ protected:
 TEST_F(DataDictionary, AGeneratedDataSetShowsTheCataloguesCaptions)
 {
     ShownBoxes boxes(ui::IDYES);
+    uncatalogue(QStringLiteral("Item_HpBrand"));
     ASSERT_TRUE(openCatalogue());
     importTable(QStringLiteral("Item_HpBrand"));
     ASSERT_EQ(catalogue->SQLDBStru->RecordCount(), 5) << boxes.texts.join(u'|').toStdString();
@@ -183,6 +191,7 @@ TEST_F(DataDictionary, CheckAndSynchroniseAColumnList)
     ExecSQL(QStringLiteral("UPDATE QmDBStruInfo SET Col_Caption = N'名称' WHERE DBName = 'Item_HpBrand' AND Col_Name = 'ItemName'"));
     // A table of the same columns, catalogued by hand: one column the server
     // does not have, one missing, one that shares its captions already.
+    uncatalogue(QStringLiteral("Item_HpSex"));
     ExecSQL(QStringLiteral("INSERT INTO QmDBInfo (DBNAME, DBCAPTION) VALUES ('Item_HpSex', 'Sexes')"));
     ExecSQL(QStringLiteral("INSERT INTO QmDBStruInfo (DBName, Col_Name, Col_ID) VALUES ('Item_HpSex', 'Gone', 9)"));
     ExecSQL(QStringLiteral("INSERT INTO QmDBStruInfo (DBName, Col_Name, Col_ID, Col_fromdb, Col_Caption) "
@@ -263,6 +272,7 @@ TEST_F(DataDictionary, BadInputSavesNothing)
 TEST_F(DataDictionary, PickedConditionsFollowTheOrderDialog)
 {
     ShownBoxes boxes(ui::IDYES);
+    uncatalogue(QStringLiteral("Hpdan"));
     ASSERT_TRUE(openCatalogue());
     importTable(QStringLiteral("Hpdan"));
     press(catalogue, "QmBtnSave");
@@ -320,6 +330,54 @@ TEST_F(DataDictionary, PickedConditionsFollowTheOrderDialog)
     QStringList expected = before;
     expected.move(expected.size() - 1, 0);
     EXPECT_EQ(queryOrder(), expected);
+}
+
+// On the account set as it comes, nothing catalogued by hand: a data set of
+// the demo lists the tables it reads, the condition picker offers their
+// captioned columns and adds them as conditions with those captions, and a new
+// data set over a table takes its captions from the catalogue.
+TEST_F(DataDictionary, AFreshAccountSetsCatalogueServesTheDesignerAndThePicker)
+{
+    ShownBoxes boxes(ui::IDYES);
+    ASSERT_TRUE(openDesigner());
+    ASSERT_TRUE(designer->SqlDBInfo->Locate(QStringLiteral("DbName"), db::Variant(QStringLiteral("QyJHOrderMx")), {true, false}));
+    QStringList sources;
+    for (int i = 0; i < designer->ListBoxFromDB->count(); ++i)
+        sources << designer->ListBoxFromDB->item(i)->text();
+    ASSERT_FALSE(sources.isEmpty()) << "the data set lists the tables it reads";
+    QString source, caption;
+    int offered = 0;
+    larktest::whenShown<TSYSDatasetStruFilter>([&](TSYSDatasetStruFilter &d) {
+        source = d.DBComboBoxDBName->currentText();
+        offered = d.SQLQuery->RecordCount();
+        if (!d.DBGridQm1->marks().empty()) {
+            d.SQLQuery->GotoBookmark(d.DBGridQm1->marks().front());
+            caption = d.SQLQuery->GetFieldValue(QStringLiteral("Col_Caption")).toString();
+        }
+        press(&d, "QmBtnAddFilter");
+        d.close();
+    });
+    const int before = designer->SqlDBQuery->RecordCount();
+    press(designer, "QmBtnFilterAdd");
+    EXPECT_TRUE(sources.contains(source)) << source.toStdString();
+    EXPECT_GT(offered, 0) << source.toStdString();
+    EXPECT_FALSE(caption.isEmpty());
+    EXPECT_GT(designer->SqlDBQuery->RecordCount(), before) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(designer->SqlDBQuery->Locate(QStringLiteral("Col_Caption"), db::Variant(caption)));
+    press(designer, "QmBtnCancel");
+
+    newDataSet(QStringLiteral("TestFresh"), QStringLiteral("SELECT Key_, Text FROM CkType"), QStringLiteral("CkType"));
+    press(designer, "QmBtnField");
+    TDataSetQm *fields = designer->SqlDBSetStru;
+    const struct {
+        const char *column, *caption;
+    } captions[] = {{"Key_", "编号"}, {"Text", "名称"}};
+    for (const auto &c : captions) {
+        SCOPED_TRACE(c.column);
+        ASSERT_TRUE(fields->Locate(QStringLiteral("Col_Name"), db::Variant(QString::fromLatin1(c.column))));
+        EXPECT_EQ(fields->GetFieldValue(QStringLiteral("Col_Caption")).toString(), QString::fromUtf8(c.caption));
+    }
+    press(designer, "QmBtnCancel");
 }
 
 // "&R替换" over the coloured SQL editor: the word at the caret is looked for,

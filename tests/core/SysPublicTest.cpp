@@ -22,6 +22,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QTest>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -295,6 +302,86 @@ TEST_F(SysPublicFixture, WorkingDateMovesAtMostThirtyTwoDays)
         }
     }
     AccountDateMax = EmptyDate();
+}
+
+// The working-date window as the clerk uses it: a date typed into the picker
+// and 确定 pressed with the keyboard, 32 days ahead of a working date that has
+// a time of day taken and 33 refused; the desktop's date settings open from
+// the label where this desktop has them, and where it has none the label is
+// only a label.
+TEST_F(SysPublicFixture, TheWorkingDateWindowTakesTypedDatesAndOpensTheDesktopsDateSettings)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([path] {
+        qputenv("PATH", path);
+        AccountDateMax = EmptyDate();
+    });
+    AccountDateMax = QDateTime(QDate(2026, 12, 10), QTime(0, 0));
+
+    // No date panel on this desktop.
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    {
+        std::unique_ptr<TSysChangOpDate> dialog(CreateForm(new TSysChangOpDate));
+        EXPECT_EQ(dialog->QmLabel1->text(), QStringLiteral("如果是电脑系统日期异常，"));
+        EXPECT_EQ(dialog->QmLabel2->text(), QStringLiteral("调整电脑系统日期"));
+        EXPECT_FALSE(dialog->QmLabel2->textInteractionFlags().testFlag(Qt::LinksAccessibleByKeyboard));
+    }
+
+    // A desktop whose panel is a program of the path: it is run with the page
+    // of the date and time.
+    const QString called = bin.filePath(QStringLiteral("called.txt"));
+    {
+        QFile panel(bin.filePath(QStringLiteral("gnome-control-center")));
+        ASSERT_TRUE(panel.open(QIODevice::WriteOnly));
+        panel.write("#!/bin/sh\necho \"$@\" > '" + QFile::encodeName(called) + "'\n");
+        panel.close();
+        panel.setPermissions(panel.permissions() | QFileDevice::ExeOwner);
+    }
+    std::unique_ptr<TSysChangOpDate> dialog(CreateForm(new TSysChangOpDate));
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    EXPECT_TRUE(dialog->QmLabel2->text().contains(QStringLiteral("调整电脑系统日期")));
+    ASSERT_TRUE(dialog->QmLabel2->textInteractionFlags().testFlag(Qt::LinksAccessibleByKeyboard));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    // The link clicked where its text stands.
+    const QFontMetrics metrics(dialog->QmLabel2->font());
+    const QPoint onText(metrics.horizontalAdvance(QStringLiteral("调整")), dialog->QmLabel2->height() / 2);
+    QTest::mouseClick(dialog->QmLabel2, Qt::LeftButton, {}, onText);
+    const auto calledWith = [&called] {
+        QFile f(called);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+    };
+    QTest::qWaitFor([&] { return calledWith() == QByteArray("datetime"); }, 20000);
+    ASSERT_EQ(calledWith(), QByteArray("datetime"));
+
+    const struct
+    {
+        const char *typed;
+        bool accepted;
+        QDate result;
+    } cases[] = {
+        {"2027-01-16", false, QDate(2026, 12, 14)},  // 33 days ahead
+        {"2027-01-15", true, QDate(2027, 1, 15)},    // 32 days ahead, whatever the time of the working date
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        MyLocale.LoginDate = QDateTime(QDate(2026, 12, 14), QTime(17, 45));
+        dialog->DBDateTimeEditEh1->setDateTime(MyLocale.LoginDate);
+        boxes.clear();
+        QDateTimeEdit *picker = dialog->DBDateTimeEditEh1;
+        // Entered by Tab, the year is selected; each full section moves on.
+        picker->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(picker, QString::fromLatin1(c.typed).remove(u'-'));
+        EXPECT_EQ(picker->date().toString(QStringLiteral("yyyy-MM-dd")), QLatin1String(c.typed));
+        dialog->QmBtnOk->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dialog->QmBtnOk, Qt::Key_Space);
+        EXPECT_EQ(MyLocale.LoginDate, QDateTime(c.result, c.accepted ? QTime(0, 0) : QTime(17, 45)));
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0], c.accepted ? QStringLiteral("设置工作日期完成,以后默认以此做为单据日期")
+                                       : QStringLiteral("调整日期的间隔不能太大,如果确实需要,请您校准电脑的系统时间!"));
+    }
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include "platform/ui/Exceptions.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -461,4 +462,77 @@ TEST_F(GoodsUnits, TheBatchPriceStepChangesTheListedGoodsOnly)
     EXPECT_ANY_THROW(ExecSQL(QStringLiteral("Execute QmHpdanAdjustPrice :P1, :P2, :P3, :P4, :P5, :P6"),
                              {QStringLiteral("Cost_Price"), QStringLiteral("d_jh"), QStringLiteral("*"), 2, 2,
                               serverText(QStringLiteral("SELECT IdenGuid FROM Hpdan WHERE Hpbh='HP001'"))}));
+}
+
+// The record dialog of HP001 (unit 瓶) shows the goods' own unit, whatever
+// the first unit of the list is, and a change typed into it leaves the unit
+// as it was on the server. 参考进价 and 成本价 show by the user's right to view
+// cost prices as the login loads it: SYSTEM given the right types a new
+// reference price; the shop clerk, without it, sees neither.
+TEST_F(GoodsUnits, TheRecordDialogShowsTheGoodsUnitAndTheCostsByTheCostRight)
+{
+    const QString self = MyLocale.LoginUserID;
+    const QString ggxh = serverText(QStringLiteral("SELECT Ggxh FROM Hpdan WHERE Hpbh='HP001'"));
+    const QString dJh = serverText(QStringLiteral("SELECT D_JH FROM Hpdan WHERE Hpbh='HP001'"));
+    const auto restore = qScopeGuard([&] {
+        ExecSQL(QStringLiteral("DELETE FROM UserPower WHERE ModuleKey_ = '099NTest-001MViewCostPrice-'"));
+        ExecSQL(QStringLiteral("UPDATE Hpdan SET Ggxh=:P1, D_JH=:P2 WHERE Hpbh='HP001'"), {ggxh, dJh});
+        MyLocale.LoginUserID = self;
+    });
+    // The right as an administrator ticks it: any row of the demo for it
+    // follows the case, and one of its own where the demo has none.
+    const auto grant = [](const QString &user, bool on) {
+        ExecSQL(QStringLiteral("UPDATE UserPower SET IsChecked=:P2 WHERE UserID=:P1 AND PowerID='acOpen' AND ModuleKey_ LIKE '%ViewCostPrice-'"),
+                {user, on});
+        if (on && GetSQLValue(QStringLiteral("SELECT count(*) AS V FROM UserPower WHERE UserID=:P1 AND PowerID='acOpen' "
+                                             "AND ModuleKey_ LIKE '%ViewCostPrice-'"),
+                              {user}, QStringLiteral("V"))
+                          .toInt()
+                      == 0)
+            ExecSQL(QStringLiteral("INSERT INTO UserPower (UserID, ModuleKey_, PowerID, IsChecked) "
+                                   "VALUES (:P1, '099NTest-001MViewCostPrice-', 'acOpen', 1)"),
+                    {user});
+    };
+    const struct {
+        const char *user;
+        bool costs;
+        const char *spec;
+    } cases[] = {{"SYSTEM", true, "1*24 500ml"}, {"0001", false, "1*24 新装"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.user);
+        boxes.clear();
+        grant(QLatin1String(c.user), c.costs);
+        MyLocale.LoginUserID = QLatin1String(c.user);
+        SysPublic->QmOpenDefaultData();
+        EXPECT_EQ(QmApplication->PrViewCostPrice, c.costs);
+
+        ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));
+        auto *dialog = mdtest::openRecordDialog<TItem_HpdanEdit2>(list, "TItem_HpdanEdit2");
+        ASSERT_TRUE(dialog);
+        QApplication::setActiveWindow(dialog);
+        EXPECT_EQ(dialog->DBComboBoxUnit->currentText(), QStringLiteral("瓶"));
+        EXPECT_GE(dialog->DBComboBoxUnit->findText(QStringLiteral("个")), 0) << "the list's units to choose from";
+        for (QWidget *w : {static_cast<QWidget *>(dialog->LabelD_JH), static_cast<QWidget *>(dialog->DBEditd_JH),
+                           static_cast<QWidget *>(dialog->LabelCostPrice), static_cast<QWidget *>(dialog->DBEditQm4)})
+            EXPECT_EQ(w->isVisible(), c.costs) << w->objectName().toStdString();
+        if (c.costs) {
+            EXPECT_FALSE(dialog->DBEditQm4->text().isEmpty()) << "the cost price is shown";
+            dialog->DBEditd_JH->setFocus();
+            QTest::keyClick(dialog->DBEditd_JH, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dialog->DBEditd_JH, QStringLiteral("45.5"));
+        }
+        dialog->DBEditQm8->setFocus();
+        QTest::keyClick(dialog->DBEditQm8, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog->DBEditQm8, QLatin1String(c.spec));
+        QTest::keyClick(dialog->DBEditQm8, Qt::Key_F8);
+        QTest::qWaitFor([&] { return serverText(QStringLiteral("SELECT Ggxh FROM Hpdan WHERE Hpbh='HP001'")) == QLatin1String(c.spec); }, 10000);
+    ASSERT_EQ(serverText(QStringLiteral("SELECT Ggxh FROM Hpdan WHERE Hpbh='HP001'")), QLatin1String(c.spec));
+        EXPECT_EQ(serverText(QStringLiteral("SELECT HpUnit FROM Hpdan WHERE Hpbh='HP001'")), QStringLiteral("瓶"))
+            << boxes.join(u'|').toStdString();
+        EXPECT_EQ(serverText(QStringLiteral("SELECT UnitName FROM HpdanEx WHERE Hpbh='HP001' AND UnitBasic=1")), QStringLiteral("瓶"));
+        if (c.costs)
+            EXPECT_DOUBLE_EQ(serverText(QStringLiteral("SELECT D_JH FROM Hpdan WHERE Hpbh='HP001'")).toDouble(), 45.5);
+        list->FItemEditForm = nullptr;
+        delete dialog;
+    }
 }

@@ -11,7 +11,11 @@
 #include "production/BillPDBillFr.h"
 #include "production/BillPDConFr.h"
 
+#include "components/grid/DBGridQm.h"
+
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QTest>
 
 using namespace prodtest;
 
@@ -39,7 +43,153 @@ protected:
     }
 };
 
+// The message boxes of the program as they come up, each read and closed with
+// Enter as the clerk closes it.
+class BoxesClosedByEnter
+{
+public:
+    BoxesClosedByEnter()
+    {
+        previous = ui::setMessageBoxHandler({});
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || seen.contains(box))
+                return;
+            seen << box;
+            texts << box->text();
+            QTimer::singleShot(0, box, [box] { QTest::keyClick(box, Qt::Key_Return); });
+        });
+        timer.start();
+    }
+    ~BoxesClosedByEnter() { ui::setMessageBoxHandler(previous); }
+    QStringList texts;
+
+private:
+    ui::MessageBoxHandler previous;
+    QList<QPointer<QMessageBox>> seen;
+    QTimer timer;
+};
+
+// Keys go where the focus is, as the clerk's keyboard sends them.
+void typeKeys(const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "nothing has the focus";
+        QTest::keyClicks(target, QString(c));
+    }
+}
+
+void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "nothing has the focus";
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
 }  // namespace
+
+// Goods already counted on another bill of the count: the clerk is told where
+// (a real message box, closed with Enter while the goods cell is still being
+// written), the line stays, the count typed next is taken, and Alt+S saves it.
+TEST_F(CountBillServer, GoodsCountedOnAnotherBillAreToldAndTheTypedCountIsSaved)
+{
+    TBillPDBill *bill = newBill();
+    ASSERT_NE(bill, nullptr);
+    bill->activateWindow();
+    QApplication::setActiveWindow(bill->window());
+    TDBGridQm *grid = bill->DBGridQm1;
+    grid->setFocus();
+    BoxesClosedByEnter boxes;
+    typeKeys(QStringLiteral("HP001"));
+    ASSERT_TRUE(grid->editorMode());
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty() && !QApplication::activeModalWidget(); }, 20000));
+    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("PD202612140001"))) << boxes.texts.join(u'|').toStdString();
+    TDataSetQm *D = bill->SqlDetail;
+    EXPECT_EQ(text(*D, "Hpbh"), QStringLiteral("HP001"));
+    EXPECT_DOUBLE_EQ(num(*D, "S_KCSL"), 168);
+
+    // The cursor is on the count; the clerk types what he counted. (The
+    // window manager gives the bill its window back as the box goes.)
+    QApplication::setActiveWindow(bill->window());
+    grid->setFocus();
+    ASSERT_EQ(grid->column(grid->selectedColumn()).fieldName.compare(QLatin1String("S_SLUnit"), Qt::CaseInsensitive), 0)
+        << grid->column(grid->selectedColumn()).fieldName.toStdString();
+    // The line is in boxes: six counted where the record holds seven.
+    const double rate = num(*D, "HpUnitRate");
+    ASSERT_GT(rate, 0);
+    typeKeys(QStringLiteral("6"));
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));
+    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 6 * rate);
+    EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), 6 * rate - 168);
+    pressKey(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(*bill->SqlMaster, "BillNo").startsWith(QLatin1String("PD")); }, 20000));
+    const QString no = text(*bill->SqlMaster, "BillNo");
+    EXPECT_EQ(value(QStringLiteral("SELECT m.S_SL AS V FROM PDBillMx m JOIN PDBill b ON b.IdenGuid=m.BillGuid "
+                                   "WHERE b.BillNo=:P1 AND m.Hpbh='HP001'"),
+                    {no}),
+              6 * rate);
+    EXPECT_EQ(value(QStringLiteral("SELECT m.S_SLLoss AS V FROM PDBillMx m JOIN PDBill b ON b.IdenGuid=m.BillGuid "
+                                   "WHERE b.BillNo=:P1 AND m.Hpbh='HP001'"),
+                    {no}),
+              6 * rate - 168);
+}
+
+// The bill says which count it belongs to and when that count began; goods
+// received into the warehouse after the count began are not turned into a
+// gain without a word: the clerk is told the record's and today's stock.
+// Goods that did not move since are entered without a word.
+TEST_F(CountBillServer, TheBillNamesItsCountAndGoodsMovedSinceItBeganAreTold)
+{
+    // 48 of HP002 come into the shop after the count began.
+    ExecSQL(QStringLiteral("INSERT INTO InventoryQc (Ckbh, Hpbh, S_KCQC, D_DJ, J_JE) VALUES ('CK03', 'HP002', 48, 2, 96)"));
+    TBillPDBill *bill = newBill();
+    ASSERT_NE(bill, nullptr);
+    const QString said = bill->QmLabelPDCount->text();
+    EXPECT_TRUE(said.contains(QStringLiteral("2026-12-14 08:00"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(GetSQLValue(QStringLiteral("SELECT Text FROM CkType WHERE Key_='CK03'")).toString())) << said.toStdString();
+    EXPECT_TRUE(bill->QmLabelPDCount->isVisible());
+
+    bill->activateWindow();
+    QApplication::setActiveWindow(bill->window());
+    TDBGridQm *grid = bill->DBGridQm1;
+    grid->setFocus();
+    BoxesClosedByEnter boxes;
+    typeKeys(QStringLiteral("HP002"));
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty() && !QApplication::activeModalWidget(); }, 20000));
+    const QString told = boxes.texts.join(u'|');
+    for (const QString &part : {QStringLiteral("HP002"), QStringLiteral("2026-12-14 08:00"), QStringLiteral("48")})
+        EXPECT_TRUE(told.contains(part)) << told.toStdString();
+    TDataSetQm *D = bill->SqlDetail;
+    EXPECT_EQ(text(*D, "Hpbh"), QStringLiteral("HP002"));
+    EXPECT_DOUBLE_EQ(num(*D, "S_KCSL"), 0) << "the record of the count";
+    QApplication::setActiveWindow(bill->window());
+    grid->setFocus();
+    const double rate = num(*D, "HpUnitRate");
+    typeKeys(QStringLiteral("3"));
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP002"))));
+    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 3 * rate);
+    EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), 3 * rate) << "compared with the record, as the clerk was told";
+
+    // Goods whose stock stands as the record has it: nothing to tell.
+    boxes.texts.clear();
+    D->CheckBrowseMode();
+    D->Append();
+    QApplication::setActiveWindow(bill->window());
+    grid->setFocus();
+    grid->setSelectedColumn(grid->columnOfField(QStringLiteral("Hpbh")));
+    grid->showEditor();
+    typeKeys(QStringLiteral("HP009"));
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(text(*D, "Hpbh"), QStringLiteral("HP009"));
+    EXPECT_DOUBLE_EQ(num(*D, "S_KCSL"), 48);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+}
 
 TEST_F(CountBillServer, ACountedBillIsSavedAuditedAndEndingItsCountMovesTheStock)
 {

@@ -15,7 +15,9 @@
 #include "documents/ModalScript.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridColumn.h"
+#include "core/SysPublicFx.h"
 #include "platform/ui/Exceptions.h"
+#include "platform/ui/FormUtils.h"
 #include "queries/QmQueryExFx.h"
 #include "queries/QmQueryModalFr.h"
 #include "queries/QmWarningHintFr.h"
@@ -23,6 +25,7 @@
 #include "queries/SysChartFr.h"
 #include "shell/InfoMainCommands.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -30,6 +33,7 @@
 #include <QtCharts/QChartView>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 
 using qtest::QueryWindows;
 
@@ -318,8 +322,13 @@ TEST_F(QueryWindows, ARecentSalesLookUpPopsUpModally)
 // numbers kept in QmWarnSet.
 TEST_F(QueryWindows, TheWarningListCountsAndKeepsItsDays)
 {
-    auto *hint = QmApplication->OpenForm<TQmWarningHint>(QStringLiteral("QmWarningHint"), 0, false);
-    ASSERT_TRUE(hint && hint->SqlItem->Active());
+    // Opened by its item of the quick-warning menu, through the user's right.
+    QAction *item = SysPublic ? ui::FindChildByName<QAction>(SysPublic, QStringLiteral("NQmWarningHint")) : nullptr;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    auto *hint = qobject_cast<TQmWarningHint *>(QmApplication->GetForm(nullptr, QStringLiteral("QmWarningHint")));
+    ASSERT_TRUE(hint && hint->SqlItem->Active()) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
     EXPECT_EQ(hint->SqlItem->RecordCount(), 14);
     ASSERT_TRUE(hint->SqlItem->Locate(QStringLiteral("dbType"), db::Variant(5005)));
     hint->SetDays(QStringLiteral("soon"));
@@ -329,6 +338,39 @@ TEST_F(QueryWindows, TheWarningListCountsAndKeepsItsDays)
     hint->QmBtnRefreshClick(hint->QmBtnRefresh);
     ASSERT_TRUE(hint->SqlItem->Locate(QStringLiteral("dbType"), db::Variant(5005)));
     EXPECT_EQ(hint->SqlItem->GetFieldValue(QStringLiteral("Days")).toInt(), 7);
+    delete hint;
+}
+
+// The warning window's own right, as the demo gives it: the manager and the
+// shop clerk open it; a user without the right is refused and sees nothing.
+TEST_F(QueryWindows, TheWarningWindowOpensOnItsOwnRight)
+{
+    QAction *item = SysPublic ? ui::FindChildByName<QAction>(SysPublic, QStringLiteral("NQmWarningHint")) : nullptr;
+    ASSERT_NE(item, nullptr);
+    // A new user gets every right of the account set unticked.
+    ExecSQL(QStringLiteral("INSERT INTO UserInfo (UserID, UserName) VALUES ('0009', '新店员')"));
+    const QString self = MyLocale.LoginUserID;
+    const auto restore = qScopeGuard([self] {
+        MyLocale.LoginUserID = self;
+        ExecSQL(QStringLiteral("DELETE FROM UserInfo WHERE UserID = '0009'"));
+    });
+    EXPECT_EQ(serverCount(QStringLiteral("SELECT count(*) FROM UserPower WHERE UserID = '0009' AND ModuleKey_ LIKE '%MQmWarningHint-'")), 1);
+    const struct {
+        const char *user;
+        bool opens;
+    } users[] = {{"SYSTEM", true}, {"0001", true}, {"0009", false}};
+    for (const auto &u : users) {
+        SCOPED_TRACE(u.user);
+        boxes.clear();
+        MyLocale.LoginUserID = QLatin1String(u.user);
+        item->trigger();
+        QWidget *hint = QmApplication->GetForm(nullptr, QStringLiteral("QmWarningHint"));
+        EXPECT_EQ(hint != nullptr, u.opens) << boxes.join(u'|').toStdString();
+        EXPECT_EQ(boxes.isEmpty(), u.opens) << boxes.join(u'|').toStdString();
+        if (!u.opens)
+            EXPECT_EQ(boxes.value(0).trimmed(), QStringLiteral("你没有权限使用此功能，请与系统管理员联系！"));
+        delete hint;
+    }
 }
 
 // The serial query starts empty; a part of a serial finds its movements, and

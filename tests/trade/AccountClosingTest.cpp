@@ -7,6 +7,8 @@
 #include "trade/QmAccountClosingFr.h"
 
 #include <QDateEdit>
+#include <QScopeGuard>
+#include <QTest>
 #include <QPushButton>
 
 using namespace salestest;
@@ -85,4 +87,55 @@ TEST_F(SalesServer, ClosingAMonthAndReversingIt)
     // The start of the account set is never reversed.
     dialog->QmBtnRever->click();
     EXPECT_EQ(value(count), before);
+}
+
+// The clerk closes November and reverses it with the keyboard alone: the date
+// typed into the picker, Alt+O, the questions answered; the closing is told
+// in words, and the reversal reopens the month on the server.
+TEST_F(SalesServer, TheClerkClosesAndReversesAMonthByKeyboard)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    const TFormClass *cls = FindFormClass(QStringLiteral("TQmAccountClosing"));
+    ASSERT_NE(cls, nullptr);
+    std::unique_ptr<TQmForm> form(CreateFormOfClass(*cls, nullptr));
+    auto *dialog = qobject_cast<TQmAccountClosing *>(form.get());
+    ASSERT_NE(dialog, nullptr);
+    ExecSQL(QStringLiteral("Insert Into QmBalance(NDate, IdenGuid) Values('2026-11-01 00:00:00',NewID())"));
+    const auto cleanUp = qScopeGuard([] { ExecSQL(QStringLiteral("DELETE FROM QmBalance")); });
+    const QString closed = QStringLiteral("SELECT count(*) AS V FROM QmBalance WHERE date(NDate) = '2026-12-01'");
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+
+    QDateEdit *picker = dialog->DateTimePicker1;
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(picker, QStringLiteral("2026-11-30"));
+    EXPECT_EQ(picker->date(), QDate(2026, 11, 30));
+    QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
+    QTest::qWaitFor([&] { return value(closed) == 1.0; }, 10000);
+    ASSERT_EQ(value(closed), 1.0);
+    ASSERT_FALSE(boxes.texts.isEmpty());
+    EXPECT_EQ(boxes.texts.last(), QStringLiteral("结帐完成！"));
+    for (const QString &text : boxes.texts)
+        EXPECT_FALSE(text.contains(u'#')) << text.toStdString();
+    EXPECT_TRUE(dialog->QmLabelBegin->text().endsWith(QStringLiteral("2026-12-01"))) << dialog->QmLabelBegin->text().toStdString();
+
+    // 反结帐: the button reached by Tab and pressed with the space bar.
+    boxes.texts.clear();
+    dialog->QmBtnRever->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog->QmBtnRever, Qt::Key_Space);
+    QTest::qWaitFor([&] { return value(closed) == 0.0; }, 10000);
+    ASSERT_EQ(value(closed), 0.0);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("反结帐"))) << boxes.texts.first().toStdString();
+    EXPECT_TRUE(dialog->QmLabelBegin->text().endsWith(QStringLiteral("2026-11-01"))) << dialog->QmLabelBegin->text().toStdString();
+    EXPECT_NO_THROW(ExecSQL(QStringLiteral("UPDATE XS SET BZ_XS = BZ_XS WHERE BillNo = 'XS202611200001'")));
+
+    // Only the start is left: nothing to reverse, and the clerk is told so.
+    boxes.texts.clear();
+    QTest::keyClick(dialog->QmBtnRever, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 10000));
+    EXPECT_EQ(boxes.texts.last(), QStringLiteral("没有结帐记录！"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM QmBalance")), 1);
 }

@@ -495,3 +495,119 @@ TEST(SqlUpgrade, MoneyTakenAheadGetsAKindOfItsOwn)
                     "AND NoType = 5"),
               1);
 }
+
+// The data warnings window's module and open right reach an account set made
+// before them once: its users who manage users get it ticked; a right taken
+// away afterwards stays away on the next start.
+TEST(SqlUpgrade, AnOlderAccountSetGetsTheWarningWindowsRightOnce)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    const QString module = QStringLiteral("003NJXC-168MQmWarningHint-");
+    const auto right = [&](const char *user) {
+        auto acc = open(dir.path());
+        const db::DataPacket p = acc->selectNative(
+            QStringLiteral("SELECT IsChecked FROM UserPower WHERE UserID = ? AND ModuleKey_ = ? AND PowerID = 'acOpen'"),
+            {QString::fromLatin1(user), module});
+        return p.rows.empty() ? -1 : p.rows[0][0].toBool() ? 1 : 0;
+    };
+    EXPECT_EQ(right("SYSTEM"), 1);
+    EXPECT_EQ(right("0001"), 1);
+    {
+        auto acc = open(dir.path());
+        acc->execNative(QStringLiteral("DROP TABLE lark_warning_hint_right"));
+        acc->execNative(QStringLiteral("DELETE FROM QmModule WHERE Key_ = ?"), {module});
+        acc->execNative(QStringLiteral("DELETE FROM QmModulePower WHERE ModuleKey_ = ?"), {module});
+        acc->execNative(QStringLiteral("DELETE FROM UserPower WHERE ModuleKey_ = ?"), {module});
+    }
+    EXPECT_EQ(right("SYSTEM"), -1);
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    EXPECT_EQ(right("SYSTEM"), 1);
+    EXPECT_EQ(right("0001"), 1) << "the clerk may open quick-warning lists";
+    {
+        auto acc = open(dir.path());
+        EXPECT_EQ(acc->selectNative(QStringLiteral("SELECT count(*) FROM QmModule WHERE Key_ = ?"), {module}).rows[0][0].toInt(), 1);
+        acc->execNative(QStringLiteral("UPDATE UserPower SET IsChecked = 0 WHERE UserID = '0001' AND ModuleKey_ = ?"), {module});
+    }
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    EXPECT_EQ(right("0001"), 0);
+}
+
+namespace {
+
+// What an account set's catalogue says of itself: data sets reading tables
+// without source tables, source tables not catalogued, catalogued tables
+// whose column rows differ from the file's columns.
+QStringList catalogueGaps(sql::AccountSet &acc)
+{
+    QStringList gaps;
+    for (const auto &r : acc.selectNative(QStringLiteral("SELECT DbName FROM QmDBSetInfo WHERE FROMDB = '' "
+                                                         "AND CAST(DBSQL AS TEXT) LIKE 'select%from%'")).rows)
+        gaps << QStringLiteral("no sources: ") + r[0].toString();
+    for (const auto &r : acc.selectNative(QStringLiteral("SELECT DbName, FROMDB FROM QmDBSetInfo WHERE FROMDB <> ''")).rows)
+        for (const QString &t : r[1].toString().split(u';'))
+            if (acc.selectNative(QStringLiteral("SELECT count(*) FROM QmDBInfo i WHERE i.DBNAME = ? COLLATE NOCASE "
+                                                "AND (SELECT count(*) FROM QmDBStruInfo s WHERE s.DbSetIdenGuid = i.IdenGuid) "
+                                                "= (SELECT count(*) FROM pragma_table_info(?))"),
+                                 {t, t})
+                    .rows[0][0]
+                    .toInt()
+                != 1)
+                gaps << r[0].toString() + QStringLiteral(" reads ") + t;
+    return gaps;
+}
+
+QString captionOf(sql::AccountSet &acc, const char *table, const char *column)
+{
+    const db::DataPacket p = acc.selectNative(QStringLiteral("SELECT Col_Caption FROM QmDBStruInfo WHERE DBName = ? AND Col_Name = ?"),
+                                              {QString::fromLatin1(table), QString::fromLatin1(column)});
+    return p.rows.empty() ? QStringLiteral("<none>") : p.rows[0][0].toString();
+}
+
+}  // namespace
+
+// The demo account set, a new one and one made before the catalogue was
+// filled: each data set lists the tables it reads, and each of them stands
+// in the catalogue with all its columns, captioned as the data sets caption
+// them; what a user catalogued himself is kept.
+TEST(SqlUpgrade, EveryAccountSetHasItsCatalogueFilledFromItsDataSets)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    sql::createEmptyAccountSet(dir.path(), {QStringLiteral("NewFirm"), QStringLiteral("新帐套"), QStringLiteral("新公司"), QString(),
+                                            QString(), QDateTime(QDate(2026, 1, 1), QTime(0, 0))});
+    for (const char *name : {"LarkData", "NewFirm"}) {
+        SCOPED_TRACE(name);
+        auto acc = sql::AccountSet::open(dir.path(), QString::fromLatin1(name), sql::standardProcedures());
+        EXPECT_GT(acc->selectNative(QStringLiteral("SELECT count(*) FROM QmDBInfo")).rows[0][0].toInt(), 20);
+        EXPECT_EQ(catalogueGaps(*acc), QStringList());
+        EXPECT_EQ(captionOf(*acc, "UserInfo", "UserID"), QStringLiteral("编号"));
+        EXPECT_EQ(captionOf(*acc, "CkType", "Text"), QStringLiteral("名称"));
+        const db::DataPacket goods = acc->selectNative(
+            QStringLiteral("SELECT Col_TypeName, Col_len FROM QmDBStruInfo WHERE DBName = 'Hpdan' AND Col_Name = 'Hpbh'"));
+        ASSERT_EQ(goods.rows.size(), 1u);
+        EXPECT_EQ(goods.rows[0][0].toString(), QStringLiteral("nvarchar"));
+        EXPECT_EQ(goods.rows[0][1].toInt(), 30);
+        EXPECT_NE(captionOf(*acc, "Hpdan", "Hpbh"), QString());
+    }
+
+    // An older account set: filled once, its own rows kept.
+    {
+        auto acc = open(dir.path());
+        acc->execNative(QStringLiteral("DROP TABLE lark_dictionary_catalogue"));
+        acc->execNative(QStringLiteral("DELETE FROM QmDBStruInfo WHERE DBName <> 'UserInfo'"));
+        acc->execNative(QStringLiteral("DELETE FROM QmDBInfo WHERE DBNAME <> 'UserInfo'"));
+        acc->execNative(QStringLiteral("UPDATE QmDBStruInfo SET Col_Caption = '用户号' WHERE DBName = 'UserInfo' AND Col_Name = 'UserID'"));
+        acc->execNative(QStringLiteral("UPDATE QmDBSetInfo SET FROMDB = ''"));
+        acc->execNative(QStringLiteral("UPDATE QmDBSetInfo SET FROMDB = 'Hpdan' WHERE DbName = 'UserInfo'"));
+    }
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    auto acc = open(dir.path());
+    EXPECT_EQ(captionOf(*acc, "UserInfo", "UserID"), QStringLiteral("用户号"));
+    EXPECT_EQ(acc->selectNative(QStringLiteral("SELECT FROMDB FROM QmDBSetInfo WHERE DbName = 'UserInfo'")).rows[0][0].toString(),
+              QStringLiteral("Hpdan"));
+    EXPECT_EQ(captionOf(*acc, "CkType", "Text"), QStringLiteral("名称"));
+    EXPECT_EQ(catalogueGaps(*acc), QStringList());
+}
