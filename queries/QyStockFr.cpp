@@ -1,6 +1,7 @@
 #include "queries/QyStockFr.h"
 
 #include "components/grid/DBGridQm.h"
+#include "components/pickers/QmLabelSearch.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"

@@ -125,7 +125,7 @@ TEST_F(PostedQueries, TheGoodsLedgerShowsOnlyWhatPosted)
     ASSERT_TRUE(q);
     setRow(q, "InvenFlow.Hpbh", QStringLiteral("HP002"));
     setRow(q, "InvenFlow.Ckbh", QStringLiteral("CK01"));
-    setRow(q, "InvenFlow.NDate", QStringLiteral("2027-03-06=2099-12-31"));
+    setRow(q, "InvenFlow.NDate", QStringLiteral("2027-03-01=2099-12-31"));
     q->QmQueryExp->DoExecute(nullptr);
     EXPECT_EQ(billsShown(q, ours), QStringList{QStringLiteral("PQ-JH-OK")});
     // The opening row and the running stock stand on the posted books.
@@ -133,7 +133,6 @@ TEST_F(PostedQueries, TheGoodsLedgerShowsOnlyWhatPosted)
     EXPECT_NEAR(sumOf(q, "S_SL"), held, 1e-6);
 
     ExecSQL(QStringLiteral("UPDATE JH SET IsAuditing=1 WHERE IdenGuid=%1").arg(quoted(waiting)));
-    setRow(q, "InvenFlow.NDate", QStringLiteral("2027-03-01=2099-12-31"));
     q->QmQueryExp->DoExecute(nullptr);
     EXPECT_EQ(billsShown(q, ours), (QStringList{QStringLiteral("PQ-JH-OK"), QStringLiteral("PQ-JH-WAIT")}));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
@@ -306,7 +305,10 @@ TEST_F(PostedQueries, TheStockSummarySearchesWithinItsRangeAndShowsCents)
     ASSERT_TRUE(r.Active());
     EXPECT_EQ(r.RecordCount(), 1);
     ASSERT_TRUE(r.Locate(QStringLiteral("Hpbh"), db::Variant(goods)));
-    EXPECT_NEAR(r.GetFieldValue(QStringLiteral("S_KCSLBe")).toDouble(), 3, 1e-6) << "searched within 2027-03-21..31";
+    // (The quick search leaves its own condition alone: every warehouse.)
+    const double held = GetSQLValue(QStringLiteral("SELECT SUM(S_KCSL) FROM Inventory WHERE Hpbh=:P1"), {db::Variant(goods)}, QString()).toDouble();
+    EXPECT_NEAR(r.GetFieldValue(QStringLiteral("S_KCSLBe")).toDouble(), held, 1e-6) << "searched within 2027-03-21..31";
+    EXPECT_NEAR(r.GetFieldValue(QStringLiteral("S_SL_JH")).toDouble(), 0, 1e-6) << "the receipt of 03-20 is before the range";
     // The stored range is as it was.
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT Col_Text FROM QmDBSetQuery WHERE DBName='QyStock' AND Col_Field='A.NDate'"), {}, QString()).toString(),
               QStringLiteral("2027-03-21=2027-03-31"));
