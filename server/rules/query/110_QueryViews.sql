@@ -61,6 +61,11 @@ UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN h.Ckbhto <> '' THEN h.Ckbhto ELSE h.Ckbh END, h.Hpbh, -h.S_SL, -h.J_JECost, '', h.IdenGuid
 FROM CF h WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.Hpbh <> '';
 
+-- The name of each kind of bill (BillNaID), for the windows that list bills
+-- of several kinds.
+CREATE VIEW vBillKinds AS
+SELECT BillNaID, min(BZTXT) AS BillNaName FROM No_BillID GROUP BY BillNaID;
+
 -- Serial numbers as the bills moved them: S_SL +1 in, -1 out.
 CREATE VIEW vStockFlowSil AS
 SELECT s.Barcode1, s.Hpbh, s.Ckbh, h.BillNo, h.NDate, h.BillNaID, h.ItemBh, -1 AS S_SL
