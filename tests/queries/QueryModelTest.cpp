@@ -1,7 +1,8 @@
 // The query windows against a model of their own, over a seeded random
 // sequence of bills written through the data layer as the bill windows save
 // them: receipts, purchase returns, deliveries (consignment among them),
-// sales returns, transfers and losses, saved or as drafts, audited once or
+// sales returns, transfers, losses and customer receipts settling
+// deliveries, saved or as drafts, audited once or
 // twice, un-audited, voided, deleted and edited after save, with receipts,
 // sales returns and transfers posting on their audit and purchase returns on
 // the second. The test keeps what each posted bill moves (the stock per
@@ -79,11 +80,22 @@ QString newGuid()
     return QUuid::createUuid().toString().toUpper();
 }
 
+// A customer's receipt settling part of a delivery.
+struct Receipt
+{
+    QString guid, partner;
+    QDate day;
+    double amount;
+    bool voided = false, deleted = false;
+    bool posted() const { return !voided && !deleted; }
+};
+
 class QueryModel : public qtest::QueryWindows
 {
 protected:
     std::mt19937 random{78};
     std::vector<Bill> bills;
+    std::vector<Receipt> receipts;
     int refused = 0;
     QStringList refusals;
     // What stood before the sequence (every earlier bill is dated before it).
@@ -157,9 +169,42 @@ protected:
             .arg(l.amount(), 0, 'f', 2);
     }
 
+    // A receipt of part of a posted delivery, on its day or later.
+    void addReceipt(int n)
+    {
+        std::vector<const Bill *> open;
+        for (const Bill &b : bills)
+            if (b.is("XS") && b.posted() && !b.consignment)
+                open.push_back(&b);
+        if (open.empty())
+            return;
+        const Bill &b = *open[size_t(pick(int(open.size())))];
+        double total = 0;
+        for (const Line &l : b.lines)
+            total += l.amount();
+        Receipt r{newGuid(), b.partner, b.day.addDays(pick(15)), std::round(total * (1 + pick(4)) * 10) / 100};
+        if (run(QStringLiteral("INSERT INTO XSSK (IdenGuid, BillNo, NDate, ItemBh, ISOK) VALUES (%1, 'QS%2', %3, %4, 1);\r\n"
+                               "INSERT INTO XSSKMx (BillGuid, ItemBh, JHNO, JHNOID, J_FKJE, NoType) VALUES (%1, %4, %5, %6, %7, 0);")
+                    .arg(quoted(r.guid))
+                    .arg(n, 5, 10, QLatin1Char('0'))
+                    .arg(quoted(r.day.toString(Qt::ISODate) + QStringLiteral(" 11:00:00")), quoted(r.partner), quoted(b.no), quoted(b.guid))
+                    .arg(r.amount, 0, 'f', 2)))
+            receipts.push_back(r);
+    }
+
     // One change to a bill already there, as a clerk makes it.
     void change()
     {
+        if (!receipts.empty() && pick(8) == 0) {
+            Receipt &r = receipts[size_t(pick(int(receipts.size())))];
+            if (r.deleted)
+                return;
+            const bool drop = pick(2) == 0;
+            if (run(drop ? QStringLiteral("DELETE FROM XSSKMx WHERE BillGuid=%1;\r\nDELETE FROM XSSK WHERE IdenGuid=%1;").arg(quoted(r.guid))
+                         : QStringLiteral("UPDATE XSSK SET UserVoid='SYSTEM' WHERE IdenGuid=%1").arg(quoted(r.guid))))
+                (drop ? r.deleted : r.voided) = true;
+            return;
+        }
         std::vector<Bill *> live;
         for (Bill &b : bills)
             if (!b.deleted)
@@ -257,6 +302,9 @@ protected:
             if (b.posted() && b.partner == partner && b.day < day && !b.consignment)
                 for (const Line &l : b.lines)
                     d += (b.is("XS") || b.is("JH") ? 1 : -1) * l.amount();
+        for (const Receipt &r : receipts)
+            if (r.posted() && r.partner == partner && r.day < day)
+                d -= r.amount;
         return d;
     }
 
@@ -300,14 +348,27 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
         if (n % 2)
             change();
     }
-    for (int i = 0; i < 90; ++i)
+    for (int i = 0; i < 90; ++i) {
         change();
+        if (i % 4 == 0)
+            addReceipt(i);
+    }
     int posted = 0;
     for (const Bill &b : bills)
         posted += b.posted() ? 1 : 0;
     ASSERT_GT(posted, 15) << "the sequence posts enough to check; refused: " << refused << ' '
                           << refusals.join(QStringLiteral(" | ")).toStdString();
-    SCOPED_TRACE(QStringLiteral("%1 bills, %2 posted, %3 changes refused").arg(bills.size()).arg(posted).arg(refused).toStdString());
+    int received = 0;
+    for (const Receipt &r : receipts)
+        received += r.posted() ? 1 : 0;
+    EXPECT_GT(received, 3) << "the sequence settles enough to check";
+    SCOPED_TRACE(QStringLiteral("%1 bills, %2 posted, %3 receipts standing, %4 changes refused: %5")
+                     .arg(bills.size())
+                     .arg(posted)
+                     .arg(received)
+                     .arg(refused)
+                     .arg(refusals.join(QStringLiteral(" | ")))
+                     .toStdString());
 
     const QDate last = kFirst.addDays(kDays - 1);
     const std::pair<QDate, QDate> periods[] = {
