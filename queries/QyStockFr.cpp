@@ -1,8 +1,10 @@
 #include "queries/QyStockFr.h"
 
 #include "components/grid/DBGridQm.h"
+#include "components/pickers/QmLabelSearch.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsDate.h"
 #include "core/QmPubUtilsText.h"
@@ -54,6 +56,28 @@ void TQyStock::SetupUi()
     qobject_cast<QHBoxLayout *>(QMPanel1->layout())->insertWidget(1, DBCheckBoxColumnAll);
     QmQueryExp->OnGetRowExp = [this](TDataSetQm *filter, const QString &exp) { return QmQueryExpGetRowExp(filter, exp); };
     SqlQmQuery->BeforeOpen = [this](db::DataSet &) { SqlQmQueryBeforeOpen(*SqlQmQuery); };
+    // A quick search clears every condition but its own, the date range with
+    // them; the summary has no meaning without one, so it searches within the
+    // range of the run before (the quick search gives the rows back as they
+    // were afterwards).
+    QmLabelSearch->OnGetWhereEx = [this](QObject *) {
+        TDataSetQm *rows = SqlQmQuery->StruFilter();
+        if (!m_range.isEmpty() && locate(rows, "Col_Field", QStringLiteral("A.NDate")) && cell(rows, "Col_Text").isEmpty()) {
+            rows->Edit();
+            rows->SetFieldValue(QStringLiteral("Col_Text"), db::Variant(m_range));
+            rows->Post();
+        }
+        return QString();
+    };
+}
+
+void TQyStock::SqlQmQueryAfterOpen(TDataSetQm &DataSet)
+{
+    // The opening and closing amounts are amounts, whatever their names say.
+    for (const char *amount : {"S_KCJEBe", "S_KCJENow"})
+        if (db::Field *f = DataSet.FindField(QLatin1String(amount)); f && f->isNumeric())
+            f->setDisplayFormat(NumberDisplayMask(Session().App.App_Field_DisplayFormatAmt, 2));
+    TQmQuery::SqlQmQueryAfterOpen(DataSet);
 }
 
 void TQyStock::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *StruFilter)
@@ -75,6 +99,7 @@ void TQyStock::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *StruFil
         if (field.startsWith(QLatin1String("Hpdan"), Qt::CaseInsensitive)) {
             c.goods = AddWithSep(c.goods, QmQueryExp->GetQueryRowExp(true), QStringLiteral(" and "));
         } else if (same(field, "A.NDate")) {
+            m_range = text;
             c.start = QStringLiteral("A.NDate>=") + SQLQuote(DateTimeToStrStd(ParseRangeBegin(text)));
             c.endQuoted = SQLQuote(DateTimeToStrStd(ParseRangeEnd(text)));
             const QString desc = QmQueryExp->GetQueryRowDesc();

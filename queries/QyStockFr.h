@@ -23,7 +23,12 @@ public:
     virtual void SqlQmQueryBeforeOpen(TDataSetQm &DataSet);
     void DBGridQm1DblClick(QObject *Sender) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
+    void SqlQmQueryAfterOpen(TDataSetQm &DataSet) override;
 
 protected:
     void SetupUi() override;
+
+private:
+    // The date range of the last run: a quick search keeps it.
+    QString m_range;
 };

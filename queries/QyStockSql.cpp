@@ -35,10 +35,11 @@ const char *const F1 = "S_SL;J_JE";
 const char *const F2 = "S_SL;J_JEZK;J_JEHS";
 const char *const F3 = "S_SL;J_JECost;J_JEZK;J_JEHS;J_JEML";
 const char *const F4 = "S_SL;J_JECost";
-// A bill moved stock when the server's posting journal holds it: a bill
-// posted under an earlier audit rule keeps what it moved then, and the
-// bill's own rows carry nothing a window would have to read back.
-const char *const kPosted = "A.IdenGuid IN (SELECT BillGuid FROM lark_posting)";
+// A bill moved stock when the server's posting journal says it posted (the
+// server's one rule of what counts): a bill posted under an earlier audit
+// rule keeps what it moved then, and the bill's own state columns say
+// nothing a window would have to read back.
+const char *const kPosted = "A.IdenGuid IN (SELECT BillGuid FROM lark_posted)";
 
 // The kinds of the bill families built so far; a later family adds its row.
 const std::vector<TStockGroup> &groups()
@@ -51,15 +52,15 @@ const std::vector<TStockGroup> &groups()
         {"JHTH", "JHTH", "JHTHMX", "JHTHRag", -1, Scope::Period, kPosted, F2},
         {"XSOrder", "XSOrder", "XSOrderMx", "XSOrderRag", 0, Scope::OpenOrder, "A.UserVoid=''", F2},
         // A line that settles an earlier consignment moved its goods then.
-        {"XS", "XS", "XSMX", "XSRag", -1, Scope::Period, "A.ISOK=1 and A.UserVoid='' and IsNull(B.LinkXSBillGuid,'')=''", F3},
+        {"XS", "XS", "XSMX", "XSRag", -1, Scope::Period,
+         "A.IdenGuid IN (SELECT BillGuid FROM lark_posted) and IsNull(B.LinkXSBillGuid,'')=''", F3},
         {"XSTH", "XSTH", "XSTHMX", "XSTHRag", 1, Scope::Period, kPosted, F3},
         {"Discard", "DisCard", "DisCardMx", "DisCardRag", -1, Scope::Period, kPosted, F4},
         {"IvBorrowIn", "IvBorrowIn", "IvBorrowInMx", "IvBorrowInRag", 1, Scope::Period, kPosted, F4},
         {"ZCDec", "ZC", "ZCMX", "ZCRag", -1, Scope::Period, kPosted, F4},
         {"ZCAdd", "ZC", "ZCMX", "ZCRag", 1, Scope::PeriodTo, kPosted, F4},
         // A count moves its gains and losses once the count is ended.
-        {"PD", "PDBill", "PDBillMx", "PDBillRag", 1, Scope::Period,
-         "A.UserVoid='' and A.PDIdenGuid in (SELECT PD.IdenGuid FROM PD Where PD.IsPdEnd=1)", "S_SLLoss;J_JELoss"},
+        {"PD", "PDBill", "PDBillMx", "PDBillRag", 1, Scope::Period, kPosted, "S_SLLoss;J_JELoss"},
         {"PDAdjustPrice", "PdAdjustPrice", "PdAdjustPriceMx", "", 1, Scope::Period, kPosted, "J_JELost"},
         {"ZZAdd", "ZZ", "", "", 1, Scope::PeriodTo, kPosted, F1, true},
         {"ZZDec", "ZZ", "ZZMX", "ZZRag", -1, Scope::Period, kPosted, F4},
@@ -326,8 +327,8 @@ TQyStockSql BuildStockSql(const TQyStockConditions &c)
                                        "HPSizeGroupEx.SizeBh, HPSizeGroupEx.SizeName, HPSizeGroupEx.ColID as SizeID,\r\n")
                       : QString());
     sql.replace(QStringLiteral("%RAGJOINS%"),
-                c.rag ? QStringLiteral("LEFT JOIN HPColorGroupEx ON HPColorGroupEx.ColorGroupname=Hpdan.ColorGroup \r\n"
-                                       "LEFT JOIN HPSizeGroupEx  ON HPSizeGroupEx.SizeGroupName=Hpdan.SizeGroup \r\n")
+                c.rag ? QStringLiteral("LEFT JOIN HPColorGroupEx ON HPColorGroupEx.GroupBh=Hpdan.ColorGroup \r\n"
+                                       "LEFT JOIN HPSizeGroupEx  ON HPSizeGroupEx.GroupBh=Hpdan.SizeGroup \r\n")
                       : QString());
     sql.replace(QStringLiteral("%ORDER%"), c.rag ? QStringLiteral("ORDER BY Hpbh,  ColorID,  SizeID") : QStringLiteral("ORDER BY  Hpbh"));
     QString columns = bal.columns;

@@ -50,6 +50,39 @@ db::FieldDef fieldFromValues(const std::vector<std::vector<db::Variant>> &rows, 
     return f;
 }
 
+// A column that declares no type of its own, typed whole by a literal or by
+// its values (or as a float by its values), is typed by its meaning when its
+// name carries one (the prefixes of the column conventions): J_ an amount
+// with its cents, S_ a quantity and D_ a price with their four decimals. So
+// the 0 of an opening row, a literal in a union's first branch or values
+// that happen to be whole never make an amount column whole. (Arithmetic the
+// statement itself types as a float stays one.)
+void typeByMeaning(db::FieldDef &f, bool byValues)
+{
+    switch (f.type) {
+    case db::FieldType::Smallint:
+    case db::FieldType::Integer:
+    case db::FieldType::Largeint:
+        break;
+    case db::FieldType::Float:
+        if (byValues)
+            break;
+        return;
+    default:
+        return;
+    }
+    const QString &n = f.name;
+    if (n.size() < 3 || n[1] != u'_')
+        return;
+    const QChar kind = n[0].toUpper();
+    if (kind != u'J' && kind != u'S' && kind != u'D')
+        return;
+    f.type = db::FieldType::BCD;
+    f.precision = 18;
+    f.scale = kind == u'J' ? 2 : 4;
+    f.size = 0;
+}
+
 db::Variant convertTo(const db::Variant &v, const db::FieldDef &f)
 {
     if (v.isNull())
@@ -101,6 +134,8 @@ Columns describeColumns(sqlite3_stmt *stmt, const QStringList &hints)
             c.anyByValue = true;
         }
         f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        if (!decl && !c.byValue[size_t(i)])
+            typeByMeaning(f, false);
         if (const char *t = sqlite3_column_table_name(stmt, i))
             f.originTable = QString::fromUtf8(t);
         if (const char *col = sqlite3_column_origin_name(stmt, i))
@@ -205,6 +240,7 @@ db::DataPacket readPacket(sqlite3_stmt *stmt, const QStringList &hints, int maxR
             continue;
         db::FieldDef f = fieldFromValues(p.rows, i);
         f.name = p.fields[i].name;
+        typeByMeaning(f, true);
         f.originTable = p.fields[i].originTable;
         f.originColumn = p.fields[i].originColumn;
         p.fields[i] = f;

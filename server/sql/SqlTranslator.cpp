@@ -4,6 +4,8 @@
 #include "server/sql/SqlError.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <QSysInfo>
 
 namespace sql {
@@ -723,9 +725,12 @@ QString typeHintOfItem(const std::vector<Node> &raw, const Context &cx)
 
 // The items of the first select list at a level: their names (a column's
 // own, an alias's, '' for none) and hints; false when there is none.
-bool firstSelectList(const std::vector<Node> &nodes, const Context &cx, QStringList *names, QStringList *hints)
+bool isLiteralItem(std::vector<Node> item);
+
+bool firstSelectList(const std::vector<Node> &nodes, const Context &cx, QStringList *names, QStringList *hints,
+                     size_t from = 0, std::vector<bool> *literals = nullptr)
 {
-    size_t i = 0;
+    size_t i = from;
     while (i < nodes.size() && (nodes[i].group || !isWord(nodes[i].tok, "select")))
         ++i;
     if (i == nodes.size())
@@ -755,10 +760,131 @@ bool firstSelectList(const std::vector<Node> &nodes, const Context &cx, QStringL
         const bool star = !item.empty() && !item.back().group && item.back().tok.text == u"*";
         *names << name;
         *hints << (star ? QStringLiteral("*") : typeHintOfItem(item, cx));
+        if (literals)
+            literals->push_back(isLiteralItem(item));
         start = k + 1;
         if (k == nodes.size() || endsSelectList(nodes[k]))
             break;
     }
+    return true;
+}
+
+// Whether a select item is a bare literal (a number, a signed number, a
+// text, NULL), with or without its alias.
+bool isLiteralItem(std::vector<Node> item)
+{
+    if (item.size() >= 3 && isWord(item[item.size() - 2].tok, "as"))
+        item.resize(item.size() - 2);
+    else if (item.size() >= 2 && !item.back().group
+             && (item.back().tok.kind == Tk::Ident || item.back().tok.kind == Tk::Quoted)
+             && item[item.size() - 2].tok.kind != Tk::Dot && !isKeyword(item.back().tok))
+        item.resize(item.size() - 1);
+    if (item.size() == 2 && !item[0].group && item[0].tok.kind == Tk::Op
+        && (item[0].tok.text == u"-" || item[0].tok.text == u"+"))
+        item.erase(item.begin());
+    if (item.size() != 1 || item[0].group)
+        return false;
+    const Token &t = item[0].tok;
+    return t.kind == Tk::Number || t.kind == Tk::String || isWord(t, "null");
+}
+
+// The kind of a type hint for widening: 0 other, 1 whole numbers, 2 exact
+// decimals, 3 floating point, 4 text.
+int hintRank(const QString &hint, int *scale, int *width)
+{
+    const QString h = hint.toLower();
+    static const QRegularExpression args(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
+    const auto m = args.match(h);
+    if (h.startsWith(QLatin1String("int")) || h.startsWith(QLatin1String("bigint")) || h.startsWith(QLatin1String("smallint"))
+        || h.startsWith(QLatin1String("tinyint")))
+        return 1;
+    if (h.startsWith(QLatin1String("numeric")) || h.startsWith(QLatin1String("decimal"))) {
+        *scale = m.hasMatch() ? m.captured(2).toInt() : 0;
+        return 2;
+    }
+    if (h.startsWith(QLatin1String("money")) || h.startsWith(QLatin1String("smallmoney"))) {
+        *scale = 4;
+        return 2;
+    }
+    if (h.startsWith(QLatin1String("float")) || h.startsWith(QLatin1String("real")))
+        return 3;
+    if (h.contains(QLatin1String("char"))) {
+        *width = m.hasMatch() ? m.captured(1).toInt() : 0;
+        return 4;
+    }
+    return 0;
+}
+
+// The type of a compound select's column from the hints of its branches:
+// a literal's only when no branch says more (the 0 of an opening row tells
+// nothing of the amounts below it), an unknown branch leaves it to the
+// values, numbers widen as on SQL Server (whole, exact with the larger
+// scale, floating) and texts to the widest.
+QString mergedHint(const std::vector<std::pair<QString, bool>> &branches)
+{
+    bool anyTyped = false;
+    for (const auto &[hint, literal] : branches)
+        if (!literal) {
+            anyTyped = true;
+            if (hint.isEmpty() || hint == u"*")
+                return {};
+        }
+    QString best;
+    int bestRank = -1, bestScale = 0, bestWidth = 0;
+    for (const auto &[hint, literal] : branches) {
+        if (literal && anyTyped)
+            continue;
+        int scale = 0, width = 0;
+        const int rank = hintRank(hint, &scale, &width);
+        if (best.isEmpty()) {
+            best = hint;
+            bestRank = rank, bestScale = scale, bestWidth = width;
+            continue;
+        }
+        if (rank == 4 && bestRank == 4) {
+            if (width > bestWidth) {
+                best = hint;
+                bestWidth = width;
+            }
+        } else if (rank >= 1 && rank <= 3 && bestRank >= 1 && bestRank <= 3) {
+            if (rank > bestRank || (rank == 2 && bestRank == 2 && scale > bestScale)) {
+                best = hint;
+                bestRank = rank, bestScale = scale;
+            }
+        } else if (rank != bestRank) {
+            return {};
+        }
+    }
+    return best;
+}
+
+// The hints of a select's columns over all its branches (UNION, EXCEPT,
+// INTERSECT); false when there is no select list.
+bool compoundSelectList(const std::vector<Node> &nodes, const Context &cx, QStringList *names, QStringList *hints)
+{
+    std::vector<bool> literals;
+    if (!firstSelectList(nodes, cx, names, hints, 0, &literals))
+        return false;
+    std::vector<std::vector<std::pair<QString, bool>>> columns(size_t(hints->size()));
+    for (qsizetype c = 0; c < hints->size(); ++c)
+        columns[size_t(c)].push_back({hints->at(c), c < qsizetype(literals.size()) && literals[size_t(c)]});
+    bool compound = false;
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (nodes[i].group || !(isWord(nodes[i].tok, "union") || isWord(nodes[i].tok, "except") || isWord(nodes[i].tok, "intersect")))
+            continue;
+        QStringList n, h;
+        std::vector<bool> l;
+        if (!firstSelectList(nodes, cx, &n, &h, i + 1, &l) || h.size() != hints->size())
+            return true;
+        for (qsizetype c = 0; c < h.size(); ++c)
+            columns[size_t(c)].push_back({h[c], c < qsizetype(l.size()) && l[size_t(c)]});
+        compound = true;
+    }
+    if (!compound)
+        return true;
+    for (qsizetype c = 0; c < hints->size(); ++c)
+        if (hints->at(c) != u"*")
+            (*hints)[c] = mergedHint(columns[size_t(c)]);
     return true;
 }
 
@@ -777,14 +903,14 @@ void collectDerived(const std::vector<Node> &nodes, Context &cx, bool top)
             const Node &g = nodes[i + 1];
             QStringList names, hints;
             if (g.group && !g.caseBlock && g.prefix.isEmpty() && !g.kids.empty() && isWord(g.kids[0].tok, "select")
-                && firstSelectList(g.kids, cx, &names, &hints) && !hints.contains(QStringLiteral("*")))
+                && compoundSelectList(g.kids, cx, &names, &hints) && !hints.contains(QStringLiteral("*")))
                 cx.starHints = hints;
             break;
         }
         return;
     }
     QStringList names, hints;
-    if (nodes.empty() || !isWord(nodes[0].tok, "select") || !firstSelectList(nodes, cx, &names, &hints))
+    if (nodes.empty() || !isWord(nodes[0].tok, "select") || !compoundSelectList(nodes, cx, &names, &hints))
         return;
     for (qsizetype i = 0; i < names.size(); ++i)
         if (!names[i].isEmpty() && !hints[i].isEmpty() && hints[i] != u"*")
@@ -1087,6 +1213,12 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
     }
     if (outermost && cx.hints)
         collectDerived(nodes, cx, true);
+    // A union's columns are typed over all its branches.
+    QStringList unionNames, unionHints;
+    const bool isUnion = outermost && cx.hints && std::any_of(nodes.begin(), nodes.end(), [](const Node &n) {
+        return !n.group && (isWord(n.tok, "union") || isWord(n.tok, "except") || isWord(n.tok, "intersect"));
+    }) && compoundSelectList(nodes, cx, &unionNames, &unionHints);
+    const qsizetype hintsBefore = cx.hints ? cx.hints->size() : 0;
     // SELECT lists: aliases, hints, TOP.
     bool firstSelect = true;
     for (size_t i = 0; i < nodes.size(); ++i) {
@@ -1129,6 +1261,9 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
         rewriteSelectList(nodes, j, end, cx, outermost && firstSelect);
         firstSelect = false;
     }
+    if (isUnion && cx.hints->size() - hintsBefore == unionHints.size() && !unionHints.contains(QStringLiteral("*")))
+        for (qsizetype c = 0; c < unionHints.size(); ++c)
+            (*cx.hints)[hintsBefore + c] = unionHints[c];
     divideExactly(nodes, cx);
     // T-SQL's INSERT t (...) and DELETE t WHERE leave out INTO and FROM.
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {

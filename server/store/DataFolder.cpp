@@ -268,14 +268,15 @@ QStringList addMissingColumns(sqlite3 *db, const QString &table, const QString &
     return added;
 }
 
-// What a script run did: the tables it created, and the statements it keeps
-// for after their seed rows.
+// What a script run did: the tables (indexes, triggers) it created, and the
+// statements it keeps for after their seed rows.
 struct ScriptRun {
     QStringList created;
     // A statement marked "-- once <Table> is new:" runs only after the starting
     // rows of the folder, and only when this run created <Table>: it fills
     // a new table from what an older folder kept elsewhere. So does one
-    // marked "-- once <Table>.<Column> is new:" when the run added the column.
+    // marked "-- once <Table>.<Column> is new:" when the run added the column,
+    // and "-- once <Index> is new:" when it made the index.
     QList<QPair<QString, QString>> whenNew;
 
     ScriptRun &operator+=(const ScriptRun &o)
@@ -320,7 +321,9 @@ ScriptRun runScript(sqlite3 *db, const QString &script, bool onlyMissing = false
                 deferredFor.clear();
             } else if (!(onlyMissing && m.hasMatch() && objectExists(db, m.captured(2)))) {
                 exec(db, table ? withCollation(current) : current);
-                if (table)
+                // A new index or trigger may have rows to catch up on, as a
+                // new table its seed.
+                if (m.hasMatch())
                     run.created << m.captured(2);
             } else if (table) {
                 run.created += addMissingColumns(db, m.captured(2), current);

@@ -94,11 +94,13 @@ TEST_F(QueryWindows, EveryQueryCommandOpensAndRuns)
         q->Free();
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
-    // The demo firm's sales show in the sales details.
+    // The demo firm's posted sales show in the sales details (consignment is
+    // no sale).
     TQmQuery *sales = openQuery(QStringLiteral("QyXSMX"));
     ASSERT_TRUE(sales);
     EXPECT_EQ(sales->SqlQmQuery->RecordCount(),
-              serverCount(QStringLiteral("SELECT count(*) FROM XSMx m JOIN XS h ON h.IdenGuid=m.BillGuid WHERE h.UserVoid=''")));
+              serverCount(QStringLiteral("SELECT count(*) FROM XSMx m JOIN XS h ON h.IdenGuid=m.BillGuid "
+                                         "WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.IsDepute=0")));
 }
 
 // One window per data set; the class comes from the definition, "TQmQueryrRag"

@@ -253,7 +253,7 @@ TEST_F(SalesQueries, TheSalesDetailsCustomerBoxFiltersOnTheServer)
     q->DBEditItem->setText(QStringLiteral(" K00 "));
     q->QmBtnQueryClick(q->QmBtnQuery);
     EXPECT_EQ(q->DBEditItem->text(), QStringLiteral("K00"));
-    const int k00 = GetSQLValue(QStringLiteral("SELECT count(*) FROM XSMx m JOIN XS h ON h.IdenGuid = m.BillGuid WHERE h.UserVoid = '' "
+    const int k00 = GetSQLValue(QStringLiteral("SELECT count(*) FROM XSMx m JOIN XS h ON h.IdenGuid = m.BillGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.IsDepute = 0 "
                                                "AND h.ItemBh LIKE 'K00%' AND h.NDate >= '2026-12-01' AND h.NDate < '2027-01-01'"),
                                 {}, QString())
                         .toInt();
@@ -275,7 +275,7 @@ TEST_F(SalesQueries, TheSalesDetailsCustomerBoxFiltersOnTheServer)
     q->DBEditItem->setText(QStringLiteral("无此客户"));
     q->QmBtnQueryClick(q->QmBtnQuery);
     EXPECT_EQ(q->SqlQmQuery->RecordCount(),
-              GetSQLValue(QStringLiteral("SELECT count(*) FROM XSMx m JOIN XS h ON h.IdenGuid = m.BillGuid WHERE h.UserVoid = '' "
+              GetSQLValue(QStringLiteral("SELECT count(*) FROM XSMx m JOIN XS h ON h.IdenGuid = m.BillGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.IsDepute = 0 "
                                          "AND h.NDate >= '2026-12-01' AND h.NDate < '2027-01-01'"),
                           {}, QString())
                   .toInt());

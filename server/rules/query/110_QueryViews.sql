@@ -4,72 +4,84 @@
 -- nothing, so they are left out of the movements; the document centre shows
 -- them.
 
+-- What counts in a query: the bills that have posted, as the posting
+-- journal records them (each posting writes the bill's own step, kind B).
+-- Drafts, bills still waiting for the audit their kind asks for, void and
+-- deleted bills have none. Every view below that reads movements, sales,
+-- receivables or payables takes its bills from here.
+CREATE VIEW lark_posted AS SELECT BillGuid FROM lark_posting WHERE Kind = 'B';
+
 -- Stock movements in base units, as posting moves them: S_SL enters (+) or
 -- leaves (-) the warehouse Ckbh (the line's, else the header's) at the value
 -- J_JE; a transfer is one row out of its warehouse and one into Ckbhto, an
 -- assembly takes its materials out and brings its product in, a split the
 -- other way round, a count its gains and losses once it has ended, a cost
--- adjustment value alone. Drafts and void bills move nothing. Each branch
+-- adjustment value alone. Only posted bills move anything. Each branch
 -- reads one line table, so a goods condition runs on its (Hpbh, Ckbh) index.
 CREATE VIEW vStockFlow AS
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END AS Ckbh, m.Hpbh, -m.S_SL AS S_SL, -m.J_JECost AS J_JE, h.ItemBh, m.IdenGuid
-FROM XS h JOIN XSMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = '' AND coalesce(m.LinkXSBillGuid, '') = ''
+FROM XS h JOIN XSMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND coalesce(m.LinkXSBillGuid, '') = ''
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, m.J_JECost, h.ItemBh, m.IdenGuid
-FROM XSTH h JOIN XSTHMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+FROM XSTH h JOIN XSTHMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, CASE WHEN m.J_JEZK <> 0 THEN m.J_JEZK ELSE m.J_JE END, h.ItemBh, m.IdenGuid
-FROM JH h JOIN JHMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+FROM JH h JOIN JHMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, h.ItemBh, m.IdenGuid
-FROM JHTH h JOIN JHTHMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+FROM JHTH h JOIN JHTHMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, '', m.IdenGuid
-FROM DisCard h JOIN DisCardMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+FROM DisCard h JOIN DisCardMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, m.J_JE, h.ItemBh, m.IdenGuid
-FROM IvBorrowIn h JOIN IvBorrowInMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+FROM IvBorrowIn h JOIN IvBorrowInMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, '', m.IdenGuid
-FROM ZC h JOIN ZCMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+FROM ZC h JOIN ZCMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbhto <> '' THEN m.Ckbhto ELSE h.Ckbhto END, m.Hpbh, m.S_SL, m.J_JECost, '', m.IdenGuid
-FROM ZC h JOIN ZCMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+FROM ZC h JOIN ZCMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, '', m.IdenGuid
-FROM ZZ h JOIN ZZMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+FROM ZZ h JOIN ZZMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, m.J_JE, '', m.IdenGuid
-FROM CF h JOIN CFMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+FROM CF h JOIN CFMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SLLoss, m.J_JELoss, '', m.IdenGuid
-FROM PDBill h JOIN PDBillMx m ON m.BillGuid = h.IdenGuid WHERE h.UserVoid = '' AND h.PDIdenGuid IN (SELECT IdenGuid FROM PD WHERE IsPdEnd = 1)
+FROM PDBill h JOIN PDBillMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, 0, (m.J_JE - m.J_JECost), '', m.IdenGuid
-FROM PdAdjustPrice h JOIN PdAdjustPriceMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = ''
+FROM PdAdjustPrice h JOIN PdAdjustPriceMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN h.Ckbhto <> '' THEN h.Ckbhto ELSE h.Ckbh END, h.Hpbh, h.S_SL, h.J_JE, '', h.IdenGuid
-FROM ZZ h WHERE h.ISOK = 1 AND h.UserVoid = '' AND h.Hpbh <> ''
+FROM ZZ h WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.Hpbh <> ''
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN h.Ckbhto <> '' THEN h.Ckbhto ELSE h.Ckbh END, h.Hpbh, -h.S_SL, -h.J_JECost, '', h.IdenGuid
-FROM CF h WHERE h.ISOK = 1 AND h.UserVoid = '' AND h.Hpbh <> '';
+FROM CF h WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.Hpbh <> '';
+
+-- The name of each kind of bill (BillNaID), for the windows that list bills
+-- of several kinds.
+CREATE VIEW vBillKinds AS
+SELECT BillNaID, min(BZTXT) AS BillNaName FROM No_BillID GROUP BY BillNaID;
 
 -- Serial numbers as the bills moved them: S_SL +1 in, -1 out.
 CREATE VIEW vStockFlowSil AS
 SELECT s.Barcode1, s.Hpbh, s.Ckbh, h.BillNo, h.NDate, h.BillNaID, h.ItemBh, -1 AS S_SL
-FROM XSSil s JOIN XS h ON h.IdenGuid = s.BillGuid
+FROM XSSil s JOIN XS h ON h.IdenGuid = s.BillGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT s.Barcode1, s.Hpbh, s.Ckbh, h.BillNo, h.NDate, h.BillNaID, h.ItemBh, 1
-FROM XSTHSil s JOIN XSTH h ON h.IdenGuid = s.BillGuid
+FROM XSTHSil s JOIN XSTH h ON h.IdenGuid = s.BillGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT s.Barcode1, s.Hpbh, s.Ckbh, h.BillNo, h.NDate, h.BillNaID, h.ItemBh, 1
-FROM JHSil s JOIN JH h ON h.IdenGuid = s.BillGuid
+FROM JHSil s JOIN JH h ON h.IdenGuid = s.BillGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT s.Barcode1, s.Hpbh, s.Ckbh, h.BillNo, h.NDate, h.BillNaID, h.ItemBh, -1
-FROM JHTHSil s JOIN JHTH h ON h.IdenGuid = s.BillGuid
+FROM JHTHSil s JOIN JHTH h ON h.IdenGuid = s.BillGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT s.Barcode1, s.Hpbh, s.Ckbh, h.BillNo, h.NDate, h.BillNaID, '', 0
-FROM ZCSil s JOIN ZC h ON h.IdenGuid = s.BillGuid;
+FROM ZCSil s JOIN ZC h ON h.IdenGuid = s.BillGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted);
 
 -- One row per bill of every family, for the document centre. Each branch
 -- reads one header table, so a date condition on the view runs on that

@@ -9,33 +9,33 @@
 CREATE VIEW XSAll AS
 SELECT h.IdenGuid, h.BillNo, h.NDate, h.BillNaID, 1 AS BillType, h.ItemBh, h.Ckbh, h.Ywbh, h.SaleType, h.Fkfs,
        h.AccName, h.Shipped, h.FkDay, h.J_JEHSSUM, h.J_JEWF
-FROM XS h WHERE h.ISOK = 1 AND h.UserVoid = '' AND h.IsDepute = 0
+FROM XS h WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.IsDepute = 0
 UNION ALL
 SELECT h.IdenGuid, h.BillNo, h.NDate, h.BillNaID, 2, h.ItemBh, h.Ckbh, h.Ywbh, h.SaleType, h.Fkfs, h.AccName, 0,
        h.FkDay, -h.J_JEHSSUM, -h.J_JEWF
-FROM XSTH h WHERE h.ISOK = 1 AND h.UserVoid = '';
+FROM XSTH h WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted);
 
 -- Their lines, returns with negative quantity and amounts (so that a sum is
 -- the net sale); S_SLXS/J_JEHSXS and S_SLTH/J_JEHSTH keep the two apart.
 CREATE VIEW XSAllMx AS
 SELECT m.BillGuid, m.IdenGuid, m.Hpbh, m.Ckbh, m.HpUnitName, m.S_SL, m.J_JE, m.J_JEHS, m.J_JECost, m.J_JEML,
        m.S_SL AS S_SLXS, m.J_JEHS AS J_JEHSXS, 0 AS S_SLTH, 0 AS J_JEHSTH, m.ZK
-FROM XSMx m JOIN XS h ON h.IdenGuid = m.BillGuid WHERE h.ISOK = 1 AND h.UserVoid = '' AND h.IsDepute = 0
+FROM XSMx m JOIN XS h ON h.IdenGuid = m.BillGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.IsDepute = 0
 UNION ALL
 SELECT m.BillGuid, m.IdenGuid, m.Hpbh, m.Ckbh, m.HpUnitName, -m.S_SL, -m.J_JE, -m.J_JEHS, -m.J_JECost, -m.J_JEML,
        0, 0, m.S_SL, m.J_JEHS, m.ZK
-FROM XSTHMx m JOIN XSTH h ON h.IdenGuid = m.BillGuid WHERE h.ISOK = 1 AND h.UserVoid = '';
+FROM XSTHMx m JOIN XSTH h ON h.IdenGuid = m.BillGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted);
 
 -- One row per posted sales line with its bill's date, customer and type;
 -- each family joined on its own, so that the lines are found by their bill.
 CREATE VIEW XsAllDetail AS
 SELECT h.BillNo, h.NDate, 1 AS BillType, h.ItemBh, h.SaleType, h.Ywbh, h.Shipped, m.Hpbh, m.Ckbh, m.S_SL, m.J_JEHS,
        m.J_JECost, m.J_JEML, m.S_SL AS S_SLXS, m.J_JEHS AS J_JEHSXS, 0 AS S_SLTH, 0 AS J_JEHSTH, m.IdenGuid
-FROM XS h JOIN XSMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = '' AND h.IsDepute = 0
+FROM XS h JOIN XSMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.IsDepute = 0
 UNION ALL
 SELECT h.BillNo, h.NDate, 2, h.ItemBh, h.SaleType, h.Ywbh, 0, m.Hpbh, m.Ckbh, -m.S_SL, -m.J_JEHS, -m.J_JECost, -m.J_JEML,
        0, 0, m.S_SL, m.J_JEHS, m.IdenGuid
-FROM XSTH h JOIN XSTHMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = '';
+FROM XSTH h JOIN XSTHMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted);
 
 -- What a customer owes, as dated movements whose sum is KhdanEx.J_DueSUM:
 -- each open item as its bill made it (sales and adjustments add, returns
@@ -92,7 +92,7 @@ CREATE INDEX lark_posting_Link ON lark_posting (LinkGuid);
 -- The processing pay of posted split bills, per line.
 CREATE VIEW vCfPay AS
 SELECT h.BillNo, h.NDate, h.Ywbh, m.Hpbh, m.S_SL, m.R_SLArea, m.J_JEPay
-FROM CF h JOIN CFMx m ON m.BillGuid = h.IdenGuid WHERE h.ISOK = 1 AND h.UserVoid = '';
+FROM CF h JOIN CFMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted);
 
 
 -- What the posted bills moved on each settlement account, by the bill's date

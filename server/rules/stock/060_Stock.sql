@@ -174,7 +174,7 @@ END;
 -- The server's own: what posting did to each bill, so that un-posting undoes
 -- exactly that. Kind: I stock, R colour/size stock, S serial, O executed
 -- quantity of a linked line, A open item of the bill, K settlement of an open
--- item.
+-- item, B the bill itself (written whenever it posts, whatever else it moves).
 CREATE TABLE lark_posting (
     BillGuid nvarchar(38) NOT NULL,
     Kind nvarchar(1) NOT NULL,
@@ -194,6 +194,10 @@ CREATE TABLE lark_posting (
     LineGuid nvarchar(38) NOT NULL DEFAULT ''
 );
 CREATE INDEX lark_posting_Bill ON lark_posting (BillGuid);
+-- The bills that have posted (each posting's own step, of kind B).
+CREATE INDEX lark_posting_Posted ON lark_posting (BillGuid) WHERE Kind = 'B';
+-- once lark_posting_Posted is new:
+INSERT INTO lark_posting (BillGuid, Kind) SELECT BillGuid, 'B' FROM lark_posting GROUP BY BillGuid;
 -- The sales prices a customer was last given (steps of kind P).
 CREATE INDEX lark_posting_Price ON lark_posting (Target, Hpbh, Scpc) WHERE Kind = 'P';
 

@@ -590,7 +590,8 @@ void Poster::unpost(const QString &billGuid)
             throw WholeBill{};
         for (const auto &[rowid, p] : journal.before)
             if (p.kind == QLatin1String("O")
-                || (p.line.isEmpty() && p.kind != QLatin1String("A") && p.kind != QLatin1String("K")))
+                || (p.line.isEmpty() && p.kind != QLatin1String("A") && p.kind != QLatin1String("K")
+                    && p.kind != QLatin1String("B")))
                 throw WholeBill{};
         readChangedLines();
         findQuietSteps(journal.before);
@@ -1649,6 +1650,9 @@ void Poster::post(const Family &f, const QString &billGuid)
         throw WholeBill{};
     if (!posted)
         return;
+    // The bill's own step says that it posted: what counts in a query is
+    // read from here, also for a bill that moves nothing else.
+    m_journals[billGuid].now.push_back({QStringLiteral("B"), {}, {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, {}});
     m_accounts.post(QLatin1String(f.header), billGuid);
     // A till's receipt owes nothing afterwards, yet spends and earns on the
     // member's card like a sale on account.

@@ -147,3 +147,35 @@ TEST_F(SqlFixture, ComputedColumnsKeepTheirTypeThroughDerivedTables)
         EXPECT_EQ(p.rows[1][size_t(p.fieldIndex(QStringLiteral("S_P")))].toDouble(), 10);
     }
 }
+
+// An opening row's literal types nothing: a union's column takes the type its
+// branches give together (an amount below a 0 keeps its cents, a text below
+// a short literal its width), at the top and inside a derived table; and a
+// column whose name says it holds an amount (J_), a quantity (S_) or a price
+// (D_) keeps its decimals where only literals or whole values would type it.
+TEST_F(SqlFixture, AUnionsColumnsAreTypedByAllItsBranchesAndByTheirMeaning)
+{
+    account->execute(QStringLiteral("CREATE TABLE UnionProbe (k nvarchar(30), a numeric(18,2))"), {});
+    account->execute(QStringLiteral("INSERT INTO UnionProbe VALUES ('XS202703010001', 1301.85), ('XS202703010002', 404.67)"), {});
+    const char *statements[] = {
+        "SELECT 0 AS BillType, '期初' AS BillNo, 0 AS Amt, 0 AS J_Add, 2 AS S_Qty UNION ALL "
+        "SELECT 1, k, a, a, 3 FROM UnionProbe ORDER BY BillType, BillNo",
+        "SELECT T.BillType, T.BillNo, T.Amt, T.J_Add, T.S_Qty FROM (SELECT 0 AS BillType, '期初' AS BillNo, 0 AS Amt, 0 AS J_Add, "
+        "2 AS S_Qty UNION ALL SELECT 1, k, a, a, 3 FROM UnionProbe) T ORDER BY T.BillType, T.BillNo",
+    };
+    for (const char *sql : statements) {
+        SCOPED_TRACE(sql);
+        const db::DataPacket p = rows(QString::fromUtf8(sql));
+        ASSERT_EQ(p.rows.size(), 3u);
+        EXPECT_EQ(field(p, "BillType").type, db::FieldType::Integer);
+        EXPECT_EQ(field(p, "BillNo").size, 30);
+        for (const char *amount : {"Amt", "J_Add"}) {
+            EXPECT_EQ(field(p, amount).type, db::FieldType::BCD) << amount;
+            EXPECT_EQ(field(p, amount).scale, 2) << amount;
+            EXPECT_EQ(p.rows[1][size_t(p.fieldIndex(QLatin1String(amount)))].toDouble(), 1301.85) << amount;
+        }
+        EXPECT_EQ(field(p, "S_Qty").type, db::FieldType::BCD);
+        EXPECT_EQ(field(p, "S_Qty").scale, 4);
+        EXPECT_EQ(p.rows[1][size_t(p.fieldIndex(QStringLiteral("BillNo")))].toString(), QStringLiteral("XS202703010001"));
+    }
+}

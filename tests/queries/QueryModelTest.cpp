@@ -1,0 +1,561 @@
+// The query windows against a model of their own, over a seeded random
+// sequence of bills written through the data layer as the bill windows save
+// them: receipts, purchase returns, deliveries (consignment among them),
+// sales returns, transfers, losses and customer receipts settling
+// deliveries, saved or as drafts, audited once or
+// twice, un-audited, voided, deleted and edited after save, with receipts,
+// sales returns and transfers posting on their audit and purchase returns on
+// the second. The test keeps what each posted bill moves (the stock per
+// goods and warehouse, the sales per goods and customer, what customers owe
+// and what is owed to suppliers) and checks the stock movement summary, the
+// goods ledger, the sales details and summaries and the partner statements
+// for periods before, around, inside and after the bills, opening rows
+// included.
+
+#include "QueryWindowSupport.h"
+
+#include "platform/db/Field.h"
+#include "queries/QyStockFr.h"
+
+#include <QScopeGuard>
+#include <QUuid>
+
+#include <map>
+#include <random>
+
+namespace {
+
+const QStringList kGoods = {QStringLiteral("HP001"), QStringLiteral("HP002"), QStringLiteral("HP003"), QStringLiteral("HP004"),
+                            QStringLiteral("HP005")};
+const QStringList kStores = {QStringLiteral("CK01"), QStringLiteral("CK02")};
+const QStringList kCustomers = {QStringLiteral("K001"), QStringLiteral("K002"), QStringLiteral("K003")};
+const QStringList kSuppliers = {QStringLiteral("G001"), QStringLiteral("G002")};
+const QStringList kSaleTypes = {QStringLiteral("01"), QStringLiteral("02"), QString()};
+const QDate kFirst(2027, 4, 1);
+constexpr int kDays = 90;
+
+// The families of the sequence: header table, bill kind, the confirmation
+// level it runs under, and how a line moves stock (+1 in, -1 out, 0 a
+// transfer out of the header's warehouse into its receiving one).
+struct Family
+{
+    const char *table, *billName;
+    int kind, level, stock;
+    char partner;  // 'K' customer, 'G' supplier, 0 none
+};
+const Family kFamilies[] = {
+    {"JH", "BillJH", 1, 1, 1, 'G'},   {"JHTH", "BillJHTH", 2, 2, -1, 'G'}, {"XS", "BillXS", 3, 0, -1, 'K'},
+    {"XSTH", "BillXSTH", 4, 1, 1, 'K'}, {"ZC", "BillZC", 14, 1, 0, 0},     {"DisCard", "BillDisCard", 26, 0, -1, 0},
+};
+
+struct Line
+{
+    QString guid, hpbh;
+    double qty, price;
+    double amount() const { return std::round(qty * price * 100) / 100; }
+};
+
+struct Bill
+{
+    const Family *family;
+    QString guid, no, store, to, partner, saleType;
+    QDate day;
+    bool saved = true, audited = false, audited2 = false, voided = false, deleted = false, consignment = false;
+    std::vector<Line> lines;
+
+    bool posted() const
+    {
+        return !deleted && !voided && saved && (family->level < 1 || audited) && (family->level < 2 || audited2);
+    }
+    bool is(const char *table) const { return qstrcmp(family->table, table) == 0; }
+};
+
+QString quoted(const QString &s)
+{
+    return u'\'' + s + u'\'';
+}
+
+QString newGuid()
+{
+    return QUuid::createUuid().toString().toUpper();
+}
+
+// A customer's receipt settling part of a delivery.
+struct Receipt
+{
+    QString guid, partner;
+    QDate day;
+    double amount;
+    bool voided = false, deleted = false;
+    bool posted() const { return !voided && !deleted; }
+};
+
+class QueryModel : public qtest::QueryWindows
+{
+protected:
+    std::mt19937 random{78};
+    std::vector<Bill> bills;
+    std::vector<Receipt> receipts;
+    int refused = 0;
+    QStringList refusals;
+    // What stood before the sequence (every earlier bill is dated before it).
+    std::map<std::pair<QString, QString>, double> baseStock;
+    std::map<QString, double> baseDue;
+
+    int pick(int n) { return int(random() % unsigned(n)); }
+
+    // Runs a change as the data layer sends it; false when the server refused it.
+    bool run(const QString &sql)
+    {
+        try {
+            ExecSQL(sql);
+            return true;
+        } catch (const std::exception &e) {
+            ++refused;
+            if (refusals.size() < 5)
+                refusals << QString::fromUtf8(e.what());
+            return false;
+        }
+    }
+
+    void addBill(int n)
+    {
+        Bill b;
+        b.family = &kFamilies[pick(int(std::size(kFamilies)))];
+        b.guid = newGuid();
+        b.no = QStringLiteral("QM%1").arg(n, 5, 10, QLatin1Char('0'));
+        b.day = kFirst.addDays(pick(kDays));
+        b.store = kStores[pick(2)];
+        b.to = b.is("ZC") ? kStores[b.store == kStores[0] ? 1 : 0] : QString();
+        b.partner = b.family->partner == 'K' ? kCustomers[pick(3)] : b.family->partner == 'G' ? kSuppliers[pick(2)] : QString();
+        b.saleType = b.is("XS") || b.is("XSTH") ? kSaleTypes[pick(3)] : QString();
+        b.saved = pick(6) != 0;
+        b.consignment = b.is("XS") && pick(8) == 0;
+        for (int i = 0, count = 1 + pick(3); i < count; ++i)
+            b.lines.push_back({newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)), (100 + pick(2000)) / 100.0});
+        QString sql = QStringLiteral("INSERT INTO %1 (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK%2%3%4%5) VALUES (%6, %7, %8, %9, %10, %11")
+                          .arg(QLatin1String(b.family->table), b.is("ZC") ? QStringLiteral(", Ckbhto") : QString(),
+                               b.partner.isEmpty() ? QString() : QStringLiteral(", ItemBh"),
+                               b.is("XS") || b.is("XSTH") ? QStringLiteral(", SaleType") : QString(),
+                               b.is("XS") ? QStringLiteral(", IsDepute") : b.is("XSTH") || b.is("JHTH") ? QStringLiteral(", NoType") : QString(),
+                               quoted(b.guid), quoted(b.no), quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 10:00:00")))
+                          .arg(b.family->kind)
+                          .arg(quoted(b.store), b.saved ? QStringLiteral("1") : QStringLiteral("0"));
+        if (b.is("ZC"))
+            sql += u',' + quoted(b.to);
+        if (!b.partner.isEmpty())
+            sql += u',' + quoted(b.partner);
+        if (b.is("XS") || b.is("XSTH"))
+            sql += u',' + quoted(b.saleType);
+        if (b.is("XS"))
+            sql += b.consignment ? QStringLiteral(",1") : QStringLiteral(",0");
+        else if (b.is("XSTH") || b.is("JHTH"))
+            sql += QStringLiteral(",1");  // owed less, not paid back
+        sql += QStringLiteral(");\r\n");
+        for (const Line &l : b.lines)
+            sql += lineInsert(b, l);
+        if (run(sql))
+            bills.push_back(std::move(b));
+    }
+
+    QString lineInsert(const Bill &b, const Line &l) const
+    {
+        return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, %2S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, "
+                              "J_JEHS) VALUES (%3, %4, %5, '瓶', 1, %6, %7%8, %8, %9, %10, %10, %10);\r\n")
+            .arg(QLatin1String(b.family->table), b.is("ZC") ? QStringLiteral("Ckbhto, ") : QString(), quoted(l.guid), quoted(b.guid),
+                 quoted(l.hpbh), quoted(b.store), b.is("ZC") ? quoted(b.to) + u',' : QString())
+            .arg(l.qty)
+            .arg(l.price)
+            .arg(l.amount(), 0, 'f', 2);
+    }
+
+    // A receipt of part of a posted delivery, on its day or later.
+    void addReceipt(int n)
+    {
+        std::vector<const Bill *> open;
+        for (const Bill &b : bills)
+            if (b.is("XS") && b.posted() && !b.consignment)
+                open.push_back(&b);
+        if (open.empty())
+            return;
+        const Bill &b = *open[size_t(pick(int(open.size())))];
+        double total = 0;
+        for (const Line &l : b.lines)
+            total += l.amount();
+        Receipt r{newGuid(), b.partner, b.day.addDays(pick(15)), std::round(total * (1 + pick(4)) * 10) / 100};
+        if (run(QStringLiteral("INSERT INTO XSSK (IdenGuid, BillNo, NDate, ItemBh, ISOK) VALUES (%1, 'QS%2', %3, %4, 1);\r\n"
+                               "INSERT INTO XSSKMx (BillGuid, ItemBh, JHNO, JHNOID, J_FKJE, NoType) VALUES (%1, %4, %5, %6, %7, 0);")
+                    .arg(quoted(r.guid))
+                    .arg(n, 5, 10, QLatin1Char('0'))
+                    .arg(quoted(r.day.toString(Qt::ISODate) + QStringLiteral(" 11:00:00")), quoted(r.partner), quoted(b.no), quoted(b.guid))
+                    .arg(r.amount, 0, 'f', 2)))
+            receipts.push_back(r);
+    }
+
+    // One change to a bill already there, as a clerk makes it.
+    void change()
+    {
+        if (!receipts.empty() && pick(8) == 0) {
+            Receipt &r = receipts[size_t(pick(int(receipts.size())))];
+            if (r.deleted)
+                return;
+            const bool drop = pick(2) == 0;
+            if (run(drop ? QStringLiteral("DELETE FROM XSSKMx WHERE BillGuid=%1;\r\nDELETE FROM XSSK WHERE IdenGuid=%1;").arg(quoted(r.guid))
+                         : QStringLiteral("UPDATE XSSK SET UserVoid='SYSTEM' WHERE IdenGuid=%1").arg(quoted(r.guid))))
+                (drop ? r.deleted : r.voided) = true;
+            return;
+        }
+        std::vector<Bill *> live;
+        for (Bill &b : bills)
+            if (!b.deleted)
+                live.push_back(&b);
+        if (live.empty())
+            return;
+        Bill &b = *live[size_t(pick(int(live.size())))];
+        const QString table = QLatin1String(b.family->table), key = quoted(b.guid);
+        // Audits come more often than the rest, as in an office.
+        static const int kOps[] = {0, 1, 1, 1, 2, 2, 3, 4, 5, 6, 6};
+        switch (kOps[pick(int(std::size(kOps)))]) {
+        case 0:  // a draft saved
+            if (run(QStringLiteral("UPDATE %1 SET ISOK=1 WHERE IdenGuid=%2").arg(table, key)))
+                b.saved = true;
+            break;
+        case 1:  // audited
+            if (!b.voided && run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%2").arg(table, key)))
+                b.audited = true;
+            break;
+        case 2:  // audited the second time
+            if (!b.voided && b.audited && run(QStringLiteral("UPDATE %1 SET AssessorBh2='SYSTEM' WHERE IdenGuid=%2").arg(table, key)))
+                b.audited2 = true;
+            break;
+        case 3:  // the audit taken back
+            if (!b.voided && run(QStringLiteral("UPDATE %1 SET IsAuditing=0, AssessorBh='', AssessorBh2='' WHERE IdenGuid=%2").arg(table, key)))
+                b.audited = b.audited2 = false;
+            break;
+        case 4:  // voided
+            if (run(QStringLiteral("UPDATE %1 SET UserVoid='SYSTEM' WHERE IdenGuid=%2").arg(table, key)))
+                b.voided = true;
+            break;
+        case 5:  // deleted
+            if (run(QStringLiteral("DELETE FROM %1Mx WHERE BillGuid=%2;\r\nDELETE FROM %1 WHERE IdenGuid=%2;").arg(table, key)))
+                b.deleted = true;
+            break;
+        default: {  // a line's quantity edited after the save, or a line added
+            if (b.voided)
+                break;
+            if (pick(3) == 0) {
+                const Line l{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)), (100 + pick(2000)) / 100.0};
+                if (run(lineInsert(b, l)))
+                    b.lines.push_back(l);
+                break;
+            }
+            Line &l = b.lines[size_t(pick(int(b.lines.size())))];
+            const double qty = 1 + pick(25);
+            const Line edited{l.guid, l.hpbh, qty, l.price};
+            if (run(QStringLiteral("UPDATE %1Mx SET S_SL=%2, S_SLUnit=%2, J_JE=%3, J_JEZK=%3, J_JEHS=%3 WHERE IdenGuid=%4")
+                        .arg(table)
+                        .arg(qty)
+                        .arg(edited.amount(), 0, 'f', 2)
+                        .arg(quoted(l.guid))))
+                l.qty = qty;
+            break;
+        }
+        }
+    }
+
+    // ---- the model's figures
+
+    // Stock of a goods in a warehouse at the start of Day.
+    double stock(const QString &store, const QString &goods, const QDate &day) const
+    {
+        double q = baseStock.count({store, goods}) ? baseStock.at({store, goods}) : 0;
+        for (const Bill &b : bills)
+            if (b.posted() && b.day < day)
+                for (const Line &l : b.lines)
+                    if (l.hpbh == goods)
+                        q += moved(b, l, store);
+        return q;
+    }
+
+    static double moved(const Bill &b, const Line &l, const QString &store)
+    {
+        if (b.family->stock == 0)
+            return (b.store == store ? -l.qty : 0) + (b.to == store ? l.qty : 0);
+        return b.store == store ? b.family->stock * l.qty : 0;
+    }
+
+    // The posted lines of Table in [From, To] for a goods in a warehouse ('' any).
+    template <class F>
+    void eachLine(const char *table, const QDate &from, const QDate &to, F &&f) const
+    {
+        for (const Bill &b : bills)
+            if (b.posted() && b.is(table) && b.day >= from && b.day <= to)
+                for (const Line &l : b.lines)
+                    f(b, l);
+    }
+
+    // What the partner owes (or is owed) at the start of Day.
+    double due(const QString &partner, const QDate &day) const
+    {
+        double d = baseDue.count(partner) ? baseDue.at(partner) : 0;
+        for (const Bill &b : bills)
+            if (b.posted() && b.partner == partner && b.day < day && !b.consignment)
+                for (const Line &l : b.lines)
+                    d += (b.is("XS") || b.is("JH") ? 1 : -1) * l.amount();
+        for (const Receipt &r : receipts)
+            if (r.posted() && r.partner == partner && r.day < day)
+                d -= r.amount;
+        return d;
+    }
+
+    void readBase()
+    {
+        TDataSetQm rows(nullptr, QStringLiteral("Base"));
+        rows.SQLGet(QStringLiteral("SELECT Ckbh, Hpbh, SUM(S_KCSL) AS Q FROM Inventory GROUP BY Ckbh, Hpbh"));
+        for (rows.First(); !rows.Eof(); rows.Next())
+            baseStock[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("Hpbh")).toString()}] =
+                rows.GetFieldValue(QStringLiteral("Q")).toDouble();
+        for (const QString &k : kCustomers)
+            baseDue[k] = GetSQLValue(QStringLiteral("SELECT J_DueSUM FROM KhdanEx WHERE ItemBh=:P1"), {db::Variant(k)}, QString()).toDouble();
+        for (const QString &g : kSuppliers)
+            baseDue[g] = GetSQLValue(QStringLiteral("SELECT J_DueSUM FROM GysdanEx WHERE ItemBh=:P1"), {db::Variant(g)}, QString()).toDouble();
+    }
+
+    static void levels(int on)
+    {
+        for (const Family &f : kFamilies)
+            ExecSQL(QStringLiteral("UPDATE No_BillID SET BillOkLevel=%1 WHERE BillName='%2'").arg(on ? f.level : 0).arg(QLatin1String(f.billName)));
+    }
+
+    static QString range(const QDate &from, const QDate &to) { return from.toString(Qt::ISODate) + u'=' + to.toString(Qt::ISODate); }
+
+    static double number(TDataSetQm &r, const char *column)
+    {
+        const db::Field *f = r.FindField(QLatin1String(column));
+        return f ? f->asFloat() : 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
+{
+    readBase();
+    levels(1);
+    const auto back = qScopeGuard([] { levels(0); });
+    for (int n = 0; n < 70; ++n) {
+        addBill(n);
+        if (n % 2)
+            change();
+    }
+    for (int i = 0; i < 90; ++i) {
+        change();
+        if (i % 4 == 0)
+            addReceipt(i);
+    }
+    int posted = 0;
+    for (const Bill &b : bills)
+        posted += b.posted() ? 1 : 0;
+    ASSERT_GT(posted, 15) << "the sequence posts enough to check; refused: " << refused << ' '
+                          << refusals.join(QStringLiteral(" | ")).toStdString();
+    int received = 0;
+    for (const Receipt &r : receipts)
+        received += r.posted() ? 1 : 0;
+    EXPECT_GT(received, 3) << "the sequence settles enough to check";
+    SCOPED_TRACE(QStringLiteral("%1 bills, %2 posted, %3 receipts standing, %4 changes refused: %5")
+                     .arg(bills.size())
+                     .arg(posted)
+                     .arg(received)
+                     .arg(refused)
+                     .arg(refusals.join(QStringLiteral(" | ")))
+                     .toStdString());
+
+    const QDate last = kFirst.addDays(kDays - 1);
+    const std::pair<QDate, QDate> periods[] = {
+        {kFirst.addDays(-31), kFirst.addDays(-1)},   // before every bill
+        {kFirst.addDays(-10), kFirst.addDays(20)},   // around the first
+        {kFirst.addDays(30), kFirst.addDays(44)},    // inside
+        {last.addDays(-15), last.addDays(15)},       // around the last
+        {last.addDays(1), last.addDays(30)},         // after every bill
+        {QDate(2027, 1, 1), QDate(2099, 12, 31)},    // everything
+    };
+
+    // The stock movement summary, per warehouse: balances and movements.
+    ExecSQL(QStringLiteral("UPDATE QmDBSetQuery SET Col_Text='2027-04-01=2027-04-30' WHERE DBName='QyStock' AND Col_Field='A.NDate'"));
+    auto *summary = qobject_cast<TQyStock *>(QmQueryByName(QStringLiteral("QyStock"), nullptr, 6));
+    ASSERT_TRUE(summary);
+    for (const auto &[from, to] : periods)
+        for (const QString &store : kStores) {
+            SCOPED_TRACE((QStringLiteral("QyStock ") + store + u' ' + range(from, to)).toStdString());
+            setRow(summary, "A.NDate", range(from, to));
+            setRow(summary, "B.Ckbh", store);
+            setRow(summary, "Hpdan.Hpbh", QStringLiteral("HP00"));
+            summary->QmQueryExp->DoExecute(nullptr);
+            TDataSetQm &r = *summary->SqlQmQuery;
+            for (const QString &goods : kGoods) {
+                SCOPED_TRACE(goods.toStdString());
+                ASSERT_TRUE(r.Locate(QStringLiteral("Hpbh"), db::Variant(goods)));
+                EXPECT_NEAR(number(r, "S_KCSLBe"), stock(store, goods, from), 1e-6);
+                EXPECT_NEAR(number(r, "S_KCSLNOW"), stock(store, goods, to.addDays(1)), 1e-6);
+                std::map<QString, double> kinds;
+                double received = 0;
+                for (const char *table : {"JH", "JHTH", "XS", "XSTH", "ZC", "DisCard"})
+                    eachLine(table, from, to, [&](const Bill &b, const Line &l) {
+                        if (l.hpbh != goods)
+                            return;
+                        if (b.is("ZC")) {
+                            kinds[QStringLiteral("ZCDec")] += b.store == store ? l.qty : 0;
+                            kinds[QStringLiteral("ZCAdd")] += b.to == store ? l.qty : 0;
+                        } else if (b.store == store) {
+                            kinds[QLatin1String(table)] += l.qty;
+                            if (b.is("JH"))
+                                received += l.amount();
+                        }
+                    });
+                for (const char *kind : {"JH", "JHTH", "XS", "XSTH", "ZCDec", "ZCAdd", "Discard"}) {
+                    const QString key = QLatin1String(kind) == QLatin1String("Discard") ? QStringLiteral("DisCard") : QLatin1String(kind);
+                    EXPECT_NEAR(number(r, (QStringLiteral("S_SL_") + QLatin1String(kind)).toLatin1().constData()), kinds[key], 1e-6) << kind;
+                }
+                EXPECT_NEAR(number(r, "J_JEZK_JH"), received, 0.005);
+            }
+        }
+
+    // The goods ledger of a goods in a warehouse: its opening row, one row
+    // per posted line, and the running stock.
+    TQmQuery *ledger = open("QyInvenFlow");
+    ASSERT_TRUE(ledger);
+    for (const auto &[from, to] : periods)
+        for (const QString &store : kStores)
+            for (const QString &goods : {kGoods[0], kGoods[3]}) {
+                SCOPED_TRACE((QStringLiteral("QyInvenFlow ") + store + u' ' + goods + u' ' + range(from, to)).toStdString());
+                setRow(ledger, "InvenFlow.Hpbh", goods);
+                setRow(ledger, "InvenFlow.Ckbh", store);
+                setRow(ledger, "InvenFlow.NDate", range(from, to));
+                ledger->QmQueryExp->DoExecute(nullptr);
+                TDataSetQm &r = *ledger->SqlQmQuery;
+                int rows = 0;
+                double opening = 0, net = 0;
+                for (r.First(); !r.Eof(); r.Next()) {
+                    if (number(r, "BillType") == 0) {
+                        opening += number(r, "S_SL");
+                    } else {
+                        ++rows;
+                        net += number(r, "S_SL");
+                        EXPECT_TRUE(r.GetFieldValue(QStringLiteral("BillNo")).toString().startsWith(QLatin1String("QM")));
+                    }
+                }
+                int lines = 0;
+                double moves = 0;
+                for (const Bill &b : bills)
+                    if (b.posted() && b.day >= from && b.day <= to)
+                        for (const Line &l : b.lines)
+                            if (l.hpbh == goods && (b.store == store || b.to == store)) {
+                                lines += b.is("ZC") ? (b.store == store) + (b.to == store) : 1;
+                                moves += moved(b, l, store);
+                            }
+                EXPECT_NEAR(opening, stock(store, goods, from), 1e-6);
+                EXPECT_EQ(rows, lines);
+                EXPECT_NEAR(net, moves, 1e-6);
+            }
+
+    // The sales details and summaries: posted deliveries (no consignment),
+    // less posted returns where the summary is net of them.
+    TQmQuery *details = open("QyXSMX");
+    TQmQuery *plain = open("QyXSHZ");
+    TQmQuery *types = open("QyXsSumSaleType");
+    TQmQuery *customers = open("QyXsGroupHpTypeSum");
+    ASSERT_TRUE(details && plain && types && customers);
+    for (const auto &[from, to] : periods) {
+        SCOPED_TRACE((QStringLiteral("sales ") + range(from, to)).toStdString());
+        std::map<QString, double> soldQty, soldAmount, netQty, netAmount, byCustomerQty, byCustomerAmount;
+        for (const char *table : {"XS", "XSTH"})
+            eachLine(table, from, to, [&](const Bill &b, const Line &l) {
+                if (b.consignment)
+                    return;
+                const double sign = b.is("XS") ? 1 : -1;
+                if (b.is("XS")) {
+                    soldQty[l.hpbh] += l.qty;
+                    soldAmount[l.hpbh] += l.amount();
+                }
+                netQty[l.hpbh] += sign * l.qty;
+                netAmount[l.hpbh] += sign * l.amount();
+                byCustomerQty[b.partner] += sign * l.qty;
+                byCustomerAmount[b.partner] += sign * l.amount();
+            });
+        setRow(details, "XSAll.NDate", range(from, to));
+        details->QmQueryExp->DoExecute(nullptr);
+        std::map<QString, double> shownQty, shownAmount;
+        TDataSetQm &d = *details->SqlQmQuery;
+        for (d.First(); !d.Eof(); d.Next()) {
+            shownQty[d.GetFieldValue(QStringLiteral("Hpbh")).toString()] += number(d, "S_SL");
+            shownAmount[d.GetFieldValue(QStringLiteral("Hpbh")).toString()] += number(d, "J_JEHS");
+        }
+        setRow(plain, "XSAll.NDate", range(from, to));
+        plain->QmQueryExp->DoExecute(nullptr);
+        setRow(types, "XSAll.NDate", range(from, to));
+        types->QmQueryExp->DoExecute(nullptr);
+        for (const QString &goods : kGoods) {
+            SCOPED_TRACE(goods.toStdString());
+            EXPECT_NEAR(shownQty[goods], soldQty[goods], 1e-6) << "QyXSMX";
+            EXPECT_NEAR(shownAmount[goods], soldAmount[goods], 0.005) << "QyXSMX";
+            TDataSetQm &p = *plain->SqlQmQuery;
+            const bool inPlain = p.Locate(QStringLiteral("Hpbh"), db::Variant(goods));
+            EXPECT_NEAR(inPlain ? number(p, "S_SL") : 0, soldQty[goods], 1e-6) << "QyXSHZ";
+            EXPECT_NEAR(inPlain ? number(p, "J_JEHS") : 0, soldAmount[goods], 0.005) << "QyXSHZ";
+            TDataSetQm &t = *types->SqlQmQuery;
+            const bool inTypes = t.Locate(QStringLiteral("Hpbh"), db::Variant(goods));
+            EXPECT_NEAR(inTypes ? number(t, "S_SL") : 0, netQty[goods], 1e-6) << "QyXsSumSaleType";
+            EXPECT_NEAR(inTypes ? number(t, "J_JE") : 0, netAmount[goods], 0.005) << "QyXsSumSaleType";
+        }
+        setRow(customers, "XsAllDetail.NDate", range(from, to));
+        customers->QmQueryExp->DoExecute(nullptr);
+        for (const QString &k : kCustomers) {
+            TDataSetQm &c = *customers->SqlQmQuery;
+            const bool in = c.Locate(QStringLiteral("itembh"), db::Variant(k));
+            EXPECT_NEAR(in ? number(c, "s_sl") : 0, byCustomerQty[k], 1e-6) << "QyXsGroupHpTypeSum " << k.toStdString();
+            EXPECT_NEAR(in ? number(c, "j_jehs") : 0, byCustomerAmount[k], 0.005) << "QyXsGroupHpTypeSum " << k.toStdString();
+        }
+    }
+
+    // The statements: the opening row holds what was owed before the period,
+    // the increases what posted sales (receipts) added, the last running
+    // balance what was owed at its end.
+    const struct {
+        const char *dataSet, *flow;
+        const QStringList &partners;
+        const char *adds;
+    } statements[] = {{"QYKHYSKFLOW", "KhyskFlow", kCustomers, "XS"}, {"QYGYSYFKFLOW", "GysFkFlow", kSuppliers, "JH"}};
+    for (const auto &s : statements) {
+        TQmQuery *q = open(s.dataSet);
+        ASSERT_TRUE(q);
+        const QString flow = QLatin1String(s.flow);
+        for (const auto &[from, to] : periods)
+            for (const QString &partner : s.partners) {
+                SCOPED_TRACE((QLatin1String(s.dataSet) + u' ' + partner + u' ' + range(from, to)).toStdString());
+                setRow(q, (flow + QStringLiteral(".ItemBh")).toLatin1().constData(), partner);
+                setRow(q, (flow + QStringLiteral(".NDate")).toLatin1().constData(), range(from, to));
+                q->QmQueryExp->DoExecute(nullptr);
+                TDataSetQm &r = *q->SqlQmQuery;
+                double opening = 0, added = 0, closing = 0;
+                bool any = false;
+                for (r.First(); !r.Eof(); r.Next()) {
+                    if (number(r, "BillType") == 0)
+                        opening += number(r, "J_JEHSSUM");
+                    else
+                        added += number(r, "J_jeAdd");
+                    closing = number(r, "J_DueSUM");
+                    any = true;
+                }
+                double expectAdded = 0;
+                eachLine(s.adds, from, to, [&](const Bill &b, const Line &l) {
+                    if (b.partner == partner && !b.consignment)
+                        expectAdded += l.amount();
+                });
+                EXPECT_NEAR(opening, due(partner, from), 0.005);
+                EXPECT_NEAR(added, expectAdded, 0.005);
+                if (any)
+                    EXPECT_NEAR(closing, due(partner, to.addDays(1)), 0.005);
+            }
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
