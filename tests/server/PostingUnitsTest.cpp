@@ -58,8 +58,14 @@ const Probe kBoxStock{"stock TB01@CK01", "SELECT coalesce(sum(S_KCSL), 0) FROM I
 const std::vector<UnitCase> &unitCases()
 {
     static const std::vector<UnitCase> cases = {
-        // Back at the cost it went out with: 24 cans at 2.00 (3.00 each sold).
-        {"sales return", [](bool boxes) {
+        // Back at the cost it went out with: 24 cans at 2.00 (3.00 each
+        // sold), stated as a cost per can or as the line's cost amount.
+        {"sales return at its cost per can", [](bool boxes) {
+             Bill b = newBill("BillXSTH", "XSTH", {{"Ckbh", "CK01"}, {"ItemBh", "TK01"}, {"NoType", 2}});
+             b.line(cans(boxes, boxes ? 72 : 3, {{"D_COST_PRICE", 2.0}}));
+             return b;
+         }, 48, 0},
+        {"sales return at its cost amount", [](bool boxes) {
              Bill b = newBill("BillXSTH", "XSTH", {{"Ckbh", "CK01"}, {"ItemBh", "TK01"}, {"NoType", 2}});
              b.line(cans(boxes, boxes ? 72 : 3, {{"D_COST_PRICE", 2.0}, {"J_JECost", 48.0}}));
              return b;

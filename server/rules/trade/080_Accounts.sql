@@ -216,20 +216,21 @@ BEGIN
     WHERE IdenGuid = old.IdenGuid;
 END;
 
--- An opening item shows what receipts and payments settled on it (J_JEFK,
--- with their discounts) and what is left open: an item settled in part is no
--- longer changed or removed.
+-- An opening item shows what was settled on it (J_JEFK, discounts
+-- included) and what is left open; one that receipts or payments settled is
+-- no longer changed or removed.
+CREATE INDEX lark_posting_Settles ON lark_posting (LinkGuid) WHERE Kind = 'K';
 DROP TRIGGER IF EXISTS khdanQc_gone;
 CREATE TRIGGER khdanQc_settled_gone BEFORE DELETE ON khdanQc
 BEGIN
     SELECT RAISE(ABORT, '期初款项已经结算，不能删除')
-    WHERE EXISTS (SELECT 1 FROM Khysmx WHERE IdenGuid = old.IdenGuid AND (J_JEFK <> 0 OR J_JELosSUM <> 0));
+    WHERE EXISTS (SELECT 1 FROM lark_posting WHERE Kind = 'K' AND LinkGuid = old.IdenGuid);
     DELETE FROM Khysmx WHERE IdenGuid = old.IdenGuid;
 END;
 
 CREATE TRIGGER khdanQc_settled_change BEFORE UPDATE OF NType, J_JE ON khdanQc
 WHEN (new.NType IS NOT old.NType OR new.J_JE IS NOT old.J_JE)
-  AND EXISTS (SELECT 1 FROM Khysmx WHERE IdenGuid = old.IdenGuid AND (J_JEFK <> 0 OR J_JELosSUM <> 0))
+  AND EXISTS (SELECT 1 FROM lark_posting WHERE Kind = 'K' AND LinkGuid = old.IdenGuid)
 BEGIN
     SELECT RAISE(ABORT, '期初款项已经结算，不能修改');
 END;
@@ -273,13 +274,13 @@ DROP TRIGGER IF EXISTS GysdanQc_gone;
 CREATE TRIGGER GysdanQc_settled_gone BEFORE DELETE ON GysdanQc
 BEGIN
     SELECT RAISE(ABORT, '期初款项已经结算，不能删除')
-    WHERE EXISTS (SELECT 1 FROM Gysyfmx WHERE IdenGuid = old.IdenGuid AND (J_JEFK <> 0 OR J_JELosSUM <> 0));
+    WHERE EXISTS (SELECT 1 FROM lark_posting WHERE Kind = 'K' AND LinkGuid = old.IdenGuid);
     DELETE FROM Gysyfmx WHERE IdenGuid = old.IdenGuid;
 END;
 
 CREATE TRIGGER GysdanQc_settled_change BEFORE UPDATE OF NType, J_JE ON GysdanQc
 WHEN (new.NType IS NOT old.NType OR new.J_JE IS NOT old.J_JE)
-  AND EXISTS (SELECT 1 FROM Gysyfmx WHERE IdenGuid = old.IdenGuid AND (J_JEFK <> 0 OR J_JELosSUM <> 0))
+  AND EXISTS (SELECT 1 FROM lark_posting WHERE Kind = 'K' AND LinkGuid = old.IdenGuid)
 BEGIN
     SELECT RAISE(ABORT, '期初款项已经结算，不能修改');
 END;

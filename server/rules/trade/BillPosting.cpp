@@ -929,11 +929,14 @@ double Poster::postStockLine(const Family &f, const Row &h, const Row &l, int li
             // Outsourced products come in at the stock value the receipt states.
             valueIn = l.number("J_Inven");
         } else if (l.has("JHGuid") || !l.has("J_JEZK")) {
-            // A sales return comes back at the cost it went out with. The
-            // cost is per base unit, as the stock counts: a line in boxes
-            // brings back its base quantity at that cost.
+            // A sales return comes back at the cost it went out with: the
+            // line's cost amount, else its base quantity at the cost, which is
+            // per base unit as the stock counts (a line in boxes brings back
+            // its cans at the cost of a can).
             const double cost = l.number("D_COST_PRICE");
-            if (!isZero(cost))
+            if (!isZero(l.number("J_JECost")))
+                valueIn = l.number("J_JECost");
+            else if (!isZero(cost))
                 valueIn = money(qty * cost);
         } else {
             valueIn = isZero(l.number("J_JEZK")) ? l.number("J_JE") : l.number("J_JEZK");

@@ -92,3 +92,66 @@ TEST(ReturnCostUpgrade, AReturnInBoxesComesBackAtItsBaseQuantitysCostAndAnUpgrad
     acc = open(dir.path());
     EXPECT_NEAR(number(*acc, kValue), right + 1, 0.005);
 }
+
+// A delivery of 172.10 on credit, 100 of it collected by a receipt and 34.42
+// returned: an account set posted before its header showed them has them
+// shown by its next upgrade, and they follow the receipt and the return
+// from then on.
+TEST(ReturnCostUpgrade, AnUpgradeShowsOnADeliveryWhatWasCollectedAndReturnedOfIt)
+{
+    const QString sale = QStringLiteral("{0AE00000-0000-0000-0000-0000000000C1}");
+    const QString saleLine = QStringLiteral("{0AE00000-0000-0000-0000-0000000000C2}");
+    const QString receipt = QStringLiteral("{0AE00000-0000-0000-0000-0000000000C3}");
+    const QString back = QStringLiteral("{0AE00000-0000-0000-0000-0000000000C4}");
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    const QString figures = QStringLiteral("SELECT J_JEFK, J_JETH, J_JEWF FROM XS WHERE IdenGuid = ?");
+    auto expectHeader = [&](sql::AccountSet &acc, double settled, double returned, double open) {
+        const db::DataPacket p = acc.selectNative(figures, {db::Variant(sale)});
+        ASSERT_EQ(p.rows.size(), 1u);
+        EXPECT_NEAR(p.rows[0][0].toDouble(), settled, 0.005) << "已收款";
+        EXPECT_NEAR(p.rows[0][1].toDouble(), returned, 0.005) << "退货";
+        EXPECT_NEAR(p.rows[0][2].toDouble(), open, 0.005) << "未收款";
+    };
+    {
+        auto acc = open(dir.path());
+        acc->execNative(QStringLiteral("INSERT INTO XS (BillNo, NDate, zdrbh, Ckbh, ItemBh, ISOK, S_SLSUM, J_JEHSSUM, J_JEWF, IdenGuid) "
+                                       "VALUES ('XS-OLD', '2026-12-10', 'SYSTEM', 'CK01', 'K001', 1, 10, 172.10, 172.10, ?)"),
+                        {sale});
+        acc->execNative(QStringLiteral("INSERT INTO XSMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, J_JE, "
+                                       "J_JEZK, J_JEHS, IdenGuid) VALUES (?, 'HP003', '听', 1, 'CK01', 10, 10, 17.21, 172.10, "
+                                       "172.10, 172.10, ?)"),
+                        {sale, saleLine});
+        acc->execNative(QStringLiteral("INSERT INTO XSSK (BillNo, NDate, zdrbh, ItemBh, NoType, ISOK, AccName, J_FkJEPay, IdenGuid) "
+                                       "VALUES ('SK-OLD', '2026-12-11', 'SYSTEM', 'K001', 0, 1, '现金', 100, ?)"),
+                        {receipt});
+        acc->execNative(QStringLiteral("INSERT INTO XSSKMx (BillGuid, JHNOID, NoType, J_FKJE) VALUES (?, ?, 0, 100)"), {receipt, sale});
+        acc->execNative(QStringLiteral("INSERT INTO XSTH (BillNo, NDate, zdrbh, Ckbh, ItemBh, NoType, ISOK, S_SLSUM, J_JEHSSUM, J_JEWF, "
+                                       "IdenGuid) VALUES ('XT-OLD', '2026-12-12', 'SYSTEM', 'CK01', 'K001', 2, 1, 2, 34.42, 34.42, ?)"),
+                        {back});
+        acc->execNative(QStringLiteral("INSERT INTO XSTHMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, J_JE, "
+                                       "J_JEZK, J_JEHS, D_COST_PRICE, JHGuid, NoType) VALUES (?, 'HP003', '听', 1, 'CK01', 2, 2, "
+                                       "17.21, 34.42, 34.42, 34.42, 1.9, ?, 2)"),
+                        {back, saleLine});
+        sql::postTouchedBills(acc->handle(), QString());
+        expectHeader(*acc, 100, 34.42, 37.68);
+        // As the earlier posting left it: the header as saved.
+        acc->execNative(QStringLiteral("UPDATE XS SET J_JEFK = 0, J_JETH = 0, J_JEWF = 172.10 WHERE IdenGuid = ?"), {sale});
+        acc->execNative(QStringLiteral("DELETE FROM lark_posting WHERE Kind = 'H'"));
+        acc->execNative(QStringLiteral("DELETE FROM lark_touched_bills"));
+        acc->execNative(QStringLiteral("DROP TABLE lark_bill_settled_shown"));
+    }
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    auto acc = open(dir.path());
+    expectHeader(*acc, 100, 34.42, 37.68);
+    EXPECT_NEAR(number(*acc, QStringLiteral("SELECT J_JEWF FROM Khysmx WHERE IdenGuid = ?"), {db::Variant(sale)}), 72.10, 0.005);
+    // The return taken back and the receipt voided, as the clerk would.
+    acc->execNative(QStringLiteral("DELETE FROM XSTHMx WHERE BillGuid = ?"), {back});
+    acc->execNative(QStringLiteral("DELETE FROM XSTH WHERE IdenGuid = ?"), {back});
+    sql::postTouchedBills(acc->handle(), QString());
+    expectHeader(*acc, 100, 0, 72.10);
+    acc->execNative(QStringLiteral("UPDATE XSSK SET UserVoid = 'SYSTEM' WHERE IdenGuid = ?"), {receipt});
+    sql::postTouchedBills(acc->handle(), QString());
+    expectHeader(*acc, 0, 0, 172.10);
+}
