@@ -229,10 +229,8 @@ TEST_F(ClerkFigures, ASalesReturnOffersTheRefundTypesThatSave)
     EXPECT_EQ(types->KeyItems, (QStringList{QStringLiteral("0"), QStringLiteral("2")}));
 
     salestest::typeInto(ret->DBEditItembh, QStringLiteral("K001"));
-    types->setFocus(Qt::TabFocusReason);
-    QTest::qWaitFor([types] { return types->hasFocus(); }, 2000);
     types->setCurrentIndex(0);
-    press(Qt::Key_Down);
+    QTest::keyClick(types, Qt::Key_Down);
     EXPECT_EQ(types->Value(), QStringLiteral("2"));
     EXPECT_EQ(ret->SqlMaster->FieldByName(QStringLiteral("NoType")).asInteger(), 2);
     typeLine(ret->findChild<TDBGridQm *>(QStringLiteral("DBGridQm1")), QStringLiteral("HP003"), QStringLiteral("2"),
@@ -247,7 +245,12 @@ TEST_F(ClerkFigures, ASalesReturnOffersTheRefundTypesThatSave)
 
     // Kept as "to be offset later" by an earlier version: shown, and why.
     ExecSQL(QStringLiteral("UPDATE XSTH SET NoType = 1 WHERE BillNo=:P1"), {billNo});
+    delete ret;
+    ret = open<TBillXSTH>("NBillXSTH", "BillXSTH");
+    ASSERT_NE(ret, nullptr);
+    ret->SqlMaster->CancelUpdatesEx(true);
     ret->BillEventBillGoto(billNo);
+    types = ret->DBComboBoxNoType;
     ASSERT_EQ(ret->SqlMaster->FieldByName(QStringLiteral("NoType")).asInteger(), 1);
     EXPECT_EQ(types->count(), 3);
     EXPECT_EQ(types->currentText(), QStringLiteral("退款待冲减应收"));
