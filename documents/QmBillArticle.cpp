@@ -159,8 +159,12 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
         if (F.FCalcCostPrice && (isNewRow(*SqlDetail) || changedArticle)) {
             const int costType = int(num(goods("HpCostType")));
             double cost = stockCost;
-            if (costType == 5 || costType == 6)
-                cost = num(goods("D_JHPrice")) > 0 ? num(goods("D_JHPrice")) : num(goods("D_JH"));
+            // The purchase price is the unit's; the cost is per base unit, as
+            // the stock counts.
+            if (costType == 5 || costType == 6) {
+                const double rate = num(goods("UnitRate")) > 0 ? num(goods("UnitRate")) : 1.0;
+                cost = (num(goods("D_JHPrice")) > 0 ? num(goods("D_JHPrice")) : num(goods("D_JH"))) / rate;
+            }
             bill::put(line("D_COST_PRICE"), cost);
         }
     }

@@ -646,6 +646,8 @@ void TQmBillBase::SqlMasterFieldChange(db::Field &Sender)
         fill("Ywmc", "SqlSales", "Rybh", "Ywmc", Sender.value());
         fill("RyDept", "SqlSales", "Rybh", "RyDept", Sender.value());
         fill("RyDeptText", "SqlSales", "Rybh", "RyDeptText", Sender.value());
+    } else if (is("ItemBh")) {
+        partnerBalancesFollow(Sender);
     } else if (is("AssessorBh") || is("AssessorBh2")) {
         db::Field *target = SqlMaster->FindField(is("AssessorBh") ? QStringLiteral("AssessorMc") : QStringLiteral("AssessorMc2"));
         if (target) {
@@ -657,6 +659,34 @@ void TQmBillBase::SqlMasterFieldChange(db::Field &Sender)
                                              QStringLiteral("UserName")));
         }
     }
+}
+
+// What the partner owes, has paid ahead and left on deposit show beside it on
+// every bill that has the fields, however the partner was entered (typed,
+// picked, taken over from another bill): the header's fields of the
+// partner's names take the partner's figures.
+void TQmBillBase::partnerBalancesFollow(const db::Field &partner)
+{
+    const QString code = partner.asString().trimmed();
+    const QString source = QmSelectBoxMaster ? QmSelectBoxMaster->SourceDb : QString();
+    const bool customers = source.compare(QLatin1String("KhdanEx"), Qt::CaseInsensitive) == 0;
+    if (code.isEmpty() || (!customers && source.compare(QLatin1String("GysdanEx"), Qt::CaseInsensitive) != 0))
+        return;
+    QList<db::Field *> targets;
+    for (const char *name : {"J_DueSUM", "J_Advance", "J_Sub"})
+        if (db::Field *f = SqlMaster->FindField(QLatin1String(name)); f && !f->readOnly())
+            targets << f;
+    if (targets.isEmpty())
+        return;
+    TDataSetQm row(nullptr, QStringLiteral("PartnerBalances"));
+    OpenSQL(QStringLiteral("SELECT J_DueSUM, J_Advance, J_Sub FROM %1 WHERE ItemBh=:P1").arg(customers ? QStringLiteral("KhdanEx")
+                                                                                                      : QStringLiteral("GysdanEx")),
+            {code}, &row);
+    if (row.IsEmpty())
+        return;
+    for (db::Field *f : targets)
+        if (const db::Field *from = row.FindField(f->fieldName()); from && !(f->value() == from->value()))
+            f->setValue(from->value());
 }
 
 void TQmBillBase::SqlDetailAfterOpen(db::DataSet &)

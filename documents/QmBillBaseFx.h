@@ -296,6 +296,7 @@ protected:
     int QmBillLookupCustomerCode(const QString &code, const QString &warehouse, int n);
 
 private:
+    void partnerBalancesFollow(const db::Field &partner);
     void bindDataSetEvents();
     void PriceTypeComboSetup();
     bool FindPriceTypeCombo();

@@ -35,7 +35,9 @@ void BillRefund::Bind(TDBComboBoxQm *noType, const QString &typeTexts, TDBLookup
     m_fkfs = fkfs;
     m_fkfsLabel = fkfsLabel;
     m_accountLabel = accountLabel;
-    SetComboPickList(noType, typeTexts, QStringLiteral("0;1;2"));
+    m_typeTexts = typeTexts.split(u';');
+    m_typeTexts.resize(3);
+    OfferTypes(false);
     for (auto [combo, source] : {std::pair{fkfs, m_methodSource.get()}, std::pair{account, m_accountSource.get()}}) {
         combo->KeyField = QStringLiteral("ItemName");
         combo->ListField = QStringLiteral("ItemName");
@@ -43,6 +45,20 @@ void BillRefund::Bind(TDBComboBoxQm *noType, const QString &typeTexts, TDBLookup
     }
     QObject::connect(noType, &QComboBox::activated, noType, [noType, typeChosen] { typeChosen(noType); });
     QObject::connect(fkfs, &QComboBox::activated, fkfs, [fkfs, methodChosen] { methodChosen(fkfs); });
+}
+
+// Only the types a save takes are offered. A bill stored as "to be offset
+// later" still shows its type, with the reason it cannot be saved so.
+void BillRefund::OfferTypes(bool withUnsaveable)
+{
+    const QString keys = withUnsaveable ? QStringLiteral("0;1;2") : QStringLiteral("0;2");
+    if (m_noType->KeyItems.join(u';') == keys)
+        return;
+    const QStringList texts = withUnsaveable ? m_typeTexts : QStringList{m_typeTexts[0], m_typeTexts[2]};
+    SetComboPickList(m_noType, texts.join(u';'), keys);
+    m_noType->setToolTip(withUnsaveable ? GetLangTextFmt(QStringLiteral("BillXSTH_Hint1"), {m_typeTexts[1]}) : QString());
+    if (const db::Field *f = m_bill.SqlMaster->FindField(QStringLiteral("NoType")); f && m_bill.SqlMaster->Active())
+        m_noType->display(*f);
 }
 
 void BillRefund::OpenLists()
@@ -61,6 +77,10 @@ std::optional<int> BillRefund::savedType() const
 
 void BillRefund::NewHeader(int defaultType)
 {
+    // A default of "to be offset later" could not be saved: such a return is
+    // offset against the open account.
+    if (defaultType == 1)
+        defaultType = 2;
     TDataSetQm &M = *m_bill.SqlMaster;
     if (db::Field *f = M.FindField(QStringLiteral("NoType")))
         f->setValue(defaultType);
@@ -171,6 +191,7 @@ bool BillRefund::ShowState(QLabel *settled, TDBEditQm *partner, bool readOnly, c
     if (!M.Active() || M.IsEmpty())
         return false;
     settled->setVisible(Settled());
+    OfferTypes(M.GetFieldValue(QStringLiteral("NoType")).toInt() == 1 || savedType() == 1);
     const bool paid = StoredAndPaid();
     m_noType->setEnabled(!paid && !readOnly);
     bool linked = false;

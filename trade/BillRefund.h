@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -64,6 +65,8 @@ public:
 
 private:
     std::optional<int> savedType() const;
+    void OfferTypes(bool withUnsaveable);
+    QStringList m_typeTexts;
 
     TQmBillData &m_bill;
     TDataSetQm *m_methods;

@@ -241,6 +241,9 @@ void TBillXS::keepUnsettled(db::DataSet &rows, bool line)
     write("S_DepuUnf", unsettled);
     if (!line)
         return;
-    write("J_DepuFin", RoundDec(num("S_DepuFin") * num("D_DJTax"), 2));
-    write("J_DepuUnf", RoundDec(unsettled * num("D_DJTax"), 2));
+    // The quantities count base units, the price is per unit of the line:
+    // a line in boxes is worth its boxes at the price, not its cans.
+    const double rate = num("HpUnitRate") > 0 ? num("HpUnitRate") : 1.0;
+    write("J_DepuFin", RoundDec(num("S_DepuFin") / rate * num("D_DJTax"), 2));
+    write("J_DepuUnf", RoundDec(unsettled / rate * num("D_DJTax"), 2));
 }

@@ -194,7 +194,9 @@ void TBillXS::BillEventBillCheckDetail(QObject *Sender)
     const bool lowest = m_priceWarn && !flag(SqlMaster, "PriceWarnLowest");
     const bool cost = m_priceWarnCost && !flag(SqlMaster, "PriceWarnCost");
     const double price = num(D, "D_DJ");
-    if (!exempt && price > 0 && ((lowest && price < num(D, "D_SJDN")) || (cost && price < num(D, "D_COST_PRICE")))) {
+    // The price is the line unit's, the cost the base unit's.
+    const double unitCost = num(D, "D_COST_PRICE") * (num(D, "HpUnitRate") > 0 ? num(D, "HpUnitRate") : 1.0);
+    if (!exempt && price > 0 && ((lowest && price < num(D, "D_SJDN")) || (cost && price < unitCost))) {
         const QString what = hpbh + QStringLiteral("  ") + trimmed(D, "Hpmc") + u'\n' + QStringLiteral("低于成本价或最低销售价");
         if (QmBillXSLowPrice) {
             if (MsgBox(what + QStringLiteral(",是否继续？？"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)

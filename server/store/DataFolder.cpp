@@ -486,9 +486,11 @@ void loadSeedFile(sqlite3 *db, const QString &path)
     }
 }
 
-// Bills among the initial rows are posted like saved ones. An older folder that
-// gains the bill tables may lack what the demo bills name (its warehouses
-// were made before): those bills stay unposted rather than stop the upgrade.
+// Bills among the initial rows are posted like saved ones, and so are the
+// bills an upgrade posts again to set right what an earlier version posted.
+// An older folder that gains the bill tables may lack what the demo bills
+// name (its warehouses were made before): a bill that cannot post is left as
+// it was rather than stop the upgrade, and the others post each on its own.
 void postSeededBills(sqlite3 *db, bool upgrading)
 {
     if (!objectExists(db, QStringLiteral("lark_touched_bills")))
@@ -500,10 +502,34 @@ void postSeededBills(sqlite3 *db, bool upgrading)
     exec(db, QStringLiteral("SAVEPOINT lark_seed_posting"));
     try {
         postTouchedBills(db, QString());
-    } catch (const std::exception &e) {
-        qWarning("larksrv: the initial bills of the new tables are not posted: %s", e.what());
+        exec(db, QStringLiteral("RELEASE lark_seed_posting"));
+        return;
+    } catch (const std::exception &) {
         exec(db, QStringLiteral("ROLLBACK TO lark_seed_posting"));
-        exec(db, QStringLiteral("DELETE FROM lark_touched_bills"));
+    }
+    QList<std::pair<QString, QString>> bills;
+    {
+        NativeSql native(db);
+        for (const NativeRow &row : native.rows(QStringLiteral("SELECT BillTable, BillGuid FROM lark_touched_bills ORDER BY rowid")))
+            bills.append({row.value("BillTable").toString(), row.value("BillGuid").toString()});
+    }
+    exec(db, QStringLiteral("DELETE FROM lark_touched_bills"));
+    for (const auto &[table, guid] : bills) {
+        exec(db, QStringLiteral("SAVEPOINT lark_seed_bill"));
+        try {
+            // Posted whole, as the change that noted it would have.
+            NativeSql native(db);
+            native.exec(QStringLiteral("INSERT INTO lark_touched_bills (BillTable, BillGuid) VALUES (?, ?)"),
+                        {db::Variant(table), db::Variant(guid)});
+            native.exec(QStringLiteral("INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (?, '')"),
+                        {db::Variant(guid)});
+            postTouchedBills(db, QString());
+        } catch (const std::exception &e) {
+            qWarning("larksrv: bill %s of %s is not posted: %s", qPrintable(guid), qPrintable(table), e.what());
+            exec(db, QStringLiteral("ROLLBACK TO lark_seed_bill"));
+            exec(db, QStringLiteral("DELETE FROM lark_touched_bills"));
+        }
+        exec(db, QStringLiteral("RELEASE lark_seed_bill"));
     }
     exec(db, QStringLiteral("RELEASE lark_seed_posting"));
 }

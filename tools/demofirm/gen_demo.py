@@ -595,7 +595,7 @@ def stock_bill(alias, prefix, date, header, lines, price_col='D_SJ0', posted=Tru
         line = dict(BillGuid=guid, Hpbh=hp, HpUnitName=unit, HpUnitRate=u['UnitRate'], Ckbh=h['Ckbh'],
                     ItemBh=h.get('ItemBh', ''), NDate=date, ISOK=h['ISOK'], S_SLUnit=qty, S_SL=qty * u['UnitRate'],
                     D_DJ=price, D_DJZK=price, D_DJTax=price, J_JE=amount, J_JEZK=amount, J_JEHS=amount,
-                    D_COST_PRICE=g['Cost_Price'] * u['UnitRate'], J_JECost=r2(g['Cost_Price'] * qty * u['UnitRate']),
+                    D_COST_PRICE=g['Cost_Price'], J_JECost=r2(g['Cost_Price'] * qty * u['UnitRate']),
                     BarcodeType=g['BarcodeType'], IdenGuid=line_guid, TimeUpdate=date)
         line['J_JEML'] = r2(amount - line['J_JECost'])
         line.update(extra)

@@ -501,6 +501,13 @@ void closeOffAccountSet(ProcContext &cx, const std::vector<db::Variant> &args)
         native.exec(QStringLiteral("DELETE FROM %1 WHERE julianday(NDate) < julianday(?1)").arg(QLatin1String(t)), {db::Variant(day)});
     sumPartnerDue(native);
     triggers.restore();
+    // The opening items show what was settled on them, the folded ones too.
+    for (const auto &[openings, items] : {std::pair{"khdanQc", "Khysmx"}, std::pair{"GysdanQc", "Gysyfmx"}})
+        native.exec(QStringLiteral("UPDATE %1 SET J_JEFK = round(i.J_JEFK + i.J_JELosSUM, 2), "
+                                   "J_JEWF = CASE WHEN %1.NType = 0 THEN i.J_JEWF ELSE 0 END FROM %2 i WHERE i.IdenGuid = %1.IdenGuid "
+                                   "AND (%1.J_JEFK IS NOT round(i.J_JEFK + i.J_JELosSUM, 2) "
+                                   "OR %1.J_JEWF IS NOT (CASE WHEN %1.NType = 0 THEN i.J_JEWF ELSE 0 END))")
+                        .arg(QLatin1String(openings), QLatin1String(items)));
 }
 
 void emptyAccountSetOnRequest(ProcContext &cx)

@@ -42,8 +42,14 @@ QString openQuantitySql(const QString &table, const QString &quantity)
                               "ELSE S_OrderSL END, S_UnFinSl = max(0, S_SL - S_OrderSL) WHERE IdenGuid = ?1; "
                               "UPDATE %1 SET S_UnFinSlUnit = max(0, S_SLUnit - S_OrderSLUnit) WHERE IdenGuid = ?1")
             .arg(table);
+    // A consignment line's settled and unsettled amounts are its quantities,
+    // counted in base units, in the line's unit at the line's price.
     if (quantity == QLatin1String("S_DepuFin"))
-        return QStringLiteral("UPDATE %1 SET S_DepuUnf = S_SL - S_DepuFin WHERE IdenGuid = ?1").arg(table);
+        return QStringLiteral("UPDATE %1 SET S_DepuUnf = round(S_SL - S_THSL - S_DepuFin, 4), "
+                              "J_DepuFin = round(S_DepuFin / (CASE WHEN HpUnitRate > 0 THEN HpUnitRate ELSE 1 END) * D_DJTax, 2), "
+                              "J_DepuUnf = round((S_SL - S_THSL - S_DepuFin) / (CASE WHEN HpUnitRate > 0 THEN HpUnitRate ELSE 1 END) "
+                              "* D_DJTax, 2) WHERE IdenGuid = ?1")
+            .arg(table);
     return {};
 }
 

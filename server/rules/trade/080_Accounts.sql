@@ -216,12 +216,39 @@ BEGIN
     WHERE IdenGuid = old.IdenGuid;
 END;
 
-CREATE TRIGGER khdanQc_gone BEFORE DELETE ON khdanQc
+-- An opening item shows what was settled on it (J_JEFK, discounts
+-- included) and what is left open; one that receipts or payments settled is
+-- no longer changed or removed.
+CREATE INDEX lark_posting_Settles ON lark_posting (LinkGuid) WHERE Kind = 'K';
+DROP TRIGGER IF EXISTS khdanQc_gone;
+CREATE TRIGGER khdanQc_settled_gone BEFORE DELETE ON khdanQc
 BEGIN
     SELECT RAISE(ABORT, '期初款项已经结算，不能删除')
-    WHERE EXISTS (SELECT 1 FROM Khysmx WHERE IdenGuid = old.IdenGuid AND J_JEFK - old.J_JEFK <> 0);
+    WHERE EXISTS (SELECT 1 FROM lark_posting WHERE Kind = 'K' AND LinkGuid = old.IdenGuid);
     DELETE FROM Khysmx WHERE IdenGuid = old.IdenGuid;
 END;
+
+CREATE TRIGGER khdanQc_settled_change BEFORE UPDATE OF NType, J_JE ON khdanQc
+WHEN (new.NType IS NOT old.NType OR new.J_JE IS NOT old.J_JE)
+  AND EXISTS (SELECT 1 FROM lark_posting WHERE Kind = 'K' AND LinkGuid = old.IdenGuid)
+BEGIN
+    SELECT RAISE(ABORT, '期初款项已经结算，不能修改');
+END;
+
+CREATE TRIGGER Khysmx_opening_settled AFTER UPDATE OF J_JEFK, J_JELosSUM, J_JEWF ON Khysmx
+WHEN new.BillTable = 'khdanQc'
+BEGIN
+    UPDATE khdanQc SET J_JEFK = round(new.J_JEFK + new.J_JELosSUM, 2),
+        J_JEWF = CASE WHEN NType = 0 THEN new.J_JEWF ELSE 0 END
+    WHERE IdenGuid = new.IdenGuid
+      AND (J_JEFK IS NOT round(new.J_JEFK + new.J_JELosSUM, 2) OR J_JEWF IS NOT (CASE WHEN NType = 0 THEN new.J_JEWF ELSE 0 END));
+END;
+-- Items settled before they showed it.
+UPDATE khdanQc SET J_JEFK = round(i.J_JEFK + i.J_JELosSUM, 2), J_JEWF = CASE WHEN khdanQc.NType = 0 THEN i.J_JEWF ELSE 0 END
+FROM Khysmx i
+WHERE i.IdenGuid = khdanQc.IdenGuid
+  AND (khdanQc.J_JEFK IS NOT round(i.J_JEFK + i.J_JELosSUM, 2)
+       OR khdanQc.J_JEWF IS NOT (CASE WHEN khdanQc.NType = 0 THEN i.J_JEWF ELSE 0 END));
 
 DROP TRIGGER IF EXISTS GysdanQc_item;
 CREATE TRIGGER GysdanQc_open_item AFTER INSERT ON GysdanQc
@@ -240,12 +267,38 @@ BEGIN
     WHERE IdenGuid = old.IdenGuid;
 END;
 
-CREATE TRIGGER GysdanQc_gone BEFORE DELETE ON GysdanQc
+-- An opening item shows what receipts and payments settled on it (J_JEFK,
+-- with their discounts) and what is left open: an item settled in part is no
+-- longer changed or removed.
+DROP TRIGGER IF EXISTS GysdanQc_gone;
+CREATE TRIGGER GysdanQc_settled_gone BEFORE DELETE ON GysdanQc
 BEGIN
     SELECT RAISE(ABORT, '期初款项已经结算，不能删除')
-    WHERE EXISTS (SELECT 1 FROM Gysyfmx WHERE IdenGuid = old.IdenGuid AND J_JEFK - old.J_JEFK <> 0);
+    WHERE EXISTS (SELECT 1 FROM lark_posting WHERE Kind = 'K' AND LinkGuid = old.IdenGuid);
     DELETE FROM Gysyfmx WHERE IdenGuid = old.IdenGuid;
 END;
+
+CREATE TRIGGER GysdanQc_settled_change BEFORE UPDATE OF NType, J_JE ON GysdanQc
+WHEN (new.NType IS NOT old.NType OR new.J_JE IS NOT old.J_JE)
+  AND EXISTS (SELECT 1 FROM lark_posting WHERE Kind = 'K' AND LinkGuid = old.IdenGuid)
+BEGIN
+    SELECT RAISE(ABORT, '期初款项已经结算，不能修改');
+END;
+
+CREATE TRIGGER Gysyfmx_opening_settled AFTER UPDATE OF J_JEFK, J_JELosSUM, J_JEWF ON Gysyfmx
+WHEN new.BillTable = 'GysdanQc'
+BEGIN
+    UPDATE GysdanQc SET J_JEFK = round(new.J_JEFK + new.J_JELosSUM, 2),
+        J_JEWF = CASE WHEN NType = 0 THEN new.J_JEWF ELSE 0 END
+    WHERE IdenGuid = new.IdenGuid
+      AND (J_JEFK IS NOT round(new.J_JEFK + new.J_JELosSUM, 2) OR J_JEWF IS NOT (CASE WHEN NType = 0 THEN new.J_JEWF ELSE 0 END));
+END;
+-- Items settled before they showed it.
+UPDATE GysdanQc SET J_JEFK = round(i.J_JEFK + i.J_JELosSUM, 2), J_JEWF = CASE WHEN GysdanQc.NType = 0 THEN i.J_JEWF ELSE 0 END
+FROM Gysyfmx i
+WHERE i.IdenGuid = GysdanQc.IdenGuid
+  AND (GysdanQc.J_JEFK IS NOT round(i.J_JEFK + i.J_JELosSUM, 2)
+       OR GysdanQc.J_JEWF IS NOT (CASE WHEN GysdanQc.NType = 0 THEN i.J_JEWF ELSE 0 END));
 
 -- Account sets whose items knew one kind (4) for all money taken or paid
 -- ahead, kept opening advances as openings and payable adjustments as 3 get

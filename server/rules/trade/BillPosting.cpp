@@ -229,6 +229,14 @@ private:
     void postLedger(const Family &f, const Row &h, const std::vector<Row> &lines);
     void postLedger(const Family &f, const Row &h, const LineSums &lines);
     void postSettlement(const Family &f, const Row &h, const std::vector<Row> &lines);
+    // The bill an open item stands for shows what receipts and payments
+    // settled on it: its header's settled, discount and open amounts move
+    // with each settlement step, in the bill's own sign.
+    void settleBillHeader(const QString &ledger, const QString &item, double fk, double los);
+    // A return's line taken from a delivery's (a receipt's) line: the
+    // source's header shows what was returned of it (J_JETH) and leaves it
+    // out of what is open.
+    void returnOnHeader(const QString &bill, const QString &table, const QString &target, const Row &line);
     void addAdvance(const Family &f, const Row &h, const QString &key, double amount, int noType);
     int billOkLevel(const Family &f);
     void readGoods(const Family &f, const QString &billGuid);
@@ -662,17 +670,24 @@ void Poster::unpost(const QString &billGuid)
             m_db.exec(QStringLiteral("DELETE FROM %1 WHERE IdenGuid = ?").arg(table), {text(p.link)});
         } else if (kind == QLatin1String("P")) {
             m_priceKeys.insert({p.target, p.hpbh, p.scpc});
+        } else if (kind == QLatin1String("H")) {
+            // Only headers that show what was returned of them get such a step.
+            m_db.exec(QStringLiteral("UPDATE %1 SET J_JETH = round(J_JETH - ?1, 2), J_JEWF = round(J_JEWF + ?1, 2) WHERE IdenGuid = ?2")
+                          .arg(p.target),
+                      {db::Variant(amount), text(p.link)});
         } else if (kind == QLatin1String("K")) {
             const QString &table = p.target;
             if (table.compare(QLatin1String("Khysmx"), Qt::CaseInsensitive) == 0
-                || table.compare(QLatin1String("Gysyfmx"), Qt::CaseInsensitive) == 0)
+                || table.compare(QLatin1String("Gysyfmx"), Qt::CaseInsensitive) == 0) {
                 m_db.exec(QStringLiteral("UPDATE %1 SET J_JEFK = round(J_JEFK - ?1, 2), J_JELosSUM = round(J_JELosSUM - ?2, 2), "
                                          "J_JEWF = round(J_JEHSSUM - (J_JEFK - ?1) - (J_JELosSUM - ?2), 2) WHERE IdenGuid = ?3")
                               .arg(table),
                           {db::Variant(amount), db::Variant(amount2), text(p.link)});
-            else
+                settleBillHeader(table, p.link, -amount, -amount2);
+            } else {
                 m_db.exec(QStringLiteral("UPDATE %1 SET J_JEFK = J_JEFK - ? WHERE IdenGuid = ?").arg(table),
                           {db::Variant(amount), text(p.link)});
+            }
         }
     }
     // Written again whole: the journal starts empty.
@@ -915,10 +930,15 @@ double Poster::postStockLine(const Family &f, const Row &h, const Row &l, int li
             // Outsourced products come in at the stock value the receipt states.
             valueIn = l.number("J_Inven");
         } else if (l.has("JHGuid") || !l.has("J_JEZK")) {
-            // A sales return comes back at the cost it went out with.
+            // A sales return comes back at the cost it went out with: the
+            // line's cost amount, else its base quantity at the cost, which is
+            // per base unit as the stock counts (a line in boxes brings back
+            // its cans at the cost of a can).
             const double cost = l.number("D_COST_PRICE");
-            if (!isZero(cost))
-                valueIn = l.number("S_SLUnit") * cost;
+            if (!isZero(l.number("J_JECost")))
+                valueIn = l.number("J_JECost");
+            else if (!isZero(cost))
+                valueIn = money(qty * cost);
         } else {
             valueIn = isZero(l.number("J_JEZK")) ? l.number("J_JE") : l.number("J_JEZK");
         }
@@ -1028,6 +1048,8 @@ void Poster::postLinks(const Family &f, const QString &bill, const std::vector<R
             journal(bill, "O", table + u'.' + QLatin1String(k.quantity), QString(), l.text("Hpbh"), QString(), QString(),
                     QString(), QString(), target, qty, 0, 0, 0);
             postRagLinks(f, bill, l, table, k.quantity);
+            if (qstrcmp(k.quantity, "S_THSL") == 0)
+                returnOnHeader(bill, table, target, l);
         }
     }
     m_line.clear();
@@ -1133,16 +1155,22 @@ void Poster::postLedger(const Family &f, const Row &h, const LineSums &lines)
     double paid = money((h.number("J_FkJEPay") - advance + h.number("J_FkAdvanceDec") + h.number("J_FkSubDec")
                          + h.number("J_FkVIP"))
                         * f.itemSign);
-    if (isZero(paid) && !isZero(h.number("J_JEFK")))
+    const QString bill = h.text("IdenGuid");
+    const QString table = QLatin1String(ledgerTable(f.ledger));
+    if (isZero(paid) && !isZero(h.number("J_JEFK"))) {
         paid = money(h.number("J_JEFK") * f.itemSign);
+        // The header shows what receipts and payments settled on the bill
+        // too; that is none of the bill's own.
+        if (const auto held = m_settled.constFind(table + u'|' + bill); held != m_settled.cend())
+            if (const auto item = m_db.row(QStringLiteral("SELECT J_JEFK FROM %1 WHERE IdenGuid = ?").arg(table), {text(bill)}))
+                paid = money(paid - (item->number("J_JEFK") - held->paid));
+    }
     const double los = money(h.number("J_FkLos") * f.itemSign);
     // A return refunded in cash is settled at once.
     if (f.itemSign < 0 && h.has("NoType") && h.integer("NoType") == 0)
         paid = amount - los;
     if (isZero(amount) && isZero(paid))
         return;
-    const QString bill = h.text("IdenGuid");
-    const QString table = QLatin1String(ledgerTable(f.ledger));
     if (keepSettled(table, bill, partner, amount, paid, los))
         m_db.exec(QStringLiteral("UPDATE %1 SET BillNo = ?, UseNo = ?, NDate = ?, EndDate = ?, Ywbh = ?, Ckbh = ?, "
                                  "BillHpType = ?, J_JESUM = ?, J_SESUM = ? WHERE IdenGuid = ?")
@@ -1375,6 +1403,7 @@ void Poster::postSettlement(const Family &f, const Row &h, const std::vector<Row
                                  "J_JEWF = round(J_JEHSSUM - (J_JEFK + ?1) - (J_JELosSUM + ?2), 2) WHERE IdenGuid = ?3")
                       .arg(table),
                   {db::Variant(fk), db::Variant(los), text(item)});
+        settleBillHeader(table, item, fk, los);
         journal(bill, "K", table, QString(), QString(), QString(), QString(), QString(), QString(), item, 0, fk, los, 0);
     }
     // Offsets of earlier advances (and deposits), the oldest first.
@@ -1405,6 +1434,40 @@ void Poster::postSettlement(const Family &f, const Row &h, const std::vector<Row
     const double advance = money(h.number("J_FkAdvance") + (advanceKind ? h.number("J_FkJEPay") : 0));
     if (advance > 0)
         addAdvance(f, h, bill, advance, noType == 5 ? 5 : 1);
+}
+
+void Poster::settleBillHeader(const QString &ledger, const QString &item, double fk, double los)
+{
+    const auto open = m_db.row(QStringLiteral("SELECT BillTable FROM %1 WHERE IdenGuid = ?").arg(ledger), {text(item)});
+    const Family *f = open ? familyOf(open->text("BillTable")) : nullptr;
+    if (!f || f->settle != Settle::None || f->ledger == Ledger::None || f->itemSign == 0)
+        return;
+    const QString header = QLatin1String(f->header);
+    if (!hasColumn(header, "J_JEFK") || !hasColumn(header, "J_JEWF") || !hasColumn(header, "J_JELosSUM"))
+        return;
+    const double sign = f->itemSign;
+    m_db.exec(QStringLiteral("UPDATE %1 SET J_JEFK = round(J_JEFK + ?1, 2), J_JELosSUM = round(J_JELosSUM + ?2, 2), "
+                             "J_JEWF = round(J_JEWF - ?1 - ?2, 2) WHERE IdenGuid = ?3")
+                  .arg(header),
+              {db::Variant(money(fk * sign)), db::Variant(money(los * sign)), text(item)});
+}
+
+void Poster::returnOnHeader(const QString &bill, const QString &table, const QString &target, const Row &line)
+{
+    if (!table.endsWith(QLatin1String("Mx"), Qt::CaseInsensitive))
+        return;
+    const QString header = table.chopped(2);
+    if (!hasColumn(header, "J_JETH") || !hasColumn(header, "J_JEWF"))
+        return;
+    const auto source = m_db.row(QStringLiteral("SELECT BillGuid FROM %1 WHERE IdenGuid = ?").arg(table), {text(target)});
+    const double amount = money(line.number("J_JEHS"));
+    if (!source || isZero(amount))
+        return;
+    const QString sourceBill = source->text("BillGuid");
+    m_db.exec(QStringLiteral("UPDATE %1 SET J_JETH = round(J_JETH + ?1, 2), J_JEWF = round(J_JEWF - ?1, 2) WHERE IdenGuid = ?2")
+                  .arg(header),
+              {db::Variant(amount), text(sourceBill)});
+    journal(bill, "H", header, QString(), line.text("Hpbh"), QString(), QString(), QString(), QString(), sourceBill, 0, amount, 0, 0);
 }
 
 bool Poster::isChangedLine(const QString &billGuid, const QString &line)

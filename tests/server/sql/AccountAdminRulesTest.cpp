@@ -226,6 +226,16 @@ TEST_F(AccountAdminRules, ClosingOffFoldsTheBillsBeforeTheDayIntoOpeningsAndEver
     ASSERT_GT(oldBills, 0);
     ASSERT_GT(count("SELECT count(*) FROM XS WHERE NDate >= '2026-11-26'"), 0);
 
+    // Each open item's settled and open amounts, by key.
+    const auto items = [&] {
+        std::map<QString, QString> out;
+        for (const auto &r : account->selectNative(QStringLiteral("SELECT IdenGuid, round(J_JEFK, 2), round(J_JELosSUM, 2), "
+                                                                  "round(J_JEWF, 2) FROM Khysmx")).rows)
+            out[r[0].toString()] = r[1].toString() + u'/' + r[2].toString() + u'/' + r[3].toString();
+        return out;
+    };
+    const std::map<QString, QString> itemsBefore = items();
+
     account->execute(QStringLiteral("Execute  QmExecute 'QmAccountBalanceClear', :NDate, 1, 1"),
                      {db::Variant(QStringLiteral("2026-11-26"))});
 
@@ -241,8 +251,13 @@ TEST_F(AccountAdminRules, ClosingOffFoldsTheBillsBeforeTheDayIntoOpeningsAndEver
                     "- coalesce((SELECT sum(Qty) FROM lark_posting p WHERE p.Kind = 'I' AND p.Ckbh = i.Ckbh AND p.Hpbh = i.Hpbh "
                     "AND p.Scpc = i.Scpc AND p.Scpc2 = i.Scpc2), 0)) > 0.00001"),
               0);
-    EXPECT_EQ(count("SELECT count(*) FROM Khysmx y JOIN khdanQc q ON q.IdenGuid = y.IdenGuid WHERE abs(y.J_JEFK - q.J_JEFK "
-                    "- coalesce((SELECT sum(Amount) FROM lark_posting p WHERE p.Kind = 'K' AND p.LinkGuid = y.IdenGuid), 0)) > 0.001"),
+    // An item that stays keeps its figures, whether it is a folded bill's now;
+    // an opening item shows what was settled on it.
+    for (const auto &[key, now] : items())
+        if (const auto was = itemsBefore.find(key); was != itemsBefore.end())
+            EXPECT_EQ(now, was->second) << key.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM Khysmx y JOIN khdanQc q ON q.IdenGuid = y.IdenGuid "
+                    "WHERE abs(y.J_JEFK + y.J_JELosSUM - q.J_JEFK) > 0.001 OR (q.NType = 0 AND abs(y.J_JEWF - q.J_JEWF) > 0.001)"),
               0);
     EXPECT_EQ(count("SELECT count(*) FROM Khysmx WHERE IdenGuid NOT IN (SELECT IdenGuid FROM khdanQc) "
                     "AND IdenGuid NOT IN (SELECT LinkGuid FROM lark_posting "
