@@ -435,7 +435,9 @@ void TItem_KhVipCardsOut::appendSave(const QString &accName)
     set("CardNo", db::Variant(DBEditCardNo->text().trimmed()));
     set("NDate", dayValue(QmServerTime()));
     set("AccName", db::Variant(accName));
-    set("Ckbh", db::Variant(QmApplication ? QmApplication->RgCkbh1 : QString()));
+    // The operator's own shop: the first of his branches, as a points change
+    // and a card's issue take it; the column holds one shop, not the list.
+    set("Ckbh", db::Variant(QmApplication ? firstItem(QmApplication->RgCkbh1) : QString()));
     set("zdrbh", db::Variant(MyLocale.LoginUserID));
     set("BZ_KHVIPSave", db::Variant(DBEditRemark->text()));
 }
@@ -443,8 +445,6 @@ void TItem_KhVipCardsOut::appendSave(const QString &accName)
 void TItem_KhVipCardsOut::applySave(double amount, double gift, double points)
 {
     auto set = [this](const char *f, const db::Variant &v) { SQLSave->FieldByName(QLatin1String(f)).setValue(v); };
-    if (amount == 0 && gift == 0)
-        set("Ckbh", db::Variant(firstItem(SQLSave->FieldByName(QStringLiteral("Ckbh")).asString())));
     set("J_JESave", db::Variant(amount));
     set("J_Gift", db::Variant(gift));
     set("JFAdj", db::Variant(points));

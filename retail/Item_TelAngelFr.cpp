@@ -131,7 +131,9 @@ void TItem_TelAngel::SetupUi()
     kit::Buttons(*this, kButtons, buttons);
 
     DBComboBoxCallID->setEditable(true);
-    DBComboBoxCallID->lineEdit()->installEventFilter(this);
+    // The box keeps the keyboard for its line edit: its Enter reaches the
+    // box, never the edit, and would go on to the window's default button.
+    DBComboBoxCallID->installEventFilter(this);
     for (const CallerKind &k : kKinds)
         DBComboBoxItemType->addItem(QString::fromUtf8(k.caption), k.type);
     setCallerType(9);
@@ -165,7 +167,7 @@ void TItem_TelAngel::FormCreate(QObject *Sender)
 
 bool TItem_TelAngel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (DBComboBoxCallID && watched == DBComboBoxCallID->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (DBComboBoxCallID && watched == DBComboBoxCallID && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             ShownIfRefused([this] { RefreshCallInfo(DBComboBoxCallID->currentText()); });

@@ -4,6 +4,8 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "core/QmPubUtilsDate.h"
+#include "core/QmQueryExp.h"
 #include "documents/WindowKit.h"
 #include "platform/db/Field.h"
 #include "platform/db/Variant.h"
@@ -233,9 +235,16 @@ void TQmCouponGen::QmBtnGenClick()
                          ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
                == ui::IDYES;
     });
-    // 4.8
-    if (ParentForm)
-        ParentForm->QmBtnRefresh->click();
+    // 4.8 The list shows this run alone: every coupon of it carries the
+    // run's time, so a print after the run takes only the new coupons.
+    if (ParentForm) {
+        TDataSetQm *list = ParentForm->SqlItem;
+        list->StruFilter()->CancelUpdates();
+        const QString at = DateTimeToStrStd(db::daysToDateTime(run.Time));
+        const QString range = at + u'=' + at;
+        list->UpdateStruFilter(QStringLiteral("TimeInsert"), range, range, QStringLiteral("="), false, 0);
+        ParentForm->QmQueryExp->DoExecute(ParentForm->QmQueryExp);
+    }
     // 4.9
     if (DBCheckBoxPrintAuto->isChecked())
         QmBtnPrintClick(false);

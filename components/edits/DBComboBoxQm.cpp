@@ -52,10 +52,38 @@ TDBComboBoxQm::TDBComboBoxQm(QWidget *parent) : QComboBox(parent)
     setMaxVisibleItems(16);
     setInsertPolicy(NoInsert);
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_showing)
+        if (!m_showing && m_listChanging == 0)
             m_modified = true;
     });
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_modified = true; });
+    // Filling or refilling the list moves the current row by itself (to the
+    // first item, or to none): no choice of the user's, so it is never
+    // written into the field; the field's own value shows again over it.
+    QAbstractItemModel *items = model();
+    for (auto begin : {&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsAboutToBeRemoved})
+        connect(items, begin, this, [this] { listChangeBegins(); });
+    for (auto end : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(items, end, this, [this] { listChangeEnds(); });
+    connect(items, &QAbstractItemModel::modelAboutToBeReset, this, [this] { listChangeBegins(); });
+    connect(items, &QAbstractItemModel::modelReset, this, [this] { listChangeEnds(); });
+}
+
+void TDBComboBoxQm::listChangeBegins()
+{
+    if (m_listChanging++ == 0)
+        m_modifiedBeforeList = m_modified;
+}
+
+void TDBComboBoxQm::listChangeEnds()
+{
+    if (m_listChanging == 0 || --m_listChanging > 0)
+        return;
+    m_modified = m_modifiedBeforeList;
+    if (m_modified || m_showing)
+        return;
+    const db::Field *f = Field();
+    if (f && !f->dataSet().IsEmpty())
+        display(*f);
 }
 
 QString TDBComboBoxQm::Value() const

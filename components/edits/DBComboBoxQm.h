@@ -41,8 +41,12 @@ protected:
 
 private:
     void showIndex(int i);
+    void listChangeBegins();
+    void listChangeEnds();
     bool m_modified = false;
     bool m_showing = false;
+    int m_listChanging = 0;
+    bool m_modifiedBeforeList = false;
 };
 
 void SetComboPickList(QComboBox *Combo, const QString &ItemsText, const QString &KeyItemsText);

@@ -172,6 +172,37 @@ TEST_F(CustomerContact, ACallerIsFoundByTheDigitsOfTheNumberWhateverItIsWrittenW
     ExecSQL(QStringLiteral("DELETE FROM Gysdan WHERE ItemBh='GT01'"));
 }
 
+// The clerk types the caller's number and presses Enter: the caller is
+// found, and nothing is registered until 登记来电 is pressed.
+TEST_F(CustomerContact, EnterInTheNumberBoxFindsTheCallerAndRegistersNothing)
+{
+    const Caller cases[] = {
+        {"0571-87012345", 5, "K001"},
+        {"13805712345", 5, "K004"},
+        {"7777777777777", 9, ""},
+    };
+    const double calls = value(QStringLiteral("SELECT count(*) FROM Item_TelIncoming"));
+    for (const Caller &c : cases) {
+        SCOPED_TRACE(c.number);
+        auto window = open<TItem_TelAngel>();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        window->DBComboBoxCallID->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }, 5000));
+        ASSERT_GT(window->DBComboBoxFType->count(), 0);
+        window->DBComboBoxFType->setCurrentIndex(0);
+        Boxes boxes;
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.number));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+        EXPECT_EQ(window->CallerType(), c.type);
+        EXPECT_EQ(window->DBComboBoxItemType->currentText(),
+                  QString::fromUtf8(c.type == 5 ? "客户来电" : c.type == 0 ? "供应商来电" : "未知来电"));
+        EXPECT_EQ(window->DBEditItembh->text(), QString::fromUtf8(c.partner));
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Item_TelIncoming")), calls);
+    }
+}
+
 TEST_F(CustomerContact, ASalesBillHasOneCareVisitWhicheverTimeItIsOpened)
 {
     TDataSetQm bill(nullptr, QStringLiteral("SqlMaster"));

@@ -15,6 +15,7 @@
 
 #include <QFocusEvent>
 #include <QScopeGuard>
+#include <QTest>
 
 #include <memory>
 
@@ -31,6 +32,41 @@ protected:
         w->SetMode(mode);
         w->show();
         return w;
+    }
+
+    // The window as the cashier has it: active, the cursor in the card number.
+    std::unique_ptr<TItem_KhVipCardsOut> openForKeys(TItem_KhVipCardsOut::TMode mode)
+    {
+        auto w = open(mode);
+        w->activateWindow();
+        QApplication::setActiveWindow(w.get());
+        w->DBEditCardNo->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&w] { return QApplication::focusWidget() == w->DBEditCardNo; }, 5000));
+        return w;
+    }
+
+    // A key as it is pressed: to whatever has the focus by then.
+    static void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "nothing has the focus";
+        QTest::keyClick(target, Qt::Key(k), modifiers);
+    }
+
+    static void keys(const QString &text)
+    {
+        for (const QChar c : text) {
+            QWidget *target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr) << "nothing has the focus";
+            QTest::keyClicks(target, QString(c));
+        }
+    }
+
+    static QString stored(const char *column, const char *card)
+    {
+        return GetSQLValue(QStringLiteral("SELECT %1 FROM Khdan WHERE ItemBh=:P1").arg(QLatin1String(column)),
+                           {db::Variant(QLatin1String(card))}, QString())
+            .toString();
     }
 
     static double balance(const char *card)
@@ -60,6 +96,73 @@ TEST_F(MemberWindow, ATopUpWithItsGiftRaisesTheBalanceOnce)
     ASSERT_GE(boxes.texts.size(), 2);
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("本次充值250元, 赠送金额10元")));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM KHVIPSave WHERE CardNo='V0003' AND J_JESave=250 AND J_Gift=10")), 1);
+}
+
+// A member looked up by his card or mobile number and saved by its key
+// keeps his card type, however the cashier leaves the number: the type
+// list, filled as the window shows, writes nothing of its own into him.
+TEST_F(MemberWindow, AMemberLookedUpAndSavedByKeysKeepsHisCardType)
+{
+    struct Case
+    {
+        const char *typed, *card, *type;
+        int leave;  // the key that leaves the number
+    };
+    const Case cases[] = {
+        {"V0004", "V0004", "金卡", Qt::Key_Tab},
+        {"13800002222", "V0002", "银卡", Qt::Key_Tab},
+        {"V0001", "V0001", "金卡", Qt::Key_Return},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_EQ(stored("VIPType", c.card), QString::fromUtf8(c.type));
+        const auto w = openForKeys(TItem_KhVipCardsOut::MemberData);
+        Boxes boxes;
+        keys(QLatin1String(c.typed));
+        key(c.leave);
+        ASSERT_EQ(w->DBEditCardNo->text(), QLatin1String(c.card)) << boxes.texts.join(u'|').toStdString();
+        EXPECT_EQ(w->DBComboBoxVIPType->currentText(), QString::fromUtf8(c.type));
+        key(Qt::Key_Escape);  // the type list the cursor dropped goes up again
+        key(Qt::Key_O, Qt::AltModifier);
+        (void)QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 10000);
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].startsWith(GetLangText(QStringLiteral("QmApp_SaveOk")).section(QStringLiteral("%s"), 0, 0).trimmed()))
+            << boxes.texts[0].toStdString();
+        EXPECT_EQ(stored("VIPType", c.card), QString::fromUtf8(c.type));
+        EXPECT_EQ(w->SQLEdit->FieldByName(QStringLiteral("VIPType")).asString(), QString::fromUtf8(c.type));
+    }
+}
+
+// A top-up and a points change are booked to the operator's own shop, the
+// first of his branches, whichever the window does.
+TEST_F(MemberWindow, ATransactionIsBookedToTheOperatorsShop)
+{
+    const QString branches = QmApplication->RgCkbh1;
+    const auto restore = qScopeGuard([&] { QmApplication->RgCkbh1 = branches; });
+    QmApplication->RgCkbh1 = QStringLiteral("CK03;CK01");
+    ExecSQL(QStringLiteral("DELETE FROM KHVIPSave WHERE CardNo IN ('V0005','V0006')"));
+    {
+        const auto w = openForKeys(TItem_KhVipCardsOut::Refill);
+        Boxes boxes({QStringLiteral("本次充值")});
+        keys(QStringLiteral("V0005"));
+        key(Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), w->DBEditJ_JESave) << boxes.texts.join(u'|').toStdString();
+        keys(QStringLiteral("20"));
+        key(Qt::Key_A, Qt::AltModifier);
+        (void)QTest::qWaitFor([&] { return boxes.texts.size() >= 2; }, 10000);
+    }
+    {
+        const auto w = openForKeys(TItem_KhVipCardsOut::Points);
+        Boxes boxes({QStringLiteral("本次积分增减")});
+        keys(QStringLiteral("V0006"));
+        key(Qt::Key_Return);
+        w->DBEditJFAdj->setFocus();
+        w->DBEditJFAdj->selectAll();
+        keys(QStringLiteral("5"));
+        press(w.get(), "QmBtnJFAdj");
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM KHVIPSave WHERE CardNo='V0005' AND J_JESave=20 AND Ckbh='CK03'")), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM KHVIPSave WHERE CardNo='V0006' AND JFAdj=5 AND Ckbh='CK03'")), 1);
 }
 
 TEST_F(MemberWindow, TopUpRefusalsLeaveTheCardAsItWas)

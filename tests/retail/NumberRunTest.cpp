@@ -7,9 +7,14 @@
 #include "masterdata/Item_KhdanFr.h"
 #include "retail/Item_KhVIPGenFr.h"
 #include "retail/NumberRun.h"
+#include "retail/QmCouponFr.h"
+#include "retail/QmCouponGenFr.h"
 #include "support/WhenShown.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QTest>
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -213,6 +218,46 @@ TEST_F(Runs, CouponsCountTakenNumbersAndCarryTheirCheckCode)
     run.CouponType = 1;
     run.Hpbh.clear();
     EXPECT_ANY_THROW(GenerateCoupons(coupons, run, {}));
+}
+
+// "批量生成" of the coupon list, typed as the clerk does: after the run the
+// list shows that run's coupons alone, so a print after it takes only them.
+TEST_F(Runs, AfterACouponRunTheListShowsThatRunAlone)
+{
+    // Every coupon so far was made long before this run.
+    ExecSQL(QStringLiteral("UPDATE QmCoupon SET TimeInsert='2026-01-01 08:00:00'"));
+    PendingFormName = QStringLiteral("QmCoupon");
+    std::unique_ptr<TQmCoupon> list(CreateForm(new TQmCoupon));
+    list->show();
+    ASSERT_TRUE(list->SqlItem->Active());
+    ASSERT_GE(list->SqlItem->RecordCount(), 2);  // the demo's coupons at least
+    Boxes boxes({GetLangText(QStringLiteral("Item_KhVipCardsGen3")).split(QStringLiteral("%s")).last().left(6)});
+    bool shown = false;
+    larktest::whenShown<TQmCouponGen>([&](TQmCouponGen &g) {
+        shown = true;
+        g.activateWindow();
+        QApplication::setActiveWindow(&g);
+        const std::pair<QWidget *, const char *> typed[] = {
+            {g.DBEditPrefix, "N"}, {g.DBEditFirst, "01"}, {g.DBEditCount, "3"}, {g.DBEditAmount, "8"}};
+        for (const auto &[edit, text] : typed) {
+            edit->setFocus();
+            QTest::keyClicks(edit, QLatin1String(text));
+        }
+        g.DBDATETimeEditEnd->setFocus();
+        QTest::keyClick(g.DBDATETimeEditEnd, Qt::Key_Up);  // a year later
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+        (void)QTest::qWaitFor([&] { return boxes.texts.size() >= 2; }, 30000);
+        g.close();
+    });
+    press(list.get(), "QmBtnGen");
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(boxes.texts.size(), 2) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM QmCoupon WHERE CouponNo IN ('N01','N02','N03') AND CouponAmt=8")), 3);
+    QStringList listed;
+    for (list->SqlItem->First(); !list->SqlItem->Eof(); list->SqlItem->Next())
+        listed << list->SqlItem->FieldByName(QStringLiteral("CouponNo")).asString();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("N01"), QStringLiteral("N02"), QStringLiteral("N03")}));
 }
 
 }  // namespace

@@ -3,6 +3,14 @@
 
 #include "retail/ScaleFiles.h"
 
+#include "retail/QmScalePluFr.h"
+#include "retail/RetailSuite.h"
+
+#include <QFile>
+#include <QMap>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +77,93 @@ TEST(ScaleFiles, ADahuaPriceIsFiveDigitsWithoutItsPoint)
         scale::Row r{1, QStringLiteral("ABCDEF"), QString(), 0, QStringLiteral("x"), 0, 0, price};
         EXPECT_EQ(scale::DahuaLines({r}, QStringLiteral("24"), 0).value(0).mid(10, int(qstrlen(text))), QLatin1String(text)) << price;
     }
+}
+
+using retailtest::Boxes;
+using retailtest::press;
+using retailtest::value;
+
+class ScaleWindow : public retailtest::RetailSuite
+{
+protected:
+    static double pid(const char *hpbh, const char *unit)
+    {
+        return value(QStringLiteral("SELECT u.UnitPID FROM HpdanUnit u JOIN Hpdan h ON h.IdenGuid=u.HPIdenGuid "
+                                    "WHERE h.Hpbh=:P1 AND u.UnitName=:P2"),
+                     {QString::fromUtf8(hpbh), QString::fromUtf8(unit)});
+    }
+};
+
+// The shop's promotion prices fetched into the list go into the scale file
+// in place of the list price; PLU numbers continue after the highest of the
+// whole unit table and are cleared again, both kept by the server.
+TEST_F(ScaleWindow, PromotionPricesAndPluNumbersReachTheServerAndTheFile)
+{
+    ExecSQL(QStringLiteral("UPDATE HpdanUnit SET UnitPID=0"));
+    // A packing unit without a barcode of its own is no scale goods, yet its
+    // number is taken.
+    ExecSQL(QStringLiteral("UPDATE HpdanUnit SET UnitBarcode='', UnitPID=700 WHERE UnitName='箱' AND HPIdenGuid="
+                           "(SELECT IdenGuid FROM Hpdan WHERE Hpbh='HP001')"));
+    const QString shop = QmApplication->QmDeCkbh;
+    const auto restore = qScopeGuard([&] { QmApplication->QmDeCkbh = shop; });
+    QmApplication->QmDeCkbh = QStringLiteral("CK01");
+    PendingFormName = QStringLiteral("QmScalePlu");
+    std::unique_ptr<TQmScalePlu> w(CreateForm(new TQmScalePlu));
+    w->show();
+    ASSERT_TRUE(w->SqlItem->Active());
+    const int listed = w->SqlItem->RecordCount();
+    ASSERT_GT(listed, 10);
+    EXPECT_FALSE(w->SqlItem->Locate(QStringLiteral("Hpbh;UnitName"), {QStringLiteral("HP001"), QStringLiteral("箱")}));
+
+    {
+        Boxes boxes({QStringLiteral("生成PLU编号")});
+        press(w.get(), "QmBtnPIDG");
+        ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT min(UnitPID) FROM HpdanUnit WHERE UnitPID<>700 AND UnitPID<>0")), 701);
+    EXPECT_EQ(value(QStringLiteral("SELECT max(UnitPID) FROM HpdanUnit")), 700 + listed);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(DISTINCT UnitPID) FROM HpdanUnit WHERE UnitPID>700")), listed);
+    EXPECT_EQ(pid("HP001", "箱"), 700);
+
+    {
+        Boxes boxes;
+        press(w.get(), "QmBtnCXPrice");
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    }
+    ASSERT_TRUE(w->SqlItem->Locate(QStringLiteral("Hpbh;UnitName"), {QStringLiteral("HP011"), QStringLiteral("箱")}));
+    EXPECT_DOUBLE_EQ(w->SqlItem->FieldByName(QStringLiteral("D_CXPrice")).asFloat(), 115.35);
+    ASSERT_TRUE(w->SqlItem->Locate(QStringLiteral("Hpbh;UnitName"), {QStringLiteral("HP013"), QStringLiteral("箱")}));
+    EXPECT_DOUBLE_EQ(w->SqlItem->FieldByName(QStringLiteral("D_CXPrice")).asFloat(), 59.07);
+    // The shop's promotion of goods held in another shop only is not taken.
+    ASSERT_TRUE(w->SqlItem->Locate(QStringLiteral("Hpbh;UnitName"), {QStringLiteral("HP001"), QStringLiteral("瓶")}));
+    EXPECT_DOUBLE_EQ(w->SqlItem->FieldByName(QStringLiteral("D_CXPrice")).asFloat(), 0);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("dhBZ5.txt"));
+    TQmScalePlu::SaveFileDialog = [&](const QString &, const QString &) { return file; };
+    const auto noDialog = qScopeGuard([] { TQmScalePlu::SaveFileDialog = nullptr; });
+    {
+        Boxes boxes;
+        press(w.get(), "QmBtnDHExp");
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("导出成功！")});
+    }
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    QMap<QByteArray, QByteArray> prices;  // PLU number: price field
+    for (const QByteArray &line : out.readAll().split('\n'))
+        if (line.size() > 15)
+            prices[line.left(4)] = line.mid(10, 5);
+    EXPECT_EQ(prices.size(), listed);
+    const auto plu = [](double n) { return QByteArray::number(int(n)).rightJustified(4, '0'); };
+    EXPECT_EQ(prices.value(plu(pid("HP011", "箱"))), QByteArray("11535"));
+    EXPECT_EQ(prices.value(plu(pid("HP011", "罐"))), QByteArray("00607"));  // no promotion: the list price
+
+    {
+        Boxes boxes({QStringLiteral("清空PLU编号")});
+        press(w.get(), "QmBtnPIDC");
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM HpdanUnit WHERE UnitPID<>0")), 1);
+    EXPECT_EQ(pid("HP001", "箱"), 700);
 }
 
 }  // namespace

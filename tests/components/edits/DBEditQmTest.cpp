@@ -273,3 +273,46 @@ TEST_F(EditForm, ComboBoxesTakeTheirItemsFromListsAndDataSets)
     EXPECT_EQ(combo->KeyItems, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(kinds.RecNo(), 1) << "loading leaves the list's cursor";
 }
+
+// A combo whose list is filled or filled again while it shows a row, or
+// while it has the cursor, shows the row's own value, also when the row is
+// read again under it, and writes nothing into it when the cursor leaves.
+TEST_F(EditForm, AComboWhoseListIsRefilledKeepsTheRowsValue)
+{
+    const auto reread = [this] {
+        db::DataPacket p = ds.Data();
+        ds.Close();
+        ds.SetData(p);
+    };
+    enum When { WhileShown, WhileFocused };
+    for (const When when : {WhileShown, WhileFocused}) {
+        SCOPED_TRACE(int(when));
+        auto *combo = make<TDBComboBoxQm>("DBComboBoxKh", "Kh");
+        combo->show();  // made after the form showed
+        const auto refill = [combo] {
+            combo->clear();
+            combo->addItems({QStringLiteral("K1"), QStringLiteral("K9"), QStringLiteral("K5")});
+        };
+        if (when == WhileShown)
+            refill();
+        EXPECT_EQ(combo->currentText(), QStringLiteral("K9"));
+        combo->setFocus();
+        combo->hidePopup();
+        ASSERT_TRUE(combo->hasFocus());
+        if (when == WhileFocused)
+            refill();
+        reread();
+        EXPECT_EQ(combo->currentText(), QStringLiteral("K9"));
+        before->setFocus();
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("Kh")).asString(), QStringLiteral("K9"));
+        EXPECT_EQ(ds.State(), db::DataSetState::Browse) << "nothing was written";
+        // A choice of the clerk's is still taken.
+        combo->setFocus();
+        combo->hidePopup();
+        QTest::keyClick(combo, Qt::Key_Down);
+        before->setFocus();
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("Kh")).asString(), QStringLiteral("K5"));
+        ds.Cancel();
+        delete combo;
+    }
+}
