@@ -12,8 +12,11 @@
 
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/PopSelectItemTypeFr.h"
+#include "components/views/QmTreeView.h"
+#include "platform/ui/FormUtils.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTest>
@@ -50,13 +53,20 @@ void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(target, Qt::Key(key), modifiers);
 }
 
-// Each key to whatever has the focus by then.
+// Each key to whatever has the focus by then; a Chinese character comes
+// as the input method commits it.
 void type(const QString &text)
 {
     for (const QChar c : text) {
         QWidget *target = focused();
         ASSERT_NE(target, nullptr) << "nothing has the focus";
-        QTest::keyClicks(target, QString(c));
+        if (c.unicode() < 128) {
+            QTest::keyClicks(target, QString(c));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(target, &commit);
+        }
     }
 }
 
@@ -95,7 +105,7 @@ TEST_F(SalesServer, ItemsTypedOnMoneyAndAdjustmentLinesAreSavedWithTheirAmounts)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item);
         billtest::BoxAnswers boxes(ui::IDYES);
-        QPointer<TQmBillData> form = openForm<TQmBillData>(c.item);
+        QPointer<TQmBillStock> form = openForm<TQmBillStock>(c.item);
         ASSERT_NE(form, nullptr);
         const auto close = qScopeGuard([&] { delete form.data(); });
         QApplication::setActiveWindow(form->window());
@@ -146,7 +156,11 @@ TEST_F(SalesServer, ASaveStopsOnALineWithoutItsItemAndKeepsIt)
     type(QStringLiteral("88.8"));
     press(Qt::Key_Return);
     const int before = int(value(QStringLiteral("SELECT count(*) AS V FROM EarnOther")));
-    form->QmBtnSave->click();
+    try {
+        form->QmBtnSave->click();
+    } catch (const ui::Exception &e) {
+        boxes.texts << e.message();
+    }
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
     EXPECT_EQ(int(value(QStringLiteral("SELECT count(*) AS V FROM EarnOther"))), before) << "nothing stored";
     const QString label = form->SqlDetail->FieldByName(QStringLiteral("ItemName")).displayLabel();
@@ -181,8 +195,9 @@ TEST_F(SalesServer, CategoriesTypedOrPickedOnTheCommissionSheetAreSaved)
     type(QStringLiteral("001-001-"));
     press(Qt::Key_Return);
     EXPECT_EQ(boxes.texts.join(u'|'), QString()) << "typing the category showed no box";
-    EXPECT_EQ(form->SqlDetail->FieldByName(QStringLiteral("LbType_hp")).asString(), QStringLiteral("001-001-"));
-    // The first tier's rate through the tier editor.
+    // Enter on the line's last column goes on to a new line.
+    ASSERT_TRUE(form->SqlDetail->Locate(QStringLiteral("LbType_hp"), db::Variant(QStringLiteral("001-001-"))));
+    // The first tier's rate.
     form->SqlDetail->Edit();
     form->SqlDetail->FieldByName(QStringLiteral("fRateA1")).setValue(1.5);
     form->SqlDetail->Post();

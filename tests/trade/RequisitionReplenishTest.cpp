@@ -10,6 +10,8 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <cmath>
+
 using namespace salestest;
 
 namespace {

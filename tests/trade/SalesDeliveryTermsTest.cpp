@@ -134,19 +134,26 @@ std::vector<std::pair<QString, QString>> importedBills(TDataSetQm &M)
 {
     std::vector<std::pair<QString, QString>> bills;
     for (M.First(); !M.Eof(); M.Next())
-        if (M.UpdateStatus() == db::UpdateStatus::Inserted)
+        if (M.UpdateStatus() == db::UpdateStatus::Inserted
+            && M.FieldByName(QStringLiteral("BillNo")).asString().compare(QLatin1String("NEW"), Qt::CaseInsensitive) != 0)
             bills.emplace_back(M.FieldByName(QStringLiteral("IdenGuid")).asString(), M.FieldByName(QStringLiteral("BillNo")).asString());
     return bills;
 }
 
-// The numbers an import shows are those of the next bills of the kind, one
-// after the other, and the bills are saved with them.
+// The numbers an import shows are those of the next bills of the kind (the
+// first passed over when the window holds an unsaved bill of its own), one
+// after the other, and the bills are saved with them, no number twice.
 void expectNumbersKept(const std::vector<std::pair<QString, QString>> &bills, const QString &first)
 {
+    ASSERT_FALSE(bills.empty());
+    const int start = bills.front().second.right(4).toInt();
+    EXPECT_GE(start, first.right(4).toInt());
+    EXPECT_LE(start, first.right(4).toInt() + 1);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) - count(DISTINCT BillNo) AS V FROM XS"), {}, QStringLiteral("V")).toInt(), 0);
     for (size_t i = 0; i < bills.size(); ++i) {
         const QString &number = bills[i].second;
         EXPECT_EQ(number.left(number.size() - 4), first.left(first.size() - 4)) << number.toStdString();
-        EXPECT_EQ(number.right(4).toInt(), first.right(4).toInt() + int(i)) << number.toStdString();
+        EXPECT_EQ(number.right(4).toInt(), start + int(i)) << number.toStdString();
         EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT BillNo FROM XS WHERE IdenGuid=:P1"), {bills[i].first}, QStringLiteral("BillNo"))
                       .toString(),
                   number);

@@ -54,6 +54,10 @@ TEST_F(SalesServer, ADepositTypedIntoTheSettlementWindowIsTheOrdersDeposit)
     ASSERT_NE(form->QmBtnCash, nullptr) << "the deposit button is there for a user with the cash right";
     QApplication::setActiveWindow(form->window());
     salestest::typeInto(form->DBEditItembh, QStringLiteral("K001"));
+    // Paid in cash: the settlement method brings the cash line into the window.
+    if (form->SqlMaster->State() == db::DataSetState::Browse)
+        form->SqlMaster->Edit();
+    form->SqlMaster->FieldByName(QStringLiteral("Fkfs")).setValue(QStringLiteral("现金"));
     TDataSetQm *D = form->SqlDetail;
     D->Append();
     D->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("HP004"));
@@ -64,6 +68,7 @@ TEST_F(SalesServer, ADepositTypedIntoTheSettlementWindowIsTheOrdersDeposit)
 
     bool shown = false;
     double due = 0;
+    QString shownPaid;
     onCheckout([&](TBillCheckout &w) {
         shown = true;
         due = w.AmountDue();
@@ -71,12 +76,19 @@ TEST_F(SalesServer, ADepositTypedIntoTheSettlementWindowIsTheOrdersDeposit)
         w.DBGridAcc->setFocus(Qt::OtherFocusReason);
         type(QStringLiteral("50"));
         press(Qt::Key_Return);
+        shownPaid = w.SQLAcc->FieldByName(QStringLiteral("J_Gat")).asString() + QLatin1Char('/')
+                    + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
         press(Qt::Key_O, Qt::AltModifier);
         QTest::qWaitFor([&w] { return !w.isVisible(); }, 10000);
         if (w.isVisible())
             w.QmBtnCancel->click();
     });
-    form->QmBtnCash->click();
+    try {
+        form->QmBtnCash->click();
+    } catch (const ui::EAbort &) {
+        ADD_FAILURE() << "the window was left without its OK: " << shownPaid.toStdString() << " "
+                      << boxes.texts.join(u'|').toStdString();
+    }
     ASSERT_TRUE(shown) << boxes.texts.join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(due, total);
 
