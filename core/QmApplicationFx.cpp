@@ -19,6 +19,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 
 TQmApplication *QmApplication = nullptr;
 TQmPower *QmPower = nullptr;
@@ -40,6 +42,47 @@ QMdiArea *mdiArea()
     return main ? main->findChild<QMdiArea *>() : nullptr;
 }
 
+// The keyboard goes into the form: to the widget that had it there, else to
+// the first that takes it. A window whose own set-up focused nothing (its
+// first editor hidden) would leave the keyboard in the window before it,
+// whose next key or focus event brings that window back over this one.
+void giveKeyboard(TQmForm *form)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == form || form->isAncestorOf(focus)))
+        return;
+    QWidget *target = form->focusWidget();
+    if (!target || !target->isVisible() || !target->isEnabled()) {
+        target = nullptr;
+        for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+            if (form->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                target = w;
+                break;
+            }
+    }
+    (target ? target : form)->setFocus(Qt::OtherFocusReason);
+}
+
+// In front, with the keyboard; once more after the events its opening left
+// behind, which may still activate the window that stood in front before.
+void comeForward(TQmForm *form)
+{
+    auto forward = [](TQmForm *f) {
+        if (QMdiSubWindow *sub = f->MdiSubWindow()) {
+            if (QMdiArea *area = sub->mdiArea(); area && area->activeSubWindow() != sub)
+                area->setActiveSubWindow(sub);
+            sub->raise();
+        }
+        giveKeyboard(f);
+    };
+    forward(form);
+    QPointer<TQmForm> later(form);
+    QTimer::singleShot(0, form, [later, forward] {
+        if (later && !later->Destroying() && later->isVisible())
+            forward(later);
+    });
+}
+
 void bringToFront(TQmForm *form)
 {
     if (QMdiSubWindow *sub = form->MdiSubWindow()) {
@@ -59,7 +102,7 @@ void bringToFront(TQmForm *form)
         form->raise();
         form->activateWindow();
     }
-    form->setFocus();
+    comeForward(form);
 }
 
 }  // namespace
@@ -167,6 +210,8 @@ TQmForm *TQmApplication::OpenForm(const TFormClass &FFormClass, const QString &S
             form->show();
         }
     }
+    if (form->MdiSubWindow())
+        comeForward(form);
 
     if (FPowerType != 0)
         WriteSysLog(GetLangTextFmt(QStringLiteral("QmApp_Log_OpenForm"), {form->Caption()}), QStringLiteral("OpenForm"),

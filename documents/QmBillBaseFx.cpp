@@ -185,7 +185,17 @@ void TQmBillBase::bindDataSetEvents()
     SqlDetail->AfterPost = [this](db::DataSet &ds) { SqlDetailAfterPost(ds); };
     SqlDetail->BeforeDelete = [this](db::DataSet &ds) { SqlDetailBeforeDelete(ds); };
     SqlDetail->BeforeScroll = [this](db::DataSet &ds) { SqlDetailBeforeScroll(ds); };
-    SqlDetail->OnNewRecord = [this](db::DataSet &ds) { SqlDetailNewRecord(ds); };
+    SqlDetail->OnNewRecord = [this](db::DataSet &ds) {
+        SqlDetailNewRecord(ds);
+        // What the line started with, to tell a line the clerk filled from a blank one.
+        if (const db::Field *guid = ds.FindField(QStringLiteral("IdenGuid")); guid && !guid->asString().isEmpty()) {
+            QHash<QString, db::Variant> start;
+            for (const QString &name : QmBillLineShownFields())
+                if (const db::Field *f = ds.FindField(name))
+                    start.insert(name.toLower(), f->value());
+            m_lineStarts.insert(guid->asString(), std::move(start));
+        }
+    };
     SqlDetail->OnFieldChange = [this](db::Field &f) { SqlDetailFieldChange(f); };
     SqlDetail->OnFieldValidate = [this](db::Field &f) { SqlDetailFieldValidate(f); };
     BillEvent->OnBillMasterSum = [this](QObject *sender) { BillEventBillMasterSum(sender); };
@@ -692,6 +702,7 @@ void TQmBillBase::partnerBalancesFollow(const db::Field &partner)
 void TQmBillBase::SqlDetailAfterOpen(db::DataSet &)
 {
     TQmBillEngine &E = *m_engine;
+    m_lineStarts.clear();
     // 1. the line field the article lookup fills
     if (QmDeltailPickField.isEmpty() && !QmSelectBoxDetail->KeyField.isEmpty()
         && SqlDetail->FindField(QmSelectBoxDetail->KeyField))

@@ -5,6 +5,7 @@
 #include "documents/QmBillEngine.h"
 #include "documents/QmBillEvent.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <functional>
@@ -295,6 +296,12 @@ protected:
     // opened on the current goods (their count; n when it does not apply).
     int QmBillLookupCustomerCode(const QString &code, const QString &warehouse, int n);
 
+    // The line fields the clerk sees; a line without its pick field is left
+    // out of a save only while none of them holds more than the line was
+    // started with.
+    virtual QStringList QmBillLineShownFields() const;
+    bool QmBillLineIsBlank() const;
+
 private:
     void partnerBalancesFollow(const db::Field &partner);
     void bindDataSetEvents();
@@ -306,6 +313,8 @@ private:
     void createEditBar();
     std::unique_ptr<TQmBillEngine> m_engine;
     bool m_lineTotalsKept = false;
+    // What each new line held when it was started, by its IdenGuid.
+    QHash<QString, QHash<QString, db::Variant>> m_lineStarts;
 };
 
 // A lookup of partners (DataField "ItemBh") or goods ("Hpbh") as the bill

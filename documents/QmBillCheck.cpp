@@ -274,6 +274,55 @@ void TQmBillBase::QmBillClearKcCur()
             TVarArray{client, kind, client, kind});
 }
 
+QStringList TQmBillBase::QmBillLineShownFields() const
+{
+    QStringList names;
+    for (int i = 0; i < SqlDetail->FieldCount(); ++i)
+        names << SqlDetail->fieldAt(i).fieldName();
+    return names;
+}
+
+namespace {
+
+bool emptyValue(const db::Variant &v)
+{
+    if (v.isNull())
+        return true;
+    if (v.isString())
+        return v.toString().trimmed().isEmpty();
+    if (v.type() == db::VarType::DateTime)
+        return v.toDouble() <= db::kEmptyDate;
+    if (v.type() == db::VarType::Bool)
+        return !v.toBool();
+    bool number = false;
+    const double d = v.toDouble(&number);
+    return number && d == 0;
+}
+
+}  // namespace
+
+bool TQmBillBase::QmBillLineIsBlank() const
+{
+    const db::Field *guid = SqlDetail->FindField(QStringLiteral("IdenGuid"));
+    const auto start = guid ? m_lineStarts.constFind(guid->asString()) : m_lineStarts.constEnd();
+    for (const QString &name : QmBillLineShownFields()) {
+        if (same(name, QmDeltailPickField))
+            continue;
+        const db::Field *f = SqlDetail->FindField(name);
+        if (!f)
+            continue;
+        const db::Variant now = f->value();
+        if (emptyValue(now))
+            continue;
+        // A value the line was started with (the header's warehouse, tax rate) was not put there by the clerk.
+        if (start != m_lineStarts.constEnd())
+            if (const auto was = start->constFind(name.toLower()); was != start->constEnd() && db::Variant::compare(*was, now) == 0)
+                continue;
+        return false;
+    }
+    return true;
+}
+
 void TQmBillBase::BillEventBillSaveBefore(QObject *)
 {
     TQmBillEngine &E = *m_engine;
@@ -312,8 +361,12 @@ void TQmBillBase::BillEventBillSaveBefore(QObject *)
                     QmBillSaveRefresh = true;
                 else if (flag(line("IsScpc")) && F.FCalcScpc && FCalcScpcType == 2)
                     QmBillSaveRefresh = true;
-                // 3.2 an empty pick line is dropped
+                // 3.2 an empty pick line is dropped, while nothing was put on it;
+                // a line the clerk filled is never dropped unasked: the save
+                // stops on it and keeps it.
                 if (pick && pick->asString().isEmpty()) {
+                    if (!QmBillLineIsBlank())
+                        RaiseMsgFmt(QStringLiteral("QmApp_SelectFirst"), {pick->displayLabel()});
                     // Deleting the last line leaves the cursor on the line
                     // before it, which was walked already.
                     const bool last = SqlDetail->RecNo() >= SqlDetail->RecordCount();

@@ -272,6 +272,8 @@ protected:
     grid::GridColumn *LineColumn(const QString &field) const;
     void SetLineColumnReadOnly(const QString &field, bool readOnly);
     void SetLineColumnVisible(const QString &field, bool visible);
+    // The fields of the line grid's visible columns.
+    QStringList QmBillLineShownFields() const override;
     void PickLineWarehouse();
     void PickLineBatch();
     void PickLineUnit();

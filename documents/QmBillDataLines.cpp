@@ -84,6 +84,15 @@ void TQmBillData::SetLineColumnVisible(const QString &field, bool visible)
     DBGridQm1->ColumnVisible(field, visible);
 }
 
+QStringList TQmBillData::QmBillLineShownFields() const
+{
+    QStringList names;
+    for (int c = 0; c < DBGridQm1->columnCountEx(); ++c)
+        if (DBGridQm1->columnVisible(c) && !DBGridQm1->column(c).fieldName.isEmpty())
+            names << DBGridQm1->column(c).fieldName;
+    return names;
+}
+
 void TQmBillData::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
     // 1.
@@ -92,8 +101,12 @@ void TQmBillData::SqlDetailAfterOpen(db::DataSet &DataSet)
     CreateQtyPanel();
     // 3. columns from the dictionary; the column set-up follows
     GridEx().InitGridColumns(DBGridQm1);
-    // The line lookup resolves what is typed into the pick field.
-    if (!QmDeltailPickField.isEmpty())
+    // The line lookup resolves what is typed into the pick field when the
+    // pick field is the one it looks up (the goods code, or its own key
+    // field); another pick field (an income item, a goods category) takes
+    // what is typed as it is: the lookup has no table to find it in.
+    if (!QmDeltailPickField.isEmpty()
+        && (fields::same(QmDeltailPickField, "Hpbh") || fields::same(QmDeltailPickField, QmSelectBoxDetail->KeyField)))
         if (db::Field *pick = SqlDetail->FindField(QmDeltailPickField))
             pick->OnSetText = [this](db::Field &f, const QString &text) { QmSelectBoxDetailSetText(f, text); };
     // 4.

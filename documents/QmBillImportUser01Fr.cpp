@@ -79,6 +79,7 @@ void TQmBillImportUser01::Import(const QString &fileName)
     // 2.
     file.OpenSource();
     const QLocale locale;
+    QString number = FirstBillNo(QString());
     // 3.
     for (int i = 1; i <= 99; ++i) {
         const QString code = QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -90,10 +91,12 @@ void TQmBillImportUser01::Import(const QString &fileName)
             MemoLog->appendPlainText(QStringLiteral("客户资料中未找到:%1, 忽略...").arg(code));
             continue;
         }
-        // b.-c. the number is the server's when the bills are saved
+        // b.-c. each bill takes its number as it is made
         if (SQLMaster->State() != db::DataSetState::Browse)
             SQLMaster->Post();
+        number = NextBillNo(number);
         SQLMaster->Append();
+        SQLMaster->FieldByName(QStringLiteral("BillNo")).setValue(number);
         SQLMaster->FieldByName(QStringLiteral("NDate")).setValue(file.FieldByName(QStringLiteral("日期")).value());
         SQLMaster->FieldByName(QStringLiteral("ItemBh")).setText(code);
         SQLMaster->Post();

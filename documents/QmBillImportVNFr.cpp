@@ -298,6 +298,7 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
     // 6.
     groups.CommandText = QString(query).replace(u'*', group) + QStringLiteral("\r\nGroup By ") + group;
     groups.OpenSource();
+    QString number = FirstBillNo(SCkbh);
     const bool textGroup = groups.FieldByName(group).dataType() == db::FieldType::String
                            || groups.FieldByName(group).dataType() == db::FieldType::WideString;
     // 7.
@@ -317,10 +318,13 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
             if (partner.isEmpty())
                 continue;
         }
-        // e. the number is the server's, given as each bill is saved
+        // e. each bill takes its number as it is made, so the list shows
+        // the numbers the bills are saved with
         if (SQLMaster->State() != db::DataSetState::Browse)
             SQLMaster->Post();
+        number = NextBillNo(number);
         SQLMaster->Append();
+        SQLMaster->FieldByName(QStringLiteral("BillNo")).setValue(number);
         if (!SCkbh.isEmpty()) {
             SQLMaster->FieldByName(QStringLiteral("Ckbh")).setValue(SCkbh);
             if (db::Field *f = SQLMaster->FindField(QStringLiteral("Ckmc")))

@@ -22,6 +22,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/FormBuilder.h"
 #include "components/pickers/SelectFormFr.h"
+#include "components/pickers/SelectDataFr.h"
 #include "trade/BillLineLink.h"
 #include "trade/CutRoomSource.h"
 #include "trade/PayLastVariables.h"
@@ -62,7 +63,7 @@ const kit::FieldRow<X> kAmounts[] = {
 const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnLoadOrder", "调询价单", into<&X::QmBtnLoadOrder>},
     {"QmBtnLinkCut", "关联裁床单", into<&X::QmBtnLinkCut>, kit::Hidden},
-    {"QmBtnLinkBOM", "BOM导入", into<&X::QmBtnLinkBOM>, kit::Hidden},
+    {"QmBtnLinkBOM", "BOM导入", into<&X::QmBtnLinkBOM>},
     {"QmBtnCash", "预付", into<&X::QmBtnCash>},
 };
 
@@ -117,6 +118,7 @@ void TBillJHOrder::SetupUi()
         QmPanelBillEx->layout()->addWidget(LabelEditGysEx);
     QmLabelStateEx = AddTitleLabel("QmLabelStateEx", QString());
     QmBtnLinkCut->OnClick = [this](QObject *sender) { QmBtnLinkCutClick(sender); };
+    QmBtnLinkBOM->OnClick = [this](QObject *sender) { QmBtnLinkBOMClick(sender); };
     QmBtnLoadOrder->OnClick = [this](QObject *sender) { QmBtnLoadOrderClick(sender); };
     QmBtnCash->OnClick = [this](QObject *sender) { Settlement->DepositClick(sender, QmBtnCash); };
     SqlDetail->BeforePost = [this](db::DataSet &ds) { SqlDetailBeforePost(ds); };
@@ -373,6 +375,44 @@ void TBillJHOrder::QmBtnLinkCutClick(QObject *)
     rows.SetData(cutroom::Rows(settings, cutroom::Query(settings), from, from.addMonths(12), bedNo.trimmed()));
     for (const QString &e : ImportCutRows(rows))
         MsgError(e);
+}
+
+void TBillJHOrder::QmBtnLinkBOMClick(QObject *Sender)
+{
+    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+        RaiseMsg(QStringLiteral("QmBillData_ValidItembh"));
+    TSelectForm *dialog = SelectDataChosen(Sender, QStringLiteral("HpListStru"), QString(), false);
+    if (!dialog || !dialog->SqlItem->Active() || dialog->SqlItem->IsEmpty())
+        return;
+    const QString bom = dialog->SqlItem->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    // The selection dialog has no quantity of its own: it is asked for here.
+    bool ok = false;
+    const double qty = InputBoxEx(QStringLiteral("BOM导入"), QStringLiteral("数量"), QStringLiteral("1")).toDouble(&ok);
+    ImportBomLines(bom, ok ? qty : 0);
+}
+
+void TBillJHOrder::ImportBomLines(const QString &bomGuid, double qty)
+{
+    TDataSetQm rows(nullptr, QStringLiteral("SqlBomLines"));
+    OpenSQL(QStringLiteral("SELECT Hpbh,HpUnitName,S_SLSing FROM HpListStruMx Where BillGuid=:P1"), TVarArray{bomGuid}, &rows);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const QString hpbh = rows.FieldByName(QStringLiteral("Hpbh")).asString();
+        // 1. a line of the material, or a new one made by the goods handler
+        if (!SqlDetail->Locate(QStringLiteral("Hpbh"), db::Variant(hpbh), db::LocateOptions{.caseInsensitive = true})) {
+            SqlDetail->Append();
+            Engine().CurrentGoods->Close();
+            QmSelectBoxDetailSetHpbh(SqlDetail->FieldByName(QStringLiteral("Hpbh")), hpbh,
+                                     rows.FieldByName(QStringLiteral("HpUnitName")).asString());
+        }
+        // 2. only a line that is the material takes its quantity
+        if (SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString().compare(hpbh, Qt::CaseInsensitive) != 0)
+            continue;
+        if (SqlDetail->State() == db::DataSetState::Browse)
+            SqlDetail->Edit();
+        SqlDetail->FieldByName(QStringLiteral("S_SL"))
+            .setValue(SqlDetail->RoundField(QStringLiteral("S_SL"), qty * rows.FieldByName(QStringLiteral("S_SLSing")).asFloat()));
+        SqlDetail->Post();
+    }
 }
 
 QStringList TBillJHOrder::ImportCutRows(db::DataSet &rows)

@@ -64,6 +64,11 @@ public:
     void DBGridQm2GetCellParams(int Column, db::Field *Field, grid::CellParams &Params) override;
 
     virtual void QmBtnLinkCutClick(QObject *Sender);
+    virtual void QmBtnLinkBOMClick(QObject *Sender);
+    // The materials of a bill of materials for Qty products: a line per
+    // material not on the order yet; each material's base quantity becomes
+    // Qty times its quantity per product, replacing what the line had.
+    void ImportBomLines(const QString &bomGuid, double qty);
     virtual void QmBtnLoadOrderClick(QObject *Sender);
     // Lines of the supplier's inquiries, as the button takes them from the
     // dialog's rows; an inquiry line is taken once.

@@ -133,7 +133,8 @@ int TBillPSRequisition::Replenish(bool withoutStock)
                 + QStringLiteral("LEFT JOIN vInvenMx ON HpPrice.Ckbh=vInvenMx.Ckbh and HpPrice.Hpbh=vInvenMx.Hpbh") + QStringLiteral("\r\n")
                 + QStringLiteral("LEFT JOIN vInvenMx Inv ON Inv.Hpbh=HpPrice.Hpbh and Inv.Ckbh=")
                 + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString())
-                + QStringLiteral("WHERE HpPrice.Ckbh=:P1 and (HpdanEx.StopUse in (0,1,2,5)) and HpPrice.Ckxx>0 and (vInvenMx.S_KCSL< "
+                // The warehouse's quoted code ends the join: the condition starts on a line of its own.
+                + QStringLiteral("\r\n") + QStringLiteral("WHERE HpPrice.Ckbh=:P1 and (HpdanEx.StopUse in (0,1,2,5)) and HpPrice.Ckxx>0 and (vInvenMx.S_KCSL< "
                                  "HpPrice.Ckxx*HpdanEx.UnitRate or vInvenMx.S_KCSL is null)"),
             {SqlMaster->GetFieldValue(QStringLiteral("ItemBh"))}, &rows);
     int added = 0;

@@ -115,8 +115,10 @@ void TBillXSTcRate::LbTypeHpButtonClick()
     if (DBGridQm1->readOnly() || QmEvent->QmReadOnly)
         return;
     db::Field *f = SqlDetail->FindField(QStringLiteral("LbType_hp"));
-    if (!f || !PopSelectItemTypeExecute(DBGridQm1, QStringLiteral("HPTYPE"), f->asString()))
+    // Under the cell the clerk is in, as every picker of a line.
+    if (!f || !PopSelectItemTypeExecute(LineCellEditor(), QStringLiteral("HPTYPE"), f->asString()))
         return;
+    DBGridQm1->hideEditor();
     if (SqlDetail->State() == db::DataSetState::Browse)
         SqlDetail->Edit();
     f->setValue(PopSelectItemTypeGetKey(QStringLiteral("HPTYPE")));

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include "core/QmVCLUtils.h"
 #include "core/SysDataSets.h"
+#include "core/SysDataFx.h"
+#include "platform/remote/LarkSrvTypes.h"
 #include <QAction>
 #include <QScopeGuard>
 #include "core/SysPublicFx.h"
@@ -126,6 +128,38 @@ TBillXS *openDelivery()
     return qobject_cast<TBillXS *>(QmApplication->OpenForm(QStringLiteral("TBillXS"), QStringLiteral("BillXS"), 6));
 }
 
+// The imported bills not yet saved, as the import's list shows them: each
+// bill's number by its key, in the order they were made.
+std::vector<std::pair<QString, QString>> importedBills(TDataSetQm &M)
+{
+    std::vector<std::pair<QString, QString>> bills;
+    for (M.First(); !M.Eof(); M.Next())
+        if (M.UpdateStatus() == db::UpdateStatus::Inserted
+            && M.FieldByName(QStringLiteral("BillNo")).asString().compare(QLatin1String("NEW"), Qt::CaseInsensitive) != 0)
+            bills.emplace_back(M.FieldByName(QStringLiteral("IdenGuid")).asString(), M.FieldByName(QStringLiteral("BillNo")).asString());
+    return bills;
+}
+
+// The numbers an import shows are those of the next bills of the kind (the
+// first passed over when the window holds an unsaved bill of its own), one
+// after the other, and the bills are saved with them, no number twice.
+void expectNumbersKept(const std::vector<std::pair<QString, QString>> &bills, const QString &first)
+{
+    ASSERT_FALSE(bills.empty());
+    const int start = bills.front().second.right(4).toInt();
+    EXPECT_GE(start, first.right(4).toInt());
+    EXPECT_LE(start, first.right(4).toInt() + 1);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) - count(DISTINCT BillNo) AS V FROM XS"), {}, QStringLiteral("V")).toInt(), 0);
+    for (size_t i = 0; i < bills.size(); ++i) {
+        const QString &number = bills[i].second;
+        EXPECT_EQ(number.left(number.size() - 4), first.left(first.size() - 4)) << number.toStdString();
+        EXPECT_EQ(number.right(4).toInt(), start + int(i)) << number.toStdString();
+        EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT BillNo FROM XS WHERE IdenGuid=:P1"), {bills[i].first}, QStringLiteral("BillNo"))
+                      .toString(),
+                  number);
+    }
+}
+
 TEST_F(SalesServer, LinesTakeTheSpecialOrPromotionPriceThatHoldsNow)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
@@ -194,14 +228,20 @@ TEST_F(SalesServer, ACountersOrderSheetBecomesOneDeliveryPerCustomer)
     const QString sheet = QStringLiteral(LARK_SOURCE_DIR "/tests/trade/data/counter-order.csv");
     ASSERT_TRUE(QFile::exists(sheet));
     const int before = value(QStringLiteral("SELECT count(*) AS V FROM XS WHERE ItemBh IN ('A01','A03')"));
+    const QString first = DBSrvProxy->GetBillNo(QStringLiteral("BillXS"), QStringLiteral("XS"), remote::toDays(MyLocale.LoginDate),
+                                                QString(), QString(), 0);
+    std::vector<std::pair<QString, QString>> bills;
     {
         std::unique_ptr<TQmBillImportUser01> dialog(CreateForm(new TQmBillImportUser01(form)));
         dialog->BillForm = form;
         dialog->FormShow(dialog.get());
         dialog->Import(sheet);
         EXPECT_TRUE(dialog->MemoLog->toPlainText().contains(QStringLiteral("没有这个货品")));
+        bills = importedBills(*form->SqlMaster);
+        ASSERT_EQ(bills.size(), 2u);
         dialog->QmBtnOkClick(dialog->QmBtnOk);
     }
+    expectNumbersKept(bills, first);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM XS WHERE ItemBh IN ('A01','A03')")), before + 2);
     EXPECT_EQ(value(QStringLiteral("SELECT sum(m.S_SLUnit) AS V FROM XSMx m JOIN XS h ON h.IdenGuid=m.BillGuid WHERE h.ItemBh='A01'")), 17);
     EXPECT_EQ(value(QStringLiteral("SELECT sum(m.S_SLUnit) AS V FROM XSMx m JOIN XS h ON h.IdenGuid=m.BillGuid WHERE h.ItemBh='A03'")), 24);
@@ -215,6 +255,9 @@ TEST_F(SalesServer, AFileSplitByCustomerBecomesOneBillPerCustomer)
     ASSERT_NE(form, nullptr);
     form->QmBtnTabSwitch->click();
     const int before = value(QStringLiteral("SELECT count(*) AS V FROM XS WHERE ItemBh IN ('K001','K002')"));
+    const QString first = DBSrvProxy->GetBillNo(QStringLiteral("BillXS"), QStringLiteral("XS"), remote::toDays(MyLocale.LoginDate),
+                                                QString(), QStringLiteral("CK01"), 0);
+    std::vector<std::pair<QString, QString>> bills;
     {
         std::unique_ptr<TQmBillImportVN> dialog(CreateForm(new TQmBillImportVN(form)));
         dialog->BillForm = form;
@@ -226,8 +269,11 @@ TEST_F(SalesServer, AFileSplitByCustomerBecomesOneBillPerCustomer)
         ASSERT_EQ(dialog->DBComboBoxGroup->KeyItems, QStringList{QStringLiteral("客户编号")});
         dialog->QmBtnImportClick(dialog->QmBtnImport);
         EXPECT_TRUE(dialog->MemoLog->toPlainText().contains(QStringLiteral("K999"))) << dialog->MemoLog->toPlainText().toStdString();
+        bills = importedBills(*form->SqlMaster);
+        ASSERT_EQ(bills.size(), 2u);
         dialog->QmBtn1Click(dialog->QmBtn1);
     }
+    expectNumbersKept(bills, first);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM XS WHERE ItemBh IN ('K001','K002')")), before + 2);
     EXPECT_EQ(value(QStringLiteral("SELECT sum(m.S_SLUnit) AS V FROM XSMx m JOIN XS h ON h.IdenGuid=m.BillGuid "
                                    "WHERE h.ItemBh='K002' AND h.IdenCol=(SELECT max(IdenCol) FROM XS WHERE ItemBh='K002')")),

@@ -1,0 +1,59 @@
+// "BOM导入" on the purchase order, on a real larksrv with the demo firm: the
+// materials of a bill of materials for a number of products become the
+// order's lines, a material already ordered has its quantity replaced, and
+// the saved order holds them.
+
+#include "SalesTestSupport.h"
+
+#include "trade/BillJHOrderFr.h"
+
+#include <QScopeGuard>
+
+using namespace salestest;
+
+TEST_F(SalesServer, ABillOfMaterialsBecomesThePurchaseOrdersLines)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    const QString bom = QStringLiteral("{253D707C-CCB4-57D3-AEAD-90C5BB9667A3}");
+    TDataSetQm materials(nullptr, QStringLiteral("materials"));
+    OpenSQL(QStringLiteral("SELECT Hpbh, S_SLSing FROM HpListStruMx WHERE BillGuid=:P1"), {bom}, &materials);
+    ASSERT_GE(materials.RecordCount(), 2) << "the demo's bill of materials";
+    const TMainCommand *command = FindMainCommand(QStringLiteral("NBillJHOrder"));
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(OpenMainCommand(*command));
+    QPointer<TBillJHOrder> form = qobject_cast<TBillJHOrder *>(QmApplication->GetForm(nullptr, QStringLiteral("BillJHOrder")));
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    ASSERT_TRUE(form->QmBtnLinkBOM && !form->QmBtnLinkBOM->isHidden()) << "the button is there";
+
+    // Without a supplier nothing is imported.
+    QString refused;
+    try {
+        form->QmBtnLinkBOMClick(form->QmBtnLinkBOM);
+    } catch (const ui::Exception &e) {
+        refused = e.message();
+    }
+    EXPECT_EQ(refused, GetLangText(QStringLiteral("QmBillData_ValidItembh")));
+
+    salestest::typeInto(form->DBEditItembh, QStringLiteral("G001"));
+    materials.First();
+    const QString ordered = materials.FieldByName(QStringLiteral("Hpbh")).asString();
+    form->SqlDetail->Append();
+    form->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setText(ordered);
+    form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(50);
+    form->SqlDetail->Post();
+
+    form->ImportBomLines(bom, 3);
+    EXPECT_EQ(form->SqlDetail->RecordCount(), materials.RecordCount()) << "one line per material";
+    form->QmBtnSave->click();
+    const QString billNo = form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+    ASSERT_NE(billNo, QStringLiteral("NEW")) << boxes.texts.join(u'|').toStdString();
+    const QString guid = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+    for (materials.First(); !materials.Eof(); materials.Next()) {
+        const QString hpbh = materials.FieldByName(QStringLiteral("Hpbh")).asString();
+        SCOPED_TRACE(hpbh.toStdString());
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM JHOrderMx WHERE BillGuid=:P1 AND Hpbh=:P2"), {guid, hpbh}), 1);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT S_SL AS V FROM JHOrderMx WHERE BillGuid=:P1 AND Hpbh=:P2"), {guid, hpbh}),
+                         3 * materials.FieldByName(QStringLiteral("S_SLSing")).asFloat());
+    }
+}
