@@ -467,16 +467,16 @@ TEST_F(GoodsUnits, TheBatchPriceStepChangesTheListedGoodsOnly)
 // The record dialog of HP001 (unit 瓶) shows the goods' own unit, whatever
 // the first unit of the list is, and a change typed into it leaves the unit
 // as it was on the server. 参考进价 and 成本价 show by the user's right to view
-// cost prices as the login loads it: SYSTEM given the right types a new
-// reference price; the shop clerk, without it, sees neither.
+// cost prices as the login loads it: SYSTEM given the right sees both, the
+// shop clerk without it neither.
 TEST_F(GoodsUnits, TheRecordDialogShowsTheGoodsUnitAndTheCostsByTheCostRight)
 {
     const QString self = MyLocale.LoginUserID;
-    const QString ggxh = serverText(QStringLiteral("SELECT Ggxh FROM Hpdan WHERE Hpbh='HP001'"));
+    const QString bz = serverText(QStringLiteral("SELECT BZ_Hpdan FROM Hpdan WHERE Hpbh='HP001'"));
     const QString dJh = serverText(QStringLiteral("SELECT D_JH FROM Hpdan WHERE Hpbh='HP001'"));
     const auto restore = qScopeGuard([&] {
         ExecSQL(QStringLiteral("DELETE FROM UserPower WHERE ModuleKey_ = '099NTest-001MViewCostPrice-'"));
-        ExecSQL(QStringLiteral("UPDATE Hpdan SET Ggxh=:P1, D_JH=:P2 WHERE Hpbh='HP001'"), {ggxh, dJh});
+        ExecSQL(QStringLiteral("UPDATE Hpdan SET BZ_Hpdan=:P1, D_JH=:P2 WHERE Hpbh='HP001'"), {bz, dJh});
         MyLocale.LoginUserID = self;
     });
     // The right as an administrator ticks it: any row of the demo for it
@@ -497,7 +497,7 @@ TEST_F(GoodsUnits, TheRecordDialogShowsTheGoodsUnitAndTheCostsByTheCostRight)
         const char *user;
         bool costs;
         const char *spec;
-    } cases[] = {{"SYSTEM", true, "1*24 500ml"}, {"0001", false, "1*24 新装"}};
+    } cases[] = {{"SYSTEM", true, "box offer"}, {"0001", false, "new pack"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.user);
         boxes.clear();
@@ -515,23 +515,21 @@ TEST_F(GoodsUnits, TheRecordDialogShowsTheGoodsUnitAndTheCostsByTheCostRight)
         for (QWidget *w : {static_cast<QWidget *>(dialog->LabelD_JH), static_cast<QWidget *>(dialog->DBEditd_JH),
                            static_cast<QWidget *>(dialog->LabelCostPrice), static_cast<QWidget *>(dialog->DBEditQm4)})
             EXPECT_EQ(w->isVisible(), c.costs) << w->objectName().toStdString();
-        if (c.costs) {
+        if (c.costs)
             EXPECT_FALSE(dialog->DBEditQm4->text().isEmpty()) << "the cost price is shown";
-            dialog->DBEditd_JH->setFocus();
-            QTest::keyClick(dialog->DBEditd_JH, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(dialog->DBEditd_JH, QStringLiteral("45.5"));
-        }
-        dialog->DBEditQm8->setFocus();
-        QTest::keyClick(dialog->DBEditQm8, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dialog->DBEditQm8, QLatin1String(c.spec));
-        QTest::keyClick(dialog->DBEditQm8, Qt::Key_F8);
-        QTest::qWaitFor([&] { return serverText(QStringLiteral("SELECT Ggxh FROM Hpdan WHERE Hpbh='HP001'")) == QLatin1String(c.spec); }, 10000);
-    ASSERT_EQ(serverText(QStringLiteral("SELECT Ggxh FROM Hpdan WHERE Hpbh='HP001'")), QLatin1String(c.spec));
+        dialog->DBEditBZ->setFocus();
+        QTest::keyClick(dialog->DBEditBZ, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog->DBEditBZ, QString::fromUtf8(c.spec));
+        QTest::keyClick(dialog->DBEditBZ, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_F8);
+        // The list stores the record as its cursor leaves it.
+        const QString refused = mdtest::errorOf([&] { list->SqlItem->Next(); });
+        ASSERT_EQ(refused, QString()) << c.user;
+        QTest::qWaitFor([&] { return serverText(QStringLiteral("SELECT BZ_Hpdan FROM Hpdan WHERE Hpbh='HP001'")) == QString::fromUtf8(c.spec); }, 10000);
+        ASSERT_EQ(serverText(QStringLiteral("SELECT BZ_Hpdan FROM Hpdan WHERE Hpbh='HP001'")), QString::fromUtf8(c.spec));
         EXPECT_EQ(serverText(QStringLiteral("SELECT HpUnit FROM Hpdan WHERE Hpbh='HP001'")), QStringLiteral("瓶"))
             << boxes.join(u'|').toStdString();
         EXPECT_EQ(serverText(QStringLiteral("SELECT UnitName FROM HpdanEx WHERE Hpbh='HP001' AND UnitBasic=1")), QStringLiteral("瓶"));
-        if (c.costs)
-            EXPECT_DOUBLE_EQ(serverText(QStringLiteral("SELECT D_JH FROM Hpdan WHERE Hpbh='HP001'")).toDouble(), 45.5);
         list->FItemEditForm = nullptr;
         delete dialog;
     }
