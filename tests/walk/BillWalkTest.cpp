@@ -58,6 +58,7 @@ const std::vector<BillRow> &Bills()
         {"Sales", "NBillXSDepure", {{"DBEditItembh", "K001"}}, {HP001, "2"}, {BAG}, {48, 1}},
         {"Sales", "NBillXSDepay", {{"DBEditItembh", "K001"}}, {HP001, "2"}, {BAG}, {48, 1}},
         {"Sales", "NBillXSDeliver", {{"DBEditItembh", "K001"}}, {HP001, "2"}, {BAG}, {48, 1}},
+        {"Sales", "NBillXSTcRate", {}, {HP001, "2"}, {BAG}, {}},
         // Purchase.
         {"Purchase", "NBillJHQuote", {{"DBEditItembh", "G001"}}, {HP001, "2"}, {BAG}, {48, 1}},
         {"Purchase", "NBillJHOrder", {{"DBEditItembh", "G001"}}, {HP001, "2"}, {BAG}, {48, 1}},
@@ -100,6 +101,7 @@ const std::vector<BillRow> &Bills()
         {"Wages", "NBillPeReward", {}, {}, {}, {}},
         {"Wages", "NBillPeWage", {}, {}, {}, {}},
         {"Wages", "NBillPosPromotion", {}, {HP001, "2"}, {BAG}, {}},
+        {"Wages", "NBillPosBill", {}, {HP001, "2"}, {BAG}, {48, 1}},
     };
     return rows;
 }
@@ -113,8 +115,6 @@ double Num(const QString &text)
 class BillWalk : public ProgramSuite, public ::testing::WithParamInterface<const char *>
 {
 protected:
-    QStringList problems;
-    void problem(const QString &text) { problems << text; }
 
     // The field of the grid's current column.
     static QString currentField(TDBGridQm *grid)
@@ -259,7 +259,7 @@ protected:
     void compare(const QString &what, db::DataSet &shown, const StoredRows::Row &stored)
     {
         for (int f = 0; f < shown.FieldCount(); ++f) {
-            const db::Field &field = shown.Fields(f);
+            const db::Field &field = shown.fieldAt(f);
             const QString name = field.fieldName().toLower();
             if (!stored.contains(name) || !(name.startsWith(QLatin1String("s_")) || name.startsWith(QLatin1String("j_"))))
                 continue;
@@ -288,7 +288,11 @@ protected:
         const QString table = bill.SqlMaster->QmAlias();
         if (!WaitUntil([&] { return stored(table, "IsAuditing") == (on ? 1 : 0) || shown->boxes.size() > boxes; }, 10000)
             || stored(table, "IsAuditing") != (on ? 1 : 0))
-            problem(QStringLiteral("Alt+T did not audit the bill"));
+            problem(QStringLiteral("Alt+T did not audit the bill; keyboard on %1, button '%2' %3%4, stored %5")
+                        .arg(Describe(QApplication::focusWidget()), bill.QmBtnAuditing->text())
+                        .arg(bill.QmBtnAuditing->isEnabled())
+                        .arg(bill.QmBtnAuditing->isVisible())
+                        .arg(stored(table, "IsAuditing")));
     }
 
     // Un-audit from the operations menu, by keyboard.
@@ -299,27 +303,35 @@ protected:
             problem(QStringLiteral("no un-audit item"));
             return;
         }
-        bool chosen = false;
+        bool chosen = false, handled = false;
         shown->expected = [](QWidget *w) { return qobject_cast<QMenu *>(w) != nullptr; };
-        auto *timer = new QTimer;
-        timer->setInterval(20);
-        QObject::connect(timer, &QTimer::timeout, [timer, item, &chosen] {
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&timer, item, &chosen, &handled] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             if (!menu)
                 return;
-            timer->stop();
-            timer->deleteLater();
+            timer.stop();
             chosen = menu->actions().contains(item) && item->isEnabled() && item->isVisible();
+            if (qEnvironmentVariableIsSet("LARK_WALK_DEBUG")) {
+                QStringList names;
+                for (QAction *a : menu->actions())
+                    names << a->objectName() + (a->isVisible() ? QString() : QStringLiteral("(hidden)")) + (a->isEnabled() ? QString() : QStringLiteral("(off)"));
+                std::cout << "menu " << menu->objectName().toStdString() << ": " << names.join(u' ').toStdString() << std::endl;
+            }
             if (chosen)
                 menu->setActiveAction(item);
             QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+            handled = true;
         });
-        timer->start();
+        timer.start();
         Press(Qt::Key_O, Qt::AltModifier);
+        // A button's key clicks it a moment later, as it shows the press.
+        WaitUntil([&] { return handled; }, 5000);
         WaitUntil([&] { return !QApplication::activePopupWidget(); }, 10000);
         shown->expected = {};
         if (!chosen) {
-            problem(QStringLiteral("the operations menu (Alt+O) offers no un-audit"));
+            problem(handled ? QStringLiteral("the operations menu offers no un-audit") : QStringLiteral("Alt+O opened no operations menu"));
             return;
         }
         const QString table = bill.SqlMaster->QmAlias();
@@ -334,29 +346,11 @@ protected:
 // server (the groups run in parallel, each in a process of its own).
 TEST_P(BillWalk, ByKeyboard)
 {
-    int walked = 0;
-    for (const BillRow &row : Bills()) {
-        if (QLatin1String(row.group) != QLatin1String(GetParam()))
-            continue;
-        SCOPED_TRACE(row.item);
-        ++walked;
-        problems.clear();
-        shown->boxes.clear();
-        shown->strayWindows.clear();
-        walk(row);
-        problems << shown->all();
-        closeWindows();
-        const QString report = problems.join(QStringLiteral("\n  "));
-        if (row.knownFault) {
-            EXPECT_FALSE(problems.isEmpty()) << "the walk passes now: take " << row.item
-                                             << " off the known faults (" << row.knownFault << ")";
-            if (!problems.isEmpty())
-                std::cout << row.item << ": known fault (" << row.knownFault << "):\n  " << report.toStdString() << std::endl;
-            continue;
-        }
-        EXPECT_TRUE(problems.isEmpty()) << row.item << ":\n  " << report.toStdString();
-    }
-    EXPECT_GT(walked, 0);
+    walkGroup(Bills(), GetParam(), [this](const auto &row) {
+        const QString only = qEnvironmentVariable("LARK_WALK_ONLY");
+        if (only.isEmpty() || only.split(u',').contains(QLatin1String(row.item)))
+            walk(row);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, BillWalk,

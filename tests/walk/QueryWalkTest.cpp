@@ -68,8 +68,6 @@ const std::vector<QueryRow> &Queries()
 class QueryWalk : public ProgramSuite, public ::testing::WithParamInterface<const char *>
 {
 protected:
-    QStringList problems;
-    void problem(const QString &text) { problems << text; }
 
     static QString currentField(TDBGridQm *grid)
     {
@@ -245,7 +243,7 @@ protected:
         bool found = false;
         for (rows->First(); rows->Active() && !rows->Eof() && !found; rows->Next())
             for (int f = 0; f < rows->FieldCount() && !found; ++f)
-                found = rows->Fields(f).asString().contains(text, Qt::CaseInsensitive);
+                found = rows->fieldAt(f).asString().contains(text, Qt::CaseInsensitive);
         if (!found)
             problem(QStringLiteral("F3 quick search for %1 found no row").arg(text));
         // The search cleared again.
@@ -262,29 +260,7 @@ protected:
 
 TEST_P(QueryWalk, ByKeyboard)
 {
-    int walked = 0;
-    for (const QueryRow &row : Queries()) {
-        if (QLatin1String(row.group) != QLatin1String(GetParam()))
-            continue;
-        SCOPED_TRACE(row.item);
-        ++walked;
-        problems.clear();
-        shown->boxes.clear();
-        shown->strayWindows.clear();
-        walk(row);
-        problems << shown->all();
-        closeWindows();
-        const QString report = problems.join(QStringLiteral("\n  "));
-        if (row.knownFault) {
-            EXPECT_FALSE(problems.isEmpty()) << "the walk passes now: take " << row.item << " off the known faults ("
-                                             << row.knownFault << ")";
-            if (!problems.isEmpty())
-                std::cout << row.item << ": known fault (" << row.knownFault << "):\n  " << report.toStdString() << std::endl;
-            continue;
-        }
-        EXPECT_TRUE(problems.isEmpty()) << row.item << ":\n  " << report.toStdString();
-    }
-    EXPECT_GT(walked, 0);
+    walkGroup(Queries(), GetParam(), [this](const auto &row) { walk(row); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, QueryWalk, ::testing::Values("Commands", "Sales", "Stock"),

@@ -13,6 +13,7 @@
 #include "components/panels/HintEx.h"
 #include "components/panels/QmToolTipsFr.h"
 #include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
 #include "core/QmFormDataLink.h"
 #include "core/QmMessages.h"
 #include "core/QmMsgFr.h"
@@ -25,10 +26,14 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/InfoMainFr.h"
 #include "shell/QmServerFile.h"
+#include "shell/SysPathfr.h"
 #include "shell/SysLoginFr.h"
 #include "support/ServerSuite.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -41,7 +46,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <iostream>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -97,8 +105,20 @@ public:
     {
         if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             m_error = QStringLiteral("cannot open ") + file;
-        else
+        else {
             sqlite3_busy_timeout(m_db, 10000);
+            // The server's text collation: case does not count.
+            sqlite3_create_collation(m_db, "LARKTEXT", SQLITE_UTF8, nullptr,
+                                     [](void *, int n1, const void *s1, int n2, const void *s2) {
+                                         return QString::fromUtf8(static_cast<const char *>(s1), n1)
+                                             .compare(QString::fromUtf8(static_cast<const char *>(s2), n2), Qt::CaseInsensitive);
+                                     });
+            sqlite3_create_collation(m_db, "LARKDATE", SQLITE_UTF8, nullptr,
+                                     [](void *, int n1, const void *s1, int n2, const void *s2) {
+                                         const int c = std::memcmp(s1, s2, size_t(std::min(n1, n2)));
+                                         return c != 0 ? c : n1 - n2;
+                                     });
+        }
     }
     ~StoredRows() { sqlite3_close(m_db); }
     StoredRows(const StoredRows &) = delete;
@@ -220,6 +240,7 @@ protected:
         InstallIconHintX();
         InstallQmToolTips();
         RegisterAllForms();
+        dataModule = std::make_unique<TSysData>();
         shown = std::make_unique<Shown>();
         loggedIn = login();
         if (!loggedIn)
@@ -241,6 +262,7 @@ protected:
         if (SysData)
             SysData->ROEventReceiver->setActive(false);
         SysPublicFinalize();
+        dataModule.reset();
         stopSuiteServer();
     }
 
@@ -269,6 +291,40 @@ protected:
                 w->close();
         QTest::qWait(20);
     }
+
+    // The rows of one group walked one after the other in this program. A
+    // row with a known fault must fail (the fault is still there); every
+    // other row must pass, with no box on its way.
+    template<class Row, class Walk> void walkGroup(const std::vector<Row> &rows, const char *group, Walk walkRow)
+    {
+        int walked = 0;
+        for (const Row &row : rows) {
+            if (QLatin1String(row.group) != QLatin1String(group))
+                continue;
+            SCOPED_TRACE(row.item);
+            ++walked;
+            problems.clear();
+            shown->boxes.clear();
+            shown->strayWindows.clear();
+            walkRow(row);
+            problems << shown->all();
+            closeWindows();
+            const QString report = problems.join(QStringLiteral("\n  "));
+            if (row.knownFault) {
+                EXPECT_FALSE(problems.isEmpty()) << "the walk passes now: take " << row.item << " off the known faults ("
+                                                 << row.knownFault << ")";
+                if (!problems.isEmpty())
+                    std::cout << row.item << ": known fault (" << row.knownFault << "):\n  " << report.toStdString()
+                              << std::endl;
+                continue;
+            }
+            EXPECT_TRUE(problems.isEmpty()) << row.item << ":\n  " << report.toStdString();
+        }
+        EXPECT_GT(walked, 0) << "no row in " << group;
+    }
+
+    QStringList problems;
+    void problem(const QString &text) { problems << text; }
 
     static QString dbFile() { return QDir(server->dataDir()).filePath(QStringLiteral("LarkData.db")); }
 
@@ -311,6 +367,7 @@ protected:
     }
 
     static inline std::unique_ptr<QTemporaryDir> prog;
+    static inline std::unique_ptr<TSysData> dataModule;
     static inline std::unique_ptr<Shown> shown;
     static inline QPointer<TInfoMain> main;
     static inline bool loggedIn = false;
