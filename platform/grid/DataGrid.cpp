@@ -799,6 +799,9 @@ bool DataGrid::writeEditor()
         return true;
     db::DataSet &ds = field->dataSet();
     const QScopedValueRollback<bool> writing(m_writingEditor, true);
+    // A field handler may run a modal window (a picker for a code it did
+    // not find) whose event loop closes and deletes this editor.
+    const QPointer<QWidget> editor = m_editor;
     try {
         if (!m_model->moveTo(m_editorIndex.row())) {
             m_commitFailed = true;
@@ -808,10 +811,12 @@ bool DataGrid::writeEditor()
             ds.Edit();
         fe->commit(*field);
     } catch (const std::exception &e) {
-        m_commitFailed = true;
+        m_commitFailed = editor != nullptr;
         showEditFailure(QString::fromUtf8(e.what()));
         return false;
     }
+    if (!editor)
+        return true;
     fe->setModified(false);
     m_commitFailed = false;
     return true;

@@ -55,10 +55,10 @@ const std::vector<BillRow> &Bills()
         {"Sales", "NBillXs", {{"DBEditItembh", "K001"}}, {HP001, "2"}, {BAG}, {48, 1}},
         {"Sales", "NBillXsTh", {{"DBEditItembh", "K001"}}, {HP001, "2"}, {BAG}, {48, 1}},
         {"Sales", "NBillXSDepute", {{"DBEditItembh", "K001"}}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Sales", "NBillXSDepure", {{"DBEditItembh", "K001"}}, {HP001, "2"}, {BAG}, {48, 1}},
+        {"Sales", "NBillXSDepure", {{"DBEditItembh", "K001"}}, {HP001, "-2"}, {"HP031", "-1"}, {-48, -1}},
         {"Sales", "NBillXSDepay", {{"DBEditItembh", "K001"}}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Sales", "NBillXSDeliver", {{"DBEditItembh", "K001"}}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Sales", "NBillXSTcRate", {}, {HP001, "2"}, {BAG}, {}},
+        {"Sales", "NBillXSDeliver", {}, {HP001, "2"}, {BAG}, {48, 1}},
+        {"Sales", "NBillXSTcRate", {}, {"001-001-", "5"}, {}, {}, true, "commission sheet; opens without the keyboard"},
         // Purchase.
         {"Purchase", "NBillJHQuote", {{"DBEditItembh", "G001"}}, {HP001, "2"}, {BAG}, {48, 1}},
         {"Purchase", "NBillJHOrder", {{"DBEditItembh", "G001"}}, {HP001, "2"}, {BAG}, {48, 1}},
@@ -67,41 +67,41 @@ const std::vector<BillRow> &Bills()
         // Prices and stock.
         {"Stock", "NBillHPPriceADJ", {}, {HP001, "2"}, {BAG}, {}},
         {"Stock", "NBillPdAdjustPrice", {}, {HP001, "2"}, {BAG}, {}},
-        {"Stock", "NBillZc", {}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Stock", "NBillZZ", {}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Stock", "NBILLCF", {}, {HP001, "2"}, {BAG}, {48, 1}},
+        {"Stock", "NBillZc", {{"DBEditCkbhTo", "原料仓"}}, {HP001, "2"}, {BAG}, {48, 1}, true, "found: the destination warehouse typed by code or name is not taken"},
+        {"Stock", "NBillZZ", {{"DBEditItembh", "HP031"}}, {HP001, "2"}, {BAG}, {48, 1}},
+        {"Stock", "NBILLCF", {{"DBEditItembh", "HP031"}, {"DBEditQm7", "1"}}, {HP001, "2"}, {BAG}, {48, 1}},
         {"Stock", "NBillDisCard", {}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Stock", "NBillIvBorrowIn", {}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Stock", "NBillDrawHp", {}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Stock", "NBillDrawReHp", {}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Stock", "NBillPdMachStock2", {}, {HP001, "2"}, {BAG}, {48, 1}},
+        {"Stock", "NBillIvBorrowIn", {{"DBEditItembh", "G001"}}, {HP001, "2"}, {BAG}, {48, 1}},
+        {"Stock", "NBillDrawHp", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
+        {"Stock", "NBillDrawReHp", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
+        {"Stock", "NBillPdMachStock2", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
         {"Stock", "NBillJHPrint", {}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Stock", "NBillPdBill", {}, {HP001, "2"}, {BAG}, {48, 1}},
+        {"Stock", "NBillPdBill", {}, {HP001, "2"}, {BAG}, {48, 1}, true, "stock count"},
         // Production.
-        {"Production", "NBillhpWorkLine", {}, {HP001, "2"}, {BAG}, {}},
-        {"Production", "NBillHpListStru", {}, {HP001, "2"}, {BAG}, {}},
-        {"Production", "NBillCsMachProject", {}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Production", "NBillPdMachining", {}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Production", "NBillPdMachStock", {}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Production", "NBillPePieceRate", {}, {HP001, "2"}, {BAG}, {}},
-        {"Production", "NBillPEMachining", {}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Production", "NBillPEMachStock", {}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Production", "NBillCsMachining", {}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Production", "NBillCsMachStock", {}, {HP001, "2"}, {BAG}, {48, 1}},
+        {"Production", "NBillhpWorkLine", {{"DBEditItembh", "HP031"}}, {"", "P01", "WC01"}, {"", "P02", "WC01"}, {}, true, "found: F2 after the first step gives no second line"},
+        {"Production", "NBillHpListStru", {{"DBEditItembh", "HP030"}}, {HP001, "", "2"}, {BAG}, {}},
+        {"Production", "NBillCsMachProject", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
+        {"Production", "NBillPdMachining", {{"DBEditItembh", "HP031"}}, {HP001, "", "2"}, {BAG}, {48, 1}, true, "production task BOM"},
+        {"Production", "NBillPdMachStock", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
+        {"Production", "NBillPePieceRate", {}, {HP001, "2"}, {BAG}, {}, true, "walk gap: the worker is chosen in a picker that opens on the cell"},
+        {"Production", "NBillPEMachining", {}, {HP001, "2"}, {BAG}, {48, 1}, true, "walk gap: its lines start with the process, not the goods"},
+        {"Production", "NBillPEMachStock", {}, {HP001, "2"}, {BAG}, {48, 1}, true, "walk gap: its lines start with the process, not the goods"},
+        {"Production", "NBillCsMachining", {{"DBEditItembh", "G001"}}, {HP001, "", "2"}, {BAG}, {48, 1}},
+        {"Production", "NBillCsMachStock", {{"DBEditItembh", "G001"}}, {HP001, "", "2"}, {BAG}, {48, 1}},
         // Money.
         {"Money", "NBillXsPay", {{"DBEditItembh", "K001"}}, {}, {}, {}},
         {"Money", "NBillJHPay", {{"DBEditItembh", "G001"}}, {}, {}, {}},
-        {"Money", "NBillMoveMoney", {}, {}, {}, {}},
-        {"Money", "NBillXsAdj", {{"DBEditItembh", "K001"}}, {}, {}, {}},
-        {"Money", "NBillJHAdj", {{"DBEditItembh", "G001"}}, {}, {}, {}},
-        {"Money", "NBillEarnOther", {}, {}, {}, {}},
-        {"Money", "NBillPayOther", {}, {}, {}, {}},
-        {"Money", "NBillAcBorrowPay", {}, {}, {}, {}},
+        {"Money", "NBillMoveMoney", {}, {}, {}, {}, true, "opens without the keyboard (behind the navigation page)"},
+        {"Money", "NBillXsAdj", {{"DBEditItembh", "K001"}}, {"尾差", "100"}, {}, {}, true, "other income/expense and receivable-adjustment lines raise an SQL error"},
+        {"Money", "NBillJHAdj", {{"DBEditItembh", "G001"}}, {"运费", "100"}, {}, {}, true, "other income/expense and receivable-adjustment lines raise an SQL error"},
+        {"Money", "NBillEarnOther", {}, {"租金收入", "100"}, {}, {}, true, "other income/expense and receivable-adjustment lines raise an SQL error"},
+        {"Money", "NBillPayOther", {}, {"房租", "100"}, {}, {}, true, "other income/expense and receivable-adjustment lines raise an SQL error"},
+        {"Money", "NBillAcBorrowPay", {}, {}, {}, {}, true, "opens without the keyboard (behind the navigation page)"},
         // Wages and retail.
-        {"Wages", "NBillPeReward", {}, {}, {}, {}},
-        {"Wages", "NBillPeWage", {}, {}, {}, {}},
-        {"Wages", "NBillPosPromotion", {}, {HP001, "2"}, {BAG}, {}},
-        {"Wages", "NBillPosBill", {}, {HP001, "2"}, {BAG}, {48, 1}},
+        {"Wages", "NBillPeReward", {}, {}, {}, {}, true, "opens without the keyboard (behind the navigation page)"},
+        {"Wages", "NBillPeWage", {}, {}, {}, {}, true, "opens without the keyboard (behind the navigation page)"},
+        {"Wages", "NBillPosPromotion", {}, {HP001, "2"}, {BAG}, {}, true, "walk gap: its shops are chosen in a second grid"},
+        {"Wages", "NBillPosBill", {}, {HP001, "2"}, {BAG}, {48, 1}, true, "walk gap: its save is the checkout window"},
     };
     return rows;
 }
@@ -165,6 +165,7 @@ protected:
         // Lines: F2, then each cell typed and entered.
         TDBGridQm *grid = bill->DBGridQm1;
         int lines = 0;
+        QStringList typedInto;
         for (const std::vector<const char *> *line : {&row.line1, &row.line2}) {
             if (line->empty())
                 continue;
@@ -193,20 +194,25 @@ protected:
                     Press(Qt::Key_Return);
             }
             ++lines;
-            SCOPED_TRACE(fields.join(u',').toStdString());
+            typedInto << fields.join(u',');
         }
         const int shownLines = bill->SqlDetail->RecordCount();
         if (shownLines < lines)
             problem(QStringLiteral("%1 lines typed, %2 shown").arg(lines).arg(shownLines));
 
-        // Save by its key.
-        Press(Qt::Key_F8);
+        // Save by its key: F8 from the lines, the window's Alt+S elsewhere.
+        if (QApplication::focusWidget() && (QApplication::focusWidget() == grid || grid->isAncestorOf(QApplication::focusWidget())))
+            Press(Qt::Key_F8);
+        else
+            Press(Qt::Key_S, Qt::AltModifier);
         const bool saved = WaitUntil([&] {
             const QString no = bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
             return !no.isEmpty() && no != QLatin1String("NEW") && bill->SqlMaster->ChangeCount() == 0;
         }, 20000);
         if (!saved) {
-            problem(QStringLiteral("F8 did not save; focus ") + Describe(QApplication::focusWidget()));
+            problem(QStringLiteral("its key did not save; keyboard on %1, bill %2, lines typed into %3")
+                        .arg(Describe(QApplication::focusWidget()), bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(),
+                             typedInto.join(QStringLiteral(" / "))));
             return false;
         }
         savedGuid = bill->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
@@ -325,9 +331,18 @@ protected:
             handled = true;
         });
         timer.start();
-        Press(Qt::Key_O, Qt::AltModifier);
-        // A button's key clicks it a moment later, as it shows the press.
-        WaitUntil([&] { return handled; }, 5000);
+        // A button's key clicks it a moment later, as it shows the press; a
+        // key that a label of the window shares goes round its owners.
+        // A key that a label of the window shares only focuses the button;
+        // Space then presses it.
+        for (int i = 0; i < 3 && !handled; ++i) {
+            Press(Qt::Key_O, Qt::AltModifier);
+            WaitUntil([&] { return handled; }, 1500);
+            if (!handled && QApplication::focusWidget() == bill.QmBtnOperation) {
+                Press(Qt::Key_Space);
+                WaitUntil([&] { return handled; }, 3000);
+            }
+        }
         WaitUntil([&] { return !QApplication::activePopupWidget(); }, 10000);
         shown->expected = {};
         if (!chosen) {

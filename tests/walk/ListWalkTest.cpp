@@ -11,6 +11,8 @@
 #include "documents/QmItemDataFx.h"
 #include "documents/QmItemEditFx.h"
 
+#include <QCheckBox>
+
 using namespace walk;
 
 namespace {
@@ -22,6 +24,8 @@ struct ListRow
     // What is typed, from where the cursor stands after F2, one entry per Enter.
     std::vector<const char *> typed;
     const char *knownFault = nullptr;
+    // The table the list saves into, where its alias names a view.
+    const char *table = nullptr;
 };
 
 const std::vector<ListRow> &Lists()
@@ -29,34 +33,34 @@ const std::vector<ListRow> &Lists()
     static const std::vector<ListRow> rows = {
         {"Partners", "NItem_Khdan", {"KW01", "走查客户"}},
         {"Partners", "NItem_Gysdan", {"GW01", "走查供应商"}},
-        {"Partners", "NGysdan9", {"TW01", "走查运输"}},
+        {"Partners", "NGysdan9", {"TW01", "走查运输"}, "found: saves into a table Gysdan9 that does not exist (SQL error)", "Gysdan"},
         {"Partners", "NItem_Rydan", {"YW01", "走查员工"}},
         {"Partners", "NItem_Account", {"AW01", "走查帐户"}},
         {"Partners", "NItem_Fkfs", {"FW01", "走查方式"}},
-        {"Partners", "Nitem_KhVipCards", {"VW01", "走查会员"}},
-        {"Goods", "NItem_Hpdan", {"HW01", "走查货品"}},
-        {"Goods", "NHpdanEx", {"HW02", "走查货品二"}},
+        {"Partners", "Nitem_KhVipCards", {"VW01", "走查会员"}, nullptr, "Khdan"},
+        {"Goods", "NItem_Hpdan", {"HW01", "走查货品"}, nullptr, "Hpdan"},
+        {"Goods", "NHpdanEx", {"HW02", "走查货品二"}, "walk gap: the goods list adds through the goods window", "Hpdan"},
         {"Goods", "NItem_Hpmc", {"走查名称"}},
         {"Goods", "NITEM_BZDW", {"走"}},
         {"Goods", "NItem_HpBrand", {"BW01", "走查品牌"}},
         {"Goods", "NItem_CkStation", {"SW01", "走查仓位"}},
         {"Goods", "NItem_OthChang", {"OW01", "走查变动"}},
-        {"Goods", "NItem_JHType", {"走查进货"}},
+        {"Goods", "NItem_JHType", {"走查进货"}, "found: the typed record is not stored"},
         {"Goods", "NItem_XSType", {"走查出货"}},
         {"Goods", "NItem_Color", {"CW01", "走查色"}},
         {"Goods", "NItem_Size", {"ZW01", "走查码"}},
-        {"Other", "NItem_Memo", {"走查备注"}},
-        {"Other", "NItem_Car", {"浙A12345"}},
+        {"Other", "NItem_Memo", {"走查备注"}, "found: the typed record is not stored"},
+        {"Other", "NItem_Car", {"浙A12345"}, "found: the list does not open (no table Item_Car)"},
         {"Other", "NItem_TransportType", {"走查运输方式"}},
-        {"Other", "NItem_PayOut", {"PW01", "走查收支"}},
-        {"Other", "NItem_AccAdjType", {"JW01", "走查调帐"}},
+        {"Other", "NItem_PayOut", {"走查收支"}},
+        {"Other", "NItem_AccAdjType", {"走查调帐"}},
         {"Other", "NItem_Pack", {"走查包装"}},
         {"Other", "NItem_PeWorkType", {"EW01", "走查工种"}},
-        {"Other", "NPeWorkingProcedure", {"RW01", "走查工序"}},
+        {"Other", "NPeWorkingProcedure", {"RW01", "走查工序"}, "walk gap: its table is not known to the walk", "PeWorkType"},
         {"Other", "NItem_WorkCenter", {"WW01", "走查中心"}},
         {"Other", "NItem_WorkGroup", {"UW01", "走查班组"}},
         {"Other", "NItem_WorkProcedure", {"PP01", "走查生产工序"}},
-        {"Other", "NItem_DryType", {"走查干燥"}},
+        {"Other", "NItem_DryType", {"走查干燥"}, "found: the typed record is not stored"},
         {"Other", "NItem_Counter", {"QW01", "走查柜组"}},
         {"Other", "NItem_Weather", {"走查天气"}},
         {"Other", "MItem_MsgTemplet", {"走查信息"}},
@@ -135,9 +139,20 @@ protected:
         WaitUntil([&] { return list->SqlItem->Active(); });
         if (const QString where = inFrontWithKeyboard(list); !where.isEmpty())
             problem(QStringLiteral("opened: ") + where);
-        const QString table = list->SqlItem->QmAlias();
+        const QString table = row.table ? QString::fromLatin1(row.table) : list->SqlItem->QmAlias();
         const Snapshot before = snapshot(table);
         const bool dialogList = list->FItemEditClass && (list->QmItemEditIsModal || list->DBGridQm1->ReadOnlyDe());
+        if (!QApplication::focusWidget() || !list->isAncestorOf(QApplication::focusWidget()))
+            list->DBGridQm1->setFocus();
+
+        // A list opens for browsing: Alt+E starts editing.
+        if (!list->QmBtnAddNew->isEnabled() && list->DBCheckBoxEditState && list->DBCheckBoxEditState->isVisible()) {
+            Press(Qt::Key_E, Qt::AltModifier);
+            if (!WaitUntil([&] { return list->QmBtnAddNew->isEnabled(); }, 5000)) {
+                problem(QStringLiteral("Alt+E did not start editing"));
+                return;
+            }
+        }
         if (!QApplication::focusWidget() || !list->isAncestorOf(QApplication::focusWidget()))
             list->DBGridQm1->setFocus();
 
@@ -158,7 +173,13 @@ protected:
         } else {
             Press(Qt::Key_F2);
             if (list->SqlItem->State() != db::DataSetState::Insert) {
-                problem(QStringLiteral("F2 started no new record; keyboard on ") + Describe(QApplication::focusWidget()));
+                problem(QStringLiteral("F2 started no new record; keyboard on %1; add %2, modal %3, dialog %4, read-only %5, state %6")
+                            .arg(Describe(QApplication::focusWidget()))
+                            .arg(list->QmBtnAddNew->isEnabled())
+                            .arg(list->QmItemEditIsModal)
+                            .arg(list->FItemEditClass != nullptr)
+                            .arg(list->DBGridQm1->ReadOnlyDe())
+                            .arg(int(list->SqlItem->State())));
                 return;
             }
             typeEntries(row);

@@ -9,6 +9,8 @@
 #include "queries/QmQueryFx.h"
 #include "queries/SysDBQueryFr.h"
 
+#include <QScopeGuard>
+
 using namespace walk;
 
 namespace {
@@ -30,11 +32,11 @@ const std::vector<QueryRow> &Queries()
 {
     static const std::vector<QueryRow> rows = {
         // The commands of the menus and the tool bar.
-        {"Commands", "ToolButtonBill"},
+        {"Commands", "ToolButtonBill", nullptr, nullptr, "walk gap: the bill centre has no condition dialog on Alt+S"},
         {"Commands", "NVInventoryQc", "Hpbh", "HP001"},
         {"Commands", "N107", "ItemBh", "K001"},
         {"Commands", "N108", "ItemBh", "G001"},
-        {"Commands", "NQyAccountFlowMx"},
+        {"Commands", "NQyAccountFlowMx", nullptr, nullptr, "found: F3 does not find the first row's bill number"},
         {"Commands", "NQyXSOrderBOMBeShort"},
         {"Commands", "NQyXSOrderBOMBeShortSum"},
         {"Commands", "NQyInventoryMx", "Hpbh", "HP001"},
@@ -42,7 +44,7 @@ const std::vector<QueryRow> &Queries()
         // The report menu, built from the account set's modules.
         {"Sales", "MQyXSMX", "Hpbh", "HP001"},
         {"Sales", "MQyXSHZ", "Hpbh", "HP001"},
-        {"Sales", "MQyXSSUMDays"},
+        {"Sales", "MQyXSSUMDays", nullptr, nullptr, "found: refuses its own default conditions (more than 31 days)"},
         {"Sales", "MQyXsSumSaleType"},
         {"Sales", "MQyXsGroupHpTypeSum"},
         {"Sales", "MQyXsGroupHpTypeByNDateSum"},
@@ -53,14 +55,14 @@ const std::vector<QueryRow> &Queries()
         {"Stock", "MVInventoryMx", "Hpbh", "HP001"},
         {"Stock", "MQyInvenFlow", "Hpbh", "HP001"},
         {"Stock", "MQyInventoryView", "Hpbh", "HP001"},
-        {"Stock", "MQyStock", "Hpbh", "HP001"},
-        {"Stock", "MQyStockRag"},
+        {"Stock", "MQyStock", "Hpbh", "HP001", "found: refuses its own default conditions (no date range)"},
+        {"Stock", "MQyStockRag", nullptr, nullptr, "found: refuses its own default conditions (no date range)"},
         {"Stock", "MQyPDMachiningMx"},
-        {"Stock", "MQyKhYskSum", "ItemBh", "K001"},
-        {"Stock", "MQyGysYfkSum", "ItemBh", "G001"},
+        {"Stock", "MQyKhYskSum", "ItemBh", "K001", "found: refuses its own default conditions (no valid date)"},
+        {"Stock", "MQyGysYfkSum", "ItemBh", "G001", "found: refuses its own default conditions (no valid date)"},
         {"Stock", "MQyXsAdjGroupItemSum"},
         {"Stock", "MQyCfPaySumHptype"},
-        {"Stock", "MQyBillCenter"},
+        {"Stock", "MQyBillCenter", nullptr, nullptr, "walk gap: the bill centre has no condition dialog on Alt+S"},
     };
     return rows;
 }
@@ -79,7 +81,13 @@ protected:
     // offers, or narrow one condition first.
     void onConditions(std::function<void(TSysDBQuery &)> step)
     {
+        // One watch at a time: a watch left from an earlier step never acts
+        // on a later dialog.
+        for (const QPointer<QTimer> &t : watches)
+            delete t.data();
+        watches.clear();
         auto *timer = new QTimer;
+        watches << timer;
         timer->setInterval(20);
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
@@ -96,6 +104,7 @@ protected:
             timer->deleteLater();
             ++dialogs;
             step(*dialog);
+            Reactivate(main);
         });
         timer->start();
     }
@@ -170,6 +179,11 @@ protected:
     void walk(const QueryRow &row)
     {
         dialogs = 0;
+        const auto endWatches = qScopeGuard([this] {
+            for (const QPointer<QTimer> &t : watches)
+                delete t.data();
+            watches.clear();
+        });
         onConditions([](TSysDBQuery &d) { acceptConditions(d); });
         command(QLatin1String(row.item));
         TQmQuery *query = nullptr;
@@ -256,6 +270,14 @@ protected:
 
     int dialogs = 0;
     QString narrowed;
+    QList<QPointer<QTimer>> watches;
+
+    void TearDown() override
+    {
+        for (const QPointer<QTimer> &t : watches)
+            delete t.data();
+        ProgramSuite::TearDown();
+    }
 };
 
 TEST_P(QueryWalk, ByKeyboard)

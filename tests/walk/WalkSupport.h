@@ -23,6 +23,7 @@
 #include "core/SysPublicFx.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
+#include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/InfoMainFr.h"
 #include "shell/QmServerFile.h"
@@ -30,6 +31,7 @@
 #include "shell/SysLoginFr.h"
 #include "support/ServerSuite.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -37,6 +39,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -79,11 +82,44 @@ inline QString Describe(const QWidget *w)
     return w ? w->objectName() + u':' + QLatin1String(w->metaObject()->className()) : QStringLiteral("<none>");
 }
 
+// Keys that found nothing with the keyboard: the walk reports them.
+inline QStringList &LostKeys()
+{
+    static QStringList keys;
+    return keys;
+}
+
+// The program takes no keys while it waits for the server (its waiting
+// loop leaves input out); a key of the walk waits as the clerk's would.
+inline void WaitForServer()
+{
+    for (int i = 0; i < 3000; ++i) {
+        const remote::ClientChannel *channel = SysData ? SysData->RODataSnapConnection.Channel() : nullptr;
+        if (!channel || !channel->isWaiting())
+            return;
+        QTest::qWait(10);
+    }
+}
+
+// A modal window closed: the window manager gives the main window back the
+// activation the offscreen platform does not hand on by itself.
+inline void Reactivate(QWidget *main)
+{
+    if (main && !QApplication::activeWindow() && !QApplication::activeModalWidget()) {
+        main->activateWindow();
+        QApplication::setActiveWindow(main);
+    }
+}
+
 // One key as the clerk presses it: it goes where the focus is.
 inline void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
+    WaitForServer();
     QWidget *target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr) << "nothing has the keyboard";
+    if (!target) {
+        LostKeys() << QKeySequence(int(modifiers) | key).toString();
+        return;
+    }
     QTest::keyClick(target, Qt::Key(key), modifiers);
 }
 
@@ -91,9 +127,24 @@ inline void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 inline void Type(const QString &text)
 {
     for (const QChar c : text) {
+        WaitForServer();
         QWidget *target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr) << "nothing has the keyboard";
-        QTest::keyClicks(target, QString(c));
+        if (!target) {
+            LostKeys() << text;
+            return;
+        }
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(target, QString(c));
+        } else {
+            // Chinese comes through the input method, as the clerk types it:
+            // the composition shows first, then it is committed.
+            QInputMethodEvent preedit(QString(c), {});
+            QApplication::sendEvent(target, &preedit);
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            if (QWidget *now = QApplication::focusWidget())
+                QApplication::sendEvent(now, &commit);
+        }
     }
 }
 
@@ -202,7 +253,7 @@ struct Shown
             if (modal != lastModal) {
                 lastModal = modal;
                 modalSince.start();
-            } else if (modalSince.elapsed() > 20000) {
+            } else if (modalSince.elapsed() > 8000) {
                 strayWindows << Describe(modal) + u' ' + modal->windowTitle();
                 modal->close();
                 lastModal = nullptr;
@@ -289,6 +340,13 @@ protected:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w != main && w->isVisible() && w->isWindow() && qobject_cast<TQmForm *>(w))
                 w->close();
+        // The next walk starts from the desktop, as after a clerk's close.
+        if (main) {
+            main->activateWindow();
+            QApplication::setActiveWindow(main);
+            if (main->SysPath)
+                main->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(main->SysPath->parentWidget()));
+        }
         QTest::qWait(20);
     }
 
@@ -306,7 +364,13 @@ protected:
             problems.clear();
             shown->boxes.clear();
             shown->strayWindows.clear();
+            LostKeys().clear();
+            QElapsedTimer took;
+            took.start();
             walkRow(row);
+            std::cout << "walked " << row.item << " in " << took.elapsed() << " ms" << std::endl;
+            if (!LostKeys().isEmpty())
+                problems << QStringLiteral("nothing had the keyboard for ") + LostKeys().join(QStringLiteral(", "));
             problems << shown->all();
             closeWindows();
             const QString report = problems.join(QStringLiteral("\n  "));
@@ -332,9 +396,13 @@ protected:
     static void command(const QString &item)
     {
         QAction *action = main->Item(item);
-        ASSERT_NE(action, nullptr) << "no item " << item.toStdString();
+        auto *button = action ? nullptr : ui::FindChildByName<QAbstractButton>(main, item);
+        ASSERT_TRUE(action || button) << "no item " << item.toStdString();
         try {
-            action->trigger();
+            if (action)
+                action->trigger();
+            else
+                button->click();
         } catch (...) {
             App()->handleException(std::current_exception());
         }
@@ -362,7 +430,8 @@ protected:
             return QStringLiteral("not the active child");
         QWidget *focus = QApplication::focusWidget();
         if (!focus || (focus != form && !form->isAncestorOf(focus)))
-            return QStringLiteral("the keyboard is on ") + Describe(focus);
+            return QStringLiteral("the keyboard is on ") + Describe(focus) + QStringLiteral(" (active window ")
+                   + Describe(QApplication::activeWindow()) + u')';
         return {};
     }
 
