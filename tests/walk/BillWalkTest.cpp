@@ -174,14 +174,6 @@ protected:
                 problem(QStringLiteral("F2 left the keyboard on ") + Describe(QApplication::focusWidget()));
                 return false;
             }
-            if (qEnvironmentVariableIsSet("LARK_WALK_DEBUG")) {
-                QStringList columns;
-                for (int c = 0; c < grid->columnCountEx(); ++c)
-                    if (grid->columnVisible(c))
-                        columns << grid->column(c).fieldName + (grid->column(c).readOnly ? QStringLiteral("(ro)") : QString());
-                std::cout << row.item << " on " << currentField(grid).toStdString() << " columns " << columns.join(u' ').toStdString()
-                          << std::endl;
-            }
             QStringList fields;
             for (const char *cell : *line) {
                 fields << currentField(grid);
@@ -319,12 +311,6 @@ protected:
                 return;
             timer.stop();
             chosen = menu->actions().contains(item) && item->isEnabled() && item->isVisible();
-            if (qEnvironmentVariableIsSet("LARK_WALK_DEBUG")) {
-                QStringList names;
-                for (QAction *a : menu->actions())
-                    names << a->objectName() + (a->isVisible() ? QString() : QStringLiteral("(hidden)")) + (a->isEnabled() ? QString() : QStringLiteral("(off)"));
-                std::cout << "menu " << menu->objectName().toStdString() << ": " << names.join(u' ').toStdString() << std::endl;
-            }
             if (chosen)
                 menu->setActiveAction(item);
             QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
@@ -361,11 +347,7 @@ protected:
 // server (the groups run in parallel, each in a process of its own).
 TEST_P(BillWalk, ByKeyboard)
 {
-    walkGroup(Bills(), GetParam(), [this](const auto &row) {
-        const QString only = qEnvironmentVariable("LARK_WALK_ONLY");
-        if (only.isEmpty() || only.split(u',').contains(QLatin1String(row.item)))
-            walk(row);
-    });
+    walkGroup(Bills(), GetParam(), [this](const auto &row) { walk(row); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, BillWalk,

@@ -37,8 +37,8 @@ const std::vector<QueryRow> &Queries()
         {"Commands", "N107", "ItemBh", "K001"},
         {"Commands", "N108", "ItemBh", "G001"},
         {"Commands", "NQyAccountFlowMx", nullptr, nullptr, "found: F3 does not find the first row's bill number"},
-        {"Commands", "NQyXSOrderBOMBeShort"},
-        {"Commands", "NQyXSOrderBOMBeShortSum"},
+        {"Commands", "NQyXSOrderBOMBeShort", "Hpbh", "HP001", "found: its condition dialog offers no condition"},
+        {"Commands", "NQyXSOrderBOMBeShortSum", "Hpbh", "HP001", "found: its condition dialog offers no condition"},
         {"Commands", "NQyInventoryMx", "Hpbh", "HP001"},
         {"Commands", "NQyXSMX", "Hpbh", "HP001"},
         // The report menu, built from the account set's modules.

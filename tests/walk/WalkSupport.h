@@ -352,12 +352,15 @@ protected:
 
     // The rows of one group walked one after the other in this program. A
     // row with a known fault must fail (the fault is still there); every
-    // other row must pass, with no box on its way.
+    // other row must pass, with no box on its way. LARK_WALK_ONLY (items
+    // separated by commas) walks those rows alone, to look at one window.
     template<class Row, class Walk> void walkGroup(const std::vector<Row> &rows, const char *group, Walk walkRow)
     {
         int walked = 0;
+        const QStringList only = qEnvironmentVariable("LARK_WALK_ONLY").split(u',', Qt::SkipEmptyParts);
         for (const Row &row : rows) {
-            if (QLatin1String(row.group) != QLatin1String(group))
+            if (QLatin1String(row.group) != QLatin1String(group)
+                || (!only.isEmpty() && !only.contains(QLatin1String(row.item))))
                 continue;
             SCOPED_TRACE(row.item);
             ++walked;
