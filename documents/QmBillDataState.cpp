@@ -109,6 +109,9 @@ void TQmBillData::ShowState()
         QString caption = GetLangText(v.auditCaptionKey);
         if (const qsizetype cut = caption.indexOf(u'('); cut >= 0)
             caption.truncate(cut);
+        // The message texts carry no hot key: the button keeps its Alt+T.
+        if (!caption.contains(u'&'))
+            caption.prepend(QStringLiteral("&T"));
         QmBtnAuditing->SetCaption(caption);
         QmBtnAuditing->setProperty("Tag", v.auditTag);
         QmBtnAuditing->setEnabled(v.auditEnabled);

@@ -675,6 +675,11 @@ void TInfoMain::EditFocused(const QString &what)
 
 bool TInfoMain::eventFilter(QObject *watched, QEvent *event)
 {
+    // A key comes before the next update of the forwarded actions: what the
+    // child enabled a moment ago (editing started, a line added) answers it.
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this)
+        NRowAddActionUpdate();
     // The status bar's hint panel shows the hint of what the mouse is over.
     if (event->type() == QEvent::Enter && watched->isWidgetType() && QmStatusBar) {
         auto *w = static_cast<QWidget *>(watched);

@@ -799,7 +799,7 @@ bool DataGrid::writeEditor()
         return true;
     db::DataSet &ds = field->dataSet();
     const QScopedValueRollback<bool> writing(m_writingEditor, true);
-    // A handler of the field may show a message box: while it waits, the
+    // A handler of the field may show a message box or run a picker: while it waits, the
     // editor loses the focus and the view closes and deletes it. The value is
     // in the field by then; only the editor must not be touched any more.
     const QPointer<QWidget> editor = m_editor;

@@ -1,0 +1,479 @@
+#pragma once
+
+// The whole client in the test's process, as a clerk meets it: a larksrv of
+// the suite's own with the demo account set, the program's start-up, the
+// login wizard and the main window; windows opened from the main window's
+// commands and driven by keys sent where the focus is; what the server
+// stored read back from its SQLite file.
+
+#include "app/AppForms.h"
+#include "components/buttons/QmBtn.h"
+#include "components/grid/DBGridEx.h"
+#include "components/grid/DBGridQm.h"
+#include "components/panels/HintEx.h"
+#include "components/panels/QmToolTipsFr.h"
+#include "core/QmApplicationFx.h"
+#include "core/QmDataSetFx.h"
+#include "core/QmFormDataLink.h"
+#include "core/QmMessages.h"
+#include "core/QmMsgFr.h"
+#include "core/QmPubUtils.h"
+#include "core/QmVCLFonts.h"
+#include "core/SysDataFx.h"
+#include "core/SysPublicFx.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Exceptions.h"
+#include "platform/ui/FormUtils.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/InfoMainFr.h"
+#include "shell/QmServerFile.h"
+#include "shell/SysPathfr.h"
+#include "shell/SysLoginFr.h"
+#include "support/ServerSuite.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace walk {
+
+inline ui::Application *App()
+{
+    static int argc = 1;
+    static char name[] = "test_walk";
+    static char *argv[] = {name, nullptr};
+    static ui::Application *app = new ui::Application(argc, argv);
+    return app;
+}
+
+inline bool WaitUntil(const std::function<bool()> &done, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(20);
+    return done();
+}
+
+inline QString Describe(const QWidget *w)
+{
+    return w ? w->objectName() + u':' + QLatin1String(w->metaObject()->className()) : QStringLiteral("<none>");
+}
+
+// Keys that found nothing with the keyboard: the walk reports them.
+inline QStringList &LostKeys()
+{
+    static QStringList keys;
+    return keys;
+}
+
+// The program takes no keys while it waits for the server (its waiting
+// loop leaves input out); a key of the walk waits as the clerk's would.
+inline void WaitForServer()
+{
+    for (int i = 0; i < 3000; ++i) {
+        const remote::ClientChannel *channel = SysData ? SysData->RODataSnapConnection.Channel() : nullptr;
+        if (!channel || !channel->isWaiting())
+            return;
+        QTest::qWait(10);
+    }
+}
+
+// A modal window closed: the window manager gives the main window back the
+// activation the offscreen platform does not hand on by itself.
+inline void Reactivate(QWidget *main)
+{
+    if (main && !QApplication::activeWindow() && !QApplication::activeModalWidget()) {
+        main->activateWindow();
+        QApplication::setActiveWindow(main);
+    }
+}
+
+// One key as the clerk presses it: it goes where the focus is.
+inline void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    WaitForServer();
+    QWidget *target = QApplication::focusWidget();
+    if (!target) {
+        LostKeys() << QKeySequence(int(modifiers) | key).toString();
+        return;
+    }
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+// Text typed key by key, each key to whatever has the focus by then.
+inline void Type(const QString &text)
+{
+    for (const QChar c : text) {
+        WaitForServer();
+        QWidget *target = QApplication::focusWidget();
+        if (!target) {
+            LostKeys() << text;
+            return;
+        }
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(target, QString(c));
+        } else {
+            // Chinese comes through the input method, as the clerk types it:
+            // the composition shows first, then it is committed.
+            QInputMethodEvent preedit(QString(c), {});
+            QApplication::sendEvent(target, &preedit);
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            if (QWidget *now = QApplication::focusWidget())
+                QApplication::sendEvent(now, &commit);
+        }
+    }
+}
+
+// The rows of a statement on the server's account-set file, as texts.
+class StoredRows
+{
+public:
+    explicit StoredRows(const QString &file)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            m_error = QStringLiteral("cannot open ") + file;
+        else {
+            sqlite3_busy_timeout(m_db, 10000);
+            // The server's text collation: case does not count.
+            sqlite3_create_collation(m_db, "LARKTEXT", SQLITE_UTF8, nullptr,
+                                     [](void *, int n1, const void *s1, int n2, const void *s2) {
+                                         return QString::fromUtf8(static_cast<const char *>(s1), n1)
+                                             .compare(QString::fromUtf8(static_cast<const char *>(s2), n2), Qt::CaseInsensitive);
+                                     });
+            sqlite3_create_collation(m_db, "LARKDATE", SQLITE_UTF8, nullptr,
+                                     [](void *, int n1, const void *s1, int n2, const void *s2) {
+                                         const int c = std::memcmp(s1, s2, size_t(std::min(n1, n2)));
+                                         return c != 0 ? c : n1 - n2;
+                                     });
+        }
+    }
+    ~StoredRows() { sqlite3_close(m_db); }
+    StoredRows(const StoredRows &) = delete;
+    StoredRows &operator=(const StoredRows &) = delete;
+
+    using Row = QMap<QString, QString>;
+    QList<Row> rows(const QString &sql, const QStringList &params = {})
+    {
+        QList<Row> out;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db)) + QStringLiteral(" in ") + sql;
+            return out;
+        }
+        for (int i = 0; i < params.size(); ++i)
+            sqlite3_bind_text(st, i + 1, params[i].toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            Row row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                row.insert(QString::fromUtf8(sqlite3_column_name(st, c)).toLower(),
+                           text ? QString::fromUtf8(text) : QString());
+            }
+            out << row;
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+    QString value(const QString &sql, const QStringList &params = {})
+    {
+        const QList<Row> r = rows(sql, params);
+        return r.isEmpty() || r.first().isEmpty() ? QString() : r.first().first();
+    }
+    const QString &error() const { return m_error; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_error;
+};
+
+// What the program showed the clerk besides the windows: message boxes,
+// errors and notices (the message window), in order. Modal windows nobody
+// expected are closed after a while so that a walk fails instead of hanging.
+struct Shown
+{
+    QStringList boxes;
+    QStringList strayWindows;
+    // A window that a step opens on purpose: the step handles it.
+    std::function<bool(QWidget *)> expected;
+    QTimer watch;
+    QPointer<QWidget> lastModal;
+    QElapsedTimer modalSince;
+    ui::MessageBoxHandler previous;
+
+    Shown()
+    {
+        previous = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {
+            boxes << r.text.trimmed();
+            switch (r.flags & 0xF) {
+            case ui::MB_YESNO:
+            case ui::MB_YESNOCANCEL: return (r.flags & 0xF00) ? ui::IDNO : ui::IDYES;
+            case ui::MB_OKCANCEL: return ui::IDOK;
+            default: return ui::IDOK;
+            }
+        });
+        App()->setExceptionHandler([this](const std::exception_ptr &error) {
+            boxes << QStringLiteral("@") + ui::exceptionText(error);
+        });
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *msg = qobject_cast<TQmMsg *>(modal)) {
+                boxes << QStringLiteral("notice: ") + msg->QmLabelMsg->text();
+                msg->reject();
+                return;
+            }
+            if (!modal || modal->inherits("TSysLogin") || (expected && expected(modal))) {
+                lastModal = nullptr;
+                return;
+            }
+            if (modal != lastModal) {
+                lastModal = modal;
+                modalSince.start();
+            } else if (modalSince.elapsed() > 8000) {
+                strayWindows << Describe(modal) + u' ' + modal->windowTitle();
+                modal->close();
+                lastModal = nullptr;
+            }
+        });
+        watch.start();
+    }
+    ~Shown() { ui::setMessageBoxHandler(previous); }
+
+    // Everything the clerk was told or left with: in a walk, each is a fault.
+    QStringList all() const { return boxes + strayWindows; }
+};
+
+// The suite's server and one login of the whole client to it, shared by the
+// suite's tests (CTest runs each test in a process of its own, so each walk
+// gets a fresh account set there; run together, the walks share it).
+class ProgramSuite : public larktest::ServerSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        App();
+        startSuiteServer();
+        if (port == 0)
+            return;
+        prog = std::make_unique<QTemporaryDir>();
+        // The program's start-up, as main runs it, in a folder of the test's own.
+        QmPubUtilsInitialize(prog->filePath(QStringLiteral("lark")));
+        SetDefaultFont();
+        QmApplicationInitialize();
+        InstallGridEx();
+        SysPublicInitialize();
+        QmFormDataLinkInitialize();
+        InstallQmBtnFactory();
+        InstallIconHintX();
+        InstallQmToolTips();
+        RegisterAllForms();
+        dataModule = std::make_unique<TSysData>();
+        shown = std::make_unique<Shown>();
+        loggedIn = login();
+        if (!loggedIn)
+            return;
+        main = CreateInfoMain();
+        WaitUntil([] { return main && main->isVisible() && QApplication::activeWindow() == main; }, 10000);
+        // The desktop's first reads are over when the event poll is the only call.
+        QTest::qWait(300);
+        shown->boxes.clear();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (main) {
+            shown->boxes.clear();
+            delete main.data();
+        }
+        shown.reset();
+        if (SysData)
+            SysData->ROEventReceiver->setActive(false);
+        SysPublicFinalize();
+        dataModule.reset();
+        stopSuiteServer();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(port, 0) << "the suite's server did not start";
+        ASSERT_TRUE(loggedIn) << shown->boxes.join(u'|').toStdString();
+        ASSERT_NE(main, nullptr);
+        shown->boxes.clear();
+        shown->strayWindows.clear();
+        shown->expected = {};
+    }
+
+    void TearDown() override { closeWindows(); }
+
+    // Whatever a walk left open goes, without its questions.
+    static void closeWindows()
+    {
+        shown->expected = {};
+        if (main && main->MdiArea)
+            for (QMdiSubWindow *sub : main->MdiArea->subWindowList())
+                if (sub->widget() != main->SysPath.data())
+                    delete sub;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != main && w->isVisible() && w->isWindow() && qobject_cast<TQmForm *>(w))
+                w->close();
+        // The next walk starts from the desktop, as after a clerk's close.
+        if (main) {
+            main->activateWindow();
+            QApplication::setActiveWindow(main);
+            if (main->SysPath)
+                main->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(main->SysPath->parentWidget()));
+        }
+        QTest::qWait(20);
+    }
+
+    // The rows of one group walked one after the other in this program. A
+    // row with a known fault must fail (the fault is still there); every
+    // other row must pass, with no box on its way. LARK_WALK_ONLY (items
+    // separated by commas) walks those rows alone, to look at one window.
+    template<class Row, class Walk> void walkGroup(const std::vector<Row> &rows, const char *group, Walk walkRow)
+    {
+        int walked = 0;
+        const QStringList only = qEnvironmentVariable("LARK_WALK_ONLY").split(u',', Qt::SkipEmptyParts);
+        for (const Row &row : rows) {
+            if (QLatin1String(row.group) != QLatin1String(group)
+                || (!only.isEmpty() && !only.contains(QLatin1String(row.item))))
+                continue;
+            SCOPED_TRACE(row.item);
+            ++walked;
+            problems.clear();
+            shown->boxes.clear();
+            shown->strayWindows.clear();
+            LostKeys().clear();
+            QElapsedTimer took;
+            took.start();
+            walkRow(row);
+            std::cout << "walked " << row.item << " in " << took.elapsed() << " ms" << std::endl;
+            if (!LostKeys().isEmpty())
+                problems << QStringLiteral("nothing had the keyboard for ") + LostKeys().join(QStringLiteral(", "));
+            problems << shown->all();
+            closeWindows();
+            const QString report = problems.join(QStringLiteral("\n  "));
+            if (row.knownFault) {
+                EXPECT_FALSE(problems.isEmpty()) << "the walk passes now: take " << row.item << " off the known faults ("
+                                                 << row.knownFault << ")";
+                if (!problems.isEmpty())
+                    std::cout << row.item << ": known fault (" << row.knownFault << "):\n  " << report.toStdString()
+                              << std::endl;
+                continue;
+            }
+            EXPECT_TRUE(problems.isEmpty()) << row.item << ":\n  " << report.toStdString();
+        }
+        EXPECT_GT(walked, 0) << "no row in " << group;
+    }
+
+    QStringList problems;
+    void problem(const QString &text) { problems << text; }
+
+    static QString dbFile() { return QDir(server->dataDir()).filePath(QStringLiteral("LarkData.db")); }
+
+    // The main window's command, as a click on its item.
+    static void command(const QString &item)
+    {
+        QAction *action = main->Item(item);
+        auto *button = action ? nullptr : ui::FindChildByName<QAbstractButton>(main, item);
+        ASSERT_TRUE(action || button) << "no item " << item.toStdString();
+        try {
+            if (action)
+                action->trigger();
+            else
+                button->click();
+        } catch (...) {
+            App()->handleException(std::current_exception());
+        }
+    }
+
+    // The window in front of the main window's area once a command opened
+    // it: the active MDI child, else the active top-level window.
+    static QWidget *front()
+    {
+        if (QMdiSubWindow *sub = main->MdiArea->activeSubWindow())
+            return sub->widget();
+        return nullptr;
+    }
+
+    // The window a command opened is in front of every other and has the
+    // keyboard; an empty text when it does.
+    static QString inFrontWithKeyboard(QWidget *form)
+    {
+        if (!form)
+            return QStringLiteral("no window");
+        const QList<QMdiSubWindow *> order = main->MdiArea->subWindowList(QMdiArea::StackingOrder);
+        if (order.isEmpty() || order.last()->widget() != form)
+            return QStringLiteral("not on top of the stack: ") + (order.isEmpty() ? QString() : Describe(order.last()->widget()));
+        if (main->MdiArea->activeSubWindow() != order.last())
+            return QStringLiteral("not the active child");
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || (focus != form && !form->isAncestorOf(focus)))
+            return QStringLiteral("the keyboard is on ") + Describe(focus) + QStringLiteral(" (active window ")
+                   + Describe(QApplication::activeWindow()) + u')';
+        return {};
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> prog;
+    static inline std::unique_ptr<TSysData> dataModule;
+    static inline std::unique_ptr<Shown> shown;
+    static inline QPointer<TInfoMain> main;
+    static inline bool loggedIn = false;
+
+private:
+    // The login wizard as the clerk fills it: the suite's server, SYSTEM
+    // with the demo's empty password, the preselected account set.
+    static bool login()
+    {
+        const std::unique_ptr<TSysLogin> form(CreateForm(new TSysLogin));
+        SysLogin = form.get();
+        bool ok = false;
+        try {
+            const QString file = QDir(MyLocale.TempPath).filePath(QStringLiteral("Walk.cfg"));
+            QDir().mkpath(MyLocale.TempPath);
+            SaveServerFile(file, {QStringLiteral("127.0.0.1"), QStringLiteral("ROSynaSuperTCPChannel"),
+                                  QString::number(port), QString()});
+            int i = form->DBLookupServer->findData(file);
+            if (i < 0) {
+                form->DBLookupServer->addItem(QStringLiteral("127.0.0.1"), file);
+                i = form->DBLookupServer->count() - 1;
+            }
+            form->DBLookupServer->setCurrentIndex(i);
+            form->QmBtnConnectClick(form->QmBtnConnect);
+            form->DBLookupUserID->setEditText(QStringLiteral("SYSTEM"));
+            form->DBEditKey->setText(QString());
+            form->QmBtnLoginClick(form->QmBtnLogin);
+            ok = form->result() == QDialog::Accepted;
+        } catch (...) {
+            App()->handleException(std::current_exception());
+        }
+        SysLogin = nullptr;
+        return ok;
+    }
+};
+
+}  // namespace walk
