@@ -25,6 +25,7 @@
 #include "components/pickers/SelectDataFr.h"
 #include "trade/BillLineLink.h"
 #include "trade/CutRoomSource.h"
+#include "trade/SelectData_DFFr.h"
 #include "trade/PayLastVariables.h"
 #include "trade/PurchaseForms.h"
 #include "trade/PurchaseRules.h"
@@ -34,6 +35,8 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QFileInfo>
+
+#include <memory>
 #include <QLabel>
 
 namespace {
@@ -366,13 +369,14 @@ void TBillJHOrder::DBGridQm1QmSetColumnEvent(QObject *Sender)
 
 void TBillJHOrder::QmBtnLinkCutClick(QObject *)
 {
-    QString bedNo;
-    if (!InputQueryEx(QStringLiteral("关联裁床单"), QStringLiteral("床次"), bedNo))
+    // The clerk chooses the rows: those of a date range and a lay, checked one by one.
+    std::unique_ptr<TSelectData_DF> picker(CreateForm(new TSelectData_DF(ApplicationMainForm())));
+    picker->SettingsFile = cutroom::SettingsFile();
+    picker->Search();
+    if (picker->ShowModal() != ui::mrOk)
         return;
-    const QDate from = MyLocale.LoginDate.isValid() ? MyLocale.LoginDate.date() : QDate::currentDate();
     TDataSetQm rows(nullptr, QStringLiteral("CutRows"));
-    const QString settings = cutroom::SettingsFile();
-    rows.SetData(cutroom::Rows(settings, cutroom::Query(settings), from, from.addMonths(12), bedNo.trimmed()));
+    rows.SetData(picker->Chosen());
     for (const QString &e : ImportCutRows(rows))
         MsgError(e);
 }

@@ -14,6 +14,11 @@
 #include "trade/BillJHFr.h"
 #include "trade/CutRoomSource.h"
 #include "trade/BillJHOrderFr.h"
+#include "trade/SelectData_DFFr.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTableWidget>
 #include "trade/BillJHTHFr.h"
 #include "trade/BillXSRules.h"
 #include "trade/BillXSTHFr.h"
@@ -583,6 +588,39 @@ TEST_F(PurchaseServer, CuttingBillsOfALayBecomeOrderLinesWithTheirColoursAndSize
     order->ImportCutRows(rows);
     EXPECT_EQ(lines->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 16);
+}
+
+// The cutting-room picker offers the rows of its dates and lay; the clerk
+// ticks rows with Space, and only those become order lines.
+TEST_F(PurchaseServer, TheCuttingRoomPickerTakesOnlyTheRowsTheClerkTicks)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    CutRoom room;
+    std::unique_ptr<TSelectData_DF> picker(CreateForm(new TSelectData_DF(nullptr)));
+    picker->SettingsFile = room.settings;
+    picker->DBDATETimeEditBegin->setDate(QDate(2026, 12, 1));
+    picker->DBEditBedNo->setText(QStringLiteral("7"));
+    picker->show();
+    QApplication::setActiveWindow(picker.get());
+    QTest::keyClick(picker.get(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->DBGridQm1->rowCount() == 4; }, 10000)) << "the lay's four rows";
+    picker->DBGridQm1->setFocus();
+    // The first and the second row ticked, the others left.
+    picker->DBGridQm1->setCurrentCell(0, 0);
+    QTest::keyClick(picker->DBGridQm1, Qt::Key_Space);
+    QTest::keyClick(picker->DBGridQm1, Qt::Key_Down);
+    QTest::keyClick(picker->DBGridQm1, Qt::Key_Space);
+    const db::DataPacket chosen = picker->Chosen();
+    ASSERT_EQ(chosen.rows.size(), 2u);
+
+    TBillJHOrder *order = open<TBillJHOrder>("NBillJHOrder", "BillJHOrder");
+    ASSERT_NE(order, nullptr);
+    salestest::typeInto(order->DBEditItembh, QStringLiteral("G007"));
+    TDataSetQm rows(nullptr, QStringLiteral("CutRows"));
+    rows.SetData(chosen);
+    EXPECT_TRUE(order->ImportCutRows(rows).isEmpty());
+    ASSERT_EQ(order->SqlDetail->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(order->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 8) << "5 S and 3 M, not the lay's whole";
 }
 
 TEST_F(PurchaseServer, AnUnreachableCuttingRoomNamesItsConnection)
