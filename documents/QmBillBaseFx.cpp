@@ -682,15 +682,19 @@ void TQmBillBase::partnerBalancesFollow(const db::Field &partner)
     const bool customers = source.compare(QLatin1String("KhdanEx"), Qt::CaseInsensitive) == 0;
     if (code.isEmpty() || (!customers && source.compare(QLatin1String("GysdanEx"), Qt::CaseInsensitive) != 0))
         return;
+    // Suppliers hold no deposits.
     QList<db::Field *> targets;
+    QStringList columns;
     for (const char *name : {"J_DueSUM", "J_Advance", "J_Sub"})
-        if (db::Field *f = SqlMaster->FindField(QLatin1String(name)); f && !f->readOnly())
+        if (db::Field *f = SqlMaster->FindField(QLatin1String(name)); f && !f->readOnly() && (customers || qstrcmp(name, "J_Sub") != 0)) {
             targets << f;
+            columns << QLatin1String(name);
+        }
     if (targets.isEmpty())
         return;
     TDataSetQm row(nullptr, QStringLiteral("PartnerBalances"));
-    OpenSQL(QStringLiteral("SELECT J_DueSUM, J_Advance, J_Sub FROM %1 WHERE ItemBh=:P1").arg(customers ? QStringLiteral("KhdanEx")
-                                                                                                      : QStringLiteral("GysdanEx")),
+    OpenSQL(QStringLiteral("SELECT %1 FROM %2 WHERE ItemBh=:P1")
+                .arg(columns.join(QStringLiteral(", ")), customers ? QStringLiteral("KhdanEx") : QStringLiteral("GysdanEx")),
             {code}, &row);
     if (row.IsEmpty())
         return;

@@ -76,8 +76,10 @@ TEST_F(SalesServer, AConsignmentLineKeepsWhatIsNotYetSettled)
     D.FieldByName(QStringLiteral("S_DepuFin")).setValue(4);
     D.Post();
     EXPECT_DOUBLE_EQ(D.FieldByName(QStringLiteral("S_DepuUnf")).asFloat(), qty - 7);
+    // The quantities count base units, the price is the line unit's.
+    const double rate = D.FieldByName(QStringLiteral("HpUnitRate")).asFloat() > 0 ? D.FieldByName(QStringLiteral("HpUnitRate")).asFloat() : 1;
     EXPECT_DOUBLE_EQ(D.FieldByName(QStringLiteral("J_DepuUnf")).asFloat(),
-                     RoundDec((qty - 7) * D.FieldByName(QStringLiteral("D_DJTax")).asFloat(), 2));
+                     RoundDec((qty - 7) / rate * D.FieldByName(QStringLiteral("D_DJTax")).asFloat(), 2));
     EXPECT_FALSE(form->QmBtnLinkXSBill->isVisibleTo(form));
     form->SqlMaster->CancelUpdatesEx(true);
     delete form;
