@@ -54,7 +54,14 @@ std::vector<db::Bookmark> Chosen(TSelectForm &dialog)
 
 TSelectForm *ChooseRows(QObject *button, const Link &link, const QString &condition)
 {
-    return SelectDataChosen(button, QLatin1String(link.dataSet), condition, true);
+    TSelectForm *dialog = SelectDataChosen(button, QLatin1String(link.dataSet), condition, true);
+    // The cursor goes back to the lines the rows become, not to whichever
+    // control of the bill comes first.
+    if (auto *w = qobject_cast<QWidget *>(button))
+        if (QWidget *form = w->window())
+            if (auto *lines = form->findChild<QWidget *>(QStringLiteral("DBGridQm1")); lines && lines->isVisible())
+                lines->setFocus(Qt::OtherFocusReason);
+    return dialog;
 }
 
 int AppendLines(TQmBillBase &bill, db::DataSet &rows, const std::vector<db::Bookmark> &chosen, const Link &link,
