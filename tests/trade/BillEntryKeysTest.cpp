@@ -12,6 +12,9 @@
 #include "documents/QyStockWarnFr.h"
 #include "trade/BillJHOrderFr.h"
 #include "trade/BillXSOrderFr.h"
+#include "trade/BillZCFr.h"
+#include "components/pickers/SelectFormFr.h"
+#include "support/WhenShown.h"
 
 #include <QSet>
 #include <QTabWidget>
@@ -379,6 +382,78 @@ TEST_F(EntryKeys, EveryBillsAltKeysAreItsOwnAndLeaveTheMainMenusAlone)
         delete form;
     }
     EXPECT_GE(bills, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The commands a clerk reaches by key alone: 审核 by its Alt key on a saved
+// bill (its caption follows the bill's state, its key stays), the link
+// button by its key with the cursor back in the lines after the dialog,
+// and the transfer's receiving warehouse typed by its code.
+TEST_F(EntryKeys, TheBillsCommandsAreReachedByTheirKeys)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *form = open<TBillXS>("NBillXs", "BillXS");
+    ASSERT_NE(form, nullptr);
+    typePartner(*form, QStringLiteral("K001"));
+    TDBGridQm *grid = linesOf(*form);
+    QTest::keyClick(grid, Qt::Key_Home);
+    type(QStringLiteral("HP003"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("1"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    const QString no = saveByKey(*form, QStringLiteral("XS"));
+    ASSERT_FALSE(no.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(QKeySequence::mnemonic(form->QmBtnAuditing->text()), QKeySequence(Qt::ALT | Qt::Key_T)) << form->QmBtnAuditing->text().toStdString();
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    grid->setFocus();
+    press(Qt::Key_T, Qt::AltModifier);
+    (void)QTest::qWaitFor([&no] { return !GetSQLValue(QStringLiteral("SELECT AssessorBh FROM XS WHERE BillNo=:P1"), {no}, QStringLiteral("AssessorBh"))
+                                           .toString()
+                                           .isEmpty(); },
+                          10000);
+    EXPECT_FALSE(GetSQLValue(QStringLiteral("SELECT AssessorBh FROM XS WHERE BillNo=:P1"), {no}, QStringLiteral("AssessorBh")).toString().isEmpty())
+        << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(QKeySequence::mnemonic(form->QmBtnAuditing->text()), QKeySequence(Qt::ALT | Qt::Key_T)) << "复审 or 审核, by the same key";
+
+    // A new bill: the link button by its key; the dialog closed, the cursor is in the lines.
+    form->QmBtnNewBill->click();
+    typePartner(*form, QStringLiteral("K001"));
+    bool shown = false;
+    larktest::whenShown<TSelectForm>([&shown](TSelectForm &dialog) {
+        shown = true;
+        dialog.reject();
+    });
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    press(Qt::Key_L, Qt::AltModifier);
+    (void)QTest::qWaitFor([&shown] { return shown; }, 10000);
+    EXPECT_TRUE(shown) << "Alt+L opened no link dialog";
+    // The control the bill gives the keyboard to as it is active again.
+    (void)QTest::qWaitFor([form, grid] { return form->focusWidget() == grid; }, 5000);
+    EXPECT_EQ(form->focusWidget(), grid) << (form->focusWidget() ? form->focusWidget()->objectName().toStdString() : std::string());
+    delete form;
+
+    // The transfer: the receiving warehouse typed by its code is taken, and lines follow.
+    auto *transfer = open<TBillZc>("NBillZc", "BillZC");
+    ASSERT_NE(transfer, nullptr);
+    transfer->DBEditCkbhTo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(transfer->DBEditCkbhTo, Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("CK02"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(transfer->SqlMaster->FieldByName(QStringLiteral("Ckbhto")).asString(), QStringLiteral("CK02"));
+    EXPECT_EQ(transfer->DBEditCkbhTo->text(), QStringLiteral("原料仓"));
+    boxes.texts.clear();
+    TDBGridQm *lines = linesOf(*transfer);
+    QTest::keyClick(lines, Qt::Key_Home);
+    type(QStringLiteral("HP003"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(transfer->SqlDetail->FieldByName(QStringLiteral("Ckbhto")).asString(), QStringLiteral("CK02"));
+    EXPECT_FALSE(boxes.texts.join(u'|').contains(QStringLiteral("调入仓库"))) << boxes.texts.join(u'|').toStdString();
 }
 
 }  // namespace
