@@ -12,6 +12,7 @@
 #include "core/QmPubUtilsText.h"
 #include "core/SysDataSets.h"
 #include "documents/QmBillPower.h"
+#include "documents/QmBillTotals.h"
 #include "documents/RagCross.h"
 #include "documents/SelectHpModuleFr.h"
 
@@ -135,6 +136,23 @@ TQmBillBase::TQmBillBase(QWidget *owner)
     DataSourceInv = std::make_unique<TDataSourceQm>();
     DataSourceInv->setDataSet(SQLInv);
     SqlDetail->setQmParentDataSet(SqlMaster);
+    // The header's totals follow the line being typed as the grid's footer
+    // does, not only once the line is posted (and drop back when it is cancelled).
+    auto followLine = [this] {
+        // A bill whose totals handler keeps none of the base's totals says so by
+        // the property "HeaderKeepsNoLineTotals".
+        if (!m_lineTotalsKept && !property("HeaderKeepsNoLineTotals").toBool() && SqlMaster->Active() && !SqlMaster->IsEmpty()
+            && billtotals::Behind(*m_engine))
+            m_engine->MasterSum();
+    };
+    connect(DataSourceQm2.get(), &db::DataSource::recordChanged, this, [followLine](db::Field *field) {
+        if (field)
+            followLine();
+    });
+    connect(DataSourceQm2.get(), &db::DataSource::stateChanged, this, [this, followLine] {
+        if (SqlDetail->State() == db::DataSetState::Browse)
+            followLine();
+    });
     m_engine->Clone = SclDetail;
     m_engine->Sil = SqlSil;
     m_engine->CurrentGoods = makeDataSet(this, "SQLHPBill");
@@ -533,6 +551,15 @@ void TQmBillBase::PriceTypeComboSetup()
         // Unbound, the chosen key is the bill's price type.
         connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this, combo](int index) { m_engine->PriceType.Value = combo->KeyItems.value(index); });
+        // A purchase bill starts at the purchase price (进货价), shown or not:
+        // a user who may not see cost prices has no such item in the combo,
+        // but his lines take the same price as everyone's, not the first
+        // level the combo happens to offer.
+        if (SqlMaster->QmAlias().startsWith(QLatin1String("JH"), Qt::CaseInsensitive)) {
+            const QSignalBlocker quiet(combo);
+            combo->setCurrentIndex(int(combo->KeyItems.indexOf(QStringLiteral("21"))));
+            P.Value = QStringLiteral("21");
+        }
     }
 }
 

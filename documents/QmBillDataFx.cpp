@@ -626,9 +626,12 @@ void TQmBillData::AppendNewBill(QObject *Sender)
 
 void TQmBillData::FocusFirstEditor()
 {
-    if (QWidget *w = findChild<QWidget *>(QStringLiteral("DBEditItembh")); w && w->isVisible() && w->isEnabled())
+    if (QWidget *w = findChild<QWidget *>(QStringLiteral("DBEditItembh")); w && w->isVisible() && w->isEnabled()) {
         w->setFocus();
-    else
+        // A default partner's code is typed over, not after.
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            edit->selectAll();
+    } else
         DBGridQm1->setFocus();
 }
 

@@ -12,6 +12,7 @@
 #include "core/QmServices.h"
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
+#include "components/grid/LineUnits.h"
 #include "platform/report/ReportModel.h"
 #include "platform/ui/MessageBox.h"
 
@@ -103,6 +104,21 @@ void TQmBillData::QmEventReportLoadAfter(QObject *)
         if (EditPageActive())
             RaiseMsg(QStringLiteral("@") + engine.report.title + QStringLiteral(" 此打印格式只能在单据浏览状态使用！"));
         SqlMaster->QmAutoRefreshChild = true;
+    }
+    // The quantity total a template prints: the lines' quantities add up only
+    // while they are all in one unit, else it stays empty.
+    {
+        db::Variant total;
+        if (SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("S_SLUnit")) && GridExLinesInOneUnit(*SqlDetail)) {
+            const int qty = SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).index();
+            double sum = 0;
+            for (int pos = 0; pos < SqlDetail->RecordCount(); ++pos) {
+                const db::Variant &v = SqlDetail->valueAt(SqlDetail->BookmarkAt(pos), qty);
+                sum += v.isNull() ? 0 : v.toDouble();
+            }
+            total = db::Variant(sum);
+        }
+        engine.setGlobal(QStringLiteral("BillQtySUM"), total);
     }
     // 3. barcode labels of every line, or of the current one
     if (engine.report.findObject(QStringLiteral("Barcode1"))) {

@@ -109,9 +109,17 @@ void TQmBillData::ShowState()
         QString caption = GetLangText(v.auditCaptionKey);
         if (const qsizetype cut = caption.indexOf(u'('); cut >= 0)
             caption.truncate(cut);
-        // The message texts carry no hot key: the button keeps its Alt+T.
+        // The caption follows the state; the key stays the one the title
+        // bar's table gave the button ("&T审核").
+        QString key = QmBtnAuditing->property("MnemonicKey").toString();
+        if (key.isEmpty()) {
+            const QString design = QmBtnAuditing->text();
+            const qsizetype amp = design.indexOf(u'&');
+            key = amp >= 0 && amp + 1 < design.size() ? design.mid(amp, 2) : QString();
+            QmBtnAuditing->setProperty("MnemonicKey", key);
+        }
         if (!caption.contains(u'&'))
-            caption.prepend(QStringLiteral("&T"));
+            caption.prepend(key);
         QmBtnAuditing->SetCaption(caption);
         QmBtnAuditing->setProperty("Tag", v.auditTag);
         QmBtnAuditing->setEnabled(v.auditEnabled);

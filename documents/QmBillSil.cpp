@@ -13,6 +13,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
+#include "documents/BillKeys.h"
 #include "documents/BillHPSilFr.h"
 #include "documents/EditKeyFilter.h"
 #include "documents/QmBillBaseFx.h"
@@ -127,6 +128,7 @@ void TQmBillBase::QmBillSilPanelInit(QWidget *Panel)
     if (deleteCaption.isEmpty())
         deleteCaption = QStringLiteral("&D删除");
     QmBtnSilDel = ui::CreateNamed<TQmBtn>(QmPanelSil, "QmBtnSilDel", deleteCaption);
+    billkeys::ApplyTo(QmBtnSilDel);
     for (TQmBtn *b : {QmBtnSilIMP1, QmBtnSilIMP2, QmBtnSilDel})
         b->setFixedHeight(30);
     buttons->addWidget(QmBtnSilIMP1);

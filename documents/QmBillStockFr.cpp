@@ -1,3 +1,4 @@
+#include "documents/BillKeys.h"
 #include "documents/QmBillStockFr.h"
 
 #include "components/pickers/PopSelectItemTypeFr.h"
@@ -150,11 +151,15 @@ void TQmBillStock::FormShow(QObject *Sender)
     }
     // 3.
     if (SqlMaster->FindField(QStringLiteral("ItemBh"))) {
-        if (DBEditItembh->isVisible() && EditPageActive())
+        if (DBEditItembh->isVisible() && EditPageActive()) {
             DBEditItembh->setFocus();
+            // A default partner's code is typed over, not after.
+            DBEditItembh->selectAll();
+        }
     } else {
         QmLabelQryItemBh->setEnabled(false);
     }
+    billkeys::Apply(*this);
 }
 
 QString TQmBillStock::TaxRateText(const db::Field &field) const

@@ -1,4 +1,5 @@
 #include "documents/QmBillEngine.h"
+#include "documents/QmBillTotals.h"
 
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsNum.h"
@@ -70,20 +71,20 @@ double TQmBillEngine::CalcLos(const db::Field *totalField, double total, int los
 // The totals read the clone's aggregates, kept up to date as lines are
 // posted, so a line edit never walks the lines, and neither the visible line
 // nor a filter the user put on the lines changes what the header adds up.
+// The line being edited counts as it stands, as the grid's footer counts it.
 void TQmBillEngine::MasterSum()
 {
     if (!Detail.Active())
         return;
     if (!Clone || !Clone->Active())
         OpenClone();
-    const TDataSetQm &lines = Clone && Clone->Active() ? *Clone : Detail;
     if (!isEditing(Master))
         Master.Edit();
     for (const TotalRule &rule : kTotals) {
         db::Field *total = Master.FindField(QLatin1String(rule.total));
         if (!total || (rule.unitExOnly && !Features.FCalcUnitEx))
             continue;
-        put(total, lines.AggValue(QLatin1String(rule.line)));
+        put(total, billtotals::LineTotal(*this, QLatin1String(rule.line)));
         if (qstrcmp(rule.total, "J_JEHSSUM") != 0)
             continue;
         if (db::Field *los = Master.FindField(QStringLiteral("J_CalcLos"))) {
@@ -91,6 +92,50 @@ void TQmBillEngine::MasterSum()
             put(total, roundTo(total, num(total) + num(los)));
         }
     }
+}
+
+double billtotals::LineTotal(const TQmBillEngine &engine, const QString &line)
+{
+    const TDataSetQm &Detail = engine.Detail;
+    const TDataSetQm &lines = engine.Clone && engine.Clone->Active() ? *engine.Clone : Detail;
+    double value = lines.AggValue(line);
+    const db::DataSetState state = Detail.State();
+    const db::Field *field = Detail.FindField(line);
+    if (!field || (state != db::DataSetState::Edit && state != db::DataSetState::Insert))
+        return value;
+    if (engine.Features.FCalcRoot)
+        if (const db::Field *root = Detail.FindField(QStringLiteral("RootGuid")); root && !root->asString().isEmpty())
+            return value;
+    value += field->asFloat();
+    if (state == db::DataSetState::Edit) {
+        const db::Bookmark row = Detail.GetBookmark();
+        if (Detail.PositionOf(row) >= 0) {
+            const db::Variant &posted = Detail.valueAt(row, field->index());
+            value -= posted.isNull() ? 0 : posted.toDouble();
+        }
+    }
+    return value;
+}
+
+bool billtotals::Behind(const TQmBillEngine &engine)
+{
+    const TDataSetQm &Master = engine.Master, &Detail = engine.Detail;
+    if (!Detail.Active() || !Master.Active() || !engine.Clone || !engine.Clone->Active())
+        return false;
+    for (const TotalRule &rule : kTotals) {
+        const db::Field *total = Master.FindField(QLatin1String(rule.total));
+        if (!total || (rule.unitExOnly && !engine.Features.FCalcUnitEx) || !Detail.FindField(QLatin1String(rule.line)))
+            continue;
+        // As MasterSum writes it.
+        double expected = LineTotal(engine, QLatin1String(rule.line));
+        if (qstrcmp(rule.total, "J_JEHSSUM") == 0)
+            if (const db::Field *los = Master.FindField(QStringLiteral("J_CalcLos")))
+                expected = roundTo(total, expected + roundTo(los, TQmBillEngine::CalcLos(total, expected, engine.Options.PiBillJeSUMLosType)));
+        const bool bcd = total->dataType() == db::FieldType::BCD || total->dataType() == db::FieldType::FMTBcd;
+        if (RoundDec(bcd ? roundTo(total, expected) : expected, 6) != RoundDec(num(total), 6))
+            return true;
+    }
+    return false;
 }
 
 void TQmBillEngine::qtyCalc(db::DataSet &ds, db::Field *rate, db::Field *slUnit, db::Field *sl, db::Field *changed)

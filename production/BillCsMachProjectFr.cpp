@@ -54,6 +54,8 @@ double num(const db::DataSet &ds, const char *field)
 
 TBillCsMachProject::TBillCsMachProject(QWidget *owner) : TQmBillStock(owner)
 {
+    // Its totals handler keeps none of the base's: the header does not follow a typed line.
+    setProperty("HeaderKeepsNoLineTotals", true);
     setObjectName(QStringLiteral("BillCsMachProject"));
     setWindowTitle(QStringLiteral("生产计划单"));
     UseBillTables(QStringLiteral("CsMachProject"), Partner::Customer, false);

@@ -57,6 +57,8 @@ QString text(const db::DataSet &ds, const char *field)
 
 TBillPDBill::TBillPDBill(QWidget *owner) : TQmBillStock(owner)
 {
+    // Its totals handler keeps none of the base's: the header does not follow a typed line.
+    setProperty("HeaderKeepsNoLineTotals", true);
     setObjectName(QStringLiteral("BillPDBILL"));
     setWindowTitle(QStringLiteral("库存盘点单"));
     UseBillTables(QStringLiteral("PDBill"), Partner::Supplier, false);

@@ -34,6 +34,8 @@ const kit::FieldRow<X> kFooter[] = {
 
 TBillAccAdjFx::TBillAccAdjFx(QWidget *owner) : TQmBillStock(owner), SqlAdjType(new TDataSetQm(this, QStringLiteral("SqlAdjType")))
 {
+    // Its totals handler keeps none of the base's: the header does not follow a typed line.
+    setProperty("HeaderKeepsNoLineTotals", true);
 }
 
 void TBillAccAdjFx::SetupUi()

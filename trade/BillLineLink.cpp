@@ -10,6 +10,8 @@
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QTimer>
+
 #include <QCheckBox>
 
 namespace billlink {
@@ -54,7 +56,18 @@ std::vector<db::Bookmark> Chosen(TSelectForm &dialog)
 
 TSelectForm *ChooseRows(QObject *button, const Link &link, const QString &condition)
 {
-    return SelectDataChosen(button, QLatin1String(link.dataSet), condition, true);
+    TSelectForm *dialog = SelectDataChosen(button, QLatin1String(link.dataSet), condition, true);
+    // The cursor goes back to the lines the rows become, not to whichever
+    // control of the bill comes first.
+    if (auto *w = qobject_cast<QWidget *>(button))
+        if (QWidget *form = w->window())
+            if (auto *lines = form->findChild<QWidget *>(QStringLiteral("DBGridQm1")); lines && lines->isVisible()) {
+                lines->setFocus(Qt::OtherFocusReason);
+                // Again once the bill is active again: its activation gives
+                // the focus back to the control it had before the dialog.
+                QTimer::singleShot(0, lines, [lines] { lines->setFocus(Qt::OtherFocusReason); });
+            }
+    return dialog;
 }
 
 int AppendLines(TQmBillBase &bill, db::DataSet &rows, const std::vector<db::Bookmark> &chosen, const Link &link,

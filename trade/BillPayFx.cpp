@@ -12,6 +12,7 @@
 #include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
 #include "core/SysDataSets.h"
+#include "documents/BillKeys.h"
 #include "documents/WindowKit.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
@@ -561,6 +562,8 @@ void TBillPayFx::showType(int type)
     for (QWidget *w : std::initializer_list<QWidget *>{QmLabelFkfs, QmLabelAccName, DBLookupComboboxFkfs, DBLookupComboboxAccName})
         w->setEnabled(!noAccount);
     QmBtnLinkBill->setText(GetLangText(QLatin1String(side.linkCaptions[advance ? 0 : 1])));
+    // The caption follows the receipt's type; its key stays the bills' link key.
+    billkeys::ApplyTo(QmBtnLinkBill);
     m_linkOff = type == 9;
     if (SqlDetail->Active())
         GridEx().InitGridColumns(DBGridQm1);

@@ -20,6 +20,7 @@
 #include "platform/ui/FormBuilder.h"
 #include "documents/BillCheckoutFr.h"
 #include "trade/BillXSRules.h"
+#include "trade/SalesPricing.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -504,13 +505,7 @@ void TBillXS::SqlMasterFieldChange(db::Field &Sender)
 
 void TBillXS::followCustomerPriceLevel()
 {
-    TBillPriceType &P = Engine().PriceType;
-    const db::Field *level = SqlMaster->FindField(QStringLiteral("PriceTypeXS"));
-    if (!P.Exists || !P.DataField.isEmpty() || !level || !P.KeyItems.contains(level->asString()))
-        return;
-    P.Value = level->asString();
-    if (TDBComboBoxQm *combo = PriceTypeCombo())
-        combo->setCurrentIndex(int(P.KeyItems.indexOf(P.Value)));
+    salesprice::FollowPriceLevel(*this);
 }
 
 void TBillXS::SqlDetailNewRecord(db::DataSet &DataSet)

@@ -245,7 +245,6 @@ void linkCommand(TBillXS &bill, QObject *sender, const char *dataSet, const QStr
     TSelectForm *dialog = billlink::ChooseRows(sender, offered, condition);
     if (!dialog)
         return;
-    bill.setFocus();
     auto *noQty = dialog->findChild<QCheckBox *>(QStringLiteral("DBCheckBoxQtyNot"));
     take(*dialog->SqlItem, billlink::Chosen(*dialog), noQty && noQty->isChecked());
     if (!dialog->isVisible())

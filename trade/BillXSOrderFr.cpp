@@ -3,6 +3,7 @@
 // minimum-order questions and the deposit through the settlement window.
 
 #include "trade/BillXSOrderFr.h"
+#include "trade/SalesPricing.h"
 
 #include "components/buttons/QmBtn.h"
 #include "components/edits/DBComboBoxQm.h"
@@ -255,6 +256,8 @@ void TBillXSOrder::SqlMasterFieldChange(db::Field &Sender)
         SqlMaster->FieldByName(QStringLiteral("EndDate")).setValue(EndDateFor(Sender.value().toQDateTime().date()));
     else if (is("SaleType"))
         SqlMaster->FieldByName(QStringLiteral("ZK")).setValue(SaleTypeDiscount(Sender.asString()));
+    else if (is("ItemBh") && !Sender.asString().trimmed().isEmpty())
+        salesprice::TakeCustomerPriceLevel(*this);
 }
 
 void TBillXSOrder::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text)

@@ -316,7 +316,6 @@ void TBillXSPick::QmBtnLinkOrderClick(QObject *Sender)
     TSelectForm *dialog = billlink::ChooseRows(Sender, offered, OrderLinkCondition());
     if (!dialog)
         return;
-    setFocus();
     auto *noQty = dialog->findChild<QCheckBox *>(QStringLiteral("DBCheckBoxQtyNot"));
     LinkOrderLines(*dialog->SqlItem, billlink::Chosen(*dialog), noQty && noQty->isChecked());
     if (!dialog->isVisible())

@@ -18,6 +18,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
 #include "documents/QmBillEvent.h"
 #include "documents/WindowKit.h"
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace {
 
@@ -140,6 +142,39 @@ void TBillZc::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterAfterOpen(DataSet);
     SqlMaster->SetFieldDefaultEvent(QStringLiteral("Ckbhto"), false);
+    // A warehouse code (or name) typed into 调入仓库 is taken as if picked;
+    // an unknown one opens the picker.
+    if (db::Field *name = SqlMaster->FindField(QStringLiteral("CkmcTo")))
+        name->OnSetText = [this](db::Field &, const QString &text) { typedReceivingWarehouse(text); };
+}
+
+void TBillZc::typedReceivingWarehouse(const QString &text)
+{
+    const QString typed = text.trimmed();
+    const QString current = SqlMaster->GetFieldValue(QStringLiteral("CkmcTo")).toString();
+    if (typed.isEmpty() || typed == current) {
+        DBEditCkbhTo->display(SqlMaster->FieldByName(QStringLiteral("CkmcTo")));
+        return;
+    }
+    QString key;
+    if (TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType")); tree && tree->Active()) {
+        if (tree->Locate(QStringLiteral("Key_"), db::Variant(typed)) || tree->Locate(QStringLiteral("Text"), db::Variant(typed)))
+            key = tree->FieldByName(QStringLiteral("Key_")).asString();
+    }
+    if (key.isEmpty()) {
+        DBEditCkbhTo->display(SqlMaster->FieldByName(QStringLiteral("CkmcTo")));
+        DBEditCkbhTOEditButtons0Click(DBEditCkbhTo);
+        return;
+    }
+    takeReceivingWarehouse(key);
+}
+
+void TBillZc::takeReceivingWarehouse(const QString &key)
+{
+    SetHeaderAndLines(QStringLiteral("Ckbhto"), key, Features().FCalcSil);
+    // The colour/size rows go to the same warehouse as their lines.
+    if (!key.isEmpty())
+        SetInEveryRow(*SqlRag, QStringLiteral("Ckbhto"), key);
 }
 
 void TBillZc::DBEditCkbhTOEditButtons0Click(QObject *)
@@ -148,17 +183,13 @@ void TBillZc::DBEditCkbhTOEditButtons0Click(QObject *)
         return;
     if (!PopSelectItemTypeExecute(DBEditCkbhTo, QStringLiteral("CKTYPE"), SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")).toString()))
         return;
-    const QString key = PopSelectItemTypeGetKey(QStringLiteral("CKTYPE"));
-    SetHeaderAndLines(QStringLiteral("Ckbhto"), key, Features().FCalcSil);
-    // The colour/size rows go to the same warehouse as their lines.
-    if (!key.isEmpty())
-        SetInEveryRow(*SqlRag, QStringLiteral("Ckbhto"), key);
+    takeReceivingWarehouse(PopSelectItemTypeGetKey(QStringLiteral("CKTYPE")));
 }
 
 void TBillZc::requireReceivingWarehouse()
 {
     if (SqlMaster->FieldByName(QStringLiteral("Ckbhto")).asString().isEmpty())
-        RaiseMsgFmt(QStringLiteral("#QmApp_SelectFirst"), {QmLabelCkbhTo->text().remove(QStringLiteral("&R"))});
+        RaiseMsgFmt(QStringLiteral("#QmApp_SelectFirst"), {QmLabelCkbhTo->text().remove(QRegularExpression(QStringLiteral("&[A-Za-z0-9]")))});
 }
 
 void TBillZc::SqlDetailNewRecord(db::DataSet &DataSet)

@@ -55,6 +55,8 @@ protected:
 
 private:
     void requireReceivingWarehouse();
+    void typedReceivingWarehouse(const QString &text);
+    void takeReceivingWarehouse(const QString &key);
     // With "默认调出库存" checked, the line's quantity is the whole stock of
     // its batch in the sending warehouse, when exactly one stock row has it.
     void presetFromStock();

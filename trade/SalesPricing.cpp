@@ -2,7 +2,10 @@
 
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsNum.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "core/QmPubUtils.h"
 #include "documents/QmBillBaseFx.h"
+#include "documents/QmBillEngine.h"
 
 namespace salesprice {
 
@@ -21,6 +24,39 @@ db::Variant goodsValue(TQmBillBase &bill, const char *name)
 }
 
 }  // namespace
+
+void FollowPriceLevel(TQmBillBase &bill)
+{
+    TBillPriceType &P = bill.Engine().PriceType;
+    const db::Field *level = bill.SqlMaster->FindField(QStringLiteral("PriceTypeXS"));
+    if (!P.Exists || !P.DataField.isEmpty() || !level)
+        return;
+    const QString key = level->asString();
+    // The combo first: a key it does not offer leaves it empty, and its
+    // change must not take the level away from the lines.
+    if (TDBComboBoxQm *combo = bill.PriceTypeCombo())
+        combo->setCurrentIndex(int(combo->KeyItems.indexOf(key)));
+    P.Value = key;
+}
+
+void TakeCustomerPriceLevel(TQmBillBase &bill)
+{
+    TDataSetQm &M = *bill.SqlMaster;
+    db::Field *level = M.FindField(QStringLiteral("PriceTypeXS"));
+    const QString customer = M.GetFieldValue(QStringLiteral("ItemBh")).toString().trimmed();
+    if (!level || customer.isEmpty())
+        return;
+    TDataSetQm row(nullptr, QStringLiteral("CustomerPriceLevel"));
+    if (OpenSQL(QStringLiteral("SELECT PriceTypeXS FROM KhdanEx WHERE ItemBh=:P1"), {customer}, &row) <= 0)
+        return;
+    const db::Variant kind = row.FieldByName(QStringLiteral("PriceTypeXS")).value();
+    if (!(level->value() == kind)) {
+        if (M.State() == db::DataSetState::Browse)
+            M.Edit();
+        level->setValue(kind);
+    }
+    FollowPriceLevel(bill);
+}
 
 void TakeActiveSpecial(TQmBillBase &bill, DiscountRule rule)
 {

@@ -33,6 +33,14 @@ void TakeDefaultDiscount(TQmBillBase &bill, double userDiscount);
 // goods' loose price D_SJ1 when it has one.
 void TakePackPrice(TQmBillBase &bill);
 
+// The bill's price type follows the price level its header holds for the
+// customer (PriceTypeXS), where the price-type combo is bound to no field of
+// its own; a level the combo does not offer is still the one lines take.
+void FollowPriceLevel(TQmBillBase &bill);
+// The header takes the customer's price level (KhdanEx.PriceTypeXS), and the
+// bill's price type follows it.
+void TakeCustomerPriceLevel(TQmBillBase &bill);
+
 // Whether the current line is a promotion or special line (its price stays).
 bool LineKeepsPrice(const TQmBillBase &bill);
 

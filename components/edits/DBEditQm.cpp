@@ -244,7 +244,10 @@ void TDBEditQm::keyPressEvent(QKeyEvent *event)
         enterPressed(event);
         return;
     }
-    if (event->key() == Qt::Key_Pause) {
+    // Pause, or Alt+Down as on a drop-down list, opens what the edit's
+    // button opens (a picker), so it is reached without the mouse.
+    const bool altDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier) && !EditButtons.empty();
+    if (event->key() == Qt::Key_Pause || altDown) {
         if (!EditButtons.empty())
             clickButton(0);
         event->accept();

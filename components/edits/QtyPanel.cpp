@@ -348,12 +348,47 @@ void TQtyPanel::UpdatePos()
         raise();
 }
 
+TQtyEdit *TQtyPanel::OwnUnitEditor() const
+{
+    const int n = int(std::min<qsizetype>(FUnitPack.size(), 3));
+    if (n == 0)
+        return nullptr;
+    QString unit;
+    if (db::DataSet *ds = m_source ? m_source->dataSet() : nullptr; ds && ds->Active())
+        for (const char *name : {"HpUnitName", "HpUnit"})
+            if (const db::Field *f = ds->FindField(QLatin1String(name)); f && !f->asString().trimmed().isEmpty()) {
+                unit = f->asString().trimmed();
+                break;
+            }
+    for (int k = 0; k < n; ++k)
+        if (!unit.isEmpty() && FUnitPack.at(k).trimmed() == unit)
+            return editor(n - k);
+    // The panel stands over lines held in their smallest unit.
+    return FEditUnit1;
+}
+
+void TQtyPanel::focusEditor(TQtyEdit *edit)
+{
+    if (!edit)
+        return;
+    edit->setFocus();
+    // What is typed next replaces the level's figure instead of joining it.
+    edit->selectAll();
+}
+
 void TQtyPanel::EditUnitSetFocus()
 {
     setFocus();
+    // A quantity typed on a line goes into the line's own unit; the clerk
+    // moves to another level to type packs.
+    TQtyEdit *own = OwnUnitEditor();
+    if (own && own->isVisible() && own->isEnabled()) {
+        focusEditor(own);
+        return;
+    }
     for (TQtyEdit *e : {FEditUnit3, FEditUnit2, FEditUnit1})
         if (e && e->isVisible() && e->isEnabled()) {
-            e->setFocus();
+            focusEditor(e);
             return;
         }
 }
@@ -417,13 +452,21 @@ bool TQtyPanel::editorKeyDown(TQtyEdit *edit, QKeyEvent *event)
         leaveToGrid(edit, event);
         return true;
     }
-    if (key == Qt::Key_Left) {
-        if (edit->cursorPosition() == 0 && !edit->hasSelectedText())
-            editor(i + 1)->setFocus();
+    // Back to the larger level: Shift+Tab, or Left with the caret at the
+    // start or the level's whole figure selected (as it is on entry).
+    const bool atStart = edit->hasSelectedText() ? edit->selectionStart() == 0 && edit->selectedText() == edit->text()
+                                                 : edit->cursorPosition() == 0;
+    if (key == Qt::Key_Backtab && leftmost) {
+        leaveToGrid(edit, event);
+        return true;
+    }
+    if (key == Qt::Key_Left || key == Qt::Key_Backtab) {
+        if (key == Qt::Key_Backtab || atStart)
+            focusEditor(editor(i + 1));
         return true;
     }
     if (forward) {
-        editor(i - 1)->setFocus();
+        focusEditor(editor(i - 1));
         return true;
     }
     return false;

@@ -46,6 +46,9 @@ public:
     void UpdateEditValue();
     void UpdatePos();
     void EditUnitSetFocus();
+    // The editor of the line's own unit (its HpUnitName among the levels),
+    // else the smallest level's.
+    TQtyEdit *OwnUnitEditor() const;
     // The width every level of the current units needs, labels included.
     int RequiredWidth() const;
 
@@ -84,6 +87,7 @@ private:
     bool editorKeyDown(TQtyEdit *edit, QKeyEvent *event);
     void leaveToGrid(TQtyEdit *edit, QKeyEvent *event);
     void hideToGrid();
+    void focusEditor(TQtyEdit *edit);
 
     QString m_dataField;
     QPointer<db::DataSource> m_source;

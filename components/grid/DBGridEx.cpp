@@ -1,4 +1,5 @@
 #include "components/grid/DBGridEx.h"
+#include "components/grid/LineUnits.h"
 
 #include "components/MenuProvider.h"
 #include "components/edits/DBEditQm.h"
@@ -209,6 +210,30 @@ static QString footerSumText(const TDataSetQm &ds, const QString &name)
     return format.isEmpty() ? db::formatNumber(value) : db::formatFloat(format, value);
 }
 
+bool GridExLinesInOneUnit(const db::DataSet &ds)
+{
+    const db::Field *unit = ds.FindField(QStringLiteral("HpUnitName"));
+    if (!unit)
+        return true;
+    const bool editing = ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
+    const db::Bookmark current = editing ? ds.GetBookmark() : db::Bookmark();
+    QString seen = editing ? unit->asString().trimmed() : QString();
+    for (int pos = 0; pos < ds.RecordCount(); ++pos) {
+        const db::Bookmark row = ds.BookmarkAt(pos);
+        if (editing && ds.State() == db::DataSetState::Edit && row == current)
+            continue;
+        const db::Variant &v = ds.valueAt(row, unit->index());
+        const QString name = v.isNull() ? QString() : v.toString().trimmed();
+        if (name.isEmpty())
+            continue;
+        if (seen.isEmpty())
+            seen = name;
+        else if (name != seen)
+            return false;
+    }
+    return true;
+}
+
 QString GridExFooterText(const TDBGridQm &grid, int column)
 {
     db::DataSet *ds = grid.dataSet();
@@ -230,8 +255,11 @@ QString GridExFooterText(const TDBGridQm &grid, int column)
         return QStringLiteral("%1/%2").arg(recno).arg(total);
     }
     auto *qm = dynamic_cast<TDataSetQm *>(ds);
-    if (!col.footerField.isEmpty() && qm && qm->FindField(col.footerField) && qm->FindAggregate(col.footerField))
+    if (!col.footerField.isEmpty() && qm && qm->FindField(col.footerField) && qm->FindAggregate(col.footerField)) {
+        if (col.footerField.compare(QLatin1String("S_SLUnit"), Qt::CaseInsensitive) == 0 && !GridExLinesInOneUnit(*qm))
+            return {};
         return QStringLiteral("   ") + footerSumText(*qm, col.footerField);
+    }
     return col.footerValue;
 }
 

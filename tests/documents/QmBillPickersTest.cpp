@@ -309,12 +309,14 @@ TEST_F(BillPickers, QuantityPanelSplitsTheLineIntoPacksAndWritesTheTypedSum)
     EXPECT_EQ(panel->FEditUnit1->text(), QStringLiteral("2"));
     EXPECT_EQ(panel->FLabelUnit2->text(), QStringLiteral("箱"));
     EXPECT_FALSE(panel->FEditUnit3->isVisible());
+    // The cursor on the line's own unit; Shift+Tab reaches the boxes. Each
+    // level is entered with its figure selected, so typing replaces it.
+    EXPECT_EQ(QApplication::focusWidget(), panel->FEditUnit1);
+    QTest::keyClick(panel->FEditUnit1, Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), panel->FEditUnit2);
-    panel->FEditUnit2->selectAll();
     QTest::keyClicks(panel->FEditUnit2, QStringLiteral("1"));
     QTest::keyClick(panel->FEditUnit2, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), panel->FEditUnit1);
-    panel->FEditUnit1->selectAll();
     QTest::keyClicks(panel->FEditUnit1, QStringLiteral("3"));
     QTest::keyClick(panel->FEditUnit1, Qt::Key_Return);
     // The line's quantity, wherever Enter took the cursor after it.

@@ -248,11 +248,9 @@ TEST_F(Keyboard, TwoPackedArticlesSoldAndSettledInCashByKeyboardAlone)
     ASSERT_TRUE(panel->isVisible()) << focusedName().toStdString();
     EXPECT_GE(panel->FEditUnit2->mapTo(panel, QPoint(0, 0)).x(), 0) << "the box level inside the cell";
     EXPECT_LE(panel->width(), grid->columnWidth(grid->columnOfField(QStringLiteral("S_SLUnit"))));
-    EXPECT_EQ(focused(), panel->FEditUnit2);
-    EXPECT_EQ(panel->FEditUnit1->text(), QStringLiteral("1"));
-    press(Qt::Key_Return);  // no boxes
+    // The cursor on the line's own unit, its 1 selected: six bottles typed over it.
     EXPECT_EQ(focused(), panel->FEditUnit1);
-    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(panel->FEditUnit1->selectedText(), QStringLiteral("1"));
     type(QStringLiteral("6"));
     press(Qt::Key_Return);
     EXPECT_DOUBLE_EQ(D->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 6);
@@ -336,7 +334,7 @@ TEST_F(Keyboard, EscapeCancelsTheTypingNotTheBill)
     type(QStringLiteral("5"));
     press(Qt::Key_Escape);
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_DOUBLE_EQ(D->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 1) << "the typed boxes are dropped";
+    EXPECT_DOUBLE_EQ(D->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 1) << "the typed bottles are dropped";
     EXPECT_EQ(D->FieldByName(QStringLiteral("Hpbh")).asString(), QStringLiteral("HP001")) << "the line stays";
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();

@@ -173,10 +173,10 @@ TEST_F(SalesServer, ReceiptLinksAnItemByHandAndWritesOffItsRestToTheCent)
     ASSERT_NE(form, nullptr);
     const auto close = qScopeGuard([&] { delete form.data(); });
     ASSERT_EQ(form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString(), QStringLiteral("K001"));
-    EXPECT_EQ(form->QmBtnLinkBill->text(), GetLangText(QStringLiteral("BillXsPay3B")));
+    EXPECT_EQ(form->QmBtnLinkBill->text(), QStringLiteral("&L") + GetLangText(QStringLiteral("BillXsPay3B")));
     EXPECT_EQ(form->LinkAlias(), QStringLiteral("QyXSNotFkEnd"));
     // A receipt is no purchase: its warehouse reads as the sales bills' does.
-    EXPECT_EQ(form->QmLabelCkmc->text(), QStringLiteral("仓库&R"));
+    EXPECT_EQ(form->QmLabelCkmc->text(), QStringLiteral("仓库&Q"));
 
     // The customer's largest open item, as the link dialog offers it.
     TDataSetQm rows(nullptr, QStringLiteral("rows"));
@@ -322,7 +322,7 @@ TEST_F(SalesServer, TheReceiptTypeDecidesWhatTheBillOffersAndKeeps)
         EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("Fkfs")).asString().isEmpty(), !c.accountsOn);
         EXPECT_FALSE(form->QmLabelFkAdvanceDec->isEnabled());
         EXPECT_DOUBLE_EQ(num(form->SqlMaster, "J_FkAdvanceDec"), 0);
-        EXPECT_EQ(form->QmBtnLinkBill->text(), GetLangText(QLatin1String(c.linkCaption)));
+        EXPECT_EQ(form->QmBtnLinkBill->text(), QStringLiteral("&L") + GetLangText(QLatin1String(c.linkCaption)));
         EXPECT_EQ(form->DBGridQm1->FindColumnByField(QStringLiteral("JHNO"))->title, GetLangText(QLatin1String(c.numberTitle)));
         EXPECT_EQ(form->DBGridQm1->columnVisible(form->DBGridQm1->columnOfField(QStringLiteral("J_JEWF"))), c.openColumnShown);
         EXPECT_EQ(form->LinkAlias(), QLatin1String(c.linesKept ? "QyXSNotFkEnd" : "QyXSSkOrder"));

@@ -119,7 +119,7 @@ ReportTemplate goodsBill(const BillKind &k)
     Band totals = makeBand(BandKind::DetailFooter, QStringLiteral("BandTotals"), 14);
     const double qtyLeft = 28 + 52 + 30 + 14;
     totals.objects.push_back(memo(QStringLiteral("MemoTotalCaption"), {0, 0, qtyLeft, 7}, QStringLiteral("合计"), Qt::AlignCenter, {}, FrameAll));
-    totals.objects.push_back(memo(QStringLiteral("MemoTotalQty"), {qtyLeft, 0, 20, 7}, QStringLiteral("[SUM(SqlDetail.\"S_SLUnit\")]"),
+    totals.objects.push_back(memo(QStringLiteral("MemoTotalQty"), {qtyLeft, 0, 20, 7}, QStringLiteral("[BillQtySUM]"),
                                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("#,##0.00"), FrameAll));
     totals.objects.push_back(memo(QStringLiteral("MemoTotalBlank"), {qtyLeft + 20, 0, 22, 7}, QString(), Qt::AlignCenter, {}, FrameAll));
     totals.objects.push_back(memo(QStringLiteral("MemoTotalAmount"), {qtyLeft + 42, 0, 24, 7},

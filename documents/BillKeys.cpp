@@ -1,0 +1,109 @@
+#include "documents/BillKeys.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSet>
+
+namespace {
+
+struct KeyRow
+{
+    const char *control;
+    char key;
+    const char *caption = nullptr;  // UTF-8, in place of the window's own
+    char second = 0;                // when a control named earlier has the key
+};
+
+// Component name and its key. The bill window's own buttons keep the keys
+// of their captions (审核 T, 操作 O, 单据浏览 V, 打印 P, 前单 B, 后单 E,
+// 删除行 D, 新增明细 A, 新单 N, 保存 S, 取消 C, 返回 X, 收款 K), as do the
+// partner (G) and the handler (Y).
+const KeyRow kKeys[] = {
+    {"QmLabelCkmc", 'Q'},        // the bill's warehouse, whatever its caption
+    {"QmLabelCkbhTo", 'Z'},      // the second warehouse: 调入仓库, 成品仓库
+    {"QmLabelPriceType", '9'},   // 价格
+    {"QmLabelPrice", '9'},
+    {"QmLabelBz", '8'},          // 备注
+    {"LabelEdit16", '7'},        // 领料班组, 退料班组
+    {"QmLabelWorkGroupBh", '7'}, // 班组
+    {"QmLabelSearch", '3', "F&3快捷查找"},
+    {"QmBtnLinkBill", 'L'},      // 关联单据, 调销售单, 调进货单, 关联报价单
+    {"QmBtnLinkOrder", 'L', nullptr, '4'},  // 关联订单, 调入销售订单
+    {"QmBtnLinkXSPick", '6'},    // 关联备货单
+    {"QmBtnXSPick", '6'},        // 调入备货单
+    {"QmBtnSilDel", '5'},        // the serial numbers' 删除 beside the lines' 删除行
+    {"QmBtnAutoCheck", '2'},     // 自动收款, 自动付款
+};
+
+// The caption with Key as its only mnemonic, written as the bills write
+// theirs: ahead of a button's text and after a label's, before its colon
+// ("&L关联订单", "价格&9:"). The old key goes with its "&": the bills' keys
+// are latin letters beside Chinese text, not letters of a word.
+QString keyed(QString text, QChar key, bool button)
+{
+    for (qsizetype i = text.indexOf(u'&'); i >= 0; i = text.indexOf(u'&', i)) {
+        if (i + 1 < text.size() && text.at(i + 1) == u'&') {
+            i += 2;
+            continue;
+        }
+        const bool tag = i + 1 < text.size() && text.at(i + 1).unicode() < 128 && text.at(i + 1).isLetterOrNumber();
+        text.remove(i, tag ? 2 : 1);
+    }
+    const QString mark = QStringLiteral("&") + key;
+    if (button) {
+        qsizetype start = 0;
+        while (start < text.size() && text.at(start).isSpace())
+            ++start;
+        return text.insert(start, mark);
+    }
+    const qsizetype colon = text.endsWith(u':') || text.endsWith(u'：') ? text.size() - 1 : text.size();
+    return text.insert(colon, mark);
+}
+
+void give(QWidget *control, const KeyRow &row, QChar key)
+{
+    if (row.caption) {
+        if (auto *label = qobject_cast<QLabel *>(control))
+            label->setText(QString::fromUtf8(row.caption));
+        else if (auto *button = qobject_cast<QAbstractButton *>(control))
+            button->setText(QString::fromUtf8(row.caption));
+        return;
+    }
+    if (auto *label = qobject_cast<QLabel *>(control)) {
+        if (!label->text().isEmpty())
+            label->setText(keyed(label->text(), key, false));
+    } else if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+        if (!button->text().isEmpty())
+            button->setText(keyed(button->text(), key, true));
+    }
+}
+
+const KeyRow *rowOf(const QWidget *w)
+{
+    const QString name = w->objectName();
+    for (const KeyRow &r : kKeys)
+        if (name == QLatin1String(r.control))
+            return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+void billkeys::ApplyTo(QWidget *control)
+{
+    if (const KeyRow *row = control ? rowOf(control) : nullptr)
+        give(control, *row, QLatin1Char(row->key));
+}
+
+void billkeys::Apply(QWidget &window)
+{
+    QSet<QChar> given;
+    for (const KeyRow &row : kKeys)
+        for (QWidget *w : window.findChildren<QWidget *>(QLatin1String(row.control))) {
+            if (!qobject_cast<QLabel *>(w) && !qobject_cast<QAbstractButton *>(w))
+                continue;
+            const QChar key = QLatin1Char(row.second && given.contains(QLatin1Char(row.key)) ? row.second : row.key);
+            give(w, row, key);
+            given << key;
+        }
+}

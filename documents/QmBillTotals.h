@@ -1,0 +1,15 @@
+#pragma once
+
+class QString;
+class TQmBillEngine;
+
+// The header's totals against the lines, the line being edited counted as it
+// stands (as the grid's footer counts it).
+namespace billtotals {
+
+// The lines' total of a line field.
+double LineTotal(const TQmBillEngine &engine, const QString &line);
+// The header's totals differ from what MasterSum would write now.
+bool Behind(const TQmBillEngine &engine);
+
+}  // namespace billtotals
