@@ -123,11 +123,17 @@ TEST_F(MemberWindow, AMemberLookedUpAndSavedByKeysKeepsHisCardType)
         ASSERT_EQ(w->DBEditCardNo->text(), QLatin1String(c.card)) << boxes.texts.join(u'|').toStdString();
         EXPECT_EQ(w->DBComboBoxVIPType->currentText(), QString::fromUtf8(c.type));
         key(Qt::Key_Escape);  // the type list the cursor dropped goes up again
+        // The member's telephone is changed and the member saved.
+        const QString tel = QStringLiteral("0571-8800%1").arg(w->DBEditCardNo->text().right(2));
+        w->DBEditTel->setFocus();
+        w->DBEditTel->selectAll();
+        keys(tel);
         key(Qt::Key_O, Qt::AltModifier);
         (void)QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 10000);
         ASSERT_EQ(boxes.texts.size(), 1);
         EXPECT_TRUE(boxes.texts[0].startsWith(GetLangText(QStringLiteral("QmApp_SaveOk")).section(QStringLiteral("%s"), 0, 0).trimmed()))
             << boxes.texts[0].toStdString();
+        EXPECT_EQ(stored("tel", c.card), tel);
         EXPECT_EQ(stored("VIPType", c.card), QString::fromUtf8(c.type));
         EXPECT_EQ(w->SQLEdit->FieldByName(QStringLiteral("VIPType")).asString(), QString::fromUtf8(c.type));
     }
