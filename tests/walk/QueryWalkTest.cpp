@@ -55,7 +55,7 @@ const std::vector<QueryRow> &Queries()
         {"Stock", "MVInventoryMx", "Hpbh", "HP001"},
         {"Stock", "MQyInvenFlow", "Hpbh", "HP001"},
         {"Stock", "MQyInventoryView", "Hpbh", "HP001"},
-        {"Stock", "MQyStock", "Hpbh", "HP001", "found: refuses its own default conditions (no date range)"},
+        {"Stock", "MQyStock", "Hpbh", "HP001"},
         {"Stock", "MQyStockRag", nullptr, nullptr, "found: refuses its own default conditions (no date range)"},
         {"Stock", "MQyPDMachiningMx"},
         {"Stock", "MQyKhYskSum", "ItemBh", "K001", "found: refuses its own default conditions (no valid date)"},
