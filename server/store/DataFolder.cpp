@@ -542,7 +542,7 @@ void dropStrayRights(sqlite3 *db)
         exec(db, QStringLiteral("DELETE FROM UserPower WHERE UserID NOT IN (SELECT UserID FROM UserInfo)"));
 }
 
-// The dictionary's catalogue follows the data sets of the seed once, when the
+// The dictionary's catalogue follows the data sets an account set starts with, once, when the
 // file gains the table that marks it.
 void fillCatalogueWhenNew(sqlite3 *db, const ScriptRun &run)
 {
