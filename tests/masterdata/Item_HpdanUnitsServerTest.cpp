@@ -496,7 +496,7 @@ TEST_F(GoodsUnits, TheRecordDialogShowsTheGoodsUnitAndTheCostsByTheCostRight)
     const struct {
         const char *user;
         bool costs;
-        const char *spec;
+        const char *packing;
     } cases[] = {{"SYSTEM", true, "box offer"}, {"0001", false, "new pack"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.user);
@@ -519,14 +519,14 @@ TEST_F(GoodsUnits, TheRecordDialogShowsTheGoodsUnitAndTheCostsByTheCostRight)
             EXPECT_FALSE(dialog->DBEditQm4->text().isEmpty()) << "the cost price is shown";
         dialog->DBEditBZ->setFocus();
         QTest::keyClick(dialog->DBEditBZ, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dialog->DBEditBZ, QString::fromUtf8(c.spec));
+        QTest::keyClicks(dialog->DBEditBZ, QString::fromUtf8(c.packing));
         QTest::keyClick(dialog->DBEditBZ, Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_F8);
         // The list stores the record as its cursor leaves it.
         const QString refused = mdtest::errorOf([&] { list->SqlItem->Next(); });
         ASSERT_EQ(refused, QString()) << c.user;
-        QTest::qWaitFor([&] { return serverText(QStringLiteral("SELECT BZ_Hpdan FROM Hpdan WHERE Hpbh='HP001'")) == QString::fromUtf8(c.spec); }, 10000);
-        ASSERT_EQ(serverText(QStringLiteral("SELECT BZ_Hpdan FROM Hpdan WHERE Hpbh='HP001'")), QString::fromUtf8(c.spec));
+        QTest::qWaitFor([&] { return serverText(QStringLiteral("SELECT BZ_Hpdan FROM Hpdan WHERE Hpbh='HP001'")) == QString::fromUtf8(c.packing); }, 10000);
+        ASSERT_EQ(serverText(QStringLiteral("SELECT BZ_Hpdan FROM Hpdan WHERE Hpbh='HP001'")), QString::fromUtf8(c.packing));
         EXPECT_EQ(serverText(QStringLiteral("SELECT HpUnit FROM Hpdan WHERE Hpbh='HP001'")), QStringLiteral("瓶"))
             << boxes.join(u'|').toStdString();
         EXPECT_EQ(serverText(QStringLiteral("SELECT UnitName FROM HpdanEx WHERE Hpbh='HP001' AND UnitBasic=1")), QStringLiteral("瓶"));
