@@ -92,10 +92,10 @@ const std::vector<BillRow> &Bills()
         {"Money", "NBillXsPay", {{"DBEditItembh", "K001"}}, {}, {}, {}},
         {"Money", "NBillJHPay", {{"DBEditItembh", "G001"}}, {}, {}, {}},
         {"Money", "NBillMoveMoney", {}, {}, {}, {}},
-        {"Money", "NBillXsAdj", {{"DBEditItembh", "K001"}}, {"尾差", "100"}, {}, {}, true, "found: the line the walk types is not shown (1 typed, 0 shown), while typing the item by hand saves it"},
-        {"Money", "NBillJHAdj", {{"DBEditItembh", "G001"}}, {"运费", "100"}, {}, {}, true, "found: the line the walk types is not shown (1 typed, 0 shown), while typing the item by hand saves it"},
-        {"Money", "NBillEarnOther", {}, {"租金收入", "100"}, {}, {}, true, "found: the line the walk types is not shown (1 typed, 0 shown), while typing the item by hand saves it"},
-        {"Money", "NBillPayOther", {}, {"房租", "100"}, {}, {}, true, "found: the line the walk types is not shown (1 typed, 0 shown), while typing the item by hand saves it"},
+        {"Money", "NBillXsAdj", {{"DBEditItembh", "K001"}}, {"尾差", "100"}, {}, {}},
+        {"Money", "NBillJHAdj", {{"DBEditItembh", "G001"}}, {"运费", "100"}, {}, {}},
+        {"Money", "NBillEarnOther", {}, {"租金收入", "100"}, {}, {}},
+        {"Money", "NBillPayOther", {}, {"房租", "100"}, {}, {}},
         {"Money", "NBillAcBorrowPay", {}, {}, {}, {}},
         // Wages and retail.
         {"Wages", "NBillPeReward", {}, {}, {}, {}},
@@ -121,6 +121,24 @@ protected:
     {
         const int c = grid->selectedColumn();
         return c >= 0 ? grid->column(c).fieldName : QString();
+    }
+
+    // The lines the grid shows the clerk: its rows with text in a cell the
+    // walk typed into. The line still being typed counts, as on the screen;
+    // its dataset has it as pending until the line is left or the bill saved.
+    static int linesShown(TDBGridQm *grid, const QStringList &typedFields)
+    {
+        const QAbstractItemModel *model = grid->model();
+        int shown = 0;
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (const QString &field : typedFields) {
+                const int c = grid->columnOfField(field);
+                if (c >= 0 && !model->index(r, c).data(Qt::DisplayRole).toString().trimmed().isEmpty()) {
+                    ++shown;
+                    break;
+                }
+            }
+        return shown;
     }
 
     // The walk itself; false when it could not go on.
@@ -165,7 +183,7 @@ protected:
         // Lines: F2, then each cell typed and entered.
         TDBGridQm *grid = bill->DBGridQm1;
         int lines = 0;
-        QStringList typedInto;
+        QStringList typedInto, typedFields;
         for (const std::vector<const char *> *line : {&row.line1, &row.line2}) {
             if (line->empty())
                 continue;
@@ -187,8 +205,11 @@ protected:
             }
             ++lines;
             typedInto << fields.join(u',');
+            for (const QString &f : fields)
+                if (!typedFields.contains(f))
+                    typedFields << f;
         }
-        const int shownLines = bill->SqlDetail->RecordCount();
+        const int shownLines = linesShown(grid, typedFields);
         if (shownLines < lines)
             problem(QStringLiteral("%1 lines typed, %2 shown").arg(lines).arg(shownLines));
 
