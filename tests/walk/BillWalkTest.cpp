@@ -58,7 +58,9 @@ const std::vector<BillRow> &Bills()
         {"Sales", "NBillXSDepure", {{"DBEditItembh", "K001"}}, {HP001, "-2"}, {"HP031", "-1"}, {-48, -1}},
         {"Sales", "NBillXSDepay", {{"DBEditItembh", "K001"}}, {HP001, "2"}, {BAG}, {48, 1}},
         {"Sales", "NBillXSDeliver", {}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Sales", "NBillXSTcRate", {}, {"001-001-", "5"}, {}, {}, true, "found: one category typed, two lines stored"},
+        // The sheet's grid has the category alone; the tiers' rates are typed
+        // in the panel beside it, and Enter on the category starts a new line.
+        {"Sales", "NBillXSTcRate", {}, {"001-001-"}, {}, {}},
         // Purchase.
         {"Purchase", "NBillJHQuote", {{"DBEditItembh", "G001"}}, {HP001, "2"}, {BAG}, {48, 1}},
         {"Purchase", "NBillJHOrder", {{"DBEditItembh", "G001"}}, {HP001, "2"}, {BAG}, {48, 1}},
