@@ -39,6 +39,9 @@ struct BillRow
     // A fault other engineers are fixing: the walk must fail on it until the
     // fix is merged; then the row is taken off this list.
     const char *knownFault = nullptr;
+    // The start of a box the window shows the clerk on purpose on this walk:
+    // it must come, and it is no fault.
+    const char *expectedBox = nullptr;
 };
 
 
@@ -78,7 +81,11 @@ const std::vector<BillRow> &Bills()
         {"Stock", "NBillDrawReHp", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
         {"Stock", "NBillPdMachStock2", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
         {"Stock", "NBillJHPrint", {}, {HP001, "2"}, {BAG}, {48, 1}},
-        {"Stock", "NBillPdBill", {}, {HP001, "2"}, {BAG}, {48, 1}, true, "found: line 2 stores 0 base units after the warning on goods the open count already holds"},
+        // HP001 stands on another bill of the demo's open count: the window
+        // says so and keeps the line. A scan counts nothing by itself on a
+        // count (the bag is not in the count's book stock): the clerk types
+        // what was counted.
+        {"Stock", "NBillPdBill", {}, {HP001, "2"}, {BAG, "1"}, {48, 1}, true, nullptr, "货品[HP001]已经在以下盘点单中盘点"},
         // Production.
         {"Production", "NBillhpWorkLine", {{"DBEditItembh", "HP031"}}, {"", "P01", "WC01"}, {"", "P02", "WC01"}, {}, true, "found: F2 after the first step gives no second line"},
         {"Production", "NBillHpListStru", {{"DBEditItembh", "HP030"}}, {HP001, "", "2"}, {BAG}, {}},
@@ -370,7 +377,14 @@ protected:
 // server (the groups run in parallel, each in a process of its own).
 TEST_P(BillWalk, ByKeyboard)
 {
-    walkGroup(Bills(), GetParam(), [this](const auto &row) { walk(row); });
+    walkGroup(Bills(), GetParam(), [this](const BillRow &row) {
+        walk(row);
+        if (!row.expectedBox)
+            return;
+        const QString expected = QString::fromUtf8(row.expectedBox);
+        if (shown->boxes.removeIf([&](const QString &box) { return box.startsWith(expected); }) == 0)
+            problem(QStringLiteral("no box said ") + expected);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, BillWalk,
