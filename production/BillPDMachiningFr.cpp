@@ -335,6 +335,13 @@ void TBillPDMachining::SqlDetailNewRecord(db::DataSet &DataSet)
         const db::FieldEventSuspend off(q);
         q.setValue(0);
     }
+    // A material typed by hand is needed for the whole task, as the lines the
+    // task's quantity keeps in step: its quantity per product unit then gives
+    // its total.
+    if (db::Field *mach = SqlDetail->FindField(QStringLiteral("S_SLMach")); mach && SqlMaster->FindField(QStringLiteral("S_SLUnit"))) {
+        const db::FieldEventSuspend off(*mach);
+        mach->setValue(SqlMaster->GetFieldValue(QStringLiteral("S_SLUnit")));
+    }
 }
 
 void TBillPDMachining::SqlDetailAfterOpen(db::DataSet &DataSet)

@@ -87,10 +87,10 @@ const std::vector<BillRow> &Bills()
         // what was counted.
         {"Stock", "NBillPdBill", {}, {HP001, "2"}, {BAG, "1"}, {48, 1}, true, nullptr, "货品[HP001]已经在以下盘点单中盘点"},
         // Production.
-        {"Production", "NBillhpWorkLine", {{"DBEditItembh", "HP031"}}, {"", "P01", "WC01"}, {"", "P02", "WC01"}, {}, true, "found: F2 after the first step gives no second line"},
+        {"Production", "NBillhpWorkLine", {{"DBEditItembh", "HP031"}}, {"", "P01", "WC01"}, {"", "P02", "WC01"}, {}},
         {"Production", "NBillHpListStru", {{"DBEditItembh", "HP030"}}, {HP001, "", "2"}, {BAG}, {}},
         {"Production", "NBillCsMachProject", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
-        {"Production", "NBillPdMachining", {{"DBEditItembh", "HP031"}}, {HP001, "", "2"}, {BAG}, {48, 1}, true, "found: the line's quantity is stored as 0 base units"},
+        {"Production", "NBillPdMachining", {{"DBEditItembh", "HP031"}, {"DBEditQty", "1"}}, {HP001, "", "2"}, {BAG}, {48, 1}},
         {"Production", "NBillPdMachStock", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
         {"Production", "NBillPePieceRate", {}, {HP001, "2"}, {BAG}, {}, true, "walk gap: the worker is chosen in a picker that opens on the cell"},
         {"Production", "NBillPEMachining", {}, {HP001, "2"}, {BAG}, {48, 1}, true, "walk gap: its lines start with the process, not the goods"},
