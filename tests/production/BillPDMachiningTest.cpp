@@ -388,6 +388,41 @@ TEST_F(TaskServer, ALineWithDrawnMaterialStays)
     EXPECT_EQ(D->RecordCount(), 3);
 }
 
+// A material the clerk adds by hand to a task of five, by keys: its quantity
+// per product unit gives what the whole task needs, on screen and stored.
+TEST_F(TaskServer, AMaterialTypedByHandIsNeededForTheWholeTask)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *task = open<TBillPDMachining>("NBillPdMachining", "BillPDMachining");
+    ASSERT_NE(task, nullptr);
+    keys::activate(task);
+    keys::typeOver(task->DBEditItembh, QStringLiteral("HP031"));
+    keys::typeOver(task->DBEditQty, QStringLiteral("5"));
+    // The main window's F2 ("明细新增") clicks the form's add-line button.
+    task->QmBtnAddNew->click();
+    keys::type(QStringLiteral("HP158"));
+    keys::press(Qt::Key_Return);
+    TDataSetQm *D = task->SqlDetail;
+    ASSERT_EQ(text(*D, "Hpbh"), QStringLiteral("HP158")) << boxes.texts.join(u'|').toStdString();
+    // Past the unit, into the quantity per product unit.
+    while (task->DBGridQm1->selectedField() && task->DBGridQm1->selectedField()->fieldName() != QLatin1String("S_SLSing")
+           && task->DBGridQm1->selectedColumn() < task->DBGridQm1->columnCountEx() - 1)
+        keys::press(Qt::Key_Return);
+    keys::type(QStringLiteral("2"));
+    keys::press(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), 10);
+    keys::pressAlt(Qt::Key_S, [task] { return !task->HeaderIsNewRow(); });
+    ASSERT_FALSE(task->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
+    TDataSetQm lines(nullptr, QStringLiteral("SavedLines"));
+    OpenSQL(QStringLiteral("SELECT Hpbh, S_SLSing, S_SLUnit, S_SL FROM PDMachiningMx WHERE BillGuid=:P1"),
+            {text(*task->SqlMaster, "IdenGuid")}, &lines);
+    ASSERT_EQ(lines.RecordCount(), 1);
+    EXPECT_EQ(text(lines, "Hpbh"), QStringLiteral("HP158"));
+    EXPECT_DOUBLE_EQ(num(lines, "S_SLSing"), 2);
+    EXPECT_DOUBLE_EQ(num(lines, "S_SLUnit"), 10);
+    EXPECT_DOUBLE_EQ(num(lines, "S_SL"), 10);
+}
+
 // The task shows its product's pictures and the process pictures of the bill
 // of materials it was made from, not pictures of its own.
 TEST_F(TaskServer, TheTaskShowsItsProductsAndItsBillsPictures)
