@@ -4,7 +4,9 @@
 #include "components/grid/DBGridQm.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"
+#include "documents/QmBillTotals.h"
 #include "documents/WindowKit.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
 #include "platform/grid/GridColumn.h"
@@ -36,6 +38,13 @@ TBillAccAdjFx::TBillAccAdjFx(QWidget *owner) : TQmBillStock(owner), SqlAdjType(n
 {
     // Its totals handler keeps none of the base's: the header does not follow a typed line.
     setProperty("HeaderKeepsNoLineTotals", true);
+    // A line given up drops back out of the total it joined as it was typed.
+    connect(DataSourceQm2.get(), &db::DataSource::stateChanged, this, [this] {
+        const db::DataSetState header = SqlMaster->State();
+        if (SqlDetail->State() == db::DataSetState::Browse
+            && (header == db::DataSetState::Edit || header == db::DataSetState::Insert))
+            BillEventBillMasterSum(nullptr);
+    });
 }
 
 void TBillAccAdjFx::SetupUi()
@@ -85,9 +94,12 @@ void TBillAccAdjFx::SqlDetailAfterOpen(db::DataSet &DataSet)
     AcceptMinusSign(*SqlDetail, {"J_JE"});
 }
 
-// The amount is what the user types: no line calculation runs.
-void TBillAccAdjFx::SqlDetailFieldChange(db::Field &)
+// The amount is what the user types: no line calculation runs. The total
+// under the lines follows it as it is typed, not once the line is left.
+void TBillAccAdjFx::SqlDetailFieldChange(db::Field &Sender)
 {
+    if (Sender.fieldName().compare(QLatin1String("J_JE"), Qt::CaseInsensitive) == 0)
+        BillEventBillMasterSum(nullptr);
 }
 
 // The adjusted total and what of it is still open; the base's totals do not run.
@@ -97,7 +109,8 @@ void TBillAccAdjFx::BillEventBillMasterSum(QObject *)
         return;
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    const double total = LinesSum(QStringLiteral("J_JE"));
+    // The line being typed counts with the amount it shows.
+    const double total = billtotals::LineTotal(Engine(), QStringLiteral("J_JE"));
     SqlMaster->FieldByName(QStringLiteral("J_JESUM")).setAsFloat(total);
     SqlMaster->FieldByName(QStringLiteral("J_JEWF"))
         .setAsFloat(SqlMaster->RoundField(QStringLiteral("J_JEWF"),

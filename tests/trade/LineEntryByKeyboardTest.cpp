@@ -239,3 +239,62 @@ TEST_F(SalesServer, CategoriesTypedOrPickedOnTheCommissionSheetAreSaved)
     rows.Next();
     EXPECT_EQ(rows.FieldByName(QStringLiteral("LbType_hp")).asString(), QStringLiteral("002-001-"));
 }
+
+// The adjusted total under an adjustment's lines follows the amount the
+// clerk types, before the line is left, and is what the save stores.
+TEST_F(SalesServer, AnAdjustmentsTotalFollowsTheAmountBeingTyped)
+{
+    struct Case {
+        const char *item, *table, *partner;
+    } const cases[] = {{"NBillXsAdj", "XSAdj", "K010"}, {"NBillJHAdj", "JHAdj", "G012"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        billtest::BoxAnswers boxes(ui::IDYES);
+        QPointer<TBillAccAdjFx> form = openForm<TBillAccAdjFx>(c.item);
+        ASSERT_NE(form, nullptr);
+        const auto close = qScopeGuard([&] { delete form.data(); });
+        QApplication::setActiveWindow(form->window());
+        salestest::typeInto(form->DBEditItembh, QLatin1String(c.partner));
+        const auto shownTotal = [&] { return form->DBEditJESUM->text().toDouble(); };
+        const std::pair<const char *, const char *> lines[] = {{"尾差", "-20.5"}, {"尾差", "12.25"}};
+        double total = 0;
+        for (const auto &[type, amount] : lines) {
+            form->QmBtnAddNew->click();
+            enterCell(*form, "ItemName");
+            ::type(QString::fromUtf8(type));
+            press(Qt::Key_Return);
+            enterCell(*form, "J_JE");
+            ::type(QLatin1String(amount));
+            press(Qt::Key_Return);
+            total += QByteArray(amount).toDouble();
+            EXPECT_DOUBLE_EQ(shownTotal(), total) << "after " << amount;
+        }
+        // A third line given up with Esc leaves the total as it was.
+        form->QmBtnAddNew->click();
+        enterCell(*form, "ItemName");
+        ::type(QStringLiteral("尾差"));
+        press(Qt::Key_Return);
+        enterCell(*form, "J_JE");
+        ::type(QStringLiteral("5"));
+        press(Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(shownTotal(), total + 5);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(form->SqlDetail->RecordCount(), 2);
+        EXPECT_DOUBLE_EQ(shownTotal(), total);
+        // Another amount typed over the first line's.
+        form->SqlDetail->First();
+        enterCell(*form, "J_JE");
+        press(Qt::Key_A, Qt::ControlModifier);
+        ::type(QStringLiteral("-30"));
+        press(Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(shownTotal(), -17.75);
+        form->QmBtnSave->click();
+        ASSERT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"))
+            << boxes.texts.join(u'|').toStdString();
+        const QString guid = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT J_JESUM AS V FROM %1 WHERE IdenGuid=:P1").arg(QLatin1String(c.table)), {guid}),
+                         -17.75);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT sum(J_JE) AS V FROM %1Mx WHERE BillGuid=:P1").arg(QLatin1String(c.table)), {guid}),
+                         -17.75);
+    }
+}
