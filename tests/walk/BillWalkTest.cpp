@@ -12,6 +12,7 @@
 #include <QMenu>
 
 #include <cmath>
+#include <map>
 
 using namespace walk;
 
@@ -116,6 +117,46 @@ const std::vector<BillRow> &Bills()
 }
 
 
+// What the server's posting of a saved bill moves, as its family says: the
+// goods' stock in base units (all warehouses), what the customer K001 or the
+// supplier G001 owes, the money in the firm's accounts. A figure is a number
+// or a column of the stored header, with its sign; whatever is not named
+// must not move. Rows not named here are not checked: the purchase return
+// and other income and expense walk without a settlement account (the demo
+// gives their new bills none), so their money goes to no account.
+const std::map<std::string, const char *> &Moves()
+{
+    static const std::map<std::string, const char *> moves = {
+        {"NBillXsQuote", ""}, {"NBillXsOrder", ""}, {"NBillXSPick", ""},
+        {"NBillXs", "HP001 -48, HP031 -1, K001 +J_JEHSSUM"},
+        // Refunded in cash: the customer owes what it owed, the cash went back.
+        {"NBillXsTh", "HP001 +48, HP031 +1, accounts -J_JEFK"},
+        {"NBillXSDepute", "HP001 -48, HP031 -1, K001 +J_JEHSSUM"},
+        {"NBillXSDepure", "HP001 +48, HP031 +1, K001 +J_JEHSSUM"},
+        {"NBillXSDepay", "HP001 -48, HP031 -1, K001 +J_JEHSSUM"},
+        {"NBillXSDeliver", ""}, {"NBillXSTcRate", ""},
+        {"NBillJHQuote", ""}, {"NBillJHOrder", ""},
+        {"NBillJH", "HP001 +48, HP031 +1, G001 +J_JEHSSUM"},
+        {"NBillHPPriceADJ", ""}, {"NBillPdAdjustPrice", ""},
+        // Between warehouses: the total stays.
+        {"NBillZc", ""},
+        // HP031 is the product and, by its bag, a part too.
+        {"NBillZZ", "HP001 -48"}, {"NBILLCF", "HP001 +48"},
+        {"NBillDisCard", "HP001 -48, HP031 -1"}, {"NBillIvBorrowIn", "HP001 +48, HP031 +1"},
+        {"NBillDrawHp", "HP001 -48, HP031 -1"}, {"NBillDrawReHp", "HP001 +48, HP031 +1"},
+        {"NBillPdMachStock2", "HP001 +48, HP031 +1"}, {"NBillJHPrint", ""},
+        // A count moves no stock until the count is ended.
+        {"NBillPdBill", ""},
+        {"NBillhpWorkLine", ""}, {"NBillHpListStru", ""}, {"NBillCsMachProject", ""}, {"NBillPdMachining", ""},
+        {"NBillPdMachStock", "HP001 +48, HP031 +1"}, {"NBillCsMachining", ""},
+        {"NBillCsMachStock", "HP001 +48, HP031 +1, G001 +J_JEHSSUM"},
+        {"NBillXsPay", ""}, {"NBillJHPay", ""}, {"NBillMoveMoney", ""},
+        {"NBillXsAdj", "K001 +J_JESUM"}, {"NBillJHAdj", "G001 +J_JESUM"},
+        {"NBillAcBorrowPay", ""}, {"NBillPeReward", ""}, {"NBillPeWage", ""},
+    };
+    return moves;
+}
+
 double Num(const QString &text)
 {
     return text.trimmed().isEmpty() ? 0 : text.toDouble();
@@ -150,6 +191,65 @@ protected:
         return shown;
     }
 
+    // What the walk's bills may move, as the server keeps it: the stock of
+    // the two goods typed (base units, all warehouses), what the customer
+    // and the supplier typed owe, the money in the firm's accounts.
+    QMap<QString, double> standing()
+    {
+        StoredRows db(dbFile());
+        QMap<QString, double> now;
+        for (const char *goods : {"HP001", "HP031"})
+            now.insert(QLatin1String(goods), Num(db.value(QStringLiteral("SELECT coalesce(sum(S_KCSL), 0) FROM Inventory WHERE Hpbh=?"),
+                                                          {QLatin1String(goods)})));
+        now.insert(QStringLiteral("K001"), Num(db.value(QStringLiteral("SELECT J_DUE FROM KhdanEx WHERE ItemBh='K001'"))));
+        now.insert(QStringLiteral("G001"), Num(db.value(QStringLiteral("SELECT J_DUE FROM GysdanEx WHERE ItemBh='G001'"))));
+        now.insert(QStringLiteral("accounts"), Num(db.value(QStringLiteral("SELECT coalesce(sum(J_JE), 0) FROM Item_Account"))));
+        if (!db.error().isEmpty())
+            problem(db.error());
+        return now;
+    }
+
+    // What moved since Before, as "HP001 +48, K001 -100".
+    QString movedSince(const QMap<QString, double> &before)
+    {
+        const QMap<QString, double> now = standing();
+        QStringList moved;
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            if (const double by = it.value() - before.value(it.key()); std::abs(by) > 0.005)
+                moved << QStringLiteral("%1 %2%3").arg(it.key(), by > 0 ? QStringLiteral("+") : QString()).arg(by);
+        return moved.join(QStringLiteral(", "));
+    }
+
+    // What moved since Before is what the row's family moves.
+    void checkMoves(TQmBillData &bill, const BillRow &row, const QMap<QString, double> &before, const QString &when)
+    {
+        const auto rule = Moves().find(row.item);
+        if (rule == Moves().end())
+            return;
+        StoredRows db(dbFile());
+        const QList<StoredRows::Row> head =
+            db.rows(QStringLiteral("SELECT * FROM %1 WHERE IdenGuid=?").arg(bill.SqlMaster->QmAlias()), {savedGuid});
+        QMap<QString, double> expected;
+        for (const QString &move : QString::fromUtf8(rule->second).split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+            const QString what = move.section(u' ', 0, 0), by = move.section(u' ', 1);
+            const double sign = by.startsWith(u'-') ? -1 : 1;
+            bool number = false;
+            double amount = by.mid(1).toDouble(&number);
+            if (!number)
+                amount = head.isEmpty() ? 0 : Num(head.first().value(by.mid(1).toLower()));
+            expected.insert(what, sign * amount);
+        }
+        const QMap<QString, double> now = standing();
+        QStringList wrong;
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            const double moved = it.value() - before.value(it.key()), should = expected.value(it.key());
+            if (std::abs(moved - should) > 0.005)
+                wrong << QStringLiteral("%1 moved %2, not %3").arg(it.key()).arg(moved).arg(should);
+        }
+        if (!wrong.isEmpty())
+            problem(QStringLiteral("posting once %1: %2").arg(when, wrong.join(QStringLiteral("; "))));
+    }
+
     // The walk itself; false when it could not go on.
     bool walk(const BillRow &row)
     {
@@ -170,6 +270,7 @@ protected:
         if (!QApplication::focusWidget() || !bill->isAncestorOf(QApplication::focusWidget()))
             bill->DBGridQm1->setFocus();
 
+        const QMap<QString, double> before = standing();
         // A new bill by its key.
         Press(Qt::Key_F5);
         if (!WaitUntil([&] { return bill->SqlMaster->Active() && bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() == QLatin1String("NEW"); }, 10000)) {
@@ -239,10 +340,12 @@ protected:
         }
         savedGuid = bill->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
         readBack(*bill, row, lines);
+        checkMoves(*bill, row, before, QStringLiteral("saved"));
 
         if (row.audits && bill->QmBtnAuditing && bill->QmBtnAuditing->isVisible() && bill->QmBtnAuditing->isEnabled()) {
             audit(*bill, true);
             unaudit(*bill);
+            checkMoves(*bill, row, before, QStringLiteral("audited and un-audited"));
         }
         return true;
     }
