@@ -36,16 +36,22 @@ constexpr int kDays = 90;
 
 // The families of the sequence: header table, bill kind, the confirmation
 // level it runs under, and how a line moves stock (+1 in, -1 out, 0 a
-// transfer out of the header's warehouse into its receiving one).
+// transfer out of the header's warehouse into its receiving one); an
+// assembly brings its header's product into the receiving warehouse, a
+// split takes it out of there (product -line sign).
 struct Family
 {
     const char *table, *billName;
     int kind, level, stock;
     char partner;  // 'K' customer, 'G' supplier, 0 none
+    bool product = false;
 };
 const Family kFamilies[] = {
     {"JH", "BillJH", 1, 1, 1, 'G'},   {"JHTH", "BillJHTH", 2, 2, -1, 'G'}, {"XS", "BillXS", 3, 0, -1, 'K'},
     {"XSTH", "BillXSTH", 4, 1, 1, 'K'}, {"ZC", "BillZC", 14, 1, 0, 0},     {"DisCard", "BillDisCard", 26, 0, -1, 0},
+    {"DrawHp", "BillDrawHp", 91, 1, -1, 0},          {"DrawReHp", "BillDrawReHp", 92, 0, 1, 0},
+    {"PDMachStock", "BillPdMachStock", 93, 1, 1, 0}, {"PS", "BillPOSPS", 6, 0, -1, 0},
+    {"ZZ", "BillZZ", 30, 1, -1, 0, true},            {"CF", "BillCf", 31, 0, 1, 0, true},
 };
 
 struct Line
@@ -62,6 +68,7 @@ struct Bill
     QDate day;
     bool saved = true, audited = false, audited2 = false, voided = false, deleted = false, consignment = false;
     std::vector<Line> lines;
+    Line product;  // of an assembly or a split
 
     bool posted() const
     {
@@ -126,15 +133,20 @@ protected:
         b.no = QStringLiteral("QM%1").arg(n, 5, 10, QLatin1Char('0'));
         b.day = kFirst.addDays(pick(kDays));
         b.store = kStores[pick(2)];
-        b.to = b.is("ZC") ? kStores[b.store == kStores[0] ? 1 : 0] : QString();
+        b.to = b.is("ZC") || b.family->product ? kStores[b.store == kStores[0] ? 1 : 0] : QString();
         b.partner = b.family->partner == 'K' ? kCustomers[pick(3)] : b.family->partner == 'G' ? kSuppliers[pick(2)] : QString();
         b.saleType = b.is("XS") || b.is("XSTH") ? kSaleTypes[pick(3)] : QString();
         b.saved = pick(6) != 0;
         b.consignment = b.is("XS") && pick(8) == 0;
         for (int i = 0, count = 1 + pick(3); i < count; ++i)
             b.lines.push_back({newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)), (100 + pick(2000)) / 100.0});
+        if (b.family->product)
+            b.product = {QString(), kGoods[pick(int(kGoods.size()))], double(1 + pick(5)), 0};
         QString sql = QStringLiteral("INSERT INTO %1 (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK%2%3%4%5) VALUES (%6, %7, %8, %9, %10, %11")
-                          .arg(QLatin1String(b.family->table), b.is("ZC") ? QStringLiteral(", Ckbhto") : QString(),
+                          .arg(QLatin1String(b.family->table),
+                               b.is("ZC") ? QStringLiteral(", Ckbhto")
+                               : b.family->product ? QStringLiteral(", Ckbhto, Hpbh, HpUnitName, UnitRate, S_SLUnit, S_SL")
+                                                   : QString(),
                                b.partner.isEmpty() ? QString() : QStringLiteral(", ItemBh"),
                                b.is("XS") || b.is("XSTH") ? QStringLiteral(", SaleType") : QString(),
                                b.is("XS") ? QStringLiteral(", IsDepute") : b.is("XSTH") || b.is("JHTH") ? QStringLiteral(", NoType") : QString(),
@@ -143,6 +155,8 @@ protected:
                           .arg(quoted(b.store), b.saved ? QStringLiteral("1") : QStringLiteral("0"));
         if (b.is("ZC"))
             sql += u',' + quoted(b.to);
+        else if (b.family->product)
+            sql += QStringLiteral(",%1,%2,'瓶',1,%3,%3").arg(quoted(b.to), quoted(b.product.hpbh)).arg(b.product.qty);
         if (!b.partner.isEmpty())
             sql += u',' + quoted(b.partner);
         if (b.is("XS") || b.is("XSTH"))
@@ -271,14 +285,27 @@ protected:
         double q = baseStock.count({store, goods}) ? baseStock.at({store, goods}) : 0;
         for (const Bill &b : bills)
             if (b.posted() && b.day < day)
-                for (const Line &l : b.lines)
+                eachMove(b, [&](const Line &l) {
                     if (l.hpbh == goods)
                         q += moved(b, l, store);
+                });
         return q;
+    }
+
+    // The lines of a bill that move stock, and its product.
+    template <class F>
+    static void eachMove(const Bill &b, F &&f)
+    {
+        for (const Line &l : b.lines)
+            f(l);
+        if (b.family->product)
+            f(b.product);
     }
 
     static double moved(const Bill &b, const Line &l, const QString &store)
     {
+        if (&l == &b.product)
+            return b.to == store ? -b.family->stock * l.qty : 0;
         if (b.family->stock == 0)
             return (b.store == store ? -l.qty : 0) + (b.to == store ? l.qty : 0);
         return b.store == store ? b.family->stock * l.qty : 0;
@@ -397,24 +424,36 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
                 ASSERT_TRUE(r.Locate(QStringLiteral("Hpbh"), db::Variant(goods)));
                 EXPECT_NEAR(number(r, "S_KCSLBe"), stock(store, goods, from), 1e-6);
                 EXPECT_NEAR(number(r, "S_KCSLNOW"), stock(store, goods, to.addDays(1)), 1e-6);
+                // The summary's column of each family's lines (and of its product).
+                static const std::map<QString, std::pair<const char *, const char *>> columns = {
+                    {QStringLiteral("JH"), {"JH", nullptr}},         {QStringLiteral("JHTH"), {"JHTH", nullptr}},
+                    {QStringLiteral("XS"), {"XS", nullptr}},         {QStringLiteral("XSTH"), {"XSTH", nullptr}},
+                    {QStringLiteral("DisCard"), {"Discard", nullptr}}, {QStringLiteral("DrawHp"), {"DrawHp", nullptr}},
+                    {QStringLiteral("DrawReHp"), {"DrawreHp", nullptr}}, {QStringLiteral("PDMachStock"), {"PDMachStock", nullptr}},
+                    {QStringLiteral("PS"), {"POS", nullptr}},        {QStringLiteral("ZZ"), {"ZZDec", "ZZAdd"}},
+                    {QStringLiteral("CF"), {"CFAdd", "CFDec"}},
+                };
                 std::map<QString, double> kinds;
                 double received = 0;
-                for (const char *table : {"JH", "JHTH", "XS", "XSTH", "ZC", "DisCard"})
-                    eachLine(table, from, to, [&](const Bill &b, const Line &l) {
-                        if (l.hpbh != goods)
-                            return;
-                        if (b.is("ZC")) {
+                for (const Family &f : kFamilies)
+                    eachLine(f.table, from, to, [&](const Bill &b, const Line &l) {
+                        if (l.hpbh == goods && b.is("ZC")) {
                             kinds[QStringLiteral("ZCDec")] += b.store == store ? l.qty : 0;
                             kinds[QStringLiteral("ZCAdd")] += b.to == store ? l.qty : 0;
-                        } else if (b.store == store) {
-                            kinds[QLatin1String(table)] += l.qty;
+                        } else if (l.hpbh == goods && b.store == store) {
+                            kinds[QLatin1String(columns.at(QLatin1String(f.table)).first)] += l.qty;
                             if (b.is("JH"))
                                 received += l.amount();
                         }
                     });
-                for (const char *kind : {"JH", "JHTH", "XS", "XSTH", "ZCDec", "ZCAdd", "Discard"}) {
-                    const QString key = QLatin1String(kind) == QLatin1String("Discard") ? QStringLiteral("DisCard") : QLatin1String(kind);
-                    EXPECT_NEAR(number(r, (QStringLiteral("S_SL_") + QLatin1String(kind)).toLatin1().constData()), kinds[key], 1e-6) << kind;
+                for (const Bill &b : bills)
+                    if (b.family->product && b.posted() && b.day >= from && b.day <= to && b.product.hpbh == goods && b.to == store)
+                        kinds[QLatin1String(columns.at(QLatin1String(b.family->table)).second)] += b.product.qty;
+                for (const char *kind : {"JH", "JHTH", "XS", "XSTH", "ZCDec", "ZCAdd", "Discard", "DrawHp", "DrawreHp", "PDMachStock",
+                                         "POS", "ZZAdd", "ZZDec", "CFAdd", "CFDec"}) {
+                    const QString column = QStringLiteral("S_SL_") + QLatin1String(kind);
+                    ASSERT_TRUE(r.FindField(column)) << kind;
+                    EXPECT_NEAR(number(r, column.toLatin1().constData()), kinds[QLatin1String(kind)], 1e-6) << kind;
                 }
                 EXPECT_NEAR(number(r, "J_JEZK_JH"), received, 0.005);
             }
@@ -448,11 +487,15 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
                 double moves = 0;
                 for (const Bill &b : bills)
                     if (b.posted() && b.day >= from && b.day <= to)
-                        for (const Line &l : b.lines)
-                            if (l.hpbh == goods && (b.store == store || b.to == store)) {
+                        eachMove(b, [&](const Line &l) {
+                            const bool here = &l == &b.product ? b.to == store
+                                              : b.is("ZC")          ? b.store == store || b.to == store
+                                                                    : b.store == store;
+                            if (l.hpbh == goods && here) {
                                 lines += b.is("ZC") ? (b.store == store) + (b.to == store) : 1;
                                 moves += moved(b, l, store);
                             }
+                        });
                 EXPECT_NEAR(opening, stock(store, goods, from), 1e-6);
                 EXPECT_EQ(rows, lines);
                 EXPECT_NEAR(net, moves, 1e-6);

@@ -16,7 +16,10 @@ CREATE VIEW lark_posted AS SELECT BillGuid FROM lark_posting WHERE Kind = 'B';
 -- J_JE; a transfer is one row out of its warehouse and one into Ckbhto, an
 -- assembly takes its materials out and brings its product in, a split the
 -- other way round, a count its gains and losses once it has ended, a cost
--- adjustment value alone. Only posted bills move anything. Each branch
+-- adjustment value alone; till receipts and material requisitions take
+-- out, material returns, production and outsourcing receipts bring in (an
+-- outsourced product at the stock value its receipt states). Only posted
+-- bills move anything. Each branch
 -- reads one line table, so a goods condition runs on its (Hpbh, Ckbh) index.
 CREATE VIEW vStockFlow AS
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END AS Ckbh, m.Hpbh, -m.S_SL AS S_SL, -m.J_JECost AS J_JE, h.ItemBh, m.IdenGuid
@@ -54,6 +57,21 @@ FROM PDBill h JOIN PDBillMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SE
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, 0, (m.J_JE - m.J_JECost), '', m.IdenGuid
 FROM PdAdjustPrice h JOIN PdAdjustPriceMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, h.ItemBh, m.IdenGuid
+FROM PS h JOIN PSMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, h.ItemBh, m.IdenGuid
+FROM DrawHp h JOIN DrawHpMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, CASE WHEN m.J_JEZK <> 0 THEN m.J_JEZK ELSE m.J_JE END, h.ItemBh, m.IdenGuid
+FROM DrawReHp h JOIN DrawReHpMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, CASE WHEN m.J_JEZK <> 0 THEN m.J_JEZK ELSE m.J_JE END, h.ItemBh, m.IdenGuid
+FROM PDMachStock h JOIN PDMachStockMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, m.J_Inven, h.ItemBh, m.IdenGuid
+FROM CsMachStock h JOIN CsMachStockMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN h.Ckbhto <> '' THEN h.Ckbhto ELSE h.Ckbh END, h.Hpbh, h.S_SL, h.J_JE, '', h.IdenGuid
 FROM ZZ h WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.Hpbh <> ''
