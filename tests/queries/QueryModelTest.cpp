@@ -1,20 +1,26 @@
 // The query windows against a model of their own, over a seeded random
 // sequence of bills written through the data layer as the bill windows save
 // them: receipts, purchase returns, deliveries (consignment among them),
-// sales returns, transfers, losses and customer receipts settling
-// deliveries, saved or as drafts, audited once or
-// twice, un-audited, voided, deleted and edited after save, with receipts,
-// sales returns and transfers posting on their audit and purchase returns on
-// the second. The test keeps what each posted bill moves (the stock per
-// goods and warehouse, the sales per goods and customer, what customers owe
-// and what is owed to suppliers) and checks the stock movement summary, the
-// goods ledger, the sales details and summaries and the partner statements
-// for periods before, around, inside and after the bills, opening rows
-// included.
+// sales returns, transfers, losses, material requisitions and returns,
+// production receipts, till receipts, assemblies and splits, customer
+// receipts settling deliveries and supplier payments settling receipts,
+// saved or as drafts, audited once or twice, un-audited, voided, deleted and
+// edited after save, each family posting on the audit its level asks for.
+// The test keeps what each posted bill moves (the stock per goods and
+// warehouse, the sales per goods and customer, the purchases per goods, what
+// customers owe and what is owed to suppliers) and checks the stock movement
+// summary, the goods ledger, the current stock detail, the sales details and
+// summaries, the purchase details, the recent sales and purchases, the
+// partner statements and the document centre for periods before, around,
+// inside and after the bills, opening rows included.
 
 #include "QueryWindowSupport.h"
 
 #include "platform/db/Field.h"
+#include "components/buttons/QmBtn.h"
+#include "components/buttons/QmSPBtnDate.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "queries/BillCenterFr.h"
 #include "queries/QyStockFr.h"
 
 #include <QScopeGuard>
@@ -87,10 +93,11 @@ QString newGuid()
     return QUuid::createUuid().toString().toUpper();
 }
 
-// A customer's receipt settling part of a delivery.
+// A customer's receipt settling part of a delivery, or a payment to a
+// supplier settling part of a purchase receipt (table JHFK).
 struct Receipt
 {
-    QString guid, partner;
+    QString table, guid, partner;
     QDate day;
     double amount;
     bool voided = false, deleted = false;
@@ -183,12 +190,14 @@ protected:
             .arg(l.amount(), 0, 'f', 2);
     }
 
-    // A receipt of part of a posted delivery, on its day or later.
-    void addReceipt(int n)
+    // A receipt of part of a posted delivery (a payment of part of a posted
+    // purchase receipt), on its day or later.
+    void addReceipt(int n, const char *table = "XSSK")
     {
+        const bool payment = qstrcmp(table, "JHFK") == 0;
         std::vector<const Bill *> open;
         for (const Bill &b : bills)
-            if (b.is("XS") && b.posted() && !b.consignment)
+            if (b.is(payment ? "JH" : "XS") && b.posted() && !b.consignment)
                 open.push_back(&b);
         if (open.empty())
             return;
@@ -196,13 +205,14 @@ protected:
         double total = 0;
         for (const Line &l : b.lines)
             total += l.amount();
-        Receipt r{newGuid(), b.partner, b.day.addDays(pick(15)), std::round(total * (1 + pick(4)) * 10) / 100};
-        if (run(QStringLiteral("INSERT INTO XSSK (IdenGuid, BillNo, NDate, ItemBh, ISOK) VALUES (%1, 'QS%2', %3, %4, 1);\r\n"
-                               "INSERT INTO XSSKMx (BillGuid, ItemBh, JHNO, JHNOID, J_FKJE, NoType) VALUES (%1, %4, %5, %6, %7, 0);")
+        Receipt r{QLatin1String(table), newGuid(), b.partner, b.day.addDays(pick(15)), std::round(total * (1 + pick(4)) * 10) / 100};
+        if (run(QStringLiteral("INSERT INTO %8 (IdenGuid, BillNo, NDate, ItemBh, ISOK) VALUES (%1, %2, %3, %4, 1);\r\n"
+                               "INSERT INTO %8Mx (BillGuid, ItemBh, JHNO, JHNOID, J_FKJE, NoType) VALUES (%1, %4, %5, %6, %7, 0);")
                     .arg(quoted(r.guid))
-                    .arg(n, 5, 10, QLatin1Char('0'))
+                    .arg(quoted((payment ? QStringLiteral("QF") : QStringLiteral("QS")) + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'))))
                     .arg(quoted(r.day.toString(Qt::ISODate) + QStringLiteral(" 11:00:00")), quoted(r.partner), quoted(b.no), quoted(b.guid))
-                    .arg(r.amount, 0, 'f', 2)))
+                    .arg(r.amount, 0, 'f', 2)
+                    .arg(r.table)))
             receipts.push_back(r);
     }
 
@@ -214,8 +224,8 @@ protected:
             if (r.deleted)
                 return;
             const bool drop = pick(2) == 0;
-            if (run(drop ? QStringLiteral("DELETE FROM XSSKMx WHERE BillGuid=%1;\r\nDELETE FROM XSSK WHERE IdenGuid=%1;").arg(quoted(r.guid))
-                         : QStringLiteral("UPDATE XSSK SET UserVoid='SYSTEM' WHERE IdenGuid=%1").arg(quoted(r.guid))))
+            if (run(drop ? QStringLiteral("DELETE FROM %2Mx WHERE BillGuid=%1;\r\nDELETE FROM %2 WHERE IdenGuid=%1;").arg(quoted(r.guid), r.table)
+                         : QStringLiteral("UPDATE %2 SET UserVoid='SYSTEM' WHERE IdenGuid=%1").arg(quoted(r.guid), r.table)))
                 (drop ? r.deleted : r.voided) = true;
             return;
         }
@@ -379,6 +389,8 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
         change();
         if (i % 4 == 0)
             addReceipt(i);
+        if (i % 4 == 2)
+            addReceipt(i, "JHFK");
     }
     int posted = 0;
     for (const Bill &b : bills)
@@ -599,6 +611,86 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
                 if (any)
                     EXPECT_NEAR(closing, due(partner, to.addDays(1)), 0.005);
             }
+    }
+
+    // The purchase details and the recent sales and purchases of a goods:
+    // the posted lines of the receipts and deliveries (no consignment).
+    TQmQuery *purchases = open("QyJHMX");
+    ASSERT_TRUE(purchases);
+    const auto history = [](const char *dataSet) {
+        return GetSQLValue(QStringLiteral("SELECT DBSQL FROM QmDBSetInfo WHERE DbName=:P1"), {db::Variant(QLatin1String(dataSet))}, QString())
+            .toString();
+    };
+    for (const auto &[from, to] : periods) {
+        SCOPED_TRACE((QStringLiteral("purchases ") + range(from, to)).toStdString());
+        setRow(purchases, "JHAll.NDate", range(from, to));
+        purchases->QmQueryExp->DoExecute(nullptr);
+        std::map<QString, double> shownQty, shownAmount, boughtQty, boughtAmount;
+        TDataSetQm &d = *purchases->SqlQmQuery;
+        for (d.First(); !d.Eof(); d.Next()) {
+            shownQty[d.GetFieldValue(QStringLiteral("Hpbh")).toString()] += number(d, "S_SL");
+            shownAmount[d.GetFieldValue(QStringLiteral("Hpbh")).toString()] += number(d, "J_JEHS");
+        }
+        eachLine("JH", from, to, [&](const Bill &, const Line &l) {
+            boughtQty[l.hpbh] += l.qty;
+            boughtAmount[l.hpbh] += l.amount();
+        });
+        for (const QString &goods : kGoods) {
+            EXPECT_NEAR(shownQty[goods], boughtQty[goods], 1e-6) << "QyJHMX " << goods.toStdString();
+            EXPECT_NEAR(shownAmount[goods], boughtAmount[goods], 0.005) << "QyJHMX " << goods.toStdString();
+        }
+    }
+    for (const auto &[dataSet, table] : {std::pair{"ViewHistoryXS", "XS"}, std::pair{"ViewHistoryXS2", "XS"},
+                                         std::pair{"ViewHistoryJH", "JH"}, std::pair{"ViewHistoryJH2", "JH"}}) {
+        TDataSetQm rows(nullptr, QStringLiteral("History"));
+        rows.SQLGet(history(dataSet));
+        std::map<QString, double> shown, model;
+        for (rows.First(); !rows.Eof(); rows.Next())
+            if (rows.GetFieldValue(QStringLiteral("BillNo")).toString().startsWith(QLatin1String("QM")))
+                shown[rows.GetFieldValue(QStringLiteral("Hpbh")).toString()] += number(rows, "S_SL");
+        eachLine(table, QDate(2000, 1, 1), QDate(2099, 1, 1), [&](const Bill &b, const Line &l) {
+            if (!b.consignment)
+                model[l.hpbh] += l.qty;
+        });
+        for (const QString &goods : kGoods)
+            EXPECT_NEAR(shown[goods], model[goods], 1e-6) << dataSet << ' ' << goods.toStdString();
+    }
+
+    // The current stock detail: what every posted bill left in each warehouse.
+    TQmQuery *onHand = open("vInventoryMx");
+    ASSERT_TRUE(onHand);
+    onHand->QmQueryExp->DoExecute(nullptr);
+    std::map<std::pair<QString, QString>, double> held;
+    TDataSetQm &h = *onHand->SqlQmQuery;
+    for (h.First(); !h.Eof(); h.Next())
+        held[{h.GetFieldValue(QStringLiteral("Ckbh")).toString(), h.GetFieldValue(QStringLiteral("Hpbh")).toString()}] += number(h, "S_KCSL");
+    for (const QString &store : kStores)
+        for (const QString &goods : kGoods) {
+            const double shown = held[{store, goods}];
+            EXPECT_NEAR(shown, stock(store, goods, QDate(2099, 1, 1)), 1e-6) << "vInventoryMx " << store.toStdString() << ' ' << goods.toStdString();
+        }
+
+    // The document centre lists every bill there is once with its state,
+    // drafts and void ones among them (under "作废单" the void ones alone); a
+    // deleted bill is gone.
+    auto *centre = qobject_cast<TBillCenter *>(QmQueryByName(QStringLiteral("BillCenter"), nullptr, 6));
+    ASSERT_TRUE(centre);
+    for (const bool voids : {false, true}) {  // "<全部>", then "作废单"
+        centre->DBComboBoxAuditing->setCurrentIndex(voids ? centre->DBComboBoxAuditing->findText(QStringLiteral("作废单")) : 0);
+        centre->QmSPBtnDate->SetValue(range(QDate(2027, 1, 1), QDate(2099, 12, 31)));
+        centre->QmBtnQuery->click();
+        std::map<QString, int> listed;
+        TDataSetQm &c = *centre->SqlQmQuery;
+        for (c.First(); !c.Eof(); c.Next())
+            ++listed[c.GetFieldValue(QStringLiteral("BillNo")).toString()];
+        for (const Bill &b : bills) {
+            SCOPED_TRACE(("BillCenter " + b.no + (voids ? " void" : "")).toStdString());
+            EXPECT_EQ(listed[b.no], b.deleted || (voids && !b.voided) ? 0 : 1);
+            if (listed[b.no] != 1 || !c.Locate(QStringLiteral("BillNo"), db::Variant(b.no)))
+                continue;
+            EXPECT_EQ(number(c, "ISOK") != 0, b.saved);
+            EXPECT_EQ(number(c, "IsAuditing") != 0, b.audited);
+        }
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
