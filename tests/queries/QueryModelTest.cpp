@@ -2,8 +2,9 @@
 // sequence of bills written through the data layer as the bill windows save
 // them: receipts, purchase returns, deliveries (consignment among them),
 // sales returns, transfers, losses, material requisitions and returns,
-// production receipts, till receipts, assemblies and splits, customer
-// receipts settling deliveries and supplier payments settling receipts,
+// production receipts, till receipts, assemblies and splits, adjustments of
+// what customers owe and of what is owed to suppliers, customer receipts
+// settling deliveries and supplier payments settling receipts,
 // saved or as drafts, audited once or twice, un-audited, voided, deleted and
 // edited after save, each family posting on the audit its level asks for.
 // The test keeps what each posted bill moves (the stock per goods and
@@ -26,6 +27,7 @@
 #include <QScopeGuard>
 #include <QUuid>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -44,7 +46,9 @@ constexpr int kDays = 90;
 // level it runs under, and how a line moves stock (+1 in, -1 out, 0 a
 // transfer out of the header's warehouse into its receiving one); an
 // assembly brings its header's product into the receiving warehouse, a
-// split takes it out of there (product -line sign).
+// split takes it out of there (product -line sign). An adjustment of what a
+// partner owes (kMoney) moves no goods: its lines are plain amounts.
+constexpr int kMoney = 9;
 struct Family
 {
     const char *table, *billName;
@@ -58,6 +62,7 @@ const Family kFamilies[] = {
     {"DrawHp", "BillDrawHp", 91, 1, -1, 0},          {"DrawReHp", "BillDrawReHp", 92, 0, 1, 0},
     {"PDMachStock", "BillPdMachStock", 93, 1, 1, 0}, {"PS", "BillPOSPS", 6, 0, -1, 0},
     {"ZZ", "BillZZ", 30, 1, -1, 0, true},            {"CF", "BillCf", 31, 0, 1, 0, true},
+    {"XSAdj", "BillXSAdj", 20, 1, kMoney, 'K'},      {"JHAdj", "BillJHAdj", 21, 0, kMoney, 'G'},
 };
 
 struct Line
@@ -146,7 +151,9 @@ protected:
         b.saved = pick(6) != 0;
         b.consignment = b.is("XS") && pick(8) == 0;
         for (int i = 0, count = 1 + pick(3); i < count; ++i)
-            b.lines.push_back({newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)), (100 + pick(2000)) / 100.0});
+            b.lines.push_back(b.family->stock == kMoney ? Line{newGuid(), QString(), 1, (pick(4) == 0 ? -1 : 1) * (100 + pick(50000)) / 100.0}
+                                                        : Line{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)),
+                                                               (100 + pick(2000)) / 100.0});
         if (b.family->product)
             b.product = {QString(), kGoods[pick(int(kGoods.size()))], double(1 + pick(5)), 0};
         QString sql = QStringLiteral("INSERT INTO %1 (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK%2%3%4%5) VALUES (%6, %7, %8, %9, %10, %11")
@@ -181,6 +188,10 @@ protected:
 
     QString lineInsert(const Bill &b, const Line &l) const
     {
+        if (b.family->stock == kMoney)
+            return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, ItemBh, J_JE) VALUES (%2, %3, %4, %5);\r\n")
+                .arg(QLatin1String(b.family->table), quoted(l.guid), quoted(b.guid), quoted(b.partner))
+                .arg(l.amount(), 0, 'f', 2);
         return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, %2S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, "
                               "J_JEHS) VALUES (%3, %4, %5, '瓶', 1, %6, %7%8, %8, %9, %10, %10, %10);\r\n")
             .arg(QLatin1String(b.family->table), b.is("ZC") ? QStringLiteral("Ckbhto, ") : QString(), quoted(l.guid), quoted(b.guid),
@@ -265,7 +276,7 @@ protected:
                 b.deleted = true;
             break;
         default: {  // a line's quantity edited after the save, or a line added
-            if (b.voided)
+            if (b.voided || b.family->stock == kMoney)
                 break;
             if (pick(3) == 0) {
                 const Line l{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)), (100 + pick(2000)) / 100.0};
@@ -314,6 +325,8 @@ protected:
 
     static double moved(const Bill &b, const Line &l, const QString &store)
     {
+        if (b.family->stock == kMoney)
+            return 0;
         if (&l == &b.product)
             return b.to == store ? -b.family->stock * l.qty : 0;
         if (b.family->stock == 0)
@@ -338,7 +351,7 @@ protected:
         for (const Bill &b : bills)
             if (b.posted() && b.partner == partner && b.day < day && !b.consignment)
                 for (const Line &l : b.lines)
-                    d += (b.is("XS") || b.is("JH") ? 1 : -1) * l.amount();
+                    d += (b.is("XSTH") || b.is("JHTH") ? -1 : 1) * l.amount();
         for (const Receipt &r : receipts)
             if (r.posted() && r.partner == partner && r.day < day)
                 d -= r.amount;
@@ -380,12 +393,12 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
     readBase();
     levels(1);
     const auto back = qScopeGuard([] { levels(0); });
-    for (int n = 0; n < 70; ++n) {
+    for (int n = 0; n < 180; ++n) {
         addBill(n);
         if (n % 2)
             change();
     }
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < 220; ++i) {
         change();
         if (i % 4 == 0)
             addReceipt(i);
@@ -397,6 +410,9 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
         posted += b.posted() ? 1 : 0;
     ASSERT_GT(posted, 15) << "the sequence posts enough to check; refused: " << refused << ' '
                           << refusals.join(QStringLiteral(" | ")).toStdString();
+    for (const Family &f : kFamilies)
+        EXPECT_TRUE(std::any_of(bills.begin(), bills.end(), [&](const Bill &b) { return b.family == &f && b.posted(); }))
+            << "the sequence posts a bill of " << f.table;
     int received = 0;
     for (const Receipt &r : receipts)
         received += r.posted() ? 1 : 0;
@@ -578,8 +594,8 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
     const struct {
         const char *dataSet, *flow;
         const QStringList &partners;
-        const char *adds;
-    } statements[] = {{"QYKHYSKFLOW", "KhyskFlow", kCustomers, "XS"}, {"QYGYSYFKFLOW", "GysFkFlow", kSuppliers, "JH"}};
+        const char *adds, *adjusts;
+    } statements[] = {{"QYKHYSKFLOW", "KhyskFlow", kCustomers, "XS", "XSAdj"}, {"QYGYSYFKFLOW", "GysFkFlow", kSuppliers, "JH", "JHAdj"}};
     for (const auto &s : statements) {
         TQmQuery *q = open(s.dataSet);
         ASSERT_TRUE(q);
@@ -602,10 +618,11 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
                     any = true;
                 }
                 double expectAdded = 0;
-                eachLine(s.adds, from, to, [&](const Bill &b, const Line &l) {
-                    if (b.partner == partner && !b.consignment)
-                        expectAdded += l.amount();
-                });
+                for (const char *table : {s.adds, s.adjusts})
+                    eachLine(table, from, to, [&](const Bill &b, const Line &l) {
+                        if (b.partner == partner && !b.consignment)
+                            expectAdded += l.amount();
+                    });
                 EXPECT_NEAR(opening, due(partner, from), 0.005);
                 EXPECT_NEAR(added, expectAdded, 0.005);
                 if (any)
