@@ -2,7 +2,7 @@
 // sequence of bills written through the data layer as the bill windows save
 // them: receipts, purchase returns, deliveries (consignment among them),
 // sales returns, transfers, losses, material requisitions and returns,
-// production receipts, till receipts, assemblies and splits, adjustments of
+// production and outsourcing receipts, till receipts, assemblies and splits, adjustments of
 // what customers owe and of what is owed to suppliers, customer receipts
 // settling deliveries and supplier payments settling receipts,
 // saved or as drafts, audited once or twice, un-audited, voided, deleted and
@@ -63,6 +63,7 @@ const Family kFamilies[] = {
     {"PDMachStock", "BillPdMachStock", 93, 1, 1, 0}, {"PS", "BillPOSPS", 6, 0, -1, 0},
     {"ZZ", "BillZZ", 30, 1, -1, 0, true},            {"CF", "BillCf", 31, 0, 1, 0, true},
     {"XSAdj", "BillXSAdj", 20, 1, kMoney, 'K'},      {"JHAdj", "BillJHAdj", 21, 0, kMoney, 'G'},
+    {"CsMachStock", "BillCsMachStock", 95, 1, 1, 'G'},
 };
 
 struct Line
@@ -131,7 +132,7 @@ protected:
             return true;
         } catch (const std::exception &e) {
             ++refused;
-            if (refusals.size() < 5)
+            if (refusals.size() < 40)
                 refusals << QString::fromUtf8(e.what());
             return false;
         }
@@ -192,10 +193,14 @@ protected:
             return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, ItemBh, J_JE) VALUES (%2, %3, %4, %5);\r\n")
                 .arg(QLatin1String(b.family->table), quoted(l.guid), quoted(b.guid), quoted(b.partner))
                 .arg(l.amount(), 0, 'f', 2);
+        // An outsourced product comes in at the stock value its receipt states.
+        const bool outsourced = b.is("CsMachStock");
         return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, %2S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, "
                               "J_JEHS) VALUES (%3, %4, %5, '瓶', 1, %6, %7%8, %8, %9, %10, %10, %10);\r\n")
-            .arg(QLatin1String(b.family->table), b.is("ZC") ? QStringLiteral("Ckbhto, ") : QString(), quoted(l.guid), quoted(b.guid),
-                 quoted(l.hpbh), quoted(b.store), b.is("ZC") ? quoted(b.to) + u',' : QString())
+            .arg(QLatin1String(b.family->table),
+                 b.is("ZC") ? QStringLiteral("Ckbhto, ") : outsourced ? QStringLiteral("J_Inven, ") : QString(), quoted(l.guid),
+                 quoted(b.guid), quoted(l.hpbh), quoted(b.store),
+                 b.is("ZC") ? quoted(b.to) + u',' : outsourced ? QString::number(l.amount(), 'f', 2) + u',' : QString())
             .arg(l.qty)
             .arg(l.price)
             .arg(l.amount(), 0, 'f', 2);
@@ -259,9 +264,10 @@ protected:
             if (!b.voided && run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%2").arg(table, key)))
                 b.audited = true;
             break;
-        case 2:  // audited the second time
-            if (!b.voided && b.audited && run(QStringLiteral("UPDATE %1 SET AssessorBh2='SYSTEM' WHERE IdenGuid=%2").arg(table, key)))
-                b.audited2 = true;
+        case 2:  // audited the second time (the first audit and the second one together where it has none yet)
+            if (!b.voided
+                && run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM', AssessorBh2='SYSTEM' WHERE IdenGuid=%2").arg(table, key)))
+                b.audited = b.audited2 = true;
             break;
         case 3:  // the audit taken back
             if (!b.voided && run(QStringLiteral("UPDATE %1 SET IsAuditing=0, AssessorBh='', AssessorBh2='' WHERE IdenGuid=%2").arg(table, key)))
@@ -412,7 +418,7 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
                           << refusals.join(QStringLiteral(" | ")).toStdString();
     for (const Family &f : kFamilies)
         EXPECT_TRUE(std::any_of(bills.begin(), bills.end(), [&](const Bill &b) { return b.family == &f && b.posted(); }))
-            << "the sequence posts a bill of " << f.table;
+            << "the sequence posts a bill of " << f.table << "; refused: " << refusals.join(QStringLiteral(" | ")).toStdString();
     int received = 0;
     for (const Receipt &r : receipts)
         received += r.posted() ? 1 : 0;
@@ -459,7 +465,7 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
                     {QStringLiteral("DisCard"), {"Discard", nullptr}}, {QStringLiteral("DrawHp"), {"DrawHp", nullptr}},
                     {QStringLiteral("DrawReHp"), {"DrawreHp", nullptr}}, {QStringLiteral("PDMachStock"), {"PDMachStock", nullptr}},
                     {QStringLiteral("PS"), {"POS", nullptr}},        {QStringLiteral("ZZ"), {"ZZDec", "ZZAdd"}},
-                    {QStringLiteral("CF"), {"CFAdd", "CFDec"}},
+                    {QStringLiteral("CF"), {"CFAdd", "CFDec"}},      {QStringLiteral("CsMachStock"), {"CsMachStock", nullptr}},
                 };
                 std::map<QString, double> kinds;
                 double received = 0;
@@ -478,7 +484,7 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
                     if (b.family->product && b.posted() && b.day >= from && b.day <= to && b.product.hpbh == goods && b.to == store)
                         kinds[QLatin1String(columns.at(QLatin1String(b.family->table)).second)] += b.product.qty;
                 for (const char *kind : {"JH", "JHTH", "XS", "XSTH", "ZCDec", "ZCAdd", "Discard", "DrawHp", "DrawreHp", "PDMachStock",
-                                         "POS", "ZZAdd", "ZZDec", "CFAdd", "CFDec"}) {
+                                         "POS", "ZZAdd", "ZZDec", "CFAdd", "CFDec", "CsMachStock"}) {
                     const QString column = QStringLiteral("S_SL_") + QLatin1String(kind);
                     ASSERT_TRUE(r.FindField(column)) << kind;
                     EXPECT_NEAR(number(r, column.toLatin1().constData()), kinds[QLatin1String(kind)], 1e-6) << kind;
@@ -594,8 +600,9 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
     const struct {
         const char *dataSet, *flow;
         const QStringList &partners;
-        const char *adds, *adjusts;
-    } statements[] = {{"QYKHYSKFLOW", "KhyskFlow", kCustomers, "XS", "XSAdj"}, {"QYGYSYFKFLOW", "GysFkFlow", kSuppliers, "JH", "JHAdj"}};
+        std::vector<const char *> adds;
+    } statements[] = {{"QYKHYSKFLOW", "KhyskFlow", kCustomers, {"XS", "XSAdj"}},
+                      {"QYGYSYFKFLOW", "GysFkFlow", kSuppliers, {"JH", "JHAdj", "CsMachStock"}}};
     for (const auto &s : statements) {
         TQmQuery *q = open(s.dataSet);
         ASSERT_TRUE(q);
@@ -618,7 +625,7 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
                     any = true;
                 }
                 double expectAdded = 0;
-                for (const char *table : {s.adds, s.adjusts})
+                for (const char *table : s.adds)
                     eachLine(table, from, to, [&](const Bill &b, const Line &l) {
                         if (b.partner == partner && !b.consignment)
                             expectAdded += l.amount();
