@@ -2,7 +2,8 @@
 // sequence of bills written through the data layer as the bill windows save
 // them: receipts, purchase returns, deliveries (consignment among them),
 // sales returns, transfers, losses, material requisitions and returns,
-// production and outsourcing receipts, till receipts, assemblies and splits, adjustments of
+// production and outsourcing receipts, till receipts, assemblies and splits,
+// counts ended or left open, adjustments of
 // what customers owe and of what is owed to suppliers, customer receipts
 // settling deliveries and supplier payments settling receipts,
 // saved or as drafts, audited once or twice, un-audited, voided, deleted and
@@ -65,6 +66,9 @@ const Family kFamilies[] = {
     {"XSAdj", "BillXSAdj", 20, 1, kMoney, 'K'},      {"JHAdj", "BillJHAdj", 21, 0, kMoney, 'G'},
     {"CsMachStock", "BillCsMachStock", 95, 1, 1, 'G'},
 };
+// A stock count's bill: its lines gain (lose) their S_SLLoss once the count
+// it belongs to has ended, whatever its own state.
+const Family kCount = {"PDBill", "BillPDBILL", 29, 0, 1, 0};
 
 struct Line
 {
@@ -78,12 +82,14 @@ struct Bill
     const Family *family;
     QString guid, no, store, to, partner, saleType;
     QDate day;
-    bool saved = true, audited = false, audited2 = false, voided = false, deleted = false, consignment = false;
+    bool saved = true, audited = false, audited2 = false, voided = false, deleted = false, consignment = false, ended = false;
     std::vector<Line> lines;
     Line product;  // of an assembly or a split
 
     bool posted() const
     {
+        if (family == &kCount)
+            return !deleted && !voided && ended;
         return !deleted && !voided && saved && (family->level < 1 || audited) && (family->level < 2 || audited2);
     }
     bool is(const char *table) const { return qstrcmp(family->table, table) == 0; }
@@ -230,6 +236,41 @@ protected:
                     .arg(r.amount, 0, 'f', 2)
                     .arg(r.table)))
             receipts.push_back(r);
+    }
+
+    // A count of a warehouse on a day of the sequence, as the count console
+    // runs it: started, its bill of gains and losses saved, then ended (or
+    // left open: then its bill moves nothing).
+    void addCount(int n, const QString &store, bool end)
+    {
+        Bill b;
+        b.family = &kCount;
+        b.guid = newGuid();
+        b.no = QStringLiteral("QMPD%1").arg(n);
+        b.day = kFirst.addDays(pick(kDays));
+        b.store = store;
+        const QString time = quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 18:00:00"));
+        if (!run(QStringLiteral("Execute QmExecute 'QmPDInvenStart', %1, %2, 'SYSTEM'").arg(quoted(store), time)))
+            return;
+        const QString count =
+            GetSQLValue(QStringLiteral("SELECT IdenGuid FROM PD WHERE Ckbh=:P1 AND IsPdEnd=0"), {db::Variant(store)}, QString()).toString();
+        QString sql = QStringLiteral("INSERT INTO PDBill (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK, PDIdenGuid, PdBillNo) "
+                                     "VALUES (%1, %2, %3, 29, %4, 1, %5, 'NEW');\r\n")
+                          .arg(quoted(b.guid), quoted(b.no), time, quoted(store), quoted(count));
+        for (const QString &goods : {kGoods[pick(int(kGoods.size()))], kGoods[pick(int(kGoods.size()))]}) {
+            if (std::any_of(b.lines.begin(), b.lines.end(), [&](const Line &l) { return l.hpbh == goods; }))
+                continue;
+            const Line l{newGuid(), goods, double(pick(2) == 0 ? -1 - pick(5) : 1 + pick(5)), 0};
+            b.lines.push_back(l);
+            sql += QStringLiteral("INSERT INTO PDBillMx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, S_SLLoss, "
+                                  "J_JELoss) VALUES (%1, %2, %3, '瓶', 1, %4, 0, 0, %5, 0);\r\n")
+                       .arg(quoted(l.guid), quoted(b.guid), quoted(goods), quoted(store))
+                       .arg(l.qty);
+        }
+        if (!run(sql))
+            return;
+        b.ended = end && run(QStringLiteral("Execute QmExecute 'QmPDInvenEnd', %1").arg(quoted(count)));
+        bills.push_back(std::move(b));
     }
 
     // One change to a bill already there, as a clerk makes it.
@@ -411,6 +452,11 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
         if (i % 4 == 2)
             addReceipt(i, "JHFK");
     }
+    addCount(1, kStores[0], true);
+    addCount(2, kStores[1], true);
+    addCount(3, kStores[1], false);
+    EXPECT_EQ(std::count_if(bills.begin(), bills.end(), [](const Bill &b) { return b.family == &kCount && b.posted(); }), 2)
+        << "both ended counts post; refused: " << refusals.join(QStringLiteral(" | ")).toStdString();
     int posted = 0;
     for (const Bill &b : bills)
         posted += b.posted() ? 1 : 0;
@@ -490,6 +536,12 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
                     EXPECT_NEAR(number(r, column.toLatin1().constData()), kinds[QLatin1String(kind)], 1e-6) << kind;
                 }
                 EXPECT_NEAR(number(r, "J_JEZK_JH"), received, 0.005);
+                double counted = 0;
+                for (const Bill &b : bills)
+                    if (b.family == &kCount && b.posted() && b.store == store && b.day >= from && b.day <= to)
+                        for (const Line &l : b.lines)
+                            counted += l.hpbh == goods ? l.qty : 0;
+                EXPECT_NEAR(number(r, "S_SLLoss_PD"), counted, 1e-6);
             }
         }
 
