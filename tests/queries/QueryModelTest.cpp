@@ -3,18 +3,18 @@
 // them: receipts, purchase returns, deliveries (consignment among them),
 // sales returns, transfers, losses, material requisitions and returns,
 // production and outsourcing receipts, till receipts, assemblies and splits,
-// counts ended or left open, adjustments of
-// what customers owe and of what is owed to suppliers, customer receipts
-// settling deliveries and supplier payments settling receipts,
-// saved or as drafts, audited once or twice, un-audited, voided, deleted and
-// edited after save, each family posting on the audit its level asks for.
-// The test keeps what each posted bill moves (the stock per goods and
-// warehouse, the sales per goods and customer, the purchases per goods, what
-// customers owe and what is owed to suppliers) and checks the stock movement
-// summary, the goods ledger, the current stock detail, the sales details and
-// summaries, the purchase details, the recent sales and purchases, the
-// partner statements and the document centre for periods before, around,
-// inside and after the bills, opening rows included.
+// counts ended or left open, adjustments of what customers owe and of what
+// is owed to suppliers, customer receipts settling deliveries and supplier
+// payments settling receipts; saved or as drafts, audited once or twice,
+// un-audited, voided, deleted and edited after save, each family posting on
+// the audit its level asks for. The test keeps what each posted bill moves
+// (the stock per goods and warehouse, the sales per goods and customer, the
+// purchases per goods, what customers owe and what is owed to suppliers) and
+// checks the stock movement summary, the goods ledger, the current stock
+// detail, the sales details and summaries, the purchase details, the recent
+// sales and purchases, the partner statements, the document centre and the
+// quick warnings' counts of the day's sales and purchases, for periods
+// before, around, inside and after the bills, opening rows included.
 
 #include "QueryWindowSupport.h"
 
@@ -731,6 +731,29 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
         for (const QString &goods : kGoods)
             EXPECT_NEAR(shown[goods], model[goods], 1e-6) << dataSet << ' ' << goods.toStdString();
     }
+
+    // The quick warnings of a day count the day's posted deliveries (no
+    // consignment) and receipts, as the lists they open show them.
+    int hinted = 0;
+    for (int d = 0; d < kDays; ++d) {
+        const QDate day = kFirst.addDays(d);
+        TDataSetQm hint;
+        OpenSQL(QStringLiteral("Execute  QmGetWarnHint ") + quoted(day.toString(Qt::ISODate)), &hint);
+        for (const auto &[kind, table] : {std::pair{5001, "XS"}, std::pair{5002, "JH"}}) {
+            const int before = int(GetSQLValue(QStringLiteral("SELECT count(*) FROM %1 WHERE NDate >= :P1 AND NDate < :P2 AND BillNo NOT LIKE 'QM%'")
+                                                   .arg(QLatin1String(table)),
+                                               {db::Variant(day.toString(Qt::ISODate)), db::Variant(day.addDays(1).toString(Qt::ISODate))},
+                                               QString())
+                                       .toInt());
+            ASSERT_EQ(before, 0) << "no earlier bill on the day";
+            const auto expected = std::count_if(bills.begin(), bills.end(),
+                                                [&](const Bill &b) { return b.is(table) && b.posted() && !b.consignment && b.day == day; });
+            hinted += int(expected);
+            ASSERT_TRUE(hint.Locate(QStringLiteral("dbType"), db::Variant(kind)));
+            EXPECT_EQ(hint.GetFieldValue(QStringLiteral("nCount")).toInt(), expected) << kind << ' ' << day.toString(Qt::ISODate).toStdString();
+        }
+    }
+    EXPECT_GT(hinted, 5) << "the warnings have posted bills to count";
 
     // The current stock detail: what every posted bill left in each warehouse.
     TQmQuery *onHand = open("vInventoryMx");
