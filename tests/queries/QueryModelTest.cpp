@@ -73,6 +73,7 @@ struct Line
 {
     QString guid, hpbh;
     double qty, price;
+    bool arrived = true;  // a transfer's line in its receiving warehouse
     double amount() const { return std::round(qty * price * 100) / 100; }
 };
 
@@ -124,6 +125,7 @@ protected:
     QDate first;
     QString prefix;
     int levelsOn = 0;
+    bool receivedApart = false;  // transfers are received in a second step
     std::vector<Bill> bills;
     std::vector<Receipt> receipts;
     int refused = 0;
@@ -166,6 +168,9 @@ protected:
             b.lines.push_back(b.family->stock == kMoney ? Line{newGuid(), QString(), 1, (pick(4) == 0 ? -1 : 1) * (100 + pick(50000)) / 100.0}
                                                         : Line{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)),
                                                                (100 + pick(2000)) / 100.0});
+        if (b.is("ZC") && receivedApart)
+            for (Line &l : b.lines)
+                l.arrived = pick(3) != 0;
         if (b.family->product)
             b.product = {QString(), kGoods[pick(int(kGoods.size()))], double(1 + pick(5)), 0};
         QString sql = QStringLiteral("INSERT INTO %1 (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK%2%3%4%5) VALUES (%6, %7, %8, %9, %10, %11")
@@ -209,9 +214,11 @@ protected:
         return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, %2S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, "
                               "J_JEHS) VALUES (%3, %4, %5, '瓶', 1, %6, %7%8, %8, %9, %10, %10, %10);\r\n")
             .arg(QLatin1String(b.family->table),
-                 b.is("ZC") ? QStringLiteral("Ckbhto, ") : outsourced ? QStringLiteral("J_Inven, ") : QString(), quoted(l.guid),
+                 b.is("ZC") ? QStringLiteral("Ckbhto, IsReceive, ") : outsourced ? QStringLiteral("J_Inven, ") : QString(), quoted(l.guid),
                  quoted(b.guid), quoted(l.hpbh), quoted(b.store),
-                 b.is("ZC") ? quoted(b.to) + u',' : outsourced ? QString::number(l.amount(), 'f', 2) + u',' : QString())
+                 b.is("ZC")   ? quoted(b.to) + (l.arrived ? QStringLiteral(",1,") : QStringLiteral(",0,"))
+                 : outsourced ? QString::number(l.amount(), 'f', 2) + u','
+                              : QString())
             .arg(l.qty)
             .arg(l.price)
             .arg(l.amount(), 0, 'f', 2);
@@ -382,7 +389,7 @@ protected:
         if (&l == &b.product)
             return b.to == store ? -b.family->stock * l.qty : 0;
         if (b.family->stock == 0)
-            return (b.store == store ? -l.qty : 0) + (b.to == store ? l.qty : 0);
+            return (b.store == store ? -l.qty : 0) + (b.to == store && l.arrived ? l.qty : 0);
         return b.store == store ? b.family->stock * l.qty : 0;
     }
 
@@ -453,6 +460,11 @@ protected:
         readBase();
         levels(on);
         levelsOn = on;
+        // Posting on save, transfers are received in a second step.
+        receivedApart = !on;
+        ExecSQL(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName='QmBillZCUseReceive' AND zdrbh=''"));
+        if (receivedApart)
+            ExecSQL(QStringLiteral("INSERT INTO QmAccountOption (OptionName, OptionValue, zdrbh) VALUES ('QmBillZCUseReceive', '1', '')"));
         for (int n = 0; n < 180; ++n) {
             addBill(n);
             if (n % 2)
@@ -532,7 +544,7 @@ protected:
                         eachLine(f.table, from, to, [&](const Bill &b, const Line &l) {
                             if (l.hpbh == goods && b.is("ZC")) {
                                 kinds[QStringLiteral("ZCDec")] += b.store == store ? l.qty : 0;
-                                kinds[QStringLiteral("ZCAdd")] += b.to == store ? l.qty : 0;
+                                kinds[QStringLiteral("ZCAdd")] += b.to == store && l.arrived ? l.qty : 0;
                             } else if (l.hpbh == goods && b.store == store) {
                                 kinds[QLatin1String(columns.at(QLatin1String(f.table)).first)] += l.qty;
                                 if (b.is("JH"))
@@ -588,10 +600,10 @@ protected:
                         if (b.posted() && b.day >= from && b.day <= to)
                             eachMove(b, [&](const Line &l) {
                                 const bool here = &l == &b.product ? b.to == store
-                                                  : b.is("ZC")          ? b.store == store || b.to == store
+                                                  : b.is("ZC")          ? b.store == store || (b.to == store && l.arrived)
                                                                         : b.store == store;
                                 if (l.hpbh == goods && here) {
-                                    lines += b.is("ZC") ? (b.store == store) + (b.to == store) : 1;
+                                    lines += b.is("ZC") ? (b.store == store) + (b.to == store && l.arrived) : 1;
                                     moves += moved(b, l, store);
                                 }
                             });
@@ -818,10 +830,14 @@ protected:
 
 // Twice: with deliveries posting on save, receipts, sales returns and
 // transfers on their audit and purchase returns on the second (levels on),
-// then with every family posting on save, a year later.
+// then with every family posting on save and transfers received in a second
+// step (a line not yet received is in transit), a year later.
 TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
 {
-    const auto back = qScopeGuard([] { levels(0); });
+    const auto back = qScopeGuard([] {
+        levels(0);
+        ExecSQL(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName='QmBillZCUseReceive' AND zdrbh=''"));
+    });
     for (const auto &[on, start, numbers] : {std::tuple{1, QDate(2027, 4, 1), "QM"}, std::tuple{0, QDate(2028, 4, 1), "QN"}})
         check(on, start, QLatin1String(numbers));
 }

@@ -13,7 +13,9 @@ CREATE VIEW lark_posted AS SELECT BillGuid FROM lark_posting WHERE Kind = 'B';
 
 -- Stock movements in base units, as posting moves them: S_SL enters (+) or
 -- leaves (-) the warehouse Ckbh (the line's, else the header's) at the value
--- J_JE; a transfer is one row out of its warehouse and one into Ckbhto, an
+-- J_JE; a transfer is one row out of its warehouse and one into Ckbhto once
+-- its line has arrived there (where transfers are received in a second step,
+-- the journal holds the arrival of each received line), an
 -- assembly takes its materials out and brings its product in, a split the
 -- other way round, a count its gains and losses once it has ended, a cost
 -- adjustment value alone; till receipts and material requisitions take
@@ -45,6 +47,8 @@ FROM ZC h JOIN ZCMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT Bil
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbhto <> '' THEN m.Ckbhto ELSE h.Ckbhto END, m.Hpbh, m.S_SL, m.J_JECost, '', m.IdenGuid
 FROM ZC h JOIN ZCMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND EXISTS (SELECT 1 FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I' AND p.Qty > 0 AND p.Hpbh = m.Hpbh
+              AND (p.LineGuid = m.IdenGuid OR p.LineGuid = ''))
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, '', m.IdenGuid
 FROM ZZ h JOIN ZZMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
