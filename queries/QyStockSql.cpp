@@ -58,7 +58,11 @@ const std::vector<TStockGroup> &groups()
         {"Discard", "DisCard", "DisCardMx", "DisCardRag", -1, Scope::Period, kPosted, F4},
         {"IvBorrowIn", "IvBorrowIn", "IvBorrowInMx", "IvBorrowInRag", 1, Scope::Period, kPosted, F4},
         {"ZCDec", "ZC", "ZCMX", "ZCRag", -1, Scope::Period, kPosted, F4},
-        {"ZCAdd", "ZC", "ZCMX", "ZCRag", 1, Scope::PeriodTo, kPosted, F4},
+        // A transfer's line comes in once it has arrived, as the journal says.
+        {"ZCAdd", "ZC", "ZCMX", "ZCRag", 1, Scope::PeriodTo,
+         "A.IdenGuid IN (SELECT BillGuid FROM lark_posted) and exists (select 1 from lark_posting p where p.BillGuid=A.IdenGuid "
+         "and p.Kind='I' and p.Qty>0 and p.Hpbh=B.Hpbh and (p.LineGuid=B.IdenGuid or p.LineGuid=''))",
+         F4},
         // A count moves its gains and losses once the count is ended.
         {"PD", "PDBill", "PDBillMx", "PDBillRag", 1, Scope::Period, kPosted, "S_SLLoss;J_JELoss"},
         {"PDAdjustPrice", "PdAdjustPrice", "PdAdjustPriceMx", "", 1, Scope::Period, kPosted, "J_JELost"},

@@ -534,6 +534,105 @@ void postSeededBills(sqlite3 *db, bool upgrading)
     exec(db, QStringLiteral("RELEASE lark_seed_posting"));
 }
 
+// Data sets whose stored definition an account set must not keep in an
+// older form, because that form counted what the books do not (drafts,
+// unposted or void bills, consignment) or named columns the window no longer
+// shows. The number goes up each time the shipped rows change again; the
+// upgrade writes the shipped rows over the stored ones once per number.
+struct QueryRevision {
+    const char *dataSet;
+    int revision;
+};
+constexpr QueryRevision kQueryRevisions[] = {
+    {"QyXSMX", 1},        {"QyXSHZ", 1},         {"QYXSTCRateMx", 1},   {"QYXSTCRateSUM1", 1}, {"QYXSTCDecSUM", 1},
+    {"vInventoryMx", 1},  {"StockFlowSil", 1},   {"ViewHistoryXS", 1},  {"ViewHistoryXS2", 1}, {"ViewHistoryJH", 1},
+    {"ViewHistoryJH2", 1}, {"QyJHMX", 1},        {"QyjhAllmx", 1},
+};
+
+// The shipped rows of the seed tables Table (QmDBSetInfo, QmDBSetStru) whose
+// column Key names DataSet, with the seed's field names.
+std::pair<QStringList, std::vector<std::vector<db::Variant>>> shippedRows(const QStringList &seedDirs, const QString &table,
+                                                                          const QString &key, const QString &dataSet)
+{
+    QStringList names;
+    std::vector<std::vector<db::Variant>> rows;
+    for (const QString &dir : seedDirs)
+        for (const QString &f : resourceFiles(dir, QStringLiteral(".txt"))) {
+            if (QFileInfo(f).baseName().compare(table, Qt::CaseInsensitive) != 0)
+                continue;
+            db::DataPacket seed;
+            try {
+                seed = io::readTabText(readResource(f));
+            } catch (const io::TabTextError &e) {
+                throw SqlError(QStringLiteral("%1 %2").arg(f, QString::fromStdString(e.what())));
+            }
+            const int column = seed.fieldIndex(key);
+            if (column < 0)
+                continue;
+            for (auto &row : seed.rows) {
+                if (row[size_t(column)].toString().compare(dataSet, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (names.isEmpty())
+                    for (const db::FieldDef &d : seed.fields)
+                        names << d.name;
+                if (names.size() == seed.fields.size())
+                    rows.push_back(std::move(row));
+            }
+        }
+    return {names, rows};
+}
+
+// Brings the stored definitions of the revised data sets to the shipped
+// ones: the data set's own row keeps its identity (the conditions and rights
+// stored under it stay linked), its columns are the shipped ones. A new
+// account set has the shipped rows already and only records the numbers.
+void reviseStoredQueries(sqlite3 *db, const QStringList &seedDirs, bool upgrading)
+{
+    if (!objectExists(db, QStringLiteral("QmDBSetInfo")) || !objectExists(db, QStringLiteral("QmDBSetStru")))
+        return;
+    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS lark_revised_queries (DbName text PRIMARY KEY COLLATE NOCASE, "
+                            "Revision int NOT NULL DEFAULT 0)"));
+    NativeSql native(db);
+    for (const QueryRevision &r : kQueryRevisions) {
+        const QString name = QLatin1String(r.dataSet);
+        const auto done = native.row(QStringLiteral("SELECT Revision FROM lark_revised_queries WHERE DbName = ?"), {db::Variant(name)});
+        if (done && done->value("Revision").toInt() >= r.revision)
+            continue;
+        const bool stored = native.row(QStringLiteral("SELECT 1 FROM QmDBSetInfo WHERE DbName = ? COLLATE NOCASE"), {db::Variant(name)})
+                                .has_value();
+        if (upgrading && stored) {
+            const auto [infoNames, info] = shippedRows(seedDirs, QStringLiteral("QmDBSetInfo"), QStringLiteral("DbName"), name);
+            if (info.size() != 1)
+                continue;  // not shipped from here: nothing to write over the stored one
+            QStringList set;
+            std::vector<db::Variant> values;
+            for (qsizetype i = 0; i < infoNames.size(); ++i)
+                if (infoNames[i].compare(QLatin1String("DbName"), Qt::CaseInsensitive) != 0) {
+                    set << u'"' + infoNames[i] + QStringLiteral("\" = ?");
+                    values.push_back(info[0][size_t(i)]);
+                }
+            values.push_back(db::Variant(name));
+            native.exec(QStringLiteral("UPDATE QmDBSetInfo SET %1 WHERE DbName = ? COLLATE NOCASE").arg(set.join(QStringLiteral(", "))),
+                        values);
+            const auto [struNames, stru] = shippedRows(seedDirs, QStringLiteral("QmDBSetStru"), QStringLiteral("DBName"), name);
+            if (!stru.empty()) {
+                native.exec(QStringLiteral("DELETE FROM QmDBSetStru WHERE DBName = ? COLLATE NOCASE"), {db::Variant(name)});
+                QStringList quoted, marks;
+                for (const QString &n : struNames) {
+                    quoted << u'"' + n + u'"';
+                    marks << QStringLiteral("?");
+                }
+                const QString insert =
+                    QStringLiteral("INSERT INTO QmDBSetStru (%1) VALUES (%2)").arg(quoted.join(u','), marks.join(u','));
+                for (const auto &row : stru)
+                    native.exec(insert, row);
+            }
+        }
+        native.exec(QStringLiteral("INSERT OR REPLACE INTO lark_revised_queries (DbName, Revision) VALUES (?, ?)"),
+                    {db::Variant(name), db::Variant(r.revision)});
+    }
+}
+
 // The common seed's rights rows name the demo firm's users too; an account
 // set without them keeps no rights of nobody.
 void dropStrayRights(sqlite3 *db)
@@ -578,6 +677,7 @@ void buildDatabase(const QString &target, const QStringList &scripts, const QStr
         dropStrayRights(db);
         fillCatalogueWhenNew(db, run);
         postSeededBills(db, false);
+        reviseStoredQueries(db, seedDirs, false);
         if (finish)
             finish(db);
         exec(db, QStringLiteral("COMMIT"));
@@ -625,6 +725,7 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
         run.runWhenNew(db);
         fillCatalogueWhenNew(db, run);
         postSeededBills(db, true);
+        reviseStoredQueries(db, seedDirs, true);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_close_v2(db);

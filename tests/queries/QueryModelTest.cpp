@@ -1,25 +1,34 @@
 // The query windows against a model of their own, over a seeded random
 // sequence of bills written through the data layer as the bill windows save
 // them: receipts, purchase returns, deliveries (consignment among them),
-// sales returns, transfers, losses and customer receipts settling
-// deliveries, saved or as drafts, audited once or
-// twice, un-audited, voided, deleted and edited after save, with receipts,
-// sales returns and transfers posting on their audit and purchase returns on
-// the second. The test keeps what each posted bill moves (the stock per
-// goods and warehouse, the sales per goods and customer, what customers owe
-// and what is owed to suppliers) and checks the stock movement summary, the
-// goods ledger, the sales details and summaries and the partner statements
-// for periods before, around, inside and after the bills, opening rows
-// included.
+// sales returns, transfers, losses, material requisitions and returns,
+// production and outsourcing receipts, till receipts, assemblies and splits,
+// counts ended or left open, adjustments of what customers owe and of what
+// is owed to suppliers, customer receipts settling deliveries and supplier
+// payments settling receipts; saved or as drafts, audited once or twice,
+// un-audited, voided, deleted and edited after save, each family posting on
+// the audit its level asks for. The test keeps what each posted bill moves
+// (the stock per goods and warehouse, the sales per goods and customer, the
+// purchases per goods, what customers owe and what is owed to suppliers) and
+// checks the stock movement summary, the goods ledger, the current stock
+// detail, the sales details and summaries, the purchase details, the recent
+// sales and purchases, the partner statements, the document centre and the
+// quick warnings' counts of the day's sales and purchases, for periods
+// before, around, inside and after the bills, opening rows included.
 
 #include "QueryWindowSupport.h"
 
 #include "platform/db/Field.h"
+#include "components/buttons/QmBtn.h"
+#include "components/buttons/QmSPBtnDate.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "queries/BillCenterFr.h"
 #include "queries/QyStockFr.h"
 
 #include <QScopeGuard>
 #include <QUuid>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -31,27 +40,40 @@ const QStringList kStores = {QStringLiteral("CK01"), QStringLiteral("CK02")};
 const QStringList kCustomers = {QStringLiteral("K001"), QStringLiteral("K002"), QStringLiteral("K003")};
 const QStringList kSuppliers = {QStringLiteral("G001"), QStringLiteral("G002")};
 const QStringList kSaleTypes = {QStringLiteral("01"), QStringLiteral("02"), QString()};
-const QDate kFirst(2027, 4, 1);
 constexpr int kDays = 90;
 
 // The families of the sequence: header table, bill kind, the confirmation
 // level it runs under, and how a line moves stock (+1 in, -1 out, 0 a
-// transfer out of the header's warehouse into its receiving one).
+// transfer out of the header's warehouse into its receiving one); an
+// assembly brings its header's product into the receiving warehouse, a
+// split takes it out of there (product -line sign). An adjustment of what a
+// partner owes (kMoney) moves no goods: its lines are plain amounts.
+constexpr int kMoney = 9;
 struct Family
 {
     const char *table, *billName;
     int kind, level, stock;
     char partner;  // 'K' customer, 'G' supplier, 0 none
+    bool product = false;
 };
 const Family kFamilies[] = {
     {"JH", "BillJH", 1, 1, 1, 'G'},   {"JHTH", "BillJHTH", 2, 2, -1, 'G'}, {"XS", "BillXS", 3, 0, -1, 'K'},
     {"XSTH", "BillXSTH", 4, 1, 1, 'K'}, {"ZC", "BillZC", 14, 1, 0, 0},     {"DisCard", "BillDisCard", 26, 0, -1, 0},
+    {"DrawHp", "BillDrawHp", 91, 1, -1, 0},          {"DrawReHp", "BillDrawReHp", 92, 0, 1, 0},
+    {"PDMachStock", "BillPdMachStock", 93, 1, 1, 0}, {"PS", "BillPOSPS", 6, 0, -1, 0},
+    {"ZZ", "BillZZ", 30, 1, -1, 0, true},            {"CF", "BillCf", 31, 0, 1, 0, true},
+    {"XSAdj", "BillXSAdj", 20, 1, kMoney, 'K'},      {"JHAdj", "BillJHAdj", 21, 0, kMoney, 'G'},
+    {"CsMachStock", "BillCsMachStock", 95, 1, 1, 'G'},
 };
+// A stock count's bill: its lines gain (lose) their S_SLLoss once the count
+// it belongs to has ended, whatever its own state.
+const Family kCount = {"PDBill", "BillPDBILL", 29, 0, 1, 0};
 
 struct Line
 {
     QString guid, hpbh;
     double qty, price;
+    bool arrived = true;  // a transfer's line in its receiving warehouse
     double amount() const { return std::round(qty * price * 100) / 100; }
 };
 
@@ -60,12 +82,16 @@ struct Bill
     const Family *family;
     QString guid, no, store, to, partner, saleType;
     QDate day;
-    bool saved = true, audited = false, audited2 = false, voided = false, deleted = false, consignment = false;
+    int level = 0;  // the confirmation level its kind runs under
+    bool saved = true, audited = false, audited2 = false, voided = false, deleted = false, consignment = false, ended = false;
     std::vector<Line> lines;
+    Line product;  // of an assembly or a split
 
     bool posted() const
     {
-        return !deleted && !voided && saved && (family->level < 1 || audited) && (family->level < 2 || audited2);
+        if (family == &kCount)
+            return !deleted && !voided && ended;
+        return !deleted && !voided && saved && (level < 1 || audited) && (level < 2 || audited2);
     }
     bool is(const char *table) const { return qstrcmp(family->table, table) == 0; }
 };
@@ -80,10 +106,11 @@ QString newGuid()
     return QUuid::createUuid().toString().toUpper();
 }
 
-// A customer's receipt settling part of a delivery.
+// A customer's receipt settling part of a delivery, or a payment to a
+// supplier settling part of a purchase receipt (table JHFK).
 struct Receipt
 {
-    QString guid, partner;
+    QString table, guid, partner;
     QDate day;
     double amount;
     bool voided = false, deleted = false;
@@ -94,6 +121,11 @@ class QueryModel : public qtest::QueryWindows
 {
 protected:
     std::mt19937 random{78};
+    // The first day of the sequence's bills and the start of their numbers.
+    QDate first;
+    QString prefix;
+    int levelsOn = 0;
+    bool receivedApart = false;  // transfers are received in a second step
     std::vector<Bill> bills;
     std::vector<Receipt> receipts;
     int refused = 0;
@@ -112,7 +144,7 @@ protected:
             return true;
         } catch (const std::exception &e) {
             ++refused;
-            if (refusals.size() < 5)
+            if (refusals.size() < 40)
                 refusals << QString::fromUtf8(e.what());
             return false;
         }
@@ -122,19 +154,30 @@ protected:
     {
         Bill b;
         b.family = &kFamilies[pick(int(std::size(kFamilies)))];
+        b.level = levelsOn ? b.family->level : 0;
         b.guid = newGuid();
-        b.no = QStringLiteral("QM%1").arg(n, 5, 10, QLatin1Char('0'));
-        b.day = kFirst.addDays(pick(kDays));
+        b.no = prefix + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
+        b.day = first.addDays(pick(kDays));
         b.store = kStores[pick(2)];
-        b.to = b.is("ZC") ? kStores[b.store == kStores[0] ? 1 : 0] : QString();
+        b.to = b.is("ZC") || b.family->product ? kStores[b.store == kStores[0] ? 1 : 0] : QString();
         b.partner = b.family->partner == 'K' ? kCustomers[pick(3)] : b.family->partner == 'G' ? kSuppliers[pick(2)] : QString();
         b.saleType = b.is("XS") || b.is("XSTH") ? kSaleTypes[pick(3)] : QString();
         b.saved = pick(6) != 0;
         b.consignment = b.is("XS") && pick(8) == 0;
         for (int i = 0, count = 1 + pick(3); i < count; ++i)
-            b.lines.push_back({newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)), (100 + pick(2000)) / 100.0});
+            b.lines.push_back(b.family->stock == kMoney ? Line{newGuid(), QString(), 1, (pick(4) == 0 ? -1 : 1) * (100 + pick(50000)) / 100.0}
+                                                        : Line{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)),
+                                                               (100 + pick(2000)) / 100.0});
+        if (b.is("ZC") && receivedApart)
+            for (Line &l : b.lines)
+                l.arrived = pick(3) != 0;
+        if (b.family->product)
+            b.product = {QString(), kGoods[pick(int(kGoods.size()))], double(1 + pick(5)), 0};
         QString sql = QStringLiteral("INSERT INTO %1 (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK%2%3%4%5) VALUES (%6, %7, %8, %9, %10, %11")
-                          .arg(QLatin1String(b.family->table), b.is("ZC") ? QStringLiteral(", Ckbhto") : QString(),
+                          .arg(QLatin1String(b.family->table),
+                               b.is("ZC") ? QStringLiteral(", Ckbhto")
+                               : b.family->product ? QStringLiteral(", Ckbhto, Hpbh, HpUnitName, UnitRate, S_SLUnit, S_SL")
+                                                   : QString(),
                                b.partner.isEmpty() ? QString() : QStringLiteral(", ItemBh"),
                                b.is("XS") || b.is("XSTH") ? QStringLiteral(", SaleType") : QString(),
                                b.is("XS") ? QStringLiteral(", IsDepute") : b.is("XSTH") || b.is("JHTH") ? QStringLiteral(", NoType") : QString(),
@@ -143,6 +186,8 @@ protected:
                           .arg(quoted(b.store), b.saved ? QStringLiteral("1") : QStringLiteral("0"));
         if (b.is("ZC"))
             sql += u',' + quoted(b.to);
+        else if (b.family->product)
+            sql += QStringLiteral(",%1,%2,'瓶',1,%3,%3").arg(quoted(b.to), quoted(b.product.hpbh)).arg(b.product.qty);
         if (!b.partner.isEmpty())
             sql += u',' + quoted(b.partner);
         if (b.is("XS") || b.is("XSTH"))
@@ -160,21 +205,33 @@ protected:
 
     QString lineInsert(const Bill &b, const Line &l) const
     {
+        if (b.family->stock == kMoney)
+            return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, ItemBh, J_JE) VALUES (%2, %3, %4, %5);\r\n")
+                .arg(QLatin1String(b.family->table), quoted(l.guid), quoted(b.guid), quoted(b.partner))
+                .arg(l.amount(), 0, 'f', 2);
+        // An outsourced product comes in at the stock value its receipt states.
+        const bool outsourced = b.is("CsMachStock");
         return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, %2S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, "
                               "J_JEHS) VALUES (%3, %4, %5, '瓶', 1, %6, %7%8, %8, %9, %10, %10, %10);\r\n")
-            .arg(QLatin1String(b.family->table), b.is("ZC") ? QStringLiteral("Ckbhto, ") : QString(), quoted(l.guid), quoted(b.guid),
-                 quoted(l.hpbh), quoted(b.store), b.is("ZC") ? quoted(b.to) + u',' : QString())
+            .arg(QLatin1String(b.family->table),
+                 b.is("ZC") ? QStringLiteral("Ckbhto, IsReceive, ") : outsourced ? QStringLiteral("J_Inven, ") : QString(), quoted(l.guid),
+                 quoted(b.guid), quoted(l.hpbh), quoted(b.store),
+                 b.is("ZC")   ? quoted(b.to) + (l.arrived ? QStringLiteral(",1,") : QStringLiteral(",0,"))
+                 : outsourced ? QString::number(l.amount(), 'f', 2) + u','
+                              : QString())
             .arg(l.qty)
             .arg(l.price)
             .arg(l.amount(), 0, 'f', 2);
     }
 
-    // A receipt of part of a posted delivery, on its day or later.
-    void addReceipt(int n)
+    // A receipt of part of a posted delivery (a payment of part of a posted
+    // purchase receipt), on its day or later.
+    void addReceipt(int n, const char *table = "XSSK")
     {
+        const bool payment = qstrcmp(table, "JHFK") == 0;
         std::vector<const Bill *> open;
         for (const Bill &b : bills)
-            if (b.is("XS") && b.posted() && !b.consignment)
+            if (b.is(payment ? "JH" : "XS") && b.posted() && !b.consignment)
                 open.push_back(&b);
         if (open.empty())
             return;
@@ -182,14 +239,50 @@ protected:
         double total = 0;
         for (const Line &l : b.lines)
             total += l.amount();
-        Receipt r{newGuid(), b.partner, b.day.addDays(pick(15)), std::round(total * (1 + pick(4)) * 10) / 100};
-        if (run(QStringLiteral("INSERT INTO XSSK (IdenGuid, BillNo, NDate, ItemBh, ISOK) VALUES (%1, 'QS%2', %3, %4, 1);\r\n"
-                               "INSERT INTO XSSKMx (BillGuid, ItemBh, JHNO, JHNOID, J_FKJE, NoType) VALUES (%1, %4, %5, %6, %7, 0);")
+        Receipt r{QLatin1String(table), newGuid(), b.partner, b.day.addDays(pick(15)), std::round(total * (1 + pick(4)) * 10) / 100};
+        if (run(QStringLiteral("INSERT INTO %8 (IdenGuid, BillNo, NDate, ItemBh, ISOK) VALUES (%1, %2, %3, %4, 1);\r\n"
+                               "INSERT INTO %8Mx (BillGuid, ItemBh, JHNO, JHNOID, J_FKJE, NoType) VALUES (%1, %4, %5, %6, %7, 0);")
                     .arg(quoted(r.guid))
-                    .arg(n, 5, 10, QLatin1Char('0'))
+                    .arg(quoted(prefix + (payment ? QStringLiteral("F") : QStringLiteral("S")) + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'))))
                     .arg(quoted(r.day.toString(Qt::ISODate) + QStringLiteral(" 11:00:00")), quoted(r.partner), quoted(b.no), quoted(b.guid))
-                    .arg(r.amount, 0, 'f', 2)))
+                    .arg(r.amount, 0, 'f', 2)
+                    .arg(r.table)))
             receipts.push_back(r);
+    }
+
+    // A count of a warehouse on a day of the sequence, as the count console
+    // runs it: started, its bill of gains and losses saved, then ended (or
+    // left open: then its bill moves nothing).
+    void addCount(int n, const QString &store, bool end)
+    {
+        Bill b;
+        b.family = &kCount;
+        b.guid = newGuid();
+        b.no = prefix + QStringLiteral("PD%1").arg(n);
+        b.day = first.addDays(pick(kDays));
+        b.store = store;
+        const QString time = quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 18:00:00"));
+        if (!run(QStringLiteral("Execute QmExecute 'QmPDInvenStart', %1, %2, 'SYSTEM'").arg(quoted(store), time)))
+            return;
+        const QString count =
+            GetSQLValue(QStringLiteral("SELECT IdenGuid FROM PD WHERE Ckbh=:P1 AND IsPdEnd=0"), {db::Variant(store)}, QString()).toString();
+        QString sql = QStringLiteral("INSERT INTO PDBill (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK, PDIdenGuid, PdBillNo) "
+                                     "VALUES (%1, %2, %3, 29, %4, 1, %5, 'NEW');\r\n")
+                          .arg(quoted(b.guid), quoted(b.no), time, quoted(store), quoted(count));
+        for (const QString &goods : {kGoods[pick(int(kGoods.size()))], kGoods[pick(int(kGoods.size()))]}) {
+            if (std::any_of(b.lines.begin(), b.lines.end(), [&](const Line &l) { return l.hpbh == goods; }))
+                continue;
+            const Line l{newGuid(), goods, double(pick(2) == 0 ? -1 - pick(5) : 1 + pick(5)), 0};
+            b.lines.push_back(l);
+            sql += QStringLiteral("INSERT INTO PDBillMx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, S_SLLoss, "
+                                  "J_JELoss) VALUES (%1, %2, %3, '瓶', 1, %4, 0, 0, %5, 0);\r\n")
+                       .arg(quoted(l.guid), quoted(b.guid), quoted(goods), quoted(store))
+                       .arg(l.qty);
+        }
+        if (!run(sql))
+            return;
+        b.ended = end && run(QStringLiteral("Execute QmExecute 'QmPDInvenEnd', %1").arg(quoted(count)));
+        bills.push_back(std::move(b));
     }
 
     // One change to a bill already there, as a clerk makes it.
@@ -200,8 +293,8 @@ protected:
             if (r.deleted)
                 return;
             const bool drop = pick(2) == 0;
-            if (run(drop ? QStringLiteral("DELETE FROM XSSKMx WHERE BillGuid=%1;\r\nDELETE FROM XSSK WHERE IdenGuid=%1;").arg(quoted(r.guid))
-                         : QStringLiteral("UPDATE XSSK SET UserVoid='SYSTEM' WHERE IdenGuid=%1").arg(quoted(r.guid))))
+            if (run(drop ? QStringLiteral("DELETE FROM %2Mx WHERE BillGuid=%1;\r\nDELETE FROM %2 WHERE IdenGuid=%1;").arg(quoted(r.guid), r.table)
+                         : QStringLiteral("UPDATE %2 SET UserVoid='SYSTEM' WHERE IdenGuid=%1").arg(quoted(r.guid), r.table)))
                 (drop ? r.deleted : r.voided) = true;
             return;
         }
@@ -224,9 +317,10 @@ protected:
             if (!b.voided && run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%2").arg(table, key)))
                 b.audited = true;
             break;
-        case 2:  // audited the second time
-            if (!b.voided && b.audited && run(QStringLiteral("UPDATE %1 SET AssessorBh2='SYSTEM' WHERE IdenGuid=%2").arg(table, key)))
-                b.audited2 = true;
+        case 2:  // audited the second time (the first audit and the second one together where it has none yet)
+            if (!b.voided
+                && run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM', AssessorBh2='SYSTEM' WHERE IdenGuid=%2").arg(table, key)))
+                b.audited = b.audited2 = true;
             break;
         case 3:  // the audit taken back
             if (!b.voided && run(QStringLiteral("UPDATE %1 SET IsAuditing=0, AssessorBh='', AssessorBh2='' WHERE IdenGuid=%2").arg(table, key)))
@@ -241,7 +335,7 @@ protected:
                 b.deleted = true;
             break;
         default: {  // a line's quantity edited after the save, or a line added
-            if (b.voided)
+            if (b.voided || b.family->stock == kMoney)
                 break;
             if (pick(3) == 0) {
                 const Line l{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)), (100 + pick(2000)) / 100.0};
@@ -271,16 +365,31 @@ protected:
         double q = baseStock.count({store, goods}) ? baseStock.at({store, goods}) : 0;
         for (const Bill &b : bills)
             if (b.posted() && b.day < day)
-                for (const Line &l : b.lines)
+                eachMove(b, [&](const Line &l) {
                     if (l.hpbh == goods)
                         q += moved(b, l, store);
+                });
         return q;
+    }
+
+    // The lines of a bill that move stock, and its product.
+    template <class F>
+    static void eachMove(const Bill &b, F &&f)
+    {
+        for (const Line &l : b.lines)
+            f(l);
+        if (b.family->product)
+            f(b.product);
     }
 
     static double moved(const Bill &b, const Line &l, const QString &store)
     {
+        if (b.family->stock == kMoney)
+            return 0;
+        if (&l == &b.product)
+            return b.to == store ? -b.family->stock * l.qty : 0;
         if (b.family->stock == 0)
-            return (b.store == store ? -l.qty : 0) + (b.to == store ? l.qty : 0);
+            return (b.store == store ? -l.qty : 0) + (b.to == store && l.arrived ? l.qty : 0);
         return b.store == store ? b.family->stock * l.qty : 0;
     }
 
@@ -301,7 +410,7 @@ protected:
         for (const Bill &b : bills)
             if (b.posted() && b.partner == partner && b.day < day && !b.consignment)
                 for (const Line &l : b.lines)
-                    d += (b.is("XS") || b.is("JH") ? 1 : -1) * l.amount();
+                    d += (b.is("XSTH") || b.is("JHTH") ? -1 : 1) * l.amount();
         for (const Receipt &r : receipts)
             if (r.posted() && r.partner == partner && r.day < day)
                 d -= r.amount;
@@ -334,228 +443,401 @@ protected:
         const db::Field *f = r.FindField(QLatin1String(column));
         return f ? f->asFloat() : 0;
     }
+
+    // Runs a sequence from Start with the audit levels on (off), its bills
+    // numbered from Numbers, and checks every window against it.
+    void check(int on, const QDate &start, const QString &numbers)
+    {
+        SCOPED_TRACE(on ? "posting on audit" : "posting on save");
+        first = start;
+        prefix = numbers;
+        bills.clear();
+        receipts.clear();
+        refusals.clear();
+        refused = 0;
+        baseStock.clear();
+        baseDue.clear();
+        readBase();
+        levels(on);
+        levelsOn = on;
+        // Posting on save, transfers are received in a second step.
+        receivedApart = !on;
+        ExecSQL(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName='QmBillZCUseReceive' AND zdrbh=''"));
+        if (receivedApart)
+            ExecSQL(QStringLiteral("INSERT INTO QmAccountOption (OptionName, OptionValue, zdrbh) VALUES ('QmBillZCUseReceive', '1', '')"));
+        for (int n = 0; n < 180; ++n) {
+            addBill(n);
+            if (n % 2)
+                change();
+        }
+        for (int i = 0; i < 220; ++i) {
+            change();
+            if (i % 4 == 0)
+                addReceipt(i);
+            if (i % 4 == 2)
+                addReceipt(i, "JHFK");
+        }
+        addCount(1, kStores[0], true);
+        addCount(2, kStores[1], true);
+        addCount(3, kStores[1], false);
+        EXPECT_EQ(std::count_if(bills.begin(), bills.end(), [](const Bill &b) { return b.family == &kCount && b.posted(); }), 2)
+            << "both ended counts post; refused: " << refusals.join(QStringLiteral(" | ")).toStdString();
+        int posted = 0;
+        for (const Bill &b : bills)
+            posted += b.posted() ? 1 : 0;
+        ASSERT_GT(posted, 15) << "the sequence posts enough to check; refused: " << refused << ' '
+                              << refusals.join(QStringLiteral(" | ")).toStdString();
+        for (const Family &f : kFamilies)
+            EXPECT_TRUE(std::any_of(bills.begin(), bills.end(), [&](const Bill &b) { return b.family == &f && b.posted(); }))
+                << "the sequence posts a bill of " << f.table << "; refused: " << refusals.join(QStringLiteral(" | ")).toStdString();
+        int received = 0;
+        for (const Receipt &r : receipts)
+            received += r.posted() ? 1 : 0;
+        EXPECT_GT(received, 3) << "the sequence settles enough to check";
+        SCOPED_TRACE(QStringLiteral("%1 bills, %2 posted, %3 receipts standing, %4 changes refused: %5")
+                         .arg(bills.size())
+                         .arg(posted)
+                         .arg(received)
+                         .arg(refused)
+                         .arg(refusals.join(QStringLiteral(" | ")))
+                         .toStdString());
+
+        const QDate last = first.addDays(kDays - 1);
+        const std::pair<QDate, QDate> periods[] = {
+            {first.addDays(-31), first.addDays(-1)},   // before every bill
+            {first.addDays(-10), first.addDays(20)},   // around the first
+            {first.addDays(30), first.addDays(44)},    // inside
+            {last.addDays(-15), last.addDays(15)},       // around the last
+            {last.addDays(1), last.addDays(30)},         // after every bill
+            {first.addDays(-60), QDate(2099, 12, 31)},    // everything since the sequence before
+        };
+
+        // The stock movement summary, per warehouse: balances and movements.
+        ExecSQL(QStringLiteral("UPDATE QmDBSetQuery SET Col_Text='2027-04-01=2027-04-30' WHERE DBName='QyStock' AND Col_Field='A.NDate'"));
+        auto *summary = qobject_cast<TQyStock *>(QmQueryByName(QStringLiteral("QyStock"), nullptr, 6));
+        ASSERT_TRUE(summary);
+        for (const auto &[from, to] : periods)
+            for (const QString &store : kStores) {
+                SCOPED_TRACE((QStringLiteral("QyStock ") + store + u' ' + range(from, to)).toStdString());
+                setRow(summary, "A.NDate", range(from, to));
+                setRow(summary, "B.Ckbh", store);
+                setRow(summary, "Hpdan.Hpbh", QStringLiteral("HP00"));
+                summary->QmQueryExp->DoExecute(nullptr);
+                TDataSetQm &r = *summary->SqlQmQuery;
+                for (const QString &goods : kGoods) {
+                    SCOPED_TRACE(goods.toStdString());
+                    ASSERT_TRUE(r.Locate(QStringLiteral("Hpbh"), db::Variant(goods)));
+                    EXPECT_NEAR(number(r, "S_KCSLBe"), stock(store, goods, from), 1e-6);
+                    EXPECT_NEAR(number(r, "S_KCSLNOW"), stock(store, goods, to.addDays(1)), 1e-6);
+                    // The summary's column of each family's lines (and of its product).
+                    static const std::map<QString, std::pair<const char *, const char *>> columns = {
+                        {QStringLiteral("JH"), {"JH", nullptr}},         {QStringLiteral("JHTH"), {"JHTH", nullptr}},
+                        {QStringLiteral("XS"), {"XS", nullptr}},         {QStringLiteral("XSTH"), {"XSTH", nullptr}},
+                        {QStringLiteral("DisCard"), {"Discard", nullptr}}, {QStringLiteral("DrawHp"), {"DrawHp", nullptr}},
+                        {QStringLiteral("DrawReHp"), {"DrawreHp", nullptr}}, {QStringLiteral("PDMachStock"), {"PDMachStock", nullptr}},
+                        {QStringLiteral("PS"), {"POS", nullptr}},        {QStringLiteral("ZZ"), {"ZZDec", "ZZAdd"}},
+                        {QStringLiteral("CF"), {"CFAdd", "CFDec"}},      {QStringLiteral("CsMachStock"), {"CsMachStock", nullptr}},
+                    };
+                    std::map<QString, double> kinds;
+                    double received = 0;
+                    for (const Family &f : kFamilies)
+                        eachLine(f.table, from, to, [&](const Bill &b, const Line &l) {
+                            if (l.hpbh == goods && b.is("ZC")) {
+                                kinds[QStringLiteral("ZCDec")] += b.store == store ? l.qty : 0;
+                                kinds[QStringLiteral("ZCAdd")] += b.to == store && l.arrived ? l.qty : 0;
+                            } else if (l.hpbh == goods && b.store == store) {
+                                kinds[QLatin1String(columns.at(QLatin1String(f.table)).first)] += l.qty;
+                                if (b.is("JH"))
+                                    received += l.amount();
+                            }
+                        });
+                    for (const Bill &b : bills)
+                        if (b.family->product && b.posted() && b.day >= from && b.day <= to && b.product.hpbh == goods && b.to == store)
+                            kinds[QLatin1String(columns.at(QLatin1String(b.family->table)).second)] += b.product.qty;
+                    for (const char *kind : {"JH", "JHTH", "XS", "XSTH", "ZCDec", "ZCAdd", "Discard", "DrawHp", "DrawreHp", "PDMachStock",
+                                             "POS", "ZZAdd", "ZZDec", "CFAdd", "CFDec", "CsMachStock"}) {
+                        const QString column = QStringLiteral("S_SL_") + QLatin1String(kind);
+                        ASSERT_TRUE(r.FindField(column)) << kind;
+                        EXPECT_NEAR(number(r, column.toLatin1().constData()), kinds[QLatin1String(kind)], 1e-6) << kind;
+                    }
+                    EXPECT_NEAR(number(r, "J_JEZK_JH"), received, 0.005);
+                    double counted = 0;
+                    for (const Bill &b : bills)
+                        if (b.family == &kCount && b.posted() && b.store == store && b.day >= from && b.day <= to)
+                            for (const Line &l : b.lines)
+                                counted += l.hpbh == goods ? l.qty : 0;
+                    EXPECT_NEAR(number(r, "S_SLLoss_PD"), counted, 1e-6);
+                }
+            }
+
+        // The goods ledger of a goods in a warehouse: its opening row, one row
+        // per posted line, and the running stock.
+        TQmQuery *ledger = open("QyInvenFlow");
+        ASSERT_TRUE(ledger);
+        for (const auto &[from, to] : periods)
+            for (const QString &store : kStores)
+                for (const QString &goods : {kGoods[0], kGoods[3]}) {
+                    SCOPED_TRACE((QStringLiteral("QyInvenFlow ") + store + u' ' + goods + u' ' + range(from, to)).toStdString());
+                    setRow(ledger, "InvenFlow.Hpbh", goods);
+                    setRow(ledger, "InvenFlow.Ckbh", store);
+                    setRow(ledger, "InvenFlow.NDate", range(from, to));
+                    ledger->QmQueryExp->DoExecute(nullptr);
+                    TDataSetQm &r = *ledger->SqlQmQuery;
+                    int rows = 0;
+                    double opening = 0, net = 0;
+                    for (r.First(); !r.Eof(); r.Next()) {
+                        if (number(r, "BillType") == 0) {
+                            opening += number(r, "S_SL");
+                        } else {
+                            ++rows;
+                            net += number(r, "S_SL");
+                            EXPECT_TRUE(r.GetFieldValue(QStringLiteral("BillNo")).toString().startsWith(prefix));
+                        }
+                    }
+                    int lines = 0;
+                    double moves = 0;
+                    for (const Bill &b : bills)
+                        if (b.posted() && b.day >= from && b.day <= to)
+                            eachMove(b, [&](const Line &l) {
+                                const bool here = &l == &b.product ? b.to == store
+                                                  : b.is("ZC")          ? b.store == store || (b.to == store && l.arrived)
+                                                                        : b.store == store;
+                                if (l.hpbh == goods && here) {
+                                    lines += b.is("ZC") ? (b.store == store) + (b.to == store && l.arrived) : 1;
+                                    moves += moved(b, l, store);
+                                }
+                            });
+                    EXPECT_NEAR(opening, stock(store, goods, from), 1e-6);
+                    EXPECT_EQ(rows, lines);
+                    EXPECT_NEAR(net, moves, 1e-6);
+                }
+
+        // The sales details and summaries: posted deliveries (no consignment),
+        // less posted returns where the summary is net of them.
+        TQmQuery *details = open("QyXSMX");
+        TQmQuery *plain = open("QyXSHZ");
+        TQmQuery *types = open("QyXsSumSaleType");
+        TQmQuery *customers = open("QyXsGroupHpTypeSum");
+        ASSERT_TRUE(details && plain && types && customers);
+        for (const auto &[from, to] : periods) {
+            SCOPED_TRACE((QStringLiteral("sales ") + range(from, to)).toStdString());
+            std::map<QString, double> soldQty, soldAmount, netQty, netAmount, byCustomerQty, byCustomerAmount;
+            for (const char *table : {"XS", "XSTH"})
+                eachLine(table, from, to, [&](const Bill &b, const Line &l) {
+                    if (b.consignment)
+                        return;
+                    const double sign = b.is("XS") ? 1 : -1;
+                    if (b.is("XS")) {
+                        soldQty[l.hpbh] += l.qty;
+                        soldAmount[l.hpbh] += l.amount();
+                    }
+                    netQty[l.hpbh] += sign * l.qty;
+                    netAmount[l.hpbh] += sign * l.amount();
+                    byCustomerQty[b.partner] += sign * l.qty;
+                    byCustomerAmount[b.partner] += sign * l.amount();
+                });
+            setRow(details, "XSAll.NDate", range(from, to));
+            details->QmQueryExp->DoExecute(nullptr);
+            std::map<QString, double> shownQty, shownAmount;
+            TDataSetQm &d = *details->SqlQmQuery;
+            for (d.First(); !d.Eof(); d.Next()) {
+                shownQty[d.GetFieldValue(QStringLiteral("Hpbh")).toString()] += number(d, "S_SL");
+                shownAmount[d.GetFieldValue(QStringLiteral("Hpbh")).toString()] += number(d, "J_JEHS");
+            }
+            setRow(plain, "XSAll.NDate", range(from, to));
+            plain->QmQueryExp->DoExecute(nullptr);
+            setRow(types, "XSAll.NDate", range(from, to));
+            types->QmQueryExp->DoExecute(nullptr);
+            for (const QString &goods : kGoods) {
+                SCOPED_TRACE(goods.toStdString());
+                EXPECT_NEAR(shownQty[goods], soldQty[goods], 1e-6) << "QyXSMX";
+                EXPECT_NEAR(shownAmount[goods], soldAmount[goods], 0.005) << "QyXSMX";
+                TDataSetQm &p = *plain->SqlQmQuery;
+                const bool inPlain = p.Locate(QStringLiteral("Hpbh"), db::Variant(goods));
+                EXPECT_NEAR(inPlain ? number(p, "S_SL") : 0, soldQty[goods], 1e-6) << "QyXSHZ";
+                EXPECT_NEAR(inPlain ? number(p, "J_JEHS") : 0, soldAmount[goods], 0.005) << "QyXSHZ";
+                TDataSetQm &t = *types->SqlQmQuery;
+                const bool inTypes = t.Locate(QStringLiteral("Hpbh"), db::Variant(goods));
+                EXPECT_NEAR(inTypes ? number(t, "S_SL") : 0, netQty[goods], 1e-6) << "QyXsSumSaleType";
+                EXPECT_NEAR(inTypes ? number(t, "J_JE") : 0, netAmount[goods], 0.005) << "QyXsSumSaleType";
+            }
+            setRow(customers, "XsAllDetail.NDate", range(from, to));
+            customers->QmQueryExp->DoExecute(nullptr);
+            for (const QString &k : kCustomers) {
+                TDataSetQm &c = *customers->SqlQmQuery;
+                const bool in = c.Locate(QStringLiteral("itembh"), db::Variant(k));
+                EXPECT_NEAR(in ? number(c, "s_sl") : 0, byCustomerQty[k], 1e-6) << "QyXsGroupHpTypeSum " << k.toStdString();
+                EXPECT_NEAR(in ? number(c, "j_jehs") : 0, byCustomerAmount[k], 0.005) << "QyXsGroupHpTypeSum " << k.toStdString();
+            }
+        }
+
+        // The statements: the opening row holds what was owed before the period,
+        // the increases what posted sales (receipts) added, the last running
+        // balance what was owed at its end.
+        const struct {
+            const char *dataSet, *flow;
+            const QStringList &partners;
+            std::vector<const char *> adds;
+        } statements[] = {{"QYKHYSKFLOW", "KhyskFlow", kCustomers, {"XS", "XSAdj"}},
+                          {"QYGYSYFKFLOW", "GysFkFlow", kSuppliers, {"JH", "JHAdj", "CsMachStock"}}};
+        for (const auto &s : statements) {
+            TQmQuery *q = open(s.dataSet);
+            ASSERT_TRUE(q);
+            const QString flow = QLatin1String(s.flow);
+            for (const auto &[from, to] : periods)
+                for (const QString &partner : s.partners) {
+                    SCOPED_TRACE((QLatin1String(s.dataSet) + u' ' + partner + u' ' + range(from, to)).toStdString());
+                    setRow(q, (flow + QStringLiteral(".ItemBh")).toLatin1().constData(), partner);
+                    setRow(q, (flow + QStringLiteral(".NDate")).toLatin1().constData(), range(from, to));
+                    q->QmQueryExp->DoExecute(nullptr);
+                    TDataSetQm &r = *q->SqlQmQuery;
+                    double opening = 0, added = 0, closing = 0;
+                    bool any = false;
+                    for (r.First(); !r.Eof(); r.Next()) {
+                        if (number(r, "BillType") == 0)
+                            opening += number(r, "J_JEHSSUM");
+                        else
+                            added += number(r, "J_jeAdd");
+                        closing = number(r, "J_DueSUM");
+                        any = true;
+                    }
+                    double expectAdded = 0;
+                    for (const char *table : s.adds)
+                        eachLine(table, from, to, [&](const Bill &b, const Line &l) {
+                            if (b.partner == partner && !b.consignment)
+                                expectAdded += l.amount();
+                        });
+                    EXPECT_NEAR(opening, due(partner, from), 0.005);
+                    EXPECT_NEAR(added, expectAdded, 0.005);
+                    if (any)
+                        EXPECT_NEAR(closing, due(partner, to.addDays(1)), 0.005);
+                }
+        }
+
+        // The purchase details and the recent sales and purchases of a goods:
+        // the posted lines of the receipts and deliveries (no consignment).
+        TQmQuery *purchases = open("QyJHMX");
+        ASSERT_TRUE(purchases);
+        const auto history = [](const char *dataSet) {
+            return GetSQLValue(QStringLiteral("SELECT DBSQL FROM QmDBSetInfo WHERE DbName=:P1"), {db::Variant(QLatin1String(dataSet))}, QString())
+                .toString();
+        };
+        for (const auto &[from, to] : periods) {
+            SCOPED_TRACE((QStringLiteral("purchases ") + range(from, to)).toStdString());
+            setRow(purchases, "JHAll.NDate", range(from, to));
+            purchases->QmQueryExp->DoExecute(nullptr);
+            std::map<QString, double> shownQty, shownAmount, boughtQty, boughtAmount;
+            TDataSetQm &d = *purchases->SqlQmQuery;
+            for (d.First(); !d.Eof(); d.Next()) {
+                shownQty[d.GetFieldValue(QStringLiteral("Hpbh")).toString()] += number(d, "S_SL");
+                shownAmount[d.GetFieldValue(QStringLiteral("Hpbh")).toString()] += number(d, "J_JEHS");
+            }
+            eachLine("JH", from, to, [&](const Bill &, const Line &l) {
+                boughtQty[l.hpbh] += l.qty;
+                boughtAmount[l.hpbh] += l.amount();
+            });
+            for (const QString &goods : kGoods) {
+                EXPECT_NEAR(shownQty[goods], boughtQty[goods], 1e-6) << "QyJHMX " << goods.toStdString();
+                EXPECT_NEAR(shownAmount[goods], boughtAmount[goods], 0.005) << "QyJHMX " << goods.toStdString();
+            }
+        }
+        for (const auto &[dataSet, table] : {std::pair{"ViewHistoryXS", "XS"}, std::pair{"ViewHistoryXS2", "XS"},
+                                             std::pair{"ViewHistoryJH", "JH"}, std::pair{"ViewHistoryJH2", "JH"}}) {
+            TDataSetQm rows(nullptr, QStringLiteral("History"));
+            rows.SQLGet(history(dataSet));
+            std::map<QString, double> shown, model;
+            for (rows.First(); !rows.Eof(); rows.Next())
+                if (rows.GetFieldValue(QStringLiteral("BillNo")).toString().startsWith(prefix))
+                    shown[rows.GetFieldValue(QStringLiteral("Hpbh")).toString()] += number(rows, "S_SL");
+            eachLine(table, QDate(2000, 1, 1), QDate(2099, 1, 1), [&](const Bill &b, const Line &l) {
+                if (!b.consignment)
+                    model[l.hpbh] += l.qty;
+            });
+            for (const QString &goods : kGoods)
+                EXPECT_NEAR(shown[goods], model[goods], 1e-6) << dataSet << ' ' << goods.toStdString();
+        }
+
+        // The quick warnings of a day count the day's posted deliveries (no
+        // consignment) and receipts, as the lists they open show them.
+        int hinted = 0;
+        for (int d = 0; d < kDays; ++d) {
+            const QDate day = first.addDays(d);
+            TDataSetQm hint;
+            OpenSQL(QStringLiteral("Execute  QmGetWarnHint ") + quoted(day.toString(Qt::ISODate)), &hint);
+            for (const auto &[kind, table] : {std::pair{5001, "XS"}, std::pair{5002, "JH"}}) {
+                const int before = int(GetSQLValue(QStringLiteral("SELECT count(*) FROM %1 WHERE NDate >= :P1 AND NDate < :P2 AND BillNo NOT LIKE :P3")
+                                                       .arg(QLatin1String(table)),
+                                                   {db::Variant(day.toString(Qt::ISODate)), db::Variant(day.addDays(1).toString(Qt::ISODate)),
+                                                    db::Variant(prefix + u'%')},
+                                                   QString())
+                                           .toInt());
+                ASSERT_EQ(before, 0) << "no earlier bill on the day";
+                const auto expected = std::count_if(bills.begin(), bills.end(),
+                                                    [&](const Bill &b) { return b.is(table) && b.posted() && !b.consignment && b.day == day; });
+                hinted += int(expected);
+                ASSERT_TRUE(hint.Locate(QStringLiteral("dbType"), db::Variant(kind)));
+                EXPECT_EQ(hint.GetFieldValue(QStringLiteral("nCount")).toInt(), expected) << kind << ' ' << day.toString(Qt::ISODate).toStdString();
+            }
+        }
+        EXPECT_GT(hinted, 5) << "the warnings have posted bills to count";
+
+        // The current stock detail: what every posted bill left in each warehouse.
+        TQmQuery *onHand = open("vInventoryMx");
+        ASSERT_TRUE(onHand);
+        onHand->QmQueryExp->DoExecute(nullptr);
+        std::map<std::pair<QString, QString>, double> held;
+        TDataSetQm &h = *onHand->SqlQmQuery;
+        for (h.First(); !h.Eof(); h.Next())
+            held[{h.GetFieldValue(QStringLiteral("Ckbh")).toString(), h.GetFieldValue(QStringLiteral("Hpbh")).toString()}] += number(h, "S_KCSL");
+        for (const QString &store : kStores)
+            for (const QString &goods : kGoods) {
+                const double shown = held[{store, goods}];
+                EXPECT_NEAR(shown, stock(store, goods, QDate(2099, 1, 1)), 1e-6) << "vInventoryMx " << store.toStdString() << ' ' << goods.toStdString();
+            }
+
+        // The document centre lists every bill there is once with its state,
+        // drafts and void ones among them (under "作废单" the void ones alone); a
+        // deleted bill is gone.
+        auto *centre = qobject_cast<TBillCenter *>(QmQueryByName(QStringLiteral("BillCenter"), nullptr, 6));
+        ASSERT_TRUE(centre);
+        for (const bool voids : {false, true}) {  // "<全部>", then "作废单"
+            centre->DBComboBoxAuditing->setCurrentIndex(voids ? centre->DBComboBoxAuditing->findText(QStringLiteral("作废单")) : 0);
+            centre->QmSPBtnDate->SetValue(range(QDate(2027, 1, 1), QDate(2099, 12, 31)));
+            centre->QmBtnQuery->click();
+            std::map<QString, int> listed;
+            TDataSetQm &c = *centre->SqlQmQuery;
+            for (c.First(); !c.Eof(); c.Next())
+                ++listed[c.GetFieldValue(QStringLiteral("BillNo")).toString()];
+            for (const Bill &b : bills) {
+                SCOPED_TRACE(("BillCenter " + b.no + (voids ? " void" : "")).toStdString());
+                EXPECT_EQ(listed[b.no], b.deleted || (voids && !b.voided) ? 0 : 1);
+                if (listed[b.no] != 1 || !c.Locate(QStringLiteral("BillNo"), db::Variant(b.no)))
+                    continue;
+                EXPECT_EQ(number(c, "ISOK") != 0, b.saved);
+                EXPECT_EQ(number(c, "IsAuditing") != 0, b.audited);
+            }
+        }
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+        // The count left open ends before the next sequence, whose stock it joins.
+        TDataSetQm open(nullptr, QStringLiteral("OpenCounts"));
+        open.SQLGet(QStringLiteral("SELECT IdenGuid FROM PD WHERE IsPdEnd=0"));
+        for (open.First(); !open.Eof(); open.Next())
+            ExecSQL(QStringLiteral("Execute QmExecute 'QmPDInvenEnd', ") + quoted(open.GetFieldValue(QStringLiteral("IdenGuid")).toString()));
+    }
 };
 
 }  // namespace
 
+// Twice: with deliveries posting on save, receipts, sales returns and
+// transfers on their audit and purchase returns on the second (levels on),
+// then with every family posting on save and transfers received in a second
+// step (a line not yet received is in transit), a year later.
 TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
 {
-    readBase();
-    levels(1);
-    const auto back = qScopeGuard([] { levels(0); });
-    for (int n = 0; n < 70; ++n) {
-        addBill(n);
-        if (n % 2)
-            change();
-    }
-    for (int i = 0; i < 90; ++i) {
-        change();
-        if (i % 4 == 0)
-            addReceipt(i);
-    }
-    int posted = 0;
-    for (const Bill &b : bills)
-        posted += b.posted() ? 1 : 0;
-    ASSERT_GT(posted, 15) << "the sequence posts enough to check; refused: " << refused << ' '
-                          << refusals.join(QStringLiteral(" | ")).toStdString();
-    int received = 0;
-    for (const Receipt &r : receipts)
-        received += r.posted() ? 1 : 0;
-    EXPECT_GT(received, 3) << "the sequence settles enough to check";
-    SCOPED_TRACE(QStringLiteral("%1 bills, %2 posted, %3 receipts standing, %4 changes refused: %5")
-                     .arg(bills.size())
-                     .arg(posted)
-                     .arg(received)
-                     .arg(refused)
-                     .arg(refusals.join(QStringLiteral(" | ")))
-                     .toStdString());
-
-    const QDate last = kFirst.addDays(kDays - 1);
-    const std::pair<QDate, QDate> periods[] = {
-        {kFirst.addDays(-31), kFirst.addDays(-1)},   // before every bill
-        {kFirst.addDays(-10), kFirst.addDays(20)},   // around the first
-        {kFirst.addDays(30), kFirst.addDays(44)},    // inside
-        {last.addDays(-15), last.addDays(15)},       // around the last
-        {last.addDays(1), last.addDays(30)},         // after every bill
-        {QDate(2027, 1, 1), QDate(2099, 12, 31)},    // everything
-    };
-
-    // The stock movement summary, per warehouse: balances and movements.
-    ExecSQL(QStringLiteral("UPDATE QmDBSetQuery SET Col_Text='2027-04-01=2027-04-30' WHERE DBName='QyStock' AND Col_Field='A.NDate'"));
-    auto *summary = qobject_cast<TQyStock *>(QmQueryByName(QStringLiteral("QyStock"), nullptr, 6));
-    ASSERT_TRUE(summary);
-    for (const auto &[from, to] : periods)
-        for (const QString &store : kStores) {
-            SCOPED_TRACE((QStringLiteral("QyStock ") + store + u' ' + range(from, to)).toStdString());
-            setRow(summary, "A.NDate", range(from, to));
-            setRow(summary, "B.Ckbh", store);
-            setRow(summary, "Hpdan.Hpbh", QStringLiteral("HP00"));
-            summary->QmQueryExp->DoExecute(nullptr);
-            TDataSetQm &r = *summary->SqlQmQuery;
-            for (const QString &goods : kGoods) {
-                SCOPED_TRACE(goods.toStdString());
-                ASSERT_TRUE(r.Locate(QStringLiteral("Hpbh"), db::Variant(goods)));
-                EXPECT_NEAR(number(r, "S_KCSLBe"), stock(store, goods, from), 1e-6);
-                EXPECT_NEAR(number(r, "S_KCSLNOW"), stock(store, goods, to.addDays(1)), 1e-6);
-                std::map<QString, double> kinds;
-                double received = 0;
-                for (const char *table : {"JH", "JHTH", "XS", "XSTH", "ZC", "DisCard"})
-                    eachLine(table, from, to, [&](const Bill &b, const Line &l) {
-                        if (l.hpbh != goods)
-                            return;
-                        if (b.is("ZC")) {
-                            kinds[QStringLiteral("ZCDec")] += b.store == store ? l.qty : 0;
-                            kinds[QStringLiteral("ZCAdd")] += b.to == store ? l.qty : 0;
-                        } else if (b.store == store) {
-                            kinds[QLatin1String(table)] += l.qty;
-                            if (b.is("JH"))
-                                received += l.amount();
-                        }
-                    });
-                for (const char *kind : {"JH", "JHTH", "XS", "XSTH", "ZCDec", "ZCAdd", "Discard"}) {
-                    const QString key = QLatin1String(kind) == QLatin1String("Discard") ? QStringLiteral("DisCard") : QLatin1String(kind);
-                    EXPECT_NEAR(number(r, (QStringLiteral("S_SL_") + QLatin1String(kind)).toLatin1().constData()), kinds[key], 1e-6) << kind;
-                }
-                EXPECT_NEAR(number(r, "J_JEZK_JH"), received, 0.005);
-            }
-        }
-
-    // The goods ledger of a goods in a warehouse: its opening row, one row
-    // per posted line, and the running stock.
-    TQmQuery *ledger = open("QyInvenFlow");
-    ASSERT_TRUE(ledger);
-    for (const auto &[from, to] : periods)
-        for (const QString &store : kStores)
-            for (const QString &goods : {kGoods[0], kGoods[3]}) {
-                SCOPED_TRACE((QStringLiteral("QyInvenFlow ") + store + u' ' + goods + u' ' + range(from, to)).toStdString());
-                setRow(ledger, "InvenFlow.Hpbh", goods);
-                setRow(ledger, "InvenFlow.Ckbh", store);
-                setRow(ledger, "InvenFlow.NDate", range(from, to));
-                ledger->QmQueryExp->DoExecute(nullptr);
-                TDataSetQm &r = *ledger->SqlQmQuery;
-                int rows = 0;
-                double opening = 0, net = 0;
-                for (r.First(); !r.Eof(); r.Next()) {
-                    if (number(r, "BillType") == 0) {
-                        opening += number(r, "S_SL");
-                    } else {
-                        ++rows;
-                        net += number(r, "S_SL");
-                        EXPECT_TRUE(r.GetFieldValue(QStringLiteral("BillNo")).toString().startsWith(QLatin1String("QM")));
-                    }
-                }
-                int lines = 0;
-                double moves = 0;
-                for (const Bill &b : bills)
-                    if (b.posted() && b.day >= from && b.day <= to)
-                        for (const Line &l : b.lines)
-                            if (l.hpbh == goods && (b.store == store || b.to == store)) {
-                                lines += b.is("ZC") ? (b.store == store) + (b.to == store) : 1;
-                                moves += moved(b, l, store);
-                            }
-                EXPECT_NEAR(opening, stock(store, goods, from), 1e-6);
-                EXPECT_EQ(rows, lines);
-                EXPECT_NEAR(net, moves, 1e-6);
-            }
-
-    // The sales details and summaries: posted deliveries (no consignment),
-    // less posted returns where the summary is net of them.
-    TQmQuery *details = open("QyXSMX");
-    TQmQuery *plain = open("QyXSHZ");
-    TQmQuery *types = open("QyXsSumSaleType");
-    TQmQuery *customers = open("QyXsGroupHpTypeSum");
-    ASSERT_TRUE(details && plain && types && customers);
-    for (const auto &[from, to] : periods) {
-        SCOPED_TRACE((QStringLiteral("sales ") + range(from, to)).toStdString());
-        std::map<QString, double> soldQty, soldAmount, netQty, netAmount, byCustomerQty, byCustomerAmount;
-        for (const char *table : {"XS", "XSTH"})
-            eachLine(table, from, to, [&](const Bill &b, const Line &l) {
-                if (b.consignment)
-                    return;
-                const double sign = b.is("XS") ? 1 : -1;
-                if (b.is("XS")) {
-                    soldQty[l.hpbh] += l.qty;
-                    soldAmount[l.hpbh] += l.amount();
-                }
-                netQty[l.hpbh] += sign * l.qty;
-                netAmount[l.hpbh] += sign * l.amount();
-                byCustomerQty[b.partner] += sign * l.qty;
-                byCustomerAmount[b.partner] += sign * l.amount();
-            });
-        setRow(details, "XSAll.NDate", range(from, to));
-        details->QmQueryExp->DoExecute(nullptr);
-        std::map<QString, double> shownQty, shownAmount;
-        TDataSetQm &d = *details->SqlQmQuery;
-        for (d.First(); !d.Eof(); d.Next()) {
-            shownQty[d.GetFieldValue(QStringLiteral("Hpbh")).toString()] += number(d, "S_SL");
-            shownAmount[d.GetFieldValue(QStringLiteral("Hpbh")).toString()] += number(d, "J_JEHS");
-        }
-        setRow(plain, "XSAll.NDate", range(from, to));
-        plain->QmQueryExp->DoExecute(nullptr);
-        setRow(types, "XSAll.NDate", range(from, to));
-        types->QmQueryExp->DoExecute(nullptr);
-        for (const QString &goods : kGoods) {
-            SCOPED_TRACE(goods.toStdString());
-            EXPECT_NEAR(shownQty[goods], soldQty[goods], 1e-6) << "QyXSMX";
-            EXPECT_NEAR(shownAmount[goods], soldAmount[goods], 0.005) << "QyXSMX";
-            TDataSetQm &p = *plain->SqlQmQuery;
-            const bool inPlain = p.Locate(QStringLiteral("Hpbh"), db::Variant(goods));
-            EXPECT_NEAR(inPlain ? number(p, "S_SL") : 0, soldQty[goods], 1e-6) << "QyXSHZ";
-            EXPECT_NEAR(inPlain ? number(p, "J_JEHS") : 0, soldAmount[goods], 0.005) << "QyXSHZ";
-            TDataSetQm &t = *types->SqlQmQuery;
-            const bool inTypes = t.Locate(QStringLiteral("Hpbh"), db::Variant(goods));
-            EXPECT_NEAR(inTypes ? number(t, "S_SL") : 0, netQty[goods], 1e-6) << "QyXsSumSaleType";
-            EXPECT_NEAR(inTypes ? number(t, "J_JE") : 0, netAmount[goods], 0.005) << "QyXsSumSaleType";
-        }
-        setRow(customers, "XsAllDetail.NDate", range(from, to));
-        customers->QmQueryExp->DoExecute(nullptr);
-        for (const QString &k : kCustomers) {
-            TDataSetQm &c = *customers->SqlQmQuery;
-            const bool in = c.Locate(QStringLiteral("itembh"), db::Variant(k));
-            EXPECT_NEAR(in ? number(c, "s_sl") : 0, byCustomerQty[k], 1e-6) << "QyXsGroupHpTypeSum " << k.toStdString();
-            EXPECT_NEAR(in ? number(c, "j_jehs") : 0, byCustomerAmount[k], 0.005) << "QyXsGroupHpTypeSum " << k.toStdString();
-        }
-    }
-
-    // The statements: the opening row holds what was owed before the period,
-    // the increases what posted sales (receipts) added, the last running
-    // balance what was owed at its end.
-    const struct {
-        const char *dataSet, *flow;
-        const QStringList &partners;
-        const char *adds;
-    } statements[] = {{"QYKHYSKFLOW", "KhyskFlow", kCustomers, "XS"}, {"QYGYSYFKFLOW", "GysFkFlow", kSuppliers, "JH"}};
-    for (const auto &s : statements) {
-        TQmQuery *q = open(s.dataSet);
-        ASSERT_TRUE(q);
-        const QString flow = QLatin1String(s.flow);
-        for (const auto &[from, to] : periods)
-            for (const QString &partner : s.partners) {
-                SCOPED_TRACE((QLatin1String(s.dataSet) + u' ' + partner + u' ' + range(from, to)).toStdString());
-                setRow(q, (flow + QStringLiteral(".ItemBh")).toLatin1().constData(), partner);
-                setRow(q, (flow + QStringLiteral(".NDate")).toLatin1().constData(), range(from, to));
-                q->QmQueryExp->DoExecute(nullptr);
-                TDataSetQm &r = *q->SqlQmQuery;
-                double opening = 0, added = 0, closing = 0;
-                bool any = false;
-                for (r.First(); !r.Eof(); r.Next()) {
-                    if (number(r, "BillType") == 0)
-                        opening += number(r, "J_JEHSSUM");
-                    else
-                        added += number(r, "J_jeAdd");
-                    closing = number(r, "J_DueSUM");
-                    any = true;
-                }
-                double expectAdded = 0;
-                eachLine(s.adds, from, to, [&](const Bill &b, const Line &l) {
-                    if (b.partner == partner && !b.consignment)
-                        expectAdded += l.amount();
-                });
-                EXPECT_NEAR(opening, due(partner, from), 0.005);
-                EXPECT_NEAR(added, expectAdded, 0.005);
-                if (any)
-                    EXPECT_NEAR(closing, due(partner, to.addDays(1)), 0.005);
-            }
-    }
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    const auto back = qScopeGuard([] {
+        levels(0);
+        ExecSQL(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName='QmBillZCUseReceive' AND zdrbh=''"));
+    });
+    for (const auto &[on, start, numbers] : {std::tuple{1, QDate(2027, 4, 1), "QM"}, std::tuple{0, QDate(2028, 4, 1), "QN"}})
+        check(on, start, QLatin1String(numbers));
 }

@@ -13,10 +13,15 @@ CREATE VIEW lark_posted AS SELECT BillGuid FROM lark_posting WHERE Kind = 'B';
 
 -- Stock movements in base units, as posting moves them: S_SL enters (+) or
 -- leaves (-) the warehouse Ckbh (the line's, else the header's) at the value
--- J_JE; a transfer is one row out of its warehouse and one into Ckbhto, an
+-- J_JE; a transfer is one row out of its warehouse and one into Ckbhto once
+-- its line has arrived there (where transfers are received in a second step,
+-- the journal holds the arrival of each received line), an
 -- assembly takes its materials out and brings its product in, a split the
 -- other way round, a count its gains and losses once it has ended, a cost
--- adjustment value alone. Only posted bills move anything. Each branch
+-- adjustment value alone; till receipts and material requisitions take
+-- out, material returns, production and outsourcing receipts bring in (an
+-- outsourced product at the stock value its receipt states). Only posted
+-- bills move anything. Each branch
 -- reads one line table, so a goods condition runs on its (Hpbh, Ckbh) index.
 CREATE VIEW vStockFlow AS
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END AS Ckbh, m.Hpbh, -m.S_SL AS S_SL, -m.J_JECost AS J_JE, h.ItemBh, m.IdenGuid
@@ -42,6 +47,8 @@ FROM ZC h JOIN ZCMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT Bil
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbhto <> '' THEN m.Ckbhto ELSE h.Ckbhto END, m.Hpbh, m.S_SL, m.J_JECost, '', m.IdenGuid
 FROM ZC h JOIN ZCMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND EXISTS (SELECT 1 FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I' AND p.Qty > 0 AND p.Hpbh = m.Hpbh
+              AND (p.LineGuid = m.IdenGuid OR p.LineGuid = ''))
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, '', m.IdenGuid
 FROM ZZ h JOIN ZZMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
@@ -54,6 +61,21 @@ FROM PDBill h JOIN PDBillMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SE
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, 0, (m.J_JE - m.J_JECost), '', m.IdenGuid
 FROM PdAdjustPrice h JOIN PdAdjustPriceMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, h.ItemBh, m.IdenGuid
+FROM PS h JOIN PSMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, h.ItemBh, m.IdenGuid
+FROM DrawHp h JOIN DrawHpMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, CASE WHEN m.J_JEZK <> 0 THEN m.J_JEZK ELSE m.J_JE END, h.ItemBh, m.IdenGuid
+FROM DrawReHp h JOIN DrawReHpMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, CASE WHEN m.J_JEZK <> 0 THEN m.J_JEZK ELSE m.J_JE END, h.ItemBh, m.IdenGuid
+FROM PDMachStock h JOIN PDMachStockMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+UNION ALL
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, m.J_Inven, h.ItemBh, m.IdenGuid
+FROM CsMachStock h JOIN CsMachStockMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
 UNION ALL
 SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN h.Ckbhto <> '' THEN h.Ckbhto ELSE h.Ckbh END, h.Hpbh, h.S_SL, h.J_JE, '', h.IdenGuid
 FROM ZZ h WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.Hpbh <> ''
