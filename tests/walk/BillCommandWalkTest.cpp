@@ -54,10 +54,11 @@ const std::vector<CommandRow> &Families()
     return rows;
 }
 
-// A text the clerk must never be shown for a command of the window.
+// A text the clerk must never be shown for a command of the window: an
+// error, a refusal of SYSTEM, or a command that is only a placeholder.
 bool Fault(const QString &box)
 {
-    return box.startsWith(u'@') || box.contains(QStringLiteral("你没有权限使用此功能"))
+    return box.startsWith(u'@') || box.contains(QStringLiteral("你没有权限使用此功能")) || box.contains(QStringLiteral("尚未完成"))
            || box.contains(QLatin1String("SQL"), Qt::CaseInsensitive) || box.contains(QLatin1String("no such "))
            || box.contains(QLatin1String("syntax error"));
 }
@@ -154,7 +155,7 @@ protected:
         const int boxes = shown->boxes.size();
         QString what;
         std::cout << "    pressing " << name.toStdString() << std::endl;
-        for (const QString &p : opens(how, &what, onMenu, 1500))
+        for (const QString &p : opens(how, &what, onMenu, 200))
             problem(name + QStringLiteral(": ") + p);
         const QStringList said = shown->boxes.mid(boxes);
         for (const QString &box : said)

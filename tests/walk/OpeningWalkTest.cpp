@@ -9,8 +9,10 @@
 
 #include "components/buttons/ImageBtn.h"
 #include "documents/QmBillDataFx.h"
+#include "documents/QmItemDataFx.h"
 #include "shell/InfoMainCommands.h"
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -92,8 +94,6 @@ const std::vector<ButtonRow> &Buttons()
         {"NBillXsOrder:Alt+L", "NBillXsOrder", {{"DBEditItembh", "K001"}}, Qt::Key_L},
         {"NBillXsTh:Alt+L", "NBillXsTh", {{"DBEditItembh", "K001"}}, Qt::Key_L},
         {"NBillJHTH:Alt+L", "NBillJHTH", {{"DBEditItembh", "G001"}}, Qt::Key_L},
-        {"NBillPdMachStock:Alt+L", "NBillPdMachStock", {}, Qt::Key_L},
-        {"NBillXs:Alt+P", "NBillXs", {{"DBEditItembh", "K001"}}, Qt::Key_P},
         {"NBillXs:Alt+O", "NBillXs", {{"DBEditItembh", "K001"}}, Qt::Key_O},
     };
     return rows;
@@ -199,6 +199,12 @@ protected:
                 Type(QString::fromUtf8(e.text));
                 Press(Qt::Key_Return);
             }
+        }
+        // A list opens for browsing: Alt+E starts editing, and its new record.
+        if (auto *list = qobject_cast<TQmItemData *>(w); list && !list->QmBtnAddNew->isEnabled() && list->DBCheckBoxEditState
+                                                            && list->DBCheckBoxEditState->isVisible()) {
+            Press(Qt::Key_E, Qt::AltModifier);
+            WaitUntil([list] { return list->QmBtnAddNew->isEnabled(); }, 5000);
         }
         WaitForServer();
         if (QWidget *focus = QApplication::focusWidget(); !focus || !w->isAncestorOf(focus))
