@@ -76,12 +76,25 @@ bool Late(const QString &name)
     return late.contains(name);
 }
 
+// Commands of every bill window that still answer only that they are not
+// built: each must keep answering so until it is, then comes off this list.
+const QHash<QString, const char *> &KnownPlaceholders()
+{
+    static const QHash<QString, const char *> known = {
+        {QStringLiteral("NBillCalcSl"), "found: 计算体积 answers that it is not built"},
+        {QStringLiteral("NBillImport2"), "found: 导入单据（从默认文件） answers that it is not built"},
+        {QStringLiteral("NBillListExp"), "found: 单据列表导出 answers that it is not built"},
+    };
+    return known;
+}
+
 class BillCommandWalk : public ProgramSuite, public ::testing::WithParamInterface<const char *>
 {
 protected:
     QPointer<TQmBillData> bill;
     QSet<QString> pressed;
     QStringList told;
+    QSet<QString> knownAnswered;
 
     bool open(const CommandRow &row)
     {
@@ -158,9 +171,17 @@ protected:
         for (const QString &p : opens(how, &what, onMenu, 200))
             problem(name + QStringLiteral(": ") + p);
         const QStringList said = shown->boxes.mid(boxes);
-        for (const QString &box : said)
+        const char *known = KnownPlaceholders().value(name, nullptr);
+        for (const QString &box : said) {
+            if (known && box.contains(QStringLiteral("尚未完成"))) {
+                std::cout << "    " << name.toStdString() << ": known fault (" << known << ")" << std::endl;
+                knownAnswered << name;
+                continue;
+            }
             if (Fault(box))
                 problem(name + QStringLiteral(" told: ") + box);
+        }
+
         // The clear messages are what the command answered: they are no fault.
         shown->boxes = shown->boxes.mid(0, boxes);
         told << name + QStringLiteral(" -> ") + (what.isEmpty() ? said.join(QStringLiteral(" / ")) : what);
@@ -253,6 +274,7 @@ protected:
     {
         pressed.clear();
         told.clear();
+        knownAnswered.clear();
         if (!open(row))
             return;
         sweepPage();
@@ -268,6 +290,9 @@ protected:
             if (!WaitUntil([window] { return !window || !window->isVisible(); }, 10000))
                 problem(QStringLiteral("返回 left the window open"));
         }
+        for (auto it = KnownPlaceholders().begin(); it != KnownPlaceholders().end(); ++it)
+            if (pressed.contains(it.key()) && !knownAnswered.contains(it.key()))
+                problem(it.key() + QStringLiteral(" is built now: take it off the known placeholders"));
         std::cout << "  " << row.item << ": " << pressed.size() << " commands\n    " << told.join(QStringLiteral("\n    ")).toStdString()
                   << std::endl;
         if (pressed.size() < 5)

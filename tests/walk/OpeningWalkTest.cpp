@@ -200,12 +200,17 @@ protected:
                 Press(Qt::Key_Return);
             }
         }
+        if (auto *list = qobject_cast<TQmItemData *>(w))
+            WaitUntil([list] { return list->SqlItem->Active(); });
         // A list opens for browsing: Alt+E starts editing, and its new record.
         if (auto *list = qobject_cast<TQmItemData *>(w); list && !list->QmBtnAddNew->isEnabled() && list->DBCheckBoxEditState
                                                             && list->DBCheckBoxEditState->isVisible()) {
             Press(Qt::Key_E, Qt::AltModifier);
             WaitUntil([list] { return list->QmBtnAddNew->isEnabled(); }, 5000);
         }
+        // A list's new record is the key of its records' grid.
+        if (auto *list = qobject_cast<TQmItemData *>(w))
+            list->DBGridQm1->setFocus();
         WaitForServer();
         if (QWidget *focus = QApplication::focusWidget(); !focus || !w->isAncestorOf(focus))
             problem(QStringLiteral("the window lost the keyboard to ") + Describe(focus));

@@ -7,6 +7,8 @@
 #include "WalkSupport.h"
 
 #include "components/edits/DBEditQm.h"
+#include "core/QmPrint.h"
+#include "platform/io/IniFile.h"
 #include "documents/BillCheckoutFr.h"
 #include "documents/QmBillDataFx.h"
 #include "queries/QmQueryFx.h"
@@ -71,10 +73,14 @@ protected:
 };
 
 // The till: two barcodes typed into its scan bar, each with Enter; Alt+K
-// opens the checkout window, which has the keyboard; Alt+O saves the
-// receipt paid in full. The server holds the receipt with its two lines.
+// opens the checkout window, which has the keyboard; the amount received
+// typed where its cursor stands, Enter; Alt+O saves the receipt paid in full. The server holds the receipt with its two lines.
 TEST_F(OwnWayWalk, ASaleAtTheTillByKeyboard)
 {
+    // This computer's receipt printer is a file, as the till's settings allow.
+    LocalIni->writeString(QStringLiteral("Local"), QStringLiteral("ReceiptPrinter"),
+                          QStringLiteral("file:") + prog->filePath(QStringLiteral("till.prn")));
+    RawReceiptPrinter.Target.clear();
     auto *till = opened<TQmBillData>("NBillPosBill");
     ASSERT_NE(till, nullptr) << "no till came to the front";
     WaitUntil([&] { return till->SqlMaster->Active(); });
@@ -106,6 +112,9 @@ TEST_F(OwnWayWalk, ASaleAtTheTillByKeyboard)
             QWidget *focus = QApplication::focusWidget();
             return QApplication::activeWindow() == w && focus && w->isAncestorOf(focus);
         }, 5000);
+        // The amount received, typed where the window puts the cursor.
+        Type(QString::number(due, 'f', 2));
+        Press(Qt::Key_Return);
         Press(Qt::Key_O, Qt::AltModifier);
         if (!WaitUntil([w] { return !w->isVisible(); }, 10000)) {
             problems << QStringLiteral("Alt+O left the checkout window open: ") + w->DBEditJEWF->text();
@@ -125,7 +134,8 @@ TEST_F(OwnWayWalk, ASaleAtTheTillByKeyboard)
 
     StoredRows db(dbFile());
     const QString guid = text(*till->SqlMaster, "IdenGuid");
-    const QString master = till->SqlMaster->QmAlias(), detail = till->SqlDetail->QmAlias();
+    // The lines' data set is a view; they are stored in PSMx.
+    const QString master = till->SqlMaster->QmAlias(), detail = QStringLiteral("PSMx");
     EXPECT_NEAR(db.value(QStringLiteral("SELECT J_JEHSSUM FROM %1 WHERE IdenGuid=?").arg(master), {guid}).toDouble(), due, 0.005)
         << db.error().toStdString();
     EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillGuid=?").arg(detail), {guid}).toInt(), 2);
