@@ -1,7 +1,7 @@
 // Every window comes to the front with the keyboard, whichever way the clerk
 // opens it: each item of the tool bar's menus and each of its buttons, each
 // picture button of every page of the navigation desktop, and the buttons of
-// windows that open another window (a list's new record, a bill's linked
+// windows that open another window (a list's record dialog, a bill's linked
 // bills). A modal window that comes first must have the keyboard too; it is
 // closed by its key, a query's condition dialog by starting its search.
 
@@ -84,10 +84,10 @@ struct ButtonRow
 const std::vector<ButtonRow> &Buttons()
 {
     static const std::vector<ButtonRow> rows = {
-        {"NItem_Khdan:F2", "NItem_Khdan", {}, Qt::Key_F2, Qt::NoModifier},
-        {"NItem_Gysdan:F2", "NItem_Gysdan", {}, Qt::Key_F2, Qt::NoModifier},
-        {"NItem_Rydan:F2", "NItem_Rydan", {}, Qt::Key_F2, Qt::NoModifier},
-        {"NItem_Hpdan:F2", "NItem_Hpdan", {}, Qt::Key_F2, Qt::NoModifier},
+        {"NItem_Khdan:Alt+B", "NItem_Khdan", {}, Qt::Key_B},
+        {"NItem_Gysdan:Alt+B", "NItem_Gysdan", {}, Qt::Key_B},
+        {"NItem_Rydan:Alt+B", "NItem_Rydan", {}, Qt::Key_B},
+        {"NItem_Hpdan:Alt+B", "NItem_Hpdan", {}, Qt::Key_B},
         {"NBillXsPay:Alt+L", "NBillXsPay", {{"DBEditItembh", "K001"}}, Qt::Key_L},
         {"NBillJHPay:Alt+L", "NBillJHPay", {{"DBEditItembh", "G001"}}, Qt::Key_L},
         {"NBillJH:Alt+L", "NBillJH", {{"DBEditItembh", "G001"}}, Qt::Key_L},
