@@ -85,8 +85,6 @@ const std::vector<ButtonRow> &Buttons()
 {
     static const std::vector<ButtonRow> rows = {
         {"NItem_Khdan:Alt+B", "NItem_Khdan", {}, Qt::Key_B},
-        {"NItem_Gysdan:Alt+B", "NItem_Gysdan", {}, Qt::Key_B},
-        {"NItem_Rydan:Alt+B", "NItem_Rydan", {}, Qt::Key_B},
         {"NItem_Hpdan:Alt+B", "NItem_Hpdan", {}, Qt::Key_B},
         {"NBillXsPay:Alt+L", "NBillXsPay", {{"DBEditItembh", "K001"}}, Qt::Key_L},
         {"NBillJHPay:Alt+L", "NBillJHPay", {{"DBEditItembh", "G001"}}, Qt::Key_L},
@@ -95,6 +93,8 @@ const std::vector<ButtonRow> &Buttons()
         {"NBillXsTh:Alt+L", "NBillXsTh", {{"DBEditItembh", "K001"}}, Qt::Key_L},
         {"NBillJHTH:Alt+L", "NBillJHTH", {{"DBEditItembh", "G001"}}, Qt::Key_L},
         {"NBillXs:Alt+O", "NBillXs", {{"DBEditItembh", "K001"}}, Qt::Key_O},
+        // The worker's picker that a new line of the process report opens.
+        {"NBillPePieceRate:F2", "NBillPePieceRate", {}, Qt::Key_F2, Qt::NoModifier},
     };
     return rows;
 }
