@@ -93,8 +93,6 @@ const std::vector<ButtonRow> &Buttons()
         {"NBillXsTh:Alt+L", "NBillXsTh", {{"DBEditItembh", "K001"}}, Qt::Key_L},
         {"NBillJHTH:Alt+L", "NBillJHTH", {{"DBEditItembh", "G001"}}, Qt::Key_L},
         {"NBillXs:Alt+O", "NBillXs", {{"DBEditItembh", "K001"}}, Qt::Key_O},
-        // The worker's picker that a new line of the process report opens.
-        {"NBillPePieceRate:F2", "NBillPePieceRate", {}, Qt::Key_F2, Qt::NoModifier},
     };
     return rows;
 }
