@@ -93,9 +93,9 @@ const std::vector<BillRow> &Bills()
         {"Production", "NBillCsMachProject", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
         {"Production", "NBillPdMachining", {{"DBEditItembh", "HP031"}, {"DBEditQty", "1"}}, {HP001, "", "2"}, {BAG}, {48, 1}},
         {"Production", "NBillPdMachStock", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
-        {"Production", "NBillPePieceRate", {}, {HP001, "2"}, {BAG}, {}, true, "walk gap: the worker is chosen in a picker that opens on the cell"},
-        {"Production", "NBillPEMachining", {}, {HP001, "2"}, {BAG}, {48, 1}, true, "walk gap: its lines start with the process, not the goods"},
-        {"Production", "NBillPEMachStock", {}, {HP001, "2"}, {BAG}, {48, 1}, true, "walk gap: its lines start with the process, not the goods"},
+        {"Production", "NBillPePieceRate", {}, {"W005", "20"}, {"W006", "18"}, {}, true, "walk gap: after the worker the work group's picker opens on the line and stays open under the walk's keys"},
+        {"Production", "NBillPEMachining", {{"DBEditItembh", "G001"}}, {"P01", HP001, "", "2"}, {"P01", BAG}, {48, 1}},
+        {"Production", "NBillPEMachStock", {{"DBEditItembh", "G001"}}, {"P01", HP001, "", "2"}, {"P01", BAG}, {48, 1}, true, "walk gap: the pass quantity typed after the unit is refused (数量异常)"},
         {"Production", "NBillCsMachining", {{"DBEditItembh", "G001"}}, {HP001, "", "2"}, {BAG}, {48, 1}},
         {"Production", "NBillCsMachStock", {{"DBEditItembh", "G001"}}, {HP001, "", "2"}, {BAG}, {48, 1}},
         // Money.

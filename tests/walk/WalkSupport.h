@@ -18,6 +18,7 @@
 #include "core/QmMessages.h"
 #include "core/QmMsgFr.h"
 #include "core/QmPubUtils.h"
+#include "core/QmVCLUtils.h"
 #include "core/QmVCLFonts.h"
 #include "core/SysDataFx.h"
 #include "core/SysPublicFx.h"
@@ -41,6 +42,7 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -267,6 +269,92 @@ struct Shown
     QStringList all() const { return boxes + strayWindows; }
 };
 
+// What a press brought up besides message boxes: each modal window and
+// pop-up menu it showed, checked for the keyboard and closed by its key
+// (Escape; a query's condition dialog starts its search with Alt+N, so that
+// the query window itself comes up). The answer of a menu can be chosen
+// instead: `onMenu` returns true when it took the menu.
+class Comings
+{
+public:
+    QStringList seen;
+    QStringList problems;
+    std::function<bool(QMenu *)> onMenu;
+
+    explicit Comings(Shown &shown)
+        : m_shown(shown)
+    {
+        m_previous = shown.expected;
+        shown.expected = [](QWidget *) { return true; };
+        m_timer.setInterval(30);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+        m_timer.start();
+    }
+    ~Comings()
+    {
+        m_timer.stop();
+        m_shown.expected = m_previous;
+    }
+    Comings(const Comings &) = delete;
+    Comings &operator=(const Comings &) = delete;
+
+    bool busy() const { return m_busy; }
+
+private:
+    void look()
+    {
+        if (m_busy)
+            return;
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            if (!menu->isVisible())
+                return;
+            m_busy = true;
+            if (!onMenu || !onMenu(menu)) {
+                seen << QStringLiteral("menu ") + Describe(menu);
+                QTest::keyClick(menu, Qt::Key_Escape);
+            }
+            m_busy = false;
+            return;
+        }
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || qobject_cast<TQmMsg *>(modal) || modal->inherits("TSysLogin"))
+            return;
+        m_busy = true;
+        const QPointer<QWidget> window = modal;
+        const QString what = Describe(modal) + u' ' + modal->windowTitle();
+        seen << what;
+        auto hasKeyboard = [window] {
+            QWidget *focus = QApplication::focusWidget();
+            return window && QApplication::activeWindow() == window && focus && (focus == window || window->isAncestorOf(focus));
+        };
+        if (!WaitUntil(hasKeyboard, 5000))
+            problems << QStringLiteral("%1 came without the keyboard (on %2, active %3)")
+                            .arg(what, Describe(QApplication::focusWidget()), Describe(QApplication::activeWindow()));
+        if (window && window->isVisible()) {
+            WaitForServer();
+            QWidget *target = hasKeyboard() ? QApplication::focusWidget() : window.data();
+            if (window->inherits("TSysDBQuery"))
+                QTest::keyClick(target, Qt::Key_N, Qt::AltModifier);
+            else
+                QTest::keyClick(target, Qt::Key_Escape);
+        }
+        if (!WaitUntil([window] { return !window || !window->isVisible(); }, 5000)) {
+            problems << what + QStringLiteral(" did not close on its key");
+            if (auto *dialog = qobject_cast<QDialog *>(window.data()))
+                dialog->reject();
+            else if (window)
+                window->close();
+        }
+        Reactivate(ApplicationMainForm());
+        m_busy = false;
+    }
+
+    Shown &m_shown;
+    std::function<bool(QWidget *)> m_previous;
+    QTimer m_timer;
+    bool m_busy = false;
+};
+
 // The suite's server and one login of the whole client to it, shared by the
 // suite's tests (CTest runs each test in a process of its own, so each walk
 // gets a fresh account set there; run together, the walks share it).
@@ -436,6 +524,74 @@ protected:
             return QStringLiteral("the keyboard is on ") + Describe(focus) + QStringLiteral(" (active window ")
                    + Describe(QApplication::activeWindow()) + u')';
         return {};
+    }
+
+    // What a press opened, and whether it came to the front with the
+    // keyboard: a new window of the main window's area (on top, active, the
+    // focus inside), a window of its own (the active window, the focus
+    // inside), or a modal window or menu (see Comings). `opened` names what
+    // came; the problems are returned.
+    // A press that may open nothing (a command that acts on the window) is
+    // given `settle` ms to show something once it returned.
+    static QStringList opens(const std::function<void()> &press, QString *opened = nullptr,
+                             const std::function<bool(QMenu *)> &onMenu = {}, int settle = 30000)
+    {
+        QStringList faults;
+        QList<QMdiSubWindow *> before = main->MdiArea->subWindowList();
+        QList<QWidget *> windowsBefore;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                windowsBefore << w;
+        const int boxes = shown->boxes.size();
+        Comings comings(*shown);
+        comings.onMenu = onMenu;
+        auto newChild = [&]() -> QWidget * {
+            for (QMdiSubWindow *sub : main->MdiArea->subWindowList())
+                if (!before.contains(sub) && sub->widget())
+                    return sub->widget();
+            return nullptr;
+        };
+        auto newWindow = [&]() -> QWidget * {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !windowsBefore.contains(w) && !w->inherits("QMenu")
+                    && !(w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup) && !w->isModal())
+                    return w;
+            return nullptr;
+        };
+        try {
+            press();
+        } catch (...) {
+            App()->handleException(std::current_exception());
+        }
+        WaitUntil([&] {
+            return !comings.busy()
+                   && (newChild() || newWindow() || !comings.seen.isEmpty() || shown->boxes.size() > boxes);
+        }, settle);
+        WaitForServer();
+        QTest::qWait(50);
+        WaitUntil([&] { return !comings.busy() && !QApplication::activeModalWidget(); }, 20000);
+        QString what;
+        if (QWidget *child = newChild()) {
+            what = Describe(child);
+            WaitUntil([&] { return inFrontWithKeyboard(child).isEmpty(); }, 5000);
+            if (const QString where = inFrontWithKeyboard(child); !where.isEmpty())
+                faults << what + QStringLiteral(" opened: ") + where;
+        } else if (QWidget *window = newWindow()) {
+            what = Describe(window);
+            auto inFront = [window] {
+                QWidget *focus = QApplication::focusWidget();
+                return QApplication::activeWindow() == window && focus && (focus == window || window->isAncestorOf(focus));
+            };
+            if (!WaitUntil(inFront, 5000))
+                faults << what + QStringLiteral(" opened without the keyboard (on ") + Describe(QApplication::focusWidget())
+                              + QStringLiteral(", active ") + Describe(QApplication::activeWindow()) + u')';
+        } else if (!comings.seen.isEmpty()) {
+            what = comings.seen.join(QStringLiteral(", "));
+        }
+        faults << comings.problems;
+        if (opened)
+            *opened = what;
+        return faults;
     }
 
     static inline std::unique_ptr<QTemporaryDir> prog;
