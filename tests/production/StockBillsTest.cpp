@@ -254,15 +254,21 @@ TEST_F(StockBills, ATransferMovesGoodsBetweenWarehousesAtTheValueThatLeft)
     postAndTakeBack(*bill, boxes, {{"CK01", "HP009", -qty, -cost}, {"CK02", "HP009", qty, cost}});
 }
 
-// The transfer and the split name their columns through their tables'
-// handles: the data sets their windows open bring every column of the
-// tables, found when they open.
-TEST_F(StockBills, TheTransferAndTheSplitFindEveryColumnOfTheirTables)
+// The transfer, the split, the borrowing and the cost adjustment name their
+// columns through their tables' handles: the data sets their windows open
+// bring every column of the tables, found when they open.
+TEST_F(StockBills, TheStockBillsFindEveryColumnOfTheirTables)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
     auto *zc = newBill<TBillZc>("NBillZc", "BillZC");
     auto *cf = newBill<TBillCf>("NBILLCF", "BillCf");
-    ASSERT_TRUE(zc && cf);
+    auto *borrow = newBill<TBillIvBorrowIn>("NBillIvBorrowIn", "BillIvBorrowIn");
+    auto *adjust = newBill<TBillPdAdjustPrice>("NBillPdAdjustPrice", "BillPdAdjustPrice");
+    ASSERT_TRUE(zc && cf && borrow && adjust);
+    EXPECT_EQ(fields::missing(borrow->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(borrow->Lines.all()), QStringList());
+    EXPECT_EQ(fields::missing(borrow->Rag.all()), QStringList());
+    EXPECT_EQ(fields::missing(adjust->Lines.all()), QStringList());
     EXPECT_EQ(fields::missing(zc->Head.all()), QStringList());
     EXPECT_EQ(fields::missing(zc->Lines.all()), QStringList());
     ASSERT_TRUE(zc->SqlRag->Active());
