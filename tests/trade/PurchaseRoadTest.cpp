@@ -133,23 +133,23 @@ TEST_F(PurchaseServer, AnOrderIsReceivedAndOneLineReturnedToTheSupplier)
     ASSERT_EQ(fromReceipt.size(), 1u);
     EXPECT_EQ(ret->LinkReceiptLines(receiptRows, fromReceipt, false), 1);
     TDataSetQm *back = ret->SqlDetail;
-    EXPECT_EQ(back->FieldByName(QStringLiteral("LinkBillNo")).asString(), receiptNo);
-    EXPECT_DOUBLE_EQ(back->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 10);
-    back->FieldByName(QStringLiteral("S_SLUnit")).setValue(1.0);
+    EXPECT_EQ(ret->Lines.LinkBillNo.text(), receiptNo);
+    EXPECT_DOUBLE_EQ(ret->Lines.S_SLUnit.num(), 10);
+    ret->Lines.S_SLUnit.set(1.0);
     back->Post();
     chooseRefundType(ret->DBComboBoxNoType, 2);
     ret->DBComboBoxNoTypeChange(ret->DBComboBoxNoType);
-    const double returned = ret->SqlMaster->FieldByName(QStringLiteral("J_JEHSSUM")).asFloat();
+    const double returned = ret->Head.J_JEHSSUM.num();
     EXPECT_DOUBLE_EQ(returned, 54);
-    EXPECT_DOUBLE_EQ(ret->SqlMaster->FieldByName(QStringLiteral("J_JEFK")).asFloat(), 0);
-    EXPECT_DOUBLE_EQ(ret->SqlMaster->FieldByName(QStringLiteral("J_JEWF")).asFloat(), 54);
+    EXPECT_DOUBLE_EQ(ret->Head.J_JEFK.num(), 0);
+    EXPECT_DOUBLE_EQ(ret->Head.J_JEWF.num(), 54);
     ret->QmBtnSave->click();
-    ASSERT_TRUE(ret->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString().startsWith(QStringLiteral("JT")))
+    ASSERT_TRUE(ret->Head.BillNo.text().startsWith(QStringLiteral("JT")))
         << boxes.texts.join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(stock("HP002"), stockBefore + 150 - 15);
     EXPECT_DOUBLE_EQ(payable("G001"), RoundDec(payableBefore + receiptAmount - returned, 2));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT S_THSL AS V FROM JHMx WHERE IdenGuid=:P1"),
-                           {back->FieldByName(QStringLiteral("LinkGuid")).asString()}),
+                           {ret->Lines.LinkGuid.text()}),
                      15);
     // The returned line keeps the receipt's supplier on the return.
     EXPECT_TRUE(ret->DBEditItembh->isReadOnly());
@@ -466,15 +466,18 @@ TEST_F(PurchaseServer, NewReceiptLinesWithoutAnOrderFollowTheAccountsCheck)
     }
 }
 
-// The receipt names its columns through its tables' handles: the data sets
-// its window opens bring every column of the tables.
-TEST_F(PurchaseServer, AReceiptFindsEveryColumnOfItsTables)
+// The receipt and the return name their columns through their tables'
+// handles: the data sets their windows open bring every column of the tables.
+TEST_F(PurchaseServer, AReceiptAndAReturnFindEveryColumnOfTheirTables)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
     TBillJH *receipt = open<TBillJH>("NBillJH", "BillJH");
-    ASSERT_NE(receipt, nullptr);
+    TBillJHTH *ret = open<TBillJHTH>("NBillJHTH", "BillJHTH");
+    ASSERT_TRUE(receipt && ret);
     EXPECT_EQ(fields::missing(receipt->Head.all()), QStringList());
     EXPECT_EQ(fields::missing(receipt->Lines.all()), QStringList());
+    EXPECT_EQ(fields::missing(ret->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(ret->Lines.all()), QStringList());
     EXPECT_EQ(receipt->Lines.JHOrderID.field(), receipt->SqlDetail->FindField(QStringLiteral("jhorderid")));
 }
 
