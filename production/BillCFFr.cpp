@@ -40,16 +40,6 @@ const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnLoad", "调入计划单", plain<TQmBtn>, kit::Hidden},
 };
 
-bool is(const db::Field &f, const char *name)
-{
-    return f.fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-double num(const TDataSetQm &ds, const char *field)
-{
-    return ds.FieldByName(QLatin1String(field)).asFloat();
-}
-
 }  // namespace
 
 double SplitPiecePay(double rate, double area, double baseQty)
@@ -113,41 +103,43 @@ void TBillCf::FormCreate(QObject *Sender)
 void TBillCf::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillAssembly::SqlMasterNewRecord(DataSet);
-    DataSet.FieldByName(QStringLiteral("PayType")).setValue(2);
+    Head.PayType.set(2);
 }
 
 void TBillCf::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
+    Head.Bind(*SqlMaster);
     TQmBillAssembly::SqlMasterAfterOpen(DataSet);
-    SqlMaster->FieldByName(QStringLiteral("HpUnitName")).OnSetText = [](db::Field &, const QString &) {};
-    for (const char *f : {"UnitRate", "S_SLUnit", "D_COST_PRICE"})
-        SqlMaster->SetFieldDefaultEvent(QLatin1String(f), false);
+    Head.HpUnitName->OnSetText = [](db::Field &, const QString &) {};
+    for (const fields::Handle *f : {&Head.UnitRate, &Head.S_SLUnit, &Head.D_Cost_Price})
+        SqlMaster->SetFieldDefaultEvent(f->name(), false);
 }
 
 void TBillCf::SqlMasterFieldChange(db::Field &Sender)
 {
     TQmBillAssembly::SqlMasterFieldChange(Sender);
     TDataSetQm &M = *SqlMaster;
-    if (M.FieldByName(QStringLiteral("S_SLUnit")).isNull())
-        M.FieldByName(QStringLiteral("S_SLUnit")).setValue(0);
-    if (is(Sender, "S_SL")) {
-        const double rate = num(M, "UnitRate");
-        M.FieldByName(QStringLiteral("S_SLUnit")).setValue(M.RoundField(QStringLiteral("S_SLUnit"), rate == 0 ? 0 : num(M, "S_SL") / rate));
-    } else if (is(Sender, "UnitRate") || is(Sender, "S_SLUnit")) {
-        M.FieldByName(QStringLiteral("S_SL")).setValue(M.RoundField(QStringLiteral("S_SL"), num(M, "S_SLUnit") * num(M, "UnitRate")));
+    const auto &H = Head;
+    if (H.S_SLUnit.isNull())
+        H.S_SLUnit.set(0);
+    if (H.S_SL.is(Sender)) {
+        const double rate = H.UnitRate.num();
+        H.S_SLUnit.set(M.RoundField(H.S_SLUnit.name(), rate == 0 ? 0 : H.S_SL.num() / rate));
+    } else if (fields::isAny(Sender, {&H.UnitRate, &H.S_SLUnit})) {
+        H.S_SL.set(M.RoundField(H.S_SL.name(), H.S_SLUnit.num() * H.UnitRate.num()));
         RescaleLines();
     }
-    if (is(Sender, "S_SLSing") || is(Sender, "S_SLUnit") || is(Sender, "S_SL") || is(Sender, "D_COST_PRICE") || is(Sender, "UnitRate"))
-        M.FieldByName(QStringLiteral("J_JECost"))
-            .setValue(M.RoundField(QStringLiteral("J_JECost"), num(M, "D_Cost_Price") * num(M, "S_SL")));
+    if (fields::isAny(Sender, {&H.S_SLUnit, &H.S_SL, &H.D_Cost_Price, &H.UnitRate}))
+        H.J_JECost.set(M.RoundField(H.J_JECost.name(), H.D_Cost_Price.num() * H.S_SL.num()));
 }
 
 void TBillCf::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TQmBillAssembly::SqlDetailAfterOpen(DataSet);
-    SqlDetail->SetFieldDefaultEvent(QStringLiteral("D_DJPay"), false);
+    SqlDetail->SetFieldDefaultEvent(Lines.D_DJPay.name(), false);
     if (PiDeZZUseSing)
-        SqlDetail->SetFieldDefaultEvent(QStringLiteral("S_SLSing"), false);
+        SqlDetail->SetFieldDefaultEvent(Lines.S_SLSing.name(), false);
 }
 
 void TBillCf::SqlDetailAfterScroll(db::DataSet &)
@@ -159,14 +151,14 @@ void TBillCf::SqlDetailAfterScroll(db::DataSet &)
 
 void TBillCf::SqlDetailFieldChange(db::Field &Sender)
 {
-    if (PiDeZZUseSing && SqlDetail->FieldByName(QStringLiteral("S_SLSing")).OnChange)
+    const auto &L = Lines;
+    if (PiDeZZUseSing && L.S_SLSing->OnChange)
         FollowPerUnit(Sender);
     TQmBillAssembly::SqlDetailFieldChange(Sender);
-    if (is(Sender, "S_SLUnit") || is(Sender, "D_DJPay") || is(Sender, "S_SLSing")) {
+    if (fields::isAny(Sender, {&L.S_SLUnit, &L.D_DJPay, &L.S_SLSing})) {
         TDataSetQm &D = *SqlDetail;
         const db::SlotSuspend<db::FieldNotify> quiet(D.OnFieldChange);
-        D.FieldByName(QStringLiteral("J_JEPay"))
-            .setValue(D.RoundField(QStringLiteral("J_JEPay"), SplitPiecePay(num(D, "D_DJPay"), num(D, "R_SLArea"), num(D, "S_SL"))));
+        L.J_JEPay.set(D.RoundField(L.J_JEPay.name(), SplitPiecePay(L.D_DJPay.num(), L.R_SLArea.num(), L.S_SL.num())));
     }
 }
 
@@ -177,15 +169,15 @@ void TBillCf::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text)
         return;
     // A part starts at nothing: its quantity follows the split.
     const db::SlotSuspend<db::FieldNotify> quiet(SqlDetail->OnFieldChange);
-    SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(0);
-    SqlDetail->FieldByName(QStringLiteral("S_SL")).setValue(0);
+    Lines.S_SLUnit.set(0);
+    Lines.S_SL.set(0);
 }
 
 void TBillCf::BillEventBillGetPrice(QObject *)
 {
     const TDataSetQm *goods = Engine().CurrentGoods;
     if (goods && goods->Active() && !goods->IsEmpty())
-        SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(goods->FieldByName(QStringLiteral("Cost_Price")).value());
+        Lines.D_DJ.setValue(goods->FieldByName(QStringLiteral("Cost_Price")).value());
 }
 
 void TBillCf::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text)
@@ -194,12 +186,12 @@ void TBillCf::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Te
     const TDataSetQm *goods = Engine().CurrentGoods;
     if (goods && goods->Active() && !goods->IsEmpty())
         if (const db::Field *pay = goods->FindField(QStringLiteral("D_SJ5")))
-            SqlMaster->FieldByName(QStringLiteral("D_DJPay")).setValue(pay->value());
+            Head.D_DJPay.setValue(pay->value());
 }
 
 void TBillCf::QmBtnLoadBOMClick(QObject *)
 {
-    const QString article = SqlMaster->FieldByName(QStringLiteral("Hpbh")).asString();
+    const QString article = Head.Hpbh.text();
     if (article.isEmpty())
         RaiseMsg(QStringLiteral("BillZZ1"));
     TDataSetQm bom(nullptr, QStringLiteral("SplitBom"));
@@ -207,24 +199,26 @@ void TBillCf::QmBtnLoadBOMClick(QObject *)
         RaiseMsg(QStringLiteral("BillZZ2"));
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    SqlMaster->FieldByName(QStringLiteral("HpUnitName")).setValue(bom.GetFieldValue(QStringLiteral("HpUnitName")));
-    const double split = num(*SqlMaster, "S_SLUnit");
-    LoadBomLines(bom.GetFieldValue(QStringLiteral("IdenGuid")), [this, split](const db::DataSet &line, bool) {
-        SqlDetail->FieldByName(QStringLiteral("S_SLUnit"))
-            .setValue(SqlDetail->RoundField(QStringLiteral("S_SLUnit"), LineQuantityOf(line.FieldByName(QStringLiteral("S_SLSing")).asFloat(), split)));
+    billtables::HpListStru B;
+    B.Bind(bom);
+    Head.HpUnitName.set(B.HpUnitName.text());
+    const double split = Head.S_SLUnit.num();
+    LoadBomLines(db::Variant(B.IdenGuid.text()), [this, split](const db::DataSet &line, bool) {
+        billtables::HpListStruMx member;
+        member.Bind(line);
+        Lines.S_SLUnit.set(SqlDetail->RoundField(Lines.S_SLUnit.name(), LineQuantityOf(member.S_SLSing.num(), split)));
     });
 }
 
 void TBillCf::QmBtnSaveClick(QObject *Sender)
 {
     PostPendingEdits();
-    const TDataSetQm &M = *SqlMaster;
-    if (M.FieldByName(QStringLiteral("Hpbh")).asString().isEmpty())
+    if (Head.Hpbh.isEmpty())
         RaiseMsg(QStringLiteral("BillCf_VaildHpbh"));
-    const double parts = LinesSum(QStringLiteral("S_SL"));
-    if (num(M, "S_SL") != 0 && parts == 0)
+    const double parts = LinesSum(Lines.S_SL.name());
+    if (Head.S_SL.num() != 0 && parts == 0)
         RaiseMsg(QStringLiteral("BillCf_VaildS_sl"));
-    if (num(M, "S_SL") == 0 && parts != 0)
+    if (Head.S_SL.num() == 0 && parts != 0)
         RaiseMsg(QStringLiteral("BillCf_VaildS_sl2"));
     TQmBillAssembly::QmBtnSaveClick(Sender);
 }

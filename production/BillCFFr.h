@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillAssemblyFx.h"
 
 class TQmBtn;
@@ -17,6 +18,11 @@ public:
     TDBEditQm *DBEditHpUnitName = nullptr;
     TDBEditQm *DBEditScpc = nullptr;
     TDBEditQm *DBEditQmScpc2 = nullptr;
+
+    // The split's header (its article) and lines (its parts), bound when
+    // their data sets open.
+    billtables::CF Head;
+    billtables::CFMx Lines;
 
     void FormCreate(QObject *Sender) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;

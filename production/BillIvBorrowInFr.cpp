@@ -37,11 +37,6 @@ const kit::FieldRow<X> kFooter[] = {
     {"QmLabelPrice2", "默认价格:", plain<QLabel>, "DBComboBoxQm2", into<&X::DBComboBoxQm2>, nullptr},
 };
 
-bool same(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
 }  // namespace
 
 double NotReturned(double borrowed, double returned)
@@ -100,11 +95,29 @@ void TBillIvBorrowIn::FormShow(QObject *Sender)
     LabelEditGysEx->setText(MainSupplierText(QString()));
 }
 
+void TBillIvBorrowIn::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
+}
+
+void TBillIvBorrowIn::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    Lines.Bind(*SqlDetail);
+    TQmBillStock::SqlDetailAfterOpen(DataSet);
+}
+
+void TBillIvBorrowIn::SqlRagAfterOpen(db::DataSet &DataSet)
+{
+    Rag.Bind(*SqlRag);
+    TQmBillStock::SqlRagAfterOpen(DataSet);
+}
+
 void TBillIvBorrowIn::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterNewRecord(DataSet);
     if (MyLocale.LoginDate.isValid())
-        DataSet.FieldByName(QStringLiteral("EndDate")).setValue(db::Variant::fromDateTime(MyLocale.LoginDate));
+        Head.EndDate.set(MyLocale.LoginDate);
 }
 
 void TBillIvBorrowIn::SqlDetailNewRecord(db::DataSet &DataSet)
@@ -121,28 +134,28 @@ void TBillIvBorrowIn::LabelEditEnddateClick(QObject *)
 void TBillIvBorrowIn::SqlDetailFieldChange(db::Field &Sender)
 {
     TQmBillStock::SqlDetailFieldChange(Sender);
-    TDataSetQm *D = SqlDetail;
-    const db::SlotSuspend<db::FieldNotify> quiet(D->OnFieldChange);
-    for (auto [open, qty, back] : {std::tuple{"S_ReNotSL", "S_SL", "S_ReSL"}, std::tuple{"S_ReNotSLUnit", "S_SLUnit", "S_ReSLUnit"}}) {
-        const double v = NotReturned(D->FieldByName(QLatin1String(qty)).asFloat(), D->FieldByName(QLatin1String(back)).asFloat());
-        if (D->FieldByName(QLatin1String(open)).asFloat() != v)
-            D->FieldByName(QLatin1String(open)).setValue(v);
+    const auto &L = Lines;
+    const db::SlotSuspend<db::FieldNotify> quiet(SqlDetail->OnFieldChange);
+    for (auto [open, qty, back] : {std::tuple{&L.S_ReNotSL, &L.S_SL, &L.S_ReSL}, std::tuple{&L.S_ReNotSLUnit, &L.S_SLUnit, &L.S_ReSLUnit}}) {
+        const double v = NotReturned(qty->num(), back->num());
+        if (open->num() != v)
+            open->set(v);
     }
-    if (!same(Sender.fieldName(), "S_ReNotSL"))
+    if (!L.S_ReNotSL.is(Sender))
         showMainSupplier();
 }
 
-void TBillIvBorrowIn::SqlRagBeforePost(db::DataSet &DataSet)
+void TBillIvBorrowIn::SqlRagBeforePost(db::DataSet &)
 {
-    const double v = NotReturned(DataSet.FieldByName(QStringLiteral("S_SL")).asFloat(), DataSet.FieldByName(QStringLiteral("S_JHSL")).asFloat());
-    if (DataSet.FieldByName(QStringLiteral("S_ReNotSL")).asFloat() != v)
-        DataSet.FieldByName(QStringLiteral("S_ReNotSL")).setValue(v);
+    const double v = NotReturned(Rag.S_SL.num(), Rag.S_JHSL.num());
+    if (Rag.S_ReNotSL.num() != v)
+        Rag.S_ReNotSL.set(v);
 }
 
 void TBillIvBorrowIn::showMainSupplier()
 {
     LabelEditGysEx->setText(
-        MainSupplierText(SqlDetail->ControlsDisabled() ? QString() : SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString()));
+        MainSupplierText(SqlDetail->ControlsDisabled() ? QString() : Lines.Hpbh.text()));
 }
 
 void TBillIvBorrowIn::DBGridQm1GetCellParams(int Column, db::Field *Field, grid::CellParams &Params)
@@ -150,14 +163,14 @@ void TBillIvBorrowIn::DBGridQm1GetCellParams(int Column, db::Field *Field, grid:
     TQmBillStock::DBGridQm1GetCellParams(Column, Field, Params);
     if (!SqlDetail->Active() || SqlDetail->IsEmpty())
         return;
-    const double qty = SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat();
-    if (qty != 0 && qty <= SqlDetail->FieldByName(QStringLiteral("S_ReSLUnit")).asFloat())
+    const double qty = Lines.S_SLUnit.num();
+    if (qty != 0 && qty <= Lines.S_ReSLUnit.num())
         Params.fontColor = Qt::darkGreen;
 }
 
 void TBillIvBorrowIn::QmBtnDeleteClick(QObject *Sender)
 {
-    if (SqlDetail->Active() && !SqlDetail->IsEmpty() && SqlDetail->FieldByName(QStringLiteral("S_ReSL")).asFloat() != 0) {
+    if (SqlDetail->Active() && !SqlDetail->IsEmpty() && Lines.S_ReSL.num() != 0) {
         MsgBox(GetLangText(QStringLiteral("BillJHOrder_ValidDelete1")), ui::MB_ICONERROR);
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
 
 class QLabel;
@@ -19,7 +20,15 @@ public:
     // The format of the main-supplier line (message "BillJHOrder1").
     QString FLabelEditGysEx;
 
+    // The borrowing's tables, bound when their data sets open.
+    billtables::IvBorrowIn Head;
+    billtables::IvBorrowInMx Lines;
+    billtables::IvBorrowInRag Rag;
+
     void FormShow(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
+    void SqlRagAfterOpen(db::DataSet &DataSet) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;

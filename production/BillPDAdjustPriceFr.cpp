@@ -48,6 +48,7 @@ void TBillPdAdjustPrice::SetupUi()
 
 void TBillPdAdjustPrice::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TQmBillStock::SqlDetailAfterOpen(DataSet);
     // The book amount is the stock's, never quantity × cost.
     Features().FCalcCostPrice = false;
@@ -55,40 +56,41 @@ void TBillPdAdjustPrice::SqlDetailAfterOpen(db::DataSet &DataSet)
 
 void TBillPdAdjustPrice::BillEventBillGetPrice(QObject *)
 {
-    TDataSetQm *D = SqlDetail;
-    const QString hpbh = D->FieldByName(QStringLiteral("Hpbh")).asString();
-    if (hpbh.isEmpty() || D->UpdateStatus() != db::UpdateStatus::Inserted)
+    const auto &L = Lines;
+    const QString hpbh = L.Hpbh.text();
+    if (hpbh.isEmpty() || SqlDetail->UpdateStatus() != db::UpdateStatus::Inserted)
         return;
-    TDataSetQm *S = SQLDataSets[0];
-    if (OpenSQL(QStringLiteral("SELECT Hpbh, S_KCSL, Cost_Price, J_KCJE FROM Inventory Where Ckbh=:P1 and Hpbh=:P2"),
-                {D->GetFieldValue(QStringLiteral("Ckbh")), hpbh}, S)
+    // The stock of the goods in the warehouse, then the goods' own cost.
+    TDataSetQm held(nullptr, QStringLiteral("AdjustedStock"));
+    if (OpenSQL(QStringLiteral("SELECT Hpbh, S_KCSL, Cost_Price, J_KCJE FROM Inventory Where Ckbh=:P1 and Hpbh=:P2"), {L.Ckbh.text(), hpbh},
+                &held)
         == 1) {
-        D->FieldByName(QStringLiteral("S_SL")).setValue(S->GetFieldValue(QStringLiteral("S_KCSL")));
-        D->FieldByName(QStringLiteral("D_DJ")).setValue(S->GetFieldValue(QStringLiteral("Cost_Price")));
-        D->FieldByName(QStringLiteral("J_JECost")).setValue(S->GetFieldValue(QStringLiteral("J_KCJE")));
+        L.S_SL.set(fields::num(held, "S_KCSL"));
+        L.D_DJ.set(fields::num(held, "Cost_Price"));
+        L.J_JECost.set(fields::num(held, "J_KCJE"));
     }
-    if (OpenSQL(QStringLiteral("SELECT Hpbh,D_JH,S_KCSL,Cost_Price,J_KCJE FROM Hpdan Where Hpbh=:P1"), {hpbh}, S) == 1) {
-        const double cost = S->FieldByName(QStringLiteral("Cost_Price")).asFloat();
-        D->FieldByName(QStringLiteral("D_DJ")).setValue(cost != 0 ? S->GetFieldValue(QStringLiteral("Cost_Price"))
-                                                                  : S->GetFieldValue(QStringLiteral("D_JH")));
+    TDataSetQm goods(nullptr, QStringLiteral("AdjustedGoods"));
+    if (OpenSQL(QStringLiteral("SELECT Hpbh,D_JH,S_KCSL,Cost_Price,J_KCJE FROM Hpdan Where Hpbh=:P1"), {hpbh}, &goods) == 1) {
+        const double cost = fields::num(goods, "Cost_Price");
+        L.D_DJ.set(cost != 0 ? cost : fields::num(goods, "D_JH"));
     }
-    S->Close();
 }
 
 void TBillPdAdjustPrice::SqlDetailFieldChange(db::Field &Sender)
 {
     TQmBillStock::SqlDetailFieldChange(Sender);
     TDataSetQm *D = SqlDetail;
-    const Revaluation r = RevaluationOf(D->FieldByName(QStringLiteral("J_JE")).asFloat(), D->FieldByName(QStringLiteral("J_JECost")).asFloat());
+    const auto &L = Lines;
+    const Revaluation r = RevaluationOf(L.J_JE.num(), L.J_JECost.num());
     const db::SlotSuspend<db::FieldNotify> quiet(D->OnFieldChange);
-    D->FieldByName(QStringLiteral("J_JELost")).setValue(D->RoundField(QStringLiteral("J_JELost"), r.difference));
-    D->FieldByName(QStringLiteral("RatejeLost")).setValue(D->RoundField(QStringLiteral("RatejeLost"), r.rate));
+    L.J_JELost.set(D->RoundField(L.J_JELost.name(), r.difference));
+    L.RatejeLost.set(D->RoundField(L.RatejeLost.name(), r.rate));
 }
 
 void TBillPdAdjustPrice::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailAfterScroll(DataSet);
-    for (const char *f : {"HpUnitName", "S_SLUnit", "S_SL"})
-        if (LineColumn(QLatin1String(f)))
-            SetLineColumnReadOnly(QLatin1String(f), true);
+    for (const fields::Handle *f : std::initializer_list<const fields::Handle *>{&Lines.HpUnitName, &Lines.S_SLUnit, &Lines.S_SL})
+        if (LineColumn(f->name()))
+            SetLineColumnReadOnly(f->name(), true);
 }

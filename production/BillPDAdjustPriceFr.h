@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
 
 // "成本调价单": a new cost price for the stock of goods in a warehouse; each
@@ -14,6 +15,9 @@ public:
     void BillEventBillGetPrice(QObject *Sender) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
+
+    // The adjustment's lines, bound when their data set opens.
+    billtables::PdAdjustPriceMx Lines;
 
 protected:
     void SetupUi() override;

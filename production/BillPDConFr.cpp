@@ -233,8 +233,9 @@ void TBillPDCon::QmBtnPDClick(QObject *)
         RaiseMsgFmt(QStringLiteral("#BillPdCon02"), {name});
     // 3.
     const QDateTime chosen = DBDATETimeEditQm1->dateTime();
-    if (OpenSQL(QStringLiteral("Select Max(NDate) as NDate From PD Where Ckbh=:P1 and ISPDEND=1 "), {SCkbh}) > 0) {
-        const QDateTime last = rowTime(SQLDataSets[0]->FieldByName(QStringLiteral("NDate")).value());
+    TDataSetQm latest(nullptr, QStringLiteral("LatestCount"));
+    if (OpenSQL(QStringLiteral("Select Max(NDate) as NDate From PD Where Ckbh=:P1 and ISPDEND=1 "), {SCkbh}, &latest) > 0) {
+        const QDateTime last = rowTime(latest.FieldByName(QStringLiteral("NDate")).value());
         if (last.isValid() && last > chosen)
             RaiseMsg(QStringLiteral("#BillPdCon06"));
     }
@@ -265,9 +266,9 @@ void TBillPDCon::QmBtnPdEndClick(QObject *)
 {
     // 1.
     const QString count = selectedCount();
-    if (count.isEmpty() || OpenSQL(QStringLiteral("SELECT * From PD Where IdenGuid=:P1"), {count}) != 1)
+    TDataSetQm pd(nullptr, QStringLiteral("EndedCount"));
+    if (count.isEmpty() || OpenSQL(QStringLiteral("SELECT * From PD Where IdenGuid=:P1"), {count}, &pd) != 1)
         return;
-    const db::DataSet &pd = *SQLDataSets[0];
     // 2.
     if (pd.FieldByName(QStringLiteral("IsPdEnd")).asBoolean())
         RaiseMsg(QStringLiteral("BillPdCon04"));
@@ -292,10 +293,11 @@ void TBillPDCon::QmBtnPDCancelClick(QObject *)
 {
     // 1.
     const QString count = selectedCount();
-    if (count.isEmpty() || OpenSQL(QStringLiteral("SELECT ZDRBH, IdenGuid FROM PD Where IsPdEnd=0 and IdenGuid=:P1"), {count}) < 1)
+    TDataSetQm open(nullptr, QStringLiteral("CancelledCount"));
+    if (count.isEmpty() || OpenSQL(QStringLiteral("SELECT ZDRBH, IdenGuid FROM PD Where IsPdEnd=0 and IdenGuid=:P1"), {count}, &open) < 1)
         return;
     // 2.
-    const QString owner = SQLDataSets[0]->FieldByName(QStringLiteral("ZDRBH")).asString();
+    const QString owner = open.FieldByName(QStringLiteral("ZDRBH")).asString();
     const QString user = MyLocale.LoginUserID;
     if (user.compare(QLatin1String("SYSDEV"), Qt::CaseInsensitive) != 0 && owner.compare(user, Qt::CaseInsensitive) != 0)
         // The message table holds a key once whatever its case: the refusal

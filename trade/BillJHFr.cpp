@@ -79,6 +79,14 @@ const kit::LookupRow<X> kLookups[] = {
     {"QmSelectBoxJHOrder", &X::QmSelectBoxJHOrder, "JHOrder", "BillNo", "UseNo", "JHSelectOrder", ""},
 };
 
+// An order line the link dialog offers.
+billtables::JHOrderMx orderLine(const db::DataSet &row)
+{
+    billtables::JHOrderMx o;
+    o.Bind(row);
+    return o;
+}
+
 const billlink::Link kOrderLink = {
     "JHSelectOrder",
     {{"IdenGuid", "JHOrderID"}, {"BillNo", "JHOrderNo"}, {"UseNo", "JHOrderUseno"}, {"Scpc"}, {"Scpc2"}},
@@ -88,17 +96,19 @@ const billlink::Link kOrderLink = {
     "BZ_JHMX",
     "S_SLUnit",
     [](const db::DataSet &row) {
-        return row.FieldByName(QStringLiteral("S_SLUnit")).asFloat() - row.FieldByName(QStringLiteral("S_JHSLUnit")).asFloat();
+        const billtables::JHOrderMx o = orderLine(row);
+        return o.S_SLUnit.num() - o.S_JHSLUnit.num();
     },
     [](const db::DataSet &row) {
-        return row.FieldByName(QStringLiteral("MXRUNEND")).asBoolean() || row.FieldByName(QStringLiteral("S_JHNotSL")).asFloat() <= 0;
+        const billtables::JHOrderMx o = orderLine(row);
+        return o.MxRunEnd.flag() || o.S_JHNotSL.num() <= 0;
     },
     "JHOrderUseno",
 };
 
-bool listed(const TQmModulePower *power, const char *field)
+bool listed(const TQmModulePower *power, const fields::Handle &field)
 {
-    return power && InSemicolonList(power->acReadOnlyMx, QLatin1String(field));
+    return power && InSemicolonList(power->acReadOnlyMx, field.name());
 }
 
 }  // namespace
@@ -168,17 +178,18 @@ void TBillJH::FormShow(QObject *Sender)
 void TBillJH::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterNewRecord(DataSet);
-    if (db::Field *due = SqlMaster->FindField(QStringLiteral("FkDay")))
-        due->setValue(db::Variant::fromDate(SqlMaster->GetFieldValue(QStringLiteral("NDate")).toQDate()));
+    if (Head.FkDay)
+        Head.FkDay.set(Head.NDate.date());
     // As if typed, so that the partner lookup fills the supplier's fields.
     if (!QmDefaItembh.isEmpty())
-        SqlMaster->FieldByName(QStringLiteral("ItemBh")).setText(QmDefaItembh);
+        Head.ItemBh->setText(QmDefaItembh);
 }
 
 void TBillJH::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
+    Head.Bind(*SqlMaster);
     TQmBillStock::SqlMasterAfterOpen(DataSet);
-    if (db::Field *rate = SqlMaster->FindField(QStringLiteral("TaxRate")))
+    if (db::Field *rate = Head.TaxRate.field())
         rate->OnGetText = [this](db::Field &f, QString &text, bool) { text = TaxRateGetText(f); };
 }
 
@@ -189,10 +200,10 @@ QString TBillJH::TaxRateGetText(const db::Field &field) const
     const QWidget *focus = QApplication::focusWidget();
     const bool typing = focus == DBEditTaxRate
                         || (focus == DBGridQm1 && DBGridQm1->selectedField()
-                            && DBGridQm1->selectedField()->fieldName().compare(QLatin1String("TaxRate"), Qt::CaseInsensitive) == 0);
+                            && fields::same(DBGridQm1->selectedField()->fieldName(), Lines.TaxRate.name()));
     if (typing && !SqlMaster->ControlsDisabled())
         return stored;
-    const int at = DBComboBoxTaxType->KeyItems.indexOf(SqlMaster->GetFieldValue(QStringLiteral("TaxType")).toString());
+    const int at = DBComboBoxTaxType->KeyItems.indexOf(QString::number(Head.TaxType.integer()));
     if (at < 0)
         return stored;
     return jh::TaxRateDisplay(DBComboBoxTaxType->itemText(at), field.asFloat(), field.isNull());
@@ -201,27 +212,26 @@ QString TBillJH::TaxRateGetText(const db::Field &field) const
 void TBillJH::SqlMasterFieldChange(db::Field &Sender)
 {
     TQmBillStock::SqlMasterFieldChange(Sender);
-    if (Sender.fieldName().compare(QLatin1String("NDate"), Qt::CaseInsensitive) != 0)
+    if (!Head.NDate.is(Sender))
         return;
-    if (db::Field *due = SqlMaster->FindField(QStringLiteral("FkDay")))
-        due->setValue(Sender.value());
-    if (!SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+    if (Head.FkDay)
+        Head.FkDay.setValue(Sender.value());
+    if (!Head.ItemBh.isEmpty())
         CalcDueDate();
 }
 
 void TBillJH::CalcDueDate()
 {
-    const QDateTime billDate = SqlMaster->GetFieldValue(QStringLiteral("NDate")).toQDateTime();
+    const QDateTime billDate = Head.NDate.dateTime();
     // The settlement day is kept as a number; a date column gives its day.
-    const db::Variant day = SqlMaster->GetFieldValue(QStringLiteral("CheckOutDate"));
+    const db::Variant day = Head.CheckOutDate.value();
     const int settlementDay = day.isNull() ? 0 : day.type() == db::VarType::DateTime ? day.toQDate().day() : day.toInt();
-    const std::optional<QDateTime> due = jh::DueDate(billDate, SqlMaster->GetFieldValue(QStringLiteral("CheckOutType")).toInt(),
-                                                     SqlMaster->GetFieldValue(QStringLiteral("CheckOutDay")).toInt(), settlementDay);
+    const std::optional<QDateTime> due = jh::DueDate(billDate, Head.CheckOutType.integer(), Head.CheckOutDay.integer(), settlementDay);
     if (!due)
         RaiseMsg(QStringLiteral("@") + QStringLiteral("无效的日期"));
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    SqlMaster->FieldByName(QStringLiteral("FkDay")).setValue(db::Variant::fromDateTime(*due));
+    Head.FkDay.set(*due);
 }
 
 void TBillJH::SqlDetailNewRecord(db::DataSet &DataSet)
@@ -232,9 +242,10 @@ void TBillJH::SqlDetailNewRecord(db::DataSet &DataSet)
 
 void TBillJH::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TQmBillStock::SqlDetailAfterOpen(DataSet);
     // The price warning runs when a price is validated.
-    SqlDetail->SetFieldDefaultEvent(QStringLiteral("D_DJ"), true);
+    SqlDetail->SetFieldDefaultEvent(Lines.D_DJ.name(), true);
 }
 
 void TBillJH::SqlDetailAfterScroll(db::DataSet &DataSet)
@@ -242,38 +253,37 @@ void TBillJH::SqlDetailAfterScroll(db::DataSet &DataSet)
     TQmBillStock::SqlDetailAfterScroll(DataSet);
     if (!SqlDetail->Active() || !DBGridQm1)
         return;
-    const bool linked = !SqlDetail->GetFieldValue(QStringLiteral("JHOrderNo")).toString().isEmpty();
-    const bool returnedQty = SqlDetail->GetFieldValue(QStringLiteral("S_THSL")).toDouble() != 0;
+    const bool linked = !Lines.JHOrderNo.isEmpty();
+    const bool returnedQty = Lines.S_THSL.num() != 0;
     const TQmModulePower *power = FPower;
+    const auto &L = Lines;
+    auto lock = [this, power](const fields::Handle &f, bool locked) {
+        if (LineColumn(f.name()))
+            SetLineColumnReadOnly(f.name(), locked || listed(power, f));
+    };
     if (PiQmBillJHLinkOrderPrice)
-        for (const char *f : {"ZK", "D_DJ", "D_DJTax", "D_DJZK", "J_JE", "J_JEZK"})
-            if (LineColumn(QLatin1String(f)))
-                SetLineColumnReadOnly(QLatin1String(f), linked || listed(power, f));
+        for (const fields::Handle *f : {&L.ZK, &L.D_DJ, &L.D_DJTax, &L.D_DJZK, &L.J_JE, &L.J_JEZK})
+            lock(*f, linked);
     const bool returned = linked || returnedQty;
     const bool multiUnit = QmApplication && QmApplication->PiMultiUnit;
-    if (LineColumn(QStringLiteral("Hpbh")))
-        SetLineColumnReadOnly(QStringLiteral("Hpbh"), returned || listed(power, "Hpbh"));
-    if (LineColumn(QStringLiteral("HpUnitName")))
-        SetLineColumnReadOnly(QStringLiteral("HpUnitName"), returned || !multiUnit || listed(power, "HpUnitName"));
-    for (const char *f : {"Scpc", "Scpc2"})
-        if (LineColumn(QLatin1String(f)))
-            SetLineColumnReadOnly(QLatin1String(f), returnedQty || listed(power, f));
+    lock(L.Hpbh, returned);
+    lock(L.HpUnitName, returned || !multiUnit);
+    for (const fields::Handle *f : {&L.Scpc, &L.Scpc2})
+        lock(*f, returnedQty);
 }
 
 void TBillJH::SqlDetailFieldValidate(db::Field &Sender)
 {
     TQmBillStock::SqlDetailFieldValidate(Sender);
-    if (!PiQmBillJHPriceWarn || Sender.fieldName().compare(QLatin1String("D_DJ"), Qt::CaseInsensitive) != 0)
+    if (!PiQmBillJHPriceWarn || !Lines.D_DJ.is(Sender))
         return;
     // A price set by an import or another window is not questioned.
     const QWidget *active = QApplication::activeWindow();
     const auto *form = qobject_cast<const TQmForm *>(active);
     if (active != window() && !(form && form->InheritsFrom(QStringLiteral("TSelectItem"))))
         return;
-    auto reference = [this](const char *name) {
-        const db::Field *f = SqlDetail->FindField(QLatin1String(name));
-        return f ? f->asFloat() : 0.0;
-    };
+    // The goods' prices the lines keep beside their own columns.
+    auto reference = [this](const char *name) { return fields::num(*SqlDetail, name); };
     const QString text = jh::PriceWarning(Sender.asFloat(), reference("D_SJ0"), reference("D_XSPrice"), reference("D_CxPrice"));
     if (!text.isEmpty())
         MsgBox(QStringLiteral("@") + text, ui::MB_ICONERROR);
@@ -282,22 +292,20 @@ void TBillJH::SqlDetailFieldValidate(db::Field &Sender)
 void TBillJH::BillEventBillMasterSum(QObject *Sender)
 {
     TQmBillStock::BillEventBillMasterSum(Sender);
-    auto money = [this](const char *name) { return SqlMaster->GetFieldValue(QLatin1String(name)).toDouble(); };
-    const double unpaid = jh::Unpaid(money("J_JEHSSUM"), money("J_JELosSUM"), money("J_JETH"), money("J_JEFK"));
-    if (money("J_JEWF") != unpaid) {
+    const double unpaid = jh::Unpaid(Head.J_JEHSSUM.num(), Head.J_JELosSUM.num(), Head.J_JETH.num(), Head.J_JEFK.num());
+    if (Head.J_JEWF.num() != unpaid) {
         if (SqlMaster->State() == db::DataSetState::Browse)
             SqlMaster->Edit();
-        SqlMaster->FieldByName(QStringLiteral("J_JEWF")).setValue(unpaid);
+        Head.J_JEWF.set(unpaid);
     }
 }
 
 void TBillJH::BillEventBillCheckDetail(QObject *Sender)
 {
     TQmBillStock::BillEventBillCheckDetail(Sender);
-    if (SqlDetail->UpdateStatus() != db::UpdateStatus::Inserted
-        || !SqlDetail->GetFieldValue(QStringLiteral("JHOrderNo")).toString().isEmpty())
+    if (SqlDetail->UpdateStatus() != db::UpdateStatus::Inserted || !Lines.JHOrderNo.isEmpty())
         return;
-    const QString code = SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString();
+    const QString code = Lines.Hpbh.text();
     switch (jh::UnlinkedCheckOf(PiBillJHLinkJHOrderCheck)) {
     case jh::UnlinkedCheck::None:
         return;
@@ -329,12 +337,11 @@ void TBillJH::BillEventBillGetPrice(QObject *Sender)
     OpenSQL(QStringLiteral("SELECT TOP 1 JH.BillNo, JH.Ywbh, JHMX.D_DJ From JH INNER JOIN JHMX ON JH.IdenGuid=JHMX.BillGuid \r\n"
                            "Where JHMX.D_DJ>0 and JH.IdenGuid<>:P1 and JH.BillNo<:P2 and JHMX.Hpbh=:P3 and JHMX.HpUnitName=:P4\r\n"
                            "Order by JH.NDate Desc,JH.IdenCol Desc,JHMX.IdenCol Desc "),
-            {SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString(), SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString(),
-             SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString(), SqlDetail->GetFieldValue(QStringLiteral("HpUnitName")).toString()},
-            &last);
+            {Head.IdenGuid.text(), Head.BillNo.text(), Lines.Hpbh.text(), Lines.HpUnitName.text()}, &last);
     if (last.RecordCount() == 1) {
-        if (db::Field *f = SqlDetail->FindField(QStringLiteral("D_DJLast")))
-            f->setValue(last.GetFieldValue(QStringLiteral("D_DJ")));
+        // The query's own columns: the bill number and price of that purchase.
+        if (Lines.D_DJLast)
+            Lines.D_DJLast.setValue(last.GetFieldValue(QStringLiteral("D_DJ")));
         if (db::Field *f = SqlDetail->FindField(QStringLiteral("LastJHBillNo")))
             f->setValue(last.GetFieldValue(QStringLiteral("BillNo")));
     }
@@ -347,8 +354,8 @@ void TBillJH::DBGridQm1QmSetColumnEvent(QObject *Sender)
     TQmBillStock::DBGridQm1QmSetColumnEvent(Sender);
     if (grid::GridColumn *c = LineColumn(QStringLiteral("D_DJGGXH")))
         c->alignment = Qt::AlignRight | Qt::AlignVCenter;
-    if (LineColumn(QStringLiteral("D_DJLast")))
-        SetLineColumnVisible(QStringLiteral("D_DJLast"), QmApplication && QmApplication->PrViewCostPrice);
+    if (LineColumn(Lines.D_DJLast.name()))
+        SetLineColumnVisible(Lines.D_DJLast.name(), QmApplication && QmApplication->PrViewCostPrice);
     if (QmBillJhPriceZero)
         DropPricePickers();
 }
@@ -377,14 +384,14 @@ void TBillJH::QmEventUpdateState(QObject *Sender)
         return;
     // 2.
     QmLabelPayState->setVisible(SqlMaster->State() != db::DataSetState::Insert && EditPageActive()
-                                && SqlMaster->GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble() != 0
-                                && SqlMaster->GetFieldValue(QStringLiteral("J_JEWF")).toDouble() == 0);
+                                && Head.J_JEHSSUM.num() != 0 && Head.J_JEWF.num() == 0);
     // 3. lines taken from orders, returned goods or a payment keep the supplier
     LockPartner(false);
     if (!readOnly) {
-        const bool locked = SqlMaster->GetFieldValue(QStringLiteral("J_JEFK")).toDouble() != 0 || AnyLine([](const db::DataSet &l) {
-            return !l.FieldByName(QStringLiteral("JHOrderNo")).asString().isEmpty()
-                   || l.FieldByName(QStringLiteral("S_THSL")).asFloat() != 0;
+        billtables::JHMx line;
+        line.Bind(*SclDetail);
+        const bool locked = Head.J_JEFK.num() != 0 || AnyLine([&line](const db::DataSet &) {
+            return !line.JHOrderNo.isEmpty() || line.S_THSL.num() != 0;
         });
         LockPartner(locked);
         if (PiBillJHLinkCkbh)
@@ -397,7 +404,7 @@ void TBillJH::QmEventUpdateState(QObject *Sender)
 void TBillJH::QmEventReportLoadAfter(QObject *Sender)
 {
     TQmBillStock::QmEventReportLoadAfter(Sender);
-    SetPayLastVariables(Services().Report(), "GetJHPayLast", *SqlMaster, SqlMaster->GetFieldValue(QStringLiteral("j_jehssum")).toDouble());
+    SetPayLastVariables(Services().Report(), "GetJHPayLast", *SqlMaster, Head.J_JEHSSUM.num());
 }
 
 QString TBillJH::QmQueryExpGetWhereEx(QObject *Sender)
@@ -412,8 +419,8 @@ QString TBillJH::QmQueryExpGetWhereEx(QObject *Sender)
 
 db::Variant TBillJH::QmSelectBoxJHOrderGetParamValue(const QString &vParam)
 {
-    if (vParam.compare(QLatin1String("Ckbh"), Qt::CaseInsensitive) == 0)
-        return SqlMaster->GetFieldValue(QStringLiteral("Ckbh"));
+    if (fields::same(vParam, Head.Ckbh.name()))
+        return db::Variant(Head.Ckbh.text());
     return db::Variant(QString());
 }
 
@@ -421,9 +428,9 @@ QString TBillJH::OrderLinkCondition() const
 {
     QString where = QStringLiteral("JHOrder.ItemBh=%1 and JHOrder.RunCancel=0 and JHOrder.Runend=0 and JHOrderMx.MxRunEnd=0 and "
                                    "JHOrderMx.S_JHNotSL>0")
-                        .arg(SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString()));
+                        .arg(SQLQuote(Head.ItemBh.text()));
     if (PiBillJHLinkCkbh)
-        where = QStringLiteral("JHOrder.Ckbh=") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString())
+        where = QStringLiteral("JHOrder.Ckbh=") + SQLQuote(Head.Ckbh.text())
                 + QStringLiteral(" and ") + where;
     return where;
 }
@@ -433,24 +440,25 @@ int TBillJH::LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmark> &
     // The header takes what is empty from the order.
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    auto fillEmpty = [this, &rows](const char *field, const char *from) {
-        db::Field *f = SqlMaster->FindField(QLatin1String(field));
-        const db::Field *r = rows.FindField(QLatin1String(from));
+    auto fillEmpty = [](const fields::Handle &field, const fields::Handle &from) {
+        db::Field *f = field.field();
+        const db::Field *r = from.field();
         if (f && r && f->asString().isEmpty() && !r->asString().isEmpty())
             f->setValue(r->value());
     };
     if (!chosen.empty() && rows.BookmarkValid(chosen.front())) {
         rows.GotoBookmark(chosen.front());
-        fillEmpty("Ywbh", "Ywbh");
-        fillEmpty("JHType", "JHType");
-        fillEmpty("BZ_JH", "BZ_JHOrder");
+        billtables::JHOrder order;
+        order.Bind(rows);
+        fillEmpty(Head.Ywbh, order.Ywbh);
+        fillEmpty(Head.JhType, order.JhType);
+        fillEmpty(Head.BZ_jh, order.BZ_jhorder);
     }
     billlink::Link link = kOrderLink;
     const bool sameOrderTwice = GetOptionBool(QStringLiteral("BillJHLinkSameOrder"));
     link.skip = [this, sameOrderTwice](const db::DataSet &row) {
         return kOrderLink.skip(row)
-               || (!sameOrderTwice
-                   && billlink::AnyLineHolds(*SclDetail, "JHOrderID", row.FieldByName(QStringLiteral("IdenGuid")).asString()));
+               || (!sameOrderTwice && billlink::AnyLineHolds(*SclDetail, "JHOrderID", orderLine(row).IdenGuid.text()));
     };
     const int n = billlink::AppendLines(*this, rows, chosen, link, noQuantity);
     if (SqlDetail->State() == db::DataSetState::Edit || SqlDetail->State() == db::DataSetState::Insert)
@@ -460,7 +468,7 @@ int TBillJH::LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmark> &
 
 void TBillJH::QmBtnLinkBillClick(QObject *Sender)
 {
-    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+    if (Head.ItemBh.isEmpty())
         RaiseMsg(QStringLiteral("#QmBillData_ValidItembh"));
     TSelectForm *dialog = billlink::ChooseRows(Sender, kOrderLink, OrderLinkCondition());
     if (!dialog)
@@ -473,7 +481,7 @@ void TBillJH::QmBtnLinkBillClick(QObject *Sender)
 
 void TBillJH::QmBtnLinkBOMClick(QObject *)
 {
-    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+    if (Head.ItemBh.isEmpty())
         RaiseMsg(QStringLiteral("#QmBillData_ValidItembh"));
     TSelectForm *dialog = SelectDataChosen(QmBtnLinkBOM, QStringLiteral("HpListStru"), QString(), false);
     if (!dialog || dialog->SqlItem->IsEmpty())
@@ -481,7 +489,9 @@ void TBillJH::QmBtnLinkBOMClick(QObject *)
     QString qty = QStringLiteral("1");
     if (!InputQueryEx(QStringLiteral("BOM导入"), QStringLiteral("数量"), qty))
         return;
-    ImportBomLines(dialog->SqlItem->GetFieldValue(QStringLiteral("IdenGuid")).toString(), qty.toDouble());
+    billtables::HpListStru bom;
+    bom.Bind(*dialog->SqlItem);
+    ImportBomLines(bom.IdenGuid.text(), qty.toDouble());
     QmEventUpdateState(this);
 }
 
@@ -489,19 +499,20 @@ void TBillJH::ImportBomLines(const QString &bomGuid, double qty)
 {
     TDataSetQm members(nullptr, QStringLiteral("BomMembers"));
     OpenSQL(QStringLiteral("SELECT Hpbh,HpUnitName,S_SLSing FROM HpListStruMx Where BillGuid=:P1"), {bomGuid}, &members);
+    billtables::HpListStruMx member;
+    member.Bind(members);
     for (members.First(); !members.Eof(); members.Next()) {
-        const QString code = members.GetFieldValue(QStringLiteral("Hpbh")).toString();
-        if (!SqlDetail->Locate(QStringLiteral("Hpbh"), db::Variant(code), db::LocateOptions{true, false})) {
+        const QString code = member.Hpbh.text();
+        if (!SqlDetail->Locate(Lines.Hpbh.name(), db::Variant(code), db::LocateOptions{true, false})) {
             SqlDetail->Append();
             Engine().CurrentGoods->Close();
-            QmSelectBoxDetailSetHpbh(SqlDetail->FieldByName(QStringLiteral("Hpbh")), code,
-                                     members.GetFieldValue(QStringLiteral("HpUnitName")).toString());
+            QmSelectBoxDetailSetHpbh(*Lines.Hpbh, code, member.HpUnitName.text());
         }
-        if (SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString().compare(code, Qt::CaseInsensitive) != 0)
+        if (!fields::same(Lines.Hpbh.text(), code))
             continue;
         if (SqlDetail->State() == db::DataSetState::Browse)
             SqlDetail->Edit();
-        SqlDetail->FieldByName(QStringLiteral("S_SL")).setValue(qty * members.GetFieldValue(QStringLiteral("S_SLSing")).toDouble());
+        Lines.S_SL.set(qty * member.S_SLSing.num());
         SqlDetail->Post();
     }
 }
@@ -528,8 +539,10 @@ void TBillJH::QmBtnExpBillXSClick(QObject *)
     if (!sale->EditPageActive() || !sale->QmBtnSave->isEnabled())
         RaiseMsg(QStringLiteral("@请将销售出货单切换到单据编辑！"));
     TDataSetQm &S = *sale->SqlMaster;
-    if (S.GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
-        RaiseMsgFmt(QStringLiteral("#QmApp_SelectFirst"), {S.FieldByName(QStringLiteral("ItemBh")).displayLabel()});
+    billtables::XS saleHead;
+    saleHead.Bind(S);
+    if (saleHead.ItemBh.isEmpty())
+        RaiseMsgFmt(QStringLiteral("#QmApp_SelectFirst"), {saleHead.ItemBh->displayLabel()});
     // 4. the receipt as it is stored
     RereadBill();
     // 5.
@@ -537,20 +550,22 @@ void TBillJH::QmBtnExpBillXSClick(QObject *)
         const db::ControlsDisabler quiet(*SqlDetail);
         if (S.State() == db::DataSetState::Browse)
             S.Edit();
-        for (const auto &[from, to] : {std::pair{"Ckbh", "Ckbh"}, std::pair{"Ywbh", "Ywbh"}, std::pair{"BZ_JH", "BZ_XS"}})
-            if (db::Field *f = S.FindField(QLatin1String(to)))
-                f->setValue(SqlMaster->GetFieldValue(QLatin1String(from)));
+        for (const auto &[from, to] : {std::pair{&Head.Ckbh, &saleHead.Ckbh}, std::pair{&Head.Ywbh, &saleHead.Ywbh},
+                                       std::pair{&Head.BZ_jh, &saleHead.BZ_XS}})
+            if (*to)
+                to->set(from->text());
         // 6.
         TDataSetQm &L = *sale->SqlDetail;
+        billtables::XSMx saleLine;
+        saleLine.Bind(L);
         for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
             L.First();
             L.Append();
-            L.FieldByName(QStringLiteral("Ckbh")).setValue(SqlDetail->GetFieldValue(QStringLiteral("Ckbh")));
-            CopyNumberedFields(*SqlDetail, QStringLiteral("BZ_JHMX"), L, QStringLiteral("BZ_XSMX"));
+            saleLine.Ckbh.set(Lines.Ckbh.text());
+            CopyNumberedFields(*SqlDetail, Lines.BZ_JHMX.name(), L, saleLine.BZ_XSMX.name());
             sale->Engine().CurrentGoods->Close();
-            sale->QmSelectBoxDetailSetHpbh(L.FieldByName(QStringLiteral("Hpbh")), SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString(),
-                                           SqlDetail->GetFieldValue(QStringLiteral("HpUnitName")).toString());
-            L.FieldByName(QStringLiteral("S_SLUnit")).setValue(SqlDetail->GetFieldValue(QStringLiteral("S_SLUnit")));
+            sale->QmSelectBoxDetailSetHpbh(*saleLine.Hpbh, Lines.Hpbh.text(), Lines.HpUnitName.text());
+            saleLine.S_SLUnit.set(Lines.S_SLUnit.num());
             L.Post();
         }
     }

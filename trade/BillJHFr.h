@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
 #include "documents/WindowKit.h"
 
@@ -88,6 +89,10 @@ public:
     qint16 PiBillJHLinkJHOrderCheck = 0;
     QString PiBillJHLinkJHOrderCheckHpbh;
     bool QmBillJhPriceZero = false;
+
+    // The receipt's header and lines, bound when their data sets open.
+    billtables::JH Head;
+    billtables::JHMx Lines;
 
 protected:
     void SetupUi() override;

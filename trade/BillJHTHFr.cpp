@@ -152,11 +152,23 @@ void TBillJHTH::SqlMasterNewRecord(db::DataSet &DataSet)
     m_refund->NewHeader(PiDeThType);
 }
 
+void TBillJHTH::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
+}
+
+void TBillJHTH::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    Lines.Bind(*SqlDetail);
+    TQmBillStock::SqlDetailAfterOpen(DataSet);
+}
+
 void TBillJHTH::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailNewRecord(DataSet);
-    if (db::Field *f = SqlDetail->FindField(QStringLiteral("NoType")))
-        f->setValue(SqlMaster->GetFieldValue(QStringLiteral("NoType")));
+    if (Lines.NoType)
+        Lines.NoType.set(Head.NoType.integer());
     TakeHeaderDiscount();
 }
 
@@ -165,7 +177,7 @@ void TBillJHTH::SqlDetailAfterScroll(db::DataSet &DataSet)
     TQmBillStock::SqlDetailAfterScroll(DataSet);
     if (!SqlDetail->Active() || !DBGridQm1)
         return;
-    const bool linked = !SqlDetail->GetFieldValue(QStringLiteral("LinkBillNo")).toString().isEmpty();
+    const bool linked = !Lines.LinkBillNo.isEmpty();
     LockLinkedLine(linked, {"Scpc", "Scpc2", "SCDate", "BZDate"}, false);
 }
 
@@ -224,9 +236,7 @@ void TBillJHTH::QmEventUpdateState(QObject *Sender)
 void TBillJHTH::QmEventReportLoadAfter(QObject *Sender)
 {
     TQmBillStock::QmEventReportLoadAfter(Sender);
-    const double jewf = SqlMaster->GetFieldValue(QStringLiteral("NoType")).toInt() > 0
-                            ? -SqlMaster->GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble()
-                            : 0.0;
+    const double jewf = Head.NoType.integer() > 0 ? -Head.J_JEHSSUM.num() : 0.0;
     SetPayLastVariables(Services().Report(), "GetJHPayLast", *SqlMaster, jewf);
 }
 
@@ -254,7 +264,9 @@ int TBillJHTH::LinkReceiptLines(db::DataSet &rows, const std::vector<db::Bookmar
 {
     billlink::Link link = kReceiptLink;
     link.skip = [this](const db::DataSet &row) {
-        return billlink::AnyLineHolds(*SclDetail, "LinkGuid", row.FieldByName(QStringLiteral("IdenGuid")).asString())
+        billtables::JHMx receiptLine;
+        receiptLine.Bind(row);
+        return billlink::AnyLineHolds(*SclDetail, "LinkGuid", receiptLine.IdenGuid.text())
                || kReceiptLink.skip(row);
     };
     return billlink::AppendLines(*this, rows, chosen, link, noQuantity);
@@ -262,10 +274,9 @@ int TBillJHTH::LinkReceiptLines(db::DataSet &rows, const std::vector<db::Bookmar
 
 void TBillJHTH::QmBtnLinkBillClick(QObject *Sender)
 {
-    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+    if (Head.ItemBh.isEmpty())
         RaiseMsg(QStringLiteral("#QmBillData_ValidItembh"));
-    TSelectForm *dialog = billlink::ChooseRows(
-        Sender, kReceiptLink, QStringLiteral("JH.ItemBh=") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString()));
+    TSelectForm *dialog = billlink::ChooseRows(Sender, kReceiptLink, QStringLiteral("JH.ItemBh=") + SQLQuote(Head.ItemBh.text()));
     if (!dialog)
         return;
     auto *noQty = dialog->findChild<QCheckBox *>(QStringLiteral("DBCheckBoxQtyNot"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
 #include "documents/WindowKit.h"
 
@@ -69,6 +70,12 @@ public:
     bool PiBillJhOrderLinkThsl = false;
     bool PiQmBillUseTransport = false;
     bool QmBillJhPriceZero = false;
+
+    // The return's header and lines, bound when their data sets open.
+    billtables::JHTH Head;
+    billtables::JHTHMx Lines;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
 
 protected:
     void SetupUi() override;

@@ -59,14 +59,25 @@ const kit::ButtonRow<X> kBrowseButtons[] = {
     {"QmBtnBillXS", "导出至销售出货单", into<&X::QmBtnBillXS>},
 };
 
+// A line the link dialog offers: order and picking lines share the columns
+// read here.
+billtables::XSOrderMx offered(const db::DataSet &row)
+{
+    billtables::XSOrderMx o;
+    o.Bind(row);
+    return o;
+}
+
 bool openRow(const db::DataSet &row)
 {
-    return row.FieldByName(QStringLiteral("MXRUNEND")).asInteger() == 1 || row.FieldByName(QStringLiteral("S_JHNotSL")).asFloat() <= 0;
+    const billtables::XSOrderMx o = offered(row);
+    return o.MxRunEnd->asInteger() == 1 || o.S_JHNotSL.num() <= 0;
 }
 
 double openQuantity(const db::DataSet &row)
 {
-    return row.FieldByName(QStringLiteral("S_SLUnit")).asFloat() - row.FieldByName(QStringLiteral("S_JHSLUnit")).asFloat();
+    const billtables::XSOrderMx o = offered(row);
+    return o.S_SLUnit.num() - o.S_JHSLUnit.num();
 }
 
 // The two sources a transfer takes lines from; the order's text of its
@@ -78,11 +89,6 @@ const billlink::Link kFromPicks = {"XSSelectPick", {{"Scpc"}, {"Scpc2"}}, {}, "B
 
 const billexport::Target kDelivery = {"TBillXS", "没有打开销售出货单！", "请先在销售出货单中新增一张空白单据！", true, true,
                                       "BZ_XS", "BZ_XSMX", false, false, true};
-
-bool is(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 
 }  // namespace
 
@@ -135,13 +141,14 @@ void TBillZc::FormClose(QObject *Sender, TCloseAction &Action)
 void TBillZc::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterNewRecord(DataSet);
-    DataSet.FieldByName(QStringLiteral("IsReceive")).setValue(!PiQmBillZCUseReceive);
+    Head.IsReceive.set(!PiQmBillZCUseReceive);
 }
 
 void TBillZc::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
+    Head.Bind(*SqlMaster);
     TQmBillStock::SqlMasterAfterOpen(DataSet);
-    SqlMaster->SetFieldDefaultEvent(QStringLiteral("Ckbhto"), false);
+    SqlMaster->SetFieldDefaultEvent(Head.Ckbhto.name(), false);
     // A warehouse code (or name) typed into 调入仓库 is taken as if picked;
     // an unknown one opens the picker.
     if (db::Field *name = SqlMaster->FindField(QStringLiteral("CkmcTo")))
@@ -151,6 +158,7 @@ void TBillZc::SqlMasterAfterOpen(db::DataSet &DataSet)
 void TBillZc::typedReceivingWarehouse(const QString &text)
 {
     const QString typed = text.trimmed();
+    // The receiving warehouse's name is looked up beside the bill's columns.
     const QString current = SqlMaster->GetFieldValue(QStringLiteral("CkmcTo")).toString();
     if (typed.isEmpty() || typed == current) {
         DBEditCkbhTo->display(SqlMaster->FieldByName(QStringLiteral("CkmcTo")));
@@ -171,24 +179,24 @@ void TBillZc::typedReceivingWarehouse(const QString &text)
 
 void TBillZc::takeReceivingWarehouse(const QString &key)
 {
-    SetHeaderAndLines(QStringLiteral("Ckbhto"), key, Features().FCalcSil);
+    SetHeaderAndLines(Head.Ckbhto.name(), key, Features().FCalcSil);
     // The colour/size rows go to the same warehouse as their lines.
     if (!key.isEmpty())
-        SetInEveryRow(*SqlRag, QStringLiteral("Ckbhto"), key);
+        SetInEveryRow(*SqlRag, Rag.Ckbhto.name(), key);
 }
 
 void TBillZc::DBEditCkbhTOEditButtons0Click(QObject *)
 {
     if (!QmBtnSave->isEnabled() || !SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
-    if (!PopSelectItemTypeExecute(DBEditCkbhTo, QStringLiteral("CKTYPE"), SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")).toString()))
+    if (!PopSelectItemTypeExecute(DBEditCkbhTo, QStringLiteral("CKTYPE"), Head.Ckbhto.text()))
         return;
     takeReceivingWarehouse(PopSelectItemTypeGetKey(QStringLiteral("CKTYPE")));
 }
 
 void TBillZc::requireReceivingWarehouse()
 {
-    if (SqlMaster->FieldByName(QStringLiteral("Ckbhto")).asString().isEmpty())
+    if (Head.Ckbhto.isEmpty())
         RaiseMsgFmt(QStringLiteral("#QmApp_SelectFirst"), {QmLabelCkbhTo->text().remove(QRegularExpression(QStringLiteral("&[A-Za-z0-9]")))});
 }
 
@@ -196,58 +204,74 @@ void TBillZc::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     requireReceivingWarehouse();
     TQmBillStock::SqlDetailNewRecord(DataSet);
-    DataSet.FieldByName(QStringLiteral("Ckbhto")).setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")));
-    db::Field &zk = DataSet.FieldByName(QStringLiteral("ZK"));
+    Lines.Ckbhto.set(Head.Ckbhto.text());
+    db::Field &zk = *Lines.ZK;
     const db::FieldEventSuspend quiet(zk);
-    zk.setValue(SqlMaster->GetFieldValue(QStringLiteral("zk")));
+    zk.setValue(Head.zk.num());
+}
+
+void TBillZc::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    Lines.Bind(*SqlDetail);
+    TQmBillStock::SqlDetailAfterOpen(DataSet);
+}
+
+void TBillZc::SqlRagAfterOpen(db::DataSet &DataSet)
+{
+    Rag.Bind(*SqlRag);
+    TQmBillStock::SqlRagAfterOpen(DataSet);
+}
+
+void TBillZc::SqlSilAfterOpen(db::DataSet &DataSet)
+{
+    Sil.Bind(*SqlSil);
+    TQmBillStock::SqlSilAfterOpen(DataSet);
 }
 
 void TBillZc::SqlRagNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlRagNewRecord(DataSet);
-    DataSet.FieldByName(QStringLiteral("Ckbhto")).setValue(SqlDetail->GetFieldValue(QStringLiteral("Ckbhto")));
+    Rag.Ckbhto.set(Lines.Ckbhto.text());
 }
 
 void TBillZc::SqlSilNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlSilNewRecord(DataSet);
-    if (db::Field *to = DataSet.FindField(QStringLiteral("Ckbhto")))
-        to->setValue(SqlDetail->GetFieldValue(QStringLiteral("Ckbhto")));
+    if (Sil.Ckbhto)
+        Sil.Ckbhto.set(Lines.Ckbhto.text());
 }
 
 void TBillZc::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text)
 {
     TQmBillStock::QmSelectBoxDetailSetTextAfter(Sender, Text);
     TDataSetQm *D = SqlDetail;
-    const QString hpbh = D->FieldByName(QStringLiteral("Hpbh")).asString();
+    const QString hpbh = Lines.Hpbh.text();
     if (hpbh.isEmpty())
         return;
     if (D->State() == db::DataSetState::Browse)
         D->Edit();
-    TDataSetQm *stock = SQLDataSets[0];
-    OpenSQL(QStringLiteral("SELECT Count(*) FROM Inventory Where Ckbh=:P1 and Hpbh=:P2"), {D->GetFieldValue(QStringLiteral("Ckbhto")), hpbh},
-            stock);
-    if (stock->fieldAt(0).asInteger() == 0)
-        D->FieldByName(QStringLiteral("BZ_ZCMX")).setValue(QStringLiteral("新品"));
-    stock->Close();
-    if (is(Sender.fieldName(), "Scpc") || is(Sender.fieldName(), "Hpbh"))
+    TDataSetQm held(nullptr, QStringLiteral("TransferHeld"));
+    OpenSQL(QStringLiteral("SELECT Count(*) FROM Inventory Where Ckbh=:P1 and Hpbh=:P2"), {Lines.Ckbhto.text(), hpbh}, &held);
+    if (held.fieldAt(0).asInteger() == 0)
+        Lines.BZ_ZCMX.set(QStringLiteral("新品"));
+    if (fields::same(Sender.fieldName(), Lines.Scpc.name()) || fields::same(Sender.fieldName(), Lines.Hpbh.name()))
         presetFromStock();
 }
 
 void TBillZc::presetFromStock()
 {
     TDataSetQm *D = SqlDetail;
-    const QString hpbh = D->FieldByName(QStringLiteral("Hpbh")).asString();
+    const QString hpbh = Lines.Hpbh.text();
     if (!DBCheckBoxQty->isChecked() || hpbh.isEmpty())
         return;
     // Its own dataset: a batch changes while callers hold the shared ones.
     TDataSetQm stock(nullptr, QStringLiteral("TransferStock"));
     if (OpenSQL(QStringLiteral("SELECT S_KCSL FROM Inventory Where Ckbh=:P1 and hpbh=:P2 and Scpc=:P3"),
-                {D->GetFieldValue(QStringLiteral("Ckbh")), hpbh, D->FieldByName(QStringLiteral("Scpc")).asString()}, &stock)
+                {Lines.Ckbh.text(), hpbh, Lines.Scpc.text()}, &stock)
         == 1) {
         if (D->State() == db::DataSetState::Browse)
             D->Edit();
-        D->FieldByName(QStringLiteral("S_SL")).setValue(stock.GetFieldValue(QStringLiteral("S_KCSL")));
+        Lines.S_SL.set(fields::num(stock, "S_KCSL"));
     }
 }
 
@@ -256,14 +280,14 @@ void TBillZc::presetFromStock()
 void TBillZc::SqlDetailFieldChange(db::Field &Sender)
 {
     TQmBillStock::SqlDetailFieldChange(Sender);
-    if (is(Sender.fieldName(), "Scpc"))
+    if (Lines.Scpc.is(Sender))
         presetFromStock();
 }
 
 void TBillZc::BillEventBillCheckDetail(QObject *Sender)
 {
     TQmBillStock::BillEventBillCheckDetail(Sender);
-    db::Field &received = SqlDetail->FieldByName(QStringLiteral("IsReceive"));
+    db::Field &received = *Lines.IsReceive;
     if (received.asBoolean() == DBCheckBoxIsReceive->isChecked())
         return;
     const bool browsing = SqlDetail->State() == db::DataSetState::Browse;
@@ -276,7 +300,7 @@ void TBillZc::BillEventBillCheckDetail(QObject *Sender)
 
 void TBillZc::BillEventBillCheckRag(QObject *)
 {
-    db::Field *received = SqlRag->FindField(QStringLiteral("IsReceive"));
+    db::Field *received = Rag.IsReceive.field();
     if (!received || received->asBoolean() == DBCheckBoxIsReceive->isChecked())
         return;
     const bool browsing = SqlRag->State() == db::DataSetState::Browse;
@@ -289,22 +313,20 @@ void TBillZc::BillEventBillCheckRag(QObject *)
 
 void TBillZc::spreadReceipt()
 {
-    const db::Variant received = SqlMaster->GetFieldValue(QStringLiteral("IsReceive"));
-    SetInAllLines(QStringLiteral("IsReceive"), received, true);
-    SetInEveryRow(*SqlRag, QStringLiteral("IsReceive"), received);
+    const db::Variant received(Head.IsReceive.flag());
+    SetInAllLines(Lines.IsReceive.name(), received, true);
+    SetInEveryRow(*SqlRag, Rag.IsReceive.name(), received);
 }
 
 void TBillZc::QmBtnSaveClick(QObject *Sender)
 {
     PostPendingEdits();
-    if (SqlMaster->FieldByName(QStringLiteral("Ckbh")).asString().compare(SqlMaster->FieldByName(QStringLiteral("Ckbhto")).asString(),
-                                                                          Qt::CaseInsensitive)
-        == 0)
+    if (fields::same(Head.Ckbh.text(), Head.Ckbhto.text()))
         RaiseMsg(QStringLiteral("@调出仓库和调入仓库不能相同！"));
     if (DBCheckBoxIsReceive->isHidden()) {
         if (SqlMaster->State() == db::DataSetState::Browse)
             SqlMaster->Edit();
-        SqlMaster->FieldByName(QStringLiteral("IsReceive")).setValue(true);
+        Head.IsReceive.set(true);
         SqlMaster->Post();
     }
     spreadReceipt();
@@ -320,17 +342,16 @@ void TBillZc::QmEventUpdateState(QObject *Sender)
     if (!PiQmBillZCUseReceive || !SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
     // Only another user than the maker confirms the receipt.
-    const bool other = SqlMaster->FieldByName(QStringLiteral("zdrbh")).asString().compare(MyLocale.LoginUserID, Qt::CaseInsensitive) != 0;
+    const bool other = !fields::same(Head.zdrbh.text(), MyLocale.LoginUserID);
     DBCheckBoxIsReceive->setEnabled(other);
     QmBtnReceive->setEnabled(other);
     // The receiving warehouse's clerk ticks the receipt of a bill he may not
     // change, while it is open: not audited, not void, not in a closed period.
-    const QString receiving = SqlMaster->FieldByName(QStringLiteral("Ckbhto")).asString();
-    const db::Field &dated = SqlMaster->FieldByName(QStringLiteral("NDate"));
+    const QString receiving = Head.Ckbhto.text();
+    const db::Field &dated = *Head.NDate;
     const bool closed = AccountDateMax.isValid() && !dated.isNull() && db::dateTimeToDays(AccountDateMax) > dated.asDateTime();
     if (QmEvent->QmReadOnly && other && QmApplication && QmApplication->RgCkbh1 == receiving
-        && !SqlMaster->FieldByName(QStringLiteral("IsAuditing")).asBoolean()
-        && SqlMaster->FieldByName(QStringLiteral("UserVoid")).asString().isEmpty() && !closed) {
+        && !Head.IsAuditing.flag() && Head.UserVoid.isEmpty() && !closed) {
         DBCheckBoxIsReceive->setReadOnlyDe(false);
         QmBtnSave->setEnabled(true);
     }
@@ -360,7 +381,7 @@ void TBillZc::QmBtnReloadClick(QObject *)
         const db::ControlsDisabler quiet(*SqlDetail);
         for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
             SqlDetail->Edit();
-            db::Field &hpbh = SqlDetail->FieldByName(QStringLiteral("Hpbh"));
+            db::Field &hpbh = *Lines.Hpbh;
             QmSelectBoxDetailSetTextAfter(hpbh, hpbh.asString());
             SqlDetail->Post();
         }
@@ -370,25 +391,23 @@ void TBillZc::QmBtnReloadClick(QObject *)
 
 void TBillZc::QmBtnReceiveClick(QObject *)
 {
-    if (EditPageActive() && (SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() == QLatin1String("NEW") || QmBillCheckChang()))
+    if (EditPageActive() && (Head.BillNo.text() == QLatin1String("NEW") || QmBillCheckChang()))
         RaiseMsg(QStringLiteral("QmBillData15"));
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    SqlMaster->FieldByName(QStringLiteral("IsReceive")).setValue(true);
+    Head.IsReceive.set(true);
     SqlMaster->Post();
-    SetInAllLines(QStringLiteral("IsReceive"), db::Variant(true));
+    SetInAllLines(Lines.IsReceive.name(), db::Variant(true));
     QmBillApplyUpdates(false, true);
-    WriteSysLog(QmBtnReceive->text() + u':' + SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() + QStringLiteral("  数量:")
-                    + SqlMaster->FieldByName(QStringLiteral("S_SLSUM")).displayText() + QStringLiteral("  金额:")
-                    + SqlMaster->FieldByName(QStringLiteral("J_JESUM")).displayText(),
-                QStringLiteral("BillAudit1"), Caption(), SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(),
-                SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString());
+    WriteSysLog(QmBtnReceive->text() + u':' + Head.BillNo.text() + QStringLiteral("  数量:") + Head.S_SLSUM->displayText()
+                    + QStringLiteral("  金额:") + Head.J_JESUM->displayText(),
+                QStringLiteral("BillAudit1"), Caption(), Head.BillNo.text(), Head.IdenGuid.text());
 }
 
 void TBillZc::linkLines(QObject *button, bool fromOrders)
 {
     requireReceivingWarehouse();
-    const QString ck = SQLQuote(SqlMaster->FieldByName(QStringLiteral("Ckbhto")).asString());
+    const QString ck = SQLQuote(Head.Ckbhto.text());
     const QString where = fromOrders ? QStringLiteral("XSOrder.Ckbh=%1 and XSOrder.Runend=0 and XSOrderMx.MxRunEnd=0 and XSOrderMx.S_JHNotSL>0").arg(ck)
                                      : QStringLiteral("XSPick.Ckbh=%1 and XSPick.Runend=0 and XSPickMx.MxRunEnd<>1 and XSPickMx.S_JHNotSL>0").arg(ck);
     const billlink::Link &link = fromOrders ? kFromOrders : kFromPicks;
@@ -401,8 +420,9 @@ void TBillZc::linkLines(QObject *button, bool fromOrders)
     db::DataSet &rows = *dialog->SqlItem;
     if (!chosen.empty() && rows.BookmarkValid(chosen.front())) {
         rows.GotoBookmark(chosen.front());
-        for (auto [field, from] : {std::pair{"Ywbh", "Ywbh"}, std::pair{"BZ_ZC", fromOrders ? "BZ_XSOrder" : "BZ_XSPick"}}) {
-            db::Field &f = SqlMaster->FieldByName(QLatin1String(field));
+        // The source's header columns come with its lines.
+        for (auto [field, from] : {std::pair{&Head.Ywbh, "Ywbh"}, std::pair{&Head.BZ_ZC, fromOrders ? "BZ_XSOrder" : "BZ_XSPick"}}) {
+            db::Field &f = **field;
             const db::Field *r = rows.FindField(QLatin1String(from));
             if (r && f.asString().isEmpty() && !r->asString().isEmpty())
                 f.setValue(r->value());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
 
 class QCheckBox;
@@ -28,12 +29,21 @@ public:
     bool PiQmBillZCUseReceive = false;
     bool QmHideJeZc = false;
 
+    // The transfer's tables, bound when their data sets open.
+    billtables::ZC Head;
+    billtables::ZCMx Lines;
+    billtables::ZCRag Rag;
+    billtables::ZCSil Sil;
+
     void FormCreate(QObject *Sender) override;
     void FormClose(QObject *Sender, TCloseAction &Action) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
+    void SqlRagAfterOpen(db::DataSet &DataSet) override;
+    void SqlSilAfterOpen(db::DataSet &DataSet) override;
     void SqlRagNewRecord(db::DataSet &DataSet) override;
     void SqlSilNewRecord(db::DataSet &DataSet) override;
     void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text) override;

@@ -244,14 +244,42 @@ TEST_F(StockBills, ATransferMovesGoodsBetweenWarehousesAtTheValueThatLeft)
     EXPECT_EQ(billtest::Raised([&] { bill->SqlDetail->Append(); }), QStringLiteral("请先输入或选择[调入仓库]！"));
     bill->SqlDetail->Cancel();
     bill->SqlMaster->Edit();
-    bill->SqlMaster->FieldByName(QStringLiteral("Ckbhto")).setValue(QStringLiteral("CK02"));
+    bill->Head.Ckbhto.set(QStringLiteral("CK02"));
     const double qty = line(*bill, "HP009", 3);
-    EXPECT_EQ(bill->SqlDetail->FieldByName(QStringLiteral("BZ_ZCMX")).asString(), QStringLiteral("新品"))
+    EXPECT_EQ(bill->Lines.BZ_ZCMX.text(), QStringLiteral("新品"))
         << "the receiving warehouse never held it";
-    EXPECT_EQ(bill->SqlDetail->FieldByName(QStringLiteral("Ckbhto")).asString(), QStringLiteral("CK02"));
+    EXPECT_EQ(bill->Lines.Ckbhto.text(), QStringLiteral("CK02"));
     const Stock hp009 = stock("CK01", "HP009");
     const double cost = qty * hp009.value / hp009.qty;
     postAndTakeBack(*bill, boxes, {{"CK01", "HP009", -qty, -cost}, {"CK02", "HP009", qty, cost}});
+}
+
+// The transfer, the split, the borrowing and the cost adjustment name their
+// columns through their tables' handles: the data sets their windows open
+// bring every column of the tables, found when they open.
+TEST_F(StockBills, TheStockBillsFindEveryColumnOfTheirTables)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *zc = newBill<TBillZc>("NBillZc", "BillZC");
+    auto *cf = newBill<TBillCf>("NBILLCF", "BillCf");
+    auto *borrow = newBill<TBillIvBorrowIn>("NBillIvBorrowIn", "BillIvBorrowIn");
+    auto *adjust = newBill<TBillPdAdjustPrice>("NBillPdAdjustPrice", "BillPdAdjustPrice");
+    ASSERT_TRUE(zc && cf && borrow && adjust);
+    EXPECT_EQ(fields::missing(borrow->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(borrow->Lines.all()), QStringList());
+    EXPECT_EQ(fields::missing(borrow->Rag.all()), QStringList());
+    EXPECT_EQ(fields::missing(adjust->Lines.all()), QStringList());
+    EXPECT_EQ(fields::missing(zc->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(zc->Lines.all()), QStringList());
+    ASSERT_TRUE(zc->SqlRag->Active());
+    EXPECT_EQ(fields::missing(zc->Rag.all()), QStringList());
+    if (zc->SqlSil->Active())
+        EXPECT_EQ(fields::missing(zc->Sil.all()), QStringList());
+    EXPECT_EQ(fields::missing(cf->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(cf->Lines.all()), QStringList());
+    EXPECT_EQ(zc->Head.Ckbhto.field(), zc->SqlMaster->FindField(QStringLiteral("CKBHTO")));
+    EXPECT_EQ(cf->Head.D_Cost_Price.field(), cf->SqlMaster->FindField(QStringLiteral("D_COST_PRICE")))
+        << "the article's cost, as its table spells it";
 }
 
 TEST_F(StockBills, ATransferToItsOwnWarehouseIsRefused)
@@ -261,10 +289,10 @@ TEST_F(StockBills, ATransferToItsOwnWarehouseIsRefused)
     ASSERT_NE(bill, nullptr);
     bill->SetHeaderWarehouse(QStringLiteral("CK01"));
     bill->SqlMaster->Edit();
-    bill->SqlMaster->FieldByName(QStringLiteral("Ckbhto")).setValue(QStringLiteral("CK01"));
+    bill->Head.Ckbhto.set(QStringLiteral("CK01"));
     line(*bill, "HP009", 1);
     EXPECT_EQ(billtest::Raised([&] { bill->QmBtnSaveClick(bill->QmBtnSave); }), QStringLiteral("调出仓库和调入仓库不能相同！"));
-    EXPECT_EQ(bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+    EXPECT_EQ(bill->Head.BillNo.text(), QStringLiteral("NEW"));
     EXPECT_EQ(bill->SqlDetail->RecordCount(), 1) << "the refused bill keeps its lines";
 }
 
@@ -288,16 +316,16 @@ TEST_F(StockBills, ATransferMovesEachColourAndSizeInOneOrTwoSteps)
         ASSERT_NE(bill, nullptr);
         bill->SetHeaderWarehouse(QStringLiteral("CK01"));
         bill->SqlMaster->Edit();
-        bill->SqlMaster->FieldByName(QStringLiteral("Ckbhto")).setValue(QStringLiteral("CK02"));
+        bill->Head.Ckbhto.set(QStringLiteral("CK02"));
         shirtLine(*bill);
         cell(*bill, "01", 0, 2);
         cell(*bill, "02", 1, 1);
-        EXPECT_DOUBLE_EQ(num(*bill->SqlDetail, "S_SL"), 3) << "the line is its cells' total";
+        EXPECT_DOUBLE_EQ(bill->Lines.S_SL.num(), 3) << "the line is its cells' total";
         EXPECT_EQ(rows(*bill, "Ckbhto"), (QStringList{"01 S CK02", "02 M CK02"}));
         const double out01 = ragStock("CK01", "01", "S"), out02 = ragStock("CK01", "02", "M");
         const double in01 = ragStock("CK02", "01", "S"), in02 = ragStock("CK02", "02", "M");
         bill->QmBtnSave->click();
-        ASSERT_NE(bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"))
+        ASSERT_NE(bill->Head.BillNo.text(), QStringLiteral("NEW"))
             << boxes.texts.join(u'|').toStdString();
         EXPECT_DOUBLE_EQ(ragStock("CK01", "01", "S"), out01 - 2);
         EXPECT_DOUBLE_EQ(ragStock("CK01", "02", "M"), out02 - 1);
@@ -340,11 +368,11 @@ TEST_F(StockBills, ATransfersPickersAndTheStockOfABatch)
     EXPECT_FALSE(bill->DBEditCkbhTo->EditButtons.empty()) << "the receiving warehouse's tree";
     bill->SetHeaderWarehouse(QStringLiteral("CK01"));
     bill->SqlMaster->Edit();
-    bill->SqlMaster->FieldByName(QStringLiteral("Ckbhto")).setValue(QStringLiteral("CK02"));
+    bill->Head.Ckbhto.set(QStringLiteral("CK02"));
     bill->DBCheckBoxQty->setChecked(true);
     TDataSetQm *D = bill->SqlDetail;
     D->Append();
-    D->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("HP001"));
+    bill->Lines.Hpbh->setText(QStringLiteral("HP001"));
     TDBGridQm *grid = bill->DBGridQm1;
     for (const char *field : {"Hpbh", "Scpc", "HpUnitName"}) {
         const int c = grid->columnOfField(QLatin1String(field));
@@ -365,19 +393,19 @@ TEST_F(StockBills, ATransfersPickersAndTheStockOfABatch)
     grid->setSelectedColumn(goods);
     grid->column(goods).onButtonClick(grid->column(goods));
     EXPECT_EQ(D->RecordCount(), 2);
-    EXPECT_EQ(D->FieldByName(QStringLiteral("Hpbh")).asString(), QStringLiteral("HP009"));
-    EXPECT_EQ(D->FieldByName(QStringLiteral("Ckbhto")).asString(), QStringLiteral("CK02"));
+    EXPECT_EQ(bill->Lines.Hpbh.text(), QStringLiteral("HP009"));
+    EXPECT_EQ(bill->Lines.Ckbhto.text(), QStringLiteral("CK02"));
     ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));
     // The batch from its picker: the stock of that batch in the sending warehouse.
     ASSERT_TRUE(pickInColumn(grid, "Scpc", &TPopSelectScpc::SqlScpc, "Scpc", "ZB7"));
-    EXPECT_EQ(D->FieldByName(QStringLiteral("Scpc")).asString(), QStringLiteral("ZB7"));
-    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 5);
+    EXPECT_EQ(bill->Lines.Scpc.text(), QStringLiteral("ZB7"));
+    EXPECT_DOUBLE_EQ(bill->Lines.S_SL.num(), 5);
     // A batch the sending warehouse does not hold keeps the quantity.
-    D->FieldByName(QStringLiteral("Scpc")).setValue(QStringLiteral("NONE"));
-    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 5);
+    bill->Lines.Scpc.set(QStringLiteral("NONE"));
+    EXPECT_DOUBLE_EQ(bill->Lines.S_SL.num(), 5);
     // The unit from its picker.
     ASSERT_TRUE(pickInColumn(grid, "HpUnitName", &TPopSelectUnit::SQLUnit, "UnitName", "箱"));
-    EXPECT_EQ(D->FieldByName(QStringLiteral("HpUnitName")).asString(), QStringLiteral("箱"));
+    EXPECT_EQ(bill->Lines.HpUnitName.text(), QStringLiteral("箱"));
     D->CancelUpdatesEx(true);
 }
 

@@ -102,18 +102,18 @@ TEST_F(PurchaseServer, AnOrderIsReceivedAndOneLineReturnedToTheSupplier)
     TDataSetQm *lines = receipt->SqlDetail;
     ASSERT_EQ(lines->RecordCount(), 2);
     ASSERT_TRUE(lines->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP002"))));
-    EXPECT_EQ(lines->FieldByName(QStringLiteral("JHOrderID")).asString(), QLatin1String(kOrderLineHP002));
-    EXPECT_EQ(lines->FieldByName(QStringLiteral("JHOrderNo")).asString(), QLatin1String(kOrder));
-    EXPECT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 10);
-    EXPECT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("D_DJ")).asFloat(), 54);
+    EXPECT_EQ(receipt->Lines.JHOrderID.text(), QLatin1String(kOrderLineHP002));
+    EXPECT_EQ(receipt->Lines.JHOrderNo.text(), QLatin1String(kOrder));
+    EXPECT_DOUBLE_EQ(receipt->Lines.S_SLUnit.num(), 10);
+    EXPECT_DOUBLE_EQ(receipt->Lines.D_DJ.num(), 54);
 
     const double stockBefore = stock("HP002"), payableBefore = payable("G001");
     receipt->QmBtnSave->click();
-    const QString receiptNo = receipt->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+    const QString receiptNo = receipt->Head.BillNo.text();
     ASSERT_TRUE(receiptNo.startsWith(QStringLiteral("JH"))) << receiptNo.toStdString() << boxes.texts.join(u'|').toStdString();
-    const double receiptAmount = receipt->SqlMaster->FieldByName(QStringLiteral("J_JEHSSUM")).asFloat();
+    const double receiptAmount = receipt->Head.J_JEHSSUM.num();
     EXPECT_DOUBLE_EQ(receiptAmount, 540 + 329.3);
-    EXPECT_DOUBLE_EQ(receipt->SqlMaster->FieldByName(QStringLiteral("J_JEWF")).asFloat(), receiptAmount);
+    EXPECT_DOUBLE_EQ(receipt->Head.J_JEWF.num(), receiptAmount);
     EXPECT_DOUBLE_EQ(stock("HP002"), stockBefore + 150);
     EXPECT_DOUBLE_EQ(payable("G001"), RoundDec(payableBefore + receiptAmount, 2));
     EXPECT_DOUBLE_EQ(orderOpen(kOrderLineHP002), 0);
@@ -133,23 +133,23 @@ TEST_F(PurchaseServer, AnOrderIsReceivedAndOneLineReturnedToTheSupplier)
     ASSERT_EQ(fromReceipt.size(), 1u);
     EXPECT_EQ(ret->LinkReceiptLines(receiptRows, fromReceipt, false), 1);
     TDataSetQm *back = ret->SqlDetail;
-    EXPECT_EQ(back->FieldByName(QStringLiteral("LinkBillNo")).asString(), receiptNo);
-    EXPECT_DOUBLE_EQ(back->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 10);
-    back->FieldByName(QStringLiteral("S_SLUnit")).setValue(1.0);
+    EXPECT_EQ(ret->Lines.LinkBillNo.text(), receiptNo);
+    EXPECT_DOUBLE_EQ(ret->Lines.S_SLUnit.num(), 10);
+    ret->Lines.S_SLUnit.set(1.0);
     back->Post();
     chooseRefundType(ret->DBComboBoxNoType, 2);
     ret->DBComboBoxNoTypeChange(ret->DBComboBoxNoType);
-    const double returned = ret->SqlMaster->FieldByName(QStringLiteral("J_JEHSSUM")).asFloat();
+    const double returned = ret->Head.J_JEHSSUM.num();
     EXPECT_DOUBLE_EQ(returned, 54);
-    EXPECT_DOUBLE_EQ(ret->SqlMaster->FieldByName(QStringLiteral("J_JEFK")).asFloat(), 0);
-    EXPECT_DOUBLE_EQ(ret->SqlMaster->FieldByName(QStringLiteral("J_JEWF")).asFloat(), 54);
+    EXPECT_DOUBLE_EQ(ret->Head.J_JEFK.num(), 0);
+    EXPECT_DOUBLE_EQ(ret->Head.J_JEWF.num(), 54);
     ret->QmBtnSave->click();
-    ASSERT_TRUE(ret->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString().startsWith(QStringLiteral("JT")))
+    ASSERT_TRUE(ret->Head.BillNo.text().startsWith(QStringLiteral("JT")))
         << boxes.texts.join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(stock("HP002"), stockBefore + 150 - 15);
     EXPECT_DOUBLE_EQ(payable("G001"), RoundDec(payableBefore + receiptAmount - returned, 2));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT S_THSL AS V FROM JHMx WHERE IdenGuid=:P1"),
-                           {back->FieldByName(QStringLiteral("LinkGuid")).asString()}),
+                           {ret->Lines.LinkGuid.text()}),
                      15);
     // The returned line keeps the receipt's supplier on the return.
     EXPECT_TRUE(ret->DBEditItembh->isReadOnly());
@@ -187,21 +187,21 @@ TEST_F(PurchaseServer, AReceiptLineRemembersTheLastPurchasePriceAndThePriceZeroR
     salestest::typeInto(receipt->DBEditItembh, QStringLiteral("G001"));
     TDataSetQm *lines = receipt->SqlDetail;
     lines->Append();
-    lines->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("HP005"));
-    lines->FieldByName(QStringLiteral("HpUnitName")).setText(QStringLiteral("箱"));
-    lines->FieldByName(QStringLiteral("S_SLUnit")).setValue(2.0);
+    receipt->Lines.Hpbh->setText(QStringLiteral("HP005"));
+    receipt->Lines.HpUnitName->setText(QStringLiteral("箱"));
+    receipt->Lines.S_SLUnit.set(2.0);
     // The newest receipt of the goods in that unit, not the oldest.
     const double newest = value(QStringLiteral("SELECT JHMx.D_DJ AS V FROM JHMx JOIN JH ON JH.IdenGuid=JHMx.BillGuid "
                                                "WHERE JHMx.Hpbh='HP005' AND JHMx.HpUnitName='箱' ORDER BY JH.NDate DESC LIMIT 1"));
-    EXPECT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("D_DJLast")).asFloat(), newest);
-    EXPECT_GT(lines->FieldByName(QStringLiteral("D_DJ")).asFloat(), 0);
+    EXPECT_DOUBLE_EQ(receipt->Lines.D_DJLast.num(), newest);
+    EXPECT_GT(receipt->Lines.D_DJ.num(), 0);
     lines->Post();
 
     receipt->QmBillJhPriceZero = true;
     lines->Append();
-    lines->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("HP001"));
-    lines->FieldByName(QStringLiteral("S_SLUnit")).setValue(1.0);
-    EXPECT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("D_DJ")).asFloat(), 0);
+    receipt->Lines.Hpbh->setText(QStringLiteral("HP001"));
+    receipt->Lines.S_SLUnit.set(1.0);
+    EXPECT_DOUBLE_EQ(receipt->Lines.D_DJ.num(), 0);
     lines->Cancel();
 }
 
@@ -447,8 +447,8 @@ TEST_F(PurchaseServer, NewReceiptLinesWithoutAnOrderFollowTheAccountsCheck)
         salestest::typeInto(receipt->DBEditItembh, QStringLiteral("G001"));
         for (const char *code : {"HP001", "HP002"}) {
             receipt->SqlDetail->Append();
-            receipt->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setText(QLatin1String(code));
-            receipt->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(1.0);
+            receipt->Lines.Hpbh->setText(QLatin1String(code));
+            receipt->Lines.S_SLUnit.set(1.0);
             receipt->SqlDetail->Post();
         }
         QString refusal;
@@ -458,12 +458,27 @@ TEST_F(PurchaseServer, NewReceiptLinesWithoutAnOrderFollowTheAccountsCheck)
             refusal = e.message();
         } catch (const ui::EAbort &) {
         }
-        EXPECT_EQ(receipt->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() != QLatin1String("NEW"), c.saved);
+        EXPECT_EQ(receipt->Head.BillNo.text() != QLatin1String("NEW"), c.saved);
         const QString shown = refusal.isEmpty() ? (boxes.texts.isEmpty() ? QString() : boxes.texts.last()) : refusal;
         EXPECT_EQ(shown, QString::fromUtf8(c.asked).trimmed());
         if (!c.saved)
             receipt->QmBtnCancel->click();
     }
+}
+
+// The receipt and the return name their columns through their tables'
+// handles: the data sets their windows open bring every column of the tables.
+TEST_F(PurchaseServer, AReceiptAndAReturnFindEveryColumnOfTheirTables)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillJH *receipt = open<TBillJH>("NBillJH", "BillJH");
+    TBillJHTH *ret = open<TBillJHTH>("NBillJHTH", "BillJHTH");
+    ASSERT_TRUE(receipt && ret);
+    EXPECT_EQ(fields::missing(receipt->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(receipt->Lines.all()), QStringList());
+    EXPECT_EQ(fields::missing(ret->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(ret->Lines.all()), QStringList());
+    EXPECT_EQ(receipt->Lines.JHOrderID.field(), receipt->SqlDetail->FindField(QStringLiteral("jhorderid")));
 }
 
 TEST_F(PurchaseServer, TheDueDateFollowsTheSuppliersTermsWhenTheBillDateChanges)
@@ -472,12 +487,11 @@ TEST_F(PurchaseServer, TheDueDateFollowsTheSuppliersTermsWhenTheBillDateChanges)
     TBillJH *receipt = open<TBillJH>("NBillJH", "BillJH");
     ASSERT_NE(receipt, nullptr);
     salestest::typeInto(receipt->DBEditItembh, QStringLiteral("G001"));
-    TDataSetQm *M = receipt->SqlMaster;
-    M->FieldByName(QStringLiteral("CheckOutType")).setValue(2);
-    M->FieldByName(QStringLiteral("CheckOutDay")).setValue(0);
-    M->FieldByName(QStringLiteral("CheckOutDate")).setValue(10);
-    M->FieldByName(QStringLiteral("NDate")).setValue(db::Variant::fromDateTime(QDateTime(QDate(2026, 3, 15), QTime(9, 30))));
-    EXPECT_EQ(M->FieldByName(QStringLiteral("FkDay")).value().toQDateTime(), QDateTime(QDate(2026, 4, 10), QTime(9, 30)));
+    receipt->Head.CheckOutType.set(2);
+    receipt->Head.CheckOutDay.set(0);
+    receipt->Head.CheckOutDate.set(10);
+    receipt->Head.NDate.set(QDateTime(QDate(2026, 3, 15), QTime(9, 30)));
+    EXPECT_EQ(receipt->Head.FkDay.dateTime(), QDateTime(QDate(2026, 4, 10), QTime(9, 30)));
 }
 
 TEST_F(PurchaseServer, AReceiptsGoodsGoOutOnTheOpenSalesDelivery)
@@ -488,12 +502,12 @@ TEST_F(PurchaseServer, AReceiptsGoodsGoOutOnTheOpenSalesDelivery)
     salestest::typeInto(receipt->DBEditItembh, QStringLiteral("G001"));
     for (const auto &[code, qty] : {std::pair{"HP001", 3.0}, std::pair{"HP002", 2.0}}) {
         receipt->SqlDetail->Append();
-        receipt->SqlDetail->FieldByName(QStringLiteral("Hpbh")).setText(QLatin1String(code));
-        receipt->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(qty);
+        receipt->Lines.Hpbh->setText(QLatin1String(code));
+        receipt->Lines.S_SLUnit.set(qty);
         receipt->SqlDetail->Post();
     }
     receipt->QmBtnSave->click();
-    ASSERT_NE(receipt->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+    ASSERT_NE(receipt->Head.BillNo.text(), QStringLiteral("NEW"));
 
     // Without a customer on the sales delivery nothing is copied.
     TBillXS *sale = openByCommand("NBillXs", "BillXS");

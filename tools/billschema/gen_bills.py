@@ -4,9 +4,11 @@ Writes server/rules/trade/070_Bills.sql (header A, lines A+"Mx", colour/size
 rows A+"Rag", serial rows A+"Sil", and the triggers that note which bills an
 apply touched), server/rules/trade/BillFamilies.inc (what a posted bill does
 to stock, linked lines and open items) and server/rules/money/MoneyRules.inc
-(what it moves on settlement accounts). Run it after changing the families
-below; the outputs are committed, and a test fails when they differ from
-what it writes (--out DIR writes them under DIR instead of the tree)."""
+(what it moves on settlement accounts) and documents/BillTables.h (each
+table's columns as field handles for the client's code). Run it after
+changing the families below; the outputs are committed, and a test fails
+when they differ from what it writes (--out DIR writes them under DIR
+instead of the tree)."""
 import argparse
 import os
 
@@ -699,7 +701,72 @@ def closed_period_sql():
     return '\n'.join(parts)
 
 
+# The handle class of a column's type (platform/db/FieldHandle.h).
+HANDLE_OF = [('nvarchar', 'Text'), ('numeric', 'Num'), ('bit', 'Flag'), ('datetime', 'Date'),
+             ('uniqueidentifier', 'Guid'), ('int', 'Int'), ('smallint', 'Int')]
+
+
+def handle_of(typ):
+    for prefix, handle in HANDLE_OF:
+        if typ.startswith(prefix):
+            return handle
+    raise ValueError('no handle for the column type ' + typ)
+
+
+def unique(cols):
+    """cols without the later spellings of a name, as table() keeps them."""
+    seen, out = set(), []
+    for c in cols:
+        if c[0].lower() not in seen:
+            seen.add(c[0].lower())
+            out.append(c)
+    return out
+
+
+def handles_struct(name, title, cols):
+    cols = unique(cols) + [col('IdenCol', 'int'), guid('IdenGuid')]
+    assert all(c[0] != name for c in cols), name
+    out = ['// %s\nstruct %s\n{\n' % (title, name)]
+    for n, t, _ in cols:
+        out.append('    fields::%s %s{"%s"};\n' % (handle_of(t), n, n))
+    names = [c[0] for c in cols]
+    rows, row = [], ''
+    for n in names:
+        if row and len(row) + len(n) + 2 > 96:
+            rows.append(row.rstrip())
+            row = ''
+        row += n + ', '
+    rows.append(row.rstrip(', '))
+    out.append('\n    // Every column, in the table\'s order.\n    auto all()\n    {\n        return std::tie(%s);\n    }\n'
+               '    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }\n};\n'
+               % '\n'.join((' ' * 24 if i else '') + r for i, r in enumerate(rows)))
+    return ''.join(out)
+
+
+def bill_fields_h():
+    """The columns of every bill table as field handles (documents/BillTables.h)."""
+    out = ['#pragma once\n', GENERATED,
+           '// Each bill table\'s columns as field handles: a window or rule names a\n'
+           '// column through its table\'s struct and binds the struct when the data\n'
+           '// set opens (Bind), so that a misspelt column fails to compile.\n\n'
+           '#include "platform/db/FieldHandle.h"\n\n#include <tuple>\n\nnamespace billtables {\n']
+    for f in FAMILIES + PRODUCTION + WAGES:
+        a, t = f['alias'], f['title']
+        out.append('\n' + handles_struct(a, '%s: header' % t, f['header']))
+        if f['lines']:
+            out.append('\n' + handles_struct(a + 'Mx', '%s: lines' % t, f['lines']))
+        if f['rag']:
+            out.append('\n' + handles_struct(a + 'Rag', '%s: colour/size rows' % t, RAG + f['rag_extra']))
+        for suffix, cols in f.get('extra', []):
+            out.append('\n' + handles_struct(a + suffix, '%s: %s rows' % (t, suffix), cols))
+        if f['sil']:
+            out.append('\n' + handles_struct(a + 'Sil', '%s: serial rows' % t, SIL[:-1] + f['sil_extra'] + SIL[-1:]))
+    out.append('\n}  // namespace billtables\n')
+    return ''.join(out)
+
+
 OUTPUTS = [
+    (('documents', 'BillTables.h'), bill_fields_h),
     (('server', 'rules', 'trade', '070_Bills.sql'), lambda: bills_sql(TRADE)),
     (('server', 'rules', 'production', '075_StockBills.sql'), lambda: bills_sql(STOCK7)),
     (('server', 'rules', 'trade', 'BillFamilies.inc'), bill_families_inc),
