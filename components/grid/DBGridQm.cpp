@@ -469,6 +469,21 @@ void TDBGridQm::keyPressEvent(QKeyEvent *event)
         return;
     }
     db::DataSet *ds = dataSet();
+    if (key == Qt::Key_Up && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) && ds
+        && ds->Active() && isEditing(*ds) && currentIndex().row() <= 0) {
+        // Up leaves the row even where there is no row above it (the first
+        // record of an empty list): the row is posted and the data set's
+        // scroll steps run (a list saves it), though the cursor stays.
+        event->accept();
+        if (editorMode() && editorModified() && !writeEditor())
+            return;
+        try {
+            ds->Prior();
+        } catch (const std::exception &e) {
+            showEditFailure(QString::fromUtf8(e.what()));
+        }
+        return;
+    }
     const bool typing = !event->text().isEmpty() && event->text().at(0).isPrint()
                         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if ((typing || key == Qt::Key_F2) && ds && ds->Active() && ds->IsEmpty() && ds->State() == db::DataSetState::Browse
