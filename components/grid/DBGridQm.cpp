@@ -9,6 +9,7 @@
 #include "platform/grid/GridHeader.h"
 #include "platform/grid/GridModel.h"
 #include "platform/ui/FormUtils.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QScopeGuard>
 #include <QAction>
@@ -480,7 +481,11 @@ void TDBGridQm::keyPressEvent(QKeyEvent *event)
         try {
             ds->Prior();
         } catch (const std::exception &e) {
-            showEditFailure(QString::fromUtf8(e.what()));
+            // Refused as a row change is: to the grid's listeners, else in a box.
+            const QString message = QString::fromUtf8(e.what());
+            emit editFailed(message);
+            if (receivers(SIGNAL(editFailed(QString))) == 0)
+                ui::messageBox({message, window()->windowTitle(), ui::MB_OK | ui::MB_ICONERROR, {}});
         }
         return;
     }

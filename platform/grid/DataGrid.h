@@ -185,8 +185,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // A refused edit: to the listeners of editFailed, or in a box when none listens.
-    void showEditFailure(const QString &message);
 
 private:
     friend class GridDelegate;
@@ -228,6 +226,7 @@ private:
     void releaseLayout();
     void layoutStrips();
     void updateFrozenView();
+    void showEditFailure(const QString &message);
 
     GridModel *m_model;
     GridHeader *m_header;
