@@ -3,8 +3,8 @@
 // dialog, or in the grid where the list is edited in place), its entries
 // typed one after the other with Enter, F8 or leaving the row saves it; the
 // server holds one new record with what was typed. Opened again in its
-// dialog and saved without a change, nothing stored changes (a look-up that
-// rewrites a field would).
+// dialog and saved without a change, or typed over in the grid with what it
+// holds, nothing stored changes (a look-up that rewrites a field would).
 
 #include "WalkSupport.h"
 
@@ -206,8 +206,26 @@ protected:
             if (!kept)
                 problem(QStringLiteral("%1 not stored in the new record").arg(QString::fromUtf8(text)));
         }
-        if (!dialogList)
+        if (!dialogList) {
+            // Typed over with what it holds and left again: nothing changes.
+            const QString guid = record.value(QStringLiteral("idenguid"));
+            if (guid.isEmpty() || !list->SqlItem->Locate(QStringLiteral("IdenGuid"), db::Variant(guid))) {
+                problem(QStringLiteral("the new record is not in the list"));
+                return;
+            }
+            list->DBGridQm1->setFocus();
+            Press(Qt::Key_Home);
+            for (const char *text : row.typed) {
+                Type(QString::fromUtf8(text));
+                Press(Qt::Key_Return);
+            }
+            list->DBGridQm1->setFocus();
+            Press(Qt::Key_Up);
+            WaitUntil([&] { return list->SqlItem->State() == db::DataSetState::Browse && list->SqlItem->ChangeCount() == 0; },
+                      10000);
+            unchanged(table, after);
             return;
+        }
 
         // Opened again and saved as it is: nothing changes.
         ran = false;
@@ -220,11 +238,18 @@ protected:
             problem(QStringLiteral("Alt+B opened no edit dialog on the new record"));
             return;
         }
+        unchanged(table, after);
+    }
+
+    // What the server holds of Table is what it held before.
+    void unchanged(const QString &table, const Snapshot &before)
+    {
         const Snapshot again = snapshot(table);
-        for (auto it = after.begin(); it != after.end(); ++it) {
+        for (auto it = before.begin(); it != before.end(); ++it) {
             const StoredRows::Row now = again.value(it.key());
             for (auto f = it->begin(); f != it->end(); ++f)
-                if (now.value(f.key()) != f.value() && f.key() != QLatin1String("timeupdate"))
+                // A save stamps who changed the record and when, nothing else.
+                if (now.value(f.key()) != f.value() && f.key() != QLatin1String("timeupdate") && f.key() != QLatin1String("userupdate"))
                     problem(QStringLiteral("saved unchanged, %1 of %2 went from '%3' to '%4'")
                                 .arg(f.key(), it->value(QStringLiteral("itembh"), it.key()), f.value(), now.value(f.key())));
         }
