@@ -46,6 +46,10 @@ QString ItemDuplicateTable(const QString &alias)
         return QStringLiteral("Hpdan");
     if (startsWith(alias, "KhVIPInfo"))
         return QStringLiteral("Khdan");
+    // The carriers are suppliers of their own kind: their codes share the
+    // suppliers' table and its key.
+    if (SameText(alias, QStringLiteral("Gysdan9")))
+        return QStringLiteral("Gysdan");
     return alias;
 }
 

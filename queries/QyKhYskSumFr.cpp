@@ -2,6 +2,7 @@
 
 #include "components/edits/QmLabel.h"
 #include "components/grid/DBGridQm.h"
+#include "components/pickers/QmLabelSearch.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsDate.h"
@@ -25,17 +26,35 @@ void TQyKhYskSum::SetupUi()
     // The second footer line carries the age bands' shares.
     DBGridQm1->setFooterRowCount(2);
     DBGridQm1->onFooterText = [this](grid::DataGrid &, int column, QString &text) { DBGridQm1GetFooterParams(column, text); };
+    // A quick search clears every condition but its own, the date with them;
+    // the balances mean nothing without their cut-off date, so the search
+    // keeps the period of the run before.
+    QmLabelSearch->OnGetWhereEx = [this](QObject *) {
+        TDataSetQm *rows = SqlQmQuery->StruFilter();
+        if (!m_range.isEmpty() && LocateFilterRow(rows, dateRow()) && FilterRowText(rows, dateRow()).trimmed().isEmpty()) {
+            rows->Edit();
+            rows->SetFieldValue(QStringLiteral("Col_Text"), db::Variant(m_range));
+            rows->Post();
+        }
+        return QString();
+    };
+}
+
+QString TQyKhYskSum::dateRow() const
+{
+    return Customers() ? QStringLiteral("KhyskFlow.NDate") : QStringLiteral("GysFkFlow.NDate");
 }
 
 void TQyKhYskSum::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *StruFilter)
 {
     TQmQuery::QmQueryExpGetCommandText(DataSet, StruFilter);
-    const QString row = Customers() ? QStringLiteral("KhyskFlow.NDate") : QStringLiteral("GysFkFlow.NDate");
+    const QString row = dateRow();
     if (!LocateFilterRow(StruFilter, row))
         return;
     const QString range = FilterRowRange(StruFilter, row).trimmed();
     if (range.isEmpty())
         RaiseMsg(QStringLiteral("@必须输入有效的日期！"));
+    m_range = range;
     DataSet->CommandText = BalanceCutOff(DataSet->CommandText, DateTimeToStrStd(ParseRangeEnd(range)));
 }
 

@@ -23,4 +23,9 @@ protected:
     void SetupUi() override;
     // Customers here; the payables' window says otherwise.
     virtual bool Customers() const { return true; }
+
+private:
+    QString dateRow() const;
+    // The period of the last run.
+    QString m_range;
 };

@@ -1,6 +1,7 @@
 #include "queries/QyXSSUMDaysFr.h"
 
 #include "components/grid/DBGridQm.h"
+#include "components/pickers/QmLabelSearch.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsDate.h"
@@ -25,6 +26,19 @@ void TQyXSSUMDays::SetupUi()
 {
     TQmQuery::SetupUi();
     QmQueryExp->OnGetLinkValue = [this](TDataSetQm *filter) { return QmQueryExpGetLinkValue(filter); };
+    // A quick search clears every condition but its own, the date range with
+    // them; the periods are columns of that range, so the search keeps the
+    // range of the run before.
+    QmLabelSearch->OnGetWhereEx = [this](QObject *) {
+        TDataSetQm *rows = SqlQmQuery->StruFilter();
+        if (!m_range.isEmpty() && LocateFilterRow(rows, QStringLiteral("XSALL.NDate"))
+            && FilterRowText(rows, QStringLiteral("XSALL.NDate")).trimmed().isEmpty()) {
+            rows->Edit();
+            rows->SetFieldValue(QStringLiteral("Col_Text"), db::Variant(m_range));
+            rows->Post();
+        }
+        return QString();
+    };
 }
 
 void TQyXSSUMDays::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *StruFilter)
@@ -39,8 +53,9 @@ void TQyXSSUMDays::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *Str
             vViewType = view.toInt();
     }
     QDate start = QDate::currentDate(), end = start;
+    QString range;
     if (LocateFilterRow(StruFilter, QStringLiteral("XSALL.NDate"))) {
-        const QString range = FilterRowRange(StruFilter, QStringLiteral("XSALL.NDate"));
+        range = FilterRowRange(StruFilter, QStringLiteral("XSALL.NDate"));
         start = ParseRangeBegin(range).date();
         end = endDay(ParseRangeEnd(range));
     }
@@ -48,6 +63,7 @@ void TQyXSSUMDays::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *Str
     const TPeriodColumns periods = PeriodColumns(start, end, vStep, vViewType);
     if (!periods.error.isEmpty())
         RaiseMsg(u'@' + periods.error);
+    m_range = range;
     FDateList = periods.dates;
     // 5.
     const QString text = ReplaceMarker(DataSet->CommandText, QStringLiteral("--CommandText1"), periods.text);

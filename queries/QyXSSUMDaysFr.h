@@ -21,4 +21,8 @@ public:
 
 protected:
     void SetupUi() override;
+
+private:
+    // The date range of the last run.
+    QString m_range;
 };

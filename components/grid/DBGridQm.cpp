@@ -9,6 +9,7 @@
 #include "platform/grid/GridHeader.h"
 #include "platform/grid/GridModel.h"
 #include "platform/ui/FormUtils.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QScopeGuard>
 #include <QAction>
@@ -469,6 +470,25 @@ void TDBGridQm::keyPressEvent(QKeyEvent *event)
         return;
     }
     db::DataSet *ds = dataSet();
+    if (key == Qt::Key_Up && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) && ds
+        && ds->Active() && isEditing(*ds) && currentIndex().row() <= 0) {
+        // Up leaves the row even where there is no row above it (the first
+        // record of an empty list): the row is posted and the data set's
+        // scroll steps run (a list saves it), though the cursor stays.
+        event->accept();
+        if (editorMode() && editorModified() && !writeEditor())
+            return;
+        try {
+            ds->Prior();
+        } catch (const std::exception &e) {
+            // Refused as a row change is: to the grid's listeners, else in a box.
+            const QString message = QString::fromUtf8(e.what());
+            emit editFailed(message);
+            if (receivers(SIGNAL(editFailed(QString))) == 0)
+                ui::messageBox({message, window()->windowTitle(), ui::MB_OK | ui::MB_ICONERROR, {}});
+        }
+        return;
+    }
     const bool typing = !event->text().isEmpty() && event->text().at(0).isPrint()
                         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if ((typing || key == Qt::Key_F2) && ds && ds->Active() && ds->IsEmpty() && ds->State() == db::DataSetState::Browse

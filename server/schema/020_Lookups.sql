@@ -388,6 +388,26 @@ CREATE TABLE Item_TransportType (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
 );
 
+-- The firm's vehicles, by plate number. Account sets made before the list
+-- had its table get its data set and columns with it.
+CREATE TABLE Item_Car (
+    ItemBh nvarchar(20) NOT NULL PRIMARY KEY,
+    ItemName nvarchar(100) NOT NULL DEFAULT '',
+    StopUse bit NOT NULL DEFAULT 0,
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid())
+);
+-- once Item_Car is new:
+INSERT INTO QmDBSetInfo (DbName, DBCaption, DBCaption1028, DBCaption1033, DBCaption1036, DBSQL)
+SELECT 'Item_Car', '车辆资料', '車輛資料', 'Vehicles', 'Véhicules', 'Select * from Item_Car'
+WHERE NOT EXISTS (SELECT 1 FROM QmDBSetInfo WHERE DbName = 'Item_Car');
+-- once Item_Car is new:
+INSERT INTO QmDBSetStru (DBName, Col_ID, Col_Name, Col_Caption, Col_Caption1028, Col_Caption1033, Col_Caption1036, Col_Width)
+SELECT * FROM (SELECT 'Item_Car', 1, 'ItemBh', '车牌号', '車牌號', 'Plate number', 'Immatriculation', 100
+               UNION ALL SELECT 'Item_Car', 2, 'ItemName', '车辆说明', '車輛說明', 'Description', 'Description', 160
+               UNION ALL SELECT 'Item_Car', 3, 'StopUse', '停用', '停用', 'Stopped', 'Arrêté', 50)
+WHERE NOT EXISTS (SELECT 1 FROM QmDBSetStru WHERE DBName = 'Item_Car');
+
 -- Storage places of goods and the names offered when goods are named.
 CREATE TABLE Item_CkStation (
     ItemBh nvarchar(50) NOT NULL PRIMARY KEY,

@@ -73,6 +73,7 @@ TEST(QmItemDataRules, ListsByNameAndClass)
     EXPECT_EQ(ItemFileDirectory(QStringLiteral("Item_Color")), QStringLiteral("Other Files\\"));
     EXPECT_EQ(ItemDuplicateTable(QStringLiteral("HpdanItemEdit5")), QStringLiteral("Hpdan"));
     EXPECT_EQ(ItemDuplicateTable(QStringLiteral("KhVIPInfo")), QStringLiteral("Khdan"));
+    EXPECT_EQ(ItemDuplicateTable(QStringLiteral("Gysdan9")), QStringLiteral("Gysdan"));
 }
 
 TEST(QmItemDataRules, DuplicateLookupAndStoppedRows)

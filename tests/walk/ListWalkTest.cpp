@@ -3,8 +3,8 @@
 // dialog, or in the grid where the list is edited in place), its entries
 // typed one after the other with Enter, F8 or leaving the row saves it; the
 // server holds one new record with what was typed. Opened again in its
-// dialog and saved without a change, nothing stored changes (a look-up that
-// rewrites a field would).
+// dialog and saved without a change, or typed over in the grid with what it
+// holds, nothing stored changes (a look-up that rewrites a field would).
 
 #include "WalkSupport.h"
 
@@ -33,7 +33,7 @@ const std::vector<ListRow> &Lists()
     static const std::vector<ListRow> rows = {
         {"Partners", "NItem_Khdan", {"KW01", "走查客户"}},
         {"Partners", "NItem_Gysdan", {"GW01", "走查供应商"}},
-        {"Partners", "NGysdan9", {"TW01", "走查运输"}, "found: saves into a table Gysdan9 that does not exist (SQL error)", "Gysdan"},
+        {"Partners", "NGysdan9", {"TW01", "走查运输"}, nullptr, "Gysdan"},
         {"Partners", "NItem_Rydan", {"YW01", "走查员工"}},
         {"Partners", "NItem_Account", {"AW01", "走查帐户"}},
         {"Partners", "NItem_Fkfs", {"FW01", "走查方式"}},
@@ -45,12 +45,12 @@ const std::vector<ListRow> &Lists()
         {"Goods", "NItem_HpBrand", {"BW01", "走查品牌"}},
         {"Goods", "NItem_CkStation", {"SW01", "走查仓位"}},
         {"Goods", "NItem_OthChang", {"OW01", "走查变动"}},
-        {"Goods", "NItem_JHType", {"走查进货"}, "found: the typed record is not stored"},
+        {"Goods", "NItem_JHType", {"走查进货"}},
         {"Goods", "NItem_XSType", {"走查出货"}},
         {"Goods", "NItem_Color", {"CW01", "走查色"}},
         {"Goods", "NItem_Size", {"ZW01", "走查码"}},
-        {"Other", "NItem_Memo", {"走查备注"}, "found: the typed record is not stored"},
-        {"Other", "NItem_Car", {"浙A12345"}, "found: the list does not open (no table Item_Car)"},
+        {"Other", "NItem_Memo", {"走查备注"}},
+        {"Other", "NItem_Car", {"浙A12345"}},
         {"Other", "NItem_TransportType", {"走查运输方式"}},
         {"Other", "NItem_PayOut", {"走查收支"}},
         {"Other", "NItem_AccAdjType", {"走查调帐"}},
@@ -60,7 +60,7 @@ const std::vector<ListRow> &Lists()
         {"Other", "NItem_WorkCenter", {"WW01", "走查中心"}},
         {"Other", "NItem_WorkGroup", {"UW01", "走查班组"}},
         {"Other", "NItem_WorkProcedure", {"PP01", "走查生产工序"}},
-        {"Other", "NItem_DryType", {"走查干燥"}, "found: the typed record is not stored"},
+        {"Other", "NItem_DryType", {"走查干燥"}},
         {"Other", "NItem_Counter", {"QW01", "走查柜组"}},
         {"Other", "NItem_Weather", {"走查天气"}},
         {"Other", "MItem_MsgTemplet", {"走查信息"}},
@@ -206,8 +206,26 @@ protected:
             if (!kept)
                 problem(QStringLiteral("%1 not stored in the new record").arg(QString::fromUtf8(text)));
         }
-        if (!dialogList)
+        if (!dialogList) {
+            // Typed over with what it holds and left again: nothing changes.
+            const QString guid = record.value(QStringLiteral("idenguid"));
+            if (guid.isEmpty() || !list->SqlItem->Locate(QStringLiteral("IdenGuid"), db::Variant(guid))) {
+                problem(QStringLiteral("the new record is not in the list"));
+                return;
+            }
+            list->DBGridQm1->setFocus();
+            Press(Qt::Key_Home);
+            for (const char *text : row.typed) {
+                Type(QString::fromUtf8(text));
+                Press(Qt::Key_Return);
+            }
+            list->DBGridQm1->setFocus();
+            Press(Qt::Key_Up);
+            WaitUntil([&] { return list->SqlItem->State() == db::DataSetState::Browse && list->SqlItem->ChangeCount() == 0; },
+                      10000);
+            unchanged(table, after);
             return;
+        }
 
         // Opened again and saved as it is: nothing changes.
         ran = false;
@@ -220,11 +238,18 @@ protected:
             problem(QStringLiteral("Alt+B opened no edit dialog on the new record"));
             return;
         }
+        unchanged(table, after);
+    }
+
+    // What the server holds of Table is what it held before.
+    void unchanged(const QString &table, const Snapshot &before)
+    {
         const Snapshot again = snapshot(table);
-        for (auto it = after.begin(); it != after.end(); ++it) {
+        for (auto it = before.begin(); it != before.end(); ++it) {
             const StoredRows::Row now = again.value(it.key());
             for (auto f = it->begin(); f != it->end(); ++f)
-                if (now.value(f.key()) != f.value() && f.key() != QLatin1String("timeupdate"))
+                // A save stamps who changed the record and when, nothing else.
+                if (now.value(f.key()) != f.value() && f.key() != QLatin1String("timeupdate") && f.key() != QLatin1String("userupdate"))
                     problem(QStringLiteral("saved unchanged, %1 of %2 went from '%3' to '%4'")
                                 .arg(f.key(), it->value(QStringLiteral("itembh"), it.key()), f.value(), now.value(f.key())));
         }

@@ -611,3 +611,39 @@ TEST(SqlUpgrade, EveryAccountSetHasItsCatalogueFilledFromItsDataSets)
     EXPECT_EQ(captionOf(*acc, "CkType", "Text"), QStringLiteral("名称"));
     EXPECT_EQ(catalogueGaps(*acc), QStringList());
 }
+
+// The vehicles list: a new account set has its table, data set and columns
+// once; an account set made before the list had a table gains all three on
+// the next start, and keeps its vehicles and its own captions afterwards.
+TEST(SqlUpgrade, AnOlderAccountSetGetsTheVehiclesListOnce)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    const auto count = [&](const char *sql) {
+        auto acc = open(dir.path());
+        return acc->selectNative(QString::fromUtf8(sql)).rows[0][0].toInt();
+    };
+    const char *sets = "SELECT count(*) FROM QmDBSetInfo WHERE DbName = 'Item_Car' AND CAST(DBSQL AS TEXT) LIKE '%Item_Car%'";
+    const char *columns = "SELECT count(*) FROM QmDBSetStru WHERE DBName = 'Item_Car'";
+    EXPECT_EQ(count(sets), 1);
+    EXPECT_EQ(count(columns), 3);
+    {
+        auto acc = open(dir.path());
+        acc->execNative(QStringLiteral("DROP TABLE Item_Car"));
+        acc->execNative(QStringLiteral("DELETE FROM QmDBSetInfo WHERE DbName = 'Item_Car'"));
+        acc->execNative(QStringLiteral("DELETE FROM QmDBSetStru WHERE DBName = 'Item_Car'"));
+    }
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    EXPECT_EQ(count(sets), 1);
+    EXPECT_EQ(count(columns), 3);
+    {
+        auto acc = open(dir.path());
+        acc->execNative(QStringLiteral("INSERT INTO Item_Car (ItemBh, ItemName) VALUES ('浙A12345', '厢式货车')"));
+        acc->execNative(QStringLiteral("UPDATE QmDBSetStru SET Col_Caption = '车牌' WHERE DBName = 'Item_Car' AND Col_Name = 'ItemBh'"));
+    }
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM Item_Car WHERE ItemBh = '浙A12345' AND ItemName = '厢式货车'"), 1);
+    EXPECT_EQ(count(columns), 3);
+    EXPECT_EQ(count("SELECT count(*) FROM QmDBSetStru WHERE DBName = 'Item_Car' AND Col_Caption = '车牌'"), 1);
+}
