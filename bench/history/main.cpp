@@ -58,6 +58,8 @@ namespace {
 
 // Bumped when the generator's account set changes, so kept ones are made anew.
 const char *const kVolumeVersion = "v2";
+// Bumped when the regular customer's set changes.
+const char *const kRegularVersion = "v3";
 constexpr int kListAllUpTo = 100000;
 
 const char *const kSteps[] = {"open a new delivery", "take its customer", "line by barcode", "line by goods code",
@@ -458,7 +460,7 @@ bool makeRegular(const QString &dir, int sales, QString *error)
 
 QString regularSetOf(int sales, QString *error)
 {
-    const QString dir = QStringLiteral("/var/tmp/lark-history/%1-regular-%2").arg(QLatin1String(kVolumeVersion)).arg(sales);
+    const QString dir = QStringLiteral("/var/tmp/lark-history/%1-regular-%2").arg(QLatin1String(kRegularVersion)).arg(sales);
     return keptSet(dir, [sales](const QString &d, QString *e) { return makeRegular(d, sales, e); }, error);
 }
 
