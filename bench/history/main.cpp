@@ -241,8 +241,39 @@ QString listAll()
     return {};
 }
 
+// The regular customer's goods in stock for every save of a run, in
+// whatever packing the delivery's line takes it: a save below zero would
+// stop at the stock warning.
+bool stockUp(const QString &dataDir, const QString &goods)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(dataDir + QStringLiteral("/LarkData.db")).constData(), &db, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return false;
+    }
+    sql::registerTsqlFunctions(db);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "UPDATE Inventory SET S_KCSL = 1000000, J_KCJE = round(1000000 * Cost_Price, 2) "
+                       "WHERE Ckbh = 'CK01' AND Hpbh = ? AND S_KCSL < 1000000",
+                       -1, &st, nullptr);
+    const QByteArray code = goods.toUtf8();
+    sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+    const bool ok = st && sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return ok;
+}
+
 int runRegularChild(const QString &dataDir, int rounds)
 {
+    QFile kept(dataDir + QStringLiteral("/.goods"));
+    const QString goods = kept.open(QIODevice::ReadOnly) ? QString::fromUtf8(kept.readAll()).trimmed() : QString();
+    if (goods.isEmpty() || !stockUp(dataDir, goods)) {
+        std::printf("ERROR\tthe set names no goods to stock\n");
+        return 1;
+    }
     larktest::LarkServerProcess server(dataDir);
     if (const QString error = server.start(); !error.isEmpty()) {
         std::printf("ERROR\t%s\n", qPrintable(error));
@@ -250,9 +281,7 @@ int runRegularChild(const QString &dataDir, int rounds)
     }
     const auto layer = std::make_unique<TQmDataLayer>();
     TSysData *session = LoginSalesClerk(server.tcpPort());
-    QFile kept(dataDir + QStringLiteral("/.goods"));
-    const QString goods = kept.open(QIODevice::ReadOnly) ? QString::fromUtf8(kept.readAll()).trimmed() : QString();
-    QString error = goods.isEmpty() ? QStringLiteral("the set names no goods") : QString();
+    QString error;
     for (int round = 0; round < rounds && error.isEmpty(); ++round) {
         try {
             error = walkRegular(goods);
