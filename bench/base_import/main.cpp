@@ -1,7 +1,8 @@
 // A goods workbook imported end to end: the sheet read, every row staged by
 // the import rules (keys, barcodes, defaults, search codes), the one apply
-// over loopback to the real larksrv and its unit rows, against Python's
-// openpyxl only reading the same workbook, in the same run.
+// over loopback to the real larksrv and its unit rows, against a plain C
+// reader of the same workbook in this process (libzip inflating the sheet
+// and its shared texts, expat parsing them, every cell's text kept), warm.
 // `bench_base_import [rows]`: 100,000 rows unless given (500 in the quick run).
 
 #include "../BenchClient.h"
@@ -16,13 +17,19 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <expat.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -50,24 +57,114 @@ void writeBook(const QString &path, int rows)
     workbook_close(wb);
 }
 
-double openpyxlSeconds(const QString &file, int rows)
+// The simplest fast C reader of the workbook: each part inflated whole by
+// libzip and parsed by expat; shared texts looked up by index; every cell
+// of every row kept as its text. Answers the data rows read, -1 on failure.
+struct CReader {
+    std::vector<std::string> shared;
+    std::vector<std::vector<std::string>> rows;
+    std::string text;
+    bool inText = false, inValue = false, sharedCell = false, inSharedItem = false;
+};
+
+bool readPart(zip_t *z, const char *name, std::string *into)
 {
-    const QString script = QStringLiteral(
-        "import sys, time, openpyxl\n"
-        "t = time.perf_counter()\n"
-        "wb = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
-        "rows = [r for r in wb.worksheets[0].iter_rows(values_only=True)]\n"
-        "print(len(rows) - 1, time.perf_counter() - t)\n");
-    QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
-    if (!py.waitForFinished(600000) || py.exitCode() != 0) {
-        std::fprintf(stderr, "openpyxl failed: %s\n", py.readAllStandardError().constData());
+    zip_stat_t st;
+    if (zip_stat(z, name, 0, &st) != 0)
+        return false;
+    zip_file_t *f = zip_fopen(z, name, 0);
+    if (!f)
+        return false;
+    into->resize(size_t(st.size));
+    const zip_int64_t n = zip_fread(f, into->data(), st.size);
+    zip_fclose(f);
+    return n == zip_int64_t(st.size);
+}
+
+bool parse(const std::string &xml, CReader *r, XML_StartElementHandler start, XML_EndElementHandler end)
+{
+    XML_Parser p = XML_ParserCreate("UTF-8");
+    XML_SetUserData(p, r);
+    XML_SetElementHandler(p, start, end);
+    XML_SetCharacterDataHandler(p, [](void *data, const XML_Char *s, int len) {
+        auto *r = static_cast<CReader *>(data);
+        if (r->inText || r->inValue)
+            r->text.append(s, size_t(len));
+    });
+    const bool ok = XML_Parse(p, xml.data(), int(xml.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(p);
+    return ok;
+}
+
+int readWithC(const QString &file)
+{
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &error);
+    if (!z)
         return -1;
+    CReader r;
+    std::string xml;
+    bool ok = readPart(z, "xl/sharedStrings.xml", &xml)
+              && parse(xml, &r,
+                       [](void *data, const XML_Char *name, const XML_Char **) {
+                           auto *r = static_cast<CReader *>(data);
+                           if (std::strcmp(name, "si") == 0)
+                               r->text.clear();
+                           else if (std::strcmp(name, "t") == 0)
+                               r->inText = true;
+                       },
+                       [](void *data, const XML_Char *name) {
+                           auto *r = static_cast<CReader *>(data);
+                           if (std::strcmp(name, "t") == 0)
+                               r->inText = false;
+                           else if (std::strcmp(name, "si") == 0)
+                               r->shared.push_back(r->text);
+                       });
+    ok = ok && readPart(z, "xl/worksheets/sheet1.xml", &xml)
+         && parse(xml, &r,
+                  [](void *data, const XML_Char *name, const XML_Char **attrs) {
+                      auto *r = static_cast<CReader *>(data);
+                      if (std::strcmp(name, "row") == 0) {
+                          r->rows.emplace_back();
+                      } else if (std::strcmp(name, "c") == 0) {
+                          r->sharedCell = false;
+                          for (int i = 0; attrs[i]; i += 2)
+                              if (std::strcmp(attrs[i], "t") == 0 && std::strcmp(attrs[i + 1], "s") == 0)
+                                  r->sharedCell = true;
+                      } else if (std::strcmp(name, "v") == 0) {
+                          r->inValue = true;
+                          r->text.clear();
+                      }
+                  },
+                  [](void *data, const XML_Char *name) {
+                      auto *r = static_cast<CReader *>(data);
+                      if (std::strcmp(name, "v") != 0)
+                          return;
+                      r->inValue = false;
+                      if (!r->sharedCell)
+                          r->rows.back().push_back(r->text);
+                      else if (const size_t i = std::strtoul(r->text.c_str(), nullptr, 10); i < r->shared.size())
+                          r->rows.back().push_back(r->shared[i]);
+                  });
+    zip_close(z);
+    return ok ? int(r.rows.size()) - 1 : -1;
+}
+
+// The C reader's seconds, the median of five after one unmeasured read.
+double cReaderSeconds(const QString &file, int rows)
+{
+    if (readWithC(file) != rows)
+        return -1;
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        if (readWithC(file) != rows)
+            return -1;
+        runs.push_back(double(t.nsecsElapsed()) / 1e9);
     }
-    const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).split(u' ');
-    if (out.value(0).toInt() != rows)
-        return -1;
-    return out.value(1).trimmed().toDouble();
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
 }
 
 }  // namespace
@@ -119,12 +216,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%d goods stored of %d, %zu problems\n", stored, rows, staging->Problems.size());
         return 1;
     }
-    const double theirs = openpyxlSeconds(file, rows);
-    if (theirs <= 0)
+    const double theirs = cReaderSeconds(file, rows);
+    if (theirs <= 0) {
+        std::fprintf(stderr, "the C reader did not read the %d rows\n", rows);
         return 1;
+    }
     std::printf("import of %d goods rows: read %.2f s, staged %.2f s, applied %.2f s, total %.2f s\n", rows, read,
                 staged - read, ours - staged, ours);
-    std::printf("openpyxl reading the same workbook (read-only mode): %.2f s\n", theirs);
+    std::printf("a C reader (libzip, expat) reading the same workbook in process: %.3f s\n", theirs);
     std::printf("ratio: %.2f\n", ours / theirs);
     return 0;
 }

@@ -1,11 +1,9 @@
 // Lays out and writes to PDF 1,000 barcode labels (EAN-13, name, price) with
-// our report engine, against libzint alone rendering the same 1,000 barcodes
-// in memory, in the same run: as vectors (ZBarcode_Buffer_Vector) and as
-// bitmaps (ZBarcode_Buffer). The ratio is taken to the bitmaps; the one to
-// the vectors, which libzint only lists without drawing, is printed beside it.
-// Labels repeat their codes as a label run does (one label per unit in
-// stock, here 300 goods); the same run with every code different is printed
-// beside it.
+// our report engine, every code different, against libzint alone rendering
+// the same 1,000 barcodes in memory as vectors (ZBarcode_Buffer_Vector), the
+// fastest it offers, in the same run. Printed beside it: the same labels
+// repeating their codes as a label run of stock does (here 300 goods), and
+// libzint's bitmaps.
 #include "../BenchQuick.h"
 #include "platform/report/ReportRenderer.h"
 #include "platform/report/ReportTestSupport.h"
@@ -120,19 +118,24 @@ int main()
     fillLabels(unique, kLabels);
     QTemporaryDir dir;
     std::vector<double> ours, ourUnique, vectors, bitmaps;
+    // One unmeasured round, so that neither side pays for its first use.
+    {
+        int warm = 0;
+        printLabels(unique, dir.filePath(QStringLiteral("warm.pdf")), &warm);
+        zintAlone(unique.codes, true);
+    }
     int pages = 0;
     for (int run = 0; run < kRuns; ++run) {
         ours.push_back(printLabels(repeated, dir.filePath(QStringLiteral("labels.pdf")), &pages));
-        vectors.push_back(zintAlone(repeated.codes, true));
-        bitmaps.push_back(zintAlone(repeated.codes, false));
+        vectors.push_back(zintAlone(unique.codes, true));
+        bitmaps.push_back(zintAlone(unique.codes, false));
         ourUnique.push_back(printLabels(unique, dir.filePath(QStringLiteral("unique.pdf")), &pages));
     }
     const double o = median(ours), u = median(ourUnique), v = median(vectors), b = median(bitmaps);
-    const double baseline = b;
     std::printf("labels: %d, pages: %d\n", kLabels, pages);
-    std::printf("report engine labels to PDF: %.1f ms (every code different: %.1f ms, ratio %.2f)\n", o / 1e6, u / 1e6, u / baseline);
-    std::printf("libzint alone, the same barcodes in memory: bitmaps %.1f ms, vectors %.1f ms (ratio to the vectors %.2f)\n", b / 1e6,
-                v / 1e6, o / v);
-    std::printf("ratio: %.2f\n", o / baseline);
+    std::printf("report engine labels to PDF, every code different: %.1f ms (codes repeated: %.1f ms, ratio %.2f)\n", u / 1e6,
+                o / 1e6, o / v);
+    std::printf("libzint alone, the same barcodes in memory: vectors %.1f ms (bitmaps %.1f ms)\n", v / 1e6, b / 1e6);
+    std::printf("ratio: %.2f\n", u / v);
     return 0;
 }

@@ -1,8 +1,9 @@
 // The larksrv program under many users: 20 clients each saving bills of 10
 // lines for 10 seconds while one more runs a long report, and a 22nd asking
 // the server's date meanwhile. Prints the bills saved per second, the p99 of a
-// save and of GetDate under that load; the ratio is GetDate's p99 under load
-// over its p99 on the idle server, measured first in the same run.
+// save, and GetDate's median and p99 under that load over the same on the
+// idle server, measured first in the same run over as many calls; the ratio
+// is the larger of the two.
 #include "../BenchQuick.h"
 #include "platform/db/DataPacket.h"
 #include "platform/remote/Channel.h"
@@ -29,7 +30,8 @@ namespace {
 const int kSavers = BenchSize(20, 3);
 constexpr int kLinesPerBill = 10;
 const int kLoadSeconds = BenchSize(10, 1);
-const int kIdleCalls = BenchSize(2000, 100);
+// A sub-millisecond call's p99 is steady only over thousands of calls.
+const int kIdleCalls = BenchSize(5000, 200);
 // The report that loads the server beside the savers crosses three copies of Nums.
 const int kNums = BenchSize(1000, 100);
 // Between two GetDate calls of the 22nd client.
@@ -41,6 +43,14 @@ double p99(std::vector<double> v)
         return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(double(v.size()) * 0.99))];
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 double msSince(const QElapsedTimer &t)
@@ -220,15 +230,20 @@ int main(int argc, char *argv[])
     std::vector<double> allSaves;
     for (const auto &s : saves)
         allSaves.insert(allSaves.end(), s.begin(), s.end());
-    const double idleP99 = p99(idle);
-    const double loadedP99 = p99(loaded);
+    const double idleP99 = p99(idle), loadedP99 = p99(loaded);
+    const double idleMedian = median(idle), loadedMedian = median(loaded);
+    const double medianRatio = idleMedian > 0 ? loadedMedian / idleMedian : 0;
+    const double p99Ratio = idleP99 > 0 ? loadedP99 / idleP99 : 0;
     out << kSavers << " clients saving bills of " << kLinesPerBill << " lines for " << kLoadSeconds
         << " s beside a long report (" << reports << " run), larksrv over loopback TCP\n";
     out << "bills saved: " << allSaves.size() << " (" << double(allSaves.size()) / seconds << " per second), "
         << failures << " failed\n";
     out << "save p99: " << p99(allSaves) << " ms\n";
-    out << "GetDate p99 idle: " << idleP99 << " ms (" << idle.size() << " calls), under load: " << loadedP99 << " ms ("
-        << loaded.size() << " calls)\n";
-    out << "ratio: " << (idleP99 > 0 ? loadedP99 / idleP99 : 0) << '\n';
+    out << "GetDate idle (" << idle.size() << " calls): median " << idleMedian << " ms, p99 " << idleP99 << " ms\n";
+    out << "GetDate under load (" << loaded.size() << " calls): median " << loadedMedian << " ms, p99 " << loadedP99
+        << " ms\n";
+    out << "ratio (median): " << medianRatio << '\n';
+    out << "ratio (p99): " << p99Ratio << '\n';
+    out << "ratio: " << std::max(medianRatio, p99Ratio) << '\n';
     return failures == 0 ? 0 : 1;
 }

@@ -260,11 +260,18 @@ int main(int argc, char *argv[])
     try {
         // The baseline: what the server does for AS_GetRecords, from the
         // statement to the encoded packet.
+        // It reads through one engine kept open, as the server's is, warmed
+        // by a first unmeasured read of each statement.
+        sql::SqlEngine engine(data);
+        auto account = engine.account(QStringLiteral("LarkData"));
+        {
+            int rows = 0;
+            account->getRecordsEncoded(QString::fromLatin1(kQuery), {}, -1, {}, &rows);
+            account->getRecordsEncoded(QString::fromLatin1(kWideQuery), {}, -1, {}, &rows);
+        }
         std::vector<double> baseline;
         qint64 packetBytes = 0;
         auto serverRead = [&] {
-            sql::SqlEngine engine(data);
-            auto account = engine.account(QStringLiteral("LarkData"));
             int rows = 0;
             QElapsedTimer t;
             t.start();
@@ -309,8 +316,6 @@ int main(int argc, char *argv[])
         grid.resize(1000, 600);
         std::vector<double> wideBase, wide;
         for (int run = 0; run < kRuns; ++run) {
-            sql::SqlEngine engine(data);
-            auto account = engine.account(QStringLiteral("LarkData"));
             int rows = 0;
             QElapsedTimer t;
             t.start();

@@ -101,10 +101,16 @@ int main(int argc, char *argv[])
     return RunQueryWindowBench(argc, argv, prepare, [](const QString &data) {
         const QString sql = selectText();
         std::vector<double> baseline, window, shown;
+        // The baseline reads through one engine kept open, as the server's
+        // is, warmed by a first unmeasured read.
+        sql::SqlEngine engine(data);
+        auto account = engine.account(QStringLiteral("LarkData"));
+        {
+            int rows = 0;
+            account->getRecordsEncoded(sql, {}, -1, {}, &rows);
+        }
         for (int run = 0; run < kRuns; ++run) {
             {
-                sql::SqlEngine engine(data);
-                auto account = engine.account(QStringLiteral("LarkData"));
                 int rows = 0;
                 QElapsedTimer t;
                 t.start();

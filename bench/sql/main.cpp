@@ -188,9 +188,14 @@ int main(int argc, char *argv[])
                  {QStringLiteral("Params"), Value::variant(Value::null())},
                  {QStringLiteral("OwnerData"), Value::variant(Value::null())}});
 
+    // Opened as the server opens an account set, with its page cache and
+    // settings, so that only the reading differs.
     sqlite3 *raw = nullptr;
     sqlite3_open_v2(QFile::encodeName(dataDir + QStringLiteral("/LarkData.db")).constData(), &raw,
-                    SQLITE_OPEN_READONLY, nullptr);
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA recursive_triggers=ON; "
+                      "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;",
+                 nullptr, nullptr, nullptr);
 
     std::vector<double> rawMs, callMs, totalMs;
     qint64 bytes = 0;

@@ -132,11 +132,17 @@ int main(int argc, char *argv[])
         }
         const QString generated = summary->SqlQmQuery->CommandText;
         std::vector<double> direct, window, read, detail;
-        int shown = 0, stepped = 0;
+        int shown = 0, stepped = 0, detailRows = 0, readRows = 0;
+        // The baselines read through one engine kept open, as the server's is,
+        // warmed by a first unmeasured read: the page cache is as warm for
+        // them as for the server.
+        sql::SqlEngine engine(data);
+        auto account = engine.account(QStringLiteral("LarkData"));
+        const QString stored = GetSQLValue(QStringLiteral("SELECT DBSql FROM QmDBSetInfo WHERE DBName='vInventoryMx'"), {}, QString()).toString();
+        runDirect(*account, generated);
+        account->getRecordsEncoded(stored, {}, -1, {}, &readRows);
         for (int run = 0; run < kRuns; ++run) {
             {
-                sql::SqlEngine engine(data);
-                auto account = engine.account(QStringLiteral("LarkData"));
                 QElapsedTimer t;
                 t.start();
                 stepped = runDirect(*account, generated);
@@ -146,34 +152,36 @@ int main(int argc, char *argv[])
                 QElapsedTimer t;
                 t.start();
                 summary->QmQueryExp->DoExecute(nullptr);
+                // Timed until every row has arrived, not only the first blocks.
+                summary->SqlQmQuery->WaitForRows();
                 window.push_back(double(t.nsecsElapsed()) / 1e6);
                 shown = summary->SqlQmQuery->RecordCount();
             }
             {
-                sql::SqlEngine engine(data);
-                auto account = engine.account(QStringLiteral("LarkData"));
-                const QString stored = GetSQLValue(QStringLiteral("SELECT DBSql FROM QmDBSetInfo WHERE DBName='vInventoryMx'"), {}, QString()).toString();
-                int rows = 0;
                 QElapsedTimer t;
                 t.start();
-                account->getRecordsEncoded(stored, {}, -1, {}, &rows);
+                account->getRecordsEncoded(stored, {}, -1, {}, &readRows);
                 read.push_back(double(t.nsecsElapsed()) / 1e6);
             }
             {
                 QElapsedTimer t;
                 t.start();
                 auto *stock = qobject_cast<TQmQuery *>(QmQueryByName(QStringLiteral("vInventoryMx"), nullptr, 0));
-                detail.push_back(double(t.nsecsElapsed()) / 1e6);
                 if (!stock || !stock->SqlQmQuery->Active()) {
                     std::fprintf(stderr, "the stock detail did not open\n");
                     return 1;
                 }
+                stock->SqlQmQuery->WaitForRows();
+                detail.push_back(double(t.nsecsElapsed()) / 1e6);
+                detailRows = stock->SqlQmQuery->RecordCount();
                 stock->Free();
                 QApplication::processEvents();
             }
         }
         if (shown != stepped)
             std::fprintf(stderr, "the window showed %d rows, SQLite stepped %d\n", shown, stepped);
+        if (detailRows != readRows)
+            std::fprintf(stderr, "the stock detail showed %d rows, the server's read gave %d\n", detailRows, readRows);
         summary->Free();
         const Stats d = stats(direct), w = stats(window), r = stats(read), o = stats(detail);
         std::printf("summary rows: %d\n", shown);

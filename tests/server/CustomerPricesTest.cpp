@@ -68,3 +68,39 @@ TEST_F(CustomerPrices, FollowTheLatestPostedDelivery)
     c.remove(m);
     EXPECT_EQ(priceRow(c, "TM01"), QString());
 }
+
+// The latest price is the delivery of the latest date, and of those the one
+// posted last: a delivery taken back and posted again, or moved to another
+// day, takes its place by its new posting and date; one taken back gives
+// the place to the one before.
+TEST_F(CustomerPrices, TheLatestDeliveryAsDeliveriesComeGoAndMove)
+{
+    BillClient c(port);
+    c.execute(QStringLiteral("UPDATE HpdanUnit SET D_SJ0 = 0 WHERE UnitName = '个' AND HPIdenGuid = "
+                             "'{0A000000-0000-0000-0000-0000000000D1}'"));
+    c.execute(QStringLiteral("DELETE FROM Price_Kh WHERE ItemBh = 'TK01' AND Hpbh = 'TP01'"));
+    Bill a = saleAt(2, "TP01", 10), b = saleAt(4, "TP01", 11), d = saleAt(4, "TP01", 12);
+    const auto day = [](int n) { return db::Variant::fromDate(QDate(2026, 12, n)); };
+    const struct {
+        const char *step;
+        std::function<void()> act;
+        const char *price;
+    } steps[] = {
+        {"2 Dec at 10", [&] { c.save(a); }, "10/0"},
+        {"4 Dec at 11", [&] { c.save(b); }, "11/0"},
+        {"4 Dec at 12, saved later", [&] { c.save(d); }, "12/0"},
+        {"the 12 unposted", [&] { c.editHeader(d, {{"ISOK", false}}); }, "11/0"},
+        {"the 12 posted again", [&] { c.editHeader(d, {{"ISOK", true}}); }, "12/0"},
+        {"the 11 unposted", [&] { c.editHeader(b, {{"ISOK", false}}); }, "12/0"},
+        {"the 11 posted again, after the 12", [&] { c.editHeader(b, {{"ISOK", true}}); }, "11/0"},
+        {"the 10 moved to 6 Dec", [&] { c.editHeader(a, {{"NDate", day(6)}}); }, "10/0"},
+        {"the 10 moved back to 1 Dec", [&] { c.editHeader(a, {{"NDate", day(1)}}); }, "11/0"},
+        {"the 11 voided", [&] { c.voidBill(b); }, "12/0"},
+        {"the 12 deleted", [&] { c.remove(d); }, "10/0"},
+        {"the 10 deleted", [&] { c.remove(a); }, ""},
+    };
+    for (const auto &s : steps) {
+        ASSERT_EQ(larktest::failureMessage(s.act), QString()) << s.step;
+        EXPECT_EQ(priceRow(c, "TP01"), QLatin1String(s.price)) << s.step;
+    }
+}

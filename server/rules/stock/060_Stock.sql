@@ -174,7 +174,9 @@ END;
 -- The server's own: what posting did to each bill, so that un-posting undoes
 -- exactly that. Kind: I stock, R colour/size stock, S serial, O executed
 -- quantity of a linked line, A open item of the bill, K settlement of an open
--- item, B the bill itself (written whenever it posts, whatever else it moves).
+-- item, B the bill itself (written whenever it posts, whatever else it moves),
+-- P a customer's price on a delivery, dated by the delivery (SaleDate, so that
+-- the latest price is read from an index without visiting the deliveries).
 CREATE TABLE lark_posting (
     BillGuid nvarchar(38) NOT NULL,
     Kind nvarchar(1) NOT NULL,
@@ -191,15 +193,14 @@ CREATE TABLE lark_posting (
     Amount2 numeric(18,2) NOT NULL DEFAULT 0,
     Flag int NOT NULL DEFAULT 0,
     -- The line of the bill the step posts ('' for the bill's own steps).
-    LineGuid nvarchar(38) NOT NULL DEFAULT ''
+    LineGuid nvarchar(38) NOT NULL DEFAULT '',
+    SaleDate nvarchar(30)
 );
 CREATE INDEX lark_posting_Bill ON lark_posting (BillGuid);
 -- The bills that have posted (each posting's own step, of kind B).
 CREATE INDEX lark_posting_Posted ON lark_posting (BillGuid) WHERE Kind = 'B';
 -- once lark_posting_Posted is new:
 INSERT INTO lark_posting (BillGuid, Kind) SELECT BillGuid, 'B' FROM lark_posting GROUP BY BillGuid;
--- The sales prices a customer was last given (steps of kind P).
-CREATE INDEX lark_posting_Price ON lark_posting (Target, Hpbh, Scpc) WHERE Kind = 'P';
 
 -- Bills whose rows an apply touched, posted again at its end.
 CREATE TABLE lark_touched_bills (

@@ -116,6 +116,7 @@ struct Entry {
     double qty = 0, amount = 0, amount2 = 0;
     int flag = 0;
     QString line;  // the bill's line the step posts; empty for the bill's own
+    QString date;  // a price step's delivery date
     bool operator==(const Entry &) const = default;
 };
 
@@ -449,8 +450,8 @@ void Poster::journal(const QString &bill, const char *kind, const QString &targe
 namespace {
 
 const char *const kJournalColumns =
-    "Kind, Target, Ckbh, Hpbh, Scpc, Scpc2, ColorBh, SizeBh, LinkGuid, Qty, Amount, Amount2, Flag, LineGuid";
-constexpr int kJournalWidth = 14;
+    "Kind, Target, Ckbh, Hpbh, Scpc, Scpc2, ColorBh, SizeBh, LinkGuid, Qty, Amount, Amount2, Flag, LineGuid, SaleDate";
+constexpr int kJournalWidth = 15;
 
 void bindEntry(sqlite3_stmt *s, int first, const Entry &e)
 {
@@ -466,9 +467,13 @@ void bindEntry(sqlite3_stmt *s, int first, const Entry &e)
     sqlite3_bind_double(s, i++, e.amount2);
     sqlite3_bind_int(s, i++, e.flag);
     if (e.line.isEmpty())
-        sqlite3_bind_text(s, i, "", 0, SQLITE_STATIC);
+        sqlite3_bind_text(s, i++, "", 0, SQLITE_STATIC);
     else
-        sqlite3_bind_text16(s, i, e.line.utf16(), int(e.line.size() * 2), SQLITE_TRANSIENT);
+        sqlite3_bind_text16(s, i++, e.line.utf16(), int(e.line.size() * 2), SQLITE_TRANSIENT);
+    if (e.date.isEmpty())
+        sqlite3_bind_null(s, i);
+    else
+        sqlite3_bind_text16(s, i, e.date.utf16(), int(e.date.size() * 2), SQLITE_TRANSIENT);
 }
 
 }  // namespace
@@ -479,9 +484,9 @@ void bindEntry(sqlite3_stmt *s, int first, const Entry &e)
 // order, as if all had been written again.
 void Poster::writeJournal(const QString &bill, const Journal &j)
 {
-    static const QString update = QStringLiteral("UPDATE lark_posting SET (%1) = (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                                 "WHERE rowid = ?")
-                                      .arg(QLatin1String(kJournalColumns));
+    static const QString update = QStringLiteral("UPDATE lark_posting SET (%1) = (%2) WHERE rowid = ?")
+                                      .arg(QLatin1String(kJournalColumns),
+                                           QStringList(kJournalWidth, QStringLiteral("?")).join(QStringLiteral(", ")));
     const size_t same = std::min(j.before.size(), j.now.size());
     for (size_t i = 0; i < same; ++i) {
         if (j.before[i].second == j.now[i])
@@ -501,8 +506,9 @@ void Poster::writeJournal(const QString &bill, const Journal &j)
         QString &sql = m_insertSql[n];
         if (sql.isEmpty()) {
             QStringList rows;
+            const QString row = u'(' + QStringList(kJournalWidth + 1, QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
             for (size_t k = 0; k < n; ++k)
-                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                rows << row;
             sql = QStringLiteral("INSERT INTO lark_posting (BillGuid, %1) VALUES %2")
                       .arg(QLatin1String(kJournalColumns), rows.join(QStringLiteral(", ")));
         }
@@ -573,10 +579,12 @@ void Poster::unpost(const QString &billGuid)
                                        {text(billGuid)});
         // A long bill's steps repeat their texts (kind, warehouse, the line of
         // its several steps) from one row to the next: those share one string.
-        std::string was[15];
-        QString wasText[15];
+        std::string was[16];
+        QString wasText[16];
         auto textAt = [&](int i) {
             const char *at = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+            if (!at)
+                return QString();
             const size_t n = size_t(sqlite3_column_bytes(s, i));
             if (was[i].size() != n || was[i].compare(0, n, at, n) != 0) {
                 was[i].assign(at, n);
@@ -588,7 +596,7 @@ void Poster::unpost(const QString &billGuid)
             journal.before.push_back({sqlite3_column_int64(s, 0),
                                       {textAt(1), textAt(2), textAt(3), textAt(4), textAt(5), textAt(6), textAt(7), textAt(8),
                                        textAt(9), sqlite3_column_double(s, 10), sqlite3_column_double(s, 11),
-                                       sqlite3_column_double(s, 12), sqlite3_column_int(s, 13), textAt(14)}});
+                                       sqlite3_column_double(s, 12), sqlite3_column_int(s, 13), textAt(14), textAt(15)}});
     }
     const bool byLines = m_changed && m_changed->bill.compare(billGuid, Qt::CaseInsensitive) == 0;
     if (byLines) {
@@ -1766,6 +1774,7 @@ void Poster::trackPrices(const QString &bill, const Row &h, const std::vector<Ro
     const QString customer = h.text("ItemBh");
     if (customer.isEmpty())
         return;
+    const QString date = h.value("NDate").toString();
     for (const Row &l : lines) {
         const QString hpbh = l.text("Hpbh");
         if (hpbh.isEmpty() || l.integer("Gifts") != 0 || isZero(l.number("D_DJ")))
@@ -1774,6 +1783,7 @@ void Poster::trackPrices(const QString &bill, const Row &h, const std::vector<Ro
         m_line = l.text("IdenGuid");
         journal(bill, "P", customer, QString(), hpbh, unit, QString(), QString(), QString(), QString(), 0,
                 l.number("D_DJ"), l.number("D_DJTax"), 0);
+        m_journals[bill].now.back().date = date;
         m_line.clear();
         m_priceKeys.insert({customer, hpbh, unit});
     }
@@ -1786,10 +1796,10 @@ void Poster::settlePrices()
 {
     for (const auto &[customer, hpbh, unit] : m_priceKeys) {
         const std::vector<db::Variant> key{text(customer), text(hpbh), text(unit)};
-        const auto last = m_db.row(QStringLiteral("SELECT p.Amount, p.Amount2, x.NDate FROM lark_posting p "
-                                                  "JOIN XS x ON x.IdenGuid = p.BillGuid "
-                                                  "WHERE p.Kind = 'P' AND p.Target = ? AND p.Hpbh = ? AND p.Scpc = ? "
-                                                  "ORDER BY x.NDate DESC, p.rowid DESC LIMIT 1"),
+        // One seek of lark_posting_LastPrice, however many deliveries there were.
+        const auto last = m_db.row(QStringLiteral("SELECT Amount, Amount2, SaleDate AS NDate FROM lark_posting "
+                                                  "WHERE Kind = 'P' AND Target = ? AND Hpbh = ? AND Scpc = ? "
+                                                  "ORDER BY SaleDate COLLATE LARKDATE DESC, rowid DESC LIMIT 1"),
                                    key);
         const auto now = m_db.row(QStringLiteral("SELECT D_Price, D_PriceTax, D_PriceCurr FROM Price_Kh "
                                                  "WHERE ItemBh = ? AND Hpbh = ? AND HpUnitName = ?"),

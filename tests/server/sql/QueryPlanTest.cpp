@@ -192,10 +192,10 @@ TEST_F(QueryPlans, LineEntryReadsNoHistoryWhole)
     });
 }
 
-TEST_F(QueryPlans, SavingADeliveryReadsNoHistoryWhole)
+// Saves a delivery of one line of the goods to the volume's first customer;
+// answers its number.
+QString saveDelivery(sql::AccountSet &acc, const QString &code, const QString &bill, const QString &line)
 {
-    const Sample s = sample(*account);
-    const QString bill = QStringLiteral("{B0400000-0000-0000-0000-000000000001}");
     sql::DeltaToApply header;
     header.dataAlias = QStringLiteral("XS");
     header.commandText = QStringLiteral("SELECT * FROM XS WHERE IdenGuid=:P1");
@@ -214,17 +214,63 @@ TEST_F(QueryPlans, SavingADeliveryReadsNoHistoryWhole)
                           column("S_SL", db::FieldType::BCD, "XSMx"), column("D_DJ", db::FieldType::BCD, "XSMx"),
                           column("J_JE", db::FieldType::BCD, "XSMx"), column("J_JEHS", db::FieldType::BCD, "XSMx"),
                           column("IdenGuid", db::FieldType::Guid, "XSMx")};
-    lines.delta.records = {inserted({bill, s.code, "个", "CK01", 2.0, 2.0, 5.0, 10.0, 10.0,
-                                     QStringLiteral("{B0410000-0000-0000-0000-000000000001}")})};
+    lines.delta.records = {inserted({bill, code, "个", "CK01", 2.0, 2.0, 5.0, 10.0, 10.0, line})};
+    return acc.applyUpdatesEx({header, lines}, {QStringLiteral("BillXS"), bill, QStringLiteral("NEW"),
+                                                QStringLiteral("VK00001"), QStringLiteral("CK01"),
+                                                QStringLiteral("销售出货单")},
+                              {QStringLiteral("SYSTEM"), QStringLiteral("test"), QString()});
+}
+
+// SQLite's plan of a statement, its lines joined.
+QString planOf(sql::AccountSet &acc, const QString &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = "EXPLAIN QUERY PLAN " + sql.toUtf8();
+    if (sqlite3_prepare_v2(acc.handle(), text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return QStringLiteral("(cannot explain: %1)").arg(QString::fromUtf8(sqlite3_errmsg(acc.handle())));
+    }
+    QStringList lines;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    return lines.join(u'\n');
+}
+
+TEST_F(QueryPlans, SavingADeliveryReadsNoHistoryWhole)
+{
+    const Sample s = sample(*account);
     QString number;
     expectIndexed([&] {
-        number = account->applyUpdatesEx({header, lines}, {QStringLiteral("BillXS"), bill, QStringLiteral("NEW"),
-                                                           QStringLiteral("VK00001"), QStringLiteral("CK01"),
-                                                           QStringLiteral("销售出货单")},
-                                          {QStringLiteral("SYSTEM"), QStringLiteral("test"), QString()});
+        number = saveDelivery(*account, s.code, QStringLiteral("{B0400000-0000-0000-0000-000000000001}"),
+                              QStringLiteral("{B0410000-0000-0000-0000-000000000001}"));
     });
     EXPECT_TRUE(number.startsWith(QStringLiteral("XS") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))))
         << number.toStdString();
+}
+
+// A regular customer's latest price is read where the index ends, not sorted
+// out of every earlier delivery of the goods to him; so is every latest row
+// a save asks for.
+TEST_F(QueryPlans, TheLatestPriceOfACustomerIsOneSeek)
+{
+    const Sample s = sample(*account);
+    const QStringList statements = statementsOf([&] {
+        saveDelivery(*account, s.code, QStringLiteral("{B0400000-0000-0000-0000-000000000002}"),
+                     QStringLiteral("{B0410000-0000-0000-0000-000000000002}"));
+    });
+    bool priced = false;
+    for (const QString &sql : statements) {
+        if (!sql.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive) || !sql.contains(QLatin1String("LIMIT 1")))
+            continue;
+        const QString plan = planOf(*account, sql);
+        EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString() << "\n" << sql.toStdString();
+        if (sql.contains(QLatin1String("Kind = 'P'"))) {
+            priced = true;
+            EXPECT_TRUE(plan.contains(QLatin1String("lark_posting_LastPrice"))) << plan.toStdString();
+        }
+    }
+    EXPECT_TRUE(priced);
 }
 
 TEST_F(QueryPlans, TheBrowsePageReadsNoHistoryWhole)

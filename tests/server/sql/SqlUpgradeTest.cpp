@@ -647,3 +647,30 @@ TEST(SqlUpgrade, AnOlderAccountSetGetsTheVehiclesListOnce)
     EXPECT_EQ(count(columns), 3);
     EXPECT_EQ(count("SELECT count(*) FROM QmDBSetStru WHERE DBName = 'Item_Car' AND Col_Caption = '车牌'"), 1);
 }
+
+// A folder whose price steps carried no delivery date: the upgrade dates
+// each step by its delivery and replaces the index of the steps by the one
+// that reads the latest price directly.
+TEST(SqlUpgrade, PriceStepsAreDatedByTheirDeliveries)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    const QString undated = QStringLiteral("SELECT COUNT(*) FROM lark_posting p LEFT JOIN XS x ON x.IdenGuid = p.BillGuid "
+                                           "WHERE p.Kind = 'P' AND p.SaleDate IS NOT x.NDate");
+    const QString indexes = QStringLiteral("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE "
+                                           "name IN ('lark_posting_Price', 'lark_posting_LastPrice') ORDER BY name)");
+    {
+        auto acc = open(dir.path());
+        ASSERT_GT(acc->selectNative(QStringLiteral("SELECT COUNT(*) FROM lark_posting WHERE Kind = 'P'")).rows[0][0].toInt(), 0);
+        EXPECT_EQ(acc->selectNative(undated).rows[0][0].toInt(), 0);
+        EXPECT_EQ(acc->selectNative(indexes).rows[0][0].toString(), QStringLiteral("lark_posting_LastPrice"));
+        for (const char *sql : {"DROP INDEX lark_posting_LastPrice", "ALTER TABLE lark_posting DROP COLUMN SaleDate",
+                                "CREATE INDEX lark_posting_Price ON lark_posting (Target, Hpbh, Scpc) WHERE Kind = 'P'"})
+            acc->execNative(QString::fromLatin1(sql));
+    }
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    auto acc = open(dir.path());
+    EXPECT_EQ(acc->selectNative(undated).rows[0][0].toInt(), 0);
+    EXPECT_EQ(acc->selectNative(indexes).rows[0][0].toString(), QStringLiteral("lark_posting_LastPrice"));
+}
