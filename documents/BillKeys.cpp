@@ -33,6 +33,9 @@ const KeyRow kKeys[] = {
     {"QmBtnXSPick", '6'},        // 调入备货单
     {"QmBtnSilDel", '5'},        // the serial numbers' 删除 beside the lines' 删除行
     {"QmBtnAutoCheck", '2'},     // 自动收款, 自动付款
+    // Lists and query windows
+    {"QmBtnRefresh", '6'},       // 刷新, whose F-key is F6
+    {"QmBtnLinkRpt", 'L'},       // 相关报表 beside 图表 (G)
 };
 
 // The caption with Key as its only mnemonic, written as the bills write

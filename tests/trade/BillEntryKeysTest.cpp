@@ -16,6 +16,8 @@
 #include "components/pickers/SelectFormFr.h"
 #include "support/WhenShown.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QSet>
 #include <QTabWidget>
 
@@ -26,84 +28,9 @@ using namespace salestest;
 
 namespace {
 
-QWidget *focused()
-{
-    return QApplication::focusWidget();
-}
-
-QString focusedName()
-{
-    QWidget *w = focused();
-    return w ? w->objectName() + QLatin1Char(':') + QLatin1String(w->metaObject()->className()) : QStringLiteral("<none>");
-}
-
-// One key as the user presses it: it goes where the focus is.
-void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = focused();
-    ASSERT_NE(target, nullptr) << "nothing has the focus";
-    QTest::keyClick(target, Qt::Key(key), modifiers);
-}
-
-// Text typed key by key, each key to whatever has the focus by then.
-void type(const QString &text)
-{
-    for (const QChar c : text) {
-        QWidget *target = focused();
-        ASSERT_NE(target, nullptr) << "nothing has the focus";
-        QTest::keyClicks(target, QString(c));
-    }
-}
-
-QString currentField(TDBGridQm *grid)
-{
-    const int c = grid->selectedColumn();
-    return c >= 0 ? grid->column(c).fieldName : QString();
-}
-
-class EntryKeys : public SalesServer
+class EntryKeys : public KeyedWindows
 {
 protected:
-    void SetUp() override
-    {
-        SalesServer::SetUp();
-        // Goods below their lower stock limit stop no bill here.
-        m_warnings = new QTimer(qApp);
-        m_warnings->setInterval(20);
-        QObject::connect(m_warnings, &QTimer::timeout, [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *warn = qobject_cast<TQyStockWarn *>(w); warn && warn->isVisible())
-                    warn->done(ui::mrOk);
-        });
-        m_warnings->start();
-    }
-
-    void TearDown() override
-    {
-        QList<QPointer<TQmForm>> forms;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<TQmForm *>(w); f && f->InheritsFrom(QStringLiteral("TQmBillStock")))
-                forms << f;
-        for (const QPointer<TQmForm> &f : forms)
-            delete f.data();
-        delete m_warnings;
-        SalesServer::TearDown();
-    }
-
-    template<class Form> Form *open(const char *item, const char *formName)
-    {
-        const TMainCommand *command = FindMainCommand(QLatin1String(item));
-        EXPECT_NE(command, nullptr) << item;
-        if (!command || !OpenMainCommand(*command))
-            return nullptr;
-        auto *form = qobject_cast<Form *>(QmApplication->GetForm(nullptr, QLatin1String(formName)));
-        if (form) {
-            form->activateWindow();
-            QApplication::setActiveWindow(form->window());
-        }
-        return form;
-    }
-
     // The partner's code typed over whatever the edit shows, then Tab.
     static void typePartner(TQmBillStock &bill, const QString &code)
     {
@@ -454,6 +381,39 @@ TEST_F(EntryKeys, TheBillsCommandsAreReachedByTheirKeys)
     press(Qt::Key_Return);
     EXPECT_EQ(transfer->SqlDetail->FieldByName(QStringLiteral("Ckbhto")).asString(), QStringLiteral("CK02"));
     EXPECT_FALSE(boxes.texts.join(u'|').contains(QStringLiteral("调入仓库"))) << boxes.texts.join(u'|').toStdString();
+}
+
+// 审核 by its key: F7 audits the bill the window shows, as its button does,
+// wherever the cursor is in the window; the operations menu offers the same
+// item with the key beside it.
+TEST_F(EntryKeys, F7AuditsTheBillAsItsButtonDoes)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *form = open<TBillXS>("NBillXs", "BillXS");
+    ASSERT_NE(form, nullptr);
+    typePartner(*form, QStringLiteral("K001"));
+    TDBGridQm *grid = linesOf(*form);
+    QTest::keyClick(grid, Qt::Key_Home);
+    type(QStringLiteral("HP003"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("1"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    const QString no = saveByKey(*form, QStringLiteral("XS"));
+    ASSERT_FALSE(no.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    const QString audited = QStringLiteral("SELECT IsAuditing AS V FROM XS WHERE BillNo=:P1");
+    ASSERT_EQ(value(audited, {no}), 0);
+
+    QAction *item = form->PopupOperation->findChild<QAction *>(QStringLiteral("NBillAudit"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F7));
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(item->isEnabled());
+
+    form->DBEditItembh->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_F7);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value(audited, {no}) == 1; }, 20000)) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(form->SqlMaster->FieldByName(QStringLiteral("IsAuditing")).asBoolean());
 }
 
 }  // namespace
