@@ -17,6 +17,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
 #include "platform/ui/Exceptions.h"
+#include "platform/ui/FormUtils.h"
 #include "core/SysDataSets.h"
 #include "shell/InfoMainCommands.h"
 #include "app/AppForms.h"
