@@ -34,7 +34,7 @@ const KeyRow kKeys[] = {
     {"QmBtnSilDel", '5'},        // the serial numbers' 删除 beside the lines' 删除行
     {"QmBtnAutoCheck", '2'},     // 自动收款, 自动付款
     // Lists and query windows
-    {"QmBtnRefresh", '6'},       // 刷新, whose F-key is F6
+    {"QmBtnRefresh", '0'},       // 刷新 (the lists' pages have 1 to 9)
     {"QmBtnLinkRpt", 'L'},       // 相关报表 beside 图表 (G)
 };
 

@@ -410,9 +410,12 @@ TEST_F(EntryKeys, F7AuditsTheBillAsItsButtonDoes)
     EXPECT_TRUE(item->isVisible());
     EXPECT_TRUE(item->isEnabled());
 
+    QApplication::setActiveWindow(form->window());
     form->DBEditItembh->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(form->isAncestorOf(focused())) << focusedName().toStdString();
     press(Qt::Key_F7);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return value(audited, {no}) == 1; }, 20000)) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value(audited, {no}) == 1; }, 20000))
+        << focusedName().toStdString() << ' ' << boxes.texts.join(u'|').toStdString();
     EXPECT_TRUE(form->SqlMaster->FieldByName(QStringLiteral("IsAuditing")).asBoolean());
 }
 
