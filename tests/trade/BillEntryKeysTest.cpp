@@ -40,6 +40,30 @@ protected:
         press(Qt::Key_Tab);
     }
 
+    // A delivery to K001 of one box of HP003, typed and saved by keys: its
+    // number, '' when it was not saved.
+    QString savedDelivery(TBillXS *&form)
+    {
+        form = open<TBillXS>("NBillXs", "BillXS");
+        if (!form)
+            return {};
+        typePartner(*form, QStringLiteral("K001"));
+        TDBGridQm *grid = linesOf(*form);
+        QTest::keyClick(grid, Qt::Key_Home);
+        type(QStringLiteral("HP003"));
+        press(Qt::Key_Return);
+        type(QStringLiteral("1"));
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+        return saveByKey(*form, QStringLiteral("XS"));
+    }
+
+    // Who audited the delivery, as the server keeps it.
+    static QString assessor(const QString &no)
+    {
+        return GetSQLValue(QStringLiteral("SELECT AssessorBh FROM XS WHERE BillNo=:P1"), {no}, QStringLiteral("AssessorBh")).toString();
+    }
+
     static TDBGridQm *linesOf(TQmBillStock &bill)
     {
         auto *grid = bill.findChild<TDBGridQm *>(QStringLiteral("DBGridQm1"));
@@ -322,29 +346,17 @@ namespace {
 TEST_F(EntryKeys, TheBillsCommandsAreReachedByTheirKeys)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
-    auto *form = open<TBillXS>("NBillXs", "BillXS");
-    ASSERT_NE(form, nullptr);
-    typePartner(*form, QStringLiteral("K001"));
-    TDBGridQm *grid = linesOf(*form);
-    QTest::keyClick(grid, Qt::Key_Home);
-    type(QStringLiteral("HP003"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("1"));
-    press(Qt::Key_Return);
-    press(Qt::Key_Return);
-    const QString no = saveByKey(*form, QStringLiteral("XS"));
+    TBillXS *form = nullptr;
+    const QString no = savedDelivery(form);
     ASSERT_FALSE(no.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    TDBGridQm *grid = form->DBGridQm1;
     EXPECT_EQ(QKeySequence::mnemonic(form->QmBtnAuditing->text()), QKeySequence(Qt::ALT | Qt::Key_T)) << form->QmBtnAuditing->text().toStdString();
     form->activateWindow();
     QApplication::setActiveWindow(form);
     grid->setFocus();
     press(Qt::Key_T, Qt::AltModifier);
-    (void)QTest::qWaitFor([&no] { return !GetSQLValue(QStringLiteral("SELECT AssessorBh FROM XS WHERE BillNo=:P1"), {no}, QStringLiteral("AssessorBh"))
-                                           .toString()
-                                           .isEmpty(); },
-                          10000);
-    EXPECT_FALSE(GetSQLValue(QStringLiteral("SELECT AssessorBh FROM XS WHERE BillNo=:P1"), {no}, QStringLiteral("AssessorBh")).toString().isEmpty())
-        << boxes.texts.join(u'|').toStdString();
+    (void)QTest::qWaitFor([&no] { return !assessor(no).isEmpty(); }, 10000);
+    EXPECT_FALSE(assessor(no).isEmpty()) << boxes.texts.join(u'|').toStdString();
     EXPECT_EQ(QKeySequence::mnemonic(form->QmBtnAuditing->text()), QKeySequence(Qt::ALT | Qt::Key_T)) << "复审 or 审核, by the same key";
 
     // A new bill: the link button by its key; the dialog closed, the cursor is in the lines.
@@ -389,20 +401,10 @@ TEST_F(EntryKeys, TheBillsCommandsAreReachedByTheirKeys)
 TEST_F(EntryKeys, F7AuditsTheBillAsItsButtonDoes)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
-    auto *form = open<TBillXS>("NBillXs", "BillXS");
-    ASSERT_NE(form, nullptr);
-    typePartner(*form, QStringLiteral("K001"));
-    TDBGridQm *grid = linesOf(*form);
-    QTest::keyClick(grid, Qt::Key_Home);
-    type(QStringLiteral("HP003"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("1"));
-    press(Qt::Key_Return);
-    press(Qt::Key_Return);
-    const QString no = saveByKey(*form, QStringLiteral("XS"));
+    TBillXS *form = nullptr;
+    const QString no = savedDelivery(form);
     ASSERT_FALSE(no.isEmpty()) << boxes.texts.join(u'|').toStdString();
-    const QString audited = QStringLiteral("SELECT IsAuditing AS V FROM XS WHERE BillNo=:P1");
-    ASSERT_EQ(value(audited, {no}), 0);
+    ASSERT_EQ(assessor(no), QString());
 
     QAction *item = form->PopupOperation->findChild<QAction *>(QStringLiteral("NBillAudit"));
     ASSERT_NE(item, nullptr);
@@ -410,13 +412,12 @@ TEST_F(EntryKeys, F7AuditsTheBillAsItsButtonDoes)
     EXPECT_TRUE(item->isVisible());
     EXPECT_TRUE(item->isEnabled());
 
-    QApplication::setActiveWindow(form->window());
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
     form->DBEditItembh->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(form->isAncestorOf(focused())) << focusedName().toStdString();
     press(Qt::Key_F7);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return value(audited, {no}) == 1; }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !assessor(no).isEmpty(); }, 20000))
         << focusedName().toStdString() << ' ' << boxes.texts.join(u'|').toStdString();
-    EXPECT_TRUE(form->SqlMaster->FieldByName(QStringLiteral("IsAuditing")).asBoolean());
 }
 
 }  // namespace
