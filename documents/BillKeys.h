@@ -11,6 +11,9 @@ namespace billkeys {
 
 // Gives every label and button of the window that the table names its key.
 void Apply(QWidget &window);
+// The rows lists and query windows share with the bills (quick search,
+// refresh), there: the bills' other component names mean other controls in them.
+void ApplyShared(QWidget &window);
 // The same for one control made later.
 void ApplyTo(QWidget *control);
 

@@ -419,7 +419,7 @@ void TQmItemData::FormShow(QObject *Sender)
     if (!SqlItem->Active() && !SqlItem->CommandText.trimmed().isEmpty())
         runQuickSearch();
     // The shared controls' Alt keys, clear of the main menu's.
-    billkeys::Apply(*this);
+    billkeys::ApplyShared(*this);
     QmEvent->UpdateState(nullptr);
 }
 
