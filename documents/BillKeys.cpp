@@ -12,6 +12,7 @@ struct KeyRow
     char key;
     const char *caption = nullptr;  // UTF-8, in place of the window's own
     char second = 0;                // when a control named earlier has the key
+    bool everyWindow = false;       // lists' and query windows' too
 };
 
 // Component name and its key. The bill window's own buttons keep the keys
@@ -26,13 +27,16 @@ const KeyRow kKeys[] = {
     {"QmLabelBz", '8'},          // 备注
     {"LabelEdit16", '7'},        // 领料班组, 退料班组
     {"QmLabelWorkGroupBh", '7'}, // 班组
-    {"QmLabelSearch", '3', "F&3快捷查找"},
+    {"QmLabelSearch", '3', "F&3快捷查找", 0, true},
     {"QmBtnLinkBill", 'L'},      // 关联单据, 调销售单, 调进货单, 关联报价单
     {"QmBtnLinkOrder", 'L', nullptr, '4'},  // 关联订单, 调入销售订单
     {"QmBtnLinkXSPick", '6'},    // 关联备货单
     {"QmBtnXSPick", '6'},        // 调入备货单
     {"QmBtnSilDel", '5'},        // the serial numbers' 删除 beside the lines' 删除行
     {"QmBtnAutoCheck", '2'},     // 自动收款, 自动付款
+    // Lists and query windows
+    {"QmBtnRefresh", '0', nullptr, 0, true},  // 刷新 (the lists' pages have 1 to 9)
+    {"QmBtnLinkRpt", 'L', nullptr, 0, true},  // 相关报表 beside 图表 (G)
 };
 
 // The caption with Key as its only mnemonic, written as the bills write
@@ -95,10 +99,14 @@ void billkeys::ApplyTo(QWidget *control)
         give(control, *row, QLatin1Char(row->key));
 }
 
-void billkeys::Apply(QWidget &window)
+namespace {
+
+void apply(QWidget &window, bool bill)
 {
     QSet<QChar> given;
-    for (const KeyRow &row : kKeys)
+    for (const KeyRow &row : kKeys) {
+        if (!bill && !row.everyWindow)
+            continue;
         for (QWidget *w : window.findChildren<QWidget *>(QLatin1String(row.control))) {
             if (!qobject_cast<QLabel *>(w) && !qobject_cast<QAbstractButton *>(w))
                 continue;
@@ -106,4 +114,17 @@ void billkeys::Apply(QWidget &window)
             give(w, row, key);
             given << key;
         }
+    }
+}
+
+}  // namespace
+
+void billkeys::Apply(QWidget &window)
+{
+    apply(window, true);
+}
+
+void billkeys::ApplyShared(QWidget &window)
+{
+    apply(window, false);
 }

@@ -71,7 +71,7 @@ void TItemType::SetupUi()
         {"QmBtn1", "增加子类(&A)", kit::into<&TItemType::QmBtn1>, kit::NotDefault},
         {"QmBtn3", " 增加同级类(&N)", kit::into<&TItemType::QmBtn3>, kit::NotDefault},
         {"QmBtnDelete", "删除", kit::into<&TItemType::QmBtnDelete>, kit::NotDefault},
-        {"QmBtnRefresh", "&R刷新", kit::into<&TItemType::QmBtnRefresh>, kit::NotDefault},
+        {"QmBtnRefresh", "&0刷新", kit::into<&TItemType::QmBtnRefresh>, kit::NotDefault},
     };
     kit::Buttons(*this, barButtons, {this, bar});
     outer->addLayout(bar);
@@ -95,7 +95,7 @@ void TItemType::SetupUi()
     list->addWidget(split, 1);
 
     TabSheet2 = named<QWidget>(PageControl1, "TabSheet2");
-    PageControl1->addTab(TabSheet2, QStringLiteral("类别编辑(&I)"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("类别编辑(&2)"));
     auto *editPage = new QVBoxLayout(TabSheet2);
     EditLayout = new QFormLayout;
     editPage->addLayout(EditLayout);

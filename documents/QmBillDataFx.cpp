@@ -34,6 +34,8 @@
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QCoreApplication>
+#include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -334,6 +336,20 @@ void TQmBillData::SetupUi()
     operation("NBillImportSil", [this] { QmBillImportSil(QString()); });
     operation("NBillExport", [this] { QmBillExport(); });
     operation("NBillImportBat", [this] { ShowBillImportVN(this); });
+    // 审核 has a key of its own besides its Alt key, the same in every bill,
+    // and an item in the menu beside 反审单据; both do what the button does,
+    // in the state the button shows, and go with it where a bill has no audit.
+    auto *audit = new QAction(QStringLiteral("审核单据"), PopupOperation);
+    audit->setObjectName(QStringLiteral("NBillAudit"));
+    audit->setShortcut(QKeySequence(Qt::Key_F7));
+    audit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    audit->setProperty("QmBound", true);
+    PopupOperation->insertAction(PopupOperation->findChild<QAction *>(QStringLiteral("NBillAuditRe")), audit);
+    addAction(audit);
+    connect(audit, &QAction::triggered, this, [this] {
+        if (QmBtnAuditing->isVisibleTo(this) && QmBtnAuditing->isEnabled())
+            QmBtnAuditing->click();
+    });
     QmBtnOperation->SetQmPopupMenu(PopupOperation);
 
     QmQueryExp = new TQmQueryExp(this);

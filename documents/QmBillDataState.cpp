@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QMenu>
 
 #include <memory>
@@ -75,6 +76,24 @@ void setToolTipOnce(QWidget *w, const QString &tip)
         w->setToolTip(tip);
 }
 
+// The audit item (and its key) follows the audit button: its caption
+// without the Alt key, shown and enabled as the button is.
+void syncAuditItem(TQmBillData &bill)
+{
+    QAction *audit = bill.PopupOperation ? bill.PopupOperation->findChild<QAction *>(QStringLiteral("NBillAudit")) : nullptr;
+    if (!audit)
+        return;
+    const bool shown = bill.QmBtnAuditing->isVisibleTo(&bill);
+    audit->setVisible(shown);
+    audit->setEnabled(shown && bill.QmBtnAuditing->isEnabled());
+    QString caption = bill.QmBtnAuditing->text();
+    if (const qsizetype amp = caption.indexOf(u'&'); amp >= 0)
+        caption.remove(amp, amp + 1 < caption.size() && caption.at(amp + 1).unicode() < 128 ? 2 : 1);
+    caption = caption.trimmed();
+    if (!caption.isEmpty())
+        audit->setText(caption);
+}
+
 }  // namespace
 
 BillStateView TQmBillData::StateView() const
@@ -124,6 +143,7 @@ void TQmBillData::ShowState()
         QmBtnAuditing->setProperty("Tag", v.auditTag);
         QmBtnAuditing->setEnabled(v.auditEnabled);
     }
+    syncAuditItem(*this);
     // 2. the label, on the edit page only
     if (EditPageActive()) {
         const QString state = v.labelKey.isEmpty() ? QString() : GetLangText(v.labelKey);
@@ -152,6 +172,7 @@ void TQmBillData::SqlMasterAfterOpen(db::DataSet &DataSet)
     if (!SqlMaster->FindField(QStringLiteral("IsAuditing"))) {
         QmBtnAuditing->setEnabled(false);
         QmBtnAuditing->hide();
+        syncAuditItem(*this);
         QmBtnAuditAll->setEnabled(false);
         QmBtnAuditAll->hide();
     }
@@ -284,6 +305,7 @@ void TQmBillData::QmBtnOperationClick(QObject *)
     set("NBillListExp", !edit, QmApplication && QmApplication->PrQmIsAllowExportExcel);
     set("NBillAuditAll", !edit, true);
     set("NBillAudit2All", !edit, true);
+    syncAuditItem(*this);
     set("NBillAuditRe", item("NBillAuditRe") && item("NBillAuditRe")->isVisible(),
         FPower->acAuditingRe && !value("AssessorBh").toString().isEmpty());
     if (QAction *del = item("NItemDelete")) {

@@ -1,4 +1,5 @@
 #include "documents/QmItemDataFx.h"
+#include "documents/BillKeys.h"
 
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridEx.h"
@@ -417,6 +418,8 @@ void TQmItemData::FormShow(QObject *Sender)
     // A list whose name the dictionary does not know shows no rows.
     if (!SqlItem->Active() && !SqlItem->CommandText.trimmed().isEmpty())
         runQuickSearch();
+    // The shared controls' Alt keys, clear of the main menu's.
+    billkeys::ApplyShared(*this);
     QmEvent->UpdateState(nullptr);
 }
 

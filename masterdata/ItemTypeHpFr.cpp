@@ -48,7 +48,7 @@ void TItemTypeHp::SetupUi()
         label->hide();
     QmBtnIMP = new TQmBtn(this);
     QmBtnIMP->setObjectName(QStringLiteral("QmBtnIMP"));
-    QmBtnIMP->SetCaption(QStringLiteral("&I导入百货货品类别"));
+    QmBtnIMP->SetCaption(QStringLiteral("&K导入百货货品类别"));
     QmBtnIMP->setAutoDefault(false);
     if (auto *bar = qobject_cast<QHBoxLayout *>(QmBtnRefresh->parentWidget()->layout()->itemAt(0)->layout()))
         bar->addWidget(QmBtnIMP);

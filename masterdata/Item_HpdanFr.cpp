@@ -134,7 +134,7 @@ void TItem_Hpdan::SetupUi()
     QmPanelSearchLayout->addWidget(DBCheckBoxHpTemp);
 
     // Units and prices.
-    TabSheet2 = AddTabPage(PageControl1, "TabSheet2", QStringLiteral("多单位及价格定义(&7)"));
+    TabSheet2 = AddTabPage(PageControl1, "TabSheet2", QStringLiteral("多单位及价格定义(&9)"));
     auto *units = new QVBoxLayout(TabSheet2);
     units->setContentsMargins(0, 0, 0, 0);
     QMPanel4 = new QWidget(TabSheet2);
@@ -156,7 +156,7 @@ void TItem_Hpdan::SetupUi()
     setupUnits();
 
     // Stock per warehouse.
-    TabSheet3 = AddTabPage(PageControl1, "TabSheet3", QStringLiteral("库存(&8)"));
+    TabSheet3 = AddTabPage(PageControl1, "TabSheet3", QStringLiteral("库存(&4)"));
     auto *stock = new QVBoxLayout(TabSheet3);
     stock->setContentsMargins(0, 0, 0, 0);
     DBGridInven = new TDBGridQm(TabSheet3);

@@ -280,6 +280,14 @@ void TItem_Hpdan::MirrorBaseUnitField(db::Field &Sender)
     for (const char *own : {"IdenGuid", "IdenCol", "HPIdenGuid", "UnitBasic", "UnitRate", "TimeInsert", "UserInsert"})
         if (same(name, own))
             return;
+    // Stored goods take a new purchase price to every unit of theirs on the
+    // server, each by its rate, as the goods row is written: the base unit's
+    // row, changed here as well, would no longer hold the price it was read
+    // with, and the save would be refused as changed by another user. The
+    // unit rows show the server's prices when they are read again.
+    if (fromGoods && same(name, "D_JH") && SqlItem->State() != db::DataSetState::Insert
+        && SqlItem->UpdateStatus() != db::UpdateStatus::Inserted)
+        return;
     db::Field *to = target->FindField(name);
     if (!to || to->readOnly())
         return;

@@ -40,7 +40,7 @@ using kit::plain;
 
 const kit::FieldRow<X> kHeader[] = {
     {"LabelEdit6", "交货日期", into<&X::LabelEdit6>, "DBDATETimeEditQm3", into<&X::DBDATETimeEditQm3>, "EndDate", 1, 100},
-    {"LabelEdit2", "发料仓库&R", plain<QLabel>, "DBEditQm1", into<&X::DBEditQm1>, "CKMCTO", 1, 100},
+    {"LabelEdit2", "发料仓库&Z", plain<QLabel>, "DBEditQm1", into<&X::DBEditQm1>, "CKMCTO", 1, 100},
     {"LabelEdit7", "预付定金", plain<QLabel>, "DBEditQm6", plain<TDBEditQm>, "j_JEFK", 1, 80, kit::Display},
     {nullptr, "领料关闭", nullptr, "DBCheckBoxQm3", plain<TDBCheckBoxQm>, "IsEndDraw", 2},
     {nullptr, "验收入仓完毕", nullptr, "DBCheckBoxQm2", plain<TDBCheckBoxQm>, "RunEnd", 2, 0, kit::Display},

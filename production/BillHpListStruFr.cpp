@@ -80,7 +80,7 @@ const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnRefreTree", "刷新", into<&X::QmBtnRefreTree>},
     {"QmBtnPushCost", "成本→货品", into<&X::QmBtnPushCost>},
     {"QmBtnPushWorker", "人工→委外工价", into<&X::QmBtnPushWorker>},
-    {"QmBtnIMPLis", "&ET尺寸导入", into<&X::QmBtnIMPLis>},
+    {"QmBtnIMPLis", "&1ET尺寸导入", into<&X::QmBtnIMPLis>},
 };
 
 const kit::LookupRow<X> kLookups[] = {

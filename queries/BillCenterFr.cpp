@@ -110,7 +110,7 @@ void TBillCenter::SetupUi()
     place(ui::CreateNamed<QLabel>(QMPanel1, "QmLabelAuditing", QStringLiteral("单据状态")));
     DBComboBoxAuditing = ui::CreateNamed<TDBComboBoxQm>(QMPanel1, "DBComboBoxAuditing");
     place(DBComboBoxAuditing);
-    QmBtnQuery = ui::CreateNamed<TQmBtn>(QMPanel1, "QmBtnQuery", QStringLiteral("&S查找"));
+    QmBtnQuery = ui::CreateNamed<TQmBtn>(QMPanel1, "QmBtnQuery", QStringLiteral("&Q查找"));
     place(QmBtnQuery);
     QmBtnAuditing = ui::CreateNamed<TQmBtn>(QMPanel2, "QmBtnAuditing", QStringLiteral("&V审核单据"));
     qobject_cast<QHBoxLayout *>(QMPanel2->layout())->insertWidget(1, QmBtnAuditing);

@@ -1,4 +1,5 @@
 #include "queries/QmQueryFx.h"
+#include "documents/BillKeys.h"
 
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridEx.h"
@@ -251,6 +252,8 @@ void TQmQuery::loadRights()
 
 void TQmQuery::FormShow(QObject *Sender)
 {
+    // The shared controls' Alt keys, clear of the main menu's.
+    billkeys::ApplyShared(*this);
     QMPanel1->setMinimumHeight(std::max(34, DBEditSearch->geometry().bottom() + 5));
     TQmForm::FormShow(Sender);
 }

@@ -17,7 +17,7 @@ namespace {
 using X = TQyXSOrderBOMBeShort;
 
 const kit::ButtonRow<X> kButtons[] = {
-    {"QmBtnJHOrderGen", "&G生成到采购订单", kit::into<&X::QmBtnJHOrderGen>, kit::NotDefault | kit::Hidden},
+    {"QmBtnJHOrderGen", "&O生成到采购订单", kit::into<&X::QmBtnJHOrderGen>, kit::NotDefault | kit::Hidden},
 };
 
 }  // namespace

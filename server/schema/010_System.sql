@@ -365,6 +365,17 @@ CREATE TABLE QmSysReport (
     IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
 );
 
+-- Stored print templates once added the lines' quantities into one total
+-- whatever their units; they print the bill's own quantity total instead,
+-- rewritten once when a folder gains this table (the production bills'
+-- templates count in one unit and keep theirs).
+CREATE TABLE lark_report_qty_totals (
+    Done int NOT NULL DEFAULT 1
+);
+-- once lark_report_qty_totals is new:
+UPDATE QmSysReport SET RptMemo2 = lark_bill_qty_total(RptMemo2)
+WHERE RptMemo2 IS NOT NULL AND RptType NOT LIKE 'BillPe%';
+
 CREATE TABLE QmFiles (
     LinkModule nvarchar(100) NOT NULL DEFAULT '',
     LinkGuid uniqueidentifier NOT NULL,

@@ -5,6 +5,8 @@
 #include "server/store/NativeSql.h"
 
 #include "platform/io/TextScrambler.h"
+#include "platform/io/ZStream.h"
+#include "platform/report/ReportModel.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -886,6 +888,38 @@ void fnScramble(sqlite3_context *ctx, int, sqlite3_value **a)
     resultText(ctx, io::scrambleText(textOf(a[0]), key, int(QRandomGenerator::global()->bounded(256))));
 }
 
+// lark_bill_qty_total(template): a stored print template whose quantity
+// total added the lines' quantities whatever their units (boxes and bottles
+// in one figure), rewritten to print the bill's own total, which stays empty
+// while the lines are in more than one unit. Anything that is no template of
+// ours, or has no such total, comes back as it was.
+void fnBillQtyTotal(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    sqlite3_result_value(ctx, a[0]);
+    if (sqlite3_value_type(a[0]) != SQLITE_BLOB)
+        return;
+    static const QRegularExpression addedUp(QStringLiteral("\\[\\s*SUM\\(\\s*SqlDetail\\.\"S_SLUnit\"\\s*\\)\\s*\\]"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QByteArray stored(static_cast<const char *>(sqlite3_value_blob(a[0])), sqlite3_value_bytes(a[0]));
+    try {
+        report::ReportTemplate t = report::ReportTemplate::load(io::decompressSized(stored));
+        bool changed = false;
+        for (report::ReportPage &page : t.pages)
+            for (report::Band &band : page.bands)
+                for (report::ReportObject &o : band.objects)
+                    if (o.kind == report::ObjectKind::Memo && o.text.contains(addedUp)) {
+                        o.text.replace(addedUp, QStringLiteral("[BillQtySUM]"));
+                        changed = true;
+                    }
+        if (!changed)
+            return;
+        const QByteArray packed = io::compressSized(t.save());
+        sqlite3_result_blob(ctx, packed.constData(), int(packed.size()), SQLITE_TRANSIENT);
+    } catch (const std::exception &) {
+        // Not ours to read: kept.
+    }
+}
+
 const FunctionDef kFunctions[] = {
     {"tsql_left", 2, fnLeft, true},
     {"tsql_right", 2, fnRight, true},
@@ -901,6 +935,7 @@ const FunctionDef kFunctions[] = {
     {"tsql_newid", 0, fnNewId, false},
     {"lark_datetime", 1, fnStoredDate, true},
     {"lark_scramble", 2, fnScramble, false},
+    {"lark_bill_qty_total", 1, fnBillQtyTotal, true},
     {"newid", 0, fnNewId, false},
     {"tsql_replace", 3, fnReplace, true},
     {"tsql_year", 1, fnYear, true},

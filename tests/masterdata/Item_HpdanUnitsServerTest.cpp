@@ -534,3 +534,37 @@ TEST_F(GoodsUnits, TheRecordDialogShowsTheGoodsUnitAndTheCostsByTheCostRight)
         delete dialog;
     }
 }
+
+// A new 参考进价 typed into the record dialog of stored goods is saved: the
+// goods take it, and every unit of theirs by its rate (HP001: 24 bottles a
+// box), as the server carries a goods' purchase price to its units; the
+// list's unit rows show what the server holds.
+TEST_F(GoodsUnits, TheRecordDialogSavesATypedPurchasePrice)
+{
+    const QString dJh = serverText(QStringLiteral("SELECT D_JH FROM Hpdan WHERE Hpbh='HP001'"));
+    const auto restore = qScopeGuard([&] { ExecSQL(QStringLiteral("UPDATE Hpdan SET D_JH=:P1 WHERE Hpbh='HP001'"), {dJh}); });
+    ASSERT_NE(dJh.toDouble(), 3.25);
+    ASSERT_TRUE(QmApplication->PrViewCostPrice) << "SYSTEM sees the purchase price";
+    ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));
+    auto *dialog = mdtest::openRecordDialog<TItem_HpdanEdit2>(list, "TItem_HpdanEdit2");
+    ASSERT_TRUE(dialog);
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(dialog->DBEditd_JH->isVisible());
+    dialog->DBEditd_JH->setFocus();
+    QTest::keyClick(dialog->DBEditd_JH, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog->DBEditd_JH, QStringLiteral("3.25"));
+    QTest::keyClick(dialog->DBEditd_JH, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_F8);
+    const QString refused = mdtest::errorOf([&] { list->SqlItem->Next(); });
+    EXPECT_EQ(refused, QString()) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serverText(QStringLiteral("SELECT D_JH FROM Hpdan WHERE Hpbh='HP001'")).toDouble() == 3.25; },
+                                10000))
+        << boxes.join(u'|').toStdString();
+    EXPECT_EQ(serverText(QStringLiteral("SELECT D_JH FROM HpdanEx WHERE Hpbh='HP001' AND UnitBasic=1")).toDouble(), 3.25);
+    EXPECT_EQ(serverText(QStringLiteral("SELECT D_JH FROM HpdanEx WHERE Hpbh='HP001' AND UnitName='箱'")).toDouble(), 78);
+    ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));
+    ASSERT_TRUE(toUnit(QStringLiteral("瓶")));
+    EXPECT_DOUBLE_EQ(unit("D_JH").asFloat(), 3.25);
+    list->FItemEditForm = nullptr;
+    delete dialog;
+}

@@ -16,6 +16,8 @@
 #include "components/pickers/SelectFormFr.h"
 #include "support/WhenShown.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QSet>
 #include <QTabWidget>
 
@@ -26,84 +28,9 @@ using namespace salestest;
 
 namespace {
 
-QWidget *focused()
-{
-    return QApplication::focusWidget();
-}
-
-QString focusedName()
-{
-    QWidget *w = focused();
-    return w ? w->objectName() + QLatin1Char(':') + QLatin1String(w->metaObject()->className()) : QStringLiteral("<none>");
-}
-
-// One key as the user presses it: it goes where the focus is.
-void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = focused();
-    ASSERT_NE(target, nullptr) << "nothing has the focus";
-    QTest::keyClick(target, Qt::Key(key), modifiers);
-}
-
-// Text typed key by key, each key to whatever has the focus by then.
-void type(const QString &text)
-{
-    for (const QChar c : text) {
-        QWidget *target = focused();
-        ASSERT_NE(target, nullptr) << "nothing has the focus";
-        QTest::keyClicks(target, QString(c));
-    }
-}
-
-QString currentField(TDBGridQm *grid)
-{
-    const int c = grid->selectedColumn();
-    return c >= 0 ? grid->column(c).fieldName : QString();
-}
-
-class EntryKeys : public SalesServer
+class EntryKeys : public KeyedWindows
 {
 protected:
-    void SetUp() override
-    {
-        SalesServer::SetUp();
-        // Goods below their lower stock limit stop no bill here.
-        m_warnings = new QTimer(qApp);
-        m_warnings->setInterval(20);
-        QObject::connect(m_warnings, &QTimer::timeout, [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *warn = qobject_cast<TQyStockWarn *>(w); warn && warn->isVisible())
-                    warn->done(ui::mrOk);
-        });
-        m_warnings->start();
-    }
-
-    void TearDown() override
-    {
-        QList<QPointer<TQmForm>> forms;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<TQmForm *>(w); f && f->InheritsFrom(QStringLiteral("TQmBillStock")))
-                forms << f;
-        for (const QPointer<TQmForm> &f : forms)
-            delete f.data();
-        delete m_warnings;
-        SalesServer::TearDown();
-    }
-
-    template<class Form> Form *open(const char *item, const char *formName)
-    {
-        const TMainCommand *command = FindMainCommand(QLatin1String(item));
-        EXPECT_NE(command, nullptr) << item;
-        if (!command || !OpenMainCommand(*command))
-            return nullptr;
-        auto *form = qobject_cast<Form *>(QmApplication->GetForm(nullptr, QLatin1String(formName)));
-        if (form) {
-            form->activateWindow();
-            QApplication::setActiveWindow(form->window());
-        }
-        return form;
-    }
-
     // The partner's code typed over whatever the edit shows, then Tab.
     static void typePartner(TQmBillStock &bill, const QString &code)
     {
@@ -111,6 +38,30 @@ protected:
         QTest::keyClick(bill.DBEditItembh, Qt::Key_A, Qt::ControlModifier);
         type(code);
         press(Qt::Key_Tab);
+    }
+
+    // A delivery to K001 of one box of HP003, typed and saved by keys: its
+    // number, '' when it was not saved.
+    QString savedDelivery(TBillXS *&form)
+    {
+        form = open<TBillXS>("NBillXs", "BillXS");
+        if (!form)
+            return {};
+        typePartner(*form, QStringLiteral("K001"));
+        TDBGridQm *grid = linesOf(*form);
+        QTest::keyClick(grid, Qt::Key_Home);
+        type(QStringLiteral("HP003"));
+        press(Qt::Key_Return);
+        type(QStringLiteral("1"));
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+        return saveByKey(*form, QStringLiteral("XS"));
+    }
+
+    // Who audited the delivery, as the server keeps it.
+    static QString assessor(const QString &no)
+    {
+        return GetSQLValue(QStringLiteral("SELECT AssessorBh FROM XS WHERE BillNo=:P1"), {no}, QStringLiteral("AssessorBh")).toString();
     }
 
     static TDBGridQm *linesOf(TQmBillStock &bill)
@@ -395,29 +346,17 @@ namespace {
 TEST_F(EntryKeys, TheBillsCommandsAreReachedByTheirKeys)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
-    auto *form = open<TBillXS>("NBillXs", "BillXS");
-    ASSERT_NE(form, nullptr);
-    typePartner(*form, QStringLiteral("K001"));
-    TDBGridQm *grid = linesOf(*form);
-    QTest::keyClick(grid, Qt::Key_Home);
-    type(QStringLiteral("HP003"));
-    press(Qt::Key_Return);
-    type(QStringLiteral("1"));
-    press(Qt::Key_Return);
-    press(Qt::Key_Return);
-    const QString no = saveByKey(*form, QStringLiteral("XS"));
+    TBillXS *form = nullptr;
+    const QString no = savedDelivery(form);
     ASSERT_FALSE(no.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    TDBGridQm *grid = form->DBGridQm1;
     EXPECT_EQ(QKeySequence::mnemonic(form->QmBtnAuditing->text()), QKeySequence(Qt::ALT | Qt::Key_T)) << form->QmBtnAuditing->text().toStdString();
     form->activateWindow();
     QApplication::setActiveWindow(form);
     grid->setFocus();
     press(Qt::Key_T, Qt::AltModifier);
-    (void)QTest::qWaitFor([&no] { return !GetSQLValue(QStringLiteral("SELECT AssessorBh FROM XS WHERE BillNo=:P1"), {no}, QStringLiteral("AssessorBh"))
-                                           .toString()
-                                           .isEmpty(); },
-                          10000);
-    EXPECT_FALSE(GetSQLValue(QStringLiteral("SELECT AssessorBh FROM XS WHERE BillNo=:P1"), {no}, QStringLiteral("AssessorBh")).toString().isEmpty())
-        << boxes.texts.join(u'|').toStdString();
+    (void)QTest::qWaitFor([&no] { return !assessor(no).isEmpty(); }, 10000);
+    EXPECT_FALSE(assessor(no).isEmpty()) << boxes.texts.join(u'|').toStdString();
     EXPECT_EQ(QKeySequence::mnemonic(form->QmBtnAuditing->text()), QKeySequence(Qt::ALT | Qt::Key_T)) << "复审 or 审核, by the same key";
 
     // A new bill: the link button by its key; the dialog closed, the cursor is in the lines.
@@ -454,6 +393,31 @@ TEST_F(EntryKeys, TheBillsCommandsAreReachedByTheirKeys)
     press(Qt::Key_Return);
     EXPECT_EQ(transfer->SqlDetail->FieldByName(QStringLiteral("Ckbhto")).asString(), QStringLiteral("CK02"));
     EXPECT_FALSE(boxes.texts.join(u'|').contains(QStringLiteral("调入仓库"))) << boxes.texts.join(u'|').toStdString();
+}
+
+// 审核 by its key: F7 audits the bill the window shows, as its button does,
+// wherever the cursor is in the window; the operations menu offers the same
+// item with the key beside it.
+TEST_F(EntryKeys, F7AuditsTheBillAsItsButtonDoes)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillXS *form = nullptr;
+    const QString no = savedDelivery(form);
+    ASSERT_FALSE(no.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    ASSERT_EQ(assessor(no), QString());
+
+    QAction *item = form->PopupOperation->findChild<QAction *>(QStringLiteral("NBillAudit"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F7));
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(item->isEnabled());
+
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    form->DBEditItembh->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_F7);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !assessor(no).isEmpty(); }, 20000))
+        << focusedName().toStdString() << ' ' << boxes.texts.join(u'|').toStdString();
 }
 
 }  // namespace

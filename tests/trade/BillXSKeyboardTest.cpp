@@ -15,47 +15,11 @@ using namespace salestest;
 
 namespace {
 
-QWidget *focused()
-{
-    return QApplication::focusWidget();
-}
-
-// One key as the user presses it: it goes where the focus is.
-void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = focused();
-    ASSERT_NE(target, nullptr) << "nothing has the focus";
-    QTest::keyClick(target, Qt::Key(key), modifiers);
-}
-
-// Text typed key by key, each key to whatever has the focus by then.
-void type(const QString &text)
-{
-    for (const QChar c : text) {
-        QWidget *target = focused();
-        ASSERT_NE(target, nullptr) << "nothing has the focus";
-        QTest::keyClicks(target, QString(c));
-    }
-}
-
 // A button's Alt key: the button clicks a moment later, as it shows the press.
 template<class Done> void pressAlt(int key, Done done)
 {
     press(key, Qt::AltModifier);
     QTest::qWaitFor(done, 5000);
-}
-
-QString focusedName()
-{
-    QWidget *w = focused();
-    return w ? w->objectName() + QLatin1Char(':') + QLatin1String(w->metaObject()->className()) : QStringLiteral("<none>");
-}
-
-// The field of the grid's current column.
-QString currentField(TDBGridQm *grid)
-{
-    const int c = grid->selectedColumn();
-    return c >= 0 ? grid->column(c).fieldName : QString();
 }
 
 class Keyboard : public SalesServer

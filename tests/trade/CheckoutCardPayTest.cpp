@@ -15,33 +15,6 @@ using namespace salestest;
 
 namespace {
 
-QWidget *focused()
-{
-    return QApplication::focusWidget();
-}
-
-void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = focused();
-    ASSERT_NE(target, nullptr) << "nothing has the focus";
-    QTest::keyClick(target, Qt::Key(key), modifiers);
-}
-
-void type(const QString &text)
-{
-    for (const QChar c : text) {
-        QWidget *target = focused();
-        ASSERT_NE(target, nullptr) << "nothing has the focus";
-        QTest::keyClicks(target, QString(c));
-    }
-}
-
-QString focusedName()
-{
-    QWidget *w = focused();
-    return w ? w->objectName() + QLatin1Char(':') + QLatin1String(w->metaObject()->className()) : QStringLiteral("<none>");
-}
-
 // While the card pop-up is up: act runs on it once, with the focus where
 // the pop-up puts it.
 void onCardPopup(TBillCheckout &w, std::function<void()> act)

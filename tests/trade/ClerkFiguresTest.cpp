@@ -20,83 +20,15 @@ using namespace salestest;
 
 namespace {
 
-QWidget *focused()
-{
-    return QApplication::focusWidget();
-}
-
-void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = focused();
-    ASSERT_NE(target, nullptr) << "nothing has the focus";
-    QTest::keyClick(target, Qt::Key(key), modifiers);
-}
-
-void type(const QString &text)
-{
-    for (const QChar c : text) {
-        QWidget *target = focused();
-        ASSERT_NE(target, nullptr) << "nothing has the focus";
-        QTest::keyClicks(target, QString(c));
-    }
-}
-
 // The amount an edit shows, its thousands separators left out.
 double shown(const QLineEdit *edit)
 {
     return QString(edit->text()).remove(u',').toDouble();
 }
 
-QString currentField(TDBGridQm *grid)
-{
-    const int c = grid->selectedColumn();
-    return c >= 0 ? grid->column(c).fieldName : QString();
-}
-
-class ClerkFigures : public SalesServer
+class ClerkFigures : public KeyedWindows
 {
 protected:
-    void SetUp() override
-    {
-        SalesServer::SetUp();
-        // A stock warning is answered with going on.
-        m_warnings = new QTimer(qApp);
-        m_warnings->setInterval(20);
-        QObject::connect(m_warnings, &QTimer::timeout, [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *warn = qobject_cast<TQyStockWarn *>(w); warn && warn->isVisible())
-                    warn->done(ui::mrOk);
-        });
-        m_warnings->start();
-    }
-
-    void TearDown() override
-    {
-        QList<QPointer<TQmForm>> forms;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<TQmForm *>(w); f && (f->InheritsFrom(QStringLiteral("TQmBillStock"))
-                                                           || f->InheritsFrom(QStringLiteral("TQmItemData"))))
-                forms << f;
-        for (const QPointer<TQmForm> &f : forms)
-            delete f.data();
-        delete m_warnings;
-        SalesServer::TearDown();
-    }
-
-    template<class Form> Form *open(const char *item, const char *formName)
-    {
-        const TMainCommand *command = FindMainCommand(QLatin1String(item));
-        EXPECT_NE(command, nullptr) << item;
-        if (!command || !OpenMainCommand(*command))
-            return nullptr;
-        auto *form = qobject_cast<Form *>(QmApplication->GetForm(nullptr, QLatin1String(formName)));
-        if (form) {
-            form->activateWindow();
-            QApplication::setActiveWindow(form->window());
-        }
-        return form;
-    }
-
     // A goods line typed into the grid: code, Enter, quantity, Enter, price, Enter.
     static void typeLine(TDBGridQm *grid, const QString &code, const QString &qty, const QString &price)
     {

@@ -41,41 +41,6 @@ template<class Form> Form *openForm(const char *item)
     return nullptr;
 }
 
-QWidget *focused()
-{
-    return QApplication::focusWidget();
-}
-
-void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = focused();
-    ASSERT_NE(target, nullptr) << "nothing has the focus";
-    QTest::keyClick(target, Qt::Key(key), modifiers);
-}
-
-// Each key to whatever has the focus by then; a Chinese character comes
-// as the input method commits it.
-void type(const QString &text)
-{
-    for (const QChar c : text) {
-        QWidget *target = focused();
-        ASSERT_NE(target, nullptr) << "nothing has the focus";
-        if (c.unicode() < 128) {
-            QTest::keyClicks(target, QString(c));
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(target, &commit);
-        }
-    }
-}
-
-QString currentField(TDBGridQm *grid)
-{
-    const int c = grid->selectedColumn();
-    return c >= 0 ? grid->column(c).fieldName : QString();
-}
-
 // The grid's cell of a field on the current line, with its editor open.
 void enterCell(TQmBillData &form, const char *field)
 {

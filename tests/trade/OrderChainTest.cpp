@@ -22,47 +22,9 @@ using namespace salestest;
 
 namespace {
 
-class OrderChain : public SalesServer
+class OrderChain : public KeyedWindows
 {
 protected:
-    void SetUp() override
-    {
-        SalesServer::SetUp();
-        // Goods below their lower stock limit stop no delivery here: the
-        // warning window is answered with going on whenever it comes up.
-        m_warnings = new QTimer(qApp);
-        m_warnings->setInterval(20);
-        QObject::connect(m_warnings, &QTimer::timeout, [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *warn = qobject_cast<TQyStockWarn *>(w); warn && warn->isVisible())
-                    warn->done(ui::mrOk);
-        });
-        m_warnings->start();
-    }
-
-    void TearDown() override
-    {
-        QList<QPointer<TQmForm>> forms;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<TQmForm *>(w); f && (f->InheritsFrom(QStringLiteral("TQmBillStock")) || f->InheritsFrom(QStringLiteral("TSelectForm"))))
-                forms << f;
-        for (const QPointer<TQmForm> &f : forms)
-            delete f.data();
-        delete m_warnings;
-        SalesServer::TearDown();
-    }
-
-    QTimer *m_warnings = nullptr;
-
-    template<class Form> Form *open(const char *item, const char *formName)
-    {
-        const TMainCommand *command = FindMainCommand(QLatin1String(item));
-        EXPECT_NE(command, nullptr) << item;
-        if (!command || !OpenMainCommand(*command))
-            return nullptr;
-        return qobject_cast<Form *>(QmApplication->GetForm(nullptr, QLatin1String(formName)));
-    }
-
     static void line(TQmBillStock &bill, const char *goods, double qty)
     {
         TDataSetQm *D = bill.SqlDetail;

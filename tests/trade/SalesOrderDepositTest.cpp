@@ -13,26 +13,6 @@
 
 using namespace salestest;
 
-namespace {
-
-void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr) << "nothing has the focus";
-    QTest::keyClick(target, Qt::Key(key), modifiers);
-}
-
-void type(const QString &text)
-{
-    for (const QChar c : text) {
-        QWidget *target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr) << "nothing has the focus";
-        QTest::keyClicks(target, QString(c));
-    }
-}
-
-}  // namespace
-
 // The demo's clerk and SYSTEM may take a deposit on the order as on the
 // delivery; the deposit button saves the new order, the cash typed into the
 // window becomes the order's deposit, and what is left stays open.

@@ -8,6 +8,7 @@
 #include "documents/BillWindowSupport.h"
 
 #include "components/edits/DBEditQm.h"
+#include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmApplyUpdatesFx.h"
@@ -16,17 +17,21 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
 #include "platform/ui/Exceptions.h"
+#include "platform/ui/FormUtils.h"
 #include "core/SysDataSets.h"
 #include "shell/InfoMainCommands.h"
 #include "app/AppForms.h"
 #include "support/ClientSession.h"
 #include "support/ServerSuite.h"
 #include "documents/BillCheckoutFr.h"
+#include "documents/QyStockWarnFr.h"
 #include "trade/BillXSFr.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -134,5 +139,100 @@ inline void typeInto(TDBEditQm *edit, const QString &text)
     edit->setModified(true);
     edit->UpdateData();
 }
+
+// The keyboard as the clerk uses it: each key goes where the focus is.
+inline QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+inline QString focusedName()
+{
+    QWidget *w = focused();
+    return w ? w->objectName() + QLatin1Char(':') + QLatin1String(w->metaObject()->className()) : QStringLiteral("<none>");
+}
+
+inline void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = focused();
+    ASSERT_NE(target, nullptr) << "nothing has the focus";
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+// Text typed key by key, each key to whatever has the focus by then; a
+// Chinese character comes as the input method commits it.
+inline void type(const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *target = focused();
+        ASSERT_NE(target, nullptr) << "nothing has the focus";
+        if (c.unicode() < 128) {
+            QTest::keyClicks(target, QString(c));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(target, &commit);
+        }
+    }
+}
+
+// The field of the grid's current column.
+inline QString currentField(TDBGridQm *grid)
+{
+    const int c = grid->selectedColumn();
+    return c >= 0 ? grid->column(c).fieldName : QString();
+}
+
+// Bills and lists a clerk opens from the menus and types into: a stock
+// warning is answered with going on, and every window the test opened goes
+// when it ends.
+class KeyedWindows : public SalesServer
+{
+protected:
+    void SetUp() override
+    {
+        SalesServer::SetUp();
+        m_warnings = new QTimer(qApp);
+        m_warnings->setInterval(20);
+        QObject::connect(m_warnings, &QTimer::timeout, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *warn = qobject_cast<TQyStockWarn *>(w); warn && warn->isVisible())
+                    warn->done(ui::mrOk);
+        });
+        m_warnings->start();
+    }
+
+    void TearDown() override
+    {
+        QList<QPointer<TQmForm>> forms;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TQmForm *>(w); f && (f->InheritsFrom(QStringLiteral("TQmBillStock"))
+                                                           || f->InheritsFrom(QStringLiteral("TQmItemData"))
+                                                           || f->InheritsFrom(QStringLiteral("TSelectForm"))))
+                forms << f;
+        for (const QPointer<TQmForm> &f : forms)
+            delete f.data();
+        delete m_warnings;
+        SalesServer::TearDown();
+    }
+
+    // The window a main-window command opens, found by its form name, with
+    // the keyboard.
+    template<class Form> Form *open(const char *item, const char *formName)
+    {
+        const TMainCommand *command = FindMainCommand(QLatin1String(item));
+        EXPECT_NE(command, nullptr) << item;
+        if (!command || !OpenMainCommand(*command))
+            return nullptr;
+        auto *form = qobject_cast<Form *>(QmApplication->GetForm(nullptr, QLatin1String(formName)));
+        if (form) {
+            form->activateWindow();
+            QApplication::setActiveWindow(form->window());
+        }
+        return form;
+    }
+
+    QTimer *m_warnings = nullptr;
+};
 
 }  // namespace salestest

@@ -32,7 +32,7 @@ const std::vector<QueryRow> &Queries()
 {
     static const std::vector<QueryRow> rows = {
         // The commands of the menus and the tool bar.
-        {"Commands", "ToolButtonBill", nullptr, nullptr, "walk gap: the bill centre has no condition dialog on Alt+S"},
+        {"Commands", "ToolButtonBill"},
         {"Commands", "NVInventoryQc", "Hpbh", "HP001"},
         {"Commands", "N107", "ItemBh", "K001"},
         {"Commands", "N108", "ItemBh", "G001"},
@@ -62,7 +62,7 @@ const std::vector<QueryRow> &Queries()
         {"Stock", "MQyGysYfkSum", "ItemBh", "G001"},
         {"Stock", "MQyXsAdjGroupItemSum"},
         {"Stock", "MQyCfPaySumHptype"},
-        {"Stock", "MQyBillCenter", nullptr, nullptr, "walk gap: the bill centre has no condition dialog on Alt+S"},
+        {"Stock", "MQyBillCenter"},
     };
     return rows;
 }

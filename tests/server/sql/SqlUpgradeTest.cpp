@@ -5,6 +5,9 @@
 #include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
+#include "server/sql/SqlFunctions.h"
+#include "platform/io/ZStream.h"
+#include "platform/report/ReportModel.h"
 #include "platform/io/TextScrambler.h"
 
 #include <QDir>
@@ -673,4 +676,115 @@ TEST(SqlUpgrade, PriceStepsAreDatedByTheirDeliveries)
     auto acc = open(dir.path());
     EXPECT_EQ(acc->selectNative(undated).rows[0][0].toInt(), 0);
     EXPECT_EQ(acc->selectNative(indexes).rows[0][0].toString(), QStringLiteral("lark_posting_LastPrice"));
+}
+
+namespace {
+
+// The catalogue's own file, as the server keeps it (its functions too, for
+// the triggers on its tables).
+class Catalogue
+{
+public:
+    explicit Catalogue(const QString &dir)
+    {
+        sqlite3_open_v2(QFile::encodeName(QDir(dir).filePath(QStringLiteral("AccMaster.db"))).constData(), &m_db,
+                        SQLITE_OPEN_READWRITE, nullptr);
+        sql::registerTsqlFunctions(m_db);
+    }
+    ~Catalogue() { sqlite3_close_v2(m_db); }
+    QByteArray blob(const QString &type)
+    {
+        QByteArray out;
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT RptMemo2 FROM QmSysReport WHERE RptType = ?", -1, &st, nullptr);
+        const QByteArray t = type.toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            out = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        sqlite3_finalize(st);
+        return out;
+    }
+    void setBlob(const QString &type, const QByteArray &bytes)
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(m_db, "UPDATE QmSysReport SET RptMemo2 = ? WHERE RptType = ?", -1, &st, nullptr);
+        sqlite3_bind_blob(st, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        const QByteArray t = type.toUtf8();
+        sqlite3_bind_text(st, 2, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE) << sqlite3_errmsg(m_db);
+        sqlite3_finalize(st);
+    }
+    void exec(const char *sql) { EXPECT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(m_db); }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+report::ReportTemplate templateOf(const QByteArray &stored)
+{
+    return report::ReportTemplate::load(io::decompressSized(stored));
+}
+
+}  // namespace
+
+// Print templates stored by an older version add the lines' quantities into
+// one total whatever their units (3 boxes and 5 bottles print 8). The upgrade
+// rewrites them, in the catalogue and in an account set's own templates, to
+// print the bill's quantity total, once; the rest of a template, the
+// production bills' totals and what is no template stay as they were.
+TEST(SqlUpgrade, StoredTemplatesPrintTheBillsQuantityTotalNoMoreTheLinesAddedUp)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    const QString oldTotal = QStringLiteral("[SUM(SqlDetail.\"S_SLUnit\")]");
+    QByteArray current, pieceRate, older;
+    {
+        Catalogue master(dir.path());
+        current = master.blob(QStringLiteral("BillXS"));
+        pieceRate = master.blob(QStringLiteral("BillPePieceRate"));
+        ASSERT_FALSE(current.isEmpty());
+        ASSERT_TRUE(QString::fromUtf8(io::decompressSized(pieceRate)).contains(QStringLiteral("S_SLUnit")));
+        report::ReportTemplate t = templateOf(current);
+        report::ReportObject *qty = t.findObject(QStringLiteral("MemoTotalQty"));
+        ASSERT_NE(qty, nullptr);
+        ASSERT_EQ(qty->text, QStringLiteral("[BillQtySUM]"));
+        qty->text = oldTotal;
+        older = io::compressSized(t.save());
+        master.setBlob(QStringLiteral("BillXS"), older);
+        master.exec("DROP TABLE lark_report_qty_totals");
+    }
+    {
+        auto acc = open(dir.path());
+        acc->execNative(QStringLiteral("INSERT INTO QmSysReport (RptType, RptName, RptMemo2) VALUES ('BillJH', '自定入库单', ?)"),
+                        {db::Variant(older)});
+        acc->execNative(QStringLiteral("INSERT INTO QmSysReport (RptType, RptName, RptMemo2) VALUES ('BillJH', '旧格式', ?)"),
+                        {db::Variant(QByteArray("not a template"))});
+        acc->execNative(QStringLiteral("DROP TABLE lark_report_qty_totals"));
+    }
+    const auto own = [&](const char *name) {
+        auto acc = open(dir.path());
+        const db::DataPacket p = acc->selectNative(QStringLiteral("SELECT RptMemo2 FROM QmSysReport WHERE RptName = ?"),
+                                                   {QString::fromUtf8(name)});
+        return p.rows.empty() ? QByteArray() : p.rows[0][0].toBytes();
+    };
+    ASSERT_EQ(own("自定入库单"), older);
+
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    {
+        Catalogue master(dir.path());
+        EXPECT_TRUE(templateOf(master.blob(QStringLiteral("BillXS"))) == templateOf(current))
+            << "the catalogue's template is the current one again";
+        EXPECT_EQ(master.blob(QStringLiteral("BillPePieceRate")), pieceRate);
+    }
+    EXPECT_TRUE(templateOf(own("自定入库单")) == templateOf(current)) << "the account set's own template";
+    EXPECT_EQ(own("旧格式"), QByteArray("not a template"));
+
+    // Once: a total a user writes again afterwards is his.
+    {
+        auto acc = open(dir.path());
+        acc->execNative(QStringLiteral("UPDATE QmSysReport SET RptMemo2 = ? WHERE RptName = '自定入库单'"), {db::Variant(older)});
+    }
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    EXPECT_EQ(own("自定入库单"), older);
 }
