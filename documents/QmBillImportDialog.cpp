@@ -45,23 +45,9 @@ void TQmBillImportDialog::FormShow(QObject *Sender)
     };
 }
 
-QString TQmBillImportDialog::FirstBillNo(const QString &ckbh) const
+QString TQmBillImportDialog::TakeBillNo(const QString &ckbh) const
 {
-    return DBSrvProxy->GetBillNo(BillForm->Name(), SQLMaster->QmAlias(), remote::toDays(MyLocale.LoginDate), QString(), ckbh, 0);
-}
-
-QString TQmBillImportDialog::NextBillNo(const QString &number) const
-{
-    if (!SQLMaster || SQLMaster->ChangeCount() == 0)
-        return number;
-    const QString tail = number.right(5);
-    bool digits = tail.size() == 5;
-    for (const QChar c : tail)
-        digits = digits && c.isDigit();
-    if (!digits)
-        RaiseMsg(QStringLiteral("@'%1' 不是有效的整数").arg(tail));
-    const QString next = (QStringLiteral("000000") + QString::number(tail.toInt() + 1)).right(5);
-    return number.left(number.size() - 5) + next;
+    return DBSrvProxy->TakeBillNo(BillForm->Name(), SQLMaster->QmAlias(), remote::toDays(MyLocale.LoginDate), QString(), ckbh, 0);
 }
 
 void TQmBillImportDialog::SaveImported()

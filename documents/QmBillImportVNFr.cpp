@@ -298,7 +298,6 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
     // 6.
     groups.CommandText = QString(query).replace(u'*', group) + QStringLiteral("\r\nGroup By ") + group;
     groups.OpenSource();
-    QString number = FirstBillNo(SCkbh);
     const bool textGroup = groups.FieldByName(group).dataType() == db::FieldType::String
                            || groups.FieldByName(group).dataType() == db::FieldType::WideString;
     // 7.
@@ -318,11 +317,10 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
             if (partner.isEmpty())
                 continue;
         }
-        // e. each bill takes its number as it is made, so the list shows
-        // the numbers the bills are saved with
+        // e.
         if (SQLMaster->State() != db::DataSetState::Browse)
             SQLMaster->Post();
-        number = NextBillNo(number);
+        const QString number = TakeBillNo(SCkbh);
         SQLMaster->Append();
         SQLMaster->FieldByName(QStringLiteral("BillNo")).setValue(number);
         if (!SCkbh.isEmpty()) {
