@@ -122,8 +122,7 @@ std::vector<std::pair<QString, QString>> shownNewBills(TDBGridQm &grid)
     const int number = grid.columnOfField(QStringLiteral("BillNo"));
     const int customer = grid.columnOfField(QStringLiteral("ItemBh"));
     for (int r = 0; r < m->rowCount(); ++r) {
-        const QVariant colour = m->data(m->index(r, number), Qt::ForegroundRole);
-        if (colour.value<QBrush>().color() != QColor(Qt::blue) && colour.value<QColor>() != QColor(Qt::blue))
+        if (grid.cellParams(m->index(r, number)).fontColor != QColor(Qt::blue))
             continue;
         bills.emplace_back(m->data(m->index(r, number)).toString(), customer >= 0 ? m->data(m->index(r, customer)).toString() : QString());
     }
@@ -150,6 +149,9 @@ TEST_F(CustomerBillImport, AWorkbookOfBillsIsImportedByKeyboardAndSavedWithTheNu
     form->activateWindow();
     QApplication::setActiveWindow(form);
     form->DBEditItembh->setFocus();
+    // The import belongs to the list of bills: the browse page first, by its key.
+    press(Qt::Key_V, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->EditPageActive(); }, 10000));
     QString asked;
     form->FileChoice.open = [&](const QString &filter) {
         asked = filter;

@@ -140,15 +140,13 @@ std::vector<std::pair<QString, QString>> importedBills(TDataSetQm &M)
     return bills;
 }
 
-// The numbers an import shows are those of the next bills of the kind (the
-// first passed over when the window holds an unsaved bill of its own), one
+// The numbers an import shows are those of the next bills of the kind, one
 // after the other, and the bills are saved with them, no number twice.
 void expectNumbersKept(const std::vector<std::pair<QString, QString>> &bills, const QString &first)
 {
     ASSERT_FALSE(bills.empty());
     const int start = bills.front().second.right(4).toInt();
-    EXPECT_GE(start, first.right(4).toInt());
-    EXPECT_LE(start, first.right(4).toInt() + 1);
+    EXPECT_EQ(start, first.right(4).toInt());
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) - count(DISTINCT BillNo) AS V FROM XS"), {}, QStringLiteral("V")).toInt(), 0);
     for (size_t i = 0; i < bills.size(); ++i) {
         const QString &number = bills[i].second;
