@@ -7,6 +7,8 @@
 #include "core/SysDataFx.h"
 #include "platform/remote/LarkSrvTypes.h"
 #include "documents/QmBillDataFx.h"
+#include "documents/QmBillEngine.h"
+#include "core/QmPubUtilsText.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 
@@ -48,6 +50,28 @@ void TQmBillImportDialog::FormShow(QObject *Sender)
 QString TQmBillImportDialog::TakeBillNo(const QString &ckbh) const
 {
     return DBSrvProxy->TakeBillNo(BillForm->Name(), SQLMaster->QmAlias(), remote::toDays(MyLocale.LoginDate), QString(), ckbh, 0);
+}
+
+void TQmBillImportDialog::SumImportedBill()
+{
+    TQmBillEngine &engine = BillForm->Engine();
+    if (!engine.Clone || !engine.Clone->Active())
+        engine.OpenClone();
+    if (engine.Clone && engine.Clone->Active()) {
+        QString lines = QStringLiteral("BillGuid=") + SQLQuote(SQLMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString());
+        if (engine.Features.FCalcRoot)
+            lines = u'(' + lines + QStringLiteral(") and (RootGuid=null or RootGuid='')");
+        engine.Clone->setFilter(lines);
+        engine.Clone->setFiltered(true);
+    }
+    BillForm->BillEventBillMasterSum(BillForm->BillEvent);
+}
+
+void TQmBillImportDialog::EndImportSums()
+{
+    TQmBillEngine &engine = BillForm->Engine();
+    if (engine.Clone && engine.Clone->Active())
+        engine.OpenClone();
 }
 
 void TQmBillImportDialog::SaveImported()

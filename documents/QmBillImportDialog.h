@@ -34,6 +34,12 @@ protected:
     // numbering of the window's kind as the bill is made: the list shows the
     // number the bill is saved with, though other bills are saved meanwhile.
     QString TakeBillNo(const QString &ckbh) const;
+    // The header totals of the bill just imported, from its own lines: the
+    // bill window adds up every line it holds, and while an import runs it
+    // holds the lines of every bill made so far.
+    void SumImportedBill();
+    // Once the import is over, the window adds up all its lines again.
+    void EndImportSums();
     // Saves every imported bill in one call and says so.
     void SaveImported();
     void done(int r) override;

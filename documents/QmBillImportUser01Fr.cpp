@@ -67,6 +67,7 @@ void TQmBillImportUser01::Import(const QString &fileName)
             SQLDetail->EnableControls();
         SQLDetail->setFiltered(false);
         SQLDetail->setFilter(QString());
+        EndImportSums();
         goods->IsMultiAsk = multiAsk;
         if (BillForm->SqlRagCross && BillForm->SqlRagCross->Active())
             BillForm->SqlRagCross->CancelUpdates();
@@ -123,7 +124,7 @@ void TQmBillImportUser01::Import(const QString &fileName)
             SQLDetail->Post();
         }
         // f.
-        BillForm->BillEventBillMasterSum(BillForm->BillEvent);
+        SumImportedBill();
         if (SQLMaster->State() != db::DataSetState::Browse)
             SQLMaster->Post();
     }

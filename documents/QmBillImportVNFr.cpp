@@ -24,6 +24,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
@@ -107,6 +108,11 @@ void TQmBillImportVN::SetupUi()
     QmBtnImport->OnClick = [this](QObject *s) { QmBtnImportClick(s); };
     QmBtn1->OnClick = [this](QObject *s) { QmBtn1Click(s); };
     QmBtn2->OnClick = [this](QObject *) { SetModalResult(ui::mrCancel); };
+    // The bar's own buttons save and close; the inherited pair would take
+    // their keys (Alt+C) away from them.
+    for (QPushButton *inherited : {QmBtnOk, QmBtnCancel})
+        if (inherited)
+            inherited->hide();
 }
 
 void TQmBillImportVN::FormCreate(QObject *Sender)
@@ -275,6 +281,7 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
         // 8.
         SQLDetail->setFiltered(false);
         SQLDetail->setFilter(QString());
+        EndImportSums();
         connection.Close();
     });
     // 3.
@@ -338,7 +345,7 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
         SQLDetail->setFilter(QStringLiteral("BillGuid=") + SQLQuote(SQLMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString()));
         SQLDetail->setFiltered(true);
         BillForm->QmBillImportADO(QString(), &file);
-        BillForm->BillEventBillMasterSum(BillForm->BillEvent);
+        SumImportedBill();
         if (SQLMaster->State() != db::DataSetState::Browse)
             SQLMaster->Post();
     }

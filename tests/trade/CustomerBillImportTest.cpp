@@ -73,6 +73,7 @@ void chooseFromMenu(const char *item, bool *chosen)
         for (int i = 0; wanted && i < menu->actions().size() && menu->activeAction() != wanted; ++i)
             QTest::keyClick(menu, Qt::Key_Down);
         *chosen = wanted && menu->activeAction() == wanted;
+
         QTest::keyClick(menu, *chosen ? Qt::Key_Return : Qt::Key_Escape);
     });
     timer->start();
@@ -169,14 +170,19 @@ TEST_F(CustomerBillImport, AWorkbookOfBillsIsImportedByKeyboardAndSavedWithTheNu
         press(Qt::Key_Down, Qt::AltModifier);
         splitBy = d.DBComboBoxGroup->currentText();
         press(Qt::Key_I, Qt::AltModifier);
-        QTest::qWaitFor([&] { return shownNewBills(*d.DBGridQm2).size() >= 2; }, 30000);
+        (void)QTest::qWaitFor([&] { return shownNewBills(*d.DBGridQm2).size() >= 2; }, 30000);
         shown = shownNewBills(*d.DBGridQm2);
         log = d.MemoLog->toPlainText();
         meanwhile = deliverySavedMeanwhile(port);
         press(Qt::Key_S, Qt::AltModifier);
-        QTest::qWaitFor([&] { return d.SQLMaster && d.SQLMaster->ChangeCount() == 0; }, 30000);
+        (void)QTest::qWaitFor([&] { return d.SQLMaster && d.SQLMaster->ChangeCount() == 0; }, 30000);
         press(Qt::Key_C, Qt::AltModifier);
         closed = QTest::qWaitFor([&] { return !d.isVisible(); }, 30000);
+        if (!closed) {
+            ADD_FAILURE() << "Alt+C left the import open";
+            d.reject();
+            closed = true;
+        }
     });
     bool chosen = false;
     chooseFromMenu("NBillImportBat", &chosen);

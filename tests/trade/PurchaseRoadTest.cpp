@@ -652,7 +652,7 @@ TEST_F(PurchaseServer, TheOrdersCuttingRoomButtonImportsTheTickedRowsByKeyboard)
         QTest::keyClick(&picker, Qt::Key_B, Qt::AltModifier);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
         QTest::keyClick(&picker, Qt::Key_F, Qt::AltModifier);
-        QTest::qWaitFor([&] { return picker.DBGridQm1->rowCount() == 4; }, 10000);
+        (void)QTest::qWaitFor([&] { return picker.DBGridQm1->rowCount() == 4; }, 10000);
         offered = picker.DBGridQm1->rowCount();
         picker.DBGridQm1->setFocus();
         picker.DBGridQm1->setCurrentCell(0, 0);
@@ -660,7 +660,7 @@ TEST_F(PurchaseServer, TheOrdersCuttingRoomButtonImportsTheTickedRowsByKeyboard)
         QTest::keyClick(picker.DBGridQm1, Qt::Key_Down);
         QTest::keyClick(picker.DBGridQm1, Qt::Key_Space);
         QTest::keyClick(picker.DBGridQm1, Qt::Key_O, Qt::AltModifier);
-        QTest::qWaitFor([&] { return !picker.isVisible(); }, 10000);
+        (void)QTest::qWaitFor([&] { return !picker.isVisible(); }, 10000);
         if (picker.isVisible())
             picker.reject();
     });

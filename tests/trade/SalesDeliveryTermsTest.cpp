@@ -243,6 +243,11 @@ TEST_F(SalesServer, ACountersOrderSheetBecomesOneDeliveryPerCustomer)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM XS WHERE ItemBh IN ('A01','A03')")), before + 2);
     EXPECT_EQ(value(QStringLiteral("SELECT sum(m.S_SLUnit) AS V FROM XSMx m JOIN XS h ON h.IdenGuid=m.BillGuid WHERE h.ItemBh='A01'")), 17);
     EXPECT_EQ(value(QStringLiteral("SELECT sum(m.S_SLUnit) AS V FROM XSMx m JOIN XS h ON h.IdenGuid=m.BillGuid WHERE h.ItemBh='A03'")), 24);
+    // Each bill adds up its own lines alone.
+    for (const auto &[guid, number] : bills)
+        EXPECT_EQ(value(QStringLiteral("SELECT S_SLSUM AS V FROM XS WHERE IdenGuid=:P1"), {guid}),
+                  value(QStringLiteral("SELECT sum(S_SL) AS V FROM XSMx WHERE BillGuid=:P1"), {guid}))
+            << number.toStdString();
     delete form;
 }
 
