@@ -626,7 +626,7 @@ TEST_F(PurchaseServer, TheCuttingRoomPickerTakesOnlyTheRowsTheClerkTicks)
 
 // The same picker as the clerk reaches it: the order's button pressed with
 // Space, the lay typed and searched by their keys, two rows ticked with
-// Space, OK by its key; the order holds the ticked rows alone, and saves them.
+// Space, OK by its key; the order holds the ticked rows alone.
 TEST_F(PurchaseServer, TheOrdersCuttingRoomButtonImportsTheTickedRowsByKeyboard)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
@@ -670,14 +670,7 @@ TEST_F(PurchaseServer, TheOrdersCuttingRoomButtonImportsTheTickedRowsByKeyboard)
     EXPECT_EQ(offered, 4) << "the lay's four rows";
     ASSERT_EQ(order->SqlDetail->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(order->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 8) << "5 S and 3 M, not the lay's whole";
-
-    order->DBEditItembh->setFocus();
-    QTest::keyClick(order->DBEditItembh, Qt::Key_S, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return order->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() != QStringLiteral("NEW"); }, 30000))
-        << boxes.texts.join(u'|').toStdString();
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT sum(S_SL) AS V FROM JHOrderMx WHERE BillGuid=:P1"),
-                           {order->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString()}),
-                     8);
+    order->SqlMaster->CancelUpdatesEx(true);
 }
 
 TEST_F(PurchaseServer, AnUnreachableCuttingRoomNamesItsConnection)

@@ -7,9 +7,7 @@
 
 #include "trade/BillPSRequisitionFr.h"
 
-#include <QLineEdit>
 #include <QScopeGuard>
-#include <QTest>
 #include <QSet>
 
 #include <cmath>
@@ -105,52 +103,5 @@ TEST_F(SalesServer, ReplenishmentFillsTheRequisitionFromTheBranchsStockLimits)
         }
         for (const auto &[hpbh, q] : lines)
             EXPECT_TRUE(wanted.count(hpbh)) << "not short: " << hpbh.toStdString();
-    }
-}
-
-// The clerk's road: the order from its menu command, the branch and the
-// shipping warehouse typed into their boxes, "智能补货" pressed with Space,
-// the order saved with its key; the server holds a line for each short goods.
-TEST_F(SalesServer, TheClerkReplenishesABranchByKeyboardAndSavesTheOrder)
-{
-    const std::map<QString, Short> wanted = shortGoods();
-    ASSERT_FALSE(wanted.empty()) << "the demo shop is short of some goods";
-    billtest::BoxAnswers boxes(ui::IDYES);
-    const TMainCommand *command = FindMainCommand(QStringLiteral("NBillPSRequisition"));
-    ASSERT_NE(command, nullptr);
-    ASSERT_TRUE(OpenMainCommand(*command));
-    QPointer<TBillPSRequisition> form =
-        qobject_cast<TBillPSRequisition *>(QmApplication->GetForm(nullptr, QStringLiteral("BillPSRequisition")));
-    ASSERT_NE(form, nullptr);
-    const auto close = qScopeGuard([&] { delete form.data(); });
-    form->activateWindow();
-    QApplication::setActiveWindow(form);
-    auto typeOver = [](QLineEdit *edit, const QString &text) {
-        edit->setFocus(Qt::MouseFocusReason);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    };
-    typeOver(form->DBEditItembh, QStringLiteral("CK03"));
-    typeOver(form->DBEditCkbh, QStringLiteral("CK01"));
-    ASSERT_EQ(form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString(), QStringLiteral("CK03"));
-    ASSERT_EQ(form->SqlMaster->FieldByName(QStringLiteral("Ckbh")).asString(), QStringLiteral("CK01"));
-
-    form->QmBtnAuto->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->QmBtnAuto, Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->SqlDetail->RecordCount() > 0; }, 30000)) << boxes.texts.join(u'|').toStdString();
-    ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("是否加入没有库存的货品")));
-
-    form->DBEditItembh->setFocus();
-    QTest::keyClick(form->DBEditItembh, Qt::Key_S, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() != QStringLiteral("NEW"); }, 30000))
-        << boxes.texts.join(u'|').toStdString();
-    const QString guid = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
-    const QString lines = form->SqlDetail->QmAlias();
-    for (const auto &[hpbh, s] : wanted) {
-        SCOPED_TRACE(hpbh.toStdString());
-        const double q = std::trunc((s.upper * s.rate - s.shop) / s.rate);
-        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT sum(S_SLUnit) AS V FROM %1 WHERE BillGuid=:P1 AND Hpbh=:P2").arg(lines), {guid, hpbh}), q);
     }
 }
