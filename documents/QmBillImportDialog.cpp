@@ -7,6 +7,8 @@
 #include "core/SysDataFx.h"
 #include "platform/remote/LarkSrvTypes.h"
 #include "documents/QmBillDataFx.h"
+#include "documents/QmBillEngine.h"
+#include "core/QmPubUtilsText.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 
@@ -45,23 +47,31 @@ void TQmBillImportDialog::FormShow(QObject *Sender)
     };
 }
 
-QString TQmBillImportDialog::FirstBillNo(const QString &ckbh) const
+QString TQmBillImportDialog::TakeBillNo(const QString &ckbh) const
 {
-    return DBSrvProxy->GetBillNo(BillForm->Name(), SQLMaster->QmAlias(), remote::toDays(MyLocale.LoginDate), QString(), ckbh, 0);
+    return DBSrvProxy->TakeBillNo(BillForm->Name(), SQLMaster->QmAlias(), remote::toDays(MyLocale.LoginDate), QString(), ckbh, 0);
 }
 
-QString TQmBillImportDialog::NextBillNo(const QString &number) const
+void TQmBillImportDialog::SumImportedBill()
 {
-    if (!SQLMaster || SQLMaster->ChangeCount() == 0)
-        return number;
-    const QString tail = number.right(5);
-    bool digits = tail.size() == 5;
-    for (const QChar c : tail)
-        digits = digits && c.isDigit();
-    if (!digits)
-        RaiseMsg(QStringLiteral("@'%1' 不是有效的整数").arg(tail));
-    const QString next = (QStringLiteral("000000") + QString::number(tail.toInt() + 1)).right(5);
-    return number.left(number.size() - 5) + next;
+    TQmBillEngine &engine = BillForm->Engine();
+    if (!engine.Clone || !engine.Clone->Active())
+        engine.OpenClone();
+    if (engine.Clone && engine.Clone->Active()) {
+        QString lines = QStringLiteral("BillGuid=") + SQLQuote(SQLMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString());
+        if (engine.Features.FCalcRoot)
+            lines = u'(' + lines + QStringLiteral(") and (RootGuid=null or RootGuid='')");
+        engine.Clone->setFilter(lines);
+        engine.Clone->setFiltered(true);
+    }
+    BillForm->BillEventBillMasterSum(BillForm->BillEvent);
+}
+
+void TQmBillImportDialog::EndImportSums()
+{
+    TQmBillEngine &engine = BillForm->Engine();
+    if (engine.Clone && engine.Clone->Active())
+        engine.OpenClone();
 }
 
 void TQmBillImportDialog::SaveImported()

@@ -30,12 +30,16 @@ public:
 protected:
     // The list and the log under Parent's layout.
     void AddBillList(QWidget *parent);
-    // The number the server gives the next bill of the window's kind, for
-    // the first bill an import makes.
-    QString FirstBillNo(const QString &ckbh) const;
-    // The number of the next imported bill: the last five digits of the one
-    // before plus one, when the window holds unsaved bills already.
-    QString NextBillNo(const QString &number) const;
+    // The number of the next bill an import makes, taken from the server's
+    // numbering of the window's kind as the bill is made: the list shows the
+    // number the bill is saved with, though other bills are saved meanwhile.
+    QString TakeBillNo(const QString &ckbh) const;
+    // The header totals of the bill just imported, from its own lines: the
+    // bill window adds up every line it holds, and while an import runs it
+    // holds the lines of every bill made so far.
+    void SumImportedBill();
+    // Once the import is over, the window adds up all its lines again.
+    void EndImportSums();
     // Saves every imported bill in one call and says so.
     void SaveImported();
     void done(int r) override;

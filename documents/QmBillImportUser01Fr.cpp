@@ -67,6 +67,7 @@ void TQmBillImportUser01::Import(const QString &fileName)
             SQLDetail->EnableControls();
         SQLDetail->setFiltered(false);
         SQLDetail->setFilter(QString());
+        EndImportSums();
         goods->IsMultiAsk = multiAsk;
         if (BillForm->SqlRagCross && BillForm->SqlRagCross->Active())
             BillForm->SqlRagCross->CancelUpdates();
@@ -79,7 +80,6 @@ void TQmBillImportUser01::Import(const QString &fileName)
     // 2.
     file.OpenSource();
     const QLocale locale;
-    QString number = FirstBillNo(QString());
     // 3.
     for (int i = 1; i <= 99; ++i) {
         const QString code = QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -91,10 +91,10 @@ void TQmBillImportUser01::Import(const QString &fileName)
             MemoLog->appendPlainText(QStringLiteral("客户资料中未找到:%1, 忽略...").arg(code));
             continue;
         }
-        // b.-c. each bill takes its number as it is made
+        // b.-c.
         if (SQLMaster->State() != db::DataSetState::Browse)
             SQLMaster->Post();
-        number = NextBillNo(number);
+        const QString number = TakeBillNo(QString());
         SQLMaster->Append();
         SQLMaster->FieldByName(QStringLiteral("BillNo")).setValue(number);
         SQLMaster->FieldByName(QStringLiteral("NDate")).setValue(file.FieldByName(QStringLiteral("日期")).value());
@@ -107,9 +107,9 @@ void TQmBillImportUser01::Import(const QString &fileName)
         for (file.First(); !file.Eof(); file.Next()) {
             const QString name = file.FieldByName(QStringLiteral("货品")).asString();
             const db::Variant cell = file.FieldByName(code).value();
-            bool number = false;
+            bool isNumber = false;
             const double qty = cell.isNull() ? 0
-                               : cell.type() == db::VarType::String ? locale.toDouble(cell.toString().trimmed(), &number)
+                               : cell.type() == db::VarType::String ? locale.toDouble(cell.toString().trimmed(), &isNumber)
                                                                     : cell.toDouble();
             if (name.isEmpty() || qty == 0)
                 continue;
@@ -124,7 +124,7 @@ void TQmBillImportUser01::Import(const QString &fileName)
             SQLDetail->Post();
         }
         // f.
-        BillForm->BillEventBillMasterSum(BillForm->BillEvent);
+        SumImportedBill();
         if (SQLMaster->State() != db::DataSetState::Browse)
             SQLMaster->Post();
     }

@@ -24,6 +24,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
@@ -107,6 +108,11 @@ void TQmBillImportVN::SetupUi()
     QmBtnImport->OnClick = [this](QObject *s) { QmBtnImportClick(s); };
     QmBtn1->OnClick = [this](QObject *s) { QmBtn1Click(s); };
     QmBtn2->OnClick = [this](QObject *) { SetModalResult(ui::mrCancel); };
+    // The bar's own buttons save and close; the inherited pair would take
+    // their keys (Alt+C) away from them.
+    for (QPushButton *inherited : {QmBtnOk, QmBtnCancel})
+        if (inherited)
+            inherited->hide();
 }
 
 void TQmBillImportVN::FormCreate(QObject *Sender)
@@ -275,6 +281,7 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
         // 8.
         SQLDetail->setFiltered(false);
         SQLDetail->setFilter(QString());
+        EndImportSums();
         connection.Close();
     });
     // 3.
@@ -298,7 +305,6 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
     // 6.
     groups.CommandText = QString(query).replace(u'*', group) + QStringLiteral("\r\nGroup By ") + group;
     groups.OpenSource();
-    QString number = FirstBillNo(SCkbh);
     const bool textGroup = groups.FieldByName(group).dataType() == db::FieldType::String
                            || groups.FieldByName(group).dataType() == db::FieldType::WideString;
     // 7.
@@ -318,11 +324,10 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
             if (partner.isEmpty())
                 continue;
         }
-        // e. each bill takes its number as it is made, so the list shows
-        // the numbers the bills are saved with
+        // e.
         if (SQLMaster->State() != db::DataSetState::Browse)
             SQLMaster->Post();
-        number = NextBillNo(number);
+        const QString number = TakeBillNo(SCkbh);
         SQLMaster->Append();
         SQLMaster->FieldByName(QStringLiteral("BillNo")).setValue(number);
         if (!SCkbh.isEmpty()) {
@@ -340,7 +345,7 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
         SQLDetail->setFilter(QStringLiteral("BillGuid=") + SQLQuote(SQLMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString()));
         SQLDetail->setFiltered(true);
         BillForm->QmBillImportADO(QString(), &file);
-        BillForm->BillEventBillMasterSum(BillForm->BillEvent);
+        SumImportedBill();
         if (SQLMaster->State() != db::DataSetState::Browse)
             SQLMaster->Post();
     }

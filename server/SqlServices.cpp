@@ -266,6 +266,17 @@ void LarkServer::registerSqlHandlers()
             c.get<remote::t::DateTime>(QStringLiteral("NDate")), c.string(QStringLiteral("ItemBh")),
             c.string(QStringLiteral("Ckbh")), c.get<remote::t::Integer>(QStringLiteral("TaxType")))));
     });
+    // A number given out before its bill is saved (a batch of imported bills
+    // shown before the save) is kept at once: a bill saved meanwhile takes
+    // the one after it.
+    reg(kDB, "TakeBillNo", [this, saving](CallContext &c) {
+        const auto account = saving(c.session);
+        std::lock_guard writing(account->writeLock());
+        c.setResult(Value::string(account->nextBillNo(
+            c.string(QStringLiteral("BillName")), c.string(QStringLiteral("BillTable")),
+            c.get<remote::t::DateTime>(QStringLiteral("NDate")), c.string(QStringLiteral("ItemBh")),
+            c.string(QStringLiteral("Ckbh")), c.get<remote::t::Integer>(QStringLiteral("TaxType")), true)));
+    });
     // The browse page's audit of one bill by the server (the procedure checks
     // its state; the posting follows in the same transaction).
     reg(kDB, "QmBillAuditing", [this](CallContext &c) {

@@ -38,7 +38,8 @@
 
 // ApplyUpdates and ApplyUpdatesEx answer the identities the server numbered
 // the new rows with, ApplyUpdatesEx also the number it gave a new bill
-// (db::encodeAppliedValues).
+// (db::encodeAppliedValues). GetBillNo tells the next number of a bill kind;
+// TakeBillNo keeps it for the caller, so no other bill is saved with it.
 #define LARK_SRV_OPS_QmDBSrv(OP) \
     OP(QmDBSrv, ApplyUpdates, Binary, (In, DeltaArrayType, vDeltaArray)) \
     OP(QmDBSrv, ApplyUpdatesEx, Binary, (In, DeltaArrayType, vDeltaArray), (In, String, vBillName), (In, String, vBillGuid), (In, String, vBillNo), (In, String, vItemBh), (In, String, vCkbh), (In, String, vBillTitle)) \
@@ -51,6 +52,7 @@
     OP(QmDBSrv, GetUserClient, Binary, (In, String, vCompany)) \
     OP(QmDBSrv, GetHpdanUnit, Binary, (In, String, Ckbh), (In, String, Hpbh), (In, String, HpUnitName)) \
     OP(QmDBSrv, GetBillNo, String, (In, String, BillName), (In, String, BillTable), (In, DateTime, NDate), (In, String, ItemBh), (In, String, Ckbh), (In, Integer, TaxType)) \
+    OP(QmDBSrv, TakeBillNo, String, (In, String, BillName), (In, String, BillTable), (In, DateTime, NDate), (In, String, ItemBh), (In, String, Ckbh), (In, Integer, TaxType)) \
     OP(QmDBSrv, GetBillInven, Binary, (In, String, Ckbh), (In, String, Hpbh)) \
     OP(QmDBSrv, GetBillInvenRag, Binary, (In, String, Ckbh), (In, String, Hpbh), (In, String, ColorBh)) \
     OP(QmDBSrv, QmBillAuditing, None, (In, String, vBillGuid), (In, String, vTableList), (In, String, vFormCaption)) \

@@ -440,6 +440,38 @@ TEST_F(SqlServices, TriggerErrorRollsBackTheWholeBill)
     EXPECT_TRUE(select(QStringLiteral("SELECT * FROM QmSysLog WHERE LinkGuid = :P1"), {Value::variant(Value::string(guid))}).rows.empty());
 }
 
+// A number given out to be shown before its bill is saved stays that bill's:
+// a bill saved meanwhile takes the one after it, where the plain look-up
+// only tells and keeps nothing.
+TEST_F(SqlServices, ATakenNumberIsPassedOverByBillsSavedMeanwhile)
+{
+    login();
+    auto number = [this](const char *operation) {
+        return requireParam(call(QStringLiteral("QmDBSrv"), QLatin1String(operation),
+                                 {{QStringLiteral("BillName"), Value::string(QStringLiteral("BillTest"))},
+                                  {QStringLiteral("BillTable"), Value::string(QStringLiteral("TestBill"))},
+                                  {QStringLiteral("NDate"), Value::dateTime(db::dateToDays(QDate(2025, 3, 4)))},
+                                  {QStringLiteral("Ckbh"), Value::string(QStringLiteral("CK01"))}}),
+                            QStringLiteral("Result"))
+            .toString();
+    };
+    EXPECT_EQ(number("GetBillNo"), QStringLiteral("TB202503040001"));
+    EXPECT_EQ(number("GetBillNo"), QStringLiteral("TB202503040001"));
+    EXPECT_EQ(number("TakeBillNo"), QStringLiteral("TB202503040001"));
+    EXPECT_EQ(number("TakeBillNo"), QStringLiteral("TB202503040002"));
+    EXPECT_EQ(number("GetBillNo"), QStringLiteral("TB202503040003"));
+
+    const QString guid = QStringLiteral("{B0000000-0000-0000-0000-0000000000E0}");
+    Bill b = newBill();
+    b.headerDelta.records = {inserted({QStringLiteral("NEW"), db::Variant(db::DateTime{db::dateToDays(QDate(2025, 3, 4))}),
+                                       QStringLiteral("CK01"), guid})};
+    applyBill(b, QStringLiteral("NEW"));
+    const db::DataPacket saved = select(QStringLiteral("SELECT BillNo FROM TestBill WHERE IdenGuid = :P1"), {Value::variant(Value::string(guid))});
+    ASSERT_EQ(saved.rows.size(), 1u);
+    EXPECT_EQ(saved.rows[0][0].toString(), QStringLiteral("TB202503040003"));
+    EXPECT_EQ(number("TakeBillNo"), QStringLiteral("TB202503040004"));
+}
+
 TEST_F(SqlServices, NumbersLogsAndOptions)
 {
     login();

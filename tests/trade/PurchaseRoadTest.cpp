@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 #include "trade/BillJHTHFr.h"
 #include "trade/BillXSRules.h"
 #include "trade/BillXSTHFr.h"
@@ -635,6 +636,55 @@ TEST_F(PurchaseServer, TheCuttingRoomPickerTakesOnlyTheRowsTheClerkTicks)
     EXPECT_TRUE(order->ImportCutRows(rows).isEmpty());
     ASSERT_EQ(order->SqlDetail->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(order->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 8) << "5 S and 3 M, not the lay's whole";
+}
+
+// The same picker as the clerk reaches it: the order's button pressed with
+// Space, the lay typed and searched by their keys, two rows ticked with
+// Space, OK by its key; the order holds the ticked rows alone.
+TEST_F(PurchaseServer, TheOrdersCuttingRoomButtonImportsTheTickedRowsByKeyboard)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    CutRoom room;
+    const QString appPath = MyLocale.AppPath;
+    MyLocale.AppPath = room.dir.path() + u'/';
+    const auto restore = qScopeGuard([&] { MyLocale.AppPath = appPath; });
+    TBillJHOrder *order = open<TBillJHOrder>("NBillJHOrder", "BillJHOrder");
+    ASSERT_NE(order, nullptr);
+    order->activateWindow();
+    QApplication::setActiveWindow(order);
+    ASSERT_TRUE(order->QmBtnLinkCut->isVisibleTo(order)) << "the button shows where the cutting room is set up";
+    order->DBEditItembh->setFocus(Qt::MouseFocusReason);
+    order->DBEditItembh->selectAll();
+    QTest::keyClicks(order->DBEditItembh, QStringLiteral("G007"));
+    QTest::keyClick(order->DBEditItembh, Qt::Key_Return);
+    ASSERT_EQ(order->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString(), QStringLiteral("G007"));
+
+    int offered = -1;
+    larktest::whenShown<TSelectData_DF>([&](TSelectData_DF &picker) {
+        QApplication::setActiveWindow(&picker);
+        picker.DBDATETimeEditBegin->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(&picker, Qt::Key_B, Qt::AltModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        QTest::keyClick(&picker, Qt::Key_F, Qt::AltModifier);
+        (void)QTest::qWaitFor([&] { return picker.DBGridQm1->rowCount() == 4; }, 10000);
+        offered = picker.DBGridQm1->rowCount();
+        picker.DBGridQm1->setFocus();
+        picker.DBGridQm1->setCurrentCell(0, 0);
+        QTest::keyClick(picker.DBGridQm1, Qt::Key_Space);
+        QTest::keyClick(picker.DBGridQm1, Qt::Key_Down);
+        QTest::keyClick(picker.DBGridQm1, Qt::Key_Space);
+        QTest::keyClick(picker.DBGridQm1, Qt::Key_O, Qt::AltModifier);
+        (void)QTest::qWaitFor([&] { return !picker.isVisible(); }, 10000);
+        if (picker.isVisible())
+            picker.reject();
+    });
+    order->QmBtnLinkCut->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(order->QmBtnLinkCut, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order->SqlDetail->RecordCount() > 0; }, 30000)) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(offered, 4) << "the lay's four rows";
+    ASSERT_EQ(order->SqlDetail->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(order->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 8) << "5 S and 3 M, not the lay's whole";
+    order->SqlMaster->CancelUpdatesEx(true);
 }
 
 TEST_F(PurchaseServer, AnUnreachableCuttingRoomNamesItsConnection)

@@ -140,15 +140,13 @@ std::vector<std::pair<QString, QString>> importedBills(TDataSetQm &M)
     return bills;
 }
 
-// The numbers an import shows are those of the next bills of the kind (the
-// first passed over when the window holds an unsaved bill of its own), one
+// The numbers an import shows are those of the next bills of the kind, one
 // after the other, and the bills are saved with them, no number twice.
 void expectNumbersKept(const std::vector<std::pair<QString, QString>> &bills, const QString &first)
 {
     ASSERT_FALSE(bills.empty());
     const int start = bills.front().second.right(4).toInt();
-    EXPECT_GE(start, first.right(4).toInt());
-    EXPECT_LE(start, first.right(4).toInt() + 1);
+    EXPECT_EQ(start, first.right(4).toInt());
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) - count(DISTINCT BillNo) AS V FROM XS"), {}, QStringLiteral("V")).toInt(), 0);
     for (size_t i = 0; i < bills.size(); ++i) {
         const QString &number = bills[i].second;
@@ -245,6 +243,11 @@ TEST_F(SalesServer, ACountersOrderSheetBecomesOneDeliveryPerCustomer)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM XS WHERE ItemBh IN ('A01','A03')")), before + 2);
     EXPECT_EQ(value(QStringLiteral("SELECT sum(m.S_SLUnit) AS V FROM XSMx m JOIN XS h ON h.IdenGuid=m.BillGuid WHERE h.ItemBh='A01'")), 17);
     EXPECT_EQ(value(QStringLiteral("SELECT sum(m.S_SLUnit) AS V FROM XSMx m JOIN XS h ON h.IdenGuid=m.BillGuid WHERE h.ItemBh='A03'")), 24);
+    // Each bill adds up its own lines alone.
+    for (const auto &[guid, number] : bills)
+        EXPECT_EQ(value(QStringLiteral("SELECT S_SLSUM AS V FROM XS WHERE IdenGuid=:P1"), {guid}),
+                  value(QStringLiteral("SELECT sum(S_SL) AS V FROM XSMx WHERE BillGuid=:P1"), {guid}))
+            << number.toStdString();
     delete form;
 }
 
