@@ -99,7 +99,9 @@ const std::vector<BillRow> &Bills()
         {"Production", "NBillCsMachProject", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
         {"Production", "NBillPdMachining", {{"DBEditItembh", "HP031"}, {"DBEditQty", "1"}}, {HP001, "", "2"}, {BAG}, {48, 1}},
         {"Production", "NBillPdMachStock", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
-        {"Production", "NBillPePieceRate", {}, {HP001, "2"}, {BAG}, {}, true, "walk gap: the worker is chosen in a picker that opens on the cell"},
+        // A worker's line: the worker, the work group, the good pieces.
+        {"Production", "NBillPePieceRate", {}, {"W005", "WG02", "20"}, {"W006", "WG02", "10"}, {}, true, nullptr, nullptr,
+         {{"WorkerBh", "W005"}, {"WorkGroupBh", "WG02"}, {"S_SLPass", "20"}, {"S_SL", "20"}}},
         {"Production", "NBillPEMachining", {}, {HP001, "2"}, {BAG}, {48, 1}, true, "walk gap: its lines start with the process, not the goods"},
         {"Production", "NBillPEMachStock", {}, {HP001, "2"}, {BAG}, {48, 1}, true, "walk gap: its lines start with the process, not the goods"},
         {"Production", "NBillCsMachining", {{"DBEditItembh", "G001"}}, {HP001, "", "2"}, {BAG}, {48, 1}},
