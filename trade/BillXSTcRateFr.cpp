@@ -7,9 +7,11 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/ui/FormBuilder.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,6 +71,12 @@ void TBillXSTcRate::SetupUi()
         row->addWidget(QmPanelTier);
         lines->insertLayout(std::max(at, 0), row, 1);
     }
+    // The grid keeps Tab and Enter for its own cells, so the rates beside it
+    // have a key of their own: F7 goes from the line to its first tier and
+    // back to the line.
+    auto *toTiers = new QShortcut(QKeySequence(Qt::Key_F7), this);
+    toTiers->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(toTiers, &QShortcut::activated, this, &TBillXSTcRate::SwitchTierFocus);
 }
 
 void TBillXSTcRate::FormShow(QObject *Sender)
@@ -98,6 +106,24 @@ void TBillXSTcRate::buildTiers()
         }
         label->show();
     }
+}
+
+void TBillXSTcRate::SwitchTierFocus()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && QmPanelTier->isAncestorOf(focus)) {
+        DBGridQm1->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    // The tiers are the current line's: with no line there is nothing to rate.
+    if (SqlDetail->State() != db::DataSetState::Insert && SqlDetail->RecordCount() == 0)
+        return;
+    auto *first = ScrollBox1->widget()->findChild<TDBEditQm *>(QStringLiteral("vEditZk1"));
+    if (!first)
+        return;
+    ScrollBox1->ensureWidgetVisible(first);
+    first->setFocus(Qt::ShortcutFocusReason);
+    first->selectAll();
 }
 
 void TBillXSTcRate::DBGridQm1QmSetColumnEvent(QObject *Sender)

@@ -23,6 +23,8 @@ public:
     void FormShow(QObject *Sender) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     virtual void LbTypeHpButtonClick();
+    // F7: between the current line and its tiers.
+    void SwitchTierFocus();
 
 protected:
     void SetupUi() override;

@@ -9,6 +9,7 @@
 
 #include "documents/QmBillDataFx.h"
 
+#include <QAbstractItemView>
 #include <QMenu>
 
 #include <cmath>
@@ -26,8 +27,11 @@ struct Entry
 };
 
 // One bill window's walk. A line is what is typed into its cells, one entry
-// per Enter, starting on the cell F2 puts the cursor on. `baseQty` are the
-// stored base-unit quantities of the two lines (empty: not a goods bill).
+// per Enter, starting on the cell F2 puts the cursor on; an entry that ends
+// in a key in braces ("3{F7}") presses that key in place of Enter. A header
+// entry on a list is chosen from the list by keyboard. `baseQty` are the
+// stored base-unit quantities of the two lines (empty: not a goods bill);
+// `firstLine` are columns of the first stored line and what they hold.
 struct BillRow
 {
     const char *group;
@@ -43,6 +47,7 @@ struct BillRow
     // The start of a box the window shows the clerk on purpose on this walk:
     // it must come, and it is no fault.
     const char *expectedBox = nullptr;
+    std::vector<Entry> firstLine = {};
 };
 
 
@@ -63,8 +68,9 @@ const std::vector<BillRow> &Bills()
         {"Sales", "NBillXSDepay", {{"DBEditItembh", "K001"}}, {HP001, "2"}, {BAG}, {48, 1}},
         {"Sales", "NBillXSDeliver", {}, {HP001, "2"}, {BAG}, {48, 1}},
         // The sheet's grid has the category alone; the tiers' rates are typed
-        // in the panel beside it, and Enter on the category starts a new line.
-        {"Sales", "NBillXSTcRate", {}, {"001-001-"}, {}, {}},
+        // in the panel beside it, which F7 reaches from the line and leaves.
+        {"Sales", "NBillXSTcRate", {}, {"001-001-{F7}", "0{Tab}", "5{Tab}", "3{F7}"}, {}, {}, true, nullptr, nullptr,
+         {{"LbType_hp", "001-001-"}, {"fZk1", "0"}, {"fRateA1", "5"}, {"fRateB1", "3"}}},
         // Purchase.
         {"Purchase", "NBillJHQuote", {{"DBEditItembh", "G001"}}, {HP001, "2"}, {BAG}, {48, 1}},
         {"Purchase", "NBillJHOrder", {{"DBEditItembh", "G001"}}, {HP001, "2"}, {BAG}, {48, 1}},
@@ -93,7 +99,9 @@ const std::vector<BillRow> &Bills()
         {"Production", "NBillCsMachProject", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
         {"Production", "NBillPdMachining", {{"DBEditItembh", "HP031"}, {"DBEditQty", "1"}}, {HP001, "", "2"}, {BAG}, {48, 1}},
         {"Production", "NBillPdMachStock", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
-        {"Production", "NBillPePieceRate", {}, {"W005", "20"}, {"W006", "18"}, {}, true, "walk gap: after the worker the work group's picker opens on the line and stays open under the walk's keys"},
+        // A worker's line: the worker, the work group, the good pieces.
+        {"Production", "NBillPePieceRate", {}, {"W005", "WG02", "20"}, {"W006", "WG02", "10"}, {}, true, nullptr, nullptr,
+         {{"WorkerBh", "W005"}, {"WorkGroupBh", "WG02"}, {"S_SLPass", "20"}, {"S_SL", "20"}}},
         {"Production", "NBillPEMachining", {{"DBEditItembh", "G001"}}, {"P01", HP001, "", "2"}, {"P01", BAG}, {48, 1}},
         {"Production", "NBillPEMachStock", {{"DBEditItembh", "G001"}}, {"P01", HP001, "", "2"}, {"P01", BAG}, {48, 1}, true, "walk gap: the pass quantity typed after the unit is refused (数量异常)"},
         {"Production", "NBillCsMachining", {{"DBEditItembh", "G001"}}, {HP001, "", "2"}, {BAG}, {48, 1}},
@@ -104,7 +112,8 @@ const std::vector<BillRow> &Bills()
         {"Money", "NBillMoveMoney", {}, {}, {}, {}},
         {"Money", "NBillXsAdj", {{"DBEditItembh", "K001"}}, {"尾差", "100"}, {}, {}},
         {"Money", "NBillJHAdj", {{"DBEditItembh", "G001"}}, {"运费", "100"}, {}, {}},
-        {"Money", "NBillEarnOther", {}, {"租金收入", "100"}, {}, {}},
+        // Its settlement method brings the account the money goes into.
+        {"Money", "NBillEarnOther", {{"DBLookupBoxFkfs", "银行卡"}}, {"租金收入", "100"}, {}, {}},
         {"Money", "NBillPayOther", {}, {"房租", "100"}, {}, {}},
         {"Money", "NBillAcBorrowPay", {}, {}, {}, {}},
         // Wages and retail.
@@ -122,8 +131,8 @@ const std::vector<BillRow> &Bills()
 // supplier G001 owes, the money in the firm's accounts. A figure is a number
 // or a column of the stored header, with its sign; whatever is not named
 // must not move. Rows not named here are not checked: the purchase return
-// and other income and expense walk without a settlement account (the demo
-// gives their new bills none), so their money goes to no account.
+// and other expense walk without a settlement account (the demo gives their
+// new bills none), so their money goes to no account.
 const std::map<std::string, const char *> &Moves()
 {
     static const std::map<std::string, const char *> moves = {
@@ -152,6 +161,7 @@ const std::map<std::string, const char *> &Moves()
         {"NBillCsMachStock", "HP001 +48, HP031 +1, G001 +J_JEHSSUM"},
         {"NBillXsPay", ""}, {"NBillJHPay", ""}, {"NBillMoveMoney", ""},
         {"NBillXsAdj", "K001 +J_JESUM"}, {"NBillJHAdj", "G001 +J_JESUM"},
+        {"NBillEarnOther", "accounts +J_JESUM"},
         {"NBillAcBorrowPay", ""}, {"NBillPeReward", ""}, {"NBillPeWage", ""},
     };
     return moves;
@@ -284,6 +294,10 @@ protected:
                 problem(QStringLiteral("no header entry ") + QLatin1String(e.editor));
                 continue;
             }
+            if (auto *list = qobject_cast<QComboBox *>(editor)) {
+                choose(*bill, *list, QString::fromUtf8(e.text));
+                continue;
+            }
             QTest::mouseClick(editor, Qt::LeftButton);
             Press(Qt::Key_A, Qt::ControlModifier);
             Type(QString::fromUtf8(e.text));
@@ -304,12 +318,21 @@ protected:
             }
             QStringList fields;
             for (const char *cell : *line) {
-                fields << currentField(grid);
-                Type(QString::fromUtf8(cell));
-                Press(Qt::Key_Return);
+                const bool inGrid = QApplication::focusWidget()
+                                    && (QApplication::focusWidget() == grid || grid->isAncestorOf(QApplication::focusWidget()));
+                if (inGrid)
+                    fields << currentField(grid);
+                QString text = QString::fromUtf8(cell);
+                QKeySequence key(Qt::Key_Return);
+                if (text.endsWith(u'}') && text.contains(u'{')) {
+                    key = QKeySequence::fromString(text.section(u'{', -1).chopped(1));
+                    text = text.section(u'{', 0, -2);
+                }
+                Type(text);
+                Press(key[0].key(), key[0].keyboardModifiers());
                 // A quantity panel over the cell takes the box level first.
-                for (int i = 0; i < 3 && QApplication::focusWidget() && !grid->isAncestorOf(QApplication::focusWidget())
-                                && QApplication::focusWidget() != grid;
+                for (int i = 0; inGrid && key[0].key() == Qt::Key_Return && i < 3 && QApplication::focusWidget()
+                                && !grid->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != grid;
                      ++i)
                     Press(Qt::Key_Return);
             }
@@ -324,6 +347,7 @@ protected:
             problem(QStringLiteral("%1 lines typed, %2 shown").arg(lines).arg(shownLines));
 
         // Save by its key: F8 from the lines, the window's Alt+S elsewhere.
+        takeBackActivation();
         if (QApplication::focusWidget() && (QApplication::focusWidget() == grid || grid->isAncestorOf(QApplication::focusWidget())))
             Press(Qt::Key_F8);
         else
@@ -348,6 +372,57 @@ protected:
             checkMoves(*bill, row, before, QStringLiteral("audited and un-audited"));
         }
         return true;
+    }
+
+    // A list that was dropped keeps a hidden window of its own, to which the
+    // offscreen platform may hand the activation when another window closes;
+    // the window manager would give it back to the main window.
+    static void takeBackActivation()
+    {
+        if (QWidget *active = QApplication::activeWindow(); active && active != main && !active->isVisible()) {
+            main->activateWindow();
+            QApplication::setActiveWindow(main);
+        }
+    }
+
+    // A row of a list chosen as the clerk chooses it: Tab from the entry
+    // before the list drops it, the arrows go to the row, Enter takes it.
+    // The keyboard stays on the list (Enter again would drop the next one).
+    void choose(TQmBillData &bill, QComboBox &list, const QString &text)
+    {
+        QWidget *before = list.previousInFocusChain();
+        while (before != &list
+               && !(bill.isAncestorOf(before) && before->isVisible() && before->isEnabled()
+                    && (before->focusPolicy() & Qt::TabFocus)))
+            before = before->previousInFocusChain();
+        if (before == &list || !(qobject_cast<QLineEdit *>(before) || qobject_cast<QComboBox *>(before))) {
+            problem(QStringLiteral("no entry to Tab from into ") + Describe(&list));
+            return;
+        }
+        QTest::mouseClick(before, Qt::LeftButton);
+        Press(Qt::Key_Tab);
+        if (QApplication::focusWidget() != &list && !list.isAncestorOf(QApplication::focusWidget())
+            && !list.view()->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != list.view()) {
+            problem(QStringLiteral("Tab from %1 went to %2, not %3").arg(Describe(before), Describe(QApplication::focusWidget()), Describe(&list)));
+            return;
+        }
+        if (!WaitUntil([&] { return list.view()->isVisible(); }, 5000)) {
+            problem(QStringLiteral("Tab into %1 did not drop its list").arg(Describe(&list)));
+            return;
+        }
+        QAbstractItemView *rows = list.view();
+        for (int i = 0; i <= list.count() && rows->currentIndex().data().toString() != text; ++i)
+            QTest::keyClick(rows, rows->currentIndex().isValid() ? Qt::Key_Down : Qt::Key_Home);
+        if (rows->currentIndex().data().toString() != text) {
+            problem(QStringLiteral("the list of %1 has no row %2").arg(Describe(&list), text));
+            QTest::keyClick(rows, Qt::Key_Escape);
+            return;
+        }
+        QTest::keyClick(rows, Qt::Key_Return);
+        WaitUntil([&] { return !list.view()->isVisible(); }, 5000);
+        takeBackActivation();
+        if (list.currentText() != text)
+            problem(QStringLiteral("%1 shows '%2' after Enter on '%3'").arg(Describe(&list), list.currentText(), text));
     }
 
     // What the server stored equals what the window showed.
@@ -376,6 +451,14 @@ protected:
                     if (r.value(QStringLiteral("idenguid")) == guid->asString())
                         match = &r;
             compare(QStringLiteral("line %1").arg(i + 1), *bill.SqlDetail, *match);
+            if (i == 0)
+                for (const Entry &e : row.firstLine) {
+                    const QString kept = match->value(QString::fromLatin1(e.editor).toLower()), typed = QString::fromUtf8(e.text);
+                    bool numeric = false;
+                    const double typedNumber = typed.toDouble(&numeric);
+                    if (numeric ? std::abs(Num(kept) - typedNumber) > 1e-6 : kept != typed)
+                        problem(QStringLiteral("line 1 stores %1 '%2', not '%3'").arg(QLatin1String(e.editor), kept, typed));
+                }
             if (size_t(i) < row.baseQty.size() && match->contains(QStringLiteral("s_sl"))) {
                 if (std::abs(Num(match->value(QStringLiteral("s_sl"))) - row.baseQty[size_t(i)]) > 1e-6)
                     problem(QStringLiteral("line %1 stores %2 in base units, not %3")
@@ -415,6 +498,7 @@ protected:
     void audit(TQmBillData &bill, bool on)
     {
         const int boxes = shown->boxes.size();
+        takeBackActivation();
         Press(Qt::Key_T, Qt::AltModifier);
         const QString table = bill.SqlMaster->QmAlias();
         if (!WaitUntil([&] { return stored(table, "IsAuditing") == (on ? 1 : 0) || shown->boxes.size() > boxes; }, 10000)
@@ -455,6 +539,7 @@ protected:
         // A key that a label of the window shares only focuses the button;
         // Space then presses it.
         for (int i = 0; i < 3 && !handled; ++i) {
+            takeBackActivation();
             Press(Qt::Key_O, Qt::AltModifier);
             WaitUntil([&] { return handled; }, 1500);
             if (!handled && QApplication::focusWidget() == bill.QmBtnOperation) {
