@@ -7,6 +7,7 @@
 #include "components/buttons/QmBtn.h"
 #include "components/grid/DBGridQm.h"
 #include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmGridExport.h"
 #include "core/QmMessages.h"
@@ -76,7 +77,7 @@ void TQmBillData::QmBillCalcVolume()
 
 void TQmBillData::QmBillListExport()
 {
-    if (!SqlMaster->Active())
+    if (!SqlMaster->Active() || !QmApplication || !QmApplication->PrQmIsAllowExportExcel)
         return;
     QString file = FileChoice.Save(windowTitle() + QStringLiteral(".xls"), QStringLiteral("Excel File|*.xls"));
     if (file.isEmpty())

@@ -84,6 +84,9 @@ protected:
     // clerk was told on the way.
     QStringList choose(const char *name)
     {
+        // A message box closed hands the activation back, as the window manager does.
+        Reactivate(main);
+        WaitUntil([&] { return QApplication::focusWidget() && bill->isAncestorOf(QApplication::focusWidget()); }, 2000);
         const int boxes = shown->boxes.size();
         QAction *item = bill->PopupOperation->findChild<QAction *>(QLatin1String(name));
         EXPECT_NE(item, nullptr) << name;
@@ -115,7 +118,9 @@ protected:
         WaitForServer();
         QTest::qWait(50);
         shown->expected = {};
-        EXPECT_TRUE(chosen) << name << " was not offered";
+        EXPECT_TRUE(chosen) << name << " was not offered (menu " << (handled ? "opened" : "not opened") << ", item enabled "
+                            << (item && item->isEnabled()) << ", visible " << (item && item->isVisible()) << ", keyboard on "
+                            << Describe(QApplication::focusWidget()).toStdString() << ")";
         return shown->boxes.mid(boxes);
     }
 
@@ -131,10 +136,15 @@ protected:
     bool save()
     {
         Press(Qt::Key_S, Qt::AltModifier);
-        return WaitUntil([&] {
+        const bool saved = WaitUntil([&] {
             const QString no = bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
             return no != QLatin1String("NEW") && bill->SqlMaster->ChangeCount() == 0;
         });
+        if (!saved)
+            ADD_FAILURE() << "not saved: keyboard on " << Describe(QApplication::focusWidget()).toStdString() << ", number "
+                          << bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString().toStdString() << ", changes "
+                          << bill->SqlMaster->ChangeCount() << ", save enabled " << bill->QmBtnSave->isEnabled();
+        return saved;
     }
 };
 
@@ -211,18 +221,27 @@ TEST_F(BillOperationsMenu, TheListOfTheBrowsePageGoesToAWorkbookThatIsOpened)
     // Our writer makes a workbook of today's format, and names it so.
     ASSERT_EQ(opened.files, QStringList{file("list.xlsx")});
 
+    // Every bill of the list is a row of the sheet (title and footer rows aside).
+    QStringList numbers;
+    TDataSetQm *M = bill->SqlMaster;
+    for (M->First(); !M->Eof(); M->Next())
+        numbers << M->FieldByName(QStringLiteral("BillNo")).asString();
+    EXPECT_EQ(numbers.size(), listed);
+    EXPECT_TRUE(numbers.contains(billNo)) << billNo.toStdString();
     auto book = io::openTableSource(file("list.xlsx"));
     const db::DataPacket rows = book->readTable(book->tableNames().value(0));
-    EXPECT_EQ(int(rows.rows.size()), listed);
     int numberColumn = -1;
     for (int i = 0; i < bill->DBGridQm2->columnCountEx() && numberColumn < 0; ++i)
         if (bill->DBGridQm2->column(i).fieldName.compare(QStringLiteral("BillNo"), Qt::CaseInsensitive) == 0)
-            numberColumn = rows.fieldIndex(bill->DBGridQm2->column(i).title);
+            numberColumn = rows.fieldIndex(bill->DBGridQm2->column(i).title.section(u'|', 0, 0));
     ASSERT_GE(numberColumn, 0);
-    bool found = false;
+    QStringList written;
     for (const auto &row : rows.rows)
-        found = found || row[size_t(numberColumn)].toString() == billNo;
-    EXPECT_TRUE(found) << billNo.toStdString();
+        if (numbers.contains(row[size_t(numberColumn)].toString()))
+            written << row[size_t(numberColumn)].toString();
+    numbers.sort();
+    written.sort();
+    EXPECT_EQ(written, numbers);
 
     // A cancelled choice writes and opens nothing.
     bill->FileChoice.save = [](const QString &) { return QString(); };

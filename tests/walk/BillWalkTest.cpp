@@ -85,7 +85,8 @@ const std::vector<BillRow> &Bills()
         {"Production", "NBillPdMachStock", {}, {HP001, "", "2"}, {BAG}, {48, 1}},
         {"Production", "NBillPePieceRate", {}, {"W005", "20"}, {"W006", "18"}, {}, true, "walk gap: after the worker the work group's picker opens on the line and stays open under the walk's keys"},
         {"Production", "NBillPEMachining", {{"DBEditItembh", "G001"}}, {"P01", HP001, "", "2"}, {"P01", BAG}, {48, 1}},
-        {"Production", "NBillPEMachStock", {{"DBEditItembh", "G001"}}, {"P01", HP001, "", "2"}, {"P01", BAG}, {48, 1}, true, "walk gap: the pass quantity typed after the unit is refused (数量异常)"},
+        // The returned pieces are counted in base units: 48 bottles are its 2 boxes.
+        {"Production", "NBillPEMachStock", {{"DBEditItembh", "G001"}}, {"P01", HP001, "", "48"}, {"P01", BAG}, {48, 1}},
         {"Production", "NBillCsMachining", {{"DBEditItembh", "G001"}}, {HP001, "", "2"}, {BAG}, {48, 1}},
         {"Production", "NBillCsMachStock", {{"DBEditItembh", "G001"}}, {HP001, "", "2"}, {BAG}, {48, 1}},
         // Money.
