@@ -11,6 +11,7 @@
 #include "platform/io/TableSource.h"
 
 #include <QDesktopServices>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QUrl>
 
@@ -85,8 +86,14 @@ protected:
     QStringList choose(const char *name)
     {
         // A message box closed hands the activation back, as the window manager does.
-        Reactivate(main);
-        WaitUntil([&] { return QApplication::focusWidget() && bill->isAncestorOf(QApplication::focusWidget()); }, 2000);
+        auto inBill = [&] { return QApplication::focusWidget() && bill->isAncestorOf(QApplication::focusWidget()); };
+        if (!inBill()) {
+            main->activateWindow();
+            QApplication::setActiveWindow(main);
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(bill->parentWidget()))
+                main->MdiArea->setActiveSubWindow(sub);
+            WaitUntil(inBill, 3000);
+        }
         const int boxes = shown->boxes.size();
         QAction *item = bill->PopupOperation->findChild<QAction *>(QLatin1String(name));
         EXPECT_NE(item, nullptr) << name;
@@ -194,14 +201,17 @@ TEST_F(BillOperationsMenu, ABillWhoseLinesHaveNoDensityHasNoVolume)
 TEST_F(BillOperationsMenu, TheListOfTheBrowsePageGoesToAWorkbookThatIsOpened)
 {
     ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(openNew("NBillXs", "K001"));
-    Press(Qt::Key_F2);
-    Type(QStringLiteral("HP001"));
-    Press(Qt::Key_Return);
-    Type(QStringLiteral("2"));
-    Press(Qt::Key_Return);
-    ASSERT_TRUE(save()) << shown->boxes.join(u'|').toStdString();
-    const QString billNo = bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+    QStringList saved;
+    for (const char *qty : {"2", "3"}) {
+        ASSERT_TRUE(openNew("NBillXs", "K001"));
+        Press(Qt::Key_F2);
+        Type(QStringLiteral("HP001"));
+        Press(Qt::Key_Return);
+        Type(QLatin1String(qty));
+        Press(Qt::Key_Return);
+        ASSERT_TRUE(save()) << shown->boxes.join(u'|').toStdString();
+        saved << bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+    }
 
     // The browse page by its key.
     Press(Qt::Key_V, Qt::AltModifier);
@@ -227,7 +237,8 @@ TEST_F(BillOperationsMenu, TheListOfTheBrowsePageGoesToAWorkbookThatIsOpened)
     for (M->First(); !M->Eof(); M->Next())
         numbers << M->FieldByName(QStringLiteral("BillNo")).asString();
     EXPECT_EQ(numbers.size(), listed);
-    EXPECT_TRUE(numbers.contains(billNo)) << billNo.toStdString();
+    for (const QString &no : saved)
+        EXPECT_TRUE(numbers.contains(no)) << no.toStdString();
     auto book = io::openTableSource(file("list.xlsx"));
     const db::DataPacket rows = book->readTable(book->tableNames().value(0));
     int numberColumn = -1;
