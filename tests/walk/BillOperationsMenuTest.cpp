@@ -81,19 +81,24 @@ protected:
         return true;
     }
 
+    // A message box closed hands the activation back, as the window manager does.
+    void backInFront()
+    {
+        auto inBill = [&] { return QApplication::focusWidget() && bill->isAncestorOf(QApplication::focusWidget()); };
+        if (inBill())
+            return;
+        main->activateWindow();
+        QApplication::setActiveWindow(main);
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(bill->parentWidget()))
+            main->MdiArea->setActiveSubWindow(sub);
+        WaitUntil(inBill, 3000);
+    }
+
     // Alt+O, then the item chosen in the opened menu by Return; what the
     // clerk was told on the way.
     QStringList choose(const char *name)
     {
-        // A message box closed hands the activation back, as the window manager does.
-        auto inBill = [&] { return QApplication::focusWidget() && bill->isAncestorOf(QApplication::focusWidget()); };
-        if (!inBill()) {
-            main->activateWindow();
-            QApplication::setActiveWindow(main);
-            if (auto *sub = qobject_cast<QMdiSubWindow *>(bill->parentWidget()))
-                main->MdiArea->setActiveSubWindow(sub);
-            WaitUntil(inBill, 3000);
-        }
+        backInFront();
         const int boxes = shown->boxes.size();
         QAction *item = bill->PopupOperation->findChild<QAction *>(QLatin1String(name));
         EXPECT_NE(item, nullptr) << name;
@@ -142,6 +147,7 @@ protected:
 
     bool save()
     {
+        backInFront();
         Press(Qt::Key_S, Qt::AltModifier);
         const bool saved = WaitUntil([&] {
             const QString no = bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
