@@ -325,13 +325,17 @@ void TQmBillData::SetupUi()
     };
     PopupOperation = kit::Menu(*this, "PopupOperation", operations);
     BindOperationPlaceholders(PopupOperation);
-    // Lines in from a workbook, a text file or the stock-taking terminal, out to a CSV file.
+    // Lines in from a workbook, a text file or the stock-taking terminal, out to a CSV file;
+    // the lines' volume; the browse list out to a workbook.
     auto operation = [this](const char *name, std::function<void()> run) {
         QAction *a = PopupOperation->findChild<QAction *>(QLatin1String(name));
         a->setProperty("QmBound", true);
         connect(a, &QAction::triggered, this, std::move(run));
     };
     operation("NBillImport", [this] { QmBillImportADO(QString()); });
+    operation("NBillImport2", [this] { QmBillImportDefaultFile(); });
+    operation("NBillCalcSl", [this] { QmBillCalcVolume(); });
+    operation("NBillListExp", [this] { QmBillListExport(); });
     operation("NBillImport3", [this] { QmBillImportADO(StockTerminalReceive(QCoreApplication::applicationDirPath())); });
     operation("NBillImportSil", [this] { QmBillImportSil(QString()); });
     operation("NBillExport", [this] { QmBillExport(); });

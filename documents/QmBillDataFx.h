@@ -232,6 +232,14 @@ public:
     // ---- copy (QmBillDataCopy.cpp) ----
     virtual void QmBillCopy(QObject *Sender);
 
+    // ---- operations menu: default import, volume, list export (QmBillDataCommands.cpp) ----
+    // The line import from the file the account names for it.
+    void QmBillImportDefaultFile();
+    // The total volume (and weight) of the lines' measures, told to the clerk.
+    void QmBillCalcVolume();
+    // The browse page's list written to a workbook, then opened.
+    void QmBillListExport();
+
     // ---- printing (QmBillDataPrint.cpp) ----
     virtual void QmEventReportLoadAfter(QObject *Sender);
     virtual void QmEventReportPrintEvent(QObject *Sender);

@@ -80,11 +80,7 @@ bool Late(const QString &name)
 // built: each must keep answering so until it is, then comes off this list.
 const QHash<QString, const char *> &KnownPlaceholders()
 {
-    static const QHash<QString, const char *> known = {
-        {QStringLiteral("NBillCalcSl"), "found: 计算体积 answers that it is not built"},
-        {QStringLiteral("NBillImport2"), "found: 导入单据（从默认文件） answers that it is not built"},
-        {QStringLiteral("NBillListExp"), "found: 单据列表导出 answers that it is not built"},
-    };
+    static const QHash<QString, const char *> known;
     return known;
 }
 

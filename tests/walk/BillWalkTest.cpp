@@ -103,7 +103,8 @@ const std::vector<BillRow> &Bills()
         {"Production", "NBillPePieceRate", {}, {"W005", "WG02", "20"}, {"W006", "WG02", "10"}, {}, true, nullptr, nullptr,
          {{"WorkerBh", "W005"}, {"WorkGroupBh", "WG02"}, {"S_SLPass", "20"}, {"S_SL", "20"}}},
         {"Production", "NBillPEMachining", {{"DBEditItembh", "G001"}}, {"P01", HP001, "", "2"}, {"P01", BAG}, {48, 1}},
-        {"Production", "NBillPEMachStock", {{"DBEditItembh", "G001"}}, {"P01", HP001, "", "2"}, {"P01", BAG}, {48, 1}, true, "walk gap: the pass quantity typed after the unit is refused (数量异常)"},
+        // The returned pieces are counted in base units: 48 bottles are its 2 boxes.
+        {"Production", "NBillPEMachStock", {{"DBEditItembh", "G001"}}, {"P01", HP001, "", "48"}, {"P01", BAG}, {48, 1}},
         {"Production", "NBillCsMachining", {{"DBEditItembh", "G001"}}, {HP001, "", "2"}, {BAG}, {48, 1}},
         {"Production", "NBillCsMachStock", {{"DBEditItembh", "G001"}}, {HP001, "", "2"}, {BAG}, {48, 1}},
         // Money.
