@@ -66,13 +66,6 @@ TEST_F(SalesServer, ABillOfMaterialsBecomesThePurchaseOrdersLines)
 
 namespace {
 
-void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr) << "nothing has the focus";
-    QTest::keyClick(target, Qt::Key(key), modifiers);
-}
-
 void typeOver(QLineEdit *edit, const QString &text)
 {
     edit->setFocus(Qt::MouseFocusReason);
