@@ -417,6 +417,41 @@ protected:
         return d;
     }
 
+    // The value of a goods in a warehouse at the start of Day as the books
+    // have it: what it is worth now less what the sequence's bills of Day or
+    // later moved, each by the value its posting recorded (the average cost
+    // of the moment it posted; the model keeps which bills posted and when,
+    // the posting keeps the averages).
+    std::map<std::tuple<QString, QString, QString>, double> bookMoves;
+    std::map<std::pair<QString, QString>, double> worthNow;
+    void readBooks()
+    {
+        bookMoves.clear();
+        worthNow.clear();
+        TDataSetQm rows(nullptr, QStringLiteral("Books"));
+        rows.SQLGet(QStringLiteral("SELECT BillGuid, Ckbh, Hpbh, SUM(Amount) AS V FROM lark_posting WHERE Kind='I' GROUP BY BillGuid, Ckbh, Hpbh"));
+        for (rows.First(); !rows.Eof(); rows.Next())
+            bookMoves[{rows.GetFieldValue(QStringLiteral("BillGuid")).toString().toUpper(), rows.GetFieldValue(QStringLiteral("Ckbh")).toString(),
+                       rows.GetFieldValue(QStringLiteral("Hpbh")).toString()}] = rows.GetFieldValue(QStringLiteral("V")).toDouble();
+        rows.SQLGet(QStringLiteral("SELECT Ckbh, Hpbh, SUM(J_KCJE) AS V FROM Inventory GROUP BY Ckbh, Hpbh"));
+        for (rows.First(); !rows.Eof(); rows.Next())
+            worthNow[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("Hpbh")).toString()}] =
+                rows.GetFieldValue(QStringLiteral("V")).toDouble();
+    }
+    double worthOn(const QString &store, const QString &goods, const QDate &day) const
+    {
+        double v = worthNow.count({store, goods}) ? worthNow.at({store, goods}) : 0;
+        for (const Bill &b : bills)
+            if (b.day >= day) {
+                const auto it = bookMoves.find({b.guid.toUpper(), store, goods});
+                if (it != bookMoves.end()) {
+                    EXPECT_TRUE(b.posted()) << "only a posted bill moves value: " << b.no.toStdString();
+                    v -= it->second;
+                }
+            }
+        return v;
+    }
+
     void readBase()
     {
         TDataSetQm rows(nullptr, QStringLiteral("Base"));
@@ -502,6 +537,10 @@ protected:
                          .arg(refusals.join(QStringLiteral(" | ")))
                          .toStdString());
 
+        // What the movement summary gave each goods in each warehouse (the
+        // value at the start and at the end of each period), for the windows
+        // that show the same figures.
+        std::map<std::tuple<QDate, QDate, QString, QString>, std::pair<double, double>> worth;
         const QDate last = first.addDays(kDays - 1);
         const std::pair<QDate, QDate> periods[] = {
             {first.addDays(-31), first.addDays(-1)},   // before every bill
@@ -512,6 +551,7 @@ protected:
             {first.addDays(-60), QDate(2099, 12, 31)},    // everything since the sequence before
         };
 
+        readBooks();
         // The stock movement summary, per warehouse: balances and movements.
         ExecSQL(QStringLiteral("UPDATE QmDBSetQuery SET Col_Text='2027-04-01=2027-04-30' WHERE DBName='QyStock' AND Col_Field='A.NDate'"));
         auto *summary = qobject_cast<TQyStock *>(QmQueryByName(QStringLiteral("QyStock"), nullptr, 6));
@@ -529,6 +569,11 @@ protected:
                     ASSERT_TRUE(r.Locate(QStringLiteral("Hpbh"), db::Variant(goods)));
                     EXPECT_NEAR(number(r, "S_KCSLBe"), stock(store, goods, from), 1e-6);
                     EXPECT_NEAR(number(r, "S_KCSLNOW"), stock(store, goods, to.addDays(1)), 1e-6);
+                    // Worth what the books had on the day: the value each bill
+                    // moved there, by the bill's date.
+                    EXPECT_NEAR(number(r, "S_KCJEBe"), worthOn(store, goods, from), 0.005) << "opening value";
+                    EXPECT_NEAR(number(r, "S_KCJENow"), worthOn(store, goods, to.addDays(1)), 0.005) << "closing value";
+                    worth[{from, to, store, goods}] = {number(r, "S_KCJEBe"), number(r, "S_KCJENow")};
                     // The summary's column of each family's lines (and of its product).
                     static const std::map<QString, std::pair<const char *, const char *>> columns = {
                         {QStringLiteral("JH"), {"JH", nullptr}},         {QStringLiteral("JHTH"), {"JHTH", nullptr}},
@@ -561,6 +606,21 @@ protected:
                         EXPECT_NEAR(number(r, column.toLatin1().constData()), kinds[QLatin1String(kind)], 1e-6) << kind;
                     }
                     EXPECT_NEAR(number(r, "J_JEZK_JH"), received, 0.005);
+                    // The value each kind moved adds up from the opening value
+                    // to the closing one (a receipt's column is what was paid:
+                    // its value in the books is what it made up of a shortage
+                    // besides, which the closing value carries).
+                    double movedValue = 0;
+                    for (const auto &[kind, sign] : std::initializer_list<std::pair<const char *, int>>{
+                             {"J_JECost_XS", -1}, {"J_JECost_XSTH", 1}, {"J_JECost_Discard", -1}, {"J_JECost_ZCDec", -1},
+                             {"J_JECost_ZCAdd", 1}, {"J_JELoss_PD", 1}, {"J_JE_ZZAdd", 1}, {"J_JECost_ZZDec", -1}, {"J_JE_CFAdd", 1},
+                             {"J_JECost_CFDec", -1}, {"J_JECost_POS", -1}, {"J_JECost_DrawHp", -1}, {"J_JECost_DrawreHp", 1},
+                             {"J_JE_PDMachStock", 1}, {"J_JE_CsMachStock", 1}}) {
+                        ASSERT_TRUE(r.FindField(QLatin1String(kind))) << kind;
+                        movedValue += sign * number(r, kind);
+                    }
+                    if (kinds[QStringLiteral("JH")] == 0 && kinds[QStringLiteral("JHTH")] == 0)
+                        EXPECT_NEAR(number(r, "S_KCJEBe") + movedValue, number(r, "S_KCJENow"), 0.02) << "values add up";
                     double counted = 0;
                     for (const Bill &b : bills)
                         if (b.family == &kCount && b.posted() && b.store == store && b.day >= from && b.day <= to)
@@ -584,13 +644,15 @@ protected:
                     ledger->QmQueryExp->DoExecute(nullptr);
                     TDataSetQm &r = *ledger->SqlQmQuery;
                     int rows = 0;
-                    double opening = 0, net = 0;
+                    double opening = 0, net = 0, openingValue = 0, netValue = 0;
                     for (r.First(); !r.Eof(); r.Next()) {
                         if (number(r, "BillType") == 0) {
                             opening += number(r, "S_SL");
+                            openingValue += number(r, "J_JE");
                         } else {
                             ++rows;
                             net += number(r, "S_SL");
+                            netValue += number(r, "J_JE");
                             EXPECT_TRUE(r.GetFieldValue(QStringLiteral("BillNo")).toString().startsWith(prefix));
                         }
                     }
@@ -608,6 +670,10 @@ protected:
                                 }
                             });
                     EXPECT_NEAR(opening, stock(store, goods, from), 1e-6);
+                    // Its values are those of the movement summary.
+                    const auto [valueBefore, valueAfter] = worth.at({from, to, store, goods});
+                    EXPECT_NEAR(openingValue, valueBefore, 0.005) << "opening value";
+                    EXPECT_NEAR(openingValue + netValue, valueAfter, 0.005) << "closing value";
                     EXPECT_EQ(rows, lines);
                     EXPECT_NEAR(net, moves, 1e-6);
                 }
@@ -785,14 +851,21 @@ protected:
         TQmQuery *onHand = open("vInventoryMx");
         ASSERT_TRUE(onHand);
         onHand->QmQueryExp->DoExecute(nullptr);
-        std::map<std::pair<QString, QString>, double> held;
+        std::map<std::pair<QString, QString>, double> held, heldValue;
         TDataSetQm &h = *onHand->SqlQmQuery;
-        for (h.First(); !h.Eof(); h.Next())
-            held[{h.GetFieldValue(QStringLiteral("Ckbh")).toString(), h.GetFieldValue(QStringLiteral("Hpbh")).toString()}] += number(h, "S_KCSL");
+        for (h.First(); !h.Eof(); h.Next()) {
+            const std::pair key{h.GetFieldValue(QStringLiteral("Ckbh")).toString(), h.GetFieldValue(QStringLiteral("Hpbh")).toString()};
+            held[key] += number(h, "S_KCSL");
+            heldValue[key] += number(h, "J_KCJE");
+        }
         for (const QString &store : kStores)
             for (const QString &goods : kGoods) {
                 const double shown = held[{store, goods}];
                 EXPECT_NEAR(shown, stock(store, goods, QDate(2099, 1, 1)), 1e-6) << "vInventoryMx " << store.toStdString() << ' ' << goods.toStdString();
+                // Worth what the movement summary closes on after every bill.
+                const double closed = worth.at({last.addDays(1), last.addDays(30), store, goods}).second;
+                EXPECT_NEAR((heldValue[{store, goods}]), closed, 0.005)
+                    << "vInventoryMx value " << store.toStdString() << ' ' << goods.toStdString();
             }
 
         // The document centre lists every bill there is once with its state,
