@@ -29,6 +29,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <random>
 
@@ -112,6 +113,7 @@ struct Receipt
 {
     QString table, guid, partner;
     QDate day;
+    QString settles;  // the bill it settles
     double amount;
     bool voided = false, deleted = false;
     bool posted() const { return !voided && !deleted; }
@@ -239,7 +241,7 @@ protected:
         double total = 0;
         for (const Line &l : b.lines)
             total += l.amount();
-        Receipt r{QLatin1String(table), newGuid(), b.partner, b.day.addDays(pick(15)), std::round(total * (1 + pick(4)) * 10) / 100};
+        Receipt r{QLatin1String(table), newGuid(), b.partner, b.day.addDays(pick(15)), b.guid, std::round(total * (1 + pick(4)) * 10) / 100};
         if (run(QStringLiteral("INSERT INTO %8 (IdenGuid, BillNo, NDate, ItemBh, ISOK) VALUES (%1, %2, %3, %4, 1);\r\n"
                                "INSERT INTO %8Mx (BillGuid, ItemBh, JHNO, JHNOID, J_FKJE, NoType) VALUES (%1, %4, %5, %6, %7, 0);")
                     .arg(quoted(r.guid))
@@ -452,8 +454,33 @@ protected:
         return v;
     }
 
+    // The open items that stood before the sequence: partner, the day they
+    // fall due, what is open of them.
+    std::vector<std::tuple<QString, QDate, double>> baseItems;
+    double agedBefore(const char *sale, const QString &partner, const QDate &to, int band) const
+    {
+        double open = 0;
+        const bool customer = qstrcmp(sale, "XS") == 0;
+        for (const auto &[who, day, left] : baseItems) {
+            if (who != partner || day > to || kCustomers.contains(who) != customer)
+                continue;
+            const qint64 age = day.daysTo(to.addDays(1));
+            open += (age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3) == band ? left : 0;
+        }
+        return open;
+    }
+
     void readBase()
     {
+        baseItems.clear();
+        for (const char *items : {"Khysmx", "Gysyfmx"}) {
+            TDataSetQm rows(nullptr, QStringLiteral("Items"));
+            rows.SQLGet(QStringLiteral("SELECT ItemBh, coalesce(EndDate, NDate) AS Due, J_JEWF FROM %1 WHERE NoType=0").arg(QLatin1String(items)));
+            for (rows.First(); !rows.Eof(); rows.Next())
+                baseItems.emplace_back(rows.GetFieldValue(QStringLiteral("ItemBh")).toString(),
+                                       rows.GetFieldValue(QStringLiteral("Due")).toQDate(),
+                                       rows.GetFieldValue(QStringLiteral("J_JEWF")).toDouble());
+        }
         TDataSetQm rows(nullptr, QStringLiteral("Base"));
         rows.SQLGet(QStringLiteral("SELECT Ckbh, Hpbh, SUM(S_KCSL) AS Q FROM Inventory GROUP BY Ckbh, Hpbh"));
         for (rows.First(); !rows.Eof(); rows.Next())
@@ -778,6 +805,59 @@ protected:
                     if (any)
                         EXPECT_NEAR(closing, due(partner, to.addDays(1)), 0.005);
                 }
+        }
+
+        // The balances of every partner over a period: at its start, what
+        // the period added, at its end, and what is still open of the items
+        // dated before its end by their age at its end (the open part of an
+        // item is what its receipts have not settled, whenever they came).
+        const struct {
+            const char *dataSet, *flow;
+            const QStringList &partners;
+            const char *sale, *ret, *adjust, *more;
+        } balances[] = {{"QyKhYskSum", "KhyskFlow", kCustomers, "XS", "XSTH", "XSAdj", "XS"},
+                        {"QyGysYfkSum", "GysFkFlow", kSuppliers, "JH", "JHTH", "JHAdj", "CsMachStock"}};
+        for (const auto &s : balances) {
+            TQmQuery *q = open(s.dataSet);
+            ASSERT_TRUE(q);
+            for (const auto &[from, to] : periods) {
+                SCOPED_TRACE((QLatin1String(s.dataSet) + u' ' + range(from, to)).toStdString());
+                setRow(q, (QLatin1String(s.flow) + QStringLiteral(".NDate")).toLatin1().constData(), range(from, to));
+                q->QmQueryExp->DoExecute(nullptr);
+                TDataSetQm &r = *q->SqlQmQuery;
+                for (const QString &partner : s.partners) {
+                    SCOPED_TRACE(partner.toStdString());
+                    // A partner with nothing to show has no row.
+                    const bool in = r.Locate(QStringLiteral("ItemBh"), db::Variant(partner));
+                    const auto shown = [&](const char *column) { return in ? number(r, column) : 0.0; };
+                    double added = 0;
+                    std::array<double, 4> aged{};
+                    for (const Bill &b : bills) {
+                        if (!b.posted() || b.partner != partner || b.consignment || !(b.is(s.sale) || b.is(s.adjust) || b.is(s.ret) || b.is(s.more)))
+                            continue;
+                        double total = 0;
+                        for (const Line &l : b.lines)
+                            total += l.amount();
+                        if (b.is(s.ret))
+                            total = -total;  // owed less: an item of its own, below zero
+                        else if (b.day >= from && b.day <= to)
+                            added += total;
+                        if (b.day > to)
+                            continue;
+                        for (const Receipt &p : receipts)
+                            if (p.posted() && p.settles == b.guid)
+                                total -= p.amount;
+                        const qint64 age = b.day.daysTo(to.addDays(1));
+                        aged[age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3] += total;
+                    }
+                    EXPECT_NEAR(shown("J_DueBegin"), due(partner, from), 0.005);
+                    EXPECT_NEAR(shown("J_jeAdd"), added, 0.005);
+                    EXPECT_NEAR(shown("J_DueNow"), due(partner, to.addDays(1)), 0.005);
+                    const char *bands[] = {"J_JEHSSUM030", "J_JEHSSUM060", "J_JEHSSUM090", "J_JEHSSUM999"};
+                    for (int i = 0; i < 4; ++i)
+                        EXPECT_NEAR(shown(bands[i]), aged[size_t(i)] + agedBefore(s.sale, partner, to, i), 0.005) << bands[i];
+                }
+            }
         }
 
         // The purchase details and the recent sales and purchases of a goods:
