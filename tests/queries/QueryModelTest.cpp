@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <random>
 
 namespace {
@@ -42,6 +43,8 @@ const QStringList kCustomers = {QStringLiteral("K001"), QStringLiteral("K002"), 
 const QStringList kSuppliers = {QStringLiteral("G001"), QStringLiteral("G002")};
 const QStringList kSaleTypes = {QStringLiteral("01"), QStringLiteral("02"), QString()};
 constexpr int kDays = 90;
+// A goods the sequence sells without a category.
+const QString kUntyped = QStringLiteral("HP005");
 
 // The families of the sequence: header table, bill kind, the confirmation
 // level it runs under, and how a line moves stock (+1 in, -1 out, 0 a
@@ -764,6 +767,87 @@ protected:
             }
         }
 
+        // The sales by goods category, by customer category and by day: the
+        // same posted sales, net of the posted returns, whatever they group
+        // by (a goods without a category in a row of its own), and by goods
+        // category the stock held beside them.
+        TQmQuery *byGoodsType = open("QyXSSumLbtypehp");
+        TQmQuery *byCustomerType = open("QyXSSUMLbTypeKh");
+        TQmQuery *byDay = open("QyXsGroupHpTypeByNDateSum");
+        ASSERT_TRUE(byGoodsType && byCustomerType && byDay);
+        double heldNow = 0;
+        {
+            std::set<std::pair<QString, QString>> keys;
+            for (const auto &[key, q] : baseStock)
+                keys.insert(key);
+            for (const QString &store : kStores)
+                for (const QString &goods : kGoods)
+                    keys.insert({store, goods});
+            for (const auto &[store, goods] : keys)
+                heldNow += stock(store, goods, QDate(2099, 1, 1));
+        }
+        int untypedRows = 0, dayRows = 0;
+        for (const auto &[from, to] : periods) {
+            SCOPED_TRACE((QStringLiteral("sales by kind ") + range(from, to)).toStdString());
+            double soldQty = 0, soldAmount = 0, backQty = 0, backAmount = 0, untypedQty = 0, untypedAmount = 0;
+            std::map<QString, std::pair<double, double>> daily;
+            for (const char *table : {"XS", "XSTH"})
+                eachLine(table, from, to, [&](const Bill &b, const Line &l) {
+                    if (b.consignment)
+                        return;
+                    const double sign = b.is("XS") ? 1 : -1;
+                    (b.is("XS") ? soldQty : backQty) += l.qty;
+                    (b.is("XS") ? soldAmount : backAmount) += l.amount();
+                    daily[b.day.toString(Qt::ISODate)].first += sign * l.qty;
+                    daily[b.day.toString(Qt::ISODate)].second += sign * l.amount();
+                    if (l.hpbh == kUntyped) {
+                        untypedQty += sign * l.qty;
+                        untypedAmount += sign * l.amount();
+                    }
+                });
+            const auto total = [](TQmQuery *q, const char *column) {
+                double sum = 0;
+                TDataSetQm &r = *q->SqlQmQuery;
+                for (r.First(); !r.Eof(); r.Next())
+                    sum += number(r, column);
+                return sum;
+            };
+            setRow(byGoodsType, "XSALL.NDate", range(from, to));
+            byGoodsType->QmQueryExp->DoExecute(nullptr);
+            EXPECT_NEAR(total(byGoodsType, "S_SLXS"), soldQty, 1e-6);
+            EXPECT_NEAR(total(byGoodsType, "J_JEHSXS"), soldAmount, 0.005);
+            EXPECT_NEAR(total(byGoodsType, "S_SLTH"), backQty, 1e-6);
+            EXPECT_NEAR(total(byGoodsType, "J_JEHSTH"), backAmount, 0.005);
+            EXPECT_NEAR(total(byGoodsType, "S_SL"), soldQty - backQty, 1e-6);
+            EXPECT_NEAR(total(byGoodsType, "J_JEHS"), soldAmount - backAmount, 0.005);
+            EXPECT_NEAR(total(byGoodsType, "S_KCSL"), heldNow, 1e-6);
+            TDataSetQm &g = *byGoodsType->SqlQmQuery;
+            const bool untyped = g.Locate(QStringLiteral("LbType_Hp"), db::Variant(QString()));
+            untypedRows += untyped && untypedQty != 0 ? 1 : 0;
+            EXPECT_NEAR(untyped ? number(g, "S_SL") : 0, untypedQty, 1e-6) << "the goods without a category";
+            EXPECT_NEAR(untyped ? number(g, "J_JEHS") : 0, untypedAmount, 0.005) << "the goods without a category";
+
+            setRow(byCustomerType, "XSALL.NDate", range(from, to));
+            byCustomerType->QmQueryExp->DoExecute(nullptr);
+            EXPECT_NEAR(total(byCustomerType, "S_SL"), soldQty - backQty, 1e-6) << "QyXSSUMLbTypeKh";
+            EXPECT_NEAR(total(byCustomerType, "J_JEHS"), soldAmount - backAmount, 0.005) << "QyXSSUMLbTypeKh";
+
+            setRow(byDay, "XsAllDetail.NDate", range(from, to));
+            byDay->QmQueryExp->DoExecute(nullptr);
+            TDataSetQm &d = *byDay->SqlQmQuery;
+            int days = 0;
+            for (d.First(); !d.Eof(); d.Next()) {
+                const QString day = d.GetFieldValue(QStringLiteral("NDate")).toString().left(10);
+                ++days;
+                EXPECT_NEAR(number(d, "s_sl"), daily[day].first, 1e-6) << "by day " << day.toStdString();
+                EXPECT_NEAR(number(d, "j_jehs"), daily[day].second, 0.005) << "by day " << day.toStdString();
+            }
+            EXPECT_EQ(days, int(daily.size())) << "a row for each day with sales";
+            dayRows += days;
+        }
+        EXPECT_GT(untypedRows, 0) << "the goods without a category is sold in some period";
+        EXPECT_GT(dayRows, 3) << "days with sales to check";
+
         // The statements: the opening row holds what was owed before the period,
         // the increases what posted sales (receipts) added, the last running
         // balance what was owed at its end.
@@ -987,7 +1071,11 @@ protected:
 // step (a line not yet received is in transit), a year later.
 TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
 {
-    const auto back = qScopeGuard([] {
+    const QString category =
+        GetSQLValue(QStringLiteral("SELECT LbType_Hp FROM Hpdan WHERE Hpbh=:P1"), {db::Variant(kUntyped)}, QString()).toString();
+    ExecSQL(QStringLiteral("UPDATE Hpdan SET LbType_Hp='' WHERE Hpbh=") + quoted(kUntyped));
+    const auto back = qScopeGuard([&] {
+        ExecSQL(QStringLiteral("UPDATE Hpdan SET LbType_Hp=%1 WHERE Hpbh=%2").arg(quoted(category), quoted(kUntyped)));
         levels(0);
         ExecSQL(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName='QmBillZCUseReceive' AND zdrbh=''"));
     });
