@@ -133,13 +133,27 @@ protected:
     bool receivedApart = false;  // transfers are received in a second step
     std::vector<Bill> bills;
     std::vector<Receipt> receipts;
+    // Opening items of what partners owe (or are owed), on their days; the
+    // partners of the statements, one with opening items only among them.
+    struct Opening
+    {
+        QString partner;
+        QDate day;
+        double amount;
+    };
+    std::vector<Opening> openings;
+    QStringList allCustomers, allSuppliers;
     int refused = 0;
     QStringList refusals;
     // What stood before the sequence (every earlier bill is dated before it).
     std::map<std::pair<QString, QString>, double> baseStock;
     std::map<QString, double> baseDue;
 
+    // The openings draw from a sequence of their own, so that the bills'
+    // stay as they were.
+    std::mt19937 openingRandom{7801};
     int pick(int n) { return int(random() % unsigned(n)); }
+    int pickOpening(int n) { return int(openingRandom() % unsigned(n)); }
 
     // Runs a change as the data layer sends it; false when the server refused it.
     bool run(const QString &sql)
@@ -290,6 +304,40 @@ protected:
         bills.push_back(std::move(b));
     }
 
+    // Opening items as the opening windows enter them: an opening balance of
+    // a partner of the sequence and of a new one that has nothing else, for
+    // a customer and a supplier, on days of the sequence; and opening stock
+    // of a goods in a warehouse, which stands before every bill.
+    void addOpenings()
+    {
+        for (const char *kind : {"Kh", "Gys"}) {
+            const bool customer = qstrcmp(kind, "Kh") == 0;
+            const QString only = (customer ? QStringLiteral("KO") : QStringLiteral("GO")) + prefix;
+            ExecSQL(QStringLiteral("INSERT INTO %1dan (ItemBh, Itemmc) VALUES (%2, %3)").arg(QLatin1String(kind), quoted(only), quoted(only)));
+            (customer ? allCustomers : allSuppliers) << only;
+            for (const QString &partner : {only, customer ? kCustomers[0] : kSuppliers[0]}) {
+                const Opening o{partner, first.addDays(pickOpening(kDays)), (1000 + pickOpening(90000)) / 100.0};
+                if (run(QStringLiteral("INSERT INTO %1danQc (GysIdenGuid, NDate, NType, J_JE, J_JEHS, J_JEWF) "
+                                       "SELECT IdenGuid, %2, 0, %3, %3, %3 FROM %1dan WHERE ItemBh=%4")
+                            .arg(QLatin1String(kind), quoted(o.day.toString(Qt::ISODate) + QStringLiteral(" 09:00:00")))
+                            .arg(o.amount, 0, 'f', 2)
+                            .arg(quoted(partner))))
+                    openings.push_back(o);
+            }
+        }
+        EXPECT_EQ(openings.size(), 4u) << "the opening items are entered; refused: " << refusals.join(u'|').toStdString();
+        const QString store = kStores[pickOpening(2)], goods = kGoods[pickOpening(int(kGoods.size()))];
+        const double qty = 1 + pickOpening(30), price = (100 + pickOpening(2000)) / 100.0;
+        if (run(QStringLiteral("INSERT INTO InventoryQc (Ckbh, Hpbh, HpUnitName, S_KCQC, D_DJ, J_JE) VALUES (%1, %2, '瓶', %3, %4, %5)")
+                    .arg(quoted(store), quoted(goods))
+                    .arg(qty)
+                    .arg(price)
+                    .arg(std::round(qty * price * 100) / 100, 0, 'f', 2)))
+            baseStock[{store, goods}] += qty;
+        else
+            ADD_FAILURE() << "the opening stock is entered: " << refusals.join(u'|').toStdString();
+    }
+
     // One change to a bill already there, as a clerk makes it.
     void change()
     {
@@ -419,6 +467,9 @@ protected:
         for (const Receipt &r : receipts)
             if (r.posted() && r.partner == partner && r.day < day)
                 d -= r.amount;
+        for (const Opening &o : openings)
+            if (o.partner == partner && o.day < day)
+                d += o.amount;
         return d;
     }
 
@@ -459,13 +510,13 @@ protected:
 
     // The open items that stood before the sequence: partner, the day they
     // fall due, what is open of them.
-    std::vector<std::tuple<QString, QDate, double>> baseItems;
+    std::vector<std::tuple<bool, QString, QDate, double>> baseItems;
     double agedBefore(const char *sale, const QString &partner, const QDate &to, int band) const
     {
         double open = 0;
         const bool customer = qstrcmp(sale, "XS") == 0;
-        for (const auto &[who, day, left] : baseItems) {
-            if (who != partner || day > to || kCustomers.contains(who) != customer)
+        for (const auto &[ofCustomer, who, day, left] : baseItems) {
+            if (who != partner || day > to || ofCustomer != customer)
                 continue;
             const qint64 age = day.daysTo(to.addDays(1));
             open += (age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3) == band ? left : 0;
@@ -480,7 +531,7 @@ protected:
             TDataSetQm rows(nullptr, QStringLiteral("Items"));
             rows.SQLGet(QStringLiteral("SELECT ItemBh, coalesce(EndDate, NDate) AS Due, J_JEWF FROM %1 WHERE NoType=0").arg(QLatin1String(items)));
             for (rows.First(); !rows.Eof(); rows.Next())
-                baseItems.emplace_back(rows.GetFieldValue(QStringLiteral("ItemBh")).toString(),
+                baseItems.emplace_back(qstrcmp(items, "Khysmx") == 0, rows.GetFieldValue(QStringLiteral("ItemBh")).toString(),
                                        rows.GetFieldValue(QStringLiteral("Due")).toQDate(),
                                        rows.GetFieldValue(QStringLiteral("J_JEWF")).toDouble());
         }
@@ -518,6 +569,9 @@ protected:
         prefix = numbers;
         bills.clear();
         receipts.clear();
+        openings.clear();
+        allCustomers = kCustomers;
+        allSuppliers = kSuppliers;
         refusals.clear();
         refused = 0;
         baseStock.clear();
@@ -530,6 +584,7 @@ protected:
         ExecSQL(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName='QmBillZCUseReceive' AND zdrbh=''"));
         if (receivedApart)
             ExecSQL(QStringLiteral("INSERT INTO QmAccountOption (OptionName, OptionValue, zdrbh) VALUES ('QmBillZCUseReceive', '1', '')"));
+        addOpenings();
         for (int n = 0; n < 180; ++n) {
             addBill(n);
             if (n % 2)
@@ -855,8 +910,8 @@ protected:
             const char *dataSet, *flow;
             const QStringList &partners;
             std::vector<const char *> adds;
-        } statements[] = {{"QYKHYSKFLOW", "KhyskFlow", kCustomers, {"XS", "XSAdj"}},
-                          {"QYGYSYFKFLOW", "GysFkFlow", kSuppliers, {"JH", "JHAdj", "CsMachStock"}}};
+        } statements[] = {{"QYKHYSKFLOW", "KhyskFlow", allCustomers, {"XS", "XSAdj"}},
+                          {"QYGYSYFKFLOW", "GysFkFlow", allSuppliers, {"JH", "JHAdj", "CsMachStock"}}};
         for (const auto &s : statements) {
             TQmQuery *q = open(s.dataSet);
             ASSERT_TRUE(q);
@@ -871,7 +926,9 @@ protected:
                     double opening = 0, added = 0, closing = 0;
                     bool any = false;
                     for (r.First(); !r.Eof(); r.Next()) {
-                        if (number(r, "BillType") == 0)
+                        // The opening row has no date; an opening item of the
+                        // period (of kind 0 too) has its own.
+                        if (number(r, "BillType") == 0 && r.GetFieldValue(QStringLiteral("NDate")).isNull())
                             opening += number(r, "J_JEHSSUM");
                         else
                             added += number(r, "J_jeAdd");
@@ -884,6 +941,9 @@ protected:
                             if (b.partner == partner && !b.consignment)
                                 expectAdded += l.amount();
                         });
+                    for (const Opening &o : openings)
+                        if (o.partner == partner && o.day >= from && o.day <= to)
+                            expectAdded += o.amount;
                     EXPECT_NEAR(opening, due(partner, from), 0.005);
                     EXPECT_NEAR(added, expectAdded, 0.005);
                     if (any)
@@ -899,8 +959,8 @@ protected:
             const char *dataSet, *flow;
             const QStringList &partners;
             const char *sale, *ret, *adjust, *more;
-        } balances[] = {{"QyKhYskSum", "KhyskFlow", kCustomers, "XS", "XSTH", "XSAdj", "XS"},
-                        {"QyGysYfkSum", "GysFkFlow", kSuppliers, "JH", "JHTH", "JHAdj", "CsMachStock"}};
+        } balances[] = {{"QyKhYskSum", "KhyskFlow", allCustomers, "XS", "XSTH", "XSAdj", "XS"},
+                        {"QyGysYfkSum", "GysFkFlow", allSuppliers, "JH", "JHTH", "JHAdj", "CsMachStock"}};
         for (const auto &s : balances) {
             TQmQuery *q = open(s.dataSet);
             ASSERT_TRUE(q);
@@ -933,6 +993,15 @@ protected:
                                 total -= p.amount;
                         const qint64 age = b.day.daysTo(to.addDays(1));
                         aged[age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3] += total;
+                    }
+                    for (const Opening &o : openings) {
+                        if (o.partner != partner)
+                            continue;
+                        if (o.day >= from && o.day <= to)
+                            added += o.amount;
+                        const qint64 age = o.day.daysTo(to.addDays(1));
+                        if (o.day <= to)
+                            aged[age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3] += o.amount;
                     }
                     EXPECT_NEAR(shown("J_DueBegin"), due(partner, from), 0.005);
                     EXPECT_NEAR(shown("J_jeAdd"), added, 0.005);
