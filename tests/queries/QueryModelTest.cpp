@@ -338,6 +338,32 @@ protected:
             ADD_FAILURE() << "the opening stock is entered: " << refusals.join(u'|').toStdString();
     }
 
+    // A delivery of a goods marked not to be stocked (a service), posted: its
+    // line is a sale, and no movement of stock.
+    QString service;
+    void addServiceSale()
+    {
+        service = QStringLiteral("SV") + prefix;
+        ExecSQL(QStringLiteral("INSERT INTO Hpdan (Hpbh, Hpmc, HpUnit, IsNotCalcStock) VALUES (%1, %1, '瓶', 1)").arg(quoted(service)));
+        Bill b;
+        b.family = &kFamilies[2];
+        b.guid = newGuid();
+        b.no = prefix + QStringLiteral("SV");
+        b.day = first.addDays(pickOpening(kDays));
+        b.store = kStores[0];
+        b.partner = kCustomers[1];
+        b.lines.push_back({newGuid(), service, double(1 + pickOpening(9)), 25});
+        if (!run(QStringLiteral("INSERT INTO XS (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK, ItemBh, SaleType, IsDepute) "
+                                "VALUES (%1, %2, %3, 3, %4, 1, %5, '', 0);\r\n")
+                     .arg(quoted(b.guid), quoted(b.no), quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 10:00:00")), quoted(b.store),
+                          quoted(b.partner))
+                 + lineInsert(b, b.lines.front()))) {
+            ADD_FAILURE() << "the service is sold: " << refusals.join(u'|').toStdString();
+            return;
+        }
+        bills.push_back(std::move(b));
+    }
+
     // One change to a bill already there, as a clerk makes it.
     void change()
     {
@@ -437,7 +463,7 @@ protected:
 
     static double moved(const Bill &b, const Line &l, const QString &store)
     {
-        if (b.family->stock == kMoney)
+        if (b.family->stock == kMoney || l.hpbh.startsWith(QLatin1String("SV")))
             return 0;
         if (&l == &b.product)
             return b.to == store ? -b.family->stock * l.qty : 0;
@@ -597,6 +623,7 @@ protected:
             if (i % 4 == 2)
                 addReceipt(i, "JHFK");
         }
+        addServiceSale();
         addCount(1, kStores[0], true);
         addCount(2, kStores[1], true);
         addCount(3, kStores[1], false);
@@ -763,6 +790,18 @@ protected:
                     EXPECT_NEAR(net, moves, 1e-6);
                 }
 
+        // The service moves no stock: the ledger lists nothing of it.
+        for (const QString &store : kStores) {
+            setRow(ledger, "InvenFlow.Hpbh", service);
+            setRow(ledger, "InvenFlow.Ckbh", store);
+            setRow(ledger, "InvenFlow.NDate", range(first.addDays(-60), QDate(2099, 12, 31)));
+            ledger->QmQueryExp->DoExecute(nullptr);
+            TDataSetQm &r = *ledger->SqlQmQuery;
+            for (r.First(); !r.Eof(); r.Next())
+                EXPECT_EQ(number(r, "BillType"), 0) << "the ledger lists a move of " << service.toStdString() << " in " << store.toStdString() << ": "
+                                                    << r.GetFieldValue(QStringLiteral("BillNo")).toString().toStdString();
+        }
+
         // The sales details and summaries: posted deliveries (no consignment),
         // less posted returns where the summary is net of them.
         TQmQuery *details = open("QyXSMX");
@@ -855,7 +894,7 @@ protected:
                     (b.is("XS") ? soldAmount : backAmount) += l.amount();
                     daily[b.day.toString(Qt::ISODate)].first += sign * l.qty;
                     daily[b.day.toString(Qt::ISODate)].second += sign * l.amount();
-                    if (l.hpbh == kUntyped) {
+                    if (l.hpbh == kUntyped || l.hpbh == service) {  // neither has a category
                         untypedQty += sign * l.qty;
                         untypedAmount += sign * l.amount();
                     }
