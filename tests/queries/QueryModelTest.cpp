@@ -45,6 +45,8 @@ const QStringList kSaleTypes = {QStringLiteral("01"), QStringLiteral("02"), QStr
 constexpr int kDays = 90;
 // A goods the sequence sells without a category.
 const QString kUntyped = QStringLiteral("HP005");
+// A goods kept per colour and size.
+const QString kRagGoods = QStringLiteral("HP089");
 
 // The families of the sequence: header table, bill kind, the confirmation
 // level it runs under, and how a line moves stock (+1 in, -1 out, 0 a
@@ -78,6 +80,8 @@ struct Line
     QString guid, hpbh;
     double qty, price;
     bool arrived = true;  // a transfer's line in its receiving warehouse
+    // Of a colour/size goods: its colours and sizes with their quantities.
+    std::vector<std::tuple<QString, QString, double>> rag = {};
     double amount() const { return std::round(qty * price * 100) / 100; }
 };
 
@@ -338,6 +342,81 @@ protected:
             ADD_FAILURE() << "the opening stock is entered: " << refusals.join(u'|').toStdString();
     }
 
+    // Bills of a colour/size goods, each line with its colours and sizes, of
+    // the families that keep them, posted on their save or their audit.
+    std::mt19937 ragRandom{7802};
+    int pickRag(int n) { return int(ragRandom() % unsigned(n)); }
+    std::map<std::tuple<QString, QString, QString>, double> baseRag;
+    void addRagBills()
+    {
+        static const int families[] = {0, 2, 3, 4, 5};  // receipts, deliveries, sales returns, transfers, losses
+        static const std::pair<const char *, const char *> sizes[] = {{"01", "S"}, {"01", "M"}, {"02", "M"}};
+        for (int n = 0; n < 14; ++n) {
+            Bill b;
+            b.family = &kFamilies[families[pickRag(int(std::size(families)))]];
+            b.level = levelsOn ? b.family->level : 0;
+            b.guid = newGuid();
+            b.no = prefix + QStringLiteral("R%1").arg(n, 2, 10, QLatin1Char('0'));
+            b.day = first.addDays(pickRag(kDays));
+            b.store = kStores[pickRag(2)];
+            b.to = b.is("ZC") ? kStores[b.store == kStores[0] ? 1 : 0] : QString();
+            b.partner = b.family->partner == 'K' ? kCustomers[pickRag(3)] : b.family->partner == 'G' ? kSuppliers[pickRag(2)] : QString();
+            Line l{newGuid(), kRagGoods, 0, (100 + pickRag(2000)) / 100.0};
+            for (const auto &[color, size] : sizes)
+                if (const double q = pickRag(4); q > 0) {
+                    l.rag.emplace_back(QLatin1String(color), QLatin1String(size), q);
+                    l.qty += q;
+                }
+            if (l.qty == 0)
+                continue;
+            b.lines.push_back(l);
+            // A return is owed less, not paid back, as in the sequence.
+            QString sql = QStringLiteral("INSERT INTO %1 (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK%2%3) VALUES (%4, %5, %6, %7, %8, 1")
+                              .arg(QLatin1String(b.family->table),
+                                   b.is("ZC")     ? QStringLiteral(", Ckbhto")
+                                   : b.is("XS")   ? QStringLiteral(", IsDepute")
+                                   : b.is("XSTH") ? QStringLiteral(", NoType")
+                                                  : QString(),
+                                   b.partner.isEmpty() ? QString() : QStringLiteral(", ItemBh"), quoted(b.guid), quoted(b.no),
+                                   quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 12:00:00")))
+                              .arg(b.family->kind)
+                              .arg(quoted(b.store));
+            if (b.is("ZC"))
+                sql += u',' + quoted(b.to);
+            else if (b.is("XS"))
+                sql += QStringLiteral(",0");
+            else if (b.is("XSTH"))
+                sql += QStringLiteral(",1");
+            if (!b.partner.isEmpty())
+                sql += u',' + quoted(b.partner);
+            sql += QStringLiteral(");\r\n") + lineInsert(b, l);
+            for (const auto &[color, size, q] : l.rag)
+                sql += QStringLiteral("INSERT INTO %1Rag (BillGuid, BillMxGuid, Hpbh, Ckbh, ColorBh, SizeBh, S_SL) VALUES (%2, %3, %4, %5, %6, %7, %8);\r\n")
+                           .arg(QLatin1String(b.family->table), quoted(b.guid), quoted(l.guid), quoted(l.hpbh), quoted(b.store), quoted(color),
+                                quoted(size))
+                           .arg(q);
+            if (!run(sql))
+                continue;
+            if (b.level >= 1)
+                b.audited = run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%2")
+                                    .arg(QLatin1String(b.family->table), quoted(b.guid)));
+            bills.push_back(std::move(b));
+        }
+    }
+
+    // Stock of a colour and size of a goods in a warehouse at the start of Day.
+    double ragStock(const QString &store, const QString &color, const QString &size, const QDate &day) const
+    {
+        double q = baseRag.count({store, color, size}) ? baseRag.at({store, color, size}) : 0;
+        for (const Bill &b : bills)
+            if (b.posted() && b.day < day)
+                for (const Line &l : b.lines)
+                    for (const auto &[c, z, n] : l.rag)
+                        if (c == color && z == size)
+                            q += moved(b, Line{l.guid, l.hpbh, n, 0}, store);
+        return q;
+    }
+
     // A delivery of a goods marked not to be stocked (a service), posted: its
     // line is a sale, and no movement of stock.
     QString service;
@@ -553,6 +632,15 @@ protected:
     void readBase()
     {
         baseItems.clear();
+        baseRag.clear();
+        {
+            TDataSetQm rows(nullptr, QStringLiteral("Rag"));
+            rows.SQLGet(QStringLiteral("SELECT Ckbh, ColorBh, SizeBh, SUM(S_KCSL) AS Q FROM InventoryRag WHERE Hpbh=%1 GROUP BY Ckbh, ColorBh, SizeBh")
+                            .arg(quoted(kRagGoods)));
+            for (rows.First(); !rows.Eof(); rows.Next())
+                baseRag[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("ColorBh")).toString(),
+                         rows.GetFieldValue(QStringLiteral("SizeBh")).toString()}] = rows.GetFieldValue(QStringLiteral("Q")).toDouble();
+        }
         for (const char *items : {"Khysmx", "Gysyfmx"}) {
             TDataSetQm rows(nullptr, QStringLiteral("Items"));
             rows.SQLGet(QStringLiteral("SELECT ItemBh, coalesce(EndDate, NDate) AS Due, J_JEWF FROM %1 WHERE NoType=0").arg(QLatin1String(items)));
@@ -624,6 +712,7 @@ protected:
                 addReceipt(i, "JHFK");
         }
         addServiceSale();
+        addRagBills();
         addCount(1, kStores[0], true);
         addCount(2, kStores[1], true);
         addCount(3, kStores[1], false);
@@ -741,6 +830,54 @@ protected:
                     EXPECT_NEAR(number(r, "S_SLLoss_PD"), counted, 1e-6);
                 }
             }
+
+        // The colour/size summary of the colour/size goods: per colour and
+        // size its balances and what each family moved of it.
+        ExecSQL(QStringLiteral("UPDATE QmDBSetQuery SET Col_Text='2027-04-01=2027-04-30' WHERE DBName='QyStockRag' AND Col_Field='A.NDate'"));
+        auto *rag = qobject_cast<TQyStock *>(QmQueryByName(QStringLiteral("QyStockRag"), nullptr, 6));
+        ASSERT_TRUE(rag);
+        int ragMoves = 0;
+        for (const auto &[from, to] : periods)
+            for (const QString &store : kStores) {
+                SCOPED_TRACE((QStringLiteral("QyStockRag ") + store + u' ' + range(from, to)).toStdString());
+                setRow(rag, "A.NDate", range(from, to));
+                setRow(rag, "B.Ckbh", store);
+                setRow(rag, "Hpdan.Hpbh", kRagGoods);
+                rag->QmQueryExp->DoExecute(nullptr);
+                TDataSetQm &r = *rag->SqlQmQuery;
+                std::map<std::pair<QString, QString>, std::map<QString, double>> shown;
+                for (r.First(); !r.Eof(); r.Next()) {
+                    auto &row = shown[{r.GetFieldValue(QStringLiteral("ColorBh")).toString(), r.GetFieldValue(QStringLiteral("SizeBh")).toString()}];
+                    for (const char *column : {"S_KCSLBe", "S_KCSLNOW", "S_SL_JH", "S_SL_XS", "S_SL_XSTH", "S_SL_ZCDec", "S_SL_ZCAdd", "S_SL_Discard"})
+                        row[QLatin1String(column)] += number(r, column);
+                }
+                for (const auto &[color, size] : {std::pair{"01", "S"}, std::pair{"01", "M"}, std::pair{"02", "M"}}) {
+                    SCOPED_TRACE(std::string(color) + '/' + size);
+                    const QString c = QLatin1String(color), z = QLatin1String(size);
+                    std::map<QString, double> kinds;
+                    for (const Bill &b : bills)
+                        if (b.posted() && b.day >= from && b.day <= to)
+                            for (const Line &l : b.lines)
+                                for (const auto &[lc, lz, n] : l.rag) {
+                                    if (lc != c || lz != z)
+                                        continue;
+                                    if (b.is("ZC")) {
+                                        kinds[QStringLiteral("S_SL_ZCDec")] += b.store == store ? n : 0;
+                                        kinds[QStringLiteral("S_SL_ZCAdd")] += b.to == store ? n : 0;
+                                    } else if (b.store == store) {
+                                        kinds[QStringLiteral("S_SL_") + (b.is("DisCard") ? QStringLiteral("Discard") : QLatin1String(b.family->table))] += n;
+                                    }
+                                }
+                    auto &row = shown[{c, z}];
+                    EXPECT_NEAR(row[QStringLiteral("S_KCSLBe")], ragStock(store, c, z, from), 1e-6);
+                    EXPECT_NEAR(row[QStringLiteral("S_KCSLNOW")], ragStock(store, c, z, to.addDays(1)), 1e-6);
+                    for (const char *column : {"S_SL_JH", "S_SL_XS", "S_SL_XSTH", "S_SL_ZCDec", "S_SL_ZCAdd", "S_SL_Discard"}) {
+                        EXPECT_NEAR(row[QLatin1String(column)], kinds[QLatin1String(column)], 1e-6) << column;
+                        ragMoves += kinds[QLatin1String(column)] != 0;
+                    }
+                }
+            }
+        EXPECT_GT(ragMoves, 5) << "colour/size movements to check";
 
         // The goods ledger of a goods in a warehouse: its opening row, one row
         // per posted line, and the running stock.
