@@ -1101,7 +1101,15 @@ protected:
                     TDataSetQm &r = *q->SqlQmQuery;
                     double opening = 0, added = 0, closing = 0;
                     bool any = false;
+                    QDateTime previous;
                     for (r.First(); !r.Eof(); r.Next()) {
+                        // The rows run in the order of their days, an opening
+                        // item of the period among them, so that each running
+                        // balance is what was owed after that day's row.
+                        if (const db::Variant day = r.GetFieldValue(QStringLiteral("NDate")); !day.isNull()) {
+                            EXPECT_GE(day.toQDateTime(), previous) << "rows in the order of their days";
+                            previous = day.toQDateTime();
+                        }
                         // The opening row has no date; an opening item of the
                         // period (of kind 0 too) has its own.
                         if (number(r, "BillType") == 0 && r.GetFieldValue(QStringLiteral("NDate")).isNull())
