@@ -143,6 +143,22 @@ QString sumOf(const QStringList &terms)
     return lines.join(kCRLF);
 }
 
+// The value a line moved in the warehouse a kind reads, as the posting journal
+// records it (signed, in the base unit's value): goods going out leave at the
+// average cost of the moment they posted, which no column of the line holds,
+// and goods coming in onto a shortage make it up at their own value. A kind
+// that stands on its header moves its product, a step of the bill's own.
+QString bookValue(const TStockGroup &g)
+{
+    const bool to = g.scope == Scope::PeriodTo;
+    const QString line = g.headerOnly ? QStringLiteral("p.LineGuid=''") : QStringLiteral("p.LineGuid=B.IdenGuid");
+    const QString store = to ? QStringLiteral("CASE WHEN IsNull(B.CkbhTo,'')<>'' THEN B.CkbhTo ELSE A.CkbhTo END")
+                             : QStringLiteral("CASE WHEN IsNull(B.Ckbh,'')<>'' THEN B.Ckbh ELSE A.Ckbh END");
+    return QStringLiteral("(SELECT IsNull(SUM(p.Amount),0) FROM lark_posting p WHERE p.BillGuid=A.IdenGuid and p.Kind='I' and %1 "
+                          "and p.Hpbh=B.Hpbh and p.Ckbh=%2)")
+        .arg(line, store);
+}
+
 QString block(const TStockGroup &g, const QString &where, const TQyStockConditions &c, TBalances &bal)
 {
     const QString alias = QLatin1String(g.alias);
@@ -164,10 +180,30 @@ QString block(const TStockGroup &g, const QString &where, const TQyStockConditio
         if (amountField.isEmpty() && fields.contains(QLatin1String(f)))
             amountField = QLatin1String(f);
     // 2.
+    // What the kind moved in value, as the books have it: the value it shows
+    // where its amount is what the goods moved at (not a price paid), and
+    // the balances of every kind.
+    const bool booked = balances;
+    QString book;
+    if (booked) {
+        book = bookValue(g);
+        if (rag)
+            book = QStringLiteral("(CASE WHEN R.Hpbh is null or IsNull(B.S_SL,0)=0 Then %1 ELSE %1*%2/B.S_SL END)")
+                       .arg(book, r == a ? QStringLiteral("A.S_SL") : QStringLiteral("R.S_SL"));
+        const QString signedBook = (g.sign > 0 ? QString() : QStringLiteral("-")) + book;
+        text += u',' + kCRLF + QStringLiteral("J_Book_") + alias + QStringLiteral("=SUM(CASE When A.NDate<") + E + QStringLiteral(" then ")
+                + book + QStringLiteral(" else 0 end)");
+        text += u',' + kCRLF + QStringLiteral("J_Book_") + alias + QStringLiteral("SUM2=SUM(CASE When A.NDate>=") + E
+                + QStringLiteral(" then ") + book + QStringLiteral(" else 0 end)");
+        addTerm(bal.aIn, bal.aAfter, QStringLiteral("+IsNull(%1.J_Book_%1,0)").arg(alias), QStringLiteral("+IsNull(%1.J_Book_%1SUM2,0)").arg(alias));
+        book = signedBook;
+    }
     for (const QString &f : fields) {
         const QString FA = QString(f).remove(u'-') + u'_' + alias;
         QString V = QStringLiteral("B.") + f;
-        if (rag) {
+        if (booked && f == amountField && f != QLatin1String("J_JEZK")) {
+            V = book;
+        } else if (rag) {
             if (const QString x = ragValue(f); !x.isEmpty()) {
                 QString X = x;
                 if (r == a)
@@ -204,14 +240,11 @@ QString block(const TStockGroup &g, const QString &where, const TQyStockConditio
                 afterAdded = true;
             }
             if (f == amountField) {
-                addTerm(bal.aIn, bal.aAfter, T(FA), T(FA + QStringLiteral("SUM2")));
                 if (!afterAdded)
                     text += u',' + kCRLF + FA + QStringLiteral("SUM2=SUM(") + after + u')';
-                if (amountField == QLatin1String("J_JECost") && isSale(alias)) {
+                if (amountField == QLatin1String("J_JECost") && isSale(alias))
                     text += u',' + kCRLF + FA + QStringLiteral("Module=SUM(") + QStringLiteral("CASE When A.NDate<") + E
                             + QStringLiteral(" and B.RootGuid is not null then ") + V + QStringLiteral(" else 0 end") + u')';
-                    addTerm(bal.aIn, bal.aAfter, T(FA + QStringLiteral("Module")), QString());
-                }
             }
         }
         bal.kc << QStringLiteral("IsNull(%1,0)<>0").arg(FA);

@@ -29,7 +29,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <set>
 #include <random>
 
 namespace {
@@ -41,6 +43,10 @@ const QStringList kCustomers = {QStringLiteral("K001"), QStringLiteral("K002"), 
 const QStringList kSuppliers = {QStringLiteral("G001"), QStringLiteral("G002")};
 const QStringList kSaleTypes = {QStringLiteral("01"), QStringLiteral("02"), QString()};
 constexpr int kDays = 90;
+// A goods the sequence sells without a category.
+const QString kUntyped = QStringLiteral("HP005");
+// A goods kept per colour and size.
+const QString kRagGoods = QStringLiteral("HP089");
 
 // The families of the sequence: header table, bill kind, the confirmation
 // level it runs under, and how a line moves stock (+1 in, -1 out, 0 a
@@ -74,6 +80,8 @@ struct Line
     QString guid, hpbh;
     double qty, price;
     bool arrived = true;  // a transfer's line in its receiving warehouse
+    // Of a colour/size goods: its colours and sizes with their quantities.
+    std::vector<std::tuple<QString, QString, double>> rag = {};
     double amount() const { return std::round(qty * price * 100) / 100; }
 };
 
@@ -112,6 +120,7 @@ struct Receipt
 {
     QString table, guid, partner;
     QDate day;
+    QString settles;  // the bill it settles
     double amount;
     bool voided = false, deleted = false;
     bool posted() const { return !voided && !deleted; }
@@ -128,13 +137,27 @@ protected:
     bool receivedApart = false;  // transfers are received in a second step
     std::vector<Bill> bills;
     std::vector<Receipt> receipts;
+    // Opening items of what partners owe (or are owed), on their days; the
+    // partners of the statements, one with opening items only among them.
+    struct Opening
+    {
+        QString partner;
+        QDate day;
+        double amount;
+    };
+    std::vector<Opening> openings;
+    QStringList allCustomers, allSuppliers;
     int refused = 0;
     QStringList refusals;
     // What stood before the sequence (every earlier bill is dated before it).
     std::map<std::pair<QString, QString>, double> baseStock;
     std::map<QString, double> baseDue;
 
+    // The openings draw from a sequence of their own, so that the bills'
+    // stay as they were.
+    std::mt19937 openingRandom{7801};
     int pick(int n) { return int(random() % unsigned(n)); }
+    int pickOpening(int n) { return int(openingRandom() % unsigned(n)); }
 
     // Runs a change as the data layer sends it; false when the server refused it.
     bool run(const QString &sql)
@@ -239,7 +262,7 @@ protected:
         double total = 0;
         for (const Line &l : b.lines)
             total += l.amount();
-        Receipt r{QLatin1String(table), newGuid(), b.partner, b.day.addDays(pick(15)), std::round(total * (1 + pick(4)) * 10) / 100};
+        Receipt r{QLatin1String(table), newGuid(), b.partner, b.day.addDays(pick(15)), b.guid, std::round(total * (1 + pick(4)) * 10) / 100};
         if (run(QStringLiteral("INSERT INTO %8 (IdenGuid, BillNo, NDate, ItemBh, ISOK) VALUES (%1, %2, %3, %4, 1);\r\n"
                                "INSERT INTO %8Mx (BillGuid, ItemBh, JHNO, JHNOID, J_FKJE, NoType) VALUES (%1, %4, %5, %6, %7, 0);")
                     .arg(quoted(r.guid))
@@ -282,6 +305,141 @@ protected:
         if (!run(sql))
             return;
         b.ended = end && run(QStringLiteral("Execute QmExecute 'QmPDInvenEnd', %1").arg(quoted(count)));
+        bills.push_back(std::move(b));
+    }
+
+    // Opening items as the opening windows enter them: an opening balance of
+    // a partner of the sequence and of a new one that has nothing else, for
+    // a customer and a supplier, on days of the sequence; and opening stock
+    // of a goods in a warehouse, which stands before every bill.
+    void addOpenings()
+    {
+        for (const char *kind : {"Kh", "Gys"}) {
+            const bool customer = qstrcmp(kind, "Kh") == 0;
+            const QString only = (customer ? QStringLiteral("KO") : QStringLiteral("GO")) + prefix;
+            ExecSQL(QStringLiteral("INSERT INTO %1dan (ItemBh, Itemmc) VALUES (%2, %3)").arg(QLatin1String(kind), quoted(only), quoted(only)));
+            (customer ? allCustomers : allSuppliers) << only;
+            for (const QString &partner : {only, customer ? kCustomers[0] : kSuppliers[0]}) {
+                const Opening o{partner, first.addDays(pickOpening(kDays)), (1000 + pickOpening(90000)) / 100.0};
+                if (run(QStringLiteral("INSERT INTO %1danQc (GysIdenGuid, NDate, NType, J_JE, J_JEHS, J_JEWF) "
+                                       "SELECT IdenGuid, %2, 0, %3, %3, %3 FROM %1dan WHERE ItemBh=%4")
+                            .arg(QLatin1String(kind), quoted(o.day.toString(Qt::ISODate) + QStringLiteral(" 09:00:00")))
+                            .arg(o.amount, 0, 'f', 2)
+                            .arg(quoted(partner))))
+                    openings.push_back(o);
+            }
+        }
+        EXPECT_EQ(openings.size(), 4u) << "the opening items are entered; refused: " << refusals.join(u'|').toStdString();
+        const QString store = kStores[pickOpening(2)], goods = kGoods[pickOpening(int(kGoods.size()))];
+        const double qty = 1 + pickOpening(30), price = (100 + pickOpening(2000)) / 100.0;
+        if (run(QStringLiteral("INSERT INTO InventoryQc (Ckbh, Hpbh, HpUnitName, S_KCQC, D_DJ, J_JE) VALUES (%1, %2, '瓶', %3, %4, %5)")
+                    .arg(quoted(store), quoted(goods))
+                    .arg(qty)
+                    .arg(price)
+                    .arg(std::round(qty * price * 100) / 100, 0, 'f', 2)))
+            baseStock[{store, goods}] += qty;
+        else
+            ADD_FAILURE() << "the opening stock is entered: " << refusals.join(u'|').toStdString();
+    }
+
+    // Bills of a colour/size goods, each line with its colours and sizes, of
+    // the families that keep them, posted on their save or their audit.
+    std::mt19937 ragRandom{7802};
+    int pickRag(int n) { return int(ragRandom() % unsigned(n)); }
+    std::map<std::tuple<QString, QString, QString>, double> baseRag;
+    void addRagBills()
+    {
+        static const int families[] = {0, 2, 3, 4, 5};  // receipts, deliveries, sales returns, transfers, losses
+        static const std::pair<const char *, const char *> sizes[] = {{"01", "S"}, {"01", "M"}, {"02", "M"}};
+        for (int n = 0; n < 14; ++n) {
+            Bill b;
+            b.family = &kFamilies[families[pickRag(int(std::size(families)))]];
+            b.level = levelsOn ? b.family->level : 0;
+            b.guid = newGuid();
+            b.no = prefix + QStringLiteral("R%1").arg(n, 2, 10, QLatin1Char('0'));
+            b.day = first.addDays(pickRag(kDays));
+            b.store = kStores[pickRag(2)];
+            b.to = b.is("ZC") ? kStores[b.store == kStores[0] ? 1 : 0] : QString();
+            b.partner = b.family->partner == 'K' ? kCustomers[pickRag(3)] : b.family->partner == 'G' ? kSuppliers[pickRag(2)] : QString();
+            Line l{newGuid(), kRagGoods, 0, (100 + pickRag(2000)) / 100.0};
+            for (const auto &[color, size] : sizes)
+                if (const double q = pickRag(4); q > 0) {
+                    l.rag.emplace_back(QLatin1String(color), QLatin1String(size), q);
+                    l.qty += q;
+                }
+            if (l.qty == 0)
+                continue;
+            b.lines.push_back(l);
+            // A return is owed less, not paid back, as in the sequence.
+            QString sql = QStringLiteral("INSERT INTO %1 (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK%2%3) VALUES (%4, %5, %6, %7, %8, 1")
+                              .arg(QLatin1String(b.family->table),
+                                   b.is("ZC")     ? QStringLiteral(", Ckbhto")
+                                   : b.is("XS")   ? QStringLiteral(", IsDepute")
+                                   : b.is("XSTH") ? QStringLiteral(", NoType")
+                                                  : QString(),
+                                   b.partner.isEmpty() ? QString() : QStringLiteral(", ItemBh"), quoted(b.guid), quoted(b.no),
+                                   quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 12:00:00")))
+                              .arg(b.family->kind)
+                              .arg(quoted(b.store));
+            if (b.is("ZC"))
+                sql += u',' + quoted(b.to);
+            else if (b.is("XS"))
+                sql += QStringLiteral(",0");
+            else if (b.is("XSTH"))
+                sql += QStringLiteral(",1");
+            if (!b.partner.isEmpty())
+                sql += u',' + quoted(b.partner);
+            sql += QStringLiteral(");\r\n") + lineInsert(b, l);
+            for (const auto &[color, size, q] : l.rag)
+                sql += QStringLiteral("INSERT INTO %1Rag (BillGuid, BillMxGuid, Hpbh, Ckbh, ColorBh, SizeBh, S_SL) VALUES (%2, %3, %4, %5, %6, %7, %8);\r\n")
+                           .arg(QLatin1String(b.family->table), quoted(b.guid), quoted(l.guid), quoted(l.hpbh), quoted(b.store), quoted(color),
+                                quoted(size))
+                           .arg(q);
+            if (!run(sql))
+                continue;
+            if (b.level >= 1)
+                b.audited = run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%2")
+                                    .arg(QLatin1String(b.family->table), quoted(b.guid)));
+            bills.push_back(std::move(b));
+        }
+    }
+
+    // Stock of a colour and size of a goods in a warehouse at the start of Day.
+    double ragStock(const QString &store, const QString &color, const QString &size, const QDate &day) const
+    {
+        double q = baseRag.count({store, color, size}) ? baseRag.at({store, color, size}) : 0;
+        for (const Bill &b : bills)
+            if (b.posted() && b.day < day)
+                for (const Line &l : b.lines)
+                    for (const auto &[c, z, n] : l.rag)
+                        if (c == color && z == size)
+                            q += moved(b, Line{l.guid, l.hpbh, n, 0}, store);
+        return q;
+    }
+
+    // A delivery of a goods marked not to be stocked (a service), posted: its
+    // line is a sale, and no movement of stock.
+    QString service;
+    void addServiceSale()
+    {
+        service = QStringLiteral("SV") + prefix;
+        ExecSQL(QStringLiteral("INSERT INTO Hpdan (Hpbh, Hpmc, HpUnit, IsNotCalcStock) VALUES (%1, %1, '瓶', 1)").arg(quoted(service)));
+        Bill b;
+        b.family = &kFamilies[2];
+        b.guid = newGuid();
+        b.no = prefix + QStringLiteral("SV");
+        b.day = first.addDays(pickOpening(kDays));
+        b.store = kStores[0];
+        b.partner = kCustomers[1];
+        b.lines.push_back({newGuid(), service, double(1 + pickOpening(9)), 25});
+        if (!run(QStringLiteral("INSERT INTO XS (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK, ItemBh, SaleType, IsDepute) "
+                                "VALUES (%1, %2, %3, 3, %4, 1, %5, '', 0);\r\n")
+                     .arg(quoted(b.guid), quoted(b.no), quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 10:00:00")), quoted(b.store),
+                          quoted(b.partner))
+                 + lineInsert(b, b.lines.front()))) {
+            ADD_FAILURE() << "the service is sold: " << refusals.join(u'|').toStdString();
+            return;
+        }
         bills.push_back(std::move(b));
     }
 
@@ -384,7 +542,7 @@ protected:
 
     static double moved(const Bill &b, const Line &l, const QString &store)
     {
-        if (b.family->stock == kMoney)
+        if (b.family->stock == kMoney || l.hpbh.startsWith(QLatin1String("SV")))
             return 0;
         if (&l == &b.product)
             return b.to == store ? -b.family->stock * l.qty : 0;
@@ -414,11 +572,83 @@ protected:
         for (const Receipt &r : receipts)
             if (r.posted() && r.partner == partner && r.day < day)
                 d -= r.amount;
+        for (const Opening &o : openings)
+            if (o.partner == partner && o.day < day)
+                d += o.amount;
         return d;
+    }
+
+    // The value of a goods in a warehouse at the start of Day as the books
+    // have it: what it is worth now less what the sequence's bills of Day or
+    // later moved, each by the value its posting recorded (the average cost
+    // of the moment it posted; the model keeps which bills posted and when,
+    // the posting keeps the averages).
+    std::map<std::tuple<QString, QString, QString>, double> bookMoves;
+    std::map<std::pair<QString, QString>, double> worthNow;
+    void readBooks()
+    {
+        bookMoves.clear();
+        worthNow.clear();
+        TDataSetQm rows(nullptr, QStringLiteral("Books"));
+        rows.SQLGet(QStringLiteral("SELECT BillGuid, Ckbh, Hpbh, SUM(Amount) AS V FROM lark_posting WHERE Kind='I' GROUP BY BillGuid, Ckbh, Hpbh"));
+        for (rows.First(); !rows.Eof(); rows.Next())
+            bookMoves[{rows.GetFieldValue(QStringLiteral("BillGuid")).toString().toUpper(), rows.GetFieldValue(QStringLiteral("Ckbh")).toString(),
+                       rows.GetFieldValue(QStringLiteral("Hpbh")).toString()}] = rows.GetFieldValue(QStringLiteral("V")).toDouble();
+        rows.SQLGet(QStringLiteral("SELECT Ckbh, Hpbh, SUM(J_KCJE) AS V FROM Inventory GROUP BY Ckbh, Hpbh"));
+        for (rows.First(); !rows.Eof(); rows.Next())
+            worthNow[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("Hpbh")).toString()}] =
+                rows.GetFieldValue(QStringLiteral("V")).toDouble();
+    }
+    double worthOn(const QString &store, const QString &goods, const QDate &day) const
+    {
+        double v = worthNow.count({store, goods}) ? worthNow.at({store, goods}) : 0;
+        for (const Bill &b : bills)
+            if (b.day >= day) {
+                const auto it = bookMoves.find({b.guid.toUpper(), store, goods});
+                if (it != bookMoves.end()) {
+                    EXPECT_TRUE(b.posted()) << "only a posted bill moves value: " << b.no.toStdString();
+                    v -= it->second;
+                }
+            }
+        return v;
+    }
+
+    // The open items that stood before the sequence: partner, the day they
+    // fall due, what is open of them.
+    std::vector<std::tuple<bool, QString, QDate, double>> baseItems;
+    double agedBefore(const char *sale, const QString &partner, const QDate &to, int band) const
+    {
+        double open = 0;
+        const bool customer = qstrcmp(sale, "XS") == 0;
+        for (const auto &[ofCustomer, who, day, left] : baseItems) {
+            if (who != partner || day > to || ofCustomer != customer)
+                continue;
+            const qint64 age = day.daysTo(to.addDays(1));
+            open += (age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3) == band ? left : 0;
+        }
+        return open;
     }
 
     void readBase()
     {
+        baseItems.clear();
+        baseRag.clear();
+        {
+            TDataSetQm rows(nullptr, QStringLiteral("Rag"));
+            rows.SQLGet(QStringLiteral("SELECT Ckbh, ColorBh, SizeBh, SUM(S_KCSL) AS Q FROM InventoryRag WHERE Hpbh=%1 GROUP BY Ckbh, ColorBh, SizeBh")
+                            .arg(quoted(kRagGoods)));
+            for (rows.First(); !rows.Eof(); rows.Next())
+                baseRag[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("ColorBh")).toString(),
+                         rows.GetFieldValue(QStringLiteral("SizeBh")).toString()}] = rows.GetFieldValue(QStringLiteral("Q")).toDouble();
+        }
+        for (const char *items : {"Khysmx", "Gysyfmx"}) {
+            TDataSetQm rows(nullptr, QStringLiteral("Items"));
+            rows.SQLGet(QStringLiteral("SELECT ItemBh, coalesce(EndDate, NDate) AS Due, J_JEWF FROM %1 WHERE NoType=0").arg(QLatin1String(items)));
+            for (rows.First(); !rows.Eof(); rows.Next())
+                baseItems.emplace_back(qstrcmp(items, "Khysmx") == 0, rows.GetFieldValue(QStringLiteral("ItemBh")).toString(),
+                                       rows.GetFieldValue(QStringLiteral("Due")).toQDate(),
+                                       rows.GetFieldValue(QStringLiteral("J_JEWF")).toDouble());
+        }
         TDataSetQm rows(nullptr, QStringLiteral("Base"));
         rows.SQLGet(QStringLiteral("SELECT Ckbh, Hpbh, SUM(S_KCSL) AS Q FROM Inventory GROUP BY Ckbh, Hpbh"));
         for (rows.First(); !rows.Eof(); rows.Next())
@@ -453,6 +683,9 @@ protected:
         prefix = numbers;
         bills.clear();
         receipts.clear();
+        openings.clear();
+        allCustomers = kCustomers;
+        allSuppliers = kSuppliers;
         refusals.clear();
         refused = 0;
         baseStock.clear();
@@ -465,6 +698,7 @@ protected:
         ExecSQL(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName='QmBillZCUseReceive' AND zdrbh=''"));
         if (receivedApart)
             ExecSQL(QStringLiteral("INSERT INTO QmAccountOption (OptionName, OptionValue, zdrbh) VALUES ('QmBillZCUseReceive', '1', '')"));
+        addOpenings();
         for (int n = 0; n < 180; ++n) {
             addBill(n);
             if (n % 2)
@@ -477,6 +711,8 @@ protected:
             if (i % 4 == 2)
                 addReceipt(i, "JHFK");
         }
+        addServiceSale();
+        addRagBills();
         addCount(1, kStores[0], true);
         addCount(2, kStores[1], true);
         addCount(3, kStores[1], false);
@@ -502,6 +738,10 @@ protected:
                          .arg(refusals.join(QStringLiteral(" | ")))
                          .toStdString());
 
+        // What the movement summary gave each goods in each warehouse (the
+        // value at the start and at the end of each period), for the windows
+        // that show the same figures.
+        std::map<std::tuple<QDate, QDate, QString, QString>, std::pair<double, double>> worth;
         const QDate last = first.addDays(kDays - 1);
         const std::pair<QDate, QDate> periods[] = {
             {first.addDays(-31), first.addDays(-1)},   // before every bill
@@ -512,6 +752,7 @@ protected:
             {first.addDays(-60), QDate(2099, 12, 31)},    // everything since the sequence before
         };
 
+        readBooks();
         // The stock movement summary, per warehouse: balances and movements.
         ExecSQL(QStringLiteral("UPDATE QmDBSetQuery SET Col_Text='2027-04-01=2027-04-30' WHERE DBName='QyStock' AND Col_Field='A.NDate'"));
         auto *summary = qobject_cast<TQyStock *>(QmQueryByName(QStringLiteral("QyStock"), nullptr, 6));
@@ -529,6 +770,11 @@ protected:
                     ASSERT_TRUE(r.Locate(QStringLiteral("Hpbh"), db::Variant(goods)));
                     EXPECT_NEAR(number(r, "S_KCSLBe"), stock(store, goods, from), 1e-6);
                     EXPECT_NEAR(number(r, "S_KCSLNOW"), stock(store, goods, to.addDays(1)), 1e-6);
+                    // Worth what the books had on the day: the value each bill
+                    // moved there, by the bill's date.
+                    EXPECT_NEAR(number(r, "S_KCJEBe"), worthOn(store, goods, from), 0.005) << "opening value";
+                    EXPECT_NEAR(number(r, "S_KCJENow"), worthOn(store, goods, to.addDays(1)), 0.005) << "closing value";
+                    worth[{from, to, store, goods}] = {number(r, "S_KCJEBe"), number(r, "S_KCJENow")};
                     // The summary's column of each family's lines (and of its product).
                     static const std::map<QString, std::pair<const char *, const char *>> columns = {
                         {QStringLiteral("JH"), {"JH", nullptr}},         {QStringLiteral("JHTH"), {"JHTH", nullptr}},
@@ -561,6 +807,21 @@ protected:
                         EXPECT_NEAR(number(r, column.toLatin1().constData()), kinds[QLatin1String(kind)], 1e-6) << kind;
                     }
                     EXPECT_NEAR(number(r, "J_JEZK_JH"), received, 0.005);
+                    // The value each kind moved adds up from the opening value
+                    // to the closing one (a receipt's column is what was paid:
+                    // its value in the books is what it made up of a shortage
+                    // besides, which the closing value carries).
+                    double movedValue = 0;
+                    for (const auto &[kind, sign] : std::initializer_list<std::pair<const char *, int>>{
+                             {"J_JECost_XS", -1}, {"J_JECost_XSTH", 1}, {"J_JECost_Discard", -1}, {"J_JECost_ZCDec", -1},
+                             {"J_JECost_ZCAdd", 1}, {"J_JELoss_PD", 1}, {"J_JE_ZZAdd", 1}, {"J_JECost_ZZDec", -1}, {"J_JE_CFAdd", 1},
+                             {"J_JECost_CFDec", -1}, {"J_JECost_POS", -1}, {"J_JECost_DrawHp", -1}, {"J_JECost_DrawreHp", 1},
+                             {"J_JE_PDMachStock", 1}, {"J_JE_CsMachStock", 1}}) {
+                        ASSERT_TRUE(r.FindField(QLatin1String(kind))) << kind;
+                        movedValue += sign * number(r, kind);
+                    }
+                    if (kinds[QStringLiteral("JH")] == 0 && kinds[QStringLiteral("JHTH")] == 0)
+                        EXPECT_NEAR(number(r, "S_KCJEBe") + movedValue, number(r, "S_KCJENow"), 0.02) << "values add up";
                     double counted = 0;
                     for (const Bill &b : bills)
                         if (b.family == &kCount && b.posted() && b.store == store && b.day >= from && b.day <= to)
@@ -569,6 +830,54 @@ protected:
                     EXPECT_NEAR(number(r, "S_SLLoss_PD"), counted, 1e-6);
                 }
             }
+
+        // The colour/size summary of the colour/size goods: per colour and
+        // size its balances and what each family moved of it.
+        ExecSQL(QStringLiteral("UPDATE QmDBSetQuery SET Col_Text='2027-04-01=2027-04-30' WHERE DBName='QyStockRag' AND Col_Field='A.NDate'"));
+        auto *rag = qobject_cast<TQyStock *>(QmQueryByName(QStringLiteral("QyStockRag"), nullptr, 6));
+        ASSERT_TRUE(rag);
+        int ragMoves = 0;
+        for (const auto &[from, to] : periods)
+            for (const QString &store : kStores) {
+                SCOPED_TRACE((QStringLiteral("QyStockRag ") + store + u' ' + range(from, to)).toStdString());
+                setRow(rag, "A.NDate", range(from, to));
+                setRow(rag, "B.Ckbh", store);
+                setRow(rag, "Hpdan.Hpbh", kRagGoods);
+                rag->QmQueryExp->DoExecute(nullptr);
+                TDataSetQm &r = *rag->SqlQmQuery;
+                std::map<std::pair<QString, QString>, std::map<QString, double>> shown;
+                for (r.First(); !r.Eof(); r.Next()) {
+                    auto &row = shown[{r.GetFieldValue(QStringLiteral("ColorBh")).toString(), r.GetFieldValue(QStringLiteral("SizeBh")).toString()}];
+                    for (const char *column : {"S_KCSLBe", "S_KCSLNOW", "S_SL_JH", "S_SL_XS", "S_SL_XSTH", "S_SL_ZCDec", "S_SL_ZCAdd", "S_SL_Discard"})
+                        row[QLatin1String(column)] += number(r, column);
+                }
+                for (const auto &[color, size] : {std::pair{"01", "S"}, std::pair{"01", "M"}, std::pair{"02", "M"}}) {
+                    SCOPED_TRACE(std::string(color) + '/' + size);
+                    const QString c = QLatin1String(color), z = QLatin1String(size);
+                    std::map<QString, double> kinds;
+                    for (const Bill &b : bills)
+                        if (b.posted() && b.day >= from && b.day <= to)
+                            for (const Line &l : b.lines)
+                                for (const auto &[lc, lz, n] : l.rag) {
+                                    if (lc != c || lz != z)
+                                        continue;
+                                    if (b.is("ZC")) {
+                                        kinds[QStringLiteral("S_SL_ZCDec")] += b.store == store ? n : 0;
+                                        kinds[QStringLiteral("S_SL_ZCAdd")] += b.to == store ? n : 0;
+                                    } else if (b.store == store) {
+                                        kinds[QStringLiteral("S_SL_") + (b.is("DisCard") ? QStringLiteral("Discard") : QLatin1String(b.family->table))] += n;
+                                    }
+                                }
+                    auto &row = shown[{c, z}];
+                    EXPECT_NEAR(row[QStringLiteral("S_KCSLBe")], ragStock(store, c, z, from), 1e-6);
+                    EXPECT_NEAR(row[QStringLiteral("S_KCSLNOW")], ragStock(store, c, z, to.addDays(1)), 1e-6);
+                    for (const char *column : {"S_SL_JH", "S_SL_XS", "S_SL_XSTH", "S_SL_ZCDec", "S_SL_ZCAdd", "S_SL_Discard"}) {
+                        EXPECT_NEAR(row[QLatin1String(column)], kinds[QLatin1String(column)], 1e-6) << column;
+                        ragMoves += kinds[QLatin1String(column)] != 0;
+                    }
+                }
+            }
+        EXPECT_GT(ragMoves, 5) << "colour/size movements to check";
 
         // The goods ledger of a goods in a warehouse: its opening row, one row
         // per posted line, and the running stock.
@@ -584,13 +893,15 @@ protected:
                     ledger->QmQueryExp->DoExecute(nullptr);
                     TDataSetQm &r = *ledger->SqlQmQuery;
                     int rows = 0;
-                    double opening = 0, net = 0;
+                    double opening = 0, net = 0, openingValue = 0, netValue = 0;
                     for (r.First(); !r.Eof(); r.Next()) {
                         if (number(r, "BillType") == 0) {
                             opening += number(r, "S_SL");
+                            openingValue += number(r, "J_JE");
                         } else {
                             ++rows;
                             net += number(r, "S_SL");
+                            netValue += number(r, "J_JE");
                             EXPECT_TRUE(r.GetFieldValue(QStringLiteral("BillNo")).toString().startsWith(prefix));
                         }
                     }
@@ -608,9 +919,25 @@ protected:
                                 }
                             });
                     EXPECT_NEAR(opening, stock(store, goods, from), 1e-6);
+                    // Its values are those of the movement summary.
+                    const auto [valueBefore, valueAfter] = worth.at({from, to, store, goods});
+                    EXPECT_NEAR(openingValue, valueBefore, 0.005) << "opening value";
+                    EXPECT_NEAR(openingValue + netValue, valueAfter, 0.005) << "closing value";
                     EXPECT_EQ(rows, lines);
                     EXPECT_NEAR(net, moves, 1e-6);
                 }
+
+        // The service moves no stock: the ledger lists nothing of it.
+        for (const QString &store : kStores) {
+            setRow(ledger, "InvenFlow.Hpbh", service);
+            setRow(ledger, "InvenFlow.Ckbh", store);
+            setRow(ledger, "InvenFlow.NDate", range(first.addDays(-60), QDate(2099, 12, 31)));
+            ledger->QmQueryExp->DoExecute(nullptr);
+            TDataSetQm &r = *ledger->SqlQmQuery;
+            for (r.First(); !r.Eof(); r.Next())
+                EXPECT_EQ(number(r, "BillType"), 0) << "the ledger lists a move of " << service.toStdString() << " in " << store.toStdString() << ": "
+                                                    << r.GetFieldValue(QStringLiteral("BillNo")).toString().toStdString();
+        }
 
         // The sales details and summaries: posted deliveries (no consignment),
         // less posted returns where the summary is net of them.
@@ -671,6 +998,87 @@ protected:
             }
         }
 
+        // The sales by goods category, by customer category and by day: the
+        // same posted sales, net of the posted returns, whatever they group
+        // by (a goods without a category in a row of its own), and by goods
+        // category the stock held beside them.
+        TQmQuery *byGoodsType = open("QyXSSumLbtypehp");
+        TQmQuery *byCustomerType = open("QyXSSUMLbTypeKh");
+        TQmQuery *byDay = open("QyXsGroupHpTypeByNDateSum");
+        ASSERT_TRUE(byGoodsType && byCustomerType && byDay);
+        double heldNow = 0;
+        {
+            std::set<std::pair<QString, QString>> keys;
+            for (const auto &[key, q] : baseStock)
+                keys.insert(key);
+            for (const QString &store : kStores)
+                for (const QString &goods : kGoods)
+                    keys.insert({store, goods});
+            for (const auto &[store, goods] : keys)
+                heldNow += stock(store, goods, QDate(2099, 1, 1));
+        }
+        int untypedRows = 0, dayRows = 0;
+        for (const auto &[from, to] : periods) {
+            SCOPED_TRACE((QStringLiteral("sales by kind ") + range(from, to)).toStdString());
+            double soldQty = 0, soldAmount = 0, backQty = 0, backAmount = 0, untypedQty = 0, untypedAmount = 0;
+            std::map<QString, std::pair<double, double>> daily;
+            for (const char *table : {"XS", "XSTH"})
+                eachLine(table, from, to, [&](const Bill &b, const Line &l) {
+                    if (b.consignment)
+                        return;
+                    const double sign = b.is("XS") ? 1 : -1;
+                    (b.is("XS") ? soldQty : backQty) += l.qty;
+                    (b.is("XS") ? soldAmount : backAmount) += l.amount();
+                    daily[b.day.toString(Qt::ISODate)].first += sign * l.qty;
+                    daily[b.day.toString(Qt::ISODate)].second += sign * l.amount();
+                    if (l.hpbh == kUntyped || l.hpbh == service) {  // neither has a category
+                        untypedQty += sign * l.qty;
+                        untypedAmount += sign * l.amount();
+                    }
+                });
+            const auto total = [](TQmQuery *q, const char *column) {
+                double sum = 0;
+                TDataSetQm &r = *q->SqlQmQuery;
+                for (r.First(); !r.Eof(); r.Next())
+                    sum += number(r, column);
+                return sum;
+            };
+            setRow(byGoodsType, "XSALL.NDate", range(from, to));
+            byGoodsType->QmQueryExp->DoExecute(nullptr);
+            EXPECT_NEAR(total(byGoodsType, "S_SLXS"), soldQty, 1e-6);
+            EXPECT_NEAR(total(byGoodsType, "J_JEHSXS"), soldAmount, 0.005);
+            EXPECT_NEAR(total(byGoodsType, "S_SLTH"), backQty, 1e-6);
+            EXPECT_NEAR(total(byGoodsType, "J_JEHSTH"), backAmount, 0.005);
+            EXPECT_NEAR(total(byGoodsType, "S_SL"), soldQty - backQty, 1e-6);
+            EXPECT_NEAR(total(byGoodsType, "J_JEHS"), soldAmount - backAmount, 0.005);
+            EXPECT_NEAR(total(byGoodsType, "S_KCSL"), heldNow, 1e-6);
+            TDataSetQm &g = *byGoodsType->SqlQmQuery;
+            const bool untyped = g.Locate(QStringLiteral("LbType_Hp"), db::Variant(QString()));
+            untypedRows += untyped && untypedQty != 0 ? 1 : 0;
+            EXPECT_NEAR(untyped ? number(g, "S_SL") : 0, untypedQty, 1e-6) << "the goods without a category";
+            EXPECT_NEAR(untyped ? number(g, "J_JEHS") : 0, untypedAmount, 0.005) << "the goods without a category";
+
+            setRow(byCustomerType, "XSALL.NDate", range(from, to));
+            byCustomerType->QmQueryExp->DoExecute(nullptr);
+            EXPECT_NEAR(total(byCustomerType, "S_SL"), soldQty - backQty, 1e-6) << "QyXSSUMLbTypeKh";
+            EXPECT_NEAR(total(byCustomerType, "J_JEHS"), soldAmount - backAmount, 0.005) << "QyXSSUMLbTypeKh";
+
+            setRow(byDay, "XsAllDetail.NDate", range(from, to));
+            byDay->QmQueryExp->DoExecute(nullptr);
+            TDataSetQm &d = *byDay->SqlQmQuery;
+            int days = 0;
+            for (d.First(); !d.Eof(); d.Next()) {
+                const QString day = d.GetFieldValue(QStringLiteral("NDate")).toString().left(10);
+                ++days;
+                EXPECT_NEAR(number(d, "s_sl"), daily[day].first, 1e-6) << "by day " << day.toStdString();
+                EXPECT_NEAR(number(d, "j_jehs"), daily[day].second, 0.005) << "by day " << day.toStdString();
+            }
+            EXPECT_EQ(days, int(daily.size())) << "a row for each day with sales";
+            dayRows += days;
+        }
+        EXPECT_GT(untypedRows, 0) << "the goods without a category is sold in some period";
+        EXPECT_GT(dayRows, 3) << "days with sales to check";
+
         // The statements: the opening row holds what was owed before the period,
         // the increases what posted sales (receipts) added, the last running
         // balance what was owed at its end.
@@ -678,8 +1086,8 @@ protected:
             const char *dataSet, *flow;
             const QStringList &partners;
             std::vector<const char *> adds;
-        } statements[] = {{"QYKHYSKFLOW", "KhyskFlow", kCustomers, {"XS", "XSAdj"}},
-                          {"QYGYSYFKFLOW", "GysFkFlow", kSuppliers, {"JH", "JHAdj", "CsMachStock"}}};
+        } statements[] = {{"QYKHYSKFLOW", "KhyskFlow", allCustomers, {"XS", "XSAdj"}},
+                          {"QYGYSYFKFLOW", "GysFkFlow", allSuppliers, {"JH", "JHAdj", "CsMachStock"}}};
         for (const auto &s : statements) {
             TQmQuery *q = open(s.dataSet);
             ASSERT_TRUE(q);
@@ -693,8 +1101,18 @@ protected:
                     TDataSetQm &r = *q->SqlQmQuery;
                     double opening = 0, added = 0, closing = 0;
                     bool any = false;
+                    QDateTime previous;
                     for (r.First(); !r.Eof(); r.Next()) {
-                        if (number(r, "BillType") == 0)
+                        // The rows run in the order of their days, an opening
+                        // item of the period among them, so that each running
+                        // balance is what was owed after that day's row.
+                        if (const db::Variant day = r.GetFieldValue(QStringLiteral("NDate")); !day.isNull()) {
+                            EXPECT_GE(day.toQDateTime(), previous) << "rows in the order of their days";
+                            previous = day.toQDateTime();
+                        }
+                        // The opening row has no date; an opening item of the
+                        // period (of kind 0 too) has its own.
+                        if (number(r, "BillType") == 0 && r.GetFieldValue(QStringLiteral("NDate")).isNull())
                             opening += number(r, "J_JEHSSUM");
                         else
                             added += number(r, "J_jeAdd");
@@ -707,11 +1125,76 @@ protected:
                             if (b.partner == partner && !b.consignment)
                                 expectAdded += l.amount();
                         });
+                    for (const Opening &o : openings)
+                        if (o.partner == partner && o.day >= from && o.day <= to)
+                            expectAdded += o.amount;
                     EXPECT_NEAR(opening, due(partner, from), 0.005);
                     EXPECT_NEAR(added, expectAdded, 0.005);
                     if (any)
                         EXPECT_NEAR(closing, due(partner, to.addDays(1)), 0.005);
                 }
+        }
+
+        // The balances of every partner over a period: at its start, what
+        // the period added, at its end, and what is still open of the items
+        // dated before its end by their age at its end (the open part of an
+        // item is what its receipts have not settled, whenever they came).
+        const struct {
+            const char *dataSet, *flow;
+            const QStringList &partners;
+            const char *sale, *ret, *adjust, *more;
+        } balances[] = {{"QyKhYskSum", "KhyskFlow", allCustomers, "XS", "XSTH", "XSAdj", "XS"},
+                        {"QyGysYfkSum", "GysFkFlow", allSuppliers, "JH", "JHTH", "JHAdj", "CsMachStock"}};
+        for (const auto &s : balances) {
+            TQmQuery *q = open(s.dataSet);
+            ASSERT_TRUE(q);
+            for (const auto &[from, to] : periods) {
+                SCOPED_TRACE((QLatin1String(s.dataSet) + u' ' + range(from, to)).toStdString());
+                setRow(q, (QLatin1String(s.flow) + QStringLiteral(".NDate")).toLatin1().constData(), range(from, to));
+                q->QmQueryExp->DoExecute(nullptr);
+                TDataSetQm &r = *q->SqlQmQuery;
+                for (const QString &partner : s.partners) {
+                    SCOPED_TRACE(partner.toStdString());
+                    // A partner with nothing to show has no row.
+                    const bool in = r.Locate(QStringLiteral("ItemBh"), db::Variant(partner));
+                    const auto shown = [&](const char *column) { return in ? number(r, column) : 0.0; };
+                    double added = 0;
+                    std::array<double, 4> aged{};
+                    for (const Bill &b : bills) {
+                        if (!b.posted() || b.partner != partner || b.consignment || !(b.is(s.sale) || b.is(s.adjust) || b.is(s.ret) || b.is(s.more)))
+                            continue;
+                        double total = 0;
+                        for (const Line &l : b.lines)
+                            total += l.amount();
+                        if (b.is(s.ret))
+                            total = -total;  // owed less: an item of its own, below zero
+                        else if (b.day >= from && b.day <= to)
+                            added += total;
+                        if (b.day > to)
+                            continue;
+                        for (const Receipt &p : receipts)
+                            if (p.posted() && p.settles == b.guid)
+                                total -= p.amount;
+                        const qint64 age = b.day.daysTo(to.addDays(1));
+                        aged[age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3] += total;
+                    }
+                    for (const Opening &o : openings) {
+                        if (o.partner != partner)
+                            continue;
+                        if (o.day >= from && o.day <= to)
+                            added += o.amount;
+                        const qint64 age = o.day.daysTo(to.addDays(1));
+                        if (o.day <= to)
+                            aged[age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3] += o.amount;
+                    }
+                    EXPECT_NEAR(shown("J_DueBegin"), due(partner, from), 0.005);
+                    EXPECT_NEAR(shown("J_jeAdd"), added, 0.005);
+                    EXPECT_NEAR(shown("J_DueNow"), due(partner, to.addDays(1)), 0.005);
+                    const char *bands[] = {"J_JEHSSUM030", "J_JEHSSUM060", "J_JEHSSUM090", "J_JEHSSUM999"};
+                    for (int i = 0; i < 4; ++i)
+                        EXPECT_NEAR(shown(bands[i]), aged[size_t(i)] + agedBefore(s.sale, partner, to, i), 0.005) << bands[i];
+                }
+            }
         }
 
         // The purchase details and the recent sales and purchases of a goods:
@@ -785,14 +1268,21 @@ protected:
         TQmQuery *onHand = open("vInventoryMx");
         ASSERT_TRUE(onHand);
         onHand->QmQueryExp->DoExecute(nullptr);
-        std::map<std::pair<QString, QString>, double> held;
+        std::map<std::pair<QString, QString>, double> held, heldValue;
         TDataSetQm &h = *onHand->SqlQmQuery;
-        for (h.First(); !h.Eof(); h.Next())
-            held[{h.GetFieldValue(QStringLiteral("Ckbh")).toString(), h.GetFieldValue(QStringLiteral("Hpbh")).toString()}] += number(h, "S_KCSL");
+        for (h.First(); !h.Eof(); h.Next()) {
+            const std::pair key{h.GetFieldValue(QStringLiteral("Ckbh")).toString(), h.GetFieldValue(QStringLiteral("Hpbh")).toString()};
+            held[key] += number(h, "S_KCSL");
+            heldValue[key] += number(h, "J_KCJE");
+        }
         for (const QString &store : kStores)
             for (const QString &goods : kGoods) {
                 const double shown = held[{store, goods}];
                 EXPECT_NEAR(shown, stock(store, goods, QDate(2099, 1, 1)), 1e-6) << "vInventoryMx " << store.toStdString() << ' ' << goods.toStdString();
+                // Worth what the movement summary closes on after every bill.
+                const double closed = worth.at({last.addDays(1), last.addDays(30), store, goods}).second;
+                EXPECT_NEAR((heldValue[{store, goods}]), closed, 0.005)
+                    << "vInventoryMx value " << store.toStdString() << ' ' << goods.toStdString();
             }
 
         // The document centre lists every bill there is once with its state,
@@ -834,7 +1324,11 @@ protected:
 // step (a line not yet received is in transit), a year later.
 TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
 {
-    const auto back = qScopeGuard([] {
+    const QString category =
+        GetSQLValue(QStringLiteral("SELECT LbType_Hp FROM Hpdan WHERE Hpbh=:P1"), {db::Variant(kUntyped)}, QString()).toString();
+    ExecSQL(QStringLiteral("UPDATE Hpdan SET LbType_Hp='' WHERE Hpbh=") + quoted(kUntyped));
+    const auto back = qScopeGuard([&] {
+        ExecSQL(QStringLiteral("UPDATE Hpdan SET LbType_Hp=%1 WHERE Hpbh=%2").arg(quoted(category), quoted(kUntyped)));
         levels(0);
         ExecSQL(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName='QmBillZCUseReceive' AND zdrbh=''"));
     });

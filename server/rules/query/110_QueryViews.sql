@@ -11,9 +11,15 @@
 -- receivables or payables takes its bills from here.
 CREATE VIEW lark_posted AS SELECT BillGuid FROM lark_posting WHERE Kind = 'B';
 
+-- The goods whose stock is kept: posting moves no stock of a goods marked
+-- not to be stocked, nor of one of calculation kind 3.
+CREATE VIEW lark_stocked_goods AS SELECT Hpbh FROM Hpdan WHERE IsNotCalcStock = 0 AND HpCalcTypeBase <> 3;
+
 -- Stock movements in base units, as posting moves them: S_SL enters (+) or
 -- leaves (-) the warehouse Ckbh (the line's, else the header's) at the value
--- J_JE; a transfer is one row out of its warehouse and one into Ckbhto once
+-- J_JE the posting journal records for it (goods going out leave at the
+-- average cost of the moment they posted, which no column of the line
+-- holds); a transfer is one row out of its warehouse and one into Ckbhto once
 -- its line has arrived there (where transfers are received in a second step,
 -- the journal holds the arrival of each received line), an
 -- assembly takes its materials out and brings its product in, a split the
@@ -21,67 +27,105 @@ CREATE VIEW lark_posted AS SELECT BillGuid FROM lark_posting WHERE Kind = 'B';
 -- adjustment value alone; till receipts and material requisitions take
 -- out, material returns, production and outsourcing receipts bring in (an
 -- outsourced product at the stock value its receipt states). Only posted
--- bills move anything. Each branch
+-- bills move anything, and only goods whose stock is kept. Each branch
 -- reads one line table, so a goods condition runs on its (Hpbh, Ckbh) index.
 CREATE VIEW vStockFlow AS
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END AS Ckbh, m.Hpbh, -m.S_SL AS S_SL, -m.J_JECost AS J_JE, h.ItemBh, m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END AS Ckbh, m.Hpbh, -m.S_SL AS S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END) AS J_JE, h.ItemBh, m.IdenGuid
 FROM XS h JOIN XSMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND coalesce(m.LinkXSBillGuid, '') = ''
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, m.J_JECost, h.ItemBh, m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END), h.ItemBh, m.IdenGuid
 FROM XSTH h JOIN XSTHMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, CASE WHEN m.J_JEZK <> 0 THEN m.J_JEZK ELSE m.J_JE END, h.ItemBh, m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END), h.ItemBh, m.IdenGuid
 FROM JH h JOIN JHMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, h.ItemBh, m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END), h.ItemBh, m.IdenGuid
 FROM JHTH h JOIN JHTHMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, '', m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END), '', m.IdenGuid
 FROM DisCard h JOIN DisCardMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, m.J_JE, h.ItemBh, m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END), h.ItemBh, m.IdenGuid
 FROM IvBorrowIn h JOIN IvBorrowInMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, '', m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END), '', m.IdenGuid
 FROM ZC h JOIN ZCMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbhto <> '' THEN m.Ckbhto ELSE h.Ckbhto END, m.Hpbh, m.S_SL, m.J_JECost, '', m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbhto <> '' THEN m.Ckbhto ELSE h.Ckbhto END, m.Hpbh, m.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbhto <> '' THEN m.Ckbhto ELSE h.Ckbhto END), '', m.IdenGuid
 FROM ZC h JOIN ZCMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
   AND EXISTS (SELECT 1 FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I' AND p.Qty > 0 AND p.Hpbh = m.Hpbh
               AND (p.LineGuid = m.IdenGuid OR p.LineGuid = ''))
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, '', m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END), '', m.IdenGuid
 FROM ZZ h JOIN ZZMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, m.J_JE, '', m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END), '', m.IdenGuid
 FROM CF h JOIN CFMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SLLoss, m.J_JELoss, '', m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SLLoss, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END), '', m.IdenGuid
 FROM PDBill h JOIN PDBillMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, 0, (m.J_JE - m.J_JECost), '', m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, 0, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END), '', m.IdenGuid
 FROM PdAdjustPrice h JOIN PdAdjustPriceMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, h.ItemBh, m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END), h.ItemBh, m.IdenGuid
 FROM PS h JOIN PSMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, -m.J_JECost, h.ItemBh, m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, -m.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END), h.ItemBh, m.IdenGuid
 FROM DrawHp h JOIN DrawHpMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, CASE WHEN m.J_JEZK <> 0 THEN m.J_JEZK ELSE m.J_JE END, h.ItemBh, m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END), h.ItemBh, m.IdenGuid
 FROM DrawReHp h JOIN DrawReHpMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, CASE WHEN m.J_JEZK <> 0 THEN m.J_JEZK ELSE m.J_JE END, h.ItemBh, m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END), h.ItemBh, m.IdenGuid
 FROM PDMachStock h JOIN PDMachStockMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, m.J_Inven, h.ItemBh, m.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END, m.Hpbh, m.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = m.IdenGuid AND p.Hpbh = m.Hpbh AND p.Ckbh = CASE WHEN m.Ckbh <> '' THEN m.Ckbh ELSE h.Ckbh END), h.ItemBh, m.IdenGuid
 FROM CsMachStock h JOIN CsMachStockMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted)
+  AND m.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN h.Ckbhto <> '' THEN h.Ckbhto ELSE h.Ckbh END, h.Hpbh, h.S_SL, h.J_JE, '', h.IdenGuid
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN h.Ckbhto <> '' THEN h.Ckbhto ELSE h.Ckbh END, h.Hpbh, h.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = '' AND p.Hpbh = h.Hpbh AND p.Ckbh = CASE WHEN h.Ckbhto <> '' THEN h.Ckbhto ELSE h.Ckbh END), '', h.IdenGuid
 FROM ZZ h WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.Hpbh <> ''
+  AND h.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods)
 UNION ALL
-SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN h.Ckbhto <> '' THEN h.Ckbhto ELSE h.Ckbh END, h.Hpbh, -h.S_SL, -h.J_JECost, '', h.IdenGuid
-FROM CF h WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.Hpbh <> '';
+SELECT h.BillNo, h.NDate, h.BillNaID, CASE WHEN h.Ckbhto <> '' THEN h.Ckbhto ELSE h.Ckbh END, h.Hpbh, -h.S_SL, (SELECT coalesce(SUM(p.Amount), 0) FROM lark_posting p WHERE p.BillGuid = h.IdenGuid AND p.Kind = 'I'
+        AND p.LineGuid = '' AND p.Hpbh = h.Hpbh AND p.Ckbh = CASE WHEN h.Ckbhto <> '' THEN h.Ckbhto ELSE h.Ckbh END), '', h.IdenGuid
+FROM CF h WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.Hpbh <> ''
+  AND h.Hpbh IN (SELECT Hpbh FROM lark_stocked_goods);
 
 -- The name of each kind of bill (BillNaID), for the windows that list bills
 -- of several kinds.
