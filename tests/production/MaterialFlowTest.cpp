@@ -182,6 +182,8 @@ TEST_F(MaterialFlow, TaskMaterialsAreDrawnReturnedAndItsGoodsReceived)
     // Return: drawn lines come with nothing; five legs come back.
     auto *back = open<TBillDrawReHp>("NBillDrawReHp", "BillDrawReHp");
     ASSERT_NE(back, nullptr);
+    EXPECT_EQ(fields::missing(back->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(back->Lines.all()), QStringList());
     set(*back->SqlMaster, "WorkGroupBh", QStringLiteral("WG01"));
     set(*back->SqlMaster, "Ckbh", QStringLiteral("CK01"));
     selection(rows, "DrawHpSelectPdMachining", QStringLiteral("PDMachining.BillNo='%1' and S_SlDrawRe<S_SlDraw").arg(taskNo()));
