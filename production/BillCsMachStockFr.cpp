@@ -38,11 +38,6 @@ const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnLinkCSMachRe", "加工单返工", into<&X::QmBtnLinkCSMachRe>},
 };
 
-bool is(const db::Field &f, const char *name)
-{
-    return f.fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
 }  // namespace
 
 TBillCsMachStock::TBillCsMachStock(QWidget *owner) : TMaterialBill(owner)
@@ -80,32 +75,44 @@ void TBillCsMachStock::FormShow(QObject *Sender)
 void TBillCsMachStock::BillEventBillGetPrice(QObject *)
 {
     TDataSetQm goods(nullptr, QStringLiteral("SqlGoodsPrice"));
-    OpenSQL(QStringLiteral("SELECT D_SJCsMach, D_JH FROM Hpdan Where Hpbh=:P1"), TVarArray{SqlDetail->GetFieldValue(QStringLiteral("Hpbh"))},
-            &goods);
+    OpenSQL(QStringLiteral("SELECT D_SJCsMach, D_JH FROM Hpdan Where Hpbh=:P1"), TVarArray{Lines.Hpbh.value()}, &goods);
     if (goods.IsEmpty())
         return;
-    SetLine("D_DJ", goods.GetFieldValue(QStringLiteral("D_SJCsMach")));
-    SetLine("D_Inven", goods.GetFieldValue(QStringLiteral("D_JH")));
+    Lines.D_DJ.setValue(goods.GetFieldValue(QStringLiteral("D_SJCsMach")));
+    Lines.D_Inven.setValue(goods.GetFieldValue(QStringLiteral("D_JH")));
 }
 
 void TBillCsMachStock::BillEventBillMasterSum(QObject *Sender)
 {
     TMaterialBill::BillEventBillMasterSum(Sender);
-    auto h = [this](const char *f) { return SqlMaster->GetFieldValue(QLatin1String(f)).toDouble(); };
-    const double unpaid = h("J_JEHSSUM") - h("J_JElosSum") - h("J_JETH") - h("J_JEFK");
-    if (h("J_JEWF") != unpaid) {
+    const auto &H = Head;
+    const double unpaid = H.J_JEHSSUM.num() - H.J_JELosSUM.num() - H.J_JETH.num() - H.J_JEFK.num();
+    if (H.J_JEWF.num() != unpaid) {
         EditRow(*SqlMaster);
-        SqlMaster->FieldByName(QStringLiteral("J_JEWF")).setValue(unpaid);
+        H.J_JEWF.set(unpaid);
     }
+}
+
+void TBillCsMachStock::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TMaterialBill::SqlMasterAfterOpen(DataSet);
 }
 
 void TBillCsMachStock::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TMaterialBill::SqlDetailAfterOpen(DataSet);
     // Rework sends received products back as negative quantities.
     AcceptNegativeQuantities();
-    for (const char *f : {"D_Inven", "J_Inven"})
-        SqlDetail->SetFieldDefaultEvent(QLatin1String(f), false);
+    for (const fields::Num *f : {&Lines.D_Inven, &Lines.J_Inven})
+        SqlDetail->SetFieldDefaultEvent(f->name(), false);
+}
+
+void TBillCsMachStock::SqlRagAfterOpen(db::DataSet &DataSet)
+{
+    Rag.Bind(*SqlRag);
+    TMaterialBill::SqlRagAfterOpen(DataSet);
 }
 
 // The stock value is a cost: shown only to who may see costs.
@@ -123,15 +130,16 @@ void TBillCsMachStock::SqlDetailFieldChange(db::Field &Sender)
         return;
     m_valueChanging = true;
     const auto back = qScopeGuard([this] { m_valueChanging = false; });
-    if (is(Sender, "S_SLUnit") || is(Sender, "S_SL") || is(Sender, "D_Inven")) {
-        SetLine("J_Inven", Line("S_SLUnit") * Line("D_Inven"));
-    } else if (is(Sender, "J_Inven")) {
-        if (Sender.asFloat() != 0 && Line("S_SLUnit") == 0) {
-            SetLine("J_Inven", 0);
-            RaiseMsgFmt(QStringLiteral("QmApp_InputFirst"), {SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).displayLabel()});
+    const auto &L = Lines;
+    if (fields::isAny(Sender, {&L.S_SLUnit, &L.S_SL, &L.D_Inven})) {
+        L.J_Inven.set(L.S_SLUnit.num() * L.D_Inven.num());
+    } else if (L.J_Inven.is(Sender)) {
+        if (Sender.asFloat() != 0 && L.S_SLUnit.num() == 0) {
+            L.J_Inven.set(0);
+            RaiseMsgFmt(QStringLiteral("QmApp_InputFirst"), {L.S_SLUnit->displayLabel()});
         }
-        if (Line("S_SLUnit") != 0)
-            SetLine("D_Inven", Line("J_Inven") / Line("S_SLUnit"));
+        if (L.S_SLUnit.num() != 0)
+            L.D_Inven.set(L.J_Inven.num() / L.S_SLUnit.num());
     }
 }
 
@@ -139,9 +147,7 @@ void TBillCsMachStock::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
     TMaterialBill::SqlDetailAfterScroll(DataSet);
     if (SqlDetail->Active())
-        LockLinkedLine(!SqlDetail->GetFieldValue(QStringLiteral("LinkBillNo")).toString().isEmpty()
-                           || !SqlDetail->GetFieldValue(QStringLiteral("LinkOrderBillNo")).toString().isEmpty(),
-                       {}, false);
+        LockLinkedLine(!Lines.LinkBillNo.isEmpty() || !Lines.LinkOrderBillNo.isEmpty(), {}, false);
 }
 
 void TBillCsMachStock::DBGridQm1ColEnter(int Column)
@@ -149,9 +155,8 @@ void TBillCsMachStock::DBGridQm1ColEnter(int Column)
     if (!SqlDetail->Active() || Column < 0 || Column >= DBGridQm1->columnCountEx())
         return;
     const QString name = DBGridQm1->column(Column).fieldName;
-    auto named = [&name](const char *f) { return name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0; };
     const bool linked = !Blank(*SqlDetail, "LinkBillNo");
-    if (named("HpUnitName")) {
+    if (fields::same(name, Lines.HpUnitName.name())) {
         grid::GridColumn &unit = DBGridQm1->column(Column);
         const grid::ButtonStyle style = linked ? grid::ButtonStyle::None : grid::ButtonStyle::DropDown;
         if (unit.buttonStyle != style) {
@@ -160,7 +165,7 @@ void TBillCsMachStock::DBGridQm1ColEnter(int Column)
         }
         if (linked)
             ShowStatusText(GetLangText(QStringLiteral("BillCgJh_Hint1")));
-    } else if (named("Hpbh")) {
+    } else if (fields::same(name, Lines.Hpbh.name())) {
         // The user's read-only columns stay read-only on any line.
         const bool locked = linked || (FPower && InSemicolonList(FPower->acReadOnlyMx, QStringLiteral("Hpbh")));
         if (db::Field *goods = SqlDetail->FindField(QStringLiteral("Hpbh")); goods && !locked)
@@ -183,7 +188,7 @@ void TBillCsMachStock::SqlRagBeforePost(db::DataSet &DataSet)
     TDataSetQm source(nullptr, QStringLiteral("RagSource"));
     if (!Blank(*SqlDetail, "LinkGuid") && Blank(*SqlRag, "LinkGuid") && RagRowOfLine()
         && FindOneRag(QStringLiteral("Select IdenGuid From CsMachiningRag Where BillMxGuid=:P1 and ColorBh=:P2 and SizeBh=:P3"),
-                      SqlDetail->GetFieldValue(QStringLiteral("LinkGuid")), source))
+                      Lines.LinkGuid.value(), source))
         SetRag("LinkGuid", source.GetFieldValue(QStringLiteral("IdenGuid")));
 }
 
@@ -191,7 +196,7 @@ void TBillCsMachStock::SqlRagBeforePost(db::DataSet &DataSet)
 void TBillCsMachStock::SqlRagCrossQmRagEditGetColorSize(const QString &ColorGroup, const QString &)
 {
     if (!Blank(*SqlDetail, "LinkBillNo"))
-        RagListsOfSource(QStringLiteral("CsMachiningRag"), SqlDetail->GetFieldValue(QStringLiteral("LinkGuid")).toString(), ColorGroup);
+        RagListsOfSource(QStringLiteral("CsMachiningRag"), Lines.LinkGuid.text(), ColorGroup);
 }
 
 void TBillCsMachStock::QmBtnSaveClick(QObject *Sender)
@@ -208,19 +213,19 @@ void TBillCsMachStock::QmEventUpdateState(QObject *Sender)
 
 void TBillCsMachStock::QmBtnLinkCSMachClick(QObject *Sender)
 {
-    const QString partner = SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString();
+    const QString partner = Head.ItemBh.text();
     if (partner.isEmpty()) {
         DBEditItembh->setFocus();
         RaiseMsg(QStringLiteral("@请先选定加工单位!"));
     }
     const bool rework = Sender == QmBtnLinkCSMachRe;
-    const QString where = QStringLiteral("CSMachining.Ckbh=") + Quoted(SqlMaster->GetFieldValue(QStringLiteral("Ckbh"))) + QStringLiteral(" and ")
+    const QString where = QStringLiteral("CSMachining.Ckbh=") + Quoted(Head.Ckbh.value()) + QStringLiteral(" and ")
                           + QStringLiteral("CSMachining.Itembh=") + Quoted(partner) + QStringLiteral(" and ")
                           + (rework ? QStringLiteral("S_JHSL>0") : QStringLiteral("CsMachining.Runend=0 AND CsMachiningMx.MxRunEnd<>1 AND S_JHSL<S_SL"));
     ChooseRows(Sender, QStringLiteral("CSMACHSTOCKSELECTBILL"), where, [this, rework](TDataSetQm &rows, const Chosen &chosen) {
         EditRow(*SqlMaster);
-        if (SqlMaster->GetFieldValue(QStringLiteral("Ywbh")).toString().isEmpty() && rows.FindField(QStringLiteral("Ywbh")))
-            SqlMaster->FieldByName(QStringLiteral("Ywbh")).setValue(rows.GetFieldValue(QStringLiteral("Ywbh")));
+        if (Head.Ywbh.isEmpty() && rows.FindField(Head.Ywbh.name()))
+            Head.Ywbh.setValue(rows.GetFieldValue(Head.Ywbh.name()));
         TakeOrderLines(rows, chosen, rework);
     });
 }
@@ -230,9 +235,9 @@ void TBillCsMachStock::TakeOrderLines(TDataSetQm &rows, const Chosen &chosen, bo
     EachChosen(rows, chosen, [&](db::DataSet &row) {
         if (HasLine("LinkGuid", RowText(row, "IdenGuid")))
             return;
-        if (SqlMaster->GetFieldValue(QStringLiteral("BZ_CsMachStock")).toString().isEmpty() && !RowText(row, "BZ_CsMachining").isEmpty()) {
+        if (Head.BZ_CsMachStock.isEmpty() && !RowText(row, "BZ_CsMachining").isEmpty()) {
             EditRow(*SqlMaster);
-            SqlMaster->FieldByName(QStringLiteral("BZ_CsMachStock")).setValue(RowText(row, "BZ_CsMachining"));
+            Head.BZ_CsMachStock.set(RowText(row, "BZ_CsMachining"));
         }
         const bool qualifies = Row(row, "MXRUNEND") != 1 && (rework ? Row(row, "S_JHSL") > 0 : Row(row, "S_JHSL") < Row(row, "S_SL"));
         if (!qualifies)
@@ -246,7 +251,7 @@ void TBillCsMachStock::TakeOrderLines(TDataSetQm &rows, const Chosen &chosen, bo
         CopyNumberedFields(row, QStringLiteral("BZ_CsMachiningMx"), *SqlDetail, QStringLiteral("BZ_CsMachStockMx"));
         SetArticleFrom(row);
         CopyFromRow(row, {{"D_DJ", "D_DJ"}});
-        SetLine("S_SLUnit", rework ? -Row(row, "S_JHSLUnit") : Row(row, "S_JHNotSLUnit"));
+        Lines.S_SLUnit.set(rework ? -Row(row, "S_JHSLUnit") : Row(row, "S_JHNotSLUnit"));
         SqlDetail->Post();
     });
     SqlDetailAfterScroll(*SqlDetail);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "production/MaterialBillFx.h"
 
 // The outsourcing receipt: the products of an outsourcing order received into
@@ -14,11 +15,18 @@ public:
     TQmBtn *QmBtnLinkCSMach = nullptr;
     TQmBtn *QmBtnLinkCSMachRe = nullptr;
 
+    // The receipt's tables, bound when their data sets open.
+    billtables::CsMachStock Head;
+    billtables::CsMachStockMx Lines;
+    billtables::CsMachStockRag Rag;
+
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
     void BillEventBillGetPrice(QObject *Sender) override;
     void BillEventBillMasterSum(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
+    void SqlRagAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;

@@ -60,11 +60,6 @@ const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnLinkPDMach", "调生产任务单", into<&X::QmBtnLinkPDMach>, kit::Hidden},
 };
 
-bool is(const db::Field &f, const char *name)
-{
-    return f.fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
 double num(const TDataSetQm &ds, const char *field)
 {
     return ds.GetFieldValue(QLatin1String(field)).toDouble();
@@ -159,8 +154,10 @@ void TBillCsMachining::SetupUi()
     SqlDetailMx->OnNewRecord = [this](db::DataSet &ds) { SqlDetailMxNewRecord(ds); };
     SqlDetailMx->OnFieldChange = [this](db::Field &f) { SqlDetailMxFieldChange(f); };
     SqlDetailMx->AfterOpen = [this](db::DataSet &) {
-        for (const char *f : {"Ckbh", "S_SLSing", "S_SLUnit", "S_SL", "D_DJ"})
-            SqlDetailMx->SetFieldDefaultEvent(QLatin1String(f), false);
+        Materials.Bind(*SqlDetailMx);
+        const auto &W = Materials;
+        for (const fields::Handle *f : std::initializer_list<const fields::Handle *>{&W.Ckbh, &W.S_SLSing, &W.S_SLUnit, &W.S_SL, &W.D_DJ})
+            SqlDetailMx->SetFieldDefaultEvent(f->name(), false);
         GridEx().InitGridColumns(DBGridMx2);
         if (grid::GridColumn *unit = DBGridMx2->FindColumnByField(QStringLiteral("HpUnitName"))) {
             unit->buttonStyle = grid::ButtonStyle::DropDown;
@@ -253,16 +250,17 @@ void TBillCsMachining::rescaleMaterials()
     if (!SqlDetailMx->Active() || SqlDetailMx->IsEmpty())
         return;
     const double product = Line("S_SL");
+    const auto &W = Materials;
     const db::ControlsDisabler quiet(*SqlDetailMx);
     for (SqlDetailMx->First(); !SqlDetailMx->Eof(); SqlDetailMx->Next()) {
         TMaterialBill::EditRow(*SqlDetailMx);
-        const double qty = product * num(*SqlDetailMx, "S_SLSing");
-        SqlDetailMx->FieldByName(QStringLiteral("S_SL")).setValue(qty);
-        const double drawn = num(*SqlDetailMx, "s_SLDrawEff");
+        const double qty = product * W.S_SLSing.num();
+        W.S_SL.set(qty);
+        const double drawn = W.s_SLDrawEff.num();
         if (drawn != 0)
-            SqlDetailMx->FieldByName(QStringLiteral("S_SLDrawDiff")).setValue(drawn - qty);
-        else if (num(*SqlDetailMx, "S_SLDrawDiff") != 0)
-            SqlDetailMx->FieldByName(QStringLiteral("S_SLDrawDiff")).setValue(0);
+            W.S_SLDrawDiff.set(drawn - qty);
+        else if (W.S_SLDrawDiff.num() != 0)
+            W.S_SLDrawDiff.set(0);
         SqlDetailMx->Post();
     }
     SqlDetailMx->First();
@@ -270,8 +268,8 @@ void TBillCsMachining::rescaleMaterials()
 
 void TBillCsMachining::SqlDetailMxNewRecord(db::DataSet &)
 {
-    SqlDetailMx->FieldByName(QStringLiteral("BillMxGuid")).setValue(SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")));
-    SqlDetailMx->FieldByName(QStringLiteral("Ckbh")).setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")));
+    Materials.BillMxGuid.setValue(SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")));
+    Materials.Ckbh.setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")));
 }
 
 void TBillCsMachining::SqlDetailMxFieldChange(db::Field &Sender)
@@ -281,31 +279,32 @@ void TBillCsMachining::SqlDetailMxFieldChange(db::Field &Sender)
     m_materialChanging = true;
     const auto back = qScopeGuard([this] { m_materialChanging = false; });
     TDataSetQm &M = *SqlDetailMx;
+    const auto &W = Materials;
     const double product = Line("S_SL");
-    if (is(Sender, "S_SLSing"))
-        M.FieldByName(QStringLiteral("S_SL")).setValue(product * num(M, "S_SLSing"));
-    else if ((is(Sender, "S_SLUnit") || is(Sender, "S_SL")) && product != 0)
-        M.FieldByName(QStringLiteral("S_SLSing")).setValue(Sender.asFloat() / product);
+    if (W.S_SLSing.is(Sender))
+        W.S_SL.set(product * W.S_SLSing.num());
+    else if (fields::isAny(Sender, {&W.S_SLUnit, &W.S_SL}) && product != 0)
+        W.S_SLSing.set(Sender.asFloat() / product);
     // A new warehouse changes no quantity: the line takes the warehouse's
     // name and stock as a product line would.
-    if (is(Sender, "Ckbh") && !Sender.asString().isEmpty()) {
+    if (W.Ckbh.is(Sender) && !Sender.asString().isEmpty()) {
         TMaterialBill::SqlDetailFieldChange(Sender);
         return;
     }
     // The line's unit against the base unit; a line without a rate counts
     // both alike.
-    const QString counted = is(Sender, "S_SLSing") ? QStringLiteral("S_SL") : Sender.fieldName();
-    if (num(M, "HpUnitRate") > 0)
+    const QString counted = W.S_SLSing.is(Sender) ? QString(W.S_SL.name()) : Sender.fieldName();
+    if (W.HpUnitRate.num() > 0)
         QmBillQtyCalc(M, counted);
-    else if (is(Sender, "S_SLUnit"))
-        M.FieldByName(QStringLiteral("S_SL")).setValue(Sender.asFloat());
-    else if (counted.compare(QLatin1String("S_SL"), Qt::CaseInsensitive) == 0)
-        M.FieldByName(QStringLiteral("S_SLUnit")).setValue(num(M, "S_SL"));
-    if (num(M, "S_SLUnit") == 0 && Sender.fieldName().startsWith(QLatin1String("J_JE"), Qt::CaseInsensitive))
+    else if (W.S_SLUnit.is(Sender))
+        W.S_SL.set(Sender.asFloat());
+    else if (fields::same(counted, W.S_SL.name()))
+        W.S_SLUnit.set(W.S_SL.num());
+    if (W.S_SLUnit.num() == 0 && fields::startsWith(Sender.fieldName(), "J_JE"))
         QmBillQtyInit(M);
-    const double amount = num(M, "S_SLUnit") * num(M, "D_DJ");
-    if (num(M, "J_JE") != amount)
-        M.FieldByName(QStringLiteral("J_JE")).setValue(amount);
+    const double amount = W.S_SLUnit.num() * W.D_DJ.num();
+    if (W.J_JE.num() != amount)
+        W.J_JE.set(amount);
 }
 
 void TBillCsMachining::SqlRagNewRecord(db::DataSet &DataSet)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/ReportEngine.h"
+#include "documents/BillTables.h"
 #include "production/MaterialBillFx.h"
 
 class QAction;
@@ -26,6 +27,8 @@ public:
     ~TBillCsMachining() override;
 
     TDataSetQm *SqlDetailMx = nullptr;
+    // The planned materials' columns, bound when they open.
+    billtables::CsMachiningMx2 Materials;
     TDataSourceQm *DataSourceDetailMx = nullptr;
     TPageControlQm *PageControl2 = nullptr;
     QWidget *TabSheet3 = nullptr;

@@ -77,11 +77,23 @@ void TBillDrawHp::FormCreate(QObject *Sender)
     TMaterialBill::FormCreate(Sender);
 }
 
+void TBillDrawHp::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TMaterialBill::SqlMasterAfterOpen(DataSet);
+}
+
+void TBillDrawHp::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    Lines.Bind(*SqlDetail);
+    TMaterialBill::SqlDetailAfterOpen(DataSet);
+}
+
 void TBillDrawHp::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
     TMaterialBill::SqlDetailAfterScroll(DataSet);
-    if (SqlDetail->Active() && LineColumn(QStringLiteral("LinkOrderGuid")))
-        SetLineColumnReadOnly(QStringLiteral("LinkOrderGuid"), !SqlDetail->GetFieldValue(QStringLiteral("LinkOrderGuid")).toString().isEmpty());
+    if (SqlDetail->Active() && LineColumn(Lines.LinkOrderGuid.name()))
+        SetLineColumnReadOnly(Lines.LinkOrderGuid.name(), !Lines.LinkOrderGuid.isEmpty());
 }
 
 void TBillDrawHp::QmEventUpdateState(QObject *Sender)
@@ -111,7 +123,7 @@ void TBillDrawHp::BillEventBillCheckRag(QObject *)
 // Every line and colour/size row of a supplementary requisition is one.
 void TBillDrawHp::markAddition(TDataSetQm &rows)
 {
-    const bool mark = SqlMaster->GetFieldValue(QStringLiteral("IsAddition")).toBool();
+    const bool mark = Head.IsAddition.flag();
     if (!rows.Active() || rows.IsEmpty() || rows.GetFieldValue(QStringLiteral("IsAddition")).toBool() == mark)
         return;
     EditRow(rows);
@@ -121,7 +133,7 @@ void TBillDrawHp::markAddition(TDataSetQm &rows)
 void TBillDrawHp::BillEventBillGetPrice(QObject *)
 {
     // Materials leave at their cost; no price list applies.
-    SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(SqlDetail->GetFieldValue(QStringLiteral("Cost_Price")));
+    Lines.D_DJ.setValue(Lines.Cost_Price.value());
 }
 
 // The requisition is saved without the batches the save asks of other
@@ -136,7 +148,7 @@ void TBillDrawHp::QmBtnLinkPDMachClick(QObject *Sender)
 {
     if (SqlMaster->State() != db::DataSetState::Browse)
         SqlMaster->Post();
-    const QString group = SqlMaster->GetFieldValue(QStringLiteral("WorkGroupBh")).toString();
+    const QString group = Head.WorkGroupBh.text();
     if (group.isEmpty())
         RaiseMsg(QStringLiteral("@请先选定退料班组！"));
     const QString drawn = DBCheckBoxIsAddition->isChecked() ? QStringLiteral("PdMachiningMx.s_slDraw>=PdMachiningMx.s_sl")
@@ -149,7 +161,7 @@ void TBillDrawHp::QmBtnLinkPDMachClick(QObject *Sender)
 
 void TBillDrawHp::QmBtnLinkCSMachClick(QObject *Sender)
 {
-    const QString partner = SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString();
+    const QString partner = Head.ItemBh.text();
     if (partner.isEmpty())
         RaiseMsg(QStringLiteral("@请先选定委外领料单位!"));
     const QString drawn = DBCheckBoxIsAddition->isChecked() ? QStringLiteral(" CsMachiningMx2.S_SLDraw>=CsMachiningMx2.S_SL")
@@ -173,7 +185,7 @@ void TBillDrawHp::TakeOutsourcedLines(TDataSetQm &rows, const Chosen &chosen)
 void TBillDrawHp::takeMaterialLines(TDataSetQm &rows, const Chosen &chosen, const char *order, const char *source)
 {
     EditRow(*SqlMaster);
-    const bool addition = SqlMaster->GetFieldValue(QStringLiteral("IsAddition")).toBool();
+    const bool addition = Head.IsAddition.flag();
     {
         const db::ControlsDisabler quiet(*SqlDetail);
         EachChosen(rows, chosen, [&](db::DataSet &row) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "production/MaterialBillFx.h"
 
 class TDBCheckBoxQm;
@@ -25,7 +26,13 @@ public:
     TQmBtn *QmBtnLinkBOM = nullptr;
     bool PiUseScpcAutoSelect = false;
 
+    // The requisition's tables, bound when their data sets open.
+    billtables::DrawHp Head;
+    billtables::DrawHpMx Lines;
+
     void FormCreate(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     void QmEventUpdateState(QObject *Sender) override;
     void BillEventBillMasterSum(QObject *Sender) override;

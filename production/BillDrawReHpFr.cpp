@@ -94,19 +94,31 @@ void TBillDrawReHp::BillEventBillMasterSum(QObject *Sender)
 
 void TBillDrawReHp::BillEventBillGetPrice(QObject *)
 {
-    SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(SqlDetail->GetFieldValue(QStringLiteral("Cost_Price")));
+    Lines.D_DJ.setValue(Lines.Cost_Price.value());
+}
+
+void TBillDrawReHp::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TMaterialBill::SqlMasterAfterOpen(DataSet);
+}
+
+void TBillDrawReHp::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    Lines.Bind(*SqlDetail);
+    TMaterialBill::SqlDetailAfterOpen(DataSet);
 }
 
 void TBillDrawReHp::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
     TMaterialBill::SqlDetailAfterScroll(DataSet);
-    if (SqlDetail->Active() && LineColumn(QStringLiteral("KhOrderBillNo")))
-        SetLineColumnReadOnly(QStringLiteral("KhOrderBillNo"), !SqlDetail->GetFieldValue(QStringLiteral("LinkOrderGuid")).toString().isEmpty());
+    if (SqlDetail->Active() && LineColumn(Lines.KhOrderBillNo.name()))
+        SetLineColumnReadOnly(Lines.KhOrderBillNo.name(), !Lines.LinkOrderGuid.isEmpty());
 }
 
 void TBillDrawReHp::QmBtnlinkBillClick(QObject *Sender)
 {
-    const QString group = SqlMaster->GetFieldValue(QStringLiteral("WorkGroupBh")).toString();
+    const QString group = Head.WorkGroupBh.text();
     if (group.isEmpty())
         RaiseMsg(QStringLiteral("@请先选定退料班组！"));
     ChooseRows(Sender, QStringLiteral("DrawHpSelectPdMachining"),
@@ -133,7 +145,7 @@ void TBillDrawReHp::TakeDrawnTaskLines(TDataSetQm &rows, const Chosen &chosen)
 
 void TBillDrawReHp::N2Click(QObject *Sender)
 {
-    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+    if (Head.ItemBh.isEmpty())
         RaiseMsg(QStringLiteral("@请先选定委外领料单位!"));
     ChooseRows(Sender, QStringLiteral("DrawHpSelectCsMachining"), QString(),
                [this](TDataSetQm &rows, const Chosen &chosen) { TakeDrawnOutsourcedLines(rows, chosen); });
@@ -173,8 +185,8 @@ void TBillDrawReHp::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QStri
 
 void TBillDrawReHp::PickBatch()
 {
-    const QString hpbh = SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString();
-    const QString self = SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    const QString hpbh = Lines.Hpbh.text();
+    const QString self = Lines.IdenGuid.text();
     QString exclude;
     AnyLine([&](const db::DataSet &line) {
         const QString batch = line.FieldByName(QStringLiteral("Scpc")).asString();
@@ -192,11 +204,11 @@ void TBillDrawReHp::PickBatch()
     });
     OpenSQL(QStringLiteral("SELECT Top 1 hpbh, scpc, scpc2, scdate, bzdate,s_kcsl, cost_price, j_kcje\r\nFROM Inventory Where s_kcsl <>0 and Ckbh=:Ckbh and Hpbh=:Hpbh")
                 + exclude + QStringLiteral(" Order by IdenCol"),
-            TVarArray{SqlDetail->GetFieldValue(QStringLiteral("Ckbh")), hpbh}, SQLScpc);
+            TVarArray{Lines.Ckbh.value(), hpbh}, SQLScpc);
     if (SQLScpc->IsEmpty())
         return;
     EditRow(*SqlDetail);
-    SetLine("Scpc", SQLScpc->GetFieldValue(QStringLiteral("scpc")));
-    SetLine("Scpc2", SQLScpc->GetFieldValue(QStringLiteral("scpc2")));
-    SetLine("S_SL", SQLScpc->GetFieldValue(QStringLiteral("s_kcsl")));
+    Lines.Scpc.setValue(SQLScpc->GetFieldValue(QStringLiteral("scpc")));
+    Lines.Scpc2.setValue(SQLScpc->GetFieldValue(QStringLiteral("scpc2")));
+    Lines.S_SL.setValue(SQLScpc->GetFieldValue(QStringLiteral("s_kcsl")));
 }

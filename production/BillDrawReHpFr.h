@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "production/MaterialBillFx.h"
 
 class QAction;
@@ -29,10 +30,16 @@ public:
     TDataSetQm *SQLScpc = nullptr;
     bool PiUseScpcAutoSelect = false;
 
+    // The material return's tables, bound when their data sets open.
+    billtables::DrawReHp Head;
+    billtables::DrawReHpMx Lines;
+
     void FormCreate(QObject *Sender) override;
     void QmEventUpdateState(QObject *Sender) override;
     void BillEventBillMasterSum(QObject *Sender) override;
     void BillEventBillGetPrice(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text) override;
     virtual void QmBtnlinkBillClick(QObject *Sender);

@@ -111,7 +111,8 @@ bool TBillPDBill::PDCountExists(bool RaiseIfNone)
     const QString first = QmApplication ? QmApplication->RgCkbh1.section(u';', 0, 0) : QString();
     if (!first.isEmpty())
         sql += QStringLiteral(" and Ckbh=") + SQLQuote(first);
-    const bool found = OpenSQL(sql) >= 1;
+    TDataSetQm open(nullptr, QStringLiteral("SQLPDOpen"));
+    const bool found = OpenSQL(sql, &open) >= 1;
     if (!found && RaiseIfNone)
         RaiseMsg(QStringLiteral("BillPdBill_Valid1"));
     return found;
@@ -121,21 +122,17 @@ void TBillPDBill::PDCountLink()
 {
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    TDataSetQm *count = SQLDataSets[0];
-    db::Field &guid = SqlMaster->FieldByName(QStringLiteral("PDIdenGuid"));
-    if (OpenSQL(QStringLiteral("Select IdenGuid, NDate FROM PD Where BillNo='NEW' and Ckbh=:P1"),
-                {SqlMaster->GetFieldValue(QStringLiteral("Ckbh"))}, count)
-        != 1) {
-        guid.clear();
+    TDataSetQm count(nullptr, QStringLiteral("SQLPDOpenCount"));
+    if (OpenSQL(QStringLiteral("Select IdenGuid, NDate FROM PD Where BillNo='NEW' and Ckbh=:P1"), {Head.Ckbh.value()}, &count) != 1) {
+        Head.PDIdenGuid->clear();
         return;
     }
-    const db::Variant id = count->GetFieldValue(QStringLiteral("IdenGuid"));
-    const db::Variant when = count->GetFieldValue(QStringLiteral("NDate"));
-    if (guid.asString() != id.toString())
-        guid.setValue(id);
-    db::Field &date = SqlMaster->FieldByName(QStringLiteral("NDate"));
-    if (date.value() != when)
-        date.setValue(when);
+    const db::Variant id = count.GetFieldValue(QStringLiteral("IdenGuid"));
+    const db::Variant when = count.GetFieldValue(QStringLiteral("NDate"));
+    if (Head.PDIdenGuid.text() != id.toString())
+        Head.PDIdenGuid.setValue(id);
+    if (Head.NDate.value() != when)
+        Head.NDate.setValue(when);
     showCount();
 }
 
@@ -149,7 +146,7 @@ void TBillPDBill::showCount()
 {
     if (!QmLabelPDCount || !SqlMaster->Active())
         return;
-    const QString count = SqlMaster->FieldByName(QStringLiteral("PDIdenGuid")).asString();
+    const QString count = Head.PDIdenGuid.text();
     // A dataset of its own: the header may move while the shared ones are read.
     TDataSetQm own(nullptr, QStringLiteral("SQLPDCount"));
     TDataSetQm *pd = &own;
@@ -186,10 +183,11 @@ void TBillPDBill::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterNewRecord(DataSet);
     // The default warehouse, else the first warehouse being counted.
-    if (OpenSQL(QLatin1String(kCountOfWarehouse), {DataSet.FieldByName(QStringLiteral("Ckbh")).value()}) < 1
-        && OpenSQL(QStringLiteral("Select TOP 1 Ckbh From PD Where IsPdEnd=0 ")) > 0)
-        DataSet.FieldByName(QStringLiteral("Ckbh")).setValue(SQLDataSets[0]->GetFieldValue(QStringLiteral("Ckbh")));
-    DataSet.FieldByName(QStringLiteral("PdBillNo")).setValue(QStringLiteral("NEW"));
+    TDataSetQm counted(nullptr, QStringLiteral("SQLPDWarehouse"));
+    if (OpenSQL(QLatin1String(kCountOfWarehouse), {Head.Ckbh.value()}, &counted) < 1
+        && OpenSQL(QStringLiteral("Select TOP 1 Ckbh From PD Where IsPdEnd=0 "), &counted) > 0)
+        Head.Ckbh.setValue(counted.GetFieldValue(QStringLiteral("Ckbh")));
+    Head.PdBillNo.set(QStringLiteral("NEW"));
     PDCountLink();
 }
 
@@ -206,7 +204,7 @@ void TBillPDBill::QmBtnSaveClick(QObject *Sender)
 {
     PostPendingEdits();
     // A posted header keeps '' where no count was linked.
-    if (const db::Field &count = SqlMaster->FieldByName(QStringLiteral("PDIdenGuid")); count.isNull() || count.asString().isEmpty())
+    if (Head.PDIdenGuid.isNull() || Head.PDIdenGuid.isEmpty())
         RaiseMsg(QStringLiteral("数据有误,无法保存!"));
     TQmBillStock::QmBtnSaveClick(Sender);
 }
@@ -216,27 +214,39 @@ void TBillPDBill::BillEventBillMasterSum(QObject *)
     // The count bill keeps no header totals.
 }
 
+void TBillPDBill::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
+}
+
 void TBillPDBill::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TQmBillStock::SqlDetailAfterOpen(DataSet);
     if (Features().FCalcQtyMustPositive)
         AcceptNegativeQuantities();
 }
 
+void TBillPDBill::SqlRagAfterOpen(db::DataSet &DataSet)
+{
+    Rag.Bind(*SqlRag);
+    TQmBillStock::SqlRagAfterOpen(DataSet);
+}
+
 void TBillPDBill::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailNewRecord(DataSet);
-    for (const char *name : {"S_SLUnit", "S_SL"}) {
-        db::Field &f = DataSet.FieldByName(QLatin1String(name));
-        const db::FieldEventSuspend quiet(f);
-        f.setValue(0);
+    for (const fields::Num *qty : {&Lines.S_SLUnit, &Lines.S_SL}) {
+        const db::FieldEventSuspend quiet(**qty);
+        qty->set(0);
     }
 }
 
 void TBillPDBill::SqlDetailFieldChange(db::Field &Sender)
 {
     TQmBillStock::SqlDetailFieldChange(Sender);
-    if (Sender.fieldName().compare(QLatin1String("Scpc"), Qt::CaseInsensitive) == 0) {
+    if (Lines.Scpc.is(Sender)) {
         readBookStock();
         if (!SQLScpc->Active())
             warnMovedSinceStart();
@@ -246,102 +256,94 @@ void TBillPDBill::SqlDetailFieldChange(db::Field &Sender)
 
 void TBillPDBill::warnMovedSinceStart()
 {
-    TDataSetQm *D = SqlDetail;
-    TDataSetQm own(nullptr, QStringLiteral("SQLPDStock"));
-    TDataSetQm *stock = &own;
+    const auto &L = Lines;
+    TDataSetQm stock(nullptr, QStringLiteral("SQLPDStock"));
     if (OpenSQL(QStringLiteral("SELECT coalesce(sum(S_KCSL), 0) AS S_KCSL FROM Inventory "
                                "Where Ckbh=:P1 and Hpbh=:P2 and Scpc=:P3 and Scpc2=:P4"),
-                {D->GetFieldValue(QStringLiteral("Ckbh")), D->GetFieldValue(QStringLiteral("Hpbh")),
-                 D->FieldByName(QStringLiteral("Scpc")).asString(), D->FieldByName(QStringLiteral("Scpc2")).asString()},
-                stock)
+                {L.Ckbh.value(), L.Hpbh.value(), L.Scpc.text(), L.Scpc2.text()}, &stock)
         != 1)
         return;
-    const double now = stock->FieldByName(QStringLiteral("S_KCSL")).asFloat();
-    const double book = D->FieldByName(QStringLiteral("S_KCSL")).asFloat();
+    const double now = stock.FieldByName(QStringLiteral("S_KCSL")).asFloat();
+    const double book = L.S_KCSL.num();
     if (std::abs(now - book) < 0.00005)
         return;
-    const QString start = SqlMaster->FieldByName(QStringLiteral("NDate")).value().toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString start = Head.NDate.dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     MsgBox(QStringLiteral("@")
                + QStringLiteral("货品[%1]在盘点开始（%2）之后已有出入库：开始时的账面数量为 %3，现有库存为 %4。\r\n"
                                 "盈亏按开始时的账面数量计算：请录入开始时的实物数量，或先在库存盘点控制台重算盘点库存。")
-                     .arg(D->FieldByName(QStringLiteral("Hpbh")).asString(), start, FloatToStr(book), FloatToStr(now)),
+                     .arg(L.Hpbh.text(), start, FloatToStr(book), FloatToStr(now)),
            ui::MB_ICONWARNING);
 }
 
 void TBillPDBill::readBookStock()
 {
-    TDataSetQm *D = SqlDetail;
-    TDataSetQm *book = SQLDataSets[0];
+    const auto &L = Lines;
+    // Read while the line's figures are set: no other query of the bill may
+    // land in it meanwhile.
+    TDataSetQm book(nullptr, QStringLiteral("SQLPDBook"));
     const int rows = OpenSQL(QStringLiteral("SELECT Ckbh, Hpbh, Scpc, Scpc2, S_KCPie, S_KCSL, D_Cost_Price, J_KCJE FROM PDInvenMx "
                                             "Where BillGuid=:P1 and Ckbh=:P2 and Hpbh=:P3 and Scpc=:P4 and Scpc2=:P5"),
-                             {SqlMaster->GetFieldValue(QStringLiteral("PDIdenGuid")), D->GetFieldValue(QStringLiteral("Ckbh")),
-                              D->GetFieldValue(QStringLiteral("Hpbh")), D->FieldByName(QStringLiteral("Scpc")).asString(),
-                              D->FieldByName(QStringLiteral("Scpc2")).asString()},
-                             book);
-    const db::SlotSuspend<db::FieldNotify> quiet(D->OnFieldChange);
+                             {Head.PDIdenGuid.value(), L.Ckbh.value(), L.Hpbh.value(), L.Scpc.text(), L.Scpc2.text()}, &book);
+    const db::SlotSuspend<db::FieldNotify> quiet(SqlDetail->OnFieldChange);
     if (rows == 1) {
-        D->FieldByName(QStringLiteral("S_KCSL")).setValue(book->GetFieldValue(QStringLiteral("S_KCSL")));
-        D->FieldByName(QStringLiteral("S_KCPie")).setValue(book->GetFieldValue(QStringLiteral("S_KCPie")));
-        D->FieldByName(QStringLiteral("D_COST_PRICE")).setValue(book->GetFieldValue(QStringLiteral("D_Cost_Price")));
-        D->FieldByName(QStringLiteral("J_KCJE")).setValue(book->GetFieldValue(QStringLiteral("J_KCJE")));
+        L.S_KCSL.setValue(book.GetFieldValue(QStringLiteral("S_KCSL")));
+        L.S_KCPie.setValue(book.GetFieldValue(QStringLiteral("S_KCPie")));
+        L.D_COST_PRICE.setValue(book.GetFieldValue(QStringLiteral("D_Cost_Price")));
+        L.J_KCJE.setValue(book.GetFieldValue(QStringLiteral("J_KCJE")));
         if (!DBCheckBoxZero->isChecked()) {
-            const double rate = D->FieldByName(QStringLiteral("HpUnitRate")).asFloat();
-            const double qty = book->FieldByName(QStringLiteral("S_KCSL")).asFloat();
-            D->FieldByName(QStringLiteral("S_SL")).setValue(qty);
-            D->FieldByName(QStringLiteral("S_SLUnit")).setValue(rate > 0 ? qty / rate : qty);
-            D->FieldByName(QStringLiteral("S_Pie")).setValue(book->GetFieldValue(QStringLiteral("S_KCPie")));
+            const double rate = L.HpUnitRate.num();
+            const double qty = book.FieldByName(QStringLiteral("S_KCSL")).asFloat();
+            L.S_SL.set(qty);
+            L.S_SLUnit.set(rate > 0 ? qty / rate : qty);
+            L.S_Pie.setValue(book.GetFieldValue(QStringLiteral("S_KCPie")));
         }
     } else {
-        for (const char *name : {"S_KCSL", "S_KCPie", "S_SLUnit", "S_SL", "S_Pie"})
-            D->FieldByName(QLatin1String(name)).setValue(0);
+        for (const fields::Num *f : {&L.S_KCSL, &L.S_KCPie, &L.S_SLUnit, &L.S_SL, &L.S_Pie})
+            f->set(0);
     }
-    book->Close();
     calcLoss();
 }
 
 void TBillPDBill::calcLoss()
 {
+    const auto &L = Lines;
     TDataSetQm *D = SqlDetail;
     if (D->State() != db::DataSetState::Edit && D->State() != db::DataSetState::Insert)
         return;
-    const double qty = D->FieldByName(QStringLiteral("S_SL")).asFloat();
-    const double loss = qty - D->FieldByName(QStringLiteral("S_KCSL")).asFloat();
-    const double cost = D->FieldByName(QStringLiteral("D_COST_PRICE")).asFloat();
+    const double qty = L.S_SL.num();
+    const double loss = qty - L.S_KCSL.num();
+    const double cost = L.D_COST_PRICE.num();
     const db::SlotSuspend<db::FieldNotify> quiet(D->OnFieldChange);
-    D->FieldByName(QStringLiteral("S_SLLoss")).setValue(loss);
-    D->FieldByName(QStringLiteral("S_PieLoss"))
-        .setValue(D->FieldByName(QStringLiteral("S_Pie")).asFloat() - D->FieldByName(QStringLiteral("S_KCPie")).asFloat());
-    D->FieldByName(QStringLiteral("J_JEPD")).setValue(D->RoundField(QStringLiteral("J_JEPD"), qty * cost));
-    D->FieldByName(QStringLiteral("J_JELoss")).setValue(D->RoundField(QStringLiteral("J_JELoss"), cost * loss));
+    L.S_SLLoss.set(loss);
+    L.S_PieLoss.set(L.S_Pie.num() - L.S_KCPie.num());
+    L.J_JEPD.set(D->RoundField(QStringLiteral("J_JEPD"), qty * cost));
+    L.J_JELoss.set(D->RoundField(QStringLiteral("J_JELoss"), cost * loss));
 }
 
 void TBillPDBill::SqlRagBeforePost(db::DataSet &DataSet)
 {
     if (!DataSet.ControlsDisabled()) {
-        TDataSetQm *book = SQLDataSets[0];
+        TDataSetQm book(nullptr, QStringLiteral("SQLPDRagBook"));
         const bool one = OpenSQL(QStringLiteral("SELECT S_KCSL FROM PDInvenRag Where BillGuid=:P0 and Ckbh=:P1 and Hpbh=:P2 and "
                                                 "ColorBh=:P3 and SizeBh=:P4"),
-                                 {SqlMaster->GetFieldValue(QStringLiteral("PDIdenGuid")), DataSet.FieldByName(QStringLiteral("Ckbh")).value(),
-                                  DataSet.FieldByName(QStringLiteral("Hpbh")).value(), DataSet.FieldByName(QStringLiteral("ColorBh")).value(),
-                                  DataSet.FieldByName(QStringLiteral("SizeBh")).value()},
-                                 book)
+                                 {Head.PDIdenGuid.value(), Rag.Ckbh.value(), Rag.Hpbh.value(), Rag.ColorBh.value(), Rag.SizeBh.value()},
+                                 &book)
                          == 1;
-        DataSet.FieldByName(QStringLiteral("S_KCSL")).setValue(one ? book->GetFieldValue(QStringLiteral("S_KCSL")) : db::Variant(0));
+        Rag.S_KCSL.setValue(one ? book.GetFieldValue(QStringLiteral("S_KCSL")) : db::Variant(0));
     }
-    DataSet.FieldByName(QStringLiteral("S_SLLoss"))
-        .setValue(DataSet.FieldByName(QStringLiteral("S_SL")).asFloat() - DataSet.FieldByName(QStringLiteral("S_KCSL")).asFloat());
+    Rag.S_SLLoss.set(Rag.S_SL.num() - Rag.S_KCSL.num());
 }
 
 bool TBillPDBill::alreadyCounted(const QString &hpbh)
 {
     bool counted = false;
     if (QmSelectBoxDetail->IsMultiAsk) {
-        TDataSetQm *other = SQLDataSets[0];
+        TDataSetQm own(nullptr, QStringLiteral("SQLPDOtherBills"));
+        TDataSetQm *other = &own;
         if (OpenSQL(QStringLiteral("SELECT PDBill.BillNo, PDBillMx.Hpbh, PDBillMx.S_SL FROM PDBillMx JOIN PDBill ON "
                                    "PDBillMx.BillGuid=PDBill.IdenGuid Where PDBill.PDIdenGuid=:P1 and PDBill.IdenGuid<>:P2 and "
                                    "PDBillMx.Hpbh=:P3"),
-                    {SqlMaster->GetFieldValue(QStringLiteral("PDIdenGuid")), SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")), hpbh},
-                    other)
+                    {Head.PDIdenGuid.value(), Head.IdenGuid.value(), hpbh}, other)
             > 0) {
             counted = true;
             QString message = FormatStr(SBillPdBill_Hint1, {hpbh}) + QStringLiteral("\r\n");
@@ -354,14 +356,14 @@ bool TBillPDBill::alreadyCounted(const QString &hpbh)
     }
     readBookStock();
     if (!counted && SclDetail->Active() && SclDetail->Locate(QStringLiteral("Hpbh"), db::Variant(hpbh)))
-        counted = SclDetail->GetFieldValue(QStringLiteral("IdenGuid")) != SqlDetail->GetFieldValue(QStringLiteral("IdenGuid"));
+        counted = SclDetail->GetFieldValue(QStringLiteral("IdenGuid")) != Lines.IdenGuid.value();
     return counted;
 }
 
 void TBillPDBill::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text)
 {
     TQmBillStock::QmSelectBoxDetailSetTextAfter(Sender, Text);
-    const QString hpbh = SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString();
+    const QString hpbh = Lines.Hpbh.text();
     if (hpbh.isEmpty())
         return;
     const bool counted = alreadyCounted(hpbh);
@@ -377,23 +379,22 @@ void TBillPDBill::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString
 
 void TBillPDBill::appendBatches()
 {
+    const auto &L = Lines;
     TDataSetQm *D = SqlDetail;
     QmSelectBoxDetail->IsMultiAsk = false;
     OpenSQL(QStringLiteral("SELECT Hpbh, Scpc, Scpc2, SCDate, BZDate, D_Cost_Price, J_KCJE FROM PDInvenMx WHERE BillGuid=:P0 and "
                            "Ckbh=:Ckbh and Hpbh=:Hpbh and (Scpc<>'' or Scpc2<>'') and (S_KCSL<>0 OR S_KCPie<>0) "),
-            {SqlMaster->GetFieldValue(QStringLiteral("PDIdenGuid")), D->GetFieldValue(QStringLiteral("Ckbh")),
-             D->GetFieldValue(QStringLiteral("Hpbh"))},
-            SQLScpc);
+            {Head.PDIdenGuid.value(), L.Ckbh.value(), L.Hpbh.value()}, SQLScpc);
     for (SQLScpc->First(); !SQLScpc->Eof(); SQLScpc->Next()) {
         D->Append();
-        D->FieldByName(QStringLiteral("Hpbh")).setText(text(*SQLScpc, "Hpbh"));
-        D->FieldByName(QStringLiteral("Scpc")).setValue(SQLScpc->GetFieldValue(QStringLiteral("Scpc")));
-        D->FieldByName(QStringLiteral("Scpc2")).setValue(SQLScpc->GetFieldValue(QStringLiteral("Scpc2")));
-        D->FieldByName(QStringLiteral("D_COST_PRICE")).setValue(SQLScpc->GetFieldValue(QStringLiteral("D_Cost_Price")));
+        L.Hpbh->setText(text(*SQLScpc, "Hpbh"));
+        L.Scpc.setValue(SQLScpc->GetFieldValue(QStringLiteral("Scpc")));
+        L.Scpc2.setValue(SQLScpc->GetFieldValue(QStringLiteral("Scpc2")));
+        L.D_COST_PRICE.setValue(SQLScpc->GetFieldValue(QStringLiteral("D_Cost_Price")));
         if (DBCheckBoxZero->isChecked()) {
             if (D->State() == db::DataSetState::Browse)
                 D->Edit();
-            D->FieldByName(QStringLiteral("S_SLUnit")).setValue(0);
+            L.S_SLUnit.set(0);
         }
     }
     QmSelectBoxDetail->IsMultiAsk = !QmApplication || QmApplication->PiQmBillMultiHpbhWarn != 1;
@@ -407,7 +408,7 @@ void TBillPDBill::QmBtn1Click(QObject *)
     expression.StruFilter = &filter;
     OpenSQL(QStringLiteral("SELECT * FROM QmDBSetQuery Where DBName=:P1 and Col_Projectname ='Default'"), {QStringLiteral("QYPDMXNOT")},
             &filter);
-    const QString countNo = SqlMaster->FieldByName(QStringLiteral("PdBillNo")).asString();
+    const QString countNo = Head.PdBillNo.text();
     if (filter.Locate(QStringLiteral("Col_Field"), db::Variant(QStringLiteral("PD.BillNo")))) {
         filter.Edit();
         filter.FieldByName(QStringLiteral("Col_Text")).setValue(countNo.isEmpty() ? QStringLiteral("NEW") : countNo);
@@ -417,7 +418,7 @@ void TBillPDBill::QmBtn1Click(QObject *)
     if (filter.Locate(QStringLiteral("Col_Field"), db::Variant(QStringLiteral("PDInvenMx.Ckbh")))) {
         filter.Edit();
         filter.FieldByName(QStringLiteral("Col_Text")).setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckmc")));
-        filter.FieldByName(QStringLiteral("Col_Value")).setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckbh")));
+        filter.FieldByName(QStringLiteral("Col_Value")).setValue(Head.Ckbh.value());
         filter.Post();
     }
     QmQueryByName(QStringLiteral("QYPDMXNOT"), &expression, 6);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
 
 #include <memory>
@@ -30,6 +31,11 @@ public:
     // The batches of an article in the count's record, while they are appended.
     TDataSetQm *SQLScpc = nullptr;
 
+    // The count bill's tables, bound when their data sets open.
+    billtables::PDBill Head;
+    billtables::PDBillMx Lines;
+    billtables::PDBillRag Rag;
+
     bool PiQmUseCheckPad = false;
     QString SBillPdBill_Hint1;
     QString SBillPdBill_Hint2;
@@ -43,7 +49,9 @@ public:
     void DBEditCkbhEditButtons0Click(QObject *Sender) override;
     void QmBtnSaveClick(QObject *Sender) override;
     void BillEventBillMasterSum(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
+    void SqlRagAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
     virtual void SqlRagBeforePost(db::DataSet &DataSet);

@@ -189,7 +189,8 @@ void TBillPDCon::QmBtnPdBeginClick(QObject *Sender)
     DBCheckBoxAll->setVisible(recalculate);
     // 4.
     if (recalculate) {
-        if (OpenSQL(QStringLiteral("SELECT * FROM PD WHERE IdenGuid=:P1 and ISPDEnd=1"), {selectedCount()}) > 0) {
+        TDataSetQm ended(nullptr, QStringLiteral("EndedCount"));
+        if (OpenSQL(QStringLiteral("SELECT * FROM PD WHERE IdenGuid=:P1 and ISPDEnd=1"), {selectedCount()}, &ended) > 0) {
             QMPanel1->setParent(this);
             QMPanel1->hide();
             RaiseMsg(QStringLiteral("盘点已经结束！"));
@@ -229,7 +230,8 @@ void TBillPDCon::QmBtnPDClick(QObject *)
     const QString name = DBEditCkbh->text();
     const bool start = !DBEditCkbh->isReadOnly();
     // 2.
-    if (start && OpenSQL(QStringLiteral("SELECT * FROM PD Where Enddate='1900-01-01' and BillNo='NEW' and Ckbh=:P1"), {SCkbh}) > 0)
+    TDataSetQm running(nullptr, QStringLiteral("RunningCount"));
+    if (start && OpenSQL(QStringLiteral("SELECT * FROM PD Where Enddate='1900-01-01' and BillNo='NEW' and Ckbh=:P1"), {SCkbh}, &running) > 0)
         RaiseMsgFmt(QStringLiteral("#BillPdCon02"), {name});
     // 3.
     const QDateTime chosen = DBDATETimeEditQm1->dateTime();

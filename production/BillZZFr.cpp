@@ -42,16 +42,6 @@ const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnLoadBOM", "&L调入BOM", into<&X::QmBtnLoadBOM>},
 };
 
-bool is(const db::Field &f, const char *name)
-{
-    return f.fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-double num(const TDataSetQm &ds, const char *field)
-{
-    return ds.FieldByName(QLatin1String(field)).asFloat();
-}
-
 }  // namespace
 
 double AssemblyUnitCost(double materialCost, double productBaseQty)
@@ -91,7 +81,7 @@ void TBillZZ::SetupUi()
 // quantity per batch has no part in it.
 double TBillZZ::PerUnitBase() const
 {
-    return num(*SqlMaster, "S_ZZSL");
+    return Head.S_ZZSL.num();
 }
 
 void TBillZZ::DBEditQm6EditButtons0Click(QObject *)
@@ -112,39 +102,41 @@ void TBillZZ::DBEditQmScpc2EditButtons0Click(QObject *)
 void TBillZZ::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillAssembly::SqlMasterNewRecord(DataSet);
-    for (const char *f : {"S_ZZSing", "S_ZZSL"}) {
-        db::Field &field = DataSet.FieldByName(QLatin1String(f));
-        const db::FieldEventSuspend quiet(field);
-        field.setValue(1);
+    for (const fields::Num *f : {&Head.S_ZZSing, &Head.S_ZZSL}) {
+        const db::FieldEventSuspend quiet(**f);
+        f->set(1);
     }
-    DataSet.FieldByName(QStringLiteral("S_SLUnit")).setValue(1);
+    Head.S_SLUnit.set(1);
 }
 
 void TBillZZ::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
+    Head.Bind(*SqlMaster);
     TQmBillAssembly::SqlMasterAfterOpen(DataSet);
     // The unit is chosen with the product, never typed.
-    SqlMaster->FieldByName(QStringLiteral("HpUnitName")).OnSetText = [](db::Field &, const QString &) {};
-    for (const char *f : {"Ckbhto", "UnitRate", "S_ZZSL", "S_ZZSing", "S_SLUnit", "D_DJ", "RateOut"})
-        SqlMaster->SetFieldDefaultEvent(QLatin1String(f), false);
+    Head.HpUnitName->OnSetText = [](db::Field &, const QString &) {};
+    const auto &H = Head;
+    for (const fields::Handle *f :
+         std::initializer_list<const fields::Handle *>{&H.Ckbhto, &H.UnitRate, &H.S_ZZSL, &H.S_ZZSing, &H.S_SLUnit, &H.D_DJ, &H.RateOut})
+        SqlMaster->SetFieldDefaultEvent(f->name(), false);
 }
 
 void TBillZZ::SqlMasterFieldChange(db::Field &Sender)
 {
     TQmBillAssembly::SqlMasterFieldChange(Sender);
     TDataSetQm &M = *SqlMaster;
-    if (is(Sender, "RateOut")) {
-        if (num(M, "RateOut") != 0)
-            M.FieldByName(QStringLiteral("S_ZZSing"))
-                .setValue(M.RoundField(QStringLiteral("S_ZZSing"), AssemblyPerBatch(LinesSum(QStringLiteral("S_SLSing")), num(M, "RateOut"))));
-    } else if (is(Sender, "S_ZZSL") || is(Sender, "S_ZZSing")) {
-        M.FieldByName(QStringLiteral("S_SLUnit")).setValue(num(M, "S_ZZSL") * num(M, "S_ZZSing"));
-    } else if (is(Sender, "UnitRate") || is(Sender, "S_SLUnit")) {
-        M.FieldByName(QStringLiteral("S_SL")).setValue(M.RoundField(QStringLiteral("S_SL"), num(M, "S_SLUnit") * num(M, "UnitRate")));
+    const auto &H = Head;
+    if (H.RateOut.is(Sender)) {
+        if (H.RateOut.num() != 0)
+            H.S_ZZSing.set(M.RoundField(H.S_ZZSing.name(), AssemblyPerBatch(LinesSum(Lines.S_SLSing.name()), H.RateOut.num())));
+    } else if (fields::isAny(Sender, {&H.S_ZZSL, &H.S_ZZSing})) {
+        H.S_SLUnit.set(H.S_ZZSL.num() * H.S_ZZSing.num());
+    } else if (fields::isAny(Sender, {&H.UnitRate, &H.S_SLUnit})) {
+        H.S_SL.set(M.RoundField(H.S_SL.name(), H.S_SLUnit.num() * H.UnitRate.num()));
         RescaleLines();
     }
-    if (!is(Sender, "J_JE") && !is(Sender, "RateOut"))
-        M.FieldByName(QStringLiteral("J_JE")).setValue(M.RoundField(QStringLiteral("J_JE"), num(M, "S_SLUnit") * num(M, "D_DJ")));
+    if (!fields::isAny(Sender, {&H.J_JE, &H.RateOut}))
+        H.J_JE.set(M.RoundField(H.J_JE.name(), H.S_SLUnit.num() * H.D_DJ.num()));
 }
 
 void TBillZZ::BillEventBillMasterSum(QObject *Sender)
@@ -153,27 +145,27 @@ void TBillZZ::BillEventBillMasterSum(QObject *Sender)
     TDataSetQm &M = *SqlMaster;
     if (!M.Active() || M.IsEmpty())
         return;
+    const auto &H = Head;
     if (M.State() == db::DataSetState::Browse)
         M.Edit();
-    if (Sender && num(M, "RateOut") != 0)
-        M.FieldByName(QStringLiteral("S_ZZSing"))
-            .setValue(M.RoundField(QStringLiteral("S_ZZSing"), AssemblyPerBatch(LinesSum(QStringLiteral("S_SLSing")), num(M, "RateOut"))));
-    if (num(M, "S_SL") != 0)
-        M.FieldByName(QStringLiteral("D_DJ"))
-            .setValue(M.RoundField(QStringLiteral("D_DJ"), AssemblyUnitCost(LinesSum(QStringLiteral("J_JECost")), num(M, "S_SL"))));
+    if (Sender && H.RateOut.num() != 0)
+        H.S_ZZSing.set(M.RoundField(H.S_ZZSing.name(), AssemblyPerBatch(LinesSum(Lines.S_SLSing.name()), H.RateOut.num())));
+    if (H.S_SL.num() != 0)
+        H.D_DJ.set(M.RoundField(H.D_DJ.name(), AssemblyUnitCost(LinesSum(Lines.J_JECost.name()), H.S_SL.num())));
 }
 
 void TBillZZ::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TQmBillAssembly::SqlDetailAfterOpen(DataSet);
     if (PiDeZZUseSing)
-        SqlDetail->SetFieldDefaultEvent(QStringLiteral("S_SLSing"), false);
-    SqlDetail->SetFieldDefaultEvent(QStringLiteral("Ckbhto"), false);
+        SqlDetail->SetFieldDefaultEvent(Lines.S_SLSing.name(), false);
+    SqlDetail->SetFieldDefaultEvent(Lines.Ckbhto.name(), false);
 }
 
 void TBillZZ::SqlDetailFieldChange(db::Field &Sender)
 {
-    if (PiDeZZUseSing && SqlDetail->FieldByName(QStringLiteral("S_SLSing")).OnChange)
+    if (PiDeZZUseSing && Lines.S_SLSing->OnChange)
         FollowPerUnit(Sender);
     TQmBillAssembly::SqlDetailFieldChange(Sender);
 }
@@ -185,8 +177,8 @@ void TBillZZ::BillEventBillGetPrice(QObject *Sender)
     if (!goods || !goods->Active() || goods->IsEmpty())
         return;
     // Materials are valued at cost.
-    const double rate = num(*SqlDetail, "UnitRate");
-    SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(goods->FieldByName(QStringLiteral("Cost_Price")).asFloat() * (rate == 0 ? 1 : rate));
+    const double rate = Lines.UnitRate.num();
+    Lines.D_DJ.set(goods->FieldByName(QStringLiteral("Cost_Price")).asFloat() * (rate == 0 ? 1 : rate));
 }
 
 // The clerk starts with the product the bill assembles.
@@ -201,44 +193,48 @@ void TBillZZ::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Te
 {
     TQmBillAssembly::QmSelectBoxMasterSetTextAfter(Sender, Text);
     // The header rules again from the batches.
-    db::Field &batches = SqlMaster->FieldByName(QStringLiteral("S_ZZSL"));
+    db::Field &batches = *Head.S_ZZSL;
     batches.setValue(batches.value());
     SqlMasterFieldChange(batches);
 }
 
 void TBillZZ::QmBtnLoadBOMClick(QObject *)
 {
-    const QString product = SqlMaster->FieldByName(QStringLiteral("Hpbh")).asString();
+    const QString product = Head.Hpbh.text();
     if (product.isEmpty())
         RaiseMsg(QStringLiteral("BillZZ1"));
     TDataSetQm bom(nullptr, QStringLiteral("AssemblyRecipe"));
     if (OpenSQL(QStringLiteral("SELECT * FROM HpListStru  Where IsZZBom=1 and  hpbh=:P1"), {product}, &bom) < 1)
         RaiseMsg(QStringLiteral("BillZZ2"));
-    TDataSetQm &M = *SqlMaster;
-    if (M.State() == db::DataSetState::Browse)
-        M.Edit();
-    M.FieldByName(QStringLiteral("HpUnitName")).setValue(bom.GetFieldValue(QStringLiteral("HpUnitName")));
-    M.FieldByName(QStringLiteral("S_ZZSing")).setValue(bom.GetFieldValue(QStringLiteral("S_SLUnit")));
-    M.FieldByName(QStringLiteral("RateOut")).setValue(bom.GetFieldValue(QStringLiteral("RateOut")));
-    M.FieldByName(QStringLiteral("Ckbh")).setValue(bom.GetFieldValue(QStringLiteral("Ckbh")));
-    M.FieldByName(QStringLiteral("LinkBomBillNo")).setValue(bom.GetFieldValue(QStringLiteral("BillNo")));
-    M.FieldByName(QStringLiteral("LinkBomGuid")).setValue(bom.GetFieldValue(QStringLiteral("IdenGuid")));
-    LoadBomLines(bom.GetFieldValue(QStringLiteral("IdenGuid")), [this](const db::DataSet &line, bool appended) {
-        if (appended)
-            SqlDetail->FieldByName(QStringLiteral("S_SLSing")).setValue(line.FieldByName(QStringLiteral("S_SLSing")).value());
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    billtables::HpListStru B;
+    B.Bind(bom);
+    const auto &H = Head;
+    H.HpUnitName.setValue(B.HpUnitName.value());
+    H.S_ZZSing.setValue(B.S_SLUnit.value());
+    H.RateOut.setValue(B.RateOut.value());
+    H.Ckbh.setValue(B.Ckbh.value());
+    H.LinkBomBillNo.setValue(B.BillNo.value());
+    H.LinkBomGuid.setValue(B.IdenGuid.value());
+    LoadBomLines(B.IdenGuid.value(), [this](const db::DataSet &line, bool appended) {
+        if (!appended)
+            return;
+        billtables::HpListStruMx member;
+        member.Bind(line);
+        Lines.S_SLSing.setValue(member.S_SLSing.value());
     });
 }
 
 void TBillZZ::QmBtnSaveClick(QObject *Sender)
 {
     PostPendingEdits();
-    const TDataSetQm &M = *SqlMaster;
-    if (M.FieldByName(QStringLiteral("Hpbh")).asString().isEmpty())
+    if (Head.Hpbh.isEmpty())
         RaiseMsg(QStringLiteral("@组装成品货品编号不能为空！"));
-    if (num(M, "S_SL") != 0 && LinesSum(QStringLiteral("J_JE")) == 0
+    if (Head.S_SL.num() != 0 && LinesSum(Lines.J_JE.name()) == 0
         && MsgBox(QStringLiteral("组装材料金额不能为零,是否继续?"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
         throw ui::EAbort();
-    if (num(M, "S_SL") == 0 && LinesSum(QStringLiteral("S_SL")) != 0)
+    if (Head.S_SL.num() == 0 && LinesSum(Lines.S_SL.name()) != 0)
         RaiseMsg(QStringLiteral("@因为已经有组装用料明细，组装成品不能为零！"));
     TQmBillAssembly::QmBtnSaveClick(Sender);
 }

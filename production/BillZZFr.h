@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillAssemblyFx.h"
 
 class TQmBtn;
@@ -19,6 +20,10 @@ public:
     TDBEditQm *DBEditQm6 = nullptr;
     TDBEditQm *DBEditQmScpc = nullptr;
     TDBEditQm *DBEditQmScpc2 = nullptr;
+
+    // The assembly's tables, bound when their data sets open.
+    billtables::ZZ Head;
+    billtables::ZZMx Lines;
 
     void FormShow(QObject *Sender) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;

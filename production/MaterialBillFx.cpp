@@ -19,6 +19,8 @@
 
 TMaterialBill::TMaterialBill(QWidget *owner) : TQmBillStock(owner)
 {
+    SourceSizes = new TDataSetQm(this, QStringLiteral("SourceSizes"));
+    SourceColours = new TDataSetQm(this, QStringLiteral("SourceColours"));
     SqlRag->BeforePost = [this](db::DataSet &ds) { SqlRagBeforePost(ds); };
     SqlRagCross->QmRagEditGetColorSize = [this](const QString &color, const QString &size) {
         SqlRagCrossQmRagEditGetColorSize(color, size);
@@ -35,13 +37,13 @@ void TMaterialBill::RagListsOfSource(const QString &table, const QString &key, c
         OpenSQL(QStringLiteral("Select distinct %1.Sizebh,Item_Size.SizeName  From %1  Inner join item_Size  on %1.Sizebh=Item_Size.Sizebh where BillMxGuid=")
                         .arg(table)
                     + SQLQuote(key),
-                SQLDataSets[1]);
+                SourceSizes);
     OpenSQL(QStringLiteral("Select distinct HPColorGroupEx.Colorbh, HPColorGroupEx.ColorName, '' AS Colorbh2, HPColorGroupEx.ColID From %1")
                     .arg(table)
                 + QStringLiteral("\r\n") + QStringLiteral("Inner join HPColorGroupEx on HPColorGroupEx.ColorGroupName=") + SQLQuote(colorGroup)
                 + QStringLiteral(" and HPColorGroupEx.Colorbh=%1.Colorbh").arg(table) + QStringLiteral("\r\n")
                 + QStringLiteral("Where %1.BillMxGuid=").arg(table) + SQLQuote(key) + QStringLiteral(" Order by HPColorGroupEx.ColId"),
-            SQLDataSets[2]);
+            SourceColours);
 }
 
 void TMaterialBill::SetRag(const char *field, const db::Variant &value)

@@ -75,8 +75,11 @@ public:
     // groups of its own here: the matrix takes the goods' groups).
     virtual void SqlRagCrossQmRagEditGetColorSize(const QString &ColorGroup, const QString &SizeGroup);
     // The sizes (unless every size is wanted) and the colours of ColorGroup
-    // that the source line Key has colour/size rows of in Table.
+    // that the source line Key has colour/size rows of in Table, into
+    // SourceSizes and SourceColours.
     void RagListsOfSource(const QString &table, const QString &key, const QString &colorGroup);
+    TDataSetQm *SourceSizes = nullptr;
+    TDataSetQm *SourceColours = nullptr;
     // The Field of the current colour/size row, set when it differs.
     void SetRag(const char *field, const db::Variant &value);
     // Whether the current line's or colour/size row's Field is empty.

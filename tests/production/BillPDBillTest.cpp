@@ -108,8 +108,8 @@ TEST_F(CountBillServer, GoodsCountedOnAnotherBillAreToldAndTheTypedCountIsSaved)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty() && !QApplication::activeModalWidget(); }, 20000));
     EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("PD202612140001"))) << boxes.texts.join(u'|').toStdString();
     TDataSetQm *D = bill->SqlDetail;
-    EXPECT_EQ(text(*D, "Hpbh"), QStringLiteral("HP001"));
-    EXPECT_DOUBLE_EQ(num(*D, "S_KCSL"), 168);
+    EXPECT_EQ(bill->Lines.Hpbh.text(), QStringLiteral("HP001"));
+    EXPECT_DOUBLE_EQ(bill->Lines.S_KCSL.num(), 168);
 
     // The cursor is on the count; the clerk types what he counted. (The
     // window manager gives the bill its window back as the box goes.)
@@ -118,16 +118,16 @@ TEST_F(CountBillServer, GoodsCountedOnAnotherBillAreToldAndTheTypedCountIsSaved)
     ASSERT_EQ(grid->column(grid->selectedColumn()).fieldName.compare(QLatin1String("S_SLUnit"), Qt::CaseInsensitive), 0)
         << grid->column(grid->selectedColumn()).fieldName.toStdString();
     // The line is in boxes: six counted where the record holds seven.
-    const double rate = num(*D, "HpUnitRate");
+    const double rate = bill->Lines.HpUnitRate.num();
     ASSERT_GT(rate, 0);
     typeKeys(QStringLiteral("6"));
     pressKey(Qt::Key_Return);
     ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));
-    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 6 * rate);
-    EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), 6 * rate - 168);
+    EXPECT_DOUBLE_EQ(bill->Lines.S_SL.num(), 6 * rate);
+    EXPECT_DOUBLE_EQ(bill->Lines.S_SLLoss.num(), 6 * rate - 168);
     pressKey(Qt::Key_S, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(*bill->SqlMaster, "BillNo").startsWith(QLatin1String("PD")); }, 20000));
-    const QString no = text(*bill->SqlMaster, "BillNo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bill->Head.BillNo.text().startsWith(QLatin1String("PD")); }, 20000));
+    const QString no = bill->Head.BillNo.text();
     EXPECT_EQ(value(QStringLiteral("SELECT m.S_SL AS V FROM PDBillMx m JOIN PDBill b ON b.IdenGuid=m.BillGuid "
                                    "WHERE b.BillNo=:P1 AND m.Hpbh='HP001'"),
                     {no}),
@@ -165,16 +165,16 @@ TEST_F(CountBillServer, TheBillNamesItsCountAndGoodsMovedSinceItBeganAreTold)
     for (const QString &part : {QStringLiteral("HP002"), QStringLiteral("2026-12-14 08:00"), QStringLiteral("48")})
         EXPECT_TRUE(told.contains(part)) << told.toStdString();
     TDataSetQm *D = bill->SqlDetail;
-    EXPECT_EQ(text(*D, "Hpbh"), QStringLiteral("HP002"));
-    EXPECT_DOUBLE_EQ(num(*D, "S_KCSL"), 0) << "the record of the count";
+    EXPECT_EQ(bill->Lines.Hpbh.text(), QStringLiteral("HP002"));
+    EXPECT_DOUBLE_EQ(bill->Lines.S_KCSL.num(), 0) << "the record of the count";
     QApplication::setActiveWindow(bill->window());
     grid->setFocus();
-    const double rate = num(*D, "HpUnitRate");
+    const double rate = bill->Lines.HpUnitRate.num();
     typeKeys(QStringLiteral("3"));
     pressKey(Qt::Key_Return);
     ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP002"))));
-    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 3 * rate);
-    EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), 3 * rate) << "compared with the record, as the clerk was told";
+    EXPECT_DOUBLE_EQ(bill->Lines.S_SL.num(), 3 * rate);
+    EXPECT_DOUBLE_EQ(bill->Lines.S_SLLoss.num(), 3 * rate) << "compared with the record, as the clerk was told";
 
     // Goods whose stock stands as the record has it: nothing to tell.
     boxes.texts.clear();
@@ -186,8 +186,8 @@ TEST_F(CountBillServer, TheBillNamesItsCountAndGoodsMovedSinceItBeganAreTold)
     grid->showEditor();
     typeKeys(QStringLiteral("HP009"));
     pressKey(Qt::Key_Return);
-    EXPECT_EQ(text(*D, "Hpbh"), QStringLiteral("HP009"));
-    EXPECT_DOUBLE_EQ(num(*D, "S_KCSL"), 48);
+    EXPECT_EQ(bill->Lines.Hpbh.text(), QStringLiteral("HP009"));
+    EXPECT_DOUBLE_EQ(bill->Lines.S_KCSL.num(), 48);
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
 }
 
@@ -197,31 +197,36 @@ TEST_F(CountBillServer, ACountedBillIsSavedAuditedAndEndingItsCountMovesTheStock
     TBillPDBill *bill = newBill();
     ASSERT_NE(bill, nullptr);
     EXPECT_EQ(bill->Caption(), QStringLiteral("库存盘点单"));
+    // Its tables' columns are all there for their handles.
+    EXPECT_EQ(fields::missing(bill->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(bill->Lines.all()), QStringList());
+    if (bill->SqlRag->Active())
+        EXPECT_EQ(fields::missing(bill->Rag.all()), QStringList());
     TDataSetQm *M = bill->SqlMaster;
     TDataSetQm *D = bill->SqlDetail;
     // The main warehouse is not being counted: the bill takes the shop's count.
-    EXPECT_EQ(M->FieldByName(QStringLiteral("Ckbh")).asString(), QStringLiteral("CK03"));
-    EXPECT_EQ(M->FieldByName(QStringLiteral("PdBillNo")).asString(), QStringLiteral("NEW"));
-    EXPECT_EQ(M->FieldByName(QStringLiteral("PDIdenGuid")).asString(), QLatin1String(kCount));
-    EXPECT_TRUE(M->FieldByName(QStringLiteral("NDate")).asString().startsWith(QStringLiteral("2026-12-14 08:00")))
-        << M->FieldByName(QStringLiteral("NDate")).asString().toStdString();
+    EXPECT_EQ(bill->Head.Ckbh.text(), QStringLiteral("CK03"));
+    EXPECT_EQ(bill->Head.PdBillNo.text(), QStringLiteral("NEW"));
+    EXPECT_EQ(bill->Head.PDIdenGuid.text(), QLatin1String(kCount));
+    EXPECT_TRUE(bill->Head.NDate->asString().startsWith(QStringLiteral("2026-12-14 08:00")))
+        << bill->Head.NDate->asString().toStdString();
 
     D->Append();
-    D->FieldByName(QStringLiteral("Hpbh")).setText(QStringLiteral("HP009"));
-    EXPECT_DOUBLE_EQ(num(*D, "S_KCSL"), 48);
-    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 48) << "counted as the book until the clerk types the count";
-    EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), 0);
+    bill->Lines.Hpbh->setText(QStringLiteral("HP009"));
+    EXPECT_DOUBLE_EQ(bill->Lines.S_KCSL.num(), 48);
+    EXPECT_DOUBLE_EQ(bill->Lines.S_SL.num(), 48) << "counted as the book until the clerk types the count";
+    EXPECT_DOUBLE_EQ(bill->Lines.S_SLLoss.num(), 0);
     // The count typed in the line's unit.
-    D->FieldByName(QStringLiteral("S_SLUnit")).setValue(45 / num(*D, "HpUnitRate"));
-    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 45);
-    EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), -3);
-    EXPECT_DOUBLE_EQ(num(*D, "J_JEPD"), 207);
-    EXPECT_DOUBLE_EQ(num(*D, "J_JELoss"), -13.8);
+    bill->Lines.S_SLUnit->setValue(45 / bill->Lines.HpUnitRate.num());
+    EXPECT_DOUBLE_EQ(bill->Lines.S_SL.num(), 45);
+    EXPECT_DOUBLE_EQ(bill->Lines.S_SLLoss.num(), -3);
+    EXPECT_DOUBLE_EQ(bill->Lines.J_JEPD.num(), 207);
+    EXPECT_DOUBLE_EQ(bill->Lines.J_JELoss.num(), -13.8);
     D->Post();
 
     const double hp009 = shopStock("HP009"), hp001 = shopStock("HP001");
     bill->QmBtnSave->click();
-    const QString no = M->FieldByName(QStringLiteral("BillNo")).asString();
+    const QString no = bill->Head.BillNo.text();
     ASSERT_TRUE(no.startsWith(QStringLiteral("PD"))) << no.toStdString() << boxes.texts.join(u'|').toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT sum(m.S_SLLoss) AS V FROM PDBillMx m JOIN PDBill b ON b.IdenGuid=m.BillGuid "
                                    "WHERE b.BillNo=:P1 AND b.PDIdenGuid=:P2 AND m.Hpbh='HP009' AND m.J_JELoss=-13.8"),
@@ -267,13 +272,13 @@ TEST_F(CountBillServer, LinesReadTheBookStockOfTheCount)
         boxes.texts.clear();
         bill->DBCheckBoxZero->setChecked(c.countedZero);
         D->Append();
-        D->FieldByName(QStringLiteral("Hpbh")).setText(QLatin1String(c.goods));
+        bill->Lines.Hpbh->setText(QLatin1String(c.goods));
         if (c.batch)
-            D->FieldByName(QStringLiteral("Scpc")).setValue(QString::fromLatin1(c.batch));
-        EXPECT_EQ(D->FieldByName(QStringLiteral("Hpbh")).asString(), QLatin1String(c.goods)) << boxes.texts.join(u'|').toStdString();
-        EXPECT_DOUBLE_EQ(num(*D, "S_KCSL"), c.book);
-        EXPECT_DOUBLE_EQ(num(*D, "S_SL"), c.counted);
-        EXPECT_DOUBLE_EQ(num(*D, "S_SLLoss"), c.loss);
+            bill->Lines.Scpc->setValue(QString::fromLatin1(c.batch));
+        EXPECT_EQ(bill->Lines.Hpbh.text(), QLatin1String(c.goods)) << boxes.texts.join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(bill->Lines.S_KCSL.num(), c.book);
+        EXPECT_DOUBLE_EQ(bill->Lines.S_SL.num(), c.counted);
+        EXPECT_DOUBLE_EQ(bill->Lines.S_SLLoss.num(), c.loss);
         EXPECT_EQ(!boxes.texts.isEmpty() && boxes.texts.first().contains(QLatin1String(c.goods)), c.toldElsewhere)
             << boxes.texts.join(u'|').toStdString();
         // The other bill is named with the quantity it counted.
@@ -296,7 +301,7 @@ TEST_F(CountBillServer, WithoutAnOpenCountNoBillIsMadeOrSaved)
     // A warehouse without a running count: the bill is not linked and not saved.
     bill->SetHeaderWarehouse(QStringLiteral("CK01"));
     bill->PDCountLink();
-    EXPECT_TRUE(M->FieldByName(QStringLiteral("PDIdenGuid")).isNull());
+    EXPECT_TRUE(bill->Head.PDIdenGuid->isNull());
     const double bills = value(QStringLiteral("SELECT count(*) AS V FROM PDBill"));
     EXPECT_EQ(billtest::Raised([&] { bill->QmBtnSaveClick(bill->QmBtnSave); }), QStringLiteral("数据有误,无法保存!"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PDBill")), bills);

@@ -194,8 +194,8 @@ TEST_F(ColourSizeRows, OutsourcingRowsFollowThePlanAndAreReceivedAgainstTheirOrd
                                       QStringLiteral("ColorGroupName"))
                               .toString();
     order->SqlRagCrossQmRagEditGetColorSize(group, QString());
-    EXPECT_EQ(column(*SQLDataSets[2], "Colorbh"), (QStringList{"01", "02"}));
-    QStringList sizes = column(*SQLDataSets[1], "Sizebh");
+    EXPECT_EQ(column(*order->SourceColours, "Colorbh"), (QStringList{"01", "02"}));
+    QStringList sizes = column(*order->SourceSizes, "Sizebh");
     sizes.sort();
     EXPECT_EQ(sizes, (QStringList{"L", "M"}));
 
@@ -218,11 +218,11 @@ TEST_F(ColourSizeRows, OutsourcingRowsFollowThePlanAndAreReceivedAgainstTheirOrd
     in->TakeOrderLines(rows, TMaterialBill::AllRows(rows), false);
     ASSERT_EQ(in->SqlDetail->RecordCount(), 1);
     enterRow(*in, "01", "M", 2);
-    EXPECT_EQ(text(*in->SqlRag, "LinkGuid"), saved);
+    EXPECT_EQ(in->Rag.LinkGuid.text(), saved);
     enterRow(*in, "02", "L", 1);
-    EXPECT_EQ(text(*in->SqlRag, "LinkGuid"), QString());
+    EXPECT_EQ(in->Rag.LinkGuid.text(), QString());
     in->SqlRagCrossQmRagEditGetColorSize(group, QString());
-    EXPECT_EQ(column(*SQLDataSets[2], "Colorbh"), (QStringList{"01"}));
+    EXPECT_EQ(column(*in->SourceColours, "Colorbh"), (QStringList{"01"}));
     in->SqlDetail->CancelUpdatesEx(true);
 }
 

@@ -133,8 +133,11 @@ TEST_F(MaterialFlow, TaskMaterialsAreDrawnReturnedAndItsGoodsReceived)
     // Requisition: the task's open material lines, each with its open quantity.
     auto *draw = open<TBillDrawHp>("NBillDrawHp", "BillDrawHp");
     ASSERT_NE(draw, nullptr);
+    // Its tables' columns are all there for their handles.
+    EXPECT_EQ(fields::missing(draw->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(draw->Lines.all()), QStringList());
     // The work group as the clerk types it, through its lookup.
-    draw->SqlMaster->FieldByName(QStringLiteral("WorkGroupBh")).setText(QStringLiteral("WG01"));
+    draw->Head.WorkGroupBh->setText(QStringLiteral("WG01"));
     EXPECT_EQ(draw->SqlMaster->GetFieldValue(QStringLiteral("WorkGroupName")).toString(), QStringLiteral("下料班"));
     set(*draw->SqlMaster, "Ckbh", QStringLiteral("CK01"));
     TDataSetQm rows(nullptr, QStringLiteral("Rows"));
@@ -179,6 +182,8 @@ TEST_F(MaterialFlow, TaskMaterialsAreDrawnReturnedAndItsGoodsReceived)
     // Return: drawn lines come with nothing; five legs come back.
     auto *back = open<TBillDrawReHp>("NBillDrawReHp", "BillDrawReHp");
     ASSERT_NE(back, nullptr);
+    EXPECT_EQ(fields::missing(back->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(back->Lines.all()), QStringList());
     set(*back->SqlMaster, "WorkGroupBh", QStringLiteral("WG01"));
     set(*back->SqlMaster, "Ckbh", QStringLiteral("CK01"));
     selection(rows, "DrawHpSelectPdMachining", QStringLiteral("PDMachining.BillNo='%1' and S_SlDrawRe<S_SlDraw").arg(taskNo()));
@@ -281,7 +286,7 @@ TEST_F(MaterialFlow, OutsourcedShelvesTakeTheirMaterialsAndComeBack)
     draw->TakeOutsourcedLines(rows, TMaterialBill::AllRows(rows));
     ASSERT_EQ(draw->SqlDetail->RecordCount(), 3);
     // An outsourced material keeps the product line it belongs to.
-    EXPECT_EQ(draw->SqlDetail->FieldByName(QStringLiteral("LinkGuid")).asString(), D->FieldByName(QStringLiteral("IdenGuid")).asString());
+    EXPECT_EQ(draw->Lines.LinkGuid.text(), D->FieldByName(QStringLiteral("IdenGuid")).asString());
     // The screws are out of stock: the board and the varnish go now.
     ASSERT_TRUE(draw->SqlDetail->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("FL001"))));
     draw->SqlDetail->Delete();

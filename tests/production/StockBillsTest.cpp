@@ -254,9 +254,9 @@ TEST_F(StockBills, ATransferMovesGoodsBetweenWarehousesAtTheValueThatLeft)
     postAndTakeBack(*bill, boxes, {{"CK01", "HP009", -qty, -cost}, {"CK02", "HP009", qty, cost}});
 }
 
-// The transfer, the split, the borrowing and the cost adjustment name their
-// columns through their tables' handles: the data sets their windows open
-// bring every column of the tables, found when they open.
+// The transfer, the split, the assembly, the borrowing and the cost
+// adjustment name their columns through their tables' handles: the data sets
+// their windows open bring every column of the tables, found when they open.
 TEST_F(StockBills, TheStockBillsFindEveryColumnOfTheirTables)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
@@ -264,7 +264,10 @@ TEST_F(StockBills, TheStockBillsFindEveryColumnOfTheirTables)
     auto *cf = newBill<TBillCf>("NBILLCF", "BillCf");
     auto *borrow = newBill<TBillIvBorrowIn>("NBillIvBorrowIn", "BillIvBorrowIn");
     auto *adjust = newBill<TBillPdAdjustPrice>("NBillPdAdjustPrice", "BillPdAdjustPrice");
-    ASSERT_TRUE(zc && cf && borrow && adjust);
+    auto *zz = newBill<TBillZZ>("NBillZZ", "BillZZ");
+    ASSERT_TRUE(zc && cf && borrow && adjust && zz);
+    EXPECT_EQ(fields::missing(zz->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(zz->Lines.all()), QStringList());
     EXPECT_EQ(fields::missing(borrow->Head.all()), QStringList());
     EXPECT_EQ(fields::missing(borrow->Lines.all()), QStringList());
     EXPECT_EQ(fields::missing(borrow->Rag.all()), QStringList());
@@ -486,7 +489,7 @@ TEST_F(StockBills, AnAssemblyMakesItsProductAtTheCostOfItsMaterials)
     auto *bill = newBill<TBillZZ>("NBillZZ", "BillZZ");
     ASSERT_NE(bill, nullptr);
     TDataSetQm *M = bill->SqlMaster;
-    EXPECT_DOUBLE_EQ(num(*M, "S_SLUnit"), 1) << "one batch of one";
+    EXPECT_DOUBLE_EQ(bill->Head.S_SLUnit.num(), 1) << "one batch of one";
     EXPECT_EQ(billtest::Raised([&] { bill->QmBtnLoadBOMClick(bill->QmBtnLoadBOM); }), QStringLiteral("请先选择组装的成品货品！"));
     salestest::typeInto(bill->DBEditItembh, QStringLiteral("HP155"));
     EXPECT_EQ(billtest::Raised([&] { bill->QmBtnLoadBOMClick(bill->QmBtnLoadBOM); }), QStringLiteral("此货品没有物料清单(BOM)！"))
@@ -498,14 +501,14 @@ TEST_F(StockBills, AnAssemblyMakesItsProductAtTheCostOfItsMaterials)
     EXPECT_EQ(bill->SqlDetail->RecordCount(), 3);
     bill->QmBtnLoadBOMClick(bill->QmBtnLoadBOM);
     EXPECT_EQ(bill->SqlDetail->RecordCount(), 3) << "a second load adds nothing";
-    EXPECT_EQ(M->FieldByName(QStringLiteral("LinkBomBillNo")).asString(), QStringLiteral("BM202611100001"));
+    EXPECT_EQ(bill->Head.LinkBomBillNo.text(), QStringLiteral("BM202611100001"));
     // One set a batch whatever the tools sum to: the output rate off.
     M->Edit();
-    M->FieldByName(QStringLiteral("RateOut")).setValue(0);
-    M->FieldByName(QStringLiteral("S_ZZSing")).setValue(1);
-    M->FieldByName(QStringLiteral("S_ZZSL")).setValue(2);
-    EXPECT_DOUBLE_EQ(num(*M, "S_SLUnit"), 2);
-    EXPECT_DOUBLE_EQ(num(*M, "S_SL"), 2);
+    bill->Head.RateOut->setValue(0);
+    bill->Head.S_ZZSing->setValue(1);
+    bill->Head.S_ZZSL->setValue(2);
+    EXPECT_DOUBLE_EQ(bill->Head.S_SLUnit.num(), 2);
+    EXPECT_DOUBLE_EQ(bill->Head.S_SL.num(), 2);
     // The materials of two batches, as the clerk types them.
     TDataSetQm *D = bill->SqlDetail;
     const struct
@@ -518,7 +521,7 @@ TEST_F(StockBills, AnAssemblyMakesItsProductAtTheCostOfItsMaterials)
     for (const auto &m : materials) {
         ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QLatin1String(m.hpbh))));
         D->Edit();
-        D->FieldByName(QStringLiteral("S_SLUnit")).setValue(m.qty);
+        bill->Lines.S_SLUnit->setValue(m.qty);
         D->Post();
         const Stock s = stock("CK01", m.hpbh);
         const double value = m.qty * s.value / s.qty;
@@ -526,7 +529,7 @@ TEST_F(StockBills, AnAssemblyMakesItsProductAtTheCostOfItsMaterials)
         moves.push_back({"CK01", m.hpbh, -m.qty, -value});
     }
     bill->BillEventBillMasterSum(bill);
-    EXPECT_NEAR(num(*M, "D_DJ"), cost / 2, 0.005) << "the materials' cost over the product's base quantity";
+    EXPECT_NEAR(bill->Head.D_DJ.num(), cost / 2, 0.005) << "the materials' cost over the product's base quantity";
     moves.push_back({"CK01", "HP054", 2, cost});
     postAndTakeBack(*bill, boxes, moves);
 }
@@ -625,8 +628,8 @@ TEST_F(StockBills, TheProductsNameFollowsTheTypedCode)
     TDataSetQm *M = bill->SqlMaster;
     for (const auto &[code, name] : {std::pair{"HP155", "实木书桌"}, std::pair{"HP054", "双立人不锈钢刀具五件套"}}) {
         keys::typeOver(bill->DBEditItembh, QLatin1String(code));
-        EXPECT_EQ(text(*M, "Hpbh"), QLatin1String(code));
-        EXPECT_EQ(text(*M, "Hpmc"), QString::fromUtf8(name));
+        EXPECT_EQ(bill->Head.Hpbh.text(), QLatin1String(code));
+        EXPECT_EQ(bill->Head.Hpmc.text(), QString::fromUtf8(name));
         EXPECT_EQ(bill->DBEditItemmc->text(), QString::fromUtf8(name));
     }
     keys::pressAlt(Qt::Key_L, [bill] { return bill->SqlDetail->RecordCount() > 0; });
@@ -635,7 +638,7 @@ TEST_F(StockBills, TheProductsNameFollowsTheTypedCode)
     // A quantity of each material, typed into the lines' quantity cells.
     QStringList lines;
     for (D->First(); !D->Eof(); D->Next())
-        lines << text(*D, "IdenGuid");
+        lines << bill->Lines.IdenGuid.text();
     const int qty = bill->DBGridQm1->columnOfField(QStringLiteral("S_SLUnit"));
     ASSERT_GE(qty, 0);
     for (const QString &line : lines) {
@@ -647,11 +650,11 @@ TEST_F(StockBills, TheProductsNameFollowsTheTypedCode)
         keys::type(QStringLiteral("1"));
         keys::press(Qt::Key_Return);
         ASSERT_TRUE(D->Locate(QStringLiteral("IdenGuid"), db::Variant(line)));
-        EXPECT_GT(num(*D, "S_SLUnit"), 0) << text(*D, "Hpbh").toStdString();
+        EXPECT_GT(bill->Lines.S_SLUnit.num(), 0) << bill->Lines.Hpbh.text().toStdString();
     }
     keys::pressAlt(Qt::Key_S, [bill] { return !bill->HeaderIsNewRow(); });
     ASSERT_FALSE(bill->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
-    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT Hpmc FROM ZZ WHERE IdenGuid=:P1"), {text(*M, "IdenGuid")}, QStringLiteral("Hpmc")).toString(),
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT Hpmc FROM ZZ WHERE IdenGuid=:P1"), {bill->Head.IdenGuid.text()}, QStringLiteral("Hpmc")).toString(),
               QStringLiteral("双立人不锈钢刀具五件套"));
 }
 
