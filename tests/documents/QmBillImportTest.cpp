@@ -1,3 +1,4 @@
+#include "support/Workbook.h"
 #include "BillWindowSupport.h"
 
 #include "core/QmFieldSetup.h"
@@ -11,7 +12,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <xlsxwriter.h>
 
 using namespace billtest;
 
@@ -30,21 +30,9 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A workbook of one sheet: the first row names the columns.
 void writeBook(const QString &path, const QList<QStringList> &rows)
 {
-    lxw_workbook *wb = workbook_new(path.toUtf8().constData());
-    lxw_worksheet *ws = workbook_add_worksheet(wb, "导入");
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c) {
-            bool number = false;
-            const double d = rows[r][c].toDouble(&number);
-            if (number && r > 0 && c > 0)
-                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), d, nullptr);
-            else
-                worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), rows[r][c].toUtf8().constData(), nullptr);
-        }
-    workbook_close(wb);
+    testbook::writeBook(path, rows, "导入");
 }
 
 using Lines = QList<QPair<QString, double>>;

@@ -11,6 +11,7 @@
 #include "documents/QmBillImportVNFr.h"
 #include "platform/db/DataPacket.h"
 #include "platform/remote/Channel.h"
+#include "support/Workbook.h"
 #include "support/DeltaRecords.h"
 #include "support/ServerCalls.h"
 #include "support/WhenShown.h"
@@ -21,7 +22,6 @@
 #include <QTest>
 #include <QUuid>
 
-#include <xlsxwriter.h>
 
 using namespace salestest;
 
@@ -39,22 +39,9 @@ void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(target, Qt::Key(key), modifiers);
 }
 
-// A sheet as a clerk's spreadsheet program writes it: the first row names the
-// columns, figures are numbers.
 void writeBook(const QString &path, const QList<QStringList> &rows)
 {
-    lxw_workbook *wb = workbook_new(path.toUtf8().constData());
-    lxw_worksheet *ws = workbook_add_worksheet(wb, "订单");
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c) {
-            bool number = false;
-            const double d = rows[r][c].toDouble(&number);
-            if (number && r > 0)
-                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), d, nullptr);
-            else
-                worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), rows[r][c].toUtf8().constData(), nullptr);
-        }
-    workbook_close(wb);
+    testbook::writeBook(path, rows, "订单");
 }
 
 // While the operations menu is open: the cursor goes down to the item with

@@ -17,18 +17,40 @@
 
 using namespace salestest;
 
-TEST_F(SalesServer, ABillOfMaterialsBecomesThePurchaseOrdersLines)
+namespace {
+
+QString demoBom()
 {
-    billtest::BoxAnswers boxes(ui::IDYES);
-    const QString bom = QStringLiteral("{253D707C-CCB4-57D3-AEAD-90C5BB9667A3}");
-    TDataSetQm materials(nullptr, QStringLiteral("materials"));
-    OpenSQL(QStringLiteral("SELECT Hpbh, S_SLSing FROM HpListStruMx WHERE BillGuid=:P1"), {bom}, &materials);
+    return QStringLiteral("{253D707C-CCB4-57D3-AEAD-90C5BB9667A3}");
+}
+
+// The materials the demo's bill of materials needs for one product.
+void readMaterials(TDataSetQm &materials)
+{
+    OpenSQL(QStringLiteral("SELECT Hpbh, S_SLSing FROM HpListStruMx WHERE BillGuid=:P1"), {demoBom()}, &materials);
     ASSERT_GE(materials.RecordCount(), 2) << "the demo's bill of materials";
+}
+
+// A purchase order opened from its command, as the clerk opens it.
+void openOrder(QPointer<TBillJHOrder> &form)
+{
     const TMainCommand *command = FindMainCommand(QStringLiteral("NBillJHOrder"));
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(OpenMainCommand(*command));
-    QPointer<TBillJHOrder> form = qobject_cast<TBillJHOrder *>(QmApplication->GetForm(nullptr, QStringLiteral("BillJHOrder")));
+    form = qobject_cast<TBillJHOrder *>(QmApplication->GetForm(nullptr, QStringLiteral("BillJHOrder")));
     ASSERT_NE(form, nullptr);
+}
+
+}  // namespace
+
+TEST_F(SalesServer, ABillOfMaterialsBecomesThePurchaseOrdersLines)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    const QString bom = demoBom();
+    TDataSetQm materials(nullptr, QStringLiteral("materials"));
+    ASSERT_NO_FATAL_FAILURE(readMaterials(materials));
+    QPointer<TBillJHOrder> form;
+    ASSERT_NO_FATAL_FAILURE(openOrder(form));
     const auto close = qScopeGuard([&] { delete form.data(); });
     ASSERT_TRUE(form->QmBtnLinkBOM && !form->QmBtnLinkBOM->isHidden()) << "the button is there";
 
@@ -104,15 +126,11 @@ void answerInputBox(const QString &text, QString *asked)
 TEST_F(SalesServer, TheClerkImportsABillOfMaterialsIntoAnOrderByKeyboard)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
-    const QString bom = QStringLiteral("{253D707C-CCB4-57D3-AEAD-90C5BB9667A3}");
+    const QString bom = demoBom();
     TDataSetQm materials(nullptr, QStringLiteral("materials"));
-    OpenSQL(QStringLiteral("SELECT Hpbh, S_SLSing FROM HpListStruMx WHERE BillGuid=:P1"), {bom}, &materials);
-    ASSERT_GE(materials.RecordCount(), 2) << "the demo's bill of materials";
-    const TMainCommand *command = FindMainCommand(QStringLiteral("NBillJHOrder"));
-    ASSERT_NE(command, nullptr);
-    ASSERT_TRUE(OpenMainCommand(*command));
-    QPointer<TBillJHOrder> form = qobject_cast<TBillJHOrder *>(QmApplication->GetForm(nullptr, QStringLiteral("BillJHOrder")));
-    ASSERT_NE(form, nullptr);
+    ASSERT_NO_FATAL_FAILURE(readMaterials(materials));
+    QPointer<TBillJHOrder> form;
+    ASSERT_NO_FATAL_FAILURE(openOrder(form));
     const auto close = qScopeGuard([&] { delete form.data(); });
     form->activateWindow();
     QApplication::setActiveWindow(form);

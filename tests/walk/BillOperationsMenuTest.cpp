@@ -4,6 +4,7 @@
 // from the server after the save), the volume of the lines, and the export
 // of the browse page's list (the workbook read back).
 
+#include "support/Workbook.h"
 #include "WalkSupport.h"
 
 #include "core/QmAccountOption.h"
@@ -15,27 +16,14 @@
 #include <QMenu>
 #include <QUrl>
 
-#include <xlsxwriter.h>
 
 using namespace walk;
 
 namespace {
 
-// A workbook of one sheet whose first row names the columns.
 void writeBook(const QString &path, const QList<QStringList> &rows)
 {
-    lxw_workbook *wb = workbook_new(path.toUtf8().constData());
-    lxw_worksheet *ws = workbook_add_worksheet(wb, "明细");
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c) {
-            bool number = false;
-            const double d = rows[r][c].toDouble(&number);
-            if (number && r > 0 && c > 0)
-                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), d, nullptr);
-            else
-                worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), rows[r][c].toUtf8().constData(), nullptr);
-        }
-    workbook_close(wb);
+    testbook::writeBook(path, rows, "明细");
 }
 
 // The files the program hands to the desktop's opener.
