@@ -72,9 +72,9 @@ void TBillXSTcRate::SetupUi()
         lines->insertLayout(std::max(at, 0), row, 1);
     }
     // The grid keeps Tab and Enter for its own cells, so the rates beside it
-    // have a key of their own: F7 goes from the line to its first tier and
+    // have a key of their own: F11 goes from the line to its first tier and
     // back to the line.
-    auto *toTiers = new QShortcut(QKeySequence(Qt::Key_F7), this);
+    auto *toTiers = new QShortcut(QKeySequence(Qt::Key_F11), this);
     toTiers->setContext(Qt::WidgetWithChildrenShortcut);
     connect(toTiers, &QShortcut::activated, this, &TBillXSTcRate::SwitchTierFocus);
 }

@@ -23,7 +23,7 @@ public:
     void FormShow(QObject *Sender) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     virtual void LbTypeHpButtonClick();
-    // F7: between the current line and its tiers.
+    // F11: between the current line and its tiers.
     void SwitchTierFocus();
 
 protected:

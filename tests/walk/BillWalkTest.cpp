@@ -28,7 +28,7 @@ struct Entry
 
 // One bill window's walk. A line is what is typed into its cells, one entry
 // per Enter, starting on the cell F2 puts the cursor on; an entry that ends
-// in a key in braces ("3{F7}") presses that key in place of Enter. A header
+// in a key in braces ("3{F11}") presses that key in place of Enter. A header
 // entry on a list is chosen from the list by keyboard. `baseQty` are the
 // stored base-unit quantities of the two lines (empty: not a goods bill);
 // `firstLine` are columns of the first stored line and what they hold.
@@ -68,8 +68,8 @@ const std::vector<BillRow> &Bills()
         {"Sales", "NBillXSDepay", {{"DBEditItembh", "K001"}}, {HP001, "2"}, {BAG}, {48, 1}},
         {"Sales", "NBillXSDeliver", {}, {HP001, "2"}, {BAG}, {48, 1}},
         // The sheet's grid has the category alone; the tiers' rates are typed
-        // in the panel beside it, which F7 reaches from the line and leaves.
-        {"Sales", "NBillXSTcRate", {}, {"001-001-{F7}", "0{Tab}", "5{Tab}", "3{F7}"}, {}, {}, true, nullptr, nullptr,
+        // in the panel beside it, which F11 reaches from the line and leaves.
+        {"Sales", "NBillXSTcRate", {}, {"001-001-{F11}", "0{Tab}", "5{Tab}", "3{F11}"}, {}, {}, true, nullptr, nullptr,
          {{"LbType_hp", "001-001-"}, {"fZk1", "0"}, {"fRateA1", "5"}, {"fRateB1", "3"}}},
         // Purchase.
         {"Purchase", "NBillJHQuote", {{"DBEditItembh", "G001"}}, {HP001, "2"}, {BAG}, {48, 1}},
