@@ -549,8 +549,9 @@ constexpr QueryRevision kQueryRevisions[] = {
     {"ViewHistoryJH2", 1}, {"QyJHMX", 1},        {"QyjhAllmx", 1},      {"QYKHYSKFLOW", 1},    {"QYGYSYFKFLOW", 1},
 };
 
-// The shipped rows of the seed tables Table (QmDBSetInfo, QmDBSetStru) whose
-// column Key names DataSet, with the seed's field names.
+// The rows a new account set would get in `table` (QmDBSetInfo or
+// QmDBSetStru) for one data set: those whose `key` column names `dataSet`,
+// with the seed file's field names.
 std::pair<QStringList, std::vector<std::vector<db::Variant>>> shippedRows(const QStringList &seedDirs, const QString &table,
                                                                           const QString &key, const QString &dataSet)
 {
