@@ -9,5 +9,7 @@ namespace sql {
 // trailing blanks) and the collation LARKDATE of date columns, under which
 // '2024-01-31' equals '2024-01-31 00:00:00'.
 void registerTsqlFunctions(sqlite3 *db);
+// The two collations alone; registerTsqlFunctions registers them too.
+void registerLarkCollations(sqlite3 *db);
 
 }  // namespace sql

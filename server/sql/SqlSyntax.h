@@ -71,9 +71,28 @@ std::vector<Node> buildTree(const std::vector<Token> &toks, size_t &i, bool inPa
 // Rewrites one level (and the levels inside it) for SQLite.
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost);
 bool endsSelectList(const Node &n);
+QString typeText(const std::vector<Node> &nodes, size_t from, size_t to);
+std::vector<std::vector<Node>> splitArgs(const std::vector<Node> &kids);
+// The declared type a select item stands for, as a column of the answer.
+QString typeHintOfItem(const std::vector<Node> &item, const Context &cx);
+bool compoundSelectList(const std::vector<Node> &nodes, const Context &cx, QStringList *names, QStringList *hints);
+void collectDerived(const std::vector<Node> &nodes, Context &cx, bool top);
+void rewriteSelectList(std::vector<Node> &nodes, size_t from, size_t to, Context &cx, bool collectHints);
 // The first top-level word w in [from, end); end when there is none.
 size_t findWord(const std::vector<Node> &nodes, size_t from, size_t end, const char *w);
 void emitNodes(const std::vector<Node> &nodes, QString &out, std::vector<Bind> &binds);
 Node identityOfLastInsert(const Context &cx);
+bool startsStatement(const Token &t);
+// Words that steer a batch: they end the statement before them.
+bool isControlWord(const Token &t);
+size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to);
+void translateStatement(std::vector<Token> t, Context &cx, Batch &batch);
+// Translates the statements of [from, to) one by one, each of them run only
+// where all the conditions hold.
+void translateBlock(const std::vector<Token> &toks, size_t from, size_t to, Context &cx, Batch &batch,
+                    const QStringList &conditions);
+// GROUP BY … WITH ROLLUP, which SQLite lacks, as one query per level of grouping.
+bool hasRollup(const std::vector<Token> &t);
+std::vector<Token> rewriteRollup(const std::vector<Token> &t);
 
 }  // namespace sql::syntax
