@@ -226,25 +226,28 @@ TEST_F(OwnWayWalk, TheBillCentreOpensABill)
 }
 
 
-// The member top-up at the counter: the card typed (or the mobile number)
-// and left by Enter or Tab, the amount typed where the cursor went, Alt+A
-// tops the card up (yes to its question, no to printing), Alt+O saves and
-// closes. The server holds one top-up of the card, the member's balance rose
-// by it and its gift, and nothing else of the member changed: his card type
-// least of all, whatever the type list shows first.
-TEST_F(OwnWayWalk, AMemberTopUpByKeyboard)
+// The member windows at the counter: the card typed (or the mobile number)
+// and left by Enter or Tab; in the top-up, the amount typed where the cursor
+// went and Alt+A tops the card up (yes to its question, no to printing);
+// Alt+O saves and closes. The server holds one top-up of the card, the
+// member's balance rose by it and its gift, and nothing else of the member
+// changed: his card type least of all, whatever the type list shows first.
+TEST_F(OwnWayWalk, AMemberLookedUpToppedUpAndSavedByKeyboard)
 {
     struct Case
     {
-        const char *typed, *card;
+        const char *item, *typed, *card;
         int leave;
+        bool topUp;
     };
     const Case cases[] = {
-        {"V0001", "V0001", Qt::Key_Return},
-        {"13800002222", "V0002", Qt::Key_Tab},
+        {"NITEM_KHVIPRefill", "V0001", "V0001", Qt::Key_Return, true},
+        {"NITEM_KHVIPRefill", "13800002222", "V0002", Qt::Key_Tab, true},
+        // The member's data, looked up and saved as they are.
+        {"NITEM_KhVipCardsOut", "V0004", "V0004", Qt::Key_Tab, false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.item) + ' ' + c.typed);
         problems.clear();
         shown->boxes.clear();
         const QString card = QLatin1String(c.card);
@@ -292,36 +295,41 @@ TEST_F(OwnWayWalk, AMemberTopUpByKeyboard)
             Press(c.leave);
             if (!WaitUntil([w, &card] { return w->DBEditCardNo->text() == card; }, 10000))
                 problems << QStringLiteral("the look-up shows card '%1'").arg(w->DBEditCardNo->text());
-            if (QApplication::focusWidget() != w->DBEditJ_JESave)
-                problems << QStringLiteral("after the look-up the keyboard is on ") + Describe(QApplication::focusWidget());
-            w->DBEditJ_JESave->setFocus();  // where the cashier puts it back when it went elsewhere
-            Press(Qt::Key_A, Qt::ControlModifier);
-            Type(QStringLiteral("100"));
-            Press(Qt::Key_A, Qt::AltModifier);
-            WaitUntil([&] { return asked.size() >= 2; }, 10000);
+            if (c.topUp) {
+                if (QApplication::focusWidget() != w->DBEditJ_JESave)
+                    problems << QStringLiteral("after the look-up the keyboard is on ") + Describe(QApplication::focusWidget());
+                w->DBEditJ_JESave->setFocus();  // where the cashier puts it back when it went elsewhere
+                Press(Qt::Key_A, Qt::ControlModifier);
+                Type(QStringLiteral("100"));
+                Press(Qt::Key_A, Qt::AltModifier);
+                WaitUntil([&] { return asked.size() >= 2; }, 10000);
+            } else if (QApplication::activePopupWidget()) {
+                Press(Qt::Key_Escape);  // the list Tab dropped goes up again
+            }
             Press(Qt::Key_O, Qt::AltModifier);
             closed = WaitUntil([w] { return !w->isVisible(); }, 10000);
             if (!closed)
                 w->reject();
         });
         watch.start();
-        command(QStringLiteral("NITEM_KHVIPRefill"));
+        command(QLatin1String(c.item));
         WaitUntil([&] { return came && !QApplication::activeModalWidget(); });
         shown->expected = {};
-        ASSERT_TRUE(came) << "no top-up window came";
-        EXPECT_TRUE(keyboard) << "the top-up window came without the keyboard in its card number";
+        ASSERT_TRUE(came) << "no member window came";
+        EXPECT_TRUE(keyboard) << "the member window came without the keyboard in its card number";
         EXPECT_TRUE(closed) << "Alt+O left the window open";
-        EXPECT_EQ(asked.size(), 2) << asked.join(u'|').toStdString();
+        EXPECT_EQ(asked.size(), c.topUp ? 2 : 0) << asked.join(u'|').toStdString();
 
-        EXPECT_EQ(topUps(), topUpsBefore + 1);
+        EXPECT_EQ(topUps(), topUpsBefore + (c.topUp ? 1 : 0));
         const StoredRows::Row after = member();
         EXPECT_EQ(after.value(QStringLiteral("viptype")), before.value(QStringLiteral("viptype")));
         // The balance rose by the top-up and the gift of its tier, the
         // member's totals of top-ups and gifts with them; nothing else moved.
         const double gift = Num(StoredRows(dbFile()).value(
             QStringLiteral("SELECT J_Gift FROM KHVIPSave WHERE CardNo=? ORDER BY rowid DESC LIMIT 1"), {card}));
-        const QMap<QString, double> moved = {
-            {QStringLiteral("j_vipje"), 100 + gift}, {QStringLiteral("j_vipadd"), 100}, {QStringLiteral("j_vipgift"), gift}};
+        QMap<QString, double> moved;
+        if (c.topUp)
+            moved = {{QStringLiteral("j_vipje"), 100 + gift}, {QStringLiteral("j_vipadd"), 100}, {QStringLiteral("j_vipgift"), gift}};
         for (auto f = before.cbegin(); f != before.cend(); ++f) {
             if (moved.contains(f.key())) {
                 EXPECT_NEAR(Num(after.value(f.key())) - Num(f.value()), moved.value(f.key()), 0.005) << f.key().toStdString();
