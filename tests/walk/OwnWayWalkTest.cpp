@@ -89,8 +89,9 @@ protected:
 // checkout window, which has the keyboard; the amount received typed where
 // its cursor stands, Enter; Alt+O saves the receipt paid in full. The server
 // holds the receipt with its three lines, each in base units as the till
-// showed it, and the stock went out by them. (The bill walk leaves the till
-// out: this is its walk.)
+// showed it, and the stock went out by them; Alt+T audits it and the
+// operations menu un-audits it. (The bill walk leaves the till out: this is
+// its walk.)
 TEST_F(OwnWayWalk, ASaleAtTheTillByKeyboard)
 {
     // This computer's receipt printer is a file, as the till's settings allow.
@@ -175,6 +176,42 @@ TEST_F(OwnWayWalk, ASaleAtTheTillByKeyboard)
     EXPECT_NEAR(stock("HP002"), hp002 - 1, 1e-6);
     EXPECT_NEAR(db.value(QStringLiteral("SELECT J_JEWF FROM %1 WHERE IdenGuid=?").arg(master), {guid}).toDouble(), 0, 0.005)
         << "paid in full";
+
+    // Audited by Alt+T, un-audited from the operations menu (Alt+O, its
+    // item, Enter); the stock stays where the sale put it.
+    const auto audited = [&] {
+        return StoredRows(dbFile()).value(QStringLiteral("SELECT IsAuditing FROM %1 WHERE IdenGuid=?").arg(master), {guid}).toInt();
+    };
+    ASSERT_TRUE(till->QmBtnAuditing && till->QmBtnAuditing->isVisible() && till->QmBtnAuditing->isEnabled());
+    Reactivate(main);
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() && till->isAncestorOf(QApplication::focusWidget()); }, 5000))
+        << "after the checkout the keyboard is on " << Describe(QApplication::focusWidget()).toStdString();
+    Press(Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(WaitUntil([&] { return audited() == 1; }, 10000)) << "Alt+T did not audit the receipt";
+    QAction *undo = till->PopupOperation ? till->PopupOperation->findChild<QAction *>(QStringLiteral("NBillAuditRe")) : nullptr;
+    ASSERT_NE(undo, nullptr) << "no un-audit item";
+    bool chosen = false;
+    shown->expected = [](QWidget *w) { return qobject_cast<QMenu *>(w) != nullptr; };
+    QTimer menuWatch;
+    menuWatch.setInterval(20);
+    QObject::connect(&menuWatch, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        menuWatch.stop();
+        chosen = menu->actions().contains(undo) && undo->isEnabled() && undo->isVisible();
+        if (chosen)
+            menu->setActiveAction(undo);
+        QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    menuWatch.start();
+    Press(Qt::Key_O, Qt::AltModifier);
+    WaitUntil([&] { return !menuWatch.isActive() && !QApplication::activePopupWidget(); }, 10000);
+    shown->expected = {};
+    EXPECT_TRUE(chosen) << "Alt+O offered no un-audit";
+    EXPECT_TRUE(WaitUntil([&] { return audited() == 0; }, 10000)) << "the receipt stayed audited";
+    EXPECT_NEAR(stock("HP001"), hp001 - 25, 1e-6) << "audited and un-audited";
+    EXPECT_NEAR(stock("HP002"), hp002 - 1, 1e-6);
     report();
 }
 
