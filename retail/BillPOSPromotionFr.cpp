@@ -21,7 +21,9 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/ui/FormBuilder.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 using fields::flag;
@@ -108,6 +110,12 @@ void TBillPosPromotion::SetupUi()
     if (auto *lines = qobject_cast<QBoxLayout *>(DBGridQm1->parentWidget()->layout()))
         lines->addWidget(right);
     QmBtnDeleCk->OnClick = [this](QObject *s) { QmBtnDeleCkClick(s); };
+    // Both grids keep Tab and Enter for their own cells, so the warehouses
+    // beside the lines have a key of their own, as the commission sheet's
+    // rates have: F11 goes from the lines to them and back.
+    auto *toWarehouses = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    toWarehouses->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(toWarehouses, &QShortcut::activated, this, &TBillPosPromotion::SwitchWarehouseFocus);
     BillEvent->OnBillNewAfter = [this](QObject *s) { BillEventBillNewAfter(s); };
     QmQueryExp->OnGetRowExp = [this](TDataSetQm *rows, const QString &) { return QmQueryExpGetRowExp(rows); };
 }
@@ -167,6 +175,16 @@ void TBillPosPromotion::AddWarehouse(const QString &ckbh)
     SQLCkbh->FieldByName(QStringLiteral("Ckbh")).setValue(ckbh);
     QmSelectBoxDetailCkbhSetTextAfter(SQLCkbh->FieldByName(QStringLiteral("Ckbh")));
     SQLCkbh->Post();
+}
+
+void TBillPosPromotion::SwitchWarehouseFocus()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == DBGridCkbh || DBGridCkbh->isAncestorOf(focus))) {
+        DBGridQm1->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    DBGridCkbh->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TBillPosPromotion::QmSelectBoxDetailCkbhSetTextAfter(db::Field &Sender)

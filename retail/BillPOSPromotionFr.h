@@ -54,6 +54,8 @@ public:
     // Appends a warehouse to the promotion's list (its name from the shared
     // warehouses); a code already listed or empty is left out.
     void AddWarehouse(const QString &ckbh);
+    // F11: from the lines to the promotion's warehouses and back.
+    void SwitchWarehouseFocus();
 
 protected:
     void SetupUi() override;

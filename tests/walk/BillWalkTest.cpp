@@ -48,6 +48,9 @@ struct BillRow
     // it must come, and it is no fault.
     const char *expectedBox = nullptr;
     std::vector<Entry> firstLine = {};
+    // Rows the bill keeps beside its lines: "Table.Column" and what a row of
+    // that table with the bill's key holds there.
+    std::vector<Entry> beside = {};
 };
 
 
@@ -120,8 +123,11 @@ const std::vector<BillRow> &Bills()
         // Wages and retail.
         {"Wages", "NBillPeReward", {}, {}, {}, {}},
         {"Wages", "NBillPeWage", {}, {}, {}, {}},
-        {"Wages", "NBillPosPromotion", {}, {HP001, "2"}, {BAG}, {}, true, "walk gap: its shops are chosen in a second grid"},
-        {"Wages", "NBillPosBill", {}, {HP001, "2"}, {BAG}, {48, 1}, true, "walk gap: its save is the checkout window"},
+        // Its shops are typed in the grid beside the lines, which F11 reaches.
+        {"Wages", "NBillPosPromotion", {}, {HP001, "2"}, {BAG, "{F11}", "CK01"}, {}, true, nullptr, nullptr, {},
+         {{"PsPromotionCk.Ckbh", "CK01"}}},
+        // The till (NBillPosBill) rings its lines up by barcode and saves in
+        // its checkout window: OwnWayWalk.ASaleAtTheTillByKeyboard walks it.
     };
     return rows;
 }
@@ -438,6 +444,14 @@ protected:
             return;
         }
         compare(QStringLiteral("header"), *bill.SqlMaster, head.first());
+        for (const Entry &e : row.beside) {
+            const QString table = QString::fromLatin1(e.editor).section(u'.', 0, 0), column = QString::fromLatin1(e.editor).section(u'.', 1);
+            if (db.value(QStringLiteral("SELECT count(*) FROM %1 WHERE BillGuid=? AND %2=?").arg(table, column),
+                         {savedGuid, QString::fromUtf8(e.text)})
+                    .toInt()
+                != 1)
+                problem(QStringLiteral("no row of %1 holds %2 %3 %4").arg(table, column, QString::fromUtf8(e.text), db.error()));
+        }
         if (lines == 0)
             return;
         const QList<StoredRows::Row> stored =

@@ -39,7 +39,10 @@ const std::vector<ListRow> &Lists()
         {"Partners", "NItem_Fkfs", {"FW01", "走查方式"}},
         {"Partners", "Nitem_KhVipCards", {"VW01", "走查会员"}, nullptr, "Khdan"},
         {"Goods", "NItem_Hpdan", {"HW01", "走查货品"}, nullptr, "Hpdan"},
-        {"Goods", "NHpdanEx", {"HW02", "走查货品二"}, "walk gap: the goods list adds through the goods window", "Hpdan"},
+        // Its rows are the goods by unit, a view whose every column the
+        // dictionary keeps read-only: F2 gives a row nothing can be typed
+        // into. A goods is added in the goods window (NItem_Hpdan above).
+        {"Goods", "NHpdanEx", {"HW02", "走查货品二"}, "walk gap: a goods by unit takes no new goods", "Hpdan"},
         {"Goods", "NItem_Hpmc", {"走查名称"}},
         {"Goods", "NITEM_BZDW", {"走"}},
         {"Goods", "NItem_HpBrand", {"BW01", "走查品牌"}},
@@ -56,7 +59,7 @@ const std::vector<ListRow> &Lists()
         {"Other", "NItem_AccAdjType", {"走查调帐"}},
         {"Other", "NItem_Pack", {"走查包装"}},
         {"Other", "NItem_PeWorkType", {"EW01", "走查工种"}},
-        {"Other", "NPeWorkingProcedure", {"RW01", "走查工序"}, "walk gap: its table is not known to the walk", "PeWorkType"},
+        {"Other", "NPeWorkingProcedure", {"RW01", "走查工序"}, nullptr, "Item_WorkProc"},
         {"Other", "NItem_WorkCenter", {"WW01", "走查中心"}},
         {"Other", "NItem_WorkGroup", {"UW01", "走查班组"}},
         {"Other", "NItem_WorkProcedure", {"PP01", "走查生产工序"}},

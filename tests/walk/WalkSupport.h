@@ -380,6 +380,12 @@ protected:
         InstallQmToolTips();
         RegisterAllForms();
         dataModule = std::make_unique<TSysData>();
+        // Its silent re-login (after the options are saved, or a lost
+        // session) logs in as the login wizard did, as main connects it.
+        dataModule->hooks.LoginArgs = [] {
+            return TLoginArgs{MyLocale.AccountDataBase, MyLocale.LoginUserID, MyLocale.LoginPassword, MyLocale.Company,
+                              VerName, MyLocale.ComputerName, LoginHostID()};
+        };
         shown = std::make_unique<Shown>();
         loggedIn = login();
         if (!loggedIn)
