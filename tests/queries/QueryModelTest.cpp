@@ -7,14 +7,18 @@
 // is owed to suppliers, customer receipts settling deliveries and supplier
 // payments settling receipts; saved or as drafts, audited once or twice,
 // un-audited, voided, deleted and edited after save, each family posting on
-// the audit its level asks for. The test keeps what each posted bill moves
-// (the stock per goods and warehouse, the sales per goods and customer, the
-// purchases per goods, what customers owe and what is owed to suppliers) and
-// checks the stock movement summary, the goods ledger, the current stock
-// detail, the sales details and summaries, the purchase details, the recent
-// sales and purchases, the partner statements, the document centre and the
-// quick warnings' counts of the day's sales and purchases, for periods
-// before, around, inside and after the bills, opening rows included.
+// the audit its level asks for; goods kept by colour and size, by batch and
+// by serial number among them. The test keeps what each posted bill moves
+// (the stock per goods, warehouse, colour/size, batch and serial number, the
+// sales per goods, customer, salesman and day, the purchases per goods, what
+// customers owe and what is owed to suppliers, and of one goods the moving
+// average cost and the value of every step, worked out by itself) and checks
+// the stock movement summary, the goods ledger, the current stock detail
+// with its batches, the serial window, the sales details and summaries (by
+// period and by salesman among them), the purchase details, the recent sales
+// and purchases, the partner statements, the document centre and the quick
+// warnings' counts of the day's sales and purchases, for periods before,
+// around, inside and after the bills, opening rows included.
 
 #include "QueryWindowSupport.h"
 
@@ -571,7 +575,7 @@ protected:
     };
     std::vector<CostStep> costSteps;
     std::map<QString, int> postedAt;  // bill: when it posted (last)
-    int postings = 0, corrections = 0;
+    int postings = 0, corrections = 0, correctionsSeen = 0;
 
     double lastCost(const CostRow &r) const { return r.exists && r.cost > 0.00005 ? r.cost : std::max(listCost, 0.0); }
 
@@ -631,7 +635,8 @@ protected:
     // A bill taken back takes back what it moved, its corrections with it;
     // a warehouse left with a value its quantity does not carry is set right
     // (its quantity at its average, nothing when none is left) by a step of
-    // the latest bill that moves it there, by date and then by posting.
+    // the latest bill that moves it there, by date and then by posting, so
+    // that its value on every earlier day stays what it was.
     void unpostCost(const Bill &b)
     {
         std::set<QString> touched;
@@ -663,8 +668,16 @@ protected:
                 }
             if (!owner)
                 continue;
+            // It shows with the owner's step there, and is its last step.
             ++corrections;
-            costSteps.push_back({owner->guid, store, 0, fix, QString()});
+            QString column;
+            for (const CostStep &c : costSteps)
+                if (c.bill == owner->guid && c.store == store)
+                    column = c.column;
+            costSteps.push_back({owner->guid, store, 0, fix, column});
+            postedAt[owner->guid] = ++postings;
+            if (r.qty > 0 && r.value + fix >= 0)
+                r.cost = cost4((r.value + fix) / r.qty);
             r.value = money(r.value + fix);
         }
     }
@@ -704,7 +717,7 @@ protected:
             b.to = b.is("ZC") ? kStores[b.store == kStores[0] ? 1 : 0] : QString();
             b.partner = b.family->partner == 'K' ? kCustomers[pickCost(3)] : b.family->partner == 'G' ? kSuppliers[pickCost(2)] : QString();
             b.salesman = b.is("XS") ? kSalesmen[pickCost(3)] : QString();
-            b.lines.push_back({newGuid(), kCostGoods, double(n < 2 ? 30 : 1 + pickCost(12)), (100 + pickCost(900)) / 100.0});
+            b.lines.push_back({newGuid(), kCostGoods, double(n < 2 ? 8 : 1 + pickCost(12)), (100 + pickCost(900)) / 100.0});
             if (!run(headerInsert(b, "15:00:00") + lineInsert(b, b.lines.front()) + totalUpdate(b)))
                 continue;
             if (b.level >= 1)
@@ -1241,7 +1254,7 @@ protected:
                 for (const char *column : {"J_JECost_XS", "J_JECost_Discard", "J_JECost_ZCDec", "J_JECost_ZCAdd"})
                     EXPECT_NEAR(number(r, column), cost[QLatin1String(column)], 0.005) << column;
             }
-        SCOPED_TRACE(QStringLiteral("%1 corrections of a value").arg(corrections).toStdString());
+        correctionsSeen += corrections;
 
         // The colour/size summary of the colour/size goods: per colour and
         // size its balances and what each family moved of it.
@@ -1892,4 +1905,58 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
                 .arg(quoted(newGuid()), quoted(newGuid())));
     for (const auto &[on, start, numbers] : {std::tuple{1, QDate(2027, 4, 1), "QM"}, std::tuple{0, QDate(2028, 4, 1), "QN"}})
         check(on, start, QLatin1String(numbers));
+    EXPECT_GT(correctionsSeen, 0) << "a bill taken back leaves a value to set right";
+}
+
+// Goods bought at 1.00 and 3.00 and sold after each; the dearer receipt taken
+// back leaves the warehouse a value its stock does not carry, set right on
+// the latest bill there (the later sale, which went out at the average the
+// receipt had raised): the days before keep their values, whichever bill
+// has the lowest key.
+TEST_F(QueryModel, AValueSetRightKeepsTheBooksOfEarlierDays)
+{
+    levels(0);
+    const QString store = QStringLiteral("CK78"), goods = QStringLiteral("HP007");
+    ExecSQL(QStringLiteral("INSERT INTO CkType (Key_, Text) VALUES (%1, %1)").arg(quoted(store)));
+    const auto bill = [&](int family, const char *guid, const char *no, const QDate &day, double qty, double price) {
+        Bill b;
+        b.family = &kFamilies[family];
+        b.guid = QLatin1String(guid);
+        b.no = QLatin1String(no);
+        b.day = day;
+        b.store = store;
+        b.partner = b.is("XS") ? kCustomers[0] : kSuppliers[0];
+        b.lines.push_back({newGuid(), goods, qty, price});
+        return b;
+    };
+    const Bill bills[] = {bill(0, "{00000000-0000-0000-0000-000000000781}", "QV01", QDate(2031, 1, 5), 10, 1),
+                          bill(2, "{FFFFFFFF-0000-0000-0000-000000000782}", "QV02", QDate(2031, 1, 10), 5, 4),
+                          bill(0, "{FFFFFFFF-0000-0000-0000-000000000783}", "QV03", QDate(2031, 1, 15), 5, 3),
+                          bill(2, "{FFFFFFFF-0000-0000-0000-000000000784}", "QV04", QDate(2031, 1, 20), 5, 4)};
+    for (const Bill &b : bills)
+        ASSERT_TRUE(run(headerInsert(b, "10:00:00") + lineInsert(b, b.lines.front()) + totalUpdate(b))) << refusals.join(u'|').toStdString();
+    ASSERT_TRUE(run(QStringLiteral("DELETE FROM JHMx WHERE BillGuid=%1;\r\nDELETE FROM JH WHERE IdenGuid=%1;").arg(quoted(bills[2].guid))))
+        << refusals.join(u'|').toStdString();
+
+    auto *summary = qobject_cast<TQyStock *>(QmQueryByName(QStringLiteral("QyStock"), nullptr, 6));
+    ASSERT_TRUE(summary);
+    const struct {
+        QDate from, to;
+        double opening, costOfSales, closing;
+    } periods[] = {{QDate(2031, 1, 6), QDate(2031, 1, 9), 10, 0, 10},  // before the sales: as bought
+                   {QDate(2031, 1, 10), QDate(2031, 1, 14), 10, 5, 5},
+                   {QDate(2031, 1, 16), QDate(2031, 1, 31), 5, 5, 0}};  // the later sale at the cost set right
+    for (const auto &p : periods) {
+        SCOPED_TRACE(range(p.from, p.to).toStdString());
+        setRow(summary, "A.NDate", range(p.from, p.to));
+        setRow(summary, "B.Ckbh", store);
+        setRow(summary, "Hpdan.Hpbh", goods);
+        summary->QmQueryExp->DoExecute(nullptr);
+        TDataSetQm &r = *summary->SqlQmQuery;
+        ASSERT_TRUE(r.Locate(QStringLiteral("Hpbh"), db::Variant(goods)));
+        EXPECT_NEAR(number(r, "S_KCJEBe"), p.opening, 0.005);
+        EXPECT_NEAR(number(r, "J_JECost_XS"), p.costOfSales, 0.005);
+        EXPECT_NEAR(number(r, "S_KCJENow"), p.closing, 0.005);
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
